@@ -1,0 +1,7 @@
+find_package(benchmark REQUIRED)
+file(GLOB KV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
+foreach(src ${KV_BENCH_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE -Wl,--whole-archive korvane_lib -Wl,--no-whole-archive korvane_deps benchmark::benchmark_main)
+endforeach()

@@ -1,0 +1,27 @@
+# Every folder under tests/ holding *_test.cpp files becomes one GoogleTest binary tests_<folder>
+# (nested folders join with '_'), run by CTest with KORVANE_HEADLESS=1. tests/support holds shared helpers.
+find_package(GTest REQUIRED)
+file(GLOB_RECURSE KV_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(korvane_test_support STATIC ${KV_SUPPORT_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+target_include_directories(korvane_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(korvane_test_support PUBLIC korvane_lib GTest::gtest GTest::gmock)
+
+file(GLOB_RECURSE KV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
+set(KV_TEST_DIRS "")
+foreach(src ${KV_TEST_SOURCES})
+  get_filename_component(dir ${src} DIRECTORY)
+  list(APPEND KV_TEST_DIRS ${dir})
+endforeach()
+list(REMOVE_DUPLICATES KV_TEST_DIRS)
+foreach(dir ${KV_TEST_DIRS})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
+  string(REPLACE "/" "_" area ${rel})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  add_executable(tests_${area} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cc)
+  target_link_libraries(tests_${area} PRIVATE -Wl,--whole-archive korvane_lib -Wl,--no-whole-archive korvane_test_support)
+  target_compile_options(tests_${area} PRIVATE -Wall -Wextra)
+  add_test(NAME ${area} COMMAND tests_${area} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${area} PROPERTIES
+    ENVIRONMENT "KORVANE_HEADLESS=1;KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    TIMEOUT 600)
+endforeach()

@@ -1,0 +1,1 @@
+// Keeps a library target valid when it has no other sources.

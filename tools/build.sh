@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks, builds Korvane, generates the sample data, then
+#   play: starts the game          test: runs the whole test suite under a virtual X server
+set -euo pipefail
+mode="${1:-play}"
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KORVANE_BUILD:-$top/build}"
+say() { printf '\n==> %s\n' "$*"; }
+
+packages=(build-essential cmake ninja-build ccache pkg-config git
+  libsdl2-dev libglew-dev libgl1-mesa-dri libgl-dev mesa-utils libopenal-dev libmpg123-dev libmp3lame-dev
+  libbullet-dev libbox2d-dev librecast-dev libfreetype-dev fonts-dejavu-core liblodepng-dev libstb-dev
+  liblz4-dev libminizip-dev zlib1g-dev libtinyxml2-dev libcurl4-openssl-dev libenet-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  say "Installing missing packages: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  say "All required packages are installed"
+fi
+
+export CCACHE_BASEDIR="$top" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+unity=OFF
+[ "${CI:-}" = "true" ] && unity=ON
+jobs="$(nproc)"
+
+say "Configuring in $build (unity build: $unity)"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_UNITY="$unity" >/dev/null
+say "Building with $jobs jobs (this also generates the sample data in $build/data)"
+cmake --build "$build" -j "$jobs"
+
+case "$mode" in
+  play)
+    say "Starting Korvane ($build/bin/korvane)"
+    cd "$build/bin" && exec ./korvane "${@:2}"
+    ;;
+  test)
+    say "Running the test suite under xvfb-run (Mesa software GL)"
+    export KORVANE_HEADLESS=1 LIBGL_ALWAYS_SOFTWARE=1
+    cd "$build"
+    xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j "$jobs" --timeout 900
+    ;;
+  *)
+    echo "usage: tools/build.sh [play|test]" >&2; exit 64 ;;
+esac

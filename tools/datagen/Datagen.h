@@ -1,0 +1,25 @@
+#pragma once
+// The sample-data generator. Each generator file registers its steps with DATAGEN_STEP; main runs them
+// in order (then by name) and stops at the first failure. Everything written is placeholder art.
+#include <string>
+
+struct DatagenContext
+{
+    std::string buildDir;  // run layout root: data/ and paks/ go below it (trailing '/')
+    std::string sourceDir; // the source tree (shaders/, fixtures), trailing '/'
+    std::string dataDir;   // buildDir + "data/"
+};
+
+using DatagenFn = bool (*)(const DatagenContext& ctx);
+
+struct DatagenStep
+{
+    DatagenStep(const char* name, int order, DatagenFn fn);
+};
+
+// order: lower runs first. Steps that pack files (the pak) use a high order so they run last.
+#define DATAGEN_STEP(name, order, fn) static DatagenStep s_datagenStep_##name(#name, order, fn)
+
+// Small shared helpers for generators.
+bool DatagenWriteFile(const std::string& path, const void* bytes, size_t size);
+bool DatagenWriteText(const std::string& path, const std::string& text);

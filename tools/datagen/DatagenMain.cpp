@@ -1,0 +1,83 @@
+// datagen <build dir> <source dir>: writes the sample data set of the run layout.
+#include "Datagen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct StepEntry
+{
+    const char* name;
+    int order;
+    DatagenFn fn;
+};
+
+std::vector<StepEntry>& Steps()
+{
+    static std::vector<StepEntry> steps;
+    return steps;
+}
+
+std::string WithSlash(std::string path)
+{
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path;
+}
+}
+
+DatagenStep::DatagenStep(const char* name, int order, DatagenFn fn) { Steps().push_back({name, order, fn}); }
+
+bool DatagenWriteFile(const std::string& path, const void* bytes, size_t size)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+bool DatagenWriteText(const std::string& path, const std::string& text)
+{
+    return DatagenWriteFile(path, text.data(), text.size());
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        fprintf(stderr, "usage: datagen <build dir> <source dir>\n");
+        return 64;
+    }
+    DatagenContext ctx;
+    ctx.buildDir = WithSlash(argv[1]);
+    ctx.sourceDir = WithSlash(argv[2]);
+    ctx.dataDir = ctx.buildDir + "data/";
+    std::error_code ec;
+    std::filesystem::create_directories(ctx.dataDir, ec);
+    std::filesystem::create_directories(ctx.buildDir + "paks", ec);
+    std::filesystem::create_directories(ctx.buildDir + "save", ec);
+
+    auto steps = Steps();
+    std::sort(steps.begin(), steps.end(), [](const StepEntry& a, const StepEntry& b) {
+        return a.order != b.order ? a.order < b.order : std::string(a.name) < b.name;
+    });
+    for (const StepEntry& step : steps)
+    {
+        printf("datagen: %s\n", step.name);
+        if (!step.fn(ctx))
+        {
+            fprintf(stderr, "datagen: step '%s' failed\n", step.name);
+            return 1;
+        }
+    }
+    printf("datagen: %zu steps, data in %s\n", steps.size(), ctx.dataDir.c_str());
+    return 0;
+}
