@@ -1,0 +1,30 @@
+#pragma once
+// Color: four unsigned bytes r, g, b, a in that order, copied by value.
+#include <cstdint>
+
+#include "SDK/math/Vector3.h"
+
+// The float nearest 1/255, used by every byte-to-unit conversion.
+constexpr float ColorByteToUnit = 0.003921569f;
+
+struct Color
+{
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 0;
+
+    constexpr Color() = default;
+    constexpr Color(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_ = 255) : r(r_), g(g_), b(b_), a(a_) {}
+
+    constexpr bool operator==(const Color& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    constexpr bool operator!=(const Color& o) const { return !(*this == o); }
+
+    // (r, g, b) each times 1/255.
+    static constexpr Vector3 ToVector3(const Color& c)
+    {
+        return {c.r * ColorByteToUnit, c.g * ColorByteToUnit, c.b * ColorByteToUnit};
+    }
+};
+
+static_assert(sizeof(Color) == 4);
