@@ -1,0 +1,49 @@
+#pragma once
+// What the engine's start-up and frame step ask of the game layer. The engine never includes game
+// headers: the game layer derives from GameLayer and registers its instance with SetGameLayer at
+// start-up. Without a registered layer every operation is the base's (nothing happens).
+#include <cstdint>
+
+class IGameScreen;
+
+// The window options kept in "graphics.cfg" in the user folder.
+struct GraphicsOptions
+{
+    int32_t width = -1;   // -1 = not chosen
+    int32_t height = -1;  // -1 = not chosen
+    int32_t windowed = 0; // 0 full screen, 1 windowed
+};
+
+class GameLayer
+{
+public:
+    virtual ~GameLayer() = default;
+
+    // Graphics options, read before the window exists. The base keeps them in memory only.
+    virtual GraphicsOptions& GetGraphicsOptions() { return m_graphics; }
+    virtual void LoadGraphicsCfg() {}
+    virtual void SaveGraphicsCfg() {}
+
+    // Test-client mode from the command line's six numbers.
+    virtual void SetupTestClient(const int32_t /*numbers*/[6]) {}
+    virtual const char* GetTestClientTitle() { return "Korvane"; }
+    virtual bool IsTestClientBorderless() { return false; }
+
+    virtual void LoadSettings() {}
+    virtual void RegisterConfigPrototypes() {}
+    virtual void BuildScriptActionPrototypes() {}
+    // Prepares the splash screen and switches to it.
+    virtual void ShowFirstScreen() {}
+    virtual void TickUnlocksAndAchievements() {}
+
+    // The match screen, and whether the player paused it.
+    virtual IGameScreen* GetGameScreen() { return nullptr; }
+    virtual bool IsGameScreenPaused() { return false; }
+
+private:
+    GraphicsOptions m_graphics;
+};
+
+GameLayer& GetGameLayer();
+// The layer stays owned by the caller; null restores the base layer.
+void SetGameLayer(GameLayer* layer);
