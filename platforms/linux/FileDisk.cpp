@@ -1,0 +1,88 @@
+// FileDisk over C stdio.
+#include "SDK/utils/FileDisk.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+FileDisk::FileDisk(FILE* stream, const char* path, int size) : m_stream(stream), m_size(size)
+{
+    snprintf(m_path, sizeof(m_path), "%s", path);
+}
+
+FileDisk::~FileDisk() { Close(); }
+
+FileDisk* FileDisk::OpenRead(const char* path)
+{
+    if (!path || strlen(path) > static_cast<size_t>(kMaxDiskPath))
+        return nullptr;
+    FILE* stream = fopen(path, "rb");
+    if (!stream)
+        return nullptr;
+    struct stat st;
+    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        // Folders open for reading on Linux; only regular files are files here.
+        fclose(stream);
+        return nullptr;
+    }
+    long size = 0;
+    if (fseek(stream, 0, SEEK_END) != 0 || (size = ftell(stream)) < 0 || size > 0x7FFFFFFF ||
+        fseek(stream, 0, SEEK_SET) != 0)
+    {
+        // Files over 2 GB are not ours.
+        fclose(stream);
+        return nullptr;
+    }
+    return new FileDisk(stream, path, static_cast<int>(size));
+}
+
+FileDisk* FileDisk::OpenWrite(const char* path)
+{
+    if (!path || strlen(path) > static_cast<size_t>(kMaxDiskPath))
+        return nullptr;
+    FILE* stream = fopen(path, "wb");
+    if (!stream)
+        return nullptr;
+    return new FileDisk(stream, path, 0);
+}
+
+void FileDisk::Close()
+{
+    if (m_stream)
+    {
+        fclose(m_stream);
+        m_stream = nullptr;
+    }
+}
+
+int FileDisk::Read(void* destination, int n)
+{
+    if (!m_stream)
+        return -1;
+    if (n <= 0)
+        return 0;
+    return static_cast<int>(fread(destination, 1, static_cast<size_t>(n), m_stream));
+}
+
+int FileDisk::Seek(int offset)
+{
+    if (!m_stream)
+        return -1;
+    return fseek(m_stream, offset, SEEK_SET);
+}
+
+int FileDisk::Write(const void* data, int n)
+{
+    if (!m_stream)
+        return -1;
+    if (n <= 0)
+        return 0;
+    return static_cast<int>(fwrite(data, 1, static_cast<size_t>(n), m_stream));
+}
+
+int FileDisk::Tell()
+{
+    if (!m_stream)
+        return -1;
+    return static_cast<int>(ftell(m_stream));
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The two root folders and the folder services of the disk layer (implemented in platforms/linux).
+// Both roots end with '/': names are appended to them without a separator.
+
+// The data root ("../" in the run layout: the executable runs in bin/ below it) and the user folder
+// (the per-user save folder). Each is kept in a 512-byte text; longer values are refused.
+const char* GetDataRoot();
+const char* GetUserFolder();
+void SetDataRoot(const char* path);
+void SetUserFolder(const char* path);
+// Start-up form: the data root becomes "../" and the user folder the given path.
+void SetFolders(const char* ignored, const char* userFolder);
+
+// Creates every folder along the path up to its last '/' (a last component without a trailing slash
+// is not created). Errors are ignored; always true.
+bool CreateFolderPath(const char* path);
+// Deletes the folder with everything inside it; symbolic links are removed, never followed. Always true.
+bool DeleteFolderRecursive(const char* folder);
+// True when the file opens for reading.
+bool FileExists(const char* path);
+// remove()'s result: 0 on success.
+int RemoveFile(const char* path);
+bool RenameFile(const char* from, const char* to);
+
+// Finds prefix + name on disk matching each component of name without regard to letter case (data
+// was authored on a case-insensitive file system). Writes the real path into out and returns true when
+// exactly-named or case-insensitively matching entries exist all the way down.
+bool ResolvePathNoCase(const char* prefix, const char* name, char* out, int capacity);

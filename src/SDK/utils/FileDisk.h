@@ -1,0 +1,36 @@
+#pragma once
+// Disk files and folders: the engine's view of the disk. Implemented by the platform layer
+// (platforms/linux/FileDisk.cpp, DiskFolders.cpp) over POSIX and C stdio; nothing else in the engine
+// touches the disk directly.
+#include "SDK/utils/File.h"
+
+// Longest path the disk layer accepts, in characters (paths are kept in 512-byte texts).
+constexpr int kMaxDiskPath = 511;
+
+class FileDisk : public File
+{
+public:
+    // Opens for reading ("rb"); the size is taken once. Null when it cannot be opened or the path is
+    // longer than kMaxDiskPath (a cut path would name some other file).
+    static FileDisk* OpenRead(const char* path);
+    // Creates or truncates for writing ("wb"); size 0. Null on failure.
+    static FileDisk* OpenWrite(const char* path);
+
+    ~FileDisk() override;
+    void Close() override;
+    int Read(void* destination, int n) override;
+    int Seek(int offset) override;
+    int Write(const void* data, int n) override;
+    const char* GetName() override { return m_path; }
+    int GetSize() override { return m_size; }
+    int Tell() override;
+    int GetReadOffset() override { return -1; }
+    FILE* GetHandle() override { return m_stream; }
+
+private:
+    FileDisk(FILE* stream, const char* path, int size);
+
+    FILE* m_stream;
+    int m_size;
+    char m_path[kMaxDiskPath + 1];
+};

@@ -1,0 +1,103 @@
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileDisk.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+TEST(DiskFolders, CreateFolderPathStopsAtTheLastSlash)
+{
+    TempDir dir;
+    EXPECT_TRUE(CreateFolderPath((dir.Folder() + "a/b/c/").c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "a/b/c"));
+    EXPECT_TRUE(CreateFolderPath((dir.Folder() + "x/y/z").c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "x/y"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "x/y/z"));
+}
+
+TEST(DiskFolders, DeleteFolderRecursiveRemovesTheTreeButNotWhatLinksPointAt)
+{
+    TempDir dir, outside;
+    dir.Write("tree/f.txt", "1");
+    dir.Write("tree/sub/deeper/g.txt", "2");
+    outside.Write("keep.txt", "keep");
+    std::filesystem::create_directory_symlink(outside.Path(), dir.Path() / "tree/sub/link");
+    EXPECT_TRUE(DeleteFolderRecursive((dir.Folder() + "tree").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "tree"));
+    EXPECT_TRUE(std::filesystem::exists(outside.Path() / "keep.txt"));
+}
+
+TEST(FileDisk, ReadWriteSeekAndSizes)
+{
+    TempDir dir;
+    std::string path = dir.Folder() + "f.bin";
+    {
+        std::unique_ptr<FileDisk> out(FileDisk::OpenWrite(path.c_str()));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->GetSize(), 0);
+        EXPECT_EQ(out->WriteUInt16(0x0201), 2);
+        EXPECT_EQ(out->Write("abcd", 4), 4);
+        EXPECT_EQ(out->GetReadOffset(), -1);
+    }
+    std::unique_ptr<FileDisk> in(FileDisk::OpenRead(path.c_str()));
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->GetSize(), 6);
+    EXPECT_EQ(in->ReadInt16(), 0x0201);
+    EXPECT_EQ(in->Seek(4), 0);
+    char two[8];
+    EXPECT_EQ(in->Read(two, 8), 2);
+    EXPECT_EQ(in->Tell(), 6);
+    EXPECT_EQ(std::string(two, 2), "cd");
+    in->Close();
+    EXPECT_EQ(in->Read(two, 1), -1);
+    EXPECT_EQ(in->Seek(0), -1);
+    EXPECT_EQ(in->Write("x", 1), -1);
+
+    std::string empty = dir.Write("empty", "");
+    std::unique_ptr<FileDisk> zero(FileDisk::OpenRead(empty.c_str()));
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(zero->GetSize(), 0);
+    EXPECT_EQ(zero->Read(two, 1), 0);
+}
+
+TEST(FileDisk, FoldersMissingFilesAndOverlongPathsDoNotOpen)
+{
+    TempDir dir;
+    EXPECT_EQ(FileDisk::OpenRead(dir.Path().c_str()), nullptr);
+    EXPECT_EQ(FileDisk::OpenRead((dir.Folder() + "missing").c_str()), nullptr);
+    EXPECT_FALSE(FileExists(dir.Path().c_str()));
+    std::string longPath = dir.Folder() + std::string(600, 'p');
+    EXPECT_EQ(FileDisk::OpenWrite(longPath.c_str()), nullptr);
+    EXPECT_EQ(FileDisk::OpenRead(longPath.c_str()), nullptr);
+}
+
+TEST(DiskFolders, RemoveRenameAndCaseInsensitiveResolve)
+{
+    TempDir dir;
+    std::string a = dir.Write("Data/Maps/Desert.MAP", "m");
+    EXPECT_TRUE(FileExists(a.c_str()));
+    char out[512];
+    ASSERT_TRUE(ResolvePathNoCase(dir.Folder().c_str(), "data/maps/desert.map", out, sizeof(out)));
+    EXPECT_EQ(std::string(out), a);
+    EXPECT_FALSE(ResolvePathNoCase(dir.Folder().c_str(), "data/maps/forest.map", out, sizeof(out)));
+    EXPECT_FALSE(ResolvePathNoCase(dir.Folder().c_str(), "data/maps/desert.map", out, 10));
+    std::string b = dir.Folder() + "moved.map";
+    EXPECT_TRUE(RenameFile(a.c_str(), b.c_str()));
+    EXPECT_FALSE(FileExists(a.c_str()));
+    EXPECT_EQ(RemoveFile(b.c_str()), 0);
+    EXPECT_NE(RemoveFile(b.c_str()), 0);
+}
+
+TEST(DiskFolders, RootsKeepTheirValuesAndRefuseOverlongOnes)
+{
+    std::string before = GetDataRoot();
+    SetDataRoot(std::string(600, 'r').c_str());
+    EXPECT_EQ(std::string(GetDataRoot()), before);
+    SetFolders("ignored", "/tmp/user/");
+    EXPECT_STREQ(GetDataRoot(), "../");
+    EXPECT_STREQ(GetUserFolder(), "/tmp/user/");
+    SetUserFolder("");
+}
