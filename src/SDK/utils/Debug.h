@@ -48,3 +48,16 @@ void DebugBreakHere();
     } while (0)
 
 #define KV_ASSERT(expr) KV_ASSERT_MSG(expr, "Expression: " #expr)
+
+// Same as KV_ASSERT_MSG under the caption "ERROR": used for misuse that the code survives (popping an empty
+// queue, freeing a pool slot twice). Once per site unless ignored; callers guard afterwards.
+#define KV_ERROR_MSG(expr, text)                                                                          \
+    do                                                                                                    \
+    {                                                                                                     \
+        static bool kvErrorIgnore_ = false;                                                               \
+        if (!(expr) && !kvErrorIgnore_)                                                                   \
+        {                                                                                                 \
+            if (ReportAssert("ERROR", text, __FILE__, __LINE__, &kvErrorIgnore_))                         \
+                DebugBreakHere();                                                                         \
+        }                                                                                                 \
+    } while (0)
