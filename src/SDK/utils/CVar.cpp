@@ -1,6 +1,7 @@
 #include "SDK/utils/CVar.h"
 
 #include "SDK/utils/CVarTrie.h"
+#include "SDK/utils/FileSystem.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -193,3 +194,7 @@ void SaveCVarFileTo(const char* folder)
     if (!ok || rename(temp.c_str(), path.c_str()) != 0)
         remove(temp.c_str());
 }
+
+void LoadCVarFile() { LoadCVarFileFrom(FileSystem::GetUserFolder()); }
+
+void SaveCVarFile() { SaveCVarFileTo(FileSystem::GetUserFolder()); }

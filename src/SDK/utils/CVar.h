@@ -120,3 +120,6 @@ bool CVarAssignText(CVar* var, const char* text);
 // that cannot be written is skipped silently. The file is replaced atomically (written aside, renamed).
 void LoadCVarFileFrom(const char* folder);
 void SaveCVarFileTo(const char* folder);
+// The same in the user folder (FileSystem::GetUserFolder).
+void LoadCVarFile();
+void SaveCVarFile();
