@@ -10,6 +10,19 @@ void OutputDebugText(const char* text);
 // By convention each diagnostic line begins with a newline: DebugLog("\nREMOVING OBJECT %p", obj).
 void DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Kinds of DebugPrint messages.
+enum DebugPrintKind
+{
+    DEBUG_PRINT_INFO = 0,
+    DEBUG_PRINT_WARNING = 1,
+    DEBUG_PRINT_ERROR = 2,
+};
+
+// The engine's logger: formats the message (at most 4,099 characters), wraps it as "\n%s\n",
+// "\nWARNING: %s\n" or "\nERROR: %s\n" by kind, cuts the result to 2,047 characters and writes it to the log.
+// Any other kind writes nothing. Returns kind - 2.
+int DebugPrint(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // Shows "<text>\n\nFile: <file>\nLine: <line>" under the caption ("ASSERT FAILED" or "ERROR") with the
 // buttons Break, Continue and Ignore. Returns true when the caller should break into the debugger.
 // Ignore sets *onceFlag so the calling site never reports again in this run. When the run is headless

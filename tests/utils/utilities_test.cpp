@@ -1,0 +1,180 @@
+#include "SDK/utils/Chronometer.h"
+#include "SDK/utils/Clock.h"
+#include "SDK/utils/Debug.h"
+#include "SDK/utils/Misc.h"
+#include "SDK/utils/TextBuffer.h"
+#include "SDK/utils/TokenList.h"
+#include "platforms/linux/LinuxPlatform.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+// Captures what the log receives by pointing it at a file in a temp folder.
+class LogCapture
+{
+public:
+    LogCapture() { SetLogFolder(m_dir.Folder().c_str()); }
+    ~LogCapture() { SetLogFolder(nullptr); }
+    std::string Text() const
+    {
+        std::ifstream in(m_dir.Path() / "korvane.log", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+private:
+    TempDir m_dir;
+};
+}
+
+TEST(DebugPrint, WrapsByKindAndCutsLongMessages)
+{
+    LogCapture log;
+    EXPECT_EQ(DebugPrint(DEBUG_PRINT_INFO, "plain %d", 1), -2);
+    EXPECT_EQ(DebugPrint(DEBUG_PRINT_WARNING, "careful"), -1);
+    EXPECT_EQ(DebugPrint(DEBUG_PRINT_ERROR, "broken %s", "thing"), 0);
+    EXPECT_EQ(DebugPrint(3, "never shown"), 1);
+    EXPECT_EQ(log.Text(), "\nplain 1\n\nWARNING: careful\n\nERROR: broken thing\n");
+
+    LogCapture longLog;
+    std::string huge(10000, 'x');
+    DebugPrint(DEBUG_PRINT_ERROR, "%s", huge.c_str());
+    std::string text = longLog.Text();
+    EXPECT_EQ(text.size(), 2047u);
+    EXPECT_EQ(text.rfind("\nERROR: xxx", 0), 0u);
+}
+
+TEST(TokenList, KeepsUniqueNonEmptyTokensInOrder)
+{
+    TokenList list("a||b|a");
+    EXPECT_EQ(list.Count(), 2);
+    char joined[64];
+    EXPECT_EQ(list.Join(joined, sizeof(joined)), 3);
+    EXPECT_STREQ(joined, "a|b");
+    EXPECT_EQ(list.Find("b"), 1);
+    EXPECT_EQ(list.Find("B"), -1);
+    list.Add("ab"); // a prefix of nothing listed: a new token
+    list.Add("");
+    list.Add(nullptr);
+    list.Add("b");
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_STREQ(list.Get(2), "ab");
+    char small[4];
+    EXPECT_EQ(list.Join(small, sizeof(small)), 3); // bounded: "a|b"
+    EXPECT_STREQ(small, "a|b");
+    list.Parse("x|y");
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Find("a"), -1);
+}
+
+TEST(TokenList, FullListLeavesExtraTokensOut)
+{
+    auto answer = [](const char*, const char*) { return static_cast<int>(ASSERT_ANSWER_CONTINUE); };
+    SetAssertAnswerOverride(answer);
+    TokenList list;
+    char name[16];
+    for (int i = 0; i < 600; ++i)
+    {
+        snprintf(name, sizeof(name), "t%d", i);
+        list.Add(name);
+    }
+    EXPECT_EQ(list.Count(), TokenList::kMaxTokens);
+    EXPECT_STREQ(list.Get(511), "t511");
+    TokenList big;
+    std::string token(5000, 'a');
+    big.Add(token.c_str());
+    token[0] = 'b';
+    big.Add(token.c_str()); // would pass the 8,192 bytes
+    EXPECT_EQ(big.Count(), 1);
+    SetAssertAnswerOverride(nullptr);
+}
+
+TEST(TextBuffer, AppendsAndCutsAt4095)
+{
+    TextBuffer buffer;
+    buffer.Clear();
+    buffer.Append("%s=%d;", "a", 1);
+    buffer.Append("%s", "b");
+    EXPECT_STREQ(buffer.Text(), "a=1;b");
+    EXPECT_EQ(buffer.Length(), 5);
+    std::string chunk(3000, 'c');
+    buffer.Append("%s", chunk.c_str());
+    buffer.Append("%s", chunk.c_str());
+    EXPECT_EQ(buffer.Length(), 4095);
+    EXPECT_EQ(strlen(buffer.Text()), 4095u);
+    buffer.Append("more");
+    EXPECT_EQ(buffer.Length(), 4095);
+}
+
+TEST(Chronometer, PausedTimeDoesNotCount)
+{
+    ResetClocks();
+    SetTestClockNanos(1000000000LL);
+    Chronometer c;
+    c.Reset();
+    EXPECT_EQ(c.GetElapsed(), 0.0f);
+    c.Start();
+    AdvanceTestClock(1.5);
+    EXPECT_NEAR(c.GetElapsed(), 1.5f, 1e-4f);
+    c.Pause();
+    AdvanceTestClock(2.0);
+    EXPECT_NEAR(c.GetElapsed(), 1.5f, 1e-4f);
+    c.Resume();
+    AdvanceTestClock(0.25);
+    EXPECT_NEAR(c.GetElapsed(), 1.75f, 1e-4f);
+    c.Toggle(); // running -> paused
+    EXPECT_EQ(c.GetState(), Chronometer::PAUSED);
+    AdvanceTestClock(0.7); // micro borrow and carry across the pauses
+    c.Toggle();
+    AdvanceTestClock(0.6);
+    EXPECT_NEAR(c.GetElapsed(), 2.35f, 1e-4f);
+    c.Reset();
+    EXPECT_EQ(c.GetElapsed(), 0.0f);
+    c.Toggle(); // stopped -> running from now
+    AdvanceTestClock(0.5);
+    EXPECT_NEAR(c.GetElapsed(), 0.5f, 1e-4f);
+    ResetClocks();
+}
+
+TEST(SmallHelpers, StrDupFormatThousandsFloatEqualsPacketIdentifier)
+{
+    EXPECT_EQ(StrDup(nullptr), nullptr);
+    char* copy = StrDup("tank");
+    EXPECT_STREQ(copy, "tank");
+    delete[] copy;
+
+    struct Case
+    {
+        int64_t value;
+        int capacity;
+        const char* text;
+    } cases[] = {
+        {0, 16, "0"},         {999, 16, "999"},         {1000, 16, "1.000"},
+        {1234567, 16, "1.234.567"}, {100000, 16, "100.000"}, {1234567, 4, "1.2"},
+    };
+    for (const Case& c : cases)
+    {
+        char out[16];
+        EXPECT_EQ(FormatThousands(c.capacity, out, c.value), static_cast<int>(strlen(c.text)));
+        EXPECT_STREQ(out, c.text);
+    }
+
+    EXPECT_TRUE(FloatEquals(1.0f, 1.0f));
+    EXPECT_FALSE(FloatEquals(1.0f, 1.0001f));
+
+    const unsigned char plain[] = {42, 1, 2};
+    const unsigned char stamped[] = {27, 0, 0, 0, 0, 0, 0, 0, 0, 77};
+    const unsigned char cutStamp[] = {27, 1, 2};
+    EXPECT_EQ(GetPacketIdentifier(nullptr, 0), 255);
+    EXPECT_EQ(GetPacketIdentifier(plain, 3), 42);
+    EXPECT_EQ(GetPacketIdentifier(stamped, 10), 77);
+    EXPECT_EQ(GetPacketIdentifier(cutStamp, 3), 255);
+}
