@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-int WinMain(int argc, char** argv)
+int WinMainPlaceholder(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
     {
@@ -51,3 +51,7 @@ int WinMain(int argc, char** argv)
     SDL_Quit();
     return 0;
 }
+int RestartRequested = 0;
+int NextFullScreen = 1;
+RestartPassHooks& GetRestartPassHooks() { static RestartPassHooks h; return h; }
+int WinMain(int argc, char** argv) { return WinMainPlaceholder(argc, argv); }

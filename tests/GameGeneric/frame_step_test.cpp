@@ -219,6 +219,7 @@ TEST_F(FrameStep, DeactivationFreezesAndActivationPausesARunningMatch)
         IGameScreen* GetGameScreen() override { return gameScreen; }
     } layer;
     layer.gameScreen = &screen;
+    GameLayer* previousLayer = &GetGameLayer();
     SetGameLayer(&layer);
     GameMode* mode = new GameMode();
     mode->SetMatchState(MATCH_STATE_RUNNING);
@@ -239,7 +240,7 @@ TEST_F(FrameStep, DeactivationFreezesAndActivationPausesARunningMatch)
     EXPECT_FLOAT_EQ(FrameTime, 1.0f / 30.0f);
     EXPECT_FLOAT_EQ(FrameDeltaRaw, 1.0f / 30.0f);
     EXPECT_FLOAT_EQ(LastClockReading, GetTimeSeconds());
-    SetGameLayer(nullptr);
+    SetGameLayer(previousLayer);
 }
 
 TEST(CountdownTimer, FlagsOnlyTheUpdateThatCrossesZero)

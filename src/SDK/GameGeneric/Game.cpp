@@ -25,6 +25,7 @@ float fixedUpdateTime = 0.0f;
 int NetworkReachable = 1;
 bool AppActive = true;
 bool TextureLoaderBackground = false;
+char LanguageCode[3] = "EN";
 
 namespace
 {

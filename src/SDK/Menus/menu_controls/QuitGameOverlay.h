@@ -17,6 +17,8 @@ public:
     // update after each showing.
     void Update();
     void Draw();
+    // Closing the window ends the game as a confirmed quit does.
+    void SetQuitRequested() { m_quitRequested = true; }
     // Escape closes the overlay without quitting.
     void OnEscape() { m_visible = false; }
 

@@ -1,0 +1,235 @@
+// The game window over SDL2 with an OpenGL 3.3 context through GLEW.
+#include "platforms/linux/GLWindow.h"
+
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/utils/Debug.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include <GL/glew.h>
+#include <cstdio>
+#include <deque>
+
+namespace
+{
+bool g_glewInitialised = false;
+std::deque<WindowMessage> g_windowMessages;
+WindowParams* g_mainWindow = nullptr;
+
+void ShowWarningBox(const char* caption, const char* text, SDL_Window* owner)
+{
+    DebugLog("\n%s: %s", caption, text);
+    if (!IsHeadlessRun())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, owner);
+}
+}
+
+bool RegisterMainWindowClass(WindowClassInfo* info) { return info != nullptr; }
+
+bool InitGlewOnce()
+{
+    if (g_glewInitialised)
+        return true;
+    glewExperimental = GL_TRUE;
+    GLenum result = glewInit();
+    // GLEW over GLX reports a missing GLX display on EGL-only set-ups even though the core entry
+    // points load; the creation goes on either way.
+    if (result != GLEW_OK && result != GLEW_ERROR_NO_GLX_DISPLAY)
+    {
+        DebugLog("\nError: %s\n", reinterpret_cast<const char*>(glewGetErrorString(result)));
+        return false;
+    }
+    g_glewInitialised = true;
+    return true;
+}
+
+bool CreateGLWindow(WindowParams* params)
+{
+    if (!params)
+        return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (params->borderless)
+        flags |= SDL_WINDOW_BORDERLESS;
+    else if (!params->fullScreen)
+        flags |= SDL_WINDOW_RESIZABLE;
+    params->window = SDL_CreateWindow(params->title ? params->title : "", SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, params->width, params->height, flags);
+    if (!params->window)
+    {
+        DebugLog("\nSDL_CreateWindow failed: %s", SDL_GetError());
+        return false;
+    }
+    if (params->fullScreen)
+    {
+        SDL_DisplayMode mode = {};
+        mode.w = params->width;
+        mode.h = params->height;
+        mode.format = SDL_PIXELFORMAT_RGB888;
+        if (SDL_SetWindowDisplayMode(params->window, &mode) != 0 ||
+            SDL_SetWindowFullscreen(params->window, SDL_WINDOW_FULLSCREEN) != 0)
+        {
+            ShowWarningBox("Error", "Mode Switch Failed.\nRunning In Windowed Mode.", nullptr);
+            params->fullScreen = 0;
+        }
+    }
+
+    params->renderingContext = SDL_GL_CreateContext(params->window);
+    if (!params->renderingContext || SDL_GL_MakeCurrent(params->window, params->renderingContext) != 0)
+    {
+        DebugLog("\nSDL_GL_CreateContext failed: %s", SDL_GetError());
+        ShowWarningBox("OpenGL 3.3 Not Supported", "OpenGL 3.3 is not supported! Please download latest GPU drivers!",
+                       params->window);
+        if (params->renderingContext)
+            SDL_GL_DeleteContext(params->renderingContext);
+        SDL_DestroyWindow(params->window);
+        params->renderingContext = nullptr;
+        params->window = nullptr;
+        return false;
+    }
+    InitGlewOnce();
+    DebugLog("\nStatus: Using GLEW %s\n", reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)));
+
+    g_mainWindow = params;
+    SDL_ShowWindow(params->window);
+    params->active = 1;
+    if (params->statusByte)
+        *params->statusByte = 0;
+    params->creationTick = SDL_GetTicks();
+    SDL_GL_SetSwapInterval(1);
+    // The first size message: the main render target gets the drawable's size.
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(params->window, &w, &h);
+    OnWindowResized(w, h);
+    return true;
+}
+
+bool DestroyGLWindow(WindowParams* params)
+{
+    if (!params)
+        return true;
+    if (params->window)
+    {
+        if (params->renderingContext)
+        {
+            SDL_GL_MakeCurrent(params->window, nullptr);
+            SDL_GL_DeleteContext(params->renderingContext);
+        }
+        SDL_DestroyWindow(params->window);
+    }
+    params->window = nullptr;
+    params->renderingContext = nullptr;
+    params->active = 0;
+    if (g_mainWindow == params)
+        g_mainWindow = nullptr;
+    return true;
+}
+
+void OnWindowResized(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    glViewport(0, 0, width, height);
+    RestartPassHooks& hooks = GetRestartPassHooks();
+    if (hooks.onWindowResized)
+        hooks.onWindowResized(width, height);
+}
+
+void MainWindowProc(WindowParams* params, const WindowMessage& message)
+{
+    if (!params)
+        return;
+    switch (message.id)
+    {
+    case WINDOW_MSG_DESTROY:
+        PostWindowMessage({WINDOW_MSG_QUIT, 0, 0, 0});
+        break;
+    case WINDOW_MSG_SIZE:
+        if (message.wParam == WINDOW_SIZE_MINIMIZED)
+        {
+            params->active = 0;
+        }
+        else
+        {
+            OnWindowResized(message.width, message.height);
+            params->active = 1;
+        }
+        break;
+    case WINDOW_MSG_ACTIVATE:
+        // Only a full-screen game pauses and minimises itself when it loses the focus.
+        if (params->fullScreen && message.wParam <= 1)
+        {
+            if (message.wParam == 0)
+            {
+                if (AppActive)
+                    OnAppDeactivated();
+                if (params->window)
+                    SDL_MinimizeWindow(params->window);
+            }
+            else if (!AppActive)
+            {
+                OnAppActivated();
+            }
+        }
+        break;
+    case WINDOW_MSG_CLOSE:
+        RequestQuit(params);
+        break;
+    case WINDOW_MSG_TOGGLE_FULLSCREEN:
+        NextFullScreen = NextFullScreen != 1 ? 1 : 0;
+        PostWindowMessage({WINDOW_MSG_QUIT, 0, 0, 0});
+        break;
+    default:
+        break;
+    }
+}
+
+void RequestQuit(WindowParams*)
+{
+    PostWindowMessage({WINDOW_MSG_QUIT, 0, 0, 0});
+    RestartRequested = 0;
+    QuitGameOverlay::GetInstance()->SetQuitRequested();
+}
+
+void RequestDisplayModeToggle(WindowParams*) { PostWindowMessage({WINDOW_MSG_TOGGLE_FULLSCREEN, 0, 0, 0}); }
+
+void SwapGLWindow(WindowParams* params)
+{
+    if (params && params->window)
+        SDL_GL_SwapWindow(params->window);
+}
+
+void PostWindowMessage(const WindowMessage& message) { g_windowMessages.push_back(message); }
+
+bool PeekWindowMessage(WindowMessage* out)
+{
+    if (g_windowMessages.empty())
+        return false;
+    if (out)
+        *out = g_windowMessages.front();
+    g_windowMessages.pop_front();
+    return true;
+}
+
+void WaitWindowMessage(int timeoutMs)
+{
+    if (!g_windowMessages.empty())
+        return;
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    PumpSdlEvents();
+}
+
+void ClearWindowMessages() { g_windowMessages.clear(); }
+WindowParams* GetMainWindowParams() { return g_mainWindow; }

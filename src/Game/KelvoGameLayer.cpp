@@ -1,0 +1,24 @@
+// The game layer as the engine's start-up and frame step see it; registered before the entry function.
+#include "Game/PlayerData/Settings.h"
+#include "Game/PlayerData/TestUserInfo.h"
+#include "SDK/GameGeneric/GameLayer.h"
+
+namespace
+{
+class KelvoGameLayer : public GameLayer
+{
+public:
+    KelvoGameLayer() { SetGameLayer(this); }
+    ~KelvoGameLayer() override { SetGameLayer(nullptr); }
+
+    GraphicsOptions& GetGraphicsOptions() override { return GetSettings().graphics; }
+    void LoadGraphicsCfg() override { GetSettings().LoadGraphicsCfg(); }
+    void SaveGraphicsCfg() override { GetSettings().SaveGraphicsCfg(); }
+    void SetupTestClient(const int32_t numbers[6]) override { ::SetupTestClient(numbers); }
+    const char* GetTestClientTitle() override { return GetTestUserInfo().displayName; }
+    bool IsTestClientBorderless() override { return GetTestUserInfo().IsBorderless(); }
+    void LoadSettings() override { GetSettings().Load(); }
+};
+
+KelvoGameLayer g_kelvoGameLayer;
+}
