@@ -29,4 +29,9 @@ inline constexpr int kTextAddKeyFirst = 53;
 inline constexpr int kTextAddKeyCount = 150;
 // The xor key is one of these six bytes.
 inline constexpr uint8_t kTextXorKeys[6] = {0x5B, 0xA6, 0x3D, 0xC8, 0x71, 0xE4};
+
+// Localization tables (.str): a stored byte b reads back as ((b ^ kStrScrambleXor) + kStrScrambleAdd)
+// modulo 256; the writer applies the inverse.
+inline constexpr uint8_t kStrScrambleXor = 0x6D;
+inline constexpr uint8_t kStrScrambleAdd = 0x2B;
 }

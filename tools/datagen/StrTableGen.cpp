@@ -1,0 +1,107 @@
+// Localization tables: data/localization/strings_ID.str, strings_EN.str (16-bit characters) and
+// strings_FR.str (8-bit characters, the second language used to test the switch). Texts the game's code
+// gives a meaning to get a real wording; every other entry is a readable placeholder naming its index.
+#include "Datagen.h"
+
+#include "SDK/utils/ObfuscationKeys.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Entries of the main table: the code refers to texts by index up to the 1,790s.
+constexpr int STRGEN_TEXT_COUNT = 2048;
+
+struct StrGenKnownText
+{
+    int index;
+    const char16_t* en;
+    const char16_t* fr;
+};
+
+const StrGenKnownText g_strGenKnown[] = {
+    {334, u"Do you really want to quit?", u"Voulez-vous vraiment quitter ?"},
+    {425, u"The connection was lost.", u"La connexion a \u00E9t\u00E9 perdue."},
+    {1759, u"x%d", u"x%d"},
+};
+
+uint8_t StrGenScramble(uint8_t plain)
+{
+    return static_cast<uint8_t>(static_cast<uint8_t>(plain - ObfuscationKeys::kStrScrambleAdd) ^
+                                ObfuscationKeys::kStrScrambleXor);
+}
+
+void StrGenPut16(std::string& out, uint32_t v)
+{
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void StrGenPut32(std::string& out, uint32_t v)
+{
+    StrGenPut16(out, v & 0xFFFF);
+    StrGenPut16(out, v >> 16);
+}
+
+// One ".str" image of the given strings, stored width bytes per character (1 keeps the low byte).
+std::string StrGenEncode(const std::vector<std::u16string>& strings, int width)
+{
+    std::string out = "STRB";
+    StrGenPut16(out, static_cast<uint32_t>('0' + width));
+    StrGenPut16(out, static_cast<uint32_t>(strings.size()));
+    uint32_t offset = 0;
+    for (const std::u16string& s : strings)
+    {
+        StrGenPut32(out, offset);
+        offset += static_cast<uint32_t>(s.size() + 1);
+    }
+    StrGenPut32(out, offset);
+    for (const std::u16string& s : strings)
+    {
+        for (size_t i = 0; i <= s.size(); ++i)
+        {
+            const char16_t unit = i < s.size() ? s[i] : 0;
+            for (int b = 0; b < width; ++b)
+            {
+                const uint8_t plain = b < 2 ? static_cast<uint8_t>(unit >> (8 * b)) : 0;
+                out += static_cast<char>(StrGenScramble(plain));
+            }
+        }
+    }
+    return out;
+}
+
+std::u16string StrGenAscii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+bool GenerateStringTables(const DatagenContext& ctx)
+{
+    std::vector<std::u16string> ids, en, fr;
+    for (int i = 0; i < STRGEN_TEXT_COUNT; ++i)
+    {
+        char buf[32];
+        snprintf(buf, sizeof(buf), "STR_%04d", i);
+        ids.push_back(StrGenAscii(buf));
+        snprintf(buf, sizeof(buf), "Text %d", i);
+        en.push_back(StrGenAscii(buf));
+        snprintf(buf, sizeof(buf), "Texte %d", i);
+        fr.push_back(StrGenAscii(buf));
+    }
+    for (const StrGenKnownText& known : g_strGenKnown)
+    {
+        en[known.index] = known.en;
+        fr[known.index] = known.fr;
+    }
+    const std::string folder = ctx.dataDir + "localization/";
+    const std::string idFile = StrGenEncode(ids, 1);
+    const std::string enFile = StrGenEncode(en, 2);
+    const std::string frFile = StrGenEncode(fr, 1); // French fits in 8-bit characters
+    return DatagenWriteFile(folder + "strings_ID.str", idFile.data(), idFile.size()) &&
+           DatagenWriteFile(folder + "strings_EN.str", enFile.data(), enFile.size()) &&
+           DatagenWriteFile(folder + "strings_FR.str", frFile.data(), frFile.size());
+}
+}
+
+DATAGEN_STEP(string_tables, 20, GenerateStringTables);
