@@ -14,6 +14,8 @@ public:
     virtual void Clear() = 0;
     virtual void Push(Serializable* item) = 0;
     virtual Serializable* Get(int index) = 0;
+    // True when item is of the element class (a text file may name any registered class for an element).
+    virtual bool Accepts(Serializable* item) const = 0;
 
     int Length() const { return m_size; }
     bool IsEmpty() const { return m_size == 0; }
@@ -54,6 +56,14 @@ public:
     {
         if constexpr (requires { static_cast<T*>(item); })
             PushItem(static_cast<T*>(item));
+    }
+
+    bool Accepts(Serializable* item) const override
+    {
+        if constexpr (requires { dynamic_cast<T*>(item); })
+            return item && dynamic_cast<T*>(item) != nullptr;
+        else
+            return false;
     }
 
     Serializable* Get(int index) override

@@ -330,4 +330,5 @@ void FileSystem::Reset()
     FileSystemState& state = FsState();
     state.paks.clear();
     state.extraFolders.clear();
+    ResetCheckList();
 }

@@ -48,6 +48,13 @@ public:
     // Appends a folder prefix (ending in '/') searched after the data root, unless already there.
     static void AddFolder(const char* path);
 
+    // The per-file check against "data/specificinfo/otherinfo.cfh" (pattern and HashBytes value pairs):
+    // the first pattern found inside the name decides; unlisted or missing files pass.
+    static bool CheckFile(const char* name);
+    // Every listed pattern taken as a file name; false when the list is empty (it is not loaded here).
+    static bool CheckAllFiles();
+    static void ResetCheckList();
+
     static const char* GetUserFolder();
     static const char* GetRootPath();
 
