@@ -129,6 +129,10 @@ TEST(Queue, GrowsWhenOneSlotWouldRemainAndKeepsOrderAcrossWrap)
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(q.Get(i), i);
     EXPECT_EQ(q.Peek(), 0);
+    int expected = 0;
+    for (int v : q)
+        EXPECT_EQ(v, expected++);
+    EXPECT_EQ(expected, 32);
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(q.Pop(), i);
     EXPECT_TRUE(q.IsEmpty());

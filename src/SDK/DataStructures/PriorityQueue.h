@@ -74,6 +74,10 @@ public:
     }
 
     void Clear() { top = 0; }
+
+    // The queued items in heap order (not pop order).
+    T** begin() { return items ? items + 1 : nullptr; }
+    T** end() { return items ? items + 1 + top : nullptr; }
     int Length() const { return top; }
     bool IsEmpty() const { return top == 0; }
 

@@ -71,6 +71,27 @@ public:
     bool IsEmpty() const { return head == tail; }
     int Capacity() const { return capacity; }
 
+    // Walks the elements from the oldest to the newest.
+    class ConstIterator
+    {
+    public:
+        ConstIterator(const Queue* queue, int i) : m_queue(queue), m_i(i) {}
+        const T& operator*() const { return m_queue->items[(m_i + m_queue->head) % m_queue->capacity]; }
+        ConstIterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator!=(const ConstIterator& other) const { return m_i != other.m_i; }
+        bool operator==(const ConstIterator& other) const { return m_i == other.m_i; }
+
+    private:
+        const Queue* m_queue;
+        int m_i;
+    };
+    ConstIterator begin() const { return ConstIterator(this, 0); }
+    ConstIterator end() const { return ConstIterator(this, length); }
+
     // Drops every element and starts again with 32 slots.
     void Reset()
     {
