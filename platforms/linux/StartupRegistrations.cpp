@@ -1,0 +1,38 @@
+// What the process sets up before its entry function runs: the floating-point exception mask, the image
+// decoders and the terrain-surface table. The render-state presets make themselves in their own unit
+// (RenderStatePresets.cpp), and later subsystems add their registrations here.
+#include "platforms/linux/StartupRegistrations.h"
+#include "SDK/GeoTerrain/TerrainSurfaces.h"
+#include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/ImgDecoders/ImageDecoder.h"
+
+#include <cfenv>
+#include <xmmintrin.h>
+
+void SetStartupFloatingPointMask()
+{
+    // Every exception stays masked, zero-divide and denormal operands included: unmasked, any division
+    // by zero in a library (the GL driver among them) would end the process with SIGFPE.
+    fedisableexcept(FE_ALL_EXCEPT);
+    _mm_setcsr(_mm_getcsr() | _MM_MASK_MASK | 0x0100u /* denormal-operand mask */);
+}
+
+void RunStartupRegistrations()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    SetStartupFloatingPointMask();
+    CreateRenderStatePresets();
+    CreateImageDecoders();
+    FillTerrainSurfaceTable();
+}
+
+namespace
+{
+struct StartupRegistrationsRunner
+{
+    StartupRegistrationsRunner() { RunStartupRegistrations(); }
+} g_startupRegistrationsRunner;
+}

@@ -1,0 +1,150 @@
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/Graphics/BufferObject/BufferObject.h"
+#include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/utils/Debug.h"
+
+Graphics* Graphics::s_instance = nullptr;
+Texture2D* Graphics::s_nullTexture = nullptr;
+DrawStatistics g_DrawStats;
+
+namespace
+{
+RenderBuffer* g_mainRenderBuffer = nullptr;
+}
+
+RenderBuffer* GetMainRenderBuffer() { return g_mainRenderBuffer; }
+void SetMainRenderBuffer(RenderBuffer* buffer) { g_mainRenderBuffer = buffer; }
+
+Graphics::Graphics()
+{
+    // The presets exist before any device; this makes sure of it even for a device made very early.
+    CreateRenderStatePresets();
+    KV_ASSERT_MSG(s_instance == nullptr, "a graphics device exists already");
+    s_instance = this;
+
+    for (auto& target : m_colorMasks)
+        for (bool& channel : target)
+            channel = true;
+    m_appliedBlend = m_blendFunctionSent = blendState = BlendState::Opaque;
+    m_appliedDepth = depthState = DepthState::WriteOnly;
+    m_appliedStencil = stencilState = StencilState::Disabled;
+    m_appliedRasterizer = rasterizerState = RasterizerState::CullNone;
+    m_vertexBuffer = m_secondStreamBuffer = BufferObject::DefaultVertex;
+    m_indexBuffer = BufferObject::DefaultIndex;
+    m_renderBuffer = GetMainRenderBuffer();
+}
+
+Graphics::~Graphics()
+{
+    delete[] m_boundTextures;
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+Texture2D* Graphics::GetBoundTexture(int32_t unit) const
+{
+    if (unit < 0 || unit >= m_textureUnitCount)
+        return nullptr;
+    return m_boundTextures[unit];
+}
+
+void Graphics::ReadCurrentRenderBuffer(int32_t format, void* destination)
+{
+    if (!m_renderBuffer)
+        return;
+    ReadPixels(0, 0, m_renderBuffer->GetWidth(), m_renderBuffer->GetHeight(), format, destination);
+}
+
+DeviceStateSnapshot Graphics::CaptureStates() const
+{
+    return DeviceStateSnapshot{blendState, depthState, rasterizerState, {color[0], color[1], color[2], color[3]}};
+}
+
+void Graphics::RestoreStates(const DeviceStateSnapshot& snapshot)
+{
+    blendState = snapshot.blend;
+    depthState = snapshot.depth;
+    rasterizerState = snapshot.rasterizer;
+    for (int i = 0; i < 4; ++i)
+        color[i] = snapshot.color[i];
+}
+
+namespace
+{
+void GfxStatsResetIfAsked()
+{
+    if (!g_DrawStats.resetRequested)
+        return;
+    g_DrawStats = DrawStatistics();
+    FramesPerSecond = 60.0f;
+}
+
+void GfxCountTriangles(int32_t mode, int32_t count)
+{
+    if (mode == DRAW_TRIANGLE_STRIP && count > 2)
+        g_DrawStats.triangles += static_cast<uint32_t>(count - 2);
+    else if (mode == DRAW_TRIANGLES && count > 0)
+        g_DrawStats.triangles += static_cast<uint32_t>(count / 3);
+}
+}
+
+void Graphics::CountIndexedDraw(int32_t mode, int32_t count)
+{
+    GfxStatsResetIfAsked();
+    ++g_DrawStats.drawCalls;
+    if (count > 0)
+    {
+        g_DrawStats.elements += static_cast<uint32_t>(count);
+        g_DrawStats.indexedElements += static_cast<uint32_t>(count);
+    }
+    GfxCountTriangles(mode, count);
+}
+
+void Graphics::CountArrayDraw(int32_t mode, int32_t count)
+{
+    GfxStatsResetIfAsked();
+    ++g_DrawStats.drawCalls;
+    if (count > 0)
+        g_DrawStats.elements += static_cast<uint32_t>(count);
+    GfxCountTriangles(mode, count);
+}
+
+void Graphics::SetProgramAttributes(uint32_t mask, uint32_t highestLocation)
+{
+    m_programAttribMask = mask | 1u; // location 0 is always enabled
+    m_programAttribHighest = highestLocation;
+}
+
+void Graphics::SetCurrentBuffer(BufferObject* buffer)
+{
+    if (!buffer)
+        return;
+    if (buffer->GetTarget() == BUFFER_TARGET_INDEX)
+        m_indexBuffer = buffer;
+    else
+        m_vertexBuffer = m_secondStreamBuffer = buffer;
+}
+
+void Graphics::SetSecondStreamBuffer(BufferObject* buffer)
+{
+    if (buffer && buffer->GetTarget() == BUFFER_TARGET_VERTEX)
+        m_secondStreamBuffer = buffer;
+}
+
+void Graphics::OnBufferDestroyed(BufferObject* buffer)
+{
+    if (m_vertexBuffer == buffer)
+        m_vertexBuffer = BufferObject::DefaultVertex;
+    if (m_secondStreamBuffer == buffer)
+        m_secondStreamBuffer = BufferObject::DefaultVertex;
+    if (m_indexBuffer == buffer)
+        m_indexBuffer = BufferObject::DefaultIndex;
+}
+
+void Graphics::OnRenderBufferDestroyed(RenderBuffer* buffer)
+{
+    if (m_renderBuffer == buffer)
+        m_renderBuffer = GetMainRenderBuffer() == buffer ? nullptr : GetMainRenderBuffer();
+}

@@ -1,0 +1,206 @@
+#pragma once
+// The graphics device: every draw of the program goes through the one global instance. The abstract
+// class holds what does not depend on the API: the caches of what was last sent to the driver, the
+// requested render states, the current buffers, colour, render target and pending textures. Its only
+// implementation is GraphicsOGL, made after the GL context exists and destroyed before the context is.
+//
+// Render states are requested by pointing blendState/depthState/stencilState/rasterizerState at presets;
+// they reach the API only through ApplyStates (which program binding calls), compared by identity and
+// then field by field. Pending textures of units 0 and 1 wait for ApplyStates as well.
+#include "SDK/Graphics/RenderBuffer.h"
+#include "SDK/Graphics/VertexBufferType.h"
+
+#include <cstdint>
+
+class BlendState;
+class BufferObject;
+class DepthState;
+class RasterizerState;
+class StencilState;
+class Texture2D;
+
+// Primitive kinds of the draw calls.
+enum DrawMode : int32_t
+{
+    DRAW_POINTS = 0,
+    DRAW_LINES = 1,
+    DRAW_LINE_LOOP = 2,
+    DRAW_LINE_STRIP = 3,
+    DRAW_TRIANGLES = 4,
+    DRAW_TRIANGLE_STRIP = 5,
+};
+
+// Pixel formats of ReadPixels (texture format ids).
+enum ReadPixelFormat : int32_t
+{
+    READ_FORMAT_RG16F = 2, // two half floats
+    READ_FORMAT_RGBA8 = 6, // four bytes; every other id reads three bytes (RGB)
+};
+
+// What one vertex stream was last specified from.
+struct VertexStreamCache
+{
+    const void* pointer = nullptr;
+    uint32_t buffer = 0; // GL name of the buffer the pointer is relative to
+    VertexBufferType type = VertexBufferType::None;
+};
+
+// Captured and restored around code that changes requested states temporarily.
+struct DeviceStateSnapshot
+{
+    BlendState* blend;
+    DepthState* depth;
+    RasterizerState* rasterizer;
+    float color[4];
+};
+
+// Draw counters: per frame while someone requests a reset every frame, otherwise accumulating.
+struct DrawStatistics
+{
+    uint32_t drawCalls = 0;
+    uint32_t elements = 0;
+    uint32_t indexedElements = 0;
+    uint32_t triangles = 0;
+    bool resetRequested = false;
+};
+extern DrawStatistics g_DrawStats;
+
+class Graphics
+{
+public:
+    // The device that exists now, or null.
+    static Graphics* GetInstance() { return s_instance; }
+
+    Graphics();
+    virtual ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    // --- vertex layouts --------------------------------------------------------------------------------
+    // Specifies the attributes of `type` from `vertices` (client memory, or an offset into the current
+    // vertex buffer). Returns false when that layout was already in place and nothing was sent.
+    virtual bool SetVertices(VertexBufferType type, const void* vertices) = 0;
+    // The skinned layout: positions, normals and uvs from streamA, bone indices and weights from streamB.
+    virtual bool SetSkinnedVertices(const void* streamA, const void* streamB) = 0;
+    // One float per vertex into the bone-index attribute, from the current second-stream buffer.
+    virtual bool SetSecondStreamFloat(const void* values) = 0;
+    // One value of an instance layout (28, 29, 33, 12 or 20) for every instance of the next draws.
+    virtual void SetInstanceConstant(VertexBufferType type, const void* value) = 0;
+
+    // --- draws -----------------------------------------------------------------------------------------
+    virtual void DrawIndexed16(int32_t mode, const void* indices, int32_t count) = 0;
+    virtual void DrawIndexed16Instanced(int32_t mode, const void* indices, int32_t count, int32_t instances) = 0;
+    virtual void DrawIndexed32(int32_t mode, const void* indices, int32_t count) = 0;
+    virtual void DrawIndexed32Instanced(int32_t mode, const void* indices, int32_t count, int32_t instances) = 0;
+    virtual void DrawArrays(int32_t mode, int32_t count) = 0;
+    virtual void DrawArraysInstanced(int32_t mode, int32_t count, int32_t instances) = 0;
+
+    // --- bindings and state ----------------------------------------------------------------------------
+    virtual void BindBuffer(BufferObject* buffer) = 0;
+    // Binds at once on that unit (null stands for the null texture); unit 0 stays the active unit.
+    virtual void BindTexture(Texture2D* texture, int32_t unit) = 0;
+    // Sends the requested render states and the pending textures of units 0 and 1.
+    virtual void ApplyStates() = 0;
+    // Removes a texture that is being destroyed from every cache and binding.
+    virtual void ForgetTexture(Texture2D* texture) = 0;
+    virtual void SetViewport(const RenderRect& rect) = 0;
+    virtual void SetScissor(const RenderRect& rect) = 0;
+    virtual void SetColorMask(bool r, bool g, bool b, bool a, int32_t target) = 0;
+    virtual void SetAlphaToCoverage(bool on) = 0;
+    virtual void SetLineWidth(float width) = 0;
+    virtual void SetPointSize(float size) = 0;
+    virtual void SetMultisample(bool on) = 0;
+    // Makes the buffer current and performs its load actions (clears).
+    virtual void BeginRenderPass(RenderBuffer* buffer) = 0;
+    virtual void BindRenderbuffer(RenderBuffer* buffer) = 0;
+    virtual void NotifyResourcesChanged() = 0;
+    // (0, 0) switches polygon offset off.
+    virtual void SetPolygonOffset(float factor, float units) = 0;
+    virtual void ResetPolygonOffset() { SetPolygonOffset(0.0f, 0.0f); }
+    virtual void Reserved() = 0;
+    // Waits for the GPU; returns the clock's reading in seconds.
+    virtual float Finish() = 0;
+    // Copies the current render buffer into `destination` (mask: colour/depth/stencil bits) and makes
+    // `destination` current.
+    virtual void BlitToRenderBuffer(RenderBuffer* destination, uint32_t mask) = 0;
+    virtual void CopyFramebufferToTexture(Texture2D* texture, const float origin[2]) = 0;
+    // Reads a rectangle of the current framebuffer (READ_FORMAT_* decides the layout).
+    virtual void ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t format,
+                            void* destination) = 0;
+    // Units 0 and 1 wait for ApplyStates; other units bind at once.
+    virtual void SetPendingTexture(int32_t unit, Texture2D* texture) = 0;
+
+    // --- non-virtual helpers ---------------------------------------------------------------------------
+    // ReadPixels of the whole current render buffer.
+    void ReadCurrentRenderBuffer(int32_t format, void* destination);
+    DeviceStateSnapshot CaptureStates() const;
+    void RestoreStates(const DeviceStateSnapshot& snapshot);
+    static void CountIndexedDraw(int32_t mode, int32_t count);
+    static void CountArrayDraw(int32_t mode, int32_t count);
+    // The attribute arrays the current program reads (bit i = location i) and its highest location;
+    // set by the GPU program when it becomes current and matched by UpdateVertexAttribArrays before draws.
+    void SetProgramAttributes(uint32_t mask, uint32_t highestLocation);
+    virtual void UpdateVertexAttribArrays() = 0;
+
+    // An index buffer becomes the current index buffer; a vertex buffer the current vertex buffer and
+    // second-stream buffer. Null restores the placeholder of that kind.
+    void SetCurrentBuffer(BufferObject* buffer);
+    void SetSecondStreamBuffer(BufferObject* buffer);
+    BufferObject* GetCurrentVertexBuffer() const { return m_vertexBuffer; }
+    BufferObject* GetCurrentIndexBuffer() const { return m_indexBuffer; }
+    BufferObject* GetSecondStreamBuffer() const { return m_secondStreamBuffer; }
+    RenderBuffer* GetCurrentRenderBuffer() const { return m_renderBuffer; }
+    Texture2D* GetBoundTexture(int32_t unit) const;
+    int32_t GetTextureUnitCount() const { return m_textureUnitCount; }
+
+    // Called by destructors so that no cache keeps a dangling pointer.
+    void OnBufferDestroyed(BufferObject* buffer);
+    void OnRenderBufferDestroyed(RenderBuffer* buffer);
+
+    // The device's null texture (no GL name): what a null texture handle stands for.
+    static Texture2D* NullTexture() { return s_nullTexture; }
+
+    // Requested render states, written directly by callers.
+    BlendState* blendState;
+    DepthState* depthState;
+    StencilState* stencilState;
+    RasterizerState* rasterizerState;
+    // The current colour (1, 1, 1, 1 at start), uploaded when a program is bound.
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // Make textures resident before they are bound.
+    bool ensureTexturesLoaded = true;
+
+protected:
+    static Graphics* s_instance;
+    static Texture2D* s_nullTexture;
+
+    // Caches of what the driver has now.
+    bool m_colorMasks[3][4];
+    uint32_t m_boundRenderbuffer = 0;
+    BlendState* m_appliedBlend;
+    BlendState* m_blendFunctionSent; // the state whose blend function was last sent
+    DepthState* m_appliedDepth;
+    StencilState* m_appliedStencil;
+    RasterizerState* m_appliedRasterizer;
+    Texture2D** m_boundTextures = nullptr; // one per texture unit
+    int32_t m_textureUnitCount = 0;
+    VertexStreamCache m_streams[2];
+    uint32_t m_enabledAttribMask = 0;
+    uint32_t m_enabledAttribHighest = 0;
+    uint32_t m_programAttribMask = 1;
+    uint32_t m_programAttribHighest = 0;
+    uint16_t m_cullFace = 0; // CULL_BACK
+    uint32_t m_boundBuffers[2] = {0, 0}; // [0] vertex, [1] index
+    float m_polygonOffset[2] = {0.0f, 0.0f};
+    RenderRect m_viewport;
+    RenderRect m_scissor;
+    RenderBuffer* m_renderBuffer = nullptr;
+    BufferObject* m_vertexBuffer;
+    BufferObject* m_indexBuffer;
+    BufferObject* m_secondStreamBuffer;
+    Texture2D* m_pendingTextures[2] = {nullptr, nullptr};
+};
+
+// The window's own framebuffer at the window's size (made on every size message), or null.
+RenderBuffer* GetMainRenderBuffer();
+void SetMainRenderBuffer(RenderBuffer* buffer);

@@ -1,0 +1,103 @@
+// PNG decoding through LodePNG.
+#include "SDK/ImgDecoders/ImageFile.h"
+#include "SDK/utils/Debug.h"
+
+#include <lodepng.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// Swaps rows so that the first row in memory is the bottom row of the picture.
+void PngFlipRows(uint8_t* pixels, size_t rowBytes, unsigned height)
+{
+    uint8_t* scratch = new uint8_t[rowBytes];
+    for (unsigned i = 0; i < height / 2; ++i)
+    {
+        uint8_t* top = pixels + i * rowBytes;
+        uint8_t* bottom = pixels + (height - 1 - i) * rowBytes;
+        memcpy(scratch, top, rowBytes);
+        memcpy(top, bottom, rowBytes);
+        memcpy(bottom, scratch, rowBytes);
+    }
+    delete[] scratch;
+}
+}
+
+ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
+{
+    ImageFileData image;
+    if (!bytes || size == 0)
+    {
+        DebugLog("\ndecoder error %s", "empty file");
+        return image;
+    }
+
+    LodePNGState state;
+    lodepng_state_init(&state);
+    unsigned width = 0, height = 0;
+    unsigned error = lodepng_inspect(&width, &height, &state, bytes, size);
+    if (error)
+    {
+        DebugLog("\ndecoder error %s", lodepng_error_text(error));
+        lodepng_state_cleanup(&state);
+        return image;
+    }
+    const LodePNGColorType fileType = state.info_png.color.colortype;
+    const unsigned fileDepth = state.info_png.color.bitdepth;
+
+    // 8-bit RGB and RGBA, and grey up to 8 bits, keep the file's own layout. Palette, grey-alpha and
+    // 16-bit pictures have no layout of ours, so they are converted to 8-bit RGBA.
+    int32_t format;
+    unsigned bitsPerPixel;
+    if (fileType == LCT_RGBA && fileDepth == 8)
+    {
+        format = IMAGE_FORMAT_RGBA8;
+        bitsPerPixel = 32;
+        state.decoder.color_convert = 0;
+    }
+    else if (fileType == LCT_RGB && fileDepth == 8)
+    {
+        format = IMAGE_FORMAT_RGB8;
+        bitsPerPixel = 24;
+        state.decoder.color_convert = 0;
+    }
+    else if (fileType == LCT_GREY && fileDepth <= 8)
+    {
+        format = IMAGE_FORMAT_GREY;
+        bitsPerPixel = fileDepth;
+        state.decoder.color_convert = 0;
+    }
+    else
+    {
+        format = IMAGE_FORMAT_RGBA8;
+        bitsPerPixel = 32;
+        state.info_raw.colortype = LCT_RGBA;
+        state.info_raw.bitdepth = 8;
+    }
+
+    unsigned char* decoded = nullptr;
+    error = lodepng_decode(&decoded, &width, &height, &state, bytes, size);
+    lodepng_state_cleanup(&state);
+    if (error || !decoded || width == 0 || height == 0)
+    {
+        DebugLog("\ndecoder error %s", error ? lodepng_error_text(error) : "empty image");
+        free(decoded);
+        return image;
+    }
+
+    const size_t rowBytes = (static_cast<size_t>(width) * bitsPerPixel + 7) / 8;
+    const size_t total = rowBytes * height;
+    uint8_t* pixels = new uint8_t[total];
+    memcpy(pixels, decoded, total);
+    free(decoded);
+    PngFlipRows(pixels, rowBytes, height);
+
+    image.width = static_cast<int32_t>(width);
+    image.height = static_cast<int32_t>(height);
+    image.format = format;
+    image.pixels = pixels;
+    image.hasPixels = true;
+    return image;
+}
