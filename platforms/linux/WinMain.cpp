@@ -1,57 +1,298 @@
-// Process start-up: a window with an OpenGL 3.3 context that clears until it is closed.
+// The life of the process: start-up, the restart loop (window, device, game state and console made
+// again on each pass, which is how the full-screen toggle works) and the main loop.
 #include "platforms/linux/LinuxPlatform.h"
+
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/Strings/String.h"
+#include "SDK/utils/CmdLine.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/DeviceInfo.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+#include "SDK/utils/StoreGlue.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/StartupChoices.h"
 
 #include <GL/glew.h>
-#include <SDL.h>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
-int WinMainPlaceholder(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-    {
-        if (strcmp(argv[i], "help") == 0)
-        {
-            printf("korvane [help] [width height]\n");
-            return 0;
-        }
-    }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0)
-        return 2;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_Window* window = SDL_CreateWindow("Korvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context)
-    {
-        DebugLog("\nError Creating OpenGL Window: %s", SDL_GetError());
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_Quit();
-        return 0;
-    }
-    glewExperimental = GL_TRUE;
-    glewInit();
-    bool running = true;
-    while (running)
-    {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            if (event.type == SDL_QUIT)
-                running = false;
-        glClearColor(0.1f, 0.12f, 0.1f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        SDL_GL_SwapWindow(window);
-    }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
-}
 int RestartRequested = 0;
 int NextFullScreen = 1;
-RestartPassHooks& GetRestartPassHooks() { static RestartPassHooks h; return h; }
-int WinMain(int argc, char** argv) { return WinMainPlaceholder(argc, argv); }
+
+namespace
+{
+constexpr int kExecutablePathMax = 260;
+constexpr int kWaitMessageTimeoutMs = 100;
+
+RestartPassHooks g_restartPassHooks;
+float g_startupScreenSize[2] = {kDefaultWindowWidth, kDefaultWindowHeight};
+char g_executableName[kExecutablePathMax] = "korvane";
+
+void ShowStartupError(const char* text)
+{
+    DebugLog("\nError: %s", text);
+    if (!IsHeadlessRun())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Error", text, nullptr);
+}
+
+// The executable's folder becomes the current folder; its file name is kept for the help print.
+void SetWorkingFolderToExecutable(char* nameBuffer)
+{
+    char path[kExecutablePathMax] = {};
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return;
+    path[n] = 0;
+    char* slash = strrchr(path, '/');
+    snprintf(nameBuffer, kExecutablePathMax, "%s", slash ? slash + 1 : "korvane");
+    if (slash && slash != path)
+    {
+        *slash = 0;
+        if (chdir(path) != 0)
+            DebugLog("\nCannot change to the folder %s", path);
+    }
+}
+
+std::string JoinArguments(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (i > 1)
+            line += ' ';
+        line += argv[i] ? argv[i] : "";
+    }
+    return line;
+}
+
+// Largest mode of the primary display by width + height (the first of equals); 0 x 0 when none.
+void LargestDisplayMode(int* width, int* height)
+{
+    *width = 0;
+    *height = 0;
+    int count = SDL_GetNumDisplayModes(0);
+    if (count <= 0)
+        return;
+    Array<int> sizes;
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_DisplayMode mode = {};
+        if (SDL_GetDisplayMode(0, i, &mode) != 0)
+            break;
+        sizes.Add(mode.w);
+        sizes.Add(mode.h);
+    }
+    int best = ChooseLargestDisplayMode(reinterpret_cast<const int(*)[2]>(sizes.begin()), sizes.Length() / 2);
+    if (best >= 0)
+    {
+        *width = sizes[best * 2];
+        *height = sizes[best * 2 + 1];
+    }
+}
+
+void RunMainLoop(WindowParams* params)
+{
+    RestartPassHooks& hooks = g_restartPassHooks;
+    for (;;)
+    {
+        if (hooks.mainLoopProbe)
+            hooks.mainLoopProbe();
+        QuitGameOverlay* quitOverlay = QuitGameOverlay::GetInstance();
+        if (quitOverlay->IsQuitRequested())
+            break;
+        PumpSdlEvents();
+        bool quitSeen = false;
+        WindowMessage message;
+        if (PeekWindowMessage(&message))
+        {
+            if (message.id == WINDOW_MSG_QUIT)
+                quitSeen = true;
+            else
+                MainWindowProc(params, message);
+        }
+        bool runInputTail = true;
+        if (!params->active)
+        {
+            WaitWindowMessage(kWaitMessageTimeoutMs);
+        }
+        else if (!AppActive)
+        {
+            runInputTail = false;
+        }
+        else
+        {
+            if (hooks.updateMouse)
+                hooks.updateMouse();
+            quitOverlay->Update();
+            if (!hooks.beginMainRenderPass)
+            {
+                // No graphics device yet: clear the frame so the window shows a defined picture.
+                glClearColor(0.10f, 0.12f, 0.10f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            }
+            GameRender();
+            SwapGLWindow(params);
+            GameFrameStep();
+        }
+        if (runInputTail && hooks.inputTail)
+            hooks.inputTail();
+        if (quitSeen)
+            break;
+    }
+}
+
+// One pass of the restart loop with a window that exists.
+void RunRestartPass(WindowParams* params)
+{
+    RestartPassHooks& hooks = g_restartPassHooks;
+    if (hooks.buildKeyTables)
+        hooks.buildKeyTables();
+    GetGameLayer().LoadSettings();
+    if (hooks.createGraphicsDevice)
+        hooks.createGraphicsDevice();
+    DescribeMachine(static_cast<int>(g_startupScreenSize[0]), static_cast<int>(g_startupScreenSize[1]));
+    if (hooks.beginMainRenderPass)
+        hooks.beginMainRenderPass();
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(params->window, &width, &height);
+    if (hooks.setScreenSize)
+        hooks.setScreenSize(width, height);
+    GameInitialize();
+    if (hooks.onScreenResized)
+        hooks.onScreenResized(width, height);
+    StartClock();
+    if (hooks.createConsole)
+        hooks.createConsole();
+    RunMainLoop(params);
+    if (QuitGameOverlay::GetInstance()->IsQuitRequested())
+        RestartRequested = 0;
+    if (hooks.destroyPassObjects)
+        hooks.destroyPassObjects();
+    ResetScreenRegistry();
+    DestroyGLWindow(params);
+    ClearWindowMessages();
+}
+}
+
+RestartPassHooks& GetRestartPassHooks() { return g_restartPassHooks; }
+
+void GetStartupScreenSize(float* width, float* height)
+{
+    if (width)
+        *width = g_startupScreenSize[0];
+    if (height)
+        *height = g_startupScreenSize[1];
+}
+
+int WinMain(int argc, char** argv)
+{
+    SetWorkingFolderToExecutable(g_executableName);
+
+    const char* storeLanguage = GetStoreLanguageCode();
+    LanguageCode[0] = static_cast<char>(toupper(static_cast<unsigned char>(storeLanguage[0])));
+    LanguageCode[1] = storeLanguage[0] ? static_cast<char>(toupper(static_cast<unsigned char>(storeLanguage[1]))) : 0;
+    LanguageCode[2] = 0;
+
+    mkdir("../save", 0755);
+    char userFolder[512];
+    snprintf(userFolder, sizeof(userFolder), "../save/%u", GetStoreUserId());
+
+    CmdLine table;
+    AddStoreLaunchParams(table);
+    const std::string commandLine = JoinArguments(argc, argv);
+    if (!commandLine.empty())
+        table.Parse(commandLine.c_str());
+
+    // The help needs no display: it is printed before SDL starts, so it also works without one.
+    if (table.IsSet("help"))
+    {
+        table.PrintHelp(g_executableName);
+        return 0;
+    }
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0)
+    {
+        DebugLog("\nSDL_Init failed: %s", SDL_GetError());
+        return 2;
+    }
+
+    mkdir(userFolder, 0755);
+    strncat(userFolder, "/", sizeof(userFolder) - strlen(userFolder) - 1);
+    SetFolders(nullptr, userFolder);
+    SetLogFolder(userFolder);
+    SetStoreFolder(userFolder);
+    FileSystem::ScanPaks();
+
+    ApplyConnectParam(table);
+
+    GameLayer& game = GetGameLayer();
+    float commandLineSize[2] = {100.0f, 100.0f};
+    Array<String> testClientTokens;
+    int32_t numbers[6] = {};
+    bool testClient = false;
+    if (!commandLine.empty())
+    {
+        testClient = ReadStartupCommandLine(commandLine.c_str(), commandLineSize, testClientTokens, numbers);
+        if (testClient)
+            game.SetupTestClient(numbers);
+    }
+
+    int modeWidth = 0;
+    int modeHeight = 0;
+    if (!testClient)
+        LargestDisplayMode(&modeWidth, &modeHeight);
+    game.LoadGraphicsCfg();
+    StartupWindowChoice choice =
+        ChooseStartupWindow(testClient, commandLineSize, modeWidth, modeHeight, game.GetGraphicsOptions());
+    g_startupScreenSize[0] = choice.screenSize[0];
+    g_startupScreenSize[1] = choice.screenSize[1];
+
+    WindowClassInfo windowClass;
+    WindowParams params;
+    uint8_t statusByte = 1;
+    params.statusByte = &statusByte;
+    params.windowClass = &windowClass;
+    params.title = testClient ? game.GetTestClientTitle() : "Korvane";
+    params.borderless = testClient && game.IsTestClientBorderless();
+    params.width = choice.width;
+    params.height = choice.height;
+    params.colorBits = 32;
+    params.fullScreen = choice.fullScreen;
+
+    if (!RegisterMainWindowClass(&windowClass))
+    {
+        ShowStartupError("Error Registering Window Class!");
+        SDL_Quit();
+        return -1;
+    }
+
+    RestartRequested = 1;
+    NextFullScreen = params.fullScreen;
+    int exitCode = 0;
+    while (RestartRequested)
+    {
+        params.fullScreen = NextFullScreen;
+        if (!CreateGLWindow(&params))
+        {
+            ShowStartupError("Error Creating OpenGL Window");
+            RestartRequested = 0;
+            // The next start uses the default mode.
+            std::string graphicsCfg = std::string(userFolder) + "graphics.cfg";
+            remove(graphicsCfg.c_str());
+            break;
+        }
+        RunRestartPass(&params);
+    }
+
+    SDL_Quit();
+    return exitCode;
+}

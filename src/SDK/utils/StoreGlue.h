@@ -5,6 +5,8 @@
 // KORVANE_LANG or the locale, and achievements and statistics are recorded in files of the user folder.
 #include <cstdint>
 
+class CmdLine;
+
 // Where a "+connect" parameter or a server-change request asks the game to join.
 struct StoreJoinTarget
 {
@@ -33,6 +35,10 @@ bool GetStoreStat(const char* name, int32_t* value);
 // recorded there is read back. Null or empty keeps the records in memory only.
 void SetStoreFolder(const char* folder);
 
+// Adds "+connect", "+connect_lobby" and "+password" (each taking a value) to the table.
+void AddStoreLaunchParams(CmdLine& table);
+// A given "+connect" value is parsed into the join target.
+void ApplyConnectParam(CmdLine& table);
 // "<address>:<port>": the text after the last colon is the port; without a colon the port becomes 0 and
 // the address keeps its value.
 void ParseServerAddress(const char* text);

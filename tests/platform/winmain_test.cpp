@@ -1,0 +1,173 @@
+// Runs the real start-up and main loop in a window (needs an X display, e.g. Xvfb).
+#include "SDK/GameGeneric/GameServices.h"
+#include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/utils/DiskFolders.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+constexpr const char* kWinMainTestUser = "424242";
+
+struct LoopScript
+{
+    int passes = 0;
+    int windowsSeen = 0;
+    Uint32 lastWindowId = 0;
+    int fullScreenPerWindow[4] = {-1, -1, -1, -1};
+    std::string title;
+    int width = 0;
+    int height = 0;
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    int toggleAtPass = -1;
+    int quitAtPass = 4;
+};
+LoopScript g_loopScript;
+
+void ScriptedProbe()
+{
+    LoopScript& s = g_loopScript;
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    Uint32 windowId = SDL_GetWindowID(params->window);
+    if (windowId != s.lastWindowId)
+    {
+        s.lastWindowId = windowId;
+        if (s.windowsSeen < 4)
+            s.fullScreenPerWindow[s.windowsSeen] = params->fullScreen;
+        ++s.windowsSeen;
+    }
+    ++s.passes;
+    if (s.passes == 3)
+    {
+        s.title = SDL_GetWindowTitle(params->window);
+        SDL_GetWindowSize(params->window, &s.width, &s.height);
+    }
+    if (s.passes == s.toggleAtPass)
+        RequestDisplayModeToggle(params);
+    if (s.passes == s.quitAtPass + (s.toggleAtPass > 0 ? s.toggleAtPass : 0))
+        RequestQuit(params);
+}
+
+// Runs at the end of each frame's render, before the buffers are swapped: reads the frame back.
+void ReadFramePixel()
+{
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, g_loopScript.pixel);
+}
+
+std::string Le32(int32_t v)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    return out;
+}
+
+class WinMainRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* display = getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no X display";
+        m_oldFolder = std::filesystem::current_path();
+        m_oldUserFolder = GetUserFolder();
+        setenv("KORVANE_USER_ID", kWinMainTestUser, 1);
+        char exe[512] = {};
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+        ASSERT_GT(n, 0);
+        m_userFolder = std::filesystem::path(exe).parent_path().parent_path() / "save" / kWinMainTestUser;
+        std::filesystem::remove_all(m_userFolder);
+        std::filesystem::create_directories(m_userFolder);
+        g_loopScript = LoopScript{};
+        QuitGameOverlay::ResetInstance();
+        GetRestartPassHooks().mainLoopProbe = &ScriptedProbe;
+        GetGameServiceHooks().presentOffscreenImage = &ReadFramePixel;
+    }
+    void TearDown() override
+    {
+        if (m_oldFolder.empty())
+            return;
+        GetRestartPassHooks().mainLoopProbe = nullptr;
+        GetGameServiceHooks().presentOffscreenImage = nullptr;
+        unsetenv("KORVANE_USER_ID");
+        unsetenv("SDL_OPENGL_LIBRARY");
+        SetLogFolder(nullptr);
+        std::filesystem::current_path(m_oldFolder);
+        SetUserFolder(m_oldUserFolder.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(m_userFolder, ec);
+    }
+    void WriteGraphicsCfg(int32_t w, int32_t h, int32_t windowed)
+    {
+        std::ofstream out(m_userFolder / "graphics.cfg", std::ios::binary);
+        out << Le32(w) << Le32(h) << Le32(windowed);
+    }
+    int Run(std::initializer_list<const char*> words)
+    {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>("korvane"));
+        for (const char* w : words)
+            argv.push_back(const_cast<char*>(w));
+        return WinMain(static_cast<int>(argv.size()), argv.data());
+    }
+
+    std::filesystem::path m_oldFolder;
+    std::filesystem::path m_userFolder;
+    std::string m_oldUserFolder;
+};
+}
+
+TEST_F(WinMainRun, OpensTheWindowClearsAndEndsOnQuit)
+{
+    WriteGraphicsCfg(640, 480, 1);
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_GE(g_loopScript.passes, 4);
+    EXPECT_EQ(g_loopScript.windowsSeen, 1);
+    EXPECT_EQ(g_loopScript.title, "Korvane");
+    EXPECT_EQ(g_loopScript.width, 640);
+    EXPECT_EQ(g_loopScript.height, 480);
+    EXPECT_EQ(g_loopScript.fullScreenPerWindow[0], 0);
+    EXPECT_NEAR(g_loopScript.pixel[0], 26, 2);
+    EXPECT_NEAR(g_loopScript.pixel[1], 31, 2);
+    EXPECT_NEAR(g_loopScript.pixel[2], 26, 2);
+    EXPECT_TRUE(std::filesystem::exists(m_userFolder / "korvane.log"));
+    EXPECT_EQ(GetMainWindowParams(), nullptr);
+}
+
+TEST_F(WinMainRun, DisplayModeToggleMakesTheWindowAgainInTheOtherMode)
+{
+    WriteGraphicsCfg(640, 480, 1);
+    g_loopScript.toggleAtPass = 3;
+    g_loopScript.quitAtPass = 3;
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(g_loopScript.windowsSeen, 2);
+    EXPECT_EQ(g_loopScript.fullScreenPerWindow[0], 0);
+    EXPECT_EQ(g_loopScript.fullScreenPerWindow[1], 1);
+}
+
+TEST_F(WinMainRun, HelpPrintsTheTableAndMakesNoWindow)
+{
+    EXPECT_EQ(Run({"help"}), 0);
+    EXPECT_EQ(g_loopScript.passes, 0);
+}
+
+TEST_F(WinMainRun, FailedWindowDeletesTheGraphicsOptions)
+{
+    WriteGraphicsCfg(640, 480, 1);
+    setenv("SDL_OPENGL_LIBRARY", "/nonexistent/libGL-missing.so", 1);
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(g_loopScript.passes, 0);
+    EXPECT_FALSE(std::filesystem::exists(m_userFolder / "graphics.cfg"));
+}
