@@ -290,3 +290,43 @@ TEST(Lz4Block, RoundTripAndBoundedDecode)
     const char junk[8] = {char(0xF0), 1, 2, 3, 4, 5, 6, 7};
     EXPECT_FALSE(DecompressBlockLZ4(junk, 8, out.data(), static_cast<int>(out.size()), &outSize));
 }
+
+#include "SDK/math/Matrix.h"
+#include "SDK/math/Quaternion.h"
+#include "SDK/math/Vector4.h"
+
+TEST(DataBuffer, VectorsQuaternionsAndMatricesAreTheirFloatsInOrder)
+{
+    DataBufferExpandable w(0);
+    w.WriteVector2(Vector2(1, 2));
+    w.WriteVector3(Vector3(3, 4, 5));
+    w.WriteVector4(Vector4(6, 7, 8, 9));
+    w.WriteQuaternion(Quaternion(0.5f, -0.5f, 0.25f, 1));
+    Matrix m;
+    for (int i = 0; i < 16; ++i)
+        m.m[i] = static_cast<float>(i) * 1.5f;
+    w.WriteMatrix(m);
+    ASSERT_EQ(w.GetPos(), 8 + 12 + 16 + 16 + 64);
+    DataBuffer floats(static_cast<const void*>(w.GetData()), w.GetPos());
+    for (float want : {1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f, 9.f, 0.5f, -0.5f, 0.25f, 1.f})
+        EXPECT_EQ(floats.ReadFloat(), want);
+
+    DataBuffer r(static_cast<const void*>(w.GetData()), w.GetPos());
+    Vector2 v2;
+    r.ReadVector2(v2);
+    EXPECT_EQ(v2.y, 2.0f);
+    EXPECT_EQ(r.ReadVector3(), Vector3(3, 4, 5));
+    Vector4 v4;
+    r.ReadVector4(v4);
+    EXPECT_EQ(v4.w, 9.0f);
+    Quaternion q;
+    r.ReadQuaternion(q);
+    EXPECT_EQ(q.y, -0.5f);
+    Matrix back;
+    r.ReadMatrix(back);
+    EXPECT_EQ(0, memcmp(back.m, m.m, sizeof(m.m)));
+    EXPECT_EQ(r.Remaining(), 0);
+    Vector3 past = r.ReadVector3();
+    EXPECT_TRUE(r.Failed());
+    EXPECT_EQ(past, Vector3(0, 0, 0));
+}

@@ -255,3 +255,45 @@ TEST(FilePath, HelpersSplitNamesAtTheRightSeparator)
     EXPECT_TRUE(HasPathSeparator("a\\b"));
     EXPECT_FALSE(HasPathSeparator("ab"));
 }
+
+#include "SDK/utils/Misc.h"
+
+TEST_F(FileSystemLookup, CheckListComparesHashesOfTheFirstMatchingPattern)
+{
+    const std::string good = "good contents", tampered = "tampered";
+    char text[512];
+    snprintf(text, sizeof(text),
+             "# pattern value\nconfig %u\nconfigs/b.cfg 1\nmaps/ 12x\nlone", HashBytes(good.data(), (int)good.size()));
+    root.Write("data/specificinfo/otherinfo.cfh", text);
+    root.Write("data/configs/a.cfg", good);
+    root.Write("data/configs/b.cfg", good); // "config" matches first and wins over the exact entry
+    user.Write("data/configs/c.cfg", tampered);
+    root.Write("data/maps/m.map", "x");
+    EXPECT_FALSE(FileSystem::CheckAllFiles()) << "the list is not loaded by CheckAllFiles";
+    EXPECT_TRUE(FileSystem::CheckFile("data/configs/a.cfg"));
+    EXPECT_TRUE(FileSystem::CheckFile("data/configs/b.cfg"));
+    EXPECT_FALSE(FileSystem::CheckFile("data/configs/c.cfg"));
+    EXPECT_FALSE(FileSystem::CheckFile("data/maps/m.map")) << "a malformed value reads as 0";
+    EXPECT_TRUE(FileSystem::CheckFile("data/sounds/unlisted.wav"));
+    EXPECT_TRUE(FileSystem::CheckFile("data/configs/missing.cfg"));
+    EXPECT_TRUE(FileSystem::CheckAllFiles()) << "patterns that name no file pass";
+}
+
+TEST_F(FileSystemLookup, ScrambledCheckListReadsLikeThePlainOne)
+{
+    const std::string good = "abc";
+    std::string plain = "data/x.bin " + std::to_string(HashBytes(good.data(), 3)) + "\n";
+    std::string scrambled = "\x99";
+    const uint8_t add = 60, xorKey = 0x5B;
+    scrambled += static_cast<char>(add);
+    scrambled += static_cast<char>(xorKey);
+    for (char c : plain)
+        scrambled += static_cast<char>(static_cast<uint8_t>(static_cast<uint8_t>(c) + add) ^ xorKey);
+    root.Write("data/specificinfo/otherinfo.cfh", scrambled);
+    root.Write("data/x.bin", good);
+    EXPECT_TRUE(FileSystem::CheckFile("data/x.bin"));
+    EXPECT_TRUE(FileSystem::CheckAllFiles());
+    root.Write("data/x.bin", "abd");
+    EXPECT_FALSE(FileSystem::CheckFile("data/x.bin"));
+    EXPECT_FALSE(FileSystem::CheckAllFiles());
+}

@@ -1,5 +1,10 @@
 #include "SDK/utils/DataBuffer.h"
 
+#include "SDK/math/Matrix.h"
+#include "SDK/math/Quaternion.h"
+#include "SDK/math/Vector2.h"
+#include "SDK/math/Vector3.h"
+#include "SDK/math/Vector4.h"
 #include "SDK/utils/Debug.h"
 
 #include <cstdarg>
@@ -329,4 +334,81 @@ bool DataBuffer::ReadBit()
     bool bit = (bitByte >> bitCount) & 1;
     bitCount = (bitCount + 1) & 7;
     return bit;
+}
+
+void DataBuffer::WriteVector2(const Vector2& v)
+{
+    WriteFloat(v.x);
+    WriteFloat(v.y);
+}
+
+void DataBuffer::WriteVector3(const Vector3& v)
+{
+    WriteFloat(v.x);
+    WriteFloat(v.y);
+    WriteFloat(v.z);
+}
+
+void DataBuffer::WriteVector4(const Vector4& v)
+{
+    WriteFloat(v.x);
+    WriteFloat(v.y);
+    WriteFloat(v.z);
+    WriteFloat(v.w);
+}
+
+void DataBuffer::WriteQuaternion(const Quaternion& q)
+{
+    WriteFloat(q.x);
+    WriteFloat(q.y);
+    WriteFloat(q.z);
+    WriteFloat(q.w);
+}
+
+void DataBuffer::WriteMatrix(const Matrix& m)
+{
+    for (float f : m.m)
+        WriteFloat(f);
+}
+
+void DataBuffer::ReadVector2(Vector2& v)
+{
+    v.x = ReadFloat();
+    v.y = ReadFloat();
+}
+
+Vector3 DataBuffer::ReadVector3()
+{
+    Vector3 v;
+    ReadVector3(v);
+    return v;
+}
+
+void DataBuffer::ReadVector3(Vector3& v)
+{
+    v.x = ReadFloat();
+    v.y = ReadFloat();
+    v.z = ReadFloat();
+}
+
+void DataBuffer::ReadVector4(Vector4& v)
+{
+    v.x = ReadFloat();
+    v.y = ReadFloat();
+    v.z = ReadFloat();
+    v.w = ReadFloat();
+}
+
+void DataBuffer::ReadQuaternion(Quaternion& q)
+{
+    q.x = ReadFloat();
+    q.y = ReadFloat();
+    q.z = ReadFloat();
+    q.w = ReadFloat();
+}
+
+void DataBuffer::ReadMatrix(Matrix& m)
+{
+    for (float& f : m.m)
+        f = ReadFloat();
 }

@@ -13,6 +13,12 @@
 // Well-formed data reads the same in both modes. A buffer is used by one thread at a time.
 #include <cstdint>
 
+struct Vector2;
+struct Vector3;
+struct Vector4;
+struct Quaternion;
+struct Matrix;
+
 // The check word written where a format wants one: bytes 78 56 34 12.
 constexpr uint32_t MAGIC_NUMBER = 0x12345678u;
 
@@ -55,6 +61,12 @@ public:
     // 16-bit units, each little-endian, and a 0 unit; null writes a single 0 unit.
     void WriteWString(const char16_t* s);
     void WriteMagic() { WriteUInt32(MAGIC_NUMBER); }
+    // Vectors, quaternions and matrices as their floats in member (storage) order.
+    void WriteVector2(const Vector2& v);
+    void WriteVector3(const Vector3& v);
+    void WriteVector4(const Vector4& v);
+    void WriteQuaternion(const Quaternion& q);
+    void WriteMatrix(const Matrix& m);
 
     uint8_t ReadUInt8();
     int8_t ReadInt8() { return static_cast<int8_t>(ReadUInt8()); }
@@ -76,6 +88,12 @@ public:
     const char* ReadStringInPlace();
     // As ReadString, in 16-bit units; capacity counts units.
     int ReadWString(char16_t* destination, int capacity);
+    void ReadVector2(Vector2& v);
+    Vector3 ReadVector3();
+    void ReadVector3(Vector3& v);
+    void ReadVector4(Vector4& v);
+    void ReadQuaternion(Quaternion& q);
+    void ReadMatrix(Matrix& m);
     // Reads four bytes and reports when they are not MAGIC_NUMBER; the cursor moves by four either way.
     bool CheckMagic();
     // The byte at the cursor without moving it (0 at the end of a bounded buffer).

@@ -1,0 +1,210 @@
+#include "SDK/serializer/ConfigMgr.h"
+
+#include "SDK/math/Random.h"
+#include "SDK/serializer/BasicCfg.h"
+#include "SDK/utils/Debug.h"
+#include "SDK/utils/File.h"
+#include "SDK/utils/FileSystem.h"
+#include "SDK/utils/Misc.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+ConfigMgr::~ConfigMgr() { Clear(); }
+
+BasicCfg* ConfigMgr::CreateConfig() { return new BasicCfg(); }
+
+bool ConfigMgr::IsAllowed(int, int) { return true; }
+
+void ConfigMgr::Clear()
+{
+    for (int i = configs.Length() - 1; i >= 0; --i)
+    {
+        BasicCfg* config = configs[i];
+        delete[] config->name;
+        config->name = nullptr;
+        delete config;
+    }
+    configs.Clear();
+}
+
+void ConfigMgr::SortById()
+{
+    configs.Sort([](BasicCfg* const* a, BasicCfg* const* b) {
+        return (*a)->id < (*b)->id ? -1 : ((*a)->id > (*b)->id ? 1 : 0);
+    });
+}
+
+void ConfigMgr::LoadConfig(const char* folderPath, const char* name)
+{
+    if (!name)
+        return;
+    if (!FindByName(name))
+    {
+        char path[128];
+        int n = snprintf(path, sizeof(path), "%s%s.cfg", folderPath ? folderPath : "", name);
+        if (n < 0 || n >= static_cast<int>(sizeof(path)))
+            DebugLog("\nCONFIG PATH TOO LONG %s%s.cfg", folderPath ? folderPath : "", name);
+        else if (File* file = FileSystem::Open(path))
+        {
+            BasicCfg* config = CreateConfig();
+            config->LoadFrom(file);
+            delete file;
+            if (!config->name)
+                config->name = StrDup(name);
+            configs.Add(config);
+        }
+        else
+            DebugLog("\nFAILED TO OPEN CONFIG FILE %s", path);
+    }
+    SortById();
+}
+
+void ConfigMgr::LoadFromList(const char* listPath, const char* folderPath)
+{
+    std::unique_ptr<File> list(FileSystem::Open(listPath));
+    snprintf(folder, 256, "%s", folderPath ? folderPath : "");
+    if (list)
+    {
+        for (;;)
+        {
+            char name[256];
+            int n = 0;
+            uint8_t c = 0;
+            bool more = list->Read(&c, 1) == 1;
+            while (more && (c == '\r' || c == '\n'))
+                more = list->Read(&c, 1) == 1;
+            while (more && c != 0 && c != '\r' && c != '\n')
+            {
+                name[n++] = static_cast<char>(c);
+                if (n == 255)
+                    break; // the rest of a longer name becomes the next name
+                more = list->Read(&c, 1) == 1;
+            }
+            name[n] = 0;
+            if (n == 0)
+                break;
+            LoadConfig(folder, name);
+        }
+    }
+    SortById();
+    usableIds.Clear();
+    for (BasicCfg* config : configs)
+        if (config->variant == 0 && config->usable != 0)
+            usableIds.Add(config->id);
+}
+
+BasicCfg* ConfigMgr::FindByName(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (BasicCfg* config : configs)
+        if (config->name && strcmp(config->name, name) == 0)
+            return config;
+    return nullptr;
+}
+
+BasicCfg* ConfigMgr::FindById(int id)
+{
+    for (BasicCfg* config : configs)
+        if (config->id == id)
+            return config;
+    return nullptr;
+}
+
+int ConfigMgr::GetIdByName(const char* name)
+{
+    BasicCfg* config = FindByName(name);
+    return config ? config->id : -1;
+}
+
+const char* ConfigMgr::GetNameById(int id)
+{
+    BasicCfg* config = FindById(id);
+    return config ? config->name : nullptr;
+}
+
+float ConfigMgr::HasId(int id) { return FindById(id) ? 0.0f : -1.0f; }
+
+int ConfigMgr::PickFrom(const Array<int>& ids)
+{
+    if (ids.Length() == 0)
+        return 1;
+    uint32_t high = static_cast<uint32_t>(GlobalRandom().NextU64() >> 32);
+    return ids[static_cast<int>(high % static_cast<uint32_t>(ids.Length()))];
+}
+
+int ConfigMgr::PickRandomIdOfTier(int tier)
+{
+    if (configs.Length() == 0)
+        return 1;
+    if (tier > tierCount - 1)
+        tier = tierCount - 1;
+    Array<int> ids;
+    for (BasicCfg* config : configs)
+        if (config->tier == tier)
+            ids.Add(config->id);
+    return PickFrom(ids);
+}
+
+int ConfigMgr::PickRandomIdOfFaction(int faction)
+{
+    if (configs.Length() == 0)
+        return 1;
+    if (faction > factionCount - 1)
+        faction = factionCount - 1;
+    Array<int> ids;
+    for (BasicCfg* config : configs)
+        if (config->faction == faction)
+            ids.Add(config->id);
+    return PickFrom(ids);
+}
+
+int ConfigMgr::PickRandomId()
+{
+    Array<int> ids;
+    GetAllIds(ids);
+    return PickFrom(ids);
+}
+
+bool ConfigMgr::HasTier(int id, int tier)
+{
+    BasicCfg* config = FindById(id);
+    return config && (tier == -1 || config->tier == tier);
+}
+
+bool ConfigMgr::HasFaction(int id, int faction)
+{
+    BasicCfg* config = FindById(id);
+    return config && (faction == -1 || config->faction == faction);
+}
+
+void ConfigMgr::GetAllIds(Array<int>& out) const
+{
+    out.Clear();
+    for (BasicCfg* config : configs)
+        out.Add(config->id);
+}
+
+void ConfigMgr::GetVariantIds(int id, Array<int>& out)
+{
+    out.Clear();
+    BasicCfg* base = FindById(id);
+    if (!base || !base->file)
+        return;
+    for (BasicCfg* config : configs)
+        if (config->file && strcmp(config->file, base->file) == 0)
+            out.Add(config->id);
+}
+
+BasicCfg* ConfigMgr::FindVariant(int id, int variantNumber)
+{
+    BasicCfg* base = FindById(id);
+    if (!base || !base->file)
+        return nullptr;
+    for (BasicCfg* config : configs)
+        if (config->file && strcmp(config->file, base->file) == 0 && config->variant == variantNumber)
+            return config;
+    return nullptr;
+}
