@@ -1003,11 +1003,13 @@ int AudioChannel::Set3DDopplerLevel(float level)
 int AudioChannel::SetPosition(unsigned int milliseconds)
 {
     KV_AUDIO_VOICE_OR_FAIL(v);
+    // A finished channel is over: only a new PlaySound starts the sound again.
+    if (!AudioSystem::Impl::VoicePlaying(*v))
+        return AUDIO_ERR_INVALID_HANDLE;
     AudioSound::Impl& s = *v->sound->impl;
     int64_t frame = int64_t(milliseconds) * s.rate / 1000;
     if (s.totalFrames > 0 && frame >= s.totalFrames)
         return AUDIO_ERR_INVALID_PARAM;
-    ALint state = AudioSystem::Impl::State(*v);
     if (s.stream)
     {
         alSourceStop(v->source);
@@ -1021,12 +1023,6 @@ int AudioChannel::SetPosition(unsigned int milliseconds)
         v->loopsLeft = v->loop ? v->loopCount : 0;
         system->impl->PumpStream(*v);
         return AUDIO_OK;
-    }
-    if (state == AL_STOPPED && !v->paused)
-    {
-        // A finished sample that is asked to start again plays from the new position.
-        system->impl->ApplyLoop(*v);
-        alSourcePlay(v->source);
     }
     alSourcei(v->source, AL_SAMPLE_OFFSET, ALint(frame));
     return AUDIO_OK;

@@ -1,0 +1,284 @@
+#include "platforms/linux/SoundSystem.h"
+
+#include "platforms/linux/AudioEngine.h"
+#include "platforms/linux/GameSounds.h"
+#include "platforms/linux/SoundData.h"
+#include "platforms/linux/SoundManager.h"
+#include "platforms/linux/SoundSource.h"
+#include "platforms/linux/VoiceOverManager.h"
+
+#include "SDK/GameGeneric/GameServices.h"
+#include "SDK/utils/Debug.h"
+#include "SDK/utils/File.h"
+#include "SDK/utils/FileSystem.h"
+
+namespace
+{
+// Engine settings.
+constexpr int kSoundVoices = 32;
+constexpr unsigned kSoundInitFlags = AUDIO_INIT_3D_RIGHTHANDED | AUDIO_INIT_VOL0_BECOMES_VIRTUAL;
+constexpr float kDopplerScale = 1.0f;
+constexpr float kDistanceFactor = 1.0f; // world units per metre
+constexpr float kRolloffScale = 1.0f;
+
+AudioSystem* g_soundEngine = nullptr;
+float g_masterVolume = 0.0f;
+bool g_soundsPaused = false;
+float g_settingsMasterVolume = 1.0f;
+float g_settingsMusicVolume = 1.0f;
+float g_mutedGameModeStreamVolume = 1.0f;
+
+void SoundServiceUpdate() { UpdateSounds(); }
+void SoundServiceVoiceOver() { VoiceOverManager::GetInstance()->Update(); }
+void SoundServiceMute() { MuteAllSound(); }
+void SoundServiceRestore() { RestoreSoundVolumes(); }
+
+// The engine's handles die with it: sources and samples forget theirs first.
+void ReleaseSoundEngine()
+{
+    if (!g_soundEngine)
+        return;
+    for (int i = 0; i < SoundSource::ManagedCount(); ++i)
+        SoundSource::ManagedAt(i)->ForgetEngine();
+    for (int i = 0; i < SoundData::ManagedCount(); ++i)
+        SoundData::ManagedAt(i)->ForgetSound();
+    g_soundEngine->Close();
+    g_soundEngine->Release();
+    g_soundEngine = nullptr;
+}
+
+bool StartSoundEngine()
+{
+    ReleaseSoundEngine();
+    AudioSystem* engine = nullptr;
+    if (AudioSystem::Create(&engine) != AUDIO_OK || !engine)
+    {
+        // The game goes on without sound rather than ending.
+        DebugLog("\nThe audio engine could not be created; the game runs without sound");
+        return false;
+    }
+    if (engine->Init(kSoundVoices, kSoundInitFlags, nullptr) != AUDIO_OK)
+        engine->SetOutput(AUDIO_OUTPUT_NOSOUND);
+    engine->SetFileSystem(&SoundFileOpen, &SoundFileClose, &SoundFileRead, &SoundFileSeek, -1);
+    engine->Set3DSettings(kDopplerScale, kDistanceFactor, kRolloffScale);
+    g_soundEngine = engine;
+    // Samples that outlived a previous engine are loaded again into this one.
+    for (int i = 0; i < SoundData::ManagedCount(); ++i)
+        SoundData::ManagedAt(i)->ReloadSound();
+    GameServiceHooks& hooks = GetGameServiceHooks();
+    hooks.updateSounds = &SoundServiceUpdate;
+    hooks.updateVoiceOverDelay = &SoundServiceVoiceOver;
+    hooks.muteAllSound = &SoundServiceMute;
+    hooks.restoreSoundVolumes = &SoundServiceRestore;
+    return true;
+}
+
+void ZeroMasterVolume()
+{
+    AudioChannelGroup* master = nullptr;
+    if (g_soundEngine && g_soundEngine->GetMasterChannelGroup(&master) == AUDIO_OK && master)
+        master->SetVolume(0.0f);
+    g_masterVolume = 0.0f;
+}
+}
+
+bool InitSoundSystem()
+{
+    StartSoundEngine();
+    LoadSoundCatalogue();
+    CreateGameSoundSources();
+    ZeroMasterVolume();
+    return true;
+}
+
+bool InitSoundEngineOnly()
+{
+    bool started = StartSoundEngine();
+    ZeroMasterVolume();
+    return started;
+}
+
+AudioSystem* GetSoundEngine() { return g_soundEngine; }
+
+int SetMasterVolume(float volume)
+{
+    if (!g_soundEngine)
+        return AUDIO_ERR_NOT_READY;
+    AudioChannelGroup* master = nullptr;
+    int result = g_soundEngine->GetMasterChannelGroup(&master);
+    if (result != AUDIO_OK || !master)
+        return result;
+    result = master->SetVolume(volume);
+    g_masterVolume = volume;
+    return result;
+}
+
+float GetMasterVolume() { return g_masterVolume; }
+
+void SetListenerAttributes(const Vector3& position, const Vector3& velocity, const Vector3& forward,
+                           const Vector3& up)
+{
+    if (!g_soundEngine)
+        return;
+    const AudioVector p{position.x, position.y, position.z}, v{velocity.x, velocity.y, velocity.z},
+        f{forward.x, forward.y, forward.z}, u{up.x, up.y, up.z};
+    g_soundEngine->Set3DListenerAttributes(0, &p, &v, &f, &u);
+}
+
+void UpdateSounds()
+{
+    if (g_soundsPaused)
+        return;
+    for (int i = 0; i < SoundSource::ManagedCount();)
+    {
+        SoundSource* source = SoundSource::ManagedAt(i);
+        if (source->IsPlaying())
+        {
+            ++i;
+            continue;
+        }
+        if (source->IsAutoDelete())
+        {
+            // The table moves its last entry into this slot: look at the same slot again.
+            delete source;
+            continue;
+        }
+        source->Stop();
+        ++i;
+    }
+    if (g_soundEngine)
+        g_soundEngine->Update();
+}
+
+void PauseAllSounds()
+{
+    g_soundsPaused = true;
+    for (int i = 0; i < SoundSource::ManagedCount(); ++i)
+        SoundSource::ManagedAt(i)->Pause();
+}
+
+void ResumeAllSounds()
+{
+    g_soundsPaused = false;
+    for (int i = 0; i < SoundSource::ManagedCount(); ++i)
+    {
+        SoundSource* source = SoundSource::ManagedAt(i);
+        if (source->GetChannel())
+            source->Play();
+    }
+}
+
+void StopAllSoundSources()
+{
+    g_soundsPaused = false;
+    for (int i = 0; i < SoundSource::ManagedCount(); ++i)
+        SoundSource::ManagedAt(i)->StopChannel();
+}
+
+bool IsSoundPaused() { return g_soundsPaused; }
+
+void SetSoundVolumeSettings(float masterVolume, float musicVolume)
+{
+    g_settingsMasterVolume = masterVolume;
+    g_settingsMusicVolume = musicVolume;
+}
+
+void MuteAllSound()
+{
+    if (!g_soundEngine)
+        return;
+    SetMasterVolume(0.0f);
+    if (SoundSourceStreamed* music = GetMusicStream())
+        music->SetVolume(0.0f);
+    if (SoundSourceStreamed* modeStream = GetGameModeStream())
+    {
+        g_mutedGameModeStreamVolume = modeStream->GetVolume();
+        modeStream->SetVolume(0.0f);
+    }
+}
+
+void RestoreSoundVolumes()
+{
+    if (!g_soundEngine)
+        return;
+    SetMasterVolume(g_settingsMasterVolume);
+    if (SoundSourceStreamed* music = GetMusicStream())
+        music->SetVolume(g_settingsMusicVolume);
+    if (SoundSourceStreamed* modeStream = GetGameModeStream())
+        modeStream->SetVolume(g_mutedGameModeStreamVolume);
+}
+
+int SoundFileOpen(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData)
+{
+    (void)unicode;
+    if (!name)
+        return AUDIO_OK;
+    File* file = FileSystem::Open(name);
+    if (!file)
+        return AUDIO_ERR_FILE_NOTFOUND;
+    int size = file->GetSize();
+    if (fileSize)
+        *fileSize = size > 0 ? unsigned(size) : 0u;
+    if (handle)
+        *handle = file;
+    if (userData)
+        *userData = file;
+    return AUDIO_OK;
+}
+
+int SoundFileClose(void* handle, void* userData)
+{
+    (void)userData;
+    if (!handle)
+        return AUDIO_ERR_INVALID_PARAM;
+    File* file = static_cast<File*>(handle);
+    file->Close();
+    delete file;
+    return AUDIO_OK;
+}
+
+int SoundFileRead(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void* userData)
+{
+    (void)userData;
+    if (!handle)
+        return AUDIO_ERR_INVALID_PARAM;
+    // File reads take an int count: larger requests are cut, the short count tells the engine.
+    int wanted = sizeBytes > 0x7FFFFFFFu ? 0x7FFFFFFF : int(sizeBytes);
+    int got = static_cast<File*>(handle)->Read(buffer, wanted);
+    if (bytesRead)
+        *bytesRead = got > 0 ? unsigned(got) : 0u;
+    return AUDIO_OK;
+}
+
+int SoundFileSeek(void* handle, unsigned int position, void* userData)
+{
+    (void)userData;
+    if (!handle)
+        return AUDIO_ERR_INVALID_PARAM;
+    if (position > 0x7FFFFFFFu)
+        return AUDIO_ERR_INVALID_PARAM;
+    static_cast<File*>(handle)->Seek(int(position));
+    return AUDIO_OK;
+}
+
+void ShutdownSoundSystem()
+{
+    SoundManager::DestroyInstance();
+    VoiceOverManager::DestroyInstance();
+    ForgetGameSounds();
+    DestroyAllSoundSources();
+    DestroyAllSoundData();
+    ReleaseSoundEngine();
+    g_masterVolume = 0.0f;
+    g_soundsPaused = false;
+    g_settingsMasterVolume = g_settingsMusicVolume = g_mutedGameModeStreamVolume = 1.0f;
+    GameServiceHooks& hooks = GetGameServiceHooks();
+    if (hooks.updateSounds == &SoundServiceUpdate)
+        hooks.updateSounds = nullptr;
+    if (hooks.updateVoiceOverDelay == &SoundServiceVoiceOver)
+        hooks.updateVoiceOverDelay = nullptr;
+    if (hooks.muteAllSound == &SoundServiceMute)
+        hooks.muteAllSound = nullptr;
+    if (hooks.restoreSoundVolumes == &SoundServiceRestore)
+        hooks.restoreSoundVolumes = nullptr;
+}
