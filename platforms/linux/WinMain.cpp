@@ -6,6 +6,7 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/Strings/String.h"
 #include "SDK/utils/CmdLine.h"
 #include "SDK/utils/Debug.h"
@@ -17,7 +18,6 @@
 #include "platforms/linux/StartupChoices.h"
 
 #include <GL/glew.h>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -197,10 +197,8 @@ int WinMain(int argc, char** argv)
 {
     SetWorkingFolderToExecutable(g_executableName);
 
-    const char* storeLanguage = GetStoreLanguageCode();
-    LanguageCode[0] = static_cast<char>(toupper(static_cast<unsigned char>(storeLanguage[0])));
-    LanguageCode[1] = storeLanguage[0] ? static_cast<char>(toupper(static_cast<unsigned char>(storeLanguage[1]))) : 0;
-    LanguageCode[2] = 0;
+    StrMgr::SetLanguageCode(GetStoreLanguageCode());
+    StrMgr::ApplyLanguageCode();
 
     mkdir("../save", 0755);
     char userFolder[512];

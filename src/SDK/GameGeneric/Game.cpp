@@ -8,6 +8,7 @@
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/Menus/IGameScreen.h"
 #include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/Debug.h"
 
 #include <cmath>
@@ -25,7 +26,6 @@ float fixedUpdateTime = 0.0f;
 int NetworkReachable = 1;
 bool AppActive = true;
 bool TextureLoaderBackground = false;
-char LanguageCode[3] = "EN";
 
 namespace
 {
@@ -195,8 +195,7 @@ void GameInitialize()
     game.ShowFirstScreen();
     StartClock();
     ResetFrameTimer();
-    if (hooks.loadStringTables)
-        hooks.loadStringTables();
+    StrMgr::FindOrLoadTable("strings");
 }
 
 void ResetFrameTimer()

@@ -35,8 +35,6 @@ extern int NetworkReachable;
 extern bool AppActive;
 // Set while the application is deactivated; the texture loader holds back work meanwhile.
 extern bool TextureLoaderBackground;
-// The game's language as two upper-case letters ("EN" until start-up reads the store's language).
-extern char LanguageCode[3];
 
 // One-time game set-up of a restart pass.
 void GameInitialize();

@@ -14,7 +14,6 @@ struct GameServiceHooks
     void (*setNetworkGameBackground)(bool background) = nullptr;
     void (*initializeGameRendering)() = nullptr;   // 2D layer, atmosphere, sky, detail distances
     void (*buildMapDefinitionPrototypes)() = nullptr;
-    void (*loadStringTables)() = nullptr;          // the "strings" table
     void (*beginFrame2D)() = nullptr;              // resets the 2D layer's colour and frame flag
     void (*presentOffscreenImage)() = nullptr;     // copies an off-screen frame to the displayed buffer
 };
