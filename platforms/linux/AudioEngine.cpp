@@ -857,8 +857,8 @@ int AudioChannel::SetPaused(bool paused)
         {
             v->started = true;
             v->paused = false;
-            if (v->sound && v->sound->impl->stream)
-                system->impl->PumpStream(*v);
+            if (v->sound && v->sound->impl->stream && state != AL_PAUSED)
+                system->impl->PumpStream(*v); // queues and starts the first buffers
             else
                 alSourcePlay(v->source);
         }

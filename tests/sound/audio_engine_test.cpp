@@ -243,7 +243,14 @@ TEST_F(AudioEngineTest, StreamsPlayWavAndEndOnTheirOwn)
     unsigned int ms = 0;
     channel.GetPosition(&ms);
     EXPECT_NEAR(double(ms), 1000.0, 30.0);
-    for (int i = 0; i < 8; ++i)
+    channel.SetPaused(true);
+    EXPECT_LT(soundtest::Rms(Render(0.1)), 1e-4);
+    system->Update();
+    EXPECT_TRUE(Playing(channel));
+    channel.SetPaused(false); // a paused stream resumes where it stood
+    EXPECT_GT(soundtest::Rms(Render(0.1)), 0.05);
+    system->Update();
+    for (int i = 0; i < 7; ++i)
     {
         Render(0.1);
         system->Update();
