@@ -10,22 +10,22 @@
 
 namespace
 {
-char* NewStringBuffer(int n)
+char* StrNewTextBuffer(int n)
 {
     return static_cast<char*>(GetStringAllocator()->Allocate(n + 1));
 }
 
-int ClampPosition(int pos, int length)
+int StrClampPosition(int pos, int length)
 {
     return pos < 0 ? 0 : (pos > length ? length : pos);
 }
 
-bool IsAsciiDigit(char c)
+bool StrIsAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-char AsciiLower(char c)
+char StrAsciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -98,7 +98,7 @@ void String::Assign(const char* s, int n)
         return;
     }
     // s may point into our own text: copy before the old text goes back to the pool.
-    char* buffer = NewStringBuffer(actual);
+    char* buffer = StrNewTextBuffer(actual);
     memcpy(buffer, s, static_cast<size_t>(actual));
     Adopt(buffer, actual);
 }
@@ -144,7 +144,7 @@ void String::Append(const String& other)
         return;
     }
     int total = length + other.length;
-    char* buffer = NewStringBuffer(total);
+    char* buffer = StrNewTextBuffer(total);
     memcpy(buffer, text, static_cast<size_t>(length));
     memcpy(buffer + length, other.text, static_cast<size_t>(other.length));
     Adopt(buffer, total);
@@ -161,8 +161,8 @@ String String::Substring(int start, int end) const
 {
     if (length == 0)
         return String();
-    start = ClampPosition(start, length);
-    end = ClampPosition(end, length);
+    start = StrClampPosition(start, length);
+    end = StrClampPosition(end, length);
     if (end <= start)
         return String();
     return String(text + start, end - start);
@@ -194,8 +194,8 @@ void String::RemoveLeft(int pos)
 
 void String::Remove(int pos, int n)
 {
-    pos = ClampPosition(pos, length);
-    int stop = ClampPosition(pos + (n > 0 ? n : 0), length);
+    pos = StrClampPosition(pos, length);
+    int stop = StrClampPosition(pos + (n > 0 ? n : 0), length);
     if (stop == pos)
         return;
     String result = Substring(0, pos);
@@ -260,7 +260,7 @@ int String::RemoveChar(char c)
 {
     if (length == 0)
         return 0;
-    char* buffer = NewStringBuffer(length);
+    char* buffer = StrNewTextBuffer(length);
     int kept = 0;
     int removed = 0;
     for (int i = 0; i < length; ++i)
@@ -315,7 +315,7 @@ void String::ToUpper()
 void String::ToLower()
 {
     for (int i = 0; i < length; ++i)
-        text[i] = AsciiLower(text[i]);
+        text[i] = StrAsciiLower(text[i]);
 }
 
 void String::RemoveLineBreaks()
@@ -335,7 +335,7 @@ void String::StripQuotes()
 void String::RemoveTrailingDigits()
 {
     int end = length;
-    while (end > 1 && IsAsciiDigit(text[end - 1]))
+    while (end > 1 && StrIsAsciiDigit(text[end - 1]))
         --end;
     Truncate(end);
 }
@@ -344,10 +344,10 @@ void String::KeepDigits()
 {
     if (length == 0)
         return;
-    char* buffer = NewStringBuffer(length);
+    char* buffer = StrNewTextBuffer(length);
     int kept = 0;
     for (int i = 0; i < length; ++i)
-        if (IsAsciiDigit(text[i]))
+        if (StrIsAsciiDigit(text[i]))
             buffer[kept++] = text[i];
     Adopt(buffer, kept);
 }
@@ -485,7 +485,7 @@ bool String::EqualsIgnoreCase(const char* s) const
         return Equals(s);
     const char* a = text;
     for (; *a && *s; ++a, ++s)
-        if (AsciiLower(*a) != AsciiLower(*s))
+        if (StrAsciiLower(*a) != StrAsciiLower(*s))
             return false;
     return *a == *s;
 }
