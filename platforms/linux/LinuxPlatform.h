@@ -17,7 +17,7 @@ extern int NextFullScreen;
 void GetStartupScreenSize(float* width, float* height);
 
 // Steps of a restart pass that belong to subsystems which register them when they start (graphics
-// device, screen metrics, input layer, console). An empty entry is skipped.
+// device, screen metrics, input layer). An empty entry is skipped.
 struct RestartPassHooks
 {
     void (*buildKeyTables)() = nullptr;
@@ -26,8 +26,7 @@ struct RestartPassHooks
     void (*setScreenSize)(int width, int height) = nullptr;
     void (*onScreenResized)(int width, int height) = nullptr;
     void (*onWindowResized)(int width, int height) = nullptr;
-    void (*createConsole)() = nullptr;
-    void (*destroyPassObjects)() = nullptr; // scene buffers, console, graphics device
+    void (*destroyPassObjects)() = nullptr; // scene buffers, graphics device
     void (*updateMouse)() = nullptr;
     void (*inputTail)() = nullptr;          // active device, joysticks, key-state copies, pad polls
     // Scripted runs: called once per main-loop pass before the quit check (tests drive the loop).

@@ -4,6 +4,7 @@
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/Strings/StrMgr.h"
@@ -12,6 +13,7 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DeviceInfo.h"
 #include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/GLConsole.h"
 #include "SDK/utils/FileSystem.h"
 #include "SDK/utils/StoreGlue.h"
 #include "platforms/linux/GLWindow.h"
@@ -149,6 +151,18 @@ void RunMainLoop(WindowParams* params)
     }
 }
 
+// The developer console of the pass, greeted as it always was.
+void CreatePassConsole()
+{
+    GLConsole* console = new GLConsole();
+    console->SetScreenSizeSource(&ScreenWidth, &ScreenHeight);
+    console->Printf("GLConsole GLUT Example App version %f\n", 0.5);
+    console->TypeHelp();
+    console->Printf("%s", "");
+    console->Printf("Tip: try adjusting the transparency of the console by setting 'console.blend'");
+    console->Printf("(exit the app and reload and your transparency value will be restored!!)");
+}
+
 // One pass of the restart loop with a window that exists.
 void RunRestartPass(WindowParams* params)
 {
@@ -170,11 +184,11 @@ void RunRestartPass(WindowParams* params)
     if (hooks.onScreenResized)
         hooks.onScreenResized(width, height);
     StartClock();
-    if (hooks.createConsole)
-        hooks.createConsole();
+    CreatePassConsole();
     RunMainLoop(params);
     if (QuitGameOverlay::GetInstance()->IsQuitRequested())
         RestartRequested = 0;
+    delete GLConsole::GetInstance();
     if (hooks.destroyPassObjects)
         hooks.destroyPassObjects();
     ResetScreenRegistry();
