@@ -2,6 +2,7 @@
 #include "platforms/linux/GLWindow.h"
 
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/Graphics/GLFunctions.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/utils/Debug.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -21,6 +22,27 @@ void ShowWarningBox(const char* caption, const char* text, SDL_Window* owner)
     DebugLog("\n%s: %s", caption, text);
     if (!IsHeadlessRun())
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, owner);
+}
+
+// The context version the game is written for.
+constexpr int kGLMajor = 3;
+constexpr int kGLMinor = 3;
+
+bool ContextIsAtLeast(int major, int minor)
+{
+    GLint haveMajor = 0;
+    GLint haveMinor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &haveMajor);
+    glGetIntegerv(GL_MINOR_VERSION, &haveMinor);
+    glGetError(); // a context older than 3.0 does not know these two queries
+    return haveMajor > major || (haveMajor == major && haveMinor >= minor);
+}
+
+void ShowInformationBox(const char* caption, const char* text, SDL_Window* owner)
+{
+    DebugLog("\n%s: %s", caption, text);
+    if (!IsHeadlessRun())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, owner);
 }
 }
 
@@ -49,8 +71,10 @@ bool CreateGLWindow(WindowParams* params)
         return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    // A compatibility context: vertex and index data may sit in client memory (the device's "Default"
+    // buffers), which a core or forward-compatible context refuses.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -86,20 +110,35 @@ bool CreateGLWindow(WindowParams* params)
     }
 
     params->renderingContext = SDL_GL_CreateContext(params->window);
-    if (!params->renderingContext || SDL_GL_MakeCurrent(params->window, params->renderingContext) != 0)
-    {
+    bool contextUsable = params->renderingContext &&
+                         SDL_GL_MakeCurrent(params->window, params->renderingContext) == 0;
+    if (!contextUsable)
         DebugLog("\nSDL_GL_CreateContext failed: %s", SDL_GetError());
-        ShowWarningBox("OpenGL 3.3 Not Supported", "OpenGL 3.3 is not supported! Please download latest GPU drivers!",
-                       params->window);
+    if (contextUsable)
+    {
+        InitGlewOnce();
+        DebugLog("\nStatus: Using GLEW %s\n", reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)));
+        // A driver may hand out an older context than asked for: the game never runs without 3.3.
+        contextUsable = ContextIsAtLeast(kGLMajor, kGLMinor) && LoadGLFunctions();
+    }
+    if (!contextUsable)
+    {
+        char caption[64];
+        char text[128];
+        snprintf(caption, sizeof(caption), "OpenGL %d.%d Not Supported", kGLMajor, kGLMinor);
+        snprintf(text, sizeof(text), "OpenGL %d.%d is not supported! Please download latest GPU drivers!", kGLMajor,
+                 kGLMinor);
+        ShowInformationBox(caption, text, params->window);
         if (params->renderingContext)
+        {
+            SDL_GL_MakeCurrent(params->window, nullptr);
             SDL_GL_DeleteContext(params->renderingContext);
+        }
         SDL_DestroyWindow(params->window);
         params->renderingContext = nullptr;
         params->window = nullptr;
         return false;
     }
-    InitGlewOnce();
-    DebugLog("\nStatus: Using GLEW %s\n", reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)));
 
     g_mainWindow = params;
     SDL_ShowWindow(params->window);

@@ -1,6 +1,7 @@
 // Screenshots and BMP files: 32-bit, uncompressed, BGRA pixels, rows bottom-up.
 #include "SDK/utils/PlatformServices.h"
 
+#include "SDK/Graphics/Graphics.h"
 #include "SDK/utils/Debug.h"
 
 #include <GL/glew.h>
@@ -105,6 +106,18 @@ int SaveScreenshotPixels(const uint8_t* rgbaBottomUp, int width, int height)
 
 int SaveScreenshot()
 {
+    // The device reads its current render target whole (and keeps its caches true while doing so).
+    Graphics* device = Graphics::GetInstance();
+    if (device && device->GetCurrentRenderBuffer())
+    {
+        const int width = device->GetCurrentRenderBuffer()->GetWidth();
+        const int height = device->GetCurrentRenderBuffer()->GetHeight();
+        if (!BmpSizeOk(width, height))
+            return 0;
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
+        device->ReadCurrentRenderBuffer(READ_FORMAT_RGBA8, pixels.data());
+        return SaveScreenshotPixels(pixels.data(), width, height);
+    }
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     int width = viewport[2];

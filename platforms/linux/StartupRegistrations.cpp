@@ -5,6 +5,7 @@
 #include "SDK/GeoTerrain/TerrainSurfaces.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
+#include "platforms/linux/GraphicsPass.h"
 
 #include <cfenv>
 #include <xmmintrin.h>
@@ -27,6 +28,7 @@ void RunStartupRegistrations()
     CreateRenderStatePresets();
     CreateImageDecoders();
     FillTerrainSurfaceTable();
+    RegisterGraphicsPassSteps();
 }
 
 namespace

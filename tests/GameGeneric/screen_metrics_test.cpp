@@ -9,8 +9,16 @@ namespace
 class ScreenMetricsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetScreenMetrics(); }
-    void TearDown() override { ResetScreenMetrics(); }
+    void SetUp() override
+    {
+        ResetScreenMetrics();
+        ResetScreenResizeHooks();
+    }
+    void TearDown() override
+    {
+        ResetScreenMetrics();
+        ResetScreenResizeHooks();
+    }
 };
 
 Vector4 ProjectPoint(const Matrix& m, float x, float y)

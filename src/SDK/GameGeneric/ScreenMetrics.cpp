@@ -174,16 +174,22 @@ RenderBuffer* GetPresentRenderBuffer() { return RedirectRenderBuffer ? RedirectR
 
 RenderBuffer* GetSecondaryRenderBuffer() { return SecondarySceneBuffer ? SecondarySceneBuffer : GetMainRenderBuffer(); }
 
-void ResetScreenMetrics()
+void ReleaseScreenTargets()
 {
     delete OffscreenSceneBuffer;
     delete SecondarySceneBuffer;
     OffscreenSceneBuffer = SecondarySceneBuffer = nullptr;
     RedirectRenderBuffer = nullptr;
+}
+
+void ResetScreenResizeHooks() { GetScreenResizeHooks() = ScreenResizeHooks(); }
+
+void ResetScreenMetrics()
+{
+    ReleaseScreenTargets();
     OffscreenSceneRendering = false;
     ScreenWidth = ScreenHeight = SavedScreenWidth = SavedScreenHeight = 0;
     ScreenCenterX = ScreenCenterY = 1;
     ScreenProjection = RedirectProjection = Projection2D = Matrix();
     RenderAspect = UIScaleX = UIScaleY = ArtScale = SpriteScale = SpriteScaleY = 1.0f;
-    GetScreenResizeHooks() = ScreenResizeHooks();
 }

@@ -70,5 +70,8 @@ RenderBuffer* GetPresentRenderBuffer();
 // The secondary target, else the main render buffer.
 RenderBuffer* GetSecondaryRenderBuffer();
 
-// Back to the start values; deletes the off-screen targets (tests, and the end of a restart pass).
+// Deletes the off-screen targets and forgets the redirect target (end of a restart pass).
+void ReleaseScreenTargets();
+// Back to the start values, targets released; the hooks stay (tests).
 void ResetScreenMetrics();
+void ResetScreenResizeHooks();

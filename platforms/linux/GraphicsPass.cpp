@@ -1,0 +1,63 @@
+#include "platforms/linux/GraphicsPass.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Graphics/GraphicsOGL.h"
+#include "SDK/Graphics/RenderBuffer.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+namespace
+{
+// Whatever else a pass tears down (set before ours was registered) runs first, the device last.
+void (*g_previousDestroyPassObjects)() = nullptr;
+
+void DestroyPassObjectsStep()
+{
+    if (g_previousDestroyPassObjects)
+        g_previousDestroyPassObjects();
+    DestroyGraphicsPassObjects();
+}
+}
+
+void CreateGraphicsDevice()
+{
+    if (!Graphics::GetInstance())
+        new GraphicsOGL();
+}
+
+void BeginMainRenderPass()
+{
+    Graphics* device = Graphics::GetInstance();
+    if (device && GetMainRenderBuffer())
+        device->BeginRenderPass(GetMainRenderBuffer());
+}
+
+void OnMainWindowResized(int width, int height)
+{
+    delete GetMainRenderBuffer();
+    // The window's own framebuffer: no textures, clears colour, depth and stencil.
+    SetMainRenderBuffer(new RenderBuffer(width, height, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0));
+    OnScreenResized(width, height);
+    BeginMainRenderPass(); // the first size comes before the device exists: then nothing
+}
+
+void DestroyGraphicsPassObjects()
+{
+    ReleaseScreenTargets();
+    delete Graphics::GetInstance();
+    delete GetMainRenderBuffer();
+    SetMainRenderBuffer(nullptr);
+}
+
+void RegisterGraphicsPassSteps()
+{
+    RestartPassHooks& hooks = GetRestartPassHooks();
+    hooks.createGraphicsDevice = CreateGraphicsDevice;
+    hooks.beginMainRenderPass = BeginMainRenderPass;
+    hooks.setScreenSize = SetScreenSize;
+    hooks.onScreenResized = OnScreenResized;
+    hooks.onWindowResized = OnMainWindowResized;
+    if (hooks.destroyPassObjects != DestroyPassObjectsStep)
+    {
+        g_previousDestroyPassObjects = hooks.destroyPassObjects;
+        hooks.destroyPassObjects = DestroyPassObjectsStep;
+    }
+}
