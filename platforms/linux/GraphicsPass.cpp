@@ -6,6 +6,8 @@
 
 namespace
 {
+const float kWindowClearColor[4] = {0.10f, 0.12f, 0.10f, 1.0f};
+
 // Whatever else a pass tears down (set before ours was registered) runs first, the device last.
 void (*g_previousDestroyPassObjects)() = nullptr;
 
@@ -33,8 +35,12 @@ void BeginMainRenderPass()
 void OnMainWindowResized(int width, int height)
 {
     delete GetMainRenderBuffer();
-    // The window's own framebuffer: no textures, clears colour, depth and stencil.
-    SetMainRenderBuffer(new RenderBuffer(width, height, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0));
+    // The window's own framebuffer: no textures, clears colour, depth and stencil; colour to the window
+    // colour, so a frame nothing draws into still shows a defined picture.
+    RenderBuffer* main = new RenderBuffer(width, height, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0);
+    main->SetClearColor(kWindowClearColor, 0);
+    main->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+    SetMainRenderBuffer(main);
     OnScreenResized(width, height);
     BeginMainRenderPass(); // the first size comes before the device exists: then nothing
 }

@@ -134,9 +134,14 @@ void RunMainLoop(WindowParams* params)
             if (hooks.updateMouse)
                 hooks.updateMouse();
             quitOverlay->Update();
-            if (!hooks.beginMainRenderPass)
+            // Every frame starts on the window's target cleared to the window colour, so the window shows
+            // a defined picture whatever the screens draw.
+            if (hooks.beginMainRenderPass)
             {
-                // No graphics device yet: clear the frame so the window shows a defined picture.
+                hooks.beginMainRenderPass();
+            }
+            else
+            {
                 glClearColor(0.10f, 0.12f, 0.10f, 1.0f);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             }
