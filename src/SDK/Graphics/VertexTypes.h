@@ -1,0 +1,31 @@
+#pragma once
+// Vertex records in memory, one per VertexBufferType layout that CPU code builds by hand. Each record's size
+// is the layout's stride, so arrays of them can be handed to the device as they are.
+#include <cstdint>
+
+// Layout 1 (PosColor): position and a four-byte RGBA colour.
+struct VertexPosColor
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 0;
+};
+static_assert(sizeof(VertexPosColor) == 16);
+
+// Layout 3 (PosNormalTex): position, normal, texture coordinates.
+struct VertexPosNormalTex
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float nx = 0.0f;
+    float ny = 0.0f;
+    float nz = 0.0f;
+    float u = 0.0f;
+    float v = 0.0f;
+};
+static_assert(sizeof(VertexPosNormalTex) == 32);
