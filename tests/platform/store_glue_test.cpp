@@ -1,3 +1,4 @@
+#include "SDK/utils/CmdLine.h"
 #include "SDK/utils/StoreGlue.h"
 #include "support/TempDir.h"
 
@@ -152,4 +153,26 @@ TEST(StoreGlue, ServerAddressParsing)
     RegisterStoreCallbacks();
     EXPECT_EQ(GetStoreJoinTarget().address, 0u);
     ResetStoreGlue();
+}
+
+TEST(StoreGlue, LaunchParametersReachTheJoinTarget)
+{
+    ResetStoreGlue();
+    CmdLine table;
+    AddStoreLaunchParams(table);
+    ASSERT_NE(table.Find("+connect"), nullptr);
+    ASSERT_NE(table.Find("+connect_lobby"), nullptr);
+    ASSERT_NE(table.Find("+password"), nullptr);
+    EXPECT_TRUE(table.Parse("+connect 192.168.1.20:27015 +password secret"));
+    ApplyConnectParam(table);
+    EXPECT_EQ(GetStoreJoinTarget().address, inet_addr("192.168.1.20"));
+    EXPECT_EQ(GetStoreJoinTarget().port, 27015u);
+
+    ResetStoreGlue();
+    CmdLine without;
+    AddStoreLaunchParams(without);
+    EXPECT_TRUE(without.Parse("+password x"));
+    ApplyConnectParam(without);
+    EXPECT_EQ(GetStoreJoinTarget().port, 0u);
+    EXPECT_EQ(GetStoreJoinTarget().address, 0u);
 }

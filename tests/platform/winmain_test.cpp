@@ -1,4 +1,6 @@
 // Runs the real start-up and main loop in a window (needs an X display, e.g. Xvfb).
+#include "Game/PlayerData/TestUserInfo.h"
+#include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/utils/DiskFolders.h"
@@ -92,6 +94,7 @@ protected:
         std::filesystem::create_directories(m_userFolder);
         g_loopScript = LoopScript{};
         QuitGameOverlay::ResetInstance();
+        GetGameLayer().GetGraphicsOptions() = GraphicsOptions{}; // the settings live for the process
         GetRestartPassHooks().mainLoopProbe = &ScriptedProbe;
         GetGameServiceHooks().presentOffscreenImage = &ReadFramePixel;
     }
@@ -155,6 +158,17 @@ TEST_F(WinMainRun, DisplayModeToggleMakesTheWindowAgainInTheOtherMode)
     EXPECT_EQ(g_loopScript.windowsSeen, 2);
     EXPECT_EQ(g_loopScript.fullScreenPerWindow[0], 0);
     EXPECT_EQ(g_loopScript.fullScreenPerWindow[1], 1);
+}
+
+TEST_F(WinMainRun, TestClientLineMakesAWindowOfItsSizeWithItsTitle)
+{
+    EXPECT_EQ(Run({"1280", "720", "10", "1500", "50", "3000", "0", "1"}), 0);
+    EXPECT_EQ(g_loopScript.title, "Korvane3000");
+    EXPECT_EQ(g_loopScript.width, 1280);
+    EXPECT_EQ(g_loopScript.height, 720);
+    EXPECT_EQ(g_loopScript.fullScreenPerWindow[0], 0);
+    EXPECT_TRUE(GetTestUserInfo().active);
+    ResetTestUserInfo();
 }
 
 TEST_F(WinMainRun, HelpPrintsTheTableAndMakesNoWindow)
