@@ -1,10 +1,12 @@
 // What the process sets up before its entry function runs: the floating-point exception mask, the image
-// decoders and the terrain-surface table. The render-state presets make themselves in their own unit
+// decoders, the seed of the global random generator, the terrain-surface table and the graphics steps of
+// the restart pass. The render-state presets make themselves in their own unit
 // (RenderStatePresets.cpp), and later subsystems add their registrations here.
 #include "platforms/linux/StartupRegistrations.h"
 #include "SDK/GeoTerrain/TerrainSurfaces.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
+#include "SDK/math/Random.h"
 #include "platforms/linux/GraphicsPass.h"
 
 #include <cfenv>
@@ -27,6 +29,7 @@ void RunStartupRegistrations()
     SetStartupFloatingPointMask();
     CreateRenderStatePresets();
     CreateImageDecoders();
+    SeedGlobalRandomFromTime();
     FillTerrainSurfaceTable();
     RegisterGraphicsPassSteps();
 }

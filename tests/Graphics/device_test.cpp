@@ -346,6 +346,45 @@ TEST_F(DeviceTest, AnisotropicFiltersSurviveRestart)
     EXPECT_EQ(FilterState::ManagedCount(), filters);
 }
 
+// Setting the same view twice still counts camera changes, but the product changes only when it differs.
+TEST_F(DeviceTest, CameraProductChangesOnlyWhenItDiffers)
+{
+    Matrix view;
+    view.m[12] = 5.0f;
+    device->SetViewMatrix(view);
+    device->CommitCameraMatrices();
+    EXPECT_EQ(device->GetCameraChangeCount(), 1u);
+    EXPECT_EQ(device->GetProjViewChangeCount(), 1u);
+    EXPECT_FLOAT_EQ(device->GetProjViewMatrix().m[12], 5.0f);
+
+    device->SetViewMatrix(view);
+    device->CommitCameraMatrices();
+    EXPECT_EQ(device->GetCameraChangeCount(), 2u);
+    EXPECT_EQ(device->GetProjViewChangeCount(), 1u);
+
+    Matrix projection;
+    projection.m[0] = 2.0f;
+    device->SetProjectionMatrix(projection);
+    device->CommitCameraMatrices();
+    device->CommitCameraMatrices(); // not dirty any more
+    EXPECT_EQ(device->GetProjViewChangeCount(), 2u);
+    EXPECT_FLOAT_EQ(device->GetProjViewMatrix().m[0], 2.0f);
+    EXPECT_FLOAT_EQ(device->GetProjViewMatrix().m[12], 10.0f); // projection applied after the view
+}
+
+// Draw statistics: strips count count - 2 triangles, lists count / 3; a reset request clears them first.
+TEST_F(DeviceTest, DrawStatisticsCountTriangles)
+{
+    g_DrawStats.resetRequested = true;
+    Graphics::CountIndexedDraw(DRAW_TRIANGLE_STRIP, 6);
+    Graphics::CountIndexedDraw(DRAW_TRIANGLES, 7);
+    Graphics::CountArrayDraw(DRAW_LINES, 4);
+    EXPECT_EQ(g_DrawStats.drawCalls, 3u);
+    EXPECT_EQ(g_DrawStats.triangles, 6u);
+    EXPECT_EQ(g_DrawStats.indexedElements, 13u);
+    EXPECT_EQ(g_DrawStats.elements, 17u);
+}
+
 // Destroying the current vertex buffer puts the placeholder back.
 TEST_F(DeviceTest, DestroyedBuffersLeaveTheCaches)
 {

@@ -148,3 +148,32 @@ void Graphics::OnRenderBufferDestroyed(RenderBuffer* buffer)
     if (m_renderBuffer == buffer)
         m_renderBuffer = GetMainRenderBuffer() == buffer ? nullptr : GetMainRenderBuffer();
 }
+
+void Graphics::SetViewMatrix(const Matrix& view)
+{
+    m_view = view;
+    ++m_cameraChangeCount;
+    m_cameraDirty = true;
+}
+
+void Graphics::SetProjectionMatrix(const Matrix& projection)
+{
+    m_projection = projection;
+    ++m_cameraChangeCount;
+    m_cameraDirty = true;
+}
+
+void Graphics::CommitCameraMatrices()
+{
+    if (!m_cameraDirty)
+        return;
+    m_cameraDirty = false;
+    const Matrix product = Matrix::Multiply(m_projection, m_view);
+    bool same = true;
+    for (int i = 0; i < 16 && same; ++i)
+        same = product.m[i] == m_projView.m[i];
+    if (same)
+        return;
+    m_projView = product;
+    ++m_projViewChangeCount;
+}

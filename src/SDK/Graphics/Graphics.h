@@ -9,6 +9,7 @@
 // then field by field. Pending textures of units 0 and 1 wait for ApplyStates as well.
 #include "SDK/Graphics/RenderBuffer.h"
 #include "SDK/Graphics/VertexBufferType.h"
+#include "SDK/math/Matrix.h"
 
 #include <cstdint>
 
@@ -130,6 +131,19 @@ public:
     // Units 0 and 1 wait for ApplyStates; other units bind at once.
     virtual void SetPendingTexture(int32_t unit, Texture2D* texture) = 0;
 
+    // --- camera ----------------------------------------------------------------------------------------
+    // Copy the matrix, count a camera change and mark the camera dirty (even when the value is the same).
+    void SetViewMatrix(const Matrix& view);
+    void SetProjectionMatrix(const Matrix& projection);
+    // When dirty: the product projection * view; a product equal element by element to the last one
+    // changes nothing, another one is stored and its change count (what the frame uniforms watch) grows.
+    void CommitCameraMatrices();
+    const Matrix& GetViewMatrix() const { return m_view; }
+    const Matrix& GetProjectionMatrix() const { return m_projection; }
+    const Matrix& GetProjViewMatrix() const { return m_projView; }
+    uint32_t GetCameraChangeCount() const { return m_cameraChangeCount; }
+    uint32_t GetProjViewChangeCount() const { return m_projViewChangeCount; }
+
     // --- non-virtual helpers ---------------------------------------------------------------------------
     // ReadPixels of the whole current render buffer.
     void ReadCurrentRenderBuffer(int32_t format, void* destination);
@@ -199,6 +213,12 @@ protected:
     BufferObject* m_indexBuffer;
     BufferObject* m_secondStreamBuffer;
     Texture2D* m_pendingTextures[2] = {nullptr, nullptr};
+    Matrix m_projection;
+    Matrix m_view;
+    Matrix m_projView;
+    uint32_t m_cameraChangeCount = 0;
+    uint32_t m_projViewChangeCount = 0;
+    bool m_cameraDirty = false;
 };
 
 // The window's own framebuffer at the window's size (made on every size message), or null.
