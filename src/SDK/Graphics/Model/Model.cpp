@@ -4,15 +4,15 @@
 
 namespace
 {
-// Strides by vertex layout id; ids 7 has no layout.
-constexpr uint32_t kVertexTypeStrides[] = {12, 16, 20, 32, 24, 36, 36, 0,  8,  12, 16, 20, 16, 32, 48, 16, 24,
+// Strides by vertex layout id; id 7 has no layout.
+constexpr uint32_t kModelVertexStrides[] = {12, 16, 20, 32, 24, 36, 36, 0,  8,  12, 16, 20, 16, 32, 48, 16, 24,
                                            36, 52, 8,  20, 40, 56, 4,  28, 44, 24, 64, 1,  1,  32, 16, 20, 48};
-static_assert(std::size(kVertexTypeStrides) == 34);
+static_assert(std::size(kModelVertexStrides) == 34);
 } // namespace
 
 uint32_t GetVertexTypeStride(uint8_t vertexType)
 {
-    return vertexType < std::size(kVertexTypeStrides) ? kVertexTypeStrides[vertexType] : 0;
+    return vertexType < std::size(kModelVertexStrides) ? kModelVertexStrides[vertexType] : 0;
 }
 
 void* Mesh::GetVertexData() const
