@@ -1,10 +1,14 @@
 // Root folders and folder services over POSIX.
 #include "SDK/utils/DiskFolders.h"
 
+#include "SDK/DataStructures/Array.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/FilePath.h"
+#include "SDK/utils/Misc.h"
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -179,4 +183,44 @@ bool ResolvePathNoCase(const char* prefix, const char* name, char* out, int capa
         part = slash + 1;
     }
     return true;
+}
+
+int ListSoundFiles(Array<char*>& list)
+{
+    char folder[600];
+    snprintf(folder, sizeof(folder), "%s%s", g_userFolder, "sounds");
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return 0;
+    int added = 0;
+    while (dirent* entry = readdir(dir))
+    {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        char path[1024];
+        snprintf(path, sizeof(path), "%s/%s", folder, entry->d_name);
+        if (DiskIsFolder(path))
+            continue;
+        snprintf(path, sizeof(path), "%s/%s", "sounds", entry->d_name);
+        list.Add(StrDup(path));
+        ++added;
+    }
+    closedir(dir);
+    return added;
+}
+
+FileTime GetFileTime(const char* path)
+{
+    FileTime time = {};
+    struct stat st;
+    struct tm utc;
+    if (!path || stat(path, &st) != 0 || !gmtime_r(&st.st_mtime, &utc))
+        return time;
+    time.day = static_cast<uint8_t>(utc.tm_mday);
+    time.month = static_cast<uint8_t>(utc.tm_mon + 1);
+    time.hour = static_cast<uint8_t>(utc.tm_hour);
+    time.minute = static_cast<uint8_t>(utc.tm_min);
+    time.second = static_cast<uint8_t>(utc.tm_sec);
+    time.year = static_cast<uint16_t>(utc.tm_year + 1900);
+    return time;
 }

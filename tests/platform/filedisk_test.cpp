@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 TEST(DiskFolders, CreateFolderPathStopsAtTheLastSlash)
@@ -100,4 +101,42 @@ TEST(DiskFolders, RootsKeepTheirValuesAndRefuseOverlongOnes)
     EXPECT_STREQ(GetDataRoot(), "../");
     EXPECT_STREQ(GetUserFolder(), "/tmp/user/");
     SetUserFolder("");
+}
+
+#include "SDK/DataStructures/Array.h"
+#include "SDK/utils/FilePath.h"
+
+#include <ctime>
+
+TEST(DiskFolders, ListSoundFilesAndFileTime)
+{
+    TempDir user;
+    user.Write("sounds/b.wav", "b");
+    user.Write("sounds/a.mp3", "a");
+    user.Write("sounds/sub/c.wav", "c");
+    std::string before = GetUserFolder();
+    SetUserFolder(user.Folder().c_str());
+    Array<char*> list;
+    EXPECT_EQ(ListSoundFiles(list), 2);
+    std::set<std::string> names;
+    for (char* name : list)
+    {
+        names.insert(name);
+        delete[] name;
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"sounds/a.mp3", "sounds/b.wav"}));
+    SetUserFolder((user.Folder() + "none/").c_str());
+    Array<char*> empty;
+    EXPECT_EQ(ListSoundFiles(empty), 0);
+    SetUserFolder(before.c_str());
+
+    FileTime t = GetFileTime((user.Folder() + "sounds/a.mp3").c_str());
+    time_t now = time(nullptr);
+    struct tm utc;
+    gmtime_r(&now, &utc);
+    EXPECT_EQ(t.year, utc.tm_year + 1900);
+    EXPECT_GE(t.month, 1);
+    FileTime missing = GetFileTime((user.Folder() + "nope").c_str());
+    EXPECT_EQ(missing.year, 0);
+    EXPECT_EQ(missing.day, 0);
 }

@@ -297,3 +297,35 @@ TEST_F(FileSystemLookup, ScrambledCheckListReadsLikeThePlainOne)
     EXPECT_FALSE(FileSystem::CheckFile("data/x.bin"));
     EXPECT_FALSE(FileSystem::CheckAllFiles());
 }
+
+TEST(FilePath, StringHelpersSeeBothSeparators)
+{
+    struct Case
+    {
+        const char* path;
+        const char* extension;
+        const char* fileName;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"data/maps/desert.map", "map", "desert.map", "data/maps"},
+        {"data\\maps\\desert.map", "map", "desert.map", "data\\maps"},
+        {"dir.old/file", "", "file", "dir.old"},
+        {"plain", "", "plain", ""},
+        {"/root.cfg", "cfg", "/root.cfg", ""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(GetPathExtension(c.path).c_str(), c.extension) << c.path;
+        EXPECT_STREQ(ExtractFileName(c.path).c_str(), c.fileName) << c.path;
+        EXPECT_STREQ(ExtractFolder(c.path).c_str(), c.folder) << c.path;
+    }
+    String name("tank12.pod");
+    RemoveTrailingDigitsInPlace(name);
+    EXPECT_STREQ(name.c_str(), "tank");
+    Array<String> list;
+    const char* names[] = {"a", "b"};
+    AddAll(list, names, 2);
+    ASSERT_EQ(list.Length(), 2);
+    EXPECT_STREQ(list[1].c_str(), "b");
+}

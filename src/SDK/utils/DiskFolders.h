@@ -22,6 +22,12 @@ bool FileExists(const char* path);
 int RemoveFile(const char* path);
 bool RenameFile(const char* from, const char* to);
 
+// Appends a new copy (new[]) of "sounds/<entry>" for every file in the user folder's "sounds" folder;
+// returns the number appended (0 when the folder cannot be read). The caller deletes the copies.
+template <typename T>
+class Array;
+int ListSoundFiles(Array<char*>& list);
+
 // Finds prefix + name on disk matching each component of name without regard to letter case (data
 // was authored on a case-insensitive file system). Writes the real path into out and returns true when
 // exactly-named or case-insensitively matching entries exist all the way down.

@@ -58,3 +58,57 @@ void CopyFileName(char (&destination)[512], File* file)
     const char* name = file ? file->GetName() : nullptr;
     snprintf(destination, sizeof(destination), "%s", name ? name : "");
 }
+
+namespace
+{
+// Index of the last '/' or '\\' at or after from, or -1.
+int FilePathLastSeparator(const char* path, int from)
+{
+    int last = -1;
+    for (int i = from; path[i]; ++i)
+        if (path[i] == '/' || path[i] == '\\')
+            last = i;
+    return last;
+}
+}
+
+String GetPathExtension(const char* path)
+{
+    if (!path)
+        return String();
+    const char* dot = strrchr(path, '.');
+    int separator = FilePathLastSeparator(path, 0);
+    if (!dot || static_cast<int>(dot - path) < separator)
+        return String();
+    return String(dot + 1);
+}
+
+String ExtractFileName(const char* path)
+{
+    if (!path || !*path)
+        return String();
+    int separator = FilePathLastSeparator(path, 1);
+    return String(separator < 0 ? path : path + separator + 1);
+}
+
+String ExtractFolder(const char* path)
+{
+    if (!path)
+        return String();
+    int separator = FilePathLastSeparator(path, 0);
+    return separator <= 0 ? String() : String(path, separator);
+}
+
+void RemoveExtensionInPlace(String& path) { path.RemoveExtension(); }
+
+void RemoveTrailingDigitsInPlace(String& path)
+{
+    path.RemoveExtension();
+    path.RemoveTrailingDigits();
+}
+
+void AddAll(Array<String>& list, const char* const* names, int n)
+{
+    for (int i = 0; names && i < n; ++i)
+        list.Add(String(names[i]));
+}
