@@ -15,13 +15,13 @@ namespace
 DeviceInfo g_deviceInfo;
 int64_t g_dummyUserNumber = 0;
 
-const char* SettingOr(const char* name, const char* fallback)
+const char* DeviceSettingOr(const char* name, const char* fallback)
 {
     const char* value = getenv(name);
     return (value && *value) ? value : fallback;
 }
 
-std::string LoginName()
+std::string DeviceLoginName()
 {
     if (const passwd* pw = getpwuid(getuid()))
         if (pw->pw_name && *pw->pw_name)
@@ -52,7 +52,7 @@ void DescribeMachine(int screenWidth, int screenHeight)
     }
     else
     {
-        d.userName = LoginName();
+        d.userName = DeviceLoginName();
     }
     d.osName = "Linux";
     utsname uts = {};
@@ -79,8 +79,8 @@ void DescribeMachine(int screenWidth, int screenHeight)
     d.address = "127.0.0.1";
     d.online = 1;
     d.accounts[0].set = true;
-    d.accounts[0].identifier = SettingOr("KORVANE_DEVICE_ACCOUNT_ID", kDefaultDeviceAccountId);
-    d.accounts[0].name = SettingOr("KORVANE_DEVICE_ACCOUNT_NAME", kDefaultDeviceAccountName);
+    d.accounts[0].identifier = DeviceSettingOr("KORVANE_DEVICE_ACCOUNT_ID", kDefaultDeviceAccountId);
+    d.accounts[0].name = DeviceSettingOr("KORVANE_DEVICE_ACCOUNT_NAME", kDefaultDeviceAccountName);
 }
 
 DeviceInfo& GetDeviceInfo() { return g_deviceInfo; }

@@ -13,13 +13,13 @@ namespace
 {
 int g_screenshotCounter = 0;
 
-void PutU16(uint8_t* at, uint16_t v)
+void BmpPutU16(uint8_t* at, uint16_t v)
 {
     at[0] = static_cast<uint8_t>(v);
     at[1] = static_cast<uint8_t>(v >> 8);
 }
 
-void PutU32(uint8_t* at, uint32_t v)
+void BmpPutU32(uint8_t* at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         at[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -31,15 +31,15 @@ void BuildBmpHeaders(uint8_t (&headers)[BMP_HEADER_BYTES], int width, int height
     memset(headers, 0, sizeof(headers));
     headers[0] = 'B';
     headers[1] = 'M';
-    PutU32(headers + 2, BMP_HEADER_BYTES + pixelBytes);
-    PutU32(headers + 10, BMP_HEADER_BYTES);
-    PutU32(headers + 14, 40);
-    PutU32(headers + 18, static_cast<uint32_t>(width));
-    PutU32(headers + 22, static_cast<uint32_t>(height));
-    PutU16(headers + 26, 1);
-    PutU16(headers + 28, 32);
-    PutU32(headers + 30, 0);
-    PutU32(headers + 34, pixelBytes);
+    BmpPutU32(headers + 2, BMP_HEADER_BYTES + pixelBytes);
+    BmpPutU32(headers + 10, BMP_HEADER_BYTES);
+    BmpPutU32(headers + 14, 40);
+    BmpPutU32(headers + 18, static_cast<uint32_t>(width));
+    BmpPutU32(headers + 22, static_cast<uint32_t>(height));
+    BmpPutU16(headers + 26, 1);
+    BmpPutU16(headers + 28, 32);
+    BmpPutU32(headers + 30, 0);
+    BmpPutU32(headers + 34, pixelBytes);
 }
 
 // Both writers refuse sizes whose pixel count does not fit the format's 32-bit sizes.

@@ -6,7 +6,7 @@ namespace
 {
 SdlEventHook g_sdlEventHook = nullptr;
 
-WindowMessage SizeMessage(uint32_t kind, Uint32 windowId)
+WindowMessage SdlSizeMessage(uint32_t kind, Uint32 windowId)
 {
     WindowMessage m{WINDOW_MSG_SIZE, kind, 0, 0};
     if (SDL_Window* window = SDL_GetWindowFromID(windowId))
@@ -19,16 +19,16 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
     switch (e.event)
     {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        PostWindowMessage(SizeMessage(WINDOW_SIZE_RESTORED, e.windowID));
+        PostWindowMessage(SdlSizeMessage(WINDOW_SIZE_RESTORED, e.windowID));
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         PostWindowMessage({WINDOW_MSG_SIZE, WINDOW_SIZE_MINIMIZED, 0, 0});
         break;
     case SDL_WINDOWEVENT_RESTORED:
-        PostWindowMessage(SizeMessage(WINDOW_SIZE_RESTORED, e.windowID));
+        PostWindowMessage(SdlSizeMessage(WINDOW_SIZE_RESTORED, e.windowID));
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
-        PostWindowMessage(SizeMessage(WINDOW_SIZE_MAXIMIZED, e.windowID));
+        PostWindowMessage(SdlSizeMessage(WINDOW_SIZE_MAXIMIZED, e.windowID));
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         PostWindowMessage({WINDOW_MSG_ACTIVATE, 1, 0, 0});

@@ -46,7 +46,7 @@ struct StoreState
     std::string personaName;
 };
 
-StoreState& Store()
+StoreState& StoreGlueState()
 {
     static StoreState state;
     return state;
@@ -81,7 +81,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text)
 
 void SaveAchievements()
 {
-    StoreState& s = Store();
+    StoreState& s = StoreGlueState();
     if (s.folder.empty())
         return;
     std::string text;
@@ -93,7 +93,7 @@ void SaveAchievements()
 
 void SaveStats()
 {
-    StoreState& s = Store();
+    StoreState& s = StoreGlueState();
     if (s.folder.empty())
         return;
     std::string text;
@@ -106,7 +106,7 @@ void SaveStats()
 // Reads the records back; lines that do not parse are skipped with a log line.
 void LoadRecords()
 {
-    StoreState& s = Store();
+    StoreState& s = StoreGlueState();
     char line[512];
     if (FILE* file = fopen((s.folder + kAchievementsFile).c_str(), "rb"))
     {
@@ -196,7 +196,7 @@ uint32_t GetStoreUserId()
 
 const char* GetStorePersonaName()
 {
-    StoreState& s = Store();
+    StoreState& s = StoreGlueState();
     const char* name = getenv("KORVANE_USER_NAME");
     if (name && *name)
         s.personaName = name;
@@ -229,7 +229,7 @@ void SetStoreAchievement(const char* name)
         DebugLog("\nstore: bad achievement name");
         return;
     }
-    if (Store().achievements.insert(name).second)
+    if (StoreGlueState().achievements.insert(name).second)
         SaveAchievements();
 }
 
@@ -240,18 +240,18 @@ void SetStoreStat(const char* name, int32_t value)
         DebugLog("\nstore: bad statistic name");
         return;
     }
-    Store().stats[name] = value;
+    StoreGlueState().stats[name] = value;
     SaveStats();
 }
 
-bool IsStoreAchievementSet(const char* name) { return name && Store().achievements.count(name) != 0; }
+bool IsStoreAchievementSet(const char* name) { return name && StoreGlueState().achievements.count(name) != 0; }
 
 bool GetStoreStat(const char* name, int32_t* value)
 {
     if (!name)
         return false;
-    auto it = Store().stats.find(name);
-    if (it == Store().stats.end())
+    auto it = StoreGlueState().stats.find(name);
+    if (it == StoreGlueState().stats.end())
         return false;
     if (value)
         *value = it->second;
@@ -260,7 +260,7 @@ bool GetStoreStat(const char* name, int32_t* value)
 
 void SetStoreFolder(const char* folder)
 {
-    StoreState& s = Store();
+    StoreState& s = StoreGlueState();
     s.achievements.clear();
     s.stats.clear();
     s.folder = folder ? folder : "";
@@ -276,7 +276,7 @@ void ParseServerAddress(const char* text)
         return;
     char copy[512];
     snprintf(copy, sizeof(copy), "%s", text);
-    StoreJoinTarget& join = Store().join;
+    StoreJoinTarget& join = StoreGlueState().join;
     char* colon = strrchr(copy, ':');
     if (!colon)
     {
@@ -290,8 +290,8 @@ void ParseServerAddress(const char* text)
 
 void OnStoreJoinRequested(const char*) {}
 void OnStoreServerChangeRequested(const char* server) { ParseServerAddress(server); }
-const StoreJoinTarget& GetStoreJoinTarget() { return Store().join; }
-void RegisterStoreCallbacks() { Store().join = StoreJoinTarget{}; }
+const StoreJoinTarget& GetStoreJoinTarget() { return StoreGlueState().join; }
+void RegisterStoreCallbacks() { StoreGlueState().join = StoreJoinTarget{}; }
 
 void ShutdownStore()
 {
@@ -299,4 +299,4 @@ void ShutdownStore()
     SaveStats();
 }
 
-void ResetStoreGlue() { Store() = StoreState{}; }
+void ResetStoreGlue() { StoreGlueState() = StoreState{}; }

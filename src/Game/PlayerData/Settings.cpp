@@ -13,13 +13,13 @@ constexpr size_t kGraphicsCfgBytes = 12;
 
 std::string GraphicsCfgPath() { return std::string(GetUserFolder()) + kGraphicsCfgName; }
 
-int32_t ReadLittleEndian32(const unsigned char* at)
+int32_t GraphicsCfgRead32(const unsigned char* at)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
                                 (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24));
 }
 
-void WriteLittleEndian32(unsigned char* at, int32_t value)
+void GraphicsCfgWrite32(unsigned char* at, int32_t value)
 {
     uint32_t v = static_cast<uint32_t>(value);
     for (int i = 0; i < 4; ++i)
@@ -52,9 +52,9 @@ void Settings::LoadGraphicsCfg()
         DebugLog("\n%s is %d bytes long, ignored", kGraphicsCfgName, static_cast<int>(got));
         return;
     }
-    graphics.width = ReadLittleEndian32(bytes);
-    graphics.height = ReadLittleEndian32(bytes + 4);
-    graphics.windowed = ReadLittleEndian32(bytes + 8);
+    graphics.width = GraphicsCfgRead32(bytes);
+    graphics.height = GraphicsCfgRead32(bytes + 4);
+    graphics.windowed = GraphicsCfgRead32(bytes + 8);
     if (graphics.windowed != 0 && graphics.windowed != 1)
         graphics.windowed = 0;
     if (graphics.width < 0)
@@ -68,9 +68,9 @@ void Settings::SaveGraphicsCfg()
     std::string path = GraphicsCfgPath();
     std::string temp = path + ".tmp";
     unsigned char bytes[kGraphicsCfgBytes];
-    WriteLittleEndian32(bytes, graphics.width);
-    WriteLittleEndian32(bytes + 4, graphics.height);
-    WriteLittleEndian32(bytes + 8, graphics.windowed);
+    GraphicsCfgWrite32(bytes, graphics.width);
+    GraphicsCfgWrite32(bytes + 4, graphics.height);
+    GraphicsCfgWrite32(bytes + 8, graphics.windowed);
     FILE* file = fopen(temp.c_str(), "wb");
     if (!file)
         return;

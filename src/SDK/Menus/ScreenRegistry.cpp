@@ -23,7 +23,7 @@ struct ScreenRegistryState
     float transitionLeft = kScreenFadeStartSeconds;
 };
 
-ScreenRegistryState& Screens()
+ScreenRegistryState& ScreenRegistryData()
 {
     static ScreenRegistryState state;
     return state;
@@ -31,7 +31,7 @@ ScreenRegistryState& Screens()
 
 void EnterScreen(IGameScreen* screen, bool tellOldOne)
 {
-    ScreenRegistryState& s = Screens();
+    ScreenRegistryState& s = ScreenRegistryData();
     s.previous = s.current;
     s.current = screen;
     if (tellOldOne && s.previous)
@@ -47,35 +47,35 @@ void EnterScreen(IGameScreen* screen, bool tellOldOne)
 
 void SwitchScreen(IGameScreen* screen)
 {
-    Screens().transitionLeft = 0.0f;
+    ScreenRegistryData().transitionLeft = 0.0f;
     EnterScreen(screen, true);
 }
 
 void SilentSwitchScreen(IGameScreen* screen)
 {
     DebugLog("\nSilet switch screen %p", static_cast<void*>(screen));
-    Screens().transitionLeft = 0.0f;
+    ScreenRegistryData().transitionLeft = 0.0f;
     EnterScreen(screen, false);
 }
 
 void SwitchScreenFade(IGameScreen* screen, float duration)
 {
-    Screens().transitionDuration = duration;
-    Screens().transitionLeft = duration;
+    ScreenRegistryData().transitionDuration = duration;
+    ScreenRegistryData().transitionLeft = duration;
     EnterScreen(screen, true);
 }
 
-void SetCurrentScreen(IGameScreen* screen) { Screens().current = screen; }
+void SetCurrentScreen(IGameScreen* screen) { ScreenRegistryData().current = screen; }
 
 void QueueOverlayScreen(IGameScreen* screen)
 {
     if (screen)
-        Screens().overlayQueue.push_back(screen);
+        ScreenRegistryData().overlayQueue.push_back(screen);
 }
 
 void SetOverlayScreen(IGameScreen* screen)
 {
-    ScreenRegistryState& s = Screens();
+    ScreenRegistryState& s = ScreenRegistryData();
     s.overlayQueue.clear();
     s.overlay = screen;
     s.input = screen;
@@ -83,7 +83,7 @@ void SetOverlayScreen(IGameScreen* screen)
 
 void CloseOverlayScreen()
 {
-    ScreenRegistryState& s = Screens();
+    ScreenRegistryState& s = ScreenRegistryData();
     if (!s.overlay)
         return;
     s.overlay->OnLeave();
@@ -93,11 +93,11 @@ void CloseOverlayScreen()
     s.input = s.current;
 }
 
-void ClearOverlayQueue() { Screens().overlayQueue.clear(); }
+void ClearOverlayQueue() { ScreenRegistryData().overlayQueue.clear(); }
 
 void DropOverlayScreen()
 {
-    ScreenRegistryState& s = Screens();
+    ScreenRegistryState& s = ScreenRegistryData();
     s.overlayQueue.clear();
     if (s.overlay)
     {
@@ -106,25 +106,25 @@ void DropOverlayScreen()
     }
 }
 
-IGameScreen* GetCurrentScreen() { return Screens().current; }
-IGameScreen* GetPreviousScreen() { return Screens().previous; }
-IGameScreen* GetOverlayScreen() { return Screens().overlay; }
-IGameScreen* GetInputScreen() { return Screens().input; }
+IGameScreen* GetCurrentScreen() { return ScreenRegistryData().current; }
+IGameScreen* GetPreviousScreen() { return ScreenRegistryData().previous; }
+IGameScreen* GetOverlayScreen() { return ScreenRegistryData().overlay; }
+IGameScreen* GetInputScreen() { return ScreenRegistryData().input; }
 
 IGameScreen* GetPendingOverlay()
 {
-    ScreenRegistryState& s = Screens();
+    ScreenRegistryState& s = ScreenRegistryData();
     if (s.overlay)
         return s.overlay;
     return s.overlayQueue.empty() ? nullptr : s.overlayQueue.front();
 }
 
-bool IsOverlayQueueEmpty() { return Screens().overlayQueue.empty(); }
-float GetTransitionTimeLeft() { return Screens().transitionLeft; }
+bool IsOverlayQueueEmpty() { return ScreenRegistryData().overlayQueue.empty(); }
+float GetTransitionTimeLeft() { return ScreenRegistryData().transitionLeft; }
 
 void RenderScreens()
 {
-    ScreenRegistryState& s = Screens();
+    ScreenRegistryState& s = ScreenRegistryData();
     if (s.current)
     {
         if (s.transitionLeft > 0.0f && s.previous && s.transitionDuration > 0.0f)
@@ -146,7 +146,7 @@ void RenderScreens()
 
 void UpdateScreens()
 {
-    ScreenRegistryState& s = Screens();
+    ScreenRegistryState& s = ScreenRegistryData();
     if (s.overlay)
     {
         if (s.overlay->UpdatesScreenBelow() && s.current)
@@ -176,7 +176,7 @@ void UpdateScreens()
 
 void FixedUpdateScreens(bool remainderStep)
 {
-    ScreenRegistryState& s = Screens();
+    ScreenRegistryState& s = ScreenRegistryData();
     if (s.overlay)
     {
         if (s.overlay->UpdatesScreenBelow() && s.current)
@@ -188,4 +188,4 @@ void FixedUpdateScreens(bool remainderStep)
         s.current->FixedUpdate(remainderStep);
 }
 
-void ResetScreenRegistry() { Screens() = ScreenRegistryState{}; }
+void ResetScreenRegistry() { ScreenRegistryData() = ScreenRegistryState{}; }
