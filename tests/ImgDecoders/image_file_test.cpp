@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -91,6 +92,14 @@ TEST(PngLoading, KeepsLayoutAndFlipsRows)
     ImageHolder c(LoadPngBytes(EncodePng({10, 20, 30, 40, 50, 60}, 2, 3, LCT_GREY, 8)));
     EXPECT_EQ(c.image.format, IMAGE_FORMAT_GREY);
     EXPECT_EQ(Pixels(c.image, 6), (Bytes{50, 60, 30, 40, 10, 20}));
+
+    // 1-bit grey, 10 x 2 (rows packed back to back): top row all white, bottom row one white pixel.
+    // It comes back as 8-bit grey, bottom row first.
+    ImageHolder d(LoadPngBytes(EncodePng({0xFF, 0xE0, 0x00}, 10, 2, LCT_GREY, 1)));
+    EXPECT_EQ(d.image.format, IMAGE_FORMAT_GREY);
+    Bytes expected(20, 255);
+    std::fill(expected.begin() + 1, expected.begin() + 10, 0);
+    EXPECT_EQ(Pixels(d.image, 20), expected);
 }
 
 // Palette, grey-alpha and 16-bit pictures become 8-bit RGBA with the right colours, flipped like the rest.

@@ -85,6 +85,9 @@ public:
     virtual bool SetSkinnedVertices(const void* streamA, const void* streamB) = 0;
     // One float per vertex into the bone-index attribute, from the current second-stream buffer.
     virtual bool SetSecondStreamFloat(const void* values) = 0;
+    // Four floats per instance into the first instance attribute (the four-float layout as an instance
+    // stream), from the current second-stream buffer.
+    virtual bool SetInstanceVec4(const void* values) = 0;
     // One value of an instance layout (28, 29, 33, 12 or 20) for every instance of the next draws.
     virtual void SetInstanceConstant(VertexBufferType type, const void* value) = 0;
 

@@ -235,6 +235,15 @@ bool GraphicsOGL::SetSecondStreamFloat(const void* values)
     return true;
 }
 
+bool GraphicsOGL::SetInstanceVec4(const void* values)
+{
+    if (!OglStreamChanged(m_streams[1], values, m_secondStreamBuffer, VertexBufferType::Pos4))
+        return false;
+    BindBuffer(m_secondStreamBuffer);
+    gl.VertexAttribPointer(ATTR_INST0, 4, GL_FLOAT, GL_FALSE, 0, values);
+    return true;
+}
+
 void GraphicsOGL::SetInstanceConstant(VertexBufferType type, const void* value)
 {
     const float* f = static_cast<const float*>(value);

@@ -16,6 +16,7 @@ public:
     bool SetVertices(VertexBufferType type, const void* vertices) override;
     bool SetSkinnedVertices(const void* streamA, const void* streamB) override;
     bool SetSecondStreamFloat(const void* values) override;
+    bool SetInstanceVec4(const void* values) override;
     void SetInstanceConstant(VertexBufferType type, const void* value) override;
 
     void DrawIndexed16(int32_t mode, const void* indices, int32_t count) override;

@@ -6,7 +6,7 @@
 // Pixel layouts of a loaded image.
 enum ImageFileFormat : int32_t
 {
-    IMAGE_FORMAT_GREY = 0, // one channel, 8 bits (or a PNG's own grey bit depth below 8)
+    IMAGE_FORMAT_GREY = 0, // one channel, 8 bits
     IMAGE_FORMAT_RGB8 = 4,
     IMAGE_FORMAT_RGBA8 = 6,
 };

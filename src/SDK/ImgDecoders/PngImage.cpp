@@ -47,8 +47,9 @@ ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
     const LodePNGColorType fileType = state.info_png.color.colortype;
     const unsigned fileDepth = state.info_png.color.bitdepth;
 
-    // 8-bit RGB and RGBA, and grey up to 8 bits, keep the file's own layout. Palette, grey-alpha and
-    // 16-bit pictures have no layout of ours, so they are converted to 8-bit RGBA.
+    // 8-bit RGB, RGBA and grey keep the file's own layout. Grey of 1, 2 or 4 bits is widened to 8-bit grey
+    // (LodePNG packs such rows without padding, so they cannot be flipped row by row as bytes). Palette,
+    // grey-alpha and 16-bit pictures have no layout of ours, so they are converted to 8-bit RGBA.
     int32_t format;
     unsigned bitsPerPixel;
     if (fileType == LCT_RGBA && fileDepth == 8)
@@ -66,8 +67,9 @@ ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
     else if (fileType == LCT_GREY && fileDepth <= 8)
     {
         format = IMAGE_FORMAT_GREY;
-        bitsPerPixel = fileDepth;
-        state.decoder.color_convert = 0;
+        bitsPerPixel = 8;
+        state.info_raw.colortype = LCT_GREY;
+        state.info_raw.bitdepth = 8;
     }
     else
     {
@@ -87,7 +89,7 @@ ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
         return image;
     }
 
-    const size_t rowBytes = (static_cast<size_t>(width) * bitsPerPixel + 7) / 8;
+    const size_t rowBytes = static_cast<size_t>(width) * (bitsPerPixel / 8);
     const size_t total = rowBytes * height;
     uint8_t* pixels = new uint8_t[total];
     memcpy(pixels, decoded, total);
