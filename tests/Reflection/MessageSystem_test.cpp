@@ -69,6 +69,8 @@ TEST(MessageSystem, DeliveryOrderAllThenCategoryThenId)
     EXPECT_TRUE(mgr.AddListener(&both));
     EXPECT_TRUE(mgr.AddListenerFor(&other, 2, 8));
     EXPECT_TRUE(mgr.AddListenerForCategory(&other, 3));
+    EXPECT_TRUE(mgr.AddListenerFor(&idL, 2, 8)); // one listener, two ids of one category
+    EXPECT_FALSE(mgr.AddListenerFor(&idL, 2, 7));
     EXPECT_FALSE(mgr.AddListener(&both)); // already there
     EXPECT_FALSE(mgr.AddListenerForCategory(&other, -1));
 
@@ -90,7 +92,8 @@ TEST(MessageSystem, DeliveryOrderAllThenCategoryThenId)
                           {-1, -1, {"all", "both"}},
                           {2, 99, {"all", "both", "cat", "both"}},
                           {2, -3, {"all", "both", "cat", "both"}},
-                          {3, 8, {"all", "both", "other"}}};
+                          {3, 8, {"all", "both", "other"}},
+                          {2, 8, {"all", "both", "cat", "both", "other", "id"}}};
     for (const Case& c : cases)
     {
         log.clear();

@@ -311,6 +311,19 @@ public:
     }
 };
 
+// Names too long for the shared names buffer.
+class XmlTestLongNames : public XmlSerializable
+{
+public:
+    int value = 5;
+    void DescribeXmlFields() override
+    {
+        const std::string name(4000, 'n');
+        for (int i = 0; i < MAX_NAMES_LEN / 4000 + 2; ++i)
+            AddXmlInt(name.c_str(), &value);
+    }
+};
+
 class XmlTestGreedy : public XmlSerializable
 {
 public:
@@ -341,4 +354,12 @@ TEST_F(XmlSerializableTest, NestingAndTableLimitsFailCleanly)
     DataBufferExpandable greedyOut(0);
     EXPECT_FALSE(greedy.WriteBinary(greedyOut));
     EXPECT_EQ(greedyOut.GetPos(), 0);
+
+    XmlTestLongNames longNames;
+    DataBufferExpandable longOut(0);
+    EXPECT_FALSE(longNames.WriteBinary(longOut));
+    uint8_t record[4] = {1, 0, 0, 0};
+    DataBuffer in(record, 4);
+    EXPECT_FALSE(longNames.ReadBinary(in));
+    EXPECT_EQ(longNames.value, 5);
 }
