@@ -12,7 +12,7 @@
 // Records every assertion text while alive and answers Continue (never Ignore, so sites keep reporting).
 class AssertRecorder
 {
-public:
+  public:
     AssertRecorder()
     {
         Texts().clear();
@@ -32,7 +32,7 @@ public:
         return false;
     }
 
-private:
+  private:
     static std::vector<std::string>& Texts()
     {
         static std::vector<std::string> texts;
@@ -49,8 +49,8 @@ inline ::testing::AssertionResult Vec3Near(const Vector3& a, const Vector3& b, f
 {
     if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ") tol " << tol;
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                         << ", " << b.z << ") tol " << tol;
 }
 
 #define EXPECT_VEC3_NEAR(a, b, tol) EXPECT_TRUE(Vec3Near((a), (b), (tol)))

@@ -27,7 +27,8 @@ TEST(BoundingBox, FreshBoxIsInvalidAndPresentsTheUnitCube)
 TEST(BoundingBox, CornersFollowTheTopFaceFirstOrder)
 {
     const BoundingBox b({1, 2, 3}, {4, 5, 6});
-    const Vector3 expected[8] = {{1, 5, 6}, {1, 5, 3}, {4, 5, 3}, {4, 5, 6}, {4, 2, 6}, {4, 2, 3}, {1, 2, 3}, {1, 2, 6}};
+    const Vector3 expected[8] = {{1, 5, 6}, {1, 5, 3}, {4, 5, 3}, {4, 5, 6},
+                                 {4, 2, 6}, {4, 2, 3}, {1, 2, 3}, {1, 2, 6}};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(b.GetCornerArray()[i], expected[i]) << i;
     float flat[24];
@@ -91,8 +92,8 @@ TEST(BoundingBox, RadiusAndSphereOverlap)
     EXPECT_NEAR(b.GetRadius(), std::sqrt(3.0f), 1e-5f);
     EXPECT_EQ(b.GetStoredRadius(), -1.0f);
 
-    BoundingBox x({0, 0, 0}, {2, 0, 0});       // radius 1 around (1, 0, 0)
-    BoundingBox gap({3, 0, 0}, {5, 0, 0});     // radius 1 around (4, 0, 0)
+    BoundingBox x({0, 0, 0}, {2, 0, 0});   // radius 1 around (1, 0, 0)
+    BoundingBox gap({3, 0, 0}, {5, 0, 0}); // radius 1 around (4, 0, 0)
     BoundingBox near({1.5f, 0, 0}, {3.5f, 0, 0});
     EXPECT_FALSE(x.SpheresOverlap(gap));
     EXPECT_TRUE(x.SpheresOverlap(near));
@@ -136,7 +137,7 @@ TEST(CenteredBox, ContainmentAndOverlapBoundaries)
     EXPECT_TRUE(box.ContainsPointWithMargin({1.5f, 0, 0}, 0.6f));
     EXPECT_EQ(box.ClosestPoint({3, -0.5f, -4}), Vector3(1, -0.5f, -1));
 
-    EXPECT_TRUE(box.Overlaps(CenteredBox({2, 0, 0}, {1, 1, 1})));   // shared face
+    EXPECT_TRUE(box.Overlaps(CenteredBox({2, 0, 0}, {1, 1, 1}))); // shared face
     EXPECT_FALSE(box.Overlaps(CenteredBox({2.01f, 0, 0}, {1, 1, 1})));
 
     const BoundingSphere s({0, 0, 0}, 2);

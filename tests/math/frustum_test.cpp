@@ -11,7 +11,8 @@ namespace
 Frustum FrustumCamera()
 {
     Frustum f;
-    f.Update(Matrix::MakePerspective(MathHalfPi, 1.0f, 1.0f, 100.0f), Matrix::MakeLookAt({0, 0, 10}, {0, 0, 0}, {0, 1, 0}));
+    f.Update(Matrix::MakePerspective(MathHalfPi, 1.0f, 1.0f, 100.0f),
+             Matrix::MakeLookAt({0, 0, 10}, {0, 0, 0}, {0, 1, 0}));
     return f;
 }
 const ViewportRect kFrustumViewport{0, 0, 800, 600};
@@ -50,12 +51,10 @@ TEST(Frustum, PointAndSphereCulling)
         float r;
         bool visible;
     } cases[] = {
-        {{0, 0, 0}, 0.0f, true},
-        {{1, 0, 0}, 0.0f, true},        // on the right plane
-        {{1.5f, 0, 0}, 0.5f, true},     // surface touches from outside
-        {{1.51f, 0, 0}, 0.5f, false},   // r plus a little outside
-        {{0, -3, 0}, 1.0f, false},
-        {{0, 0, 1.5f}, 0.49f, false},   // beyond far
+        {{0, 0, 0}, 0.0f, true},      {{1, 0, 0}, 0.0f, true},      // on the right plane
+        {{1.5f, 0, 0}, 0.5f, true},                                 // surface touches from outside
+        {{1.51f, 0, 0}, 0.5f, false},                               // r plus a little outside
+        {{0, -3, 0}, 1.0f, false},    {{0, 0, 1.5f}, 0.49f, false}, // beyond far
     };
     for (const Case& c : cases)
     {
@@ -64,7 +63,7 @@ TEST(Frustum, PointAndSphereCulling)
     }
     EXPECT_TRUE(f.ContainsPoint({1, 1, 1}));
     EXPECT_FALSE(f.ContainsPoint({0, 0, 1.01f}));
-    EXPECT_TRUE(f.ContainsPointNoFar({0, 0, 50}));   // NoFar ignores the far plane
+    EXPECT_TRUE(f.ContainsPointNoFar({0, 0, 50})); // NoFar ignores the far plane
     EXPECT_TRUE(f.IntersectsSphereNoFar({0, 0, 50}, 0.1f));
     EXPECT_TRUE(f.IntersectsSphere4NoFar({0, 0, 50, 0.1f}));
     EXPECT_FALSE(f.ContainsPointNoFar({0, 0, -1.01f}));
@@ -86,11 +85,11 @@ TEST(Frustum, BoxClassification)
         int cls;
     } cases[] = {
         {{{0, 0, 0}, {0.5f, 0.5f, 0.5f}}, FRUSTUM_INSIDE},
-        {{{0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}}, FRUSTUM_INSIDE},     // touches the right plane from inside
-        {{{1, 0, 0}, {0.5f, 0.5f, 0.5f}}, FRUSTUM_INTERSECTS},   // straddles one plane
-        {{{3, 0, 0}, {1, 5, 5}}, FRUSTUM_OUTSIDE},               // behind the right plane, straddles others
-        {{{0, 0, 0}, {5, 5, 5}}, FRUSTUM_INTERSECTS},            // contains the frustum
-        {{{0, 0, 2}, {0.99f, 0.1f, 0.99f}}, FRUSTUM_OUTSIDE},    // beyond far
+        {{{0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}}, FRUSTUM_INSIDE},  // touches the right plane from inside
+        {{{1, 0, 0}, {0.5f, 0.5f, 0.5f}}, FRUSTUM_INTERSECTS}, // straddles one plane
+        {{{3, 0, 0}, {1, 5, 5}}, FRUSTUM_OUTSIDE},             // behind the right plane, straddles others
+        {{{0, 0, 0}, {5, 5, 5}}, FRUSTUM_INTERSECTS},          // contains the frustum
+        {{{0, 0, 2}, {0.99f, 0.1f, 0.99f}}, FRUSTUM_OUTSIDE},  // beyond far
     };
     for (const Case& c : cases)
     {
@@ -114,10 +113,10 @@ TEST(Frustum, PerspectiveCameraCulling)
 {
     const Frustum f = FrustumCamera();
     EXPECT_TRUE(f.ContainsPoint({0, 0, 0}));
-    EXPECT_TRUE(f.ContainsPoint({4, 4, 0}));      // 10 ahead, 45 degrees: inside within 10
-    EXPECT_FALSE(f.ContainsPoint({0, 0, 20}));    // behind the camera
-    EXPECT_FALSE(f.ContainsPoint({0, 0, 9.5f}));  // in front of the near plane
-    EXPECT_FALSE(f.ContainsPoint({0, 0, -95}));   // beyond far
+    EXPECT_TRUE(f.ContainsPoint({4, 4, 0}));     // 10 ahead, 45 degrees: inside within 10
+    EXPECT_FALSE(f.ContainsPoint({0, 0, 20}));   // behind the camera
+    EXPECT_FALSE(f.ContainsPoint({0, 0, 9.5f})); // in front of the near plane
+    EXPECT_FALSE(f.ContainsPoint({0, 0, -95}));  // beyond far
     EXPECT_FALSE(f.ContainsPoint({11, 0, 0}));
     EXPECT_TRUE(f.IntersectsSphere({11, 0, 0}, 1.0f));
 
@@ -147,7 +146,7 @@ TEST(Frustum, ProjectionToTheViewport)
     EXPECT_NEAR(w.x, 400.0f, 1e-3f);
     EXPECT_NEAR(w.y, 300.0f, 1e-3f);
     ASSERT_TRUE(f.ProjectToViewport({0, 5, 0}, w, kFrustumViewport));
-    EXPECT_NEAR(w.y, 150.0f, 1e-2f); // window y grows downward
+    EXPECT_NEAR(w.y, 150.0f, 1e-2f);                                    // window y grows downward
     EXPECT_FALSE(f.ProjectToViewport({0, 0, 10}, w, kFrustumViewport)); // in the camera plane
     EXPECT_FALSE(f.ProjectToViewport({0, 0, 12}, w, kFrustumViewport)); // behind
 

@@ -13,10 +13,10 @@ TEST(Intersection, PointSegmentDistances)
         Vector3 p;
         float distSq, t;
     } cases[] = {
-        {{5, 3, 0}, 9.0f, 0.5f},     // beside the middle
-        {{13, 4, 0}, 25.0f, 1.3f},   // beyond b: distance to b, t unclamped
-        {{-3, 0, 4}, 25.0f, -0.3f},  // before a
-        {{10, 0, 0}, 0.0f, 1.0f},    // on the end point
+        {{5, 3, 0}, 9.0f, 0.5f},    // beside the middle
+        {{13, 4, 0}, 25.0f, 1.3f},  // beyond b: distance to b, t unclamped
+        {{-3, 0, 4}, 25.0f, -0.3f}, // before a
+        {{10, 0, 0}, 0.0f, 1.0f},   // on the end point
     };
     const Vector3 a(0, 0, 0), b(10, 0, 0);
     for (const Case& c : cases)
@@ -41,7 +41,7 @@ TEST(Intersection, PointSegmentDistances)
     Vector3 out;
     ClosestPointOnLine(out, {0, 0, 0}, {0.7f, 0, 0}, {5, 5, 5}); // shorter than about 0.707
     EXPECT_EQ(out, Vector3(5, 5, 5));
-    ClosestPointOnLine(out, {0, 0, 0}, {1, 0, 0}, {5, 5, 5});    // unclamped
+    ClosestPointOnLine(out, {0, 0, 0}, {1, 0, 0}, {5, 5, 5}); // unclamped
     EXPECT_EQ(out, Vector3(5, 0, 0));
 }
 
@@ -52,12 +52,13 @@ TEST(Intersection, BoxTests)
     {
         Vector3 p;
         int code;
-    } codes[] = {{{0, 0, 0}, 0}, {{2, 0, 0}, 1}, {{-2, 0, 0}, 2}, {{0, 2, 0}, 4}, {{0, -2, 0}, 8},
-                 {{0, 0, 2}, 0x20}, {{0, 0, -2}, 0x10}, {{2, -2, 2}, 1 | 8 | 0x20}, {{1, 1, 1}, 0}};
+    } codes[] = {{{0, 0, 0}, 0},  {{2, 0, 0}, 1},    {{-2, 0, 0}, 2},    {{0, 2, 0}, 4},
+                 {{0, -2, 0}, 8}, {{0, 0, 2}, 0x20}, {{0, 0, -2}, 0x10}, {{2, -2, 2}, 1 | 8 | 0x20},
+                 {{1, 1, 1}, 0}};
     for (const Outcode& c : codes)
         EXPECT_EQ(PointOutcode(hi, lo, c.p), c.code);
 
-    EXPECT_TRUE(BoxesOverlapMinMax(lo, hi, {1, 1, 1}, {2, 2, 2}));      // touching corner
+    EXPECT_TRUE(BoxesOverlapMinMax(lo, hi, {1, 1, 1}, {2, 2, 2})); // touching corner
     EXPECT_FALSE(BoxesOverlapMinMax(lo, hi, {1.01f, 0, 0}, {2, 2, 2}));
 
     struct Seg
@@ -120,10 +121,8 @@ TEST(Intersection, OrientedBoxesAndMatrixVolumes)
         float r;
         bool box, cylinder;
     } cases[] = {
-        {{5, 0, 0}, 0.1f, true, true},
-        {{7.5f, 0, 0}, 0.6f, true, true},      // past the x half axis, within r
-        {{7.5f, 0, 0}, 0.4f, false, false},
-        {{5, 1.8f, 0}, 0.9f, true, true},
+        {{5, 0, 0}, 0.1f, true, true},         {{7.5f, 0, 0}, 0.6f, true, true}, // past the x half axis, within r
+        {{7.5f, 0, 0}, 0.4f, false, false},    {{5, 1.8f, 0}, 0.9f, true, true},
         {{6.9f, 0.95f, 0}, 0.1f, true, false}, // box corner region, 2.12 from the cylinder's axis
         {{5, 0, 1.5f}, 0.6f, true, true},      // beyond the top cap within r
         {{20, 0, 0}, 1.0f, false, false},
@@ -154,11 +153,11 @@ TEST(Intersection, Spheres)
         float t;
         Vector3 point;
     } cases[] = {
-        {{0, 0, 0}, 20.0f, true, 0.4f, {8, 0, 0}},  // entry at 8 of 20
-        {{9, 0, 0}, 20.0f, true, 0.0f, {9, 0, 0}},  // starts inside
-        {{20, 0, 0}, 20.0f, false, 0, {}},          // sphere behind
-        {{0, 0, 0}, 5.0f, false, 0, {}},            // too short to reach
-        {{0, 2.5f, 0}, 20.0f, false, 0, {}},        // passes beside
+        {{0, 0, 0}, 20.0f, true, 0.4f, {8, 0, 0}}, // entry at 8 of 20
+        {{9, 0, 0}, 20.0f, true, 0.0f, {9, 0, 0}}, // starts inside
+        {{20, 0, 0}, 20.0f, false, 0, {}},         // sphere behind
+        {{0, 0, 0}, 5.0f, false, 0, {}},           // too short to reach
+        {{0, 2.5f, 0}, 20.0f, false, 0, {}},       // passes beside
     };
     for (const Case& c : cases)
     {
@@ -227,11 +226,11 @@ TEST(Intersection, PlanesAndSegments)
         bool hit;
         float t;
     } segs[] = {
-        {{0, 3, 0}, {0, -1, 0}, true, 0.5f},  // crosses y = 1
-        {{0, 1, 0}, {0, 5, 0}, true, 0.0f},   // starts on the plane
-        {{0, 3, 0}, {0, 2, 0}, false, 0},     // stops short
-        {{0, 1, 0}, {5, 1, 0}, false, 0},     // lies in the plane: no single crossing
-        {{0, 2, 0}, {5, 2, 0}, false, 0},     // parallel above
+        {{0, 3, 0}, {0, -1, 0}, true, 0.5f}, // crosses y = 1
+        {{0, 1, 0}, {0, 5, 0}, true, 0.0f},  // starts on the plane
+        {{0, 3, 0}, {0, 2, 0}, false, 0},    // stops short
+        {{0, 1, 0}, {5, 1, 0}, false, 0},    // lies in the plane: no single crossing
+        {{0, 2, 0}, {5, 2, 0}, false, 0},    // parallel above
     };
     for (const Seg& s : segs)
     {
@@ -274,12 +273,11 @@ TEST(Intersection, TrianglesAndRays)
         Vector3 origin, dir;
         bool hit;
     } cases[] = {
-        {{1, 5, -1}, {0, -1, 0}, true},
-        {{2, 5, -2}, {0, -1, 0}, true},      // on the long edge
-        {{3, 5, -3}, {0, -1, 0}, false},     // outside
-        {{1, -5, -1}, {0, 1, 0}, false},     // from the back
-        {{1, 5, -1}, {0, 1, 0}, false},      // heading away
-        {{1, 5, -1}, {1, 0, 0}, false},      // parallel
+        {{1, 5, -1}, {0, -1, 0}, true},  {{2, 5, -2}, {0, -1, 0}, true}, // on the long edge
+        {{3, 5, -3}, {0, -1, 0}, false},                                 // outside
+        {{1, -5, -1}, {0, 1, 0}, false},                                 // from the back
+        {{1, 5, -1}, {0, 1, 0}, false},                                  // heading away
+        {{1, 5, -1}, {1, 0, 0}, false},                                  // parallel
     };
     for (const Case& k : cases)
     {
@@ -311,9 +309,8 @@ TEST(Intersection, TrianglesAndRays)
 
 TEST(Intersection, TriangleTriangleOverlap)
 {
-    auto tri = [](Vector3 p, Vector3 q, Vector3 r) {
-        return std::vector<float>{p.x, p.y, p.z, q.x, q.y, q.z, r.x, r.y, r.z};
-    };
+    auto tri = [](Vector3 p, Vector3 q, Vector3 r)
+    { return std::vector<float>{p.x, p.y, p.z, q.x, q.y, q.z, r.x, r.y, r.z}; };
     const auto base = tri({0, 0, 0}, {4, 0, 0}, {0, 4, 0}); // in z = 0
     struct Case
     {
@@ -346,18 +343,19 @@ TEST(Intersection, SphereAgainstTriangle)
         float r;
         bool hit;
     } cases[] = {
-        {{1, 0.5f, 1}, 1.0f, true},       // above the face
-        {{1, 1.5f, 1}, 1.0f, false},      // face plane separates
+        {{1, 0.5f, 1}, 1.0f, true},         // above the face
+        {{1, 1.5f, 1}, 1.0f, false},        // face plane separates
         {{-0.5f, 0.5f, -0.5f}, 1.0f, true}, // near vertex A
-        {{-1, 0, -1}, 1.0f, false},       // vertex A region, sqrt(2) away
-        {{2, 0, -0.9f}, 1.0f, true},      // near edge AB
-        {{2, 0, -1.1f}, 1.0f, false},     // edge AB separates
-        {{3, 0, 3}, 1.0f, true},          // 2/sqrt(2) - ... from the long edge: 1.414 > 1? see below
+        {{-1, 0, -1}, 1.0f, false},         // vertex A region, sqrt(2) away
+        {{2, 0, -0.9f}, 1.0f, true},        // near edge AB
+        {{2, 0, -1.1f}, 1.0f, false},       // edge AB separates
+        {{3, 0, 3}, 1.0f, true},            // 2/sqrt(2) - ... from the long edge: 1.414 > 1? see below
     };
     // Distance of (3, 0, 3) to the edge x + z = 4 is 2 / sqrt(2) = 1.414: outside for r = 1.
     cases[6].hit = false;
     for (const Case& k : cases)
-        EXPECT_EQ(SphereTriangle(a, b, c, k.centre, k.r), k.hit) << k.centre.x << "," << k.centre.y << "," << k.centre.z;
+        EXPECT_EQ(SphereTriangle(a, b, c, k.centre, k.r), k.hit)
+            << k.centre.x << "," << k.centre.y << "," << k.centre.z;
     EXPECT_TRUE(SphereTriangle(a, b, c, {3, 0, 3}, 1.5f));
 }
 
@@ -420,17 +418,17 @@ TEST(Intersection, TwoDimensionalHelpers)
     ASSERT_EQ(n, 4);
     for (int i = 0; i < n; ++i)
         EXPECT_GE(out[i].x, 0.5f);
-    EXPECT_EQ(ClipPolygonHalfPlane2D(square, out, 4, 1, 0, -5.0f, 8), 0);  // all clipped
-    EXPECT_EQ(ClipPolygonHalfPlane2D(square, out, 4, 1, 0, 5.0f, 8), 4);   // all kept
-    EXPECT_EQ(ClipPolygonHalfPlane2D(square, out, 4, 1, 0, -0.5f, 2), 2);  // capped at the capacity
+    EXPECT_EQ(ClipPolygonHalfPlane2D(square, out, 4, 1, 0, -5.0f, 8), 0); // all clipped
+    EXPECT_EQ(ClipPolygonHalfPlane2D(square, out, 4, 1, 0, 5.0f, 8), 4);  // all kept
+    EXPECT_EQ(ClipPolygonHalfPlane2D(square, out, 4, 1, 0, -0.5f, 2), 2); // capped at the capacity
 
     const float quad[8] = {0, 0, 2, 0, 2, 2, 0, 2};
     struct Case
     {
         float x, y;
         bool inside;
-    } cases[] = {{1, 1, true}, {3, 1, false}, {1, -0.5f, false}, {0, 1, true}, {2, 1, false},
-                 {1, 0, false}, {1, 2, true}}; // half-open: left and top edges in, right and bottom out
+    } cases[] = {{1, 1, true},  {3, 1, false}, {1, -0.5f, false}, {0, 1, true},
+                 {2, 1, false}, {1, 0, false}, {1, 2, true}}; // half-open: left and top edges in, right and bottom out
     for (const Case& c : cases)
         EXPECT_EQ(PointInQuad2D(quad, c.x, c.y), c.inside) << c.x << "," << c.y;
 }

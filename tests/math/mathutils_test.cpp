@@ -14,8 +14,8 @@ TEST(MathUtils, WrapAngleAndDifferences)
     {
         float in, out;
     } wraps[] = {
-        {3 * MathPi / 2, -MathPi / 2}, {-MathPi, MathPi}, {MathPi, MathPi}, {7.0f, 7.0f - MathTwoPi}, {0.5f, 0.5f},
-        {-7.0f, -7.0f + MathTwoPi},
+        {3 * MathPi / 2, -MathPi / 2}, {-MathPi, MathPi}, {MathPi, MathPi},
+        {7.0f, 7.0f - MathTwoPi},      {0.5f, 0.5f},      {-7.0f, -7.0f + MathTwoPi},
     };
     for (const Case& c : wraps)
         EXPECT_NEAR(WrapAngle(c.in), c.out, 1e-6f) << c.in;
@@ -36,10 +36,10 @@ TEST(MathUtils, AlignAnglesRule)
     {
         float a, b, outA, outB;
     } cases[] = {
-        {1.0f, 2.0f, 1.0f, 2.0f},                        // already close
-        {-3.0f, 3.0f, -3.0f + MathTwoPi, 3.0f},          // a negative: a moves
-        {3.0f, -3.0f, 3.0f, -3.0f + MathTwoPi},          // b negative: b moves
-        {6.0f, 1.0f, 6.0f, 1.0f + MathTwoPi},            // a > b
+        {1.0f, 2.0f, 1.0f, 2.0f},                         // already close
+        {-3.0f, 3.0f, -3.0f + MathTwoPi, 3.0f},           // a negative: a moves
+        {3.0f, -3.0f, 3.0f, -3.0f + MathTwoPi},           // b negative: b moves
+        {6.0f, 1.0f, 6.0f, 1.0f + MathTwoPi},             // a > b
         {8.0f, 1.0f, 8.0f - MathTwoPi, 1.0f + MathTwoPi}, // a beyond 2pi comes back first, then a > b
     };
     for (const Case& c : cases)
@@ -152,9 +152,17 @@ TEST(MathUtils, HalfFloatConversions)
         float f;
         uint16_t h;
     } cases[] = {
-        {1.0f, 0x3C00},       {-2.0f, 0xC000},      {65504.0f, 0x7BFF},  {65520.0f, 0x7C00},
-        {5.9604645e-8f, 0x0001}, {2.9e-8f, 0x0000}, {0.0f, 0x0000},       {-0.0f, 0x8000},
-        {6.1035156e-5f, 0x0400}, {1.0009766f, 0x3C01}, {1.0009765f, 0x3C00}, // truncation, not rounding
+        {1.0f, 0x3C00},
+        {-2.0f, 0xC000},
+        {65504.0f, 0x7BFF},
+        {65520.0f, 0x7C00},
+        {5.9604645e-8f, 0x0001},
+        {2.9e-8f, 0x0000},
+        {0.0f, 0x0000},
+        {-0.0f, 0x8000},
+        {6.1035156e-5f, 0x0400},
+        {1.0009766f, 0x3C01},
+        {1.0009765f, 0x3C00}, // truncation, not rounding
         {std::numeric_limits<float>::infinity(), 0x7C00},
     };
     for (const Case& c : cases)
@@ -227,11 +235,7 @@ TEST(MathUtils, SolveQuadraticCases)
         int count;
         float r1, r2;
     } cases[] = {
-        {1, -3, 2, 2, 2, 1},
-        {1, 3, 2, 2, -2, -1},
-        {1, 2, 1, 1, -1, 0},
-        {1, 0, 1, 0, 0, 0},
-        {2, 0, -8, 2, -2, 2},
+        {1, -3, 2, 2, 2, 1}, {1, 3, 2, 2, -2, -1}, {1, 2, 1, 1, -1, 0}, {1, 0, 1, 0, 0, 0}, {2, 0, -8, 2, -2, 2},
     };
     for (const Case& c : cases)
     {
@@ -305,7 +309,7 @@ TEST(MathUtils, TriangleAndSectorGeometry)
         Vector2 offset;
         bool inside;
     } cases[] = {
-        {{5, 0}, true},    {{5, 1}, true},   {{5, 5}, false}, // 45 degrees is outside a 30 degree half angle
+        {{5, 0}, true},     {{5, 1}, true},   {{5, 5}, false}, // 45 degrees is outside a 30 degree half angle
         {{0.5f, 0}, false}, {{20, 0}, false}, {{-5, 0}, false},
     };
     for (const Case& s : cases)

@@ -187,9 +187,9 @@ TEST(Matrix, TransposeForms)
     Matrix::MultiplyTransposed(m, MatrixSampleAffine(), mt);
     Matrix::Transpose(Matrix::Multiply(m, MatrixSampleAffine()), expected);
     EXPECT_EQ(mt, expected);
-    EXPECT_VEC3_NEAR(Matrix::MakeRotationY(0.7f).TransformTransposed(Matrix::MakeRotationY(0.7f).TransformDirection(
-                         {1, 2, 3})),
-                     Vector3(1, 2, 3), 1e-5f);
+    EXPECT_VEC3_NEAR(
+        Matrix::MakeRotationY(0.7f).TransformTransposed(Matrix::MakeRotationY(0.7f).TransformDirection({1, 2, 3})),
+        Vector3(1, 2, 3), 1e-5f);
 }
 
 TEST(Matrix, ModifiersActInTheLocalFrame)
@@ -273,8 +273,8 @@ TEST(Matrix, DirectionFramesAndLookAt)
     EXPECT_VEC3_NEAR(look.TransformPoint({0, 0, 0}), Vector3(0, 0, -5), 5 * 5e-6f);
     const Matrix eyeAt = Matrix::MakeLookAt({2, 3, 4}, {7, 3, 4}, {0, 1, 0});
     EXPECT_VEC3_NEAR(eyeAt.TransformPoint({7, 3, 4}), Vector3(0, 0, -5), 1e-4f);
-    EXPECT_VEC3_NEAR(Matrix::MakeLookAtFromOrigin({0, 0, -3}, {0, 1, 0}).TransformPoint({0, 0, -3}),
-                     Vector3(0, 0, -3), 1e-4f);
+    EXPECT_VEC3_NEAR(Matrix::MakeLookAtFromOrigin({0, 0, -3}, {0, 1, 0}).TransformPoint({0, 0, -3}), Vector3(0, 0, -3),
+                     1e-4f);
 
     const Matrix frame = Matrix::MakeFrameNormalized({1, 2, 3}, {0, 0, -2}, {0, 3, 0});
     EXPECT_VEC3_NEAR(frame.TransformPoint({0, 0, -1}), Vector3(1, 2, 2), 1e-5f);
@@ -340,11 +340,11 @@ TEST(MatrixStack, PushPopAndBounds)
     stack.Pop();
     EXPECT_EQ(stack.Current(), Matrix::Identity);
 
-    stack.Push();                       // saves identity
+    stack.Push(); // saves identity
     stack.Current() = a;
-    stack.Push();                       // saves a
+    stack.Push(); // saves a
     stack.Current() = Matrix::MakeScale(2, 2, 2);
-    stack.Push();                       // full: reported, nothing written
+    stack.Push(); // full: reported, nothing written
     EXPECT_EQ(rec.Count(), 1u);
     EXPECT_EQ(stack.Depth(), 2);
     stack.Pop();

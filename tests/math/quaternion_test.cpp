@@ -12,8 +12,8 @@ namespace
     if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol &&
         std::fabs(a.w - b.w) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs ("
-                                         << b.x << ", " << b.y << ", " << b.z << ", " << b.w << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x
+                                         << ", " << b.y << ", " << b.z << ", " << b.w << ")";
 }
 } // namespace
 
@@ -115,8 +115,8 @@ TEST(Quaternion, MatrixConversionsRoundTrip)
         EXPECT_TRUE(QuatNear(back, expected, 2e-5f));
     }
     const Quaternion neg(-0.5f, 0.5f, 0.5f, -0.5f);
-    EXPECT_TRUE(QuatNear(Quaternion::FromRotationMatrix(Quaternion::ToMatrix(neg)), Quaternion(0.5f, -0.5f, -0.5f, 0.5f),
-                         2e-5f));
+    EXPECT_TRUE(QuatNear(Quaternion::FromRotationMatrix(Quaternion::ToMatrix(neg)),
+                         Quaternion(0.5f, -0.5f, -0.5f, 0.5f), 2e-5f));
     // A scaled quaternion still gives a pure rotation.
     const Matrix m = Quaternion::ToMatrix(Quaternion(0, 0.5f, 0, 0.5f));
     EXPECT_VEC3_NEAR(m.TransformPoint({1, 0, 0}), Vector3(0, 0, -1), 1e-6f);

@@ -133,14 +133,14 @@ TEST(Random, SignAndRandomSignUseDifferentBits)
 {
     // RandomSign reads bit 0 of the low half; RangeRandomSign bit 0 of the high half of its extra draw.
     Random probe(1);
-    const uint64_t first = probe.NextU64();   // 0x39bfdeccb17c9a49: low bit 1, high bit 0
+    const uint64_t first = probe.NextU64(); // 0x39bfdeccb17c9a49: low bit 1, high bit 0
     EXPECT_EQ(first & 1u, 1u);
     EXPECT_EQ((first >> 32) & 1u, 0u);
     Random a(1);
     EXPECT_EQ(a.Sign(), 1.0f);
     Random b(1);
-    b.NextU64(); // the draw consumed by Range
-    const uint64_t signDraw = b.NextU64();   // 0x0922172240974c00: high bit 0 -> negative
+    b.NextU64();                           // the draw consumed by Range
+    const uint64_t signDraw = b.NextU64(); // 0x0922172240974c00: high bit 0 -> negative
     Random c(1);
     const float v = c.RangeRandomSign(1.0f, 2.0f);
     EXPECT_EQ(v < 0.0f, ((signDraw >> 32) & 1u) == 0u);

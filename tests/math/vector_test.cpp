@@ -35,6 +35,9 @@ TEST(Vector3, LengthIsTheFastApproximationNotAnExactRoot)
 {
     const float len = Vector3(3, 4, 0).Length();
     EXPECT_NEAR(len, 5.0f, 5.0f * 5e-6f);
+    // The engine-wide value: any other root here would change results stored elsewhere.
+    EXPECT_NEAR(len, 4.999982f, 1e-6f);
+    EXPECT_NE(len, 5.0f);
     EXPECT_NEAR(Vector3(0, 0, 2).Normalized().z, 1.0f, 5e-6f);
     EXPECT_NEAR(Vector3::Distance({1, 1, 1}, {1, 4, 5}), 5.0f, 5e-5f);
     EXPECT_NEAR(Vector3::DistanceXZ({0, 100, 0}, {3, -7, 4}), 5.0f, 5e-5f);
@@ -128,10 +131,7 @@ TEST(Vector3, YawPitchAndHeadingFollowTheWorldFrame)
         Vector3 d;
         float yaw;
     } cases[] = {
-        {{0, 0, -1}, 0.0f},
-        {{-1, 0, 0}, MathHalfPi},
-        {{1, 0, 0}, -MathHalfPi},
-        {{0, 0, 1}, -MathPi}, // atan2(-0, -1)
+        {{0, 0, -1}, 0.0f}, {{-1, 0, 0}, MathHalfPi}, {{1, 0, 0}, -MathHalfPi}, {{0, 0, 1}, -MathPi}, // atan2(-0, -1)
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Vector3::GetYaw(c.d), c.yaw, 1e-6f);
@@ -173,10 +173,10 @@ TEST(Vector2, PointSegmentDistanceCoversEndsMiddleAndDegenerateSegments)
         Vector2 p0, p1, q;
         float expected;
     } cases[] = {
-        {{0, 0}, {10, 0}, {5, 3}, 3.0f},   // perpendicular foot inside
-        {{0, 0}, {10, 0}, {-3, 4}, 5.0f},  // before p0
-        {{0, 0}, {10, 0}, {13, 4}, 5.0f},  // beyond p1
-        {{2, 2}, {2, 2}, {5, 6}, 5.0f},    // a point segment
+        {{0, 0}, {10, 0}, {5, 3}, 3.0f},  // perpendicular foot inside
+        {{0, 0}, {10, 0}, {-3, 4}, 5.0f}, // before p0
+        {{0, 0}, {10, 0}, {13, 4}, 5.0f}, // beyond p1
+        {{2, 2}, {2, 2}, {5, 6}, 5.0f},   // a point segment
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Vector2::PointSegmentDistance(c.p0, c.p1, c.q), c.expected, 1e-4f);

@@ -10,7 +10,7 @@ struct Ray;
 
 class BoundingBox
 {
-public:
+  public:
     BoundingBox();
     BoundingBox(const Vector3& min, const Vector3& max);
     BoundingBox(const BoundingBox& other);
@@ -48,7 +48,7 @@ public:
     // Where the ray's line (origin, direction as the delta) first meets a face; false for an invalid box.
     bool IntersectRay(const Ray& ray, Vector3& out) const;
 
-private:
+  private:
     Vector3 m_min;
     Vector3 m_max;
     Vector3 m_centre;

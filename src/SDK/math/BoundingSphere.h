@@ -21,10 +21,7 @@ struct BoundingSphere
     // The surface counts as inside.
     bool ContainsPoint(const Vector3& p) const { return radius * radius >= Vector3::DistanceSquared(p, centre); }
     // The same with y ignored.
-    bool ContainsPointXZ(const Vector3& p) const
-    {
-        return radius * radius >= Vector3::DistanceSquaredXZ(p, centre);
-    }
+    bool ContainsPointXZ(const Vector3& p) const { return radius * radius >= Vector3::DistanceSquaredXZ(p, centre); }
     // A point from three RandomSigned draws (z, y, x) normalised, scaled by radius and by RandomUnit.
     // Neither uniform over directions nor volume-weighted.
     Vector3 RandomPoint() const;

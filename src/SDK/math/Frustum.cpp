@@ -4,9 +4,11 @@
 
 namespace
 {
-constexpr int kFrustumAllPlanes[6] = {FRUSTUM_NEAR, FRUSTUM_LEFT, FRUSTUM_RIGHT, FRUSTUM_BOTTOM, FRUSTUM_TOP, FRUSTUM_FAR};
+constexpr int kFrustumAllPlanes[6] = {FRUSTUM_NEAR,   FRUSTUM_LEFT, FRUSTUM_RIGHT,
+                                      FRUSTUM_BOTTOM, FRUSTUM_TOP,  FRUSTUM_FAR};
 constexpr int kFrustumNoFarPlanes[5] = {FRUSTUM_NEAR, FRUSTUM_LEFT, FRUSTUM_RIGHT, FRUSTUM_BOTTOM, FRUSTUM_TOP};
-constexpr int kFrustumSimilarOrder[6] = {FRUSTUM_BOTTOM, FRUSTUM_TOP, FRUSTUM_LEFT, FRUSTUM_RIGHT, FRUSTUM_NEAR, FRUSTUM_FAR};
+constexpr int kFrustumSimilarOrder[6] = {FRUSTUM_BOTTOM, FRUSTUM_TOP,  FRUSTUM_LEFT,
+                                         FRUSTUM_RIGHT,  FRUSTUM_NEAR, FRUSTUM_FAR};
 
 inline float FrustumPlaneSide(const Vector4& plane, const Vector3& p)
 {
@@ -53,8 +55,7 @@ void Frustum::Update(const Matrix& projection, const Matrix& view)
     }
 }
 
-template <int N>
-bool Frustum::SphereOnPlanes(const int (&order)[N], const Vector3& c, float r) const
+template <int N> bool Frustum::SphereOnPlanes(const int (&order)[N], const Vector3& c, float r) const
 {
     for (int i : order)
         if (FrustumPlaneSide(m_planes[i], c) < -r)
@@ -62,8 +63,7 @@ bool Frustum::SphereOnPlanes(const int (&order)[N], const Vector3& c, float r) c
     return true;
 }
 
-template <int N>
-bool Frustum::BoxOnPlanes(const int (&order)[N], const Vector3& c, const Vector3& h) const
+template <int N> bool Frustum::BoxOnPlanes(const int (&order)[N], const Vector3& c, const Vector3& h) const
 {
     for (int i : order)
         if (FrustumExtent(m_absNormals[i], h) + FrustumPlaneSide(m_planes[i], c) < 0.0f)

@@ -42,7 +42,7 @@ enum FrustumClass
 
 class Frustum
 {
-public:
+  public:
     Frustum();
 
     // Stores both matrices, product = projection * view, and derives the planes.
@@ -92,11 +92,9 @@ public:
     // an empty viewport or when the point has no finite image.
     bool Unproject(const Vector3& window, Vector3& out, const ViewportRect& viewport) const;
 
-private:
-    template <int N>
-    bool SphereOnPlanes(const int (&order)[N], const Vector3& c, float r) const;
-    template <int N>
-    bool BoxOnPlanes(const int (&order)[N], const Vector3& c, const Vector3& h) const;
+  private:
+    template <int N> bool SphereOnPlanes(const int (&order)[N], const Vector3& c, float r) const;
+    template <int N> bool BoxOnPlanes(const int (&order)[N], const Vector3& c, const Vector3& h) const;
 
     Vector4 m_planes[FRUSTUM_PLANE_COUNT];
     Matrix m_projection;

@@ -177,9 +177,8 @@ bool SphereIntersectsMatrixCylinder(const Vector3& centre, const Matrix& m, floa
         return false;
     const Vector3 top = t + w, bottom = t - w;
     const float axisLength = (top - bottom).Length();
-    const float fromAxis = axisLength > 0.0f
-                               ? Vector3::Cross(centre - top, centre - bottom).Length() / axisLength
-                               : (centre - t).Length();
+    const float fromAxis =
+        axisLength > 0.0f ? Vector3::Cross(centre - top, centre - bottom).Length() / axisLength : (centre - t).Length();
     if (fromAxis > u.Length() + r)
         return false;
     const Vector3 n = w.Normalized();
@@ -246,8 +245,7 @@ bool RaySphere(const Vector3& origin, const Vector3& direction, float maxLength,
     return true;
 }
 
-bool SegmentSphere(const Vector3& start, const Vector3& end, const Vector3& centre, float r, float& t,
-                   Vector3& point)
+bool SegmentSphere(const Vector3& start, const Vector3& end, const Vector3& centre, float r, float& t, Vector3& point)
 {
     const Vector3 delta = end - start;
     const float length = delta.Length();
@@ -256,8 +254,8 @@ bool SegmentSphere(const Vector3& start, const Vector3& end, const Vector3& cent
     return RaySphere(start, delta * (1.0f / length), length, centre, r, t, point);
 }
 
-bool SweptSphereEdge(const Vector3& base, const Vector3& velocity, float r, const Vector3& edgeA,
-                     const Vector3& edgeB, float& t, Vector3& point)
+bool SweptSphereEdge(const Vector3& base, const Vector3& velocity, float r, const Vector3& edgeA, const Vector3& edgeB,
+                     float& t, Vector3& point)
 {
     const Vector3 e = edgeB - edgeA;
     const Vector3 b = base - edgeA;
@@ -432,8 +430,8 @@ bool PointInTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const
     return v >= 0.0f && u + v <= 1.0f;
 }
 
-bool RayTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& origin,
-                 const Vector3& direction, Vector3& out)
+bool RayTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& origin, const Vector3& direction,
+                 Vector3& out)
 {
     const Vector3 n = Vector3::Cross(c - a, b - a).Normalized();
     const float s = Vector3::Dot(n, origin) - Vector3::Dot(n, a);
@@ -725,8 +723,8 @@ void RayEllipsoid(const Vector3& origin, const Vector3& direction, const Vector3
         point = local * radii;
 }
 
-void RayEllipsoidTransformed(const Vector3& origin, const Vector3& direction, const Vector3& radii,
-                             const Matrix& m, bool& hit, Vector3& point)
+void RayEllipsoidTransformed(const Vector3& origin, const Vector3& direction, const Vector3& radii, const Matrix& m,
+                             bool& hit, Vector3& point)
 {
     hit = false;
     Matrix inv;
@@ -799,7 +797,8 @@ int ClipPolygonHalfPlane2D(const Vector2* in, Vector2* out, int count, float coe
     if (!in || !out || count <= 0)
         return 0;
     int written = 0;
-    auto emit = [&](const Vector2& p) {
+    auto emit = [&](const Vector2& p)
+    {
         if (written < outCapacity)
             out[written++] = p;
     };

@@ -59,12 +59,11 @@ bool PointInSphereSq(const Vector3& p, const Vector4& record);
 bool RaySphere(const Vector3& origin, const Vector3& direction, float maxLength, const Vector3& centre, float r,
                float& t, Vector3& point);
 // The segment start..end against a sphere; t is a fraction of the segment. A zero-length segment misses.
-bool SegmentSphere(const Vector3& start, const Vector3& end, const Vector3& centre, float r, float& t,
-                   Vector3& point);
+bool SegmentSphere(const Vector3& start, const Vector3& end, const Vector3& centre, float r, float& t, Vector3& point);
 // A sphere of radius r moving from base along velocity (time 0..1) against the edge A-B; t holds the earliest
 // time so far and is lowered on a hit, point is the contact on the edge. Vertex B is not tested.
-bool SweptSphereEdge(const Vector3& base, const Vector3& velocity, float r, const Vector3& edgeA,
-                     const Vector3& edgeB, float& t, Vector3& point);
+bool SweptSphereEdge(const Vector3& base, const Vector3& velocity, float r, const Vector3& edgeA, const Vector3& edgeB,
+                     float& t, Vector3& point);
 
 // ---- Planes ----
 float PlaneDistance(const Vector4& plane, const Vector3& p);
@@ -78,8 +77,7 @@ float PlaneProjectionFactor(const Vector3& n, const Vector3& p, float d);
 // A direction pointing away gives the point behind the origin (a line test); a parallel one misses.
 bool RayPlane(const Vector3& origin, const Vector3& direction, const Vector4& plane, Vector3& out);
 // Where a sphere moving along velocity first touches the plane (from the positive side).
-bool SweptSpherePlane(const Vector3& centre, const Vector3& velocity, float r, const Vector4& plane,
-                      Vector3& out);
+bool SweptSpherePlane(const Vector3& centre, const Vector3& velocity, float r, const Vector4& plane, Vector3& out);
 // The ray against the plane through `point` with normal n; point is overwritten with the hit.
 bool RayPlaneAtPoint(const Ray& ray, Vector3& point, float nx, float ny, float nz);
 // The segment a..b against the plane n.x = d: t in [0, 1] and the point go to whichever outputs are not
@@ -90,12 +88,11 @@ bool PointInsidePlanes(const Vector3& p, int count, const Vector3* points, const
 
 // ---- Triangles ----
 // p (on the triangle's plane) inside triangle A, B, C with the given normal; edges inside.
-bool PointInTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal,
-                     const Vector3& p);
+bool PointInTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal, const Vector3& p);
 // Hit of the ray with the triangle, seen from the side (C - A) x (B - A) points to; hits behind the origin
 // and rays parallel to the triangle miss.
-bool RayTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& origin,
-                 const Vector3& direction, Vector3& out);
+bool RayTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& origin, const Vector3& direction,
+                 Vector3& out);
 // Two triangles, nine floats each, overlap (touching counts).
 bool TrianglesIntersect(const float t1[9], const float t2[9]);
 bool TriTriOverlap(const Vector3& u0, const Vector3& u1, const Vector3& u2, const Vector3& v0, const Vector3& v1,
@@ -116,11 +113,10 @@ void ClosestPointOnLine(Vector3& out, const Vector3& a, const Vector3& b, const 
 // ---- Ellipsoids and spheres at the origin ----
 // hit is always written (cleared first); point only on a hit.
 void RaySphereAtOrigin(const Vector3& origin, const Vector3& direction, float r, bool& hit, Vector3& point);
-void RayEllipsoid(const Vector3& origin, const Vector3& direction, const Vector3& radii, bool& hit,
-                  Vector3& point);
+void RayEllipsoid(const Vector3& origin, const Vector3& direction, const Vector3& radii, bool& hit, Vector3& point);
 // The ellipsoid placed by m. A singular m misses.
-void RayEllipsoidTransformed(const Vector3& origin, const Vector3& direction, const Vector3& radii,
-                             const Matrix& m, bool& hit, Vector3& point);
+void RayEllipsoidTransformed(const Vector3& origin, const Vector3& direction, const Vector3& radii, const Matrix& m,
+                             bool& hit, Vector3& point);
 void EllipsoidNormal(const Vector3& p, const Vector3& radii, Vector3& out);
 // Rotated back by m, not renormalised.
 void EllipsoidNormalTransformed(const Vector3& p, const Vector3& radii, const Matrix& m, Vector3& out);

@@ -95,8 +95,8 @@ void AimAngles(const Vector3& forward, const Vector3& up, const Vector3& target,
     yaw = -static_cast<float>(SignOrZero(Vector3::Dot(right, p))) *
           std::acos(MathUtilsClampUnit(Vector3::Dot(forward, p)));
     const Vector3 q = (target - right * Vector3::Dot(target, right)).Normalized();
-    pitch = -static_cast<float>(SignOrZero(Vector3::Dot(q, up))) *
-            std::acos(MathUtilsClampUnit(Vector3::Dot(forward, q)));
+    pitch =
+        -static_cast<float>(SignOrZero(Vector3::Dot(q, up))) * std::acos(MathUtilsClampUnit(Vector3::Dot(forward, q)));
 }
 
 // ---- Scalars ----

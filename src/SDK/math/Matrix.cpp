@@ -66,8 +66,8 @@ Matrix& Matrix::Multiply(const Matrix& a, const Matrix& b, Matrix& out)
     Matrix r;
     for (int c = 0; c < 4; ++c)
         for (int row = 0; row < 4; ++row)
-            r.m[4 * c + row] = a.m[row] * b.m[4 * c] + a.m[4 + row] * b.m[4 * c + 1] +
-                               a.m[8 + row] * b.m[4 * c + 2] + a.m[12 + row] * b.m[4 * c + 3];
+            r.m[4 * c + row] = a.m[row] * b.m[4 * c] + a.m[4 + row] * b.m[4 * c + 1] + a.m[8 + row] * b.m[4 * c + 2] +
+                               a.m[12 + row] * b.m[4 * c + 3];
     out = r;
     return out;
 }
@@ -155,8 +155,8 @@ bool Matrix::GetInverse(const Matrix& src, Matrix& out)
              m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
     inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
               m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+              m[8] * m[2] * m[5];
     const float invDet = static_cast<float>(1.0 / static_cast<double>(det));
     for (int i = 0; i < 16; ++i)
         out.m[i] = inv[i] * invDet;
@@ -176,7 +176,8 @@ bool Matrix::GetInverse3x3(const Matrix& src, Matrix& out)
 {
     auto e = [&src](int r, int c) { return src.m[4 * c + r]; };
     // Cofactor of (r, c) in the 3x3 block.
-    auto cof = [&e](int r, int c) {
+    auto cof = [&e](int r, int c)
+    {
         const int r0 = r == 0 ? 1 : 0, r1 = r == 2 ? 1 : 2;
         const int c0 = c == 0 ? 1 : 0, c1 = c == 2 ? 1 : 2;
         const float minor = e(r0, c0) * e(r1, c1) - e(r0, c1) * e(r1, c0);
@@ -461,8 +462,8 @@ Matrix Matrix::FromDirectionAndPositionTransposed(const Vector3& d, const Vector
 Matrix Matrix::MakeFrame(const Vector3& position, const Vector3& forward, const Vector3& up)
 {
     const Vector3 x = Vector3::Cross(forward, up);
-    return Matrix(x.x, x.y, x.z, 0, up.x, up.y, up.z, 0, -forward.x, -forward.y, -forward.z, 0, position.x,
-                  position.y, position.z, 1);
+    return Matrix(x.x, x.y, x.z, 0, up.x, up.y, up.z, 0, -forward.x, -forward.y, -forward.z, 0, position.x, position.y,
+                  position.z, 1);
 }
 
 Matrix Matrix::MakeFrameNormalized(const Vector3& position, const Vector3& forward, const Vector3& up)
@@ -479,8 +480,8 @@ Matrix Matrix::MakeLookAt(const Vector3& eye, const Vector3& target, const Vecto
     const Vector3 z = (eye - target).Normalized();
     const Vector3 x = Vector3::Cross(up, z).Normalized();
     const Vector3 y = Vector3::Cross(z, x);
-    return Matrix(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, -Vector3::Dot(x, eye),
-                  -Vector3::Dot(y, eye), -Vector3::Dot(z, eye), 1);
+    return Matrix(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, -Vector3::Dot(x, eye), -Vector3::Dot(y, eye),
+                  -Vector3::Dot(z, eye), 1);
 }
 
 Matrix Matrix::MakeLookAtFromOrigin(const Vector3& target, const Vector3& up)
@@ -657,8 +658,7 @@ void Matrix::RotateAxisAngle(float a, const Vector3& axis)
     float r[9];
     for (int c = 0; c < 3; ++c)
         for (int row = 0; row < 3; ++row)
-            r[3 * c + row] =
-                m[row] * rot.m[4 * c] + m[4 + row] * rot.m[4 * c + 1] + m[8 + row] * rot.m[4 * c + 2];
+            r[3 * c + row] = m[row] * rot.m[4 * c] + m[4 + row] * rot.m[4 * c + 1] + m[8 + row] * rot.m[4 * c + 2];
     for (int c = 0; c < 3; ++c)
         for (int row = 0; row < 3; ++row)
             m[4 * c + row] = r[3 * c + row];
@@ -727,8 +727,7 @@ float Matrix::TransformZ(const Vector3& p) const
 Vector4 Matrix::TransformVector4(const Vector4& v) const
 {
     return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
-            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
-            m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
+            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w, m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
 }
 
 Vector2 Matrix::TransformPoint2D(const Vector2& v) const

@@ -25,8 +25,8 @@ struct Matrix
     // Identity.
     constexpr Matrix() : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
     // Sixteen values in storage order (column by column).
-    constexpr Matrix(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8,
-                     float m9, float m10, float m11, float m12, float m13, float m14, float m15)
+    constexpr Matrix(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8, float m9,
+                     float m10, float m11, float m12, float m13, float m14, float m15)
         : m{m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15}
     {
     }
@@ -187,7 +187,7 @@ static_assert(sizeof(Matrix3x4) == 48);
 // A current matrix and a fixed-capacity stack of saved ones.
 class MatrixStack
 {
-public:
+  public:
     explicit MatrixStack(int capacity);
     ~MatrixStack();
     MatrixStack(const MatrixStack&) = delete;
@@ -203,7 +203,7 @@ public:
     // Restores the bottom entry and empties the stack; nothing when empty.
     void PopAll();
 
-private:
+  private:
     Matrix m_current;
     Matrix* m_entries = nullptr;
     int m_capacity = 0;

@@ -264,8 +264,7 @@ Vector3 Quaternion::RotateVector(const Quaternion& q, const Vector3& v)
 {
     // Expanded q (v, 0) q*: (w^2 - u.u) v + 2 (u.v) u + 2 w (u x v), exact for any length of q.
     const Vector3 u(q.x, q.y, q.z);
-    return v * (q.w * q.w - Vector3::Dot(u, u)) + u * (2.0f * Vector3::Dot(u, v)) +
-           Vector3::Cross(u, v) * (2.0f * q.w);
+    return v * (q.w * q.w - Vector3::Dot(u, u)) + u * (2.0f * Vector3::Dot(u, v)) + Vector3::Cross(u, v) * (2.0f * q.w);
 }
 
 Vector3 Quaternion::RotateVectorByProducts(const Quaternion& q, const Vector3& v)

@@ -11,7 +11,7 @@
 
 class Random
 {
-public:
+  public:
     // Seeded from the calendar time in seconds.
     Random();
     explicit Random(uint64_t seed);
@@ -53,7 +53,7 @@ public:
     uint64_t GetS0() const { return m_s0; }
     uint64_t GetS1() const { return m_s1; }
 
-private:
+  private:
     uint64_t m_s0 = 0;
     uint64_t m_s1 = 0;
 };

@@ -9,7 +9,7 @@
 
 class SeededRandom
 {
-public:
+  public:
     SeededRandom() = default;
     explicit SeededRandom(uint32_t seed) : m_state(seed) {}
 
@@ -40,7 +40,7 @@ public:
     // Two steps at once: y from the first, x from the second.
     Vector2 SignedVector2(float sx, float sy);
 
-private:
+  private:
     int Step();
 
     uint32_t m_state = 0;

@@ -35,12 +35,42 @@ struct Vector2
     Vector2 operator/(const Vector2& b) const;
     Vector2 operator/(float s) const;
 
-    constexpr Vector2& operator+=(const Vector2& b) { x += b.x; y += b.y; return *this; }
-    constexpr Vector2& operator+=(float s) { x += s; y += s; return *this; }
-    constexpr Vector2& operator-=(const Vector2& b) { x -= b.x; y -= b.y; return *this; }
-    constexpr Vector2& operator-=(float s) { x -= s; y -= s; return *this; }
-    constexpr Vector2& operator*=(const Vector2& b) { x *= b.x; y *= b.y; return *this; }
-    constexpr Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
+    constexpr Vector2& operator+=(const Vector2& b)
+    {
+        x += b.x;
+        y += b.y;
+        return *this;
+    }
+    constexpr Vector2& operator+=(float s)
+    {
+        x += s;
+        y += s;
+        return *this;
+    }
+    constexpr Vector2& operator-=(const Vector2& b)
+    {
+        x -= b.x;
+        y -= b.y;
+        return *this;
+    }
+    constexpr Vector2& operator-=(float s)
+    {
+        x -= s;
+        y -= s;
+        return *this;
+    }
+    constexpr Vector2& operator*=(const Vector2& b)
+    {
+        x *= b.x;
+        y *= b.y;
+        return *this;
+    }
+    constexpr Vector2& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     Vector2& operator/=(const Vector2& b);
     Vector2& operator/=(float s);
 

@@ -55,8 +55,7 @@ Vector3& Vector3::operator/=(float val)
 
 Vector3 operator/(float s, const Vector3& v)
 {
-    KV_ASSERT_MSG(v.x != 0.f && v.y != 0.f && v.z != 0.f,
-                  "Expression: v->x != 0.f && v->y != 0.f && v->z != 0.f");
+    KV_ASSERT_MSG(v.x != 0.f && v.y != 0.f && v.z != 0.f, "Expression: v->x != 0.f && v->y != 0.f && v->z != 0.f");
     return {s / Vector3SafeDivisor(v.x), s / Vector3SafeDivisor(v.y), s / Vector3SafeDivisor(v.z)};
 }
 
@@ -81,8 +80,7 @@ Vector3 Vector3::Abs(const Vector3& v)
 
 Vector3 Vector3::Clamp(const Vector3& v, float lo, float hi)
 {
-    return {v.x > lo ? std::fmin(v.x, hi) : lo, v.y > lo ? std::fmin(v.y, hi) : lo,
-            v.z > lo ? std::fmin(v.z, hi) : lo};
+    return {v.x > lo ? std::fmin(v.x, hi) : lo, v.y > lo ? std::fmin(v.y, hi) : lo, v.z > lo ? std::fmin(v.z, hi) : lo};
 }
 
 Vector3 Vector3::Saturate(const Vector3& v)
@@ -146,8 +144,8 @@ Vector4 Vector4::MakePlane(const Vector3& p1, const Vector3& p2, const Vector3& 
     plane.x = p2.y * (p3.z - p1.z) + p1.y * (p2.z - p3.z) + p3.y * (p1.z - p2.z);
     plane.y = p2.z * (p3.x - p1.x) + p1.z * (p2.x - p3.x) + p3.z * (p1.x - p2.x);
     plane.z = p2.x * (p3.y - p1.y) + p1.x * (p2.y - p3.y) + p3.x * (p1.y - p2.y);
-    const float det = p1.x * (p2.y * p3.z - p2.z * p3.y) + p1.y * (p2.z * p3.x - p2.x * p3.z) +
-                      p1.z * (p2.x * p3.y - p2.y * p3.x);
+    const float det =
+        p1.x * (p2.y * p3.z - p2.z * p3.y) + p1.y * (p2.z * p3.x - p2.x * p3.z) + p1.z * (p2.x * p3.y - p2.y * p3.x);
     plane.w = -det;
     return plane;
 }

@@ -41,12 +41,48 @@ struct Vector3
     Vector3 operator/(const Vector3& b) const;
     Vector3 operator/(float s) const;
 
-    constexpr Vector3& operator+=(const Vector3& b) { x += b.x; y += b.y; z += b.z; return *this; }
-    constexpr Vector3& operator+=(float s) { x += s; y += s; z += s; return *this; }
-    constexpr Vector3& operator-=(const Vector3& b) { x -= b.x; y -= b.y; z -= b.z; return *this; }
-    constexpr Vector3& operator-=(float s) { x -= s; y -= s; z -= s; return *this; }
-    constexpr Vector3& operator*=(const Vector3& b) { x *= b.x; y *= b.y; z *= b.z; return *this; }
-    constexpr Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    constexpr Vector3& operator+=(const Vector3& b)
+    {
+        x += b.x;
+        y += b.y;
+        z += b.z;
+        return *this;
+    }
+    constexpr Vector3& operator+=(float s)
+    {
+        x += s;
+        y += s;
+        z += s;
+        return *this;
+    }
+    constexpr Vector3& operator-=(const Vector3& b)
+    {
+        x -= b.x;
+        y -= b.y;
+        z -= b.z;
+        return *this;
+    }
+    constexpr Vector3& operator-=(float s)
+    {
+        x -= s;
+        y -= s;
+        z -= s;
+        return *this;
+    }
+    constexpr Vector3& operator*=(const Vector3& b)
+    {
+        x *= b.x;
+        y *= b.y;
+        z *= b.z;
+        return *this;
+    }
+    constexpr Vector3& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     Vector3& operator/=(const Vector3& b);
     Vector3& operator/=(float s);
 

@@ -6,7 +6,7 @@ namespace
 {
 // Strides by vertex layout id; id 7 has no layout.
 constexpr uint32_t kModelVertexStrides[] = {12, 16, 20, 32, 24, 36, 36, 0,  8,  12, 16, 20, 16, 32, 48, 16, 24,
-                                           36, 52, 8,  20, 40, 56, 4,  28, 44, 24, 64, 1,  1,  32, 16, 20, 48};
+                                            36, 52, 8,  20, 40, 56, 4,  28, 44, 24, 64, 1,  1,  32, 16, 20, 48};
 static_assert(std::size(kModelVertexStrides) == 34);
 } // namespace
 

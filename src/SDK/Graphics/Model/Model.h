@@ -6,7 +6,7 @@
 
 class Model
 {
-public:
+  public:
     Model() = default;
     virtual ~Model() = default;
 
