@@ -291,6 +291,7 @@ TEST(Lz4Block, RoundTripAndBoundedDecode)
     EXPECT_FALSE(DecompressBlockLZ4(junk, 8, out.data(), static_cast<int>(out.size()), &outSize));
 }
 
+#include "SDK/math/BoundingBox.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Quaternion.h"
 #include "SDK/math/Vector4.h"
@@ -329,4 +330,20 @@ TEST(DataBuffer, VectorsQuaternionsAndMatricesAreTheirFloatsInOrder)
     Vector3 past = r.ReadVector3();
     EXPECT_TRUE(r.Failed());
     EXPECT_EQ(past, Vector3(0, 0, 0));
+}
+
+TEST(DataBuffer, BoundingBoxIsMinimumThenMaximum)
+{
+    uint8_t raw[24];
+    DataBuffer w(raw, 24);
+    w.WriteBoundingBox(BoundingBox(Vector3(-1, -2, -3), Vector3(4, 5, 6)));
+    DataBuffer floats(static_cast<const void*>(raw), 24);
+    for (float want : {-1.f, -2.f, -3.f, 4.f, 5.f, 6.f})
+        EXPECT_EQ(floats.ReadFloat(), want);
+    DataBuffer r(static_cast<const void*>(raw), 24);
+    BoundingBox box;
+    r.ReadBoundingBox(box);
+    EXPECT_EQ(box.GetMin(), Vector3(-1, -2, -3));
+    EXPECT_EQ(box.GetMax(), Vector3(4, 5, 6));
+    EXPECT_FALSE(r.Failed());
 }

@@ -1,5 +1,6 @@
 #include "SDK/utils/DataBuffer.h"
 
+#include "SDK/math/BoundingBox.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Quaternion.h"
 #include "SDK/math/Vector2.h"
@@ -411,4 +412,17 @@ void DataBuffer::ReadMatrix(Matrix& m)
 {
     for (float& f : m.m)
         f = ReadFloat();
+}
+
+void DataBuffer::WriteBoundingBox(const BoundingBox& box)
+{
+    WriteVector3(box.GetMin());
+    WriteVector3(box.GetMax());
+}
+
+void DataBuffer::ReadBoundingBox(BoundingBox& box)
+{
+    Vector3 min = ReadVector3();
+    Vector3 max = ReadVector3();
+    box = BoundingBox(min, max);
 }

@@ -18,6 +18,7 @@ struct Vector3;
 struct Vector4;
 struct Quaternion;
 struct Matrix;
+class BoundingBox;
 
 // The check word written where a format wants one: bytes 78 56 34 12.
 constexpr uint32_t MAGIC_NUMBER = 0x12345678u;
@@ -67,6 +68,8 @@ public:
     void WriteVector4(const Vector4& v);
     void WriteQuaternion(const Quaternion& q);
     void WriteMatrix(const Matrix& m);
+    // Minimum x, y, z, then maximum x, y, z.
+    void WriteBoundingBox(const BoundingBox& box);
 
     uint8_t ReadUInt8();
     int8_t ReadInt8() { return static_cast<int8_t>(ReadUInt8()); }
@@ -94,6 +97,8 @@ public:
     void ReadVector4(Vector4& v);
     void ReadQuaternion(Quaternion& q);
     void ReadMatrix(Matrix& m);
+    // Reads minimum and maximum and makes the box from them (valid).
+    void ReadBoundingBox(BoundingBox& box);
     // Reads four bytes and reports when they are not MAGIC_NUMBER; the cursor moves by four either way.
     bool CheckMagic();
     // The byte at the cursor without moving it (0 at the end of a bounded buffer).
