@@ -48,6 +48,7 @@ public:
         channels = wav.channels;
         rate = wav.rate;
         totalFrames = int64_t(wav.frameCount);
+        exactLength = true;
         file->Seek(format.dataOffset);
     }
 

@@ -65,6 +65,8 @@ public:
     int Rate() const { return rate; }
     // Total frames, or -1 when the decoder cannot tell.
     int64_t TotalFrames() const { return totalFrames; }
+    // True when TotalFrames is exact rather than an estimate.
+    bool IsExactLength() const { return exactLength; }
     // Reads up to `frames` frames; returns the count read, 0 at the end or on a decoding error.
     virtual int64_t Read(int16_t* out, int64_t frames) = 0;
     // Moves to a frame; false when the decoder cannot.
@@ -74,6 +76,7 @@ protected:
     int channels = 0;
     int rate = 0;
     int64_t totalFrames = -1;
+    bool exactLength = false;
 };
 
 // The format of a WAV file as the reader saw it.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -335,5 +337,29 @@ TEST(AudioSystem, UninitialisedOrNoSoundSystemsFailCleanly)
     EXPECT_EQ(system->Init(32, 0, nullptr), AUDIO_OK);
     EXPECT_FALSE(system->HasAudibleOutput());
     EXPECT_EQ(system->Update(), AUDIO_OK); // advances the silent mix by the time since Init
+    system->Release();
+}
+
+TEST(AudioSystem, TheSilentMixerFollowsTheWallClockWhenNobodyRendersIt)
+{
+    TempDir dir;
+    std::string path = dir.Write("blip.wav", soundtest::SineWav(0.05, 440.0));
+    AudioSystem* system = nullptr;
+    ASSERT_EQ(AudioSystem::Create(&system), AUDIO_OK);
+    ASSERT_EQ(system->Init(32, 0, nullptr), AUDIO_OK);
+    AudioSound* blip = nullptr;
+    ASSERT_EQ(system->CreateSound(path.c_str(), 0, &blip), AUDIO_OK);
+    AudioChannel channel;
+    system->PlaySound(blip, &channel);
+    channel.SetPaused(false);
+    bool playing = true;
+    // Each update mixes the time since the last one; a 50 ms sound is over well within a second.
+    for (int i = 0; i < 100 && playing; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        system->Update();
+        channel.IsPlaying(&playing);
+    }
+    EXPECT_FALSE(playing);
     system->Release();
 }
