@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "MathTestHelpers.h"
 #include "SDK/math/Intersection.h"
+#include "SDK/math/Random.h"
 
 TEST(Intersection, PointSegmentDistances)
 {
@@ -449,4 +452,102 @@ TEST(Intersection, ConesAndSmallHelpers)
     EXPECT_EQ(Max4(1, 7, 3, 5), 7.0f);
     EXPECT_EQ(Min4(1, 7, -3, 5), -3.0f);
     EXPECT_EQ(Min3(4, 2, 9), 2.0f);
+}
+
+namespace
+{
+// Reference for non-coplanar triangles: they meet exactly when an edge of one crosses the other. Edge tests
+// in double precision; `margin` reports how close the case came to a boundary so borderline cases are skipped.
+bool IsectRefEdgeHitsTriangle(const Vector3& p, const Vector3& q, const Vector3 t[3], double& margin)
+{
+    auto sub = [](const Vector3& a, const Vector3& b) {
+        return std::array<double, 3>{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
+    };
+    auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b)
+    { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const auto e1 = sub(t[1], t[0]), e2 = sub(t[2], t[0]), d = sub(q, p);
+    const auto h = cross(d, e2);
+    const double det = dot(e1, h);
+    if (std::fabs(det) < 1e-9)
+        return false;
+    const auto s = sub(p, t[0]);
+    const double u = dot(s, h) / det;
+    const auto qv = cross(s, e1);
+    const double v = dot(d, qv) / det;
+    const double w = dot(e2, qv) / det;
+    margin = std::min({margin, std::fabs(u), std::fabs(v), std::fabs(1 - u - v), std::fabs(w), std::fabs(1 - w)});
+    return u >= 0 && v >= 0 && u + v <= 1 && w >= 0 && w <= 1;
+}
+} // namespace
+
+TEST(Intersection, TriangleOverlapAgreesWithEdgeCrossingsOnRandomCases)
+{
+    Random r(8080);
+    int checked = 0, overlapping = 0;
+    for (int i = 0; i < 3000; ++i)
+    {
+        Vector3 a[3], b[3];
+        for (Vector3& v : a)
+            v = Vector3(r.Symmetric(2), r.Symmetric(2), r.Symmetric(2));
+        for (Vector3& v : b)
+            v = Vector3(r.Symmetric(2), r.Symmetric(2), r.Symmetric(2));
+        double margin = 1e9;
+        bool expected = false;
+        for (int e = 0; e < 3; ++e)
+        {
+            expected |= IsectRefEdgeHitsTriangle(a[e], a[(e + 1) % 3], b, margin);
+            expected |= IsectRefEdgeHitsTriangle(b[e], b[(e + 1) % 3], a, margin);
+        }
+        if (margin < 1e-3)
+            continue;
+        ++checked;
+        overlapping += expected ? 1 : 0;
+        ASSERT_EQ(TriTriOverlap(a[0], a[1], a[2], b[0], b[1], b[2]), expected) << "case " << i;
+    }
+    EXPECT_GT(checked, 2000);
+    EXPECT_GT(overlapping, 200); // both outcomes are well represented
+    EXPECT_LT(overlapping, checked - 200);
+}
+
+TEST(Intersection, SphereTriangleAgreesWithTheDistanceOnRandomCases)
+{
+    // Distance to a triangle: to its plane when the foot lies inside, else to the nearest edge.
+    auto distance = [](const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& p)
+    {
+        const Vector3 n = Vector3::Cross(b - a, c - a);
+        const float nn = n.LengthSquared();
+        const Vector3 foot = p - n * (Vector3::Dot(p - a, n) / nn);
+        const float w0 = Vector3::Dot(Vector3::Cross(b - foot, c - foot), n);
+        const float w1 = Vector3::Dot(Vector3::Cross(c - foot, a - foot), n);
+        const float w2 = Vector3::Dot(Vector3::Cross(a - foot, b - foot), n);
+        if (w0 >= 0 && w1 >= 0 && w2 >= 0)
+            return std::sqrt(Vector3::DistanceSquared(p, foot));
+        const float d = std::min({PointSegmentDistanceSqOnly(a, b, p), PointSegmentDistanceSqOnly(b, c, p),
+                                  PointSegmentDistanceSqOnly(c, a, p)});
+        return std::sqrt(d);
+    };
+    Random r(99);
+    int checked = 0, touching = 0;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const Vector3 a(r.Symmetric(2), r.Symmetric(2), r.Symmetric(2));
+        const Vector3 b(r.Symmetric(2), r.Symmetric(2), r.Symmetric(2));
+        const Vector3 c(r.Symmetric(2), r.Symmetric(2), r.Symmetric(2));
+        const Vector3 centre(r.Symmetric(3), r.Symmetric(3), r.Symmetric(3));
+        const float radius = r.Range(0.1f, 1.5f);
+        if (Vector3::Cross(b - a, c - a).LengthSquared() < 1e-2f)
+            continue;
+        const float d = distance(a, b, c, centre);
+        if (std::fabs(d - radius) < 1e-3f)
+            continue;
+        ++checked;
+        touching += d <= radius ? 1 : 0;
+        ASSERT_EQ(SphereTriangle(a, b, c, centre, radius), d <= radius) << "case " << i << " distance " << d;
+    }
+    EXPECT_GT(checked, 2500);
+    EXPECT_GT(touching, 200);
+    EXPECT_LT(touching, checked - 200);
 }
