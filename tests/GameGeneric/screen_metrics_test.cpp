@@ -1,3 +1,4 @@
+#include "SDK/GameGeneric/CinematicsEngine.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/RenderBuffer.h"
@@ -134,4 +135,22 @@ TEST_F(ScreenMetricsTest, OffscreenTargetsFollowResize)
     // Switched off: the main render buffer is what frames go to.
     ResetScreenMetrics();
     EXPECT_EQ(GetActiveRenderBuffer(), GetMainRenderBuffer());
+}
+
+TEST(CinematicsEngine, StopClearsRunningAndTellsListener)
+{
+    struct Counting : CinematicListener
+    {
+        int ends = 0;
+        void OnCinematicEnd() override { ++ends; }
+    } listener;
+    CinematicsEngine engine;
+    engine.running = 1;
+    engine.Stop(); // no listener yet
+    EXPECT_EQ(engine.running, 0);
+    engine.listener = &listener;
+    engine.running = 1;
+    engine.Stop();
+    EXPECT_EQ(engine.running, 0);
+    EXPECT_EQ(listener.ends, 1);
 }

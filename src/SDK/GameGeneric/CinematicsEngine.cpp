@@ -1,0 +1,8 @@
+#include "SDK/GameGeneric/CinematicsEngine.h"
+
+void CinematicsEngine::Stop()
+{
+    running = 0;
+    if (listener)
+        listener->OnCinematicEnd();
+}
