@@ -6,6 +6,7 @@
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/math/FastMath.h"
+#include "SDK/utils/CameraDistanceCache.h"
 
 #include <cmath>
 
@@ -193,8 +194,7 @@ void SoundManager::PlayDestroyedAt(const Vector3& position)
 
 void SoundManager::PlayImpactAt(const Vector3& position, GameObject* object)
 {
-    if (object && g_soundObjectQueries.distanceSqToCamera &&
-        g_soundObjectQueries.distanceSqToCamera(object) > kImpactHearingDistanceSq)
+    if (object && CameraDistanceCache::GetInstance()->GetDistanceSqToCamera(object) > kImpactHearingDistanceSq)
         return;
     SoundSourceBuffered* source = PickFromPair(impactIndex, GAME_SOURCE_IMPACT_1);
     if (!source)

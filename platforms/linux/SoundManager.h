@@ -10,12 +10,12 @@ class GameObject;
 class SoundData;
 class SoundSourceBuffered;
 
-// What the impact sound asks of a game object; the game-object layer installs these. Without them an
-// object counts as near the camera and placed by no actor.
+// What the impact sound asks of a game object beyond its distance to the camera (which comes from the
+// camera distance cache); the game-object layer installs it. Without it no object counts as placed by an
+// actor.
 struct SoundObjectQueries
 {
-    float (*distanceSqToCamera)(GameObject* object) = nullptr; // squared world units, cached per update
-    int (*actorId)(GameObject* object) = nullptr;               // the definition's "actor_ID", -1 when none
+    int (*actorId)(GameObject* object) = nullptr; // the definition's "actor_ID", -1 when none
 };
 void SetSoundObjectQueries(const SoundObjectQueries& queries);
 

@@ -3,6 +3,8 @@
 #include "platforms/linux/SoundManager.h"
 #include "platforms/linux/SoundSource.h"
 
+#include "SDK/utils/CameraDistanceCache.h"
+
 #include "SoundFixture.h"
 
 #include <cstring>
@@ -23,10 +25,23 @@ protected:
     SoundManager* manager = nullptr;
 };
 
-float g_objectDistanceSq = 0.0f;
 int g_objectActorId = -1;
-float ObjectDistanceSq(GameObject*) { return g_objectDistanceSq; }
 int ObjectActorId(GameObject*) { return g_objectActorId; }
+
+// One object at a settable position, the camera at the origin.
+class ImpactWorld : public CameraDistanceWorld
+{
+public:
+    int GetObjectId(const GameObject*) const override { return 7; }
+    Vector3 GetObjectPosition(const GameObject*) const override { return position; }
+    uint8_t GetObjectTeam(const GameObject*) const override { return 0; }
+    float GetObjectRadius(const GameObject*) const override { return 0.0f; }
+    int GetObjectCount() const override { return 0; }
+    GameObject* GetObjectAt(int) const override { return nullptr; }
+    GameObject* GetPlayerObject() const override { return nullptr; }
+    Vector3 GetCameraPosition() const override { return Vector3(); }
+    Vector3 position;
+};
 }
 
 TEST_F(SoundManagerTest, CatalogueAndLongLivedSourcesLoadFromTheGeneratedData)
@@ -178,17 +193,19 @@ TEST_F(SoundManagerTest, AlternatingPairsDropAThirdSoundWhileBothPlay)
 TEST_F(SoundManagerTest, ImpactsDependOnTheObjectsDistanceAndPlacement)
 {
     SoundObjectQueries queries;
-    queries.distanceSqToCamera = &ObjectDistanceSq;
     queries.actorId = &ObjectActorId;
     SetSoundObjectQueries(queries);
+    ImpactWorld world;
+    CameraDistanceCache::GetInstance()->SetWorld(&world);
     GameObject* object = reinterpret_cast<GameObject*>(this);
 
-    g_objectDistanceSq = 40001.0f;
+    world.position = Vector3(0, 0, -200.01f); // just beyond 200 units from the camera
     manager->PlayImpactAt(Vector3(), object);
     EXPECT_FALSE(GetGameSource(GAME_SOURCE_IMPACT_1)->IsPlaying());
     EXPECT_FALSE(GetGameSource(GAME_SOURCE_IMPACT_2)->IsPlaying());
 
-    g_objectDistanceSq = 100.0f;
+    CameraDistanceCache::GetInstance()->Clear(); // the next update step
+    world.position = Vector3(0, 0, -10);
     g_objectActorId = 3;
     manager->PlayImpactAt(Vector3(1, 2, 3), object);
     SoundSourceBuffered* quiet = GetGameSource(GAME_SOURCE_IMPACT_1)->IsPlaying() ? GetGameSource(GAME_SOURCE_IMPACT_1)
@@ -207,6 +224,7 @@ TEST_F(SoundManagerTest, ImpactsDependOnTheObjectsDistanceAndPlacement)
     EXPECT_EQ(loud->maxDistance, 500.0f);
     EXPECT_EQ(loud->GetVolume(), 1.0f);
     SetSoundObjectQueries(SoundObjectQueries());
+    CameraDistanceCache::DestroyInstance();
 }
 
 TEST_F(SoundManagerTest, RumbleFadesLinearlyToSilenceThenStops)
