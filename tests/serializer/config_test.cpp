@@ -19,7 +19,7 @@ int ConfigQuietReports(const char*, const char*) { return ASSERT_ANSWER_CONTINUE
 std::string ConfigBuildDir()
 {
     const char* dir = getenv("KORVANE_BUILD_DIR");
-    return dir ? std::string(dir) + "/" : std::string("../");
+    return dir ? std::string(dir) + "/" : std::string("./"); // ctest runs in the build folder
 }
 
 // A record family of its own, as the game's families derive from the base.

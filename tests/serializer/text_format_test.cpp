@@ -363,3 +363,12 @@ TEST(Tokenizer, WordsStopAtTheirDelimitersAndWideStringsRoundTrip)
     ASSERT_TRUE(reader.ReadWString(wide, 8));
     EXPECT_EQ(std::u16string(wide), u"A\u00e9");
 }
+
+TEST_F(TextFormat, ReadingNeedsABoundedBuffer)
+{
+    char text[] = "TestRecord { count 3 }";
+    DataBuffer unbounded(text);
+    TestRecord r;
+    EXPECT_FALSE(SerializatorTXT(0).Read(&r, &unbounded));
+    EXPECT_EQ(r.count, 0);
+}

@@ -46,6 +46,13 @@ Tokenizer::Tokenizer(DataBuffer* buffer_, int mode, bool scramble)
 {
     if (!buffer)
         return;
+    if (m_mode == MODE_READ && !buffer->IsBounded())
+    {
+        // Text comes from files: an unbounded buffer would let the reader run past the data.
+        KV_ASSERT_MSG(false, "Tokenizer reads need a bounded DataBuffer");
+        buffer = nullptr;
+        return;
+    }
     if (m_mode == MODE_READ)
     {
         if (buffer->Remaining() != 0 && buffer->PeekUInt8() == ObfuscationKeys::kTextScrambleMarker)
