@@ -118,6 +118,7 @@ const char* const kGameSoundFiles[GAME_SOUND_COUNT] = {
 };
 static_assert(sizeof(kGameSoundFiles) / sizeof(kGameSoundFiles[0]) == GAME_SOUND_COUNT);
 static_assert(GAME_SOUND_EFFECT_LAST + 13 == GAME_SOUND_COUNT);
+static_assert(GAME_SOURCE_BUFFERED_COUNT == 35);
 
 const char* const kGameSourceOwnFiles[8] = {
     "data/sounds/cash/recieve.wav",  "data/sounds/cash/spend.wav",   "data/sounds/cards/common.wav",

@@ -280,3 +280,37 @@ TEST_F(SoundManagerTest, ShotsWaterAndTrains)
     PauseTrainLoop();
     EXPECT_FALSE(GetGameSource(GAME_SOURCE_TRAIN_LOOP)->IsPlaying());
 }
+
+TEST_F(SoundManagerTest, GeneratedMusicStreamsAsMp3ThroughTheFileSystem)
+{
+    SoundSourceStreamed* music = GetMusicStream();
+    music->Open("data/sounds/music/menu0.mp3");
+    ASSERT_TRUE(music->IsPlaying());
+    double rms = 0.0;
+    for (int i = 0; i < 5; ++i)
+    {
+        rms += soundtest::Rms(Render(0.1));
+        UpdateSounds();
+    }
+    EXPECT_GT(rms / 5, 0.01);
+    music->Open("data/sounds/music/menu1.mp3"); // another track replaces the first
+    EXPECT_STREQ(music->GetStreamName(), "data/sounds/music/menu1.mp3");
+    EXPECT_TRUE(music->IsPlaying());
+    music->Open("../outside.mp3"); // names from data stay inside the data folders
+    EXPECT_EQ(music->GetStreamName(), nullptr);
+    EXPECT_FALSE(music->IsPlaying());
+}
+
+TEST_F(SoundManagerTest, MutingSilencesMasterAndStreamsAndRestoringUsesTheSettings)
+{
+    SetSoundVolumeSettings(0.7f, 0.4f);
+    GetGameModeStream()->SetVolume(0.6f);
+    MuteAllSound();
+    EXPECT_EQ(GetMasterVolume(), 0.0f);
+    EXPECT_EQ(GetMusicStream()->GetVolume(), 0.0f);
+    EXPECT_EQ(GetGameModeStream()->GetVolume(), 0.0f);
+    RestoreSoundVolumes();
+    EXPECT_FLOAT_EQ(GetMasterVolume(), 0.7f);
+    EXPECT_FLOAT_EQ(GetMusicStream()->GetVolume(), 0.4f);
+    EXPECT_FLOAT_EQ(GetGameModeStream()->GetVolume(), 0.6f);
+}
