@@ -59,6 +59,8 @@ bool InitGlewOnce()
     if (result != GLEW_OK && result != GLEW_ERROR_NO_GLX_DISPLAY)
     {
         DebugLog("\nError: %s\n", reinterpret_cast<const char*>(glewGetErrorString(result)));
+        if (!IsHeadlessRun())
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Fatal Error", "Couldn't initialize GLEW!", nullptr);
         return false;
     }
     g_glewInitialised = true;

@@ -334,6 +334,9 @@ TEST_F(DeviceTest, DrawsColouredTriangleReadBack)
 // reuses them instead of filling the filter registry.
 TEST_F(DeviceTest, AnisotropicFiltersSurviveRestart)
 {
+    EXPECT_TRUE(device->compressedFormats.dxt5); // assumed present whatever the driver lists
+    EXPECT_FALSE(device->compressedFormats.astc);
+    EXPECT_GE(device->maxAnisotropy, 1.0f);
     FilterState* made = FilterState::AnisoMip;
     EXPECT_EQ(made->minFilter, FILTER_LINEAR_MIP_NEAREST);
     EXPECT_EQ(made->maxAnisotropy, device->maxAnisotropy);

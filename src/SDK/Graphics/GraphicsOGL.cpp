@@ -124,6 +124,10 @@ GraphicsOGL::GraphicsOGL()
     rendererName = driverText(GL_RENDERER);
     versionName = driverText(GL_VERSION);
     vendorName = driverText(GL_VENDOR);
+    // A compatibility context still answers the single extensions string.
+    extensionsText = driverText(GL_EXTENSIONS);
+    occlusionQueries = true;
+    ReadCompressedFormats();
 
     ReplaceAnisotropicFilters();
 
@@ -143,6 +147,50 @@ GraphicsOGL::~GraphicsOGL()
     }
     delete s_nullTexture;
     s_nullTexture = nullptr;
+}
+
+void GraphicsOGL::ReadCompressedFormats()
+{
+    CompressedFormatSupport& f = compressedFormats;
+    GLint count = 0;
+    gl.GetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, &count);
+    if (count > 0 && count < 4096)
+    {
+        GLint* formats = new GLint[count];
+        gl.GetIntegerv(GL_COMPRESSED_TEXTURE_FORMATS, formats);
+        for (GLint i = 0; i < count; ++i)
+        {
+            const uint32_t format = static_cast<uint32_t>(formats[i]);
+            switch (format)
+            {
+            case 0x83F0: f.dxt1Rgb = true; break;
+            case 0x83F1: f.dxt1Rgba = true; break;
+            case 0x83F2: f.dxt3 = true; break;
+            case 0x83F3: f.dxt5 = true; break;
+            case 0x87EE: f.atcInterpolatedAlpha = true; break;
+            case 0x8C00: f.pvrtcRgb4 = true; break;
+            case 0x8C01: f.pvrtcRgb2 = true; break;
+            case 0x8C02: f.pvrtcRgba4 = true; break;
+            case 0x8C03: f.pvrtcRgba2 = true; break;
+            case 0x8C92: f.atcRgb = true; break;
+            case 0x8C93: f.atcExplicitAlpha = true; break;
+            case 0x93B0:
+            case 0x93B2:
+            case 0x93B4:
+            case 0x93B7: f.astc = true; break;
+            default:
+                if (format >= 0x9270 && format <= 0x9279)
+                    f.etc2 = true;
+                break;
+            }
+        }
+        delete[] formats;
+    }
+    // Whatever the driver lists: S3TC is decoded by every desktop driver we run on; PVRTC RGB and ASTC
+    // are never used.
+    f.dxt1Rgb = f.dxt1Rgba = f.dxt3 = f.dxt5 = true;
+    f.pvrtcRgb4 = f.pvrtcRgb2 = false;
+    f.astc = false;
 }
 
 void GraphicsOGL::ReplaceAnisotropicFilters()

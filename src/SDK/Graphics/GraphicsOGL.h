@@ -6,6 +6,24 @@
 // Code that calls GL directly for these states must update the same caches.
 #include "SDK/Graphics/Graphics.h"
 
+// Compressed texture formats the driver lists (S3TC is taken as always there; PVRTC RGB and ASTC never).
+struct CompressedFormatSupport
+{
+    bool dxt1Rgb = false;
+    bool dxt1Rgba = false;
+    bool dxt3 = false;
+    bool dxt5 = false;
+    bool atcInterpolatedAlpha = false;
+    bool atcRgb = false;
+    bool atcExplicitAlpha = false;
+    bool pvrtcRgb4 = false;
+    bool pvrtcRgb2 = false;
+    bool pvrtcRgba4 = false;
+    bool pvrtcRgba2 = false;
+    bool etc2 = false;
+    bool astc = false;
+};
+
 class GraphicsOGL : public Graphics
 {
 public:
@@ -62,6 +80,9 @@ public:
     const char* rendererName = "Unknown";
     const char* versionName = "Unknown";
     const char* vendorName = "Unknown";
+    const char* extensionsText = "Unknown";
+    bool occlusionQueries = true;
+    CompressedFormatSupport compressedFormats;
 
 private:
     void ApplyBlend();
@@ -72,6 +93,7 @@ private:
     void BindBufferName(int32_t target, uint32_t name);
     void SpecifyLayout(const VertexLayout& layout, const uint8_t* base);
     void ReplaceAnisotropicFilters();
+    void ReadCompressedFormats();
 
     uint32_t m_vertexArray = 0;
     bool m_polygonOffsetEnabled = false;
