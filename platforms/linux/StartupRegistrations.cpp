@@ -1,6 +1,6 @@
 // What the process sets up before its entry function runs: the floating-point exception mask, the image
 // decoders, the seed of the global random generator, the terrain-surface table and the graphics steps of
-// the restart pass. The render-state presets make themselves in their own unit
+// the restart pass, and the input layer's steps of the restart pass and the main loop. The render-state presets make themselves in their own unit
 // (RenderStatePresets.cpp), and later subsystems add their registrations here.
 #include "platforms/linux/StartupRegistrations.h"
 #include "SDK/GeoTerrain/TerrainSurfaces.h"
@@ -8,6 +8,7 @@
 #include "SDK/ImgDecoders/ImageDecoder.h"
 #include "SDK/math/Random.h"
 #include "platforms/linux/GraphicsPass.h"
+#include "platforms/linux/InputPumps.h"
 
 #include <cfenv>
 #include <xmmintrin.h>
@@ -32,6 +33,7 @@ void RunStartupRegistrations()
     SeedGlobalRandomFromTime();
     FillTerrainSurfaceTable();
     RegisterGraphicsPassSteps();
+    RegisterInputPassSteps();
 }
 
 namespace

@@ -18,6 +18,8 @@ public:
     const char* GetTestClientTitle() override { return GetTestUserInfo().displayName; }
     bool IsTestClientBorderless() override { return GetTestUserInfo().IsBorderless(); }
     void LoadSettings() override { GetSettings().Load(); }
+    int GetInputDevice() override { return GetSettings().options.desktopInputType; }
+    void SetInputDevice(int device) override { GetSettings().options.desktopInputType = device; }
 };
 
 KelvoGameLayer g_kelvoGameLayer;

@@ -1,5 +1,7 @@
 #include "Game/PlayerData/Settings.h"
 
+#include "Game/Input/InputBindings.h"
+#include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
 
@@ -33,11 +35,34 @@ Settings& GetSettings()
     return settings;
 }
 
-void Settings::SetDefaults() {}
+void Settings::DescribeXmlFields() { AddXmlObject("options", &options); }
 
-void Settings::Load() {}
+void Settings::SetDefaults() { options.SetDefaults(); }
 
-void Settings::Save() {}
+void Settings::Load()
+{
+    std::string path = std::string(GetUserFolder()) + SettingsFileName;
+    FILE* probe = fopen(path.c_str(), "rb");
+    if (!probe)
+    {
+        SetDefaults();
+        return;
+    }
+    fclose(probe);
+    SetDefaults(); // fields the file does not hold keep their defaults
+    if (!LoadFromFile(path.c_str()) && !LoadEnciphered(SettingsFileName))
+    {
+        DebugLog("\n%s cannot be read, kept aside as .bad", SettingsFileName);
+        std::string bad = path + ".bad";
+        rename(path.c_str(), bad.c_str());
+        SetDefaults();
+        return;
+    }
+    options.ValidateBindings();
+    ResetBindings(&options, true);
+}
+
+void Settings::Save() { SaveEnciphered(SettingsFileName); }
 
 void Settings::LoadGraphicsCfg()
 {

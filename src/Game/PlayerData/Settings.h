@@ -1,17 +1,23 @@
 #pragma once
-// The player's saved state on this machine. For now it holds the window options of "graphics.cfg"
-// (three little-endian int32: width, height, windowed flag) in the user folder.
+// The player's saved state on this machine: the player options, stored in the settings file
+// ("zq_settings.bin" in the user folder, plain XML or its enciphered form), and the window options of
+// "graphics.cfg" (three little-endian int32: width, height, windowed flag).
+#include "Game/PlayerData/Options.h"
 #include "SDK/GameGeneric/GameLayer.h"
 
-class Settings
+class Settings : public XmlSerializable
 {
 public:
     Settings() { SetDefaults(); }
-    virtual ~Settings() = default;
+    ~Settings() override = default;
 
+    void DescribeXmlFields() override;
     virtual void SetDefaults();
-    // Loads the player settings file.
+    // Plain XML first, the enciphered form second. A file that reads as neither is kept aside as ".bad"
+    // and the defaults apply. Loaded bindings are range-checked (out of range: the action's default) and
+    // unbound actions get their defaults.
     virtual void Load();
+    // The enciphered form, written aside and renamed over the old file.
     virtual void Save();
     // Reads "graphics.cfg": a flag other than 0 or 1 becomes 0, a negative size -1. A missing or short
     // file changes nothing.
@@ -20,6 +26,7 @@ public:
     virtual void SaveGraphicsCfg();
 
     GraphicsOptions graphics;
+    Options options;
 };
 
 Settings& GetSettings();

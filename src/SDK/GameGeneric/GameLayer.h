@@ -40,8 +40,15 @@ public:
     virtual IGameScreen* GetGameScreen() { return nullptr; }
     virtual bool IsGameScreenPaused() { return false; }
 
+    // The active input device (0 keyboard and mouse, 1 pad), kept in the player's options. The input
+    // layer switches it only while the menu screen runs, and the controls page follows the change.
+    virtual bool IsMenuScreenRunning() { return false; }
+    virtual int GetInputDevice() { return m_inputDevice; }
+    virtual void SetInputDevice(int device) { m_inputDevice = device; }
+
 private:
     GraphicsOptions m_graphics;
+    int m_inputDevice = 0;
 };
 
 GameLayer& GetGameLayer();

@@ -1,9 +1,23 @@
 #pragma once
-// The HUD base of a game mode.
-class GameHUD
+// The HUD base of a game mode. The HUD is also a producer of actions (its touch controls), added to the
+// mode's controls manager after the input dispatcher.
+#include "SDK/Input/ControlsDispatcher.h"
+
+#include <cstdint>
+
+// Element-mask bit of a restricted HUD state: the game's modes then let only a short list of actions pass.
+constexpr uint32_t HUD_ELEMENT_RESTRICTED = 0x20;
+
+class GameHUD : public ControlsDispatcher
 {
 public:
-    virtual ~GameHUD() = default;
+    ~GameHUD() override = default;
+    void Poll() override {}
     // Drops any touch in progress on the HUD's root object.
     virtual void ResetTouches() {}
+    // The chat keyboard: while it is open the game's dispatcher posts nothing and typed text goes to it.
+    virtual bool IsChatKeyboardOpen() const { return false; }
+    virtual void OnChatKeyboardChar(int /*c*/) {}
+
+    uint32_t elementMask = 0;
 };

@@ -1,7 +1,15 @@
 #include "SDK/GameMode/GameMode.h"
 
+#include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameHUD.h"
 #include "SDK/GameMode/GameModeDebugger.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/Graphics/GameCamera.h"
+#include "SDK/Input/ControlsManager.h"
+#include "SDK/Input/GameAction.h"
+#include "SDK/Input/InputManagerDispatcher.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 
 namespace
 {
@@ -10,6 +18,8 @@ GameMode* g_currentGameMode = nullptr;
 
 GameMode::~GameMode()
 {
+    DestroyControls();
+    delete m_camera;
     delete m_debugger;
     delete m_hud;
     if (g_currentGameMode == this)
@@ -27,10 +37,18 @@ void GameMode::Pause()
 
 void GameMode::Resume() { m_paused = false; }
 
+void GameMode::Update() { UpdateControls(); }
+
 void GameMode::SetDebugger(GameModeDebugger* debugger)
 {
     if (debugger == m_debugger)
         return;
+    if (m_controls)
+    {
+        m_controls->RemoveListener(m_debugger);
+        if (debugger)
+            m_controls->AddListener(debugger);
+    }
     delete m_debugger;
     m_debugger = debugger;
 }
@@ -39,8 +57,140 @@ void GameMode::SetHud(GameHUD* hud)
 {
     if (hud == m_hud)
         return;
+    if (m_controls)
+    {
+        m_controls->RemoveDispatcher(m_hud);
+        if (hud)
+            m_controls->AddDispatcher(hud);
+    }
     delete m_hud;
     m_hud = hud;
+}
+
+void GameMode::SetCamera(GameCamera* camera)
+{
+    if (camera == m_camera)
+        return;
+    if (m_controls)
+    {
+        m_controls->RemoveListener(m_camera);
+        if (camera)
+            m_controls->AddListener(camera);
+    }
+    delete m_camera;
+    m_camera = camera;
+}
+
+void GameMode::SetPlayerActor(GameActor* actor)
+{
+    if (actor == m_playerActor)
+        return;
+    if (m_controls)
+    {
+        m_controls->RemoveListener(m_playerActor);
+        if (actor)
+            m_controls->AddListener(actor);
+    }
+    m_playerActor = actor;
+}
+
+GameObject* GameMode::GetPlayerObject() const { return m_playerActor ? m_playerActor->GetObject() : nullptr; }
+
+ControlsDispatcher* GameMode::CreateInputDispatcher() { return new InputManagerDispatcher(); }
+
+void GameMode::CreateControls()
+{
+    if (m_controls)
+        return;
+    m_controls = new ControlsManager();
+    m_inputDispatcher = CreateInputDispatcher();
+    if (m_inputDispatcher)
+        m_controls->AddDispatcher(m_inputDispatcher);
+    if (m_hud)
+        m_controls->AddDispatcher(m_hud);
+    if (m_camera)
+        m_controls->AddListener(m_camera);
+    m_controls->AddListener(this);
+    if (m_debugger)
+        m_controls->AddListener(m_debugger);
+    if (m_playerActor)
+        m_controls->AddListener(m_playerActor);
+}
+
+void GameMode::DestroyControls()
+{
+    if (!m_controls)
+        return;
+    m_controls->RemoveDispatcher(m_inputDispatcher);
+    m_controls->RemoveDispatcher(m_hud);
+    // Pending actions are still delivered by the manager's destructor: the listeners are alive here.
+    delete m_controls;
+    m_controls = nullptr;
+    delete m_inputDispatcher;
+    m_inputDispatcher = nullptr;
+}
+
+void GameMode::UpdateControls()
+{
+    if (!m_controls || IsPaused() || GetOverlayScreen() || !IsOverlayQueueEmpty())
+        return;
+    m_controls->Update();
+}
+
+bool GameMode::OnControl(GameAction& action)
+{
+    if (action.id == ACTION_PAUSE_TOGGLE && action.state == GameActionState::End && m_matchState != MATCH_STATE_OVER)
+    {
+        if (IsPaused())
+            Resume();
+        else
+            Pause();
+    }
+    return false;
+}
+
+namespace
+{
+InputManagerDispatcher* PointerDispatcherOf(ControlsDispatcher* dispatcher)
+{
+    return dynamic_cast<InputManagerDispatcher*>(dispatcher);
+}
+}
+
+void GameMode::OnTouchDown(int pointerId, int x, int y)
+{
+    if (InputManagerDispatcher* d = PointerDispatcherOf(m_inputDispatcher))
+        d->OnPointerDown(pointerId, x, y);
+}
+
+void GameMode::OnTouchUp(int pointerId, int x, int y)
+{
+    if (InputManagerDispatcher* d = PointerDispatcherOf(m_inputDispatcher))
+        d->OnPointerUp(pointerId, x, y);
+}
+
+void GameMode::OnTouchMove(int pointerId, int x, int y)
+{
+    if (InputManagerDispatcher* d = PointerDispatcherOf(m_inputDispatcher))
+        d->OnPointerMove(pointerId, x, y);
+}
+
+void GameMode::OnInputCancel(int pointerId)
+{
+    if (InputManagerDispatcher* d = PointerDispatcherOf(m_inputDispatcher))
+        d->OnPointerCancel(pointerId);
+}
+
+void GameMode::OnInput6(int pointerId, float a, float b)
+{
+    if (InputManagerDispatcher* d = PointerDispatcherOf(m_inputDispatcher))
+        d->OnPointerEvent(pointerId, a, b);
+}
+
+void GameMode::OnTap(int pointerId, float a, float b)
+{
+    if (InputManagerDispatcher* d = PointerDispatcherOf(m_inputDispatcher))
+        d->OnTap(pointerId, a, b, 0.0f);
 }
 
 GameMode* GetCurrentGameMode() { return g_currentGameMode; }
@@ -52,4 +202,19 @@ void SetCurrentGameMode(GameMode* mode)
     GameMode* old = g_currentGameMode;
     g_currentGameMode = mode;
     delete old;
+}
+
+bool IsGameInputBlocked()
+{
+    GameMode* mode = GetCurrentGameMode();
+    if (!mode || mode->IsRestricted())
+        return true;
+    if (mode->GetHud() && mode->GetHud()->IsChatKeyboardOpen())
+        return true;
+    if (mode->AllowsGameInputOffGameScreen())
+        return false;
+    IGameScreen* gameScreen = GetGameLayer().GetGameScreen();
+    bool onGameScreen = gameScreen && GetCurrentScreen() == gameScreen;
+    bool covered = QuitGameOverlay::GetInstance()->IsVisible() || GetOverlayScreen() || !IsOverlayQueueEmpty();
+    return !onGameScreen || covered;
 }

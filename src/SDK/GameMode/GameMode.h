@@ -1,10 +1,19 @@
 #pragma once
 // The engine's owner of one match. One mode at a time is current; the frame step reads its debugger's
-// time scale and the activation handler pauses it.
+// time scale and the activation handler pauses it. The mode owns its controls: a ControlsManager fed by
+// its input dispatcher (made by CreateInputDispatcher) and its HUD, delivering to the camera, the mode
+// itself, the mode debugger and the player's actor, in that order.
+#include "SDK/Input/ControlsListener.h"
+
 #include <cstdint>
 
+class ControlsDispatcher;
+class ControlsManager;
+class GameActor;
+class GameCamera;
 class GameHUD;
 class GameModeDebugger;
+class GameObject;
 
 enum MatchState : uint8_t
 {
@@ -14,11 +23,14 @@ enum MatchState : uint8_t
     MATCH_STATE_OVER = 3,
 };
 
-class GameMode
+// The action that toggles the pause on its release.
+constexpr int ACTION_PAUSE_TOGGLE = 30;
+
+class GameMode : public ControlsListener
 {
 public:
     GameMode() = default;
-    virtual ~GameMode();
+    ~GameMode() override;
     GameMode(const GameMode&) = delete;
     GameMode& operator=(const GameMode&) = delete;
 
@@ -28,16 +40,58 @@ public:
     // Paused flag or match over.
     bool IsPaused() const { return m_paused || m_matchState == MATCH_STATE_OVER; }
 
+    // One fixed step of the match. So far: the controls.
+    virtual void Update();
+
     GameModeDebugger* GetDebugger() const { return m_debugger; }
     void SetDebugger(GameModeDebugger* debugger); // takes ownership, deletes the old one
     GameHUD* GetHud() const { return m_hud; }
-    void SetHud(GameHUD* hud); // takes ownership, deletes the old one
+    // Takes ownership, deletes the old one; the manager's dispatcher entry follows.
+    void SetHud(GameHUD* hud);
     uint8_t GetMatchState() const { return m_matchState; }
     void SetMatchState(uint8_t state) { m_matchState = state; }
+
+    GameCamera* GetCamera() const { return m_camera; }
+    // Takes ownership, deletes the old one; the manager's listener entry follows.
+    void SetCamera(GameCamera* camera);
+    GameActor* GetPlayerActor() const { return m_playerActor; }
+    // Not owned; the actor becomes the last listener.
+    void SetPlayerActor(GameActor* actor);
+    GameObject* GetPlayerObject() const;
+
+    // Controls set-up: the manager, the input dispatcher first, the HUD, then the listeners camera, mode,
+    // debugger (and the player's actor when one is set).
+    void CreateControls();
+    void DestroyControls();
+    // Once per fixed step, except while paused, after the match, or while an overlay screen is shown.
+    void UpdateControls();
+    ControlsManager* GetControlsManager() const { return m_controls; }
+    ControlsDispatcher* GetInputDispatcher() const { return m_inputDispatcher; }
+    virtual ControlsDispatcher* CreateInputDispatcher();
+
+    // Action 30's release toggles the pause outside a finished match; consumes nothing.
+    bool OnControl(GameAction& action) override;
+    virtual bool IsControlAllowed(int /*action*/) { return true; }
+    // True while gameplay may not own the pointer (the base mode always restricts).
+    virtual bool IsRestricted() { return true; }
+    // Whether the mode lets gameplay own the pointer outside the game screen (the hangar does).
+    virtual bool AllowsGameInputOffGameScreen() { return false; }
+
+    // The screen's pointer input: the input dispatcher first, then the HUD.
+    virtual void OnTouchDown(int pointerId, int x, int y);
+    virtual void OnTouchUp(int pointerId, int x, int y);
+    virtual void OnTouchMove(int pointerId, int x, int y);
+    virtual void OnInputCancel(int pointerId);
+    virtual void OnInput6(int pointerId, float a, float b);
+    virtual void OnTap(int pointerId, float a, float b);
 
 protected:
     GameModeDebugger* m_debugger = nullptr;
     GameHUD* m_hud = nullptr;
+    GameCamera* m_camera = nullptr;
+    GameActor* m_playerActor = nullptr;
+    ControlsManager* m_controls = nullptr;
+    ControlsDispatcher* m_inputDispatcher = nullptr;
     uint8_t m_matchState = MATCH_STATE_WAITING;
     bool m_paused = false;
 };
@@ -46,3 +100,8 @@ protected:
 GameMode* GetCurrentGameMode();
 // Deletes the mode that was current and makes this one current (null: none).
 void SetCurrentGameMode(GameMode* mode);
+
+// False (gameplay owns the pointer: captured, cursor hidden) only while a mode runs that is not restricted,
+// its HUD's chat keyboard is closed, and the game screen is current and uncovered (no quit overlay, no
+// overlay screen) or the mode allows gameplay input off the game screen.
+bool IsGameInputBlocked();

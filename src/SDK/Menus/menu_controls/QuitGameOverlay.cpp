@@ -25,6 +25,10 @@ void QuitGameOverlay::Update()
 
 void QuitGameOverlay::Draw() {}
 
+// The two buttons take these once the menu toolkit provides them.
+bool QuitGameOverlay::OnPointerDown(int /*x*/, int /*y*/) { return m_visible; }
+bool QuitGameOverlay::OnPointerUp(int /*x*/, int /*y*/) { return m_visible; }
+
 void QuitGameOverlay::OnCancel(void* overlay)
 {
     QuitGameOverlay* self = static_cast<QuitGameOverlay*>(overlay);

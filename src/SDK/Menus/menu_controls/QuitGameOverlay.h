@@ -21,6 +21,10 @@ public:
     void SetQuitRequested() { m_quitRequested = true; }
     // Escape closes the overlay without quitting.
     void OnEscape() { m_visible = false; }
+    // Pointer input while the overlay is shown; true when the overlay took it (it takes every press
+    // while visible, so nothing reaches the screens below).
+    bool OnPointerDown(int x, int y);
+    bool OnPointerUp(int x, int y);
 
     static void OnCancel(void* overlay);
     static void OnConfirm(void* overlay);

@@ -1,0 +1,206 @@
+// The per-frame input pumps: SDL's keyboard, text and controller events into the input layer's tables,
+// the mouse update that turns the system mouse into pointer state and pointer events, and the input tail
+// of the main loop that rolls the snapshots.
+#include "SDK/GameGeneric/GameServices.h"
+#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Input/InputDefs.h"
+#include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/Menus/menu_controls/SpriteEditBox.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/InputPumps.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr int kScancodeLeftAlt = 226;
+constexpr int kScancodeRightAlt = 230;
+constexpr int kScancodeF4 = 61;
+constexpr int kScancodeEscape = 41;
+
+struct InputPumpState
+{
+    bool leftAltDown = false;
+    bool rightAltDown = false;
+    bool mouseCaptured = false;
+    bool cursorShown = true;
+};
+InputPumpState g_inputPump;
+
+void OnInputKeyDown(int scancode)
+{
+    if (scancode == kScancodeLeftAlt)
+    {
+        g_inputPump.leftAltDown = true;
+        KeyDownByScancode(scancode);
+        return;
+    }
+    if (scancode == kScancodeRightAlt)
+        g_inputPump.rightAltDown = true;
+    QuitGameOverlay* quit = QuitGameOverlay::GetInstance();
+    if (scancode == kScancodeF4 && (g_inputPump.leftAltDown || g_inputPump.rightAltDown))
+    {
+        if (quit->IsVisible())
+            quit->SetQuitRequested();
+        else
+            quit->Show();
+    }
+    // Held keys repeat their key-down events: Escape acts once until it is released.
+    if (scancode == kScancodeEscape && !IsKeyDown(K_Esc))
+    {
+        PostBack();
+        if (quit->IsVisible())
+            quit->OnEscape();
+    }
+    KeyDownByScancode(scancode);
+}
+
+void OnInputKeyUp(int scancode)
+{
+    if (scancode == kScancodeLeftAlt)
+        g_inputPump.leftAltDown = false;
+    if (scancode == kScancodeRightAlt)
+        g_inputPump.rightAltDown = false;
+    KeyUpByScancode(scancode);
+}
+
+void OnInputText(const char* text)
+{
+    // Only single-byte characters are typed; anything longer (a two-byte UTF-8 letter) is dropped.
+    if (!text || !text[0] || text[1] != 0)
+        return;
+    int c = static_cast<unsigned char>(text[0]);
+    AcceptTypedChar(c);
+    if (ActiveEditBox)
+        ActiveEditBox->OnChar(c);
+    GameMode* mode = GetCurrentGameMode();
+    if (mode && mode->GetHud() && mode->GetHud()->IsChatKeyboardOpen())
+        mode->GetHud()->OnChatKeyboardChar(c);
+}
+
+void OnControllerAdded(int deviceIndex)
+{
+    const char* name = SDL_GameControllerNameForIndex(deviceIndex);
+    if (name && strstr(name, "PS3"))
+        return;
+    OpenPad(deviceIndex);
+}
+
+void RunInputTail()
+{
+    SwitchInputDevice();
+    SDL_JoystickUpdate();
+    CopyKeyStates();
+    GetPad(0).Poll();
+    GetPad(1).Poll();
+}
+
+void RunUpdateMouse()
+{
+    if (WindowParams* params = GetMainWindowParams())
+        UpdateMouse(params);
+}
+}
+
+void HandleInputEvent(const SDL_Event& event)
+{
+    switch (event.type)
+    {
+    case SDL_KEYDOWN:
+        OnInputKeyDown(static_cast<int>(event.key.keysym.scancode));
+        break;
+    case SDL_KEYUP:
+        OnInputKeyUp(static_cast<int>(event.key.keysym.scancode));
+        break;
+    case SDL_TEXTINPUT:
+        OnInputText(event.text.text);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        OnControllerAdded(event.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        ClosePadByInstance(event.cdevice.which);
+        break;
+    default:
+        break;
+    }
+}
+
+void UpdateMouse(WindowParams* params)
+{
+    MouseRecord& mouse = GetMouse();
+    if (!mouse.initialised)
+        mouse.Init(params ? params->width : 0, params ? params->height : 0);
+    mouse.Poll();
+    pointerCurrent.x = mouse.x;
+    pointerCurrent.y = mouse.y;
+    pointerCurrent.left = mouse.IsButtonDown(0) ? 1 : 0;
+    pointerCurrent.right = mouse.IsButtonDown(1) ? 1 : 0;
+    pointerCurrent.middle = mouse.IsButtonDown(2) ? 1 : 0;
+
+    int cursorX = 0;
+    int cursorY = 0;
+    SDL_GetMouseState(&cursorX, &cursorY);
+    const int now[3] = {pointerCurrent.left, pointerCurrent.right, pointerCurrent.middle};
+    const int before[3] = {pointerPrevious.left, pointerPrevious.right, pointerPrevious.middle};
+    const int ids[3] = {POINTER_ID_LEFT, POINTER_ID_RIGHT, POINTER_ID_MIDDLE};
+    for (int i = 0; i < 3; ++i)
+        if (now[i] && !before[i])
+            PostPointerDown(ids[i], cursorX, cursorY);
+    for (int i = 0; i < 3; ++i)
+        if (!now[i] && before[i])
+            PostPointerUp(ids[i], cursorX, cursorY);
+    for (int i = 0; i < 3; ++i)
+        if (now[i])
+            PostPointerMove(ids[i], cursorX, cursorY);
+
+    const bool blocked = IsGameInputBlocked();
+    SDL_Window* window = params ? params->window : nullptr;
+    if (window && !blocked && !g_inputPump.mouseCaptured)
+    {
+        SDL_SetWindowGrab(window, SDL_TRUE);
+        g_inputPump.mouseCaptured = true;
+    }
+    else if (window && blocked && g_inputPump.mouseCaptured)
+    {
+        SDL_SetWindowGrab(window, SDL_FALSE);
+        g_inputPump.mouseCaptured = false;
+    }
+    if (blocked != g_inputPump.cursorShown)
+    {
+        SDL_ShowCursor(blocked ? SDL_ENABLE : SDL_DISABLE);
+        g_inputPump.cursorShown = blocked;
+    }
+
+    if (blocked || pointerCurrent.left || pointerCurrent.right)
+        return;
+    const int centreX = static_cast<int>(ScreenWidth * 0.5f);
+    const int centreY = static_cast<int>(ScreenHeight * 0.5f);
+    bool atRest = pointerCurrent.x == PointerHandledX && pointerCurrent.y == PointerHandledY;
+    if (!atRest || (pointerCurrent.x == centreX && pointerCurrent.y == centreY))
+        return;
+    if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS))
+    {
+        SDL_WarpMouseInWindow(window, centreX, centreY);
+        // The warp's own motion is not the player's: drop it from the relative state.
+        SDL_GetRelativeMouseState(nullptr, nullptr);
+    }
+    pointerCurrent.x = PointerHandledX = centreX;
+    pointerCurrent.y = PointerHandledY = centreY;
+    mouse.SetPosition(centreX, centreY);
+}
+
+void RegisterInputPassSteps()
+{
+    RestartPassHooks& hooks = GetRestartPassHooks();
+    hooks.buildKeyTables = BuildKeyTables;
+    hooks.updateMouse = RunUpdateMouse;
+    hooks.inputTail = RunInputTail;
+    GetGameServiceHooks().pumpScreenEvents = PumpScreenEvents;
+    SetSdlEventHook(HandleInputEvent);
+}
+
+void ResetInputPumpState() { g_inputPump = InputPumpState{}; }

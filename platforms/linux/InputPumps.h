@@ -1,0 +1,15 @@
+#pragma once
+// The input layer's SDL side: the event hook, the mouse update and the main loop's input steps.
+#include <SDL.h>
+
+struct WindowParams;
+
+// Keyboard, text and controller events of SDL's queue (the window events are the event pump's).
+void HandleInputEvent(const SDL_Event& event);
+// Reads the system mouse into the pointer state, posts pointer events, captures and re-centres the
+// pointer during gameplay.
+void UpdateMouse(WindowParams* params);
+// Installs the key tables, the mouse update, the input tail and the event hook into the restart pass.
+void RegisterInputPassSteps();
+// Alt flags, capture and cursor flags back to their start values (tests).
+void ResetInputPumpState();

@@ -1,0 +1,64 @@
+#include "Game/GameModes/GameModeKelvo.h"
+
+#include "Game/GameHUD/TankHUD.h"
+#include "Game/Input/KelvoInputManagerDispatcher.h"
+#include "SDK/Input/GameAction.h"
+
+namespace
+{
+const int kRestrictedActions[] = {9, 12, 30, 33, 39, 41, 42, 61, 63, 64, 65, 66, 67, 68, 69, 70, 78};
+const int kListBActions[] = {30, 33, 39, 41, 42, 63, 66, 78};
+const int kListCActions[] = {30, 33, 39, 41, 42, 63, 64, 66, 78};
+
+template <int N>
+bool KelvoActionListed(const int (&list)[N], int action)
+{
+    for (int a : list)
+        if (a == action)
+            return true;
+    return false;
+}
+}
+
+ControlsDispatcher* GameModeKelvo::CreateInputDispatcher() { return new KelvoInputManagerDispatcher(); }
+
+bool GameModeKelvo::OnControl(GameAction& action)
+{
+    TankHUD* hud = dynamic_cast<TankHUD*>(m_hud);
+    switch (action.id)
+    {
+    case 41:
+        if (action.state == GameActionState::End && hud && m_matchState != MATCH_STATE_OVER)
+            hud->ToggleKeyboard();
+        action.handled = true;
+        return true;
+    case 42:
+        if (action.state == GameActionState::Begin)
+            pauseRequested = true;
+        else if (action.state == GameActionState::End)
+            pauseRequested = false;
+        break;
+    case 64:
+        if (hud)
+            hud->scorePanelShown = action.state == GameActionState::Begin;
+        break;
+    default:
+        break;
+    }
+    return GameMode::OnControl(action);
+}
+
+bool GameModeKelvo::IsControlAllowed(int action)
+{
+    if (!m_hud)
+        return true;
+    if (m_hud->elementMask & HUD_ELEMENT_RESTRICTED)
+        return KelvoActionListed(kRestrictedActions, action);
+    if (m_hud->elementMask & HUD_ELEMENT_LIST_B)
+        return KelvoActionListed(kListBActions, action);
+    if (m_hud->elementMask & HUD_ELEMENT_LIST_C)
+        return KelvoActionListed(kListCActions, action);
+    return true;
+}
+
+bool GameModeKelvo::IsRestricted() { return m_hud && (m_hud->elementMask & HUD_ELEMENT_RESTRICTED) != 0; }

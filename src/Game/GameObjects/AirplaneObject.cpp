@@ -1,0 +1,34 @@
+#include "Game/GameObjects/AirplaneObject.h"
+
+#include "SDK/Input/GameAction.h"
+
+bool AirplaneObject::HandleControlEvent(GameAction& action)
+{
+    const bool released = action.state == GameActionState::End;
+    const GameActionFloat* number = dynamic_cast<const GameActionFloat*>(&action);
+    const GameActionVector2* vector2 = dynamic_cast<const GameActionVector2*>(&action);
+    switch (action.id)
+    {
+    case 1: throttle = released ? 0.0f : 1.0f; break;
+    case 2: throttle = released ? 0.0f : -1.0f; break;
+    case 3: yawInput = released ? 0.0f : -1.0f; break;
+    case 4: yawInput = released ? 0.0f : 1.0f; break;
+    case 7:
+        if (number && number->extra < 2)
+            firing[number->extra] = !released;
+        break;
+    case 13: fastMove = !released; break;
+    case 15:
+    case 17:
+    case 19:
+        if (vector2)
+            steer = released ? Vector2::Zero : vector2->value;
+        break;
+    case 24:
+    case 25: rollAxis = (released || !number) ? 0.0f : number->value; break;
+    case 26:
+    case 27: pitchAxis = (released || !number) ? 0.0f : number->value; break;
+    default: return false;
+    }
+    return true;
+}

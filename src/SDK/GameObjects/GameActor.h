@@ -1,0 +1,22 @@
+#pragma once
+// A player or AI actor controlling one game object. As the player's actor it is the last listener of the
+// game mode's controls and hands each action to its object's control handler.
+#include "SDK/Input/ControlsListener.h"
+
+class GameObject;
+
+class GameActor : public ControlsListener
+{
+public:
+    ~GameActor() override = default;
+    // Refused (false) without an object and while the game mode's camera is in its play view (mode 4);
+    // otherwise the object's answer.
+    virtual bool OnAction(GameAction& action);
+    bool OnControl(GameAction& action) override { return OnAction(action); }
+
+    GameObject* GetObject() const { return m_object; }
+    void SetObject(GameObject* object) { m_object = object; } // not owned
+
+private:
+    GameObject* m_object = nullptr;
+};
