@@ -297,6 +297,7 @@ TEST_F(ConsoleTest, OpeningScrollingAndTheSavedFile)
 TEST(ConsoleTimer, MeasuresOnTheGameClock)
 {
     SetTestClockNanos(1000000000LL);
+    StartClock(); // based on the test clock: a base left at the real uptime loses float precision
     ConsoleTimer timer;
     EXPECT_EQ(timer.GetElapsed(), 0.0) << "the first reading starts the timer";
     timer.Reset();
