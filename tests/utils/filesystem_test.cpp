@@ -329,3 +329,20 @@ TEST(FilePath, StringHelpersSeeBothSeparators)
     ASSERT_EQ(list.Length(), 2);
     EXPECT_STREQ(list[1].c_str(), "b");
 }
+
+TEST(FilePak, AWindowOntoAnOwnedFile)
+{
+    const std::string bytes = "0123456789";
+    FilePak window(new FileBuffer(nullptr, bytes.data(), 10), 3, 4);
+    char out[8] = {};
+    EXPECT_EQ(window.GetSize(), 4);
+    EXPECT_EQ(window.Read(out, 8), 4);
+    EXPECT_EQ(std::string(out, 4), "3456");
+    EXPECT_EQ(window.Read(out, 8), 0);
+    window.Seek(2);
+    EXPECT_EQ(window.Tell(), 2);
+    EXPECT_EQ(window.Read(out, 8), 2);
+    EXPECT_EQ(std::string(out, 2), "56");
+    window.Close();
+    EXPECT_EQ(window.Read(out, 1), -1);
+}
