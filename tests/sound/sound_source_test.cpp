@@ -1,6 +1,8 @@
 #include "platforms/linux/SoundData.h"
 #include "platforms/linux/SoundSource.h"
 
+#include "SDK/utils/PakWriter.h"
+
 #include "SoundFixture.h"
 
 #include <cstdio>
@@ -211,4 +213,27 @@ TEST_F(SoundSourceTest, RestartingTheEngineKeepsSamplesPlayable)
     EXPECT_EQ(LoadSoundData("data/sounds/tone.wav"), tone);
     source->Play();
     EXPECT_GT(soundtest::Rms(Render(0.1)), 0.05);
+}
+
+TEST_F(SoundSourceTest, SamplesAndStreamsLoadFromThePak)
+{
+    std::string wav = soundtest::SineWav(0.5, 440.0);
+    {
+        PakWriter pak;
+        data.Write("paks/.keep", ""); // the folder
+        ASSERT_TRUE(pak.Open((data.Folder() + "paks/base.pak").c_str()));
+        ASSERT_TRUE(pak.AddMember("data/sounds/packed.wav", wav.data(), int(wav.size())));
+        ASSERT_TRUE(pak.Close());
+    }
+    FileSystem::ScanPaks();
+    ASSERT_EQ(FileSystem::GetPakCount(), 1);
+    StartEngine();
+    SoundData* packed = LoadSoundData("data/sounds/packed.wav");
+    ASSERT_NE(packed, nullptr);
+    PlaySound2D(packed, 1.0f, 1.0f);
+    EXPECT_GT(soundtest::Rms(Render(0.2)), 0.05);
+    SoundSourceStreamed* stream = CreateStreamedSource(false);
+    stream->Open("data/sounds/packed.wav");
+    EXPECT_TRUE(stream->IsPlaying());
+    FileSystem::Reset();
 }
