@@ -9,9 +9,10 @@ find_library(LODEPNG_LIB lodepng REQUIRED)
 find_library(RECAST_LIB Recast REQUIRED)
 find_library(DETOUR_LIB Detour REQUIRED)
 find_library(MP3LAME_LIB mp3lame REQUIRED)
+find_library(STB_LIB stb REQUIRED)
 
 add_library(korvane_deps INTERFACE)
 target_include_directories(korvane_deps INTERFACE /usr/include/recastnavigation /usr/include/stb)
 target_link_libraries(korvane_deps INTERFACE
-  PkgConfig::KV_PKGS box2d::box2d ${LODEPNG_LIB} ${RECAST_LIB} ${DETOUR_LIB} ${MP3LAME_LIB}
+  PkgConfig::KV_PKGS box2d::box2d ${LODEPNG_LIB} ${RECAST_LIB} ${DETOUR_LIB} ${MP3LAME_LIB} ${STB_LIB}
   OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS})

@@ -675,8 +675,8 @@ void GraphicsOGL::BeginRenderPass(RenderBuffer* buffer)
     const bool clearsColor = buffer->HasColor();
     if (clearsColor)
     {
-        // Texture format ids 29 and 30 are the sRGB colour formats.
-        const bool wantSrgb = buffer->color0 && (buffer->color0->format == 29 || buffer->color0->format == 30);
+        const bool wantSrgb = buffer->color0 && (buffer->color0->format == TextureFormat::SRGBA8 ||
+                                                 buffer->color0->format == TextureFormat::SRGBA8_2);
         if (wantSrgb != m_srgbWriteEnabled)
         {
             wantSrgb ? gl.Enable(GL_FRAMEBUFFER_SRGB) : gl.Disable(GL_FRAMEBUFFER_SRGB);

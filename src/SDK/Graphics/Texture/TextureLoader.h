@@ -1,0 +1,70 @@
+#pragma once
+// File names into resident textures: the cache by name (the texture registry itself), the search for a
+// texture file among the supported extensions, the image-file decoder and the loaders. Every loader reports
+// failures to the log ("\n[2] CANNOT LOAD TEXTURE %s" and the like) and returns null; none throws.
+//
+// Every reader checks the sizes, level counts and format ids its header declares against the bytes the
+// file really has; a short or inconsistent file is refused, never uploaded from memory it does not fill.
+#include "SDK/Graphics/Texture/Texture2D.h"
+
+class FilterState;
+class WrapState;
+
+// Compressed formats the driver accepts (the candidate extensions and the .pvr fallbacks depend on them).
+struct TextureFormatSupport
+{
+    bool pvrtcRgb4 = false;
+    bool dxt1 = false;
+    bool etc2 = false;
+    bool atcRgb = false;
+    bool astc = false;
+};
+// What the current GL context reports (all false without one), or the override.
+TextureFormatSupport GetTextureFormatSupport();
+// Tests pin the answer (null restores the driver's).
+void SetTextureFormatSupportOverride(const TextureFormatSupport* support);
+// The device's video-memory figure in bytes (0x80000000 while it has not been measured).
+uint32_t TextureVideoMemory();
+void SetTextureVideoMemory(uint32_t bytes);
+
+// The cached texture whose stored name equals `name` (hash first, then the whole string), or null.
+Texture2D* FindTexture(const char* name);
+// Writes baseName + "." + the first candidate extension ("dds" when DXT1 is accepted, "tga", "png", "bmp")
+// that exists in the data folders or paks into out (capacity bytes); returns out, or null when none does.
+char* FindTextureFile(const char* baseName, char* out, int capacity);
+// The same after removing the name's own extension.
+char* FindTextureFileFor(const char* name, char* out, int capacity);
+
+// Decodes a PNG, TGA (generic loader, premultiplied), DDS, PVR, ETC or ATC file. Width 0 means failure.
+// useScratch puts the data into the shared scratch buffer (not owned); dataFoldersOnly keeps PVR lookups
+// out of the user folder.
+TextureImage DecodeImageFile(const char* name, bool useScratch, bool dataFoldersOnly);
+// The same over bytes already in memory; `name` selects the reader by its extension.
+TextureImage DecodeImageMemory(const char* name, const uint8_t* bytes, size_t size);
+
+// The common entry point: name with or without extension; cached under the name without it. `reapply`
+// gives a cached texture the filter and wrap states again.
+Texture2D* LoadTexture(const char* name, FilterState* filter, WrapState* wrap, bool reapply);
+// Six face files folder/right, left, up, down, back, front (or one PVR cube file).
+Texture2D* LoadCubeTexture(const char* folder);
+// The raw container: format id, kind, width, height, levels, then the pixels.
+Texture2D* LoadRawTexture(const char* name);
+// A headerless file of level-0 pixels.
+Texture2D* LoadRawPixels(TextureFormat format, const char* name, int32_t width, int32_t height, FilterState* filter,
+                         WrapState* wrap);
+// One byte per pixel, expanded to RGBA8 (g, g, g, g).
+Texture2D* LoadGreyRawTexture(const char* name, int32_t width, int32_t height, WrapState* wrap);
+
+// Raw container header (little-endian, 20 bytes).
+struct RawTextureHeader
+{
+    int32_t format;
+    int32_t kind;
+    int32_t width;
+    int32_t height;
+    int32_t levels;
+};
+static_assert(sizeof(RawTextureHeader) == 20, "raw container header is 20 bytes");
+// Checks a raw container header against the file size: an uncompressed format id below 40, kind 0 or 1,
+// sides 1..16384, at most 32 levels, and enough bytes for the first level's faces.
+bool CheckRawTextureHeader(const RawTextureHeader& header, size_t fileSize);

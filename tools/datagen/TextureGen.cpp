@@ -1,0 +1,220 @@
+// Placeholder textures: the scene's shared textures (white, black, transparent, flat normal map, soft
+// blob) and small samples in every format the texture loader reads: DDS (DXT1 and DXT5 with full mip
+// chains, compressed by stb_dxt), TGA and PNG (stb_image_write), a raw container, headerless raw pixels,
+// a PVR version 3 file and a cube-map folder of six faces.
+#include "Datagen.h"
+
+#include "stb_dxt.h"
+#include "stb_image_write.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct TexGenImage
+{
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba; // row 0 is the top row
+};
+
+TexGenImage TexGenSolid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    TexGenImage image{w, h, std::vector<uint8_t>(size_t(w) * h * 4)};
+    for (size_t i = 0; i < image.rgba.size(); i += 4)
+    {
+        image.rgba[i] = r;
+        image.rgba[i + 1] = g;
+        image.rgba[i + 2] = b;
+        image.rgba[i + 3] = a;
+    }
+    return image;
+}
+
+// Two colours in squares of `cell` pixels; alpha falls from top to bottom when `alphaRamp`.
+TexGenImage TexGenChecker(int w, int h, int cell, const uint8_t a[3], const uint8_t b[3], bool alphaRamp)
+{
+    TexGenImage image{w, h, std::vector<uint8_t>(size_t(w) * h * 4)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const uint8_t* c = ((x / cell) + (y / cell)) % 2 ? b : a;
+            uint8_t* p = &image.rgba[(size_t(y) * w + x) * 4];
+            p[0] = c[0];
+            p[1] = c[1];
+            p[2] = c[2];
+            p[3] = alphaRamp ? uint8_t(255 - (y * 255) / (h > 1 ? h - 1 : 1)) : 255;
+        }
+    return image;
+}
+
+TexGenImage TexGenHalve(const TexGenImage& src)
+{
+    TexGenImage out;
+    out.w = src.w > 1 ? src.w / 2 : 1;
+    out.h = src.h > 1 ? src.h / 2 : 1;
+    out.rgba.resize(size_t(out.w) * out.h * 4);
+    for (int y = 0; y < out.h; ++y)
+        for (int x = 0; x < out.w; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                    {
+                        const int sx = std::min(x * 2 + dx, src.w - 1), sy = std::min(y * 2 + dy, src.h - 1);
+                        sum += src.rgba[(size_t(sy) * src.w + sx) * 4 + c];
+                    }
+                out.rgba[(size_t(y) * out.w + x) * 4 + c] = uint8_t(sum / 4);
+            }
+    return out;
+}
+
+void TexGenPut32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// Compresses one level into 4 x 4 blocks (edge pixels repeated for levels smaller than a block).
+void TexGenCompressLevel(const TexGenImage& image, bool dxt5, std::vector<uint8_t>& out)
+{
+    const int bw = (image.w + 3) / 4, bh = (image.h + 3) / 4;
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx)
+        {
+            uint8_t block[64];
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                {
+                    const int sx = std::min(bx * 4 + x, image.w - 1), sy = std::min(by * 4 + y, image.h - 1);
+                    memcpy(block + (y * 4 + x) * 4, &image.rgba[(size_t(sy) * image.w + sx) * 4], 4);
+                }
+            uint8_t packed[16];
+            stb_compress_dxt_block(packed, block, dxt5 ? 1 : 0, STB_DXT_HIGHQUAL);
+            out.insert(out.end(), packed, packed + (dxt5 ? 16 : 8));
+        }
+}
+
+std::vector<uint8_t> TexGenDds(const TexGenImage& top, bool dxt5)
+{
+    std::vector<TexGenImage> chain{top};
+    while (chain.back().w > 1 || chain.back().h > 1)
+        chain.push_back(TexGenHalve(chain.back()));
+    std::vector<uint8_t> out = {'D', 'D', 'S', ' '};
+    TexGenPut32(out, 124);
+    TexGenPut32(out, 0x000A1007); // caps, height, width, pixel format, mip count, linear size
+    TexGenPut32(out, uint32_t(top.h));
+    TexGenPut32(out, uint32_t(top.w));
+    TexGenPut32(out, uint32_t(((top.w + 3) / 4) * ((top.h + 3) / 4) * (dxt5 ? 16 : 8)));
+    TexGenPut32(out, 0);
+    TexGenPut32(out, uint32_t(chain.size()));
+    out.resize(76, 0);
+    TexGenPut32(out, 32);
+    TexGenPut32(out, 4);
+    out.insert(out.end(), {'D', 'X', 'T', uint8_t(dxt5 ? '5' : '1')});
+    out.resize(108, 0);
+    TexGenPut32(out, 0x401008); // complex, texture, mipmap
+    out.resize(128, 0);
+    for (const TexGenImage& level : chain)
+        TexGenCompressLevel(level, dxt5, out);
+    return out;
+}
+
+// Pixels bottom row first, as the raw files and PVR store them for GL.
+std::vector<uint8_t> TexGenBottomUp(const TexGenImage& image)
+{
+    std::vector<uint8_t> out;
+    for (int y = image.h - 1; y >= 0; --y)
+        out.insert(out.end(), image.rgba.begin() + size_t(y) * image.w * 4, image.rgba.begin() + size_t(y + 1) * image.w * 4);
+    return out;
+}
+
+std::vector<uint8_t> TexGenRaw(const TexGenImage& image)
+{
+    std::vector<uint8_t> out;
+    TexGenPut32(out, 6); // RGBA8
+    TexGenPut32(out, 0); // 2D
+    TexGenPut32(out, uint32_t(image.w));
+    TexGenPut32(out, uint32_t(image.h));
+    TexGenPut32(out, 1);
+    const std::vector<uint8_t> pixels = TexGenBottomUp(image);
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+std::vector<uint8_t> TexGenPvr(const TexGenImage& image)
+{
+    std::vector<uint8_t> out;
+    TexGenPut32(out, 0x03525650u);
+    TexGenPut32(out, 0);
+    TexGenPut32(out, 'r' | 'g' << 8 | 'b' << 16 | 'a' << 24);
+    TexGenPut32(out, 8 | 8 << 8 | 8 << 16 | 8 << 24);
+    TexGenPut32(out, 0); // linear
+    TexGenPut32(out, 0); // unsigned byte normalised
+    TexGenPut32(out, uint32_t(image.h));
+    TexGenPut32(out, uint32_t(image.w));
+    for (uint32_t v : {1u, 1u, 1u, 1u, 0u}) // depth, surfaces, faces, mip levels, metadata
+        TexGenPut32(out, v);
+    const std::vector<uint8_t> pixels = TexGenBottomUp(image);
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+bool TexGenTga(const std::string& path, const TexGenImage& image)
+{
+    return stbi_write_tga(path.c_str(), image.w, image.h, 4, image.rgba.data()) != 0;
+}
+
+bool TexGenBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    return DatagenWriteFile(path, bytes.data(), bytes.size());
+}
+
+bool GenerateTextures(const DatagenContext& ctx)
+{
+    const std::string& d = ctx.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(d + "textures/samples/cube", ec);
+    bool ok = TexGenTga(d + "white.tga", TexGenSolid(8, 8, 255, 255, 255, 255)) &&
+              TexGenTga(d + "black.tga", TexGenSolid(8, 8, 0, 0, 0, 255)) &&
+              TexGenTga(d + "transparent.tga", TexGenSolid(8, 8, 0, 0, 0, 0)) &&
+              TexGenTga(d + "nmap.tga", TexGenSolid(8, 8, 128, 128, 255, 255));
+    // A soft round blob: white, alpha falling off with the distance from the centre.
+    TexGenImage blob = TexGenSolid(64, 64, 255, 255, 255, 255);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const float dx = (x + 0.5f - 32.0f) / 32.0f, dy = (y + 0.5f - 32.0f) / 32.0f;
+            const float t = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+            blob.rgba[(size_t(y) * 64 + x) * 4 + 3] = uint8_t(255.0f * t * t);
+        }
+    ok = ok && TexGenTga(d + "blob.tga", blob);
+
+    const std::string s = d + "textures/samples/";
+    const uint8_t red[3] = {220, 40, 40}, blue[3] = {40, 60, 220}, green[3] = {40, 200, 60}, yellow[3] = {230, 210, 40};
+    const TexGenImage checker = TexGenChecker(64, 64, 16, red, blue, false);
+    ok = ok && TexGenBytes(s + "checker_dxt1.dds", TexGenDds(checker, false));
+    ok = ok && TexGenBytes(s + "checker_dxt5.dds", TexGenDds(TexGenChecker(64, 64, 16, green, yellow, true), true));
+    const TexGenImage small = TexGenChecker(32, 32, 8, green, red, false);
+    ok = ok && TexGenTga(s + "sample_tga.tga", small);
+    ok = ok && stbi_write_png((s + "sample_png.png").c_str(), small.w, small.h, 4, small.rgba.data(), small.w * 4) != 0;
+    ok = ok && TexGenBytes(s + "sample.raw", TexGenRaw(TexGenChecker(16, 16, 4, yellow, blue, false)));
+    std::vector<uint8_t> greyBytes(16 * 16);
+    for (size_t i = 0; i < greyBytes.size(); ++i)
+        greyBytes[i] = uint8_t((i % 16) * 16);
+    ok = ok && TexGenBytes(s + "grey16.bin", greyBytes);
+    ok = ok && TexGenBytes(s + "sample.pvr", TexGenPvr(TexGenChecker(16, 16, 4, blue, green, false)));
+    const uint8_t faces[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    const char* const faceNames[6] = {"right", "left", "up", "down", "back", "front"};
+    for (int f = 0; f < 6 && ok; ++f)
+        ok = TexGenTga(s + "cube/" + faceNames[f] + ".tga", TexGenSolid(16, 16, faces[f][0], faces[f][1], faces[f][2], 255));
+    return ok;
+}
+}
+
+DATAGEN_STEP(textures, 40, GenerateTextures);
