@@ -1,0 +1,132 @@
+// Writes POD scenes in the layout PodScene::ReadFromMemory reads (sample data and tests).
+#include <cstring>
+
+#include "platforms/linux/PodScene.h"
+
+namespace
+{
+void PodPutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    const size_t at = out.size();
+    out.resize(at + 4);
+    std::memcpy(out.data() + at, &v, 4);
+}
+
+void PodPutBlock(std::vector<uint8_t>& out, uint32_t tag, const void* data, size_t len)
+{
+    PodPutU32(out, tag);
+    PodPutU32(out, static_cast<uint32_t>(len));
+    if (len)
+    {
+        const uint8_t* b = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), b, b + len);
+    }
+}
+
+void PodPutValue(std::vector<uint8_t>& out, uint32_t tag, uint32_t v)
+{
+    PodPutBlock(out, tag, &v, 4);
+}
+
+void PodPutText(std::vector<uint8_t>& out, uint32_t tag, const std::string& s)
+{
+    PodPutBlock(out, tag, s.c_str(), s.size() + 1);
+}
+
+void PodPutFloats(std::vector<uint8_t>& out, uint32_t tag, const std::vector<float>& v)
+{
+    if (!v.empty())
+        PodPutBlock(out, tag, v.data(), v.size() * 4);
+}
+
+void PodOpen(std::vector<uint8_t>& out, uint32_t tag)
+{
+    PodPutBlock(out, tag, nullptr, 0);
+}
+
+void PodClose(std::vector<uint8_t>& out, uint32_t tag)
+{
+    PodPutBlock(out, tag | POD_TAG_END_FLAG, nullptr, 0);
+}
+
+void PodPutData(std::vector<uint8_t>& out, uint32_t tag, const PodData& d)
+{
+    if (!d.Present())
+        return;
+    PodOpen(out, tag);
+    PodPutValue(out, POD_DATA_TYPE, d.type);
+    PodPutValue(out, POD_DATA_N, d.n);
+    PodPutValue(out, POD_DATA_STRIDE, d.stride);
+    if (!d.data.empty())
+        PodPutBlock(out, POD_DATA_DATA, d.data.data(), d.data.size());
+    else
+        PodPutValue(out, POD_DATA_DATA, d.offset); // interleaved: the offset into the block
+    PodClose(out, tag);
+}
+} // namespace
+
+void WritePodScene(const PodScene& scene, std::vector<uint8_t>& out)
+{
+    out.clear();
+    PodPutBlock(out, POD_TAG_VERSION, kPodVersionText, sizeof(kPodVersionText));
+    PodOpen(out, POD_TAG_SCENE);
+    PodPutValue(out, POD_SCENE_NUM_NODE, scene.NumNode());
+    PodPutValue(out, POD_SCENE_NUM_MESH_NODE, scene.numMeshNode);
+    PodPutValue(out, POD_SCENE_NUM_MESH, scene.NumMesh());
+    PodPutValue(out, POD_SCENE_NUM_TEXTURE, uint32_t(scene.textures.size()));
+    PodPutValue(out, POD_SCENE_NUM_MATERIAL, uint32_t(scene.materials.size()));
+    PodPutValue(out, POD_SCENE_NUM_FRAME, scene.numFrame);
+    PodPutValue(out, POD_SCENE_FPS, scene.fps);
+    for (const std::string& t : scene.textures)
+    {
+        PodOpen(out, POD_SCENE_TEXTURE);
+        PodPutText(out, POD_TEXTURE_FILENAME, t);
+        PodClose(out, POD_SCENE_TEXTURE);
+    }
+    for (const PodMaterial& m : scene.materials)
+    {
+        PodOpen(out, POD_SCENE_MATERIAL);
+        PodPutText(out, POD_MATERIAL_NAME, m.name);
+        PodPutValue(out, POD_MATERIAL_IDX_TEX_DIFFUSE, uint32_t(m.idxTexDiffuse));
+        PodPutValue(out, POD_MATERIAL_IDX_TEX_OPACITY, uint32_t(m.idxTexOpacity));
+        PodClose(out, POD_SCENE_MATERIAL);
+    }
+    for (const PodMesh& m : scene.meshes)
+    {
+        PodOpen(out, POD_SCENE_MESH);
+        PodPutValue(out, POD_MESH_NUM_VERTEX, m.numVertex);
+        PodPutValue(out, POD_MESH_NUM_FACES, m.numFaces);
+        PodPutValue(out, POD_MESH_NUM_STRIPS, m.numStrips);
+        PodPutValue(out, POD_MESH_NUM_UVW, m.NumUVW());
+        if (m.interleavedMesh)
+            PodPutBlock(out, POD_MESH_INTERLEAVED, m.interleaved.data(), m.interleaved.size());
+        PodPutData(out, POD_MESH_FACES, m.faces);
+        PodPutData(out, POD_MESH_VERTEX, m.vertex);
+        PodPutData(out, POD_MESH_NORMAL, m.normals);
+        PodPutData(out, POD_MESH_TANGENT, m.tangents);
+        PodPutData(out, POD_MESH_BINORMAL, m.binormals);
+        for (const PodData& d : m.uvw)
+            PodPutData(out, POD_MESH_UVW, d);
+        PodPutData(out, POD_MESH_COLOUR, m.colours);
+        PodPutData(out, POD_MESH_BONE_IDX, m.boneIdx);
+        PodPutData(out, POD_MESH_BONE_WEIGHT, m.boneWeight);
+        PodClose(out, POD_SCENE_MESH);
+    }
+    for (const PodNode& n : scene.nodes)
+    {
+        PodOpen(out, POD_SCENE_NODE);
+        PodPutValue(out, POD_NODE_IDX, uint32_t(n.idx));
+        PodPutText(out, POD_NODE_NAME, n.name);
+        PodPutValue(out, POD_NODE_IDX_MATERIAL, uint32_t(n.idxMaterial));
+        PodPutValue(out, POD_NODE_IDX_PARENT, uint32_t(n.idxParent));
+        PodPutValue(out, POD_NODE_ANIM_FLAGS, n.animFlags);
+        PodPutFloats(out, POD_NODE_POS, n.position);
+        PodPutFloats(out, POD_NODE_ROT, n.rotation);
+        PodPutFloats(out, POD_NODE_SCALE, n.scale);
+        PodPutFloats(out, POD_NODE_MATRIX, n.matrix);
+        if (!n.matrixIdx.empty())
+            PodPutBlock(out, POD_NODE_MATRIX_IDX, n.matrixIdx.data(), n.matrixIdx.size() * 4);
+        PodClose(out, POD_SCENE_NODE);
+    }
+    PodClose(out, POD_TAG_SCENE);
+}

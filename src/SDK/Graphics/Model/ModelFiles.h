@@ -1,0 +1,52 @@
+#pragma once
+// Reading models: the model cache and its entry point LoadModel, the engine's own .glm format, POD import
+// and the model list.
+#include <cstddef>
+#include <cstdint>
+
+class Model;
+struct PodMesh;
+struct PodScene;
+
+// The cache and the readers. fileName is relative to the data folder ("data/models/weapons/bullet.POD").
+Model* LoadModel(const char* fileName, bool loadTextures = false, const void* filterState = nullptr,
+                 const void* wrapState = nullptr);
+Model* FindLoadedModel(const char* fileName, bool tryOtherExtension);
+Model* LoadPersistentModel(const char* fileName, bool loadTextures);
+void SetModelLoadScale(float scale);
+float GetModelLoadScale();
+// Loads every model named in "data/models/models_list.lst"; returns how many were obtained.
+int LoadAllModels();
+// Loads the built-in model files that exist (the device's start-up models); returns how many were obtained.
+int LoadBuiltinModelFiles();
+extern const char* const kBuiltinModelFiles[12];
+extern const bool kBuiltinModelKeepsSource[12];
+
+// .glm files (little-endian): header, texture names, 132-byte mesh records, the mesh data, then (version 3)
+// limbs, clips and skins. See GlmFile.cpp for the layout.
+constexpr uint32_t GLM_MAGIC_V2 = 0x026D6C67u;
+constexpr uint32_t GLM_MAGIC_V3 = 0x036D6C67u;
+constexpr uint32_t GLM_HEADER_SIZE = 48;
+constexpr uint32_t GLM_MESH_RECORD_SIZE = 132;
+constexpr uint32_t GLM_LIMB_RECORD_SIZE = 208;
+constexpr uint32_t GLM_INFLUENCE_SIZE = 24;
+// True for the vertex types whose vertex data a .glm file holds.
+bool GlmHoldsVertexData(uint8_t vertexType);
+
+Model* LoadGlmModel(const char* fileName, bool loadTextures = false, const void* filterState = nullptr,
+                    const void* wrapState = nullptr);
+// Builds a model over a file image (taken over by the model on success, freed on failure); null for a
+// malformed image. fileName names the model (it may be null for images that come from elsewhere).
+Model* LoadGlmModelFromImage(const char* fileName, uint8_t* image, uint32_t size);
+bool RestoreGlmSourceData(Model& model);
+
+// POD files.
+Model* LoadPodModel(const char* fileName, bool loadTextures = false, const void* filterState = nullptr,
+                    const void* wrapState = nullptr);
+// Builds a model from POD file bytes (not kept); null for a file that is not a consistent POD scene.
+Model* LoadPodModelFromMemory(const char* fileName, const uint8_t* bytes, size_t size);
+bool RestorePodSourceData(Model& model);
+void ScalePodScene(PodScene& scene, float scale);
+uint8_t SelectPodVertexType(const PodMesh& mesh);
+// -1 light node, 0 mesh node, 1 camera node, 2 other (mesh nodes come first).
+int PodNodeKind(const PodScene& scene, uint32_t node);

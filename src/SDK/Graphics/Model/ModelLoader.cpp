@@ -1,0 +1,166 @@
+// The model cache (the model registry searched by file name and load scale), LoadModel with its fallback
+// between the two file formats, and the model list.
+#include <cstring>
+#include <string>
+
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/utils/Debug.h"
+#include "SDK/utils/File.h"
+#include "SDK/utils/FileSystem.h"
+
+namespace
+{
+float s_modelLoadScale = 1.0f;
+
+std::string ModelExtensionOf(const char* name)
+{
+    const char* dot = std::strrchr(name, '.');
+    return dot ? std::string(dot + 1) : std::string();
+}
+
+std::string ModelWithExtension(const char* name, const char* ext)
+{
+    std::string s(name);
+    const size_t dot = s.find_last_of('.');
+    if (dot != std::string::npos)
+        s.resize(dot);
+    return s + ext;
+}
+
+Model* ModelFindExact(const char* name)
+{
+    const int32_t sum = ModelNameSum(name);
+    for (int i = 0; i < Model::ManagedCount(); ++i)
+    {
+        Model* m = Model::ManagedAt(i);
+        if (m->nameSum == sum && m->fileName && std::strcmp(m->fileName, name) == 0 &&
+            m->loadScale == s_modelLoadScale)
+            return m;
+    }
+    return nullptr;
+}
+} // namespace
+
+const char* const kBuiltinModelFiles[12] = {
+    "data/models/others/dummy.glm",      "data/models/others/sphere.glm",  "data/models/others/box.glm",
+    "data/models/others/cyl.glm",        "data/models/others/flat_arrow.POD", "data/models/fx/fx_insect.glm",
+    "data/models/fx/fx_fish.glm",        "data/models/fx/fx_leaf.glm",     "data/models/fx/fx_bird.glm",
+    "data/models/airplanes/plane_col.POD", "data/models/weapons/bullet.POD", "data/models/others/waypoint_arrow.POD"};
+const bool kBuiltinModelKeepsSource[12] = {true, true, true, true, true, false, false, false, false, true, false, true};
+
+void SetModelLoadScale(float scale)
+{
+    s_modelLoadScale = scale;
+}
+
+float GetModelLoadScale()
+{
+    return s_modelLoadScale;
+}
+
+Model* FindLoadedModel(const char* fileName, bool tryOtherExtension)
+{
+    if (!fileName || !*fileName)
+        return nullptr;
+    if (Model* m = ModelFindExact(fileName))
+        return m;
+    if (!tryOtherExtension)
+        return nullptr;
+    const std::string ext = ModelExtensionOf(fileName);
+    std::string other;
+    if (ext.find("glm") != std::string::npos)
+        other = ModelWithExtension(fileName, ".POD");
+    else if (ext.find("POD") != std::string::npos)
+        other = ModelWithExtension(fileName, ".glm");
+    else
+        return nullptr;
+    return ModelFindExact(other.c_str());
+}
+
+Model* LoadModel(const char* fileName, bool loadTextures, const void* filterState, const void* wrapState)
+{
+    if (!fileName || !*fileName)
+        return nullptr;
+    if (Model* m = FindLoadedModel(fileName, true))
+    {
+        if (loadTextures)
+            m->LoadTextures(filterState, wrapState);
+        return m;
+    }
+    const std::string ext = ModelExtensionOf(fileName);
+    if (ext.find("glm") != std::string::npos)
+    {
+        if (Model* m = LoadGlmModel(fileName, loadTextures, filterState, wrapState))
+            return m;
+        return LoadPodModel(ModelWithExtension(fileName, ".POD").c_str(), loadTextures, filterState, wrapState);
+    }
+    if (ext.find("POD") != std::string::npos)
+    {
+        if (Model* m = LoadPodModel(fileName, loadTextures, filterState, wrapState))
+            return m;
+        return LoadGlmModel(ModelWithExtension(fileName, ".glm").c_str(), loadTextures, filterState, wrapState);
+    }
+    return nullptr;
+}
+
+Model* LoadPersistentModel(const char* fileName, bool loadTextures)
+{
+    Model* m = LoadModel(fileName, loadTextures);
+    if (m)
+        m->levelScoped = 0;
+    return m;
+}
+
+int LoadAllModels()
+{
+    OutputDebugText("\nCALLING LOAD ALL ON MODEL!");
+    File* f = FileSystem::Open("data/models/models_list.lst");
+    if (!f)
+        return 0;
+    const int size = f->GetSize();
+    std::string text;
+    if (size > 0)
+    {
+        text.resize(size_t(size));
+        if (f->Read(text.data(), size) != size)
+            text.clear();
+    }
+    f->Close();
+    delete f;
+    int loaded = 0;
+    size_t pos = 0;
+    for (;;)
+    {
+        while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n'))
+            ++pos;
+        std::string name;
+        while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n' && name.size() < 512)
+            name += text[pos++];
+        if (name.empty())
+            break;
+        const std::string path = "data/models/" + name;
+        if (Model* m = LoadModel(path.c_str()))
+        {
+            m->LinkClipTracks();
+            ++loaded;
+        }
+    }
+    return loaded;
+}
+
+int LoadBuiltinModelFiles()
+{
+    int n = 0;
+    for (int i = 0; i < 12; ++i)
+    {
+        Model* m = LoadModel(kBuiltinModelFiles[i]);
+        if (!m)
+            continue;
+        m->levelScoped = 0;
+        if (!kBuiltinModelKeepsSource[i])
+            m->ReleaseSourceData();
+        ++n;
+    }
+    return n;
+}

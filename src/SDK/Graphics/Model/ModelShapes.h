@@ -1,0 +1,41 @@
+#pragma once
+// Models built in code: simple shapes (the built-in placeholder models are made from these), the screen-quad
+// model of the screen passes, and a small skinned column with a bending clip.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SDK/math/Matrix.h"
+
+class Model;
+
+// One mesh of vertex type 3 (position, normal, texture coordinate: 8 floats a vertex).
+struct ShapeMesh
+{
+    std::string name;
+    std::string texture; // stored as the material name; empty: none
+    std::vector<float> vertices;
+    std::vector<uint16_t> indices;
+    Matrix transform;
+
+    uint32_t VertexCount() const { return static_cast<uint32_t>(vertices.size() / 8); }
+    void AddVertex(float x, float y, float z, float nx, float ny, float nz, float u, float v);
+};
+
+ShapeMesh MakeBoxShape(const char* name, float sx, float sy, float sz);
+ShapeMesh MakeSphereShape(const char* name, float radius, int rings, int segments);
+// Along +y from 0 to height; topRadius 0 gives a cone.
+ShapeMesh MakeCylinderShape(const char* name, float radius, float topRadius, float height, int segments);
+// A flat arrow in the xz plane pointing along +z.
+ShapeMesh MakeFlatArrowShape(const char* name, float length, float width);
+
+// A model owning copies of the meshes (no file name: its source data is its own). Bounds are computed.
+Model* CreateModelFromShapes(const std::vector<ShapeMesh>& shapes);
+
+// The screen-quad model: five meshes of full-screen triangles and the centred quad.
+Model* CreateScreenQuadModel();
+
+// A column 2 high along +y over two limbs, "bone_root" (bind at the origin) and "bone_tip" (bind at y = 1),
+// skinned vertex by vertex to the limb below and above y = 1, with one clip "bend" of length 1 s in which
+// bone_tip turns from 0 to 90 degrees about +z. Saved by the sample data and read back by the tests.
+Model* CreateSkinnedColumnModel();

@@ -1,0 +1,177 @@
+// Placeholder models: the built-in shapes as .glm files (through the engine's own writer), the arrows,
+// bullet and placeholder as POD scenes (through our POD writer), a skinned column with a bending clip and
+// an extra clip file, and the model list.
+#include "Datagen.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
+#include "platforms/linux/PodScene.h"
+
+namespace
+{
+bool ModelGenSaveGlm(const DatagenContext& ctx, const std::string& rel, const std::vector<ShapeMesh>& shapes)
+{
+    Model* model = CreateModelFromShapes(shapes);
+    Array<uint8_t> bytes;
+    const bool ok = model->SerializeGlm(bytes) &&
+                    DatagenWriteFile(ctx.dataDir + "models/" + rel, bytes.begin(), size_t(bytes.Length()));
+    delete model;
+    return ok;
+}
+
+// A POD scene of mesh nodes (one per shape, interleaved position/normal/uv) followed by plain nodes.
+PodScene ModelGenPodScene(const std::vector<ShapeMesh>& shapes, const std::vector<std::string>& extraNodes)
+{
+    PodScene scene;
+    scene.numMeshNode = static_cast<uint32_t>(shapes.size());
+    for (size_t i = 0; i < shapes.size(); ++i)
+    {
+        const ShapeMesh& s = shapes[i];
+        PodMesh m;
+        m.numVertex = s.VertexCount();
+        m.numFaces = static_cast<uint32_t>(s.indices.size() / 3);
+        m.interleavedMesh = true;
+        m.interleaved.resize(s.vertices.size() * 4);
+        std::memcpy(m.interleaved.data(), s.vertices.data(), m.interleaved.size());
+        m.faces.type = POD_DATA_USHORT;
+        m.faces.n = 1;
+        m.faces.stride = 2;
+        m.faces.data.resize(s.indices.size() * 2);
+        std::memcpy(m.faces.data.data(), s.indices.data(), m.faces.data.size());
+        auto stream = [](uint32_t n, uint32_t offset) {
+            PodData d;
+            d.type = POD_DATA_FLOAT;
+            d.n = n;
+            d.stride = 32;
+            d.offset = offset;
+            return d;
+        };
+        m.vertex = stream(3, 0);
+        m.normals = stream(3, 12);
+        m.uvw.push_back(stream(2, 24));
+        scene.meshes.push_back(std::move(m));
+        PodNode node;
+        node.idx = static_cast<int32_t>(i);
+        node.name = s.name;
+        node.matrix.assign(s.transform.m, s.transform.m + 16);
+        if (!s.texture.empty())
+        {
+            node.idxMaterial = static_cast<int32_t>(scene.materials.size());
+            PodMaterial mat;
+            mat.name = s.name;
+            mat.idxTexDiffuse = static_cast<int32_t>(scene.textures.size());
+            scene.materials.push_back(mat);
+            scene.textures.push_back(s.texture);
+        }
+        scene.nodes.push_back(std::move(node));
+    }
+    for (const std::string& name : extraNodes)
+    {
+        PodNode node;
+        node.name = name;
+        node.idxParent = shapes.empty() ? -1 : 0;
+        node.position = {0.0f, 0.5f, 0.0f};
+        scene.nodes.push_back(std::move(node));
+    }
+    return scene;
+}
+
+bool ModelGenSavePod(const DatagenContext& ctx, const std::string& rel, const PodScene& scene)
+{
+    std::vector<uint8_t> bytes;
+    WritePodScene(scene, bytes);
+    return DatagenWriteFile(ctx.dataDir + "models/" + rel, bytes.data(), bytes.size());
+}
+
+ShapeMesh ModelGenAt(ShapeMesh s, float x, float y, float z)
+{
+    s.transform = MakeTranslationMatrix(Vector3{x, y, z});
+    return s;
+}
+
+bool GenerateModels(const DatagenContext& ctx)
+{
+    std::vector<std::string> list;
+    auto glm = [&](const std::string& rel, const std::vector<ShapeMesh>& shapes) {
+        list.push_back(rel);
+        return ModelGenSaveGlm(ctx, rel, shapes);
+    };
+    auto pod = [&](const std::string& rel, const PodScene& scene) {
+        list.push_back(rel);
+        return ModelGenSavePod(ctx, rel, scene);
+    };
+    bool ok = true;
+    ok &= glm("others/dummy.glm", {MakeBoxShape("marker", 0.1f, 0.1f, 0.1f)});
+    ok &= glm("others/sphere.glm", {MakeSphereShape("sphere", 1.0f, 8, 12)});
+    ok &= glm("others/box.glm", {MakeBoxShape("box", 1.0f, 1.0f, 1.0f)});
+    ok &= glm("others/cyl.glm", {MakeCylinderShape("cyl", 0.5f, 0.5f, 1.0f, 12)});
+    ok &= glm("others/cone.glm", {MakeCylinderShape("cone", 0.5f, 0.0f, 1.0f, 12)});
+    ok &= glm("fx/fx_insect.glm", {MakeBoxShape("body", 0.02f, 0.01f, 0.04f),
+                                   ModelGenAt(MakeBoxShape("wing", 0.06f, 0.002f, 0.02f), 0, 0.01f, 0)});
+    ok &= glm("fx/fx_fish.glm", {MakeSphereShape("body", 0.1f, 4, 6),
+                                 ModelGenAt(MakeBoxShape("tail", 0.01f, 0.08f, 0.08f), 0, 0, -0.12f)});
+    ok &= glm("fx/fx_leaf.glm", {MakeFlatArrowShape("leaf", 0.1f, 0.06f)});
+    ok &= glm("fx/fx_bird.glm", {MakeSphereShape("body", 0.1f, 4, 6),
+                                 ModelGenAt(MakeBoxShape("wing", 0.4f, 0.01f, 0.1f), 0, 0.05f, 0)});
+    ok &= pod("others/flat_arrow.POD", ModelGenPodScene({MakeFlatArrowShape("arrow", 2.0f, 1.0f)}, {}));
+    ok &= pod("others/waypoint_arrow.POD",
+              ModelGenPodScene({MakeFlatArrowShape("arrow", 1.0f, 0.6f),
+                                ModelGenAt(MakeCylinderShape("pole", 0.05f, 0.05f, 1.0f, 8), 0, 0, 0)},
+                               {"h_top"}));
+    ShapeMesh placeholder = MakeBoxShape("placeholder", 1.0f, 1.0f, 1.0f);
+    placeholder.texture = "placeholder.tga";
+    ok &= pod("others/placeholder.POD", ModelGenPodScene({placeholder, MakeBoxShape("col_body", 1, 1, 1)}, {}));
+    ok &= pod("weapons/bullet.POD",
+              ModelGenPodScene({MakeCylinderShape("bullet", 0.02f, 0.0f, 0.1f, 6)}, {"smoke_trail"}));
+
+    // The skinned sample and an extra clip for it (the same bend, played backwards).
+    Model* column = CreateSkinnedColumnModel();
+    Array<uint8_t> bytes;
+    ok &= column->SerializeGlm(bytes) &&
+          DatagenWriteFile(ctx.dataDir + "models/anims/sample_column.glm", bytes.begin(), size_t(bytes.Length()));
+    list.push_back("anims/sample_column.glm");
+    {
+        // Animation file: magic, clip count, then the clip records as in a model file.
+        std::vector<uint8_t> gla;
+        auto put = [&](const void* d, size_t n) {
+            const uint8_t* b = static_cast<const uint8_t*>(d);
+            gla.insert(gla.end(), b, b + n);
+        };
+        const uint32_t head[2] = {0x036D6C67u, 1};
+        put(head, 8);
+        const AnimClip* bend = column->clips[0];
+        const float times[2] = {0.0f, bend->length};
+        put(&times[0], 4);
+        put(&times[1], 4);
+        const uint32_t ab[3] = {0, 0, uint32_t(bend->trackCount)};
+        put(ab, 12);
+        for (int t = 0; t < bend->trackCount; ++t)
+        {
+            const AnimTrack* tr = bend->tracks[t];
+            const uint32_t th[2] = {uint32_t(tr->limbId), uint32_t(tr->keyCount)};
+            put(th, 8);
+            for (int k = 0; k < tr->keyCount; ++k)
+            {
+                AnimKey key = tr->keys[tr->keyCount - 1 - k];
+                key.time = tr->keys[k].time;
+                put(&key, sizeof(key));
+            }
+        }
+        put("unbend", 7);
+        ok &= DatagenWriteFile(ctx.dataDir + "models/anims/sample_column_unbend.gla", gla.data(), gla.size());
+    }
+    delete column;
+
+    std::string text;
+    for (const std::string& rel : list)
+        text += rel + "\n";
+    ok &= DatagenWriteText(ctx.dataDir + "models/models_list.lst", text);
+    return ok;
+}
+} // namespace
+
+DATAGEN_STEP(models, 40, GenerateModels);
