@@ -42,6 +42,12 @@ void AutoPitch::Update(float value)
         return;
     const float lowest = layers[0]->minimum;
     const float s = value > lowest ? std::min(value, layers[layers.count - 1]->maximum) : lowest;
+    // A layer inside its range plays at full volume unless an overlap fades it. Every sounding layer gets
+    // its volume each update, so one left by a jump past an overlap is not stuck at its faded level.
+    float target[64];
+    const int counted = std::min(layers.count, 64);
+    for (int i = 0; i < counted; ++i)
+        target[i] = volume;
     for (int i = 0; i < layers.count; ++i)
     {
         APData* layer = layers[i];
@@ -63,14 +69,20 @@ void AutoPitch::Update(float value)
             source->SetConeOrientation(direction);
             source->SetPosition(position);
         }
-        if (next && layer->maximum >= next->minimum && next->maximum >= layer->maximum && s >= next->minimum &&
-            s <= layer->maximum)
+        if (next && i + 1 < counted && layer->maximum >= next->minimum && next->maximum >= layer->maximum &&
+            s >= next->minimum && s <= layer->maximum)
         {
             float span = layer->maximum - next->minimum;
             float t = span > 0.0f ? (s - next->minimum) / span : 0.0f;
             t = t > 0.0f ? std::min(t, 1.0f) : 0.0f;
-            source->SetVolume(volume * FastSqrt(1.0f - t * t));
-            next->source->SetVolume(volume * FastSqrt(1.0f - (t - 1.0f) * (t - 1.0f)));
+            target[i] = volume * FastSqrt(1.0f - t * t);
+            target[i + 1] = volume * FastSqrt(1.0f - (t - 1.0f) * (t - 1.0f));
         }
+    }
+    for (int i = 0; i < counted; ++i)
+    {
+        APData* layer = layers[i];
+        if (layer->minimum <= s && s <= layer->maximum)
+            layer->source->SetVolume(target[i]);
     }
 }

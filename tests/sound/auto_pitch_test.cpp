@@ -57,6 +57,7 @@ TEST_F(AutoPitchTest, OverlappingLayersCrossFadeWithEqualPower)
         }
     }
     EXPECT_NEAR(high->GetVolume(), 0.8f, 1e-4f); // leaving its range restored the full volume
+    EXPECT_NEAR(low->GetVolume(), 0.8f, 1e-4f);  // faded out at 2000, full again after the jump below
     EXPECT_NEAR(low->GetPitch(), 1.0f, 1e-5f);
 }
 
