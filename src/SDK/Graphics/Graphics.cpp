@@ -11,11 +11,11 @@ DrawStatistics g_DrawStats;
 
 namespace
 {
-RenderBuffer* g_mainRenderBuffer = nullptr;
+RenderBuffer* g_gfxMainRenderBuffer = nullptr;
 }
 
-RenderBuffer* GetMainRenderBuffer() { return g_mainRenderBuffer; }
-void SetMainRenderBuffer(RenderBuffer* buffer) { g_mainRenderBuffer = buffer; }
+RenderBuffer* GetMainRenderBuffer() { return g_gfxMainRenderBuffer; }
+void SetMainRenderBuffer(RenderBuffer* buffer) { g_gfxMainRenderBuffer = buffer; }
 
 Graphics::Graphics()
 {

@@ -133,7 +133,7 @@ RenderBuffer* DefaultRenderBuffer = nullptr;
 
 namespace
 {
-constexpr uint32_t kAllBits = 0xFFFFFFFFu;
+constexpr uint32_t kPresetAllBits = 0xFFFFFFFFu;
 
 StencilFace PresetFace(uint16_t fail, uint16_t depthFail, uint16_t pass, uint16_t func, uint32_t ref,
                        uint32_t readMask, uint32_t writeMask)
@@ -141,21 +141,21 @@ StencilFace PresetFace(uint16_t fail, uint16_t depthFail, uint16_t pass, uint16_
     return StencilFace{fail, depthFail, pass, func, ref, readMask, writeMask};
 }
 
-bool g_presetsCreated = false;
+bool g_renderPresetsCreated = false;
 }
 
 void CreateRenderStatePresets()
 {
-    if (g_presetsCreated)
+    if (g_renderPresetsCreated)
         return;
-    g_presetsCreated = true;
+    g_renderPresetsCreated = true;
 
     // Default GPU objects: the placeholders for client memory.
     BufferObject::DefaultVertex = new BufferObject("Default", BUFFER_TARGET_VERTEX, 0, false);
     BufferObject::DefaultIndex = new BufferObject("Default", BUFFER_TARGET_INDEX, 0, false);
 
-    StencilFaceVolumeBack = PresetFace(STENCIL_KEEP, STENCIL_INCR_WRAP, STENCIL_KEEP, CMP_NOTEQUAL, 128, kAllBits, kAllBits);
-    StencilFaceVolumeFront = PresetFace(STENCIL_KEEP, STENCIL_DECR_WRAP, STENCIL_KEEP, CMP_NOTEQUAL, 128, kAllBits, kAllBits);
+    StencilFaceVolumeBack = PresetFace(STENCIL_KEEP, STENCIL_INCR_WRAP, STENCIL_KEEP, CMP_NOTEQUAL, 128, kPresetAllBits, kPresetAllBits);
+    StencilFaceVolumeFront = PresetFace(STENCIL_KEEP, STENCIL_DECR_WRAP, STENCIL_KEEP, CMP_NOTEQUAL, 128, kPresetAllBits, kPresetAllBits);
     StencilFaceClearBit0 = PresetFace(STENCIL_KEEP, STENCIL_KEEP, STENCIL_ZERO, CMP_ALWAYS, 0, 1, 1);
     StencilFaceSetBit0 = PresetFace(STENCIL_KEEP, STENCIL_KEEP, STENCIL_REPLACE, CMP_ALWAYS, 1, 1, 1);
     StencilFaceSetBit1 = PresetFace(STENCIL_KEEP, STENCIL_REPLACE, STENCIL_REPLACE, CMP_ALWAYS, 2, 2, 2);
@@ -164,9 +164,9 @@ void CreateRenderStatePresets()
     StencilFaceSetBit1Outside = PresetFace(STENCIL_KEEP, STENCIL_KEEP, STENCIL_REPLACE, CMP_NOTEQUAL, 2, 2, 2);
     for (uint32_t i = 0; i < 10; ++i)
     {
-        StencilFaceWriteValue[i] = PresetFace(STENCIL_KEEP, STENCIL_KEEP, STENCIL_REPLACE, CMP_ALWAYS, i, kAllBits, kAllBits);
-        StencilFaceEqualValue[i] = PresetFace(STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP, CMP_EQUAL, i, kAllBits, kAllBits);
-        StencilFaceNotEqualValue[i] = PresetFace(STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP, CMP_NOTEQUAL, i, kAllBits, kAllBits);
+        StencilFaceWriteValue[i] = PresetFace(STENCIL_KEEP, STENCIL_KEEP, STENCIL_REPLACE, CMP_ALWAYS, i, kPresetAllBits, kPresetAllBits);
+        StencilFaceEqualValue[i] = PresetFace(STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP, CMP_EQUAL, i, kPresetAllBits, kPresetAllBits);
+        StencilFaceNotEqualValue[i] = PresetFace(STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP, CMP_NOTEQUAL, i, kPresetAllBits, kPresetAllBits);
     }
 
     WrapState::Clamp = new WrapState(WRAP_CLAMP, WRAP_CLAMP);
