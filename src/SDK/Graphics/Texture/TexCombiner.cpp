@@ -155,6 +155,7 @@ bool TexCombinerDDS::SaveToFile(const char* name, const char* ext)
     CombStore32(header + 80, 4);
     memcpy(header + 84, "DXT5", 4);
     CombStore32(header + 108, 4096);
+    FileSystem::CreateUserFolder(name);
     File* file = FileSystem::CreateUserFile(name);
     if (!file)
         return false;
