@@ -28,8 +28,8 @@ else
 fi
 
 export CCACHE_BASEDIR="$top" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-unity=OFF
-[ "${CI:-}" = "true" ] && unity=ON
+# Unity batches make a clean build several times faster; KORVANE_UNITY=OFF builds file by file.
+unity="${KORVANE_UNITY:-ON}"
 jobs="$(nproc)"
 
 say "Configuring in $build (unity build: $unity)"
