@@ -1,0 +1,248 @@
+#include "ModelTestFixture.h"
+#include "platforms/linux/PodScene.h"
+
+namespace
+{
+// A mesh of vertex type 3 (interleaved position, normal, uv) from a shape.
+PodMesh PodTestMesh(const ShapeMesh& s)
+{
+    PodMesh m;
+    m.numVertex = s.VertexCount();
+    m.numFaces = static_cast<uint32_t>(s.indices.size() / 3);
+    m.interleavedMesh = true;
+    m.interleaved.resize(s.vertices.size() * 4);
+    std::memcpy(m.interleaved.data(), s.vertices.data(), m.interleaved.size());
+    m.faces.type = POD_DATA_USHORT;
+    m.faces.n = 1;
+    m.faces.stride = 2;
+    m.faces.data.resize(s.indices.size() * 2);
+    std::memcpy(m.faces.data.data(), s.indices.data(), m.faces.data.size());
+    auto stream = [](uint32_t n, uint32_t off) {
+        PodData d;
+        d.type = POD_DATA_FLOAT;
+        d.n = n;
+        d.stride = 32;
+        d.offset = off;
+        return d;
+    };
+    m.vertex = stream(3, 0);
+    m.normals = stream(3, 12);
+    m.uvw.push_back(stream(2, 24));
+    return m;
+}
+
+PodNode PodTestNode(const char* name, int idx, int parent, const Matrix& local)
+{
+    PodNode n;
+    n.name = name;
+    n.idx = idx;
+    n.idxParent = parent;
+    n.matrix.assign(local.m, local.m + 16);
+    return n;
+}
+
+// Nodes: "hull" (mesh 0, at (1,0,0)), "turret" (mesh 1, child of hull at (0,2,0)), "col_body" (mesh 0
+// again), then "slot_gun" (plain, child of turret, position (0,0,3)).
+PodScene PodTestScene()
+{
+    PodScene s;
+    s.meshes.push_back(PodTestMesh(MakeBoxShape("b", 2, 2, 2)));
+    s.meshes.push_back(PodTestMesh(MakeCylinderShape("c", 0.5f, 0.5f, 1, 6)));
+    s.numMeshNode = 3;
+    s.nodes.push_back(PodTestNode("hull", 0, -1, MakeTranslationMatrix(Vector3{1, 0, 0})));
+    s.nodes.push_back(PodTestNode("turret", 1, 0, MakeTranslationMatrix(Vector3{0, 2, 0})));
+    s.nodes.push_back(PodTestNode("col_body", 0, -1, Matrix::Identity));
+    PodNode plain;
+    plain.name = "slot_gun";
+    plain.idxParent = 1;
+    plain.position = {0, 0, 3};
+    s.nodes.push_back(plain);
+    s.textures = {"hull.tga", "hull.tga"};
+    s.materials.push_back(PodMaterial{"m0", 0, -1});
+    s.materials.push_back(PodMaterial{"m1", 1, -1});
+    s.nodes[0].idxMaterial = 0;
+    s.nodes[1].idxMaterial = 1;
+    return s;
+}
+
+std::vector<uint8_t> PodTestBytes(const PodScene& s)
+{
+    std::vector<uint8_t> out;
+    WritePodScene(s, out);
+    return out;
+}
+} // namespace
+
+using PodImportTest = ModelFixture;
+
+TEST_F(PodImportTest, WrittenScenesImportWithNodesMeshesAndMatrices)
+{
+    WriteBytes("data/models/tank/t.POD", PodTestBytes(PodTestScene()));
+    Model* m = LoadModel("data/models/tank/t.POD");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->meshCount, 4u);
+    const char* names[4] = {"hull", "turret", "col_body", "slot_gun"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(m->meshes[i].name, names[i]);
+    EXPECT_EQ(m->meshes[0].transform.GetTranslation(), (Vector3{1, 0, 0}));
+    EXPECT_EQ(m->meshes[1].transform.GetTranslation(), (Vector3{1, 2, 0}));
+    EXPECT_EQ(m->meshes[1].localTransform.GetTranslation(), (Vector3{0, 2, 0}));
+    EXPECT_EQ(m->meshes[3].transform.GetTranslation(), (Vector3{1, 2, 3}));
+    // Geometry points into the scene's blocks.
+    EXPECT_EQ(m->meshes[0].vertexType, 3);
+    EXPECT_EQ(m->meshes[0].vertexCount, 24u);
+    EXPECT_EQ(m->meshes[0].indexCount, 36u);
+    EXPECT_EQ(m->meshes[0].vertices, m->podScene->meshes[0].interleaved.data());
+    EXPECT_EQ(m->meshes[3].vertexCount, 0u);
+    EXPECT_EQ(m->meshes[3].vertices, nullptr);
+    // Hidden auxiliary meshes and the tree.
+    EXPECT_EQ(m->meshes[0].hidden, 0);
+    EXPECT_EQ(m->meshes[2].hidden, 1);
+    EXPECT_EQ(m->meshes[3].hidden, 1);
+    EXPECT_EQ(m->meshes[1].parent, &m->meshes[0]);
+    EXPECT_EQ(m->meshes[3].parent, &m->meshes[1]);
+    EXPECT_EQ(m->rootMeshes.Length(), 2);
+    EXPECT_TRUE(m->meshes[3].IsDescendantOf(&m->meshes[0]));
+    // Both materials name the same texture: one shared path and material.
+    ASSERT_NE(m->meshes[0].material, nullptr);
+    EXPECT_EQ(m->meshes[0].material, m->meshes[1].material);
+    EXPECT_STREQ(m->meshes[0].material->texturePath, "data/models/textures/hull.tga");
+    EXPECT_EQ(m->meshes[2].material, m->meshes[3].material); // both the default copy
+    EXPECT_EQ(m->keepPodScene, 0);
+    EXPECT_NEAR(m->boundsMax.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(m->boundsMax.y, 3.0f, 1e-5f);
+    ASSERT_EQ(m->animations.Length(), 1);
+    EXPECT_STREQ(m->animations[0]->name, "idle");
+
+    // Static scenes are dropped with the source data and read again on demand.
+    m->ReleaseSourceData();
+    EXPECT_EQ(m->podScene, nullptr);
+    EXPECT_EQ(m->meshes[0].vertices, nullptr);
+    ASSERT_NE(m->RestoreSourceData(), nullptr);
+    ASSERT_NE(m->podScene, nullptr);
+    EXPECT_EQ(m->meshes[1].vertices, m->podScene->meshes[1].interleaved.data());
+    Matrix world;
+    m->meshes[3].GetModelMatrix(world);
+    EXPECT_EQ(world.GetTranslation(), (Vector3{1, 2, 3}));
+}
+
+TEST_F(PodImportTest, MatrixTracksFollowTheFrameAndScaleWithTheLoadScale)
+{
+    PodScene s = PodTestScene();
+    s.numFrame = 3;
+    s.nodes[0].animFlags = POD_ANIM_MATRIX;
+    s.nodes[0].matrix.clear();
+    for (int f = 0; f < 3; ++f)
+    {
+        const Matrix t = MakeTranslationMatrix(Vector3{float(f), 0, 0});
+        s.nodes[0].matrix.insert(s.nodes[0].matrix.end(), t.m, t.m + 16);
+    }
+    WriteBytes("data/models/anim.POD", PodTestBytes(s));
+    Model* m = LoadModel("data/models/anim.POD");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->keepPodScene, 1);
+    Matrix w;
+    m->SetPodFrame(2.0f);
+    m->meshes[1].GetModelMatrix(w);
+    EXPECT_EQ(w.GetTranslation(), (Vector3{2, 2, 0}));
+    m->SetPodFrame(1.0f);
+    m->meshes[0].GetModelMatrix(w);
+    EXPECT_EQ(w.GetTranslation(), (Vector3{1, 0, 0}));
+    // Animated scenes are kept without their data, and refilled from the file.
+    m->ReleaseSourceData();
+    ASSERT_NE(m->podScene, nullptr);
+    EXPECT_TRUE(m->podScene->meshes[0].interleaved.empty());
+    ASSERT_NE(m->RestoreSourceData(), nullptr);
+    EXPECT_EQ(m->meshes[0].vertices, m->podScene->meshes[0].interleaved.data());
+
+    // Scale 2: another cache entry with doubled translations and positions.
+    SetModelLoadScale(2.0f);
+    Model* big = LoadModel("data/models/anim.POD");
+    ASSERT_NE(big, nullptr);
+    EXPECT_NE(big, m);
+    EXPECT_EQ(FindLoadedModel("data/models/anim.POD", false), big);
+    big->SetPodFrame(2.0f);
+    big->meshes[1].GetModelMatrix(w);
+    EXPECT_EQ(w.GetTranslation(), (Vector3{4, 4, 0}));
+    EXPECT_NEAR(big->meshes[0].boundsMax.x, 2.0f, 1e-6f);
+    SetModelLoadScale(1.0f);
+    EXPECT_EQ(FindLoadedModel("data/models/anim.POD", false), m);
+}
+
+TEST_F(PodImportTest, VertexTypeFollowsTheStreams)
+{
+    struct Case
+    {
+        uint32_t uv;
+        bool n, tb, c;
+        uint8_t type;
+    };
+    const Case cases[] = {
+        {1, true, true, false, 22}, {2, true, true, true, 27}, {0, false, false, false, 0},
+        {0, true, false, false, VERTEX_TYPE_UNSUPPORTED},      {2, false, false, false, 2},
+        {0, false, false, true, 1}, {1, true, false, false, 3}, {1, false, false, true, 4},
+        {1, true, false, true, 5},  {2, true, false, true, 6},  {2, true, false, false, 21},
+        {3, true, false, false, VERTEX_TYPE_UNSUPPORTED},
+    };
+    for (const Case& c : cases)
+    {
+        PodMesh m;
+        m.uvw.resize(c.uv);
+        for (PodData& d : m.uvw)
+            d.n = 2;
+        m.normals.n = c.n ? 3 : 0;
+        m.tangents.n = m.binormals.n = c.tb ? 3 : 0;
+        m.colours.n = c.c ? 1 : 0;
+        EXPECT_EQ(SelectPodVertexType(m), c.type) << c.uv << c.n << c.tb << c.c;
+    }
+}
+
+TEST_F(PodImportTest, InconsistentFilesAreRefusedAndNotCached)
+{
+    const std::vector<uint8_t> good = PodTestBytes(PodTestScene());
+    PodScene probe;
+    ASSERT_TRUE(probe.ReadFromMemory(good.data(), good.size()));
+    for (size_t n = 0; n < good.size(); ++n)
+        EXPECT_FALSE(probe.ReadFromMemory(good.data(), n)) << n;
+
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(PodScene&);
+    };
+    const Case cases[] = {
+        {"parent out of range", [](PodScene& s) { s.nodes[1].idxParent = 9; }},
+        {"parent loop", [](PodScene& s) { s.nodes[0].idxParent = 1; }},
+        {"mesh index out of range", [](PodScene& s) { s.nodes[2].idx = 2; }},
+        {"more mesh nodes than nodes", [](PodScene& s) { s.numMeshNode = 5; }},
+        {"face beyond the vertices", [](PodScene& s) { s.meshes[0].faces.data[0] = 200; }},
+        {"faces shorter than the count", [](PodScene& s) { s.meshes[0].numFaces += 1; }},
+        {"stream past the block", [](PodScene& s) { s.meshes[1].uvw[0].offset = 28; }},
+        {"stride below the element", [](PodScene& s) { s.meshes[1].normals.stride = 8; }},
+        {"animated track too short", [](PodScene& s) {
+             s.numFrame = 4;
+             s.nodes[0].animFlags = POD_ANIM_MATRIX;
+         }},
+        {"matrix index past the matrices", [](PodScene& s) { s.nodes[0].matrixIdx = {0, 16}; s.numFrame = 2; s.nodes[0].animFlags = POD_ANIM_MATRIX; }},
+    };
+    for (const Case& c : cases)
+    {
+        PodScene s = PodTestScene();
+        c.spoil(s);
+        WriteBytes("data/models/bad.POD", PodTestBytes(s));
+        EXPECT_EQ(LoadModel("data/models/bad.POD"), nullptr) << c.what;
+        EXPECT_EQ(Model::ManagedCount(), 0) << c.what;
+    }
+
+    // A stream laid out unlike the type's layout is not read in place: the mesh is not drawn.
+    PodScene odd = PodTestScene();
+    std::swap(odd.meshes[0].normals.offset, odd.meshes[0].uvw[0].offset);
+    odd.meshes[0].uvw[0].offset = 12;
+    odd.meshes[0].normals.offset = 20;
+    WriteBytes("data/models/odd.POD", PodTestBytes(odd));
+    Model* m = LoadModel("data/models/odd.POD");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->meshes[0].vertexType, VERTEX_TYPE_UNSUPPORTED);
+    EXPECT_EQ(m->meshes[0].vertices, nullptr);
+    EXPECT_EQ(m->meshes[0].hidden, 1);
+}
