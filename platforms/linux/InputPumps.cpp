@@ -89,15 +89,6 @@ void OnControllerAdded(int deviceIndex)
     OpenPad(deviceIndex);
 }
 
-void RunInputTail()
-{
-    SwitchInputDevice();
-    SDL_JoystickUpdate();
-    CopyKeyStates();
-    GetPad(0).Poll();
-    GetPad(1).Poll();
-}
-
 void RunUpdateMouse()
 {
     if (WindowParams* params = GetMainWindowParams())
@@ -127,6 +118,15 @@ void HandleInputEvent(const SDL_Event& event)
     default:
         break;
     }
+}
+
+void InputFrameEnd()
+{
+    SwitchInputDevice();
+    SDL_JoystickUpdate();
+    CopyKeyStates();
+    GetPad(0).Poll();
+    GetPad(1).Poll();
 }
 
 void UpdateMouse(WindowParams* params)
@@ -198,7 +198,7 @@ void RegisterInputPassSteps()
     RestartPassHooks& hooks = GetRestartPassHooks();
     hooks.buildKeyTables = BuildKeyTables;
     hooks.updateMouse = RunUpdateMouse;
-    hooks.inputTail = RunInputTail;
+    hooks.inputTail = InputFrameEnd;
     GetGameServiceHooks().pumpScreenEvents = PumpScreenEvents;
     SetSdlEventHook(HandleInputEvent);
 }

@@ -9,6 +9,9 @@ void HandleInputEvent(const SDL_Event& event);
 // Reads the system mouse into the pointer state, posts pointer events, captures and re-centres the
 // pointer during gameplay.
 void UpdateMouse(WindowParams* params);
+// The main loop's input tail: the active-device switch with the snapshot rolls, the joystick update, the
+// key copy and the polls of both pads.
+void InputFrameEnd();
 // Installs the key tables, the mouse update, the input tail and the event hook into the restart pass.
 void RegisterInputPassSteps();
 // Alt flags, capture and cursor flags back to their start values (tests).
