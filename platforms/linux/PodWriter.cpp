@@ -68,7 +68,7 @@ void PodPutData(std::vector<uint8_t>& out, uint32_t tag, const PodData& d)
 void WritePodScene(const PodScene& scene, std::vector<uint8_t>& out)
 {
     out.clear();
-    PodPutBlock(out, POD_TAG_VERSION, kPodVersionText, sizeof(kPodVersionText));
+    PodPutBlock(out, POD_TAG_VERSION, kPodVersionText, strlen(kPodVersionText) + 1);
     PodOpen(out, POD_TAG_SCENE);
     PodPutValue(out, POD_SCENE_NUM_NODE, scene.NumNode());
     PodPutValue(out, POD_SCENE_NUM_MESH_NODE, scene.numMeshNode);

@@ -3,8 +3,10 @@
 #include "SDK/Graphics/Texture/Texture2DOGL.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
+#include "SDK/ImgDecoders/PVRHeader.h"
 #include "platforms/linux/WorkerThread.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
