@@ -1,6 +1,7 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Graphics/BufferObject/BufferObject.h"
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/utils/Debug.h"
@@ -22,6 +23,7 @@ Graphics::Graphics()
     // The presets exist before any device; this makes sure of it even for a device made very early.
     CreateRenderStatePresets();
     KV_ASSERT_MSG(s_instance == nullptr, "a graphics device exists already");
+    g_GraphicsInfo = GraphicsInfo();
     s_instance = this;
 
     for (auto& target : m_colorMasks)

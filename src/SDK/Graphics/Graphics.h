@@ -7,6 +7,7 @@
 // Render states are requested by pointing blendState/depthState/stencilState/rasterizerState at presets;
 // they reach the API only through ApplyStates (which program binding calls), compared by identity and
 // then field by field. Pending textures of units 0 and 1 wait for ApplyStates as well.
+#include "SDK/Graphics/GpuProgram/Uniform.h"
 #include "SDK/Graphics/RenderBuffer.h"
 #include "SDK/Graphics/VertexBufferType.h"
 #include "SDK/math/Matrix.h"
@@ -16,6 +17,8 @@
 class BlendState;
 class BufferObject;
 class DepthState;
+class GpuProgram;
+class GraphicsExtensions;
 class RasterizerState;
 class StencilState;
 class Texture2D;
@@ -76,6 +79,27 @@ public:
     virtual ~Graphics();
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
+
+    // --- programs and start-up (GraphicsPrograms.cpp) ------------------------------------------------------
+    // Opens "data/comsh/<api level>_<quality index>.bsh" for the program creations that follow.
+    virtual void OpenShaderCache();
+    virtual void CloseShaderCache();
+    // Whether a texture of that format can be a complete colour render target.
+    virtual bool TestRenderToTexture(int32_t /*format*/) { return false; }
+    // The start-up step after construction: quality tier, built-in programs and the renderer, the shared
+    // quad index buffer. Called once by the code that makes the device.
+    void Init();
+    void UpdateQualityFlags();
+    void CreateDefaultPrograms();
+    // Applies the states, makes the program current and writes the current colour into its last
+    // parameter (clamped to [0, 1] below tier -1). Returns the program.
+    GpuProgram* BindProgram(GpuProgram* program);
+    // Rows 0..2 of the transposed model matrix into parameters 0..2 (nothing without a parameter block).
+    GpuProgram* SetObjectMatrix(const Matrix& matrix, GpuProgram* program);
+    // Uploads the current program's changed uniform blocks (every draw does, just before the draw call).
+    static void CommitCurrentProgram();
+    // Deletes the renderer, every GPU program and the quad index buffer (the device's destructor).
+    void ReleaseDeviceObjects();
 
     // --- vertex layouts --------------------------------------------------------------------------------
     // Specifies the attributes of `type` from `vertices` (client memory, or an offset into the current
@@ -168,6 +192,9 @@ public:
     BufferObject* GetSecondStreamBuffer() const { return m_secondStreamBuffer; }
     RenderBuffer* GetCurrentRenderBuffer() const { return m_renderBuffer; }
     Texture2D* GetBoundTexture(int32_t unit) const;
+    uint32_t GetBoundRenderbufferName() const { return m_boundRenderbuffer; }
+    // For code that binds a framebuffer itself (resolves): records it as the current render buffer.
+    void MakeRenderBufferCurrent(RenderBuffer* buffer) { m_renderBuffer = buffer; }
     int32_t GetTextureUnitCount() const { return m_textureUnitCount; }
 
     // Called by destructors so that no cache keeps a dangling pointer.
@@ -186,6 +213,15 @@ public:
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     // Make textures resident before they are bound.
     bool ensureTexturesLoaded = true;
+
+    // Uniform blocks every program may read.
+    SceneData sceneData;
+    FrameData frameData;
+    // The renderer, made by CreateDefaultPrograms (null before).
+    GraphicsExtensions* renderer = nullptr;
+    // The built-in programs in their slots (26 programs in 28 slots; a failed creation stays null).
+    static constexpr int kBuiltinProgramSlots = 28;
+    GpuProgram* programs[kBuiltinProgramSlots] = {};
 
 protected:
     static Graphics* s_instance;

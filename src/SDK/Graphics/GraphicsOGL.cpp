@@ -130,6 +130,7 @@ GraphicsOGL::GraphicsOGL()
     ReadCompressedFormats();
 
     ReplaceAnisotropicFilters();
+    ReadCapabilities();
 
     s_nullTexture = new Texture2D();
     m_boundTextures = new Texture2D*[m_textureUnitCount];
@@ -140,6 +141,7 @@ GraphicsOGL::GraphicsOGL()
 
 GraphicsOGL::~GraphicsOGL()
 {
+    ReleaseDeviceObjects();
     if (m_vertexArray && gl.DeleteVertexArrays)
     {
         gl.BindVertexArray(0);
@@ -358,6 +360,7 @@ void GraphicsOGL::DrawIndexed16(int32_t mode, const void* indices, int32_t count
         return;
     UpdateVertexAttribArrays();
     BindBuffer(m_indexBuffer);
+    CommitCurrentProgram();
     gl.DrawElements(OglDrawMode(mode), count, GL_UNSIGNED_SHORT, indices);
     CountIndexedDraw(mode, count);
 }
@@ -366,6 +369,7 @@ void GraphicsOGL::DrawIndexed16Instanced(int32_t mode, const void* indices, int3
 {
     UpdateVertexAttribArrays();
     BindBuffer(m_indexBuffer);
+    CommitCurrentProgram();
     if (instances < 2)
         gl.DrawElements(OglDrawMode(mode), count, GL_UNSIGNED_SHORT, indices);
     else
@@ -377,6 +381,7 @@ void GraphicsOGL::DrawIndexed32(int32_t mode, const void* indices, int32_t count
 {
     UpdateVertexAttribArrays();
     BindBuffer(m_indexBuffer);
+    CommitCurrentProgram();
     gl.DrawElements(OglDrawMode(mode), count, GL_UNSIGNED_INT, indices);
     CountIndexedDraw(mode, count);
 }
@@ -385,6 +390,7 @@ void GraphicsOGL::DrawIndexed32Instanced(int32_t mode, const void* indices, int3
 {
     UpdateVertexAttribArrays();
     BindBuffer(m_indexBuffer);
+    CommitCurrentProgram();
     if (instances < 2)
         gl.DrawElements(OglDrawMode(mode), count, GL_UNSIGNED_INT, indices);
     else
@@ -395,6 +401,7 @@ void GraphicsOGL::DrawIndexed32Instanced(int32_t mode, const void* indices, int3
 void GraphicsOGL::DrawArrays(int32_t mode, int32_t count)
 {
     UpdateVertexAttribArrays();
+    CommitCurrentProgram();
     gl.DrawArrays(OglDrawMode(mode), 0, count);
     CountArrayDraw(mode, count);
 }
@@ -402,6 +409,7 @@ void GraphicsOGL::DrawArrays(int32_t mode, int32_t count)
 void GraphicsOGL::DrawArraysInstanced(int32_t mode, int32_t count, int32_t instances)
 {
     UpdateVertexAttribArrays();
+    CommitCurrentProgram();
     if (instances >= 2)
         gl.DrawArraysInstanced(OglDrawMode(mode), 0, count, instances);
     else

@@ -67,11 +67,15 @@ public:
                     void* destination) override;
     void SetPendingTexture(int32_t unit, Texture2D* texture) override;
     void UpdateVertexAttribArrays() override;
+    bool TestRenderToTexture(int32_t format) override;
 
     // Records a renderbuffer bound by code that creates render targets (so the cache stays true).
     void NoteRenderbufferBound(uint32_t name) { m_boundRenderbuffer = name; }
     // Records a GL buffer bound directly on a target (0 vertex, 1 index).
     void NoteBufferBound(int32_t target, uint32_t name);
+    // A GL buffer was deleted: a binding recorded for it falls back to the placeholder (name 0) and the
+    // vertex stream caches that refer to it are emptied.
+    void OnBufferNameDeleted(uint32_t name);
 
     // Driver limits and strings read at creation.
     float maxAnisotropy = 1.0f;
@@ -94,6 +98,8 @@ private:
     void SpecifyLayout(const VertexLayout& layout, const uint8_t* base);
     void ReplaceAnisotropicFilters();
     void ReadCompressedFormats();
+    // The driver strings, limits and compressed formats read above, copied into the global GraphicsInfo.
+    void ReadCapabilities();
 
     uint32_t m_vertexArray = 0;
     bool m_polygonOffsetEnabled = false;

@@ -1,0 +1,18 @@
+// Copies tex0 to the target; FLIP_Y turns it upside down.
+VARYING vec2 v_uv;
+#ifdef VERT_SHADER
+in vec4 att_pos;
+in vec2 att_uv0;
+void main()
+{
+    v_uv = att_uv0;
+#ifdef FLIP_Y
+    v_uv.y = 1.0 - v_uv.y;
+#endif
+    gl_Position = vec4(att_pos.xy, 0.0, 1.0);
+}
+#else
+uniform sampler2D tex0;
+out vec4 FragColor;
+void main() { FragColor = texture(tex0, v_uv); }
+#endif

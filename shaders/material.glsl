@@ -1,0 +1,210 @@
+// The renderer's material programs (forward with USE_FORWARD, otherwise written to the G-buffer):
+// terrain, water, materials, instanced, skinned, palette and generic-bone meshes, grass, foliage,
+// billboards and tank tracks. Object rows are parameters 0..2 for non-instanced meshes with 3 or more
+// parameters; instanced meshes take them from att_inst0..2, procedural instances from `bones`.
+#if defined(USE_SKIN) || defined(USE_PALETTE) || defined(USE_BONES) || defined(USE_PROC_INST)
+#define MAT_HAS_BONES
+uniform vec4 bones[MAX_BONES * 3];
+#endif
+#ifdef USE_CSM
+uniform CsmBlock csm;
+#endif
+
+VARYING vec4 v_col;
+VARYING vec2 v_uv;
+VARYING vec3 v_nor;
+VARYING vec3 v_tan;
+VARYING vec3 v_world;
+VARYING float v_fade;
+
+#ifdef VERT_SHADER
+in vec3 att_pos;
+in vec3 att_nor;
+in vec4 att_col;
+in vec2 att_uv0;
+in vec3 att_tan;
+in vec4 att_inst0;
+in vec4 att_inst1;
+in vec4 att_inst2;
+in vec4 att_inst3;
+in vec4 att_boneI;
+in vec4 att_boneW;
+
+vec3 MatBone(int bone, vec4 p)
+{
+#ifdef MAT_HAS_BONES
+    int b = bone * 3;
+    return vec3(dot(bones[b], p), dot(bones[b + 1], p), dot(bones[b + 2], p));
+#else
+    return p.xyz;
+#endif
+}
+
+void main()
+{
+    vec4 p = vec4(att_pos, 1.0);
+    vec3 n = att_nor;
+    vec3 t = att_tan;
+    v_col = vec4(1.0);
+    v_fade = 1.0;
+#if defined(USE_SKIN)
+    vec3 sp = vec3(0.0);
+    vec3 sn = vec3(0.0);
+    for (int i = 0; i < 4; ++i)
+    {
+        sp += att_boneW[i] * MatBone(int(att_boneI[i]), p);
+        sn += att_boneW[i] * MatBone(int(att_boneI[i]), vec4(n, 0.0));
+    }
+    p = vec4(sp, 1.0);
+    n = sn;
+#elif defined(USE_PALETTE) || defined(USE_BONES)
+    // One bone per vertex (generic vertices carry it in att_boneI.x).
+    int bone = int(att_boneI.x);
+    p = vec4(MatBone(bone, p), 1.0);
+    n = MatBone(bone, vec4(n, 0.0));
+    t = MatBone(bone, vec4(t, 0.0));
+#endif
+#if defined(USE_PROC_INST)
+    int row = gl_InstanceID * 3;
+    vec3 world = vec3(dot(bones[row], p), dot(bones[row + 1], p), dot(bones[row + 2], p));
+#elif defined(USE_INST)
+    vec3 world = TransformRows(att_inst0, att_inst1, att_inst2, p);
+    n = RotateRows(att_inst0, att_inst1, att_inst2, n);
+    t = RotateRows(att_inst0, att_inst1, att_inst2, t);
+    v_col = vec4(att_inst3.xyz, 1.0);
+#elif NUM_PARAM >= 3 && !defined(USE_TERRAIN) && !defined(USE_GRASS)
+    vec3 world = TransformRows(param[0], param[1], param[2], p);
+    n = RotateRows(param[0], param[1], param[2], n);
+    t = RotateRows(param[0], param[1], param[2], t);
+#else
+    vec3 world = p.xyz;
+#endif
+#ifdef USE_FLAG_ANIM
+    world.y += sin(world.x * 0.7 + frame.camPos.w * 3.0) * 0.15 * att_uv0.x;
+#endif
+#if defined(USE_GRASS) || defined(USE_FOLIAGE)
+#if NUM_PARAM > 0
+    world.xz += sin(world.zx * 0.3 + param[0].x) * 0.05 * att_pos.y;
+#endif
+    v_col *= att_col;
+#endif
+#ifdef USE_BILLBOARD
+    // Billboards face the camera around the vertical axis.
+    vec3 toCam = normalize(vec3(frame.camPos.x - world.x, 0.0, frame.camPos.z - world.z) + vec3(1e-4, 0.0, 0.0));
+    n = toCam;
+#endif
+#ifdef USE_FOREST_BLEND
+    v_fade = clamp(distance(world, frame.camPos.xyz) * 0.01, 0.0, 1.0);
+#endif
+    gl_Position = ProjectWorld(world);
+    v_world = world;
+    v_nor = n;
+    v_tan = t;
+    v_uv = att_uv0;
+#if defined(USE_TRACKS) && NUM_PARAM >= 4
+    v_uv += param[3].xy;
+#endif
+#if defined(USE_TERRAIN) && NUM_PARAM >= 2
+    // Terrain parameters: 0 = uv scale and offset, 1 = detail scale and blend.
+    v_uv = world.xz * param[0].xy + param[0].zw;
+    v_fade = param[1].y;
+#elif defined(USE_TERRAIN_LOW)
+    v_uv = world.xz * 0.05;
+#endif
+}
+
+#else
+
+uniform sampler2D tex0;
+uniform sampler2D tex1;
+uniform sampler2D tex2;
+uniform sampler2D tex3;
+uniform sampler2D tex7;
+out vec4 FragColor;
+#ifndef USE_FORWARD
+out vec4 FragColor2;
+#endif
+
+float MatShadow(vec3 world)
+{
+#ifdef USE_CSM
+    vec4 w = vec4(world, 1.0);
+    vec3 c0 = vec3(dot(csm.prjMat0[0], w), dot(csm.prjMat0[1], w), dot(csm.prjMat0[2], w));
+    vec3 c1 = vec3(dot(csm.prjMat1[0], w), dot(csm.prjMat1[1], w), dot(csm.prjMat1[2], w));
+    float viewDepth = gl_FragCoord.z;
+    vec3 sc = viewDepth < CSM_DIST0 ? c0 : c1;
+    sc = sc * 0.5 + 0.5;
+    if (viewDepth > CSM_DISTN)
+        return 1.0;
+    float stored = texture(tex7, sc.xy).r;
+    return sc.z - 0.002 > stored ? 0.5 : 1.0;
+#else
+    return 1.0;
+#endif
+}
+
+void main()
+{
+    vec4 c = v_col;
+#ifdef USE_TEX
+    c *= texture(tex0, v_uv);
+#endif
+#if defined(USE_TERRAIN) || defined(USE_TERRAIN_LOW)
+    c *= mix(texture(tex0, v_uv), texture(tex1, v_uv * 4.0), clamp(v_fade, 0.0, 1.0));
+#endif
+#if defined(USE_MAT) && !defined(USE_INST) && NUM_PARAM >= 4
+    c.rgb *= param[NUM_PARAM - 1].rgb;
+#elif defined(USE_MAT) && defined(USE_INST) && NUM_PARAM > 0
+    c.rgb *= param[0].rgb;
+#endif
+#if defined(USE_TEX) && (defined(USE_GRASS) || defined(USE_FOLIAGE) || defined(USE_BILLBOARD) || defined(USE_BLEND))
+    if (c.a < DISCARD_VAL)
+        discard;
+#endif
+#ifdef USE_FOREST_BLEND
+    c.a *= v_fade;
+#endif
+    vec3 n = normalize(v_nor);
+#ifdef USE_TS
+    vec3 t = normalize(v_tan - n * dot(n, v_tan));
+    vec3 b = cross(n, t);
+    vec3 tn = texture(tex2, v_uv).USE_NMAP.xyz * 2.0 - 1.0;
+    n = normalize(tn.x * t + tn.y * b + tn.z * n);
+#endif
+#ifdef USE_CAMO
+    c.rgb = mix(c.rgb, param[NUM_PARAM - 1].rgb, texture(tex3, v_uv * 3.0).r);
+#endif
+#ifdef USE_WATER
+    vec3 waterN = vec3(0.0, 1.0, 0.0);
+#if defined(USE_WATER_HI)
+    waterN = normalize(vec3(sin(v_world.x * 0.2 + frame.camPos.w), 8.0, cos(v_world.z * 0.2 + frame.camPos.w)));
+#elif defined(USE_WATER_MED)
+    waterN = normalize(vec3(sin(v_world.x * 0.2), 8.0, 0.0));
+#endif
+    n = waterN;
+    c = vec4(0.1, 0.25, 0.3, 0.8);
+#endif
+    float light = 1.0;
+#if defined(USE_NORMAL) || defined(USE_WATER) || defined(USE_TS)
+    light = SunLight(n) * MatShadow(v_world);
+#endif
+#ifdef USE_METALLIC
+    vec3 viewDir = normalize(frame.camPos.xyz - v_world);
+    light += pow(max(dot(reflect(-viewDir, n), vec3(0.0, 1.0, 0.0)), 0.0), 16.0) * 0.5;
+#endif
+#ifdef USE_FORWARD
+    vec3 lit = c.rgb * light;
+#ifdef USE_EMISSIVE
+    lit += c.rgb * c.a;
+#endif
+    FragColor = vec4(lit, c.a);
+#else
+    FragColor = vec4(c.rgb, light);
+#ifdef USE_EMISSIVE
+    FragColor2 = vec4(n * 0.5 + 0.5, 1.0);
+#else
+    FragColor2 = vec4(n * 0.5 + 0.5, 0.0);
+#endif
+#endif
+}
+#endif

@@ -1,0 +1,28 @@
+// The sky dome around the camera: gradient from parameter 0 (horizon) to parameter 1 (zenith), the sun
+// disc (parameter 2 direction, parameter 3 colour); ENABLE_STARS adds stars from tex0 at night.
+VARYING vec3 v_dir;
+VARYING vec2 v_uv;
+#ifdef VERT_SHADER
+in vec3 att_pos;
+in vec2 att_uv0;
+void main()
+{
+    v_dir = att_pos;
+    v_uv = att_uv0;
+    gl_Position = ProjectWorld(frame.camPos.xyz + att_pos).xyww;
+}
+#else
+uniform sampler2D tex0;
+out vec4 FragColor;
+void main()
+{
+    vec3 dir = normalize(v_dir);
+    vec3 c = mix(param[0].rgb, param[1].rgb, clamp(dir.y, 0.0, 1.0));
+    float sun = pow(max(dot(dir, normalize(param[2].xyz + vec3(0.0, 1e-4, 0.0))), 0.0), 256.0);
+    c += param[3].rgb * sun;
+#ifdef ENABLE_STARS
+    c += texture(tex0, v_uv * param[4].xy).rgb * param[5].x;
+#endif
+    FragColor = vec4(c, 1.0);
+}
+#endif

@@ -1,0 +1,61 @@
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/GpuProgram/GpuProgram.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/ProgramRecipes.h"
+#include "SDK/utils/Debug.h"
+
+int32_t g_MaterialDetailMode = 0;
+
+RendererUniforms::RendererUniforms(SceneData* sceneBlock, FrameData* frameBlock) : scene(sceneBlock), frame(frameBlock) {}
+
+namespace
+{
+const char* RendererDefine(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+}
+
+GraphicsExtensions::GraphicsExtensions(Graphics* owner)
+    : device(owner), uniforms(owner ? &owner->sceneData : nullptr, owner ? &owner->frameData : nullptr)
+{
+    *materialDetailMode = 0;
+    // Programs made from here on bind this renderer's shadow blocks.
+    if (device)
+        device->renderer = this;
+    const int32_t tier = g_GraphicsInfo.qualityTier;
+    int32_t setCreations = 0;
+    VisitRendererPrograms(tier, this, [this, &setCreations](GpuProgram** slot, const ProgramRecipe& recipe) {
+        if (setCreations == 0)
+            DebugLog("\nCompiling: %s", "Forward Renderer");
+        else if (setCreations == 32 && g_GraphicsInfo.qualityTier <= -1)
+            DebugLog("\nCompiling: %s", "Deferred Renderer");
+        ++setCreations;
+        UniformData<Vector4>* params =
+            recipe.extra == PROGRAM_EXTRA_TERRAIN_PARAMS ? &uniforms.terrainParams : nullptr;
+        UniformData<Matrix3x4>* bones =
+            recipe.extra == PROGRAM_EXTRA_INSTANCE_MATRICES ? &uniforms.instanceMatrices : nullptr;
+        GpuProgram* program = CreateGpuProgram(recipe.paramCount, params, bones, RendererDefine(recipe.defines[0]),
+                                               RendererDefine(recipe.defines[1]), RendererDefine(recipe.defines[2]),
+                                               RendererDefine(recipe.defines[3]));
+        if (!program)
+            ++failedCount;
+        if (slot)
+            *slot = program;
+    });
+    for (ProgramSet* set : {&forwardSet, &secondSet})
+        for (const auto& twin : kProgramSetTwins)
+            set->slots[twin[0]] = set->slots[twin[1]];
+    // Without the deferred path both sets hold the forward programs.
+    if (tier > -1)
+        secondSet = forwardSet;
+
+    *materialDetailMode = 0;
+    currentSet = &forwardSet;
+    toneMapInLighting = 1;
+    postTuning[0] = 0.062f;
+    postTuning[1] = 0.05f;
+    postTuning[2] = 0.062f;
+    postTuning[3] = 0.17f;
+    postTuningScalar = 0.04f;
+    if (failedCount)
+        DebugLog("\nRenderer: %d of %d programs failed", failedCount, createdCount);
+}

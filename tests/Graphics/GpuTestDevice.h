@@ -1,0 +1,91 @@
+#pragma once
+// A device over a hidden window for the GPU object tests: the main render buffer covers the window, the
+// data root is the build folder (where the shader caches are generated) and the user folder a temp
+// folder. Init() runs the device's start-up step at a chosen quality tier (as the player's saved choice).
+#include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
+#include "SDK/Graphics/GpuProgram/GpuProgram.h"
+#include "SDK/Graphics/GpuProgram/ShaderCache.h"
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/GraphicsOGL.h"
+#include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+
+#include <GL/glew.h>
+#include "support/GLTestContext.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+class GpuDeviceTest : public ::testing::Test
+{
+protected:
+    static constexpr int kSize = 64;
+
+    void SetUp() override
+    {
+        context = std::make_unique<GLTestContext>(kSize, kSize);
+        if (!context->Valid())
+            GTEST_SKIP() << "no OpenGL 3.3 context";
+        const char* build = getenv("KORVANE_BUILD_DIR");
+        dataRoot = build ? std::string(build) + "/" : std::string("./");
+        SetDataRoot(dataRoot.c_str());
+        SetUserFolder(user.Folder().c_str());
+        FileSystem::Reset();
+        ResetGraphicsQuality();
+        GetGpuProgramCounters() = GpuProgramCounters();
+        SetShaderBody(nullptr);
+        mainBuffer = new RenderBuffer(kSize, kSize, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0);
+        SetMainRenderBuffer(mainBuffer);
+        device = std::make_unique<GraphicsOGL>();
+    }
+
+    void TearDown() override
+    {
+        device.reset();
+        ShaderCache::Close();
+        SetShaderBody(nullptr);
+        SetMainRenderBuffer(nullptr);
+        delete mainBuffer;
+        mainBuffer = nullptr;
+        context.reset();
+        FileSystem::Reset();
+        SetDataRoot("../");
+        SetUserFolder("");
+        ResetGraphicsQuality();
+    }
+
+    // The start-up step with the tier as the player's choice.
+    void InitAtTier(int32_t tier)
+    {
+        GetGraphicsQualityOptions().quality = tier;
+        device->Init();
+    }
+
+    // Identity projection-view, counted as a change so programs upload it.
+    void IdentityCamera()
+    {
+        Matrix* pv = device->frameData.pvMatT.GetForWrite();
+        *pv = Matrix();
+    }
+
+    // RGBA of one pixel of the current read framebuffer.
+    std::array<uint8_t, 4> Pixel(int x, int y)
+    {
+        std::array<uint8_t, 4> p{};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    }
+
+    std::unique_ptr<GLTestContext> context;
+    TempDir user;
+    std::string dataRoot;
+    RenderBuffer* mainBuffer = nullptr;
+    std::unique_ptr<GraphicsOGL> device;
+};
