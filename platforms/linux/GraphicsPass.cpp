@@ -21,8 +21,12 @@ void DestroyPassObjectsStep()
 
 void CreateGraphicsDevice()
 {
-    if (!Graphics::GetInstance())
-        new GraphicsOGL();
+    if (Graphics::GetInstance())
+        return;
+    // The device's start-up step (quality tier, programs from the shader cache, renderer, quad index
+    // buffer) runs once the device and its caches exist.
+    Graphics* device = new GraphicsOGL();
+    device->Init();
 }
 
 void BeginMainRenderPass()
