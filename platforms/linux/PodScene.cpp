@@ -5,7 +5,7 @@
 
 #include "SDK/math/Quaternion.h"
 
-const char kPodVersionText[] = "AB.POD.2.0";
+const char kPodVersionText[11] = "AB.POD.2.0";
 
 namespace
 {

@@ -85,7 +85,7 @@ enum PodAnimFlags : uint32_t
     POD_ANIM_MATRIX = 8,
 };
 
-extern const char kPodVersionText[]; // "AB.POD.2.0"
+extern const char kPodVersionText[11]; // "AB.POD.2.0" with its terminator
 
 // One vertex stream (or the faces): components of a type; in an interleaved mesh the offset is into the
 // interleaved block, otherwise the data is held here.

@@ -48,6 +48,14 @@ class Model : public ManagedArray<Model, 4096>
 
     // Buffers and source data.
     void ComputeBufferSizes();
+    // Builds the GPU vertex and index buffers (nothing when they exist).
+    void CreateBuffers();
+    void ReleaseBuffers();
+    // Lays the meshes out as the GPU buffers hold them, writing into the two destinations when given
+    // (capacities in bytes) and setting every mesh's vertexOffset, baseVertex and indexOffset and every skin
+    // stream's offset; false when the layout does not fit the capacities.
+    bool PackBuffers(uint8_t* vertexDst, uint32_t vertexCap, uint8_t* indexDst, uint32_t indexCap,
+                     bool releaseSkinStreams);
     void ReleaseSourceData();
     // Makes every mesh's vertex and index source data present (re-reading the model's file when it has been
     // released) and returns the first mesh's vertex data; null when the data cannot be made present.
