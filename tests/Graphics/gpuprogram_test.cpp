@@ -1,0 +1,133 @@
+#include "GpuTestDevice.h"
+
+namespace
+{
+Vector4 ReadUniform(GpuProgram* program, const char* name)
+{
+    float v[4] = {-9, -9, -9, -9};
+    glGetUniformfv(program->GetName(), glGetUniformLocation(program->GetName(), name), v);
+    return Vector4(v[0], v[1], v[2], v[3]);
+}
+
+const char* const kProbeBody = R"(
+#if NUM_PARAM > 0
+uniform vec4 param[NUM_PARAM];
+#endif
+struct FrameBlock { vec4 pvMatT[4]; vec4 camPos; vec4 playerBB; };
+uniform FrameBlock frame;
+#ifdef USE_SKIN
+uniform vec4 bones[MAX_BONES * 3];
+#endif
+#ifdef VERT_SHADER
+in vec4 att_pos;
+in vec4 att_inst0;
+void main()
+{
+    vec4 p = att_pos + frame.camPos + att_inst0;
+#if NUM_PARAM > 0
+    p += param[0] + param[NUM_PARAM - 1];
+#endif
+#ifdef USE_SKIN
+    p += bones[0] + bones[MAX_BONES * 3 - 1];
+#endif
+    gl_Position = p;
+}
+#else
+uniform sampler2D tex1;
+out vec4 FragColor;
+void main() { FragColor = texture(tex1, vec2(0.5)); }
+#endif
+)";
+}
+
+class GpuProgramTest : public GpuDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GpuDeviceTest::SetUp();
+        if (!IsSkipped())
+            SetShaderBody(kProbeBody);
+    }
+};
+
+// Uploads follow the change counters: a member is sent when its counter moved since this program last
+// sent it, each program keeping its own record; storage changed without a count is not sent.
+TEST_F(GpuProgramTest, UploadsFollowTheChangeCounters)
+{
+    std::unique_ptr<GpuProgram> a(CreateGpuProgram(2, nullptr, nullptr));
+    std::unique_ptr<GpuProgram> b(CreateGpuProgram(2, nullptr, nullptr));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(a->HasFrameBinding());
+    ASSERT_NE(a->GetParams(), nullptr);
+    EXPECT_EQ(a->GetParams()->GetCapacity(), 2);
+
+    device->frameData.camPos.Set(0, Vector4(1, 2, 3, 4));
+    a->Use();
+    a->CommitUniforms();
+    EXPECT_EQ(ReadUniform(a.get(), "frame.camPos"), Vector4(1, 2, 3, 4));
+
+    // Written behind the counter's back: a does not send it again, b (which never sent it) does.
+    *static_cast<Vector4*>(device->frameData.camPos.GetData()) = Vector4(5, 6, 7, 8);
+    a->CommitUniforms();
+    EXPECT_EQ(ReadUniform(a.get(), "frame.camPos"), Vector4(1, 2, 3, 4));
+    b->Use();
+    b->CommitUniforms();
+    EXPECT_EQ(ReadUniform(b.get(), "frame.camPos"), Vector4(5, 6, 7, 8));
+
+    // An equal Set does not count; a different one does.
+    const uint32_t before = device->frameData.GetChangeCount();
+    device->frameData.camPos.Set(0, Vector4(5, 6, 7, 8));
+    EXPECT_EQ(device->frameData.GetChangeCount(), before);
+    device->frameData.camPos.Set(0, Vector4(9, 9, 9, 9));
+    a->Use();
+    a->CommitUniforms();
+    EXPECT_EQ(ReadUniform(a.get(), "frame.camPos"), Vector4(9, 9, 9, 9));
+
+    // Parameters: the colour of BindProgram lands in the last one.
+    device->color[0] = 0.25f;
+    device->BindProgram(a.get());
+    a->CommitUniforms();
+    EXPECT_EQ(ReadUniform(a.get(), "param[1]"), Vector4(0.25f, 1, 1, 1));
+    // Samplers are set to their units.
+    GLint unit = -1;
+    glGetUniformiv(a->GetName(), glGetUniformLocation(a->GetName(), "tex1"), &unit);
+    EXPECT_EQ(unit, 1);
+}
+
+TEST_F(GpuProgramTest, BoneMatricesUploadDirectlyOrThroughTheBlock)
+{
+    std::unique_ptr<GpuProgram> skinned(CreateGpuProgram(0, nullptr, nullptr, nullptr, nullptr, "#USE_SKIN"));
+    ASSERT_NE(skinned, nullptr);
+    UniformData<Matrix3x4>* bones = skinned->GetBones();
+    ASSERT_NE(bones, nullptr);
+    EXPECT_EQ(bones->GetCount(), 128);
+    skinned->Use();
+    std::vector<Matrix3x4> full(128, Matrix3x4{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
+    const uint32_t counter = bones->GetChangeCount();
+    skinned->SetBoneMatrices(full.data(), 128);
+    EXPECT_EQ(bones->GetChangeCount(), counter); // straight from the caller's array
+    EXPECT_EQ(ReadUniform(skinned.get(), "bones[0]"), Vector4(1, 2, 3, 4));
+
+    const Matrix3x4 one{{7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0}};
+    skinned->SetBoneMatrices(&one, 1);
+    EXPECT_EQ(bones->GetChangeCount(), counter + 1);
+    EXPECT_EQ(bones->Data()[0].m[0], 7.0f);
+    EXPECT_EQ(ReadUniform(skinned.get(), "bones[0]"), Vector4(7, 7, 7, 7));
+}
+
+TEST_F(GpuProgramTest, AttributeSetsWithAndWithoutInstanceLocations)
+{
+    std::unique_ptr<GpuProgram> program(CreateGpuProgram(0, nullptr, nullptr));
+    ASSERT_NE(program, nullptr);
+    GpuProgramOGL* ogl = program->GetOGL();
+    ASSERT_NE(ogl, nullptr);
+    EXPECT_EQ(ogl->GetFullAttribMask(), (1u << 0) | (1u << 7));
+    EXPECT_EQ(ogl->GetHighestLocation(), 7u);
+    program->SelectAttribSet(0);
+    EXPECT_EQ(ogl->GetAttribMask(), 1u);
+    EXPECT_EQ(ogl->GetHighestLocation(), 0u);
+    program->SelectAttribSet(1);
+    EXPECT_EQ(ogl->GetAttribMask(), 0x81u);
+}
