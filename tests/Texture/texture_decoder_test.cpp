@@ -73,6 +73,9 @@ TEST_F(TextureDecoderTest, PvrDecoderReadsContainerSizesAndRefusesEtc)
     WriteData("d/e.pvr", PvrV3Header(23, 0, 8, 8, 1, 1) + std::string(64, '\0'));
     decoder = FindDecoder("d/e.pvr");
     EXPECT_EQ(decoder->GetLevelCount(), 0);
+    TextureFormatSupport astc;
+    astc.astc = true;
+    SetTextureFormatSupportOverride(&astc);
     TextureImage image = DecodeImageFile("d/e.pvr", false, false);
     EXPECT_EQ(image.format, TextureFormat::ETC2_RGBA8) << "the file decoder takes what the header reader refuses";
     image.Free();

@@ -112,6 +112,11 @@ TEST_F(TextureLoadTest, WithoutS3tcTheSearchFallsBackToTheNextCandidate)
     WriteData("t/c.tga", MakeTga(2, 2, std::vector<Rgba>(4, kBlue)));
     char found[512];
     EXPECT_STREQ(FindTextureFile("t/c", found, sizeof(found)), "t/c.dds");
+    // A driver without PVRTC or ASTC formats reads a .pvr name's DDS twin.
+    TextureImage twin = DecodeImageFile("t/c.pvr", false, false);
+    EXPECT_EQ(twin.format, TextureFormat::DXT1);
+    EXPECT_EQ(twin.width, 8u);
+    twin.Free();
     TextureFormatSupport none;
     SetTextureFormatSupportOverride(&none);
     EXPECT_STREQ(FindTextureFile("t/c", found, sizeof(found)), "t/c.tga");
@@ -129,6 +134,9 @@ TEST_F(TextureLoadTest, PvrFilesOfEveryHeaderKindDecodeToPixels)
         std::string bytes;
         std::vector<Rgba> expect;
     };
+    TextureFormatSupport astc;
+    astc.astc = true; // a driver that takes PVR containers
+    SetTextureFormatSupportOverride(&astc);
     const std::string rgba = Pixels(4, 255, 0, 0, 255) + Pixels(4, 0, 255, 0, 255) + Pixels(4, 0, 0, 255, 255) + Pixels(4, 255, 255, 255, 255);
     std::vector<Rgba> rows;
     for (const Rgba& c : {kRed, kGreen, kBlue, kWhite})
@@ -162,6 +170,9 @@ TEST_F(TextureLoadTest, PvrFilesOfEveryHeaderKindDecodeToPixels)
 
 TEST_F(TextureLoadTest, PvrCubeUploadsSixFacesPerLevelInFaceOrder)
 {
+    TextureFormatSupport astc;
+    astc.astc = true;
+    SetTextureFormatSupportOverride(&astc);
     std::string bytes = PvrV3Header(PVRChannelFormat('r', 'g', 'b', 'a', 8, 8, 8, 8), 0, 2, 2, 2, 6);
     const uint8_t faces[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
     for (int level = 0; level < 2; ++level)
@@ -247,6 +258,9 @@ TEST_F(TextureLoadTest, GeneratedSampleDataLoadsFromTheBuildFolder)
         EXPECT_NE(LoadTexture(name, FilterState::Trilinear, WrapState::Repeat, false), nullptr) << name;
     EXPECT_NE(LoadRawTexture("data/textures/samples/sample.raw"), nullptr);
     EXPECT_NE(LoadCubeTexture("data/textures/samples/cube"), nullptr);
+    TextureFormatSupport astc;
+    astc.astc = true;
+    SetTextureFormatSupportOverride(&astc);
     TextureImage pvr = DecodeImageFile("data/textures/samples/sample.pvr", false, true);
     EXPECT_EQ(pvr.width, 16u);
     pvr.Free();

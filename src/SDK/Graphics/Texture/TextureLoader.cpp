@@ -1,6 +1,7 @@
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/GameGeneric/Game.h"
-#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/GraphicsOGL.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/Texture2DOGL.h"
 #include "SDK/Graphics/Texture/TextureAsync.h"
@@ -10,8 +11,6 @@
 #include "SDK/utils/FilePath.h"
 #include "SDK/utils/FileSystem.h"
 
-#include <GL/glew.h>
-
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -20,7 +19,6 @@ namespace
 {
 const TextureFormatSupport* s_texSupportOverride = nullptr;
 TextureFormatSupport s_texSupportPinned;
-uint32_t s_texVideoMemory = 0x80000000u;
 
 uint32_t TexLoad32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -354,13 +352,15 @@ TextureFormatSupport GetTextureFormatSupport()
     if (s_texSupportOverride)
         return *s_texSupportOverride;
     TextureFormatSupport support;
-    if (!Graphics::GetInstance())
+    const GraphicsOGL* device = dynamic_cast<const GraphicsOGL*>(Graphics::GetInstance());
+    if (!device)
         return support;
-    support.dxt1 = GLEW_EXT_texture_compression_s3tc;
-    support.pvrtcRgb4 = GLEW_IMG_texture_compression_pvrtc;
-    support.astc = GLEW_KHR_texture_compression_astc_ldr;
-    support.etc2 = GLEW_ARB_ES3_compatibility;
-    support.atcRgb = GLEW_AMD_compressed_ATC_texture;
+    const CompressedFormatSupport& formats = device->compressedFormats;
+    support.dxt1 = formats.dxt1Rgb;
+    support.pvrtcRgb4 = formats.pvrtcRgb4;
+    support.astc = formats.astc;
+    support.etc2 = formats.etc2;
+    support.atcRgb = formats.atcRgb;
     return support;
 }
 
@@ -375,8 +375,7 @@ void SetTextureFormatSupportOverride(const TextureFormatSupport* support)
         s_texSupportOverride = nullptr;
 }
 
-uint32_t TextureVideoMemory() { return s_texVideoMemory; }
-void SetTextureVideoMemory(uint32_t bytes) { s_texVideoMemory = bytes; }
+uint32_t TextureVideoMemory() { return g_GraphicsInfo.videoMemory; }
 
 Texture2D* FindTexture(const char* name)
 {

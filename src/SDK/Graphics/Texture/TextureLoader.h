@@ -19,13 +19,13 @@ struct TextureFormatSupport
     bool atcRgb = false;
     bool astc = false;
 };
-// What the current GL context reports (all false without one), or the override.
+// What the OpenGL device read from the driver (all false without a device), or the override.
 TextureFormatSupport GetTextureFormatSupport();
 // Tests pin the answer (null restores the driver's).
 void SetTextureFormatSupportOverride(const TextureFormatSupport* support);
-// The device's video-memory figure in bytes (0x80000000 while it has not been measured).
+// The device's video-memory figure in bytes (0x80000000 while it has not been measured); at 600 MiB or
+// less the shared scratch buffer is freed after every upload.
 uint32_t TextureVideoMemory();
-void SetTextureVideoMemory(uint32_t bytes);
 
 // The cached texture whose stored name equals `name` (hash first, then the whole string), or null.
 Texture2D* FindTexture(const char* name);
