@@ -190,6 +190,9 @@ void UpdateMouse(WindowParams* params)
     }
     pointerCurrent.x = PointerHandledX = centreX;
     pointerCurrent.y = PointerHandledY = centreY;
+    // The jump is not the player's motion: the previous frame's position follows, so the look sees none.
+    pointerPrevious.x = centreX;
+    pointerPrevious.y = centreY;
     mouse.SetPosition(centreX, centreY);
 }
 

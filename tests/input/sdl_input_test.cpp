@@ -31,7 +31,7 @@ protected:
             if (GetPad(i).IsOpen())
                 GetPad(i).Close();
         world.reset();
-        SetSdlEventHook(nullptr);
+        SetSdlEventHook(HandleInputEvent); // as the start-up registrations left it
         SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     }
 
