@@ -25,7 +25,7 @@
 namespace
 {
 constexpr const char* kXdoTestUser = "434343";
-constexpr int kXdoMaxPasses = 4000;
+constexpr int kXdoMaxPasses = 200000;
 
 // Logs each action as the game's developer log would show it.
 struct LoggingDebugger : RecordingDebugger
@@ -43,7 +43,8 @@ struct XdoScript
     LoggingDebugger* debugger = nullptr;
     int passes = 0;
     int stage = 0;
-    int stageStart = 0;
+    Uint32 stageStart = 0; // SDL ticks (ms)
+    int retries = 0;
     unsigned long windowId = 0;
     std::vector<std::string> seen;
 };
@@ -67,7 +68,30 @@ bool XdoSeen(const char* prefix)
 void NextStage()
 {
     ++g_xdo.stage;
-    g_xdo.stageStart = g_xdo.passes;
+    g_xdo.stageStart = SDL_GetTicks();
+    g_xdo.retries = 0;
+}
+
+// Other tests may open windows on the same display at the same time: the keys go to ours explicitly.
+void XdoKey(const char* command)
+{
+    Xdo("windowfocus " + std::to_string(g_xdo.windowId));
+    Xdo(std::string(command) + " w");
+}
+
+// Waits for the action; after a second without it the stage's input is sent again (three times at most).
+bool XdoStageDone(const char* prefix, void (*resend)())
+{
+    if (XdoSeen(prefix))
+        return true;
+    if (SDL_GetTicks() - g_xdo.stageStart < 1000)
+        return false;
+    if (g_xdo.retries >= 3)
+        return true;
+    ++g_xdo.retries;
+    g_xdo.stageStart = SDL_GetTicks();
+    resend();
+    return false;
 }
 
 void XdoProbe()
@@ -82,7 +106,6 @@ void XdoProbe()
         return;
     }
     const std::string win = std::to_string(s.windowId);
-    const bool waited = s.passes - s.stageStart > 20;
     switch (s.stage)
     {
     case 0:
@@ -101,41 +124,41 @@ void XdoProbe()
         NextStage();
         return;
     case 1:
-        if (!waited)
+        if (SDL_GetTicks() - s.stageStart < 200)
             return;
-        Xdo("keydown w");
+        XdoKey("keydown");
         NextStage();
         return;
     case 2:
-        if (XdoSeen("1:0") || waited)
+        if (XdoStageDone("1:0", [] { XdoKey("keydown"); }))
         {
-            Xdo("keyup w");
+            XdoKey("keyup");
             NextStage();
         }
         return;
     case 3:
-        if (XdoSeen("1:2") || waited)
+        if (XdoStageDone("1:2", [] { XdoKey("keyup"); }))
         {
             Xdo("mousedown 1");
             NextStage();
         }
         return;
     case 4:
-        if (XdoSeen("7:0") || waited)
+        if (XdoStageDone("7:0", [] {}))
         {
             Xdo("mousemove --window " + win + " 140 130");
             NextStage();
         }
         return;
     case 5:
-        if (XdoSeen("12:") || waited)
+        if (XdoStageDone("12:", [] {}))
         {
             Xdo("mouseup 1");
             NextStage();
         }
         return;
     default:
-        if (XdoSeen("7:2") || waited)
+        if (XdoStageDone("7:2", [] {}))
             RequestQuit(params);
         return;
     }
