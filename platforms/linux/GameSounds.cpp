@@ -141,17 +141,6 @@ SoundData* GameSoundInRun(int first, int count, int index)
     return g_gameSounds[first + index];
 }
 
-// A plain 2D source (no auto-delete) on a sample.
-SoundSourceBuffered* MakeGameSource2D(SoundData* data, bool looping)
-{
-    if (!SoundSourceSlotFree())
-        return nullptr;
-    SoundSourceBuffered* source = new SoundSourceBuffered(false, false);
-    source->SetSoundData(data);
-    source->SetLooping(looping);
-    return source;
-}
-
 void DeleteGameSources()
 {
     for (SoundSourceBuffered*& source : g_gameSources)
@@ -200,28 +189,28 @@ void CreateGameSoundSources()
     DeleteGameSources();
     SoundSourceBuffered** s = g_gameSources;
     for (int i = 0; i < 7; ++i)
-        s[GAME_SOURCE_CASH_RECEIVED + i] = MakeGameSource2D(LoadSoundData(kGameSourceOwnFiles[i]), false);
-    s[GAME_SOURCE_BULLET_HIT_GLASS] = MakeGameSource2D(g_gameSounds[GAME_SOUND_BULLET_HIT_GLASS], false);
-    s[GAME_SOURCE_BULLET_HIT_METAL_0] = MakeGameSource2D(g_gameSounds[GAME_SOUND_BULLET_HIT_METAL_0], false);
-    s[GAME_SOURCE_BULLET_HIT_METAL_1] = MakeGameSource2D(g_gameSounds[GAME_SOUND_BULLET_HIT_METAL_1], false);
-    s[GAME_SOURCE_BULLET_PASS_BY_1] = MakeGameSource2D(g_gameSounds[GAME_SOUND_BULLET_PASS_BY_1], false);
-    s[GAME_SOURCE_BULLET_PASS_BY_2] = MakeGameSource2D(g_gameSounds[GAME_SOUND_BULLET_PASS_BY_2], false);
-    s[GAME_SOURCE_CLICK] = MakeGameSource2D(g_gameSounds[GAME_SOUND_CLICK], false);
-    s[GAME_SOURCE_CARD_CLICK] = MakeGameSource2D(LoadSoundData(kGameSourceOwnFiles[7]), false);
-    s[GAME_SOURCE_CLICK_BACK] = MakeGameSource2D(g_gameSounds[GAME_SOUND_CLICK_BACK], false);
-    s[GAME_SOURCE_ACHIEVEMENT] = MakeGameSource2D(g_gameSounds[GAME_SOUND_ACHIEVEMENT], false);
-    s[GAME_SOURCE_SCORE_COUNTER] = MakeGameSource2D(g_gameSounds[GAME_SOUND_SCORE], true);
-    s[GAME_SOURCE_MEDAL] = MakeGameSource2D(g_gameSounds[GAME_SOUND_MEDAL], false);
-    s[GAME_SOURCE_CATEGORY_POINTS] = MakeGameSource2D(g_gameSounds[GAME_SOUND_CATEGORY_POINTS], false);
-    s[GAME_SOURCE_TOTAL_POINTS] = MakeGameSource2D(g_gameSounds[GAME_SOUND_TOTAL_POINTS], false);
-    s[GAME_SOURCE_RANK_COMPLETE] = MakeGameSource2D(g_gameSounds[GAME_SOUND_RANK_COMPLETE], false);
-    s[GAME_SOURCE_RAIN] = MakeGameSource2D(g_gameSounds[GAME_SOUND_WEAPON_SHOT_FIRST + 14], true);
-    s[GAME_SOURCE_RELOAD] = MakeGameSource2D(g_gameSounds[GAME_SOUND_RELOAD], false);
-    s[GAME_SOURCE_GUN_EMPTY] = MakeGameSource2D(g_gameSounds[GAME_SOUND_GUN_EMPTY], false);
-    s[GAME_SOURCE_ONE_MINUTE_LEFT] = MakeGameSource2D(g_gameSounds[GAME_SOUND_TIMER_ONE_MINUTE], false);
-    s[GAME_SOURCE_THIRTY_SECONDS_LEFT] = MakeGameSource2D(g_gameSounds[GAME_SOUND_TIMER_THIRTY_SECONDS], false);
-    s[GAME_SOURCE_RADAR_PING] = MakeGameSource2D(g_gameSounds[GAME_SOUND_RADAR_PING], false);
-    s[GAME_SOURCE_BUBBLES] = MakeGameSource2D(g_gameSounds[GAME_SOUND_TANK_BUBBLES], true);
+        s[GAME_SOURCE_CASH_RECEIVED + i] = CreateSoundSource2D(LoadSoundData(kGameSourceOwnFiles[i]), false);
+    s[GAME_SOURCE_BULLET_HIT_GLASS] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_BULLET_HIT_GLASS], false);
+    s[GAME_SOURCE_BULLET_HIT_METAL_0] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_BULLET_HIT_METAL_0], false);
+    s[GAME_SOURCE_BULLET_HIT_METAL_1] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_BULLET_HIT_METAL_1], false);
+    s[GAME_SOURCE_BULLET_PASS_BY_1] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_BULLET_PASS_BY_1], false);
+    s[GAME_SOURCE_BULLET_PASS_BY_2] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_BULLET_PASS_BY_2], false);
+    s[GAME_SOURCE_CLICK] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_CLICK], false);
+    s[GAME_SOURCE_CARD_CLICK] = CreateSoundSource2D(LoadSoundData(kGameSourceOwnFiles[7]), false);
+    s[GAME_SOURCE_CLICK_BACK] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_CLICK_BACK], false);
+    s[GAME_SOURCE_ACHIEVEMENT] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_ACHIEVEMENT], false);
+    s[GAME_SOURCE_SCORE_COUNTER] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_SCORE], true);
+    s[GAME_SOURCE_MEDAL] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_MEDAL], false);
+    s[GAME_SOURCE_CATEGORY_POINTS] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_CATEGORY_POINTS], false);
+    s[GAME_SOURCE_TOTAL_POINTS] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_TOTAL_POINTS], false);
+    s[GAME_SOURCE_RANK_COMPLETE] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_RANK_COMPLETE], false);
+    s[GAME_SOURCE_RAIN] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_WEAPON_SHOT_FIRST + 14], true);
+    s[GAME_SOURCE_RELOAD] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_RELOAD], false);
+    s[GAME_SOURCE_GUN_EMPTY] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_GUN_EMPTY], false);
+    s[GAME_SOURCE_ONE_MINUTE_LEFT] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_TIMER_ONE_MINUTE], false);
+    s[GAME_SOURCE_THIRTY_SECONDS_LEFT] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_TIMER_THIRTY_SECONDS], false);
+    s[GAME_SOURCE_RADAR_PING] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_RADAR_PING], false);
+    s[GAME_SOURCE_BUBBLES] = CreateSoundSource2D(g_gameSounds[GAME_SOUND_TANK_BUBBLES], true);
     s[GAME_SOURCE_TRAIN_WHISTLE] = CreateSoundSource3D(g_gameSounds[GAME_SOUND_TRAIN_WHISTLE], false);
     s[GAME_SOURCE_TRAIN_LOOP] = CreateSoundSource3D(g_gameSounds[GAME_SOUND_TRAIN_LOOP], true);
     s[GAME_SOURCE_COLLISION_RUMBLE] = CreateSoundSource3D(g_gameSounds[GAME_SOUND_TANK_COLLIDE_LOOP], true);

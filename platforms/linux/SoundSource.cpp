@@ -13,6 +13,60 @@
 namespace
 {
 AudioVector ToAudioVector(const Vector3& v) { return AudioVector{v.x, v.y, v.z}; }
+
+// Buffered and streamed sources drive their one engine channel the same way; these keep the two in step.
+void StopSourceChannel(AudioChannel& channel, bool& playing)
+{
+    if (!channel.IsNull())
+        channel.Stop();
+    channel = AudioChannel();
+    playing = false;
+}
+
+void PauseSourceChannel(AudioChannel& channel, bool& playing)
+{
+    if (!channel.IsNull())
+        channel.SetPaused(true);
+    playing = false;
+}
+
+void SetSourceChannelVolume(AudioChannel& channel, float volume)
+{
+    if (!channel.IsNull())
+        channel.SetVolume(volume);
+}
+
+void ApplySourceLooping(AudioChannel& channel, bool looping)
+{
+    if (channel.IsNull())
+        return;
+    channel.SetMode(looping ? AUDIO_LOOP_NORMAL : AUDIO_LOOP_OFF);
+    channel.SetLoopCount(looping ? -1 : 0);
+}
+
+// A paused channel resumes where it stood; a running or finished one starts over.
+void ResumeOrRestartChannel(AudioChannel& channel, bool& playing)
+{
+    bool paused = false;
+    channel.GetPaused(&paused);
+    if (paused)
+        channel.SetPaused(false);
+    else
+        channel.SetPosition(0);
+    playing = true;
+}
+
+// A looping source counts as playing from Play until Pause/Stop, whatever the channel reports in between.
+bool SourceChannelPlaying(const AudioChannel& channel, bool looping, bool playing)
+{
+    if (channel.IsNull())
+        return false;
+    if (looping)
+        return playing;
+    bool result = false;
+    channel.IsPlaying(&result);
+    return result;
+}
 }
 
 bool SoundSourceSlotFree()
@@ -40,19 +94,9 @@ SoundSourceBuffered::~SoundSourceBuffered() { Stop(); }
 
 AudioChannel* SoundSourceBuffered::GetChannel() { return channel.IsNull() ? nullptr : &channel; }
 
-void SoundSourceBuffered::ApplyVolumeScale(float scale)
-{
-    if (!channel.IsNull())
-        channel.SetVolume(volume * scale);
-}
+void SoundSourceBuffered::ApplyVolumeScale(float scale) { SetSourceChannelVolume(channel, volume * scale); }
 
-void SoundSourceBuffered::Stop()
-{
-    if (!channel.IsNull())
-        channel.Stop();
-    channel = AudioChannel();
-    playing = false;
-}
+void SoundSourceBuffered::Stop() { StopSourceChannel(channel, playing); }
 
 void SoundSourceBuffered::StopChannel() { Stop(); }
 
@@ -86,57 +130,30 @@ void SoundSourceBuffered::Play()
             channel = fresh;
             channel.SetVolume(volume);
             channel.SetFrequency(data->GetDefaultFrequency() * pitch);
-            channel.SetMode(looping ? AUDIO_LOOP_NORMAL : AUDIO_LOOP_OFF);
-            channel.SetLoopCount(looping ? -1 : 0);
+            ApplySourceLooping(channel, looping);
             if (is3D)
                 Push3D();
         }
     }
     if (!channel.IsNull())
-    {
-        bool paused = false;
-        channel.GetPaused(&paused);
-        if (paused)
-            channel.SetPaused(false);
-        else
-            channel.SetPosition(0);
-        playing = true;
-    }
+        ResumeOrRestartChannel(channel, playing);
 }
 
-void SoundSourceBuffered::Pause()
-{
-    if (!channel.IsNull())
-        channel.SetPaused(true);
-    playing = false;
-}
+void SoundSourceBuffered::Pause() { PauseSourceChannel(channel, playing); }
 
 void SoundSourceBuffered::SetVolume(float v)
 {
     volume = v;
-    if (!channel.IsNull())
-        channel.SetVolume(v);
+    SetSourceChannelVolume(channel, v);
 }
 
 void SoundSourceBuffered::SetLooping(bool b)
 {
     looping = b;
-    if (channel.IsNull())
-        return;
-    channel.SetMode(b ? AUDIO_LOOP_NORMAL : AUDIO_LOOP_OFF);
-    channel.SetLoopCount(b ? -1 : 0);
+    ApplySourceLooping(channel, b);
 }
 
-bool SoundSourceBuffered::IsPlaying()
-{
-    if (channel.IsNull())
-        return false;
-    if (looping)
-        return playing;
-    bool result = false;
-    channel.IsPlaying(&result);
-    return result;
-}
+bool SoundSourceBuffered::IsPlaying() { return SourceChannelPlaying(channel, looping, playing); }
 
 bool SoundSourceBuffered::IsPaused()
 {
@@ -285,19 +302,9 @@ const char* SoundSourceStreamed::GetStreamName() const { return stream ? stream-
 
 AudioChannel* SoundSourceStreamed::GetChannel() { return channel.IsNull() ? nullptr : &channel; }
 
-void SoundSourceStreamed::ApplyVolumeScale(float scale)
-{
-    if (!channel.IsNull())
-        channel.SetVolume(volume * scale);
-}
+void SoundSourceStreamed::ApplyVolumeScale(float scale) { SetSourceChannelVolume(channel, volume * scale); }
 
-void SoundSourceStreamed::Stop()
-{
-    if (!channel.IsNull())
-        channel.Stop();
-    channel = AudioChannel();
-    playing = false;
-}
+void SoundSourceStreamed::Stop() { StopSourceChannel(channel, playing); }
 
 void SoundSourceStreamed::StopChannel() { Stop(); }
 
@@ -322,54 +329,29 @@ void SoundSourceStreamed::Play()
     }
     if (!channel.IsNull())
     {
-        channel.SetMode(looping ? AUDIO_LOOP_NORMAL : AUDIO_LOOP_OFF);
-        channel.SetLoopCount(looping ? -1 : 0);
+        ApplySourceLooping(channel, looping);
         channel.SetVolume(volume);
-        bool paused = false;
-        channel.GetPaused(&paused);
-        if (paused)
-            channel.SetPaused(false);
-        else
-            channel.SetPosition(0);
-        playing = true;
+        ResumeOrRestartChannel(channel, playing);
     }
     else if (stream)
         DebugLog("\nCannot find/stream sound: %s", stream->name);
 }
 
-void SoundSourceStreamed::Pause()
-{
-    if (!channel.IsNull())
-        channel.SetPaused(true);
-    playing = false;
-}
+void SoundSourceStreamed::Pause() { PauseSourceChannel(channel, playing); }
 
 void SoundSourceStreamed::SetVolume(float v)
 {
     volume = v;
-    if (!channel.IsNull())
-        channel.SetVolume(v);
+    SetSourceChannelVolume(channel, v);
 }
 
 void SoundSourceStreamed::SetLooping(bool b)
 {
     looping = b;
-    if (channel.IsNull())
-        return;
-    channel.SetMode(b ? AUDIO_LOOP_NORMAL : AUDIO_LOOP_OFF);
-    channel.SetLoopCount(b ? -1 : 0);
+    ApplySourceLooping(channel, b);
 }
 
-bool SoundSourceStreamed::IsPlaying()
-{
-    if (channel.IsNull())
-        return false;
-    if (looping)
-        return playing;
-    bool result = false;
-    channel.IsPlaying(&result);
-    return result;
-}
+bool SoundSourceStreamed::IsPlaying() { return SourceChannelPlaying(channel, looping, playing); }
 
 bool SoundSourceStreamed::IsPaused() { return IsPlaying(); }
 
