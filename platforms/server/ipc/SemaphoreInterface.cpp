@@ -12,16 +12,7 @@
 
 namespace
 {
-char* SemaphoreNameCopy(const char* text)
-{
-    if (!text)
-        return nullptr;
-    size_t length = strlen(text);
-    char* copy = static_cast<char*>(malloc(length + 1));
-    if (copy)
-        memcpy(copy, text, length + 1);
-    return copy;
-}
+char* SemaphoreNameCopy(const char* text) { return text ? strdup(text) : nullptr; }
 
 // Counts above this are refused by the platform; the Windows original allowed 999999999.
 constexpr unsigned kSemaphoreMaxCount = SEM_VALUE_MAX < 999999999u ? SEM_VALUE_MAX : 999999999u;
@@ -45,6 +36,26 @@ void SemaphoreInterface::FreeName()
     name = nullptr;
 }
 
+bool SemaphoreInterface::RefuseWhenClosed()
+{
+    if (isOpen)
+        return false;
+    succeeded = false;
+    return true;
+}
+
+void SemaphoreInterface::FinishOpening()
+{
+    KV_ASSERT_MSG(succeeded, "Expression: Succeeded()");
+    if (!succeeded)
+    {
+        FreeName();
+        isOpen = isCreator = succeeded = false;
+        return;
+    }
+    isOpen = true;
+}
+
 void SemaphoreInterface::CreateSemaphore(int count)
 {
     if (isOpen)
@@ -61,14 +72,7 @@ void SemaphoreInterface::CreateSemaphore(int count)
     isOpen = false;
     succeeded = false;
     Create();
-    KV_ASSERT_MSG(succeeded, "Expression: Succeeded()");
-    if (!succeeded)
-    {
-        FreeName();
-        isOpen = isCreator = succeeded = false;
-        return;
-    }
-    isOpen = true;
+    FinishOpening();
 }
 
 void SemaphoreInterface::OpenSemaphore(const char* semaphoreName)
@@ -84,45 +88,29 @@ void SemaphoreInterface::OpenSemaphore(const char* semaphoreName)
     succeeded = false;
     if (name)
         Open();
-    KV_ASSERT_MSG(succeeded, "Expression: Succeeded()");
-    if (!succeeded)
-    {
-        FreeName();
-        isOpen = isCreator = succeeded = false;
-        return;
-    }
-    isOpen = true;
+    FinishOpening();
 }
 
 void SemaphoreInterface::Post()
 {
-    if (!isOpen)
-    {
-        succeeded = false;
+    if (RefuseWhenClosed())
         return;
-    }
     PostPrimitive();
     KV_ASSERT_MSG(succeeded, "Expression: Succeeded()");
 }
 
 void SemaphoreInterface::Wait()
 {
-    if (!isOpen)
-    {
-        succeeded = false;
+    if (RefuseWhenClosed())
         return;
-    }
     WaitPrimitive();
     KV_ASSERT_MSG(succeeded, "Expression: Succeeded()");
 }
 
 bool SemaphoreInterface::TryWait()
 {
-    if (!isOpen)
-    {
-        succeeded = false;
+    if (RefuseWhenClosed())
         return false;
-    }
     bool taken = TryWaitPrimitive();
     KV_ASSERT_MSG(succeeded, "Expression: Succeeded()");
     return taken;
@@ -130,11 +118,8 @@ bool SemaphoreInterface::TryWait()
 
 void SemaphoreInterface::CloseSemaphore()
 {
-    if (!isOpen)
-    {
-        succeeded = false;
+    if (RefuseWhenClosed())
         return;
-    }
     Close();
     KV_ASSERT_MSG(succeeded, "Expression: Succeeded()");
     bool result = succeeded;
@@ -145,11 +130,8 @@ void SemaphoreInterface::CloseSemaphore()
 
 const char* SemaphoreInterface::GetName()
 {
-    if (!isOpen)
-    {
-        succeeded = false;
+    if (RefuseWhenClosed())
         return nullptr;
-    }
     return name;
 }
 

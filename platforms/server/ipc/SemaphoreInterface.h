@@ -45,6 +45,10 @@ protected:
     virtual bool TryWaitPrimitive();
 
     void FreeName();
+    // Clears the success flag and answers true when the semaphore is not open.
+    bool RefuseWhenClosed();
+    // Settles the state after Create/Open: open on success, cleared on failure.
+    void FinishOpening();
 
     char* name = nullptr;
     int initialCount = 0;

@@ -31,6 +31,25 @@ void SharedMemoryInterface::ClearFields()
     isOpen = isCreator = false;
 }
 
+bool SharedMemoryInterface::RefuseWhenClosed()
+{
+    if (isOpen)
+        return false;
+    succeeded = false;
+    return true;
+}
+
+void SharedMemoryInterface::FinishOpening()
+{
+    KV_ASSERT_MSG(succeeded, "Expression: Succeeded()");
+    if (!succeeded)
+    {
+        ClearFields();
+        return;
+    }
+    isOpen = true;
+}
+
 bool SharedMemoryInterface::Prepare(const char* blockName, int blockMode, int blockViewKind, int blockSize,
                                     void* requestedAddress)
 {
@@ -57,13 +76,7 @@ void SharedMemoryInterface::CreateSharedMemory(const char* blockName, int blockM
         return;
     isCreator = true;
     Create();
-    KV_ASSERT_MSG(succeeded, "Expression: Succeeded()");
-    if (!succeeded)
-    {
-        ClearFields();
-        return;
-    }
-    isOpen = true;
+    FinishOpening();
 }
 
 void SharedMemoryInterface::OpenSharedMemory(const char* blockName, int blockMode, int blockViewKind,
@@ -73,22 +86,13 @@ void SharedMemoryInterface::OpenSharedMemory(const char* blockName, int blockMod
         return;
     isCreator = false;
     Open();
-    KV_ASSERT_MSG(succeeded, "Expression: Succeeded()");
-    if (!succeeded)
-    {
-        ClearFields();
-        return;
-    }
-    isOpen = true;
+    FinishOpening();
 }
 
 void SharedMemoryInterface::CloseSharedMemory()
 {
-    if (!isOpen)
-    {
-        succeeded = false;
+    if (RefuseWhenClosed())
         return;
-    }
     Close();
     KV_ASSERT_MSG(succeeded, "Expression: Succeeded()");
     bool result = succeeded;
@@ -98,31 +102,22 @@ void SharedMemoryInterface::CloseSharedMemory()
 
 const char* SharedMemoryInterface::GetName()
 {
-    if (!isOpen)
-    {
-        succeeded = false;
+    if (RefuseWhenClosed())
         return nullptr;
-    }
     return name;
 }
 
 int SharedMemoryInterface::GetSize()
 {
-    if (!isOpen)
-    {
-        succeeded = false;
+    if (RefuseWhenClosed())
         return -1;
-    }
     return size;
 }
 
 void* SharedMemoryInterface::GetAddress()
 {
-    if (!isOpen)
-    {
-        succeeded = false;
+    if (RefuseWhenClosed())
         return nullptr;
-    }
     return address;
 }
 

@@ -44,6 +44,10 @@ protected:
     virtual void Close();
 
     void ClearFields();
+    // Clears the success flag and answers true when the block is not open.
+    bool RefuseWhenClosed();
+    // Settles the state after Create/Open: open on success, cleared on failure.
+    void FinishOpening();
     bool Prepare(const char* blockName, int blockMode, int blockViewKind, int blockSize, void* requestedAddress);
 
     int mode = 0;
