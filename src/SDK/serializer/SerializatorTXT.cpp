@@ -2,6 +2,7 @@
 
 #include "SDK/DataStructures/SArray.h"
 #include "SDK/serializer/Serializable.h"
+#include "SDK/serializer/TextNumbers.h"
 #include "SDK/serializer/Tokenizer.h"
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/Debug.h"
@@ -239,18 +240,10 @@ private:
         if (matched)
             return true;
         // No name matched: the last word is a plain number.
-        const char* p = word;
-        bool negative = *p == '-';
-        if (negative)
-            ++p;
         uint32_t v = 0;
-        for (; *p; ++p)
-        {
-            if (*p < '0' || *p > '9')
-                return false;
-            v = v * 10u + static_cast<uint32_t>(*p - '0');
-        }
-        *value = static_cast<int>(negative ? 0u - v : v);
+        if (!TextParseDecimal(word, true, &v))
+            return false;
+        *value = static_cast<int>(v);
         return true;
     }
 

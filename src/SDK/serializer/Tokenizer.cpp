@@ -1,5 +1,7 @@
 #include "SDK/serializer/Tokenizer.h"
 
+#include "SDK/serializer/TextNumbers.h"
+
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/ObfuscationKeys.h"
@@ -15,17 +17,6 @@ namespace
 bool TokIsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool TokEndsWord(char c) { return c == 0 || TokIsWhite(c) || c == ')' || c == ',' || c == ']' || c == '|'; }
-
-int TokHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Picks the keys of a scrambled file. Files need no reproducible keys and must not disturb the game's
 // seeded random generator, so this keeps its own little generator.
@@ -151,21 +142,9 @@ bool Tokenizer::ReadInt(int* value)
 {
     char word[kMaxWord + 1];
     int n = ReadWord(word, sizeof(word));
-    if (n < 0)
-        return false;
-    const char* p = word;
-    bool negative = *p == '-';
-    if (negative)
-        ++p;
     uint32_t v = 0;
-    for (; *p; ++p)
-    {
-        if (*p < '0' || *p > '9')
-            return false;
-        v = v * 10u + static_cast<uint32_t>(*p - '0');
-    }
-    if (negative)
-        v = 0u - v;
+    if (n < 0 || !TextParseDecimal(word, true, &v))
+        return false;
     *value = static_cast<int>(v);
     return true;
 }
@@ -174,17 +153,7 @@ bool Tokenizer::ReadUInt(uint32_t* value)
 {
     char word[kMaxWord + 1];
     int n = ReadWord(word, sizeof(word));
-    if (n < 0)
-        return false;
-    uint32_t v = 0;
-    for (const char* p = word; *p; ++p)
-    {
-        if (*p < '0' || *p > '9')
-            return false;
-        v = v * 10u + static_cast<uint32_t>(*p - '0');
-    }
-    *value = v;
-    return true;
+    return n >= 0 && TextParseDecimal(word, false, value);
 }
 
 bool Tokenizer::ReadFloat(float* value)
@@ -277,7 +246,7 @@ bool Tokenizer::ReadString(char* destination, int capacity, int* length)
                 {
                     if (AtEnd())
                         return false;
-                    int digit = TokHexDigit(Get());
+                    int digit = TextHexDigit(Get());
                     KV_ASSERT_MSG(digit >= 0, "Expression: 0");
                     v = v * 16 + (digit < 0 ? 0 : digit);
                 }
@@ -318,7 +287,7 @@ bool Tokenizer::ReadWString(char16_t* destination, int capacity)
         int unit = 0;
         for (int k = 0; k < 4; ++k)
         {
-            int digit = TokHexDigit(Get());
+            int digit = TextHexDigit(Get());
             if (digit < 0)
                 return false;
             unit = unit * 16 + digit;

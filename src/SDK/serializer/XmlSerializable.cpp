@@ -1,5 +1,7 @@
 #include "SDK/serializer/XmlSerializable.h"
 
+#include "SDK/serializer/TextNumbers.h"
+
 #include "SDK/Strings/WString.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/Debug.h"
@@ -45,17 +47,6 @@ std::string XmlEncodeHex(const char16_t* units, int maxUnits)
     return out;
 }
 
-int XmlHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Groups of four hexadecimal digits into units; stops at a zero unit, a short group or a non-digit.
 std::u16string XmlDecodeHex(const char* text)
 {
@@ -67,7 +58,7 @@ std::u16string XmlDecodeHex(const char* text)
         int unit = 0;
         for (int i = 0; i < 4; ++i)
         {
-            const int d = XmlHexDigit(p[i]);
+            const int d = TextHexDigit(p[i]);
             if (d < 0)
                 return out;
             unit = unit * 16 + d;
@@ -135,6 +126,29 @@ void XmlCopyChars(char* buffer, int capacity, const char* text)
     const size_t n = strnlen(text, static_cast<size_t>(capacity - 1));
     memcpy(buffer, text, n);
     buffer[n] = 0;
+}
+
+// Stores the text form of a string field (plain text, or groups of hex digits for wide text), as read from either
+// the XML attribute or the binary record. Other field types are left alone.
+void XmlStoreFieldText(const XmlFieldDescriptor& desc, const char* text)
+{
+    switch (desc.type)
+    {
+    case XML_FIELD_STRING:
+        XmlReplaceString(static_cast<char**>(desc.address), text);
+        break;
+    case XML_FIELD_CHAR_ARRAY:
+        XmlCopyChars(static_cast<char*>(desc.address), desc.count, text);
+        break;
+    case XML_FIELD_WSTRING:
+        XmlReplaceWString(static_cast<char16_t**>(desc.address), XmlDecodeHex(text));
+        break;
+    case XML_FIELD_WCHAR_ARRAY:
+        WStrCopyN(static_cast<char16_t*>(desc.address), XmlDecodeHex(text).c_str(), desc.count);
+        break;
+    default:
+        break;
+    }
 }
 
 void XmlLogParseError(const tinyxml2::XMLDocument& doc, const char* what)
@@ -409,20 +423,11 @@ void XmlSerializable::ReadXml(const tinyxml2::XMLElement* parent)
                                [](const char* p, char** end) { return strtol(p, end, 10) != 0; });
             break;
         case XML_FIELD_STRING:
-            if (val)
-                XmlReplaceString(static_cast<char**>(desc.address), val);
-            break;
         case XML_FIELD_CHAR_ARRAY:
-            if (val)
-                XmlCopyChars(static_cast<char*>(desc.address), desc.count, val);
-            break;
         case XML_FIELD_WSTRING:
-            if (val)
-                XmlReplaceWString(static_cast<char16_t**>(desc.address), XmlDecodeHex(val));
-            break;
         case XML_FIELD_WCHAR_ARRAY:
             if (val)
-                WStrCopyN(static_cast<char16_t*>(desc.address), XmlDecodeHex(val).c_str(), desc.count);
+                XmlStoreFieldText(desc, val);
             break;
         default:
             break;
@@ -640,35 +645,14 @@ bool XmlSerializable::ReadBinaryFields(DataBuffer& buffer)
                 static_cast<bool*>(desc.address)[i] = buffer.ReadBool();
             break;
         case XML_FIELD_STRING:
-        {
-            const char* text = buffer.ReadStringInPlace();
-            if (buffer.Failed())
-                return false;
-            XmlReplaceString(static_cast<char**>(desc.address), text);
-            break;
-        }
         case XML_FIELD_CHAR_ARRAY:
-        {
-            const char* text = buffer.ReadStringInPlace();
-            if (buffer.Failed())
-                return false;
-            XmlCopyChars(static_cast<char*>(desc.address), desc.count, text);
-            break;
-        }
         case XML_FIELD_WSTRING:
-        {
-            const char* text = buffer.ReadStringInPlace();
-            if (buffer.Failed())
-                return false;
-            XmlReplaceWString(static_cast<char16_t**>(desc.address), XmlDecodeHex(text));
-            break;
-        }
         case XML_FIELD_WCHAR_ARRAY:
         {
             const char* text = buffer.ReadStringInPlace();
             if (buffer.Failed())
                 return false;
-            WStrCopyN(static_cast<char16_t*>(desc.address), XmlDecodeHex(text).c_str(), desc.count);
+            XmlStoreFieldText(desc, text);
             break;
         }
         case XML_FIELD_VECTOR3:
