@@ -6,6 +6,15 @@
 #include <cmath>
 #include <vector>
 
+namespace
+{
+// The cubic on one segment from its end values and the slopes the solver found there.
+Cubic NcsSegmentCubic(float x0, float x1, float d0, float d1)
+{
+    return Cubic(x0, d0, 3.0f * (x1 - x0) - 2.0f * d0 - d1, 2.0f * (x0 - x1) + d0 + d1);
+}
+}
+
 NCSpline3::NCSpline3() = default;
 
 NCSpline3::NCSpline3(const Vector3& start, const Vector3& end, int count, float amplitude, int samplesPerSegment)
@@ -49,8 +58,7 @@ void NCSpline3::ComputeNaturalCubics(const Array<float>& values, Array<Cubic>& o
     for (int i = n - 1; i >= 0; --i)
         D[i] = e[i] - g[i] * D[i + 1];
     for (int i = 0; i < n; ++i)
-        out.Add(Cubic(x[i], D[i], 3.0f * (x[i + 1] - x[i]) - 2.0f * D[i] - D[i + 1],
-                      2.0f * (x[i] - x[i + 1]) + D[i] + D[i + 1]));
+        out.Add(NcsSegmentCubic(x[i], x[i + 1], D[i], D[i + 1]));
 }
 
 void NCSpline3::ComputeClosedCubics(const Array<float>& values, Array<Cubic>& out) const
@@ -84,9 +92,8 @@ void NCSpline3::ComputeClosedCubics(const Array<float>& values, Array<Cubic>& ou
     for (int k = n - 2; k >= 0; --k)
         D[k] = y[k] - v[k + 1] * D[k + 1] - w[k + 1] * D[n];
     for (int k = 0; k < n; ++k)
-        out.Add(Cubic(x[k], D[k], 3.0f * (x[k + 1] - x[k]) - 2.0f * D[k] - D[k + 1],
-                      2.0f * (x[k] - x[k + 1]) + D[k] + D[k + 1]));
-    out.Add(Cubic(x[n], D[n], 3.0f * (x[0] - x[n]) - 2.0f * D[n] - D[0], 2.0f * (x[n] - x[0]) + D[n] + D[0]));
+        out.Add(NcsSegmentCubic(x[k], x[k + 1], D[k], D[k + 1]));
+    out.Add(NcsSegmentCubic(x[n], x[0], D[n], D[0])); // the closing segment back to the first point
 }
 
 float NCSpline3::ProjectOnSegment(const Vector3& a, const Vector3& b, const Vector3& p) const
