@@ -1,32 +1,14 @@
 #include "SDK/utils/CmdLine.h"
 #include "platforms/linux/LinuxPlatform.h"
 #include "support/TempDir.h"
+#include "utils/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
-class CmdLineLog
-{
-public:
-    CmdLineLog() { SetLogFolder(m_dir.Folder().c_str()); }
-    ~CmdLineLog() { SetLogFolder(nullptr); }
-    std::string Text() const
-    {
-        std::ifstream in(m_dir.Path() / "korvane.log", std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-private:
-    TempDir m_dir;
-};
-
 // The program's table: "help" plus the store's launch parameters.
 void AddLaunchParams(CmdLine& cmd)
 {
@@ -60,7 +42,7 @@ TEST(CmdLine, ParsesParametersAndValues)
     };
     for (const Case& c : cases)
     {
-        CmdLineLog log;
+        LogCapture log;
         CmdLine cmd;
         AddLaunchParams(cmd);
         EXPECT_EQ(cmd.Parse(c.line), c.ok) << c.line;
@@ -90,7 +72,7 @@ TEST(CmdLine, LookupsWithoutEntries)
 TEST(CmdLine, HelpPrintsPaddedTableAndExampleLine)
 {
     {
-        CmdLineLog log;
+        LogCapture log;
         CmdLine cmd;
         AddLaunchParams(cmd);
         cmd.PrintHelp("korvane");
@@ -101,7 +83,7 @@ TEST(CmdLine, HelpPrintsPaddedTableAndExampleLine)
                               "\n\n\n\n");
     }
     {
-        CmdLineLog log;
+        LogCapture log;
         CmdLine cmd;
         cmd.Add("+map", "Map to load", CmdLine::TAKES_VALUE | CmdLine::EXAMPLE_GROUP_0, "desert");
         cmd.Add("-windowed", "Start in a window", CmdLine::EXAMPLE_GROUP_0 | CmdLine::EXAMPLE_GROUP_2);

@@ -6,34 +6,12 @@
 #include "SDK/utils/TokenList.h"
 #include "platforms/linux/LinuxPlatform.h"
 #include "support/TempDir.h"
+#include "utils/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
-
-namespace
-{
-// Captures what the log receives by pointing it at a file in a temp folder.
-class LogCapture
-{
-public:
-    LogCapture() { SetLogFolder(m_dir.Folder().c_str()); }
-    ~LogCapture() { SetLogFolder(nullptr); }
-    std::string Text() const
-    {
-        std::ifstream in(m_dir.Path() / "korvane.log", std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-private:
-    TempDir m_dir;
-};
-}
 
 TEST(DebugPrint, WrapsByKindAndCutsLongMessages)
 {
