@@ -135,30 +135,24 @@ int ConfigMgr::PickFrom(const Array<int>& ids)
     return ids[static_cast<int>(high % static_cast<uint32_t>(ids.Length()))];
 }
 
-int ConfigMgr::PickRandomIdOfTier(int tier)
+int ConfigMgr::PickRandomIdWhere(int BasicCfg::*field, int value, int valueCount)
 {
     if (configs.Length() == 0)
         return 1;
-    if (tier > tierCount - 1)
-        tier = tierCount - 1;
+    if (value > valueCount - 1)
+        value = valueCount - 1;
     Array<int> ids;
     for (BasicCfg* config : configs)
-        if (config->tier == tier)
+        if (config->*field == value)
             ids.Add(config->id);
     return PickFrom(ids);
 }
 
+int ConfigMgr::PickRandomIdOfTier(int tier) { return PickRandomIdWhere(&BasicCfg::tier, tier, tierCount); }
+
 int ConfigMgr::PickRandomIdOfFaction(int faction)
 {
-    if (configs.Length() == 0)
-        return 1;
-    if (faction > factionCount - 1)
-        faction = factionCount - 1;
-    Array<int> ids;
-    for (BasicCfg* config : configs)
-        if (config->faction == faction)
-            ids.Add(config->id);
-    return PickFrom(ids);
+    return PickRandomIdWhere(&BasicCfg::faction, faction, factionCount);
 }
 
 int ConfigMgr::PickRandomId()

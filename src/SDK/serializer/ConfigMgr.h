@@ -69,6 +69,8 @@ public:
 protected:
     void SortById();
     int PickFrom(const Array<int>& ids);
+    // A random id among the configs whose `field` equals `value` (capped to the last of `valueCount`).
+    int PickRandomIdWhere(int BasicCfg::*field, int value, int valueCount);
 
     Array<BasicCfg*> configs;
     char folder[512] = {};
