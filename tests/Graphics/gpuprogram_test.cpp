@@ -131,3 +131,21 @@ TEST_F(GpuProgramTest, AttributeSetsWithAndWithoutInstanceLocations)
     program->SelectAttribSet(1);
     EXPECT_EQ(ogl->GetAttribMask(), 0x81u);
 }
+
+// A camera change reaches the frame block transposed when a program is bound, and each program sends it
+// on its next draw.
+TEST_F(GpuProgramTest, CameraChangesReachTheFrameBlockOnBind)
+{
+    std::unique_ptr<GpuProgram> a(CreateGpuProgram(1, nullptr, nullptr));
+    ASSERT_NE(a, nullptr);
+    Matrix projection;
+    projection.m[12] = 3.0f; // translation x: column 3, row 0
+    device->SetProjectionMatrix(projection);
+    device->SetViewMatrix(Matrix());
+    const uint32_t before = device->frameData.pvMatT.GetChangeCount();
+    device->BindProgram(a.get());
+    EXPECT_EQ(device->frameData.pvMatT.GetChangeCount(), before + 1);
+    EXPECT_EQ(device->frameData.pvMatT.Data()[0].m[3], 3.0f); // row 0 of the product, stored as a row
+    device->BindProgram(a.get()); // nothing changed: no new count
+    EXPECT_EQ(device->frameData.pvMatT.GetChangeCount(), before + 1);
+}

@@ -178,4 +178,6 @@ void Graphics::CommitCameraMatrices()
         return;
     m_projView = product;
     ++m_projViewChangeCount;
+    // The programs read the product transposed (four rows of vec4) from the frame block.
+    Matrix::Transpose(product, *frameData.pvMatT.GetForWrite());
 }

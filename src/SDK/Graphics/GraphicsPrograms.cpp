@@ -95,6 +95,7 @@ void Graphics::CreateDefaultPrograms()
 
 GpuProgram* Graphics::BindProgram(GpuProgram* program)
 {
+    CommitCameraMatrices();
     ApplyStates();
     if (!program)
         return nullptr;
