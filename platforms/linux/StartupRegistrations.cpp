@@ -3,8 +3,10 @@
 // the restart pass, and the input layer's steps of the restart pass and the main loop. The render-state presets make themselves in their own unit
 // (RenderStatePresets.cpp), and later subsystems add their registrations here.
 #include "platforms/linux/StartupRegistrations.h"
+#include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GeoTerrain/TerrainSurfaces.h"
 #include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/Graphics/Texture/TextureAsync.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
 #include "SDK/math/Random.h"
 #include "platforms/linux/GraphicsPass.h"
@@ -30,6 +32,7 @@ void RunStartupRegistrations()
     SetStartupFloatingPointMask();
     CreateRenderStatePresets();
     CreateImageDecoders();
+    GetGameServiceHooks().pumpTextureLoads = TextureLoaderFrameStep;
     SeedGlobalRandomFromTime();
     FillTerrainSurfaceTable();
     RegisterGraphicsPassSteps();

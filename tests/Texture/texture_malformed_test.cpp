@@ -169,3 +169,18 @@ TEST_F(TextureMalformedGL, LoadersReturnNullForDamagedFiles)
     Keep(none);
     EXPECT_FALSE(none->UploadImage(image, FilterState::Nearest, WrapState::Clamp, 0));
 }
+
+TEST(TextureScratch, BufferIsFreedAfter101StepsWithoutNewTextures)
+{
+    ResetTextureGlobals();
+    ASSERT_NE(GetScratchBuffer(1000), nullptr);
+    EXPECT_EQ(GetScratchBuffer(10), GetScratchBuffer(1000)) << "a smaller request reuses the block";
+    const Texture2D probe; // a change in the number of live textures starts the count again
+    TextureLoaderFrameStep();
+    for (int i = 0; i < 100; ++i)
+        TextureLoaderFrameStep();
+    EXPECT_EQ(GetScratchCapacity(), 1000u);
+    TextureLoaderFrameStep();
+    EXPECT_EQ(GetScratchCapacity(), 0u);
+    ResetTextureGlobals();
+}

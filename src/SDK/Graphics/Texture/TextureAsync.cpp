@@ -131,6 +131,13 @@ bool ReloadTextureLevels(Texture2D* texture)
     return ok;
 }
 
+void TextureLoaderFrameStep()
+{
+    AgeScratchBuffer();
+    if (s_asyncOn)
+        PumpAsyncTextures();
+}
+
 void SetAsyncTextureLoading(bool on) { s_asyncOn = on; }
 bool IsAsyncTextureLoading() { return s_asyncOn; }
 int PendingTextureJobCount() { return s_asyncQueue.count + (s_asyncCurrent ? 1 : 0); }

@@ -38,6 +38,10 @@ TextureImage LoadImageLevels(const char* name, int32_t targetSize);
 // texture when nothing could be read.
 Texture2D* LoadTextureAsync(const char* name, int32_t targetSize, FilterState* filter, WrapState* wrap);
 
+// The texture loader's main-thread step, once per frame step: ages the shared scratch buffer and, while
+// the asynchronous switch is on, pumps the jobs. Installed as the game's texture-pump hook at start-up.
+void TextureLoaderFrameStep();
+
 void SetAsyncTextureLoading(bool on);
 bool IsAsyncTextureLoading();
 void PumpAsyncTextures();
