@@ -175,3 +175,66 @@ bool GenerateModels(const DatagenContext& ctx)
 } // namespace
 
 DATAGEN_STEP(models, 40, GenerateModels);
+
+// State-animation configurations: "human_0" for the walking humans and "moose" for the animals, both over
+// the skinned sample column and its extra clip.
+#include "SDK/Graphics/Model/StateAnimationCfg.h"
+#include "SDK/serializer/SerializatorTXT.h"
+#include "SDK/utils/DataBufferExpandable.h"
+#include "SDK/utils/Misc.h"
+
+namespace
+{
+PAnimStatePack* ModelGenPack(const char* state, std::initializer_list<const char*> clips)
+{
+    PAnimStatePack* pack = new PAnimStatePack();
+    pack->state = StrDup(state);
+    for (const char* clip : clips)
+    {
+        PanimStateEntry* e = new PanimStateEntry();
+        delete[] e->m_animation;
+        e->m_animation = StrDup(clip);
+        pack->animations.Push(e);
+    }
+    return pack;
+}
+
+bool ModelGenWriteCfg(const DatagenContext& ctx, StateAnimationCfg& cfg)
+{
+    DataBufferExpandable buffer(4096);
+    SerializatorTXT serializer(0);
+    if (!serializer.Write(&cfg, &buffer))
+        return false;
+    return DatagenWriteFile(ctx.dataDir + "configs/animations/" + cfg.name + ".cfg", buffer.GetData(),
+                            static_cast<size_t>(buffer.GetPos()));
+}
+
+bool GenerateStateAnimations(const DatagenContext& ctx)
+{
+    RegisterStateAnimationClasses();
+    StateAnimationCfg human;
+    human.name = StrDup("human_0");
+    human.id = 1;
+    human.m_model = StrDup("sample_column.glm");
+    human.m_folderPath = StrDup("data/models/anims");
+    const char* states[16] = {"IDLE",   "IDLE_FIGHT", "WALKING", "RUNNING", "DIE",       "SWIM",
+                              "JUMP",   "CLIMB",      "WALK_L",  "WALK_R",  "RUN_L",     "RUN_R",
+                              "WALK_BACK", "VEH_GLIDER", "ATTACK_PIERCE", "ATTACK_SWING"};
+    for (const char* s : states)
+        human.statePacks.Push(ModelGenPack(s, {std::strcmp(s, "IDLE") == 0 ? "glm" : "sample_column_unbend.gla"}));
+    StateAnimationCfg moose;
+    moose.name = StrDup("moose");
+    moose.id = 2;
+    moose.m_model = StrDup("sample_column.glm");
+    moose.m_folderPath = StrDup("data/models/anims");
+    moose.statePacks.Push(ModelGenPack("IDLE", {"glm"}));
+    moose.statePacks.Push(ModelGenPack("WALKING", {"sample_column_unbend.gla"}));
+    moose.statePacks.Push(ModelGenPack("RUNNING", {"sample_column_unbend.gla", "glm"}));
+    moose.statePacks.Push(ModelGenPack("REACT", {"glm"}));
+    moose.statePacks.Push(ModelGenPack("SWIM", {"sample_column_unbend.gla"}));
+    return ModelGenWriteCfg(ctx, human) && ModelGenWriteCfg(ctx, moose) &&
+           DatagenWriteText(ctx.dataDir + "configs/animations/animations.lst", "human_0\nmoose\n");
+}
+} // namespace
+
+DATAGEN_STEP(state_animations, 41, GenerateStateAnimations);
