@@ -28,6 +28,19 @@ char16_t* WStrTempReserve(int units)
     return out;
 }
 
+// Widens up to a temp slot's worth of s through `widen` into the temp ring.
+template <typename Widen> const char16_t* WStrWidenToTemp(const char* s, Widen widen)
+{
+    if (!s)
+        return nullptr;
+    const int len = static_cast<int>(strnlen(s, WSTRING_TEMP_UNITS - 1));
+    char16_t* out = WStrTempReserve(len + 1);
+    for (int i = 0; i < len; ++i)
+        out[i] = widen(s[i]);
+    out[len] = 0;
+    return out;
+}
+
 char* CharTempReserve(int bytes)
 {
     if (g_charTempCursor + bytes > WSTRING_TEMP_UNITS - 1)
@@ -340,28 +353,12 @@ char16_t* CharToWideDup(const char* s)
     return copy;
 }
 
-const char16_t* CharToWideTemp(const char* s)
-{
-    if (!s)
-        return nullptr;
-    const int len = static_cast<int>(strnlen(s, WSTRING_TEMP_UNITS - 1));
-    char16_t* out = WStrTempReserve(len + 1);
-    for (int i = 0; i < len; ++i)
-        out[i] = WStrWiden(s[i]);
-    out[len] = 0;
-    return out;
-}
+const char16_t* CharToWideTemp(const char* s) { return WStrWidenToTemp(s, WStrWiden); }
 
 const char16_t* CharToWideUpperTemp(const char* s)
 {
-    if (!s)
-        return nullptr;
-    const int len = static_cast<int>(strnlen(s, WSTRING_TEMP_UNITS - 1));
-    char16_t* out = WStrTempReserve(len + 1);
-    for (int i = 0; i < len; ++i)
-        out[i] = static_cast<char16_t>(toupper(static_cast<unsigned char>(s[i])) & 0xFF);
-    out[len] = 0;
-    return out;
+    return WStrWidenToTemp(
+        s, [](char c) { return static_cast<char16_t>(toupper(static_cast<unsigned char>(c)) & 0xFF); });
 }
 
 const char16_t* WideTemp(const char16_t* s)
