@@ -15,6 +15,17 @@ float CamCacheDistanceSq(const Vector3& a, const Vector3& b)
 }
 
 float CamCacheSqrt(float d2) { return d2 > 0.0f ? FastSqrt(d2) : 0.0f; }
+
+// The stored value for key, or compute() stored under it. compute may fill other tables, never this one.
+template <typename Map, typename Key, typename Compute> float CamCacheRemember(Map& map, Key key, Compute compute)
+{
+    auto it = map.find(key);
+    if (it != map.end())
+        return it->second;
+    const float value = compute();
+    map.emplace(key, value);
+    return value;
+}
 }
 
 CameraDistanceCache* CameraDistanceCache::GetInstance()
@@ -70,79 +81,56 @@ Vector3 CameraDistanceCache::PositionOf(const GameObject* object) const
 float CameraDistanceCache::GetDistanceSqBetween(const GameObject* a, const GameObject* b)
 {
     const int64_t key = PairKey(IdOf(a), IdOf(b));
-    auto it = m_distanceSq.find(key);
-    if (it != m_distanceSq.end())
-        return it->second;
-    const float d2 = CamCacheDistanceSq(PositionOf(a), PositionOf(b));
-    m_distanceSq.emplace(key, d2);
-    return d2;
+    return CamCacheRemember(m_distanceSq, key, [&] { return CamCacheDistanceSq(PositionOf(a), PositionOf(b)); });
 }
 
 float CameraDistanceCache::GetDistanceBetween(const GameObject* a, const GameObject* b)
 {
     const int64_t key = PairKey(IdOf(a), IdOf(b));
-    auto it = m_distance.find(key);
-    if (it != m_distance.end())
-        return it->second;
-    const float d = CamCacheSqrt(GetDistanceSqBetween(a, b));
-    m_distance.emplace(key, d);
-    return d;
+    return CamCacheRemember(m_distance, key, [&] { return CamCacheSqrt(GetDistanceSqBetween(a, b)); });
 }
 
 float CameraDistanceCache::GetDistanceSqToCamera(const GameObject* object)
 {
     const int32_t key = IdOf(object);
-    auto it = m_cameraDistanceSq.find(key);
-    if (it != m_cameraDistanceSq.end())
-        return it->second;
-    const Vector3 camera = m_world ? m_world->GetCameraPosition() : Vector3();
-    const float d2 = CamCacheDistanceSq(PositionOf(object), camera);
-    m_cameraDistanceSq.emplace(key, d2);
-    return d2;
+    return CamCacheRemember(m_cameraDistanceSq, key, [&] {
+        const Vector3 camera = m_world ? m_world->GetCameraPosition() : Vector3();
+        return CamCacheDistanceSq(PositionOf(object), camera);
+    });
 }
 
 float CameraDistanceCache::GetDistanceToCamera(const GameObject* object)
 {
     const int32_t key = IdOf(object);
-    auto it = m_cameraDistance.find(key);
-    if (it != m_cameraDistance.end())
-        return it->second;
-    const float d = CamCacheSqrt(GetDistanceSqToCamera(object));
-    m_cameraDistance.emplace(key, d);
-    return d;
+    return CamCacheRemember(m_cameraDistance, key, [&] { return CamCacheSqrt(GetDistanceSqToCamera(object)); });
 }
 
 float CameraDistanceCache::GetMinDistanceSqToObjects(const GameObject* object, uint8_t tag)
 {
     const int64_t key = PairKey(IdOf(object), tag);
-    auto it = m_minDistanceSq.find(key);
-    if (it != m_minDistanceSq.end())
-        return it->second;
-    float best = -1.0f;
-    const int count = m_world ? m_world->GetObjectCount() : 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const GameObject* other = m_world->GetObjectAt(i);
-        if (!other || other == object)
-            continue;
-        const float d2 = GetDistanceSqBetween(object, other);
-        if (best < 0.0f || d2 < best)
-            best = d2;
-    }
-    m_minDistanceSq.emplace(key, best);
-    return best;
+    return CamCacheRemember(m_minDistanceSq, key, [&] {
+        float best = -1.0f;
+        const int count = m_world ? m_world->GetObjectCount() : 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const GameObject* other = m_world->GetObjectAt(i);
+            if (!other || other == object)
+                continue;
+            const float d2 = GetDistanceSqBetween(object, other);
+            if (best < 0.0f || d2 < best)
+                best = d2;
+        }
+        return best;
+    });
 }
 
 float CameraDistanceCache::GetMinDistanceToObjects(const GameObject* object, uint8_t tag)
 {
     const int64_t key = PairKey(IdOf(object), tag);
-    auto it = m_minDistance.find(key);
-    if (it != m_minDistance.end())
-        return it->second;
-    const float d2 = GetMinDistanceSqToObjects(object, tag);
-    const float d = d2 < 0.0f ? -1.0f : CamCacheSqrt(d2); // no listed object: -1 as for the square
-    m_minDistance.emplace(key, d);
-    return d;
+    return CamCacheRemember(m_minDistance, key, [&] {
+        const float d2 = GetMinDistanceSqToObjects(object, tag);
+        return d2 < 0.0f ? -1.0f : CamCacheSqrt(d2); // no listed object: -1 as for the square
+    });
 }
 
 uint8_t CameraDistanceCache::SetCanSee(const GameObject* observer, const GameObject* target, uint8_t visible)
