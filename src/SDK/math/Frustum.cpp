@@ -185,23 +185,28 @@ bool Frustum::IsSimilar(const Frustum& other, float maxDistance, float minCosine
     return true;
 }
 
+namespace
+{
+// Screen position (y down) of a clip-space point; a point at w = 0 keeps its undivided x and y.
+Vector2 FrustumClipToScreen(const Vector4& clip)
+{
+    if (clip.w == 0.0f)
+        return Vector2(clip.x, -clip.y);
+    return Vector2(clip.x / clip.w, -clip.y / clip.w);
+}
+}
+
 float Frustum::ProjectPoint(const Vector3& p, Vector2& out) const
 {
     const Vector4 clip = m_product.TransformVector4(Vector4(p, 1.0f));
-    if (clip.w == 0.0f)
-        out = Vector2(clip.x, -clip.y);
-    else
-        out = Vector2(clip.x / clip.w, -clip.y / clip.w);
+    out = FrustumClipToScreen(clip);
     return m_view.TransformZ(p);
 }
 
 float Frustum::ProjectDirection(const Vector3& d, Vector2& out) const
 {
     const Vector4 clip = m_product.TransformVector4(Vector4(d, 0.0f));
-    if (clip.w == 0.0f)
-        out = Vector2(clip.x, -clip.y);
-    else
-        out = Vector2(clip.x / clip.w, -clip.y / clip.w);
+    out = FrustumClipToScreen(clip);
     return GetViewDepth(d);
 }
 

@@ -342,16 +342,8 @@ bool RayPlane(const Vector3& origin, const Vector3& direction, const Vector4& pl
 
 bool SweptSpherePlane(const Vector3& centre, const Vector3& velocity, float r, const Vector4& plane, Vector3& out)
 {
-    const Vector3 n = plane.XYZ();
-    const Vector3 q = centre - n * r;
-    const float s = Vector3::Dot(n, q) + plane.w;
-    if (s < 0.0f)
-        return false;
-    const float nv = Vector3::Dot(n, velocity);
-    if (nv == 0.0f)
-        return false;
-    out = q + velocity * (s / -nv);
-    return true;
+    // The sphere first touches the plane where its nearest point, one radius against the normal, crosses it.
+    return RayPlane(centre - plane.XYZ() * r, velocity, plane, out);
 }
 
 bool RayPlaneAtPoint(const Ray& ray, Vector3& point, float nx, float ny, float nz)
