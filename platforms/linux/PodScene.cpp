@@ -274,9 +274,8 @@ bool PodMeshValid(const PodMesh& m)
 {
     if (m.numVertex > 65535 || m.numFaces > kPodMaxItems * 3u)
         return false;
-    if (m.numStrips > 0)
-        return true; // strip meshes are refused by the model code (hidden, no geometry), not read further
-    if (m.numFaces > 0)
+    // Strip meshes get no geometry in the model code, but their positions are still read (bounds, scaling).
+    if (m.numStrips == 0 && m.numFaces > 0)
     {
         if (m.faces.type != POD_DATA_USHORT || m.faces.n != 1)
             return false;

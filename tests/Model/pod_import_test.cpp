@@ -218,6 +218,10 @@ TEST_F(PodImportTest, InconsistentFilesAreRefusedAndNotCached)
         {"face beyond the vertices", [](PodScene& s) { s.meshes[0].faces.data[0] = 200; }},
         {"faces shorter than the count", [](PodScene& s) { s.meshes[0].numFaces += 1; }},
         {"stream past the block", [](PodScene& s) { s.meshes[1].uvw[0].offset = 28; }},
+        {"strip mesh with positions past the block", [](PodScene& s) {
+             s.meshes[0].numStrips = 1;
+             s.meshes[0].vertex.offset = 28;
+         }},
         {"stride below the element", [](PodScene& s) { s.meshes[1].normals.stride = 8; }},
         {"animated track too short", [](PodScene& s) {
              s.numFrame = 4;

@@ -569,7 +569,7 @@ uint8_t* GlmReadWholeFile(const char* fileName, uint32_t& size)
 }
 } // namespace
 
-Model* LoadGlmModel(const char* fileName, bool loadTextures, const void* filterState, const void* wrapState)
+Model* LoadGlmModel(const char* fileName, bool loadTextures, FilterState* filterState, WrapState* wrapState)
 {
     uint32_t size = 0;
     uint8_t* image = GlmReadWholeFile(fileName, size);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "SDK/Graphics/BufferObject/BufferObject.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/VertexBufferType.h"
 #include "SDK/utils/Debug.h"
@@ -367,9 +369,41 @@ void Model::EnsureMaterials()
         }
 }
 
-void Model::LoadTextures(const void*, const void*)
+void Model::LoadTextures(FilterState* filterState, WrapState* wrapState)
 {
-    // Textures are resolved to paths by the readers; binding them waits for the texture loader.
+    for (ModelMaterial* mat : materials)
+    {
+        if (mat->texture || mat == ModelMaterial::GetDefault())
+            continue;
+        Texture2D* t = mat->texturePath ? LoadTexture(mat->texturePath, filterState, wrapState, false) : nullptr;
+        if (!t && mat->name && fileName)
+        {
+            // Second try: the material's name next to the model file.
+            const std::string f(fileName);
+            size_t cut = std::string::npos;
+            for (size_t i = f.size(); i-- > 1;)
+                if (f[i] == '/')
+                {
+                    cut = i;
+                    break;
+                }
+            if (cut == std::string::npos)
+                for (size_t i = f.size(); i-- > 1;)
+                    if (f[i] == '\\')
+                    {
+                        cut = i;
+                        break;
+                    }
+            if (cut != std::string::npos)
+            {
+                const std::string candidate = f.substr(0, cut + 1) + mat->name;
+                t = LoadTexture(candidate.c_str(), filterState, wrapState, false);
+                if (t)
+                    mat->SetTexturePath(candidate.c_str());
+            }
+        }
+        mat->texture = t ? t : Graphics::NullTexture();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "SDK/Graphics/Model/ModelMaterial.h"
 
 class BufferObject;
+class FilterState;
+class WrapState;
 struct PodScene;
 
 class Model : public ManagedArray<Model, 4096>
@@ -44,7 +46,7 @@ class Model : public ManagedArray<Model, 4096>
     void DeleteMaterials();
     void EnsureMaterials();
     // Loads the texture of every material that has none (texture loading lives with the textures).
-    void LoadTextures(const void* filterState, const void* wrapState);
+    void LoadTextures(FilterState* filterState, WrapState* wrapState);
 
     // Buffers and source data.
     void ComputeBufferSizes();

@@ -5,12 +5,14 @@
 #include <cstdint>
 
 class Model;
+class FilterState;
+class WrapState;
 struct PodMesh;
 struct PodScene;
 
 // The cache and the readers. fileName is relative to the data folder ("data/models/weapons/bullet.POD").
-Model* LoadModel(const char* fileName, bool loadTextures = false, const void* filterState = nullptr,
-                 const void* wrapState = nullptr);
+Model* LoadModel(const char* fileName, bool loadTextures = false, FilterState* filterState = nullptr,
+                 WrapState* wrapState = nullptr);
 Model* FindLoadedModel(const char* fileName, bool tryOtherExtension);
 Model* LoadPersistentModel(const char* fileName, bool loadTextures);
 void SetModelLoadScale(float scale);
@@ -33,16 +35,16 @@ constexpr uint32_t GLM_INFLUENCE_SIZE = 24;
 // True for the vertex types whose vertex data a .glm file holds.
 bool GlmHoldsVertexData(uint8_t vertexType);
 
-Model* LoadGlmModel(const char* fileName, bool loadTextures = false, const void* filterState = nullptr,
-                    const void* wrapState = nullptr);
+Model* LoadGlmModel(const char* fileName, bool loadTextures = false, FilterState* filterState = nullptr,
+                    WrapState* wrapState = nullptr);
 // Builds a model over a file image (taken over by the model on success, freed on failure); null for a
 // malformed image. fileName names the model (it may be null for images that come from elsewhere).
 Model* LoadGlmModelFromImage(const char* fileName, uint8_t* image, uint32_t size);
 bool RestoreGlmSourceData(Model& model);
 
 // POD files.
-Model* LoadPodModel(const char* fileName, bool loadTextures = false, const void* filterState = nullptr,
-                    const void* wrapState = nullptr);
+Model* LoadPodModel(const char* fileName, bool loadTextures = false, FilterState* filterState = nullptr,
+                    WrapState* wrapState = nullptr);
 // Builds a model from POD file bytes (not kept); null for a file that is not a consistent POD scene.
 Model* LoadPodModelFromMemory(const char* fileName, const uint8_t* bytes, size_t size);
 bool RestorePodSourceData(Model& model);

@@ -78,7 +78,7 @@ Model* FindLoadedModel(const char* fileName, bool tryOtherExtension)
     return ModelFindExact(other.c_str());
 }
 
-Model* LoadModel(const char* fileName, bool loadTextures, const void* filterState, const void* wrapState)
+Model* LoadModel(const char* fileName, bool loadTextures, FilterState* filterState, WrapState* wrapState)
 {
     if (!fileName || !*fileName)
         return nullptr;

@@ -356,7 +356,7 @@ Model* LoadPodModelFromMemory(const char* fileName, const uint8_t* bytes, size_t
     return model;
 }
 
-Model* LoadPodModel(const char* fileName, bool loadTextures, const void* filterState, const void* wrapState)
+Model* LoadPodModel(const char* fileName, bool loadTextures, FilterState* filterState, WrapState* wrapState)
 {
     std::vector<uint8_t> bytes;
     if (!fileName || !PodReadFileBytes(fileName, bytes))
