@@ -318,6 +318,10 @@ bool PodSceneValid(const PodScene& s)
     if (s.numMeshNode > numNode || s.numFrame > kPodMaxFrames)
         return false;
     const uint32_t frames = s.numFrame ? s.numFrame : 1;
+    // Every parent index first: the chain walks below follow other nodes' parents.
+    for (uint32_t i = 0; i < numNode; ++i)
+        if (s.nodes[i].idxParent < -1 || s.nodes[i].idxParent >= int32_t(numNode))
+            return false;
     for (uint32_t i = 0; i < numNode; ++i)
     {
         const PodNode& n = s.nodes[i];

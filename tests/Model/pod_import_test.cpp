@@ -212,6 +212,7 @@ TEST_F(PodImportTest, InconsistentFilesAreRefusedAndNotCached)
     };
     const Case cases[] = {
         {"parent out of range", [](PodScene& s) { s.nodes[1].idxParent = 9; }},
+        {"chain through a bad parent", [](PodScene& s) { s.nodes[0].idxParent = 3; s.nodes[3].idxParent = 70000; }},
         {"parent loop", [](PodScene& s) { s.nodes[0].idxParent = 1; }},
         {"mesh index out of range", [](PodScene& s) { s.nodes[2].idx = 2; }},
         {"more mesh nodes than nodes", [](PodScene& s) { s.numMeshNode = 5; }},
