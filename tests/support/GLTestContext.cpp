@@ -13,9 +13,22 @@ GLTestContext::GLTestContext(int width, int height)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    m_window = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    // A shown, exposed window: a hidden window's default framebuffer is not guaranteed to hold what was
+    // drawn into it (pixel ownership), which made read-backs of the window's own buffer flaky.
+    m_window = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!m_window)
         return;
+    const Uint32 waitUntil = SDL_GetTicks() + 500;
+    bool exposed = false;
+    while (!exposed && !SDL_TICKS_PASSED(SDL_GetTicks(), waitUntil))
+    {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                exposed = true;
+        if (!exposed)
+            SDL_Delay(5);
+    }
     m_context = SDL_GL_CreateContext(m_window);
     if (!m_context)
         return;
