@@ -3,7 +3,7 @@
 // vertex can address; every mesh's indices start on a 4-byte boundary.
 #include <cstring>
 
-#include "SDK/Graphics/BufferObject/BufferObject.h"
+#include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/utils/Debug.h"
 
@@ -127,6 +127,23 @@ bool Model::PackBuffers(uint8_t* vertexDst, uint32_t vertexCap, uint8_t* indexDs
     return true;
 }
 
+namespace
+{
+// A model buffer of at least one 4-byte word: a model without indices still gets a real (empty) buffer.
+BufferObject* ModelBufferCreate(int32_t target, uint32_t bytes)
+{
+    const uint32_t size = bytes ? bytes : 4u;
+    return target == BUFFER_TARGET_VERTEX ? CreateVertexBuffer("mdl", size, false) : CreateIndexBuffer("mdl", size, false);
+}
+
+void ModelBufferFree(BufferObject*& buffer, BufferObject* placeholder)
+{
+    if (buffer && buffer != placeholder)
+        delete buffer;
+    buffer = placeholder;
+}
+} // namespace
+
 void Model::CreateBuffers()
 {
     if (vertexBuffer != BufferObject::DefaultVertex)
@@ -134,13 +151,15 @@ void Model::CreateBuffers()
     RestoreSourceData();
     KV_ASSERT_MSG(vertexBytes % 4 == 0 && indexBytes % 4 == 0,
                   "Expression: sizeVertices % 4 == 0 && sizeIndices % 4 == 0");
-    BufferObject* vb = new BufferObject("mdl", BUFFER_TARGET_VERTEX, vertexBytes, false);
-    BufferObject* ib = new BufferObject("mdl", BUFFER_TARGET_INDEX, indexBytes, false);
+    BufferObject* vb = ModelBufferCreate(BUFFER_TARGET_VERTEX, vertexBytes);
+    BufferObject* ib = ModelBufferCreate(BUFFER_TARGET_INDEX, indexBytes);
     uint8_t* v = static_cast<uint8_t*>(vb->MapNext());
     uint8_t* i = static_cast<uint8_t*>(ib->MapNext());
-    // Without GPU storage (the client-memory form) only the offsets are laid out; the skin streams stay.
+    // Only when both maps succeeded is anything written; otherwise just the offsets are laid out and the
+    // skin streams stay on the CPU side, so nothing is lost.
     const bool mapped = v && i;
-    PackBuffers(mapped ? v : nullptr, vertexBytes, mapped ? i : nullptr, indexBytes, mapped);
+    if (!PackBuffers(mapped ? v : nullptr, vertexBytes, mapped ? i : nullptr, indexBytes, mapped))
+        DebugLog("\nModel %s does not fit its buffers", fileName ? fileName : "");
     if (v)
         vb->Unmap();
     if (i)
@@ -151,10 +170,6 @@ void Model::CreateBuffers()
 
 void Model::ReleaseBuffers()
 {
-    if (vertexBuffer && vertexBuffer != BufferObject::DefaultVertex)
-        delete vertexBuffer;
-    if (indexBuffer && indexBuffer != BufferObject::DefaultIndex)
-        delete indexBuffer;
-    vertexBuffer = BufferObject::DefaultVertex;
-    indexBuffer = BufferObject::DefaultIndex;
+    ModelBufferFree(vertexBuffer, BufferObject::DefaultVertex);
+    ModelBufferFree(indexBuffer, BufferObject::DefaultIndex);
 }
