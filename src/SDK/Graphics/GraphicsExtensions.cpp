@@ -59,3 +59,12 @@ GraphicsExtensions::GraphicsExtensions(Graphics* owner)
     if (failedCount)
         DebugLog("\nRenderer: %d of %d programs failed", failedCount, createdCount);
 }
+
+GpuProgram* GraphicsExtensions::UseProgram(GpuProgram* program)
+{
+    device->CommitCameraMatrices();
+    device->ApplyStates();
+    if (program && GpuProgram::GetCurrent() != program)
+        program->Use();
+    return program;
+}

@@ -113,6 +113,9 @@ public:
     }
     GpuProgram* DebugComposite(int i) const { return Composite(i, kCompositeCount - kDebugComposites, kDebugComposites); }
 
+    // Commits the camera matrices, applies the requested states and makes the program current.
+    GpuProgram* UseProgram(GpuProgram* program);
+
     Graphics* device;
     GpuProgram* skyDome = nullptr;
     GpuProgram* skyDomeStars = nullptr;

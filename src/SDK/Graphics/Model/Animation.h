@@ -133,6 +133,9 @@ struct Skin
     int32_t* influenceCounts = nullptr;     // per vertex
     SkinInfluence** influences = nullptr;   // per vertex: influenceCounts[v] records
     SkinStream* stream = nullptr;
+
+    // Draws the skinned mesh (vertex type 3) with its bone palette through the skinned program.
+    void Draw(const Matrix& matrix) const;
 };
 
 struct AnimInfo

@@ -78,4 +78,14 @@ struct Mesh
     Texture2D* GetTexture() const;
     Mesh* GetParent() const { return parent; }
     Array<Mesh*>& GetChildren() { return children; }
+
+    // Draws from the owning model's GPU buffers (built on demand); a mesh without indices draws nothing.
+    // With the device's built-in program of the vertex type, the matrix as the object matrix.
+    void Draw(const Matrix& matrix) const;
+    // With the renderer's current material program for the pass (3 emissive, 4 metallic).
+    void RenderPass(const Matrix& matrix, int pass) const;
+    // With the plain shadow-caster program; vertex types the flat layout does not fit are skipped.
+    void RenderFlat(const Matrix& matrix) const;
+    // With whatever program and uniforms are current.
+    void BindAndDraw() const;
 };

@@ -64,6 +64,12 @@ class Model : public ManagedArray<Model, 4096>
     void* RestoreSourceData();
     void PrepareVertices();
 
+    // Draws: every mesh (product of world and mesh transform) through its material pass, through the
+    // built-in programs, or every skin through the skinned program. Unit 0 gets the mesh's texture.
+    void Render(const Matrix& world);
+    void RenderWithCurrentProgram(const Matrix& world);
+    void RenderSkins(const Matrix& world);
+
     // Mesh trees.
     void BuildMeshTreeFromNodes();
     void BuildMeshTreeFromLimbs();

@@ -1,0 +1,256 @@
+// Drawing a model's meshes from its GPU buffers: with the device's built-in programs (Mesh::Draw), with
+// the renderer's material programs (Mesh::RenderPass), with the flat shadow-caster program
+// (Mesh::RenderFlat) and with the skinned program (Skin::Draw). Every draw makes the model's buffers
+// current first, building them when they are missing.
+#include <cstdint>
+
+#include "SDK/Graphics/BufferObject/BufferObject.h"
+#include "SDK/Graphics/GpuProgram/GpuProgram.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/VertexBufferType.h"
+
+namespace
+{
+// The built-in program slot each vertex type draws with in Mesh::Draw; -1 for types it does not draw.
+int ModelDrawBuiltinSlot(uint8_t type)
+{
+    switch (type)
+    {
+    case 0:
+    case 8:
+    case 12:
+        return 0; // no define; the layout decides how many position floats
+    case 2:
+        return 1; // "#USE_TEX"
+    case 3:
+        return 5; // "#USE_NORMAL#USE_TEX"
+    case 21:
+        return 10; // "#USE_NORMAL#USE_TEX#USE_DUAL_TEX"
+    case 22:
+        return 6; // "#USE_NORMAL#USE_TEX#USE_TS"
+    case 27:
+        return 2; // "#USE_TEX#USE_DUAL_TEX"
+    default:
+        return -1;
+    }
+}
+
+// The material-set slot of Mesh::RenderPass; -1 for types the material passes do not draw.
+int ModelDrawPassSlot(uint8_t type, int pass, int32_t detailMode)
+{
+    if (type != 0 && type != 2 && type != 3 && type != 8 && type != 21 && type != 22)
+        return -1;
+    if (pass == 3)
+        return PS_EMISSIVE_MATERIAL;
+    if (pass == 4)
+        return PS_METALLIC_MATERIAL;
+    switch (type)
+    {
+    case 0:
+    case 8:
+        return PS_MATERIAL;
+    case 2:
+        return PS_BLENDED_MATERIAL;
+    case 22:
+        return detailMode == 2 ? PS_TEXTURED_MATERIAL_NMAP : PS_TEXTURED_MATERIAL;
+    default:
+        return PS_TEXTURED_MATERIAL;
+    }
+}
+
+// The flat layout covers these types only; anything else (the 16-byte four-float type 12 above all)
+// would be read with a stride that does not match its vertices.
+bool ModelDrawFlatHandles(uint8_t type)
+{
+    switch (type)
+    {
+    case 0:
+    case 2:
+    case 3:
+    case 8:
+    case 21:
+    case 22:
+    case 27:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Makes the owning model's buffers current; false when the mesh has nothing to draw.
+bool ModelDrawUseBuffers(Graphics* device, const Mesh& mesh)
+{
+    Model* model = mesh.model;
+    if (!model || mesh.indexCount == 0)
+        return false;
+    if (model->vertexBuffer == BufferObject::DefaultVertex)
+        model->CreateBuffers();
+    device->SetCurrentBuffer(model->vertexBuffer);
+    device->SetCurrentBuffer(model->indexBuffer);
+    return true;
+}
+
+const void* ModelDrawOffset(uintptr_t offset)
+{
+    return reinterpret_cast<const void*>(offset);
+}
+
+void ModelDrawIndexed(Graphics* device, const Mesh& mesh)
+{
+    device->DrawIndexed16(mesh.primitive, ModelDrawOffset(mesh.indexOffset), static_cast<int32_t>(mesh.indexCount));
+}
+
+// The mesh-material texture for unit 0: the null texture stands for none.
+Texture2D* ModelDrawTexture(const Mesh& mesh)
+{
+    Texture2D* texture = mesh.material ? mesh.material->texture : nullptr;
+    return texture ? texture : Graphics::NullTexture();
+}
+} // namespace
+
+void Mesh::Draw(const Matrix& matrix) const
+{
+    Graphics* device = Graphics::GetInstance();
+    const int slot = ModelDrawBuiltinSlot(vertexType);
+    if (!device || slot < 0 || !device->programs[slot] || !ModelDrawUseBuffers(device, *this))
+        return;
+    device->SetObjectMatrix(matrix, device->BindProgram(device->programs[slot]));
+    device->SetVertices(static_cast<VertexBufferType>(vertexType), ModelDrawOffset(vertexOffset));
+    ModelDrawIndexed(device, *this);
+}
+
+void Mesh::RenderPass(const Matrix& matrix, int pass) const
+{
+    Graphics* device = Graphics::GetInstance();
+    GraphicsExtensions* renderer = device ? device->renderer : nullptr;
+    if (!renderer || !renderer->currentSet)
+        return;
+    const int slot = ModelDrawPassSlot(vertexType, pass, *renderer->materialDetailMode);
+    GpuProgram* program = slot >= 0 ? renderer->currentSet->slots[slot] : nullptr;
+    if (!program || !ModelDrawUseBuffers(device, *this))
+        return;
+    renderer->UseProgram(program);
+    device->SetObjectMatrix(matrix, program);
+    device->SetVertices(static_cast<VertexBufferType>(vertexType), ModelDrawOffset(vertexOffset));
+    ModelDrawIndexed(device, *this);
+}
+
+void Mesh::RenderFlat(const Matrix& matrix) const
+{
+    Graphics* device = Graphics::GetInstance();
+    GraphicsExtensions* renderer = device ? device->renderer : nullptr;
+    GpuProgram* program = renderer ? renderer->shadowCasters[0] : nullptr;
+    if (!program || !ModelDrawFlatHandles(vertexType) || !ModelDrawUseBuffers(device, *this))
+        return;
+    device->CommitCameraMatrices();
+    device->ApplyStates();
+    program->Use();
+    UniformData<Vector4>* params = program->GetParams();
+    if (params && params->GetCapacity() >= 4)
+    {
+        Matrix mvpT;
+        Matrix::MultiplyTransposed(device->GetProjViewMatrix(), matrix, mvpT);
+        for (int row = 0; row < 4; ++row)
+            params->Set(row, Vector4(mvpT[4 * row], mvpT[4 * row + 1], mvpT[4 * row + 2], mvpT[4 * row + 3]));
+    }
+    device->SetVertices(static_cast<VertexBufferType>(vertexType), ModelDrawOffset(vertexOffset));
+    ModelDrawIndexed(device, *this);
+}
+
+void Mesh::BindAndDraw() const
+{
+    Graphics* device = Graphics::GetInstance();
+    if (!device)
+        return;
+    switch (vertexType)
+    {
+    case 0:
+    case 2:
+    case 3:
+    case 8:
+    case 12:
+    case 22:
+        break;
+    default:
+        return;
+    }
+    if (!ModelDrawUseBuffers(device, *this))
+        return;
+    device->SetVertices(static_cast<VertexBufferType>(vertexType), ModelDrawOffset(vertexOffset));
+    ModelDrawIndexed(device, *this);
+}
+
+void Skin::Draw(const Matrix& matrix) const
+{
+    Graphics* device = Graphics::GetInstance();
+    if (!device || !mesh || mesh->vertexType != 3 || !stream)
+        return;
+    GraphicsExtensions* renderer = device->renderer;
+    GpuProgram* program = renderer && renderer->currentSet ? renderer->currentSet->slots[PS_SKINNED] : nullptr;
+    if (!program || !ModelDrawUseBuffers(device, *mesh))
+        return;
+    Model* model = mesh->model;
+    // The stream must be in the vertex buffer: a CPU-side stream (a failed upload) has no GPU offset.
+    if (stream->data)
+        return;
+    renderer->UseProgram(program);
+    if (stream->palette && stream->boneCount > 0)
+        program->SetBoneMatrices(stream->palette, stream->boneCount);
+    UniformData<Vector4>* params = program->GetParams();
+    if (params && params->GetCapacity() >= 3)
+        device->SetObjectMatrix(matrix, program);
+    device->SetSecondStreamBuffer(model->vertexBuffer);
+    device->SetSkinnedVertices(ModelDrawOffset(mesh->vertexOffset), ModelDrawOffset(stream->offset));
+    ModelDrawIndexed(device, *mesh);
+}
+
+void Model::Render(const Matrix& world)
+{
+    Graphics* device = Graphics::GetInstance();
+    if (!device)
+        return;
+    for (uint32_t i = 0; i < meshCount; ++i)
+    {
+        const Mesh& mesh = meshes[i];
+        Matrix product;
+        Matrix::Multiply(world, mesh.transform, product);
+        device->SetPendingTexture(0, ModelDrawTexture(mesh));
+        if (!mesh.hidden)
+            mesh.RenderPass(product, 1);
+    }
+}
+
+void Model::RenderWithCurrentProgram(const Matrix& world)
+{
+    Graphics* device = Graphics::GetInstance();
+    if (!device)
+        return;
+    for (uint32_t i = 0; i < meshCount; ++i)
+    {
+        const Mesh& mesh = meshes[i];
+        Matrix product;
+        Matrix::Multiply(world, mesh.transform, product);
+        device->SetPendingTexture(0, ModelDrawTexture(mesh));
+        if (!mesh.hidden)
+            mesh.Draw(product);
+    }
+}
+
+void Model::RenderSkins(const Matrix& world)
+{
+    Graphics* device = Graphics::GetInstance();
+    if (!device)
+        return;
+    for (int s = 0; s < skins.Length(); ++s)
+    {
+        const Skin* skin = skins[s];
+        if (!skin || !skin->mesh)
+            continue;
+        Matrix product;
+        Matrix::Multiply(world, skin->mesh->transform, product);
+        device->SetPendingTexture(0, skin->mesh->material ? skin->mesh->material->texture : nullptr);
+        skin->Draw(product);
+    }
+}

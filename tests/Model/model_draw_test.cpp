@@ -1,0 +1,149 @@
+// Models drawn through the device with the engine's own programs, read back from an off-screen target:
+// a box placed in the right half shows there and nowhere else, whichever draw path it takes, and the
+// skinned sample column shows where its pose puts it.
+#include "tests/Graphics/GpuTestDevice.h"
+
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
+#include "SDK/Graphics/RenderBufferOGL.h"
+
+#include <vector>
+
+class ModelDrawTest : public GpuDeviceTest
+{
+  protected:
+    void SetUp() override
+    {
+        GpuDeviceTest::SetUp();
+        if (IsSkipped())
+            return;
+        ResetModels();
+        SetModelLoadScale(1.0f);
+        InitAtTier(1);
+        // Models come from a folder of their own once the programs exist.
+        SetDataRoot(models.Folder().c_str());
+        FileSystem::Reset();
+        target.reset(RenderBufferOGL::Create(kSize, kSize, ATTACH_RENDERBUFFER, 0, 0, 0, nullptr, 1, nullptr));
+        ASSERT_NE(target, nullptr);
+        target->SetClearColor(kClear, 0);
+        IdentityCamera();
+        device->rasterizerState = RasterNoCull;
+        device->depthState = DepthOff;
+        device->blendState = BlendOpaque;
+    }
+    void TearDown() override
+    {
+        ResetModels();
+        target.reset();
+        GpuDeviceTest::TearDown();
+    }
+
+    void Clear()
+    {
+        target->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+        device->BeginRenderPass(target.get());
+        target->SetColorLoadAction(0, 0);
+    }
+    std::vector<uint8_t> Read()
+    {
+        glFinish();
+        std::vector<uint8_t> px(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+    // Whether the pixel at a clip-space point differs from the clear colour.
+    static bool Drawn(const std::vector<uint8_t>& px, float x, float y)
+    {
+        const int cx = int((x + 1.0f) * 0.5f * kSize), cy = int((y + 1.0f) * 0.5f * kSize);
+        const uint8_t* p = &px[size_t(cy * kSize + cx) * 4];
+        return p[0] != 0 || p[1] != 0 || p[2] != 255;
+    }
+
+    static constexpr float kClear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    TempDir models;
+    std::unique_ptr<RenderBufferOGL> target;
+};
+
+TEST_F(ModelDrawTest, BoxShowsWhereItIsPlacedThroughEveryDrawPath)
+{
+    Model* box = CreateModelFromShapes({MakeBoxShape("box", 0.5f, 0.5f, 0.5f)});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->meshes[0].vertexType, 3);
+    ASSERT_NE(device->renderer, nullptr);
+    const Matrix right = Matrix::MakeScaleTranslation(Vector3(1, 1, 1), Vector3(0.5f, 0, 0));
+    struct Case
+    {
+        const char* what;
+        void (*draw)(Model*, const Matrix&);
+    };
+    const Case cases[] = {
+        {"built-in program", [](Model* m, const Matrix& w) { m->RenderWithCurrentProgram(w); }},
+        {"material pass", [](Model* m, const Matrix& w) { m->Render(w); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Clear();
+        const uint32_t before = g_DrawStats.drawCalls;
+        c.draw(box, right);
+        EXPECT_EQ(g_DrawStats.drawCalls, before + 1);
+        const std::vector<uint8_t> px = Read();
+        EXPECT_TRUE(Drawn(px, 0.5f, 0.0f));
+        EXPECT_FALSE(Drawn(px, -0.5f, 0.0f));
+        EXPECT_FALSE(Drawn(px, 0.5f, 0.75f));
+    }
+    // The buffers were built on demand by the first draw.
+    EXPECT_NE(box->vertexBuffer, BufferObject::DefaultVertex);
+
+    // A hidden mesh draws nothing; the flat draw skips vertex types its layout does not fit.
+    box->meshes[0].hidden = 1;
+    uint32_t before = g_DrawStats.drawCalls;
+    box->Render(right);
+    EXPECT_EQ(g_DrawStats.drawCalls, before);
+    box->meshes[0].hidden = 0;
+    if (device->renderer->shadowCasters[0])
+    {
+        before = g_DrawStats.drawCalls;
+        box->meshes[0].RenderFlat(right);
+        EXPECT_EQ(g_DrawStats.drawCalls, before + 1);
+        box->meshes[0].vertexType = 12;
+        box->meshes[0].RenderFlat(right);
+        EXPECT_EQ(g_DrawStats.drawCalls, before + 1);
+        box->meshes[0].vertexType = 3;
+    }
+    delete box;
+}
+
+TEST_F(ModelDrawTest, SkinnedColumnDrawsWhereItsPoseTakesIt)
+{
+    ASSERT_NE(device->renderer, nullptr);
+    if (!device->renderer->currentSet->slots[PS_SKINNED])
+        GTEST_SKIP() << "no skinned program at this tier";
+    Model* built = CreateSkinnedColumnModel();
+    Array<uint8_t> bytes;
+    ASSERT_TRUE(built->SerializeGlm(bytes));
+    delete built;
+    models.Write("data/models/anims/column.glm", std::string(bytes.begin(), bytes.end()));
+    Model* m = LoadModel("data/models/anims/column.glm");
+    ASSERT_NE(m, nullptr);
+    ASSERT_GT(m->skins.Length(), 0);
+    // Column space x in [-1.5, 0.5], y in [-0.5, 2.5] onto the whole target.
+    const Matrix view = Matrix::MakeScaleTranslation(Vector3(1.0f, 1.0f / 1.5f, 1.0f), Vector3(0.5f, -1.0f / 1.5f, 0));
+    auto at = [](float x, float y) { return std::pair<float, float>(x + 0.5f, (y - 1.0f) / 1.5f); };
+    for (const float t : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE(t);
+        const bool upright = t == 0.0f;
+        m->PoseLimbs(t, 0);
+        m->UpdateBonePalette();
+        Clear();
+        m->RenderSkins(view);
+        const std::vector<uint8_t> px = Read();
+        const auto root = at(0.0f, 0.25f), tip = at(0.0f, 1.85f), bent = at(-0.75f, 1.0f);
+        EXPECT_TRUE(Drawn(px, root.first, root.second));
+        EXPECT_EQ(Drawn(px, tip.first, tip.second), upright);
+        EXPECT_EQ(Drawn(px, bent.first, bent.second), !upright);
+    }
+}
