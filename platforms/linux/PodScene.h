@@ -172,3 +172,7 @@ struct PodScene
 
 // Writes a scene in the layout ReadFromMemory reads.
 void WritePodScene(const PodScene& scene, std::vector<uint8_t>& out);
+
+struct ShapeMesh;
+// A mesh of vertex type 3 (interleaved position, normal, uv; 16-bit triangle list) made from a shape.
+PodMesh MakePodMeshFromShape(const ShapeMesh& shape);

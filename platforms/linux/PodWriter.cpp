@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platforms/linux/PodScene.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
 
 namespace
 {
@@ -129,4 +130,31 @@ void WritePodScene(const PodScene& scene, std::vector<uint8_t>& out)
         PodClose(out, POD_SCENE_NODE);
     }
     PodClose(out, POD_TAG_SCENE);
+}
+
+PodMesh MakePodMeshFromShape(const ShapeMesh& s)
+{
+    PodMesh m;
+    m.numVertex = s.VertexCount();
+    m.numFaces = static_cast<uint32_t>(s.indices.size() / 3);
+    m.interleavedMesh = true;
+    m.interleaved.resize(s.vertices.size() * 4);
+    std::memcpy(m.interleaved.data(), s.vertices.data(), m.interleaved.size());
+    m.faces.type = POD_DATA_USHORT;
+    m.faces.n = 1;
+    m.faces.stride = 2;
+    m.faces.data.resize(s.indices.size() * 2);
+    std::memcpy(m.faces.data.data(), s.indices.data(), m.faces.data.size());
+    auto stream = [](uint32_t n, uint32_t offset) {
+        PodData d;
+        d.type = POD_DATA_FLOAT;
+        d.n = n;
+        d.stride = 32;
+        d.offset = offset;
+        return d;
+    };
+    m.vertex = stream(3, 0);
+    m.normals = stream(3, 12);
+    m.uvw.push_back(stream(2, 24));
+    return m;
 }

@@ -3,34 +3,6 @@
 
 namespace
 {
-// A mesh of vertex type 3 (interleaved position, normal, uv) from a shape.
-PodMesh PodTestMesh(const ShapeMesh& s)
-{
-    PodMesh m;
-    m.numVertex = s.VertexCount();
-    m.numFaces = static_cast<uint32_t>(s.indices.size() / 3);
-    m.interleavedMesh = true;
-    m.interleaved.resize(s.vertices.size() * 4);
-    std::memcpy(m.interleaved.data(), s.vertices.data(), m.interleaved.size());
-    m.faces.type = POD_DATA_USHORT;
-    m.faces.n = 1;
-    m.faces.stride = 2;
-    m.faces.data.resize(s.indices.size() * 2);
-    std::memcpy(m.faces.data.data(), s.indices.data(), m.faces.data.size());
-    auto stream = [](uint32_t n, uint32_t off) {
-        PodData d;
-        d.type = POD_DATA_FLOAT;
-        d.n = n;
-        d.stride = 32;
-        d.offset = off;
-        return d;
-    };
-    m.vertex = stream(3, 0);
-    m.normals = stream(3, 12);
-    m.uvw.push_back(stream(2, 24));
-    return m;
-}
-
 PodNode PodTestNode(const char* name, int idx, int parent, const Matrix& local)
 {
     PodNode n;
@@ -46,8 +18,8 @@ PodNode PodTestNode(const char* name, int idx, int parent, const Matrix& local)
 PodScene PodTestScene()
 {
     PodScene s;
-    s.meshes.push_back(PodTestMesh(MakeBoxShape("b", 2, 2, 2)));
-    s.meshes.push_back(PodTestMesh(MakeCylinderShape("c", 0.5f, 0.5f, 1, 6)));
+    s.meshes.push_back(MakePodMeshFromShape(MakeBoxShape("b", 2, 2, 2)));
+    s.meshes.push_back(MakePodMeshFromShape(MakeCylinderShape("c", 0.5f, 0.5f, 1, 6)));
     s.numMeshNode = 3;
     s.nodes.push_back(PodTestNode("hull", 0, -1, MakeTranslationMatrix(Vector3{1, 0, 0})));
     s.nodes.push_back(PodTestNode("turret", 1, 0, MakeTranslationMatrix(Vector3{0, 2, 0})));

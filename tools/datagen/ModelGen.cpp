@@ -31,28 +31,7 @@ PodScene ModelGenPodScene(const std::vector<ShapeMesh>& shapes, const std::vecto
     for (size_t i = 0; i < shapes.size(); ++i)
     {
         const ShapeMesh& s = shapes[i];
-        PodMesh m;
-        m.numVertex = s.VertexCount();
-        m.numFaces = static_cast<uint32_t>(s.indices.size() / 3);
-        m.interleavedMesh = true;
-        m.interleaved.resize(s.vertices.size() * 4);
-        std::memcpy(m.interleaved.data(), s.vertices.data(), m.interleaved.size());
-        m.faces.type = POD_DATA_USHORT;
-        m.faces.n = 1;
-        m.faces.stride = 2;
-        m.faces.data.resize(s.indices.size() * 2);
-        std::memcpy(m.faces.data.data(), s.indices.data(), m.faces.data.size());
-        auto stream = [](uint32_t n, uint32_t offset) {
-            PodData d;
-            d.type = POD_DATA_FLOAT;
-            d.n = n;
-            d.stride = 32;
-            d.offset = offset;
-            return d;
-        };
-        m.vertex = stream(3, 0);
-        m.normals = stream(3, 12);
-        m.uvw.push_back(stream(2, 24));
+        PodMesh m = MakePodMeshFromShape(s);
         scene.meshes.push_back(std::move(m));
         PodNode node;
         node.idx = static_cast<int32_t>(i);
