@@ -24,7 +24,7 @@ void CreateGraphicsDevice()
     if (Graphics::GetInstance())
         return;
     // The device's start-up step (quality tier, programs from the shader cache, renderer, quad index
-    // buffer) runs once the device and its caches exist.
+    // buffer, built-in models) runs once the device and its caches exist.
     Graphics* device = new GraphicsOGL();
     device->Init();
 }

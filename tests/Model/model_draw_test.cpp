@@ -147,3 +147,25 @@ TEST_F(ModelDrawTest, SkinnedColumnDrawsWhereItsPoseTakesIt)
         EXPECT_EQ(Drawn(px, bent.first, bent.second), !upright);
     }
 }
+
+TEST_F(ModelDrawTest, DeviceStartUpMakesTheScreenQuadThatCoversTheTarget)
+{
+    ASSERT_NE(g_ScreenQuadModel, nullptr);
+    EXPECT_EQ(g_ScreenQuadModel->levelScoped, 0);
+    EXPECT_EQ(g_ScreenQuadModel->meshCount, 5u);
+    EXPECT_NE(g_ScreenQuadModel->vertexBuffer, BufferObject::DefaultVertex);
+    Clear();
+    device->SetObjectMatrix(Matrix(), device->BindProgram(device->programs[0]));
+    // Mesh 1: the full-screen triangle at depth 0 (mesh 0 carries corner numbers in z for the passes).
+    g_ScreenQuadModel->meshes[1].BindAndDraw();
+    const std::vector<uint8_t> px = Read();
+    for (const auto& p : {std::pair<float, float>(-0.95f, -0.95f), {0.95f, 0.95f}, {0.0f, 0.0f}, {-0.95f, 0.95f}})
+        EXPECT_TRUE(Drawn(px, p.first, p.second)) << p.first << "," << p.second;
+    // The device's end takes the screen-quad model with it.
+    Model* quad = g_ScreenQuadModel;
+    const int before = Model::ManagedCount();
+    device->ReleaseDeviceObjects();
+    EXPECT_EQ(g_ScreenQuadModel, nullptr);
+    EXPECT_EQ(Model::ManagedCount(), before - 1);
+    (void)quad;
+}

@@ -6,6 +6,7 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/ProgramRecipes.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
@@ -44,6 +45,7 @@ void Graphics::Init()
     }
     CreateDefaultPrograms();
     CreateQuadIndexBuffer();
+    CreateBuiltinModels();
 }
 
 void Graphics::UpdateQualityFlags()
@@ -142,6 +144,7 @@ uint32_t GetTotalBufferMemory()
 
 void Graphics::ReleaseDeviceObjects()
 {
+    ReleaseBuiltinModels();
     delete renderer;
     renderer = nullptr;
     for (GpuProgram*& program : programs)

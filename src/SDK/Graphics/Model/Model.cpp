@@ -166,6 +166,8 @@ void Model::FreeSkeleton()
 
 Model::~Model()
 {
+    if (g_ScreenQuadModel == this)
+        g_ScreenQuadModel = nullptr;
     delete[] fileName;
     fileName = nullptr;
     FreeSkeleton();

@@ -23,6 +23,13 @@ int LoadAllModels();
 int LoadBuiltinModelFiles();
 extern const char* const kBuiltinModelFiles[12];
 extern const bool kBuiltinModelKeepsSource[12];
+// The screen-quad model the device makes at start-up (null without a device).
+extern Model* g_ScreenQuadModel;
+// The device's start-up models: the screen-quad model with its GPU buffers, then the built-in model files.
+void CreateBuiltinModels();
+// The device's end, while its GL context still exists: every model's GPU buffers are freed and the
+// screen-quad model is deleted.
+void ReleaseBuiltinModels();
 
 // .glm files (little-endian): header, texture names, 132-byte mesh records, the mesh data, then (version 3)
 // limbs, clips and skins. See GlmFile.cpp for the layout.

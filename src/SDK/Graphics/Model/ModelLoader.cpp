@@ -5,6 +5,7 @@
 
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
@@ -163,4 +164,26 @@ int LoadBuiltinModelFiles()
         ++n;
     }
     return n;
+}
+
+Model* g_ScreenQuadModel = nullptr;
+
+void CreateBuiltinModels()
+{
+    delete g_ScreenQuadModel;
+    g_ScreenQuadModel = CreateScreenQuadModel();
+    if (g_ScreenQuadModel)
+    {
+        g_ScreenQuadModel->ComputeBufferSizes();
+        g_ScreenQuadModel->CreateBuffers();
+    }
+    LoadBuiltinModelFiles();
+}
+
+void ReleaseBuiltinModels()
+{
+    delete g_ScreenQuadModel;
+    g_ScreenQuadModel = nullptr;
+    for (int i = 0; i < Model::ManagedCount(); ++i)
+        Model::ManagedAt(i)->ReleaseBuffers();
 }
