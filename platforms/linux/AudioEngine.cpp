@@ -833,6 +833,15 @@ int AudioChannelGroup::GetVolume(float* value) const
     if (!name)                                                                                            \
         return AUDIO_ERR_INVALID_HANDLE;
 
+template <typename T> int AudioChannel::ReadVoiceField(T* out, T AudioVoice::*field) const
+{
+    if (!out)
+        return AUDIO_ERR_INVALID_PARAM;
+    KV_AUDIO_VOICE_OR_FAIL(v);
+    *out = v->*field;
+    return AUDIO_OK;
+}
+
 int AudioChannel::Stop()
 {
     KV_AUDIO_VOICE_OR_FAIL(v);
@@ -867,14 +876,7 @@ int AudioChannel::SetPaused(bool paused)
     return AUDIO_OK;
 }
 
-int AudioChannel::GetPaused(bool* paused) const
-{
-    if (!paused)
-        return AUDIO_ERR_INVALID_PARAM;
-    KV_AUDIO_VOICE_OR_FAIL(v);
-    *paused = v->paused;
-    return AUDIO_OK;
-}
+int AudioChannel::GetPaused(bool* paused) const { return ReadVoiceField(paused, &AudioVoice::paused); }
 
 int AudioChannel::IsPlaying(bool* playing) const
 {
@@ -894,14 +896,7 @@ int AudioChannel::SetVolume(float volume)
     return AUDIO_OK;
 }
 
-int AudioChannel::GetVolume(float* volume) const
-{
-    if (!volume)
-        return AUDIO_ERR_INVALID_PARAM;
-    KV_AUDIO_VOICE_OR_FAIL(v);
-    *volume = v->volume;
-    return AUDIO_OK;
-}
+int AudioChannel::GetVolume(float* volume) const { return ReadVoiceField(volume, &AudioVoice::volume); }
 
 int AudioChannel::SetFrequency(float frequency)
 {
@@ -911,14 +906,7 @@ int AudioChannel::SetFrequency(float frequency)
     return AUDIO_OK;
 }
 
-int AudioChannel::GetFrequency(float* frequency) const
-{
-    if (!frequency)
-        return AUDIO_ERR_INVALID_PARAM;
-    KV_AUDIO_VOICE_OR_FAIL(v);
-    *frequency = v->frequency;
-    return AUDIO_OK;
-}
+int AudioChannel::GetFrequency(float* frequency) const { return ReadVoiceField(frequency, &AudioVoice::frequency); }
 
 int AudioChannel::SetMode(unsigned mode)
 {

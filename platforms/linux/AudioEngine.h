@@ -61,6 +61,8 @@ struct AudioVector
 class AudioSystem;
 class AudioSound;
 
+struct AudioVoice;
+
 class AudioChannel
 {
 public:
@@ -91,6 +93,8 @@ public:
 
 private:
     friend class AudioSystem;
+    // Copies one field of the live voice behind this handle into *out.
+    template <typename T> int ReadVoiceField(T* out, T AudioVoice::*field) const;
     AudioSystem* system = nullptr;
     int index = -1;
     uint32_t generation = 0;

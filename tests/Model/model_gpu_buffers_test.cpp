@@ -81,7 +81,9 @@ TEST_F(ModelGpuBuffersTest, BuffersHoldThePackedBytesAndAreFreedOnRelease)
         for (uint32_t k = 0; k < m->meshCount; ++k)
             EXPECT_EQ(m->meshes[k].indexOffset, expected->meshes[k].indexOffset);
         if (skinned) // the stream went to the GPU, so its CPU copy is dropped
+        {
             EXPECT_EQ(m->skins[0]->stream->data, nullptr);
+        }
 
         // A second call keeps the buffers it has.
         m->CreateBuffers();

@@ -605,12 +605,20 @@ bool XmlSerializable::ReadBinaryFields(DataBuffer& buffer)
         *count = stored;
         return true;
     };
+    // An array field: its stored count, checked against the field's room, then that many values.
+    auto readArray = [&](const XmlFieldDescriptor& desc, auto* values, auto readOne) {
+        int count = 0;
+        if (!readCount(desc, &count))
+            return false;
+        for (int i = 0; i < count; ++i)
+            values[i] = readOne();
+        return true;
+    };
     for (int d = scope.first; d < scope.end; ++d)
     {
         const XmlFieldDescriptor desc = g_xmlDescriptors[d];
         if (!desc.address)
             continue;
-        int count = 0;
         switch (desc.type)
         {
         case XML_FIELD_OBJECT:
@@ -621,28 +629,22 @@ bool XmlSerializable::ReadBinaryFields(DataBuffer& buffer)
             *static_cast<int*>(desc.address) = buffer.ReadInt32();
             break;
         case XML_FIELD_INT_ARRAY:
-            if (!readCount(desc, &count))
+            if (!readArray(desc, static_cast<int*>(desc.address), [&] { return buffer.ReadInt32(); }))
                 return false;
-            for (int i = 0; i < count; ++i)
-                static_cast<int*>(desc.address)[i] = buffer.ReadInt32();
             break;
         case XML_FIELD_FLOAT:
             *static_cast<float*>(desc.address) = buffer.ReadFloat();
             break;
         case XML_FIELD_FLOAT_ARRAY:
-            if (!readCount(desc, &count))
+            if (!readArray(desc, static_cast<float*>(desc.address), [&] { return buffer.ReadFloat(); }))
                 return false;
-            for (int i = 0; i < count; ++i)
-                static_cast<float*>(desc.address)[i] = buffer.ReadFloat();
             break;
         case XML_FIELD_BOOL:
             *static_cast<bool*>(desc.address) = buffer.ReadBool();
             break;
         case XML_FIELD_BOOL_ARRAY:
-            if (!readCount(desc, &count))
+            if (!readArray(desc, static_cast<bool*>(desc.address), [&] { return buffer.ReadBool(); }))
                 return false;
-            for (int i = 0; i < count; ++i)
-                static_cast<bool*>(desc.address)[i] = buffer.ReadBool();
             break;
         case XML_FIELD_STRING:
         case XML_FIELD_CHAR_ARRAY:

@@ -235,9 +235,10 @@ int DataBuffer::ScanTerminated(int unitBytes) const
     }
 }
 
-int DataBuffer::ReadString(char* destination, int capacity)
+template <typename Unit> int DataBuffer::ReadTerminated(Unit* destination, int capacity)
 {
-    int length = ScanTerminated(1);
+    constexpr int unitBytes = static_cast<int>(sizeof(Unit));
+    int length = ScanTerminated(unitBytes);
     if (length < 0)
     {
         FailAtEnd();
@@ -249,12 +250,18 @@ int DataBuffer::ReadString(char* destination, int capacity)
     if (destination && capacity > 0)
     {
         stored = length < capacity - 1 ? length : capacity - 1;
-        memcpy(destination, m_data + m_pos, static_cast<size_t>(stored));
+        for (int i = 0; i < stored; ++i)
+        {
+            const uint8_t* unit = m_data + m_pos + unitBytes * i;
+            destination[i] = static_cast<Unit>(unitBytes == 1 ? unit[0] : (unit[0] | (unit[1] << 8)));
+        }
         destination[stored] = 0;
     }
-    m_pos += length + 1;
+    m_pos += unitBytes * (length + 1);
     return stored;
 }
+
+int DataBuffer::ReadString(char* destination, int capacity) { return ReadTerminated(destination, capacity); }
 
 const char* DataBuffer::ReadStringInPlace()
 {
@@ -269,27 +276,7 @@ const char* DataBuffer::ReadStringInPlace()
     return text;
 }
 
-int DataBuffer::ReadWString(char16_t* destination, int capacity)
-{
-    int length = ScanTerminated(2);
-    if (length < 0)
-    {
-        FailAtEnd();
-        if (destination && capacity > 0)
-            destination[0] = 0;
-        return 0;
-    }
-    int stored = 0;
-    if (destination && capacity > 0)
-    {
-        stored = length < capacity - 1 ? length : capacity - 1;
-        for (int i = 0; i < stored; ++i)
-            destination[i] = static_cast<char16_t>(m_data[m_pos + 2 * i] | (m_data[m_pos + 2 * i + 1] << 8));
-        destination[stored] = 0;
-    }
-    m_pos += 2 * (length + 1);
-    return stored;
-}
+int DataBuffer::ReadWString(char16_t* destination, int capacity) { return ReadTerminated(destination, capacity); }
 
 bool DataBuffer::CheckMagic()
 {

@@ -131,6 +131,9 @@ protected:
     // Length of the zero-terminated run of units of the given width at the cursor, or -1 when the bound
     // comes first.
     int ScanTerminated(int unitBytes) const;
+    // Reads a terminated text of 1- or 2-byte little-endian units into destination (cut to capacity - 1
+    // units, always terminated) and skips the whole text.
+    template <typename Unit> int ReadTerminated(Unit* destination, int capacity);
 
     uint8_t* m_data;
     int m_pos;
