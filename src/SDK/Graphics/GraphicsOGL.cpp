@@ -353,49 +353,40 @@ void GraphicsOGL::UpdateVertexAttribArrays()
 
 // --- draws ---------------------------------------------------------------------------------------------
 
+void GraphicsOGL::DrawIndexedOfType(int32_t mode, const void* indices, int32_t count, int32_t instances,
+                                    uint32_t indexType)
+{
+    UpdateVertexAttribArrays();
+    BindBuffer(m_indexBuffer);
+    CommitCurrentProgram();
+    if (instances < 2)
+        gl.DrawElements(OglDrawMode(mode), count, indexType, indices);
+    else
+        gl.DrawElementsInstanced(OglDrawMode(mode), count, indexType, indices, instances);
+    CountIndexedDraw(mode, count * (instances < 1 ? 1 : instances));
+}
+
 void GraphicsOGL::DrawIndexed16(int32_t mode, const void* indices, int32_t count)
 {
     KV_ASSERT_MSG(count > 0, "Expression: numIndices > 0");
     if (count <= 0)
         return;
-    UpdateVertexAttribArrays();
-    BindBuffer(m_indexBuffer);
-    CommitCurrentProgram();
-    gl.DrawElements(OglDrawMode(mode), count, GL_UNSIGNED_SHORT, indices);
-    CountIndexedDraw(mode, count);
+    DrawIndexedOfType(mode, indices, count, 1, GL_UNSIGNED_SHORT);
 }
 
 void GraphicsOGL::DrawIndexed16Instanced(int32_t mode, const void* indices, int32_t count, int32_t instances)
 {
-    UpdateVertexAttribArrays();
-    BindBuffer(m_indexBuffer);
-    CommitCurrentProgram();
-    if (instances < 2)
-        gl.DrawElements(OglDrawMode(mode), count, GL_UNSIGNED_SHORT, indices);
-    else
-        gl.DrawElementsInstanced(OglDrawMode(mode), count, GL_UNSIGNED_SHORT, indices, instances);
-    CountIndexedDraw(mode, count * (instances < 1 ? 1 : instances));
+    DrawIndexedOfType(mode, indices, count, instances, GL_UNSIGNED_SHORT);
 }
 
 void GraphicsOGL::DrawIndexed32(int32_t mode, const void* indices, int32_t count)
 {
-    UpdateVertexAttribArrays();
-    BindBuffer(m_indexBuffer);
-    CommitCurrentProgram();
-    gl.DrawElements(OglDrawMode(mode), count, GL_UNSIGNED_INT, indices);
-    CountIndexedDraw(mode, count);
+    DrawIndexedOfType(mode, indices, count, 1, GL_UNSIGNED_INT);
 }
 
 void GraphicsOGL::DrawIndexed32Instanced(int32_t mode, const void* indices, int32_t count, int32_t instances)
 {
-    UpdateVertexAttribArrays();
-    BindBuffer(m_indexBuffer);
-    CommitCurrentProgram();
-    if (instances < 2)
-        gl.DrawElements(OglDrawMode(mode), count, GL_UNSIGNED_INT, indices);
-    else
-        gl.DrawElementsInstanced(OglDrawMode(mode), count, GL_UNSIGNED_INT, indices, instances);
-    CountIndexedDraw(mode, count * (instances < 1 ? 1 : instances));
+    DrawIndexedOfType(mode, indices, count, instances, GL_UNSIGNED_INT);
 }
 
 void GraphicsOGL::DrawArrays(int32_t mode, int32_t count)

@@ -89,6 +89,9 @@ public:
     CompressedFormatSupport compressedFormats;
 
 private:
+    // The one indexed draw: index type GL_UNSIGNED_SHORT or GL_UNSIGNED_INT; fewer than two instances
+    // is a plain draw.
+    void DrawIndexedOfType(int32_t mode, const void* indices, int32_t count, int32_t instances, uint32_t indexType);
     void ApplyBlend();
     void ApplyDepth();
     void ApplyStencil();
