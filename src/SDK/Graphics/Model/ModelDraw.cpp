@@ -206,36 +206,32 @@ void Skin::Draw(const Matrix& matrix) const
     ModelDrawIndexed(device, *mesh);
 }
 
-void Model::Render(const Matrix& world)
+// Walks the meshes in order: each binds its texture (hidden ones too, as the draw order expects) and,
+// unless hidden, is drawn by `draw` with world * its own transform.
+template <typename DrawMesh> void ModelDrawMeshes(const Model& model, const Matrix& world, DrawMesh draw)
 {
     Graphics* device = Graphics::GetInstance();
     if (!device)
         return;
-    for (uint32_t i = 0; i < meshCount; ++i)
+    for (uint32_t i = 0; i < model.meshCount; ++i)
     {
-        const Mesh& mesh = meshes[i];
+        const Mesh& mesh = model.meshes[i];
         Matrix product;
         Matrix::Multiply(world, mesh.transform, product);
         device->SetPendingTexture(0, ModelDrawTexture(mesh));
         if (!mesh.hidden)
-            mesh.RenderPass(product, 1);
+            draw(mesh, product);
     }
+}
+
+void Model::Render(const Matrix& world)
+{
+    ModelDrawMeshes(*this, world, [](const Mesh& mesh, const Matrix& product) { mesh.RenderPass(product, 1); });
 }
 
 void Model::RenderWithCurrentProgram(const Matrix& world)
 {
-    Graphics* device = Graphics::GetInstance();
-    if (!device)
-        return;
-    for (uint32_t i = 0; i < meshCount; ++i)
-    {
-        const Mesh& mesh = meshes[i];
-        Matrix product;
-        Matrix::Multiply(world, mesh.transform, product);
-        device->SetPendingTexture(0, ModelDrawTexture(mesh));
-        if (!mesh.hidden)
-            mesh.Draw(product);
-    }
+    ModelDrawMeshes(*this, world, [](const Mesh& mesh, const Matrix& product) { mesh.Draw(product); });
 }
 
 void Model::RenderSkins(const Matrix& world)

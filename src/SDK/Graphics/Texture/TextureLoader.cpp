@@ -80,6 +80,26 @@ uint64_t TexChainBytes(TextureFormat format, uint32_t w, uint32_t h, uint32_t le
     return total;
 }
 
+// Takes a one-face chain of `levels` levels from bytes[offset, size) into the image and describes it;
+// false (after the message) when the declared sides and levels do not fit the file.
+bool TexTakeChain(TextureImage& image, const char* kind, const char* name, const uint8_t* bytes, size_t size,
+                  size_t offset, TextureFormat format, uint32_t width, uint32_t height, uint32_t levels, bool useScratch)
+{
+    const uint64_t needed = TexSideOk(width) && TexSideOk(height) ? TexChainBytes(format, width, height, levels, 1) : 0;
+    if (needed == 0 || offset > size || needed > size - offset)
+    {
+        DebugLog("\n%s %s: SIZES DO NOT MATCH THE FILE", kind, name);
+        return false;
+    }
+    if (!TexFillImageData(image, bytes + offset, static_cast<size_t>(needed), useScratch))
+        return false;
+    image.width = width;
+    image.height = height;
+    image.format = format;
+    image.levels = static_cast<int32_t>(levels);
+    return true;
+}
+
 TextureImage TexDecodeDds(const char* name, const uint8_t* bytes, size_t size, bool useScratch)
 {
     TextureImage image;
@@ -103,18 +123,7 @@ TextureImage TexDecodeDds(const char* name, const uint8_t* bytes, size_t size, b
     const uint32_t height = TexLoad32(bytes + 12), width = TexLoad32(bytes + 16);
     uint32_t levels = TexLoad32(bytes + 28);
     levels = levels ? levels : 1;
-    const uint64_t needed = TexSideOk(width) && TexSideOk(height) ? TexChainBytes(format, width, height, levels, 1) : 0;
-    if (needed == 0 || needed > size - 128)
-    {
-        DebugLog("\nDDS %s: SIZES DO NOT MATCH THE FILE", name);
-        return image;
-    }
-    if (!TexFillImageData(image, bytes + 128, static_cast<size_t>(needed), useScratch))
-        return image;
-    image.width = width;
-    image.height = height;
-    image.format = format;
-    image.levels = static_cast<int32_t>(levels);
+    TexTakeChain(image, "DDS", name, bytes, size, 128, format, width, height, levels, useScratch);
     return image;
 }
 
@@ -228,19 +237,8 @@ TextureImage TexDecodeAtc(const char* name, const uint8_t* bytes, size_t size, b
         DebugLog("\nATC %s: BAD HEADER", name);
         return image;
     }
-    const TextureFormat format = static_cast<TextureFormat>(id);
-    const uint64_t needed = TexChainBytes(format, width, height, levels, 1);
-    if (needed == 0 || needed > size - 16)
-    {
-        DebugLog("\nATC %s: SIZES DO NOT MATCH THE FILE", name);
-        return image;
-    }
-    if (!TexFillImageData(image, bytes + 16, static_cast<size_t>(needed), useScratch))
-        return image;
-    image.width = width;
-    image.height = height;
-    image.format = format;
-    image.levels = static_cast<int32_t>(levels);
+    TexTakeChain(image, "ATC", name, bytes, size, 16, static_cast<TextureFormat>(id), width, height, levels,
+                 useScratch);
     return image;
 }
 
