@@ -5,13 +5,46 @@
 
 #include <btBulletDynamicsCommon.h>
 
+void* PhysicsVehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result)
+{
+    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    callback.m_collisionFilterGroup = m_chassis->GetCollisionGroup();
+    callback.m_collisionFilterMask = m_mask >= 0 ? m_mask : m_chassis->GetCollisionMask();
+    m_world->GetDynamicsWorld()->rayTest(from, to, callback);
+    const btRigidBody* body = callback.hasHit() ? btRigidBody::upcast(callback.m_collisionObject) : nullptr;
+    if (body && !body->hasContactResponse())
+        body = nullptr;
+    if (m_hitCount < kMaxWheels)
+        m_hits[m_hitCount] = body;
+    ++m_hitCount;
+    if (!body)
+        return nullptr;
+    result.m_hitPointInWorld = callback.m_hitPointWorld;
+    result.m_hitNormalInWorld = callback.m_hitNormalWorld.normalized();
+    result.m_distFraction = callback.m_closestHitFraction;
+    return const_cast<btRigidBody*>(body);
+}
+
+void PhysicsRaycastVehicle::updateVehicle(btScalar step)
+{
+    m_raycaster->BeginPass();
+    btRaycastVehicle::updateVehicle(step);
+    // The base casts each wheel's ray once, in wheel order.
+    for (int i = 0; i < getNumWheels(); ++i)
+    {
+        btWheelInfo::RaycastInfo& ray = getWheelInfo(i).m_raycastInfo;
+        if (ray.m_isInContact)
+            ray.m_groundObject = const_cast<btCollisionObject*>(m_raycaster->GetHit(i));
+    }
+}
+
 PhysicsVehicle::~PhysicsVehicle()
 {
     delete m_raycaster;
     delete m_vehicle;
 }
 
-void PhysicsVehicle::CreateRaycastVehicle()
+void PhysicsVehicle::CreateRaycastVehicle(int mask)
 {
     if (!m_world || !m_chassis || m_vehicle)
         return;
@@ -19,8 +52,8 @@ void PhysicsVehicle::CreateRaycastVehicle()
     const int state = body->getActivationState();
     if (state != DISABLE_DEACTIVATION && state != DISABLE_SIMULATION)
         body->setActivationState(DISABLE_DEACTIVATION);
-    m_raycaster = new btDefaultVehicleRaycaster(m_world->GetDynamicsWorld());
-    m_vehicle = new btRaycastVehicle(m_tuning, body, m_raycaster);
+    m_raycaster = new PhysicsVehicleRaycaster(m_world, m_chassis, mask);
+    m_vehicle = new PhysicsRaycastVehicle(m_tuning, body, m_raycaster);
     m_vehicle->setCoordinateSystem(0, 1, 2);
 }
 

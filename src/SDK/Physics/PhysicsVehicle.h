@@ -10,6 +10,39 @@
 class PhysicsBody;
 class PhysicsWorld;
 
+// Wheel rays over the world with the chassis's collision group and mask (read at every cast, so later
+// changes apply; a fixed mask may be given instead). Remembers what each cast of a pass hit.
+class PhysicsVehicleRaycaster : public btVehicleRaycaster
+{
+public:
+    PhysicsVehicleRaycaster(PhysicsWorld* world, PhysicsBody* chassis, int mask) : m_world(world), m_chassis(chassis), m_mask(mask) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+    void BeginPass() { m_hitCount = 0; }
+    // The object the pass's n-th cast hit, or null.
+    const btCollisionObject* GetHit(int n) const { return n >= 0 && n < m_hitCount && n < kMaxWheels ? m_hits[n] : nullptr; }
+
+private:
+    static constexpr int kMaxWheels = 64;
+    PhysicsWorld* m_world;
+    PhysicsBody* m_chassis;
+    int m_mask; // -1: the chassis's own
+    const btCollisionObject* m_hits[kMaxWheels] = {};
+    int m_hitCount = 0;
+};
+
+// The library's raycast vehicle keeps a fixed stand-in body as every wheel's ground; this one keeps the
+// object the wheel's ray actually hit, which the world needs to know what a vehicle stands on.
+class PhysicsRaycastVehicle : public btRaycastVehicle
+{
+public:
+    PhysicsRaycastVehicle(const btVehicleTuning& tuning, btRigidBody* chassis, PhysicsVehicleRaycaster* raycaster)
+        : btRaycastVehicle(tuning, chassis, raycaster), m_raycaster(raycaster) {}
+    void updateVehicle(btScalar step) override;
+
+private:
+    PhysicsVehicleRaycaster* m_raycaster;
+};
+
 class PhysicsVehicle
 {
 public:
@@ -19,8 +52,9 @@ public:
     PhysicsVehicle(const PhysicsVehicle&) = delete;
     PhysicsVehicle& operator=(const PhysicsVehicle&) = delete;
 
-    // Nothing without world or chassis. The chassis never deactivates.
-    void CreateRaycastVehicle();
+    // Nothing without world or chassis. The chassis never deactivates. Wheel rays use the chassis's group
+    // and the given mask (-1: the chassis's mask at each cast).
+    void CreateRaycastVehicle(int mask = -1);
     // One wheel at the chassis-space point, hanging along -Y, axle +X; roll influence 0.1.
     btWheelInfo* AddWheel(const Vector3& connection, float radius, float restLength, bool front, void* client);
     // True when some wheel is in contact and stands on that object.
@@ -37,7 +71,7 @@ public:
 
 protected:
     btRaycastVehicle::btVehicleTuning m_tuning;
-    btVehicleRaycaster* m_raycaster = nullptr;
+    PhysicsVehicleRaycaster* m_raycaster = nullptr;
     PhysicsWorld* m_world = nullptr;
     btRaycastVehicle* m_vehicle = nullptr;
     PhysicsBody* m_chassis = nullptr;
