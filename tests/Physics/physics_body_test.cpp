@@ -125,6 +125,11 @@ TEST_F(PhysicsBodyInWorld, DeletingABodyInTheWorldTakesItOutAndAddsAreRefusedOnc
     btDiscreteDynamicsWorld* dynamics = world->GetDynamicsWorld();
     EXPECT_EQ(dynamics->getNumCollisionObjects(), 1);
     EXPECT_EQ(body->GetWorld(), world.get());
+    PhysicsShape::LocalBounds bounds;
+    body->GetWorldBounds(bounds);
+    EXPECT_NEAR(bounds.centre.y, 5.0f, 1e-5f);
+    EXPECT_NEAR(body->GetLocalBounds().centre.y, 0.0f, 1e-5f);
+    EXPECT_GE(body->GetLocalBounds().halfExtents.x, 1.0f);
 
     // A body is in one world once.
     PhysicsWorld second;

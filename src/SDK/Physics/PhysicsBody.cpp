@@ -252,10 +252,7 @@ const PhysicsShape::LocalBounds& PhysicsBody::GetLocalBounds()
 {
     if (m_boundsDirty && m_shape && m_shape->GetShape())
     {
-        btVector3 lo, hi;
-        m_shape->GetShape()->getAabb(btTransform::getIdentity(), lo, hi);
-        m_localBounds.centre = ::FromBullet((lo + hi) * 0.5f);
-        m_localBounds.halfExtents = ::FromBullet((hi - lo) * 0.5f);
+        ComputeShapeBounds(m_shape->GetShape(), btTransform::getIdentity(), m_localBounds);
         m_boundsDirty = false;
     }
     return m_localBounds;
@@ -264,10 +261,6 @@ const PhysicsShape::LocalBounds& PhysicsBody::GetLocalBounds()
 void PhysicsBody::GetWorldBounds(PhysicsShape::LocalBounds& out) const
 {
     out = PhysicsShape::LocalBounds();
-    if (!m_shape || !m_shape->GetShape())
-        return;
-    btVector3 lo, hi;
-    m_shape->GetShape()->getAabb(m_rigidBody->getWorldTransform(), lo, hi);
-    out.centre = ::FromBullet((lo + hi) * 0.5f);
-    out.halfExtents = ::FromBullet((hi - lo) * 0.5f);
+    if (m_shape && m_shape->GetShape())
+        ComputeShapeBounds(m_shape->GetShape(), m_rigidBody->getWorldTransform(), out);
 }

@@ -148,3 +148,5 @@ class btTransform;
 class btVector3;
 void ToBullet(const Matrix& m, btTransform& out);
 void FromBullet(const btTransform& t, Matrix& out);
+// The library shape's box at the transform, as centre and half extents.
+void ComputeShapeBounds(const btCollisionShape* shape, const btTransform& at, PhysicsShape::LocalBounds& out);

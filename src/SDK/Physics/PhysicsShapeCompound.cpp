@@ -5,6 +5,15 @@
 
 #include <btBulletCollisionCommon.h>
 
+void ComputeShapeBounds(const btCollisionShape* shape, const btTransform& at, PhysicsShape::LocalBounds& out)
+{
+    btVector3 lo, hi;
+    shape->getAabb(at, lo, hi);
+    const btVector3 c = (lo + hi) * 0.5f, h = (hi - lo) * 0.5f;
+    out.centre = Vector3(c.x(), c.y(), c.z());
+    out.halfExtents = Vector3(h.x(), h.y(), h.z());
+}
+
 bool PhysicsShape::IsCompound() const
 {
     return m_shape && m_shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE;
@@ -120,13 +129,7 @@ const PhysicsShape::LocalBounds& PhysicsShape::GetLocalBounds(bool recompute)
     delete m_bounds;
     m_bounds = new LocalBounds();
     if (m_shape)
-    {
-        btVector3 lo, hi;
-        m_shape->getAabb(btTransform::getIdentity(), lo, hi);
-        const btVector3 c = (lo + hi) * 0.5f, h = (hi - lo) * 0.5f;
-        m_bounds->centre = Vector3(c.x(), c.y(), c.z());
-        m_bounds->halfExtents = Vector3(h.x(), h.y(), h.z());
-    }
+        ComputeShapeBounds(m_shape, btTransform::getIdentity(), *m_bounds);
     return *m_bounds;
 }
 
