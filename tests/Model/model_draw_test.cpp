@@ -1,6 +1,7 @@
 // Models drawn through the device with the engine's own programs, read back from an off-screen target:
 // a box placed in the right half shows there and nowhere else, whichever draw path it takes, and the
-// skinned sample column shows where its pose puts it.
+// skinned sample column shows where its pose puts it. Models kept for the run (the device's built-in
+// ones, persistent ones) have their buffers from the start, so those without a CPU copy draw with no file.
 #include "tests/Graphics/GpuTestDevice.h"
 
 #include "SDK/Graphics/GraphicsExtensions.h"
@@ -172,4 +173,20 @@ TEST_F(ModelDrawTest, BuiltinModelsHaveTheirBuffersFromStartUpAndReleasedOnesDra
     EXPECT_FALSE(Drawn(px, 0.9f, 0.9f));
     EXPECT_EQ(bird->vertexBuffer, vertices);
     EXPECT_EQ(bird->meshes[0].vertices, nullptr);
+}
+
+TEST_F(ModelDrawTest, PersistentModelsOutliveTheLevelWithTheirBuffersMade)
+{
+    Model* built = CreateModelFromShapes({MakeBoxShape("box", 1, 1, 1)});
+    Array<uint8_t> bytes;
+    ASSERT_TRUE(built->SerializeGlm(bytes));
+    delete built;
+    models.Write("data/models/others/kept.glm", std::string(bytes.begin(), bytes.end()));
+    Model* m = LoadPersistentModel("data/models/others/kept.glm", false);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->levelScoped, 0);
+    EXPECT_NE(m->vertexBuffer, BufferObject::DefaultVertex);
+    EXPECT_NE(m->indexBuffer, BufferObject::DefaultIndex);
+    PurgeLevelModels();
+    EXPECT_EQ(FindLoadedModel("data/models/others/kept.glm", false), m);
 }
