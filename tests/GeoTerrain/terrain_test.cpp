@@ -484,6 +484,11 @@ TEST(TerrainCopy, ACopySharesHeightsAndRebuildsItsOwnPatches)
     {
         GeoTerrain copy(*source);
         EXPECT_EQ(copy.AsGeoTerrain(), &copy);
+        EXPECT_EQ(source->AsGeoTerrain(), source.get());
+        CollisionObject* hit = source.get();
+        EXPECT_EQ(hit->AsGameObject(), nullptr);
+        EXPECT_EQ(hit->AsWater(), nullptr);
+        EXPECT_EQ(hit->AsEnvObject(), nullptr);
         EXPECT_EQ(copy.GetSource(), source.get());
         EXPECT_EQ(copy.GetHeights(), source->GetHeights());
         EXPECT_EQ(copy.GetLodMode(), 0);

@@ -108,7 +108,10 @@ GeoTerrain::GeoTerrain(int32_t k, float cellSize, float heightScale, const Vecto
         std::copy(detailScales, detailScales + kGeoTerrainTextureSlots, m_detailScales);
     ResetVisibility();
     BuildRenderBlocks();
-    m_heights = new float[static_cast<size_t>(m_n1) * m_n1];
+    // Level at the base height until a load sets them, so a query before the load reads no garbage.
+    const size_t total = static_cast<size_t>(m_n1) * m_n1;
+    m_heights = new float[total];
+    std::fill(m_heights, m_heights + total, origin.y);
 }
 
 GeoTerrain::GeoTerrain(const GeoTerrain& source) : CollisionObject()

@@ -65,7 +65,7 @@ class GeoTerrain : public CollisionObject
 public:
     // k from 4 to 12 (others are reported and clamped); cell size and height scale in world units;
     // detailScales may be null (zeros). LOD mode 0..3; any other is reported and mode 0 is used.
-    // The heights are allocated, not set: LoadHeights or ImportHeights fill them.
+    // The heights start level at origin.y: LoadHeights or ImportHeights fill them.
     GeoTerrain(int32_t k, float cellSize, float heightScale, const Vector3& origin, const float* detailScales,
                int32_t lodMode);
     // A copy for a second view: shares the heights, the distance table, the textures and later the
