@@ -3,7 +3,7 @@
 #include "SDK/GroundAssets/TerrainBuilder.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
-#include "support/TempDir.h"
+#include "support/ScopedDataFolders.h"
 #include "utils/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +20,11 @@ namespace
 class HeightMapFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetUserFolder(user.Folder().c_str());
-        SetDataRoot(root.Folder().c_str());
-        FileSystem::Reset();
-    }
-    void TearDown() override
-    {
-        FileSystem::Reset();
-        SetDataRoot("../");
-        SetUserFolder("");
-    }
     std::string Put(const std::string& name, const std::string& bytes) { return root.Write(name, bytes); }
 
-    TempDir user, root;
+    ScopedDataFolders folders;
+    TempDir& user = folders.user;
+    TempDir& root = folders.root;
 };
 
 std::string ReadDisk(const std::string& path)
