@@ -389,6 +389,11 @@ bool GeoTerrain::CellOf(float world, float originAxis, int32_t* cell, float* fra
     return true;
 }
 
+bool GeoTerrain::Locate(float x, float z, int32_t* column, int32_t* row, float* fx, float* fz) const
+{
+    return CellOf(x, m_origin.x, column, fx) && CellOf(z, m_origin.z, row, fz);
+}
+
 int32_t GeoTerrain::ClampIndex(float value, int32_t last)
 {
     if (!(value >= 0.0f) || last < 0)
@@ -424,7 +429,7 @@ float GeoTerrain::GetHeight(float x, float z) const
 {
     int32_t column, row;
     float fx, fz;
-    if (!CellOf(x, m_origin.x, &column, &fx) || !CellOf(z, m_origin.z, &row, &fz))
+    if (!Locate(x, z, &column, &row, &fx, &fz))
         return m_origin.y;
     return InterpolateCell(column, row, fx, fz);
 }
@@ -433,7 +438,7 @@ void GeoTerrain::GetNormal(float x, float z, Vector3* out) const
 {
     int32_t column, row;
     float fx, fz;
-    if (!CellOf(x, m_origin.x, &column, &fx) || !CellOf(z, m_origin.z, &row, &fz))
+    if (!Locate(x, z, &column, &row, &fx, &fz))
     {
         *out = Vector3(0.0f, 1.0f, 0.0f);
         return;
@@ -445,7 +450,7 @@ float GeoTerrain::GetHeightAndNormal(float x, float z, Vector3* out) const
 {
     int32_t column, row;
     float fx, fz;
-    if (!CellOf(x, m_origin.x, &column, &fx) || !CellOf(z, m_origin.z, &row, &fz))
+    if (!Locate(x, z, &column, &row, &fx, &fz))
     {
         *out = Vector3(0.0f, 1.0f, 0.0f);
         return m_origin.y;
@@ -458,7 +463,7 @@ float GeoTerrain::GetSampleHeight(float x, float z) const
 {
     int32_t column, row;
     float fx, fz;
-    if (!CellOf(x, m_origin.x, &column, &fx) || !CellOf(z, m_origin.z, &row, &fz))
+    if (!Locate(x, z, &column, &row, &fx, &fz))
         return m_origin.y;
     return GetGridHeight(column, row);
 }
@@ -626,18 +631,23 @@ GeoTerrainPatch* GeoTerrain::GetPatchAt(float x, float z) const
     return &m_patches[row * m_patchesPerSide + column];
 }
 
-int32_t GeoTerrain::GetLodTableEntry(int32_t a, int32_t b) const
+int32_t GeoTerrain::PatchOffsetIndex(int32_t a, int32_t b) const
 {
     const bool inside = a >= 0 && a < m_patchesPerSide && b >= 0 && b < m_patchesPerSide;
     KV_ASSERT_MSG(inside, "Expression: 0 <= a, b < patches per side");
-    return inside ? m_lodTable[a * m_patchesPerSide + b] : 0;
+    return inside ? a * m_patchesPerSide + b : -1;
+}
+
+int32_t GeoTerrain::GetLodTableEntry(int32_t a, int32_t b) const
+{
+    const int32_t at = PatchOffsetIndex(a, b);
+    return at >= 0 ? m_lodTable[at] : 0;
 }
 
 float GeoTerrain::GetDistanceTableEntry(int32_t a, int32_t b) const
 {
-    const bool inside = a >= 0 && a < m_patchesPerSide && b >= 0 && b < m_patchesPerSide;
-    KV_ASSERT_MSG(inside, "Expression: 0 <= a, b < patches per side");
-    return inside ? m_distanceTable[a * m_patchesPerSide + b] : 0.0f;
+    const int32_t at = PatchOffsetIndex(a, b);
+    return at >= 0 ? m_distanceTable[at] : 0.0f;
 }
 
 // ---- Textures ---------------------------------------------------------------------------------------

@@ -186,6 +186,10 @@ private:
     void BuildRenderBlocks();
     // Cell index of a world coordinate along one axis, and the fraction inside the cell; false outside.
     bool CellOf(float world, float originAxis, int32_t* cell, float* fraction) const;
+    // Cell and fractions of a point; false outside the grid.
+    bool Locate(float x, float z, int32_t* column, int32_t* row, float* fx, float* fz) const;
+    // Table index of the patch offset (a, b); -1 (reported) outside 0..p-1.
+    int32_t PatchOffsetIndex(int32_t a, int32_t b) const;
     // The grid index clamped to 0..last (NaN gives 0).
     static int32_t ClampIndex(float value, int32_t last);
     float InterpolateCell(int32_t column, int32_t row, float fx, float fz) const;
