@@ -63,6 +63,16 @@ TEST_F(PhysicsWorldTest, RayMasksPickTheBodiesTheyName)
     EXPECT_TRUE(world->RayTestHit(Vector3(3, 20, 0), Vector3(3, -20, 0), point, normal, 0x0100, kRayCollisionGroup));
     EXPECT_NEAR(point.y, 0.0f, 1e-3f);
     EXPECT_FALSE(world->RayTestHit(Vector3(3, 20, 0), Vector3(3, 15, 0), point, normal, 0xffff, kRayCollisionGroup));
+
+    // A new mask re-registers the body: rays follow it, a moving body keeps its own gravity.
+    world->SetBodyMask(terrain, 0x3fff);
+    EXPECT_FALSE(world->RayTest(Vector3(0, 20, 0), Vector3(0, -20, 0), info, 0x0080));
+    world->SetBodyMask(terrain, 0x7ebf);
+    PhysicsBody* floating = Box(Vector3(1, 1, 1), Vector3(100, 0, 0), 1.0f);
+    floating->SetGravity(Vector3(0, -3, 0));
+    world->SetBodyMask(floating, 0x00ff);
+    EXPECT_EQ(floating->GetGravity().y, -3.0f);
+    EXPECT_TRUE(world->RayTest(Vector3(0, 20, 0), Vector3(0, -20, 0), info, 0x0080));
 }
 
 TEST_F(PhysicsWorldTest, BoxesWhoseResponseMasksExcludeEachOtherPassThroughButStillReportContacts)

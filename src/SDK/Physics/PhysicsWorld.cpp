@@ -136,8 +136,11 @@ void PhysicsWorld::SetBodyMask(PhysicsBody* body, uint16_t mask)
     btRigidBody* rigid = body->GetRigidBody();
     if (body->GetWorld() != this || !rigid->getBroadphaseHandle())
         return;
+    // Re-adding gives the body the world's gravity: keep its own.
+    const btVector3 gravity = rigid->getGravity();
     m_dynamicsWorld->removeRigidBody(rigid);
     m_dynamicsWorld->addRigidBody(rigid, body->GetCollisionGroup(), mask);
+    rigid->setGravity(gravity);
 }
 
 void PhysicsWorld::SetBodyMask(PhysicsVehicle* vehicle, uint16_t mask)
