@@ -1,9 +1,11 @@
 #pragma once
-// Shared pieces of the grid-shape and height-field tests: a real Bullet collision world, a closed box mesh
-// (a tree trunk standing on its local origin) as a BVH triangle mesh, and callbacks that record what the
-// shapes deliver.
+// Shared pieces of the grid-shape and height-field tests: a real Bullet collision world (with the grid's
+// convex pairing registered), a closed box mesh (a tree trunk standing on its local origin) as a BVH
+// triangle mesh, and callbacks that record what the shapes deliver.
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
+
+#include "SDK/Physics/MaskStaticCollisionAlgorithm.h"
 
 #include <memory>
 #include <utility>
@@ -15,6 +17,8 @@ struct TestCollisionWorld
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
+
+    TestCollisionWorld() { RegisterMaskStaticCollision(&dispatcher); }
 
     ~TestCollisionWorld()
     {
