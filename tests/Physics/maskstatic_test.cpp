@@ -355,3 +355,39 @@ TEST(MaskStaticShape, SweepsPassThroughTreesThatRaysHit)
     ASSERT_TRUE(ray.hasHit());
     EXPECT_EQ(ray.m_collisionObject, &scene.gridBody);
 }
+
+TEST(PhysicsRayTest, OtherShapesAnswerAsBulletsOwnRayTest)
+{
+    TestCollisionWorld bullet;
+    btSphereShape sphere(1.0f);
+    btBoxShape box(btVector3(1, 2, 3));
+    TrunkMesh mesh(0.5f, 4.0f);
+    btCollisionObject objects[3];
+    btCollisionShape* shapes[3] = {&sphere, &box, mesh.Shape()};
+    for (int i = 0; i < 3; ++i)
+    {
+        objects[i].setCollisionShape(shapes[i]);
+        objects[i].setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f * i), btVector3(i * 5.0f, 0, 0)));
+        bullet.world.addCollisionObject(&objects[i]);
+    }
+    struct Case
+    {
+        btVector3 from, to;
+        const btCollisionObject* first;
+    };
+    const Case cases[] = {
+        {btVector3(-5, 0.2f, 0.1f), btVector3(20, 0.3f, 0), &objects[0]}, // the sphere first
+        {btVector3(20, 1, 0.2f), btVector3(-5, 1, 0), &objects[2]},       // the mesh first
+        {btVector3(5, 10, 0.5f), btVector3(5, -10, 0.5f), &objects[1]},   // straight down onto the box
+        {btVector3(-5, 8, 0), btVector3(20, 8, 0), nullptr},              // above everything
+    };
+    for (const Case& c : cases)
+    {
+        btCollisionWorld::ClosestRayResultCallback ours(c.from, c.to), stock(c.from, c.to);
+        PhysicsRayTest(&bullet.world, c.from, c.to, ours);
+        bullet.world.btCollisionWorld::rayTest(c.from, c.to, stock);
+        EXPECT_EQ(ours.m_collisionObject, c.first);
+        EXPECT_EQ(ours.m_collisionObject, stock.m_collisionObject);
+        EXPECT_FLOAT_EQ(ours.m_closestHitFraction, stock.m_closestHitFraction);
+    }
+}
