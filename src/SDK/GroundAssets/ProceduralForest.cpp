@@ -57,18 +57,26 @@ void ProceduralForest::GetTreeAt(int row, int column, int group, Vector4* out) c
     out->w = float(variant) + 0.25f;
 }
 
+bool ProceduralForest::TreeOfCell(int column, int row, int* group, Vector4* tree) const
+{
+    *group = GetCellGroup(row, column);
+    if (*group == 0)
+        return false;
+    GetTreeAt(row, column, *group, tree);
+    return true;
+}
+
 void ProceduralForest::ForestTreeHeightRange(void* forest, int column, int row, float* low, float* high)
 {
     const auto* self = static_cast<const ProceduralForest*>(forest);
-    const int group = self->GetCellGroup(row, column);
-    if (group == 0)
+    int group = 0;
+    Vector4 tree;
+    if (!self->TreeOfCell(column, row, &group, &tree))
     {
         *low = kEmptyCellHeight;
         *high = kEmptyCellHeight;
         return;
     }
-    Vector4 tree;
-    self->GetTreeAt(row, column, group, &tree);
     *low = tree.y - self->m_physicsBoxCenter.y;
     *high = *low + self->m_variants[group].collisionHeight;
 }
@@ -76,15 +84,14 @@ void ProceduralForest::ForestTreeHeightRange(void* forest, int column, int row, 
 void ProceduralForest::ForestTreeShape(void* forest, int column, int row, btCollisionShape** shape, Vector4* offset)
 {
     const auto* self = static_cast<const ProceduralForest*>(forest);
-    const int group = self->GetCellGroup(row, column);
-    if (group == 0)
+    int group = 0;
+    Vector4 tree;
+    if (!self->TreeOfCell(column, row, &group, &tree))
     {
         *shape = nullptr;
         *offset = Vector4();
         return;
     }
-    Vector4 tree;
-    self->GetTreeAt(row, column, group, &tree);
     *shape = self->m_variants[group].physicsShape;
     const Vector3& c = self->m_physicsBoxCenter;
     *offset = Vector4(c.x - tree.x, c.y - tree.y, c.z - tree.z, 0.0f);

@@ -63,6 +63,8 @@ public:
     BitArray2 GroupMask;
 
 private:
+    // The group and the tree of a cell; false (group 0) for an empty cell or one outside the grid.
+    bool TreeOfCell(int column, int row, int* group, Vector4* tree) const;
     bool InGrid(int row, int column) const
     {
         return row >= 0 && row < m_cellsPerSide && column >= 0 && column < m_cellsPerSide;

@@ -1,5 +1,7 @@
 #include "SDK/Physics/HeightfieldTerrainShape.h"
 
+#include "SDK/Physics/GridShapeMath.h"
+
 #include "SDK/utils/Debug.h"
 
 #include <cmath>
@@ -62,15 +64,9 @@ btVector3 HeightfieldTerrainShape::GetGridVertex(int x, int z) const
 
 void HeightfieldTerrainShape::setLocalScaling(const btVector3& scaling)
 {
-    if (!std::isfinite(scaling.x()) || !std::isfinite(scaling.y()) || !std::isfinite(scaling.z()) ||
-        scaling.x() <= 0.0f || scaling.y() <= 0.0f || scaling.z() <= 0.0f)
-    {
-        DebugPrint(DEBUG_PRINT_ERROR, "height field: scaling (%g, %g, %g) refused", double(scaling.x()),
-                   double(scaling.y()), double(scaling.z()));
+    if (!AcceptGridScaling("height field", scaling, &m_invScaling))
         return;
-    }
     btHeightfieldTerrainShape::setLocalScaling(scaling);
-    m_invScaling.setValue(1.0f / scaling.x(), 1.0f / scaling.y(), 1.0f / scaling.z());
     m_cornerOffsetX = -m_width * 0.5f * scaling.x();
     m_cornerOffsetZ = -m_length * 0.5f * scaling.z();
 }
@@ -82,11 +78,7 @@ void HeightfieldTerrainShape::calculateLocalInertia(btScalar, btVector3& inertia
 
 void HeightfieldTerrainShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const
 {
-    const btVector3 half = m_localScaling * (m_localAabbMax - m_localAabbMin) * 0.5f;
-    const btMatrix3x3 absBasis = t.getBasis().absolute();
-    const btScalar margin = getMargin();
-    const btVector3 extent(absBasis[0].dot(half) + margin, absBasis[1].dot(half) + margin,
-                           absBasis[2].dot(half) + margin);
+    const btVector3 extent = GridShapeExtent(t, m_localAabbMin, m_localAabbMax, m_localScaling, getMargin());
     aabbMin = t.getOrigin() - extent;
     aabbMax = t.getOrigin() + extent;
 }

@@ -1,5 +1,7 @@
 #include "SDK/Physics/btMaskStaticShape.h"
 
+#include "SDK/Physics/GridShapeMath.h"
+
 #include "SDK/utils/Debug.h"
 
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
@@ -59,14 +61,9 @@ btMaskStaticShape::btMaskStaticShape(int cellsX, int cellsZ, const btVector3& ce
 
 void btMaskStaticShape::setLocalScaling(const btVector3& scaling)
 {
-    if (!IsFiniteVector(scaling) || scaling.x() <= 0.0f || scaling.y() <= 0.0f || scaling.z() <= 0.0f)
-    {
-        DebugPrint(DEBUG_PRINT_ERROR, "mask static shape: scaling (%g, %g, %g) refused", double(scaling.x()),
-                   double(scaling.y()), double(scaling.z()));
+    if (!AcceptGridScaling("mask static shape", scaling, &m_invScaling))
         return;
-    }
     m_localScaling = scaling;
-    m_invScaling.setValue(1.0f / scaling.x(), 1.0f / scaling.y(), 1.0f / scaling.z());
     m_cornerOffsetX = -m_cellsXf * 0.5f * scaling.x();
     m_cornerOffsetZ = -m_cellsZf * 0.5f * scaling.z();
 }
@@ -78,10 +75,7 @@ void btMaskStaticShape::calculateLocalInertia(btScalar, btVector3& inertia) cons
 
 void btMaskStaticShape::GetCenterExtent(const btTransform& t, btVector3& center, btVector3& extent) const
 {
-    const btVector3 half = m_localScaling * (m_localAabbMax - m_localAabbMin) * 0.5f;
-    const btMatrix3x3 absBasis = t.getBasis().absolute();
-    const btScalar margin = getMargin();
-    extent.setValue(absBasis[0].dot(half) + margin, absBasis[1].dot(half) + margin, absBasis[2].dot(half) + margin);
+    extent = GridShapeExtent(t, m_localAabbMin, m_localAabbMax, m_localScaling, getMargin());
     center = t.getOrigin();
 }
 
