@@ -274,6 +274,20 @@ TEST(MaskStaticShape, RaysReportTheirNearestHitCell)
     }
 }
 
+TEST(MaskStaticShape, RaysFromOutsideTheGridKeepTheirLine)
+{
+    // The ray enters the grid at cell (0, 5) and climbs half a cell per cell. Clamping its start to the grid's
+    // corner on its own would walk the diagonal from (0, 0) instead and never come near (0, 5).
+    ForestScene scene({{0, 5}});
+    const btVector3 from = ForestScene::CellWorld(-30, -10, 2), to = ForestScene::CellWorld(10, 10, 2);
+    btCollisionWorld::ClosestRayResultCallback ray(from, to);
+    PhysicsRayTest(&scene.bullet.world, from, to, ray);
+    ASSERT_TRUE(ray.hasHit());
+    int x = -1, z = -1;
+    scene.grid->GetLastRayHitCell(&x, &z);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(0, 5));
+}
+
 TEST(MaskStaticShape, EveryContactCarriesTheCellOfItsTree)
 {
     ForestScene scene({{4, 5}, {5, 5}, {8, 2}});
