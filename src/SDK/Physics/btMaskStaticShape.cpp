@@ -18,7 +18,6 @@ bool IsFiniteVector(const btVector3& v)
 {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
-
 } // namespace
 
 btMaskStaticShape* btMaskStaticShape::Create(int cellsX, int cellsZ, const btVector3& center,
