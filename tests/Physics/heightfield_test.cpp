@@ -1,14 +1,22 @@
 // The ground's height-field shape: sample order, triangle order and culling, the long-ray walk, ground hits.
 #include "BulletExtTestSupport.h"
 
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
 #include "SDK/Physics/HeightfieldTerrainShape.h"
 #include "SDK/Physics/PhysicsRayTest.h"
+#include "SDK/utils/FileSystem.h"
+#include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -231,4 +239,58 @@ TEST(HeightfieldShape, RefusesUnusableFields)
     EXPECT_EQ(shape->getLocalScaling(), btVector3(4, 1, 4));
     // x-major: sample (1, 0) is samples[1 * 2 + 0].
     EXPECT_EQ(shape->GetGridVertex(1, 0), btVector3(2, 2 - 1.5f, -2));
+}
+
+// The ground collides where the terrain says it is: the generated hills, built as a map builds them, with the
+// shape over the terrain's own height array and its body at the grid's centre and middle height.
+TEST(HeightfieldShape, SurfaceMatchesTheTerrainsHeights)
+{
+    const char* build = std::getenv("KORVANE_BUILD_DIR");
+    if (!build)
+        GTEST_SKIP() << "no build folder";
+    ScopedDataFolders folders;
+    std::filesystem::create_directories(folders.root.Path() / "paks");
+    std::filesystem::copy_file(std::string(build) + "/paks/base.pak", folders.root.Path() / "paks/base.pak");
+    FileSystem::ScanPaks();
+
+    TerrainBuildParams params;
+    params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
+    params.terrainSize = 1024.0f;
+    params.position = Vector3(0.0f, -100.0f, 0.0f);
+    params.centred = true;
+    params.withoutGraphics = true;
+    std::unique_ptr<GeoTerrain> terrain(BuildTerrainFromHeightMap(params));
+    ASSERT_NE(terrain, nullptr);
+
+    const int samples = terrain->GetSamplesPerSide();
+    const float cell = terrain->GetCellSize();
+    const float lo = terrain->GetMinHeight(), hi = terrain->GetMaxHeight();
+    std::unique_ptr<HeightfieldTerrainShape> shape(
+        HeightfieldTerrainShape::Create(samples, samples, terrain->GetHeights(), 1.0f, lo, hi));
+    ASSERT_NE(shape, nullptr);
+    shape->setLocalScaling(btVector3(cell, 1, cell));
+
+    const Vector3& origin = terrain->GetOrigin();
+    const float side = terrain->GetCellsPerSide() * cell;
+    TestCollisionWorld bullet;
+    btCollisionObject ground;
+    ground.setCollisionShape(shape.get());
+    ground.setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                         btVector3(origin.x + side * 0.5f, (lo + hi) * 0.5f, origin.z + side * 0.5f)));
+    bullet.world.addCollisionObject(&ground);
+
+    std::mt19937 rng(25);
+    std::uniform_real_distribution<float> along(0.001f, side - 0.001f);
+    int hits = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const float x = origin.x + along(rng), z = origin.z + along(rng);
+        const btVector3 from(x, hi + 10.0f, z), to(x, lo - 10.0f, z);
+        btCollisionWorld::ClosestRayResultCallback ray(from, to);
+        PhysicsRayTest(&bullet.world, from, to, ray);
+        ASSERT_TRUE(ray.hasHit()) << "at " << x << ", " << z;
+        EXPECT_NEAR(ray.m_hitPointWorld.y(), terrain->GetHeight(x, z), 1e-3f) << "at " << x << ", " << z;
+        hits += ray.hasHit();
+    }
+    EXPECT_EQ(hits, 1000);
 }
