@@ -226,6 +226,7 @@ struct ForestScene
         gridBody.setCollisionShape(grid.get());
         gridBody.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)));
         gridBody.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        gridBody.setUserPointer(static_cast<CollisionObject*>(&forest));
         bullet.world.addCollisionObject(&gridBody);
     }
     // World position of a cell's centre at height y.
@@ -265,6 +266,8 @@ TEST(MaskStaticShape, RaysReportTheirNearestHitCell)
         if (result.hasHit())
         {
             EXPECT_EQ(result.m_collisionObject, &scene.gridBody);
+            auto* hit = static_cast<CollisionObject*>(result.m_collisionObject->getUserPointer());
+            EXPECT_EQ(hit->AsProceduralForest(), &scene.forest);
             if (!std::isnan(c.hitX))
             {
                 EXPECT_NEAR(result.m_hitPointWorld.x(), c.hitX, 1e-4f) << c.name;

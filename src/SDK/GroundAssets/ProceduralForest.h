@@ -3,9 +3,10 @@
 // world origin, each holding a tree of group 1 to 3 or nothing (the 2-bit GroupMask, cell index column +
 // row x L), the tree types' collision shapes and heights, and the two answers the mask-static grid shape asks
 // of it cell by cell. Rendering, the 64 variants with their group tables and jitter, terrain heights, tree
-// falls and the physics body come with the forest itself; until then a tree stands at its cell's centre on the
-// forest's ground height, and a group's tree type is its variant.
+// falls, the physics body and its collision listener come with the forest itself; until then a tree stands
+// at its cell's centre on the forest's ground height, and a group's tree type is its variant.
 #include "SDK/DataStructures/BitArray.h"
+#include "SDK/Physics/CollisionObject.h"
 #include "SDK/math/Vector3.h"
 #include "SDK/math/Vector4.h"
 
@@ -21,7 +22,8 @@ struct ForestVariant
     float sinkDepth = 0.0f;                   // world units the base stands below the ground
 };
 
-class ProceduralForest
+// A hit on the forest's grid body names the forest through its CollisionObject query.
+class ProceduralForest : public CollisionObject
 {
 public:
     static constexpr int kGroupCount = 4; // group 0 is an empty cell
@@ -31,6 +33,8 @@ public:
     ProceduralForest() = default;
     ProceduralForest(const ProceduralForest&) = delete;
     ProceduralForest& operator=(const ProceduralForest&) = delete;
+
+    ProceduralForest* AsProceduralForest() override { return this; }
 
     // cellsPerSide x cellsPerSide cells of cellSize world units, all empty; the physics box runs from the
     // ground (height 0) to boxHeight. False (grid unchanged) for fewer than 2 cells or a size or height that is
