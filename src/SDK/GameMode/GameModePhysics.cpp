@@ -2,6 +2,7 @@
 #include "SDK/GameMode/GameMode.h"
 
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsWorld.h"
@@ -22,9 +23,13 @@ void GameMode::CreatePhysicsWorld(GeoTerrain* terrain)
     m_groundPlaneShape = PhysicsShape::CreateStaticPlane(0.0f);
     m_groundPlaneBody = new PhysicsBody(0.0f, Matrix(), m_groundPlaneShape, kGroundPlaneGroup, kGroundPlaneMask, false);
     m_physicsWorld->AddBody(m_groundPlaneBody);
-    (void)terrain;
-    (void)kTerrainGroup;
-    (void)kTerrainMask;
+    m_terrainShape = PhysicsShape::CreateHeightfield(terrain);
+    if (!m_terrainShape)
+        return;
+    m_terrainBody = new PhysicsBody(0.0f, PhysicsShape::TerrainBodyTransform(*terrain), m_terrainShape, kTerrainGroup,
+                                    kTerrainMask, false);
+    m_terrainBody->SetCollisionObject(terrain);
+    m_physicsWorld->AddBody(m_terrainBody);
 }
 
 void GameMode::DestroyPhysicsWorld()

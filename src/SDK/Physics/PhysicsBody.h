@@ -197,13 +197,3 @@ private:
     PhysicsUtils m_physicsUtils{this};
     RenderUtils m_renderUtils{this};
 };
-
-// The engine's vector from the library's.
-inline Vector3 FromBullet(const btVector3& v)
-{
-    return Vector3(v.x(), v.y(), v.z());
-}
-inline btVector3 ToBullet(const Vector3& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}

@@ -5,6 +5,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsContactStamp.h"
 #include "SDK/Physics/PhysicsPartHooks.h"
 #include "SDK/math/FastMath.h"
 #include "SDK/utils/DataBuffer.h"
@@ -62,6 +63,7 @@ void PhysicsCollisionInfo::SetFromContact(CollisionBody* self, CollisionBody* ot
     if (!point)
         return;
     hasPoint = 1;
+    CopyContactStamp(*point, reinterpret_cast<uint8_t*>(&cell));
     const btVector3& onA = point->getPositionWorldOnA();
     const btVector3& onB = point->getPositionWorldOnB();
     pointA = FromBullet(secondBody ? onB : onA);

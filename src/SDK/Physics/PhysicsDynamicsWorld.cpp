@@ -1,6 +1,7 @@
 #include "SDK/Physics/PhysicsDynamicsWorld.h"
 
 #include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsRayTest.h"
 
 PhysicsBody* PhysicsBodyOf(const btCollisionObject* object)
 {
@@ -70,5 +71,6 @@ void PhysicsDynamicsWorld::InterpolateOnly(btScalar timeStep)
 
 void PhysicsDynamicsWorld::rayTest(const btVector3& from, const btVector3& to, RayResultCallback& callback) const
 {
-    btDiscreteDynamicsWorld::rayTest(from, to, callback);
+    // The engine's dispatch: the ground and forest shapes walk only the cells along the ray.
+    PhysicsRayTest(this, from, to, callback);
 }

@@ -2,7 +2,8 @@
 // The library classes the world is made of (internal to src/SDK/Physics).
 // - PhysicsCollisionDispatcher: the library's dispatcher plus the response group/mask rule in needsResponse.
 // - PhysicsIslandManager: joins simulation islands only for pairs that pass the same rule.
-// - PhysicsDynamicsWorld: the discrete dynamics world with the interpolate-only step and the ray dispatch.
+// - PhysicsDynamicsWorld: the discrete dynamics world with the interpolate-only step and the engine's ray
+//   dispatch (PhysicsRayTest), which wheel rays take too.
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 

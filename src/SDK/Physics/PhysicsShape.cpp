@@ -1,6 +1,10 @@
 #include "SDK/Physics/PhysicsShape.h"
 
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/ProceduralForest.h"
 #include "SDK/Graphics/Model/Mesh.h"
+#include "SDK/Physics/HeightfieldTerrainShape.h"
+#include "SDK/Physics/btMaskStaticShape.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/math/BoundingBox.h"
 #include "SDK/utils/Debug.h"
@@ -22,11 +26,6 @@ void FromBullet(const btTransform& t, Matrix& out)
 
 namespace
 {
-btVector3 Bt(const Vector3& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
-
 // Points closer than 0.01 world units to a kept point merge into it.
 constexpr float kHullMergeDistanceSq = 1e-4f;
 }
@@ -53,7 +52,7 @@ PhysicsShape::~PhysicsShape()
 
 PhysicsShape* PhysicsShape::CreateBox(const Vector3& halfExtents)
 {
-    return new PhysicsShape(new btBoxShape(Bt(halfExtents)));
+    return new PhysicsShape(new btBoxShape(ToBullet(halfExtents)));
 }
 
 PhysicsShape* PhysicsShape::CreateBox(float x, float y, float z)
@@ -243,4 +242,49 @@ PhysicsShape* PhysicsShape::CloneConvexHull() const
     shape->m_vertexBuffer = &hull->getUnscaledPoints()[0].m_floats[0];
     shape->m_pointCount = hull->getNumPoints();
     return shape;
+}
+
+// --- ground and forest -----------------------------------------------------------------------------------
+
+PhysicsShape* PhysicsShape::CreateHeightfield(GeoTerrain* terrain)
+{
+    if (!terrain || !terrain->GetHeights())
+        return nullptr;
+    const int samples = terrain->GetSamplesPerSide();
+    const CenteredBox& bounds = terrain->GetBounds();
+    const float middle = bounds.centre.y, range = bounds.half.y;
+    HeightfieldTerrainShape* field =
+        HeightfieldTerrainShape::Create(samples, samples, terrain->GetHeights(), 1.0f, middle - range, middle + range);
+    if (!field)
+        return nullptr;
+    const float cell = terrain->GetCellSize();
+    field->setLocalScaling(btVector3(cell, 1.0f, cell));
+    return new PhysicsShape(field);
+}
+
+Matrix PhysicsShape::TerrainBodyTransform(const GeoTerrain& terrain)
+{
+    // The shape is centred on its grid and its middle height; standing the body there makes collision
+    // meet GetHeight everywhere.
+    const float half = 0.5f * terrain.GetCellsPerSide() * terrain.GetCellSize();
+    const Vector3& origin = terrain.GetOrigin();
+    Matrix at;
+    at.InitTranslation(origin.x + half, terrain.GetBounds().centre.y, origin.z + half);
+    return at;
+}
+
+PhysicsShape* PhysicsShape::CreateMaskStatic(ProceduralForest* forest)
+{
+    if (!forest)
+        return nullptr;
+    const int cells = forest->GetCellsPerSide();
+    btMaskStaticShape* grid =
+        btMaskStaticShape::Create(cells, cells, ToBullet(forest->GetPhysicsBoxCenter()),
+                                  ToBullet(forest->GetPhysicsBoxHalfSize()), forest,
+                                  &ProceduralForest::ForestTreeHeightRange, &ProceduralForest::ForestTreeShape);
+    if (!grid)
+        return nullptr;
+    const float cell = forest->GetCellSize();
+    grid->setLocalScaling(btVector3(cell, 1.0f, cell));
+    return new PhysicsShape(grid);
 }

@@ -12,12 +12,16 @@
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Vector3.h"
 
+#include <LinearMath/btVector3.h>
+
 #include <cstdint>
 
 class btCollisionShape;
 class btTriangleIndexVertexArray;
 class BoundingBox;
+class GeoTerrain;
 class Model;
+class ProceduralForest;
 struct Mesh;
 
 class PhysicsShape
@@ -90,6 +94,14 @@ public:
                                                               const uint16_t* indices, int indexCount,
                                                               int vertexCount, const Matrix& transform);
 
+    // The terrain's height field over its own samples (which must outlive the shape), scaled by the cell
+    // size. Its frame is centred on the grid and on the middle height: the body that carries it stands at
+    // the grid's centre and middle height (TerrainBodyTransform). Null without a terrain.
+    static PhysicsShape* CreateHeightfield(GeoTerrain* terrain);
+    static Matrix TerrainBodyTransform(const GeoTerrain& terrain);
+    // The forest's mask-static grid (the forest answers its two cell callbacks), scaled by the cell size.
+    static PhysicsShape* CreateMaskStatic(ProceduralForest* forest);
+
     // --- compounds -----------------------------------------------------------------------------------------
     // Refused (false) on a non-compound, for a null child, for this shape itself or for a child that already
     // has a parent (it would sit in two lists).
@@ -145,8 +157,15 @@ private:
 
 // Conversions between the engine's matrices and vectors and the library's.
 class btTransform;
-class btVector3;
 void ToBullet(const Matrix& m, btTransform& out);
 void FromBullet(const btTransform& t, Matrix& out);
+inline Vector3 FromBullet(const btVector3& v)
+{
+    return Vector3(v.x(), v.y(), v.z());
+}
+inline btVector3 ToBullet(const Vector3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
 // The library shape's box at the transform, as centre and half extents.
 void ComputeShapeBounds(const btCollisionShape* shape, const btTransform& at, PhysicsShape::LocalBounds& out);

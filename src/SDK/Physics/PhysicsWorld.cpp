@@ -7,7 +7,10 @@
 #include "SDK/Physics/BulletDebugDrawer.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsColsManager.h"
+#include "SDK/Physics/MaskStaticCollisionAlgorithm.h"
+#include "SDK/Physics/PhysicsContactStamp.h"
 #include "SDK/Physics/PhysicsDynamicsWorld.h"
+#include "SDK/Physics/btMaskStaticShape.h"
 #include "SDK/Physics/PhysicsVehicle.h"
 
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
@@ -41,6 +44,8 @@ void PhysicsWorld::Build(btBroadphaseInterface* broadphase)
     info.m_useEpaPenetrationAlgorithm = true;
     m_configuration = new btDefaultCollisionConfiguration(info);
     m_dispatcher = new PhysicsCollisionDispatcher(m_configuration);
+    RegisterMaskStaticCollision(m_dispatcher);
+    InstallContactCellStamp();
     m_solver = new btSequentialImpulseConstraintSolver();
     m_broadphase = broadphase;
     m_dynamicsWorld = new PhysicsDynamicsWorld(m_dispatcher, m_broadphase, m_solver, m_configuration);
@@ -107,6 +112,9 @@ bool PhysicsWorld::AddBody(PhysicsBody* body)
     // A second add (here or into another world) would give the library object two broadphase proxies.
     if (body->GetWorld())
         return false;
+    // Contacts with the forest grid carry the cell they touched.
+    if (body->GetShape()->GetShape()->getShapeType() == MASKSTATIC_SHAPE_PROXYTYPE)
+        EnableContactCellStamp(body->GetRigidBody());
     m_dynamicsWorld->addRigidBody(body->GetRigidBody(), body->GetCollisionGroup(), body->GetCollisionMask());
     body->SetWorld(this);
     if (body->IsStepped())

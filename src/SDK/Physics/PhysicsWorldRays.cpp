@@ -3,6 +3,7 @@
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsDynamicsWorld.h"
 #include "SDK/Physics/PhysicsWorld.h"
+#include "SDK/Physics/btMaskStaticShape.h"
 
 pwSimpleRayResultCallBack::pwSimpleRayResultCallBack(const btVector3& from, const btVector3& to, uint16_t group,
                                                      uint16_t mask)
@@ -56,6 +57,9 @@ bool PhysicsWorld::RunRay(const Vector3& from, const Vector3& to, PhysicsCollisi
         }
     }
     out.SetFromRayResult(hit);
+    if (hit.hasHit && callback.m_collisionObject->getCollisionShape()->getShapeType() == MASKSTATIC_SHAPE_PROXYTYPE)
+        static_cast<const btMaskStaticShape*>(callback.m_collisionObject->getCollisionShape())
+            ->GetLastRayHitCell(&out.cell.cellX, &out.cell.cellZ);
     return hit.hasHit;
 }
 
