@@ -4,52 +4,36 @@
 #include "PhysicsWrapperFixture.h"
 
 #include "SDK/Graphics/DebugGraphicUtils.h"
-#include "SDK/Graphics/RenderBufferOGL.h"
 #include "SDK/Physics/BulletDebugDrawer.h"
 
 #include <vector>
 
-class PhysicsDebugDrawTest : public GpuDeviceTest
+class PhysicsDebugDrawTest : public GpuDrawTest
 {
 protected:
     void SetUp() override
     {
-        GpuDeviceTest::SetUp();
-        if (IsSkipped())
-            return;
-        InitAtTier(1);
-        target.reset(RenderBufferOGL::Create(kSize, kSize, ATTACH_RENDERBUFFER, 0, 0, 0, nullptr, 1, nullptr));
-        ASSERT_NE(target, nullptr);
-        IdentityCamera();
+        GpuDrawTest::SetUp();
         DebugGraphicUtils::ResetInstance();
     }
     void TearDown() override
     {
         DebugGraphicUtils::ResetInstance();
-        target.reset();
-        GpuDeviceTest::TearDown();
+        GpuDrawTest::TearDown();
     }
-    // Counts of lit pixels in the left and right halves after one debug draw.
+    // Counts of drawn pixels in the left and right halves after one debug draw.
     std::pair<int, int> DrawAndCount(PhysicsWorld& world)
     {
-        target->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
-        device->BeginRenderPass(target.get());
-        target->SetColorLoadAction(0, 0);
+        Clear();
         world.DebugDraw();
-        glFinish();
-        std::vector<uint8_t> px(kSize * kSize * 4);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        const std::vector<uint8_t> px = Read();
         int left = 0, right = 0;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
-            {
-                const uint8_t* p = &px[size_t(y * kSize + x) * 4];
-                if (p[0] || p[1] || p[2])
+                if (Drawn(px, (x + 0.5f) * 2.0f / kSize - 1.0f, (y + 0.5f) * 2.0f / kSize - 1.0f))
                     (x < kSize / 2 ? left : right)++;
-            }
         return {left, right};
     }
-    std::unique_ptr<RenderBufferOGL> target;
 };
 
 TEST_F(PhysicsDebugDrawTest, FallingBoxesShowAsLinesWhereTheyAre)
