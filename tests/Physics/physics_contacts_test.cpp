@@ -112,3 +112,30 @@ TEST_F(PhysicsContactsTest, QueriesFindTheDeepestPointOfAPair)
         EXPECT_GE(p->getDistance(), deepest->getDistance());
     EXPECT_LT(deepest->getDistance(), 0.0f);
 }
+
+TEST_F(PhysicsWorldTest, AContactEndsEvenWhenItsManifoldMemoryServesANewPairAtOnce)
+{
+    // Two resting pairs far apart; in one step the first pair separates and the second one's box lands, so
+    // the manifold pool may hand the freed manifold straight to the new pair.
+    PhysicsBody* baseA = Box(Vector3(1, 0.5f, 1), Vector3(0, 0.5f, 0), 0.0f);
+    PhysicsBody* topA = Box(Vector3(0.5f, 0.5f, 0.5f), Vector3(0, 1.5f, 0), 1.0f);
+    PhysicsBody* baseB = Box(Vector3(1, 0.5f, 1), Vector3(50, 0.5f, 0), 0.0f);
+    PhysicsBody* topB = Box(Vector3(0.5f, 0.5f, 0.5f), Vector3(50, 30.0f, 0), 1.0f);
+    for (PhysicsBody* b : {topA, topB})
+        b->SetGravity(Vector3());
+    RecordingListener a, b;
+    topA->SetCollisionListener(&a);
+    topB->SetCollisionListener(&b);
+    Steps(2);
+    ASSERT_EQ(a.calls, "BC");
+    Matrix away, onto;
+    away.InitTranslation(0, 30.0f, 0);
+    onto.InitTranslation(50, 1.5f, 0);
+    topA->SetWorldTransform(away);
+    topB->SetWorldTransform(onto);
+    Steps(1);
+    EXPECT_EQ(a.With(baseA), "BCE");
+    EXPECT_EQ(b.With(baseB), "B");
+    EXPECT_EQ(world->GetContactManager()->GetEntries().Length(), 1);
+    bodies.clear();
+}
