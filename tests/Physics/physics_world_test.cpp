@@ -200,3 +200,20 @@ TEST_F(PhysicsWorldTest, RemovingTheGroundOfAVehicleResetsItsSuspensionAtOnce)
     EXPECT_TRUE(world->GetVehicles().IsEmpty());
     EXPECT_EQ(PhysicsWorld::CreateSolverThreadSupport(4), nullptr);
 }
+
+TEST_F(PhysicsWorldTest, BodiesWithoutResponseToEachOtherDoNotShareAnIsland)
+{
+    // A box comes to rest on the plane while a long rod without any response glides through it: the rod's
+    // motion must not keep the resting box awake.
+    GroundPlane();
+    PhysicsBody* resting = Box(Vector3(0.5f, 0.5f, 0.5f), Vector3(0, 0.5f, 0), 1.0f);
+    PhysicsBody* rod = Box(Vector3(10, 0.2f, 0.2f), Vector3(-4, 0.5f, 0), 1.0f);
+    rod->SetResponseMask(0);
+    rod->SetGravity(Vector3());
+    rod->SetDamping(0, 0);
+    rod->SetLinearVelocity(Vector3(2, 0, 0));
+    Steps(210);
+    EXPECT_NEAR(rod->GetPosition().x, 3.0f, 0.1f);
+    EXPECT_EQ(rod->GetRigidBody()->getActivationState(), ACTIVE_TAG);
+    EXPECT_EQ(resting->GetRigidBody()->getActivationState(), ISLAND_SLEEPING);
+}
