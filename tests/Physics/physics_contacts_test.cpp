@@ -139,3 +139,47 @@ TEST_F(PhysicsWorldTest, AContactEndsEvenWhenItsManifoldMemoryServesANewPairAtOn
     EXPECT_EQ(world->GetContactManager()->GetEntries().Length(), 1);
     bodies.clear();
 }
+
+TEST_F(PhysicsContactsTest, TheOverlapFilterAsksBothBodiesPairFilters)
+{
+    struct Filter : CollisionPairFilter
+    {
+        bool answer = true;
+        int asked = 0;
+        bool Accept(CollisionBody*, CollisionBody*) override
+        {
+            ++asked;
+            return answer;
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        bool lowerHasFilter, lowerAnswer, upperHasFilter;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {"no filters: no pair", false, true, false, ""},
+        {"one filter only: no pair", true, true, false, ""},
+        {"one refuses: no pair", true, false, true, ""},
+        {"both accept", true, true, true, "BC"},
+    };
+    for (const Case& c : cases)
+    {
+        world->RemoveBody(upper);
+        world->RemoveBody(lower);
+        upperCalls = RecordingListener();
+        Filter lowerFilter, upperFilter;
+        lowerFilter.answer = c.lowerAnswer;
+        lower->SetPairFilter(c.lowerHasFilter ? &lowerFilter : nullptr);
+        upper->SetPairFilter(c.upperHasFilter ? &upperFilter : nullptr);
+        world->SetOverlapFilterEnabled(true);
+        world->AddBody(lower);
+        world->AddBody(upper);
+        Steps(2);
+        EXPECT_EQ(upperCalls.calls, c.calls) << c.what;
+        lower->SetPairFilter(nullptr);
+        upper->SetPairFilter(nullptr);
+    }
+    world->SetOverlapFilterEnabled(false);
+}
