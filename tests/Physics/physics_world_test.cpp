@@ -199,6 +199,20 @@ TEST_F(PhysicsWorldTest, RemovingTheGroundOfAVehicleResetsItsSuspensionAtOnce)
     world->RemoveVehicle(&vehicle);
     EXPECT_TRUE(world->GetVehicles().IsEmpty());
     EXPECT_EQ(PhysicsWorld::CreateSolverThreadSupport(4), nullptr);
+
+    // A vehicle deleted while registered leaves the world; one that outlives its world forgets it.
+    auto registered = std::make_unique<PhysicsVehicle>();
+    registered->SetWorld(world.get());
+    registered->SetChassis(chassis);
+    registered->CreateRaycastVehicle();
+    world->AddVehicle(registered.get());
+    registered.reset();
+    EXPECT_TRUE(world->GetVehicles().IsEmpty());
+    Steps(2);
+    world->AddVehicle(&vehicle);
+    bodies.clear();
+    world.reset();
+    EXPECT_EQ(vehicle.GetWorld(), nullptr);
 }
 
 TEST_F(PhysicsWorldTest, BodiesWithoutResponseToEachOtherDoNotShareAnIsland)

@@ -40,6 +40,9 @@ void PhysicsRaycastVehicle::updateVehicle(btScalar step)
 
 PhysicsVehicle::~PhysicsVehicle()
 {
+    // A vehicle deleted while registered would leave the world stepping a dead action.
+    if (m_world && m_world->GetVehicles().Contains(this))
+        m_world->RemoveVehicle(this);
     delete m_raycaster;
     delete m_vehicle;
 }

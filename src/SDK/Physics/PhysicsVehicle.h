@@ -47,7 +47,8 @@ class PhysicsVehicle
 {
 public:
     PhysicsVehicle() = default;
-    // Deletes the raycaster and the library vehicle; the chassis and its shapes are the derived class's.
+    // Leaves the world's vehicle list when still in it, then deletes the raycaster and the library vehicle;
+    // the chassis and its shapes are the derived class's.
     virtual ~PhysicsVehicle();
     PhysicsVehicle(const PhysicsVehicle&) = delete;
     PhysicsVehicle& operator=(const PhysicsVehicle&) = delete;

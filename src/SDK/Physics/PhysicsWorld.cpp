@@ -80,9 +80,13 @@ PhysicsWorld::~PhysicsWorld()
         else
             m_dynamicsWorld->removeCollisionObject(object);
     }
+    // Vehicles that outlive the world forget it.
     for (PhysicsVehicle* vehicle : m_vehicles)
+    {
         if (vehicle->GetRaycastVehicle())
             m_dynamicsWorld->removeAction(vehicle->GetRaycastVehicle());
+        vehicle->SetWorld(nullptr);
+    }
     m_dynamicsWorld->setDebugDrawer(nullptr);
     delete m_dynamicsWorld;
     delete m_solver;
