@@ -200,7 +200,12 @@ bool PhysicsCollisionInfo::Read(DataBuffer& buffer)
     Reset();
     const uint8_t kinds = buffer.ReadUInt8();
     const int kindA = kinds & 0x0f, kindB = kinds >> 4;
-    if (buffer.Failed() || kindA >= kCollisionBodyKindCount || kindB >= kCollisionBodyKindCount)
+    if (buffer.Failed())
+    {
+        DebugPrint(DEBUG_PRINT_WARNING, "collision record: cut short");
+        return false;
+    }
+    if (kindA >= kCollisionBodyKindCount || kindB >= kCollisionBodyKindCount)
     {
         DebugPrint(DEBUG_PRINT_WARNING, "collision record: bad body kinds 0x%02x", kinds);
         return false;
@@ -218,6 +223,7 @@ bool PhysicsCollisionInfo::Read(DataBuffer& buffer)
     }
     if (buffer.Failed())
     {
+        DebugPrint(DEBUG_PRINT_WARNING, "collision record: cut short");
         bodyA = bodyB = nullptr;
         return false;
     }
