@@ -218,9 +218,10 @@ SprImage SprBuildSheet(const SheetSpec& spec, int k, SpriteSheetData& sheet)
             sheet.AddModuleFrame(panelModules[size_t(i)]);
             continue;
         }
+        // Pieces at offset 0: the stretched and tiled drawings place them by the corners' sizes.
         const int first = int(sheet.frameModules.size());
         for (int p = 0; p < 9; ++p)
-            sheet.AddPiece(nine[p], (p % 3) * kNineCell, (p / 3) * kNineCell);
+            sheet.AddPiece(nine[p], 0, 0);
         sheet.AddFrame(first, 9);
     }
     return img;
