@@ -28,10 +28,14 @@ inline int SpriteTestAssertAnswer(const char*, const char*)
 class Lib2DTest : public GpuDeviceTest
 {
 protected:
-    void SetUp() override
+    Lib2DTest()
     {
         width = 256;
         height = 128;
+    }
+
+    void SetUp() override
+    {
         GpuDeviceTest::SetUp();
         if (IsSkipped())
             return;
