@@ -230,17 +230,7 @@ SprImage SprBuildSheet(const SheetSpec& spec, int k, SpriteSheetData& sheet)
 SprImage SprHalve(const SprImage& src)
 {
     SprImage out;
-    out.Init(std::max(1, src.w / 2), std::max(1, src.h / 2));
-    for (int y = 0; y < out.h; ++y)
-        for (int x = 0; x < out.w; ++x)
-            for (int c = 0; c < 4; ++c)
-            {
-                int sum = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx)
-                        sum += src.rgba[(size_t(std::min(src.h - 1, 2 * y + dy)) * src.w + std::min(src.w - 1, 2 * x + dx)) * 4 + c];
-                out.rgba[(size_t(y) * out.w + x) * 4 + c] = uint8_t(sum / 4);
-            }
+    out.rgba = DatagenHalveRgba(src.rgba, src.w, src.h, &out.w, &out.h);
     return out;
 }
 

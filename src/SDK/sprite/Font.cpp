@@ -38,6 +38,17 @@ int FontLineCount(const char16_t* text)
         lines += text[i] == 0x0A ? 1 : 0;
     return lines;
 }
+// Moves y so that the whole text's block (every line, not only a drawn range) is centred on it or ends at it.
+float FontAlignBlockY(const char16_t* text, float y, int flags, float lineHeight, float lineSpacing)
+{
+    const int lines = FontLineCount(text);
+    const int H = static_cast<int>(lines * lineHeight + (lines - 1) * lineSpacing);
+    if (flags & TEXT_CENTER_Y)
+        return y - static_cast<float>(H / 2);
+    if (flags & TEXT_BOTTOM)
+        return y - static_cast<float>(H);
+    return y;
+}
 } // namespace
 
 CFont::CFont() = default;
@@ -194,14 +205,7 @@ int CFont::DrawTextRange(const char16_t* text, float x, float y, int begin, int 
         return -1;
     const float lineHeight = GetLineHeight();
     if (flags != 0)
-    {
-        const int lines = FontLineCount(text);
-        const int H = static_cast<int>(lines * lineHeight + (lines - 1) * m_lineSpacing);
-        if (flags & TEXT_CENTER_Y)
-            y -= static_cast<float>(H / 2);
-        else if (flags & TEXT_BOTTOM)
-            y -= static_cast<float>(H);
-    }
+        y = FontAlignBlockY(text, y, flags, lineHeight, m_lineSpacing);
     const int lineStartX = static_cast<int>(x + m_xOffset);
     const int top = static_cast<int>(y + m_yOffset);
     int baseLine = static_cast<int>(lineHeight + static_cast<float>(top));
@@ -455,12 +459,7 @@ void CFont::DrawTextRangeRotated(const char16_t* text, float x, float y, int cou
     if (flags != 0)
     {
         KV_ASSERT(IsMeasureMode() == false);
-        const int lines = FontLineCount(text);
-        const int H = static_cast<int>(lines * lineHeight + (lines - 1) * m_lineSpacing);
-        if (flags & TEXT_CENTER_Y)
-            y -= static_cast<float>(H / 2);
-        else if (flags & TEXT_BOTTOM)
-            y -= static_cast<float>(H);
+        y = FontAlignBlockY(text, y, flags, lineHeight, m_lineSpacing);
     }
     float lineY = static_cast<float>(static_cast<int>(lineHeight + y));
     const float pivotX = x + pivotDx, pivotY = lineY + pivotDy;

@@ -24,6 +24,31 @@ const void* Lib2DOffset(uintptr_t offset) { return reinterpret_cast<const void*>
 
 float Lib2DClamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; } // NaN -> 0
 
+// A negative start moves to 0 and shortens the span by as much.
+template <typename T> void Lib2DClampStart(T& start, T& length)
+{
+    if (start < T(0))
+    {
+        length += start;
+        start = T(0);
+    }
+}
+
+// Untextured vertices at the given points plus the offset, in one colour (the immediate helpers).
+void Lib2DColorVertices(VertexPosColorTex* v, const float* xs, const float* ys, int n, const uint8_t color[4], int dx,
+                        int dy)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        v[i].x = xs[i] + static_cast<float>(dx);
+        v[i].y = ys[i] + static_cast<float>(dy);
+        v[i].r = color[0];
+        v[i].g = color[1];
+        v[i].b = color[2];
+        v[i].a = color[3];
+    }
+}
+
 // A cut point of a pie slice on the border of the square [-1, 1]^2 (0 up, clockwise).
 void Lib2DPiePoint(float p, float* x, float* y)
 {
@@ -372,15 +397,7 @@ void CLib2D::DrawLine(float x0, float y0, float x1, float y1, const uint8_t colo
 {
     VertexPosColorTex v[2];
     const float xs[2] = {x0, x1}, ys[2] = {y0, y1};
-    for (int i = 0; i < 2; ++i)
-    {
-        v[i].x = xs[i] + static_cast<float>(m_offsetX);
-        v[i].y = ys[i] + static_cast<float>(m_offsetY);
-        v[i].r = color[0];
-        v[i].g = color[1];
-        v[i].b = color[2];
-        v[i].a = color[3];
-    }
+    Lib2DColorVertices(v, xs, ys, 2, color, m_offsetX, m_offsetY);
     DrawImmediate(v, 2, DRAW_LINES);
 }
 
@@ -388,15 +405,7 @@ void CLib2D::DrawRectOutline(float x, float y, float w, float h, const uint8_t c
 {
     VertexPosColorTex v[4];
     const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
-    for (int i = 0; i < 4; ++i)
-    {
-        v[i].x = xs[i] + static_cast<float>(m_offsetX);
-        v[i].y = ys[i] + static_cast<float>(m_offsetY);
-        v[i].r = color[0];
-        v[i].g = color[1];
-        v[i].b = color[2];
-        v[i].a = color[3];
-    }
+    Lib2DColorVertices(v, xs, ys, 4, color, m_offsetX, m_offsetY);
     DrawImmediate(v, 4, DRAW_LINE_LOOP);
 }
 
@@ -459,16 +468,8 @@ void CLib2D::Flush(int32_t kind)
         int32_t y = static_cast<int32_t>(th - m_clipRect.y - m_clipRect.h);
         int32_t w = static_cast<int32_t>(m_clipRect.w);
         int32_t h = static_cast<int32_t>(m_clipRect.h);
-        if (x < 0)
-        {
-            w += x;
-            x = 0;
-        }
-        if (y < 0)
-        {
-            h += y;
-            y = 0;
-        }
+        Lib2DClampStart(x, w);
+        Lib2DClampStart(y, h);
         if (w > static_cast<int32_t>(tw) - x)
             w = static_cast<int32_t>(tw) - x;
         if (h > static_cast<int32_t>(th) - y)
@@ -582,16 +583,8 @@ void CLib2D::NormalizeClip(float x, float y, float w, float h)
         y += h;
         h = -h;
     }
-    if (x < 0.0f)
-    {
-        w += x;
-        x = 0.0f;
-    }
-    if (y < 0.0f)
-    {
-        h += y;
-        y = 0.0f;
-    }
+    Lib2DClampStart(x, w);
+    Lib2DClampStart(y, h);
     m_clipRect = {x, y, w, h};
 }
 

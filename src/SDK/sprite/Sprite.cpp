@@ -32,6 +32,22 @@ template <typename T> bool SpriteReadBlock(File* file, T*& out, int count)
     return out && file->Read(out, bytes) == bytes;
 }
 
+// A piece's extent along one axis: offset o and size n (art pixels) times k from the origin, or mirrored
+// about the origin.
+void SpritePieceSpan(float origin, float o, float n, float k, bool mirrored, float* lo, float* hi)
+{
+    if (mirrored)
+    {
+        *lo = origin - (o + n) * k;
+        *hi = origin - o * k;
+    }
+    else
+    {
+        *lo = origin + o * k;
+        *hi = origin + (o + n) * k;
+    }
+}
+
 bool SpriteFileNameIsSafe(const char* name)
 {
     return name[0] != '/' && strstr(name, "..") == nullptr;
@@ -490,30 +506,11 @@ void CSprite::DrawFrameNested(float x, float y, int frame, float angle, int flag
             w = p.width > 0 ? p.width : m.width;
             h = p.height > 0 ? p.height : m.height;
         }
-        int pieceFlags = p.flags;
+        // Mirroring by the call toggles the piece's own mirror flags.
+        const int pieceFlags = p.flags ^ (flags & (SPRITE_FLIP_X | SPRITE_FLIP_Y));
         float left, right, top, bottom;
-        if (flags & SPRITE_FLIP_X)
-        {
-            left = x - (p.x + w) * s * scaleX;
-            right = x - p.x * s * scaleX;
-            pieceFlags ^= SPRITE_FLIP_X;
-        }
-        else
-        {
-            left = x + p.x * s * scaleX;
-            right = x + (p.x + w) * s * scaleX;
-        }
-        if (flags & SPRITE_FLIP_Y)
-        {
-            top = y - (p.y + h) * s * scaleY;
-            bottom = y - p.y * s * scaleY;
-            pieceFlags ^= SPRITE_FLIP_Y;
-        }
-        else
-        {
-            top = y + p.y * s * scaleY;
-            bottom = y + (p.y + h) * s * scaleY;
-        }
+        SpritePieceSpan(x, p.x, w, s * scaleX, (flags & SPRITE_FLIP_X) != 0, &left, &right);
+        SpritePieceSpan(y, p.y, h, s * scaleY, (flags & SPRITE_FLIP_Y) != 0, &top, &bottom);
         if (snapNear)
         {
             left = std::floor(left);
@@ -566,18 +563,10 @@ void CSprite::DrawFrameFiltered(float x, float y, int frame, float angle, int fl
                 continue;
         }
         const float w = m.width * s * scaleX, h = m.height * s * scaleY;
-        float px = x + p.x * s * scaleX, py = y + p.y * s * scaleY;
-        int pieceFlags = p.flags;
-        if (flags & SPRITE_FLIP_X)
-        {
-            px = x - p.x * s * scaleX - w;
-            pieceFlags ^= SPRITE_FLIP_X;
-        }
-        if (flags & SPRITE_FLIP_Y)
-        {
-            py = y - p.y * s * scaleY - h;
-            pieceFlags ^= SPRITE_FLIP_Y;
-        }
+        const int pieceFlags = p.flags ^ (flags & (SPRITE_FLIP_X | SPRITE_FLIP_Y));
+        float px, py, unused;
+        SpritePieceSpan(x, p.x, m.width, s * scaleX, (flags & SPRITE_FLIP_X) != 0, &px, &unused);
+        SpritePieceSpan(y, p.y, m.height, s * scaleY, (flags & SPRITE_FLIP_Y) != 0, &py, &unused);
         float pivotX = x, pivotY = y, a = angle;
         if (p.rotation != 0.0f)
         {
@@ -601,32 +590,44 @@ void CSprite::DrawAnimFrame(int anim, int k, float x, float y)
     DrawFrame(x + af.x * m_scale * scaleX, y + af.y * m_scale * scaleY, af.frame, 0.0f, 0, false, true, true);
 }
 
+void CSprite::PutModuleQuad(int module, float x0, float y0, float x1, float y1, int texFlags, const uint8_t color[4],
+                            float pivotX, float pivotY, float angle)
+{
+    if (m_measureMode)
+    {
+        GrowMeasure(x0, y0, x1, y1);
+        return;
+    }
+    CLib2D* lib = CLib2D::GetInstance();
+    if (!lib || !lib->Is2DMode())
+        return;
+    CLib2D::TQuad q;
+    q.x = x0, q.y = y0, q.w = x1, q.h = y1;
+    float uv[4];
+    ModuleTexCoords(m_modules[module], texFlags, uv);
+    q.tu0 = uv[0], q.tv0 = uv[1], q.tu1 = uv[2], q.tv1 = uv[3];
+    memcpy(q.color, color, 4);
+    BindForDraw();
+    lib->DrawQuadCorners(pivotX, pivotY, q, angle, m_useTransform ? &m_transform : nullptr);
+}
+
 void CSprite::DrawModuleInRect(int module, float left, float top, float right, float bottom, float pivotX,
                                float pivotY, float angle, int flags)
 {
     static bool once = false;
     if (!CheckModule(module, &once))
         return;
-    if (m_measureMode)
+    if (!m_measureMode)
     {
-        GrowMeasure(left, top, right, bottom);
-        return;
+        // A rectangle of no width or height still draws one unit.
+        if (right == left)
+            right = left + 1.0f;
+        if (bottom == top)
+            bottom = top + 1.0f;
     }
-    CLib2D* lib = CLib2D::GetInstance();
-    if (!lib || !lib->Is2DMode())
-        return;
-    if (right == left)
-        right = left + 1.0f;
-    if (bottom == top)
-        bottom = top + 1.0f;
-    CLib2D::TQuad q;
-    q.x = left, q.y = top, q.w = right, q.h = bottom;
-    float uv[4];
-    ModuleTexCoords(m_modules[module], flags, uv);
-    q.tu0 = uv[0], q.tv0 = uv[1], q.tu1 = uv[2], q.tv1 = uv[3];
-    QuadColor(q.color);
-    BindForDraw();
-    lib->DrawQuadCorners(pivotX, pivotY, q, angle, m_useTransform ? &m_transform : nullptr);
+    uint8_t color[4];
+    QuadColor(color);
+    PutModuleQuad(module, left, top, right, bottom, flags, color, pivotX, pivotY, angle);
 }
 
 void CSprite::DrawModuleEx(float x, float y, int module, float pivotX, float pivotY, float angle, int flags,
@@ -637,26 +638,14 @@ void CSprite::DrawModuleEx(float x, float y, int module, float pivotX, float piv
         return;
     const SpriteModule& m = m_modules[module];
     const float s = m_scale;
-    if (m_measureMode)
-    {
-        GrowMeasure(x, y, x + m.width * s * scaleX, y + m.height * s * scaleY);
-        return;
-    }
-    CLib2D* lib = CLib2D::GetInstance();
-    if (!lib || !lib->Is2DMode())
-        return;
-    if (width <= 0.0f)
+    // Measuring counts the natural size, whatever size is asked for.
+    if (width <= 0.0f || m_measureMode)
         width = m.width;
-    if (height <= 0.0f)
+    if (height <= 0.0f || m_measureMode)
         height = m.height;
-    CLib2D::TQuad q;
-    q.x = x, q.y = y, q.w = width * s * scaleX, q.h = height * s * scaleY;
-    float uv[4];
-    ModuleTexCoords(m, flags, uv);
-    q.tu0 = uv[0], q.tv0 = uv[1], q.tu1 = uv[2], q.tv1 = uv[3];
-    QuadColor(q.color);
-    BindForDraw();
-    lib->DrawQuad(pivotX, pivotY, q, angle, m_useTransform ? &m_transform : nullptr);
+    uint8_t color[4];
+    QuadColor(color);
+    PutModuleQuad(module, x, y, x + width * s * scaleX, y + height * s * scaleY, flags, color, pivotX, pivotY, angle);
 }
 
 void CSprite::DrawModuleCentered(int module, float x, float y, float angle)

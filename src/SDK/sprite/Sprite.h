@@ -196,6 +196,9 @@ protected:
     // Makes sure of the texture's GPU copy and binds it as the 2D batch's texture.
     void BindForDraw();
     void QuadColor(uint8_t out[4]) const;
+    // One quad of a module's texture over the corners in that colour (measuring only grows the box).
+    void PutModuleQuad(int module, float x0, float y0, float x1, float y1, int texFlags, const uint8_t color[4],
+                       float pivotX, float pivotY, float angle);
     void ModuleTexCoords(const SpriteModule& m, int flags, float uv[4]) const;
     bool ValidateTables() const;
     // Grows a record array to hold one more (16, then twice); false when it cannot.

@@ -31,6 +31,15 @@ int CompositeTileCount(float length, float tile)
     return n > kMaxTiles ? 0 : static_cast<int>(n);
 }
 
+bool CompositeHasFrame(const CSprite& s, int frame) { return frame >= 0 && frame < s.GetFrameCount(); }
+
+// A whole frame at (x, y) as the composites draw it; nothing for an omitted (-1) or missing frame.
+void CompositeDrawAt(CSprite& s, int frame, float x, float y)
+{
+    if (CompositeHasFrame(s, frame))
+        s.DrawFrame(x, y, frame, 0.0f, 0, false, true, true);
+}
+
 // Restores one scale attribute when the bar is done.
 struct ScaleGuard
 {
@@ -70,23 +79,9 @@ void CSprite::DrawFrameStretched(int frame, int x, int y, int width, int height)
     corner(NINE_BL, fx + p[NINE_BL].x * s * scaleX, fy + fh + p[NINE_BL].y * s * scaleY - ch[NINE_BL]);
     corner(NINE_BR, fx + fw + p[NINE_BR].x * s * scaleX - cw[NINE_BR], fy + fh + p[NINE_BR].y * s * scaleY - ch[NINE_BR]);
 
+    // Edges and centre: one stretched quad each in the colour attribute, mirrored by their own flags.
     auto stretched = [&](int i, float qx, float qy, float qw, float qh, bool mirror) {
-        if (m_measureMode)
-        {
-            GrowMeasure(qx, qy, qx + qw, qy + qh);
-            return;
-        }
-        CLib2D* lib = CLib2D::GetInstance();
-        if (!lib || !lib->Is2DMode())
-            return;
-        CLib2D::TQuad q;
-        q.x = qx, q.y = qy, q.w = qw, q.h = qh;
-        float uv[4];
-        ModuleTexCoords(m_modules[p[i].module], mirror ? p[i].flags : 0, uv);
-        q.tu0 = uv[0], q.tv0 = uv[1], q.tu1 = uv[2], q.tv1 = uv[3];
-        memcpy(q.color, m_color, 4);
-        BindForDraw();
-        lib->DrawQuad(0.0f, 0.0f, q, 0.0f, nullptr);
+        PutModuleQuad(p[i].module, qx, qy, qx + qw, qy + qh, mirror ? p[i].flags : 0, m_color, 0.0f, 0.0f, 0.0f);
     };
     stretched(NINE_T, fx + cw[NINE_TL], fy, fw - cw[NINE_TL] - cw[NINE_TR], ch[NINE_TL], true);
     stretched(NINE_B, fx + cw[NINE_BL], fy + fh - ch[NINE_BL], fw - cw[NINE_BL] - cw[NINE_BR], ch[NINE_BL], true);
@@ -120,22 +115,7 @@ void CSprite::DrawNineSliceTiled(int x, int y, int width, int height)
     uint8_t color[4];
     QuadColor(color);
     auto tile = [&](int i, float x0, float y0, float x1, float y1) {
-        if (m_measureMode)
-        {
-            GrowMeasure(x0, y0, x1, y1);
-            return;
-        }
-        CLib2D* lib = CLib2D::GetInstance();
-        if (!lib || !lib->Is2DMode())
-            return;
-        CLib2D::TQuad q;
-        q.x = x0, q.y = y0, q.w = x1, q.h = y1;
-        float uv[4];
-        ModuleTexCoords(m_modules[p[i].module], p[i].flags, uv);
-        q.tu0 = uv[0], q.tv0 = uv[1], q.tu1 = uv[2], q.tv1 = uv[3];
-        memcpy(q.color, color, 4);
-        BindForDraw();
-        lib->DrawQuadCorners(0.0f, 0.0f, q, 0.0f, nullptr);
+        PutModuleQuad(p[i].module, x0, y0, x1, y1, p[i].flags, color, 0.0f, 0.0f, 0.0f);
     };
     // Tile i of n covers floor(p + i L / n) .. floor(p + (i + 1) L / n).
     auto span = [&](float start, float length, float tileSize, auto&& drawTile) {
@@ -155,14 +135,30 @@ void CSprite::DrawNineSliceTiled(int x, int y, int width, int height)
     });
 }
 
-void CSprite::GetTiled9Size(const int f[9], int width, int height, int* outW, int* outH)
+namespace
+{
+// Frame sizes of a nine-frame set and how many top and left tiles cover the asked size.
+struct Tiled9
 {
     int w[9] = {}, h[9] = {};
-    for (int i = 0; i < 9; ++i)
-        if (FrameAt(f[i]))
-            GetFrameSize(f[i], &w[i], &h[i]);
-    const int nt = CompositeTileCount(static_cast<float>(width - w[NINE_TL] - w[NINE_TR]), static_cast<float>(w[NINE_T]));
-    const int nl = CompositeTileCount(static_cast<float>(height - h[NINE_TL] - h[NINE_BL]), static_cast<float>(h[NINE_L]));
+    int nt = 0, nl = 0;
+    Tiled9(CSprite& s, const int f[9], int width, int height)
+    {
+        for (int i = 0; i < 9; ++i)
+            if (CompositeHasFrame(s, f[i]))
+                s.GetFrameSize(f[i], &w[i], &h[i]);
+        nt = CompositeTileCount(static_cast<float>(width - w[NINE_TL] - w[NINE_TR]), static_cast<float>(w[NINE_T]));
+        nl = CompositeTileCount(static_cast<float>(height - h[NINE_TL] - h[NINE_BL]), static_cast<float>(h[NINE_L]));
+    }
+};
+} // namespace
+
+void CSprite::GetTiled9Size(const int f[9], int width, int height, int* outW, int* outH)
+{
+    const Tiled9 t(*this, f, width, height);
+    const int(&w)[9] = t.w;
+    const int(&h)[9] = t.h;
+    const int nt = t.nt, nl = t.nl;
     *outW = w[NINE_TL] + w[NINE_TR] + nt * w[NINE_T];
     *outH = h[NINE_TL] + h[NINE_BL] + nl * h[NINE_L];
 }
@@ -177,17 +173,14 @@ void CSprite::GetTiled9Size(int firstFrame, int width, int height, int* outW, in
 
 void CSprite::DrawFrameTiled9(const int f[9], int x, int y, int width, int height)
 {
-    int w[9] = {}, h[9] = {};
-    for (int i = 0; i < 9; ++i)
-        if (FrameAt(f[i]))
-            GetFrameSize(f[i], &w[i], &h[i]);
-    const int nt = CompositeTileCount(static_cast<float>(width - w[NINE_TL] - w[NINE_TR]), static_cast<float>(w[NINE_T]));
-    const int nl = CompositeTileCount(static_cast<float>(height - h[NINE_TL] - h[NINE_BL]), static_cast<float>(h[NINE_L]));
+    const Tiled9 t(*this, f, width, height);
+    const int(&w)[9] = t.w;
+    const int(&h)[9] = t.h;
+    const int nt = t.nt, nl = t.nl;
     const int rightX = x + w[NINE_TL] + nt * w[NINE_T];
     const int bottomY = y + h[NINE_TL] + nl * h[NINE_L];
     auto draw = [&](int frame, int px, int py) {
-        if (FrameAt(frame))
-            DrawFrame(static_cast<float>(px), static_cast<float>(py), frame, 0.0f, 0, false, true, true);
+        CompositeDrawAt(*this, frame, static_cast<float>(px), static_cast<float>(py));
     };
     draw(f[NINE_TL], x, y);
     draw(f[NINE_TR], rightX, y);
@@ -219,8 +212,6 @@ struct BarSizes
     float midW = 0.0f, midH = 0.0f;
 };
 
-bool CompositeHasFrame(const CSprite& s, int frame) { return frame >= 0 && frame < s.GetFrameCount(); }
-
 // End sizes (0 for an omitted end) and the middle's; false after the range report for a bad middle.
 bool CompositeBarSizes(CSprite& s, int left, int middle, int right, BarSizes* b, bool* once)
 {
@@ -239,81 +230,69 @@ bool CompositeBarSizes(CSprite& s, int left, int middle, int right, BarSizes* b,
 }
 } // namespace
 
+namespace
+{
+// A bar along x (or y when vertical): the ends at its start and end, the middle stretched into n equal
+// tiles of whole units, n = ceil(inner / middle size).
+void CompositeTiledBar(CSprite& s, const BarSizes& b, bool vertical, int left, int middle, int right, int x, int y,
+                       int length)
+{
+    ScaleGuard guard(vertical ? &s.scaleY : &s.scaleX);
+    const int start = vertical ? y : x;
+    const int endA = vertical ? b.leftH : b.leftW, endB = vertical ? b.rightH : b.rightW;
+    const float mid = vertical ? b.midH : b.midW;
+    auto at = [&](int frame, float p) {
+        CompositeDrawAt(s, frame, vertical ? static_cast<float>(x) : p, vertical ? p : static_cast<float>(y));
+    };
+    at(left, static_cast<float>(start));
+    at(right, static_cast<float>(start + length - endB));
+    const float inner = static_cast<float>(length - endA - endB);
+    const int n = CompositeTileCount(inner, mid);
+    for (int i = 0; i < n; ++i)
+    {
+        const float t0 = std::floor(i * inner / n + start + endA);
+        const float t1 = std::floor((i + 1) * inner / n + start + endA);
+        *guard.field = (t1 - t0) * guard.saved / mid;
+        at(middle, t0);
+    }
+}
+} // namespace
+
 void CSprite::DrawBarTiled(int left, int middle, int right, int x, int y, int length)
 {
     static bool once = false;
     BarSizes b;
-    if (!CompositeBarSizes(*this, left, middle, right, &b, &once))
-        return;
-    ScaleGuard guard(&scaleX);
-    auto draw = [&](int frame, float px) {
-        if (FrameAt(frame))
-            DrawFrame(px, static_cast<float>(y), frame, 0.0f, 0, false, true, true);
-    };
-    draw(left, static_cast<float>(x));
-    draw(right, static_cast<float>(x + length - b.rightW));
-    const float inner = static_cast<float>(length - b.leftW - b.rightW);
-    const int n = CompositeTileCount(inner, b.midW);
-    for (int i = 0; i < n; ++i)
-    {
-        const float t0 = std::floor(i * inner / n + x + b.leftW);
-        const float t1 = std::floor((i + 1) * inner / n + x + b.leftW);
-        scaleX = (t1 - t0) * guard.saved / b.midW;
-        draw(middle, t0);
-    }
+    if (CompositeBarSizes(*this, left, middle, right, &b, &once))
+        CompositeTiledBar(*this, b, false, left, middle, right, x, y, length);
 }
 
 void CSprite::DrawBarTiledVertical(int left, int middle, int right, int x, int y, int length)
 {
     static bool once = false;
     BarSizes b;
-    if (!CompositeBarSizes(*this, left, middle, right, &b, &once))
-        return;
-    ScaleGuard guard(&scaleY);
-    auto draw = [&](int frame, float py) {
-        if (FrameAt(frame))
-            DrawFrame(static_cast<float>(x), py, frame, 0.0f, 0, false, true, true);
-    };
-    draw(left, static_cast<float>(y));
-    draw(right, static_cast<float>(y + length - b.rightH));
-    const float inner = static_cast<float>(length - b.leftH - b.rightH);
-    const int n = CompositeTileCount(inner, b.midH);
-    for (int i = 0; i < n; ++i)
-    {
-        const float t0 = std::floor(i * inner / n + y + b.leftH);
-        const float t1 = std::floor((i + 1) * inner / n + y + b.leftH);
-        scaleY = (t1 - t0) * guard.saved / b.midH;
-        draw(middle, t0);
-    }
+    if (CompositeBarSizes(*this, left, middle, right, &b, &once))
+        CompositeTiledBar(*this, b, true, left, middle, right, x, y, length);
 }
 
 void CSprite::DrawBarFitted(int left, int middle, int right, int x, int y, int length)
 {
     static bool once = false;
     BarSizes b;
-    if (!CompositeBarSizes(*this, left, middle, right, &b, &once))
+    if (!CompositeBarSizes(*this, left, middle, right, &b, &once) || !(b.midW > 0.0f))
         return;
-    if (!(b.midW > 0.0f))
-        return;
-    ScaleGuard guard(&scaleX);
-    auto draw = [&](int frame, float px) {
-        if (FrameAt(frame))
-            DrawFrame(px, static_cast<float>(y), frame, 0.0f, 0, false, true, true);
-    };
-    const float inner = static_cast<float>(length - b.leftW - b.rightW);
-    if (inner < 0.0f)
+    if (length >= b.leftW + b.rightW)
     {
-        const int ends = b.leftW + b.rightW;
-        const float k = ends > 0 ? static_cast<float>(length) / ends : 0.0f;
-        scaleX = k * guard.saved;
-        draw(left, static_cast<float>(x));
-        draw(right, x + b.leftW * k);
+        DrawBarStretched(left, middle, right, x, y, length); // the ends fit: one stretched middle
         return;
     }
-    draw(left, static_cast<float>(x));
-    draw(right, static_cast<float>(x + length - b.rightW));
-    scaleX = inner * guard.saved / b.midW;
-    draw(middle, static_cast<float>(x + b.leftW));
+    // Shorter than both ends: they shrink in proportion and no middle is drawn.
+    ScaleGuard guard(&scaleX);
+    const float fy = static_cast<float>(y);
+    const int ends = b.leftW + b.rightW;
+    const float k = ends > 0 ? static_cast<float>(length) / ends : 0.0f;
+    scaleX = k * guard.saved;
+    CompositeDrawAt(*this, left, static_cast<float>(x), fy);
+    CompositeDrawAt(*this, right, x + b.leftW * k, fy);
 }
 
 void CSprite::DrawBarStretched(int left, int middle, int right, int x, int y, int length)
@@ -323,17 +302,14 @@ void CSprite::DrawBarStretched(int left, int middle, int right, int x, int y, in
     if (!CompositeBarSizes(*this, left, middle, right, &b, &once))
         return;
     ScaleGuard guard(&scaleX);
-    auto draw = [&](int frame, float px) {
-        if (FrameAt(frame))
-            DrawFrame(px, static_cast<float>(y), frame, 0.0f, 0, false, true, true);
-    };
-    draw(left, static_cast<float>(x));
-    draw(right, static_cast<float>(x + length - b.rightW));
+    const float fy = static_cast<float>(y);
+    CompositeDrawAt(*this, left, static_cast<float>(x), fy);
+    CompositeDrawAt(*this, right, static_cast<float>(x + length - b.rightW), fy);
     const float inner = static_cast<float>(length - b.leftW - b.rightW);
     if (b.midW > 0.0f && inner > 0.0f)
     {
         scaleX = inner * guard.saved / b.midW;
-        draw(middle, static_cast<float>(x + b.leftW));
+        CompositeDrawAt(*this, middle, static_cast<float>(x + b.leftW), fy);
     }
 }
 
@@ -345,14 +321,11 @@ void CSprite::DrawFrameRowTiled(int left, int middle, int right, int x, int y, i
         return;
     const int midW = static_cast<int>(b.midW);
     const int n = CompositeTileCount(static_cast<float>(length - b.leftW - b.rightW), static_cast<float>(midW));
-    auto draw = [&](int frame, int px) {
-        if (FrameAt(frame))
-            DrawFrame(static_cast<float>(px), static_cast<float>(y), frame, 0.0f, 0, false, true, true);
-    };
-    draw(left, x);
+    const float fy = static_cast<float>(y);
+    CompositeDrawAt(*this, left, static_cast<float>(x), fy);
     for (int i = 0; i < n; ++i)
-        draw(middle, x + b.leftW + i * midW);
-    draw(right, x + b.leftW + n * midW);
+        CompositeDrawAt(*this, middle, static_cast<float>(x + b.leftW + i * midW), fy);
+    CompositeDrawAt(*this, right, static_cast<float>(x + b.leftW + n * midW), fy);
 }
 
 int CSprite::GetTiledSize(int left, int middle, int right, int length)
@@ -383,23 +356,15 @@ void CSprite::DrawConnector(int first, int x1, int y1, int x2, int y2, int varia
     const SpriteModule& vm = m_modules[vp->module];
     const float s = m_scale;
     const float hw = hm.width * s, hh = hm.height * s, vw = vm.width * s, vh = vm.height * s;
-    BindForDraw();
-    auto segment = [&](const SpriteModule& m, float qx, float qy, float qw, float qh, bool mirror) {
-        CLib2D* lib = CLib2D::GetInstance();
-        if (m_measureMode || !lib || !lib->Is2DMode() || qw <= 0.0f || qh <= 0.0f)
-            return;
-        CLib2D::TQuad q;
-        q.x = qx, q.y = qy, q.w = qw, q.h = qh;
-        float uv[4];
-        ModuleTexCoords(m, mirror ? SPRITE_FLIP_X : 0, uv);
-        q.tu0 = uv[0], q.tv0 = uv[1], q.tu1 = uv[2], q.tv1 = uv[3];
-        memcpy(q.color, m_color, 4);
-        lib->DrawQuad(0.0f, 0.0f, q, 0.0f, nullptr);
+    // Segments are single quads in the colour attribute; an empty or reversed span draws nothing.
+    auto segment = [&](int module, float qx, float qy, float qw, float qh, bool mirror) {
+        if (qw > 0.0f && qh > 0.0f)
+            PutModuleQuad(module, qx, qy, qx + qw, qy + qh, mirror ? SPRITE_FLIP_X : 0, m_color, 0.0f, 0.0f, 0.0f);
     };
     auto horizontal = [&](float y, float from, float to, bool mirror) {
-        segment(hm, from, y - hh / 2.0f, to - from, hh, mirror);
+        segment(hp->module, from, y - hh / 2.0f, to - from, hh, mirror);
     };
-    auto vertical = [&](float x, float from, float to) { segment(vm, x - vw / 2.0f, from, vw, to - from, false); };
+    auto vertical = [&](float x, float from, float to) { segment(vp->module, x - vw / 2.0f, from, vw, to - from, false); };
     auto frameAt = [&](int frame, int px, int py) {
         DrawFrame(static_cast<float>(px), static_cast<float>(py), frame, 0.0f, 0, false, true, true);
     };
