@@ -148,5 +148,13 @@ TEST_F(Lib2DTest, FitScaleAndBoundedFormatting)
     EXPECT_EQ(lib->GetVertCount(), 0u);
     font->DrawStringRotated(u"ab", 50, 50, 0.5f, 0, 0, 0);
     EXPECT_EQ(lib->GetVertCount(), 8u);
+    lib->Submit();
+    // Measuring a text with an icon of sprite 7 (the generated sheet) measures it all and draws nothing.
+    const char16_t withIcon[] = {u'a', u'b', 0x2460, u'c', 0};
+    int w = 0, h = 0;
+    font->MeasureString(withIcon, &w, &h, true);
+    EXPECT_GT(w, 30);
+    EXPECT_EQ(lib->GetVertCount(), 0u);
+    EXPECT_FALSE(font->IsMeasureMode());
     lib->End2D();
 }

@@ -309,7 +309,9 @@ int CFont::DrawFormatted(float x, float y, int flags, const char* format, ...)
 
 void CFont::MeasureText(const char16_t* text, int begin, int end, int* w, int* h, bool singleLine)
 {
+    // A measure inside a drawing pass (alignment) must not disturb that pass's colour stack.
     const bool glow = m_glowPass;
+    const int depth = m_colorDepth;
     m_glowPass = false;
     BeginMeasure();
     DrawTextRange(text, 0.0f, 0.0f, begin, end, 0);
@@ -325,6 +327,7 @@ void CFont::MeasureText(const char16_t* text, int begin, int end, int* w, int* h
     if (h)
         *h = mh;
     m_glowPass = glow;
+    m_colorDepth = depth;
 }
 
 void CFont::MeasureString(const char16_t* text, int* w, int* h, bool singleLine)

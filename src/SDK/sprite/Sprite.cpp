@@ -759,38 +759,46 @@ void CSprite::EndMeasure(int* w, int* h)
         *h = static_cast<int>(fh);
 }
 
-void CSprite::GetFrameSize(int frame, int* w, int* h)
+void CSprite::MeasureFrame(float x, float y, int frame, bool recurse, bool snap, float* w, float* h, float* left,
+                           float* top)
 {
+    const bool outerMode = m_measureMode;
+    float outerBox[4];
+    memcpy(outerBox, m_measureBox, sizeof(outerBox));
     BeginMeasure();
-    DrawFrame(0.0f, 0.0f, frame, 0.0f, 0, true, true, true);
-    EndMeasure(w, h);
+    DrawFrame(x, y, frame, 0.0f, 0, recurse, snap, snap);
+    if (left)
+        *left = m_measureBox[0];
+    if (top)
+        *top = m_measureBox[1];
+    EndMeasureF(w, h);
+    m_measureMode = outerMode;
+    memcpy(m_measureBox, outerBox, sizeof(outerBox));
 }
 
-void CSprite::GetFrameSizeF(int frame, float* w, float* h)
+void CSprite::GetFrameSize(int frame, int* w, int* h)
 {
-    BeginMeasure();
-    DrawFrame(0.0f, 0.0f, frame, 0.0f, 0, true, false, false);
-    EndMeasureF(w, h);
+    float fw = 0.0f, fh = 0.0f;
+    MeasureFrame(0.0f, 0.0f, frame, true, true, &fw, &fh, nullptr, nullptr);
+    *w = static_cast<int>(fw);
+    *h = static_cast<int>(fh);
 }
+
+void CSprite::GetFrameSizeF(int frame, float* w, float* h) { MeasureFrame(0.0f, 0.0f, frame, true, false, w, h, nullptr, nullptr); }
 
 void CSprite::GetFrameSizeSnapped(int frame, float* w, float* h)
 {
-    BeginMeasure();
-    DrawFrame(0.0f, 0.0f, frame, 0.0f, 0, false, true, true);
-    EndMeasureF(w, h);
+    MeasureFrame(0.0f, 0.0f, frame, false, true, w, h, nullptr, nullptr);
 }
 
 void CSprite::GetFrameBounds(float x, float y, int frame, int* left, int* top, int* w, int* h)
 {
-    BeginMeasure();
-    DrawFrame(x, y, frame, 0.0f, 0, true, true, true);
-    const float minX = m_measureBox[0], minY = m_measureBox[1];
-    int mw = 0, mh = 0;
-    EndMeasure(&mw, &mh);
-    *left = mw > 0 ? static_cast<int>(minX) : static_cast<int>(x);
-    *top = mw > 0 ? static_cast<int>(minY) : static_cast<int>(y);
-    *w = mw;
-    *h = mh;
+    float fw = 0.0f, fh = 0.0f, minX = 0.0f, minY = 0.0f;
+    MeasureFrame(x, y, frame, true, true, &fw, &fh, &minX, &minY);
+    *w = static_cast<int>(fw);
+    *h = static_cast<int>(fh);
+    *left = *w > 0 ? static_cast<int>(minX) : static_cast<int>(x);
+    *top = *w > 0 ? static_cast<int>(minY) : static_cast<int>(y);
 }
 
 // ---- the animation player ------------------------------------------------------------------------------

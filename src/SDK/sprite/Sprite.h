@@ -193,6 +193,9 @@ protected:
     void DrawFrameNested(float x, float y, int frame, float angle, int flags, bool recurse, bool snapNear, bool snapFar,
                          int depth);
     void GrowMeasure(float left, float top, float right, float bottom);
+    // Measures a frame drawn at (x, y) (both snaps when snap is set). A measurement already running (a text
+    // or a panel being measured) goes on afterwards with its own box. left/top may be null.
+    void MeasureFrame(float x, float y, int frame, bool recurse, bool snap, float* w, float* h, float* left, float* top);
     // Makes sure of the texture's GPU copy and binds it as the 2D batch's texture.
     void BindForDraw();
     void QuadColor(uint8_t out[4]) const;
