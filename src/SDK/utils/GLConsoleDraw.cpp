@@ -118,7 +118,9 @@ void GLConsole::DrawText()
     CFont* font = GetFont(0);
     if (!lib || !font)
         return;
-    static CVarInt maxLines("console.max_lines", 200);
+    // Constructed per call like "console.blend": the first call registers it, later ones adopt the registered
+    // value; a static object would keep pointing at a copy that a reset of the registry deletes.
+    CVarInt maxLines("console.max_lines", 200);
     const float heightF = GetHeight();
     const int h = static_cast<int>(heightF);
     const int width = m_screenWidth ? *m_screenWidth : 0;
