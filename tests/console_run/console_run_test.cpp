@@ -1,8 +1,9 @@
 // The running game under Xvfb: the real start-up and main loop in a 1280 x 720 window, the back-quote key
-// pressed through the X server (xdotool), the console read back from the frame and saved as
+// and two letters pressed through the X server (xdotool), the console read back from the frame and saved as
 // build/test_screens/console_run.png. Runs alone on the display: it drives the real keyboard.
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
+#include "SDK/Input/InputDefs.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/SpriteTables.h"
@@ -39,6 +40,8 @@ struct ConsoleRunScript
     bool capture = false;
     bool captured = false;
     bool visible = false;
+    std::string commandLine;
+    int typedForScreens = 0;
     int bandHeight = 0;
     std::vector<ConsoleRow> rows;
     size_t lineCount = 0;
@@ -58,7 +61,8 @@ void ConsoleRunProbe()
     {
         // Focus the game's window and press the key of the console through the X server.
         s.keySent = true;
-        const int rc = system("timeout 10 xdotool search --name '^Korvane$' windowfocus key grave >/dev/null 2>&1");
+        const int rc =
+            system("timeout 10 xdotool search --name '^Korvane$' windowfocus key grave type zq >/dev/null 2>&1");
         (void)rc;
         s.keyTime = std::chrono::steady_clock::now();
     }
@@ -79,6 +83,9 @@ void ConsoleRunCapture()
     s.visible = console && console->IsVisible();
     if (!console)
         return;
+    s.commandLine = console->GetCommandLine();
+    while (PopTypedChar() != 0)
+        ++s.typedForScreens;
     s.bandHeight = static_cast<int>(console->GetHeight());
     console->LayoutRows(s.bandHeight, 200, &s.rows);
     s.lineCount = console->GetLines().size();
@@ -148,6 +155,10 @@ TEST(ConsoleRun, BackQuoteOpensTheConsoleWithItsGreeting)
     EXPECT_EQ(rc, 0);
     ASSERT_TRUE(g_run.captured) << "passes: " << g_run.passes;
     EXPECT_TRUE(g_run.visible);
+    // Typed while the console is open: the characters go to its line (after the "help" it was greeted
+    // with), none to the screens' typed-character queue.
+    EXPECT_EQ(g_run.commandLine, "helpzq");
+    EXPECT_EQ(g_run.typedForScreens, 0);
     ASSERT_FALSE(g_run.rgba.empty());
     std::filesystem::create_directories(build / "test_screens");
     stbi_flip_vertically_on_write(1);
