@@ -105,7 +105,7 @@ void SprPanelColor(int seed, uint8_t rgb[3])
     rgb[0] = uint8_t(r * 255), rgb[1] = uint8_t(g * 255), rgb[2] = uint8_t(b * 255);
 }
 
-struct SheetSpec
+struct SheetLayout
 {
     int spriteId;
     int frames;
@@ -119,12 +119,12 @@ constexpr int kBlobSize = 64;
 const int kNinePieceFrames[3] = {109, 110, 172};
 
 // One sheet at art scale k (1 or 2): panels, then the specials of the menu, effects and icon sheets.
-SprImage SprBuildSheet(const SheetSpec& spec, int k, SpriteSheetData& sheet)
+SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
 {
-    const int kPanelW = spec.panelW, kPanelH = spec.panelH;
+    const int kPanelW = layout.panelW, kPanelH = layout.panelH;
     const int cellW = (kPanelW + kPanelGap) * k, cellH = (kPanelH + kPanelGap) * k;
-    const int columns = std::min(spec.frames, spec.columns);
-    const int rows = (spec.frames + columns - 1) / columns;
+    const int columns = std::min(layout.frames, layout.columns);
+    const int rows = (layout.frames + columns - 1) / columns;
     const int extraY = rows * cellH;
     const int extraH = (kBlobSize + kPanelGap) * k;
     int texW = 64;
@@ -138,12 +138,12 @@ SprImage SprBuildSheet(const SheetSpec& spec, int k, SpriteSheetData& sheet)
     sheet.textureWidth = uint16_t(texW);
     sheet.textureHeight = uint16_t(texH);
 
-    std::vector<int> panelModules(size_t(spec.frames));
-    for (int i = 0; i < spec.frames; ++i)
+    std::vector<int> panelModules(size_t(layout.frames));
+    for (int i = 0; i < layout.frames; ++i)
     {
         const int x = (i % columns) * cellW, y = (i / columns) * cellH;
         uint8_t rgb[3];
-        SprPanelColor(spec.spriteId * 31 + i, rgb);
+        SprPanelColor(layout.spriteId * 31 + i, rgb);
         img.Fill(x, y, kPanelW * k, kPanelH * k, rgb[0], rgb[1], rgb[2], 255);
         SprDrawNumber(img, i, x + kPanelW * k / 2, y + kPanelH * k / 2, k * (i < 100 ? 3 : 2));
         panelModules[size_t(i)] = sheet.AddModule(x, y, kPanelW * k, kPanelH * k);
@@ -169,7 +169,7 @@ SprImage SprBuildSheet(const SheetSpec& spec, int k, SpriteSheetData& sheet)
     // Icons: coloured discs with their number.
     std::vector<int> icons;
     const int iconX0 = blobX + blobS + kPanelGap * k, iconS = kIconSize * k;
-    for (int i = 0; i < 16 && spec.spriteId == 7; ++i)
+    for (int i = 0; i < 16 && layout.spriteId == 7; ++i)
     {
         const int ix = iconX0 + (i % 8) * (iconS + kPanelGap * k), iy = extraY + (i / 8) * (iconS + kPanelGap * k);
         uint8_t rgb[3];
@@ -185,7 +185,7 @@ SprImage SprBuildSheet(const SheetSpec& spec, int k, SpriteSheetData& sheet)
         icons.push_back(sheet.AddModule(ix, iy, iconS, iconS));
     }
 
-    if (spec.spriteId == 7)
+    if (layout.spriteId == 7)
     {
         // Icon k is module k and frame k.
         std::vector<SpriteModule> ordered;
@@ -195,22 +195,22 @@ SprImage SprBuildSheet(const SheetSpec& spec, int k, SpriteSheetData& sheet)
             if (std::find(icons.begin(), icons.end(), int(m)) == icons.end())
                 ordered.push_back(sheet.modules[m]);
         sheet.modules = ordered;
-        for (int i = 0; i < spec.frames; ++i)
+        for (int i = 0; i < layout.frames; ++i)
             sheet.AddModuleFrame(i);
         return img;
     }
-    if (spec.spriteId == 1)
+    if (layout.spriteId == 1)
     {
         // Module 0 is the glow blob.
         std::swap(sheet.modules[0], sheet.modules[size_t(blobModule)]);
         sheet.AddModuleFrame(0);
-        for (int i = 1; i < spec.frames; ++i)
+        for (int i = 1; i < layout.frames; ++i)
             sheet.AddModuleFrame(i == blobModule ? 0 : i);
         return img;
     }
-    for (int i = 0; i < spec.frames; ++i)
+    for (int i = 0; i < layout.frames; ++i)
     {
-        const bool ninePiece = spec.spriteId == 14 &&
+        const bool ninePiece = layout.spriteId == 14 &&
                                std::find(std::begin(kNinePieceFrames), std::end(kNinePieceFrames), i) !=
                                    std::end(kNinePieceFrames);
         if (!ninePiece)
@@ -239,13 +239,13 @@ bool SprGenerateSheets(const DatagenContext& ctx)
     for (int id = 0; id < kSpriteCount; ++id)
     {
         // The 600-frame menu sheet has smaller panels so that its double-size texture stays 2048 x 1024.
-        const SheetSpec spec = id == 14 ? SheetSpec{id, 600, 24, 16, 32} : SheetSpec{id, id == 7 ? 16 : 32, 32, 24, 16};
+        const SheetLayout layout = id == 14 ? SheetLayout{id, 600, 24, 16, 32} : SheetLayout{id, id == 7 ? 16 : 32, 32, 24, 16};
         const std::string base = ctx.buildDir + kSpriteBaseNames[id];
         const std::string stem = std::filesystem::path(base).filename().string();
         for (int k = 1; k <= 2; ++k)
         {
             SpriteSheetData sheet;
-            const SprImage img = SprBuildSheet(spec, k, sheet);
+            const SprImage img = SprBuildSheet(layout, k, sheet);
             const std::string suffix = k == 2 ? "_2x" : "";
             sheet.textureName = stem + suffix + ".png";
             if (!SprWriteSheet(base + suffix + ".bspr", sheet))
