@@ -223,3 +223,29 @@ TEST(SpriteFileTest, BuildersGrowAndAttributesRestore)
     EXPECT_FLOAT_EQ(sprite->scaleX, 1.0f);
     EXPECT_EQ(sprite->GetColorU32(), 0xFFFFFFFFu);
 }
+
+// A module placed in the world is drawn at once with the current camera, outside 2D mode, without reports;
+// the immediate outline is drawn at once too.
+TEST_F(Lib2DTest, ImmediateDrawsUseTheCamera)
+{
+    CSprite sprite;
+    ASSERT_TRUE(sprite.LoadFromFile("data/sprites/menu.bspr", 1.0f, false, false));
+    ASSERT_NE(sprite.GetTexture(), nullptr);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    IdentityCamera(); // world = clip space
+    const float position[3] = {0, 0, 0}, size[2] = {1, 1}, axisA[3] = {1, 0, 0}, axisB[3] = {0, 1, 0};
+    sprite.DrawModuleInWorld(position, sprite.GetFrameModuleIndex(5, 0), size, axisA, axisB);
+    const auto centre = TopPixel(width / 2, height / 2);
+    EXPECT_GT(int(centre[0]) + centre[1] + centre[2], 60);
+    const auto corner = TopPixel(2, 2);
+    EXPECT_EQ(int(corner[0]) + corner[1] + corner[2], 0);
+    EXPECT_EQ(SpriteTestAsserts(), 0);
+
+    lib->Begin2D();
+    const uint8_t white[4] = {255, 255, 255, 255};
+    lib->DrawRectOutline(10.5f, 10.5f, 50, 50, white);
+    lib->End2D();
+    EXPECT_GT(TopPixel(10, 30)[0], 200);
+    EXPECT_LT(TopPixel(30, 30)[0], 60); // an outline, not a fill
+}

@@ -380,7 +380,9 @@ void CLib2D::DrawImmediate(const VertexPosColorTex* vertices, int count, int32_t
     Graphics* device = Graphics::GetInstance();
     if (!device || !m_vertexBuffer)
         return;
-    Submit();
+    // In 2D mode what is recorded goes first; outside it (world quads) nothing is recorded.
+    if (m_2DModeON)
+        Submit();
     auto* out = static_cast<VertexPosColorTex*>(m_vertexBuffer->MapNext());
     if (!out)
         return;

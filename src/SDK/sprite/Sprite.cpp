@@ -1,6 +1,7 @@
 // CSprite: reading and checking .bspr files, textures, attributes, the builders and frame drawing.
 #include "SDK/sprite/Sprite.h"
 
+#include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
@@ -722,8 +723,9 @@ void CSprite::DrawModuleInWorld(const float position[3], int module, const float
     ModuleTexCoords(m_modules[module], 0, uv);
     const float rect[4] = {uv[0], 1.0f - uv[1], uv[2], 1.0f - uv[3]};
     BindForDraw();
-    if (Texture2D* t = m_texture)
-        lib->SetTexture(t);
+    // World quads are drawn at once, outside the 2D batch: the texture goes straight to the device.
+    if (Graphics* device = Graphics::GetInstance())
+        device->SetPendingTexture(0, m_texture);
     lib->DrawQuad3D(size[0], size[1], position, rect, axisA, axisB);
 }
 
