@@ -180,7 +180,9 @@ bool CSprite::LoadFromFile(const char* path, float scale, bool pvrFlag, bool low
         *slash = 0;
     else
         folder[0] = 0;
-    snprintf(texturePath, sizeof(texturePath), "%s/%s", folder, m_textureName ? m_textureName : "");
+    // A .bspr without a folder has its texture beside it: the name alone (a leading '/' would make the
+    // path absolute, which the file system refuses).
+    snprintf(texturePath, sizeof(texturePath), slash ? "%s/%s" : "%s%s", folder, m_textureName ? m_textureName : "");
     if (m_kind == 1)
     {
         // The effects sheet follows the texture quality: full, 1024 or 512 pixels.
