@@ -68,16 +68,16 @@ vec3 SkyColor(vec3 dir)
     vec4 low = scene.asParam[5];
     float lower = low.y + low.x * clamp(-dir.y * 4.0, 0.0, 1.0);
     float shade = dir.y >= 0.0 ? upper : lower;
-    vec3 c = (scene.asParam[1].rgb + vec3(0.05, 0.08, 0.15)) * shade * 1.5;
+    vec3 c = scene.asParam[1].rgb * shade * 0.8;
     float sun = pow(max(dot(dir, normalize(scene.sunDir.xyz + vec3(0.0, 1e-6, 0.0))), 0.0), 512.0);
     return c + scene.asParam[0].rgb * sun * 8.0;
 }
 
 // Filmic curve of the post tuning values: x (A x + B) / (x (C x + D) + E), A..D the tuning vector, E the
-// tuning scalar.
+// tuning scalar, after an exposure of 1.6.
 vec3 FilmicToneMap(vec3 x, vec4 t, float e)
 {
-    x = max(x, vec3(0.0));
+    x = max(x * 1.6, vec3(0.0));
     return x * (t.x * x + t.y) / (x * (t.z * x + t.w) + e);
 }
 

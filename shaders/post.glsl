@@ -1,5 +1,5 @@
-// The final post pass over the full-screen triangle: tex0 the lit HDR image, tex1 the bloom (its blurred
-// copy), tex2 the scene depth. Parameters: 0 depth of field (k, b, strength: blur = clamp(k d + b) with d
+// The final post pass over the full-screen triangle: tex0 the lit image (already mapped to display range
+// by the lighting composites), tex1 the bloom (its blurred copy), tex2 the scene depth. Parameters: 0 depth of field (k, b, strength: blur = clamp(k d + b) with d
 // the normalised view distance), 1 the texel size / 6 and / 2, 2 the texel size, 3 (sun colour scaled
 // to a largest channel of 2/3, tuning scalar), 4 the tuning vector of the filmic curve.
 VARYING vec2 v_uv;
@@ -36,7 +36,7 @@ void main()
     c = mix(c, bloom, blur);
 #endif
     // Bright parts bleed into their surroundings.
-    c += max(bloom - vec3(0.8), vec3(0.0)) * 0.6;
-    FragColor = vec4(FilmicToneMap(c, param[4], param[3].w), 1.0);
+    c += max(bloom - vec3(0.4), vec3(0.0)) * 0.5;
+    FragColor = vec4(c, 1.0);
 }
 #endif

@@ -10,6 +10,7 @@
 #include "SDK/Graphics/GraphicsOGL.h"
 #include "SDK/Graphics/RenderBufferOGL.h"
 #include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 
@@ -32,7 +33,7 @@ protected:
 
     void SetUp() override
     {
-        context = std::make_unique<GLTestContext>(kSize, kSize);
+        context = std::make_unique<GLTestContext>(width, height);
         if (!context->Valid())
             GTEST_SKIP() << "no OpenGL 3.3 context";
         const char* build = getenv("KORVANE_BUILD_DIR");
@@ -43,13 +44,17 @@ protected:
         ResetGraphicsQuality();
         GetGpuProgramCounters() = GpuProgramCounters();
         SetShaderBody(nullptr);
-        mainBuffer = new RenderBuffer(kSize, kSize, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0);
+        mainBuffer = new RenderBuffer(width, height, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0);
         SetMainRenderBuffer(mainBuffer);
         device = std::make_unique<GraphicsOGL>();
     }
 
     void TearDown() override
     {
+        // Textures loaded by name keep GL names of this context: none may reach the next test's context.
+        for (int i = Texture2D::ManagedCount() - 1; i >= 0; --i)
+            if (Texture2D::ManagedAt(i)->GetFileName())
+                delete Texture2D::ManagedAt(i);
         device.reset();
         ShaderCache::Close();
         SetShaderBody(nullptr);
@@ -85,6 +90,9 @@ protected:
         return p;
     }
 
+    // Window and main render buffer size (subclasses may change it before SetUp).
+    int width = kSize;
+    int height = kSize;
     std::unique_ptr<GLTestContext> context;
     TempDir user;
     std::string dataRoot;
