@@ -9,35 +9,15 @@
 
 #include <cmath>
 
-class FrameUniformsTest : public GpuDeviceTest
+class FrameUniformsTest : public DeferredDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        GpuDeviceTest::SetUp();
-        if (IsSkipped())
-            return;
-        InitAtTier(-2);
-        renderer = device->renderer;
-        ASSERT_NE(renderer, nullptr);
-        ResetSceneUniformDetectors();
-        atmosphere = std::make_unique<AtmosphereState>();
-    }
-    void TearDown() override
-    {
-        atmosphere.reset();
-        ResetSceneUniformDetectors();
-        GpuDeviceTest::TearDown();
-    }
     const Vector4& S(int i) const { return device->sceneData.asParam.Data()[i]; }
     Vector3 EnvDirection() const
     {
         const LightRecord* r = device->GetEnvironment();
         return Vector3(r->vectors[0][0], r->vectors[0][1], r->vectors[0][2]);
     }
-
-    GraphicsExtensions* renderer = nullptr;
-    std::unique_ptr<AtmosphereState> atmosphere;
 };
 
 TEST_F(FrameUniformsTest, ChangeDetectionTolerances)

@@ -20,23 +20,20 @@ TEST(ScreenOverlaySizes, HalfAndQuarterRoundToBlocksOf32)
     }
 }
 
-class ScreenOverlayTest : public GpuDeviceTest
+class ScreenOverlayTest : public DeferredDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GpuDeviceTest::SetUp();
+        DeferredDeviceTest::SetUp();
         if (IsSkipped())
             return;
-        InitAtTier(-2);
-        atmosphere = std::make_unique<AtmosphereState>();
         overlay = std::make_unique<ScreenOverlayEffect>();
     }
     void TearDown() override
     {
         overlay.reset();
-        atmosphere.reset();
-        GpuDeviceTest::TearDown();
+        DeferredDeviceTest::TearDown();
     }
     void SetSunY(float y)
     {
@@ -47,7 +44,6 @@ protected:
         device->ReplaceEnvironment(r);
     }
 
-    std::unique_ptr<AtmosphereState> atmosphere;
     std::unique_ptr<ScreenOverlayEffect> overlay;
 };
 

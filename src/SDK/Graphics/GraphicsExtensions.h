@@ -224,6 +224,8 @@ public:
     int32_t failedCount = 0;
 
 private:
+    // The full-screen lighting pass shared by the opaque and vegetation composites.
+    void LightingPass(GpuProgram* program, float lightingValue);
     GpuProgram* Composite(int i, int base, int count) const
     {
         return (i >= 0 && i < count) ? composites[base + i] : nullptr;

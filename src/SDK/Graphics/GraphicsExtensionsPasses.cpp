@@ -86,48 +86,38 @@ Vector4 PassTargetVector(Graphics* device, float lightingValue)
 }
 }
 
-void GraphicsExtensions::LightingPassOpaque()
+void GraphicsExtensions::LightingPass(GpuProgram* program, float lightingValue)
 {
     device->rasterizerState = RasterizerState::CullNone;
     device->depthState = DepthState::TestGreater;
     device->blendState = BlendState::Opaque;
     Vector4 rays[3];
     ComputeCornerRays(rays, true);
-    const CompositeInputs in = GetCompositeInputs();
-    GpuProgram* program = OpaqueComposite(OpaqueCompositeIndex(in.t, in.r, in.s, in.v, in.l));
     if (!program)
         return;
+    const CompositeInputs in = GetCompositeInputs();
     UseProgram(program);
     UniformData<Vector4>* params = PassParams(program);
     for (int i = 0; i < 3; ++i)
         PassSet(params, i, rays[i]);
     const float lighting = AtmosphereState::Get() ? AtmosphereState::Get()->lightingConstant : 1.0f;
     PassSet(params, 3, Vector4(in.rainIntensity, 1.0f - in.rainIntensity, postTuningScalar, lighting));
-    PassSet(params, 4, PassTargetVector(device, PassEnv(ENV_LIGHTING_OPAQUE, 1.0f)));
+    PassSet(params, 4, PassTargetVector(device, lightingValue));
     PassSet(params, 5, Vector4(postTuning[0], postTuning[1], postTuning[2], postTuning[3]));
     device->DrawScreenQuad();
 }
 
+void GraphicsExtensions::LightingPassOpaque()
+{
+    const CompositeInputs in = GetCompositeInputs();
+    LightingPass(OpaqueComposite(OpaqueCompositeIndex(in.t, in.r, in.s, in.v, in.l)), PassEnv(ENV_LIGHTING_OPAQUE, 1.0f));
+}
+
 void GraphicsExtensions::LightingPassVegetation()
 {
-    device->rasterizerState = RasterizerState::CullNone;
-    device->depthState = DepthState::TestGreater;
-    device->blendState = BlendState::Opaque;
-    Vector4 rays[3];
-    ComputeCornerRays(rays, true);
     const CompositeInputs in = GetCompositeInputs();
-    GpuProgram* program = VegetationComposite(VegetationCompositeIndex(in.t, in.r, in.v, in.l));
-    if (!program)
-        return;
-    UseProgram(program);
-    UniformData<Vector4>* params = PassParams(program);
-    for (int i = 0; i < 3; ++i)
-        PassSet(params, i, rays[i]);
-    const float lighting = AtmosphereState::Get() ? AtmosphereState::Get()->lightingConstant : 1.0f;
-    PassSet(params, 3, Vector4(in.rainIntensity, 1.0f - in.rainIntensity, postTuningScalar, lighting));
-    PassSet(params, 4, PassTargetVector(device, PassEnv(ENV_LIGHTING_VEGETATION, 0.4f)));
-    PassSet(params, 5, Vector4(postTuning[0], postTuning[1], postTuning[2], postTuning[3]));
-    device->DrawScreenQuad();
+    LightingPass(VegetationComposite(VegetationCompositeIndex(in.t, in.r, in.v, in.l)),
+                 PassEnv(ENV_LIGHTING_VEGETATION, 0.4f));
 }
 
 void GraphicsExtensions::DrawWaterComposite(const Mesh& mesh, const Vector4& q, const float p[12])

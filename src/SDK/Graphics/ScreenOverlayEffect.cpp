@@ -34,6 +34,15 @@ void OverlaySampling(Texture2D* texture, FilterState* filter, WrapState* wrap)
         texture->SetWrapState(wrap);
 }
 
+// Full-screen passes of both chains: no culling, no blending, no depth test, no stencil.
+void OverlayPassStates(Graphics* device)
+{
+    device->rasterizerState = RasterizerState::CullNone;
+    device->blendState = BlendState::Opaque;
+    device->depthState = DepthState::WriteOnly;
+    device->stencilState = StencilState::Disabled;
+}
+
 uint8_t OverlayByte(float v)
 {
     const float s = v * 255.0f;
@@ -217,10 +226,7 @@ void ScreenOverlayEffect::RenderDepthEffects(RenderBuffer* geometry)
         return;
     sceneDepth = geometry->depthTexture;
     OverlaySampling(sceneDepth, FilterState::Nearest, WrapState::Clamp);
-    device->rasterizerState = RasterizerState::CullNone;
-    device->blendState = BlendState::Opaque;
-    device->depthState = DepthState::WriteOnly;
-    device->stencilState = StencilState::Disabled;
+    OverlayPassStates(device);
 
     halfTarget->SetColorLoadAction(0, 0);
     halfTarget->SetColorLoadAction(0, 1);
@@ -283,10 +289,7 @@ void ScreenOverlayEffect::RenderBloom(Texture2D* lit)
     if (!quarterTargets[2] || !quarterTargets[3])
         return;
     bloomSource = bloomResult = lit;
-    device->rasterizerState = RasterizerState::CullNone;
-    device->blendState = BlendState::Opaque;
-    device->depthState = DepthState::WriteOnly;
-    device->stencilState = StencilState::Disabled;
+    OverlayPassStates(device);
     for (int i = 0; i < 5; ++i)
     {
         Texture2D* source = bloomResult;
