@@ -1,5 +1,7 @@
 #include "platforms/linux/GraphicsPass.h"
+#include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Graphics/AtmosphereState.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/GraphicsOGL.h"
 #include "SDK/Graphics/SceneTargets.h"
@@ -35,6 +37,17 @@ void LoadQualityOverride(GraphicsQualityOptions& options)
         return;
     }
     options.quality = static_cast<int32_t>(tier);
+}
+
+// The game's rendering start-up: the atmosphere record, then whatever was installed before ours (the 2D
+// layer and the sky grow there).
+void (*g_previousInitializeGameRendering)() = nullptr;
+
+void InitializeGameRenderingStep()
+{
+    EnsureAtmosphereState();
+    if (g_previousInitializeGameRendering)
+        g_previousInitializeGameRendering();
 }
 
 // Whatever else a pass tears down (set before ours was registered) runs first, the device last.
@@ -95,6 +108,12 @@ void RegisterGraphicsPassSteps()
     hooks.onScreenResized = OnScreenResized;
     hooks.onWindowResized = OnMainWindowResized;
     InstallSceneTargetHooks();
+    GameServiceHooks& services = GetGameServiceHooks();
+    if (services.initializeGameRendering != InitializeGameRenderingStep)
+    {
+        g_previousInitializeGameRendering = services.initializeGameRendering;
+        services.initializeGameRendering = InitializeGameRenderingStep;
+    }
     GraphicsQualityHooks& quality = GetGraphicsQualityHooks();
     if (quality.load != LoadQualityOverride)
     {

@@ -146,3 +146,10 @@ void AtmosphereState::ComputeColors(float v)
     sunColorBytes = AtmosBytes(sunColor);
     sunVectorBytes = AtmosBytes(sunVector);
 }
+
+AtmosphereState& EnsureAtmosphereState()
+{
+    static AtmosphereState state;
+    state.MakeCurrent();
+    return state;
+}

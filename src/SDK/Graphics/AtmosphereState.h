@@ -73,6 +73,8 @@ public:
     AtmosphereState& operator=(const AtmosphereState&) = delete;
 
     static AtmosphereState* Get() { return s_current; }
+    // Publishes this record as the global one.
+    void MakeCurrent() { s_current = this; }
 
     // v: the vertical component of the unit sun direction (-1 below, 1 at the zenith).
     void ComputeColors(float v);
@@ -99,3 +101,7 @@ public:
 private:
     static AtmosphereState* s_current;
 };
+
+// The program's atmosphere record, made on the first call (the game's rendering start-up) and kept for
+// the whole run; later calls (a restart pass) return the same record.
+AtmosphereState& EnsureAtmosphereState();
