@@ -247,3 +247,39 @@ TEST_F(FrameUniformsTest, CornerRaysSpanTheView)
     renderer->ComputeCornerRays(negated, true);
     EXPECT_FLOAT_EQ(negated[1].x, -rays[1].x);
 }
+
+TEST_F(FrameUniformsTest, PassesWithoutTheirProgramDrawNothing)
+{
+    // As if every program of these passes had failed to build.
+    for (GpuProgram*& p : renderer->composites)
+        p = nullptr;
+    for (GpuProgram*& p : renderer->finalPost)
+        p = nullptr;
+    for (GpuProgram*& p : renderer->skyPrograms)
+        p = nullptr;
+    for (GpuProgram*& p : renderer->depthView)
+        p = nullptr;
+    renderer->postBlur = renderer->blur[4] = renderer->copy = renderer->solidColor = renderer->lightVolume = nullptr;
+    for (GpuProgram*& p : renderer->lightSpot)
+        p = nullptr;
+    GpuProgram::ForgetCurrent();
+    g_DrawStats = DrawStatistics();
+    renderer->LightingPassOpaque();
+    renderer->LightingPassVegetation();
+    renderer->DrawSkyComposite();
+    for (int i = 0; i < 3; ++i)
+        renderer->DrawSky(i);
+    renderer->PostPass();
+    renderer->DepthViewPass();
+    renderer->PostBlurPass(Vector4(), Vector4());
+    renderer->KawasePass(0.1f, 0.1f);
+    renderer->DrawCopy(false);
+    renderer->DrawColorQuad(Vector4(1, 1, 1, 1));
+    renderer->DrawQuadWithoutColor();
+    renderer->DrawLightVolumes(device.get(), nullptr, 60, 4);
+    const Vector4 spot(0, 0, 1, 0);
+    EXPECT_EQ(renderer->DrawLightSpots(&spot, 1), 0);
+    EXPECT_EQ(g_DrawStats.drawCalls, 0u);
+    EXPECT_EQ(GpuProgram::GetCurrent(), nullptr);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
