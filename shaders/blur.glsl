@@ -1,23 +1,22 @@
-// Separable blurs of tex0 along parameter 0.xy (one texel step): GAUSS n or BOX n taps, or KAWASE.
+// Blurs of tex0 over the full-screen triangle. GAUSS n / BOX n: n taps along parameter 0.xy (one texel
+// step). KAWASE: one Kawase step, four taps at +-parameter 0.xy (the offset already in texture units).
 VARYING vec2 v_uv;
 #ifdef VERT_SHADER
-in vec4 att_pos;
-in vec2 att_uv0;
+in vec3 att_pos;
 void main()
 {
-    v_uv = att_uv0;
-    gl_Position = vec4(att_pos.xy, 0.0, 1.0);
+    v_uv = att_pos.xy * 0.5 + 0.5;
+    gl_Position = vec4(att_pos.xy, ScreenQuadDepth(att_pos.z), 1.0);
 }
 #else
 uniform sampler2D tex0;
 out vec4 FragColor;
 void main()
 {
-    vec2 texel = param[0].xy;
+    vec2 offs = param[0].xy;
 #if defined(KAWASE)
-    float o = param[0].z + 0.5;
-    FragColor = 0.25 * (texture(tex0, v_uv + texel * vec2(o, o)) + texture(tex0, v_uv + texel * vec2(-o, o)) +
-                        texture(tex0, v_uv + texel * vec2(o, -o)) + texture(tex0, v_uv + texel * vec2(-o, -o)));
+    FragColor = 0.25 * (texture(tex0, v_uv + vec2(offs.x, offs.y)) + texture(tex0, v_uv + vec2(-offs.x, offs.y)) +
+                        texture(tex0, v_uv + vec2(offs.x, -offs.y)) + texture(tex0, v_uv + vec2(-offs.x, -offs.y)));
 #else
 #if defined(GAUSS)
     const int taps = GAUSS;
@@ -34,7 +33,7 @@ void main()
 #else
         float w = 1.0;
 #endif
-        sum += texture(tex0, v_uv + texel * x) * w;
+        sum += texture(tex0, v_uv + offs * x) * w;
         weights += w;
     }
     FragColor = sum / weights;

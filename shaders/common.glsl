@@ -35,10 +35,50 @@ vec4 ProjectWorld(vec3 p)
 vec3 TransformRows(vec4 r0, vec4 r1, vec4 r2, vec4 p) { return vec3(dot(r0, p), dot(r1, p), dot(r2, p)); }
 vec3 RotateRows(vec4 r0, vec4 r1, vec4 r2, vec3 n) { return vec3(dot(r0.xyz, n), dot(r1.xyz, n), dot(r2.xyz, n)); }
 
+// scene.sunDir points toward the sun.
 float SunLight(vec3 n)
 {
-    vec3 l = length(scene.sunDir.xyz) > 0.0 ? normalize(-scene.sunDir.xyz) : vec3(0.0, 1.0, 0.0);
+    vec3 l = length(scene.sunDir.xyz) > 0.0 ? normalize(scene.sunDir.xyz) : vec3(0.0, 1.0, 0.0);
     return 0.35 + 0.65 * max(dot(normalize(n), l), 0.0);
+}
+
+// The screen-quad model: mesh 0's corners carry their number in z (0.1, 1.1, 2.1) and lie at depth 0;
+// the other meshes carry their depth in z.
+bool IsCornerZ(float z) { return z > 1.0 || abs(z - 0.1) < 1e-4; }
+float ScreenQuadDepth(float z) { return IsCornerZ(z) ? 0.0 : z; }
+int CornerIndex(float z) { return int(z); }
+
+// Fog transmittance over distance s along a ray whose vertical component is y, from the scene block's
+// falloff h (asParam[2].y) and coefficients A, B (asParam[2].zw).
+float FogTransmittance(float s, float y)
+{
+    vec4 f = scene.asParam[2];
+    float k = -f.y * y * s + exp2(-10.0);
+    float ratio = abs(k) > 1e-7 ? (exp2(k) - 1.0) / k : 0.6931472;
+    return clamp(exp2(ratio * (f.z * s + f.w)), 0.0, 1.0);
+}
+
+// The sky's colour in a direction: the sun radiance (asParam[1]) shaped by the bilinear gradient
+// (asParam[3]) above the horizon and the ground term (asParam[5]) below it, with the sun's disc.
+vec3 SkyColor(vec3 dir)
+{
+    vec4 g = scene.asParam[3];
+    float v = clamp(dir.y, 0.0, 1.0);
+    float upper = g.w + g.z + (g.y + g.x) * v;
+    vec4 low = scene.asParam[5];
+    float lower = low.y + low.x * clamp(-dir.y * 4.0, 0.0, 1.0);
+    float shade = dir.y >= 0.0 ? upper : lower;
+    vec3 c = scene.asParam[1].rgb * shade * 0.8;
+    float sun = pow(max(dot(dir, normalize(scene.sunDir.xyz + vec3(0.0, 1e-6, 0.0))), 0.0), 512.0);
+    return c + scene.asParam[0].rgb * sun * 8.0;
+}
+
+// Filmic curve of the post tuning values: x (A x + B) / (x (C x + D) + E), A..D the tuning vector, E the
+// tuning scalar, after an exposure of 1.6.
+vec3 FilmicToneMap(vec3 x, vec4 t, float e)
+{
+    x = max(x * 1.6, vec3(0.0));
+    return x * (t.x * x + t.y) / (x * (t.z * x + t.w) + e);
 }
 
 // Depth buffer value to view distance.

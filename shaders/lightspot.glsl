@@ -1,30 +1,25 @@
-// Light spots: additive glows at world positions. Parameter 0: colour; 1: position and radius; 2: the
-// direction and cone; 3: a flicker phase. Each variant reads the parameters it has.
-VARYING vec2 v_uv;
+// Light spots: soft round glows over the full-screen triangle. Each parameter is one spot in the
+// quad's space: (x / r, y / r, 1 / r, fade^2); the variants take 1 to 4 spots.
+VARYING vec2 v_pos;
 #ifdef VERT_SHADER
 in vec3 att_pos;
-in vec2 att_uv0;
 void main()
 {
-    v_uv = att_uv0;
-#if NUM_PARAM >= 2
-    gl_Position = ProjectWorld(param[1].xyz + att_pos * param[1].w);
-#else
-    gl_Position = ProjectWorld(att_pos);
-#endif
+    v_pos = att_pos.xy;
+    gl_Position = vec4(att_pos.xy, ScreenQuadDepth(att_pos.z), 1.0);
 }
 #else
-uniform sampler2D tex0;
 out vec4 FragColor;
 void main()
 {
-    float falloff = texture(tex0, v_uv).r;
-#if NUM_PARAM >= 3
-    falloff *= clamp(param[2].w, 0.0, 1.0);
-#endif
-#if NUM_PARAM >= 4
-    falloff *= 0.8 + 0.2 * sin(param[3].x);
-#endif
-    FragColor = param[0] * falloff;
+    float glow = 0.0;
+    for (int i = 0; i < NUM_PARAM; ++i)
+    {
+        vec4 s = param[i];
+        float d = length(v_pos * s.z - s.xy);
+        float k = clamp(1.0 - d, 0.0, 1.0);
+        glow += s.w * k * k;
+    }
+    FragColor = vec4(vec3(glow), glow);
 }
 #endif

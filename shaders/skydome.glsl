@@ -1,5 +1,6 @@
-// The sky dome around the camera: gradient from parameter 0 (horizon) to parameter 1 (zenith), the sun
-// disc (parameter 2 direction, parameter 3 colour); ENABLE_STARS adds stars from tex0 at night.
+// The sky dome around the camera: gradient from parameter 0 (horizon) to parameter 1 (zenith), both set
+// by GraphicsExtensions::SetSkyDomeParams, and the sun's disc from the scene block (direction and colour);
+// ENABLE_STARS adds stars from tex0 (tiling parameter 4.xy, strength 5.x).
 VARYING vec3 v_dir;
 VARYING vec2 v_uv;
 #ifdef VERT_SHADER
@@ -18,8 +19,8 @@ void main()
 {
     vec3 dir = normalize(v_dir);
     vec3 c = mix(param[0].rgb, param[1].rgb, clamp(dir.y, 0.0, 1.0));
-    float sun = pow(max(dot(dir, normalize(param[2].xyz + vec3(0.0, 1e-4, 0.0))), 0.0), 256.0);
-    c += param[3].rgb * sun;
+    float sun = pow(max(dot(dir, normalize(scene.sunDir.xyz + vec3(0.0, 1e-4, 0.0))), 0.0), 256.0);
+    c += scene.asParam[0].rgb * sun;
 #ifdef ENABLE_STARS
     c += texture(tex0, v_uv * param[4].xy).rgb * param[5].x;
 #endif

@@ -1,43 +1,49 @@
-// Atmospheric scattering of the sky: PRE_RENDER renders the scattering into a lookup target (the second
-// Rayleigh buffer with RAYLEIGHT_BUF2, HDR keeps values above 1), otherwise the sky is drawn at GAME_ZFAR
-// from the lookup. Parameters: sun direction, colours and scattering constants.
+// Atmospheric scattering of the sky. PRE_RENDER paints the sky's panorama (the second Rayleigh buffer with
+// RAYLEIGHT_BUF2; HDR keeps values above 1) from parameters 0 (sun direction, 0.8 radiance z), 1 and 2
+// (the third term's coefficients), 3 (ambient, 1 - ambient intensity), 4 (sun radiance, horizon term),
+// 5 (a quarter of the sun colour). Otherwise the sky's full-screen pass at the far plane: parameters 0..2
+// the corner rays (pointing back toward the camera), 3 (sun colour, cloud phase - 0.5), 4 (sun radiance,
+// horizon transmittance).
 VARYING vec3 v_dir;
-VARYING vec2 v_uv;
 #ifdef VERT_SHADER
-in vec4 att_pos;
-in vec2 att_uv0;
+in vec3 att_pos;
 void main()
 {
-    v_uv = att_uv0;
 #ifdef PRE_RENDER
-    v_dir = vec3(att_pos.xy, 1.0);
+    // The panorama: x around the horizon, y from the horizon to the zenith.
+    float yaw = att_pos.x * 3.1415927;
+    float pitch = clamp(att_pos.y * 0.5 + 0.5, 0.0, 1.0) * 1.5707964;
+    v_dir = vec3(sin(yaw) * cos(pitch), sin(pitch), cos(yaw) * cos(pitch));
     gl_Position = vec4(att_pos.xy, 0.0, 1.0);
 #else
-    v_dir = att_pos.xyz;
-    gl_Position = ProjectWorld(frame.camPos.xyz + att_pos.xyz * (GAME_ZFAR * 0.9));
+    v_dir = -param[CornerIndex(att_pos.z)].xyz;
+    gl_Position = vec4(att_pos.xy, 1.0, 1.0);
 #endif
 }
 #else
-uniform sampler2D tex0;
-uniform sampler2D tex1;
 out vec4 FragColor;
 void main()
 {
     vec3 dir = normalize(v_dir);
-    float mu = dot(dir, normalize(param[0].xyz + vec3(0.0, 1e-4, 0.0)));
-    vec3 rayleigh = param[1].rgb * (0.75 * (1.0 + mu * mu));
-    vec3 mie = param[2].rgb * pow(max(mu, 0.0), 8.0) * param[3].x;
 #ifdef PRE_RENDER
-    vec3 c = rayleigh + mie;
+    vec3 sunDir = normalize(param[0].xyz + vec3(0.0, 1e-6, 0.0));
+    float mu = dot(dir, sunDir);
+    float depth = 1.0 / max(dir.y + 0.15, 0.15);
+    vec3 rayleigh = exp2(param[2].xyz * depth) * (0.75 * (1.0 + mu * mu));
+    vec3 mie = param[5].rgb * pow(max(mu, 0.0), 8.0) * 4.0;
+    vec3 c = param[4].rgb * rayleigh + mie + param[3].rgb;
 #ifdef RAYLEIGHT_BUF2
-    c = rayleigh * param[4].rgb;
+    c = param[4].rgb * rayleigh;
 #endif
 #ifndef HDR
     c = clamp(c, 0.0, 1.0);
 #endif
     FragColor = vec4(c, 1.0);
 #else
-    vec3 c = texture(tex0, v_uv).rgb + texture(tex1, v_uv).rgb * param[4].x;
+    vec3 c = SkyColor(dir);
+    // Thin bands of cloud scrolled by the phase.
+    float band = 0.5 + 0.5 * sin((dir.x / max(dir.y, 0.05)) * 3.0 + param[3].w * 6.2831853);
+    c = mix(c, param[3].rgb * 0.9, band * 0.15 * clamp(dir.y * 4.0, 0.0, 1.0));
     FragColor = vec4(c, 1.0);
 #endif
 }

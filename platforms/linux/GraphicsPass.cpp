@@ -1,13 +1,55 @@
 #include "platforms/linux/GraphicsPass.h"
+#include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Graphics/AtmosphereState.h"
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/GraphicsOGL.h"
+#include "SDK/Graphics/SceneTargets.h"
 #include "SDK/Graphics/RenderBuffer.h"
 #include "SDK/sprite/Lib2D.h"
+#include "SDK/utils/Debug.h"
 #include "platforms/linux/LinuxPlatform.h"
+
+#include <cstdlib>
 
 namespace
 {
 const float kWindowClearColor[4] = {0.10f, 0.12f, 0.10f, 1.0f};
+
+// KORVANE_QUALITY (-2 .. 2) forces the quality tier for tests and scripted runs, over whatever the saved
+// settings say; unset, it changes nothing. Chained after a loader installed before ours.
+void (*g_previousQualityLoad)(GraphicsQualityOptions&) = nullptr;
+
+void LoadQualityOverride(GraphicsQualityOptions& options)
+{
+    if (g_previousQualityLoad)
+        g_previousQualityLoad(options);
+    const char* text = getenv("KORVANE_QUALITY");
+    if (!text || !*text)
+        return;
+    char* end = nullptr;
+    const long tier = strtol(text, &end, 10);
+    if (*end != '\0' || tier < -2 || tier > 2)
+    {
+        static bool reported = false;
+        if (!reported)
+            DebugLog("\nKORVANE_QUALITY=\"%s\" is not a tier from -2 to 2; ignored", text);
+        reported = true;
+        return;
+    }
+    options.quality = static_cast<int32_t>(tier);
+}
+
+// The game's rendering start-up: the atmosphere record, then whatever was installed before ours (the 2D
+// layer and the sky grow there).
+void (*g_previousInitializeGameRendering)() = nullptr;
+
+void InitializeGameRenderingStep()
+{
+    EnsureAtmosphereState();
+    if (g_previousInitializeGameRendering)
+        g_previousInitializeGameRendering();
+}
 
 // Whatever else a pass tears down (set before ours was registered) runs first, the device last.
 void (*g_previousDestroyPassObjects)() = nullptr;
@@ -67,6 +109,19 @@ void RegisterGraphicsPassSteps()
     hooks.setScreenSize = SetScreenSize;
     hooks.onScreenResized = OnScreenResized;
     hooks.onWindowResized = OnMainWindowResized;
+    InstallSceneTargetHooks();
+    GameServiceHooks& services = GetGameServiceHooks();
+    if (services.initializeGameRendering != InitializeGameRenderingStep)
+    {
+        g_previousInitializeGameRendering = services.initializeGameRendering;
+        services.initializeGameRendering = InitializeGameRenderingStep;
+    }
+    GraphicsQualityHooks& quality = GetGraphicsQualityHooks();
+    if (quality.load != LoadQualityOverride)
+    {
+        g_previousQualityLoad = quality.load;
+        quality.load = LoadQualityOverride;
+    }
     if (hooks.destroyPassObjects != DestroyPassObjectsStep)
     {
         g_previousDestroyPassObjects = hooks.destroyPassObjects;

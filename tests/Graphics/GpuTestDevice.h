@@ -2,6 +2,7 @@
 // A device over a hidden window for the GPU object tests: the main render buffer covers the window, the
 // data root is the build folder (where the shader caches are generated) and the user folder a temp
 // folder. Init() runs the device's start-up step at a chosen quality tier (as the player's saved choice).
+#include "SDK/Graphics/AtmosphereState.h"
 #include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
 #include "SDK/Graphics/GpuProgram/GpuProgram.h"
 #include "SDK/Graphics/GpuProgram/ShaderCache.h"
@@ -10,6 +11,7 @@
 #include "SDK/Graphics/GraphicsOGL.h"
 #include "SDK/Graphics/RenderBufferOGL.h"
 #include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 
@@ -50,6 +52,10 @@ protected:
 
     void TearDown() override
     {
+        // Textures loaded by name keep GL names of this context: none may reach the next test's context.
+        for (int i = Texture2D::ManagedCount() - 1; i >= 0; --i)
+            if (Texture2D::ManagedAt(i)->GetFileName())
+                delete Texture2D::ManagedAt(i);
         device.reset();
         ShaderCache::Close();
         SetShaderBody(nullptr);
@@ -149,4 +155,31 @@ protected:
 
     static constexpr float kClear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     std::unique_ptr<RenderBufferOGL> target;
+};
+
+// A started device at the top tier (the deferred path with every program) and a fresh atmosphere; the
+// scene uniforms' change detectors start unseen.
+class DeferredDeviceTest : public GpuDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GpuDeviceTest::SetUp();
+        if (IsSkipped())
+            return;
+        InitAtTier(-2);
+        renderer = device->renderer;
+        ASSERT_NE(renderer, nullptr);
+        ResetSceneUniformDetectors();
+        atmosphere = std::make_unique<AtmosphereState>();
+    }
+    void TearDown() override
+    {
+        atmosphere.reset();
+        ResetSceneUniformDetectors();
+        GpuDeviceTest::TearDown();
+    }
+
+    GraphicsExtensions* renderer = nullptr;
+    std::unique_ptr<AtmosphereState> atmosphere;
 };

@@ -7,6 +7,7 @@
 #include "stb_dxt.h"
 #include "stb_image_write.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -179,6 +180,29 @@ bool GenerateTextures(const DatagenContext& ctx)
             blob.rgba[(size_t(y) * 64 + x) * 4 + 3] = uint8_t(255.0f * t * t);
         }
     ok = ok && TexGenTga(d + "blob.tga", blob);
+
+    // Overlay textures: a tiling haze of soft horizontal bands and a sniper scope (clear circle with a
+    // cross-hair on black).
+    std::filesystem::create_directories(d + "particles", ec);
+    TexGenImage haze = TexGenSolid(64, 64, 255, 255, 255, 255);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const float band = 0.5f + 0.25f * std::sin(y * 0.19634954f) + 0.25f * std::sin((x + 2 * y) * 0.09817477f);
+            haze.rgba[(size_t(y) * 64 + x) * 4 + 3] = uint8_t(255.0f * std::clamp(band, 0.0f, 1.0f));
+        }
+    ok = ok && TexGenTga(d + "particles/Haze.tga", haze);
+    TexGenImage scope = TexGenSolid(128, 128, 0, 0, 0, 255);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const float dx = x + 0.5f - 64.0f, dy = y + 0.5f - 64.0f;
+            const bool inside = dx * dx + dy * dy < 60.0f * 60.0f;
+            const bool hair = (x == 63 || x == 64 || y == 63 || y == 64);
+            uint8_t* p = &scope.rgba[(size_t(y) * 128 + x) * 4];
+            p[3] = inside && !hair ? 0 : 255;
+        }
+    ok = ok && TexGenTga(d + "particles/SniperScope.tga", scope);
 
     const std::string s = d + "textures/samples/";
     const uint8_t red[3] = {220, 40, 40}, blue[3] = {40, 60, 220}, green[3] = {40, 200, 60}, yellow[3] = {230, 210, 40};

@@ -8,6 +8,7 @@
 // they reach the API only through ApplyStates (which program binding calls), compared by identity and
 // then field by field. Pending textures of units 0 and 1 wait for ApplyStates as well.
 #include "SDK/Graphics/GpuProgram/Uniform.h"
+#include "SDK/Graphics/LightManager.h"
 #include "SDK/Graphics/RenderBuffer.h"
 #include "SDK/Graphics/VertexBufferType.h"
 #include "SDK/math/Matrix.h"
@@ -162,6 +163,10 @@ public:
     virtual void SetPendingTexture(int32_t unit, Texture2D* texture) = 0;
 
     // --- draws with the built-in programs (GraphicsDraws.cpp) -------------------------------------------
+    // Mesh 0 of the screen-quad model (the full-screen triangle) with the current program.
+    void DrawScreenQuad();
+    // Another mesh of the screen-quad model (1..3 at fixed depths, 4 the centre fan).
+    void DrawScreenQuadMesh(int meshIndex);
     // A triangle strip of `count` vertices (client memory, or an offset into the current vertex buffer)
     // with the "#USE_COLOR#USE_TEX" program and the identity as object matrix.
     void DrawColorTexStrip(const VertexPosColorTex* vertices, int32_t count);
@@ -247,6 +252,8 @@ public:
     // Uniform blocks every program may read.
     SceneData sceneData;
     FrameData frameData;
+    // The dynamic lights (their volumes exist on the deferred path only).
+    LightManager lightManager;
     // The renderer, made by CreateDefaultPrograms (null before).
     GraphicsExtensions* renderer = nullptr;
     // The built-in programs in their slots (26 programs in 28 slots; a failed creation stays null).

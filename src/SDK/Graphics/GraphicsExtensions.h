@@ -11,6 +11,8 @@
 
 class Graphics;
 class GpuProgram;
+struct Mesh;
+class BoundingBox;
 
 // Slots of a material program set. Pairs (5/7, 6/8, 9/11, 10/12, 13/15, 14/16) hold one program.
 enum ProgramSetSlot : int32_t
@@ -75,6 +77,9 @@ struct RendererUniforms
     CSMData csmVegetation; // programs whose third define has "#USE_VEGETATION"
 };
 
+// The process-wide change detectors of the scene uniforms back to "never seen" (tests).
+void ResetSceneUniformDetectors();
+
 // The material detail mode: 0 normally, 2 around tank and object draws (tangent-space variants).
 extern int32_t g_MaterialDetailMode;
 
@@ -114,7 +119,8 @@ public:
     }
     GpuProgram* DebugComposite(int i) const { return Composite(i, kCompositeCount - kDebugComposites, kDebugComposites); }
 
-    // Commits the camera matrices, applies the requested states and makes the program current.
+    // Commits the camera matrices, applies the requested states and makes the program current. A null
+    // program (one that failed to build) is not made current; the passes then draw nothing.
     GpuProgram* UseProgram(GpuProgram* program);
 
     // 2D batches of PosColorTex vertices (a pointer, or an offset into the current vertex buffer), drawn as
@@ -124,6 +130,61 @@ public:
                            const Vector4& c);
     // The UV-skew program with the identity object matrix and x as parameter 3.
     void DrawSkewedBatch(const void* vertices, int32_t count, const Vector4& x);
+    // --- frame and scene uniforms (GraphicsExtensionsFrame.cpp) ------------------------------------------
+    // Recomputes the scene block from the atmosphere for a camera at `cameraPosition`; true when the sun
+    // changed (the sky's pre-render then repaints).
+    bool UpdateSceneUniforms(const Vector3& cameraPosition);
+    // Camera vector C and player vector P of the frame block; null arguments mean "none".
+    void SetFrameUniforms(const Vector3* cameraPosition, const Matrix* playerTransform, const BoundingBox* playerBounds,
+                          float sceneTime);
+    void SetTerrainParams(float p0, float p1, float p2, float p3, float p4, bool flag, float scale);
+    void SetSkyDomeParams(const Vector4& a, const Vector4& b);
+    // The full-screen triangle's three corner rays in world space, scaled so the largest component is
+    // +-1; w holds the view's z axis (elements 2, 6, 10 of the view matrix).
+    void ComputeCornerRays(Vector4 rays[3], bool negate) const;
+    // Fog transmittance (0..1) over `distance` at height `height` from the scene block's fog terms.
+    float FogTransmittance(float distance, float height) const;
+    void GetSunRadiance(Vector3& out) const;
+    void GetViewAxis(Vector3& out) const;
+
+    // --- lighting composites and draw helpers (GraphicsExtensionsPasses.cpp) ------------------------------
+    void LightingPassOpaque();
+    void LightingPassVegetation();
+    void DrawWaterComposite(const Mesh& mesh, const Vector4& positionScale, const float p[12]);
+    void DrawSkyComposite();
+    // 0, 1: the sky pre-render programs; 2: the sky's full-screen pass.
+    void DrawSky(int index);
+    void DrawTrackMesh(const Mesh& mesh, float u, float v, const Matrix& world);
+    void DrawForwardWater(const Mesh& mesh, const Vector4& positionScale, const float p[12]);
+    void DrawMeshVector(const Mesh& mesh, const Vector4& x);
+    // Spots are (x, y, r^2, fade); at most four with r^2 > 1e-5 are drawn. Returns how many were.
+    int DrawLightSpots(const Vector4* spots, int count);
+    void DrawWideUniform(const Vector4 vectors[11]);
+    // j: 0 single texture, 1 dual texture, 2 lens dirt; six Quads indices per quad.
+    void DrawTextureQuads(const void* vertices, int quads, int j, const Vector4& x);
+    // The light volumes of the light manager, instanced from its instance buffer.
+    void DrawLightVolumes(Graphics* device, const void* indices, int indexCount, int instanceCount);
+    // Index rules of the passes for the current state: t, r, s, v and L of the composites.
+    struct CompositeInputs
+    {
+        int t, r, s, v, l;
+        float rainIntensity;
+    };
+    CompositeInputs GetCompositeInputs() const;
+
+    // --- post effects (PostEffects.cpp) -----------------------------------------------------------------
+    void DepthViewPass();
+    void PostBlurPass(const Vector4& a, const Vector4& b);
+    void KawasePass(float x, float y);
+    void PostPass();
+    void DrawCopy(bool flip);
+    void DrawCopyMesh(int meshIndex, bool flip);
+    void DrawColorQuad(const Vector4& color);
+    void DrawQuadWithoutColor();
+    // Parameter 0 of the final post pass from the depth-of-field range and strength.
+    static Vector4 DepthOfFieldParam(float nearDistance, float farDistance, float strength);
+    // The depth-derived pass's distance scale, 4500 / b, from the water's scale value (none: 0.01).
+    static float WaterDistanceScale(const float* waterScale);
 
     Graphics* device;
     GpuProgram* skyDome = nullptr;
@@ -163,11 +224,16 @@ public:
     float postTuningScalar = 0.04f;
     int32_t* materialDetailMode = &g_MaterialDetailMode;
     uint8_t toneMapInLighting = 1;
+    // The depth-derived pass's saved camera rotation (transposed), set on its first call.
+    Matrix savedCameraRotation;
+    bool haveSavedCameraRotation = false;
     // Creations asked for and programs that failed (a failed one stays null; the order goes on).
     int32_t createdCount = 0;
     int32_t failedCount = 0;
 
 private:
+    // The full-screen lighting pass shared by the opaque and vegetation composites.
+    void LightingPass(GpuProgram* program, float lightingValue);
     GpuProgram* Composite(int i, int base, int count) const
     {
         return (i >= 0 && i < count) ? composites[base + i] : nullptr;

@@ -1,5 +1,6 @@
 // The device's start-up step (quality tier, built-in programs, renderer, quad index buffer), the shader
 // cache around program creation, and binding programs with the current colour and object matrix.
+#include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
 #include "SDK/Graphics/GpuProgram/GpuProgram.h"
 #include "SDK/Graphics/GpuProgram/ShaderCache.h"
@@ -46,6 +47,9 @@ void Graphics::Init()
     CreateDefaultPrograms();
     CreateQuadIndexBuffer();
     CreateBuiltinModels();
+    // Off-screen scene targets (G-buffer and HDR target) belong to the deferred tiers.
+    OffscreenSceneRendering = info.highQualityA;
+    lightManager.Init();
 }
 
 void Graphics::UpdateQualityFlags()
@@ -144,6 +148,7 @@ uint32_t GetTotalBufferMemory()
 
 void Graphics::ReleaseDeviceObjects()
 {
+    lightManager.Release();
     ReleaseBuiltinModels();
     delete renderer;
     renderer = nullptr;

@@ -25,6 +25,17 @@ struct Color
     {
         return {c.r * ColorByteToUnit, c.g * ColorByteToUnit, c.b * ColorByteToUnit};
     }
+
+    // Each of r, g, b <- int(clamp(channel * factor, 0, 255)); alpha kept (NaN gives 0). The water tints
+    // its colours with it.
+    static constexpr Color ScaleClamped(const Color& c, const Vector3& f)
+    {
+        auto scale = [](uint8_t channel, float factor) {
+            const float v = channel * factor;
+            return static_cast<uint8_t>(v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f);
+        };
+        return Color(scale(c.r, f.x), scale(c.g, f.y), scale(c.b, f.z), c.a);
+    }
 };
 
 static_assert(sizeof(Color) == 4);

@@ -1,0 +1,251 @@
+#include "support/FrameScene.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/SceneTargets.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
+
+#include <lodepng.h>
+
+#include <algorithm>
+
+namespace
+{
+Matrix SceneTranslation(float x, float y, float z)
+{
+    Matrix m;
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    return m;
+}
+
+Model* SceneModel(ShapeMesh shape)
+{
+    Model* m = CreateModelFromShapes({std::move(shape)});
+    m->CreateBuffers();
+    return m;
+}
+}
+
+FrameScene::FrameScene(Graphics* device, int w, int h) : width(w), height(h), m_device(device)
+{
+    view = Matrix::MakeLookAt(eye, Vector3(0.0f, 0.0f, 0.0f), Vector3::Up);
+    projection = Matrix::MakePerspective(fovY, float(w) / float(h), 1.5f, 4500.0f);
+    // A sun well above the horizon, in front of the camera and to its left.
+    atmosphere.current[ENV_SUN_ELEVATION] = 0.3f;
+    m_white = LoadTexture("data/white.tga", FilterState::Linear, WrapState::Clamp, false);
+
+    m_objects.push_back({SceneModel(MakeBoxShape("floor", 80.0f, 0.5f, 80.0f)), SceneTranslation(0, -0.25f, 0)});
+    m_objects.push_back({SceneModel(MakeBoxShape("box", 3.0f, 3.0f, 3.0f)), SceneTranslation(-6, 1.5f, -2)});
+    m_objects.push_back({SceneModel(MakeBoxShape("box", 2.0f, 4.0f, 2.0f)), SceneTranslation(7, 2.0f, -6)});
+    m_objects.push_back({SceneModel(MakeSphereShape("sphere", 1.5f, 12, 16)), SceneTranslation(2, 1.5f, 3)});
+    m_objects.push_back({SceneModel(MakeSphereShape("sphere", 1.0f, 12, 16)), SceneTranslation(-2, 1.0f, 8)});
+
+    // Four strong coloured point lights just above the floor, away from the objects.
+    const Vector3 positions[kLightCount] = {{-10, 0.8f, 6}, {10, 0.8f, 6}, {0, 0.8f, -12}, {-14, 0.8f, -8}};
+    const Vector3 colors[kLightCount] = {{6, 1, 1}, {1, 6, 1}, {1, 1, 6}, {5, 5, 2}};
+    for (int i = 0; i < kLightCount; ++i)
+    {
+        lightPositions[i] = positions[i];
+        lights[i].Init(0);
+        lights[i].color = colors[i];
+        lights[i].SetRadiusAndPosition(3.5f, positions[i]);
+        m_device->lightManager.AddLight(&lights[i]);
+    }
+    if (Deferred())
+    {
+        overlay = std::make_unique<ScreenOverlayEffect>();
+        InstallSceneTargetHooks();
+        OnScreenResized(w, h);
+    }
+}
+
+FrameScene::~FrameScene()
+{
+    for (Light& l : lights)
+        m_device->lightManager.RemoveLight(&l);
+    ReleaseScreenTargets();
+    overlay.reset();
+    for (Placed& p : m_objects)
+        delete p.model;
+}
+
+bool FrameScene::Deferred() const { return g_GraphicsInfo.qualityTier <= -1; }
+
+void FrameScene::Update()
+{
+    m_device->lightManager.CollectVisibleLights(LightView::FromMatrices(view, projection, fovY, float(width) / float(height)));
+    if (overlay)
+    {
+        Frustum frustum;
+        frustum.Update(projection, view);
+        overlay->UpdateSunScreenPosition(frustum);
+    }
+}
+
+void FrameScene::DrawObjects()
+{
+    GraphicsExtensions* r = m_device->renderer;
+    GpuProgram* program = r->currentSet->slots[PS_TEXTURED_MATERIAL];
+    if (!program)
+        return;
+    m_device->SetPendingTexture(0, m_white);
+    for (const Placed& p : m_objects)
+    {
+        r->UseProgram(program);
+        m_device->SetObjectMatrix(p.world, program);
+        for (uint32_t i = 0; i < p.model->meshCount; ++i)
+            p.model->meshes[i].BindAndDraw();
+    }
+}
+
+void FrameScene::Render(bool bloom)
+{
+    Graphics* d = m_device;
+    GraphicsExtensions* r = d->renderer;
+    AtmosphereState& a = atmosphere;
+    a.current[ENV_SUN_ELEVATION] = std::clamp(a.current[ENV_SUN_ELEVATION], -1.0f, 1.0f);
+    r->UpdateSceneUniforms(eye);
+    r->SetFrameUniforms(&eye, nullptr, nullptr, 1.0f);
+    d->SetViewMatrix(view);
+    d->SetProjectionMatrix(projection);
+    d->blendState = BlendState::Opaque;
+    d->depthState = DepthState::WriteOnly;
+    d->rasterizerState = RasterizerState::CullNone;
+    const bool deferred = Deferred() && OffscreenSceneBuffer;
+    RenderBuffer* main = GetMainRenderBuffer();
+    RenderBuffer* geometry = deferred ? OffscreenSceneBuffer : main;
+    RenderBuffer* light = deferred && SecondarySceneBuffer ? SecondarySceneBuffer : main;
+    RenderBuffer* final = main;
+
+    if (deferred)
+    {
+        r->currentSet = &r->secondSet;
+        const float clear[4] = {0.0f, 0.5f, 0.0f, 0.5f};
+        geometry->SetColorLoadAction(0, 0);
+        geometry->SetColorLoadAction(0, 1);
+        geometry->SetDepthLoadAction(RENDER_LOAD_CLEAR);
+        geometry->SetStencilLoadAction(RENDER_LOAD_CLEAR);
+        geometry->SetDepthStoreAction(1);
+        geometry->SetStencilStoreAction(1);
+        geometry->SetClearColor(clear, 0);
+        geometry->SetClearStencil(0);
+    }
+    else
+    {
+        geometry->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+        geometry->SetDepthLoadAction(RENDER_LOAD_CLEAR);
+    }
+    d->BeginRenderPass(geometry);
+    if (!deferred)
+    {
+        // The forward sky first, over the whole target (its triangle lies on the far plane).
+        d->depthState = DepthState::WriteOnly;
+        r->DrawSky(2);
+    }
+    d->blendState = BlendState::Opaque;
+    d->rasterizerState = RasterizerState::CullBack;
+    d->depthState = DepthState::TestWriteLess;
+    d->stencilState = StencilState::Disabled;
+    DrawObjects();
+
+    const bool post = deferred && light != final;
+    if (deferred)
+    {
+        d->lightManager.RenderLightBuffer();
+        if (overlay)
+            overlay->RenderDepthEffects(geometry);
+        for (Texture2D* t : {geometry->color0, geometry->color1, geometry->depthTexture})
+            if (t)
+                t->SetFilterState(FilterState::Nearest);
+        light->SetColorLoadAction(0, 0);
+        light->SetDepthLoadAction(1);
+        light->SetStencilLoadAction(1);
+        light->SetColorStoreAction(1, 0);
+        light->SetDepthStoreAction(post ? 1 : 0);
+        light->SetStencilStoreAction(post ? 1 : 0);
+        d->BeginRenderPass(light);
+        d->SetPendingTexture(0, geometry->color0);
+        d->SetPendingTexture(1, geometry->color1);
+        d->BindTexture(geometry->depthTexture, 2);
+        if (d->lightManager.GetVisibleCount() > 0)
+            d->BindTexture(d->lightManager.GetLightBufferTexture(), 3);
+        d->BindTexture(overlay ? overlay->litTexture : nullptr, 7);
+        d->stencilState = StencilState::TestBit0Clear;
+        r->LightingPassOpaque();
+        d->stencilState = StencilState::TestBit0Set;
+        r->LightingPassVegetation();
+        d->stencilState = StencilState::Disabled;
+        d->BindTexture(overlay ? overlay->godRaySource : nullptr, 7);
+        r->DrawSkyComposite();
+        r->currentSet = &r->forwardSet;
+    }
+    d->blendState = BlendState::Opaque;
+    d->rasterizerState = RasterizerState::CullNone;
+    d->depthState = DepthState::TestLess;
+    d->stencilState = StencilState::Disabled;
+
+    if (post)
+    {
+        if (overlay)
+            overlay->RenderBloom(light->color0);
+        final->SetColorLoadAction(0, 0);
+        final->SetDepthLoadAction(0);
+        final->SetStencilLoadAction(0);
+        d->BeginRenderPass(final);
+        for (Texture2D* t : {light->color0, light->depthTexture})
+            if (t)
+            {
+                t->SetFilterState(FilterState::Nearest);
+                t->SetWrapState(WrapState::Clamp);
+            }
+        d->SetPendingTexture(0, light->color0);
+        d->SetPendingTexture(1, bloom && overlay ? overlay->bloomResult : (overlay ? overlay->blackTexture : nullptr));
+        d->BindTexture(light->depthTexture, 2);
+        d->stencilState = StencilState::Disabled;
+        d->blendState = BlendState::Opaque;
+        d->rasterizerState = RasterizerState::CullNone;
+        d->depthState = DepthState::WriteOnly;
+        r->PostPass();
+    }
+    d->Finish();
+}
+
+std::vector<uint8_t> FrameScene::ReadImage() const
+{
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    // Reading must not clear what the frame left.
+    RenderBuffer* main = GetMainRenderBuffer();
+    main->SetColorLoadAction(0, 0);
+    main->SetDepthLoadAction(0);
+    main->SetStencilLoadAction(0);
+    m_device->BeginRenderPass(main);
+    m_device->ReadPixels(0, 0, width, height, READ_FORMAT_RGBA8, rgba.data());
+    return rgba;
+}
+
+bool FrameScene::SavePng(const std::vector<uint8_t>& rgba, const std::string& path) const
+{
+    std::vector<uint8_t> top(rgba.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy(rgba.begin() + y * row, rgba.begin() + (y + 1) * row, top.begin() + (height - 1 - y) * row);
+    return lodepng_encode32_file(path.c_str(), top.data(), unsigned(width), unsigned(height)) == 0;
+}
+
+bool FrameScene::Project(const Vector3& world, int& x, int& y) const
+{
+    const Matrix pv = Matrix::Multiply(projection, view);
+    const Vector4 c = pv.TransformVector4(Vector4(world, 1.0f));
+    if (c.w <= 0.0f)
+        return false;
+    x = int((c.x / c.w * 0.5f + 0.5f) * width);
+    y = int((c.y / c.w * 0.5f + 0.5f) * height);
+    return x >= 0 && x < width && y >= 0 && y < height;
+}
