@@ -1,0 +1,89 @@
+#pragma once
+// Game-object model tests read the generated sample models from the generated pak alone: the data root is
+// an empty folder holding only a copy of paks/base.pak.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "SDK/GameObjects/GameObjectModel.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+#include "support/TempDir.h"
+
+inline bool GomMountBuildPak(const TempDir& root, const TempDir& user)
+{
+    const char* build = std::getenv("KORVANE_BUILD_DIR");
+    if (!build)
+        return false;
+    std::error_code ec;
+    std::filesystem::create_directories(root.Path() / "paks", ec);
+    std::filesystem::copy_file(std::string(build) + "/paks/base.pak", root.Path() / "paks/base.pak",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        return false;
+    SetDataRoot(root.Folder().c_str());
+    SetUserFolder(user.Folder().c_str());
+    FileSystem::Reset();
+    FileSystem::ScanPaks();
+    ResetModels();
+    SetModelLoadScale(1.0f);
+    return true;
+}
+
+inline void GomUnmount()
+{
+    ResetModels();
+    FileSystem::Reset();
+    SetDataRoot("../");
+    SetUserFolder("");
+}
+
+class GameObjectModelTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (!GomMountBuildPak(root, user))
+            GTEST_SKIP() << "KORVANE_BUILD_DIR with the generated pak is needed";
+    }
+    void TearDown() override { GomUnmount(); }
+
+    Model* Sample(const char* rel)
+    {
+        Model* m = LoadModel(rel);
+        EXPECT_NE(m, nullptr) << rel;
+        return m;
+    }
+
+    TempDir root;
+    TempDir user;
+};
+
+inline const char* GomMeshNameOf(const Mesh* mesh)
+{
+    return mesh && mesh->name ? mesh->name : "";
+}
+
+inline ModelPart* GomPartNamed(GameObjectModel& g, const char* name)
+{
+    Array<ModelPart*> found = g.CollectPartsByName(name);
+    return found.Length() > 0 ? found[0] : nullptr;
+}
+
+inline void GomExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f)
+{
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+inline void GomExpectNear(const Matrix& a, const Matrix& b, float eps = 1e-5f)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a.m[i], b.m[i], eps) << "element " << i;
+}
