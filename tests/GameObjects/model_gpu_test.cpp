@@ -1,0 +1,203 @@
+// Game-object models with a GL device: the sample animal drawn skinned in its posed shape (pixels read back
+// from an off-screen target), and normal maps found next to the parts' diffuse textures.
+#include "tests/Graphics/GpuTestDevice.h"
+
+#include "GameObjects/GameObjectModelFixture.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/RenderBufferOGL.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+std::string GomGpuRead(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string GomGpuLower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+} // namespace
+
+class GameObjectModelGpuTest : public GpuDeviceTest
+{
+  protected:
+    void SetUp() override
+    {
+        GpuDeviceTest::SetUp();
+        if (IsSkipped())
+            return;
+        ResetModels();
+        SetModelLoadScale(1.0f);
+        InitAtTier(1);
+        build = dataRoot;
+        target.reset(RenderBufferOGL::Create(kSize, kSize, ATTACH_RENDERBUFFER, 0, 0, 0, nullptr, 1, nullptr));
+        ASSERT_NE(target, nullptr);
+        target->SetClearColor(kClear, 0);
+        IdentityCamera();
+        device->rasterizerState = RasterNoCull;
+        device->depthState = DepthOff;
+        device->blendState = BlendOpaque;
+    }
+    void TearDown() override
+    {
+        ResetModels();
+        target.reset();
+        GpuDeviceTest::TearDown();
+    }
+    // Sample files copied loose into a data root of their own (renamed where asked).
+    void CopySample(const TempDir& into, const std::string& rel, const std::string& as = "")
+    {
+        into.Write(as.empty() ? rel : as, GomGpuRead(build + rel));
+    }
+    void UseRoot(const TempDir& root)
+    {
+        SetDataRoot(root.Folder().c_str());
+        FileSystem::Reset();
+    }
+    void Clear()
+    {
+        target->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+        device->BeginRenderPass(target.get());
+        target->SetColorLoadAction(0, 0);
+    }
+    std::vector<uint8_t> Read()
+    {
+        glFinish();
+        std::vector<uint8_t> px(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+    // Whether the pixel at a model-space point (x, y) differs from the clear colour, with the view below.
+    static bool Drawn(const std::vector<uint8_t>& px, float x, float y)
+    {
+        const float cx = x * 0.8f, cy = (y - 1.0f) * 0.8f;
+        const int ix = int((cx + 1.0f) * 0.5f * kSize), iy = int((cy + 1.0f) * 0.5f * kSize);
+        const uint8_t* p = &px[size_t(iy * kSize + ix) * 4];
+        return p[0] != 0 || p[1] != 0 || p[2] != 255;
+    }
+
+    static constexpr float kClear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    std::string build;
+    std::unique_ptr<RenderBufferOGL> target;
+};
+
+TEST_F(GameObjectModelGpuTest, SkinnedAnimalShowsItsPosedShape)
+{
+    TempDir root;
+    CopySample(root, "data/models/anims/sample_animal.glm");
+    UseRoot(root);
+    Model* animal = LoadModel("data/models/anims/sample_animal.glm");
+    ASSERT_NE(animal, nullptr);
+    GameObjectModel g;
+    g.Load(animal);
+    ModelPart* body = g.GetRootPart();
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->skinBinding, nullptr);
+    JointInstance* spine = g.FindSpineJoint();
+    ASSERT_NE(spine, nullptr);
+    // Model x in [-1.25, 1.25] and y in [-0.25, 2.25] onto the target.
+    const Matrix view = Matrix::MakeScaleTranslation(Vector3(0.8f, 0.8f, 0.8f), Vector3(0.0f, -0.8f, 0.0f));
+    Quaternion bend = Quaternion::FromAngleZ(float(M_PI) * 0.5f);
+    struct Path
+    {
+        const char* what;
+        bool available;
+        void (*draw)(GameObjectModel&, const Matrix&, const ModelPart&);
+    };
+    const Path paths[] = {
+        {"device's skinned program", device->programs[9] != nullptr,
+         [](GameObjectModel& m, const Matrix& w, const ModelPart& p) { m.DrawSkinned(w, p); }},
+        {"renderer's lit skinned program", device->renderer->currentSet->slots[PS_SKINNED] != nullptr,
+         [](GameObjectModel& m, const Matrix& w, const ModelPart& p) { m.DrawSkinnedLit(w, p, PART_KIND_OPAQUE); }},
+    };
+    int drawn = 0;
+    for (const Path& path : paths)
+    {
+        if (!path.available)
+            continue;
+        ++drawn;
+        for (const bool bent : {false, true})
+        {
+            SCOPED_TRACE(std::string(path.what) + (bent ? ", spine bent" : ", standing"));
+            spine->rotationOverride = bent ? &bend : nullptr;
+            g.PoseAnimation(0.0f, 0);
+            g.UpdateSkeletonWorld();
+            Clear();
+            const uint32_t before = g_DrawStats.drawCalls;
+            path.draw(g, view, *body);
+            EXPECT_EQ(g_DrawStats.drawCalls, before + 1);
+            const std::vector<uint8_t> px = Read();
+            EXPECT_TRUE(Drawn(px, 0.0f, 0.5f));         // the legs stay
+            EXPECT_EQ(Drawn(px, 0.0f, 1.8f), !bent);    // the trunk stands up...
+            EXPECT_EQ(Drawn(px, -0.7f, 1.15f), bent);   // ...or lies along -x
+        }
+    }
+    EXPECT_EQ(drawn, 2);
+}
+
+TEST_F(GameObjectModelGpuTest, NormalMapsAreFoundBesideTheDiffuseTextures)
+{
+    const std::string objects = "data/models/objects/";
+    struct Layout
+    {
+        const char* what;
+        const char* tankNormal; // the file the tank's normal map is stored as, or null for none
+        const char* expected;   // lower-cased end of the normal map's name, or null for none
+    };
+    const Layout layouts[] = {
+        {"upper-case N", "tank_N.png", "tank_n"},
+        {"lower-case n only", "tank_n.png", "tank_n"},
+        {"none", nullptr, nullptr},
+    };
+    for (const Layout& l : layouts)
+    {
+        SCOPED_TRACE(l.what);
+        TempDir root;
+        for (const char* f : {"sample_parts.POD", "tank_D.png", "glass_ah.png", "plain.png", "plain_N.tga"})
+            CopySample(root, objects + f);
+        if (l.tankNormal)
+            CopySample(root, objects + "tank_N.png", objects + l.tankNormal);
+        UseRoot(root);
+        ResetModels();
+        ReleaseAllFileTextures();
+        Model* parts = LoadModel("data/models/objects/sample_parts.POD", true);
+        ASSERT_NE(parts, nullptr);
+        GameObjectModel g;
+        g.Load(parts);
+        g.LoadNormalMaps();
+        ModelPart* hull = GomPartNamed(g, "oh_hull");
+        ASSERT_NE(hull, nullptr);
+        ASSERT_NE(hull->diffuse, nullptr);
+        if (!l.expected)
+        {
+            EXPECT_EQ(hull->normalMap, nullptr);
+        }
+        else
+        {
+            ASSERT_NE(hull->normalMap, nullptr);
+            const std::string name = GomGpuLower(hull->normalMap->fileName);
+            EXPECT_EQ(name.substr(name.size() - 6), l.expected);
+        }
+        ModelPart* turret = GomPartNamed(g, "turret");
+        ASSERT_NE(turret->normalMap, nullptr);
+        const std::string plain = turret->normalMap->fileName;
+        EXPECT_EQ(plain.substr(plain.size() - 7), "plain_N");
+        // Parts without a texture get no normal map.
+        EXPECT_EQ(GomPartNamed(g, "wheel_l")->normalMap, nullptr);
+        Array<String> names;
+        g.CollectTextureNames(names);
+        EXPECT_GE(names.Length(), l.expected ? 6 : 5);
+    }
+}
