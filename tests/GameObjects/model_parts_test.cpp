@@ -29,6 +29,7 @@ TEST_F(GameObjectModelTest, MeshNamesDecidePartsKindsAndTheRoot)
         {"ah_glass", true, PART_KIND_ALPHA, false},     {"dmg_wreck", true, PART_KIND_OPAQUE, false},
         {"oh_em_light", true, PART_KIND_EMISSIVE, false}, {"oh_hull_metal", true, PART_KIND_OPAQUE, true},
         {"wheel_l", true, PART_KIND_OPAQUE, false},     {"turret", true, PART_KIND_OPAQUE, false},
+        {"oh_window", true, PART_KIND_ALPHA, false},    {"oh_lamp", true, PART_KIND_EMISSIVE, false},
         {"colz_hull", false, 0, false},                 {"smoke_1", false, 0, false},
         {"bodyl", false, 0, false},
     };
@@ -126,7 +127,7 @@ TEST_F(GameObjectModelTest, VisibilityPatternsMatchCurrentMeshNames)
         std::set<std::string> hidden;
     };
     const std::set<std::string> everyDrawn = {"body", "oh_hull", "ah_glass", "oh_em_light", "oh_hull_metal",
-                                              "wheel_l", "wheel_r", "turret"};
+                                              "wheel_l", "wheel_r", "turret", "oh_window", "oh_lamp"};
     const Case cases[] = {
         {"wheel*", {"wheel_l", "wheel_r"}},
         {"wheel", {"wheel_l", "wheel_r"}}, // no '*': a prefix

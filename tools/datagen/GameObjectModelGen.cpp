@@ -88,7 +88,8 @@ bool GomGenParts(const DatagenContext& ctx)
               GomGenImage(objects + "tank_N.png", 128, 128, 255, 255) &&
               GomGenImage(objects + "glass_ah.png", 150, 200, 255, 128) &&
               GomGenImage(objects + "plain.png", 200, 200, 200, 255) &&
-              GomGenImage(objects + "plain_N.tga", 128, 128, 255, 255);
+              GomGenImage(objects + "plain_N.tga", 128, 128, 255, 255) &&
+              GomGenImage(objects + "lamp_em.png", 255, 240, 160, 255);
     // Node 0 is the body; the wheels hang under it.
     const std::vector<GomGenNode> parts = {
         GomGenBox("body", 2.0f, {0, 0.5f, 0}, "tank_D.png"),
@@ -106,6 +107,9 @@ bool GomGenParts(const DatagenContext& ctx)
         GomGenBox("wheel_l", 0.6f, {-1.1f, -0.3f, 0}, "", 0),
         GomGenBox("wheel_r", 0.6f, {1.1f, -0.3f, 0}, "", 0),
         GomGenBox("turret", 0.8f, {0, 2.2f, 0}, "plain.png"),
+        // The texture's name wins over the prefix: an alpha window, an emissive lamp.
+        GomGenBox("oh_window", 0.3f, {0.5f, 1.8f, 0.5f}, "glass_ah.png"),
+        GomGenBox("oh_lamp", 0.2f, {0.5f, 1.5f, -1.0f}, "lamp_em.png"),
     };
     ok = ok && GomGenSavePod(ctx, "objects/sample_parts.POD", GomGenScene(parts));
     ok = ok && GomGenSavePod(ctx, "objects/sample_base.POD",
