@@ -201,3 +201,38 @@ TEST_F(GameObjectModelGpuTest, NormalMapsAreFoundBesideTheDiffuseTextures)
         EXPECT_GE(names.Length(), l.expected ? 6 : 5);
     }
 }
+
+TEST_F(GameObjectModelGpuTest, FlatSkinnedDrawProjectsOnceThroughTheCamera)
+{
+    // The flat programs exist with cascaded shadows only.
+    device.reset();
+    device = std::make_unique<GraphicsOGL>();
+    InitAtTier(-1);
+    ASSERT_NE(device->renderer->shadowCasters[1], nullptr);
+    TempDir root;
+    CopySample(root, "data/models/anims/sample_animal.glm");
+    UseRoot(root);
+    Model* animal = LoadModel("data/models/anims/sample_animal.glm");
+    ASSERT_NE(animal, nullptr);
+    GameObjectModel g;
+    g.Load(animal);
+    g.PoseAnimation(0.0f, 0);
+    g.UpdateSkeletonWorld();
+    target.reset(RenderBufferOGL::Create(kSize, kSize, ATTACH_RENDERBUFFER, 0, 0, 0, nullptr, 1, nullptr));
+    target->SetClearColor(kClear, 0);
+    device->rasterizerState = RasterNoCull;
+    device->depthState = DepthOff;
+    device->blendState = BlendOpaque;
+    // The camera moves everything 0.4 to the right in clip space; the world maps the model as before.
+    device->SetProjectionMatrix(Matrix::Identity);
+    device->SetViewMatrix(Matrix::MakeScaleTranslation(Vector3(1, 1, 1), Vector3(0.4f, 0, 0)));
+    const Matrix world = Matrix::MakeScaleTranslation(Vector3(0.8f, 0.8f, 0.8f), Vector3(0.0f, -0.8f, 0.0f));
+    Clear();
+    const uint32_t before = g_DrawStats.drawCalls;
+    g.DrawSkinnedFlat(world, *g.GetRootPart());
+    EXPECT_EQ(g_DrawStats.drawCalls, before + 1);
+    const std::vector<uint8_t> px = Read();
+    EXPECT_TRUE(Drawn(px, 0.5f, 0.5f));   // the legs, once shifted
+    EXPECT_FALSE(Drawn(px, 0.0f, 0.5f));  // not where they stand without the camera
+    EXPECT_FALSE(Drawn(px, 1.0f, 0.5f));  // nor shifted twice
+}

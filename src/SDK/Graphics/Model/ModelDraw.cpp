@@ -137,24 +137,15 @@ void Mesh::RenderPass(const Matrix& matrix, int pass) const
     ModelDrawIndexed(device, *this);
 }
 
-// Commits the camera and the states, makes the flat program current and uploads world-view-projection
-// (the view-projection alone for an identity world).
+// Commits the camera and the states, makes the flat program current and gives it the object matrix. The
+// flat programs project with the frame's view-projection themselves, so the object rows carry the world
+// alone (a product with the view-projection here would project twice under any camera but the identity).
 void ModelDrawFlatProgram(Graphics* device, GpuProgram* program, const Matrix& matrix)
 {
     device->CommitCameraMatrices();
     device->ApplyStates();
     program->Use();
-    UniformData<Vector4>* params = program->GetParams();
-    if (params && params->GetCapacity() >= 4)
-    {
-        Matrix mvpT;
-        if (matrix == Matrix::Identity)
-            Matrix::Transpose(device->GetProjViewMatrix(), mvpT);
-        else
-            Matrix::MultiplyTransposed(device->GetProjViewMatrix(), matrix, mvpT);
-        for (int row = 0; row < 4; ++row)
-            params->Set(row, Vector4(mvpT[4 * row], mvpT[4 * row + 1], mvpT[4 * row + 2], mvpT[4 * row + 3]));
-    }
+    device->SetObjectMatrix(matrix, program);
 }
 
 void Mesh::RenderFlat(const Matrix& matrix) const
