@@ -5,6 +5,7 @@
 #include "GameObjects/GameObjectModelFixture.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/RenderBufferOGL.h"
+#include "SDK/Graphics/Texture/StreamedTexture.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 
 #include <cctype>
@@ -200,6 +201,33 @@ TEST_F(GameObjectModelGpuTest, NormalMapsAreFoundBesideTheDiffuseTextures)
         g.CollectTextureNames(names);
         EXPECT_GE(names.Length(), l.expected ? 6 : 5);
     }
+
+    // Streamed textures: one per file, shared by the parts that use it; requests keep the lowest level
+    // asked for by visible parts.
+    TempDir root;
+    for (const char* f : {"sample_parts.POD", "tank_D.png", "glass_ah.png", "plain.png"})
+        CopySample(root, objects + f);
+    UseRoot(root);
+    ResetModels();
+    Model* parts = LoadModel("data/models/objects/sample_parts.POD");
+    ASSERT_NE(parts, nullptr);
+    GameObjectModel g;
+    g.Load(parts);
+    g.UseStreamedTextures(0, nullptr, nullptr);
+    ModelPart* hull = GomPartNamed(g, "oh_hull");
+    ASSERT_NE(hull->streamedTexture, nullptr);
+    EXPECT_EQ(GomPartNamed(g, "ol_hull")->streamedTexture, hull->streamedTexture);
+    EXPECT_EQ(GomPartNamed(g, "wheel_l")->streamedTexture, nullptr);
+    ModelPart* turret = GomPartNamed(g, "turret"); // the only user of its file
+    ASSERT_NE(turret->streamedTexture, nullptr);
+    turret->visible = false;
+    g.RequestStreamedLevel(2);
+    g.RequestStreamedLevel(3);
+    EXPECT_EQ(hull->streamedTexture->requestedLevel, 2);
+    EXPECT_EQ(turret->streamedTexture->requestedLevel, -1);
+    g.SetPartsStreamedTexture(nullptr);
+    EXPECT_EQ(hull->streamedTexture, nullptr);
+    DestroyAllStreamedTextures();
 }
 
 TEST_F(GameObjectModelGpuTest, FlatSkinnedDrawProjectsOnceThroughTheCamera)

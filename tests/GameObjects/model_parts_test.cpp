@@ -153,6 +153,30 @@ TEST_F(GameObjectModelTest, VisibilityPatternsMatchCurrentMeshNames)
     EXPECT_EQ(g.SetPartVisibleByName("wheel", false), nullptr);
 }
 
+TEST_F(GameObjectModelTest, AlternateMeshesSwapTheHighMeshAndBack)
+{
+    GameObjectModel g;
+    Model* m = Sample("data/models/objects/sample_parts.POD");
+    g.Load(m);
+    ModelPart* hull = GomPartNamed(g, "oh_hull");
+    Mesh* original = hull->highMesh;
+    hull->alternateMesh = m->FindMesh("turret");
+    const struct
+    {
+        bool on, high;
+        const char* current;
+    } steps[] = {{true, true, "turret"}, {true, false, ""}, {false, true, "oh_hull"}};
+    for (const auto& s : steps)
+    {
+        g.SetHighDetail(s.high);
+        g.UseAlternateMeshes(s.on);
+        EXPECT_STREQ(GomMeshNameOf(hull->currentMesh), s.current);
+    }
+    EXPECT_EQ(hull->highMesh, original);
+    // Parts without an alternate keep their meshes.
+    EXPECT_STREQ(GomMeshNameOf(GomPartNamed(g, "turret")->currentMesh), "turret");
+}
+
 TEST(GameObjectModelNames, ComposedNamesAreBounded)
 {
     char out[kNormalMapNameMax + 1];
