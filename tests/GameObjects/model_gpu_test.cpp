@@ -1,6 +1,6 @@
 // Game-object models with a GL device: the sample animal drawn skinned in its posed shape (pixels read back
 // from an off-screen target), and normal maps found next to the parts' diffuse textures.
-#include "tests/Graphics/GpuTestDevice.h"
+#include "tests/Graphics/OffscreenDrawTest.h"
 
 #include "GameObjects/GameObjectModelFixture.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -31,31 +31,13 @@ std::string GomGpuLower(std::string s)
 }
 } // namespace
 
-class GameObjectModelGpuTest : public GpuDeviceTest
+class GameObjectModelGpuTest : public OffscreenDrawTest
 {
   protected:
     void SetUp() override
     {
-        GpuDeviceTest::SetUp();
-        if (IsSkipped())
-            return;
-        ResetModels();
-        SetModelLoadScale(1.0f);
-        InitAtTier(1);
+        OffscreenDrawTest::SetUp();
         build = dataRoot;
-        target.reset(RenderBufferOGL::Create(kSize, kSize, ATTACH_RENDERBUFFER, 0, 0, 0, nullptr, 1, nullptr));
-        ASSERT_NE(target, nullptr);
-        target->SetClearColor(kClear, 0);
-        IdentityCamera();
-        device->rasterizerState = RasterNoCull;
-        device->depthState = DepthOff;
-        device->blendState = BlendOpaque;
-    }
-    void TearDown() override
-    {
-        ResetModels();
-        target.reset();
-        GpuDeviceTest::TearDown();
     }
     // Sample files copied loose into a data root of their own (renamed where asked).
     void CopySample(const TempDir& into, const std::string& rel, const std::string& as = "")
@@ -67,39 +49,27 @@ class GameObjectModelGpuTest : public GpuDeviceTest
         SetDataRoot(root.Folder().c_str());
         FileSystem::Reset();
     }
-    void Clear()
+    Model* LoadAnimal(const TempDir& root)
     {
-        target->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
-        device->BeginRenderPass(target.get());
-        target->SetColorLoadAction(0, 0);
+        CopySample(root, "data/models/anims/sample_animal.glm");
+        UseRoot(root);
+        return LoadModel("data/models/anims/sample_animal.glm");
     }
-    std::vector<uint8_t> Read()
+    // Whether the pixel at a model-space point differs from the clear colour, under kView.
+    static bool DrawnAt(const std::vector<uint8_t>& px, float x, float y)
     {
-        glFinish();
-        std::vector<uint8_t> px(kSize * kSize * 4);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
-    }
-    // Whether the pixel at a model-space point (x, y) differs from the clear colour, with the view below.
-    static bool Drawn(const std::vector<uint8_t>& px, float x, float y)
-    {
-        const float cx = x * 0.8f, cy = (y - 1.0f) * 0.8f;
-        const int ix = int((cx + 1.0f) * 0.5f * kSize), iy = int((cy + 1.0f) * 0.5f * kSize);
-        const uint8_t* p = &px[size_t(iy * kSize + ix) * 4];
-        return p[0] != 0 || p[1] != 0 || p[2] != 255;
+        return Drawn(px, x * 0.8f, (y - 1.0f) * 0.8f);
     }
 
-    static constexpr float kClear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    // Model x in [-1.25, 1.25] and y in [-0.25, 2.25] onto the target.
+    const Matrix kView = Matrix::MakeScaleTranslation(Vector3(0.8f, 0.8f, 0.8f), Vector3(0.0f, -0.8f, 0.0f));
     std::string build;
-    std::unique_ptr<RenderBufferOGL> target;
 };
 
 TEST_F(GameObjectModelGpuTest, SkinnedAnimalShowsItsPosedShape)
 {
     TempDir root;
-    CopySample(root, "data/models/anims/sample_animal.glm");
-    UseRoot(root);
-    Model* animal = LoadModel("data/models/anims/sample_animal.glm");
+    Model* animal = LoadAnimal(root);
     ASSERT_NE(animal, nullptr);
     GameObjectModel g;
     g.Load(animal);
@@ -108,8 +78,6 @@ TEST_F(GameObjectModelGpuTest, SkinnedAnimalShowsItsPosedShape)
     ASSERT_NE(body->skinBinding, nullptr);
     JointInstance* spine = g.FindSpineJoint();
     ASSERT_NE(spine, nullptr);
-    // Model x in [-1.25, 1.25] and y in [-0.25, 2.25] onto the target.
-    const Matrix view = Matrix::MakeScaleTranslation(Vector3(0.8f, 0.8f, 0.8f), Vector3(0.0f, -0.8f, 0.0f));
     Quaternion bend = Quaternion::FromAngleZ(float(M_PI) * 0.5f);
     struct Path
     {
@@ -137,12 +105,12 @@ TEST_F(GameObjectModelGpuTest, SkinnedAnimalShowsItsPosedShape)
             g.UpdateSkeletonWorld();
             Clear();
             const uint32_t before = g_DrawStats.drawCalls;
-            path.draw(g, view, *body);
+            path.draw(g, kView, *body);
             EXPECT_EQ(g_DrawStats.drawCalls, before + 1);
             const std::vector<uint8_t> px = Read();
-            EXPECT_TRUE(Drawn(px, 0.0f, 0.5f));         // the legs stay
-            EXPECT_EQ(Drawn(px, 0.0f, 1.8f), !bent);    // the trunk stands up...
-            EXPECT_EQ(Drawn(px, -0.7f, 1.15f), bent);   // ...or lies along -x
+            EXPECT_TRUE(DrawnAt(px, 0.0f, 0.5f));       // the legs stay
+            EXPECT_EQ(DrawnAt(px, 0.0f, 1.8f), !bent);  // the trunk stands up...
+            EXPECT_EQ(DrawnAt(px, -0.7f, 1.15f), bent); // ...or lies along -x
         }
     }
     EXPECT_EQ(drawn, 2);
@@ -233,34 +201,24 @@ TEST_F(GameObjectModelGpuTest, NormalMapsAreFoundBesideTheDiffuseTextures)
 TEST_F(GameObjectModelGpuTest, FlatSkinnedDrawProjectsOnceThroughTheCamera)
 {
     // The flat programs exist with cascaded shadows only.
-    device.reset();
-    device = std::make_unique<GraphicsOGL>();
-    InitAtTier(-1);
+    RestartAtTier(-1);
     ASSERT_NE(device->renderer->shadowCasters[1], nullptr);
     TempDir root;
-    CopySample(root, "data/models/anims/sample_animal.glm");
-    UseRoot(root);
-    Model* animal = LoadModel("data/models/anims/sample_animal.glm");
+    Model* animal = LoadAnimal(root);
     ASSERT_NE(animal, nullptr);
     GameObjectModel g;
     g.Load(animal);
     g.PoseAnimation(0.0f, 0);
     g.UpdateSkeletonWorld();
-    target.reset(RenderBufferOGL::Create(kSize, kSize, ATTACH_RENDERBUFFER, 0, 0, 0, nullptr, 1, nullptr));
-    target->SetClearColor(kClear, 0);
-    device->rasterizerState = RasterNoCull;
-    device->depthState = DepthOff;
-    device->blendState = BlendOpaque;
     // The camera moves everything 0.4 to the right in clip space; the world maps the model as before.
     device->SetProjectionMatrix(Matrix::Identity);
     device->SetViewMatrix(Matrix::MakeScaleTranslation(Vector3(1, 1, 1), Vector3(0.4f, 0, 0)));
-    const Matrix world = Matrix::MakeScaleTranslation(Vector3(0.8f, 0.8f, 0.8f), Vector3(0.0f, -0.8f, 0.0f));
     Clear();
     const uint32_t before = g_DrawStats.drawCalls;
-    g.DrawSkinnedFlat(world, *g.GetRootPart());
+    g.DrawSkinnedFlat(kView, *g.GetRootPart());
     EXPECT_EQ(g_DrawStats.drawCalls, before + 1);
     const std::vector<uint8_t> px = Read();
-    EXPECT_TRUE(Drawn(px, 0.5f, 0.5f));   // the legs, once shifted
-    EXPECT_FALSE(Drawn(px, 0.0f, 0.5f));  // not where they stand without the camera
-    EXPECT_FALSE(Drawn(px, 1.0f, 0.5f));  // nor shifted twice
+    EXPECT_TRUE(DrawnAt(px, 0.5f, 0.5f));  // the legs, once shifted
+    EXPECT_FALSE(DrawnAt(px, 0.0f, 0.5f)); // not where they stand without the camera
+    EXPECT_FALSE(DrawnAt(px, 1.0f, 0.5f)); // nor shifted twice
 }

@@ -1,69 +1,29 @@
 // Models drawn through the device with the engine's own programs, read back from an off-screen target:
 // a box placed in the right half shows there and nowhere else, whichever draw path it takes, and the
 // skinned sample column shows where its pose puts it.
-#include "tests/Graphics/GpuTestDevice.h"
+#include "tests/Graphics/OffscreenDrawTest.h"
 
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
-#include "SDK/Graphics/RenderBufferOGL.h"
 
 #include <vector>
 
-class ModelDrawTest : public GpuDeviceTest
+class ModelDrawTest : public OffscreenDrawTest
 {
   protected:
     void SetUp() override
     {
-        GpuDeviceTest::SetUp();
+        OffscreenDrawTest::SetUp();
         if (IsSkipped())
             return;
-        ResetModels();
-        SetModelLoadScale(1.0f);
-        InitAtTier(1);
         // Models come from a folder of their own once the programs exist.
         SetDataRoot(models.Folder().c_str());
         FileSystem::Reset();
-        target.reset(RenderBufferOGL::Create(kSize, kSize, ATTACH_RENDERBUFFER, 0, 0, 0, nullptr, 1, nullptr));
-        ASSERT_NE(target, nullptr);
-        target->SetClearColor(kClear, 0);
-        IdentityCamera();
-        device->rasterizerState = RasterNoCull;
-        device->depthState = DepthOff;
-        device->blendState = BlendOpaque;
-    }
-    void TearDown() override
-    {
-        ResetModels();
-        target.reset();
-        GpuDeviceTest::TearDown();
     }
 
-    void Clear()
-    {
-        target->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
-        device->BeginRenderPass(target.get());
-        target->SetColorLoadAction(0, 0);
-    }
-    std::vector<uint8_t> Read()
-    {
-        glFinish();
-        std::vector<uint8_t> px(kSize * kSize * 4);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
-    }
-    // Whether the pixel at a clip-space point differs from the clear colour.
-    static bool Drawn(const std::vector<uint8_t>& px, float x, float y)
-    {
-        const int cx = int((x + 1.0f) * 0.5f * kSize), cy = int((y + 1.0f) * 0.5f * kSize);
-        const uint8_t* p = &px[size_t(cy * kSize + cx) * 4];
-        return p[0] != 0 || p[1] != 0 || p[2] != 255;
-    }
-
-    static constexpr float kClear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     TempDir models;
-    std::unique_ptr<RenderBufferOGL> target;
 };
 
 TEST_F(ModelDrawTest, BoxShowsWhereItIsPlacedThroughEveryDrawPath)

@@ -20,7 +20,6 @@ struct GomGenNode
 {
     ShapeMesh shape;
     int parent = -1;
-    Vector3 position;
 };
 
 GomGenNode GomGenBox(const char* name, float size, Vector3 at, const char* texture = "", int parent = -1)
@@ -28,35 +27,19 @@ GomGenNode GomGenBox(const char* name, float size, Vector3 at, const char* textu
     GomGenNode n;
     n.shape = MakeBoxShape(name, size, size, size);
     n.shape.texture = texture;
+    n.shape.transform = MakeTranslationMatrix(at);
     n.parent = parent;
-    n.position = at;
     return n;
 }
 
-// Mesh nodes in order (each with its own material when it names a texture), placed by position.
+// Mesh nodes in order, each placed relative to its parent.
 PodScene GomGenScene(const std::vector<GomGenNode>& nodes)
 {
     PodScene scene;
-    scene.numMeshNode = static_cast<uint32_t>(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i)
+    for (const GomGenNode& n : nodes)
     {
-        const GomGenNode& n = nodes[i];
-        scene.meshes.push_back(MakePodMeshFromShape(n.shape));
-        PodNode node;
-        node.idx = static_cast<int32_t>(i);
-        node.name = n.shape.name;
-        node.idxParent = n.parent;
-        node.position = {n.position.x, n.position.y, n.position.z};
-        if (!n.shape.texture.empty())
-        {
-            node.idxMaterial = static_cast<int32_t>(scene.materials.size());
-            PodMaterial material;
-            material.name = n.shape.name;
-            material.idxTexDiffuse = static_cast<int32_t>(scene.textures.size());
-            scene.materials.push_back(material);
-            scene.textures.push_back(n.shape.texture);
-        }
-        scene.nodes.push_back(std::move(node));
+        AddPodMeshNode(scene, n.shape);
+        scene.nodes.back().idxParent = n.parent;
     }
     return scene;
 }
@@ -121,6 +104,7 @@ bool GomGenParts(const DatagenContext& ctx)
     door.fps = 30;
     PodNode& leaf = door.nodes[1];
     leaf.animFlags = POD_ANIM_POSITION;
+    leaf.matrix.clear();
     leaf.position.clear();
     for (uint32_t f = 0; f < door.numFrame; ++f)
         leaf.position.insert(leaf.position.end(), {float(f) / 30.0f, 0.0f, 0.0f});
@@ -143,22 +127,8 @@ Matrix GomGenAt(float x, float y, float z)
 
 Model* GomGenAnimal()
 {
-    // A column of rings: legs from y 0 to 0.9 on the left leg, the trunk from 1.1 to 2 on the spine.
-    ShapeMesh mesh;
-    mesh.name = "animal";
-    mesh.texture = "animal.tga";
-    const float ys[4] = {0.0f, 0.9f, 1.1f, 2.0f};
-    const float xz[4][2] = {{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, 0.2f}, {-0.2f, 0.2f}};
-    for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k)
-            mesh.AddVertex(xz[k][0], ys[r], xz[k][1], xz[k][0] * 2.5f, 0, xz[k][1] * 2.5f, k * 0.25f, ys[r] * 0.5f);
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 4; ++k)
-        {
-            const uint16_t a = uint16_t(r * 4 + k), b = uint16_t(r * 4 + (k + 1) % 4);
-            const uint16_t tri[6] = {a, uint16_t(a + 4), b, b, uint16_t(a + 4), uint16_t(b + 4)};
-            mesh.indices.insert(mesh.indices.end(), tri, tri + 6);
-        }
+    // A column of rings: the legs from y 0 to 0.9 on the left leg, the trunk from 1.1 to 2 on the spine.
+    const ShapeMesh mesh = MakeRingColumnShape("animal", "animal.tga", {0.0f, 0.9f, 1.1f, 2.0f}, 0.2f);
     Model* model = CreateModelFromShapes({mesh});
 
     // The hand's rest turns a quarter about z, so its own up axis is the model's -x.
@@ -170,29 +140,7 @@ Model* GomGenAnimal()
                                  {"Bip001 L Leg", 0, GomGenAt(-0.15f, -0.1f, 0)},
                                  {"Bip001 R Leg", 0, GomGenAt(0.15f, -0.1f, 0)}};
     for (int i = 0; i < 5; ++i)
-    {
-        Limb* l = new Limb();
-        l->name = ModelCopyText(limbs[i].name);
-        l->id = i;
-        l->index = i;
-        l->boneIndex = i;
-        l->meshIndex = i == 0 ? 0 : -1;
-        l->parentIndex = limbs[i].parent;
-        l->bindLocal = limbs[i].bindLocal;
-        l->local = l->bindLocal;
-        l->world = limbs[i].parent >= 0 ? Matrix::Multiply(model->limbs[limbs[i].parent]->world, l->bindLocal)
-                                        : l->bindLocal;
-        Matrix::GetInverse(l->world, l->inverseBind);
-        model->limbs.Add(l);
-        if (limbs[i].parent < 0)
-            model->rootLimbs.Add(l);
-        else
-        {
-            Limb* p = model->limbs[limbs[i].parent];
-            p->children[p->childCount++] = l;
-            l->parent = p;
-        }
-    }
+        AddShapeLimb(*model, limbs[i].name, limbs[i].parent, limbs[i].bindLocal, i == 0 ? 0 : -1);
 
     // Clips: stand (still), walk (the hip moves 1 unit along -z per 1 s loop, the spine sways) and run
     // (1 unit per 0.5 s loop). The hand has no track in any clip.
@@ -211,11 +159,7 @@ Model* GomGenAnimal()
         clip->index = c;
         for (int li : {0, 1, 3, 4})
         {
-            AnimTrack* t = new AnimTrack();
-            t->limb = model->limbs[li];
-            t->limbId = li;
-            t->keyCount = 3;
-            t->keys = new AnimKey[3];
+            AnimTrack* t = AddShapeTrack(*model, *clip, li, 3);
             for (int k = 0; k < 3; ++k)
             {
                 AnimKey& key = t->keys[k];
@@ -228,35 +172,11 @@ Model* GomGenAnimal()
                 const float sway = (li == 1 && c > 0 && k == 1) ? 0.2f : 0.0f;
                 key.rotation = Quaternion::FromAngleZ(sway);
             }
-            clip->tracks[clip->trackCount++] = t;
         }
         model->clips.Add(clip);
     }
 
-    Skin* skin = new Skin();
-    Mesh& m = model->meshes[0];
-    skin->mesh = &m;
-    skin->meshIndex = 0;
-    skin->vertexCount = static_cast<int32_t>(m.vertexCount);
-    skin->influenceCounts = new int32_t[m.vertexCount];
-    skin->influences = new SkinInfluence*[m.vertexCount];
-    for (uint32_t v = 0; v < m.vertexCount; ++v)
-    {
-        const int limb = mesh.vertices[v * 8 + 1] > 1.0f ? 1 : 3;
-        skin->influenceCounts[v] = 1;
-        skin->influences[v] = new SkinInfluence[1];
-        skin->influences[v][0].limb = model->limbs[limb];
-        skin->influences[v][0].limbId = limb;
-        skin->influences[v][0].weight = 1.0f;
-    }
-    m.skinned = 1;
-    model->skins.Add(skin);
-    model->skinCount = 1;
-    model->vertexBytes += SKIN_STREAM_STRIDE * m.vertexCount;
-    model->bonePalette = new Matrix3x4[5]();
-    model->BuildSkinStreams();
-    model->LinkClipTracks();
-    model->BuildMeshTreeFromLimbs();
+    FinishRigidSkin(*model, mesh, [](float y) { return y > 1.0f ? 1 : 3; });
     return model;
 }
 

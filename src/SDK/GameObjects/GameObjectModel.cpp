@@ -321,18 +321,21 @@ void GameObjectModel::SetPrimaryTexture(Texture2D* texture, bool apply)
 {
     primaryTexture = texture;
     if (apply)
-        for (ModelPart* part : parts)
-            if (part->visible && part->kind == PART_KIND_OPAQUE)
-                part->diffuse = texture;
+        ApplyTextureToKind(texture, PART_KIND_OPAQUE);
 }
 
 void GameObjectModel::SetSecondaryTexture(Texture2D* texture, bool apply)
 {
     secondaryTexture = texture;
     if (apply)
-        for (ModelPart* part : parts)
-            if (part->visible && part->kind == PART_KIND_ALPHA)
-                part->diffuse = texture;
+        ApplyTextureToKind(texture, PART_KIND_ALPHA);
+}
+
+void GameObjectModel::ApplyTextureToKind(Texture2D* texture, int kind)
+{
+    for (ModelPart* part : parts)
+        if (part->visible && part->kind == kind)
+            part->diffuse = texture;
 }
 
 void GameObjectModel::SetAllPartsOpaque()
@@ -394,32 +397,36 @@ void GameObjectModel::SetPartsVisibleByPattern(const char* pattern, bool visible
     }
 }
 
-ModelPart* GameObjectModel::SetPartVisibleByName(const char* name, bool visible)
+namespace
+{
+// Shows or hides every part the test picks; the last one changed, or null.
+template <typename Pick> ModelPart* GomSetVisibleWhere(Array<ModelPart*>& parts, bool visible, Pick pick)
 {
     ModelPart* last = nullptr;
-    if (!name)
-        return nullptr;
     for (ModelPart* part : parts)
-        if (part->currentMesh && std::strcmp(GomMeshName(part->currentMesh), name) == 0)
+        if (pick(*part))
         {
             part->visible = visible;
             last = part;
         }
     return last;
 }
+} // namespace
+
+ModelPart* GameObjectModel::SetPartVisibleByName(const char* name, bool visible)
+{
+    if (!name)
+        return nullptr;
+    return GomSetVisibleWhere(parts, visible, [name](const ModelPart& p) {
+        return p.currentMesh && std::strcmp(GomMeshName(p.currentMesh), name) == 0;
+    });
+}
 
 ModelPart* GameObjectModel::SetPartVisibleByMesh(Mesh* mesh, bool visible)
 {
-    ModelPart* last = nullptr;
     if (!mesh)
         return nullptr;
-    for (ModelPart* part : parts)
-        if (part->currentMesh == mesh)
-        {
-            part->visible = visible;
-            last = part;
-        }
-    return last;
+    return GomSetVisibleWhere(parts, visible, [mesh](const ModelPart& p) { return p.currentMesh == mesh; });
 }
 
 void GameObjectModel::SetPartsDamaged(bool on)

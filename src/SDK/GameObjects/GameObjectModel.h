@@ -221,12 +221,13 @@ class GameObjectModel : public PSystemParent
 
   private:
     void FreeJoints();
+    // The diffuse texture of every visible part of the kind.
+    void ApplyTextureToKind(Texture2D* texture, int kind);
     void ApplyPartLevel(ModelPart& part);
     void PoseJointSingle(JointInstance& joint, float time, int animation);
     void PoseJointBlend(JointInstance& joint, float time1, int animation1, int animation2, float time2, float weight);
     void PoseSubtree(JointInstance& joint, JointAnimState* state, int depth);
     void UpdateWorldSubtree(JointInstance& joint, int depth);
-    bool CheckLimbLink(const Limb* parentLimb, const Limb* child) const;
     void WritePalette(const JointInstance& joint);
 };
 

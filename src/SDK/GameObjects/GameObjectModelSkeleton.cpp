@@ -59,6 +59,34 @@ Vector3 GomsFirstKey(const AnimTrack* track)
 {
     return track->keys[0].position;
 }
+
+// A listed child must name the limb being processed as its parent; otherwise the disagreement is reported
+// (the assertion once per run when ignored) and the child is processed all the same.
+void GomsCheckLink(const Limb* parentLimb, const Limb* child)
+{
+    if (child->parent == parentLimb)
+        return;
+    OutputDebugText("\nInconsistent limb connection!\n");
+    static bool s_linkAssertOnce = false;
+    if (!s_linkAssertOnce)
+        if (ReportAssert("ASSERT FAILED", "Expression: 0 == 1", "src/SDK/GameObjects/GameObjectModel", __LINE__,
+                         &s_linkAssertOnce))
+            DebugBreakHere();
+}
+
+// Calls visit with the joint of each child limb listed under the limb, after the link check.
+template <typename Visit> void GomsForEachChildJoint(JointInstance* joints, int count, const Limb* limb, Visit visit)
+{
+    for (int c = 0; c < limb->childCount && c < LIMB_MAX_CHILDREN; ++c)
+    {
+        const Limb* child = limb->children[c];
+        if (!child)
+            continue;
+        GomsCheckLink(limb, child);
+        if (JointInstance* childJoint = GomsJointOf(joints, count, child))
+            visit(*childJoint);
+    }
+}
 } // namespace
 
 void GameObjectModel::FreeJoints()
@@ -196,19 +224,6 @@ void GameObjectModel::PoseBlend(float time1, int animation1, int animation2, flo
         PoseJointBlend(joints[i], time1, animation1, animation2, time2, weight);
 }
 
-bool GameObjectModel::CheckLimbLink(const Limb* parentLimb, const Limb* child) const
-{
-    if (child->parent == parentLimb)
-        return true;
-    OutputDebugText("\nInconsistent limb connection!\n");
-    static bool s_linkAssertOnce = false;
-    if (!s_linkAssertOnce)
-        if (ReportAssert("ASSERT FAILED", "Expression: 0 == 1", "src/SDK/GameObjects/GameObjectModel", __LINE__,
-                         &s_linkAssertOnce))
-            DebugBreakHere();
-    return false;
-}
-
 void GameObjectModel::PoseSubtree(JointInstance& joint, JointAnimState* inherited, int depth)
 {
     // A limb tree that loops back on itself is cut at the limb count.
@@ -222,16 +237,8 @@ void GameObjectModel::PoseSubtree(JointInstance& joint, JointAnimState* inherite
     else
         PoseJointBlend(joint, state->firstTime, state->firstAnimation, state->secondAnimation, state->secondTime,
                        state->weight);
-    const Limb* limb = joint.limb;
-    for (int c = 0; c < limb->childCount && c < LIMB_MAX_CHILDREN; ++c)
-    {
-        const Limb* child = limb->children[c];
-        if (!child)
-            continue;
-        CheckLimbLink(limb, child);
-        if (JointInstance* childJoint = GomsJointOf(joints, jointCount, child))
-            PoseSubtree(*childJoint, state, depth + 1);
-    }
+    GomsForEachChildJoint(joints, jointCount, joint.limb,
+                          [&](JointInstance& child) { PoseSubtree(child, state, depth + 1); });
 }
 
 void GameObjectModel::PoseHierarchy(JointInstance* joint, JointAnimState* defaultState)
@@ -264,15 +271,7 @@ void GameObjectModel::UpdateWorldSubtree(JointInstance& joint, int depth)
     const JointInstance* parentJoint = GomsJointOf(joints, jointCount, limb->parent);
     joint.world = parentJoint ? Matrix::Multiply(parentJoint->world, joint.local) : joint.local;
     WritePalette(joint);
-    for (int c = 0; c < limb->childCount && c < LIMB_MAX_CHILDREN; ++c)
-    {
-        const Limb* child = limb->children[c];
-        if (!child)
-            continue;
-        CheckLimbLink(limb, child);
-        if (JointInstance* childJoint = GomsJointOf(joints, jointCount, child))
-            UpdateWorldSubtree(*childJoint, depth + 1);
-    }
+    GomsForEachChildJoint(joints, jointCount, limb, [&](JointInstance& child) { UpdateWorldSubtree(child, depth + 1); });
 }
 
 void GameObjectModel::UpdateSkeletonWorld()
