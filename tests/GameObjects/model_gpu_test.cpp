@@ -1,6 +1,6 @@
 // Game-object models with a GL device: the sample animal drawn skinned in its posed shape (pixels read back
 // from an off-screen target), and normal maps found next to the parts' diffuse textures.
-#include "tests/Graphics/OffscreenDrawTest.h"
+#include "tests/Graphics/GpuTestDevice.h"
 
 #include "GameObjects/GameObjectModelFixture.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -31,13 +31,34 @@ std::string GomGpuLower(std::string s)
 }
 } // namespace
 
-class GameObjectModelGpuTest : public OffscreenDrawTest
+class GameObjectModelGpuTest : public GpuDrawTest
 {
   protected:
     void SetUp() override
     {
-        OffscreenDrawTest::SetUp();
+        ResetModels();
+        SetModelLoadScale(1.0f);
+        GpuDrawTest::SetUp();
         build = dataRoot;
+    }
+    void TearDown() override
+    {
+        ResetModels();
+        GpuDrawTest::TearDown();
+    }
+    // A fresh device at another tier, drawing into a new target with the same states.
+    void RestartAtTier(int32_t tier)
+    {
+        target.reset();
+        device.reset();
+        device = std::make_unique<GraphicsOGL>();
+        InitAtTier(tier);
+        target.reset(RenderBufferOGL::Create(kSize, kSize, ATTACH_RENDERBUFFER, 0, 0, 0, nullptr, 1, nullptr));
+        ASSERT_NE(target, nullptr);
+        target->SetClearColor(kClear, 0);
+        device->rasterizerState = RasterNoCull;
+        device->depthState = DepthOff;
+        device->blendState = BlendOpaque;
     }
     // Sample files copied loose into a data root of their own (renamed where asked).
     void CopySample(const TempDir& into, const std::string& rel, const std::string& as = "")

@@ -8,6 +8,7 @@
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/GraphicsOGL.h"
+#include "SDK/Graphics/RenderBufferOGL.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GpuDeviceTest : public ::testing::Test
 {
@@ -88,4 +90,60 @@ protected:
     std::string dataRoot;
     RenderBuffer* mainBuffer = nullptr;
     std::unique_ptr<GraphicsOGL> device;
+};
+
+// A started device (tier 1) drawing into an off-screen target cleared to blue, with an identity camera,
+// no depth test, no culling and opaque blending.
+class GpuDrawTest : public GpuDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GpuDeviceTest::SetUp();
+        if (IsSkipped())
+            return;
+        InitAtTier(1);
+        target.reset(RenderBufferOGL::Create(kSize, kSize, ATTACH_RENDERBUFFER, 0, 0, 0, nullptr, 1, nullptr));
+        ASSERT_NE(target, nullptr);
+        target->SetClearColor(kClear, 0);
+        IdentityCamera();
+        device->rasterizerState = RasterNoCull;
+        device->depthState = DepthOff;
+        device->blendState = BlendOpaque;
+    }
+    void TearDown() override
+    {
+        target.reset();
+        GpuDeviceTest::TearDown();
+    }
+
+    void Clear()
+    {
+        target->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+        device->BeginRenderPass(target.get());
+        target->SetColorLoadAction(0, 0);
+    }
+    std::vector<uint8_t> Read()
+    {
+        glFinish();
+        std::vector<uint8_t> px(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+    // RGBA of the pixel at a clip-space point.
+    static std::array<uint8_t, 4> At(const std::vector<uint8_t>& px, float x, float y)
+    {
+        const int cx = int((x + 1.0f) * 0.5f * kSize), cy = int((y + 1.0f) * 0.5f * kSize);
+        const uint8_t* p = &px[size_t(cy * kSize + cx) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    // Whether the pixel at a clip-space point differs from the clear colour.
+    static bool Drawn(const std::vector<uint8_t>& px, float x, float y)
+    {
+        const std::array<uint8_t, 4> p = At(px, x, y);
+        return p[0] != 0 || p[1] != 0 || p[2] != 255;
+    }
+
+    static constexpr float kClear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    std::unique_ptr<RenderBufferOGL> target;
 };

@@ -1,7 +1,8 @@
 // Models drawn through the device with the engine's own programs, read back from an off-screen target:
 // a box placed in the right half shows there and nowhere else, whichever draw path it takes, and the
-// skinned sample column shows where its pose puts it.
-#include "tests/Graphics/OffscreenDrawTest.h"
+// skinned sample column shows where its pose puts it. Models kept for the run (the device's built-in
+// ones, persistent ones) have their buffers from the start, so those without a CPU copy draw with no file.
+#include "tests/Graphics/GpuTestDevice.h"
 
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -10,17 +11,24 @@
 
 #include <vector>
 
-class ModelDrawTest : public OffscreenDrawTest
+class ModelDrawTest : public GpuDrawTest
 {
   protected:
     void SetUp() override
     {
-        OffscreenDrawTest::SetUp();
+        ResetModels();
+        SetModelLoadScale(1.0f);
+        GpuDrawTest::SetUp();
         if (IsSkipped())
             return;
-        // Models come from a folder of their own once the programs exist.
+        // Models come from a folder of their own once the device has started.
         SetDataRoot(models.Folder().c_str());
         FileSystem::Reset();
+    }
+    void TearDown() override
+    {
+        ResetModels();
+        GpuDrawTest::TearDown();
     }
 
     TempDir models;
@@ -41,6 +49,7 @@ TEST_F(ModelDrawTest, BoxShowsWhereItIsPlacedThroughEveryDrawPath)
     const Case cases[] = {
         {"built-in program", [](Model* m, const Matrix& w) { m->RenderWithCurrentProgram(w); }},
         {"material pass", [](Model* m, const Matrix& w) { m->Render(w); }},
+        {"device batch", [](Model* m, const Matrix& w) { Graphics::GetInstance()->DrawVertexBatch(m->meshes[0], w); }},
     };
     for (const Case& c : cases)
     {
@@ -57,12 +66,21 @@ TEST_F(ModelDrawTest, BoxShowsWhereItIsPlacedThroughEveryDrawPath)
     // The buffers were built on demand by the first draw.
     EXPECT_NE(box->vertexBuffer, BufferObject::DefaultVertex);
 
-    // A hidden mesh draws nothing; the flat draw skips vertex types its layout does not fit.
+    // A hidden mesh draws nothing; nor does a batch of a type it has no layout step for, or without indices.
     box->meshes[0].hidden = 1;
     uint32_t before = g_DrawStats.drawCalls;
     box->Render(right);
     EXPECT_EQ(g_DrawStats.drawCalls, before);
     box->meshes[0].hidden = 0;
+    box->meshes[0].vertexType = 1;
+    device->DrawVertexBatch(box->meshes[0], right);
+    box->meshes[0].vertexType = 3;
+    const uint32_t indexCount = box->meshes[0].indexCount;
+    box->meshes[0].indexCount = 0;
+    device->DrawVertexBatch(box->meshes[0], right);
+    box->meshes[0].indexCount = indexCount;
+    EXPECT_EQ(g_DrawStats.drawCalls, before);
+    // The flat draw skips vertex types its layout does not fit.
     if (device->renderer->shadowCasters[0])
     {
         before = g_DrawStats.drawCalls;
@@ -128,4 +146,47 @@ TEST_F(ModelDrawTest, DeviceStartUpMakesTheScreenQuadThatCoversTheTarget)
     EXPECT_EQ(g_ScreenQuadModel, nullptr);
     EXPECT_EQ(Model::ManagedCount(), before - 1);
     (void)quad;
+}
+
+TEST_F(ModelDrawTest, BuiltinModelsHaveTheirBuffersFromStartUpAndReleasedOnesDrawWithoutTheirFiles)
+{
+    // The device started over the generated sample data; the data root is an empty folder now.
+    for (int i = 0; i < kBuiltinModelFileCount; ++i)
+    {
+        SCOPED_TRACE(kBuiltinModelFiles[i]);
+        Model* m = FindLoadedModel(kBuiltinModelFiles[i], false);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->levelScoped, 0);
+        EXPECT_NE(m->vertexBuffer, BufferObject::DefaultVertex);
+        EXPECT_NE(m->indexBuffer, BufferObject::DefaultIndex);
+        EXPECT_EQ(m->meshes[0].vertices != nullptr, kBuiltinModelKeepsSource[i]);
+    }
+    Model* bird = FindLoadedModel("data/models/fx/fx_bird.glm", false);
+    ASSERT_NE(bird, nullptr);
+    ASSERT_FALSE(FileSystem::Exists("data/models/fx/fx_bird.glm"));
+    BufferObject* vertices = bird->vertexBuffer;
+    // Its body, a sphere of radius 0.1 at the origin, scaled to fill the middle of the target.
+    Clear();
+    device->DrawVertexBatch(bird->meshes[0], Matrix::MakeScaleTranslation(Vector3(6, 6, 6), Vector3(0, 0, 0)));
+    const std::vector<uint8_t> px = Read();
+    EXPECT_TRUE(Drawn(px, 0.0f, 0.0f));
+    EXPECT_FALSE(Drawn(px, 0.9f, 0.9f));
+    EXPECT_EQ(bird->vertexBuffer, vertices);
+    EXPECT_EQ(bird->meshes[0].vertices, nullptr);
+}
+
+TEST_F(ModelDrawTest, PersistentModelsOutliveTheLevelWithTheirBuffersMade)
+{
+    Model* built = CreateModelFromShapes({MakeBoxShape("box", 1, 1, 1)});
+    Array<uint8_t> bytes;
+    ASSERT_TRUE(built->SerializeGlm(bytes));
+    delete built;
+    models.Write("data/models/others/kept.glm", std::string(bytes.begin(), bytes.end()));
+    Model* m = LoadPersistentModel("data/models/others/kept.glm", false);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->levelScoped, 0);
+    EXPECT_NE(m->vertexBuffer, BufferObject::DefaultVertex);
+    EXPECT_NE(m->indexBuffer, BufferObject::DefaultIndex);
+    PurgeLevelModels();
+    EXPECT_EQ(FindLoadedModel("data/models/others/kept.glm", false), m);
 }

@@ -1,5 +1,5 @@
 // Placeholder models: the built-in shapes as .glm files (through the engine's own writer), the arrows,
-// bullet and placeholder as POD scenes (through our POD writer), a skinned column with a bending clip and
+// the aeroplane's collision shapes, bullet and placeholder as POD scenes (through our POD writer), a skinned column with a bending clip and
 // an extra clip file, and the model list.
 #include "Datagen.h"
 
@@ -82,6 +82,13 @@ bool GenerateModels(const DatagenContext& ctx)
               ModelGenPodScene({MakeFlatArrowShape("arrow", 1.0f, 0.6f),
                                 ModelGenAt(MakeCylinderShape("pole", 0.05f, 0.05f, 1.0f, 8), 0, 0, 0)},
                                {"h_top"}));
+    // The aeroplane's collision shapes, named as the collision code looks them up (hidden when drawn).
+    ok &= pod("airplanes/plane_col.POD",
+              ModelGenPodScene({MakeBoxShape("col_body", 0.8f, 0.8f, 6.0f),
+                                ModelGenAt(MakeBoxShape("col_wingl", 4.0f, 0.2f, 1.5f), -2.4f, 0, 0.5f),
+                                ModelGenAt(MakeBoxShape("col_wingr", 4.0f, 0.2f, 1.5f), 2.4f, 0, 0.5f),
+                                ModelGenAt(MakeBoxShape("col_tail", 0.2f, 1.5f, 1.0f), 0, 0.9f, -2.6f)},
+                               {}));
     ShapeMesh placeholder = MakeBoxShape("placeholder", 1.0f, 1.0f, 1.0f);
     placeholder.texture = "placeholder.tga";
     ok &= pod("others/placeholder.POD", ModelGenPodScene({placeholder, MakeBoxShape("col_body", 1, 1, 1)}, {}));

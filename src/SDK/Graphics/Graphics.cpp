@@ -36,13 +36,24 @@ Graphics::Graphics()
     m_vertexBuffer = m_secondStreamBuffer = BufferObject::DefaultVertex;
     m_indexBuffer = BufferObject::DefaultIndex;
     m_renderBuffer = GetMainRenderBuffer();
+    m_environment = &DefaultLightRecord;
 }
 
 Graphics::~Graphics()
 {
+    ReplaceEnvironment(&DefaultLightRecord);
     delete[] m_boundTextures;
     if (s_instance == this)
         s_instance = nullptr;
+}
+
+void Graphics::ReplaceEnvironment(LightRecord* record)
+{
+    if (record == m_environment)
+        return;
+    if (m_environment != &DefaultLightRecord)
+        delete m_environment;
+    m_environment = record ? record : &DefaultLightRecord;
 }
 
 Texture2D* Graphics::GetBoundTexture(int32_t unit) const

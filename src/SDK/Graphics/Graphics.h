@@ -20,6 +20,9 @@ class DepthState;
 class GpuProgram;
 class GraphicsExtensions;
 class RasterizerState;
+struct LightRecord;
+struct Mesh;
+struct VertexPosColorTex;
 class StencilState;
 class Texture2D;
 
@@ -158,6 +161,30 @@ public:
     // Units 0 and 1 wait for ApplyStates; other units bind at once.
     virtual void SetPendingTexture(int32_t unit, Texture2D* texture) = 0;
 
+    // --- draws with the built-in programs (GraphicsDraws.cpp) -------------------------------------------
+    // A triangle strip of `count` vertices (client memory, or an offset into the current vertex buffer)
+    // with the "#USE_COLOR#USE_TEX" program and the identity as object matrix.
+    void DrawColorTexStrip(const VertexPosColorTex* vertices, int32_t count);
+    // A mesh's indices from its model's GPU buffers (made when missing) with the first built-in program,
+    // `world` as object matrix and the current colour. Vertex types 0, 2, 3, 12, 21 and 22 only; a mesh of
+    // another type, without indices or without a model draws nothing.
+    void DrawVertexBatch(const Mesh& mesh, const Matrix& world);
+    // The vertex types of the batch draws: 0, 2, 3, 12, 21 and 22.
+    static bool IsBatchVertexType(VertexBufferType type);
+    // The first built-in program with `world` as object matrix, the layout of `type` from `vertices`, then
+    // DrawIndexed16 (mode, indices, count): DrawVertexBatch's step for each of its six vertex types; other
+    // types draw nothing.
+    void DrawIndexedWithTransform(VertexBufferType type, int32_t mode, const void* vertices, const void* indices,
+                                  int32_t count, const Matrix& world);
+    // Debugging aid (no draw calls it): whether the current program reads, among locations 1 to 4, an
+    // attribute that the main stream's vertex type lacks. A mismatch, or a type the check does not know,
+    // is logged and reported as an assertion; the result is false then.
+    bool DebugCheckVertexType() const;
+    // The renderer's environment record (sun direction, then the sun colour three times); the default
+    // record at start. The device owns a replacement and frees the one it replaces (never the default).
+    LightRecord* GetEnvironment() const { return m_environment; }
+    void ReplaceEnvironment(LightRecord* record);
+
     // --- camera ----------------------------------------------------------------------------------------
     // Copy the matrix, count a camera change and mark the camera dirty (even when the value is the same).
     void SetViewMatrix(const Matrix& view);
@@ -221,6 +248,8 @@ public:
     GraphicsExtensions* renderer = nullptr;
     // The built-in programs in their slots (26 programs in 28 slots; a failed creation stays null).
     static constexpr int kBuiltinProgramSlots = 28;
+    static constexpr int kProgramPlain = 0;    // no define: position only, the current colour
+    static constexpr int kProgramColorTex = 4; // "#USE_COLOR#USE_TEX"
     GpuProgram* programs[kBuiltinProgramSlots] = {};
 
 protected:
@@ -252,6 +281,7 @@ protected:
     BufferObject* m_indexBuffer;
     BufferObject* m_secondStreamBuffer;
     Texture2D* m_pendingTextures[2] = {nullptr, nullptr};
+    LightRecord* m_environment;
     Matrix m_projection;
     Matrix m_view;
     Matrix m_projView;

@@ -111,4 +111,13 @@ const VertexLayout& GetVertexLayout(VertexBufferType type)
     return index < static_cast<size_t>(VertexBufferType::Count) ? kVertexLayouts[index] : kNoLayout;
 }
 
+int32_t GetVertexAttributeOffset(VertexBufferType type, uint8_t location)
+{
+    const VertexLayout& layout = GetVertexLayout(type);
+    for (int i = 0; i < layout.attributeCount; ++i)
+        if (layout.attributes[i].location == location)
+            return layout.attributes[i].offset;
+    return -1;
+}
+
 const VertexLayout& GetSkinStreamLayout() { return kSkinStreamLayout; }

@@ -70,5 +70,8 @@ struct VertexLayout
 
 // The layout of a type (for the skinned type: its first stream); an unknown type has no attributes.
 const VertexLayout& GetVertexLayout(VertexBufferType type);
+// Byte offset of the attribute at `location` in a vertex of `type` (first stream), or -1 when the type has
+// none: code that reads vertices on the CPU finds its fields here rather than repeating the table.
+int32_t GetVertexAttributeOffset(VertexBufferType type, uint8_t location);
 // The bone stream of the skinned type (bone indices 4 unsigned bytes at +0, weights 4 floats at +4, 20 bytes).
 const VertexLayout& GetSkinStreamLayout();

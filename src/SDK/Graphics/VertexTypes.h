@@ -29,3 +29,18 @@ struct VertexPosNormalTex
     float v = 0.0f;
 };
 static_assert(sizeof(VertexPosNormalTex) == 32);
+
+// Layout 4 (PosColorTex): position, a four-byte RGBA colour, texture coordinates.
+struct VertexPosColorTex
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 0;
+    float u = 0.0f;
+    float v = 0.0f;
+};
+static_assert(sizeof(VertexPosColorTex) == 24);

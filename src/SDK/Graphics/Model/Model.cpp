@@ -12,6 +12,7 @@
 #include "SDK/Graphics/VertexBufferType.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/Misc.h"
+#include "SDK/math/Quaternion.h"
 #include "platforms/linux/PodScene.h"
 
 uint32_t GetVertexTypeStride(uint8_t vertexType)
@@ -522,11 +523,27 @@ void ModelFixNormal(float* n)
     }
 }
 
+// Where the normal, tangent and texture coordinates of a tangent-frame vertex type lie, from the device's
+// layout table (the two types place their texture coordinates after the 16-byte tangent, not before it).
+struct ModelTangentLayout
+{
+    int32_t normal, tangent, uv;
+};
+
+ModelTangentLayout ModelTangentLayoutOf(uint8_t vertexType)
+{
+    const VertexBufferType type = static_cast<VertexBufferType>(vertexType);
+    return {GetVertexAttributeOffset(type, ATTR_NOR), GetVertexAttributeOffset(type, ATTR_TAN),
+            GetVertexAttributeOffset(type, ATTR_UV0)};
+}
+
 void ModelBuildTangents(Mesh& m, uint32_t stride)
 {
+    const ModelTangentLayout at = ModelTangentLayoutOf(m.vertexType);
+    if (at.normal < 0 || at.tangent < 0 || at.uv < 0)
+        return;
     uint8_t* base = static_cast<uint8_t*>(m.vertices);
     std::vector<Vector3> tan(m.vertexCount, Vector3{0, 0, 0}), bit(m.vertexCount, Vector3{0, 0, 0});
-    const uint32_t uvOffset = (stride == 56) ? 40 : 40; // both tangent layouts put the texture coordinates at 40
     if (m.indices)
         for (uint32_t t = 0; t + 2 < m.indexCount; t += 3)
         {
@@ -537,7 +554,7 @@ void ModelBuildTangents(Mesh& m, uint32_t stride)
             for (int k = 0; k < 3; ++k)
             {
                 std::memcpy(p[k], base + i[k] * stride, 12);
-                std::memcpy(uv[k], base + i[k] * stride + uvOffset, 8);
+                std::memcpy(uv[k], base + i[k] * stride + at.uv, 8);
             }
             const Vector3 e1{p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
             const Vector3 e2{p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
@@ -556,27 +573,27 @@ void ModelBuildTangents(Mesh& m, uint32_t stride)
     for (uint32_t v = 0; v < m.vertexCount; ++v)
     {
         float n[3], t4[4];
-        std::memcpy(n, base + v * stride + 12, 12);
+        std::memcpy(n, base + v * stride + at.normal, 12);
         const Vector3 nv{n[0], n[1], n[2]};
         Vector3 t = tan[v] - nv * (nv.x * tan[v].x + nv.y * tan[v].y + nv.z * tan[v].z);
-        const float len = std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z);
+        // The length in double: the squares of a tangent over a large mesh overflow a float, and a tangent
+        // "normalised" by an infinite length would come out as the zero vector. A tangent that is itself
+        // infinite or NaN takes the fallback as a zero one does.
+        const double len = std::sqrt(double(t.x) * t.x + double(t.y) * t.y + double(t.z) * t.z);
         float hand = 1.0f;
-        if (len > 0.0f)
+        if (std::isfinite(len) && len > 0.0)
         {
-            t = t * (1.0f / len);
+            t = t * static_cast<float>(1.0 / len);
             const Vector3 c{nv.y * t.z - nv.z * t.y, nv.z * t.x - nv.x * t.z, nv.x * t.y - nv.y * t.x};
             hand = (c.x * bit[v].x + c.y * bit[v].y + c.z * bit[v].z) < 0.0f ? -1.0f : 1.0f;
         }
         else
         {
-            // Any unit vector perpendicular to the normal.
-            const Vector3 a = std::fabs(nv.x) < 0.9f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
-            Vector3 p = a - nv * (nv.x * a.x + nv.y * a.y + nv.z * a.z);
-            const float pl = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-            t = pl > 0 ? p * (1.0f / pl) : Vector3{1, 0, 0};
+            // The x axis of the rotation that turns the forward axis onto the normal: perpendicular to it.
+            t = Quaternion::FromDirection(nv).GetAxisX();
         }
         t4[0] = t.x, t4[1] = t.y, t4[2] = t.z, t4[3] = hand;
-        std::memcpy(base + v * stride + 24, t4, 16);
+        std::memcpy(base + v * stride + at.tangent, t4, 16);
     }
 }
 } // namespace
@@ -591,13 +608,14 @@ void Model::PrepareVertices()
         const uint32_t stride = GetVertexTypeStride(m.vertexType);
         if (m.vertexType == 3 || m.vertexType == 21 || m.vertexType == 22 || m.vertexType == 27)
         {
-            uint8_t* base = static_cast<uint8_t*>(m.vertices);
+            const int32_t normal = GetVertexAttributeOffset(static_cast<VertexBufferType>(m.vertexType), ATTR_NOR);
+            uint8_t* base = static_cast<uint8_t*>(m.vertices) + normal;
             for (uint32_t v = 0; v < m.vertexCount; ++v)
             {
                 float n[3];
-                std::memcpy(n, base + v * stride + 12, 12);
+                std::memcpy(n, base + v * stride, 12);
                 ModelFixNormal(n);
-                std::memcpy(base + v * stride + 12, n, 12);
+                std::memcpy(base + v * stride, n, 12);
             }
         }
         if (m.vertexType == 22 || m.vertexType == 27)

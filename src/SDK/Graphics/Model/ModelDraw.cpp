@@ -1,4 +1,5 @@
-// Drawing a model's meshes from its GPU buffers: with the device's built-in programs (Mesh::Draw), with
+// Drawing a model's meshes from its GPU buffers: with the device's built-in programs (Mesh::Draw, and the
+// device's plain batch draw Graphics::DrawVertexBatch), with
 // the renderer's material programs (Mesh::RenderPass), with the flat shadow-caster program
 // (Mesh::RenderFlat) and with the skinned program (Skin::Draw). Every draw makes the model's buffers
 // current first, building them when they are missing.
@@ -119,6 +120,16 @@ void Mesh::Draw(const Matrix& matrix) const
     device->SetObjectMatrix(matrix, device->BindProgram(device->programs[slot]));
     device->SetVertices(static_cast<VertexBufferType>(vertexType), ModelDrawOffset(vertexOffset));
     ModelDrawIndexed(device, *this);
+}
+
+// The device's batch draw lives beside the mesh draws: it takes the mesh's place in its model's buffers.
+void Graphics::DrawVertexBatch(const Mesh& mesh, const Matrix& world)
+{
+    const VertexBufferType type = static_cast<VertexBufferType>(mesh.vertexType);
+    if (!IsBatchVertexType(type) || !programs[kProgramPlain] || !ModelDrawUseBuffers(this, mesh))
+        return;
+    DrawIndexedWithTransform(type, mesh.primitive, ModelDrawOffset(mesh.vertexOffset), ModelDrawOffset(mesh.indexOffset),
+                             static_cast<int32_t>(mesh.indexCount), world);
 }
 
 void Mesh::RenderPass(const Matrix& matrix, int pass) const

@@ -14,15 +14,20 @@ struct PodScene;
 Model* LoadModel(const char* fileName, bool loadTextures = false, FilterState* filterState = nullptr,
                  WrapState* wrapState = nullptr);
 Model* FindLoadedModel(const char* fileName, bool tryOtherExtension);
+// LoadModel with linear filtering and clamped wrapping; the model stays for the whole run and gets its GPU
+// buffers now (when a device exists).
 Model* LoadPersistentModel(const char* fileName, bool loadTextures);
 void SetModelLoadScale(float scale);
 float GetModelLoadScale();
 // Loads every model named in "data/models/models_list.lst"; returns how many were obtained.
 int LoadAllModels();
-// Loads the built-in model files that exist (the device's start-up models); returns how many were obtained.
+// Loads the built-in model files (the device's start-up models): each one obtained stays for the run with
+// its GPU buffers made now, and those not marked as keeping their CPU copy drop it. A file that cannot be
+// read is named in the log and skipped. Returns how many were obtained.
 int LoadBuiltinModelFiles();
-extern const char* const kBuiltinModelFiles[12];
-extern const bool kBuiltinModelKeepsSource[12];
+constexpr int kBuiltinModelFileCount = 12;
+extern const char* const kBuiltinModelFiles[kBuiltinModelFileCount];
+extern const bool kBuiltinModelKeepsSource[kBuiltinModelFileCount];
 // The screen-quad model the device makes at start-up (null without a device).
 extern Model* g_ScreenQuadModel;
 // The device's start-up models: the screen-quad model with its GPU buffers, then the built-in model files.

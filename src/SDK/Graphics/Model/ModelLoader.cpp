@@ -3,9 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
+#include "SDK/Graphics/RenderStates.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
@@ -43,12 +45,12 @@ Model* ModelFindExact(const char* name)
 }
 } // namespace
 
-const char* const kBuiltinModelFiles[12] = {
+const char* const kBuiltinModelFiles[kBuiltinModelFileCount] = {
     "data/models/others/dummy.glm",      "data/models/others/sphere.glm",  "data/models/others/box.glm",
     "data/models/others/cyl.glm",        "data/models/others/flat_arrow.POD", "data/models/fx/fx_insect.glm",
     "data/models/fx/fx_fish.glm",        "data/models/fx/fx_leaf.glm",     "data/models/fx/fx_bird.glm",
     "data/models/airplanes/plane_col.POD", "data/models/weapons/bullet.POD", "data/models/others/waypoint_arrow.POD"};
-const bool kBuiltinModelKeepsSource[12] = {true, true, true, true, true, false, false, false, false, true, false, true};
+const bool kBuiltinModelKeepsSource[kBuiltinModelFileCount] = {true, true, true, true, true, false, false, false, false, true, false, true};
 
 void SetModelLoadScale(float scale)
 {
@@ -105,11 +107,23 @@ Model* LoadModel(const char* fileName, bool loadTextures, FilterState* filterSta
     return nullptr;
 }
 
+namespace
+{
+// A model kept for the whole run: never level-scoped, and its GPU buffers made now rather than on its first
+// draw. Without a device (a server, a tool) there is no GL to make them with; a draw needs a device anyway.
+void ModelKeepForTheRun(Model& m)
+{
+    m.levelScoped = 0;
+    if (Graphics::GetInstance())
+        m.CreateBuffers();
+}
+} // namespace
+
 Model* LoadPersistentModel(const char* fileName, bool loadTextures)
 {
-    Model* m = LoadModel(fileName, loadTextures);
+    Model* m = LoadModel(fileName, loadTextures, FilterState::Linear, WrapState::Clamp);
     if (m)
-        m->levelScoped = 0;
+        ModelKeepForTheRun(*m);
     return m;
 }
 
@@ -153,12 +167,17 @@ int LoadAllModels()
 int LoadBuiltinModelFiles()
 {
     int n = 0;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < kBuiltinModelFileCount; ++i)
     {
-        Model* m = LoadModel(kBuiltinModelFiles[i]);
+        Model* m = LoadModel(kBuiltinModelFiles[i], false, FilterState::Linear, WrapState::Clamp);
         if (!m)
+        {
+            DebugLog("\nBuilt-in model %s could not be read: skipped", kBuiltinModelFiles[i]);
             continue;
-        m->levelScoped = 0;
+        }
+        // Buffers first: they are made from the CPU copy, which the released ones then drop for good
+        // (their draws use the buffers and never read the file again).
+        ModelKeepForTheRun(*m);
         if (!kBuiltinModelKeepsSource[i])
             m->ReleaseSourceData();
         ++n;

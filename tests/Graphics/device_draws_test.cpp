@@ -1,0 +1,140 @@
+// The device's own draws with its built-in programs, read back from an off-screen target: indexed batches
+// of each vertex type they take land where their object matrix puts them, the coloured textured strip
+// shows vertex colour times texture, and the vertex-type check tells layouts that lack what a program reads.
+#include "tests/Graphics/GpuTestDevice.h"
+
+#include "SDK/Graphics/Texture/Texture2DOGL.h"
+#include "SDK/Graphics/VertexBufferType.h"
+#include "SDK/Graphics/VertexTypes.h"
+
+#include <cstring>
+
+namespace
+{
+// One triangle around the point (0.5, 0) in a vertex layout, in client memory (type 12 has w = 1).
+std::vector<uint8_t> DrawsTriangle(VertexBufferType type)
+{
+    const float corners[3][2] = {{-0.3f, -0.3f}, {0.3f, -0.3f}, {0.0f, 0.3f}};
+    const uint32_t stride = GetVertexLayout(type).stride;
+    std::vector<uint8_t> bytes(3 * stride, 0);
+    for (int v = 0; v < 3; ++v)
+    {
+        const float pos[4] = {corners[v][0], corners[v][1], 0.0f, 1.0f};
+        std::memcpy(&bytes[v * stride], pos, type == VertexBufferType::Pos4 ? 16 : 12);
+    }
+    return bytes;
+}
+} // namespace
+
+using DeviceDrawsTest = GpuDrawTest;
+
+TEST_F(DeviceDrawsTest, IndexedBatchesOfEachTypeLandWhereTheirMatrixPutsThem)
+{
+    const uint16_t indices[3] = {0, 1, 2};
+    const Matrix right = Matrix::MakeScaleTranslation(Vector3(1, 1, 1), Vector3(0.5f, 0, 0));
+    device->SetCurrentBuffer(BufferObject::DefaultVertex);
+    device->SetCurrentBuffer(BufferObject::DefaultIndex);
+    device->color[0] = 0.0f, device->color[1] = 1.0f, device->color[2] = 0.0f, device->color[3] = 1.0f;
+    struct Case
+    {
+        VertexBufferType type;
+        bool draws;
+    };
+    const Case cases[] = {
+        {VertexBufferType::Pos, true},           {VertexBufferType::PosTex, true},
+        {VertexBufferType::PosNormalTex, true},  {VertexBufferType::Pos4, true},
+        {VertexBufferType::PosNormalTex4, true}, {VertexBufferType::PosNormalTexTS, true},
+        {VertexBufferType::PosColor, false},     {VertexBufferType::PosNormalTSTex4, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        const std::vector<uint8_t> vertices = DrawsTriangle(c.type);
+        Clear();
+        const uint32_t before = g_DrawStats.drawCalls;
+        device->DrawIndexedWithTransform(c.type, DRAW_TRIANGLES, vertices.data(), indices, 3, right);
+        EXPECT_EQ(g_DrawStats.drawCalls, before + (c.draws ? 1u : 0u));
+        const std::vector<uint8_t> px = Read();
+        // Drawn in the current colour, right of centre only.
+        const std::array<uint8_t, 4> green = {0, 255, 0, 255};
+        EXPECT_EQ(At(px, 0.5f, 0.0f) == green, c.draws);
+        EXPECT_FALSE(Drawn(px, -0.5f, 0.0f));
+    }
+}
+
+TEST_F(DeviceDrawsTest, ColorTexStripShowsVertexColourTimesTexture)
+{
+    // Left half of the texture white, right half cyan: red vertices show red, then black.
+    std::vector<uint8_t> pixels(256 * 256 * 4, 255);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 128; x < 256; ++x)
+            pixels[size_t(y * 256 + x) * 4] = 0;
+    Texture2D* texture = CreateTextureFromRGBA256(pixels.data());
+    ASSERT_NE(texture, nullptr);
+    // A strip over x in [0, 1], the whole height, u growing with x.
+    VertexPosColorTex strip[4];
+    const float xs[4] = {0, 0, 1, 1}, ys[4] = {-1, 1, -1, 1};
+    for (int i = 0; i < 4; ++i)
+    {
+        strip[i].x = xs[i], strip[i].y = ys[i];
+        strip[i].r = 255, strip[i].a = 255;
+        strip[i].u = xs[i], strip[i].v = (ys[i] + 1) * 0.5f;
+    }
+    device->SetCurrentBuffer(BufferObject::DefaultVertex);
+    device->SetPendingTexture(0, texture);
+    Clear();
+    const uint32_t triangles = g_DrawStats.triangles;
+    device->DrawColorTexStrip(strip, 4);
+    EXPECT_EQ(g_DrawStats.triangles, triangles + 2);
+    const std::vector<uint8_t> px = Read();
+    const std::array<uint8_t, 4> red = {255, 0, 0, 255}, black = {0, 0, 0, 255};
+    EXPECT_EQ(At(px, 0.25f, 0.5f), red);
+    EXPECT_EQ(At(px, 0.75f, -0.5f), black);
+    EXPECT_FALSE(Drawn(px, -0.5f, 0.0f));
+    device->SetPendingTexture(0, nullptr);
+    device->ApplyStates();
+    delete texture;
+}
+
+TEST_F(DeviceDrawsTest, VertexTypeCheckTellsLayoutsThatLackWhatTheProgramReads)
+{
+    // Attribute bits: 0 position, 1 normal, 2 colour, 3 uv0, 4 uv1.
+    struct Case
+    {
+        VertexBufferType type;
+        uint32_t programReads;
+        bool fits;
+    };
+    const Case cases[] = {
+        {VertexBufferType::PosNormalTex, 0x0B, true},  {VertexBufferType::PosNormalTex, 0x05, false},
+        {VertexBufferType::Pos, 0x01, true},           {VertexBufferType::Pos, 0x03, false},
+        {VertexBufferType::PosColorTex, 0x0D, true},   {VertexBufferType::PosColorTex, 0x0B, false},
+        {VertexBufferType::PosColorTex4Tex4, 0x1D, true}, {VertexBufferType::PosNormalTSTex4, 0x04, false},
+        {VertexBufferType::PosNormalByte, 0x03, true}, {VertexBufferType::PosNormalByte, 0x09, false},
+    };
+    const float vertices[16] = {};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.type) << " reading " << c.programReads);
+        device->SetVertices(c.type, vertices);
+        device->SetProgramAttributes(c.programReads, 4);
+        device->UpdateVertexAttribArrays();
+        EXPECT_EQ(device->DebugCheckVertexType(), c.fits);
+    }
+}
+
+TEST_F(DeviceDrawsTest, EnvironmentRecordStartsAsTheDefaultAndReplacementsAreOwned)
+{
+    LightRecord* start = device->GetEnvironment();
+    ASSERT_EQ(start, &DefaultLightRecord);
+    EXPECT_EQ(start->vectors[0][1], 1.0f);
+    EXPECT_EQ(start->vectors[2][0], 1.0f);
+    device->ReplaceEnvironment(new LightRecord{{{0, -1, 0}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}});
+    EXPECT_EQ(device->GetEnvironment()->vectors[0][1], -1.0f);
+    device->ReplaceEnvironment(new LightRecord(DefaultLightRecord)); // frees the first replacement
+    device->ReplaceEnvironment(nullptr);
+    EXPECT_EQ(device->GetEnvironment(), &DefaultLightRecord);
+    EXPECT_EQ(DefaultLightRecord.vectors[0][1], 1.0f);
+    // The device frees a replacement it still holds when it goes.
+    device->ReplaceEnvironment(new LightRecord(DefaultLightRecord));
+}
