@@ -4,6 +4,7 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
+#include "support/ScopedDataFolders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,25 +40,15 @@ public:
 class ConfigFamily : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetAssertAnswerOverride(&ConfigQuietReports);
-        SetUserFolder(user.Folder().c_str());
-        SetDataRoot(root.Folder().c_str());
-        FileSystem::Reset();
-    }
-    void TearDown() override
-    {
-        FileSystem::Reset();
-        SetDataRoot("../");
-        SetUserFolder("");
-        SetAssertAnswerOverride(nullptr);
-    }
+    void SetUp() override { SetAssertAnswerOverride(&ConfigQuietReports); }
+    void TearDown() override { SetAssertAnswerOverride(nullptr); }
     void WriteCfg(const std::string& name, const std::string& body)
     {
         root.Write("data/configs/t/" + name + ".cfg", "BasicCfg\n{\n" + body + "\n}\n");
     }
-    TempDir user, root;
+    ScopedDataFolders folders;
+    TempDir& user = folders.user;
+    TempDir& root = folders.root;
 };
 }
 

@@ -5,6 +5,7 @@
 #include "SDK/utils/FilePath.h"
 #include "SDK/utils/FileSystem.h"
 #include "SDK/utils/PakWriter.h"
+#include "support/ScopedDataFolders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +28,6 @@ std::string FsReadAll(File* file)
 class FileSystemLookup : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetUserFolder(user.Folder().c_str());
-        SetDataRoot(root.Folder().c_str());
-        FileSystem::Reset();
-    }
-    void TearDown() override
-    {
-        FileSystem::Reset();
-        SetDataRoot("../");
-        SetUserFolder("");
-    }
     void WritePak(const std::vector<std::pair<std::string, std::string>>& members)
     {
         PakWriter pak;
@@ -57,7 +46,10 @@ protected:
         return file ? FsReadAll(file.get()) : "<null>";
     }
 
-    TempDir user, root, extra;
+    ScopedDataFolders folders;
+    TempDir& user = folders.user;
+    TempDir& root = folders.root;
+    TempDir extra;
 };
 }
 

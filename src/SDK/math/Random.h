@@ -52,6 +52,13 @@ class Random
 
     uint64_t GetS0() const { return m_s0; }
     uint64_t GetS1() const { return m_s1; }
+    // Sets the state from its four 32-bit words in storage order: s0 low, s0 high, s1 low, s1 high.
+    // Fixed states give sequences that are the same on every machine and every run.
+    void SetState(uint32_t s0Low, uint32_t s0High, uint32_t s1Low, uint32_t s1High)
+    {
+        m_s0 = (static_cast<uint64_t>(s0High) << 32) | s0Low;
+        m_s1 = (static_cast<uint64_t>(s1High) << 32) | s1Low;
+    }
 
   private:
     uint64_t m_s0 = 0;
