@@ -11,47 +11,29 @@
 #include "SDK/GameObjects/GameObjectModel.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
-#include "SDK/utils/DiskFolders.h"
-#include "SDK/utils/FileSystem.h"
-#include "support/TempDir.h"
-
-inline bool GomMountBuildPak(const TempDir& root, const TempDir& user)
-{
-    const char* build = std::getenv("KORVANE_BUILD_DIR");
-    if (!build)
-        return false;
-    std::error_code ec;
-    std::filesystem::create_directories(root.Path() / "paks", ec);
-    std::filesystem::copy_file(std::string(build) + "/paks/base.pak", root.Path() / "paks/base.pak",
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec)
-        return false;
-    SetDataRoot(root.Folder().c_str());
-    SetUserFolder(user.Folder().c_str());
-    FileSystem::Reset();
-    FileSystem::ScanPaks();
-    ResetModels();
-    SetModelLoadScale(1.0f);
-    return true;
-}
-
-inline void GomUnmount()
-{
-    ResetModels();
-    FileSystem::Reset();
-    SetDataRoot("../");
-    SetUserFolder("");
-}
+#include "support/ScopedDataFolders.h"
 
 class GameObjectModelTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        if (!GomMountBuildPak(root, user))
+        // The data root holds nothing but a copy of the generated pak.
+        const char* build = std::getenv("KORVANE_BUILD_DIR");
+        std::error_code ec;
+        if (build)
+        {
+            std::filesystem::create_directories(folders.root.Path() / "paks", ec);
+            std::filesystem::copy_file(std::string(build) + "/paks/base.pak", folders.root.Path() / "paks/base.pak",
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
+        if (!build || ec)
             GTEST_SKIP() << "KORVANE_BUILD_DIR with the generated pak is needed";
+        FileSystem::ScanPaks();
+        ResetModels();
+        SetModelLoadScale(1.0f);
     }
-    void TearDown() override { GomUnmount(); }
+    void TearDown() override { ResetModels(); }
 
     Model* Sample(const char* rel)
     {
@@ -60,8 +42,7 @@ class GameObjectModelTest : public ::testing::Test
         return m;
     }
 
-    TempDir root;
-    TempDir user;
+    ScopedDataFolders folders;
 };
 
 inline const char* GomMeshNameOf(const Mesh* mesh)
