@@ -181,7 +181,7 @@ TEST_F(GameObjectSkeletonTest, InconsistentLimbsAreReportedAndStillPosed)
     // The world update reaches the hand through its own parent and leaves the palette alone past its end.
     g.UpdateSkeletonWorld();
     GomExpectNear(g.GetJoint(2)->world, Matrix::Multiply(g.GetJoint(0)->world, g.GetJoint(2)->local));
-    // The hand's index names no palette entry: nothing was written for it, at 9 or anywhere else.
+    // The hand names a palette entry past the joints: it is not written, and its list slot stays untouched.
     for (int k = 0; k < 12; ++k)
         EXPECT_EQ(g.palette[2].m[k], 0.0f);
 }
