@@ -6,7 +6,7 @@ add_library(korvane_test_support STATIC ${KV_SUPPORT_SOURCES} ${CMAKE_SOURCE_DIR
 target_include_directories(korvane_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(korvane_test_support PUBLIC korvane_lib GTest::gtest GTest::gmock)
 
-set(KV_SERIAL_TEST_AREAS input)
+set(KV_SERIAL_TEST_AREAS input console_run)
 
 file(GLOB_RECURSE KV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 set(KV_TEST_DIRS "")

@@ -1,6 +1,6 @@
 // Screen and world quads. With 6 or 11 parameters: object rows 0..2, then UV scale/offset (3), a second
 // colour (4) and the colour (last); with 3: a textured quad with rows 0..1 as a 2D transform and the
-// colour; USE_UVSKEW shears the texture by parameter 3.x; USE_ALPHA_POSW takes alpha from position w.
+// colour; USE_UVSKEW shears the texture by parameter 3.x (u by v) and 3.y (v by u) and shifts it by 3.zw; USE_ALPHA_POSW takes alpha from position w.
 VARYING vec2 v_uv;
 VARYING vec4 v_col;
 #ifdef VERT_SHADER
@@ -23,7 +23,7 @@ void main()
     v_uv = v_uv * param[3].xy + param[3].zw;
 #endif
 #ifdef USE_UVSKEW
-    v_uv.x += v_uv.y * param[3].x;
+    v_uv += vec2(v_uv.y * param[3].x, v_uv.x * param[3].y) + param[3].zw;
 #endif
 #ifdef USE_COLOR
     v_col = att_col;

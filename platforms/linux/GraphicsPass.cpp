@@ -2,6 +2,7 @@
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/GraphicsOGL.h"
 #include "SDK/Graphics/RenderBuffer.h"
+#include "SDK/sprite/Lib2D.h"
 #include "platforms/linux/LinuxPlatform.h"
 
 namespace
@@ -52,6 +53,7 @@ void OnMainWindowResized(int width, int height)
 void DestroyGraphicsPassObjects()
 {
     ReleaseScreenTargets();
+    ShutdownGameRendering2D();
     delete Graphics::GetInstance();
     delete GetMainRenderBuffer();
     SetMainRenderBuffer(nullptr);

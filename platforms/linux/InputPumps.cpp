@@ -8,6 +8,7 @@
 #include "SDK/Input/InputDefs.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/Menus/menu_controls/SpriteEditBox.h"
+#include "SDK/utils/GLConsole.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/InputPumps.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -27,11 +28,64 @@ struct InputPumpState
     bool rightAltDown = false;
     bool mouseCaptured = false;
     bool cursorShown = true;
+    bool swallowNextText = false;
 };
 InputPumpState g_inputPump;
 
+// The developer console: K_Tilde opens and closes it; while it is open its keys go to it and not to the
+// screens (the key tables do not see them). True when the console took the key.
+bool ConsoleTakesKeyDown(int scancode)
+{
+    GLConsole* console = GLConsole::GetInstance();
+    if (!console)
+        return false;
+    const int key = KeyForScancode(scancode);
+    if (key == K_Tilde)
+    {
+        console->Toggle();
+        g_inputPump.swallowNextText = true; // the character of the toggle key is not typed
+        return true;
+    }
+    if (!console->IsVisible())
+        return false;
+    switch (scancode)
+    {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        console->OnChar(13);
+        console->ProcessInput();
+        break;
+    case SDL_SCANCODE_BACKSPACE:
+        console->OnChar(8);
+        break;
+    case SDL_SCANCODE_TAB:
+        console->OnChar(9);
+        break;
+    case SDL_SCANCODE_UP:
+        console->HistoryUp();
+        break;
+    case SDL_SCANCODE_DOWN:
+        console->HistoryDown();
+        break;
+    case SDL_SCANCODE_PAGEUP:
+        console->ScrollUp(console->GetLineHeight());
+        break;
+    case SDL_SCANCODE_PAGEDOWN:
+        console->ScrollDown(console->GetLineHeight());
+        break;
+    case SDL_SCANCODE_ESCAPE:
+        console->Close();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
 void OnInputKeyDown(int scancode)
 {
+    if (scancode != kScancodeLeftAlt && scancode != kScancodeRightAlt && ConsoleTakesKeyDown(scancode))
+        return;
     if (scancode == kScancodeLeftAlt)
     {
         g_inputPump.leftAltDown = true;
@@ -73,6 +127,18 @@ void OnInputText(const char* text)
     if (!text || !text[0] || text[1] != 0)
         return;
     int c = static_cast<unsigned char>(text[0]);
+    if (g_inputPump.swallowNextText)
+    {
+        g_inputPump.swallowNextText = false;
+        if (c == '`' || c == '~')
+            return;
+    }
+    if (GLConsole* console = GLConsole::GetInstance(); console && console->IsVisible())
+    {
+        if (c >= 32 && c < 127)
+            console->OnChar(c);
+        return;
+    }
     AcceptTypedChar(c);
     if (ActiveEditBox)
         ActiveEditBox->OnChar(c);

@@ -9,6 +9,7 @@
 #include "SDK/Graphics/Texture/TextureAsync.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
 #include "SDK/math/Random.h"
+#include "SDK/sprite/Lib2D.h"
 #include "platforms/linux/GraphicsPass.h"
 #include "platforms/linux/InputPumps.h"
 
@@ -33,6 +34,7 @@ void RunStartupRegistrations()
     CreateRenderStatePresets();
     CreateImageDecoders();
     GetGameServiceHooks().pumpTextureLoads = TextureLoaderFrameStep;
+    GetGameServiceHooks().initializeGameRendering = InitializeGameRendering2D;
     SeedGlobalRandomFromTime();
     FillTerrainSurfaceTable();
     RegisterGraphicsPassSteps();

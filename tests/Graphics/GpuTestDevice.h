@@ -32,7 +32,7 @@ protected:
 
     void SetUp() override
     {
-        context = std::make_unique<GLTestContext>(kSize, kSize);
+        context = std::make_unique<GLTestContext>(width, height);
         if (!context->Valid())
             GTEST_SKIP() << "no OpenGL 3.3 context";
         const char* build = getenv("KORVANE_BUILD_DIR");
@@ -43,7 +43,7 @@ protected:
         ResetGraphicsQuality();
         GetGpuProgramCounters() = GpuProgramCounters();
         SetShaderBody(nullptr);
-        mainBuffer = new RenderBuffer(kSize, kSize, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0);
+        mainBuffer = new RenderBuffer(width, height, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0);
         SetMainRenderBuffer(mainBuffer);
         device = std::make_unique<GraphicsOGL>();
     }
@@ -85,6 +85,9 @@ protected:
         return p;
     }
 
+    // Window and main render buffer size; fixtures that need another size set them before SetUp.
+    int width = kSize;
+    int height = kSize;
     std::unique_ptr<GLTestContext> context;
     TempDir user;
     std::string dataRoot;

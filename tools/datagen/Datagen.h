@@ -1,7 +1,9 @@
 #pragma once
 // The sample-data generator. Each generator file registers its steps with DATAGEN_STEP; main runs them
 // in order (then by name) and stops at the first failure. Everything written is placeholder art.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct DatagenContext
 {
@@ -23,3 +25,5 @@ struct DatagenStep
 // Small shared helpers for generators.
 bool DatagenWriteFile(const std::string& path, const void* bytes, size_t size);
 bool DatagenWriteText(const std::string& path, const std::string& text);
+// Box-filters RGBA pixels (row 0 at the top) to half size, at least 1 x 1.
+std::vector<uint8_t> DatagenHalveRgba(const std::vector<uint8_t>& rgba, int w, int h, int* outW, int* outH);

@@ -44,6 +44,28 @@ bool DatagenWriteFile(const std::string& path, const void* bytes, size_t size)
     return static_cast<bool>(out);
 }
 
+std::vector<uint8_t> DatagenHalveRgba(const std::vector<uint8_t>& rgba, int w, int h, int* outW, int* outH)
+{
+    const int ow = w > 1 ? w / 2 : 1, oh = h > 1 ? h / 2 : 1;
+    std::vector<uint8_t> out(size_t(ow) * oh * 4);
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                    {
+                        const int sx = std::min(x * 2 + dx, w - 1), sy = std::min(y * 2 + dy, h - 1);
+                        sum += rgba[(size_t(sy) * w + sx) * 4 + c];
+                    }
+                out[(size_t(y) * ow + x) * 4 + c] = uint8_t(sum / 4);
+            }
+    *outW = ow;
+    *outH = oh;
+    return out;
+}
+
 bool DatagenWriteText(const std::string& path, const std::string& text)
 {
     return DatagenWriteFile(path, text.data(), text.size());

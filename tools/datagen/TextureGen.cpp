@@ -55,22 +55,7 @@ TexGenImage TexGenChecker(int w, int h, int cell, const uint8_t a[3], const uint
 TexGenImage TexGenHalve(const TexGenImage& src)
 {
     TexGenImage out;
-    out.w = src.w > 1 ? src.w / 2 : 1;
-    out.h = src.h > 1 ? src.h / 2 : 1;
-    out.rgba.resize(size_t(out.w) * out.h * 4);
-    for (int y = 0; y < out.h; ++y)
-        for (int x = 0; x < out.w; ++x)
-            for (int c = 0; c < 4; ++c)
-            {
-                int sum = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx)
-                    {
-                        const int sx = std::min(x * 2 + dx, src.w - 1), sy = std::min(y * 2 + dy, src.h - 1);
-                        sum += src.rgba[(size_t(sy) * src.w + sx) * 4 + c];
-                    }
-                out.rgba[(size_t(y) * out.w + x) * 4 + c] = uint8_t(sum / 4);
-            }
+    out.rgba = DatagenHalveRgba(src.rgba, src.w, src.h, &out.w, &out.h);
     return out;
 }
 

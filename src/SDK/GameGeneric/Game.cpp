@@ -10,6 +10,7 @@
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/GLConsole.h"
 
 #include <cmath>
 #include <ctime>
@@ -174,6 +175,9 @@ void GameRender()
     if (hooks.beginFrame2D)
         hooks.beginFrame2D();
     RenderScreens();
+    // The developer console lies over every screen.
+    if (GLConsole* console = GLConsole::GetInstance())
+        console->Render();
     if (hooks.presentOffscreenImage)
         hooks.presentOffscreenImage();
 }

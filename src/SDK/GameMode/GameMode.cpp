@@ -19,6 +19,7 @@ GameMode* g_currentGameMode = nullptr;
 GameMode::~GameMode()
 {
     DestroyControls();
+    DestroyPhysicsWorld();
     delete m_camera;
     delete m_debugger;
     delete m_hud;

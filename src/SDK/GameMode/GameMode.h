@@ -3,11 +3,17 @@
 // time scale and the activation handler pauses it. The mode owns its controls: a ControlsManager fed by
 // its input dispatcher (made by CreateInputDispatcher) and its HUD, delivering to the camera, the mode
 // itself, the mode debugger and the player's actor, in that order.
+#include "SDK/DataStructures/Array.h"
 #include "SDK/Input/ControlsListener.h"
 
 #include <cstdint>
 
 class ControlsDispatcher;
+class EnvObject;
+class GeoTerrain;
+class PhysicsBody;
+class PhysicsShape;
+class PhysicsWorld;
 class ControlsManager;
 class GameActor;
 class GameCamera;
@@ -85,7 +91,36 @@ public:
     virtual void OnInput6(int pointerId, float a, float b);
     virtual void OnTap(int pointerId, float a, float b);
 
+    // --- physics -----------------------------------------------------------------------------------------
+    // Makes the mode's world with a static ground plane (constant 0, group 0x100, mask 0x7F1F) and, with a
+    // terrain, its static height-field body (group 0x80, mask 0x7EBF) standing at the terrain's grid centre
+    // and middle height, so that collision meets GetHeight. Destroys an earlier world first.
+    void CreatePhysicsWorld(GeoTerrain* terrain);
+    // Removes and deletes the two static bodies and their shapes, then the world. Bodies of objects must
+    // have left the world before (their owners delete them).
+    void DestroyPhysicsWorld();
+    PhysicsWorld* GetPhysicsWorld() const { return m_physicsWorld; }
+    PhysicsBody* GetTerrainBody() const { return m_terrainBody; }
+    PhysicsBody* GetGroundPlaneBody() const { return m_groundPlaneBody; }
+
+    // --- objects ----------------------------------------------------------------------------------------
+    // Every object of the match (not owned here yet), searched by id.
+    void AddObject(GameObject* object) { m_allObjects.Add(object); }
+    void RemoveObjectEntry(GameObject* object) { m_allObjects.Remove(object); }
+    GameObject* FindEntryById(uint16_t id) const;
+    // The environment objects by their index (not owned); null outside the list.
+    void AddEnvObject(EnvObject* object);
+    EnvObject* GetEnvObject(int32_t index) const;
+    int GetEnvObjectCount() const { return m_envObjects.Length(); }
+
 protected:
+    PhysicsWorld* m_physicsWorld = nullptr;
+    PhysicsBody* m_terrainBody = nullptr;
+    PhysicsShape* m_terrainShape = nullptr;
+    PhysicsBody* m_groundPlaneBody = nullptr;
+    PhysicsShape* m_groundPlaneShape = nullptr;
+    Array<GameObject*> m_allObjects;
+    Array<EnvObject*> m_envObjects;
     GameModeDebugger* m_debugger = nullptr;
     GameHUD* m_hud = nullptr;
     GameCamera* m_camera = nullptr;

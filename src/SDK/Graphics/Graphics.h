@@ -219,6 +219,9 @@ public:
     BufferObject* GetSecondStreamBuffer() const { return m_secondStreamBuffer; }
     RenderBuffer* GetCurrentRenderBuffer() const { return m_renderBuffer; }
     Texture2D* GetBoundTexture(int32_t unit) const;
+    // What units 0 and 1 will get at the next ApplyStates (null for other units).
+    Texture2D* GetPendingTexture(int32_t unit) const { return (unit == 0 || unit == 1) ? m_pendingTextures[unit] : nullptr; }
+    const RenderRect& GetViewport() const { return m_viewport; }
     uint32_t GetBoundRenderbufferName() const { return m_boundRenderbuffer; }
     // For code that binds a framebuffer itself (resolves): records it as the current render buffer.
     void MakeRenderBufferCurrent(RenderBuffer* buffer) { m_renderBuffer = buffer; }

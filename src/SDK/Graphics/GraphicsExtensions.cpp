@@ -68,3 +68,31 @@ GpuProgram* GraphicsExtensions::UseProgram(GpuProgram* program)
         program->Use();
     return program;
 }
+
+void GraphicsExtensions::DrawTexturedBatch(const void* vertices, int32_t count, int32_t j, const Vector4& a,
+                                           const Vector4& b, const Vector4& c)
+{
+    GpuProgram* program = (j == 0 || j == 1) ? textured[j] : nullptr;
+    if (!program || count <= 0)
+        return;
+    UseProgram(program);
+    if (UniformData<Vector4>* params = program->GetParams())
+    {
+        params->Set(0, a);
+        params->Set(1, b);
+        params->Set(2, Vector4(c.x, c.y, 0.0f, 0.0f));
+    }
+    device->SetVertices(VertexBufferType::PosColorTex, vertices);
+    device->DrawIndexed16(DRAW_TRIANGLES, nullptr, count);
+}
+
+void GraphicsExtensions::DrawSkewedBatch(const void* vertices, int32_t count, const Vector4& x)
+{
+    if (!uvSkew || count <= 0)
+        return;
+    device->SetObjectMatrix(Matrix(), device->BindProgram(uvSkew));
+    if (UniformData<Vector4>* params = uvSkew->GetParams())
+        params->Set(3, x);
+    device->SetVertices(VertexBufferType::PosColorTex, vertices);
+    device->DrawIndexed16(DRAW_TRIANGLES, nullptr, count);
+}

@@ -5,6 +5,7 @@
 // Graphics::CreateDefaultPrograms while the shader cache is open; its creation order is part of the
 // cache's format (ProgramRecipes.h). The programs belong to the program pool, not to this object.
 #include "SDK/Graphics/GpuProgram/Uniform.h"
+#include "SDK/math/Vector4.h"
 
 #include <cstdint>
 
@@ -115,6 +116,14 @@ public:
 
     // Commits the camera matrices, applies the requested states and makes the program current.
     GpuProgram* UseProgram(GpuProgram* program);
+
+    // 2D batches of PosColorTex vertices (a pointer, or an offset into the current vertex buffer), drawn as
+    // `count` 16-bit indices of the current index buffer. Textured program A (j = 0) or B (j = 1) gets
+    // a, b and (c.x, c.y, 0, 0) as parameters 0..2: the masking programs (mask texture on unit 1).
+    void DrawTexturedBatch(const void* vertices, int32_t count, int32_t j, const Vector4& a, const Vector4& b,
+                           const Vector4& c);
+    // The UV-skew program with the identity object matrix and x as parameter 3.
+    void DrawSkewedBatch(const void* vertices, int32_t count, const Vector4& x);
 
     Graphics* device;
     GpuProgram* skyDome = nullptr;

@@ -265,8 +265,8 @@ void VisitRendererPrograms(int32_t tier, GraphicsExtensions* r, const ProgramVis
         emit(at(&GraphicsExtensions::meshVector), "meshvector", 1);
 
     emit(at(&GraphicsExtensions::quadProgram), "quad", 6);
-    emit(arr(&GraphicsExtensions::textured, 0), "quad", 3);
-    emit(arr(&GraphicsExtensions::textured, 1), "quad", 3);
+    emit(arr(&GraphicsExtensions::textured, 0), "mask2d", 3, "#MASK_CUT");
+    emit(arr(&GraphicsExtensions::textured, 1), "mask2d", 3, "#MASK_KEEP");
     emit(at(&GraphicsExtensions::uvSkew), "quad", 5, "#USE_COLOR#USE_TEX#USE_UVSKEW");
     emit(at(&GraphicsExtensions::quadPlain), "quad", 6);
     emit(at(&GraphicsExtensions::quadAlphaPosW), "quad", 6, "#USE_ALPHA_POSW");

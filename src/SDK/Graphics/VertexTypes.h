@@ -30,7 +30,7 @@ struct VertexPosNormalTex
 };
 static_assert(sizeof(VertexPosNormalTex) == 32);
 
-// Layout 4 (PosColorTex): position, a four-byte RGBA colour, texture coordinates.
+// Layout 4 (PosColorTex): position, four-byte RGBA colour, texture coordinates; the 2D batch's vertex.
 struct VertexPosColorTex
 {
     float x = 0.0f;

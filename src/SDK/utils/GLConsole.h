@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 enum ConsoleLineFlags
 {
@@ -22,6 +23,16 @@ enum ConsoleLineFlags
     CONSOLE_LINE_HIDDEN = 4,    // never drawn
     CONSOLE_LINE_HIGHLIGHT = 8, // drawn in the highlight colour (function suggestions)
     CONSOLE_LINE_ERROR = 16,    // drawn in the error colour
+};
+
+// One drawn row: part [from, from + count) of line `line` (0 = newest), its bottom edge at y (before
+// the scroll offset is added).
+struct ConsoleRow
+{
+    int line;
+    int from;
+    int count;
+    int y;
 };
 
 struct ConsoleLine
@@ -101,6 +112,22 @@ public:
 
     void ScrollUp(int pixels);
     void ScrollDown(int pixels);
+
+    // Drawing (GLConsoleDraw.cpp): a translucent band over the top of the screen that slides down in
+    // 0.2 s when opened, the prompt at its bottom and the lines above it, newest lowest, wrapped to the
+    // screen width, through the 2D layer and font 0. Nothing while hidden or without the 2D layer.
+    void Render();
+    // The prompt and the lines, inside 2D mode.
+    void DrawText();
+    // On for the first two thirds of every 4/3-second period.
+    bool IsCursorOn();
+    // overlay / 100 x half the screen height, growing over the slide.
+    float GetHeight();
+    void SetLineHeight(int pixels) { m_lineHeight = pixels; }
+    // The rows DrawText draws for a band of height h (whole pixels), at most maxRows of them: long lines
+    // wrap at 1.65 x width / line height characters, last part lowest, each extra row using a row of the
+    // budget; hidden lines take none. No rows for a line height of 0 or above 1.65 x the width.
+    void LayoutRows(int h, int maxRows, std::vector<ConsoleRow>* rows) const;
 
     // State for the host and the drawing code.
     const std::deque<ConsoleLine>& GetLines() const { return m_lines; }

@@ -1,0 +1,69 @@
+// The game mode's physics world, its two static bodies, and the object lookups the physics records use.
+#include "SDK/GameMode/GameMode.h"
+
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsWorld.h"
+
+namespace
+{
+// Collision group and mask of the terrain and of the ground plane.
+constexpr uint16_t kTerrainGroup = 0x0080;
+constexpr uint16_t kTerrainMask = 0x7EBF;
+constexpr uint16_t kGroundPlaneGroup = 0x0100;
+constexpr uint16_t kGroundPlaneMask = 0x7F1F;
+}
+
+void GameMode::CreatePhysicsWorld(GeoTerrain* terrain)
+{
+    DestroyPhysicsWorld();
+    m_physicsWorld = new PhysicsWorld();
+    m_groundPlaneShape = PhysicsShape::CreateStaticPlane(0.0f);
+    m_groundPlaneBody = new PhysicsBody(0.0f, Matrix(), m_groundPlaneShape, kGroundPlaneGroup, kGroundPlaneMask, false);
+    m_physicsWorld->AddBody(m_groundPlaneBody);
+    m_terrainShape = PhysicsShape::CreateHeightfield(terrain);
+    if (!m_terrainShape)
+        return;
+    m_terrainBody = new PhysicsBody(0.0f, PhysicsShape::TerrainBodyTransform(*terrain), m_terrainShape, kTerrainGroup,
+                                    kTerrainMask, false);
+    m_terrainBody->SetCollisionObject(terrain);
+    m_physicsWorld->AddBody(m_terrainBody);
+}
+
+void GameMode::DestroyPhysicsWorld()
+{
+    // The static bodies leave the world before it goes, so neither side deletes the other's objects.
+    delete m_terrainBody;
+    delete m_groundPlaneBody;
+    m_terrainBody = nullptr;
+    m_groundPlaneBody = nullptr;
+    delete m_terrainShape;
+    delete m_groundPlaneShape;
+    m_terrainShape = nullptr;
+    m_groundPlaneShape = nullptr;
+    delete m_physicsWorld;
+    m_physicsWorld = nullptr;
+}
+
+GameObject* GameMode::FindEntryById(uint16_t id) const
+{
+    for (GameObject* object : m_allObjects)
+        if (object && object->GetId() == id)
+            return object;
+    return nullptr;
+}
+
+void GameMode::AddEnvObject(EnvObject* object)
+{
+    if (!object)
+        return;
+    object->SetIndex(m_envObjects.Length());
+    m_envObjects.Add(object);
+}
+
+EnvObject* GameMode::GetEnvObject(int32_t index) const
+{
+    return index >= 0 && index < m_envObjects.Length() ? m_envObjects[index] : nullptr;
+}

@@ -1,0 +1,162 @@
+#include "SDK/Physics/HeightfieldTerrainShape.h"
+
+#include "SDK/Physics/GridShapeMath.h"
+
+#include "SDK/utils/Debug.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+// 2^15 samples a side is far beyond any map (2^12 + 1) and keeps width * length inside int.
+constexpr int kMaxSamplesPerSide = 1 << 15;
+
+// The same without the grid's clamp; far values stop at +-2^30 so the differences stay in range.
+int64_t RoundUnclamped(float v)
+{
+    return GridCoordToIndex(v, -1073741824.0f, 1073741824.0f);
+}
+} // namespace
+
+HeightfieldTerrainShape* HeightfieldTerrainShape::Create(int width, int length, const float* samples,
+                                                         float heightScale, float minHeight, float maxHeight)
+{
+    if (width < 2 || length < 2 || width > kMaxSamplesPerSide || length > kMaxSamplesPerSide || !samples)
+    {
+        DebugPrint(DEBUG_PRINT_ERROR, "height field: %d x %d samples refused (2 to %d per side, with samples)",
+                   width, length, kMaxSamplesPerSide);
+        return nullptr;
+    }
+    if (!std::isfinite(minHeight) || !std::isfinite(maxHeight) || minHeight > maxHeight ||
+        !std::isfinite(heightScale))
+    {
+        DebugPrint(DEBUG_PRINT_ERROR, "height field: height range %g..%g refused", double(minHeight),
+                   double(maxHeight));
+        return nullptr;
+    }
+    return new HeightfieldTerrainShape(width, length, samples, heightScale, minHeight, maxHeight);
+}
+
+HeightfieldTerrainShape::HeightfieldTerrainShape(int width, int length, const float* samples, float heightScale,
+                                                 float minHeight, float maxHeight)
+    : btHeightfieldTerrainShape(width, length, samples, minHeight, maxHeight, 1, false), m_invScaling(1, 1, 1)
+{
+    // The samples are used as they are; the scale is kept for the terrain's own use.
+    m_heightScale = heightScale;
+    m_cornerOffsetX = -m_width * 0.5f;
+    m_cornerOffsetZ = -m_length * 0.5f;
+    m_lineCells.Init(width - 1, length - 1);
+}
+
+btScalar HeightfieldTerrainShape::getRawHeightFieldValue(int x, int z) const
+{
+    return m_heightfieldDataFloat[x * m_heightStickLength + z];
+}
+
+btVector3 HeightfieldTerrainShape::GetGridVertex(int x, int z) const
+{
+    return btVector3(float(x) * m_localScaling.x() + m_cornerOffsetX,
+                     (getRawHeightFieldValue(x, z) - m_localOrigin.y()) * m_localScaling.y(),
+                     float(z) * m_localScaling.z() + m_cornerOffsetZ);
+}
+
+void HeightfieldTerrainShape::setLocalScaling(const btVector3& scaling)
+{
+    if (!AcceptGridScaling("height field", scaling, &m_invScaling))
+        return;
+    btHeightfieldTerrainShape::setLocalScaling(scaling);
+    m_cornerOffsetX = -m_width * 0.5f * scaling.x();
+    m_cornerOffsetZ = -m_length * 0.5f * scaling.z();
+}
+
+void HeightfieldTerrainShape::calculateLocalInertia(btScalar, btVector3& inertia) const
+{
+    inertia.setValue(0, 0, 0);
+}
+
+void HeightfieldTerrainShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const
+{
+    const btVector3 extent = GridShapeExtent(t, m_localAabbMin, m_localAabbMax, m_localScaling, getMargin());
+    aabbMin = t.getOrigin() - extent;
+    aabbMax = t.getOrigin() + extent;
+}
+
+void HeightfieldTerrainShape::EmitQuad(btTriangleCallback* callback, int x, int z) const
+{
+    const btVector3 v00 = GetGridVertex(x, z);
+    const btVector3 v01 = GetGridVertex(x, z + 1);
+    const btVector3 v10 = GetGridVertex(x + 1, z);
+    const btVector3 v11 = GetGridVertex(x + 1, z + 1);
+    btVector3 first[3] = {v00, v01, v10};
+    callback->processTriangle(first, x, z);
+    btVector3 second[3] = {v10, v01, v11};
+    callback->processTriangle(second, x, z);
+}
+
+void HeightfieldTerrainShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                                                  const btVector3& aabbMax) const
+{
+    const btVector3 gMin = m_localOrigin + m_invScaling * aabbMin;
+    const btVector3 gMax = m_localOrigin + m_invScaling * aabbMax;
+    const int x0 = GridCoordToIndex(gMin.x(), m_localAabbMin.x(), m_localAabbMax.x());
+    const int z0 = GridCoordToIndex(gMin.z(), m_localAabbMin.z(), m_localAabbMax.z());
+    const int x1 = GridCoordToIndex(gMax.x(), m_localAabbMin.x(), m_localAabbMax.x());
+    const int z1 = GridCoordToIndex(gMax.z(), m_localAabbMin.z(), m_localAabbMax.z());
+
+    const int xStart = btMax(x0 - 1, 0);
+    const int xEnd = btMin(x1 + 1, m_heightStickWidth - 1);
+    const int zStart = btMax(z0 - 1, 0);
+    const int zEnd = btMin(z1 + 1, m_heightStickLength - 1);
+    if (xStart >= xEnd || zStart >= zEnd)
+        return;
+
+    // One scan of the region's samples decides whether any of its triangles can reach the box.
+    float lowest = getRawHeightFieldValue(xStart, zStart);
+    float highest = lowest;
+    for (int x = xStart; x <= xEnd; ++x)
+    {
+        const float* column = m_heightfieldDataFloat + x * m_heightStickLength;
+        for (int z = zStart; z <= zEnd; ++z)
+        {
+            lowest = btMin(lowest, column[z]);
+            highest = btMax(highest, column[z]);
+        }
+    }
+    const float middle = m_localOrigin.y();
+    if ((lowest - middle) * m_localScaling.y() > aabbMax.y() || (highest - middle) * m_localScaling.y() < aabbMin.y())
+        return;
+
+    for (int z = zStart; z < zEnd; ++z)
+        for (int x = xStart; x < xEnd; ++x)
+            EmitQuad(callback, x, z);
+}
+
+void HeightfieldTerrainShape::ProcessRaycast(btTriangleCallback* callback, const btVector3& rayStart,
+                                             const btVector3& rayEnd, const btVector3& boxMin,
+                                             const btVector3& boxMax) const
+{
+    float gx0 = m_localOrigin.x() + m_invScaling.x() * rayStart.x();
+    float gz0 = m_localOrigin.z() + m_invScaling.z() * rayStart.z();
+    float gx1 = m_localOrigin.x() + m_invScaling.x() * rayEnd.x();
+    float gz1 = m_localOrigin.z() + m_invScaling.z() * rayEnd.z();
+    const int64_t dx = std::llabs(RoundUnclamped(gx1) - RoundUnclamped(gx0));
+    const int64_t dz = std::llabs(RoundUnclamped(gz1) - RoundUnclamped(gz0));
+    if (!(dx > 4 && dz > 4 && dx * dz > 48))
+    {
+        processAllTriangles(callback, boxMin, boxMax);
+        return;
+    }
+
+    // End points far outside the grid would make the walk step through millions of empty cells: cut the
+    // line to the grid (with one quad to spare) first. The walk's band still covers every quad the ray meets.
+    if (!ClipSegmentToRect(gx0, gz0, gx1, gz1, -1.0f, -1.0f, m_width + 1.0f, m_length + 1.0f))
+        return;
+    const GridCell start{int32_t(RoundUnclamped(gx0)), int32_t(RoundUnclamped(gz0))};
+    const GridCell end{int32_t(RoundUnclamped(gx1)), int32_t(RoundUnclamped(gz1))};
+    int count = 0;
+    const GridCell* quads = m_lineCells.Compute(start, end, &count);
+    for (int i = 0; i < count; ++i)
+        EmitQuad(callback, quads[i].x, quads[i].z);
+}

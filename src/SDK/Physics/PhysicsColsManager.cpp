@@ -1,0 +1,123 @@
+#include "SDK/Physics/PhysicsColsManager.h"
+
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "SDK/Physics/PhysicsDynamicsWorld.h"
+#include "SDK/Physics/PhysicsWorld.h"
+
+namespace
+{
+// End of the contact between self and other, told to self when it touches the other.
+void EndContact(CollisionBody* self, CollisionBody* other)
+{
+    if (!self || !self->IsTouching(other ? other->GetPhysicsBody() : nullptr))
+        return;
+    PhysicsCollisionInfo info;
+    info.SetFromContact(self, other, nullptr, false);
+    self->OnContactEnd(info);
+}
+
+// Self's view of the manifold: begin or continue while it has a point, end when it has none.
+void ReportManifold(CollisionBody* self, CollisionBody* other, btPersistentManifold* manifold, bool second)
+{
+    if (!self)
+        return;
+    if (manifold->getNumContacts() == 0)
+    {
+        EndContact(self, other);
+        return;
+    }
+    PhysicsCollisionInfo info;
+    info.SetFromContact(self, other, &manifold->getContactPoint(0), second);
+    if (self->IsTouching(other ? other->GetPhysicsBody() : nullptr))
+        self->OnContactContinue(info);
+    else
+        self->OnContactBegin(info);
+}
+
+template <typename Visit> void ForEachManifoldBetween(btDispatcher* dispatcher, const btCollisionObject* x,
+                                                      const btCollisionObject* y, Visit visit)
+{
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+    {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        if ((manifold->getBody0() == x && manifold->getBody1() == y) ||
+            (manifold->getBody0() == y && manifold->getBody1() == x))
+            visit(manifold);
+    }
+}
+}
+
+void PhysicsColsManager::Update()
+{
+    btDispatcher* dispatcher = m_world->GetDynamicsWorld()->getDispatcher();
+    const int count = dispatcher->getNumManifolds();
+    m_current.Clear();
+    for (int i = 0; i < count; ++i)
+        m_current.Add(dispatcher->getManifoldByIndexInternal(i));
+
+    // Manifolds that are gone end their contacts. The pool reuses manifold memory, so an address that is
+    // still listed but now joins other bodies counts as gone too.
+    for (const TManifoldEntry& entry : m_entries)
+    {
+        btPersistentManifold* manifold = entry.manifold;
+        const bool alive = m_current.Contains(manifold) && PhysicsBodyOf(manifold->getBody0()) == entry.bodyA &&
+                           PhysicsBodyOf(manifold->getBody1()) == entry.bodyB;
+        if (alive)
+            continue;
+        EndContact(entry.bodyA, entry.bodyB);
+        EndContact(entry.bodyB, entry.bodyA);
+    }
+    m_entries.Clear();
+
+    for (btPersistentManifold* manifold : m_current)
+    {
+        TManifoldEntry entry;
+        entry.manifold = manifold;
+        entry.bodyA = PhysicsBodyOf(manifold->getBody0());
+        entry.bodyB = PhysicsBodyOf(manifold->getBody1());
+        m_entries.Add(entry);
+        ReportManifold(entry.bodyA, entry.bodyB, manifold, false);
+        ReportManifold(entry.bodyB, entry.bodyA, manifold, true);
+    }
+}
+
+void PhysicsColsManager::OnBodyRemoved(PhysicsBody* body)
+{
+    CollisionBody* removed = body;
+    for (int i = 0; i < m_entries.Length();)
+    {
+        const TManifoldEntry entry = m_entries[i];
+        if (entry.bodyA != removed && entry.bodyB != removed)
+        {
+            ++i;
+            continue;
+        }
+        EndContact(entry.bodyA, entry.bodyB);
+        EndContact(entry.bodyB, entry.bodyA);
+        m_entries.RemoveAt(i);
+    }
+}
+
+btManifoldPoint* PhysicsColsManager::FindDeepestPoint(const btCollisionObject* x, const btCollisionObject* y) const
+{
+    btManifoldPoint* deepest = nullptr;
+    ForEachManifoldBetween(m_world->GetDynamicsWorld()->getDispatcher(), x, y, [&](btPersistentManifold* manifold) {
+        for (int k = 0; k < manifold->getNumContacts(); ++k)
+        {
+            btManifoldPoint& point = manifold->getContactPoint(k);
+            if (!deepest || point.getDistance() < deepest->getDistance())
+                deepest = &point;
+        }
+    });
+    return deepest;
+}
+
+void PhysicsColsManager::CollectPoints(const btCollisionObject* x, const btCollisionObject* y,
+                                       Array<btManifoldPoint*>& out) const
+{
+    ForEachManifoldBetween(m_world->GetDynamicsWorld()->getDispatcher(), x, y, [&](btPersistentManifold* manifold) {
+        for (int k = 0; k < manifold->getNumContacts(); ++k)
+            out.Add(&manifold->getContactPoint(k));
+    });
+}

@@ -1,0 +1,48 @@
+#pragma once
+// PhysicsColsManager: turns the library's contact manifolds into the bodies' contact calls, after every
+// internal step. Only a manifold's first point is reported. A contact begins on the first step after which
+// its manifold has a point, continues on every step while it has one, and ends on the first step after
+// which the manifold is empty or gone, or at once when either body leaves the world. Bodies without
+// listener receive nothing (CollisionBody decides by its touching list).
+#include "SDK/DataStructures/Array.h"
+
+class btCollisionObject;
+class btManifoldPoint;
+class btPersistentManifold;
+class CollisionBody;
+class PhysicsBody;
+class PhysicsWorld;
+
+class PhysicsColsManager
+{
+public:
+    // The manifolds of the previous update with their bodies (null for objects without a PhysicsBody).
+    struct TManifoldEntry
+    {
+        btPersistentManifold* manifold = nullptr;
+        CollisionBody* bodyA = nullptr;
+        CollisionBody* bodyB = nullptr;
+    };
+
+    explicit PhysicsColsManager(PhysicsWorld* world) : m_world(world) {}
+    virtual ~PhysicsColsManager() = default;
+    PhysicsColsManager(const PhysicsColsManager&) = delete;
+    PhysicsColsManager& operator=(const PhysicsColsManager&) = delete;
+
+    // After every internal library step.
+    void Update();
+    // Before the body leaves the library world: ends every contact of the body on both sides.
+    void OnBodyRemoved(PhysicsBody* body);
+
+    // The deepest point (smallest distance) of the manifolds between the two objects, in either order.
+    btManifoldPoint* FindDeepestPoint(const btCollisionObject* x, const btCollisionObject* y) const;
+    // Appends every point of those manifolds.
+    void CollectPoints(const btCollisionObject* x, const btCollisionObject* y, Array<btManifoldPoint*>& out) const;
+
+    const Array<TManifoldEntry>& GetEntries() const { return m_entries; }
+
+private:
+    PhysicsWorld* m_world;
+    Array<TManifoldEntry> m_entries;
+    Array<btPersistentManifold*> m_current;
+};

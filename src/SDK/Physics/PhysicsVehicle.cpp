@@ -1,0 +1,100 @@
+#include "SDK/Physics/PhysicsVehicle.h"
+
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+void* PhysicsVehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result)
+{
+    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    callback.m_collisionFilterGroup = m_chassis->GetCollisionGroup();
+    callback.m_collisionFilterMask = m_mask >= 0 ? m_mask : m_chassis->GetCollisionMask();
+    m_world->GetDynamicsWorld()->rayTest(from, to, callback);
+    const btRigidBody* body = callback.hasHit() ? btRigidBody::upcast(callback.m_collisionObject) : nullptr;
+    if (body && !body->hasContactResponse())
+        body = nullptr;
+    if (m_hitCount < kMaxWheels)
+        m_hits[m_hitCount] = body;
+    ++m_hitCount;
+    if (!body)
+        return nullptr;
+    result.m_hitPointInWorld = callback.m_hitPointWorld;
+    result.m_hitNormalInWorld = callback.m_hitNormalWorld.normalized();
+    result.m_distFraction = callback.m_closestHitFraction;
+    return const_cast<btRigidBody*>(body);
+}
+
+void PhysicsRaycastVehicle::updateVehicle(btScalar step)
+{
+    m_raycaster->BeginPass();
+    btRaycastVehicle::updateVehicle(step);
+    // The base casts each wheel's ray once, in wheel order.
+    for (int i = 0; i < getNumWheels(); ++i)
+    {
+        btWheelInfo::RaycastInfo& ray = getWheelInfo(i).m_raycastInfo;
+        if (ray.m_isInContact)
+            ray.m_groundObject = const_cast<btCollisionObject*>(m_raycaster->GetHit(i));
+    }
+}
+
+PhysicsVehicle::~PhysicsVehicle()
+{
+    // A vehicle deleted while registered would leave the world stepping a dead action.
+    if (m_world && m_world->GetVehicles().Contains(this))
+        m_world->RemoveVehicle(this);
+    delete m_raycaster;
+    delete m_vehicle;
+}
+
+void PhysicsVehicle::CreateRaycastVehicle(int mask)
+{
+    if (!m_world || !m_chassis || m_vehicle)
+        return;
+    btRigidBody* body = m_chassis->GetRigidBody();
+    const int state = body->getActivationState();
+    if (state != DISABLE_DEACTIVATION && state != DISABLE_SIMULATION)
+        body->setActivationState(DISABLE_DEACTIVATION);
+    m_raycaster = new PhysicsVehicleRaycaster(m_world, m_chassis, mask);
+    m_vehicle = new PhysicsRaycastVehicle(m_tuning, body, m_raycaster);
+    m_vehicle->setCoordinateSystem(0, 1, 2);
+}
+
+btWheelInfo* PhysicsVehicle::AddWheel(const Vector3& connection, float radius, float restLength, bool front,
+                                      void* client)
+{
+    if (!m_vehicle)
+        return nullptr;
+    btWheelInfo& wheel = m_vehicle->addWheel(ToBullet(connection), btVector3(0, -1, 0), btVector3(1, 0, 0),
+                                             restLength, radius, m_tuning, front);
+    wheel.m_rollInfluence = 0.1f;
+    wheel.m_clientInfo = client;
+    return &wheel;
+}
+
+bool PhysicsVehicle::HasWheelOnObject(const btCollisionObject* object) const
+{
+    if (!m_vehicle || !object)
+        return false;
+    for (int i = 0; i < m_vehicle->getNumWheels(); ++i)
+    {
+        const btWheelInfo& wheel = m_vehicle->getWheelInfo(i);
+        if (wheel.m_raycastInfo.m_isInContact && wheel.m_raycastInfo.m_groundObject == object)
+            return true;
+    }
+    return false;
+}
+
+void PhysicsVehicle::ResetSuspension()
+{
+    if (!m_vehicle)
+        return;
+    m_vehicle->resetSuspension();
+    // The library leaves these; a wheel must not keep a body that has left the world as its ground.
+    for (int i = 0; i < m_vehicle->getNumWheels(); ++i)
+    {
+        btWheelInfo& wheel = m_vehicle->getWheelInfo(i);
+        wheel.m_raycastInfo.m_isInContact = false;
+        wheel.m_raycastInfo.m_groundObject = nullptr;
+    }
+}

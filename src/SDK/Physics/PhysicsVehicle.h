@@ -1,0 +1,79 @@
+#pragma once
+// PhysicsVehicle: one chassis PhysicsBody coupled with the library's raycast vehicle (every wheel a
+// suspension ray from a point fixed in the chassis). This base holds the suspension tuning, makes the
+// library vehicle, adds wheels and answers the wheel queries the world needs; the tracked and wheeled
+// vehicles derive from it and decide every per-step force. Right is chassis X, up Y, forward -Z.
+#include "SDK/math/Vector3.h"
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+class PhysicsBody;
+class PhysicsWorld;
+
+// Wheel rays over the world with the chassis's collision group and mask (read at every cast, so later
+// changes apply; a fixed mask may be given instead). Remembers what each cast of a pass hit.
+class PhysicsVehicleRaycaster : public btVehicleRaycaster
+{
+public:
+    PhysicsVehicleRaycaster(PhysicsWorld* world, PhysicsBody* chassis, int mask) : m_world(world), m_chassis(chassis), m_mask(mask) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+    void BeginPass() { m_hitCount = 0; }
+    // The object the pass's n-th cast hit, or null.
+    const btCollisionObject* GetHit(int n) const { return n >= 0 && n < m_hitCount && n < kMaxWheels ? m_hits[n] : nullptr; }
+
+private:
+    static constexpr int kMaxWheels = 64;
+    PhysicsWorld* m_world;
+    PhysicsBody* m_chassis;
+    int m_mask; // -1: the chassis's own
+    const btCollisionObject* m_hits[kMaxWheels] = {};
+    int m_hitCount = 0;
+};
+
+// The library's raycast vehicle keeps a fixed stand-in body as every wheel's ground; this one keeps the
+// object the wheel's ray actually hit, which the world needs to know what a vehicle stands on.
+class PhysicsRaycastVehicle : public btRaycastVehicle
+{
+public:
+    PhysicsRaycastVehicle(const btVehicleTuning& tuning, btRigidBody* chassis, PhysicsVehicleRaycaster* raycaster)
+        : btRaycastVehicle(tuning, chassis, raycaster), m_raycaster(raycaster) {}
+    void updateVehicle(btScalar step) override;
+
+private:
+    PhysicsVehicleRaycaster* m_raycaster;
+};
+
+class PhysicsVehicle
+{
+public:
+    PhysicsVehicle() = default;
+    // Leaves the world's vehicle list when still in it, then deletes the raycaster and the library vehicle;
+    // the chassis and its shapes are the derived class's.
+    virtual ~PhysicsVehicle();
+    PhysicsVehicle(const PhysicsVehicle&) = delete;
+    PhysicsVehicle& operator=(const PhysicsVehicle&) = delete;
+
+    // Nothing without world or chassis. The chassis never deactivates. Wheel rays use the chassis's group
+    // and the given mask (-1: the chassis's mask at each cast).
+    void CreateRaycastVehicle(int mask = -1);
+    // One wheel at the chassis-space point, hanging along -Y, axle +X; roll influence 0.1.
+    btWheelInfo* AddWheel(const Vector3& connection, float radius, float restLength, bool front, void* client);
+    // True when some wheel is in contact and stands on that object.
+    bool HasWheelOnObject(const btCollisionObject* object) const;
+    // Every wheel back to rest length with no contact and no ground object.
+    void ResetSuspension();
+
+    void SetWorld(PhysicsWorld* world) { m_world = world; }
+    void SetChassis(PhysicsBody* chassis) { m_chassis = chassis; }
+    PhysicsWorld* GetWorld() const { return m_world; }
+    PhysicsBody* GetChassis() const { return m_chassis; }
+    btRaycastVehicle* GetRaycastVehicle() const { return m_vehicle; }
+    btRaycastVehicle::btVehicleTuning& GetTuning() { return m_tuning; }
+
+protected:
+    btRaycastVehicle::btVehicleTuning m_tuning;
+    PhysicsVehicleRaycaster* m_raycaster = nullptr;
+    PhysicsWorld* m_world = nullptr;
+    btRaycastVehicle* m_vehicle = nullptr;
+    PhysicsBody* m_chassis = nullptr;
+};

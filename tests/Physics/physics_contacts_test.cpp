@@ -1,0 +1,185 @@
+// Contact bookkeeping: the begin/continue/end sequences per body, both views of one contact, a manifold that
+// loses and regains its point, and removal ending contacts at once.
+#include "PhysicsWrapperFixture.h"
+
+#include <btBulletDynamicsCommon.h>
+
+class PhysicsContactsTest : public PhysicsWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        // A static block and a box resting on it, in touch from the start; gravity off so nothing moves
+        // unless a test moves it.
+        lower = Box(Vector3(1, 0.5f, 1), Vector3(0, 0.5f, 0), 0.0f);
+        upper = Box(Vector3(0.5f, 0.5f, 0.5f), Vector3(0, 1.5f, 0), 1.0f);
+        upper->SetGravity(Vector3());
+        lower->SetCollisionListener(&lowerCalls);
+        upper->SetCollisionListener(&upperCalls);
+    }
+    void MoveUpperTo(float y)
+    {
+        Matrix m;
+        m.InitTranslation(0, y, 0);
+        upper->SetWorldTransform(m);
+        upper->SetLinearVelocity(Vector3());
+        upper->SetAngularVelocity(Vector3());
+    }
+    PhysicsBody* lower = nullptr;
+    PhysicsBody* upper = nullptr;
+    RecordingListener lowerCalls, upperCalls;
+};
+
+TEST_F(PhysicsContactsTest, RestingBoxesBeginOnceContinueAndEndWhenSeparated)
+{
+    Steps(3);
+    EXPECT_EQ(upperCalls.calls, "BCC");
+    EXPECT_EQ(lowerCalls.calls, "BCC");
+    MoveUpperTo(20.0f);
+    Steps(1);
+    EXPECT_EQ(upperCalls.calls, "BCCE");
+    EXPECT_EQ(lowerCalls.calls, "BCCE");
+    Steps(2);
+    EXPECT_EQ(upperCalls.calls, "BCCE");
+    EXPECT_TRUE(upper->GetTouching().IsEmpty());
+}
+
+TEST_F(PhysicsContactsTest, TheTwoViewsOfOneContactMirrorEachOther)
+{
+    Steps(1);
+    ASSERT_EQ(upperCalls.records.size(), 1u);
+    ASSERT_EQ(lowerCalls.records.size(), 1u);
+    const PhysicsCollisionInfo& u = upperCalls.records[0];
+    const PhysicsCollisionInfo& l = lowerCalls.records[0];
+    EXPECT_EQ(u.GetPhysicsBodyA(), upper);
+    EXPECT_EQ(u.GetPhysicsBodyB(), lower);
+    EXPECT_EQ(l.GetPhysicsBodyA(), lower);
+    EXPECT_TRUE(u.IsContact() && u.HasPoint() && !u.IsRay());
+    EXPECT_LT((u.normal + l.normal).Length(), 1e-5f);
+    EXPECT_LT((u.pointA - l.pointB).Length(), 1e-5f);
+    EXPECT_LT((u.pointB - l.pointA).Length(), 1e-5f);
+    EXPECT_EQ(u.part0, l.part0);
+    EXPECT_EQ(u.index1, l.index1);
+    // The normal points towards the body whose view it is.
+    EXPECT_GT(u.normal.y, 0.9f);
+    EXPECT_LT(l.normal.y, -0.9f);
+}
+
+TEST_F(PhysicsContactsTest, AManifoldThatLosesItsPointEndsTheContactAndBeginsAnewWhenItRegainsOne)
+{
+    Steps(2);
+    // A gap wider than the contact breaking distance, but the boxes' bounds (with margins) still overlap.
+    MoveUpperTo(1.55f);
+    Steps(1);
+    ASSERT_FALSE(world->GetContactManager()->GetEntries().IsEmpty());
+    EXPECT_EQ(upperCalls.calls, "BCE");
+    MoveUpperTo(1.5f);
+    Steps(1);
+    EXPECT_EQ(upperCalls.calls, "BCEB");
+    EXPECT_EQ(lowerCalls.calls, "BCEB");
+}
+
+TEST_F(PhysicsContactsTest, RemovalEndsEveryContactOfTheBodyAtOnce)
+{
+    Steps(2);
+    world->RemoveBody(upper);
+    EXPECT_EQ(upperCalls.calls, "BCE");
+    EXPECT_EQ(lowerCalls.calls, "BCE");
+    EXPECT_TRUE(world->GetContactManager()->GetEntries().IsEmpty());
+    Steps(2);
+    EXPECT_EQ(lowerCalls.calls, "BCE");
+    // Deleting a body in touch does the same through its destructor.
+    world->AddBody(upper);
+    Steps(1);
+    EXPECT_EQ(lowerCalls.calls, "BCEB");
+    bodies.pop_back();
+    EXPECT_EQ(lowerCalls.calls, "BCEBE");
+    EXPECT_TRUE(lower->GetTouching().IsEmpty());
+}
+
+TEST_F(PhysicsContactsTest, QueriesFindTheDeepestPointOfAPair)
+{
+    MoveUpperTo(1.45f);
+    Steps(1);
+    const btCollisionObject* a = upper->GetRigidBody();
+    const btCollisionObject* b = lower->GetRigidBody();
+    btManifoldPoint* deepest = world->GetContactManager()->FindDeepestPoint(a, b);
+    ASSERT_NE(deepest, nullptr);
+    Array<btManifoldPoint*> points;
+    world->GetContactManager()->CollectPoints(b, a, points);
+    ASSERT_FALSE(points.IsEmpty());
+    for (btManifoldPoint* p : points)
+        EXPECT_GE(p->getDistance(), deepest->getDistance());
+    EXPECT_LT(deepest->getDistance(), 0.0f);
+}
+
+TEST_F(PhysicsWorldTest, AContactEndsEvenWhenItsManifoldMemoryServesANewPairAtOnce)
+{
+    // Two resting pairs far apart; in one step the first pair separates and the second one's box lands, so
+    // the manifold pool may hand the freed manifold straight to the new pair.
+    PhysicsBody* baseA = Box(Vector3(1, 0.5f, 1), Vector3(0, 0.5f, 0), 0.0f);
+    PhysicsBody* topA = Box(Vector3(0.5f, 0.5f, 0.5f), Vector3(0, 1.5f, 0), 1.0f);
+    PhysicsBody* baseB = Box(Vector3(1, 0.5f, 1), Vector3(50, 0.5f, 0), 0.0f);
+    PhysicsBody* topB = Box(Vector3(0.5f, 0.5f, 0.5f), Vector3(50, 30.0f, 0), 1.0f);
+    for (PhysicsBody* b : {topA, topB})
+        b->SetGravity(Vector3());
+    RecordingListener a, b;
+    topA->SetCollisionListener(&a);
+    topB->SetCollisionListener(&b);
+    Steps(2);
+    ASSERT_EQ(a.calls, "BC");
+    Matrix away, onto;
+    away.InitTranslation(0, 30.0f, 0);
+    onto.InitTranslation(50, 1.5f, 0);
+    topA->SetWorldTransform(away);
+    topB->SetWorldTransform(onto);
+    Steps(1);
+    EXPECT_EQ(a.With(baseA), "BCE");
+    EXPECT_EQ(b.With(baseB), "B");
+    EXPECT_EQ(world->GetContactManager()->GetEntries().Length(), 1);
+    bodies.clear();
+}
+
+TEST_F(PhysicsContactsTest, TheOverlapFilterAsksBothBodiesPairFilters)
+{
+    struct Filter : CollisionPairFilter
+    {
+        bool answer = true;
+        int asked = 0;
+        bool Accept(CollisionBody*, CollisionBody*) override
+        {
+            ++asked;
+            return answer;
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        bool lowerHasFilter, lowerAnswer, upperHasFilter;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {"no filters: no pair", false, true, false, ""},
+        {"one filter only: no pair", true, true, false, ""},
+        {"one refuses: no pair", true, false, true, ""},
+        {"both accept", true, true, true, "BC"},
+    };
+    for (const Case& c : cases)
+    {
+        world->RemoveBody(upper);
+        world->RemoveBody(lower);
+        upperCalls = RecordingListener();
+        Filter lowerFilter, upperFilter;
+        lowerFilter.answer = c.lowerAnswer;
+        lower->SetPairFilter(c.lowerHasFilter ? &lowerFilter : nullptr);
+        upper->SetPairFilter(c.upperHasFilter ? &upperFilter : nullptr);
+        world->SetOverlapFilterEnabled(true);
+        world->AddBody(lower);
+        world->AddBody(upper);
+        Steps(2);
+        EXPECT_EQ(upperCalls.calls, c.calls) << c.what;
+        lower->SetPairFilter(nullptr);
+        upper->SetPairFilter(nullptr);
+    }
+    world->SetOverlapFilterEnabled(false);
+}

@@ -1,0 +1,402 @@
+// Placeholder sprite sheets and bitmap fonts.
+// Sheets: every sprite table entry as "<base>.bspr" and "<base>_2x.bspr" (art at double size) with their
+// PNGs; each frame is a flat panel showing its number. The menu sheet (600 frames) holds nine-piece
+// frames at 109, 110 and 172; the effects sheet's module 0 is a glow blob (textures fx, fx1024, fx512);
+// sprite 7 holds 16 icons. Fonts: the six font table entries at half, normal and double size
+// ("_05x", "", "_2x") plus "font_small_EN", rasterised from DejaVu Sans by FreeType: frame 0 the space
+// (module 0 the line-height box), digits at frames 161..170, then ASCII, Latin-1 and Cyrillic; each glyph
+// module is the full line box of its advance plus two pixels, the character table appended.
+#include "Datagen.h"
+
+#include "SDK/sprite/SpriteTables.h"
+#include "SDK/sprite/SpriteWriter.h"
+
+#include "stb_image_write.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SprImage
+{
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba; // row 0 is the top row
+    void Init(int width, int height)
+    {
+        w = width, h = height;
+        rgba.assign(size_t(w) * h * 4, 0);
+    }
+    void Put(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    }
+    void Fill(int x0, int y0, int fw, int fh, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        for (int y = y0; y < y0 + fh; ++y)
+            for (int x = x0; x < x0 + fw; ++x)
+                Put(x, y, r, g, b, a);
+    }
+};
+
+bool SprWritePng(const std::string& path, const SprImage& image)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return stbi_write_png(path.c_str(), image.w, image.h, 4, image.rgba.data(), image.w * 4) != 0;
+}
+
+bool SprWriteSheet(const std::string& path, const SpriteSheetData& sheet)
+{
+    const std::vector<uint8_t> bytes = WriteSpriteFile(sheet);
+    return DatagenWriteFile(path, bytes.data(), bytes.size());
+}
+
+// 3 x 5 digits, one row per entry, bit 2 = left column.
+const uint8_t kSprDigits[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+
+void SprDrawNumber(SprImage& img, int number, int cx, int cy, int px)
+{
+    const std::string text = std::to_string(number);
+    const int width = int(text.size()) * 4 * px - px;
+    int x = cx - width / 2;
+    const int y = cy - 5 * px / 2;
+    for (char c : text)
+    {
+        const uint8_t* rows = kSprDigits[c - '0'];
+        for (int r = 0; r < 5; ++r)
+            for (int col = 0; col < 3; ++col)
+                if (rows[r] & (4 >> col))
+                    img.Fill(x + col * px, y + r * px, px, px, 255, 255, 255, 255);
+        x += 4 * px;
+    }
+}
+
+void SprPanelColor(int seed, uint8_t rgb[3])
+{
+    const float h = float((seed * 47) % 360) / 60.0f;
+    const float f = h - std::floor(h);
+    const float v = 0.75f, s = 0.6f;
+    const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    float r = v, g = t, b = p;
+    switch (int(h) % 6)
+    {
+    case 1: r = q, g = v, b = p; break;
+    case 2: r = p, g = v, b = t; break;
+    case 3: r = p, g = q, b = v; break;
+    case 4: r = t, g = p, b = v; break;
+    case 5: r = v, g = p, b = q; break;
+    default: break;
+    }
+    rgb[0] = uint8_t(r * 255), rgb[1] = uint8_t(g * 255), rgb[2] = uint8_t(b * 255);
+}
+
+struct SheetLayout
+{
+    int spriteId;
+    int frames;
+    int panelW, panelH, columns; // art pixels at 1x
+};
+
+constexpr int kPanelGap = 2;
+constexpr int kNineCell = 8;
+constexpr int kIconSize = 24;
+constexpr int kBlobSize = 64;
+const int kNinePieceFrames[3] = {109, 110, 172};
+
+// One sheet at art scale k (1 or 2): panels, then the specials of the menu, effects and icon sheets.
+SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
+{
+    const int kPanelW = layout.panelW, kPanelH = layout.panelH;
+    const int cellW = (kPanelW + kPanelGap) * k, cellH = (kPanelH + kPanelGap) * k;
+    const int columns = std::min(layout.frames, layout.columns);
+    const int rows = (layout.frames + columns - 1) / columns;
+    const int extraY = rows * cellH;
+    const int extraH = (kBlobSize + kPanelGap) * k;
+    int texW = 64;
+    while (texW < columns * cellW || texW < 16 * (kIconSize + kPanelGap) * k)
+        texW *= 2;
+    int texH = 64;
+    while (texH < extraY + extraH)
+        texH *= 2;
+    SprImage img;
+    img.Init(texW, texH);
+    sheet.textureWidth = uint16_t(texW);
+    sheet.textureHeight = uint16_t(texH);
+
+    std::vector<int> panelModules(size_t(layout.frames));
+    for (int i = 0; i < layout.frames; ++i)
+    {
+        const int x = (i % columns) * cellW, y = (i / columns) * cellH;
+        uint8_t rgb[3];
+        SprPanelColor(layout.spriteId * 31 + i, rgb);
+        img.Fill(x, y, kPanelW * k, kPanelH * k, rgb[0], rgb[1], rgb[2], 255);
+        SprDrawNumber(img, i, x + kPanelW * k / 2, y + kPanelH * k / 2, k * (i < 100 ? 3 : 2));
+        panelModules[size_t(i)] = sheet.AddModule(x, y, kPanelW * k, kPanelH * k);
+    }
+    // Nine pieces cut from a bordered 24 x 24 panel.
+    int nine[9] = {};
+    const int nineX = 0, nineY = extraY;
+    img.Fill(nineX, nineY, 3 * kNineCell * k, 3 * kNineCell * k, 230, 230, 230, 255);
+    img.Fill(nineX + 2 * k, nineY + 2 * k, (3 * kNineCell - 4) * k, (3 * kNineCell - 4) * k, 40, 60, 110, 255);
+    for (int i = 0; i < 9; ++i)
+        nine[i] = sheet.AddModule(nineX + (i % 3) * kNineCell * k, nineY + (i / 3) * kNineCell * k, kNineCell * k,
+                                  kNineCell * k);
+    // Glow blob: white, alpha falling off from the centre.
+    const int blobX = (3 * kNineCell + kPanelGap) * k, blobS = kBlobSize * k;
+    for (int y = 0; y < blobS; ++y)
+        for (int x = 0; x < blobS; ++x)
+        {
+            const float dx = (x + 0.5f) / blobS * 2 - 1, dy = (y + 0.5f) / blobS * 2 - 1;
+            const float t = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+            img.Put(blobX + x, extraY + y, 255, 255, 255, uint8_t(255 * t * t));
+        }
+    const int blobModule = sheet.AddModule(blobX, extraY, blobS, blobS);
+    // Icons: coloured discs with their number.
+    std::vector<int> icons;
+    const int iconX0 = blobX + blobS + kPanelGap * k, iconS = kIconSize * k;
+    for (int i = 0; i < 16 && layout.spriteId == 7; ++i)
+    {
+        const int ix = iconX0 + (i % 8) * (iconS + kPanelGap * k), iy = extraY + (i / 8) * (iconS + kPanelGap * k);
+        uint8_t rgb[3];
+        SprPanelColor(i * 5 + 3, rgb);
+        for (int y = 0; y < iconS; ++y)
+            for (int x = 0; x < iconS; ++x)
+            {
+                const float dx = (x + 0.5f) / iconS * 2 - 1, dy = (y + 0.5f) / iconS * 2 - 1;
+                if (dx * dx + dy * dy <= 1.0f)
+                    img.Put(ix + x, iy + y, rgb[0], rgb[1], rgb[2], 255);
+            }
+        SprDrawNumber(img, i, ix + iconS / 2, iy + iconS / 2, k * 2);
+        icons.push_back(sheet.AddModule(ix, iy, iconS, iconS));
+    }
+
+    if (layout.spriteId == 7)
+    {
+        // Icon k is module k and frame k.
+        std::vector<SpriteModule> ordered;
+        for (int m : icons)
+            ordered.push_back(sheet.modules[size_t(m)]);
+        for (size_t m = 0; m < sheet.modules.size(); ++m)
+            if (std::find(icons.begin(), icons.end(), int(m)) == icons.end())
+                ordered.push_back(sheet.modules[m]);
+        sheet.modules = ordered;
+        for (int i = 0; i < layout.frames; ++i)
+            sheet.AddModuleFrame(i);
+        return img;
+    }
+    if (layout.spriteId == 1)
+    {
+        // Module 0 is the glow blob.
+        std::swap(sheet.modules[0], sheet.modules[size_t(blobModule)]);
+        sheet.AddModuleFrame(0);
+        for (int i = 1; i < layout.frames; ++i)
+            sheet.AddModuleFrame(i == blobModule ? 0 : i);
+        return img;
+    }
+    for (int i = 0; i < layout.frames; ++i)
+    {
+        const bool ninePiece = layout.spriteId == 14 &&
+                               std::find(std::begin(kNinePieceFrames), std::end(kNinePieceFrames), i) !=
+                                   std::end(kNinePieceFrames);
+        if (!ninePiece)
+        {
+            sheet.AddModuleFrame(panelModules[size_t(i)]);
+            continue;
+        }
+        // Pieces at offset 0: the stretched and tiled drawings place them by the corners' sizes.
+        const int first = int(sheet.frameModules.size());
+        for (int p = 0; p < 9; ++p)
+            sheet.AddPiece(nine[p], 0, 0);
+        sheet.AddFrame(first, 9);
+    }
+    return img;
+}
+
+SprImage SprHalve(const SprImage& src)
+{
+    SprImage out;
+    out.rgba = DatagenHalveRgba(src.rgba, src.w, src.h, &out.w, &out.h);
+    return out;
+}
+
+bool SprGenerateSheets(const DatagenContext& ctx)
+{
+    for (int id = 0; id < kSpriteCount; ++id)
+    {
+        // The 600-frame menu sheet has smaller panels so that its double-size texture stays 2048 x 1024.
+        const SheetLayout layout = id == 14 ? SheetLayout{id, 600, 24, 16, 32} : SheetLayout{id, id == 7 ? 16 : 32, 32, 24, 16};
+        const std::string base = ctx.buildDir + kSpriteBaseNames[id];
+        const std::string stem = std::filesystem::path(base).filename().string();
+        for (int k = 1; k <= 2; ++k)
+        {
+            SpriteSheetData sheet;
+            const SprImage img = SprBuildSheet(layout, k, sheet);
+            const std::string suffix = k == 2 ? "_2x" : "";
+            sheet.textureName = stem + suffix + ".png";
+            if (!SprWriteSheet(base + suffix + ".bspr", sheet))
+                return false;
+            if (id == 1 && k == 2)
+            {
+                // The effects sheet's texture follows the texture quality, not the art scale.
+                const SprImage half = SprHalve(img);
+                if (!SprWritePng(ctx.dataDir + "FX/fx.png", img) || !SprWritePng(ctx.dataDir + "FX/fx1024.png", half) ||
+                    !SprWritePng(ctx.dataDir + "FX/fx512.png", SprHalve(half)))
+                    return false;
+            }
+            else if (id != 1 && !SprWritePng(std::filesystem::path(base).parent_path().string() + "/" + sheet.textureName, img))
+                return false;
+        }
+    }
+    return true;
+}
+
+// ---- fonts ---------------------------------------------------------------------------------------------
+
+const char* const kSprFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Pixel sizes of the normal set by font id.
+const int kSprFontPixels[kFontCount] = {16, 26, 20, 30, 22, 22};
+
+std::vector<uint16_t> SprFontCodes()
+{
+    std::vector<uint16_t> codes{32};
+    for (int c = 33; c <= 126; ++c)
+        if (c < '0' || c > '9')
+            codes.push_back(uint16_t(c));
+    int latin = 0xA1;
+    while (codes.size() < 161)
+        codes.push_back(uint16_t(latin++));
+    for (int c = '0'; c <= '9'; ++c)
+        codes.push_back(uint16_t(c));
+    for (; latin <= 0xFF; ++latin)
+        codes.push_back(uint16_t(latin));
+    codes.push_back(0x401);
+    for (int c = 0x410; c <= 0x44F; ++c)
+        codes.push_back(uint16_t(c));
+    codes.push_back(0x451);
+    return codes;
+}
+
+bool SprBuildFont(FT_Face face, int pixels, SpriteSheetData& sheet, SprImage& img)
+{
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0)
+        return false;
+    const int ascender = int(std::ceil(face->size->metrics.ascender / 64.0));
+    const int descender = int(std::floor(face->size->metrics.descender / 64.0));
+    const int lineHeight = ascender - descender;
+    const std::vector<uint16_t> codes = SprFontCodes();
+    struct Cell
+    {
+        int w;
+        std::vector<uint8_t> alpha; // w x lineHeight
+    };
+    std::vector<Cell> cells;
+    for (uint16_t code : codes)
+    {
+        if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
+            return false;
+        const FT_GlyphSlot g = face->glyph;
+        // Two pixels beyond the advance: the font metrics' negative letter spacing takes them back.
+        Cell cell{int(std::lround(g->advance.x / 64.0)) + 2, {}};
+        cell.w = std::max(cell.w, int(g->bitmap.width) + std::max(0, int(g->bitmap_left)) + 1);
+        cell.alpha.assign(size_t(cell.w) * lineHeight, 0);
+        for (unsigned r = 0; r < g->bitmap.rows; ++r)
+            for (unsigned c = 0; c < g->bitmap.width; ++c)
+            {
+                const int x = std::max(0, int(g->bitmap_left)) + int(c);
+                const int y = ascender - g->bitmap_top + int(r);
+                if (x >= 0 && x < cell.w && y >= 0 && y < lineHeight)
+                    cell.alpha[size_t(y) * cell.w + x] = g->bitmap.buffer[r * unsigned(g->bitmap.pitch) + c];
+            }
+        cells.push_back(std::move(cell));
+    }
+    int texW = 128;
+    for (;;)
+    {
+        int x = 0, y = 0;
+        for (const Cell& c : cells)
+        {
+            if (x + c.w + 1 > texW)
+                x = 0, y += lineHeight + 1;
+            x += c.w + 1;
+        }
+        if (y + lineHeight <= texW)
+            break;
+        texW *= 2;
+    }
+    img.Init(texW, texW);
+    sheet.textureWidth = sheet.textureHeight = uint16_t(texW);
+    int x = 0, y = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        const Cell& c = cells[i];
+        if (x + c.w + 1 > texW)
+            x = 0, y += lineHeight + 1;
+        for (int cy = 0; cy < lineHeight; ++cy)
+            for (int cx = 0; cx < c.w; ++cx)
+                img.Put(x + cx, y + cy, 255, 255, 255, c.alpha[size_t(cy) * c.w + cx]);
+        // Module i is glyph i's line box; frame i draws it with its top one line above the base line.
+        sheet.AddModuleFrame(sheet.AddModule(x, y, c.w, lineHeight), 0, -lineHeight);
+        x += c.w + 1;
+    }
+    sheet.charCodes = codes;
+    return true;
+}
+
+bool SprGenerateFonts(const DatagenContext& ctx)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    if (FT_New_Face(library, kSprFontFile, 0, &face) != 0)
+    {
+        fprintf(stderr, "datagen: cannot open %s (package fonts-dejavu-core)\n", kSprFontFile);
+        FT_Done_FreeType(library);
+        return false;
+    }
+    bool ok = true;
+    const struct
+    {
+        const char* suffix;
+        float factor;
+    } sizes[3] = {{"_05x", 0.5f}, {"", 1.0f}, {"_2x", 2.0f}};
+    for (int id = 0; id < kFontCount && ok; ++id)
+        for (const auto& size : sizes)
+        {
+            SpriteSheetData sheet;
+            SprImage img;
+            ok = SprBuildFont(face, int(std::lround(kSprFontPixels[id] * size.factor)), sheet, img);
+            const std::string base = ctx.buildDir + kFontBaseNames[id] + size.suffix;
+            const std::string stem = std::filesystem::path(base).filename().string();
+            sheet.textureName = stem + ".png";
+            ok = ok && SprWriteSheet(base + ".bspr", sheet) && SprWritePng(base + ".png", img);
+            // The English variant of the small font (language files are looked for first).
+            if (ok && id == 0 && size.factor == 1.0f)
+                ok = SprWriteSheet(base + "_EN.bspr", sheet);
+            if (!ok)
+                break;
+        }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return ok;
+}
+
+bool GenerateSprites(const DatagenContext& ctx) { return SprGenerateSheets(ctx) && SprGenerateFonts(ctx); }
+} // namespace
+
+DATAGEN_STEP(sprites, 45, GenerateSprites);
