@@ -1,6 +1,12 @@
-// Particle systems attached to a model's parts: lookups by part name, the parent transform they follow,
+// Particle systems attached to a model's parts, and the parts' debris bodies: lookups by part name, the parent transform they follow,
 // a system's death clearing its point, and the model's end stopping and detaching what is still attached.
 #include "GameObjects/GameObjectModelFixture.h"
+
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsShape.h"
+#include "SDK/Physics/PhysicsWorld.h"
 
 #include <memory>
 
@@ -77,4 +83,36 @@ TEST_F(GameObjectModelTest, TextureSettersReachTheVisiblePartsOfTheirKind)
     // A reload starts from fresh parts.
     g.Reload();
     EXPECT_EQ(GomPartNamed(g, "ah_glass")->kind, PART_KIND_ALPHA);
+}
+
+TEST_F(GameObjectModelTest, PartBodiesLeaveTheirOwnWorld)
+{
+    PhysicsWorld world;
+    std::unique_ptr<PhysicsShape> shape(PhysicsShape::CreateBox(0.5f, 0.5f, 0.5f));
+    auto bodyFor = [&](ModelPart* part) {
+        part->body = new PhysicsBody(1.0f, part->world, shape.get(), 0x0200, 0x7eff, false);
+        EXPECT_TRUE(world.AddBody(part->body));
+    };
+    const int before = world.GetDynamicsWorld()->getNumCollisionObjects();
+    GameObjectModel g;
+    g.Load(Sample("data/models/objects/sample_parts.POD"));
+    ModelPart* wheel = GomPartNamed(g, "wheel_l");
+    bodyFor(wheel);
+    bodyFor(GomPartNamed(g, "oh_hull"));
+    g.bodiesCreated = true;
+    wheel->world = Matrix::MakeScale(3, 3, 3); // moved as debris
+
+    // Destroying the bodies puts the parts back at rest; no game mode is needed to find the world.
+    g.Clear();
+    EXPECT_EQ(world.GetDynamicsWorld()->getNumCollisionObjects(), before);
+    EXPECT_EQ(wheel->body, nullptr);
+    EXPECT_EQ(wheel->world, wheel->rest);
+    EXPECT_FALSE(g.bodiesCreated);
+    EXPECT_EQ(g.roots.Length(), 0);
+
+    // Deleting the parts takes bodies still there out of the world as well.
+    g.Reload();
+    bodyFor(GomPartNamed(g, "turret"));
+    g.DeleteParts();
+    EXPECT_EQ(world.GetDynamicsWorld()->getNumCollisionObjects(), before);
 }

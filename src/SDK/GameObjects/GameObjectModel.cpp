@@ -11,6 +11,8 @@
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/StreamedTexture.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/utils/Misc.h"
 
 namespace
@@ -52,6 +54,18 @@ const char* GomTextureFile(const Mesh* mesh)
 
 // Whether the candidate parent sits in the part's own subtree (or is the part): such a link would close a
 // loop that every recursive walk of the hierarchy would follow forever.
+// Takes a part's debris body out of the world it is in and deletes it (with its motion state). The body's
+// own world, not the game mode's: a model built outside a match must not leave its bodies behind.
+void GomDeletePartBody(ModelPart& part)
+{
+    if (!part.body)
+        return;
+    if (PhysicsWorld* world = part.body->GetWorld())
+        world->RemoveBody(part.body);
+    delete part.body;
+    part.body = nullptr;
+}
+
 bool GomWouldCycle(const ModelPart* part, const ModelPart* candidate)
 {
     for (const ModelPart* p = candidate; p; p = p->parent)
@@ -287,7 +301,7 @@ void GameObjectModel::DeleteParts()
 {
     for (ModelPart* part : parts)
     {
-        // Part bodies are debris bodies of the physics wrapper; they are made only by CreatePartBodies.
+        GomDeletePartBody(*part);
         if (part->effect)
             part->effect->Stop();
         delete part;
@@ -630,7 +644,16 @@ void GameObjectModel::Clear()
     roots.Clear();
 }
 void GameObjectModel::CreatePartBodies(const Matrix&, const Vector3&, float) {}
-void GameObjectModel::DestroyPartBodies() {}
+void GameObjectModel::DestroyPartBodies()
+{
+    for (ModelPart* part : parts)
+        if (part->body)
+        {
+            GomDeletePartBody(*part);
+            part->world = part->rest;
+        }
+    bodiesCreated = false;
+}
 void GameObjectModel::ExplodeParts(const Matrix&, const Vector3&, float, float) {}
 void GameObjectModel::ModelHookA() {}
 void GameObjectModel::ModelHookB() {}
