@@ -176,3 +176,6 @@ void WritePodScene(const PodScene& scene, std::vector<uint8_t>& out);
 struct ShapeMesh;
 // A mesh of vertex type 3 (interleaved position, normal, uv; 16-bit triangle list) made from a shape.
 PodMesh MakePodMeshFromShape(const ShapeMesh& shape);
+// Appends a mesh node made from a shape (placed by the shape's transform; its own material when the shape
+// names a texture). Mesh nodes must come before every other node.
+void AddPodMeshNode(PodScene& scene, const ShapeMesh& shape);

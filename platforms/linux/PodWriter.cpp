@@ -158,3 +158,23 @@ PodMesh MakePodMeshFromShape(const ShapeMesh& s)
     m.uvw.push_back(stream(2, 24));
     return m;
 }
+
+void AddPodMeshNode(PodScene& scene, const ShapeMesh& s)
+{
+    PodNode node;
+    node.idx = static_cast<int32_t>(scene.meshes.size());
+    scene.meshes.push_back(MakePodMeshFromShape(s));
+    node.name = s.name;
+    node.matrix.assign(s.transform.m, s.transform.m + 16);
+    if (!s.texture.empty())
+    {
+        node.idxMaterial = static_cast<int32_t>(scene.materials.size());
+        PodMaterial mat;
+        mat.name = s.name;
+        mat.idxTexDiffuse = static_cast<int32_t>(scene.textures.size());
+        scene.materials.push_back(mat);
+        scene.textures.push_back(s.texture);
+    }
+    scene.nodes.push_back(std::move(node));
+    ++scene.numMeshNode;
+}

@@ -27,27 +27,8 @@ bool ModelGenSaveGlm(const DatagenContext& ctx, const std::string& rel, const st
 PodScene ModelGenPodScene(const std::vector<ShapeMesh>& shapes, const std::vector<std::string>& extraNodes)
 {
     PodScene scene;
-    scene.numMeshNode = static_cast<uint32_t>(shapes.size());
-    for (size_t i = 0; i < shapes.size(); ++i)
-    {
-        const ShapeMesh& s = shapes[i];
-        PodMesh m = MakePodMeshFromShape(s);
-        scene.meshes.push_back(std::move(m));
-        PodNode node;
-        node.idx = static_cast<int32_t>(i);
-        node.name = s.name;
-        node.matrix.assign(s.transform.m, s.transform.m + 16);
-        if (!s.texture.empty())
-        {
-            node.idxMaterial = static_cast<int32_t>(scene.materials.size());
-            PodMaterial mat;
-            mat.name = s.name;
-            mat.idxTexDiffuse = static_cast<int32_t>(scene.textures.size());
-            scene.materials.push_back(mat);
-            scene.textures.push_back(s.texture);
-        }
-        scene.nodes.push_back(std::move(node));
-    }
+    for (const ShapeMesh& s : shapes)
+        AddPodMeshNode(scene, s);
     for (const std::string& name : extraNodes)
     {
         PodNode node;

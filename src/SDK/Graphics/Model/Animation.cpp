@@ -131,6 +131,39 @@ int AnimIdStack::Find(int32_t id) const
     return -1;
 }
 
+Matrix ComposeLimbLocal(const Vector3& position, const Quaternion& rotation, const Vector3& scale)
+{
+    Matrix m = Quaternion::ToMatrix(rotation);
+    for (int k = 0; k < 4; ++k)
+    {
+        m.m[k] *= scale.x;
+        m.m[4 + k] *= scale.y;
+        m.m[8 + k] *= scale.z;
+    }
+    m.m[12] = position.x;
+    m.m[13] = position.y;
+    m.m[14] = position.z;
+    return m;
+}
+
+Matrix ApplyLimbRestOverrides(const Matrix& rest, const Vector3* p, const Vector3* s, const Quaternion* q)
+{
+    Matrix l = rest;
+    if (p)
+        for (int k = 0; k < 4; ++k)
+            l.m[12 + k] += p->x * l.m[k] + p->y * l.m[4 + k] + p->z * l.m[8 + k];
+    if (s)
+        for (int k = 0; k < 4; ++k)
+        {
+            l.m[k] *= s->x;
+            l.m[4 + k] *= s->y;
+            l.m[8 + k] *= s->z;
+        }
+    if (q)
+        l = Matrix::Multiply(l, Quaternion::ToMatrix(*q));
+    return l;
+}
+
 void MatrixToMatrix3x4(const Matrix& m, Matrix3x4& out)
 {
     for (int r = 0; r < 3; ++r)
@@ -227,17 +260,7 @@ void LimbApplySample(Limb& limb, const AnimSample& s)
         sc = Vector3{sc.x * limb.scaleOverride->x, sc.y * limb.scaleOverride->y, sc.z * limb.scaleOverride->z};
     if (limb.rotationOverride)
         q = Quaternion::Multiply(q, *limb.rotationOverride);
-    Matrix m = Quaternion::ToMatrix(q);
-    for (int k = 0; k < 4; ++k)
-    {
-        m.m[k] *= sc.x;
-        m.m[4 + k] *= sc.y;
-        m.m[8 + k] *= sc.z;
-    }
-    m.m[12] = p.x;
-    m.m[13] = p.y;
-    m.m[14] = p.z;
-    limb.local = m;
+    limb.local = ComposeLimbLocal(p, q, sc);
 }
 
 void LimbUpdateWorld(Limb* limb, const Matrix* parentWorld, Matrix3x4* palette, int paletteCount, int depth)
@@ -302,20 +325,8 @@ void Model::PoseLimbs(float time, int slot)
                 limb->local = limb->bindLocal;
             continue;
         }
-        Matrix& l = limb->local;
-        l = limb->bindLocal;
-        if (const Vector3* p = limb->positionOffset)
-            for (int k = 0; k < 4; ++k)
-                l.m[12 + k] += p->x * l.m[k] + p->y * l.m[4 + k] + p->z * l.m[8 + k];
-        if (const Vector3* s = limb->scaleOverride)
-            for (int k = 0; k < 4; ++k)
-            {
-                l.m[k] *= s->x;
-                l.m[4 + k] *= s->y;
-                l.m[8 + k] *= s->z;
-            }
-        if (const Quaternion* q = limb->rotationOverride)
-            l = Matrix::Multiply(l, Quaternion::ToMatrix(*q));
+        limb->local = ApplyLimbRestOverrides(limb->bindLocal, limb->positionOffset, limb->scaleOverride,
+                                             limb->rotationOverride);
     }
 }
 

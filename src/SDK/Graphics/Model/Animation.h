@@ -10,6 +10,7 @@
 
 struct Mesh;
 struct AnimTrack;
+class GpuProgram;
 
 constexpr int LIMB_MAX_CHILDREN = 32;
 constexpr int LIMB_MAX_CLIP_SLOTS = 32;
@@ -136,6 +137,12 @@ struct Skin
 
     // Draws the skinned mesh (vertex type 3) with its bone palette through the skinned program.
     void Draw(const Matrix& matrix) const;
+    // Draws with a given program and palette: made current through the renderer (viaRenderer) or bound by
+    // the device. The stream's bone count is clamped to paletteCount; nothing is drawn without a palette.
+    void DrawWithProgram(GpuProgram* program, bool viaRenderer, const Matrix& matrix, const Matrix3x4* bones,
+                         int paletteCount) const;
+    // Position only, with the renderer's flat skinned program (present with cascaded shadows only).
+    void DrawFlat(const Matrix& matrix, const Matrix3x4* bones, int paletteCount) const;
 };
 
 struct AnimInfo
@@ -163,6 +170,13 @@ class AnimIdStack
     int32_t m_ids[kCapacity] = {};
     int m_count = 0;
 };
+
+// A limb's local transform from a pose: translation(position) x rotation with its axes scaled by scale.
+Matrix ComposeLimbLocal(const Vector3& position, const Quaternion& rotation, const Vector3& scale);
+// A limb's rest local with the caller's overrides (any may be null): the position moves the translation
+// along the rest axes, the scale multiplies the axes, the rotation turns the result (local x rotation).
+Matrix ApplyLimbRestOverrides(const Matrix& rest, const Vector3* position, const Vector3* scale,
+                              const Quaternion* rotation);
 
 // The 3x4 palette entry of a matrix: row r takes elements r, r+4, r+8, r+12.
 void MatrixToMatrix3x4(const Matrix& m, Matrix3x4& out);

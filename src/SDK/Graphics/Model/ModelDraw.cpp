@@ -148,6 +148,17 @@ void Mesh::RenderPass(const Matrix& matrix, int pass) const
     ModelDrawIndexed(device, *this);
 }
 
+// Commits the camera and the states, makes the flat program current and gives it the object matrix. The
+// flat programs project with the frame's view-projection themselves, so the object rows carry the world
+// alone (a product with the view-projection here would project twice under any camera but the identity).
+void ModelDrawFlatProgram(Graphics* device, GpuProgram* program, const Matrix& matrix)
+{
+    device->CommitCameraMatrices();
+    device->ApplyStates();
+    program->Use();
+    device->SetObjectMatrix(matrix, program);
+}
+
 void Mesh::RenderFlat(const Matrix& matrix) const
 {
     Graphics* device = Graphics::GetInstance();
@@ -155,17 +166,7 @@ void Mesh::RenderFlat(const Matrix& matrix) const
     GpuProgram* program = renderer ? renderer->shadowCasters[0] : nullptr;
     if (!program || !ModelDrawFlatHandles(vertexType) || !ModelDrawUseBuffers(device, *this))
         return;
-    device->CommitCameraMatrices();
-    device->ApplyStates();
-    program->Use();
-    UniformData<Vector4>* params = program->GetParams();
-    if (params && params->GetCapacity() >= 4)
-    {
-        Matrix mvpT;
-        Matrix::MultiplyTransposed(device->GetProjViewMatrix(), matrix, mvpT);
-        for (int row = 0; row < 4; ++row)
-            params->Set(row, Vector4(mvpT[4 * row], mvpT[4 * row + 1], mvpT[4 * row + 2], mvpT[4 * row + 3]));
-    }
+    ModelDrawFlatProgram(device, program, matrix);
     device->SetVertices(static_cast<VertexBufferType>(vertexType), ModelDrawOffset(vertexOffset));
     ModelDrawIndexed(device, *this);
 }
@@ -193,28 +194,73 @@ void Mesh::BindAndDraw() const
     ModelDrawIndexed(device, *this);
 }
 
-void Skin::Draw(const Matrix& matrix) const
+namespace
+{
+// The skinned mesh's buffers current and its stream on the GPU; false when it cannot be drawn.
+bool ModelDrawSkinReady(Graphics* device, const Skin& skin)
+{
+    if (!device || !skin.mesh || skin.mesh->vertexType != 3 || !skin.stream)
+        return false;
+    if (!ModelDrawUseBuffers(device, *skin.mesh))
+        return false;
+    // The stream must be in the vertex buffer: a CPU-side stream (a failed upload) has no GPU offset.
+    return skin.stream->data == nullptr;
+}
+
+void ModelDrawSkinBones(GpuProgram* program, const SkinStream& stream, const Matrix3x4* bones, int paletteCount)
+{
+    // A binding may name more bones than the palette holds: only the palette's entries go up.
+    const int count = stream.boneCount < paletteCount ? stream.boneCount : paletteCount;
+    if (bones && count > 0)
+        program->SetBoneMatrices(bones, count);
+}
+
+void ModelDrawSkinStreams(Graphics* device, const Skin& skin)
+{
+    device->SetSecondStreamBuffer(skin.mesh->model->vertexBuffer);
+    device->SetSkinnedVertices(ModelDrawOffset(skin.mesh->vertexOffset), ModelDrawOffset(skin.stream->offset));
+    ModelDrawIndexed(device, *skin.mesh);
+}
+} // namespace
+
+void Skin::DrawWithProgram(GpuProgram* program, bool viaRenderer, const Matrix& matrix, const Matrix3x4* bones,
+                           int paletteCount) const
 {
     Graphics* device = Graphics::GetInstance();
-    if (!device || !mesh || mesh->vertexType != 3 || !stream)
+    if (!program || !bones || !ModelDrawSkinReady(device, *this))
         return;
-    GraphicsExtensions* renderer = device->renderer;
-    GpuProgram* program = renderer && renderer->currentSet ? renderer->currentSet->slots[PS_SKINNED] : nullptr;
-    if (!program || !ModelDrawUseBuffers(device, *mesh))
-        return;
-    Model* model = mesh->model;
-    // The stream must be in the vertex buffer: a CPU-side stream (a failed upload) has no GPU offset.
-    if (stream->data)
-        return;
-    renderer->UseProgram(program);
-    if (stream->palette && stream->boneCount > 0)
-        program->SetBoneMatrices(stream->palette, stream->boneCount);
+    if (viaRenderer && device->renderer)
+        device->renderer->UseProgram(program);
+    else
+        device->BindProgram(program);
+    ModelDrawSkinBones(program, *stream, bones, paletteCount);
     UniformData<Vector4>* params = program->GetParams();
     if (params && params->GetCapacity() >= 3)
         device->SetObjectMatrix(matrix, program);
-    device->SetSecondStreamBuffer(model->vertexBuffer);
-    device->SetSkinnedVertices(ModelDrawOffset(mesh->vertexOffset), ModelDrawOffset(stream->offset));
-    ModelDrawIndexed(device, *mesh);
+    ModelDrawSkinStreams(device, *this);
+}
+
+void Skin::DrawFlat(const Matrix& matrix, const Matrix3x4* bones, int paletteCount) const
+{
+    Graphics* device = Graphics::GetInstance();
+    GraphicsExtensions* renderer = device ? device->renderer : nullptr;
+    GpuProgram* program = renderer ? renderer->shadowCasters[1] : nullptr;
+    if (!program || !bones || !ModelDrawSkinReady(device, *this))
+        return;
+    ModelDrawFlatProgram(device, program, matrix);
+    ModelDrawSkinBones(program, *stream, bones, paletteCount);
+    ModelDrawSkinStreams(device, *this);
+}
+
+void Skin::Draw(const Matrix& matrix) const
+{
+    Graphics* device = Graphics::GetInstance();
+    GraphicsExtensions* renderer = device ? device->renderer : nullptr;
+    GpuProgram* program = renderer && renderer->currentSet ? renderer->currentSet->slots[PS_SKINNED] : nullptr;
+    if (!stream)
+        return;
+    const int count = mesh && mesh->model ? mesh->model->limbs.Length() : 0;
+    DrawWithProgram(program, true, matrix, stream->palette, count);
 }
 
 // Walks the meshes in order: each binds its texture (hidden ones too, as the draw order expects) and,

@@ -1,6 +1,7 @@
 #include "SDK/Graphics/Model/ModelShapes.h"
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 #include "SDK/Graphics/Model/Model.h"
@@ -247,48 +248,101 @@ Model* CreateScreenQuadModel()
     return model;
 }
 
-Model* CreateSkinnedColumnModel()
+ShapeMesh MakeRingColumnShape(const char* name, const char* texture, const std::vector<float>& heights, float halfWidth)
 {
-    // A square column, 0.2 wide, 2 high, in 4 rings of 4 vertices at y = 0, 0.5, 1.5, 2.
     ShapeMesh col;
-    col.name = "column";
-    col.texture = "column.tga";
-    const float ys[4] = {0.0f, 0.5f, 1.5f, 2.0f};
-    const float xz[4][2] = {{-0.1f, -0.1f}, {0.1f, -0.1f}, {0.1f, 0.1f}, {-0.1f, 0.1f}};
-    for (int r = 0; r < 4; ++r)
+    col.name = name ? name : "";
+    col.texture = texture ? texture : "";
+    const float xz[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const float n = std::sqrt(0.5f);
+    for (const float y : heights)
         for (int k = 0; k < 4; ++k)
-        {
-            const float len = std::sqrt(xz[k][0] * xz[k][0] + xz[k][1] * xz[k][1]);
-            col.AddVertex(xz[k][0], ys[r], xz[k][1], xz[k][0] / len, 0, xz[k][1] / len, k * 0.25f, ys[r] * 0.5f);
-        }
-    for (int r = 0; r < 3; ++r)
+            col.AddVertex(xz[k][0] * halfWidth, y, xz[k][1] * halfWidth, xz[k][0] * n, 0, xz[k][1] * n, k * 0.25f,
+                          y * 0.5f);
+    for (size_t r = 0; r + 1 < heights.size(); ++r)
         for (int k = 0; k < 4; ++k)
         {
             const uint16_t a = uint16_t(r * 4 + k), b = uint16_t(r * 4 + (k + 1) % 4);
             const uint16_t tri[6] = {a, uint16_t(a + 4), b, b, uint16_t(a + 4), uint16_t(b + 4)};
             col.indices.insert(col.indices.end(), tri, tri + 6);
         }
-    Model* model = CreateModelFromShapes({col});
+    return col;
+}
 
-    const char* names[2] = {"bone_root", "bone_tip"};
-    for (int i = 0; i < 2; ++i)
+Limb* AddShapeLimb(Model& model, const char* name, int parent, const Matrix& bindLocal, int meshIndex)
+{
+    const int index = model.limbs.Length();
+    Limb* l = new Limb();
+    l->name = ModelCopyText(name);
+    l->id = index;
+    l->index = index;
+    l->boneIndex = index;
+    l->meshIndex = meshIndex;
+    l->parentIndex = parent >= 0 && parent < index ? parent : -1;
+    l->bindLocal = bindLocal;
+    l->local = bindLocal;
+    Limb* p = l->parentIndex >= 0 ? model.limbs[l->parentIndex] : nullptr;
+    l->world = p ? Matrix::Multiply(p->world, bindLocal) : bindLocal;
+    Matrix::GetInverse(l->world, l->inverseBind);
+    model.limbs.Add(l);
+    if (!p)
+        model.rootLimbs.Add(l);
+    else if (p->childCount < LIMB_MAX_CHILDREN)
     {
-        Limb* l = new Limb();
-        l->name = ModelCopyText(names[i]);
-        l->id = i;
-        l->index = i;
-        l->boneIndex = i;
-        l->meshIndex = i == 0 ? 0 : -1;
-        l->parentIndex = i - 1;
-        l->bindLocal = i == 0 ? Matrix::Identity : MakeTranslationMatrix(Vector3{0, 1, 0});
-        l->local = l->bindLocal;
-        l->world = l->bindLocal;
-        Matrix::GetInverse(l->world, l->inverseBind);
-        model->limbs.Add(l);
+        p->children[p->childCount++] = l;
+        l->parent = p;
     }
-    model->rootLimbs.Add(model->limbs[0]);
-    model->limbs[0]->children[model->limbs[0]->childCount++] = model->limbs[1];
-    model->limbs[1]->parent = model->limbs[0];
+    return l;
+}
+
+AnimTrack* AddShapeTrack(Model& model, AnimClip& clip, int limb, int keyCount)
+{
+    if (limb < 0 || limb >= model.limbs.Length() || keyCount < 1 || clip.trackCount >= CLIP_MAX_TRACKS)
+        return nullptr;
+    AnimTrack* t = new AnimTrack();
+    t->limb = model.limbs[limb];
+    t->limbId = limb;
+    t->keyCount = keyCount;
+    t->keys = new AnimKey[keyCount];
+    clip.tracks[clip.trackCount++] = t;
+    return t;
+}
+
+void FinishRigidSkin(Model& model, const ShapeMesh& shape, const std::function<int(float)>& limbAtHeight)
+{
+    Skin* skin = new Skin();
+    Mesh& mesh = model.meshes[0];
+    skin->mesh = &mesh;
+    skin->meshIndex = 0;
+    skin->vertexCount = static_cast<int32_t>(mesh.vertexCount);
+    skin->influenceCounts = new int32_t[mesh.vertexCount];
+    skin->influences = new SkinInfluence*[mesh.vertexCount];
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+    {
+        const int limb = limbAtHeight(shape.vertices[v * 8 + 1]);
+        skin->influenceCounts[v] = 1;
+        skin->influences[v] = new SkinInfluence[1];
+        skin->influences[v][0].limb = model.limbs[limb];
+        skin->influences[v][0].limbId = limb;
+        skin->influences[v][0].weight = 1.0f;
+    }
+    mesh.skinned = 1;
+    model.skins.Add(skin);
+    model.skinCount = 1;
+    model.vertexBytes += SKIN_STREAM_STRIDE * mesh.vertexCount;
+    model.bonePalette = new Matrix3x4[model.limbs.Length()]();
+    model.BuildSkinStreams();
+    model.LinkClipTracks();
+    model.BuildMeshTreeFromLimbs();
+}
+
+Model* CreateSkinnedColumnModel()
+{
+    // A square column, 0.2 wide, 2 high, in 4 rings of 4 vertices at y = 0, 0.5, 1.5, 2.
+    const ShapeMesh col = MakeRingColumnShape("column", "column.tga", {0.0f, 0.5f, 1.5f, 2.0f}, 0.1f);
+    Model* model = CreateModelFromShapes({col});
+    AddShapeLimb(*model, "bone_root", -1, Matrix::Identity, 0);
+    AddShapeLimb(*model, "bone_tip", 0, MakeTranslationMatrix(Vector3{0, 1, 0}), -1);
 
     AnimClip* clip = new AnimClip();
     clip->SetName("bend");
@@ -296,11 +350,7 @@ Model* CreateSkinnedColumnModel()
     const float s45 = std::sqrt(0.5f);
     for (int i = 0; i < 2; ++i)
     {
-        AnimTrack* t = new AnimTrack();
-        t->limb = model->limbs[i];
-        t->limbId = i;
-        t->keyCount = 2;
-        t->keys = new AnimKey[2];
+        AnimTrack* t = AddShapeTrack(*model, *clip, i, 2);
         for (int k = 0; k < 2; ++k)
         {
             AnimKey& key = t->keys[k];
@@ -309,33 +359,9 @@ Model* CreateSkinnedColumnModel()
             key.rotation = (i == 1 && k == 1) ? Quaternion(0, 0, s45, s45) : Quaternion(0, 0, 0, 1);
             key.time = float(k);
         }
-        clip->tracks[clip->trackCount++] = t;
     }
     model->clips.Add(clip);
 
-    Skin* skin = new Skin();
-    Mesh& mesh = model->meshes[0];
-    skin->mesh = &mesh;
-    skin->meshIndex = 0;
-    skin->vertexCount = static_cast<int32_t>(mesh.vertexCount);
-    skin->influenceCounts = new int32_t[mesh.vertexCount];
-    skin->influences = new SkinInfluence*[mesh.vertexCount];
-    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
-    {
-        const bool upper = col.vertices[v * 8 + 1] > 1.0f;
-        skin->influenceCounts[v] = 1;
-        skin->influences[v] = new SkinInfluence[1];
-        skin->influences[v][0].limb = model->limbs[upper ? 1 : 0];
-        skin->influences[v][0].limbId = upper ? 1 : 0;
-        skin->influences[v][0].weight = 1.0f;
-    }
-    mesh.skinned = 1;
-    model->skins.Add(skin);
-    model->skinCount = 1;
-    model->vertexBytes += SKIN_STREAM_STRIDE * mesh.vertexCount;
-    model->bonePalette = new Matrix3x4[2]();
-    model->BuildSkinStreams();
-    model->LinkClipTracks();
-    model->BuildMeshTreeFromLimbs();
+    FinishRigidSkin(*model, col, [](float y) { return y > 1.0f ? 1 : 0; });
     return model;
 }

@@ -1,0 +1,199 @@
+// Sample models for game-object models: a vehicle-like POD whose mesh names exercise every naming rule
+// (detail and damage variants of the root, kinds from prefixes and texture names, skipped names, wheels
+// under the body) with its textures and normal maps, a POD with a "base" root, a door with node animation,
+// and a small skinned animal with a biped's limb names and stand, walk and run clips.
+#include "Datagen.h"
+
+#include "stb_image_write.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
+#include "platforms/linux/PodScene.h"
+
+namespace
+{
+struct GomGenNode
+{
+    ShapeMesh shape;
+    int parent = -1;
+};
+
+GomGenNode GomGenBox(const char* name, float size, Vector3 at, const char* texture = "", int parent = -1)
+{
+    GomGenNode n;
+    n.shape = MakeBoxShape(name, size, size, size);
+    n.shape.texture = texture;
+    n.shape.transform = MakeTranslationMatrix(at);
+    n.parent = parent;
+    return n;
+}
+
+// Mesh nodes in order, each placed relative to its parent.
+PodScene GomGenScene(const std::vector<GomGenNode>& nodes)
+{
+    PodScene scene;
+    for (const GomGenNode& n : nodes)
+    {
+        AddPodMeshNode(scene, n.shape);
+        scene.nodes.back().idxParent = n.parent;
+    }
+    return scene;
+}
+
+bool GomGenSavePod(const DatagenContext& ctx, const std::string& rel, const PodScene& scene)
+{
+    std::vector<uint8_t> bytes;
+    WritePodScene(scene, bytes);
+    return DatagenWriteFile(ctx.dataDir + "models/" + rel, bytes.data(), bytes.size());
+}
+
+// A flat-coloured 8x8 image as PNG or TGA (by the name's extension).
+bool GomGenImage(const std::string& path, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    std::vector<uint8_t> rgba(8 * 8 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        rgba[i] = r, rgba[i + 1] = g, rgba[i + 2] = b, rgba[i + 3] = a;
+    if (!DatagenWriteFile(path, "", 0)) // makes the folder
+        return false;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".tga") == 0)
+        return stbi_write_tga(path.c_str(), 8, 8, 4, rgba.data()) != 0;
+    return stbi_write_png(path.c_str(), 8, 8, 4, rgba.data(), 8 * 4) != 0;
+}
+
+bool GomGenParts(const DatagenContext& ctx)
+{
+    const std::string objects = ctx.dataDir + "models/objects/";
+    bool ok = GomGenImage(objects + "tank_D.png", 90, 110, 60, 255) &&
+              GomGenImage(objects + "tank_N.png", 128, 128, 255, 255) &&
+              GomGenImage(objects + "glass_ah.png", 150, 200, 255, 128) &&
+              GomGenImage(objects + "plain.png", 200, 200, 200, 255) &&
+              GomGenImage(objects + "plain_N.tga", 128, 128, 255, 255) &&
+              GomGenImage(objects + "lamp_em.png", 255, 240, 160, 255);
+    // Node 0 is the body; the wheels hang under it.
+    const std::vector<GomGenNode> parts = {
+        GomGenBox("body", 2.0f, {0, 0.5f, 0}, "tank_D.png"),
+        GomGenBox("bodyl", 2.0f, {0, 0.5f, 0}, "tank_D.png"),
+        GomGenBox("bodyd", 2.0f, {0, 0.5f, 0}),
+        GomGenBox("bodyld", 2.0f, {0, 0.5f, 0}),
+        GomGenBox("oh_hull", 1.5f, {0, 1.2f, 0}, "tank_D.png"),
+        GomGenBox("ol_hull", 1.5f, {0, 1.2f, 0}, "tank_D.png"),
+        GomGenBox("ah_glass", 0.5f, {0, 1.8f, 0.5f}, "glass_ah.png"),
+        GomGenBox("dmg_wreck", 1.5f, {0, 1.2f, 0}),
+        GomGenBox("oh_em_light", 0.2f, {0, 1.5f, -1.0f}),
+        GomGenBox("oh_hull_metal", 0.4f, {0, 2.0f, 0}),
+        GomGenBox("colz_hull", 2.0f, {0, 0.5f, 0}),
+        GomGenBox("smoke_1", 0.1f, {0, 2.5f, 0}),
+        GomGenBox("wheel_l", 0.6f, {-1.1f, -0.3f, 0}, "", 0),
+        GomGenBox("wheel_r", 0.6f, {1.1f, -0.3f, 0}, "", 0),
+        GomGenBox("turret", 0.8f, {0, 2.2f, 0}, "plain.png"),
+        // The texture's name wins over the prefix: an alpha window, an emissive lamp.
+        GomGenBox("oh_window", 0.3f, {0.5f, 1.8f, 0.5f}, "glass_ah.png"),
+        GomGenBox("oh_lamp", 0.2f, {0.5f, 1.5f, -1.0f}, "lamp_em.png"),
+    };
+    ok = ok && GomGenSavePod(ctx, "objects/sample_parts.POD", GomGenScene(parts));
+    ok = ok && GomGenSavePod(ctx, "objects/sample_base.POD",
+                             GomGenScene({GomGenBox("base", 1.0f, {0, 0.5f, 0}), GomGenBox("oh_roof", 1.2f, {0, 1.2f, 0})}));
+
+    // A door sliding one unit along x over one second (30 frames at 30 per second) beside its frame.
+    PodScene door = GomGenScene({GomGenBox("base", 0.2f, {0, 1, 0}), GomGenBox("door", 1.0f, {0, 1, 0}, "", 0)});
+    door.numFrame = 31;
+    door.fps = 30;
+    PodNode& leaf = door.nodes[1];
+    leaf.animFlags = POD_ANIM_POSITION;
+    leaf.matrix.clear();
+    leaf.position.clear();
+    for (uint32_t f = 0; f < door.numFrame; ++f)
+        leaf.position.insert(leaf.position.end(), {float(f) / 30.0f, 0.0f, 0.0f});
+    ok = ok && GomGenSavePod(ctx, "objects/sample_door.POD", door);
+    return ok;
+}
+
+// The animal: a hip limb "Bip001" at height 1 with the spine, the right hand on the spine and two legs.
+struct GomGenLimb
+{
+    const char* name;
+    int parent;
+    Matrix bindLocal;
+};
+
+Matrix GomGenAt(float x, float y, float z)
+{
+    return MakeTranslationMatrix(Vector3{x, y, z});
+}
+
+Model* GomGenAnimal()
+{
+    // A column of rings: the legs from y 0 to 0.9 on the left leg, the trunk from 1.1 to 2 on the spine.
+    const ShapeMesh mesh = MakeRingColumnShape("animal", "animal.tga", {0.0f, 0.9f, 1.1f, 2.0f}, 0.2f);
+    Model* model = CreateModelFromShapes({mesh});
+
+    // The hand's rest turns a quarter about z, so its own up axis is the model's -x.
+    Matrix hand = Matrix::MakeRotationZ(float(M_PI) * 0.5f);
+    hand.SetTranslation(Vector3{0.3f, 0.5f, 0.0f});
+    const GomGenLimb limbs[5] = {{"Bip001", -1, GomGenAt(0, 1, 0)},
+                                 {"Bip001 Spine2", 0, GomGenAt(0, 0.1f, 0)},
+                                 {"Bip001 R Hand", 1, hand},
+                                 {"Bip001 L Leg", 0, GomGenAt(-0.15f, -0.1f, 0)},
+                                 {"Bip001 R Leg", 0, GomGenAt(0.15f, -0.1f, 0)}};
+    for (int i = 0; i < 5; ++i)
+        AddShapeLimb(*model, limbs[i].name, limbs[i].parent, limbs[i].bindLocal, i == 0 ? 0 : -1);
+
+    // Clips: stand (still), walk (the hip moves 1 unit along -z per 1 s loop, the spine sways) and run
+    // (1 unit per 0.5 s loop). The hand has no track in any clip.
+    struct ClipSpec
+    {
+        const char* name;
+        float length;
+        float travel;
+    };
+    const ClipSpec clips[3] = {{"stand", 1.0f, 0.0f}, {"walk", 1.0f, 1.0f}, {"run", 0.5f, 1.0f}};
+    for (int c = 0; c < 3; ++c)
+    {
+        AnimClip* clip = new AnimClip();
+        clip->SetName(clips[c].name);
+        clip->length = clips[c].length;
+        clip->index = c;
+        for (int li : {0, 1, 3, 4})
+        {
+            AnimTrack* t = AddShapeTrack(*model, *clip, li, 3);
+            for (int k = 0; k < 3; ++k)
+            {
+                AnimKey& key = t->keys[k];
+                const float f = float(k) * 0.5f;
+                key.time = f * clips[c].length;
+                key.position = limbs[li].bindLocal.GetTranslation();
+                if (li == 0)
+                    key.position.z -= clips[c].travel * f;
+                key.scale = Vector3{1, 1, 1};
+                const float sway = (li == 1 && c > 0 && k == 1) ? 0.2f : 0.0f;
+                key.rotation = Quaternion::FromAngleZ(sway);
+            }
+        }
+        model->clips.Add(clip);
+    }
+
+    FinishRigidSkin(*model, mesh, [](float y) { return y > 1.0f ? 1 : 3; });
+    return model;
+}
+
+bool GomGenAnimalFile(const DatagenContext& ctx)
+{
+    Model* animal = GomGenAnimal();
+    Array<uint8_t> bytes;
+    const bool ok = animal->SerializeGlm(bytes) && DatagenWriteFile(ctx.dataDir + "models/anims/sample_animal.glm",
+                                                                    bytes.begin(), size_t(bytes.Length()));
+    delete animal;
+    return ok;
+}
+
+bool GenerateGameObjectModels(const DatagenContext& ctx)
+{
+    return GomGenParts(ctx) && GomGenAnimalFile(ctx);
+}
+} // namespace
+
+DATAGEN_STEP(game_object_models, 42, GenerateGameObjectModels);
