@@ -2,8 +2,9 @@
 // "colz_" box per part for its collision hull, attachment nodes "h_turret" and "h_gun", road wheels rw_l0,
 // rw_l1, rw_r0, rw_r1 of radius 0.5), and its physics statistics in configs/samples/tank_sample.cfg.
 //
-// Heights in model space: the model origin is the wheels' suspension point; the tracks' bottom lies 0.4 below
-// it, so the chassis rides 0.12 above the ground once the springs have settled.
+// Heights in model space: the model origin is the wheels' suspension point; the tracks' collision box ends 0.4
+// below it and the road wheels 0.5 (the body drop), so the hull rides about 0.12 above the ground once the
+// springs have settled.
 #include "Datagen.h"
 
 #include "Game/Configs/VehicleParams.h"
