@@ -81,11 +81,14 @@ bool GenerateSampleTank(const DatagenContext& ctx)
                                    (i % 2) ? 1.6f : -1.6f));
     ok &= TankGenSave(ctx, "tracks.POD", TankGenScene(tracks, {}));
 
+    // The drive's least force (mass_t a track) changes the speed by 1/6 m/s in one step at 24 steps a
+    // second; the band in which it rests (1% of the top speeds either way) must be wider than that, or a
+    // standing tank rocks back and forth.
     VehicleParams params;
     params.mass_t = 30.0f;
     params.power_hp = 600.0f;
-    params.maxSpeed_mpers = 6.0f;
-    params.maxBckSpeed_mpers = 3.0f;
+    params.maxSpeed_mpers = 10.0f;
+    params.maxBckSpeed_mpers = 8.0f;
     params.rotSpeed_degpersec = 60.0f;
     params.suspTravel = 30.0f;
     params.suspForce = 6000.0f;
