@@ -3,6 +3,7 @@
 #include "TankFixture.h"
 
 #include "Game/GameObjects/TankObject.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
 #include "SDK/math/MathUtils.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -289,4 +290,63 @@ TEST_F(PhysicsTankTest, DeletingARegisteredTankLeavesTheWorld)
     delete second;
     EXPECT_EQ(world->GetVehicles().Length(), 1);
     Steps(2);
+}
+
+TEST_F(PhysicsTankTest, OddParametersGiveFiniteForces)
+{
+    // No reverse speed and no gears: the ratio is 0 backwards and one gear is assumed.
+    params.maxBckSpeed_mpers = 0.0f;
+    params.gearCount = 0;
+    SetForwardSpeed(-1.0f);
+    tank->ApplyDriveInput(Vector2(0.0f, -1.0f));
+    EXPECT_TRUE(std::isfinite(tank->GetLeftForce()));
+    EXPECT_EQ(tank->GetGear(), -1.0f);
+    EXPECT_EQ(tank->GetLeftForce(), -params.rotSpeed_degpersec);
+}
+
+TEST_F(PhysicsTankTest, TracksWithoutTwoWheelsASideGiveNoWheels)
+{
+    auto tracksOf = [](std::vector<std::pair<const char*, float>> wheels) {
+        std::vector<ShapeMesh> shapes = {MakeBoxShape("colz_tracks", 3.0f, 0.8f, 5.0f)};
+        for (auto [name, x] : wheels)
+        {
+            shapes.push_back(MakeSphereShape(name, 0.5f, 4, 6));
+            shapes.back().transform = MakeTranslationMatrix(Vector3{x, 0.0f, float(shapes.size()) - 2.5f});
+        }
+        return CreateModelFromShapes(shapes);
+    };
+    struct Case
+    {
+        std::vector<std::pair<const char*, float>> wheels;
+        int expected;
+    } cases[] = {
+        {{}, 0},
+        {{{"rw_l0", -1.5f}, {"rw_l1", -1.5f}, {"rw_r0", 1.5f}}, 0},
+        {{{"rw_l0", -1.5f}, {"rw_l1", -1.5f}, {"rw_r0", 1.5f}, {"rw_r1", 1.5f}}, 4},
+        {{{"rw_l0", -1.5f}, {"rw_l1", -1.5f}, {"rw_l2", -1.5f}, {"rw_r0", 1.5f}, {"rw_r1", 1.5f}, {"rw_r2", 1.5f}}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Model* tracksModel = tracksOf(c.wheels);
+        TankAsmModel odd;
+        odd.SetParts(new TankAsmPart(TankAsmPartKind::Body, model.GetBody()->GetModel(), Matrix(), Matrix(), true),
+                     new TankAsmPart(TankAsmPartKind::Turret, model.GetTurret()->GetModel(), Matrix(), Matrix(), true),
+                     new TankAsmPart(TankAsmPartKind::Gun, model.GetGun()->GetModel(), Matrix(), Matrix(), true),
+                     new TankAsmPart(TankAsmPartKind::Tracks, tracksModel, Matrix(), Matrix(), true));
+        EXPECT_EQ(TankRoadWheelsUsable(odd.GetTracks()->GetRoadWheels()), c.expected > 0 || c.wheels.empty());
+        {
+            PhysicsTank other(mode->GetPhysicsWorld(), &odd, &params, false);
+            mode->GetPhysicsWorld()->AddBody(other.GetChassis());
+            mode->GetPhysicsWorld()->AddVehicle(&other);
+            EXPECT_EQ(other.GetWheelCount(), c.expected);
+            other.SetTransform(At(20.0f, kPlateauHeight + 0.5f, 20.0f, 0.0f));
+            for (int i = 0; i < 5; ++i)
+            {
+                other.Step(Vector2(0.5f, 1.0f), Vector2(0.1f, 0.1f));
+                mode->GetPhysicsWorld()->Step(false);
+            }
+            EXPECT_FALSE(other.HasRecentGroundContact(3) && c.expected == 0);
+        }
+        delete tracksModel;
+    }
 }

@@ -34,6 +34,11 @@ protected:
     void Drive(const char* phase, Vector2 drive, Vector2 aim = {})
     {
         Step(drive, aim);
+        for (float angle : {tank->GetTrackRotation().x, tank->GetTrackRotation().y})
+        {
+            EXPECT_GT(angle, -MathPi);
+            EXPECT_LE(angle, MathPi);
+        }
         const Vector3 p = Position();
         std::fprintf(csv, "%s,%d,%.4f,%.0f,%.1f,%.3f,%.3f,%.3f,%.3f,%.5f,%.5f,%.5f,%.5f,%.3f,%.3f,%.3f,%d\n", phase,
                      ++steps, tank->GetForwardSpeed(), tank->GetGear(), tank->GetRpm(), tank->GetShiftProgress(),
