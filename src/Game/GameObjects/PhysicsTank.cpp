@@ -99,6 +99,20 @@ btCollisionShape* TankShapeOfPart(GameObject* object, uint8_t partByte)
     return nullptr;
 }
 
+// The yaw held within lim of the reference heading (no limit for lim 0). The difference is wrapped: a
+// stabilised turret near the +-pi seam would otherwise be thrown to the far end of its range.
+float LimitYaw(float yaw, float reference, float lim)
+{
+    if (lim <= 0.0f)
+        return yaw;
+    const float d = WrapAngle(yaw - reference);
+    if (d < -lim)
+        return WrapAngle(reference - lim);
+    if (d > lim)
+        return WrapAngle(reference + lim);
+    return yaw;
+}
+
 // "A times B" of the tank's matrices: A applied first, then B.
 Matrix Then(const Matrix& first, const Matrix& second) { return Matrix::Multiply(second, first); }
 } // namespace
@@ -267,9 +281,9 @@ TankAsmPart* PhysicsTank::PartOfShape(const PhysicsShape* shape) const
 
 // --- teleports ---------------------------------------------------------------------------------------------
 
-void PhysicsTank::SetTransformAndVelocity(const Matrix& transform, const Vector3& linear, const Vector3& angular)
+Matrix PhysicsTank::ChassisTransformOf(const Matrix& model) const
 {
-    Matrix m = transform;
+    Matrix m = model;
     if (m_bodyDrop > 0.0f)
     {
         const Vector3 down = m.GetColumn3(1) * m_bodyDrop;
@@ -277,22 +291,19 @@ void PhysicsTank::SetTransformAndVelocity(const Matrix& transform, const Vector3
         m.m[13] -= down.y;
         m.m[14] -= down.z;
     }
-    PhysicsVehicle::SetTransformAndVelocity(m, linear, angular);
+    return m;
+}
+
+void PhysicsTank::SetTransformAndVelocity(const Matrix& transform, const Vector3& linear, const Vector3& angular)
+{
+    PhysicsVehicle::SetTransformAndVelocity(ChassisTransformOf(transform), linear, angular);
     SetAimAngles(0.0f, std::atan2(transform.m[8], transform.m[10]));
     ResetWheelState();
 }
 
 void PhysicsTank::SetTransform(const Matrix& transform)
 {
-    Matrix m = transform;
-    if (m_bodyDrop > 0.0f)
-    {
-        const Vector3 down = m.GetColumn3(1) * m_bodyDrop;
-        m.m[12] -= down.x;
-        m.m[13] -= down.y;
-        m.m[14] -= down.z;
-    }
-    PhysicsVehicle::SetTransform(m);
+    PhysicsVehicle::SetTransform(ChassisTransformOf(transform));
     SetAimAngles(0.0f, 0.0f);
     ResetWheelState();
 }
@@ -586,14 +597,7 @@ void PhysicsTank::UpdateAim(const Vector2& aim, const Vector2& drive)
     const float steer = drive.x;
     if (m_stabilised && std::fabs(aim.y) >= 0.1f && std::fabs(steer) > 0.1f && aim.y * steer < 0.0f)
         m_yaw = TankWrapAngle(m_yaw + m_headingRate * std::fabs(aim.y) * dt);
-    const float lim = m_params->turretYawLimit;
-    if (lim > 0.0f)
-    {
-        if (m_yaw - reference.y < -lim)
-            m_yaw = TankWrapAngle(reference.y - lim);
-        if (m_yaw - reference.y > lim)
-            m_yaw = TankWrapAngle(reference.y + lim);
-    }
+    m_yaw = LimitYaw(m_yaw, reference.y, m_params->turretYawLimit);
 }
 
 void PhysicsTank::SetAimAngles(float pitch, float yaw)
@@ -612,14 +616,7 @@ void PhysicsTank::SetAimAngles(float pitch, float yaw)
         if (m_params)
             m_pitch = std::clamp(m_pitch, -m_params->gunPitchDownLimit, m_params->gunPitchUpLimit);
     }
-    const float lim = m_params ? m_params->turretYawLimit : 0.0f;
-    if (lim > 0.0f)
-    {
-        if (TankWrapAngle(m_yaw) - reference.y < -lim)
-            m_yaw = TankWrapAngle(-lim) + reference.y;
-        if (TankWrapAngle(m_yaw) - reference.y > lim)
-            m_yaw = TankWrapAngle(lim) + reference.y;
-    }
+    m_yaw = LimitYaw(m_yaw, reference.y, m_params ? m_params->turretYawLimit : 0.0f);
     UpdateTurretAndGun(nullptr);
 }
 

@@ -147,6 +147,8 @@ private:
     static constexpr int kWheels = 4;
     static constexpr int kHistory = 5;
     static bool InWheelRange(int wheel) { return wheel >= 0 && wheel < kWheels; }
+    // The model transform moved down by the body drop along its own Y axis.
+    Matrix ChassisTransformOf(const Matrix& model) const;
     // Reference pitch from the motion-state transform.
     float ReferencePitch(const Matrix& hull) const;
     const Matrix& MotionStateTransform(Matrix& out) const;

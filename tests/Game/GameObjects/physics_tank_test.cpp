@@ -208,6 +208,20 @@ TEST_F(PhysicsTankTest, AimStaysWithinItsLimits)
     tank->SetAimAngles(1.0f, 2.0f);
     EXPECT_NEAR(tank->GetAimAngles().x, tank->GetMaxGunPitch(), 1e-6f);
     EXPECT_NEAR(tank->GetAimAngles().y, params.turretYawLimit, 1e-6f);
+
+    // Stabilised with the hull facing near the +-pi seam: turning across it stays within the limit and is
+    // not thrown to the other end of the range.
+    tank->SetTransform(At(0.0f, kPlateauHeight + 0.5f, 0.0f, 3.0f));
+    Steps(24);
+    tank->SetStabilised(true);
+    for (int i = 0; i < 12; ++i)
+        tank->UpdateAim(Vector2(0.0f, 1.0f), Vector2());
+    tank->UpdateTurretAndGun();
+    EXPECT_NEAR(WrapAngle(tank->GetRelativeAim().y), 12.0f * params.rotSpeedTurret * MathPi / 180.0f * kTankStep, 1e-3f);
+    for (int i = 0; i < 48; ++i)
+        tank->UpdateAim(Vector2(0.0f, 1.0f), Vector2());
+    tank->UpdateTurretAndGun();
+    EXPECT_NEAR(WrapAngle(tank->GetRelativeAim().y), params.turretYawLimit, 1e-3f);
 }
 
 TEST_F(PhysicsTankTest, StabilisedTurretAddsTheHullTurnOnlyWhenTurnedAgainstIt)
