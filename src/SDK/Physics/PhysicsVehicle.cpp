@@ -38,10 +38,15 @@ btRaycastVehicle::btVehicleTuning PhysicsVehicleTuning::ToBullet() const
 
 void* PhysicsVehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result)
 {
-    WheelRayCallback callback(from, to, m_chassis->GetRigidBody());
+    const btVector3 ray = to - from;
+    const btScalar length = ray.length();
+    const btScalar extra = m_travelCm ? btMax(btScalar(0), *m_travelCm * btScalar(0.01)) : btScalar(0);
+    const btScalar scale = length > SIMD_EPSILON ? (length + extra) / length : btScalar(1);
+    const btVector3 end = from + ray * scale;
+    WheelRayCallback callback(from, end, m_chassis->GetRigidBody());
     callback.m_collisionFilterGroup = m_chassis->GetCollisionGroup();
     callback.m_collisionFilterMask = m_mask >= 0 ? m_mask : m_chassis->GetCollisionMask();
-    m_world->GetDynamicsWorld()->rayTest(from, to, callback);
+    m_world->GetDynamicsWorld()->rayTest(from, end, callback);
     const btRigidBody* body = callback.hasHit() ? btRigidBody::upcast(callback.m_collisionObject) : nullptr;
     if (body && !body->hasContactResponse())
         body = nullptr;
@@ -52,7 +57,7 @@ void* PhysicsVehicleRaycaster::castRay(const btVector3& from, const btVector3& t
         return nullptr;
     result.m_hitPointInWorld = callback.m_hitPointWorld;
     result.m_hitNormalInWorld = callback.m_hitNormalWorld.normalized();
-    result.m_distFraction = callback.m_closestHitFraction;
+    result.m_distFraction = callback.m_closestHitFraction * scale;
     return const_cast<btRigidBody*>(body);
 }
 
@@ -86,7 +91,7 @@ void PhysicsVehicle::CreateRaycastVehicle(int mask)
     const int state = body->getActivationState();
     if (state != DISABLE_DEACTIVATION && state != DISABLE_SIMULATION)
         body->setActivationState(DISABLE_DEACTIVATION);
-    m_raycaster = new PhysicsVehicleRaycaster(m_world, m_chassis, mask);
+    m_raycaster = new PhysicsVehicleRaycaster(m_world, m_chassis, mask, &m_tuning.maxSuspensionTravelCm);
     m_vehicle = new PhysicsRaycastVehicle(m_tuning.ToBullet(), body, m_raycaster);
     m_vehicle->setCoordinateSystem(0, 1, 2);
 }

@@ -13,10 +13,14 @@ class PhysicsWorld;
 
 // Wheel rays over the world with the chassis's collision group and mask (read at every cast, so later
 // changes apply; a fixed mask may be given instead). Remembers what each cast of a pass hit.
+// The library casts a wheel's ray over its rest length plus radius only, so a wheel could never hang below
+// its rest length although the suspension allows it; each ray here reaches the allowed travel further
+// (read from the vehicle's tuning at every cast), with its hit fraction still measured on the library's ray.
 class PhysicsVehicleRaycaster : public btVehicleRaycaster
 {
 public:
-    PhysicsVehicleRaycaster(PhysicsWorld* world, PhysicsBody* chassis, int mask) : m_world(world), m_chassis(chassis), m_mask(mask) {}
+    PhysicsVehicleRaycaster(PhysicsWorld* world, PhysicsBody* chassis, int mask, const float* travelCm)
+        : m_world(world), m_chassis(chassis), m_mask(mask), m_travelCm(travelCm) {}
     // A wheel's ray never stands on its own chassis, whatever the group and mask say.
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
     void BeginPass() { m_hitCount = 0; }
@@ -28,6 +32,7 @@ private:
     PhysicsWorld* m_world;
     PhysicsBody* m_chassis;
     int m_mask; // -1: the chassis's own
+    const float* m_travelCm; // centimetres; null: the library's ray as it is
     const btCollisionObject* m_hits[kMaxWheels] = {};
     int m_hitCount = 0;
 };
