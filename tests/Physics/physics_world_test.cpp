@@ -9,7 +9,18 @@
 namespace
 {
 constexpr float kDt = 1.0f / 60.0f;
+
+// A library vehicle on the chassis with four wheels at x = +-1, z = +-1.5.
+void FourWheels(PhysicsVehicle& vehicle, PhysicsWorld* world, PhysicsBody* chassis, float radius, float rest)
+{
+    vehicle.SetWorld(world);
+    vehicle.SetChassis(chassis);
+    vehicle.CreateRaycastVehicle();
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-1.5f, 1.5f})
+            ASSERT_NE(vehicle.AddWheel(Vector3(x, 0, z), radius, rest, z < 0, nullptr), nullptr);
 }
+} // namespace
 
 TEST_F(PhysicsWorldTest, RayMasksPickTheBodiesTheyName)
 {
@@ -181,12 +192,7 @@ TEST_F(PhysicsWorldTest, RemovingTheGroundOfAVehicleResetsItsSuspensionAtOnce)
     PhysicsBody* ground = Box(Vector3(20, 0.5f, 20), Vector3(0, -0.5f, 0), 0.0f, 0x0400, 0x7e1f);
     PhysicsBody* chassis = Box(Vector3(1, 0.25f, 2), Vector3(0, 1.0f, 0), 100.0f, 0x0200, 0x7eff);
     PhysicsVehicle vehicle;
-    vehicle.SetWorld(world.get());
-    vehicle.SetChassis(chassis);
-    vehicle.CreateRaycastVehicle();
-    for (float x : {-1.0f, 1.0f})
-        for (float z : {-1.5f, 1.5f})
-            ASSERT_NE(vehicle.AddWheel(Vector3(x, 0, z), 0.3f, 0.6f, z < 0, nullptr), nullptr);
+    FourWheels(vehicle, world.get(), chassis, 0.3f, 0.6f);
     world->AddVehicle(&vehicle);
     world->AddVehicle(&vehicle);
     EXPECT_EQ(world->GetVehicles().Length(), 1);
@@ -251,12 +257,7 @@ TEST_F(PhysicsWorldTest, TeleportedVehiclesLeaveTheirGroundAndStandStill)
     platform->SetKinematic();
     PhysicsBody* chassis = Box(Vector3(1, 0.25f, 2), Vector3(0, 0.6f, 0), 100.0f, 0x0200, 0x7eff);
     PhysicsVehicle vehicle;
-    vehicle.SetWorld(world.get());
-    vehicle.SetChassis(chassis);
-    vehicle.CreateRaycastVehicle();
-    for (float x : {-1.0f, 1.0f})
-        for (float z : {-1.5f, 1.5f})
-            vehicle.AddWheel(Vector3(x, 0, z), 0.4f, 0.3f, z < 0, nullptr);
+    FourWheels(vehicle, world.get(), chassis, 0.4f, 0.3f);
     world->AddVehicle(&vehicle);
     chassis->SetLinearVelocity(Vector3(1, 0, 0));
     Steps(10);
