@@ -10,8 +10,10 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,102 @@ void DiskSetRoot(char (&root)[512], const char* path)
         return;
     }
     snprintf(root, sizeof(root), "%s", path);
+}
+
+// Lowered listings of the folders that case-insensitive lookups have read, so that a miss costs a hash
+// lookup instead of a walk over the whole folder. A folder is known by device and inode, which survives
+// changes of the current folder and other spellings of its path. A listing is read again when the folder's
+// modification time moves (a change by anyone) and dropped when our own file calls create, move or delete
+// in it (changes within one tick of the file system's clock leave the time alone). Any thread may look up.
+struct FolderKey
+{
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderKey& o) const { return device == o.device && inode == o.inode; }
+};
+
+struct FolderKeyHash
+{
+    size_t operator()(const FolderKey& k) const
+    {
+        return std::hash<unsigned long long>()(static_cast<unsigned long long>(k.inode) * 1000003ULL ^
+                                               static_cast<unsigned long long>(k.device));
+    }
+};
+
+struct FolderListing
+{
+    timespec modified;
+    std::unordered_map<std::string, std::string> names; // lowered name -> name on disk (first read wins)
+};
+
+std::mutex g_listingMutex;
+std::unordered_map<FolderKey, FolderListing, FolderKeyHash> g_listings;
+
+std::string LowerAscii(const char* text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The folder that holds path: everything up to its last '/', or "." without one.
+std::string ParentFolderOf(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    if (!slash)
+        return ".";
+    if (slash == path)
+        return "/";
+    return std::string(path, static_cast<size_t>(slash - path));
+}
+
+void ForgetListingOfFolder(const char* folder)
+{
+    struct stat st;
+    if (stat(folder, &st) != 0)
+        return;
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    g_listings.erase(FolderKey{st.st_dev, st.st_ino});
+}
+
+void ForgetListingOfParent(const char* path)
+{
+    if (path)
+        ForgetListingOfFolder(ParentFolderOf(path).c_str());
+}
+
+// The name on disk in folder that matches wanted without regard to case; false when none does.
+bool FindInFolderNoCase(const char* folder, const char* wanted, char (&found)[256])
+{
+    struct stat st;
+    if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    const FolderKey key{st.st_dev, st.st_ino};
+    const std::string lowered = LowerAscii(wanted);
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    auto it = g_listings.find(key);
+    if (it == g_listings.end() || !SameTime(it->second.modified, st.st_mtim))
+    {
+        DIR* dir = opendir(folder);
+        if (!dir)
+            return false;
+        FolderListing listing;
+        listing.modified = st.st_mtim;
+        while (dirent* entry = readdir(dir))
+            listing.names.emplace(LowerAscii(entry->d_name), entry->d_name);
+        closedir(dir);
+        it = g_listings.insert_or_assign(key, std::move(listing)).first;
+    }
+    auto name = it->second.names.find(lowered);
+    if (name == it->second.names.end())
+        return false;
+    snprintf(found, sizeof(found), "%s", name->second.c_str());
+    return true;
 }
 
 bool DiskIsFolder(const char* path)
@@ -91,7 +189,11 @@ bool CreateFolderPath(const char* path)
             continue;
         memcpy(partial, path, i);
         partial[i] = 0;
-        mkdir(partial, 0755);
+        if (mkdir(partial, 0755) == 0)
+        {
+            ForgetListingOfParent(partial);
+            ForgetListingOfFolder(partial); // a new folder may reuse a deleted one's inode
+        }
     }
     return true;
 }
@@ -102,6 +204,8 @@ bool DeleteFolderRecursive(const char* folder)
         return true;
     DiskDeleteTree(AT_FDCWD, folder);
     int result = rmdir(folder);
+    ForgetFolderListings(); // every folder of the tree is gone, and its inodes may come back as others'
+
     DebugLog("\nremoved folder %s: %d", folder, result);
     return true;
 }
@@ -117,9 +221,31 @@ bool FileExists(const char* path)
     return !DiskIsFolder(path);
 }
 
-int RemoveFile(const char* path) { return path ? remove(path) : -1; }
+int RemoveFile(const char* path)
+{
+    if (!path)
+        return -1;
+    int result = remove(path);
+    ForgetListingOfParent(path);
+    return result;
+}
 
-bool RenameFile(const char* from, const char* to) { return from && to && rename(from, to) == 0; }
+bool RenameFile(const char* from, const char* to)
+{
+    if (!from || !to || rename(from, to) != 0)
+        return false;
+    ForgetListingOfParent(from);
+    ForgetListingOfParent(to);
+    return true;
+}
+
+void ForgetFolderListingOf(const char* path) { ForgetListingOfParent(path); }
+
+void ForgetFolderListings()
+{
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    g_listings.clear();
+}
 
 bool ResolvePathNoCase(const char* prefix, const char* name, char* out, int capacity)
 {
@@ -156,23 +282,9 @@ bool ResolvePathNoCase(const char* prefix, const char* name, char* out, int capa
         char matched[256];
         if (stat(candidate, &st) == 0)
             found = wanted;
+        else if (FindInFolderNoCase(len > 0 ? out : ".", wanted, matched))
+            found = matched;
         else
-        {
-            DIR* dir = opendir(len > 0 ? out : ".");
-            if (!dir)
-                return false;
-            while (dirent* entry = readdir(dir))
-            {
-                if (strcasecmp(entry->d_name, wanted) == 0)
-                {
-                    snprintf(matched, sizeof(matched), "%s", entry->d_name);
-                    found = matched;
-                    break;
-                }
-            }
-            closedir(dir);
-        }
-        if (!found)
             return false;
         n = snprintf(out + len, static_cast<size_t>(capacity - len), "%s%s", found, last ? "" : "/");
         if (n < 0 || n >= capacity - len)

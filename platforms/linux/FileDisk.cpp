@@ -1,5 +1,6 @@
 // FileDisk over C stdio.
 #include "SDK/utils/FileDisk.h"
+#include "SDK/utils/DiskFolders.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -43,6 +44,7 @@ FileDisk* FileDisk::OpenWrite(const char* path)
     FILE* stream = fopen(path, "wb");
     if (!stream)
         return nullptr;
+    ForgetFolderListingOf(path);
     return new FileDisk(stream, path, 0);
 }
 
