@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -108,6 +112,34 @@ TEST_F(FileSystemLookup, PakMemberComesBackAsABufferWithATrailingZero)
     // An empty member cannot be opened, but it exists.
     EXPECT_EQ(FileSystem::Open("data/empty"), nullptr);
     EXPECT_TRUE(FileSystem::Exists("data/empty"));
+}
+
+// The pak is opened once for the file system's life: its members still read after the file is gone from
+// the folder, and threads opening members at the same time each get their own bytes.
+TEST_F(FileSystemLookup, PakStaysOpenAndServesThreadsAtOnce)
+{
+    std::vector<std::pair<std::string, std::string>> members;
+    for (int i = 0; i < 40; ++i)
+        members.push_back({"data/m" + std::to_string(i), std::string(100 + i * 37, static_cast<char>('a' + i % 26))});
+    WritePak(members);
+    ASSERT_EQ(remove((root.Folder() + "paks/base.pak").c_str()), 0);
+
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round)
+                for (int k = 0; k < 40; ++k)
+                {
+                    const auto& [name, bytes] = members[(k * 7 + t * 11) % 40];
+                    std::unique_ptr<File> file(FileSystem::Open(name.c_str()));
+                    if (!file || FsReadAll(file.get()) != bytes)
+                        ++wrong;
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(FileSystemLookup, DiskFilesComeBackAsFileDisk)

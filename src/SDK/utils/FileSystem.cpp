@@ -6,6 +6,7 @@
 #include "SDK/utils/FileDisk.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -24,12 +25,27 @@ struct PakMember
     uint64_t size;
 };
 
+// The archive handle of a pak, open for the file system's life: reopening it for every member would read
+// its end records and directory again each time. minizip keeps one read position per handle, so one
+// member is read at a time (loader threads open members too).
+struct OpenPak
+{
+    std::mutex lock;
+    unzFile zip = nullptr;
+    ~OpenPak()
+    {
+        if (zip)
+            unzClose(zip);
+    }
+};
+
 // A pak's directory, read once: member names as stored and lowered for the case-insensitive fallback.
 struct PakEntry
 {
     std::string path;
     std::unordered_map<std::string, PakMember> members;
     std::unordered_map<std::string, std::string> lowered; // lowered name -> stored name (first wins)
+    std::unique_ptr<OpenPak> archive;
 };
 
 struct FileSystemState
@@ -55,9 +71,11 @@ std::string FsLower(const char* s)
 
 bool FsReadPakDirectory(PakEntry& pak)
 {
+    pak.archive = std::make_unique<OpenPak>();
     unzFile zip = unzOpen64(pak.path.c_str());
     if (!zip)
         return false;
+    pak.archive->zip = zip;
     for (int r = unzGoToFirstFile(zip); r == UNZ_OK; r = unzGoToNextFile(zip))
     {
         char name[512];
@@ -72,7 +90,6 @@ bool FsReadPakDirectory(PakEntry& pak)
         if (pak.members.emplace(name, member).second)
             pak.lowered.emplace(FsLower(name), name);
     }
-    unzClose(zip);
     return true;
 }
 
@@ -219,12 +236,8 @@ FileBuffer* FileSystem::OpenFromPak(int pakIndex, const char* name)
     }
     if (member.size > 0x7FFFFFF0u)
         return nullptr;
-    unzFile zip = unzOpen64(pak.path.c_str());
-    if (!zip)
-    {
-        DebugLog("\nfailed to open zip file %s", pak.path.c_str());
-        return nullptr;
-    }
+    std::lock_guard<std::mutex> hold(pak.archive->lock);
+    unzFile zip = pak.archive->zip;
     FileBuffer* buffer = nullptr;
     if (unzGoToFilePos64(zip, &member.position) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK)
     {
@@ -247,7 +260,6 @@ FileBuffer* FileSystem::OpenFromPak(int pakIndex, const char* name)
             buffer = nullptr;
         }
     }
-    unzClose(zip);
     return buffer;
 }
 
