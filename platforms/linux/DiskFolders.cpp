@@ -10,9 +10,11 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,35 +34,20 @@ void DiskSetRoot(char (&root)[512], const char* path)
     snprintf(root, sizeof(root), "%s", path);
 }
 
-// Lowered listings of the folders that case-insensitive lookups have read, so that a miss costs a hash
-// lookup instead of a walk over the whole folder. A folder is known by device and inode, which survives
-// changes of the current folder and other spellings of its path. A listing is read again when the folder's
-// modification time moves (a change by anyone) and dropped when our own file calls create, move or delete
-// in it (changes within one tick of the file system's clock leave the time alone). Any thread may look up.
-struct FolderKey
-{
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FolderKey& o) const { return device == o.device && inode == o.inode; }
-};
-
-struct FolderKeyHash
-{
-    size_t operator()(const FolderKey& k) const
-    {
-        return std::hash<unsigned long long>()(static_cast<unsigned long long>(k.inode) * 1000003ULL ^
-                                               static_cast<unsigned long long>(k.device));
-    }
-};
-
+// Listings of the folders that case-insensitive lookups have read, so that a lookup costs hash lookups
+// instead of a walk over the whole folder per miss. A folder is known by its absolute, lexically normal
+// path (changes of the current folder do not confuse two folders). A listing is read once and dropped when
+// our own file calls create, move or delete in that folder; changes made by other programs are not seen
+// until then (the data does not change under a running game). A name a stale listing still holds gives a
+// path that fails to open, as a missing file does. Any thread may look up.
 struct FolderListing
 {
-    timespec modified;
-    std::unordered_map<std::string, std::string> names; // lowered name -> name on disk (first read wins)
+    std::unordered_set<std::string> exact;              // names as on disk
+    std::unordered_map<std::string, std::string> lowered; // lowered name -> name on disk (first read wins)
 };
 
 std::mutex g_listingMutex;
-std::unordered_map<FolderKey, FolderListing, FolderKeyHash> g_listings;
+std::unordered_map<std::string, FolderListing> g_listings;
 
 std::string LowerAscii(const char* text)
 {
@@ -71,7 +58,24 @@ std::string LowerAscii(const char* text)
     return out;
 }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+// The key of a folder: its absolute, lexically normal path without a trailing '/'; empty on failure.
+std::string FolderKeyOf(const char* folder)
+{
+    std::string path;
+    if (folder[0] != '/')
+    {
+        char cwd[1024];
+        if (!getcwd(cwd, sizeof(cwd)))
+            return std::string();
+        path = cwd;
+        path += '/';
+    }
+    path += folder;
+    std::string key = std::filesystem::path(path).lexically_normal().string();
+    while (key.size() > 1 && key.back() == '/')
+        key.pop_back();
+    return key;
+}
 
 // The folder that holds path: everything up to its last '/', or "." without one.
 std::string ParentFolderOf(const char* path)
@@ -86,11 +90,9 @@ std::string ParentFolderOf(const char* path)
 
 void ForgetListingOfFolder(const char* folder)
 {
-    struct stat st;
-    if (stat(folder, &st) != 0)
-        return;
+    const std::string key = FolderKeyOf(folder);
     std::lock_guard<std::mutex> lock(g_listingMutex);
-    g_listings.erase(FolderKey{st.st_dev, st.st_ino});
+    g_listings.erase(key);
 }
 
 void ForgetListingOfParent(const char* path)
@@ -99,30 +101,34 @@ void ForgetListingOfParent(const char* path)
         ForgetListingOfFolder(ParentFolderOf(path).c_str());
 }
 
-// The name on disk in folder that matches wanted without regard to case; false when none does.
-bool FindInFolderNoCase(const char* folder, const char* wanted, char (&found)[256])
+// The name on disk in the folder (path for reading it, key for the listing) that is wanted exactly, or
+// else matches it without regard to case; false when none does.
+bool FindInFolder(const std::string& key, const char* folder, const char* wanted, char (&found)[256])
 {
-    struct stat st;
-    if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    const FolderKey key{st.st_dev, st.st_ino};
-    const std::string lowered = LowerAscii(wanted);
     std::lock_guard<std::mutex> lock(g_listingMutex);
     auto it = g_listings.find(key);
-    if (it == g_listings.end() || !SameTime(it->second.modified, st.st_mtim))
+    if (it == g_listings.end())
     {
         DIR* dir = opendir(folder);
         if (!dir)
             return false;
         FolderListing listing;
-        listing.modified = st.st_mtim;
         while (dirent* entry = readdir(dir))
-            listing.names.emplace(LowerAscii(entry->d_name), entry->d_name);
+        {
+            listing.exact.emplace(entry->d_name);
+            listing.lowered.emplace(LowerAscii(entry->d_name), entry->d_name);
+        }
         closedir(dir);
-        it = g_listings.insert_or_assign(key, std::move(listing)).first;
+        it = g_listings.emplace(key, std::move(listing)).first;
     }
-    auto name = it->second.names.find(lowered);
-    if (name == it->second.names.end())
+    const FolderListing& listing = it->second;
+    if (listing.exact.count(wanted))
+    {
+        snprintf(found, sizeof(found), "%s", wanted);
+        return true;
+    }
+    auto name = listing.lowered.find(LowerAscii(wanted));
+    if (name == listing.lowered.end())
         return false;
     snprintf(found, sizeof(found), "%s", name->second.c_str());
     return true;
@@ -192,7 +198,7 @@ bool CreateFolderPath(const char* path)
         if (mkdir(partial, 0755) == 0)
         {
             ForgetListingOfParent(partial);
-            ForgetListingOfFolder(partial); // a new folder may reuse a deleted one's inode
+            ForgetListingOfFolder(partial); // a folder made again where one was deleted by other means
         }
     }
     return true;
@@ -204,7 +210,7 @@ bool DeleteFolderRecursive(const char* folder)
         return true;
     DiskDeleteTree(AT_FDCWD, folder);
     int result = rmdir(folder);
-    ForgetFolderListings(); // every folder of the tree is gone, and its inodes may come back as others'
+    ForgetFolderListings(); // every folder of the tree is gone
 
     DebugLog("\nremoved folder %s: %d", folder, result);
     return true;
@@ -254,6 +260,9 @@ bool ResolvePathNoCase(const char* prefix, const char* name, char* out, int capa
     int len = snprintf(out, static_cast<size_t>(capacity), "%s", prefix);
     if (len < 0 || len >= capacity)
         return false;
+    std::string key = FolderKeyOf(len > 0 ? out : ".");
+    if (key.empty())
+        return false;
     const char* part = name;
     while (*part)
     {
@@ -272,21 +281,14 @@ bool ResolvePathNoCase(const char* prefix, const char* name, char* out, int capa
             return false;
         memcpy(wanted, part, partLen);
         wanted[partLen] = 0;
-        // Exact component first.
-        char candidate[512];
-        int n = snprintf(candidate, sizeof(candidate), "%s%s", out, wanted);
-        if (n < 0 || n >= static_cast<int>(sizeof(candidate)))
+        // The exact name first, then one that differs only in case.
+        char found[256];
+        if (!FindInFolder(key, len > 0 ? out : ".", wanted, found))
             return false;
-        struct stat st;
-        const char* found = nullptr;
-        char matched[256];
-        if (stat(candidate, &st) == 0)
-            found = wanted;
-        else if (FindInFolderNoCase(len > 0 ? out : ".", wanted, matched))
-            found = matched;
-        else
-            return false;
-        n = snprintf(out + len, static_cast<size_t>(capacity - len), "%s%s", found, last ? "" : "/");
+        if (key.size() > 1)
+            key += '/';
+        key += found;
+        int n = snprintf(out + len, static_cast<size_t>(capacity - len), "%s%s", found, last ? "" : "/");
         if (n < 0 || n >= capacity - len)
             return false;
         len += n;

@@ -8,9 +8,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 TEST(DiskFolders, CreateFolderPathStopsAtTheLastSlash)
 {
@@ -111,14 +108,6 @@ std::string ResolveAll(const std::string& root, std::initializer_list<const char
     return seen;
 }
 
-// Sets a folder's modification time back to what it was, as when a change falls within one tick of the
-// file system's clock: only the calls' own notice can tell the kept listing is stale.
-void KeepFolderTime(const std::filesystem::path& folder, const struct stat& before)
-{
-    timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
-}
-
 struct ListingChange
 {
     const char* what;
@@ -152,17 +141,14 @@ TEST(DiskFolders, KeptListingsFollowOwnChanges)
         dir.Write("Tex/A.png", "a");
         const char* names[] = {"tex/a.png", "tex/new.png", strstr(c.expected, "sub/") ? "tex/sub/new.png" : "tex/b.png"};
         EXPECT_EQ(ResolveAll(root, {names[0], names[1], names[2]}).substr(0, 20), "tex/a.png=Tex/A.png ") << c.what;
-        struct stat before;
-        ASSERT_EQ(stat((dir.Path() / "Tex").c_str(), &before), 0);
         c.change(root);
-        KeepFolderTime(dir.Path() / "Tex", before);
         EXPECT_EQ(ResolveAll(root, {names[0], names[1], names[2]}), c.expected) << c.what;
     }
 }
 
-// A change made by someone else moves the folder's time, and the listing is read again; listings belong
-// to folders, not to the text of their path, so a relative path after a change of folder finds the new one.
-TEST(DiskFolders, KeptListingsFollowOutsideChangesAndTheCurrentFolder)
+// Listings belong to folders, not to the text of their path: a relative path after a change of the
+// current folder finds the new folder's files.
+TEST(DiskFolders, KeptListingsFollowTheCurrentFolder)
 {
     TempDir one;
     TempDir two;
@@ -173,13 +159,7 @@ TEST(DiskFolders, KeptListingsFollowOutsideChangesAndTheCurrentFolder)
     EXPECT_EQ(ResolveAll("./", {"data/red.png", "data/blue.png"}), "data/red.png=Data/Red.png data/blue.png=- ");
     std::filesystem::current_path(two.Path());
     EXPECT_EQ(ResolveAll("./", {"data/red.png", "data/blue.png"}), "data/red.png=- data/blue.png=Data/Blue.png ");
-
-    struct stat before;
-    ASSERT_EQ(stat((two.Path() / "Data").c_str(), &before), 0);
-    two.Write("Data/Green.png", "g");
-    before.st_mtim.tv_sec -= 10; // a time of its own, whatever the clock's tick
-    KeepFolderTime(two.Path() / "Data", before);
-    EXPECT_EQ(ResolveAll("./", {"data/green.png"}), "data/green.png=Data/Green.png ");
+    EXPECT_EQ(ResolveAll(two.Folder() + "Data/../", {"data/blue.png"}), "data/blue.png=Data/Blue.png ");
     std::filesystem::current_path(home);
 }
 
