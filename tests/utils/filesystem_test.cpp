@@ -11,6 +11,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -140,6 +143,45 @@ TEST_F(FileSystemLookup, PakStaysOpenAndServesThreadsAtOnce)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// The kept-open pak damaged on disk after it was scanned: the damaged member gives no file (the checksum
+// or the short read tells), never a half-filled buffer; a member read before still reads.
+TEST_F(FileSystemLookup, DamagedMemberBytesGiveNoFile)
+{
+    struct Damage
+    {
+        const char* what;
+        bool cut; // true: the file loses its tail; false: one stored byte flips
+    };
+    for (const Damage& damage : {Damage{"a flipped byte", false}, Damage{"a cut file", true}})
+    {
+        std::string noise(5000, '\0');
+        uint32_t x = 12345;
+        for (char& c : noise)
+            c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24); // barely compressible
+        WritePak({{"data/first.txt", "kept"}, {"data/noise.bin", noise}});
+        const std::string path = root.Folder() + "paks/base.pak";
+        std::string bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_EQ(OpenText("data/first.txt"), "kept");
+        const size_t at = bytes.find(noise.substr(2000, 64));
+        ASSERT_NE(at, std::string::npos) << damage.what;
+        if (damage.cut)
+            std::filesystem::resize_file(path, at);
+        else
+        {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            out.seekp(static_cast<std::streamoff>(at));
+            out.put(static_cast<char>(bytes[at] ^ 0x40));
+        }
+        EXPECT_EQ(OpenText("data/noise.bin"), "<null>") << damage.what;
+        EXPECT_EQ(OpenText("data/first.txt"), "kept") << damage.what;
+        FileSystem::Reset();
+    }
 }
 
 TEST_F(FileSystemLookup, DiskFilesComeBackAsFileDisk)
