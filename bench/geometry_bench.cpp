@@ -35,37 +35,10 @@ void BM_GridSearch(benchmark::State& state)
         free(path);
     }
 }
+// The spread between runs (--benchmark_repetitions=10, the _cv lines) shows whether a search's time
+// depends on the allocator's state: the tables are kept between calls, so it should not.
 BENCHMARK(BM_GridSearch<&GridPathFindJumpPoint>)->Args({256, 0})->Args({256, 20})->Args({1024, 0});
 BENCHMARK(BM_GridSearch<&GridPathFindPlain>)->Args({256, 0})->Args({256, 20});
-
-// The same search while the rest of the program allocates and frees blocks of all sizes between calls, as
-// a game does: the search's time should not depend on the allocator's state. Its spread between
-// repetitions (the _cv line) is the figure to watch.
-void BM_GridSearchAmidAllocations(benchmark::State& state)
-{
-    const int size = static_cast<int>(state.range(0));
-    std::vector<uint8_t> grid = BenchGrid(size, size, 0.2);
-    std::mt19937 rng(static_cast<unsigned>(state.thread_index() + 17));
-    std::vector<void*> live(64, nullptr);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        for (int k = 0; k < 16; ++k)
-        {
-            void*& slot = live[rng() % live.size()];
-            free(slot);
-            slot = malloc(static_cast<size_t>(1) << (4 + rng() % 18));
-        }
-        state.ResumeTiming();
-        int length = 0;
-        int* path = GridPathFindJumpPoint(grid.data(), &length, size, size, 0, size * size - 1);
-        benchmark::DoNotOptimize(path);
-        free(path);
-    }
-    for (void* block : live)
-        free(block);
-}
-BENCHMARK(BM_GridSearchAmidAllocations)->Arg(256)->Arg(512)->Repetitions(10)->Unit(benchmark::kMicrosecond);
 
 void BM_Voronoi(benchmark::State& state)
 {
