@@ -49,15 +49,6 @@ struct FolderListing
 std::mutex g_listingMutex;
 std::unordered_map<std::string, FolderListing> g_listings;
 
-std::string LowerAscii(const char* text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The key of a folder: its absolute, lexically normal path without a trailing '/'; empty on failure.
 std::string FolderKeyOf(const char* folder)
 {
@@ -116,7 +107,7 @@ bool FindInFolder(const std::string& key, const char* folder, const char* wanted
         while (dirent* entry = readdir(dir))
         {
             listing.exact.emplace(entry->d_name);
-            listing.lowered.emplace(LowerAscii(entry->d_name), entry->d_name);
+            listing.lowered.emplace(LowerAsciiName(entry->d_name), entry->d_name);
         }
         closedir(dir);
         it = g_listings.emplace(key, std::move(listing)).first;
@@ -127,7 +118,7 @@ bool FindInFolder(const std::string& key, const char* folder, const char* wanted
         snprintf(found, sizeof(found), "%s", wanted);
         return true;
     }
-    auto name = listing.lowered.find(LowerAscii(wanted));
+    auto name = listing.lowered.find(LowerAsciiName(wanted));
     if (name == listing.lowered.end())
         return false;
     snprintf(found, sizeof(found), "%s", name->second.c_str());

@@ -14,23 +14,12 @@ namespace
 std::mutex g_logMutex;
 FILE* g_logFile = nullptr;
 
-// Lines logged before the log file can exist (static registration, before main): written when the log
-// opens, or to stderr as the process ends when it never does. Made on first use, as those callers run
-// before this file's own globals may be built.
-struct DeferredLines
+// Start-up notes logged before the log file can exist (static registration, before main): written when
+// the log opens. Made on first use, as those callers run before this file's own globals may be built.
+std::string& DeferredText()
 {
-    std::string text;
-    ~DeferredLines()
-    {
-        if (!text.empty())
-            fputs(text.c_str(), stderr);
-    }
-};
-
-DeferredLines& Deferred()
-{
-    static DeferredLines lines;
-    return lines;
+    static std::string text;
+    return text;
 }
 
 // The engine writes "\nText" by habit; terminals and log readers want "Text\n". A text that starts with a
@@ -43,6 +32,15 @@ std::string AsLogLine(const char* text)
     if (line.empty() || line.back() != '\n')
         line += '\n';
     return line;
+}
+
+// Formats into a 2048-byte buffer, cut at its last byte, as a log line.
+std::string FormatLogLine(const char* format, va_list args)
+{
+    char buffer[2048];
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    buffer[sizeof(buffer) - 1] = 0;
+    return AsLogLine(buffer);
 }
 
 void WriteLogText(const std::string& text)
@@ -71,10 +69,10 @@ void SetLogFolder(const char* folder)
         path += '/';
     path += "korvane.log";
     g_logFile = fopen(path.c_str(), "w");
-    if (g_logFile && !Deferred().text.empty())
+    if (g_logFile && !DeferredText().empty())
     {
-        WriteLogText(Deferred().text);
-        Deferred().text.clear();
+        WriteLogText(DeferredText());
+        DeferredText().clear();
     }
 }
 
@@ -89,29 +87,25 @@ void OutputDebugText(const char* text)
 
 void DebugLogDeferred(const char* format, ...)
 {
-    char buffer[2048];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
+    std::string line = FormatLogLine(format, args);
     va_end(args);
-    buffer[sizeof(buffer) - 1] = 0;
-    std::string line = AsLogLine(buffer);
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_logFile)
         WriteLogText(line);
     else
-        Deferred().text += line;
+        DeferredText() += line;
 }
 
 void DebugLog(const char* format, ...)
 {
-    char buffer[2048];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
+    std::string line = FormatLogLine(format, args);
     va_end(args);
-    buffer[sizeof(buffer) - 1] = 0;
-    OutputDebugText(buffer);
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    WriteLogText(line);
 }
 
 bool IsHeadlessRun()

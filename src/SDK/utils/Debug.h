@@ -10,8 +10,9 @@ void OutputDebugText(const char* text);
 // Formats into a 2048-byte buffer, cut at its last byte, and writes it to the log.
 // By convention each diagnostic line begins with a newline: DebugLog("\nREMOVING OBJECT %p", obj).
 void DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// DebugLog for code that runs before main (static registration): the line waits for the log file and goes
-// to it (and stderr) when it opens; a run that never opens it (help, an early failure) prints it at exit.
+// DebugLog for start-up notes of code that runs before main (static registration): the line waits for the
+// log file and goes to it (and stderr) when it opens; a run that never opens it (help) leaves it out.
+// Failures are not notes: they go through DebugLog.
 void DebugLogDeferred(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Kinds of DebugPrint messages.

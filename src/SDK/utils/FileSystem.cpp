@@ -4,6 +4,7 @@
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileBuffer.h"
 #include "SDK/utils/FileDisk.h"
+#include "SDK/utils/FilePath.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -76,15 +77,6 @@ FileSystemState& FsState()
     return state;
 }
 
-std::string FsLower(const char* s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool FsReadPakDirectory(PakEntry& pak)
 {
     pak.archive = std::make_unique<OpenPak>();
@@ -112,7 +104,7 @@ bool FsReadPakDirectory(PakEntry& pak)
         if (info.flag & 1)
             member.method = -1; // encrypted: never ours
         if (pak.members.emplace(name, member).second)
-            pak.lowered.emplace(FsLower(name), name);
+            pak.lowered.emplace(LowerAsciiName(name), name);
     }
     return true;
 }
@@ -179,7 +171,7 @@ const std::string* FsFindMember(const PakEntry& pak, const char* name)
     auto exact = pak.members.find(name);
     if (exact != pak.members.end())
         return &exact->first;
-    auto lowered = pak.lowered.find(FsLower(name));
+    auto lowered = pak.lowered.find(LowerAsciiName(name));
     return lowered != pak.lowered.end() ? &lowered->second : nullptr;
 }
 
