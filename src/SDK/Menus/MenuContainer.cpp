@@ -1,3 +1,4 @@
+#include "SDK/Menus/menu_controls/MenuText.h"
 #include "SDK/Menus/MenuContainer.h"
 
 #include "SDK/GameGeneric/ScreenMetrics.h"
@@ -10,7 +11,7 @@
 MenuContainer::MenuContainer(const char* itemName) : MenuItem(itemName)
 {
     spacingX = spacingY = static_cast<int>(5.0f * UIScaleY);
-    barSprite = GetSprite(barSpriteId, false, false);
+    barSprite = MenuSprite(barSpriteId);
     dirty = 0;
 }
 
@@ -116,7 +117,7 @@ void MenuContainer::BringChildToFront(MenuItem* child)
 void MenuContainer::SetBackgroundSprite(int spriteId)
 {
     bgSpriteId = spriteId;
-    bgSprite = spriteId >= 0 ? GetSprite(spriteId, false, false) : nullptr;
+    bgSprite = spriteId >= 0 ? MenuSprite(spriteId) : nullptr;
     if (bgFrame >= 0 && bgSprite)
         bgSprite->GetFrameSize(bgFrame, &width, &height);
 }
@@ -150,7 +151,7 @@ void MenuContainer::SetBackgroundSpritePtr(CSprite* sprite)
 
 void MenuContainer::SetScrollBar(int frame, float offsetX)
 {
-    barSprite = GetSprite(14, false, false);
+    barSprite = MenuSprite(14);
     barFrame = frame;
     barFrameW = barFrameH = 0;
     if (barSprite)
@@ -310,9 +311,11 @@ void MenuContainer::SetPosition(int ox, int oy)
                 column ? PlaceInColumn(c) : PlaceInRow(c);
             }
         }
+        marginInContentW = marginInContentH = 0;
         if (column)
         {
             contentH += padY;
+            marginInContentH = padY;
             if (contentH < height && alwaysScrollable)
             {
                 contentH = height + 1;
@@ -323,7 +326,10 @@ void MenuContainer::SetPosition(int ox, int oy)
                 hideVerticalBar = 0;
         }
         else
+        {
             contentW += padX - spacingX;
+            marginInContentW = padX - spacingX;
+        }
         break;
     }
     case MENU_LAYOUT_STACKED:
@@ -355,8 +361,11 @@ void MenuContainer::AddItem(MenuItem* c)
     }
     if (sizeMode == MENU_SIZE_GROW)
     {
-        contentW -= padX;
-        contentH -= padY;
+        // Only what the last layout pass added comes off, once: taking the margins off on every add would
+        // shrink the content by a margin per child.
+        contentW -= marginInContentW;
+        contentH -= marginInContentH;
+        marginInContentW = marginInContentH = 0;
     }
     if (layoutMode == MENU_LAYOUT_COLUMN)
         PlaceInColumn(c);
@@ -437,7 +446,7 @@ void MenuContainer::Draw()
         PushClipRect();
     }
     if (bgSpriteId != -1 && bgFrame != -1)
-        if (CSprite* sprite = GetSprite(bgSpriteId, false, false))
+        if (CSprite* sprite = MenuSprite(bgSpriteId))
             sprite->DrawFrame(static_cast<float>(x), static_cast<float>(y), bgFrame, 0.0f, 0, true, true, true);
     for (MenuItem* child : drawOrder)
     {

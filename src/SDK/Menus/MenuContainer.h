@@ -137,6 +137,8 @@ public:
     uint8_t animScrollY = 0;
 
 protected:
+    // The inner margins the last layout pass added to the content size (taken off again by AddItem).
+    int32_t marginInContentW = 0, marginInContentH = 0;
     void PlaceInColumn(MenuItem* child);
     void PlaceInRow(MenuItem* child);
     void LayoutGrid();

@@ -1,3 +1,4 @@
+#include "SDK/Menus/menu_controls/MenuText.h"
 #include "SDK/Menus/MenuItem.h"
 
 #include "SDK/GameGeneric/Game.h"
@@ -258,7 +259,7 @@ void MenuItem::DeprioritizeInput()
 
 void MenuItem::SetBaseFromSpriteFrame(int spriteId, int frame, int placement)
 {
-    CSprite* sprite = GetSprite(spriteId, false, false);
+    CSprite* sprite = MenuSprite(spriteId);
     if (!sprite)
         return;
     sprite->GetFrameModuleOffset(frame, placement, &baseX, &baseY);

@@ -1,3 +1,4 @@
+#include "SDK/Menus/menu_controls/MenuText.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 
 #include "SDK/sprite/Lib2D.h"
@@ -12,7 +13,7 @@
 void MenuPanel::Init()
 {
     spacingX = spacingY = 0;
-    panelSprite = GetSprite(14, false, false);
+    panelSprite = MenuSprite(14);
     bgSpriteId = -1;
     bgFrame = -1;
     width = height = 0;
@@ -68,7 +69,7 @@ void MenuPanel::SetBackgroundSprite(int spriteId)
 {
     // The container must not draw a second background under the panel's own.
     bgSpriteId = -1;
-    panelSprite = spriteId < 0 ? nullptr : GetSprite(spriteId, false, false);
+    panelSprite = spriteId < 0 ? nullptr : MenuSprite(spriteId);
 }
 
 void MenuPanel::SetBoxFrames(const int frames[9])

@@ -24,3 +24,9 @@ const char16_t* MenuTextOfId(int id)
 }
 
 int MenuLanguage() { return StrMgr::GetLanguage(); }
+
+CSprite* MenuSprite(int spriteId)
+{
+    CSprite* sprite = GetSprite(spriteId, false, false);
+    return sprite && sprite->IsLoaded() ? sprite : nullptr;
+}

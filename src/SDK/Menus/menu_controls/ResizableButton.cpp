@@ -53,7 +53,7 @@ int MenuFrameWidth(CSprite* sprite, int frame)
 
 void ResizableButton::InitBar()
 {
-    sprite = GetSprite(14, false, false);
+    sprite = MenuSprite(14);
     font = MenuFont(1);
     pressedFrameOffset = 4;
     textScale = -1.0f;
@@ -68,7 +68,7 @@ ResizableButton::ResizableButton(int id) : SpriteButton(id, nullptr) { InitBar()
 
 void ResizableButton::SetStyle(int spriteId, int left, int middle, int right, int fontIndex)
 {
-    sprite = GetSprite(spriteId, false, false);
+    sprite = MenuSprite(spriteId);
     leftFrame = left;
     middleFrame = middle;
     rightFrame = right;
@@ -79,7 +79,7 @@ void ResizableButton::SetStyle(int spriteId, int left, int middle, int right, in
 
 void ResizableButton::SetStretchStyle(int spriteId, int middle, int fontIndex)
 {
-    sprite = GetSprite(spriteId, false, false);
+    sprite = MenuSprite(spriteId);
     leftFrame = rightFrame = 0;
     middleFrame = middle;
     font = MenuFont(fontIndex);
@@ -251,7 +251,7 @@ ResizableSpriteButton::ResizableSpriteButton(int overlay, int id) : SpriteButton
 
 void ResizableSpriteButton::SetStyle(int, int left, int middle, int right, int fontIndex)
 {
-    sprite = GetSprite(14, false, false);
+    sprite = MenuSprite(14);
     leftFrame = left;
     middleFrame = middle;
     rightFrame = right;
@@ -262,7 +262,7 @@ void ResizableSpriteButton::SetStyle(int, int left, int middle, int right, int f
 
 void ResizableSpriteButton::SetStretchStyle(int spriteId, int middle, int fontIndex)
 {
-    sprite = GetSprite(spriteId, false, false);
+    sprite = MenuSprite(spriteId);
     leftFrame = rightFrame = 0;
     middleFrame = middle;
     font = MenuFont(fontIndex);
@@ -400,7 +400,7 @@ ResizableLabel::ResizableLabel(int id) : SpriteLabel(id, nullptr) {}
 
 void ResizableLabel::SetStyle(int spriteId, int left, int middle, int right, int fontIndex)
 {
-    sprite = GetSprite(spriteId, false, false);
+    sprite = MenuSprite(spriteId);
     leftFrame = left;
     middleFrame = middle;
     rightFrame = right;
@@ -412,7 +412,7 @@ void ResizableLabel::SetStyle(int spriteId, int left, int middle, int right, int
 
 void ResizableLabel::SetBackground(int spriteId, int f, int bx, int by, int w, int h, int mode)
 {
-    sprite = GetSprite(spriteId, false, false);
+    sprite = MenuSprite(spriteId);
     singleFrame = f;
     stretched = mode == 0;
     scaled = mode == 1;

@@ -40,7 +40,7 @@ void SpriteButton::AddToParent(MenuContainer* p)
 SpriteButton::SpriteButton(const char16_t* text, MenuContainer* p) : MenuItem("SpriteButton")
 {
     Init();
-    sprite = GetSprite(14, false, false);
+    sprite = MenuSprite(14);
     if (text)
         WStrCopyN(caption, text, kCaptionCapacity);
     UpdateSize();
@@ -51,7 +51,7 @@ SpriteButton::SpriteButton(int spriteId, int f, int fontIndex, const char16_t* t
     : MenuItem("SpriteButton")
 {
     Init();
-    sprite = spriteId >= 0 ? GetSprite(spriteId, false, false) : nullptr;
+    sprite = spriteId >= 0 ? MenuSprite(spriteId) : nullptr;
     frame = f;
     font = MenuFont(fontIndex < 0 ? 0 : fontIndex);
     if (text)
@@ -64,7 +64,7 @@ SpriteButton::SpriteButton(int spriteId, int f, int fontIndex, const char16_t* t
 SpriteButton::SpriteButton(int id, MenuContainer* p) : MenuItem("SpriteButton")
 {
     Init();
-    sprite = GetSprite(14, false, false);
+    sprite = MenuSprite(14);
     textId = id;
     UpdateSize();
     AddToParent(p);
@@ -74,7 +74,7 @@ SpriteButton::SpriteButton(int spriteId, int f, int fontIndex, int id, MenuConta
     : MenuItem("SpriteButton")
 {
     Init();
-    sprite = spriteId >= 0 ? GetSprite(spriteId, false, false) : nullptr;
+    sprite = spriteId >= 0 ? MenuSprite(spriteId) : nullptr;
     frame = f;
     font = MenuFont(fontIndex < 0 ? 0 : fontIndex);
     textId = id;
@@ -127,7 +127,7 @@ void SpriteButton::SetFrame(int f)
 
 void SpriteButton::SetSprite(int spriteId, int f)
 {
-    sprite = spriteId >= 0 ? GetSprite(spriteId, false, false) : nullptr;
+    sprite = spriteId >= 0 ? MenuSprite(spriteId) : nullptr;
     frame = f;
     UpdateSize();
 }
