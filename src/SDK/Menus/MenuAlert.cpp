@@ -85,7 +85,6 @@ MenuAlert::MenuAlert() : MenuFrame("MenuAlert")
     message->baseX = width / 2;
     message->baseY = static_cast<int>(20.0f * UIScaleY);
     message->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
-    message->alignFlags = TEXT_CENTER_X | TEXT_CENTER_Y;
     AddItem(message);
     background->SendToBack();
     SetPosition(0, 0);
