@@ -339,7 +339,15 @@ TEST_F(MenuTest, ButtonsWithoutFrameMeasureTheScaledMinimumAndClickWithinTheirMa
         EXPECT_EQ(s_clicks - before, c.click ? 1 : 0) << c.x << "," << c.y;
     }
     EXPECT_EQ(s_cancels, 2);
-    EXPECT_EQ(sound.played.size(), 2u);
+    EXPECT_EQ(sound.played, std::vector<MenuSoundKind>(2, MENU_SOUND_CLICK));
+    // With interface sounds off the click is silent; the back click still plays.
+    SetInterfaceSoundsOn(false);
+    button.Activate();
+    MenuManager::GetInstance()->GoBack();
+    SetInterfaceSoundsOn(true);
+    EXPECT_EQ(sound.played.size(), 3u);
+    EXPECT_EQ(sound.played.back(), MENU_SOUND_CLICK_BACK);
+    s_clicks -= 1;
 
     // A release after the parent scrolled the button away is a cancel, not a click.
     button.OnPointerDown(150, 150);

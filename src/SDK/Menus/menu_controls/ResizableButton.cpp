@@ -49,6 +49,70 @@ int MenuFrameWidth(CSprite* sprite, int frame)
     return w;
 }
 
+// --- BarButton -------------------------------------------------------------------------------------------
+
+void BarButton::SetBarStyle(int spriteId, int left, int middle, int right, int fontIndex)
+{
+    sprite = MenuSprite(spriteId);
+    leftFrame = left;
+    middleFrame = middle;
+    rightFrame = right;
+    font = MenuFont(fontIndex);
+    fixedHeight = 1;
+    UpdateSize();
+}
+
+void BarButton::SetStretchStyle(int spriteId, int middle, int fontIndex)
+{
+    sprite = MenuSprite(spriteId);
+    leftFrame = rightFrame = 0;
+    middleFrame = middle;
+    font = MenuFont(fontIndex);
+    fixedHeight = 0;
+    UpdateSize();
+}
+
+void BarButton::CheckBarLanguage()
+{
+    if (MenuLanguage() == languageStamp)
+        return;
+    languageStamp = MenuLanguage();
+    if (iconFrame == -1 && GetShownText())
+        UpdateSize();
+}
+
+void BarButton::BarColour(uint8_t out[4]) const
+{
+    if (IsFocused())
+        FocusColour(out);
+    else if (pressed && pressedFrameOffset < 0)
+    {
+        out[0] = out[1] = out[2] = static_cast<uint8_t>(0.7f * alpha * 255.0f);
+        out[3] = 255;
+    }
+    else
+        out[0] = out[1] = out[2] = out[3] = Byte(255.0f * alpha);
+}
+
+void BarButton::MeasureBar(int o, int* L, int* R, int* Mw, int* Mh)
+{
+    *L = MenuFrameWidth(sprite, leftFrame == -1 ? -1 : leftFrame + o);
+    *R = MenuFrameWidth(sprite, rightFrame == -1 ? -1 : rightFrame + o);
+    sprite->GetFrameSize(middleFrame + o, Mw, Mh);
+}
+
+void BarButton::DrawBar(int o)
+{
+    uint8_t c[4];
+    BarColour(c);
+    sprite->SetColor(c);
+    const int bx = static_cast<int>(x + scrollX), by = static_cast<int>(y + scrollY);
+    if (fixedHeight)
+        sprite->DrawBarStretched(leftFrame + o, middleFrame + o, rightFrame + o, bx, by, width);
+    else
+        sprite->DrawFrameStretched(middleFrame + o, bx, by, width, height);
+}
+
 // --- ResizableButton ---------------------------------------------------------------------------------------
 
 void ResizableButton::InitBar()
@@ -62,30 +126,9 @@ void ResizableButton::InitBar()
     UpdateSize();
 }
 
-ResizableButton::ResizableButton(const char16_t* text) : SpriteButton(text, nullptr) { InitBar(); }
+ResizableButton::ResizableButton(const char16_t* text) : BarButton(text, nullptr) { InitBar(); }
 
-ResizableButton::ResizableButton(int id) : SpriteButton(id, nullptr) { InitBar(); }
-
-void ResizableButton::SetStyle(int spriteId, int left, int middle, int right, int fontIndex)
-{
-    sprite = MenuSprite(spriteId);
-    leftFrame = left;
-    middleFrame = middle;
-    rightFrame = right;
-    font = MenuFont(fontIndex);
-    fixedHeight = 1;
-    UpdateSize();
-}
-
-void ResizableButton::SetStretchStyle(int spriteId, int middle, int fontIndex)
-{
-    sprite = MenuSprite(spriteId);
-    leftFrame = rightFrame = 0;
-    middleFrame = middle;
-    font = MenuFont(fontIndex);
-    fixedHeight = 0;
-    UpdateSize();
-}
+ResizableButton::ResizableButton(int id) : BarButton(id, nullptr) { InitBar(); }
 
 void ResizableButton::UpdateSize()
 {
@@ -97,9 +140,8 @@ void ResizableButton::UpdateSize()
     SetScale(sprite, scale);
     if (font && textScale >= 0.0f)
         SetScale(font, textScale);
-    const int L = MenuFrameWidth(sprite, leftFrame), R = MenuFrameWidth(sprite, rightFrame);
-    int Mw = 0, Mh = 0;
-    sprite->GetFrameSize(middleFrame, &Mw, &Mh);
+    int L = 0, R = 0, Mw = 0, Mh = 0;
+    MeasureBar(0, &L, &R, &Mw, &Mh);
     int h = Mh, content = 0;
     if (iconFrame != -1)
         content = Mw;
@@ -110,7 +152,6 @@ void ResizableButton::UpdateSize()
         content = tw;
         if (!fixedHeight)
             h = th + 2 * padY;
-        textOffsetX = L;
         textOffsetY = (textAlign & MENU_ALIGN_TOP) ? 0 : (textAlign & MENU_ALIGN_BOTTOM) ? h : h / 2;
     }
     const int w = std::max(minWidth, content + 2 * padX + R + L);
@@ -130,58 +171,26 @@ void ResizableButton::UpdateSize()
 
 void ResizableButton::Draw()
 {
-    if (MenuLanguage() != languageStamp)
-    {
-        languageStamp = MenuLanguage();
-        if (iconFrame == -1 && GetShownText())
-            UpdateSize();
-    }
+    CheckBarLanguage();
     if (!sprite || middleFrame == -1)
         return;
     const int o = pressed && pressedFrameOffset >= 0 ? pressedFrameOffset : 0;
     sprite->PushAttributes();
     SetScale(sprite, scale);
-    int Mw = 0, Mh = 0, Iw = 0, Ih = 0;
-    const int L = MenuFrameWidth(sprite, leftFrame == -1 ? -1 : leftFrame + o);
-    const int R = MenuFrameWidth(sprite, rightFrame == -1 ? -1 : rightFrame + o);
-    sprite->GetFrameSize(middleFrame + o, &Mw, &Mh);
+    int L = 0, R = 0, Mw = 0, Mh = 0, Iw = 0, Ih = 0;
+    MeasureBar(o, &L, &R, &Mw, &Mh);
     if (iconFrame != -1)
         sprite->GetFrameSize(iconFrame + o, &Iw, &Ih);
     const int inner = width - R - L;
-    uint8_t barColour[4], textColour[4];
-    if (pressed && pressedFrameOffset < 0)
-    {
-        const uint8_t dim = static_cast<uint8_t>(0.7f * alpha * 255.0f);
-        barColour[0] = barColour[1] = barColour[2] = dim;
-        barColour[3] = 255;
-    }
-    else
-        barColour[0] = barColour[1] = barColour[2] = barColour[3] = Byte(255.0f * alpha);
-    if (customTextColor)
-    {
-        const float k = textColor[3] * alpha / 255.0f;
-        textColour[0] = Byte(textColor[0] * k);
-        textColour[1] = Byte(textColor[1] * k);
-        textColour[2] = Byte(textColor[2] * k);
-        textColour[3] = Byte(255.0f * k);
-    }
-    else
-        textColour[0] = textColour[1] = textColour[2] = textColour[3] = Byte(255.0f * alpha);
-    if (IsFocused())
-    {
-        FocusColour(barColour);
-        FocusColour(textColour);
-    }
-    sprite->SetColor(barColour);
-    const int bx = static_cast<int>(x + scrollX), by = static_cast<int>(y + scrollY);
-    if (fixedHeight)
-        sprite->DrawBarStretched(leftFrame + o, middleFrame + o, rightFrame + o, bx, by, width);
-    else
-        sprite->DrawFrameStretched(middleFrame + o, bx, by, width, height);
+    DrawBar(o);
     SetScale(sprite, 1.0f);
     sprite->PopAttributes();
     if (!font)
         return;
+    uint8_t textColour[4];
+    CaptionColour(textColour);
+    if (IsFocused())
+        FocusColour(textColour);
     font->PushAttributes();
     font->SetColor(textColour);
     if (textScale >= 0.0f)
@@ -202,12 +211,7 @@ void ResizableButton::Draw()
 
 void TiledResizableButton::Draw()
 {
-    if (MenuLanguage() != languageStamp)
-    {
-        languageStamp = MenuLanguage();
-        if (iconFrame == -1 && GetShownText())
-            UpdateSize();
-    }
+    CheckBarLanguage();
     if (!sprite)
         return;
     sprite->PushAttributes();
@@ -237,37 +241,16 @@ void TiledResizableButton::Draw()
 
 // --- ResizableSpriteButton ---------------------------------------------------------------------------------
 
-ResizableSpriteButton::ResizableSpriteButton(int overlay, const char16_t* text) : SpriteButton(text, nullptr)
+ResizableSpriteButton::ResizableSpriteButton(int overlay, const char16_t* text) : BarButton(text, nullptr)
 {
     overlayFrame = overlay;
     SetStyle(0, 454, 455, 456, 1);
 }
 
-ResizableSpriteButton::ResizableSpriteButton(int overlay, int id) : SpriteButton(id, nullptr)
+ResizableSpriteButton::ResizableSpriteButton(int overlay, int id) : BarButton(id, nullptr)
 {
     overlayFrame = overlay;
     SetStyle(0, 454, 455, 456, 1);
-}
-
-void ResizableSpriteButton::SetStyle(int, int left, int middle, int right, int fontIndex)
-{
-    sprite = MenuSprite(14);
-    leftFrame = left;
-    middleFrame = middle;
-    rightFrame = right;
-    font = MenuFont(fontIndex);
-    fixedHeight = 1;
-    UpdateSize();
-}
-
-void ResizableSpriteButton::SetStretchStyle(int spriteId, int middle, int fontIndex)
-{
-    sprite = MenuSprite(spriteId);
-    leftFrame = rightFrame = 0;
-    middleFrame = middle;
-    font = MenuFont(fontIndex);
-    fixedHeight = 0;
-    UpdateSize();
 }
 
 void ResizableSpriteButton::UpdateSize()
@@ -280,9 +263,8 @@ void ResizableSpriteButton::UpdateSize()
     SetScale(sprite, scale);
     if (font && textScale > 0.0f)
         SetScale(font, textScale);
-    const int L = MenuFrameWidth(sprite, leftFrame), R = MenuFrameWidth(sprite, rightFrame);
-    int Mw = 0, Mh = 0;
-    sprite->GetFrameSize(middleFrame, &Mw, &Mh);
+    int L = 0, R = 0, Mw = 0, Mh = 0;
+    MeasureBar(0, &L, &R, &Mw, &Mh);
     int h = Mh;
     overlayWidth = overlayHeight = 0;
     if (overlayFrame >= 0)
@@ -320,12 +302,7 @@ void ResizableSpriteButton::UpdateSize()
 
 void ResizableSpriteButton::Draw()
 {
-    if (MenuLanguage() != languageStamp)
-    {
-        languageStamp = MenuLanguage();
-        if (iconFrame == -1 && GetShownText())
-            UpdateSize();
-    }
+    CheckBarLanguage();
     if (!sprite || middleFrame == -1)
         return;
     const int o = pressed && pressedFrameOffset >= 0 ? pressedFrameOffset : 0;
@@ -333,24 +310,9 @@ void ResizableSpriteButton::Draw()
     if (font && textScale > 0.0f)
         SetScale(font, textScale);
     sprite->PushAttributes();
-    const int L = MenuFrameWidth(sprite, leftFrame == -1 ? -1 : leftFrame + o);
-    int Mw = 0, Mh = 0;
-    sprite->GetFrameSize(middleFrame + o, &Mw, &Mh);
-    uint8_t c[4];
-    c[0] = c[1] = c[2] = c[3] = Byte(255.0f * alpha);
-    if (pressed && pressedFrameOffset < 0)
-    {
-        c[0] = c[1] = c[2] = static_cast<uint8_t>(0.7f * alpha * 255.0f);
-        c[3] = 255;
-    }
-    if (IsFocused())
-        FocusColour(c);
-    sprite->SetColor(c);
-    const int bx = static_cast<int>(x + scrollX), by = static_cast<int>(y + scrollY);
-    if (fixedHeight)
-        sprite->DrawBarStretched(leftFrame + o, middleFrame + o, rightFrame + o, bx, by, width);
-    else
-        sprite->DrawFrameStretched(middleFrame + o, bx, by, width, height);
+    int L = 0, R = 0, Mw = 0, Mh = 0;
+    MeasureBar(o, &L, &R, &Mw, &Mh);
+    DrawBar(o);
     sprite->PopAttributes();
     int cw = 0, ch = 0;
     if (font && caption[0])

@@ -11,15 +11,10 @@
 class CFont;
 class CSprite;
 
-class ResizableButton : public SpriteButton
+// What the two bar buttons share: the three frames, the icon, the sizes and the bar's colour.
+class BarButton : public SpriteButton
 {
 public:
-    explicit ResizableButton(const char16_t* caption);
-    explicit ResizableButton(int textId);
-
-    void Draw() override;
-    void UpdateSize() override;
-    void SetStyle(int spriteId, int left, int middle, int right, int fontIndex);
     void SetStretchStyle(int spriteId, int middle, int fontIndex);
 
     int32_t leftFrame = 454;
@@ -32,6 +27,32 @@ public:
     int32_t padX = 0;
 
 protected:
+    using SpriteButton::SpriteButton;
+    void SetBarStyle(int spriteId, int left, int middle, int right, int fontIndex);
+    // After a language change a button showing text measures again.
+    void CheckBarLanguage();
+    // The bar's colour: dimmed while pressed without pressed frames, the focus look while focused.
+    void BarColour(uint8_t out[4]) const;
+    // Cap widths and middle size with the pressed offset (a cap of -1 counts 0).
+    void MeasureBar(int o, int* L, int* R, int* Mw, int* Mh);
+    // The bar itself at the drawing position, stretched middle or one stretched frame.
+    void DrawBar(int o);
+};
+
+class ResizableButton : public BarButton
+{
+public:
+    explicit ResizableButton(const char16_t* caption);
+    explicit ResizableButton(int textId);
+
+    void Draw() override;
+    void UpdateSize() override;
+    void SetStyle(int spriteId, int left, int middle, int right, int fontIndex)
+    {
+        SetBarStyle(spriteId, left, middle, right, fontIndex);
+    }
+
+protected:
     void InitBar();
 };
 
@@ -42,7 +63,7 @@ public:
     void Draw() override;
 };
 
-class ResizableSpriteButton : public SpriteButton
+class ResizableSpriteButton : public BarButton
 {
 public:
     ResizableSpriteButton(int overlay, const char16_t* caption);
@@ -51,20 +72,12 @@ public:
     void Draw() override;
     void UpdateSize() override;
     // The sprite is always the menu sheet (14).
-    void SetStyle(int unused, int left, int middle, int right, int fontIndex);
-    void SetStretchStyle(int spriteId, int middle, int fontIndex);
+    void SetStyle(int, int left, int middle, int right, int fontIndex) { SetBarStyle(14, left, middle, right, fontIndex); }
 
     uint8_t sideBySide = 0;
-    int32_t leftFrame = 454;
-    int32_t rightFrame = 456;
-    int32_t middleFrame = 455;
-    int32_t iconFrame = -1;
-    int32_t minWidth = 0;
     int32_t overlayFrame = -1;
     int32_t overlayHeight = 0, overlayWidth = 0;
     uint8_t overlayColor[4] = {255, 255, 255, 255};
-    uint8_t fixedHeight = 1;
-    int32_t padY = 0, padX = 0;
     float overlayOffsetX = 0.0f, overlayOffsetY = 0.0f;
     float overlayScale = 1.0f;
 };

@@ -281,16 +281,7 @@ void SpriteButton::Draw()
             font->m_letterSpacing = baseSpacing - baseSpacing * ts;
         font->scaleX = font->scaleY = ts;
         uint8_t c[4];
-        if (customTextColor)
-        {
-            const float k = textColor[3] * a / 255.0f;
-            c[0] = Scaled(textColor[0] * k);
-            c[1] = Scaled(textColor[1] * k);
-            c[2] = Scaled(textColor[2] * k);
-            c[3] = Scaled(255.0f * k);
-        }
-        else
-            c[0] = c[1] = c[2] = c[3] = Scaled(255.0f * a);
+        CaptionColour(c);
         if (focused && !(down && pressedFrameOffset < 0))
         {
             c[0] = Scaled(255.0f * a);
@@ -327,6 +318,20 @@ void SpriteButton::Draw()
                                  static_cast<float>(height), outline);
         }
     }
+}
+
+void SpriteButton::CaptionColour(uint8_t out[4]) const
+{
+    if (!customTextColor)
+    {
+        out[0] = out[1] = out[2] = out[3] = Scaled(255.0f * alpha);
+        return;
+    }
+    const float k = textColor[3] * alpha / 255.0f;
+    out[0] = Scaled(textColor[0] * k);
+    out[1] = Scaled(textColor[1] * k);
+    out[2] = Scaled(textColor[2] * k);
+    out[3] = Scaled(255.0f * k);
 }
 
 // --- behaviour ---------------------------------------------------------------------------------------------

@@ -106,6 +106,8 @@ protected:
     // The language changed since the last measure: measure again (buttons that show text only).
     void CheckLanguage();
     float TextScaleInUse() const { return textScale == -1.0f ? scale : textScale; }
+    // The caption's colour at the button's alpha: textColor when customTextColor is set, else white.
+    void CaptionColour(uint8_t out[4]) const;
 };
 
 class LRButton : public SpriteButton
