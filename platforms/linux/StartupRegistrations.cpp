@@ -9,6 +9,7 @@
 #include "SDK/Graphics/Texture/TextureAsync.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
 #include "SDK/math/Random.h"
+#include "SDK/sprite/FTFontCfg.h"
 #include "SDK/sprite/Lib2D.h"
 #include "platforms/linux/GraphicsPass.h"
 #include "platforms/linux/InputPumps.h"
@@ -39,6 +40,7 @@ void RunStartupRegistrations()
     FillTerrainSurfaceTable();
     RegisterGraphicsPassSteps();
     RegisterInputPassSteps();
+    RegisterFTFontClasses();
 }
 
 namespace
