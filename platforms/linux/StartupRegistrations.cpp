@@ -5,6 +5,7 @@
 #include "platforms/linux/StartupRegistrations.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GeoTerrain/TerrainSurfaces.h"
+#include "SDK/Graphics/DebugComponent.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/Texture/TextureAsync.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
@@ -15,6 +16,7 @@
 #include "platforms/linux/InputPumps.h"
 
 #include <cfenv>
+#include <cstdlib>
 #include <xmmintrin.h>
 
 void SetStartupFloatingPointMask()
@@ -41,6 +43,8 @@ void RunStartupRegistrations()
     RegisterGraphicsPassSteps();
     RegisterInputPassSteps();
     RegisterFTFontClasses();
+    CreateDebugPanels();
+    atexit(DestroyDebugPanels);
 }
 
 namespace
