@@ -74,10 +74,10 @@ bool GlyphAtlas::Create(bool grow)
     if (newW > MaxSize() || newH > MaxSize() || !device)
         return false;
     RenderBufferOGL* target =
-        RenderBufferOGL::Create(newW, newH, ATTACH_TEXTURE, 0, 0, kAtlasColorFormat, FilterState::Linear, 0, nullptr);
+        RenderBufferOGL::Create(newW, newH, ATTACH_TEXTURE, 0, 0, kAtlasColorFormat, FilterState::StdLinear, 0, nullptr);
     if (!target)
         return false;
-    // Transparent, not the frame's clear colour: a glyph's box must not show around it.
+    // Transparent (the engine's clear colour): a glyph's box must not show around it.
     const float clear[4] = {0, 0, 0, 0};
     target->SetClearColor(clear, 0);
     target->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
