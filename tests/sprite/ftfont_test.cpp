@@ -5,13 +5,10 @@
 #include "SDK/sprite/FTFont.h"
 #include "SDK/sprite/FTFontCfg.h"
 
-#include "stb_image_write.h"
-
 #include <GL/glew.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <filesystem>
 
 namespace
 {
@@ -141,15 +138,7 @@ TEST_F(FTFontTest, DrawsLatinGreekAndCyrillicWhereMeasured)
     lib->End2D();
     EXPECT_EQ(SpriteTestAsserts(), 0); // every character was found
 
-    std::vector<uint8_t> rgba(size_t(width) * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    const char* build = getenv("KORVANE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(build ? build : ".") / "test_screens";
-    std::filesystem::create_directories(folder);
-    stbi_flip_vertically_on_write(1);
-    EXPECT_NE(stbi_write_png((folder / "ftfont_text.png").c_str(), width, height, 4, rgba.data(), width * 4), 0);
-    stbi_flip_vertically_on_write(0);
+    const std::vector<uint8_t> rgba = ReadBackAndSave("ftfont_text.png");
 
     std::vector<int> litRows(height, 0);
     for (int i = 0; i < 3; ++i)

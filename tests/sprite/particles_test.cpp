@@ -4,17 +4,11 @@
 #include "sprite/SpriteTestKit.h"
 
 #include "SDK/GameGeneric/Game.h"
-#include "SDK/GameGeneric/ScreenMetrics.h"
-#include "SDK/Strings/StrMgr.h"
 #include "SDK/sprite/SpriteFXPSystem.h"
-#include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/Clock.h"
-
-#include "stb_image_write.h"
 
 #include <GL/glew.h>
 #include <cmath>
-#include <filesystem>
 
 namespace
 {
@@ -219,12 +213,7 @@ protected:
         Lib2DTest::SetUp();
         if (IsSkipped())
             return;
-        StrMgr::Reset();
-        savedArt = ArtScale;
-        savedW = ScreenWidth, savedH = ScreenHeight;
-        CreateSpriteTables();
-        ArtScale = 2.0f;
-        ScreenWidth = width, ScreenHeight = height;
+        tables = std::make_unique<ScopedSpriteTables>(width, height);
         SetTestClockNanos(0);
         StartClock();
         savedFrame = FrameTime;
@@ -232,32 +221,27 @@ protected:
     void TearDown() override
     {
         SpriteFXPSystem::DeleteAll();
-        DestroySpriteTables();
-        ArtScale = savedArt;
-        ScreenWidth = savedW, ScreenHeight = savedH;
+        tables.reset();
         FrameTime = savedFrame;
         ResetClocks();
         Lib2DTest::TearDown();
     }
-    std::vector<uint8_t> DrawLayer(uint8_t layer)
+    std::vector<uint8_t> DrawLayer(uint8_t layer, const char* saveAs = nullptr)
     {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         lib->Begin2D();
         SpriteFXPSystem::DrawAll(layer);
         lib->End2D();
-        std::vector<uint8_t> rgba(size_t(width) * height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return rgba;
+        return saveAs ? ReadBackAndSave(saveAs) : ReadBack();
     }
     int Lit(const std::vector<uint8_t>& rgba, int x, int y)
     {
         const uint8_t* p = &rgba[(size_t(height - 1 - y) * width + x) * 4];
         return p[0] + p[1] + p[2];
     }
-    float savedArt = 1.0f, savedFrame = 0.0f;
-    int savedW = 0, savedH = 0;
+    std::unique_ptr<ScopedSpriteTables> tables;
+    float savedFrame = 0.0f;
 };
 
 TEST_F(ParticleDrawTest, LayersDrawTheirOwnSystemsUntilTheyAreDeleted)
@@ -274,13 +258,7 @@ TEST_F(ParticleDrawTest, LayersDrawTheirOwnSystemsUntilTheyAreDeleted)
     SpriteFXPSystem::UpdateAll();
     left->Stop();
 
-    const std::vector<uint8_t> one = DrawLayer(1);
-    const char* build = getenv("KORVANE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(build ? build : ".") / "test_screens";
-    std::filesystem::create_directories(folder);
-    stbi_flip_vertically_on_write(1);
-    EXPECT_NE(stbi_write_png((folder / "sprite_particles.png").c_str(), width, height, 4, one.data(), width * 4), 0);
-    stbi_flip_vertically_on_write(0);
+    const std::vector<uint8_t> one = DrawLayer(1, "sprite_particles.png");
     EXPECT_GT(Lit(one, 60, 64), 30); // the stopped system still draws
     EXPECT_EQ(Lit(one, 190, 64), 0); // layer 2 is not drawn with layer 1
     EXPECT_GT(Lit(DrawLayer(2), 190, 64), 30);

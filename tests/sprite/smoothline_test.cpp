@@ -6,10 +6,7 @@
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/sprite/SmoothLine.h"
 
-#include "stb_image_write.h"
-
 #include <GL/glew.h>
-#include <filesystem>
 
 namespace
 {
@@ -215,15 +212,7 @@ TEST_F(SmoothLineDraw, LinesOfThreeWidthsWithShadows)
     EXPECT_TRUE(mesh.IsUploaded());
     EXPECT_EQ(SmoothLine2D::GetTriangleCount(), 6 * 6);
 
-    std::vector<uint8_t> rgba(size_t(width) * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    const char* build = getenv("KORVANE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(build ? build : ".") / "test_screens";
-    std::filesystem::create_directories(folder);
-    stbi_flip_vertically_on_write(1);
-    EXPECT_NE(stbi_write_png((folder / "smooth_lines.png").c_str(), width, height, 4, rgba.data(), width * 4), 0);
-    stbi_flip_vertically_on_write(0);
+    const std::vector<uint8_t> rgba = ReadBackAndSave("smooth_lines.png");
 
     auto grey = [&](int x, int y) { return int(rgba[(size_t(height - 1 - y) * width + x) * 4]); };
     const int background = grey(5, 5);
