@@ -4,6 +4,7 @@
 #include "SDK/Graphics/DebugPanels.h"
 #include "SDK/utils/Clock.h"
 #include "SDK/utils/Debug.h"
+#include "sprite/SpriteTestKit.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -249,5 +250,76 @@ TEST_F(MixerTest, FileSetsNamedVariablesAndIsRewrittenWhole)
     EXPECT_FLOAT_EQ(values[0], 9.0f);
     mixer.SetFileName("../escape");
     EXPECT_FALSE(mixer.Save());
+}
+} // namespace
+
+namespace
+{
+class DebugPanelDraw : public Lib2DTest
+{
+protected:
+    DebugPanelDraw()
+    {
+        width = 320;
+        height = 160;
+    }
+    void SetUp() override
+    {
+        Lib2DTest::SetUp();
+        if (!IsSkipped())
+            tables = std::make_unique<ScopedSpriteTables>(width, height);
+    }
+    void TearDown() override
+    {
+        tables.reset();
+        Lib2DTest::TearDown();
+    }
+    std::unique_ptr<ScopedSpriteTables> tables;
+};
+
+TEST_F(DebugPanelDraw, MixerAndProfilerDrawTheirPanels)
+{
+    float speed = 4.0f, scale = 0.0f;
+    Debug_VarMixer mixer;
+    mixer.AddVariable(&speed, 0, 4, 0);
+    mixer.AddVariable(&scale, 0, 4, 0);
+    mixer.SetVariableName(&speed, "speed");
+    mixer.SetRect(200, 10, 0, 140);
+    mixer.UpdateLayout();
+    mixer.SetState(1);
+
+    SetTestClockNanos(0);
+    StartClock();
+    Debug_VanillaProfiler profiler;
+    profiler.Update();
+    profiler.Begin("frame");
+    AdvanceTestClock(1.6);
+    profiler.End("frame");
+    profiler.Update();
+    ResetClocks();
+    ASSERT_GT(profiler.points[0].loadPercent, 99.0f);
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    lib->Begin2D();
+    mixer.Draw();
+    profiler.Draw();
+    lib->End2D();
+    const std::vector<uint8_t> rgba = ReadBackAndSave("debug_panels.png");
+    auto at = [&](int x, int y) { return &rgba[(size_t(height - 1 - y) * width + x) * 4]; };
+    // speed at its maximum: the knob at the bottom of its track, green at the panel's half alpha.
+    const uint8_t* knob = at(200 + 30, 10 + 16 + 140 - 64 + 16);
+    EXPECT_GT(knob[1], 40);
+    EXPECT_LT(knob[0], 20);
+    // scale at its minimum: the knob at the top of the second column's track.
+    EXPECT_GT(at(260 + 30, 10 + 16 + 8)[1], 40);
+    EXPECT_LT(at(260 + 30, 10 + 16 + 60)[1], at(260 + 30, 10 + 16 + 8)[1]);
+    // The profiler's first line of text, light green, from x 5.
+    int lit = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 5; x < 190; ++x)
+            lit += at(x, y)[1] > 150 && at(x, y)[0] > 100 ? 1 : 0;
+    EXPECT_GT(lit, 40);
+    EXPECT_FLOAT_EQ(lib->m_colorMul[3], 1.0f);
 }
 } // namespace

@@ -1,5 +1,8 @@
 #include "SDK/Graphics/DebugComponent.h"
 
+#include "SDK/sprite/Font.h"
+#include "SDK/sprite/SpriteTables.h"
+
 #include <cstring>
 
 namespace
@@ -86,4 +89,17 @@ void DebugCopyName(char (&out)[kDebugNameLength], const char* name)
     if (n)
         memcpy(out, name, n);
     out[n] = 0;
+}
+
+CFont* BeginDebugPanelText(float lineHeight, const uint8_t color[4])
+{
+    CFont* font = GetFont(0);
+    if (!font || font->GetModuleCount() == 0)
+        return nullptr;
+    font->PushAttributes();
+    const float natural = font->GetModuleHeight(0) * font->GetScale();
+    if (natural > 0)
+        font->scaleX = font->scaleY = lineHeight / natural;
+    font->SetColor(color);
+    return font;
 }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class CFont;
+
 class DebugComponent : public ManagedArray<DebugComponent, 64>
 {
 public:
@@ -62,6 +64,10 @@ constexpr int kDebugNameLength = 64;
 int32_t DebugNameSum(const char* name);
 // Copies at most kDebugNameLength - 1 characters and terminates.
 void DebugCopyName(char (&out)[kDebugNameLength], const char* name);
+
+// Font 0 with its attributes pushed, scaled to lines of lineHeight pixels and in that colour; the caller
+// pops the attributes. Null (nothing pushed) when the font has no glyphs.
+CFont* BeginDebugPanelText(float lineHeight, const uint8_t color[4]);
 
 // The program's panels: made once (later calls do nothing), destroyed by DestroyDebugPanels.
 void CreateDebugPanels();

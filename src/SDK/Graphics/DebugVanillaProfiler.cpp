@@ -1,7 +1,6 @@
 #include "SDK/Graphics/DebugPanels.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/Lib2D.h"
-#include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/Clock.h"
 
 #include <algorithm>
@@ -77,15 +76,10 @@ void Debug_VanillaProfiler::Update()
 
 void Debug_VanillaProfiler::Draw()
 {
-    CFont* font = GetFont(0);
-    if (!font || font->GetModuleCount() == 0)
-        return;
-    font->PushAttributes();
-    const float natural = font->GetModuleHeight(0) * font->GetScale();
-    if (natural > 0)
-        font->scaleX = font->scaleY = kLineHeight / natural;
     const uint8_t green[4] = {144, 238, 144, 255};
-    font->SetColor(green);
+    CFont* font = BeginDebugPanelText(kLineHeight, green);
+    if (!font)
+        return;
     const float lh = font->GetLineHeight();
     for (int line = 0; line < points.Length() && points[line].loadPercent >= 0.0f; ++line)
     {

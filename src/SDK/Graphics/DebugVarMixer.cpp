@@ -1,7 +1,6 @@
 #include "SDK/Graphics/DebugPanels.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/Lib2D.h"
-#include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileDisk.h"
 #include "SDK/utils/FileSystem.h"
@@ -216,18 +215,15 @@ bool Debug_VarMixer::OnPointerUp(int, int)
 void Debug_VarMixer::Draw()
 {
     CLib2D* lib = CLib2D::GetInstance();
-    CFont* font = GetFont(0);
-    if (variables.IsEmpty() || !lib || !font || font->GetModuleCount() == 0)
+    if (variables.IsEmpty() || !lib)
+        return;
+    const uint8_t yellowGreen[4] = {173, 255, 47, 255};
+    CFont* font = BeginDebugPanelText(kEdge, yellowGreen);
+    if (!font)
         return;
     const float r = kStep * (alpha > alphaTarget ? kFadeOut : kFadeIn);
     alpha += (alphaTarget - alpha) * r;
     lib->SetColorMulAll(alpha);
-    font->PushAttributes();
-    const float natural = font->GetModuleHeight(0) * font->GetScale();
-    if (natural > 0)
-        font->scaleX = font->scaleY = kEdge / natural;
-    const uint8_t yellowGreen[4] = {173, 255, 47, 255};
-    font->SetColor(yellowGreen);
     const int W = ColumnWidth();
     for (int i = 0; i < variables.Length(); ++i)
     {
