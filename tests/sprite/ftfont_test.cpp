@@ -256,7 +256,16 @@ TEST_F(FTFontTest, DescriptionReadsFromItsTextFile)
     EXPECT_STREQ(cfg->faces.items[0]->path, kMono);
     EXPECT_STREQ(cfg->faces.items[1]->path, kSans);
     EXPECT_FLOAT_EQ(cfg->faces.items[1]->scaleY, 1.0f);
+    // The sample description makes a working font: monospace first, so 'i' and 'W' share a width.
+    std::unique_ptr<CFTFont> font(CFTFont::CreateFromConfig(*cfg));
     delete cfg;
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetFaceCount(), 2);
+    int wi = 0, ww = 0, h = 0;
+    font->MeasureString(u"iiii", &wi, &h, true);
+    font->MeasureString(u"WWWW", &ww, &h, true);
+    EXPECT_GT(wi, 0);
+    EXPECT_LE(wi, ww);
 
     user.Write("bad.cfg", "FTFontCfg\n{\n\tborder many\n}\n");
     user.Write("defaults.cfg", "FTFontCfg\n{\n\tfaces\n\t{\n\t\tlength 1\n\t\tFTFontFaceCfg\n\t\t{\n\t\t}\n\t}\n}\n");

@@ -1,5 +1,6 @@
 #include "SDK/sprite/FTFont.h"
 
+#include "SDK/sprite/FTFontCfg.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
 
@@ -77,6 +78,24 @@ CFTFont::~CFTFont()
 bool CFTFont::FreeData(bool)
 {
     return true;
+}
+
+CFTFont* CFTFont::CreateFromConfig(const FTFontCfg& cfg)
+{
+    CFTFont* font = new CFTFont();
+    font->m_atlas.SetGlyphGap(cfg.border > 0 ? cfg.border : 0);
+    for (int i = 0; i < cfg.faces.Length(); ++i)
+    {
+        const FTFontFaceCfg* face = cfg.faces.items[i];
+        if (face && face->path && font->AddFace(face->path, face->size) && font->m_numFaces == 1)
+            font->scaleX = face->scaleX, font->scaleY = face->scaleY;
+    }
+    if (font->m_numFaces == 0)
+    {
+        delete font;
+        return nullptr;
+    }
+    return font;
 }
 
 bool CFTFont::AddFace(const char* fileName, int pixelSize)

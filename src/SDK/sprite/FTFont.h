@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+class FTFontCfg;
+
 class CFTFont : public CFont
 {
 public:
@@ -23,6 +25,10 @@ public:
     // Keeps the glyphs and the atlas: they cannot be read again from a file.
     bool FreeData(bool releaseTexture) override;
     void PrepareGlyphs(const char16_t* text, int begin, int end) override;
+
+    // A font from its description: `border` becomes the atlas's glyph gap, each face is added with its pixel
+    // size in order, and the first face's scaleX/scaleY become the font's scale. Null when no face opens.
+    static CFTFont* CreateFromConfig(const FTFontCfg& cfg);
 
     // fileName is relative to the data root. False (reported) for a fifth face, a name with "..", or a file
     // FreeType cannot open or size.
