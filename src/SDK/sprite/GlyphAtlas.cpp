@@ -82,7 +82,7 @@ bool GlyphAtlas::Create(bool grow)
     target->SetClearColor(clear, 0);
     target->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
     target->SetColorStoreAction(1, 0);
-    RenderBuffer* previous = device->GetCurrentRenderBuffer();
+    RenderBuffer* previous = device->GetCurrentRenderBuffer() ? device->GetCurrentRenderBuffer() : GetMainRenderBuffer();
     device->BeginRenderPass(target);
     if (m_target)
     {
