@@ -7,6 +7,8 @@ target_include_directories(korvane_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests
 target_link_libraries(korvane_test_support PUBLIC korvane_lib GTest::gtest GTest::gmock)
 
 set(KV_SERIAL_TEST_AREAS input)
+set(KV_TEST_ENV KORVANE_HEADLESS=1 KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}
+  ${KV_SANITIZER_ENV})
 
 file(GLOB_RECURSE KV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 set(KV_TEST_DIRS "")
@@ -24,7 +26,7 @@ foreach(dir ${KV_TEST_DIRS})
   target_compile_options(tests_${area} PRIVATE -Wall -Wextra)
   add_test(NAME ${area} COMMAND tests_${area} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${area} PROPERTIES
-    ENVIRONMENT "KORVANE_HEADLESS=1;KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT "${KV_TEST_ENV}"
     TIMEOUT 600)
   # Areas that drive the X server's real pointer and keyboard must not share the display with other tests'
   # windows (a window mapped over the game's would take its mouse events).
