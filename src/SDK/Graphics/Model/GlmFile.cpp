@@ -789,6 +789,15 @@ AnimClip* Model::LoadClip(const char* file)
     uint8_t* image = GlmReadWholeFile(file, size);
     if (!image)
         return nullptr;
+    AnimClip* last = LoadClipFromImage(file, image, size);
+    delete[] image;
+    return last;
+}
+
+AnimClip* Model::LoadClipFromImage(const char* file, const uint8_t* image, uint32_t size)
+{
+    if (!image)
+        return nullptr;
     GlmReader r{image, size};
     const uint32_t magic = r.U32();
     const uint32_t count = r.U32();
@@ -842,7 +851,6 @@ AnimClip* Model::LoadClip(const char* file)
             last = clip;
         }
     }
-    delete[] image;
     for (int c = first; c < clips.Length();)
     {
         if (clips[c]->trackCount == 0)
@@ -856,7 +864,7 @@ AnimClip* Model::LoadClip(const char* file)
         clips[c]->index = c;
         ++c;
     }
-    if (last)
+    if (last && file)
     {
         const char* base = file;
         for (const char* p = file; *p; ++p)
