@@ -23,6 +23,7 @@
 #include <GL/glew.h>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -313,8 +314,12 @@ int WinMain(int argc, char** argv)
     FileSystem::ScanPaks();
     if (!GameDataExists())
     {
-        char text[600];
-        snprintf(text, sizeof(text), "Game data not found in %s", GetDataRoot());
+        // The full path says more to a player than the run layout's "../".
+        char resolved[PATH_MAX];
+        const bool known = realpath(GetDataRoot(), resolved) != nullptr;
+        char text[PATH_MAX + 64];
+        snprintf(text, sizeof(text), "Game data not found in %s%s", known ? resolved : GetDataRoot(),
+                 known && strcmp(resolved, "/") != 0 ? "/" : "");
         ShowStartupError(text);
         SDL_Quit();
         return WINMAIN_EXIT_NO_GAME_DATA;

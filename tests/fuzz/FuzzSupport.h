@@ -2,11 +2,15 @@
 // What every fuzz target sets up once: a headless run whose assertion reports answer Continue (a report is
 // a logged finding, not a stop), and for readers that only read files, a private scratch folder.
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <sys/stat.h>
 
 namespace fuzz
 {
@@ -38,6 +42,23 @@ inline const std::string& ScratchFolder()
         folder = std::string(made) + "/";
     }
     return folder;
+}
+
+// The scratch folder made the data root, with the given folders below it (created in order, so a parent
+// comes before its child). Done on the first call only.
+inline const std::string& ScratchDataRoot(std::initializer_list<const char*> folders)
+{
+    static bool made = false;
+    const std::string& root = ScratchFolder();
+    if (!made)
+    {
+        for (const char* folder : folders)
+            mkdir((root + folder).c_str(), 0700);
+        SetDataRoot(root.c_str());
+        FileSystem::Reset();
+        made = true;
+    }
+    return root;
 }
 
 // Writes the bytes to a file (parent folders must exist); aborts when it cannot, as nothing would be tested.

@@ -2,24 +2,11 @@
 // records until the reader stops.
 #include "FuzzSupport.h"
 #include "SDK/Graphics/GpuProgram/ShaderCache.h"
-#include "SDK/utils/DiskFolders.h"
-#include "SDK/utils/FileSystem.h"
-
-#include <sys/stat.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::SetUpOnce();
-    const std::string& root = fuzz::ScratchFolder();
-    static bool folders = false;
-    if (!folders)
-    {
-        mkdir((root + "data").c_str(), 0700);
-        mkdir((root + "data/comsh").c_str(), 0700);
-        SetDataRoot(root.c_str());
-        FileSystem::Reset();
-        folders = true;
-    }
+    const std::string& root = fuzz::ScratchDataRoot({"data", "data/comsh"});
     const std::string name = ShaderCache::FileName(3, 0);
     fuzz::WriteScratchFile(root + name, data, size);
     if (ShaderCache::Open(name.c_str()))

@@ -260,6 +260,7 @@ TEST_F(WinMainRun, EmptyDataRootGivesOneMessageAndNoWindow)
     unsetenv("KORVANE_DATA_ROOT");
     EXPECT_NE(status, 0);
     EXPECT_EQ(g_loopScript.passes, 0);
-    EXPECT_EQ(Count(err, "Game data not found in " + empty.Folder()), 1) << err;
+    const std::string root = std::filesystem::canonical(empty.Path()).string() + "/";
+    EXPECT_EQ(Count(err, "Game data not found in " + root), 1) << err;
     EXPECT_EQ(Count(err, "ASSERT FAILED"), 0) << err;
 }
