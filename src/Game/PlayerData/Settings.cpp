@@ -54,9 +54,12 @@ void Settings::Load()
     int first = fgetc(probe);
     while (first == ' ' || first == '\t' || first == '\r' || first == '\n')
         first = fgetc(probe);
+    // The enciphered form cannot be longer than its work area, and the plain form holds the same text.
+    const bool fits = fseek(probe, 0, SEEK_END) == 0 && ftell(probe) <= XML_ENCIPHERED_MAX_BYTES;
     fclose(probe);
     SetDefaults(); // fields the file does not hold keep their defaults
-    const bool loaded = first == '<' ? LoadFromFile(path.c_str()) : LoadEnciphered(SettingsFileName);
+    const bool loaded =
+        fits && (first == '<' ? LoadFromFile(path.c_str()) : LoadEnciphered(SettingsFileName));
     if (!loaded)
     {
         const std::string bad = KeepDamagedFile(path.c_str());

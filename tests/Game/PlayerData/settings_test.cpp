@@ -100,7 +100,8 @@ TEST_F(GraphicsCfg, BytesPastTheRecordAreIgnoredWithALogLine)
 TEST_F(GraphicsCfg, EachDamagedSettingsFileGetsItsOwnBadCopy)
 {
     LogCapture log;
-    const std::string damaged[] = {"\x01 first damage", "<root><options", "\x03 third damage"};
+    // Not enciphered, unclosed XML, and well-formed XML far longer than any settings file.
+    const std::string damaged[] = {"\x01 first damage", "<root><options", "<root/>" + std::string(200 * 1024, ' ')};
     for (const std::string& bytes : damaged)
     {
         dir.Write(SettingsFileName, bytes);
