@@ -214,8 +214,12 @@ void LoadCVarFileFrom(const char* folder)
     FILE* file = fopen(path.c_str(), "rb");
     if (!file)
         return;
-    std::string text(kCVarFileMaxBytes + 1, '\0');
-    text.resize(fread(text.data(), 1, text.size(), file));
+    // Read in pieces up to one byte past the limit, so a huge file costs no more than the limit.
+    std::string text;
+    char piece[4096];
+    size_t got = 0;
+    while (text.size() <= kCVarFileMaxBytes && (got = fread(piece, 1, sizeof(piece), file)) > 0)
+        text.append(piece, got);
     fclose(file);
     int damaged = 0;
     if (text.size() > kCVarFileMaxBytes)
