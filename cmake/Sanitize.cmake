@@ -9,6 +9,8 @@ if(KORVANE_FUZZ)
 endif()
 add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 add_link_options(-fsanitize=address,undefined)
+# Test programs keep dynamically loaded libraries (the GL driver) loaded, so leak reports can name them.
+set(KV_SANITIZER_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tools/sanitize/KeepLibrariesLoaded.cpp)
 set(KV_SANITIZER_ENV
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/sanitize/lsan.supp:print_suppressions=0"

@@ -199,10 +199,15 @@ TEST_F(WinMainRun, HelpPrintsTheTableAndMakesNoWindow)
 
 TEST_F(WinMainRun, FailedWindowExitsNonZeroAndKeepsTheGraphicsOptionsAside)
 {
-    // No GL library at all, and a driver that offers less than GL 3.3.
+    // No GL library at all, a video driver without GL, and a GL driver that offers less than GL 3.3. The
+    // sanitizer build keeps the GL driver loaded for its leak reports, and the driver reads its version
+    // setting only when it is loaded: there the last case cannot be made.
     const std::pair<const char*, const char*> failures[] = {
         {"SDL_OPENGL_LIBRARY", "/nonexistent/libGL-missing.so"},
+        {"SDL_VIDEODRIVER", "dummy"},
+#ifndef __SANITIZE_ADDRESS__
         {"MESA_GL_VERSION_OVERRIDE", "2.1"},
+#endif
     };
     for (const auto& [name, value] : failures)
     {
