@@ -82,9 +82,11 @@ bool GenerateModels(const DatagenContext& ctx)
               ModelGenPodScene({MakeFlatArrowShape("arrow", 1.0f, 0.6f),
                                 ModelGenAt(MakeCylinderShape("pole", 0.05f, 0.05f, 1.0f, 8), 0, 0, 0)},
                                {"h_top"}));
-    // The aeroplane's collision shapes, named as the collision code looks them up (hidden when drawn).
+    // The aeroplane's collision shapes, named as the collision code looks them up (hidden when drawn), and
+    // "body_collision", one box around them all at the origin (the hull is built from its vertices as they stand): the hull every airplane's physics body shares.
     ok &= pod("airplanes/plane_col.POD",
               ModelGenPodScene({MakeBoxShape("col_body", 0.8f, 0.8f, 6.0f),
+                                MakeBoxShape("body_collision", 8.8f, 3.4f, 6.4f),
                                 ModelGenAt(MakeBoxShape("col_wingl", 4.0f, 0.2f, 1.5f), -2.4f, 0, 0.5f),
                                 ModelGenAt(MakeBoxShape("col_wingr", 4.0f, 0.2f, 1.5f), 2.4f, 0, 0.5f),
                                 ModelGenAt(MakeBoxShape("col_tail", 0.2f, 1.5f, 1.0f), 0, 0.9f, -2.6f)},
