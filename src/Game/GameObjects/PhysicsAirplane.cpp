@@ -1,5 +1,6 @@
 #include "Game/GameObjects/PhysicsAirplane.h"
 
+#include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
@@ -17,7 +18,10 @@ PhysicsShape* SharedAirplaneHull()
     Model* model = LoadModel(kAirplaneCollisionModel);
     if (!model)
         return nullptr;
-    model->CreateBuffers();
+    // Without a device (a server, the headless tests) there is no GL to make buffers with; the hull needs
+    // only the source data.
+    if (Graphics::GetInstance())
+        model->CreateBuffers();
     Mesh* mesh = model->FindMesh(kAirplaneCollisionMesh);
     if (!mesh)
         return nullptr;
