@@ -6,7 +6,7 @@
 // below it and the road wheels 0.5 (the body drop), so the hull rides about 0.12 above the ground once the
 // springs have settled.
 #include "Datagen.h"
-#include "VehicleGenShared.h"
+#include "ShapeSceneGen.h"
 
 #include "Game/Configs/VehicleParams.h"
 

@@ -8,7 +8,7 @@
 // A wheel sphere of radius r gets a physics radius of 0.6 x its half box diagonal, about 1.04 r, and hangs
 // 0.52 r below its centre at rest before the springs settle.
 #include "Datagen.h"
-#include "VehicleGenShared.h"
+#include "ShapeSceneGen.h"
 
 #include "Game/Configs/CarCfg.h"
 #include "SDK/utils/Misc.h"

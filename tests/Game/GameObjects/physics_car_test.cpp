@@ -9,16 +9,52 @@
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/math/MathUtils.h"
+#include "SDK/utils/FileBuffer.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 constexpr const char* kCarModel = "data/models/vehicles/sample_car.POD";
 constexpr const char* kTruckModel = "data/models/vehicles/sample_truck.POD";
 } // namespace
+
+// A record read from text keeps the defaults of the keys it does not name; "limitgun" arrives in degrees and
+// is kept in radians; text that does not parse is reported.
+TEST(CarCfgTest, TextKeysOverDefaults)
+{
+    struct Case
+    {
+        const char* text;
+        bool parses;
+        float mass, maxSteering, limitgun;
+        int physicsType, travel;
+    };
+    const Case cases[] = {
+        {"CarCfg\n{\n\tmass 12.5\n\tphysicsType 1\n\tlimitgun 90\n}\n", true, 12.5f, 0.1f, MathPi / 2.0f, 1, 30},
+        {"CarCfg\n{\n\tmaxSteering 0.4\n\tmaxSuspensionTravelCm 12\n}\n", true, 27.0f, 0.4f, 0.0f, 0, 12},
+        {"CarCfg\n{\n\tmass", false, 27.0f, 0.1f, 0.0f, 0, 30},
+    };
+    for (const Case& c : cases)
+    {
+        CarCfg config;
+        config.mass = 99.0f; // replaced by the defaults before the text is read
+        FileBuffer file("car.cfg", c.text, int(std::strlen(c.text)));
+        EXPECT_EQ(config.LoadFrom(&file), c.parses) << c.text;
+        if (!c.parses)
+            continue;
+        EXPECT_FLOAT_EQ(config.mass, c.mass) << c.text;
+        EXPECT_FLOAT_EQ(config.maxSteering, c.maxSteering) << c.text;
+        EXPECT_NEAR(config.limitgun, c.limitgun, 1e-5f) << c.text;
+        EXPECT_EQ(config.physicsType, c.physicsType) << c.text;
+        EXPECT_EQ(config.maxSuspensionTravelCm, c.travel) << c.text;
+        EXPECT_FLOAT_EQ(config.linearDamping, 0.1f);
+        EXPECT_FLOAT_EQ(config.angularDamping, 0.5f);
+    }
+}
 
 class PhysicsCarTest : public HillsFixture
 {

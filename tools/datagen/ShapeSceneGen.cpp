@@ -1,4 +1,4 @@
-#include "VehicleGenShared.h"
+#include "ShapeSceneGen.h"
 
 #include "Datagen.h"
 
@@ -15,16 +15,8 @@ PodScene DatagenShapeScene(const std::vector<ShapeMesh>& shapes,
                            const std::vector<std::pair<std::string, Vector3>>& markers)
 {
     PodScene scene;
-    scene.numMeshNode = static_cast<uint32_t>(shapes.size());
-    for (size_t i = 0; i < shapes.size(); ++i)
-    {
-        scene.meshes.push_back(MakePodMeshFromShape(shapes[i]));
-        PodNode node;
-        node.idx = static_cast<int32_t>(i);
-        node.name = shapes[i].name;
-        node.matrix.assign(shapes[i].transform.m, shapes[i].transform.m + 16);
-        scene.nodes.push_back(std::move(node));
-    }
+    for (const ShapeMesh& s : shapes)
+        AddPodMeshNode(scene, s);
     for (const auto& [name, at] : markers)
     {
         PodNode node;

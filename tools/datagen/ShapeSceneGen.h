@@ -1,5 +1,5 @@
 #pragma once
-// What the vehicle generators share: POD scenes built from code shapes, and configuration records written in
+// What the model generators share: POD scenes built from code shapes, and configuration records written in
 // their text form.
 #include "SDK/Graphics/Model/ModelShapes.h"
 #include "platforms/linux/PodScene.h"
