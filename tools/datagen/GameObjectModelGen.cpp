@@ -3,6 +3,7 @@
 // under the body) with its textures and normal maps, a POD with a "base" root, a door with node animation,
 // and a small skinned animal with a biped's limb names and stand, walk and run clips.
 #include "Datagen.h"
+#include "ShapeSceneGen.h"
 
 #include "stb_image_write.h"
 
@@ -46,9 +47,7 @@ PodScene GomGenScene(const std::vector<GomGenNode>& nodes)
 
 bool GomGenSavePod(const DatagenContext& ctx, const std::string& rel, const PodScene& scene)
 {
-    std::vector<uint8_t> bytes;
-    WritePodScene(scene, bytes);
-    return DatagenWriteFile(ctx.dataDir + "models/" + rel, bytes.data(), bytes.size());
+    return DatagenSavePod(ctx, "models/" + rel, scene);
 }
 
 // A flat-coloured 8x8 image as PNG or TGA (by the name's extension).

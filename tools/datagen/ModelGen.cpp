@@ -2,6 +2,7 @@
 // the aeroplane's collision shapes, bullet and placeholder as POD scenes (through our POD writer), a skinned column with a bending clip and
 // an extra clip file, and the model list.
 #include "Datagen.h"
+#include "ShapeSceneGen.h"
 
 #include <cstring>
 #include <string>
@@ -42,15 +43,7 @@ PodScene ModelGenPodScene(const std::vector<ShapeMesh>& shapes, const std::vecto
 
 bool ModelGenSavePod(const DatagenContext& ctx, const std::string& rel, const PodScene& scene)
 {
-    std::vector<uint8_t> bytes;
-    WritePodScene(scene, bytes);
-    return DatagenWriteFile(ctx.dataDir + "models/" + rel, bytes.data(), bytes.size());
-}
-
-ShapeMesh ModelGenAt(ShapeMesh s, float x, float y, float z)
-{
-    s.transform = MakeTranslationMatrix(Vector3{x, y, z});
-    return s;
+    return DatagenSavePod(ctx, "models/" + rel, scene);
 }
 
 bool GenerateModels(const DatagenContext& ctx)
@@ -71,23 +64,26 @@ bool GenerateModels(const DatagenContext& ctx)
     ok &= glm("others/cyl.glm", {MakeCylinderShape("cyl", 0.5f, 0.5f, 1.0f, 12)});
     ok &= glm("others/cone.glm", {MakeCylinderShape("cone", 0.5f, 0.0f, 1.0f, 12)});
     ok &= glm("fx/fx_insect.glm", {MakeBoxShape("body", 0.02f, 0.01f, 0.04f),
-                                   ModelGenAt(MakeBoxShape("wing", 0.06f, 0.002f, 0.02f), 0, 0.01f, 0)});
+                                   DatagenShapeAt(MakeBoxShape("wing", 0.06f, 0.002f, 0.02f), 0, 0.01f, 0)});
     ok &= glm("fx/fx_fish.glm", {MakeSphereShape("body", 0.1f, 4, 6),
-                                 ModelGenAt(MakeBoxShape("tail", 0.01f, 0.08f, 0.08f), 0, 0, -0.12f)});
+                                 DatagenShapeAt(MakeBoxShape("tail", 0.01f, 0.08f, 0.08f), 0, 0, -0.12f)});
     ok &= glm("fx/fx_leaf.glm", {MakeFlatArrowShape("leaf", 0.1f, 0.06f)});
     ok &= glm("fx/fx_bird.glm", {MakeSphereShape("body", 0.1f, 4, 6),
-                                 ModelGenAt(MakeBoxShape("wing", 0.4f, 0.01f, 0.1f), 0, 0.05f, 0)});
+                                 DatagenShapeAt(MakeBoxShape("wing", 0.4f, 0.01f, 0.1f), 0, 0.05f, 0)});
     ok &= pod("others/flat_arrow.POD", ModelGenPodScene({MakeFlatArrowShape("arrow", 2.0f, 1.0f)}, {}));
     ok &= pod("others/waypoint_arrow.POD",
               ModelGenPodScene({MakeFlatArrowShape("arrow", 1.0f, 0.6f),
-                                ModelGenAt(MakeCylinderShape("pole", 0.05f, 0.05f, 1.0f, 8), 0, 0, 0)},
+                                DatagenShapeAt(MakeCylinderShape("pole", 0.05f, 0.05f, 1.0f, 8), 0, 0, 0)},
                                {"h_top"}));
-    // The aeroplane's collision shapes, named as the collision code looks them up (hidden when drawn).
+    // The aeroplane's collision shapes, named as the collision code looks them up (hidden when drawn), and
+    // "body_collision", one box around them all at the origin (its hull is built from the vertices as they
+    // stand): the hull every airplane's physics body shares.
     ok &= pod("airplanes/plane_col.POD",
               ModelGenPodScene({MakeBoxShape("col_body", 0.8f, 0.8f, 6.0f),
-                                ModelGenAt(MakeBoxShape("col_wingl", 4.0f, 0.2f, 1.5f), -2.4f, 0, 0.5f),
-                                ModelGenAt(MakeBoxShape("col_wingr", 4.0f, 0.2f, 1.5f), 2.4f, 0, 0.5f),
-                                ModelGenAt(MakeBoxShape("col_tail", 0.2f, 1.5f, 1.0f), 0, 0.9f, -2.6f)},
+                                MakeBoxShape("body_collision", 8.8f, 3.4f, 6.4f),
+                                DatagenShapeAt(MakeBoxShape("col_wingl", 4.0f, 0.2f, 1.5f), -2.4f, 0, 0.5f),
+                                DatagenShapeAt(MakeBoxShape("col_wingr", 4.0f, 0.2f, 1.5f), 2.4f, 0, 0.5f),
+                                DatagenShapeAt(MakeBoxShape("col_tail", 0.2f, 1.5f, 1.0f), 0, 0.9f, -2.6f)},
                                {}));
     ShapeMesh placeholder = MakeBoxShape("placeholder", 1.0f, 1.0f, 1.0f);
     placeholder.texture = "placeholder.tga";

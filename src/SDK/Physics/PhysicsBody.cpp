@@ -219,6 +219,14 @@ void PhysicsBody::SetKinematic()
     MakeNeverDeactivate(m_rigidBody);
 }
 
+int PhysicsBody::GetCollisionFlags() const { return m_rigidBody->getCollisionFlags(); }
+
+void PhysicsBody::SetCollisionFlags(int flags)
+{
+    m_rigidBody->setCollisionFlags(flags);
+    m_kinematic = (flags & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
+}
+
 void PhysicsBody::SetDebugDrawEnabled(bool enabled)
 {
     int flags = m_rigidBody->getCollisionFlags();

@@ -149,6 +149,9 @@ public:
     void SetGravity(const Vector3& acceleration);
     Vector3 GetGravity() const;
     void SetKinematic();
+    // The library's collision flags (btCollisionObject::CF_*); the cached kinematic flag follows them.
+    int GetCollisionFlags() const;
+    void SetCollisionFlags(int flags);
     bool IsKinematic() const { return m_kinematic; }
     bool IsDynamic() const { return m_dynamic; }
     void SetDebugDrawEnabled(bool enabled);

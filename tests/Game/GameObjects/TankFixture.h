@@ -1,6 +1,7 @@
 #pragma once
-// The sample tank of the generated data on the hills map (plateau at height 20 around the centre), stepped at
-// 24 steps a second as a match steps it.
+// The hills map of the generated data (plateau at height 20 around the centre) in a game mode's physics
+// world, stepped at 24 steps a second as a match steps it; the sample tank on it; a CSV trace writer for the
+// drive scenes.
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/PhysicsTank.h"
@@ -18,14 +19,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 constexpr float kTankStep = 1.0f / 24.0f;
 constexpr float kPlateauHeight = 20.0f;
 
-class TankFixture : public ::testing::Test
+// Opens build/test-output/<name> with the header line; null when the file cannot be made.
+inline std::FILE* OpenDriveTrace(const std::string& buildRoot, const char* name, const char* header)
+{
+    const std::string folder = buildRoot + "test-output/";
+    std::filesystem::create_directories(folder);
+    std::FILE* csv = std::fopen((folder + name).c_str(), "w");
+    if (csv)
+        std::fprintf(csv, "%s\n", header);
+    return csv;
+}
+
+class HillsFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -47,28 +61,17 @@ protected:
         terrain.reset(BuildTerrainFromHeightMap(terrainParams));
         ASSERT_NE(terrain, nullptr);
         mode->CreatePhysicsWorld(terrain.get());
-        ASSERT_TRUE(model.Load("data/models/tanks/sample/"));
-        ASSERT_TRUE(params.LoadFromFile("data/configs/samples/tank_sample.cfg"));
-        tank = NewTank();
         FrameTime = kTankStep;
     }
     void TearDown() override
     {
-        delete tank;
-        tank = nullptr;
         SetCurrentGameMode(nullptr); // deletes the mode and its world
         terrain.reset();
         ResetPhysicsPartHooks();
         FileSystem::Reset();
         SetDataRoot("../");
     }
-    PhysicsTank* NewTank()
-    {
-        PhysicsTank* t = new PhysicsTank(mode->GetPhysicsWorld(), &model, &params, true);
-        mode->GetPhysicsWorld()->AddBody(t->GetChassis());
-        mode->GetPhysicsWorld()->AddVehicle(t);
-        return t;
-    }
+    PhysicsWorld* World() const { return mode->GetPhysicsWorld(); }
     // A model transform at (x, z) on the ground, facing the heading (0 faces -Z, positive turns left).
     static Matrix At(float x, float y, float z, float heading)
     {
@@ -77,6 +80,37 @@ protected:
         m.m[13] = y;
         m.m[14] = z;
         return m;
+    }
+
+    std::string root;
+    GameMode* mode = nullptr;
+    std::unique_ptr<GeoTerrain> terrain;
+};
+
+class TankFixture : public HillsFixture
+{
+protected:
+    void SetUp() override
+    {
+        HillsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(model.Load("data/models/tanks/sample/"));
+        ASSERT_TRUE(params.LoadFromFile("data/configs/samples/tank_sample.cfg"));
+        tank = NewTank();
+    }
+    void TearDown() override
+    {
+        delete tank;
+        tank = nullptr;
+        HillsFixture::TearDown();
+    }
+    PhysicsTank* NewTank()
+    {
+        PhysicsTank* t = new PhysicsTank(mode->GetPhysicsWorld(), &model, &params, true);
+        mode->GetPhysicsWorld()->AddBody(t->GetChassis());
+        mode->GetPhysicsWorld()->AddVehicle(t);
+        return t;
     }
     void Place(float x, float z, float heading)
     {
@@ -107,9 +141,6 @@ protected:
         return n;
     }
 
-    std::string root;
-    GameMode* mode = nullptr;
-    std::unique_ptr<GeoTerrain> terrain;
     TankAsmModel model;
     VehicleParams params;
     PhysicsTank* tank = nullptr;

@@ -5,9 +5,6 @@
 
 #include "SDK/math/MathUtils.h"
 
-#include <cstdio>
-#include <filesystem>
-
 class TankDriveTest : public TankFixture
 {
 protected:
@@ -19,11 +16,9 @@ protected:
     }
     void OpenTrace()
     {
-        const std::string folder = root + "test-output/";
-        std::filesystem::create_directories(folder);
-        csv = std::fopen((folder + "tank_drive.csv").c_str(), "w");
+        csv = OpenDriveTrace(root, "tank_drive.csv",
+                             "phase,step,speed,gear,rpm,shift,left,right,brake,heading,pitch,yaw,gun_heading,x,y,z,wheels");
         ASSERT_NE(csv, nullptr);
-        std::fprintf(csv, "phase,step,speed,gear,rpm,shift,left,right,brake,heading,pitch,yaw,gun_heading,x,y,z,wheels\n");
     }
     float GunHeading() const
     {
