@@ -4,6 +4,17 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 
+namespace
+{
+template <typename M> void PostObjectMessage(MessageSystemManager& manager, GameObject* object)
+{
+    M* message = M::Create();
+    message->object = object;
+    message->SetManager(&manager);
+    message->Send();
+}
+} // namespace
+
 void GameMode::AddObject(GameObject* object)
 {
     if (!object || m_allObjects.Contains(object))
@@ -27,22 +38,14 @@ void GameMode::EnableObject(GameObject* object)
     if (!m_activeObjects.Contains(object))
         m_activeObjects.Add(object);
     if (object->SendsEnabledMessage())
-    {
-        Message_ObjectEnabled* message = Message_ObjectEnabled::Create();
-        message->object = object;
-        message->SetManager(&m_messageSystem);
-        message->Send();
-    }
+        PostObjectMessage<Message_ObjectEnabled>(m_messageSystem, object);
 }
 
 void GameMode::DisableObject(GameObject* object)
 {
     if (!object)
         return;
-    Message_ObjectDisabled* message = Message_ObjectDisabled::Create();
-    message->object = object;
-    message->SetManager(&m_messageSystem);
-    message->Send();
+    PostObjectMessage<Message_ObjectDisabled>(m_messageSystem, object);
     m_activeObjects.Remove(object);
     object->SetEnabled(false);
 }

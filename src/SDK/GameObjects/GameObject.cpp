@@ -31,6 +31,15 @@ bool g_objectIdsFullIgnore = false;
 char16_t g_displayName[64] = {};
 
 bool IsTableId(int id) { return id >= 0 && id < MAX_GAMEOBJECT_ID; }
+
+// The given world, or the current game mode's when none is given (null without either).
+PhysicsWorld* WorldOrModes(PhysicsWorld* world)
+{
+    if (world)
+        return world;
+    GameMode* mode = GetCurrentGameMode();
+    return mode ? mode->GetPhysicsWorld() : nullptr;
+}
 } // namespace
 
 // --- object ids ----------------------------------------------------------------------------------------------
@@ -340,13 +349,9 @@ void GameObject::AddToPhysicsWorld(PhysicsWorld* world)
 {
     if (m_inPhysicsWorld)
         return;
+    world = WorldOrModes(world);
     if (!world)
-    {
-        GameMode* mode = GetCurrentGameMode();
-        world = mode ? mode->GetPhysicsWorld() : nullptr;
-        if (!world)
-            return;
-    }
+        return;
     m_inPhysicsWorld = 1;
     if (m_body)
         world->AddBody(m_body);
@@ -363,11 +368,7 @@ void GameObject::RemoveFromPhysicsWorld(PhysicsWorld* world)
 {
     if (!m_inPhysicsWorld)
         return;
-    if (!world)
-    {
-        GameMode* mode = GetCurrentGameMode();
-        world = mode ? mode->GetPhysicsWorld() : nullptr;
-    }
+    world = WorldOrModes(world);
     m_inPhysicsWorld = 0;
     if (!world)
         return;
