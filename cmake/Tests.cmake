@@ -6,7 +6,7 @@ add_library(korvane_test_support STATIC ${KV_SUPPORT_SOURCES} ${CMAKE_SOURCE_DIR
 target_include_directories(korvane_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(korvane_test_support PUBLIC korvane_lib GTest::gtest GTest::gmock)
 
-set(KV_SERIAL_TEST_AREAS input console_run)
+set(KV_SERIAL_TEST_AREAS input console_run platform)
 
 file(GLOB_RECURSE KV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 set(KV_TEST_DIRS "")
@@ -27,7 +27,8 @@ foreach(dir ${KV_TEST_DIRS})
     ENVIRONMENT "KORVANE_HEADLESS=1;KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}"
     TIMEOUT 600)
   # Areas that drive the X server's real pointer and keyboard must not share the display with other tests'
-  # windows (a window mapped over the game's would take its mouse events).
+  # windows (a window mapped over the game's would take its mouse events). The platform area times how the main
+  # loop blocks while minimised: other tests' windows and load on the display wake it with their events.
   if(area IN_LIST KV_SERIAL_TEST_AREAS)
     set_tests_properties(${area} PROPERTIES RUN_SERIAL TRUE)
   endif()

@@ -9,7 +9,7 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
-#include "platforms/linux/PodScene.h"
+#include "SDK/Graphics/Model/PodScene.h"
 
 namespace
 {
