@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 AtmosphereState* AtmosphereState::s_current = nullptr;
 
