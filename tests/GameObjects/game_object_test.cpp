@@ -11,6 +11,7 @@
 #include "SDK/Graphics/EnvironmentFlags.h"
 #include "SDK/Graphics/LightManager.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/utils/CameraDistanceCache.h"
 #include "SDK/utils/Debug.h"
 
 #include <gtest/gtest.h>
@@ -562,4 +563,20 @@ TEST_F(GameObjectTest, SavedStateAndTransformSetters)
     ExpectNear(object.GetPosition(), Vector3(7, 8, 9));
     EXPECT_EQ(object.GetState(), GAMEOBJECT_DESTROYED);
     EXPECT_EQ(object.destroyedCalls, 1);
+}
+
+TEST_F(GameObjectTest, DistancesComeFromTheCurrentModesCache)
+{
+    RecordingObject a, b;
+    a.Create();
+    b.Create();
+    mode->AddObject(&a);
+    mode->AddObject(&b);
+    a.SetPosition(Vector3(1, 0, 0));
+    b.SetPosition(Vector3(4, 4, 0));
+    CameraDistanceCache::GetInstance()->Clear();
+    EXPECT_NEAR(a.GetDistanceSqTo(&b), 25.0f, 1e-3f);
+    EXPECT_NEAR(b.GetDistanceTo(&a), 5.0f, 1e-3f);
+    LookDownZ(1.0f);
+    EXPECT_NEAR(b.GetDistanceSqToCamera(), 32.0f, 1e-3f);
 }
