@@ -93,6 +93,8 @@ protected:
     }
     void TearDown() override
     {
+        // The body belongs to the fixture, not to the object that holds it.
+        tank.SetPhysicsBody(nullptr);
         ResetPhysicsPartHooks();
         SetCurrentGameMode(nullptr);
         PhysicsWorldTest::TearDown();

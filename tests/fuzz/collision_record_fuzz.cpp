@@ -46,6 +46,8 @@ struct Scene
                              }});
         g_partShape = shape->GetShape();
     }
+    // The object owns the body it holds: hand it back before the scene's own pointer deletes it.
+    ~Scene() { object.SetPhysicsBody(nullptr); }
     static inline btCollisionShape* g_partShape = nullptr;
     GameMode* mode;
     std::unique_ptr<PhysicsShape> shape;

@@ -24,7 +24,10 @@ GameMode::~GameMode()
     delete m_debugger;
     delete m_hud;
     if (g_currentGameMode == this)
+    {
         g_currentGameMode = nullptr;
+        CameraDistanceCache::GetInstance()->SetWorld(nullptr);
+    }
 }
 
 void GameMode::Pause()
@@ -202,6 +205,9 @@ void SetCurrentGameMode(GameMode* mode)
         return;
     GameMode* old = g_currentGameMode;
     g_currentGameMode = mode;
+    // The distance cache answers from the current mode's lists only.
+    CameraDistanceCache::GetInstance()->SetWorld(mode ? &mode->GetDistanceWorld() : nullptr);
+    CameraDistanceCache::GetInstance()->Clear();
     delete old;
 }
 

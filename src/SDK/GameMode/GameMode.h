@@ -5,6 +5,8 @@
 // itself, the mode debugger and the player's actor, in that order.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/Input/ControlsListener.h"
+#include "SDK/Reflection/MessageSystem/Implementation/MessageSystemManager.h"
+#include "SDK/utils/CameraDistanceCache.h"
 
 #include <cstdint>
 
@@ -19,7 +21,27 @@ class GameActor;
 class GameCamera;
 class GameHUD;
 class GameModeDebugger;
+class GameMode;
 class GameObject;
+class Weapon;
+
+// The distance cache's view of the current mode: its object list, the player's object and the camera.
+class GameModeDistanceWorld : public CameraDistanceWorld
+{
+public:
+    explicit GameModeDistanceWorld(const GameMode* mode) : m_mode(mode) {}
+    int GetObjectId(const GameObject* object) const override;
+    Vector3 GetObjectPosition(const GameObject* object) const override;
+    uint8_t GetObjectTeam(const GameObject* object) const override;
+    float GetObjectRadius(const GameObject* object) const override;
+    int GetObjectCount() const override;
+    GameObject* GetObjectAt(int index) const override;
+    GameObject* GetPlayerObject() const override;
+    Vector3 GetCameraPosition() const override;
+
+private:
+    const GameMode* m_mode;
+};
 
 enum MatchState : uint8_t
 {
@@ -104,10 +126,30 @@ public:
     PhysicsBody* GetGroundPlaneBody() const { return m_groundPlaneBody; }
 
     // --- objects ----------------------------------------------------------------------------------------
-    // Every object of the match (not owned here yet), searched by id.
-    void AddObject(GameObject* object) { m_allObjects.Add(object); }
-    void RemoveObjectEntry(GameObject* object) { m_allObjects.Remove(object); }
+    // Every object of the match (not owned: the map and the game delete them), searched by id. Added objects
+    // listen to the mode's Message_ObjectDisabled.
+    void AddObject(GameObject* object);
+    // Drops the object from every list of the mode (the object's destructor calls it too).
+    void RemoveObjectEntry(GameObject* object);
     GameObject* FindEntryById(uint16_t id) const;
+    const Array<GameObject*>& GetObjects() const { return m_allObjects; }
+    // The enabled objects, in the order they were enabled.
+    const Array<GameObject*>& GetActiveObjects() const { return m_activeObjects; }
+    // Enabled and put in the active list; posts Message_ObjectEnabled when the object sends it.
+    void EnableObject(GameObject* object);
+    // Posts Message_ObjectDisabled, then takes the object out of the active list and disables it.
+    void DisableObject(GameObject* object);
+    // State 3 (written directly), weapons cleared, out of the lists; every other object forgets it.
+    void RemoveObject(GameObject* object);
+    MessageSystemManager& GetMessageSystem() { return m_messageSystem; }
+    // Whether this process is a guest of a network match.
+    virtual bool IsNetworkClient() const { return m_networkClient; }
+    void SetNetworkClient(bool client) { m_networkClient = client; }
+    // The mode's weapon list (not owned).
+    void AddWeapon(Weapon* weapon);
+    void RemoveWeapon(Weapon* weapon);
+    const Array<Weapon*>& GetWeapons() const { return m_weapons; }
+    const GameModeDistanceWorld& GetDistanceWorld() const { return m_distanceWorld; }
     // The environment objects by their index (not owned); null outside the list.
     void AddEnvObject(EnvObject* object);
     EnvObject* GetEnvObject(int32_t index) const;
@@ -120,6 +162,11 @@ protected:
     PhysicsBody* m_groundPlaneBody = nullptr;
     PhysicsShape* m_groundPlaneShape = nullptr;
     Array<GameObject*> m_allObjects;
+    Array<GameObject*> m_activeObjects;
+    Array<Weapon*> m_weapons;
+    MessageSystemManager m_messageSystem;
+    GameModeDistanceWorld m_distanceWorld{this};
+    bool m_networkClient = false;
     Array<EnvObject*> m_envObjects;
     GameModeDebugger* m_debugger = nullptr;
     GameHUD* m_hud = nullptr;

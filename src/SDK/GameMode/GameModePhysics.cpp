@@ -50,7 +50,7 @@ void GameMode::DestroyPhysicsWorld()
 GameObject* GameMode::FindEntryById(uint16_t id) const
 {
     for (GameObject* object : m_allObjects)
-        if (object && object->GetId() == id)
+        if (object && object->GetId() == int(id))
             return object;
     return nullptr;
 }

@@ -3,6 +3,8 @@
 // game mode's controls and hands each action to its object's control handler.
 #include "SDK/Input/ControlsListener.h"
 
+#include <cstdint>
+
 class GameObject;
 
 class GameActor : public ControlsListener
@@ -17,6 +19,11 @@ public:
     GameObject* GetObject() const { return m_object; }
     void SetObject(GameObject* object) { m_object = object; } // not owned
 
+    // 0 the local player, 1 AI, 2 a remote player.
+    int32_t GetKind() const { return m_kind; }
+    void SetKind(int32_t kind) { m_kind = kind; }
+
 private:
     GameObject* m_object = nullptr;
+    int32_t m_kind = 0;
 };

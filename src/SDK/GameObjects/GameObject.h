@@ -1,36 +1,475 @@
 #pragma once
-// The game-object base, reduced to what the controls and the physics need: the control handler that
-// receives the player's actions through the actor, the airplane query, and the physics faces (contact
-// listener, hit identity by CollisionObject, object id and body).
+// The root of every object of a match. A definition (ObjectDef) spawns it and runs Create; the game mode
+// keeps it in its lists, steps it (Update) and prepares frames with it (UpdateVisibility, Render); the HUD
+// reads it as an IHudEntity, the physics wrapper reports contacts to it as a CollisionListener and names
+// it in hits as a CollisionObject.
+//
+// Object ids: one process-wide table of MAX_GAMEOBJECT_ID in-use flags; every object takes the lowest free
+// id at Init unless its definition says it takes none (-1). Main thread only, no locking.
+//
+// Ownership: the object owns its light, hits information, stealth, outline module, physics shapes and
+// bodies, and its name; the definition, model, actor, linked object, attacker and children are not owned.
+#include "SDK/DataStructures/Array.h"
+#include "SDK/GameObjects/IHudEntity.h"
 #include "SDK/Physics/CollisionListener.h"
 #include "SDK/Physics/CollisionObject.h"
+#include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
+#include "SDK/effect/particles/PSystem.h"
+#include "SDK/math/BoundingBox.h"
+#include "SDK/math/BoundingSphere.h"
+#include "SDK/math/Frustum.h"
+#include "SDK/math/Matrix.h"
+#include "SDK/math/Quaternion.h"
+#include "SDK/math/Vector3.h"
 
 #include <cstdint>
 
-class GameAction;
 class AirplaneObject;
+class GameAction;
+class GameActor;
+class GameObjectModel;
+class GameObjectStealth;
+class Light;
+class Model;
+class ObjectDef;
+class ObjectHitsInformation;
 class PhysicsBody;
+class PhysicsShape;
+class PhysicsVehicle;
+class PhysicsWorld;
+class StackCfg;
+class Texture2D;
+class Weapon;
 
-// Object ids name objects in match messages; they stay below this.
-constexpr uint16_t MAX_GAMEOBJECT_ID = 1024;
+// Object ids name objects in match messages (16 bits on the wire); they stay below this.
+constexpr int MAX_GAMEOBJECT_ID = 1024;
 
-class GameObject : public CollisionListener, public CollisionObject
+// The lowest free id, marked used; -1 (after an assertion report) when all are in use.
+int AllocateObjectId();
+// Ids outside 0..MAX_GAMEOBJECT_ID-1 are ignored, so an object without an id never touches the table.
+void FreeObjectId(int id);
+void MarkObjectIdUsed(int id);
+bool IsObjectIdUsed(int id);
+void ClearObjectIds();
+
+enum GameObjectState : int32_t
+{
+    GAMEOBJECT_ALIVE = 0,
+    GAMEOBJECT_DESTROYED = 1,
+    GAMEOBJECT_WRECK = 2,   // destroyed, the wreck stays
+    GAMEOBJECT_REMOVED = 3, // taken out of the match
+};
+
+enum LodLevel : int32_t
+{
+    LOD_NEAR = 1,
+    LOD_MIDDLE = 2,
+    LOD_FAR = 3,
+    LOD_HIDDEN = 4,
+};
+
+// What a saved object state brings back (RestoreSavedState).
+struct GameObjectSavedState
+{
+    Vector3 position;
+    Quaternion orientation;
+    Matrix transform;
+    int32_t state = GAMEOBJECT_ALIVE;
+};
+
+// A position and rotation record kept for subclasses.
+struct GameObjectPose
+{
+    Vector3 a;
+    Vector3 b;
+    Quaternion rotation;
+};
+
+// The camera visibility tests measure against: its frustum, position and vertical field of view.
+struct GameObjectView
+{
+    Frustum frustum;
+    Vector3 cameraPosition;
+    float fov = 1.0f; // radians
+
+    // From a view and a projection matrix: the camera sits at the view's inverse translation and the field of
+    // view is the projection's (2 atan(1 / m[5])).
+    static GameObjectView FromMatrices(const Matrix& view, const Matrix& projection);
+};
+
+// The part through which terrain queries find the object they are made for.
+class TerrainInfoObject
 {
 public:
-    ~GameObject() override = default;
+    virtual ~TerrainInfoObject() = default;
+    virtual int GetTerrainKind(int /*arg*/) { return 0; }
+    virtual int IsOnTerrain() { return 0; }
+    virtual void GetTerrainQueryPoint(Vector3& out) { out = Vector3(); }
+
+    TerrainInfoObject* terrainOwner = this;
+};
+
+class GameObject : public CollisionListener,
+                   public CollisionObject,
+                   public IHudEntity,
+                   public PSystemParent,
+                   public MessageSystemListener,
+                   public TerrainInfoObject
+{
+public:
+    GameObject();
+    explicit GameObject(ObjectDef* def);
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    // --- the primary operations, in their order --------------------------------------------------------
+    virtual void UpdateVisibility();
+    virtual bool IsKindFlagA() { return false; }
+    Vector3 GetPosition() override { return m_position; }
+    Vector3 GetDirection() override { return m_direction; }
+    virtual Vector3 GetAimDirection() { return m_aimDirection; }
+    virtual Vector3 GetVelocity() { return m_velocity; }
+    virtual const Matrix& GetTransform() { return m_transform; }
+    virtual const Matrix& GetInverseTransform() { return m_inverseTransform; }
+    virtual const Quaternion& GetOrientation() { return m_orientation; }
+    virtual Vector3 GetDirectionAlt() { return GetDirection(); }
+    virtual const Matrix& GetTransformAlt() { return GetTransform(); }
+    virtual const Matrix& GetInverseTransformAlt() { return GetInverseTransform(); }
+    virtual const Quaternion& GetOrientationAlt() { return GetOrientation(); }
+    virtual void SetSpeed(float v) { m_speed = v; }
+    virtual void SetMaxSpeed(float v) { m_maxSpeed = v; }
+    virtual int32_t GetState() { return m_state; }
+    virtual void SetState(int32_t state);
+    virtual const char16_t* GetName() { return m_name; }
+    virtual const char16_t* GetNameAlt() { return m_name; }
+    virtual void SetLinkedObject(GameObject* object) { m_linkedObject = object; }
+    virtual void UnlinkDependents();
+    virtual int GetLodIndex();
+    virtual void ResetOffMapTimer() {}
+    virtual bool IsOffMapTooLong() { return false; }
+    virtual void CheckOffMap(float /*dt*/) {}
+    virtual bool IsKindFlagB() { return false; }
+    virtual void Update();
+    virtual void UpdateLate() {}
+    virtual void UpdateMovement() {}
+    virtual void Render(int pass);
+    virtual void RenderCulled() {}
+    virtual void UpdateLight();
+    virtual void SetLightEnabled(bool on);
+    virtual void SetLightConeAngle(float angle);
+    virtual void SetLightRadius(float radius);
+    virtual void SetLightColor(uint32_t packed);
+    virtual void SetLightColorRGB(float r, float g, float b);
+    virtual void OnDestroyed(int /*arg*/) {}
+    virtual void Reset();
+    virtual void UpdateDamageMeshes() {}
+    virtual void SetEnabled(bool on) { m_enabled = on ? 1 : 0; }
+    virtual float GetAutoAimRange() { return 300.0f; }
+    virtual float GetMapShowRange() { return 600.0f; }
+    virtual float GetRangeB() { return 300.0f; }
+    virtual bool IsKindFlagC() { return true; }
+    virtual float GetDistanceSqToCamera();
+    virtual bool IsVisible() { return m_lodLevel != LOD_HIDDEN; }
+    virtual bool IsKindFlagD() { return false; }
+    virtual bool SendsEnabledMessage() { return true; }
+    virtual float GetValueA() { return 0.0f; }
+    virtual void StopSoundsAndEffects() {}
+    virtual Vector3 GetScale() { return m_scale; }
+    virtual void SetActor(GameActor* actor) { m_actor = actor; }
     // The player's actions; true when handled. The base takes every action.
     virtual bool HandleControlEvent(GameAction& /*action*/) { return true; }
-    // The object as an airplane, or null for every other kind.
+    virtual void Respawn();
     virtual AirplaneObject* AsAirplane() { return nullptr; }
+    virtual void ForgetObject(GameObject* other);
+    virtual void OnWeaponFired(Weapon* /*weapon*/) {}
+    // Init, CreateModel, ApplyDefTransform, CreatePhysics, CreateWeapons, CreateHitsInformation,
+    // CreateStealth, PostCreate, each through the virtual table.
+    virtual void Create();
+    // Registers the bodies and the vehicle; world none means the game mode's world.
+    virtual void AddToPhysicsWorld(PhysicsWorld* world);
+    virtual void RemoveFromPhysicsWorld(PhysicsWorld* world);
+    virtual void SetTeam(uint8_t team) { m_team = team; }
+    virtual uint8_t GetTeam() { return m_team; }
+    virtual void SetTarget(GameObject* /*target*/) {}
+    // Removes the child from this object's children and clears its parent pointer.
+    virtual void DetachFromOwner(GameObject* child);
+    // Forgets every weapon (the game mode owns them).
+    virtual void ClearWeapons();
+    virtual void ResetWeapons() {}
+    virtual void SetFlagA(uint8_t v) { m_flagA = v; }
+    // The physics transform: rows 0..2 normalised, translation moved to the scaled model box centre.
+    virtual void NormalizeTransform(const Matrix& in, Matrix& out);
+    bool IsPlayerControlled() override;
+    virtual bool IsRemoteControlled();
+    virtual void UpdateAI() {}
+    // The definition's class test; false (reported) without a definition.
+    virtual bool IsDefKindOf(int classId);
+    virtual bool IsShownOnMap() { return m_showOnMap && IsEnabledAndAlive(); }
+    virtual bool IsGroundUnit() { return false; }
+    virtual int GetHudIconFrame() { return m_iconFrame; }
+    virtual void SetTransform(const Matrix& m);
+    virtual void SetOrientation(const Quaternion& q) { m_orientation = q; }
+    virtual void SetPosition(const Vector3& p) { m_position = p; }
+    virtual void RestoreSavedState(const GameObjectSavedState& saved);
+    virtual void GetBoundsCenter(Vector3& out);
+    virtual void AlignToGround() {}
+    virtual bool AcceptsValue(int /*a*/) { return true; }
+    virtual int AddChild(GameObject* child);
+    virtual void RemoveChild(GameObject* child);
+    void GetPositionCopy(Vector3& out) override { out = m_position; }
+    virtual void ReleaseControls() {}
+    virtual const char* GetConfigName() { return "none"; }
+    virtual float GetMass();
+    virtual float GetFactorA() { return 1.0f; }
+    virtual void ResetFactors();
+    virtual void UpdateFactorTimer();
+    virtual void CreateOutlineModule() {}
+    virtual bool IsEnabledAndAlive() { return m_enabled && m_state == GAMEOBJECT_ALIVE; }
+    virtual float GetArmorFactor() { return 1.0f; }
+    virtual float GetFactorZero() { return 0.0f; }
+    virtual float GetDamageFactor() { return 1.0f; }
+    virtual bool TakesHitDamage() { return m_hitDamage != 0; }
+    virtual Vector3 GetEyeOffset() { return m_eyeOffset; }
+    virtual const BoundingBox& GetLocalBounds();
+    virtual const BoundingSphere& GetBoundingSphere();
+    virtual float GetRadius();
+    virtual bool KeepsActorScore() { return false; }
+    virtual void SetInputEnabled(bool on) { m_inputEnabled = on ? 1 : 0; }
+    virtual void StopMovement() { m_speed = 0.0f; }
+    virtual bool IsBelowZeroHeight();
+    virtual void SetNetworkInfo(const uint8_t id[8], uint8_t slot, uint8_t index, int extra);
+    virtual bool IsLandVehicle() { return false; }
+    virtual bool IsTankKind() { return false; }
+    virtual bool ShowsKillerOnDeath() { return false; }
+    virtual float GetValueB() { return m_valueB; }
+    virtual bool CanSleep() { return false; }
+    virtual void OnSleep() {}
+    virtual void OnWake() {}
+    virtual void ForceVisibility(bool visible);
+    virtual void ClearForcedVisibility() { m_visibilityForced = 0; }
+    virtual bool IsVisibilityForced() { return m_visibilityForced != 0; }
+    virtual ObjectHitsInformation* GetHitsInformation() { return m_hitsInformation; }
+    virtual void Init();
+    virtual void CreateModel();
+    virtual void CreatePhysics();
+    virtual void CreateWeapons() { ClearWeapons(); }
+    virtual void PostCreate() {}
+    virtual void ApplyDefTransform();
+    virtual void CreateHitsInformation() { m_hitsInformation = nullptr; }
+    virtual void DeleteHitsInformation();
+    virtual void CreateStealth() { m_stealth = nullptr; }
+    virtual GameObjectStealth* GetStealth() { return m_stealth; }
+    virtual void ClearDetectorLinks();
+    virtual GameObject* GetDetectedBy();
+    virtual StackCfg* GetStackCfg() { return m_stack; }
+    virtual void SetStackCfg(StackCfg* stack) { m_stack = stack; }
+    virtual int GetStackValue() { return 0; }
+    virtual void SetActorValue(int32_t v) { m_actorValue = v; }
+    virtual bool IsPlayerInSpecialMode();
+
+    // --- CollisionObject --------------------------------------------------------------------------------
     GameObject* AsGameObject() override { return this; }
 
-    uint16_t GetId() const { return m_id; }
-    void SetId(uint16_t id) { m_id = id; }
-    // The object's main body (owned by the object's physics), or null.
-    PhysicsBody* GetPhysicsBody() const { return m_physicsBody; }
-    void SetPhysicsBody(PhysicsBody* body) { m_physicsBody = body; }
+    // --- IHudEntity -------------------------------------------------------------------------------------
+    // The name in one shared buffer of 64 UTF-16 units, overwritten by the next call; cut at 63 units.
+    const char16_t* GetDisplayName() override;
+    bool IsEnabled() override { return m_enabled != 0; }
+    float GetLife() override { return m_life; }
+    float GetMaxLife() override { return m_maxLife; }
+    float GetArmor() override { return 0.0f; }
+    uint8_t GetTeamId() override { return GetTeam(); }
+    // The definition's class id; -1 (reported) without a definition.
+    int GetDefClassId() override;
+    bool ShowsMarker(bool force) override;
+    bool GetMarkerFlag() override { return m_markerFlag != 0; }
+    bool ShowsOnMap(bool force) override;
+    bool ShowsOnMapFar() override { return m_showOnMapFar && m_enabled && m_state == GAMEOBJECT_ALIVE; }
+    bool IsBlinking() override { return m_blinkFlag && m_blinkTimer <= 0.0f; }
+    bool HasMapPriority() override { return m_hasMapPriority != 0; }
+    bool GetHudFlagB() override { return m_hudFlagB != 0; }
+    int GetIconFrame(int /*forMap*/) override { return m_iconFrame; }
+    bool RotatesOnMap() override { return m_rotateOnMap != 0; }
+    bool IsObjectiveTarget() override { return m_objectiveMark != 0; }
+    bool GetHudFlagA() override { return m_hudFlagA != 0; }
+
+    // --- PSystemParent, MessageSystemListener --------------------------------------------------------------
+    void GetParentTransform(Matrix& out, PSystem* /*key*/) override { out = m_transform; }
+    // Acts on Message_ObjectDisabled only.
+    void OnMessage(Message* message) override;
+
+    // --- TerrainInfoObject --------------------------------------------------------------------------------
+    void GetTerrainQueryPoint(Vector3& out) override { out = m_position; }
+
+    // --- non-virtual ----------------------------------------------------------------------------------------
+    // Stores an owned copy (none clears the name).
+    void SetName(const char16_t* name);
+    // None when the index is past the list.
+    Weapon* GetWeaponAt(int index) const;
+    const Array<Weapon*>& GetWeapons() const { return m_weapons; }
+    void AddWeaponEntry(Weapon* weapon); // appends (not owned), sets the weapon's owner and index
+    GameActor* GetActor() const { return m_actor; }
+    void SetAttackerMode(int32_t mode) { m_attackerMode = mode; }
+    int32_t GetAttackerMode() const { return m_attackerMode; }
+    GameObject* GetAttacker() const { return m_attacker; }
+    void SetAttacker(GameObject* attacker) { m_attacker = attacker; }
+    GameObject* GetLinkedObject() const { return m_linkedObject; }
+    float GetDistanceSqTo(const GameObject* other) const;
+    float GetDistanceTo(const GameObject* other) const;
+    bool IsEnabledOrSpareSet() const { return m_enabled || m_spareFloat2 > 0.0f || m_spareFloat2 == -1.0f; }
+    bool HasForeignTerrainOwner() const { return terrainOwner != this; }
+
+    // State 3 written directly: the game mode takes the object out of the match, without SetState's effects.
+    void MarkRemoved() { m_state = GAMEOBJECT_REMOVED; }
+    int GetId() const { return m_objectId; }
+    // Sets the id as it stands (the table is not touched; the network layer moves ids with the helpers).
+    void SetId(int id) { m_objectId = id; }
+    ObjectDef* GetDefinition() const { return m_def; }
+    // Called by the definition when it dies before the object.
+    void ForgetDefinition() { m_def = nullptr; }
+    Model* GetModel() const { return m_model; }
+    void SetModel(Model* model) { m_model = model; }
+    GameObjectModel* GetObjectModel() const { return m_objectModel; }
+    void SetObjectModel(GameObjectModel* model) { m_objectModel = model; } // not owned
+    int32_t GetLodLevel() const { return m_lodLevel; }
+    float GetScreenSize() const { return m_screenSize; }
+    Light* GetLight() const { return m_light; }
+    bool IsLightWanted() const { return m_lightOn != 0; }
+    int32_t GetExplosionState() const { return m_explosionState; }
+    float GetExplosionTimer() const { return m_explosionTimer; }
+    void SetExplosion(int32_t state, float timer) { m_explosionState = state; m_explosionTimer = timer; }
+    float GetBlinkTimer() const { return m_blinkTimer; }
+    void SetBlinkTimer(float seconds) { m_blinkTimer = seconds; }
+    const BoundingBox& GetBounds() const { return m_bounds; }
+    bool IsInPhysicsWorld() const { return m_inPhysicsWorld != 0; }
+    GameObject* GetParent() const { return m_parent; }
+    int GetChildCount() const { return m_children.Length(); }
+    int32_t GetActorValue() const { return m_actorValue; }
+    bool IsPrimaryActor() const { return m_primaryActor != 0; }
+    float GetDeathDelay() const { return m_deathDelay; }
+    void SetDeathDelay(float seconds) { m_deathDelay = seconds; }
+    int32_t GetDisplayValueA() const { return m_displayValueA; }
+    float GetSpeed() const { return m_speed; }
+    float GetMaxSpeed() const { return m_maxSpeed; }
+    Texture2D* GetTexture() const { return m_texture; }
+
+    // The main body and its shape (owned: deleted with the object). Setting a body does not delete the old one.
+    PhysicsBody* GetPhysicsBody() const { return m_body; }
+    void SetPhysicsBody(PhysicsBody* body) { m_body = body; }
+    PhysicsShape* GetShape() const { return m_shape; }
+    void SetShape(PhysicsShape* shape) { m_shape = shape; }
+    PhysicsVehicle* GetVehicle() const { return m_vehicle; }
+    void SetVehicle(PhysicsVehicle* vehicle) { m_vehicle = vehicle; }
+    PhysicsBody* GetSecondBody() const { return m_secondBody; }
+    void SetSecondBody(PhysicsBody* body) { m_secondBody = body; }
+    Array<PhysicsBody*>& GetExtraBodies() { return m_extraBodies; }
+
+    // The view visibility tests use. Until a view is set, the graphics device's current view and projection.
+    static void SetVisibilityView(const GameObjectView* view);
+    static bool GetVisibilityView(GameObjectView& out);
 
 protected:
-    uint16_t m_id = 0;
-    PhysicsBody* m_physicsBody = nullptr;
+    GameObject* m_linkedObject = nullptr;
+    float m_life = 1.0f;
+    Light* m_light = nullptr;
+    Vector3 m_lightAnchor{0.0f, 2.0f, 0.0f};
+    uint8_t m_lightOn = 0;
+    uint8_t m_lightExtra = 0;
+    Array<Weapon*> m_weapons;
+    GameActor* m_actor = nullptr;
+    uint8_t m_team = 255;
+    uint8_t m_inputEnabled = 1;
+    uint8_t m_networkId[8] = {};
+    uint8_t m_networkSlot = 0;
+    uint8_t m_networkIndex[2] = {};
+    ObjectHitsInformation* m_hitsInformation = nullptr;
+    StackCfg* m_stack = nullptr;
+    GameObjectPose m_poseA;
+    GameObjectPose m_poseB;
+    float m_explosionTimer = 0.0f;
+    int32_t m_explosionState = 0;
+    int32_t m_objectId = -1;
+    uint8_t m_idFlag = 0;
+    Vector3 m_position;
+    Vector3 m_direction{0.0f, 0.0f, -1.0f};
+    Matrix m_transform;
+    Matrix m_inverseTransform;
+    Quaternion m_orientation;
+    float m_speed = 0.0f;
+    float m_maxSpeed = 30.0f;
+    Vector3 m_aimDirection{0.0f, 0.0f, -1.0f};
+    Vector3 m_velocity;
+    float m_maxLife = 1.0f;
+    float m_spareFloat = 0.0f;
+    char16_t* m_name = nullptr;
+    Model* m_model = nullptr;
+    Texture2D* m_texture = nullptr;
+    int32_t m_state = GAMEOBJECT_ALIVE;
+    uint8_t m_enabled = 0;
+    float m_spareFloat2 = 0.0f;
+    uint8_t m_spareByte = 0;
+    BoundingBox m_bounds;
+    GameObject* m_attacker = nullptr;
+    int32_t m_attackerMode = 1;
+    uint8_t m_spareByte2 = 0;
+    uint8_t m_killVoice = 0;
+    float m_spareFloat3 = 1.0f;
+    uint8_t m_forcedVisibility = 0;
+    uint8_t m_visibilityForced = 0;
+    int32_t m_actorValue = 0;
+    ObjectDef* m_def = nullptr;
+    int32_t m_spareInt = 0;
+    int32_t m_lodLevel = LOD_HIDDEN;
+    float m_screenSize = 1.0f;
+    PhysicsShape* m_shape = nullptr;
+    PhysicsBody* m_body = nullptr;
+    PhysicsVehicle* m_vehicle = nullptr;
+    PhysicsBody* m_secondBody = nullptr;
+    Array<PhysicsBody*> m_extraBodies;
+    GameObjectModel* m_objectModel = nullptr;
+    uint8_t m_markerFlag = 0;
+    uint8_t m_showOnHud = 0;
+    uint8_t m_hudFlagA = 1;
+    uint8_t m_showOnMap = 0;
+    uint8_t m_showOnMapFar = 0;
+    uint8_t m_hasMapPriority = 0;
+    uint8_t m_rotateOnMap = 0;
+    uint8_t m_hudFlagB = 1;
+    uint8_t m_blinkFlag = 0;
+    float m_blinkTimer = 0.0f;
+    int32_t m_displayValueA = -1;
+    int32_t m_iconFrame = -1;
+    uint8_t m_objectiveMark = 0;
+    float m_spareFloat4 = 0.0f;
+    uint8_t m_spareByte3 = 0;
+    float m_respawnCounter = 0.0f;
+    float m_valueB = 3.0f;
+    float m_deathDelay = 4.0f;
+    float m_deathDelayDefault = 4.0f;
+    float m_invulnerabilityTimer = 0.0f;
+    uint8_t m_invulnerable = 0;
+    uint8_t m_spareByte4 = 0;
+    Vector3 m_scale{1.0f, 1.0f, 1.0f};
+    uint8_t m_inPhysicsWorld = 0;
+    uint8_t m_flagA = 0;
+    Array<GameObject*> m_children;
+    GameObject* m_parent = nullptr;
+    uint8_t m_factorFlag = 0;
+    uint8_t m_factorFlagSaved = 0;
+    float m_factorTimer = 0.0f;
+    float m_factor = 1.0f;
+    float m_farDistance = 1e37f;
+    void* m_module = nullptr;       // the outline module, deleted through m_moduleDelete
+    void (*m_moduleDelete)(void*) = nullptr;
+    void* m_pointingModule = nullptr;
+    uint8_t m_primaryActor = 0;
+    uint8_t m_hitDamage = 0;
+    Vector3 m_eyeOffset;
+    uint8_t m_noId = 0;
+    GameObjectStealth* m_stealth = nullptr;
+
+private:
+    // What GetLocalBounds and GetBoundingSphere answer with a model (refreshed by each call).
+    BoundingBox m_localBounds;
+    BoundingSphere m_boundingSphere;
 };

@@ -15,4 +15,6 @@ public:
     bool OnControl(GameAction& /*action*/) override { return false; }
 
     int mode = 0;
+    // A special view (the binoculars' zoom) is shown for the player.
+    bool specialView = false;
 };

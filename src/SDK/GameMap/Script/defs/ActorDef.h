@@ -1,0 +1,15 @@
+#pragma once
+// The definition of an object that an actor controls: its "actor_ID" (-1 to 23; 0 names the primary
+// actor) and the integer value copied into the object.
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+
+class ActorDef : public ObjectDef
+{
+    KV_RCLASS_DECLARE(ActorDef, ObjectDef)
+
+    ActorDef* AsActorDef() override { return this; }
+
+    int32_t actorId = -1;       // "actor_ID"
+    int32_t actorValue = 1500;  // copied into the object as its actor value
+    uint8_t flags = 0;          // bit 0 tested by the actors
+};

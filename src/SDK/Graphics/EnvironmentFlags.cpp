@@ -1,0 +1,3 @@
+#include "SDK/Graphics/EnvironmentFlags.h"
+
+bool EnvironmentNoLightFlag = false;
