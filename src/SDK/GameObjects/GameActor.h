@@ -17,6 +17,9 @@ public:
     GameObject* GetObject() const { return m_object; }
     void SetObject(GameObject* object) { m_object = object; } // not owned
 
+    // Whether the camera's yaw offset returns at full rate behind this actor's tank.
+    bool cameraReturn = true;
+
 private:
     GameObject* m_object = nullptr;
 };

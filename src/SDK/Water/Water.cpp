@@ -1,4 +1,6 @@
 #include "SDK/Water/Water.h"
+
+#include <cmath>
 #include "SDK/Graphics/RenderBufferOGL.h"
 
 Water* Water::s_current = nullptr;
@@ -12,3 +14,9 @@ Water::~Water()
 }
 
 bool Water::IsOccluded() const { return occlusionQuery && occlusionQuery->GetResult() == 0; }
+
+float Water::GetHeight(float x, float z) const
+{
+    const float v = (x + z) * 0.01f + waveTime * 0.25f;
+    return waveAmplitude * std::fabs(2.0f * (v - std::floor(v)) - 1.0f);
+}

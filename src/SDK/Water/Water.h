@@ -18,7 +18,12 @@ public:
     // True when a query exists and reported no visible samples.
     bool IsOccluded() const;
 
+    // Surface height at (x, z): amplitude * |2 frac((x + z) * 0.01 + time * 0.25) - 1| (world units).
+    float GetHeight(float x, float z) const;
+
     float scaleValue = 0.0f;
+    float waveAmplitude = 0.0f; // world units
+    float waveTime = 0.0f;      // seconds
     OcclusionQuery* occlusionQuery = nullptr; // not owned
 
 private:
