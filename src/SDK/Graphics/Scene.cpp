@@ -215,10 +215,7 @@ void Scene::Render()
     r->UpdateSceneUniforms(eye);
     world.cameraUnderWater = world.water && world.water->GetHeight(eye.x, eye.z) > eye.y + 0.4f;
     // Exactly at the surface the height handed on is 0.001, never 0 (its sign says under or above).
-    Vector3 uniformEye = eye;
-    uniformEye.y = std::fabs(eye.y) + 0.001f;
-    if (world.cameraUnderWater)
-        uniformEye.y = -uniformEye.y;
+    const Vector3 uniformEye = FrameCameraPosition(eye, world.cameraUnderWater);
     Step("SetFrameUniforms");
     GameObject* player = gm ? gm->GetPlayerObject() : nullptr;
     r->SetFrameUniforms(&uniformEye, player ? &player->GetTransform() : nullptr, nullptr, sceneTime);
@@ -329,10 +326,7 @@ void Scene::Render()
         gm->RenderObjects(0);
 
     // The menus' depth of field eases in and out: slowly at first, faster as the blend falls.
-    const float dt = FrameTime;
-    const float w0 = blend;
-    const float limit = (6.0f - 6.0f * w0 + 0.1f) * dt;
-    blend = std::clamp(w0 + std::clamp(blendTarget - w0, -limit, limit), 0.0f, 1.0f);
+    blend = StepEnvironmentBlend(blend, blendTarget, FrameTime);
     if (post)
     {
         Step("ScreenOverlayEffect::RenderBloom");
@@ -386,6 +380,18 @@ void Scene::Render()
     d->blendState = BlendState::Premultiplied;
     d->depthState = DepthState::WriteOnly;
     d->stencilState = StencilState::Disabled;
+}
+
+float Scene::StepEnvironmentBlend(float w, float target, float dt)
+{
+    const float limit = (6.0f - 6.0f * w + 0.1f) * dt;
+    return std::clamp(w + std::clamp(target - w, -limit, limit), 0.0f, 1.0f);
+}
+
+Vector3 Scene::FrameCameraPosition(const Vector3& eye, bool underWater)
+{
+    const float h = std::fabs(eye.y) + 0.001f;
+    return Vector3(eye.x, underWater ? -h : h, eye.z);
 }
 
 Vector3 Scene::PostDepthOfField(const Vector3& stored, float w)

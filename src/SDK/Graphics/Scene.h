@@ -73,6 +73,10 @@ public:
     // Depth of field (near, far, strength) of the post pass: the stored values at blend 0, the menus'
     // (-1, 0, 1) at blend 1, linear between.
     static Vector3 PostDepthOfField(const Vector3& stored, float w);
+    // One step of the environment blend toward its target: at most (6 - 6w + 0.1) * dt, within [0, 1].
+    static float StepEnvironmentBlend(float w, float target, float dt);
+    // The camera position the frame uniforms get: height |y| + 0.001, negative under water.
+    static Vector3 FrameCameraPosition(const Vector3& eye, bool underWater);
 
     bool active = true;
     float fadeTimer = 1.5f;    // seconds
