@@ -9,6 +9,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/Input/InputDefs.h"
+#include "SDK/math/MathUtils.h"
 #include "SDK/math/NCSpline3.h"
 #include "SDK/utils/Debug.h"
 
@@ -44,16 +45,6 @@ void RestartSceneFade()
     if (Scene* scene = GetScene())
         scene->RestartFade(1.5f);
 }
-}
-
-float WrapAngle(float a)
-{
-    a = std::fmod(a, kTwoPi);
-    if (a > kPi)
-        a -= kTwoPi;
-    else if (a <= -kPi)
-        a += kTwoPi;
-    return a;
 }
 
 GameCamera::GameCamera()

@@ -184,6 +184,3 @@ protected:
     static void PlanDeceleration(float& decelTime, float& speed, float& speedTarget, float& speedRate, float length,
                                  float travelled);
 };
-
-// Reduces an angle to (-pi, pi].
-float WrapAngle(float a);
