@@ -22,10 +22,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
 Scene* s_scene = nullptr;
+std::unique_ptr<ScreenOverlayEffect> s_overlay; // shared by the scenes of the run
 constexpr int kLayerKey = 39; // engine key code that flips the debug layers
 constexpr float kFovEaseRate = 10.0f;  // per second
 constexpr float kZoomEaseRate = 2.25f; // per second
@@ -48,6 +50,14 @@ bool SetupSceneResources()
     const int level = std::clamp(int(g_GraphicsInfo.qualityTier), -2, 2);
     EnvFarDistance = kFar[level + 2];
     EnvNearDistance = kNear[level + 2];
+    // The overlay effect belongs to the tiers below 0; it takes the main target's rectangle.
+    s_overlay.reset();
+    if (g_GraphicsInfo.qualityTier < 0)
+    {
+        s_overlay = std::make_unique<ScreenOverlayEffect>();
+        if (RenderBuffer* main = GetMainRenderBuffer())
+            s_overlay->SetRect(0.0f, 0.0f, main->GetWidth(), main->GetHeight());
+    }
     bool ok = true;
     for (const char* name : {"data/white.tga", "data/black.tga", "data/transparent.tga", "data/nmap.tga"})
         ok = LoadTexture(name, FilterState::NearestMipNearest, WrapState::Clamp, false) != nullptr && ok;
@@ -55,8 +65,11 @@ bool SetupSceneResources()
     return ok;
 }
 
+void ReleaseSceneResources() { s_overlay.reset(); }
+
 Scene::Scene()
 {
+    world.overlay = ScreenOverlayEffect::Get();
     screenMatrix = Matrix::MakeOrtho(-1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f);
     world.water = Water::GetCurrent();
     world.sky = Sky::GetCurrent();

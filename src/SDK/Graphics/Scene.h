@@ -116,8 +116,10 @@ private:
 Scene* GetScene();
 
 // The shared scene resources, once per menu-screen load before any scene exists: default textures, the
-// environment draw distances of the quality tier. False when a default texture is missing.
+// environment draw distances of the quality tier, the screen overlay effect on the tiers below 0. False when a default texture is missing.
 bool SetupSceneResources();
+// Drops what the set-up made (before the device goes).
+void ReleaseSceneResources();
 // Far and near draw distances of the environment (world units), by quality tier.
 extern float EnvFarDistance;
 extern float EnvNearDistance;
