@@ -175,6 +175,35 @@ TEST(Scene, CameraHeightForTheFrameUniforms)
         EXPECT_FLOAT_EQ(Scene::FrameCameraPosition(Vector3(1.0f, c.y, 2.0f), c.under).y, c.expected) << c.y;
 }
 
+TEST(Scene, WaveHeights)
+{
+    EXPECT_EQ(GetWaveHeight(3.0f, 4.0f), 0.0f) << "no water";
+    Water water;
+    water.waveAmplitude = 2.0f;
+    struct Case
+    {
+        float x, z, time, expected;
+    } cases[] = {{0, 0, 0, 2.0f}, {25, 25, 0, 0.0f}, {0, 0, 1, 1.0f}, {-25, 0, 0, 1.0f}, {100, 0, 0, 2.0f}};
+    for (const Case& c : cases)
+    {
+        water.waveTime = c.time;
+        EXPECT_NEAR(GetWaveHeight(c.x, c.z), c.expected, 1e-5f) << c.x << " " << c.z << " " << c.time;
+        EXPECT_NEAR(water.GetHeight(c.x, c.z), c.expected, 1e-5f);
+    }
+    water.waveFunction = [](float, float) { return 7.0f; };
+    EXPECT_EQ(water.GetHeight(0, 0), 7.0f);
+}
+
+TEST(Scene, ResizeRebuildsTheProjection)
+{
+    StepClock clock;
+    SetScreenSize(800, 400);
+    Scene scene;
+    const float wide = scene.projection[0];
+    SetScreenSize(400, 400);
+    EXPECT_NEAR(scene.projection[0], wide * 2.0f, 1e-4f) << "aspect 2 -> 1";
+}
+
 TEST(Scene, ZoomEasesTheFieldOfViewWithinItsLimits)
 {
     StepClock clock;

@@ -67,6 +67,16 @@ bool SetupSceneResources()
 
 void ReleaseSceneResources() { s_overlay.reset(); }
 
+namespace
+{
+// The resize step keeps the scene's aspect: the projection is rebuilt with the current field of view.
+void UpdateSceneProjectionHook()
+{
+    if (Scene* scene = GetScene())
+        scene->UpdateProjection(scene->fov);
+}
+}
+
 Scene::Scene()
 {
     world.overlay = ScreenOverlayEffect::Get();
@@ -74,13 +84,17 @@ Scene::Scene()
     world.water = Water::GetCurrent();
     world.sky = Sky::GetCurrent();
     s_scene = this;
+    GetScreenResizeHooks().updateSceneProjection = &UpdateSceneProjectionHook;
     UpdateProjection(SCENE_DEFAULT_FOV);
 }
 
 Scene::~Scene()
 {
-    if (s_scene == this)
-        s_scene = nullptr;
+    if (s_scene != this)
+        return;
+    s_scene = nullptr;
+    if (GetScreenResizeHooks().updateSceneProjection == &UpdateSceneProjectionHook)
+        GetScreenResizeHooks().updateSceneProjection = nullptr;
 }
 
 bool Scene::IsDeferredFrame() { return g_GraphicsInfo.qualityTier <= -1 && OffscreenSceneBuffer != nullptr; }
