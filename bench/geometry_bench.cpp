@@ -35,6 +35,8 @@ void BM_GridSearch(benchmark::State& state)
         free(path);
     }
 }
+// The spread between runs (--benchmark_repetitions=10, the _cv lines) shows whether a search's time
+// depends on the allocator's state: the tables are kept between calls, so it should not.
 BENCHMARK(BM_GridSearch<&GridPathFindJumpPoint>)->Args({256, 0})->Args({256, 20})->Args({1024, 0});
 BENCHMARK(BM_GridSearch<&GridPathFindPlain>)->Args({256, 0})->Args({256, 20});
 

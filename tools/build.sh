@@ -34,8 +34,11 @@ jobs="$(nproc)"
 
 say "Configuring in $build (unity build: $unity)"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_UNITY="$unity" >/dev/null
+# play builds only the game and its data; test builds everything, the test binaries included.
+targets=()
+[ "$mode" = play ] && targets=(--target korvane gamedata)
 say "Building with $jobs jobs (this also generates the sample data in $build/data)"
-cmake --build "$build" -j "$jobs"
+cmake --build "$build" -j "$jobs" "${targets[@]}"
 
 case "$mode" in
   play)

@@ -10,8 +10,12 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +32,97 @@ void DiskSetRoot(char (&root)[512], const char* path)
         return;
     }
     snprintf(root, sizeof(root), "%s", path);
+}
+
+// Listings of the folders that case-insensitive lookups have read, so that a lookup costs hash lookups
+// instead of a walk over the whole folder per miss. A folder is known by its absolute, lexically normal
+// path (changes of the current folder do not confuse two folders). A listing is read once and dropped when
+// our own file calls create, move or delete in that folder; changes made by other programs are not seen
+// until then (the data does not change under a running game). A name a stale listing still holds gives a
+// path that fails to open, as a missing file does. Any thread may look up.
+struct FolderListing
+{
+    std::unordered_set<std::string> exact;              // names as on disk
+    std::unordered_map<std::string, std::string> lowered; // lowered name -> name on disk (first read wins)
+};
+
+std::mutex g_listingMutex;
+std::unordered_map<std::string, FolderListing> g_listings;
+
+// The key of a folder: its absolute, lexically normal path without a trailing '/'; empty on failure.
+std::string FolderKeyOf(const char* folder)
+{
+    std::string path;
+    if (folder[0] != '/')
+    {
+        char cwd[1024];
+        if (!getcwd(cwd, sizeof(cwd)))
+            return std::string();
+        path = cwd;
+        path += '/';
+    }
+    path += folder;
+    std::string key = std::filesystem::path(path).lexically_normal().string();
+    while (key.size() > 1 && key.back() == '/')
+        key.pop_back();
+    return key;
+}
+
+// The folder that holds path: everything up to its last '/', or "." without one.
+std::string ParentFolderOf(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    if (!slash)
+        return ".";
+    if (slash == path)
+        return "/";
+    return std::string(path, static_cast<size_t>(slash - path));
+}
+
+void ForgetListingOfFolder(const char* folder)
+{
+    const std::string key = FolderKeyOf(folder);
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    g_listings.erase(key);
+}
+
+void ForgetListingOfParent(const char* path)
+{
+    if (path)
+        ForgetListingOfFolder(ParentFolderOf(path).c_str());
+}
+
+// The name on disk in the folder (path for reading it, key for the listing) that is wanted exactly, or
+// else matches it without regard to case; false when none does.
+bool FindInFolder(const std::string& key, const char* folder, const char* wanted, char (&found)[256])
+{
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    auto it = g_listings.find(key);
+    if (it == g_listings.end())
+    {
+        DIR* dir = opendir(folder);
+        if (!dir)
+            return false;
+        FolderListing listing;
+        while (dirent* entry = readdir(dir))
+        {
+            listing.exact.emplace(entry->d_name);
+            listing.lowered.emplace(LowerAsciiName(entry->d_name), entry->d_name);
+        }
+        closedir(dir);
+        it = g_listings.emplace(key, std::move(listing)).first;
+    }
+    const FolderListing& listing = it->second;
+    if (listing.exact.count(wanted))
+    {
+        snprintf(found, sizeof(found), "%s", wanted);
+        return true;
+    }
+    auto name = listing.lowered.find(LowerAsciiName(wanted));
+    if (name == listing.lowered.end())
+        return false;
+    snprintf(found, sizeof(found), "%s", name->second.c_str());
+    return true;
 }
 
 bool DiskIsFolder(const char* path)
@@ -91,7 +186,11 @@ bool CreateFolderPath(const char* path)
             continue;
         memcpy(partial, path, i);
         partial[i] = 0;
-        mkdir(partial, 0755);
+        if (mkdir(partial, 0755) == 0)
+        {
+            ForgetListingOfParent(partial);
+            ForgetListingOfFolder(partial); // a folder made again where one was deleted by other means
+        }
     }
     return true;
 }
@@ -102,6 +201,8 @@ bool DeleteFolderRecursive(const char* folder)
         return true;
     DiskDeleteTree(AT_FDCWD, folder);
     int result = rmdir(folder);
+    ForgetFolderListings(); // every folder of the tree is gone
+
     DebugLog("\nremoved folder %s: %d", folder, result);
     return true;
 }
@@ -117,9 +218,31 @@ bool FileExists(const char* path)
     return !DiskIsFolder(path);
 }
 
-int RemoveFile(const char* path) { return path ? remove(path) : -1; }
+int RemoveFile(const char* path)
+{
+    if (!path)
+        return -1;
+    int result = remove(path);
+    ForgetListingOfParent(path);
+    return result;
+}
 
-bool RenameFile(const char* from, const char* to) { return from && to && rename(from, to) == 0; }
+bool RenameFile(const char* from, const char* to)
+{
+    if (!from || !to || rename(from, to) != 0)
+        return false;
+    ForgetListingOfParent(from);
+    ForgetListingOfParent(to);
+    return true;
+}
+
+void ForgetFolderListingOf(const char* path) { ForgetListingOfParent(path); }
+
+void ForgetFolderListings()
+{
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    g_listings.clear();
+}
 
 bool ResolvePathNoCase(const char* prefix, const char* name, char* out, int capacity)
 {
@@ -127,6 +250,9 @@ bool ResolvePathNoCase(const char* prefix, const char* name, char* out, int capa
         return false;
     int len = snprintf(out, static_cast<size_t>(capacity), "%s", prefix);
     if (len < 0 || len >= capacity)
+        return false;
+    std::string key = FolderKeyOf(len > 0 ? out : ".");
+    if (key.empty())
         return false;
     const char* part = name;
     while (*part)
@@ -146,35 +272,14 @@ bool ResolvePathNoCase(const char* prefix, const char* name, char* out, int capa
             return false;
         memcpy(wanted, part, partLen);
         wanted[partLen] = 0;
-        // Exact component first.
-        char candidate[512];
-        int n = snprintf(candidate, sizeof(candidate), "%s%s", out, wanted);
-        if (n < 0 || n >= static_cast<int>(sizeof(candidate)))
+        // The exact name first, then one that differs only in case.
+        char found[256];
+        if (!FindInFolder(key, len > 0 ? out : ".", wanted, found))
             return false;
-        struct stat st;
-        const char* found = nullptr;
-        char matched[256];
-        if (stat(candidate, &st) == 0)
-            found = wanted;
-        else
-        {
-            DIR* dir = opendir(len > 0 ? out : ".");
-            if (!dir)
-                return false;
-            while (dirent* entry = readdir(dir))
-            {
-                if (strcasecmp(entry->d_name, wanted) == 0)
-                {
-                    snprintf(matched, sizeof(matched), "%s", entry->d_name);
-                    found = matched;
-                    break;
-                }
-            }
-            closedir(dir);
-        }
-        if (!found)
-            return false;
-        n = snprintf(out + len, static_cast<size_t>(capacity - len), "%s%s", found, last ? "" : "/");
+        if (key.size() > 1)
+            key += '/';
+        key += found;
+        int n = snprintf(out + len, static_cast<size_t>(capacity - len), "%s%s", found, last ? "" : "/");
         if (n < 0 || n >= capacity - len)
             return false;
         len += n;

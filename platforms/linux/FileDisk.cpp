@@ -1,8 +1,12 @@
 // FileDisk over C stdio.
 #include "SDK/utils/FileDisk.h"
+#include "SDK/utils/DiskFolders.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 FileDisk::FileDisk(FILE* stream, const char* path, int size) : m_stream(stream), m_size(size)
 {
@@ -43,6 +47,7 @@ FileDisk* FileDisk::OpenWrite(const char* path)
     FILE* stream = fopen(path, "wb");
     if (!stream)
         return nullptr;
+    ForgetFolderListingOf(path);
     return new FileDisk(stream, path, 0);
 }
 
@@ -85,4 +90,35 @@ int FileDisk::Tell()
     if (!m_stream)
         return -1;
     return static_cast<int>(ftell(m_stream));
+}
+
+DiskRangeReader* DiskRangeReader::Open(const char* path)
+{
+    if (!path || strlen(path) > static_cast<size_t>(kMaxDiskPath))
+        return nullptr;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return new DiskRangeReader(fd);
+}
+
+DiskRangeReader::~DiskRangeReader() { close(m_fd); }
+
+bool DiskRangeReader::ReadAt(int64_t offset, void* destination, size_t size)
+{
+    if (offset < 0)
+        return false;
+    auto* out = static_cast<unsigned char*>(destination);
+    while (size > 0)
+    {
+        ssize_t got = pread(m_fd, out, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        offset += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "SDK/Graphics/GLFunctions.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/utils/Debug.h"
+#include "platforms/linux/FramePacer.h"
 #include "platforms/linux/LinuxPlatform.h"
 
 #include <GL/glew.h>
@@ -16,6 +17,7 @@ namespace
 bool g_glewInitialised = false;
 std::deque<WindowMessage> g_windowMessages;
 WindowParams* g_mainWindow = nullptr;
+FramePacer g_framePacer;
 
 void ShowWarningBox(const char* caption, const char* text, SDL_Window* owner)
 {
@@ -148,7 +150,14 @@ bool CreateGLWindow(WindowParams* params)
     if (params->statusByte)
         *params->statusByte = 0;
     params->creationTick = SDL_GetTicks();
-    SDL_GL_SetSwapInterval(1);
+    // Vertical sync on; where the display refuses it (Xvfb, software and remote displays) the pacer
+    // holds each pass to the refresh period instead.
+    const bool vsyncOn = SDL_GL_SetSwapInterval(1) == 0;
+    SDL_DisplayMode displayMode = {};
+    const int refreshHz = SDL_GetWindowDisplayMode(params->window, &displayMode) == 0 ? displayMode.refresh_rate : 0;
+    g_framePacer.Configure(refreshHz, vsyncOn);
+    if (!vsyncOn)
+        DebugLog("\nVertical sync refused (%s): frames paced to %d Hz", SDL_GetError(), refreshHz > 0 ? refreshHz : 60);
     // The first size message: the main render target gets the drawable's size.
     int w = 0;
     int h = 0;
@@ -248,8 +257,10 @@ void RequestDisplayModeToggle(WindowParams*) { PostWindowMessage({WINDOW_MSG_TOG
 
 void SwapGLWindow(WindowParams* params)
 {
-    if (params && params->window)
-        SDL_GL_SwapWindow(params->window);
+    if (!params || !params->window)
+        return;
+    SDL_GL_SwapWindow(params->window);
+    g_framePacer.AfterSwap();
 }
 
 void PostWindowMessage(const WindowMessage& message) { g_windowMessages.push_back(message); }
@@ -268,7 +279,10 @@ void WaitWindowMessage(int timeoutMs)
 {
     if (!g_windowMessages.empty())
         return;
-    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    if (timeoutMs < 0)
+        SDL_WaitEvent(nullptr);
+    else
+        SDL_WaitEventTimeout(nullptr, timeoutMs);
     PumpSdlEvents();
 }
 

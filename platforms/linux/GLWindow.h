@@ -69,6 +69,7 @@ void RequestQuit(WindowParams* params);
 // Asks the restart loop to make the window again in the other mode.
 void RequestDisplayModeToggle(WindowParams* params);
 bool InitGlewOnce();
+// Presents the frame, then holds the loop to the display's refresh where the swap did not wait for it.
 void SwapGLWindow(WindowParams* params);
 // The window's drawable size changed: the render target and screen metrics follow.
 void OnWindowResized(int width, int height);
@@ -76,7 +77,8 @@ void OnWindowResized(int width, int height);
 void PostWindowMessage(const WindowMessage& message);
 // Takes the oldest message; false when the queue is empty.
 bool PeekWindowMessage(WindowMessage* out);
-// Blocks until SDL has an event (at most timeoutMs), then pumps it into the queue.
+// Unless a message is queued, blocks until SDL has an event (at most timeoutMs; a negative timeout waits
+// as long as it takes), then pumps it into the queue.
 void WaitWindowMessage(int timeoutMs);
 void ClearWindowMessages();
 // The params record of the window that exists, or null.

@@ -13,6 +13,45 @@ namespace
 {
 std::mutex g_logMutex;
 FILE* g_logFile = nullptr;
+
+// Start-up notes logged before the log file can exist (static registration, before main): written when
+// the log opens. Made on first use, as those callers run before this file's own globals may be built.
+std::string& DeferredText()
+{
+    static std::string text;
+    return text;
+}
+
+// The engine writes "\nText" by habit; terminals and log readers want "Text\n". A text that starts with a
+// line break has that break moved to its end (unless it already ends with one); other text is left alone.
+std::string AsLogLine(const char* text)
+{
+    if (text[0] != '\n')
+        return text;
+    std::string line = text + 1;
+    if (line.empty() || line.back() != '\n')
+        line += '\n';
+    return line;
+}
+
+// Formats into a 2048-byte buffer, cut at its last byte, as a log line.
+std::string FormatLogLine(const char* format, va_list args)
+{
+    char buffer[2048];
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    buffer[sizeof(buffer) - 1] = 0;
+    return AsLogLine(buffer);
+}
+
+void WriteLogText(const std::string& text)
+{
+    fputs(text.c_str(), stderr);
+    if (g_logFile)
+    {
+        fputs(text.c_str(), g_logFile);
+        fflush(g_logFile);
+    }
+}
 }
 
 void SetLogFolder(const char* folder)
@@ -30,30 +69,43 @@ void SetLogFolder(const char* folder)
         path += '/';
     path += "korvane.log";
     g_logFile = fopen(path.c_str(), "w");
+    if (g_logFile && !DeferredText().empty())
+    {
+        WriteLogText(DeferredText());
+        DeferredText().clear();
+    }
 }
 
 void OutputDebugText(const char* text)
 {
     if (!text)
         return;
+    std::string line = AsLogLine(text);
     std::lock_guard<std::mutex> lock(g_logMutex);
-    fputs(text, stderr);
+    WriteLogText(line);
+}
+
+void DebugLogDeferred(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = FormatLogLine(format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_logFile)
-    {
-        fputs(text, g_logFile);
-        fflush(g_logFile);
-    }
+        WriteLogText(line);
+    else
+        DeferredText() += line;
 }
 
 void DebugLog(const char* format, ...)
 {
-    char buffer[2048];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
+    std::string line = FormatLogLine(format, args);
     va_end(args);
-    buffer[sizeof(buffer) - 1] = 0;
-    OutputDebugText(buffer);
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    WriteLogText(line);
 }
 
 bool IsHeadlessRun()

@@ -4,9 +4,10 @@
 
 void AddStoreLaunchParams(CmdLine& table)
 {
-    table.Add("+connect", "", CmdLine::TAKES_VALUE);
-    table.Add("+connect_lobby", "", CmdLine::TAKES_VALUE);
-    table.Add("+password", "", CmdLine::TAKES_VALUE);
+    // The help table shows what each one is for.
+    table.Add("+connect", "<address>:<port>  join the game server at that address", CmdLine::TAKES_VALUE);
+    table.Add("+connect_lobby", "<lobby id>  join that lobby", CmdLine::TAKES_VALUE);
+    table.Add("+password", "<password>  the password of the server given with +connect", CmdLine::TAKES_VALUE);
 }
 
 void ApplyConnectParam(CmdLine& table)

@@ -32,7 +32,7 @@ int NextFullScreen = 1;
 namespace
 {
 constexpr int kExecutablePathMax = 260;
-constexpr int kWaitMessageTimeoutMs = 100;
+constexpr int kWaitForever = -1;
 
 RestartPassHooks g_restartPassHooks;
 float g_startupScreenSize[2] = {kDefaultWindowWidth, kDefaultWindowHeight};
@@ -121,12 +121,18 @@ void RunMainLoop(WindowParams* params)
                 MainWindowProc(params, message);
         }
         bool runInputTail = true;
+        // An ending loop never waits: the quit must not hang on the next event.
         if (!params->active)
         {
-            WaitWindowMessage(kWaitMessageTimeoutMs);
+            if (!quitSeen)
+                WaitWindowMessage(kWaitForever);
         }
         else if (!AppActive)
         {
+            // A deactivated full-screen window waits too: without a window manager it is never minimised,
+            // and a pass that neither draws nor reads input would only spin.
+            if (!quitSeen)
+                WaitWindowMessage(kWaitForever);
             runInputTail = false;
         }
         else
@@ -190,6 +196,10 @@ void RunRestartPass(WindowParams* params)
         hooks.onScreenResized(width, height);
     StartClock();
     CreatePassConsole();
+    // A new window starts active. Activation messages count only in full screen, so a windowed window
+    // made after a full-screen one lost the focus would otherwise wait for a resume that never comes.
+    if (!AppActive)
+        OnAppActivated();
     RunMainLoop(params);
     if (QuitGameOverlay::GetInstance()->IsQuitRequested())
         RestartRequested = 0;

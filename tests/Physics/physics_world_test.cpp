@@ -9,7 +9,18 @@
 namespace
 {
 constexpr float kDt = 1.0f / 60.0f;
+
+// A library vehicle on the chassis with four wheels at x = +-1, z = +-1.5.
+void FourWheels(PhysicsVehicle& vehicle, PhysicsWorld* world, PhysicsBody* chassis, float radius, float rest)
+{
+    vehicle.SetWorld(world);
+    vehicle.SetChassis(chassis);
+    vehicle.CreateRaycastVehicle();
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-1.5f, 1.5f})
+            ASSERT_NE(vehicle.AddWheel(Vector3(x, 0, z), radius, rest, z < 0, nullptr), nullptr);
 }
+} // namespace
 
 TEST_F(PhysicsWorldTest, RayMasksPickTheBodiesTheyName)
 {
@@ -181,12 +192,7 @@ TEST_F(PhysicsWorldTest, RemovingTheGroundOfAVehicleResetsItsSuspensionAtOnce)
     PhysicsBody* ground = Box(Vector3(20, 0.5f, 20), Vector3(0, -0.5f, 0), 0.0f, 0x0400, 0x7e1f);
     PhysicsBody* chassis = Box(Vector3(1, 0.25f, 2), Vector3(0, 1.0f, 0), 100.0f, 0x0200, 0x7eff);
     PhysicsVehicle vehicle;
-    vehicle.SetWorld(world.get());
-    vehicle.SetChassis(chassis);
-    vehicle.CreateRaycastVehicle();
-    for (float x : {-1.0f, 1.0f})
-        for (float z : {-1.5f, 1.5f})
-            ASSERT_NE(vehicle.AddWheel(Vector3(x, 0, z), 0.3f, 0.6f, z < 0, nullptr), nullptr);
+    FourWheels(vehicle, world.get(), chassis, 0.3f, 0.6f);
     world->AddVehicle(&vehicle);
     world->AddVehicle(&vehicle);
     EXPECT_EQ(world->GetVehicles().Length(), 1);
@@ -213,6 +219,61 @@ TEST_F(PhysicsWorldTest, RemovingTheGroundOfAVehicleResetsItsSuspensionAtOnce)
     bodies.clear();
     world.reset();
     EXPECT_EQ(vehicle.GetWorld(), nullptr);
+}
+
+TEST_F(PhysicsWorldTest, WheelRaysReachTheTravelBelowTheirRestLength)
+{
+    Box(Vector3(20, 0.5f, 20), Vector3(0, -0.5f, 0), 0.0f, 0x0400, 0x7e1f);
+    // Connection height over the ground -> contact and suspension length (rest 0, radius 0.3, travel 0.5).
+    struct Case
+    {
+        float height;
+        bool contact;
+        float length;
+    } cases[] = {{0.25f, true, -0.05f}, {0.7f, true, 0.4f}, {0.79f, true, 0.49f}, {0.9f, false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        PhysicsBody* chassis = Box(Vector3(1, 0.25f, 2), Vector3(0, c.height, 0), 0.0f, 0x0200, 0x7eff);
+        PhysicsVehicle vehicle;
+        vehicle.SetWorld(world.get());
+        vehicle.SetChassis(chassis);
+        vehicle.GetTuning().maxSuspensionTravelCm = 50.0f;
+        vehicle.CreateRaycastVehicle();
+        ASSERT_NE(vehicle.AddWheel(Vector3(0, 0, -1.5f), 0.3f, 0.0f, true, nullptr), nullptr);
+        vehicle.GetRaycastVehicle()->updateVehicle(kDt);
+        const btWheelInfo* wheel = vehicle.GetWheel(0);
+        EXPECT_EQ(wheel->m_raycastInfo.m_isInContact, c.contact) << c.height;
+        if (c.contact)
+            EXPECT_NEAR(wheel->m_raycastInfo.m_suspensionLength, c.length, 1e-4f) << c.height;
+        // The ray never stands on its own chassis, whose box the ray starts in.
+        EXPECT_NE(vehicle.GetWheelGroundBody(0), chassis);
+        world->RemoveBody(chassis);
+    }
+}
+
+TEST_F(PhysicsWorldTest, TeleportedVehiclesLeaveTheirGroundAndStandStill)
+{
+    PhysicsBody* platform = Box(Vector3(5, 0.5f, 5), Vector3(0, -0.5f, 0), 0.0f, 0x0400, 0x7e1f);
+    platform->SetKinematic();
+    PhysicsBody* chassis = Box(Vector3(1, 0.25f, 2), Vector3(0, 0.6f, 0), 100.0f, 0x0200, 0x7eff);
+    PhysicsVehicle vehicle;
+    FourWheels(vehicle, world.get(), chassis, 0.4f, 0.3f);
+    world->AddVehicle(&vehicle);
+    chassis->SetLinearVelocity(Vector3(1, 0, 0));
+    Steps(10);
+    ASSERT_TRUE(vehicle.HasWheelOnBody(platform));
+    Matrix away;
+    away.InitTranslation(30, 0.6f, 0);
+    vehicle.SetTransform(away);
+    EXPECT_FALSE(vehicle.HasWheelOnBody(platform));
+    for (int i = 0; i < vehicle.GetWheelCount(); ++i)
+        EXPECT_EQ(vehicle.GetWheelGroundObject(i), nullptr);
+    EXPECT_EQ(chassis->GetLinearVelocity().Length(), 0.0f);
+    EXPECT_EQ(chassis->GetAngularVelocity().Length(), 0.0f);
+    Matrix m;
+    EXPECT_NEAR(vehicle.GetBodyTransform(m).GetTranslation().x, 30.0f, 1e-5f);
+    EXPECT_NEAR(vehicle.GetWheelPosition(0).x, 29.0f, 1e-4f); // wheels placed from the new pose
+    world->RemoveVehicle(&vehicle);
 }
 
 TEST_F(PhysicsWorldTest, BodiesWithoutResponseToEachOtherDoNotShareAnIsland)

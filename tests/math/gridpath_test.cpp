@@ -1,12 +1,14 @@
 #include "SDK/math/GridPathFind.h"
 #include "SDK/math/NodeHeap.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <queue>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -183,6 +185,49 @@ TEST(GridPathFind, BothFormsFindShortestPathsOnRandomGrids)
         }
     }
     EXPECT_GT(compared, 200);
+}
+
+// Each thread keeps its own tables between searches: threads searching grids of mixed sizes at once, and
+// a small grid after a large one, give exactly the paths a lone search gives.
+TEST(GridPathFind, KeptTablesGiveTheSameAnswersAcrossSizesAndThreads)
+{
+    struct Job
+    {
+        int w, h, start, goal;
+        std::vector<uint8_t> grid;
+        GridPathResult alone;
+    };
+    std::mt19937 rng(48);
+    std::vector<Job> jobs;
+    for (int i = 0; i < 24; ++i)
+    {
+        Job job;
+        job.w = 2 + static_cast<int>(rng() % (i % 3 == 0 ? 300 : 20));
+        job.h = 2 + static_cast<int>(rng() % 40);
+        job.grid.resize(static_cast<size_t>(job.w * job.h));
+        for (auto& cell : job.grid)
+            cell = rng() % 100 < 25 ? 0 : 1;
+        job.start = static_cast<int>(rng() % job.grid.size());
+        job.goal = static_cast<int>(rng() % job.grid.size());
+        job.alone = RunGridSearch(&GridPathFindJumpPoint, job.grid, job.w, job.h, job.start, job.goal);
+        jobs.push_back(std::move(job));
+    }
+    std::atomic<int> differing{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round)
+                for (size_t k = 0; k < jobs.size(); ++k)
+                {
+                    const Job& job = jobs[(k * 5 + static_cast<size_t>(t) * 7) % jobs.size()];
+                    GridPathResult r = RunGridSearch(&GridPathFindJumpPoint, job.grid, job.w, job.h, job.start, job.goal);
+                    if (r.found != job.alone.found || r.length != job.alone.length || r.stored != job.alone.stored)
+                        ++differing;
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(differing.load(), 0);
 }
 
 TEST(GridPathFind, LargeGridsAreSearchedOrRefusedSafely)

@@ -92,6 +92,77 @@ TEST(DiskFolders, RemoveRenameAndCaseInsensitiveResolve)
     EXPECT_NE(RemoveFile(b.c_str()), 0);
 }
 
+namespace
+{
+// Which of the lowered names resolve below root, and to what (the name on disk, relative to root).
+std::string ResolveAll(const std::string& root, std::initializer_list<const char*> names)
+{
+    std::string seen;
+    for (const char* name : names)
+    {
+        char out[512];
+        seen += name;
+        seen += ResolvePathNoCase(root.c_str(), name, out, sizeof(out)) ? "=" + std::string(out + root.size()) : "=-";
+        seen += ' ';
+    }
+    return seen;
+}
+
+struct ListingChange
+{
+    const char* what;
+    void (*change)(const std::string& root);
+    const char* expected;
+};
+
+const ListingChange kListingChanges[] = {
+    {"a file written", [](const std::string& r) { delete FileDisk::OpenWrite((r + "Tex/New.PNG").c_str()); },
+     "tex/a.png=Tex/A.png tex/new.png=Tex/New.PNG tex/b.png=- "},
+    {"a file moved", [](const std::string& r) { RenameFile((r + "Tex/A.png").c_str(), (r + "Tex/B.Png").c_str()); },
+     "tex/a.png=- tex/new.png=- tex/b.png=Tex/B.Png "},
+    {"a file removed", [](const std::string& r) { RemoveFile((r + "Tex/A.png").c_str()); },
+     "tex/a.png=- tex/new.png=- tex/b.png=- "},
+    {"a folder made and a file written in it",
+     [](const std::string& r) {
+         CreateFolderPath((r + "Tex/Sub/").c_str());
+         delete FileDisk::OpenWrite((r + "Tex/Sub/New.PNG").c_str());
+     },
+     "tex/a.png=Tex/A.png tex/new.png=- tex/sub/new.png=Tex/Sub/New.PNG "},
+};
+}
+
+// Misses read a folder once; what our own calls create, move or delete shows at once all the same.
+TEST(DiskFolders, KeptListingsFollowOwnChanges)
+{
+    for (const ListingChange& c : kListingChanges)
+    {
+        TempDir dir;
+        const std::string root = dir.Folder();
+        dir.Write("Tex/A.png", "a");
+        const char* names[] = {"tex/a.png", "tex/new.png", strstr(c.expected, "sub/") ? "tex/sub/new.png" : "tex/b.png"};
+        EXPECT_EQ(ResolveAll(root, {names[0], names[1], names[2]}).substr(0, 20), "tex/a.png=Tex/A.png ") << c.what;
+        c.change(root);
+        EXPECT_EQ(ResolveAll(root, {names[0], names[1], names[2]}), c.expected) << c.what;
+    }
+}
+
+// Listings belong to folders, not to the text of their path: a relative path after a change of the
+// current folder finds the new folder's files.
+TEST(DiskFolders, KeptListingsFollowTheCurrentFolder)
+{
+    TempDir one;
+    TempDir two;
+    one.Write("Data/Red.png", "r");
+    two.Write("Data/Blue.png", "b");
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(one.Path());
+    EXPECT_EQ(ResolveAll("./", {"data/red.png", "data/blue.png"}), "data/red.png=Data/Red.png data/blue.png=- ");
+    std::filesystem::current_path(two.Path());
+    EXPECT_EQ(ResolveAll("./", {"data/red.png", "data/blue.png"}), "data/red.png=- data/blue.png=Data/Blue.png ");
+    EXPECT_EQ(ResolveAll(two.Folder() + "Data/../", {"data/blue.png"}), "data/blue.png=Data/Blue.png ");
+    std::filesystem::current_path(home);
+}
+
 TEST(DiskFolders, RootsKeepTheirValuesAndRefuseOverlongOnes)
 {
     std::string before = GetDataRoot();

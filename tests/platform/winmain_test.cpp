@@ -1,5 +1,6 @@
 // Runs the real start-up and main loop in a window (needs an X display, e.g. Xvfb).
 #include "Game/PlayerData/TestUserInfo.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
@@ -9,10 +10,12 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -57,6 +60,75 @@ void ScriptedProbe()
     if (s.passes == s.toggleAtPass)
         RequestDisplayModeToggle(params);
     if (s.passes == s.quitAtPass + (s.toggleAtPass > 0 ? s.toggleAtPass : 0))
+        RequestQuit(params);
+}
+
+using LoopClock = std::chrono::steady_clock;
+
+// Counts passes for half a second of real time after the first one, then quits.
+struct PacingScript
+{
+    int passes = 0;
+    LoopClock::time_point first;
+};
+PacingScript g_pacing;
+
+void PacingProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    LoopClock::time_point now = LoopClock::now();
+    if (g_pacing.passes++ == 0)
+        g_pacing.first = now;
+    if (now - g_pacing.first >= std::chrono::milliseconds(500))
+        RequestQuit(params);
+}
+
+// Makes the window inactive at pass 3 (minimised, or the application deactivated) while another thread
+// sends an event 300 ms later; pass 4 makes it active again and pass 6 quits.
+struct BlockScript
+{
+    bool minimise = true;
+    int passes = 0;
+    LoopClock::time_point blockedAt;
+    LoopClock::time_point eventAt;
+    LoopClock::time_point nextPassAt;
+    std::thread sender;
+};
+BlockScript g_block;
+
+void BlockProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    BlockScript& b = g_block;
+    ++b.passes;
+    if (b.passes == 3)
+    {
+        b.blockedAt = LoopClock::now();
+        if (b.minimise)
+            PostWindowMessage({WINDOW_MSG_SIZE, WINDOW_SIZE_MINIMIZED, 0, 0});
+        else
+            OnAppDeactivated();
+        b.sender = std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            g_block.eventAt = LoopClock::now();
+            SDL_Event event = {};
+            event.type = SDL_USEREVENT;
+            SDL_PushEvent(&event);
+        });
+    }
+    else if (b.passes == 4)
+    {
+        b.nextPassAt = LoopClock::now();
+        if (b.minimise)
+            PostWindowMessage({WINDOW_MSG_SIZE, WINDOW_SIZE_RESTORED, 640, 480});
+        else
+            OnAppActivated();
+    }
+    else if (b.passes == 6)
         RequestQuit(params);
 }
 
@@ -184,4 +256,39 @@ TEST_F(WinMainRun, FailedWindowDeletesTheGraphicsOptions)
     EXPECT_EQ(Run({}), 0);
     EXPECT_EQ(g_loopScript.passes, 0);
     EXPECT_FALSE(std::filesystem::exists(m_userFolder / "graphics.cfg"));
+}
+
+// Xvfb refuses vertical sync and its swaps return at once: the loop still turns about once per refresh of
+// its 60 Hz mode (the rate it reports is unknown, which counts as 60 Hz), not hundreds of times a second.
+TEST_F(WinMainRun, SwapsThatDoNotWaitArePacedToTheRefresh)
+{
+    WriteGraphicsCfg(640, 480, 1);
+    g_pacing = PacingScript{};
+    GetRestartPassHooks().mainLoopProbe = &PacingProbe;
+    EXPECT_EQ(Run({}), 0);
+    // Half a second at 60 Hz is 30 passes; a loaded machine may manage fewer, never many more.
+    EXPECT_GE(g_pacing.passes, 12);
+    EXPECT_LE(g_pacing.passes, 36);
+}
+
+// An inactive window runs no pass until an event arrives, then goes on as before.
+TEST_F(WinMainRun, InactiveWindowBlocksUntilAnEventArrives)
+{
+    WriteGraphicsCfg(640, 480, 1);
+    for (bool minimise : {true, false})
+    {
+        SCOPED_TRACE(minimise ? "minimised" : "application deactivated");
+        g_block.minimise = minimise;
+        g_block.passes = 0;
+        GetRestartPassHooks().mainLoopProbe = &BlockProbe;
+        QuitGameOverlay::ResetInstance();
+        RestartRequested = 1;
+        EXPECT_EQ(Run({}), 0);
+        if (g_block.sender.joinable())
+            g_block.sender.join();
+        EXPECT_EQ(g_block.passes, 6);
+        EXPECT_GE(g_block.nextPassAt, g_block.eventAt);
+        EXPECT_GE(g_block.nextPassAt - g_block.blockedAt, std::chrono::milliseconds(290));
+        EXPECT_TRUE(AppActive);
+    }
 }

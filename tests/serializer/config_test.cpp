@@ -122,6 +122,32 @@ TEST_F(ConfigFamily, SameNameTwiceLoadsOnceOnlyWhenTheFileAgrees)
     EXPECT_EQ(mgr.GetCount(), 0);
 }
 
+// One sort at the end of a list orders the configs as a sort after each would: by id, equal ids in load
+// order. A name shared by several records finds the first in that order; a single load sorts at once.
+TEST_F(ConfigFamily, EqualIdsKeepLoadOrderAndSharedNamesFindTheFirst)
+{
+    const char* files[][2] = {{"p", "name \"dup\" id 5"}, {"q", "id 4"}, {"r", "name \"dup\" id 3"},
+                              {"s", "id 4"},                {"t", "id 4"}, {"u", "name \"dup\" id 3"}};
+    for (const auto& f : files)
+        WriteCfg(f[0], f[1]);
+    root.Write("data/configs/t/t.lst", "t\np\nq\nr\ns\nu\n");
+    ConfigMgr mgr;
+    mgr.LoadFromList("data/configs/t/t.lst", "data/configs/t/");
+    std::string order;
+    for (int i = 0; i < mgr.GetCount(); ++i)
+        order += std::string(mgr.GetConfig(i)->name) + " ";
+    EXPECT_EQ(order, "dup dup t q s dup ");
+    EXPECT_EQ(mgr.FindByName("dup"), mgr.GetConfig(0));
+    EXPECT_EQ(mgr.GetIdByName("s"), 4);
+
+    WriteCfg("early", "id 1");
+    mgr.LoadConfig("data/configs/t/", "early");
+    EXPECT_STREQ(mgr.GetConfig(0)->name, "early");
+    mgr.Clear();
+    EXPECT_EQ(mgr.FindByName("dup"), nullptr);
+    EXPECT_EQ(mgr.FindByName("early"), nullptr);
+}
+
 TEST_F(ConfigFamily, LongNamesAndPathsNeitherOverflowNorLoad)
 {
     root.Write("data/configs/t/t.lst", std::string(300, 'n') + "\n");

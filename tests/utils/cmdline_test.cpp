@@ -1,4 +1,5 @@
 #include "SDK/utils/CmdLine.h"
+#include "SDK/utils/StoreGlue.h"
 #include "platforms/linux/LinuxPlatform.h"
 #include "support/TempDir.h"
 #include "utils/LogCapture.h"
@@ -10,12 +11,7 @@
 namespace
 {
 // The program's table: "help" plus the store's launch parameters.
-void AddLaunchParams(CmdLine& cmd)
-{
-    cmd.Add("+connect", "", CmdLine::TAKES_VALUE);
-    cmd.Add("+connect_lobby", "", CmdLine::TAKES_VALUE);
-    cmd.Add("+password", "", CmdLine::TAKES_VALUE);
-}
+void AddLaunchParams(CmdLine& cmd) { AddStoreLaunchParams(cmd); }
 }
 
 TEST(CmdLine, ParsesParametersAndValues)
@@ -31,13 +27,13 @@ TEST(CmdLine, ParsesParametersAndValues)
     } cases[] = {
         {"help", true, true, false, nullptr, ""},
         {"+connect 10.0.0.5:27015", true, false, true, "10.0.0.5:27015", ""},
-        {"+connect", false, false, true, nullptr, "\nERROR: expecting param for +connect\n"},
-        {"+connect a +connect b", true, false, true, "b", "\nWARNING: param +connect already set\n"},
-        {"1280 720", false, false, false, nullptr, "\nERROR: unknown param 1280\n"},
+        {"+connect", false, false, true, nullptr, "ERROR: expecting param for +connect\n"},
+        {"+connect a +connect b", true, false, true, "b", "WARNING: param +connect already set\n"},
+        {"1280 720", false, false, false, nullptr, "ERROR: unknown param 1280\n"},
         {"   help    +connect   x  ", true, true, true, "x", ""},
-        {"help\t+connect", false, false, false, nullptr, "\nERROR: unknown param help\t+connect\n"},
-        {"Help", false, false, false, nullptr, "\nERROR: unknown param Help\n"},
-        {"help bogus +connect y", false, true, false, nullptr, "\nERROR: unknown param bogus\n"},
+        {"help\t+connect", false, false, false, nullptr, "ERROR: unknown param help\t+connect\n"},
+        {"Help", false, false, false, nullptr, "ERROR: unknown param Help\n"},
+        {"help bogus +connect y", false, true, false, nullptr, "ERROR: unknown param bogus\n"},
         {"", true, false, false, nullptr, ""},
     };
     for (const Case& c : cases)
@@ -76,11 +72,11 @@ TEST(CmdLine, HelpPrintsPaddedTableAndExampleLine)
         CmdLine cmd;
         AddLaunchParams(cmd);
         cmd.PrintHelp("korvane");
-        EXPECT_EQ(log.Text(), "\nhelp           Show this help screen"
-                              "\n+connect       "
-                              "\n+connect_lobby "
-                              "\n+password      "
-                              "\n\n\n\n");
+        EXPECT_EQ(log.Text(), "help           Show this help screen\n"
+                              "+connect       <address>:<port>  join the game server at that address\n"
+                              "+connect_lobby <lobby id>  join that lobby\n"
+                              "+password      <password>  the password of the server given with +connect\n"
+                              "\n\n\n");
     }
     {
         LogCapture log;
@@ -91,7 +87,7 @@ TEST(CmdLine, HelpPrintsPaddedTableAndExampleLine)
         cmd.PrintHelp("korvane");
         std::string text = log.Text();
         // The filler is capped at 20 spaces; only the last example group with members is shown.
-        EXPECT_NE(text.find("\n+map" + std::string(20, ' ') + "Map to load"), std::string::npos);
+        EXPECT_NE(text.find("\n+map" + std::string(20, ' ') + "Map to load\n"), std::string::npos);
         EXPECT_NE(text.find("\n\nExample: korvane -windowed\n\n"), std::string::npos);
         EXPECT_EQ(text.find("desert"), std::string::npos);
     }

@@ -10,8 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -100,6 +107,73 @@ TEST_F(FileSystemLookup, PakMemberComesBackAsABufferWithATrailingZero)
     // An empty member cannot be opened, but it exists.
     EXPECT_EQ(FileSystem::Open("data/empty"), nullptr);
     EXPECT_TRUE(FileSystem::Exists("data/empty"));
+}
+
+// The pak is opened once for the file system's life: its members still read after the file is gone from
+// the folder, and threads opening members at the same time each get their own bytes.
+TEST_F(FileSystemLookup, PakStaysOpenAndServesThreadsAtOnce)
+{
+    std::vector<std::pair<std::string, std::string>> members;
+    for (int i = 0; i < 40; ++i)
+        members.push_back({"data/m" + std::to_string(i), std::string(100 + i * 37, static_cast<char>('a' + i % 26))});
+    WritePak(members);
+    ASSERT_EQ(remove((root.Folder() + "paks/base.pak").c_str()), 0);
+
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round)
+                for (int k = 0; k < 40; ++k)
+                {
+                    const auto& [name, bytes] = members[(k * 7 + t * 11) % 40];
+                    std::unique_ptr<File> file(FileSystem::Open(name.c_str()));
+                    if (!file || FsReadAll(file.get()) != bytes)
+                        ++wrong;
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// The kept-open pak damaged on disk after it was scanned: the damaged member gives no file (the checksum
+// or the short read tells), never a half-filled buffer; a member read before still reads.
+TEST_F(FileSystemLookup, DamagedMemberBytesGiveNoFile)
+{
+    struct Damage
+    {
+        const char* what;
+        bool cut; // true: the file loses its tail; false: one stored byte flips
+    };
+    for (const Damage& damage : {Damage{"a flipped byte", false}, Damage{"a cut file", true}})
+    {
+        std::string noise(5000, '\0');
+        uint32_t x = 12345;
+        for (char& c : noise)
+            c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24); // barely compressible
+        WritePak({{"data/first.txt", "kept"}, {"data/noise.bin", noise}});
+        const std::string path = root.Folder() + "paks/base.pak";
+        std::string bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_EQ(OpenText("data/first.txt"), "kept");
+        const size_t at = bytes.find(noise.substr(2000, 64));
+        ASSERT_NE(at, std::string::npos) << damage.what;
+        if (damage.cut)
+            std::filesystem::resize_file(path, at);
+        else
+        {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            out.seekp(static_cast<std::streamoff>(at));
+            out.put(static_cast<char>(bytes[at] ^ 0x40));
+        }
+        EXPECT_EQ(OpenText("data/noise.bin"), "<null>") << damage.what;
+        EXPECT_EQ(OpenText("data/first.txt"), "kept") << damage.what;
+        FileSystem::Reset();
+    }
 }
 
 TEST_F(FileSystemLookup, DiskFilesComeBackAsFileDisk)

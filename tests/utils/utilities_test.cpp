@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 TEST(DebugPrint, WrapsByKindAndCutsLongMessages)
@@ -20,14 +22,47 @@ TEST(DebugPrint, WrapsByKindAndCutsLongMessages)
     EXPECT_EQ(DebugPrint(DEBUG_PRINT_WARNING, "careful"), -1);
     EXPECT_EQ(DebugPrint(DEBUG_PRINT_ERROR, "broken %s", "thing"), 0);
     EXPECT_EQ(DebugPrint(3, "never shown"), 1);
-    EXPECT_EQ(log.Text(), "\nplain 1\n\nWARNING: careful\n\nERROR: broken thing\n");
+    EXPECT_EQ(log.Text(), "plain 1\nWARNING: careful\nERROR: broken thing\n");
 
     LogCapture longLog;
     std::string huge(10000, 'x');
     DebugPrint(DEBUG_PRINT_ERROR, "%s", huge.c_str());
     std::string text = longLog.Text();
     EXPECT_EQ(text.size(), 2047u);
-    EXPECT_EQ(text.rfind("\nERROR: xxx", 0), 0u);
+    EXPECT_EQ(text.rfind("ERROR: xxx", 0), 0u);
+    EXPECT_EQ(text.back(), '\n');
+}
+
+// Log lines end with their newline: the engine's leading line break moves to the end of the text.
+TEST(Log, LinesEndWithTheirNewline)
+{
+    const char* cases[][2] = {
+        {"\nline", "line\n"},        {"\nline\n", "line\n"}, {"no break", "no break"},
+        {"\n\nblank before\n\n", "\nblank before\n\n"}, {"\n", "\n"}, {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        OutputDebugText(c[0]);
+        EXPECT_EQ(log.Text(), c[1]) << c[0];
+    }
+}
+
+// A line logged before the log file exists goes into it when it opens, ahead of what follows.
+TEST(Log, DeferredLinesWaitForTheLogFile)
+{
+    SetLogFolder(nullptr);
+    DebugLogDeferred("\nearly %d", 1);
+    TempDir dir;
+    SetLogFolder(dir.Folder().c_str());
+    DebugLog("\nlater");
+    DebugLogDeferred("\nwith the log open");
+    SetLogFolder(nullptr);
+    std::ifstream in(dir.Path() / "korvane.log");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t early = text.find("early 1\n");
+    ASSERT_NE(early, std::string::npos) << text;
+    EXPECT_EQ(text.substr(early), "early 1\nlater\nwith the log open\n");
 }
 
 TEST(TokenList, KeepsUniqueNonEmptyTokensInOrder)

@@ -8,6 +8,8 @@ constexpr float TANK_DRIVE_VECTOR_THRESHOLD = 0.35f;
 // Throttle while the fast-move action is held.
 constexpr float TANK_FAST_THROTTLE = 30.0f;
 
+class PhysicsTank;
+
 class TankObject : public GameObject
 {
 public:
@@ -20,4 +22,6 @@ public:
     bool firing[2] = {false, false};
     bool moduleActive = false;
     int ammoSelection = 0;
+    // The tank's vehicle body, not owned here yet; the physics records name hit parts through it.
+    PhysicsTank* physics = nullptr;
 };

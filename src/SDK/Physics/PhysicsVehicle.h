@@ -3,6 +3,7 @@
 // suspension ray from a point fixed in the chassis). This base holds the suspension tuning, makes the
 // library vehicle, adds wheels and answers the wheel queries the world needs; the tracked and wheeled
 // vehicles derive from it and decide every per-step force. Right is chassis X, up Y, forward -Z.
+#include "SDK/math/Matrix.h"
 #include "SDK/math/Vector3.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
@@ -12,10 +13,15 @@ class PhysicsWorld;
 
 // Wheel rays over the world with the chassis's collision group and mask (read at every cast, so later
 // changes apply; a fixed mask may be given instead). Remembers what each cast of a pass hit.
+// The library casts a wheel's ray over its rest length plus radius only, so a wheel could never hang below
+// its rest length although the suspension allows it; each ray here reaches the allowed travel further
+// (read from the vehicle's tuning at every cast), with its hit fraction still measured on the library's ray.
 class PhysicsVehicleRaycaster : public btVehicleRaycaster
 {
 public:
-    PhysicsVehicleRaycaster(PhysicsWorld* world, PhysicsBody* chassis, int mask) : m_world(world), m_chassis(chassis), m_mask(mask) {}
+    PhysicsVehicleRaycaster(PhysicsWorld* world, PhysicsBody* chassis, int mask, const float* travelCm)
+        : m_world(world), m_chassis(chassis), m_mask(mask), m_travelCm(travelCm) {}
+    // A wheel's ray never stands on its own chassis, whatever the group and mask say.
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
     void BeginPass() { m_hitCount = 0; }
     // The object the pass's n-th cast hit, or null.
@@ -26,6 +32,7 @@ private:
     PhysicsWorld* m_world;
     PhysicsBody* m_chassis;
     int m_mask; // -1: the chassis's own
+    const float* m_travelCm; // centimetres; null: the library's ray as it is
     const btCollisionObject* m_hits[kMaxWheels] = {};
     int m_hitCount = 0;
 };
@@ -43,6 +50,27 @@ private:
     PhysicsVehicleRaycaster* m_raycaster;
 };
 
+// The suspension tuning of a vehicle. The library's tuning record takes the six named values; the five
+// extras are carried at their defaults and handed to nothing (the drive models are tuned with them as they
+// are).
+struct PhysicsVehicleTuning
+{
+    float suspensionStiffness = 5.88f;
+    float suspensionCompression = 0.83f;
+    float suspensionDamping = 0.88f;
+    float maxSuspensionTravelCm = 500.0f; // centimetres
+    float frictionSlip = 10.5f;
+    float wheelExtraA = 1.0f;
+    float vehicleExtraB = 0.0f;
+    float wheelExtraC = 0.2f;
+    float maxSuspensionForce = 6000.0f;
+    float vehicleExtraD = 0.0f;
+    float vehicleExtraE = 0.0f;
+
+    btRaycastVehicle::btVehicleTuning ToBullet() const;
+};
+static_assert(sizeof(PhysicsVehicleTuning) == 11 * sizeof(float));
+
 class PhysicsVehicle
 {
 public:
@@ -56,22 +84,40 @@ public:
     // Nothing without world or chassis. The chassis never deactivates. Wheel rays use the chassis's group
     // and the given mask (-1: the chassis's mask at each cast).
     void CreateRaycastVehicle(int mask = -1);
-    // One wheel at the chassis-space point, hanging along -Y, axle +X; roll influence 0.1.
+    // One wheel at the chassis-space point, hanging along -Y, axle +X; roll influence 0.1. Null without a
+    // library vehicle.
     btWheelInfo* AddWheel(const Vector3& connection, float radius, float restLength, bool front, void* client);
     // True when some wheel is in contact and stands on that object.
     bool HasWheelOnObject(const btCollisionObject* object) const;
     // Every wheel back to rest length with no contact and no ground object.
     void ResetSuspension();
 
+    // Teleports: chassis transform and velocities, the chassis's cached broadphase pairs dropped, the
+    // suspension reset and every wheel placed from the new pose.
+    virtual void SetTransformAndVelocity(const Matrix& transform, const Vector3& linear, const Vector3& angular);
+    virtual void SetTransform(const Matrix& transform);
+    void SetAngularVelocity(const Vector3& angular);
+
+    // Wheel queries; a wheel index outside the added wheels answers the origin, identity or null.
+    int GetWheelCount() const { return m_vehicle ? m_vehicle->getNumWheels() : 0; }
+    btWheelInfo* GetWheel(int index) const;
+    Vector3 GetWheelPosition(int index) const;
+    Matrix& GetWheelTransform(Matrix& out, int index) const;
+    const btCollisionObject* GetWheelGroundObject(int index) const;
+    PhysicsBody* GetWheelGroundBody(int index) const;
+    bool HasWheelOnBody(const PhysicsBody* body) const;
+    // The chassis rigid body's current transform; identity without a chassis.
+    Matrix& GetBodyTransform(Matrix& out) const;
+
     void SetWorld(PhysicsWorld* world) { m_world = world; }
     void SetChassis(PhysicsBody* chassis) { m_chassis = chassis; }
     PhysicsWorld* GetWorld() const { return m_world; }
     PhysicsBody* GetChassis() const { return m_chassis; }
     btRaycastVehicle* GetRaycastVehicle() const { return m_vehicle; }
-    btRaycastVehicle::btVehicleTuning& GetTuning() { return m_tuning; }
+    PhysicsVehicleTuning& GetTuning() { return m_tuning; }
 
 protected:
-    btRaycastVehicle::btVehicleTuning m_tuning;
+    PhysicsVehicleTuning m_tuning;
     PhysicsVehicleRaycaster* m_raycaster = nullptr;
     PhysicsWorld* m_world = nullptr;
     btRaycastVehicle* m_vehicle = nullptr;

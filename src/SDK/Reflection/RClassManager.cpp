@@ -61,7 +61,8 @@ RClassManager* RClassManager::GetInstance()
     if (!g_rclassManager)
     {
         g_rclassManager = new RClassManager();
-        DebugLog("\nRClassManager Inheritance Matrix set to %d!", MATRIX_WORDS);
+        // The registry is made during static registration, before the log file exists.
+        DebugLogDeferred("\nRClassManager Inheritance Matrix set to %d!", MATRIX_WORDS);
     }
     return g_rclassManager;
 }

@@ -21,15 +21,62 @@ inline bool GridOpenAt(const GridSearchState* s, int x, int y, int direction)
     return GridIsPassable(s, x + kGridStepX[d], y + kGridStepY[d]);
 }
 
-void GridFreeTables(GridSearchState* s)
+// The per-cell tables and the open queue of one thread's searches, kept between calls and grown only when
+// a larger grid comes: allocating and freeing 9 bytes a cell on every call made a search's time swing
+// with the allocator's state. The memory stays with the thread until it ends.
+class GridSearcher
 {
-    free(s->closed);
-    free(s->cost);
-    free(s->predecessor);
-    s->closed = nullptr;
-    s->cost = nullptr;
-    s->predecessor = nullptr;
-}
+public:
+    ~GridSearcher()
+    {
+        if (m_open)
+            m_open->Destroy();
+        free(m_closed);
+        free(m_cost);
+        free(m_predecessor);
+    }
+
+    // Tables for a grid of `cells` cells with every cell open and the queue empty; false when memory runs
+    // out (what was kept before stays usable).
+    bool Prepare(GridSearchState* s, size_t cells)
+    {
+        if (!m_open && !(m_open = NodeHeap::Create()))
+            return false;
+        if (cells > m_cells)
+        {
+            // Grown one by one: a failure leaves each table at least as large as m_cells.
+            if (!Grow(m_closed, cells) || !Grow(m_cost, cells) || !Grow(m_predecessor, cells))
+                return false;
+            m_cells = cells;
+        }
+        m_open->Clear();
+        memset(m_closed, 0, cells);
+        s->open = m_open;
+        s->closed = m_closed;
+        s->cost = m_cost;
+        s->predecessor = m_predecessor;
+        return true;
+    }
+
+private:
+    template <typename T>
+    static bool Grow(T*& table, size_t cells)
+    {
+        T* grown = static_cast<T*>(realloc(table, cells * sizeof(T)));
+        if (!grown)
+            return false;
+        table = grown;
+        return true;
+    }
+
+    NodeHeap* m_open = nullptr;
+    uint8_t* m_closed = nullptr;
+    float* m_cost = nullptr;
+    int* m_predecessor = nullptr;
+    size_t m_cells = 0;
+};
+
+thread_local GridSearcher t_gridSearcher;
 
 enum class GridSearchForm
 {
@@ -58,17 +105,8 @@ int* GridRunSearch(GridSearchForm form, const uint8_t* grid, int* outLength, int
     s.start = start;
     s.goal = goal;
     s.outLength = outLength;
-    s.open = NodeHeap::Create();
-    s.closed = static_cast<uint8_t*>(calloc(static_cast<size_t>(size), 1));
-    s.cost = static_cast<float*>(malloc(static_cast<size_t>(size) * sizeof(float)));
-    s.predecessor = static_cast<int*>(malloc(static_cast<size_t>(size) * sizeof(int)));
-    if (!s.open || !s.closed || !s.cost || !s.predecessor)
-    {
-        if (s.open)
-            s.open->Destroy();
-        GridFreeTables(&s);
+    if (!t_gridSearcher.Prepare(&s, static_cast<size_t>(size)))
         return nullptr;
-    }
     s.cost[start] = 0.0f;
     s.predecessor[start] = -1;
     bool ok = s.open->Push(start, GridHeuristic(&s, start, goal));
@@ -81,13 +119,7 @@ int* GridRunSearch(GridSearchForm form, const uint8_t* grid, int* outLength, int
         int nx = 0, ny = 0;
         GridCellCoords(&s, node, &nx, &ny);
         if (nx == gx && ny == gy)
-        {
-            s.open->Destroy();
-            s.open = nullptr;
-            int* path = GridBuildPath(&s);
-            GridFreeTables(&s);
-            return path;
-        }
+            return GridBuildPath(&s);
         s.open->PopMin();
         s.closed[node] = 1;
         if (form == GridSearchForm::JumpPoint)
@@ -111,8 +143,6 @@ int* GridRunSearch(GridSearchForm form, const uint8_t* grid, int* outLength, int
             }
         }
     }
-    s.open->Destroy();
-    GridFreeTables(&s);
     *outLength = -1;
     return nullptr;
 }

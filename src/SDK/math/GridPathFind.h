@@ -14,7 +14,8 @@
 // Failure (invalid or unreachable goal, grid too large, memory exhausted): null and *outLength = -1.
 // GridPathFindPlain leaves *outLength untouched when the start or goal is not a cell of the grid.
 //
-// No shared state: concurrent calls are safe while the grid is not written.
+// Each thread keeps its own per-cell tables between calls (grown for a larger grid, freed when the thread
+// ends): concurrent calls are safe while the grid is not written.
 #include "SDK/math/NodeHeap.h"
 
 #include <cstdint>

@@ -34,6 +34,13 @@ void NodeHeap::Destroy()
     free(this);
 }
 
+void NodeHeap::Clear()
+{
+    for (int i = 0; i < count; ++i)
+        positions[items[i].node] = -1;
+    count = 0;
+}
+
 bool NodeHeap::GrowItems(size_t n)
 {
     // Room for n items, rounded up so that the array grows by powers of two.

@@ -30,6 +30,8 @@ struct NodeHeap
     // A zeroed heap, or null when memory runs out.
     static NodeHeap* Create();
     void Destroy();
+    // Empties the heap and keeps its storage for the next use.
+    void Clear();
 
     // False when memory runs out (nothing changes then).
     bool Push(int node, float priority);

@@ -7,6 +7,7 @@
 #include "SDK/utils/FileSystem.h"
 #include "SDK/utils/Misc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,13 +28,12 @@ void ConfigMgr::Clear()
         delete config;
     }
     configs.Clear();
+    byName.clear();
 }
 
 void ConfigMgr::SortById()
 {
-    configs.Sort([](BasicCfg* const* a, BasicCfg* const* b) {
-        return (*a)->id < (*b)->id ? -1 : ((*a)->id > (*b)->id ? 1 : 0);
-    });
+    std::stable_sort(configs.begin(), configs.end(), [](const BasicCfg* a, const BasicCfg* b) { return a->id < b->id; });
 }
 
 void ConfigMgr::LoadConfig(const char* folderPath, const char* name)
@@ -54,11 +54,16 @@ void ConfigMgr::LoadConfig(const char* folderPath, const char* name)
             if (!config->name)
                 config->name = StrDup(name);
             configs.Add(config);
+            // Of equal names the lowest id is found first; at equal ids the earlier load stays first.
+            auto [it, added] = byName.emplace(config->name, config);
+            if (!added && config->id < it->second->id)
+                it->second = config;
         }
         else
             DebugLog("\nFAILED TO OPEN CONFIG FILE %s", path);
     }
-    SortById();
+    if (!sortAtListEnd)
+        SortById();
 }
 
 void ConfigMgr::LoadFromList(const char* listPath, const char* folderPath)
@@ -67,6 +72,7 @@ void ConfigMgr::LoadFromList(const char* listPath, const char* folderPath)
     snprintf(folder, 256, "%s", folderPath ? folderPath : "");
     if (list)
     {
+        sortAtListEnd = true;
         for (;;)
         {
             char name[256];
@@ -87,6 +93,7 @@ void ConfigMgr::LoadFromList(const char* listPath, const char* folderPath)
                 break;
             LoadConfig(folder, name);
         }
+        sortAtListEnd = false;
     }
     SortById();
     usableIds.Clear();
@@ -99,10 +106,8 @@ BasicCfg* ConfigMgr::FindByName(const char* name)
 {
     if (!name)
         return nullptr;
-    for (BasicCfg* config : configs)
-        if (config->name && strcmp(config->name, name) == 0)
-            return config;
-    return nullptr;
+    auto it = byName.find(name);
+    return it != byName.end() ? it->second : nullptr;
 }
 
 BasicCfg* ConfigMgr::FindById(int id)

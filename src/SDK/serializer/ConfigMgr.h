@@ -1,9 +1,12 @@
 #pragma once
 // ConfigMgr: loads one family of BasicCfg records from the "%s%s.cfg" files named in a list file, owns
-// them, keeps them sorted by id (re-sorted after every load; equal ids keep no defined order), finds
-// them by name and id, and picks random ids of a tier or faction. Families override CreateConfig only.
+// them, keeps them sorted by id (equal ids in load order), finds them by name (hashed) and id, and picks
+// random ids of a tier or faction. Families override CreateConfig only.
 // Filled and queried on the main thread.
 #include "SDK/DataStructures/Array.h"
+
+#include <string>
+#include <unordered_map>
 
 class BasicCfg;
 
@@ -15,7 +18,8 @@ public:
     ConfigMgr(const ConfigMgr&) = delete;
     ConfigMgr& operator=(const ConfigMgr&) = delete;
 
-    // Loads folder + name + ".cfg" unless a config of that name is loaded; re-sorts by id.
+    // Loads folder + name + ".cfg" unless a config of that name is loaded; sorts by id (a list load sorts
+    // once at its end instead).
     virtual void LoadConfig(const char* folderPath, const char* name);
     // A new record of the family's class.
     virtual BasicCfg* CreateConfig();
@@ -26,11 +30,12 @@ public:
     virtual bool IsAllowed(int a, int b);
 
     // Reads one name a line from the list (runs of CR/LF skipped, at most 255 characters a name) and
-    // loads each; then sorts and rebuilds the usable-id list. A missing list loads nothing.
+    // loads each; then sorts once and rebuilds the usable-id list. A missing list loads nothing.
     void LoadFromList(const char* listPath, const char* folderPath);
     // Deletes every config, last first.
     void Clear();
 
+    // The config of that name; of several, the one first in config order (lowest id).
     BasicCfg* FindByName(const char* name);
     BasicCfg* FindById(int id);
     int GetIdByName(const char* name);
@@ -67,12 +72,19 @@ public:
     }
 
 protected:
+    // Stable: configs of equal ids stay in load order, so one sort after many loads orders them as a sort
+    // after each load would.
     void SortById();
+
     int PickFrom(const Array<int>& ids);
     // A random id among the configs whose `field` equals `value` (capped to the last of `valueCount`).
     int PickRandomIdWhere(int BasicCfg::*field, int value, int valueCount);
 
     Array<BasicCfg*> configs;
+    // Name -> the config FindByName answers for it; kept with every load and cleared with the configs.
+    std::unordered_map<std::string, BasicCfg*> byName;
+    // Set while a list loads: LoadConfig leaves the sort to the end of the list.
+    bool sortAtListEnd = false;
     char folder[512] = {};
     Array<int> usableIds;
     int tierCount = 3;

@@ -3,12 +3,17 @@
 // The sinks live in the platform layer (platforms/linux/Log.cpp, AssertReport.cpp); this header is all
 // that engine and game code include. Nothing here throws or ends the process.
 
-// Writes text as it is to the log (stderr, and korvane.log in the user folder once that is known).
+// Writes text to the log (stderr, and korvane.log in the user folder once that is known). A text that
+// begins with a line break has it moved to its end, so log lines end with their newline.
 void OutputDebugText(const char* text);
 
 // Formats into a 2048-byte buffer, cut at its last byte, and writes it to the log.
 // By convention each diagnostic line begins with a newline: DebugLog("\nREMOVING OBJECT %p", obj).
 void DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// DebugLog for start-up notes of code that runs before main (static registration): the line waits for the
+// log file and goes to it (and stderr) when it opens; a run that never opens it (help) leaves it out.
+// Failures are not notes: they go through DebugLog.
+void DebugLogDeferred(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Kinds of DebugPrint messages.
 enum DebugPrintKind

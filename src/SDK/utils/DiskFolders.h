@@ -31,4 +31,11 @@ int ListSoundFiles(Array<char*>& list);
 // Finds prefix + name on disk matching each component of name without regard to letter case (data
 // was authored on a case-insensitive file system). Writes the real path into out and returns true when
 // exactly-named or case-insensitively matching entries exist all the way down.
+// Each folder's listing is read once and kept, so a lookup costs hash lookups; it is dropped when the calls
+// here (and FileDisk's writes) create, move or delete in that folder. Changes made by other programs are not
+// seen until then; a name gone from the disk gives a path that fails to open.
 bool ResolvePathNoCase(const char* prefix, const char* name, char* out, int capacity);
+// Drops the kept listing of the folder holding path (for writers that create files by other means).
+void ForgetFolderListingOf(const char* path);
+// Drops every kept listing.
+void ForgetFolderListings();

@@ -34,3 +34,21 @@ private:
     int m_size;
     char m_path[kMaxDiskPath + 1];
 };
+
+// A file read in pieces at known offsets, each piece with one system call and no shared position (the
+// pak's member bytes). Any size of file.
+class DiskRangeReader
+{
+public:
+    // Null when the file cannot be opened for reading or the path is longer than kMaxDiskPath.
+    static DiskRangeReader* Open(const char* path);
+    ~DiskRangeReader();
+    DiskRangeReader(const DiskRangeReader&) = delete;
+    DiskRangeReader& operator=(const DiskRangeReader&) = delete;
+    // Reads size bytes starting at offset; false when fewer are there or the read fails.
+    bool ReadAt(int64_t offset, void* destination, size_t size);
+
+private:
+    explicit DiskRangeReader(int fd) : m_fd(fd) {}
+    int m_fd;
+};

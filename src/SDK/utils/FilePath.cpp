@@ -112,3 +112,12 @@ void AddAll(Array<String>& list, const char* const* names, int n)
     for (int i = 0; names && i < n; ++i)
         list.Add(String(names[i]));
 }
+
+std::string LowerAsciiName(const char* name)
+{
+    std::string out(name ? name : "");
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}

@@ -4,6 +4,7 @@
 #include "SDK/Strings/String.h"
 
 #include <cstdint>
+#include <string>
 
 class File;
 
@@ -31,6 +32,8 @@ String ExtractFolder(const char* path);
 void RemoveExtensionInPlace(String& path);
 // Removes the extension, then trailing digits (String::RemoveTrailingDigits).
 void RemoveTrailingDigitsInPlace(String& path);
+// A copy of the name with A-Z lowered (names are matched without regard to case in ASCII only).
+std::string LowerAsciiName(const char* name);
 // Appends n C strings.
 void AddAll(Array<String>& list, const char* const* names, int n);
 

@@ -4,24 +4,56 @@
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileBuffer.h"
 #include "SDK/utils/FileDisk.h"
+#include "SDK/utils/FilePath.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 namespace
 {
 constexpr int kMaxPaks = 64;
 constexpr int kMaxPakMemberName = 255;
 
+// Where a member's bytes are and how they are stored, from the pak's directory. The data offset (past
+// the member's local header) is learnt through minizip on the member's first open; later opens read the
+// stored bytes directly.
 struct PakMember
 {
     unz64_file_pos position;
     uint64_t size;
+    uint64_t packedSize = 0;
+    uint32_t crc = 0;
+    int method = 0;          // 0 stored, 8 deflated; other methods are refused when opened
+    int64_t dataOffset = -1; // -1 until the first open
+};
+
+// A pak kept open for the file system's life: reopening it for every member read its end records and
+// directory again each time, and minizip's per-member set-up allocates and seeks far more than reading
+// the member does. One member is read at a time (loader threads open members too).
+struct OpenPak
+{
+    std::mutex lock;
+    unzFile zip = nullptr;     // the directory, and each member's local header on its first open
+    std::unique_ptr<DiskRangeReader> data; // the stored bytes
+    z_stream inflater = {};    // raw deflate, reset for every member
+    bool inflaterReady = false;
+    std::vector<unsigned char> packed; // a member's stored bytes, grown to the largest read so far
+    ~OpenPak()
+    {
+        if (inflaterReady)
+            inflateEnd(&inflater);
+        if (zip)
+            unzClose(zip);
+    }
 };
 
 // A pak's directory, read once: member names as stored and lowered for the case-insensitive fallback.
@@ -30,6 +62,7 @@ struct PakEntry
     std::string path;
     std::unordered_map<std::string, PakMember> members;
     std::unordered_map<std::string, std::string> lowered; // lowered name -> stored name (first wins)
+    std::unique_ptr<OpenPak> archive;
 };
 
 struct FileSystemState
@@ -44,19 +77,15 @@ FileSystemState& FsState()
     return state;
 }
 
-std::string FsLower(const char* s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool FsReadPakDirectory(PakEntry& pak)
 {
+    pak.archive = std::make_unique<OpenPak>();
     unzFile zip = unzOpen64(pak.path.c_str());
     if (!zip)
+        return false;
+    pak.archive->zip = zip;
+    pak.archive->data.reset(DiskRangeReader::Open(pak.path.c_str()));
+    if (!pak.archive->data)
         return false;
     for (int r = unzGoToFirstFile(zip); r == UNZ_OK; r = unzGoToNextFile(zip))
     {
@@ -69,11 +98,69 @@ bool FsReadPakDirectory(PakEntry& pak)
         if (unzGetFilePos64(zip, &member.position) != UNZ_OK)
             continue;
         member.size = info.uncompressed_size;
+        member.packedSize = info.compressed_size;
+        member.crc = static_cast<uint32_t>(info.crc);
+        member.method = static_cast<int>(info.compression_method);
+        if (info.flag & 1)
+            member.method = -1; // encrypted: never ours
         if (pak.members.emplace(name, member).second)
-            pak.lowered.emplace(FsLower(name), name);
+            pak.lowered.emplace(LowerAsciiName(name), name);
     }
-    unzClose(zip);
     return true;
+}
+
+// Finds where the member's stored bytes start (minizip reads its local header); false when it cannot.
+bool FsLocateMemberData(OpenPak& pak, PakMember& member)
+{
+    if (member.dataOffset >= 0)
+        return true;
+    if (unzGoToFilePos64(pak.zip, &member.position) != UNZ_OK ||
+        unzOpenCurrentFile2(pak.zip, nullptr, nullptr, 1) != UNZ_OK)
+        return false;
+    const ZPOS64_T offset = unzGetCurrentFileZStreamPos64(pak.zip);
+    unzCloseCurrentFile(pak.zip);
+    if (offset == 0 || offset > static_cast<ZPOS64_T>(INT64_MAX))
+        return false;
+    member.dataOffset = static_cast<int64_t>(offset);
+    return true;
+}
+
+// Reads and unpacks the member into out (member.size bytes). A short read, a damaged stream or a wrong
+// checksum gives false: a damaged pak yields no file rather than a half-filled one.
+bool FsReadMemberData(OpenPak& pak, const PakMember& member, unsigned char* out)
+{
+    if (member.method != 0 && member.method != 8)
+        return false;
+    if (member.packedSize > 0x7FFFFFF0u || (member.method == 0 && member.packedSize != member.size))
+        return false;
+    const size_t packed = static_cast<size_t>(member.packedSize);
+    unsigned char* in = out;
+    if (member.method == 8)
+    {
+        if (pak.packed.size() < packed)
+            pak.packed.resize(packed);
+        in = pak.packed.data();
+    }
+    if (!pak.data->ReadAt(member.dataOffset, in, packed))
+        return false;
+    if (member.method == 8)
+    {
+        if (!pak.inflaterReady)
+        {
+            if (inflateInit2(&pak.inflater, -MAX_WBITS) != Z_OK)
+                return false;
+            pak.inflaterReady = true;
+        }
+        else if (inflateReset(&pak.inflater) != Z_OK)
+            return false;
+        pak.inflater.next_in = in;
+        pak.inflater.avail_in = static_cast<uInt>(packed);
+        pak.inflater.next_out = out;
+        pak.inflater.avail_out = static_cast<uInt>(member.size);
+        if (inflate(&pak.inflater, Z_FINISH) != Z_STREAM_END || pak.inflater.total_out != member.size)
+            return false;
+    }
+    return crc32(0L, out, static_cast<uInt>(member.size)) == member.crc;
 }
 
 // The stored member name for a lookup: exact first, then without regard to case.
@@ -84,7 +171,7 @@ const std::string* FsFindMember(const PakEntry& pak, const char* name)
     auto exact = pak.members.find(name);
     if (exact != pak.members.end())
         return &exact->first;
-    auto lowered = pak.lowered.find(FsLower(name));
+    auto lowered = pak.lowered.find(LowerAsciiName(name));
     return lowered != pak.lowered.end() ? &lowered->second : nullptr;
 }
 
@@ -204,14 +291,14 @@ FileBuffer* FileSystem::OpenFromPak(int pakIndex, const char* name)
     FileSystemState& state = FsState();
     if (pakIndex < 0 || pakIndex >= static_cast<int>(state.paks.size()) || !name)
         return nullptr;
-    const PakEntry& pak = state.paks[pakIndex];
+    PakEntry& pak = state.paks[pakIndex];
     const std::string* stored = FsFindMember(pak, name);
     if (!stored)
     {
         DebugLog("\nfile not found in zip file [%s]", name);
         return nullptr;
     }
-    const PakMember& member = pak.members.at(*stored);
+    PakMember& member = pak.members.at(*stored);
     if (member.size == 0)
     {
         DebugLog("\nuncompressed size is 0");
@@ -219,35 +306,15 @@ FileBuffer* FileSystem::OpenFromPak(int pakIndex, const char* name)
     }
     if (member.size > 0x7FFFFFF0u)
         return nullptr;
-    unzFile zip = unzOpen64(pak.path.c_str());
-    if (!zip)
+    std::lock_guard<std::mutex> hold(pak.archive->lock);
+    FileBuffer* buffer = new FileBuffer(stored->c_str());
+    if (!buffer->Allocate(static_cast<int>(member.size)) || !FsLocateMemberData(*pak.archive, member) ||
+        !FsReadMemberData(*pak.archive, member, buffer->GetData()))
     {
-        DebugLog("\nfailed to open zip file %s", pak.path.c_str());
+        DebugLog("\nfailed to read [%s] from zip file", name);
+        delete buffer;
         return nullptr;
     }
-    FileBuffer* buffer = nullptr;
-    if (unzGoToFilePos64(zip, &member.position) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK)
-    {
-        buffer = new FileBuffer(stored->c_str());
-        int size = static_cast<int>(member.size);
-        bool ok = buffer->Allocate(size);
-        int got = 0;
-        while (ok && got < size)
-        {
-            int r = unzReadCurrentFile(zip, buffer->GetData() + got, static_cast<unsigned>(size - got));
-            if (r <= 0)
-                break;
-            got += r;
-        }
-        // A short or failed inflate (damaged pak) gives no file rather than a half-filled one.
-        if (unzCloseCurrentFile(zip) != UNZ_OK || !ok || got != size)
-        {
-            DebugLog("\nfailed to read [%s] from zip file", name);
-            delete buffer;
-            buffer = nullptr;
-        }
-    }
-    unzClose(zip);
     return buffer;
 }
 

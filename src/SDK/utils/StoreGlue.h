@@ -35,7 +35,7 @@ bool GetStoreStat(const char* name, int32_t* value);
 // recorded there is read back. Null or empty keeps the records in memory only.
 void SetStoreFolder(const char* folder);
 
-// Adds "+connect", "+connect_lobby" and "+password" (each taking a value) to the table.
+// Adds "+connect", "+connect_lobby" and "+password" (each taking a value, with its meaning for the help).
 void AddStoreLaunchParams(CmdLine& table);
 // A given "+connect" value is parsed into the join target.
 void ApplyConnectParam(CmdLine& table);

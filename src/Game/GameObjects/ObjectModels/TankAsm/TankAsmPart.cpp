@@ -1,0 +1,75 @@
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
+
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Physics/PhysicsShape.h"
+
+#include <cstring>
+
+TankAsmPart::TankAsmPart(TankAsmPartKind kind, Model* model, const Matrix& placement, const Matrix& bind,
+                         bool hasConfig)
+    : m_kind(kind), m_model(model), m_hasConfig(hasConfig)
+{
+    m_matrices[1] = placement;
+    m_matrices[2] = bind;
+    if (kind != TankAsmPartKind::Tracks || !model)
+        return;
+    for (uint32_t i = 0; i < model->meshCount; ++i)
+    {
+        Mesh* mesh = &model->meshes[i];
+        if (!mesh->name || std::strncmp(mesh->name, kTankRoadWheelPrefix, std::strlen(kTankRoadWheelPrefix)) != 0)
+            continue;
+        AsmMesh* node = new AsmMesh();
+        node->nodeMatrix = mesh->transform;
+        node->mesh = mesh;
+        m_roadWheels.Add(node);
+        if (m_roadWheels.Length() == 1)
+            m_roadWheelRadius = (mesh->boundsMax.y - mesh->boundsMin.y) * 0.5f;
+    }
+}
+
+TankAsmPart::~TankAsmPart()
+{
+    // The shape's destruction takes it out of any compound it still sits in.
+    delete m_shape;
+    for (AsmMesh* node : m_roadWheels)
+        delete node;
+}
+
+Matrix* TankAsmPart::GetMatrixPtr(int kind)
+{
+    if (kind < 1 || kind > 4)
+        return nullptr;
+    return &m_matrices[kind - 1];
+}
+
+TankAsmPart::Bounds TankAsmPart::GetModelBounds() const
+{
+    if (!m_model)
+        return {};
+    return {(m_model->boundsMin + m_model->boundsMax) * 0.5f, (m_model->boundsMax - m_model->boundsMin) * 0.5f};
+}
+
+TankAsmPart::Bounds TankAsmPart::GetShapeTransform()
+{
+    if (!m_shape)
+        return GetModelBounds();
+    const PhysicsShape::LocalBounds& b = m_shape->GetLocalBounds();
+    return {b.centre, b.halfExtents};
+}
+
+PhysicsShape* TankAsmPart::CreateCollisionShape()
+{
+    if (!m_shape && m_hasConfig && m_model)
+        m_shape = PhysicsShape::CreateConvexHullFromModel(m_model, kTankCollisionMeshPrefix);
+    return m_shape;
+}
+
+bool TankAsmPart::HandleEvent(int event, void* argument)
+{
+    if (event != kTankAsmEventRoadWheels || m_kind != TankAsmPartKind::Tracks || !argument)
+        return false;
+    Array<AsmMesh*>& out = *static_cast<Array<AsmMesh*>*>(argument);
+    for (AsmMesh* node : m_roadWheels)
+        out.Add(node);
+    return true;
+}

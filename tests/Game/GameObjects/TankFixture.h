@@ -1,0 +1,116 @@
+#pragma once
+// The sample tank of the generated data on the hills map (plateau at height 20 around the centre), stepped at
+// 24 steps a second as a match steps it.
+#include "Game/Configs/VehicleParams.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "Game/GameObjects/PhysicsTank.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsPartHooks.h"
+#include "SDK/Physics/PhysicsWorld.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+constexpr float kTankStep = 1.0f / 24.0f;
+constexpr float kPlateauHeight = 20.0f;
+
+class TankFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* build = getenv("KORVANE_BUILD_DIR");
+        if (!build)
+            GTEST_SKIP() << "no build folder";
+        root = std::string(build) + "/";
+        SetDataRoot(root.c_str());
+        FileSystem::Reset();
+        mode = new GameMode();
+        SetCurrentGameMode(mode);
+        TerrainBuildParams terrainParams;
+        terrainParams.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
+        terrainParams.terrainSize = 1024.0f;
+        terrainParams.position = Vector3(0.0f, -100.0f, 0.0f);
+        terrainParams.centred = true;
+        terrainParams.withoutGraphics = true;
+        terrain.reset(BuildTerrainFromHeightMap(terrainParams));
+        ASSERT_NE(terrain, nullptr);
+        mode->CreatePhysicsWorld(terrain.get());
+        ASSERT_TRUE(model.Load("data/models/tanks/sample/"));
+        ASSERT_TRUE(params.LoadFromFile("data/configs/samples/tank_sample.cfg"));
+        tank = NewTank();
+        FrameTime = kTankStep;
+    }
+    void TearDown() override
+    {
+        delete tank;
+        tank = nullptr;
+        SetCurrentGameMode(nullptr); // deletes the mode and its world
+        terrain.reset();
+        ResetPhysicsPartHooks();
+        FileSystem::Reset();
+        SetDataRoot("../");
+    }
+    PhysicsTank* NewTank()
+    {
+        PhysicsTank* t = new PhysicsTank(mode->GetPhysicsWorld(), &model, &params, true);
+        mode->GetPhysicsWorld()->AddBody(t->GetChassis());
+        mode->GetPhysicsWorld()->AddVehicle(t);
+        return t;
+    }
+    // A model transform at (x, z) on the ground, facing the heading (0 faces -Z, positive turns left).
+    static Matrix At(float x, float y, float z, float heading)
+    {
+        Matrix m = Matrix::MakeRotationY(heading);
+        m.m[12] = x;
+        m.m[13] = y;
+        m.m[14] = z;
+        return m;
+    }
+    void Place(float x, float z, float heading)
+    {
+        tank->SetTransform(At(x, terrain->GetHeight(x, z) + 0.5f, z, heading));
+    }
+    void Step(Vector2 drive = {}, Vector2 aim = {})
+    {
+        FrameTime = kTankStep;
+        tank->Step(drive, aim);
+        mode->GetPhysicsWorld()->Step(false);
+    }
+    void Steps(int n, Vector2 drive = {}, Vector2 aim = {})
+    {
+        for (int i = 0; i < n; ++i)
+            Step(drive, aim);
+    }
+    Vector3 Position() const { return tank->GetChassis()->GetPhysicsUtils().GetPosition(); }
+    float Heading() const
+    {
+        Matrix m;
+        return TankHeadingOf(tank->GetBodyTransform(m));
+    }
+    int WheelsTouching() const
+    {
+        int n = 0;
+        for (int i = 0; i < tank->GetWheelCount(); ++i)
+            n += tank->GetWheelGroundObject(i) != nullptr;
+        return n;
+    }
+
+    std::string root;
+    GameMode* mode = nullptr;
+    std::unique_ptr<GeoTerrain> terrain;
+    TankAsmModel model;
+    VehicleParams params;
+    PhysicsTank* tank = nullptr;
+};
