@@ -6,6 +6,7 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
 #include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/SceneTargets.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
@@ -124,25 +125,7 @@ void FrameScene::Render(bool bloom)
     RenderBuffer* light = deferred && SecondarySceneBuffer ? SecondarySceneBuffer : main;
     RenderBuffer* final = main;
 
-    if (deferred)
-    {
-        r->currentSet = &r->secondSet;
-        const float clear[4] = {0.0f, 0.5f, 0.0f, 0.5f};
-        geometry->SetColorLoadAction(0, 0);
-        geometry->SetColorLoadAction(0, 1);
-        geometry->SetDepthLoadAction(RENDER_LOAD_CLEAR);
-        geometry->SetStencilLoadAction(RENDER_LOAD_CLEAR);
-        geometry->SetDepthStoreAction(1);
-        geometry->SetStencilStoreAction(1);
-        geometry->SetClearColor(clear, 0);
-        geometry->SetClearStencil(0);
-    }
-    else
-    {
-        geometry->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
-        geometry->SetDepthLoadAction(RENDER_LOAD_CLEAR);
-    }
-    d->BeginRenderPass(geometry);
+    Scene::BeginGeometryPass(d, geometry, deferred);
     if (!deferred)
     {
         // The forward sky first, over the whole target (its triangle lies on the far plane).
@@ -157,35 +140,7 @@ void FrameScene::Render(bool bloom)
 
     const bool post = deferred && light != final;
     if (deferred)
-    {
-        d->lightManager.RenderLightBuffer();
-        if (overlay)
-            overlay->RenderDepthEffects(geometry);
-        for (Texture2D* t : {geometry->color0, geometry->color1, geometry->depthTexture})
-            if (t)
-                t->SetFilterState(FilterState::Nearest);
-        light->SetColorLoadAction(0, 0);
-        light->SetDepthLoadAction(1);
-        light->SetStencilLoadAction(1);
-        light->SetColorStoreAction(1, 0);
-        light->SetDepthStoreAction(post ? 1 : 0);
-        light->SetStencilStoreAction(post ? 1 : 0);
-        d->BeginRenderPass(light);
-        d->SetPendingTexture(0, geometry->color0);
-        d->SetPendingTexture(1, geometry->color1);
-        d->BindTexture(geometry->depthTexture, 2);
-        if (d->lightManager.GetVisibleCount() > 0)
-            d->BindTexture(d->lightManager.GetLightBufferTexture(), 3);
-        d->BindTexture(overlay ? overlay->litTexture : nullptr, 7);
-        d->stencilState = StencilState::TestBit0Clear;
-        r->LightingPassOpaque();
-        d->stencilState = StencilState::TestBit0Set;
-        r->LightingPassVegetation();
-        d->stencilState = StencilState::Disabled;
-        d->BindTexture(overlay ? overlay->godRaySource : nullptr, 7);
-        r->DrawSkyComposite();
-        r->currentSet = &r->forwardSet;
-    }
+        Scene::RunLightingPasses(d, geometry, light, post, overlay.get());
     d->blendState = BlendState::Opaque;
     d->rasterizerState = RasterizerState::CullNone;
     d->depthState = DepthState::TestLess;
@@ -195,23 +150,8 @@ void FrameScene::Render(bool bloom)
     {
         if (overlay)
             overlay->RenderBloom(light->color0);
-        final->SetColorLoadAction(0, 0);
-        final->SetDepthLoadAction(0);
-        final->SetStencilLoadAction(0);
-        d->BeginRenderPass(final);
-        for (Texture2D* t : {light->color0, light->depthTexture})
-            if (t)
-            {
-                t->SetFilterState(FilterState::Nearest);
-                t->SetWrapState(WrapState::Clamp);
-            }
-        d->SetPendingTexture(0, light->color0);
-        d->SetPendingTexture(1, bloom && overlay ? overlay->bloomResult : (overlay ? overlay->blackTexture : nullptr));
-        d->BindTexture(light->depthTexture, 2);
-        d->stencilState = StencilState::Disabled;
-        d->blendState = BlendState::Opaque;
-        d->rasterizerState = RasterizerState::CullNone;
-        d->depthState = DepthState::WriteOnly;
+        Texture2D* bloomTexture = overlay ? (bloom ? overlay->bloomResult : overlay->blackTexture) : nullptr;
+        Scene::BeginPostPass(d, light, final, bloomTexture);
         r->PostPass();
     }
     d->Finish();

@@ -259,25 +259,7 @@ void Scene::Render()
     RenderBuffer* final = main;
 
     Step("GeometryTarget");
-    if (deferred)
-    {
-        r->currentSet = &r->secondSet;
-        const float clear[4] = {0.0f, 0.5f, 0.0f, 0.5f};
-        geometry->SetColorLoadAction(0, 0);
-        geometry->SetColorLoadAction(0, 1);
-        geometry->SetDepthLoadAction(RENDER_LOAD_CLEAR);
-        geometry->SetStencilLoadAction(RENDER_LOAD_CLEAR);
-        geometry->SetDepthStoreAction(1);
-        geometry->SetStencilStoreAction(1);
-        geometry->SetClearColor(clear, 0);
-        geometry->SetClearStencil(0);
-    }
-    else
-    {
-        geometry->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
-        geometry->SetDepthLoadAction(RENDER_LOAD_CLEAR);
-    }
-    d->BeginRenderPass(geometry);
+    BeginGeometryPass(d, geometry, deferred);
     d->SetViewMatrix(view);
     d->SetProjectionMatrix(projection);
     RenderGameModeLayers();
@@ -311,39 +293,7 @@ void Scene::Render()
 
     const bool post = deferred && light != final;
     if (deferred)
-    {
-        Step("LightManager::RenderLightBuffer");
-        d->lightManager.RenderLightBuffer();
-        if (world.overlay)
-            world.overlay->RenderDepthEffects(geometry);
-        for (Texture2D* t : {geometry->color0, geometry->color1, geometry->depthTexture})
-            if (t)
-                t->SetFilterState(FilterState::Nearest);
-        light->SetColorLoadAction(0, 0);
-        light->SetDepthLoadAction(1);
-        light->SetStencilLoadAction(1);
-        light->SetColorStoreAction(1, 0);
-        light->SetDepthStoreAction(post ? 1 : 0);
-        light->SetStencilStoreAction(post ? 1 : 0);
-        d->BeginRenderPass(light);
-        d->SetPendingTexture(0, geometry->color0);
-        d->SetPendingTexture(1, geometry->color1);
-        d->BindTexture(geometry->depthTexture, 2);
-        if (d->lightManager.GetVisibleCount() > 0)
-            d->BindTexture(d->lightManager.GetLightBufferTexture(), 3);
-        d->BindTexture(world.overlay ? world.overlay->litTexture : nullptr, 7);
-        Step("LightingPassOpaque");
-        d->stencilState = StencilState::TestBit0Clear;
-        r->LightingPassOpaque();
-        Step("LightingPassVegetation");
-        d->stencilState = StencilState::TestBit0Set;
-        r->LightingPassVegetation();
-        d->stencilState = StencilState::Disabled;
-        d->BindTexture(world.overlay ? world.overlay->godRaySource : nullptr, 7);
-        Step("Sky::Render");
-        r->DrawSkyComposite();
-        r->currentSet = &r->forwardSet;
-    }
+        RunLightingPasses(d, geometry, light, post, world.overlay);
     d->blendState = BlendState::Opaque;
     d->rasterizerState = RasterizerState::CullNone;
     d->depthState = DepthState::TestLess;
@@ -359,23 +309,7 @@ void Scene::Render()
         Step("ScreenOverlayEffect::RenderBloom");
         if (world.overlay)
             world.overlay->RenderBloom(light->color0);
-        final->SetColorLoadAction(0, 0);
-        final->SetDepthLoadAction(0);
-        final->SetStencilLoadAction(0);
-        d->BeginRenderPass(final);
-        for (Texture2D* t : {light->color0, light->depthTexture})
-            if (t)
-            {
-                t->SetFilterState(FilterState::Nearest);
-                t->SetWrapState(WrapState::Clamp);
-            }
-        d->SetPendingTexture(0, light->color0);
-        d->SetPendingTexture(1, world.overlay ? world.overlay->bloomResult : nullptr);
-        d->BindTexture(light->depthTexture, 2);
-        d->stencilState = StencilState::Disabled;
-        d->blendState = BlendState::Opaque;
-        d->rasterizerState = RasterizerState::CullNone;
-        d->depthState = DepthState::WriteOnly;
+        BeginPostPass(d, light, final, world.overlay ? world.overlay->bloomResult : nullptr);
         AtmosphereState* a = AtmosphereState::Get();
         const Vector3 saved = a ? a->current.Vec3(ENV_DOF) : Vector3::Zero;
         if (a)
@@ -407,6 +341,89 @@ void Scene::Render()
     d->blendState = BlendState::Premultiplied;
     d->depthState = DepthState::WriteOnly;
     d->stencilState = StencilState::Disabled;
+}
+
+void Scene::BeginGeometryPass(Graphics* d, RenderBuffer* geometry, bool deferred)
+{
+    GraphicsExtensions* r = d->renderer;
+    if (deferred)
+    {
+        r->currentSet = &r->secondSet;
+        const float clear[4] = {0.0f, 0.5f, 0.0f, 0.5f};
+        geometry->SetColorLoadAction(0, 0);
+        geometry->SetColorLoadAction(0, 1);
+        geometry->SetDepthLoadAction(RENDER_LOAD_CLEAR);
+        geometry->SetStencilLoadAction(RENDER_LOAD_CLEAR);
+        geometry->SetDepthStoreAction(1);
+        geometry->SetStencilStoreAction(1);
+        geometry->SetClearColor(clear, 0);
+        geometry->SetClearStencil(0);
+    }
+    else
+    {
+        // Forward frames clear here: the sky then covers the target.
+        geometry->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+        geometry->SetDepthLoadAction(RENDER_LOAD_CLEAR);
+    }
+    d->BeginRenderPass(geometry);
+}
+
+void Scene::RunLightingPasses(Graphics* d, RenderBuffer* geometry, RenderBuffer* light, bool post,
+                              ScreenOverlayEffect* overlay)
+{
+    GraphicsExtensions* r = d->renderer;
+    Step("LightManager::RenderLightBuffer");
+    d->lightManager.RenderLightBuffer();
+    if (overlay)
+        overlay->RenderDepthEffects(geometry);
+    for (Texture2D* t : {geometry->color0, geometry->color1, geometry->depthTexture})
+        if (t)
+            t->SetFilterState(FilterState::Nearest);
+    light->SetColorLoadAction(0, 0);
+    light->SetDepthLoadAction(1);
+    light->SetStencilLoadAction(1);
+    light->SetColorStoreAction(1, 0);
+    light->SetDepthStoreAction(post ? 1 : 0);
+    light->SetStencilStoreAction(post ? 1 : 0);
+    d->BeginRenderPass(light);
+    d->SetPendingTexture(0, geometry->color0);
+    d->SetPendingTexture(1, geometry->color1);
+    d->BindTexture(geometry->depthTexture, 2);
+    if (d->lightManager.GetVisibleCount() > 0)
+        d->BindTexture(d->lightManager.GetLightBufferTexture(), 3);
+    d->BindTexture(overlay ? overlay->litTexture : nullptr, 7);
+    Step("LightingPassOpaque");
+    d->stencilState = StencilState::TestBit0Clear;
+    r->LightingPassOpaque();
+    Step("LightingPassVegetation");
+    d->stencilState = StencilState::TestBit0Set;
+    r->LightingPassVegetation();
+    d->stencilState = StencilState::Disabled;
+    d->BindTexture(overlay ? overlay->godRaySource : nullptr, 7);
+    Step("Sky::Render");
+    r->DrawSkyComposite();
+    r->currentSet = &r->forwardSet;
+}
+
+void Scene::BeginPostPass(Graphics* d, RenderBuffer* light, RenderBuffer* final, Texture2D* bloom)
+{
+    final->SetColorLoadAction(0, 0);
+    final->SetDepthLoadAction(0);
+    final->SetStencilLoadAction(0);
+    d->BeginRenderPass(final);
+    for (Texture2D* t : {light->color0, light->depthTexture})
+        if (t)
+        {
+            t->SetFilterState(FilterState::Nearest);
+            t->SetWrapState(WrapState::Clamp);
+        }
+    d->SetPendingTexture(0, light->color0);
+    d->SetPendingTexture(1, bloom);
+    d->BindTexture(light->depthTexture, 2);
+    d->stencilState = StencilState::Disabled;
+    d->blendState = BlendState::Opaque;
+    d->rasterizerState = RasterizerState::CullNone;
+    d->depthState = DepthState::WriteOnly;
 }
 
 float Scene::StepEnvironmentBlend(float w, float target, float dt)

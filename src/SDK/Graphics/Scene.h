@@ -13,6 +13,8 @@
 
 class Camera;
 class GeoTerrain;
+class Graphics;
+class RenderBuffer;
 class ScreenOverlayEffect;
 class Sky;
 class Texture2D;
@@ -99,11 +101,20 @@ public:
     float sceneTime = 0.0f; // seconds
     bool showStatistics = false;
 
+    // Pieces of the frame shared with hand-run frames (the frame benchmark): the geometry target's load
+    // actions and pass; the deferred light buffer, depth effects and lighting composites into the light
+    // target, then the sky (leaves the forward program set current); the final target's post-pass set-up
+    // with the lit image on unit 0 and the bloom on unit 1.
+    static void BeginGeometryPass(Graphics* d, RenderBuffer* geometry, bool deferred);
+    static void RunLightingPasses(Graphics* d, RenderBuffer* geometry, RenderBuffer* light, bool post,
+                                  ScreenOverlayEffect* overlay);
+    static void BeginPostPass(Graphics* d, RenderBuffer* light, RenderBuffer* final, Texture2D* bloom);
+
     // Tests: every step of Update and Render reports its name here when set.
     static void (*s_stepHook)(const char* step);
 
 private:
-    void Step(const char* name) const
+    static void Step(const char* name)
     {
         if (s_stepHook)
             s_stepHook(name);
