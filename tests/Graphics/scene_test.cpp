@@ -3,6 +3,8 @@
 // <build>/test-images).
 #include "GpuTestDevice.h"
 
+#include "support/FrameScene.h"
+
 #include "Game/GameModes/GameModeMenu.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
@@ -13,8 +15,6 @@
 #include "SDK/SceneEffects/Sky.h"
 #include "SDK/Water/Water.h"
 #include "SDK/utils/Clock.h"
-
-#include <lodepng.h>
 
 #include <filesystem>
 #include <string>
@@ -258,25 +258,14 @@ protected:
         scene->Update();
         scene->Render();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        std::vector<uint8_t> rgba(size_t(width) * height * 4);
-        RenderBuffer* main = GetMainRenderBuffer();
-        main->SetColorLoadAction(0, 0);
-        main->SetDepthLoadAction(0);
-        main->SetStencilLoadAction(0);
-        device->BeginRenderPass(main);
-        device->ReadPixels(0, 0, width, height, READ_FORMAT_RGBA8, rgba.data());
-        return rgba;
+        return ReadMainImage(device.get(), width, height);
     }
     void Save(const std::vector<uint8_t>& rgba, const std::string& name)
     {
         const std::string folder = dataRoot + "test-images";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        std::vector<uint8_t> top(rgba.size());
-        const size_t row = size_t(width) * 4;
-        for (int y = 0; y < height; ++y)
-            std::copy(rgba.begin() + y * row, rgba.begin() + (y + 1) * row, top.begin() + (height - 1 - y) * row);
-        EXPECT_EQ(lodepng_encode32_file((folder + "/" + name + ".png").c_str(), top.data(), width, height), 0u);
+        EXPECT_TRUE(SaveImagePng(rgba, width, height, folder + "/" + name + ".png")) << folder;
     }
     // Pixel where a world point lands (x from the left, y from the bottom).
     bool Project(const Vector3& p, int& x, int& y) const

@@ -17,15 +17,6 @@
 
 namespace
 {
-Matrix SceneTranslation(float x, float y, float z)
-{
-    Matrix m;
-    m[12] = x;
-    m[13] = y;
-    m[14] = z;
-    return m;
-}
-
 Model* SceneModel(ShapeMesh shape)
 {
     Model* m = CreateModelFromShapes({std::move(shape)});
@@ -42,11 +33,16 @@ FrameScene::FrameScene(Graphics* device, int w, int h) : width(w), height(h), m_
     atmosphere.current[ENV_SUN_ELEVATION] = 0.3f;
     m_white = LoadTexture("data/white.tga", FilterState::Linear, WrapState::Clamp, false);
 
-    m_objects.push_back({SceneModel(MakeBoxShape("floor", 80.0f, 0.5f, 80.0f)), SceneTranslation(0, -0.25f, 0)});
-    m_objects.push_back({SceneModel(MakeBoxShape("box", 3.0f, 3.0f, 3.0f)), SceneTranslation(-6, 1.5f, -2)});
-    m_objects.push_back({SceneModel(MakeBoxShape("box", 2.0f, 4.0f, 2.0f)), SceneTranslation(7, 2.0f, -6)});
-    m_objects.push_back({SceneModel(MakeSphereShape("sphere", 1.5f, 12, 16)), SceneTranslation(2, 1.5f, 3)});
-    m_objects.push_back({SceneModel(MakeSphereShape("sphere", 1.0f, 12, 16)), SceneTranslation(-2, 1.0f, 8)});
+    m_objects.push_back(
+        {SceneModel(MakeBoxShape("floor", 80.0f, 0.5f, 80.0f)), MakeTranslationMatrix(Vector3(0, -0.25f, 0))});
+    m_objects.push_back(
+        {SceneModel(MakeBoxShape("box", 3.0f, 3.0f, 3.0f)), MakeTranslationMatrix(Vector3(-6, 1.5f, -2))});
+    m_objects.push_back(
+        {SceneModel(MakeBoxShape("box", 2.0f, 4.0f, 2.0f)), MakeTranslationMatrix(Vector3(7, 2.0f, -6))});
+    m_objects.push_back(
+        {SceneModel(MakeSphereShape("sphere", 1.5f, 12, 16)), MakeTranslationMatrix(Vector3(2, 1.5f, 3))});
+    m_objects.push_back(
+        {SceneModel(MakeSphereShape("sphere", 1.0f, 12, 16)), MakeTranslationMatrix(Vector3(-2, 1.0f, 8))});
 
     // Four strong coloured point lights just above the floor, away from the objects.
     const Vector3 positions[kLightCount] = {{-10, 0.8f, 6}, {10, 0.8f, 6}, {0, 0.8f, -12}, {-14, 0.8f, -8}};
@@ -157,26 +153,32 @@ void FrameScene::Render(bool bloom)
     d->Finish();
 }
 
-std::vector<uint8_t> FrameScene::ReadImage() const
+std::vector<uint8_t> ReadMainImage(Graphics* device, int width, int height)
 {
     std::vector<uint8_t> rgba(size_t(width) * height * 4);
-    // Reading must not clear what the frame left.
     RenderBuffer* main = GetMainRenderBuffer();
     main->SetColorLoadAction(0, 0);
     main->SetDepthLoadAction(0);
     main->SetStencilLoadAction(0);
-    m_device->BeginRenderPass(main);
-    m_device->ReadPixels(0, 0, width, height, READ_FORMAT_RGBA8, rgba.data());
+    device->BeginRenderPass(main);
+    device->ReadPixels(0, 0, width, height, READ_FORMAT_RGBA8, rgba.data());
     return rgba;
 }
 
-bool FrameScene::SavePng(const std::vector<uint8_t>& rgba, const std::string& path) const
+bool SaveImagePng(const std::vector<uint8_t>& rgba, int width, int height, const std::string& path)
 {
     std::vector<uint8_t> top(rgba.size());
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; ++y)
         std::copy(rgba.begin() + y * row, rgba.begin() + (y + 1) * row, top.begin() + (height - 1 - y) * row);
     return lodepng_encode32_file(path.c_str(), top.data(), unsigned(width), unsigned(height)) == 0;
+}
+
+std::vector<uint8_t> FrameScene::ReadImage() const { return ReadMainImage(m_device, width, height); }
+
+bool FrameScene::SavePng(const std::vector<uint8_t>& rgba, const std::string& path) const
+{
+    return SaveImagePng(rgba, width, height, path);
 }
 
 bool FrameScene::Project(const Vector3& world, int& x, int& y) const

@@ -10,19 +10,11 @@
 #include "SDK/Graphics/Texture/TextureLoader.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
 constexpr float kTwoPi = 6.2831853f;
-
-Matrix At(float x, float y, float z)
-{
-    Matrix m;
-    m[12] = x;
-    m[13] = y;
-    m[14] = z;
-    return m;
-}
 
 Model* Built(ShapeMesh shape)
 {
@@ -65,13 +57,22 @@ void MenuCamera::RotateByPointer(int dx, int /*dy*/)
 
 GameModeMenu::GameModeMenu()
 {
-    m_objects.push_back({Built(MakeBoxShape("floor", 60.0f, 0.5f, 60.0f)), At(0, -0.25f, 0)});
-    m_objects.push_back({Built(MakeBoxShape("crate", 3.0f, 3.0f, 3.0f)), At(-6, 1.5f, -2)});
-    m_objects.push_back({Built(MakeBoxShape("crate", 2.0f, 4.0f, 2.0f)), At(7, 2.0f, -6)});
-    m_objects.push_back({Built(MakeCylinderShape("drum", 1.2f, 1.2f, 3.0f, 20)), At(4, 0.0f, 5)});
-    m_objects.push_back({Built(MakeCylinderShape("cone", 1.8f, 0.0f, 3.5f, 20)), At(-7, 0.0f, 6)});
-    m_objects.push_back({Built(MakeSphereShape("ball", 1.5f, 12, 16)), At(1, 1.5f, 0)});
-    m_objects.push_back({Built(MakeSphereShape("ball", 1.0f, 12, 16)), At(-2, 1.0f, 8)});
+    struct Piece
+    {
+        ShapeMesh shape;
+        Vector3 at;
+    };
+    Piece pieces[] = {
+        {MakeBoxShape("floor", 60.0f, 0.5f, 60.0f), {0.0f, -0.25f, 0.0f}},
+        {MakeBoxShape("crate", 3.0f, 3.0f, 3.0f), {-6.0f, 1.5f, -2.0f}},
+        {MakeBoxShape("crate", 2.0f, 4.0f, 2.0f), {7.0f, 2.0f, -6.0f}},
+        {MakeCylinderShape("drum", 1.2f, 1.2f, 3.0f, 20), {4.0f, 0.0f, 5.0f}},
+        {MakeCylinderShape("cone", 1.8f, 0.0f, 3.5f, 20), {-7.0f, 0.0f, 6.0f}},
+        {MakeSphereShape("ball", 1.5f, 12, 16), {1.0f, 1.5f, 0.0f}},
+        {MakeSphereShape("ball", 1.0f, 12, 16), {-2.0f, 1.0f, 8.0f}},
+    };
+    for (Piece& p : pieces)
+        m_objects.push_back({Built(std::move(p.shape)), MakeTranslationMatrix(p.at)});
 
     // Four strong coloured point lights just above the floor, away from the models.
     const Vector3 positions[kLightCount] = {{-10, 0.8f, 6}, {10, 0.8f, 6}, {0, 0.8f, -12}, {-14, 0.8f, -8}};

@@ -177,12 +177,17 @@ void GameCamera::AimAtObject(GameObject* object, const Vector3& offset, bool kee
     lookKind = CAMERA_LOOK_OBJECT;
     lookObject = object;
     lookOffset = offset;
-    if (mode == CAMERA_MODE_PLAY_VIEW && !keepBlend)
-    {
-        lookBlend = 0.0f;
-        snapCount = 0;
-        smoothFrom = orientation;
-    }
+    if (!keepBlend)
+        RestartLookBlend();
+}
+
+void GameCamera::RestartLookBlend()
+{
+    if (mode != CAMERA_MODE_PLAY_VIEW)
+        return;
+    lookBlend = 0.0f;
+    snapCount = 0;
+    smoothFrom = orientation;
 }
 
 void GameCamera::SetOrientation(const Quaternion& q)
@@ -195,12 +200,7 @@ void GameCamera::AimAtPoint(const Vector3& point)
 {
     lookKind = CAMERA_LOOK_POINT;
     lookPoint = point;
-    if (mode == CAMERA_MODE_PLAY_VIEW)
-    {
-        lookBlend = 0.0f;
-        snapCount = 0;
-        smoothFrom = orientation;
-    }
+    RestartLookBlend();
 }
 
 void GameCamera::SetOrientationToObject(const Quaternion& q)

@@ -177,6 +177,8 @@ public:
     bool modeFlag = false;
 
 protected:
+    // In the play view: the look eases in again from the current orientation.
+    void RestartLookBlend();
     // Orientation <- slerp(smoothFrom, q, rate * dt); smoothFrom <- orientation.
     void SmoothToward(const Quaternion& q, float rate);
     // Advances a spline channel's speed toward its target and plans its slow-down.
