@@ -3,11 +3,11 @@
 #   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF
 #   cmake --build build-fuzz --target fuzz_str_reader && build-fuzz/bin/fuzz_str_reader -max_total_time=60
 # The library is built with AddressSanitizer and UndefinedBehaviorSanitizer here, so an out-of-bounds read
-# stops the run. vptr checks are off: the pools register their objects from the base constructor.
+# stops the run.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "KORVANE_FUZZ needs clang (libFuzzer)")
 endif()
-set(KV_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer)
+set(KV_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-omit-frame-pointer)
 target_compile_options(korvane_lib PRIVATE ${KV_FUZZ_SANITIZERS} -fsanitize=fuzzer-no-link)
 file(GLOB KV_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
 foreach(src ${KV_FUZZ_SOURCES})

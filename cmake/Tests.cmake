@@ -6,7 +6,9 @@ add_library(korvane_test_support STATIC ${KV_SUPPORT_SOURCES} ${CMAKE_SOURCE_DIR
 target_include_directories(korvane_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(korvane_test_support PUBLIC korvane_lib GTest::gtest GTest::gmock)
 
-set(KV_SERIAL_TEST_AREAS input console_run)
+set(KV_SERIAL_TEST_AREAS input console_run platform)
+set(KV_TEST_ENV KORVANE_HEADLESS=1 KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}
+  ${KV_SANITIZER_ENV})
 
 file(GLOB_RECURSE KV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 set(KV_TEST_DIRS "")
@@ -19,15 +21,16 @@ foreach(dir ${KV_TEST_DIRS})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
   string(REPLACE "/" "_" area ${rel})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
-  add_executable(tests_${area} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cc)
+  add_executable(tests_${area} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cc ${KV_SANITIZER_TEST_SOURCES})
   target_link_libraries(tests_${area} PRIVATE -Wl,--whole-archive korvane_lib -Wl,--no-whole-archive korvane_test_support)
   target_compile_options(tests_${area} PRIVATE -Wall -Wextra)
   add_test(NAME ${area} COMMAND tests_${area} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${area} PROPERTIES
-    ENVIRONMENT "KORVANE_HEADLESS=1;KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT "${KV_TEST_ENV}"
     TIMEOUT 600)
   # Areas that drive the X server's real pointer and keyboard must not share the display with other tests'
-  # windows (a window mapped over the game's would take its mouse events).
+  # windows (a window mapped over the game's would take its mouse events). The platform area times how the main
+  # loop blocks while minimised: other tests' windows and load on the display wake it with their events.
   if(area IN_LIST KV_SERIAL_TEST_AREAS)
     set_tests_properties(${area} PROPERTIES RUN_SERIAL TRUE)
   endif()

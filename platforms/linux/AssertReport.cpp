@@ -5,10 +5,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace
 {
 AssertAnswerFn g_answerOverride = nullptr;
+// Sites answered with Ignore, so that ResetAssertSites can report them again (tests).
+std::mutex g_ignoredSitesMutex;
+std::vector<bool*> g_ignoredSites;
 
 int ShowAssertMessageBox(const char* text, const char* caption)
 {
@@ -55,6 +60,14 @@ bool DebuggerAttached()
 
 void SetAssertAnswerOverride(AssertAnswerFn fn) { g_answerOverride = fn; }
 
+void ResetAssertSites()
+{
+    std::lock_guard<std::mutex> lock(g_ignoredSitesMutex);
+    for (bool* site : g_ignoredSites)
+        *site = false;
+    g_ignoredSites.clear();
+}
+
 bool ReportAssert(const char* caption, const char* text, const char* file, int line, bool* onceFlag)
 {
     char buffer[4096];
@@ -66,7 +79,11 @@ bool ReportAssert(const char* caption, const char* text, const char* file, int l
         return true;
     case ASSERT_ANSWER_IGNORE:
         if (onceFlag)
+        {
+            std::lock_guard<std::mutex> lock(g_ignoredSitesMutex);
             *onceFlag = true;
+            g_ignoredSites.push_back(onceFlag);
+        }
         return false;
     default:
         return false;

@@ -271,7 +271,8 @@ size_t AudioFile::Read(void* buffer, size_t bytes)
     if (inMemory)
     {
         got = position < size ? size_t(std::min<uint64_t>(bytes, size - position)) : 0;
-        memcpy(buffer, memory.data() + position, got);
+        if (got > 0) // an empty memory file has no buffer to copy from
+            memcpy(buffer, memory.data() + position, got);
     }
     else if (diskFile)
         got = fread(buffer, 1, bytes, static_cast<FILE*>(diskFile));

@@ -1,4 +1,4 @@
-#include "platforms/linux/CriticalSection.h"
+#include "SDK/utils/CriticalSection.h"
 
 #include "SDK/utils/Debug.h"
 

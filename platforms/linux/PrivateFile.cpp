@@ -6,6 +6,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+// A rename is only durable once the folder holding the name is on the disk too.
+void SyncFolderOf(const char* path)
+{
+    std::string folder = path;
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash == 0 ? 1 : slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+std::string BadName(const char* path, int number)
+{
+    std::string name = std::string(path) + ".bad";
+    if (number > 0)
+        name += "." + std::to_string(number);
+    return name;
+}
+}
+
 FILE* BeginPrivateFile(const char* path)
 {
     if (!path || !*path)
@@ -33,7 +57,35 @@ bool EndPrivateFile(FILE* stream, const char* path, bool ok)
     if (fclose(stream) != 0)
         ok = false;
     if (ok && rename(temp.c_str(), path) == 0)
+    {
+        SyncFolderOf(path);
         return true;
+    }
     remove(temp.c_str());
     return false;
+}
+
+bool WritePrivateFile(const char* path, const void* data, size_t size)
+{
+    FILE* stream = BeginPrivateFile(path);
+    if (!stream)
+        return false;
+    return EndPrivateFile(stream, path, size == 0 || fwrite(data, 1, size, stream) == size);
+}
+
+std::string KeepDamagedFile(const char* path)
+{
+    if (!path || !*path)
+        return std::string();
+    struct stat info = {};
+    if (lstat(path, &info) != 0)
+        return std::string();
+    remove(BadName(path, kKeptBadCopies - 1).c_str());
+    for (int number = kKeptBadCopies - 2; number >= 0; --number)
+        rename(BadName(path, number).c_str(), BadName(path, number + 1).c_str());
+    const std::string bad = BadName(path, 0);
+    if (rename(path, bad.c_str()) != 0)
+        return std::string();
+    SyncFolderOf(path);
+    return bad;
 }

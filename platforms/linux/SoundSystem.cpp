@@ -11,6 +11,7 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
+#include "SDK/utils/SoundServices.h"
 
 namespace
 {
@@ -284,4 +285,34 @@ void ShutdownSoundSystem()
         hooks.muteAllSound = nullptr;
     if (hooks.restoreSoundVolumes == &SoundServiceRestore)
         hooks.restoreSoundVolumes = nullptr;
+}
+
+namespace
+{
+// The engine's view of the sound layer (SDK/utils/SoundServices.h).
+class PlatformSoundServices final : public SoundServices
+{
+public:
+    bool InitSoundSystem() override { return ::InitSoundSystem(); }
+    void SetListenerAttributes(const Vector3& position, const Vector3& velocity, const Vector3& forward,
+                               const Vector3& up) override
+    {
+        ::SetListenerAttributes(position, velocity, forward, up);
+    }
+    void PlayMenuSound(MenuSoundKind kind) override
+    {
+        if (!g_soundEngine)
+            return;
+        SoundSourceBuffered* source =
+            GetGameSource(kind == MENU_SOUND_CLICK_BACK ? GAME_SOURCE_CLICK_BACK : GAME_SOURCE_CLICK);
+        if (source)
+            source->Play();
+    }
+};
+} // namespace
+
+SoundServices& GetPlatformSoundServices()
+{
+    static PlatformSoundServices services;
+    return services;
 }

@@ -5,15 +5,18 @@
 #include "platforms/linux/StartupRegistrations.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GeoTerrain/TerrainSurfaces.h"
+#include "SDK/Graphics/DebugComponent.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/Texture/TextureAsync.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
 #include "SDK/math/Random.h"
+#include "SDK/sprite/FTFontCfg.h"
 #include "SDK/sprite/Lib2D.h"
 #include "platforms/linux/GraphicsPass.h"
 #include "platforms/linux/InputPumps.h"
 
 #include <cfenv>
+#include <cstdlib>
 #include <xmmintrin.h>
 
 void SetStartupFloatingPointMask()
@@ -39,6 +42,9 @@ void RunStartupRegistrations()
     FillTerrainSurfaceTable();
     RegisterGraphicsPassSteps();
     RegisterInputPassSteps();
+    RegisterFTFontClasses();
+    CreateDebugPanels();
+    atexit(DestroyDebugPanels);
 }
 
 namespace

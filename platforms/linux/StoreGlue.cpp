@@ -1,8 +1,9 @@
 // The local store layer: user and language from the environment, achievements and statistics in
-// two small text files of the user folder, written to a temporary name and renamed over the old one.
+// two small text files of the user folder, written through the private-file writer.
 #include "SDK/utils/StoreGlue.h"
 
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/PrivateFile.h"
 
 #include <arpa/inet.h>
 #include <cctype>
@@ -65,18 +66,7 @@ bool ValidRecordName(const char* name)
 
 bool WriteFileAtomically(const std::string& path, const std::string& text)
 {
-    std::string temp = path + ".tmp";
-    FILE* file = fopen(temp.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = (fclose(file) == 0) && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0)
-    {
-        remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return WritePrivateFile(path.c_str(), text.data(), text.size());
 }
 
 void SaveAchievements()

@@ -15,13 +15,17 @@
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/GLConsole.h"
 #include "SDK/utils/FileSystem.h"
+#include "SDK/utils/PrivateFile.h"
 #include "SDK/utils/StoreGlue.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/StartupChoices.h"
 
 #include <GL/glew.h>
 #include <cstdio>
+#include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +35,19 @@ int NextFullScreen = 1;
 
 namespace
 {
+// Exit codes of WinMain: 0 after a normal end or the help print; anything else is a start that failed.
+enum WinMainExit
+{
+    WINMAIN_EXIT_NORMAL = 0,
+    WINMAIN_EXIT_NO_WINDOW = 1, // the window or its GL 3.3 context could not be made
+    WINMAIN_EXIT_NO_SDL = 2,
+    WINMAIN_EXIT_NO_GAME_DATA = 3,
+    WINMAIN_EXIT_NO_WINDOW_CLASS = -1,
+};
+
+// A stored size larger than this, with no display mode to compare with, is no real window.
+constexpr int32_t kMaxStoredWindowSide = 16384;
+
 constexpr int kExecutablePathMax = 260;
 constexpr int kWaitForever = -1;
 
@@ -73,6 +90,44 @@ std::string JoinArguments(int argc, char** argv)
         line += argv[i] ? argv[i] : "";
     }
     return line;
+}
+
+// Writes a probe file: the only test that also holds for root, for whom access() always says yes.
+bool FolderIsWritable(const char* folder)
+{
+    const std::string probe = std::string(folder) + ".write-probe";
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
+// Game data is the data folder or a readable pak below the data root.
+bool GameDataExists()
+{
+    if (FileSystem::GetPakCount() > 0)
+        return true;
+    struct stat info = {};
+    const std::string data = std::string(GetDataRoot()) + "data";
+    return stat(data.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Stored sizes come from a file anyone may have damaged: a size beyond every display mode (or, with no
+// mode known, beyond any real screen) would ask for an impossible window.
+void RefuseImpossibleStoredSize(GraphicsOptions& options, int modeWidth, int modeHeight)
+{
+    if (options.width == -1 || options.height == -1)
+        return;
+    const int32_t maxWidth = modeWidth > 0 ? modeWidth : kMaxStoredWindowSide;
+    const int32_t maxHeight = modeHeight > 0 ? modeHeight : kMaxStoredWindowSide;
+    if (options.width >= 1 && options.height >= 1 && options.width <= maxWidth && options.height <= maxHeight)
+        return;
+    DebugLog("\ngraphics.cfg: the stored size %d x %d does not fit the display (%d x %d), the default is used",
+             options.width, options.height, maxWidth, maxHeight);
+    options.width = -1;
+    options.height = -1;
 }
 
 // Largest mode of the primary display by width + height (the first of equals); 0 x 0 when none.
@@ -174,13 +229,15 @@ void CreatePassConsole()
     console->Printf("(exit the app and reload and your transparency value will be restored!!)");
 }
 
-// One pass of the restart loop with a window that exists.
-void RunRestartPass(WindowParams* params)
+// One pass of the restart loop with a window that exists. The player settings live for the process: the
+// first pass loads them, later passes (the full-screen toggle) keep what is in memory.
+void RunRestartPass(WindowParams* params, bool firstPass)
 {
     RestartPassHooks& hooks = g_restartPassHooks;
     if (hooks.buildKeyTables)
         hooks.buildKeyTables();
-    GetGameLayer().LoadSettings();
+    if (firstPass)
+        GetGameLayer().LoadSettings();
     if (hooks.createGraphicsDevice)
         hooks.createGraphicsDevice();
     DescribeMachine(static_cast<int>(g_startupScreenSize[0]), static_cast<int>(g_startupScreenSize[1]));
@@ -249,15 +306,34 @@ int WinMain(int argc, char** argv)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0)
     {
         DebugLog("\nSDL_Init failed: %s", SDL_GetError());
-        return 2;
+        return WINMAIN_EXIT_NO_SDL;
     }
 
     mkdir(userFolder, 0755);
     strncat(userFolder, "/", sizeof(userFolder) - strlen(userFolder) - 1);
     SetFolders(nullptr, userFolder);
+    // Scripted runs and tests may point the game at another data root.
+    const char* dataRoot = getenv("KORVANE_DATA_ROOT");
+    if (dataRoot && *dataRoot)
+        SetDataRoot((std::string(dataRoot) + (dataRoot[strlen(dataRoot) - 1] == '/' ? "" : "/")).c_str());
     SetLogFolder(userFolder);
+    // Said once: nothing the player changes will be kept, and the log itself cannot be written there.
+    if (!FolderIsWritable(userFolder))
+        DebugLog("\nThe user folder %s cannot be written: settings, saves and the log will not be kept", userFolder);
     SetStoreFolder(userFolder);
     FileSystem::ScanPaks();
+    if (!GameDataExists())
+    {
+        // The full path says more to a player than the run layout's "../".
+        char resolved[PATH_MAX];
+        const bool known = realpath(GetDataRoot(), resolved) != nullptr;
+        char text[PATH_MAX + 64];
+        snprintf(text, sizeof(text), "Game data not found in %s%s", known ? resolved : GetDataRoot(),
+                 known && strcmp(resolved, "/") != 0 ? "/" : "");
+        ShowStartupError(text);
+        SDL_Quit();
+        return WINMAIN_EXIT_NO_GAME_DATA;
+    }
 
     ApplyConnectParam(table);
 
@@ -275,9 +351,12 @@ int WinMain(int argc, char** argv)
 
     int modeWidth = 0;
     int modeHeight = 0;
-    if (!testClient)
-        LargestDisplayMode(&modeWidth, &modeHeight);
+    LargestDisplayMode(&modeWidth, &modeHeight);
     game.LoadGraphicsCfg();
+    RefuseImpossibleStoredSize(game.GetGraphicsOptions(), modeWidth, modeHeight);
+    // A test client takes its size from the command line and looks at no display mode.
+    if (testClient)
+        modeWidth = modeHeight = 0;
     StartupWindowChoice choice =
         ChooseStartupWindow(testClient, commandLineSize, modeWidth, modeHeight, game.GetGraphicsOptions());
     g_startupScreenSize[0] = choice.screenSize[0];
@@ -299,12 +378,13 @@ int WinMain(int argc, char** argv)
     {
         ShowStartupError("Error Registering Window Class!");
         SDL_Quit();
-        return -1;
+        return WINMAIN_EXIT_NO_WINDOW_CLASS;
     }
 
     RestartRequested = 1;
     NextFullScreen = params.fullScreen;
-    int exitCode = 0;
+    int exitCode = WINMAIN_EXIT_NORMAL;
+    bool firstPass = true;
     while (RestartRequested)
     {
         params.fullScreen = NextFullScreen;
@@ -312,12 +392,17 @@ int WinMain(int argc, char** argv)
         {
             ShowStartupError("Error Creating OpenGL Window");
             RestartRequested = 0;
-            // The next start uses the default mode.
-            std::string graphicsCfg = std::string(userFolder) + "graphics.cfg";
-            remove(graphicsCfg.c_str());
+            exitCode = WINMAIN_EXIT_NO_WINDOW;
+            // The next start uses the default mode. The file is kept aside, not deleted: it may be good and
+            // the driver the fault.
+            const std::string graphicsCfg = std::string(userFolder) + "graphics.cfg";
+            const std::string bad = KeepDamagedFile(graphicsCfg.c_str());
+            if (!bad.empty())
+                DebugLog("\ngraphics.cfg is kept aside as %s", bad.c_str());
             break;
         }
-        RunRestartPass(&params);
+        RunRestartPass(&params, firstPass);
+        firstPass = false;
     }
 
     SDL_Quit();

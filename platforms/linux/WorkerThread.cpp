@@ -1,44 +1,64 @@
-#include "platforms/linux/WorkerThread.h"
+#include "SDK/utils/WorkerThread.h"
 
 #include "SDK/utils/Debug.h"
+#include "platforms/server/ipc/SemaphoreInterface.h"
 
-WorkerThread::WorkerThread()
+#include <thread>
+
+struct WorkerThread::State
 {
+    std::thread thread;
+    Semaphore work;
+    Semaphore idle;
+    Semaphore quit;
+    Semaphore lock;
+};
+
+WorkerThread::WorkerThread() : state(new State)
+{
+    Semaphore& work = state->work;
+    Semaphore& idle = state->idle;
+    Semaphore& quit = state->quit;
+    Semaphore& lock = state->lock;
     work.CreateSemaphore(0);
     idle.CreateSemaphore(1);
     quit.CreateSemaphore(0);
     lock.CreateSemaphore(1);
-    thread = std::thread(&WorkerThread::ThreadProc, this);
+    state->thread = std::thread(&WorkerThread::ThreadProc, this);
 }
 
 WorkerThread::~WorkerThread()
 {
     if (!stopped)
         Stop();
-    if (thread.joinable())
-        thread.join();
-    work.CloseSemaphore();
-    idle.CloseSemaphore();
-    quit.CloseSemaphore();
-    lock.CloseSemaphore();
+    if (state->thread.joinable())
+        state->thread.join();
+    state->work.CloseSemaphore();
+    state->idle.CloseSemaphore();
+    state->quit.CloseSemaphore();
+    state->lock.CloseSemaphore();
+    delete state;
 }
 
 int WorkerThread::ThreadProc(WorkerThread* self)
 {
     for (;;)
     {
-        self->work.Wait();
+        self->state->work.Wait();
         // A failed wait (semaphores that could not be made) must not spin: treat it as the end.
-        if (!self->work.Succeeded() || self->quit.TryWait())
+        if (!self->state->work.Succeeded() || self->state->quit.TryWait())
             return 0;
         if (self->callback)
             self->callback(self->userData);
-        self->idle.Post();
+        self->state->idle.Post();
     }
 }
 
 void WorkerThread::Run()
 {
+    Semaphore& lock = state->lock;
+    Semaphore& idle = state->idle;
+    Semaphore& work = state->work;
     lock.Wait();
     if (!stopped && idle.TryWait())
     {
@@ -51,6 +71,8 @@ void WorkerThread::Run()
 
 bool WorkerThread::IsIdle()
 {
+    Semaphore& lock = state->lock;
+    Semaphore& idle = state->idle;
     lock.Wait();
     bool result = idle.TryWait();
     if (result)
@@ -61,6 +83,8 @@ bool WorkerThread::IsIdle()
 
 void WorkerThread::WaitUntilIdle()
 {
+    Semaphore& lock = state->lock;
+    Semaphore& idle = state->idle;
     lock.Wait();
     idle.Wait();
     idle.Post();
@@ -69,6 +93,10 @@ void WorkerThread::WaitUntilIdle()
 
 void WorkerThread::Stop()
 {
+    Semaphore& lock = state->lock;
+    Semaphore& idle = state->idle;
+    Semaphore& work = state->work;
+    Semaphore& quit = state->quit;
     lock.Wait();
     if (stopped)
     {

@@ -174,8 +174,8 @@ TEST_F(GameObjectSkeletonTest, InconsistentLimbsAreReportedAndStillPosed)
     g.PoseHierarchy(nullptr, &walk);
     const std::string log = testing::internal::GetCapturedStderr();
     SetAssertAnswerOverride(nullptr);
-    EXPECT_NE(log.find("\nINCONSISTENCY, WE NEED THIS TO WORK FASTER!"), std::string::npos);
-    EXPECT_NE(log.find("\nInconsistent limb connection!\n"), std::string::npos);
+    EXPECT_NE(log.find("INCONSISTENCY, WE NEED THIS TO WORK FASTER!\n"), std::string::npos);
+    EXPECT_NE(log.find("Inconsistent limb connection!\n"), std::string::npos);
     EXPECT_EQ(g_asserts, 1);
     EXPECT_NE(g.GetJoint(2)->local, hand->bindLocal);
     // The world update reaches the hand through its own parent and leaves the palette alone past its end.

@@ -134,8 +134,8 @@ TEST_F(HeightMapFiles, BuildingReportsAMissingMapAndChoosesTheLodModeByTier)
     EXPECT_EQ(BuildTerrainFromHeightMap(params), nullptr);
     params.heightMapFile = "maps/odd.raw";
     EXPECT_EQ(BuildTerrainFromHeightMap(params), nullptr);
-    EXPECT_NE(log.Text().find("\nCannot Find HeightMap Texture maps/missing.raw"), std::string::npos);
-    EXPECT_NE(log.Text().find("\nCannot Find HeightMap Texture maps/odd.raw"), std::string::npos)
+    EXPECT_NE(log.Text().find("Cannot Find HeightMap Texture maps/missing.raw\n"), std::string::npos);
+    EXPECT_NE(log.Text().find("Cannot Find HeightMap Texture maps/odd.raw\n"), std::string::npos)
         << "a size outside the table is refused before reading";
 
     const struct

@@ -1,4 +1,5 @@
 #include "GpuTestDevice.h"
+#include "SDK/utils/Debug.h"
 
 namespace
 {
@@ -115,6 +116,33 @@ TEST_F(GpuProgramTest, BoneMatricesUploadDirectlyOrThroughTheBlock)
     EXPECT_EQ(bones->GetChangeCount(), counter + 1);
     EXPECT_EQ(bones->Data()[0].m[0], 7.0f);
     EXPECT_EQ(ReadUniform(skinned.get(), "bones[0]"), Vector4(7, 7, 7, 7));
+}
+
+namespace
+{
+int g_gpuAsserts = 0;
+int CountGpuAssert(const char*, const char*)
+{
+    ++g_gpuAsserts;
+    return ASSERT_ANSWER_CONTINUE;
+}
+}
+
+// The built-in body stands in when no shader data exists; it has no bones, which is then no fault. A body
+// that should have them still reports.
+TEST_F(GpuProgramTest, MissingBonesReportOnlyForBodiesThatShouldHaveThem)
+{
+    SetAssertAnswerOverride(&CountGpuAssert);
+    g_gpuAsserts = 0;
+    SetShaderBody(nullptr); // the built-in body
+    std::unique_ptr<GpuProgram> builtIn(CreateGpuProgram(0, nullptr, nullptr, nullptr, nullptr, "#USE_SKIN"));
+    EXPECT_NE(builtIn, nullptr);
+    EXPECT_EQ(g_gpuAsserts, 0);
+    SetShaderBody(kProbeBody);
+    std::unique_ptr<GpuProgram> probe(CreateGpuProgram(0, nullptr, nullptr, nullptr, nullptr, "#USE_BONES"));
+    EXPECT_NE(probe, nullptr);
+    EXPECT_EQ(g_gpuAsserts, 1) << "the probe body declares bones only under USE_SKIN";
+    SetAssertAnswerOverride(nullptr);
 }
 
 TEST_F(GpuProgramTest, AttributeSetsWithAndWithoutInstanceLocations)

@@ -1,5 +1,6 @@
 #include "ModelTestFixture.h"
-#include "platforms/linux/PodScene.h"
+#include "SDK/Graphics/Model/PodScene.h"
+#include "utils/LogCapture.h"
 
 using ModelLoaderTest = ModelFixture;
 
@@ -42,6 +43,39 @@ TEST_F(ModelLoaderTest, TheModelListLoadsEveryNamedModel)
     EXPECT_EQ(LoadAllModels(), 2);
     EXPECT_NE(FindLoadedModel("data/models/one.glm", false), nullptr);
     EXPECT_NE(FindLoadedModel("data/models/sub/two.glm", false), nullptr);
+}
+
+TEST_F(ModelLoaderTest, TheModelListRefusesNamesThatLeaveTheFolderOrWouldBeCut)
+{
+    const std::string longName(kModelListNameMax + 1, 'x');
+    const std::vector<std::string> names =
+        ParseModelList("one.glm\r\n../../etc/passwd\n/abs.glm\n" + longName + "\nsub/two.POD");
+    EXPECT_EQ(names, (std::vector<std::string>{"one.glm", "sub/two.POD"}));
+}
+
+TEST_F(ModelLoaderTest, AModelThatFailsToLoadIsNamedWithItsReason)
+{
+    LogCapture log;
+    struct Case
+    {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"data/models/short.glm", "glm", "shorter than the header"},
+        {"data/models/magic.glm", std::string(64, 'z'), "not a .glm file"},
+        {"data/models/scene.POD", std::string(64, 'z'), "not a consistent POD scene"},
+        {"data/models/absent.glm", "", "no such file, nor data/models/absent.POD"},
+    };
+    for (const Case& c : cases)
+    {
+        if (!c.bytes.empty())
+            data.Write(c.file, c.bytes);
+        EXPECT_EQ(LoadModel(c.file), nullptr);
+        const std::string line = std::string("Model ") + c.file + " not loaded: ";
+        EXPECT_NE(log.Text().find(line + c.reason), std::string::npos) << c.file << "\n" << log.Text();
+    }
 }
 
 TEST_F(ModelLoaderTest, MeshLookupsAndLevelPurge)

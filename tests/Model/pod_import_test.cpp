@@ -1,5 +1,5 @@
 #include "ModelTestFixture.h"
-#include "platforms/linux/PodScene.h"
+#include "SDK/Graphics/Model/PodScene.h"
 
 namespace
 {

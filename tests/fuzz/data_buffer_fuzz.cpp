@@ -1,5 +1,6 @@
 // Drives the bounded DataBuffer reader with a script taken from the input, then hands the same bytes
 // to the other binary readers beside it: bit arrays, sealed blocks and LZ4 blocks.
+#include "FuzzSupport.h"
 #include "SDK/DataStructures/BitArray.h"
 #include "SDK/math/Vector3.h"
 #include "SDK/utils/DataBuffer.h"
@@ -12,20 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
-int FuzzAnswer(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = false;
-    if (!ready)
-    {
-        setenv("KORVANE_HEADLESS", "1", 1);
-        SetAssertAnswerOverride(&FuzzAnswer);
-        ready = true;
-    }
+    fuzz::SetUpOnce();
     std::vector<uint8_t> bytes(data, data + size);
     const int n = static_cast<int>(bytes.size());
 

@@ -1,5 +1,6 @@
 // Feeds the bytes to the .glm model reader; a model that loads is posed, its bone palette updated and written
 // back out, so the skeleton links the reader accepted are walked too.
+#include "FuzzSupport.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/utils/Debug.h"
@@ -8,20 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
-int GlmFuzzAnswer(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = false;
-    if (!ready)
-    {
-        setenv("KORVANE_HEADLESS", "1", 1);
-        SetAssertAnswerOverride(&GlmFuzzAnswer);
-        ready = true;
-    }
+    fuzz::SetUpOnce();
     if (size > (1u << 24))
         return 0;
     uint8_t* image = new uint8_t[size ? size : 1];

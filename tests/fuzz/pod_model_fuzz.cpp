@@ -1,27 +1,17 @@
 // Feeds the bytes to the POD scene reader and the POD model import; an imported model has every mesh's
 // matrices queried at a few frames.
+#include "FuzzSupport.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/utils/Debug.h"
-#include "platforms/linux/PodScene.h"
+#include "SDK/Graphics/Model/PodScene.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace
-{
-int PodFuzzAnswer(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = false;
-    if (!ready)
-    {
-        setenv("KORVANE_HEADLESS", "1", 1);
-        SetAssertAnswerOverride(&PodFuzzAnswer);
-        ready = true;
-    }
+    fuzz::SetUpOnce();
     Model* m = LoadPodModelFromMemory("data/models/fuzz.POD", data, size);
     if (m)
     {

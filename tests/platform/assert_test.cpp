@@ -31,6 +31,19 @@ TEST(ReportAssert, IgnoredSiteIsNotShownAgainButOtherSitesAre)
     SetAssertAnswerOverride(nullptr);
 }
 
+TEST(ReportAssert, ResetMakesIgnoredSitesReportAgain)
+{
+    SetAssertAnswerOverride(&AnswerIgnore);
+    g_shown = 0;
+    FailingSite();
+    FailingSite();
+    EXPECT_EQ(g_shown, 1);
+    ResetAssertSites();
+    FailingSite();
+    EXPECT_EQ(g_shown, 2);
+    SetAssertAnswerOverride(nullptr);
+}
+
 TEST(ReportAssert, HeadlessAnswersContinueWithoutABox)
 {
     bool once = false;

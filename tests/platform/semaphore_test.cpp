@@ -1,4 +1,4 @@
-#include "platforms/linux/CriticalSection.h"
+#include "SDK/utils/CriticalSection.h"
 #include "platforms/server/ipc/SemaphoreInterface.h"
 #include "platforms/server/ipc/SharedMemoryInterface.h"
 

@@ -7,6 +7,7 @@
 #include "SDK/utils/DiskFolders.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
+#include "support/TempDir.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -157,6 +160,7 @@ protected:
             GTEST_SKIP() << "no X display";
         m_oldFolder = std::filesystem::current_path();
         m_oldUserFolder = GetUserFolder();
+        m_oldDataRoot = GetDataRoot();
         setenv("KORVANE_USER_ID", kWinMainTestUser, 1);
         char exe[512] = {};
         ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
@@ -181,8 +185,23 @@ protected:
         SetLogFolder(nullptr);
         std::filesystem::current_path(m_oldFolder);
         SetUserFolder(m_oldUserFolder.c_str());
+        SetDataRoot(m_oldDataRoot.c_str());
         std::error_code ec;
         std::filesystem::remove_all(m_userFolder, ec);
+    }
+    // For runs where no graphics.cfg can be read: a small window all the same.
+    void UseSmallWindowWithoutAFile() { GetGameLayer().GetGraphicsOptions() = GraphicsOptions{640, 480, 1}; }
+    static std::string ReadAll(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static int Count(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
     }
     void WriteGraphicsCfg(int32_t w, int32_t h, int32_t windowed)
     {
@@ -201,6 +220,7 @@ protected:
     std::filesystem::path m_oldFolder;
     std::filesystem::path m_userFolder;
     std::string m_oldUserFolder;
+    std::string m_oldDataRoot;
 };
 }
 
@@ -249,13 +269,77 @@ TEST_F(WinMainRun, HelpPrintsTheTableAndMakesNoWindow)
     EXPECT_EQ(g_loopScript.passes, 0);
 }
 
-TEST_F(WinMainRun, FailedWindowDeletesTheGraphicsOptions)
+TEST_F(WinMainRun, FailedWindowExitsNonZeroAndKeepsTheGraphicsOptionsAside)
 {
-    WriteGraphicsCfg(640, 480, 1);
-    setenv("SDL_OPENGL_LIBRARY", "/nonexistent/libGL-missing.so", 1);
+    // No GL library at all, a video driver without GL, and a GL driver that offers less than GL 3.3. The
+    // sanitizer build keeps the GL driver loaded for its leak reports, and the driver reads its version
+    // setting only when it is loaded: there the last case cannot be made.
+    const std::pair<const char*, const char*> failures[] = {
+        {"SDL_OPENGL_LIBRARY", "/nonexistent/libGL-missing.so"},
+        {"SDL_VIDEODRIVER", "dummy"},
+#ifndef __SANITIZE_ADDRESS__
+        {"MESA_GL_VERSION_OVERRIDE", "2.1"},
+#endif
+    };
+    for (const auto& [name, value] : failures)
+    {
+        SCOPED_TRACE(name);
+        WriteGraphicsCfg(640, 480, 1);
+        setenv(name, value, 1);
+        const int status = Run({});
+        unsetenv(name);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(g_loopScript.passes, 0);
+        EXPECT_FALSE(std::filesystem::exists(m_userFolder / "graphics.cfg"));
+        EXPECT_EQ(ReadAll(m_userFolder / "graphics.cfg.bad"), Le32(640) + Le32(480) + Le32(1));
+        std::filesystem::remove(m_userFolder / "graphics.cfg.bad");
+    }
+}
+
+TEST_F(WinMainRun, StoredSizeBeyondTheDisplayIsRefused)
+{
+    int32_t modeWidth = 0;
+    {
+        SDL_Init(SDL_INIT_VIDEO);
+        SDL_DisplayMode mode = {};
+        ASSERT_EQ(SDL_GetDisplayMode(0, 0, &mode), 0);
+        modeWidth = mode.w;
+        SDL_Quit();
+    }
+    WriteGraphicsCfg(2000000000, 1, 0);
     EXPECT_EQ(Run({}), 0);
+    // The refused size is replaced by the display's, as with no stored size.
+    EXPECT_EQ(GetGameLayer().GetGraphicsOptions().width, modeWidth);
+    EXPECT_EQ(g_loopScript.fullScreenPerWindow[0], 1);
+}
+
+TEST_F(WinMainRun, UnwritableUserFolderIsSaidOnce)
+{
+    // A file where the folder should be: not writable whoever runs the test (root included).
+    std::filesystem::remove_all(m_userFolder);
+    std::ofstream(m_userFolder) << "not a folder";
+    UseSmallWindowWithoutAFile();
+    testing::internal::CaptureStderr();
+    const int status = Run({});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Count(err, "cannot be written: settings, saves and the log will not be kept"), 1) << err;
+    std::filesystem::remove(m_userFolder);
+}
+
+TEST_F(WinMainRun, EmptyDataRootGivesOneMessageAndNoWindow)
+{
+    TempDir empty;
+    setenv("KORVANE_DATA_ROOT", empty.Path().c_str(), 1);
+    testing::internal::CaptureStderr();
+    const int status = Run({});
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("KORVANE_DATA_ROOT");
+    EXPECT_NE(status, 0);
     EXPECT_EQ(g_loopScript.passes, 0);
-    EXPECT_FALSE(std::filesystem::exists(m_userFolder / "graphics.cfg"));
+    const std::string root = std::filesystem::canonical(empty.Path()).string() + "/";
+    EXPECT_EQ(Count(err, "Game data not found in " + root), 1) << err;
+    EXPECT_EQ(Count(err, "ASSERT FAILED"), 0) << err;
 }
 
 // Xvfb refuses vertical sync and its swaps return at once: the loop still turns about once per refresh of

@@ -1,4 +1,4 @@
-#include "platforms/linux/WorkerThread.h"
+#include "SDK/utils/WorkerThread.h"
 
 #include <gtest/gtest.h>
 

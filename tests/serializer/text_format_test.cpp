@@ -316,6 +316,8 @@ TEST_F(TextFormat, SaveAndLoadThroughTheFileSystem)
     FileSystem::CreateUserFolder("records/");
     ASSERT_TRUE(SaveSerializableText(&record, "records/inventory.txt", SERIALIZE_SCRAMBLE));
     EXPECT_FALSE(std::filesystem::exists(user.Path() / "records/inventory.txt.tmp"));
+    EXPECT_EQ(std::filesystem::status(user.Path() / "records/inventory.txt").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     TestRecord back;
     ASSERT_TRUE(LoadSerializableTextFile(&back, "records/inventory.txt"));
     ExpectSameRecord(record, back);

@@ -3,13 +3,19 @@
 // build's shader cache, the main render buffer begun, one CLib2D. Assertion boxes answer Continue and are
 // counted. Sheets written by a test go to the user folder, which the file system searches first.
 #include "Graphics/GpuTestDevice.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/sprite/Sprite.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/sprite/SpriteWriter.h"
 #include "SDK/utils/Debug.h"
 
+#include "stb_image_write.h"
+
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,6 +73,29 @@ protected:
     // RGBA at (x, y) with y counted from the top, as the 2D layer counts.
     std::array<uint8_t, 4> TopPixel(int x, int y) { return Pixel(x, height - 1 - y); }
 
+    // The whole window, rows bottom first as GL gives them.
+    std::vector<uint8_t> ReadBack()
+    {
+        std::vector<uint8_t> rgba(size_t(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+
+    // The whole window read back, also saved as
+    // build/test_screens/<fileName> for a look by eye.
+    std::vector<uint8_t> ReadBackAndSave(const char* fileName)
+    {
+        std::vector<uint8_t> rgba = ReadBack();
+        const char* build = getenv("KORVANE_BUILD_DIR");
+        const std::filesystem::path folder = std::filesystem::path(build ? build : ".") / "test_screens";
+        std::filesystem::create_directories(folder);
+        stbi_flip_vertically_on_write(1);
+        EXPECT_NE(stbi_write_png((folder / fileName).c_str(), width, height, 4, rgba.data(), width * 4), 0);
+        stbi_flip_vertically_on_write(0);
+        return rgba;
+    }
+
     // The vertices written since the buffer was mapped.
     std::vector<VertexPosColorTex> Written() const
     {
@@ -80,6 +109,30 @@ protected:
     }
 
     CLib2D* lib = nullptr;
+};
+
+// The generated sprite and font tables at art scale 2 (the normal set at sprite scale 1) over a screen of
+// the given size; the language, art scale and screen size are put back afterwards.
+struct ScopedSpriteTables
+{
+    ScopedSpriteTables(int width, int height) : savedArt(ArtScale), savedW(ScreenWidth), savedH(ScreenHeight)
+    {
+        StrMgr::Reset();
+        CreateSpriteTables();
+        ArtScale = 2.0f;
+        ScreenWidth = width, ScreenHeight = height;
+    }
+    ~ScopedSpriteTables()
+    {
+        DestroySpriteTables();
+        ArtScale = savedArt;
+        ScreenWidth = savedW, ScreenHeight = savedH;
+    }
+    ScopedSpriteTables(const ScopedSpriteTables&) = delete;
+    ScopedSpriteTables& operator=(const ScopedSpriteTables&) = delete;
+
+    float savedArt;
+    int savedW, savedH;
 };
 
 // A sheet of `count` modules of 20 x 10 in a 256 x 256 texture, frame i showing module i at (0, 0).

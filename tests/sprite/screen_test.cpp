@@ -3,14 +3,8 @@
 // fonts measure and saved as build/test_screens/sprite_screen.png.
 #include "sprite/SpriteTestKit.h"
 
-#include "SDK/GameGeneric/ScreenMetrics.h"
-#include "SDK/Strings/StrMgr.h"
-#include "SDK/sprite/SpriteTables.h"
-
-#include "stb_image_write.h"
-
 #include <GL/glew.h>
-#include <filesystem>
+#include <memory>
 
 namespace
 {
@@ -28,20 +22,13 @@ protected:
         Lib2DTest::SetUp();
         if (IsSkipped())
             return;
-        StrMgr::Reset();
-        savedArt = ArtScale;
-        savedW = ScreenWidth, savedH = ScreenHeight;
-        CreateSpriteTables();
-        ArtScale = 2.0f; // the normal art set at sprite scale 1
-        ScreenWidth = width, ScreenHeight = height;
+        tables = std::make_unique<ScopedSpriteTables>(width, height);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     void TearDown() override
     {
-        DestroySpriteTables();
-        ArtScale = savedArt;
-        ScreenWidth = savedW, ScreenHeight = savedH;
+        tables.reset();
         Lib2DTest::TearDown();
     }
 
@@ -74,8 +61,7 @@ protected:
         return Box{x, y, w, h};
     }
 
-    float savedArt = 1.0f;
-    int savedW = 0, savedH = 0;
+    std::unique_ptr<ScopedSpriteTables> tables;
 };
 } // namespace
 
@@ -123,15 +109,7 @@ TEST_F(SpriteScreenTest, DrawsTheTestScreen)
     lib->PopMask();
     lib->End2D();
 
-    std::vector<uint8_t> rgba(size_t(width) * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    const char* build = getenv("KORVANE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(build ? build : ".") / "test_screens";
-    std::filesystem::create_directories(folder);
-    stbi_flip_vertically_on_write(1);
-    EXPECT_NE(stbi_write_png((folder / "sprite_screen.png").c_str(), width, height, 4, rgba.data(), width * 4), 0);
-    stbi_flip_vertically_on_write(0);
+    const std::vector<uint8_t> rgba = ReadBackAndSave("sprite_screen.png");
 
     struct Expect
     {

@@ -3,6 +3,8 @@
 
 #include "support/TempDir.h"
 
+#include "utils/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -124,22 +126,38 @@ TEST_F(CVarTest, ValuesSurviveARestartThroughTheFile)
     EXPECT_FLOAT_EQ(blend.Get(), 0.75f);
 }
 
-TEST_F(CVarTest, MalformedAndHostileFileLines)
+TEST_F(CVarTest, DamagedLinesAreLoggedSkippedAndTheFileKeptAside)
 {
     TempDir dir;
+    LogCapture log;
     CVarFunc quit("quit", &CVarTestEcho);
-    dir.Write("cvar.ini", "1 quit 5\n1 a 7\n4 b 9\n1 c\nzz d 3\n1 e 4\n");
+    const std::string longName(300, 'n');
+    const std::string damaged = "1 quit 5\n1 a 7\n4 b 9\n1 c\nzz d 3\n1 " + longName + " 8\n\n1 e 4\r\n";
+    dir.Write("cvar.ini", damaged);
     LoadCVarFileFrom(dir.Folder().c_str());
     auto* stillFunc = dynamic_cast<CVarFunc*>(CVarTrie::GetCVar("quit"));
-    ASSERT_NE(stillFunc, nullptr);
+    ASSERT_NE(stillFunc, nullptr); // a value line never writes into a function
     EXPECT_EQ(stillFunc->GetCallback(), &CVarTestEcho);
-    CVarInt a("a", 0);
+    CVarInt a("a", 0), e("e", 0);
     EXPECT_EQ(a.Get(), 7);
+    EXPECT_EQ(e.Get(), 4); // lines after the damaged ones still count
     EXPECT_FALSE(CVarTrie::Exists("b"));
-    // "1 c" swallows "zz" as its value; reading stops at "d" (no number).
-    CVarInt c("c", 1);
-    EXPECT_EQ(c.Get(), 0);
-    EXPECT_FALSE(CVarTrie::Exists("e"));
+    EXPECT_FALSE(CVarTrie::Exists("c"));
+    EXPECT_FALSE(CVarTrie::Exists("d"));
+    // A too-long name is no variable at all, neither whole nor cut.
+    EXPECT_FALSE(CVarTrie::Exists(longName));
+    EXPECT_FALSE(CVarTrie::Exists(longName.substr(0, 255)));
+    EXPECT_FALSE(CVarTrie::Exists(longName.substr(255)));
+    const std::string text = log.Text();
+    for (const char* line : {"line 4 cannot be read (not three words)", "line 5 cannot be read (the kind is no number)",
+                             "line 6 cannot be read (a word is too long)"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(ReadFile(dir.Folder() + "cvar.ini.bad"), damaged);
+
+    // The exit save writes a clean file; the damaged one stays aside.
+    SaveCVarFileTo(dir.Folder().c_str());
+    EXPECT_EQ(ReadFile(dir.Folder() + "cvar.ini"), "1 a 7\n1 e 4\n");
+    EXPECT_EQ(ReadFile(dir.Folder() + "cvar.ini.bad"), damaged);
 
     LoadCVarFileFrom((dir.Folder() + "missing/").c_str()); // no file: nothing happens
     SaveCVarFileTo((dir.Folder() + "missing/").c_str());   // folder absent: skipped silently

@@ -160,6 +160,7 @@ TEST_F(ConsoleTest, TypeHelpRunsTheHelpCommand)
     console->ProcessInput();
     EXPECT_EQ(Newest().text, kBadCommand) << "without a registered help command";
 
+    g_consoleHelpCalls = 0;
     CVarFunc("help", &ConsoleTestHelp);
     console->TypeHelp();
     console->ProcessInput();

@@ -9,7 +9,7 @@
 
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
-#include "platforms/linux/PodScene.h"
+#include "SDK/Graphics/Model/PodScene.h"
 
 namespace
 {

@@ -23,8 +23,12 @@ struct StrGenKnownText
 };
 
 const StrGenKnownText g_strGenKnown[] = {
+    {122, u"Back", u"Retour"},
+    {129, u"OK", u"OK"},
+    {154, u"Cancel", u"Annuler"},
     {334, u"Do you really want to quit?", u"Voulez-vous vraiment quitter ?"},
     {425, u"The connection was lost.", u"La connexion a \u00E9t\u00E9 perdue."},
+    {770, u"Do you want to go back?", u"Voulez-vous revenir en arri\u00E8re ?"},
     {1759, u"x%d", u"x%d"},
 };
 

@@ -11,7 +11,7 @@
 #include "SDK/Graphics/Model/ModelShapes.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/DataBufferExpandable.h"
-#include "platforms/linux/PodScene.h"
+#include "SDK/Graphics/Model/PodScene.h"
 
 #include <string>
 #include <utility>

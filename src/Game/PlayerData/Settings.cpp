@@ -4,6 +4,7 @@
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/PrivateFile.h"
 
 #include <cstdio>
 #include <string>
@@ -48,13 +49,21 @@ void Settings::Load()
         SetDefaults();
         return;
     }
+    // Plain XML begins with '<' (after blanks); anything else is the enciphered form, which is not offered
+    // to the XML parser so that a good enciphered file logs no parse error.
+    int first = fgetc(probe);
+    while (first == ' ' || first == '\t' || first == '\r' || first == '\n')
+        first = fgetc(probe);
+    // The enciphered form cannot be longer than its work area, and the plain form holds the same text.
+    const bool fits = fseek(probe, 0, SEEK_END) == 0 && ftell(probe) <= XML_ENCIPHERED_MAX_BYTES;
     fclose(probe);
     SetDefaults(); // fields the file does not hold keep their defaults
-    if (!LoadFromFile(path.c_str()) && !LoadEnciphered(SettingsFileName))
+    const bool loaded =
+        fits && (first == '<' ? LoadFromFile(path.c_str()) : LoadEnciphered(SettingsFileName));
+    if (!loaded)
     {
-        DebugLog("\n%s cannot be read, kept aside as .bad", SettingsFileName);
-        std::string bad = path + ".bad";
-        rename(path.c_str(), bad.c_str());
+        const std::string bad = KeepDamagedFile(path.c_str());
+        DebugLog("\n%s cannot be read, kept aside as %s", SettingsFileName, bad.empty() ? "(not moved)" : bad.c_str());
         SetDefaults();
         return;
     }
@@ -69,14 +78,18 @@ void Settings::LoadGraphicsCfg()
     FILE* file = fopen(GraphicsCfgPath().c_str(), "rb");
     if (!file)
         return;
-    unsigned char bytes[kGraphicsCfgBytes];
+    // One byte more than the record tells a longer file from an exact one.
+    unsigned char bytes[kGraphicsCfgBytes + 1];
     size_t got = fread(bytes, 1, sizeof(bytes), file);
     fclose(file);
-    if (got != sizeof(bytes))
+    if (got < kGraphicsCfgBytes)
     {
         DebugLog("\n%s is %d bytes long, ignored", kGraphicsCfgName, static_cast<int>(got));
         return;
     }
+    if (got > kGraphicsCfgBytes)
+        DebugLog("\n%s is longer than its %d bytes: the rest is ignored", kGraphicsCfgName,
+                 static_cast<int>(kGraphicsCfgBytes));
     graphics.width = GraphicsCfgRead32(bytes);
     graphics.height = GraphicsCfgRead32(bytes + 4);
     graphics.windowed = GraphicsCfgRead32(bytes + 8);
@@ -90,17 +103,10 @@ void Settings::LoadGraphicsCfg()
 
 void Settings::SaveGraphicsCfg()
 {
-    std::string path = GraphicsCfgPath();
-    std::string temp = path + ".tmp";
     unsigned char bytes[kGraphicsCfgBytes];
     GraphicsCfgWrite32(bytes, graphics.width);
     GraphicsCfgWrite32(bytes + 4, graphics.height);
     GraphicsCfgWrite32(bytes + 8, graphics.windowed);
-    FILE* file = fopen(temp.c_str(), "wb");
-    if (!file)
-        return;
-    bool ok = fwrite(bytes, 1, sizeof(bytes), file) == sizeof(bytes);
-    ok = (fclose(file) == 0) && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0)
-        remove(temp.c_str());
+    if (!WritePrivateFile(GraphicsCfgPath().c_str(), bytes, sizeof(bytes)))
+        DebugLog("\n%s cannot be written", kGraphicsCfgName);
 }

@@ -13,16 +13,16 @@ public:
 
     void DescribeXmlFields() override;
     virtual void SetDefaults();
-    // Plain XML first, the enciphered form second. A file that reads as neither is kept aside as ".bad"
-    // and the defaults apply. Loaded bindings are range-checked (out of range: the action's default) and
+    // Plain XML when the file begins with '<', else the enciphered form. A file that reads as neither is
+    // kept aside as ".bad" (older copies numbered) and the defaults apply. Loaded bindings are range-checked (out of range: the action's default) and
     // unbound actions get their defaults.
     virtual void Load();
     // The enciphered form, written aside and renamed over the old file.
     virtual void Save();
     // Reads "graphics.cfg": a flag other than 0 or 1 becomes 0, a negative size -1. A missing or short
-    // file changes nothing.
+    // file changes nothing; bytes past the record are ignored with a log line.
     virtual void LoadGraphicsCfg();
-    // Writes "graphics.cfg" (temporary file renamed over the old one); nothing when it cannot.
+    // Writes "graphics.cfg" through the private-file writer; a log line when it cannot.
     virtual void SaveGraphicsCfg();
 
     GraphicsOptions graphics;

@@ -3,7 +3,8 @@
 // so that a module can visit them all (stop every sound source, reload every texture).
 // Contract: construction registers (the (N+1)-th object is reported and stays unregistered), destruction
 // unregisters in constant time by moving the last entry into the freed one, so the table order is not the
-// construction order. Main thread only.
+// construction order. Main thread only. The table holds base pointers, cast to T* on access: registration runs
+// in the base constructor, before T exists, when a cast to T* would be undefined.
 #include "SDK/utils/Debug.h"
 
 template <typename T, int N>
@@ -15,14 +16,14 @@ public:
     ManagedArray& operator=(const ManagedArray&) { return *this; }
     virtual ~ManagedArray()
     {
-        if (m_managedIndex >= N || s_managed[m_managedIndex] != static_cast<T*>(this))
+        if (m_managedIndex >= N || s_managed[m_managedIndex] != this)
             return;
         --s_managedCount;
         if (m_managedIndex != s_managedCount)
         {
-            T* moved = s_managed[s_managedCount];
+            ManagedArray* moved = s_managed[s_managedCount];
             s_managed[m_managedIndex] = moved;
-            static_cast<ManagedArray*>(moved)->m_managedIndex = m_managedIndex;
+            moved->m_managedIndex = m_managedIndex;
         }
         s_managed[s_managedCount] = nullptr;
     }
@@ -30,8 +31,7 @@ public:
     static constexpr int ManagedCapacity() { return N; }
     static int ManagedCount() { return s_managedCount; }
     // The i-th registered object, 0 <= i < ManagedCount().
-    static T* ManagedAt(int i) { return s_managed[i]; }
-    static T* const* ManagedTable() { return s_managed; }
+    static T* ManagedAt(int i) { return static_cast<T*>(s_managed[i]); }
     // Entry of this object in the table; N when it could not be registered.
     int ManagedIndex() const { return m_managedIndex; }
 
@@ -45,10 +45,10 @@ private:
             return;
         }
         m_managedIndex = s_managedCount;
-        s_managed[s_managedCount++] = static_cast<T*>(this);
+        s_managed[s_managedCount++] = this;
     }
 
     int m_managedIndex = N;
-    inline static T* s_managed[N] = {};
+    inline static ManagedArray* s_managed[N] = {};
     inline static int s_managedCount = 0;
 };

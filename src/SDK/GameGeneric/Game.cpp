@@ -195,7 +195,8 @@ void GameInitialize()
     game.BuildScriptActionPrototypes();
     if (hooks.buildMapDefinitionPrototypes)
         hooks.buildMapDefinitionPrototypes();
-    game.LoadSettings();
+    // The settings were loaded by the start-up before the device: loading them again here would drop
+    // what the player changed since.
     game.ShowFirstScreen();
     StartClock();
     ResetFrameTimer();

@@ -155,6 +155,13 @@ public:
     // Copies the current render buffer into `destination` (mask: colour/depth/stencil bits) and makes
     // `destination` current.
     virtual void BlitToRenderBuffer(RenderBuffer* destination, uint32_t mask) = 0;
+    // Copies the colour pixels of `from` in source (origin bottom left) to (x, y) of destination, same size.
+    // The current render buffer and viewport stay as they are. Nothing without GL.
+    virtual void CopyColorRegion(RenderBuffer* source, const RenderRect& from, RenderBuffer* destination, int32_t x,
+                                 int32_t y)
+    {
+        (void)source, (void)from, (void)destination, (void)x, (void)y;
+    }
     virtual void CopyFramebufferToTexture(Texture2D* texture, const float origin[2]) = 0;
     // Reads a rectangle of the current framebuffer (READ_FORMAT_* decides the layout).
     virtual void ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t format,

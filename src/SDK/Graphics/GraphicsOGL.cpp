@@ -735,6 +735,18 @@ void GraphicsOGL::BlitToRenderBuffer(RenderBuffer* destination, uint32_t mask)
     SetViewport(destination->rect);
 }
 
+void GraphicsOGL::CopyColorRegion(RenderBuffer* source, const RenderRect& from, RenderBuffer* destination, int32_t x,
+                                  int32_t y)
+{
+    if (!source || !destination || from.width <= 0 || from.height <= 0)
+        return;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source->GetFramebuffer());
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, destination->GetFramebuffer());
+    gl.BlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, x, y, x + from.width,
+                       y + from.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, m_renderBuffer ? m_renderBuffer->GetFramebuffer() : 0);
+}
+
 void GraphicsOGL::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t format, void* destination)
 {
     if (!destination || width <= 0 || height <= 0)

@@ -62,6 +62,8 @@ public:
     void Reserved() override {}
     float Finish() override;
     void BlitToRenderBuffer(RenderBuffer* destination, uint32_t mask) override;
+    void CopyColorRegion(RenderBuffer* source, const RenderRect& from, RenderBuffer* destination, int32_t x,
+                         int32_t y) override;
     void CopyFramebufferToTexture(Texture2D* texture, const float origin[2]) override;
     void ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t format,
                     void* destination) override;

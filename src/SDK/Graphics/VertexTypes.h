@@ -30,6 +30,20 @@ struct VertexPosNormalTex
 };
 static_assert(sizeof(VertexPosNormalTex) == 32);
 
+// Layout 11 (Pos2DColorTex): 2D position, four-byte RGBA colour, texture coordinates; smooth lines' vertex.
+struct VertexPos2DColorTex
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 0;
+    float u = 0.0f;
+    float v = 0.0f;
+};
+static_assert(sizeof(VertexPos2DColorTex) == 20);
+
 // Layout 4 (PosColorTex): position, four-byte RGBA colour, texture coordinates; the 2D batch's vertex.
 struct VertexPosColorTex
 {

@@ -8,8 +8,8 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/File.h"
-#include "SDK/utils/FileDisk.h"
 #include "SDK/utils/FileSystem.h"
+#include "SDK/utils/PrivateFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -395,23 +395,15 @@ bool SaveSerializableText(Serializable* object, const char* name, int flags)
 {
     if (!object || !IsSafeRelativeName(name))
         return false;
-    char path[512], temp[512];
+    char path[512];
     int n = snprintf(path, sizeof(path), "%s%s", GetUserFolder(), name);
-    int t = snprintf(temp, sizeof(temp), "%s%s.tmp", GetUserFolder(), name);
-    if (n < 0 || n >= static_cast<int>(sizeof(path)) || t < 0 || t >= static_cast<int>(sizeof(temp)))
+    if (n < 0 || n >= static_cast<int>(sizeof(path)))
         return false;
-    FileDisk* file = FileDisk::OpenWrite(temp);
-    if (!file)
+    DataBufferExpandable buffer(16384);
+    SerializatorTXT serializer(flags);
+    if (!serializer.Write(object, &buffer))
         return false;
-    bool ok = WriteSerializableText(object, file, flags);
-    file->Close();
-    delete file;
-    if (!ok || !RenameFile(temp, path))
-    {
-        RemoveFile(temp);
-        return false;
-    }
-    return true;
+    return WritePrivateFile(path, buffer.GetData(), static_cast<size_t>(buffer.GetPos()));
 }
 
 namespace

@@ -105,7 +105,10 @@ private:
     uint8_t m_colorStack[kColorDepth][4] = {};
     int m_colorDepth = 0;
     Array<TAttr> m_fontAttrStack;
+    float m_defaultMetrics[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+
+protected:
+    // Character code -> frame; kNoGlyph where a character has none. Fonts built in memory fill it themselves.
     uint16_t* m_charMap = nullptr;
     int m_charMapLength = 0;
-    float m_defaultMetrics[4] = {1.0f, 0.0f, 0.0f, 0.0f};
 };

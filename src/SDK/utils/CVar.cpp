@@ -1,11 +1,14 @@
 #include "SDK/utils/CVar.h"
 
 #include "SDK/utils/CVarTrie.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/utils/FileSystem.h"
+#include "SDK/utils/PrivateFile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 template <typename T, typename V> void CVar::Bind(T* self, V*& value, V defaultValue)
 {
@@ -141,58 +144,124 @@ bool CVarAssignText(CVar* var, const char* text)
     return var->SetFromString(text);
 }
 
+namespace
+{
+constexpr size_t kCVarFileMaxBytes = 1 << 20; // far above any real file; a bigger one is damaged
+constexpr size_t kCVarWordMax = 255;          // longest name or value a line may carry
+constexpr int kCVarLoggedLines = 8;           // damaged lines logged one by one, the rest counted
+
+// Splits one line into blank-separated words. False when a word is longer than kCVarWordMax: such a
+// line is damaged as a whole, never cut into a shorter name.
+bool CVarSplitLine(const std::string& line, std::vector<std::string>& words)
+{
+    words.clear();
+    size_t at = 0;
+    while (at < line.size())
+    {
+        at = line.find_first_not_of(" \t\r", at);
+        if (at == std::string::npos)
+            break;
+        size_t end = line.find_first_of(" \t\r", at);
+        if (end == std::string::npos)
+            end = line.size();
+        if (end - at > kCVarWordMax)
+            return false;
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return true;
+}
+
+// "<kind> <name> <value>": null when the line is well formed, else why it is not.
+const char* CVarApplyLine(const std::string& line)
+{
+    std::vector<std::string> words;
+    if (!CVarSplitLine(line, words))
+        return "a word is too long";
+    if (words.empty())
+        return nullptr;
+    if (words.size() != 3)
+        return "not three words";
+    char* end = nullptr;
+    const long kind = strtol(words[0].c_str(), &end, 10);
+    if (*end != 0)
+        return "the kind is no number";
+    const char* name = words[1].c_str();
+    // A hand-edited line may name a variable of another kind (a function): it must not write into that
+    // variable's storage. Lines of other kinds are skipped as the writer never makes them.
+    CVar* registered = CVarTrie::FindVar(name);
+    if (kind == CVAR_KIND_VALUE)
+    {
+        if (registered && registered->GetKind() != CVAR_KIND_VALUE)
+            return nullptr;
+        CVarInt var(name, 0, CVAR_KIND_VALUE);
+        var.SetFromString(words[2].c_str());
+    }
+    else if (kind == CVAR_KIND_FLOAT)
+    {
+        if (registered && registered->GetKind() != CVAR_KIND_FLOAT)
+            return nullptr;
+        CVarFloat var(name, 0.0f, CVAR_KIND_FLOAT);
+        var.SetFromString(words[2].c_str());
+    }
+    return nullptr;
+}
+}
+
 void LoadCVarFileFrom(const char* folder)
 {
     const std::string path = std::string(folder ? folder : "") + "cvar.ini";
-    FILE* file = fopen(path.c_str(), "r");
+    FILE* file = fopen(path.c_str(), "rb");
     if (!file)
         return;
-    int kind = 0;
-    char name[256];
-    char value[256];
-    while (fscanf(file, "%d %255s %255s", &kind, name, value) == 3)
-    {
-        // A hand-edited line may name a variable of another kind (a function): it must not write into
-        // that variable's storage.
-        CVar* registered = CVarTrie::FindVar(name);
-        if (kind == CVAR_KIND_VALUE)
-        {
-            if (registered && registered->GetKind() != CVAR_KIND_VALUE)
-                continue;
-            CVarInt var(name, 0, CVAR_KIND_VALUE);
-            var.SetFromString(value);
-        }
-        else if (kind == CVAR_KIND_FLOAT)
-        {
-            if (registered && registered->GetKind() != CVAR_KIND_FLOAT)
-                continue;
-            CVarFloat var(name, 0.0f, CVAR_KIND_FLOAT);
-            var.SetFromString(value);
-        }
-    }
+    // Read in pieces up to one byte past the limit, so a huge file costs no more than the limit.
+    std::string text;
+    char piece[4096];
+    size_t got = 0;
+    while (text.size() <= kCVarFileMaxBytes && (got = fread(piece, 1, sizeof(piece), file)) > 0)
+        text.append(piece, got);
     fclose(file);
+    int damaged = 0;
+    if (text.size() > kCVarFileMaxBytes)
+    {
+        DebugLog("\ncvar.ini: longer than %d bytes, the rest is not read", static_cast<int>(kCVarFileMaxBytes));
+        text.resize(kCVarFileMaxBytes);
+        ++damaged;
+    }
+    size_t at = 0;
+    for (int lineNumber = 1; at < text.size(); ++lineNumber)
+    {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const char* fault = line.find('\0') != std::string::npos ? "it holds a zero byte" : CVarApplyLine(line);
+        if (!fault)
+            continue;
+        if (damaged++ < kCVarLoggedLines)
+            DebugLog("\ncvar.ini line %d cannot be read (%s): skipped", lineNumber, fault);
+    }
+    if (damaged == 0)
+        return;
+    // The exit save would replace the file: keep the damaged one for whoever wants to see what it held.
+    const std::string bad = KeepDamagedFile(path.c_str());
+    DebugLog("\ncvar.ini: %d damaged line(s); the file is kept aside as %s", damaged,
+             bad.empty() ? "(not moved)" : bad.c_str());
 }
 
 void SaveCVarFileTo(const char* folder)
 {
     const std::string path = std::string(folder ? folder : "") + "cvar.ini";
-    const std::string temp = path + ".tmp";
-    FILE* file = fopen(temp.c_str(), "w");
-    if (!file)
-        return;
-    bool ok = true;
+    std::string text;
     for (CVarTrieNode* leaf : CVarTrie::CollectLeaves(CVarTrie::GetRoot()))
     {
         const CVar* var = leaf->var;
         if (!var || var->GetKind() == CVAR_KIND_FUNCTION)
             continue;
-        if (fprintf(file, "%d %s %s\n", var->GetKind(), leaf->name.c_str(), CVarValueText(var).c_str()) < 0)
-            ok = false;
+        text += std::to_string(var->GetKind()) + " " + leaf->name + " " + CVarValueText(var) + "\n";
     }
-    if (fclose(file) != 0)
-        ok = false;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0)
-        remove(temp.c_str());
+    WritePrivateFile(path.c_str(), text.data(), text.size());
 }
 
 void LoadCVarFile() { LoadCVarFileFrom(FileSystem::GetUserFolder()); }

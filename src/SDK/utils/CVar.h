@@ -6,7 +6,7 @@
 // construction of a name puts a heap copy into the process-wide name trie, and every object of that name
 // then reads and writes the copy's storage, so the first registration decides the default and a value
 // loaded from "cvar.ini" wins over defaults of objects constructed later. Registered copies live until the
-// process ends (CVarTrie::Reset deletes them for tests). Main thread only.
+// process ends, when the trie's exit handler deletes them (CVarTrie::Reset does so for tests). Main thread only.
 #include <string>
 #include <vector>
 
@@ -116,8 +116,11 @@ std::string CVarValueText(const CVar* var);
 // SetFromString for value kinds; false (without calling it) otherwise.
 bool CVarAssignText(CVar* var, const char* text);
 
-// Reads and writes "cvar.ini" in the given folder (ending with '/'). A missing file reads nothing; a file
-// that cannot be written is skipped silently. The file is replaced atomically (written aside, renamed).
+// Reads and writes "cvar.ini" in the given folder (ending with '/'), one "<kind> <name> <value>" line per
+// variable. A missing file reads nothing. Damaged lines (not three words, a kind that is no number, a word
+// longer than 255 characters) are logged and skipped, the good ones still read, and the damaged file is kept
+// aside as "cvar.ini.bad" before a save replaces it. Saving goes through the private-file writer; a file
+// that cannot be written is skipped.
 void LoadCVarFileFrom(const char* folder);
 void SaveCVarFileTo(const char* folder);
 // The same in the user folder (FileSystem::GetUserFolder).

@@ -8,10 +8,13 @@ namespace
 {
 CVarTrieNode* g_cvarRoot = nullptr;
 
+// Deletes the registered copies too: objects that share their storage never touch it when they die.
 void CVarTrieTeardown()
 {
     if (g_cvarRoot)
     {
+        for (CVarTrieNode* leaf : CVarTrie::CollectLeaves(g_cvarRoot))
+            delete leaf->var;
         g_cvarRoot->Destroy();
         delete g_cvarRoot;
         g_cvarRoot = nullptr;
@@ -135,8 +138,6 @@ std::vector<std::string> CVarTrie::CollectNames(CVarTrieNode* node)
 
 void CVarTrie::Reset()
 {
-    for (CVarTrieNode* leaf : CollectLeaves(GetRoot()))
-        delete leaf->var;
     CVarTrieTeardown();
     CreateRoot();
 }

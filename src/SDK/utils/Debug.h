@@ -46,6 +46,8 @@ enum AssertAnswer
 // Tests replace the box with a function of their own (nullptr restores the box).
 using AssertAnswerFn = int (*)(const char* text, const char* caption);
 void SetAssertAnswerOverride(AssertAnswerFn fn);
+// Forgets every Ignore answer, so each site reports again (the test main calls it before each test).
+void ResetAssertSites();
 
 // True when no window or message box may be shown: KORVANE_HEADLESS=1, or no X display.
 bool IsHeadlessRun();

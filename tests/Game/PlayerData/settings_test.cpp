@@ -2,13 +2,22 @@
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/utils/DiskFolders.h"
 #include "support/TempDir.h"
+#include "utils/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
 {
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string Le32(int32_t v)
 {
     std::string s(4, '\0');
@@ -74,6 +83,50 @@ TEST_F(GraphicsCfg, MissingOrShortFileChangesNothingAndSaveRoundTrips)
     EXPECT_EQ(t.graphics.width, 1600);
     EXPECT_EQ(t.graphics.height, 900);
     EXPECT_EQ(t.graphics.windowed, 1);
+}
+
+TEST_F(GraphicsCfg, BytesPastTheRecordAreIgnoredWithALogLine)
+{
+    LogCapture log;
+    dir.Write("graphics.cfg", Le32(1024) + Le32(768) + Le32(1) + std::string(100, 'x'));
+    Settings s;
+    s.LoadGraphicsCfg();
+    EXPECT_EQ(s.graphics.width, 1024);
+    EXPECT_EQ(s.graphics.height, 768);
+    EXPECT_EQ(s.graphics.windowed, 1);
+    EXPECT_NE(log.Text().find("graphics.cfg is longer than its 12 bytes"), std::string::npos) << log.Text();
+}
+
+TEST_F(GraphicsCfg, EachDamagedSettingsFileGetsItsOwnBadCopy)
+{
+    LogCapture log;
+    // Not enciphered, unclosed XML, and well-formed XML far longer than any settings file.
+    const std::string damaged[] = {"\x01 first damage", "<root><options", "<root/>" + std::string(200 * 1024, ' ')};
+    for (const std::string& bytes : damaged)
+    {
+        dir.Write(SettingsFileName, bytes);
+        Settings s;
+        s.Load();
+    }
+    const std::string base = dir.Folder() + SettingsFileName;
+    EXPECT_FALSE(std::filesystem::exists(base));
+    EXPECT_EQ(ReadAll(base + ".bad"), damaged[2]); // the newest under the plain name
+    EXPECT_EQ(ReadAll(base + ".bad.1"), damaged[1]);
+    EXPECT_EQ(ReadAll(base + ".bad.2"), damaged[0]);
+    EXPECT_NE(log.Text().find("kept aside as " + base + ".bad"), std::string::npos) << log.Text();
+}
+
+TEST_F(GraphicsCfg, AGoodEncipheredFileLoadsWithoutAParseError)
+{
+    LogCapture log;
+    Settings saved;
+    saved.options.invertPitch = !saved.options.invertPitch;
+    saved.Save();
+    Settings loaded;
+    loaded.Load();
+    EXPECT_EQ(loaded.options.invertPitch, saved.options.invertPitch);
+    EXPECT_EQ(log.Text().find("cannot read"), std::string::npos) << log.Text();
+    EXPECT_FALSE(std::filesystem::exists(dir.Folder() + SettingsFileName + ".bad"));
 }
 
 TEST(TestUserInfo, SixNumbersMakeTheTestUser)

@@ -432,16 +432,21 @@ GpuProgram* CreateGpuProgram(int32_t paramCount, UniformData<Vector4>* paramBloc
         }
     }
     const int32_t bonesLocation = program->GetUniform("bones[0]");
+    // The built-in body, the fallback when no shader data exists, draws without skinning: a missing bone
+    // block is then expected, not a fault of the data.
+    const bool builtInBody = !fromCache && !g_gpuShaderBodySet;
     if (boneBlock)
     {
-        KV_ASSERT_MSG(bonesLocation >= 0, "Expression: prgm->GetUniform(\"bones[0]\") >= 0");
+        if (!builtInBody)
+            KV_ASSERT_MSG(bonesLocation >= 0, "Expression: prgm->GetUniform(\"bones[0]\") >= 0");
         if (bonesLocation >= 0)
             program->m_bones = new BoneUniformBinding{boneBlock, false, bonesLocation};
     }
     else if (GpuContains(define3, "#USE_SKIN") || GpuContains(define3, "#USE_PALETTE") ||
              GpuContains(define3, "#USE_BONES"))
     {
-        KV_ASSERT_MSG(bonesLocation >= 0, "Expression: prgm->GetUniform(\"bones[0]\") >= 0");
+        if (!builtInBody)
+            KV_ASSERT_MSG(bonesLocation >= 0, "Expression: prgm->GetUniform(\"bones[0]\") >= 0");
         if (bonesLocation >= 0)
             program->m_bones =
                 new BoneUniformBinding{new UniformData<Matrix3x4>(kDefaultMaxBones), true, bonesLocation};

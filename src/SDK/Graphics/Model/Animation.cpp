@@ -6,7 +6,7 @@
 
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/utils/Debug.h"
-#include "platforms/linux/PodScene.h"
+#include "SDK/Graphics/Model/PodScene.h"
 
 Limb::~Limb()
 {

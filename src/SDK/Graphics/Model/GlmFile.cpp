@@ -435,10 +435,14 @@ bool GlmHoldsVertexData(uint8_t vertexType)
     return vertexType == 0 || vertexType == 2 || vertexType == 3 || vertexType == 8 || vertexType == 12;
 }
 
-Model* LoadGlmModelFromImage(const char* fileName, uint8_t* image, uint32_t size)
+Model* LoadGlmModelFromImage(const char* fileName, uint8_t* image, uint32_t size, const char** fault)
 {
+    const char* ignored = nullptr;
+    const char*& why = fault ? *fault : ignored;
+    why = nullptr;
     if (!image || size < GLM_HEADER_SIZE)
     {
+        why = "shorter than the header";
         delete[] image;
         return nullptr;
     }
@@ -449,6 +453,7 @@ Model* LoadGlmModelFromImage(const char* fileName, uint8_t* image, uint32_t size
     if ((magic != GLM_MAGIC_V2 && magic != GLM_MAGIC_V3) ||
         uint64_t(meshCount) * (GLM_MESH_RECORD_SIZE + 2) > size - GLM_HEADER_SIZE)
     {
+        why = (magic != GLM_MAGIC_V2 && magic != GLM_MAGIC_V3) ? "not a .glm file (magic)" : "more meshes than the file holds";
         delete[] image;
         return nullptr;
     }
@@ -511,6 +516,7 @@ Model* LoadGlmModelFromImage(const char* fileName, uint8_t* image, uint32_t size
     }
     if (!r.ok || !GlmWalkMeshData(*model, r, false, true))
     {
+        why = "damaged mesh records or mesh data";
         delete model;
         return nullptr;
     }
@@ -534,6 +540,7 @@ Model* LoadGlmModelFromImage(const char* fileName, uint8_t* image, uint32_t size
     const bool skeleton = magic == GLM_MAGIC_V3 && r.ok && r.pos < size;
     if (skeleton && !GlmReadSkeleton(*model, r))
     {
+        why = "damaged skeleton, clips or skins";
         delete model;
         return nullptr;
     }
@@ -574,8 +581,16 @@ Model* LoadGlmModel(const char* fileName, bool loadTextures, FilterState* filter
     uint32_t size = 0;
     uint8_t* image = GlmReadWholeFile(fileName, size);
     if (!image)
+    {
+        // A missing file is not a fault here: the loader tries the other form and says when both are missing.
+        if (fileName && FileSystem::Exists(fileName))
+            LogModelNotLoaded(fileName, "empty or unreadable");
         return nullptr;
-    Model* model = LoadGlmModelFromImage(fileName, image, size);
+    }
+    const char* fault = nullptr;
+    Model* model = LoadGlmModelFromImage(fileName, image, size, &fault);
+    if (!model)
+        LogModelNotLoaded(fileName, fault);
     if (model && loadTextures)
         model->LoadTextures(filterState, wrapState);
     return model;
@@ -774,6 +789,15 @@ AnimClip* Model::LoadClip(const char* file)
     uint8_t* image = GlmReadWholeFile(file, size);
     if (!image)
         return nullptr;
+    AnimClip* last = LoadClipFromImage(file, image, size);
+    delete[] image;
+    return last;
+}
+
+AnimClip* Model::LoadClipFromImage(const char* file, const uint8_t* image, uint32_t size)
+{
+    if (!image)
+        return nullptr;
     GlmReader r{image, size};
     const uint32_t magic = r.U32();
     const uint32_t count = r.U32();
@@ -827,7 +851,6 @@ AnimClip* Model::LoadClip(const char* file)
             last = clip;
         }
     }
-    delete[] image;
     for (int c = first; c < clips.Length();)
     {
         if (clips[c]->trackCount == 0)
@@ -841,7 +864,7 @@ AnimClip* Model::LoadClip(const char* file)
         clips[c]->index = c;
         ++c;
     }
-    if (last)
+    if (last && file)
     {
         const char* base = file;
         for (const char* p = file; *p; ++p)

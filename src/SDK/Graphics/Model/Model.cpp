@@ -13,7 +13,7 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/Misc.h"
 #include "SDK/math/Quaternion.h"
-#include "platforms/linux/PodScene.h"
+#include "SDK/Graphics/Model/PodScene.h"
 
 uint32_t GetVertexTypeStride(uint8_t vertexType)
 {

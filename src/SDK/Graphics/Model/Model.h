@@ -77,6 +77,8 @@ class Model : public ManagedArray<Model, 4096>
     // Skeletons and clips.
     AnimClip* FindClip(const char* clipName);
     AnimClip* LoadClip(const char* file);
+    // The clips of a .gla image (not kept); file names the last clip when it alone is returned.
+    AnimClip* LoadClipFromImage(const char* file, const uint8_t* image, uint32_t size);
     // Links every clip's tracks to its limbs' slots; false (nothing linked for it) for a clip whose index has
     // no limb slot.
     bool LinkClipTracks();

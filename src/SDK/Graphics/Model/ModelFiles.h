@@ -3,6 +3,8 @@
 // and the model list.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class Model;
 class FilterState;
@@ -21,6 +23,10 @@ void SetModelLoadScale(float scale);
 float GetModelLoadScale();
 // Loads every model named in "data/models/models_list.lst"; returns how many were obtained.
 int LoadAllModels();
+// The names of the list, one a line (blank lines skipped). Names longer than kModelListNameMax, holding
+// "..", starting with '/' or holding a zero byte are refused with a log line.
+constexpr size_t kModelListNameMax = 512;
+std::vector<std::string> ParseModelList(const std::string& text);
 // Loads the built-in model files (the device's start-up models): each one obtained stays for the run with
 // its GPU buffers made now, and those not marked as keeping their CPU copy drop it. A file that cannot be
 // read is named in the log and skipped. Returns how many were obtained.
@@ -50,9 +56,13 @@ bool GlmHoldsVertexData(uint8_t vertexType);
 Model* LoadGlmModel(const char* fileName, bool loadTextures = false, FilterState* filterState = nullptr,
                     WrapState* wrapState = nullptr);
 // Builds a model over a file image (taken over by the model on success, freed on failure); null for a
-// malformed image. fileName names the model (it may be null for images that come from elsewhere).
-Model* LoadGlmModelFromImage(const char* fileName, uint8_t* image, uint32_t size);
+// malformed image, with *fault (when given) saying what is wrong. fileName names the model (it may be null
+// for images that come from elsewhere).
+Model* LoadGlmModelFromImage(const char* fileName, uint8_t* image, uint32_t size, const char** fault = nullptr);
 bool RestoreGlmSourceData(Model& model);
+
+// The log line of a model file that gives no model: "Model <file> not loaded: <reason>".
+void LogModelNotLoaded(const char* fileName, const char* reason);
 
 // POD files.
 Model* LoadPodModel(const char* fileName, bool loadTextures = false, FilterState* filterState = nullptr,

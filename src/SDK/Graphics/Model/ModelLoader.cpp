@@ -2,6 +2,7 @@
 // between the two file formats, and the model list.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -92,19 +93,60 @@ Model* LoadModel(const char* fileName, bool loadTextures, FilterState* filterSta
         return m;
     }
     const std::string ext = ModelExtensionOf(fileName);
+    Model* m = nullptr;
+    std::string other;
     if (ext.find("glm") != std::string::npos)
     {
-        if (Model* m = LoadGlmModel(fileName, loadTextures, filterState, wrapState))
-            return m;
-        return LoadPodModel(ModelWithExtension(fileName, ".POD").c_str(), loadTextures, filterState, wrapState);
+        other = ModelWithExtension(fileName, ".POD");
+        m = LoadGlmModel(fileName, loadTextures, filterState, wrapState);
+        if (!m)
+            m = LoadPodModel(other.c_str(), loadTextures, filterState, wrapState);
     }
-    if (ext.find("POD") != std::string::npos)
+    else if (ext.find("POD") != std::string::npos)
     {
-        if (Model* m = LoadPodModel(fileName, loadTextures, filterState, wrapState))
-            return m;
-        return LoadGlmModel(ModelWithExtension(fileName, ".glm").c_str(), loadTextures, filterState, wrapState);
+        other = ModelWithExtension(fileName, ".glm");
+        m = LoadPodModel(fileName, loadTextures, filterState, wrapState);
+        if (!m)
+            m = LoadGlmModel(other.c_str(), loadTextures, filterState, wrapState);
     }
-    return nullptr;
+    else
+    {
+        LogModelNotLoaded(fileName, "neither .glm nor .POD");
+        return nullptr;
+    }
+    // Damaged files were named by their readers; a model with no file in either form is said here.
+    if (!m && !FileSystem::Exists(fileName) && !FileSystem::Exists(other.c_str()))
+        LogModelNotLoaded(fileName, ("no such file, nor " + other).c_str());
+    return m;
+}
+
+void LogModelNotLoaded(const char* fileName, const char* reason)
+{
+    DebugLog("\nModel %s not loaded: %s", fileName ? fileName : "(null)", reason ? reason : "unknown fault");
+}
+
+std::vector<std::string> ParseModelList(const std::string& text)
+{
+    std::vector<std::string> names;
+    size_t pos = 0;
+    while (pos < text.size())
+    {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string name = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (name.empty())
+            continue;
+        // A cut name would load some other file; a name leaving the models folder is refused.
+        if (name.size() > kModelListNameMax || !IsSafeRelativeName(name.c_str()) || name.find('\0') != std::string::npos)
+        {
+            DebugLog("\nmodels_list.lst: the name '%.64s' is refused", name.c_str());
+            continue;
+        }
+        names.push_back(name);
+    }
+    return names;
 }
 
 namespace
@@ -144,16 +186,8 @@ int LoadAllModels()
     f->Close();
     delete f;
     int loaded = 0;
-    size_t pos = 0;
-    for (;;)
+    for (const std::string& name : ParseModelList(text))
     {
-        while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n'))
-            ++pos;
-        std::string name;
-        while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n' && name.size() < 512)
-            name += text[pos++];
-        if (name.empty())
-            break;
         const std::string path = "data/models/" + name;
         if (Model* m = LoadModel(path.c_str()))
         {

@@ -9,7 +9,7 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
-#include "platforms/linux/PodScene.h"
+#include "SDK/Graphics/Model/PodScene.h"
 
 namespace
 {
@@ -360,8 +360,15 @@ Model* LoadPodModel(const char* fileName, bool loadTextures, FilterState* filter
 {
     std::vector<uint8_t> bytes;
     if (!fileName || !PodReadFileBytes(fileName, bytes))
+    {
+        // A missing file is not a fault here: the loader tries the other form and says when both are missing.
+        if (fileName && FileSystem::Exists(fileName))
+            LogModelNotLoaded(fileName, "empty or unreadable");
         return nullptr;
+    }
     Model* model = LoadPodModelFromMemory(fileName, bytes.data(), bytes.size());
+    if (!model)
+        LogModelNotLoaded(fileName, "not a consistent POD scene");
     if (model && loadTextures)
         model->LoadTextures(filterState, wrapState);
     return model;

@@ -4,7 +4,7 @@
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
 #include "SDK/ImgDecoders/PVRHeader.h"
-#include "platforms/linux/WorkerThread.h"
+#include "SDK/utils/WorkerThread.h"
 
 #include <algorithm>
 #include <cmath>

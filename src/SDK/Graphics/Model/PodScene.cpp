@@ -1,4 +1,4 @@
-#include "platforms/linux/PodScene.h"
+#include "SDK/Graphics/Model/PodScene.h"
 
 #include <algorithm>
 #include <cstring>

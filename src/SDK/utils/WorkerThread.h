@@ -7,9 +7,7 @@
 //   quit  (0 at start): posted at shutdown;
 //   lock  (1 at start): a mutex around the idle test and the start of a run.
 // The owner sets callback and userData after construction and before the first Run.
-#include "platforms/server/ipc/SemaphoreInterface.h"
-
-#include <thread>
+// The thread and its semaphores belong to the platform layer (platforms/linux/WorkerThread.cpp).
 
 class WorkerThread
 {
@@ -33,12 +31,9 @@ public:
     void* userData = nullptr;
 
 private:
+    struct State;
     static int ThreadProc(WorkerThread* self);
 
-    std::thread thread;
-    Semaphore work;
-    Semaphore idle;
-    Semaphore quit;
-    Semaphore lock;
+    State* state = nullptr;
     bool stopped = false;
 };

@@ -1,7 +1,7 @@
 // Writes POD scenes in the layout PodScene::ReadFromMemory reads (sample data and tests).
 #include <cstring>
 
-#include "platforms/linux/PodScene.h"
+#include "SDK/Graphics/Model/PodScene.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
 
 namespace

@@ -1,0 +1,15 @@
+# Fails the build when a file under src/ includes a platform header: the engine and the game reach
+# platform services only through interfaces declared in src/SDK (run as `cmake -P` with SOURCE_DIR set).
+file(GLOB_RECURSE layer_files ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
+set(offenders "")
+foreach(f IN LISTS layer_files)
+  file(STRINGS ${f} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]platforms/")
+  if(hits)
+    file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+    list(APPEND offenders "${rel}: ${hits}")
+  endif()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n  " text)
+  message(FATAL_ERROR "Files under src/ include platform headers (declare an interface in src/SDK instead):\n  ${text}")
+endif()

@@ -1,0 +1,23 @@
+#include "SDK/utils/SoundServices.h"
+
+namespace
+{
+SoundServices* g_standIn = nullptr;
+bool g_interfaceSoundsOn = true;
+}
+
+SoundServices& GetSoundServices() { return g_standIn ? *g_standIn : GetPlatformSoundServices(); }
+
+void SetSoundServices(SoundServices* services) { g_standIn = services; }
+
+void SetInterfaceSoundsOn(bool on) { g_interfaceSoundsOn = on; }
+
+bool AreInterfaceSoundsOn() { return g_interfaceSoundsOn; }
+
+void PlayMenuClickSound()
+{
+    if (g_interfaceSoundsOn)
+        GetSoundServices().PlayMenuSound(MENU_SOUND_CLICK);
+}
+
+void PlayMenuBackSound() { GetSoundServices().PlayMenuSound(MENU_SOUND_CLICK_BACK); }

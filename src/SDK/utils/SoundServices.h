@@ -1,0 +1,37 @@
+#pragma once
+// What the engine asks of the sound layer: starting it, placing the 3D listener and the two menu clicks.
+// platforms/linux fills it (SoundSystem.cpp, GameSounds.cpp); tests may stand their own in front of it
+// to hear what the menus play. Main thread only.
+#include "SDK/math/Vector3.h"
+
+enum MenuSoundKind
+{
+    MENU_SOUND_CLICK,      // "data/sounds/click.wav", only while interface sounds are on
+    MENU_SOUND_CLICK_BACK, // "data/sounds/clickback.wav"
+};
+
+class SoundServices
+{
+public:
+    virtual ~SoundServices() = default;
+    virtual bool InitSoundSystem() = 0;
+    virtual void SetListenerAttributes(const Vector3& position, const Vector3& velocity, const Vector3& forward,
+                                       const Vector3& up) = 0;
+    // Starts the shared source of that sound when the audio system is up; nothing otherwise.
+    virtual void PlayMenuSound(MenuSoundKind kind) = 0;
+};
+
+// The services in use: the platform's, unless a stand-in was set.
+SoundServices& GetSoundServices();
+// The platform layer's own services (platforms/linux).
+SoundServices& GetPlatformSoundServices();
+// Puts a stand-in in front of the platform's (tests); null goes back to the platform's.
+void SetSoundServices(SoundServices* services);
+
+// The player's interface-sound setting, read before the menu click plays; on by default.
+void SetInterfaceSoundsOn(bool on);
+bool AreInterfaceSoundsOn();
+
+// The menu toolkit's two clicks (the click honours the interface-sound setting).
+void PlayMenuClickSound();
+void PlayMenuBackSound();
