@@ -8,13 +8,13 @@
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/math/MathUtils.h"
 
 #include <cmath>
 #include <utility>
 
 namespace
 {
-constexpr float kTwoPi = 6.2831853f;
 
 Model* Built(ShapeMesh shape)
 {
@@ -35,7 +35,7 @@ MenuCamera::MenuCamera()
 
 void MenuCamera::ComputeModePosition(Vector3& out, int /*forMode*/)
 {
-    angle = std::fmod(angle + orbitSpeed * FrameTime, kTwoPi);
+    angle = std::fmod(angle + orbitSpeed * FrameTime, MathTwoPi);
     out = centre + Vector3(std::sin(angle) * orbitRadius, orbitHeight, std::cos(angle) * orbitRadius);
 }
 
@@ -52,7 +52,7 @@ void MenuCamera::RotateByPointer(int dx, int /*dy*/)
 {
     if (ScreenWidth <= 0)
         return;
-    angle -= float(dx) / float(ScreenWidth) * kTwoPi;
+    angle -= float(dx) / float(ScreenWidth) * MathTwoPi;
 }
 
 GameModeMenu::GameModeMenu()

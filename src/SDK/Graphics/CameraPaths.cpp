@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr float kStep = 6.2831853f / float(CAMERA_PATH_POINTS); // radians
+constexpr float kPathAngleStep = 6.2831853f / float(CAMERA_PATH_POINTS); // radians
 
 GameCamera* CurrentCamera()
 {
@@ -44,7 +44,7 @@ void CameraCircleAroundPoint(NCSpline3* spline, const Vector3& centre, float spe
     spline->Clear();
     for (int i = 0; i < CAMERA_PATH_POINTS; ++i)
     {
-        const float a = float(i) * kStep + startAngle;
+        const float a = float(i) * kPathAngleStep + startAngle;
         spline->AddPoint(Vector3(centre.x + std::cos(a) * radius, centre.y + height, centre.z + std::sin(a) * radius),
                          false);
     }
@@ -64,7 +64,7 @@ void CameraSpiralAroundPoint(NCSpline3* spline, const Vector3& centre, float dur
     const float c = std::cos(rotation), s = std::sin(rotation);
     for (int i = 0; i < CAMERA_PATH_POINTS; ++i)
     {
-        const float a = float(i) * kStep;
+        const float a = float(i) * kPathAngleStep;
         const float rho = std::exp(a * growth);
         const float x = std::cos(a) * scale * rho, z = std::sin(a) * scale * rho;
         spline->AddPoint(Vector3(centre.x + c * x - s * z, centre.y + height, centre.z + c * z + s * x), false);

@@ -18,8 +18,6 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831853f;
 constexpr float kSmoothRate = 8.0f;      // per second
 constexpr float kOffsetEaseRate = 12.0f; // per second
 constexpr float kReturnRate = 3.0f;      // rad/s
@@ -106,8 +104,8 @@ void GameCamera::RotateByPointer(int dx, int dy)
     // A window without size (minimised) gives no look.
     if (ScreenWidth <= 0 || ScreenHeight <= 0)
         return;
-    freeYaw -= float(dx) / float(ScreenWidth) * kTwoPi;
-    freePitch -= float(dy) / float(ScreenHeight) * kPi;
+    freeYaw -= float(dx) / float(ScreenWidth) * MathTwoPi;
+    freePitch -= float(dy) / float(ScreenHeight) * MathPi;
 }
 
 void GameCamera::OnObjectRemoved(GameObject* object)
@@ -283,8 +281,8 @@ void GameCamera::UpdateMatrices()
     RenderBuffer* active = GetActiveRenderBuffer();
     const float bufferFactor = active && active->GetHeight() >= 768 ? 1.0f : 0.6f;
     const float scale = std::clamp(fov / 0.7853982f * bufferFactor, 0.0f, 1.0f) * dt;
-    freeYaw = WrapAngle(freeYaw - padX * kTwoPi * scale);
-    freePitch = std::clamp(WrapAngle(freePitch - padY * kPi * scale), -kPi * 0.5f, kPi * 0.5f);
+    freeYaw = WrapAngle(freeYaw - padX * MathTwoPi * scale);
+    freePitch = std::clamp(WrapAngle(freePitch - padY * MathPi * scale), -MathPi * 0.5f, MathPi * 0.5f);
 
     if (yawTarget == 0.0f)
         yawOffset = WrapAngle(yawOffset);
@@ -358,7 +356,7 @@ void GameCamera::UpdateOrientation()
         SmoothToward(Quaternion(0.0f, std::sin(h * 0.5f), 0.0f, std::cos(h * 0.5f)), kSmoothRate);
         orientation.RotateY(-yawOffset);
         orientation.RotateX(-pitchOffset);
-        orientation.RotateX(-kPi * 0.5f);
+        orientation.RotateX(-MathPi * 0.5f);
         return;
     }
     case CAMERA_MODE_PLAY_VIEW:
@@ -511,7 +509,7 @@ void GameCamera::ComputeModePosition(Vector3& out, int forMode)
     {
         if (!orbited)
             return;
-        const Quaternion q = Quaternion::FromEuler(orbitAngle, -kPi / 6.0f, 0.0f);
+        const Quaternion q = Quaternion::FromEuler(orbitAngle, -MathPi / 6.0f, 0.0f);
         const Vector3 f = Quaternion::RotateVector(q, Vector3::Forward);
         const Vector3 goal = PositionOf(orbited) - f * followDistance;
         Vector3 result = goal;
