@@ -71,6 +71,7 @@ bool StartSoundEngine()
     hooks.updateVoiceOverDelay = &SoundServiceVoiceOver;
     hooks.muteAllSound = &SoundServiceMute;
     hooks.restoreSoundVolumes = &SoundServiceRestore;
+    hooks.setListener = &SetListenerAttributes;
     return true;
 }
 
@@ -276,6 +277,8 @@ void ShutdownSoundSystem()
     GameServiceHooks& hooks = GetGameServiceHooks();
     if (hooks.updateSounds == &SoundServiceUpdate)
         hooks.updateSounds = nullptr;
+    if (hooks.setListener == &SetListenerAttributes)
+        hooks.setListener = nullptr;
     if (hooks.updateVoiceOverDelay == &SoundServiceVoiceOver)
         hooks.updateVoiceOverDelay = nullptr;
     if (hooks.muteAllSound == &SoundServiceMute)

@@ -1,6 +1,7 @@
 // Frames, focus navigation, the manager's history, transitions, input routing, keys and pad, the factory,
 // the alert and its text queue fed from another thread.
 #include "Menus/MenuTestKit.h"
+#include "SDK/Graphics/Scene.h"
 
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
@@ -113,7 +114,10 @@ TEST_F(MenuFrameTest, ShowingTheCurrentFrameChangesNothingAndGoingBackWithoutHis
     m->ShowFrame(&a, true);
     m->ShowFrame(&a, true);
     EXPECT_EQ(g_journal, "a:enter ");
+    Scene scene;
+    scene.blendTarget = 1.0f;
     m->GoBack();
+    EXPECT_EQ(scene.blendTarget, 0.0f) << "back eases the scene out of the menus' depth of field";
     EXPECT_EQ(m->GetCurrentFrame(), &a);
     ASSERT_EQ(sound.played.size(), 1u);
     EXPECT_EQ(sound.played[0], MENU_SOUND_CLICK_BACK);

@@ -6,6 +6,7 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
 #include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/SceneTargets.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
@@ -16,15 +17,6 @@
 
 namespace
 {
-Matrix SceneTranslation(float x, float y, float z)
-{
-    Matrix m;
-    m[12] = x;
-    m[13] = y;
-    m[14] = z;
-    return m;
-}
-
 Model* SceneModel(ShapeMesh shape)
 {
     Model* m = CreateModelFromShapes({std::move(shape)});
@@ -41,11 +33,16 @@ FrameScene::FrameScene(Graphics* device, int w, int h) : width(w), height(h), m_
     atmosphere.current[ENV_SUN_ELEVATION] = 0.3f;
     m_white = LoadTexture("data/white.tga", FilterState::Linear, WrapState::Clamp, false);
 
-    m_objects.push_back({SceneModel(MakeBoxShape("floor", 80.0f, 0.5f, 80.0f)), SceneTranslation(0, -0.25f, 0)});
-    m_objects.push_back({SceneModel(MakeBoxShape("box", 3.0f, 3.0f, 3.0f)), SceneTranslation(-6, 1.5f, -2)});
-    m_objects.push_back({SceneModel(MakeBoxShape("box", 2.0f, 4.0f, 2.0f)), SceneTranslation(7, 2.0f, -6)});
-    m_objects.push_back({SceneModel(MakeSphereShape("sphere", 1.5f, 12, 16)), SceneTranslation(2, 1.5f, 3)});
-    m_objects.push_back({SceneModel(MakeSphereShape("sphere", 1.0f, 12, 16)), SceneTranslation(-2, 1.0f, 8)});
+    m_objects.push_back(
+        {SceneModel(MakeBoxShape("floor", 80.0f, 0.5f, 80.0f)), MakeTranslationMatrix(Vector3(0, -0.25f, 0))});
+    m_objects.push_back(
+        {SceneModel(MakeBoxShape("box", 3.0f, 3.0f, 3.0f)), MakeTranslationMatrix(Vector3(-6, 1.5f, -2))});
+    m_objects.push_back(
+        {SceneModel(MakeBoxShape("box", 2.0f, 4.0f, 2.0f)), MakeTranslationMatrix(Vector3(7, 2.0f, -6))});
+    m_objects.push_back(
+        {SceneModel(MakeSphereShape("sphere", 1.5f, 12, 16)), MakeTranslationMatrix(Vector3(2, 1.5f, 3))});
+    m_objects.push_back(
+        {SceneModel(MakeSphereShape("sphere", 1.0f, 12, 16)), MakeTranslationMatrix(Vector3(-2, 1.0f, 8))});
 
     // Four strong coloured point lights just above the floor, away from the objects.
     const Vector3 positions[kLightCount] = {{-10, 0.8f, 6}, {10, 0.8f, 6}, {0, 0.8f, -12}, {-14, 0.8f, -8}};
@@ -124,25 +121,7 @@ void FrameScene::Render(bool bloom)
     RenderBuffer* light = deferred && SecondarySceneBuffer ? SecondarySceneBuffer : main;
     RenderBuffer* final = main;
 
-    if (deferred)
-    {
-        r->currentSet = &r->secondSet;
-        const float clear[4] = {0.0f, 0.5f, 0.0f, 0.5f};
-        geometry->SetColorLoadAction(0, 0);
-        geometry->SetColorLoadAction(0, 1);
-        geometry->SetDepthLoadAction(RENDER_LOAD_CLEAR);
-        geometry->SetStencilLoadAction(RENDER_LOAD_CLEAR);
-        geometry->SetDepthStoreAction(1);
-        geometry->SetStencilStoreAction(1);
-        geometry->SetClearColor(clear, 0);
-        geometry->SetClearStencil(0);
-    }
-    else
-    {
-        geometry->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
-        geometry->SetDepthLoadAction(RENDER_LOAD_CLEAR);
-    }
-    d->BeginRenderPass(geometry);
+    Scene::BeginGeometryPass(d, geometry, deferred);
     if (!deferred)
     {
         // The forward sky first, over the whole target (its triangle lies on the far plane).
@@ -157,35 +136,7 @@ void FrameScene::Render(bool bloom)
 
     const bool post = deferred && light != final;
     if (deferred)
-    {
-        d->lightManager.RenderLightBuffer();
-        if (overlay)
-            overlay->RenderDepthEffects(geometry);
-        for (Texture2D* t : {geometry->color0, geometry->color1, geometry->depthTexture})
-            if (t)
-                t->SetFilterState(FilterState::Nearest);
-        light->SetColorLoadAction(0, 0);
-        light->SetDepthLoadAction(1);
-        light->SetStencilLoadAction(1);
-        light->SetColorStoreAction(1, 0);
-        light->SetDepthStoreAction(post ? 1 : 0);
-        light->SetStencilStoreAction(post ? 1 : 0);
-        d->BeginRenderPass(light);
-        d->SetPendingTexture(0, geometry->color0);
-        d->SetPendingTexture(1, geometry->color1);
-        d->BindTexture(geometry->depthTexture, 2);
-        if (d->lightManager.GetVisibleCount() > 0)
-            d->BindTexture(d->lightManager.GetLightBufferTexture(), 3);
-        d->BindTexture(overlay ? overlay->litTexture : nullptr, 7);
-        d->stencilState = StencilState::TestBit0Clear;
-        r->LightingPassOpaque();
-        d->stencilState = StencilState::TestBit0Set;
-        r->LightingPassVegetation();
-        d->stencilState = StencilState::Disabled;
-        d->BindTexture(overlay ? overlay->godRaySource : nullptr, 7);
-        r->DrawSkyComposite();
-        r->currentSet = &r->forwardSet;
-    }
+        Scene::RunLightingPasses(d, geometry, light, post, overlay.get());
     d->blendState = BlendState::Opaque;
     d->rasterizerState = RasterizerState::CullNone;
     d->depthState = DepthState::TestLess;
@@ -195,48 +146,39 @@ void FrameScene::Render(bool bloom)
     {
         if (overlay)
             overlay->RenderBloom(light->color0);
-        final->SetColorLoadAction(0, 0);
-        final->SetDepthLoadAction(0);
-        final->SetStencilLoadAction(0);
-        d->BeginRenderPass(final);
-        for (Texture2D* t : {light->color0, light->depthTexture})
-            if (t)
-            {
-                t->SetFilterState(FilterState::Nearest);
-                t->SetWrapState(WrapState::Clamp);
-            }
-        d->SetPendingTexture(0, light->color0);
-        d->SetPendingTexture(1, bloom && overlay ? overlay->bloomResult : (overlay ? overlay->blackTexture : nullptr));
-        d->BindTexture(light->depthTexture, 2);
-        d->stencilState = StencilState::Disabled;
-        d->blendState = BlendState::Opaque;
-        d->rasterizerState = RasterizerState::CullNone;
-        d->depthState = DepthState::WriteOnly;
+        Texture2D* bloomTexture = overlay ? (bloom ? overlay->bloomResult : overlay->blackTexture) : nullptr;
+        Scene::BeginPostPass(d, light, final, bloomTexture);
         r->PostPass();
     }
     d->Finish();
 }
 
-std::vector<uint8_t> FrameScene::ReadImage() const
+std::vector<uint8_t> ReadMainImage(Graphics* device, int width, int height)
 {
     std::vector<uint8_t> rgba(size_t(width) * height * 4);
-    // Reading must not clear what the frame left.
     RenderBuffer* main = GetMainRenderBuffer();
     main->SetColorLoadAction(0, 0);
     main->SetDepthLoadAction(0);
     main->SetStencilLoadAction(0);
-    m_device->BeginRenderPass(main);
-    m_device->ReadPixels(0, 0, width, height, READ_FORMAT_RGBA8, rgba.data());
+    device->BeginRenderPass(main);
+    device->ReadPixels(0, 0, width, height, READ_FORMAT_RGBA8, rgba.data());
     return rgba;
 }
 
-bool FrameScene::SavePng(const std::vector<uint8_t>& rgba, const std::string& path) const
+bool SaveImagePng(const std::vector<uint8_t>& rgba, int width, int height, const std::string& path)
 {
     std::vector<uint8_t> top(rgba.size());
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; ++y)
         std::copy(rgba.begin() + y * row, rgba.begin() + (y + 1) * row, top.begin() + (height - 1 - y) * row);
     return lodepng_encode32_file(path.c_str(), top.data(), unsigned(width), unsigned(height)) == 0;
+}
+
+std::vector<uint8_t> FrameScene::ReadImage() const { return ReadMainImage(m_device, width, height); }
+
+bool FrameScene::SavePng(const std::vector<uint8_t>& rgba, const std::string& path) const
+{
+    return SaveImagePng(rgba, width, height, path);
 }
 
 bool FrameScene::Project(const Vector3& world, int& x, int& y) const

@@ -19,6 +19,11 @@ class Graphics;
 class Model;
 class Texture2D;
 
+// RGBA of the main render buffer, bottom row first; reading leaves what the frame drew.
+std::vector<uint8_t> ReadMainImage(Graphics* device, int width, int height);
+// Writes bottom-row-first RGBA as a PNG (top row first). False when it cannot be written.
+bool SaveImagePng(const std::vector<uint8_t>& rgba, int width, int height, const std::string& path);
+
 class FrameScene
 {
 public:

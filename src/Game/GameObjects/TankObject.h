@@ -15,6 +15,7 @@ class TankObject : public GameObject
 public:
     // Takes every action (returns true).
     bool HandleControlEvent(GameAction& action) override;
+    TankObject* AsTank() override { return this; }
 
     float throttle = 0.0f; // -1..1 (30 while fast-moving)
     float steering = 0.0f; // -1..1

@@ -19,5 +19,9 @@ public:
     virtual bool IsChatKeyboardOpen() const { return false; }
     virtual void OnChatKeyboardChar(int /*c*/) {}
 
+    // Shows the elements of the mask (the flag asks the children to follow at once).
+    virtual void ApplyElementMask(uint32_t mask, bool /*apply*/) { elementMask = mask; }
+
     uint32_t elementMask = 0;
+    uint8_t modeByte = 0;
 };

@@ -5,6 +5,7 @@
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Input/ControlsManager.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/Input/InputManagerDispatcher.h"
@@ -20,6 +21,8 @@ GameMode::~GameMode()
 {
     DestroyControls();
     DestroyPhysicsWorld();
+    if (Scene* scene = GetScene(); scene && scene->camera == m_camera)
+        scene->camera = nullptr;
     delete m_camera;
     delete m_debugger;
     delete m_hud;
@@ -81,6 +84,9 @@ void GameMode::SetCamera(GameCamera* camera)
         if (camera)
             m_controls->AddListener(camera);
     }
+    // The scene draws through the mode's camera: it follows the change and never keeps a deleted one.
+    if (Scene* scene = GetScene(); scene && (scene->camera == m_camera || !scene->camera))
+        scene->camera = camera;
     delete m_camera;
     m_camera = camera;
 }

@@ -70,6 +70,15 @@ public:
 
     // One fixed step of the match. So far: the controls.
     virtual void Update();
+    // The scene's steps around the match update (empty in the base).
+    virtual void StepPhysics(int /*value*/) {}
+    // Listener update, then visibility update.
+    virtual void RefreshView() {}
+    virtual void UpdateHud() {}
+    // Draws the visible objects of a render layer (1, 3, 2, 0 in the frame's order).
+    virtual void RenderObjects(int /*layer*/) {}
+    virtual bool HasExtraLayer() { return false; }
+    virtual void RenderExtraLayer() {}
 
     GameModeDebugger* GetDebugger() const { return m_debugger; }
     void SetDebugger(GameModeDebugger* debugger); // takes ownership, deletes the old one

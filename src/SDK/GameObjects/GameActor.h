@@ -22,6 +22,8 @@ public:
     // 0 the local player, 1 AI, 2 a remote player.
     int32_t GetKind() const { return m_kind; }
     void SetKind(int32_t kind) { m_kind = kind; }
+    // Whether the camera's yaw offset returns at full rate behind this actor's tank.
+    bool cameraReturn = true;
 
 private:
     GameObject* m_object = nullptr;

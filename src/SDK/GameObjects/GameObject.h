@@ -40,6 +40,7 @@ class PhysicsWorld;
 class StackCfg;
 class Texture2D;
 class Weapon;
+class TankObject;
 
 // Object ids name objects in match messages (16 bits on the wire); they stay below this.
 constexpr int MAX_GAMEOBJECT_ID = 1024;
@@ -237,6 +238,12 @@ public:
     virtual bool KeepsActorScore() { return false; }
     virtual void SetInputEnabled(bool on) { m_inputEnabled = on ? 1 : 0; }
     virtual void StopMovement() { m_speed = 0.0f; }
+    // The object as a tank, or null for every other kind.
+    virtual TankObject* AsTank() { return nullptr; }
+    // The half extent of the model's bounds; false when the object has no bounds.
+    virtual bool GetModelBounds(Vector3& /*extent*/) const { return false; }
+    // Chase-camera offsets: y the height above the object, z the distance behind it (world units).
+    virtual Vector3 GetCameraOffsets() const { return Vector3(0.0f, 4.0f, 12.0f); }
     virtual bool IsBelowZeroHeight();
     virtual void SetNetworkInfo(const uint8_t id[8], uint8_t slot, uint8_t index, int extra);
     virtual bool IsLandVehicle() { return false; }

@@ -1,6 +1,7 @@
 #include "SDK/Menus/MenuManager.h"
 
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Input/InputDefs.h"
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
@@ -167,6 +168,9 @@ void MenuManager::GoBack()
 {
     if (transitionPhase != 0)
         return;
+    // Going back leaves the menus' depth of field: the hangar eases back into focus.
+    if (Scene* scene = GetScene())
+        scene->blendTarget = 0.0f;
     PlayMenuBackSound();
     if (overlayFrame)
     {

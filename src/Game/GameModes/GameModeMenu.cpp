@@ -1,0 +1,121 @@
+#include "Game/GameModes/GameModeMenu.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/math/MathUtils.h"
+
+#include <cmath>
+#include <utility>
+
+namespace
+{
+
+Model* Built(ShapeMesh shape)
+{
+    Model* m = CreateModelFromShapes({std::move(shape)});
+    if (m)
+        m->CreateBuffers();
+    return m;
+}
+}
+
+MenuCamera::MenuCamera()
+{
+    mode = CAMERA_MODE_DRIVING;
+    floor = false;
+    fov = SCENE_DEFAULT_FOV;
+    transitionTime = transitionDuration;
+}
+
+void MenuCamera::ComputeModePosition(Vector3& out, int /*forMode*/)
+{
+    angle = std::fmod(angle + orbitSpeed * FrameTime, MathTwoPi);
+    out = centre + Vector3(std::sin(angle) * orbitRadius, orbitHeight, std::cos(angle) * orbitRadius);
+}
+
+void MenuCamera::UpdateOrientation()
+{
+    // Looks at the centre from where the orbit will put the camera this step.
+    Vector3 next = centre + Vector3(std::sin(angle) * orbitRadius, orbitHeight, std::cos(angle) * orbitRadius);
+    Vector3 d = centre - next;
+    d.Normalize();
+    orientation = smoothFrom = Quaternion::FromDirection(d);
+}
+
+void MenuCamera::RotateByPointer(int dx, int /*dy*/)
+{
+    if (ScreenWidth <= 0)
+        return;
+    angle -= float(dx) / float(ScreenWidth) * MathTwoPi;
+}
+
+GameModeMenu::GameModeMenu()
+{
+    struct Piece
+    {
+        ShapeMesh shape;
+        Vector3 at;
+    };
+    Piece pieces[] = {
+        {MakeBoxShape("floor", 60.0f, 0.5f, 60.0f), {0.0f, -0.25f, 0.0f}},
+        {MakeBoxShape("crate", 3.0f, 3.0f, 3.0f), {-6.0f, 1.5f, -2.0f}},
+        {MakeBoxShape("crate", 2.0f, 4.0f, 2.0f), {7.0f, 2.0f, -6.0f}},
+        {MakeCylinderShape("drum", 1.2f, 1.2f, 3.0f, 20), {4.0f, 0.0f, 5.0f}},
+        {MakeCylinderShape("cone", 1.8f, 0.0f, 3.5f, 20), {-7.0f, 0.0f, 6.0f}},
+        {MakeSphereShape("ball", 1.5f, 12, 16), {1.0f, 1.5f, 0.0f}},
+        {MakeSphereShape("ball", 1.0f, 12, 16), {-2.0f, 1.0f, 8.0f}},
+    };
+    for (Piece& p : pieces)
+        m_objects.push_back({Built(std::move(p.shape)), MakeTranslationMatrix(p.at)});
+
+    // Four strong coloured point lights just above the floor, away from the models.
+    const Vector3 positions[kLightCount] = {{-10, 0.8f, 6}, {10, 0.8f, 6}, {0, 0.8f, -12}, {-14, 0.8f, -8}};
+    const Vector3 colors[kLightCount] = {{6, 1, 1}, {1, 6, 1}, {1, 1, 6}, {5, 5, 2}};
+    Graphics* d = Graphics::GetInstance();
+    for (int i = 0; i < kLightCount; ++i)
+    {
+        lightPositions[i] = positions[i];
+        lights[i].Init(0);
+        lights[i].color = colors[i];
+        lights[i].SetRadiusAndPosition(3.5f, positions[i]);
+        if (d)
+            d->lightManager.AddLight(&lights[i]);
+    }
+    SetCamera(new MenuCamera());
+}
+
+GameModeMenu::~GameModeMenu()
+{
+    if (Graphics* d = Graphics::GetInstance())
+        for (Light& l : lights)
+            d->lightManager.RemoveLight(&l);
+    for (Placed& p : m_objects)
+        delete p.model;
+}
+
+void GameModeMenu::RenderObjects(int layer)
+{
+    Graphics* d = Graphics::GetInstance();
+    if (layer != 1 || !d || !d->renderer || !d->renderer->currentSet)
+        return;
+    GraphicsExtensions* r = d->renderer;
+    GpuProgram* program = r->currentSet->slots[PS_TEXTURED_MATERIAL];
+    if (!program)
+        return;
+    d->SetPendingTexture(0, LoadTexture("data/white.tga", FilterState::Linear, WrapState::Clamp, false));
+    for (const Placed& p : m_objects)
+    {
+        if (!p.model)
+            continue;
+        r->UseProgram(program);
+        d->SetObjectMatrix(p.world, program);
+        for (uint32_t i = 0; i < p.model->meshCount; ++i)
+            p.model->meshes[i].BindAndDraw();
+    }
+}

@@ -1,0 +1,465 @@
+#include "SDK/Graphics/Scene.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/GameServices.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/AtmosphereState.h"
+#include "SDK/Graphics/Camera.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/RenderBuffer.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/ScreenOverlayEffect.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/Input/InputDefs.h"
+#include "SDK/SceneEffects/Sky.h"
+#include "SDK/Water/Water.h"
+#include "SDK/utils/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+Scene* s_scene = nullptr;
+std::unique_ptr<ScreenOverlayEffect> s_overlay; // shared by the scenes of the run
+constexpr int kLayerKey = 39; // engine key code that flips the debug layers
+constexpr float kFovEaseRate = 10.0f;  // per second
+constexpr float kZoomEaseRate = 2.25f; // per second
+
+float DetailScaleOf(float fov) { return std::clamp(std::sqrt(fov / SCENE_DEFAULT_FOV), 0.5f, 1.0f); }
+}
+
+void (*Scene::s_stepHook)(const char*) = nullptr;
+float EnvFarDistance = 2000.0f;
+float EnvNearDistance = 200.0f;
+SceneLayers g_SceneLayers;
+bool g_ViewFrozen = false;
+
+Scene* GetScene() { return s_scene; }
+
+bool SetupSceneResources()
+{
+    static const float kFar[5] = {3500.0f, 2500.0f, 2000.0f, 1500.0f, 1000.0f};
+    static const float kNear[5] = {350.0f, 250.0f, 200.0f, 150.0f, 100.0f};
+    const int level = std::clamp(int(g_GraphicsInfo.qualityTier), -2, 2);
+    EnvFarDistance = kFar[level + 2];
+    EnvNearDistance = kNear[level + 2];
+    // The overlay effect belongs to the tiers below 0; it takes the main target's rectangle.
+    s_overlay.reset();
+    if (g_GraphicsInfo.qualityTier < 0)
+    {
+        s_overlay = std::make_unique<ScreenOverlayEffect>();
+        if (RenderBuffer* main = GetMainRenderBuffer())
+            s_overlay->SetRect(0.0f, 0.0f, main->GetWidth(), main->GetHeight());
+    }
+    bool ok = true;
+    for (const char* name : {"data/white.tga", "data/black.tga", "data/transparent.tga", "data/nmap.tga"})
+        ok = LoadTexture(name, FilterState::NearestMipNearest, WrapState::Clamp, false) != nullptr && ok;
+    ok = LoadTexture("data/blob.tga", FilterState::Linear, WrapState::Clamp, false) != nullptr && ok;
+    return ok;
+}
+
+void ReleaseSceneResources() { s_overlay.reset(); }
+
+namespace
+{
+// The resize step keeps the scene's aspect: the projection is rebuilt with the current field of view.
+void UpdateSceneProjectionHook()
+{
+    if (Scene* scene = GetScene())
+        scene->UpdateProjection(scene->fov);
+}
+}
+
+Scene::Scene()
+{
+    world.overlay = ScreenOverlayEffect::Get();
+    screenMatrix = Matrix::MakeOrtho(-1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f);
+    world.water = Water::GetCurrent();
+    world.sky = Sky::GetCurrent();
+    s_scene = this;
+    GetScreenResizeHooks().updateSceneProjection = &UpdateSceneProjectionHook;
+    UpdateProjection(SCENE_DEFAULT_FOV);
+}
+
+Scene::~Scene()
+{
+    if (s_scene != this)
+        return;
+    s_scene = nullptr;
+    if (GetScreenResizeHooks().updateSceneProjection == &UpdateSceneProjectionHook)
+        GetScreenResizeHooks().updateSceneProjection = nullptr;
+}
+
+bool Scene::IsDeferredFrame() { return g_GraphicsInfo.qualityTier <= -1 && OffscreenSceneBuffer != nullptr; }
+
+void Scene::RestartFade(float seconds)
+{
+    fadeTimer = seconds;
+    fadeRate = -1.0f;
+    fadeDuration = seconds;
+}
+
+void Scene::UpdateProjection(float f)
+{
+    f = fov + (f - fov) * (kFovEaseRate * FrameTime);
+    fov = f;
+    fovTarget = std::clamp(fovTarget, SCENE_MIN_FOV, SCENE_MAX_FOV);
+    detailScale = DetailScaleOf(fov);
+    projection = Matrix::MakePerspective(fov, RenderAspect > 0.0f ? RenderAspect : 1.0f, SCENE_NEAR_PLANE,
+                                         SCENE_FAR_PLANE);
+    nearPlane = SCENE_NEAR_PLANE;
+    farPlane = SCENE_FAR_PLANE;
+    if (camera)
+        frustum.Update(projection, camera->view);
+}
+
+void Scene::SetZoomFieldOfView(float zoom)
+{
+    fovTarget = SCENE_DEFAULT_FOV + (SCENE_MAX_FOV - SCENE_DEFAULT_FOV) * zoom;
+    fov += (fovTarget - fov) * (kZoomEaseRate * FrameTime);
+    fovTarget = std::clamp(fovTarget, SCENE_MIN_FOV, SCENE_MAX_FOV);
+    fov = std::clamp(fov, SCENE_MIN_FOV, SCENE_MAX_FOV);
+    detailScale = DetailScaleOf(fov);
+    UpdateProjection(fov);
+}
+
+float Scene::GetGridValueAt(float x, float z) const
+{
+    if (!world.terrain)
+        return 0.0f;
+    // The sample lookup checks column and row: outside the grid it answers the terrain's default height.
+    return std::max(0.0f, world.terrain->GetSampleHeight(x, z));
+}
+
+void Scene::SetFrozenView(bool freeze)
+{
+    if (freeze == frozen)
+        return;
+    frozen = freeze;
+    if (freeze)
+    {
+        savedWorld = world;
+        world.reflectionTerrain = world.terrain = nullptr;
+        world.water = nullptr;
+        world.weather = nullptr;
+        world.cameraUnderWater = false;
+        g_ViewFrozen = true;
+    }
+    else
+    {
+        Texture2D* overlayTexture = world.terrainOverlay;
+        ScreenOverlayEffect* overlay = world.overlay;
+        world = savedWorld;
+        world.terrainOverlay = overlayTexture;
+        world.overlay = overlay;
+        g_ViewFrozen = false;
+    }
+}
+
+void Scene::ForwardToGameMode(int value)
+{
+    if (!active)
+        return;
+    if (GameMode* gm = GetCurrentGameMode())
+        gm->StepPhysics(value);
+}
+
+void Scene::Update()
+{
+    const bool layerKey = KeyPressed(kLayerKey);
+    if (layerKey && !m_prevDebugKey)
+    {
+        SceneLayers& l = g_SceneLayers;
+        l.envObjects = !l.envObjects;
+        l.forest = !l.forest;
+        l.terrain = !l.terrain;
+        l.water = !l.water;
+        l.grass = !l.grass;
+    }
+    m_prevDebugKey = layerKey;
+    if (!active)
+        return;
+    GameMode* gm = GetCurrentGameMode();
+    Step("GameMode::Update");
+    if (gm)
+        gm->Update();
+    Step("Camera::UpdateMatrices");
+    if (camera)
+        camera->UpdateMatrices();
+    Step("GameMode::RefreshView");
+    if (gm)
+        gm->RefreshView();
+    Step("Frustum::Update");
+    if (camera)
+        frustum.Update(projection, camera->view);
+    Step("GameMode::UpdateHud");
+    if (gm)
+        gm->UpdateHud();
+    if (!gm || gm->GetMatchState() != MATCH_STATE_OVER)
+        sceneTime = GetTimeSeconds();
+    // The fade runs on the real step, bounded so that a stall or a burst does not skip or stretch it.
+    fadeTimer = std::clamp(fadeTimer, 0.0f, std::max(fadeDuration, 0.0f));
+    fadeTimer += fadeRate * std::clamp(FrameDeltaRaw, 1.0f / 60.0f, 1.0f / 30.0f);
+    Step("Listener");
+    if (camera && GetGameServiceHooks().setListener)
+        GetGameServiceHooks().setListener(camera->position, camera->mode == 4 ? Vector3::Zero : camera->velocity,
+                                          camera->forward, camera->up);
+    Step("Sky::AdvanceTime");
+    if (world.sky)
+        world.sky->AdvanceTime(FrameTime);
+    if (world.overlay)
+    {
+        Step("ScreenOverlayEffect::UpdateSunScreenPosition");
+        world.overlay->UpdateSunScreenPosition(frustum);
+    }
+    Step("LightManager::CollectVisibleLights");
+    if (Graphics* d = Graphics::GetInstance(); d && camera)
+        d->lightManager.CollectVisibleLights(
+            LightView::FromMatrices(camera->view, projection, fov, RenderAspect > 0.0f ? RenderAspect : 1.0f));
+}
+
+void Scene::Render()
+{
+    Graphics* d = Graphics::GetInstance();
+    if (!d || !d->renderer)
+        return;
+    GraphicsExtensions* r = d->renderer;
+    GameMode* gm = GetCurrentGameMode();
+    const Vector3 eye = camera ? camera->position : Vector3::Zero;
+    const Matrix view = camera ? camera->view : Matrix();
+
+    Step("Atmosphere");
+    if (AtmosphereState* a = AtmosphereState::Get())
+        a->current[ENV_SUN_ELEVATION] = std::clamp(a->current[ENV_SUN_ELEVATION], -1.0f, 1.0f);
+    Step("UpdateSceneUniforms");
+    r->UpdateSceneUniforms(eye);
+    world.cameraUnderWater = world.water && world.water->GetHeight(eye.x, eye.z) > eye.y + 0.4f;
+    // Exactly at the surface the height handed on is 0.001, never 0 (its sign says under or above).
+    const Vector3 uniformEye = FrameCameraPosition(eye, world.cameraUnderWater);
+    Step("SetFrameUniforms");
+    GameObject* player = gm ? gm->GetPlayerObject() : nullptr;
+    r->SetFrameUniforms(&uniformEye, player ? &player->GetTransform() : nullptr, nullptr, sceneTime);
+    d->SetViewMatrix(view);
+    d->SetProjectionMatrix(projection);
+    d->blendState = BlendState::Opaque;
+    d->depthState = DepthState::WriteOnly;
+    d->rasterizerState = RasterizerState::CullNone;
+
+    const bool deferred = IsDeferredFrame();
+    RenderBuffer* main = GetMainRenderBuffer();
+    RenderBuffer* geometry = deferred ? OffscreenSceneBuffer : main;
+    RenderBuffer* light = deferred && SecondarySceneBuffer ? SecondarySceneBuffer : main;
+    RenderBuffer* final = main;
+
+    Step("GeometryTarget");
+    BeginGeometryPass(d, geometry, deferred);
+    d->SetViewMatrix(view);
+    d->SetProjectionMatrix(projection);
+    RenderGameModeLayers();
+
+    auto opaqueStates = [d] {
+        d->blendState = BlendState::Opaque;
+        d->rasterizerState = RasterizerState::CullBack;
+        d->depthState = DepthState::TestWriteLess;
+        d->stencilState = StencilState::Disabled;
+    };
+    opaqueStates();
+    if (!deferred)
+    {
+        // The forward sky first, over the whole target (its triangle lies on the far plane).
+        Step("Sky::Render");
+        d->depthState = DepthState::WriteOnly;
+        r->DrawSky(2);
+        opaqueStates();
+    }
+    for (int layer : {1, 3})
+    {
+        Step(layer == 1 ? "GameMode::RenderObjects 1" : "GameMode::RenderObjects 3");
+        if (gm)
+            gm->RenderObjects(layer);
+    }
+    opaqueStates();
+    Step("GameMode::RenderObjects 2");
+    if (gm)
+        gm->RenderObjects(2);
+    d->stencilState = StencilState::Disabled;
+
+    const bool post = deferred && light != final;
+    if (deferred)
+        RunLightingPasses(d, geometry, light, post, world.overlay);
+    d->blendState = BlendState::Opaque;
+    d->rasterizerState = RasterizerState::CullNone;
+    d->depthState = DepthState::TestLess;
+    d->stencilState = StencilState::Disabled;
+    Step("GameMode::RenderObjects 0");
+    if (gm)
+        gm->RenderObjects(0);
+
+    // The menus' depth of field eases in and out: slowly at first, faster as the blend falls.
+    blend = StepEnvironmentBlend(blend, blendTarget, FrameTime);
+    if (post)
+    {
+        Step("ScreenOverlayEffect::RenderBloom");
+        if (world.overlay)
+            world.overlay->RenderBloom(light->color0);
+        BeginPostPass(d, light, final, world.overlay ? world.overlay->bloomResult : nullptr);
+        AtmosphereState* a = AtmosphereState::Get();
+        const Vector3 saved = a ? a->current.Vec3(ENV_DOF) : Vector3::Zero;
+        if (a)
+        {
+            const Vector3 dof = PostDepthOfField(saved, blend);
+            a->current[ENV_DOF] = dof.x;
+            a->current[ENV_DOF + 1] = dof.y;
+            a->current[ENV_DOF + 2] = dof.z;
+        }
+        Step("PostPass");
+        r->PostPass();
+        if (a)
+        {
+            a->current[ENV_DOF] = saved.x;
+            a->current[ENV_DOF + 1] = saved.y;
+            a->current[ENV_DOF + 2] = saved.z;
+        }
+    }
+    // A zero duration has no fade to draw (and no fraction to compute).
+    if (fadeTimer > 0.0f && fadeDuration > 0.0f)
+    {
+        Step("Fade");
+        d->blendState = BlendState::Premultiplied;
+        d->rasterizerState = RasterizerState::CullNone;
+        d->depthState = DepthState::WriteOnly;
+        r->DrawColorQuad(Vector4(0.0f, 0.0f, 0.0f, std::min(1.0f, fadeTimer / fadeDuration)));
+    }
+    d->rasterizerState = RasterizerState::CullNone;
+    d->blendState = BlendState::Premultiplied;
+    d->depthState = DepthState::WriteOnly;
+    d->stencilState = StencilState::Disabled;
+}
+
+void Scene::BeginGeometryPass(Graphics* d, RenderBuffer* geometry, bool deferred)
+{
+    GraphicsExtensions* r = d->renderer;
+    if (deferred)
+    {
+        r->currentSet = &r->secondSet;
+        const float clear[4] = {0.0f, 0.5f, 0.0f, 0.5f};
+        geometry->SetColorLoadAction(0, 0);
+        geometry->SetColorLoadAction(0, 1);
+        geometry->SetDepthLoadAction(RENDER_LOAD_CLEAR);
+        geometry->SetStencilLoadAction(RENDER_LOAD_CLEAR);
+        geometry->SetDepthStoreAction(1);
+        geometry->SetStencilStoreAction(1);
+        geometry->SetClearColor(clear, 0);
+        geometry->SetClearStencil(0);
+    }
+    else
+    {
+        // Forward frames clear here: the sky then covers the target.
+        geometry->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+        geometry->SetDepthLoadAction(RENDER_LOAD_CLEAR);
+    }
+    d->BeginRenderPass(geometry);
+}
+
+void Scene::RunLightingPasses(Graphics* d, RenderBuffer* geometry, RenderBuffer* light, bool post,
+                              ScreenOverlayEffect* overlay)
+{
+    GraphicsExtensions* r = d->renderer;
+    Step("LightManager::RenderLightBuffer");
+    d->lightManager.RenderLightBuffer();
+    if (overlay)
+        overlay->RenderDepthEffects(geometry);
+    for (Texture2D* t : {geometry->color0, geometry->color1, geometry->depthTexture})
+        if (t)
+            t->SetFilterState(FilterState::Nearest);
+    light->SetColorLoadAction(0, 0);
+    light->SetDepthLoadAction(1);
+    light->SetStencilLoadAction(1);
+    light->SetColorStoreAction(1, 0);
+    light->SetDepthStoreAction(post ? 1 : 0);
+    light->SetStencilStoreAction(post ? 1 : 0);
+    d->BeginRenderPass(light);
+    d->SetPendingTexture(0, geometry->color0);
+    d->SetPendingTexture(1, geometry->color1);
+    d->BindTexture(geometry->depthTexture, 2);
+    if (d->lightManager.GetVisibleCount() > 0)
+        d->BindTexture(d->lightManager.GetLightBufferTexture(), 3);
+    d->BindTexture(overlay ? overlay->litTexture : nullptr, 7);
+    Step("LightingPassOpaque");
+    d->stencilState = StencilState::TestBit0Clear;
+    r->LightingPassOpaque();
+    Step("LightingPassVegetation");
+    d->stencilState = StencilState::TestBit0Set;
+    r->LightingPassVegetation();
+    d->stencilState = StencilState::Disabled;
+    d->BindTexture(overlay ? overlay->godRaySource : nullptr, 7);
+    Step("Sky::Render");
+    r->DrawSkyComposite();
+    r->currentSet = &r->forwardSet;
+}
+
+void Scene::BeginPostPass(Graphics* d, RenderBuffer* light, RenderBuffer* final, Texture2D* bloom)
+{
+    final->SetColorLoadAction(0, 0);
+    final->SetDepthLoadAction(0);
+    final->SetStencilLoadAction(0);
+    d->BeginRenderPass(final);
+    for (Texture2D* t : {light->color0, light->depthTexture})
+        if (t)
+        {
+            t->SetFilterState(FilterState::Nearest);
+            t->SetWrapState(WrapState::Clamp);
+        }
+    d->SetPendingTexture(0, light->color0);
+    d->SetPendingTexture(1, bloom);
+    d->BindTexture(light->depthTexture, 2);
+    d->stencilState = StencilState::Disabled;
+    d->blendState = BlendState::Opaque;
+    d->rasterizerState = RasterizerState::CullNone;
+    d->depthState = DepthState::WriteOnly;
+}
+
+float Scene::StepEnvironmentBlend(float w, float target, float dt)
+{
+    const float limit = (6.0f - 6.0f * w + 0.1f) * dt;
+    return std::clamp(w + std::clamp(target - w, -limit, limit), 0.0f, 1.0f);
+}
+
+Vector3 Scene::FrameCameraPosition(const Vector3& eye, bool underWater)
+{
+    const float h = std::fabs(eye.y) + 0.001f;
+    return Vector3(eye.x, underWater ? -h : h, eye.z);
+}
+
+Vector3 Scene::PostDepthOfField(const Vector3& stored, float w)
+{
+    const Vector3 menu(-1.0f, 0.0f, 1.0f);
+    if (w <= 0.0f)
+        return stored;
+    if (w >= 1.0f)
+        return menu;
+    return stored + (menu - stored) * w;
+}
+
+void Scene::RenderGameModeLayers()
+{
+    GameMode* gm = GetCurrentGameMode();
+    if (!gm || !gm->HasExtraLayer())
+        return;
+    Graphics* d = Graphics::GetInstance();
+    if (!d)
+        return;
+    d->SetProjectionMatrix(projection);
+    d->blendState = BlendState::Opaque;
+    d->rasterizerState = RasterizerState::CullBack;
+    d->depthState = DepthState::TestWriteLess;
+    gm->RenderExtraLayer();
+    d->SetProjectionMatrix(projection);
+}

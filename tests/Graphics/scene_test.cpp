@@ -1,0 +1,368 @@
+// The scene: its step rules on a driven clock (no device), then under Xvfb the frame's passes in order and
+// the placeholder hangar rendered forward at tier 1 and deferred at tier -2 (images saved under
+// <build>/test-images).
+#include "GpuTestDevice.h"
+
+#include "support/FrameScene.h"
+
+#include "Game/GameModes/GameModeMenu.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/AtmosphereState.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/SceneTargets.h"
+#include "SDK/SceneEffects/Sky.h"
+#include "SDK/Water/Water.h"
+#include "SDK/utils/Clock.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float kStep = 1.0f / 24.0f;
+
+struct CountingMode : GameMode
+{
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
+struct StepClock
+{
+    explicit StepClock(float dt = kStep) : saved(FrameTime), savedRaw(FrameDeltaRaw) { FrameTime = FrameDeltaRaw = dt; }
+    ~StepClock()
+    {
+        FrameTime = saved;
+        FrameDeltaRaw = savedRaw;
+        ResetClocks();
+    }
+    float saved, savedRaw;
+};
+
+std::vector<std::string>* s_steps = nullptr;
+void RecordStep(const char* name)
+{
+    if (s_steps)
+        s_steps->push_back(name);
+}
+}
+
+TEST(Scene, WithoutTerrainOrWater)
+{
+    StepClock clock;
+    Scene scene;
+    EXPECT_EQ(GetScene(), &scene);
+    EXPECT_EQ(scene.GetGridValueAt(10.0f, -20.0f), 0.0f);
+    scene.Update();
+    EXPECT_FALSE(scene.world.cameraUnderWater);
+    {
+        Scene* second = new Scene();
+        delete second;
+    }
+    EXPECT_EQ(GetScene(), nullptr) << "the last scene made owns the pointer";
+}
+
+TEST(Scene, InactiveUpdateDoesNothing)
+{
+    StepClock clock;
+    CountingMode* mode = new CountingMode();
+    SetCurrentGameMode(mode);
+    Scene scene;
+    scene.active = false;
+    const float fade = scene.fadeTimer;
+    scene.Update();
+    EXPECT_EQ(mode->updates, 0);
+    EXPECT_EQ(scene.fadeTimer, fade);
+    scene.active = true;
+    scene.Update();
+    EXPECT_EQ(mode->updates, 1);
+    SetCurrentGameMode(nullptr);
+}
+
+TEST(Scene, FadeStepIsBoundedAndTheOverStateFreezesTime)
+{
+    StepClock clock;
+    CountingMode* mode = new CountingMode();
+    SetCurrentGameMode(mode);
+    mode->SetMatchState(MATCH_STATE_OVER);
+    Scene scene;
+    scene.sceneTime = 7.0f;
+    SetTestClockNanos(3'000'000'000);
+    struct Case
+    {
+        float raw, expectedStep;
+    } cases[] = {{0.2f, 1.0f / 30.0f}, {0.001f, 1.0f / 60.0f}, {0.025f, 0.025f}};
+    for (const Case& c : cases)
+    {
+        scene.RestartFade(1.5f);
+        FrameDeltaRaw = c.raw;
+        scene.Update();
+        EXPECT_NEAR(scene.fadeTimer, 1.5f - c.expectedStep, 1e-6f) << c.raw;
+    }
+    EXPECT_EQ(scene.sceneTime, 7.0f);
+    mode->SetMatchState(MATCH_STATE_RUNNING);
+    scene.Update();
+    EXPECT_NEAR(scene.sceneTime, GetTimeSeconds(), 1e-6f);
+    SetCurrentGameMode(nullptr);
+}
+
+TEST(Scene, FreezingKeepsTheFirstSavedWorld)
+{
+    Scene scene;
+    Water water;
+    Water other;
+    scene.world.water = &water;
+    scene.SetFrozenView(false); // unfreezing without a freeze changes nothing
+    EXPECT_EQ(scene.world.water, &water);
+    scene.SetFrozenView(true);
+    EXPECT_EQ(scene.world.water, nullptr);
+    EXPECT_TRUE(g_ViewFrozen);
+    scene.world.water = &other;
+    scene.SetFrozenView(true);
+    scene.SetFrozenView(false);
+    EXPECT_EQ(scene.world.water, &water);
+    EXPECT_FALSE(g_ViewFrozen);
+}
+
+TEST(Scene, EnvironmentBlendAndDepthOfField)
+{
+    const Vector3 stored(5.0f, 80.0f, 0.5f);
+    float w = 1.0f;
+    EXPECT_EQ(Scene::PostDepthOfField(stored, w), Vector3(-1.0f, 0.0f, 1.0f));
+    // Starts slowly (0.1 per second at w = 1) and speeds up as w falls.
+    float previousDrop = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float next = Scene::StepEnvironmentBlend(w, 0.0f, kStep);
+        const float drop = w - next;
+        if (i == 0)
+        {
+            EXPECT_NEAR(drop, 0.1f * kStep, 1e-6f);
+        }
+        EXPECT_GT(drop, previousDrop);
+        previousDrop = drop;
+        w = next;
+    }
+    int steps = 0;
+    while (w > 0.0f && steps < 1000)
+    {
+        w = Scene::StepEnvironmentBlend(w, 0.0f, kStep);
+        ++steps;
+    }
+    EXPECT_EQ(w, 0.0f);
+    EXPECT_LT(steps, 200);
+    EXPECT_EQ(Scene::PostDepthOfField(stored, w), stored);
+    const Vector3 half = Scene::PostDepthOfField(stored, 0.5f);
+    EXPECT_FLOAT_EQ(half.y, 40.0f);
+    for (int i = 0; i < 200; ++i)
+        w = Scene::StepEnvironmentBlend(w, 1.0f, kStep);
+    EXPECT_EQ(w, 1.0f) << "a menu asking for 1 drives it back";
+}
+
+TEST(Scene, CameraHeightForTheFrameUniforms)
+{
+    struct Case
+    {
+        float y;
+        bool under;
+        float expected;
+    } cases[] = {{0.0f, false, 0.001f}, {0.0f, true, -0.001f}, {-3.0f, true, -3.001f}, {12.0f, false, 12.001f},
+                 {-2.0f, false, 2.001f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Scene::FrameCameraPosition(Vector3(1.0f, c.y, 2.0f), c.under).y, c.expected) << c.y;
+}
+
+TEST(Scene, WaveHeights)
+{
+    EXPECT_EQ(GetWaveHeight(3.0f, 4.0f), 0.0f) << "no water";
+    Water water;
+    water.waveAmplitude = 2.0f;
+    struct Case
+    {
+        float x, z, time, expected;
+    } cases[] = {{0, 0, 0, 2.0f}, {25, 25, 0, 0.0f}, {0, 0, 1, 1.0f}, {-25, 0, 0, 1.0f}, {100, 0, 0, 2.0f}};
+    for (const Case& c : cases)
+    {
+        water.waveTime = c.time;
+        EXPECT_NEAR(GetWaveHeight(c.x, c.z), c.expected, 1e-5f) << c.x << " " << c.z << " " << c.time;
+        EXPECT_NEAR(water.GetHeight(c.x, c.z), c.expected, 1e-5f);
+    }
+    water.waveFunction = [](float, float) { return 7.0f; };
+    EXPECT_EQ(water.GetHeight(0, 0), 7.0f);
+}
+
+TEST(Scene, ResizeRebuildsTheProjection)
+{
+    StepClock clock;
+    SetScreenSize(800, 400);
+    Scene scene;
+    const float wide = scene.projection[0];
+    SetScreenSize(400, 400);
+    EXPECT_NEAR(scene.projection[0], wide * 2.0f, 1e-4f) << "aspect 2 -> 1";
+}
+
+TEST(Scene, ZoomEasesTheFieldOfViewWithinItsLimits)
+{
+    StepClock clock;
+    Scene scene;
+    scene.SetZoomFieldOfView(1.0f);
+    EXPECT_FLOAT_EQ(scene.fovTarget, SCENE_MAX_FOV);
+    EXPECT_GT(scene.fov, SCENE_DEFAULT_FOV);
+    for (int i = 0; i < 400; ++i)
+        scene.SetZoomFieldOfView(5.0f);
+    EXPECT_LE(scene.fov, SCENE_MAX_FOV + 1e-6f);
+    EXPECT_FLOAT_EQ(scene.detailScale, 1.0f);
+}
+
+class SceneFrameTest : public GpuDeviceTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        width = 192;
+        height = 128;
+        GpuDeviceTest::SetUp();
+        if (IsSkipped())
+            return;
+        InitAtTier(GetParam());
+        ResetSceneUniformDetectors();
+        atmosphere.current[ENV_SUN_ELEVATION] = 0.3f;
+        atmosphere.MakeCurrent();
+        SetScreenSize(width, height);
+        ASSERT_TRUE(SetupSceneResources());
+        if (GetParam() <= -1)
+        {
+            InstallSceneTargetHooks();
+            OnScreenResized(width, height);
+        }
+        scene = std::make_unique<Scene>();
+        SetCurrentGameMode(new GameModeMenu());
+        FrameTime = FrameDeltaRaw = kStep;
+    }
+    void TearDown() override
+    {
+        Scene::s_stepHook = nullptr;
+        s_steps = nullptr;
+        SetCurrentGameMode(nullptr);
+        scene.reset();
+        ReleaseScreenTargets();
+        ReleaseSceneResources();
+        ResetSceneUniformDetectors();
+        GpuDeviceTest::TearDown();
+    }
+    std::vector<uint8_t> Frame()
+    {
+        scene->Update();
+        scene->Render();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return ReadMainImage(device.get(), width, height);
+    }
+    void Save(const std::vector<uint8_t>& rgba, const std::string& name)
+    {
+        const std::string folder = dataRoot + "test-images";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        EXPECT_TRUE(SaveImagePng(rgba, width, height, folder + "/" + name + ".png")) << folder;
+    }
+    // Pixel where a world point lands (x from the left, y from the bottom).
+    bool Project(const Vector3& p, int& x, int& y) const
+    {
+        const Vector4 c = Matrix::Multiply(scene->projection, scene->camera->view).TransformVector4(Vector4(p, 1.0f));
+        if (c.w <= 0.0f)
+            return false;
+        x = int((c.x / c.w * 0.5f + 0.5f) * width);
+        y = int((c.y / c.w * 0.5f + 0.5f) * height);
+        return x >= 0 && x < width && y >= 0 && y < height;
+    }
+    int Sum(const std::vector<uint8_t>& img, int x, int y) const
+    {
+        const uint8_t* p = &img[(size_t(y) * width + x) * 4];
+        return p[0] + p[1] + p[2];
+    }
+    const uint8_t* At(const std::vector<uint8_t>& img, int x, int y) const { return &img[(size_t(y) * width + x) * 4]; }
+
+    AtmosphereState atmosphere;
+    Sky sky;
+    std::unique_ptr<Scene> scene;
+};
+
+TEST_P(SceneFrameTest, StepsAndPassesInOrder)
+{
+    std::vector<std::string> steps;
+    s_steps = &steps;
+    Scene::s_stepHook = &RecordStep;
+    scene->fadeTimer = 0.0f;
+    Frame();
+    const bool deferred = GetParam() <= -1;
+    ASSERT_EQ(Scene::IsDeferredFrame(), deferred);
+    std::vector<std::string> expected = {"GameMode::Update", "Camera::UpdateMatrices", "GameMode::RefreshView",
+                                         "Frustum::Update", "GameMode::UpdateHud", "Listener", "Sky::AdvanceTime"};
+    if (deferred)
+        expected.push_back("ScreenOverlayEffect::UpdateSunScreenPosition");
+    for (const char* s : {"LightManager::CollectVisibleLights", "Atmosphere", "UpdateSceneUniforms",
+                          "SetFrameUniforms", "GeometryTarget"})
+        expected.push_back(s);
+    if (!deferred)
+        expected.push_back("Sky::Render");
+    for (const char* s : {"GameMode::RenderObjects 1", "GameMode::RenderObjects 3", "GameMode::RenderObjects 2"})
+        expected.push_back(s);
+    if (deferred)
+        for (const char* s : {"LightManager::RenderLightBuffer", "LightingPassOpaque", "LightingPassVegetation",
+                              "Sky::Render"})
+            expected.push_back(s);
+    expected.push_back("GameMode::RenderObjects 0");
+    if (deferred)
+        for (const char* s : {"ScreenOverlayEffect::RenderBloom", "PostPass"})
+            expected.push_back(s);
+    EXPECT_EQ(steps, expected) << "a zero fade timer draws no fade";
+
+    steps.clear();
+    scene->RestartFade(0.0f);
+    scene->fadeTimer = 1.0f;
+    scene->Render();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), std::string("Fade")), 0) << "a zero duration draws no fade";
+    scene->RestartFade(1.5f);
+    steps.clear();
+    scene->Render();
+    EXPECT_EQ(steps.back(), "Fade");
+}
+
+TEST_P(SceneFrameTest, HangarIsLit)
+{
+    scene->fadeTimer = 0.0f;
+    std::vector<uint8_t> img;
+    for (int i = 0; i < 3; ++i)
+        img = Frame();
+    Save(img, "hangar_tier" + std::to_string(GetParam()));
+    GameModeMenu* menu = static_cast<GameModeMenu*>(GetCurrentGameMode());
+    ASSERT_NE(scene->camera, nullptr);
+
+    // Two faces of the crate at (-6, 1.5, -2): the top, lit by the sun, is brighter than the shaded side.
+    int tx, ty, sx, sy;
+    ASSERT_TRUE(Project(Vector3(-6.0f, 3.0f, -2.0f), tx, ty));
+    ASSERT_TRUE(Project(Vector3(-6.0f, 1.5f, -0.5f), sx, sy));
+    EXPECT_NE(Sum(img, tx, ty), Sum(img, sx, sy)) << "lit and shaded faces differ";
+    // Something is drawn: the floor below the centre is not the clear colour.
+    int fx, fy;
+    ASSERT_TRUE(Project(Vector3(3.0f, 0.0f, 8.0f), fx, fy));
+    EXPECT_GT(Sum(img, fx, fy), 30);
+
+    const bool deferred = GetParam() <= -1;
+    EXPECT_EQ(device->lightManager.GetVisibleCount(), deferred ? GameModeMenu::kLightCount : 0);
+    int lx, ly;
+    if (deferred && Project(menu->lightPositions[0] - Vector3(0.0f, 0.8f, 0.0f), lx, ly))
+    {
+        // The red light's pool on the floor: red dominates under it.
+        const uint8_t* p = At(img, lx, ly);
+        EXPECT_GT(int(p[0]), int(p[1]) + 20) << lx << " " << ly;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiers, SceneFrameTest, ::testing::Values(1, -2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param < 0 ? "Minus" + std::to_string(-info.param)
+                                                   : std::to_string(info.param);
+                         });
