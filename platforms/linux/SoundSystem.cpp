@@ -305,6 +305,7 @@ public:
         if (source)
             source->Play();
     }
+    void SetMasterVolume(float volume) override { ::SetMasterVolume(volume); }
 };
 } // namespace
 

@@ -21,6 +21,7 @@ struct ScreenRegistryState
     std::deque<IGameScreen*> overlayQueue;
     float transitionDuration = kScreenFadeStartSeconds;
     float transitionLeft = kScreenFadeStartSeconds;
+    IGameScreen* pauseScreen = nullptr;
 };
 
 ScreenRegistryState& ScreenRegistryData()
@@ -47,12 +48,17 @@ void EnterScreen(IGameScreen* screen, bool tellOldOne)
 
 void SwitchScreen(IGameScreen* screen)
 {
+    // Rendering and updating need a current screen: a switch to nothing is refused.
+    if (!screen)
+        return;
     ScreenRegistryData().transitionLeft = 0.0f;
     EnterScreen(screen, true);
 }
 
 void SilentSwitchScreen(IGameScreen* screen)
 {
+    if (!screen)
+        return;
     DebugLog("\nSilet switch screen %p", static_cast<void*>(screen));
     ScreenRegistryData().transitionLeft = 0.0f;
     EnterScreen(screen, false);
@@ -60,6 +66,8 @@ void SilentSwitchScreen(IGameScreen* screen)
 
 void SwitchScreenFade(IGameScreen* screen, float duration)
 {
+    if (!screen)
+        return;
     ScreenRegistryData().transitionDuration = duration;
     ScreenRegistryData().transitionLeft = duration;
     EnterScreen(screen, true);
@@ -91,6 +99,14 @@ void CloseOverlayScreen()
     if (s.current)
         s.current->OnUncovered();
     s.input = s.current;
+}
+
+void SetPauseScreen(IGameScreen* screen) { ScreenRegistryData().pauseScreen = screen; }
+
+void ShowPauseScreen()
+{
+    DropOverlayScreen();
+    QueueOverlayScreen(ScreenRegistryData().pauseScreen);
 }
 
 void ClearOverlayQueue() { ScreenRegistryData().overlayQueue.clear(); }
