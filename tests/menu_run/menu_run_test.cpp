@@ -46,6 +46,8 @@ enum MenuRunStep
     RUN_CLOSE_ALERT,
     RUN_ESCAPE_OPEN,
     RUN_ESCAPE_CLOSE,
+    RUN_ESCAPE_REOPEN,
+    RUN_CLICK_QUIT, // the quit button ends the main loop by itself
     RUN_DONE,
 };
 
@@ -176,7 +178,17 @@ void MenuRunProbe()
         break;
     case RUN_ESCAPE_CLOSE:
         if (settled && !quit->IsVisible())
+        {
+            MenuRunKey("Escape");
             MenuRunNext("quit closed");
+        }
+        break;
+    case RUN_ESCAPE_REOPEN:
+        if (settled && quit->IsVisible() && !quit->NeedsLayout())
+        {
+            MenuRunClick(quit->GetQuitButton());
+            MenuRunNext("quit shown again");
+        }
         break;
     default: break;
     }
@@ -282,7 +294,10 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
     std::string journal;
     for (const std::string& line : g_menuRun.journal)
         journal += line + "; ";
-    EXPECT_EQ(g_menuRun.step, RUN_DONE) << "reached: " << journal << " after " << g_menuRun.passes << " passes";
+    EXPECT_EQ(g_menuRun.step, RUN_CLICK_QUIT) << "reached: " << journal << " after " << g_menuRun.passes << " passes";
+
+    EXPECT_TRUE(QuitGameOverlay::GetInstance()->IsQuitRequested());
+    QuitGameOverlay::ResetInstance();
 
     // The bar grew while the loading screen was shown, up to the end.
     ASSERT_FALSE(g_menuRun.progressSeen.empty());

@@ -4,6 +4,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Menus/IGameScreen.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/sprite/Lib2D.h"
 #include "SDK/utils/Debug.h"
 
 #include <deque>
@@ -157,7 +158,14 @@ void RenderScreens()
         s.overlay->Render();
     QuitGameOverlay* quit = QuitGameOverlay::GetInstance();
     if (quit->IsVisible())
+    {
+        CLib2D* lib = CLib2D::GetInstance();
+        if (lib)
+            lib->Begin2D();
         quit->Draw();
+        if (lib)
+            lib->End2D();
+    }
 }
 
 void UpdateScreens()
