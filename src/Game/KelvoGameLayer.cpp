@@ -2,6 +2,7 @@
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
+#include "SDK/GameGeneric/RebuildAfterResize.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -25,6 +26,11 @@ public:
     void SetInputDevice(int device) override { GetSettings().options.desktopInputType = device; }
     void ShowFirstScreen() override
     {
+        // After a resize the loading screen shown enters again to reload its picture.
+        GetResizeRebuildHooks().relayLoadingScreens = [] {
+            if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
+                MenuLoadingScreen::GetInstance()->OnEnter();
+        };
         MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
         loading->Init(MenuScreen::GetInstance());
         SwitchScreen(loading);

@@ -18,7 +18,6 @@ MenuLoadingScreen* MenuLoadingScreen::GetInstance()
 void MenuLoadingScreen::OnEnter()
 {
     const std::string name = "data/sprites/loadingScreen_" + std::to_string(pictureIndex % kPictureCount + 1) + "_2x";
-    pictureIndex = (pictureIndex + 1) % kPictureCount;
     SetLoadingScreenTexture(name.c_str());
     // The loader keeps one texture per name: this is the picture sprite 2 was just given.
     background = LoadTexture(name.c_str(), FilterState::StdLinear, WrapState::Clamp, false);
@@ -26,8 +25,10 @@ void MenuLoadingScreen::OnEnter()
 
 void MenuLoadingScreen::ReleaseBackground()
 {
-    // The picture stays with sprite 2 (its owner); this screen only stops drawing it.
+    // The picture stays with sprite 2 (its owner); this screen only stops drawing it. The next loading
+    // shows the next picture; entering again before that (after a resize) reloads the same one.
     background = nullptr;
+    pictureIndex = (pictureIndex + 1) % kPictureCount;
 }
 
 void MenuLoadingScreen::Render() { Draw(1.0f); }

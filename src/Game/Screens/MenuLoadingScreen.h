@@ -16,7 +16,7 @@ public:
     void RenderTransition(float alpha) override;
     void ReleaseBackground() override;
 
-    // Which picture the next OnEnter shows (0..3); a new one is picked on each entry otherwise.
+    // Which picture OnEnter shows (0..3); each finished loading moves on to the next.
     int pictureIndex = 0;
     Texture2D* background = nullptr;
 

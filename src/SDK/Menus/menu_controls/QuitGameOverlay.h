@@ -25,6 +25,8 @@ public:
     bool IsVisible() const { return m_visible; }
     bool IsQuitRequested() const { return m_quitRequested; }
     bool NeedsLayout() const { return m_needsLayout; }
+    // The screen size changed: lay out again at the next update.
+    void RequestLayout() { m_needsLayout = true; }
 
     // Once per frame from the main loop; does nothing while hidden. Lays the buttons out on the first
     // update after each showing.
