@@ -5,6 +5,7 @@
 
 #include "SDK/Menus/IGameScreen.h"
 #include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/OKOverlay.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Strings/StrMgr.h"
 
@@ -83,4 +84,26 @@ TEST_F(QuitOverlayTest, PressesNearAButtonReachItAndNothingReachesTheScreenBelow
     PostPointerDown(0, 5, 5);
     PumpScreenEvents();
     EXPECT_EQ(below.touches, 1);
+}
+
+TEST_F(QuitOverlayTest, AShownOKOverlayTakesPressesAndItsButtonHidesIt)
+{
+    TouchCounter below;
+    SwitchScreen(&below);
+    OKOverlay* ok = OKOverlay::GetInstance();
+    ok->Show();
+    ok->Update();
+    SpriteButton* button = ok->GetButton();
+    ASSERT_NE(button, nullptr);
+    PostPointerDown(0, 2, 2);
+    PostPointerUp(0, 2, 2);
+    PumpScreenEvents();
+    EXPECT_TRUE(ok->IsVisible()) << "a press away from the button keeps it";
+    const int px = button->x + button->width / 2, py = button->y + button->height / 2;
+    PostPointerDown(0, px, py);
+    PostPointerUp(0, px, py);
+    PumpScreenEvents();
+    EXPECT_FALSE(ok->IsVisible());
+    EXPECT_EQ(below.touches, 0);
+    OKOverlay::ResetInstance();
 }

@@ -3,6 +3,7 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/Menus/MenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/menu_controls/OKOverlay.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/SpriteTables.h"
@@ -47,6 +48,7 @@ void RebuildAfterResize()
             LoadFont(i);
     }
     QuitGameOverlay::GetInstance()->RequestLayout();
+    OKOverlay::GetInstance()->RequestLayout();
     if (hooks.relayLoadingScreens)
         hooks.relayLoadingScreens();
     if (hooks.rebuildHud)

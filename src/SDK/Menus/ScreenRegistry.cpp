@@ -3,6 +3,7 @@
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Menus/IGameScreen.h"
+#include "SDK/Menus/menu_controls/OKOverlay.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/utils/Debug.h"
@@ -157,12 +158,15 @@ void RenderScreens()
     if (s.overlay)
         s.overlay->Render();
     QuitGameOverlay* quit = QuitGameOverlay::GetInstance();
-    if (quit->IsVisible())
+    OKOverlay* ok = OKOverlay::GetInstance();
+    if (quit->IsVisible() || ok->IsVisible())
     {
         CLib2D* lib = CLib2D::GetInstance();
         if (lib)
             lib->Begin2D();
-        quit->Draw();
+        ok->Draw();
+        if (quit->IsVisible())
+            quit->Draw();
         if (lib)
             lib->End2D();
     }
