@@ -17,6 +17,8 @@
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
 
+#include "support/GameRun.h"
+
 #include "stb_image_write.h"
 
 #include <GL/glew.h>
@@ -220,14 +222,6 @@ void MenuRunCapture()
     glReadPixels(0, 0, kRunWidth, kRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, target->data());
 }
 
-std::string MenuRunLe32(int32_t v)
-{
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-    return out;
-}
-
 const uint8_t* MenuRunPixel(const std::vector<uint8_t>& rgba, int x, int y)
 {
     return &rgba[(size_t(kRunHeight - 1 - y) * kRunWidth + x) * 4];
@@ -255,40 +249,13 @@ void SaveShot(const std::filesystem::path& path, const std::vector<uint8_t>& rgb
 
 TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
 {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display || system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no X display or no xdotool";
-    const std::filesystem::path oldFolder = std::filesystem::current_path();
-    const std::string oldUserFolder = GetUserFolder();
-    setenv("KORVANE_USER_ID", kMenuRunUser, 1);
-    char exe[512] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
-    const std::filesystem::path build = std::filesystem::path(exe).parent_path().parent_path();
-    const std::filesystem::path userFolder = build / "save" / kMenuRunUser;
-    std::filesystem::remove_all(userFolder);
-    std::filesystem::create_directories(userFolder);
-    {
-        std::ofstream cfg(userFolder / "graphics.cfg", std::ios::binary);
-        cfg << MenuRunLe32(kRunWidth) << MenuRunLe32(kRunHeight) << MenuRunLe32(1);
-    }
-    QuitGameOverlay::ResetInstance();
-    GetGameLayer().GetGraphicsOptions() = GraphicsOptions{};
-    GetRestartPassHooks().mainLoopProbe = &MenuRunProbe;
-    GetGameServiceHooks().presentOffscreenImage = &MenuRunCapture;
-    char name[] = "korvane";
-    char* argv[] = {name};
-    const auto started = std::chrono::steady_clock::now();
-    const int rc = WinMain(1, argv);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    GetRestartPassHooks().mainLoopProbe = nullptr;
-    GetGameServiceHooks().presentOffscreenImage = nullptr;
-    unsetenv("KORVANE_USER_ID");
-    SetLogFolder(nullptr);
-    std::filesystem::current_path(oldFolder);
-    SetUserFolder(oldUserFolder.c_str());
-    std::error_code ec;
-    std::filesystem::remove_all(userFolder, ec);
-
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    const GameRunResult run = RunGameForTest(kMenuRunUser, kRunWidth, kRunHeight, &MenuRunProbe, &MenuRunCapture);
+    const std::filesystem::path build = run.buildDir;
+    const int rc = run.exitCode;
+    const double seconds = run.seconds;
     EXPECT_EQ(rc, 0);
     EXPECT_LT(seconds, 120.0);
     std::string journal;

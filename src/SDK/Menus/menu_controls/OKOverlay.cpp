@@ -53,17 +53,10 @@ void OKOverlay::Layout()
         m_label->anchorMode = MENU_ANCHOR_OFFSET;
     }
     const int cx = ScreenWidth / 2, cy = ScreenHeight / 2;
-    const int h = 3 * cy / 4;
     m_ok->baseX = cx - m_ok->width / 2;
     m_ok->baseY = static_cast<int>(cy + QuitGameOverlay::kButtonsBelow * UIScaleY);
     m_ok->SetPosition(0, 0);
-    m_label->SetTextId(kTextMessage);
-    m_label->SetMaxWidth(cx);
-    m_label->UpdateSize();
-    m_label->baseX = cx - m_label->width / 2;
-    m_label->baseY = cy - h / 4 - m_label->height / 2;
-    m_label->SetPosition(0, 0);
-    m_panel[0] = cx / 2, m_panel[1] = cy - h / 2, m_panel[2] = cx, m_panel[3] = h;
+    LayoutOverlayMessage(m_label, kTextMessage, m_panel);
 }
 
 void OKOverlay::Update()
@@ -79,11 +72,7 @@ void OKOverlay::Draw()
 {
     if (!m_visible || m_needsLayout || !m_ok)
         return;
-    if (CSprite* panel = GetSprite(14, false, false))
-    {
-        panel->DrawFrameStretched(kPanelFrame, m_panel[0], m_panel[1], m_panel[2], m_panel[3]);
-        panel->DrawFrameStretched(kPanelFrame, m_panel[0], m_panel[1], m_panel[2], m_panel[3]);
-    }
+    DrawOverlayPanel(kPanelFrame, m_panel);
     m_label->Draw();
     m_ok->Draw();
 }

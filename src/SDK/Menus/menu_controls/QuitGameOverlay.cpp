@@ -59,7 +59,6 @@ void QuitGameOverlay::Layout()
         MenuManager::LinkItems(m_quit, m_cancel, MENU_DIR_LEFT, true);
     }
     const int cx = ScreenWidth / 2, cy = ScreenHeight / 2;
-    const int h = 3 * cy / 4;
     m_cancel->minWidth = m_quit->minWidth = 0;
     m_cancel->UpdateSize();
     m_quit->UpdateSize();
@@ -74,14 +73,29 @@ void QuitGameOverlay::Layout()
     m_cancel->baseY = m_quit->baseY = top;
     m_cancel->SetPosition(0, 0);
     m_quit->SetPosition(0, 0);
-    // The question centred in a box cx wide and h/2 high around (cx, cy - h/4).
-    m_label->SetTextId(kTextQuestion);
-    m_label->SetMaxWidth(cx);
-    m_label->UpdateSize();
-    m_label->baseX = cx - m_label->width / 2;
-    m_label->baseY = cy - h / 4 - m_label->height / 2;
-    m_label->SetPosition(0, 0);
-    m_panel[0] = cx / 2, m_panel[1] = cy - h / 2, m_panel[2] = cx, m_panel[3] = h;
+    LayoutOverlayMessage(m_label, kTextQuestion, m_panel);
+}
+
+void LayoutOverlayMessage(SpriteLabel* label, int textId, int panel[4])
+{
+    const int cx = ScreenWidth / 2, cy = ScreenHeight / 2;
+    const int h = 3 * cy / 4;
+    label->SetTextId(textId);
+    label->SetMaxWidth(cx);
+    label->UpdateSize();
+    label->baseX = cx - label->width / 2;
+    label->baseY = cy - h / 4 - label->height / 2;
+    label->SetPosition(0, 0);
+    panel[0] = cx / 2, panel[1] = cy - h / 2, panel[2] = cx, panel[3] = h;
+}
+
+void DrawOverlayPanel(int frame, const int panel[4])
+{
+    if (CSprite* sheet = GetSprite(14, false, false))
+    {
+        sheet->DrawFrameStretched(frame, panel[0], panel[1], panel[2], panel[3]);
+        sheet->DrawFrameStretched(frame, panel[0], panel[1], panel[2], panel[3]);
+    }
 }
 
 void QuitGameOverlay::Update()
@@ -102,11 +116,7 @@ void QuitGameOverlay::Draw()
     // The cancel button holds the keyboard and pad focus while the overlay is shown.
     if (manager->IsFocusShown())
         FocusedMenuItem = m_cancel;
-    if (CSprite* panel = GetSprite(14, false, false))
-    {
-        panel->DrawFrameStretched(kPanelFrame, m_panel[0], m_panel[1], m_panel[2], m_panel[3]);
-        panel->DrawFrameStretched(kPanelFrame, m_panel[0], m_panel[1], m_panel[2], m_panel[3]);
-    }
+    DrawOverlayPanel(kPanelFrame, m_panel);
     m_label->Draw();
     m_cancel->Draw();
     m_quit->Draw();

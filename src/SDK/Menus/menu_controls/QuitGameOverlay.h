@@ -63,3 +63,9 @@ private:
     bool m_quitRequested = false;
     bool m_needsLayout = true;
 };
+
+// What the two overlays share: the message label centred in a box cx wide and h/2 high around
+// (cx, cy - h/4), with h = 3 cy / 4, and the panel rectangle (left, top, width, height) behind it.
+void LayoutOverlayMessage(SpriteLabel* label, int textId, int panel[4]);
+// The panel frame of sheet 14 stretched over the rectangle, twice for a denser look.
+void DrawOverlayPanel(int frame, const int panel[4]);
