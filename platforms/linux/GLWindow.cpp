@@ -3,6 +3,8 @@
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Graphics/GLFunctions.h"
+#include "SDK/GameGeneric/RebuildAfterResize.h"
+#include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/utils/Debug.h"
 #include "platforms/linux/FramePacer.h"
@@ -213,8 +215,14 @@ void MainWindowProc(WindowParams* params, const WindowMessage& message)
         }
         else
         {
+            // A restore after a minimise arrives on an inactive window: nothing was laid out anew, so
+            // nothing is rebuilt. Before the first screen exists there is nothing to rebuild either.
+            const bool wasActive = params->active != 0;
             OnWindowResized(message.width, message.height);
             params->active = 1;
+            if (wasActive && message.width > 0 && message.height > 0 && GetCurrentScreen() &&
+                (message.wParam == WINDOW_SIZE_RESTORED || message.wParam == WINDOW_SIZE_MAXIMIZED))
+                RebuildAfterResize();
         }
         break;
     case WINDOW_MSG_ACTIVATE:

@@ -105,9 +105,12 @@ void OnInputKeyDown(int scancode)
     // Held keys repeat their key-down events: Escape acts once until it is released.
     if (scancode == kScancodeEscape && !IsKeyDown(K_Esc))
     {
-        PostBack();
+        // With the quit overlay shown, Escape only closes it: a back action would reach the screen
+        // below in the same frame and could open the overlay again.
         if (quit->IsVisible())
             quit->OnEscape();
+        else
+            PostBack();
     }
     KeyDownByScancode(scancode);
 }

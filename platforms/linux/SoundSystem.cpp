@@ -308,6 +308,7 @@ public:
         if (source)
             source->Play();
     }
+    void SetMasterVolume(float volume) override { ::SetMasterVolume(volume); }
 };
 } // namespace
 

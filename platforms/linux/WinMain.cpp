@@ -6,6 +6,7 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/OKOverlay.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/Strings/String.h"
@@ -195,6 +196,7 @@ void RunMainLoop(WindowParams* params)
             if (hooks.updateMouse)
                 hooks.updateMouse();
             quitOverlay->Update();
+            OKOverlay::GetInstance()->Update();
             // Every frame starts on the window's target cleared to the window colour, so the window shows
             // a defined picture whatever the screens draw.
             if (hooks.beginMainRenderPass)

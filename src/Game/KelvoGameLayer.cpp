@@ -1,5 +1,9 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
 #include "Game/PlayerData/Settings.h"
+#include "Game/Screens/MenuLoadingScreen.h"
+#include "Game/Screens/MenuScreen.h"
+#include "SDK/GameGeneric/RebuildAfterResize.h"
+#include "SDK/Menus/ScreenRegistry.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameGeneric/GameLayer.h"
 
@@ -20,6 +24,18 @@ public:
     void LoadSettings() override { GetSettings().Load(); }
     int GetInputDevice() override { return GetSettings().options.desktopInputType; }
     void SetInputDevice(int device) override { GetSettings().options.desktopInputType = device; }
+    void ShowFirstScreen() override
+    {
+        // After a resize the loading screen shown enters again to reload its picture.
+        GetResizeRebuildHooks().relayLoadingScreens = [] {
+            if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
+                MenuLoadingScreen::GetInstance()->OnEnter();
+        };
+        MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
+        loading->Init(MenuScreen::GetInstance());
+        SwitchScreen(loading);
+    }
+    bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
 };
 
 KelvoGameLayer g_kelvoGameLayer;

@@ -11,6 +11,9 @@
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
+#include "SDK/Menus/menu_controls/SpritePageIndicator.h"
+#include "SDK/sprite/Lib2D.h"
+#include "SDK/sprite/Sprite.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/sprite/SpriteTables.h"
@@ -345,4 +348,81 @@ TEST_F(MenuScreenTest, DrawsTheTestFrame)
     EXPECT_NE(stbi_write_png((folder / "menu_frame.png").c_str(), width, height, 4, rgba.data(), width * 4), 0);
     stbi_flip_vertically_on_write(0);
     m->ClearStack(true);
+}
+
+TEST_F(MenuScreenTest, PageIndicatorLaysOutDotsAndDrawsOnlyWithTwoPages)
+{
+    ASSERT_TRUE(menu && menu->IsLoaded());
+    const int dot = FrameW(22);
+    ASSERT_GT(dot, 0);
+    SpritePageIndicator one(4, 1);
+    one.SetPosition(100, 100);
+    SpritePageIndicator three(4, 3);
+    EXPECT_EQ(three.width, 3 * dot + 2 * 4);
+    EXPECT_EQ(three.height, FrameH(22));
+    three.SetCurrentPage(3); // equal to the count: ignored
+    EXPECT_EQ(three.currentPage, 0);
+    three.SetCurrentPage(2);
+    three.SetDot(2, 1);
+    EXPECT_EQ(three.FrameOfDot(2), 0) << "state 1 wins over the current page";
+    EXPECT_EQ(three.FrameOfDot(1), 22);
+    three.SetDot(2, 0);
+    EXPECT_EQ(three.FrameOfDot(2), 24);
+    three.NextPage();
+    EXPECT_EQ(three.currentPage, 0);
+    three.PreviousPage();
+    EXPECT_EQ(three.currentPage, 2);
+
+    CLib2D* lib = CLib2D::GetInstance();
+    lib->Begin2D();
+    one.Draw();
+    lib->End2D();
+    EXPECT_EQ(Lit(ReadBack(), 90, 90, 80, 80), 0) << "one page draws nothing";
+    three.SetPosition(100, 100);
+    lib->Begin2D();
+    three.Draw();
+    lib->End2D();
+    EXPECT_GT(Lit(ReadBack(), 100, 100, three.width, three.height), 0);
+
+    // Releases: the right half asks for the next page, only with a user pointer.
+    static int s_next = 0, s_previous = 0;
+    three.onNext = [](void*) { ++s_next; };
+    three.onPrevious = [](void*) { ++s_previous; };
+    three.OnPointerUp(three.x + three.width - 1, three.y);
+    EXPECT_EQ(s_next, 0);
+    three.userData = &three;
+    three.OnPointerUp(three.x + three.width - 1, three.y);
+    three.OnPointerUp(three.x, three.y);
+    EXPECT_EQ(s_next, 1);
+    EXPECT_EQ(s_previous, 1);
+}
+
+TEST_F(MenuScreenTest, ProgressBarClampsItsProgressAndEndsAPulseInWhite)
+{
+    ASSERT_TRUE(menu && menu->IsLoaded());
+    SpriteProgressBar bar;
+    const struct
+    {
+        float in, stored;
+    } cases[] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.5f, 0.5f}};
+    for (const auto& c : cases)
+    {
+        bar.SetProgress(c.in);
+        EXPECT_FLOAT_EQ(bar.GetProgress(), c.stored) << c.in;
+        EXPECT_EQ(bar.fillVisibleWidth, static_cast<int>(bar.fillWidth * c.stored));
+    }
+    bar.SetPulse(true);
+    bar.SetPosition(50, 50);
+    CLib2D* lib = CLib2D::GetInstance();
+    lib->Begin2D();
+    bar.Draw();
+    bar.Draw();
+    lib->End2D();
+    EXPECT_GT(bar.pulseTime, 0.0f);
+    EXPECT_NE(bar.pulseColour[0], 255) << "the pulse tinted the bar while drawing";
+    uint8_t c[4];
+    menu->GetColor(c);
+    EXPECT_EQ(c[0], 255);
+    EXPECT_EQ(c[1], 255);
+    EXPECT_EQ(c[2], 255);
 }

@@ -12,6 +12,8 @@
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
 
+#include "support/GameRun.h"
+
 #include "stb_image_write.h"
 
 #include <GL/glew.h>
@@ -96,14 +98,6 @@ void ConsoleRunCapture()
     glReadPixels(0, 0, kRunWidth, kRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba.data());
 }
 
-std::string ConsoleRunLe32(int32_t v)
-{
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-    return out;
-}
-
 // Yellow (the console's normal line colour) pixels in rows [y0, y1) and columns [0, x1).
 int YellowPixels(int y0, int y1, int x1)
 {
@@ -120,38 +114,12 @@ int YellowPixels(int y0, int y1, int x1)
 
 TEST(ConsoleRun, BackQuoteOpensTheConsoleWithItsGreeting)
 {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display || system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no X display or no xdotool";
-    const std::filesystem::path oldFolder = std::filesystem::current_path();
-    const std::string oldUserFolder = GetUserFolder();
-    setenv("KORVANE_USER_ID", kConsoleRunUser, 1);
-    char exe[512] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
-    const std::filesystem::path build = std::filesystem::path(exe).parent_path().parent_path();
-    const std::filesystem::path userFolder = build / "save" / kConsoleRunUser;
-    std::filesystem::remove_all(userFolder);
-    std::filesystem::create_directories(userFolder);
-    {
-        std::ofstream cfg(userFolder / "graphics.cfg", std::ios::binary);
-        cfg << ConsoleRunLe32(kRunWidth) << ConsoleRunLe32(kRunHeight) << ConsoleRunLe32(1);
-    }
-    QuitGameOverlay::ResetInstance();
-    GetGameLayer().GetGraphicsOptions() = GraphicsOptions{};
-    GetRestartPassHooks().mainLoopProbe = &ConsoleRunProbe;
-    GetGameServiceHooks().presentOffscreenImage = &ConsoleRunCapture;
-    char name[] = "korvane";
-    char* argv[] = {name};
-    const int rc = WinMain(1, argv);
-    GetRestartPassHooks().mainLoopProbe = nullptr;
-    GetGameServiceHooks().presentOffscreenImage = nullptr;
-    unsetenv("KORVANE_USER_ID");
-    SetLogFolder(nullptr);
-    std::filesystem::current_path(oldFolder);
-    SetUserFolder(oldUserFolder.c_str());
-    std::error_code ec;
-    std::filesystem::remove_all(userFolder, ec);
-
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    const GameRunResult run = RunGameForTest(kConsoleRunUser, kRunWidth, kRunHeight, &ConsoleRunProbe, &ConsoleRunCapture);
+    const std::filesystem::path build = run.buildDir;
+    const int rc = run.exitCode;
     EXPECT_EQ(rc, 0);
     ASSERT_TRUE(g_run.captured) << "passes: " << g_run.passes;
     EXPECT_TRUE(g_run.visible);
@@ -180,6 +148,6 @@ TEST(ConsoleRun, BackQuoteOpensTheConsoleWithItsGreeting)
     const int lh = g_run.lineHeight;
     EXPECT_GT(YellowPixels(greeting->y - 2 * lh - 4, greeting->y - lh, 400), 150);
     EXPECT_EQ(YellowPixels(greeting->y - lh + 2, greeting->y, 400), 0);
-    // Nothing yellow below the band.
-    EXPECT_EQ(YellowPixels(g_run.bandHeight + 14, kRunHeight, kRunWidth), 0);
+    // Nothing yellow below the band, left of the main menu's buttons that the game shows under it.
+    EXPECT_EQ(YellowPixels(g_run.bandHeight + 14, kRunHeight, 400), 0);
 }

@@ -7,6 +7,7 @@
 #include "Game/Input/InputBindings.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Input/InputManagerDispatcher.h"
+#include "SDK/Menus/IGameScreen.h"
 #include "SDK/utils/Clock.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +177,8 @@ TEST(KelvoDispatcher, MouseLookAndButtonsOnlyWhileGameplayOwnsThePointer)
     EXPECT_EQ(world.Step(), (ActionLog{"19:1(0,-1)", "7:2:v0:e0"}));
 
     // Off the game screen the pointer is free: no look, no clicks.
-    SwitchScreen(nullptr);
+    static IGameScreen elsewhere;
+    SwitchScreen(&elsewhere);
     pointerCurrent.right = 1;
     EXPECT_TRUE(world.Step().empty());
 }

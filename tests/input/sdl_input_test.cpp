@@ -99,11 +99,16 @@ TEST_F(SdlInput, AltF4AndEscapeDriveTheQuitOverlay)
     EXPECT_TRUE(quit->IsVisible());
     EXPECT_FALSE(quit->IsQuitRequested());
 
-    // Escape hides it and posts one back event however long it is held.
+    // Escape only hides it, however long it is held: a back event would reach the screen below, which may
+    // open the overlay again. Released and pressed again with the overlay hidden, it is one back event.
     PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     PumpSdlEvents();
     EXPECT_FALSE(quit->IsVisible());
+    EXPECT_EQ(GetQueuedScreenEventCount(), 0);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    PumpSdlEvents();
     EXPECT_EQ(GetQueuedScreenEventCount(), 1);
     PumpScreenEvents();
     EXPECT_EQ(world->screen.backs, 1);

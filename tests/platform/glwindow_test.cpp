@@ -1,6 +1,11 @@
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/GraphicsOGL.h"
 #include "SDK/Graphics/RenderStates.h"
+#include "SDK/GameGeneric/RebuildAfterResize.h"
+#include "SDK/Menus/IGameScreen.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/PlatformServices.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/GraphicsPass.h"
@@ -132,6 +137,40 @@ TEST_F(GameWindowTest, SizeMessagesUpdateMetrics)
     EXPECT_EQ(ScreenWidth, 1024);
     MainWindowProc(&params, {WINDOW_MSG_SIZE, WINDOW_SIZE_RESTORED, 1024, 600});
     EXPECT_EQ(params.active, 1);
+}
+
+// Only a size change of an active window that shows a screen rebuilds the menus: the restore that follows
+// a minimise does not.
+TEST_F(GameWindowTest, OnlyASizeChangeOfAnActiveShownWindowRebuilds)
+{
+    OpenPass();
+    struct Screen : IGameScreen
+    {
+    } screen;
+    SwitchScreen(&screen);
+    static int s_rebuilds = 0;
+    s_rebuilds = 0;
+    GetResizeRebuildHooks().carryOver = [] { ++s_rebuilds; };
+    const struct
+    {
+        uint32_t kind;
+        int w, h;
+        int rebuildsAfter;
+    } steps[] = {
+        {WINDOW_SIZE_MINIMIZED, 0, 0, 0},
+        {WINDOW_SIZE_RESTORED, 1024, 600, 0},
+        {WINDOW_SIZE_MAXIMIZED, 1280, 720, 1},
+        {WINDOW_SIZE_RESTORED, 1024, 600, 2},
+    };
+    for (const auto& s : steps)
+    {
+        MainWindowProc(&params, {WINDOW_MSG_SIZE, s.kind, s.w, s.h});
+        EXPECT_EQ(s_rebuilds, s.rebuildsAfter) << s.kind << " " << s.w;
+    }
+    GetResizeRebuildHooks() = ResizeRebuildHooks();
+    ResetScreenRegistry();
+    MenuManager::DestroyInstance();
+    DestroySpriteTables();
 }
 
 // A second pass (what the full-screen toggle does) makes a new device and window without growing any

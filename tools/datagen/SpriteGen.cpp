@@ -396,7 +396,36 @@ bool SprGenerateFonts(const DatagenContext& ctx)
     return ok;
 }
 
-bool GenerateSprites(const DatagenContext& ctx) { return SprGenerateSheets(ctx) && SprGenerateFonts(ctx); }
+// The four loading-screen pictures: a dark gradient in a colour of its own with the picture's number.
+bool SprGenerateLoadingPictures(const DatagenContext& ctx)
+{
+    for (int n = 1; n <= 4; ++n)
+    {
+        SprImage img;
+        img.w = 1024;
+        img.h = 512;
+        img.rgba.assign(size_t(img.w) * img.h * 4, 255);
+        uint8_t rgb[3];
+        SprPanelColor(100 + n, rgb);
+        for (int y = 0; y < img.h; ++y)
+            for (int x = 0; x < img.w; ++x)
+            {
+                uint8_t* p = &img.rgba[(size_t(y) * img.w + x) * 4];
+                const float shade = 0.35f + 0.45f * float(y) / float(img.h);
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<uint8_t>(rgb[c] * shade);
+            }
+        SprDrawNumber(img, n, img.w / 2, img.h / 2, 24);
+        if (!SprWritePng(ctx.dataDir + "sprites/loadingScreen_" + std::to_string(n) + "_2x.png", img))
+            return false;
+    }
+    return true;
+}
+
+bool GenerateSprites(const DatagenContext& ctx)
+{
+    return SprGenerateSheets(ctx) && SprGenerateFonts(ctx) && SprGenerateLoadingPictures(ctx);
+}
 } // namespace
 
 DATAGEN_STEP(sprites, 45, GenerateSprites);

@@ -4,6 +4,7 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/Menus/IGameScreen.h"
 #include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/OKOverlay.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/math/Vector3.h"
 #include "SDK/utils/Debug.h"
@@ -401,6 +402,7 @@ int GetQueuedScreenEventCount() { return g_screenEvents.Count(); }
 void PumpScreenEvents()
 {
     QuitGameOverlay* quit = QuitGameOverlay::GetInstance();
+    OKOverlay* ok = OKOverlay::GetInstance();
     ITouchListener* screen = GetInputScreen();
     if (!screen)
         screen = GetCurrentScreen();
@@ -414,6 +416,13 @@ void PumpScreenEvents()
                 quit->OnPointerDown(e->x, e->y);
             else if (e->type == SCREEN_EVENT_POINTER_UP)
                 quit->OnPointerUp(e->x, e->y);
+        }
+        else if (ok->IsVisible())
+        {
+            if (e->type == SCREEN_EVENT_POINTER_DOWN)
+                ok->OnPointerDown(e->x, e->y);
+            else if (e->type == SCREEN_EVENT_POINTER_UP)
+                ok->OnPointerUp(e->x, e->y);
         }
         else if (screen)
         {

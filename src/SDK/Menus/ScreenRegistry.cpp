@@ -3,7 +3,9 @@
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Menus/IGameScreen.h"
+#include "SDK/Menus/menu_controls/OKOverlay.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/sprite/Lib2D.h"
 #include "SDK/utils/Debug.h"
 
 #include <deque>
@@ -21,6 +23,7 @@ struct ScreenRegistryState
     std::deque<IGameScreen*> overlayQueue;
     float transitionDuration = kScreenFadeStartSeconds;
     float transitionLeft = kScreenFadeStartSeconds;
+    IGameScreen* pauseScreen = nullptr;
 };
 
 ScreenRegistryState& ScreenRegistryData()
@@ -47,12 +50,17 @@ void EnterScreen(IGameScreen* screen, bool tellOldOne)
 
 void SwitchScreen(IGameScreen* screen)
 {
+    // Rendering and updating need a current screen: a switch to nothing is refused.
+    if (!screen)
+        return;
     ScreenRegistryData().transitionLeft = 0.0f;
     EnterScreen(screen, true);
 }
 
 void SilentSwitchScreen(IGameScreen* screen)
 {
+    if (!screen)
+        return;
     DebugLog("\nSilet switch screen %p", static_cast<void*>(screen));
     ScreenRegistryData().transitionLeft = 0.0f;
     EnterScreen(screen, false);
@@ -60,6 +68,8 @@ void SilentSwitchScreen(IGameScreen* screen)
 
 void SwitchScreenFade(IGameScreen* screen, float duration)
 {
+    if (!screen)
+        return;
     ScreenRegistryData().transitionDuration = duration;
     ScreenRegistryData().transitionLeft = duration;
     EnterScreen(screen, true);
@@ -91,6 +101,14 @@ void CloseOverlayScreen()
     if (s.current)
         s.current->OnUncovered();
     s.input = s.current;
+}
+
+void SetPauseScreen(IGameScreen* screen) { ScreenRegistryData().pauseScreen = screen; }
+
+void ShowPauseScreen()
+{
+    DropOverlayScreen();
+    QueueOverlayScreen(ScreenRegistryData().pauseScreen);
 }
 
 void ClearOverlayQueue() { ScreenRegistryData().overlayQueue.clear(); }
@@ -140,8 +158,18 @@ void RenderScreens()
     if (s.overlay)
         s.overlay->Render();
     QuitGameOverlay* quit = QuitGameOverlay::GetInstance();
-    if (quit->IsVisible())
-        quit->Draw();
+    OKOverlay* ok = OKOverlay::GetInstance();
+    if (quit->IsVisible() || ok->IsVisible())
+    {
+        CLib2D* lib = CLib2D::GetInstance();
+        if (lib)
+            lib->Begin2D();
+        ok->Draw();
+        if (quit->IsVisible())
+            quit->Draw();
+        if (lib)
+            lib->End2D();
+    }
 }
 
 void UpdateScreens()

@@ -3,7 +3,7 @@
 // overlays waiting, and the input screen that receives pointer input. Main thread only.
 class IGameScreen;
 
-// Makes a screen current at once: the old one leaves, the new one enters and gets one FrameUpdate.
+// Makes a screen current at once (a null screen is refused): the old one leaves, the new one enters and gets one FrameUpdate.
 void SwitchScreen(IGameScreen* screen);
 // SwitchScreen without telling the old screen that it leaves.
 void SilentSwitchScreen(IGameScreen* screen);
@@ -16,6 +16,10 @@ void QueueOverlayScreen(IGameScreen* screen);
 void SetOverlayScreen(IGameScreen* screen);
 void CloseOverlayScreen();
 void ClearOverlayQueue();
+// The game's pause screen, registered by the game layer.
+void SetPauseScreen(IGameScreen* screen);
+// Drops any overlay without telling it and queues the pause screen, entered at the next UpdateScreens.
+void ShowPauseScreen();
 void DropOverlayScreen();
 
 IGameScreen* GetCurrentScreen();

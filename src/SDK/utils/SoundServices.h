@@ -19,6 +19,8 @@ public:
                                        const Vector3& up) = 0;
     // Starts the shared source of that sound when the audio system is up; nothing otherwise.
     virtual void PlayMenuSound(MenuSoundKind kind) = 0;
+    // The volume every sound is scaled by, 0..1; the loading screens start the sound system silent.
+    virtual void SetMasterVolume(float /*volume*/) {}
 };
 
 // The services in use: the platform's, unless a stand-in was set.

@@ -1,9 +1,19 @@
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
+#include "SDK/Menus/menu_controls/SpriteLabel.h"
+#include "SDK/sprite/Sprite.h"
+#include "SDK/sprite/SpriteTables.h"
+
+#include <algorithm>
+
 namespace
 {
 QuitGameOverlay* g_quitOverlay = nullptr;
-}
+constexpr int kPanelFrame = 109;
+} // namespace
 
 QuitGameOverlay* QuitGameOverlay::GetInstance()
 {
@@ -12,22 +22,134 @@ QuitGameOverlay* QuitGameOverlay::GetInstance()
     return g_quitOverlay;
 }
 
-void QuitGameOverlay::ResetInstance() { *GetInstance() = QuitGameOverlay(); }
+void QuitGameOverlay::ResetInstance()
+{
+    delete g_quitOverlay;
+    g_quitOverlay = nullptr;
+}
+
+QuitGameOverlay::~QuitGameOverlay()
+{
+    if (FocusedMenuItem && (FocusedMenuItem == m_cancel || FocusedMenuItem == m_quit))
+        FocusedMenuItem = nullptr;
+    delete m_cancel;
+    delete m_quit;
+    delete m_label;
+}
+
+void QuitGameOverlay::Layout()
+{
+    m_needsLayout = false;
+    if (!m_cancel)
+    {
+        m_cancel = new ResizableButton(kTextCancel);
+        m_quit = new ResizableButton(kTextQuit);
+        m_label = new SpriteLabel(1, kTextQuestion, nullptr, 0);
+        ResizableButton* buttons[2] = {m_cancel, m_quit};
+        for (ResizableButton* b : buttons)
+        {
+            b->SetStyle(14, 454, 455, 456, 1);
+            b->anchorMode = MENU_ANCHOR_OFFSET;
+            b->userData = this;
+        }
+        m_cancel->onClick = &OnCancel;
+        m_quit->onClick = &OnConfirm;
+        m_label->anchorMode = MENU_ANCHOR_OFFSET;
+        MenuManager::LinkItems(m_cancel, m_quit, MENU_DIR_RIGHT, true);
+        MenuManager::LinkItems(m_quit, m_cancel, MENU_DIR_LEFT, true);
+    }
+    const int cx = ScreenWidth / 2, cy = ScreenHeight / 2;
+    m_cancel->minWidth = m_quit->minWidth = 0;
+    m_cancel->UpdateSize();
+    m_quit->UpdateSize();
+    // Both buttons as wide as the wider one.
+    const int w = std::max(m_cancel->width, m_quit->width);
+    m_cancel->minWidth = m_quit->minWidth = w;
+    m_cancel->UpdateSize();
+    m_quit->UpdateSize();
+    const int top = static_cast<int>(cy + kButtonsBelow * UIScaleY);
+    m_cancel->baseX = static_cast<int>(cx - kButtonGap * UIScaleX) - m_cancel->width;
+    m_quit->baseX = static_cast<int>(cx + kButtonGap * UIScaleX);
+    m_cancel->baseY = m_quit->baseY = top;
+    m_cancel->SetPosition(0, 0);
+    m_quit->SetPosition(0, 0);
+    LayoutOverlayMessage(m_label, kTextQuestion, m_panel);
+}
+
+void LayoutOverlayMessage(SpriteLabel* label, int textId, int panel[4])
+{
+    const int cx = ScreenWidth / 2, cy = ScreenHeight / 2;
+    const int h = 3 * cy / 4;
+    label->SetTextId(textId);
+    label->SetMaxWidth(cx);
+    label->UpdateSize();
+    label->baseX = cx - label->width / 2;
+    label->baseY = cy - h / 4 - label->height / 2;
+    label->SetPosition(0, 0);
+    panel[0] = cx / 2, panel[1] = cy - h / 2, panel[2] = cx, panel[3] = h;
+}
+
+void DrawOverlayPanel(int frame, const int panel[4])
+{
+    if (CSprite* sheet = GetSprite(14, false, false))
+    {
+        sheet->DrawFrameStretched(frame, panel[0], panel[1], panel[2], panel[3]);
+        sheet->DrawFrameStretched(frame, panel[0], panel[1], panel[2], panel[3]);
+    }
+}
 
 void QuitGameOverlay::Update()
 {
     if (!m_visible)
         return;
-    // The label and the two buttons are laid out here once the menu toolkit provides them.
     if (m_needsLayout)
-        m_needsLayout = false;
+        Layout();
+    m_cancel->Update();
+    m_quit->Update();
 }
 
-void QuitGameOverlay::Draw() {}
+void QuitGameOverlay::Draw()
+{
+    if (m_quitRequested || m_needsLayout || !m_cancel)
+        return;
+    MenuManager* manager = MenuManager::GetInstance();
+    // The cancel button holds the keyboard and pad focus while the overlay is shown.
+    if (manager->IsFocusShown())
+        FocusedMenuItem = m_cancel;
+    DrawOverlayPanel(kPanelFrame, m_panel);
+    m_label->Draw();
+    m_cancel->Draw();
+    m_quit->Draw();
+}
 
-// The two buttons take these once the menu toolkit provides them.
-bool QuitGameOverlay::OnPointerDown(int /*x*/, int /*y*/) { return m_visible; }
-bool QuitGameOverlay::OnPointerUp(int /*x*/, int /*y*/) { return m_visible; }
+bool QuitGameOverlay::OnPointerDown(int x, int y)
+{
+    if (!m_visible)
+        return false;
+    if (m_cancel && !m_needsLayout)
+    {
+        ResizableButton* buttons[2] = {m_cancel, m_quit};
+        for (ResizableButton* b : buttons)
+            if (b->Contains(x, y, kTouchMargin, kTouchMargin))
+                b->OnPointerDown(x, y);
+    }
+    return true;
+}
+
+bool QuitGameOverlay::OnPointerUp(int x, int y)
+{
+    if (!m_visible)
+        return false;
+    if (m_cancel && !m_needsLayout)
+    {
+        // The release may end the overlay (and the buttons' layout): take both pointers first.
+        ResizableButton* cancel = m_cancel;
+        ResizableButton* quit = m_quit;
+        cancel->OnPointerUp(x, y);
+        quit->OnPointerUp(x, y);
+    }
+    return true;
+}
 
 void QuitGameOverlay::OnCancel(void* overlay)
 {

@@ -1,0 +1,60 @@
+#include "Game/Screens/MenuLoadingScreen.h"
+
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/sprite/Lib2D.h"
+#include "SDK/sprite/SpriteTables.h"
+
+#include <string>
+
+MenuLoadingScreen* MenuLoadingScreen::GetInstance()
+{
+    static MenuLoadingScreen screen;
+    return &screen;
+}
+
+void MenuLoadingScreen::OnEnter()
+{
+    const std::string name = "data/sprites/loadingScreen_" + std::to_string(pictureIndex % kPictureCount + 1) + "_2x";
+    SetLoadingScreenTexture(name.c_str());
+    // The loader keeps one texture per name: this is the picture sprite 2 was just given.
+    background = LoadTexture(name.c_str(), FilterState::StdLinear, WrapState::Clamp, false);
+}
+
+void MenuLoadingScreen::ReleaseBackground()
+{
+    // The picture stays with sprite 2 (its owner); this screen only stops drawing it. The next loading
+    // shows the next picture; entering again before that (after a resize) reloads the same one.
+    background = nullptr;
+    pictureIndex = (pictureIndex + 1) % kPictureCount;
+}
+
+void MenuLoadingScreen::Render() { Draw(1.0f); }
+void MenuLoadingScreen::RenderTransition(float alpha) { Draw(alpha); }
+
+void MenuLoadingScreen::Draw(float alpha)
+{
+    CLib2D* lib = CLib2D::GetInstance();
+    if (!lib)
+        return;
+    const float w = float(ScreenWidth), h = float(ScreenHeight);
+    const uint8_t a = static_cast<uint8_t>(alpha * 255.0f);
+    lib->Begin2D();
+    if (background)
+    {
+        CLib2D::TQuad quad{0.0f, 0.0f, w, h, 0.0f, 0.0f, 1.0f, 1.0f, {255, 255, 255, a}};
+        lib->DrawTexturedQuad(background, quad, false);
+    }
+    else
+        lib->FillRect(0.0f, 0.0f, w, h, 16, 20, 28, a, false);
+    // The progress bar: a dark track and a light fill growing with the target's progress.
+    const float barW = w * 0.6f, barH = h * 0.025f;
+    const float barX = (w - barW) * 0.5f, barY = h * 0.88f;
+    float p = progress < 0.0f ? 0.0f : (progress > 1.0f ? 1.0f : progress);
+    lib->FillRect(barX, barY, barW, barH, 30, 30, 30, a, false);
+    if (p > 0.0f)
+        lib->FillRect(barX, barY, barW * p, barH, 230, 200, 60, a, false);
+    lib->End2D();
+}

@@ -1,0 +1,93 @@
+#include "Game/Screens/MenuScreen.h"
+
+#include "Menus/BaseMenuFrame.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/sprite/Lib2D.h"
+#include "SDK/sprite/SpriteTables.h"
+#include "SDK/utils/SoundServices.h"
+
+MenuScreen* MenuScreen::GetInstance()
+{
+    static MenuScreen screen;
+    return &screen;
+}
+
+float MenuScreen::BeginLoading()
+{
+    loadStep = 0;
+    // The sound system starts silent so nothing is heard until the menus are shown.
+    GetSoundServices().InitSoundSystem();
+    GetSoundServices().SetMasterVolume(0.0f);
+    return 0.0f;
+}
+
+float MenuScreen::LoadStep()
+{
+    if (loadStep == 0)
+        BeginLoading();
+    ++loadStep;
+    switch (loadStep)
+    {
+    case kStepStateAnimationConfigs:
+        if (loadScene)
+            loadScene();
+        break;
+    case kStepPreloadSprites: PreloadSprites(); break;
+    case kStepMainMenu:
+    {
+        BaseMenuFrame::RegisterFrameGetters();
+        MenuManager* manager = MenuManager::GetInstance();
+        manager->ClearStack(true);
+        MenuFrame* mainMenu = CreateMenuFrame(MenuFrame::FRAME_TYPE_MAIN_MENU);
+        manager->SetHistoryRoot(mainMenu);
+        manager->ShowFrame(mainMenu, false);
+        break;
+    }
+    default: break;
+    }
+    return loadStep >= kStepMainMenu ? 1.0f : float(loadStep) / float(kStepMainMenu);
+}
+
+void MenuScreen::OnEnter() { GetSoundServices().SetMasterVolume(1.0f); }
+
+void MenuScreen::Render()
+{
+    if (renderScene)
+        renderScene();
+    CLib2D* lib = CLib2D::GetInstance();
+    if (!lib)
+        return;
+    lib->Begin2D();
+    MenuManager::GetInstance()->Draw();
+    lib->End2D();
+}
+
+void MenuScreen::RenderTransition(float /*alpha*/) { Render(); }
+
+void MenuScreen::FrameUpdate() { MenuManager::GetInstance()->Update(); }
+
+void MenuScreen::FixedUpdate(bool remainderStep)
+{
+    if (updateScene)
+        updateScene(remainderStep);
+}
+
+void MenuScreen::OnTouchDown(int, int x, int y) { MenuManager::GetInstance()->OnPointerDown(x, y); }
+void MenuScreen::OnTouchUp(int, int x, int y) { MenuManager::GetInstance()->OnPointerUp(x, y); }
+void MenuScreen::OnTouchMove(int, int x, int y) { MenuManager::GetInstance()->OnPointerMove(x, y); }
+void MenuScreen::OnInputCancel(int) { MenuManager::GetInstance()->OnInputCancel(); }
+void MenuScreen::OnInput7(int, float a, float b) { MenuManager::GetInstance()->OnInput7(a, b, 0.0f, 0.0f); }
+
+void MenuScreen::OnBack()
+{
+    // Escape at the root frames with nothing above asks to quit; anywhere else it goes back.
+    MenuManager* manager = MenuManager::GetInstance();
+    MenuFrame* frame = manager->GetCurrentFrame();
+    const bool onRoot = frame && (frame->frameType == MenuFrame::FRAME_TYPE_MAIN_MENU ||
+                                  frame->frameType == MenuFrame::FRAME_TYPE_LOGIN_SELECTION);
+    if (onRoot && !manager->GetOverlayFrame() && !manager->IsAlertOpen())
+        QuitGameOverlay::GetInstance()->Show();
+    else
+        manager->HandleBackKey();
+}

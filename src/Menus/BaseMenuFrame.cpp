@@ -1,0 +1,14 @@
+#include "Menus/BaseMenuFrame.h"
+
+#include "Menus/MainMenuFrame.h"
+#include "SDK/Menus/MenuManager.h"
+
+BaseMenuFrame::BaseMenuFrame(const char* name, int type, bool isAnimated) : MenuFrame(name), animated(isAnimated)
+{
+    frameType = type;
+}
+
+void BaseMenuFrame::RegisterFrameGetters()
+{
+    RegisterMenuFrameGetter(FRAME_TYPE_MAIN_MENU, &MainMenuFrame::GetFrame);
+}

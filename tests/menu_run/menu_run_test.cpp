@@ -1,0 +1,296 @@
+// The running game under Xvfb from its start: the menu loading screen (picture and growing bar), then the
+// main menu, driven through the X server with xdotool: a click on single player opens the alert and a click
+// on its OK closes it, arrows move the focus and Enter activates it, Escape opens and closes the quit
+// overlay. Both screens are saved under build/test_screens. Runs alone on the display: it drives the real
+// pointer and keyboard.
+#include "Game/Screens/MenuLoadingScreen.h"
+#include "Game/Screens/MenuScreen.h"
+#include "Menus/MainMenuFrame.h"
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameGeneric/GameServices.h"
+#include "SDK/Menus/MenuAlert.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
+#include "SDK/utils/DiskFolders.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include "support/GameRun.h"
+
+#include "stb_image_write.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* kMenuRunUser = "424244";
+constexpr int kRunWidth = 1280;
+constexpr int kRunHeight = 720;
+constexpr int kMaxPasses = 3000;
+
+enum MenuRunStep
+{
+    RUN_WAIT_MENU,
+    RUN_CLICK_SINGLE_PLAYER,
+    RUN_CLICK_ALERT_OK,
+    RUN_ARROW_DOWN,
+    RUN_ENTER,
+    RUN_CLOSE_ALERT,
+    RUN_ESCAPE_OPEN,
+    RUN_ESCAPE_CLOSE,
+    RUN_ESCAPE_REOPEN,
+    RUN_CLICK_QUIT, // the quit button ends the main loop by itself
+    RUN_DONE,
+};
+
+struct MenuRunScript
+{
+    int passes = 0;
+    int step = RUN_WAIT_MENU;
+    int stepPasses = 0;
+    bool loadingCaptured = false;
+    float loadingProgress = -1.0f;
+    bool menuCaptured = false;
+    bool captureMenu = false;
+    std::vector<uint8_t> loadingRgba, menuRgba; // bottom row first, as GL reads
+    std::vector<float> progressSeen;
+    std::vector<std::string> journal;
+    // The game polls the pointer and keys once a frame: a press and its release are sent some passes apart.
+    std::string pendingRelease;
+    int releaseAtPass = 0;
+};
+MenuRunScript g_menuRun;
+
+void MenuRunXdo(const std::string& args)
+{
+    const std::string cmd = "timeout 10 xdotool search --name '^Korvane$' windowfocus --sync " + args + " >/dev/null 2>&1";
+    const int rc = system(cmd.c_str());
+    (void)rc;
+}
+
+void MenuRunClick(const MenuItem* item)
+{
+    if (!item)
+        return;
+    MenuRunXdo("mousemove --window %1 " + std::to_string(item->x + item->width / 2) + " " +
+               std::to_string(item->y + item->height / 2) + " mousedown 1");
+    g_menuRun.pendingRelease = "mouseup 1";
+    g_menuRun.releaseAtPass = g_menuRun.passes + 4;
+}
+
+void MenuRunKey(const char* key)
+{
+    MenuRunXdo(std::string("keydown ") + key);
+    g_menuRun.pendingRelease = std::string("keyup ") + key;
+    g_menuRun.releaseAtPass = g_menuRun.passes + 4;
+}
+
+void MenuRunNext(const char* what)
+{
+    g_menuRun.journal.push_back(what);
+    ++g_menuRun.step;
+    g_menuRun.stepPasses = 0;
+}
+
+void MenuRunProbe()
+{
+    MenuRunScript& s = g_menuRun;
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    ++s.passes;
+    ++s.stepPasses;
+    if (!s.pendingRelease.empty() && s.passes >= s.releaseAtPass)
+    {
+        MenuRunXdo(s.pendingRelease);
+        s.pendingRelease.clear();
+    }
+    if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
+        s.progressSeen.push_back(MenuLoadingScreen::GetInstance()->GetProgress());
+    MenuManager* m = MenuManager::GetInstanceIfAny();
+    MainMenuFrame* menu = MainMenuFrame::GetInstance();
+    QuitGameOverlay* quit = QuitGameOverlay::GetInstance();
+    // Each step waits a few passes for the X server's events to arrive and the menus to settle.
+    const bool settled = s.stepPasses > 20;
+    switch (s.step)
+    {
+    case RUN_WAIT_MENU:
+        if (GetCurrentScreen() == MenuScreen::GetInstance() && m && m->GetCurrentFrame() == menu &&
+            !m->IsTransitionRunning() && settled)
+        {
+            s.captureMenu = true;
+            if (s.menuCaptured)
+            {
+                MenuRunClick(menu->singlePlayerButton);
+                MenuRunNext("menu");
+            }
+        }
+        break;
+    case RUN_CLICK_SINGLE_PLAYER:
+        if (settled && m->IsAlertOpen())
+        {
+            MenuRunClick(m->GetAlert()->okButton);
+            MenuRunNext("alert");
+        }
+        break;
+    case RUN_CLICK_ALERT_OK:
+        if (settled && !m->IsAlertOpen())
+        {
+            MenuRunKey("Down");
+            MenuRunNext("alert closed");
+        }
+        break;
+    case RUN_ARROW_DOWN:
+        if (settled && menu->focusedItem == menu->settingsButton)
+        {
+            MenuRunKey("Return");
+            MenuRunNext("focus moved");
+        }
+        break;
+    case RUN_ENTER:
+        if (settled && m->IsAlertOpen())
+        {
+            MenuRunClick(m->GetAlert()->okButton);
+            MenuRunNext("enter activated");
+        }
+        break;
+    case RUN_CLOSE_ALERT:
+        if (settled && !m->IsAlertOpen())
+        {
+            MenuRunKey("Escape");
+            MenuRunNext("alert closed again");
+        }
+        break;
+    case RUN_ESCAPE_OPEN:
+        if (settled && quit->IsVisible())
+        {
+            MenuRunKey("Escape");
+            MenuRunNext("quit shown");
+        }
+        break;
+    case RUN_ESCAPE_CLOSE:
+        if (settled && !quit->IsVisible())
+        {
+            MenuRunKey("Escape");
+            MenuRunNext("quit closed");
+        }
+        break;
+    case RUN_ESCAPE_REOPEN:
+        if (settled && quit->IsVisible() && !quit->NeedsLayout())
+        {
+            MenuRunClick(quit->GetQuitButton());
+            MenuRunNext("quit shown again");
+        }
+        break;
+    default: break;
+    }
+    if (s.step == RUN_DONE || s.passes >= kMaxPasses)
+        RequestQuit(params);
+}
+
+// End of each frame's render, before the swap.
+void MenuRunCapture()
+{
+    MenuRunScript& s = g_menuRun;
+    std::vector<uint8_t>* target = nullptr;
+    MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
+    if (!s.loadingCaptured && GetCurrentScreen() == loading && loading->GetProgress() > 0.4f)
+    {
+        s.loadingCaptured = true;
+        s.loadingProgress = loading->GetProgress();
+        target = &s.loadingRgba;
+    }
+    else if (s.captureMenu && !s.menuCaptured)
+    {
+        s.menuCaptured = true;
+        target = &s.menuRgba;
+    }
+    if (!target)
+        return;
+    target->resize(size_t(kRunWidth) * kRunHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kRunWidth, kRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, target->data());
+}
+
+const uint8_t* MenuRunPixel(const std::vector<uint8_t>& rgba, int x, int y)
+{
+    return &rgba[(size_t(kRunHeight - 1 - y) * kRunWidth + x) * 4];
+}
+
+// Pixels of the bar's fill colour (light yellow) in one row.
+int BarPixels(const std::vector<uint8_t>& rgba, int y)
+{
+    int count = 0;
+    for (int x = 0; x < kRunWidth; ++x)
+    {
+        const uint8_t* p = MenuRunPixel(rgba, x, y);
+        count += (p[0] > 200 && p[1] > 170 && p[2] < 100) ? 1 : 0;
+    }
+    return count;
+}
+
+void SaveShot(const std::filesystem::path& path, const std::vector<uint8_t>& rgba)
+{
+    stbi_flip_vertically_on_write(1);
+    EXPECT_NE(stbi_write_png(path.c_str(), kRunWidth, kRunHeight, 4, rgba.data(), kRunWidth * 4), 0);
+    stbi_flip_vertically_on_write(0);
+}
+} // namespace
+
+TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    const GameRunResult run = RunGameForTest(kMenuRunUser, kRunWidth, kRunHeight, &MenuRunProbe, &MenuRunCapture);
+    const std::filesystem::path build = run.buildDir;
+    const int rc = run.exitCode;
+    const double seconds = run.seconds;
+    EXPECT_EQ(rc, 0);
+    EXPECT_LT(seconds, 120.0);
+    std::string journal;
+    for (const std::string& line : g_menuRun.journal)
+        journal += line + "; ";
+    EXPECT_EQ(g_menuRun.step, RUN_CLICK_QUIT) << "reached: " << journal << " after " << g_menuRun.passes << " passes";
+
+    EXPECT_TRUE(QuitGameOverlay::GetInstance()->IsQuitRequested());
+    QuitGameOverlay::ResetInstance();
+
+    // The bar grew while the loading screen was shown, up to the end.
+    ASSERT_FALSE(g_menuRun.progressSeen.empty());
+    for (size_t i = 1; i < g_menuRun.progressSeen.size(); ++i)
+        EXPECT_GE(g_menuRun.progressSeen[i], g_menuRun.progressSeen[i - 1]);
+    ASSERT_TRUE(g_menuRun.loadingCaptured);
+    ASSERT_TRUE(g_menuRun.menuCaptured);
+    std::filesystem::create_directories(build / "test_screens");
+    SaveShot(build / "test_screens" / "menu_run_loading.png", g_menuRun.loadingRgba);
+    SaveShot(build / "test_screens" / "menu_run_menu.png", g_menuRun.menuRgba);
+
+    // The loading shot: the bar's fill reaches as far as the progress says (0.6 of the width times it),
+    // and the picture (not black) fills the rest.
+    const int barRow = int(kRunHeight * 0.89f);
+    const float expected = kRunWidth * 0.6f * g_menuRun.loadingProgress;
+    EXPECT_NEAR(BarPixels(g_menuRun.loadingRgba, barRow), expected, 3.0f);
+    const uint8_t* picture = MenuRunPixel(g_menuRun.loadingRgba, 40, kRunHeight / 2);
+    EXPECT_GT(int(picture[0]) + picture[1] + picture[2], 60);
+    // The menu shot: no bar; the buttons' column in the middle differs from the empty margin.
+    EXPECT_EQ(BarPixels(g_menuRun.menuRgba, barRow), 0);
+    int lit = 0;
+    for (int y = kRunHeight / 3; y < kRunHeight * 5 / 6; ++y)
+        for (int x = kRunWidth / 2 - 150; x < kRunWidth / 2 + 150; ++x)
+        {
+            const uint8_t* p = MenuRunPixel(g_menuRun.menuRgba, x, y);
+            lit += (int(p[0]) + p[1] + p[2] > 120) ? 1 : 0;
+        }
+    EXPECT_GT(lit, 3000);
+}

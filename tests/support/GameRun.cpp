@@ -1,0 +1,74 @@
+#include "support/GameRun.h"
+
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameGeneric/GameServices.h"
+#include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/utils/DiskFolders.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+std::string GameRunLe32(int32_t v)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    return out;
+}
+} // namespace
+
+bool GameRunPossible(std::string* reason)
+{
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display || system("command -v xdotool >/dev/null 2>&1") != 0)
+    {
+        if (reason)
+            *reason = "no X display or no xdotool";
+        return false;
+    }
+    return true;
+}
+
+GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)())
+{
+    GameRunResult result;
+    const std::filesystem::path oldFolder = std::filesystem::current_path();
+    const std::string oldUserFolder = GetUserFolder();
+    setenv("KORVANE_USER_ID", userId, 1);
+    char exe[512] = {};
+    if (readlink("/proc/self/exe", exe, sizeof(exe) - 1) <= 0)
+        return result;
+    result.buildDir = std::filesystem::path(exe).parent_path().parent_path();
+    const std::filesystem::path userFolder = result.buildDir / "save" / userId;
+    std::error_code ec;
+    std::filesystem::remove_all(userFolder, ec);
+    std::filesystem::create_directories(userFolder, ec);
+    {
+        std::ofstream cfg(userFolder / "graphics.cfg", std::ios::binary);
+        cfg << GameRunLe32(width) << GameRunLe32(height) << GameRunLe32(1);
+    }
+    QuitGameOverlay::ResetInstance();
+    GetGameLayer().GetGraphicsOptions() = GraphicsOptions{};
+    GetRestartPassHooks().mainLoopProbe = probe;
+    GetGameServiceHooks().presentOffscreenImage = capture;
+    char name[] = "korvane";
+    char* argv[] = {name};
+    const auto started = std::chrono::steady_clock::now();
+    result.exitCode = WinMain(1, argv);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    GetRestartPassHooks().mainLoopProbe = nullptr;
+    GetGameServiceHooks().presentOffscreenImage = nullptr;
+    unsetenv("KORVANE_USER_ID");
+    SetLogFolder(nullptr);
+    std::filesystem::current_path(oldFolder);
+    SetUserFolder(oldUserFolder.c_str());
+    std::filesystem::remove_all(userFolder, ec);
+    return result;
+}

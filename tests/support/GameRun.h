@@ -1,0 +1,17 @@
+#pragma once
+// Runs the real game (start-up, main loop, shutdown) inside a test under Xvfb: a fresh user folder under
+// build/save with a windowed graphics.cfg of the given size, a probe called once per main-loop pass and a
+// capture called at the end of each frame's render. Everything is put back afterwards.
+#include <filesystem>
+#include <string>
+
+struct GameRunResult
+{
+    int exitCode = -1;
+    double seconds = 0.0;
+    std::filesystem::path buildDir; // where build/test_screens goes
+};
+
+// False (with a reason) when there is no X display or no xdotool to drive it.
+bool GameRunPossible(std::string* reason);
+GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)());
