@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class GameObject;
+class GameScore;
 
 class GameActor : public ControlsListener
 {
@@ -23,7 +24,12 @@ public:
     int32_t GetKind() const { return m_kind; }
     void SetKind(int32_t kind) { m_kind = kind; }
 
+    // The actor's score record (owned by the mode's scoring manager); none outside a scored match.
+    GameScore* GetScore() const { return m_score; }
+    void SetScore(GameScore* score) { m_score = score; }
+
 private:
     GameObject* m_object = nullptr;
+    GameScore* m_score = nullptr;
     int32_t m_kind = 0;
 };

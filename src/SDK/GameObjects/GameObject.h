@@ -38,6 +38,7 @@ class PhysicsShape;
 class PhysicsVehicle;
 class PhysicsWorld;
 class StackCfg;
+struct HitInfo;
 class Texture2D;
 class Weapon;
 
@@ -268,6 +269,33 @@ public:
     virtual void SetActorValue(int32_t v) { m_actorValue = v; }
     virtual bool IsPlayerInSpecialMode();
 
+    // --- life, damage and kills ---------------------------------------------------------------------------
+    virtual void SetLife(float v) { m_life = v; }
+    virtual void AddLife(float v) { m_life += v; } // no clamp
+    // Up to max life; the hits information hears a change of -amount with no attacker.
+    virtual void Heal(float amount);
+    // Takes amount off the life and credits min(amount, life before) to the attacker, the spotter and this
+    // object's actor. While invulnerable only the hits information hears of it; a non-finite amount is
+    // ignored.
+    virtual void ApplyDamage(float amount);
+    // amount x2 for a kill, then x0.1 when the mode reduces damage scores.
+    virtual float GetDamageScore(GameObject* victim, float amount, bool killed);
+    // The damage this object reports as received; subclasses scale it.
+    virtual float FilterDamage(GameObject* /*attacker*/, float amount) { return amount; }
+    // Sets the state; state 1 or 2 on a living object is a kill, credited through the hit record.
+    virtual void SetStateFromHit(int32_t state, const HitInfo* hit);
+    // Explosion state 1 (when idle) and a 5 s timer for an explosion within 16 units.
+    virtual void OnNearbyExplosion(const Vector3& point);
+    // Horizontal angle of the point around the box centre; side 4 the +z end, 1 the +x side, 2 the -x side,
+    // 3 the -z end (where the object faces).
+    virtual float GetAimAngles(const Vector3& point, int& side);
+    virtual void SetInvulnerable(bool on) { m_invulnerable = on ? 1 : 0; }
+    virtual bool IsInvulnerable() { return m_invulnerable != 0; }
+    virtual void SetInvulnerableFor(float seconds);
+    virtual void ClearInvulnerableTimer();
+    // Counts the timer down by the frame step; invulnerability ends at 0. Not called by the base Update.
+    virtual void UpdateInvulnerability();
+
     // --- CollisionObject --------------------------------------------------------------------------------
     GameObject* AsGameObject() override { return this; }
 
@@ -335,6 +363,15 @@ public:
     float GetScreenSize() const { return m_screenSize; }
     Light* GetLight() const { return m_light; }
     bool IsLightWanted() const { return m_lightOn != 0; }
+    bool IsInExplosionState() const { return m_explosionState != 0 || m_explosionTimer > 0.0f; }
+    void AdvanceExplosionState()
+    {
+        if (m_explosionState == 1)
+            m_explosionState = 2;
+    }
+    float GetInvulnerabilityTimer() const { return m_invulnerabilityTimer; }
+    bool GetKillVoice() const { return m_killVoice != 0; }
+    void SetKillVoice(bool on) { m_killVoice = on ? 1 : 0; }
     int32_t GetExplosionState() const { return m_explosionState; }
     float GetExplosionTimer() const { return m_explosionTimer; }
     void SetExplosion(int32_t state, float timer) { m_explosionState = state; m_explosionTimer = timer; }
