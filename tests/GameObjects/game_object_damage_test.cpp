@@ -88,6 +88,7 @@ protected:
         mode = new RecordingMode();
         SetCurrentGameMode(mode);
         mode->SetGameListener(&listener);
+        mode->CreateTeams();
         FrameTime = 0.25f;
         g_stats.clear();
         g_voice.clear();

@@ -23,6 +23,7 @@ class GameCamera;
 class GameHUD;
 class GameModeDebugger;
 class IGameListener;
+class GameTeamList;
 class GameMode;
 class GameObject;
 class Weapon;
@@ -153,6 +154,9 @@ public:
     const Array<Weapon*>& GetWeapons() const { return m_weapons; }
     const GameModeDistanceWorld& GetDistanceWorld() const { return m_distanceWorld; }
 
+    // A new team list (the old one deleted): reset, then every team the enemy of every other.
+    void CreateTeams();
+    GameTeamList* GetTeamList() const { return m_teams; }
     // Scores of the match (owned by the mode).
     GameScoringManager* GetScoringManager() { return &m_scoringManager; }
     // The match layer's listener (not owned); none outside a network match.
@@ -188,6 +192,7 @@ protected:
     GameActor* m_playerActor = nullptr;
     GameScoringManager m_scoringManager;
     IGameListener* m_gameListener = nullptr;
+    GameTeamList* m_teams = nullptr;
     ControlsManager* m_controls = nullptr;
     ControlsDispatcher* m_inputDispatcher = nullptr;
     uint8_t m_matchState = MATCH_STATE_WAITING;

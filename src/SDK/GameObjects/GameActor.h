@@ -23,6 +23,10 @@ public:
     // 0 the local player, 1 AI, 2 a remote player.
     int32_t GetKind() const { return m_kind; }
     void SetKind(int32_t kind) { m_kind = kind; }
+    // The network player slot of a remote actor; -1 while none is assigned (a peer's AI).
+    int32_t GetNetworkSlot() const { return m_networkSlot; }
+    void SetNetworkSlot(int32_t slot) { m_networkSlot = slot; }
+    bool IsUnassignedRemote() const { return m_kind == 2 && m_networkSlot < 0; }
 
     // The actor's score record (owned by the mode's scoring manager); none outside a scored match.
     GameScore* GetScore() const { return m_score; }
@@ -32,4 +36,5 @@ private:
     GameObject* m_object = nullptr;
     GameScore* m_score = nullptr;
     int32_t m_kind = 0;
+    int32_t m_networkSlot = -1;
 };

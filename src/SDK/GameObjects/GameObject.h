@@ -38,6 +38,7 @@ class PhysicsShape;
 class PhysicsVehicle;
 class PhysicsWorld;
 class StackCfg;
+class GameTeam;
 struct HitInfo;
 class Texture2D;
 class Weapon;
@@ -190,8 +191,10 @@ public:
     // Registers the bodies and the vehicle; world none means the game mode's world.
     virtual void AddToPhysicsWorld(PhysicsWorld* world);
     virtual void RemoveFromPhysicsWorld(PhysicsWorld* world);
-    virtual void SetTeam(uint8_t team) { m_team = team; }
-    virtual uint8_t GetTeam() { return m_team; }
+    // Through the mode's team list (which stores the id); nothing without a list.
+    virtual void SetTeam(int team);
+    // The team from the mode's list; none without a list or team.
+    virtual GameTeam* GetTeam();
     virtual void SetTarget(GameObject* /*target*/) {}
     // Removes the child from this object's children and clears its parent pointer.
     virtual void DetachFromOwner(GameObject* child);
@@ -306,7 +309,7 @@ public:
     float GetLife() override { return m_life; }
     float GetMaxLife() override { return m_maxLife; }
     float GetArmor() override { return 0.0f; }
-    uint8_t GetTeamId() override { return GetTeam(); }
+    uint8_t GetTeamId() override { return m_team; }
     // The definition's class id; -1 (reported) without a definition.
     int GetDefClassId() override;
     bool ShowsMarker(bool force) override;
@@ -363,6 +366,19 @@ public:
     float GetScreenSize() const { return m_screenSize; }
     Light* GetLight() const { return m_light; }
     bool IsLightWanted() const { return m_lightOn != 0; }
+    // The team list's record of the object's team; only the list calls it.
+    void StoreTeamId(uint8_t team) { m_team = team; }
+    // Relation of this object's team towards the other's is enemy (2) / allied (1); false without a list.
+    bool IsEnemy(GameObject* other);
+    bool IsAlly(GameObject* other);
+    // The actor (none: the player actor) controls an object of this object's team, and this object is a
+    // primary actor.
+    bool IsMarkedForTeamOf(GameActor* actor);
+    // The actor's object (none: the player's) is allied with this one, when the mode accepts the actor.
+    bool IsAllyOfPlayer(GameActor* actor);
+    // The name as chat lines show it, coloured by the player team's relation; in the rotating temporary
+    // wide-text buffer, cut at 511 units.
+    const char16_t* GetChatName();
     bool IsInExplosionState() const { return m_explosionState != 0 || m_explosionTimer > 0.0f; }
     void AdvanceExplosionState()
     {

@@ -149,7 +149,7 @@ void GameObject::SetStateFromHit(int32_t state, const HitInfo* hit)
                     score->AddCountFor(1, killer, 1);
                     if (!killer)
                         score->AddCountFor(0, nullptr, -1);
-                    else if (killer->GetTeam() == 126)
+                    else if (killer->GetTeamId() == 126)
                         score->AddCountFor(0, nullptr, -1);
                 }
                 if (GameScore* score = ScoreOf(killer))
