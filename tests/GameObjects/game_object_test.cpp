@@ -481,6 +481,7 @@ TEST_F(GameObjectTest, VisibilityAndLevelOfDetail)
 TEST_F(GameObjectTest, AttachedLight)
 {
     GameActor player;
+    player.SetKind(0);
     GameActor ai;
     ai.SetKind(1);
     struct Case

@@ -262,6 +262,7 @@ TEST_F(GameTeamTest, RelationsOfObjectsAndChatNamesByteForByte)
         units[i].SetTeam(teamOf[i]);
     }
     remote.SetKind(2);
+    remote.SetNetworkByte(255); // a peer's AI: no player slot
 
     // Without a player actor, the plain name.
     EXPECT_EQ(std::u16string(units[2].GetChatName()), u"Foe");
@@ -279,7 +280,7 @@ TEST_F(GameTeamTest, RelationsOfObjectsAndChatNamesByteForByte)
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::u16string(units[c.unit].GetChatName()), c.text) << c.unit;
-    remote.SetNetworkSlot(2);
+    remote.SetNetworkByte(2);
     EXPECT_EQ(std::u16string(units[3].GetChatName()), u"\x04*Bot\x01*");
 
     units[3].SetName(std::u16string(600, u'n').c_str());

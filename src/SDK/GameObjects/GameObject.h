@@ -39,6 +39,7 @@ class PhysicsVehicle;
 class PhysicsWorld;
 class StackCfg;
 class GameTeam;
+class GameAI;
 struct HitInfo;
 class Texture2D;
 class Weapon;
@@ -178,7 +179,10 @@ public:
     virtual float GetValueA() { return 0.0f; }
     virtual void StopSoundsAndEffects() {}
     virtual Vector3 GetScale() { return m_scale; }
-    virtual void SetActor(GameActor* actor) { m_actor = actor; }
+    // Stores the actor, hands it this object when it drives another, and tells of the kind change.
+    virtual void SetActor(GameActor* actor);
+    // The driver's kind changed (-1: none before).
+    virtual void OnActorKindChanged(int32_t /*newKind*/, int32_t /*oldKind*/) {}
     // The player's actions; true when handled. The base takes every action.
     virtual bool HandleControlEvent(GameAction& /*action*/) { return true; }
     virtual void Respawn();
@@ -366,6 +370,8 @@ public:
     float GetScreenSize() const { return m_screenSize; }
     Light* GetLight() const { return m_light; }
     bool IsLightWanted() const { return m_lightOn != 0; }
+    // The actor's new AI (and no controller); nothing without an actor.
+    void SetActorAI(GameAI* ai);
     // The team list's record of the object's team; only the list calls it.
     void StoreTeamId(uint8_t team) { m_team = team; }
     // Relation of this object's team towards the other's is enemy (2) / allied (1); false without a list.

@@ -1,4 +1,4 @@
-// Team membership of game objects, relations to other objects and the chat name.
+// Team membership of game objects, relations to other objects, the chat name and the driving actor.
 #include "SDK/GameObjects/GameObject.h"
 
 #include "SDK/GameMode/GameMode.h"
@@ -82,4 +82,23 @@ const char16_t* GameObject::GetChatName()
     else
         WStringFormatV(text, CHAT_NAME_UNITS, "%c*%w%c*", colour, name, 1);
     return WideTemp(text);
+}
+
+// --- actor --------------------------------------------------------------------------------------------------
+
+void GameObject::SetActor(GameActor* actor)
+{
+    const int32_t oldKind = m_actor ? m_actor->GetKind() : -1;
+    m_actor = actor;
+    if (!actor)
+        return;
+    if (actor->GetObject() != this)
+        actor->SetObject(this, false);
+    OnActorKindChanged(actor->GetKind(), oldKind);
+}
+
+void GameObject::SetActorAI(GameAI* ai)
+{
+    if (m_actor)
+        m_actor->SetAIAndController(ai, nullptr);
 }

@@ -129,24 +129,11 @@ void GameTeam::SetScore(GameTeamScore* score)
 
 // --- GameTeamList -------------------------------------------------------------------------------------------
 
+// The listener base takes the registration back when the list goes, even after the manager.
 GameTeamList::GameTeamList()
 {
     if (GameMode* mode = GetCurrentGameMode())
-    {
-        m_messages = &mode->GetMessageSystem();
-        m_messages->AddListener(this);
-    }
-}
-
-// Leaves the manager it joined, even when another mode has become current since.
-GameTeamList::~GameTeamList()
-{
-    if (m_messages)
-    {
-        m_messages->RemoveListener(this);
-        if (m_messages->GetSendDepth() == 0)
-            m_messages->FlushRemovals();
-    }
+        mode->GetMessageSystem().AddListener(this);
 }
 
 void GameTeamList::Reset()

@@ -12,7 +12,6 @@
 class GameObject;
 class GameTeamScore;
 class TeamAI;
-class MessageSystemManager;
 
 constexpr int TEAM_COUNT = 127;
 constexpr int TEAM_NEUTRAL = 126;
@@ -78,7 +77,6 @@ class GameTeamList : public MessageSystemListener
 public:
     // Registers for every message of the current game mode; Reset must run before use.
     GameTeamList();
-    ~GameTeamList() override;
     GameTeamList(const GameTeamList&) = delete;
     GameTeamList& operator=(const GameTeamList&) = delete;
 
@@ -117,5 +115,4 @@ private:
     uint8_t m_nextTeam = 0;
     float m_timers[TEAM_COUNT] = {};
     bool m_playerRelativeNames = true;
-    MessageSystemManager* m_messages = nullptr;
 };
