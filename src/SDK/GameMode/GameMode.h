@@ -152,6 +152,8 @@ public:
     void AddWeapon(Weapon* weapon);
     void RemoveWeapon(Weapon* weapon);
     const Array<Weapon*>& GetWeapons() const { return m_weapons; }
+    // A new weapon of the id; none in the base mode (the game's modes make them).
+    virtual Weapon* CreateWeapon(int /*weaponId*/) { return nullptr; }
     const GameModeDistanceWorld& GetDistanceWorld() const { return m_distanceWorld; }
 
     // A new team list (the old one deleted): reset, then every team the enemy of every other.

@@ -202,9 +202,29 @@ public:
     virtual void SetTarget(GameObject* /*target*/) {}
     // Removes the child from this object's children and clears its parent pointer.
     virtual void DetachFromOwner(GameObject* child);
-    // Forgets every weapon (the game mode owns them).
+    // Removes (and deletes) the last weapon until none is left.
     virtual void ClearWeapons();
-    virtual void ResetWeapons() {}
+    // Every weapon drops its target.
+    virtual void ResetWeapons();
+    // Empties the slot, then mounts a new weapon of the id made by the game mode; none when it makes none.
+    virtual Weapon* AddWeapon(int weaponId, int slot);
+    // Out of the mode and this object's list, then deleted.
+    virtual void RemoveWeapon(Weapon* weapon);
+    virtual void RemoveWeaponsInSlot(int slot);
+    virtual Weapon* FindWeaponInSlot(int slot);
+    virtual void SetFiringInSlot(bool on, int slot);
+    virtual void StopFiring();
+    virtual bool IsFiring();
+    virtual void EnableWeapons();
+    virtual void DisableWeapons();
+    // Each weapon of the slot links to every other weapon of the slot.
+    virtual void LinkWeaponGroup(int slot);
+    // A group shares n rounds out in list order; single weapons get n each (negative: unlimited).
+    virtual void SetAmmoInSlot(int n, int slot);
+    virtual Vector3 GetWeaponMountOffset(Weapon* /*weapon*/, int /*index*/) { return Vector3(); }
+    virtual Vector3 GetWeaponMountDirection(Weapon* /*weapon*/) { return Vector3(0.0f, 0.0f, -1.0f); }
+    virtual Matrix GetWeaponBaseTransform(Weapon* /*weapon*/) { return GetTransform(); }
+    virtual void GetWeaponMuzzle(Weapon* weapon, Vector3& outPos, Vector3& outDir, int index);
     virtual void SetFlagA(uint8_t v) { m_flagA = v; }
     // The physics transform: rows 0..2 normalised, translation moved to the scaled model box centre.
     virtual void NormalizeTransform(const Matrix& in, Matrix& out);
