@@ -8,6 +8,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/Strings/WString.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
 
@@ -220,10 +221,7 @@ void GameActor::SetKind(int32_t kind)
 
 void GameActor::SetName(const char16_t* name)
 {
-    int n = 0;
-    for (; name && name[n] && n < ACTOR_NAME_UNITS - 1; ++n)
-        m_name[n] = name[n];
-    m_name[n] = 0;
+    WStrCopyN(m_name, name, ACTOR_NAME_UNITS);
 }
 
 bool GameActor::HasFlaggedActorDef() const

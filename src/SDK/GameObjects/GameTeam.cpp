@@ -114,10 +114,7 @@ void GameTeam::DebugDraw()
 
 void GameTeam::SetName(const char16_t* name)
 {
-    int n = 0;
-    for (; name && name[n] && n < TEAM_NAME_UNITS - 1; ++n)
-        m_name[n] = name[n];
-    m_name[n] = 0;
+    WStrCopyN(m_name, name, TEAM_NAME_UNITS);
 }
 
 void GameTeam::SetScore(GameTeamScore* score)
