@@ -352,11 +352,11 @@ TEST_F(GameObjectTest, DisableMessageClearsTargetsLeavesTheWorldAndForgets)
     other.GiveStealth(stealth);
     mode->AddObject(&object);
     mode->AddObject(&other);
-    CountingWeapon weapon;
-    weapon.target = &other;
-    object.AddWeaponEntry(&weapon);
-    EXPECT_EQ(object.GetWeaponAt(0), &weapon);
-    EXPECT_EQ(weapon.GetOwner(), &object);
+    auto* weapon = new CountingWeapon(); // the object owns its weapons
+    weapon->target = &other;
+    object.AddWeaponEntry(weapon);
+    EXPECT_EQ(object.GetWeaponAt(0), weapon);
+    EXPECT_EQ(weapon->GetOwner(), &object);
     object.AddToPhysicsWorld(nullptr);
     EXPECT_TRUE(object.IsInPhysicsWorld());
 
@@ -368,7 +368,7 @@ TEST_F(GameObjectTest, DisableMessageClearsTargetsLeavesTheWorldAndForgets)
     mode->DisableObject(&object);
     EXPECT_FALSE(object.IsEnabled());
     EXPECT_EQ(mode->GetActiveObjects().Length(), 0);
-    EXPECT_EQ(weapon.target, nullptr);
+    EXPECT_EQ(weapon->target, nullptr);
     EXPECT_FALSE(object.IsInPhysicsWorld());
     // A disabled object that is still in the match is not forgotten by the stealth (state 0, not 3).
     EXPECT_TRUE(stealth->forgotten.empty());
@@ -386,9 +386,12 @@ TEST_F(GameObjectTest, UpdateStepsTimersWeaponsAndTheExplosion)
 {
     RecordingObject object;
     object.Create();
-    CountingWeapon a, b;
-    object.AddWeaponEntry(&a);
-    object.AddWeaponEntry(&b);
+    auto* pa = new CountingWeapon();
+    auto* pb = new CountingWeapon();
+    CountingWeapon& a = *pa;
+    CountingWeapon& b = *pb;
+    object.AddWeaponEntry(pa);
+    object.AddWeaponEntry(pb);
     object.SetBlinkTimer(0.01f);
     object.SetExplosion(1, 0.05f);
     object.Update();
@@ -481,6 +484,7 @@ TEST_F(GameObjectTest, VisibilityAndLevelOfDetail)
 TEST_F(GameObjectTest, AttachedLight)
 {
     GameActor player;
+    player.SetKind(0);
     GameActor ai;
     ai.SetKind(1);
     struct Case

@@ -1,4 +1,5 @@
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameTeam.h"
 
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameHUD.h"
@@ -19,6 +20,8 @@ GameMode* g_currentGameMode = nullptr;
 
 GameMode::~GameMode()
 {
+    delete m_teams;
+    m_teams = nullptr;
     DestroyControls();
     DestroyPhysicsWorld();
     if (Scene* scene = GetScene(); scene && scene->camera == m_camera)
@@ -44,7 +47,20 @@ void GameMode::Pause()
 
 void GameMode::Resume() { m_paused = false; }
 
-void GameMode::Update() { UpdateControls(); }
+void GameMode::Update()
+{
+    UpdateControls();
+    if (m_teams)
+        m_teams->UpdateNextTeam();
+}
+
+void GameMode::CreateTeams()
+{
+    delete m_teams;
+    m_teams = new GameTeamList();
+    m_teams->Reset();
+    m_teams->SetAllRelations(TEAM_RELATION_ENEMY);
+}
 
 void GameMode::SetDebugger(GameModeDebugger* debugger)
 {

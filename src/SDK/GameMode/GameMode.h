@@ -6,6 +6,7 @@
 #include "SDK/DataStructures/Array.h"
 #include "SDK/Input/ControlsListener.h"
 #include "SDK/Reflection/MessageSystem/Implementation/MessageSystemManager.h"
+#include "SDK/GameMode/GameScore.h"
 #include "SDK/utils/CameraDistanceCache.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ class GameActor;
 class GameCamera;
 class GameHUD;
 class GameModeDebugger;
+class IGameListener;
+class GameTeamList;
 class GameMode;
 class GameObject;
 class Weapon;
@@ -158,7 +161,24 @@ public:
     void AddWeapon(Weapon* weapon);
     void RemoveWeapon(Weapon* weapon);
     const Array<Weapon*>& GetWeapons() const { return m_weapons; }
+    // A new weapon of the id; none in the base mode (the game's modes make them).
+    virtual Weapon* CreateWeapon(int /*weaponId*/) { return nullptr; }
     const GameModeDistanceWorld& GetDistanceWorld() const { return m_distanceWorld; }
+
+    // A new team list (the old one deleted): reset, then every team the enemy of every other.
+    void CreateTeams();
+    GameTeamList* GetTeamList() const { return m_teams; }
+    // Scores of the match (owned by the mode).
+    GameScoringManager* GetScoringManager() { return &m_scoringManager; }
+    // The match layer's listener (not owned); none outside a network match.
+    IGameListener* GetGameListener() const { return m_gameListener; }
+    void SetGameListener(IGameListener* listener) { m_gameListener = listener; }
+    // A kill: the victim and its killer (or none). Empty in the base.
+    virtual void OnObjectHit(GameObject* /*victim*/, GameObject* /*killer*/) {}
+    // Whether damage scores count a tenth; false but in a tutorial mission.
+    virtual bool ReducesDamageScore() { return false; }
+    // Whether the actor takes part in the player's alliances.
+    virtual bool AcceptsActor(GameActor* /*actor*/) { return true; }
     // The environment objects by their index (not owned); null outside the list.
     void AddEnvObject(EnvObject* object);
     EnvObject* GetEnvObject(int32_t index) const;
@@ -181,6 +201,9 @@ protected:
     GameHUD* m_hud = nullptr;
     GameCamera* m_camera = nullptr;
     GameActor* m_playerActor = nullptr;
+    GameScoringManager m_scoringManager;
+    IGameListener* m_gameListener = nullptr;
+    GameTeamList* m_teams = nullptr;
     ControlsManager* m_controls = nullptr;
     ControlsDispatcher* m_inputDispatcher = nullptr;
     uint8_t m_matchState = MATCH_STATE_WAITING;

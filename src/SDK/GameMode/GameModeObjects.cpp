@@ -2,6 +2,7 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 
 namespace
@@ -27,6 +28,9 @@ void GameMode::RemoveObjectEntry(GameObject* object)
 {
     m_allObjects.Remove(object);
     m_activeObjects.Remove(object);
+    // Also on destruction, so that no team keeps a member that is gone.
+    if (m_teams)
+        m_teams->RemoveObject(object);
     m_messageSystem.RemoveListenerFor(object, MESSAGE_CATEGORY_GAMEMODE, Message_ObjectDisabled().GetMessageId());
 }
 
@@ -85,7 +89,7 @@ Vector3 GameModeDistanceWorld::GetObjectPosition(const GameObject* object) const
 
 uint8_t GameModeDistanceWorld::GetObjectTeam(const GameObject* object) const
 {
-    return const_cast<GameObject*>(object)->GetTeam();
+    return const_cast<GameObject*>(object)->GetTeamId();
 }
 
 float GameModeDistanceWorld::GetObjectRadius(const GameObject* object) const

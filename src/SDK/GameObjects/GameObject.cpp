@@ -502,7 +502,6 @@ int GameObject::AddChild(GameObject* child)
 
 void GameObject::RemoveChild(GameObject* child) { m_children.Remove(child); }
 
-void GameObject::ClearWeapons() { m_weapons.Clear(); }
 
 void GameObject::AddWeaponEntry(Weapon* weapon)
 {

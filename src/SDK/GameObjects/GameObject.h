@@ -38,6 +38,9 @@ class PhysicsShape;
 class PhysicsVehicle;
 class PhysicsWorld;
 class StackCfg;
+class GameTeam;
+class GameAI;
+struct HitInfo;
 class Texture2D;
 class Weapon;
 class TankObject;
@@ -177,7 +180,10 @@ public:
     virtual float GetValueA() { return 0.0f; }
     virtual void StopSoundsAndEffects() {}
     virtual Vector3 GetScale() { return m_scale; }
-    virtual void SetActor(GameActor* actor) { m_actor = actor; }
+    // Stores the actor, hands it this object when it drives another, and tells of the kind change.
+    virtual void SetActor(GameActor* actor);
+    // The driver's kind changed (-1: none before).
+    virtual void OnActorKindChanged(int32_t /*newKind*/, int32_t /*oldKind*/) {}
     // The player's actions; true when handled. The base takes every action.
     virtual bool HandleControlEvent(GameAction& /*action*/) { return true; }
     virtual void Respawn();
@@ -190,14 +196,36 @@ public:
     // Registers the bodies and the vehicle; world none means the game mode's world.
     virtual void AddToPhysicsWorld(PhysicsWorld* world);
     virtual void RemoveFromPhysicsWorld(PhysicsWorld* world);
-    virtual void SetTeam(uint8_t team) { m_team = team; }
-    virtual uint8_t GetTeam() { return m_team; }
+    // Through the mode's team list (which stores the id); nothing without a list.
+    virtual void SetTeam(int team);
+    // The team from the mode's list; none without a list or team.
+    virtual GameTeam* GetTeam();
     virtual void SetTarget(GameObject* /*target*/) {}
     // Removes the child from this object's children and clears its parent pointer.
     virtual void DetachFromOwner(GameObject* child);
-    // Forgets every weapon (the game mode owns them).
+    // Removes (and deletes) the last weapon until none is left.
     virtual void ClearWeapons();
-    virtual void ResetWeapons() {}
+    // Every weapon drops its target.
+    virtual void ResetWeapons();
+    // Empties the slot, then mounts a new weapon of the id made by the game mode; none when it makes none.
+    virtual Weapon* AddWeapon(int weaponId, int slot);
+    // Out of the mode and this object's list, then deleted.
+    virtual void RemoveWeapon(Weapon* weapon);
+    virtual void RemoveWeaponsInSlot(int slot);
+    virtual Weapon* FindWeaponInSlot(int slot);
+    virtual void SetFiringInSlot(bool on, int slot);
+    virtual void StopFiring();
+    virtual bool IsFiring();
+    virtual void EnableWeapons();
+    virtual void DisableWeapons();
+    // Each weapon of the slot links to every other weapon of the slot.
+    virtual void LinkWeaponGroup(int slot);
+    // A group shares n rounds out in list order; single weapons get n each (negative: unlimited).
+    virtual void SetAmmoInSlot(int n, int slot);
+    virtual Vector3 GetWeaponMountOffset(Weapon* /*weapon*/, int /*index*/) { return Vector3(); }
+    virtual Vector3 GetWeaponMountDirection(Weapon* /*weapon*/) { return Vector3(0.0f, 0.0f, -1.0f); }
+    virtual Matrix GetWeaponBaseTransform(Weapon* /*weapon*/) { return GetTransform(); }
+    virtual void GetWeaponMuzzle(Weapon* weapon, Vector3& outPos, Vector3& outDir, int index);
     virtual void SetFlagA(uint8_t v) { m_flagA = v; }
     // The physics transform: rows 0..2 normalised, translation moved to the scaled model box centre.
     virtual void NormalizeTransform(const Matrix& in, Matrix& out);
@@ -275,6 +303,33 @@ public:
     virtual void SetActorValue(int32_t v) { m_actorValue = v; }
     virtual bool IsPlayerInSpecialMode();
 
+    // --- life, damage and kills ---------------------------------------------------------------------------
+    virtual void SetLife(float v) { m_life = v; }
+    virtual void AddLife(float v) { m_life += v; } // no clamp
+    // Up to max life; the hits information hears a change of -amount with no attacker.
+    virtual void Heal(float amount);
+    // Takes amount off the life and credits min(amount, life before) to the attacker, the spotter and this
+    // object's actor. While invulnerable only the hits information hears of it; a non-finite amount is
+    // ignored.
+    virtual void ApplyDamage(float amount);
+    // amount x2 for a kill, then x0.1 when the mode reduces damage scores.
+    virtual float GetDamageScore(GameObject* victim, float amount, bool killed);
+    // The damage this object reports as received; subclasses scale it.
+    virtual float FilterDamage(GameObject* /*attacker*/, float amount) { return amount; }
+    // Sets the state; state 1 or 2 on a living object is a kill, credited through the hit record.
+    virtual void SetStateFromHit(int32_t state, const HitInfo* hit);
+    // Explosion state 1 (when idle) and a 5 s timer for an explosion within 16 units.
+    virtual void OnNearbyExplosion(const Vector3& point);
+    // Horizontal angle of the point around the box centre; side 4 the +z end, 1 the +x side, 2 the -x side,
+    // 3 the -z end (where the object faces).
+    virtual float GetAimAngles(const Vector3& point, int& side);
+    virtual void SetInvulnerable(bool on) { m_invulnerable = on ? 1 : 0; }
+    virtual bool IsInvulnerable() { return m_invulnerable != 0; }
+    virtual void SetInvulnerableFor(float seconds);
+    virtual void ClearInvulnerableTimer();
+    // Counts the timer down by the frame step; invulnerability ends at 0. Not called by the base Update.
+    virtual void UpdateInvulnerability();
+
     // --- CollisionObject --------------------------------------------------------------------------------
     GameObject* AsGameObject() override { return this; }
 
@@ -285,7 +340,7 @@ public:
     float GetLife() override { return m_life; }
     float GetMaxLife() override { return m_maxLife; }
     float GetArmor() override { return 0.0f; }
-    uint8_t GetTeamId() override { return GetTeam(); }
+    uint8_t GetTeamId() override { return m_team; }
     // The definition's class id; -1 (reported) without a definition.
     int GetDefClassId() override;
     bool ShowsMarker(bool force) override;
@@ -342,6 +397,30 @@ public:
     float GetScreenSize() const { return m_screenSize; }
     Light* GetLight() const { return m_light; }
     bool IsLightWanted() const { return m_lightOn != 0; }
+    // The actor's new AI (and no controller); nothing without an actor.
+    void SetActorAI(GameAI* ai);
+    // The team list's record of the object's team; only the list calls it.
+    void StoreTeamId(uint8_t team) { m_team = team; }
+    // Relation of this object's team towards the other's is enemy (2) / allied (1); false without a list.
+    bool IsEnemy(GameObject* other);
+    bool IsAlly(GameObject* other);
+    // The actor (none: the player actor) controls an object of this object's team, and this object is a
+    // primary actor.
+    bool IsMarkedForTeamOf(GameActor* actor);
+    // The actor's object (none: the player's) is allied with this one, when the mode accepts the actor.
+    bool IsAllyOfPlayer(GameActor* actor);
+    // The name as chat lines show it, coloured by the player team's relation; in the rotating temporary
+    // wide-text buffer, cut at 511 units.
+    const char16_t* GetChatName();
+    bool IsInExplosionState() const { return m_explosionState != 0 || m_explosionTimer > 0.0f; }
+    void AdvanceExplosionState()
+    {
+        if (m_explosionState == 1)
+            m_explosionState = 2;
+    }
+    float GetInvulnerabilityTimer() const { return m_invulnerabilityTimer; }
+    bool GetKillVoice() const { return m_killVoice != 0; }
+    void SetKillVoice(bool on) { m_killVoice = on ? 1 : 0; }
     int32_t GetExplosionState() const { return m_explosionState; }
     float GetExplosionTimer() const { return m_explosionTimer; }
     void SetExplosion(int32_t state, float timer) { m_explosionState = state; m_explosionTimer = timer; }

@@ -2,6 +2,9 @@
 // A weapon as its owner object sees it: the owner, the slot and index in the owner's list, the current
 // target, and the per-step call the owner makes. Firing, reloading and shot movement run once per step from
 // the game mode's weapon update, never from the owner's UpdateReload, so shots are not stepped twice.
+#include "SDK/DataStructures/Array.h"
+#include "SDK/math/Vector3.h"
+
 #include <cstdint>
 
 class GameObject;
@@ -18,9 +21,38 @@ public:
     void SetOwner(GameObject* object) { owner = object; }
     GameObject* GetOwner() const { return owner; }
 
+    // The trigger; firing itself belongs to the weapon kinds.
+    virtual void SetTrigger(bool pressed) { firing = pressed ? 1 : 0; }
+    virtual bool IsFiring() { return firing != 0; }
+    virtual void Enable() { enabled = 1; }
+    virtual void Disable() { enabled = 0; }
+    void SetMountOffset(const Vector3& v) { mountOffset = v; }
+    void SetMountDirection(const Vector3& v) { mountDirection = v; }
+    void SetUnlimitedAmmo(bool on) { unlimitedAmmo = on ? 1 : 0; }
+    // A negative count means unlimited ammunition.
+    void SetAmmo(int n)
+    {
+        unlimitedAmmo = n < 0 ? 1 : 0;
+        ammo = n < 0 ? 0 : n;
+    }
+    // Nothing for a weapon with unlimited ammunition.
+    void AddAmmo(int n)
+    {
+        if (!unlimitedAmmo)
+            ammo += n;
+    }
+
     GameObject* owner = nullptr;  // not owned
     GameObject* target = nullptr; // not owned
     int32_t slot = 0;
     uint8_t index = 0;    // position in the owner's list
-    uint8_t grouped = 0;
+    uint8_t grouped = 0;  // fires with the slot's other grouped weapons and shares their ammunition
+    uint8_t spare = 1;
+    uint8_t firing = 0;
+    uint8_t enabled = 1;
+    uint8_t unlimitedAmmo = 0;
+    int32_t ammo = 0;
+    Vector3 mountOffset;
+    Vector3 mountDirection{0.0f, 0.0f, -1.0f};
+    Array<Weapon*> linked; // the slot's other weapons of a group (not owned)
 };

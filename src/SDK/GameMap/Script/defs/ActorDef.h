@@ -12,4 +12,8 @@ class ActorDef : public ObjectDef
     int32_t actorId = -1;       // "actor_ID"
     int32_t actorValue = 1500;  // copied into the object as its actor value
     uint8_t flags = 0;          // bit 0 tested by the actors
+    int32_t rank = 0;           // "rank"
+    int32_t actorValueB = 1500; // the second integer value
+    int64_t uid = 0;            // the actor's unique id
+    int32_t aiValues[3] = {};
 };

@@ -31,6 +31,7 @@ class ObjectDef : public BaseDef
     Model* model = nullptr; // "model", not owned
     float startLife = 1.0f;
     float maxLife = 1.0f;
+    float aiDifficulty = 0.5f; // "aiDifficulty": handed to the AI of the actor that drives the object
     int32_t team = 0;
     bool showOnHud = false;
     bool showOnMap = false;

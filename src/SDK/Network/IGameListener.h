@@ -1,0 +1,15 @@
+#pragma once
+// What the match layer hears from the game mode: a host replicates these changes to its guests.
+#include <cstdint>
+
+class GameObject;
+struct HitInfo;
+
+class IGameListener
+{
+public:
+    virtual ~IGameListener() = default;
+    // An object's new state, with the record of the hit that caused it (or none); toAll sends the change
+    // to every human player, otherwise to all but the object's owner.
+    virtual void OnObjectStateChanged(GameObject* object, int32_t state, const HitInfo* hit, bool toAll) = 0;
+};
