@@ -94,6 +94,8 @@ void OnMainWindowResized(int width, int height)
 
 void DestroyGraphicsPassObjects()
 {
+    if (GetGameServiceHooks().shutdownGameRendering)
+        GetGameServiceHooks().shutdownGameRendering();
     ReleaseScreenTargets();
     ShutdownGameRendering2D();
     delete Graphics::GetInstance();

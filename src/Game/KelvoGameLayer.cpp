@@ -1,4 +1,5 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
+#include "Game/GameModes/HangarScene.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
@@ -32,6 +33,7 @@ public:
                 MenuLoadingScreen::GetInstance()->OnEnter();
         };
         MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
+        InstallHangarScene(MenuScreen::GetInstance());
         loading->Init(MenuScreen::GetInstance());
         SwitchScreen(loading);
     }
