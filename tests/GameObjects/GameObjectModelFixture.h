@@ -18,18 +18,8 @@ class GameObjectModelTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        // The data root holds nothing but a copy of the generated pak.
-        const char* build = std::getenv("KORVANE_BUILD_DIR");
-        std::error_code ec;
-        if (build)
-        {
-            std::filesystem::create_directories(folders.root.Path() / "paks", ec);
-            std::filesystem::copy_file(std::string(build) + "/paks/base.pak", folders.root.Path() / "paks/base.pak",
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-        }
-        if (!build || ec)
+        if (!folders.UseGeneratedPakAlone())
             GTEST_SKIP() << "KORVANE_BUILD_DIR with the generated pak is needed";
-        FileSystem::ScanPaks();
         ResetModels();
         SetModelLoadScale(1.0f);
     }

@@ -161,12 +161,8 @@ TEST_F(HeightMapFiles, BuildingReportsAMissingMapAndChoosesTheLodModeByTier)
 // The generated maps, read from a data root that holds nothing but the generated pak.
 TEST_F(HeightMapFiles, GeneratedMapsLoadFromThePakAlone)
 {
-    const char* build = getenv("KORVANE_BUILD_DIR");
-    if (!build)
-        GTEST_SKIP() << "no build folder";
-    std::filesystem::create_directories(root.Path() / "paks");
-    std::filesystem::copy_file(std::string(build) + "/paks/base.pak", root.Path() / "paks/base.pak");
-    FileSystem::ScanPaks();
+    if (!folders.UseGeneratedPakAlone())
+        GTEST_SKIP() << "no build folder with the generated pak";
     ASSERT_EQ(FileSystem::GetPakCount(), 1);
 
     const struct

@@ -157,6 +157,28 @@ protected:
     std::unique_ptr<RenderBufferOGL> target;
 };
 
+// A 192 x 128 window whose device starts at the tier the test is instantiated with (forward at 0 and above,
+// deferred below); the scene uniforms' change detectors start and end unseen.
+class TierFrameTest : public GpuDeviceTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        width = 192;
+        height = 128;
+        GpuDeviceTest::SetUp();
+        if (IsSkipped())
+            return;
+        InitAtTier(GetParam());
+        ResetSceneUniformDetectors();
+    }
+    void TearDown() override
+    {
+        ResetSceneUniformDetectors();
+        GpuDeviceTest::TearDown();
+    }
+};
+
 // A started device at the top tier (the deferred path with every program) and a fresh atmosphere; the
 // scene uniforms' change detectors start unseen.
 class DeferredDeviceTest : public GpuDeviceTest

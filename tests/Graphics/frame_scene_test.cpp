@@ -22,25 +22,20 @@ Rgb PixelAt(const std::vector<uint8_t>& img, int w, int x, int y)
 }
 }
 
-class FrameSceneTest : public GpuDeviceTest, public ::testing::WithParamInterface<int>
+class FrameSceneTest : public TierFrameTest
 {
 protected:
     void SetUp() override
     {
-        width = 192;
-        height = 128;
-        GpuDeviceTest::SetUp();
+        TierFrameTest::SetUp();
         if (IsSkipped())
             return;
-        InitAtTier(GetParam());
-        ResetSceneUniformDetectors();
         scene = std::make_unique<FrameScene>(device.get(), width, height);
     }
     void TearDown() override
     {
         scene.reset();
-        ResetSceneUniformDetectors();
-        GpuDeviceTest::TearDown();
+        TierFrameTest::TearDown();
     }
     std::vector<uint8_t> Frame(bool bloom = true)
     {

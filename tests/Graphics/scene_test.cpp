@@ -217,18 +217,14 @@ TEST(Scene, ZoomEasesTheFieldOfViewWithinItsLimits)
     EXPECT_FLOAT_EQ(scene.detailScale, 1.0f);
 }
 
-class SceneFrameTest : public GpuDeviceTest, public ::testing::WithParamInterface<int>
+class SceneFrameTest : public TierFrameTest
 {
 protected:
     void SetUp() override
     {
-        width = 192;
-        height = 128;
-        GpuDeviceTest::SetUp();
+        TierFrameTest::SetUp();
         if (IsSkipped())
             return;
-        InitAtTier(GetParam());
-        ResetSceneUniformDetectors();
         atmosphere.current[ENV_SUN_ELEVATION] = 0.3f;
         atmosphere.MakeCurrent();
         SetScreenSize(width, height);
@@ -250,8 +246,7 @@ protected:
         scene.reset();
         ReleaseScreenTargets();
         ReleaseSceneResources();
-        ResetSceneUniformDetectors();
-        GpuDeviceTest::TearDown();
+        TierFrameTest::TearDown();
     }
     std::vector<uint8_t> Frame()
     {

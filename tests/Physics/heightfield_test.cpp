@@ -245,13 +245,9 @@ TEST(HeightfieldShape, RefusesUnusableFields)
 // shape over the terrain's own height array and its body at the grid's centre and middle height.
 TEST(HeightfieldShape, SurfaceMatchesTheTerrainsHeights)
 {
-    const char* build = std::getenv("KORVANE_BUILD_DIR");
-    if (!build)
-        GTEST_SKIP() << "no build folder";
     ScopedDataFolders folders;
-    std::filesystem::create_directories(folders.root.Path() / "paks");
-    std::filesystem::copy_file(std::string(build) + "/paks/base.pak", folders.root.Path() / "paks/base.pak");
-    FileSystem::ScanPaks();
+    if (!folders.UseGeneratedPakAlone())
+        GTEST_SKIP() << "no build folder with the generated pak";
 
     TerrainBuildParams params;
     params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";

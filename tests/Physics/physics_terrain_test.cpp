@@ -8,6 +8,7 @@
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
+#include "support/ScopedDataFolders.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -20,12 +21,9 @@ class PhysicsTerrainTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* build = getenv("KORVANE_BUILD_DIR");
-        if (!build)
+        root = UseBuildDataRoot();
+        if (root.empty())
             GTEST_SKIP() << "no build folder";
-        root = std::string(build) + "/";
-        SetDataRoot(root.c_str());
-        FileSystem::Reset();
         mode = new GameMode();
         SetCurrentGameMode(mode);
     }

@@ -17,6 +17,7 @@
 #include "SDK/utils/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include "support/ScopedDataFolders.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,12 +45,9 @@ class HillsFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* build = getenv("KORVANE_BUILD_DIR");
-        if (!build)
+        root = UseBuildDataRoot();
+        if (root.empty())
             GTEST_SKIP() << "no build folder";
-        root = std::string(build) + "/";
-        SetDataRoot(root.c_str());
-        FileSystem::Reset();
         mode = new GameMode();
         SetCurrentGameMode(mode);
         TerrainBuildParams terrainParams;
