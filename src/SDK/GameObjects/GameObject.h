@@ -25,6 +25,7 @@
 #include <cstdint>
 
 class AirplaneObject;
+class BasicHumanObject;
 class GameAction;
 class GameActor;
 class GameObjectModel;
@@ -188,6 +189,8 @@ public:
     virtual bool HandleControlEvent(GameAction& /*action*/) { return true; }
     virtual void Respawn();
     virtual AirplaneObject* AsAirplane() { return nullptr; }
+    // The object as a walking human, or null for every other kind.
+    virtual BasicHumanObject* AsBasicHuman() { return nullptr; }
     virtual void ForgetObject(GameObject* other);
     virtual void OnWeaponFired(Weapon* /*weapon*/) {}
     // Init, CreateModel, ApplyDefTransform, CreatePhysics, CreateWeapons, CreateHitsInformation,

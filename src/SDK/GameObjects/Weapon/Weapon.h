@@ -42,6 +42,10 @@ public:
             ammo += n;
     }
 
+    // Put away by its holder (hidden), and drawn again (shown); the weapon kinds animate or sound them.
+    virtual void OnPutAway() {}
+    virtual void OnDrawn() {}
+
     GameObject* owner = nullptr;  // not owned
     GameObject* target = nullptr; // not owned
     int32_t slot = 0;
@@ -51,6 +55,7 @@ public:
     uint8_t firing = 0;
     uint8_t enabled = 1;
     uint8_t unlimitedAmmo = 0;
+    uint8_t visible = 1;  // drawn with its holder
     int32_t ammo = 0;
     Vector3 mountOffset;
     Vector3 mountDirection{0.0f, 0.0f, -1.0f};
