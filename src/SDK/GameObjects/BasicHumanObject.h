@@ -142,6 +142,8 @@ public:
     float GetPitchRate() const { return m_pitchRate; }
     float GetYawRate() const { return m_yawRate; }
     float GetTurnOffsetRate() const { return m_turnOffsetRate; }
+    // The head-turn rate: while commanded the head offset grows by rate x 40 radians per second.
+    void SetTurnOffsetRate(float rate) { m_turnOffsetRate = rate; }
     float GetYaw() const { return m_yaw; }
     float GetSmoothedYaw() const { return m_smoothedYaw; }
     float GetLookYaw() const { return m_lookYaw; }

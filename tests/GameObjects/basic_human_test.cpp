@@ -1,0 +1,381 @@
+// Walking humans on the generated hills map: weapon switching, the ground lift, look limits, jumps, the
+// action table, commands (direct walk and navigator), the walk to a point, death and respawn, terrain
+// collision by height, ownership of the navigator and the sound; dummy objects.
+#include "Game/GameObjects/TankFixture.h"
+#include "SDK/GameMap/Script/defs/BasicHumanDef.h"
+#include "SDK/GameObjects/BasicHumanObject.h"
+#include "SDK/GameObjects/DummyObject.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/HumanAnimator.h"
+#include "SDK/GameObjects/INavigatorAI.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Input/ControlSensitivity.h"
+#include "SDK/Input/GameAction.h"
+#include "SDK/utils/CameraDistanceCache.h"
+#include "SDK/utils/SoundServices.h"
+#include "SDK/math/FastMath.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float kStep = 1.0f / 24.0f;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// What the human does with its looping sound.
+struct FakeSound : SoundSource3D
+{
+    explicit FakeSound(int* deleted) : deletedCount(deleted) {}
+    ~FakeSound() override { ++*deletedCount; }
+    void Play() override { playing = true; }
+    void Pause() override { playing = false; }
+    bool IsPlaying() override { return playing; }
+    void StopChannel() override
+    {
+        playing = false;
+        ++stops;
+    }
+    void SetVolume(float v) override { volume = v; }
+    void SetDistances(float lo, float hi) override
+    {
+        minimum = lo;
+        maximum = hi;
+    }
+    void SetPosition(const Vector3& p) override { position = p; }
+    void SetConeOrientation(const Vector3&) override {}
+    int* deletedCount;
+    bool playing = false;
+    int stops = 0;
+    float volume = 0.0f, minimum = 0.0f, maximum = 0.0f;
+    Vector3 position;
+};
+
+struct FakeSounds : SoundServices
+{
+    bool InitSoundSystem() override { return true; }
+    void SetListenerAttributes(const Vector3&, const Vector3&, const Vector3&, const Vector3&) override {}
+    void PlayMenuSound(MenuSoundKind) override {}
+    SoundSource3D* CreateSoundSource3D(const char*, bool looping) override
+    {
+        last = new FakeSound(&deleted);
+        EXPECT_TRUE(looping);
+        return last;
+    }
+    FakeSound* last = nullptr;
+    int deleted = 0;
+};
+
+class HumanFixture : public HillsFixture
+{
+protected:
+    void SetUp() override
+    {
+        HillsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        scene = new Scene();
+        scene->world.terrain = terrain.get();
+        SetSoundServices(&sounds);
+        ControlSensitivity = 1.0f;
+        def.rot = Vector3(0.0f, 0.7f, 0.0f);
+        human = Spawn(0.0f, 0.0f);
+    }
+    void TearDown() override
+    {
+        delete human;
+        human = nullptr;
+        delete actor;
+        actor = nullptr;
+        delete scene;
+        scene = nullptr;
+        SetSoundServices(nullptr);
+        HillsFixture::TearDown();
+    }
+    BasicHumanObject* Spawn(float x, float z)
+    {
+        def.pos = Vector3(x, Ground(x, z) + 1.0f, z);
+        auto* h = static_cast<BasicHumanObject*>(def.SpawnObject());
+        h->AddToPhysicsWorld(nullptr);
+        return h;
+    }
+    float Ground(float x, float z) const { return terrain->GetHeight(x, z); }
+    void GiveActor()
+    {
+        actor = new GameActor();
+        actor->SetObject(human);
+    }
+    // One fixed step as a match runs it: actor, update, movement, physics.
+    void Steps(int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            FrameTime = kStep;
+            CameraDistanceCache::GetInstance()->Clear();
+            if (actor)
+                actor->Update();
+            human->Update();
+            human->UpdateMovement(false);
+            World()->Step(false);
+        }
+    }
+    // Places the body (and the transform) at (x, y, z) without stepping.
+    void PlaceAt(float x, float y, float z)
+    {
+        Matrix m;
+        m.SetTranslation(Vector3(x, y, z));
+        human->SetTransformDirect(m);
+    }
+    float Horizontal(const Vector3& a, const Vector3& b) const { return std::hypot(a.x - b.x, a.z - b.z); }
+
+    Scene* scene = nullptr;
+    FakeSounds sounds;
+    BasicHumanDef def;
+    BasicHumanObject* human = nullptr;
+    GameActor* actor = nullptr;
+};
+
+// --- creation -------------------------------------------------------------------------------------------------
+
+TEST_F(HumanFixture, CreationGivesTheCapsuleTheSoundTheNavigatorAndTheDefinitionsYaw)
+{
+    EXPECT_FLOAT_EQ(human->GetBodyHeight(), 1.8f);
+    EXPECT_FLOAT_EQ(human->GetDeathDelay(), 10.0f);
+    EXPECT_FLOAT_EQ(human->GetYaw(), 0.7f);
+    EXPECT_FLOAT_EQ(human->GetLookYaw(), 0.7f);
+    EXPECT_TRUE(human->TakesHitDamage());
+    EXPECT_EQ(human->AsBasicHuman(), human);
+    PhysicsBody* body = human->GetPhysicsBody();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetCollisionGroup(), 0x0200);
+    EXPECT_EQ(body->GetResponseGroup(), 0x0200);
+    EXPECT_FLOAT_EQ(body->GetMass(), 850.0f);
+    EXPECT_EQ(body->GetWorld(), World());
+    ASSERT_NE(sounds.last, nullptr);
+    EXPECT_FLOAT_EQ(sounds.last->minimum, 15.0f);
+    EXPECT_FLOAT_EQ(sounds.last->maximum, 500.0f);
+    EXPECT_FLOAT_EQ(sounds.last->volume, 0.5f);
+    INavigatorAI* navigator = human->GetNavigator();
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_EQ(navigator->AsGameAI()->GetObject(), nullptr) << "no actor yet: the AI's object comes through it";
+    EXPECT_EQ(navigator->AsGameAI()->GetMode(), 2);
+}
+
+// --- weapons --------------------------------------------------------------------------------------------------
+
+TEST_F(HumanFixture, WeaponIsRaisedAloneWithNoneHeldAndLoweredThenRaisedWithOne)
+{
+    struct Case
+    {
+        bool holding;
+        float switchSeconds; // the timer's start
+    } cases[] = {{false, 1.01f}, {true, 2.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.holding ? "with a weapon held" : "with none held");
+        Weapon* old = nullptr;
+        if (c.holding)
+        {
+            old = new Weapon();
+            human->SelectWeapon(old);
+            for (int i = 0; i < 30; ++i)
+                human->Update();
+            ASSERT_EQ(human->GetCurrentWeapon(), old);
+        }
+        Weapon* next = new Weapon();
+        EXPECT_EQ(human->SelectWeapon(next), old);
+        EXPECT_FLOAT_EQ(human->GetSwitchTimer(), c.switchSeconds);
+        FrameTime = 0.1f;
+        float elapsed = 0.0f;
+        float deepest = 0.0f;
+        while (human->GetSwitchTimer() > 0.0f && elapsed < 5.0f)
+        {
+            human->Update();
+            elapsed += 0.1f;
+            Vector3 offset;
+            human->GetWeaponOffset(offset);
+            deepest = std::min(deepest, offset.y);
+            // The switch happens once the timer has passed 1 s.
+            EXPECT_EQ(human->GetCurrentWeapon() == next, human->GetSwitchTimer() < 1.0f) << elapsed;
+        }
+        EXPECT_NEAR(elapsed, c.switchSeconds, 0.1f);
+        Vector3 offset;
+        human->GetWeaponOffset(offset);
+        EXPECT_EQ(offset, Vector3());
+        EXPECT_EQ(human->GetCurrentWeapon(), next);
+        EXPECT_EQ(next->visible, 1);
+        EXPECT_TRUE(mode->GetWeapons().Contains(next));
+        EXPECT_TRUE(human->GetWeapons().Contains(next));
+        if (c.holding)
+        {
+            EXPECT_NEAR(deepest, -0.95f, 0.1f) << "lowered to nearly (0, -1, 2) at the changeover";
+            EXPECT_EQ(old->visible, 0);
+            EXPECT_FALSE(mode->GetWeapons().Contains(old));
+            EXPECT_FALSE(human->GetWeapons().Contains(old));
+            delete old; // no longer listed: the human no longer owns it
+        }
+        // The held weapon fires only when no switch is running.
+        GameActionFloat press(HUMAN_ACTION_FIRE, GameActionState::Begin, 0.0f, 0);
+        human->HandleControlEvent(press);
+        EXPECT_TRUE(next->IsFiring());
+        GameActionFloat release(HUMAN_ACTION_FIRE, GameActionState::End, 0.0f, 0);
+        human->HandleControlEvent(release);
+        EXPECT_FALSE(next->IsFiring());
+        human->ClearWeapons();
+        delete human;
+        human = Spawn(0.0f, 0.0f);
+    }
+}
+
+// --- movement step --------------------------------------------------------------------------------------------
+
+TEST_F(HumanFixture, MoreThanOneBelowTheTerrainLiftsToOneAboveLessStays)
+{
+    struct Case
+    {
+        float below;
+        float expectedAbove;
+    } cases[] = {{1.5f, 1.0f}, {3.0f, 1.0f}, {0.5f, -0.5f}, {0.9f, -0.9f}};
+    const float x = 3.0f, z = -2.0f;
+    const float g = Ground(x, z);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.below);
+        PlaceAt(x, g - c.below, z);
+        FrameTime = kStep;
+        human->UpdateMovement(false);
+        EXPECT_NEAR(human->GetPosition().y, g + c.expectedAbove, 1e-3f);
+        EXPECT_NEAR(human->GetPhysicsBody()->GetPosition().y, g + c.expectedAbove, 1e-3f);
+    }
+}
+
+TEST_F(HumanFixture, HeadOffsetAndPitchStayWithinTheirLimitsUnderAnyInput)
+{
+    human->MoveToPoint(Vector3(50.0f, 0.0f, 50.0f)); // the head turns only during a command
+    const float rates[] = {5.0f, -5.0f, 1e9f, kNaN};
+    for (float rate : rates)
+    {
+        SCOPED_TRACE(rate);
+        human->SetTurnOffsetRate(rate);
+        human->SetLookRates(rate, 0.0f);
+        GameActionVector2 look(HUMAN_ACTION_POINTER_LOOK, GameActionState::Update, 0.0f, rate, 0);
+        for (int i = 0; i < 48; ++i)
+        {
+            human->HandleControlEvent(look);
+            human->Update();
+            EXPECT_LE(std::fabs(human->GetHeadOffset()), MathPi / 2.0f);
+            EXPECT_LE(std::fabs(human->GetPitch()), 1.4137167f);
+        }
+        EXPECT_TRUE(std::isfinite(human->GetLookYaw()));
+    }
+    human->SetTurnOffsetRate(5.0f);
+    human->Update();
+    EXPECT_FLOAT_EQ(human->GetHeadOffset(), MathPi / 2.0f);
+}
+
+TEST_F(HumanFixture, JumpIsRefusedTwoUnitsAboveTheGroundOrWhenNotAlive)
+{
+    struct Case
+    {
+        float above; // the body's centre above the ground
+        int32_t state;
+        bool jumps;
+    } cases[] = {{0.9f, GAMEOBJECT_ALIVE, true},
+                 {1.9f, GAMEOBJECT_ALIVE, true},
+                 {2.0f, GAMEOBJECT_ALIVE, false},
+                 {6.0f, GAMEOBJECT_ALIVE, false},
+                 {0.9f, GAMEOBJECT_DESTROYED, false}};
+    const float x = 1.0f, z = 1.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.above << " above, state " << c.state);
+        delete human;
+        human = Spawn(x, z);
+        PlaceAt(x, Ground(x, z) + c.above, z);
+        human->SetState(c.state);
+        GameAction jump(HUMAN_ACTION_JUMP, GameActionState::Begin);
+        human->HandleControlEvent(jump);
+        EXPECT_EQ(human->IsJumpRequested(), c.jumps);
+        FrameTime = kStep;
+        human->UpdateMovement(false);
+        EXPECT_EQ(human->GetJumpTimer() > 0.0f, c.jumps);
+        if (c.jumps)
+        {
+            EXPECT_GT(human->GetPhysicsBody()->GetLinearVelocity().y, 0.5f) << "the arc lifts the body";
+        }
+    }
+}
+
+// --- actions --------------------------------------------------------------------------------------------------
+
+TEST_F(HumanFixture, ActionsMoveTheInputsAsTheTableSaysAndNothingWhileInputIsDisabled)
+{
+    ScreenWidth = 1000;
+    ScreenHeight = 500;
+    // Every row starts with inputs (0.25, 0.25), look rates (0.5, 0.5) and, when commanded, a walk to a
+    // point; a cancelled command zeroes the inputs before the action sets its own.
+    struct Case
+    {
+        int id;
+        int phase;
+        float a, b;
+        bool commanded;
+        float strafe, forward;
+        float yawChange, pitchChange;
+        float yawRate, pitchRate;
+        bool stillCommanded;
+    } cases[] = {
+        {1, 0, 0, 0, true, 0.0f, 1.0f, 0, 0, 0.5f, 0.5f, false},
+        {1, 2, 0, 0, true, 0.0f, 0.0f, 0, 0, 0.5f, 0.5f, false},
+        {2, 1, 0, 0, false, 0.25f, -1.0f, 0, 0, 0.5f, 0.5f, false},
+        {3, 0, 0, 0, true, -1.0f, 0.0f, 0, 0, 0.5f, 0.5f, false},
+        {4, 0, 0, 0, false, 1.0f, 0.25f, 0, 0, 0.5f, 0.5f, false},
+        {4, 2, 0, 0, false, 0.0f, 0.25f, 0, 0, 0.5f, 0.5f, false},
+        {13, 0, 0, 0, false, 0.25f, 10.0f, 0, 0, 0.5f, 0.5f, false},
+        {13, 2, 0, 0, false, 0.25f, 0.0f, 0, 0, 0.5f, 0.5f, false},
+        {14, 1, 0.1f, -0.2f, true, 0.0f, 0.0f, 0.4f, -0.8f, 0.5f, 0.5f, false},
+        {14, 1, 0.001f, 0.0f, true, 0.25f, 0.25f, 0.004f, 0.0f, 0.5f, 0.5f, true},
+        {14, 0, 0.1f, 0.1f, false, 0.25f, 0.25f, 0, 0, 0.5f, 0.5f, false},
+        {15, 1, 3.0f, -0.5f, true, 1.0f, -0.5f, 0, 0, 0.5f, 0.5f, false},
+        {17, 1, -0.3f, 7.0f, false, -0.3f, 1.0f, 0, 0, 0.5f, 0.5f, false},
+        {17, 1, kNaN, 0.3f, false, 0.25f, 0.25f, 0, 0, 0.5f, 0.5f, false},
+        {17, 1, 0.2f, INFINITY, false, 0.25f, 0.25f, 0, 0, 0.5f, 0.5f, false},
+        {17, 2, 0.6f, 0.6f, false, 0.0f, 0.0f, 0, 0, 0.5f, 0.5f, false},
+        {16, 1, 0.5f, -1.0f, false, 0.25f, 0.25f, 0, 0, -0.25f, -1.0f, false},
+        {16, 2, 0.5f, -1.0f, false, 0.25f, 0.25f, 0, 0, 0.0f, 0.0f, false},
+        {16, 1, 0.5f, -1.0f, true, 0.25f, 0.25f, 0, 0, 0.5f, -1.0f, true},
+        {16, 2, 0.5f, -1.0f, true, 0.25f, 0.25f, 0, 0, 0.5f, 0.0f, true},
+        {19, 1, -250.0f, 100.0f, false, 0.25f, 0.25f, 0.25f, -0.2f, 0.5f, 0.5f, false},
+        {19, 1, -250.0f, 100.0f, true, 0.0f, 0.0f, 0.0f, -0.2f, 0.5f, 0.5f, false},
+        {28, 0, 0, 0, true, 0.0f, 0.0f, 0, 0, 0.5f, 0.5f, true},
+    };
+    for (bool enabled : {true, false})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "action " << c.id << " phase " << c.phase
+                                            << (c.commanded ? " commanded" : "") << (enabled ? "" : " disabled"));
+            human->SetInputEnabled(true);
+            human->CancelCommand();
+            if (c.commanded)
+                human->MoveToPoint(Vector3(40.0f, 0.0f, 40.0f));
+            human->SetInputEnabled(enabled);
+            human->SetMoveInput(0.25f, 0.25f);
+            human->SetLookRates(0.5f, 0.5f);
+            const float yaw = human->GetYaw();
+            const float pitch = human->GetPitch();
+            GameActionVector2 action(GameActionId(c.id), c.phase, c.a, c.b, 0);
+            EXPECT_TRUE(human->HandleControlEvent(action));
+            const bool moved = enabled;
+            EXPECT_FLOAT_EQ(human->GetStrafeInput(), moved ? c.strafe : 0.25f);
+            EXPECT_FLOAT_EQ(human->GetForwardInput(), moved ? c.forward : 0.25f);
+            EXPECT_NEAR(human->GetYaw() - yaw, moved ? c.yawChange : 0.0f, 1e-5f);
+            EXPECT_NEAR(human->GetPitch() - pitch, moved ? c.pitchChange : 0.0f, 1e-5f);
+            EXPECT_FLOAT_EQ(human->GetYawRate(), moved ? c.yawRate : 0.5f);
+            EXPECT_FLOAT_EQ(human->GetPitchRate(), moved ? c.pitchRate : 0.5f);
+            EXPECT_EQ(human->IsCommanded(), moved ? c.stillCommanded : c.commanded);
+        }
+}
+
+} // namespace
