@@ -6,6 +6,7 @@
 #include "SDK/GameObjects/BasicHumanObject.h"
 #include "SDK/GameObjects/DummyObject.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/GameObjects/HumanAnimator.h"
 #include "SDK/GameObjects/INavigatorAI.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
@@ -99,6 +100,7 @@ protected:
         def.pos = Vector3(x, Ground(x, z) + 1.0f, z);
         auto* h = static_cast<BasicHumanObject*>(def.SpawnObject());
         h->AddToPhysicsWorld(nullptr);
+        h->SetEnabled(true); // actors drive enabled objects only
         return h;
     }
     float Ground(float x, float z) const { return terrain->GetHeight(x, z); }
@@ -378,4 +380,237 @@ TEST_F(HumanFixture, ActionsMoveTheInputsAsTheTableSaysAndNothingWhileInputIsDis
         }
 }
 
+// --- commands ---------------------------------------------------------------------------------------------------
+
+TEST_F(HumanFixture, NavigateToPointWalksDirectlyWithinTenUnitsAndHandsFartherPointsToTheNavigator)
+{
+    GiveActor();
+    struct Case
+    {
+        float distance;
+        bool direct;
+    } cases[] = {{3.0f, true}, {10.0f, true}, {10.5f, false}, {40.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.distance);
+        human->CancelCommand();
+        const Vector3 point = human->GetPosition() + Vector3(c.distance, 0.0f, 0.0f);
+        human->NavigateToPoint(point);
+        INavigatorAI* navigator = human->GetNavigator();
+        ASSERT_NE(navigator, nullptr);
+        EXPECT_EQ(actor->GetAI(), navigator->AsGameAI()) << "the actor took the navigator over";
+        EXPECT_NE(actor->GetController(), nullptr);
+        EXPECT_TRUE(human->IsCommanded());
+        EXPECT_EQ(human->IsFollowMode(), c.direct);
+        EXPECT_EQ(human->GetTargetPoint(), point);
+        EXPECT_EQ(navigator->GetMovementState() != NAVIGATOR_STATE_IDLE, !c.direct);
+        EXPECT_EQ(navigator->IsEnabled(), !c.direct || c.distance == 3.0f);
+    }
+    human->CancelCommand();
+    EXPECT_FALSE(human->GetNavigator()->IsEnabled());
+}
+
+TEST_F(HumanFixture, DirectWalkAtItsOwnPositionNeitherTurnsNorMoves)
+{
+    GiveActor();
+    human->MoveToPoint(human->GetPosition());
+    human->UpdateAI();
+    EXPECT_FLOAT_EQ(human->GetYawRate(), 0.0f);
+    EXPECT_FLOAT_EQ(human->GetForwardInput(), 0.0f);
+    EXPECT_TRUE(std::isfinite(human->GetYaw()));
+}
+
+TEST_F(HumanFixture, HumanSentEightUnitsAwayWalksThereAndStopsWithinThree)
+{
+    GiveActor();
+    Steps(24); // settle on the plateau
+    const Vector3 start = human->GetPosition();
+    // Behind and to the side of where it faces, so it has to turn first.
+    const Vector3 target(start.x + 6.0f, 0.0f, start.z + 5.3f);
+    human->NavigateToPoint(Vector3(target.x, Ground(target.x, target.z), target.z));
+    ASSERT_TRUE(human->IsFollowMode());
+    int steps = 0;
+    while (human->IsCommanded() && steps < 24 * 30)
+    {
+        Steps(1);
+        ++steps;
+    }
+    EXPECT_FALSE(human->IsCommanded()) << "arrived within 30 s";
+    EXPECT_LE(Horizontal(human->GetPosition(), target), 3.0f);
+    EXPECT_GE(Horizontal(human->GetPosition(), start), 5.0f);
+    const Vector3 arrived = human->GetPosition();
+    Steps(48);
+    EXPECT_LE(Horizontal(human->GetPosition(), arrived), 1.0f) << "it stops there";
+    EXPECT_NEAR(human->GetPosition().y, Ground(arrived.x, arrived.z) + 0.9f, 0.3f) << "standing on the ground";
+}
+
+// --- death and respawn ----------------------------------------------------------------------------------------
+
+TEST_F(HumanFixture, KilledHumanSinksDuringTheLastFourSecondsAndReachesStateTwo)
+{
+    Steps(24);
+    ASSERT_NE(sounds.last, nullptr);
+    EXPECT_TRUE(sounds.last->playing) << "the camera is near";
+    const float standing = human->GetPosition().y;
+    human->SetState(GAMEOBJECT_DESTROYED);
+    EXPECT_FALSE(sounds.last->playing);
+    EXPECT_GE(sounds.last->stops, 1);
+    for (int i = 0; i < 24 * 6 - 1; ++i)
+        Steps(1);
+    EXPECT_NEAR(human->GetPosition().y, standing, 0.05f) << "no sinking during the first six seconds";
+    Steps(24 * 4 - 1);
+    EXPECT_EQ(human->GetState(), GAMEOBJECT_DESTROYED);
+    Steps(2);
+    EXPECT_EQ(human->GetState(), GAMEOBJECT_WRECK);
+    EXPECT_NEAR(human->GetPosition().y, standing - 4.0f, 0.1f);
+    EXPECT_NEAR(human->GetTransform().GetTranslation().y, standing - 4.0f, 0.1f);
+    Steps(24);
+    EXPECT_NEAR(human->GetPosition().y, standing - 4.0f, 0.1f) << "the wreck stays where it sank";
+}
+
+TEST_F(HumanFixture, RespawnStandsItUprightInTheDefinitionsRotationAtTheHigherOfItsHeightAndGroundPlusOne)
+{
+    struct Case
+    {
+        float above; // where it lies relative to the ground
+        float expectedAbove;
+    } cases[] = {{-4.0f, 1.0f}, {0.2f, 1.0f}, {5.0f, 5.0f}};
+    const float x = -4.0f, z = 6.0f;
+    const float g = Ground(x, z);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.above);
+        human->SetState(GAMEOBJECT_DESTROYED);
+        human->SetLife(0.0f);
+        // Lying on its side.
+        Matrix lying = Matrix::MakeRotationZ(1.5f);
+        lying.SetTranslation(Vector3(x, g + c.above, z));
+        human->SetTransformDirect(lying);
+        human->GetPhysicsBody()->SetLinearVelocity(Vector3(3.0f, -2.0f, 0.0f));
+        human->Respawn();
+        EXPECT_EQ(human->GetState(), GAMEOBJECT_ALIVE);
+        EXPECT_FLOAT_EQ(human->GetLife(), human->GetMaxLife());
+        const Matrix& t = human->GetTransform();
+        EXPECT_NEAR(t.m[13], g + c.expectedAbove, 1e-3f);
+        EXPECT_NEAR(t.m[12], x, 1e-4f);
+        EXPECT_NEAR(t.m[14], z, 1e-4f);
+        const Matrix upright = Matrix::MakeTransform(def.rot, Vector3(), Vector3(1.0f, 1.0f, 1.0f));
+        for (int i = 0; i < 12; ++i)
+            EXPECT_NEAR(t.m[i], upright.m[i], 1e-5f) << i;
+        PhysicsBody* body = human->GetPhysicsBody();
+        EXPECT_EQ(body->GetWorld(), World());
+        EXPECT_TRUE(body->GetCollisionMask() & 0x80);
+        EXPECT_EQ(body->GetLinearVelocity(), Vector3());
+        EXPECT_NEAR(body->GetPosition().y, g + c.expectedAbove, 1e-3f);
+        EXPECT_FLOAT_EQ(human->GetDeathDelay(), 10.0f);
+    }
+}
+
+TEST_F(HumanFixture, TerrainCollisionFollowsTheBodysHeightOverTheGround)
+{
+    struct Case
+    {
+        float above;
+        bool collides;
+    } cases[] = {{1.0f, true}, {-0.9f, true}, {-0.95f, false}, {-5.0f, false}, {20.0f, true}};
+    const float x = 2.0f, z = 2.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.above);
+        PlaceAt(x, Ground(x, z) + c.above, z);
+        human->AlignToGround();
+        EXPECT_EQ((human->GetPhysicsBody()->GetCollisionMask() & 0x80) != 0, c.collides);
+    }
+}
+
+// --- ownership --------------------------------------------------------------------------------------------------
+
+TEST_F(HumanFixture, NavigatorBelongsToTheActorOnceHandedOverAndSoundGoesWithTheHuman)
+{
+    GiveActor();
+    human->MoveToPoint(Vector3(5.0f, 0.0f, 5.0f));
+    ASSERT_NE(human->GetNavigator(), nullptr);
+    // The actor replaces its AI: the human no longer reaches the navigator it handed over.
+    actor->SetAI(nullptr);
+    EXPECT_EQ(human->GetNavigator(), nullptr);
+    human->NavigateToPoint(Vector3(100.0f, 0.0f, 100.0f));
+    EXPECT_TRUE(human->IsFollowMode()) << "without a navigator even a far point is walked to directly";
+    human->UpdateAI();
+    EXPECT_GT(human->GetForwardInput(), 0.0f);
+    // Deleting the actor first, then the human: the navigator is deleted once.
+    delete actor;
+    actor = nullptr;
+    const int deletedBefore = sounds.deleted;
+    delete human;
+    human = nullptr;
+    EXPECT_EQ(sounds.deleted, deletedBefore + 1);
+}
+
+TEST_F(HumanFixture, SoundPlaysNearTheCameraAndPausesBeyondAHundredUnits)
+{
+    struct Case
+    {
+        float cameraDistance;
+        bool playing;
+    } cases[] = {{50.0f, true}, {99.0f, true}, {101.0f, false}, {50.0f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cameraDistance);
+        GameObjectView view;
+        view.cameraPosition = human->GetPosition() + Vector3(c.cameraDistance, 0.0f, 0.0f);
+        GameObject::SetVisibilityView(&view);
+        Steps(1);
+        EXPECT_EQ(sounds.last->playing, c.playing);
+        if (c.playing)
+        {
+            EXPECT_LT(Vector3::Distance(sounds.last->position, human->GetPosition()), 0.1f);
+        }
+    }
+    GameObject::SetVisibilityView(nullptr);
+}
+
+// --- animator and dummy -----------------------------------------------------------------------------------------
+
+TEST(HumanAnimator, LowerStateAndTurnFollowTheMovementInput)
+{
+    const float q = MathPi / 4.0f;
+    struct Case
+    {
+        float x, y, speed;
+        int32_t state;
+        float turn;
+    } cases[] = {
+        {0.0f, 1.0f, 0.2f, HUMAN_STATE_WALK_FAST, 0.0f},
+        {0.5f, 0.5f, 0.2f, HUMAN_STATE_WALK, q - 0.75f * 2.0f * q},
+        {-0.8f, 0.1f, 0.2f, HUMAN_STATE_STRAFE_LEFT, 0.0f},
+        {0.8f, 0.1f, 0.0f, HUMAN_STATE_STRAFE_RIGHT, 0.0f},
+        {-0.5f, 0.1f, 0.0f, HUMAN_STATE_STRAFE_LEFT_SLOW, 0.0f},
+        {0.0f, -0.5f, 0.0f, HUMAN_STATE_BACK, -q + 0.5f * 2.0f * q},
+        {0.0f, 0.0f, 0.0f, HUMAN_STATE_IDLE, 0.0f},
+        {-1.0f, 1.0f, 5.0f, HUMAN_STATE_RUN, q},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " at " << c.speed);
+        float turn = 99.0f;
+        EXPECT_EQ(HumanAnimator::ChooseLowerState(c.x, c.y, c.speed, turn), c.state);
+        EXPECT_NEAR(turn, c.turn, 1e-5f);
+    }
+}
+
+TEST(DummyObject, NeitherUpdatesNorDraws)
+{
+    DummyObject dummy;
+    dummy.SetBlinkTimer(1.0f);
+    FrameTime = 0.5f;
+    dummy.Update();
+    EXPECT_FLOAT_EQ(dummy.GetBlinkTimer(), 1.0f) << "the base update would count the blink timer down";
+    Model model;
+    dummy.SetModel(&model);
+    dummy.Render(1); // the base would draw the model: there is no device here to draw with
+    GameObject plain;
+    plain.SetBlinkTimer(1.0f);
+    plain.Update();
+    EXPECT_FLOAT_EQ(plain.GetBlinkTimer(), 0.5f);
+}
 } // namespace
