@@ -7,6 +7,7 @@
 #include "SDK/GameObjects/DummyObject.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/StateAnimationCfg.h"
 #include "SDK/GameObjects/HumanAnimator.h"
 #include "SDK/GameObjects/INavigatorAI.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
@@ -570,6 +571,22 @@ TEST_F(HumanFixture, SoundPlaysNearTheCameraAndPausesBeyondAHundredUnits)
 }
 
 // --- animator and dummy -----------------------------------------------------------------------------------------
+
+TEST_F(HumanFixture, AnimatorTakesTheModelOfHumanZeroAndDrawsItOnTheGroundFacingTheBodysWay)
+{
+    ASSERT_TRUE(LoadStateAnimationConfigs());
+    delete human;
+    human = Spawn(0.0f, 0.0f);
+    HumanAnimator* animator = human->GetAnimator();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_NE(animator->GetModel(), nullptr);
+    Steps(1);
+    // The model stands on the capsule's bottom, turned half a turn from the body.
+    const Matrix& m = animator->GetRenderMatrix();
+    EXPECT_NEAR(m.m[13], human->GetTransform().m[13] - 0.9f, 1e-4f);
+    const Vector3 modelForward(-m.m[8], -m.m[9], -m.m[10]);
+    EXPECT_NEAR(Vector3::Dot(modelForward, human->GetDirection()), -1.0f, 1e-4f);
+}
 
 TEST(HumanAnimator, LowerStateAndTurnFollowTheMovementInput)
 {
