@@ -24,24 +24,6 @@ constexpr float kJumpReach = 2.0f;          // world units above the ground a ju
 constexpr float kGroundSearchDown = 100.0f; // world units
 constexpr float kGroundSearchUp = 2.0f;     // world units
 
-// The two values of an action, whatever its payload class.
-void ActionValues(const GameAction& action, float& a, float& b)
-{
-    a = b = 0.0f;
-    if (const auto* v2 = dynamic_cast<const GameActionVector2*>(&action))
-    {
-        a = v2->value.x;
-        b = v2->value.y;
-    }
-    else if (const auto* v3 = dynamic_cast<const GameActionVector*>(&action))
-    {
-        a = v3->value.x;
-        b = v3->value.y;
-    }
-    else if (const auto* f = dynamic_cast<const GameActionFloat*>(&action))
-        a = f->value;
-}
-
 float SignedSquare(float v) { return v * std::fabs(v); }
 } // namespace
 
@@ -66,7 +48,7 @@ bool BasicHumanObject::HandleControlEvent(GameAction& action)
     const int phase = action.state;
     const bool released = phase == GameActionState::End;
     float a, b;
-    ActionValues(action, a, b);
+    GetActionValues(action, a, b);
     const bool finite = std::isfinite(a) && std::isfinite(b);
 
     switch (action.id)
