@@ -1,6 +1,7 @@
 // Snapshots of game objects: the byte layout, reading back into a fresh object, what a read changes, streams
 // a reader must refuse, and the object linker that turns references into indices and back.
-#include "SDK/GameGeneric/Game.h"
+#include "CurrentModeFixture.h"
+
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameAI.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -25,8 +26,6 @@
 
 namespace
 {
-int QuietReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 struct Probe : GameObject
 {
     void OnDestroyed(int) override { ++destroyedCalls; }
@@ -72,26 +71,13 @@ int32_t IntAt(const std::vector<uint8_t>& b, int at)
 void PutFloat(std::vector<uint8_t>& b, int at, float f) { std::memcpy(&b[at], &f, 4); }
 } // namespace
 
-class ObjectSnapshotTest : public ::testing::Test
+class ObjectSnapshotTest : public CurrentModeTest
 {
 protected:
     void SetUp() override
     {
-        ClearObjectIds();
-        SetAssertAnswerOverride(QuietReport);
-        mode = new GameMode();
-        SetCurrentGameMode(mode);
+        CurrentModeTest::SetUp();
         mode->CreateTeams();
-        FrameTime = 1.0f / 24.0f;
-        EnvironmentNoLightFlag = false;
-        ObjectLinker::Reset();
-    }
-    void TearDown() override
-    {
-        SetCurrentGameMode(nullptr);
-        SetAssertAnswerOverride(nullptr);
-        ClearObjectIds();
-        ObjectLinker::Reset();
     }
 
     // An object in the mode with every field away from its default.
@@ -124,7 +110,12 @@ protected:
         return ok;
     }
 
-    GameMode* mode = nullptr;
+    // The actor drives the object with the brains asked for.
+    static void Drive(GameActor& actor, GameObject& o, bool ai, bool controller)
+    {
+        actor.SetObject(&o);
+        actor.SetAIAndController(ai ? new GameAI(1) : nullptr, controller ? new AIController() : nullptr);
+    }
 };
 
 TEST_F(ObjectSnapshotTest, BareObjectLayout)
@@ -174,10 +165,7 @@ TEST_F(ObjectSnapshotTest, OptionalBlocksAddTheirSizes)
         Fill(o);
         GameActor actor;
         if (c.ai || c.controller)
-        {
-            actor.SetObject(&o);
-            actor.SetAIAndController(c.ai ? new GameAI(2) : nullptr, c.controller ? new AIController() : nullptr);
-        }
+            Drive(actor, o, c.ai, c.controller);
         o.SetLightEnabled(c.light);
         for (int i = 0; i < c.weapons; ++i)
         {
@@ -218,8 +206,7 @@ TEST_F(ObjectSnapshotTest, FreshObjectReadsBackEveryField)
     mode->AddObject(&b);
     mode->EnableObject(&b);
     GameActor actorB;
-    actorB.SetObject(&b);
-    actorB.SetAIAndController(new GameAI(0), new AIController());
+    Drive(actorB, b, true, true);
     auto* weaponB = new Weapon();
     weaponB->SetWeaponAI(new ThreeByteAI());
     b.AddWeaponEntry(weaponB);
@@ -305,8 +292,7 @@ TEST_F(ObjectSnapshotTest, WhatAReadChanges)
     // Flags of 0 take the AI and controller away from the reader's actor.
     Probe driven;
     GameActor actor;
-    actor.SetObject(&driven);
-    actor.SetAIAndController(new GameAI(1), new AIController());
+    Drive(actor, driven, true, true);
     ASSERT_TRUE(Read(driven, Snapshot(writer)));
     EXPECT_EQ(actor.GetAI(), nullptr);
     EXPECT_EQ(actor.GetController(), nullptr);
@@ -320,8 +306,7 @@ TEST_F(ObjectSnapshotTest, BlocksTheReaderLacksAreSkipped)
     Probe writer;
     Fill(writer);
     GameActor actor;
-    actor.SetObject(&writer);
-    actor.SetAIAndController(new GameAI(1), new AIController());
+    Drive(actor, writer, true, true);
     writer.SetLightEnabled(true);
     writer.SetLightRadius(33.0f);
     const std::vector<uint8_t> bytes = Snapshot(writer);

@@ -1,5 +1,7 @@
 // Mission objectives: the objective mark of target objects, the HUD markers told of it, the definitions'
 // objective lists, the snapshot and the game mode's list.
+#include "CurrentModeFixture.h"
+
 #include "SDK/GameHUD/HEViewerList.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
@@ -18,13 +20,6 @@
 
 namespace
 {
-int g_reports = 0;
-int CountReport(const char*, const char*)
-{
-    ++g_reports;
-    return ASSERT_ANSWER_CONTINUE;
-}
-
 struct PlainDef : ObjectDef
 {
     GameObject* NewGameObject() override { return new GameObject(this); }
@@ -39,16 +34,12 @@ int MarkedCount(const std::vector<GameObject*>& objects)
 }
 } // namespace
 
-class ObjectiveTest : public ::testing::Test
+class ObjectiveTest : public CurrentModeTest
 {
 protected:
     void SetUp() override
     {
-        ClearObjectIds();
-        g_reports = 0;
-        SetAssertAnswerOverride(CountReport);
-        mode = new GameMode();
-        SetCurrentGameMode(mode);
+        CurrentModeTest::SetUp();
         mode->SetMapEditor(&registry);
         auto* hud = new GameHUD();
         hud->viewers = new HEViewerList();
@@ -64,9 +55,7 @@ protected:
     {
         for (ObjectDef* def : defs)
             delete def->GetObject();
-        SetCurrentGameMode(nullptr); // deletes the objectives before the registry's definitions
-        SetAssertAnswerOverride(nullptr);
-        ClearObjectIds();
+        CurrentModeTest::TearDown(); // deletes the objectives before the registry's definitions
     }
     GameObject* Spawn(int i)
     {
@@ -85,7 +74,6 @@ protected:
         return objective;
     }
 
-    GameMode* mode = nullptr;
     MapEditor registry;
     HEViewer viewer;
     ObjectDef* defs[4] = {};
@@ -240,7 +228,7 @@ TEST_F(ObjectiveTest, ListsAndLifetimes)
 {
     GameObjective* objective = NewObjective({0, 1});
     mode->AddObjective(objective);
-    EXPECT_EQ(g_reports, 1);
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(mode->GetObjectives().Length(), 1);
 
     // A definition that dies first leaves the objective's targets; an objective that dies first leaves the

@@ -1,7 +1,7 @@
 // Saved states of objects and the recorders built on them: the 101-byte form, restoring, playback by time,
 // recording through the game mode's step, and recorder streams.
-#include "SDK/GameGeneric/Game.h"
-#include "SDK/GameMode/GameMode.h"
+#include "CurrentModeFixture.h"
+
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSavedState.h"
 #include "SDK/GameObjects/ObjectRecorder.h"
@@ -17,8 +17,6 @@
 
 namespace
 {
-int QuietReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 std::vector<uint8_t> Bytes(const DataBufferExpandable& out) { return {out.GetData(), out.GetData() + out.GetPos()}; }
 
 void AppendFloats(std::vector<uint8_t>& out, std::initializer_list<float> values)
@@ -69,19 +67,13 @@ struct LoggingRecorder : ObjectRecorder
 };
 } // namespace
 
-class SavedStateTest : public ::testing::Test
+class SavedStateTest : public CurrentModeTest
 {
 protected:
     void SetUp() override
     {
-        SetAssertAnswerOverride(QuietReport);
-        FrameTime = 1.0f / 24.0f;
+        CurrentModeTest::SetUp();
         g_liveStates = 0;
-    }
-    void TearDown() override
-    {
-        SetCurrentGameMode(nullptr);
-        SetAssertAnswerOverride(nullptr);
     }
 };
 
@@ -180,8 +172,6 @@ TEST_F(SavedStateTest, PlaybackAppliesEachStateOnceAndOnlyTheLastDue)
 
 TEST_F(SavedStateTest, TheModeRecordsEveryQuarterSecondAndPlaysBack)
 {
-    auto* mode = new GameMode();
-    SetCurrentGameMode(mode);
     mode->CreateRecorder();
     Probe object;
     auto* recorder = new LoggingRecorder(&object);

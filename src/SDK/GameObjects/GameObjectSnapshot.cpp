@@ -20,6 +20,25 @@ int ReadFlag(DataBuffer& buffer)
     const uint8_t v = buffer.ReadUInt8();
     return v <= 1 ? v : -1;
 }
+
+// The has-part flag and the block of an actor's AI or controller. A flag of 0 takes the part away; the
+// block is read by the part when the actor has one, and passed over when the stream has a block the reader
+// has no part for, so the rest of the stream stays in step.
+template <typename Part>
+bool ReadActorPart(DataBuffer& buffer, GameActor* actor, Part* (GameActor::*get)() const,
+                   void (GameActor::*set)(Part*), int blockBytes)
+{
+    const int has = ReadFlag(buffer);
+    if (has < 0)
+        return false;
+    if (actor && has == 0)
+        (actor->*set)(nullptr);
+    if (Part* part = actor ? (actor->*get)() : nullptr)
+        return part->ReadState(buffer);
+    if (has == 1)
+        buffer.Skip(blockBytes);
+    return true;
+}
 } // namespace
 
 // --- GameAI and AIController blocks --------------------------------------------------------------------------
@@ -142,32 +161,10 @@ bool GameObject::ReadSnapshot(DataBuffer& buffer)
     if (enabled < 0)
         return false;
 
-    // A block the reading object has no part for is skipped, so the rest of the stream stays in step.
-    const int hasAI = ReadFlag(buffer);
-    if (hasAI < 0)
+    if (!ReadActorPart(buffer, m_actor, &GameActor::GetAI, &GameActor::SetAI, GAME_AI_STATE_BYTES) ||
+        !ReadActorPart(buffer, m_actor, &GameActor::GetController, &GameActor::SetController,
+                       AI_CONTROLLER_STATE_BYTES))
         return false;
-    if (m_actor && hasAI == 0)
-        m_actor->SetAI(nullptr);
-    if (GameAI* ai = m_actor ? m_actor->GetAI() : nullptr)
-    {
-        if (!ai->ReadState(buffer))
-            return false;
-    }
-    else if (hasAI == 1)
-        buffer.Skip(GAME_AI_STATE_BYTES);
-
-    const int hasController = ReadFlag(buffer);
-    if (hasController < 0)
-        return false;
-    if (m_actor && hasController == 0)
-        m_actor->SetController(nullptr);
-    if (AIController* controller = m_actor ? m_actor->GetController() : nullptr)
-    {
-        if (!controller->ReadState(buffer))
-            return false;
-    }
-    else if (hasController == 1)
-        buffer.Skip(AI_CONTROLLER_STATE_BYTES);
 
     const int lightOn = ReadFlag(buffer);
     if (lightOn < 0)
