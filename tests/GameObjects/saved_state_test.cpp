@@ -197,6 +197,15 @@ TEST_F(SavedStateTest, TheModeRecordsEveryQuarterSecondAndPlaysBack)
     mode->Update();
     EXPECT_EQ(mode->GetRecorder()->GetClock(), clock);
 
+    // An object that leaves the match is never restored again, though its timeline stays.
+    mode->AddObject(&object);
+    mode->RemoveObjectEntry(&object);
+    EXPECT_EQ(recorder->GetObject(), nullptr);
+    mode->SetMatchState(MATCH_STATE_RUNNING);
+    mode->GetRecorder()->StartPlayback();
+    mode->Update();
+    EXPECT_EQ(recorder->GetStates().Length(), 4);
+
     mode->DestroyRecorder();
     EXPECT_EQ(g_liveStates, 0);
 }

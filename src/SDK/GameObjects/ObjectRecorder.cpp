@@ -153,3 +153,10 @@ void ObjectRecorderSet::Clear()
         delete m_recorders[i];
     m_recorders.Clear();
 }
+
+void ObjectRecorderSet::ForgetObject(GameObject* object)
+{
+    for (ObjectRecorder* recorder : m_recorders)
+        if (recorder->GetObject() == object)
+            recorder->ForgetObject();
+}

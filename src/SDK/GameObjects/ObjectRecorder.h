@@ -42,6 +42,8 @@ public:
     void ResetCursor() { m_cursor = -1; }
 
     GameObject* GetObject() const { return m_object; }
+    // The object is going away: the timeline stays, nothing is captured or applied any more.
+    void ForgetObject() { m_object = nullptr; }
     int GetCursor() const { return m_cursor; }
     const Array<GameObjectSavedState*>& GetStates() const { return m_states; }
 
@@ -91,6 +93,8 @@ public:
     void UpdatePlayback();
     // Deletes the recorders, the last first.
     void Clear();
+    // Every recorder of the object forgets it (the object is being removed or deleted).
+    void ForgetObject(GameObject* object);
 
     int32_t GetMode() const { return m_mode; }
     bool IsActive() const { return m_active; }
