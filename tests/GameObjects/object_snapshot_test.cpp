@@ -346,6 +346,7 @@ TEST_F(ObjectSnapshotTest, MalformedStreamsFailTheRead)
         {"light on 3", 116, 0, 3},
         {"has light 9", 129, 0, 9},
         {"NaN radius", 130 + 12, 2, nan},
+        {"NaN light position", 130 + 4, 2, nan},
         {"infinite cone", 130 + 28, 2, inf},
     };
     for (const Case& c : cases)

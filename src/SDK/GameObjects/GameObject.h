@@ -330,7 +330,7 @@ public:
     // controller or weapon block (what was written or read before stays).
     virtual bool WriteSnapshot(DataBuffer& buffer);
     // Read into an object set up like the writer; a malformed stream (flag bytes other than 0 and 1, a state
-    // outside 0..3, a non-finite light radius or cone, a short buffer) fails the read.
+    // outside 0..3, a non-finite light radius, cone or position, a short buffer) fails the read.
     virtual bool ReadSnapshot(DataBuffer& buffer);
     // After every object was read and the links resolved: the AI, the controller and the weapons find their
     // actors again. False at the first failure.

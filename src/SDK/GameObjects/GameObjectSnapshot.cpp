@@ -184,8 +184,10 @@ bool GameObject::ReadSnapshot(DataBuffer& buffer)
         buffer.ReadVector3(color);
         const float factor = buffer.ReadFloat();
         const int32_t kind = buffer.ReadInt32();
-        // A non-finite radius or cone would poison the light tree and the cone terms.
-        if (!std::isfinite(radius) || !std::isfinite(coneAngle) || buffer.Failed())
+        // A non-finite radius, cone or place would poison the light tree and the cone terms.
+        const bool finite = std::isfinite(radius) && std::isfinite(coneAngle) && std::isfinite(position.x) &&
+                            std::isfinite(position.y) && std::isfinite(position.z);
+        if (!finite || buffer.Failed())
             return false;
         delete m_light; // leaves its manager
         m_light = new Light();
