@@ -16,6 +16,7 @@
 #include "SDK/Input/ControlSensitivity.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/utils/CameraDistanceCache.h"
+#include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/SoundServices.h"
 #include "SDK/math/FastMath.h"
 
@@ -522,6 +523,34 @@ TEST_F(HumanFixture, TerrainCollisionFollowsTheBodysHeightOverTheGround)
         human->AlignToGround();
         EXPECT_EQ((human->GetPhysicsBody()->GetCollisionMask() & 0x80) != 0, c.collides);
     }
+}
+
+TEST_F(HumanFixture, SnapshotRoundTripBringsTheBaseStateAndPlacesTheBodyAtTheTransform)
+{
+    Steps(12);
+    human->SetLife(0.375f);
+    Matrix moved = Matrix::MakeRotationY(1.1f);
+    moved.SetTranslation(Vector3(6.0f, Ground(6.0f, -3.0f) + 1.0f, -3.0f));
+    human->SetTransform(moved);
+    DataBufferExpandable out(64);
+    ASSERT_TRUE(human->WriteSnapshot(out));
+
+    BasicHumanObject* copy = Spawn(-8.0f, 8.0f);
+    DataBuffer in(out.GetData(), out.GetPos());
+    ASSERT_TRUE(copy->ReadSnapshot(in));
+    EXPECT_EQ(in.Remaining(), 0);
+    EXPECT_FLOAT_EQ(copy->GetLife(), 0.375f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(copy->GetTransform().m[i], moved.m[i]) << i;
+    Matrix body;
+    copy->GetPhysicsBody()->GetPhysicsTransform(body);
+    EXPECT_LT(Vector3::Distance(body.GetTranslation(), moved.GetTranslation()), 1e-4f);
+    // A cut snapshot is refused and leaves the body where it stood.
+    DataBuffer cut(out.GetData(), 20);
+    EXPECT_FALSE(copy->ReadSnapshot(cut));
+    copy->GetPhysicsBody()->GetPhysicsTransform(body);
+    EXPECT_LT(Vector3::Distance(body.GetTranslation(), moved.GetTranslation()), 1e-4f);
+    delete copy;
 }
 
 // --- ownership --------------------------------------------------------------------------------------------------

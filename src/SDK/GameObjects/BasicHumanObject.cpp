@@ -353,6 +353,14 @@ void BasicHumanObject::Respawn()
     WakeBody();
 }
 
+bool BasicHumanObject::ReadSnapshot(DataBuffer& buffer)
+{
+    if (!GameObject::ReadSnapshot(buffer))
+        return false;
+    PlaceBodyAtTransform();
+    return true;
+}
+
 // --- rendering ------------------------------------------------------------------------------------------------
 
 void BasicHumanObject::Render(int pass)

@@ -80,6 +80,8 @@ public:
     bool IsGroundUnit() override { return true; }
     void SetMaxSpeed(float v) override { m_maxSpeed = v; }
     void OnDestroyed(int /*arg*/) override {}
+    // The base snapshot; a read also places the body at the transform it brought.
+    bool ReadSnapshot(DataBuffer& buffer) override;
     void OnCollisionBegin(PhysicsCollisionInfo& info) override;
     void OnCollisionEnd(PhysicsCollisionInfo& info) override;
     void OnCollisionContinue(PhysicsCollisionInfo& /*info*/) override {}
