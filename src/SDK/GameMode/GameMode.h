@@ -188,7 +188,6 @@ public:
     EnvObject* GetEnvObject(int32_t index) const;
     int GetEnvObjectCount() const { return m_envObjects.Length(); }
 
-<<<<<<< HEAD
     // --- ground queries and the walking humans' hooks ------------------------------------------------------
     // The scene terrain's height under (x, z); 0 where it is negative or without a terrain.
     float GetTerrainHeight(const Vector3& position) const;
@@ -201,7 +200,7 @@ public:
     // A contact of an object with a train (the contact's other body); nothing in the base: the game's
     // modes turn it into collision damage.
     virtual void OnTrainContact(GameObject* /*object*/, PhysicsCollisionInfo& /*contact*/) {}
-=======
+
     // --- recorders, objectives and the map's definitions ------------------------------------------------------
     // A new empty recorder set (off, 0.25 s interval); an earlier one is destroyed first. Update plays it
     // back before the teams and objects and records after them, except once the match is over.
@@ -219,7 +218,6 @@ public:
     // The map's definition registry (kept by the map, not owned); none without a map.
     MapEditor* GetMapEditor() const { return m_mapEditor; }
     void SetMapEditor(MapEditor* editor) { m_mapEditor = editor; }
->>>>>>> main
 
 protected:
     ObjectRecorderSet* m_recorder = nullptr;

@@ -26,11 +26,8 @@
 #include <cstdint>
 
 class AirplaneObject;
-<<<<<<< HEAD
 class BasicHumanObject;
-=======
 class DataBuffer;
->>>>>>> main
 class GameAction;
 class GameActor;
 class GameObjectModel;
