@@ -446,6 +446,43 @@ TEST_F(HumanFixture, HumanSentEightUnitsAwayWalksThereAndStopsWithinThree)
     EXPECT_NEAR(human->GetPosition().y, Ground(arrived.x, arrived.z) + 0.9f, 0.3f) << "standing on the ground";
 }
 
+TEST_F(HumanFixture, FarPointIsWalkedThroughTheNavigatorUntilItStops)
+{
+    GiveActor();
+    Steps(24);
+    const Vector3 start = human->GetPosition();
+    const Vector3 target(start.x - 18.0f, 0.0f, start.z - 16.0f);
+    human->NavigateToPoint(Vector3(target.x, Ground(target.x, target.z), target.z));
+    ASSERT_FALSE(human->IsFollowMode());
+    int steps = 0;
+    while (human->IsCommanded() && steps < 24 * 30)
+    {
+        Steps(1);
+        ++steps;
+    }
+    EXPECT_FALSE(human->IsCommanded()) << "the navigator stopped within 30 s";
+    EXPECT_LE(Horizontal(human->GetPosition(), target), 10.5f) << "within the navigator's arrival radius";
+    EXPECT_GE(Horizontal(human->GetPosition(), start), 12.0f);
+    EXPECT_FALSE(human->GetNavigator()->IsEnabled());
+}
+
+TEST_F(HumanFixture, ApplyYawMovesTheBodyByTheChangeAndTurnsAllYawsByItsHeading)
+{
+    Steps(2);
+    const float smoothed = human->GetSmoothedYaw();
+    const Matrix before = human->GetTransform();
+    Matrix change = Matrix::MakeRotationY(0.3f);
+    change.SetTranslation(Vector3(0.0f, 0.0f, -2.0f));
+    const float yaw = human->ApplyYaw(change);
+    EXPECT_NEAR(yaw, smoothed + 0.3f, 1e-4f);
+    EXPECT_FLOAT_EQ(human->GetYaw(), yaw);
+    EXPECT_FLOAT_EQ(human->GetSmoothedYaw(), yaw);
+    EXPECT_FLOAT_EQ(human->GetLookYaw(), yaw);
+    const Vector3 expected = Matrix::Multiply(before, change).GetTranslation();
+    EXPECT_LT(Vector3::Distance(human->GetPosition(), expected), 1e-4f);
+    EXPECT_LT(Vector3::Distance(human->GetPhysicsBody()->GetPosition(), expected), 1e-4f);
+}
+
 // --- death and respawn ----------------------------------------------------------------------------------------
 
 TEST_F(HumanFixture, KilledHumanSinksDuringTheLastFourSecondsAndReachesStateTwo)
