@@ -23,6 +23,7 @@ class GameCamera;
 class GameHUD;
 class GameModeDebugger;
 class IGameListener;
+class PhysicsCollisionInfo;
 class GameTeamList;
 class GameMode;
 class GameObject;
@@ -186,6 +187,19 @@ public:
     void AddEnvObject(EnvObject* object);
     EnvObject* GetEnvObject(int32_t index) const;
     int GetEnvObjectCount() const { return m_envObjects.Length(); }
+
+    // --- ground queries and the walking humans' hooks ------------------------------------------------------
+    // The scene terrain's height under (x, z); 0 where it is negative or without a terrain.
+    float GetTerrainHeight(const Vector3& position) const;
+    // One ray from (x, y + up, z) down to (x, y - down, z), seeing environment objects, terrain and buildings
+    // (mask 0x4C0): a hit on a body gives its height, a miss the terrain height (GetTerrainHeight). Without
+    // a physics world, the position's own y. Bodies carry no material ids yet: *material (when given) is 0.
+    virtual float GetGroundHeight(const Vector3& position, int32_t* material, float down, float up);
+    // Whether the player's own walking human is left undrawn (a first-person view); false in the base.
+    virtual bool HidesPlayerModel() { return false; }
+    // A contact of an object with a train (the contact's other body); nothing in the base: the game's
+    // modes turn it into collision damage.
+    virtual void OnTrainContact(GameObject* /*object*/, PhysicsCollisionInfo& /*contact*/) {}
 
     // --- recorders, objectives and the map's definitions ------------------------------------------------------
     // A new empty recorder set (off, 0.25 s interval); an earlier one is destroyed first. Update plays it
