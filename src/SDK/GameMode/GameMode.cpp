@@ -1,5 +1,6 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
 
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameHUD.h"
@@ -22,6 +23,8 @@ GameMode::~GameMode()
 {
     delete m_teams;
     m_teams = nullptr;
+    delete m_sighting;
+    m_sighting = nullptr;
     DestroyControls();
     DestroyPhysicsWorld();
     if (Scene* scene = GetScene(); scene && scene->camera == m_camera)
@@ -52,6 +55,16 @@ void GameMode::Update()
     UpdateControls();
     if (m_teams)
         m_teams->UpdateNextTeam();
+    if (m_sighting)
+        m_sighting->Update();
+}
+
+void GameMode::SetSighting(GameObjectSighting* sighting)
+{
+    if (sighting == m_sighting)
+        return;
+    delete m_sighting;
+    m_sighting = sighting;
 }
 
 void GameMode::CreateTeams()

@@ -26,6 +26,7 @@ class IGameListener;
 class GameTeamList;
 class GameMode;
 class GameObject;
+class GameObjectSighting;
 class Weapon;
 
 // The distance cache's view of the current mode: its object list, the player's object and the camera.
@@ -184,6 +185,12 @@ public:
     EnvObject* GetEnvObject(int32_t index) const;
     int GetEnvObjectCount() const { return m_envObjects.Length(); }
 
+    // --- sighting ---------------------------------------------------------------------------------------
+    // The match's sighting (owned), or none; stepped by Update after the team AI.
+    GameObjectSighting* GetSighting() const { return m_sighting; }
+    // Takes ownership, deletes the old one.
+    void SetSighting(GameObjectSighting* sighting);
+
 protected:
     PhysicsWorld* m_physicsWorld = nullptr;
     PhysicsBody* m_terrainBody = nullptr;
@@ -208,6 +215,7 @@ protected:
     ControlsDispatcher* m_inputDispatcher = nullptr;
     uint8_t m_matchState = MATCH_STATE_WAITING;
     bool m_paused = false;
+    GameObjectSighting* m_sighting = nullptr;
 };
 
 // The current game mode, or null outside a match and the hangar.
