@@ -241,7 +241,7 @@ Model* GomGenDeer()
     const ClipSpec clips[5] = {{"stand", 1.0f, 0.0f, 0.0f, 0.0f},
                                {"walk", 1.0f, 1.0f, 0.1f, 0.3f},
                                {"run", 0.5f, 1.5f, 0.1f, 0.6f},
-                               {"action", 1.0f, 0.0f, 0.8f, 0.0f},
+                               {"action", 3.0f, 0.0f, 0.8f, 0.0f},
                                {"swim", 1.0f, 0.5f, 0.0f, 0.4f}};
     for (int c = 0; c < 5; ++c)
     {
