@@ -3,6 +3,8 @@
 // node animation. Frames are saved to test-images.
 #include "tests/Graphics/GpuTestDevice.h"
 
+#include "support/FrameScene.h"
+
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/AnimatedBuildingDef.h"
 #include "SDK/GameMap/Script/defs/AnimatedObjectDef.h"
@@ -14,8 +16,6 @@
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 #include "SDK/math/Random.h"
-
-#include <lodepng.h>
 
 #include <cmath>
 #include <filesystem>
@@ -56,10 +56,7 @@ protected:
         const std::string folder = dataRoot + "test-images";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        std::vector<uint8_t> top(px.size());
-        for (int y = 0; y < kSize; ++y)
-            std::copy_n(&px[size_t((kSize - 1 - y) * kSize * 4)], kSize * 4, &top[size_t(y * kSize * 4)]);
-        EXPECT_EQ(lodepng_encode32_file((folder + "/" + name).c_str(), top.data(), kSize, kSize), 0u);
+        EXPECT_TRUE(SaveImagePng(px, kSize, kSize, folder + "/" + name));
     }
     float savedStep = 0.0f;
 };

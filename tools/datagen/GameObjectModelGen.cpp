@@ -8,6 +8,7 @@
 #include "stb_image_write.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,33 @@ Matrix GomGenAt(float x, float y, float z)
     return MakeTranslationMatrix(Vector3{x, y, z});
 }
 
+// A clip of three keys per tracked limb at 0, half and the full length: each limb at its bind position (the
+// hip, limb 0, moving travel units along -z over the clip) with the rotation the caller gives per key.
+void GomGenClip(Model& model, const char* name, int index, float length, float travel, const GomGenLimb* limbs,
+                std::initializer_list<int> tracked, const std::function<Quaternion(int limb, int key)>& rotation)
+{
+    AnimClip* clip = new AnimClip();
+    clip->SetName(name);
+    clip->length = length;
+    clip->index = index;
+    for (int li : tracked)
+    {
+        AnimTrack* t = AddShapeTrack(model, *clip, li, 3);
+        for (int k = 0; k < 3; ++k)
+        {
+            AnimKey& key = t->keys[k];
+            const float f = float(k) * 0.5f;
+            key.time = f * length;
+            key.position = limbs[li].bindLocal.GetTranslation();
+            if (li == 0)
+                key.position.z -= travel * f;
+            key.scale = Vector3{1, 1, 1};
+            key.rotation = rotation(li, k);
+        }
+    }
+    model.clips.Add(clip);
+}
+
 Model* GomGenAnimal()
 {
     // A column of rings: the legs from y 0 to 0.9 on the left leg, the trunk from 1.1 to 2 on the spine.
@@ -151,30 +179,10 @@ Model* GomGenAnimal()
     };
     const ClipSpec clips[3] = {{"stand", 1.0f, 0.0f}, {"walk", 1.0f, 1.0f}, {"run", 0.5f, 1.0f}};
     for (int c = 0; c < 3; ++c)
-    {
-        AnimClip* clip = new AnimClip();
-        clip->SetName(clips[c].name);
-        clip->length = clips[c].length;
-        clip->index = c;
-        for (int li : {0, 1, 3, 4})
-        {
-            AnimTrack* t = AddShapeTrack(*model, *clip, li, 3);
-            for (int k = 0; k < 3; ++k)
-            {
-                AnimKey& key = t->keys[k];
-                const float f = float(k) * 0.5f;
-                key.time = f * clips[c].length;
-                key.position = limbs[li].bindLocal.GetTranslation();
-                if (li == 0)
-                    key.position.z -= clips[c].travel * f;
-                key.scale = Vector3{1, 1, 1};
-                const float sway = (li == 1 && c > 0 && k == 1) ? 0.2f : 0.0f;
-                key.rotation = Quaternion::FromAngleZ(sway);
-            }
-        }
-        model->clips.Add(clip);
-    }
-
+        GomGenClip(*model, clips[c].name, c, clips[c].length, clips[c].travel, limbs, {0, 1, 3, 4},
+                   [&](int limb, int key) {
+                       return Quaternion::FromAngleZ((limb == 1 && c > 0 && key == 1) ? 0.2f : 0.0f);
+                   });
     FinishRigidSkin(*model, mesh, [](float y) { return y > 1.0f ? 1 : 3; });
     return model;
 }
@@ -244,29 +252,11 @@ Model* GomGenDeer()
                                {"action", 3.0f, 0.0f, 0.8f, 0.0f},
                                {"swim", 1.0f, 0.5f, 0.0f, 0.4f}};
     for (int c = 0; c < 5; ++c)
-    {
-        AnimClip* clip = new AnimClip();
-        clip->SetName(clips[c].name);
-        clip->length = clips[c].length;
-        clip->index = c;
-        for (int li = 0; li < 4; ++li)
-        {
-            AnimTrack* t = AddShapeTrack(*model, *clip, li, 3);
-            for (int k = 0; k < 3; ++k)
-            {
-                AnimKey& key = t->keys[k];
-                const float f = float(k) * 0.5f;
-                key.time = f * clips[c].length;
-                key.position = limbs[li].bindLocal.GetTranslation();
-                if (li == 0)
-                    key.position.z -= clips[c].travel * f;
-                key.scale = Vector3{1, 1, 1};
-                const float angle = k != 1 ? 0.0f : li == 2 ? clips[c].nod : li == 3 ? clips[c].sway : 0.0f;
-                key.rotation = Quaternion::FromAngleX(angle);
-            }
-        }
-        model->clips.Add(clip);
-    }
+        GomGenClip(*model, clips[c].name, c, clips[c].length, clips[c].travel, limbs, {0, 1, 2, 3},
+                   [&](int limb, int key) {
+                       const float angle = key != 1 ? 0.0f : limb == 2 ? clips[c].nod : limb == 3 ? clips[c].sway : 0.0f;
+                       return Quaternion::FromAngleX(angle);
+                   });
     FinishRigidSkin(*model, mesh, [](float y) { return y < 0.9f ? 3 : y > 1.45f ? 2 : 1; });
     return model;
 }
