@@ -28,7 +28,7 @@
 #include "SDK/utils/CameraDistanceCache.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
-#include "support/ScopedDataFolders.h"
+#include "GameObjects/MapObjectFixture.h"
 
 namespace
 {
@@ -45,20 +45,16 @@ struct LandVehicle : GameObject
     bool IsLandVehicle() override { return true; }
 };
 
-class AnimalTest : public ::testing::Test
+class AnimalTest : public MapObjectTest
 {
 protected:
     void SetUp() override
     {
-        if (UseBuildDataRoot().empty())
-            GTEST_SKIP() << "KORVANE_BUILD_DIR with the generated data is needed";
-        ResetModels();
-        SetModelLoadScale(1.0f);
-        ClearObjectIds();
+        MapObjectTest::SetUp();
+        if (IsSkipped())
+            return;
         GetStateAnimationsMgr().Clear();
         ASSERT_TRUE(LoadStateAnimationConfigs());
-        mode = new GameMode();
-        SetCurrentGameMode(mode);
         mode->SetSighting(new GameObjectSighting());
         scene = std::make_unique<Scene>();
         savedStep = FrameTime;
@@ -70,15 +66,12 @@ protected:
         objects.clear();
         defs.clear();
         paths.clear();
-        SetCurrentGameMode(nullptr);
+        MapObjectTest::TearDown();
         scene.reset();
         terrain.reset();
         ClearEffects();
         PCfgMgr::Reset();
         GetStateAnimationsMgr().Clear();
-        ResetModels();
-        FileSystem::Reset();
-        SetDataRoot("../");
         FrameTime = savedStep;
     }
 
@@ -125,7 +118,6 @@ protected:
             o->Update();
     }
 
-    GameMode* mode = nullptr;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<GeoTerrain> terrain;
     std::vector<std::unique_ptr<MapPathDef>> paths;

@@ -19,7 +19,7 @@
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
-#include "support/ScopedDataFolders.h"
+#include "GameObjects/MapObjectFixture.h"
 
 namespace
 {
@@ -50,28 +50,20 @@ struct RecordingLayer : GameLayer
     RecordingGibs* made = nullptr;
 };
 
-class AnimatedBuildingTest : public ::testing::Test
+class AnimatedBuildingTest : public MapObjectTest
 {
 protected:
     void SetUp() override
     {
-        if (UseBuildDataRoot().empty())
-            GTEST_SKIP() << "KORVANE_BUILD_DIR with the generated data is needed";
-        ResetModels();
-        SetModelLoadScale(1.0f);
-        ClearObjectIds();
-        mode = new GameMode();
-        SetCurrentGameMode(mode);
-        mode->CreatePhysicsWorld(nullptr);
+        MapObjectTest::SetUp();
+        if (!IsSkipped())
+            mode->CreatePhysicsWorld(nullptr);
     }
     void TearDown() override
     {
         building.reset();
         def.reset();
-        SetCurrentGameMode(nullptr);
-        ResetModels();
-        FileSystem::Reset();
-        SetDataRoot("../");
+        MapObjectTest::TearDown();
     }
     AnimatedBuilding* House(const Vector3& at)
     {
@@ -82,7 +74,6 @@ protected:
         return building.get();
     }
 
-    GameMode* mode = nullptr;
     std::unique_ptr<AnimatedBuildingDef> def;
     std::unique_ptr<AnimatedBuilding> building;
 };
