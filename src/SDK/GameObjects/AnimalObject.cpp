@@ -89,7 +89,7 @@ void AnimalObject::CreateModel()
     // Without a configuration (none loaded at all) the animal keeps no state animations and stands.
     if (!m_def || !m_config || !m_model || !m_animModel)
         return;
-    const_cast<StateAnimationCfg*>(m_config)->ApplyStateAnimations(m_model, kAnimalStateNames);
+    m_config->ApplyStateAnimations(m_model, kAnimalStateNames);
     m_currentTime = m_animModel->GetAnimationStart(0) + AnimalUniform(2.0f);
     for (int32_t& index : m_entryIndex)
         index = 0;

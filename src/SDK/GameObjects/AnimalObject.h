@@ -51,7 +51,7 @@ public:
     // Timer ran out: the next state by the current one's row.
     void ChooseNextState();
 
-    const StateAnimationCfg* GetStateConfig() const { return m_config; }
+    StateAnimationCfg* GetStateConfig() const { return m_config; }
     int32_t GetAnimalState() const { return m_animalState; }
     int32_t GetPreviousState() const { return m_previousState; }
     int32_t GetCurrentAnimation() const { return m_currentAnimation; }
@@ -84,7 +84,7 @@ private:
     void SpawnDust(float dt);
     void AlignToSlope(float dt);
 
-    const StateAnimationCfg* m_config = nullptr; // not owned
+    StateAnimationCfg* m_config = nullptr; // not owned
     int32_t m_currentAnimation = 0;
     int32_t m_animalState = ANIMAL_STANDING;
     int32_t m_previousState = ANIMAL_STANDING;
