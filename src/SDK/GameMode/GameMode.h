@@ -27,6 +27,7 @@ class PhysicsCollisionInfo;
 class GameTeamList;
 class GameMode;
 class GameObject;
+class GameObjectSighting;
 class GameObjective;
 class MapEditor;
 class ObjectRecorderSet;
@@ -201,6 +202,11 @@ public:
     // modes turn it into collision damage.
     virtual void OnTrainContact(GameObject* /*object*/, PhysicsCollisionInfo& /*contact*/) {}
 
+    // --- sighting ---------------------------------------------------------------------------------------
+    // The match's sighting (owned), or none; stepped by Update after the team AI.
+    GameObjectSighting* GetSighting() const { return m_sighting; }
+    // Takes ownership, deletes the old one.
+    void SetSighting(GameObjectSighting* sighting);
     // --- recorders, objectives and the map's definitions ------------------------------------------------------
     // A new empty recorder set (off, 0.25 s interval); an earlier one is destroyed first. Update plays it
     // back before the teams and objects and records after them, except once the match is over.
@@ -246,6 +252,7 @@ protected:
     ControlsDispatcher* m_inputDispatcher = nullptr;
     uint8_t m_matchState = MATCH_STATE_WAITING;
     bool m_paused = false;
+    GameObjectSighting* m_sighting = nullptr;
 };
 
 // The current game mode, or null outside a match and the hangar.
