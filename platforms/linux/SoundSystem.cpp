@@ -309,6 +309,13 @@ public:
             source->Play();
     }
     void SetMasterVolume(float volume) override { ::SetMasterVolume(volume); }
+    void PlayEventSound(EventSoundKind kind) override
+    {
+        if (!g_soundEngine || kind != EVENT_SOUND_RADAR_PING)
+            return;
+        if (SoundData* data = GetGameSound(GAME_SOUND_RADAR_PING))
+            PlaySound2D(data, 1.0f, 1.0f);
+    }
 };
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "SDK/GameMode/GameHUD.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
+#include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/ControlsManager.h"
@@ -20,6 +22,8 @@ GameMode* g_currentGameMode = nullptr;
 
 GameMode::~GameMode()
 {
+    delete m_sighting;
+    m_sighting = nullptr;
     delete m_teams;
     m_teams = nullptr;
     DestroyControls();
@@ -52,6 +56,18 @@ void GameMode::Update()
     UpdateControls();
     if (m_teams)
         m_teams->UpdateNextTeam();
+    if (m_sighting)
+        m_sighting->Update();
+    // One stealth component's detection sweep per step: the turn moves on last.
+    GameObjectStealth::AdvanceSweepTurn();
+}
+
+void GameMode::SetSighting(GameObjectSighting* sighting)
+{
+    if (sighting == m_sighting)
+        return;
+    delete m_sighting;
+    m_sighting = sighting;
 }
 
 void GameMode::CreateTeams()

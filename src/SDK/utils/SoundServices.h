@@ -10,6 +10,12 @@ enum MenuSoundKind
     MENU_SOUND_CLICK_BACK, // "data/sounds/clickback.wav"
 };
 
+// The one-shot 2D sounds of game events.
+enum EventSoundKind
+{
+    EVENT_SOUND_RADAR_PING, // "data/sounds/events/radar_ping.wav": enemies started detecting the player
+};
+
 class SoundServices
 {
 public:
@@ -21,6 +27,8 @@ public:
     virtual void PlayMenuSound(MenuSoundKind kind) = 0;
     // The volume every sound is scaled by, 0..1; the loading screens start the sound system silent.
     virtual void SetMasterVolume(float /*volume*/) {}
+    // Plays the sound once at volume 1 and pitch 1 when its sample is loaded; nothing otherwise.
+    virtual void PlayEventSound(EventSoundKind /*kind*/) {}
 };
 
 // The services in use: the platform's, unless a stand-in was set.
