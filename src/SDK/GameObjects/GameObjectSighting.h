@@ -91,7 +91,6 @@ public:
 
     // Once per game-mode step: the clock runs by FrameTime, explosions older than 15 s go.
     void Update();
-    void DebugDraw();
 
     float GetClock() const { return m_clock; }
     int GetTargetCount() const { return m_targets.Length(); }
