@@ -92,47 +92,40 @@ GameObjectSighting::TargetInfo* GameObjectSighting::FindTargetInfo(GameObject* o
 
 void GameObjectSighting::SetRangeFactor(GameObject* object, float factor)
 {
-    if (TargetInfo* info = FindTargetInfo(object))
-        info->rangeFactor = factor;
+    Edit(object, [&](TargetInfo& info) { info.rangeFactor = factor; });
 }
 
 void GameObjectSighting::SetSphereRadius(GameObject* object, float radius)
 {
-    if (TargetInfo* info = FindTargetInfo(object))
-        info->sphereRadius = radius;
+    Edit(object, [&](TargetInfo& info) { info.sphereRadius = radius; });
 }
 
 void GameObjectSighting::SetCone(GameObject* object, float halfAngle, float length)
 {
-    if (TargetInfo* info = FindTargetInfo(object))
-    {
-        info->coneCos = std::cos(halfAngle);
-        info->coneLength = length;
-    }
+    Edit(object, [&](TargetInfo& info) {
+        info.coneCos = std::cos(halfAngle);
+        info.coneLength = length;
+    });
 }
 
 void GameObjectSighting::SetSphereEnabled(GameObject* object, bool on)
 {
-    if (TargetInfo* info = FindTargetInfo(object))
-        info->sphereEnabled = on;
+    Edit(object, [&](TargetInfo& info) { info.sphereEnabled = on; });
 }
 
 void GameObjectSighting::SetConeEnabled(GameObject* object, bool on)
 {
-    if (TargetInfo* info = FindTargetInfo(object))
-        info->coneEnabled = on;
+    Edit(object, [&](TargetInfo& info) { info.coneEnabled = on; });
 }
 
 void GameObjectSighting::SetHiddenFromSphere(GameObject* object, bool on)
 {
-    if (TargetInfo* info = FindTargetInfo(object))
-        info->hiddenFromSpheres = on;
+    Edit(object, [&](TargetInfo& info) { info.hiddenFromSpheres = on; });
 }
 
 void GameObjectSighting::SetHiddenFromCone(GameObject* object, bool on)
 {
-    if (TargetInfo* info = FindTargetInfo(object))
-        info->hiddenFromCones = on;
+    Edit(object, [&](TargetInfo& info) { info.hiddenFromCones = on; });
 }
 
 Vector3 GameObjectSighting::ConeAxisOf(GameObject* observer)

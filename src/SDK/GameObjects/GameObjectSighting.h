@@ -97,6 +97,12 @@ public:
     int GetExplosionCount() const { return m_explosions.Length(); }
 
 private:
+    // Runs the edit on the object's record; nothing without one.
+    template <typename F> void Edit(GameObject* object, F edit)
+    {
+        if (TargetInfo* info = FindTargetInfo(object))
+            edit(*info);
+    }
     // The cone's axis of an observer: its first gun's mount direction turned by the gun's base transform,
     // else the object's forward direction.
     static Vector3 ConeAxisOf(GameObject* observer);
