@@ -231,6 +231,18 @@ TEST_F(SightingTest, WatchedObjectsFollowTeamsAndMessages)
     EXPECT_NE(sighting->FindTargetInfo(observer), nullptr);
 }
 
+TEST_F(SightingTest, AnObjectThatGoesLeavesTheSighting)
+{
+    Unit* observer = Spawn(0, Vector3());
+    Spawn(1, Vector3(10, 0, 0));
+    const int before = sighting->GetTargetCount();
+    units.pop_back(); // destroyed without a disable message
+    EXPECT_EQ(sighting->GetTargetCount(), before - 1);
+    Array<GameObjectSighting::ResultInfo> results;
+    sighting->FindVisibleTargets(observer, 10, results);
+    EXPECT_EQ(results.Length(), 0);
+}
+
 TEST_F(SightingTest, ARemoteActorsStepRefreshesItsView)
 {
     Unit* observer = Spawn(0, Vector3());

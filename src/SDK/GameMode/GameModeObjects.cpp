@@ -2,6 +2,7 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
@@ -30,9 +31,12 @@ void GameMode::RemoveObjectEntry(GameObject* object)
 {
     m_allObjects.Remove(object);
     m_activeObjects.Remove(object);
-    // Also on destruction, so that no team keeps a member that is gone.
+    // Also on destruction, so that no team keeps a member that is gone, and the sighting watches no
+    // object that is gone.
     if (m_teams)
         m_teams->RemoveObject(object);
+    if (m_sighting)
+        m_sighting->RemoveObject(object);
     m_messageSystem.RemoveListenerFor(object, MESSAGE_CATEGORY_GAMEMODE, Message_ObjectDisabled().GetMessageId());
 }
 

@@ -146,6 +146,9 @@ GameObject::~GameObject()
                 other->m_attacker = nullptr;
             if (other->m_stealth)
                 other->m_stealth->ForgetObject(this);
+            // The next update walks the highlight list before it rebuilds it.
+            if (other->m_module)
+                other->m_module->ForgetObject(this);
             if (other->m_linkedObject == this)
                 other->SetLinkedObject(nullptr);
         }
@@ -452,6 +455,8 @@ void GameObject::ForgetObject(GameObject* other)
         m_attacker = nullptr;
     if (m_stealth && other->m_state == GAMEOBJECT_REMOVED)
         m_stealth->ForgetObject(other);
+    if (m_module && other->m_state == GAMEOBJECT_REMOVED)
+        m_module->ForgetObject(other);
 }
 
 void GameObject::OnMessage(Message* message)

@@ -40,6 +40,8 @@ public:
 
     // Clears the highlighted flag of every object of the highlight list that has a module.
     void ClearHighlights();
+    // The object leaves the highlight list (it is going away).
+    void ForgetObject(GameObject* object) { m_highlightList.Remove(object); }
     // A, C, B by the looks set, else D.
     Color GetOutlineColour() const;
 

@@ -157,6 +157,18 @@ TEST_F(TankModulesTest, OnlyTheFiveNearestDetectedEnemiesAreHighlighted)
     EXPECT_FALSE(enemies[0]->model->outlined);
 }
 
+TEST_F(TankModulesTest, ADestroyedEnemyLeavesThePlayersHighlightList)
+{
+    TankObject* player = SpawnPlayer();
+    TankObject* enemy = Spawn(1, Ahead(0.0f, 80.0f));
+    Detect(player, enemy);
+    player->Update();
+    ASSERT_TRUE(player->GetOutlineModule()->GetHighlightList().Contains(enemy));
+    tanks.pop_back();
+    EXPECT_FALSE(player->GetOutlineModule()->GetHighlightList().Contains(enemy));
+    player->Update(); // walks the list it had before rebuilding it
+}
+
 TEST_F(TankModulesTest, AnInvisibleTankIsNeverShownHighlighted)
 {
     TankObject* player = SpawnPlayer();
