@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class HEViewerList;
+
 // Element-mask bit of a restricted HUD state: the game's modes then let only a short list of actions pass.
 constexpr uint32_t HUD_ELEMENT_RESTRICTED = 0x20;
 
@@ -24,7 +26,8 @@ public:
 class GameHUD : public ControlsDispatcher
 {
 public:
-    ~GameHUD() override = default;
+    // Deletes the viewer list.
+    ~GameHUD() override;
     void Poll() override {}
     // Drops any touch in progress on the HUD's root object.
     virtual void ResetTouches() {}
@@ -37,6 +40,8 @@ public:
     // The tank HUD's crosshair (owned by the HUD); none in the base.
     virtual IHudCrosshair* GetTankCrosshair() { return nullptr; }
 
+    // The HUD's viewers, made by the game layer's HUD build (owned; none until then).
+    HEViewerList* viewers = nullptr;
     uint32_t elementMask = 0;
     uint8_t modeByte = 0;
 };

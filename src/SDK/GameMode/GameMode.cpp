@@ -7,6 +7,8 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
+#include "SDK/GameObjects/GameObjective.h"
+#include "SDK/GameObjects/ObjectRecorder.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/ControlsManager.h"
@@ -24,6 +26,8 @@ GameMode::~GameMode()
 {
     delete m_sighting;
     m_sighting = nullptr;
+    ClearObjectives();
+    DestroyRecorder();
     delete m_teams;
     m_teams = nullptr;
     DestroyControls();
@@ -53,11 +57,16 @@ void GameMode::Resume() { m_paused = false; }
 
 void GameMode::Update()
 {
+    const bool matchRunning = m_matchState != MATCH_STATE_OVER;
+    if (matchRunning && m_recorder)
+        m_recorder->UpdatePlayback();
     UpdateControls();
     if (m_teams)
         m_teams->UpdateNextTeam();
-    if (m_sighting)
+    if (matchRunning && m_sighting)
         m_sighting->Update();
+    if (matchRunning && m_recorder)
+        m_recorder->UpdateRecording();
     // One stealth component's detection sweep per step: the turn moves on last.
     GameObjectStealth::AdvanceSweepTurn();
 }
@@ -68,6 +77,39 @@ void GameMode::SetSighting(GameObjectSighting* sighting)
         return;
     delete m_sighting;
     m_sighting = sighting;
+}
+
+void GameMode::CreateRecorder()
+{
+    DestroyRecorder();
+    m_recorder = new ObjectRecorderSet();
+}
+
+void GameMode::DestroyRecorder()
+{
+    delete m_recorder;
+    m_recorder = nullptr;
+}
+
+void GameMode::AddObjective(GameObjective* objective)
+{
+    const bool present = m_objectives.Contains(objective);
+    KV_ERROR_MSG(!present, "Game Objective already in objective list.");
+    if (objective && !present)
+        m_objectives.Add(objective);
+}
+
+void GameMode::ClearObjectives()
+{
+    for (int i = m_objectives.Length() - 1; i >= 0; --i)
+        delete m_objectives[i];
+    m_objectives.Clear();
+}
+
+void GameMode::UpdateObjectives()
+{
+    for (GameObjective* objective : m_objectives)
+        objective->UpdateTargetMarks();
 }
 
 void GameMode::CreateTeams()

@@ -4,6 +4,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/ObjectRecorder.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsWorld.h"
@@ -38,6 +39,9 @@ void GameMode::RemoveObjectEntry(GameObject* object)
     if (m_sighting)
         m_sighting->RemoveObject(object);
     m_messageSystem.RemoveListenerFor(object, MESSAGE_CATEGORY_GAMEMODE, Message_ObjectDisabled().GetMessageId());
+    // A recorder never captures or restores an object that has left the match (or no longer exists).
+    if (m_recorder)
+        m_recorder->ForgetObject(object);
 }
 
 void GameMode::EnableObject(GameObject* object)

@@ -7,12 +7,18 @@
 
 #include <cstdint>
 
+class DataBuffer;
 class GameObject;
+class WeaponAI;
 
 class Weapon
 {
 public:
-    virtual ~Weapon() = default;
+    Weapon() = default;
+    // Deletes its aiming AI.
+    virtual ~Weapon();
+    Weapon(const Weapon&) = delete;
+    Weapon& operator=(const Weapon&) = delete;
 
     // The owner's per-step call: nothing in the base (see above).
     virtual void UpdateReload() {}
@@ -48,6 +54,15 @@ public:
         sightedTimer = 1.0f;
     }
 
+    // The weapon's block of its owner's snapshot: the aiming AI's state; true (nothing written or read)
+    // without an AI. Validate runs once every object was read.
+    bool SaveAIState(DataBuffer& buffer);
+    bool LoadAIState(DataBuffer& buffer);
+    bool ValidateAIState();
+    WeaponAI* GetWeaponAI() const { return m_weaponAI; }
+    // Owned from here; the previous AI is deleted.
+    void SetWeaponAI(WeaponAI* ai);
+
     GameObject* owner = nullptr;  // not owned
     GameObject* target = nullptr; // not owned
     int32_t slot = 0;
@@ -63,4 +78,7 @@ public:
     Array<Weapon*> linked; // the slot's other weapons of a group (not owned)
     GameObject* sightedObject = nullptr; // not owned
     float sightedTimer = 0.0f;           // seconds
+
+private:
+    WeaponAI* m_weaponAI = nullptr;
 };
