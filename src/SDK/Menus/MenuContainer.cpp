@@ -443,6 +443,8 @@ MenuPanel* MenuContainer::AddPage(int pageBaseX, int pageX)
     page->SetPosition(page->baseX, page->baseY);
     // Pages carry their index as value: the strip announces it as the current page.
     pageStrip->AddSliderItem(page, pageStrip->GetChildCount());
+    if (!pageStrip->selected)
+        pageStrip->SelectNearest(); // the first page is the selected one, so next and previous step from it
     return page;
 }
 
@@ -455,9 +457,12 @@ void MenuContainer::PlaceInPage(MenuItem* c)
             padX = (spacingX + width % cell) / 2;
         sizeMode = MENU_SIZE_FIXED;
         pageStrip = new MenuContainerSlider(static_cast<float>(width), static_cast<float>(height));
-        pageStrip->sizeMode = MENU_SIZE_GROW;
+        // The strip keeps the container's size (growing it with its pages would move the centre it snaps to).
+        pageStrip->sizeMode = MENU_SIZE_FIXED;
         pageStrip->dirty = 1;
-        pageStrip->spacingX = pageStrip->spacingY = static_cast<int>(100.0f * UIScaleX);
+        // Pages lie one container width apart: no gap between them along the row.
+        pageStrip->spacingX = 0;
+        pageStrip->spacingY = static_cast<int>(100.0f * UIScaleX);
         pageStrip->baseX = baseX;
         pageStrip->baseY = baseY;
         pageStrip->tag = -1;

@@ -252,6 +252,8 @@ void HMenuItemsSlider::Update()
         stripOverscrollY = height / 2;
     const bool column = IsColumn();
     float& scroll = Scroll();
+    // The strip keeps its own margins: the container's spring-back would pull the selected item away.
+    overscrollX = overscrollY = 0;
     if (flingSpeed == 0.0f)
     {
         if (selected)

@@ -310,6 +310,8 @@ void VMenuItemsSlider::Update()
         }
     }
     Reposition();
+    // The strip keeps its own limits: the container's spring-back would pull the centred item away.
+    overscrollX = overscrollY = 0;
     MenuContainer::Update();
 }
 
