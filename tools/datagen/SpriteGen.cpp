@@ -126,7 +126,8 @@ constexpr int kKbPanelW = 480, kKbBodyY = 40, kKbBodyH = 144;
 constexpr int kKbBoxX = 20, kKbBoxY = 6, kKbBoxW = 440, kKbBoxH = 28;
 constexpr int kKbKeyW = 36, kKbKeyH = 28, kKbKeyPitchX = 46, kKbKeyPitchY = 34, kKbKeyX0 = 12, kKbKeyY0 = 48;
 constexpr int kKbSpaceW = 200;
-constexpr int kKbBandH = kKbBodyY + kKbBodyH + 4;
+// Two rows of modules (body and text box; alternate body, key and space bar) fit the sheet's width.
+constexpr int kKbBandH = 2 * (kKbBodyH + 2);
 
 struct KeyboardModules
 {
@@ -205,17 +206,19 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     KeyboardModules kb;
     if (layout.spriteId == 0)
     {
-        // Modules of the keyboard picture, side by side in their own band.
-        int bx = 0;
+        // Modules of the keyboard picture in their own band, two rows.
+        int bx = 0, by = kbBandY;
         const auto cut = [&](int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-            img.Fill(bx, kbBandY, w * k, h * k, r, g, b, 255);
-            img.Fill(bx, kbBandY, w * k, k, 255, 255, 255, 255); // a light top edge shows each piece's extent
-            const int m = sheet.AddModule(bx, kbBandY, w * k, h * k);
+            img.Fill(bx, by, w * k, h * k, r, g, b, 255);
+            img.Fill(bx, by, w * k, k, 255, 255, 255, 255); // a light top edge shows each piece's extent
+            const int m = sheet.AddModule(bx, by, w * k, h * k);
             bx += (w + kPanelGap) * k;
             return m;
         };
         kb.body = cut(kKbPanelW, kKbBodyH, 40, 52, 78);
         kb.box = cut(kKbBoxW, kKbBoxH, 225, 225, 230);
+        bx = 0;
+        by += (kKbBodyH + kPanelGap) * k;
         kb.altBody = cut(kKbPanelW, kKbBodyH, 78, 40, 52);
         kb.key = cut(kKbKeyW, kKbKeyH, 120, 134, 160);
         kb.space = cut(kKbSpaceW, kKbKeyH, 120, 134, 160);
@@ -246,15 +249,7 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     }
     for (int i = 0; i < layout.frames; ++i)
     {
-        if (layout.spriteId == 0 && (i == 1 || i == 24))
-        {
-            const int first = sheet.AddPiece(kb.box, kKbBoxX * k, kKbBoxY * k);
-            sheet.AddPiece(i == 1 ? kb.body : kb.altBody, 0, kKbBodyY * k);
-            sheet.AddFrame(first, 2);
-            continue;
-        }
-        if (layout.spriteId == 0 && i == 2)
-        {
+        const auto addKeys = [&]() {
             int first = -1;
             for (int key = 0; key < 31; ++key)
             {
@@ -265,7 +260,20 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
                                                             (kKbKeyY0 + 3 * kKbKeyPitchY) * k);
                 first = first < 0 ? piece : first;
             }
-            sheet.AddFrame(first, 31);
+            return first;
+        };
+        if (layout.spriteId == 0 && (i == 1 || i == 24))
+        {
+            // The picture: text box, keys, body (the last piece of a frame is drawn first, under the others).
+            const int first = sheet.AddPiece(kb.box, kKbBoxX * k, kKbBoxY * k);
+            addKeys();
+            sheet.AddPiece(i == 1 ? kb.body : kb.altBody, 0, kKbBodyY * k);
+            sheet.AddFrame(first, 33);
+            continue;
+        }
+        if (layout.spriteId == 0 && i == 2)
+        {
+            sheet.AddFrame(addKeys(), 31);
             continue;
         }
         if (layout.spriteId == 0 && (i == 21 || i == 25))

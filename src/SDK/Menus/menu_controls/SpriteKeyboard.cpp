@@ -114,6 +114,8 @@ void SpriteKeyboard::SetTitle(const char16_t* t)
 void SpriteKeyboard::Open(int offset)
 {
     cleared = false;
+    title->baseX = ScreenWidth / 2; // the screen may have changed size since the keyboard was made
+    title->SetPosition(0, 0);
     pressedOnTextBox = pressedOnButton = false;
     cancelled = false;
     visible = 1;
@@ -350,6 +352,32 @@ void SpriteKeyboard::OnCloseButton(void* self)
     keyboard->Hide();
 }
 
+CSprite::Rect SpriteKeyboard::TextBoxBounds()
+{
+    CSprite::Rect box = {0, 0, 0, 0};
+    CSprite* sprite = KeyboardSprite(spriteId);
+    const int modules = sprite ? sprite->GetFrameModuleCount(kKeyboardTextBoxFrame) : 0;
+    if (modules > 0)
+        sprite->GetFrameModulesBounds(kKeyboardTextBoxFrame, 0, modules - 1, &box);
+    return box;
+}
+
+const char16_t* SpriteKeyboard::VisibleTail(const char16_t* shown)
+{
+    CFont* font = MenuFont(textFont);
+    const int limit = TextBoxBounds().w;
+    const char16_t* start = shown;
+    int w = 0, h = 0;
+    if (font)
+        font->MeasureString(start, &w, &h, true);
+    while (font && *start && w > limit)
+    {
+        ++start;
+        font->MeasureString(start, &w, &h, true);
+    }
+    return start;
+}
+
 void SpriteKeyboard::Draw()
 {
     CSprite* sprite = KeyboardSprite(spriteId);
@@ -368,18 +396,8 @@ void SpriteKeyboard::Draw()
     char16_t shown[kTextCapacity + 2];
     const double now = GetTimeSeconds();
     WStringFormatV(shown, kTextCapacity + 2, now - std::floor(now) > 0.5 ? "%w|" : "%w", text);
-    CSprite::Rect box = {0, 0, 0, 0};
-    const int boxModules = sprite->GetFrameModuleCount(kKeyboardTextBoxFrame);
-    if (boxModules > 0)
-        sprite->GetFrameModulesBounds(kKeyboardTextBoxFrame, 0, boxModules - 1, &box);
-    const char16_t* start = shown;
-    int w = 0, h = 0;
-    font->MeasureString(start, &w, &h, true);
-    while (*start && w > box.w)
-    {
-        ++start;
-        font->MeasureString(start, &w, &h, true);
-    }
+    const CSprite::Rect box = TextBoxBounds();
+    const char16_t* start = VisibleTail(shown);
     font->DrawString(start, static_cast<float>(x + box.x + box.w / 2), static_cast<float>(y + box.y + box.h / 2),
                      TEXT_CENTER_X | TEXT_CENTER_Y);
     closeButton->baseX = x + width - closeButton->width + static_cast<int>(17.0f * UIScaleX);

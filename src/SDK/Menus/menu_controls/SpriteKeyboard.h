@@ -6,6 +6,7 @@
 // one unit per character; a typed character is stored as the unit it is, never as a sign-extended byte.
 // Main thread only.
 #include "SDK/Menus/MenuItem.h"
+#include "SDK/sprite/Sprite.h"
 
 class CFont;
 class ResizableButton;
@@ -53,6 +54,9 @@ public:
     // The key under the point, -1 when none.
     int KeyAt(int px, int py);
     bool IsAccepted(char16_t c);
+    // The end of the shown text that fits the text box (a long text shows its last characters).
+    const char16_t* VisibleTail(const char16_t* shown);
+    CSprite::Rect TextBoxBounds();
     // Forgets the cached accepted set (read again from the string table on next use).
     static void ResetAcceptedCharacters();
 
