@@ -168,7 +168,9 @@ void DispatchTypedChar(int c)
             console->OnChar(c);
         return;
     }
-    AcceptTypedChar(c);
+    // The input layer's typed-character buffer holds bytes: a wider character would arrive cut to its low byte.
+    if (c <= 0xFF)
+        AcceptTypedChar(c);
     if (ActiveEditBox)
         ActiveEditBox->OnChar(c);
     GameMode* mode = GetCurrentGameMode();

@@ -141,7 +141,7 @@ TEST_F(SdlInput, TypedTextIsDecodedIntoOneUnitPerCharacterForTheEditBoxThenTheSh
     PumpSdlEvents();
     EXPECT_EQ(std::u16string(box.GetText()), u"h\u00E9i\u20AC");
     EXPECT_EQ(std::u16string(keyboard->GetText()), u"h\u00E9i\u20AC");
-    EXPECT_EQ(GetKeyboard().typedCount, 4);
+    EXPECT_EQ(GetKeyboard().typedCount, 3) << "the byte buffer of typed characters takes only h, e acute and i";
     SpriteEditBox::EndEdit();
     EXPECT_EQ(ActiveEditBox, nullptr);
     MenuManager::DestroyInstance();

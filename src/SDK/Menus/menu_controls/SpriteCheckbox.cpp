@@ -22,16 +22,6 @@ std::map<int, SpriteRadioGroup>& RadioGroups()
 
 const uint8_t kCheckWhite[4] = {255, 255, 255, 255};
 
-// Line pitch of a font at its current scale: line height plus line spacing, truncated.
-int CheckLinePitch(CFont* f) { return f ? static_cast<int>(f->GetLineHeight() + f->m_lineSpacing) : 0; }
-
-void CheckFocusColour(uint8_t out[4])
-{
-    out[0] = 255;
-    out[1] = FocusPulse[0];
-    out[2] = FocusPulse[1];
-    out[3] = 255;
-}
 } // namespace
 
 // --- SpriteButtonR ---------------------------------------------------------------------------------------
@@ -202,7 +192,7 @@ void SpriteCheckbox::UpdateLayout()
     {
         int th = 0;
         f->MeasureString(label, &T, &th, true);
-        H = CheckLinePitch(f);
+        H = MenuFontLinePitch(f);
     }
     width = std::max(T, minWidth);
     height = H;
@@ -261,7 +251,7 @@ void SpriteCheckbox::Draw()
     CFont* f = MenuFont(font);
     const bool focused = FocusedMenuItem == this;
     uint8_t tint[4];
-    CheckFocusColour(tint);
+    MenuFocusTint(tint);
     if (sprite)
     {
         sprite->scaleX = sprite->scaleY = boxScale;

@@ -15,11 +15,7 @@
 
 namespace
 {
-int CounterPitch(int fontId)
-{
-    CFont* f = MenuFont(fontId);
-    return f ? static_cast<int>(f->GetLineHeight() + f->m_lineSpacing) : 0;
-}
+int CounterPitch(int fontId) { return MenuFontLinePitch(MenuFont(fontId)); }
 
 int CounterFirstModuleX(CSprite* sprite, int frame)
 {

@@ -25,12 +25,6 @@ static_assert(sizeof(kEditPunctuation) / sizeof(char16_t) == 33, "32 punctuation
 constexpr int kEditBoxFrame = 109;
 float g_editCaretBlink = 0.0f; // seconds
 
-// Line pitch of a font: line height (sprite and vertical scale included) plus line spacing, truncated.
-int EditLinePitch(CFont* font)
-{
-    return font ? static_cast<int>(font->GetLineHeight() + font->m_lineSpacing) : 0;
-}
-
 int EditMeasure(CFont* font, const char16_t* s)
 {
     int w = 0, h = 0;
@@ -86,7 +80,7 @@ SpriteEditBox::SpriteEditBox(const char16_t* t, float boxWidth) : MenuItem("Spri
     interactive = 1;
     activateOnFocus = 1;
     CFont* f = MenuFont(font);
-    height = 2 * EditLinePitch(f);
+    height = 2 * MenuFontLinePitch(f);
     if (boxWidth > 0.0f)
         width = static_cast<int>(boxWidth);
     else if (t && t[0])
@@ -163,7 +157,7 @@ void SpriteEditBox::UpdateTextSize()
     textWidth = textHeight = 0;
     if (f && text[0])
         f->MeasureString(text, &textWidth, &textHeight, true);
-    const int P = EditLinePitch(f);
+    const int P = MenuFontLinePitch(f);
     hintOffsetX = width / 2;
     hintOffsetY = static_cast<int>(-1.5f * static_cast<float>(P));
     textFlags = 0;

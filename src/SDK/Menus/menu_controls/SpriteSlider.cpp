@@ -18,14 +18,6 @@ namespace
 const uint8_t kSliderWhite[4] = {255, 255, 255, 255};
 const uint8_t kSliderGrey[4] = {100, 100, 100, 100};
 
-void SliderFocusTint(uint8_t out[4])
-{
-    out[0] = 255;
-    out[1] = FocusPulse[0];
-    out[2] = FocusPulse[1];
-    out[3] = 255;
-}
-
 void SliderFrameSize(CSprite* sprite, int frame, int* w, int* h)
 {
     *w = *h = 0;
@@ -147,7 +139,7 @@ void SpriteHorizontalSelector::ArrowColour(bool canMove, uint8_t out[4]) const
     if (!canMove)
         std::copy(kSliderGrey, kSliderGrey + 4, out);
     else if (FocusedMenuItem == this)
-        SliderFocusTint(out);
+        MenuFocusTint(out);
     else
         std::copy(kSliderWhite, kSliderWhite + 4, out);
 }
@@ -352,7 +344,7 @@ void SpriteSlider::Draw()
     if (focused)
     {
         uint8_t tint[4];
-        SliderFocusTint(tint);
+        MenuFocusTint(tint);
         sprite->SetColor(tint);
     }
     if (active)
@@ -590,7 +582,7 @@ void VerticalSlider::Draw()
                                       trackWidth - SliderScaled(8.0f), TH - SliderScaled(8.0f), 4);
     }
     uint8_t tint[4];
-    SliderFocusTint(tint);
+    MenuFocusTint(tint);
     if (FocusedMenuItem == this)
         sprite->SetColor(tint);
     SliderDraw(sprite, trackFrame, static_cast<float>(cx), static_cast<float>(y + halfKnob));

@@ -13,13 +13,6 @@ namespace
 {
 constexpr float kListDragUnits = 3.0f; // touch units before a press counts as a drag
 
-void ListFrameSize(int spriteId, int frame, int* w, int* h)
-{
-    *w = *h = 0;
-    CSprite* sprite = spriteId >= 0 && frame >= 0 ? MenuSprite(spriteId) : nullptr;
-    if (sprite)
-        sprite->GetFrameSize(frame, w, h);
-}
 } // namespace
 
 // --- TextSelectorList ------------------------------------------------------------------------------------
@@ -34,7 +27,7 @@ TextSelectorList::TextSelectorItem::TextSelectorItem(TextSelectorList* list, int
     textId = id;
     value = v;
     interactive = 1;
-    ListFrameSize(sprite, f, &width, &height);
+    MenuFrameSize(sprite, f, &width, &height);
 }
 
 void TextSelectorList::TextSelectorItem::Draw()
@@ -55,7 +48,7 @@ TextSelectorList::TextSelectorList(int, int spriteId, int frame) : MenuContainer
     padX = padY = 0;
     listSpriteId = spriteId;
     listFrame = frame;
-    ListFrameSize(spriteId, frame, &width, &height);
+    MenuFrameSize(spriteId, frame, &width, &height);
 }
 
 TextSelectorList::~TextSelectorList() { items.Clear(); }
