@@ -92,6 +92,14 @@ TEST_F(WidgetGalleryTest, MeasuredSizesFollowTheFramesAndTheGlyphs)
     more += u'W';
     EXPECT_GE(Width(boxFont, more.c_str()) + box.textOffsetX + caret, 80);
 
+    // A wrapped text longer than the box's 256 units is cut to them.
+    std::u16string words;
+    for (int i = 0; i < 200; ++i)
+        words += u"ab ";
+    box.SetWrappedText(words.c_str(), 60.0f);
+    EXPECT_LE(box.GetLength(), SpriteEditBox::kTextCapacity - 1);
+    EXPECT_GT(box.GetLength(), 200);
+
     // The keyboard shows the end of a text wider than its text box.
     SpriteKeyboard* k = MenuManager::GetInstance()->GetKeyboard();
     const int boxW = k->TextBoxBounds().w;
