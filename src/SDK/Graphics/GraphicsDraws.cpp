@@ -73,6 +73,17 @@ void Graphics::DrawIndexedWithTransform(VertexBufferType type, int32_t mode, con
     DrawIndexed16(mode, indices, count);
 }
 
+void Graphics::DrawIndexedTextured(VertexBufferType type, int32_t mode, const void* vertices, const void* indices,
+                                   int32_t count, const Matrix& world)
+{
+    GpuProgram* program = programs[kProgramTextured];
+    if (!program || !IsBatchVertexType(type))
+        return;
+    SetObjectMatrix(world, BindProgram(program));
+    SetVertices(type, vertices);
+    DrawIndexed16(mode, indices, count);
+}
+
 bool Graphics::DebugCheckVertexType() const
 {
     const int32_t unfed = GfxUnfedAttributeBits(static_cast<uint8_t>(m_streams[0].type));

@@ -1,5 +1,8 @@
 // The device's start-up step (quality tier, built-in programs, renderer, quad index buffer), the shader
 // cache around program creation, and binding programs with the current colour and object matrix.
+#include "SDK/Graphics/DebugGraphicUtils.h"
+#include "SDK/Graphics/DebugShapes.h"
+#include "SDK/math/CatmullRomPath.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
 #include "SDK/Graphics/GpuProgram/GpuProgram.h"
@@ -50,6 +53,7 @@ void Graphics::Init()
     // Off-screen scene targets (G-buffer and HDR target) belong to the deferred tiers.
     OffscreenSceneRendering = info.highQualityA;
     lightManager.Init();
+    CatmullRomPath::SetDrawFunction(&DrawPosColorFromMemory);
 }
 
 void Graphics::UpdateQualityFlags()
@@ -148,6 +152,9 @@ uint32_t GetTotalBufferMemory()
 
 void Graphics::ReleaseDeviceObjects()
 {
+    CatmullRomPath::SetDrawFunction(nullptr);
+    DebugGraphicUtils::ReleaseDeviceObjects();
+    BasicShapeLibrary::ReleaseDeviceObjects();
     lightManager.Release();
     ReleaseBuiltinModels();
     delete renderer;

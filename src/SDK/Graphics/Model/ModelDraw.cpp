@@ -291,6 +291,14 @@ void Model::RenderWithCurrentProgram(const Matrix& world)
     ModelDrawMeshes(*this, world, [](const Mesh& mesh, const Matrix& product) { mesh.Draw(product); });
 }
 
+void Model::RenderWithDrawVertexBatch(const Matrix& world)
+{
+    Graphics* device = Graphics::GetInstance();
+    ModelDrawMeshes(*this, world, [device](const Mesh& mesh, const Matrix& product) {
+        device->DrawVertexBatch(mesh, product);
+    });
+}
+
 void Model::RenderSkins(const Matrix& world)
 {
     Graphics* device = Graphics::GetInstance();
