@@ -1,6 +1,7 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
 #include "Game/GameModes/HangarScene.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/Screens/DebugCommand.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
@@ -32,6 +33,7 @@ public:
             if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
                 MenuLoadingScreen::GetInstance()->OnEnter();
         };
+        RegisterDebugCommand();
         MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
         InstallHangarScene(MenuScreen::GetInstance());
         loading->Init(MenuScreen::GetInstance());
