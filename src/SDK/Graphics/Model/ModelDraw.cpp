@@ -196,6 +196,45 @@ void Mesh::BindAndDraw() const
 
 namespace
 {
+// Builds the model's GPU buffers when they are still the placeholders; false without a model or device.
+bool ModelDrawEnsureBuffers(const Mesh& mesh)
+{
+    if (!mesh.model || !Graphics::GetInstance())
+        return false;
+    if (mesh.model->vertexBuffer == BufferObject::DefaultVertex || !mesh.model->vertexBuffer)
+        mesh.model->CreateBuffers();
+    return true;
+}
+} // namespace
+
+uint32_t Mesh::GetIndices() const
+{
+    if (ModelDrawEnsureBuffers(*this))
+        Graphics::GetInstance()->SetCurrentBuffer(model->indexBuffer);
+    return indexOffset;
+}
+
+uint32_t Mesh::BindVertices() const
+{
+    if (ModelDrawEnsureBuffers(*this))
+        Graphics::GetInstance()->SetCurrentBuffer(model->vertexBuffer);
+    return vertexOffset;
+}
+
+void Mesh::DrawWithProgram(const Matrix& world) const
+{
+    Graphics* device = Graphics::GetInstance();
+    const VertexBufferType type = static_cast<VertexBufferType>(vertexType);
+    if (!device || indexCount == 0 || !Graphics::IsBatchVertexType(type) || !model)
+        return;
+    const uint32_t indices = GetIndices();
+    const uint32_t vertices = BindVertices();
+    device->DrawIndexedTextured(type, primitive, ModelDrawOffset(vertices), ModelDrawOffset(indices),
+                                static_cast<int32_t>(indexCount), world);
+}
+
+namespace
+{
 // The skinned mesh's buffers current and its stream on the GPU; false when it cannot be drawn.
 bool ModelDrawSkinReady(Graphics* device, const Skin& skin)
 {
