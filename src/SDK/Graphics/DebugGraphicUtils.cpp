@@ -132,7 +132,12 @@ bool DebugGraphicUtils::IsLayerEnabled(int layer) const
 {
     if (layer < 0 || layer > 8)
     {
-        KV_ERROR_MSG(false, "Invalid layer.");
+        // Once: a caller with a bad layer asks every frame.
+        if (!m_invalidLayerReported)
+        {
+            m_invalidLayerReported = true;
+            KV_ERROR_MSG(false, "Invalid layer.");
+        }
         return false;
     }
     const int byte = SwitchOf(layer);
@@ -510,22 +515,23 @@ void DebugGraphicUtils::DrawInstancedRecords()
     m_matricesBuffer->Unmap();
     for (const RenderData* record : m_records)
     {
-        if (record->instanceStart < 0 || !record->shared)
+        // A shape made before any device has no GPU buffers to draw from.
+        if (record->instanceStart < 0 || !record->shared || !record->sharedVertexBuffer || !record->sharedIndexBuffer)
             continue;
         d->color[0] = record->colour.r * ColorByteToUnit;
         d->color[1] = record->colour.g * ColorByteToUnit;
         d->color[2] = record->colour.b * ColorByteToUnit;
         d->color[3] = record->colour.a * ColorByteToUnit;
         d->SetPendingTexture(0, GetSceneWhiteTexture());
-        d->SetSecondStreamBuffer(m_matricesBuffer);
+        // A vertex buffer made current is also the second stream: the matrices go second.
         d->SetCurrentBuffer(record->sharedVertexBuffer);
         d->SetCurrentBuffer(record->sharedIndexBuffer);
+        d->SetSecondStreamBuffer(m_matricesBuffer);
         const void* streams[2] = {DebugOffset(0), DebugOffset(uintptr_t(record->instanceStart) * sizeof(BaseInst))};
         d->DrawIndexedInstancedPosColor(record->primitive, streams, record->indexCount, record->instances.Length());
         for (float& c : d->color)
             c = 1.0f;
     }
-    d->SetSecondStreamBuffer(nullptr);
 }
 
 void DebugGraphicUtils::DrawLineImmediate(const Vector3& from, const Vector3& to, const Color* colour)

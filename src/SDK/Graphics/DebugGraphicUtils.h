@@ -199,6 +199,7 @@ private:
     BufferObject* m_trianglesIndexBuffer = nullptr;
     BufferObject* m_matricesBuffer = nullptr; // instance transforms
     Model* m_sphereModel = nullptr;
+    mutable bool m_invalidLayerReported = false;
 };
 
 // The renderer's coloured indexed draw for CatmullRomPath: client-memory vertices and indices.
