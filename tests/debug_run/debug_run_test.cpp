@@ -52,8 +52,10 @@ void DebugRunProbe()
     if (s.passes == 5 && !s.keysSent)
     {
         s.keysSent = true;
-        const int rc = system("timeout 10 xdotool search --name '^Korvane$' windowfocus key grave type 'debug frames' "
-                              ">/dev/null 2>&1; timeout 10 xdotool key Return grave >/dev/null 2>&1");
+        // The console opens greeted with "help" on its line: that goes first.
+        const int rc = system("timeout 10 xdotool search --name '^Korvane$' windowfocus key grave BackSpace BackSpace "
+                              "BackSpace BackSpace type 'debug frames' >/dev/null 2>&1; "
+                              "timeout 10 xdotool key Return grave >/dev/null 2>&1");
         (void)rc;
         s.keyTime = std::chrono::steady_clock::now();
     }
@@ -131,8 +133,12 @@ TEST(DebugRun, DebugFramesShowsTheStatisticsOverlay)
               0);
     stbi_flip_vertically_on_write(0);
 
-    // The overlay's nine text lines start at x 10, two thirds down the screen.
+    // The overlay's text lines start at x 10, two thirds down the screen. The hangar moves a little between
+    // the two frames: the text's area must change far more densely than the rest of the screen.
     const int top = int(kRunHeight * 0.666f);
-    EXPECT_GT(ChangedPixels(10, top, 400, kRunHeight), 400) << "the statistics text";
-    EXPECT_LT(ChangedPixels(0, 0, kRunWidth, top - 40), 200) << "nothing else changes";
+    const int inside = ChangedPixels(10, top, 400, kRunHeight);
+    const int above = ChangedPixels(0, 0, kRunWidth, top - 40);
+    const double textArea = 390.0 * (kRunHeight - top), aboveArea = double(kRunWidth) * (top - 40);
+    EXPECT_GT(inside, 400) << "the statistics text";
+    EXPECT_GT(inside / textArea, 5.0 * above / aboveArea) << inside << " inside, " << above << " above";
 }

@@ -38,6 +38,7 @@ Texture2D* s_whiteTexture = nullptr;            // default white, from the set-u
 constexpr int kLayerKey = 39; // engine key code that flips the debug layers
 constexpr float kFovEaseRate = 10.0f;  // per second
 constexpr float kZoomEaseRate = 2.25f; // per second
+constexpr float kStatisticsLines = 9.0f;
 
 float DetailScaleOf(float fov) { return std::clamp(std::sqrt(fov / SCENE_DEFAULT_FOV), 0.5f, 1.0f); }
 }
@@ -415,6 +416,10 @@ void Scene::RenderStatistics(const Vector3& eye)
     {
         const FrameStatistics& s = m_stats;
         const float fps = FrameTime > 0.0f ? 1.0f / FrameTime : 0.0f;
+        // White text on a light scene (the hangar's floor) cannot be read: a dark band goes behind it.
+        const float lineHeight = font->GetLineHeight();
+        lib->FillRectAlone(4.0f, ScreenHeight * 0.666f - 4.0f, 14.0f * lineHeight, kStatisticsLines * lineHeight + 8.0f,
+                           0, 0, 0, 160);
         // No effect map yet: the surface type is -1, "None"; particles are not counted yet either.
         font->DrawFormatted(10.0f, ScreenHeight * 0.666f, 0,
                             "FPS: %.2f\nTriangles: [%uk %uk] %uk\nGeometry: %u MB\nTextures: %u MB\nDraws: [%u %u] "
