@@ -26,6 +26,9 @@ class IGameListener;
 class GameTeamList;
 class GameMode;
 class GameObject;
+class GameObjective;
+class MapEditor;
+class ObjectRecorderSet;
 class Weapon;
 
 // The distance cache's view of the current mode: its object list, the player's object and the camera.
@@ -71,7 +74,7 @@ public:
     // Paused flag or match over.
     bool IsPaused() const { return m_paused || m_matchState == MATCH_STATE_OVER; }
 
-    // One fixed step of the match. So far: the controls.
+    // One fixed step of the match. So far: recorder playback, the controls, the next team, recording.
     virtual void Update();
     // The scene's steps around the match update (empty in the base).
     virtual void StepPhysics(int /*value*/) {}
@@ -184,7 +187,28 @@ public:
     EnvObject* GetEnvObject(int32_t index) const;
     int GetEnvObjectCount() const { return m_envObjects.Length(); }
 
+    // --- recorders, objectives and the map's definitions ------------------------------------------------------
+    // A new empty recorder set (off, 0.25 s interval); an earlier one is destroyed first. Update plays it
+    // back before the teams and objects and records after them, except once the match is over.
+    void CreateRecorder();
+    // Deletes the set with its recorders.
+    void DestroyRecorder();
+    ObjectRecorderSet* GetRecorder() const { return m_recorder; }
+    // Appends (owned from here); an objective already in the list is reported and not added again.
+    void AddObjective(GameObjective* objective);
+    const Array<GameObjective*>& GetObjectives() const { return m_objectives; }
+    // Deletes every objective and empties the list.
+    void ClearObjectives();
+    // Every objective updates its target marks: objects made or re-created since get their marks.
+    void UpdateObjectives();
+    // The map's definition registry (kept by the map, not owned); none without a map.
+    MapEditor* GetMapEditor() const { return m_mapEditor; }
+    void SetMapEditor(MapEditor* editor) { m_mapEditor = editor; }
+
 protected:
+    ObjectRecorderSet* m_recorder = nullptr;
+    Array<GameObjective*> m_objectives;
+    MapEditor* m_mapEditor = nullptr;
     PhysicsWorld* m_physicsWorld = nullptr;
     PhysicsBody* m_terrainBody = nullptr;
     PhysicsShape* m_terrainShape = nullptr;

@@ -157,6 +157,7 @@ void Graphics::ReleaseDeviceObjects()
     BasicShapeLibrary::ReleaseDeviceObjects();
     lightManager.Release();
     ReleaseBuiltinModels();
+    ReleaseTexturesForDeviceLoss();
     delete renderer;
     renderer = nullptr;
     for (GpuProgram*& program : programs)

@@ -7,12 +7,18 @@
 
 #include <cstdint>
 
+class DataBuffer;
 class GameObject;
+class WeaponAI;
 
 class Weapon
 {
 public:
-    virtual ~Weapon() = default;
+    Weapon() = default;
+    // Deletes its aiming AI.
+    virtual ~Weapon();
+    Weapon(const Weapon&) = delete;
+    Weapon& operator=(const Weapon&) = delete;
 
     // The owner's per-step call: nothing in the base (see above).
     virtual void UpdateReload() {}
@@ -42,6 +48,15 @@ public:
             ammo += n;
     }
 
+    // The weapon's block of its owner's snapshot: the aiming AI's state; true (nothing written or read)
+    // without an AI. Validate runs once every object was read.
+    bool SaveAIState(DataBuffer& buffer);
+    bool LoadAIState(DataBuffer& buffer);
+    bool ValidateAIState();
+    WeaponAI* GetWeaponAI() const { return m_weaponAI; }
+    // Owned from here; the previous AI is deleted.
+    void SetWeaponAI(WeaponAI* ai);
+
     GameObject* owner = nullptr;  // not owned
     GameObject* target = nullptr; // not owned
     int32_t slot = 0;
@@ -55,4 +70,7 @@ public:
     Vector3 mountOffset;
     Vector3 mountDirection{0.0f, 0.0f, -1.0f};
     Array<Weapon*> linked; // the slot's other weapons of a group (not owned)
+
+private:
+    WeaponAI* m_weaponAI = nullptr;
 };
