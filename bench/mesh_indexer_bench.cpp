@@ -2,24 +2,16 @@
 // one with the textured program, per frame of 64 x 64 pixels at tier 1, and the indexer's cost as a ratio
 // of the per-mesh draws. Runs from the build folder (shader caches under data/) on any GL 3.3 display, Xvfb
 // with llvmpipe included.
-#include "SDK/Graphics/GpuProgram/ShaderCache.h"
+#include "BenchGpuRun.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
-#include "SDK/Graphics/GraphicsInfo.h"
-#include "SDK/Graphics/GraphicsOGL.h"
 #include "SDK/Graphics/MeshIndexer.h"
 #include "SDK/Graphics/Model/Model.h"
-#include "SDK/utils/DiskFolders.h"
-#include "SDK/utils/FileSystem.h"
-#include "support/GLTestContext.h"
 #include "support/PartModel.h"
-#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <string>
 
 namespace
 {
@@ -30,28 +22,17 @@ double g_perMeshMs = 0.0;
 void BM_PartModel(benchmark::State& state)
 {
     const bool indexed = state.range(0) != 0;
-    GLTestContext context(kBenchSize, kBenchSize);
-    if (!context.Valid())
-    {
-        state.SkipWithError("no OpenGL 3.3 context");
-        return;
-    }
-    const char* build = getenv("KORVANE_BUILD_DIR");
-    const std::string root = build ? std::string(build) + "/" : std::string("./");
-    TempDir user;
-    SetDataRoot(root.c_str());
-    SetUserFolder(user.Folder().c_str());
-    FileSystem::Reset();
-    ResetGraphicsQuality();
-    RenderBuffer* main = new RenderBuffer(kBenchSize, kBenchSize, RENDER_MASK_COLOR | RENDER_MASK_DEPTH, 0);
-    SetMainRenderBuffer(main);
     double ms = 0.0;
     {
-        auto device = std::make_unique<GraphicsOGL>();
-        GetGraphicsQualityOptions().quality = 1;
-        device->Init();
+        BenchGpuRun run(kBenchSize, kBenchSize, 1);
+        if (!run.Valid())
+        {
+            state.SkipWithError("no OpenGL 3.3 context");
+            return;
+        }
+        GraphicsOGL* device = run.device.get();
         device->renderer->currentSet = &device->renderer->forwardSet;
-        device->BeginRenderPass(main);
+        device->BeginRenderPass(run.Main());
         Model* model = CreatePartModel(kParts);
         const Matrix world = Matrix::MakeUniformScale(0.18f);
         std::unique_ptr<MeshIndexer> indexer = CreatePartIndexer(*model, world);
@@ -74,12 +55,7 @@ void BM_PartModel(benchmark::State& state)
         ms = frames ? spent.count() / double(frames) : 0.0;
         indexer.reset();
         delete model;
-        device.reset();
     }
-    ShaderCache::Close();
-    SetMainRenderBuffer(nullptr);
-    delete main;
-    ResetGraphicsQuality();
     state.counters["ms_per_frame"] = ms;
     if (!indexed)
         g_perMeshMs = ms;

@@ -26,18 +26,7 @@ constexpr int kRayLineWidth = 10;
 
 Color DebugColourOr(const Color* colour, const Color& fallback) { return colour ? *colour : fallback; }
 
-VertexPosColor DebugVertex(const Vector3& p, const Color& c)
-{
-    VertexPosColor v;
-    v.x = p.x;
-    v.y = p.y;
-    v.z = p.z;
-    v.r = c.r;
-    v.g = c.g;
-    v.b = c.b;
-    v.a = c.a;
-    return v;
-}
+VertexPosColor DebugVertex(const Vector3& p, const Color& c) { return DebugGraphicUtils::MakeVertex(p, c); }
 
 const void* DebugOffset(uintptr_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
@@ -50,6 +39,19 @@ bool DebugListTooLong(int count)
     return true;
 }
 } // namespace
+
+VertexPosColor DebugGraphicUtils::MakeVertex(const Vector3& p, const Color& c)
+{
+    VertexPosColor v;
+    v.x = p.x;
+    v.y = p.y;
+    v.z = p.z;
+    v.r = c.r;
+    v.g = c.g;
+    v.b = c.b;
+    v.a = c.a;
+    return v;
+}
 
 BaseInst BaseInst::FromMatrix(const Matrix& m)
 {

@@ -151,6 +151,8 @@ public:
     // One line at once, outside the record list.
     void DrawLineImmediate(const Vector3& from, const Vector3& to, const Color* colour);
     void SetTransform(const Matrix& matrix) { m_transform = matrix; }
+    // A coloured vertex.
+    static VertexPosColor MakeVertex(const Vector3& p, const Color& c);
     // count vertices (position, colour) into the point scratch; returns it.
     VertexPosColor* ConvertPoints(const Vector3* points, int count, const Color* colour);
 

@@ -35,16 +35,7 @@ VertexPosColor ShapeVertex(const Vector3& p, const Color* colour, const Matrix* 
         q = Vector3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                     m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
     }
-    const Color c = colour ? *colour : Color(255, 255, 255, 255);
-    VertexPosColor v;
-    v.x = q.x;
-    v.y = q.y;
-    v.z = q.z;
-    v.r = c.r;
-    v.g = c.g;
-    v.b = c.b;
-    v.a = c.a;
-    return v;
+    return DebugGraphicUtils::MakeVertex(q, colour ? *colour : Color(255, 255, 255, 255));
 }
 
 void ShapeIndices(Array<uint16_t>& indices, std::initializer_list<int> values)

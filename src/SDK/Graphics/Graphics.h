@@ -290,6 +290,10 @@ public:
     GpuProgram* programs[kBuiltinProgramSlots] = {};
 
 protected:
+    // The batch draws' body: built-in program `slot`, `world` as object matrix, the layout, DrawIndexed16.
+    void DrawIndexedWithProgram(int slot, VertexBufferType type, int32_t mode, const void* vertices,
+                                const void* indices, int32_t count, const Matrix& world);
+
     static Graphics* s_instance;
     static Texture2D* s_nullTexture;
 

@@ -558,9 +558,6 @@ void GraphicsExtensions::DrawBoneBatchFlat(uint32_t vertexOffset, uint32_t index
     Vector4* p = params->GetForWrite();
     for (int i = 0; i < 4; ++i)
         p[i] = Vector4(rows[4 * i], rows[4 * i + 1], rows[4 * i + 2], rows[4 * i + 3]);
-    if (bones && boneCount > 0)
-        program->SetBoneMatrices(bones, boneCount);
     params->Set(4, colour);
-    device->SetVertices(VertexBufferType::PosNormalTexPacked, IndexerOffset(vertexOffset));
-    device->DrawIndexed16(DRAW_TRIANGLES, IndexerOffset(indexOffset), count);
+    BoneBatchDraw(device, program, vertexOffset, indexOffset, count, bones, boneCount);
 }
