@@ -1,10 +1,9 @@
 // The device's start-up step (quality tier, built-in programs, renderer, quad index buffer), the shader
 // cache around program creation, and binding programs with the current colour and object matrix.
-#include "SDK/Graphics/DebugGraphicUtils.h"
-#include "SDK/Graphics/DebugShapes.h"
-#include "SDK/math/CatmullRomPath.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
+#include "SDK/Graphics/DebugShapes.h"
 #include "SDK/Graphics/GpuProgram/GpuProgram.h"
 #include "SDK/Graphics/GpuProgram/ShaderCache.h"
 #include "SDK/Graphics/Graphics.h"
@@ -14,6 +13,7 @@
 #include "SDK/Graphics/ProgramRecipes.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/math/CatmullRomPath.h"
 #include "SDK/utils/Debug.h"
 
 #include <cmath>

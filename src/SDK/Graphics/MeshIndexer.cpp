@@ -511,26 +511,33 @@ void BoneBatchDraw(Graphics* d, GpuProgram* program, uint32_t vertexOffset, uint
 }
 } // namespace
 
-void GraphicsExtensions::DrawBoneBatch(uint32_t vertexOffset, uint32_t indexOffset, int32_t count,
-                                       const Matrix3x4* bones, int32_t boneCount, const Vector4& parameters)
+namespace
 {
-    GpuProgram* program = currentSet ? UseProgram(currentSet->slots[PS_GENERIC_BONES_CAMO]) : nullptr;
+// The colour and tracks batches: a program of the current set with one parameter.
+void BoneBatchWithParameter(GraphicsExtensions& r, int slot, const Vector4& parameter, uint32_t vertexOffset,
+                            uint32_t indexOffset, int32_t count, const Matrix3x4* bones, int32_t boneCount)
+{
+    GpuProgram* program = r.currentSet ? r.UseProgram(r.currentSet->slots[slot]) : nullptr;
     if (!program)
         return;
     if (UniformData<Vector4>* params = program->GetParams())
-        params->Set(0, parameters);
-    BoneBatchDraw(device, program, vertexOffset, indexOffset, count, bones, boneCount);
+        params->Set(0, parameter);
+    BoneBatchDraw(r.device, program, vertexOffset, indexOffset, count, bones, boneCount);
+}
+} // namespace
+
+void GraphicsExtensions::DrawBoneBatch(uint32_t vertexOffset, uint32_t indexOffset, int32_t count,
+                                       const Matrix3x4* bones, int32_t boneCount, const Vector4& parameters)
+{
+    BoneBatchWithParameter(*this, PS_GENERIC_BONES_CAMO, parameters, vertexOffset, indexOffset, count, bones,
+                           boneCount);
 }
 
 void GraphicsExtensions::DrawTrackBoneBatch(uint32_t vertexOffset, uint32_t indexOffset, int32_t count,
                                             const Matrix3x4* bones, int32_t boneCount, const Vector4& parameters)
 {
-    GpuProgram* program = currentSet ? UseProgram(currentSet->slots[PS_GENERIC_BONES_TRACKS]) : nullptr;
-    if (!program)
-        return;
-    if (UniformData<Vector4>* params = program->GetParams())
-        params->Set(0, Vector4(parameters.x, parameters.y, 0.0f, 0.0f));
-    BoneBatchDraw(device, program, vertexOffset, indexOffset, count, bones, boneCount);
+    BoneBatchWithParameter(*this, PS_GENERIC_BONES_TRACKS, Vector4(parameters.x, parameters.y, 0.0f, 0.0f),
+                           vertexOffset, indexOffset, count, bones, boneCount);
 }
 
 void GraphicsExtensions::DrawBoneBatchShadow(uint32_t vertexOffset, uint32_t indexOffset, int32_t count,
