@@ -4,6 +4,7 @@
 // start-up. Without a registered layer every operation is the base's (nothing happens).
 #include <cstdint>
 
+class GameObjectModel;
 class IGameScreen;
 
 // The window options kept in "graphics.cfg" in the user folder.
@@ -45,6 +46,10 @@ public:
     virtual bool IsMenuScreenRunning() { return false; }
     virtual int GetInputDevice() { return m_inputDevice; }
     virtual void SetInputDevice(int device) { m_inputDevice = device; }
+
+    // A new gib model (the game's debris-making GameObjectModel) for an animated building; none in the base,
+    // where the building takes a plain GameObjectModel.
+    virtual GameObjectModel* CreateGibsModel() { return nullptr; }
 
 private:
     GraphicsOptions m_graphics;
