@@ -100,9 +100,6 @@ struct Mesh
     uint32_t GetVerticesPos4() const { return BindVertices(); }
     uint32_t GetVerticesPosNormalTex4() const { return BindVertices(); }
     uint32_t GetVerticesPosNormalTangentTex() const { return BindVertices(); }
-    // With the device's textured built-in program and the matrix as object matrix, for vertex types 0, 2,
-    // 3, 12, 21 and 22; nothing for other types or without indices.
-    void DrawWithProgram(const Matrix& world) const;
 
 private:
     uint32_t BindVertices() const;

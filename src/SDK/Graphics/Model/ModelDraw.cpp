@@ -122,18 +122,6 @@ void Mesh::Draw(const Matrix& matrix) const
     ModelDrawIndexed(device, *this);
 }
 
-void Mesh::DrawWithProgram(const Matrix& matrix) const
-{
-    Graphics* device = Graphics::GetInstance();
-    const VertexBufferType type = static_cast<VertexBufferType>(vertexType);
-    const int slot = ModelDrawBuiltinSlot(static_cast<uint8_t>(VertexBufferType::PosTex)); // "#USE_TEX"
-    if (!device || !Graphics::IsBatchVertexType(type) || !device->programs[slot] || !ModelDrawUseBuffers(device, *this))
-        return;
-    device->SetObjectMatrix(matrix, device->BindProgram(device->programs[slot]));
-    device->SetVertices(type, ModelDrawOffset(vertexOffset));
-    ModelDrawIndexed(device, *this);
-}
-
 // The device's batch draw lives beside the mesh draws: it takes the mesh's place in its model's buffers.
 void Graphics::DrawVertexBatch(const Mesh& mesh, const Matrix& world)
 {
@@ -233,6 +221,7 @@ uint32_t Mesh::BindVertices() const
     return vertexOffset;
 }
 
+// The textured built-in program through the device's textured batch draw, from the model's buffers.
 void Mesh::DrawWithProgram(const Matrix& world) const
 {
     Graphics* device = Graphics::GetInstance();
