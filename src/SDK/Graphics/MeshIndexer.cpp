@@ -1,6 +1,7 @@
 #include "SDK/Graphics/MeshIndexer.h"
 
 #include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
+#include "SDK/Graphics/GpuProgram/GpuProgram.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/Model/Animation.h"
