@@ -1,5 +1,6 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
 #include "Game/GameModes/HangarScene.h"
+#include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/DebugCommand.h"
@@ -35,6 +36,7 @@ public:
                 MenuLoadingScreen::GetInstance()->OnEnter();
         };
         RegisterDebugCommand();
+        InstallGameEffectsCollection();
         MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
         InstallHangarScene(MenuScreen::GetInstance());
         loading->Init(MenuScreen::GetInstance());

@@ -2,6 +2,7 @@
 
 #include "Menus/BaseMenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
+#include "SDK/effect/particles/Particle.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/sprite/SpriteTables.h"
@@ -16,6 +17,7 @@ MenuScreen* MenuScreen::GetInstance()
 float MenuScreen::BeginLoading()
 {
     loadStep = 0;
+    CreateParticlePool();
     // The sound system starts silent so nothing is heard until the menus are shown.
     GetSoundServices().InitSoundSystem();
     GetSoundServices().SetMasterVolume(0.0f);
