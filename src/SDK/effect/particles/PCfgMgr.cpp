@@ -28,6 +28,7 @@ int PCfgFirstFree()
     for (int i = 0; i < PCFG_TABLE_SIZE; ++i)
         if (!t[i].used)
             return i;
+    KV_ASSERT_MSG(false, "Expression: p>=0");
     return -1;
 }
 } // namespace
@@ -43,15 +44,19 @@ int PCfgMgr::FindEntry(const char* name)
     return -1;
 }
 
+PConfig* PCfgMgr::GetKnown(const char* name)
+{
+    const int found = FindEntry(name);
+    return found >= 0 ? &PCfgTable()[found].config : nullptr;
+}
+
 PConfig* PCfgMgr::GetConfig(const char* name)
 {
     if (!name || !*name)
         return nullptr;
-    const int found = FindEntry(name);
-    if (found >= 0)
-        return &PCfgTable()[found].config;
+    if (PConfig* known = GetKnown(name))
+        return known;
     const int p = PCfgFirstFree();
-    KV_ASSERT_MSG(p >= 0, "Expression: p>=0");
     if (p < 0)
         return nullptr;
     // Names come from data and maps: nothing may leave the effects folder or be cut short.
@@ -75,11 +80,9 @@ PConfig* PCfgMgr::Register(const char* name)
 {
     if (!name || !*name)
         return nullptr;
-    const int found = FindEntry(name);
-    if (found >= 0)
-        return &PCfgTable()[found].config;
+    if (PConfig* known = GetKnown(name))
+        return known;
     const int p = PCfgFirstFree();
-    KV_ASSERT_MSG(p >= 0, "Expression: p>=0");
     if (p < 0)
         return nullptr;
     PCfgEntry& entry = PCfgTable()[p];

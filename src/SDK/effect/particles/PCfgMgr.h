@@ -18,6 +18,8 @@ class PCfgMgr
     static PConfig* GetConfig(const char* name);
     // Adds (or finds) a configuration of that name without a file behind it: effects made in code.
     static PConfig* Register(const char* name);
+    // The cached configuration of that name, or null; never reads a file.
+    static PConfig* GetKnown(const char* name);
     // The index of the entry holding name (exact comparison), or -1.
     static int FindEntry(const char* name);
     // Entries in use.

@@ -236,13 +236,7 @@ void PGroup::ComputeEmitBasis()
 {
     if (emitDir.x == 0.0f && emitDir.y == 0.0f && emitDir.z == 0.0f)
         emitDir = Vector3{0.0f, 1.0f, 0.0f};
-    const Vector3 n = emitDir * FastInvSqrt(emitDir.x * emitDir.x + emitDir.y * emitDir.y + emitDir.z * emitDir.z);
-    const Vector3 u = std::fabs(n.y) > 0.75f ? Vector3{0.0f, 0.0f, -1.0f} : Vector3{0.0f, 1.0f, 0.0f};
-    const Vector3 w{u.y * n.z - u.z * n.y, u.z * n.x - u.x * n.z, u.x * n.y - u.y * n.x};
-    emitBasis = Matrix::Identity;
-    emitBasis.m[0] = u.x, emitBasis.m[4] = u.y, emitBasis.m[8] = u.z;
-    emitBasis.m[1] = n.x, emitBasis.m[5] = n.y, emitBasis.m[9] = n.z;
-    emitBasis.m[2] = w.x, emitBasis.m[6] = w.y, emitBasis.m[10] = w.z;
+    BuildEmitBasis(emitDir, emitBasis);
 }
 
 void PGroup::IndexComponents()
@@ -365,6 +359,18 @@ bool PConfig::LoadFromText(const char* text, int length)
 {
     FileBuffer buffer(name.c_str(), text, length);
     return Load(&buffer);
+}
+
+void BuildEmitBasis(const Vector3& direction, Matrix& out)
+{
+    const float q = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+    const Vector3 n = q > 0.0f ? direction * FastInvSqrt(q) : direction;
+    const Vector3 u = std::fabs(n.y) > 0.75f ? Vector3{0.0f, 0.0f, -1.0f} : Vector3{0.0f, 1.0f, 0.0f};
+    const Vector3 w{u.y * n.z - u.z * n.y, u.z * n.x - u.x * n.z, u.x * n.y - u.y * n.x};
+    out = Matrix::Identity;
+    out.m[0] = u.x, out.m[4] = u.y, out.m[8] = u.z;
+    out.m[1] = n.x, out.m[5] = n.y, out.m[9] = n.z;
+    out.m[2] = w.x, out.m[6] = w.y, out.m[10] = w.z;
 }
 
 bool PConfig::Write(DataBuffer* buffer)

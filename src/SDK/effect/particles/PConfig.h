@@ -210,5 +210,9 @@ class PConfig : public Serializable
     int droppedItems = 0;
 };
 
+// The emit basis of a direction: rows u (elements 0, 4, 8), the normalised direction n (1, 5, 9) and u x n
+// (2, 6, 10) of an identity matrix, u = (0, 0, -1) when |n.y| > 0.75, else (0, 1, 0).
+void BuildEmitBasis(const Vector3& direction, Matrix& out);
+
 // Registers the four classes as serializer prototypes (once).
 void RegisterParticleConfigClasses();

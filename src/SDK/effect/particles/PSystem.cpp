@@ -177,13 +177,7 @@ void PSystem::Advance(float dt)
 
 void PSystem::ComputeEmitterBasis()
 {
-    const Vector3 n = PsNormalised(direction);
-    const Vector3 u = std::fabs(n.y) > 0.75f ? Vector3{0.0f, 0.0f, -1.0f} : Vector3{0.0f, 1.0f, 0.0f};
-    const Vector3 w{u.y * n.z - u.z * n.y, u.z * n.x - u.x * n.z, u.x * n.y - u.y * n.x};
-    emitterBasis = Matrix::Identity;
-    emitterBasis.m[0] = u.x, emitterBasis.m[4] = u.y, emitterBasis.m[8] = u.z;
-    emitterBasis.m[1] = n.x, emitterBasis.m[5] = n.y, emitterBasis.m[9] = n.z;
-    emitterBasis.m[2] = w.x, emitterBasis.m[6] = w.y, emitterBasis.m[10] = w.z;
+    BuildEmitBasis(direction, emitterBasis);
 }
 
 void PSystem::ResetGroupStates()
