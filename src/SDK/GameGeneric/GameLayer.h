@@ -46,6 +46,11 @@ public:
     virtual int GetInputDevice() { return m_inputDevice; }
     virtual void SetInputDevice(int device) { m_inputDevice = device; }
 
+    // The local player as the match's definitions take it: display name, level and language index.
+    virtual const char16_t* GetPlayerDisplayName() { return u""; }
+    virtual int GetPlayerLevel() { return 0; }
+    virtual int GetPlayerLanguageIndex() { return 0; }
+
 private:
     GraphicsOptions m_graphics;
     int m_inputDevice = 0;

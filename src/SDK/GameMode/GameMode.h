@@ -28,6 +28,7 @@ class GameMode;
 class GameObject;
 class GameObjective;
 class MapEditor;
+class ObjectDef;
 class ObjectRecorderSet;
 class Weapon;
 
@@ -154,8 +155,11 @@ public:
     void EnableObject(GameObject* object);
     // Posts Message_ObjectDisabled, then takes the object out of the active list and disables it.
     void DisableObject(GameObject* object);
-    // State 3 (written directly), weapons cleared, out of the lists; every other object forgets it.
+    // State 3 (written directly), weapons cleared, out of the lists; every other object and its definition
+    // forget it.
     void RemoveObject(GameObject* object);
+    // The definition's object spawned and added to the mode; none when the definition makes none.
+    virtual GameObject* CreateObject(ObjectDef* def, GameActor* actor);
     MessageSystemManager& GetMessageSystem() { return m_messageSystem; }
     // Whether this process is a guest of a network match.
     virtual bool IsNetworkClient() const { return m_networkClient; }
