@@ -1,5 +1,6 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
 #include "Game/GameModes/HangarScene.h"
+#include "Game/GameObjects/PhysicsGibsModel.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
@@ -38,6 +39,7 @@ public:
         SwitchScreen(loading);
     }
     bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
+    GameObjectModel* CreateGibsModel() override { return new PhysicsGibsModel(); }
 };
 
 KelvoGameLayer g_kelvoGameLayer;

@@ -4,6 +4,7 @@
 // start-up. Without a registered layer every operation is the base's (nothing happens).
 #include <cstdint>
 
+class GameObjectModel;
 class IGameScreen;
 
 // The window options kept in "graphics.cfg" in the user folder.
@@ -50,6 +51,10 @@ public:
     virtual const char16_t* GetPlayerDisplayName() { return u""; }
     virtual int GetPlayerLevel() { return 0; }
     virtual int GetPlayerLanguageIndex() { return 0; }
+
+    // A new gib model (the game's debris-making GameObjectModel) for an animated building; none in the base,
+    // where the building takes a plain GameObjectModel.
+    virtual GameObjectModel* CreateGibsModel() { return nullptr; }
 
 private:
     GraphicsOptions m_graphics;

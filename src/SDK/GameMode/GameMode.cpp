@@ -1,5 +1,6 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
 
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameHUD.h"
@@ -26,6 +27,8 @@ GameMode::~GameMode()
     DestroyRecorder();
     delete m_teams;
     m_teams = nullptr;
+    delete m_sighting;
+    m_sighting = nullptr;
     DestroyControls();
     DestroyPhysicsWorld();
     if (Scene* scene = GetScene(); scene && scene->camera == m_camera)
@@ -59,6 +62,8 @@ void GameMode::Update()
     UpdateControls();
     if (m_teams)
         m_teams->UpdateNextTeam();
+    if (m_sighting)
+        m_sighting->Update();
     if (matchRunning && m_recorder)
         m_recorder->UpdateRecording();
 }
@@ -94,6 +99,14 @@ void GameMode::UpdateObjectives()
 {
     for (GameObjective* objective : m_objectives)
         objective->UpdateTargetMarks();
+}
+
+void GameMode::SetSighting(GameObjectSighting* sighting)
+{
+    if (sighting == m_sighting)
+        return;
+    delete m_sighting;
+    m_sighting = sighting;
 }
 
 void GameMode::CreateTeams()

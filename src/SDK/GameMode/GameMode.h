@@ -23,9 +23,11 @@ class GameCamera;
 class GameHUD;
 class GameModeDebugger;
 class IGameListener;
+class PhysicsCollisionInfo;
 class GameTeamList;
 class GameMode;
 class GameObject;
+class GameObjectSighting;
 class GameObjective;
 class MapEditor;
 class ObjectDef;
@@ -191,6 +193,24 @@ public:
     EnvObject* GetEnvObject(int32_t index) const;
     int GetEnvObjectCount() const { return m_envObjects.Length(); }
 
+    // --- ground queries and the walking humans' hooks ------------------------------------------------------
+    // The scene terrain's height under (x, z); 0 where it is negative or without a terrain.
+    float GetTerrainHeight(const Vector3& position) const;
+    // One ray from (x, y + up, z) down to (x, y - down, z), seeing environment objects, terrain and buildings
+    // (mask 0x4C0): a hit on a body gives its height, a miss the terrain height (GetTerrainHeight). Without
+    // a physics world, the position's own y. Bodies carry no material ids yet: *material (when given) is 0.
+    virtual float GetGroundHeight(const Vector3& position, int32_t* material, float down, float up);
+    // Whether the player's own walking human is left undrawn (a first-person view); false in the base.
+    virtual bool HidesPlayerModel() { return false; }
+    // A contact of an object with a train (the contact's other body); nothing in the base: the game's
+    // modes turn it into collision damage.
+    virtual void OnTrainContact(GameObject* /*object*/, PhysicsCollisionInfo& /*contact*/) {}
+
+    // --- sighting ---------------------------------------------------------------------------------------
+    // The match's sighting (owned), or none; stepped by Update after the team AI.
+    GameObjectSighting* GetSighting() const { return m_sighting; }
+    // Takes ownership, deletes the old one.
+    void SetSighting(GameObjectSighting* sighting);
     // --- recorders, objectives and the map's definitions ------------------------------------------------------
     // A new empty recorder set (off, 0.25 s interval); an earlier one is destroyed first. Update plays it
     // back before the teams and objects and records after them, except once the match is over.
@@ -236,6 +256,7 @@ protected:
     ControlsDispatcher* m_inputDispatcher = nullptr;
     uint8_t m_matchState = MATCH_STATE_WAITING;
     bool m_paused = false;
+    GameObjectSighting* m_sighting = nullptr;
 };
 
 // The current game mode, or null outside a match and the hangar.

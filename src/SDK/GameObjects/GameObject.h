@@ -26,6 +26,7 @@
 #include <cstdint>
 
 class AirplaneObject;
+class BasicHumanObject;
 class DataBuffer;
 class GameAction;
 class GameActor;
@@ -182,6 +183,8 @@ public:
     virtual bool HandleControlEvent(GameAction& /*action*/) { return true; }
     virtual void Respawn();
     virtual AirplaneObject* AsAirplane() { return nullptr; }
+    // The object as a walking human, or null for every other kind.
+    virtual BasicHumanObject* AsBasicHuman() { return nullptr; }
     virtual void ForgetObject(GameObject* other);
     virtual void OnWeaponFired(Weapon* /*weapon*/) {}
     // Init, CreateModel, ApplyDefTransform, CreatePhysics, CreateWeapons, CreateHitsInformation,

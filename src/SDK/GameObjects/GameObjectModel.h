@@ -27,6 +27,15 @@ class FilterState;
 class Frustum;
 class WrapState;
 
+// Falling debris and debris bodies.
+constexpr float kDebrisGravity = 10.0f;          // world units per second squared
+constexpr float kDebrisOwnerHeightLimit = 6.0f;  // world units: a higher owner keeps its parts at its height
+constexpr float kDebrisMass = 100.0f;
+constexpr float kDebrisMinHalfSize = 0.01f;      // world units: the thinnest box of a debris body
+constexpr float kDebrisTorque = 400.0f;          // largest torque impulse per axis
+constexpr uint16_t kDebrisGroup = 4096;
+constexpr uint16_t kDebrisMask = 384;
+
 // Longest composed part name, normal-map file name and visibility pattern accepted (characters); longer
 // input is refused, never cut or overrun.
 constexpr int kModelPartNameMax = 63;
@@ -219,8 +228,20 @@ class GameObjectModel : public PSystemParent
     float nodeAnimFrame = 0.0f;
     bool nodeAnimLoop = true;
 
+  protected:
+    // Load's first step: the root part "body" (else "base") with its "l"/"d" variants, index 0, appended.
+    void LoadRootPart();
+    // Load's last steps: the first part as root when none was made, the hierarchy, skin bindings, joints.
+    void FinishPartsLoad();
+
   private:
     void FreeJoints();
+    // The skinned pass over the parts of a kind, skinning with the palette of poseSource.
+    void RenderSkinnedParts(const Matrix& worldMatrix, int kind, const GameObjectModel& poseSource);
+    void DrawSkinnedWith(const Matrix& worldMatrix, const ModelPart& part, int kind, bool viaRenderer,
+                         const Matrix3x4* bones, int boneCount);
+    // Opaque blend with the fixed rasterizer and depth presets of the flat passes.
+    static void SetFlatStates();
     // The diffuse texture of every visible part of the kind.
     void ApplyTextureToKind(Texture2D* texture, int kind);
     void ApplyPartLevel(ModelPart& part);
@@ -231,6 +252,11 @@ class GameObjectModel : public PSystemParent
     void WritePalette(const JointInstance& joint);
 };
 
+// Render-kind rules of part loading. Texture names: "_oh" opaque, "_ah" and "_al" alpha, "_em" emissive,
+// the last listed match winning. Then, unless the part is alpha, mesh names: "em_" or "_em" emissive,
+// otherwise "_metal" or "metal_" marks a metal part. Null names change nothing.
+void ApplyTextureNameKind(ModelPart& part, const char* textureName);
+void ApplyMeshNameKind(ModelPart& part, const char* meshName);
 // Builds "name" + suffixes into out (capacity bytes); false when the result would not stay under the
 // composed-name limit.
 bool ComposeModelPartName(char* out, int capacity, const char* name, const char* suffixA, const char* suffixB);

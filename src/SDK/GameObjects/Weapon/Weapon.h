@@ -48,6 +48,9 @@ public:
             ammo += n;
     }
 
+    // Put away by its holder (hidden), and drawn again (shown); the weapon kinds animate or sound them.
+    virtual void OnPutAway() {}
+    virtual void OnDrawn() {}
     // The weapon's block of its owner's snapshot: the aiming AI's state; true (nothing written or read)
     // without an AI. Validate runs once every object was read.
     bool SaveAIState(DataBuffer& buffer);
@@ -66,6 +69,7 @@ public:
     uint8_t firing = 0;
     uint8_t enabled = 1;
     uint8_t unlimitedAmmo = 0;
+    uint8_t visible = 1;  // drawn with its holder
     int32_t ammo = 0;
     Vector3 mountOffset;
     Vector3 mountDirection{0.0f, 0.0f, -1.0f};
