@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class ControlsDispatcher;
+class DataBuffer;
 class EnvObject;
 class GeoTerrain;
 class PhysicsBody;
@@ -228,6 +229,21 @@ public:
     // The map's definition registry (kept by the map, not owned); none without a map.
     MapEditor* GetMapEditor() const { return m_mapEditor; }
     void SetMapEditor(MapEditor* editor) { m_mapEditor = editor; }
+
+    // --- map objects from the map's definitions ------------------------------------------------------------
+    // The mode's bit in the definitions' "SpawnGameModeMask" (0 in the base: no map objects).
+    virtual int GetModeMask() { return 0; }
+    // The checkpoint the match resumes from (0 in the base).
+    virtual uint8_t GetCheckpoint() { return 0; }
+    // Creates the object of every registry definition that spawns at the start in this mode and checkpoint
+    // (actor slots only with createAllDefinitions); a human player's actor becomes the player's.
+    void CreateMapObjects();
+    // The registry's definition updates, then its trigger updates.
+    void UpdateMapScript();
+    // The link table reset, the definitions' states, the player's object link, every linked object's
+    // snapshot, then the objectives' states. False at the first part that fails.
+    bool SaveMatchState(DataBuffer& buffer);
+    bool createAllDefinitions = false;
 
 protected:
     ObjectRecorderSet* m_recorder = nullptr;
