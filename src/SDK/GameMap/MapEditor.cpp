@@ -284,44 +284,17 @@ void MapEditor::UpdateTriggers()
 
 bool MapEditor::SaveStates(DataBuffer& buffer)
 {
-    for (BaseDef* def : m_triggerDefs)
-        if (!def->SaveState(buffer))
-            return false;
-    for (BaseDef* def : m_otherDefs)
-        if (!def->SaveState(buffer))
-            return false;
-    for (ObjectDef* def : m_objectDefs)
-        if (!def->SaveState(buffer))
-            return false;
-    return true;
+    return EveryDefinition([&](BaseDef* def) { return def->SaveState(buffer); });
 }
 
 bool MapEditor::LoadStates(DataBuffer& buffer)
 {
-    for (BaseDef* def : m_triggerDefs)
-        if (!def->LoadState(buffer))
-            return false;
-    for (BaseDef* def : m_otherDefs)
-        if (!def->LoadState(buffer))
-            return false;
-    for (ObjectDef* def : m_objectDefs)
-        if (!def->LoadState(buffer))
-            return false;
-    return true;
+    return EveryDefinition([&](BaseDef* def) { return def->LoadState(buffer); });
 }
 
 bool MapEditor::AreStatesReady()
 {
-    for (BaseDef* def : m_triggerDefs)
-        if (!def->IsStateReady())
-            return false;
-    for (BaseDef* def : m_otherDefs)
-        if (!def->IsStateReady())
-            return false;
-    for (ObjectDef* def : m_objectDefs)
-        if (!def->IsStateReady())
-            return false;
-    return true;
+    return EveryDefinition([](BaseDef* def) { return def->IsStateReady(); });
 }
 
 void MapEditor::WriteObjectDefRefs(const Array<ObjectDef*>& defs, DataBuffer& buffer) const

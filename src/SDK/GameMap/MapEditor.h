@@ -82,6 +82,22 @@ public:
     bool drawTriggers = true;
 
 private:
+    // step on every trigger, then every other definition, then every object definition; false at the first
+    // definition that answers false.
+    template <typename Step> bool EveryDefinition(Step step)
+    {
+        for (BaseDef* def : m_triggerDefs)
+            if (!step(def))
+                return false;
+        for (BaseDef* def : m_otherDefs)
+            if (!step(def))
+                return false;
+        for (ObjectDef* def : m_objectDefs)
+            if (!step(def))
+                return false;
+        return true;
+    }
+
     Array<ObjectDef*> m_objectDefs;
     Array<BaseDef*> m_triggerDefs;
     Array<BaseDef*> m_otherDefs;

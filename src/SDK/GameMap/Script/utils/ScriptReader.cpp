@@ -155,19 +155,26 @@ bool ScriptReader::Expect(const char* token)
     return true;
 }
 
+bool ScriptReader::TakeNumber(const char* end, const char* error)
+{
+    const int taken = static_cast<int>(end - (m_text + m_position));
+    if (taken <= 0)
+    {
+        Error("%s", error);
+        return false;
+    }
+    m_position += taken;
+    return true;
+}
+
 bool ScriptReader::ReadFloat(float& out)
 {
     SkipBlanks();
     char* end = nullptr;
     const double value = strtod(m_text + m_position, &end);
-    const int taken = static_cast<int>(end - (m_text + m_position));
-    if (taken == 0)
-    {
-        Error("Invalid float value");
+    if (!TakeNumber(end, "Invalid float value"))
         return false;
-    }
     out = static_cast<float>(value);
-    m_position += taken;
     return true;
 }
 
@@ -176,14 +183,9 @@ bool ScriptReader::ReadInt(int32_t& out)
     SkipBlanks();
     char* end = nullptr;
     const long value = strtol(m_text + m_position, &end, 0);
-    const int taken = static_cast<int>(end - (m_text + m_position));
-    if (taken == 0)
-    {
-        Error("Invalid integer value");
+    if (!TakeNumber(end, "Invalid integer value"))
         return false;
-    }
     out = static_cast<int32_t>(value);
-    m_position += taken;
     return true;
 }
 
@@ -192,14 +194,9 @@ bool ScriptReader::ReadHex(uint32_t& out)
     SkipBlanks();
     char* end = nullptr;
     const unsigned long value = strtoul(m_text + m_position, &end, 16);
-    const int taken = static_cast<int>(end - (m_text + m_position));
-    if (taken == 0)
-    {
-        Error("Invalid integer value");
+    if (!TakeNumber(end, "Invalid integer value"))
         return false;
-    }
     out = static_cast<uint32_t>(value);
-    m_position += taken;
     return true;
 }
 

@@ -68,6 +68,8 @@ public:
 
 private:
     void Report(int kind, const char* format, __builtin_va_list args);
+    // Moves to end, the end of a number just converted; reports error when nothing was taken.
+    bool TakeNumber(const char* end, const char* error);
     // Consumes a line break starting at the position (one or two characters) and counts it.
     void TakeLineBreak();
 
