@@ -166,6 +166,15 @@ TEST_F(ScriptTextTest, EveryKindWritesTextThatReadsBackTheSameValue)
     read.SetKind(SVT_STRING, &out.s);
     ASSERT_TRUE(read.Parse(Text("\"a\\\"b\\\\nc\"")));
     EXPECT_STREQ(out.s, "a\"b\\nc"); // a backslash before a letter stays a backslash
+
+    // Control characters are written escaped as themselves and come back unchanged.
+    for (const char* text : {"tab\there", "cr\r\nlf", "\r", "end\\"})
+    {
+        read.SetString(text);
+        const std::string written = Written(read);
+        ASSERT_TRUE(read.Parse(Text(written.c_str())));
+        EXPECT_STREQ(out.s, text);
+    }
 }
 
 TEST_F(ScriptTextTest, BoolsEnumerationsAndColoursReadTheirWords)

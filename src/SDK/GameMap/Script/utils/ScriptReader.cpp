@@ -230,7 +230,7 @@ bool ScriptReader::ReadQuoted(char* out, int capacity)
                 TakeLineBreak();
             else
                 ++m_position;
-            out[stored++] = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : (e == '\r' ? '\n' : e);
+            out[stored++] = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
         }
         else if (c == '\n' || c == '\r')
         {
