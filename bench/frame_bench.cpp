@@ -2,14 +2,8 @@
 // forward (tier 1) and deferred (tier -2) at 640 x 360, and the deferred frame's cost as a ratio of the
 // forward one. Runs from the build folder (shader caches and sample data under data/) on any GL 3.3
 // display, Xvfb with llvmpipe included.
-#include "SDK/Graphics/GraphicsInfo.h"
-#include "SDK/Graphics/GraphicsOGL.h"
-#include "SDK/Graphics/GpuProgram/ShaderCache.h"
-#include "SDK/utils/DiskFolders.h"
-#include "SDK/utils/FileSystem.h"
+#include "BenchGpuRun.h"
 #include "support/FrameScene.h"
-#include "support/GLTestContext.h"
-#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,47 +21,28 @@ double g_forwardMs = 0.0;
 void BM_FrameScene(benchmark::State& state)
 {
     const int tier = static_cast<int>(state.range(0));
-    GLTestContext context(kBenchWidth, kBenchHeight);
-    if (!context.Valid())
-    {
-        state.SkipWithError("no OpenGL 3.3 context");
-        return;
-    }
-    const char* build = getenv("KORVANE_BUILD_DIR");
-    const std::string root = build ? std::string(build) + "/" : std::string("./");
-    TempDir user;
-    SetDataRoot(root.c_str());
-    SetUserFolder(user.Folder().c_str());
-    FileSystem::Reset();
-    ResetGraphicsQuality();
-    RenderBuffer* main = new RenderBuffer(kBenchWidth, kBenchHeight, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0);
-    SetMainRenderBuffer(main);
     double ms = 0.0;
     {
-        std::unique_ptr<GraphicsOGL> device = std::make_unique<GraphicsOGL>();
-        GetGraphicsQualityOptions().quality = tier;
-        device->Init();
+        BenchGpuRun run(kBenchWidth, kBenchHeight, tier);
+        if (!run.Valid())
         {
-            FrameScene scene(device.get(), kBenchWidth, kBenchHeight);
-            scene.Update();
-            scene.Render(); // the first frame builds the light buffer and the overlay targets
-            int64_t frames = 0;
-            const auto start = std::chrono::steady_clock::now();
-            for (auto _ : state)
-            {
-                scene.Update();
-                scene.Render(); // ends with the device's Finish: the GPU's work is counted
-                ++frames;
-            }
-            const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-            ms = frames ? spent.count() / double(frames) : 0.0;
+            state.SkipWithError("no OpenGL 3.3 context");
+            return;
         }
-        device.reset();
+        FrameScene scene(run.device.get(), kBenchWidth, kBenchHeight);
+        scene.Update();
+        scene.Render(); // the first frame builds the light buffer and the overlay targets
+        int64_t frames = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state)
+        {
+            scene.Update();
+            scene.Render(); // ends with the device's Finish: the GPU's work is counted
+            ++frames;
+        }
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        ms = frames ? spent.count() / double(frames) : 0.0;
     }
-    ShaderCache::Close();
-    SetMainRenderBuffer(nullptr);
-    delete main;
-    ResetGraphicsQuality();
     state.counters["ms_per_frame"] = ms;
     if (tier >= 0)
         g_forwardMs = ms;

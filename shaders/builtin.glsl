@@ -1,6 +1,7 @@
 // The device's own programs: plain, textured, coloured, lit, normal-mapped, camouflaged, skinned,
 // palette-skinned and instanced variants. Colour = last parameter; with 4 or more parameters the
-// object matrix rows are parameters 0..2, instanced variants take them from att_inst0..2.
+// object matrix rows are parameters 0..2, instanced variants take the rotation rows from att_inst0..2
+// and the translation from att_inst3 (instance layout 28).
 #if defined(USE_SKIN) || defined(USE_PALETTE)
 uniform vec4 bones[MAX_BONES * 3];
 #endif
@@ -21,6 +22,7 @@ in vec3 att_tan;
 in vec4 att_inst0;
 in vec4 att_inst1;
 in vec4 att_inst2;
+in vec3 att_inst3;
 in vec4 att_boneI;
 in vec4 att_boneW;
 
@@ -55,7 +57,8 @@ void main()
     n = BoneTransform(bone, vec4(n, 0.0));
 #endif
 #if defined(USE_INST)
-    vec3 world = TransformRows(att_inst0, att_inst1, att_inst2, p);
+    // Instance layout 28: three rotation rows, then the translation.
+    vec3 world = RotateRows(att_inst0, att_inst1, att_inst2, p.xyz) + att_inst3;
     n = RotateRows(att_inst0, att_inst1, att_inst2, n);
 #elif NUM_PARAM >= 4
     vec3 world = TransformRows(param[0], param[1], param[2], p);

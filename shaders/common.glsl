@@ -32,6 +32,11 @@ vec4 ProjectWorld(vec3 p)
     return vec4(dot(frame.pvMatT[0], q), dot(frame.pvMatT[1], q), dot(frame.pvMatT[2], q), dot(frame.pvMatT[3], q));
 }
 
+// Packed generic vertices (layout 32): a unit component c is stored as the byte c * 127 + 127 and read back
+// normalised (byte / 255); the palette slot rides in a fourth byte.
+vec3 UnpackGenericUnit(vec3 b) { return b * (255.0 / 127.0) - 1.0; }
+int GenericBone(float slot) { return int(slot * 255.0 + 0.5); }
+
 vec3 TransformRows(vec4 r0, vec4 r1, vec4 r2, vec4 p) { return vec3(dot(r0, p), dot(r1, p), dot(r2, p)); }
 vec3 RotateRows(vec4 r0, vec4 r1, vec4 r2, vec3 n) { return vec3(dot(r0.xyz, n), dot(r1.xyz, n), dot(r2.xyz, n)); }
 

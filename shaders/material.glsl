@@ -19,10 +19,16 @@ VARYING float v_fade;
 
 #ifdef VERT_SHADER
 in vec3 att_pos;
+#ifdef USE_VGENERIC
+// Packed generic vertices: unsigned normalised bytes, the palette slot in the normal's fourth byte.
+in vec4 att_nor;
+in vec4 att_tan;
+#else
 in vec3 att_nor;
+in vec3 att_tan;
+#endif
 in vec4 att_col;
 in vec2 att_uv0;
-in vec3 att_tan;
 in vec4 att_inst0;
 in vec4 att_inst1;
 in vec4 att_inst2;
@@ -43,8 +49,13 @@ vec3 MatBone(int bone, vec4 p)
 void main()
 {
     vec4 p = vec4(att_pos, 1.0);
+#ifdef USE_VGENERIC
+    vec3 n = UnpackGenericUnit(att_nor.xyz);
+    vec3 t = UnpackGenericUnit(att_tan.xyz);
+#else
     vec3 n = att_nor;
     vec3 t = att_tan;
+#endif
     v_col = vec4(1.0);
     v_fade = 1.0;
 #if defined(USE_SKIN)
@@ -58,8 +69,12 @@ void main()
     p = vec4(sp, 1.0);
     n = sn;
 #elif defined(USE_PALETTE) || defined(USE_BONES)
-    // One bone per vertex (generic vertices carry it in att_boneI.x).
+    // One bone per vertex: generic vertices carry it as their palette slot, palette meshes in att_boneI.x.
+#ifdef USE_VGENERIC
+    int bone = GenericBone(att_nor.w);
+#else
     int bone = int(att_boneI.x);
+#endif
     p = vec4(MatBone(bone, p), 1.0);
     n = MatBone(bone, vec4(n, 0.0));
     t = MatBone(bone, vec4(t, 0.0));

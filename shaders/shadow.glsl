@@ -12,6 +12,9 @@ in vec4 att_inst1;
 in vec4 att_inst2;
 in vec4 att_boneI;
 in vec4 att_boneW;
+#ifdef USE_VGENERIC
+in vec4 att_nor; // the palette slot rides in its fourth byte
+#endif
 vec3 ShadowBone(int bone, vec4 p)
 {
 #if defined(USE_SKIN) || defined(USE_PALETTE) || defined(USE_BONES) || defined(USE_PROC_INST)
@@ -29,6 +32,8 @@ void main()
     for (int i = 0; i < 4; ++i)
         sp += att_boneW[i] * ShadowBone(int(att_boneI[i]), p);
     p = vec4(sp, 1.0);
+#elif defined(USE_VGENERIC)
+    p = vec4(ShadowBone(GenericBone(att_nor.w), p), 1.0);
 #elif defined(USE_PALETTE) || defined(USE_BONES)
     p = vec4(ShadowBone(int(att_boneI.x), p), 1.0);
 #endif

@@ -6,7 +6,9 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Input/InputDefs.h"
+#include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/Menus/menu_controls/SpriteKeyboard.h"
 #include "SDK/Menus/menu_controls/SpriteEditBox.h"
 #include "SDK/utils/GLConsole.h"
 #include "platforms/linux/GLWindow.h"
@@ -124,12 +126,36 @@ void OnInputKeyUp(int scancode)
     KeyUpByScancode(scancode);
 }
 
-void OnInputText(const char* text)
+// The next character of UTF-8 text: its code point, or -1 for a malformed sequence (one byte is skipped).
+int NextUtf8Char(const unsigned char*& p)
 {
-    // Only single-byte characters are typed; anything longer (a two-byte UTF-8 letter) is dropped.
-    if (!text || !text[0] || text[1] != 0)
-        return;
-    int c = static_cast<unsigned char>(text[0]);
+    const unsigned lead = *p++;
+    if (lead < 0x80)
+        return static_cast<int>(lead);
+    int extra = 0;
+    unsigned code = 0;
+    if ((lead & 0xE0) == 0xC0)
+        extra = 1, code = lead & 0x1F;
+    else if ((lead & 0xF0) == 0xE0)
+        extra = 2, code = lead & 0x0F;
+    else if ((lead & 0xF8) == 0xF0)
+        extra = 3, code = lead & 0x07;
+    else
+        return -1;
+    for (int i = 0; i < extra; ++i)
+    {
+        if ((*p & 0xC0) != 0x80)
+            return -1;
+        code = (code << 6) | (*p++ & 0x3F);
+    }
+    static const unsigned kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return -1; // overlong forms and surrogate halves are not characters
+    return static_cast<int>(code);
+}
+
+void DispatchTypedChar(int c)
+{
     if (g_inputPump.swallowNextText)
     {
         g_inputPump.swallowNextText = false;
@@ -142,12 +168,31 @@ void OnInputText(const char* text)
             console->OnChar(c);
         return;
     }
-    AcceptTypedChar(c);
+    // The input layer's typed-character buffer holds bytes: a wider character would arrive cut to its low byte.
+    if (c <= 0xFF)
+        AcceptTypedChar(c);
     if (ActiveEditBox)
         ActiveEditBox->OnChar(c);
     GameMode* mode = GetCurrentGameMode();
     if (mode && mode->GetHud() && mode->GetHud()->IsChatKeyboardOpen())
         mode->GetHud()->OnChatKeyboardChar(c);
+    else if (MenuManager* menus = MenuManager::GetInstanceIfAny(); menus && menus->IsKeyboardVisible())
+        menus->GetKeyboard()->TypeChar(0, c);
+}
+
+// Every character of the text event, decoded from UTF-8: one UTF-16 unit each. Characters beyond the
+// 16-bit plane have no single unit and are dropped.
+void OnInputText(const char* text)
+{
+    if (!text)
+        return;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p)
+    {
+        const int c = NextUtf8Char(p);
+        if (c > 0 && c <= 0xFFFF)
+            DispatchTypedChar(c);
+    }
 }
 
 void OnControllerAdded(int deviceIndex)

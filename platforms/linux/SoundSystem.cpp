@@ -381,6 +381,13 @@ public:
         SoundSourceBuffered* source = ::CreateSoundSource3D(sampleName ? LoadSoundData(sampleName) : nullptr, looping);
         return source ? new PlatformSoundSource3D(source) : nullptr;
     }
+    void PlayEventSound(EventSoundKind kind) override
+    {
+        if (!g_soundEngine || kind != EVENT_SOUND_RADAR_PING)
+            return;
+        if (SoundData* data = GetGameSound(GAME_SOUND_RADAR_PING))
+            PlaySound2D(data, 1.0f, 1.0f);
+    }
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "Game/GameModes/HangarScene.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/Screens/DebugCommand.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
@@ -33,6 +34,7 @@ public:
             if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
                 MenuLoadingScreen::GetInstance()->OnEnter();
         };
+        RegisterDebugCommand();
         MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
         InstallHangarScene(MenuScreen::GetInstance());
         loading->Init(MenuScreen::GetInstance());

@@ -558,6 +558,7 @@ TEST(Sighting, RecentExplosionsNewestFirstUpToAgeAndCount)
     ASSERT_EQ(found.Length(), 2);
     EXPECT_EQ(found[0]->position.x, 3.0f);
     EXPECT_EQ(found[1]->position.x, 2.0f);
+    found.Clear(); // the query appends
     sighting.GetRecentExplosions(5.0f, Vector3(3, 0, 0), 1, found); // the one at the asking point is skipped
     ASSERT_EQ(found.Length(), 1);
     EXPECT_EQ(found[0]->position.x, 2.0f);

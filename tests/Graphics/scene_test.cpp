@@ -10,12 +10,14 @@
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/AtmosphereState.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/SceneTargets.h"
 #include "SDK/SceneEffects/Sky.h"
 #include "SDK/Water/Water.h"
 #include "SDK/utils/Clock.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -310,6 +312,7 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
                               "Sky::Render"})
             expected.push_back(s);
     expected.push_back("GameMode::RenderObjects 0");
+    expected.push_back("DebugGraphicUtils::RenderShapes");
     if (deferred)
         for (const char* s : {"ScreenOverlayEffect::RenderBloom", "PostPass"})
             expected.push_back(s);
@@ -355,6 +358,79 @@ TEST_P(SceneFrameTest, HangarIsLit)
         const uint8_t* p = At(img, lx, ly);
         EXPECT_GT(int(p[0]), int(p[1]) + 20) << lx << " " << ly;
     }
+}
+
+// Debug geometry over the hangar: a line, instanced boxes, a sphere and a stealth cone, each where it was put
+// and in its colour; the frame without them is untouched there.
+TEST_P(SceneFrameTest, DebugShapesOverTheHangar)
+{
+    scene->fadeTimer = 0.0f;
+    DebugGraphicUtils::ResetInstance();
+    DebugGraphicUtils* debug = DebugGraphicUtils::Instance();
+    const Color red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255), yellow(255, 255, 0, 255);
+    const Vector3 boxA(-3.0f, 4.0f, 2.0f), boxB(3.0f, 4.0f, 2.0f), sphere(0.0f, 6.5f, 0.0f), apex(6.0f, 7.0f, 2.0f);
+    auto addAll = [&] {
+        debug->AddLineFromPoints(Vector3(-8.0f, 2.0f, 4.0f), Vector3(8.0f, 2.0f, 4.0f), 0, &red, 1);
+        debug->AddBox(boxA, Vector3(0.6f, 0.6f, 0.6f), 0, &green);
+        debug->AddBox(boxB, Vector3(0.6f, 0.6f, 0.6f), 0, &green);
+        debug->AddSphere(0.8f, sphere, &blue, 0, false);
+        debug->AddCone(apex, Vector3(0.0f, -1.0f, 0.0f), 2.0f, &yellow, 1.2f);
+    };
+    Frame();
+    addAll(); // every switch off: nothing recorded
+    EXPECT_TRUE(debug->GetRecords().IsEmpty());
+    const std::vector<uint8_t> before = Frame();
+    debug->switches[0] = debug->switches[3] = 1;
+    scene->Update();
+    addAll();
+    scene->Render();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const std::vector<uint8_t> img = ReadMainImage(device.get(), width, height);
+    Save(img, "debug_shapes_tier" + std::to_string(GetParam()));
+    EXPECT_TRUE(debug->GetRecords().IsEmpty());
+
+    struct Probe
+    {
+        const char* what;
+        Vector3 at;
+        int channel; // the colour's dominant channel
+    };
+    const Probe probes[] = {{"box A", boxA, 1}, {"box B", boxB, 1}, {"sphere", sphere, 2}};
+    for (const Probe& probe : probes)
+    {
+        int x, y;
+        ASSERT_TRUE(Project(probe.at, x, y)) << probe.what;
+        const uint8_t* p = At(img, x, y);
+        EXPECT_NE(Sum(img, x, y), Sum(before, x, y)) << probe.what;
+        for (int c = 0; c < 3; ++c)
+        {
+            if (c == probe.channel)
+                continue;
+            EXPECT_GT(int(p[probe.channel]), int(p[c]) + 40) << probe.what << " " << x << "," << y;
+        }
+    }
+    // The line and the cone's rim: some pixel along each shows its colour.
+    auto anyNear = [&](const Vector3& from, const Vector3& to, int r, int g) {
+        for (int k = 0; k <= 40; ++k)
+        {
+            int x, y;
+            if (!Project(from + (to - from) * (k / 40.0f), x, y))
+                continue;
+            for (int dy = -1; dy <= 1; ++dy)
+            {
+                if (y + dy < 0 || y + dy >= height)
+                    continue;
+                const uint8_t* p = At(img, x, y + dy);
+                if ((r ? p[0] > 150 : p[0] < 100) && (g ? p[1] > 150 : p[1] < 100) && p[2] < 100)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(anyNear(Vector3(-6.0f, 2.0f, 4.0f), Vector3(6.0f, 2.0f, 4.0f), 1, 0)) << "red line";
+    EXPECT_TRUE(anyNear(apex, apex + Vector3(0.0f, -2.0f, 0.0f) + Vector3(2.0f * std::tan(0.6f), 0.0f, 0.0f), 1, 1))
+        << "yellow cone edge";
+    DebugGraphicUtils::ResetInstance();
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, SceneFrameTest, ::testing::Values(1, -2),

@@ -2,113 +2,7 @@
 // own measures, the pressed look at 60 %, a clipped label, a shrunk panel frame, and a whole test frame
 // (button column, grid, panel, labels, numbers, an open alert, the pulsing focus) read back and saved as
 // build/test_screens/menu_frame.png.
-#include "sprite/SpriteTestKit.h"
-
-#include "SDK/GameGeneric/Game.h"
-#include "SDK/GameGeneric/ScreenMetrics.h"
-#include "SDK/Menus/MenuAlert.h"
-#include "SDK/Menus/MenuManager.h"
-#include "SDK/Menus/menu_controls/MenuPanel.h"
-#include "SDK/Menus/menu_controls/ResizableButton.h"
-#include "SDK/Menus/menu_controls/SpriteLabel.h"
-#include "SDK/Menus/menu_controls/SpritePageIndicator.h"
-#include "SDK/sprite/Lib2D.h"
-#include "SDK/sprite/Sprite.h"
-#include "SDK/Graphics/Texture/Texture2D.h"
-#include "SDK/Strings/StrMgr.h"
-#include "SDK/sprite/SpriteTables.h"
-
-#include "stb_image_write.h"
-
-#include <GL/glew.h>
-#include <filesystem>
-
-namespace
-{
-class MenuScreenTest : public Lib2DTest
-{
-protected:
-    MenuScreenTest()
-    {
-        width = 960;
-        height = 640;
-    }
-    void SetUp() override
-    {
-        Lib2DTest::SetUp();
-        if (IsSkipped())
-            return;
-        StrMgr::Reset();
-        savedArt = ArtScale;
-        ScreenWidth = width, ScreenHeight = height;
-        UIScaleX = UIScaleY = 1.0f;
-        SpriteScale = 1.0f;
-        CreateSpriteTables();
-        ArtScale = 2.0f; // the normal art set at sprite scale 1
-        FrameTime = 1.0f / 24.0f;
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        menu = GetSprite(14, false, false);
-        font = GetFont(1);
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped())
-        {
-            DestroyAllMenuFrames();
-            MenuManager::DestroyInstance();
-            FocusedMenuItem = nullptr;
-            DestroySpriteTables();
-            StrMgr::Reset();
-            // The sheets' textures outlive the tables; their GL names die with this test's context.
-            ClearGLNames();
-            ArtScale = savedArt;
-        }
-        Lib2DTest::TearDown();
-    }
-    int FrameW(int frame)
-    {
-        int w = 0, h = 0;
-        menu->GetFrameSize(frame, &w, &h);
-        return w;
-    }
-    int FrameH(int frame)
-    {
-        int w = 0, h = 0;
-        menu->GetFrameSize(frame, &w, &h);
-        return h;
-    }
-    int TextW(const char16_t* text)
-    {
-        int w = 0, h = 0;
-        font->MeasureString(text, &w, &h, true);
-        return w;
-    }
-    std::vector<uint8_t> ReadBack()
-    {
-        std::vector<uint8_t> rgba(size_t(width) * height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return rgba;
-    }
-    // Lit pixels (any channel above 40) in the box, y counted from the top.
-    int Lit(const std::vector<uint8_t>& rgba, int bx, int by, int bw, int bh)
-    {
-        int n = 0;
-        for (int y = by; y < by + bh; ++y)
-            for (int x = bx; x < bx + bw; ++x)
-            {
-                const uint8_t* p = &rgba[(size_t(height - 1 - y) * width + x) * 4];
-                n += (p[0] > 40 || p[1] > 40 || p[2] > 40) ? 1 : 0;
-            }
-        return n;
-    }
-
-    CSprite* menu = nullptr;
-    CFont* font = nullptr;
-    float savedArt = 1.0f;
-};
-} // namespace
+#include "Menus/MenuScreenKit.h"
 
 TEST_F(MenuScreenTest, BarWidgetsTakeTheWidthOfTheirContent)
 {
@@ -341,12 +235,7 @@ TEST_F(MenuScreenTest, DrawsTheTestFrame)
     EXPECT_GT(Lit(rgba, alert->x + alert->width / 2 - 5, alert->y + alert->height / 2 - 5, 10, 10), 0);
     EXPECT_EQ(FocusedMenuItem, alert->focusedItem);
 
-    const char* build = getenv("KORVANE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(build ? build : ".") / "test_screens";
-    std::filesystem::create_directories(folder);
-    stbi_flip_vertically_on_write(1);
-    EXPECT_NE(stbi_write_png((folder / "menu_frame.png").c_str(), width, height, 4, rgba.data(), width * 4), 0);
-    stbi_flip_vertically_on_write(0);
+    EXPECT_TRUE(SaveTestScreen(rgba, "menu_frame.png"));
     m->ClearStack(true);
 }
 

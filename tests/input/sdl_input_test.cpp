@@ -4,13 +4,16 @@
 
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/SpriteEditBox.h"
+#include "SDK/Menus/menu_controls/SpriteKeyboard.h"
 #include "platforms/linux/InputPumps.h"
 #include "platforms/linux/LinuxPlatform.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -124,18 +127,24 @@ TEST_F(SdlInput, AltF4AndEscapeDriveTheQuitOverlay)
     EXPECT_EQ(IsKeyDown(K_Alt), 0);
 }
 
-TEST_F(SdlInput, TypedTextReachesTheEditBoxOneByteCharactersOnly)
+TEST_F(SdlInput, TypedTextIsDecodedIntoOneUnitPerCharacterForTheEditBoxThenTheShownKeyboard)
 {
-    SpriteEditBox box;
+    SpriteEditBox box(nullptr, 400.0f);
     box.BeginEdit();
+    SpriteKeyboard* keyboard = MenuManager::GetInstance()->GetKeyboard();
+    MenuManager::GetInstance()->ShowKeyboard(u"", nullptr, u"Name", 1.0f, 0.0f);
     PushText("h");
-    PushText("\xC3\xA9"); // two bytes: dropped
-    PushText("i");
+    PushText("\xC3\xA9");         // e acute, two bytes
+    PushText("i\xE2\x82\xAC");     // two characters in one event: i and the euro sign
+    PushText("\xF0\x9F\x98\x80"); // beyond 16 bits: no single unit, dropped
+    PushText("\xFF\xC3");         // malformed: dropped
     PumpSdlEvents();
-    EXPECT_STREQ(box.GetText(), "hi");
-    EXPECT_EQ(GetKeyboard().typedCount, 2);
-    box.EndEdit();
+    EXPECT_EQ(std::u16string(box.GetText()), u"h\u00E9i\u20AC");
+    EXPECT_EQ(std::u16string(keyboard->GetText()), u"h\u00E9i\u20AC");
+    EXPECT_EQ(GetKeyboard().typedCount, 3) << "the byte buffer of typed characters takes only h, e acute and i";
+    SpriteEditBox::EndEdit();
     EXPECT_EQ(ActiveEditBox, nullptr);
+    MenuManager::DestroyInstance();
 }
 
 TEST_F(SdlInput, VirtualControllerDrivesThePadActionsAndComesAndGoes)

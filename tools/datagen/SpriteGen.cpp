@@ -2,10 +2,11 @@
 // Sheets: every sprite table entry as "<base>.bspr" and "<base>_2x.bspr" (art at double size) with their
 // PNGs; each frame is a flat panel showing its number. The menu sheet (600 frames) holds nine-piece
 // frames at 109, 110 and 172; the effects sheet's module 0 is a glow blob (textures fx, fx1024, fx512);
-// sprite 7 holds 16 icons. Fonts: the six font table entries at half, normal and double size
-// ("_05x", "", "_2x") plus "font_small_EN", rasterised from DejaVu Sans by FreeType: frame 0 the space
-// (module 0 the line-height box), digits at frames 161..170, then ASCII, Latin-1 and Cyrillic; each glyph
-// module is the full line box of its advance plus two pixels, the character table appended.
+// sprite 7 holds 16 icons; sheet 0 holds the on-screen keyboard's panel, keys and text box. Fonts: the six
+// font table entries at half, normal and double size ("_05x", "", "_2x") plus "font_small_EN", rasterised
+// from DejaVu Sans by FreeType: frame 0 the space (module 0 the line-height box), digits at frames 161..170,
+// then ASCII, Latin-1 and Cyrillic; each glyph module is the full line box of its advance plus two pixels,
+// the character table appended.
 #include "Datagen.h"
 
 #include "SDK/sprite/SpriteTables.h"
@@ -118,6 +119,21 @@ constexpr int kIconSize = 24;
 constexpr int kBlobSize = 64;
 const int kNinePieceFrames[3] = {109, 110, 172};
 
+// The on-screen keyboard's picture on sheet 0 (art pixels at 1x): frame 1 the panel (placement 0 the text
+// box, then the body), frame 2 the 31 keys (three rows of ten and a space bar whose size is frame 21's),
+// frame 24 the alternate panel, frame 25 the text box alone.
+constexpr int kKbPanelW = 480, kKbBodyY = 40, kKbBodyH = 144;
+constexpr int kKbBoxX = 20, kKbBoxY = 6, kKbBoxW = 440, kKbBoxH = 28;
+constexpr int kKbKeyW = 36, kKbKeyH = 28, kKbKeyPitchX = 46, kKbKeyPitchY = 34, kKbKeyX0 = 12, kKbKeyY0 = 48;
+constexpr int kKbSpaceW = 200;
+// Two rows of modules (body and text box; alternate body, key and space bar) fit the sheet's width.
+constexpr int kKbBandH = 2 * (kKbBodyH + 2);
+
+struct KeyboardModules
+{
+    int box = -1, body = -1, altBody = -1, key = -1, space = -1;
+};
+
 // One sheet at art scale k (1 or 2): panels, then the specials of the menu, effects and icon sheets.
 SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
 {
@@ -130,8 +146,10 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     int texW = 64;
     while (texW < columns * cellW || texW < 16 * (kIconSize + kPanelGap) * k)
         texW *= 2;
+    const int kbBandY = extraY + extraH;
+    const int kbBandH = layout.spriteId == 0 ? kKbBandH * k : 0;
     int texH = 64;
-    while (texH < extraY + extraH)
+    while (texH < kbBandY + kbBandH)
         texH *= 2;
     SprImage img;
     img.Init(texW, texH);
@@ -185,6 +203,27 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         icons.push_back(sheet.AddModule(ix, iy, iconS, iconS));
     }
 
+    KeyboardModules kb;
+    if (layout.spriteId == 0)
+    {
+        // Modules of the keyboard picture in their own band, two rows.
+        int bx = 0, by = kbBandY;
+        const auto cut = [&](int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+            img.Fill(bx, by, w * k, h * k, r, g, b, 255);
+            img.Fill(bx, by, w * k, k, 255, 255, 255, 255); // a light top edge shows each piece's extent
+            const int m = sheet.AddModule(bx, by, w * k, h * k);
+            bx += (w + kPanelGap) * k;
+            return m;
+        };
+        kb.body = cut(kKbPanelW, kKbBodyH, 40, 52, 78);
+        kb.box = cut(kKbBoxW, kKbBoxH, 225, 225, 230);
+        bx = 0;
+        by += (kKbBodyH + kPanelGap) * k;
+        kb.altBody = cut(kKbPanelW, kKbBodyH, 78, 40, 52);
+        kb.key = cut(kKbKeyW, kKbKeyH, 120, 134, 160);
+        kb.space = cut(kKbSpaceW, kKbKeyH, 120, 134, 160);
+    }
+
     if (layout.spriteId == 7)
     {
         // Icon k is module k and frame k.
@@ -210,6 +249,41 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     }
     for (int i = 0; i < layout.frames; ++i)
     {
+        const auto addKeys = [&]() {
+            int first = -1;
+            for (int key = 0; key < 31; ++key)
+            {
+                const int row = key / 10, col = key % 10;
+                const int piece = key < 30 ? sheet.AddPiece(kb.key, (kKbKeyX0 + col * kKbKeyPitchX) * k,
+                                                            (kKbKeyY0 + row * kKbKeyPitchY) * k)
+                                           : sheet.AddPiece(kb.space, (kKbPanelW - kKbSpaceW) / 2 * k,
+                                                            (kKbKeyY0 + 3 * kKbKeyPitchY) * k);
+                first = first < 0 ? piece : first;
+            }
+            return first;
+        };
+        if (layout.spriteId == 0 && (i == 1 || i == 24))
+        {
+            // The picture: text box, keys, body (the last piece of a frame is drawn first, under the others).
+            const int first = sheet.AddPiece(kb.box, kKbBoxX * k, kKbBoxY * k);
+            addKeys();
+            sheet.AddPiece(i == 1 ? kb.body : kb.altBody, 0, kKbBodyY * k);
+            sheet.AddFrame(first, 33);
+            continue;
+        }
+        if (layout.spriteId == 0 && i == 2)
+        {
+            sheet.AddFrame(addKeys(), 31);
+            continue;
+        }
+        if (layout.spriteId == 0 && (i == 21 || i == 25))
+        {
+            if (i == 21)
+                sheet.AddModuleFrame(kb.space);
+            else
+                sheet.AddFrame(sheet.AddPiece(kb.box, kKbBoxX * k, kKbBoxY * k), 1);
+            continue;
+        }
         const bool ninePiece = layout.spriteId == 14 &&
                                std::find(std::begin(kNinePieceFrames), std::end(kNinePieceFrames), i) !=
                                    std::end(kNinePieceFrames);

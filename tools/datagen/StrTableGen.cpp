@@ -22,7 +22,12 @@ struct StrGenKnownText
     const char16_t* fr;
 };
 
+// Entry 0: the characters the on-screen keyboard accepts (the space is always accepted).
+const char16_t kStrGenKeyboardChars[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,-_@!?'"
+                                        u"\u00E0\u00E2\u00E7\u00E8\u00E9\u00EA\u00EB\u00EE\u00EF\u00F4\u00F9\u00FB\u00FC";
+
 const StrGenKnownText g_strGenKnown[] = {
+    {0, kStrGenKeyboardChars, kStrGenKeyboardChars},
     {122, u"Back", u"Retour"},
     {129, u"OK", u"OK"},
     {154, u"Cancel", u"Annuler"},

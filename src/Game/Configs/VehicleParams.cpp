@@ -35,6 +35,9 @@ void VehicleParams::DescribeFields(SValueList& list)
         {&VehicleParams::limitGunZ_deg_symmetrical, "limitGunZ_deg_symmetrical"},
         {&VehicleParams::limitGunYDown_deg, "limitGunYDown_deg"},
         {&VehicleParams::limitGunYUp_deg, "limitGunYUp_deg"},
+        {&VehicleParams::lockDist_m, "lockDist_m"},
+        {&VehicleParams::detectionVal_percent, "detectionVal_percent"},
+        {&VehicleParams::stealthVal_percent, "stealthVal_percent"},
     };
     for (const Key& k : kKeys)
         list.Add(TYPE_FLOAT, &(this->*k.field), k.key);

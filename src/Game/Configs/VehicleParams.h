@@ -38,6 +38,12 @@ public:
     float limitGunZ_deg_symmetrical = 0.0f; // degrees; 0 or less: the turret turns freely
     float limitGunYDown_deg = 8.0f;          // degrees
     float limitGunYUp_deg = 20.0f;           // degrees
+    // Sensing: the player's outline highlights tanks within lockDist_m (metres); detectionVal_percent scales
+    // the tank's detection ranges and gun cone, stealthVal_percent how hard others find it to detect
+    // (fractions, 1 the norm).
+    float lockDist_m = 300.0f;
+    float detectionVal_percent = 1.0f;
+    float stealthVal_percent = 1.0f;
 
     // Engine constants.
     int gearCount = 4;

@@ -1,6 +1,8 @@
 #pragma once
-// The game's tank HUD, so far its chat keyboard: while the keyboard is open the player types a chat
-// message, typed characters go to it and the game's dispatcher posts nothing.
+// The game's tank HUD, so far its crosshair (as the outline reads it) and its chat keyboard: while the
+// keyboard is open the player types a chat message, typed characters go to it and the game's dispatcher
+// posts nothing.
+#include "Game/GameHUD/HudCrosshairTank.h"
 #include "SDK/GameMode/GameHUD.h"
 
 class HudKeyboard
@@ -23,8 +25,10 @@ public:
     void ShowKeyboard() { keyboard.open = true; }
     void HideKeyboard() { keyboard.open = false; }
     void ToggleKeyboard() { keyboard.open = !keyboard.open; }
+    IHudCrosshair* GetTankCrosshair() override { return &crosshair; }
 
     HudKeyboard keyboard;
+    HudCrosshairTank crosshair;
     // The score panel group shown while action 64 is held.
     bool scorePanelShown = false;
 };

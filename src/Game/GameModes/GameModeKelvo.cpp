@@ -2,6 +2,7 @@
 
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/Input/GameAction.h"
 
 namespace
@@ -21,6 +22,8 @@ bool KelvoActionListed(const int (&list)[N], int action)
 }
 
 ControlsDispatcher* GameModeKelvo::CreateInputDispatcher() { return new KelvoInputManagerDispatcher(); }
+
+void GameModeKelvo::CreateSighting() { SetSighting(new GameObjectSighting()); }
 
 bool GameModeKelvo::OnControl(GameAction& action)
 {

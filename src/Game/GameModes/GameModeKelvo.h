@@ -20,6 +20,8 @@ public:
     bool IsControlAllowed(int action) override;
     // A HUD in its restricted state.
     bool IsRestricted() override;
+    // Every match of the game watches who sees whom.
+    void CreateSighting() override;
 
     bool pauseRequested = false;
 };

@@ -1,21 +1,50 @@
 #pragma once
-// A tank of the match, so far its control handler: throttle and steering from the drive keys or the pad's
-// drive vector, the fire triggers of its two weapons, the module toggle and the ammunition selection.
+// A tank of the match: its control handler (throttle and steering from the drive keys or the pad's drive
+// vector, the fire triggers of its two weapons, the module toggle and the ammunition selection), its
+// detection (a stealth component set up from its build's sensing values), the stationary flag that makes it
+// blink, and its pointing and outline modules.
 #include "SDK/GameObjects/GameObject.h"
 
 // Drive vector: |y| below this keeps the throttle at 0.
 constexpr float TANK_DRIVE_VECTOR_THRESHOLD = 0.35f;
 // Throttle while the fast-move action is held.
 constexpr float TANK_FAST_THROTTLE = 30.0f;
+// Above this speed (metres per second) the tank counts as moving; it then stays loud for TANK_QUIET_DELAY.
+constexpr float TANK_STILL_SPEED = 0.5f;
+constexpr float TANK_QUIET_DELAY = 1.0f; // seconds
 
 class PhysicsTank;
+class TankAsmModel;
+class VehicleParams;
 
 class TankObject : public GameObject
 {
 public:
+    TankObject() = default;
+    explicit TankObject(ObjectDef* def) : GameObject(def) {}
+
     // Takes every action (returns true).
     bool HandleControlEvent(GameAction& action) override;
     TankObject* AsTank() override { return this; }
+
+    // The object's reset, then a new pointing module and the outline module.
+    void Init() override;
+    // The outline module, once: reset, and in player mode for a tank of a human player ("actor_ID" 0..254).
+    void CreateOutlineModule() override;
+    // Detection scale detectionVal_percent x f and stealth factor f / stealthVal_percent (when that is
+    // above 0), f being 1.1 for a computer tank ("actor_ID" -1) and 1 otherwise; tracks tanks, artillery
+    // and buildings.
+    void CreateStealth() override;
+    // The object's step, the outline, the stationary flag, the detection and the pointing ray.
+    void Update() override;
+    // Only a change from a kind above 0: to the local player (0) the outline follows the crosshair and its
+    // colours are resolved again; to any other kind it does not.
+    void OnActorKindChanged(int32_t newKind, int32_t oldKind) override;
+    void SetPointingTarget(Vector3 direction) override;
+    // lockDist_m of the build; the base's range without one.
+    float GetOutlineRange() override;
+    void SetModelOutlineLook(const Color& colour, float width) override;
+    void SetModelHighlighted(bool on) override;
 
     float throttle = 0.0f; // -1..1 (30 while fast-moving)
     float steering = 0.0f; // -1..1
@@ -24,4 +53,13 @@ public:
     int ammoSelection = 0;
     // The tank's vehicle body, not owned here yet; the physics records name hit parts through it.
     PhysicsTank* physics = nullptr;
+    // The build's parameters and the assembled model, not owned here yet.
+    VehicleParams* params = nullptr;
+    TankAsmModel* model = nullptr;
+
+private:
+    // "actor_ID" of the definition; -1 (a computer tank) without an actor definition.
+    int ActorIdOfDefinition() const;
+    void UpdateStationaryFlag();
+    void UpdatePointing();
 };

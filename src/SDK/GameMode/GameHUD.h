@@ -10,6 +10,19 @@ class HEViewerList;
 // Element-mask bit of a restricted HUD state: the game's modes then let only a short list of actions pass.
 constexpr uint32_t HUD_ELEMENT_RESTRICTED = 0x20;
 
+class GameObject;
+
+// What the outline of the player's tank reads of the HUD's crosshair: the object it aims at (none when it
+// aims at nothing) and the damage it predicts for a shot at that object, direct hit and splash.
+class IHudCrosshair
+{
+public:
+    virtual ~IHudCrosshair() = default;
+    virtual GameObject* GetCrosshairTarget() const = 0;
+    virtual float GetPredictedHitDamage() const = 0;
+    virtual float GetPredictedSplashDamage() const = 0;
+};
+
 class GameHUD : public ControlsDispatcher
 {
 public:
@@ -24,6 +37,8 @@ public:
 
     // Shows the elements of the mask (the flag asks the children to follow at once).
     virtual void ApplyElementMask(uint32_t mask, bool /*apply*/) { elementMask = mask; }
+    // The tank HUD's crosshair (owned by the HUD); none in the base.
+    virtual IHudCrosshair* GetTankCrosshair() { return nullptr; }
 
     // The HUD's viewers, made by the game layer's HUD build (owned; none until then).
     HEViewerList* viewers = nullptr;

@@ -6,6 +6,7 @@
 #include "SDK/GameMode/GameHUD.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/GameObjective.h"
 #include "SDK/GameObjects/ObjectRecorder.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -62,10 +63,20 @@ void GameMode::Update()
     UpdateControls();
     if (m_teams)
         m_teams->UpdateNextTeam();
-    if (m_sighting)
+    if (matchRunning && m_sighting)
         m_sighting->Update();
     if (matchRunning && m_recorder)
         m_recorder->UpdateRecording();
+    // One stealth component's detection sweep per step: the turn moves on last.
+    GameObjectStealth::AdvanceSweepTurn();
+}
+
+void GameMode::SetSighting(GameObjectSighting* sighting)
+{
+    if (sighting == m_sighting)
+        return;
+    delete m_sighting;
+    m_sighting = sighting;
 }
 
 void GameMode::CreateRecorder()
@@ -99,14 +110,6 @@ void GameMode::UpdateObjectives()
 {
     for (GameObjective* objective : m_objectives)
         objective->UpdateTargetMarks();
-}
-
-void GameMode::SetSighting(GameObjectSighting* sighting)
-{
-    if (sighting == m_sighting)
-        return;
-    delete m_sighting;
-    m_sighting = sighting;
 }
 
 void GameMode::CreateTeams()

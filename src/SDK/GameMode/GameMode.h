@@ -27,8 +27,8 @@ class IGameListener;
 class PhysicsCollisionInfo;
 class GameTeamList;
 class GameMode;
-class GameObject;
 class GameObjectSighting;
+class GameObject;
 class GameObjective;
 class MapEditor;
 class ObjectDef;
@@ -175,6 +175,24 @@ public:
     virtual Weapon* CreateWeapon(int /*weaponId*/) { return nullptr; }
     const GameModeDistanceWorld& GetDistanceWorld() const { return m_distanceWorld; }
 
+    // --- sighting -------------------------------------------------------------------------------------------
+    // Load step 7, before the teams and the map objects: the game's modes make the match's sighting; the
+    // base only clears it.
+    virtual void CreateSighting() { SetSighting(nullptr); }
+    // Takes ownership; the old one is deleted.
+    void SetSighting(GameObjectSighting* sighting);
+    GameObjectSighting* GetSighting() const { return m_sighting; }
+
+    // --- queries ------------------------------------------------------------------------------------------
+    // Emptied, then the enabled living objects of the object list whose definition is of the class, within
+    // range of the origin (inclusive) and with cosine to the unit direction at least minCos, nearest first
+    // (equal distances keep list order). With a team other than -1 only its enemies (enemies) or allies;
+    // with lineOfSight only those no physics body hides from the origin (mask 0x1C0).
+    void CollectObjectsInVolume(Array<GameObject*>& out, const Vector3& origin, const Vector3& direction, int team,
+                                float minCos, float range, int classId, bool lineOfSight, bool enemies);
+    // Objects the mode keeps for its spawns (not owned); the base never fills the list.
+    virtual Array<GameObject*>& GetSpawnObjects() { return m_spawnObjects; }
+
     // A new team list (the old one deleted): reset, then every team the enemy of every other.
     void CreateTeams();
     GameTeamList* GetTeamList() const { return m_teams; }
@@ -207,11 +225,6 @@ public:
     // modes turn it into collision damage.
     virtual void OnTrainContact(GameObject* /*object*/, PhysicsCollisionInfo& /*contact*/) {}
 
-    // --- sighting ---------------------------------------------------------------------------------------
-    // The match's sighting (owned), or none; stepped by Update after the team AI.
-    GameObjectSighting* GetSighting() const { return m_sighting; }
-    // Takes ownership, deletes the old one.
-    void SetSighting(GameObjectSighting* sighting);
     // --- recorders, objectives and the map's definitions ------------------------------------------------------
     // A new empty recorder set (off, 0.25 s interval); an earlier one is destroyed first. Update plays it
     // back before the teams and objects and records after them, except once the match is over.
@@ -268,11 +281,12 @@ protected:
     GameScoringManager m_scoringManager;
     IGameListener* m_gameListener = nullptr;
     GameTeamList* m_teams = nullptr;
+    GameObjectSighting* m_sighting = nullptr;
+    Array<GameObject*> m_spawnObjects;
     ControlsManager* m_controls = nullptr;
     ControlsDispatcher* m_inputDispatcher = nullptr;
     uint8_t m_matchState = MATCH_STATE_WAITING;
     bool m_paused = false;
-    GameObjectSighting* m_sighting = nullptr;
 };
 
 // The current game mode, or null outside a match and the hangar.

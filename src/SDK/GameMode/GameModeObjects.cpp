@@ -7,6 +7,8 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/ObjectRecorder.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "SDK/Physics/PhysicsWorld.h"
 
 namespace
 {
@@ -31,10 +33,10 @@ void GameMode::RemoveObjectEntry(GameObject* object)
 {
     m_allObjects.Remove(object);
     m_activeObjects.Remove(object);
-    // Also on destruction, so that no team keeps a member that is gone.
+    // Also on destruction, so that no team keeps a member that is gone, and the sighting watches no
+    // object that is gone.
     if (m_teams)
         m_teams->RemoveObject(object);
-    // Queued explosions never name an object that is gone.
     if (m_sighting)
         m_sighting->RemoveObject(object);
     m_messageSystem.RemoveListenerFor(object, MESSAGE_CATEGORY_GAMEMODE, Message_ObjectDisabled().GetMessageId());
@@ -99,6 +101,46 @@ void GameMode::RemoveWeapon(Weapon* weapon)
     if (weapon->GetOwner())
         weapon->ClearTarget();
     m_weapons.Remove(weapon);
+}
+
+void GameMode::CollectObjectsInVolume(Array<GameObject*>& out, const Vector3& origin, const Vector3& direction,
+                                      int team, float minCos, float range, int classId, bool lineOfSight,
+                                      bool enemies)
+{
+    out.Clear();
+    Array<float> distancesSq; // beside out, for the sorted insert
+    for (GameObject* object : m_activeObjects)
+    {
+        if (!object->IsEnabledAndAlive() || !object->GetDefinition() || !object->IsDefKindOf(classId))
+            continue;
+        if (team != -1)
+        {
+            const int other = object->GetTeamId();
+            if (!m_teams || !IsValidTeamId(team) || !IsValidTeamId(other))
+                continue;
+            if (m_teams->GetRelation(team, other) != (enemies ? TEAM_RELATION_ENEMY : TEAM_RELATION_ALLIED))
+                continue;
+        }
+        const Vector3 d = object->GetPosition() - origin;
+        const float distance = d.Length();
+        if (distance > range)
+            continue;
+        // An object on the origin has no direction to test: it is inside every cone.
+        if (distance > 0.0f && Vector3::Dot(d * (1.0f / distance), direction) < minCos)
+            continue;
+        if (lineOfSight && m_physicsWorld)
+        {
+            PhysicsCollisionInfo hit;
+            if (m_physicsWorld->RayTest(origin, object->GetPosition(), hit, 0x1C0) && hit.GetPhysicsBodyB())
+                continue;
+        }
+        const float distanceSq = distance * distance;
+        int at = 0;
+        while (at < distancesSq.Length() && distancesSq[at] <= distanceSq)
+            ++at;
+        out.Insert(at, object);
+        distancesSq.Insert(at, distanceSq);
+    }
 }
 
 int GameModeDistanceWorld::GetObjectId(const GameObject* object) const { return object->GetId(); }

@@ -6,6 +6,7 @@
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/GameAction.h"
@@ -116,6 +117,17 @@ void GameActor::Update()
         m_ai->Update();
     if (m_ai && m_controller)
         m_object->UpdateAI();
+    // A remote player's view is refreshed once a step, which fills the step's sighting cache; the targets
+    // themselves are not needed here.
+    if (m_kind == ACTOR_KIND_REMOTE)
+    {
+        GameMode* mode = GetCurrentGameMode();
+        if (GameObjectSighting* sighting = mode ? mode->GetSighting() : nullptr)
+        {
+            Array<GameObjectSighting::ResultInfo> seen;
+            sighting->FindVisibleTargets(m_object, 100, seen);
+        }
+    }
 }
 
 void GameActor::SetObject(GameObject* object, bool keepScore)

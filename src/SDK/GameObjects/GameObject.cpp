@@ -10,6 +10,8 @@
 #include "SDK/GameObjects/GameObjectModel.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/ObjectHitsInformation.h"
+#include "SDK/GameObjects/ObjectPointingModule.h"
+#include "SDK/GameObjects/OutlineObjectModule.h"
 #include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameGeneric/Game.h"
@@ -100,9 +102,7 @@ GameObject::~GameObject()
     if (m_def && m_def->GetObject() == this)
         m_def->ForgetObject();
 
-    if (m_module && m_moduleDelete)
-        m_moduleDelete(m_module);
-    m_module = nullptr;
+    DeleteModules();
     // Bodies leave the world they are in before they go, so the world never steps a deleted body.
     RemoveFromPhysicsWorld(nullptr);
     delete m_vehicle;
@@ -149,6 +149,9 @@ GameObject::~GameObject()
                 other->m_attacker = nullptr;
             if (other->m_stealth)
                 other->m_stealth->ForgetObject(this);
+            // The next update walks the highlight list before it rebuilds it.
+            if (other->m_module)
+                other->m_module->ForgetObject(this);
             if (other->m_linkedObject == this)
                 other->SetLinkedObject(nullptr);
         }
@@ -199,8 +202,8 @@ void GameObject::Init()
     m_attackerMode = 1;
     m_invulnerabilityTimer = 0.0f;
     m_spareByte4 = 0;
-    m_module = nullptr;
-    m_pointingModule = nullptr;
+    // Init may run again on a living object (a restart): the modules it made before go first.
+    DeleteModules();
 
     if (m_def)
     {
@@ -292,6 +295,15 @@ void GameObject::Init()
     m_spareFloat3 = 1.0f;
     m_forcedVisibility = 0;
     m_visibilityForced = 0;
+    m_alwaysSighted = 0;
+}
+
+void GameObject::DeleteModules()
+{
+    delete m_module;
+    m_module = nullptr;
+    delete m_pointingModule;
+    m_pointingModule = nullptr;
 }
 
 void GameObject::CreateModel()
@@ -446,6 +458,8 @@ void GameObject::ForgetObject(GameObject* other)
         m_attacker = nullptr;
     if (m_stealth && other->m_state == GAMEOBJECT_REMOVED)
         m_stealth->ForgetObject(other);
+    if (m_module && other->m_state == GAMEOBJECT_REMOVED)
+        m_module->ForgetObject(other);
 }
 
 void GameObject::OnMessage(Message* message)

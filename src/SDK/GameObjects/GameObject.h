@@ -18,6 +18,7 @@
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/math/BoundingBox.h"
 #include "SDK/math/BoundingSphere.h"
+#include "SDK/math/Color.h"
 #include "SDK/math/Frustum.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Quaternion.h"
@@ -36,6 +37,8 @@ class Light;
 class Model;
 class ObjectDef;
 class ObjectHitsInformation;
+class ObjectPointingModule;
+class OutlineObjectModule;
 class PhysicsBody;
 class PhysicsShape;
 class PhysicsVehicle;
@@ -293,6 +296,13 @@ public:
     virtual void DeleteHitsInformation();
     virtual void CreateStealth() { m_stealth = nullptr; }
     virtual GameObjectStealth* GetStealth() { return m_stealth; }
+    // The direction the object points along (a tank hands it to its pointing module); no effect in the base.
+    virtual void SetPointingTarget(Vector3 /*direction*/) {}
+    // How far the outline module of the player's object looks for objects to highlight (world units).
+    virtual float GetOutlineRange() { return 600.0f; }
+    // The outline the object's model draws (a tank's model); no effect in the base.
+    virtual void SetModelOutlineLook(const Color& /*colour*/, float /*width*/) {}
+    virtual void SetModelHighlighted(bool /*on*/) {}
     virtual void ClearDetectorLinks();
     virtual GameObject* GetDetectedBy();
     virtual StackCfg* GetStackCfg() { return m_stack; }
@@ -431,6 +441,12 @@ public:
     // The name as chat lines show it, coloured by the player team's relation; in the rotating temporary
     // wide-text buffer, cut at 511 units.
     const char16_t* GetChatName();
+    // Seen by every enemy's sighting at any distance (mission objects); Init clears it.
+    bool IsAlwaysSighted() const { return m_alwaysSighted != 0; }
+    void SetAlwaysSighted(bool on) { m_alwaysSighted = on ? 1 : 0; }
+    // The per-object modules (owned; a tank makes them); none in the base.
+    OutlineObjectModule* GetOutlineModule() const { return m_module; }
+    ObjectPointingModule* GetPointingModule() const { return m_pointingModule; }
     bool IsInExplosionState() const { return m_explosionState != 0 || m_explosionTimer > 0.0f; }
     void AdvanceExplosionState()
     {
@@ -474,6 +490,9 @@ public:
     static bool GetVisibilityView(GameObjectView& out);
 
 protected:
+    // Deletes the outline and pointing modules (destruction, and Init running again).
+    void DeleteModules();
+
     GameObject* m_linkedObject = nullptr;
     float m_life = 1.0f;
     Light* m_light = nullptr;
@@ -564,14 +583,14 @@ protected:
     float m_factorTimer = 0.0f;
     float m_factor = 1.0f;
     float m_farDistance = 1e37f;
-    void* m_module = nullptr;       // the outline module, deleted through m_moduleDelete
-    void (*m_moduleDelete)(void*) = nullptr;
-    void* m_pointingModule = nullptr;
+    OutlineObjectModule* m_module = nullptr;
+    ObjectPointingModule* m_pointingModule = nullptr;
     uint8_t m_primaryActor = 0;
     uint8_t m_hitDamage = 0;
     Vector3 m_eyeOffset;
     uint8_t m_noId = 0;
     GameObjectStealth* m_stealth = nullptr;
+    uint8_t m_alwaysSighted = 0;
 
 private:
     // What GetLocalBounds and GetBoundingSphere answer with a model (refreshed by each call).

@@ -1,56 +1,254 @@
 #include "SDK/GameObjects/GameObjectSighting.h"
 
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMode/GameModeMessages.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/utils/CameraDistanceCache.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kSightDegToRad = 0.017453292f;
+
+// Definition keys are map data: keep them inside the ranges the definition allows.
+float ClampKey(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
+} // namespace
+
+GameObjectSighting::GameObjectSighting()
+{
+    if (GameMode* mode = GetCurrentGameMode())
+        mode->GetMessageSystem().AddListener(this);
+}
+
+// The listener base takes back the registration (after the outermost delivery when one is running).
 GameObjectSighting::~GameObjectSighting()
 {
-    for (ExplosionInfo* e : m_explosions)
-        delete e;
-    m_explosions.Free();
+    while (!m_explosions.IsEmpty())
+        delete m_explosions.Pop();
+    // The records are deleted too: nothing else holds them once the sighting is gone.
+    for (TargetInfo* info : m_targets)
+        delete info;
+    m_targets.Free();
+}
+
+void GameObjectSighting::OnMessage(Message* message)
+{
+    if (!message)
+        return;
+    if (message->GetUniqueId() == Message_ObjectEnabled().GetUniqueId())
+        AddObject(static_cast<Message_ObjectEnabled*>(message)->object);
+    else if (message->GetUniqueId() == Message_ObjectDisabled().GetUniqueId())
+        RemoveObject(static_cast<Message_ObjectDisabled*>(message)->object);
+}
+
+void GameObjectSighting::AddObject(GameObject* object)
+{
+    if (!object || object->GetTeamId() == TEAM_NEUTRAL || FindTargetInfo(object))
+        return;
+    TargetInfo* info = new TargetInfo();
+    info->object = object;
+    float coneAngle = 30.0f; // degrees, the definition's default
+    if (const ObjectDef* def = object->GetDefinition())
+    {
+        info->sphereRadius = ClampKey(def->sightingSphereRadius, 1.0f, 10000.0f);
+        info->coneLength = ClampKey(def->sightingConeHeight, 1.0f, 10000.0f);
+        coneAngle = ClampKey(def->sightingConeAngle, 1.0f, 179.0f);
+    }
+    info->coneCos = std::cos(coneAngle * kSightDegToRad);
+    m_targets.Add(info);
+}
+
+void GameObjectSighting::RemoveObject(GameObject* object)
+{
+    if (TargetInfo* info = FindTargetInfo(object))
+    {
+        m_targets.Remove(info);
+        delete info;
+    }
+    // Objects without a record (team 126, never enabled) can still be named by an explosion.
+    for (ExplosionInfo* explosion : m_explosions)
+    {
+        if (explosion->shooter == object)
+            explosion->shooter = nullptr;
+        if (explosion->victim == object)
+            explosion->victim = nullptr;
+    }
+}
+
+GameObjectSighting::TargetInfo* GameObjectSighting::FindTargetInfo(GameObject* object)
+{
+    if (!object)
+        return nullptr;
+    for (TargetInfo* info : m_targets)
+        if (info->object == object)
+            return info;
+    return nullptr;
+}
+
+void GameObjectSighting::SetRangeFactor(GameObject* object, float factor)
+{
+    Edit(object, [&](TargetInfo& info) { info.rangeFactor = factor; });
+}
+
+void GameObjectSighting::SetSphereRadius(GameObject* object, float radius)
+{
+    Edit(object, [&](TargetInfo& info) { info.sphereRadius = radius; });
+}
+
+void GameObjectSighting::SetCone(GameObject* object, float halfAngle, float length)
+{
+    Edit(object, [&](TargetInfo& info) {
+        info.coneCos = std::cos(halfAngle);
+        info.coneLength = length;
+    });
+}
+
+void GameObjectSighting::SetSphereEnabled(GameObject* object, bool on)
+{
+    Edit(object, [&](TargetInfo& info) { info.sphereEnabled = on; });
+}
+
+void GameObjectSighting::SetConeEnabled(GameObject* object, bool on)
+{
+    Edit(object, [&](TargetInfo& info) { info.coneEnabled = on; });
+}
+
+void GameObjectSighting::SetHiddenFromSphere(GameObject* object, bool on)
+{
+    Edit(object, [&](TargetInfo& info) { info.hiddenFromSpheres = on; });
+}
+
+void GameObjectSighting::SetHiddenFromCone(GameObject* object, bool on)
+{
+    Edit(object, [&](TargetInfo& info) { info.hiddenFromCones = on; });
+}
+
+Vector3 GameObjectSighting::ConeAxisOf(GameObject* observer)
+{
+    if (Weapon* gun = observer->GetWeaponAt(0))
+        return observer->GetWeaponBaseTransform(gun).TransformDirection(observer->GetWeaponMountDirection(gun));
+    const Matrix& m = observer->GetTransform();
+    return Vector3(-m.m[8], -m.m[9], -m.m[10]);
+}
+
+float GameObjectSighting::TestSight(const TargetInfo& observer, const TargetInfo& target)
+{
+    GameObject* s = observer.object;
+    GameObject* t = target.object;
+    const Vector3 d = t->GetPosition() - s->GetPosition();
+    const float distance = d.Length();
+
+    GameMode* mode = GetCurrentGameMode();
+    if (GameTeamList* teams = mode ? mode->GetTeamList() : nullptr)
+    {
+        const int a = s->GetTeamId();
+        const int b = t->GetTeamId();
+        // Objects outside the teams are nobody's enemy (and are not reported as bad ids every test).
+        if (!IsValidTeamId(a) || !IsValidTeamId(b) || teams->GetRelation(a, b) != TEAM_RELATION_ENEMY)
+            return -1.0f;
+    }
+    if (t->IsAlwaysSighted())
+        return distance;
+
+    // A target standing on the observer has no direction: only the sphere can see it.
+    const bool hasDirection = distance > 0.0f;
+    const Vector3 unit = hasDirection ? d * (1.0f / distance) : Vector3();
+
+    if (observer.queryActive)
+    {
+        if (observer.queryRange > distance && hasDirection &&
+            Vector3::Dot(unit, observer.queryDirection) > observer.queryCos)
+            return distance;
+        return -1.0f;
+    }
+    if (observer.sphereEnabled && !target.hiddenFromSpheres && observer.sphereRadius * observer.rangeFactor > distance)
+        return distance;
+    if (observer.coneEnabled && !target.hiddenFromCones && observer.coneLength * observer.rangeFactor > distance &&
+        hasDirection && Vector3::Dot(unit, ConeAxisOf(s)) > observer.coneCos)
+        return distance;
+    return -1.0f;
+}
+
+void GameObjectSighting::FindVisibleTargets(GameObject* observer, int maxResults, Array<ResultInfo>& results)
+{
+    results.Clear();
+    TargetInfo* self = FindTargetInfo(observer);
+    if (!self)
+        return;
+    CameraDistanceCache* cache = CameraDistanceCache::GetInstance();
+    for (TargetInfo* other : m_targets)
+    {
+        if (other->object == observer)
+            continue;
+        const float d = TestSight(*self, *other);
+        if (d >= 0.0f)
+        {
+            results.Add(ResultInfo{other->object, d});
+            cache->SetCanSee(observer, other->object, 1);
+        }
+        else
+            cache->SetCanSee(observer, other->object, 0);
+    }
+    results.Sort([](const ResultInfo* a, const ResultInfo* b) {
+        return a->distance < b->distance ? -1 : (a->distance > b->distance ? 1 : 0);
+    });
+    if (results.Length() > maxResults)
+        results.SetSize(std::max(maxResults, 0));
+}
+
+void GameObjectSighting::FindVisibleTargetsInCone(GameObject* observer, int maxResults, Array<ResultInfo>& results,
+                                                  const Vector3& direction, float cosine, float range)
+{
+    TargetInfo* self = FindTargetInfo(observer);
+    if (!self)
+    {
+        results.Clear();
+        return;
+    }
+    self->queryDirection = direction;
+    self->queryCos = cosine;
+    self->queryRange = range;
+    self->queryActive = true;
+    FindVisibleTargets(observer, maxResults, results);
+    self->queryActive = false;
 }
 
 void GameObjectSighting::QueueExplosion(const Vector3& position, GameObject* shooter, GameObject* victim)
 {
-    ExplosionInfo* e = new ExplosionInfo();
-    e->time = m_clock;
-    e->position = position;
-    e->shooter = shooter;
-    e->victim = victim;
-    m_explosions.Add(e);
+    ExplosionInfo* info = new ExplosionInfo();
+    info->time = m_clock;
+    info->position = position;
+    info->shooter = shooter;
+    info->victim = victim;
+    m_explosions.Push(info);
 }
 
-void GameObjectSighting::GetRecentExplosions(float maxAge, const Vector3& position, int maxCount,
-                                             Array<ExplosionInfo*>& out)
+int GameObjectSighting::GetRecentExplosions(float maxAge, const Vector3& position, int maxCount,
+                                            Array<ExplosionInfo*>& out)
 {
-    out.Clear();
-    for (int i = m_explosions.Length() - 1; i >= 0 && out.Length() < maxCount; --i)
+    int stored = 0;
+    for (int i = m_explosions.Length() - 1; i >= 0 && stored < maxCount; --i)
     {
-        ExplosionInfo* e = m_explosions[i];
-        if (m_clock - e->time > maxAge)
-            break;
-        if (Vector3::DistanceSquared(e->position, position) == 0.0f)
+        ExplosionInfo* explosion = m_explosions.Get(i);
+        if (m_clock - explosion->time > maxAge)
+            break; // the older ones are older still
+        if (Vector3::DistanceSquared(explosion->position, position) == 0.0f)
             continue;
-        out.Add(e);
+        out.Add(explosion);
+        ++stored;
     }
+    return stored;
 }
 
 void GameObjectSighting::Update()
 {
     m_clock += FrameTime;
-    while (m_explosions.Length() > 0 && m_clock - m_explosions[0]->time > kExplosionLifetime)
-    {
-        delete m_explosions[0];
-        m_explosions.RemoveAt(0);
-    }
-}
-
-void GameObjectSighting::RemoveObject(GameObject* object)
-{
-    for (ExplosionInfo* e : m_explosions)
-    {
-        if (e->shooter == object)
-            e->shooter = nullptr;
-        if (e->victim == object)
-            e->victim = nullptr;
-    }
+    while (!m_explosions.IsEmpty() && m_clock - m_explosions.Peek()->time > SIGHTING_EXPLOSION_LIFETIME)
+        delete m_explosions.Pop();
 }

@@ -6,12 +6,22 @@
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/TeamAI.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/utils/Debug.h"
 
 #define REPORT_INVALID_TEAM() KV_ERROR_MSG(false, "Invalid team id.")
+
+namespace
+{
+GameObjectSighting* ModeSighting()
+{
+    GameMode* mode = GetCurrentGameMode();
+    return mode ? mode->GetSighting() : nullptr;
+}
+} // namespace
 
 uint8_t TeamAI::GetTeamId() const { return m_team ? m_team->GetId() : TEAM_NEUTRAL; }
 
@@ -215,9 +225,15 @@ void GameTeamList::SetObjectTeam(GameObject* object, int team)
     }
     if (!IsValidTeamId(current) && current != TEAM_NONE)
         REPORT_INVALID_TEAM();
-    // The sighting of the mode would be told here when an object enters or leaves the neutral team.
+    GameObjectSighting* sighting = ModeSighting();
+    const bool wasNeutral = current == TEAM_NEUTRAL;
     object->StoreTeamId(static_cast<uint8_t>(team));
     m_teams[team].AddMember(object);
+    // The sighting watches no object of the neutral team.
+    if (sighting && team == TEAM_NEUTRAL)
+        sighting->RemoveObject(object);
+    else if (sighting && wasNeutral)
+        sighting->AddObject(object);
 }
 
 void GameTeamList::RemoveObject(GameObject* object)
@@ -241,14 +257,20 @@ void GameTeamList::OnMessage(Message* message)
 
 void GameTeamList::OnObjectEnabled(GameObject* object)
 {
-    if (object && IsValidTeamId(object->GetTeamId()))
-        m_teams[object->GetTeamId()].OnMemberEnabled(object);
+    if (!object || !IsValidTeamId(object->GetTeamId()))
+        return;
+    m_teams[object->GetTeamId()].OnMemberEnabled(object);
+    if (GameObjectSighting* sighting = ModeSighting())
+        sighting->AddObject(object);
 }
 
 void GameTeamList::OnObjectDisabled(GameObject* object)
 {
-    if (object && IsValidTeamId(object->GetTeamId()))
-        m_teams[object->GetTeamId()].OnMemberDisabled(object);
+    if (!object || !IsValidTeamId(object->GetTeamId()))
+        return;
+    m_teams[object->GetTeamId()].OnMemberDisabled(object);
+    if (GameObjectSighting* sighting = ModeSighting())
+        sighting->RemoveObject(object);
 }
 
 int GameTeamList::GetPlayerTeam()

@@ -188,6 +188,23 @@ public:
     // types draw nothing.
     void DrawIndexedWithTransform(VertexBufferType type, int32_t mode, const void* vertices, const void* indices,
                                   int32_t count, const Matrix& world);
+    // The coloured built-in program ("#USE_COLOR") with `world` as object matrix, layout 1 from `vertices`,
+    // then DrawIndexed16 (mode, indices, count). Vertices and indices are offsets into the current buffers
+    // (plain addresses while the placeholders are current).
+    void DrawIndexedPosColor(int32_t mode, const void* vertices, const void* indices, int32_t count,
+                             const Matrix& world);
+    // The instanced coloured built-in program ("#USE_INST#USE_COLOR"): layout 1 from streams[0] in the
+    // current vertex buffer, the instance layout 28 from streams[1] in the second-stream buffer, then
+    // `count` indices from the start of the current index buffer, `instances` times.
+    void DrawIndexedInstancedPosColor(int32_t mode, const void* const streams[2], int32_t count, int32_t instances);
+    // The textured built-in program ("#USE_TEX") with `world` as object matrix, the layout of `type`, then
+    // DrawIndexed16: DrawIndexedWithTransform's twin, for the same six vertex types.
+    void DrawIndexedTextured(VertexBufferType type, int32_t mode, const void* vertices, const void* indices,
+                             int32_t count, const Matrix& world);
+    void DrawIndexedPosTex(int32_t mode, const void* vertices, const void* indices, int32_t count, const Matrix& world)
+    {
+        DrawIndexedTextured(VertexBufferType::PosTex, mode, vertices, indices, count, world);
+    }
     // Debugging aid (no draw calls it): whether the current program reads, among locations 1 to 4, an
     // attribute that the main stream's vertex type lacks. A mismatch, or a type the check does not know,
     // is logged and reported as an assertion; the result is false then.
@@ -266,10 +283,17 @@ public:
     // The built-in programs in their slots (26 programs in 28 slots; a failed creation stays null).
     static constexpr int kBuiltinProgramSlots = 28;
     static constexpr int kProgramPlain = 0;    // no define: position only, the current colour
-    static constexpr int kProgramColorTex = 4; // "#USE_COLOR#USE_TEX"
+    static constexpr int kProgramTextured = 1;        // "#USE_TEX"
+    static constexpr int kProgramColor = 3;           // "#USE_COLOR"
+    static constexpr int kProgramColorTex = 4;        // "#USE_COLOR#USE_TEX"
+    static constexpr int kProgramInstancedColor = 17; // "#USE_INST#USE_COLOR"
     GpuProgram* programs[kBuiltinProgramSlots] = {};
 
 protected:
+    // The batch draws' body: built-in program `slot`, `world` as object matrix, the layout, DrawIndexed16.
+    void DrawIndexedWithProgram(int slot, VertexBufferType type, int32_t mode, const void* vertices,
+                                const void* indices, int32_t count, const Matrix& world);
+
     static Graphics* s_instance;
     static Texture2D* s_nullTexture;
 

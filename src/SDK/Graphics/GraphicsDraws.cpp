@@ -62,15 +62,27 @@ void Graphics::DrawColorTexStrip(const VertexPosColorTex* vertices, int32_t coun
     DrawArrays(DRAW_TRIANGLE_STRIP, count);
 }
 
-void Graphics::DrawIndexedWithTransform(VertexBufferType type, int32_t mode, const void* vertices,
-                                        const void* indices, int32_t count, const Matrix& world)
+void Graphics::DrawIndexedWithProgram(int slot, VertexBufferType type, int32_t mode, const void* vertices,
+                                      const void* indices, int32_t count, const Matrix& world)
 {
-    GpuProgram* program = programs[kProgramPlain];
+    GpuProgram* program = programs[slot];
     if (!program || !IsBatchVertexType(type))
         return;
     SetObjectMatrix(world, BindProgram(program));
     SetVertices(type, vertices);
     DrawIndexed16(mode, indices, count);
+}
+
+void Graphics::DrawIndexedWithTransform(VertexBufferType type, int32_t mode, const void* vertices,
+                                        const void* indices, int32_t count, const Matrix& world)
+{
+    DrawIndexedWithProgram(kProgramPlain, type, mode, vertices, indices, count, world);
+}
+
+void Graphics::DrawIndexedTextured(VertexBufferType type, int32_t mode, const void* vertices, const void* indices,
+                                   int32_t count, const Matrix& world)
+{
+    DrawIndexedWithProgram(kProgramTextured, type, mode, vertices, indices, count, world);
 }
 
 bool Graphics::DebugCheckVertexType() const

@@ -5,6 +5,7 @@
 // Graphics::CreateDefaultPrograms while the shader cache is open; its creation order is part of the
 // cache's format (ProgramRecipes.h). The programs belong to the program pool, not to this object.
 #include "SDK/Graphics/GpuProgram/Uniform.h"
+#include "SDK/math/Matrix.h"
 #include "SDK/math/Vector4.h"
 
 #include <cstdint>
@@ -167,6 +168,19 @@ public:
     void DrawWideUniform(const Vector4 vectors[11]);
     // j: 0 single texture, 1 dual texture, 2 lens dirt; six Quads indices per quad.
     void DrawTextureQuads(const void* vertices, int quads, int j, const Vector4& x);
+    // Batches of the mesh indexer (packed layout 32 at vertexOffset in the current vertex buffer, `count`
+    // indices at indexOffset in the current index buffer, one palette of bones): the generic-bone colour
+    // program of the current set with the parameters as parameter 0; the tracks program with (x, y, 0, 0);
+    // the skinned shadow caster (nothing without it); the bones program with the view-projection (times
+    // the transform unless it is Matrix::Identity itself) as parameters 0..3 and the colour as parameter 4.
+    void DrawBoneBatch(uint32_t vertexOffset, uint32_t indexOffset, int32_t count, const Matrix3x4* bones,
+                       int32_t boneCount, const Vector4& parameters);
+    void DrawTrackBoneBatch(uint32_t vertexOffset, uint32_t indexOffset, int32_t count, const Matrix3x4* bones,
+                            int32_t boneCount, const Vector4& parameters);
+    void DrawBoneBatchShadow(uint32_t vertexOffset, uint32_t indexOffset, int32_t count, const Matrix3x4* bones,
+                             int32_t boneCount);
+    void DrawBoneBatchFlat(uint32_t vertexOffset, uint32_t indexOffset, int32_t count, const Matrix3x4* bones,
+                           int32_t boneCount, const Matrix& transform, const Vector4& colour);
     // The light volumes of the light manager, instanced from its instance buffer.
     void DrawLightVolumes(Graphics* device, const void* indices, int indexCount, int instanceCount);
     // Index rules of the passes for the current state: t, r, s, v and L of the composites.

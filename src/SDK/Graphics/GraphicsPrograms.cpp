@@ -2,6 +2,8 @@
 // cache around program creation, and binding programs with the current colour and object matrix.
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
+#include "SDK/Graphics/DebugShapes.h"
 #include "SDK/Graphics/GpuProgram/GpuProgram.h"
 #include "SDK/Graphics/GpuProgram/ShaderCache.h"
 #include "SDK/Graphics/Graphics.h"
@@ -11,6 +13,7 @@
 #include "SDK/Graphics/ProgramRecipes.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/math/CatmullRomPath.h"
 #include "SDK/utils/Debug.h"
 
 #include <cmath>
@@ -50,6 +53,7 @@ void Graphics::Init()
     // Off-screen scene targets (G-buffer and HDR target) belong to the deferred tiers.
     OffscreenSceneRendering = info.highQualityA;
     lightManager.Init();
+    CatmullRomPath::SetDrawFunction(&DrawPosColorFromMemory);
 }
 
 void Graphics::UpdateQualityFlags()
@@ -148,6 +152,9 @@ uint32_t GetTotalBufferMemory()
 
 void Graphics::ReleaseDeviceObjects()
 {
+    CatmullRomPath::SetDrawFunction(nullptr);
+    DebugGraphicUtils::ReleaseDeviceObjects();
+    BasicShapeLibrary::ReleaseDeviceObjects();
     lightManager.Release();
     ReleaseBuiltinModels();
     ReleaseTexturesForDeviceLoss();

@@ -6,7 +6,9 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/AtmosphereState.h"
+#include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
 #include "SDK/Graphics/Camera.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/GraphicsInfo.h"
@@ -17,20 +19,26 @@
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Input/InputDefs.h"
 #include "SDK/SceneEffects/Sky.h"
+#include "SDK/sprite/Font.h"
+#include "SDK/sprite/Lib2D.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/Water/Water.h"
 #include "SDK/utils/Clock.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace
 {
 Scene* s_scene = nullptr;
 std::unique_ptr<ScreenOverlayEffect> s_overlay; // shared by the scenes of the run
+Texture2D* s_whiteTexture = nullptr;            // default white, from the set-up
 constexpr int kLayerKey = 39; // engine key code that flips the debug layers
 constexpr float kFovEaseRate = 10.0f;  // per second
 constexpr float kZoomEaseRate = 2.25f; // per second
+constexpr float kStatisticsLines = 9.0f;
 
 float DetailScaleOf(float fov) { return std::clamp(std::sqrt(fov / SCENE_DEFAULT_FOV), 0.5f, 1.0f); }
 }
@@ -59,13 +67,25 @@ bool SetupSceneResources()
             s_overlay->SetRect(0.0f, 0.0f, main->GetWidth(), main->GetHeight());
     }
     bool ok = true;
+    s_whiteTexture = nullptr;
     for (const char* name : {"data/white.tga", "data/black.tga", "data/transparent.tga", "data/nmap.tga"})
-        ok = LoadTexture(name, FilterState::NearestMipNearest, WrapState::Clamp, false) != nullptr && ok;
+    {
+        Texture2D* texture = LoadTexture(name, FilterState::NearestMipNearest, WrapState::Clamp, false);
+        if (!s_whiteTexture && texture)
+            s_whiteTexture = texture;
+        ok = texture != nullptr && ok;
+    }
     ok = LoadTexture("data/blob.tga", FilterState::Linear, WrapState::Clamp, false) != nullptr && ok;
     return ok;
 }
 
-void ReleaseSceneResources() { s_overlay.reset(); }
+void ReleaseSceneResources()
+{
+    s_overlay.reset();
+    s_whiteTexture = nullptr;
+}
+
+Texture2D* GetSceneWhiteTexture() { return s_whiteTexture ? s_whiteTexture : Graphics::NullTexture(); }
 
 namespace
 {
@@ -311,6 +331,16 @@ void Scene::Render()
     if (gm)
         gm->RenderObjects(0);
 
+    Step("DebugGraphicUtils::RenderShapes");
+    d->SetCurrentBuffer(BufferObject::DefaultVertex);
+    d->SetCurrentBuffer(BufferObject::DefaultIndex);
+    d->depthState = DepthState::WriteOnly;
+    d->blendState = BlendState::Premultiplied;
+    d->rasterizerState = RasterizerState::CullNone;
+    DebugGraphicUtils* debug = DebugGraphicUtils::Instance();
+    debug->DrawRaysIfEnabled();
+    debug->RenderShapes();
+
     // The menus' depth of field eases in and out: slowly at first, faster as the blend falls.
     blend = StepEnvironmentBlend(blend, blendTarget, FrameTime);
     if (post)
@@ -350,6 +380,65 @@ void Scene::Render()
     d->blendState = BlendState::Premultiplied;
     d->depthState = DepthState::WriteOnly;
     d->stencilState = StencilState::Disabled;
+    if (showStatistics)
+    {
+        Step("Statistics");
+        RenderStatistics(eye);
+    }
+}
+
+void Scene::TrackStatistics(float dt)
+{
+    FrameStatistics& s = m_stats;
+    s.window += dt;
+    if (s.window > 1.0f)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            s.shownMin[k] = s.windowMin[k];
+            s.shownMax[k] = s.windowMax[k];
+            s.windowMin[k] = 0xFFFFFFFFu;
+            s.windowMax[k] = 0;
+        }
+        s.window = 0.0f;
+    }
+    const uint32_t current[2] = {uint32_t(g_DrawStats.triangles * 0.001f), g_DrawStats.drawCalls};
+    for (int k = 0; k < 2; ++k)
+    {
+        s.current[k] = current[k];
+        s.windowMin[k] = std::min(s.windowMin[k], current[k]);
+        s.windowMax[k] = std::max(s.windowMax[k], current[k]);
+    }
+}
+
+void Scene::RenderStatistics(const Vector3& eye)
+{
+    TrackStatistics(FrameTime);
+    CLib2D* lib = CLib2D::GetInstance();
+    if (!lib || lib->Is2DMode())
+        return;
+    CFont* font = GetFont(0);
+    if (font && !font->IsLoaded())
+        LoadFont(0);
+    lib->Begin2D();
+    if (font && font->IsLoaded())
+    {
+        const FrameStatistics& s = m_stats;
+        const float fps = FrameTime > 0.0f ? 1.0f / FrameTime : 0.0f;
+        // White text on a light scene (the hangar's floor) cannot be read: a dark band goes behind it.
+        const float lineHeight = font->GetLineHeight();
+        lib->FillRectAlone(4.0f, ScreenHeight * 0.666f - 4.0f, 14.0f * lineHeight, kStatisticsLines * lineHeight + 8.0f,
+                           0, 0, 0, 160);
+        // No effect map yet: the surface type is -1, "None"; particles are not counted yet either.
+        font->DrawFormatted(10.0f, ScreenHeight * 0.666f, 0,
+                            "FPS: %.2f\nTriangles: [%uk %uk] %uk\nGeometry: %u MB\nTextures: %u MB\nDraws: [%u %u] "
+                            "%u\nParticles %d+%d/%d\nPos: %.2f %.2f %.2f\nTerrainType: %d (%s)\n\x03;%s",
+                            fps, s.shownMin[0], s.shownMax[0], s.current[0], GetTotalBufferMemory() >> 20,
+                            GetTotalTextureMemory() >> 20, s.shownMin[1], s.shownMax[1], s.current[1], 0, 0, 0,
+                            eye.x, eye.y, eye.z, -1, "None", "");
+    }
+    lib->End2D();
+    g_DrawStats.resetRequested = true;
 }
 
 void Scene::BeginGeometryPass(Graphics* d, RenderBuffer* geometry, bool deferred)

@@ -119,8 +119,22 @@ private:
         if (s_stepHook)
             s_stepHook(name);
     }
+    // The statistics overlay: the frame's triangles (thousands) and draws, each with the minimum and maximum
+    // of the previous full second.
+    struct FrameStatistics
+    {
+        float window = 0.0f; // seconds
+        uint32_t windowMin[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+        uint32_t windowMax[2] = {0, 0};
+        uint32_t shownMin[2] = {0, 0};
+        uint32_t shownMax[2] = {0, 0};
+        uint32_t current[2] = {0, 0};
+    };
+    void TrackStatistics(float dt);
+    void RenderStatistics(const Vector3& eye);
+
     bool m_prevDebugKey = false;
-    float m_statsWindow = 0.0f;
+    FrameStatistics m_stats;
 };
 
 // The scene that exists now, or null.
@@ -131,6 +145,8 @@ Scene* GetScene();
 bool SetupSceneResources();
 // Drops what the set-up made (before the device goes).
 void ReleaseSceneResources();
+// The set-up's white texture (the device's null texture before the set-up).
+Texture2D* GetSceneWhiteTexture();
 // Far and near draw distances of the environment (world units), by quality tier.
 extern float EnvFarDistance;
 extern float EnvNearDistance;

@@ -1,5 +1,8 @@
 #include "SDK/Menus/menu_controls/MenuText.h"
 #include "SDK/Menus/MenuContainer.h"
+#include "SDK/Menus/menu_controls/HMenuItemsSlider.h"
+#include "SDK/Menus/menu_controls/MenuPanel.h"
+#include "SDK/Menus/menu_controls/SpritePageIndicator.h"
 
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/sprite/Lib2D.h"
@@ -371,6 +374,8 @@ void MenuContainer::AddItem(MenuItem* c)
         PlaceInColumn(c);
     else if (layoutMode == MENU_LAYOUT_ROW)
         PlaceInRow(c);
+    else if (layoutMode == MENU_LAYOUT_PAGED)
+        PlaceInPage(c);
     if (sizeMode == MENU_SIZE_GROW)
     {
         if (width < contentW + padX)
@@ -396,6 +401,118 @@ void MenuContainer::AddItem(MenuItem* c)
     if (layoutMode != MENU_LAYOUT_PAGED)
         AttachChild(c);
     UpdateOverscroll();
+}
+
+// --- paged layout ----------------------------------------------------------------------------------------
+
+namespace
+{
+void PagedCentreChanged(void* container, int value)
+{
+    MenuContainer* c = static_cast<MenuContainer*>(container);
+    if (c->pageIndicator && value >= 0 && value < c->pageIndicator->pageCount)
+        c->pageIndicator->SetCurrentPage(value);
+}
+void PagedActivate(void*, int) {}
+void PagedPrevious(void* strip) { static_cast<HMenuItemsSlider*>(strip)->SelectPrevious(); }
+void PagedNext(void* strip) { static_cast<HMenuItemsSlider*>(strip)->SelectNext(); }
+} // namespace
+
+MenuPanel* MenuContainer::AddPage(int pageBaseX, int pageX)
+{
+    MenuPanel* page = new MenuPanel(nullptr, MENU_LAYOUT_GRID, width, height);
+    page->fixedSize = 1;
+    page->layoutMode = MENU_LAYOUT_GRID;
+    page->anchorMode = MENU_ANCHOR_FLOW;
+    page->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
+    page->hAlign = page->vAlign = 0;
+    page->padX = padX;
+    page->padY = padY;
+    page->spacingX = spacingX;
+    page->spacingY = spacingY;
+    page->dirty = 1;
+    page->baseX = pageBaseX;
+    page->baseY = baseY;
+    page->x = pageX;
+    page->y = y;
+    page->scrollX = scrollX;
+    page->scrollY = scrollY;
+    page->sizeMode = MENU_SIZE_GROW;
+    page->width = width;
+    page->height = height;
+    page->SetPosition(page->baseX, page->baseY);
+    // Pages carry their index as value: the strip announces it as the current page.
+    pageStrip->AddSliderItem(page, pageStrip->GetChildCount());
+    if (!pageStrip->selected)
+        pageStrip->SelectNearest(); // the first page is the selected one, so next and previous step from it
+    return page;
+}
+
+void MenuContainer::PlaceInPage(MenuItem* c)
+{
+    if (!pageStrip)
+    {
+        const int cell = spacingX + c->width;
+        if (cell > 0)
+            padX = (spacingX + width % cell) / 2;
+        sizeMode = MENU_SIZE_FIXED;
+        pageStrip = new MenuContainerSlider(static_cast<float>(width), static_cast<float>(height));
+        // The strip keeps the container's size (growing it with its pages would move the centre it snaps to).
+        pageStrip->sizeMode = MENU_SIZE_FIXED;
+        pageStrip->dirty = 1;
+        // Pages lie one container width apart: no gap between them along the row.
+        pageStrip->spacingX = 0;
+        pageStrip->spacingY = static_cast<int>(100.0f * UIScaleX);
+        pageStrip->baseX = baseX;
+        pageStrip->baseY = baseY;
+        pageStrip->tag = -1;
+        pageStrip->userData = this;
+        pageStrip->onCentreValue = PagedCentreChanged;
+        pageStrip->onActivateValue = PagedActivate;
+        AttachChild(pageStrip);
+        pageIndicator = new SpritePageIndicator(0, 1);
+        pageIndicator->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
+        pageIndicator->anchorMode = MENU_ANCHOR_FIXED;
+        pageIndicator->baseX = ScreenWidth / 2;
+        pageIndicator->baseY = static_cast<int>(ScreenHeight - 65.0f * SpriteScale);
+        pageIndicator->SetDotFrames(24, 22);
+        pageIndicator->SetPosition(0, 0);
+        AttachChild(pageIndicator);
+        pageIndicator->SetPages(static_cast<int>(16.0f * UIScaleX), 1);
+        pageIndicator->userData = pageStrip;
+        pageIndicator->onPrevious = PagedPrevious;
+        pageIndicator->onNext = PagedNext;
+    }
+    MenuPanel* page = nullptr;
+    if (pageStrip->GetChildCount() == 0)
+    {
+        page = AddPage(baseX, x);
+        pageStrip->contentW = width;
+    }
+    else
+        page = static_cast<MenuPanel*>(pageStrip->children.Last());
+    int nx = 0, ny = 0;
+    if (page->children.IsEmpty())
+    {
+        nx = page->x + padX - x;
+        ny = static_cast<int>(spacingY + page->y + scrollY + padY);
+    }
+    else
+    {
+        MenuItem* last = page->children.Last();
+        nx = last->width + spacingX + last->x - page->x;
+        ny = last->y;
+    }
+    if (page->width < c->width + spacingX + nx && page->height < ny + 2 * c->height + 2 * spacingY)
+    {
+        const int nextBase = page->baseX + width, nextX = page->x + width;
+        page = AddPage(nextBase, nextX);
+        pageStrip->contentW += width;
+        pageIndicator->SetPages(static_cast<int>(16.0f * UIScaleX), pageStrip->GetChildCount());
+    }
+    c->anchorMode = MENU_ANCHOR_FLOW;
+    page->AddItem(c);
+    page->SetPosition(page->baseX, page->baseY);
 }
 
 // --- hit testing -------------------------------------------------------------------------------------------

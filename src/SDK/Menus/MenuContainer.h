@@ -1,6 +1,6 @@
 #pragma once
-// MenuContainer: the item that owns children. It lays them out as a column (0), a row (1), stacked (2) or
-// a wrapping grid (4) (the paged layout 3 belongs to the sliding strips and places nothing here), scrolls
+// MenuContainer: the item that owns children. It lays them out as a column (0), a row (1), stacked (2),
+// paged (3: grid pages of its own size in a sliding strip, with page dots) or a wrapping grid (4), scrolls
 // its content by dragging with an elastic overscroll and a fling, draws an optional background frame and
 // a fading scroll bar, clips its children, and hands pointer input to them with a tap-versus-drag rule
 // in scrollable mode. The three child lists (layout, input and draw order) always hold the same set.
@@ -9,6 +9,7 @@
 
 class CSprite;
 class MenuContainerSlider;
+class MenuPanel;
 class SpritePageIndicator;
 
 enum MenuLayoutMode : int32_t
@@ -142,6 +143,9 @@ protected:
     void PlaceInColumn(MenuItem* child);
     void PlaceInRow(MenuItem* child);
     void LayoutGrid();
+    // Paged layout: children go into grid pages of the container's size kept in a sliding strip.
+    void PlaceInPage(MenuItem* child);
+    MenuPanel* AddPage(int pageBaseX, int pageX);
     void UpdateOverscroll();
     // After a drag step: lay out again from the right origin.
     void Reposition();

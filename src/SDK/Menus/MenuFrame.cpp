@@ -1,4 +1,5 @@
 #include "SDK/Menus/MenuFrame.h"
+#include "SDK/Menus/menu_controls/SpriteEditBox.h"
 
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/MenuManager.h"
@@ -162,6 +163,9 @@ void MenuFrame::MoveFocus(int direction)
     {
         if (MenuItem* next = focusedItem->focusLinks[direction])
         {
+            // The focus leaving the active edit box ends its edit as a keyboard close would.
+            if (ActiveEditBox && focusedItem == ActiveEditBox && next != focusedItem)
+                ActiveEditBox->OnKeyboardClosed(nullptr);
             focusedItem = next;
             if (next->parent)
                 next->parent->EnsureChildVisible(next);

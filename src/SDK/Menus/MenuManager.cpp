@@ -4,8 +4,11 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/InputDefs.h"
 #include "SDK/Menus/MenuAlert.h"
+#include "SDK/Menus/menu_controls/MenuNewsCrawler.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/Menus/menu_controls/SpriteEditBox.h"
+#include "SDK/Menus/menu_controls/SpriteKeyboard.h"
+#include "SDK/sprite/Lib2D.h"
 #include "SDK/utils/SoundServices.h"
 
 #include <cmath>
@@ -78,6 +81,7 @@ MenuManager::MenuManager() { alertLock.Initialize(); }
 MenuManager::~MenuManager()
 {
     DeleteAlert();
+    DeleteChrome();
     alertLock.Enter();
     for (char16_t* text : alertTexts)
         delete[] text;
@@ -124,9 +128,7 @@ void MenuManager::StartTransition()
 
 void MenuManager::ShowFrame(MenuFrame* frame, bool pushHistory)
 {
-    if (ActiveEditBox)
-        ActiveEditBox->EndEdit();
-    ActiveEditBox = nullptr;
+    SpriteEditBox::EndEdit();
     FinishTransition();
     if (!frame || frame == currentFrame || frame == previousFrame)
         return;
@@ -201,6 +203,7 @@ void MenuManager::GoBack()
 void MenuManager::ClearStack(bool skipLeave)
 {
     FinishTransition();
+    HideKeyboardForClear();
     if (currentFrame && !skipLeave)
         currentFrame->OnLeave();
     currentFrame = previousFrame = nullptr;
@@ -324,10 +327,14 @@ bool MenuManager::OnPointerDown(int px, int py)
         return false;
     pressUnclaimed = 0;
     pressRouting = 1;
+    if (keyboardShown && keyboard)
+        return keyboard->OnPointerDown(px, py);
     if (alertShown && alert)
         return static_cast<MenuFrame*>(alert)->OnPointerDown(px, py);
     if (overlayFrame)
         return overlayFrame->OnPointerDown(px, py);
+    if (newsCrawlerShown && newsCrawler && newsCrawler->Contains(px, py, 0, 0))
+        return newsCrawler->OnPointerDown(px, py);
     if (!currentFrame)
     {
         pressRouting = 0;
@@ -348,10 +355,14 @@ bool MenuManager::OnPointerUp(int px, int py)
 {
     if (transitionPhase != 0)
         return false;
+    if (keyboardShown && keyboard)
+        return keyboard->OnPointerUp(px, py);
     if (alertShown && alert)
         return static_cast<MenuFrame*>(alert)->OnPointerUp(px, py);
     if (overlayFrame)
         return overlayFrame->OnPointerUp(px, py);
+    if (newsCrawlerShown && newsCrawler && newsCrawler->held)
+        return newsCrawler->OnPointerUp(px, py);
     if (!currentFrame)
     {
         pressUnclaimed = 0;
@@ -365,37 +376,47 @@ bool MenuManager::OnPointerMove(int px, int py)
 {
     if (transitionPhase != 0)
         return false;
+    if (keyboardShown && keyboard)
+        return keyboard->OnPointerMove(px, py);
     if (alertShown && alert)
         return static_cast<MenuFrame*>(alert)->OnPointerMove(px, py);
     if (overlayFrame)
         return overlayFrame->OnPointerMove(px, py);
+    if (newsCrawlerShown && newsCrawler && newsCrawler->held)
+        return newsCrawler->OnPointerMove(px, py);
     return currentFrame ? currentFrame->OnPointerMove(px, py) : false;
 }
 
 bool MenuManager::OnInputCancel()
 {
-    if (alertShown && alert)
+    if ((keyboardShown && keyboard) || (alertShown && alert))
         return false;
     if (overlayFrame)
         return overlayFrame->OnInputCancel();
+    if (newsCrawlerShown && newsCrawler && newsCrawler->held)
+        return newsCrawler->OnInputCancel();
     return currentFrame ? currentFrame->OnInputCancel() : false;
 }
 
 bool MenuManager::OnInput6(float a, float b)
 {
-    if (alertShown && alert)
+    if ((keyboardShown && keyboard) || (alertShown && alert))
         return false;
     if (overlayFrame)
         return overlayFrame->OnInput6(a, b);
+    if (newsCrawlerShown && newsCrawler && newsCrawler->held)
+        return newsCrawler->OnInput6(a, b);
     return currentFrame ? currentFrame->OnInput6(a, b) : false;
 }
 
 bool MenuManager::OnInput7(float a, float b, float c, float d)
 {
-    if (alertShown && alert)
+    if ((keyboardShown && keyboard) || (alertShown && alert))
         return false;
     if (overlayFrame)
         return overlayFrame->OnInput7(a, b, c, d);
+    if (newsCrawlerShown && newsCrawler && newsCrawler->held)
+        return newsCrawler->OnInput7(a, b, c, d);
     return currentFrame ? currentFrame->OnInput7(a, b, c, d) : false;
 }
 
@@ -403,6 +424,12 @@ void MenuManager::HandleBackKey()
 {
     if (transitionPhase != 0)
         return;
+    if (keyboardShown && keyboard)
+    {
+        keyboard->Hide();
+        keyboard->cancelled = true;
+        return;
+    }
     if (alertShown && alert)
     {
         static_cast<MenuFrame*>(alert)->OnBackKey();
@@ -420,7 +447,7 @@ void MenuManager::HandleBackKey()
 void MenuManager::Navigate()
 {
     MenuFrame* target = navigationEnabled ? GetInputFrame() : nullptr;
-    if (!showFocus || !target)
+    if (!showFocus || !target || IsKeyboardVisible())
         return;
     static const struct
     {
@@ -439,7 +466,9 @@ void MenuManager::Navigate()
         }
     // The tutorial's own confirm key sits just before Enter in the key table.
     const bool tutorial = TutorialInEarlySteps();
-    if (PadPressed(MENU_BINDING_CONFIRM) || KeyPressed(K_Enter) || (tutorial && KeyPressed(K_Space)))
+    // Enter belongs to the active edit box while it has the focus.
+    const bool editing = ActiveEditBox && target->focusedItem == ActiveEditBox;
+    if (!editing && (PadPressed(MENU_BINDING_CONFIRM) || KeyPressed(K_Enter) || (tutorial && KeyPressed(K_Space))))
     {
         if (tutorial && g_menuHooks.tutorialWaitsForConfirm && g_menuHooks.tutorialWaitsForConfirm())
         {
@@ -482,6 +511,11 @@ void MenuManager::Update()
     }
     // 2-3. Controller and key navigation.
     Navigate();
+    // 4-6. The back binding while the keyboard is up, Enter for the keyboard, the notification.
+    const bool keyboardWasVisible = IsKeyboardVisible();
+    UpdateKeyboardAndNotification();
+    if (keyboardWasVisible && keyboard && keyboard->visible && KeyPressed(K_Enter))
+        keyboard->TypeChar(0, 10);
     // 7. The transition.
     if (transitionPhase != 0)
     {
@@ -531,8 +565,16 @@ void MenuManager::Update()
     }
     else
     {
-        // 8. Without a transition: the alert, else the overlay, else the queue, else the current frame.
-        if (alertShown)
+        // 8. Without a transition: the keyboard, else the alert, else the overlay, else the queue, else the
+        //    current frame.
+        if (UpdateShownKeyboard())
+        {
+            if (overlayFrame && overlayFrame->WantsOverlayUpdate())
+                overlayFrame->Update();
+            if (currentFrame && currentFrame->WantsOverlayUpdate())
+                currentFrame->Update();
+        }
+        else if (alertShown)
         {
             if (alert)
                 static_cast<MenuFrame*>(alert)->Update();
@@ -560,6 +602,9 @@ void MenuManager::Update()
                 currentFrame->Update();
         }
     }
+    // 9. The news crawler.
+    if (newsCrawlerShown && newsCrawler)
+        newsCrawler->Update();
     // 10. The focus pulse: between 60 and 200 at about 1.35 pulses a second.
     if (showFocus)
     {
@@ -577,24 +622,39 @@ void MenuManager::Draw()
     const bool alertVisible = alertShown && IsAlertOpen();
     if (alertVisible)
         FocusedMenuItem = showFocus ? static_cast<MenuFrame*>(alert)->focusedItem : nullptr;
+    const bool keyboardVisible = keyboardShown && keyboard;
     if (overlayFrame)
     {
         if (currentFrame)
             currentFrame->Draw();
         overlayFrame->Draw();
+        if (keyboardVisible)
+            keyboard->Draw();
+        if (alertVisible)
+            static_cast<MenuFrame*>(alert)->Draw();
+        return;
     }
-    else
-    {
-        MenuFrame* frame = transitionPhase == 1 ? transitionFrom : transitionPhase == 2 ? transitionTo : currentFrame;
-        if (frame)
-            frame->Draw();
-    }
+    MenuFrame* frame = transitionPhase == 1 ? transitionFrom : transitionPhase == 2 ? transitionTo : currentFrame;
+    if (frame)
+        frame->Draw();
+    if (newsCrawlerShown && newsCrawler)
+        newsCrawler->Draw();
+    if (keyboardVisible)
+        keyboard->Draw();
     if (alertVisible)
+    {
         static_cast<MenuFrame*>(alert)->Draw();
+        if (CLib2D* lib = CLib2D::GetInstance())
+            lib->Flush(4);
+    }
+    if (notificationShown && notification && !notificationPaused)
+        notification->Draw();
 }
 
 void MenuManager::DrawExtraPass()
 {
+    if (notification)
+        notification->Draw();
     if (overlayFrame)
     {
         overlayFrame->DrawExtra();

@@ -10,7 +10,11 @@
 #include "SDK/Menus/MenuFrame.h"
 #include "SDK/utils/CriticalSection.h"
 
+class IKeyboardListener;
 class MenuAlert;
+class MenuNewsCrawler;
+class MenuNotification;
+class SpriteKeyboard;
 using MenuCallback = void (*)(void* context);
 
 // What the menus ask of the game layer: pad bindings, the meta-game tutorial and the frame getters.
@@ -104,6 +108,23 @@ public:
     // The localized text of an id, "DUMMY" for a negative id or one beyond the table.
     static const char16_t* TextOfId(int id);
 
+    // --- the shared keyboard, the news crawler and the notification (MenuManagerKeyboard.cpp) ---------------
+    SpriteKeyboard* GetKeyboard();
+    SpriteKeyboard* GetKeyboardIfAny() { return keyboard; }
+    void ShowKeyboard(const char16_t* initialText, IKeyboardListener* listener, const char16_t* title, float alpha,
+                      float offset);
+    bool IsKeyboardVisible() const;
+    // The listener is going away: the keyboard stops telling it.
+    void ForgetKeyboardListener(IKeyboardListener* listener);
+    void ShowNewsCrawler();
+    void HideNewsCrawler() { newsCrawlerShown = 0; }
+    void SetNewsCrawlerRect(int nx, int ny, int w);
+    MenuNewsCrawler* GetNewsCrawler() { return newsCrawler; }
+    void ShowNotification(const char16_t* text, int iconFrame);
+    void ShowNotificationOnce(const char16_t* text, int iconFrame);
+    void SetNotificationPaused(bool paused) { notificationPaused = paused ? 1 : 0; }
+    MenuNotification* GetNotification() { return notification; }
+
     // --- input and the frame loop -------------------------------------------------------------------------
     bool OnPointerDown(int px, int py);
     bool OnPointerUp(int px, int py);
@@ -130,7 +151,15 @@ public:
     Array<MenuFrame*> frameList;
     Array<int32_t> savedHistory; // oldest first, current last
     MenuAlert* alert = nullptr;
+    MenuNewsCrawler* newsCrawler = nullptr;
+    uint8_t newsCrawlerShown = 0;
     uint8_t alertShown = 0;
+    uint8_t notificationShown = 0;
+    uint8_t notificationPaused = 0;
+    MenuNotification* notification = nullptr;
+    SpriteKeyboard* keyboard = nullptr;
+    SpriteKeyboard* keyboardRef = nullptr;
+    uint8_t keyboardShown = 0;
     uint8_t pressUnclaimed = 0;
     uint8_t pressRouting = 0;
     int32_t unclaimedX = 0, unclaimedY = 0;
@@ -151,6 +180,11 @@ private:
     void StartTransition();
     void FinishTransition();
     void Navigate();
+    // Update steps of the keyboard and the notification; true when the keyboard took the update.
+    void UpdateKeyboardAndNotification();
+    bool UpdateShownKeyboard();
+    void HideKeyboardForClear();
+    void DeleteChrome();
 
     Array<char16_t*> alertTexts; // owned copies, oldest first
     CriticalSection alertLock;

@@ -22,8 +22,6 @@ namespace
 constexpr int kDebugDrawModes = 0x5801;
 // Passed to the library's step; with no substeps it has no effect (seconds).
 constexpr float kFixedStep = 1.0f / 60.0f;
-// The device's built-in "#USE_COLOR" program.
-constexpr int kColorProgramSlot = 3;
 
 void PreTick(btDynamicsWorld* world, btScalar timeStep)
 {
@@ -228,7 +226,7 @@ void PhysicsWorld::DebugDraw()
     device->blendState = BlendOpaque;
     BufferObject* buffer = m_debugDrawer->UploadLines();
     const int count = m_debugDrawer->GetLines().Length();
-    GpuProgram* program = device->programs[kColorProgramSlot];
+    GpuProgram* program = device->programs[Graphics::kProgramColor];
     if (buffer && count > 0 && program)
     {
         device->SetCurrentBuffer(buffer);

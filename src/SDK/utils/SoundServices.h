@@ -28,6 +28,12 @@ enum MenuSoundKind
     MENU_SOUND_CLICK_BACK, // "data/sounds/clickback.wav"
 };
 
+// The one-shot 2D sounds of game events.
+enum EventSoundKind
+{
+    EVENT_SOUND_RADAR_PING, // "data/sounds/events/radar_ping.wav": enemies started detecting the player
+};
+
 class SoundServices
 {
 public:
@@ -42,6 +48,8 @@ public:
     // A new 3D source of the sample (none: a source that never sounds), not started, owned by the caller;
     // none when no voice slot is free or there is no sound layer.
     virtual SoundSource3D* CreateSoundSource3D(const char* /*sampleName*/, bool /*looping*/) { return nullptr; }
+    // Plays the sound once at volume 1 and pitch 1 when its sample is loaded; nothing otherwise.
+    virtual void PlayEventSound(EventSoundKind /*kind*/) {}
 };
 
 // The services in use: the platform's, unless a stand-in was set.

@@ -47,6 +47,12 @@ public:
         if (!unlimitedAmmo)
             ammo += n;
     }
+    // The owner's stealth saw the object along this gun: it stays sighted for 1 s.
+    void SetSightedObject(GameObject* object)
+    {
+        sightedObject = object;
+        sightedTimer = 1.0f;
+    }
 
     // Put away by its holder (hidden), and drawn again (shown); the weapon kinds animate or sound them.
     virtual void OnPutAway() {}
@@ -74,6 +80,8 @@ public:
     Vector3 mountOffset;
     Vector3 mountDirection{0.0f, 0.0f, -1.0f};
     Array<Weapon*> linked; // the slot's other weapons of a group (not owned)
+    GameObject* sightedObject = nullptr; // not owned
+    float sightedTimer = 0.0f;           // seconds
 
 private:
     WeaponAI* m_weaponAI = nullptr;

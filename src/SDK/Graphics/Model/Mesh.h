@@ -91,4 +91,17 @@ struct Mesh
     void RenderFlat(const Matrix& matrix) const;
     // With whatever program and uniforms are current.
     void BindAndDraw() const;
+
+    // The model's index buffer current (its GPU buffers built first when missing); the mesh's byte offset
+    // in it.
+    uint32_t GetIndices() const;
+    // The same with the vertex buffer. One member per vertex record type; the bodies are the same.
+    template <typename T> uint32_t GetVertices() const { return BindVertices(); }
+    uint32_t GetVerticesPos4() const { return BindVertices(); }
+    uint32_t GetVerticesPosNormalTex4() const { return BindVertices(); }
+    uint32_t GetVerticesPosNormalTangentTex() const { return BindVertices(); }
+
+private:
+    uint32_t BindVertices() const;
+public:
 };

@@ -68,6 +68,9 @@ class Model : public ManagedArray<Model, 4096>
     // built-in programs, or every skin through the skinned program. Unit 0 gets the mesh's texture.
     void Render(const Matrix& world);
     void RenderWithCurrentProgram(const Matrix& world);
+    // Every visible mesh through the device's plain batch draw (Graphics::DrawVertexBatch) with the current
+    // colour; unit 0 gets the mesh's texture (the null texture without a material).
+    void RenderWithDrawVertexBatch(const Matrix& world);
     void RenderSkins(const Matrix& world);
 
     // Mesh trees.

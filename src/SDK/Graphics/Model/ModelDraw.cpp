@@ -122,18 +122,6 @@ void Mesh::Draw(const Matrix& matrix) const
     ModelDrawIndexed(device, *this);
 }
 
-void Mesh::DrawWithProgram(const Matrix& matrix) const
-{
-    Graphics* device = Graphics::GetInstance();
-    const VertexBufferType type = static_cast<VertexBufferType>(vertexType);
-    const int slot = ModelDrawBuiltinSlot(static_cast<uint8_t>(VertexBufferType::PosTex)); // "#USE_TEX"
-    if (!device || !Graphics::IsBatchVertexType(type) || !device->programs[slot] || !ModelDrawUseBuffers(device, *this))
-        return;
-    device->SetObjectMatrix(matrix, device->BindProgram(device->programs[slot]));
-    device->SetVertices(type, ModelDrawOffset(vertexOffset));
-    ModelDrawIndexed(device, *this);
-}
-
 // The device's batch draw lives beside the mesh draws: it takes the mesh's place in its model's buffers.
 void Graphics::DrawVertexBatch(const Mesh& mesh, const Matrix& world)
 {
@@ -204,6 +192,46 @@ void Mesh::BindAndDraw() const
         return;
     device->SetVertices(static_cast<VertexBufferType>(vertexType), ModelDrawOffset(vertexOffset));
     ModelDrawIndexed(device, *this);
+}
+
+namespace
+{
+// Builds the model's GPU buffers when they are still the placeholders; false without a model or device.
+bool ModelDrawEnsureBuffers(const Mesh& mesh)
+{
+    if (!mesh.model || !Graphics::GetInstance())
+        return false;
+    if (mesh.model->vertexBuffer == BufferObject::DefaultVertex || !mesh.model->vertexBuffer)
+        mesh.model->CreateBuffers();
+    return true;
+}
+} // namespace
+
+uint32_t Mesh::GetIndices() const
+{
+    if (ModelDrawEnsureBuffers(*this))
+        Graphics::GetInstance()->SetCurrentBuffer(model->indexBuffer);
+    return indexOffset;
+}
+
+uint32_t Mesh::BindVertices() const
+{
+    if (ModelDrawEnsureBuffers(*this))
+        Graphics::GetInstance()->SetCurrentBuffer(model->vertexBuffer);
+    return vertexOffset;
+}
+
+// The textured built-in program through the device's textured batch draw, from the model's buffers.
+void Mesh::DrawWithProgram(const Matrix& world) const
+{
+    Graphics* device = Graphics::GetInstance();
+    const VertexBufferType type = static_cast<VertexBufferType>(vertexType);
+    if (!device || indexCount == 0 || !Graphics::IsBatchVertexType(type) || !model)
+        return;
+    const uint32_t indices = GetIndices();
+    const uint32_t vertices = BindVertices();
+    device->DrawIndexedTextured(type, primitive, ModelDrawOffset(vertices), ModelDrawOffset(indices),
+                                static_cast<int32_t>(indexCount), world);
 }
 
 namespace
@@ -301,6 +329,14 @@ void Model::Render(const Matrix& world)
 void Model::RenderWithCurrentProgram(const Matrix& world)
 {
     ModelDrawMeshes(*this, world, [](const Mesh& mesh, const Matrix& product) { mesh.Draw(product); });
+}
+
+void Model::RenderWithDrawVertexBatch(const Matrix& world)
+{
+    Graphics* device = Graphics::GetInstance();
+    ModelDrawMeshes(*this, world, [device](const Mesh& mesh, const Matrix& product) {
+        device->DrawVertexBatch(mesh, product);
+    });
 }
 
 void Model::RenderSkins(const Matrix& world)

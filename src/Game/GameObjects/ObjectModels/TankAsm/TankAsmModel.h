@@ -4,6 +4,7 @@
 // turret, the turret's node "h_gun" places the gun; the tracks sit in hull space.
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "SDK/DataStructures/Array.h"
+#include "SDK/math/Color.h"
 
 class TankAsmModel
 {
@@ -26,6 +27,11 @@ public:
     TankAsmPart* GetGun() const { return m_gun; }
     TankAsmPart* GetTracks() const { return m_tracks; }
     const Array<TankAsmPart*>& GetAllParts() const { return m_parts; }
+
+    // The outline the model draws around the tank, written by the tank's outline module.
+    bool outlined = false;
+    Color outlineColor;
+    float outlineWidth = 0.0f;
 
 private:
     void Clear();

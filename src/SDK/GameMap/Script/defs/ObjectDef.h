@@ -87,6 +87,11 @@ class ObjectDef : public BaseDef
     int32_t iconFrame = 0;
     // The object takes no object id.
     bool noId = false;
+    // The sighting of the match: "sighting_sphere_radius" and "sighting_cone_height" (world units, 1 to
+    // 10000) and "sighting_cone_angle" (degrees between the cone's axis and its side, 1 to 179).
+    float sightingSphereRadius = 400.0f;
+    float sightingConeHeight = 500.0f;
+    float sightingConeAngle = 30.0f;
     // Objectives that name this definition (not owned); they add and remove themselves.
     Array<GameObjective*> objectives;
 

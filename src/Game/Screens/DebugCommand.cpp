@@ -1,0 +1,69 @@
+#include "Game/Screens/DebugCommand.h"
+
+#include "SDK/Graphics/DebugGraphicUtils.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/utils/CVar.h"
+#include "SDK/utils/GLConsole.h"
+
+#include <cstring>
+
+namespace
+{
+struct DebugWord
+{
+    const char* word;
+    int switchByte;      // -1: not a drawing switch
+    int stealthAllValue; // value written to the "stealth all" byte, -1 for none
+};
+
+// "effects", "hud" and "fxmap" name displays that do not exist yet: they are taken and change nothing.
+const DebugWord kDebugWords[] = {
+    {"default", 0, -1}, {"nav", 1, -1},     {"sight", 2, -1},     {"ai", 4, -1},         {"teamai", 5, -1},
+    {"spawn", 6, -1},   {"physics", 7, -1}, {"helpers", 8, -1},   {"stealth", 3, 0},     {"stealthall", 3, 1},
+    {"frames", -1, -1}, {"effects", -1, -1}, {"hud", -1, -1},     {"fxmap", -1, -1},
+};
+
+const DebugWord* FindDebugWord(const std::string& word)
+{
+    for (const DebugWord& entry : kDebugWords)
+        if (word == entry.word)
+            return &entry;
+    return nullptr;
+}
+} // namespace
+
+const char* DebugCommand(std::vector<std::string>* args)
+{
+    bool any = false;
+    if (args)
+    {
+        for (const std::string& word : *args)
+        {
+            if (word.empty())
+                continue;
+            any = true;
+            const DebugWord* entry = FindDebugWord(word);
+            if (!entry)
+            {
+                if (GLConsole* console = GLConsole::GetInstance())
+                    console->Printf("Unknown command %s", word.c_str());
+                continue;
+            }
+            DebugGraphicUtils* debug = DebugGraphicUtils::Instance();
+            if (entry->switchByte >= 0)
+                debug->ToggleSwitch(entry->switchByte);
+            if (entry->stealthAllValue >= 0)
+                debug->switches[DebugGraphicUtils::kSwitchStealthAll] = uint8_t(entry->stealthAllValue);
+            if (std::strcmp(entry->word, "frames") == 0)
+                if (Scene* scene = GetScene())
+                    scene->showStatistics = !scene->showStatistics;
+        }
+    }
+    return any ? "" : "Invalid debug info command. Valid : nav,sigh,ai,teamai,spawn!";
+}
+
+void RegisterDebugCommand()
+{
+    // A temporary: the registered copy stays in the name trie.
+    CVarFunc("debug", &DebugCommand, CVAR_KIND_FUNCTION);
+}
