@@ -78,9 +78,6 @@ class ObjectDef : public BaseDef
     float mass = 20.0f;          // "mass"
     float aiDifficulty = 0.5f;   // handed to the AI of the actor that drives the object
     float weaponShootDistance = 500.0f;
-    float sightingSphereRadius = 400.0f;
-    float sightingConeHeight = 500.0f;
-    float sightingConeAngle = 30.0f; // degrees
     bool lightOn = false;        // "light_ON"
     // The two integer fields copied into the object: its display value and its HUD icon frame.
     int32_t displayValue = 0;
