@@ -1,5 +1,8 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
+#include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameModes/HangarScene.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameMode/GameSetupSettings.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
@@ -7,6 +10,9 @@
 #include "SDK/Menus/ScreenRegistry.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameGeneric/GameLayer.h"
+
+#include <cstdio>
+#include <string>
 
 namespace
 {
@@ -32,12 +38,45 @@ public:
             if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
                 MenuLoadingScreen::GetInstance()->OnEnter();
         };
+        MissionList::GetInstance().LoadAll();
+        if (!m_startMap.empty())
+        {
+            StartMatchOn(m_startMap.c_str());
+            return;
+        }
         MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
         InstallHangarScene(MenuScreen::GetInstance());
         loading->Init(MenuScreen::GetInstance());
         SwitchScreen(loading);
     }
     bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
+    IGameScreen* GetGameScreen() override { return GameScreen::GetInstance(); }
+    bool IsGameScreenPaused() override { return GameScreen::GetInstance()->paused; }
+    void SetStartMap(const char* mapName) override { m_startMap = mapName ? mapName : ""; }
+    bool GetMapEntry(int index, GameMapEntry& out) override
+    {
+        MapInfoCfg* config = MissionList::GetInstance().Get(index);
+        if (!config || !config->edt)
+            return false;
+        std::snprintf(out.fileName, sizeof(out.fileName), "%s", config->edt);
+        out.index = index;
+        return true;
+    }
+
+private:
+    // A match of the plain kind on the map: its mission's slot, or the static record set to the map.
+    static void StartMatchOn(const char* mapName)
+    {
+        MissionList& missions = MissionList::GetInstance();
+        MapInfoCfg* config = missions.FindByEdt(mapName);
+        if (!config)
+            config = missions.SetupStatic(GAME_KIND_KELVO, mapName, -1);
+        GameScreen* screen = GameScreen::GetInstance();
+        screen->mapIndex = config ? config->index : 0;
+        screen->StartGame(GAME_KIND_KELVO, false, nullptr);
+    }
+
+    std::string m_startMap;
 };
 
 KelvoGameLayer g_kelvoGameLayer;

@@ -2,7 +2,10 @@
 
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/utils/RequestQueue.h"
 
 namespace
 {
@@ -18,6 +21,25 @@ bool KelvoActionListed(const int (&list)[N], int action)
             return true;
     return false;
 }
+}
+
+void KelvoMapFactory::SetupActor(GameActor* actor, float /*value*/)
+{
+    if (GameObject* object = actor ? actor->GetObject() : nullptr)
+        object->SetupAI();
+}
+
+MapFactory* GameModeKelvo::CreateMapFactory()
+{
+    delete m_mapFactory;
+    m_mapFactory = new KelvoMapFactory();
+    return m_mapFactory;
+}
+
+void GameModeKelvo::UpdateActors()
+{
+    GameMode::UpdateActors();
+    RequestQueue::UpdateAll();
 }
 
 ControlsDispatcher* GameModeKelvo::CreateInputDispatcher() { return new KelvoInputManagerDispatcher(); }

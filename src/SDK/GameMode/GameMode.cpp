@@ -20,15 +20,7 @@ GameMode* g_currentGameMode = nullptr;
 
 GameMode::~GameMode()
 {
-    delete m_teams;
-    m_teams = nullptr;
-    DestroyControls();
-    DestroyPhysicsWorld();
-    if (Scene* scene = GetScene(); scene && scene->camera == m_camera)
-        scene->camera = nullptr;
-    delete m_camera;
-    delete m_debugger;
-    delete m_hud;
+    GameMode::Unload();
     if (g_currentGameMode == this)
     {
         g_currentGameMode = nullptr;
@@ -46,13 +38,6 @@ void GameMode::Pause()
 }
 
 void GameMode::Resume() { m_paused = false; }
-
-void GameMode::Update()
-{
-    UpdateControls();
-    if (m_teams)
-        m_teams->UpdateNextTeam();
-}
 
 void GameMode::CreateTeams()
 {
@@ -161,6 +146,14 @@ void GameMode::UpdateControls()
     if (!m_controls || IsPaused() || GetOverlayScreen() || !IsOverlayQueueEmpty())
         return;
     m_controls->Update();
+}
+
+void GameMode::PollControls()
+{
+    if (!m_controls || IsPaused() || GetOverlayScreen() || !IsOverlayQueueEmpty())
+        return;
+    m_controls->pollPerFrame = true;
+    m_controls->PollDispatchers();
 }
 
 bool GameMode::OnControl(GameAction& action)

@@ -139,6 +139,9 @@ public:
     // happens.
     void BuildVertexBuffer();
 
+    // Friction of the ground's static body; Bullet's own default until a map says otherwise.
+    float friction = 0.5f;
+
     // ---- Read access ----
     int32_t GetK() const { return m_k; }
     int32_t GetCellsPerSide() const { return m_n; }
