@@ -289,6 +289,73 @@ void ShutdownSoundSystem()
 
 namespace
 {
+// An engine object's 3D source over a buffered one. The shutdown destroys every source, so the wrapper
+// looks its source up in the live table before touching it.
+class PlatformSoundSource3D final : public SoundSource3D
+{
+public:
+    explicit PlatformSoundSource3D(SoundSourceBuffered* source) : m_source(source) {}
+    ~PlatformSoundSource3D() override
+    {
+        if (SoundSourceBuffered* source = Live())
+            delete source;
+    }
+    void Play() override
+    {
+        if (SoundSourceBuffered* source = Live())
+            source->Play();
+    }
+    void Pause() override
+    {
+        if (SoundSourceBuffered* source = Live())
+            source->Pause();
+    }
+    bool IsPlaying() override
+    {
+        SoundSourceBuffered* source = Live();
+        return source && source->IsPlaying();
+    }
+    void StopChannel() override
+    {
+        if (SoundSourceBuffered* source = Live())
+            source->StopChannel();
+    }
+    void SetVolume(float volume) override
+    {
+        if (SoundSourceBuffered* source = Live())
+            source->SetVolume(volume);
+    }
+    void SetDistances(float minimum, float maximum) override
+    {
+        if (SoundSourceBuffered* source = Live())
+        {
+            source->minDistance = minimum;
+            source->maxDistance = maximum;
+            source->ApplyMinMaxDistance();
+        }
+    }
+    void SetPosition(const Vector3& position) override
+    {
+        if (SoundSourceBuffered* source = Live())
+            source->SetPosition(position);
+    }
+    void SetConeOrientation(const Vector3& direction) override
+    {
+        if (SoundSourceBuffered* source = Live())
+            source->SetConeOrientation(direction);
+    }
+
+private:
+    SoundSourceBuffered* Live() const
+    {
+        for (int i = 0; i < SoundSource::ManagedCount(); ++i)
+            if (SoundSource::ManagedAt(i) == m_source)
+                return m_source;
+        return nullptr;
+    }
+    SoundSourceBuffered* m_source;
+};
+
 // The engine's view of the sound layer (SDK/utils/SoundServices.h).
 class PlatformSoundServices final : public SoundServices
 {
@@ -309,6 +376,11 @@ public:
             source->Play();
     }
     void SetMasterVolume(float volume) override { ::SetMasterVolume(volume); }
+    SoundSource3D* CreateSoundSource3D(const char* sampleName, bool looping) override
+    {
+        SoundSourceBuffered* source = ::CreateSoundSource3D(sampleName ? LoadSoundData(sampleName) : nullptr, looping);
+        return source ? new PlatformSoundSource3D(source) : nullptr;
+    }
 };
 } // namespace
 

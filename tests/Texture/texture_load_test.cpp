@@ -380,6 +380,33 @@ TEST_F(TextureLoadTest, ReleaseAndReloadKeepPixelsForEveryLoader)
     EXPECT_EQ(FindTexture("r/a"), all[0]) << "reloading reuses the cached object";
 }
 
+// The full-screen toggle rebuilds window, context and device while the texture objects live on: no GL name
+// of the old context may survive into the new one, where it could name another texture.
+TEST_F(TextureLoadTest, DeviceTeardownDropsEveryNameAndTheNextDeviceReloads)
+{
+    WriteData("d/a.tga", MakeTga(2, 2, {kRed, kGreen, kBlue, kWhite}));
+    Texture2D* file = LoadTexture("d/a", FilterState::Nearest, WrapState::Clamp, false);
+    Texture2D* memory = Keep(CreateTexture(TextureFormat::RGBA8, 2, 2, FilterState::Nearest));
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(memory, nullptr);
+    const std::vector<Rgba> before = ReadLevel(file, 0);
+    ASSERT_NE(file->handle, 0u);
+    ASSERT_NE(memory->handle, 0u);
+
+    delete s_device;
+    EXPECT_EQ(file->handle, 0u);
+    EXPECT_EQ(memory->handle, 0u);
+    EXPECT_EQ(GetTotalTextureMemory(), 0u);
+    s_device = new GraphicsOGL();
+
+    s_device->BindTexture(file, 0);
+    ASSERT_NE(file->handle, 0u) << "a texture from a file comes back on the next device";
+    EXPECT_EQ(ReadLevel(file, 0), before);
+    s_device->BindTexture(memory, 0);
+    EXPECT_EQ(memory->handle, 0u) << "a texture made from memory has nothing to reload from";
+    s_device->BindTexture(nullptr, 0);
+}
+
 TEST_F(TextureLoadTest, NameCacheAndCandidateOrder)
 {
     WriteData("n/x.tga", MakeTga(1, 1, {kRed}));

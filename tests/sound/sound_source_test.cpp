@@ -2,6 +2,7 @@
 #include "platforms/linux/SoundSource.h"
 
 #include "SDK/utils/PakWriter.h"
+#include "SDK/utils/SoundServices.h"
 
 #include "SoundFixture.h"
 
@@ -236,4 +237,36 @@ TEST_F(SoundSourceTest, SamplesAndStreamsLoadFromThePak)
     stream->Open("data/sounds/packed.wav");
     EXPECT_TRUE(stream->IsPlaying());
     FileSystem::Reset();
+}
+
+TEST_F(SoundSourceTest, EngineSideSourcesPlayAsLoopsAndOutliveTheShutdownSafely)
+{
+    StartEngine();
+    const std::string sample = WriteSound("loop.wav", 0.2);
+    const int before = SoundSource::ManagedCount();
+    SoundSource3D* loop = GetPlatformSoundServices().CreateSoundSource3D(sample.c_str(), true);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(SoundSource::ManagedCount(), before + 1);
+    SoundSourceBuffered* inner = static_cast<SoundSourceBuffered*>(SoundSource::ManagedAt(before));
+    EXPECT_TRUE(inner->Is3D());
+    EXPECT_TRUE(inner->IsLooping());
+    loop->SetDistances(15.0f, 500.0f);
+    EXPECT_FLOAT_EQ(inner->minDistance, 15.0f);
+    EXPECT_FLOAT_EQ(inner->maxDistance, 500.0f);
+    loop->SetPosition(Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(inner->GetPosition(), Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_FALSE(loop->IsPlaying()) << "made stopped";
+    loop->Play();
+    EXPECT_TRUE(loop->IsPlaying());
+    loop->Pause();
+    EXPECT_FALSE(loop->IsPlaying()) << "a paused loop counts as not playing";
+    delete loop;
+    EXPECT_EQ(SoundSource::ManagedCount(), before) << "deleting it gives the source back";
+
+    SoundSource3D* late = GetPlatformSoundServices().CreateSoundSource3D(nullptr, true);
+    ASSERT_NE(late, nullptr);
+    ShutdownSoundSystem(); // destroys every source
+    late->Play();
+    EXPECT_FALSE(late->IsPlaying());
+    delete late; // its source is already gone: nothing is deleted twice
 }

@@ -130,3 +130,21 @@ TEST_F(SpriteTablesTest, FontsPreferTheLanguageFile)
     StrMgr::Reset();
     EXPECT_STREQ(GetLanguageCode(), "XX");
 }
+
+// A font fetched before the first sheet is asked for stays the same live font: asking for a sheet into
+// empty tables must not rebuild them (that freed the fonts and reset the art scale).
+TEST_F(SpriteTablesTest, FirstSheetIntoEmptyTablesKeepsFetchedFonts)
+{
+    DestroySpriteTables();
+    Write("data/fonts/font_big.bspr", 5, true);
+    Write("data/sprites/hud.bspr", 2);
+    Screen(1280, 720, 2.0f);
+    CFont* big = GetFont(1);
+    ASSERT_TRUE(big && big->IsLoaded());
+    CSprite* hud = GetSprite(5, false, false);
+    ASSERT_TRUE(hud && hud->IsLoaded());
+    EXPECT_EQ(GetFont(1), big);
+    EXPECT_TRUE(big->IsLoaded());
+    EXPECT_EQ(big->GetFrameCount(), 5);
+    EXPECT_FLOAT_EQ(ArtScale, 2.0f);
+}

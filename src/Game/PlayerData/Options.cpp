@@ -1,8 +1,11 @@
 #include "Game/PlayerData/Options.h"
 
 #include "Game/Input/InputBindings.h"
+#include "SDK/Input/ControlSensitivity.h"
 #include "SDK/Input/InputDefs.h"
 #include "SDK/utils/Debug.h"
+
+#include <algorithm>
 
 void Options::DescribeXmlFields()
 {
@@ -17,6 +20,14 @@ void Options::DescribeXmlFields()
     AddXmlFloat("mfx_volume", &mfxVolume);
     AddXmlFloat("voice_volume", &voiceVolume);
     AddXmlFloat("m_camDistance", &camDistance);
+    AddXmlFloat("desktop_input_type_mouse_sens", &mouseSensitivity);
+}
+
+void Options::ApplyControlSensitivity()
+{
+    // A damaged file's NaN falls back to the default like any out-of-range value is clamped.
+    mouseSensitivity = mouseSensitivity == mouseSensitivity ? std::clamp(mouseSensitivity, 0.1f, 1.9f) : 1.0f;
+    ControlSensitivity = mouseSensitivity;
 }
 
 void Options::SetDefaults()
@@ -29,6 +40,8 @@ void Options::SetDefaults()
     mfxVolume = 1.0f;
     voiceVolume = 1.0f;
     camDistance = 0.5f;
+    mouseSensitivity = 1.0f;
+    ApplyControlSensitivity();
     ResetBindings(this, false);
 }
 

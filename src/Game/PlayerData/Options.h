@@ -34,4 +34,8 @@ public:
     float mfxVolume;          // 0..1
     float voiceVolume;        // 0..1
     float camDistance;        // "m_camDistance", 0..1
+    float mouseSensitivity;   // "desktop_input_type_mouse_sens", 0.1..1.9
+
+    // Keeps the sensitivity in its range and hands it to the engine's ControlSensitivity.
+    void ApplyControlSensitivity();
 };

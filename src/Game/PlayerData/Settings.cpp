@@ -68,6 +68,7 @@ void Settings::Load()
         return;
     }
     options.ValidateBindings();
+    options.ApplyControlSensitivity();
     ResetBindings(&options, true);
 }
 

@@ -5,13 +5,16 @@
 
 #include <cstdint>
 
+class HEViewerList;
+
 // Element-mask bit of a restricted HUD state: the game's modes then let only a short list of actions pass.
 constexpr uint32_t HUD_ELEMENT_RESTRICTED = 0x20;
 
 class GameHUD : public ControlsDispatcher
 {
 public:
-    ~GameHUD() override = default;
+    // Deletes the viewer list.
+    ~GameHUD() override;
     void Poll() override {}
     // Drops any touch in progress on the HUD's root object.
     virtual void ResetTouches() {}
@@ -22,6 +25,8 @@ public:
     // Shows the elements of the mask (the flag asks the children to follow at once).
     virtual void ApplyElementMask(uint32_t mask, bool /*apply*/) { elementMask = mask; }
 
+    // The HUD's viewers, made by the game layer's HUD build (owned; none until then).
+    HEViewerList* viewers = nullptr;
     uint32_t elementMask = 0;
     uint8_t modeByte = 0;
 };

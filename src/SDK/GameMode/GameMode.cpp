@@ -5,6 +5,8 @@
 #include "SDK/GameMode/GameHUD.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObjective.h"
+#include "SDK/GameObjects/ObjectRecorder.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/ControlsManager.h"
@@ -38,6 +40,39 @@ void GameMode::Pause()
 }
 
 void GameMode::Resume() { m_paused = false; }
+
+void GameMode::CreateRecorder()
+{
+    DestroyRecorder();
+    m_recorder = new ObjectRecorderSet();
+}
+
+void GameMode::DestroyRecorder()
+{
+    delete m_recorder;
+    m_recorder = nullptr;
+}
+
+void GameMode::AddObjective(GameObjective* objective)
+{
+    const bool present = m_objectives.Contains(objective);
+    KV_ERROR_MSG(!present, "Game Objective already in objective list.");
+    if (objective && !present)
+        m_objectives.Add(objective);
+}
+
+void GameMode::ClearObjectives()
+{
+    for (int i = m_objectives.Length() - 1; i >= 0; --i)
+        delete m_objectives[i];
+    m_objectives.Clear();
+}
+
+void GameMode::UpdateObjectives()
+{
+    for (GameObjective* objective : m_objectives)
+        objective->UpdateTargetMarks();
+}
 
 void GameMode::CreateTeams()
 {

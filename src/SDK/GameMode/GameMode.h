@@ -25,9 +25,13 @@ class GameCamera;
 class GameHUD;
 class GameModeDebugger;
 class IGameListener;
+class PhysicsCollisionInfo;
 class GameTeamList;
 class GameMode;
 class GameObject;
+class GameObjective;
+class MapEditor;
+class ObjectRecorderSet;
 class Weapon;
 class EnvObjects;
 class FxMap;
@@ -139,7 +143,8 @@ public:
     // phase 0; unless the match is over: the controls (once the load fade has fallen to 0.75), then with
     // the debugger's time scale applied to the step time: the mode's pre-update, teams, actors, the
     // auto-aimer, objects, weapons, effects and rules; then the map script, the match timer and state and
-    // the listener's phase 1 at the full step time.
+    // the listener's phase 1 at the full step time. Recorders play back before the controls and record
+    // after the rules.
     virtual void Update();
     // Objects before and after the physics world's step; nothing once the match is over.
     virtual void StepPhysics(int value);
@@ -280,6 +285,37 @@ public:
     EnvObject* GetEnvObject(int32_t index) const;
     int GetEnvObjectCount() const { return m_envObjects.Length(); }
 
+    // --- ground queries and the walking humans' hooks ------------------------------------------------------
+    // The scene terrain's height under (x, z); 0 where it is negative or without a terrain.
+    float GetTerrainHeight(const Vector3& position) const;
+    // One ray from (x, y + up, z) down to (x, y - down, z), seeing environment objects, terrain and buildings
+    // (mask 0x4C0): a hit on a body gives its height, a miss the terrain height (GetTerrainHeight). Without
+    // a physics world, the position's own y. Bodies carry no material ids yet: *material (when given) is 0.
+    virtual float GetGroundHeight(const Vector3& position, int32_t* material, float down, float up);
+    // Whether the player's own walking human is left undrawn (a first-person view); false in the base.
+    virtual bool HidesPlayerModel() { return false; }
+    // A contact of an object with a train (the contact's other body); nothing in the base: the game's
+    // modes turn it into collision damage.
+    virtual void OnTrainContact(GameObject* /*object*/, PhysicsCollisionInfo& /*contact*/) {}
+
+    // --- recorders, objectives and the map's definitions ------------------------------------------------------
+    // A new empty recorder set (off, 0.25 s interval); an earlier one is destroyed first. Update plays it
+    // back before the teams and objects and records after them, except once the match is over.
+    void CreateRecorder();
+    // Deletes the set with its recorders.
+    void DestroyRecorder();
+    ObjectRecorderSet* GetRecorder() const { return m_recorder; }
+    // Appends (owned from here); an objective already in the list is reported and not added again.
+    void AddObjective(GameObjective* objective);
+    const Array<GameObjective*>& GetObjectives() const { return m_objectives; }
+    // Deletes every objective and empties the list.
+    void ClearObjectives();
+    // Every objective updates its target marks: objects made or re-created since get their marks.
+    void UpdateObjectives();
+    // The map's definition registry (kept by the map, not owned); none without a map.
+    MapEditor* GetMapEditor() const { return m_mapEditor; }
+    void SetMapEditor(MapEditor* editor) { m_mapEditor = editor; }
+
 protected:
     // The unloading steps of the scene's world.
     void UnloadTerrain();
@@ -305,6 +341,9 @@ protected:
     bool m_matchRunning = false;
     bool m_loadStarted = true;
     Array<GameActor*> m_actors;
+    ObjectRecorderSet* m_recorder = nullptr;
+    Array<GameObjective*> m_objectives;
+    MapEditor* m_mapEditor = nullptr;
     PhysicsWorld* m_physicsWorld = nullptr;
     PhysicsBody* m_terrainBody = nullptr;
     PhysicsShape* m_terrainShape = nullptr;

@@ -218,6 +218,7 @@ float GameMode::LoadStep()
         if (m_mapFactory && m_mapFactory->HasMapHooks())
             m_mapFactory->EndMapHook();
         SetupMatch();
+        CreateRecorder();
         if (m_mapDocument && m_mapDocument->settings && m_mapFactory)
             m_mapFactory->ApplyMapSettings(*m_mapDocument->settings);
         ApplyMapSettings();
@@ -336,6 +337,7 @@ void GameMode::Unload()
     ClearActors();
     ClearWeapons();
     DestroyControls();
+    DestroyRecorder();
     delete m_envModel;
     m_envModel = nullptr;
     UnloadTerrain();
@@ -349,6 +351,7 @@ void GameMode::Unload()
     if (Scene* scene = GetScene(); scene && scene->camera == m_camera)
         scene->camera = nullptr;
     SetCamera(nullptr);
+    ClearObjectives();
     SetPlayerActor(nullptr);
     delete m_mapDocument;
     m_mapDocument = nullptr;

@@ -3,6 +3,7 @@
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/ObjectRecorder.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 
 namespace
@@ -32,6 +33,9 @@ void GameMode::RemoveObjectEntry(GameObject* object)
     if (m_teams)
         m_teams->RemoveObject(object);
     m_messageSystem.RemoveListenerFor(object, MESSAGE_CATEGORY_GAMEMODE, Message_ObjectDisabled().GetMessageId());
+    // A recorder never captures or restores an object that has left the match (or no longer exists).
+    if (m_recorder)
+        m_recorder->ForgetObject(object);
 }
 
 void GameMode::EnableObject(GameObject* object)

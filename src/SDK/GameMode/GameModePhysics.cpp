@@ -3,7 +3,9 @@
 
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsWorld.h"
 
@@ -14,6 +16,8 @@ constexpr uint16_t kTerrainGroup = 0x0080;
 constexpr uint16_t kTerrainMask = 0x7EBF;
 constexpr uint16_t kGroundPlaneGroup = 0x0100;
 constexpr uint16_t kGroundPlaneMask = 0x7F1F;
+// What a ground ray sees: environment objects (0x40), the terrain (0x80) and buildings (0x400).
+constexpr uint16_t kGroundRayMask = 0x04C0;
 }
 
 void GameMode::CreatePhysicsWorld(GeoTerrain* terrain)
@@ -67,4 +71,29 @@ void GameMode::AddEnvObject(EnvObject* object)
 EnvObject* GameMode::GetEnvObject(int32_t index) const
 {
     return index >= 0 && index < m_envObjects.Length() ? m_envObjects[index] : nullptr;
+}
+
+// --- ground queries --------------------------------------------------------------------------------------------
+
+float GameMode::GetTerrainHeight(const Vector3& position) const
+{
+    Scene* scene = GetScene();
+    if (!scene || !scene->world.terrain)
+        return 0.0f;
+    const float height = scene->world.terrain->GetHeight(position.x, position.z);
+    return height < 0.0f ? 0.0f : height;
+}
+
+float GameMode::GetGroundHeight(const Vector3& position, int32_t* material, float down, float up)
+{
+    if (material)
+        *material = 0;
+    if (!m_physicsWorld)
+        return position.y;
+    PhysicsCollisionInfo hit;
+    const Vector3 from(position.x, position.y + up, position.z);
+    const Vector3 to(position.x, position.y - down, position.z);
+    if (m_physicsWorld->RayTest(from, to, hit, kGroundRayMask) && hit.GetPhysicsBodyB())
+        return hit.pointB.y;
+    return GetTerrainHeight(position);
 }

@@ -7,6 +7,7 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/ObjectRecorder.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Network/IGameListener.h"
@@ -26,6 +27,8 @@ void GameMode::Update()
         m_gameListener->Update(0);
     if (m_matchState != MATCH_STATE_OVER)
     {
+        if (m_recorder)
+            m_recorder->UpdatePlayback();
         // The fade-in gate belongs to a loaded match; a mode that never loaded (the hangar) has none.
         Scene* scene = GetScene();
         if (m_loadStep < kLoadSteps || !scene || scene->fadeTimer <= kControlsFade)
@@ -46,6 +49,8 @@ void GameMode::Update()
         UpdateModeRules();
         if (m_repositionCooldown > 0.0f)
             m_repositionCooldown -= FrameTime;
+        if (m_recorder)
+            m_recorder->UpdateRecording();
         FrameTime = fullStep;
     }
     UpdateAmbientSound();

@@ -3,6 +3,7 @@
 // maker). The bases only keep their links and timing; the navigator AIs derive from them.
 #include <cstdint>
 
+class DataBuffer;
 class GameActor;
 class GameObject;
 class GameAction;
@@ -18,6 +19,11 @@ enum ActorKind : int32_t
 // The kind an actor definition's "actor_ID" makes: below 0 computer-controlled, 0..254 the local player,
 // above 254 a remote player.
 ActorKind ActorKindFromActorId(int32_t actorId);
+
+constexpr int GAME_AI_STATE_BYTES = 4 + 1 + 4 + 2;
+static_assert(GAME_AI_STATE_BYTES == 11);
+constexpr int AI_CONTROLLER_STATE_BYTES = 4 + 4 + 4 + 4 + 2;
+static_assert(AI_CONTROLLER_STATE_BYTES == 18);
 
 class GameAI
 {
@@ -38,6 +44,12 @@ public:
     virtual void SetObject(GameObject* object) { m_object = object; }
     virtual void SetEnabled(bool on) { m_enabled = on ? 1 : 0; }
     virtual bool IsEnabled() { return m_enabled != 0; }
+    // Snapshot block (GAME_AI_STATE_BYTES): mode, enabled, difficulty, the actor's object as a link index.
+    virtual bool WriteState(DataBuffer& buffer);
+    // The object field is filled when the links are resolved.
+    virtual bool ReadState(DataBuffer& buffer);
+    // Actor = the read object's actor (kept when no object was read).
+    virtual bool RelinkAfterRead();
 
     GameObject* GetObject() const;
     GameActor* GetActor() const { return m_actor; }
@@ -57,7 +69,8 @@ class AIController
 public:
     // The random extra is drawn from the global generator.
     AIController();
-    virtual ~AIController() = default;
+    // A link still pending into this controller is dropped.
+    virtual ~AIController();
     virtual void OnAttached() {}
     virtual void RequestThink() {}
     virtual void OnObjectRemoved(GameObject* /*object*/) {}
@@ -66,6 +79,11 @@ public:
     // Thinks once the timer reaches the interval plus the random extra, with an object to drive.
     virtual void Update();
     virtual void DebugDraw() {}
+    // Snapshot block (AI_CONTROLLER_STATE_BYTES): spare int, think timer, interval, random extra, the
+    // actor's object as a link index; the relink takes the read object's actor.
+    virtual bool WriteState(DataBuffer& buffer);
+    virtual bool ReadState(DataBuffer& buffer);
+    virtual bool RelinkAfterRead();
 
     void ThinkNow();
     GameObject* GetObject() const;

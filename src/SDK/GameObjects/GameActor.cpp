@@ -6,6 +6,7 @@
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/Strings/WString.h"
@@ -29,7 +30,11 @@ void GameAI::SetDifficulty(float x)
     m_difficulty = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
 }
 
-GameAI::~GameAI() { DebugPrint(DEBUG_PRINT_INFO, "destroy targetai"); }
+GameAI::~GameAI()
+{
+    DebugPrint(DEBUG_PRINT_INFO, "destroy targetai");
+    ObjectLinker::DropLinksInto(&m_object, sizeof m_object);
+}
 
 void GameAI::QueueAction(GameAction* action)
 {
@@ -46,6 +51,8 @@ GameObject* GameAI::GetObject() const { return m_actor ? m_actor->GetObject() : 
 float AIController::DrawExtra() { return static_cast<float>(static_cast<double>(GlobalRandom().NextU64()) / 18446744073709551616.0); }
 
 AIController::AIController() : m_randomExtra(DrawExtra()) {}
+
+AIController::~AIController() { ObjectLinker::DropLinksInto(&m_object, sizeof m_object); }
 
 void AIController::Update()
 {

@@ -10,6 +10,7 @@
 #include "SDK/GameObjects/GameObjectModel.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/ObjectHitsInformation.h"
+#include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -94,6 +95,8 @@ GameObject::GameObject(ObjectDef* def) : m_def(def)
 GameObject::~GameObject()
 {
     DebugLog("\nGAME OBJECT DESTRUCTOR %p", static_cast<void*>(this));
+    // A saved state being read must not resolve a link to this object once it is gone.
+    ObjectLinker::ForgetObject(this);
     if (m_def && m_def->GetObject() == this)
         m_def->ForgetObject();
 

@@ -10,6 +10,7 @@
 // Ownership: the object owns its light, hits information, stealth, outline module, physics shapes and
 // bodies, and its name; the definition, model, actor, linked object, attacker and children are not owned.
 #include "SDK/DataStructures/Array.h"
+#include "SDK/GameObjects/GameObjectSavedState.h"
 #include "SDK/GameObjects/IHudEntity.h"
 #include "SDK/Physics/CollisionListener.h"
 #include "SDK/Physics/CollisionObject.h"
@@ -25,6 +26,8 @@
 #include <cstdint>
 
 class AirplaneObject;
+class BasicHumanObject;
+class DataBuffer;
 class GameAction;
 class GameActor;
 class GameObjectModel;
@@ -72,14 +75,6 @@ enum LodLevel : int32_t
     LOD_HIDDEN = 4,
 };
 
-// What a saved object state brings back (RestoreSavedState).
-struct GameObjectSavedState
-{
-    Vector3 position;
-    Quaternion orientation;
-    Matrix transform;
-    int32_t state = GAMEOBJECT_ALIVE;
-};
 
 // A position and rotation record kept for subclasses.
 struct GameObjectPose
@@ -188,6 +183,8 @@ public:
     virtual bool HandleControlEvent(GameAction& /*action*/) { return true; }
     virtual void Respawn();
     virtual AirplaneObject* AsAirplane() { return nullptr; }
+    // The object as a walking human, or null for every other kind.
+    virtual BasicHumanObject* AsBasicHuman() { return nullptr; }
     virtual void ForgetObject(GameObject* other);
     virtual void OnWeaponFired(Weapon* /*weapon*/) {}
     // Init, CreateModel, ApplyDefTransform, CreatePhysics, CreateWeapons, CreateHitsInformation,
@@ -242,6 +239,7 @@ public:
     virtual void SetTransform(const Matrix& m);
     virtual void SetOrientation(const Quaternion& q) { m_orientation = q; }
     virtual void SetPosition(const Vector3& p) { m_position = p; }
+    // Position, orientation and transform, then SetState with the saved state; a state above 3 is refused.
     virtual void RestoreSavedState(const GameObjectSavedState& saved);
     virtual void GetBoundsCenter(Vector3& out);
     virtual void AlignToGround() {}
@@ -332,6 +330,25 @@ public:
     // Counts the timer down by the frame step; invulnerability ends at 0. Not called by the base Update.
     virtual void UpdateInvulnerability();
 
+    // --- state snapshot and replication hooks ---------------------------------------------------------------
+    // The snapshot layout is in GameObjectSnapshot.h. Both stop with false at the first failing AI,
+    // controller or weapon block (what was written or read before stays).
+    virtual bool WriteSnapshot(DataBuffer& buffer);
+    // Read into an object set up like the writer; a malformed stream (flag bytes other than 0 and 1, a state
+    // outside 0..3, a non-finite light radius, cone or position, a short buffer) fails the read.
+    virtual bool ReadSnapshot(DataBuffer& buffer);
+    // After every object was read and the links resolved: the AI, the controller and the weapons find their
+    // actors again. False at the first failure.
+    virtual bool RelinkAfterRead();
+    // Incremental network updates; the vehicles implement them, the base does nothing.
+    virtual void WriteUpdate(DataBuffer& /*buffer*/, int /*flags*/) {}
+    virtual void WriteFullState(DataBuffer& /*buffer*/, bool& written) { written = false; }
+    virtual bool NeedsFullState() { return false; }
+    virtual void ReadFullState(DataBuffer& /*buffer*/) {}
+    virtual void ReadUpdate(DataBuffer& /*buffer*/, int /*flags*/) {}
+    virtual bool HasPendingFlag() { return false; }
+    virtual void ClearPendingFlag() {}
+
     // --- CollisionObject --------------------------------------------------------------------------------
     GameObject* AsGameObject() override { return this; }
 
@@ -355,6 +372,8 @@ public:
     int GetIconFrame(int /*forMap*/) override { return m_iconFrame; }
     bool RotatesOnMap() override { return m_rotateOnMap != 0; }
     bool IsObjectiveTarget() override { return m_objectiveMark != 0; }
+    // Set by the objectives naming the object's definition while one of them is active.
+    void SetObjectiveMark(bool on) { m_objectiveMark = on ? 1 : 0; }
     bool GetHudFlagA() override { return m_hudFlagA != 0; }
 
     // --- PSystemParent, MessageSystemListener --------------------------------------------------------------

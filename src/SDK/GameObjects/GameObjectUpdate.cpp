@@ -174,6 +174,9 @@ void GameObject::SetTransform(const Matrix& m)
 
 void GameObject::RestoreSavedState(const GameObjectSavedState& saved)
 {
+    // The byte comes from a stream: a state no object can be in is not put back.
+    if (saved.state > GAMEOBJECT_REMOVED)
+        return;
     m_position = saved.position;
     m_orientation = saved.orientation;
     m_transform = saved.transform;

@@ -658,19 +658,8 @@ void GameCamera::RestoreView(bool keepTransition)
 
 bool GameCamera::OnControl(GameAction& action)
 {
-    float x = 0.0f, y = 0.0f;
-    if (const GameActionVector2* v2 = dynamic_cast<const GameActionVector2*>(&action))
-    {
-        x = v2->value.x;
-        y = v2->value.y;
-    }
-    else if (const GameActionVector* v3 = dynamic_cast<const GameActionVector*>(&action))
-    {
-        x = v3->value.x;
-        y = v3->value.y;
-    }
-    else if (const GameActionFloat* f = dynamic_cast<const GameActionFloat*>(&action))
-        x = f->value;
+    float x, y;
+    GetActionValues(action, x, y);
     const bool released = action.state == GameActionState::End;
 
     if (mode != CAMERA_MODE_FREE)

@@ -150,6 +150,7 @@ void Graphics::ReleaseDeviceObjects()
 {
     lightManager.Release();
     ReleaseBuiltinModels();
+    ReleaseTexturesForDeviceLoss();
     delete renderer;
     renderer = nullptr;
     for (GpuProgram*& program : programs)

@@ -18,8 +18,12 @@ public:
     PhysicsBody* GetPhysicsBody() const { return m_body; }
     // Not owned.
     void SetPhysicsBody(PhysicsBody* body) { m_body = body; }
+    // Contacts with a flagged object are written to the log (map debugging).
+    bool IsDebugFlagged() const { return m_debugFlag; }
+    void SetDebugFlagged(bool on) { m_debugFlag = on; }
 
 private:
     int32_t m_index = -1;
     PhysicsBody* m_body = nullptr;
+    bool m_debugFlag = false;
 };

@@ -160,3 +160,20 @@ bool GameActionPhysState::ReadFrom(DataBuffer& buffer)
 }
 
 GameAction* GameActionPhysState::Clone() const { return new GameActionPhysState(id, state, physState); }
+
+void GetActionValues(const GameAction& action, float& a, float& b)
+{
+    a = b = 0.0f;
+    if (const auto* v2 = dynamic_cast<const GameActionVector2*>(&action))
+    {
+        a = v2->value.x;
+        b = v2->value.y;
+    }
+    else if (const auto* v3 = dynamic_cast<const GameActionVector*>(&action))
+    {
+        a = v3->value.x;
+        b = v3->value.y;
+    }
+    else if (const auto* f = dynamic_cast<const GameActionFloat*>(&action))
+        a = f->value;
+}

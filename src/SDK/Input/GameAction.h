@@ -132,3 +132,6 @@ public:
 
     PhysState physState;
 };
+
+// An action's two values whatever its payload: a vector's x and y, a number and 0; zeros for the others.
+void GetActionValues(const GameAction& action, float& a, float& b);

@@ -148,8 +148,13 @@ CSprite* GetSprite(int spriteId, bool pvrFlag, bool lowFlag)
 {
     if (!SpriteIdValid(spriteId))
         return nullptr;
+    // A sprite asked for before the tables were made gets its own entry; making the whole tables here
+    // would free fonts (and reset the art scale) that callers fetched earlier.
     if (!g_sprites[spriteId])
-        CreateSpriteTables();
+    {
+        g_sprites[spriteId] = new CSprite();
+        g_sprites[spriteId]->m_kind = spriteId;
+    }
     CSprite* sprite = g_sprites[spriteId];
     if (!sprite->IsLoaded())
         SpriteSearch(sprite, kSpriteBaseNames[spriteId], pvrFlag, lowFlag);

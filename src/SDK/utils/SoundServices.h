@@ -4,6 +4,24 @@
 // to hear what the menus play. Main thread only.
 #include "SDK/math/Vector3.h"
 
+// A positioned sound that an engine object owns and steers (a walking human's loop). Deleting it stops it and
+// gives its voice back. IsPlaying of a looping source answers its own flag: a paused loop is not playing.
+class SoundSource3D
+{
+public:
+    virtual ~SoundSource3D() = default;
+    // Starts, resumes a paused source or restarts a playing one.
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    virtual bool IsPlaying() = 0;
+    virtual void StopChannel() = 0;
+    virtual void SetVolume(float volume) = 0;
+    // World units.
+    virtual void SetDistances(float minimum, float maximum) = 0;
+    virtual void SetPosition(const Vector3& position) = 0;
+    virtual void SetConeOrientation(const Vector3& direction) = 0;
+};
+
 enum MenuSoundKind
 {
     MENU_SOUND_CLICK,      // "data/sounds/click.wav", only while interface sounds are on
@@ -21,6 +39,9 @@ public:
     virtual void PlayMenuSound(MenuSoundKind kind) = 0;
     // The volume every sound is scaled by, 0..1; the loading screens start the sound system silent.
     virtual void SetMasterVolume(float /*volume*/) {}
+    // A new 3D source of the sample (none: a source that never sounds), not started, owned by the caller;
+    // none when no voice slot is free or there is no sound layer.
+    virtual SoundSource3D* CreateSoundSource3D(const char* /*sampleName*/, bool /*looping*/) { return nullptr; }
 };
 
 // The services in use: the platform's, unless a stand-in was set.

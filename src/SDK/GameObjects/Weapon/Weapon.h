@@ -7,12 +7,18 @@
 
 #include <cstdint>
 
+class DataBuffer;
 class GameObject;
+class WeaponAI;
 
 class Weapon
 {
 public:
-    virtual ~Weapon() = default;
+    Weapon() = default;
+    // Deletes its aiming AI.
+    virtual ~Weapon();
+    Weapon(const Weapon&) = delete;
+    Weapon& operator=(const Weapon&) = delete;
 
     // The owner's per-step call: nothing in the base (see above).
     virtual void UpdateReload() {}
@@ -42,6 +48,18 @@ public:
             ammo += n;
     }
 
+    // Put away by its holder (hidden), and drawn again (shown); the weapon kinds animate or sound them.
+    virtual void OnPutAway() {}
+    virtual void OnDrawn() {}
+    // The weapon's block of its owner's snapshot: the aiming AI's state; true (nothing written or read)
+    // without an AI. Validate runs once every object was read.
+    bool SaveAIState(DataBuffer& buffer);
+    bool LoadAIState(DataBuffer& buffer);
+    bool ValidateAIState();
+    WeaponAI* GetWeaponAI() const { return m_weaponAI; }
+    // Owned from here; the previous AI is deleted.
+    void SetWeaponAI(WeaponAI* ai);
+
     GameObject* owner = nullptr;  // not owned
     GameObject* target = nullptr; // not owned
     int32_t slot = 0;
@@ -51,8 +69,12 @@ public:
     uint8_t firing = 0;
     uint8_t enabled = 1;
     uint8_t unlimitedAmmo = 0;
+    uint8_t visible = 1;  // drawn with its holder
     int32_t ammo = 0;
     Vector3 mountOffset;
     Vector3 mountDirection{0.0f, 0.0f, -1.0f};
     Array<Weapon*> linked; // the slot's other weapons of a group (not owned)
+
+private:
+    WeaponAI* m_weaponAI = nullptr;
 };

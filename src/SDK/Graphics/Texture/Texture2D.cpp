@@ -217,6 +217,19 @@ void ReleaseAllFileTextures()
     }
 }
 
+void ReleaseTexturesForDeviceLoss()
+{
+    for (int i = 0; i < Texture2D::ManagedCount(); ++i)
+    {
+        Texture2D* texture = Texture2D::ManagedAt(i);
+        if (texture->handle)
+            TexDropGpuCopy(texture);
+        // An owned texture or one whose load could not be cancelled still holds a name of the dying context.
+        texture->handle = 0;
+        texture->levels = 0;
+    }
+}
+
 void RetagTextures(int32_t oldTag, int32_t newTag)
 {
     for (int i = 0; i < Texture2D::ManagedCount(); ++i)

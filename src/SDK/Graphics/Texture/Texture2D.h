@@ -126,6 +126,10 @@ void EnableAnisotropyAll();
 void DisableAnisotropyAll();
 // Forgets every GL name without deleting (a lost context).
 void ClearGLNames();
+// Before the GL context goes (device teardown, the full-screen toggle's restart): every texture drops its
+// GPU side. Textures from a loader come back through EnsureLoaded on the next device; the others keep
+// their object but no name, so no stale name can alias a texture the next context makes.
+void ReleaseTexturesForDeviceLoss();
 // Orders by GetMemorySize, larger first (qsort form).
 int CompareTextureMemory(const void* a, const void* b);
 

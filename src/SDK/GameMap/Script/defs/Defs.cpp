@@ -2,6 +2,7 @@
 #include "SDK/GameMap/Script/defs/BaseDef.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjective.h"
 
 KV_RCLASS_IMPLEMENT(BaseDef, RObject)
 KV_RCLASS_IMPLEMENT(ObjectDef, BaseDef)
@@ -11,6 +12,16 @@ ObjectDef::~ObjectDef()
 {
     if (m_object)
         m_object->ForgetDefinition();
+    for (GameObjective* objective : objectives)
+        objective->ForgetTarget(this);
+}
+
+bool ObjectDef::HasActiveObjective() const
+{
+    for (GameObjective* objective : objectives)
+        if (objective->GetState() == OBJECTIVE_ACTIVE)
+            return true;
+    return false;
 }
 
 GameObject* ObjectDef::NewGameObject() { return nullptr; }

@@ -16,7 +16,8 @@ class ObjectDef : public BaseDef
     KV_RCLASS_DECLARE(ObjectDef, BaseDef)
 
     ObjectDef() = default;
-    // Clears the created object's link back to the definition, so the object never reaches a dead one.
+    // Clears the created object's link back to the definition and takes the definition out of the targets of
+    // the objectives naming it, so neither reaches a dead one.
     ~ObjectDef() override;
 
     // A new object of the definition's class, not yet created; none in the base (no object class).
@@ -27,6 +28,8 @@ class ObjectDef : public BaseDef
     // The object's destructor calls this when it is the created object.
     void ForgetObject() { m_object = nullptr; }
     virtual bool IsLightOn() const { return lightOn; }
+    // An objective naming this definition is active (state 1).
+    bool HasActiveObjective() const;
 
     Model* model = nullptr; // "model", not owned
     float startLife = 1.0f;

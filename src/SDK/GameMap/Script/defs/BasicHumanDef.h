@@ -1,0 +1,24 @@
+#pragma once
+// The definition of a walking human (keyword "basichuman"): an actor definition with the human's weapon id,
+// walking speeds and acceleration. It creates a BasicHumanObject.
+#include "SDK/GameMap/Script/defs/ActorDef.h"
+
+class BasicHumanDef : public ActorDef
+{
+    KV_RCLASS_DECLARE(BasicHumanDef, ActorDef)
+
+    // The actor defaults, then "ground" true, "mass" 10 and the own values below.
+    BasicHumanDef();
+
+    GameObject* NewGameObject() override;
+    static const char* GetKeyword() { return "basichuman"; }
+
+    bool ground = true;         // "ground"
+    bool noPhysics = true;      // "NoPhysics"
+    int32_t weapon = 0;         // "weapon": the weapon id
+    float speed = 0.0f;         // "speed", world units per second
+    float maxSpeed = 20.0f;     // "MaxSpeed", world units per second
+    float acceleration = 10.0f; // "acceleration", world units per second squared
+    float rotation = 40.0f;     // "rotation"
+    float speedModifier = 1.0f; // "speedModifier"
+};

@@ -1,0 +1,3 @@
+#include "SDK/Input/ControlSensitivity.h"
+
+float ControlSensitivity = 1.0f;
