@@ -59,9 +59,11 @@ class TimerProbeMode : public GameMode
 public:
     void UpdateMatchTimer() override { timerStep = FrameTime; }
     void UpdateGameRules() override { ++rulesRuns; }
+    void PrePhysicsObjects(float) override { ++physicsRuns; }
     int GetModeMask() override { return 1; }
     float timerStep = 0.0f;
     int rulesRuns = 0;
+    int physicsRuns = 0;
 };
 
 class GameModeLoad : public ::testing::Test
@@ -205,6 +207,8 @@ TEST_F(GameModeLoad, TimeScaleSlowsTheObjectsNotTheTimers)
     EXPECT_FLOAT_EQ(probe->seenStep, FrameTime * 0.5f);
     EXPECT_FLOAT_EQ(mode->timerStep, FrameTime);
     EXPECT_EQ(mode->rulesRuns, 1);
+    mode->StepPhysics(0);
+    EXPECT_EQ(mode->physicsRuns, 1);
 
     // Once the match is over the step's match part and the physics step stop; the timers go on.
     mode->SetMatchState(MATCH_STATE_OVER);
@@ -214,6 +218,7 @@ TEST_F(GameModeLoad, TimeScaleSlowsTheObjectsNotTheTimers)
     mode->StepPhysics(0);
     EXPECT_EQ(probe->seenStep, -1.0f);
     EXPECT_EQ(mode->rulesRuns, 1);
+    EXPECT_EQ(mode->physicsRuns, 1);
     EXPECT_FLOAT_EQ(mode->timerStep, FrameTime);
 }
 
