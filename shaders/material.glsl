@@ -149,8 +149,14 @@ void main()
 #ifdef USE_TEX
     c *= texture(tex0, v_uv);
 #endif
-#if defined(USE_TERRAIN) || defined(USE_TERRAIN_LOW)
-    c *= mix(texture(tex0, v_uv), texture(tex1, v_uv * 4.0), clamp(v_fade, 0.0, 1.0));
+#if defined(USE_TERRAIN) && NUM_PARAM >= 2
+    // Colour map times light map over the whole grid; the first detail texture (unit 2) repeats by its
+    // scale (parameter 1.x) and is blended in when present (parameter 1.y).
+    vec3 ground = texture(tex0, v_uv).rgb * texture(tex1, v_uv).rgb;
+    vec3 detail = texture(tex2, v_world.xz * param[1].x).rgb * 2.0;
+    c.rgb *= mix(ground, ground * detail, clamp(v_fade, 0.0, 1.0));
+#elif defined(USE_TERRAIN) || defined(USE_TERRAIN_LOW)
+    c *= texture(tex0, v_uv);
 #endif
 #if defined(USE_MAT) && !defined(USE_INST) && NUM_PARAM >= 4
     c.rgb *= param[NUM_PARAM - 1].rgb;

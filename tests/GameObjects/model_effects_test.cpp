@@ -106,7 +106,9 @@ TEST_F(GameObjectModelTest, PartBodiesLeaveTheirOwnWorld)
     g.Clear();
     EXPECT_EQ(world.GetDynamicsWorld()->getNumCollisionObjects(), before);
     EXPECT_EQ(wheel->body, nullptr);
-    EXPECT_EQ(wheel->world, wheel->rest);
+    // Its rest is relative to the body it hangs under.
+    ASSERT_NE(wheel->parent, nullptr);
+    GomExpectNear(wheel->world, Matrix::Multiply(wheel->parent->world, wheel->rest));
     EXPECT_FALSE(g.bodiesCreated);
     EXPECT_EQ(g.roots.Length(), 0);
 

@@ -1,6 +1,11 @@
 #include "Game/GameModes/GameModeMenu.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameObjects/GameObjectModel.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -15,6 +20,20 @@
 
 namespace
 {
+// The sample map lies centred under the hangar with its plateau (20 units above the map's base) just
+// below the floor's top at 0.
+constexpr float kHangarTerrainSize = 1024.0f; // world units
+constexpr float kHangarTerrainBase = -120.5f; // world units
+
+GameObjectModel* SampleObject(const char* file)
+{
+    Model* model = LoadModel(file, true);
+    if (!model)
+        return nullptr;
+    GameObjectModel* object = new GameObjectModel();
+    object->Load(model);
+    return object;
+}
 
 Model* Built(ShapeMesh shape)
 {
@@ -88,6 +107,37 @@ GameModeMenu::GameModeMenu()
             d->lightManager.AddLight(&lights[i]);
     }
     SetCamera(new MenuCamera());
+
+    TerrainBuildParams terrain;
+    terrain.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
+    terrain.terrainSize = kHangarTerrainSize;
+    terrain.position = Vector3(0.0f, kHangarTerrainBase, 0.0f);
+    terrain.centred = true;
+    terrain.qualityTier = g_GraphicsInfo.qualityTier;
+    m_terrain = BuildTerrainFromHeightMap(terrain);
+    if (m_terrain)
+    {
+        LoadTerrainTextures(m_terrain, "hills_k8");
+        if (Scene* scene = GetScene())
+            scene->world.terrain = m_terrain;
+    }
+    if (GameObjectModel* parts = SampleObject("data/models/objects/sample_parts.POD"))
+        m_sampleObjects.push_back({parts, MakeTranslationMatrix(Vector3(-16.0f, 0.6f, -18.0f)), false});
+    if (GameObjectModel* animal = SampleObject("data/models/anims/sample_animal.glm"))
+        m_sampleObjects.push_back({animal, MakeTranslationMatrix(Vector3(16.0f, 0.0f, -16.0f)), true});
+}
+
+void GameModeMenu::Update()
+{
+    GameModeKelvo::Update();
+    for (PlacedObject& o : m_sampleObjects)
+    {
+        if (!o.skinned || o.model->jointCount == 0)
+            continue;
+        o.model->AdvanceAnimationTime(FrameTime, 0, m_animalTime);
+        o.model->PoseAnimation(m_animalTime, 0);
+        o.model->UpdateSkeletonWorld();
+    }
 }
 
 GameModeMenu::~GameModeMenu()
@@ -97,12 +147,31 @@ GameModeMenu::~GameModeMenu()
             d->lightManager.RemoveLight(&l);
     for (Placed& p : m_objects)
         delete p.model;
+    // The sample models go with the mode: their GPU buffers belong to this device.
+    for (PlacedObject& o : m_sampleObjects)
+    {
+        Model* model = o.model->model;
+        delete o.model;
+        delete model;
+    }
+    if (Scene* scene = GetScene(); scene && scene->world.terrain == m_terrain)
+        scene->world.terrain = nullptr;
+    delete m_terrain;
 }
 
 void GameModeMenu::RenderObjects(int layer)
 {
     Graphics* d = Graphics::GetInstance();
-    if (layer != 1 || !d || !d->renderer || !d->renderer->currentSet)
+    if (!d || !d->renderer || !d->renderer->currentSet)
+        return;
+    for (PlacedObject& o : m_sampleObjects)
+    {
+        if (o.skinned)
+            o.model->RenderSkinned(o.world, layer);
+        else
+            o.model->Render(o.world, layer);
+    }
+    if (layer != 1)
         return;
     GraphicsExtensions* r = d->renderer;
     GpuProgram* program = r->currentSet->slots[PS_TEXTURED_MATERIAL];

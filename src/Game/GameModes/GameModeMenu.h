@@ -1,7 +1,9 @@
 #pragma once
 // The hangar behind the menus (game-mode kind -2): a placeholder room of built-in models (floor, boxes,
 // cylinders, spheres, cones) drawn with the material programs and lit by four coloured point lights kept
-// in the device's light manager, watched by the MenuCamera, which orbits it slowly.
+// in the device's light manager, watched by the MenuCamera, which orbits it slowly. It stands on the
+// plateau of the sample map hills_k8 (the scene's terrain while the mode lives) beside two sample game-object
+// models, a parts model and the skinned animal, drawn in the scene's object passes.
 #include "Game/GameModes/GameModeKelvo.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/LightManager.h"
@@ -9,6 +11,8 @@
 
 #include <vector>
 
+class GameObjectModel;
+class GeoTerrain;
 class Model;
 
 constexpr int GAME_MODE_KIND_MENU = -2;
@@ -40,8 +44,9 @@ public:
     ~GameModeMenu() override;
 
     int GetKind() const { return GAME_MODE_KIND_MENU; }
-    // Layer 1: the hangar's opaque models.
+    // Layer 1: the hangar's opaque models; every layer: the sample object models' parts of that kind.
     void RenderObjects(int layer) override;
+    void Update() override;
     bool IsRestricted() override { return false; }
     bool AllowsGameInputOffGameScreen() override { return true; }
 
@@ -55,4 +60,13 @@ private:
         Matrix world;
     };
     std::vector<Placed> m_objects;
+    struct PlacedObject
+    {
+        GameObjectModel* model;
+        Matrix world;
+        bool skinned;
+    };
+    std::vector<PlacedObject> m_sampleObjects;
+    GeoTerrain* m_terrain = nullptr;
+    float m_animalTime = 0.0f; // seconds into the animal's first clip
 };

@@ -2,8 +2,18 @@
 // normal maps. The skeleton half is GameObjectModelSkeleton.cpp, the draws GameObjectModelDraw.cpp.
 #include "SDK/GameObjects/GameObjectModel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Physics/PhysicsShape.h"
+#include "SDK/effect/particles/PCfgMgr.h"
+#include "SDK/math/FastMath.h"
+#include "SDK/math/Random.h"
 
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -64,6 +74,16 @@ void GomDeletePartBody(ModelPart& part)
         world->RemoveBody(part.body);
     delete part.body;
     part.body = nullptr;
+    delete part.bodyShape;
+    part.bodyShape = nullptr;
+}
+
+// The ground under a point for falling parts: the scene terrain's height, never below 0; 0 without one.
+float GomGroundHeight(float x, float z)
+{
+    const Scene* scene = GetScene();
+    const GeoTerrain* terrain = scene ? scene->world.terrain : nullptr;
+    return terrain ? std::max(0.0f, terrain->GetHeight(x, z)) : 0.0f;
 }
 
 bool GomWouldCycle(const ModelPart* part, const ModelPart* candidate)
@@ -566,8 +586,7 @@ void GameObjectModel::LoadNormalMaps()
     }
 }
 
-// Effect points and debris. Particle effects are attached by the owner; the effect configurations and
-// debris physics belong to the effect and rendering work that builds on this class.
+// Effect points and debris.
 
 void GameObjectModel::OnPSystemDeath(PSystem* system)
 {
@@ -595,8 +614,13 @@ void GameObjectModel::AttachEffect(ModelPart* part, PSystem* system)
 {
     if (!part || !system)
         return;
+    // A part carries one effect: a new one replaces the old, whose system forgets this parent.
+    if (part->effect && part->effect != system && part->effect->parent == this)
+        part->effect->OnParentDestroyed(this);
     part->effect = system;
-    system->parent = this;
+    system->SetEmitter(this, Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), false);
+    system->followParent = true;
+    system->noSpawnInterpolation = true;
     for (ModelPart* point : effectPoints)
         if (point == part)
             return;
@@ -632,29 +656,156 @@ void GameObjectModel::StartEffects()
             point->effect->SetEmitting(true);
 }
 
-void GameObjectModel::RestartEffects() {}
-void GameObjectModel::CreateEffects(const char*, const char*) {}
+void GameObjectModel::RestartEffects()
+{
+    for (ModelPart* point : effectPoints)
+    {
+        if (!point->effect)
+            continue;
+        point->effect->SetEmitting(true);
+        for (TSysGrp& group : point->effect->groupStates)
+            group.remaining = 0;
+    }
+}
+
+void GameObjectModel::CreateEffects(const char* effectName, const char* partName)
+{
+    if (!effectName || !partName)
+        return;
+    for (ModelPart* part : parts)
+    {
+        if (!part->name || std::strcmp(part->name, partName) != 0)
+            continue;
+        PConfig* config = PCfgMgr::GetConfig(effectName);
+        if (!config)
+            continue;
+        PSystem* system = new PSystem(config, Vector3(0.0f, 1.0f, 0.0f), config->groupCount);
+        AttachEffect(part, system);
+        // The mesh only marks where the emitter sits.
+        part->visible = false;
+        system->SetEmitting(false);
+        AddEffect(system);
+    }
+}
+
 void GameObjectModel::Update(const Matrix& worldMatrix)
 {
     world = worldMatrix;
+    const float heightAboveGround = worldMatrix.m[13] - GomGroundHeight(worldMatrix.m[12], worldMatrix.m[14]);
+    const float dt = FrameTime;
+    for (ModelPart* part : parts)
+    {
+        if (!part->visible || !part->currentMesh)
+            continue;
+        if (part->body)
+        {
+            part->body->GetTransform(part->world);
+            continue;
+        }
+        if (!exploded)
+            continue;
+        part->velocity.y -= dt * kDebrisGravity;
+        part->world.m[12] += part->velocity.x * dt;
+        part->world.m[13] += part->velocity.y * dt;
+        part->world.m[14] += part->velocity.z * dt;
+        // An owner high above the ground (a roof, a bridge) keeps its parts at its own height.
+        const float ground = heightAboveGround > kDebrisOwnerHeightLimit
+                                 ? worldMatrix.m[13]
+                                 : GomGroundHeight(part->world.m[12], part->world.m[14]);
+        if (ground > part->world.m[13])
+        {
+            part->world.m[13] = ground;
+            part->velocity = part->velocity * (1.0f - 2.0f * dt);
+        }
+    }
 }
+
 void GameObjectModel::Clear()
 {
     DestroyPartBodies();
     roots.Clear();
 }
-void GameObjectModel::CreatePartBodies(const Matrix&, const Vector3&, float) {}
+
+void GameObjectModel::CreatePartBodies(const Matrix& worldMatrix, const Vector3& direction, float impulse)
+{
+    bodiesCreated = true;
+    GameMode* mode = GetCurrentGameMode();
+    PhysicsWorld* physicsWorld = mode ? mode->GetPhysicsWorld() : nullptr;
+    for (ModelPart* part : parts)
+    {
+        const Mesh* mesh = part->currentMesh;
+        if (!mesh)
+            continue;
+        // A second call replaces the bodies instead of leaking the first ones.
+        GomDeletePartBody(*part);
+        // A flat mesh (a decal, a sign) still gets a box that can rest on the ground.
+        const Vector3 half(std::max((mesh->boundsMax.x - mesh->boundsMin.x) * 0.5f, kDebrisMinHalfSize),
+                           std::max((mesh->boundsMax.y - mesh->boundsMin.y) * 0.5f, kDebrisMinHalfSize),
+                           std::max((mesh->boundsMax.z - mesh->boundsMin.z) * 0.5f, kDebrisMinHalfSize));
+        PhysicsShape* shape = PhysicsShape::CreateCompound();
+        PhysicsShape* box = PhysicsShape::CreateBox(half);
+        if (!shape || !box)
+        {
+            delete box;
+            delete shape;
+            continue;
+        }
+        Matrix at;
+        at.InitTranslationV(mesh->boundsCentre);
+        shape->AddChild(box, at);
+        PhysicsBody* body = new PhysicsBody(kDebrisMass, Matrix::Multiply(worldMatrix, part->world), shape,
+                                            kDebrisGroup, kDebrisMask, false);
+        if (physicsWorld)
+            physicsWorld->AddBody(body);
+        part->body = body;
+        part->bodyShape = shape;
+        Vector3 n = direction + Vector3(RandomRange(-0.1f, 0.1f), RandomRange(-0.1f, 0.1f), RandomRange(-0.1f, 0.1f));
+        n = n * FastInvSqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        body->ApplyCentralImpulse(n * impulse);
+        body->ApplyTorqueImpulse(Vector3(RandomRange(-kDebrisTorque, kDebrisTorque),
+                                         RandomRange(-kDebrisTorque, kDebrisTorque),
+                                         RandomRange(-kDebrisTorque, kDebrisTorque)));
+        body->SetDamping(0.2f, 0.5f);
+        body->SetFriction(0.8f);
+    }
+}
+
 void GameObjectModel::DestroyPartBodies()
 {
     for (ModelPart* part : parts)
-        if (part->body)
-        {
-            GomDeletePartBody(*part);
-            part->world = part->rest;
-        }
+    {
+        GomDeletePartBody(*part);
+        part->world = part->rest;
+        part->worldChanged = true;
+    }
+    // A part's rest is relative to its parent: below the roots the world comes from the parent's.
+    for (ModelPart* root : roots)
+        root->PropagateWorld();
     bodiesCreated = false;
 }
-void GameObjectModel::ExplodeParts(const Matrix&, const Vector3&, float, float) {}
+
+void GameObjectModel::ExplodeParts(const Matrix& worldMatrix, const Vector3& direction, float speed, float spread)
+{
+    exploded = true;
+    const float length2 = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+    // A zero direction has no orientation: the parts fly forward.
+    const Vector3 forward = length2 > 1e-12f ? direction * FastInvSqrt(length2) : Vector3(0.0f, 0.0f, -1.0f);
+    const Quaternion q = Quaternion::FromDirection(forward);
+    for (ModelPart* part : parts)
+    {
+        if (!part->currentMesh)
+            continue;
+        const float r1 = RandomUnit();
+        const float r2 = RandomUnit();
+        const float r3 = RandomUnit();
+        Quaternion flight = Quaternion::Multiply(q, Quaternion::FromAngleZ(r1 * spread));
+        flight = Quaternion::Multiply(flight, Quaternion::FromAngleX(r2 * spread));
+        flight = Quaternion::Multiply(flight, Quaternion::FromAngleY(r3 * spread));
+        part->velocity = flight.GetForward() * (RandomUnit() * speed);
+        part->world = Matrix::Multiply(worldMatrix, part->world);
+    }
+}
+
 void GameObjectModel::ModelHookA() {}
 void GameObjectModel::ModelHookB() {}
 void GameObjectModel::ModelHookC() {}

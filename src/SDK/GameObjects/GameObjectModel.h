@@ -27,6 +27,15 @@ class FilterState;
 class Frustum;
 class WrapState;
 
+// Falling debris and debris bodies.
+constexpr float kDebrisGravity = 10.0f;          // world units per second squared
+constexpr float kDebrisOwnerHeightLimit = 6.0f;  // world units: a higher owner keeps its parts at its height
+constexpr float kDebrisMass = 100.0f;
+constexpr float kDebrisMinHalfSize = 0.01f;      // world units: the thinnest box of a debris body
+constexpr float kDebrisTorque = 400.0f;          // largest torque impulse per axis
+constexpr uint16_t kDebrisGroup = 4096;
+constexpr uint16_t kDebrisMask = 384;
+
 // Longest composed part name, normal-map file name and visibility pattern accepted (characters); longer
 // input is refused, never cut or overrun.
 constexpr int kModelPartNameMax = 63;
@@ -221,6 +230,12 @@ class GameObjectModel : public PSystemParent
 
   private:
     void FreeJoints();
+    // The skinned pass over the parts of a kind, skinning with the palette of poseSource.
+    void RenderSkinnedParts(const Matrix& worldMatrix, int kind, const GameObjectModel& poseSource);
+    void DrawSkinnedWith(const Matrix& worldMatrix, const ModelPart& part, int kind, bool viaRenderer,
+                         const Matrix3x4* bones, int boneCount);
+    // Opaque blend with the fixed rasterizer and depth presets of the flat passes.
+    static void SetFlatStates();
     // The diffuse texture of every visible part of the kind.
     void ApplyTextureToKind(Texture2D* texture, int kind);
     void ApplyPartLevel(ModelPart& part);

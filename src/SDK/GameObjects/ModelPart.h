@@ -18,6 +18,7 @@ class StreamedTexture;
 class RasterizerState;
 class PSystem;
 class PhysicsBody;
+class PhysicsShape;
 
 // Render kinds of parts: a render call draws only the parts of the kind it is asked for.
 enum ModelPartKind : int
@@ -81,6 +82,7 @@ struct ModelPart
     RasterizerState* rasterizerState = nullptr;
     PSystem* effect = nullptr;
     PhysicsBody* body = nullptr; // debris body
+    PhysicsShape* bodyShape = nullptr; // the debris body's shape, deleted with it
     Vector3 velocity;            // falling debris
     const char* name = nullptr;  // borrowed: the first mesh's name
     Matrix world;                // model space: parent world x local

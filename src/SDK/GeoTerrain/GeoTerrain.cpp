@@ -687,13 +687,6 @@ void GeoTerrain::ClearTextureSlots()
     std::fill(m_textures, m_textures + kGeoTerrainTextureSlots, nullptr);
 }
 
-void GeoTerrain::BuildVertexBuffer()
-{
-    // The renderer makes the buffer; until it has, there is nothing to fill.
-    if (!m_vertexBuffer)
-        return;
-}
-
 // ---- Grid tiles -------------------------------------------------------------------------------------
 
 int64_t CopyGridTiles(const void* source, void* destination, int32_t a, int32_t b, int32_t elementSize)

@@ -21,14 +21,27 @@
 #include "SDK/math/Vector3.h"
 
 class BufferObject;
+class Frustum;
+class RasterizerState;
 class Texture2D;
 class TerrainHeightMap;
+struct Mesh;
 
 constexpr int kGeoTerrainPatchCells = 32;   // cells per patch side
 constexpr int kGeoTerrainBlockCells = 128;  // cells per render-block side
 constexpr int kGeoTerrainBlockVertexBytes = 129 * 129 * 16; // 266256: one block's vertices of 16 bytes
 constexpr int kGeoTerrainTextureSlots = 8;  // 0 colour, 1 light map, 2..6 detail; 7 is never read
 constexpr float kGeoTerrainLowPatchHeight = -10.0f; // world units: patches wholly below are not drawn from above
+constexpr int kGeoTerrainMaxLevel = 4;      // coarsest detail level: every 16th grid line
+
+// The four neighbours of a patch, in the order of its links.
+enum GeoTerrainSide : int
+{
+    GEO_TERRAIN_LEFT = 0,  // -X
+    GEO_TERRAIN_RIGHT = 1, // +X
+    GEO_TERRAIN_UP = 2,    // -Z
+    GEO_TERRAIN_DOWN = 3,  // +Z
+};
 
 struct GeoTerrainPatch
 {
@@ -135,9 +148,44 @@ public:
     void ReleaseTextures();
     void ClearTextureSlots();
 
-    // Fills the vertex buffer from the heights. The buffer belongs to the renderer; without one nothing
-    // happens.
+    // ---- Drawing (GeoTerrainRender.cpp) ----
+    // The index buffer "GeoTerrain", then the vertex buffer. Nothing without a graphics device.
+    void CreateBuffers();
+    // A copy's own index buffer "GeoTerrain Copy"; the vertex buffer is the source's.
+    void InitCopyBuffers(const GeoTerrain& source);
+    // Fills the vertex buffer from the heights, creating it on first use. Nothing without a graphics device
+    // (a copy never owns one: its source's is rebuilt instead).
     void BuildVertexBuffer();
+    // Every block's vertices, block after block, 16 bytes each (GetBlockCount() * 266256 bytes): position
+    // as three floats, then the normal as four signed bytes (x, y, z, 0).
+    void FillVertices(uint8_t* out) const;
+    // Once per frame before drawing: levels and visibility of the patches, and the strips of every block
+    // when a level changed. Orientation is the camera's quaternion (x, y, z, w); fov in radians.
+    void UpdateVisibility(const Frustum& frustum, const Vector3& cameraPosition, const float orientation[4],
+                          float fov);
+    // Main pass with every terrain texture (units 0..6).
+    void Render();
+    // The second program with the light map on unit 0 and the given rasterizer state.
+    void RenderWithState(RasterizerState* state);
+    // The second program with the given texture on unit 0.
+    void RenderWithTexture(Texture2D* texture);
+    // One model mesh with the terrain's textures and its first program.
+    void RenderMeshWithTerrainTextures(const Mesh& mesh);
+    // Indices of the last build over all blocks.
+    int32_t GetDrawnIndexCount() const;
+    // The most indices a patch's strip may take: (2m + 4)m + 4 with m = 32 >> level; 0 when not drawn.
+    static int32_t PatchIndexBound(const GeoTerrainPatch& patch);
+    static int32_t LevelIndexBound(int32_t level);
+    // Appends the strips of the block's drawn patches at the block's cursor. False, leaving the rest out,
+    // when a write would pass `capacity` indices of `indices`.
+    bool BuildPatchStrips(GeoTerrainBlock& block, uint16_t* indices, int32_t capacity) const;
+    // One patch's rows at the block's cursor, stitched to coarser neighbours; false on overflow.
+    static bool AppendPatchStrip(GeoTerrainBlock& block, uint16_t* indices, int32_t capacity,
+                                 const GeoTerrainPatch& patch);
+    // The shared index scratch of the last build (block ranges are byte offsets into it).
+    static const uint16_t* GetIndexScratch();
+    // clamp(trunc(v * 127.5), -127, 127).
+    static int8_t PackNormalComponent(float v);
 
     // Friction of the ground's static body; Bullet's own default until a map says otherwise.
     float friction = 0.5f;
@@ -204,6 +252,9 @@ private:
     // The height written as a sample of the given width and scale.
     uint32_t ExportSample(float height, int32_t bytesPerSample, double scale) const;
     void SetHeightsFromSamples(const uint8_t* bytes, int32_t bytesPerSample, bool littleEndian);
+    // Render states, buffers and the first or second program's draw of every block with indices.
+    bool BindForDraw();
+    void DrawBlocks(bool secondProgram);
 
     // Render blocks.
     GeoTerrainBlock* m_blocks = nullptr;

@@ -31,6 +31,7 @@
     X(void, ReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum t, void* p),                \
       (x, y, w, h, f, t, p))                                                                                   \
     X(void, BindBuffer, (GLenum target, GLuint name), (target, name))                                          \
+    X(void, UseProgram, (GLuint program), (program))                                                           \
     X(void, BindTexture, (GLenum target, GLuint name), (target, name))                                         \
     X(void, ActiveTexture, (GLenum unit), (unit))                                                              \
     X(void, BindRenderbuffer, (GLenum target, GLuint name), (target, name))                                    \

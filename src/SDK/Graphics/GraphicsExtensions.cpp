@@ -96,3 +96,23 @@ void GraphicsExtensions::DrawSkewedBatch(const void* vertices, int32_t count, co
     device->SetVertices(VertexBufferType::PosColorTex, vertices);
     device->DrawIndexed16(DRAW_TRIANGLES, nullptr, count);
 }
+
+void GraphicsExtensions::DrawTerrainStrip(const void* vertices, const void* indices, int32_t count, bool secondProgram)
+{
+    GpuProgram* program = currentSet ? currentSet->slots[secondProgram ? PS_TERRAIN_LOW : PS_TERRAIN] : nullptr;
+    if (!program || count <= 0)
+        return;
+    UseProgram(program);
+    device->SetVertices(VertexBufferType::PosNormalByte, vertices);
+    device->DrawIndexed16(DRAW_TRIANGLE_STRIP, indices, count);
+}
+
+void GraphicsExtensions::DrawTerrainMesh(int32_t primitive, const void* vertices, const void* indices, int32_t count)
+{
+    GpuProgram* program = currentSet ? currentSet->slots[PS_TERRAIN] : nullptr;
+    if (!program || count <= 0)
+        return;
+    UseProgram(program);
+    device->SetVertices(VertexBufferType::PosNormalTex, vertices);
+    device->DrawIndexed16(primitive, indices, count);
+}

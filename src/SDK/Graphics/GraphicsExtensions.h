@@ -128,6 +128,11 @@ public:
     // a, b and (c.x, c.y, 0, 0) as parameters 0..2: the masking programs (mask texture on unit 1).
     void DrawTexturedBatch(const void* vertices, int32_t count, int32_t j, const Vector4& a, const Vector4& b,
                            const Vector4& c);
+    // The terrain's first program (its second with secondProgram), the terrain vertex layout at `vertices`
+    // and an indexed triangle strip of `count` indices at `indices` (offsets into the current buffers).
+    void DrawTerrainStrip(const void* vertices, const void* indices, int32_t count, bool secondProgram);
+    // The terrain's first program over a model mesh's layout (position, normal, uv; 32 bytes).
+    void DrawTerrainMesh(int32_t primitive, const void* vertices, const void* indices, int32_t count);
     // The UV-skew program with the identity object matrix and x as parameter 3.
     void DrawSkewedBatch(const void* vertices, int32_t count, const Vector4& x);
     // --- frame and scene uniforms (GraphicsExtensionsFrame.cpp) ------------------------------------------

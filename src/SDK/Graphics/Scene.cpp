@@ -279,6 +279,15 @@ void Scene::Render()
         r->DrawSky(2);
         opaqueStates();
     }
+    if (world.terrain && g_SceneLayers.terrain)
+    {
+        Step("GeoTerrain::Render");
+        const Quaternion o = camera ? camera->orientation : Quaternion();
+        const float orientation[4] = {o.x, o.y, o.z, o.w};
+        world.terrain->UpdateVisibility(frustum, eye, orientation, fov);
+        world.terrain->Render();
+        opaqueStates();
+    }
     for (int layer : {1, 3})
     {
         Step(layer == 1 ? "GameMode::RenderObjects 1" : "GameMode::RenderObjects 3");

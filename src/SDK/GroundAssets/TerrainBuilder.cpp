@@ -1,10 +1,14 @@
 #include "SDK/GroundAssets/TerrainBuilder.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GeoTerrain/TerrainHeightMap.h"
+#include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/FileSystem.h"
 
 int32_t TerrainLodModeForTier(int32_t qualityTier)
 {
@@ -43,8 +47,31 @@ GeoTerrain* BuildTerrainFromHeightMap(const TerrainBuildParams& params)
     terrain->LoadHeights(map);
     terrain->Roughen(params.roughness);
     terrain->ComputePatchBounds();
-    // GPU buffers and the texture slots are the renderer's part of the load; withoutGraphics keeps a
-    // server or test build from asking for them.
+    // GPU buffers are the renderer's part of the load; withoutGraphics keeps a server or test build from
+    // asking for them.
+    if (!params.withoutGraphics)
+        terrain->CreateBuffers();
     map.Free();
     return terrain;
+}
+
+bool LoadTerrainTextures(GeoTerrain* terrain, const char* name)
+{
+    if (!terrain || !name || !IsSafeRelativeName(name))
+        return false;
+    static const char* const kSuffixes[7] = {"_color", "_light", "_detail0", "_detail1", "_detail2", "_detail3",
+                                             "_detail4"};
+    bool all = true;
+    for (int32_t slot = 0; slot < 7; ++slot)
+    {
+        char path[256];
+        const int n = std::snprintf(path, sizeof(path), "data/textures/terrain/%s%s", name, kSuffixes[slot]);
+        // The colour and light maps cover the grid once; detail textures repeat.
+        Texture2D* texture = n > 0 && n < int(sizeof(path))
+                                 ? LoadTexture(path, FilterTrilinear, slot < 2 ? WrapClamp : WrapRepeat, false)
+                                 : nullptr;
+        all = all && texture != nullptr;
+        terrain->SetTextureSlot(slot, texture);
+    }
+    return all;
 }

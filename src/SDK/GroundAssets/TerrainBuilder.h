@@ -26,3 +26,9 @@ int32_t TerrainLodModeForTier(int32_t qualityTier);
 // Builds the terrain, or returns null after logging "\nCannot Find HeightMap Texture %s" (no such file,
 // or not a height-map size) or "\nCannot detect heightmap parameters %s". The caller owns the result.
 GeoTerrain* BuildTerrainFromHeightMap(const TerrainBuildParams& params);
+
+// The terrain's textures from data/textures/terrain/: "<name>_color" (slot 0), "<name>_light" (slot 1) and
+// "<name>_detail0" .. "<name>_detail4" (slots 2..6). A missing file leaves its slot empty (the renderer's
+// default texture stands in); false when any was missing or the name leaves the folder. The terrain owns
+// what it gets.
+bool LoadTerrainTextures(GeoTerrain* terrain, const char* name);

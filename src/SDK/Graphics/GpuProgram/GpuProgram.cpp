@@ -1,5 +1,6 @@
 #include "SDK/Graphics/GpuProgram/GpuProgram.h"
 #include "SDK/Graphics/GpuProgram/ShaderCache.h"
+#include "SDK/Graphics/GLFunctions.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/utils/Debug.h"
@@ -220,7 +221,7 @@ GpuProgramOGL::GpuProgramOGL(uint32_t programName) : GpuProgram(programName)
     m_highestNoInstance = highestBit(m_maskNoInstance);
     m_activeMask = m_fullMask;
     m_activeHighest = m_highestFull;
-    glUseProgram(m_program);
+    gl.UseProgram(m_program);
     s_current = this;
     if (Graphics* device = Graphics::GetInstance())
         device->SetProgramAttributes(m_activeMask, m_activeHighest);
@@ -238,7 +239,7 @@ GpuProgramOGL::~GpuProgramOGL()
 {
     if (s_current == this)
     {
-        glUseProgram(0);
+        gl.UseProgram(0);
         s_current = nullptr;
     }
     if (m_program)
@@ -251,7 +252,7 @@ void GpuProgramOGL::Use()
 {
     if (s_current != this)
     {
-        glUseProgram(m_program);
+        gl.UseProgram(m_program);
         s_current = this;
     }
     if (Graphics* device = Graphics::GetInstance())

@@ -82,6 +82,9 @@ struct Mesh
     // Draws from the owning model's GPU buffers (built on demand); a mesh without indices draws nothing.
     // With the device's built-in program of the vertex type, the matrix as the object matrix.
     void Draw(const Matrix& matrix) const;
+    // With the device's textured built-in program ("#USE_TEX"), the matrix as the object matrix; vertex
+    // types 0, 2, 3, 12, 21 and 22 only.
+    void DrawWithProgram(const Matrix& matrix) const;
     // With the renderer's current material program for the pass (3 emissive, 4 metallic).
     void RenderPass(const Matrix& matrix, int pass) const;
     // With the plain shadow-caster program; vertex types the flat layout does not fit are skipped.

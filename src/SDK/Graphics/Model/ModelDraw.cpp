@@ -122,6 +122,18 @@ void Mesh::Draw(const Matrix& matrix) const
     ModelDrawIndexed(device, *this);
 }
 
+void Mesh::DrawWithProgram(const Matrix& matrix) const
+{
+    Graphics* device = Graphics::GetInstance();
+    const VertexBufferType type = static_cast<VertexBufferType>(vertexType);
+    const int slot = ModelDrawBuiltinSlot(static_cast<uint8_t>(VertexBufferType::PosTex)); // "#USE_TEX"
+    if (!device || !Graphics::IsBatchVertexType(type) || !device->programs[slot] || !ModelDrawUseBuffers(device, *this))
+        return;
+    device->SetObjectMatrix(matrix, device->BindProgram(device->programs[slot]));
+    device->SetVertices(type, ModelDrawOffset(vertexOffset));
+    ModelDrawIndexed(device, *this);
+}
+
 // The device's batch draw lives beside the mesh draws: it takes the mesh's place in its model's buffers.
 void Graphics::DrawVertexBatch(const Mesh& mesh, const Matrix& world)
 {

@@ -1,0 +1,148 @@
+// The terrain drawn by a real device: hills_k8 with its generated textures and the sample object models,
+// watched by a camera flying over it through changes of detail level. Every pixel of the view lies on the
+// terrain, so a pixel left in the clear colour is a crack between patches. The frames are saved as PNG
+// images under build/test-output.
+#include "tests/Graphics/GpuTestDevice.h"
+
+#include "support/FrameScene.h"
+
+#include "SDK/GameObjects/GameObjectModel.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/math/Frustum.h"
+#include "SDK/math/MathUtils.h"
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float kClearMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+constexpr float kFov = 1.0471976f;    // radians (60 degrees)
+constexpr float kCameraHeight = 60.0f; // world units; the flattened hills stay below 50
+} // namespace
+
+class TerrainGpuTest : public GpuDeviceTest, public ::testing::WithParamInterface<int>
+{
+  protected:
+    void SetUp() override
+    {
+        width = 160;
+        height = 120;
+        ResetModels();
+        SetModelLoadScale(1.0f);
+        GpuDeviceTest::SetUp();
+        if (IsSkipped())
+            return;
+        InitAtTier(1);
+        atmosphere = std::make_unique<AtmosphereState>();
+        // The heights of hills_k8 over 256 units, flattened to a fifth, in a terrain of the LOD mode asked for.
+        TerrainBuildParams params;
+        params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
+        params.terrainSize = 256.0f;
+        params.heightScale = 0.2f;
+        params.withoutGraphics = true;
+        std::unique_ptr<GeoTerrain> read(BuildTerrainFromHeightMap(params));
+        ASSERT_NE(read, nullptr);
+        terrain = std::make_unique<GeoTerrain>(read->GetK(), read->GetCellSize(), read->GetHeightScale(),
+                                               read->GetOrigin(), nullptr, GetParam());
+        for (int x = 0; x < read->GetSamplesPerSide(); ++x)
+            for (int z = 0; z < read->GetSamplesPerSide(); ++z)
+                terrain->SetGridHeight(x, z, read->GetGridHeight(x, z));
+        terrain->ComputePatchBounds();
+        terrain->CreateBuffers();
+        ASSERT_NE(terrain->GetVertexBuffer(), nullptr);
+        EXPECT_TRUE(LoadTerrainTextures(terrain.get(), "hills_k8"));
+
+        parts.Load(LoadModel("data/models/objects/sample_parts.POD", true));
+        animal.Load(LoadModel("data/models/anims/sample_animal.glm", true));
+        animal.PoseAnimation(0.3f, 0);
+        animal.UpdateSkeletonWorld();
+    }
+    void TearDown() override
+    {
+        parts.DeleteParts();
+        animal.DeleteParts();
+        terrain.reset();
+        atmosphere.reset();
+        ResetModels();
+        GpuDeviceTest::TearDown();
+    }
+
+    // One frame from (x, kCameraHeight, z) looking 60 degrees below the horizon towards -Z.
+    std::vector<uint8_t> Frame(float x, float z)
+    {
+        const Vector3 eye(x, kCameraHeight, z);
+        const Vector3 target = eye + Vector3(0.0f, -0.866f, -0.5f);
+        const Matrix view = Matrix::MakeLookAt(eye, target, Vector3(0.0f, 1.0f, 0.0f));
+        const Matrix projection = Matrix::MakePerspective(kFov, float(width) / float(height), 1.5f, 4500.0f);
+        Frustum frustum;
+        frustum.Update(projection, view);
+        device->SetViewMatrix(view);
+        device->SetProjectionMatrix(projection);
+        device->renderer->UpdateSceneUniforms(eye);
+        device->renderer->SetFrameUniforms(&eye, nullptr, nullptr, 0.0f);
+        mainBuffer->SetClearColor(kClearMagenta, 0);
+        mainBuffer->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+        mainBuffer->SetDepthLoadAction(RENDER_LOAD_CLEAR);
+        device->BeginRenderPass(mainBuffer);
+
+        const Quaternion q = Quaternion::FromDirection(target - eye);
+        const float orientation[4] = {q.x, q.y, q.z, q.w};
+        terrain->UpdateVisibility(frustum, eye, orientation, kFov);
+        terrain->Render();
+        for (float dx : {-12.0f, 0.0f, 12.0f})
+        {
+            const float ox = x + dx, oz = z - 60.0f;
+            parts.Render(MakeTranslationMatrix(Vector3(ox, terrain->GetHeight(ox, oz) + 0.6f, oz)), PART_KIND_OPAQUE);
+            const float ax = ox + 5.0f;
+            animal.RenderSkinned(MakeTranslationMatrix(Vector3(ax, terrain->GetHeight(ax, oz), oz)), PART_KIND_OPAQUE);
+        }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return ReadMainImage(device.get(), width, height);
+    }
+
+    std::unique_ptr<AtmosphereState> atmosphere;
+    std::unique_ptr<GeoTerrain> terrain;
+    GameObjectModel parts;
+    GameObjectModel animal;
+};
+
+TEST_P(TerrainGpuTest, FlyingOverLeavesNoCracks)
+{
+    const std::string folder = dataRoot + "test-output";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::set<std::vector<int>> levelPatterns;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        // One patch a frame towards -Z: every frame chooses the levels anew (within a patch the choice waits
+        // for the third frame, and far patches coming into view wait with it).
+        const std::vector<uint8_t> image = Frame(128.0f, 240.0f - 32.0f * frame);
+        int clear = 0;
+        for (size_t i = 0; i < image.size(); i += 4)
+            clear += image[i] == 255 && image[i + 1] == 0 && image[i + 2] == 255 ? 1 : 0;
+        EXPECT_EQ(clear, 0) << "frame " << frame << ": pixels of the clear colour show through the ground";
+        EXPECT_GT(terrain->GetDrawnIndexCount(), 0);
+        std::vector<int> levels;
+        for (int i = 0; i < terrain->GetPatchCount(); ++i)
+            levels.push_back(terrain->GetPatch(i)->currentLod);
+        levelPatterns.insert(levels);
+        EXPECT_TRUE(SaveImagePng(image, width, height,
+                                 folder + "/terrain_lod" + std::to_string(GetParam()) + "_frame" +
+                                     std::to_string(frame) + ".png"));
+    }
+    if (GetParam() <= 1)
+    {
+        EXPECT_GE(levelPatterns.size(), 2u) << "the flight changes the patches' levels";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LodModes, TerrainGpuTest, ::testing::Values(0, 1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Mode" + std::to_string(info.param); });
