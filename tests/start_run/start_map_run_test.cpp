@@ -1,5 +1,5 @@
 // The running game under Xvfb started with KORVANE_START_MAP=sample_match: it goes straight into a match
-// on the sample map (no menus), the match loads with its terrain, runs some frames and the game quits
+// on the sample map (no menus), the match loads with its terrain, draws it for some frames and the game quits
 // cleanly. The frame is saved under build/test_screens.
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -82,6 +82,11 @@ TEST(StartMapRun, GoesStraightIntoTheSampleMatchAndQuitsCleanly)
     EXPECT_TRUE(g_run.sawGameScreen) << "passes: " << g_run.passes;
     EXPECT_TRUE(g_run.sawTerrain);
     ASSERT_TRUE(g_run.captured);
+    // The sample terrain's grass green shows against the blue sky.
+    int green = 0;
+    for (size_t i = 0; i + 3 < g_run.rgba.size(); i += 4)
+        green += g_run.rgba[i + 1] > g_run.rgba[i] + 20 && g_run.rgba[i + 1] > g_run.rgba[i + 2] ? 1 : 0;
+    EXPECT_GT(green, kRunWidth * kRunHeight / 100);
     std::filesystem::create_directories(run.buildDir / "test_screens");
     stbi_flip_vertically_on_write(1);
     EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / "start_map_run.png").c_str(), kRunWidth, kRunHeight, 4,
