@@ -29,6 +29,7 @@ class PhysicsCollisionInfo;
 class GameTeamList;
 class GameMode;
 class GameObject;
+class GameObjectSighting;
 class GameObjective;
 class MapEditor;
 class ObjectRecorderSet;
@@ -298,6 +299,11 @@ public:
     // modes turn it into collision damage.
     virtual void OnTrainContact(GameObject* /*object*/, PhysicsCollisionInfo& /*contact*/) {}
 
+    // --- sighting ---------------------------------------------------------------------------------------
+    // The match's sighting (owned), or none; stepped by Update after the team AI.
+    GameObjectSighting* GetSighting() const { return m_sighting; }
+    // Takes ownership, deletes the old one.
+    void SetSighting(GameObjectSighting* sighting);
     // --- recorders, objectives and the map's definitions ------------------------------------------------------
     // A new empty recorder set (off, 0.25 s interval); an earlier one is destroyed first. Update plays it
     // back before the teams and objects and records after them, except once the match is over.
@@ -329,6 +335,7 @@ protected:
     MapFactory* m_mapFactory = nullptr;
     FxMap* m_fxMap = nullptr;
     EnvObjects* m_envModel = nullptr;
+    GeoTerrain* m_loadedTerrain = nullptr; // the terrain this match made (shown by the scene)
     GameMapEntry m_mapConfig;
     bool m_hasMapConfig = false;
     GameSetupSettings m_setupSettings;
@@ -367,6 +374,7 @@ protected:
     ControlsDispatcher* m_inputDispatcher = nullptr;
     uint8_t m_matchState = MATCH_STATE_WAITING;
     bool m_paused = false;
+    GameObjectSighting* m_sighting = nullptr;
 };
 
 // The current game mode, or null outside a match and the hangar.
