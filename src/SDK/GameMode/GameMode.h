@@ -240,8 +240,8 @@ public:
     PhysicsBody* GetGroundPlaneBody() const { return m_groundPlaneBody; }
 
     // --- objects ----------------------------------------------------------------------------------------
-    // Every object of the match (not owned: the map and the game delete them), searched by id. Added objects
-    // listen to the mode's Message_ObjectDisabled.
+    // Every object of the match, searched by id; those still held when the match unloads are deleted with
+    // it. Added objects listen to the mode's Message_ObjectDisabled.
     void AddObject(GameObject* object);
     // Drops the object from every list of the mode (the object's destructor calls it too).
     void RemoveObjectEntry(GameObject* object);
