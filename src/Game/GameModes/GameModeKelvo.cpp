@@ -2,8 +2,11 @@
 
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/utils/RequestQueue.h"
 
 namespace
 {
@@ -21,9 +24,28 @@ bool KelvoActionListed(const int (&list)[N], int action)
 }
 }
 
-ControlsDispatcher* GameModeKelvo::CreateInputDispatcher() { return new KelvoInputManagerDispatcher(); }
+void KelvoMapFactory::SetupActor(GameActor* actor, float /*value*/)
+{
+    if (GameObject* object = actor ? actor->GetObject() : nullptr)
+        object->SetupAI();
+}
+
+MapFactory* GameModeKelvo::CreateMapFactory()
+{
+    delete m_mapFactory;
+    m_mapFactory = new KelvoMapFactory();
+    return m_mapFactory;
+}
 
 void GameModeKelvo::CreateSighting() { SetSighting(new GameObjectSighting()); }
+
+void GameModeKelvo::UpdateActors()
+{
+    GameMode::UpdateActors();
+    RequestQueue::UpdateAll();
+}
+
+ControlsDispatcher* GameModeKelvo::CreateInputDispatcher() { return new KelvoInputManagerDispatcher(); }
 
 bool GameModeKelvo::OnControl(GameAction& action)
 {

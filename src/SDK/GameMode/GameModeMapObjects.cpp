@@ -1,4 +1,5 @@
 // The match's objects made from the map's definitions, the per-step map script and the saved match state.
+#include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameMode.h"
@@ -8,6 +9,8 @@
 #include "SDK/GameObjects/GameObjective.h"
 #include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/utils/DataBuffer.h"
+
+uint8_t GameMode::GetCheckpoint() { return GetGameLayer().GetCheckpoint(); }
 
 void GameMode::CreateMapObjects()
 {
