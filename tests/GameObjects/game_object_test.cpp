@@ -159,7 +159,7 @@ TEST_F(GameObjectTest, SpawnRunsTheEightCreationStepsAndReadsTheDefinition)
 {
     auto model = BoxModel(Vector3(-1, 0, -2), Vector3(1, 2, 2));
     RecordingDef def;
-    def.name = "Bunker";
+    def.SetName("Bunker");
     def.model = model.get();
     def.startLife = 40.0f;
     def.maxLife = 50.0f;

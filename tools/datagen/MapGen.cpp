@@ -7,6 +7,9 @@
 #include "SDK/GameMap/MapEnvironmentRecord.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/Misc.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/ActorDef.h"
+#include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/utils/DataBufferExpandable.h"
 
@@ -63,6 +66,54 @@ bool WriteFxMap(const std::string& path)
     return DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
 }
 
+// The match's definitions: the player's slot, boxes of both teams that differ in how they are made at the
+// start (not spawned, from checkpoint 3 only, in another mode's mask) and two map points.
+MapEditor* MakeSampleDefinitions()
+{
+    MapEditor* registry = new MapEditor();
+    ActorDef* player = new ActorDef();
+    player->SetName("player_001");
+    player->actorId = 0;
+    player->team = 0;
+    player->SetPosition(Vector3(0.0f, kSampleBaseHeight, 0.0f));
+    registry->AddDef(player);
+    const struct
+    {
+        const char* name;
+        int team;
+        bool atStart;
+        int checkpoint;
+        uint32_t mask;
+        float x, z;
+    } boxes[] = {
+        {"box_001", 0, true, -1, 1, 20.0f, 10.0f},  {"box_002", 1, true, -1, 1, -20.0f, 10.0f},
+        {"box_003", 1, false, -1, 1, -20.0f, -10.0f}, {"box_004", 1, true, 3, 1, 20.0f, -10.0f},
+        {"box_005", 0, true, -1, 2, 0.0f, 30.0f},
+    };
+    for (const auto& b : boxes)
+    {
+        ObjectDef* box = new ObjectDef();
+        box->SetName(b.name);
+        box->team = static_cast<int8_t>(b.team);
+        box->startLife = box->maxLife = 100.0f;
+        box->spawnAtStart = b.atStart;
+        box->checkpoint = b.checkpoint;
+        box->spawnMask = b.mask;
+        box->SetPosition(Vector3(b.x, kSampleBaseHeight, b.z));
+        registry->AddDef(box);
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        MapPointDef* point = new MapPointDef();
+        char name[32];
+        std::snprintf(name, sizeof(name), "point_%03d", i + 1);
+        point->SetName(name);
+        point->SetPosition(Vector3(i == 0 ? -40.0f : 40.0f, kSampleBaseHeight, 0.0f));
+        registry->AddDef(point);
+    }
+    return registry;
+}
+
 bool WriteMapFile(const std::string& path)
 {
     MapDocument document;
@@ -88,6 +139,7 @@ bool WriteMapFile(const std::string& path)
     t.grassMaskName[0] = 0;
     t.grassTextureName[0] = 0;
     document.settings = new MapEnvironmentRecord();
+    document.definitions = MakeSampleDefinitions();
     DataBufferExpandable out(4096);
     return document.Write(out) && DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
 }

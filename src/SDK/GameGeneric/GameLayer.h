@@ -48,6 +48,11 @@ public:
     virtual int GetInputDevice() { return m_inputDevice; }
     virtual void SetInputDevice(int device) { m_inputDevice = device; }
 
+    // The local player as the match's definitions take it: display name, level and language index.
+    virtual const char16_t* GetPlayerDisplayName() { return u""; }
+    virtual int GetPlayerLevel() { return 0; }
+    virtual int GetPlayerLanguageIndex() { return 0; }
+
     // --- what a match asks of the game ---------------------------------------------------------------
     // The map list's entry at the index; false when the list has none there (the base has no list).
     virtual bool GetMapEntry(int /*index*/, GameMapEntry& /*out*/) { return false; }

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class ControlsDispatcher;
+class DataBuffer;
 class EnvObject;
 class GeoTerrain;
 class PhysicsBody;
@@ -32,6 +33,7 @@ class GameObjectSighting;
 class GameObject;
 class GameObjective;
 class MapEditor;
+class ObjectDef;
 class ObjectRecorderSet;
 class Weapon;
 class EnvObjects;
@@ -105,7 +107,9 @@ public:
     // The world with the terrain body (the scene's terrain) and the water body.
     virtual void CreatePhysicsWorld();
     virtual void CreateScoring() {}
-    virtual void CreateMapObjects() {}
+    // Creates the object of every registry definition that spawns at the start in this mode and checkpoint
+    // (actor slots only with createAllDefinitions); a human player's actor becomes the player's.
+    virtual void CreateMapObjects();
     virtual void CreateRespawnMap() {}
     virtual void CreateNavigation() {}
     virtual void CreateHud() {}
@@ -160,7 +164,8 @@ public:
     virtual void UpdateGameRules() {}
     virtual void UpdateModeRules() {}
     virtual void UpdateAmbientSound() {}
-    virtual void UpdateMapScript() {}
+    // The registry's definition updates, then its trigger updates.
+    virtual void UpdateMapScript();
     virtual void UpdateMatchTimer() {}
     virtual void UpdateMatchState() {}
     virtual void UpdateFieldOfView();
@@ -252,8 +257,11 @@ public:
     void EnableObject(GameObject* object);
     // Posts Message_ObjectDisabled, then takes the object out of the active list and disables it.
     void DisableObject(GameObject* object);
-    // State 3 (written directly), weapons cleared, out of the lists; every other object forgets it.
+    // State 3 (written directly), weapons cleared, out of the lists; every other object and its definition
+    // forget it.
     void RemoveObject(GameObject* object);
+    // The definition's object spawned and added to the mode; none when the definition makes none.
+    virtual GameObject* CreateObject(ObjectDef* def, GameActor* actor);
     MessageSystemManager& GetMessageSystem() { return m_messageSystem; }
     // Whether this process is a guest of a network match.
     virtual bool IsNetworkClient() const { return m_networkClient; }
@@ -333,6 +341,14 @@ public:
     // The map's definition registry (kept by the map, not owned); none without a map.
     MapEditor* GetMapEditor() const { return m_mapEditor; }
     void SetMapEditor(MapEditor* editor) { m_mapEditor = editor; }
+
+    // --- map objects from the map's definitions ------------------------------------------------------------
+    // The checkpoint the match resumes from: the game layer's (0 outside the campaign).
+    virtual uint8_t GetCheckpoint();
+    // The link table reset, the definitions' states, the player's object link, every linked object's
+    // snapshot, then the objectives' states. False at the first part that fails.
+    bool SaveMatchState(DataBuffer& buffer);
+    bool createAllDefinitions = false;
 
 protected:
     // The unloading steps of the scene's world.

@@ -15,6 +15,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/GroundAssets/FxMap.h"
+#include "SDK/GameMap/MapEditor.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/GroundAssets/MapFactory.h"
 #include "SDK/Strings/StrMgr.h"
@@ -155,6 +156,7 @@ float GameMode::LoadStep()
             delete m_mapDocument;
             m_mapDocument = nullptr;
         }
+        SetMapEditor(m_mapDocument ? m_mapDocument->definitions : nullptr);
         StrMgr::FindOrLoadTable(MapStringTableName(m_mapConfig.fileName));
         break;
     }
@@ -203,6 +205,8 @@ float GameMode::LoadStep()
                                                             false)
                              : nullptr;
         }
+        if (m_mapEditor)
+            m_mapEditor->StartMatch();
         break;
     case 6:
         OnLoadStep6();
@@ -366,6 +370,7 @@ void GameMode::Unload()
     SetCamera(nullptr);
     ClearObjectives();
     SetPlayerActor(nullptr);
+    SetMapEditor(nullptr);
     delete m_mapDocument;
     m_mapDocument = nullptr;
     delete m_fxMap;

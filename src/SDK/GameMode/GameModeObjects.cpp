@@ -1,6 +1,7 @@
 // The mode's object and weapon lists, enabling and disabling objects, and the distance cache's view of them.
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
@@ -71,8 +72,20 @@ void GameMode::RemoveObject(GameObject* object)
     object->MarkRemoved();
     object->ClearWeapons();
     RemoveObjectEntry(object);
+    // The definition no longer names it as its object: a saved state would otherwise write a removed one.
+    ObjectDef* def = object->GetDefinition();
+    if (def && def->GetObject() == object)
+        def->ForgetObject();
     for (GameObject* other : m_allObjects)
         other->ForgetObject(object);
+}
+
+GameObject* GameMode::CreateObject(ObjectDef* def, GameActor* /*actor*/)
+{
+    GameObject* object = def ? def->SpawnObject() : nullptr;
+    if (object)
+        AddObject(object);
+    return object;
 }
 
 void GameMode::AddWeapon(Weapon* weapon)

@@ -1,4 +1,5 @@
 #include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/GameMap/MapEditor.h"
 
 #include "SDK/GameMap/MapEnvironmentRecord.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
@@ -10,8 +11,6 @@
 
 namespace
 {
-// Object, trigger and other definition counts.
-constexpr int kDefinitionLists = 3;
 }
 
 MapDocument::MapDocument() { SetMapName(""); }
@@ -23,6 +22,8 @@ MapDocument::~MapDocument()
     delete forest;
     delete water;
     delete props;
+    delete definitions;
+    definitions = nullptr;
     terrain = nullptr;
     settings = nullptr;
     forest = nullptr;
@@ -74,9 +75,9 @@ bool MapDocument::Read(DataBuffer& buffer)
     }
     if (ok)
     {
-        // Definitions are not read here yet: only an empty section can be followed by the forest.
-        for (int i = 0; i < kDefinitionLists; ++i)
-            ok = buffer.ReadUInt32() == 0 && ok;
+        delete definitions;
+        definitions = new MapEditor();
+        ok = definitions->Load(buffer);
     }
     if (ok)
     {
@@ -117,9 +118,10 @@ bool MapDocument::Write(DataBuffer& buffer)
     settings->Write(buffer);
     buffer.WriteUInt8(1);
     props->Write(buffer);
-    // No definitions list: three zero counts, so a reader of the full section stays in step.
-    for (int i = 0; i < kDefinitionLists; ++i)
-        buffer.WriteUInt32(0);
+    if (!definitions)
+        definitions = new MapEditor();
+    if (!definitions->Save(buffer))
+        return false;
     forest->Write(buffer);
     water->Write(buffer);
     return !buffer.Failed();

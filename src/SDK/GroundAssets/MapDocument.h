@@ -4,14 +4,14 @@
 // load step and keeps it for the match; the map factory builds the world from its records. Written always
 // in the current form (version 35).
 //
-// The definitions section holds three counts (objects, triggers, others). Until the map definitions are
-// read here, only an empty section is accepted and written.
+// The definitions section is read into and written from the document's definition registry (MapEditor).
 #include "SDK/GroundAssets/MapRecords.h"
 
 #include <cstdint>
 
 class DataBuffer;
 class EnvPropsLayer;
+class MapEditor;
 class MapEnvironmentRecord;
 
 constexpr uint8_t MAP_FILE_VERSION = 35;
@@ -53,6 +53,7 @@ public:
     ForestSettings* forest = nullptr;          // owned
     MapWaterSettings* water = nullptr;         // owned
     EnvPropsLayer* props = nullptr;            // owned
+    MapEditor* definitions = nullptr;          // owned; the match's definition registry
 
 private:
     void ChooseWindEffects();
