@@ -37,6 +37,8 @@ class EnvObjects;
 class FxMap;
 class MapDocument;
 class MapFactory;
+class ObjectDef;
+struct Quaternion;
 
 // A seed set here (not 0) is every new match's seed; 0 draws one from the clock.
 extern uint32_t g_PresetMatchSeed;
@@ -105,6 +107,8 @@ public:
     virtual void CreatePhysicsWorld();
     virtual void CreateSighting() {}
     virtual void CreateScoring() {}
+    // With teams: the scoring manager's rules reset and one team score for each of the 127 teams.
+    void InitTeamScores();
     virtual void CreateMapObjects() {}
     virtual void CreateRespawnMap() {}
     virtual void CreateNavigation() {}
@@ -155,7 +159,6 @@ public:
     virtual void UpdateActors();
     virtual void UpdateObjects();
     virtual void UpdateWeapons() {}
-    virtual void UpdateRespawns() {}
     virtual void UpdateObjectEffects() {}
     virtual void UpdateGameRules() {}
     virtual void UpdateModeRules() {}
@@ -239,21 +242,52 @@ public:
     PhysicsBody* GetGroundPlaneBody() const { return m_groundPlaneBody; }
 
     // --- objects ----------------------------------------------------------------------------------------
-    // Every object of the match (not owned: the map and the game delete them), searched by id. Added objects
-    // listen to the mode's Message_ObjectDisabled.
-    void AddObject(GameObject* object);
+    // Every object of the match (not owned: the map and the game delete them). An object goes to the
+    // environment list or the all-objects list (once: a second add is reported and changes nothing), is
+    // enabled and aligned to the ground; the objectives refresh their marks.
+    void AddObject(GameObject* object, bool flag = false);
     // Drops the object from every list of the mode (the object's destructor calls it too).
     void RemoveObjectEntry(GameObject* object);
+    // The object of the all-objects list with that id.
     GameObject* FindEntryById(uint16_t id) const;
     const Array<GameObject*>& GetObjects() const { return m_allObjects; }
-    // The enabled objects, in the order they were enabled.
+    const Array<GameObject*>& GetEnvironmentObjects() const { return m_environmentObjects; }
+    // The enabled non-environment objects, in the order they were enabled.
     const Array<GameObject*>& GetActiveObjects() const { return m_activeObjects; }
-    // Enabled and put in the active list; posts Message_ObjectEnabled when the object sends it.
+    // Enabled with its weapons, listed (environment objects never), Message_ObjectEnabled sent, into the
+    // physics world; an object that was disabled starts hearing every message of the mode.
     void EnableObject(GameObject* object);
-    // Posts Message_ObjectDisabled, then takes the object out of the active list and disables it.
+    // Message_ObjectDisabled sent and the object's listener dropped; an object neither enabled nor listed
+    // changes nothing more. Otherwise light, object and weapons off, out of the list, respawn timer 0.
     void DisableObject(GameObject* object);
-    // State 3 (written directly), weapons cleared, out of the lists; every other object forgets it.
+    // State 3, disabled (not replicated), weapons deleted, respawn cancelled, out of every list; its actor
+    // lets go of it and gives up its AI and controller.
     void RemoveObject(GameObject* object);
+    // Placed at the position (none: its start transform) and disabled; a positive delay queues the respawn
+    // (not for a no-respawn object), otherwise it comes back at once.
+    void RespawnObject(GameObject* object, float delay, const Vector3* position, const Quaternion* orientation);
+    // A queued object gets the new delay; another joins the queue.
+    void ScheduleRespawn(GameObject* object, float delay);
+    void CancelRespawn(GameObject* object);
+    // Each queued object's timer runs down by the step; at 0 it respawns where it stands (a network client
+    // waits for the host).
+    virtual void UpdateRespawns();
+    // Without an argument every actor's object respawns at once.
+    void RespawnAllActors(GameObject* object);
+    // The definition's placement; without one a random point on a circle of 10000 around the origin.
+    void GetStartTransform(GameObject* object, Vector3& position, Quaternion& orientation);
+    virtual float GetRespawnDelay() { return 3.0f; }
+    const Array<GameObject*>& GetRespawnQueue() const { return m_respawnQueue; }
+    // The map factory's object for the definition, with the given actor or one the factory makes.
+    GameObject* CreateObject(ObjectDef* definition, GameActor* actor);
+    GameActor* CreateActorFor(GameObject* object, ObjectDef* definition);
+    void AttachActor(GameActor* actor, GameObject* object);
+    // The player's actor moves to the object (or the object's own actor becomes the player's).
+    void SwitchPlayerTo(GameObject* object, bool keepCamera);
+    // The bits go to the object's actor, its actor definition and the object.
+    void SetObjectOptions(GameObject* object, int ignored, uint32_t bits);
+    // The player's option bits from the settings (none in the base).
+    virtual uint32_t GetPlayerOptionBits() { return 0; }
     MessageSystemManager& GetMessageSystem() { return m_messageSystem; }
     // Whether this process is a guest of a network match.
     virtual bool IsNetworkClient() const { return m_networkClient; }
@@ -350,6 +384,8 @@ protected:
     PhysicsBody* m_groundPlaneBody = nullptr;
     PhysicsShape* m_groundPlaneShape = nullptr;
     Array<GameObject*> m_allObjects;
+    Array<GameObject*> m_environmentObjects;
+    Array<GameObject*> m_respawnQueue;
     Array<GameObject*> m_activeObjects;
     Array<Weapon*> m_weapons;
     MessageSystemManager m_messageSystem;

@@ -210,6 +210,7 @@ float GameMode::LoadStep()
         CreateSighting();
         CreateScoring();
         CreateTeams();
+        InitTeamScores();
         CreateMapObjects();
         OnLoadStep7();
         break;
@@ -311,6 +312,14 @@ void GameMode::RemoveActor(GameActor* actor)
         SetPlayerActor(nullptr);
 }
 
+void GameMode::InitTeamScores()
+{
+    if (!m_teams)
+        return;
+    m_scoringManager.ResetRules();
+    m_scoringManager.InitTeamScores(*m_teams);
+}
+
 void GameMode::UnloadTerrain()
 {
     Scene* scene = GetScene();
@@ -336,6 +345,7 @@ void GameMode::Unload()
     ClearObjects();
     ClearActors();
     ClearWeapons();
+    m_scoringManager.Clear();
     DestroyControls();
     DestroyRecorder();
     delete m_envModel;

@@ -16,4 +16,5 @@ class ActorDef : public ObjectDef
     int32_t actorValueB = 1500; // the second integer value
     int64_t uid = 0;            // the actor's unique id
     int32_t aiValues[3] = {};
+    uint32_t options = 0;       // the player's option bits while the player drives it
 };
