@@ -381,6 +381,20 @@ public:
         SoundSourceBuffered* source = ::CreateSoundSource3D(sampleName ? LoadSoundData(sampleName) : nullptr, looping);
         return source ? new PlatformSoundSource3D(source) : nullptr;
     }
+    void StopMusic() override
+    {
+        if (SoundSourceStreamed* music = GetMusicStream())
+            music->StopChannel();
+    }
+    void PlayMusic(const char* fileName, bool looping) override
+    {
+        if (SoundSourceStreamed* music = GetMusicStream())
+        {
+            music->SetLooping(looping);
+            music->Open(fileName);
+        }
+    }
+    void StopAllSounds() override { ::StopAllSoundSources(); }
 };
 } // namespace
 

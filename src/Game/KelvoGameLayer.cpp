@@ -52,6 +52,7 @@ public:
     bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
     IGameScreen* GetGameScreen() override { return GameScreen::GetInstance(); }
     bool IsGameScreenPaused() override { return GameScreen::GetInstance()->paused; }
+    void SetGameScreenPaused(bool on) override { GameScreen::GetInstance()->paused = on; }
     void SetStartMap(const char* mapName) override { m_startMap = mapName ? mapName : ""; }
     bool GetMapEntry(int index, GameMapEntry& out) override
     {

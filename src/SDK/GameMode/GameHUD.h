@@ -25,6 +25,10 @@ public:
     // Shows the elements of the mask (the flag asks the children to follow at once).
     virtual void ApplyElementMask(uint32_t mask, bool /*apply*/) { elementMask = mask; }
 
+    // A disabled HUD (the match is over) takes no input.
+    virtual void SetEnabled(bool on) { enabled = on; }
+    bool enabled = true;
+
     // The HUD's viewers, made by the game layer's HUD build (owned; none until then).
     HEViewerList* viewers = nullptr;
     uint32_t elementMask = 0;

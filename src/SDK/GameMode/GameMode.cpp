@@ -30,17 +30,6 @@ GameMode::~GameMode()
     }
 }
 
-void GameMode::Pause()
-{
-    if (m_matchState == MATCH_STATE_OVER)
-        return;
-    if (m_hud)
-        m_hud->ResetTouches();
-    m_paused = true;
-}
-
-void GameMode::Resume() { m_paused = false; }
-
 void GameMode::CreateRecorder()
 {
     DestroyRecorder();

@@ -37,6 +37,7 @@ class EnvObjects;
 class FxMap;
 class MapDocument;
 class MapFactory;
+class DataBuffer;
 class ObjectDef;
 struct Quaternion;
 
@@ -86,11 +87,70 @@ public:
     GameMode(const GameMode&) = delete;
     GameMode& operator=(const GameMode&) = delete;
 
-    // Pauses an offline match; nothing once the match is over.
+    // --- match state, pause and settings --------------------------------------------------------------------
+    // Nothing once the match is over or while a loading overlay or overlay screen is up; otherwise the HUD's
+    // touches are dropped, an offline match sets the game screen's paused flag (a networked one runs on),
+    // the pause screen is shown and the player's object drops its control input.
     virtual void Pause();
+    // Closes a loading overlay, clears the paused flag and the scoring listener.
     virtual void Resume();
-    // Paused flag or match over.
-    bool IsPaused() const { return m_paused || m_matchState == MATCH_STATE_OVER; }
+    // The game screen's paused flag, or the match is over.
+    bool IsPaused() const;
+    // Stores a new state (nothing for the same one) and acts on it: the countdown starts, scoring follows
+    // the running state, and the end stops sounds, the HUD and new connections. The listener hears of it.
+    virtual void SetMatchState(uint8_t state);
+    // Waiting starts the match, a finished countdown runs it, the first step of an ended match handles
+    // its end once (OnMatchOver, then OnMatchEnd).
+    virtual void UpdateMatchState();
+    // Ends the match without its end handling.
+    void ForceQuit();
+    // Some network player is in a match that is not over.
+    bool HasNetworkPlayersInPlay() const;
+    bool IsNetworkMatch() const;
+    // Closes a loading overlay and shows the pause screen; the game's modes add music and results.
+    virtual void OnMatchEnd();
+    virtual void OnMatchStopped() {}
+    virtual void OnMatchOver(bool /*flag*/) {}
+    bool IsMatchOverHandled() const { return m_matchOverHandled; }
+    float GetCountdownTimer() const { return m_countdownTimer; }
+    void SetCountdownLength(float seconds) { m_countdownLength = seconds; }
+    // "time_limit" less "current_time", whole seconds, never negative.
+    int GetRemainingTime() const;
+    float GetSunZenith() const { return m_sunZenith; }
+    void SetSunZenith(float value) { m_sunZenith = value; }
+    // The weather changes to the kind over the duration (0: at once), from the scene weather's density.
+    void SetWeatherBlend(float duration, int kind);
+    void UpdateWeatherBlend();
+    // 300 s before the next; an object that is not enabled and alive goes nowhere; a network client asks
+    // the host.
+    void RequestReposition(GameObject* object);
+    virtual void RepositionObject(GameObject* /*object*/, const Vector3* /*position*/) {}
+    bool CanReposition() const { return m_repositionCooldown <= 0.0f; }
+    float GetRepositionCooldown() const { return m_repositionCooldown; }
+    void ResetViewLimits();
+    // 1 lost, 2 won, 3 tie: the music stream loops the file; other kinds leave the music alone.
+    void PlayMatchMusic(int kind);
+    // The campaign's checkpoint slot; none in the base.
+    virtual uint8_t GetCheckpoint() { return 0; }
+    virtual void SetCheckpoint(uint8_t /*checkpoint*/) {}
+    bool HasCheckpoint() { return int8_t(GetCheckpoint()) > 0; }
+    // Two bytes, 4 and 0.
+    bool WriteStateHeader(DataBuffer& buffer);
+    bool ReadStateHeader(DataBuffer& buffer);
+    // The match's result (kind 0, two values -1), made once and reset after.
+    void CreateResultInfo();
+    void SetResult(int kind, int valueA, int valueB);
+    bool IsResultUndecided() const { return !m_result || m_result->kind == 4; }
+    struct ResultInfo
+    {
+        int32_t kind = 0; // 1 lost, 2 won, 3 tie, 4 undecided
+        int32_t valueA = -1;
+        int32_t valueB = -1;
+    };
+    const ResultInfo* GetResultInfo() const { return m_result; }
+    float viewLimitA = 60.0f;
+    float viewLimitB = 60.0f;
+    bool viewLimited = false;
 
     // --- loading and unloading ---------------------------------------------------------------------------
     // Before loading: the components forgotten (not deleted), a new map factory, the match state 2, the
@@ -115,7 +175,8 @@ public:
     virtual void CreateHud() {}
     virtual void CreateCamera();
     virtual void SetupMatch() {}
-    virtual void ApplyMapSettings() {}
+    // The setup settings' weather (at once) and sun zenith ("sunZenith" -1 keeps the sky's).
+    virtual void ApplyMapSettings();
     virtual void OnLoadStep2() {}
     virtual void OnLoadStep5() {}
     virtual void OnLoadStep6() {}
@@ -165,7 +226,6 @@ public:
     virtual void UpdateAmbientSound() {}
     virtual void UpdateMapScript() {}
     virtual void UpdateMatchTimer() {}
-    virtual void UpdateMatchState() {}
     virtual void UpdateFieldOfView();
     // Objects in state 1 count their death time down to state 2; live objects at no life go to state 1.
     virtual void UpdateObjectState(GameObject* object);
@@ -190,7 +250,6 @@ public:
     // Takes ownership, deletes the old one; the manager's dispatcher entry follows.
     void SetHud(GameHUD* hud);
     uint8_t GetMatchState() const { return m_matchState; }
-    void SetMatchState(uint8_t state) { m_matchState = state; }
 
     GameCamera* GetCamera() const { return m_camera; }
     // Takes ownership, deletes the old one; the manager's listener entry follows.
@@ -402,7 +461,14 @@ protected:
     ControlsManager* m_controls = nullptr;
     ControlsDispatcher* m_inputDispatcher = nullptr;
     uint8_t m_matchState = MATCH_STATE_WAITING;
-    bool m_paused = false;
+    bool m_matchOverHandled = false;
+    float m_sunZenith = -1.0f;
+    float m_weatherElapsed = 0.0f;
+    float m_weatherDuration = 0.0f;
+    int32_t m_weatherKind = 0;
+    float m_weatherStart = 0.0f;
+    float m_weatherTarget = 0.0f;
+    ResultInfo* m_result = nullptr;
 };
 
 // The current game mode, or null outside a match and the hangar.

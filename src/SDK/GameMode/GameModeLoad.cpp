@@ -161,6 +161,7 @@ float GameMode::LoadStep()
         CreateHud();
         CreateControls();
         CreateNavigation();
+        CreateResultInfo();
         OnLoadStep2();
         GetGameLayer().ResetMatchStatistics();
         break;
@@ -231,6 +232,7 @@ float GameMode::LoadStep()
             scene->fadeTimer = scene->fadeDuration = 1.5f;
             scene->fadeRate = -1.0f;
         }
+        GetGameLayer().SetGameScreenPaused(false);
         GetGameLayer().ReportAchievementEvent(1);
         GetGameLayer().ReportAchievementEvent(IsNetworkClient() ? 2 : 3);
         DebugLog("\nloading done");
@@ -367,5 +369,6 @@ void GameMode::Unload()
     m_mapDocument = nullptr;
     delete m_fxMap;
     m_fxMap = nullptr;
-    m_paused = false;
+    delete m_result;
+    m_result = nullptr;
 }

@@ -53,6 +53,7 @@ void GameMode::Update()
             m_recorder->UpdateRecording();
         FrameTime = fullStep;
     }
+    UpdateWeatherBlend();
     UpdateAmbientSound();
     UpdateMapScript();
     UpdateMatchTimer();

@@ -42,6 +42,13 @@ public:
     // A new 3D source of the sample (none: a source that never sounds), not started, owned by the caller;
     // none when no voice slot is free or there is no sound layer.
     virtual SoundSource3D* CreateSoundSource3D(const char* /*sampleName*/, bool /*looping*/) { return nullptr; }
+    // The one music stream: stopped, or opened on a file (looping or not) and started.
+    virtual void StopMusic() {}
+    virtual void PlayMusic(const char* /*fileName*/, bool /*looping*/) {}
+    // Music is switched on in the settings and not suppressed for the moment.
+    virtual bool IsMusicAllowed() { return true; }
+    // Every sound source stops.
+    virtual void StopAllSounds() {}
 };
 
 // The services in use: the platform's, unless a stand-in was set.
