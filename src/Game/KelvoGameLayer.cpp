@@ -1,6 +1,7 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameModes/HangarScene.h"
+#include "Game/GameObjects/PhysicsGibsModel.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameSetupSettings.h"
 #include "Game/PlayerData/Settings.h"
@@ -50,6 +51,7 @@ public:
         SwitchScreen(loading);
     }
     bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
+    GameObjectModel* CreateGibsModel() override { return new PhysicsGibsModel(); }
     IGameScreen* GetGameScreen() override { return GameScreen::GetInstance(); }
     bool IsGameScreenPaused() override { return GameScreen::GetInstance()->paused; }
     void SetGameScreenPaused(bool on) override { GameScreen::GetInstance()->paused = on; }

@@ -8,6 +8,7 @@
 #include "stb_image_write.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,33 @@ Matrix GomGenAt(float x, float y, float z)
     return MakeTranslationMatrix(Vector3{x, y, z});
 }
 
+// A clip of three keys per tracked limb at 0, half and the full length: each limb at its bind position (the
+// hip, limb 0, moving travel units along -z over the clip) with the rotation the caller gives per key.
+void GomGenClip(Model& model, const char* name, int index, float length, float travel, const GomGenLimb* limbs,
+                std::initializer_list<int> tracked, const std::function<Quaternion(int limb, int key)>& rotation)
+{
+    AnimClip* clip = new AnimClip();
+    clip->SetName(name);
+    clip->length = length;
+    clip->index = index;
+    for (int li : tracked)
+    {
+        AnimTrack* t = AddShapeTrack(model, *clip, li, 3);
+        for (int k = 0; k < 3; ++k)
+        {
+            AnimKey& key = t->keys[k];
+            const float f = float(k) * 0.5f;
+            key.time = f * length;
+            key.position = limbs[li].bindLocal.GetTranslation();
+            if (li == 0)
+                key.position.z -= travel * f;
+            key.scale = Vector3{1, 1, 1};
+            key.rotation = rotation(li, k);
+        }
+    }
+    model.clips.Add(clip);
+}
+
 Model* GomGenAnimal()
 {
     // A column of rings: the legs from y 0 to 0.9 on the left leg, the trunk from 1.1 to 2 on the spine.
@@ -151,30 +179,10 @@ Model* GomGenAnimal()
     };
     const ClipSpec clips[3] = {{"stand", 1.0f, 0.0f}, {"walk", 1.0f, 1.0f}, {"run", 0.5f, 1.0f}};
     for (int c = 0; c < 3; ++c)
-    {
-        AnimClip* clip = new AnimClip();
-        clip->SetName(clips[c].name);
-        clip->length = clips[c].length;
-        clip->index = c;
-        for (int li : {0, 1, 3, 4})
-        {
-            AnimTrack* t = AddShapeTrack(*model, *clip, li, 3);
-            for (int k = 0; k < 3; ++k)
-            {
-                AnimKey& key = t->keys[k];
-                const float f = float(k) * 0.5f;
-                key.time = f * clips[c].length;
-                key.position = limbs[li].bindLocal.GetTranslation();
-                if (li == 0)
-                    key.position.z -= clips[c].travel * f;
-                key.scale = Vector3{1, 1, 1};
-                const float sway = (li == 1 && c > 0 && k == 1) ? 0.2f : 0.0f;
-                key.rotation = Quaternion::FromAngleZ(sway);
-            }
-        }
-        model->clips.Add(clip);
-    }
-
+        GomGenClip(*model, clips[c].name, c, clips[c].length, clips[c].travel, limbs, {0, 1, 3, 4},
+                   [&](int limb, int key) {
+                       return Quaternion::FromAngleZ((limb == 1 && c > 0 && key == 1) ? 0.2f : 0.0f);
+                   });
     FinishRigidSkin(*model, mesh, [](float y) { return y > 1.0f ? 1 : 3; });
     return model;
 }
@@ -189,9 +197,119 @@ bool GomGenAnimalFile(const DatagenContext& ctx)
     return ok;
 }
 
+// Boxes merged into one mesh (each box's vertices placed by its own offset), for rigid skinning by height.
+ShapeMesh GomGenMergedBoxes(const char* name, const char* texture, const std::vector<std::pair<Vector3, Vector3>>& boxes)
+{
+    ShapeMesh merged;
+    merged.name = name;
+    merged.texture = texture;
+    for (const auto& [size, at] : boxes)
+    {
+        const ShapeMesh box = MakeBoxShape("box", size.x, size.y, size.z);
+        const uint16_t base = uint16_t(merged.VertexCount());
+        for (size_t v = 0; v < box.vertices.size(); v += 8)
+            merged.AddVertex(box.vertices[v] + at.x, box.vertices[v + 1] + at.y, box.vertices[v + 2] + at.z,
+                             box.vertices[v + 3], box.vertices[v + 4], box.vertices[v + 5], box.vertices[v + 6],
+                             box.vertices[v + 7]);
+        for (uint16_t i : box.indices)
+            merged.indices.push_back(uint16_t(base + i));
+    }
+    return merged;
+}
+
+// The deer: a four-legged body on a hip limb "Bip001" at height 1, with a spine (trunk), a head and the
+// legs. Clips stand, walk, run, action and swim; walk, run and swim move the hip along -z over each loop,
+// which root motion takes out so the cycles play in place.
+Model* GomGenDeer()
+{
+    const ShapeMesh mesh = GomGenMergedBoxes(
+        "deer", "deer.tga",
+        {{{0.5f, 0.5f, 1.6f}, {0, 1.25f, 0}},   // trunk
+         {{0.25f, 0.6f, 0.25f}, {0, 1.6f, -0.8f}}, // neck and head
+         {{0.12f, 0.9f, 0.12f}, {-0.18f, 0.45f, -0.6f}},
+         {{0.12f, 0.9f, 0.12f}, {0.18f, 0.45f, -0.6f}},
+         {{0.12f, 0.9f, 0.12f}, {-0.18f, 0.45f, 0.6f}},
+         {{0.12f, 0.9f, 0.12f}, {0.18f, 0.45f, 0.6f}}});
+    Model* model = CreateModelFromShapes({mesh});
+    const GomGenLimb limbs[4] = {{"Bip001", -1, GomGenAt(0, 1, 0)},
+                                 {"Bip001 Spine", 0, GomGenAt(0, 0.1f, 0)},
+                                 {"Bip001 Head", 1, GomGenAt(0, 0.4f, -0.8f)},
+                                 {"Bip001 Legs", 0, GomGenAt(0, -0.1f, 0)}};
+    for (int i = 0; i < 4; ++i)
+        AddShapeLimb(*model, limbs[i].name, limbs[i].parent, limbs[i].bindLocal, i == 0 ? 0 : -1);
+
+    struct ClipSpec
+    {
+        const char* name;
+        float length; // seconds
+        float travel; // world units of hip travel per loop
+        float nod;    // radians the head dips mid-clip
+        float sway;   // radians the legs swing mid-clip
+    };
+    const ClipSpec clips[5] = {{"stand", 1.0f, 0.0f, 0.0f, 0.0f},
+                               {"walk", 1.0f, 1.0f, 0.1f, 0.3f},
+                               {"run", 0.5f, 1.5f, 0.1f, 0.6f},
+                               {"action", 3.0f, 0.0f, 0.8f, 0.0f},
+                               {"swim", 1.0f, 0.5f, 0.0f, 0.4f}};
+    for (int c = 0; c < 5; ++c)
+        GomGenClip(*model, clips[c].name, c, clips[c].length, clips[c].travel, limbs, {0, 1, 2, 3},
+                   [&](int limb, int key) {
+                       const float angle = key != 1 ? 0.0f : limb == 2 ? clips[c].nod : limb == 3 ? clips[c].sway : 0.0f;
+                       return Quaternion::FromAngleX(angle);
+                   });
+    FinishRigidSkin(*model, mesh, [](float y) { return y < 0.9f ? 3 : y > 1.45f ? 2 : 1; });
+    return model;
+}
+
+bool GomGenDeerFile(const DatagenContext& ctx)
+{
+    Model* deer = GomGenDeer();
+    Array<uint8_t> bytes;
+    const bool ok = GomGenImage(ctx.dataDir + "models/anims/deer.tga", 150, 100, 60, 255) && deer->SerializeGlm(bytes) &&
+                    DatagenWriteFile(ctx.dataDir + "models/anims/sample_deer.glm", bytes.begin(), size_t(bytes.Length()));
+    delete deer;
+    return ok;
+}
+
+// The house: walls with a roof that rises by one unit over one second (node animation, 30 frames a second),
+// and its ruins: two "dmg_off" parts and a wall that is not one.
+bool GomGenHouses(const DatagenContext& ctx)
+{
+    const std::string buildings = ctx.dataDir + "models/buildings/";
+    bool ok = GomGenImage(buildings + "house_wall.png", 190, 170, 140, 255) &&
+              GomGenImage(buildings + "house_roof.png", 150, 50, 40, 255);
+    GomGenNode walls = GomGenBox("body", 4.0f, {0, 2, 0}, "house_wall.png");
+    GomGenNode roof = GomGenBox("roof", 1.0f, {0, 4.5f, 0}, "house_roof.png");
+    roof.shape = MakeBoxShape("roof", 4.4f, 1.0f, 4.4f);
+    roof.shape.texture = "house_roof.png";
+    roof.shape.transform = MakeTranslationMatrix(Vector3{0, 4.5f, 0});
+    PodScene house = GomGenScene({walls, roof});
+    house.numFrame = 31;
+    house.fps = 30;
+    PodNode& lid = house.nodes[1];
+    lid.animFlags = POD_ANIM_POSITION;
+    lid.matrix.clear();
+    lid.position.clear();
+    for (uint32_t f = 0; f < house.numFrame; ++f)
+        lid.position.insert(lid.position.end(), {0.0f, 4.5f + float(f) / 30.0f, 0.0f});
+    ok = ok && GomGenSavePod(ctx, "buildings/sample_house.POD", house);
+
+    GomGenNode wallRuin = GomGenBox("dmg_off_wall", 1.0f, {0, 1, 0}, "house_wall.png");
+    wallRuin.shape = DatagenShapeAt(MakeBoxShape("dmg_off_wall", 4.0f, 2.0f, 0.3f), 0, 1, -1.85f);
+    wallRuin.shape.texture = "house_wall.png";
+    GomGenNode roofRuin;
+    roofRuin.shape = DatagenShapeAt(MakeBoxShape("dmg_off_roof", 3.0f, 0.4f, 3.0f), 0.3f, 0.2f, 0.5f);
+    roofRuin.shape.texture = "house_roof.png";
+    GomGenNode wall;
+    wall.shape = DatagenShapeAt(MakeBoxShape("wall", 0.3f, 4.0f, 4.0f), 1.85f, 2, 0);
+    wall.shape.texture = "house_wall.png";
+    ok = ok && GomGenSavePod(ctx, "buildings/sample_house_destroyed.POD", GomGenScene({wallRuin, roofRuin, wall}));
+    return ok;
+}
+
 bool GenerateGameObjectModels(const DatagenContext& ctx)
 {
-    return GomGenParts(ctx) && GomGenAnimalFile(ctx);
+    return GomGenParts(ctx) && GomGenAnimalFile(ctx) && GomGenDeerFile(ctx) && GomGenHouses(ctx);
 }
 } // namespace
 

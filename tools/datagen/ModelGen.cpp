@@ -140,7 +140,7 @@ bool GenerateModels(const DatagenContext& ctx)
 DATAGEN_STEP(models, 40, GenerateModels);
 
 // State-animation configurations: "human_0" for the walking humans and "moose" for the animals, both over
-// the skinned sample column and its extra clip.
+// the skinned sample column and its extra clip, and "deer" over the sample deer's five clips.
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/DataBufferExpandable.h"
@@ -195,8 +195,32 @@ bool GenerateStateAnimations(const DatagenContext& ctx)
     moose.statePacks.Push(ModelGenPack("RUNNING", {"sample_column_unbend.gla", "glm"}));
     moose.statePacks.Push(ModelGenPack("REACT", {"glm"}));
     moose.statePacks.Push(ModelGenPack("SWIM", {"sample_column_unbend.gla"}));
-    return ModelGenWriteCfg(ctx, human) && ModelGenWriteCfg(ctx, moose) &&
-           DatagenWriteText(ctx.dataDir + "configs/animations/animations.lst", "human_0\nmoose\n");
+    // The deer over its own clips: each state one entry with its pace; the short action plays once.
+    StateAnimationCfg deer;
+    deer.name = StrDup("deer");
+    deer.id = 3;
+    deer.m_model = StrDup("sample_deer.glm");
+    deer.m_folderPath = StrDup("data/models/anims");
+    const struct
+    {
+        const char* state;
+        const char* clip;
+        float speed; // world units per second
+        bool repeatable;
+    } deerStates[5] = {{"IDLE", "stand", 0.0f, true},
+                       {"WALKING", "walk", 1.5f, true},
+                       {"RUNNING", "run", 6.0f, true},
+                       {"REACT", "action", 0.0f, false},
+                       {"SWIM", "swim", 1.0f, true}};
+    for (const auto& st : deerStates)
+    {
+        PAnimStatePack* pack = ModelGenPack(st.state, {st.clip});
+        pack->animations.items[0]->m_speed = st.speed;
+        pack->animations.items[0]->m_repeatable = st.repeatable;
+        deer.statePacks.Push(pack);
+    }
+    return ModelGenWriteCfg(ctx, human) && ModelGenWriteCfg(ctx, moose) && ModelGenWriteCfg(ctx, deer) &&
+           DatagenWriteText(ctx.dataDir + "configs/animations/animations.lst", "human_0\nmoose\ndeer\n");
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "Game/Input/KelvoInputManagerDispatcher.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/utils/RequestQueue.h"
 
@@ -35,6 +36,8 @@ MapFactory* GameModeKelvo::CreateMapFactory()
     m_mapFactory = new KelvoMapFactory();
     return m_mapFactory;
 }
+
+void GameModeKelvo::CreateSighting() { SetSighting(new GameObjectSighting()); }
 
 void GameModeKelvo::UpdateActors()
 {

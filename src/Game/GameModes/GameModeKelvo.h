@@ -21,6 +21,8 @@ class GameModeKelvo : public GameMode
 public:
     MapFactory* CreateMapFactory() override;
     int GetModeMask() override { return 1; }
+    // The match's sighting of objects by teams.
+    void CreateSighting() override;
     GameModeKelvo* AsKelvo() { return this; }
     // The engine's actors, then every request queue gets its grants.
     void UpdateActors() override;

@@ -4,6 +4,7 @@
 // start-up. Without a registered layer every operation is the base's (nothing happens).
 #include <cstdint>
 
+class GameObjectModel;
 class IGameScreen;
 struct GameMapEntry;
 
@@ -62,6 +63,10 @@ public:
     virtual void StopMatchMusic() {}
     // A map to start a match on instead of the menus (the first screen then loads it).
     virtual void SetStartMap(const char* /*mapName*/) {}
+
+    // A new gib model (the game's debris-making GameObjectModel) for an animated building; none in the base,
+    // where the building takes a plain GameObjectModel.
+    virtual GameObjectModel* CreateGibsModel() { return nullptr; }
 
 private:
     GraphicsOptions m_graphics;

@@ -1,5 +1,6 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
 
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameHUD.h"
@@ -61,6 +62,14 @@ void GameMode::UpdateObjectives()
 {
     for (GameObjective* objective : m_objectives)
         objective->UpdateTargetMarks();
+}
+
+void GameMode::SetSighting(GameObjectSighting* sighting)
+{
+    if (sighting == m_sighting)
+        return;
+    delete m_sighting;
+    m_sighting = sighting;
 }
 
 void GameMode::CreateTeams()

@@ -29,6 +29,7 @@ class PhysicsCollisionInfo;
 class GameTeamList;
 class GameMode;
 class GameObject;
+class GameObjectSighting;
 class GameObjective;
 class MapEditor;
 class ObjectRecorderSet;
@@ -301,9 +302,9 @@ public:
     PhysicsBody* GetGroundPlaneBody() const { return m_groundPlaneBody; }
 
     // --- objects ----------------------------------------------------------------------------------------
-    // Every object of the match (not owned: the map and the game delete them). An object goes to the
-    // environment list or the all-objects list (once: a second add is reported and changes nothing), is
-    // enabled and aligned to the ground; the objectives refresh their marks.
+    // Every object of the match; those still held when the match unloads are deleted with it. An object
+    // goes to the environment list or the all-objects list (once: a second add is reported and changes
+    // nothing), is enabled and aligned to the ground; the objectives refresh their marks.
     void AddObject(GameObject* object, bool flag = false);
     // Drops the object from every list of the mode (the object's destructor calls it too).
     void RemoveObjectEntry(GameObject* object);
@@ -391,6 +392,11 @@ public:
     // modes turn it into collision damage.
     virtual void OnTrainContact(GameObject* /*object*/, PhysicsCollisionInfo& /*contact*/) {}
 
+    // --- sighting ---------------------------------------------------------------------------------------
+    // The match's sighting (owned), or none; stepped by Update after the team AI.
+    GameObjectSighting* GetSighting() const { return m_sighting; }
+    // Takes ownership, deletes the old one.
+    void SetSighting(GameObjectSighting* sighting);
     // --- recorders, objectives and the map's definitions ------------------------------------------------------
     // A new empty recorder set (off, 0.25 s interval); an earlier one is destroyed first. Update plays it
     // back before the teams and objects and records after them, except once the match is over.
@@ -422,6 +428,7 @@ protected:
     MapFactory* m_mapFactory = nullptr;
     FxMap* m_fxMap = nullptr;
     EnvObjects* m_envModel = nullptr;
+    GeoTerrain* m_loadedTerrain = nullptr; // the terrain this match made (shown by the scene)
     GameMapEntry m_mapConfig;
     bool m_hasMapConfig = false;
     GameSetupSettings m_setupSettings;
@@ -469,6 +476,7 @@ protected:
     float m_weatherStart = 0.0f;
     float m_weatherTarget = 0.0f;
     ResultInfo* m_result = nullptr;
+    GameObjectSighting* m_sighting = nullptr;
 };
 
 // The current game mode, or null outside a match and the hangar.

@@ -88,6 +88,7 @@ void GameMode::Reset()
     m_terrainBody = m_groundPlaneBody = nullptr;
     m_terrainShape = m_groundPlaneShape = nullptr;
     m_teams = nullptr;
+    m_sighting = nullptr;
     m_camera = nullptr;
     m_controls = nullptr;
     m_inputDispatcher = nullptr;
@@ -172,7 +173,8 @@ float GameMode::LoadStep()
                 CreateMapFactory();
             if (m_mapDocument->terrain && scene && !scene->world.terrain)
             {
-                scene->world.terrain = m_mapFactory->CreateTerrain(*m_mapDocument->terrain, false);
+                m_loadedTerrain = m_mapFactory->CreateTerrain(*m_mapDocument->terrain, false);
+                scene->world.terrain = m_loadedTerrain;
                 if (GeoTerrain* terrain = scene->world.terrain)
                 {
                     char fxName[600];
@@ -288,7 +290,9 @@ void DeleteFromEnd(Array<T*>& list, Removal removal)
 void GameMode::ClearObjects()
 {
     DeleteFromEnd(m_allObjects, [this](GameObject* object) { RemoveObject(object); });
+    DeleteFromEnd(m_environmentObjects, [this](GameObject* object) { RemoveObject(object); });
     m_activeObjects.Clear();
+    m_respawnQueue.Clear();
 }
 
 void GameMode::ClearActors()
@@ -324,21 +328,31 @@ void GameMode::InitTeamScores()
 
 void GameMode::UnloadTerrain()
 {
-    Scene* scene = GetScene();
-    if (!scene || !scene->world.terrain)
+    // Only the terrain this match made goes: a scene may show a terrain that belongs to someone else.
+    GeoTerrain* terrain = m_loadedTerrain;
+    m_loadedTerrain = nullptr;
+    if (!terrain)
         return;
     if (m_terrainBody)
         m_terrainBody->SetCollisionObject(nullptr);
-    GeoTerrain* second = scene->world.reflectionTerrain;
-    GeoTerrain* first = scene->world.terrain;
-    scene->world.reflectionTerrain = scene->world.terrain = nullptr;
-    // A copy shares the first terrain's data and goes first.
-    if (second != first)
-        delete second;
+    if (Scene* scene = GetScene())
+    {
+        if (scene->world.reflectionTerrain && scene->world.reflectionTerrain != terrain &&
+            scene->world.reflectionTerrain->GetSource() == terrain)
+        {
+            // A copy shares the terrain's data and goes first.
+            delete scene->world.reflectionTerrain;
+            scene->world.reflectionTerrain = nullptr;
+        }
+        if (scene->world.reflectionTerrain == terrain)
+            scene->world.reflectionTerrain = nullptr;
+        if (scene->world.terrain == terrain)
+            scene->world.terrain = nullptr;
+    }
     // The map's own textures go with its terrain: kept in the cache they would outlive the match and pile
     // up with every map played.
-    first->ReleaseTextures();
-    delete first;
+    terrain->ReleaseTextures();
+    delete terrain;
 }
 
 void GameMode::Unload()
@@ -358,6 +372,7 @@ void GameMode::Unload()
     delete m_mapFactory;
     m_mapFactory = nullptr;
     SetDebugger(nullptr);
+    SetSighting(nullptr);
     delete m_teams;
     m_teams = nullptr;
     if (Scene* scene = GetScene(); scene && scene->camera == m_camera)

@@ -1,4 +1,5 @@
 // The mode's object and weapon lists, enabling and disabling objects, and the distance cache's view of them.
+#include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -58,6 +59,9 @@ void GameMode::RemoveObjectEntry(GameObject* object)
     // Also on destruction, so that no team keeps a member that is gone.
     if (m_teams)
         m_teams->RemoveObject(object);
+    // Queued explosions never name an object that is gone.
+    if (m_sighting)
+        m_sighting->RemoveObject(object);
     m_messageSystem.RemoveListener(object);
     // A recorder never captures or restores an object that has left the match (or no longer exists).
     if (m_recorder)

@@ -6,6 +6,7 @@
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/ObjectRecorder.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -39,6 +40,8 @@ void GameMode::Update()
         PreUpdate();
         if (m_teams)
             m_teams->UpdateNextTeam();
+        if (m_sighting)
+            m_sighting->Update();
         UpdateActors();
         GetGameLayer().UpdateAutoAimer();
         UpdateObjects();

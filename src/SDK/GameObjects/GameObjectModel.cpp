@@ -178,16 +178,7 @@ void GameObjectModel::Load(Model* newModel)
         DeleteParts();
         ClearTextures();
         model = newModel;
-        ModelPart* root = CreatePart("body", "l", "d");
-        if (!root)
-            root = CreatePart("base", "l", "d");
-        if (root)
-        {
-            root->index = 0;
-            root->nodeAnimated = HasNodeAnimation();
-            parts.Add(root);
-            rootPart = root;
-        }
+        LoadRootPart();
         for (uint32_t i = 0; i < model->meshCount; ++i)
         {
             Mesh* mesh = &model->meshes[i];
@@ -220,45 +211,69 @@ void GameObjectModel::Load(Model* newModel)
             part->diffuse = mesh->GetTexture();
             part->visible = !mesh->hidden;
             const ModelMaterial* material = mesh->GetMaterial();
-            if (const char* tex = material ? material->name : nullptr)
-            {
-                static const struct
-                {
-                    const char* piece;
-                    int kind;
-                } kTextureKinds[] = {{"_oh", PART_KIND_OPAQUE},
-                                     {"_ah", PART_KIND_ALPHA},
-                                     {"_al", PART_KIND_ALPHA},
-                                     {"_em", PART_KIND_EMISSIVE}};
-                for (const auto& t : kTextureKinds)
-                    if (GomContains(tex, t.piece))
-                        part->kind = t.kind;
-            }
-            if (part->kind != PART_KIND_ALPHA)
-            {
-                if (GomContains(name, "em_") || GomContains(name, "_em"))
-                    part->kind = PART_KIND_EMISSIVE;
-                else if (GomContains(name, "_metal") || GomContains(name, "metal_"))
-                    part->metal = true;
-            }
+            ApplyTextureNameKind(*part, material ? material->name : nullptr);
+            ApplyMeshNameKind(*part, name);
             part->nodeAnimated = HasNodeAnimation();
             parts.Add(part);
         }
-        if (!rootPart && parts.Length() > 0)
-            rootPart = parts[0];
-        BuildHierarchy();
-        for (ModelPart* part : parts)
-            for (Skin* skin : model->skins)
-                if (skin && skin->mesh && skin->mesh == part->currentMesh)
-                {
-                    part->skinBinding = skin;
-                    break;
-                }
-        BuildJoints();
+        FinishPartsLoad();
     }
     // Always re-applies the detail level to every visible part.
     highDetail = false;
     SetHighDetail(true);
+}
+
+void GameObjectModel::LoadRootPart()
+{
+    ModelPart* root = CreatePart("body", "l", "d");
+    if (!root)
+        root = CreatePart("base", "l", "d");
+    if (root)
+    {
+        root->index = 0;
+        root->nodeAnimated = HasNodeAnimation();
+        parts.Add(root);
+        rootPart = root;
+    }
+}
+
+void GameObjectModel::FinishPartsLoad()
+{
+    if (!rootPart && parts.Length() > 0)
+        rootPart = parts[0];
+    BuildHierarchy();
+    for (ModelPart* part : parts)
+        for (Skin* skin : model->skins)
+            if (skin && skin->mesh && skin->mesh == part->currentMesh)
+            {
+                part->skinBinding = skin;
+                break;
+            }
+    BuildJoints();
+}
+
+void ApplyTextureNameKind(ModelPart& part, const char* textureName)
+{
+    if (!textureName)
+        return;
+    static const struct
+    {
+        const char* piece;
+        int kind;
+    } kTextureKinds[] = {{"_oh", PART_KIND_OPAQUE}, {"_ah", PART_KIND_ALPHA}, {"_al", PART_KIND_ALPHA}, {"_em", PART_KIND_EMISSIVE}};
+    for (const auto& t : kTextureKinds)
+        if (GomContains(textureName, t.piece))
+            part.kind = t.kind;
+}
+
+void ApplyMeshNameKind(ModelPart& part, const char* meshName)
+{
+    if (part.kind == PART_KIND_ALPHA || !meshName)
+        return;
+    if (GomContains(meshName, "em_") || GomContains(meshName, "_em"))
+        part.kind = PART_KIND_EMISSIVE;
+    else if (GomContains(meshName, "_metal") || GomContains(meshName, "metal_"))
+        part.metal = true;
 }
 
 void GameObjectModel::BuildHierarchy()

@@ -228,6 +228,12 @@ class GameObjectModel : public PSystemParent
     float nodeAnimFrame = 0.0f;
     bool nodeAnimLoop = true;
 
+  protected:
+    // Load's first step: the root part "body" (else "base") with its "l"/"d" variants, index 0, appended.
+    void LoadRootPart();
+    // Load's last steps: the first part as root when none was made, the hierarchy, skin bindings, joints.
+    void FinishPartsLoad();
+
   private:
     void FreeJoints();
     // The skinned pass over the parts of a kind, skinning with the palette of poseSource.
@@ -246,6 +252,11 @@ class GameObjectModel : public PSystemParent
     void WritePalette(const JointInstance& joint);
 };
 
+// Render-kind rules of part loading. Texture names: "_oh" opaque, "_ah" and "_al" alpha, "_em" emissive,
+// the last listed match winning. Then, unless the part is alpha, mesh names: "em_" or "_em" emissive,
+// otherwise "_metal" or "metal_" marks a metal part. Null names change nothing.
+void ApplyTextureNameKind(ModelPart& part, const char* textureName);
+void ApplyMeshNameKind(ModelPart& part, const char* meshName);
 // Builds "name" + suffixes into out (capacity bytes); false when the result would not stay under the
 // composed-name limit.
 bool ComposeModelPartName(char* out, int capacity, const char* name, const char* suffixA, const char* suffixB);

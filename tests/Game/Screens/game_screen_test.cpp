@@ -91,6 +91,7 @@ TEST_F(GameScreenMatch, SampleMatchLoadsInTenModeSteps)
     EXPECT_EQ(mode->GetGroundPlaneBody()->GetCollisionGroup(), 0x100);
     EXPECT_EQ(mode->GetGroundPlaneBody()->GetCollisionMask(), 0x7F1F);
     EXPECT_GE(mode->GetWorldMax().y, 1250.0f);
+    EXPECT_NE(mode->GetSighting(), nullptr);
     // The generated effect map: grass, with gravel down the middle.
     ASSERT_NE(mode->GetFxMap(), nullptr);
     EXPECT_EQ(mode->GetFxMap()->GetCell(0, 0), 6);

@@ -45,6 +45,19 @@ PConfig* PCfgMgr::GetConfig(const char* name)
     return PCfgTable().back().get();
 }
 
+PConfig* PCfgMgr::Register(const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    for (const std::unique_ptr<PConfig>& config : PCfgTable())
+        if (config->name == name)
+            return config.get();
+    auto config = std::make_unique<PConfig>();
+    config->name = name;
+    PCfgTable().push_back(std::move(config));
+    return PCfgTable().back().get();
+}
+
 void PCfgMgr::Reset()
 {
     PCfgTable().clear();

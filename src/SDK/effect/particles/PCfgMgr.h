@@ -24,6 +24,8 @@ class PCfgMgr
     // The configuration of "data/FX/<name>", loaded on first use; null for a missing file or a name that
     // leaves the folder. A missing file is not remembered, so a later call tries again.
     static PConfig* GetConfig(const char* name);
+    // Adds (or finds) a configuration of that name without a file behind it: effects made in code.
+    static PConfig* Register(const char* name);
     // Frees every configuration (tests, unload). Systems made from them must be gone.
     static void Reset();
 };
