@@ -31,6 +31,14 @@ template <typename M> void PostObjectMessage(MessageSystemManager& manager, Game
     message->SetManager(&manager);
     message->Send();
 }
+// Disables with the game listener detached for the call: the caller's own news replaces it.
+void DisableUnreplicated(GameMode& mode, GameObject* object)
+{
+    IGameListener* listener = mode.GetGameListener();
+    mode.SetGameListener(nullptr);
+    mode.DisableObject(object);
+    mode.SetGameListener(listener);
+}
 } // namespace
 
 void GameMode::AddObject(GameObject* object, bool /*flag*/)
@@ -107,10 +115,7 @@ void GameMode::RemoveObject(GameObject* object)
     if (object->GetState() != GAMEOBJECT_REMOVED)
         object->MarkRemoved();
     // Not replicated: the removal is the news, not the disabling.
-    IGameListener* listener = m_gameListener;
-    m_gameListener = nullptr;
-    DisableObject(object);
-    m_gameListener = listener;
+    DisableUnreplicated(*this, object);
     DebugLog("\nCLEANING WEAPONS FOR %p", static_cast<void*>(object));
     object->ClearWeapons();
     CancelRespawn(object);
@@ -165,10 +170,7 @@ void GameMode::RespawnObject(GameObject* object, float delay, const Vector3* pos
     Matrix transform;
     transform.SetRotationTranslation(rotation, start);
     object->SetTransform(transform);
-    IGameListener* listener = m_gameListener;
-    m_gameListener = nullptr;
-    DisableObject(object);
-    m_gameListener = listener;
+    DisableUnreplicated(*this, object);
     if (delay > 0.0f)
     {
         if (!object->GetNoRespawn())
