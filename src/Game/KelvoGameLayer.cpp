@@ -56,6 +56,7 @@ public:
     GameObjectModel* CreateGibsModel() override { return new PhysicsGibsModel(); }
     IGameScreen* GetGameScreen() override { return GameScreen::GetInstance(); }
     bool IsGameScreenPaused() override { return GameScreen::GetInstance()->paused; }
+    void SetGameScreenPaused(bool on) override { GameScreen::GetInstance()->paused = on; }
     void SetStartMap(const char* mapName) override { m_startMap = mapName ? mapName : ""; }
     bool GetMapEntry(int index, GameMapEntry& out) override
     {

@@ -3,6 +3,7 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameModeDebugger.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Input/ControlsDispatcher.h"
@@ -274,4 +275,41 @@ TEST_F(GameModeLoad, EveryPolledPressIsDeliveredOnceOnceTheFadeAllows)
     // The press held back by the fade and one for each of the six frames after it, each delivered once.
     EXPECT_EQ(listener.presses, 7);
     mode->GetControlsManager()->RemoveListener(&listener);
+}
+
+namespace
+{
+struct PlainDef : ObjectDef
+{
+    GameObject* NewGameObject() override { return new GameObject(this); }
+};
+}
+
+TEST_F(GameModeLoad, AnObjectMadeByCodeRespawnsAtItsPlacementThroughTheStep)
+{
+    auto* mode = new GameMode();
+    SetCurrentGameMode(mode);
+    Load(*mode);
+    PlainDef def;
+    def.pos = Vector3(10.0f, 3.0f, 20.0f);
+    GameObject* object = mode->CreateObject(&def, nullptr);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->IsEnabled());
+    EXPECT_TRUE(mode->GetActiveObjects().Contains(object));
+
+    mode->RespawnObject(object, 2.5f, nullptr, nullptr);
+    EXPECT_NEAR(object->GetPosition().x, 10.0f, 1e-3f);
+    EXPECT_NEAR(object->GetPosition().z, 20.0f, 1e-3f);
+    FrameTime = 1.0f / 24.0f;
+    int steps = 0;
+    while (!object->IsEnabled() && steps < 100)
+    {
+        mode->Update();
+        ++steps;
+    }
+    EXPECT_GE(steps, 60);
+    EXPECT_LE(steps, 61);
+    EXPECT_FLOAT_EQ(object->GetRespawnCounter(), 1.0f);
+    mode->RemoveObject(object);
+    delete object;
 }

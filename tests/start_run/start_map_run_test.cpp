@@ -82,10 +82,10 @@ TEST(StartMapRun, GoesStraightIntoTheSampleMatchAndQuitsCleanly)
     EXPECT_TRUE(g_run.sawGameScreen) << "passes: " << g_run.passes;
     EXPECT_TRUE(g_run.sawTerrain);
     ASSERT_TRUE(g_run.captured);
-    // The sample terrain's grass green shows against the blue sky.
+    // The sample terrain's grass green (shaded olive at this hour) shows against the blue sky.
     int green = 0;
     for (size_t i = 0; i + 3 < g_run.rgba.size(); i += 4)
-        green += g_run.rgba[i + 1] > g_run.rgba[i] + 20 && g_run.rgba[i + 1] > g_run.rgba[i + 2] ? 1 : 0;
+        green += g_run.rgba[i + 1] > g_run.rgba[i] + 10 && g_run.rgba[i + 1] > g_run.rgba[i + 2] + 20 ? 1 : 0;
     EXPECT_GT(green, kRunWidth * kRunHeight / 100);
     std::filesystem::create_directories(run.buildDir / "test_screens");
     stbi_flip_vertically_on_write(1);

@@ -40,7 +40,9 @@ public:
 
     // The match screen, and whether the player paused it.
     virtual IGameScreen* GetGameScreen() { return nullptr; }
-    virtual bool IsGameScreenPaused() { return false; }
+    virtual bool IsGameScreenPaused() { return m_gameScreenPaused; }
+    // The game screen's paused flag, written by the match's pause and resume.
+    virtual void SetGameScreenPaused(bool on) { m_gameScreenPaused = on; }
 
     // The active input device (0 keyboard and mouse, 1 pad), kept in the player's options. The input
     // layer switches it only while the menu screen runs, and the controls page follows the change.
@@ -74,6 +76,7 @@ public:
 private:
     GraphicsOptions m_graphics;
     int m_inputDevice = 0;
+    bool m_gameScreenPaused = false;
 };
 
 GameLayer& GetGameLayer();

@@ -32,17 +32,6 @@ GameMode::~GameMode()
     }
 }
 
-void GameMode::Pause()
-{
-    if (m_matchState == MATCH_STATE_OVER)
-        return;
-    if (m_hud)
-        m_hud->ResetTouches();
-    m_paused = true;
-}
-
-void GameMode::Resume() { m_paused = false; }
-
 void GameMode::SetSighting(GameObjectSighting* sighting)
 {
     if (sighting == m_sighting)
@@ -142,12 +131,29 @@ void GameMode::SetPlayerActor(GameActor* actor)
     if (actor == m_playerActor)
         return;
     if (m_controls)
-    {
         m_controls->RemoveListener(m_playerActor);
-        if (actor)
-            m_controls->AddListener(actor);
-    }
+    // A player actor that an idle AI can take over goes back to the computer.
+    if (m_playerActor && m_playerActor->GetAI() && !m_playerActor->GetAI()->IsEnabled())
+        m_playerActor->SetKind(ACTOR_KIND_AI);
     m_playerActor = actor;
+    if (!actor)
+    {
+        if (m_camera)
+            m_camera->SetTargetObject(nullptr);
+        return;
+    }
+    if (m_controls)
+        m_controls->AddListener(actor);
+    if (m_camera)
+        m_camera->SetTargetObject(actor->GetObject());
+    if (GameAI* ai = actor->GetAI())
+        ai->SetEnabled(false);
+    actor->SetKind(ACTOR_KIND_LOCAL_PLAYER);
+    if (!actor->GetScore())
+        actor->RegisterScore();
+    if (!actor->GetScore())
+        m_scoringManager.AddScore(actor);
+    SetObjectOptions(actor->GetObject(), 0, GetPlayerOptionBits());
 }
 
 GameObject* GameMode::GetPlayerObject() const { return m_playerActor ? m_playerActor->GetObject() : nullptr; }

@@ -40,6 +40,9 @@ class EnvObjects;
 class FxMap;
 class MapDocument;
 class MapFactory;
+class DataBuffer;
+class ObjectDef;
+struct Quaternion;
 
 // A seed set here (not 0) is every new match's seed; 0 draws one from the clock.
 extern uint32_t g_PresetMatchSeed;
@@ -87,11 +90,68 @@ public:
     GameMode(const GameMode&) = delete;
     GameMode& operator=(const GameMode&) = delete;
 
-    // Pauses an offline match; nothing once the match is over.
+    // --- match state, pause and settings --------------------------------------------------------------------
+    // Nothing once the match is over or while a loading overlay or overlay screen is up; otherwise the HUD's
+    // touches are dropped, an offline match sets the game screen's paused flag (a networked one runs on),
+    // the pause screen is shown and the player's object drops its control input.
     virtual void Pause();
+    // Closes a loading overlay, clears the paused flag and the scoring listener.
     virtual void Resume();
-    // Paused flag or match over.
-    bool IsPaused() const { return m_paused || m_matchState == MATCH_STATE_OVER; }
+    // The game screen's paused flag, or the match is over.
+    bool IsPaused() const;
+    // Stores a new state (nothing for the same one) and acts on it: the countdown starts, scoring follows
+    // the running state, and the end stops sounds, the HUD and new connections. The listener hears of it.
+    virtual void SetMatchState(uint8_t state);
+    // Waiting starts the match, a finished countdown runs it, the first step of an ended match handles
+    // its end once (OnMatchOver, then OnMatchEnd).
+    virtual void UpdateMatchState();
+    // Ends the match without its end handling.
+    void ForceQuit();
+    // Some network player is in a match that is not over.
+    bool HasNetworkPlayersInPlay() const;
+    bool IsNetworkMatch() const;
+    // Closes a loading overlay and shows the pause screen; the game's modes add music and results.
+    virtual void OnMatchEnd();
+    virtual void OnMatchStopped() {}
+    virtual void OnMatchOver(bool /*flag*/) {}
+    bool IsMatchOverHandled() const { return m_matchOverHandled; }
+    float GetCountdownTimer() const { return m_countdownTimer; }
+    void SetCountdownLength(float seconds) { m_countdownLength = seconds; }
+    // "time_limit" less "current_time", whole seconds, never negative.
+    int GetRemainingTime() const;
+    float GetSunZenith() const { return m_sunZenith; }
+    void SetSunZenith(float value) { m_sunZenith = value; }
+    // The weather changes to the kind over the duration (0: at once), from the scene weather's density.
+    void SetWeatherBlend(float duration, int kind);
+    void UpdateWeatherBlend();
+    // 300 s before the next; an object that is not enabled and alive goes nowhere; a network client asks
+    // the host.
+    void RequestReposition(GameObject* object);
+    virtual void RepositionObject(GameObject* /*object*/, const Vector3* /*position*/) {}
+    bool CanReposition() const { return m_repositionCooldown <= 0.0f; }
+    float GetRepositionCooldown() const { return m_repositionCooldown; }
+    void ResetViewLimits();
+    // 1 lost, 2 won, 3 tie: the music stream loops the file; other kinds leave the music alone.
+    void PlayMatchMusic(int kind);
+    virtual void SetCheckpoint(uint8_t /*checkpoint*/) {}
+    bool HasCheckpoint() { return int8_t(GetCheckpoint()) > 0; }
+    // Two bytes, 4 and 0.
+    bool WriteStateHeader(DataBuffer& buffer);
+    bool ReadStateHeader(DataBuffer& buffer);
+    // The match's result (kind 0, two values -1), made once and reset after.
+    void CreateResultInfo();
+    void SetResult(int kind, int valueA, int valueB);
+    bool IsResultUndecided() const { return !m_result || m_result->kind == 4; }
+    struct ResultInfo
+    {
+        int32_t kind = 0; // 1 lost, 2 won, 3 tie, 4 undecided
+        int32_t valueA = -1;
+        int32_t valueB = -1;
+    };
+    const ResultInfo* GetResultInfo() const { return m_result; }
+    float viewLimitA = 60.0f;
+    float viewLimitB = 60.0f;
+    bool viewLimited = false;
 
     // --- loading and unloading ---------------------------------------------------------------------------
     // Before loading: the components forgotten (not deleted), a new map factory, the match state 2, the
@@ -107,6 +167,8 @@ public:
     // The world with the terrain body (the scene's terrain) and the water body.
     virtual void CreatePhysicsWorld();
     virtual void CreateScoring() {}
+    // With teams: the scoring manager's rules reset and one team score for each of the 127 teams.
+    void InitTeamScores();
     // Creates the object of every registry definition that spawns at the start in this mode and checkpoint
     // (actor slots only with createAllDefinitions); a human player's actor becomes the player's.
     virtual void CreateMapObjects();
@@ -115,7 +177,8 @@ public:
     virtual void CreateHud() {}
     virtual void CreateCamera();
     virtual void SetupMatch() {}
-    virtual void ApplyMapSettings() {}
+    // The setup settings' weather (at once) and sun zenith ("sunZenith" -1 keeps the sky's).
+    virtual void ApplyMapSettings();
     virtual void OnLoadStep2() {}
     virtual void OnLoadStep5() {}
     virtual void OnLoadStep6() {}
@@ -159,7 +222,6 @@ public:
     virtual void UpdateActors();
     virtual void UpdateObjects();
     virtual void UpdateWeapons() {}
-    virtual void UpdateRespawns() {}
     virtual void UpdateObjectEffects() {}
     virtual void UpdateGameRules() {}
     virtual void UpdateModeRules() {}
@@ -167,7 +229,6 @@ public:
     // The registry's definition updates, then its trigger updates.
     virtual void UpdateMapScript();
     virtual void UpdateMatchTimer() {}
-    virtual void UpdateMatchState() {}
     virtual void UpdateFieldOfView();
     // Objects in state 1 count their death time down to state 2; live objects at no life go to state 1.
     virtual void UpdateObjectState(GameObject* object);
@@ -192,7 +253,6 @@ public:
     // Takes ownership, deletes the old one; the manager's dispatcher entry follows.
     void SetHud(GameHUD* hud);
     uint8_t GetMatchState() const { return m_matchState; }
-    void SetMatchState(uint8_t state) { m_matchState = state; }
 
     GameCamera* GetCamera() const { return m_camera; }
     // Takes ownership, deletes the old one; the manager's listener entry follows.
@@ -244,24 +304,52 @@ public:
     PhysicsBody* GetGroundPlaneBody() const { return m_groundPlaneBody; }
 
     // --- objects ----------------------------------------------------------------------------------------
-    // Every object of the match, searched by id; those still held when the match unloads are deleted with
-    // it. Added objects listen to the mode's Message_ObjectDisabled.
-    void AddObject(GameObject* object);
+    // Every object of the match; those still held when the match unloads are deleted with it. An object
+    // goes to the environment list or the all-objects list (once: a second add is reported and changes
+    // nothing), is enabled and aligned to the ground; the objectives refresh their marks.
+    void AddObject(GameObject* object, bool flag = false);
     // Drops the object from every list of the mode (the object's destructor calls it too).
     void RemoveObjectEntry(GameObject* object);
+    // The object of the all-objects list with that id.
     GameObject* FindEntryById(uint16_t id) const;
     const Array<GameObject*>& GetObjects() const { return m_allObjects; }
-    // The enabled objects, in the order they were enabled.
+    const Array<GameObject*>& GetEnvironmentObjects() const { return m_environmentObjects; }
+    // The enabled non-environment objects, in the order they were enabled.
     const Array<GameObject*>& GetActiveObjects() const { return m_activeObjects; }
-    // Enabled and put in the active list; posts Message_ObjectEnabled when the object sends it.
+    // Enabled with its weapons, listed (environment objects never), Message_ObjectEnabled sent, into the
+    // physics world; an object that was disabled starts hearing every message of the mode.
     void EnableObject(GameObject* object);
-    // Posts Message_ObjectDisabled, then takes the object out of the active list and disables it.
+    // Message_ObjectDisabled sent and the object's listener dropped; an object neither enabled nor listed
+    // changes nothing more. Otherwise light, object and weapons off, out of the list, respawn timer 0.
     void DisableObject(GameObject* object);
-    // State 3 (written directly), weapons cleared, out of the lists; every other object and its definition
-    // forget it.
+    // State 3, disabled (not replicated), weapons deleted, respawn cancelled, out of every list; its actor
+    // lets go of it and gives up its AI and controller.
     void RemoveObject(GameObject* object);
-    // The definition's object spawned and added to the mode; none when the definition makes none.
-    virtual GameObject* CreateObject(ObjectDef* def, GameActor* actor);
+    // Placed at the position (none: its start transform) and disabled; a positive delay queues the respawn
+    // (not for a no-respawn object), otherwise it comes back at once.
+    void RespawnObject(GameObject* object, float delay, const Vector3* position, const Quaternion* orientation);
+    // A queued object gets the new delay; another joins the queue.
+    void ScheduleRespawn(GameObject* object, float delay);
+    void CancelRespawn(GameObject* object);
+    // Each queued object's timer runs down by the step; at 0 it respawns where it stands (a network client
+    // waits for the host).
+    virtual void UpdateRespawns();
+    // Without an argument every actor's object respawns at once.
+    void RespawnAllActors(GameObject* object);
+    // The definition's placement; without one a random point on a circle of 10000 around the origin.
+    void GetStartTransform(GameObject* object, Vector3& position, Quaternion& orientation);
+    virtual float GetRespawnDelay() { return 3.0f; }
+    const Array<GameObject*>& GetRespawnQueue() const { return m_respawnQueue; }
+    // The map factory's object for the definition, with the given actor or one the factory makes.
+    virtual GameObject* CreateObject(ObjectDef* definition, GameActor* actor);
+    GameActor* CreateActorFor(GameObject* object, ObjectDef* definition);
+    void AttachActor(GameActor* actor, GameObject* object);
+    // The player's actor moves to the object (or the object's own actor becomes the player's).
+    void SwitchPlayerTo(GameObject* object, bool keepCamera);
+    // The bits go to the object's actor, its actor definition and the object.
+    void SetObjectOptions(GameObject* object, int ignored, uint32_t bits);
+    // The player's option bits from the settings (none in the base).
+    virtual uint32_t GetPlayerOptionBits() { return 0; }
     MessageSystemManager& GetMessageSystem() { return m_messageSystem; }
     // Whether this process is a guest of a network match.
     virtual bool IsNetworkClient() const { return m_networkClient; }
@@ -385,6 +473,8 @@ protected:
     PhysicsBody* m_groundPlaneBody = nullptr;
     PhysicsShape* m_groundPlaneShape = nullptr;
     Array<GameObject*> m_allObjects;
+    Array<GameObject*> m_environmentObjects;
+    Array<GameObject*> m_respawnQueue;
     Array<GameObject*> m_activeObjects;
     Array<Weapon*> m_weapons;
     MessageSystemManager m_messageSystem;
@@ -403,7 +493,14 @@ protected:
     ControlsManager* m_controls = nullptr;
     ControlsDispatcher* m_inputDispatcher = nullptr;
     uint8_t m_matchState = MATCH_STATE_WAITING;
-    bool m_paused = false;
+    bool m_matchOverHandled = false;
+    float m_sunZenith = -1.0f;
+    float m_weatherElapsed = 0.0f;
+    float m_weatherDuration = 0.0f;
+    int32_t m_weatherKind = 0;
+    float m_weatherStart = 0.0f;
+    float m_weatherTarget = 0.0f;
+    ResultInfo* m_result = nullptr;
 };
 
 // The current game mode, or null outside a match and the hangar.

@@ -164,6 +164,7 @@ float GameMode::LoadStep()
         CreateHud();
         CreateControls();
         CreateNavigation();
+        CreateResultInfo();
         OnLoadStep2();
         GetGameLayer().ResetMatchStatistics();
         break;
@@ -216,6 +217,7 @@ float GameMode::LoadStep()
         CreateSighting();
         CreateScoring();
         CreateTeams();
+        InitTeamScores();
         CreateMapObjects();
         OnLoadStep7();
         break;
@@ -236,6 +238,7 @@ float GameMode::LoadStep()
             scene->fadeTimer = scene->fadeDuration = 1.5f;
             scene->fadeRate = -1.0f;
         }
+        GetGameLayer().SetGameScreenPaused(false);
         GetGameLayer().ReportAchievementEvent(1);
         GetGameLayer().ReportAchievementEvent(IsNetworkClient() ? 2 : 3);
         DebugLog("\nloading done");
@@ -291,7 +294,9 @@ void DeleteFromEnd(Array<T*>& list, Removal removal)
 void GameMode::ClearObjects()
 {
     DeleteFromEnd(m_allObjects, [this](GameObject* object) { RemoveObject(object); });
+    DeleteFromEnd(m_environmentObjects, [this](GameObject* object) { RemoveObject(object); });
     m_activeObjects.Clear();
+    m_respawnQueue.Clear();
 }
 
 void GameMode::ClearActors()
@@ -315,6 +320,14 @@ void GameMode::RemoveActor(GameActor* actor)
     m_actors.Remove(actor);
     if (actor == m_playerActor)
         SetPlayerActor(nullptr);
+}
+
+void GameMode::InitTeamScores()
+{
+    if (!m_teams)
+        return;
+    m_scoringManager.ResetRules();
+    m_scoringManager.InitTeamScores(*m_teams);
 }
 
 void GameMode::UnloadTerrain()
@@ -352,6 +365,7 @@ void GameMode::Unload()
     ClearObjects();
     ClearActors();
     ClearWeapons();
+    m_scoringManager.Clear();
     DestroyControls();
     DestroyRecorder();
     delete m_envModel;
@@ -375,5 +389,6 @@ void GameMode::Unload()
     m_mapDocument = nullptr;
     delete m_fxMap;
     m_fxMap = nullptr;
-    m_paused = false;
+    delete m_result;
+    m_result = nullptr;
 }

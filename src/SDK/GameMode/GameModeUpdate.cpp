@@ -57,6 +57,7 @@ void GameMode::Update()
             m_recorder->UpdateRecording();
         FrameTime = fullStep;
     }
+    UpdateWeatherBlend();
     UpdateAmbientSound();
     UpdateMapScript();
     UpdateMatchTimer();

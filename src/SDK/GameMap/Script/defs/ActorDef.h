@@ -28,4 +28,5 @@ class ActorDef : public ObjectDef
     int64_t uid = 0;            // the actor's unique id
     int32_t aiValues[3] = {};
     int32_t extraValues[5] = {};
+    uint32_t options = 0;       // the player's option bits while the player drives it
 };
