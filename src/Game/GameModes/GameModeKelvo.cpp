@@ -2,7 +2,14 @@
 
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
+#include "SDK/GameMode/GameModeDebugger.h"
+#include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GameNavigation/RespawnMap.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
+#include "SDK/utils/FileSystem.h"
+
+#include <cstdio>
+#include <memory>
 #include "SDK/Input/GameAction.h"
 
 namespace
@@ -25,6 +32,38 @@ ControlsDispatcher* GameModeKelvo::CreateInputDispatcher() { return new KelvoInp
 
 void GameModeKelvo::CreateSighting() { SetSighting(new GameObjectSighting()); }
 
+void GameModeKelvo::CreateNavigation(const char* navigationFile)
+{
+    SetNavigation(nullptr);
+    if (!navigationFile || !navigationFile[0])
+        return;
+    GameNavigation* navigation = new GameNavigation();
+    SetNavigation(navigation);
+    char path[512];
+    const int written = std::snprintf(path, sizeof(path), "data/maps/edt/%s", navigationFile);
+    if (written <= 0 || written >= static_cast<int>(sizeof(path)))
+        return;
+    std::unique_ptr<File> file(FileSystem::Open(path));
+    if (!file)
+        return;
+    const int size = file->GetSize();
+    if (size <= 0)
+        return;
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+    if (file->Read(bytes.get(), size) == size)
+        navigation->Load(size, bytes.get());
+}
+
+void GameModeKelvo::CreateRespawnMap(const char* mapName, int kind)
+{
+    SetRespawnMap(nullptr);
+    if (kind == -2 || kind == 15)
+        return;
+    RespawnMap* respawnMap = new RespawnMap(m_navigation);
+    respawnMap->LoadFromFile(mapName);
+    SetRespawnMap(respawnMap);
+}
+
 bool GameModeKelvo::OnControl(GameAction& action)
 {
     TankHUD* hud = dynamic_cast<TankHUD*>(m_hud);
@@ -40,6 +79,16 @@ bool GameModeKelvo::OnControl(GameAction& action)
             pauseRequested = true;
         else if (action.state == GameActionState::End)
             pauseRequested = false;
+        break;
+    case 33:
+        // Developer sub-commands, on release: 0 switches the navigation's drawing, 36 cycles the forced detail.
+        if (GameActionFloat* sub = dynamic_cast<GameActionFloat*>(&action); sub && action.state == GameActionState::End)
+        {
+            if (sub->extra == 0 && m_navigation)
+                m_navigation->drawingEnabled = !m_navigation->drawingEnabled;
+            else if (sub->extra == 36 && m_debugger)
+                m_debugger->CycleForcedDetail();
+        }
         break;
     case 64:
         if (hud)

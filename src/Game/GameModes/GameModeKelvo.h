@@ -23,5 +23,11 @@ public:
     // Every match of the game watches who sees whom.
     void CreateSighting() override;
 
+    // Load hook: the navigation read whole from "data/maps/edt/<file>" (the map's navigation field). An
+    // empty name makes none; a file that does not open leaves an empty (unloaded) navigation.
+    void CreateNavigation(const char* navigationFile);
+    // Load hook: a respawn map over the navigation, loaded from the map's ".rsm"; kinds -2 and 15 keep none.
+    void CreateRespawnMap(const char* mapName, int kind);
+
     bool pauseRequested = false;
 };

@@ -22,6 +22,8 @@ class GameActor;
 class GameCamera;
 class GameHUD;
 class GameModeDebugger;
+class GameNavigation;
+class RespawnZones;
 class IGameListener;
 class PhysicsCollisionInfo;
 class GameTeamList;
@@ -238,7 +240,20 @@ public:
     MapEditor* GetMapEditor() const { return m_mapEditor; }
     void SetMapEditor(MapEditor* editor) { m_mapEditor = editor; }
 
+    // --- navigation and respawn ------------------------------------------------------------------------------
+    // The match's navigation and respawn map (both owned; the respawn map keeps a pointer to the navigation,
+    // so both go together at unload, the respawn map first).
+    GameNavigation* GetNavigation() const { return m_navigation; }
+    void SetNavigation(GameNavigation* navigation);
+    RespawnZones* GetRespawnMap() const { return m_respawnMap; }
+    void SetRespawnMap(RespawnZones* respawnMap);
+    void DestroyNavigation();
+    // Debug views: with flag false the navigation mesh, the debugger and the respawn map draw.
+    virtual void DebugDraw(bool flag);
+
 protected:
+    GameNavigation* m_navigation = nullptr;
+    RespawnZones* m_respawnMap = nullptr;
     ObjectRecorderSet* m_recorder = nullptr;
     Array<GameObjective*> m_objectives;
     MapEditor* m_mapEditor = nullptr;

@@ -1,6 +1,7 @@
 #include "SDK/GameNavigation/GameNavigation.h"
 
 #include "SDK/GameNavigation/NavPath.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/utils/Debug.h"
 
 #include <DetourCommon.h>
@@ -223,6 +224,8 @@ void GameNavigation::Unload()
     delete m_hpf;
     m_hpf = nullptr;
     m_groundPolyCount = 0;
+    m_debugTriangles.Clear();
+    m_debugEdges.Clear();
 }
 
 bool GameNavigation::Load(int size, const void* data)
@@ -253,6 +256,7 @@ bool GameNavigation::Load(int size, const void* data)
     }
     MarkMainRegion();
     m_loaded = true;
+    BuildDebugGeometry();
     return true;
 }
 
@@ -483,6 +487,7 @@ void GameNavigation::SelectPolygon(dtPolyRef ref)
         if (dtStatusSucceed(m_mesh->getTileAndPolyByRef(tile->links[l].ref, &nt, &np)))
             const_cast<dtPoly*>(np)->flags |= NAV_FLAG_NEIGHBOUR;
     }
+    BuildDebugGeometry();
 }
 
 bool GameNavigation::FindNearestPoint(const Vector3& position, Vector3* out, dtPolyRef* poly, float maxExtent,
@@ -962,4 +967,102 @@ void GameNavigation::CollectTriangles(Array<Vector3>& points) const
             }
         }
     });
+}
+
+// --- debug geometry ---------------------------------------------------------------------------------------
+
+Color GameNavigation::PolygonColour(uint16_t flags)
+{
+    struct Entry
+    {
+        uint16_t mask;
+        Color colour;
+    };
+    static const Entry kColours[] = {
+        {0x0001, Color(0, 192, 255, 64)},   {0x0080, Color(192, 64, 0, 64)},    {0x0002, Color(255, 0, 255, 64)},
+        {0x0004, Color(255, 64, 192, 64)},  {0x0008, Color(255, 128, 128, 64)}, {0x0030, Color(255, 192, 64, 64)},
+        {0x0040, Color(255, 128, 128, 64)}, {0x0100, Color(0, 0, 64, 64)},      {0x0200, Color(128, 128, 128, 64)},
+        {0x0400, Color(20, 100, 40, 64)},   {0x0800, Color(255, 255, 255, 64)},
+    };
+    Color colour(255, 0, 0, 64);
+    for (const Entry& e : kColours)
+        if (flags & e.mask)
+            colour = e.colour;
+    return colour;
+}
+
+void GameNavigation::BuildDebugGeometry()
+{
+    m_debugTriangles.Clear();
+    m_debugEdges.Clear();
+    if (!m_mesh)
+        return;
+    auto vertex = [](const float* p, const Color& c) {
+        VertexPosColor v;
+        v.x = p[0];
+        v.y = p[1];
+        v.z = p[2];
+        v.r = c.r;
+        v.g = c.g;
+        v.b = c.b;
+        v.a = c.a;
+        return v;
+    };
+    const Color black(0, 0, 0, 255);
+    ForEachGroundPoly(m_mesh, [&](const dtMeshTile* tile, dtPoly* poly, dtPolyRef) {
+        const Color colour = PolygonColour(poly->flags);
+        const int index = static_cast<int>(poly - tile->polys);
+        const dtPolyDetail& d = tile->detailMeshes[index];
+        for (int t = 0; t < d.triCount; ++t)
+        {
+            const unsigned char* tri = &tile->detailTris[(d.triBase + t) * 4];
+            const float* corner[3];
+            for (int k = 0; k < 3; ++k)
+                corner[k] = tri[k] < poly->vertCount ? &tile->verts[poly->verts[tri[k]] * 3]
+                                                     : &tile->detailVerts[(d.vertBase + tri[k] - poly->vertCount) * 3];
+            for (int k = 0; k < 3; ++k)
+            {
+                m_debugTriangles.Add(vertex(corner[k], colour));
+                m_debugEdges.Add(vertex(corner[k], black));
+                m_debugEdges.Add(vertex(corner[(k + 1) % 3], black));
+            }
+        }
+    });
+}
+
+void GameNavigation::DebugDraw()
+{
+    if (!m_loaded || !drawingEnabled)
+        return;
+    DebugGraphicUtils* debug = DebugGraphicUtils::Instance();
+    if (!debug->IsLayerEnabled(DebugGraphicUtils::kLayerNav))
+        return;
+    constexpr int kBatch = 30000;
+    static uint16_t identity[kBatch];
+    if (identity[kBatch - 1] == 0)
+        for (int i = 0; i < kBatch; ++i)
+            identity[i] = static_cast<uint16_t>(i);
+    auto submit = [&](const Array<VertexPosColor>& vertices, int primitive, int group) {
+        for (int start = 0; start < vertices.Length(); start += kBatch - kBatch % group)
+        {
+            int count = vertices.Length() - start;
+            if (count > kBatch - kBatch % group)
+                count = kBatch - kBatch % group;
+            DebugGraphicUtils::RenderData* record = new DebugGraphicUtils::RenderData();
+            debug->AddRenderData(record, count, &vertices[start], count, identity, primitive,
+                                 DebugGraphicUtils::kLayerNav);
+        }
+    };
+    submit(m_debugTriangles, DebugGraphicUtils::PRIM_TRIANGLES, 3);
+    submit(m_debugEdges, DebugGraphicUtils::PRIM_LINES, 2);
+    if (m_hpf)
+    {
+        const Color white(255, 255, 255, 255);
+        const int n = m_hpf->chunkNumber;
+        for (int m = 0; m < n; ++m)
+            for (int i = m + 1; i < n; ++i)
+                if (m_hpf->nextHop[int64_t(m) * n + i] == i)
+                    debug->AddLineFromPoints(m_hpf->chunkPositions[m], m_hpf->chunkPositions[i],
+                                             DebugGraphicUtils::kLayerNav, &white, 1);
+    }
 }

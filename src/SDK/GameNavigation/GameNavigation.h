@@ -9,6 +9,8 @@
 // height, max tiles, max polygons), the tile table (size, unused) row by row, the tile blobs back to back,
 // then from S the chunk section (see LoadChunks in GameNavigation.cpp).
 #include "SDK/DataStructures/Array.h"
+#include "SDK/Graphics/VertexTypes.h"
+#include "SDK/math/Color.h"
 #include "SDK/math/Vector3.h"
 
 #include <DetourNavMesh.h>
@@ -130,6 +132,16 @@ public:
     dtQueryFilter& GetFilter() { return m_filter; }
     HPFData* GetHPFData() const { return m_hpf; }
 
+    // Debug geometry: every detail triangle of every ground polygon coloured by its flags (the last
+    // matching flag of the colour table wins), and its edges in black. Rebuilt after load and highlights.
+    void BuildDebugGeometry();
+    // Hands the mesh, the last debug path and the chunk graph to the debug collector's navigation layer,
+    // in draws of at most 30,000 vertices; only when loaded and drawingEnabled.
+    void DebugDraw();
+    static Color PolygonColour(uint16_t flags);
+    int GetDebugTriangleCount() const { return m_debugTriangles.Length() / 3; }
+    const Array<VertexPosColor>& GetDebugTriangles() const { return m_debugTriangles; }
+
     // Debug drawing switch; drawing needs a loaded mesh.
     bool drawingEnabled = false;
 
@@ -159,6 +171,8 @@ private:
     dtPolyRef* m_straightPolys = nullptr;
     int m_pathPolyCount = 0;
     int m_searchCounter = 0;
+    Array<VertexPosColor> m_debugTriangles;
+    Array<VertexPosColor> m_debugEdges;
     int m_pushA = 5;
     int m_pushB = 3;
 };

@@ -1,0 +1,3 @@
+#include "SDK/GameMap/Script/defs/MapPointDef.h"
+
+KV_RCLASS_IMPLEMENT(MapPointDef, BaseDef)
