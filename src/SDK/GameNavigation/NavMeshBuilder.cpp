@@ -63,26 +63,25 @@ void NavGeometrySoup::AddBox(const Vector3& a, const Vector3& b)
     AddMesh(v, 8, 3, idx, 30, false, Matrix());
 }
 
-void NavGeometrySoup::AddTerrain(const GeoTerrain& terrain, int step)
+void NavGeometrySoup::AddTerrain(const GeoTerrain& terrain, float minX, float minZ, float maxX, float maxZ, float step)
 {
-    if (step < 1)
-        step = 1;
-    const int n = terrain.GetCellsPerSide();
-    const float cell = terrain.GetCellSize();
-    const Vector3& origin = terrain.GetOrigin();
-    const int samples = n / step + 1;
-    Reserve(samples * samples, (samples - 1) * (samples - 1) * 6);
+    if (!(step > 0.0f) || !(maxX > minX) || !(maxZ > minZ))
+        return;
+    const int columns = static_cast<int>(std::ceil((maxX - minX) / step)) + 1;
+    const int rows = static_cast<int>(std::ceil((maxZ - minZ) / step)) + 1;
+    Reserve(columns * rows, (columns - 1) * (rows - 1) * 6);
     const int base = m_vertices.Length();
-    for (int c = 0; c < samples; ++c)
-        for (int r = 0; r < samples; ++r)
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
         {
-            const int gc = c * step < n ? c * step : n, gr = r * step < n ? r * step : n;
-            AddVertex(Vector3(origin.x + gc * cell, terrain.GetGridHeight(gc, gr), origin.z + gr * cell));
+            const float x = std::fmin(minX + c * step, maxX), z = std::fmin(minZ + r * step, maxZ);
+            AddVertex(Vector3(x, terrain.GetHeight(x, z), z));
         }
-    for (int c = 0; c + 1 < samples; ++c)
-        for (int r = 0; r + 1 < samples; ++r)
+    for (int c = 0; c + 1 < columns; ++c)
+        for (int r = 0; r + 1 < rows; ++r)
         {
-            const int i00 = base + c * samples + r, i10 = i00 + samples, i01 = i00 + 1, i11 = i10 + 1;
+            const int i00 = base + c * rows + r, i10 = i00 + rows, i01 = i00 + 1, i11 = i10 + 1;
+            // Wound so that the up side faces +y for Recast's slope test.
             const int32_t tri[6] = {i00, i01, i11, i00, i11, i10};
             for (int32_t t : tri)
                 m_indices.Add(t);

@@ -21,8 +21,9 @@ public:
                  bool strip, const Matrix& m);
     // An axis-aligned box's top and four sides (no bottom).
     void AddBox(const Vector3& minCorner, const Vector3& maxCorner);
-    // The terrain's height grid, two triangles a cell, every `step` cells.
-    void AddTerrain(const GeoTerrain& terrain, int step);
+    // The terrain's surface over the x-z window [minX, maxX] x [minZ, maxZ], sampled every `step` metres
+    // with GetHeight, two triangles a square.
+    void AddTerrain(const GeoTerrain& terrain, float minX, float minZ, float maxX, float maxZ, float step);
 
     const Array<Vector3>& GetVertices() const { return m_vertices; }
     const Array<int32_t>& GetIndices() const { return m_indices; }
