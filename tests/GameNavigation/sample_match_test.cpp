@@ -4,12 +4,16 @@
 #include "SDK/GameNavigation/NavPath.h"
 #include "SDK/GameNavigation/RespawnMap.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
 #include "SDK/math/Random.h"
 #include "support/ScopedDataFolders.h"
 #include "tools/datagen/SampleMatchLayout.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -20,20 +24,37 @@ protected:
     {
         if (UseBuildDataRoot().empty())
             GTEST_SKIP() << "no build folder";
+        // The match's terrain, shown by the scene, as the map's loading makes it.
+        scene = std::make_unique<Scene>();
+        TerrainBuildParams params;
+        params.heightMapFile = "data/terrain/sample/heightmap.raw";
+        params.terrainSize = SampleMatch::kTerrainSize;
+        params.position = Vector3(0.0f, SampleMatch::kTerrainBase, 0.0f);
+        params.centred = true;
+        params.withoutGraphics = true;
+        terrain.reset(BuildTerrainFromHeightMap(params));
+        ASSERT_NE(terrain, nullptr);
+        scene->world.terrain = terrain.get();
         mode = new GameModeKelvo();
         SetCurrentGameMode(mode);
-        mode->CreateNavigation("sample_match.nav");
-        mode->CreateRespawnMap("sample_match.map", 0);
+        mode->LoadNavigation("sample_match.nav");
+        mode->LoadRespawnMap("sample_match.map", 0);
         ASSERT_NE(mode->GetNavigation(), nullptr);
         ASSERT_TRUE(mode->GetNavigation()->IsLoaded());
     }
     void TearDown() override
     {
         SetCurrentGameMode(nullptr);
+        if (scene)
+            scene->world.terrain = nullptr;
+        scene.reset();
+        terrain.reset();
         FileSystem::Reset();
         SetDataRoot("../");
     }
     GameModeKelvo* mode = nullptr;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<GeoTerrain> terrain;
 };
 
 bool InsideAnyBox(const Vector3& p)
@@ -77,7 +98,8 @@ TEST_F(SampleMatchRun, SpawnsAreOnTheMeshAwayFromObjects)
 {
     RespawnMap* map = static_cast<RespawnMap*>(mode->GetRespawnMap());
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->GetSide(), 1024);
+    EXPECT_EQ(map->GetSide(), SampleMatch::kSpawnSide);
+    EXPECT_FLOAT_EQ(map->GetCellsPerMetre(), SampleMatch::kSpawnSide / SampleMatch::kTerrainSize);
     GameObject player, other;
     player.SetPosition(Vector3(0, 0, 0));
     other.SetPosition(Vector3(-12, 0, 20));

@@ -1,6 +1,7 @@
-// The sample match's navigation: Recast over the hills terrain's middle and the boxes on it, one chunk per
-// tile ("data/maps/edt/sample_match.nav"), and its spawn grid ("data/maps/edt/sample_match.rsm"): 1024 x
-// 1024 cells of 1 m, free where the cell's corner lies on the main region of the mesh.
+// The sample match's navigation: Recast over the middle of its terrain "sample" and the boxes on it, one
+// chunk per tile ("data/maps/edt/sample_match.nav", named by the map file), and its spawn grid
+// ("data/maps/edt/sample_match.rsm"): 1024 x 1024 cells over the terrain's width, free where the cell's
+// corner lies on the main region of the mesh.
 #include "Datagen.h"
 #include "SampleMatchLayout.h"
 
@@ -24,7 +25,7 @@ bool GenerateSampleNavigation(const DatagenContext& ctx)
     SetDataRoot(ctx.buildDir.c_str());
     FileSystem::Reset();
     TerrainBuildParams params;
-    params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
+    params.heightMapFile = "data/terrain/sample/heightmap.raw";
     params.terrainSize = kTerrainSize;
     params.position = Vector3(0.0f, kTerrainBase, 0.0f);
     params.centred = true;
@@ -32,7 +33,7 @@ bool GenerateSampleNavigation(const DatagenContext& ctx)
     std::unique_ptr<GeoTerrain> terrain(BuildTerrainFromHeightMap(params));
     if (!terrain)
     {
-        std::fprintf(stderr, "sample navigation: no hills terrain\n");
+        std::fprintf(stderr, "sample navigation: no sample terrain\n");
         return false;
     }
     NavGeometrySoup soup;
@@ -57,7 +58,7 @@ bool GenerateSampleNavigation(const DatagenContext& ctx)
     GameNavigation navigation;
     if (!navigation.Load(file.Length(), &file[0]))
         return false;
-    const int side = 1024;
+    const int side = kSpawnSide;
     const float cellsPerMetre = side / kTerrainSize;
     std::vector<uint32_t> words(side * side / 32, 0xFFFFFFFFu);
     for (int row = 0; row < side; ++row)
@@ -84,4 +85,5 @@ bool GenerateSampleNavigation(const DatagenContext& ctx)
 }
 } // namespace
 
-DATAGEN_STEP(sample_navigation, 55, GenerateSampleNavigation);
+// After the sample match's step, which writes the terrain's height map.
+DATAGEN_STEP(sample_navigation, 61, GenerateSampleNavigation);

@@ -1,15 +1,16 @@
 #pragma once
-// The sample match's ground for navigation: the hills terrain (1024 m, centred, base -100 m) and the boxes
+// The sample match's ground for navigation: its terrain "sample" (2000 m, centred, base -100 m) and the boxes
 // that stand on its plateau. The generator builds "maps/edt/sample_match.nav" and "sample_match.rsm" from
 // it; tests read the same numbers.
 #include "SDK/math/Vector3.h"
 
 namespace SampleMatch
 {
-constexpr float kTerrainSize = 1024.0f;   // metres
+constexpr float kTerrainSize = 2000.0f;   // metres, as the map's terrain record says
 constexpr float kTerrainBase = -100.0f;   // metres
 constexpr float kNavHalfExtent = 128.0f;  // metres: the mesh covers [-128, 128] in x and z
 constexpr float kSampleStep = 2.0f;       // metres between terrain samples
+constexpr int kSpawnSide = 1024;          // spawn grid cells per side
 constexpr float kTileSize = 64.0f;        // metres: 4 x 4 tiles
 
 struct Box

@@ -5,12 +5,16 @@
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameNavigation/RespawnMap.h"
+#include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/utils/FileSystem.h"
 
 #include <cstdio>
 #include <memory>
 #include "SDK/Input/GameAction.h"
+#include "SDK/utils/RequestQueue.h"
 
 namespace
 {
@@ -28,11 +32,27 @@ bool KelvoActionListed(const int (&list)[N], int action)
 }
 }
 
-ControlsDispatcher* GameModeKelvo::CreateInputDispatcher() { return new KelvoInputManagerDispatcher(); }
+void KelvoMapFactory::SetupActor(GameActor* actor, float /*value*/)
+{
+    if (GameObject* object = actor ? actor->GetObject() : nullptr)
+        object->SetupAI();
+}
+
+MapFactory* GameModeKelvo::CreateMapFactory()
+{
+    delete m_mapFactory;
+    m_mapFactory = new KelvoMapFactory();
+    return m_mapFactory;
+}
 
 void GameModeKelvo::CreateSighting() { SetSighting(new GameObjectSighting()); }
 
-void GameModeKelvo::CreateNavigation(const char* navigationFile)
+void GameModeKelvo::CreateNavigation() { LoadNavigation(m_mapDocument ? m_mapDocument->navigationFile : nullptr); }
+
+// The match kind is not kept by the mode yet: every match loaded here is of a kind that has a respawn map.
+void GameModeKelvo::CreateRespawnMap() { LoadRespawnMap(m_mapConfig.fileName, 0); }
+
+void GameModeKelvo::LoadNavigation(const char* navigationFile)
 {
     SetNavigation(nullptr);
     if (!navigationFile || !navigationFile[0])
@@ -54,7 +74,7 @@ void GameModeKelvo::CreateNavigation(const char* navigationFile)
         navigation->Load(size, bytes.get());
 }
 
-void GameModeKelvo::CreateRespawnMap(const char* mapName, int kind)
+void GameModeKelvo::LoadRespawnMap(const char* mapName, int kind)
 {
     SetRespawnMap(nullptr);
     if (kind == -2 || kind == 15)
@@ -63,6 +83,13 @@ void GameModeKelvo::CreateRespawnMap(const char* mapName, int kind)
     respawnMap->LoadFromFile(mapName);
     SetRespawnMap(respawnMap);
 }
+void GameModeKelvo::UpdateActors()
+{
+    GameMode::UpdateActors();
+    RequestQueue::UpdateAll();
+}
+
+ControlsDispatcher* GameModeKelvo::CreateInputDispatcher() { return new KelvoInputManagerDispatcher(); }
 
 bool GameModeKelvo::OnControl(GameAction& action)
 {

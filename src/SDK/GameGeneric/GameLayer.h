@@ -6,6 +6,7 @@
 
 class GameObjectModel;
 class IGameScreen;
+struct GameMapEntry;
 
 // The window options kept in "graphics.cfg" in the user folder.
 struct GraphicsOptions
@@ -46,6 +47,20 @@ public:
     virtual bool IsMenuScreenRunning() { return false; }
     virtual int GetInputDevice() { return m_inputDevice; }
     virtual void SetInputDevice(int device) { m_inputDevice = device; }
+
+    // --- what a match asks of the game ---------------------------------------------------------------
+    // The map list's entry at the index; false when the list has none there (the base has no list).
+    virtual bool GetMapEntry(int /*index*/, GameMapEntry& /*out*/) { return false; }
+    // The per-match statistics counters start again.
+    virtual void ResetMatchStatistics() {}
+    virtual void ReportAchievementEvent(int /*eventId*/) {}
+    // The auto-aimer's step, once per match step after the actors.
+    virtual void UpdateAutoAimer() {}
+    // The checkpoint of the mission being played (0 outside the campaign).
+    virtual uint8_t GetCheckpoint() { return 0; }
+    virtual void StopMatchMusic() {}
+    // A map to start a match on instead of the menus (the first screen then loads it).
+    virtual void SetStartMap(const char* /*mapName*/) {}
 
     // A new gib model (the game's debris-making GameObjectModel) for an animated building; none in the base,
     // where the building takes a plain GameObjectModel.

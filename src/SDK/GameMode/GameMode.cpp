@@ -5,7 +5,6 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameHUD.h"
 #include "SDK/GameMode/GameModeDebugger.h"
-#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameNavigation/RespawnZones.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -27,20 +26,7 @@ GameMode* g_currentGameMode = nullptr;
 
 GameMode::~GameMode()
 {
-    ClearObjectives();
-    DestroyRecorder();
-    DestroyNavigation();
-    delete m_teams;
-    m_teams = nullptr;
-    delete m_sighting;
-    m_sighting = nullptr;
-    DestroyControls();
-    DestroyPhysicsWorld();
-    if (Scene* scene = GetScene(); scene && scene->camera == m_camera)
-        scene->camera = nullptr;
-    delete m_camera;
-    delete m_debugger;
-    delete m_hud;
+    GameMode::Unload();
     if (g_currentGameMode == this)
     {
         g_currentGameMode = nullptr;
@@ -58,26 +44,6 @@ void GameMode::Pause()
 }
 
 void GameMode::Resume() { m_paused = false; }
-
-void GameMode::Update()
-{
-    const bool matchRunning = m_matchState != MATCH_STATE_OVER;
-    if (matchRunning && m_recorder)
-        m_recorder->UpdatePlayback();
-    UpdateControls();
-    if (m_teams)
-        m_teams->UpdateNextTeam();
-    if (matchRunning && m_sighting)
-        m_sighting->Update();
-    if (matchRunning && m_recorder)
-        m_recorder->UpdateRecording();
-    // One stealth component's detection sweep per step: the turn moves on last.
-    GameObjectStealth::AdvanceSweepTurn();
-    if (m_debugger)
-        m_debugger->Update(FIXED_UPDATE_FUNCTION_DT);
-    if (m_respawnMap)
-        m_respawnMap->Update();
-}
 
 void GameMode::SetNavigation(GameNavigation* navigation)
 {
@@ -261,6 +227,14 @@ void GameMode::UpdateControls()
     if (!m_controls || IsPaused() || GetOverlayScreen() || !IsOverlayQueueEmpty())
         return;
     m_controls->Update();
+}
+
+void GameMode::PollControls()
+{
+    if (!m_controls || IsPaused() || GetOverlayScreen() || !IsOverlayQueueEmpty())
+        return;
+    m_controls->pollPerFrame = true;
+    m_controls->PollDispatchers();
 }
 
 bool GameMode::OnControl(GameAction& action)

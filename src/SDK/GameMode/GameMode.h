@@ -7,6 +7,8 @@
 #include "SDK/Input/ControlsListener.h"
 #include "SDK/Reflection/MessageSystem/Implementation/MessageSystemManager.h"
 #include "SDK/GameMode/GameScore.h"
+#include "SDK/GameMode/GameSetupSettings.h"
+#include "SDK/math/Vector3.h"
 #include "SDK/utils/CameraDistanceCache.h"
 
 #include <cstdint>
@@ -34,6 +36,17 @@ class GameObjective;
 class MapEditor;
 class ObjectRecorderSet;
 class Weapon;
+class EnvObjects;
+class FxMap;
+class MapDocument;
+class MapFactory;
+
+// A seed set here (not 0) is every new match's seed; 0 draws one from the clock.
+extern uint32_t g_PresetMatchSeed;
+// Appended once to the next map file's name ("_snipe" loads "<map>_snipe.edt"), then emptied.
+extern char g_MapNameSuffix[64];
+// The map file a new match opens (the entry's file name and the suffix) and the string table of a map.
+const char* MapStringTableName(const char* mapFileName);
 
 // The distance cache's view of the current mode: its object list, the player's object and the camera.
 class GameModeDistanceWorld : public CameraDistanceWorld
@@ -67,7 +80,9 @@ constexpr int ACTION_PAUSE_TOGGLE = 30;
 class GameMode : public ControlsListener
 {
 public:
-    GameMode() = default;
+    // Draws the match seed (see g_PresetMatchSeed).
+    GameMode();
+    // Unloads what is still loaded.
     ~GameMode() override;
     GameMode(const GameMode&) = delete;
     GameMode& operator=(const GameMode&) = delete;
@@ -78,10 +93,88 @@ public:
     // Paused flag or match over.
     bool IsPaused() const { return m_paused || m_matchState == MATCH_STATE_OVER; }
 
-    // One fixed step of the match. So far: recorder playback, the controls, the next team, recording.
+    // --- loading and unloading ---------------------------------------------------------------------------
+    // Before loading: the components forgotten (not deleted), a new map factory, the match state 2, the
+    // field of view, countdown and cooldown at their starting values, a new debugger.
+    virtual void Reset();
+    // The next of the ten loading steps; returns the progress, 0.1 .. 0.9, then 1.0 after the tenth.
+    virtual float LoadStep();
+    int GetLoadStepCounter() const { return m_loadStep; }
+    // Takes the match apart; safe on a half-loaded match and when called again.
+    virtual void Unload();
+    virtual MapFactory* CreateMapFactory();
+    MapFactory* GetMapFactory() const { return m_mapFactory; }
+    // The world with the terrain body (the scene's terrain) and the water body.
+    virtual void CreatePhysicsWorld();
+    virtual void CreateScoring() {}
+    virtual void CreateMapObjects() {}
+    virtual void CreateRespawnMap() {}
+    virtual void CreateNavigation() {}
+    virtual void CreateHud() {}
+    virtual void CreateCamera();
+    virtual void SetupMatch() {}
+    virtual void ApplyMapSettings() {}
+    virtual void OnLoadStep2() {}
+    virtual void OnLoadStep5() {}
+    virtual void OnLoadStep6() {}
+    virtual void OnLoadStep7() {}
+    virtual void OnLoadStep8() {}
+    // The world extent from the scene's terrain (or 0 .. 1000), x and z of the maximum doubled, its y at
+    // least 1250.
+    void ComputeWorldBounds();
+    const Vector3& GetWorldMin() const { return m_worldMin; }
+    const Vector3& GetWorldMax() const { return m_worldMax; }
+    MapDocument* GetMapDocument() const { return m_mapDocument; }
+    // The path of the map file the first step opened.
+    const char* GetMapPath() const { return m_mapPath; }
+    // The map list's entry of the match; the map list's first entry when none is set.
+    void SetMapConfig(const GameMapEntry& entry);
+    const GameMapEntry& GetMapConfig() const { return m_mapConfig; }
+    FxMap* GetFxMap() const { return m_fxMap; }
+    EnvObjects* GetEnvModel() const { return m_envModel; }
+    uint32_t GetSeed() const { return m_seed; }
+    GameSetupSettings& GetSetupSettings() { return m_setupSettings; }
+    void SetSetupSettings(const GameSetupSettings& settings) { m_setupSettings = settings; }
+    // Which modes' map definitions this mode creates (one bit per mode; none in the base).
+    virtual int GetModeMask() { return 0; }
+    bool IsMatchRunning() const { return m_matchRunning; }
+    static constexpr int kLoadSteps = 10;
+
+    // --- the fixed step ----------------------------------------------------------------------------------
+    // One fixed step of the match, in a fixed order: distance caches, field of view, the listener's
+    // phase 0; unless the match is over: the controls (once the load fade has fallen to 0.75), then with
+    // the debugger's time scale applied to the step time: the mode's pre-update, teams, actors, the
+    // auto-aimer, objects, weapons, effects and rules; then the map script, the match timer and state and
+    // the listener's phase 1 at the full step time. Recorders play back before the controls and record
+    // after the rules.
     virtual void Update();
-    // The scene's steps around the match update (empty in the base).
-    virtual void StepPhysics(int /*value*/) {}
+    // Objects before and after the physics world's step; nothing once the match is over.
+    virtual void StepPhysics(int value);
+    virtual void PrePhysicsObjects(float /*dt*/) {}
+    virtual void PostPhysicsObjects(float /*dt*/) {}
+    virtual void StepPhysicsWorld(float dt);
+    virtual void PreUpdate() {}
+    virtual void UpdateActors();
+    virtual void UpdateObjects();
+    virtual void UpdateWeapons() {}
+    virtual void UpdateRespawns() {}
+    virtual void UpdateObjectEffects() {}
+    virtual void UpdateGameRules() {}
+    virtual void UpdateModeRules() {}
+    virtual void UpdateAmbientSound() {}
+    virtual void UpdateMapScript() {}
+    virtual void UpdateMatchTimer() {}
+    virtual void UpdateMatchState() {}
+    virtual void UpdateFieldOfView();
+    // Objects in state 1 count their death time down to state 2; live objects at no life go to state 1.
+    virtual void UpdateObjectState(GameObject* object);
+    // The mode's actors (not owned here: ClearActors deletes them at unload).
+    void AddActor(GameActor* actor);
+    void RemoveActor(GameActor* actor);
+    const Array<GameActor*>& GetActors() const { return m_actors; }
+    void ClearObjects();
+    void ClearActors();
+    void ClearWeapons();
     // Listener update, then visibility update.
     virtual void RefreshView() {}
     virtual void UpdateHud() {}
@@ -112,6 +205,9 @@ public:
     void DestroyControls();
     // Once per fixed step, except while paused, after the match, or while an overlay screen is shown.
     void UpdateControls();
+    // Once per rendered frame under the same conditions: the dispatchers are polled here and what they
+    // produce is delivered by the next UpdateControls.
+    void PollControls();
     ControlsManager* GetControlsManager() const { return m_controls; }
     ControlsDispatcher* GetInputDispatcher() const { return m_inputDispatcher; }
     virtual ControlsDispatcher* CreateInputDispatcher();
@@ -145,8 +241,8 @@ public:
     PhysicsBody* GetGroundPlaneBody() const { return m_groundPlaneBody; }
 
     // --- objects ----------------------------------------------------------------------------------------
-    // Every object of the match (not owned: the map and the game delete them), searched by id. Added objects
-    // listen to the mode's Message_ObjectDisabled.
+    // Every object of the match, searched by id; those still held when the match unloads are deleted with
+    // it. Added objects listen to the mode's Message_ObjectDisabled.
     void AddObject(GameObject* object);
     // Drops the object from every list of the mode (the object's destructor calls it too).
     void RemoveObjectEntry(GameObject* object);
@@ -254,6 +350,31 @@ public:
 protected:
     GameNavigation* m_navigation = nullptr;
     RespawnZones* m_respawnMap = nullptr;
+    // The unloading steps of the scene's world.
+    void UnloadTerrain();
+    void DestroyStaticBodies() { DestroyPhysicsWorld(); }
+
+    uint32_t m_seed = 0;
+    int m_loadStep = 0;
+    char m_dataFolder[8] = "data";
+    char m_mapPath[600] = {};
+    MapDocument* m_mapDocument = nullptr;
+    MapFactory* m_mapFactory = nullptr;
+    FxMap* m_fxMap = nullptr;
+    EnvObjects* m_envModel = nullptr;
+    GeoTerrain* m_loadedTerrain = nullptr; // the terrain this match made (shown by the scene)
+    GameMapEntry m_mapConfig;
+    bool m_hasMapConfig = false;
+    GameSetupSettings m_setupSettings;
+    Vector3 m_worldMin;
+    Vector3 m_worldMax{1000.0f, 1000.0f, 1000.0f};
+    float m_fov = 0.7853982f; // radians
+    float m_countdownLength = 10.0f; // seconds
+    float m_countdownTimer = 10.0f;  // seconds
+    float m_repositionCooldown = 0.0f;
+    bool m_matchRunning = false;
+    bool m_loadStarted = true;
+    Array<GameActor*> m_actors;
     ObjectRecorderSet* m_recorder = nullptr;
     Array<GameObjective*> m_objectives;
     MapEditor* m_mapEditor = nullptr;

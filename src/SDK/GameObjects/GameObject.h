@@ -201,6 +201,8 @@ public:
     // The team from the mode's list; none without a list or team.
     virtual GameTeam* GetTeam();
     virtual void SetTarget(GameObject* /*target*/) {}
+    // Installs the object's own AI on its computer-controlled actor (the map factory of the game asks).
+    virtual void SetupAI() {}
     // Removes the child from this object's children and clears its parent pointer.
     virtual void DetachFromOwner(GameObject* child);
     // Removes (and deletes) the last weapon until none is left.

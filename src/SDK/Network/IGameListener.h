@@ -12,4 +12,6 @@ public:
     // An object's new state, with the record of the hit that caused it (or none); toAll sends the change
     // to every human player, otherwise to all but the object's owner.
     virtual void OnObjectStateChanged(GameObject* object, int32_t state, const HitInfo* hit, bool toAll) = 0;
+    // Around every fixed step of the match: phase 0 before it (receive), 1 after it (send).
+    virtual void Update(int /*phase*/) {}
 };
