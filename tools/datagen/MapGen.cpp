@@ -119,6 +119,7 @@ bool WriteMapFile(const std::string& path)
     MapDocument document;
     std::strcpy(document.title, "Sample match");
     std::strcpy(document.terrainFolder, "sample");
+    std::strcpy(document.navigationFile, "sample_match.nav");
     document.terrain = new MapTerrainRecord();
     MapTerrainRecord& t = *document.terrain;
     t.gridRows = t.gridColumns = 1;

@@ -37,5 +37,15 @@ public:
     // A HUD in its restricted state.
     bool IsRestricted() override;
 
+    // Load hooks: the navigation named by the map document's navigation field, and the respawn map of the
+    // map's file name.
+    void CreateNavigation() override;
+    void CreateRespawnMap() override;
+    // The navigation read whole from "data/maps/edt/<file>". An empty name makes none; a file that does not
+    // open leaves an empty (unloaded) navigation.
+    void LoadNavigation(const char* navigationFile);
+    // A respawn map over the navigation, loaded from the map's ".rsm"; kinds -2 and 15 keep none.
+    void LoadRespawnMap(const char* mapName, int kind);
+
     bool pauseRequested = false;
 };

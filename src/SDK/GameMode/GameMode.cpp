@@ -5,6 +5,8 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameHUD.h"
 #include "SDK/GameMode/GameModeDebugger.h"
+#include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GameNavigation/RespawnZones.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/GameObjective.h"
@@ -30,6 +32,40 @@ GameMode::~GameMode()
         g_currentGameMode = nullptr;
         CameraDistanceCache::GetInstance()->SetWorld(nullptr);
     }
+}
+
+void GameMode::SetNavigation(GameNavigation* navigation)
+{
+    if (navigation == m_navigation)
+        return;
+    // The respawn map points at the old navigation: it goes with it.
+    SetRespawnMap(nullptr);
+    delete m_navigation;
+    m_navigation = navigation;
+}
+
+void GameMode::SetRespawnMap(RespawnZones* respawnMap)
+{
+    if (respawnMap == m_respawnMap)
+        return;
+    delete m_respawnMap;
+    m_respawnMap = respawnMap;
+}
+
+void GameMode::DestroyNavigation() { SetNavigation(nullptr); }
+
+void GameMode::DebugDraw(bool flag)
+{
+    if (flag)
+        return;
+    if (m_navigation)
+        m_navigation->DebugDraw();
+    if (m_debugger)
+        m_debugger->DebugDraw();
+    if (m_teams)
+        m_teams->DebugDrawTeams();
+    if (m_respawnMap)
+        m_respawnMap->DebugDraw();
 }
 
 void GameMode::SetSighting(GameObjectSighting* sighting)

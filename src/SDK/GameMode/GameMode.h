@@ -25,6 +25,8 @@ class GameActor;
 class GameCamera;
 class GameHUD;
 class GameModeDebugger;
+class GameNavigation;
+class RespawnZones;
 class IGameListener;
 class PhysicsCollisionInfo;
 class GameTeamList;
@@ -437,8 +439,20 @@ public:
     // snapshot, then the objectives' states. False at the first part that fails.
     bool SaveMatchState(DataBuffer& buffer);
     bool createAllDefinitions = false;
+    // --- navigation and respawn ------------------------------------------------------------------------------
+    // The match's navigation and respawn map (both owned; the respawn map keeps a pointer to the navigation,
+    // so both go together at unload, the respawn map first).
+    GameNavigation* GetNavigation() const { return m_navigation; }
+    void SetNavigation(GameNavigation* navigation);
+    RespawnZones* GetRespawnMap() const { return m_respawnMap; }
+    void SetRespawnMap(RespawnZones* respawnMap);
+    void DestroyNavigation();
+    // Debug views: with flag false the navigation mesh, the debugger and the respawn map draw.
+    virtual void DebugDraw(bool flag);
 
 protected:
+    GameNavigation* m_navigation = nullptr;
+    RespawnZones* m_respawnMap = nullptr;
     // The unloading steps of the scene's world.
     void UnloadTerrain();
     void DestroyStaticBodies() { DestroyPhysicsWorld(); }

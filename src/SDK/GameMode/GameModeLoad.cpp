@@ -368,6 +368,8 @@ void GameMode::Unload()
     m_scoringManager.Clear();
     DestroyControls();
     DestroyRecorder();
+    // The respawn map keeps a pointer to the navigation: both go, the respawn map first.
+    DestroyNavigation();
     delete m_envModel;
     m_envModel = nullptr;
     UnloadTerrain();

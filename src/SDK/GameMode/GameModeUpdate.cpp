@@ -1,5 +1,6 @@
 // The match's fixed step and physics step, in their fixed order.
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameNavigation/RespawnZones.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 
 #include "SDK/GameGeneric/Game.h"
@@ -64,6 +65,10 @@ void GameMode::Update()
     UpdateMatchState();
     if (m_gameListener)
         m_gameListener->Update(1);
+    if (m_debugger)
+        m_debugger->Update(FrameTime);
+    if (m_respawnMap)
+        m_respawnMap->Update();
     // One stealth component's detection sweep per step: the turn moves on last.
     GameObjectStealth::AdvanceSweepTurn();
 }
