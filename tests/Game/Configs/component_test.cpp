@@ -256,7 +256,7 @@ TEST_F(Components, AuthoringSavesOnlyBelowTheUserFolder)
     ASSERT_TRUE(ComponentMgr::GetInstance().SaveAll());
     EXPECT_TRUE(std::filesystem::exists(folders.user.Path() / "data/configs/components/components.lst"));
     EXPECT_TRUE(std::filesystem::exists(folders.user.Path() / "data/configs/components/acc_radar_a.cfg"));
-    EXPECT_FALSE(std::filesystem::exists("data/configs/components/components.lst"));
+    EXPECT_FALSE(std::filesystem::exists(folders.root.Path() / "data/configs/components/components.lst"));
     struct Case
     {
         const char* mesh;

@@ -30,10 +30,7 @@ TEST_F(GeneratedConfigs, ComponentsAndCardsLoadFromThePakWithoutDropsOrDuplicate
     ASSERT_NE(cards.DefaultMineCard, nullptr);
     EXPECT_EQ(FindCardData("Bonus_SPD")->GetBonusCode(), 121);
     for (int type = CARD_BODY; type <= CARD_HELPER; ++type)
-    {
-        if (type != CARD_CONSUMABLE)
-            EXPECT_GT(cards.CountOfType(type), 0) << type;
-    }
+        EXPECT_TRUE(type == CARD_CONSUMABLE || cards.CountOfType(type) > 0) << type;
 
     ComponentCfg* turret = FindComponentCfg(FindCardData("T28_Turret")->component);
     ASSERT_NE(turret, nullptr);
