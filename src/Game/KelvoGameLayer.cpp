@@ -1,5 +1,6 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
 #include "Game/Configs/MapInfoCfg.h"
+#include "Game/Configs/GamePrototypes.h"
 #include "Game/GameModes/HangarScene.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
 #include "Game/Screens/GameScreen.h"
@@ -31,6 +32,7 @@ public:
     const char* GetTestClientTitle() override { return GetTestUserInfo().displayName; }
     bool IsTestClientBorderless() override { return GetTestUserInfo().IsBorderless(); }
     void LoadSettings() override { GetSettings().Load(); }
+    void RegisterConfigPrototypes() override { RegisterGamePrototypes(); }
     int GetInputDevice() override { return GetSettings().options.desktopInputType; }
     void SetInputDevice(int device) override { GetSettings().options.desktopInputType = device; }
     void ShowFirstScreen() override

@@ -16,14 +16,14 @@
 namespace
 {
 bool g_noModeIgnored = false;
-void (*g_previousShutdown)() = nullptr;
+void (*g_shutdownBeforeGameScreen)() = nullptr;
 
 // The match's mode and scene belong to the graphics device of the run: they go before it does.
 void ShutdownMatch()
 {
     GameScreen::GetInstance()->EndMatch();
-    if (g_previousShutdown)
-        g_previousShutdown();
+    if (g_shutdownBeforeGameScreen)
+        g_shutdownBeforeGameScreen();
 }
 
 GameMode* NewGameMode(int kind)
@@ -67,7 +67,7 @@ void GameScreen::StartGame(int kind, bool networked, const GameSetupSettings* se
     GameServiceHooks& hooks = GetGameServiceHooks();
     if (hooks.shutdownGameRendering != ShutdownMatch)
     {
-        g_previousShutdown = hooks.shutdownGameRendering;
+        g_shutdownBeforeGameScreen = hooks.shutdownGameRendering;
         hooks.shutdownGameRendering = ShutdownMatch;
     }
 }
