@@ -388,6 +388,20 @@ public:
         if (SoundData* data = GetGameSound(GAME_SOUND_RADAR_PING))
             PlaySound2D(data, 1.0f, 1.0f);
     }
+    void StopMusic() override
+    {
+        if (SoundSourceStreamed* music = GetMusicStream())
+            music->StopChannel();
+    }
+    void PlayMusic(const char* fileName, bool looping) override
+    {
+        if (SoundSourceStreamed* music = GetMusicStream())
+        {
+            music->SetLooping(looping);
+            music->Open(fileName);
+        }
+    }
+    void StopAllSounds() override { ::StopAllSoundSources(); }
 };
 } // namespace
 

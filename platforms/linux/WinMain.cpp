@@ -340,6 +340,9 @@ int WinMain(int argc, char** argv)
     ApplyConnectParam(table);
 
     GameLayer& game = GetGameLayer();
+    // Scripted runs and tests may start straight into a match on the named map.
+    if (const char* startMap = getenv("KORVANE_START_MAP"); startMap && *startMap)
+        game.SetStartMap(startMap);
     float commandLineSize[2] = {100.0f, 100.0f};
     Array<String> testClientTokens;
     int32_t numbers[6] = {};

@@ -1,7 +1,11 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/Configs/GamePrototypes.h"
 #include "Game/GameModes/HangarScene.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameMode/GameSetupSettings.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/DebugCommand.h"
 #include "Game/Screens/MenuLoadingScreen.h"
@@ -10,6 +14,9 @@
 #include "SDK/Menus/ScreenRegistry.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameGeneric/GameLayer.h"
+
+#include <cstdio>
+#include <string>
 
 namespace
 {
@@ -26,6 +33,7 @@ public:
     const char* GetTestClientTitle() override { return GetTestUserInfo().displayName; }
     bool IsTestClientBorderless() override { return GetTestUserInfo().IsBorderless(); }
     void LoadSettings() override { GetSettings().Load(); }
+    void RegisterConfigPrototypes() override { RegisterGamePrototypes(); }
     int GetInputDevice() override { return GetSettings().options.desktopInputType; }
     void SetInputDevice(int device) override { GetSettings().options.desktopInputType = device; }
     void ShowFirstScreen() override
@@ -37,6 +45,12 @@ public:
         };
         RegisterDebugCommand();
         InstallGameEffectsCollection();
+        MissionList::GetInstance().LoadAll();
+        if (!m_startMap.empty())
+        {
+            StartMatchOn(m_startMap.c_str());
+            return;
+        }
         MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
         InstallHangarScene(MenuScreen::GetInstance());
         loading->Init(MenuScreen::GetInstance());
@@ -44,6 +58,34 @@ public:
     }
     bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
     GameObjectModel* CreateGibsModel() override { return new PhysicsGibsModel(); }
+    IGameScreen* GetGameScreen() override { return GameScreen::GetInstance(); }
+    bool IsGameScreenPaused() override { return GameScreen::GetInstance()->paused; }
+    void SetGameScreenPaused(bool on) override { GameScreen::GetInstance()->paused = on; }
+    void SetStartMap(const char* mapName) override { m_startMap = mapName ? mapName : ""; }
+    bool GetMapEntry(int index, GameMapEntry& out) override
+    {
+        MapInfoCfg* config = MissionList::GetInstance().Get(index);
+        if (!config || !config->edt)
+            return false;
+        std::snprintf(out.fileName, sizeof(out.fileName), "%s", config->edt);
+        out.index = index;
+        return true;
+    }
+
+private:
+    // A match of the plain kind on the map: its mission's slot, or the static record set to the map.
+    static void StartMatchOn(const char* mapName)
+    {
+        MissionList& missions = MissionList::GetInstance();
+        MapInfoCfg* config = missions.FindByEdt(mapName);
+        if (!config)
+            config = missions.SetupStatic(GAME_KIND_KELVO, mapName, -1);
+        GameScreen* screen = GameScreen::GetInstance();
+        screen->mapIndex = config ? config->index : 0;
+        screen->StartGame(GAME_KIND_KELVO, false, nullptr);
+    }
+
+    std::string m_startMap;
 };
 
 KelvoGameLayer g_kelvoGameLayer;

@@ -464,10 +464,10 @@ TEST_F(GameObjectDamageTest, ScriptedFightEndsWithHandCountedScores)
         EXPECT_EQ(blue[i].GetState(), GAMEOBJECT_DESTROYED);
         const GameScore* r = redActors[i].GetScore();
         EXPECT_FLOAT_EQ(r->GetValue(7), 4.0f + 4.0f + 2.0f * 2.0f);
-        EXPECT_EQ(r->GetCount(0), 1);
+        EXPECT_EQ(r->GetCountFor(0), 1);
         const GameScore* b = blueActors[i].GetScore();
         EXPECT_FLOAT_EQ(b->GetValue(6), 10.0f);
-        EXPECT_EQ(b->GetCount(1), 1);
+        EXPECT_EQ(b->GetCountFor(1), 1);
         EXPECT_FLOAT_EQ(b->GetValue(7), 6.0f);      // two shots of 3 before dying
         EXPECT_FLOAT_EQ(redActors[(i + 1) % 3].GetScore()->GetValue(6), 6.0f);
     }

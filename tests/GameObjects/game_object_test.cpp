@@ -159,7 +159,7 @@ TEST_F(GameObjectTest, SpawnRunsTheEightCreationStepsAndReadsTheDefinition)
 {
     auto model = BoxModel(Vector3(-1, 0, -2), Vector3(1, 2, 2));
     RecordingDef def;
-    def.name = "Bunker";
+    def.SetName("Bunker");
     def.model = model.get();
     def.startLife = 40.0f;
     def.maxLife = 50.0f;
@@ -362,12 +362,12 @@ TEST_F(GameObjectTest, DisableMessageClearsTargetsLeavesTheWorldAndForgets)
 
     mode->EnableObject(&object);
     EXPECT_TRUE(object.IsEnabled());
-    EXPECT_EQ(mode->GetActiveObjects().Length(), 1);
+    EXPECT_TRUE(mode->GetActiveObjects().Contains(&object));
 
     other.SetAttacker(&object);
     mode->DisableObject(&object);
     EXPECT_FALSE(object.IsEnabled());
-    EXPECT_EQ(mode->GetActiveObjects().Length(), 0);
+    EXPECT_FALSE(mode->GetActiveObjects().Contains(&object));
     EXPECT_EQ(weapon->target, nullptr);
     EXPECT_FALSE(object.IsInPhysicsWorld());
     // A disabled object that is still in the match is not forgotten by the stealth (state 0, not 3).

@@ -120,7 +120,11 @@ TEST_F(ObjectiveTest, NewTargetsReleaseTheFormerOnes)
     EXPECT_EQ(defs[0]->objectives.Length(), 0);
 
     // Entries that are not object definitions are skipped.
-    BaseDef notAnObject;
+    struct PlainBaseDef : BaseDef
+    {
+        bool IsTrigger() const override { return false; }
+        const char* GetKeyword() const override { return "plain"; }
+    } notAnObject;
     Array<BaseDef*> mixed;
     mixed.Add(&notAnObject);
     mixed.Add(defs[2]);

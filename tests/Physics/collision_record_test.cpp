@@ -96,6 +96,8 @@ protected:
         // The body belongs to the fixture, not to the object that holds it.
         tank.SetPhysicsBody(nullptr);
         ResetPhysicsPartHooks();
+        // The mode deletes the objects it still holds: the fixture's own tank leaves it first.
+        mode->RemoveObject(&tank);
         SetCurrentGameMode(nullptr);
         PhysicsWorldTest::TearDown();
     }

@@ -27,3 +27,5 @@ bool DatagenWriteFile(const std::string& path, const void* bytes, size_t size);
 bool DatagenWriteText(const std::string& path, const std::string& text);
 // Box-filters RGBA pixels (row 0 at the top) to half size, at least 1 x 1.
 std::vector<uint8_t> DatagenHalveRgba(const std::vector<uint8_t>& rgba, int w, int h, int* outW, int* outH);
+// One ".str" string table image of the strings, width bytes per character (1 keeps the low byte).
+std::string DatagenEncodeStrTable(const std::vector<std::u16string>& strings, int width);

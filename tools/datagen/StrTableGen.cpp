@@ -117,3 +117,8 @@ bool GenerateStringTables(const DatagenContext& ctx)
 }
 
 DATAGEN_STEP(string_tables, 20, GenerateStringTables);
+
+std::string DatagenEncodeStrTable(const std::vector<std::u16string>& strings, int width)
+{
+    return StrGenEncode(strings, width);
+}

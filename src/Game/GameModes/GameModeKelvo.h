@@ -3,14 +3,30 @@
 // dispatcher, restricts the actions while its HUD is in a restricted state and handles the mode actions
 // (HUD panels, the pause request).
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GroundAssets/MapFactory.h"
 
 // Further element-mask bits with lists of their own.
 constexpr uint32_t HUD_ELEMENT_LIST_B = 0x8000;
 constexpr uint32_t HUD_ELEMENT_LIST_C = 0x200;
 
+// The game's map factory: computer-controlled actors get their object's own AI.
+class KelvoMapFactory : public MapFactory
+{
+public:
+    void SetupActor(GameActor* actor, float value) override;
+};
+
 class GameModeKelvo : public GameMode
 {
 public:
+    MapFactory* CreateMapFactory() override;
+    int GetModeMask() override { return 1; }
+    // The match's sighting of objects by teams.
+    void CreateSighting() override;
+    GameModeKelvo* AsKelvo() { return this; }
+    // The engine's actors, then every request queue gets its grants.
+    void UpdateActors() override;
+
     ControlsDispatcher* CreateInputDispatcher() override;
     // 41 released: toggles the HUD's chat keyboard (handled); 42: the pause request from press to
     // release; 64: the score panel from press to release; then the engine's mode actions.
@@ -20,8 +36,16 @@ public:
     bool IsControlAllowed(int action) override;
     // A HUD in its restricted state.
     bool IsRestricted() override;
-    // Every match of the game watches who sees whom.
-    void CreateSighting() override;
+
+    // Load hooks: the navigation named by the map document's navigation field, and the respawn map of the
+    // map's file name.
+    void CreateNavigation() override;
+    void CreateRespawnMap() override;
+    // The navigation read whole from "data/maps/edt/<file>". An empty name makes none; a file that does not
+    // open leaves an empty (unloaded) navigation.
+    void LoadNavigation(const char* navigationFile);
+    // A respawn map over the navigation, loaded from the map's ".rsm"; kinds -2 and 15 keep none.
+    void LoadRespawnMap(const char* mapName, int kind);
 
     bool pauseRequested = false;
 };

@@ -1,10 +1,13 @@
 #include "Game/Screens/DebugCommand.h"
 
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/utils/CVar.h"
 #include "SDK/utils/GLConsole.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -62,8 +65,27 @@ const char* DebugCommand(std::vector<std::string>* args)
     return any ? "" : "Invalid debug info command. Valid : nav,sigh,ai,teamai,spawn!";
 }
 
+const char* TimeScaleCommand(std::vector<std::string>* args)
+{
+    if (!args || args->empty())
+        return "dt <time scale>";
+    const char* text = (*args)[0].c_str();
+    char* end = nullptr;
+    const float value = std::strtof(text, &end);
+    // A readable scale of 0 or more: a negative or unreadable one would run time backwards.
+    if (end == text || *end || !(value >= 0.0f) || value > 1000.0f)
+        return "dt <time scale>";
+    GameMode* mode = GetCurrentGameMode();
+    if (mode && mode->GetDebugger())
+        mode->GetDebugger()->timeScale = value;
+    if (GLConsole* console = GLConsole::GetInstance())
+        console->Printf("DT mult: %f", value);
+    return "";
+}
+
 void RegisterDebugCommand()
 {
     // A temporary: the registered copy stays in the name trie.
     CVarFunc("debug", &DebugCommand, CVAR_KIND_FUNCTION);
+    CVarFunc("dt", &TimeScaleCommand, CVAR_KIND_FUNCTION);
 }

@@ -7,5 +7,7 @@
 
 // The callback: "" when every word was taken, else the text the console shows as the command's error.
 const char* DebugCommand(std::vector<std::string>* args);
-// Registers "debug" with the console's commands (again after a restart pass: the same entry is kept).
+// The console command "dt" (value): the current mode's debugger time scale, printed as "DT mult: %f".
+const char* TimeScaleCommand(std::vector<std::string>* args);
+// Registers "debug" and "dt" with the console's commands (again after a restart pass: the same entry is kept).
 void RegisterDebugCommand();

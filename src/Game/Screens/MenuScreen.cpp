@@ -1,5 +1,7 @@
 #include "Game/Screens/MenuScreen.h"
 
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
 #include "Menus/BaseMenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/effect/particles/Particle.h"
@@ -34,6 +36,11 @@ float MenuScreen::LoadStep()
     case kStepStateAnimationConfigs:
         if (loadScene)
             loadScene();
+        // Components before cards: a card whose component is missing is dropped. Part trees keep pointers
+        // to components, so a later visit of this screen keeps the components it loaded.
+        if (ComponentMgr::GetInstance().GetCount() == 0)
+            ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
         break;
     case kStepPreloadSprites: PreloadSprites(); break;
     case kStepMainMenu:

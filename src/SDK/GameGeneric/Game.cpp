@@ -1,5 +1,6 @@
 // Frame step, frame time and game initialisation.
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
@@ -197,8 +198,7 @@ void GameInitialize()
     ResetFrameTimer();
     StartClock();
     game.BuildScriptActionPrototypes();
-    if (hooks.buildMapDefinitionPrototypes)
-        hooks.buildMapDefinitionPrototypes();
+    BuildDefinitionPrototypes();
     // The settings were loaded by the start-up before the device: loading them again here would drop
     // what the player changed since.
     game.ShowFirstScreen();

@@ -6,6 +6,7 @@
 
 class GameObjectModel;
 class IGameScreen;
+struct GameMapEntry;
 
 // The window options kept in "graphics.cfg" in the user folder.
 struct GraphicsOptions
@@ -39,13 +40,34 @@ public:
 
     // The match screen, and whether the player paused it.
     virtual IGameScreen* GetGameScreen() { return nullptr; }
-    virtual bool IsGameScreenPaused() { return false; }
+    virtual bool IsGameScreenPaused() { return m_gameScreenPaused; }
+    // The game screen's paused flag, written by the match's pause and resume.
+    virtual void SetGameScreenPaused(bool on) { m_gameScreenPaused = on; }
 
     // The active input device (0 keyboard and mouse, 1 pad), kept in the player's options. The input
     // layer switches it only while the menu screen runs, and the controls page follows the change.
     virtual bool IsMenuScreenRunning() { return false; }
     virtual int GetInputDevice() { return m_inputDevice; }
     virtual void SetInputDevice(int device) { m_inputDevice = device; }
+
+    // The local player as the match's definitions take it: display name, level and language index.
+    virtual const char16_t* GetPlayerDisplayName() { return u""; }
+    virtual int GetPlayerLevel() { return 0; }
+    virtual int GetPlayerLanguageIndex() { return 0; }
+
+    // --- what a match asks of the game ---------------------------------------------------------------
+    // The map list's entry at the index; false when the list has none there (the base has no list).
+    virtual bool GetMapEntry(int /*index*/, GameMapEntry& /*out*/) { return false; }
+    // The per-match statistics counters start again.
+    virtual void ResetMatchStatistics() {}
+    virtual void ReportAchievementEvent(int /*eventId*/) {}
+    // The auto-aimer's step, once per match step after the actors.
+    virtual void UpdateAutoAimer() {}
+    // The checkpoint of the mission being played (0 outside the campaign).
+    virtual uint8_t GetCheckpoint() { return 0; }
+    virtual void StopMatchMusic() {}
+    // A map to start a match on instead of the menus (the first screen then loads it).
+    virtual void SetStartMap(const char* /*mapName*/) {}
 
     // A new gib model (the game's debris-making GameObjectModel) for an animated building; none in the base,
     // where the building takes a plain GameObjectModel.
@@ -54,6 +76,7 @@ public:
 private:
     GraphicsOptions m_graphics;
     int m_inputDevice = 0;
+    bool m_gameScreenPaused = false;
 };
 
 GameLayer& GetGameLayer();

@@ -19,7 +19,6 @@ struct GameServiceHooks
     void (*setNetworkGameBackground)(bool background) = nullptr;
     void (*initializeGameRendering)() = nullptr;   // 2D layer, atmosphere, sky, detail distances
     void (*shutdownGameRendering)() = nullptr;     // what the game drew with, before the device goes
-    void (*buildMapDefinitionPrototypes)() = nullptr;
     void (*beginFrame2D)() = nullptr;              // resets the 2D layer's colour and frame flag
     void (*presentOffscreenImage)() = nullptr;     // copies an off-screen frame to the displayed buffer
 };

@@ -1,12 +1,125 @@
 #include "SDK/GameMap/MapEditor.h"
 
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMap/Script/utils/ScriptReader.h"
+#include "SDK/GameMap/Script/utils/ScriptValue.h"
+#include "SDK/utils/DataBuffer.h"
+#include "SDK/utils/Debug.h"
 
-MapEditor::~MapEditor()
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace
 {
-    for (ObjectDef* def : m_objectDefs)
+constexpr int kTextCapacity = 32768;
+
+template <typename T> T* FindByName(const Array<T*>& list, const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (T* def : list)
+        if (def->GetName() && strcmp(def->GetName(), name) == 0)
+            return def;
+    return nullptr;
+}
+
+template <typename T> bool OtherHasName(const Array<T*>& list, const BaseDef* def)
+{
+    for (T* other : list)
+        if (other != def && other->GetName() && strcmp(other->GetName(), def->GetName()) == 0)
+            return true;
+    return false;
+}
+
+// An instance of the named class when it is a registered definition class of the wanted kind with a
+// factory; none otherwise. The kind is checked on the class before anything is made.
+BaseDef* CreateDefinition(const char* className, const RClassDef* kind, bool wantObject)
+{
+    RClassManager* classes = RClassManager::GetInstance();
+    const RClassDef* classDef = className ? classes->FindClass(className) : nullptr;
+    if (!classDef || !classDef->factory || !classes->IsKindOf(classDef, kind))
+        return nullptr;
+    if (!wantObject && classes->IsKindOf(classDef, ObjectDef::StaticClassDef()))
+        return nullptr;
+    RObject* made = RClassDef::CreateInstance(classDef);
+    BaseDef* def = made ? RCast<BaseDef>(made) : nullptr;
+    if (!def || (!wantObject && def->IsTrigger()))
+    {
+        delete made;
+        return nullptr;
+    }
+    return def;
+}
+
+// A count of records of at least minBytes each that the bytes left can hold.
+bool CountFits(const DataBuffer& buffer, uint32_t count, int minBytes)
+{
+    const int left = buffer.Remaining();
+    return !buffer.Failed() && (left < 0 || count <= static_cast<uint32_t>(left / minBytes));
+}
+
+// Reads the list of definitions of one kind; each is a class name and a property text.
+template <typename T>
+bool LoadList(DataBuffer& buffer, Array<T*>& list, ScriptReader& reader, bool objects)
+{
+    const uint32_t count = buffer.ReadUInt32();
+    if (!CountFits(buffer, count, 2))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const char* className = buffer.ReadStringInPlace();
+        BaseDef* def = CreateDefinition(className, objects ? ObjectDef::StaticClassDef() : BaseDef::StaticClassDef(),
+                                         objects);
+        KV_ASSERT_MSG(def, "Expression: obj");
+        if (!def || buffer.Failed())
+        {
+            delete def;
+            return false;
+        }
+        list.Add(static_cast<T*>(def));
+        const char* text = buffer.ReadStringInPlace();
+        reader.Reset();
+        const bool parsed = !buffer.Failed() && reader.SetText("", text) && def->ParseProperties(reader);
+        KV_ERROR_MSG(parsed, "Error while loading ObjectDef");
+        if (!parsed)
+            return false;
+    }
+    return true;
+}
+
+template <typename T> bool SaveList(DataBuffer& buffer, const Array<T*>& list, char* text)
+{
+    buffer.WriteUInt32(static_cast<uint32_t>(list.Length()));
+    for (T* def : list)
+    {
+        buffer.WriteString(def->GetClassName());
+        ScriptWriter writer(text, kTextCapacity);
+        if (!def->WriteProperties(writer))
+            return false;
+        buffer.WriteString(text);
+        def->CheckDuplicateName();
+    }
+    return !buffer.Failed();
+}
+} // namespace
+
+MapEditor::~MapEditor() { DeleteAll(); }
+
+void MapEditor::DeleteAll()
+{
+    // Taken out of the lists first, so a definition's destructor that asks the registry sees none of them.
+    Array<ObjectDef*> objects = m_objectDefs;
+    Array<BaseDef*> triggers = m_triggerDefs;
+    Array<BaseDef*> others = m_otherDefs;
+    m_objectDefs.Clear();
+    m_triggerDefs.Clear();
+    m_otherDefs.Clear();
+    for (ObjectDef* def : objects)
         delete def;
-    for (BaseDef* def : m_otherDefs)
+    for (BaseDef* def : triggers)
+        delete def;
+    for (BaseDef* def : others)
         delete def;
 }
 
@@ -14,11 +127,15 @@ void MapEditor::AddDef(BaseDef* def)
 {
     if (!def)
         return;
-    if (def->IsA(ObjectDef::s_typeId))
+    if (ObjectDef* objectDef = def->AsObjectDef())
     {
-        ObjectDef* objectDef = static_cast<ObjectDef*>(def);
         if (!m_objectDefs.Contains(objectDef))
             m_objectDefs.Add(objectDef);
+    }
+    else if (def->IsTrigger())
+    {
+        if (!m_triggerDefs.Contains(def))
+            m_triggerDefs.Add(def);
     }
     else if (!m_otherDefs.Contains(def))
         m_otherDefs.Add(def);
@@ -26,10 +143,177 @@ void MapEditor::AddDef(BaseDef* def)
 
 void MapEditor::RemoveDef(BaseDef* def)
 {
-    if (def && def->IsA(ObjectDef::s_typeId))
-        m_objectDefs.Remove(static_cast<ObjectDef*>(def));
+    if (!def)
+        return;
+    if (ObjectDef* objectDef = def->AsObjectDef())
+        m_objectDefs.Remove(objectDef);
+    else if (def->IsTrigger())
+        m_triggerDefs.Remove(def);
     else
         m_otherDefs.Remove(def);
+}
+
+ObjectDef* MapEditor::FindObjectDef(const char* name) const { return FindByName(m_objectDefs, name); }
+BaseDef* MapEditor::FindOtherDef(const char* name) const { return FindByName(m_otherDefs, name); }
+BaseDef* MapEditor::FindTriggerDef(const char* name) const { return FindByName(m_triggerDefs, name); }
+
+BaseDef* MapEditor::FindDef(const char* name) const
+{
+    if (BaseDef* def = FindObjectDef(name))
+        return def;
+    if (BaseDef* def = FindOtherDef(name))
+        return def;
+    return FindTriggerDef(name);
+}
+
+bool MapEditor::HasDuplicateName(const BaseDef* def) const
+{
+    if (!def || !def->GetName())
+        return false;
+    return OtherHasName(m_objectDefs, def) || OtherHasName(m_triggerDefs, def) || OtherHasName(m_otherDefs, def);
+}
+
+void MapEditor::MakeUniqueName(const char* base, char* out, int capacity) const
+{
+    if (!out || capacity <= 0)
+        return;
+    char stem[128];
+    snprintf(stem, sizeof(stem), "%s", base ? base : "");
+    int end = static_cast<int>(strlen(stem));
+    while (end > 0 && stem[end - 1] >= '0' && stem[end - 1] <= '9')
+        --end;
+    if (end > 0 && stem[end - 1] == '_')
+        --end;
+    stem[end] = 0;
+    for (int n = 1;; ++n)
+    {
+        const int written = snprintf(out, capacity, "%s_%03d", stem, n);
+        // A name that does not fit would be cut into one that may already exist.
+        if (written < 0 || written >= capacity)
+        {
+            out[0] = 0;
+            return;
+        }
+        if (!FindDef(out))
+            return;
+    }
+}
+
+bool MapEditor::Load(DataBuffer& buffer)
+{
+    DeleteAll();
+    std::unique_ptr<ScriptReader> reader(new ScriptReader());
+    if (!LoadList(buffer, m_objectDefs, *reader, true))
+        return false;
+    // No trigger class is registered yet: a map with triggers cannot be read.
+    const uint32_t triggers = buffer.ReadUInt32();
+    KV_ASSERT_MSG(triggers == 0, "Expression: trig");
+    if (buffer.Failed() || triggers != 0)
+        return false;
+    if (!LoadList(buffer, m_otherDefs, *reader, false))
+        return false;
+    ResolveLinks();
+    return true;
+}
+
+bool MapEditor::Save(DataBuffer& buffer)
+{
+    std::unique_ptr<char[]> text(new char[kTextCapacity]);
+    if (!SaveList(buffer, m_objectDefs, text.get()))
+        return false;
+    buffer.WriteUInt32(static_cast<uint32_t>(m_triggerDefs.Length()));
+    for (BaseDef* def : m_triggerDefs)
+    {
+        buffer.WriteString(def->GetClassName());
+        ScriptWriter writer(text.get(), kTextCapacity);
+        if (!def->WriteProperties(writer))
+            return false;
+        buffer.WriteString(text.get());
+        buffer.WriteString(def->GetScriptText());
+        def->CheckDuplicateName();
+    }
+    return SaveList(buffer, m_otherDefs, text.get());
+}
+
+void MapEditor::ResolveLinks()
+{
+    for (int i = 0; i < LinkPool::GetCount(); ++i)
+    {
+        const LinkPool::Entry& link = LinkPool::GetEntry(i);
+        BaseDef* def = FindDef(link.name);
+        if (!def)
+            DebugPrint(DEBUG_PRINT_ERROR, "Name not found: %s", link.name);
+        *link.slot = def;
+    }
+    LinkPool::Reset();
+}
+
+void MapEditor::StartMatch()
+{
+    for (BaseDef* def : m_triggerDefs)
+        def->OnMatchStart();
+    for (ObjectDef* def : m_objectDefs)
+        def->OnMatchStart();
+    for (BaseDef* def : m_otherDefs)
+        def->OnMatchStart();
+    for (ObjectDef* def : m_objectDefs)
+        def->UpdateTransform();
+    for (BaseDef* def : m_triggerDefs)
+        def->UpdateTransform();
+    for (BaseDef* def : m_otherDefs)
+        def->UpdateTransform();
+}
+
+void MapEditor::UpdateDefs()
+{
+    for (int i = 0; i < m_objectDefs.Length(); ++i)
+        m_objectDefs[i]->Update();
+}
+
+void MapEditor::UpdateOthers()
+{
+    for (int i = 0; i < m_otherDefs.Length(); ++i)
+        m_otherDefs[i]->Update();
+}
+
+void MapEditor::UpdateTriggers()
+{
+    for (int i = 0; i < m_triggerDefs.Length(); ++i)
+        m_triggerDefs[i]->Update();
+}
+
+bool MapEditor::SaveStates(DataBuffer& buffer)
+{
+    return EveryDefinition([&](BaseDef* def) { return def->SaveState(buffer); });
+}
+
+bool MapEditor::LoadStates(DataBuffer& buffer)
+{
+    return EveryDefinition([&](BaseDef* def) { return def->LoadState(buffer); });
+}
+
+bool MapEditor::AreStatesReady()
+{
+    return EveryDefinition([](BaseDef* def) { return def->IsStateReady(); });
+}
+
+void MapEditor::WriteObjectDefRefs(const Array<ObjectDef*>& defs, DataBuffer& buffer) const
+{
+    // The count travels as signed 16 bits: a longer list is written up to what a reader can take.
+    const int count = defs.Length() < 32767 ? defs.Length() : 32767;
+    buffer.WriteInt16(static_cast<int16_t>(count));
+    for (int i = 0; i < count; ++i)
+        buffer.WriteInt16(static_cast<int16_t>(IndexOfObjectDef(defs[i])));
+}
+
+void MapEditor::ReadObjectDefRefs(Array<ObjectDef*>& out, DataBuffer& buffer) const
+{
+    out.Clear();
+    const int count = buffer.ReadInt16();
+    if (count <= 0 || !CountFits(buffer, static_cast<uint32_t>(count), 2))
+        return;
+    for (int i = 0; i < count; ++i)
+        out.Add(GetObjectDef(buffer.ReadInt16()));
 }
 
 ObjectDef* MapEditor::GetObjectDef(int index) const

@@ -40,6 +40,10 @@ public:
     // The tank HUD's crosshair (owned by the HUD); none in the base.
     virtual IHudCrosshair* GetTankCrosshair() { return nullptr; }
 
+    // A disabled HUD (the match is over) takes no input.
+    virtual void SetEnabled(bool on) { enabled = on; }
+    bool enabled = true;
+
     // The HUD's viewers, made by the game layer's HUD build (owned; none until then).
     HEViewerList* viewers = nullptr;
     uint32_t elementMask = 0;

@@ -5,6 +5,8 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameHUD.h"
 #include "SDK/GameMode/GameModeDebugger.h"
+#include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GameNavigation/RespawnZones.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/GameObjective.h"
@@ -24,19 +26,7 @@ GameMode* g_currentGameMode = nullptr;
 
 GameMode::~GameMode()
 {
-    ClearObjectives();
-    DestroyRecorder();
-    delete m_teams;
-    m_teams = nullptr;
-    delete m_sighting;
-    m_sighting = nullptr;
-    DestroyControls();
-    DestroyPhysicsWorld();
-    if (Scene* scene = GetScene(); scene && scene->camera == m_camera)
-        scene->camera = nullptr;
-    delete m_camera;
-    delete m_debugger;
-    delete m_hud;
+    GameMode::Unload();
     if (g_currentGameMode == this)
     {
         g_currentGameMode = nullptr;
@@ -44,31 +34,38 @@ GameMode::~GameMode()
     }
 }
 
-void GameMode::Pause()
+void GameMode::SetNavigation(GameNavigation* navigation)
 {
-    if (m_matchState == MATCH_STATE_OVER)
+    if (navigation == m_navigation)
         return;
-    if (m_hud)
-        m_hud->ResetTouches();
-    m_paused = true;
+    // The respawn map points at the old navigation: it goes with it.
+    SetRespawnMap(nullptr);
+    delete m_navigation;
+    m_navigation = navigation;
 }
 
-void GameMode::Resume() { m_paused = false; }
-
-void GameMode::Update()
+void GameMode::SetRespawnMap(RespawnZones* respawnMap)
 {
-    const bool matchRunning = m_matchState != MATCH_STATE_OVER;
-    if (matchRunning && m_recorder)
-        m_recorder->UpdatePlayback();
-    UpdateControls();
+    if (respawnMap == m_respawnMap)
+        return;
+    delete m_respawnMap;
+    m_respawnMap = respawnMap;
+}
+
+void GameMode::DestroyNavigation() { SetNavigation(nullptr); }
+
+void GameMode::DebugDraw(bool flag)
+{
+    if (flag)
+        return;
+    if (m_navigation)
+        m_navigation->DebugDraw();
+    if (m_debugger)
+        m_debugger->DebugDraw();
     if (m_teams)
-        m_teams->UpdateNextTeam();
-    if (matchRunning && m_sighting)
-        m_sighting->Update();
-    if (matchRunning && m_recorder)
-        m_recorder->UpdateRecording();
-    // One stealth component's detection sweep per step: the turn moves on last.
-    GameObjectStealth::AdvanceSweepTurn();
+        m_teams->DebugDrawTeams();
+    if (m_respawnMap)
+        m_respawnMap->DebugDraw();
 }
 
 void GameMode::SetSighting(GameObjectSighting* sighting)
@@ -170,12 +167,29 @@ void GameMode::SetPlayerActor(GameActor* actor)
     if (actor == m_playerActor)
         return;
     if (m_controls)
-    {
         m_controls->RemoveListener(m_playerActor);
-        if (actor)
-            m_controls->AddListener(actor);
-    }
+    // A player actor that an idle AI can take over goes back to the computer.
+    if (m_playerActor && m_playerActor->GetAI() && !m_playerActor->GetAI()->IsEnabled())
+        m_playerActor->SetKind(ACTOR_KIND_AI);
     m_playerActor = actor;
+    if (!actor)
+    {
+        if (m_camera)
+            m_camera->SetTargetObject(nullptr);
+        return;
+    }
+    if (m_controls)
+        m_controls->AddListener(actor);
+    if (m_camera)
+        m_camera->SetTargetObject(actor->GetObject());
+    if (GameAI* ai = actor->GetAI())
+        ai->SetEnabled(false);
+    actor->SetKind(ACTOR_KIND_LOCAL_PLAYER);
+    if (!actor->GetScore())
+        actor->RegisterScore();
+    if (!actor->GetScore())
+        m_scoringManager.AddScore(actor);
+    SetObjectOptions(actor->GetObject(), 0, GetPlayerOptionBits());
 }
 
 GameObject* GameMode::GetPlayerObject() const { return m_playerActor ? m_playerActor->GetObject() : nullptr; }
@@ -219,6 +233,14 @@ void GameMode::UpdateControls()
     if (!m_controls || IsPaused() || GetOverlayScreen() || !IsOverlayQueueEmpty())
         return;
     m_controls->Update();
+}
+
+void GameMode::PollControls()
+{
+    if (!m_controls || IsPaused() || GetOverlayScreen() || !IsOverlayQueueEmpty())
+        return;
+    m_controls->pollPerFrame = true;
+    m_controls->PollDispatchers();
 }
 
 bool GameMode::OnControl(GameAction& action)

@@ -7,11 +7,14 @@
 #include "SDK/Input/ControlsListener.h"
 #include "SDK/Reflection/MessageSystem/Implementation/MessageSystemManager.h"
 #include "SDK/GameMode/GameScore.h"
+#include "SDK/GameMode/GameSetupSettings.h"
+#include "SDK/math/Vector3.h"
 #include "SDK/utils/CameraDistanceCache.h"
 
 #include <cstdint>
 
 class ControlsDispatcher;
+class DataBuffer;
 class EnvObject;
 class GeoTerrain;
 class PhysicsBody;
@@ -22,6 +25,8 @@ class GameActor;
 class GameCamera;
 class GameHUD;
 class GameModeDebugger;
+class GameNavigation;
+class RespawnZones;
 class IGameListener;
 class PhysicsCollisionInfo;
 class GameTeamList;
@@ -30,8 +35,23 @@ class GameObjectSighting;
 class GameObject;
 class GameObjective;
 class MapEditor;
+class ObjectDef;
 class ObjectRecorderSet;
 class Weapon;
+class EnvObjects;
+class FxMap;
+class MapDocument;
+class MapFactory;
+class DataBuffer;
+class ObjectDef;
+struct Quaternion;
+
+// A seed set here (not 0) is every new match's seed; 0 draws one from the clock.
+extern uint32_t g_PresetMatchSeed;
+// Appended once to the next map file's name ("_snipe" loads "<map>_snipe.edt"), then emptied.
+extern char g_MapNameSuffix[64];
+// The map file a new match opens (the entry's file name and the suffix) and the string table of a map.
+const char* MapStringTableName(const char* mapFileName);
 
 // The distance cache's view of the current mode: its object list, the player's object and the camera.
 class GameModeDistanceWorld : public CameraDistanceWorld
@@ -65,21 +85,162 @@ constexpr int ACTION_PAUSE_TOGGLE = 30;
 class GameMode : public ControlsListener
 {
 public:
-    GameMode() = default;
+    // Draws the match seed (see g_PresetMatchSeed).
+    GameMode();
+    // Unloads what is still loaded.
     ~GameMode() override;
     GameMode(const GameMode&) = delete;
     GameMode& operator=(const GameMode&) = delete;
 
-    // Pauses an offline match; nothing once the match is over.
+    // --- match state, pause and settings --------------------------------------------------------------------
+    // Nothing once the match is over or while a loading overlay or overlay screen is up; otherwise the HUD's
+    // touches are dropped, an offline match sets the game screen's paused flag (a networked one runs on),
+    // the pause screen is shown and the player's object drops its control input.
     virtual void Pause();
+    // Closes a loading overlay, clears the paused flag and the scoring listener.
     virtual void Resume();
-    // Paused flag or match over.
-    bool IsPaused() const { return m_paused || m_matchState == MATCH_STATE_OVER; }
+    // The game screen's paused flag, or the match is over.
+    bool IsPaused() const;
+    // Stores a new state (nothing for the same one) and acts on it: the countdown starts, scoring follows
+    // the running state, and the end stops sounds, the HUD and new connections. The listener hears of it.
+    virtual void SetMatchState(uint8_t state);
+    // Waiting starts the match, a finished countdown runs it, the first step of an ended match handles
+    // its end once (OnMatchOver, then OnMatchEnd).
+    virtual void UpdateMatchState();
+    // Ends the match without its end handling.
+    void ForceQuit();
+    // Some network player is in a match that is not over.
+    bool HasNetworkPlayersInPlay() const;
+    bool IsNetworkMatch() const;
+    // Closes a loading overlay and shows the pause screen; the game's modes add music and results.
+    virtual void OnMatchEnd();
+    virtual void OnMatchStopped() {}
+    virtual void OnMatchOver(bool /*flag*/) {}
+    bool IsMatchOverHandled() const { return m_matchOverHandled; }
+    float GetCountdownTimer() const { return m_countdownTimer; }
+    void SetCountdownLength(float seconds) { m_countdownLength = seconds; }
+    // "time_limit" less "current_time", whole seconds, never negative.
+    int GetRemainingTime() const;
+    float GetSunZenith() const { return m_sunZenith; }
+    void SetSunZenith(float value) { m_sunZenith = value; }
+    // The weather changes to the kind over the duration (0: at once), from the scene weather's density.
+    void SetWeatherBlend(float duration, int kind);
+    void UpdateWeatherBlend();
+    // 300 s before the next; an object that is not enabled and alive goes nowhere; a network client asks
+    // the host.
+    void RequestReposition(GameObject* object);
+    virtual void RepositionObject(GameObject* /*object*/, const Vector3* /*position*/) {}
+    bool CanReposition() const { return m_repositionCooldown <= 0.0f; }
+    float GetRepositionCooldown() const { return m_repositionCooldown; }
+    void ResetViewLimits();
+    // 1 lost, 2 won, 3 tie: the music stream loops the file; other kinds leave the music alone.
+    void PlayMatchMusic(int kind);
+    virtual void SetCheckpoint(uint8_t /*checkpoint*/) {}
+    bool HasCheckpoint() { return int8_t(GetCheckpoint()) > 0; }
+    // Two bytes, 4 and 0.
+    bool WriteStateHeader(DataBuffer& buffer);
+    bool ReadStateHeader(DataBuffer& buffer);
+    // The match's result (kind 0, two values -1), made once and reset after.
+    void CreateResultInfo();
+    void SetResult(int kind, int valueA, int valueB);
+    bool IsResultUndecided() const { return !m_result || m_result->kind == 4; }
+    struct ResultInfo
+    {
+        int32_t kind = 0; // 1 lost, 2 won, 3 tie, 4 undecided
+        int32_t valueA = -1;
+        int32_t valueB = -1;
+    };
+    const ResultInfo* GetResultInfo() const { return m_result; }
+    float viewLimitA = 60.0f;
+    float viewLimitB = 60.0f;
+    bool viewLimited = false;
 
-    // One fixed step of the match. So far: recorder playback, the controls, the next team, recording.
+    // --- loading and unloading ---------------------------------------------------------------------------
+    // Before loading: the components forgotten (not deleted), a new map factory, the match state 2, the
+    // field of view, countdown and cooldown at their starting values, a new debugger.
+    virtual void Reset();
+    // The next of the ten loading steps; returns the progress, 0.1 .. 0.9, then 1.0 after the tenth.
+    virtual float LoadStep();
+    int GetLoadStepCounter() const { return m_loadStep; }
+    // Takes the match apart; safe on a half-loaded match and when called again.
+    virtual void Unload();
+    virtual MapFactory* CreateMapFactory();
+    MapFactory* GetMapFactory() const { return m_mapFactory; }
+    // The world with the terrain body (the scene's terrain) and the water body.
+    virtual void CreatePhysicsWorld();
+    virtual void CreateScoring() {}
+    // With teams: the scoring manager's rules reset and one team score for each of the 127 teams.
+    void InitTeamScores();
+    // Creates the object of every registry definition that spawns at the start in this mode and checkpoint
+    // (actor slots only with createAllDefinitions); a human player's actor becomes the player's.
+    virtual void CreateMapObjects();
+    virtual void CreateRespawnMap() {}
+    virtual void CreateNavigation() {}
+    virtual void CreateHud() {}
+    virtual void CreateCamera();
+    virtual void SetupMatch() {}
+    // The setup settings' weather (at once) and sun zenith ("sunZenith" -1 keeps the sky's).
+    virtual void ApplyMapSettings();
+    virtual void OnLoadStep2() {}
+    virtual void OnLoadStep5() {}
+    virtual void OnLoadStep6() {}
+    virtual void OnLoadStep7() {}
+    virtual void OnLoadStep8() {}
+    // The world extent from the scene's terrain (or 0 .. 1000), x and z of the maximum doubled, its y at
+    // least 1250.
+    void ComputeWorldBounds();
+    const Vector3& GetWorldMin() const { return m_worldMin; }
+    const Vector3& GetWorldMax() const { return m_worldMax; }
+    MapDocument* GetMapDocument() const { return m_mapDocument; }
+    // The path of the map file the first step opened.
+    const char* GetMapPath() const { return m_mapPath; }
+    // The map list's entry of the match; the map list's first entry when none is set.
+    void SetMapConfig(const GameMapEntry& entry);
+    const GameMapEntry& GetMapConfig() const { return m_mapConfig; }
+    FxMap* GetFxMap() const { return m_fxMap; }
+    EnvObjects* GetEnvModel() const { return m_envModel; }
+    uint32_t GetSeed() const { return m_seed; }
+    GameSetupSettings& GetSetupSettings() { return m_setupSettings; }
+    void SetSetupSettings(const GameSetupSettings& settings) { m_setupSettings = settings; }
+    // Which modes' map definitions this mode creates (one bit per mode; none in the base).
+    virtual int GetModeMask() { return 0; }
+    bool IsMatchRunning() const { return m_matchRunning; }
+    static constexpr int kLoadSteps = 10;
+
+    // --- the fixed step ----------------------------------------------------------------------------------
+    // One fixed step of the match, in a fixed order: distance caches, field of view, the listener's
+    // phase 0; unless the match is over: the controls (once the load fade has fallen to 0.75), then with
+    // the debugger's time scale applied to the step time: the mode's pre-update, teams, actors, the
+    // auto-aimer, objects, weapons, effects and rules; then the map script, the match timer and state and
+    // the listener's phase 1 at the full step time. Recorders play back before the controls and record
+    // after the rules.
     virtual void Update();
-    // The scene's steps around the match update (empty in the base).
-    virtual void StepPhysics(int /*value*/) {}
+    // Objects before and after the physics world's step; nothing once the match is over.
+    virtual void StepPhysics(int value);
+    virtual void PrePhysicsObjects(float /*dt*/) {}
+    virtual void PostPhysicsObjects(float /*dt*/) {}
+    virtual void StepPhysicsWorld(float dt);
+    virtual void PreUpdate() {}
+    virtual void UpdateActors();
+    virtual void UpdateObjects();
+    virtual void UpdateWeapons() {}
+    virtual void UpdateObjectEffects() {}
+    virtual void UpdateGameRules() {}
+    virtual void UpdateModeRules() {}
+    virtual void UpdateAmbientSound() {}
+    // The registry's definition updates, then its trigger updates.
+    virtual void UpdateMapScript();
+    virtual void UpdateMatchTimer() {}
+    virtual void UpdateFieldOfView();
+    // Objects in state 1 count their death time down to state 2; live objects at no life go to state 1.
+    virtual void UpdateObjectState(GameObject* object);
+    // The mode's actors (not owned here: ClearActors deletes them at unload).
+    void AddActor(GameActor* actor);
+    void RemoveActor(GameActor* actor);
+    const Array<GameActor*>& GetActors() const { return m_actors; }
+    void ClearObjects();
+    void ClearActors();
+    void ClearWeapons();
     // Listener update, then visibility update.
     virtual void RefreshView() {}
     virtual void UpdateHud() {}
@@ -94,7 +255,6 @@ public:
     // Takes ownership, deletes the old one; the manager's dispatcher entry follows.
     void SetHud(GameHUD* hud);
     uint8_t GetMatchState() const { return m_matchState; }
-    void SetMatchState(uint8_t state) { m_matchState = state; }
 
     GameCamera* GetCamera() const { return m_camera; }
     // Takes ownership, deletes the old one; the manager's listener entry follows.
@@ -110,6 +270,9 @@ public:
     void DestroyControls();
     // Once per fixed step, except while paused, after the match, or while an overlay screen is shown.
     void UpdateControls();
+    // Once per rendered frame under the same conditions: the dispatchers are polled here and what they
+    // produce is delivered by the next UpdateControls.
+    void PollControls();
     ControlsManager* GetControlsManager() const { return m_controls; }
     ControlsDispatcher* GetInputDispatcher() const { return m_inputDispatcher; }
     virtual ControlsDispatcher* CreateInputDispatcher();
@@ -143,21 +306,52 @@ public:
     PhysicsBody* GetGroundPlaneBody() const { return m_groundPlaneBody; }
 
     // --- objects ----------------------------------------------------------------------------------------
-    // Every object of the match (not owned: the map and the game delete them), searched by id. Added objects
-    // listen to the mode's Message_ObjectDisabled.
-    void AddObject(GameObject* object);
+    // Every object of the match; those still held when the match unloads are deleted with it. An object
+    // goes to the environment list or the all-objects list (once: a second add is reported and changes
+    // nothing), is enabled and aligned to the ground; the objectives refresh their marks.
+    void AddObject(GameObject* object, bool flag = false);
     // Drops the object from every list of the mode (the object's destructor calls it too).
     void RemoveObjectEntry(GameObject* object);
+    // The object of the all-objects list with that id.
     GameObject* FindEntryById(uint16_t id) const;
     const Array<GameObject*>& GetObjects() const { return m_allObjects; }
-    // The enabled objects, in the order they were enabled.
+    const Array<GameObject*>& GetEnvironmentObjects() const { return m_environmentObjects; }
+    // The enabled non-environment objects, in the order they were enabled.
     const Array<GameObject*>& GetActiveObjects() const { return m_activeObjects; }
-    // Enabled and put in the active list; posts Message_ObjectEnabled when the object sends it.
+    // Enabled with its weapons, listed (environment objects never), Message_ObjectEnabled sent, into the
+    // physics world; an object that was disabled starts hearing every message of the mode.
     void EnableObject(GameObject* object);
-    // Posts Message_ObjectDisabled, then takes the object out of the active list and disables it.
+    // Message_ObjectDisabled sent and the object's listener dropped; an object neither enabled nor listed
+    // changes nothing more. Otherwise light, object and weapons off, out of the list, respawn timer 0.
     void DisableObject(GameObject* object);
-    // State 3 (written directly), weapons cleared, out of the lists; every other object forgets it.
+    // State 3, disabled (not replicated), weapons deleted, respawn cancelled, out of every list; its actor
+    // lets go of it and gives up its AI and controller.
     void RemoveObject(GameObject* object);
+    // Placed at the position (none: its start transform) and disabled; a positive delay queues the respawn
+    // (not for a no-respawn object), otherwise it comes back at once.
+    void RespawnObject(GameObject* object, float delay, const Vector3* position, const Quaternion* orientation);
+    // A queued object gets the new delay; another joins the queue.
+    void ScheduleRespawn(GameObject* object, float delay);
+    void CancelRespawn(GameObject* object);
+    // Each queued object's timer runs down by the step; at 0 it respawns where it stands (a network client
+    // waits for the host).
+    virtual void UpdateRespawns();
+    // Without an argument every actor's object respawns at once.
+    void RespawnAllActors(GameObject* object);
+    // The definition's placement; without one a random point on a circle of 10000 around the origin.
+    void GetStartTransform(GameObject* object, Vector3& position, Quaternion& orientation);
+    virtual float GetRespawnDelay() { return 3.0f; }
+    const Array<GameObject*>& GetRespawnQueue() const { return m_respawnQueue; }
+    // The map factory's object for the definition, with the given actor or one the factory makes.
+    virtual GameObject* CreateObject(ObjectDef* definition, GameActor* actor);
+    GameActor* CreateActorFor(GameObject* object, ObjectDef* definition);
+    void AttachActor(GameActor* actor, GameObject* object);
+    // The player's actor moves to the object (or the object's own actor becomes the player's).
+    void SwitchPlayerTo(GameObject* object, bool keepCamera);
+    // The bits go to the object's actor, its actor definition and the object.
+    void SetObjectOptions(GameObject* object, int ignored, uint32_t bits);
+    // The player's option bits from the settings (none in the base).
+    virtual uint32_t GetPlayerOptionBits() { return 0; }
     MessageSystemManager& GetMessageSystem() { return m_messageSystem; }
     // Whether this process is a guest of a network match.
     virtual bool IsNetworkClient() const { return m_networkClient; }
@@ -242,7 +436,52 @@ public:
     MapEditor* GetMapEditor() const { return m_mapEditor; }
     void SetMapEditor(MapEditor* editor) { m_mapEditor = editor; }
 
+    // --- map objects from the map's definitions ------------------------------------------------------------
+    // The checkpoint the match resumes from: the game layer's (0 outside the campaign).
+    virtual uint8_t GetCheckpoint();
+    // The link table reset, the definitions' states, the player's object link, every linked object's
+    // snapshot, then the objectives' states. False at the first part that fails.
+    bool SaveMatchState(DataBuffer& buffer);
+    bool createAllDefinitions = false;
+    // --- navigation and respawn ------------------------------------------------------------------------------
+    // The match's navigation and respawn map (both owned; the respawn map keeps a pointer to the navigation,
+    // so both go together at unload, the respawn map first).
+    GameNavigation* GetNavigation() const { return m_navigation; }
+    void SetNavigation(GameNavigation* navigation);
+    RespawnZones* GetRespawnMap() const { return m_respawnMap; }
+    void SetRespawnMap(RespawnZones* respawnMap);
+    void DestroyNavigation();
+    // Debug views: with flag false the navigation mesh, the debugger and the respawn map draw.
+    virtual void DebugDraw(bool flag);
+
 protected:
+    GameNavigation* m_navigation = nullptr;
+    RespawnZones* m_respawnMap = nullptr;
+    // The unloading steps of the scene's world.
+    void UnloadTerrain();
+    void DestroyStaticBodies() { DestroyPhysicsWorld(); }
+
+    uint32_t m_seed = 0;
+    int m_loadStep = 0;
+    char m_dataFolder[8] = "data";
+    char m_mapPath[600] = {};
+    MapDocument* m_mapDocument = nullptr;
+    MapFactory* m_mapFactory = nullptr;
+    FxMap* m_fxMap = nullptr;
+    EnvObjects* m_envModel = nullptr;
+    GeoTerrain* m_loadedTerrain = nullptr; // the terrain this match made (shown by the scene)
+    GameMapEntry m_mapConfig;
+    bool m_hasMapConfig = false;
+    GameSetupSettings m_setupSettings;
+    Vector3 m_worldMin;
+    Vector3 m_worldMax{1000.0f, 1000.0f, 1000.0f};
+    float m_fov = 0.7853982f; // radians
+    float m_countdownLength = 10.0f; // seconds
+    float m_countdownTimer = 10.0f;  // seconds
+    float m_repositionCooldown = 0.0f;
+    bool m_matchRunning = false;
+    bool m_loadStarted = true;
+    Array<GameActor*> m_actors;
     ObjectRecorderSet* m_recorder = nullptr;
     Array<GameObjective*> m_objectives;
     MapEditor* m_mapEditor = nullptr;
@@ -252,6 +491,8 @@ protected:
     PhysicsBody* m_groundPlaneBody = nullptr;
     PhysicsShape* m_groundPlaneShape = nullptr;
     Array<GameObject*> m_allObjects;
+    Array<GameObject*> m_environmentObjects;
+    Array<GameObject*> m_respawnQueue;
     Array<GameObject*> m_activeObjects;
     Array<Weapon*> m_weapons;
     MessageSystemManager m_messageSystem;
@@ -270,7 +511,14 @@ protected:
     ControlsManager* m_controls = nullptr;
     ControlsDispatcher* m_inputDispatcher = nullptr;
     uint8_t m_matchState = MATCH_STATE_WAITING;
-    bool m_paused = false;
+    bool m_matchOverHandled = false;
+    float m_sunZenith = -1.0f;
+    float m_weatherElapsed = 0.0f;
+    float m_weatherDuration = 0.0f;
+    int32_t m_weatherKind = 0;
+    float m_weatherStart = 0.0f;
+    float m_weatherTarget = 0.0f;
+    ResultInfo* m_result = nullptr;
 };
 
 // The current game mode, or null outside a match and the hangar.

@@ -21,13 +21,13 @@ public:
 class Message_ObjectEnabled : public GameModeObjectMessage<Message_ObjectEnabled, 1>
 {
 public:
-    const char* GetName() const override { return "Message_ObjectEnabled"; }
-    const char* GetFullName() const override { return "SDK_GameMode - Message_ObjectEnabled"; }
+    const char* GetName() const override { return "ObjectEnabled"; }
+    const char* GetFullName() const override { return "SDK_GameMode - ObjectEnabled"; }
 };
 
 class Message_ObjectDisabled : public GameModeObjectMessage<Message_ObjectDisabled, 2>
 {
 public:
-    const char* GetName() const override { return "Message_ObjectDisabled"; }
-    const char* GetFullName() const override { return "SDK_GameMode - Message_ObjectDisabled"; }
+    const char* GetName() const override { return "ObjectDisabled"; }
+    const char* GetFullName() const override { return "SDK_GameMode - ObjectDisabled"; }
 };

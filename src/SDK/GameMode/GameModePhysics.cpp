@@ -35,6 +35,7 @@ void GameMode::CreatePhysicsWorld(GeoTerrain* terrain)
     m_terrainBody = new PhysicsBody(0.0f, PhysicsShape::TerrainBodyTransform(*terrain), m_terrainShape, kTerrainGroup,
                                     kTerrainMask, false);
     m_terrainBody->SetCollisionObject(terrain);
+    m_terrainBody->SetFriction(terrain->friction);
     m_physicsWorld->AddBody(m_terrainBody);
 }
 

@@ -92,7 +92,9 @@ GameActor::~GameActor()
     m_ai = nullptr;
     delete m_controller;
     m_controller = nullptr;
-    // The score record belongs to the scoring manager, which outlives no match; it is only forgotten here.
+    // The score record stays with the scoring manager; it must not point back at a deleted actor.
+    if (m_score)
+        m_score->SetOwner(nullptr);
     m_score = nullptr;
     FlushActions();
 }

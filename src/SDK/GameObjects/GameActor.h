@@ -79,6 +79,12 @@ public:
     bool HasFlaggedActorDef() const;
     // Kind, rank, values, uid and AI values from an actor definition.
     void ApplyDefinition(const ActorDef& def);
+    // A muted actor's chat lines are not shown.
+    bool IsMuted() const { return m_muted; }
+    void SetMuted(bool on) { m_muted = on; }
+    // The player's option bits, as the game mode hands them to the object.
+    uint32_t GetOptions() const { return m_options; }
+    void SetOptions(uint32_t bits) { m_options = bits; }
     // Whether the camera's yaw offset returns at full rate behind this actor's tank.
     bool cameraReturn = true;
 
@@ -97,4 +103,6 @@ private:
     int64_t m_uid = 0;
     int32_t m_aiValues[3] = {};
     Array<GameAction*> m_pending;
+    bool m_muted = false;
+    uint32_t m_options = 0;
 };

@@ -236,7 +236,7 @@ void GameObject::Init()
             SetName(m_def->wideName.c_str());
         else
         {
-            char16_t* wide = CharToWideDup(m_def->name.c_str());
+            char16_t* wide = CharToWideDup(m_def->name ? m_def->name : "");
             SetName(wide);
             delete[] wide;
         }

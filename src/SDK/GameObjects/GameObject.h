@@ -201,6 +201,8 @@ public:
     // The team from the mode's list; none without a list or team.
     virtual GameTeam* GetTeam();
     virtual void SetTarget(GameObject* /*target*/) {}
+    // Installs the object's own AI on its computer-controlled actor (the map factory of the game asks).
+    virtual void SetupAI() {}
     // Removes the child from this object's children and clears its parent pointer.
     virtual void DetachFromOwner(GameObject* child);
     // Removes (and deletes) the last weapon until none is left.
@@ -485,6 +487,34 @@ public:
     void SetSecondBody(PhysicsBody* body) { m_secondBody = body; }
     Array<PhysicsBody*>& GetExtraBodies() { return m_extraBodies; }
 
+    // --- what the game mode keeps of an object in a match ----------------------------------------------------
+    // Environment objects are enabled but never enter the mode's updated list.
+    bool IsEnvironmentObject() const { return m_environmentObject != 0; }
+    void SetEnvironmentObject(bool on) { m_environmentObject = on ? 1 : 0; }
+    // An object with this flag stays disabled when its respawn is delayed.
+    bool GetNoRespawn() const { return m_noRespawn != 0; }
+    void SetNoRespawn(bool on) { m_noRespawn = on ? 1 : 0; }
+    // Seconds left before a queued respawn.
+    float GetRespawnTimer() const { return m_respawnTimer; }
+    void SetRespawnTimer(float seconds) { m_respawnTimer = seconds; }
+    const Matrix& GetPendingStartTransform() const { return m_pendingStart; }
+    void SetPendingStartTransform(const Matrix& m) { m_pendingStart = m; }
+    // The orientation a respawn at a given position uses when it is given none.
+    const Quaternion& GetSpawnOrientation() const { return m_spawnOrientation; }
+    void SetSpawnOrientation(const Quaternion& q) { m_spawnOrientation = q; }
+    float GetRespawnCounter() const { return m_respawnCounter; }
+    void CountRespawn() { m_respawnCounter += 1.0f; }
+    bool GetStepFlag() const { return m_stepFlag != 0; }
+    void SetStepFlag(bool on) { m_stepFlag = on ? 1 : 0; }
+    // Around the physics world's step; kinds that drive bodies fill them.
+    virtual void PrePhysicsUpdate(float /*dt*/) {}
+    virtual void PostPhysicsUpdate(float /*dt*/) {}
+    // Steering and firing input dropped (the player paused); nothing in the base.
+    virtual void ResetControlInput() {}
+    // The player's option bits; the base keeps them.
+    virtual void SetOptions(uint32_t bits) { m_options = bits; }
+    uint32_t GetOptions() const { return m_options; }
+
     // The view visibility tests use. Until a view is set, the graphics device's current view and projection.
     static void SetVisibilityView(const GameObjectView* view);
     static bool GetVisibilityView(GameObjectView& out);
@@ -591,6 +621,15 @@ protected:
     uint8_t m_noId = 0;
     GameObjectStealth* m_stealth = nullptr;
     uint8_t m_alwaysSighted = 0;
+
+    // The game mode's match bookkeeping.
+    uint8_t m_environmentObject = 0;
+    uint8_t m_noRespawn = 0;
+    uint8_t m_stepFlag = 0;
+    float m_respawnTimer = 0.0f;
+    Matrix m_pendingStart;
+    Quaternion m_spawnOrientation;
+    uint32_t m_options = 0;
 
 private:
     // What GetLocalBounds and GetBoundingSphere answer with a model (refreshed by each call).

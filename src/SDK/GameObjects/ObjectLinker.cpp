@@ -3,6 +3,7 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObject.h"
 #include "SDK/utils/DataBuffer.h"
 
 namespace
@@ -81,6 +82,22 @@ void ObjectLinker::ResolveLinks()
     const Array<GameObject*>& table = Table();
     for (const TObjLink& link : Links())
         *link.slot = link.index > 0 && link.index < table.Length() ? table[link.index] : nullptr;
+}
+
+bool ObjectLinker::WriteAllSnapshots(DataBuffer& buffer)
+{
+    for (int i = 1; i < Table().Length(); ++i)
+        if (GameObject* object = Table()[i]; object && !object->WriteSnapshot(buffer))
+            return false;
+    return true;
+}
+
+bool ObjectLinker::ReadAllSnapshots(DataBuffer& buffer)
+{
+    for (int i = 1; i < Table().Length(); ++i)
+        if (GameObject* object = Table()[i]; object && !object->ReadSnapshot(buffer))
+            return false;
+    return true;
 }
 
 void ObjectLinker::WriteRefList(const Array<ObjectDef*>& defs, DataBuffer& buffer)

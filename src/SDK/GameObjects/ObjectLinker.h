@@ -41,6 +41,11 @@ public:
     // Fills every pending slot from the table: an index outside the table gives none. The links stay
     // recorded until the next Reset.
     static void ResolveLinks();
+    // WriteSnapshot (ReadSnapshot) of every object of the table from index 1, the size read again before
+    // each, so objects first named inside a snapshot are written in the same walk. False at the first
+    // object that fails; none entries are skipped.
+    static bool WriteAllSnapshots(DataBuffer& buffer);
+    static bool ReadAllSnapshots(DataBuffer& buffer);
 
     // The definitions as registry indices (16-bit count, then an index each).
     static void WriteRefList(const Array<ObjectDef*>& defs, DataBuffer& buffer);

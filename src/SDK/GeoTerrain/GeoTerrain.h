@@ -187,6 +187,9 @@ public:
     // clamp(trunc(v * 127.5), -127, 127).
     static int8_t PackNormalComponent(float v);
 
+    // Friction of the ground's static body; Bullet's own default until a map says otherwise.
+    float friction = 0.5f;
+
     // ---- Read access ----
     int32_t GetK() const { return m_k; }
     int32_t GetCellsPerSide() const { return m_n; }

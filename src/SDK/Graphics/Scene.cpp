@@ -349,6 +349,8 @@ void Scene::Render()
     d->blendState = BlendState::Premultiplied;
     d->rasterizerState = RasterizerState::CullNone;
     DebugGraphicUtils* debug = DebugGraphicUtils::Instance();
+    if (gm)
+        gm->DebugDraw(false);
     debug->DrawRaysIfEnabled();
     debug->RenderShapes();
 

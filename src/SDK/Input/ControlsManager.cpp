@@ -30,6 +30,13 @@ void ControlsManager::RemoveDispatcher(ControlsDispatcher* dispatcher) { dispatc
 
 void ControlsManager::Update()
 {
+    if (!pollPerFrame)
+        PollDispatchers();
+    DeliverActions();
+}
+
+void ControlsManager::PollDispatchers()
+{
     for (int d = 0; d < dispatchers.Length(); ++d)
     {
         ControlsDispatcher* dispatcher = dispatchers[d];
@@ -40,7 +47,6 @@ void ControlsManager::Update()
             pending.Add(action);
         dispatcher->ClearActions();
     }
-    DeliverActions();
 }
 
 void ControlsManager::DeliverActions()

@@ -17,8 +17,13 @@ public:
     // Delivers and deletes whatever is still pending.
     virtual ~ControlsManager();
 
-    // Polls each dispatcher in order, takes its queue over, then delivers.
+    // Polls each dispatcher in order, takes its queue over, then delivers. Once the owner polls per rendered
+    // frame (PollDispatchers), Update only delivers: a press is then neither lost in a frame without a
+    // fixed step nor seen twice in a frame with two.
     virtual void Update();
+    // Polls each dispatcher in order and takes its queue over, without delivering.
+    void PollDispatchers();
+    bool pollPerFrame = false;
     // Actions appended during delivery (PostAction from a listener) are delivered in the same pass.
     void DeliverActions();
 

@@ -217,3 +217,12 @@ void FixedUpdateScreens(bool remainderStep)
 }
 
 void ResetScreenRegistry() { ScreenRegistryData() = ScreenRegistryState{}; }
+
+namespace
+{
+bool g_loadingOverlayShown = false;
+}
+
+bool IsLoadingOverlayShown() { return g_loadingOverlayShown; }
+void SetLoadingOverlayShown(bool shown) { g_loadingOverlayShown = shown; }
+void CloseLoadingOverlay() { g_loadingOverlayShown = false; }

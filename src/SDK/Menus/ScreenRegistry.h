@@ -21,6 +21,10 @@ void SetPauseScreen(IGameScreen* screen);
 // Drops any overlay without telling it and queues the pause screen, entered at the next UpdateScreens.
 void ShowPauseScreen();
 void DropOverlayScreen();
+// A loading overlay in progress (shown while a match reloads): the match's pause and end close it.
+bool IsLoadingOverlayShown();
+void SetLoadingOverlayShown(bool shown);
+void CloseLoadingOverlay();
 
 IGameScreen* GetCurrentScreen();
 IGameScreen* GetPreviousScreen();

@@ -12,4 +12,11 @@ public:
     // An object's new state, with the record of the hit that caused it (or none); toAll sends the change
     // to every human player, otherwise to all but the object's owner.
     virtual void OnObjectStateChanged(GameObject* object, int32_t state, const HitInfo* hit, bool toAll) = 0;
+    // Around every fixed step of the match: phase 0 before it (receive), 1 after it (send).
+    virtual void Update(int /*phase*/) {}
+    // An object came back into the match.
+    virtual void OnObjectRespawned(GameObject* /*object*/) {}
+    // The match state changed (the countdown timer with it).
+    virtual void OnMatchState(int /*state*/, float /*countdown*/) {}
+    virtual void OnTeamsChanged(int /*a*/, int /*b*/) {}
 };

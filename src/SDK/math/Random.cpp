@@ -248,6 +248,13 @@ Vector3 RandomPointInCircleXZ(const Vector3& centre, float radius)
     return centre + Vector3(r * std::sin(theta), 0.0f, r * std::cos(theta));
 }
 
+void RandomPointInBox(Vector3& out, const Vector3& low, const Vector3& high)
+{
+    out.x = RandomRange(low.x, high.x);
+    out.y = RandomRange(low.y, high.y);
+    out.z = RandomRange(low.z, high.z);
+}
+
 Vector3 RandomPerpendicular(const Vector3& v)
 {
     Vector3 r;

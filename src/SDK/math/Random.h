@@ -94,6 +94,8 @@ float RandomSkewed(float k);
 // centre + (r sin t, 0, r cos t) with t = RandomAngle(), r = RandomScaled(radius): uniform in radius, so
 // points crowd toward the centre.
 Vector3 RandomPointInCircleXZ(const Vector3& centre, float radius);
+// A point of the box [low, high]: RandomRange per component, x first.
+void RandomPointInBox(Vector3& out, const Vector3& low, const Vector3& high);
 // A random unit vector perpendicular to the unit vector v.
 Vector3 RandomPerpendicular(const Vector3& v);
 // A ground-plane offset within halfAngle of dir at a distance in [minR, maxR].

@@ -73,24 +73,9 @@ void ConfigMgr::LoadFromList(const char* listPath, const char* folderPath)
     if (list)
     {
         sortAtListEnd = true;
-        for (;;)
+        char name[256];
+        while (ReadListName(list.get(), name))
         {
-            char name[256];
-            int n = 0;
-            uint8_t c = 0;
-            bool more = list->Read(&c, 1) == 1;
-            while (more && (c == '\r' || c == '\n'))
-                more = list->Read(&c, 1) == 1;
-            while (more && c != 0 && c != '\r' && c != '\n')
-            {
-                name[n++] = static_cast<char>(c);
-                if (n == 255)
-                    break; // the rest of a longer name becomes the next name
-                more = list->Read(&c, 1) == 1;
-            }
-            name[n] = 0;
-            if (n == 0)
-                break;
             LoadConfig(folder, name);
         }
         sortAtListEnd = false;
@@ -206,4 +191,22 @@ BasicCfg* ConfigMgr::FindVariant(int id, int variantNumber)
         if (config->file && strcmp(config->file, base->file) == 0 && config->variant == variantNumber)
             return config;
     return nullptr;
+}
+
+bool ConfigMgr::ReadListName(File* list, char* name)
+{
+    int n = 0;
+    uint8_t c = 0;
+    bool more = list && list->Read(&c, 1) == 1;
+    while (more && (c == '\r' || c == '\n'))
+        more = list->Read(&c, 1) == 1;
+    while (more && c != 0 && c != '\r' && c != '\n')
+    {
+        name[n++] = static_cast<char>(c);
+        if (n == 255)
+            break; // the rest of a longer name becomes the next name
+        more = list->Read(&c, 1) == 1;
+    }
+    name[n] = 0;
+    return n > 0;
 }

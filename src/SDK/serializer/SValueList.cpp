@@ -150,3 +150,14 @@ bool Serializable::CopyFrom(const Serializable& other)
     }
     return true;
 }
+
+int GetSerializablePrototypeCount()
+{
+    return SerializablePrototypes().Length();
+}
+
+Serializable* GetSerializablePrototype(int index)
+{
+    Array<Serializable*>& all = SerializablePrototypes();
+    return index >= 0 && index < all.Length() ? all[index] : nullptr;
+}

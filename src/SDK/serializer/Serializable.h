@@ -29,5 +29,8 @@ void RegisterSerializablePrototype(Serializable* prototype);
 // CreateInstance of the first prototype whose class name equals className exactly, or null.
 Serializable* CreateSerializable(const char* className);
 inline Serializable* CreateSerializableByName(const char* className) { return CreateSerializable(className); }
+// The registered prototypes in registration order (null outside the list).
+int GetSerializablePrototypeCount();
+Serializable* GetSerializablePrototype(int index);
 // Empties the prototype list (tests).
 void ResetSerializablePrototypes();

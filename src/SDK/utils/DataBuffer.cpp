@@ -263,6 +263,20 @@ template <typename Unit> int DataBuffer::ReadTerminated(Unit* destination, int c
 
 int DataBuffer::ReadString(char* destination, int capacity) { return ReadTerminated(destination, capacity); }
 
+bool DataBuffer::ReadFieldString(char* destination, int capacity)
+{
+    const int length = ScanTerminated(1);
+    if (length >= 0 && length < capacity)
+        return ReadString(destination, capacity) == length;
+    if (destination && capacity > 0)
+        destination[0] = 0;
+    if (length < 0)
+        FailAtEnd();
+    else
+        m_pos += length + 1;
+    return false;
+}
+
 const char* DataBuffer::ReadStringInPlace()
 {
     int length = ScanTerminated(1);

@@ -87,6 +87,9 @@ public:
     // Copies the zero-terminated text at the cursor into destination (capacity bytes, always terminated;
     // a longer text is cut but skipped whole). Returns the length stored.
     int ReadString(char* destination, int capacity);
+    // The same for a fixed field that must hold the whole text: a text of capacity characters or more is
+    // skipped whole, leaves the field empty and returns false (so is a missing terminator).
+    bool ReadFieldString(char* destination, int capacity);
     // The text inside the buffer, skipped; "" when no terminator lies before the end (bounded mode).
     const char* ReadStringInPlace();
     // As ReadString, in 16-bit units; capacity counts units.

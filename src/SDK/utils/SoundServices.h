@@ -50,6 +50,13 @@ public:
     virtual SoundSource3D* CreateSoundSource3D(const char* /*sampleName*/, bool /*looping*/) { return nullptr; }
     // Plays the sound once at volume 1 and pitch 1 when its sample is loaded; nothing otherwise.
     virtual void PlayEventSound(EventSoundKind /*kind*/) {}
+    // The one music stream: stopped, or opened on a file (looping or not) and started.
+    virtual void StopMusic() {}
+    virtual void PlayMusic(const char* /*fileName*/, bool /*looping*/) {}
+    // Music is switched on in the settings and not suppressed for the moment.
+    virtual bool IsMusicAllowed() { return true; }
+    // Every sound source stops.
+    virtual void StopAllSounds() {}
 };
 
 // The services in use: the platform's, unless a stand-in was set.

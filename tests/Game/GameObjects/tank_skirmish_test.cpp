@@ -86,8 +86,8 @@ protected:
         tank->SetTransform(at);
         tank->GetPhysicsBody()->SetMotionStateTransform(at);
     }
-    // The script moves every tank along +Z over the ground, then the match steps: the world, each tank, and
-    // the mode (whose update moves the sweep turn on).
+    // The script moves every tank along +Z over the ground, then the match steps: the world and
+    // the mode (which updates each tank, then moves the sweep turn on).
     void Step()
     {
         FrameTime = kTankStep;
@@ -99,9 +99,7 @@ protected:
             t->SetSpeed(kSpeed);
         }
         World()->Step(false);
-        for (TankObject* t : tanks)
-            t->Update();
-        mode->Update();
+        mode->Update(); // updates every enabled tank, then moves the sweep turn on
     }
     float Time(int observer, int enemy) { return tanks[observer]->GetStealth()->GetDetectionTime(tanks[enemy]); }
     GameObject* Detector(int observer, int enemy)

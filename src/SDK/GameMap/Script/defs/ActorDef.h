@@ -1,19 +1,32 @@
 #pragma once
-// The definition of an object that an actor controls: its "actor_ID" (-1 to 23; 0 names the primary
-// actor) and the integer value copied into the object.
+// The definition of an object that an actor drives: its slot "actor_ID" (-1 no actor; 0 .. 255 player
+// slots; above computer slots), AI settings and the values copied into the actor.
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 
 class ActorDef : public ObjectDef
 {
     KV_RCLASS_DECLARE(ActorDef, ObjectDef)
 
+    ActorDef();
     ActorDef* AsActorDef() override { return this; }
+    void CopyTo(ScriptDef* target) override;
+    void Clear() override;
+    void DeclareProperties() override;
+    const char* GetKeyword() const override { return "actor"; }
+    void ApplyMatchConfig() override;
+    // 1 for a negative id, 0 for 0 .. 255, 2 above.
+    virtual int GetActorKind() const;
 
     int32_t actorId = -1;       // "actor_ID"
-    int32_t actorValue = 1500;  // copied into the object as its actor value
-    uint8_t flags = 0;          // bit 0 tested by the actors
+    float actorAiDifficulty = 100.0f; // "aiDifficulty"
+    int32_t defaultAiAction = 0; // "DefaulAIAction"
     int32_t rank = 0;           // "rank"
+    int32_t actorValue = 1500;  // copied into the object as its actor value
+    int32_t languageIndex = 0;
+    uint8_t flags = 0;          // bit 0 tested by the actors
     int32_t actorValueB = 1500; // the second integer value
     int64_t uid = 0;            // the actor's unique id
     int32_t aiValues[3] = {};
+    int32_t extraValues[5] = {};
+    uint32_t options = 0;       // the player's option bits while the player drives it
 };

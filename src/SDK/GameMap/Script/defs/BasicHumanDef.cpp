@@ -4,6 +4,10 @@
 
 KV_RCLASS_IMPLEMENT(BasicHumanDef, ActorDef)
 
-BasicHumanDef::BasicHumanDef() { mass = 10.0f; }
+BasicHumanDef::BasicHumanDef()
+{
+    ground = true;
+    mass = 10.0f;
+}
 
 GameObject* BasicHumanDef::NewGameObject() { return new BasicHumanObject(this); }

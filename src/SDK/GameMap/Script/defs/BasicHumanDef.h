@@ -11,9 +11,8 @@ class BasicHumanDef : public ActorDef
     BasicHumanDef();
 
     GameObject* NewGameObject() override;
-    static const char* GetKeyword() { return "basichuman"; }
+    const char* GetKeyword() const override { return "basichuman"; }
 
-    bool ground = true;         // "ground"
     bool noPhysics = true;      // "NoPhysics"
     int32_t weapon = 0;         // "weapon": the weapon id
     float speed = 0.0f;         // "speed", world units per second

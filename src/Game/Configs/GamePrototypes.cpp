@@ -1,0 +1,95 @@
+#include "Game/Configs/GamePrototypes.h"
+
+#include "Game/Configs/CarCfg.h"
+#include "Game/Configs/CardCfg.h"
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/Configs/TankCfg.h"
+#include "SDK/GameUpdate/GameDetection.h"
+#include "SDK/Graphics/Model/StateAnimationCfg.h"
+#include "SDK/Reflection/RClassManager.h"
+#include "SDK/serializer/BasicCfg.h"
+#include "SDK/sprite/FTFontCfg.h"
+
+const char* const kWeaponClassNames[WEAPON_TYPE_COUNT] = {
+    "Weapon", "Machinegun", "ProjectileGun", "MortarGun", "RocketLauncher", "EnvWeapon", "MineLayer",
+};
+
+namespace
+{
+template <typename T> Serializable* Prototype()
+{
+    static T s_prototype;
+    return &s_prototype;
+}
+
+int s_weaponTypeIds[WEAPON_TYPE_COUNT] = {-1, -1, -1, -1, -1, -1, -1};
+} // namespace
+
+// Rows with a null prototype are classes not built yet: each joins here, in its row, with its owner.
+const GamePrototypeRow kGamePrototypes[GAME_PROTOTYPE_COUNT] = {
+    {"BoatCfg", nullptr},
+    {"PKeyFrame", nullptr},
+    {"PAnimComponent", nullptr},
+    {"PGroup", nullptr},
+    {"PConfig", nullptr},
+    {"UnlockItem", nullptr},
+    {"UnlockEvent", nullptr},
+    {"UnlocksMgr", nullptr},
+    {"CarCfg", Prototype<CarCfg>},
+    {"MapInfoCfg", Prototype<MapInfoCfg>},
+    {"PlaneCfg", nullptr},
+    {"TankCfg", Prototype<TankCfg>},
+    {"WeaponCfg", nullptr},
+    {"PanimStateEntry", Prototype<PanimStateEntry>},
+    {"PAnimStatePack", Prototype<PAnimStatePack>},
+    {"BasicCfg", Prototype<BasicCfg>},
+    {"MarketProduct", Prototype<MarketProduct>},
+    {"GameDetectionEntry", Prototype<GameDetectionEntry>},
+    {"GameDetectionActionEntry", Prototype<GameDetectionActionEntry>},
+    {"GamesDetectionActionBundle", Prototype<GamesDetectionActionBundle>},
+    {"SlotCfg", Prototype<SlotCfg>},
+    {"PartCfg", Prototype<PartCfg>},
+    {"AccCfg", Prototype<AccCfg>},
+    {"StackCfg", Prototype<StackCfg>},
+    {"CardCfg", Prototype<CardCfg>},
+    {"CardSetAction", nullptr},
+    {"SerializableVector3", nullptr},
+    {"MapInfoCfgParams", nullptr},
+    {"Weapon_Stats", nullptr},
+    {"FTFontFaceCfg", Prototype<FTFontFaceCfg>},
+};
+
+void RegisterGamePrototypes()
+{
+    // Card files name weapon kinds by these codes: they are in the table before any card is read.
+    InitCardSubtypeTable();
+    for (const GamePrototypeRow& row : kGamePrototypes)
+    {
+        if (!row.prototype)
+            continue;
+        // The engine registers some of these itself (state animations, fonts): one prototype per class.
+        if (Serializable* existing = CreateSerializableByName(row.className))
+        {
+            delete existing;
+            continue;
+        }
+        RegisterSerializablePrototype(row.prototype());
+    }
+    RClassManager* registry = RClassManager::GetInstance();
+    for (int i = 0; i < WEAPON_TYPE_COUNT; ++i)
+    {
+        // A weapon class registered already keeps its id; the others take theirs now, in this order.
+        RClassDef* def = registry->FindClass(kWeaponClassNames[i]);
+        if (!def)
+            def = registry->RegisterClass(kWeaponClassNames[i], nullptr, i == 0 ? nullptr : "Weapon");
+        s_weaponTypeIds[i] = def ? def->iClassID : -1;
+    }
+}
+
+int GetWeaponTypeId(int slot)
+{
+    return slot >= 0 && slot < WEAPON_TYPE_COUNT ? s_weaponTypeIds[slot] : -1;
+}

@@ -1,0 +1,174 @@
+#include "Game/Screens/GameScreen.h"
+
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/Screens/MenuLoadingScreen.h"
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameGeneric/GameServices.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/sprite/Lib2D.h"
+#include "SDK/utils/Debug.h"
+
+#include <cstdio>
+
+namespace
+{
+bool g_noModeIgnored = false;
+void (*g_shutdownBeforeGameScreen)() = nullptr;
+
+// The match's mode and scene belong to the graphics device of the run: they go before it does.
+void ShutdownMatch()
+{
+    GameScreen::GetInstance()->EndMatch();
+    if (g_shutdownBeforeGameScreen)
+        g_shutdownBeforeGameScreen();
+}
+
+GameMode* NewGameMode(int kind)
+{
+    switch (kind)
+    {
+    case GAME_KIND_KELVO: return new GameModeKelvo();
+    default: return nullptr;
+    }
+}
+}
+
+GameScreen* GameScreen::GetInstance()
+{
+    static GameScreen screen;
+    return &screen;
+}
+
+void GameScreen::StartGame(int kind, bool networked, const GameSetupSettings* setup)
+{
+    MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
+    loading->Init(this);
+    SwitchScreen(loading);
+    GameSetupSettings copy = setup ? *setup : GameSetupSettings();
+    copy.gameType = kind;
+    SetCurrentGameMode(nullptr);
+    GameMode* mode = NewGameMode(kind);
+    if (!mode)
+    {
+        ReportAssert("ERROR", "gamemode not specified.", __FILE__, __LINE__, &g_noModeIgnored);
+        return;
+    }
+    SetCurrentGameMode(mode);
+    copy.mapID = mapIndex;
+    mode->SetNetworkClient(networked);
+    mode->SetSetupSettings(copy);
+    GameMapEntry entry;
+    if (GetGameLayer().GetMapEntry(mapIndex, entry))
+        mode->SetMapConfig(entry);
+    m_loadStep = 0;
+    GameServiceHooks& hooks = GetGameServiceHooks();
+    if (hooks.shutdownGameRendering != ShutdownMatch)
+    {
+        g_shutdownBeforeGameScreen = hooks.shutdownGameRendering;
+        hooks.shutdownGameRendering = ShutdownMatch;
+    }
+}
+
+float GameScreen::LoadStep()
+{
+    GameMode* mode = GetCurrentGameMode();
+    const int step = m_loadStep++;
+    switch (step)
+    {
+    case 3:
+        if (!::GetScene())
+        {
+            if (!SetupSceneResources())
+                DebugLog("\nThe match's default textures are missing: it draws without them");
+            m_scene = new Scene();
+        }
+        if (mode)
+            mode->Reset();
+        break;
+    case 4:
+        // The mode's ten steps, one per call.
+        if (mode && mode->LoadStep() < 1.0f)
+            m_loadStep = 4;
+        break;
+    case 6:
+        loaded = true;
+        m_loadStep = 0;
+        paused = false;
+        return 1.0f;
+    default: break;
+    }
+    const int modeSteps = mode ? mode->GetLoadStepCounter() : GameMode::kLoadSteps;
+    return float(m_loadStep + modeSteps) / 17.0f;
+}
+
+void GameScreen::FrameUpdate()
+{
+    if (paused)
+        return;
+    if (GameMode* mode = GetCurrentGameMode())
+        mode->PollControls();
+}
+
+void GameScreen::FixedUpdate(bool remainderStep)
+{
+    if (paused)
+        return;
+    if (Scene* scene = ::GetScene())
+    {
+        scene->Update();
+        scene->ForwardToGameMode(remainderStep ? 1 : 0);
+    }
+}
+
+void GameScreen::Render()
+{
+    if (Scene* scene = ::GetScene())
+        scene->Render();
+    CLib2D* lib = CLib2D::GetInstance();
+    if (!lib)
+        return;
+    lib->Begin2D();
+    lib->End2D();
+}
+
+void GameScreen::EndMatch()
+{
+    if (GameMode* mode = GetCurrentGameMode())
+        mode->Unload();
+    SetCurrentGameMode(nullptr);
+    if (m_scene)
+    {
+        delete m_scene;
+        m_scene = nullptr;
+        ReleaseSceneResources();
+    }
+}
+
+void GameScreen::OnLeave() { EndMatch(); }
+
+void GameScreen::OnBack()
+{
+    if (GameMode* mode = GetCurrentGameMode())
+        mode->Pause();
+}
+
+void GameScreen::OnTouchDown(int pointerId, int x, int y)
+{
+    if (GameMode* mode = GetCurrentGameMode(); mode && IsGameInputBlocked())
+        mode->OnTouchDown(pointerId, x, y);
+}
+
+void GameScreen::OnTouchUp(int pointerId, int x, int y)
+{
+    if (GameMode* mode = GetCurrentGameMode(); mode && IsGameInputBlocked())
+        mode->OnTouchUp(pointerId, x, y);
+}
+
+void GameScreen::OnTouchMove(int pointerId, int x, int y)
+{
+    if (GameMode* mode = GetCurrentGameMode(); mode && IsGameInputBlocked())
+        mode->OnTouchMove(pointerId, x, y);
+}

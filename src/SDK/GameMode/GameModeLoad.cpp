@@ -1,0 +1,396 @@
+// The match's seed, reset, ten loading steps and unloading.
+#include "SDK/GameMode/GameMode.h"
+
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameMode/GameModeDebugger.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/GameCamera.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/GroundAssets/EnvObjects.h"
+#include "SDK/GroundAssets/FxMap.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/GroundAssets/MapFactory.h"
+#include "SDK/Strings/StrMgr.h"
+#include "SDK/utils/DataBuffer.h"
+#include "SDK/utils/Debug.h"
+#include "SDK/utils/File.h"
+#include "SDK/utils/FileSystem.h"
+#include "SDK/math/Random.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <unistd.h>
+
+uint32_t g_PresetMatchSeed = 0;
+char g_MapNameSuffix[64] = {};
+
+namespace
+{
+bool g_mapOpenIgnored = false;
+constexpr float kMinWorldHeight = 1250.0f; // world units
+
+uint32_t DrawMatchSeed()
+{
+    if (g_PresetMatchSeed != 0)
+        return g_PresetMatchSeed;
+    const std::time_t now = std::time(nullptr);
+    Random& random = GlobalRandom();
+    random.Seed(uint64_t(now));
+    const uint32_t r = random.NextU32();
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    const uint64_t days = uint64_t(now) / 86400u;
+    // Wraps in 32 bits by design: the digits only spread the seeds of nearby starts.
+    return uint32_t(uint64_t(getpid()) + uint64_t(utc.tm_sec) * 10000u + uint64_t(utc.tm_min) * 1000000u +
+                    uint64_t(utc.tm_hour) * 100000000u + uint64_t(r % 100) * 10000000000u +
+                    (days - 16000u) * 1000000000000u);
+}
+
+// Map names come from the map list and menus: no parent steps, no absolute paths.
+bool IsSafeMapName(const char* name) { return name[0] != '/' && !std::strstr(name, ".."); }
+}
+
+const char* MapStringTableName(const char* mapFileName)
+{
+    return std::strcmp(mapFileName, "tutorial") == 0 ? "tutorial_desktop" : mapFileName;
+}
+
+GameMode::GameMode() : m_seed(DrawMatchSeed()) {}
+
+void GameMode::SetMapConfig(const GameMapEntry& entry)
+{
+    m_mapConfig = entry;
+    m_hasMapConfig = true;
+    m_setupSettings.mapID = entry.index;
+}
+
+MapFactory* GameMode::CreateMapFactory()
+{
+    delete m_mapFactory;
+    m_mapFactory = new MapFactory();
+    return m_mapFactory;
+}
+
+void GameMode::Reset()
+{
+    // Components of an earlier match are forgotten, not deleted: Unload took them apart.
+    m_physicsWorld = nullptr;
+    m_terrainBody = m_groundPlaneBody = nullptr;
+    m_terrainShape = m_groundPlaneShape = nullptr;
+    m_teams = nullptr;
+    m_sighting = nullptr;
+    m_camera = nullptr;
+    m_controls = nullptr;
+    m_inputDispatcher = nullptr;
+    m_matchRunning = true;
+    CreateMapFactory();
+    m_fov = SCENE_DEFAULT_FOV;
+    m_matchState = MATCH_STATE_RUNNING;
+    SpeedFactor = TargetSpeedFactor = 1.0f;
+    m_repositionCooldown = 0.0f;
+    m_countdownLength = m_countdownTimer = 10.0f;
+    SetDebugger(new GameModeDebugger());
+}
+
+void GameMode::CreateCamera()
+{
+    SetCamera(new GameCamera());
+}
+
+float GameMode::LoadStep()
+{
+    if (m_loadStep >= kLoadSteps)
+        return float(m_loadStep) / 10.0f;
+    const int step = m_loadStep++;
+    Scene* scene = GetScene();
+    switch (step)
+    {
+    case 0:
+        m_loadStarted = true;
+        CreateCamera();
+        break;
+    case 1:
+    {
+        m_mapDocument = new MapDocument();
+        if (!m_hasMapConfig)
+            GetGameLayer().GetMapEntry(0, m_mapConfig);
+        std::snprintf(m_mapPath, sizeof(m_mapPath), "maps/edt/%s%s.edt", m_mapConfig.fileName, g_MapNameSuffix);
+        char name[600];
+        std::snprintf(name, sizeof(name), "%s%s", m_mapConfig.fileName, g_MapNameSuffix);
+        m_mapDocument->SetMapName(name);
+        g_MapNameSuffix[0] = 0;
+        char fullPath[700];
+        std::snprintf(fullPath, sizeof(fullPath), "%s/%s", m_dataFolder, m_mapPath);
+        File* file = IsSafeMapName(name) ? FileSystem::Open(fullPath) : nullptr;
+        if (!file)
+        {
+            char text[700];
+            std::snprintf(text, sizeof(text), "fatal error opening file %s", m_mapPath);
+            ReportAssert("ERROR", text, __FILE__, __LINE__, &g_mapOpenIgnored);
+            // The match goes on without a map.
+            delete m_mapDocument;
+            m_mapDocument = nullptr;
+            break;
+        }
+        m_mapDocument->mapListIndex = m_mapConfig.index;
+        const int size = file->GetSize();
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[size > 0 ? size : 1]);
+        const bool read = size > 0 && file->Read(bytes.get(), size) == size;
+        file->Close();
+        delete file;
+        DataBuffer buffer(bytes.get(), read ? size : 0);
+        if (!read || !m_mapDocument->Read(buffer))
+        {
+            DebugLog("\nMap file %s refused", m_mapPath);
+            delete m_mapDocument;
+            m_mapDocument = nullptr;
+        }
+        SetMapEditor(m_mapDocument ? m_mapDocument->definitions : nullptr);
+        StrMgr::FindOrLoadTable(MapStringTableName(m_mapConfig.fileName));
+        break;
+    }
+    case 2:
+        CreateHud();
+        CreateControls();
+        CreateNavigation();
+        CreateResultInfo();
+        OnLoadStep2();
+        GetGameLayer().ResetMatchStatistics();
+        break;
+    case 3:
+        if (m_mapDocument)
+        {
+            if (!m_mapFactory)
+                CreateMapFactory();
+            if (m_mapDocument->terrain && scene && !scene->world.terrain)
+            {
+                m_loadedTerrain = m_mapFactory->CreateTerrain(*m_mapDocument->terrain, false);
+                scene->world.terrain = m_loadedTerrain;
+                if (GeoTerrain* terrain = scene->world.terrain)
+                {
+                    char fxName[600];
+                    if (m_mapDocument->terrain->GetEffectMapName()[0])
+                        std::snprintf(fxName, sizeof(fxName), "%s", m_mapDocument->terrain->GetEffectMapName());
+                    else
+                        std::snprintf(fxName, sizeof(fxName), "terrain/%s/fx_map.bit", m_mapDocument->terrainFolder);
+                    delete m_fxMap;
+                    m_fxMap = FxMap::Load(fxName, terrain->GetCellSize() * float(terrain->GetCellsPerSide()));
+                }
+            }
+            ComputeWorldBounds();
+        }
+        CreateRespawnMap();
+        break;
+    case 4:
+        if (m_mapDocument && m_mapDocument->terrain && m_mapFactory && m_mapFactory->HasMapHooks())
+            m_mapFactory->BeginMapHook(m_mapDocument->props, m_mapDocument->forest);
+        break;
+    case 5:
+        if (m_mapDocument && m_mapDocument->terrain)
+        {
+            OnLoadStep5();
+            delete m_envModel;
+            m_envModel = m_mapDocument->props && m_mapFactory
+                             ? m_mapFactory->CreateEnvModel(m_mapDocument->props, scene ? scene->world.terrain : nullptr,
+                                                            false)
+                             : nullptr;
+        }
+        if (m_mapEditor)
+            m_mapEditor->StartMatch();
+        break;
+    case 6:
+        OnLoadStep6();
+        CreatePhysicsWorld();
+        break;
+    case 7:
+        CreateSighting();
+        CreateScoring();
+        CreateTeams();
+        InitTeamScores();
+        CreateMapObjects();
+        OnLoadStep7();
+        break;
+    case 8:
+        OnLoadStep8();
+        if (m_mapFactory && m_mapFactory->HasMapHooks())
+            m_mapFactory->EndMapHook();
+        SetupMatch();
+        CreateRecorder();
+        if (m_mapDocument && m_mapDocument->settings && m_mapFactory)
+            m_mapFactory->ApplyMapSettings(*m_mapDocument->settings);
+        ApplyMapSettings();
+        break;
+    case 9:
+        if (scene)
+        {
+            scene->camera = m_camera;
+            scene->fadeTimer = scene->fadeDuration = 1.5f;
+            scene->fadeRate = -1.0f;
+        }
+        GetGameLayer().SetGameScreenPaused(false);
+        GetGameLayer().ReportAchievementEvent(1);
+        GetGameLayer().ReportAchievementEvent(IsNetworkClient() ? 2 : 3);
+        DebugLog("\nloading done");
+        return 1.0f;
+    default: break;
+    }
+    DebugLog("\nGameMode Load step %d my pid %d", m_loadStep, int(getpid()));
+    return float(m_loadStep) / 10.0f;
+}
+
+void GameMode::CreatePhysicsWorld()
+{
+    Scene* scene = GetScene();
+    CreatePhysicsWorld(scene ? scene->world.terrain : nullptr);
+}
+
+void GameMode::ComputeWorldBounds()
+{
+    Scene* scene = GetScene();
+    if (GeoTerrain* terrain = scene ? scene->world.terrain : nullptr)
+    {
+        const CenteredBox& b = terrain->GetBounds();
+        m_worldMin = b.centre - b.half;
+        m_worldMax = b.centre + b.half;
+    }
+    else
+    {
+        m_worldMin = Vector3();
+        m_worldMax = Vector3(1000.0f, 1000.0f, 1000.0f);
+    }
+    m_worldMax.x *= 2.0f;
+    m_worldMax.z *= 2.0f;
+    m_worldMax.y = std::max(kMinWorldHeight, 2.0f * m_worldMax.y);
+}
+
+namespace
+{
+// Takes the last item out through the mode's own removal, then deletes it, until none is left. The
+// removal may already drop it from the list; a stray entry must not keep the loop going.
+template <typename T, typename Removal>
+void DeleteFromEnd(Array<T*>& list, Removal removal)
+{
+    while (list.Length() > 0)
+    {
+        T* item = list[list.Length() - 1];
+        removal(item);
+        list.Remove(item);
+        delete item;
+    }
+}
+}
+
+void GameMode::ClearObjects()
+{
+    DeleteFromEnd(m_allObjects, [this](GameObject* object) { RemoveObject(object); });
+    DeleteFromEnd(m_environmentObjects, [this](GameObject* object) { RemoveObject(object); });
+    m_activeObjects.Clear();
+    m_respawnQueue.Clear();
+}
+
+void GameMode::ClearActors()
+{
+    DeleteFromEnd(m_actors, [this](GameActor* actor) { RemoveActor(actor); });
+}
+
+void GameMode::ClearWeapons()
+{
+    DeleteFromEnd(m_weapons, [this](Weapon* weapon) { RemoveWeapon(weapon); });
+}
+
+void GameMode::AddActor(GameActor* actor)
+{
+    if (actor && !m_actors.Contains(actor))
+        m_actors.Add(actor);
+}
+
+void GameMode::RemoveActor(GameActor* actor)
+{
+    m_actors.Remove(actor);
+    if (actor == m_playerActor)
+        SetPlayerActor(nullptr);
+}
+
+void GameMode::InitTeamScores()
+{
+    if (!m_teams)
+        return;
+    m_scoringManager.ResetRules();
+    m_scoringManager.InitTeamScores(*m_teams);
+}
+
+void GameMode::UnloadTerrain()
+{
+    // Only the terrain this match made goes: a scene may show a terrain that belongs to someone else.
+    GeoTerrain* terrain = m_loadedTerrain;
+    m_loadedTerrain = nullptr;
+    if (!terrain)
+        return;
+    if (m_terrainBody)
+        m_terrainBody->SetCollisionObject(nullptr);
+    if (Scene* scene = GetScene())
+    {
+        if (scene->world.reflectionTerrain && scene->world.reflectionTerrain != terrain &&
+            scene->world.reflectionTerrain->GetSource() == terrain)
+        {
+            // A copy shares the terrain's data and goes first.
+            delete scene->world.reflectionTerrain;
+            scene->world.reflectionTerrain = nullptr;
+        }
+        if (scene->world.reflectionTerrain == terrain)
+            scene->world.reflectionTerrain = nullptr;
+        if (scene->world.terrain == terrain)
+            scene->world.terrain = nullptr;
+    }
+    // The map's own textures go with its terrain: kept in the cache they would outlive the match and pile
+    // up with every map played.
+    terrain->ReleaseTextures();
+    delete terrain;
+}
+
+void GameMode::Unload()
+{
+    m_matchState = MATCH_STATE_OVER;
+    ClearObjects();
+    ClearActors();
+    ClearWeapons();
+    m_scoringManager.Clear();
+    DestroyControls();
+    DestroyRecorder();
+    // The respawn map keeps a pointer to the navigation: both go, the respawn map first.
+    DestroyNavigation();
+    delete m_envModel;
+    m_envModel = nullptr;
+    UnloadTerrain();
+    DestroyStaticBodies();
+    SetHud(nullptr);
+    delete m_mapFactory;
+    m_mapFactory = nullptr;
+    SetDebugger(nullptr);
+    SetSighting(nullptr);
+    delete m_teams;
+    m_teams = nullptr;
+    if (Scene* scene = GetScene(); scene && scene->camera == m_camera)
+        scene->camera = nullptr;
+    SetCamera(nullptr);
+    ClearObjectives();
+    SetPlayerActor(nullptr);
+    SetMapEditor(nullptr);
+    delete m_mapDocument;
+    m_mapDocument = nullptr;
+    delete m_fxMap;
+    m_fxMap = nullptr;
+    delete m_result;
+    m_result = nullptr;
+}

@@ -1,0 +1,56 @@
+// The match's objects made from the map's definitions, the per-step map script and the saved match state.
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameAI.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjective.h"
+#include "SDK/GameObjects/ObjectLinker.h"
+#include "SDK/utils/DataBuffer.h"
+
+uint8_t GameMode::GetCheckpoint() { return GetGameLayer().GetCheckpoint(); }
+
+void GameMode::CreateMapObjects()
+{
+    if (!m_mapEditor)
+        return;
+    const uint32_t mask = static_cast<uint32_t>(GetModeMask());
+    const int32_t checkpoint = GetCheckpoint();
+    // Objects made here may add definitions (a game's own vehicles): walk by index over the count at start.
+    const int count = m_mapEditor->GetObjectDefCount();
+    for (int i = 0; i < count; ++i)
+    {
+        ObjectDef* def = m_mapEditor->GetObjectDef(i);
+        if (!def || !def->SpawnsAtMatchStart(mask, checkpoint, createAllDefinitions))
+            continue;
+        GameObject* object = CreateObject(def, nullptr);
+        GameActor* actor = object ? object->GetActor() : nullptr;
+        if (actor && actor->GetKind() == ACTOR_KIND_LOCAL_PLAYER)
+            SetPlayerActor(actor);
+    }
+}
+
+void GameMode::UpdateMapScript()
+{
+    if (!m_mapEditor)
+        return;
+    m_mapEditor->UpdateDefs();
+    m_mapEditor->UpdateTriggers();
+}
+
+bool GameMode::SaveMatchState(DataBuffer& buffer)
+{
+    ObjectLinker::Reset();
+    if (m_mapEditor && !m_mapEditor->SaveStates(buffer))
+        return false;
+    ObjectLinker::WriteObjectRef(GetPlayerObject(), buffer);
+    if (!ObjectLinker::WriteAllSnapshots(buffer))
+        return false;
+    buffer.WriteUInt16(static_cast<uint16_t>(m_objectives.Length()));
+    for (GameObjective* objective : m_objectives)
+        if (!objective->WriteState(buffer))
+            return false;
+    return !buffer.Failed();
+}

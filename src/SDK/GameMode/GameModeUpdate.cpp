@@ -1,0 +1,124 @@
+// The match's fixed step and physics step, in their fixed order.
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameNavigation/RespawnZones.h"
+#include "SDK/GameObjects/GameObjectStealth.h"
+
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameMode/GameModeDebugger.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
+#include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/ObjectRecorder.h"
+#include "SDK/Graphics/GameCamera.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Network/IGameListener.h"
+#include "SDK/Physics/PhysicsWorld.h"
+
+namespace
+{
+// The load fade (1.5 s from the end of loading) must have fallen this far before controls act.
+constexpr float kControlsFade = 0.75f;
+}
+
+void GameMode::Update()
+{
+    CameraDistanceCache::GetInstance()->Clear();
+    UpdateFieldOfView();
+    if (m_gameListener)
+        m_gameListener->Update(0);
+    if (m_matchState != MATCH_STATE_OVER)
+    {
+        if (m_recorder)
+            m_recorder->UpdatePlayback();
+        // The fade-in gate belongs to a loaded match; a mode that never loaded (the hangar) has none.
+        Scene* scene = GetScene();
+        if (m_loadStep < kLoadSteps || !scene || scene->fadeTimer <= kControlsFade)
+            UpdateControls();
+        // Slow motion reaches the objects, actors and rules only: the timers below keep the real step.
+        const float fullStep = FrameTime;
+        FrameTime *= m_debugger ? m_debugger->timeScale : 1.0f;
+        PreUpdate();
+        if (m_teams)
+            m_teams->UpdateNextTeam();
+        if (m_sighting)
+            m_sighting->Update();
+        UpdateActors();
+        GetGameLayer().UpdateAutoAimer();
+        UpdateObjects();
+        UpdateWeapons();
+        UpdateRespawns();
+        UpdateObjectEffects();
+        UpdateGameRules();
+        UpdateModeRules();
+        if (m_repositionCooldown > 0.0f)
+            m_repositionCooldown -= FrameTime;
+        if (m_recorder)
+            m_recorder->UpdateRecording();
+        FrameTime = fullStep;
+    }
+    UpdateWeatherBlend();
+    UpdateAmbientSound();
+    UpdateMapScript();
+    UpdateMatchTimer();
+    UpdateMatchState();
+    if (m_gameListener)
+        m_gameListener->Update(1);
+    if (m_debugger)
+        m_debugger->Update(FrameTime);
+    if (m_respawnMap)
+        m_respawnMap->Update();
+    // One stealth component's detection sweep per step: the turn moves on last.
+    GameObjectStealth::AdvanceSweepTurn();
+}
+
+void GameMode::StepPhysics(int /*value*/)
+{
+    if (m_matchState == MATCH_STATE_OVER)
+        return;
+    PrePhysicsObjects(FrameTime);
+    StepPhysicsWorld(FrameTime);
+    PostPhysicsObjects(FrameTime);
+}
+
+void GameMode::StepPhysicsWorld(float /*dt*/)
+{
+    if (m_physicsWorld)
+        m_physicsWorld->Step(false); // the world steps by FrameTime, which is dt here
+}
+
+void GameMode::UpdateActors()
+{
+    for (int i = 0; i < m_actors.Length(); ++i)
+    {
+        GameActor* actor = m_actors[i];
+        GameObject* object = actor->GetObject();
+        if (object && object->IsEnabled() && object->GetState() == GAMEOBJECT_ALIVE)
+            actor->Update();
+    }
+}
+
+void GameMode::UpdateObjects()
+{
+    for (int i = 0; i < m_activeObjects.Length(); ++i)
+    {
+        GameObject* object = m_activeObjects[i];
+        UpdateObjectState(object);
+        object->Update();
+    }
+}
+
+void GameMode::UpdateObjectState(GameObject* object)
+{
+    if (object->GetState() == GAMEOBJECT_ALIVE && object->GetLife() <= 0.0f)
+        object->SetState(1);
+}
+
+void GameMode::UpdateFieldOfView()
+{
+    Scene* scene = GetScene();
+    if (!scene || !m_camera || scene->camera != static_cast<Camera*>(m_camera))
+        return;
+    scene->UpdateProjection(GetPlayerObject() ? m_fov : SCENE_DEFAULT_FOV);
+}

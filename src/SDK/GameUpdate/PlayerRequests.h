@@ -1,0 +1,18 @@
+#pragma once
+// The player requests sent to the game server. The match only posts the player's status; the requests
+// themselves travel with the game-server client.
+class PlayerRequests
+{
+public:
+    static PlayerRequests& GetInstance();
+    // The last status posted ("" before any), e.g. "online" once a match is over.
+    const char* GetStatus() const { return m_status; }
+    void PostPlayerStatus(const char* status);
+    void Reset() { m_status[0] = 0; }
+
+private:
+    char m_status[32] = {};
+};
+
+// Makes sure the player-requests group exists before a request is posted.
+PlayerRequests& EnsurePlayerRequests();

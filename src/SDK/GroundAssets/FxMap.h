@@ -1,0 +1,51 @@
+#pragma once
+// The terrain effect map: a square grid of 4-bit cells telling what kind of ground (tar, path, asphalt,
+// snow, ... underwater) lies under a point. Loaded with a match from the terrain's "fx_map.bit"; a missing
+// or malformed file gives a 1024 x 1024 grid of PATH.
+#include <cstdint>
+#include <vector>
+
+struct FxSurfaceKind
+{
+    float traction = 1.0f;
+    float grip = 1.0f;
+    uint8_t groundClass = 1;
+    char name[32] = {};
+    char effect[64] = {};
+    uint8_t colour[4] = {0, 128, 0, 255};
+};
+
+constexpr int FX_SURFACE_KINDS = 12;
+constexpr int FX_SURFACE_PATH = 1;
+
+class FxMap
+{
+public:
+    FxMap();
+    // "data/<fileName>" through the file system; worldSize is the world span the grid covers (world units).
+    static FxMap* Load(const char* fileName, float worldSize);
+
+    // The kind of cell (x, z), or -1 outside the grid.
+    int GetCell(int x, int z) const;
+    const FxSurfaceKind* GetKind(int index) const
+    {
+        return index >= 0 && index < FX_SURFACE_KINDS ? &kinds[index] : nullptr;
+    }
+    void ResetKinds();
+
+    int GetSide() const { return m_side; }
+    float GetScale() const { return m_scale; }
+    int GetCellCount() const { return m_cellCount; }
+
+    FxSurfaceKind kinds[FX_SURFACE_KINDS];
+
+private:
+    // Reads the packed cells; false (nothing changed) for a count the words do not hold.
+    bool ReadCells(const uint8_t* bytes, int size);
+    void FillPath();
+
+    std::vector<uint32_t> m_words;
+    int m_cellCount = 0;
+    int m_side = 0;
+    float m_scale = 0.0f; // cells per world unit
+};

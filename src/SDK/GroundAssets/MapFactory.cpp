@@ -1,0 +1,147 @@
+#include "SDK/GroundAssets/MapFactory.h"
+
+#include "SDK/GameMap/MapEnvironmentRecord.h"
+#include "SDK/GameMap/Script/defs/ActorDef.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/AtmosphereState.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/GroundAssets/EnvObjects.h"
+#include "SDK/GroundAssets/EnvPropsLayer.h"
+#include "SDK/GroundAssets/MapRecords.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/utils/Debug.h"
+
+#include <cstdio>
+
+namespace
+{
+// Tiling of a detail layer per factor unit (32 x 24).
+constexpr float kTilingDivisor = 768.0f;
+
+void DataPath(char* out, int capacity, const char* name) { std::snprintf(out, size_t(capacity), "data/%s", name); }
+
+bool TextureFileExists(const char* name)
+{
+    char path[600];
+    char found[700];
+    DataPath(path, sizeof(path), name);
+    return name[0] && FindTextureFileFor(path, found, sizeof(found)) != nullptr;
+}
+
+Texture2D* LoadTerrainTexture(const char* name, WrapState* wrap)
+{
+    if (!Graphics::GetInstance() || !name[0])
+        return nullptr;
+    char path[600];
+    DataPath(path, sizeof(path), name);
+    return LoadTexture(path, FilterState::LinearMipNearestAniso2, wrap, false);
+}
+}
+
+MapFactory::MapFactory()
+{
+    for (float& f : tilingFactors)
+        f = 1.0f;
+}
+
+GeoTerrain* MapFactory::CreateTerrain(const MapTerrainRecord& record, bool /*skipShaders*/)
+{
+    // Four detail textures pass: the message names five, the test is for four.
+    if (record.detailTextureCount < 4)
+    {
+        DebugLog("\nNeed 5 detail textures");
+        return nullptr;
+    }
+    if (!record.lightmapName[0])
+    {
+        DebugLog("\nNeed lightmap texture");
+        return nullptr;
+    }
+    if (record.terrainTextureCount == 0 && record.heightmapCount == 0)
+    {
+        DebugLog("\nNo textures/heightmaps added");
+        return nullptr;
+    }
+    if (!TextureFileExists(record.terrainTextureNames[0]))
+    {
+        DebugLog("\nCannot Find Terrain Texture %s", record.terrainTextureNames[0]);
+        return nullptr;
+    }
+    for (int k = 0; k < MAP_FACTORY_TILING_FACTORS && k < record.detailTextureCount; ++k)
+        tilingFactors[k] = record.detailTilings[k][0] / kTilingDivisor;
+
+    char heightPath[600];
+    DataPath(heightPath, sizeof(heightPath), record.heightmapNames[0]);
+    TerrainBuildParams params;
+    params.heightMapFile = heightPath;
+    params.terrainSize = record.tileSize;
+    params.heightScale = record.heightScale;
+    // The grid of rows tiles is centred on the record's position.
+    const float half = float(record.gridRows) * record.tileSize * 0.5f;
+    params.position = Vector3(record.position.x - half, record.position.y, record.position.z - half);
+    params.roughness = record.roughness;
+    for (int k = 0; k < MAP_FACTORY_TILING_FACTORS; ++k)
+        params.detailScales[k] = tilingFactors[k];
+    params.withoutGraphics = Graphics::GetInstance() == nullptr;
+    GeoTerrain* terrain = BuildTerrainFromHeightMap(params);
+    if (!terrain)
+        return nullptr;
+    terrain->SetTextureSlot(0, LoadTerrainTexture(record.terrainTextureNames[0], WrapState::Clamp));
+    terrain->SetLightMap(LoadTerrainTexture(record.lightmapName, WrapState::Clamp));
+    for (int k = 0; k < MAP_TERRAIN_USED_DETAIL_LAYERS && k < record.detailTextureCount; ++k)
+        terrain->SetDetailTexture(k, LoadTerrainTexture(record.detailTextureNames[k], WrapState::Repeat));
+    return terrain;
+}
+
+void MapFactory::ApplyMapSettings(const MapEnvironmentRecord& settings)
+{
+    if (AtmosphereState* atmosphere = AtmosphereState::Get())
+        atmosphere->current = settings.settings;
+}
+
+EnvObjects* MapFactory::CreateEnvModel(EnvPropsLayer* props, GeoTerrain* /*terrain*/, bool /*deferBuild*/)
+{
+    auto* manager = new EnvObjects();
+    if (props)
+    {
+        props->RecountInstances();
+        manager->flag = props->flag;
+        manager->name = props->name;
+        props->manager = manager;
+    }
+    return manager;
+}
+
+GameObject* MapFactory::CreateGameObject(ObjectDef& definition)
+{
+    GameObject* object = definition.SpawnObject();
+    if (object)
+        object->SetTeam(definition.team);
+    return object;
+}
+
+void MapFactory::SetupActor(GameActor* actor, float /*value*/)
+{
+    if (actor)
+        actor->SetAIAndController(nullptr, nullptr);
+}
+
+GameActor* MapFactory::CreateActorForObject(GameObject* object)
+{
+    ObjectDef* definition = object ? object->GetDefinition() : nullptr;
+    return definition ? CreateActor(*definition) : nullptr;
+}
+
+GameActor* MapFactory::CreateActor(ObjectDef& definition)
+{
+    ActorDef* actorDef = definition.AsActorDef();
+    if (!actorDef || (actorDef->actorId < 0 && actorDef->aiDifficulty < 0.0f))
+        return nullptr;
+    auto* actor = new GameActor();
+    actor->ApplyDefinition(*actorDef);
+    return actor;
+}

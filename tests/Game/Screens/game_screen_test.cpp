@@ -1,0 +1,170 @@
+// A match started through the game screen on the generated sample map: the plain kind loads the map in
+// ten mode steps with its terrain, bodies and world extent; an unknown kind leaves no mode.
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/FxMap.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Graphics/GraphicsOGL.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/RenderBuffer.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "support/GLTestContext.h"
+#include "SDK/utils/Debug.h"
+#include "support/ScopedDataFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> g_reports;
+int Record(const char* text, const char*)
+{
+    g_reports.push_back(text);
+    return ASSERT_ANSWER_CONTINUE;
+}
+
+class GameScreenMatch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (UseBuildDataRoot().empty())
+            GTEST_SKIP() << "no build folder";
+        SetAssertAnswerOverride(&Record);
+        g_reports.clear();
+        MissionList::GetInstance().Clear();
+        MissionList::GetInstance().LoadAll();
+    }
+    void TearDown() override
+    {
+        GameScreen::GetInstance()->EndMatch();
+        MissionList::GetInstance().Clear();
+        SetAssertAnswerOverride(nullptr);
+        SetDataRoot("../");
+        FileSystem::Reset();
+    }
+};
+}
+
+TEST_F(GameScreenMatch, SampleMatchLoadsInTenModeSteps)
+{
+    MapInfoCfg* mission = MissionList::GetInstance().FindByEdt("sample_match");
+    ASSERT_NE(mission, nullptr);
+    GameScreen* screen = GameScreen::GetInstance();
+    screen->mapIndex = mission->index;
+    screen->StartGame(GAME_KIND_KELVO, false, nullptr);
+    auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode());
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->GetModeMask(), 1);
+    EXPECT_EQ(mode->AsKelvo(), mode);
+
+    std::vector<float> modeProgress;
+    float progress = 0.0f;
+    for (int i = 0; i < 40 && progress < 1.0f; ++i)
+    {
+        const int before = mode->GetLoadStepCounter();
+        progress = screen->LoadStep();
+        if (mode->GetLoadStepCounter() != before)
+            modeProgress.push_back(float(mode->GetLoadStepCounter()) / 10.0f);
+    }
+    EXPECT_EQ(progress, 1.0f);
+    EXPECT_TRUE(screen->IsReady());
+    EXPECT_EQ(modeProgress.size(), 10u);
+    EXPECT_TRUE(g_reports.empty()) << g_reports.front();
+    ASSERT_NE(mode->GetMapDocument(), nullptr);
+    Scene* scene = GetScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->world.terrain, nullptr);
+    ASSERT_NE(mode->GetTerrainBody(), nullptr);
+    EXPECT_EQ(mode->GetTerrainBody()->GetCollisionGroup(), 0x80);
+    EXPECT_EQ(mode->GetTerrainBody()->GetCollisionMask(), 0x7EBF);
+    EXPECT_EQ(mode->GetGroundPlaneBody()->GetCollisionGroup(), 0x100);
+    EXPECT_EQ(mode->GetGroundPlaneBody()->GetCollisionMask(), 0x7F1F);
+    EXPECT_GE(mode->GetWorldMax().y, 1250.0f);
+    EXPECT_NE(mode->GetSighting(), nullptr);
+    // The generated effect map: grass, with gravel down the middle.
+    ASSERT_NE(mode->GetFxMap(), nullptr);
+    EXPECT_EQ(mode->GetFxMap()->GetCell(0, 0), 6);
+    EXPECT_EQ(mode->GetFxMap()->GetCell(128, 5), 7);
+
+    screen->EndMatch();
+    EXPECT_EQ(GetCurrentGameMode(), nullptr);
+    EXPECT_EQ(GetScene(), nullptr);
+}
+
+TEST_F(GameScreenMatch, KindWithoutAModeLeavesNone)
+{
+    GameScreen::GetInstance()->StartGame(5, false, nullptr);
+    EXPECT_EQ(GetCurrentGameMode(), nullptr);
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_NE(g_reports[0].find("gamemode not specified."), std::string::npos);
+}
+
+namespace
+{
+// The same with a device, so that the terrain's textures are really loaded.
+class GameScreenMatchOnDevice : public GameScreenMatch
+{
+protected:
+    void SetUp() override
+    {
+        GameScreenMatch::SetUp();
+        if (IsSkipped())
+            return;
+        context = std::make_unique<GLTestContext>(64, 64);
+        if (!context->Valid())
+            GTEST_SKIP() << "no OpenGL 3.3 context";
+        mainBuffer = new RenderBuffer(64, 64, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0);
+        SetMainRenderBuffer(mainBuffer);
+        device = std::make_unique<GraphicsOGL>();
+    }
+    void TearDown() override
+    {
+        GameScreenMatch::TearDown();
+        device.reset();
+        SetMainRenderBuffer(nullptr);
+        delete mainBuffer;
+        context.reset();
+    }
+
+    std::unique_ptr<GLTestContext> context;
+    RenderBuffer* mainBuffer = nullptr;
+    std::unique_ptr<GraphicsOGL> device;
+};
+}
+
+TEST_F(GameScreenMatchOnDevice, UnloadLeavesTheModelAndTextureCountsAsBefore)
+{
+    MapInfoCfg* mission = MissionList::GetInstance().FindByEdt("sample_match");
+    ASSERT_NE(mission, nullptr);
+    GameScreen* screen = GameScreen::GetInstance();
+    screen->mapIndex = mission->index;
+    const int models = Model::ManagedCount();
+    const int textures = Texture2D::ManagedCount();
+    for (int match = 0; match < 2; ++match)
+    {
+        screen->StartGame(GAME_KIND_KELVO, false, nullptr);
+        for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
+        {
+        }
+        ASSERT_NE(GetScene(), nullptr);
+        ASSERT_NE(GetScene()->world.terrain, nullptr);
+        EXPECT_NE(GetScene()->world.terrain->GetTextureSlot(0), nullptr);
+        EXPECT_GT(Texture2D::ManagedCount(), textures);
+        GetCurrentGameMode()->Unload();
+        GetCurrentGameMode()->Unload(); // a second unload deletes nothing twice
+        screen->EndMatch();
+        EXPECT_EQ(Model::ManagedCount(), models) << match;
+        EXPECT_EQ(Texture2D::ManagedCount(), textures) << match;
+    }
+}

@@ -1,0 +1,120 @@
+// The generated sample match: its navigation and spawn grid loaded the way the game layer loads them.
+#include "Game/GameModes/GameModeKelvo.h"
+#include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GameNavigation/NavPath.h"
+#include "SDK/GameNavigation/RespawnMap.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/math/Random.h"
+#include "support/ScopedDataFolders.h"
+#include "tools/datagen/SampleMatchLayout.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+class SampleMatchRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (UseBuildDataRoot().empty())
+            GTEST_SKIP() << "no build folder";
+        // The match's terrain, shown by the scene, as the map's loading makes it.
+        scene = std::make_unique<Scene>();
+        TerrainBuildParams params;
+        params.heightMapFile = "data/terrain/sample/heightmap.raw";
+        params.terrainSize = SampleMatch::kTerrainSize;
+        params.position = Vector3(0.0f, SampleMatch::kTerrainBase, 0.0f);
+        params.centred = true;
+        params.withoutGraphics = true;
+        terrain.reset(BuildTerrainFromHeightMap(params));
+        ASSERT_NE(terrain, nullptr);
+        scene->world.terrain = terrain.get();
+        mode = new GameModeKelvo();
+        SetCurrentGameMode(mode);
+        mode->LoadNavigation("sample_match.nav");
+        mode->LoadRespawnMap("sample_match.map", 0);
+        ASSERT_NE(mode->GetNavigation(), nullptr);
+        ASSERT_TRUE(mode->GetNavigation()->IsLoaded());
+    }
+    void TearDown() override
+    {
+        SetCurrentGameMode(nullptr);
+        if (scene)
+            scene->world.terrain = nullptr;
+        scene.reset();
+        terrain.reset();
+        FileSystem::Reset();
+        SetDataRoot("../");
+    }
+    GameModeKelvo* mode = nullptr;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<GeoTerrain> terrain;
+};
+
+bool InsideAnyBox(const Vector3& p)
+{
+    for (const SampleMatch::Box& b : SampleMatch::kBoxes)
+        if (p.x > b.x0 && p.x < b.x1 && p.z > b.z0 && p.z < b.z1)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F(SampleMatchRun, PathGoesAroundTheBoxesOnTheMesh)
+{
+    GameNavigation* nav = mode->GetNavigation();
+    EXPECT_GT(nav->GetHPFData()->chunkNumber, 4);
+    const Vector3 ends[][2] = {{{-40, 0, 0}, {-8, 0, 0}}, {{16, 0, 0}, {16, 0, 40}}, {{25, 0, -50}, {25, 0, -10}}};
+    for (const auto& ground : ends)
+    {
+        // The map points stand on the ground: lift them onto the mesh below or above.
+        Vector3 e[2];
+        for (int k = 0; k < 2; ++k)
+            ASSERT_TRUE(nav->FindNearestPoint(ground[k], &e[k], nullptr, 1, true, 1000));
+        NavPath* path = nav->CreatePath(e[0], e[1]);
+        ASSERT_GE(path->GetCount(), 3);
+        EXPECT_LT(std::hypot(path->last->x - e[1].x, path->last->z - e[1].z), 1.5f);
+        for (Vector3* p = path->first; p <= path->last; ++p)
+        {
+            Vector3 snapped;
+            ASSERT_TRUE(nav->FindNearestPoint(*p, &snapped, nullptr, 1));
+            EXPECT_LT(std::hypot(snapped.x - p->x, snapped.z - p->z), 0.5f);
+            EXPECT_LT(std::fabs(snapped.y - p->y), 0.5f);
+            if (p < path->last)
+                for (int k = 0; k <= 20; ++k)
+                    EXPECT_FALSE(InsideAnyBox(*p + (p[1] - *p) * (k / 20.0f)));
+        }
+        delete path;
+    }
+}
+
+TEST_F(SampleMatchRun, SpawnsAreOnTheMeshAwayFromObjects)
+{
+    RespawnMap* map = static_cast<RespawnMap*>(mode->GetRespawnMap());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetSide(), SampleMatch::kSpawnSide);
+    EXPECT_FLOAT_EQ(map->GetCellsPerMetre(), SampleMatch::kSpawnSide / SampleMatch::kTerrainSize);
+    GameObject player, other;
+    player.SetPosition(Vector3(0, 0, 0));
+    other.SetPosition(Vector3(-12, 0, 20));
+    map->AddObject(&player);
+    map->AddObject(&other);
+    GlobalRandom().Seed(11);
+    for (int i = 0; i < 8; ++i)
+    {
+        Vector3 out;
+        ASSERT_TRUE(map->FindSpawnPosition(player.GetPosition(), 300, &out, true));
+        Vector3 snapped;
+        ASSERT_TRUE(mode->GetNavigation()->FindNearestPoint(out, &snapped, nullptr, 1));
+        EXPECT_LT(std::hypot(snapped.x - out.x, snapped.z - out.z), 0.5f);
+        for (GameObject* o : {&player, &other})
+            EXPECT_GE(std::hypot(o->GetPosition().x - out.x, o->GetPosition().z - out.z), 10.0f);
+        EXPECT_FALSE(InsideAnyBox(out));
+    }
+}

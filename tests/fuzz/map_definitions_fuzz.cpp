@@ -1,0 +1,97 @@
+// Reads the input three ways: as the property text of every registered definition class (a definition that
+// reads it well must print text that reads back to the same text), as a map's definitions section (a section
+// read well is written again and must read back to the same bytes), and as object links resolved against a
+// small table.
+#include "FuzzSupport.h"
+
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
+#include "SDK/GameMap/Script/defs/ScriptDef.h"
+#include "SDK/GameMap/Script/utils/ScriptReader.h"
+#include "SDK/GameMap/Script/utils/ScriptValue.h"
+#include "SDK/GameObjects/ObjectLinker.h"
+#include "SDK/utils/DataBuffer.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Print(ScriptDef& def)
+{
+    std::unique_ptr<char[]> text(new char[32768]);
+    ScriptWriter writer(text.get(), 32768);
+    return def.WriteProperties(writer) ? std::string(text.get()) : std::string("\x01");
+}
+
+void FuzzPropertyText(const std::string& text)
+{
+    static ScriptReader reader;
+    for (const char* className : kDefinitionPrototypeClasses)
+    {
+        std::unique_ptr<ScriptDef> def(CreateDefinitionByClassName(className));
+        if (!def)
+            continue;
+        reader.Reset();
+        reader.SetText(className, text.c_str());
+        const bool read = def->ParseProperties(reader);
+        LinkPool::Reset();
+        if (!read)
+            continue;
+        const std::string printed = Print(*def);
+        if (printed == "\x01")
+            continue;
+        std::unique_ptr<ScriptDef> again(CreateDefinitionByClassName(className));
+        reader.Reset();
+        reader.SetText(className, printed.c_str());
+        if (!again->ParseProperties(reader) || Print(*again) != printed)
+            abort();
+        LinkPool::Reset();
+    }
+}
+
+void FuzzSection(const uint8_t* data, size_t size)
+{
+    MapEditor registry;
+    DataBuffer in(data, static_cast<int>(size));
+    if (!registry.Load(in))
+        return;
+    std::vector<uint8_t> first(1 << 20);
+    DataBuffer out(first.data(), static_cast<int>(first.size()));
+    if (!registry.Save(out))
+        return;
+    MapEditor again;
+    DataBuffer back(first.data(), out.GetPos());
+    if (!again.Load(back))
+        abort();
+    std::vector<uint8_t> second(1 << 20);
+    DataBuffer out2(second.data(), static_cast<int>(second.size()));
+    if (!again.Save(out2) || out2.GetPos() != out.GetPos() || memcmp(first.data(), second.data(), out.GetPos()) != 0)
+        abort();
+}
+
+void FuzzLinks(const uint8_t* data, size_t size)
+{
+    ObjectLinker::Reset();
+    GameObject* slots[64] = {};
+    DataBuffer in(data, static_cast<int>(size));
+    for (int i = 0; i < 64 && !in.Failed(); ++i)
+        ObjectLinker::ReadObjectRef(&slots[i], in);
+    ObjectLinker::ResolveLinks();
+    for (GameObject* slot : slots)
+        if (slot)
+            abort(); // the table holds only none
+    ObjectLinker::Reset();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::SetUpOnce();
+    FuzzPropertyText(std::string(reinterpret_cast<const char*>(data), size).c_str());
+    FuzzSection(data, size);
+    FuzzLinks(data, size);
+    return 0;
+}

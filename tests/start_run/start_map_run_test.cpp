@@ -1,0 +1,98 @@
+// The running game under Xvfb started with KORVANE_START_MAP=sample_match: it goes straight into a match
+// on the sample map (no menus), the match loads with its terrain, draws it for some frames and the game quits
+// cleanly. The frame is saved under build/test_screens.
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include "support/GameRun.h"
+
+#include "stb_image_write.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+constexpr int kRunWidth = 640;
+constexpr int kRunHeight = 360;
+constexpr int kMaxPasses = 3000;
+constexpr int kFramesInMatch = 30;
+
+struct StartRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    bool sawGameScreen = false;
+    bool sawTerrain = false;
+    bool sawMenus = false;
+    bool captured = false;
+    std::vector<uint8_t> rgba;
+};
+StartRun g_run;
+
+void StartRunProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    ++g_run.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    g_run.sawMenus = g_run.sawMenus || GetGameLayer().IsMenuScreenRunning();
+    if (GetCurrentScreen() == screen && screen->IsReady())
+    {
+        g_run.sawGameScreen = true;
+        Scene* scene = GetScene();
+        g_run.sawTerrain = g_run.sawTerrain || (scene && scene->world.terrain);
+        ++g_run.framesInMatch;
+    }
+    if (g_run.captured || g_run.passes >= kMaxPasses)
+        RequestQuit(params);
+}
+
+void StartRunCapture()
+{
+    if (g_run.framesInMatch < kFramesInMatch || g_run.captured)
+        return;
+    g_run.captured = true;
+    g_run.rgba.resize(size_t(kRunWidth) * kRunHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kRunWidth, kRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, g_run.rgba.data());
+}
+} // namespace
+
+TEST(StartMapRun, GoesStraightIntoTheSampleMatchAndQuitsCleanly)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    setenv("KORVANE_START_MAP", "sample_match", 1);
+    const GameRunResult run = RunGameForTest("424247", kRunWidth, kRunHeight, &StartRunProbe, &StartRunCapture);
+    unsetenv("KORVANE_START_MAP");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(g_run.sawMenus);
+    EXPECT_TRUE(g_run.sawGameScreen) << "passes: " << g_run.passes;
+    EXPECT_TRUE(g_run.sawTerrain);
+    ASSERT_TRUE(g_run.captured);
+    // The sample terrain's grass green (shaded olive at this hour) shows against the blue sky.
+    int green = 0;
+    for (size_t i = 0; i + 3 < g_run.rgba.size(); i += 4)
+        green += g_run.rgba[i + 1] > g_run.rgba[i] + 10 && g_run.rgba[i + 1] > g_run.rgba[i + 2] + 20 ? 1 : 0;
+    EXPECT_GT(green, kRunWidth * kRunHeight / 100);
+    std::filesystem::create_directories(run.buildDir / "test_screens");
+    stbi_flip_vertically_on_write(1);
+    EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / "start_map_run.png").c_str(), kRunWidth, kRunHeight, 4,
+                             g_run.rgba.data(), kRunWidth * 4),
+              0);
+    stbi_flip_vertically_on_write(0);
+    // The match is gone with the game: no mode is left behind.
+    EXPECT_EQ(GetCurrentGameMode(), nullptr);
+}

@@ -1,0 +1,213 @@
+// Sample tank components and cards: component models in models/tanks/parts/ (boxes named "slot_*" for
+// mounting places, "acc_*" for optional accessories, "armor_*" and "skirt_*" for never-shown plates), their
+// component files in configs/components/, and the cards standing for them in configs/cards/ with level-1
+// and level-100 attribute blocks and combination rules. Every card's component exists, so loading drops none.
+#include "Datagen.h"
+#include "ShapeSceneGen.h"
+
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "SDK/utils/Misc.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SlotSpec
+{
+    const char* name;
+    int pos;
+    const char* accepts;
+};
+
+struct ComponentSpec
+{
+    const char* name;
+    int type;
+    std::vector<SlotSpec> slots;
+    std::vector<const char*> accMeshes; // accessory meshes of the model besides the main box
+};
+
+const std::vector<ComponentSpec>& ComponentSpecs()
+{
+    static const std::vector<ComponentSpec> specs = {
+        {"body_tank", BODY_TANK,
+         {{"slot_turret", SLOT_TOP, "TURRET_SIMPLE|TURRET_FIXED|TURRET_ROCKET"},
+          {"slot_tracks", SLOT_BOTTOM, "TRACK_TRACKS|TRACK_WHEELS|TRACK_SKIRT"},
+          {"slot_acc_front", SLOT_FRONT, "ACC_RAM|DECO_SMALL"}},
+         {"acc_toolbox", "acc_spare_track", "armor_front", "base_hull"}},
+        {"body_destroy", BODY_DESTROY,
+         {{"slot_gun", SLOT_FRONT, "PRIWPN_SINGLE|PRIWPN_DOUBLE"},
+          {"slot_tracks", SLOT_BOTTOM, "TRACK_TRACKS|TRACK_WHEELS|TRACK_SKIRT"},
+          {"slot_acc_top", SLOT_TOP, "ACC_RADAR|ACC_ANTENNA|DECO_MEDIUM"}},
+         {"acc_crate", "armor_side"}},
+        {"turret_simple", TURRET_SIMPLE,
+         {{"slot_gun", SLOT_FRONT, "PRIWPN_SINGLE|PRIWPN_DOUBLE|PRIWPN_TRIPLE"},
+          {"slot_acc_top", SLOT_TOP, "ACC_RADAR|ACC_VISOR|ACC_ANTENNA|DECO_LARGE"},
+          {"slot_acc_back", SLOT_BACK, "SECWPN_MINES_T|DECO_SMALL"}},
+         {"acc_hatch", "acc_light", "acc_box_l", "acc_box_r", "acc_net", "armor_mantlet"}},
+        {"turret_rocket", TURRET_ROCKET,
+         {{"slot_gun", SLOT_FRONT, "PRIWPN_ROCKET"}, {"slot_acc_top", SLOT_TOP, "ACC_VISOR|ACC_ANTENNA"}},
+         {"acc_hatch"}},
+        {"tracks_basic", TRACK_TRACKS, {}, {"base_wheels"}},
+        {"tracks_skirt", TRACK_SKIRT, {}, {"skirt_l", "skirt_r"}},
+        {"gun_single", PRIWPN_SINGLE, {}, {"acc_muzzle"}},
+        {"gun_double", PRIWPN_DOUBLE, {}, {}},
+        {"gun_rocket", PRIWPN_ROCKET, {}, {}},
+        {"mortar", SECWPN_MORTAR, {}, {}},
+        {"mines", SECWPN_MINES_T, {}, {}},
+        {"radar", ACC_RADAR, {}, {}},
+        {"visor", ACC_VISOR, {}, {}},
+        {"antenna", ACC_ANTENNA, {}, {}},
+        {"ram", ACC_RAM, {}, {}},
+        {"deco_crate", DECO_MEDIUM, {}, {}},
+        {"bonus", HELPER_SETBONUS, {}, {}},
+        {"class_scout", SPECIAL_CLASS, {}, {}},
+        {"class_light", SPECIAL_CLASS, {}, {}},
+        {"class_medium", SPECIAL_CLASS, {}, {}},
+        {"class_heavy", SPECIAL_CLASS, {}, {}},
+        {"class_destroyer_light", SPECIAL_CLASS, {}, {}},
+        {"class_destroyer_medium", SPECIAL_CLASS, {}, {}},
+        {"class_destroyer_heavy", SPECIAL_CLASS, {}, {}},
+    };
+    return specs;
+}
+
+bool WriteComponents(const DatagenContext& ctx)
+{
+    bool ok = true;
+    std::string list;
+    for (const ComponentSpec& spec : ComponentSpecs())
+    {
+        ComponentCfg component;
+        component.SetName(spec.name);
+        component.type = spec.type;
+        int family = ComponentFamilyOf(spec.type);
+        // Small parts sit on the top of turrets and on any side of a body.
+        component.posBody = POS_LEFT | POS_RIGHT | POS_FRONT | POS_BACK | POS_TOP;
+        component.posTurret = POS_TOP | POS_BACK;
+        if (family != FAMILY_SPECIAL && family != FAMILY_HELPER)
+        {
+            std::string model = std::string("models/tanks/parts/") + spec.name + ".POD";
+            std::vector<ShapeMesh> shapes = {MakeBoxShape(spec.name, 1.0f, 0.5f, 1.0f)};
+            float x = -0.5f;
+            for (const SlotSpec& slot : spec.slots)
+                shapes.push_back(DatagenShapeAt(MakeBoxShape(slot.name, 0.1f, 0.1f, 0.1f), x += 0.3f, 0.5f, 0));
+            for (const char* mesh : spec.accMeshes)
+                shapes.push_back(DatagenShapeAt(MakeBoxShape(mesh, 0.2f, 0.2f, 0.2f), x += 0.3f, 0.3f, 0.4f));
+            ok &= DatagenSavePod(ctx, model, DatagenShapeScene(shapes, {}));
+            component.model = StrDup(("data/" + model).c_str());
+        }
+        for (const SlotSpec& spec_slot : spec.slots)
+        {
+            auto* slot = new SlotCfg();
+            slot->SetName(spec_slot.name);
+            slot->pos = spec_slot.pos;
+            slot->SetAccepts(spec_slot.accepts);
+            slot->type = family == FAMILY_BODY ? MOUNT_BODY : MOUNT_TURRET;
+            component.slots.PushItem(slot);
+        }
+        for (const char* mesh : spec.accMeshes)
+        {
+            auto* acc = new AccCfg();
+            acc->name = StrDup(mesh);
+            acc->vis = AccCfg::VisFromName(mesh);
+            component.accs.PushItem(acc);
+        }
+        ok &= DatagenSaveConfig(ctx, std::string("configs/components/") + spec.name + ".cfg", &component);
+        list += std::string(spec.name) + "\n";
+    }
+    return ok && DatagenWriteText(ctx.dataDir + "configs/components/components.lst", list);
+}
+
+struct CardSpec
+{
+    const char* name;
+    int type;
+    int subtype;
+    const char* component; // null for engines and ammunition
+    float mass1, mass100;  // tonnes at level 1 and 100
+    const char* ops;
+    const char* manufacturer;
+};
+
+bool WriteCards(const DatagenContext& ctx)
+{
+    const CardSpec specs[] = {
+        {"ClassScout", CARD_CLASS, CLS_SCOUT_T, "class_scout", 0, 0, "", nullptr},
+        {"ClassLight", CARD_CLASS, CLS_LIGHT_T, "class_light", 0, 0, "", nullptr},
+        {"ClassMedium", CARD_CLASS, CLS_MEDIUM_T, "class_medium", 0, 0, "", nullptr},
+        {"ClassHeavy", CARD_CLASS, CLS_HEAVY_T, "class_heavy", 0, 0, "", nullptr},
+        {"ClassDestroyerLight", CARD_CLASS, CLS_LIGHT_D, "class_destroyer_light", 0, 0, "", nullptr},
+        {"ClassDestroyerMedium", CARD_CLASS, CLS_MEDIUM_D, "class_destroyer_medium", 0, 0, "", nullptr},
+        {"ClassDestroyerHeavy", CARD_CLASS, CLS_HEAVY_D, "class_destroyer_heavy", 0, 0, "", nullptr},
+        {"T10_Body", CARD_BODY, MAT_ARMOR, "body_tank", 18, 36, "", nullptr},
+        {"D10_Body", CARD_BODY, MAT_ARMOR, "body_destroy", 20, 40, "", nullptr},
+        {"T28_Turret", CARD_TURRET, MAT_ARMOR, "turret_simple", 6, 12, "", nullptr},
+        {"T00_Turret", CARD_TURRET, MAT_ARMOR, "turret_rocket", 5, 10, "", nullptr},
+        {"Tracks_Basic", CARD_TRACKS, MAT_GEARS, "tracks_basic", 4, 8, "", nullptr},
+        {"Tracks_Skirt", CARD_TRACKS, MAT_GEARS, "tracks_skirt", 5, 9, "", nullptr},
+        {"Engine_Diesel", CARD_ENGINE, MAT_GEARS, nullptr, 2, 3, "", nullptr},
+        {"Engine_Turbine", CARD_ENGINE, MAT_GEARS, nullptr, 1.5f, 2.5f, "", nullptr},
+        {"Gun_Single", CARD_GUN, WPN_PROJECTILE, "gun_single", 2, 4, "", nullptr},
+        {"Gun_Double", CARD_GUN, WPN_PROJECTILE, "gun_double", 3, 6, "", nullptr},
+        {"Gun_Rocket", CARD_GUN, WPN_ROCKETS, "gun_rocket", 2, 3, "", nullptr},
+        {"Sec_Mortar", CARD_SECWPN, WPN_MORTAR, "mortar", 1, 1.5f, "", nullptr},
+        {"Sec_Mines", CARD_SECWPN, WPN_MINE, "mines", 1, 1.2f, "", nullptr},
+        {"Acc_Radar", CARD_ACC, RADAR, "radar", 0.3f, 0.5f, "mass_t=B2", nullptr},
+        {"Acc_Visor", CARD_ACC, VISOR, "visor", 0.2f, 0.3f, "mass_t=B2", nullptr},
+        {"Acc_Antenna", CARD_ACC, ANTENNA, "antenna", 0.1f, 0.2f, "mass_t=B2", nullptr},
+        {"Acc_Ram", CARD_ACC, RAM, "ram", 0.8f, 1.2f, "mass_t=B2", nullptr},
+        {"Upg_Gun", CARD_ACC, ACC_UPGRADE_GUN, "deco_crate", 1.05f, 1.3f, "*=M", nullptr},
+        {"Upg_Body", CARD_ACC, ACC_UPGRADE_BODY, "deco_crate", 1.05f, 1.3f, "*=M", nullptr},
+        {"Upg_Tracks", CARD_ACC, ACC_UPGRADE_TRACKS, "deco_crate", 1.05f, 1.3f, "*=M", nullptr},
+        {"Upg_Turret", CARD_ACC, ACC_UPGRADE_TURRET, "deco_crate", 1.05f, 1.3f, "*=M", nullptr},
+        {"AP", CARD_PROJECTILE, PROJ_PRIMARY, nullptr, 0, 0, "damage_hp=M, penetration_mm=M", nullptr},
+        {"APCR", CARD_PROJECTILE, PROJ_PRIMARY, nullptr, 0, 0, "damage_hp=M, penetration_mm=M", nullptr},
+        {"HEAT", CARD_PROJECTILE, PROJ_PRIMARY, nullptr, 0, 0, "damage_hp=M, penetration_mm=M", nullptr},
+        {"MISSILE", CARD_PROJECTILE, PROJ_ROCKET, nullptr, 0, 0, "damage_hp=M", nullptr},
+        {"MORTAR", CARD_PROJECTILE, PROJ_MORTAR, nullptr, 0, 0, "damage_hp=M", nullptr},
+        {"MINE", CARD_PROJECTILE, PROJ_MINE, nullptr, 0, 0, "damage_hp=M", nullptr},
+        {"Bonus_ARM", CARD_HELPER, BONUS, "bonus", 0, 0, "*=B", "ARM"},
+        {"Bonus_SPD", CARD_HELPER, BONUS, "bonus", 0, 0, "*=B", "SPD"},
+        {"Bonus_DMG", CARD_HELPER, BONUS, "bonus", 0, 0, "*=B", "DMG"},
+    };
+    bool ok = true;
+    std::string list;
+    int id = 1;
+    for (const CardSpec& spec : specs)
+    {
+        CardDataCfg card;
+        card.name = StrDup(spec.name);
+        card.fullname = StrDup(spec.name);
+        card.id = id++;
+        card.type = spec.type;
+        card.subtype = spec.subtype;
+        card.component = StrDup(spec.component);
+        card.manufacturer = StrDup(spec.manufacturer);
+        card.codeName = spec.type == CARD_HELPER ? StrDup(spec.manufacturer) : nullptr;
+        card.prob = 10.0f;
+        card.ops = StrDup(spec.ops);
+        card.level1.values[CARD_PARAM_MASS] = spec.mass1;
+        card.level100.values[CARD_PARAM_MASS] = spec.mass100;
+        // Hit points and prices grow with the level; the rest keeps the reset value 1.
+        card.level1.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? 500.0f : 0.0f;
+        card.level100.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? 2500.0f : 0.0f;
+        card.level1.values[CARD_PARAM_CARD_PRICE] = 100.0f;
+        card.level100.values[CARD_PARAM_CARD_PRICE] = 5000.0f;
+        ok &= DatagenSaveConfig(ctx, std::string("configs/cards/") + spec.name + ".cfg", &card);
+        list += std::string(spec.name) + "\n";
+    }
+    return ok && DatagenWriteText(ctx.dataDir + "configs/cards/cards.lst", list);
+}
+
+bool GenerateComponentsAndCards(const DatagenContext& ctx)
+{
+    // The subtype table's weapon codes are written by name.
+    InitCardSubtypeTable();
+    return WriteComponents(ctx) && WriteCards(ctx);
+}
+} // namespace
+
+DATAGEN_STEP(components_and_cards, 44, GenerateComponentsAndCards);

@@ -1,0 +1,186 @@
+// The sample match: terrain "sample" (data/terrain/sample/: the hills height map, a colour texture, a
+// lightmap, five detail textures and fx_map.bit), its map file "maps/edt/sample_match.edt" written by the
+// engine's own MapDocument, the missions list naming it, its mission record and its string table.
+#include "Datagen.h"
+
+#include "Game/Configs/MapInfoCfg.h"
+#include "SDK/GameMap/MapEnvironmentRecord.h"
+#include "SDK/serializer/SerializatorTXT.h"
+#include "SDK/utils/Misc.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/ActorDef.h"
+#include "SDK/GameMap/Script/defs/MapPointDef.h"
+#include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/utils/DataBufferExpandable.h"
+
+#include "stb_image_write.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kTextureSide = 64;
+constexpr float kSampleTileSize = 2000.0f;     // world units: the map is 2 km across
+constexpr float kSampleBaseHeight = -100.0f;   // world units, as the hills height map is meant for
+constexpr int kFxSide = 256;                   // effect-map cells per side
+
+// A flat colour with a faint grid, so the texture's placement can be seen.
+bool WriteGridTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> rgba(size_t(kTextureSide) * kTextureSide * 4);
+    for (int y = 0; y < kTextureSide; ++y)
+        for (int x = 0; x < kTextureSide; ++x)
+        {
+            const bool line = x % 16 == 0 || y % 16 == 0;
+            uint8_t* p = &rgba[(size_t(y) * kTextureSide + x) * 4];
+            p[0] = uint8_t(line ? r / 2 : r);
+            p[1] = uint8_t(line ? g / 2 : g);
+            p[2] = uint8_t(line ? b / 2 : b);
+            p[3] = 255;
+        }
+    return stbi_write_png(path.c_str(), kTextureSide, kTextureSide, 4, rgba.data(), kTextureSide * 4) != 0;
+}
+
+// Grass everywhere, a path of gravel along the middle.
+bool WriteFxMap(const std::string& path)
+{
+    const uint32_t cells = kFxSide * kFxSide;
+    std::vector<uint32_t> words(cells / 8, 0);
+    for (uint32_t i = 0; i < cells; ++i)
+    {
+        const int x = int(i % kFxSide);
+        const uint32_t kind = std::abs(x - kFxSide / 2) < 4 ? 7u : 6u;
+        words[i / 8] |= kind << (4 * (i % 8));
+    }
+    DataBufferExpandable out(64);
+    out.WriteUInt32(cells);
+    out.WriteUInt32(uint32_t(words.size()));
+    for (uint32_t w : words)
+        out.WriteUInt32(w);
+    return DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
+}
+
+// The match's definitions: the player's slot, boxes of both teams that differ in how they are made at the
+// start (not spawned, from checkpoint 3 only, in another mode's mask) and two map points.
+MapEditor* MakeSampleDefinitions()
+{
+    MapEditor* registry = new MapEditor();
+    ActorDef* player = new ActorDef();
+    player->SetName("player_001");
+    player->actorId = 0;
+    player->team = 0;
+    player->SetPosition(Vector3(0.0f, kSampleBaseHeight, 0.0f));
+    registry->AddDef(player);
+    const struct
+    {
+        const char* name;
+        int team;
+        bool atStart;
+        int checkpoint;
+        uint32_t mask;
+        float x, z;
+    } boxes[] = {
+        {"box_001", 0, true, -1, 1, 20.0f, 10.0f},  {"box_002", 1, true, -1, 1, -20.0f, 10.0f},
+        {"box_003", 1, false, -1, 1, -20.0f, -10.0f}, {"box_004", 1, true, 3, 1, 20.0f, -10.0f},
+        {"box_005", 0, true, -1, 2, 0.0f, 30.0f},
+    };
+    for (const auto& b : boxes)
+    {
+        ObjectDef* box = new ObjectDef();
+        box->SetName(b.name);
+        box->team = static_cast<int8_t>(b.team);
+        box->startLife = box->maxLife = 100.0f;
+        box->spawnAtStart = b.atStart;
+        box->checkpoint = b.checkpoint;
+        box->spawnMask = b.mask;
+        box->SetPosition(Vector3(b.x, kSampleBaseHeight, b.z));
+        registry->AddDef(box);
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        MapPointDef* point = new MapPointDef();
+        char name[32];
+        std::snprintf(name, sizeof(name), "point_%03d", i + 1);
+        point->SetName(name);
+        point->SetPosition(Vector3(i == 0 ? -40.0f : 40.0f, kSampleBaseHeight, 0.0f));
+        registry->AddDef(point);
+    }
+    return registry;
+}
+
+bool WriteMapFile(const std::string& path)
+{
+    MapDocument document;
+    std::strcpy(document.title, "Sample match");
+    std::strcpy(document.terrainFolder, "sample");
+    std::strcpy(document.navigationFile, "sample_match.nav");
+    document.terrain = new MapTerrainRecord();
+    MapTerrainRecord& t = *document.terrain;
+    t.gridRows = t.gridColumns = 1;
+    t.tileSize = kSampleTileSize;
+    t.position = Vector3(0.0f, kSampleBaseHeight, 0.0f);
+    t.terrainTextureCount = 1;
+    std::strcpy(t.terrainTextureNames[0], "terrain/sample/color.png");
+    t.heightmapCount = 1;
+    std::strcpy(t.heightmapNames[0], "terrain/sample/heightmap.raw");
+    t.detailTextureCount = 5;
+    for (int i = 0; i < 5; ++i)
+    {
+        std::snprintf(t.detailTextureNames[i], sizeof(t.detailTextureNames[i]), "terrain/sample/detail%d.png", i);
+        t.detailTilings[i][0] = 64.0f;
+    }
+    std::strcpy(t.lightmapName, "terrain/sample/lightmap.png");
+    std::strcpy(t.furtherNames[2], "terrain/sample/fx_map.bit");
+    t.grassMaskName[0] = 0;
+    t.grassTextureName[0] = 0;
+    document.settings = new MapEnvironmentRecord();
+    document.definitions = MakeSampleDefinitions();
+    DataBufferExpandable out(4096);
+    return document.Write(out) && DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
+}
+
+bool GenerateSampleMatch(const DatagenContext& ctx)
+{
+    const std::string terrain = ctx.dataDir + "terrain/sample/";
+    // The hills height map of the height-map step, under the terrain's own folder.
+    std::ifstream in(ctx.dataDir + "maps/heightmaps/hills_k8.raw", std::ios::binary);
+    const std::string heights((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (heights.empty() || !DatagenWriteFile(terrain + "heightmap.raw", heights.data(), heights.size()))
+        return false;
+    bool ok = WriteGridTexture(terrain + "color.png", 96, 130, 70) &&
+              WriteGridTexture(terrain + "lightmap.png", 230, 230, 230) && WriteFxMap(terrain + "fx_map.bit");
+    for (int i = 0; i < 5 && ok; ++i)
+        ok = WriteGridTexture(terrain + "detail" + std::to_string(i) + ".png", uint8_t(120 + 20 * i), 120, 100);
+    ok = ok && WriteMapFile(ctx.dataDir + "maps/edt/sample_match.edt");
+    ok = ok && DatagenWriteText(ctx.dataDir + "configs/missions/missions.lst", "sample_match\r\n");
+    MapInfoCfg mission;
+    mission.SetDefaults();
+    mission.type = StrDup("FRE");
+    mission.scriptType = -1; // EDT: a map without a mission script
+    mission.strTitle = StrDup("sample_match_title");
+    mission.edt = StrDup("sample_match");
+    mission.region = 1;
+    DataBufferExpandable text(1024);
+    SerializatorTXT serializer(0);
+    ok = ok && serializer.Write(&mission, &text) &&
+         DatagenWriteFile(ctx.dataDir + "configs/missions/sample_match.cfg", text.GetData(), size_t(text.GetPos()));
+    const std::vector<std::u16string> ids = {u"sample_match_title", u"sample_match_briefing"};
+    const std::vector<std::u16string> en = {u"Sample match", u"Drive the hills around the plateau."};
+    const std::string folder = ctx.dataDir + "localization/";
+    const std::string idFile = DatagenEncodeStrTable(ids, 1);
+    const std::string enFile = DatagenEncodeStrTable(en, 2);
+    const std::string frFile = DatagenEncodeStrTable(en, 1);
+    return ok && DatagenWriteFile(folder + "sample_match_ID.str", idFile.data(), idFile.size()) &&
+           DatagenWriteFile(folder + "sample_match_EN.str", enFile.data(), enFile.size()) &&
+           DatagenWriteFile(folder + "sample_match_FR.str", frFile.data(), frFile.size());
+}
+} // namespace
+
+// After the height maps it copies.
+DATAGEN_STEP(sample_match, 60, GenerateSampleMatch);

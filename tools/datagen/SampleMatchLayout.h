@@ -1,0 +1,28 @@
+#pragma once
+// The sample match's ground for navigation: its terrain "sample" (2000 m, centred, base -100 m) and the boxes
+// that stand on its plateau. The generator builds "maps/edt/sample_match.nav" and "sample_match.rsm" from
+// it; tests read the same numbers.
+#include "SDK/math/Vector3.h"
+
+namespace SampleMatch
+{
+constexpr float kTerrainSize = 2000.0f;   // metres, as the map's terrain record says
+constexpr float kTerrainBase = -100.0f;   // metres
+constexpr float kNavHalfExtent = 128.0f;  // metres: the mesh covers [-128, 128] in x and z
+constexpr float kSampleStep = 2.0f;       // metres between terrain samples
+constexpr int kSpawnSide = 1024;          // spawn grid cells per side
+constexpr float kTileSize = 64.0f;        // metres: 4 x 4 tiles
+
+struct Box
+{
+    float x0, z0, x1, z1, height; // metres above the ground under the box's centre
+};
+// Obstacles; the last one is a raised platform whose top is an island apart.
+constexpr Box kBoxes[] = {
+    {-30.0f, -6.0f, -18.0f, 6.0f, 4.0f},
+    {10.0f, 14.0f, 22.0f, 26.0f, 4.0f},
+    {20.0f, -40.0f, 30.0f, -20.0f, 4.0f},
+    {-70.0f, 40.0f, -50.0f, 60.0f, 6.0f},
+};
+constexpr int kBoxCount = sizeof(kBoxes) / sizeof(kBoxes[0]);
+} // namespace SampleMatch
