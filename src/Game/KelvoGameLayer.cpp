@@ -2,6 +2,7 @@
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/GameModes/HangarScene.h"
+#include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameSetupSettings.h"
@@ -43,6 +44,7 @@ public:
                 MenuLoadingScreen::GetInstance()->OnEnter();
         };
         RegisterDebugCommand();
+        InstallGameEffectsCollection();
         MissionList::GetInstance().LoadAll();
         if (!m_startMap.empty())
         {

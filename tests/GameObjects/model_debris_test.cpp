@@ -177,13 +177,15 @@ TEST_F(DebrisTest, PartBodiesJoinTheModesWorldAndLeaveItAtRest)
 
 TEST_F(DebrisTest, EffectPointsAttachReplaceAndDieInOrder)
 {
+    PConfig* config = PCfgMgr::Register("points.psc");
+    config->groups.PushItem(new PGroup());
     ModelPart* a = GomPartNamed(*g, "wheel_l");
     ModelPart* b = GomPartNamed(*g, "wheel_r");
     ModelPart* c = GomPartNamed(*g, "turret");
-    PSystem* first = new PSystem(nullptr, Vector3(0, 1, 0));
-    PSystem* second = new PSystem(nullptr, Vector3(0, 1, 0));
-    PSystem* third = new PSystem(nullptr, Vector3(0, 1, 0));
-    PSystem* replacement = new PSystem(nullptr, Vector3(0, 1, 0));
+    PSystem* first = new PSystem(config, Vector3(0, 1, 0));
+    PSystem* second = new PSystem(config, Vector3(0, 1, 0));
+    PSystem* third = new PSystem(config, Vector3(0, 1, 0));
+    PSystem* replacement = new PSystem(config, Vector3(0, 1, 0));
     g->AttachEffect(a, first);
     g->AttachEffect(b, second);
     g->AttachEffect(c, third);

@@ -5,6 +5,7 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include "SDK/Physics/PhysicsBody.h"
+#include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/Physics/PhysicsWorld.h"
 
@@ -16,8 +17,10 @@ TEST_F(GameObjectModelTest, EffectPointsFollowTheirSystemsLifeAndTheModels)
     g->Load(Sample("data/models/objects/sample_parts.POD"));
     ModelPart* left = GomPartNamed(*g, "wheel_l");
     ModelPart* right = GomPartNamed(*g, "wheel_r");
-    auto* dust = new PSystem(nullptr, Vector3{0, 1, 0});
-    auto* sparks = new PSystem(nullptr, Vector3{0, 1, 0});
+    PConfig* config = PCfgMgr::Register("wheel_dust.psc");
+    config->groups.PushItem(new PGroup());
+    auto* dust = new PSystem(config, Vector3{0, 1, 0});
+    auto* sparks = new PSystem(config, Vector3{0, 1, 0});
     g->AttachEffect(left, dust);
     g->AttachEffect(right, sparks);
     g->AttachEffect(right, sparks); // once only
@@ -53,6 +56,7 @@ TEST_F(GameObjectModelTest, EffectPointsFollowTheirSystemsLifeAndTheModels)
     EXPECT_EQ(dust->groupStates[0].remaining, 0);
     delete dust;
     EXPECT_EQ(CountLiveParticleSystems(), 0);
+    PCfgMgr::Reset();
 }
 
 TEST_F(GameObjectModelTest, TextureSettersReachTheVisiblePartsOfTheirKind)

@@ -299,7 +299,7 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
                                          "Frustum::Update", "GameMode::UpdateHud", "Listener", "Sky::AdvanceTime"};
     if (deferred)
         expected.push_back("ScreenOverlayEffect::UpdateSunScreenPosition");
-    for (const char* s : {"LightManager::CollectVisibleLights", "Atmosphere", "UpdateSceneUniforms",
+    for (const char* s : {"LightManager::CollectVisibleLights", "UpdateEffects", "Atmosphere", "UpdateSceneUniforms",
                           "SetFrameUniforms", "GeometryTarget"})
         expected.push_back(s);
     if (!deferred)

@@ -4,6 +4,7 @@
 #include "Game/Configs/ComponentCfg.h"
 #include "Menus/BaseMenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
+#include "SDK/effect/particles/Particle.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/sprite/SpriteTables.h"
@@ -18,6 +19,7 @@ MenuScreen* MenuScreen::GetInstance()
 float MenuScreen::BeginLoading()
 {
     loadStep = 0;
+    CreateParticlePool();
     // The sound system starts silent so nothing is heard until the menus are shown.
     GetSoundServices().InitSoundSystem();
     GetSoundServices().SetMasterVolume(0.0f);

@@ -100,6 +100,17 @@ public:
 
     int Capacity() const { return capacity; }
 
+    // Deletes the item at index and moves the later ones down one place (order kept).
+    void RemoveAt(int index)
+    {
+        if (index < 0 || index >= m_size)
+            return;
+        delete items[index];
+        for (int i = index; i + 1 < m_size; ++i)
+            items[i] = items[i + 1];
+        items[--m_size] = nullptr;
+    }
+
     T** begin() { return items; }
     T** end() { return items + m_size; }
     T* const* begin() const { return items; }

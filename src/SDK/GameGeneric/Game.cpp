@@ -7,9 +7,11 @@
 #include "SDK/GameMode/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameModeDebugger.h"
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Menus/IGameScreen.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Strings/StrMgr.h"
+#include "SDK/effect/particles/IEffect.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/GLConsole.h"
 
@@ -189,6 +191,8 @@ void GameInitialize()
     GameLayer& game = GetGameLayer();
     DebugLog("\nGAME INITIALIZE");
     game.RegisterConfigPrototypes();
+    // Rich detail levels draw effects twice as far.
+    SetMaxEffectDistanceSq(MaxEffectDistanceSqForDetail(g_GraphicsInfo.qualityTier));
     if (hooks.initializeGameRendering)
         hooks.initializeGameRendering();
     ResetFrameTimer();

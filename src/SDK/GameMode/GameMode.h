@@ -408,6 +408,10 @@ public:
     // (mask 0x4C0): a hit on a body gives its height, a miss the terrain height (GetTerrainHeight). Without
     // a physics world, the position's own y. Bodies carry no material ids yet: *material (when given) is 0.
     virtual float GetGroundHeight(const Vector3& position, int32_t* material, float down, float up);
+    // --- ground ray of the effect spawners -----------------------------------------------------------------
+    // The ground height under position within range (the ray starting up above it), and in *normal (when
+    // given) the ground's normal there, from the heights around the point.
+    virtual float RayTestGround(const Vector3& position, Vector3* normal, int32_t unused, float range, float up);
     // Whether the player's own walking human is left undrawn (a first-person view); false in the base.
     virtual bool HidesPlayerModel() { return false; }
     // A contact of an object with a train (the contact's other body); nothing in the base: the game's

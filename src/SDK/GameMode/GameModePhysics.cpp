@@ -1,4 +1,6 @@
 // The game mode's physics world, its two static bodies, and the object lookups the physics records use.
+#include <cmath>
+
 #include "SDK/GameMode/GameMode.h"
 
 #include "SDK/GameObjects/GameObject.h"
@@ -96,4 +98,22 @@ float GameMode::GetGroundHeight(const Vector3& position, int32_t* material, floa
     if (m_physicsWorld->RayTest(from, to, hit, kGroundRayMask) && hit.GetPhysicsBodyB())
         return hit.pointB.y;
     return GetTerrainHeight(position);
+}
+
+float GameMode::RayTestGround(const Vector3& position, Vector3* normal, int32_t, float range, float up)
+{
+    const float height = GetGroundHeight(position, nullptr, range, up);
+    if (normal)
+    {
+        // Central differences over one unit (world units) either side of the point.
+        const float step = 1.0f;
+        const float hx0 = GetGroundHeight(position - Vector3{step, 0.0f, 0.0f}, nullptr, range, up);
+        const float hx1 = GetGroundHeight(position + Vector3{step, 0.0f, 0.0f}, nullptr, range, up);
+        const float hz0 = GetGroundHeight(position - Vector3{0.0f, 0.0f, step}, nullptr, range, up);
+        const float hz1 = GetGroundHeight(position + Vector3{0.0f, 0.0f, step}, nullptr, range, up);
+        Vector3 n{hx0 - hx1, 2.0f * step, hz0 - hz1};
+        const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        *normal = n * (1.0f / len);
+    }
+    return height;
 }

@@ -694,7 +694,7 @@ void GameObjectModel::CreateEffects(const char* effectName, const char* partName
         PConfig* config = PCfgMgr::GetConfig(effectName);
         if (!config)
             continue;
-        PSystem* system = new PSystem(config, Vector3(0.0f, 1.0f, 0.0f), config->groupCount);
+        PSystem* system = new PSystem(config, Vector3(0.0f, 1.0f, 0.0f));
         AttachEffect(part, system);
         // The mesh only marks where the emitter sits.
         part->visible = false;

@@ -1,4 +1,7 @@
 #include "SDK/Graphics/Scene.h"
+#include "SDK/effect/particles/IEffect.h"
+#include "SDK/effect/particles/Particle.h"
+#include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
@@ -207,6 +210,8 @@ void Scene::Update()
     if (!active)
         return;
     GameMode* gm = GetCurrentGameMode();
+    // Systems add their visible particles during the effects' update; the batch is sized by the sum.
+    g_frameParticleCount = 0;
     Step("GameMode::Update");
     if (gm)
         gm->Update();
@@ -243,6 +248,12 @@ void Scene::Update()
     if (Graphics* d = Graphics::GetInstance(); d && camera)
         d->lightManager.CollectVisibleLights(
             LightView::FromMatrices(camera->view, projection, fov, RenderAspect > 0.0f ? RenderAspect : 1.0f));
+    // Managed effects last: effects handed over during this step are first updated in the next one, and
+    // those that die now are not written into this frame's batch.
+    Step("UpdateEffects");
+    UpdateEffects();
+    ParticleRenderer::GetInstance()->BuildFrame();
+    FlushEffectQueues();
 }
 
 void Scene::Render()

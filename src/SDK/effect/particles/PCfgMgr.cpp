@@ -1,105 +1,112 @@
 #include "SDK/effect/particles/PCfgMgr.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <vector>
 
-#include "SDK/effect/particles/PSystem.h"
+#include "SDK/utils/Debug.h"
+#include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
 
 namespace
 {
-std::vector<std::unique_ptr<PConfig>>& PCfgTable()
+struct PCfgEntry
 {
-    static std::vector<std::unique_ptr<PConfig>> table;
+    bool used = false;
+    PConfig config;
+};
+
+PCfgEntry* PCfgTable()
+{
+    static PCfgEntry* table = new PCfgEntry[PCFG_TABLE_SIZE];
     return table;
 }
 
-struct EffectQueues
+int PCfgFirstFree()
 {
-    std::vector<PSystem*> pending;
-    std::vector<PSystem*> live;
-};
-
-EffectQueues& Effects()
-{
-    static EffectQueues queues;
-    return queues;
+    PCfgEntry* t = PCfgTable();
+    for (int i = 0; i < PCFG_TABLE_SIZE; ++i)
+        if (!t[i].used)
+            return i;
+    KV_ASSERT_MSG(false, "Expression: p>=0");
+    return -1;
 }
 } // namespace
 
+int PCfgMgr::FindEntry(const char* name)
+{
+    if (!name)
+        return -1;
+    PCfgEntry* t = PCfgTable();
+    for (int i = 0; i < PCFG_TABLE_SIZE; ++i)
+        if (t[i].used && std::strcmp(t[i].config.name.c_str(), name) == 0)
+            return i;
+    return -1;
+}
+
+PConfig* PCfgMgr::GetKnown(const char* name)
+{
+    const int found = FindEntry(name);
+    return found >= 0 ? &PCfgTable()[found].config : nullptr;
+}
+
 PConfig* PCfgMgr::GetConfig(const char* name)
 {
-    if (!name || !IsSafeRelativeName(name))
+    if (!name || !*name)
         return nullptr;
-    for (const std::unique_ptr<PConfig>& config : PCfgTable())
-        if (config->name == name)
-            return config.get();
-    char path[300];
+    if (PConfig* known = GetKnown(name))
+        return known;
+    const int p = PCfgFirstFree();
+    if (p < 0)
+        return nullptr;
+    // Names come from data and maps: nothing may leave the effects folder or be cut short.
+    char path[128];
+    if (!IsSafeRelativeName(name) || std::strstr(name, ".."))
+        return nullptr;
     const int n = std::snprintf(path, sizeof(path), "data/FX/%s", name);
-    if (n < 0 || n >= int(sizeof(path)) || !FileSystem::Exists(path))
+    if (n < 0 || n >= int(sizeof(path)))
         return nullptr;
-    auto config = std::make_unique<PConfig>();
-    config->name = name;
-    PCfgTable().push_back(std::move(config));
-    return PCfgTable().back().get();
+    std::unique_ptr<File> file(FileSystem::Open(path));
+    if (!file)
+        return nullptr;
+    PCfgEntry& entry = PCfgTable()[p];
+    entry.used = true;
+    entry.config.name = name;
+    entry.config.Load(file.get());
+    return &entry.config;
 }
 
 PConfig* PCfgMgr::Register(const char* name)
 {
     if (!name || !*name)
         return nullptr;
-    for (const std::unique_ptr<PConfig>& config : PCfgTable())
-        if (config->name == name)
-            return config.get();
-    auto config = std::make_unique<PConfig>();
-    config->name = name;
-    PCfgTable().push_back(std::move(config));
-    return PCfgTable().back().get();
+    if (PConfig* known = GetKnown(name))
+        return known;
+    const int p = PCfgFirstFree();
+    if (p < 0)
+        return nullptr;
+    PCfgEntry& entry = PCfgTable()[p];
+    entry.used = true;
+    entry.config.Reset();
+    entry.config.name = name;
+    return &entry.config;
+}
+
+int PCfgMgr::GetCount()
+{
+    int n = 0;
+    for (int i = 0; i < PCFG_TABLE_SIZE; ++i)
+        n += PCfgTable()[i].used ? 1 : 0;
+    return n;
 }
 
 void PCfgMgr::Reset()
 {
-    PCfgTable().clear();
-}
-
-void AddEffect(PSystem* effect)
-{
-    if (!effect || IsEffectPending(effect))
-        return;
-    // A live system handed over again would be deleted twice.
-    for (const PSystem* p : Effects().live)
-        if (p == effect)
-            return;
-    Effects().pending.push_back(effect);
-}
-
-void FlushEffectQueues()
-{
-    EffectQueues& q = Effects();
-    q.live.insert(q.live.end(), q.pending.begin(), q.pending.end());
-    q.pending.clear();
-}
-
-bool IsEffectPending(const PSystem* effect)
-{
-    for (const PSystem* p : Effects().pending)
-        if (p == effect)
-            return true;
-    return false;
-}
-
-int32_t GetManagedEffectCount()
-{
-    return static_cast<int32_t>(Effects().pending.size() + Effects().live.size());
-}
-
-void ClearEffects()
-{
-    EffectQueues& q = Effects();
-    FlushEffectQueues();
-    std::vector<PSystem*> doomed;
-    doomed.swap(q.live);
-    for (PSystem* system : doomed)
-        delete system;
+    PCfgEntry* t = PCfgTable();
+    for (int i = 0; i < PCFG_TABLE_SIZE; ++i)
+    {
+        t[i].used = false;
+        t[i].config.Reset();
+        t[i].config.name = "";
+    }
 }

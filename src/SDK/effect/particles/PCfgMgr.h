@@ -1,43 +1,35 @@
 #pragma once
-// Particle configurations by name and the effect manager's intake. Today the least that owners of
-// effects use: a configuration exists for every "data/FX/<name>" file and carries its base scale and
-// group count (the file's contents are read once the particle system itself is built here); AddEffect
-// hands a system to the manager, which owns it from then on.
+// The process-wide cache of particle configurations: each "data/FX/<name>" file is read once on first
+// request and its PConfig shared, read-only, by every system made from it. A fixed table of 1,024 entries;
+// entries stay until the process ends (Reset empties the table for tests and unload).
 #include <cstdint>
 
-#include "SDK/Strings/String.h"
+#include "SDK/effect/particles/IEffect.h"
+#include "SDK/effect/particles/PConfig.h"
 
-class PSystem;
-
-// One particle configuration, shared by every system made from it. Owned by PCfgMgr.
-class PConfig
-{
-  public:
-    String name;
-    float sizeScale = 1.0f; // base scale of the systems made from it
-    int32_t groupCount = 1;
-};
+constexpr int PCFG_TABLE_SIZE = 1024;
 
 class PCfgMgr
 {
   public:
-    // The configuration of "data/FX/<name>", loaded on first use; null for a missing file or a name that
-    // leaves the folder. A missing file is not remembered, so a later call tries again.
+    // The configuration of "data/FX/<name>", read on first use. Null for a null or empty name, a name with
+    // ".." or one that does not fit the 128-character path, a missing file (not remembered: a later call
+    // tries again), or a full table ("Expression: p>=0"). A file with text errors is kept as far as read.
     static PConfig* GetConfig(const char* name);
     // Adds (or finds) a configuration of that name without a file behind it: effects made in code.
     static PConfig* Register(const char* name);
+    // The cached configuration of that name, or null; never reads a file.
+    static PConfig* GetKnown(const char* name);
+    // The index of the entry holding name (exact comparison), or -1.
+    static int FindEntry(const char* name);
+    // Entries in use.
+    static int GetCount();
     // Frees every configuration (tests, unload). Systems made from them must be gone.
     static void Reset();
 };
 
-// Hands a system to the effect manager, which owns and finally deletes it. A system already pending is
-// not added twice.
-void AddEffect(PSystem* effect);
-// Moves the pending systems into the live list.
-void FlushEffectQueues();
-// Whether the system waits in the pending queue.
-bool IsEffectPending(const PSystem* effect);
-// Pending and live systems together.
-int32_t GetManagedEffectCount();
-// Deletes every pending and live system (unload, tests).
-void ClearEffects();
+// Deletes every pending and live effect (unload, tests): DeleteAllEffects under its older name.
+inline void ClearEffects()
+{
+    DeleteAllEffects();
+}

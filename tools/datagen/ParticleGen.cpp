@@ -1,0 +1,145 @@
+// Particle effects: every ".psc" the effect spawners, the animals and the way-point markers name, written
+// with the configuration's own text writer, and the 3 x 3 light-map and mask textures the particle batch
+// samples. Placeholder looks: a burst of growing, fading puffs whose colour says what the effect is.
+#include "Datagen.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "SDK/effect/particles/PConfig.h"
+#include "SDK/utils/DataBufferExpandable.h"
+
+#include "stb_image_write.h"
+
+namespace
+{
+struct PscLook
+{
+    const char* name;
+    Color colour;
+    int count;
+    float life;  // seconds
+    float speed; // units per second
+    float size;  // units
+    int blend;
+};
+
+const PscLook kPscLooks[] = {
+    {"eplosion.psc", {255, 160, 40, 255}, 24, 1.0f, 6.0f, 3.0f, PBLEND_ADDI},
+    {"eplosion2.psc", {255, 140, 30, 255}, 24, 1.0f, 7.0f, 3.0f, PBLEND_ADDI},
+    {"eplosion3.psc", {255, 180, 60, 255}, 24, 1.0f, 6.0f, 3.5f, PBLEND_ADDI},
+    {"eplosion4.psc", {255, 120, 20, 255}, 24, 1.2f, 5.0f, 4.0f, PBLEND_ADDI},
+    {"eplosion2_rays.psc", {255, 220, 120, 255}, 16, 0.6f, 12.0f, 2.0f, PBLEND_ADDI},
+    {"eplosion4_gnd.psc", {200, 150, 90, 255}, 24, 1.2f, 5.0f, 4.0f, PBLEND_BLND},
+    {"eplosion3_gnd.psc", {190, 140, 80, 255}, 24, 1.2f, 5.0f, 4.0f, PBLEND_BLND},
+    {"splash_damage.psc", {255, 200, 80, 255}, 20, 0.8f, 8.0f, 3.0f, PBLEND_ADDI},
+    {"sticky_bomb.psc", {255, 90, 20, 255}, 20, 0.8f, 6.0f, 2.5f, PBLEND_ADDI},
+    {"collision_start.psc", {255, 255, 200, 255}, 8, 0.4f, 4.0f, 1.0f, PBLEND_ADDI},
+    {"ground_shell_impact.psc", {150, 120, 90, 255}, 16, 1.0f, 5.0f, 2.0f, PBLEND_BLND},
+    {"ground_shell_impact2.psc", {140, 110, 80, 255}, 16, 1.0f, 5.0f, 2.0f, PBLEND_BLND},
+    {"ground_shell_impact3.psc", {160, 130, 100, 255}, 16, 1.0f, 5.0f, 2.0f, PBLEND_BLND},
+    {"water_splash.psc", {200, 220, 255, 255}, 20, 1.0f, 6.0f, 2.0f, PBLEND_NORM},
+    {"water_splash_vehicle.psc", {200, 220, 255, 255}, 12, 0.8f, 4.0f, 1.5f, PBLEND_NORM},
+    {"env_debris_concrete.psc", {170, 170, 170, 255}, 12, 1.2f, 6.0f, 0.6f, PBLEND_BLND},
+    {"env_debris_wall.psc", {150, 150, 150, 255}, 12, 1.2f, 5.0f, 0.8f, PBLEND_BLND},
+    {"env_debris_s.psc", {120, 100, 80, 255}, 10, 1.0f, 5.0f, 0.5f, PBLEND_BLND},
+    {"env_dust.psc", {180, 160, 120, 255}, 10, 1.5f, 2.0f, 2.0f, PBLEND_BLND},
+    {"env_dust_break.psc", {180, 160, 120, 255}, 12, 1.5f, 3.0f, 2.0f, PBLEND_BLND},
+    {"env_sparks.psc", {255, 230, 120, 255}, 12, 0.5f, 10.0f, 0.3f, PBLEND_ADDI},
+    {"vehicle_death.psc", {255, 110, 30, 255}, 30, 1.5f, 6.0f, 4.0f, PBLEND_ADDI},
+    {"death_vehicle2.psc", {255, 130, 40, 255}, 30, 1.5f, 6.0f, 4.0f, PBLEND_ADDI},
+    {"vehicle_death4.psc", {255, 100, 20, 255}, 30, 1.5f, 6.0f, 4.0f, PBLEND_ADDI},
+    {"plane_air_explosion.psc", {255, 150, 40, 255}, 30, 1.5f, 8.0f, 5.0f, PBLEND_ADDI},
+    {"mine_splash.psc", {160, 130, 100, 255}, 16, 1.0f, 6.0f, 2.0f, PBLEND_BLND},
+    {"building_explode.psc", {200, 170, 130, 255}, 30, 2.0f, 5.0f, 5.0f, PBLEND_BLND},
+    {"tank_disappear.psc", {120, 200, 255, 255}, 20, 1.0f, 3.0f, 2.0f, PBLEND_ADDI},
+    {"tank_disappear2.psc", {160, 220, 255, 255}, 20, 1.0f, 3.0f, 2.0f, PBLEND_ADDI},
+    {"way_point.psc", {80, 255, 80, 255}, -1, 1.0f, 1.0f, 1.0f, PBLEND_ADDI},
+};
+
+PKeyFrame* PscKey(float time, float value, Color colour)
+{
+    PKeyFrame* k = new PKeyFrame();
+    k->time = time;
+    k->floatValMin = k->floatValMax = value;
+    k->colorMin = k->colorMax = colour;
+    return k;
+}
+
+PAnimComponent* PscComponent(int type, std::initializer_list<PKeyFrame*> keys)
+{
+    PAnimComponent* c = new PAnimComponent();
+    c->type = type;
+    for (PKeyFrame* k : keys)
+        c->keyFrames.PushItem(k);
+    return c;
+}
+
+bool PscWrite(const DatagenContext& ctx, const PscLook& look)
+{
+    PConfig config;
+    PGroup* g = new PGroup();
+    g->SetName(look.name);
+    g->blend = look.blend;
+    g->countMin = g->countMax = look.count;
+    // An endless marker emits steadily; bursts come out at once.
+    g->spawnInterval = look.count < 0 ? 0.25f : 0.0f;
+    g->lifeMin = look.life * 0.8f;
+    g->lifeMax = look.life;
+    g->angleMax = 60.0f;
+    g->animIdMin = 0;
+    g->animIdMax = 3;
+    g->animLightMap = 4;
+    g->maskIndex = 4;
+    g->rotStartMax = 360.0f;
+    const Color clear{look.colour.r, look.colour.g, look.colour.b, 0};
+    g->animComponents.PushItem(PscComponent(TPK_SIZE, {PscKey(0, look.size * 0.5f, {}), PscKey(1, look.size, {})}));
+    g->animComponents.PushItem(PscComponent(TPK_SPEED, {PscKey(0, look.speed, {}), PscKey(1, 0.0f, {})}));
+    g->animComponents.PushItem(PscComponent(TPK_ASPECT, {PscKey(0, 1.0f, {})}));
+    g->animComponents.PushItem(PscComponent(TPK_ROTATION_SPEED, {PscKey(0, 1.0f, {})}));
+    g->animComponents.PushItem(PscComponent(TPK_COLOR, {PscKey(0, 0, look.colour), PscKey(1, 0, clear)}));
+    config.groups.PushItem(g);
+    DataBufferExpandable buffer(4096);
+    if (!config.Write(&buffer))
+        return false;
+    return DatagenWriteFile(ctx.dataDir + "FX/" + look.name, buffer.GetData(), size_t(buffer.GetPos()));
+}
+
+// A 3 x 3 grid of 64-pixel cells: light maps are radial glows of nine strengths, masks soft discs of nine
+// sizes, so every cell index shows something different.
+bool PscWriteGrid(const std::string& path, bool mask)
+{
+    const int cell = 64, side = cell * 3;
+    std::vector<uint8_t> rgba(size_t(side) * side * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const int k = (y / cell) * 3 + x / cell;
+            const float dx = float(x % cell) + 0.5f - cell * 0.5f, dy = float(y % cell) + 0.5f - cell * 0.5f;
+            const float r = std::sqrt(dx * dx + dy * dy) / (cell * 0.5f);
+            float v;
+            if (mask)
+                v = r < 0.4f + 0.06f * float(k) ? 1.0f : 0.0f;
+            else
+                v = std::fmax(0.0f, 1.0f - r) * (0.3f + 0.7f * float(k) / 8.0f);
+            const uint8_t b = uint8_t(std::fmin(255.0f, v * 255.0f));
+            uint8_t* p = &rgba[(size_t(y) * side + x) * 4];
+            p[0] = p[1] = p[2] = b;
+            p[3] = mask ? b : 255;
+        }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return stbi_write_png(path.c_str(), side, side, 4, rgba.data(), side * 4) != 0;
+}
+
+bool GenerateParticleEffects(const DatagenContext& ctx)
+{
+    RegisterParticleConfigClasses();
+    for (const PscLook& look : kPscLooks)
+        if (!PscWrite(ctx, look))
+            return false;
+    return PscWriteGrid(ctx.dataDir + "FX/lightmaps.png", false) && PscWriteGrid(ctx.dataDir + "FX/masks.png", true);
+}
+} // namespace
+
+DATAGEN_STEP(particle_effects, 45, GenerateParticleEffects);
