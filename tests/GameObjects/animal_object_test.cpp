@@ -34,7 +34,7 @@ namespace
 {
 constexpr float kStep = 1.0f / 24.0f;
 
-// The spec'd uniform [0, x) of one draw, for expected values.
+// The game's uniform [0, x) of one draw, for expected values.
 float UniformOf(Random& r, float x)
 {
     return float(double(r.NextU64() >> 11) * (1.0 / 9007199254740992.0)) * x;
