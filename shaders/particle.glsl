@@ -56,8 +56,8 @@ void main()
     vec2 offset = n * param[5].xy * v_strength;
     vec2 c = v_corner * 2.0 - 1.0;
     float fade = clamp(1.0 - dot(c, c), 0.0, 1.0) * clamp(v_strength, 0.0, 1.0);
-    vec3 scene = texture(tex1, screen * param[4].xy + offset).rgb;
-    FragColor = vec4(scene, fade);
+    vec3 copied = texture(tex1, screen * param[4].xy + offset).rgb;
+    FragColor = vec4(copied, fade);
 }
 #else
 void main()

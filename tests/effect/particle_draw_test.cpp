@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/RenderBufferOGL.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
@@ -187,7 +188,7 @@ TEST_F(ParticleDrawTest, AnEmptyFrameMapsAndDrawsNothing)
     EXPECT_EQ(renderer->drawCalls, before);
 }
 
-TEST_F(ParticleDrawTest, AnExplosionGrowsAndFadesOverASecond)
+TEST_F(ParticleDrawTest, AnExplosionSpreadsOverItsFirstSecond)
 {
     PConfig* config = PCfgMgr::GetConfig("eplosion.psc");
     ASSERT_NE(config, nullptr) << "generated data/FX/eplosion.psc";
@@ -214,8 +215,8 @@ TEST_F(ParticleDrawTest, AnExplosionGrowsAndFadesOverASecond)
         lit[i] = LitPixels(ReadBackAndSave(shots[i].file));
     }
     EXPECT_GT(lit[0], 50) << "the explosion shows at 0.1 s";
-    EXPECT_GT(lit[1], 0);
-    EXPECT_LT(lit[2], lit[1] + lit[0]) << "and fades by 1 s";
+    EXPECT_GT(lit[1], lit[0]) << "and spreads";
+    EXPECT_GT(lit[2], 0) << "still burning at 1 s (it lives 3 s)";
 }
 
 TEST_F(ParticleDrawTest, HazeDistortsACopyOfTheScreenAroundHazyParticles)

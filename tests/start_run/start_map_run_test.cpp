@@ -62,7 +62,8 @@ void StartRunProbe()
         g_run.sawTerrain = g_run.sawTerrain || (scene && scene->world.terrain);
         ++g_run.framesInMatch;
         // An explosion 12 m in front of the camera, spawned again whenever the last one has died.
-        if (scene && scene->camera && GetManagedEffectCount() == 0)
+        const GameMode* mode = GetCurrentGameMode();
+        if (scene && scene->camera && mode && mode->GetMatchState() != MATCH_STATE_OVER && GetManagedEffectCount() == 0)
             if (PConfig* config = PCfgMgr::GetConfig("eplosion.psc"))
             {
                 PSystem* s = new PSystem(config, Vector3{0.0f, 1.0f, 0.0f});

@@ -264,7 +264,8 @@ void ParticleRenderer::AddQuad(float phase, int animId, const Vector3& position,
         v[i].paramB = paramB;
     }
     ++quadCount;
-    if (!hazeEnabled || haze <= 0.0f)
+    // Haze switched on after Begin has no room in this frame's batch.
+    if (!hazeEnabled || haze <= 0.0f || hazeVertices.size() < size_t(hazeQuadCount + 1) * 4)
         return;
     const float cornerUV[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
     HazeVertex* h = &hazeVertices[size_t(hazeQuadCount) * 4];
