@@ -5,6 +5,7 @@
 #include "Menus/BaseMenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Graphics/Graphics.h"
+#include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/Particle.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
@@ -28,6 +29,11 @@ float MenuScreen::BeginLoading()
     GetSoundServices().InitSoundSystem();
     GetSoundServices().SetMasterVolume(0.0f);
     return 0.0f;
+}
+
+void MenuScreen::OnLeave()
+{
+    DeleteAllEffects();
 }
 
 float MenuScreen::LoadStep()
