@@ -27,6 +27,7 @@ void BenchFill(int systems, int perSystem)
     PConfig* c = PCfgMgr::Register(("bench" + std::to_string(perSystem) + ".psc").c_str());
     PGroup* g = new PGroup();
     g->countMin = g->countMax = perSystem;
+    g->spawnInterval = 1.0e-6f; // all of them in the first update
     g->lifeMin = g->lifeMax = 1.0e6f;
     g->posMin = Vector3{-20.0f, 0.0f, -20.0f};
     g->posMax = Vector3{20.0f, 10.0f, 20.0f};
@@ -63,6 +64,9 @@ void BM_ParticlesUpdatedAndWritten(benchmark::State& state)
     const int systems = int(state.range(0));
     BenchFill(systems, 8192 / systems);
     ParticleRenderer* r = ParticleRenderer::GetInstance();
+    // No sprite tables here: every particle takes the whole texture (the frame lookup is a few divisions).
+    r->sheet = nullptr;
+    r->sheetLookedUp = true;
     FrameTime = 1.0f / 60.0f;
     BenchFrame(r);
     for (auto _ : state)
