@@ -61,9 +61,13 @@ void StartRunProbe()
         Scene* scene = GetScene();
         g_run.sawTerrain = g_run.sawTerrain || (scene && scene->world.terrain);
         ++g_run.framesInMatch;
-        // An explosion 12 m in front of the camera, spawned again whenever the last one has died.
+        // An explosion 12 m in front of the camera, fresh a few frames before the capture whatever else the
+        // map keeps burning (its way point beam never ends), so the captured frame shows young fire however
+        // slowly the frames come.
         const GameMode* mode = GetCurrentGameMode();
-        if (scene && scene->camera && mode && mode->GetMatchState() != MATCH_STATE_OVER && GetManagedEffectCount() == 0)
+        const int framesToCapture = kFramesInMatch - g_run.framesInMatch;
+        if (scene && scene->camera && mode && mode->GetMatchState() != MATCH_STATE_OVER &&
+            (framesToCapture == 6 || framesToCapture == 2))
             if (PConfig* config = PCfgMgr::GetConfig("eplosion.psc"))
             {
                 PSystem* s = new PSystem(config, Vector3{0.0f, 1.0f, 0.0f});
@@ -109,11 +113,15 @@ TEST(StartMapRun, GoesStraightIntoTheSampleMatchAndQuitsCleanly)
         green += g_run.rgba[i + 1] > g_run.rgba[i] + 10 && g_run.rgba[i + 1] > g_run.rgba[i + 2] + 20 ? 1 : 0;
     EXPECT_GT(green, kRunWidth * kRunHeight / 100);
     EXPECT_GT(g_run.particlesDrawn, 0) << "the explosion's particles are drawn in the match's frame";
-    // Its fire: bright, red above green above blue (the terrain is green, the sky blue).
+    // Its flash and fire: near-white or warm pixels (the terrain is green, the sky a pale blue that never
+    // reaches white). A young explosion is mostly white-hot, an older one orange.
     int fire = 0;
     for (size_t i = 0; i + 3 < g_run.rgba.size(); i += 4)
-        fire += g_run.rgba[i] > 150 && g_run.rgba[i] > g_run.rgba[i + 1] + 20 && g_run.rgba[i + 1] > g_run.rgba[i + 2] ? 1 : 0;
-    EXPECT_GT(fire, 20);
+    {
+        const int r = g_run.rgba[i], g = g_run.rgba[i + 1], b = g_run.rgba[i + 2];
+        fire += (r > 190 && g > 190 && b > 190) || (r > 150 && r > b + 20 && g > b) ? 1 : 0;
+    }
+    EXPECT_GT(fire, 100);
     std::filesystem::create_directories(run.buildDir / "test_screens");
     stbi_flip_vertically_on_write(1);
     EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / "start_map_run.png").c_str(), kRunWidth, kRunHeight, 4,
