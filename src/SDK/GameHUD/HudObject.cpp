@@ -27,6 +27,8 @@ void DrawFrameIn(CSprite* sprite, int frame, float x, float y, const Color& colo
 
 void SetHudKeepOnScreenExempt(HudKeepOnScreenExempt test) { hud_object_detail::g_keepOnScreenExempt = test; }
 
+void ResetHudObjectReports() { hud_object_detail::g_badFrameReported = false; }
+
 HudObject::HudObject(CSprite* sprite_, CFont* font_) : font(font_), sprite(sprite_) {}
 
 HudObject::~HudObject() { RemoveAllChildren(); }

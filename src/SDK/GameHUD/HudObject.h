@@ -217,3 +217,5 @@ private:
 // installs it; none means every object is kept on screen.
 using HudKeepOnScreenExempt = bool (*)(const HudObject* object);
 void SetHudKeepOnScreenExempt(HudKeepOnScreenExempt test);
+// Forgets that the bad-layout report was shown this run (tests).
+void ResetHudObjectReports();
