@@ -2,7 +2,7 @@
 // The tank HUD's crosshair ("cross1"), so far what the outline of the player's tank reads of it: the object
 // it aims at and the damage it predicts for a shot at that object, direct hit and splash. The line-of-fire
 // search that fills them each update grows here.
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 
 class HudCrosshairTank : public IHudCrosshair
 {

@@ -3,7 +3,7 @@
 // keyboard is open the player types a chat message, typed characters go to it and the game's dispatcher
 // posts nothing.
 #include "Game/GameHUD/HudCrosshairTank.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 
 class HudKeyboard
 {

@@ -3,7 +3,7 @@
 #include "SDK/GameObjects/GameObjectSighting.h"
 
 #include "SDK/GameGeneric/GameLayer.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameNavigation/RespawnZones.h"
