@@ -19,7 +19,7 @@
 
 class HudWidgetTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         reports = 0;

@@ -18,10 +18,10 @@ TEST_F(HudWidgetTest, CrosshairBehindTheCameraGoesOffScreen)
         float ax, ay, az;
         float x, y;
     } cases[] = {
-        {0, 0, 1, 640, 360},           // u = (0, 0, -1): straight ahead, the centre
-        {0, 0, -1, -1000, 0},          // u = (0, 0, 1): behind
-        {-0.5f, 0, 1, 960, 360},       // right of centre, divided by w = 0: not divided
-        {0, 0.5f, 1, 640, 540},        // u.y negative: below the centre
+        {0, 0, 1, 640, 360},     // u = (0, 0, -1): straight ahead, the centre
+        {0, 0, -1, -1000, 0},    // u = (0, 0, 1): behind
+        {-0.5f, 0, 1, 960, 360}, // right of centre, divided by w = 0: not divided
+        {0, 0.5f, 1, 640, 540},  // u.y negative: below the centre
     };
     for (const Case& c : cases)
     {

@@ -18,7 +18,7 @@ namespace
 {
 class HudFrameTest : public Lib2DTest
 {
-protected:
+  protected:
     HudFrameTest()
     {
         width = 512;

@@ -20,10 +20,8 @@ TEST_F(HudWidgetTest, ButtonReleaseStateDependsOnWhereAndOnTheSetting)
         int upX, upY;
         int state;
     } cases[] = {
-        {false, 50, 50, HUD_ACTION_RELEASE},
-        {false, 500, 50, HUD_ACTION_RELEASE},
-        {true, 50, 50, HUD_ACTION_RELEASE},
-        {true, 500, 50, HUD_ACTION_RELEASE_OUTSIDE},
+        {false, 50, 50, HUD_ACTION_RELEASE},  {false, 500, 50, HUD_ACTION_RELEASE},
+        {true, 50, 50, HUD_ACTION_RELEASE},   {true, 500, 50, HUD_ACTION_RELEASE_OUTSIDE},
         {true, 100, 100, HUD_ACTION_RELEASE}, // the rectangle's far edges belong to it
     };
     for (const Case& c : cases)
@@ -80,8 +78,8 @@ TEST_F(HudWidgetTest, DpadOutputReachesOneAtTheTravelLimitWithUpPositive)
         int x, y;
         float outX, outY;
     } cases[] = {
-        {190, 100, 1.0f, 0.0f},   {400, 100, 1.0f, 0.0f}, {10, 100, -1.0f, 0.0f}, {100, 10, 0.0f, 1.0f},
-        {100, 190, 0.0f, -1.0f},  {145, 55, 0.5f, 0.5f},  {109, 100, 0.0f, 0.0f}, // 0.1: inside the dead zone
+        {190, 100, 1.0f, 0.0f},  {400, 100, 1.0f, 0.0f}, {10, 100, -1.0f, 0.0f}, {100, 10, 0.0f, 1.0f},
+        {100, 190, 0.0f, -1.0f}, {145, 55, 0.5f, 0.5f},  {109, 100, 0.0f, 0.0f}, // 0.1: inside the dead zone
     };
     for (const Case& c : cases)
     {

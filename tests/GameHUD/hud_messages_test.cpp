@@ -17,7 +17,10 @@
 
 namespace
 {
-std::u16string Text(const char16_t* s) { return s ? std::u16string(s) : std::u16string(u"(null)"); }
+std::u16string Text(const char16_t* s)
+{
+    return s ? std::u16string(s) : std::u16string(u"(null)");
+}
 } // namespace
 
 TEST_F(HudWidgetTest, QueueShowsOneMessageAtATimeFadingInAndOut)
@@ -87,7 +90,8 @@ TEST_F(HudWidgetTest, QueueRemoveAtPastTheCountChangesNothing)
 
 TEST_F(HudWidgetTest, HistoryRoundTripsThroughADataBuffer)
 {
-    const std::vector<std::u16string> texts = {u"Mission start", u"", u"\u00e9t\u00e9 \u4e2d\u6587", std::u16string(511, u'z')};
+    const std::vector<std::u16string> texts = {u"Mission start", u"", u"\u00e9t\u00e9 \u4e2d\u6587",
+                                               std::u16string(511, u'z')};
     HudMessageQueue writer(nullptr, nullptr);
     for (const std::u16string& t : texts)
         writer.ShowMessage(t.c_str(), 1.0f, true, true);

@@ -66,7 +66,7 @@ void SendCritical(GameMode* mode, GameObject* object, int kind, float value, flo
 
 class ObjectHitsTest : public CurrentModeTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CurrentModeTest::SetUp();
@@ -237,9 +237,24 @@ TEST_F(ObjectHitsTest, IndicesOutsideTheCountsAreReportedAndIgnored)
         const char* call;
         bool (*run)(CountedHits&);
     } cases[] = {
-        {"SetCritical -1", [](CountedHits& h) { h.SetCritical(-1, 0.5f, 1.0f, Vector3()); return h.GetLongestCritical() == -1; }},
-        {"SetCritical 4", [](CountedHits& h) { h.SetCritical(4, 0.5f, 1.0f, Vector3()); return h.GetLongestCritical() == -1; }},
-        {"SetCritical 16", [](CountedHits& h) { h.SetCritical(16, 0.5f, 1.0f, Vector3()); return h.GetLongestCritical() == -1; }},
+        {"SetCritical -1",
+         [](CountedHits& h)
+         {
+             h.SetCritical(-1, 0.5f, 1.0f, Vector3());
+             return h.GetLongestCritical() == -1;
+         }},
+        {"SetCritical 4",
+         [](CountedHits& h)
+         {
+             h.SetCritical(4, 0.5f, 1.0f, Vector3());
+             return h.GetLongestCritical() == -1;
+         }},
+        {"SetCritical 16",
+         [](CountedHits& h)
+         {
+             h.SetCritical(16, 0.5f, 1.0f, Vector3());
+             return h.GetLongestCritical() == -1;
+         }},
         {"GetCritical 9", [](CountedHits& h) { return h.GetCritical(9) == 1.0f; }},
         {"ShowCriticalDisplay 2", [](CountedHits& h) { return h.ShowCriticalDisplay(2, 1.0f) == -1; }},
         {"IsCriticalDisplayed -3", [](CountedHits& h) { return !h.IsCriticalDisplayed(-3); }},

@@ -5,7 +5,7 @@
 
 class HudBlinker : public HudObject
 {
-public:
+  public:
     static constexpr float FADE_PER_SECOND = 2.0f;
 
     explicit HudBlinker(CSprite* sprite) : HudObject(sprite, nullptr) {}

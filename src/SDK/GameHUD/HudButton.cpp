@@ -25,7 +25,10 @@ void HudPostButtonAction(HudObject& widget, int state)
         widget.owningHud->AddAction(new GameActionFloat(id, state, 0.0f, static_cast<uint16_t>(widget.actionExtra)));
 }
 
-HudButton::HudButton(CSprite* spriteSheet, CFont* textFont) : HudObject(spriteSheet, textFont) { enabled = true; }
+HudButton::HudButton(CSprite* spriteSheet, CFont* textFont) : HudObject(spriteSheet, textFont)
+{
+    enabled = true;
+}
 
 bool HudButton::OnTouchDown(int id, int x, int y)
 {
@@ -48,7 +51,10 @@ bool HudButton::OnTouchUp(int id, int x, int y)
     return true;
 }
 
-bool HudButton::OnTouchMove(int, int, int) { return false; }
+bool HudButton::OnTouchMove(int, int, int)
+{
+    return false;
+}
 
 void HudButton::StartBlinking()
 {

@@ -26,7 +26,7 @@ void HudPostButtonAction(HudObject& widget, int state);
 
 class HudButton : public HudObject
 {
-public:
+  public:
     static constexpr int TEXT_UNITS = 64; // 63 characters and the terminator
     static constexpr float BLINK_TOP = 0.3f;
 

@@ -9,7 +9,7 @@ class GameObject;
 
 class HudCrosshair : public HudObject
 {
-public:
+  public:
     static constexpr int TEXT_UNITS = 128;
     static constexpr float OFF_SCREEN_X = -1000.0f;
 

@@ -18,7 +18,8 @@ void HudDial::Init()
     if (!sprite)
         return;
     const int frame = currentFrame;
-    auto measure = [&](int k, Box& box) {
+    auto measure = [&](int k, Box& box)
+    {
         CSprite::Rect r{};
         if (k >= 0 && sprite->GetFrameModuleRect(frame, k, &r))
             box = {r.x, r.y, r.w, r.h};
@@ -70,4 +71,7 @@ void HudDial::SetFraction(float value)
     SetNeedleFraction(value);
 }
 
-void HudDial::SetNeedleFraction(float value) { needleAngle = value * 2.0f * std::numbers::pi_v<float>; }
+void HudDial::SetNeedleFraction(float value)
+{
+    needleAngle = value * 2.0f * std::numbers::pi_v<float>;
+}

@@ -6,7 +6,7 @@
 
 class HudDial : public HudButton
 {
-public:
+  public:
     HudDial(CSprite* sprite, CFont* font);
 
     // Reads the "bg", "needle", "center" and "numbers" placements; range 0..1200.

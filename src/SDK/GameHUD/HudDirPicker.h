@@ -7,7 +7,7 @@
 
 class HudDirPicker : public HudObject
 {
-public:
+  public:
     static constexpr float DOUBLE_TAP_SECONDS = 0.333f;
 
     HudDirPicker(CSprite* sprite, CFont* font);
@@ -22,10 +22,10 @@ public:
     virtual Vector3 GetDirection() { return direction; }
 
     Vector3 direction;
-    int32_t secondActionId = 0; // 0: none
+    int32_t secondActionId = 0;         // 0: none
     float lastTouchDownTime = -1000.0f; // seconds
 
-private:
+  private:
     // The camera ray's direction through the point; the old direction without a scene camera.
     void PickAt(int x, int y);
     void Post(int state);

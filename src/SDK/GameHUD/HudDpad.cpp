@@ -145,7 +145,8 @@ void HudDpad::Draw()
         sprite->SetColor(rgba);
         if (backgroundFrame > 0)
         {
-            sprite->DrawFrame(static_cast<float>(startX), static_cast<float>(startY), backgroundFrame, 0.0f, 0, true, true, true);
+            sprite->DrawFrame(static_cast<float>(startX), static_cast<float>(startY), backgroundFrame, 0.0f, 0, true,
+                              true, true);
             sprite->DrawFrame(thumbX, thumbY, thumbFrame, 0.0f, 0, true, true, true);
         }
         else

@@ -6,7 +6,7 @@
 
 class HudDpad : public HudObject
 {
-public:
+  public:
     static constexpr float TAP_SECONDS = 0.333f;
     static constexpr float TRAVEL = 180.0f; // layout pixels, times the UI scale
 
@@ -41,6 +41,6 @@ public:
     int32_t tapActionId = 0; // 0: none
     float touchDownTime = 0.0f;
 
-private:
+  private:
     void Post(int state);
 };

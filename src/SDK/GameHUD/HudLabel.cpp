@@ -3,7 +3,10 @@
 #include "SDK/Strings/WString.h"
 #include "SDK/sprite/Font.h"
 
-void HudLabel::SetText(const char16_t* value) { WStrCopyN(text, value, TEXT_UNITS); }
+void HudLabel::SetText(const char16_t* value)
+{
+    WStrCopyN(text, value, TEXT_UNITS);
+}
 
 void HudLabel::Draw()
 {

@@ -4,7 +4,7 @@
 
 class HudLabel : public HudObject
 {
-public:
+  public:
     static constexpr int TEXT_UNITS = 64; // 63 characters and the terminator
 
     HudLabel(CSprite* sprite, CFont* font) : HudObject(sprite, font) { enabled = false; }

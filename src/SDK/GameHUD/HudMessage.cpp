@@ -14,7 +14,10 @@ constexpr int kHudMessageSpareUnits = 32; // room for the line breaks wrapping a
 const uint8_t kHudMessageBar[4] = {100, 100, 100, 100};
 } // namespace
 
-HudMessage::~HudMessage() { delete[] text; }
+HudMessage::~HudMessage()
+{
+    delete[] text;
+}
 
 float HudMessage::ReadingTime(int length)
 {
@@ -72,7 +75,10 @@ void HudMessage::SetPosition(float x, float y)
     sizeH = textHeight;
 }
 
-void HudMessage::SetDuration(float seconds) { timeLeft = totalTime = seconds; }
+void HudMessage::SetDuration(float seconds)
+{
+    timeLeft = totalTime = seconds;
+}
 
 void HudMessage::Update()
 {
@@ -90,9 +96,10 @@ void HudMessage::Draw()
     {
         if (totalTime != 0.0f && popIn && timeLeft > totalTime - POP_IN_SECONDS)
             s = (totalTime - timeLeft) * 0.7f / POP_IN_SECONDS + 0.3f;
-        backgroundSprite->DrawFrameStretched(
-            backgroundFrame, static_cast<int>(posX - 15.0f * sx - halfW * s), static_cast<int>(posY - 15.0f * sy - halfH * s),
-            static_cast<int>(textWidth * s + 30.0f * sx), static_cast<int>(textHeight * s + 30.0f * sy));
+        backgroundSprite->DrawFrameStretched(backgroundFrame, static_cast<int>(posX - 15.0f * sx - halfW * s),
+                                             static_cast<int>(posY - 15.0f * sy - halfH * s),
+                                             static_cast<int>(textWidth * s + 30.0f * sx),
+                                             static_cast<int>(textHeight * s + 30.0f * sy));
     }
     if (totalTime != 0.0f)
     {
@@ -100,9 +107,8 @@ void HudMessage::Draw()
         const float p = 1.0f - timeLeft / totalTime;
         if (CLib2D* lib = CLib2D::GetInstance())
             lib->FillRect(posX - 20.0f * sy - halfW + p * full / 2.0f,
-                                        posY - 15.0f * sy - halfH + textHeight + 30.0f * sy + 4.0f * sy, full - p * full,
-                                        4.0f * sy, kHudMessageBar[0], kHudMessageBar[1], kHudMessageBar[2],
-                                        kHudMessageBar[3], true);
+                          posY - 15.0f * sy - halfH + textHeight + 30.0f * sy + 4.0f * sy, full - p * full, 4.0f * sy,
+                          kHudMessageBar[0], kHudMessageBar[1], kHudMessageBar[2], kHudMessageBar[3], true);
     }
     float iconOffset = 0.0f;
     if (iconFramePlusOne != 0 && iconSprite)

@@ -11,7 +11,7 @@ class CSprite;
 
 class HudMessage
 {
-public:
+  public:
     static constexpr float SECONDS_PER_CHARACTER = 0.16f;
     // Languages whose texts are read five times as long per character.
     static constexpr int SLOW_READING_FIRST_LANGUAGE = 6;

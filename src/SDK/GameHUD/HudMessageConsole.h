@@ -8,7 +8,7 @@ class StandardConsoleMsg;
 
 class HudMessageConsole : public HudObject
 {
-public:
+  public:
     static constexpr int MAX_LINES = 16;
 
     // Sets the font's colour codes 2 and 3 (allies and enemies in chat names) to cyan and red.
@@ -24,13 +24,16 @@ public:
     // A new line at the bottom edge for `duration` seconds, scrolling up to its place.
     void AddMessage(const char16_t* text, float duration);
     int GetCount() const { return m_qlen; }
-    const StandardConsoleMsg* GetLine(int index) const { return index >= 0 && index < m_qlen ? m_lines[index] : nullptr; }
+    const StandardConsoleMsg* GetLine(int index) const
+    {
+        return index >= 0 && index < m_qlen ? m_lines[index] : nullptr;
+    }
 
     float textScale = 1.0f;
     int32_t textStyle = 0;
     float scrollSpeed = 3.0f;
 
-private:
+  private:
     float TargetYOf(int index) const;
 
     StandardConsoleMsg* m_lines[MAX_LINES] = {}; // owned

@@ -25,7 +25,10 @@ HudMessageQueue::HudMessageQueue(CSprite* spriteSheet, CFont* textFont) : HudObj
         slot.iconFrame = -1;
 }
 
-HudMessageQueue::~HudMessageQueue() { ClearHistory(); }
+HudMessageQueue::~HudMessageQueue()
+{
+    ClearHistory();
+}
 
 void HudMessageQueue::ClearHistory()
 {
@@ -34,7 +37,10 @@ void HudMessageQueue::ClearHistory()
     m_history.Clear();
 }
 
-void HudMessageQueue::Keep(const char16_t* text) { m_history.Add(WStrDup(text ? text : u"")); }
+void HudMessageQueue::Keep(const char16_t* text)
+{
+    m_history.Add(WStrDup(text ? text : u""));
+}
 
 bool HudMessageQueue::Enqueue(const char16_t* text, float duration, float alpha, bool reportFromShow)
 {
@@ -140,8 +146,9 @@ void HudMessageQueue::Draw()
     {
         const uint8_t rgba[4] = {a, a, a, a};
         slot.sprite->SetColor(rgba);
-        slot.sprite->DrawNineSliceTiled(static_cast<int>(slot.x - w / 2 - 20.0f * u), static_cast<int>(slot.y - 7.0f * u),
-                                        static_cast<int>(w + 40.0f * u), static_cast<int>(h + 10.0f * u));
+        slot.sprite->DrawNineSliceTiled(static_cast<int>(slot.x - w / 2 - 20.0f * u),
+                                        static_cast<int>(slot.y - 7.0f * u), static_cast<int>(w + 40.0f * u),
+                                        static_cast<int>(h + 10.0f * u));
         const uint8_t white[4] = {255, 255, 255, 255};
         slot.sprite->SetColor(white);
     }

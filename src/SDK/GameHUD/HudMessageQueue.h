@@ -13,7 +13,7 @@ class DataBuffer;
 
 class HudMessageQueue : public HudObject
 {
-public:
+  public:
     static constexpr int MAX_MESSAGES = 16;
     static constexpr int TEXT_UNITS = 512; // 511 characters and the terminator
     static constexpr int PANEL_FRAME = 172;
@@ -76,7 +76,7 @@ public:
     void CopyHistoryOut(Array<char16_t*>& out) const;
     void CopyHistoryIn(const Array<char16_t*>& in);
 
-private:
+  private:
     // Fills the next free slot; false (reported) when all 16 are taken.
     bool Enqueue(const char16_t* text, float duration, float alpha, bool reportFromShow);
     void Keep(const char16_t* text);

@@ -135,7 +135,8 @@ void HudPad::Pinch()
     if (unit <= 0.0f)
         unit = 1.0f;
     Camera* camera = PadCamera();
-    const float zoom = std::clamp((camera ? camera->zoom : 0.0f) + (pinchDistance - distance) / unit * FrameTime, 0.0f, 1.0f);
+    const float zoom =
+        std::clamp((camera ? camera->zoom : 0.0f) + (pinchDistance - distance) / unit * FrameTime, 0.0f, 1.0f);
     if (owningHud)
         owningHud->AddAction(new GameActionFloat(static_cast<GameActionId>(ZOOM_ACTION), 1, zoom, 0));
     pinchDistance = distance;

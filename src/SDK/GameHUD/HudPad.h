@@ -6,8 +6,8 @@
 
 class HudPad : public HudObject
 {
-public:
-    static constexpr float GESTURE_CLOCK_MAX = 2.0f;   // seconds
+  public:
+    static constexpr float GESTURE_CLOCK_MAX = 2.0f;    // seconds
     static constexpr float SECOND_FINGER_WINDOW = 0.5f; // seconds after the first touch
     static constexpr float TAP_WINDOW = 1.0f;           // seconds
     static constexpr int ZOOM_ACTION = 35;
@@ -30,7 +30,7 @@ public:
     float secondX = 0.0f, secondY = 0.0f;
     bool dragging = false;
 
-private:
+  private:
     void Pinch();
     void DropTouches();
     void PostVector(int state, float x, float y);

@@ -24,7 +24,8 @@ void HudSpeedShifter::Init()
 {
     if (!sprite || currentFrame <= 0)
         return;
-    auto placement = [&](const char* placementName, int32_t& module, int32_t& ox, int32_t& oy, int32_t* flags) {
+    auto placement = [&](const char* placementName, int32_t& module, int32_t& ox, int32_t& oy, int32_t* flags)
+    {
         const int k = sprite->FindFrameModuleByName(currentFrame, placementName);
         if (k < 0)
             return;
@@ -97,7 +98,10 @@ bool HudSpeedShifter::OnTouchUp(int id, int, int)
     return true;
 }
 
-bool HudSpeedShifter::OnTouchMove(int id, int, int) { return touchId != -1 && id == touchId; }
+bool HudSpeedShifter::OnTouchMove(int id, int, int)
+{
+    return touchId != -1 && id == touchId;
+}
 
 void HudSpeedShifter::ResetTouch()
 {

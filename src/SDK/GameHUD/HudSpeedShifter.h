@@ -6,7 +6,7 @@
 
 class HudSpeedShifter : public HudObject
 {
-public:
+  public:
     HudSpeedShifter(CSprite* sprite, CFont* font);
 
     // Reads "speedUp", "speedDown" and "speedLabel" from the current frame.
@@ -32,6 +32,6 @@ public:
     int32_t maximumGear = 2;
     int32_t minimumGear = -1;
 
-private:
+  private:
     void Post(int state);
 };

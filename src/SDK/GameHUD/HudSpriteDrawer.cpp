@@ -7,9 +7,15 @@
 
 #include <cmath>
 
-void HudSpriteDrawer::HudSpriteItem::Update() { age += FrameTime; }
+void HudSpriteDrawer::HudSpriteItem::Update()
+{
+    age += FrameTime;
+}
 
-HudSpriteDrawer::~HudSpriteDrawer() { ClearItems(); }
+HudSpriteDrawer::~HudSpriteDrawer()
+{
+    ClearItems();
+}
 
 void HudSpriteDrawer::ClearItems()
 {
@@ -57,7 +63,8 @@ void HudSpriteDrawer::Draw()
     {
         lib->PushClip();
         lib->Flush(CLib2D::DRAW_COLOR_TEX);
-        lib->SetClipRect(0.0f, 0.0f, std::fabs(static_cast<float>(ScreenWidth)), std::fabs(static_cast<float>(ScreenHeight)));
+        lib->SetClipRect(0.0f, 0.0f, std::fabs(static_cast<float>(ScreenWidth)),
+                         std::fabs(static_cast<float>(ScreenHeight)));
     }
     for (int i = 0; i < m_items.Length(); ++i)
         m_items[i]->Draw();

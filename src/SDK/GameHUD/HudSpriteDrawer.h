@@ -8,10 +8,10 @@
 
 class HudSpriteDrawer : public HudObject
 {
-public:
+  public:
     class HudSpriteItem
     {
-    public:
+      public:
         HudSpriteItem(CSprite* spriteSheet, int frameNumber, float lifetimeSeconds, const Vector2& at)
             : sprite(spriteSheet), frame(frameNumber), lifetime(lifetimeSeconds), position(at)
         {
@@ -23,8 +23,8 @@ public:
 
         CSprite* sprite; // not owned
         int32_t frame;
-        float age = 0.0f;   // seconds
-        float lifetime;     // seconds
+        float age = 0.0f; // seconds
+        float lifetime;   // seconds
         Vector2 position;
     };
 
@@ -43,6 +43,6 @@ public:
     int GetItemCount() const { return m_items.Length(); }
     HudSpriteItem* GetItem(int index) const { return m_items[index]; }
 
-private:
+  private:
     Array<HudSpriteItem*> m_items; // owned
 };

@@ -10,7 +10,7 @@ class HudMessage;
 
 class HudTextMessager : public HudButton
 {
-public:
+  public:
     HudTextMessager(CSprite* sprite, CFont* font);
     ~HudTextMessager() override;
 
@@ -44,7 +44,7 @@ public:
     bool outlined = false;
     bool keepHistory = false;
 
-private:
+  private:
     Array<HudMessage*> m_messages; // owned
     Array<char16_t*> m_history;    // owned copies
 };

@@ -7,7 +7,7 @@ class CFont;
 
 class StandardConsoleMsg
 {
-public:
+  public:
     static constexpr int TEXT_UNITS = 128; // 127 characters and the terminator
     static constexpr float FADE_PER_SECOND = 2.0f;
 

@@ -1,7 +1,7 @@
 #include "SDK/GameObjects/ObjectHitsInformation.h"
 
 #include "SDK/GameGeneric/Game.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/Strings/StrMgr.h"
@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int kCriticalNameText = 913;       // the critical's name in the language table
+constexpr int kCriticalNameText = 913;        // the critical's name in the language table
 constexpr float kDamageTimeForOffset = 20.0f; // seconds added by GetDamageTimeFor
 constexpr float kNoDamageTime = -100.0f;
 const ObjectHitsInformation::TDamageInfo kNoDamageInfo{};
@@ -27,7 +27,10 @@ ObjectHitsInformation::ObjectHitsInformation()
 }
 
 // The listener base removes the registration (flushed at once unless a delivery is running).
-ObjectHitsInformation::~ObjectHitsInformation() { ResetOwn(); }
+ObjectHitsInformation::~ObjectHitsInformation()
+{
+    ResetOwn();
+}
 
 void ObjectHitsInformation::OnMessage(Message* message)
 {
@@ -101,10 +104,13 @@ bool ObjectHitsInformation::IsHudOwner()
 {
     GameMode* mode = GetCurrentGameMode();
     GameHUD* hud = mode ? mode->GetHud() : nullptr;
-    return hud && m_owner && mode->GetPlayerObject() == m_owner;
+    return hud && m_owner && hud->GetOwner() == m_owner;
 }
 
-void ObjectHitsInformation::Reset() { ResetOwn(); }
+void ObjectHitsInformation::Reset()
+{
+    ResetOwn();
+}
 
 // The construction and destruction use this class's own reset, never a derived one.
 void ObjectHitsInformation::ResetOwn()
@@ -202,7 +208,10 @@ int ObjectHitsInformation::GetLongestCritical(Array<int>* running)
     return best;
 }
 
-int ObjectHitsInformation::GetDamageInfoCount() { return m_damageInfos.Length(); }
+int ObjectHitsInformation::GetDamageInfoCount()
+{
+    return m_damageInfos.Length();
+}
 
 bool ObjectHitsInformation::GetDamageDrawInfo(int index, float& x, float& y, int& amount, float& ratio,
                                               const GameObject*& source)
@@ -265,4 +274,7 @@ void ObjectHitsInformation::InitCounts()
     m_displayCount = 0;
 }
 
-const char16_t* ObjectHitsInformation::GetCriticalName(int /*index*/) { return StrMgr::GetTextByIndex(kCriticalNameText); }
+const char16_t* ObjectHitsInformation::GetCriticalName(int /*index*/)
+{
+    return StrMgr::GetTextByIndex(kCriticalNameText);
+}

@@ -19,7 +19,7 @@ class GameObject;
 
 class ObjectHitsInformation : public MessageSystemListener
 {
-public:
+  public:
     static constexpr int MAX_CRITICALS = 16;
     static constexpr int MAX_DISPLAYS = 16;
     static constexpr float DEFAULT_DAMAGE_DISPLAY_TIME = 3.5f; // seconds
@@ -74,8 +74,7 @@ public:
     virtual int GetDamageInfoCount();
     // Where and how the record draws: the rise direction (x, y), the whole-number amount shown, the
     // fraction of its display time left and its source. False (outputs zeroed) for a bad index.
-    virtual bool GetDamageDrawInfo(int index, float& x, float& y, int& amount, float& ratio,
-                                   const GameObject*& source);
+    virtual bool GetDamageDrawInfo(int index, float& x, float& y, int& amount, float& ratio, const GameObject*& source);
     // The newest record's fraction of display time left while positive, else 0; 0 without records.
     virtual float GetLastDamageRatio();
     // Time left + 20 of the first record from the source; -100 when there is none.
@@ -97,7 +96,7 @@ public:
     float GetCriticalTimeLeft(int index) const;
     float GetDamageDisplayTime() const { return m_damageDisplayTime; }
 
-protected:
+  protected:
     bool ValidCritical(int index) const { return index >= 0 && index < m_criticalCount; }
     bool ValidDisplay(int index) const { return index >= 0 && index < m_displayCount; }
     // Lowers a timer by the step time and sets its expired flag for the crossing step only.
@@ -116,6 +115,6 @@ protected:
     Timer m_displayTimer[MAX_DISPLAYS];
     float m_damageDisplayTime = DEFAULT_DAMAGE_DISPLAY_TIME;
 
-private:
+  private:
     void ResetOwn();
 };
