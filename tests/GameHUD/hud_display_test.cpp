@@ -29,7 +29,9 @@ TEST_F(HudWidgetTest, CrosshairBehindTheCameraGoesOffScreen)
         HudCrosshair::ProjectAim(identity, identity, c.ax, c.ay, c.az, 1280, 720, x, y);
         EXPECT_FLOAT_EQ(x, c.x) << c.ax << "," << c.ay << "," << c.az;
         if (c.x != HudCrosshair::OFF_SCREEN_X)
+        {
             EXPECT_FLOAT_EQ(y, c.y);
+        }
     }
 }
 

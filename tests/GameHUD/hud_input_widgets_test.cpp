@@ -54,7 +54,9 @@ TEST_F(HudWidgetTest, ButtonPostsTheExtraOnlyAboveTheNoExtraValue)
         auto* withExtra = dynamic_cast<GameActionFloat*>(LastAction());
         EXPECT_EQ(withExtra != nullptr, c.floatAction) << c.extra;
         if (withExtra)
+        {
             EXPECT_EQ(withExtra->extra, static_cast<uint16_t>(c.extra));
+        }
     }
 }
 

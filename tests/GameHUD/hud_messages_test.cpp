@@ -124,9 +124,9 @@ TEST_F(HudWidgetTest, HistoryReaderStaysInsideTheBuffer)
         std::vector<uint8_t> bytes;
         int texts;
     } cases[] = {
-        {"count beyond the bytes", {0xFF, 0xFF, 0xFF, 0x7F, 'a', 0, 'b', 0}, 2},
-        {"top bit set", {1, 0, 0, 0x80, 'a', 0}, 0},
-        {"text without terminator", {2, 0, 0, 0, 'a', 0, 'b', 0, 'c'}, 1},
+        {"count beyond the bytes", {0xFF, 0xFF, 0xFF, 0x7F, 'a', 0, 0, 0, 'b', 0, 0, 0}, 2},
+        {"top bit set", {1, 0, 0, 0x80, 'a', 0, 0, 0}, 0},
+        {"text without terminator", {2, 0, 0, 0, 'a', 0, 0, 0, 'b', 0, 'c'}, 1},
         {"short count", {1, 0}, 0},
         {"empty", {}, 0},
     };
@@ -253,8 +253,10 @@ TEST_F(HudWidgetTest, ChatLinesReachTheirTeamAndHudMessagesTheQueue)
 {
     auto* console = new HudMessageConsole(nullptr, nullptr);
     auto* queue = new HudMessageQueue(nullptr, nullptr);
-    hud->messageConsole = console;
-    hud->messageQueue = queue;
+    GameHUD* modeHud = hud.release();
+    mode->SetHud(modeHud); // the mode owns it from here
+    modeHud->messageConsole = console;
+    modeHud->messageQueue = queue;
     Speaker player(1), ally(1), enemy(0);
     GameActor actor;
     actor.SetObject(&player);
@@ -293,8 +295,8 @@ TEST_F(HudWidgetTest, ChatLinesReachTheirTeamAndHudMessagesTheQueue)
     mode->SetPlayerActor(nullptr);
     enemy.SetActor(nullptr);
     player.SetActor(nullptr);
-    hud->messageConsole = nullptr;
-    hud->messageQueue = nullptr;
+    modeHud->messageConsole = nullptr;
+    modeHud->messageQueue = nullptr;
     delete console;
     delete queue;
 }
