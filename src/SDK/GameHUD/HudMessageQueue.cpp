@@ -130,7 +130,8 @@ void HudMessageQueue::Update()
 
 void HudMessageQueue::Draw()
 {
-    if (m_qlen == 0)
+    // A panel hidden by the HUD's element mask stays hidden (its group draws every child it holds).
+    if (m_qlen == 0 || !shown)
         return;
     const Slot& slot = m_slots[0];
     const float sx = static_cast<float>(ScreenWidth) / 960.0f;
