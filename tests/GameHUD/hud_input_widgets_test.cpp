@@ -243,3 +243,26 @@ TEST_F(HudWidgetTest, DialValueTurnsTheNeedle)
         EXPECT_FLOAT_EQ(dial.needleAngle, c.angle) << c.minimum << ".." << c.maximum << " " << c.value;
     }
 }
+
+TEST_F(HudWidgetTest, PadPinchPostsTheZoomClampedToItsRange)
+{
+    HudPad pad(nullptr, nullptr);
+    Place(pad, 0, 0, 400, 400, 50);
+    ASSERT_TRUE(pad.OnTouchDown(1, 100, 100));
+    ASSERT_TRUE(pad.OnTouchDown(2, 300, 100)); // 200 apart
+    // zoom = clamp(0 + (old - new distance) / (0.02 x 400) x 0.25 s, 0, 1); no scene camera: base 0.
+    struct Case
+    {
+        int secondX;
+        float zoom;
+    } cases[] = {{296, 0.125f}, {196, 1.0f}, {396, 0.0f}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(pad.OnTouchMove(2, c.secondX, 100));
+        auto* zoom = dynamic_cast<GameActionFloat*>(LastAction());
+        ASSERT_NE(zoom, nullptr);
+        EXPECT_EQ(zoom->id, HudPad::ZOOM_ACTION);
+        EXPECT_FLOAT_EQ(zoom->value, c.zoom) << c.secondX;
+    }
+    EXPECT_FALSE(pad.OnTouchDown(3, 50, 50)) << "a third finger";
+}
