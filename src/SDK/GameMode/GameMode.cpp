@@ -145,6 +145,21 @@ void GameMode::SetHud(GameHUD* hud)
     m_hud = hud;
 }
 
+void GameMode::UpdateHud()
+{
+    if (m_hud)
+        m_hud->Update();
+}
+
+void GameMode::RenderHud()
+{
+    if (!m_hud)
+        return;
+    if (m_hud->AsDerivedHud())
+        m_hud->PreRender();
+    m_hud->Render();
+}
+
 void GameMode::SetCamera(GameCamera* camera)
 {
     if (camera == m_camera)

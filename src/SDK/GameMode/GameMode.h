@@ -243,7 +243,10 @@ public:
     void ClearWeapons();
     // Listener update, then visibility update.
     virtual void RefreshView() {}
-    virtual void UpdateHud() {}
+    // The HUD's Update when there is a HUD.
+    virtual void UpdateHud();
+    // The HUD's pre-render (a derived HUD only) and Render, in the frame's 2D pass, when there is a HUD.
+    void RenderHud();
     // Draws the visible objects of a render layer (1, 3, 2, 0 in the frame's order).
     virtual void RenderObjects(int /*layer*/) {}
     virtual bool HasExtraLayer() { return false; }
