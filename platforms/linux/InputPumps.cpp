@@ -2,7 +2,7 @@
 // the mouse update that turns the system mouse into pointer state and pointer events, and the input tail
 // of the main loop that rolls the snapshots.
 #include "SDK/GameGeneric/GameServices.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Input/InputDefs.h"

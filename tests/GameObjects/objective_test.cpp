@@ -5,7 +5,7 @@
 #include "SDK/GameHUD/HEViewerList.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjective.h"
@@ -75,7 +75,7 @@ protected:
     }
 
     MapEditor registry;
-    HEViewer viewer;
+    HEViewer viewer{nullptr, nullptr};
     ObjectDef* defs[4] = {};
 };
 

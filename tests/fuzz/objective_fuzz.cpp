@@ -6,7 +6,7 @@
 #include "SDK/GameHUD/HEViewerList.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjective.h"
@@ -45,7 +45,7 @@ struct Scene
     }
     GameMode* mode;
     MapEditor registry;
-    HEViewer viewer;
+    HEViewer viewer{nullptr, nullptr};
 };
 } // namespace
 

@@ -152,6 +152,7 @@ MapEditor* MakeSampleDefinitions()
         box->checkpoint = b.checkpoint;
         box->spawnMask = b.mask;
         box->SetPosition(Vector3(b.x, kSampleBaseHeight, b.z));
+        box->showOnMap = true; // marked on the HUD's minimap
         registry->AddDef(box);
     }
     for (int i = 0; i < 2; ++i)

@@ -2,7 +2,8 @@
 // Sheets: every sprite table entry as "<base>.bspr" and "<base>_2x.bspr" (art at double size) with their
 // PNGs; each frame is a flat panel showing its number. The menu sheet (600 frames) holds nine-piece
 // frames at 109, 110 and 172; the effects sheet's module 0 is a glow blob (textures fx, fx1024, fx512);
-// sprite 7 holds 16 icons; sheet 0 holds the on-screen keyboard's panel, keys and text box. Fonts: the six
+// sprite 7 holds 16 icons; sheet 0 holds the on-screen keyboard's panel, keys and text box; the HUD sheet
+// (sprite 5) holds the match HUD's layout frames, its nine-slice panel and map markers. Fonts: the six
 // font table entries at half, normal and double size ("_05x", "", "_2x") plus "font_small_EN", rasterised
 // from DejaVu Sans by FreeType: frame 0 the space (module 0 the line-height box), digits at frames 161..170,
 // then ASCII, Latin-1 and Cyrillic; each glyph module is the full line box of its advance plus two pixels,
@@ -328,6 +329,142 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     return img;
 }
 
+// The HUD sheet (sprite 5): numbered panels for every frame, and the frames the match HUD lays itself out
+// from (art pixels at 1x, offsets times the art scale k):
+//   frame 0 empty (a group's own frame draws nothing);
+//   layout frame 1 ("right_top", anchored top right): "map" = nested frame 11 and "pause" = nested frame 12;
+//   layout frame 3 ("right_bottom"): "save" = nested frame 15;
+//   layout frame 4 ("hcenter_top", anchored top middle): "main_message" = nested frame 13;
+//   layout frame 7 ("left_top"): "console1" = nested frame 14;
+//   frame 11 the minimap's dark square centred on its position, 12 the pause button, 13 and 14 clear boxes that give the message
+//   queue and the console their rectangles, 15 the save indicator;
+//   frame 172 a nine-slice panel; frames 134, 156 and 173 white map markers (a disc, a square, a ring).
+constexpr int kHudFrames = 180;
+constexpr int kHudPanelW = 24, kHudPanelH = 16, kHudColumns = 20;
+constexpr int kHudMapSize = 96, kHudButton = 24, kHudMarker = 12;
+constexpr int kHudMessageW = 300, kHudMessageH = 40, kHudConsoleW = 280, kHudConsoleH = 90;
+
+SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
+{
+    const int cellW = (kHudPanelW + kPanelGap) * k, cellH = (kHudPanelH + kPanelGap) * k;
+    const int rows = (kHudFrames + kHudColumns - 1) / kHudColumns;
+    const int bandY = rows * cellH;
+    int texW = 64, texH = 64;
+    const int bandW = (kHudMapSize + kHudMessageW + kHudConsoleW + 2 * kHudButton + 3 * kNineCell + 3 * kHudMarker +
+                       10 * kPanelGap) * k;
+    while (texW < kHudColumns * cellW || texW < bandW)
+        texW *= 2;
+    while (texH < bandY + kHudMapSize * k)
+        texH *= 2;
+    SprImage img;
+    img.Init(texW, texH);
+    sheet.textureWidth = uint16_t(texW);
+    sheet.textureHeight = uint16_t(texH);
+
+    std::vector<int> panels(static_cast<size_t>(kHudFrames));
+    for (int i = 0; i < kHudFrames; ++i)
+    {
+        const int x = (i % kHudColumns) * cellW, y = (i / kHudColumns) * cellH;
+        uint8_t rgb[3];
+        SprPanelColor(5 * 31 + i, rgb);
+        img.Fill(x, y, kHudPanelW * k, kHudPanelH * k, rgb[0], rgb[1], rgb[2], 255);
+        SprDrawNumber(img, i, x + kHudPanelW * k / 2, y + kHudPanelH * k / 2, k * (i < 100 ? 2 : 1));
+        panels[size_t(i)] = sheet.AddModule(x, y, kHudPanelW * k, kHudPanelH * k);
+    }
+    int bx = 0;
+    const auto cut = [&](int w, int h) {
+        const int m = sheet.AddModule(bx, bandY, w * k, h * k);
+        bx += (w + kPanelGap) * k;
+        return m;
+    };
+    const int mapX = bx;
+    const int mapModule = cut(kHudMapSize, kHudMapSize);
+    img.Fill(mapX, bandY, kHudMapSize * k, kHudMapSize * k, 20, 30, 24, 170);
+    img.Fill(mapX, bandY, kHudMapSize * k, k, 200, 200, 200, 255); // a light edge on every side
+    img.Fill(mapX, bandY + (kHudMapSize - 1) * k, kHudMapSize * k, k, 200, 200, 200, 255);
+    img.Fill(mapX, bandY, k, kHudMapSize * k, 200, 200, 200, 255);
+    img.Fill(mapX + (kHudMapSize - 1) * k, bandY, k, kHudMapSize * k, 200, 200, 200, 255);
+    const int messageModule = cut(kHudMessageW, kHudMessageH); // left clear
+    const int consoleModule = cut(kHudConsoleW, kHudConsoleH); // left clear
+    const int pauseX = bx;
+    const int pauseModule = cut(kHudButton, kHudButton);
+    img.Fill(pauseX, bandY, kHudButton * k, kHudButton * k, 60, 60, 70, 220);
+    img.Fill(pauseX + 7 * k, bandY + 5 * k, 3 * k, 14 * k, 240, 240, 240, 255);
+    img.Fill(pauseX + 14 * k, bandY + 5 * k, 3 * k, 14 * k, 240, 240, 240, 255);
+    const int saveX = bx;
+    const int saveModule = cut(kHudButton, kHudButton);
+    img.Fill(saveX + 4 * k, bandY + 4 * k, 16 * k, 16 * k, 230, 200, 40, 255);
+    const int nineX = bx;
+    img.Fill(nineX, bandY, 3 * kNineCell * k, 3 * kNineCell * k, 230, 230, 230, 255);
+    img.Fill(nineX + 2 * k, bandY + 2 * k, (3 * kNineCell - 4) * k, (3 * kNineCell - 4) * k, 30, 40, 70, 200);
+    int nine[9] = {};
+    for (int i = 0; i < 9; ++i)
+        nine[i] = sheet.AddModule(nineX + (i % 3) * kNineCell * k, bandY + (i / 3) * kNineCell * k, kNineCell * k,
+                                  kNineCell * k);
+    bx += (3 * kNineCell + kPanelGap) * k;
+    int markers[3] = {};
+    for (int m = 0; m < 3; ++m)
+    {
+        const int mx = bx, s = kHudMarker * k;
+        for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x)
+            {
+                const float dx = (x + 0.5f) / s * 2 - 1, dy = (y + 0.5f) / s * 2 - 1;
+                const float r2 = dx * dx + dy * dy;
+                const bool in = m == 0 ? r2 <= 1.0f : (m == 1 ? true : (r2 <= 1.0f && r2 >= 0.36f));
+                if (in)
+                    img.Put(mx + x, bandY + y, 255, 255, 255, 255);
+            }
+        markers[m] = cut(kHudMarker, kHudMarker);
+    }
+
+    // Pieces whose offsets are the module's own placement: markers centred on the drawing point.
+    const auto centred = [&](int module, int size) {
+        return sheet.AddFrame(sheet.AddPiece(module, -size * k / 2, -size * k / 2), 1);
+    };
+    const auto named = [&](int frame, int x, int y, const char* name) {
+        const int piece = sheet.AddPiece(frame, x * k, y * k, SPRITE_NESTED_FRAME);
+        sheet.frameModules.back().name = int16_t(sheet.AddName(name));
+        return piece;
+    };
+    for (int i = 0; i < kHudFrames; ++i)
+    {
+        switch (i)
+        {
+        case 0: sheet.AddFrame(int(sheet.frameModules.size()), 0); break;
+        case 1:
+        {
+            // The map draws its markers around its position: its frame is centred there.
+            const int first = named(11, -(kHudMapSize / 2 + 8), kHudMapSize / 2 + 8, "map");
+            named(12, -(kHudMapSize + 8 + kHudButton + 8), 8, "pause");
+            sheet.AddFrame(first, 2);
+            break;
+        }
+        case 3: sheet.AddFrame(named(15, -(kHudButton + 8), -(kHudButton + 8), "save"), 1); break;
+        case 4: sheet.AddFrame(named(13, -kHudMessageW / 2, 40, "main_message"), 1); break;
+        case 7: sheet.AddFrame(named(14, 8, 8, "console1"), 1); break;
+        case 11: centred(mapModule, kHudMapSize); break;
+        case 12: sheet.AddModuleFrame(pauseModule); break;
+        case 13: sheet.AddModuleFrame(messageModule); break;
+        case 14: sheet.AddModuleFrame(consoleModule); break;
+        case 15: sheet.AddModuleFrame(saveModule); break;
+        case 134: centred(markers[0], kHudMarker); break;
+        case 156: centred(markers[1], kHudMarker); break;
+        case 173: centred(markers[2], kHudMarker); break;
+        case 172:
+        {
+            const int first = int(sheet.frameModules.size());
+            for (int p = 0; p < 9; ++p)
+                sheet.AddPiece(nine[p], 0, 0);
+            sheet.AddFrame(first, 9);
+            break;
+        }
+        default: sheet.AddModuleFrame(panels[size_t(i)]); break;
+        }
+    }
+    return img;
+}
+
 SprImage SprHalve(const SprImage& src)
 {
     SprImage out;
@@ -346,7 +483,7 @@ bool SprGenerateSheets(const DatagenContext& ctx)
         for (int k = 1; k <= 2; ++k)
         {
             SpriteSheetData sheet;
-            const SprImage img = SprBuildSheet(layout, k, sheet);
+            const SprImage img = id == 5 ? SprBuildHudSheet(k, sheet) : SprBuildSheet(layout, k, sheet);
             const std::string suffix = k == 2 ? "_2x" : "";
             sheet.textureName = stem + suffix + ".png";
             if (!SprWriteSheet(base + suffix + ".bspr", sheet))

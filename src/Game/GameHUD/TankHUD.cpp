@@ -1,5 +1,35 @@
 #include "Game/GameHUD/TankHUD.h"
 
+#include "Game/GameHUD/HEScreen.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameHUD/HEViewerList.h"
+#include "SDK/GameHUD/HudBlinker.h"
+#include "SDK/GameHUD/HudButton.h"
+#include "SDK/GameHUD/HudMap.h"
+#include "SDK/GameHUD/HudMessageConsole.h"
+#include "SDK/GameHUD/HudMessageQueue.h"
+#include "SDK/GameHUD/HudSpriteDrawer.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/sprite/Font.h"
+#include "SDK/sprite/SpriteTables.h"
+
+#include <cstring>
+
+namespace tank_hud_detail
+{
+constexpr int kPauseAction = 30;
+constexpr int kMainMessageFont = 2;
+
+// The minimaps ("map") of any HUD stay where the player put them.
+bool IsMinimap(const HudObject* object)
+{
+    return object && dynamic_cast<const HudMap*>(object) && std::strcmp(object->GetName(), "map") == 0;
+}
+} // namespace tank_hud_detail
+
+HudKeyboard::HudKeyboard(CSprite* sprite_, CFont* font_) : HudObject(sprite_, font_) {}
+
 void HudKeyboard::OnChar(int c)
 {
     if (c == 8)
@@ -12,4 +42,200 @@ void HudKeyboard::OnChar(int c)
         return;
     text[length++] = static_cast<char>(c);
     text[length] = 0;
+}
+
+void HudKeyboard::DrawOnTop()
+{
+    if (!shown || !font)
+        return;
+    char16_t wide[MAX_TEXT + 2] = {u'>', u' '};
+    for (int i = 0; i < length; ++i)
+        wide[i + 2] = static_cast<unsigned char>(text[i]);
+    font->DrawString(wide, 8.0f, static_cast<float>(ScreenHeight) * 0.75f, 0);
+}
+
+TankHUD::TankHUD()
+{
+    keyboard = CreateKeyboard(nullptr, font);
+    tankCrosshair = new HudCrosshairTank(nullptr, font);
+    tankCrosshair->SetName("cross1");
+    SetHudKeepOnScreenExempt(tank_hud_detail::IsMinimap);
+}
+
+TankHUD::~TankHUD()
+{
+    // Until Build hangs the crosshair into the tree the HUD owns it.
+    if (tankCrosshair && !tankCrosshair->GetParent())
+        delete tankCrosshair;
+    tankCrosshair = nullptr;
+}
+
+HudObject* TankHUD::CreateKeyboard(CSprite* sprite, CFont* keyboardFont)
+{
+    auto* made = new HudKeyboard(sprite, keyboardFont);
+    made->shown = false;
+    return made;
+}
+
+void TankHUD::DrawKeyboardOnTop()
+{
+    if (HudKeyboard* k = GetKeyboard())
+        k->DrawOnTop();
+}
+
+void TankHUD::OnChatKeyboardChar(int c)
+{
+    if (HudKeyboard* k = GetKeyboard())
+        k->OnChar(c);
+}
+
+void TankHUD::ShowKeyboard()
+{
+    if (keyboard)
+        keyboard->shown = true;
+}
+
+void TankHUD::HideKeyboard()
+{
+    if (keyboard)
+        keyboard->shown = false;
+}
+
+void TankHUD::ToggleKeyboard()
+{
+    if (keyboard)
+        keyboard->shown = !keyboard->shown;
+}
+
+void TankHUD::SetOwner(GameObject* object)
+{
+    GameHUD::SetOwner(object);
+    if (miniMap)
+        miniMap->followed = object;
+}
+
+void TankHUD::Update()
+{
+    if (!owner)
+        if (GameMode* mode = GetCurrentGameMode())
+            if (GameObject* player = mode->GetPlayerObject(); player && player->IsEnabled())
+                SetOwner(player);
+    GameHUD::Update();
+}
+
+void TankHUD::OnObjectRemoved(GameObject* object)
+{
+    if (owner == object)
+        SetOwner(nullptr);
+    if (tankCrosshair)
+    {
+        tankCrosshair->ForgetObject(object);
+        if (tankCrosshair->target == object)
+            tankCrosshair->target = nullptr;
+    }
+    if (miniMap && miniMap->followed == object)
+        miniMap->followed = nullptr;
+}
+
+HudObjectGroup* TankHUD::MakeGroup(const char* name, int32_t anchor, int frame, uint32_t mask)
+{
+    auto* group = new HudObjectGroup(root->sprite, font);
+    group->SetName(name);
+    group->visibilityMask = mask;
+    group->layoutFrame = frame;
+    group->currentFrame = -1; // the layout frame is read, not drawn
+    root->AddChild(group, true);
+    group->SetAnchor(anchor);
+    return group;
+}
+
+void TankHUD::Place(HudObjectGroup* group, HudObject* widget, const char* name, uint32_t mask)
+{
+    widget->SetName(name);
+    widget->visibilityMask = mask;
+    group->AddChild(widget, true);
+    widget->SetFrameByName(group->layoutFrame, name);
+}
+
+void TankHUD::Build()
+{
+    GameHUD::Build(); // the keyboard
+    CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
+    delete root;
+    root = new HudObjectGroup(sheet, font);
+    root->SetName("root");
+    root->SetOwningHud(this);
+    root->anchorKind = HUD_ANCHOR_NONE;
+    root->visibilityMask = 0xFFFFFFFFu;
+    root->currentFrame = -1;
+    root->SetPosition(0, 0);
+    root->SetRect(0, 0, ScreenWidth, ScreenHeight);
+    delete viewers;
+    viewers = new HEViewerList(this);
+
+    entityScreen = new HEScreen(sheet, font);
+    entityScreen->SetName("hudEntities");
+    entityScreen->visibilityMask = 0xFFFFFFFFu;
+    entityScreen->SetPosition(0, 0);
+    entityScreen->SetRect(0, 0, ScreenWidth, ScreenHeight);
+    viewers->AddViewer(entityScreen);
+    entityViewer = entityScreen;
+
+    rightTopGroup = MakeGroup("right_top", HUD_ANCHOR_TOP_RIGHT, 1, 0xFFFF7FFFu);
+    miniMap = new HudMap(sheet, font);
+    Place(rightTopGroup, miniMap, "map", 0xFFFF7FFFu);
+    miniMap->enabled = true;
+    miniMap->marginX = -0.15f * miniMap->rectW;
+    miniMap->marginY = -0.15f * miniMap->rectH;
+    pauseButton = new HudButton(sheet, font);
+    Place(rightTopGroup, pauseButton, "pause", 0xFFFF7FFFu);
+    pauseButton->actionId = tank_hud_detail::kPauseAction;
+    pauseButton->marginX = 0.5f * pauseButton->rectW;
+    pauseButton->marginY = 0.5f * pauseButton->rectH;
+    pauseButton->layerFlags = 4;
+    pauseButton->shown = false;
+    rightTopGroup->FitToChildren();
+
+    topCentreGroup = MakeGroup("hcenter_top", HUD_ANCHOR_TOP_MIDDLE, 4, 0xFFFFFFFFu);
+    auto* mainMessage = new HudMessageQueue(sheet, GetFont(tank_hud_detail::kMainMessageFont));
+    Place(topCentreGroup, mainMessage, "main_message", 0xFFFFFFFFu);
+    messageQueue = mainMessage;
+    topCentreGroup->FitToChildren();
+
+    leftTopGroup = MakeGroup("left_top", HUD_ANCHOR_TOP_LEFT, 7, 0xFFFFFFFFu);
+    auto* console = new HudMessageConsole(sheet, font);
+    Place(leftTopGroup, console, "console1", 0xFFFFFFFFu);
+    console->enabled = false;
+    messageConsole = console;
+    leftTopGroup->FitToChildren();
+
+    rightBottomGroup = MakeGroup("right_bottom", HUD_ANCHOR_BOTTOM_RIGHT, 3, 0xFFFFFDDFu);
+    auto* save = new HudBlinker(sheet);
+    Place(rightBottomGroup, save, "save", TANK_HUD_DEFAULT_MASK);
+    blinker = save;
+    rightBottomGroup->FitToChildren();
+
+    tankCrosshair->sprite = sheet;
+    tankCrosshair->font = font;
+    tankCrosshair->visibilityMask = 0xFFFF75DFu;
+    root->AddChild(tankCrosshair, true);
+    crosshair = tankCrosshair;
+
+    auto* drawer = new HudSpriteDrawer();
+    drawer->visibilityMask = TANK_HUD_DEFAULT_MASK;
+    root->AddChild(drawer, false);
+    spriteDrawer = drawer;
+
+    // The top-right group ends up first (drawn last, on top) and the marker viewer last.
+    root->RemoveChild(rightTopGroup);
+    root->AddChild(rightTopGroup, false);
+    root->AddChild(entityScreen, true);
+    viewers->AddViewer(miniMap);
+
+    for (HudObject* widget : {static_cast<HudObject*>(mainMessage), static_cast<HudObject*>(console),
+                              static_cast<HudObject*>(save)})
+        widget->Init();
+    root->UpdateLayout();
+    root->SetOwningHudRecursive(this);
+    ApplyElementMask(TANK_HUD_ELEMENT_NORMAL, true);
 }

@@ -1,18 +1,38 @@
 #pragma once
-// The game's tank HUD, so far its crosshair (as the outline reads it) and its chat keyboard: while the
-// keyboard is open the player types a chat message, typed characters go to it and the game's dispatcher
-// posts nothing.
+// The game's tank HUD: the match HUD of every mode of the game layer. Build lays its widgets out from the
+// named layout frames of the HUD sheet (sprite 5) into screen-anchored groups: "right_top" (frame 1: the
+// minimap "map" and "pause"), "hcenter_top" (frame 4: "main_message"), "left_top" (frame 7: "console1"),
+// "right_bottom" (frame 3: "save"), then the crosshair "cross1", the sprite drawer and the on-screen marker
+// viewer "hudEntities" under the root. The chat keyboard (HudKeyboard) lives beside the tree: while it is
+// open the player types a chat message, typed characters go to it and the game's dispatcher posts nothing.
 #include "Game/GameHUD/HudCrosshairTank.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudObject.h"
 
-class HudKeyboard
+#include <cstdint>
+
+class HEScreen;
+class HudButton;
+class HudMap;
+
+// Element bits of the tank HUD's views.
+constexpr uint32_t TANK_HUD_ELEMENT_NORMAL = 0x0001;
+// The visibility mask new widgets of the tank HUD get: every bit but the map view, respawn wait and cinematic.
+constexpr uint32_t TANK_HUD_DEFAULT_MASK = 0xFFFF7DDFu;
+
+class HudKeyboard : public HudObject
 {
 public:
     static constexpr int MAX_TEXT = 128; // bytes with the terminator
+
+    HudKeyboard(CSprite* sprite, CFont* font);
+    bool CapturesInput() const override { return true; }
     // Backspace removes the last character; other characters of 32..255 are appended while there is room.
     void OnChar(int c);
+    // The typed line over the screen's bottom while open.
+    void DrawOnTop();
+    bool IsOpen() const { return shown; }
 
-    bool open = false;
     char text[MAX_TEXT] = {};
     int length = 0;
 };
@@ -20,15 +40,46 @@ public:
 class TankHUD : public GameHUD
 {
 public:
-    bool IsChatKeyboardOpen() const override { return keyboard.open; }
-    void OnChatKeyboardChar(int c) override { keyboard.OnChar(c); }
-    void ShowKeyboard() { keyboard.open = true; }
-    void HideKeyboard() { keyboard.open = false; }
-    void ToggleKeyboard() { keyboard.open = !keyboard.open; }
-    IHudCrosshair* GetTankCrosshair() override { return &crosshair; }
+    // Makes the chat keyboard and the crosshair (owned until Build puts the crosshair into the tree); the
+    // minimaps are left where the player put them by KeepOnScreen.
+    TankHUD();
+    ~TankHUD() override;
 
-    HudKeyboard keyboard;
-    HudCrosshairTank crosshair;
+    void Build() override;
+    // The minimap follows the owner.
+    void SetOwner(GameObject* object) override;
+    // Without an owner the HUD takes the player's object while it is enabled.
+    void Update() override;
+    GameHUD* AsDerivedHud() override { return this; }
+    void OnObjectRemoved(GameObject* object) override;
+
+    bool IsChatKeyboardOpen() const override { return keyboard && keyboard->shown; }
+    void OnChatKeyboardChar(int c) override;
+    virtual void ShowKeyboard();
+    virtual void HideKeyboard();
+    virtual void ToggleKeyboard();
+    IHudCrosshair* GetTankCrosshair() override { return tankCrosshair; }
+
+    HudKeyboard* GetKeyboard() const { return static_cast<HudKeyboard*>(keyboard); }
+
+    HudObjectGroup* rightTopGroup = nullptr;
+    HudObjectGroup* topCentreGroup = nullptr;
+    HudObjectGroup* leftTopGroup = nullptr;
+    HudObjectGroup* rightBottomGroup = nullptr;
+    HudMap* miniMap = nullptr;
+    HudButton* pauseButton = nullptr;
+    HEScreen* entityScreen = nullptr;
+    HudCrosshairTank* tankCrosshair = nullptr; // "cross1"
     // The score panel group shown while action 64 is held.
     bool scorePanelShown = false;
+
+protected:
+    HudObject* CreateKeyboard(CSprite* sprite, CFont* font) override;
+    void DrawKeyboardOnTop() override;
+
+private:
+    // A group of the root at the anchor, laid out from its layout frame, with that visibility mask.
+    HudObjectGroup* MakeGroup(const char* name, int32_t anchor, int frame, uint32_t mask);
+    // A widget of the group placed from the group's layout frame.
+    void Place(HudObjectGroup* group, HudObject* widget, const char* name, uint32_t mask);
 };

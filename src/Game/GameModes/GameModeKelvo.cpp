@@ -91,6 +91,17 @@ void GameModeKelvo::UpdateActors()
 
 ControlsDispatcher* GameModeKelvo::CreateInputDispatcher() { return new KelvoInputManagerDispatcher(); }
 
+void GameModeKelvo::CreateHud()
+{
+    GameObject* owner = m_hud ? m_hud->GetOwner() : nullptr;
+    SetHud(nullptr);
+    TankHUD* hud = new TankHUD();
+    SetHud(hud);
+    hud->Build();
+    if (owner)
+        hud->SetOwner(owner);
+}
+
 bool GameModeKelvo::OnControl(GameAction& action)
 {
     TankHUD* hud = dynamic_cast<TankHUD*>(m_hud);

@@ -28,6 +28,8 @@ public:
     void UpdateActors() override;
 
     ControlsDispatcher* CreateInputDispatcher() override;
+    // A new tank HUD, built, taking over the old HUD's owner.
+    void CreateHud() override;
     // 41 released: toggles the HUD's chat keyboard (handled); 42: the pause request from press to
     // release; 64: the score panel from press to release; then the engine's mode actions.
     bool OnControl(GameAction& action) override;

@@ -2,7 +2,7 @@
 
 #include "Game/Input/InputBindings.h"
 #include "Game/PlayerData/Settings.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Input/GameAction.h"

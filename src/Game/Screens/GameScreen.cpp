@@ -138,6 +138,8 @@ void GameScreen::Render()
     if (!lib)
         return;
     lib->Begin2D();
+    if (GameMode* mode = GetCurrentGameMode())
+        mode->RenderHud();
     lib->End2D();
 }
 

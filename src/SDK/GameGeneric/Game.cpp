@@ -4,7 +4,7 @@
 
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/Graphics/GraphicsInfo.h"

@@ -3,7 +3,7 @@
 #include "SDK/GameObjects/GameObjectSighting.h"
 
 #include "SDK/GameGeneric/GameLayer.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameNavigation/RespawnZones.h"
@@ -143,6 +143,21 @@ void GameMode::SetHud(GameHUD* hud)
     }
     delete m_hud;
     m_hud = hud;
+}
+
+void GameMode::UpdateHud()
+{
+    if (m_hud)
+        m_hud->Update();
+}
+
+void GameMode::RenderHud()
+{
+    if (!m_hud)
+        return;
+    if (m_hud->AsDerivedHud())
+        m_hud->PreRender();
+    m_hud->Render();
 }
 
 void GameMode::SetCamera(GameCamera* camera)

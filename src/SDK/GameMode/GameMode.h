@@ -243,7 +243,10 @@ public:
     void ClearWeapons();
     // Listener update, then visibility update.
     virtual void RefreshView() {}
-    virtual void UpdateHud() {}
+    // The HUD's Update when there is a HUD.
+    virtual void UpdateHud();
+    // The HUD's pre-render (a derived HUD only) and Render, in the frame's 2D pass, when there is a HUD.
+    void RenderHud();
     // Draws the visible objects of a render layer (1, 3, 2, 0 in the frame's order).
     virtual void RenderObjects(int /*layer*/) {}
     virtual bool HasExtraLayer() { return false; }
@@ -252,6 +255,14 @@ public:
     GameModeDebugger* GetDebugger() const { return m_debugger; }
     void SetDebugger(GameModeDebugger* debugger); // takes ownership, deletes the old one
     GameHUD* GetHud() const { return m_hud; }
+    // A chat line from a sender to a team (-1: everyone): shown in the HUD's console unless it is for
+    // another team than the player's, its sender is muted, or chat is switched off for others' lines;
+    // then passed to the game listener. Texts are cut to fit their lines.
+    virtual void ShowChatMessage(const char16_t* text, GameObject* sender, int team);
+    // A text shown in the HUD's message panel for 10 s.
+    virtual void ShowHudMessage(const char16_t* text);
+    // The player's chat-off setting (the game layer reads it from its settings); off in the base.
+    virtual bool IsChatSwitchedOff() const { return false; }
     // Takes ownership, deletes the old one; the manager's dispatcher entry follows.
     void SetHud(GameHUD* hud);
     uint8_t GetMatchState() const { return m_matchState; }

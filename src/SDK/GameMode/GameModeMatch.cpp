@@ -4,7 +4,7 @@
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameUpdate/PlayerRequests.h"
 #include "SDK/Graphics/Scene.h"

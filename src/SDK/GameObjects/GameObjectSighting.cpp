@@ -249,6 +249,29 @@ int GameObjectSighting::GetRecentExplosions(float maxAge, const Vector3& positio
 void GameObjectSighting::Update()
 {
     m_clock += FrameTime;
+    for (TargetInfo* info : m_targets)
+        if (info->spottedTimer > 0.0f)
+            info->spottedTimer = info->spottedTimer > FrameTime ? info->spottedTimer - FrameTime : 0.0f;
     while (!m_explosions.IsEmpty() && m_clock - m_explosions.Peek()->time > SIGHTING_EXPLOSION_LIFETIME)
         delete m_explosions.Pop();
+}
+
+float GameObjectSighting::GetVisibility(GameObject* observer, GameObject* target)
+{
+    TargetInfo* seer = FindTargetInfo(observer);
+    TargetInfo* seen = FindTargetInfo(target);
+    if (!seer || !seen || observer == target)
+        return 0.0f;
+    return TestSight(*seer, *seen) >= 0.0f ? 2.0f : 0.0f;
+}
+
+float GameObjectSighting::GetSpottedTimer(GameObject* object)
+{
+    TargetInfo* info = FindTargetInfo(object);
+    return info ? info->spottedTimer : 0.0f;
+}
+
+void GameObjectSighting::SetSpottedTimer(GameObject* object, float seconds)
+{
+    Edit(object, [seconds](TargetInfo& info) { info.spottedTimer = seconds; });
 }

@@ -36,6 +36,7 @@ public:
         bool queryActive = false;
         float queryCos = 0.83205029f; // cos(atan(200 / 300))
         float queryRange = 100.0f;    // world units
+        float spottedTimer = 0.0f;    // seconds left of the target's "spotted" mark; runs down in Update
     };
 
     struct ExplosionInfo
@@ -84,12 +85,19 @@ public:
     void FindVisibleTargetsInCone(GameObject* observer, int maxResults, Array<ResultInfo>& results,
                                   const Vector3& direction, float cosine, float range);
 
+    // How well the observer sees the target: 2 when it sees it (above 1 means seen), 0 otherwise (either
+    // without a record included).
+    float GetVisibility(GameObject* observer, GameObject* target);
+    // The target's spotted mark (0 without a record); setting does nothing without one.
+    float GetSpottedTimer(GameObject* object);
+    void SetSpottedTimer(GameObject* object, float seconds);
+
     void QueueExplosion(const Vector3& position, GameObject* shooter, GameObject* victim);
     // Appends to out, newest first, the explosions at most maxAge old that are not exactly at position, at
     // most maxCount of them; returns how many were appended. The explosions stay owned by the sighting.
     int GetRecentExplosions(float maxAge, const Vector3& position, int maxCount, Array<ExplosionInfo*>& out);
 
-    // Once per game-mode step: the clock runs by FrameTime, explosions older than 15 s go.
+    // Once per game-mode step: the clock and the spotted marks run by FrameTime, explosions older than 15 s go.
     void Update();
 
     float GetClock() const { return m_clock; }

@@ -2,7 +2,7 @@
 
 #include "SDK/GameHUD/HEViewerList.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/ObjectLinker.h"

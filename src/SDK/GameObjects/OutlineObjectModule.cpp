@@ -1,7 +1,7 @@
 #include "SDK/GameObjects/OutlineObjectModule.h"
 
 #include "SDK/GameMap/Script/defs/TankDef.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameObjects/GameActor.h"

@@ -1,7 +1,7 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
-#include "SDK/GameMode/GameHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"

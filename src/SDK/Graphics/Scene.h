@@ -99,6 +99,8 @@ public:
     Matrix screenMatrix;
     Matrix projection;
     float sceneTime = 0.0f; // seconds
+    // Half the side of the square world the big HUD map shows (world units); 0 when the map provides none.
+    float worldHalfSize = 0.0f;
     bool showStatistics = false;
 
     // Pieces of the frame shared with hand-run frames (the frame benchmark): the geometry target's load

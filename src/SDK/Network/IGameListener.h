@@ -19,4 +19,6 @@ public:
     // The match state changed (the countdown timer with it).
     virtual void OnMatchState(int /*state*/, float /*countdown*/) {}
     virtual void OnTeamsChanged(int /*a*/, int /*b*/) {}
+    // A chat line shown here, for the peers (team -1: everyone).
+    virtual void SendChatMessage(const char16_t* /*text*/, GameObject* /*sender*/, int /*team*/) {}
 };

@@ -257,9 +257,9 @@ TEST_P(TankCrosshairLooks, ThePredictedDamageChoosesTheTargetsColour)
     TankObject* target = Spawn(1, Vector3(0, 0, -60));
     target->SetInvulnerable(c.invulnerable);
     Detect(player, target);
-    hud->crosshair.target = target;
-    hud->crosshair.damageEstimate.direct = c.hit;
-    hud->crosshair.damageEstimate.splash = c.splash;
+    hud->tankCrosshair->target = target;
+    hud->tankCrosshair->damageEstimate.direct = c.hit;
+    hud->tankCrosshair->damageEstimate.splash = c.splash;
     StepAll();
     EXPECT_TRUE(Highlighted(target)) << c.name;
     EXPECT_EQ(target->model->outlineColor, c.colour) << c.name;
@@ -291,8 +291,8 @@ TEST_F(TankModulesTest, PlayerModeTakesSpawnObjectsThenTheCrosshairTargetWithABu
             Detect(player, s);
         }
         Detect(player, target);
-        hud->crosshair.target = target;
-        hud->crosshair.damageEstimate.direct = 50.0f;
+        hud->tankCrosshair->target = target;
+        hud->tankCrosshair->damageEstimate.direct = 50.0f;
         StepAll();
         const Array<GameObject*>& list = player->GetOutlineModule()->GetHighlightList();
         ASSERT_EQ(list.Length(), spawned + 1);
@@ -301,7 +301,7 @@ TEST_F(TankModulesTest, PlayerModeTakesSpawnObjectsThenTheCrosshairTargetWithABu
             EXPECT_TRUE(Highlighted(s));
         EXPECT_EQ(Highlighted(target), spawned < 6) << spawned << " spawn objects before it";
         mode->GetSpawnObjects().Clear();
-        hud->crosshair.target = nullptr;
+        hud->tankCrosshair->target = nullptr;
         tanks.clear();
         mode->SetPlayerActor(nullptr);
         actor.reset();
