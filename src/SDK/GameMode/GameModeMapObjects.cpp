@@ -1,4 +1,6 @@
 // The match's objects made from the map's definitions, the per-step map script and the saved match state.
+#include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
@@ -53,6 +55,11 @@ bool GameMode::SaveMatchState(DataBuffer& buffer)
     for (GameObjective* objective : m_objectives)
         if (!objective->WriteState(buffer))
             return false;
+    // The HUD panel's kept texts; a count of 0 without a panel keeps the layout the same.
+    if (m_hud && m_hud->messageQueue)
+        m_hud->messageQueue->WriteHistory(buffer);
+    else
+        buffer.WriteUInt32(0);
     // The result as it stands (a match not yet decided writes the fresh record's values).
     const ResultInfo result = m_result ? *m_result : ResultInfo{};
     buffer.WriteInt32(result.kind);
