@@ -30,7 +30,8 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
     for (ObjectDef* def : registry.GetObjectDefs())
         if (def->SpawnsAtMatchStart(1, 0, false))
             made += std::string(def->GetName()) + " ";
-    EXPECT_EQ(made, "box_001 box_002 point_001 point_002 ");
+    EXPECT_EQ(made, "box_001 box_002 point_001 point_002 bunker_001 rocks_001 house_001 flag_001 crate_001 "
+                    "dummy_001 ");
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);
