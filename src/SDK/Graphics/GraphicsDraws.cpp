@@ -62,6 +62,16 @@ void Graphics::DrawColorTexStrip(const VertexPosColorTex* vertices, int32_t coun
     DrawArrays(DRAW_TRIANGLE_STRIP, count);
 }
 
+void Graphics::DrawArraysWithMatrix(int32_t mode, int32_t first, int32_t count, const Matrix& world)
+{
+    GpuProgram* program = programs[kProgramPlain];
+    if (!program || count <= 0 || first < 0)
+        return;
+    SetObjectMatrix(world, BindProgram(program));
+    SetVertices(VertexBufferType::Pos, reinterpret_cast<const void*>(uintptr_t(first) * 3 * sizeof(float)));
+    DrawArrays(mode, count);
+}
+
 void Graphics::DrawIndexedWithProgram(int slot, VertexBufferType type, int32_t mode, const void* vertices,
                                       const void* indices, int32_t count, const Matrix& world)
 {
