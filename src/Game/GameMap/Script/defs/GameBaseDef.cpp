@@ -6,6 +6,7 @@
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 
 KV_RCLASS_IMPLEMENT(GameBaseDef, ActorDef)
 KV_RCLASS_IMPLEMENT(BaseRepairDef, MapPointDef)
@@ -95,6 +96,23 @@ void GameBaseDef::DeclareProperties()
     }
 }
 
+void GameBaseDef::RenderEditor(int pass)
+{
+    Graphics* device = Graphics::GetInstance();
+    if (pass != 0 || !device || !model)
+        return;
+    const DeviceStateSnapshot saved = device->CaptureStates();
+    device->color[0] = 0.0f;
+    device->color[1] = 0.25f;
+    device->color[2] = 0.0f;
+    device->color[3] = 24.0f / 255.0f;
+    device->blendState = BlendAlpha;
+    Matrix sphere = Matrix::MakeUniformScale(radius);
+    sphere.SetTranslation(pos);
+    model->DrawFlat(sphere);
+    device->RestoreStates(saved);
+}
+
 GameObject* GameBaseDef::NewGameObject() { return new GameBaseObject(this); }
 
 // --- BaseRepairDef ----------------------------------------------------------------------------------------------
@@ -145,7 +163,7 @@ void BaseRepairDef::RenderEditor(int pass)
     device->color[1] = 0.0f;
     device->color[2] = 0.0f;
     device->color[3] = 64.0f / 255.0f;
-    device->DrawVertexBatch(*body, m_matrix);
+    body->DrawFlat(m_matrix);
     device->RestoreStates(saved);
 }
 

@@ -20,6 +20,8 @@ class GameBaseDef : public ActorDef
     const char* GetKeyword() const override { return "gamebase"; }
     // No transform update.
     void OnPropertiesLoaded(ScriptValue* /*edited*/, bool /*reload*/) override {}
+    // Pass 0: the influence sphere ("radius" times the marker sphere) in flat translucent green.
+    void RenderEditor(int pass) override;
     GameObject* NewGameObject() override;
     // A copy was given this radius; nothing in the base class.
     virtual void ApplyRadius(float /*value*/) {}

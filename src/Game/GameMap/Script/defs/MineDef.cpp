@@ -5,6 +5,7 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 
 #include <cstring>
 
@@ -28,6 +29,19 @@ Model* LoadEditorModel(const char* file)
     if (model && Graphics::GetInstance())
         model->CreateBuffers();
     return model;
+}
+
+// Flat translucent red, the editor colour of mines.
+void DrawMineShape(Graphics* device, Model* shape, const Matrix& world)
+{
+    const DeviceStateSnapshot saved = device->CaptureStates();
+    device->color[0] = 1.0f;
+    device->color[1] = 0.0f;
+    device->color[2] = 0.0f;
+    device->color[3] = 0.25f;
+    device->blendState = BlendAlpha;
+    shape->DrawFlat(world);
+    device->RestoreStates(saved);
 }
 
 void ReplaceText(char*& slot, const char* text)
@@ -74,6 +88,20 @@ void MineDef::DeclareProperties()
     if (!AddProperty(SVT_BOOL, &water, "water") || !AddProperty(SVT_FLOAT, &radius, "radius"))
         return;
     AddProperty(SVT_STRING, &effect, "effect");
+}
+
+void MineDef::RenderEditor(int pass)
+{
+    Graphics* device = Graphics::GetInstance();
+    if (!device)
+        return;
+    if (pass == 1 && model)
+        model->Render(m_matrix);
+    if (pass != 0 || !editorSphere)
+        return;
+    Matrix sphere = Matrix::MakeUniformScale(radius);
+    sphere.SetTranslation(pos);
+    DrawMineShape(device, editorSphere, sphere);
 }
 
 GameObject* MineDef::NewGameObject() { return new MineObject(this); }
@@ -130,6 +158,13 @@ void MineFieldDef::OnPropertiesLoaded(ScriptValue* /*edited*/, bool /*reload*/)
     if (ScriptValue* scale = FindProperty("scl"))
         scale->SetUniform(!IsBox());
     UpdateTransform();
+}
+
+void MineFieldDef::RenderEditor(int pass)
+{
+    Graphics* device = Graphics::GetInstance();
+    if (pass == 0 && device && model)
+        DrawMineShape(device, model, m_matrix);
 }
 
 GameObject* MineFieldDef::NewGameObject() { return new MineFieldObject(this); }

@@ -13,6 +13,8 @@ class MineDef : public ObjectDef
     void CopyTo(ScriptDef* target) override;
     void DeclareProperties() override;
     const char* GetKeyword() const override { return "mine"; }
+    // The static model in pass 1; in pass 0 the trigger sphere in flat translucent red.
+    void RenderEditor(int pass) override;
     GameObject* NewGameObject() override;
 
     bool water = true;      // "water"
@@ -39,6 +41,8 @@ class MineFieldDef : public ObjectDef
     const char* GetKeyword() const override { return "mineField"; }
     // A sphere scales uniformly.
     bool HasUniformScale() const override { return !IsBox(); }
+    // Pass 0: the field's shape in flat translucent red.
+    void RenderEditor(int pass) override;
     // The model follows the shape.
     void OnPropertiesLoaded(ScriptValue* edited, bool reload) override;
     GameObject* NewGameObject() override;

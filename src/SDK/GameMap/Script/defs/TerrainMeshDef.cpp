@@ -2,6 +2,7 @@
 
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/GameObjects/GameObjectModel.h"
+#include "SDK/GameObjects/ProxyObject.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -69,6 +70,14 @@ void TerrainMeshDef::RebuildObjectModel()
     m_objectModel->SetAllPartsOpaque();
     m_objectModel->SetHighDetail(true);
     m_objectModel->opaqueDepthState = DepthDefault;
+}
+
+GameObject* TerrainMeshDef::NewGameObject()
+{
+    ProxyObject* proxy = new ProxyObject(this);
+    proxy->forwardUpdate = true;
+    proxy->forwardRender = true;
+    return proxy;
 }
 
 void TerrainMeshDef::RenderEditor(int pass)

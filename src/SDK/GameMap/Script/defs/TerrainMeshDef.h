@@ -22,6 +22,8 @@ class TerrainMeshDef : public ObjectDef
     void OnPropertiesLoaded(ScriptValue* edited, bool reload) override;
     // Pass 1 only.
     void RenderEditor(int pass) override;
+    // A ProxyObject that updates and draws through this definition.
+    GameObject* NewGameObject() override;
     GameObjectModel* GetObjectModel() const { return m_objectModel; }
 
     // "detailRepeat": the detail texture's repeat over the mesh. Neither constructor nor Clear of the
