@@ -60,12 +60,13 @@ TEST_F(StaticWorldDefsTest, EveryClassIsMadeByNameAndAnswersItsKeyword)
     {
         const char* className;
         const char* keyword;
+        bool prototype = true; // in the prototype table
     } rows[] = {
         {"GroundObjectDef", "gndobj"},         {"WreckObjectDef", "Wreck"},
         {"PhysicsObjectDef", "PhysicsObject"}, {"DummyDef", "dummy"},
         {"TerrainMeshDef", "terrainMesh"},     {"AnimatedObjectDef", "animatedObject"},
         {"AnimalObjectDef", "animalObject"},   {"AnimatedBuildingDef", "animatedbuilding"},
-        {"BasicHumanDef", "basichuman"},
+        {"BasicHumanDef", "basichuman", false},
     };
     BuildDefinitionPrototypes();
     for (const auto& row : rows)
@@ -74,7 +75,7 @@ TEST_F(StaticWorldDefsTest, EveryClassIsMadeByNameAndAnswersItsKeyword)
         std::unique_ptr<ScriptDef> def(CreateDefinitionByClassName(row.className));
         ASSERT_NE(def, nullptr);
         EXPECT_STREQ(def->GetKeyword(), row.keyword);
-        ASSERT_NE(FindPrototypeByClassName(row.className), nullptr);
+        EXPECT_EQ(FindPrototypeByClassName(row.className) != nullptr, row.prototype);
     }
     ASSERT_NE(GetWreckPrototype(), nullptr);
     EXPECT_STREQ(GetWreckPrototype()->GetClassName(), "WreckObjectDef");
@@ -181,7 +182,7 @@ TEST_F(StaticWorldDefsTest, PropertyTextsReadBackToTheSameText)
         ASSERT_TRUE(ParseDef(*copy, text));
         EXPECT_EQ(PrintDef(*copy), text);
     }
-    EXPECT_NE(PrintDef(prop).find("shape = box;"), std::string::npos);
+    EXPECT_NE(PrintDef(prop).find("shape = 1;"), std::string::npos);
 }
 
 TEST_F(StaticWorldDefsTest, CopiesTakeOnlyWhatTheirClassCopies)

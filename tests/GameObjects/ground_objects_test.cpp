@@ -94,7 +94,8 @@ TEST_F(GroundObjectsTest, ModelsGiveAHullOnlyWithABodyCollisionMesh)
         ASSERT_NE(shape, nullptr);
         EXPECT_EQ(shape->IsCompound(), row.compound);
         EXPECT_EQ(shape->GetChildCount(), row.children);
-        EXPECT_EQ(shape->GetShape()->getUserPointer() == model->FindMesh("body_collision"), row.hullOfBodyCollision);
+        Mesh* hullMesh = model->FindMesh("body_collision");
+        EXPECT_EQ(hullMesh && shape->GetShape()->getUserPointer() == hullMesh, row.hullOfBodyCollision);
     }
     EXPECT_EQ(CreateShapeFromModel(nullptr, true), nullptr);
 }
@@ -124,7 +125,7 @@ TEST_F(GroundObjectsTest, GroundObjectStandsInAStaticBodyThatRaysHit)
     EXPECT_EQ(bunker->GetIconFrame(0), GroundObject::kMarkerFrame);
     EXPECT_FLOAT_EQ(bunker->GetArmor(), 2.0f);
     EXPECT_FLOAT_EQ(bunker->GetDamageFactor(), 0.5f);
-    EXPECT_TRUE(bunker->ShowsOnMap(true) || bunker->IsShownOnMap());
+    EXPECT_TRUE(bunker->GetMarkerFlag());
     EXPECT_FLOAT_EQ(bunker->GetDeathDelay(), GroundObject::kDyingTime);
     ASSERT_NE(bunker->GetObjectModel(), nullptr);
 
@@ -134,8 +135,9 @@ TEST_F(GroundObjectsTest, GroundObjectStandsInAStaticBodyThatRaysHit)
     EXPECT_EQ(hit.GetBodyB()->GetCollisionObject(), static_cast<CollisionObject*>(bunker));
     EXPECT_NEAR(hit.pointB.y, 3.0f, 0.1f); // the bunker's roof
 
-    // Moving the object moves its body.
+    // Moving the object moves its body (the broadphase sees it after the next step).
     bunker->SetPosition(Vector3(-30, 0, 0));
+    mode->GetPhysicsWorld()->Step(false);
     EXPECT_FALSE(mode->GetPhysicsWorld()->RayTest(Vector3(20, 50, 5), Vector3(20, 1, 5), hit, 0x7FFF));
     EXPECT_TRUE(mode->GetPhysicsWorld()->RayTest(Vector3(-30, 50, 0), Vector3(-30, 1, 0), hit, 0x7FFF));
 }

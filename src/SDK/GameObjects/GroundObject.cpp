@@ -20,12 +20,10 @@ PhysicsShape* CreateShapeFromModel(Model* model, bool reportBadMeshes)
     if (Mesh* hullMesh = model->FindMesh("body_collision"))
     {
         model->RestoreSourceData();
-        const void* vertices = hullMesh->GetVertexData();
-        PhysicsShape* hull =
-            vertices ? PhysicsShape::CreateConvexHull(static_cast<const float*>(vertices), int(hullMesh->vertexCount),
-                                                      int(GetVertexTypeStride(hullMesh->vertexType)))
-                     : nullptr;
-        if (hull)
+        // Our models keep each mesh's placement in its node: the hull is taken where the mesh stands.
+        Array<Mesh*> one;
+        one.Add(hullMesh);
+        if (PhysicsShape* hull = PhysicsShape::CreateConvexHullFromMeshes(one))
         {
             hull->SetUserPointer(hullMesh);
             return hull;
@@ -50,7 +48,10 @@ PhysicsShape* CreateShapeFromModel(Model* model, bool reportBadMeshes)
                         DebugLog("\nBAD MESH FOR PHYSICS!");
                     continue;
                 }
-                if (!compound->AddChild(child, Matrix()))
+                // Each part stands where its node places it (the identity for meshes stored in model space).
+                Matrix placement;
+                mesh->GetModelMatrix(placement);
+                if (!compound->AddChild(child, placement))
                     delete child;
             }
             return compound;

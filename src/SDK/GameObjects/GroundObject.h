@@ -12,9 +12,11 @@ class Model;
 class PhysicsShape;
 
 // The collision shape of a model, shared by every object that takes its body from its model:
-// - a mesh "body_collision": the convex hull of its vertices (the shape's user pointer is the mesh);
-// - else the meshes "oh_*": a compound of their triangle meshes at the identity (a mesh that gives no shape
-//   is skipped, and named in the log as "BAD MESH FOR PHYSICS!" when reportBadMeshes);
+// - a mesh "body_collision": the convex hull of its vertices where the mesh stands in the model (the
+//   shape's user pointer is the mesh);
+// - else the meshes "oh_*": a compound of their triangle meshes, each placed by its mesh's model matrix (a
+//   mesh that gives no shape is skipped, and named in the log as "BAD MESH FOR PHYSICS!" when
+//   reportBadMeshes);
 // - else, or when the hull cannot be made, the model's bounds box.
 // None without a model. The model's source data must stay while the shape lives (it is restored here).
 PhysicsShape* CreateShapeFromModel(Model* model, bool reportBadMeshes);

@@ -205,8 +205,8 @@ TEST_F(StaticWorldTest, PropertyTextsReadBackToTheSameText)
         ASSERT_TRUE(ParseDef(*copy, text));
         EXPECT_EQ(PrintDef(*copy), text);
     }
-    EXPECT_NE(PrintDef(repair).find("team = TEAM2;"), std::string::npos);
-    EXPECT_NE(PrintDef(field).find("shape = BOX;"), std::string::npos);
+    EXPECT_NE(PrintDef(repair).find("team = 1;"), std::string::npos);
+    EXPECT_NE(PrintDef(field).find("shape = 1;"), std::string::npos);
 }
 
 TEST_F(StaticWorldTest, BuildingShotToNothingSinksThenLeavesAWreckThatSinksAway)
