@@ -163,7 +163,9 @@ void BaseRepairDef::RenderEditor(int pass)
     device->color[1] = 0.0f;
     device->color[2] = 0.0f;
     device->color[3] = 64.0f / 255.0f;
-    body->DrawFlat(m_matrix);
+    Matrix local;
+    body->GetModelMatrix(local);
+    body->DrawFlat(Matrix::Multiply(local, m_matrix));
     device->RestoreStates(saved);
 }
 

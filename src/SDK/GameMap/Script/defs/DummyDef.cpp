@@ -58,7 +58,10 @@ void DummyDef::RenderEditor(int pass)
         device->color[1] = part.g / 255.0f;
         device->color[2] = part.b / 255.0f;
         device->color[3] = 64.0f / 255.0f;
-        device->DrawVertexBatch(*part.mesh, m_matrix);
+        // Each part where its mesh stands in the model, then placed by the definition.
+        Matrix local;
+        part.mesh->GetModelMatrix(local);
+        device->DrawVertexBatch(*part.mesh, Matrix::Multiply(local, m_matrix));
     }
     device->RestoreStates(saved);
 }
