@@ -101,7 +101,7 @@ TEST_F(MarkerObjectsTest, TwoPointCourseFinishesPastItsSecondPlane)
         {
             // The last point faces away from the one before it.
             ExpectNear(race->GetPlaneNormal(), Vector3(0, 0, -1));
-            EXPECT_FLOAT_EQ(race->GetPlaneD(), -100.0f);
+            EXPECT_NEAR(race->GetPlaneD(), -100.0f, 0.01f); // the fast normalisation
             EXPECT_EQ(race->GetNextBeam(), nullptr);
         }
     }

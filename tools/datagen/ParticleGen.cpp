@@ -55,6 +55,8 @@ const PscLook kPscLooks[] = {
     {"tank_disappear.psc", {120, 200, 255, 255}, 20, 1.0f, 3.0f, 2.0f, PBLEND_ADDI},
     {"tank_disappear2.psc", {160, 220, 255, 255}, 20, 1.0f, 3.0f, 2.0f, PBLEND_ADDI},
     {"way_point.psc", {80, 255, 80, 255}, -1, 1.0f, 1.0f, 1.0f, PBLEND_ADDI},
+    // The race course's beam: a column of rising light at the next point.
+    {"way_point_beam.psc", {120, 200, 255, 255}, -1, 2.0f, 8.0f, 1.5f, PBLEND_ADDI},
 };
 
 PKeyFrame* PscKey(float time, float value, Color colour)

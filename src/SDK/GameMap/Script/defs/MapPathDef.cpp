@@ -139,7 +139,7 @@ void MapPathDef::RenderEditor(int pass)
     const float green[4] = {173.0f / 255.0f, 1.0f, 47.0f / 255.0f, 1.0f};
     std::memcpy(device->color, green, sizeof(green));
     device->SetLineWidth(s_normalWidth);
-    device->BindBuffer(m_editorLines);
+    device->SetCurrentBuffer(m_editorLines);
     device->DrawArraysWithMatrix(loop ? DRAW_LINE_LOOP : DRAW_LINE_STRIP, 0, m_sampleCount, Matrix());
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     std::memcpy(device->color, white, sizeof(white));

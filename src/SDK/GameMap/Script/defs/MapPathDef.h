@@ -55,6 +55,7 @@ class MapPathDef : public ObjectDef
     void RenderEditor(int pass) override;
     // Builds when the spline's control points no longer match the points.
     void Update() override;
+    // A plain path is a route for others to follow: it makes no object of its own.
     GameObject* NewGameObject() override { return nullptr; }
 
     // The point at an arc distance and the way the path runs there (unit length; (0, 0, -1) beyond either

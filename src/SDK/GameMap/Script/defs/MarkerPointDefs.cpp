@@ -6,6 +6,7 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 
 #include <cstring>
 
@@ -73,8 +74,9 @@ void SpawnPointDef::RenderEditor(int pass)
         uint8_t rgba[4];
     } parts[] = {{"axis_x", {128, 0, 0, 64}}, {"axis_y", {0, 128, 0, 64}}, {"axis_z", {0, 0, 128, 64}},
                  {"body", {35, 0, 54, 64}}};
-    float saved[4];
-    std::memcpy(saved, device->color, sizeof(saved));
+    const DeviceStateSnapshot saved = device->CaptureStates();
+    // See-through: the marker must not hide what stands at the spawn point.
+    device->blendState = BlendAlpha;
     for (const auto& part : parts)
     {
         Mesh* mesh = model->FindMesh(part.node);
@@ -86,7 +88,7 @@ void SpawnPointDef::RenderEditor(int pass)
         mesh->GetModelMatrix(local);
         mesh->DrawFlat(Matrix::Multiply(local, m_matrix));
     }
-    std::memcpy(device->color, saved, sizeof(saved));
+    device->RestoreStates(saved);
 }
 
 GameObject* SpawnPointDef::NewGameObject() { return new SpawnPointObject(this); }
