@@ -58,6 +58,10 @@ public:
     }
     bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
     GameObjectModel* CreateGibsModel() override { return new PhysicsGibsModel(); }
+    void SpawnBuildingExplosion(const Vector3& position, const Vector4& size) override
+    {
+        GameEffectsCollection::SpawnBuildingExplosion(position, size);
+    }
     IGameScreen* GetGameScreen() override { return GameScreen::GetInstance(); }
     bool IsGameScreenPaused() override { return GameScreen::GetInstance()->paused; }
     void SetGameScreenPaused(bool on) override { GameScreen::GetInstance()->paused = on; }

@@ -105,7 +105,7 @@ protected:
     AnimalObject* Deer(MapPathDef* path = nullptr, const Vector3& at = Vector3())
     {
         auto def = std::make_unique<AnimalObjectDef>();
-        def->configName = "deer";
+        def->SetConfigName("deer");
         def->path = path;
         def->maxSpeed = 10.0f;
         def->pos = at;

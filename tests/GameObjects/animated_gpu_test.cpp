@@ -66,7 +66,7 @@ TEST_F(AnimatedGpuTest, DeerMidWalkSwingsItsLegsAgainstItsStandingPose)
     if (!device->programs[9])
         GTEST_SKIP() << "no skinned program";
     AnimalObjectDef def;
-    def.configName = "deer";
+    def.SetConfigName("deer");
     std::unique_ptr<AnimalObject> deer(static_cast<AnimalObject*>(def.SpawnObject()));
     GameObjectModel* model = deer->GetAnimatedModel();
     ASSERT_NE(model, nullptr);

@@ -10,6 +10,15 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
+#include "Game/GameMap/Script/defs/BuildingDef.h"
+#include "Game/GameMap/Script/defs/FlagDef.h"
+#include "SDK/GameMap/Script/defs/DummyDef.h"
+#include "SDK/GameMap/Script/defs/PhysicsObjectDef.h"
+#include "SDK/GameMap/Script/defs/TerrainMeshDef.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
 #include "SDK/GameMap/Script/defs/RacePathMarkingsDef.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameMap/Script/defs/TrafficPathDef.h"
@@ -33,6 +42,7 @@ namespace
 constexpr int kTextureSide = 64;
 constexpr float kSampleTileSize = 2000.0f;     // world units: the map is 2 km across
 constexpr float kSampleBaseHeight = -100.0f;   // world units, as the hills height map is meant for
+constexpr float kSampleCrateHeight = 200.0f;   // world units: above every hill, so the crate falls onto one
 constexpr int kFxSide = 256;                   // effect-map cells per side
 
 // A flat colour with a faint grid, so the texture's placement can be seen.
@@ -69,6 +79,58 @@ bool WriteFxMap(const std::string& path)
     for (uint32_t w : words)
         out.WriteUInt32(w);
     return DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
+}
+
+// The static world of the match (models read from the data written by the earlier steps): a ground object
+// with a hull and one with "oh_" meshes, a building with its ruin, a flag of team 0, a 10 kg crate dropped
+// from above the hills, a dummy marker and a terrain mesh.
+void AddStaticWorldDefinitions(MapEditor& registry)
+{
+    auto ground = [&](const char* name, const char* file, float x, float z) {
+        GroundObjectDef* def = new GroundObjectDef();
+        def->SetName(name);
+        def->team = 126;
+        def->startLife = def->maxLife = 100.0f;
+        def->SetModel(LoadModel(file));
+        def->SetPosition(Vector3(x, kSampleBaseHeight, z));
+        registry.AddDef(def);
+    };
+    ground("bunker_001", "data/models/ground/bunker.POD", 60.0f, 20.0f);
+    ground("rocks_001", "data/models/ground/rocks.POD", 60.0f, -20.0f);
+
+    BuildingDef* house = new BuildingDef();
+    house->SetName("house_001");
+    house->team = 126;
+    house->startLife = house->maxLife = 100.0f;
+    house->SetModel(LoadModel("data/models/buildings/sample_house.POD"));
+    house->destroyedModel = LoadModel("data/models/buildings/sample_house_destroyed.POD");
+    house->SetPosition(Vector3(-60.0f, kSampleBaseHeight, 20.0f));
+    registry.AddDef(house);
+
+    FlagDef* flag = new FlagDef();
+    flag->SetName("flag_001");
+    flag->SetTeam(0);
+    flag->SetPosition(Vector3(0.0f, kSampleBaseHeight, -40.0f));
+    registry.AddDef(flag);
+
+    PhysicsObjectDef* crate = new PhysicsObjectDef();
+    crate->SetName("crate_001");
+    crate->mass = 10.0f;
+    crate->shape = PhysicsObjectDef::SHAPE_BOX;
+    crate->SetModel(LoadModel("data/models/props/crate.POD"));
+    crate->SetPosition(Vector3(-40.0f, kSampleCrateHeight, -40.0f));
+    registry.AddDef(crate);
+
+    DummyDef* dummy = new DummyDef();
+    dummy->SetName("dummy_001");
+    dummy->SetPosition(Vector3(0.0f, kSampleBaseHeight, 40.0f));
+    registry.AddDef(dummy);
+
+    TerrainMeshDef* patch = new TerrainMeshDef();
+    patch->SetName("terrain_mesh_001");
+    patch->SetModel(LoadModel("data/models/ground/terrain_patch.POD"));
+    patch->SetPosition(Vector3(80.0f, kSampleBaseHeight, 80.0f));
+    registry.AddDef(patch);
 }
 
 // Paths and marker points: a looped path round the plateau, a race course through three gates, a road for
@@ -165,6 +227,7 @@ MapEditor* MakeSampleDefinitions()
         registry->AddDef(point);
     }
     AddSamplePathsAndMarkers(*registry);
+    AddStaticWorldDefinitions(*registry);
     return registry;
 }
 
@@ -211,7 +274,12 @@ bool GenerateSampleMatch(const DatagenContext& ctx)
               WriteGridTexture(terrain + "lightmap.png", 230, 230, 230) && WriteFxMap(terrain + "fx_map.bit");
     for (int i = 0; i < 5 && ok; ++i)
         ok = WriteGridTexture(terrain + "detail" + std::to_string(i) + ".png", uint8_t(120 + 20 * i), 120, 100);
+    // The definitions read their models from the data written so far.
+    SetDataRoot(ctx.buildDir.c_str());
+    FileSystem::Reset();
     ok = ok && WriteMapFile(ctx.dataDir + "maps/edt/sample_match.edt");
+    ResetModels();
+    FileSystem::Reset();
     ok = ok && DatagenWriteText(ctx.dataDir + "configs/missions/missions.lst", "sample_match\r\n");
     MapInfoCfg mission;
     mission.SetDefaults();

@@ -58,7 +58,11 @@ bool GenerateModels(const DatagenContext& ctx)
         return ModelGenSavePod(ctx, rel, scene);
     };
     bool ok = true;
-    ok &= glm("others/dummy.glm", {MakeBoxShape("marker", 0.1f, 0.1f, 0.1f)});
+    // The editor's axes marker: one thin box along each axis and a small body at the origin.
+    ok &= glm("others/dummy.glm", {DatagenShapeAt(MakeBoxShape("axis_x", 1.0f, 0.05f, 0.05f), 0.5f, 0, 0),
+                                   DatagenShapeAt(MakeBoxShape("axis_y", 0.05f, 1.0f, 0.05f), 0, 0.5f, 0),
+                                   DatagenShapeAt(MakeBoxShape("axis_z", 0.05f, 0.05f, 1.0f), 0, 0, 0.5f),
+                                   MakeBoxShape("body", 0.2f, 0.2f, 0.2f)});
     ok &= glm("others/sphere.glm", {MakeSphereShape("sphere", 1.0f, 8, 12)});
     ok &= glm("others/box.glm", {MakeBoxShape("box", 1.0f, 1.0f, 1.0f)});
     ok &= glm("others/cyl.glm", {MakeCylinderShape("cyl", 0.5f, 0.5f, 1.0f, 12)});

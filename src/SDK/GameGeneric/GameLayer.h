@@ -4,6 +4,9 @@
 // start-up. Without a registered layer every operation is the base's (nothing happens).
 #include <cstdint>
 
+struct Vector3;
+struct Vector4;
+
 class GameObjectModel;
 class IGameScreen;
 struct GameMapEntry;
@@ -72,6 +75,9 @@ public:
     // A new gib model (the game's debris-making GameObjectModel) for an animated building; none in the base,
     // where the building takes a plain GameObjectModel.
     virtual GameObjectModel* CreateGibsModel() { return nullptr; }
+    // The explosion of a destroyed ground object (a building's) at position; size is the object's size
+    // record, its fourth float the object's extent. Nothing in the base: the game owns the effect.
+    virtual void SpawnBuildingExplosion(const Vector3& /*position*/, const Vector4& /*size*/) {}
 
 private:
     GraphicsOptions m_graphics;

@@ -4,6 +4,7 @@
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/utils/Debug.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>

@@ -67,8 +67,8 @@ AnimalObject::AnimalObject(AnimalObjectDef* def) : AnimatedObject(def)
     m_stateTimer = 3.0f;
     m_targetSpeed = 0.0f;
     m_dustTimer = 0.0f;
-    if (def && !def->configName.empty())
-        m_config = FindStateAnimationConfig(def->configName.c_str());
+    if (def && def->configName && def->configName[0])
+        m_config = FindStateAnimationConfig(def->configName);
     else
         m_config = GetDefaultStateAnimationConfig();
     if (def)

@@ -7,8 +7,12 @@ class BasicHumanDef : public ActorDef
 {
     KV_RCLASS_DECLARE(BasicHumanDef, ActorDef)
 
-    // The actor defaults, then "ground" true, "mass" 10 and the own values below.
     BasicHumanDef();
+    // The actor clear, then no model, "ground" true, "mass" 10 and the own values below.
+    void Clear() override;
+    // The actor copy and every own value but "speedModifier" (a copy walks at 1).
+    void CopyTo(ScriptDef* target) override;
+    void DeclareProperties() override;
 
     GameObject* NewGameObject() override;
     const char* GetKeyword() const override { return "basichuman"; }

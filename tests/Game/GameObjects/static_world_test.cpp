@@ -1,0 +1,279 @@
+// The game's static world: bases, repair points, buildings, flags, guns and mines as definitions (defaults,
+// copies, text form, models), and buildings and guns dying into the shared wreck.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/GameMap/Script/defs/BuildingDef.h"
+#include "Game/GameMap/Script/defs/FlagDef.h"
+#include "Game/GameMap/Script/defs/GameBaseDef.h"
+#include "Game/GameMap/Script/defs/GroundCanonDef.h"
+#include "Game/GameMap/Script/defs/MineDef.h"
+#include "Game/GameObjects/BuildingObject.h"
+#include "Game/GameObjects/GroundCanonObject.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
+#include "SDK/GameMap/Script/defs/WreckObjectDef.h"
+#include "SDK/GameMap/Script/utils/ScriptReader.h"
+#include "SDK/GameMap/Script/utils/ScriptValue.h"
+#include "SDK/GameObjects/WreckObject.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "GameObjects/MapObjectFixture.h"
+
+namespace
+{
+constexpr float kStep = 1.0f / 24.0f;
+
+std::string PrintDef(ScriptDef& def)
+{
+    std::unique_ptr<char[]> text(new char[32768]);
+    ScriptWriter writer(text.get(), 32768);
+    EXPECT_TRUE(def.WriteProperties(writer));
+    return text.get();
+}
+
+bool ParseDef(ScriptDef& def, const std::string& text)
+{
+    ScriptReader reader;
+    reader.SetText("def", text.c_str());
+    return def.ParseProperties(reader);
+}
+
+const char* ModelName(const Model* model) { return model && model->fileName ? model->fileName : ""; }
+
+class StaticWorldTest : public MapObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        MapObjectTest::SetUp();
+        if (IsSkipped())
+            return;
+        savedStep = FrameTime;
+        FrameTime = kStep;
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            FrameTime = savedStep;
+        LinkPool::Reset();
+        MapObjectTest::TearDown();
+        DestroyDefinitionPrototypes();
+    }
+    float savedStep = 0.0f;
+};
+} // namespace
+
+TEST_F(StaticWorldTest, FlagShowsItsTeamsColourFromEachSide)
+{
+    const struct
+    {
+        int team;
+        int side;
+        FlagDef::FlagColour colour;
+    } rows[] = {
+        {0, 0, FlagDef::FLAG_BLUE}, {0, 1, FlagDef::FLAG_RED},     {0, 2, FlagDef::FLAG_NEUTRAL},
+        {1, 0, FlagDef::FLAG_RED},  {1, 1, FlagDef::FLAG_BLUE},    {1, 7, FlagDef::FLAG_NEUTRAL},
+        {5, 0, FlagDef::FLAG_NEUTRAL}, {126, 1, FlagDef::FLAG_NEUTRAL},
+    };
+    FlagDef flag;
+    EXPECT_STREQ(ModelName(flag.model), FlagDef::ModelFile(FlagDef::FLAG_NEUTRAL, true));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "team " << row.team << " side " << row.side);
+        EXPECT_EQ(FlagDef::ColourFor(row.team, row.side), row.colour);
+        flag.SetFlagSide(row.side);
+        flag.SetTeam(row.team);
+        ASSERT_NE(flag.model, nullptr);
+        EXPECT_EQ(flag.model, flag.largeModel);
+        EXPECT_STREQ(ModelName(flag.largeModel), FlagDef::ModelFile(row.colour, true));
+        EXPECT_STREQ(ModelName(flag.smallModel), FlagDef::ModelFile(row.colour, false));
+    }
+}
+
+TEST_F(StaticWorldTest, MineFieldModelAndScaleFollowItsShape)
+{
+    MineFieldDef field;
+    ASSERT_NE(field.sphereModel, nullptr);
+    ASSERT_NE(field.boxModel, nullptr);
+    const struct
+    {
+        const char* text;
+        bool box;
+    } rows[] = {{"shape = BOX;", true}, {"shape = SPHERE;", false}, {"shape = 7;", false}, {"shape = 1;", true}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        ASSERT_TRUE(ParseDef(field, row.text));
+        EXPECT_EQ(field.model, row.box ? field.boxModel : field.sphereModel);
+        EXPECT_EQ(field.HasUniformScale(), !row.box);
+        field.RebuildProperties();
+        ASSERT_NE(field.FindProperty("scl"), nullptr);
+        EXPECT_EQ(field.FindProperty("scl")->uniform, !row.box);
+    }
+}
+
+TEST_F(StaticWorldTest, DefinitionsStartFromTheirDefaultsAndCopyWhatTheirClassCopies)
+{
+    BuildingDef building;
+    EXPECT_EQ(building.navMapId, 1);
+    building.armor = 3.0f;
+    building.destroyedModel = LoadModel("data/models/buildings/sample_house_destroyed.POD");
+    building.tagValue = 9;
+    std::unique_ptr<ScriptDef> copy(building.Clone());
+    BuildingDef* b = RCast<BuildingDef>(copy.get());
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->armor, 1.0f);
+    EXPECT_EQ(b->destroyedModel, nullptr);
+    EXPECT_EQ(b->booleanDamageModel, nullptr);
+    EXPECT_EQ(b->tagValue, 9);
+
+    GroundCanonDef gun;
+    EXPECT_STREQ(ModelName(gun.model), "data/models/others/placeholder.POD");
+    ASSERT_TRUE(ParseDef(gun, "model = \"data/models/ground/bunker.POD\"; weaponId = 4;"));
+    EXPECT_STREQ(ModelName(gun.model), "data/models/ground/bunker.POD");
+    gun.Clear();
+    EXPECT_STREQ(ModelName(gun.model), "data/models/others/placeholder.POD");
+    EXPECT_EQ(gun.weaponId, 1);
+    ArtileryDef artillery;
+    EXPECT_EQ(artillery.weaponLevel, 1);
+    EXPECT_STREQ(artillery.GetKeyword(), "artilery");
+
+    GameBaseDef base;
+    EXPECT_EQ(base.team, 126);
+    EXPECT_EQ(base.spawnMask, 6u);
+    EXPECT_FALSE(base.spawnAtStart);
+    base.RebuildProperties();
+    EXPECT_FALSE(base.FindProperty("model")->saved);
+    EXPECT_TRUE(base.FindProperty("SpawnGameModeMask")->saved);
+    EXPECT_EQ(base.FindProperty("actor_ID"), nullptr);
+
+    BaseRepairDef repair;
+    EXPECT_FLOAT_EQ(repair.repairSpeed, 0.0f);
+    ASSERT_NE(repair.body, nullptr);
+    repair.RenderEditor(0); // without a device: nothing
+
+    MineDef mine;
+    mine.effect = DupScriptText("mine_splash.psc");
+    std::unique_ptr<ScriptDef> mineCopy(mine.Clone());
+    MineDef* m = RCast<MineDef>(mineCopy.get());
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->effect, nullptr);
+    EXPECT_NE(m->effect, mine.effect);
+    EXPECT_STREQ(m->effect, "mine_splash.psc");
+}
+
+TEST_F(StaticWorldTest, PropertyTextsReadBackToTheSameText)
+{
+    BuildingDef building;
+    building.SetName("house");
+    building.destroyedModel = LoadModel("data/models/buildings/sample_house_destroyed.POD");
+    building.disapearOnDeath = true;
+    FlagDef flag;
+    flag.SetName("flag");
+    GroundCanonDef gun;
+    gun.SetName("gun");
+    gun.weaponId = 3;
+    ArtileryDef artillery;
+    artillery.SetName("artillery");
+    GameBaseDef base;
+    base.SetName("base");
+    base.radius = 80.0f;
+    base.customIndex = 2;
+    BaseRepairDef repair;
+    repair.SetName("repair");
+    repair.repairSpeed = 12.0f;
+    repair.team = 1;
+    MineDef mine;
+    mine.SetName("mine");
+    mine.water = false;
+    mine.effect = DupScriptText("mine_splash.psc");
+    MineFieldDef field;
+    field.SetName("field");
+    field.shape = MineFieldDef::SHAPE_BOX;
+
+    ScriptDef* defs[] = {&building, &flag, &gun, &artillery, &base, &repair, &mine, &field};
+    for (ScriptDef* def : defs)
+    {
+        SCOPED_TRACE(def->GetClassName());
+        const std::string text = PrintDef(*def);
+        std::unique_ptr<ScriptDef> copy(CreateDefinitionByClassName(def->GetClassName()));
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(ParseDef(*copy, text));
+        EXPECT_EQ(PrintDef(*copy), text);
+    }
+    EXPECT_NE(PrintDef(repair).find("team = 1;"), std::string::npos);
+    EXPECT_NE(PrintDef(field).find("shape = 1;"), std::string::npos);
+}
+
+TEST_F(StaticWorldTest, BuildingShotToNothingSinksThenLeavesAWreckThatSinksAway)
+{
+    mode->CreatePhysicsWorld(nullptr);
+    BuildDefinitionPrototypes();
+    BuildingDef def;
+    def.SetName("house");
+    def.model = LoadModel("data/models/buildings/sample_house.POD");
+    def.startLife = def.maxLife = 100.0f;
+    def.SetPosition(Vector3(5, 0, 5));
+    BuildingObject* house = static_cast<BuildingObject*>(mode->CreateObject(&def, nullptr));
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(house->GetIconFrame(0), 156);
+
+    house->ApplyDamage(1000.0f);
+    mode->UpdateObjectState(house);
+    ASSERT_EQ(house->GetState(), GAMEOBJECT_DESTROYED);
+    int steps = 0;
+    while (house->GetState() == GAMEOBJECT_DESTROYED && steps < 24 * 20)
+    {
+        house->Update();
+        ++steps;
+    }
+    ASSERT_EQ(house->GetState(), GAMEOBJECT_WRECK);
+    EXPECT_NEAR(steps * kStep, BuildingObject::kDeathTime, 0.1f);
+    EXPECT_NEAR(house->GetSunkDepth(), BuildingObject::kSinkTime, 0.1f);
+
+    WreckObjectDef* shared = RCast<WreckObjectDef>(GetWreckPrototype());
+    ASSERT_NE(shared, nullptr);
+    WreckObject* wreck = static_cast<WreckObject*>(shared->GetObject());
+    ASSERT_NE(wreck, nullptr);
+    EXPECT_EQ(wreck->GetModel(), def.model);
+    EXPECT_FLOAT_EQ(wreck->GetPosition().x, 5.0f);
+    EXPECT_EQ(wreck->GetWreckFlags() & WreckObjectDef::kSinkAfterLife, WreckObjectDef::kSinkAfterLife);
+    steps = 0;
+    while (wreck->GetState() == GAMEOBJECT_ALIVE && steps < 24 * 60)
+    {
+        wreck->Update();
+        ++steps;
+    }
+    EXPECT_EQ(wreck->GetState(), GAMEOBJECT_REMOVED);
+}
+
+TEST_F(StaticWorldTest, DisappearingBuildingAndDyingGunLeaveTheirOwnRemains)
+{
+    mode->CreatePhysicsWorld(nullptr);
+    BuildDefinitionPrototypes();
+    WreckObjectDef* shared = RCast<WreckObjectDef>(GetWreckPrototype());
+    ASSERT_NE(shared, nullptr);
+
+    BuildingDef vanishing;
+    vanishing.model = LoadModel("data/models/buildings/sample_house.POD");
+    vanishing.disapearOnDeath = true;
+    GameObject* house = mode->CreateObject(&vanishing, nullptr);
+    ASSERT_NE(house, nullptr);
+    house->SetState(GAMEOBJECT_WRECK);
+    EXPECT_EQ(shared->GetObject(), nullptr);
+
+    GroundCanonDef gunDef;
+    gunDef.model = LoadModel("data/models/ground/bunker.POD");
+    gunDef.SetPosition(Vector3(-3, 0, 7));
+    GameObject* gun = mode->CreateObject(&gunDef, nullptr);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->GetIconFrame(0), 156);
+    gun->SetState(GAMEOBJECT_WRECK);
+    ASSERT_NE(shared->GetObject(), nullptr);
+    EXPECT_EQ(shared->GetObject()->GetModel(), gunDef.model);
+    EXPECT_FLOAT_EQ(shared->GetObject()->GetPosition().z, 7.0f);
+}
