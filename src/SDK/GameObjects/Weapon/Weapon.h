@@ -63,6 +63,12 @@ public:
     bool LoadAIState(DataBuffer& buffer);
     bool ValidateAIState();
     WeaponAI* GetWeaponAI() const { return m_weaponAI; }
+    // The configuration's direct damage.
+    virtual float GetDamage() { return 0.0f; }
+    // A shot of this weapon moved from `from` to `to` along unit `direction` and hit nothing: every enemy
+    // unit (or player-controlled object) it passed within four times its radius, moving away, gets a
+    // Message_ProjectileMiss (WeaponNearMisses.cpp).
+    virtual void ReportNearMisses(const Vector3& from, const Vector3& to, const Vector3& direction);
     // Owned from here; the previous AI is deleted.
     void SetWeaponAI(WeaponAI* ai);
 
