@@ -202,6 +202,8 @@ public:
     const GameMapEntry& GetMapConfig() const { return m_mapConfig; }
     FxMap* GetFxMap() const { return m_fxMap; }
     EnvObjects* GetEnvModel() const { return m_envModel; }
+    // Takes ownership; the old manager is deleted.
+    void SetEnvModel(EnvObjects* model);
     uint32_t GetSeed() const { return m_seed; }
     GameSetupSettings& GetSetupSettings() { return m_setupSettings; }
     void SetSetupSettings(const GameSetupSettings& settings) { m_setupSettings = settings; }

@@ -34,6 +34,14 @@ uint16_t DamageRecordIdOf(GameObject* object)
 }
 } // namespace
 
+void GameMode::SetEnvModel(EnvObjects* model)
+{
+    if (model == m_envModel)
+        return;
+    delete m_envModel;
+    m_envModel = model;
+}
+
 void GameMode::SpawnImpactEffect(ImpactRecord& impact)
 {
     CollisionBody* body = impact.GetHitBody();
@@ -135,6 +143,9 @@ bool GameMode::WriteDamageRecord(const DamageRecord& record, DataBuffer& buffer)
 bool GameMode::ReadDamageRecord(DamageRecord& record, DataBuffer& buffer) const
 {
     auto resolve = [this](uint16_t id) -> GameObject* {
+        // 0xFFFF is "none"; sign-extended it would match an object that has no id (-1).
+        if (id == 0xFFFF)
+            return nullptr;
         const int32_t wanted = static_cast<int16_t>(id);
         for (GameObject* object : m_allObjects)
             if (object && object->GetId() == wanted)

@@ -181,8 +181,10 @@ CollisionObject* Projectile::Update()
         hitObject = collision.bodyB ? collision.bodyB->GetCollisionObject() : nullptr;
     }
 
+    // A body without an object (the ground plane, the water) stops the shot all the same.
+    const bool struck = collision.bodyB != nullptr;
     bool flewWholeStep = true;
-    if (!hitObject)
+    if (!struck)
     {
         position = to;
     }
@@ -196,11 +198,11 @@ CollisionObject* Projectile::Update()
 
     if (params && params->GetPenetration() > 0.0f)
     {
-        if (!hitObject)
+        if (!struck)
         {
             lastPenetrated = nullptr;
         }
-        else if ((hitObject->AsBooleanDamage() || hitObject->AsEnvObject() || hitObject->AsGameObject()) &&
+        else if (hitObject && (hitObject->AsBooleanDamage() || hitObject->AsEnvObject() || hitObject->AsGameObject()) &&
                  params->GetPenetration() > penetrationUsed)
         {
             position = to;
