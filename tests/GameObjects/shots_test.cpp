@@ -9,6 +9,7 @@
 #include "SDK/GameObjects/Weapon/ProjectileParamsView.h"
 #include "SDK/GameObjects/Weapon/RayFilters.h"
 #include "SDK/GameObjects/Weapon/ShotTunnels.h"
+#include "SDK/Physics/HeightfieldTerrainShape.h"
 
 #include <cmath>
 
@@ -237,4 +238,64 @@ TEST_F(ShotsTest, NearMissIsReportedOnlyWhileTheShotMovesAwayFromAnEnemyUnit)
     mode->GetMessageSystem().RemoveListener(&log);
     EXPECT_EQ(passed, enemy);
     ExpectNear(point, Vector3(2, 0, 3)); // the shot started inside the sphere
+}
+
+namespace
+{
+bool g_shotsTestInEntrance = false;
+bool ShotsTestEntranceQuery(const Vector3&) { return g_shotsTestInEntrance; }
+} // namespace
+
+TEST_F(ShotsTest, ProjectileMeetingTheTerrainInsideATunnelEntranceGoesOnBelowIt)
+{
+    // A flat height field at height 2 over the ground plane at 0.
+    std::vector<float> heights(17 * 17, 2.0f);
+    PhysicsShape* terrain = new PhysicsShape(HeightfieldTerrainShape::Create(17, 17, heights.data(), 1.0f, -25, 25));
+    shapes.emplace_back(terrain);
+    bodies.push_back(std::make_unique<PhysicsBody>(0.0f, Matrix(), terrain, 0x0080, 0x7EBF, false));
+    mode->GetPhysicsWorld()->AddBody(bodies.back().get());
+    ShotTunnels::SetEntranceQuery(&ShotsTestEntranceQuery);
+    struct Case
+    {
+        bool inEntrance;
+        float stopsAt;
+    } cases[] = {{false, 2.0f}, {true, 0.0f}};
+    for (const Case& c : cases)
+    {
+        g_shotsTestInEntrance = c.inEntrance;
+        Projectile shot(Vector3(0, 5, 0), Vector3(0, -240, 0));
+        shot.Update();
+        EXPECT_TRUE(shot.hit);
+        EXPECT_NEAR(shot.position.y, c.stopsAt, 1e-3f) << c.inEntrance;
+    }
+    ShotTunnels::SetEntranceQuery(nullptr);
+    g_shotsTestInEntrance = false;
+}
+
+TEST_F(ShotsTest, ProjectileLightFollowsItsParamsAndLeavesWithIt)
+{
+    struct LitParams : ShotParams
+    {
+        const Color* GetLightColour() const override { return &light; }
+        float GetLightRadius() const override { return radius; }
+        Color light{255, 0, 51, 255};
+        float radius = 5.0f;
+    } params;
+    LightManager manager;
+    {
+        Projectile shot(Vector3(0, 10, 0), Vector3(0, 0, -48));
+        EXPECT_FALSE(shot.IsLightAdded());
+        shot.SetParams(&params);
+        ASSERT_TRUE(shot.IsLightAdded());
+        EXPECT_EQ(shot.light.manager, &manager);
+        ExpectNear(shot.light.color, Vector3(3.0f, 0.0f, 0.6f));
+        EXPECT_EQ(shot.light.radius, 5.0f);
+        shot.Update();
+        ExpectNear(shot.light.position, Vector3(0, 10, -2));
+    }
+    // Without a radius the shot carries no light.
+    params.radius = 0.0f;
+    Projectile dark(Vector3(0, 10, 0), Vector3(0, 0, -48));
+    dark.SetParams(&params);
+    EXPECT_FALSE(dark.IsLightAdded());
 }

@@ -1,11 +1,10 @@
 #include "SDK/GameObjects/Weapon/ShotTunnels.h"
 
-#include "SDK/GameMode/GameMode.h"
-
 namespace
 {
 ShotTunnels::TriggerQuery g_shotTunnelTriggerQuery = nullptr;
-}
+ShotTunnels::EntranceQuery g_shotTunnelEntranceQuery = nullptr;
+} // namespace
 
 void ShotTunnels::SetTriggerQuery(TriggerQuery query) { g_shotTunnelTriggerQuery = query; }
 
@@ -14,7 +13,9 @@ ShotTunnels::TriggerKind ShotTunnels::TriggerKindOf(CollisionObject* object, Col
     return g_shotTunnelTriggerQuery ? g_shotTunnelTriggerQuery(object, body) : TRIGGER_NONE;
 }
 
-bool ShotTunnels::IsInsideEntrance(const Vector3& /*point*/)
+void ShotTunnels::SetEntranceQuery(EntranceQuery query) { g_shotTunnelEntranceQuery = query; }
+
+bool ShotTunnels::IsInsideEntrance(const Vector3& point)
 {
-    return false;
+    return g_shotTunnelEntranceQuery && g_shotTunnelEntranceQuery(point);
 }

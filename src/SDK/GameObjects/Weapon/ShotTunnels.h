@@ -21,6 +21,9 @@ using TriggerQuery = TriggerKind (*)(CollisionObject* object, CollisionBody* bod
 // Null restores the default (no triggers).
 void SetTriggerQuery(TriggerQuery query);
 TriggerKind TriggerKindOf(CollisionObject* object, CollisionBody* body);
-// Whether the point lies inside one of the current game mode's tunnel entrance volumes.
+using EntranceQuery = bool (*)(const Vector3& point);
+// Null restores the default (no entrances).
+void SetEntranceQuery(EntranceQuery query);
+// Whether the point lies inside one of the current match's tunnel entrance volumes.
 bool IsInsideEntrance(const Vector3& point);
 } // namespace ShotTunnels
