@@ -152,3 +152,44 @@ TEST_F(BulletsDrawerGpuTest, TrailsAndGlowsShowAdditively)
     EXPECT_FALSE(Drawn(px, -0.5f, 0.9f));
     EXPECT_EQ(device->color[0], 1.0f);
 }
+
+TEST_F(BulletsDrawerGpuTest, MissingTexturesDrawNothingAndSayItOncePerFrameWithShots)
+{
+    BulletsDrawer::Shutdown();
+    // Forget the textures SetUp loaded, then look for them where there are none.
+    for (int i = Texture2D::ManagedCount() - 1; i >= 0; --i)
+        if (Texture2D::ManagedAt(i)->GetFileName())
+            delete Texture2D::ManagedAt(i);
+    TempDir empty;
+    SetDataRoot(empty.Folder().c_str());
+    FileSystem::Reset();
+    BulletsDrawer& d = BulletsDrawer::Instance();
+    d.Create();
+    SetDataRoot(dataRoot.c_str());
+    FileSystem::Reset();
+    ASSERT_TRUE(d.HasBuffers());
+
+    struct Case
+    {
+        bool shots;
+        int lines;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const Case& c : cases)
+    {
+        d.BeginFrame();
+        if (c.shots)
+            d.AddBullet(3.0f, BulletAt(Vector3(), true), Color(255, 165, 0, 255));
+        d.EndFrame();
+        Clear();
+        testing::internal::CaptureStderr();
+        d.Render();
+        const std::string log = testing::internal::GetCapturedStderr();
+        int lines = 0;
+        for (size_t at = log.find("NO BULLET OR BULLET TRAIL TEXTURE!"); at != std::string::npos;
+             at = log.find("NO BULLET OR BULLET TRAIL TEXTURE!", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.lines);
+        const std::vector<uint8_t> px = Read();
+        EXPECT_FALSE(Drawn(px, 0.0f, 0.0f));
+    }
+}
