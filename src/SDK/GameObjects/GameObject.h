@@ -407,8 +407,6 @@ public:
     const Array<Weapon*>& GetTargetingWeapons() const { return m_targetingWeapons; }
     // The weapon leaves its target's list and its target becomes none.
     virtual void ReleaseWeaponTarget(Weapon* weapon);
-    // Units (vehicles, soldiers) count for a shot's line of fire; the base object is none.
-    virtual bool IsUnit() { return false; }
     GameActor* GetActor() const { return m_actor; }
     void SetAttackerMode(int32_t mode) { m_attackerMode = mode; }
     int32_t GetAttackerMode() const { return m_attackerMode; }

@@ -356,8 +356,6 @@ void Weapon::SetPathPoints(const Vector3* points, int count)
         m_pathPoints.Add(points[i]);
 }
 
-void Weapon::ReportNearMisses(const Vector3& /*from*/, const Vector3& /*to*/, const Vector3& /*direction*/) {}
-
 void Weapon::OnPSystemDeath(PSystem* system)
 {
     if (system == m_muzzleEffect)
