@@ -258,6 +258,8 @@ public:
     virtual void UpdateFactorTimer();
     virtual void CreateOutlineModule() {}
     virtual bool IsEnabledAndAlive() { return m_enabled && m_state == GAMEOBJECT_ALIVE; }
+    // A unit (tank, vehicle, soldier) as opposed to a building, prop or marker; the unit kinds answer true.
+    virtual bool IsUnit() { return false; }
     virtual float GetArmorFactor() { return 1.0f; }
     virtual float GetFactorZero() { return 0.0f; }
     virtual float GetDamageFactor() { return 1.0f; }

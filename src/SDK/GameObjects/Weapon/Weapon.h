@@ -172,7 +172,9 @@ public:
     virtual int GetFireKind() { return 0; }
     virtual void SetDispersionBoost(float boost) { m_dispersionBoost = boost; }
     virtual void OnEnabledChanged(bool /*enabled*/) {}
-    // Near misses of one shot's step from `from` to `to` are reported to the objects it passed.
+    // A shot of this weapon moved from `from` to `to` along unit `direction` and hit nothing: every enemy
+    // unit (or player-controlled object) it passed within four times its radius, moving away, gets a
+    // Message_ProjectileMiss (WeaponNearMisses.cpp).
     virtual void ReportNearMisses(const Vector3& from, const Vector3& to, const Vector3& direction);
 
     // The owner's per-step call: nothing in the base (see above).
