@@ -27,6 +27,7 @@ public:
 class ShotWeapon : public Weapon
 {
 public:
+    explicit ShotWeapon(WeaponCfg* config = nullptr) : Weapon(config) {}
     float GetDamage() override { return damage; }
     float damage = 20.0f;
 };

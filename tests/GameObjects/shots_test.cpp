@@ -9,6 +9,7 @@
 #include "SDK/GameObjects/Weapon/ProjectileParamsView.h"
 #include "SDK/GameObjects/Weapon/RayFilters.h"
 #include "SDK/GameObjects/Weapon/ShotTunnels.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Physics/HeightfieldTerrainShape.h"
 
 #include <cmath>
@@ -298,4 +299,23 @@ TEST_F(ShotsTest, ProjectileLightFollowsItsParamsAndLeavesWithIt)
     Projectile dark(Vector3(0, 10, 0), Vector3(0, 0, -48));
     dark.SetParams(&params);
     EXPECT_FALSE(dark.IsLightAdded());
+}
+
+TEST_F(ShotsTest, ProjectileIsAimedWhenItsGunAimsByTrajectory)
+{
+    struct Case
+    {
+        int aimingType;
+        bool aimed;
+    } cases[] = {{0, false}, {2, true}, {1, false}};
+    for (const Case& c : cases)
+    {
+        WeaponCfg config;
+        config.weaponAimingType = c.aimingType;
+        ShotWeapon gun(&config);
+        Projectile shot(Vector3(0, 10, 0), Vector3(0, 0, -48));
+        shot.SetGun(&gun);
+        EXPECT_EQ(shot.gun, &gun);
+        EXPECT_EQ(shot.aimed, c.aimed) << c.aimingType;
+    }
 }

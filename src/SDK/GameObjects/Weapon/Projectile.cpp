@@ -6,6 +6,8 @@
 #include "SDK/GameObjects/Weapon/ProjectileParamsView.h"
 #include "SDK/GameObjects/Weapon/RayFilters.h"
 #include "SDK/GameObjects/Weapon/ShotTunnels.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -236,5 +238,6 @@ void Projectile::Draw()
 void Projectile::SetGun(Weapon* newGun)
 {
     gun = newGun;
-    aimed = false;
+    if (gun)
+        aimed = gun->GetConfig() && gun->GetConfig()->IsAimType2();
 }
