@@ -8,6 +8,7 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/Weapon/EnvWeapon.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -365,6 +366,7 @@ void GameMode::Unload()
     ClearObjects();
     ClearActors();
     ClearWeapons();
+    DestroyMineWeapons();
     m_scoringManager.Clear();
     DestroyControls();
     DestroyRecorder();

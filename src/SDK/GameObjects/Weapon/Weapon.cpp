@@ -96,6 +96,7 @@ Weapon::Weapon(WeaponCfg* config)
     m_config = config ? config : &BuiltInWeaponCfg();
     m_weaponId = AllocateWeaponId();
     m_keySlotDelay = m_config->seconds_per_round;
+    m_impact.weapon = this;
     if (GameMode* mode = GetCurrentGameMode())
         mode->GetMessageSystem().AddListener(this);
 }

@@ -12,6 +12,7 @@
 // Weapon ids: one process-wide table of MAX_WEAPONS_ID in-use flags; a weapon takes the lowest free id and
 // frees it when deleted. The game screen clears the table while a match loads. Main thread only.
 #include "SDK/DataStructures/Array.h"
+#include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
 #include "SDK/Reflection/RObject.h"
 #include "SDK/effect/particles/PSystem.h"
@@ -227,6 +228,7 @@ public:
     bool GetStealthCheck() const { return m_stealthCheck; }
     void SetStealthHoldOff(bool on) { m_stealthHoldOff = on; }
     WeaponPartsRecord& GetPartsRecord() { return m_parts; }
+    ImpactRecord& GetImpactRecord() { return m_impact; }
     PConfig* GetEffectConfig() const { return m_effectConfig; }
     PConfig* GetSecondEffectConfig() const { return m_secondEffectConfig; }
     float GetEffectScale() const { return m_effectScale; }
@@ -269,6 +271,8 @@ protected:
     float m_dispersionBoost = 0.0f;
     bool m_stealthHoldOff = false;
     bool m_stealthCheck = false;
+    // Refilled for every impact of this weapon's own shots (its weapon is this weapon).
+    ImpactRecord m_impact;
     WeaponPartsRecord m_parts;
     WeaponKeySlot m_keySlots[WEAPON_KEY_SLOTS];
     int32_t m_keySlotsInUse = 0;
