@@ -48,6 +48,9 @@ void BulletsDrawer::Shutdown()
         d.m_vertexBuffer->Unmap();
     delete d.m_vertexBuffer;
     delete d.m_indexBuffer;
+    // Only the drawer loads these two names: they go with it, so a match leaves no texture behind.
+    delete d.m_trailTexture;
+    delete d.m_glowTexture;
     d = BulletsDrawer();
 }
 

@@ -42,7 +42,7 @@ public:
     static constexpr const char* kGlowTexture = "data/particles/bullet.raw";       // 64 x 64
 
     static BulletsDrawer& Instance();
-    // Deletes the buffers and zeroes the record (device teardown, tests).
+    // Deletes the buffers and the two textures and zeroes the record (device teardown, tests).
     static void Shutdown();
 
     // Nothing when the vertex buffer exists; otherwise (unless the device profile is 3) both buffers, both
@@ -75,6 +75,6 @@ private:
     BulletVertex* m_glowCursor = nullptr;
     int32_t m_glowCount = 0;
     int32_t m_trailCount = 0;
-    Texture2D* m_trailTexture = nullptr; // the texture cache's
-    Texture2D* m_glowTexture = nullptr;  // the texture cache's
+    Texture2D* m_trailTexture = nullptr; // owned (loaded by name, deleted by Shutdown)
+    Texture2D* m_glowTexture = nullptr;  // owned (loaded by name, deleted by Shutdown)
 };
