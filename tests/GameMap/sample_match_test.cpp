@@ -1,10 +1,21 @@
 // The generated sample match carries its definitions in its map file.
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
+#include "SDK/GameMap/Script/defs/RacePathMarkingsDef.h"
+#include "SDK/GameMap/Script/defs/SpawnPointDef.h"
+#include "SDK/GameMap/Script/defs/TrafficPathDef.h"
+#include "SDK/GameMap/Script/defs/WayPointDef.h"
+#include "SDK/GameMap/Script/utils/ScriptReader.h"
+#include "SDK/GameMap/Script/utils/ScriptValue.h"
+#include "SDK/GameObjects/RacePathMarkingsObject.h"
+#include "SDK/effect/particles/IEffect.h"
+#include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/utils/DataBuffer.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <cstdlib>
 #include <fstream>
@@ -30,10 +41,118 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
     for (ObjectDef* def : registry.GetObjectDefs())
         if (def->SpawnsAtMatchStart(1, 0, false))
             made += std::string(def->GetName()) + " ";
-    EXPECT_EQ(made, "box_001 box_002 point_001 point_002 ");
+    EXPECT_EQ(made, "box_001 box_002 point_001 point_002 "
+                    "path_001_pt_1 path_001_pt_2 path_001_pt_3 path_001_pt_4 path_001 "
+                    "race_001_pt_1 race_001_pt_2 race_001_pt_3 race_001 "
+                    "traffic_001_pt_1 traffic_001_pt_2 traffic_001_pt_3 traffic_001 "
+                    "spawn_001 spawn_002 waypoint_001 ");
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);
     EXPECT_EQ(player->team, 0);
     EXPECT_FLOAT_EQ(registry.FindObjectDef("box_002")->maxLife, 100.0f);
+}
+
+namespace
+{
+// The sample match's map section, read; none (with a test failure) when the generated file is missing.
+std::unique_ptr<MapDocument> ReadSampleMatch()
+{
+    const char* build = std::getenv("KORVANE_BUILD_DIR");
+    EXPECT_NE(build, nullptr);
+    if (!build)
+        return nullptr;
+    std::ifstream file(std::string(build) + "/data/maps/edt/sample_match.edt", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto document = std::make_unique<MapDocument>();
+    document->SetMapName("sample_match");
+    DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
+    EXPECT_TRUE(document->Read(in));
+    if (!document->definitions)
+        return nullptr;
+    return document;
+}
+
+std::string PrintDef(ScriptDef& def)
+{
+    std::unique_ptr<char[]> text(new char[32768]);
+    ScriptWriter writer(text.get(), 32768);
+    EXPECT_TRUE(def.WriteProperties(writer));
+    return text.get();
+}
+} // namespace
+
+TEST(SampleMatchTest, PathsAndMarkersReadBackAndTheirTextsRoundTrip)
+{
+    std::unique_ptr<MapDocument> document = ReadSampleMatch();
+    ASSERT_NE(document, nullptr);
+    MapEditor& registry = *document->definitions;
+    const struct
+    {
+        const char* name;
+        const char* className;
+        int points;
+    } rows[] = {
+        {"path_001", "MapPathDef", 4},      {"race_001", "RacePathMarkingsDef", 3},
+        {"traffic_001", "TrafficPathDef", 3}, {"spawn_001", "SpawnPointDef", 0},
+        {"spawn_002", "SpawnPointDef", 0},  {"waypoint_001", "WayPointDef", 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ObjectDef* def = registry.FindObjectDef(row.name);
+        ASSERT_NE(def, nullptr);
+        EXPECT_STREQ(def->GetClassName(), row.className);
+        if (MapPathDef* path = RCast<MapPathDef>(def))
+        {
+            ASSERT_EQ(path->GetPointCount(), row.points);
+            path->Update();
+            EXPECT_TRUE(path->IsBuilt());
+        }
+        // The text reads back into a fresh definition of the class and prints the same.
+        const std::string text = PrintDef(*def);
+        std::unique_ptr<ScriptDef> copy(def->Clone());
+        ASSERT_NE(copy, nullptr);
+        copy->Clear();
+        std::unique_ptr<ScriptReader> reader(new ScriptReader());
+        reader->SetText(row.name, text.c_str());
+        ASSERT_TRUE(copy->ParseProperties(*reader));
+        registry.ResolveLinks();
+        EXPECT_EQ(PrintDef(*copy), text);
+    }
+    EXPECT_EQ(RCast<SpawnPointDef>(registry.FindObjectDef("spawn_002"))->team, 1);
+    EXPECT_FLOAT_EQ(RCast<TrafficPathDef>(registry.FindObjectDef("traffic_001"))->maxSpeed, 60.0f);
+    WayPointDef* way = RCast<WayPointDef>(registry.FindObjectDef("waypoint_001"));
+    ASSERT_NE(way->particleSystemFile, nullptr);
+    EXPECT_STREQ(way->particleSystemFile, "way_point");
+}
+
+TEST(SampleMatchTest, DrivingThroughTheRaceCourseAdvancesItsMarkings)
+{
+    std::unique_ptr<MapDocument> document = ReadSampleMatch();
+    ASSERT_NE(document, nullptr);
+    MapPathDef* course = RCast<MapPathDef>(document->definitions->FindObjectDef("race_001"));
+    ASSERT_NE(course, nullptr);
+    PCfgMgr::Register("way_point_beam.psc");
+    std::unique_ptr<GameObject> made(course->NewGameObject());
+    RacePathMarkingsObject* race = dynamic_cast<RacePathMarkingsObject*>(made.get());
+    ASSERT_NE(race, nullptr);
+    race->Init();
+    const int count = race->GetPointCount();
+    ASSERT_EQ(count, 3);
+    // From behind the start, through each point a metre along the course.
+    Vector3 at = race->GetPoint(0) - (race->GetPoint(1) - race->GetPoint(0)).Normalized();
+    race->CheckPosition(at);
+    EXPECT_EQ(race->GetCurrentIndex(), 0);
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector3 along = i + 1 < count ? race->GetPoint(i + 1) - race->GetPoint(i)
+                                            : race->GetPoint(i) - race->GetPoint(i - 1);
+        race->CheckPosition(race->GetPoint(i) + along.Normalized());
+        EXPECT_EQ(race->GetCurrentIndex(), i + 1);
+    }
+    EXPECT_TRUE(race->IsFinished());
+    made.reset();
+    ClearEffects();
+    PCfgMgr::Reset();
 }

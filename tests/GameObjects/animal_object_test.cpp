@@ -10,6 +10,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/AnimatedObjectDef.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/AnimalObject.h"
 #include "SDK/GameObjects/GameObjectModel.h"
@@ -93,7 +94,12 @@ protected:
     {
         paths.push_back(std::make_unique<MapPathDef>());
         for (const Vector3& p : points)
-            paths.back()->points.Add(MapPathPoint{p, floating});
+        {
+            pathPoints.push_back(std::make_unique<MapPointDef>());
+            pathPoints.back()->pos = p;
+            pathPoints.back()->floating = floating;
+            paths.back()->AddPoint(pathPoints.back().get());
+        }
         return paths.back().get();
     }
     AnimalObject* Deer(MapPathDef* path = nullptr, const Vector3& at = Vector3())
@@ -120,6 +126,7 @@ protected:
 
     std::unique_ptr<Scene> scene;
     std::unique_ptr<GeoTerrain> terrain;
+    std::vector<std::unique_ptr<MapPointDef>> pathPoints;
     std::vector<std::unique_ptr<MapPathDef>> paths;
     std::vector<std::unique_ptr<ObjectDef>> defs;
     std::vector<std::unique_ptr<GameObject>> objects;
@@ -523,8 +530,13 @@ TEST(MapPath, SamplesLengthsAndPoses)
     EXPECT_FALSE(SamplePathPose(&path, 3.0f, 4.0f, true, position, angles));
     EXPECT_EQ(position, Vector3(5.0f, 5.0f, 5.0f));
 
-    for (const Vector3& p : {Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(20, 0, 0)})
-        path.points.Add(MapPathPoint{p, true});
+    MapPointDef points[3];
+    const Vector3 at[3] = {Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(20, 0, 0)};
+    for (int i = 0; i < 3; ++i)
+    {
+        points[i].pos = at[i];
+        path.AddPoint(&points[i]);
+    }
     ASSERT_TRUE(path.BuildFromPoints());
     EXPECT_EQ(path.GetSampleCount(), 2 * MapPathDef::kSegmentsPerPoint);
     // The chord from the last sample back to the first counts too.

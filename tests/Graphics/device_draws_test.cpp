@@ -138,3 +138,40 @@ TEST_F(DeviceDrawsTest, EnvironmentRecordStartsAsTheDefaultAndReplacementsAreOwn
     // The device frees a replacement it still holds when it goes.
     device->ReplaceEnvironment(new LightRecord(DefaultLightRecord));
 }
+
+TEST_F(DeviceDrawsTest, ArraysWithMatrixDrawARangeOfTheBoundBuffer)
+{
+    // Two triangles around the origin; the second is drawn, moved right by the matrix.
+    const float corners[6][3] = {{-0.2f, -0.2f, 0}, {0.2f, -0.2f, 0}, {0.0f, 0.2f, 0},
+                                 {-0.3f, -0.3f, 0}, {0.3f, -0.3f, 0}, {0.0f, 0.3f, 0}};
+    std::unique_ptr<BufferObject> buffer(
+        CreateBufferObject(BUFFER_TARGET_VERTEX, "tris", corners, sizeof(corners), false));
+    ASSERT_NE(buffer, nullptr);
+    const Matrix right = Matrix::MakeScaleTranslation(Vector3(1, 1, 1), Vector3(0.5f, 0, 0));
+    device->color[0] = 1.0f, device->color[1] = 0.0f, device->color[2] = 0.0f, device->color[3] = 1.0f;
+    const struct
+    {
+        const char* name;
+        bool bound;
+        int first, count;
+        bool draws;
+    } cases[] = {
+        {"second triangle", true, 3, 3, true},
+        {"past the end", true, 4, 3, false},
+        {"placeholder current", false, 3, 3, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device->SetCurrentBuffer(c.bound ? buffer.get() : BufferObject::DefaultVertex);
+        Clear();
+        device->DrawArraysWithMatrix(DRAW_TRIANGLES, c.first, c.count, right);
+        const std::vector<uint8_t> px = Read();
+        const std::array<uint8_t, 4> red = {255, 0, 0, 255};
+        EXPECT_EQ(At(px, 0.5f, 0.0f) == red, c.draws);
+        // The second triangle is the larger: a point it covers and the first does not.
+        EXPECT_EQ(Drawn(px, 0.5f, -0.25f), c.draws);
+        EXPECT_FALSE(Drawn(px, -0.5f, 0.0f));
+    }
+    device->SetCurrentBuffer(BufferObject::DefaultVertex);
+}

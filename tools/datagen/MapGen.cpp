@@ -10,6 +10,11 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
+#include "SDK/GameMap/Script/defs/RacePathMarkingsDef.h"
+#include "SDK/GameMap/Script/defs/SpawnPointDef.h"
+#include "SDK/GameMap/Script/defs/TrafficPathDef.h"
+#include "SDK/GameMap/Script/defs/WayPointDef.h"
+#include "SDK/utils/Misc.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/utils/DataBufferExpandable.h"
 
@@ -66,6 +71,53 @@ bool WriteFxMap(const std::string& path)
     return DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
 }
 
+// Paths and marker points: a looped path round the plateau, a race course through three gates, a road for
+// the traffic, a spawn point for each team and a way point with its beacon. Their points are named
+// "<path>_pt_N".
+void AddSamplePathsAndMarkers(MapEditor& registry)
+{
+    auto addPath = [&](MapPathDef* path, const char* name, bool loop, std::initializer_list<Vector3> at) {
+        path->SetName(name);
+        path->loop = loop;
+        int n = 0;
+        for (const Vector3& p : at)
+        {
+            MapPointDef* point = new MapPointDef();
+            char pointName[64];
+            std::snprintf(pointName, sizeof(pointName), "%s_pt_%d", name, ++n);
+            point->SetName(pointName);
+            point->floating = false;
+            point->SetPosition(Vector3(p.x, kSampleBaseHeight + p.y, p.z));
+            registry.AddDef(point);
+            path->AddPoint(point);
+        }
+        registry.AddDef(path);
+    };
+    addPath(new MapPathDef(), "path_001", true,
+            {{-120, 0, -120}, {120, 0, -120}, {120, 0, 120}, {-120, 0, 120}});
+    addPath(new RacePathMarkingsDef(), "race_001", false, {{-40, 0, -100}, {0, 0, -130}, {40, 0, -100}});
+    TrafficPathDef* road = new TrafficPathDef();
+    road->maxSpeed = 60.0f;
+    road->avgDistance = 200.0f;
+    addPath(road, "traffic_001", false, {{-300, 0, 200}, {0, 0, 220}, {300, 0, 200}});
+
+    for (int team = 0; team < 2; ++team)
+    {
+        SpawnPointDef* spawn = new SpawnPointDef();
+        spawn->SetName(team == 0 ? "spawn_001" : "spawn_002");
+        spawn->team = static_cast<int8_t>(team);
+        spawn->customSpawnIndex = team;
+        spawn->SetPosition(Vector3(team == 0 ? -100.0f : 100.0f, kSampleBaseHeight, -60.0f));
+        registry.AddDef(spawn);
+    }
+    WayPointDef* way = new WayPointDef();
+    way->SetName("waypoint_001");
+    way->particleSystemFile = StrDup("way_point");
+    way->instant = true;
+    way->SetPosition(Vector3(0.0f, kSampleBaseHeight, 100.0f));
+    registry.AddDef(way);
+}
+
 // The match's definitions: the player's slot, boxes of both teams that differ in how they are made at the
 // start (not spawned, from checkpoint 3 only, in another mode's mask) and two map points.
 MapEditor* MakeSampleDefinitions()
@@ -111,6 +163,7 @@ MapEditor* MakeSampleDefinitions()
         point->SetPosition(Vector3(i == 0 ? -40.0f : 40.0f, kSampleBaseHeight, 0.0f));
         registry->AddDef(point);
     }
+    AddSamplePathsAndMarkers(*registry);
     return registry;
 }
 

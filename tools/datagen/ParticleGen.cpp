@@ -59,6 +59,8 @@ const PscLook kPscLooks[] = {
     {"mgun_muzzle.psc", {255, 210, 120, 255}, 6, 0.12f, 3.0f, 0.4f, PBLEND_ADDI},
     {"smoke_light.psc", {170, 165, 155, 255}, 8, 0.8f, 2.0f, 1.0f, PBLEND_BLND},
     {"missile_explode_water.psc", {210, 230, 255, 255}, 20, 1.0f, 7.0f, 2.5f, PBLEND_NORM},
+    // The race course's beam: a column of rising light at the next point.
+    {"way_point_beam.psc", {120, 200, 255, 255}, -1, 2.0f, 8.0f, 1.5f, PBLEND_ADDI},
 };
 
 PKeyFrame* PscKey(float time, float value, Color colour)

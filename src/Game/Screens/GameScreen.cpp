@@ -8,6 +8,8 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/effect/particles/IEffect.h"
+#include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/utils/Debug.h"
@@ -79,6 +81,11 @@ float GameScreen::LoadStep()
     const int step = m_loadStep++;
     switch (step)
     {
+    case 0:
+        // A match starts with the particle batch's buffer in place and no effect of an earlier visit.
+        ParticleRenderer::GetInstance()->CreateBuffer();
+        DeleteAllEffects();
+        break;
     case 3:
         if (!::GetScene())
         {

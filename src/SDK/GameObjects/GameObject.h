@@ -50,6 +50,7 @@ struct HitInfo;
 class Texture2D;
 class Weapon;
 class TankObject;
+class WayPointObject;
 
 // Object ids name objects in match messages (16 bits on the wire); they stay below this.
 constexpr int MAX_GAMEOBJECT_ID = 1024;
@@ -188,6 +189,7 @@ public:
     virtual AirplaneObject* AsAirplane() { return nullptr; }
     // The object as a walking human, or null for every other kind.
     virtual BasicHumanObject* AsBasicHuman() { return nullptr; }
+    virtual WayPointObject* AsWayPoint() { return nullptr; }
     virtual void ForgetObject(GameObject* other);
     virtual void OnWeaponFired(Weapon* /*weapon*/) {}
     // Init, CreateModel, ApplyDefTransform, CreatePhysics, CreateWeapons, CreateHitsInformation,

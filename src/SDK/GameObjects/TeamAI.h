@@ -1,6 +1,7 @@
 #pragma once
 // The computer-controlled strategy of one team. The base hears of every unit that joins or leaves the team
-// and of those enabled or disabled, and does nothing with them; the match modes' team AIs grow it.
+// and of those enabled or disabled, and does nothing with them; the match modes' team AIs grow it. The team
+// is not owned.
 #include <cstdint>
 
 class GameObject;
@@ -16,8 +17,10 @@ public:
     virtual void AddControlledUnit(GameObject* /*object*/) {}
     virtual void RemoveControlledUnit(GameObject* /*object*/) {}
     virtual void Update() {}
-    // The last slot: the team AIs draw their plan here in the debugging pass.
+    // The last slot: the team AIs draw their plan here in the debugging pass. Plan is the same operation
+    // under the name the world objects use.
     virtual void DebugDraw() {}
+    void Plan() { DebugDraw(); }
 
     GameTeam* GetTeam() const { return m_team; }
     // 126 (neutral) without a team.

@@ -181,6 +181,10 @@ public:
     // `world` as object matrix and the current colour. Vertex types 0, 2, 3, 12, 21 and 22 only; a mesh of
     // another type, without indices or without a model draws nothing.
     void DrawVertexBatch(const Mesh& mesh, const Matrix& world);
+    // count vertices from vertex first of the bound vertex buffer (positions, three floats each) with the
+    // plain built-in program, `world` as object matrix and the current colour; mode a DrawMode. Nothing is
+    // drawn with the placeholder vertex buffer current or for a range past the buffer's end.
+    void DrawArraysWithMatrix(int32_t mode, int32_t first, int32_t count, const Matrix& world);
     // The vertex types of the batch draws: 0, 2, 3, 12, 21 and 22.
     static bool IsBatchVertexType(VertexBufferType type);
     // The first built-in program with `world` as object matrix, the layout of `type` from `vertices`, then

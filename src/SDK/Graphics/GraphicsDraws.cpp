@@ -1,5 +1,6 @@
 // The device's own small draws with its built-in programs (a coloured textured strip, indexed batches with
 // an object matrix) and the vertex-type debug check.
+#include "SDK/Graphics/BufferObject/BufferObject.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/VertexTypes.h"
 #include "SDK/utils/Debug.h"
@@ -60,6 +61,20 @@ void Graphics::DrawColorTexStrip(const VertexPosColorTex* vertices, int32_t coun
     SetObjectMatrix(Matrix(), BindProgram(program));
     SetVertices(VertexBufferType::PosColorTex, vertices);
     DrawArrays(DRAW_TRIANGLE_STRIP, count);
+}
+
+void Graphics::DrawArraysWithMatrix(int32_t mode, int32_t first, int32_t count, const Matrix& world)
+{
+    GpuProgram* program = programs[kProgramPlain];
+    BufferObject* buffer = m_vertexBuffer;
+    // Offsets name bytes of a real buffer: with the placeholder current they would be read as addresses.
+    if (!program || count <= 0 || first < 0 || !buffer || buffer == BufferObject::DefaultVertex)
+        return;
+    if ((uint64_t(first) + uint64_t(count)) * 3 * sizeof(float) > buffer->GetSize())
+        return;
+    SetObjectMatrix(world, BindProgram(program));
+    SetVertices(VertexBufferType::Pos, reinterpret_cast<const void*>(uintptr_t(first) * 3 * sizeof(float)));
+    DrawArrays(mode, count);
 }
 
 void Graphics::DrawIndexedWithProgram(int slot, VertexBufferType type, int32_t mode, const void* vertices,

@@ -85,6 +85,9 @@ struct Mesh
     // With the device's textured built-in program ("#USE_TEX"), the matrix as the object matrix; vertex
     // types 0, 2, 3, 12, 21 and 22 only.
     void DrawWithProgram(const Matrix& matrix) const;
+    // In the current colour with the plain built-in program (Graphics::DrawVertexBatch): vertex types 0, 2,
+    // 3, 12, 21 and 22; a mesh without indices draws nothing.
+    void DrawFlat(const Matrix& world) const;
     // With the renderer's current material program for the pass (3 emissive, 4 metallic).
     void RenderPass(const Matrix& matrix, int pass) const;
     // With the plain shadow-caster program; vertex types the flat layout does not fit are skipped.

@@ -1,4 +1,5 @@
 #pragma once
+#include "SDK/math/Matrix.h"
 // Model: a shared mesh model read from a .glm or POD file (or built in code): a flat array of Mesh records,
 // the materials, optional skeleton data (limbs, clips, skins) and, for POD models, the POD scene that drives
 // node animation. Every model is registered in ManagedArray<Model,4096>, which is also the model cache.
@@ -34,6 +35,9 @@ class Model : public ManagedArray<Model, 4096>
     int CountVisibleMeshes() const;
     Texture2D* GetFirstTexture() const;
     void DumpMeshTree(void (*output)(const char* line));
+    // Every mesh in order in the current colour (Mesh::DrawFlat), each with its model-space matrix then
+    // world, its material's texture current; hidden meshes are skipped.
+    void DrawFlat(const Matrix& world);
 
     // Materials (owned, except the shared default one).
     ModelMaterial* FindMaterialByName(const char* text);

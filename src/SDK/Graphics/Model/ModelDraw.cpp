@@ -132,6 +132,29 @@ void Graphics::DrawVertexBatch(const Mesh& mesh, const Matrix& world)
                              static_cast<int32_t>(mesh.indexCount), world);
 }
 
+void Mesh::DrawFlat(const Matrix& world) const
+{
+    Graphics* device = Graphics::GetInstance();
+    if (device && indexCount > 0)
+        device->DrawVertexBatch(*this, world);
+}
+
+void Model::DrawFlat(const Matrix& world)
+{
+    Graphics* device = Graphics::GetInstance();
+    if (!device || !meshes)
+        return;
+    for (uint32_t i = 0; i < meshCount; ++i)
+    {
+        const Mesh& mesh = meshes[i];
+        Matrix local;
+        mesh.GetModelMatrix(local);
+        device->BindTexture(mesh.material ? mesh.GetTexture() : nullptr, 0);
+        if (!mesh.hidden)
+            mesh.DrawFlat(Matrix::Multiply(local, world));
+    }
+}
+
 void Mesh::RenderPass(const Matrix& matrix, int pass) const
 {
     Graphics* device = Graphics::GetInstance();

@@ -393,12 +393,22 @@ bool LinkPool::Add(const char* name, BaseDef** slot)
     return true;
 }
 
-void LinkPool::BeginList(ScriptLinkList& list) { list.first = g_linkCount; }
+void LinkPool::BeginList(ScriptLinkList& list)
+{
+    // A list read again starts empty, not after the entries of an earlier read.
+    list.first = g_linkCount;
+    list.count = 0;
+    list.held = nullptr;
+}
 
 bool LinkPool::AddToList(ScriptLinkList& list, const char* name)
 {
     // The slot is numbered like the link, so a list never reaches past the slot array.
-    if (g_linkCount >= kMaxLinks || !Add(name, &g_listSlots[g_linkCount]))
+    if (g_linkCount >= kMaxLinks)
+        return false;
+    // Until the registry resolves it, the item reads as none rather than an earlier list's definition.
+    g_listSlots[g_linkCount] = nullptr;
+    if (!Add(name, &g_listSlots[g_linkCount]))
         return false;
     ++list.count;
     return true;
@@ -423,7 +433,11 @@ void LinkPool::SetSlot(int index, BaseDef* def)
 
 BaseDef* LinkPool::GetListItem(const ScriptLinkList& list, int i)
 {
-    if (i < 0 || i >= list.count || list.first < 0)
+    if (i < 0 || i >= list.count)
+        return nullptr;
+    if (list.held)
+        return list.held[i];
+    if (list.first < 0)
         return nullptr;
     return GetSlot(list.first + i);
 }

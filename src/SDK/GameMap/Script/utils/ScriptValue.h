@@ -42,11 +42,14 @@ struct ScriptEnumName
     const char* name;
 };
 
-// A definition link list: its first slot in the link pool's list slots and its length.
+// A definition link list: its first slot in the link pool's list slots and its length. An owner that keeps
+// its resolved definitions itself points held at them (count entries) so that they print by name; reading
+// a text clears held.
 struct ScriptLinkList
 {
     int32_t first = -1;
     int32_t count = 0;
+    BaseDef* const* held = nullptr;
 };
 
 // A member that converts itself to and from text (kind 16).
