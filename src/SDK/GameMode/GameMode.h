@@ -230,7 +230,8 @@ public:
     virtual void PreUpdate() {}
     virtual void UpdateActors();
     virtual void UpdateObjects();
-    virtual void UpdateWeapons() {}
+    // Every enabled weapon of an enabled owner steps its shots (UpdateShots) into the mapped bullets batch.
+    virtual void UpdateWeapons();
     virtual void UpdateObjectEffects() {}
     virtual void UpdateGameRules() {}
     virtual void UpdateModeRules() {}

@@ -364,6 +364,11 @@ void GameMode::UnloadTerrain()
 void GameMode::Unload()
 {
     m_matchState = MATCH_STATE_OVER;
+    // Weapons with an owner are deleted by their owner, which may no longer reach this mode (it is not the
+    // current one while it is destroyed): the list lets go of them first and deletes only the ownerless.
+    for (int i = m_weapons.Length() - 1; i >= 0; --i)
+        if (m_weapons[i]->GetOwner())
+            m_weapons.Remove(m_weapons[i]);
     ClearObjects();
     ClearActors();
     ClearWeapons();

@@ -80,7 +80,8 @@ GameObject* GameMode::FindNearestEnemy(GameObject* object)
     {
         if (!QueryIsEnemyCandidate(other, object))
             continue;
-        const float dSq = object->GetDistanceSqTo(other);
+        const Vector3 d = other->GetPosition() - object->GetPosition();
+        const float dSq = Vector3::Dot(d, d);
         if (!best || dSq < bestSq)
         {
             best = other;

@@ -27,7 +27,9 @@ constexpr float kMgTrailScale = 0.15f; // metres: half width of a trail and the 
 
 uint32_t Machinegun::PoolSizeFor(const WeaponCfg& config)
 {
-    const double n = static_cast<double>(config.bulletTTL_s) / static_cast<double>(config.seconds_per_round) + 1.0;
+    // The quotient in float, as the records hold it: 3 s / 0.1 s gives 31 bullets, not 30.
+    const float quotient = config.bulletTTL_s / config.seconds_per_round;
+    const double n = static_cast<double>(quotient) + 1.0;
     // A zero interval or a huge life would ask for an endless pool; a NaN for none at all.
     if (!(n >= 1.0))
         return 1;

@@ -6,7 +6,7 @@
 #include "SDK/GameObjects/GameAI.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
-#include "SDK/GameObjects/Weapon/IgnoreTargetTest.h"
+#include "SDK/GameObjects/Weapon/RayFilters.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
@@ -84,7 +84,7 @@ GameObject* ProjectileWeaponAI::ComputeTrajectory(const WeaponLaunchParams& laun
         PhysicsWorld* world = mode ? mode->GetPhysicsWorld() : nullptr;
         if (world)
         {
-            IgnoreTargetTest self(m_weapon->GetOwner());
+            TrajectorySelfTest self(m_weapon->GetOwner());
             PhysicsCollisionInfo hit;
             if (world->RayTestAccept(launch.muzzle, end, hit, 0x7FDF, 0x4000, &self))
             {
