@@ -24,6 +24,9 @@ public:
     // The match's sighting of objects by teams.
     void CreateSighting() override;
     GameModeKelvo* AsKelvo() { return this; }
+    // The weapon of the record with that id (the id 0 record without one), by the record's "weaponHash";
+    // none without a record or for a kind not built yet.
+    Weapon* CreateWeapon(int weaponId) override;
     // The engine's actors, then every request queue gets its grants.
     void UpdateActors() override;
 

@@ -6,6 +6,7 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
@@ -92,6 +93,8 @@ float GameScreen::LoadStep()
                 DebugLog("\nThe match's default textures are missing: it draws without them");
             m_scene = new Scene();
         }
+        // A new match numbers its weapons from 0 again.
+        ClearWeaponIds();
         if (mode)
             mode->Reset();
         break;

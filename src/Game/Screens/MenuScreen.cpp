@@ -2,6 +2,7 @@
 
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "Menus/BaseMenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Graphics/Graphics.h"
@@ -51,6 +52,8 @@ float MenuScreen::LoadStep()
         if (ComponentMgr::GetInstance().GetCount() == 0)
             ComponentMgr::GetInstance().LoadAll();
         CardDataMgr::GetInstance().LoadAll();
+        // A name already loaded is skipped, so a later visit adds only new records.
+        WeaponMgr::GetInstance().LoadAll();
         break;
     case kStepPreloadSprites: PreloadSprites(); break;
     case kStepMainMenu:

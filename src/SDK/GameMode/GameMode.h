@@ -38,7 +38,12 @@ class MapEditor;
 class ObjectDef;
 class ObjectRecorderSet;
 class Weapon;
+class Projectile;
+class GameTeam;
 class EnvObjects;
+struct DamageRecord;
+struct ImpactRecord;
+class ProceduralForest;
 class FxMap;
 class MapDocument;
 class MapFactory;
@@ -199,6 +204,8 @@ public:
     const GameMapEntry& GetMapConfig() const { return m_mapConfig; }
     FxMap* GetFxMap() const { return m_fxMap; }
     EnvObjects* GetEnvModel() const { return m_envModel; }
+    // Takes ownership; the old manager is deleted.
+    void SetEnvModel(EnvObjects* model);
     uint32_t GetSeed() const { return m_seed; }
     GameSetupSettings& GetSetupSettings() { return m_setupSettings; }
     void SetSetupSettings(const GameSetupSettings& settings) { m_setupSettings = settings; }
@@ -223,7 +230,8 @@ public:
     virtual void PreUpdate() {}
     virtual void UpdateActors();
     virtual void UpdateObjects();
-    virtual void UpdateWeapons() {}
+    // Every enabled weapon of an enabled owner steps its shots (UpdateShots) into the mapped bullets batch.
+    virtual void UpdateWeapons();
     virtual void UpdateObjectEffects() {}
     virtual void UpdateGameRules() {}
     virtual void UpdateModeRules() {}
@@ -390,6 +398,51 @@ public:
     // with lineOfSight only those no physics body hides from the origin (mask 0x1C0).
     void CollectObjectsInVolume(Array<GameObject*>& out, const Vector3& origin, const Vector3& direction, int team,
                                 float minCos, float range, int classId, bool lineOfSight, bool enemies);
+    // Enemy and object searches over the object list (GameModeQueries.cpp). Enemies here are objects of
+    // another team that are alive (state 0).
+    // From a random start, the first enemy walking the list cyclically; none for an empty list.
+    GameObject* FindRandomEnemy(GameObject* object);
+    // The nearest enemy (the earlier one at equal distances); none without one.
+    GameObject* FindNearestEnemy(GameObject* object);
+    // Over every object: the enemy of the team (not team 126) that is nearest the aim line, tightening the
+    // cone and range with each candidate.
+    GameObject* FindEnemyInAim(int team, const Vector3& origin, const Vector3& direction, float minCos, float range);
+    int CountAliveInTeam(int team);
+    // (0, 0) gives none; with includePlayers false only actors with an AI answer.
+    GameObject* FindObjectByActorId(uint32_t idLow, uint32_t idHigh, bool includePlayers);
+    // The first object whose definition has the name, ignoring case.
+    GameObject* FindObjectByName(const char* name);
+    // False without an object or a player object.
+    bool IsEnemyOfPlayer(GameObject* object);
+    // The player object's team; record 0 without a player object; none without teams.
+    GameTeam* GetPlayerTeam();
+    // The team (player team + 1) mod 2; record 1 without a player team.
+    GameTeam* GetEnemyTeam();
+    // Whether an enemy unit of the projectile's owner is in line (within 30 units of the shot's segment
+    // and 0.97 in cosine) or near it (within 100 units).
+    void CheckLineOfFire(Projectile* projectile, const Vector3& target, bool& inLine, bool& near);
+    // Without navigation the position's own y; otherwise the nearest mesh point's height.
+    float GetNavMeshHeight(const Vector3& position, float verticalExtent);
+    // Where a target moving as it does meets a shot of that speed from `from` (two rounds; five for
+    // objects). A speed of 0 gives the target's position.
+    void PredictIntercept(Vector3& out, const Vector3& from, GameObject* target, float speed);
+    void PredictObjectIntercept(Vector3& out, GameObject* shooter, GameObject* target, float speed);
+    // The aim point of a shooter at `from` on the target: PredictIntercept.
+    void GetAimPoint(Vector3& out, const Vector3& from, GameObject* target, float speed)
+    {
+        PredictIntercept(out, from, target, speed);
+    }
+    bool TestLineOfSight(const Vector3& from, const Vector3& direction, const Vector3& target, float minCos,
+                         float range);
+    // Terrain rays of `step` along the direction up to `length`; the first blocking body, or none.
+    PhysicsBody* TestPathClear(const Vector3& start, const Vector3& direction, Vector3& hit, Vector3& normal,
+                               float length, float step);
+    PhysicsBody* TestPathClearTo(const Vector3& from, const Vector3& to, Vector3& hit, Vector3& normal, float step);
+    bool TestTargetInSight(GameObject* shooter, GameObject* target, float range);
+    // A definition's place by name (objects, then others, then triggers); (0, 0, 0) / untouched outputs
+    // when not found.
+    void FindMapDefPosition(Vector3& out, const char* name);
+    bool FindMapDefTransform(const char* name, Vector3& position, Vector3& rotation);
     // Objects the mode keeps for its spawns (not owned); the base never fills the list.
     virtual Array<GameObject*>& GetSpawnObjects() { return m_spawnObjects; }
 
@@ -425,6 +478,21 @@ public:
     virtual float RayTestGround(const Vector3& position, Vector3* normal, int32_t unused, float range, float up);
     // Whether the player's own walking human is left undrawn (a first-person view); false in the base.
     virtual bool HidesPlayerModel() { return false; }
+    // --- projectile impacts and tree hits (GameModeImpacts.cpp) --------------------------------------------
+    // The impact's particle effect: none on the shooter's own body; "missile_explode_water.psc" on the water
+    // body, else "smoke_light.psc"; handed to the effect manager. The game's modes replace it.
+    virtual void SpawnImpactEffect(ImpactRecord& impact);
+    // Effect, OnProjectileHit, environment objects within 10 units of the hit point, the weapon's damage to
+    // an enemy object, then Message_WeaponHit. The game's modes replace it.
+    virtual void OnProjectileImpact(ImpactRecord& impact);
+    virtual void OnProjectileHit(ImpactRecord& /*impact*/) {}
+    // A body ran into a tree of the forest: the body is slowed by its mass and size, a sound plays and the
+    // tree falls along the contact.
+    virtual void OnTreeHit(ProceduralForest* forest, PhysicsCollisionInfo& contact);
+    // The 12-byte wire form (DamageRecord.h). Write: false when the buffer refused a write. Read: false on a
+    // short buffer (the record then holds what was read); a non-finite amount reads as 0.
+    bool WriteDamageRecord(const DamageRecord& record, DataBuffer& buffer) const;
+    bool ReadDamageRecord(DamageRecord& record, DataBuffer& buffer) const;
     // A contact of an object with a train (the contact's other body); nothing in the base: the game's
     // modes turn it into collision damage.
     virtual void OnTrainContact(GameObject* /*object*/, PhysicsCollisionInfo& /*contact*/) {}

@@ -9,6 +9,7 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/Weapon/EnvWeapon.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -363,9 +364,15 @@ void GameMode::UnloadTerrain()
 void GameMode::Unload()
 {
     m_matchState = MATCH_STATE_OVER;
+    // Weapons with an owner are deleted by their owner, which may no longer reach this mode (it is not the
+    // current one while it is destroyed): the list lets go of them first and deletes only the ownerless.
+    for (int i = m_weapons.Length() - 1; i >= 0; --i)
+        if (m_weapons[i]->GetOwner())
+            m_weapons.Remove(m_weapons[i]);
     ClearObjects();
     ClearActors();
     ClearWeapons();
+    DestroyMineWeapons();
     // Effects of the match (attached or free) go with it; their owners have detached from them above.
     DeleteAllEffects();
     m_scoringManager.Clear();

@@ -1,7 +1,10 @@
 // The match's fixed step and physics step, in their fixed order.
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/Weapon/BulletsDrawer.h"
 #include "SDK/GameNavigation/RespawnZones.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponAI.h"
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -47,7 +50,10 @@ void GameMode::Update()
         UpdateActors();
         GetGameLayer().UpdateAutoAimer();
         UpdateObjects();
+        // The weapons write their shots into the bullets batch while it is mapped.
+        BulletsDrawer::Instance().BeginFrame();
         UpdateWeapons();
+        BulletsDrawer::Instance().EndFrame();
         UpdateRespawns();
         UpdateObjectEffects();
         UpdateGameRules();
@@ -94,8 +100,24 @@ void GameMode::UpdateActors()
     {
         GameActor* actor = m_actors[i];
         GameObject* object = actor->GetObject();
-        if (object && object->IsEnabled() && object->GetState() == GAMEOBJECT_ALIVE)
-            actor->Update();
+        if (!object || !object->IsEnabled() || object->GetState() != GAMEOBJECT_ALIVE)
+            continue;
+        actor->Update();
+        // The object's guns aim after its actor decided where to go.
+        for (Weapon* weapon : object->GetWeapons())
+            if (weapon && weapon->GetWeaponAI())
+                weapon->GetWeaponAI()->Update();
+    }
+}
+
+void GameMode::UpdateWeapons()
+{
+    for (int i = 0; i < m_weapons.Length(); ++i)
+    {
+        Weapon* weapon = m_weapons[i];
+        GameObject* owner = weapon->GetOwner();
+        if (weapon->IsEnabled() && owner && owner->IsEnabled())
+            weapon->UpdateShots();
     }
 }
 
@@ -111,8 +133,15 @@ void GameMode::UpdateObjects()
 
 void GameMode::UpdateObjectState(GameObject* object)
 {
-    if (object->GetState() == GAMEOBJECT_ALIVE && object->GetLife() <= 0.0f)
-        object->SetState(1);
+    if (object->GetState() == GAMEOBJECT_DESTROYED)
+    {
+        // A destroyed object becomes a wreck once its death timer has run out.
+        object->SetDeathDelay(object->GetDeathDelay() - FrameTime);
+        if (object->GetDeathDelay() < 0.0f)
+            object->SetState(GAMEOBJECT_WRECK);
+    }
+    else if (object->GetState() == GAMEOBJECT_ALIVE && object->GetLife() <= 0.0f)
+        object->SetState(GAMEOBJECT_DESTROYED);
 }
 
 void GameMode::UpdateFieldOfView()

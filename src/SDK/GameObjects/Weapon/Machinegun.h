@@ -1,0 +1,76 @@
+#pragma once
+// Machinegun: a rapid-fire gun with a fixed pool of Bullet records. Holding the trigger drains a fire
+// budget ("reloadTime" seconds) and fires one bullet every "seconds_per_round" at most once per step, with
+// random spread; releasing refills the budget at 1 s per second. Bullets are stepped once per fixed step;
+// hits go to the game mode as impacts, clean passes as near misses; flying bullets are handed to the bullets
+// drawer (every second one a tracer). With auto-target on, the mount turns towards the target's lead point,
+// and a target not set again is released after 0.5 s.
+//
+// Firing and stepping allocate nothing: the pool (trunc(bulletTTL_s / seconds_per_round + 1), clamped to
+// 1..256) is made with the gun.
+#include "SDK/GameObjects/Weapon/Bullet.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/math/Color.h"
+
+constexpr int MACHINEGUN_MAX_POOL = 256;
+constexpr const char* MACHINEGUN_MUZZLE_EFFECT = "mgun_muzzle.psc";
+
+class Machinegun : public Weapon
+{
+    KV_RCLASS_DECLARE(Machinegun, Weapon)
+
+public:
+    // Null: as Weapon. No muzzle effect when "mgun_muzzle.psc" is missing; no model when "file" is empty
+    // or does not load.
+    explicit Machinegun(WeaponCfg* config = nullptr);
+    ~Machinegun() override;
+
+    bool IsReady() override { return m_budget > 0.0f; }
+    float GetReadyTimer() override { return m_budget; }
+    float GetReadyFraction() override;
+    float GetTimeToReady() override;
+    // A press while the budget is below 0 does not fire.
+    void SetTrigger(bool pressed) override;
+    int GetLiveShotCount() override { return m_liveCount; }
+    void UpdateShots() override;
+    void Render(int /*pass*/) override {}
+    bool IsFiring() override { return firing != 0; }
+    // Every bullet free, budget full, key-slot delay 0.
+    void ResetState() override;
+    void UpdateAutoTarget() override;
+    WeaponAI* CreateWeaponAI() override;
+    void StopFiring() override;
+
+    // As Weapon::SetTarget; the key-slot delay is 0 with a target, "seconds_per_round" without.
+    void SetTarget(GameObject* object);
+
+    uint32_t GetPoolSize() const { return m_poolSize; }
+    const Bullet& GetBullet(int i) const { return m_pool[i]; }
+    int GetShotCount() const { return m_shotCount; }
+    float GetBudget() const { return m_budget; }
+    const Color& GetGlowColour() const { return m_glowColour; }
+    // The pool size of a configuration: trunc(ttl / interval + 1), within 1..MACHINEGUN_MAX_POOL.
+    static uint32_t PoolSizeFor(const WeaponCfg& config);
+    // Orange for fire intervals below 0.15 s, red-orange otherwise.
+    static Color GlowColourFor(float secondsPerRound);
+
+private:
+    // One bullet from the muzzle along the shot matrix; false when every bullet flies.
+    bool FireBullet();
+    void StepBullets();
+    void SetMuzzleEmission(bool on);
+
+    uint32_t m_poolSize = 1;
+    Bullet* m_pool = nullptr;       // owned, m_poolSize records
+    Bullet** m_live = nullptr;      // owned, m_poolSize + 1 entries, null-terminated
+    int32_t m_shotCount = 0;
+    float m_budget = 0.0f;          // seconds
+    float m_shotTimer = 0.0f;       // seconds
+    int32_t m_liveCount = 0;
+    int32_t m_nextIndex = 0;
+    Matrix m_shotMatrix;
+    float m_shotSpeed = 0.0f;       // metres per second
+    Color m_glowColour;
+    float m_releaseCountdown = 0.0f; // seconds
+    float m_releasePeriod = 0.5f;    // seconds
+};
