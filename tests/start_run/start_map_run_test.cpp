@@ -47,6 +47,14 @@ struct StartRun
 };
 StartRun g_run;
 
+// Whether the test's explosion still lives; the system tells it when it dies.
+struct StartRunExplosion : PSystemDeathObserver
+{
+    void OnPSystemDeath(PSystem*) override { alive = false; }
+    bool alive = false;
+};
+StartRunExplosion g_startRunExplosion;
+
 void StartRunProbe()
 {
     WindowParams* params = GetMainWindowParams();
@@ -63,10 +71,13 @@ void StartRunProbe()
         ++g_run.framesInMatch;
         // An explosion 12 m in front of the camera, spawned again whenever the last one has died.
         const GameMode* mode = GetCurrentGameMode();
-        if (scene && scene->camera && mode && mode->GetMatchState() != MATCH_STATE_OVER && GetManagedEffectCount() == 0)
+        // Its own explosion, not the effect count: the match keeps effects of its own (a gun's muzzle flash).
+        if (scene && scene->camera && mode && mode->GetMatchState() != MATCH_STATE_OVER && !g_startRunExplosion.alive)
             if (PConfig* config = PCfgMgr::GetConfig("eplosion.psc"))
             {
                 PSystem* s = new PSystem(config, Vector3{0.0f, 1.0f, 0.0f});
+                s->deathObservers.Add(&g_startRunExplosion);
+                g_startRunExplosion.alive = true;
                 const Vector3 at = scene->camera->position + scene->camera->forward * 12.0f;
                 s->SetPosition(at.x, at.y, at.z);
                 s->alwaysVisible = true;
