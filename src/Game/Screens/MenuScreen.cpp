@@ -1,7 +1,11 @@
 #include "Game/Screens/MenuScreen.h"
 
+#include "Game/Configs/BoatCfg.h"
+#include "Game/Configs/CarCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/NamePools.h"
+#include "Game/Configs/PlaneCfg.h"
 #include "Menus/BaseMenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/effect/particles/Particle.h"
@@ -20,6 +24,7 @@ float MenuScreen::BeginLoading()
 {
     loadStep = 0;
     CreateParticlePool();
+    PlanesMgr::GetInstance().LoadAll();
     // The sound system starts silent so nothing is heard until the menus are shown.
     GetSoundServices().InitSoundSystem();
     GetSoundServices().SetMasterVolume(0.0f);
@@ -36,11 +41,18 @@ float MenuScreen::LoadStep()
     case kStepStateAnimationConfigs:
         if (loadScene)
             loadScene();
+        // Vehicle records first; a later visit of this screen loads only names not loaded yet.
+        CarMgr::GetInstance().LoadAll();
+        BoatMgr::GetInstance().LoadAll();
         // Components before cards: a card whose component is missing is dropped. Part trees keep pointers
         // to components, so a later visit of this screen keeps the components it loaded.
         if (ComponentMgr::GetInstance().GetCount() == 0)
             ComponentMgr::GetInstance().LoadAll();
         CardDataMgr::GetInstance().LoadAll();
+        break;
+    case kStepNamePools:
+        // Crew names are texts of the chosen language.
+        NamePools::Fill();
         break;
     case kStepPreloadSprites: PreloadSprites(); break;
     case kStepMainMenu:

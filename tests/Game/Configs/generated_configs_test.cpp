@@ -1,8 +1,15 @@
 #include "ConfigsFixture.h"
+#include "Game/Configs/BoatCfg.h"
+#include "Game/Configs/CarCfg.h"
 #include "Game/Configs/CardCfg.h"
+#include "Game/Configs/NamePools.h"
+#include "Game/Configs/PlaneCfg.h"
+#include "SDK/Strings/StrMgr.h"
 #include "utils/LogCapture.h"
 
 #include <memory>
+#include <set>
+#include <string>
 
 using GeneratedConfigs = ConfigsFixture;
 
@@ -57,4 +64,53 @@ TEST_F(GeneratedConfigs, ComponentsAndCardsLoadFromThePakWithoutDropsOrDuplicate
     gun->ComputeParams(params);
     EXPECT_GT(params.values[CARD_PARAM_MASS], 2.0f);
     EXPECT_LT(params.values[CARD_PARAM_MASS], 3.0f);
+}
+
+// The menu screen's loading steps read the vehicle records and the crew names from the generated pak alone.
+TEST_F(GeneratedConfigs, VehicleRecordsAndCrewNamesLoadFromThePak)
+{
+    if (!folders.UseGeneratedPakAlone())
+        GTEST_SKIP() << "no generated pak (KORVANE_BUILD_DIR)";
+    StrMgr::Reset();
+    StrMgr::SetLanguage(LANG_EN);
+    LogCapture log;
+    PlanesMgr::GetInstance().LoadAll();
+    CarMgr::GetInstance().LoadAll();
+    BoatMgr::GetInstance().LoadAll();
+    NamePools::Fill();
+    const std::string text = log.Text();
+    EXPECT_EQ(text.find("FAILED TO OPEN"), std::string::npos) << text;
+    EXPECT_EQ(text.find("error deserialize"), std::string::npos) << text;
+    EXPECT_EQ(PlanesMgr::GetInstance().GetCount(), 2);
+    EXPECT_EQ(CarMgr::GetInstance().GetCount(), 2);
+    EXPECT_EQ(BoatMgr::GetInstance().GetCount(), 2);
+    CarCfg* car = static_cast<CarCfg*>(CarMgr::GetInstance().FindByName("sample_car"));
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->physicsType, 1);
+    EXPECT_STREQ(car->country, "US");
+    BoatCfg* boat = static_cast<BoatCfg*>(BoatMgr::GetInstance().FindByName("patrol_boat"));
+    ASSERT_NE(boat, nullptr);
+    EXPECT_STREQ(boat->defaultWeapon, "projectilegun_1");
+    PlaneCfg* plane = static_cast<PlaneCfg*>(PlanesMgr::GetInstance().FindByName("bomber_1"));
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane->pArmour, 0.5f);
+    // Every crew name is a real name, and a country's names differ.
+    for (const char* code : {"US", "DE", "JP", "RU", "GB"})
+    {
+        const int pool = NamePools::FindPool(code);
+        std::set<std::u16string> names;
+        for (int i = 0; i < NamePools::GetPoolSize(pool); ++i)
+        {
+            const std::u16string name = NamePools::Draw(pool);
+            EXPECT_EQ(name.find(u"Text"), std::u16string::npos) << code;
+            EXPECT_NE(name, u"DUMMY") << code;
+            names.insert(name);
+        }
+        EXPECT_EQ(static_cast<int>(names.size()), NamePools::GetPoolSize(pool)) << code;
+    }
+    PlanesMgr::GetInstance().Clear();
+    CarMgr::GetInstance().Clear();
+    BoatMgr::GetInstance().Clear();
+    NamePools::Clear();
+    StrMgr::Reset();
 }
