@@ -204,8 +204,6 @@ bool WriteCards(const DatagenContext& ctx)
 
 bool GenerateComponentsAndCards(const DatagenContext& ctx)
 {
-    // The subtype table's weapon codes are written by name.
-    InitCardSubtypeTable();
     return WriteComponents(ctx) && WriteCards(ctx);
 }
 } // namespace

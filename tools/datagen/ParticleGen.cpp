@@ -55,6 +55,10 @@ const PscLook kPscLooks[] = {
     {"tank_disappear.psc", {120, 200, 255, 255}, 20, 1.0f, 3.0f, 2.0f, PBLEND_ADDI},
     {"tank_disappear2.psc", {160, 220, 255, 255}, 20, 1.0f, 3.0f, 2.0f, PBLEND_ADDI},
     {"way_point.psc", {80, 255, 80, 255}, -1, 1.0f, 1.0f, 1.0f, PBLEND_ADDI},
+    // Shots: the machine gun's muzzle flash and the impacts of the base game mode.
+    {"mgun_muzzle.psc", {255, 210, 120, 255}, 6, 0.12f, 3.0f, 0.4f, PBLEND_ADDI},
+    {"smoke_light.psc", {170, 165, 155, 255}, 8, 0.8f, 2.0f, 1.0f, PBLEND_BLND},
+    {"missile_explode_water.psc", {210, 230, 255, 255}, 20, 1.0f, 7.0f, 2.5f, PBLEND_NORM},
 };
 
 PKeyFrame* PscKey(float time, float value, Color colour)
@@ -132,8 +136,41 @@ bool PscWriteGrid(const std::string& path, bool mask)
     return stbi_write_png(path.c_str(), side, side, 4, rgba.data(), side * 4) != 0;
 }
 
+// The bullets drawer's textures, headerless RGBA8 pixels: the trail "data/particles/rocketsmoke.raw"
+// (512 x 8: bright along the middle rows, fading across and toward its far end) and the glow
+// "data/particles/bullet.raw" (64 x 64: a soft round spot, white in the centre).
+bool ShotWriteRaw(const DatagenContext& ctx)
+{
+    std::vector<uint8_t> trail(512 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 512; ++x)
+        {
+            const float across = 1.0f - std::fabs((float(y) + 0.5f) / 4.0f - 1.0f);
+            const float along = 1.0f - float(x) / 600.0f;
+            const uint8_t v = uint8_t(std::fmin(255.0f, 255.0f * across * along));
+            uint8_t* p = &trail[(size_t(y) * 512 + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    std::vector<uint8_t> glow(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const float dx = float(x) + 0.5f - 32.0f, dy = float(y) + 0.5f - 32.0f;
+            const float r = std::sqrt(dx * dx + dy * dy) / 32.0f;
+            const uint8_t v = uint8_t(std::fmin(255.0f, 255.0f * std::fmax(0.0f, 1.0f - r * r)));
+            uint8_t* p = &glow[(size_t(y) * 64 + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    return DatagenWriteFile(ctx.dataDir + "particles/rocketsmoke.raw", trail.data(), trail.size()) &&
+           DatagenWriteFile(ctx.dataDir + "particles/bullet.raw", glow.data(), glow.size());
+}
+
 bool GenerateParticleEffects(const DatagenContext& ctx)
 {
+    if (!ShotWriteRaw(ctx))
+        return false;
     RegisterParticleConfigClasses();
     for (const PscLook& look : kPscLooks)
         if (!PscWrite(ctx, look))

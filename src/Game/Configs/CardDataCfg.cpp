@@ -14,7 +14,7 @@ const SValueEnum kCardTypeTable[] = {
     {CARD_PROJECTILE, "PROJECTILE"}, {CARD_CLASS, "CLASS"}, {CARD_HELPER, "HELPER"},   {0, nullptr},
 };
 
-SValueEnum kCardSubtypeTable[] = {
+const SValueEnum kCardSubtypeTable[] = {
     {CLS_ALL_T, "CLS_ALL_T"},
     {CLS_SCOUT_T, "CLS_SCOUT_T"},
     {CLS_LIGHT_T, "CLS_LIGHT_T"},
@@ -25,11 +25,11 @@ SValueEnum kCardSubtypeTable[] = {
     {CLS_HEAVY_D, "CLS_HEAVY_D"},
     {MAT_ARMOR, "MAT_ARMOR"},
     {MAT_GEARS, "MAT_GEARS"},
-    {0, "WPN_PROJECTILE"},
-    {0, "WPN_MGUN"},
-    {0, "WPN_MORTAR"},
-    {0, "WPN_ROCKETS"},
-    {0, "WPN_MINE"},
+    {WPN_PROJECTILE, "WPN_PROJECTILE"},
+    {WPN_MGUN, "WPN_MGUN"},
+    {WPN_MORTAR, "WPN_MORTAR"},
+    {WPN_ROCKETS, "WPN_ROCKETS"},
+    {WPN_MINE, "WPN_MINE"},
     {ANTENNA, "ANTENNA"},
     {RAM, "RAM"},
     {VISOR, "VISOR"},
@@ -49,14 +49,6 @@ SValueEnum kCardSubtypeTable[] = {
     {ACC_UPGRADE_TURRET, "ACC_UPGRADE_TURRET"},
     {0, nullptr},
 };
-
-void InitCardSubtypeTable()
-{
-    static const char* const kWeaponClasses[] = {"ProjectileGun", "Machinegun", "MortarGun", "RocketLauncher",
-                                                 "MineLayer"};
-    for (int i = 0; i < 5; ++i)
-        kCardSubtypeTable[10 + i].value = WeaponClassCode(kWeaponClasses[i]);
-}
 
 namespace
 {

@@ -6,6 +6,7 @@
 // the manager's list: they resolve them again (by id) after a reload. Main thread only.
 #include "Game/Configs/CardDataParams.h"
 #include "SDK/DataStructures/Array.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/serializer/BasicCfg.h"
 #include "SDK/serializer/ConfigMgr.h"
 
@@ -26,14 +27,6 @@ enum ECardType
     CARD_HELPER = 10,
 };
 
-// The weapon kind number: the sum of the (signed) character codes of the weapon class's name.
-constexpr int WeaponClassCode(const char* className)
-{
-    int sum = 0;
-    for (const char* p = className; *p; ++p)
-        sum += static_cast<signed char>(*p);
-    return sum;
-}
 
 enum ECardSubtype
 {
@@ -47,11 +40,12 @@ enum ECardSubtype
     CLS_HEAVY_D = 7,
     MAT_ARMOR = 8,
     MAT_GEARS = 9,
-    WPN_PROJECTILE = WeaponClassCode("ProjectileGun"),
-    WPN_MGUN = WeaponClassCode("Machinegun"),
-    WPN_MORTAR = WeaponClassCode("MortarGun"),
-    WPN_ROCKETS = WeaponClassCode("RocketLauncher"),
-    WPN_MINE = WeaponClassCode("MineLayer"),
+    // Weapon kinds: the engine's weapon class codes.
+    WPN_PROJECTILE = FindWeaponClassCode("ProjectileGun"),
+    WPN_MGUN = FindWeaponClassCode("Machinegun"),
+    WPN_MORTAR = FindWeaponClassCode("MortarGun"),
+    WPN_ROCKETS = FindWeaponClassCode("RocketLauncher"),
+    WPN_MINE = FindWeaponClassCode("MineLayer"),
     ANTENNA = 10,
     RAM = 11,
     VISOR = 12,
@@ -73,11 +67,9 @@ enum ECardSubtype
 static_assert(WPN_PROJECTILE == 1339 && WPN_MGUN == 1023 && WPN_MORTAR == 927 && WPN_ROCKETS == 1434 &&
               WPN_MINE == 902);
 
-// The tables by which "type" and "subtype" are read and written (ended by a null name). The WPN_ rows are
-// filled from the weapon class names by InitCardSubtypeTable before any card file is read.
+// The tables by which "type" and "subtype" are read and written (ended by a null name).
 extern const SValueEnum kCardTypeTable[];
-extern SValueEnum kCardSubtypeTable[];
-void InitCardSubtypeTable();
+extern const SValueEnum kCardSubtypeTable[];
 
 // The fields a card adds to the common record.
 struct CardDataAttr

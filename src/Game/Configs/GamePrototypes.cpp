@@ -9,6 +9,7 @@
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/Configs/TankCfg.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/GameUpdate/GameDetection.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 #include "SDK/Reflection/RClassManager.h"
@@ -44,7 +45,7 @@ const GamePrototypeRow kGamePrototypes[GAME_PROTOTYPE_COUNT] = {
     {"MapInfoCfg", Prototype<MapInfoCfg>},
     {"PlaneCfg", Prototype<PlaneCfg>},
     {"TankCfg", Prototype<TankCfg>},
-    {"WeaponCfg", nullptr},
+    {"WeaponCfg", Prototype<WeaponCfg>},
     {"PanimStateEntry", Prototype<PanimStateEntry>},
     {"PAnimStatePack", Prototype<PAnimStatePack>},
     {"BasicCfg", Prototype<BasicCfg>},
@@ -66,8 +67,6 @@ const GamePrototypeRow kGamePrototypes[GAME_PROTOTYPE_COUNT] = {
 
 void RegisterGamePrototypes()
 {
-    // Card files name weapon kinds by these codes: they are in the table before any card is read.
-    InitCardSubtypeTable();
     for (const GamePrototypeRow& row : kGamePrototypes)
     {
         if (!row.prototype)

@@ -39,6 +39,9 @@ class ObjectDef;
 class ObjectRecorderSet;
 class Weapon;
 class EnvObjects;
+struct DamageRecord;
+struct ImpactRecord;
+class ProceduralForest;
 class FxMap;
 class MapDocument;
 class MapFactory;
@@ -202,6 +205,8 @@ public:
     int32_t GetGroundCondition() const { return m_groundCondition; }
     void SetGroundCondition(int32_t value) { m_groundCondition = value; }
     EnvObjects* GetEnvModel() const { return m_envModel; }
+    // Takes ownership; the old manager is deleted.
+    void SetEnvModel(EnvObjects* model);
     uint32_t GetSeed() const { return m_seed; }
     GameSetupSettings& GetSetupSettings() { return m_setupSettings; }
     void SetSetupSettings(const GameSetupSettings& settings) { m_setupSettings = settings; }
@@ -417,6 +422,21 @@ public:
     virtual float RayTestGround(const Vector3& position, Vector3* normal, int32_t unused, float range, float up);
     // Whether the player's own walking human is left undrawn (a first-person view); false in the base.
     virtual bool HidesPlayerModel() { return false; }
+    // --- projectile impacts and tree hits (GameModeImpacts.cpp) --------------------------------------------
+    // The impact's particle effect: none on the shooter's own body; "missile_explode_water.psc" on the water
+    // body, else "smoke_light.psc"; handed to the effect manager. The game's modes replace it.
+    virtual void SpawnImpactEffect(ImpactRecord& impact);
+    // Effect, OnProjectileHit, environment objects within 10 units of the hit point, the weapon's damage to
+    // an enemy object, then Message_WeaponHit. The game's modes replace it.
+    virtual void OnProjectileImpact(ImpactRecord& impact);
+    virtual void OnProjectileHit(ImpactRecord& /*impact*/) {}
+    // A body ran into a tree of the forest: the body is slowed by its mass and size, a sound plays and the
+    // tree falls along the contact.
+    virtual void OnTreeHit(ProceduralForest* forest, PhysicsCollisionInfo& contact);
+    // The 12-byte wire form (DamageRecord.h). Write: false when the buffer refused a write. Read: false on a
+    // short buffer (the record then holds what was read); a non-finite amount reads as 0.
+    bool WriteDamageRecord(const DamageRecord& record, DataBuffer& buffer) const;
+    bool ReadDamageRecord(DamageRecord& record, DataBuffer& buffer) const;
     // A contact of an object with a train (the contact's other body); nothing in the base: the game's
     // modes turn it into collision damage.
     virtual void OnTrainContact(GameObject* /*object*/, PhysicsCollisionInfo& /*contact*/) {}

@@ -1,5 +1,6 @@
 // The match's fixed step and physics step, in their fixed order.
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/Weapon/BulletsDrawer.h"
 #include "SDK/GameNavigation/RespawnZones.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 
@@ -47,7 +48,10 @@ void GameMode::Update()
         UpdateActors();
         GetGameLayer().UpdateAutoAimer();
         UpdateObjects();
+        // The weapons write their shots into the bullets batch while it is mapped.
+        BulletsDrawer::Instance().BeginFrame();
         UpdateWeapons();
+        BulletsDrawer::Instance().EndFrame();
         UpdateRespawns();
         UpdateObjectEffects();
         UpdateGameRules();

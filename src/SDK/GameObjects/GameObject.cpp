@@ -132,6 +132,11 @@ GameObject::~GameObject()
     delete[] m_name;
     m_name = nullptr;
     GameObject::ClearWeapons();
+    // Weapons still aiming at this object must not keep it.
+    for (Weapon* weapon : m_targetingWeapons)
+        if (weapon->target == this)
+            weapon->target = nullptr;
+    m_targetingWeapons.Free();
     delete m_light;
     m_light = nullptr;
     delete m_hitsInformation;

@@ -258,6 +258,8 @@ public:
     virtual void UpdateFactorTimer();
     virtual void CreateOutlineModule() {}
     virtual bool IsEnabledAndAlive() { return m_enabled && m_state == GAMEOBJECT_ALIVE; }
+    // A unit (tank, vehicle, soldier) as opposed to a building, prop or marker; the unit kinds answer true.
+    virtual bool IsUnit() { return false; }
     virtual float GetArmorFactor() { return 1.0f; }
     virtual float GetFactorZero() { return 0.0f; }
     virtual float GetDamageFactor() { return 1.0f; }
@@ -401,6 +403,12 @@ public:
     Weapon* GetWeaponAt(int index) const;
     const Array<Weapon*>& GetWeapons() const { return m_weapons; }
     void AddWeaponEntry(Weapon* weapon); // appends (not owned), sets the weapon's owner and index
+    // The weapons whose target this object is (not owned): they are released when the object goes away.
+    void AddTargetingWeapon(Weapon* weapon);
+    void RemoveTargetingWeapon(Weapon* weapon);
+    const Array<Weapon*>& GetTargetingWeapons() const { return m_targetingWeapons; }
+    // The weapon leaves its target's list and its target becomes none.
+    virtual void ReleaseWeaponTarget(Weapon* weapon);
     GameActor* GetActor() const { return m_actor; }
     void SetAttackerMode(int32_t mode) { m_attackerMode = mode; }
     int32_t GetAttackerMode() const { return m_attackerMode; }
@@ -530,6 +538,7 @@ protected:
     uint8_t m_lightOn = 0;
     uint8_t m_lightExtra = 0;
     Array<Weapon*> m_weapons;
+    Array<Weapon*> m_targetingWeapons;
     GameActor* m_actor = nullptr;
     uint8_t m_team = 255;
     uint8_t m_inputEnabled = 1;

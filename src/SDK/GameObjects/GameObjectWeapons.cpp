@@ -165,3 +165,20 @@ void GameObject::GetWeaponMuzzle(Weapon* weapon, Vector3& outPos, Vector3& outDi
     outPos = base.TransformPoint(offset);
     outDir = base.TransformDirection(direction);
 }
+
+void GameObject::AddTargetingWeapon(Weapon* weapon)
+{
+    if (weapon && !m_targetingWeapons.Contains(weapon))
+        m_targetingWeapons.Add(weapon);
+}
+
+void GameObject::RemoveTargetingWeapon(Weapon* weapon) { m_targetingWeapons.Remove(weapon); }
+
+void GameObject::ReleaseWeaponTarget(Weapon* weapon)
+{
+    if (!weapon)
+        return;
+    if (weapon->target)
+        weapon->target->RemoveTargetingWeapon(weapon);
+    weapon->target = nullptr;
+}

@@ -201,6 +201,10 @@ public:
     // DrawIndexed16: DrawIndexedWithTransform's twin, for the same six vertex types.
     void DrawIndexedTextured(VertexBufferType type, int32_t mode, const void* vertices, const void* indices,
                              int32_t count, const Matrix& world);
+    // The coloured textured program ("#USE_COLOR#USE_TEX") with `world` as object matrix, layout 4
+    // (VertexPosColorTex, 24 bytes) from `vertices`, then DrawIndexed16 (mode, indices, count).
+    void DrawIndexedColorTex(int32_t mode, const void* vertices, const void* indices, int32_t count,
+                             const Matrix& world);
     void DrawIndexedPosTex(int32_t mode, const void* vertices, const void* indices, int32_t count, const Matrix& world)
     {
         DrawIndexedTextured(VertexBufferType::PosTex, mode, vertices, indices, count, world);

@@ -85,6 +85,17 @@ void Graphics::DrawIndexedTextured(VertexBufferType type, int32_t mode, const vo
     DrawIndexedWithProgram(kProgramTextured, type, mode, vertices, indices, count, world);
 }
 
+void Graphics::DrawIndexedColorTex(int32_t mode, const void* vertices, const void* indices, int32_t count,
+                                   const Matrix& world)
+{
+    GpuProgram* program = programs[kProgramColorTex];
+    if (!program || count <= 0)
+        return;
+    SetObjectMatrix(world, BindProgram(program));
+    SetVertices(VertexBufferType::PosColorTex, vertices);
+    DrawIndexed16(mode, indices, count);
+}
+
 bool Graphics::DebugCheckVertexType() const
 {
     const int32_t unfed = GfxUnfedAttributeBits(static_cast<uint8_t>(m_streams[0].type));

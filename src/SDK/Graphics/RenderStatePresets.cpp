@@ -110,6 +110,8 @@ DepthState*& DepthDefault = DepthState::TestWriteLess;
 DepthState*& DepthLessEqual = DepthState::TestWriteLessEqual;
 DepthState*& DepthAlways = DepthState::WriteAlways;
 DepthState*& DepthLessEqualTestOnly = DepthState::TestLessEqual;
+// Particles, trails and glows: tested against the scene's depth, never writing it.
+DepthState*& DepthEffects = DepthState::TestLessEqual;
 DepthState*& DepthGreaterTestOnly = DepthState::TestGreater;
 
 StencilState*& StencilOff = StencilState::Disabled;

@@ -66,6 +66,7 @@ extern DepthState*& DepthDefault;
 extern DepthState*& DepthLessEqual;
 extern DepthState*& DepthAlways;
 extern DepthState*& DepthLessEqualTestOnly;
+extern DepthState*& DepthEffects; // the effects' preset: the less-or-equal test, no writes
 extern DepthState*& DepthGreaterTestOnly;
 
 extern StencilState*& StencilOff;

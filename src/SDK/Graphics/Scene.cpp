@@ -22,6 +22,7 @@
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Input/InputDefs.h"
 #include "SDK/SceneEffects/Sky.h"
+#include "SDK/GameObjects/Weapon/BulletsDrawer.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/sprite/SpriteTables.h"
@@ -79,12 +80,14 @@ bool SetupSceneResources()
         ok = texture != nullptr && ok;
     }
     ok = LoadTexture("data/blob.tga", FilterState::Linear, WrapState::Clamp, false) != nullptr && ok;
+    BulletsDrawer::Instance().Create();
     return ok;
 }
 
 void ReleaseSceneResources()
 {
     s_overlay.reset();
+    BulletsDrawer::Shutdown();
     s_whiteTexture = nullptr;
 }
 
@@ -341,6 +344,8 @@ void Scene::Render()
     Step("GameMode::RenderObjects 0");
     if (gm)
         gm->RenderObjects(0);
+    Step("BulletsDrawer::Render");
+    BulletsDrawer::Instance().Render();
 
     Step("DebugGraphicUtils::RenderShapes");
     d->SetCurrentBuffer(BufferObject::DefaultVertex);

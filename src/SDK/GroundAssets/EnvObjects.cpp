@@ -2,9 +2,60 @@
 
 #include "SDK/GroundAssets/EnvObject.h"
 
+#include <cmath>
+
 EnvObjects::~EnvObjects()
 {
     for (EnvObject* object : objects)
         delete object;
     objects.Clear();
+}
+
+bool EnvObjects::SetGrid(float originX, float originZ, float cellSize, int count)
+{
+    if (count <= 0 || !(cellSize > 0.0f) || count > 4096)
+        return false;
+    gridOriginX = originX;
+    gridOriginZ = originZ;
+    gridCellSize = cellSize;
+    gridCount = count;
+    cells.assign(static_cast<size_t>(count) * static_cast<size_t>(count), Array<EnvObject*>());
+    return true;
+}
+
+int EnvObjects::CellIndexAt(const Vector3& point) const
+{
+    if (gridCount <= 0)
+        return -1;
+    auto cell = [this](float v, float origin) {
+        const float f = std::floor((v - origin) / gridCellSize);
+        // Clamped to the last cell, not to the count: a point past the far edge belongs to the edge cell.
+        if (!(f > 0.0f))
+            return 0;
+        return f >= float(gridCount - 1) ? gridCount - 1 : static_cast<int>(f);
+    };
+    return cell(point.z, gridOriginZ) * gridCount + cell(point.x, gridOriginX);
+}
+
+bool EnvObjects::RegisterInCell(EnvObject* object, int cellIndex)
+{
+    if (!object || cellIndex < 0 || static_cast<size_t>(cellIndex) >= cells.size())
+        return false;
+    cells[static_cast<size_t>(cellIndex)].Add(object);
+    return true;
+}
+
+int EnvObjects::ApplySplash(float radius, int cellIndex, const Vector3& point, Weapon* weapon)
+{
+    if (cellIndex < 0 || static_cast<size_t>(cellIndex) >= cells.size())
+        return 0;
+    int hits = 0;
+    for (EnvObject* object : cells[static_cast<size_t>(cellIndex)])
+    {
+        if (Vector3::DistanceSquared(object->GetPosition(), point) > radius * radius)
+            continue;
+        object->OnSplash(point, weapon);
+        ++hits;
+    }
+    return hits;
 }

@@ -3,10 +3,13 @@
 // drawing. So far it holds the objects and the layer's name and flag; the cells, models and drawing grow
 // with the environment objects.
 #include "SDK/DataStructures/Array.h"
+#include "SDK/math/Vector3.h"
 
 #include <string>
+#include <vector>
 
 class EnvObject;
+class Weapon;
 
 class EnvObjects
 {
@@ -15,6 +18,22 @@ public:
     // Takes ownership.
     void AddObject(EnvObject* object) { objects.Add(object); }
 
+    // The grid of cells objects are registered in: count x count cells of cellSize world units from the
+    // origin (x, z), stored row by row. False (grid unchanged) for no cells or a size that is not positive.
+    bool SetGrid(float originX, float originZ, float cellSize, int count);
+    // The cell (clamped into the grid) under a point; -1 without a grid.
+    int CellIndexAt(const Vector3& point) const;
+    // Registers an object (not taking ownership) in a cell; false outside the grid.
+    bool RegisterInCell(EnvObject* object, int cellIndex);
+    // Hits every object registered in the cell whose position lies within radius of the point; returns how
+    // many were hit. Nothing for a cell outside the grid.
+    int ApplySplash(float radius, int cellIndex, const Vector3& point, Weapon* weapon);
+
+    float gridOriginX = 0.0f;
+    float gridOriginZ = 0.0f;
+    float gridCellSize = 0.0f;
+    int gridCount = 0;
+    std::vector<Array<EnvObject*>> cells; // not owned (the objects are)
     std::string name;
     bool flag = true;
     Array<EnvObject*> objects; // owned

@@ -96,3 +96,14 @@ void ProceduralForest::ForestTreeShape(void* forest, int column, int row, btColl
     const Vector3& c = self->m_physicsBoxCenter;
     *offset = Vector4(c.x - tree.x, c.y - tree.y, c.z - tree.z, 0.0f);
 }
+
+bool ProceduralForest::KnockDownTree(int row, int column, const Vector3& axis, float angle, float fallTime)
+{
+    if (GetCellGroup(row, column) == 0)
+        return false;
+    for (const TreeFall& fall : m_treeFalls)
+        if (fall.row == row && fall.column == column)
+            return false;
+    m_treeFalls.Add(TreeFall{row, column, axis, angle, fallTime});
+    return true;
+}

@@ -5,6 +5,7 @@
 // of it cell by cell. Rendering, the 64 variants with their group tables and jitter, terrain heights, tree
 // falls, the physics body and its collision listener come with the forest itself; until then a tree stands
 // at its cell's centre on the forest's ground height, and a group's tree type is its variant.
+#include "SDK/DataStructures/Array.h"
 #include "SDK/DataStructures/BitArray.h"
 #include "SDK/Physics/CollisionObject.h"
 #include "SDK/math/Vector3.h"
@@ -64,6 +65,20 @@ public:
     const Vector3& GetPhysicsBoxHalfSize() const { return m_physicsBoxHalfSize; }
     const Vector3& GetOrigin() const { return m_origin; }
 
+    // Fells the tree of a cell about the axis through the angle (radians) over fallTime seconds. A tree
+    // already falling, an empty cell or one outside the grid: false, nothing changes. The falls are kept
+    // for the forest's drawing.
+    bool KnockDownTree(int row, int column, const Vector3& axis, float angle, float fallTime);
+    struct TreeFall
+    {
+        int row;
+        int column;
+        Vector3 axis;
+        float angle;    // radians
+        float fallTime; // seconds
+    };
+    const Array<TreeFall>& GetTreeFalls() const { return m_treeFalls; }
+
     BitArray2 GroupMask;
 
 private:
@@ -82,4 +97,5 @@ private:
     uint32_t forest_ntrees2 = 0;
     Vector3 m_physicsBoxCenter;
     Vector3 m_physicsBoxHalfSize;
+    Array<TreeFall> m_treeFalls;
 };

@@ -48,4 +48,8 @@ struct Color
     }
 };
 
+// (0, 0, 0, 0): adds nothing under additive blending; also a clear colour.
+inline constexpr Color kTransparentBlack{0, 0, 0, 0};
+
+
 static_assert(sizeof(Color) == 4);

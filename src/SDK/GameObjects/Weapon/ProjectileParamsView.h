@@ -1,0 +1,17 @@
+#pragma once
+// ProjectileParamsView: what a flying projectile reads of its ammunition. The ammunition's parameter set
+// belongs to the game layer (its ProjectileParams answers this view), so the engine sees only these four
+// values. Colours are pointers into the set: null means the set has none.
+#include "SDK/math/Color.h"
+
+class ProjectileParamsView
+{
+public:
+    virtual ~ProjectileParamsView() = default;
+    // How many objects' worth of armour the projectile may pass through; 0 or less: none.
+    virtual float GetPenetration() const = 0;
+    virtual const Color* GetTrailColour() const = 0;
+    virtual const Color* GetLightColour() const = 0;
+    // World units; 0 or less: the projectile carries no light.
+    virtual float GetLightRadius() const = 0;
+};
