@@ -1,11 +1,13 @@
-// Vehicle records of the boat and airplane families: configs/boats/ (two boats) and configs/planes/ (two
-// airplanes), each with its list file. Every key is written (the serializer writes the whole description);
+// Records of the boat, airplane and weapon families: configs/boats/ (two boats), configs/planes/ (two
+// airplanes) and configs/weapons/ (the gun every card-built weapon starts from, "projectilegun_1", a machine
+// gun, a mortar, a rocket launcher and a mine layer), each with its list file. Every key is written (the serializer writes the whole description);
 // the numbers are placeholders in the ranges the game's vehicles expect.
 #include "Datagen.h"
 #include "ShapeSceneGen.h"
 
 #include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/PlaneCfg.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/utils/Misc.h"
 
 #include <string>
@@ -90,9 +92,50 @@ bool GeneratePlaneRecords(const DatagenContext& ctx)
     return ok && DatagenWriteFile(ctx.dataDir + "configs/planes/planes.lst", list.data(), list.size());
 }
 
+bool GenerateWeaponRecords(const DatagenContext& ctx)
+{
+    struct Weapon
+    {
+        const char* name;
+        int id, hash;
+        float speed, damage, splashRadius, splashDamage, secondsPerRound, ttl;
+        int magazine, fireType, aimType;
+    } weapons[] = {
+        // Id 0: the record of weapons made without one.
+        {"projectilegun_1", 0, WeaponClassCode("ProjectileGun"), 600, 500, 0, 0, 0.5f, 3, 1, 1, 1},
+        {"machinegun_1", 1, WeaponClassCode("Machinegun"), 900, 400, 0, 0, 0.1f, 1.5f, 40, 2, 1},
+        {"mortar_1", 2, WeaponClassCode("MortarGun"), 120, 600, 8, 300, 4, 6, 1, 1, 2},
+        {"rocket_1", 3, WeaponClassCode("RocketLauncher"), 250, 1200, 6, 800, 0.4f, 4, 4, 4, 1},
+        {"mine_1", 4, WeaponClassCode("MineLayer"), 0, 900, 5, 600, 2, 60, 1, 3, 1},
+    };
+    bool ok = true;
+    std::string list;
+    for (const Weapon& w : weapons)
+    {
+        WeaponCfg weapon;
+        weapon.name = StrDup(w.name);
+        weapon.fullname = StrDup(w.name);
+        weapon.id = w.id;
+        weapon.weaponHash = w.hash;
+        weapon.bulletSpeed_mpers = w.speed;
+        weapon.damage_hp = w.damage; // per magazine in the file: the load divides by magSize_int
+        weapon.splashRadius_m = w.splashRadius;
+        weapon.splashDamage_hp = w.splashDamage;
+        weapon.seconds_per_round = w.secondsPerRound;
+        weapon.bulletTTL_s = w.ttl;
+        weapon.magSize_int = w.magazine;
+        weapon.weaponFireType = w.fireType;
+        weapon.weaponAimingType = w.aimType;
+        weapon.pStrInfo = StrDup("");
+        ok &= DatagenSaveConfig(ctx, std::string("configs/weapons/") + w.name + ".cfg", &weapon);
+        list += std::string(w.name) + "\n";
+    }
+    return ok && DatagenWriteFile(ctx.dataDir + "configs/weapons/weapons.lst", list.data(), list.size());
+}
+
 bool GenerateVehicleRecords(const DatagenContext& ctx)
 {
-    return GenerateBoatRecords(ctx) && GeneratePlaneRecords(ctx);
+    return GenerateBoatRecords(ctx) && GeneratePlaneRecords(ctx) && GenerateWeaponRecords(ctx);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/PlaneCfg.h"
 #include "Menus/BaseMenuFrame.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/effect/particles/Particle.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
@@ -44,6 +45,7 @@ float MenuScreen::LoadStep()
         // Vehicle records first; a later visit of this screen loads only names not loaded yet.
         CarMgr::GetInstance().LoadAll();
         BoatMgr::GetInstance().LoadAll();
+        WeaponMgr::GetInstance().LoadAll();
         // Components before cards: a card whose component is missing is dropped. Part trees keep pointers
         // to components, so a later visit of this screen keeps the components it loaded.
         if (ComponentMgr::GetInstance().GetCount() == 0)
@@ -53,6 +55,7 @@ float MenuScreen::LoadStep()
     case kStepNamePools:
         // Crew names are texts of the chosen language.
         NamePools::Fill();
+        WeaponMgr::GetInstance().LoadAll();
         break;
     case kStepPreloadSprites: PreloadSprites(); break;
     case kStepMainMenu:

@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the vehicle record readers (airplane, boat, tank and car records) with the
+// Feeds arbitrary bytes to the record readers of airplanes, weapons, boats, tanks and cars with the
 // game's prototypes registered, as a record file of each family would be read.
 #include "FuzzSupport.h"
 
@@ -6,6 +6,7 @@
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/PlaneCfg.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/utils/FileBuffer.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         registered = true;
     }
     LoadAs<PlaneCfg>(data, size);
+    LoadAs<WeaponCfg>(data, size);
     LoadAs<BoatCfg>(data, size);
     LoadAs<TankCfg>(data, size);
     LoadAs<CarCfg>(data, size);
