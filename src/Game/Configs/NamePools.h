@@ -1,7 +1,8 @@
 #pragma once
 // NamePools: localized crew names by country, one pool per country code ("DE", "JP", "RU", "US", "GB"),
 // each entry a text of the main string table and a used mark. Draws prefer names not yet used in the
-// match, so a pool of n names gives n different names before any repeats. Main thread only.
+// match, so a pool of n names gives n different names before any repeats. Drawn texts stay valid until
+// the next Fill, Reset or Clear. Main thread only.
 #include <cstdint>
 
 class NamePools

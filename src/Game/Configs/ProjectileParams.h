@@ -2,6 +2,7 @@
 // ProjectileParams: the parameter set of one kind of ammunition of a weapon: its card, its kind (from the
 // card definition's name) with the kind's display colours and size, and the rounds left in a match.
 #include "Game/Configs/GameCardParams.h"
+#include "SDK/GameObjects/Weapon/ProjectileParamsView.h"
 #include "SDK/math/Color.h"
 
 #include <cstdint>
@@ -49,9 +50,16 @@ extern const Color ProjectileColorRed;
 extern const Color ProjectileColorSteelBlue;
 extern const Color ProjectileColorOrange;
 
-class ProjectileParams : public GameCardParams
+// A flying projectile reads it through the engine's view: penetration_mm, the kind's first colour as its
+// trail, its second colour as its light and its size as the light's radius.
+class ProjectileParams : public GameCardParams, public ProjectileParamsView
 {
 public:
+    float GetPenetration() const override { return values[CARD_PARAM_PENETRATION]; }
+    const Color* GetTrailColour() const override { return firstColor; }
+    const Color* GetLightColour() const override { return secondColor; }
+    float GetLightRadius() const override { return size; }
+
     // Stores the card (not owned) and its definition's subtype, then Recompute.
     virtual void SetCard(CardCfg* card);
     // count = amount, truncated toward zero.

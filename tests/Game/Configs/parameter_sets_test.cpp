@@ -235,3 +235,20 @@ TEST(ParameterSets, AmmoResetTruncatesTheAmount)
         EXPECT_EQ(shell.count, c.count) << c.amount;
     }
 }
+
+TEST(ParameterSets, ProjectilesSeeTheKindThroughTheEngineView)
+{
+    CardDataCfg definition;
+    definition.name = StrDup("MISSILE");
+    CardCfg card;
+    card.cardData = &definition;
+    ProjectileParams rocket;
+    rocket.values[CARD_PARAM_PENETRATION] = 120;
+    rocket.SetCard(&card);
+    const ProjectileParamsView& view = rocket;
+    EXPECT_EQ(view.GetPenetration(), 120.0f);
+    EXPECT_EQ(view.GetTrailColour(), &ProjectileColorOrange);
+    EXPECT_EQ(view.GetLightColour(), &ProjectileColorOrange);
+    EXPECT_EQ(view.GetLightRadius(), 12.0f);
+    card.cardData = nullptr;
+}
