@@ -6,6 +6,7 @@
 #include "SDK/Graphics/GraphicsOGL.h"
 #include "SDK/Graphics/SceneTargets.h"
 #include "SDK/Graphics/RenderBuffer.h"
+#include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/utils/Debug.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -118,6 +119,9 @@ void RegisterGraphicsPassSteps()
         g_previousInitializeGameRendering = services.initializeGameRendering;
         services.initializeGameRendering = InitializeGameRenderingStep;
     }
+    // Coming back to the foreground reloads whichever particle texture is missing.
+    if (!services.reloadParticleTextures)
+        services.reloadParticleTextures = &ParticleRenderer::LoadTextures;
     GraphicsQualityHooks& quality = GetGraphicsQualityHooks();
     if (quality.load != LoadQualityOverride)
     {

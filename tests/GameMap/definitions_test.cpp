@@ -1,6 +1,8 @@
 // Map definitions: their text form, placement, saved state, and the object, actor and point kinds.
 #include "SDK/GameMap/Script/defs/ActorDef.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
+#include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameMap/Script/utils/ScriptReader.h"
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/utils/DataBuffer.h"
@@ -171,4 +173,20 @@ TEST_F(DefinitionsTest, CloneCopiesTheDefinitionButNotItsSpawnState)
     EXPECT_EQ(copy->actorId, 5);
     EXPECT_FLOAT_EQ(copy->mass, 42);
     EXPECT_TRUE(copy->spawnAtStart);
+}
+
+TEST_F(DefinitionsTest, PlainDefinitionsMakePlainObjectsWhilePointsAndPathsMakeNone)
+{
+    ObjectDef plain;
+    std::unique_ptr<GameObject> object(plain.SpawnObject());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(plain.GetObject(), object.get());
+    EXPECT_EQ(object->GetDefinition(), &plain);
+    object.reset(); // the definition forgets an object that goes
+    EXPECT_EQ(plain.GetObject(), nullptr);
+
+    MapPointDef point;
+    EXPECT_EQ(point.SpawnObject(), nullptr);
+    MapPathDef path;
+    EXPECT_EQ(path.SpawnObject(), nullptr);
 }

@@ -6,6 +6,7 @@
 #include "SDK/utils/DataBuffer.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 
 namespace
 {
@@ -96,11 +97,23 @@ TEST_F(MapObjectsTest, SavedMatchStateHoldsDefinitionLinksThenSnapshots)
     masked->CreateMapObjects();
     uint8_t bytes[4096];
     DataBuffer out(bytes, sizeof(bytes));
+    masked->SetSunZenith(0.25f);
     ASSERT_TRUE(masked->SaveMatchState(out));
-    EXPECT_EQ(bytes[4], 1); // the first definition's object is link 1
-    EXPECT_EQ(bytes[10], 0); // the second made none
+    EXPECT_EQ(bytes[0], 4); // the state header
+    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(bytes[6], 1); // the first definition's object is link 1
+    EXPECT_EQ(bytes[12], 0); // the second made none
     EXPECT_EQ(ObjectLinker::GetObjectAt(1), registry.GetObjectDef(0)->GetObject());
-    EXPECT_GT(out.GetPos(), 2 * 6 + 2 + 2);
+    ASSERT_GT(out.GetPos(), 2 + 2 * 6 + 2 + 2 + 16);
+    // It ends with the undecided result record (kind 0, values -1) and the sun zenith.
+    int32_t result[3];
+    float zenith = 0.0f;
+    std::memcpy(result, bytes + out.GetPos() - 16, sizeof(result));
+    std::memcpy(&zenith, bytes + out.GetPos() - 4, sizeof(zenith));
+    EXPECT_EQ(result[0], 0);
+    EXPECT_EQ(result[1], -1);
+    EXPECT_EQ(result[2], -1);
+    EXPECT_EQ(zenith, 0.25f);
 }
 
 TEST_F(MapObjectsTest, MatchConfigTakesThePlayerFromTheGameLayer)

@@ -1,10 +1,17 @@
 // The running game under Xvfb started with KORVANE_START_MAP=sample_match: it goes straight into a match
 // on the sample map (no menus), the match loads with its terrain, draws it for some frames and the game quits
-// cleanly. The frame is saved under build/test_screens.
+// cleanly. An explosion kept spawning in front of the camera shows its particles in the game's frame, and
+// leaving the match empties the particle pool. The frame is saved under build/test_screens.
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/effect/particles/IEffect.h"
+#include "SDK/effect/particles/PCfgMgr.h"
+#include "SDK/effect/particles/PSystem.h"
+#include "SDK/effect/particles/Particle.h"
+#include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -35,6 +42,7 @@ struct StartRun
     bool sawTerrain = false;
     bool sawMenus = false;
     bool captured = false;
+    int particlesDrawn = 0;
     std::vector<uint8_t> rgba;
 };
 StartRun g_run;
@@ -53,6 +61,17 @@ void StartRunProbe()
         Scene* scene = GetScene();
         g_run.sawTerrain = g_run.sawTerrain || (scene && scene->world.terrain);
         ++g_run.framesInMatch;
+        // An explosion 12 m in front of the camera, spawned again whenever the last one has died.
+        const GameMode* mode = GetCurrentGameMode();
+        if (scene && scene->camera && mode && mode->GetMatchState() != MATCH_STATE_OVER && GetManagedEffectCount() == 0)
+            if (PConfig* config = PCfgMgr::GetConfig("eplosion.psc"))
+            {
+                PSystem* s = new PSystem(config, Vector3{0.0f, 1.0f, 0.0f});
+                const Vector3 at = scene->camera->position + scene->camera->forward * 12.0f;
+                s->SetPosition(at.x, at.y, at.z);
+                s->alwaysVisible = true;
+                AddEffect(s);
+            }
     }
     if (g_run.captured || g_run.passes >= kMaxPasses)
         RequestQuit(params);
@@ -63,6 +82,8 @@ void StartRunCapture()
     if (g_run.framesInMatch < kFramesInMatch || g_run.captured)
         return;
     g_run.captured = true;
+    if (const ParticleRenderer* particles = ParticleRenderer::GetExisting())
+        g_run.particlesDrawn = particles->drawCalls > 0 ? particles->quadCount : 0;
     g_run.rgba.resize(size_t(kRunWidth) * kRunHeight * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kRunWidth, kRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, g_run.rgba.data());
@@ -87,6 +108,12 @@ TEST(StartMapRun, GoesStraightIntoTheSampleMatchAndQuitsCleanly)
     for (size_t i = 0; i + 3 < g_run.rgba.size(); i += 4)
         green += g_run.rgba[i + 1] > g_run.rgba[i] + 10 && g_run.rgba[i + 1] > g_run.rgba[i + 2] + 20 ? 1 : 0;
     EXPECT_GT(green, kRunWidth * kRunHeight / 100);
+    EXPECT_GT(g_run.particlesDrawn, 0) << "the explosion's particles are drawn in the match's frame";
+    // Its fire: bright, red above green above blue (the terrain is green, the sky blue).
+    int fire = 0;
+    for (size_t i = 0; i + 3 < g_run.rgba.size(); i += 4)
+        fire += g_run.rgba[i] > 150 && g_run.rgba[i] > g_run.rgba[i + 1] + 20 && g_run.rgba[i + 1] > g_run.rgba[i + 2] ? 1 : 0;
+    EXPECT_GT(fire, 20);
     std::filesystem::create_directories(run.buildDir / "test_screens");
     stbi_flip_vertically_on_write(1);
     EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / "start_map_run.png").c_str(), kRunWidth, kRunHeight, 4,
@@ -95,4 +122,7 @@ TEST(StartMapRun, GoesStraightIntoTheSampleMatchAndQuitsCleanly)
     stbi_flip_vertically_on_write(0);
     // The match is gone with the game: no mode is left behind.
     EXPECT_EQ(GetCurrentGameMode(), nullptr);
+    EXPECT_EQ(FirstLiveEffect(), nullptr);
+    const ParticlePool* pool = ParticlePool::Get();
+    EXPECT_TRUE(!pool || pool->InUse() == 0) << "leaving the match empties the particle pool";
 }

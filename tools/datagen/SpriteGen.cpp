@@ -106,6 +106,24 @@ void SprPanelColor(int seed, uint8_t rgb[3])
     rgb[0] = uint8_t(r * 255), rgb[1] = uint8_t(g * 255), rgb[2] = uint8_t(b * 255);
 }
 
+// A particle frame of the effects sheet: a light disc tinted by the panel colour, opaque at the centre and
+// fading to nothing at the edge, so particles read as soft puffs with their frame number on top.
+void SprSoftPanel(SprImage& img, int x0, int y0, int w, int h, const uint8_t rgb[3])
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const float dx = (x + 0.5f) / w * 2 - 1, dy = (y + 0.5f) / h * 2 - 1;
+            const float t = std::min(1.0f, std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy)) * 1.6f);
+            img.Put(x0 + x, y0 + y, uint8_t((rgb[0] + 3 * 255) / 4), uint8_t((rgb[1] + 3 * 255) / 4),
+                    uint8_t((rgb[2] + 3 * 255) / 4), uint8_t(255 * t));
+        }
+}
+
+// The effects sheet's animations: animation a plays frames 4a .. 4a + 3 (frame 0 is the glow blob).
+constexpr int kSprEffectAnims = 8;
+constexpr int kSprEffectAnimFrames = 4;
+
 struct SheetLayout
 {
     int spriteId;
@@ -162,7 +180,10 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         const int x = (i % columns) * cellW, y = (i / columns) * cellH;
         uint8_t rgb[3];
         SprPanelColor(layout.spriteId * 31 + i, rgb);
-        img.Fill(x, y, kPanelW * k, kPanelH * k, rgb[0], rgb[1], rgb[2], 255);
+        if (layout.spriteId == 1)
+            SprSoftPanel(img, x, y, kPanelW * k, kPanelH * k, rgb);
+        else
+            img.Fill(x, y, kPanelW * k, kPanelH * k, rgb[0], rgb[1], rgb[2], 255);
         SprDrawNumber(img, i, x + kPanelW * k / 2, y + kPanelH * k / 2, k * (i < 100 ? 3 : 2));
         panelModules[size_t(i)] = sheet.AddModule(x, y, kPanelW * k, kPanelH * k);
     }
@@ -245,6 +266,12 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         sheet.AddModuleFrame(0);
         for (int i = 1; i < layout.frames; ++i)
             sheet.AddModuleFrame(i == blobModule ? 0 : i);
+        for (int a = 0; a < kSprEffectAnims; ++a)
+        {
+            sheet.anims.push_back(SpriteAnim{int16_t(sheet.animFrames.size()), int16_t(kSprEffectAnimFrames)});
+            for (int f = 0; f < kSprEffectAnimFrames; ++f)
+                sheet.animFrames.push_back(SpriteAnimFrame{int16_t(a * kSprEffectAnimFrames + f), 0, 0, 2, 0});
+        }
         return img;
     }
     for (int i = 0; i < layout.frames; ++i)

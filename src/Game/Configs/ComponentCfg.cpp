@@ -1,6 +1,9 @@
 #include "Game/Configs/ComponentCfg.h"
 
 #include "Game/Configs/TankAsmGenerator.h"
+#include "SDK/Graphics/Model/Mesh.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/serializer/ConfigMgr.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/Debug.h"
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 const SValueEnum kComponentTypeTable[COMPONENT_TYPE_COUNT + 1] = {
     {TRACK_TRACKS, "TRACK_TRACKS"}, {TRACK_WHEELS, "TRACK_WHEELS"}, {TRACK_SKIRT, "TRACK_SKIRT"},
@@ -202,6 +206,21 @@ void SlotCfg::NormaliseAccepts()
 }
 
 void SlotCfg::SetName(const char* text) { ReplaceText(name, text); }
+
+int SlotCfg::GetKind(const char* meshName)
+{
+    if (!meshName)
+        return KIND_NONE;
+    if (strcmp(meshName, "slot_turret") == 0)
+        return KIND_TURRET;
+    if (strcmp(meshName, "slot_tracks") == 0)
+        return KIND_TRACKS;
+    if (strcmp(meshName, "slot_gun") == 0)
+        return KIND_GUN;
+    if (StartsWith(meshName, "slot_acc"))
+        return KIND_ACC;
+    return KIND_NONE;
+}
 void SlotCfg::SetAccepts(const char* text) { ReplaceText(accepts, text); }
 
 // ---- AccCfg
@@ -246,6 +265,124 @@ bool IsSlotMeshName(const char* meshName)
 }
 
 // ---- ComponentCfg
+
+namespace
+{
+bool HasMeshNamed(Model* model, const char* meshName)
+{
+    return model && meshName && *meshName && model->FindMesh(meshName) != nullptr;
+}
+
+// Bubble sort, as the authoring tools always did: the lists are short and the order must be stable.
+template <typename T, typename Less> void BubbleSort(SArray<T>& list, Less less)
+{
+    for (int pass = 0; pass + 1 < list.Length(); ++pass)
+        for (int i = 0; i + 1 < list.Length() - pass; ++i)
+            if (less(list.items[i + 1], list.items[i]))
+                std::swap(list.items[i], list.items[i + 1]);
+}
+
+int CompareNames(const char* a, const char* b) { return strcmp(a ? a : "", b ? b : ""); }
+} // namespace
+
+void ComponentCfg::RebuildSlots()
+{
+    if (GetFamily() == FAMILY_SPECIAL)
+        return;
+    RebuildSlotsFrom(model && *model ? LoadModel(model) : nullptr);
+}
+
+void ComponentCfg::RebuildAccs()
+{
+    if (GetFamily() == FAMILY_SPECIAL)
+        return;
+    RebuildAccsFrom(model && *model ? LoadModel(model) : nullptr);
+}
+
+void ComponentCfg::RebuildSlotsFrom(Model* source)
+{
+    if (GetFamily() == FAMILY_SPECIAL)
+        return;
+    if (!source)
+    {
+        slots.Clear();
+        return;
+    }
+    for (int i = slots.Length() - 1; i >= 0; --i)
+        if (!HasMeshNamed(source, slots.At(i)->name))
+            slots.RemoveAt(i);
+    for (uint32_t m = 0; m < source->meshCount; ++m)
+    {
+        const Mesh& mesh = source->meshes[m];
+        if (!IsSlotMeshName(mesh.name))
+            continue;
+        bool listed = false;
+        for (int i = 0; i < slots.Length() && !listed; ++i)
+            listed = CompareNames(slots.At(i)->name, mesh.name) == 0;
+        if (listed)
+            continue;
+        SlotCfg* slot = new SlotCfg();
+        slot->SetName(mesh.name);
+        switch (SlotCfg::GetKind(mesh.name))
+        {
+        case SlotCfg::KIND_TURRET: slot->AddFamily(FAMILY_TURRET); break;
+        case SlotCfg::KIND_TRACKS: slot->AddFamily(FAMILY_TRACK); break;
+        case SlotCfg::KIND_GUN: slot->AddFamily(FAMILY_PRIWPN); break;
+        case SlotCfg::KIND_ACC:
+            if (mesh.boundsRadius >= kLargeMarkerRadius)
+            {
+                if (GetFamily() == FAMILY_TURRET)
+                    slot->AddFamily(FAMILY_SECWPN);
+                slot->AddFamily(FAMILY_ACC);
+            }
+            slot->AddFamily(FAMILY_DECO);
+            break;
+        default: break;
+        }
+        slots.PushItem(slot);
+    }
+    auto sortKind = [](const SlotCfg* s) {
+        int kind = SlotCfg::GetKind(s->name);
+        return kind == SlotCfg::KIND_NONE ? 9999 : kind;
+    };
+    BubbleSort(slots, [&](const SlotCfg* a, const SlotCfg* b) {
+        int ka = sortKind(a), kb = sortKind(b);
+        return ka != kb ? ka < kb : CompareNames(a->name, b->name) < 0;
+    });
+    const int mount = GetFamily() == FAMILY_BODY ? MOUNT_BODY : MOUNT_TURRET;
+    for (int i = 0; i < slots.Length(); ++i)
+        slots.At(i)->type = mount;
+}
+
+void ComponentCfg::RebuildAccsFrom(Model* source)
+{
+    if (GetFamily() == FAMILY_SPECIAL)
+        return;
+    if (!source)
+    {
+        accs.Clear();
+        return;
+    }
+    for (int i = accs.Length() - 1; i >= 0; --i)
+        if (!HasMeshNamed(source, accs.At(i)->name) || !IsAccessoryMeshName(accs.At(i)->name))
+            accs.RemoveAt(i);
+    for (uint32_t m = 0; m < source->meshCount; ++m)
+    {
+        const Mesh& mesh = source->meshes[m];
+        if (!mesh.name || !*mesh.name || !IsAccessoryMeshName(mesh.name))
+            continue;
+        bool listed = false;
+        for (int i = 0; i < accs.Length() && !listed; ++i)
+            listed = CompareNames(accs.At(i)->name, mesh.name) == 0;
+        if (listed)
+            continue;
+        AccCfg* acc = new AccCfg();
+        ReplaceText(acc->name, mesh.name);
+        acc->vis = AccCfg::VisFromName(mesh.name);
+        accs.PushItem(acc);
+    }
+    BubbleSort(accs, [](const AccCfg* a, const AccCfg* b) { return CompareNames(a->name, b->name) < 0; });
+}
 
 ComponentCfg::~ComponentCfg()
 {

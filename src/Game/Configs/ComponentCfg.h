@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class File;
+class Model;
 
 // Family in the high 16 bits, variant in the low 16 bits.
 enum ComponentType : int32_t
@@ -86,6 +87,9 @@ public:
     void NormaliseAccepts();
     void SetName(const char* text);
     void SetAccepts(const char* text);
+    // What a marker mesh name mounts: turret, tracks, gun, accessory, or none (-1).
+    enum Kind { KIND_NONE = -1, KIND_TURRET = 0, KIND_TRACKS = 1, KIND_GUN = 2, KIND_ACC = 3 };
+    static int GetKind(const char* meshName);
 
     char* name = nullptr;    // the slot's marker mesh in the component's model
     int pos = SLOT_LEFT;     // SlotPos
@@ -130,6 +134,17 @@ public:
     ComponentCfg* Clone();
     void SetName(const char* text);
     int GetFamily() const { return ComponentFamilyOf(type); }
+
+    // Authoring: bring the slot and accessory lists in line with the model's meshes. Entries whose mesh is
+    // gone are dropped, new marker or accessory meshes are added, and the lists are sorted. The model is
+    // loaded by name; without one the lists are emptied. The special family is left alone.
+    void RebuildSlots();
+    void RebuildAccs();
+    // The same against a model already at hand (null: no model).
+    void RebuildSlotsFrom(Model* source);
+    void RebuildAccsFrom(Model* source);
+    // Accessory slots whose marker is at least this large also take secondary weapons and accessories.
+    static constexpr float kLargeMarkerRadius = 0.75f;
 
     char name[COMPONENT_NAME_SIZE] = {};
     bool enabled = true;

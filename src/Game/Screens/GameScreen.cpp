@@ -7,6 +7,8 @@
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/effect/particles/IEffect.h"
+#include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/utils/Debug.h"
@@ -78,6 +80,11 @@ float GameScreen::LoadStep()
     const int step = m_loadStep++;
     switch (step)
     {
+    case 0:
+        // A match starts with the particle batch's buffer in place and no effect of an earlier visit.
+        ParticleRenderer::GetInstance()->CreateBuffer();
+        DeleteAllEffects();
+        break;
     case 3:
         if (!::GetScene())
         {

@@ -9,7 +9,10 @@
 #include "Menus/BaseMenuFrame.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/MenuManager.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/Particle.h"
+#include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/sprite/SpriteTables.h"
@@ -26,10 +29,17 @@ float MenuScreen::BeginLoading()
     loadStep = 0;
     CreateParticlePool();
     PlanesMgr::GetInstance().LoadAll();
+    if (Graphics::GetInstance())
+        ParticleRenderer::LoadTextures();
     // The sound system starts silent so nothing is heard until the menus are shown.
     GetSoundServices().InitSoundSystem();
     GetSoundServices().SetMasterVolume(0.0f);
     return 0.0f;
+}
+
+void MenuScreen::OnLeave()
+{
+    DeleteAllEffects();
 }
 
 float MenuScreen::LoadStep()

@@ -17,6 +17,8 @@ public:
     float BeginLoading() override;
     float LoadStep() override;
     void OnEnter() override;
+    // Effects of the menus' scene do not outlive it.
+    void OnLeave() override;
     void Render() override;
     void RenderTransition(float alpha) override;
     void FrameUpdate() override;

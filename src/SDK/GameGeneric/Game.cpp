@@ -12,6 +12,8 @@
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/effect/particles/IEffect.h"
+#include "SDK/effect/particles/ParticleRenderer.h"
+#include "SDK/Graphics/Graphics.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/GLConsole.h"
 
@@ -195,6 +197,8 @@ void GameInitialize()
     SetMaxEffectDistanceSq(MaxEffectDistanceSqForDetail(g_GraphicsInfo.qualityTier));
     if (hooks.initializeGameRendering)
         hooks.initializeGameRendering();
+    if (Graphics::GetInstance())
+        ParticleRenderer::LoadTextures();
     ResetFrameTimer();
     StartClock();
     game.BuildScriptActionPrototypes();

@@ -1,5 +1,6 @@
 // The match's seed, reset, ten loading steps and unloading.
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/effect/particles/IEffect.h"
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -366,6 +367,8 @@ void GameMode::Unload()
     ClearObjects();
     ClearActors();
     ClearWeapons();
+    // Effects of the match (attached or free) go with it; their owners have detached from them above.
+    DeleteAllEffects();
     m_scoringManager.Clear();
     DestroyControls();
     DestroyRecorder();

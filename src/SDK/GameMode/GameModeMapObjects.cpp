@@ -43,6 +43,7 @@ void GameMode::UpdateMapScript()
 bool GameMode::SaveMatchState(DataBuffer& buffer)
 {
     ObjectLinker::Reset();
+    WriteStateHeader(buffer);
     if (m_mapEditor && !m_mapEditor->SaveStates(buffer))
         return false;
     ObjectLinker::WriteObjectRef(GetPlayerObject(), buffer);
@@ -52,5 +53,11 @@ bool GameMode::SaveMatchState(DataBuffer& buffer)
     for (GameObjective* objective : m_objectives)
         if (!objective->WriteState(buffer))
             return false;
+    // The result as it stands (a match not yet decided writes the fresh record's values).
+    const ResultInfo result = m_result ? *m_result : ResultInfo{};
+    buffer.WriteInt32(result.kind);
+    buffer.WriteInt32(result.valueA);
+    buffer.WriteInt32(result.valueB);
+    buffer.WriteFloat(m_sunZenith);
     return !buffer.Failed();
 }

@@ -238,6 +238,8 @@ public:
     GpuProgram* quadAlphaPosW = nullptr;
     GpuProgram* textured[2] = {};
     GpuProgram* uvSkew = nullptr;
+    GpuProgram* particleProgram = nullptr; // the particle batch (layout 14)
+    GpuProgram* hazeProgram = nullptr;     // the particles' heat haze (layout 26), parameters 4 and 5
     RendererUniforms uniforms;
     float postTuning[4] = {0.062f, 0.05f, 0.062f, 0.17f};
     float postTuningScalar = 0.04f;

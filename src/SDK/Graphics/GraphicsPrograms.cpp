@@ -1,4 +1,5 @@
 // The device's start-up step (quality tier, built-in programs, renderer, quad index buffer), the shader
+#include "SDK/effect/particles/ParticleRenderer.h"
 // cache around program creation, and binding programs with the current colour and object matrix.
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
@@ -154,6 +155,8 @@ void Graphics::ReleaseDeviceObjects()
 {
     CatmullRomPath::SetDrawFunction(nullptr);
     DebugGraphicUtils::ReleaseDeviceObjects();
+    if (ParticleRenderer* particles = ParticleRenderer::GetExisting())
+        particles->ReleaseDeviceObjects();
     BasicShapeLibrary::ReleaseDeviceObjects();
     lightManager.Release();
     ReleaseBuiltinModels();

@@ -292,4 +292,7 @@ void VisitRendererPrograms(int32_t tier, GraphicsExtensions* r, const ProgramVis
         emit(arr(&GraphicsExtensions::shadowCasters, 8), s, 0, "#USE_VGENERIC", {}, "#USE_BONES");
     }
     emit(at(&GraphicsExtensions::bonesProgram), "bones", 5, "#USE_VGENERIC", {}, "#USE_BONES");
+    // The particle batch and its heat-haze pass.
+    emit(at(&GraphicsExtensions::particleProgram), "particle", 0);
+    emit(at(&GraphicsExtensions::hazeProgram), "particle", 6, "#HAZE");
 }

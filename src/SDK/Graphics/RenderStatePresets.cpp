@@ -25,6 +25,8 @@ DepthState* DepthState::TestWriteLessEqual = nullptr;
 DepthState* DepthState::WriteAlways = nullptr;
 DepthState* DepthState::TestLessEqual = nullptr;
 DepthState* DepthState::TestGreater = nullptr;
+DepthState* DepthState::EffectsReadOnly = nullptr;
+DepthState* DepthState::EffectsReadOnlyOwnDepth = nullptr;
 
 BlendState* BlendState::Additive = nullptr;
 BlendState* BlendState::AlphaAdditive = nullptr;
@@ -54,10 +56,12 @@ FilterState* FilterState::HighNearestMip = nullptr;
 FilterState* FilterState::AnisoLinear = nullptr;
 FilterState* FilterState::AnisoMip = nullptr;
 FilterState* FilterState::AnisoNearestMip = nullptr;
+FilterState* FilterState::Particle = nullptr;
 
 WrapState* WrapState::Clamp = nullptr;
 WrapState* WrapState::Repeat = nullptr;
 WrapState* WrapState::Mirror = nullptr;
+WrapState* WrapState::Particle = nullptr;
 
 StencilFace StencilFaceVolumeBack;
 StencilFace StencilFaceVolumeFront;
@@ -204,6 +208,8 @@ void CreateRenderStatePresets()
     FilterState::AnisoLinear = FilterState::HighLinear;
     FilterState::AnisoMip = FilterState::HighMip;
     FilterState::AnisoNearestMip = FilterState::HighNearestMip;
+    FilterState::Particle = FilterState::Linear;
+    WrapState::Particle = WrapState::Clamp;
 
     DefaultLightRecord = LightRecord{{{0, 1, 0}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}}};
 
@@ -228,6 +234,8 @@ void CreateRenderStatePresets()
     new DepthState(true, false, CMP_NOTEQUAL);
     DepthState::TestLessEqual = new DepthState(true, false, CMP_LEQUAL);
     DepthState::TestGreater = new DepthState(true, false, CMP_GREATER);
+    DepthState::EffectsReadOnly = DepthState::TestLessEqual;
+    DepthState::EffectsReadOnlyOwnDepth = DepthState::TestLess;
 
     StencilState::Disabled = new StencilState();
     new StencilState(StencilFaceVolumeFront, StencilFaceVolumeBack);

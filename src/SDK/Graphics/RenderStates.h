@@ -109,6 +109,10 @@ public:
     static DepthState* WriteAlways;
     static DepthState* TestLessEqual;
     static DepthState* TestGreater;
+    // Effects drawn over the scene read its depth and never write it; the variant is for targets that
+    // carry a depth attachment of their own (RENDER_MASK_DEPTH). Aliases of the rows above.
+    static DepthState* EffectsReadOnly;
+    static DepthState* EffectsReadOnlyOwnDepth;
 };
 
 class BlendStateSeparate;
@@ -181,6 +185,8 @@ public:
     static FilterState* AnisoLinear;    // replaced by the device with its maximum anisotropy
     static FilterState* AnisoMip;
     static FilterState* AnisoNearestMip;
+    // The particle textures' filter (light maps and masks: no mip chain is needed for 3 x 3 cells).
+    static FilterState* Particle;
 };
 
 class WrapState : public ManagedArray<WrapState, 8>
@@ -194,4 +200,6 @@ public:
     static WrapState* Clamp;
     static WrapState* Repeat;
     static WrapState* Mirror;
+    // The particle textures' wrap: cells sampled in rotating squares never cross the texture's edge.
+    static WrapState* Particle;
 };

@@ -344,6 +344,12 @@ void Scene::Render()
     Step("GameMode::RenderObjects 0");
     if (gm)
         gm->RenderObjects(0);
+    ParticleRenderer* particles = ParticleRenderer::GetExisting();
+    if (particles && particles->quadCount > 0)
+    {
+        Step("ParticleRenderer::Draw");
+        particles->Draw();
+    }
     Step("BulletsDrawer::Render");
     BulletsDrawer::Instance().Render();
 
@@ -378,6 +384,12 @@ void Scene::Render()
         }
         Step("PostPass");
         r->PostPass();
+        // The lit image before the post pass is the screen copy the heat haze distorts.
+        if (particles && particles->hazeQuadCount > 0)
+        {
+            Step("ParticleRenderer::DrawHaze");
+            particles->DrawHaze(world.overlay ? world.overlay->hazeTexture : nullptr, light->color0, sceneTime);
+        }
         if (a)
         {
             a->current[ENV_DOF] = saved.x;
@@ -442,17 +454,19 @@ void Scene::RenderStatistics(const Vector3& eye)
     if (font && font->IsLoaded())
     {
         const FrameStatistics& s = m_stats;
+        const ParticleRenderer* particles = ParticleRenderer::GetExisting();
         const float fps = FrameTime > 0.0f ? 1.0f / FrameTime : 0.0f;
         // White text on a light scene (the hangar's floor) cannot be read: a dark band goes behind it.
         const float lineHeight = font->GetLineHeight();
         lib->FillRectAlone(4.0f, ScreenHeight * 0.666f - 4.0f, 14.0f * lineHeight, kStatisticsLines * lineHeight + 8.0f,
                            0, 0, 0, 160);
-        // No effect map yet: the surface type is -1, "None"; particles are not counted yet either.
+        // No effect map yet: the surface type is -1, "None".
         font->DrawFormatted(10.0f, ScreenHeight * 0.666f, 0,
                             "FPS: %.2f\nTriangles: [%uk %uk] %uk\nGeometry: %u MB\nTextures: %u MB\nDraws: [%u %u] "
                             "%u\nParticles %d+%d/%d\nPos: %.2f %.2f %.2f\nTerrainType: %d (%s)\n\x03;%s",
                             fps, s.shownMin[0], s.shownMax[0], s.current[0], GetTotalBufferMemory() >> 20,
-                            GetTotalTextureMemory() >> 20, s.shownMin[1], s.shownMax[1], s.current[1], 0, 0, 0,
+                            GetTotalTextureMemory() >> 20, s.shownMin[1], s.shownMax[1], s.current[1], particles ? particles->quadCount : 0,
+                            particles ? particles->hazeQuadCount : 0, particles ? particles->capacity : 0,
                             eye.x, eye.y, eye.z, -1, "None", "");
     }
     lib->End2D();

@@ -1,10 +1,15 @@
 #include "ConfigsFixture.h"
 #include "Game/Configs/TankAsmGenerator.h"
+#include "SDK/Graphics/Model/Mesh.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/DataBufferExpandable.h"
 #include "utils/LogCapture.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
 #include <filesystem>
 
 using Components = ConfigsFixture;
@@ -269,4 +274,114 @@ TEST_F(Components, AuthoringSavesOnlyBelowTheUserFolder)
         EXPECT_EQ(IsAccessoryMeshName(k.mesh), k.accessory) << k.mesh;
         EXPECT_EQ(AccCfg::VisFromName(k.mesh), k.vis) << k.mesh;
     }
+}
+
+namespace
+{
+// A model built in code with the given meshes (name, bounding radius).
+std::unique_ptr<Model> MakeMarkerModel(const std::vector<std::pair<const char*, float>>& meshes)
+{
+    auto model = std::make_unique<Model>();
+    model->AllocateMeshes(static_cast<uint32_t>(meshes.size()));
+    for (size_t i = 0; i < meshes.size(); ++i)
+    {
+        Mesh& mesh = model->meshes[i];
+        mesh.name = new char[strlen(meshes[i].first) + 1];
+        strcpy(mesh.name, meshes[i].first);
+        mesh.nameSum = ModelNameSum(mesh.name);
+        mesh.boundsRadius = meshes[i].second;
+    }
+    return model;
+}
+
+std::vector<std::string> SlotNames(const ComponentCfg& c)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < c.slots.Length(); ++i)
+        names.push_back(c.slots.At(i)->name);
+    return names;
+}
+} // namespace
+
+TEST_F(Components, RebuildSlotsFollowsTheModelsMarkers)
+{
+    auto model = MakeMarkerModel({{"slot_acc_small", 0.5f}, {"hull", 2.0f}, {"slot_gun", 0.3f},
+                                  {"ap_rear", 0.2f}, {"slot_acc_big", 0.75f}, {"slot_turret", 1.0f}});
+    ComponentCfg turret;
+    turret.type = TURRET_SIMPLE;
+    SlotCfg* gone = new SlotCfg();
+    gone->SetName("slot_old");
+    turret.slots.PushItem(gone);
+    SlotCfg* kept = new SlotCfg();
+    kept->SetName("slot_gun");
+    kept->SetAccepts("ACC_RADAR");
+    turret.slots.PushItem(kept);
+
+    turret.RebuildSlotsFrom(model.get());
+    // Known kinds first (turret, gun, accessories), then the rest by name; the old marker dropped, the
+    // listed one kept as it was.
+    EXPECT_EQ(SlotNames(turret), (std::vector<std::string>{"slot_turret", "slot_gun", "slot_acc_big",
+                                                           "slot_acc_small", "ap_rear"}));
+    EXPECT_STREQ(turret.slots.At(1)->accepts, "ACC_RADAR");
+    const SlotCfg* big = turret.slots.At(2);
+    const SlotCfg* small = turret.slots.At(3);
+    EXPECT_TRUE(big->AcceptsFamily(FAMILY_SECWPN));
+    EXPECT_TRUE(big->AcceptsFamily(FAMILY_ACC));
+    EXPECT_TRUE(big->AcceptsFamily(FAMILY_DECO));
+    EXPECT_FALSE(small->AcceptsFamily(FAMILY_ACC));
+    EXPECT_TRUE(small->AcceptsFamily(FAMILY_DECO));
+    EXPECT_TRUE(turret.slots.At(0)->AcceptsFamily(FAMILY_TURRET));
+    EXPECT_EQ(turret.slots.At(4)->accepts, nullptr);
+    for (int i = 0; i < turret.slots.Length(); ++i)
+        EXPECT_EQ(turret.slots.At(i)->type, MOUNT_TURRET);
+
+    // On a body, a large accessory marker takes no secondary weapon and slots mount on the body.
+    ComponentCfg body;
+    body.type = BODY_TANK;
+    body.RebuildSlotsFrom(model.get());
+    ASSERT_EQ(body.slots.Length(), 5);
+    EXPECT_FALSE(body.slots.At(2)->AcceptsFamily(FAMILY_SECWPN));
+    EXPECT_TRUE(body.slots.At(2)->AcceptsFamily(FAMILY_ACC));
+    EXPECT_EQ(body.slots.At(0)->type, MOUNT_BODY);
+
+    // No model empties the list; the special family is never touched.
+    body.RebuildSlotsFrom(nullptr);
+    EXPECT_EQ(body.slots.Length(), 0);
+    ComponentCfg special;
+    special.type = FAMILY_SPECIAL << 16;
+    special.slots.PushItem(new SlotCfg());
+    special.RebuildSlotsFrom(nullptr);
+    special.RebuildSlots();
+    EXPECT_EQ(special.slots.Length(), 1);
+}
+
+TEST_F(Components, RebuildAccsKeepsOnlyAccessoryMeshesSortedWithTheirVisibility)
+{
+    auto model = MakeMarkerModel({{"wire_front", 0.1f}, {"slot_acc", 0.1f}, {"box_LOD1", 0.1f},
+                                  {"base_plate", 0.1f}, {"lamp", 0.1f}, {"hull_collision", 0.1f}, {"antenna", 0.1f}});
+    ComponentCfg body;
+    body.type = BODY_TANK;
+    for (const char* name : {"lamp", "slot_acc", "missing"})
+    {
+        AccCfg* acc = new AccCfg();
+        acc->name = new char[strlen(name) + 1];
+        strcpy(acc->name, name);
+        acc->vis = VIS_NEVER;
+        body.accs.PushItem(acc);
+    }
+    body.RebuildAccsFrom(model.get());
+    struct Expected
+    {
+        const char* name;
+        int vis;
+    } expected[] = {{"antenna", VIS_RANDOM}, {"lamp", VIS_NEVER}, {"wire_front", VIS_NEVER}};
+    ASSERT_EQ(body.accs.Length(), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_STREQ(body.accs.At(i)->name, expected[i].name);
+        EXPECT_EQ(body.accs.At(i)->vis, expected[i].vis) << expected[i].name;
+    }
+    body.model = nullptr;
+    body.RebuildAccs();
+    EXPECT_EQ(body.accs.Length(), 0);
 }

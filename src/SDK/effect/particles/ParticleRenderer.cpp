@@ -1,6 +1,15 @@
 #include "SDK/effect/particles/ParticleRenderer.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
+#include "SDK/Graphics/GpuProgram/GpuProgram.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/RenderBuffer.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
 
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/GraphicsInfo.h"
@@ -47,14 +56,146 @@ ParticleRenderer* ParticleRenderer::GetExisting()
 
 void ParticleRenderer::Destroy()
 {
+    if (ParticleRenderer* r = RendererSlot())
+        r->ReleaseDeviceObjects();
     delete RendererSlot();
     RendererSlot() = nullptr;
+}
+
+void ParticleRenderer::LoadTextures()
+{
+    ParticleRenderer* r = GetInstance();
+    if (!r->lightMaps)
+        r->lightMaps = LoadTexture("data/FX/lightmaps.png", FilterState::Particle, WrapState::Particle, false);
+    if (!r->masks)
+        r->masks = LoadTexture("data/FX/masks.png", FilterState::Particle, WrapState::Particle, false);
+}
+
+void ParticleRenderer::CreateBuffer()
+{
+    if (!buffer && Graphics::GetInstance())
+        buffer = CreateVertexBuffer("Particle", 1024 * sizeof(ParticleVertex), true);
+}
+
+void ParticleRenderer::ReleaseDeviceObjects()
+{
+    delete buffer;
+    buffer = nullptr;
+    uploaded = false;
+    lightMaps = masks = nullptr;
+    // The sheet's texture may go with the device: look it up again next time.
+    sheet = nullptr;
+    sheetLookedUp = false;
+}
+
+void ParticleRenderer::Upload()
+{
+    uploaded = false;
+    if (capacity <= 0 || quadCount <= 0 || !Graphics::GetInstance())
+        return;
+    CreateBuffer();
+    if (!buffer)
+        return;
+    const uint32_t particleBytes = uint32_t(capacity) * 4 * sizeof(ParticleVertex);
+    const uint32_t total = particleBytes + (hazeEnabled ? uint32_t(capacity) * 4 * sizeof(HazeVertex) : 0);
+    auto* mapped = static_cast<uint8_t*>(buffer->Resize(total));
+    if (!mapped)
+        return;
+    std::memcpy(mapped, vertices.data(), size_t(quadCount) * 4 * sizeof(ParticleVertex));
+    hazeOffset = particleBytes;
+    if (hazeEnabled && hazeQuadCount > 0)
+        std::memcpy(mapped + hazeOffset, hazeVertices.data(), size_t(hazeQuadCount) * 4 * sizeof(HazeVertex));
+    buffer->Unmap();
+    uploaded = true;
+}
+
+namespace
+{
+// The scene camera's matrices for the effect draws; the device's are handed back afterwards.
+struct PrCameraScope
+{
+    explicit PrCameraScope(Graphics* d) : device(d), view(d->GetViewMatrix()), projection(d->GetProjectionMatrix())
+    {
+        Scene* scene = GetScene();
+        if (scene && scene->camera)
+        {
+            device->SetViewMatrix(scene->camera->view);
+            device->SetProjectionMatrix(scene->projection);
+        }
+    }
+    ~PrCameraScope()
+    {
+        device->SetViewMatrix(view);
+        device->SetProjectionMatrix(projection);
+    }
+    Graphics* device;
+    Matrix view, projection;
+};
+
+void PrBindBatch(Graphics* d, BufferObject* buffer)
+{
+    d->SetCurrentBuffer(buffer);
+    d->SetCurrentBuffer(g_QuadIndexBuffer);
+    d->rasterizerState = RasterizerState::CullNone;
+}
+
+int PrQuadsDrawable(int quads)
+{
+    return quads < int(kQuadIndexBufferQuads) ? quads : int(kQuadIndexBufferQuads);
+}
+} // namespace
+
+void ParticleRenderer::Draw()
+{
+    Graphics* d = Graphics::GetInstance();
+    if (quadCount <= 0 || !uploaded || !buffer || !g_QuadIndexBuffer || !d || !d->renderer ||
+        !d->renderer->particleProgram)
+        return;
+    if (!lightMaps || !masks)
+        LoadTextures();
+    const PrCameraScope camera(d);
+    PrBindBatch(d, buffer);
+    d->blendState = BlendState::Premultiplied;
+    const RenderBuffer* target = d->GetCurrentRenderBuffer();
+    d->depthState = target && target->HasDepth() ? DepthState::EffectsReadOnlyOwnDepth : DepthState::EffectsReadOnly;
+    d->SetPendingTexture(0, sheet ? sheet->GetTexture() : nullptr);
+    d->SetPendingTexture(1, lightMaps);
+    d->BindTexture(masks, 2);
+    d->renderer->UseProgram(d->renderer->particleProgram);
+    d->SetVertices(VertexBufferType::PosColorTex4Tex4, nullptr);
+    d->DrawIndexed16(DRAW_TRIANGLES, nullptr, PrQuadsDrawable(quadCount) * 6);
+    ++drawCalls;
+}
+
+void ParticleRenderer::DrawHaze(Texture2D* noise, Texture2D* screenCopy, float sceneTime)
+{
+    Graphics* d = Graphics::GetInstance();
+    if (hazeQuadCount <= 0 || !hazeEnabled || !uploaded || !screenCopy || !buffer || !g_QuadIndexBuffer || !d ||
+        !d->renderer || !d->renderer->hazeProgram)
+        return;
+    GpuProgram* program = d->renderer->hazeProgram;
+    const PrCameraScope camera(d);
+    PrBindBatch(d, buffer);
+    d->blendState = BlendState::AlphaBlend;
+    d->depthState = DepthState::EffectsReadOnlyOwnDepth;
+    d->SetPendingTexture(0, noise);
+    d->SetPendingTexture(1, screenCopy);
+    d->renderer->UseProgram(program);
+    if (UniformData<Vector4>* params = program->GetParams())
+    {
+        params->Set(4, Vector4(1.0f, 1.0f, 0.0f, 1.0f - (sceneTime - std::floor(sceneTime))));
+        params->Set(5, Vector4(0.02f, -0.01f, 1.0f, 0.0f));
+    }
+    d->SetVertices(VertexBufferType::Pos4Tex, reinterpret_cast<const void*>(uintptr_t(hazeOffset)));
+    d->DrawIndexed16(DRAW_TRIANGLES, nullptr, PrQuadsDrawable(hazeQuadCount) * 6);
+    ++drawCalls;
 }
 
 void ParticleRenderer::Begin(int n)
 {
     capacity = n > 0 ? n : 0;
     quadCount = hazeQuadCount = 0;
+    uploaded = false;
     vertices.resize(size_t(capacity) * 4);
     hazeVertices.resize(hazeEnabled ? size_t(capacity) * 4 : 0);
     if (!sheetLookedUp)
@@ -69,6 +210,7 @@ void ParticleRenderer::BuildFrame()
     Begin(g_frameParticleCount);
     if (capacity > 0)
         PrepareEffects();
+    Upload();
 }
 
 void ParticleRenderer::CellUV(int cell, float angle, float out[4][2])
@@ -122,7 +264,8 @@ void ParticleRenderer::AddQuad(float phase, int animId, const Vector3& position,
         v[i].paramB = paramB;
     }
     ++quadCount;
-    if (!hazeEnabled || haze <= 0.0f)
+    // Haze switched on after Begin has no room in this frame's batch.
+    if (!hazeEnabled || haze <= 0.0f || hazeVertices.size() < size_t(hazeQuadCount + 1) * 4)
         return;
     const float cornerUV[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
     HazeVertex* h = &hazeVertices[size_t(hazeQuadCount) * 4];
@@ -149,8 +292,13 @@ void PrepareParticle(Particle& p, ParticleRenderer& r)
     case PTYPE_VER:
     {
         const Vector3 f = camera ? camera->forward : Vector3{0.0f, 0.0f, -1.0f};
+        // The quad turns about d to face the camera: its width is across both d and the view direction.
+        // (The width taken inside the plane of d and the view would show the quad edge-on.)
         height = d;
-        width = PrCross(PrCross(d, f), d);
+        width = PrCross(d, f);
+        const float len = std::sqrt(width.x * width.x + width.y * width.y + width.z * width.z);
+        if (len > 1e-4f)
+            width = width * (1.0f / len);
         break;
     }
     case PTYPE_HRZ:

@@ -3,16 +3,20 @@
 // the frame's particle count, lets the effect manager walk the systems back to front (PrepareEffects), and
 // each particle writes one quad: its animation frame from the particle sprite sheet (sprite 1), a rotating
 // square of a light-map cell and of a mask cell (3 x 3 grids), its colour and two shading values; hazy
-// particles add a quad to the haze batch. The vertices are written into the frame's batch memory, which the
-// drawing passes hand to the device.
+// particles add a quad to the haze batch. The frame's batch then goes to the "Particle" vertex buffer in one
+// map and unmap (particle vertices, then the haze vertices at capacity x 192 bytes), and the scene's render
+// draws it with two draw calls: Draw (all particles) and DrawHaze (the heat haze over a copy of the screen).
+// Without a device nothing reaches the GPU; the batch is still built.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "SDK/math/Vector3.h"
 
+class BufferObject;
 class CSprite;
 class Particle;
+class Texture2D;
 
 struct ParticleVertex
 {
@@ -59,6 +63,21 @@ class ParticleRenderer
     // The four UV corners of a cell's rotated square, in vertex order, V flipped.
     static void CellUV(int cell, float rotation, float out[4][2]);
 
+    // "data/FX/lightmaps.png" and "data/FX/masks.png", each only when not loaded yet (start-up, the menu
+    // screen's loading, re-activation).
+    static void LoadTextures();
+    // The "Particle" buffer, when a device exists and the buffer does not yet.
+    void CreateBuffer();
+    // Sends the frame's batch to the buffer (one map, one unmap); nothing for an empty frame.
+    void Upload();
+    // All particle quads in one draw call with the scene camera's matrices (restored afterwards).
+    void Draw();
+    // The haze quads over `screenCopy` (distorted by `noise`), phase from the scene time. Nothing without
+    // haze quads, a copy or the program.
+    void DrawHaze(Texture2D* noise, Texture2D* screenCopy, float sceneTime);
+    // Drops the buffer and the texture references (the device and its context are going).
+    void ReleaseDeviceObjects();
+
     int capacity = 0;
     int quadCount = 0;
     int hazeQuadCount = 0;
@@ -73,6 +92,12 @@ class ParticleRenderer
     bool sheetLookedUp = false;
     std::vector<ParticleVertex> vertices; // capacity x 4
     std::vector<HazeVertex> hazeVertices; // capacity x 4 when haze is on
+    BufferObject* buffer = nullptr;
+    uint32_t hazeOffset = 0;  // byte offset of the haze vertices in the buffer
+    bool uploaded = false;    // the buffer holds this frame's batch
+    Texture2D* lightMaps = nullptr;
+    Texture2D* masks = nullptr;
+    int drawCalls = 0; // draw calls sent (tests and statistics)
 };
 
 // Writes one alive particle of a system in range into the renderer's batch.

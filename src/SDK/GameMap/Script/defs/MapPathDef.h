@@ -34,6 +34,8 @@ class MapPathDef : public ObjectDef
     virtual bool BuildFromPoints();
     // Builds when the spline's control points no longer match the points.
     virtual void Update();
+    // A plain path is a route for others to follow: it makes no object of its own.
+    GameObject* NewGameObject() override { return nullptr; }
     // The polyline point at an arc distance (wrapped on a loop, clamped on an open path); zero unbuilt.
     Vector3 GetPointAtDistance(float distance) const;
     // The segment at a spline distance keeps the spline's height.

@@ -226,7 +226,8 @@ bool ObjectDef::HasActiveObjective() const
     return false;
 }
 
-GameObject* ObjectDef::NewGameObject() { return nullptr; }
+// A plain object for the definition; the kinds that make something else (or nothing) say so themselves.
+GameObject* ObjectDef::NewGameObject() { return new GameObject(this); }
 
 GameObject* ObjectDef::SpawnObject()
 {
