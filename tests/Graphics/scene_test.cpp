@@ -312,6 +312,7 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
                               "Sky::Render"})
             expected.push_back(s);
     expected.push_back("GameMode::RenderObjects 0");
+    expected.push_back("BulletsDrawer::Render");
     expected.push_back("DebugGraphicUtils::RenderShapes");
     if (deferred)
         for (const char* s : {"ScreenOverlayEffect::RenderBloom", "PostPass"})
