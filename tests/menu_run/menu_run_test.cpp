@@ -3,6 +3,10 @@
 // on its OK closes it, arrows move the focus and Enter activates it, Escape opens and closes the quit
 // overlay. Both screens are saved under build/test_screens. Runs alone on the display: it drives the real
 // pointer and keyboard.
+#include "Game/Configs/BoatCfg.h"
+#include "Game/Configs/CarCfg.h"
+#include "Game/Configs/NamePools.h"
+#include "Game/Configs/PlaneCfg.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/MainMenuFrame.h"
@@ -12,6 +16,7 @@
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/utils/DiskFolders.h"
 #include "platforms/linux/GLWindow.h"
@@ -262,6 +267,14 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
     for (const std::string& line : g_menuRun.journal)
         journal += line + "; ";
     EXPECT_EQ(g_menuRun.step, RUN_CLICK_QUIT) << "reached: " << journal << " after " << g_menuRun.passes << " passes";
+
+    // The loading steps read every record family and the crew names, and the template gun is there.
+    EXPECT_NE(WeaponMgr::GetInstance().FindWeapon("projectilegun_1"), nullptr);
+    EXPECT_GT(PlanesMgr::GetInstance().GetCount(), 0);
+    EXPECT_GT(CarMgr::GetInstance().GetCount(), 0);
+    EXPECT_GT(BoatMgr::GetInstance().GetCount(), 0);
+    for (int pool = 0; pool < NamePools::kPoolCount; ++pool)
+        EXPECT_GT(NamePools::GetPoolSize(pool), 0) << pool;
 
     EXPECT_TRUE(QuitGameOverlay::GetInstance()->IsQuitRequested());
     QuitGameOverlay::ResetInstance();

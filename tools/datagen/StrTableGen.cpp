@@ -40,6 +40,22 @@ const StrGenKnownText g_strGenKnown[] = {
     {1759, u"x%d", u"x%d"},
 };
 
+// Crew names by country: each text of a country's range is a first name and a last name; the lists' lengths
+// are coprime and no range is longer than their product, so every name of a range is different.
+struct StrGenCrewNames
+{
+    int first, last; // text indices, both included
+    const char* givenNames[5];
+    const char* familyNames[6];
+};
+const StrGenCrewNames g_strGenCrew[] = {
+    {948, 974, {"John", "Frank", "Walter", "Eddie", "Roy"}, {"Miller", "Baker", "Cooper", "Hayes", "Porter", "Reed"}},
+    {977, 994, {"Hans", "Karl", "Otto", "Fritz", "Ernst"}, {"Weber", "Krause", "Vogel", "Brandt", "Kessler", "Lang"}},
+    {997, 1017, {"Hiroshi", "Kenji", "Takeo", "Isamu", "Jiro"}, {"Sato", "Kato", "Mori", "Ueda", "Kudo", "Abe"}},
+    {1020, 1037, {"Ivan", "Pavel", "Yuri", "Oleg", "Boris"}, {"Petrov", "Orlov", "Belov", "Zaitsev", "Popov", "Lebedev"}},
+    {1040, 1061, {"Arthur", "Harry", "Cecil", "Percy", "Alfie"}, {"Smith", "Clarke", "Dawson", "Fletcher", "Gray", "Hobbs"}},
+};
+
 uint8_t StrGenScramble(uint8_t plain)
 {
     return static_cast<uint8_t>(static_cast<uint8_t>(plain - ObfuscationKeys::kStrScrambleAdd) ^
@@ -101,6 +117,14 @@ bool GenerateStringTables(const DatagenContext& ctx)
         snprintf(buf, sizeof(buf), "Texte %d", i);
         fr.push_back(StrGenAscii(buf));
     }
+    for (const StrGenCrewNames& crew : g_strGenCrew)
+        for (int i = crew.first; i <= crew.last; ++i)
+        {
+            const int n = i - crew.first;
+            const std::u16string name = StrGenAscii(std::string(crew.givenNames[n % 5]) + " " + crew.familyNames[n % 6]);
+            en[i] = name;
+            fr[i] = name;
+        }
     for (const StrGenKnownText& known : g_strGenKnown)
     {
         en[known.index] = known.en;

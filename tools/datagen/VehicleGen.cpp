@@ -5,6 +5,8 @@
 // models/vehicles/sample_truck.POD: only an "ol_0" box as its body and six wheel spheres, driven like a
 // tracked vehicle by configs/samples/truck_sample.cfg (type 0).
 //
+// Both also stand in configs/cars/ as the records of cars.lst.
+//
 // A wheel sphere of radius r gets a physics radius of 0.6 x its half box diagonal, about 1.04 r, and hangs
 // 0.52 r below its centre at rest before the springs settle.
 #include "Datagen.h"
@@ -12,6 +14,8 @@
 
 #include "Game/Configs/CarCfg.h"
 #include "SDK/utils/Misc.h"
+
+#include <string>
 
 namespace
 {
@@ -51,6 +55,10 @@ bool GenerateSampleCar(const DatagenContext& ctx)
     config.maxSteering = 0.8f;
     config.physicsType = 1;
     ok &= DatagenSaveConfig(ctx, "configs/samples/car_sample.cfg", &config);
+    // The same car as a record of the car list.
+    config.id = 1;
+    config.country = StrDup("US");
+    ok &= DatagenSaveConfig(ctx, "configs/cars/sample_car.cfg", &config);
     return ok;
 }
 
@@ -83,12 +91,18 @@ bool GenerateSampleTruck(const DatagenContext& ctx)
     config.powerResponseCoef = 10.0f;
     config.physicsType = 0;
     ok &= DatagenSaveConfig(ctx, "configs/samples/truck_sample.cfg", &config);
+    config.id = 2;
+    config.faction = 1;
+    config.country = StrDup("RU");
+    ok &= DatagenSaveConfig(ctx, "configs/cars/sample_truck.cfg", &config);
     return ok;
 }
 
 bool GenerateSampleVehicles(const DatagenContext& ctx)
 {
-    return GenerateSampleCar(ctx) && GenerateSampleTruck(ctx);
+    const std::string list = "sample_car\nsample_truck\n";
+    return GenerateSampleCar(ctx) && GenerateSampleTruck(ctx) &&
+           DatagenWriteFile(ctx.dataDir + "configs/cars/cars.lst", list.data(), list.size());
 }
 } // namespace
 

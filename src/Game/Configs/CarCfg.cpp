@@ -1,6 +1,9 @@
 #include "Game/Configs/CarCfg.h"
 
 #include "SDK/serializer/SValueList.h"
+#include "SDK/serializer/SerializatorTXT.h"
+#include "SDK/utils/Debug.h"
+#include "SDK/utils/File.h"
 
 void CarCfg::DescribeFields(SValueList& list)
 {
@@ -22,4 +25,19 @@ void CarCfg::SetDefaults()
     physicsType = 0;
     cameraPositionY = -1000.0f;
     cameraPositionZ = -1000.0f;
+}
+
+bool CarCfg::LoadFrom(File* file)
+{
+    SetDefaults();
+    const bool ok = file && LoadSerializableText(this, file, 1);
+    if (!ok)
+        DebugLog("\nerror deserialize carcfg %s", file && file->GetName() ? file->GetName() : "(pak member)");
+    return ok;
+}
+
+CarMgr& CarMgr::GetInstance()
+{
+    static CarMgr s_mgr;
+    return s_mgr;
 }

@@ -1,10 +1,12 @@
 #include "Game/Configs/GamePrototypes.h"
 
+#include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/MapInfoCfg.h"
+#include "Game/Configs/PlaneCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/Configs/TankCfg.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
@@ -31,7 +33,7 @@ int s_weaponTypeIds[WEAPON_TYPE_COUNT] = {-1, -1, -1, -1, -1, -1, -1};
 
 // Rows with a null prototype are classes not built yet: each joins here, in its row, with its owner.
 const GamePrototypeRow kGamePrototypes[GAME_PROTOTYPE_COUNT] = {
-    {"BoatCfg", nullptr},
+    {"BoatCfg", Prototype<BoatCfg>},
     {"PKeyFrame", nullptr},
     {"PAnimComponent", nullptr},
     {"PGroup", nullptr},
@@ -41,7 +43,7 @@ const GamePrototypeRow kGamePrototypes[GAME_PROTOTYPE_COUNT] = {
     {"UnlocksMgr", nullptr},
     {"CarCfg", Prototype<CarCfg>},
     {"MapInfoCfg", Prototype<MapInfoCfg>},
-    {"PlaneCfg", nullptr},
+    {"PlaneCfg", Prototype<PlaneCfg>},
     {"TankCfg", Prototype<TankCfg>},
     {"WeaponCfg", Prototype<WeaponCfg>},
     {"PanimStateEntry", Prototype<PanimStateEntry>},

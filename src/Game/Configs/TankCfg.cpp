@@ -1,6 +1,8 @@
 #include "Game/Configs/TankCfg.h"
 
+#include "Game/Configs/NamePools.h"
 #include "SDK/serializer/SerializatorTXT.h"
+#include "SDK/utils/Misc.h"
 #include "SDK/utils/FileSystem.h"
 
 namespace
@@ -99,6 +101,7 @@ void TankCfg::SetDefaults()
     limitgun = 0.0f;
     linearDamping = 0.1f;
     angularDamping = 0.5f;
+    spareWords[0] = spareWords[1] = 0;
 }
 
 bool TankCfg::LoadFrom(File* file)
@@ -121,3 +124,66 @@ bool TankCfg::LoadFromFile(const char* name)
     delete file;
     return ok;
 }
+
+namespace tank_cfg
+{
+void CopyText(char*& to, const char* from)
+{
+    if (to == from)
+        return;
+    delete[] to;
+    to = from ? StrDup(from) : nullptr;
+}
+} // namespace tank_cfg
+
+void TankCfg::CopyFromCfg(const TankCfg& o)
+{
+    using tank_cfg::CopyText;
+    if (&o == this)
+        return;
+    id = o.id;
+    tier = o.tier;
+    faction = o.faction;
+    usable = o.usable;
+    nSkins = o.nSkins;
+    skin = o.skin;
+    CopyText(name, o.name);
+    CopyText(fullname, o.fullname);
+    CopyText(file, o.file);
+    CopyText(texture, o.texture);
+    life = o.life;
+    mass = o.mass;
+    suspensionStiffness = o.suspensionStiffness;
+    suspensionDamping = o.suspensionDamping;
+    suspensionCompression = o.suspensionCompression;
+    frictionSlip = o.frictionSlip;
+    maxSuspensionForce = o.maxSuspensionForce;
+    maxSuspensionTravelCm = o.maxSuspensionTravelCm;
+    maxFwdSpeed = o.maxFwdSpeed;
+    minBkwdSpeed = o.minBkwdSpeed;
+    maxMovePower = o.maxMovePower;
+    maxRotationPower = o.maxRotationPower;
+    maxBreakPower = o.maxBreakPower;
+    powerResponseCoef = o.powerResponseCoef;
+    frontArmor = o.frontArmor;
+    sideArmor = o.sideArmor;
+    rearArmor = o.rearArmor;
+    bottomArmor = o.bottomArmor;
+    turretFrontArmor = o.turretFrontArmor;
+    turretSideArmor = o.turretSideArmor;
+    turretRearArmor = o.turretRearArmor;
+    steeringAdjustement = o.steeringAdjustement;
+    radarDist = o.radarDist;
+    lockDist = o.lockDist;
+    stealthVal = o.stealthVal;
+    detectionVal = o.detectionVal;
+    limitgun = o.limitgun;
+    iconFrameId = o.iconFrameId;
+    CopyText(projectileGun, o.projectileGun);
+    CopyText(country, o.country);
+    CopyText(projectile1, o.projectile1);
+    spareWords[0] = o.spareWords[0];
+    spareWords[1] = o.spareWords[1];
+}
+
+const char16_t* TankCfg::DrawCrewName() const { return NamePools::DrawForCountry(country); }

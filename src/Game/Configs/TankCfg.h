@@ -4,6 +4,8 @@
 // their own keys after these. Defaults come from SetDefaults, which the constructor and LoadFrom run.
 #include "SDK/serializer/BasicCfg.h"
 
+#include <cstdint>
+
 class TankCfg : public BasicCfg
 {
 public:
@@ -18,6 +20,11 @@ public:
     // parsed completely.
     bool LoadFrom(File* file) override;
     bool LoadFromFile(const char* name);
+    // Copies the identity, every numeric tank key, the sensing keys, limitgun, the texts (duplicated) and the
+    // spare words from another record; not variant, gibs or the car keys.
+    virtual void CopyFromCfg(const TankCfg& other);
+    // A crew member's name for the record's country (a random country when it has none).
+    const char16_t* DrawCrewName() const;
 
     float life = 1.0f;
     float mass = 27.0f;
@@ -53,4 +60,5 @@ public:
     // Set by SetDefaults only; no key reads them.
     float linearDamping = 0.1f;
     float angularDamping = 0.5f;
+    int32_t spareWords[2] = {};
 };

@@ -1,58 +1,113 @@
 #pragma once
-// VehicleParams: the physics statistics of a tank's build, read by key from its text configuration, plus the
-// engine constants and aim limits the tracked-vehicle physics reads. Call Finish after loading or setting the
-// keys: it turns the degree limits into the radian members.
+// VehicleParams: the parameter set of a tank build: the combined card attributes (named accessors below
+// for the ones the tank reads) plus the gearbox values and the aim limits its tracked-vehicle physics reads.
+// The stack calls Finish once after combining the cards; CopyFrom copies a finished set.
+// A new set has every attribute 0 except rotHelperCoef (11).
+#include "Game/Configs/GameCardParams.h"
 #include "SDK/serializer/Serializable.h"
 
-class File;
+#include <cstdint>
 
-class VehicleParams : public Serializable
+class File;
+class StackCfg;
+
+class VehicleParams : public GameCardParams
 {
 public:
-    void DescribeFields(SValueList& list) override;
-    const char* GetClassName() override { return "VehicleParams"; }
-    Serializable* CreateInstance() override { return new VehicleParams(); }
-    // The text form, then Finish. False (and Finish still run) when the text does not parse.
-    bool LoadFrom(File* file);
-    bool LoadFromFile(const char* name);
-    // Radian limits from the degree keys: the turret yaw limit is 0 (none) for a key at or below 0, else the
-    // key clamped to 10..360 degrees; the pitch limits are the keys converted as they stand.
+    VehicleParams();
+
+    // The 77 attributes, the spare values, the limits, the finished flag and the gearbox; the name; then
+    // ComputeDerived. A CardDataParams that is not a VehicleParams gives its attributes only.
+    void CopyFrom(const CardDataParams& other) override;
+    // Names the set "constructed_tank", turns the degree limits into radians, marks it finished, scales
+    // zoomLevel by 0.001 in place (so call it once per combination), then ComputeDerived.
     void Finish();
+    // Mean accuracy and the rotation coefficient from the attributes.
+    virtual void ComputeDerived();
+    // The speed factor of a surface kind under the current game mode's effect map and ground condition; 1
+    // without a game mode or map, or for a kind outside 0..11.
+    float GetTerrainSpeedFactor(int surfaceKind) const;
+    float GetSurfaceSecondFactor(int surfaceKind) const;
 
-    // Keys (card statistics).
-    float mass_t = 30.0f;             // chassis mass, and the least response force
-    float power_hp = 600.0f;          // drive force scale
-    float maxSpeed_mpers = 10.0f;     // metres per second forward
-    float maxBckSpeed_mpers = 4.0f;   // metres per second backward
-    float rotSpeed_degpersec = 300.0f; // the most force per track, and the steering differential
-    float suspTravel = 50.0f;         // centimetres
-    float suspForce = 6000.0f;
-    float suspCompression = 0.83f;
-    float suspDamping = 0.88f;
-    float suspStiffness = 5.88f;
-    float frictionSlip = 10.5f;
-    float rotSpeedTurret = 30.0f;     // degrees per second
-    float maxBreakPower = 30.0f;
-    float powerResponseCoef = 1.0f;
-    float rotHelperCoef = 11.0f;
-    float limitGunZ_deg_symmetrical = 0.0f; // degrees; 0 or less: the turret turns freely
-    float limitGunYDown_deg = 8.0f;          // degrees
-    float limitGunYUp_deg = 20.0f;           // degrees
-    // Sensing: the player's outline highlights tanks within lockDist_m (metres); detectionVal_percent scales
-    // the tank's detection ranges and gun cone, stealthVal_percent how hard others find it to detect
-    // (fractions, 1 the norm).
-    float lockDist_m = 300.0f;
-    float detectionVal_percent = 1.0f;
-    float stealthVal_percent = 1.0f;
+    // A sample set read from a text file: one "<key> <value>" per attribute (the keys of CardDataParams),
+    // then Finish. False (Finish still run) when the file is missing or does not parse.
+    bool LoadFromFile(const char* name);
+    bool LoadFrom(File* file);
 
-    // Engine constants.
-    int gearCount = 4;
+    // Attributes the tank reads, by their key names.
+    float& mass_t() { return values[CARD_PARAM_MASS]; }
+    float& power_hp() { return values[CARD_PARAM_POWER]; }
+    float& maxSpeed_mpers() { return values[CARD_PARAM_MAX_SPEED]; }
+    float& maxBckSpeed_mpers() { return values[CARD_PARAM_MAX_BCK_SPEED]; }
+    float& rotSpeed_degpersec() { return values[CARD_PARAM_ROT_SPEED]; }
+    float& suspTravel() { return values[CARD_PARAM_SUSP_TRAVEL]; } // centimetres
+    float& suspForce() { return values[CARD_PARAM_SUSP_FORCE]; }
+    float& suspCompression() { return values[CARD_PARAM_SUSP_COMPRESSION]; }
+    float& suspDamping() { return values[CARD_PARAM_SUSP_DAMPING]; }
+    float& suspStiffness() { return values[CARD_PARAM_SUSP_STIFFNESS]; }
+    float& frictionSlip() { return values[CARD_PARAM_FRICTION_SLIP]; }
+    float& rotSpeedTurret() { return values[CARD_PARAM_ROT_SPEED_TURRET]; } // degrees per second
+    float& maxBreakPower() { return values[CARD_PARAM_MAX_BREAK_POWER]; }
+    float& powerResponseCoef() { return values[CARD_PARAM_POWER_RESPONSE]; }
+    float& rotHelperCoef() { return values[CARD_PARAM_ROT_HELPER]; }
+    float& limitGunZ_deg_symmetrical() { return values[CARD_PARAM_LIMIT_GUN_Z]; } // 0 or less: turns freely
+    float& limitGunYDown_deg() { return values[CARD_PARAM_LIMIT_GUN_Y_DOWN]; }
+    float& limitGunYUp_deg() { return values[CARD_PARAM_LIMIT_GUN_Y_UP]; }
+    // The player's outline highlights tanks within lockDist_m (metres); detection scales the tank's
+    // detection ranges and gun cone, stealth how hard others find it to detect (fractions, 1 the norm).
+    float& lockDist_m() { return values[CARD_PARAM_LOCK_DIST]; }
+    float& detectionVal_percent() { return values[CARD_PARAM_DETECTION]; }
+    float& stealthVal_percent() { return values[CARD_PARAM_STEALTH]; }
+    float& zoomLevel() { return values[CARD_PARAM_ZOOM_LEVEL]; }
+    float mass_t() const { return values[CARD_PARAM_MASS]; }
+    float power_hp() const { return values[CARD_PARAM_POWER]; }
+    float maxSpeed_mpers() const { return values[CARD_PARAM_MAX_SPEED]; }
+    float maxBckSpeed_mpers() const { return values[CARD_PARAM_MAX_BCK_SPEED]; }
+    float rotSpeed_degpersec() const { return values[CARD_PARAM_ROT_SPEED]; }
+    float suspTravel() const { return values[CARD_PARAM_SUSP_TRAVEL]; }
+    float suspForce() const { return values[CARD_PARAM_SUSP_FORCE]; }
+    float suspCompression() const { return values[CARD_PARAM_SUSP_COMPRESSION]; }
+    float suspDamping() const { return values[CARD_PARAM_SUSP_DAMPING]; }
+    float suspStiffness() const { return values[CARD_PARAM_SUSP_STIFFNESS]; }
+    float frictionSlip() const { return values[CARD_PARAM_FRICTION_SLIP]; }
+    float rotSpeedTurret() const { return values[CARD_PARAM_ROT_SPEED_TURRET]; }
+    float maxBreakPower() const { return values[CARD_PARAM_MAX_BREAK_POWER]; }
+    float powerResponseCoef() const { return values[CARD_PARAM_POWER_RESPONSE]; }
+    float rotHelperCoef() const { return values[CARD_PARAM_ROT_HELPER]; }
+    float lockDist_m() const { return values[CARD_PARAM_LOCK_DIST]; }
+    float detectionVal_percent() const { return values[CARD_PARAM_DETECTION]; }
+    float stealthVal_percent() const { return values[CARD_PARAM_STEALTH]; }
+
+    StackCfg* stack = nullptr; // the owning stack, not owned
+    int32_t spareWord = 0;
+    float rotationCoef = 1.0f; // derived: the turning help of the tracked-vehicle physics
+    float spareFactor = 1.0f;
+    // Gearbox: the physics shifts up above upshiftFraction x maxRpm.
     float upshiftFraction = 0.8f;
     float idleRpm = 750.0f;
     float maxRpm = 3000.0f;
     float shiftKickWindow = 0.1f; // seconds of shift progress
+    int32_t gearCount = 4;
+    int32_t finished = 0;
+    float meanAccuracy = 0.0f; // derived
+    float spareValue = 15.0f;  // not copied
     // Set by Finish, radians.
     float turretYawLimit = 0.0f; // 0: none
     float gunPitchDownLimit = 0.0f;
     float gunPitchUpLimit = 0.0f;
+};
+
+// The text form of a parameter block ("VehicleParams" with one float key per attribute), through the
+// engine's serializer; sample data writes a set with it. The block is not owned.
+class VehicleParamsText : public Serializable
+{
+public:
+    explicit VehicleParamsText(CardDataParams* block = nullptr) : m_block(block) {}
+    void DescribeFields(SValueList& list) override;
+    const char* GetClassName() override { return "VehicleParams"; }
+    Serializable* CreateInstance() override { return new VehicleParamsText(); }
+
+private:
+    CardDataParams* m_block;
+    CardDataParams m_own; // described when no block is given
 };

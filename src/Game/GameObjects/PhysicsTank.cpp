@@ -174,7 +174,7 @@ PhysicsTank::PhysicsTank(PhysicsWorld* world, TankAsmModel* model, VehicleParams
     Matrix lift;
     lift.InitTranslation(0.0f, m_bodyDrop, 0.0f);
     m_outerCompound->AddChild(m_innerCompound, lift);
-    m_chassis = new PhysicsBody(params->mass_t, Matrix(), m_outerCompound, kTankChassisGroup, kTankChassisMask, false);
+    m_chassis = new PhysicsBody(params->mass_t(), Matrix(), m_outerCompound, kTankChassisGroup, kTankChassisMask, false);
     btRigidBody* rigid = m_chassis->GetRigidBody();
     rigid->setFlags(rigid->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD);
 
@@ -186,12 +186,12 @@ PhysicsTank::PhysicsTank(PhysicsWorld* world, TankAsmModel* model, VehicleParams
     else
         CreateRaycastVehicle();
 
-    m_tuning.suspensionStiffness = params->suspStiffness;
-    m_tuning.suspensionCompression = params->suspCompression;
-    m_tuning.suspensionDamping = params->suspDamping;
-    m_tuning.frictionSlip = params->frictionSlip;
-    m_tuning.maxSuspensionForce = params->suspForce;
-    m_tuning.maxSuspensionTravelCm = params->suspTravel;
+    m_tuning.suspensionStiffness = params->suspStiffness();
+    m_tuning.suspensionCompression = params->suspCompression();
+    m_tuning.suspensionDamping = params->suspDamping();
+    m_tuning.frictionSlip = params->frictionSlip();
+    m_tuning.maxSuspensionForce = params->suspForce();
+    m_tuning.maxSuspensionTravelCm = params->suspTravel();
 
     // Wheels: two per track from the road-wheel nodes, left (x below 0) first.
     Array<AsmMesh*> nodes;
@@ -327,7 +327,7 @@ void PhysicsTank::Step(const Vector2& drive, const Vector2& aim)
     m_headingRate = TankWrapAngle(heading - m_previousHeading) / kTankHeadingRateStep;
     m_previousHeading = heading;
 
-    const float k = -m_params->rotHelperCoef / 200.0f * drive.x;
+    const float k = -m_params->rotHelperCoef() / 200.0f * drive.x;
     Matrix world;
     m_chassis->GetPhysicsTransform(world);
     m_chassis->ApplyTorque(world.GetColumn3(1) * k);
@@ -377,13 +377,13 @@ void PhysicsTank::ApplyDriveInput(Vector2 drive)
     float r;
     if (v > 0.0f)
     {
-        const float top = p.maxSpeed_mpers * m_speedFactor;
+        const float top = p.maxSpeed_mpers() * m_speedFactor;
         r = top != 0.0f ? v / top : 1.0f;
     }
     else
     {
         // A vehicle that may not reverse has no backward ratio to speak of.
-        const float top = p.maxBckSpeed_mpers * m_speedFactor;
+        const float top = p.maxBckSpeed_mpers() * m_speedFactor;
         r = top != 0.0f ? v / top : 0.0f;
     }
     const float L = std::fabs(r);
@@ -392,9 +392,9 @@ void PhysicsTank::ApplyDriveInput(Vector2 drive)
     float b = 0.0f;
     if (s == 0.0f && (t == 0.0f || (t < 0.0f && v > 0.3f)))
     {
-        b = p.maxBreakPower;
+        b = p.maxBreakPower();
         if (std::fabs(v) < 3.0f)
-            b = std::min(p.maxBreakPower, std::fabs(0.8f * v) * p.maxBreakPower);
+            b = std::min(p.maxBreakPower(), std::fabs(0.8f * v) * p.maxBreakPower());
     }
 
     // 4. Motion alignment.
@@ -463,15 +463,15 @@ void PhysicsTank::ApplyDriveInput(Vector2 drive)
 
     // 10. Response force.
     const float dv = t - r;
-    const float x = std::fabs(dv) * p.power_hp * p.powerResponseCoef;
-    float F = x > p.mass_t ? std::min(x, p.power_hp) : p.mass_t;
+    const float x = std::fabs(dv) * p.power_hp() * p.powerResponseCoef();
+    float F = x > p.mass_t() ? std::min(x, p.power_hp()) : p.mass_t();
     F = std::copysign(F, dv);
     if (std::fabs(dv) < 0.01f)
         F = 0.0f;
 
     // 11-12. Drive and track forces.
-    const float D = F + e * (t > 1.0f ? t * p.power_hp : 0.0f);
-    const float R = p.rotSpeed_degpersec;
+    const float D = F + e * (t > 1.0f ? t * p.power_hp() : 0.0f);
+    const float R = p.rotSpeed_degpersec();
     float left = std::clamp(D + R * s, -R, R);
     float right = std::clamp(D - R * s, -R, R);
 
@@ -525,7 +525,7 @@ void PhysicsTank::UpdateWheelContacts()
                 side = wheel->m_deltaRotation;
             m_contactWheel[i] = wheel;
             m_contactPoint[i] = &wheel->m_raycastInfo.m_contactPointWS;
-            wheel->m_frictionSlip = m_params->frictionSlip * m_frictionFactor;
+            wheel->m_frictionSlip = m_params->frictionSlip() * m_frictionFactor;
         }
         else
         {
@@ -589,7 +589,7 @@ float PhysicsTank::GetMaxGunPitch() const { return m_params->gunPitchUpLimit; }
 void PhysicsTank::UpdateAim(const Vector2& aim, const Vector2& drive)
 {
     const Vector2 reference = m_stabilised ? GetHullAimReference() : Vector2(0.0f, 0.0f);
-    const float k = m_params->rotSpeedTurret * MathPi / 180.0f;
+    const float k = m_params->rotSpeedTurret() * MathPi / 180.0f;
     const float dt = FrameTime;
     m_pitch = TankWrapAngle(m_pitch + aim.x * k * dt);
     m_yaw = TankWrapAngle(m_yaw + aim.y * k * dt);

@@ -90,8 +90,8 @@ void TankObject::CreateStealth()
 {
     delete m_stealth;
     const float f = ActorIdOfDefinition() == -1 ? 1.1f : 1.0f;
-    const float detection = params ? params->detectionVal_percent : 1.0f;
-    const float stealthValue = params ? params->stealthVal_percent : 1.0f;
+    const float detection = params ? params->detectionVal_percent() : 1.0f;
+    const float stealthValue = params ? params->stealthVal_percent() : 1.0f;
     m_stealth = new GameObjectStealth();
     m_stealth->SetDetectionScale(detection * f);
     if (stealthValue > 0.0f)
@@ -156,7 +156,7 @@ void TankObject::SetPointingTarget(Vector3 direction)
         m_pointingModule->SetDirection(direction);
 }
 
-float TankObject::GetOutlineRange() { return params ? params->lockDist_m : GameObject::GetOutlineRange(); }
+float TankObject::GetOutlineRange() { return params ? params->lockDist_m() : GameObject::GetOutlineRange(); }
 
 void TankObject::SetModelOutlineLook(const Color& colour, float width)
 {

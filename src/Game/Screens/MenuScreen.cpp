@@ -1,9 +1,13 @@
 #include "Game/Screens/MenuScreen.h"
 
+#include "Game/Configs/BoatCfg.h"
+#include "Game/Configs/CarCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
-#include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "Game/Configs/NamePools.h"
+#include "Game/Configs/PlaneCfg.h"
 #include "Menus/BaseMenuFrame.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/effect/particles/IEffect.h"
@@ -24,6 +28,7 @@ float MenuScreen::BeginLoading()
 {
     loadStep = 0;
     CreateParticlePool();
+    PlanesMgr::GetInstance().LoadAll();
     if (Graphics::GetInstance())
         ParticleRenderer::LoadTextures();
     // The sound system starts silent so nothing is heard until the menus are shown.
@@ -47,12 +52,20 @@ float MenuScreen::LoadStep()
     case kStepStateAnimationConfigs:
         if (loadScene)
             loadScene();
+        // Vehicle records first; a later visit of this screen loads only names not loaded yet.
+        CarMgr::GetInstance().LoadAll();
+        BoatMgr::GetInstance().LoadAll();
+        WeaponMgr::GetInstance().LoadAll();
         // Components before cards: a card whose component is missing is dropped. Part trees keep pointers
         // to components, so a later visit of this screen keeps the components it loaded.
         if (ComponentMgr::GetInstance().GetCount() == 0)
             ComponentMgr::GetInstance().LoadAll();
         CardDataMgr::GetInstance().LoadAll();
-        // A name already loaded is skipped, so a later visit adds only new records.
+        break;
+    case kStepNamePools:
+        // Crew names are texts of the chosen language.
+        NamePools::Fill();
+        // A weapon name already loaded is skipped, so this adds only records not loaded yet.
         WeaponMgr::GetInstance().LoadAll();
         break;
     case kStepPreloadSprites: PreloadSprites(); break;

@@ -8,6 +8,7 @@ class MenuScreen : public IGameScreen
 public:
     // The loading steps; the last one shows the main menu.
     static constexpr int kStepStateAnimationConfigs = 2;
+    static constexpr int kStepNamePools = 5;
     static constexpr int kStepPreloadSprites = 8;
     static constexpr int kStepMainMenu = 16;
 

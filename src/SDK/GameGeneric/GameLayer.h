@@ -63,6 +63,8 @@ public:
     virtual bool GetMapEntry(int /*index*/, GameMapEntry& /*out*/) { return false; }
     // The per-match statistics counters start again.
     virtual void ResetMatchStatistics() {}
+    // Match-scoped game state starts again (crew names all unused); called with ResetMatchStatistics.
+    virtual void ResetMatchState() {}
     virtual void ReportAchievementEvent(int /*eventId*/) {}
     // The auto-aimer's step, once per match step after the actors.
     virtual void UpdateAutoAimer() {}

@@ -203,6 +203,9 @@ public:
     void SetMapConfig(const GameMapEntry& entry);
     const GameMapEntry& GetMapConfig() const { return m_mapConfig; }
     FxMap* GetFxMap() const { return m_fxMap; }
+    // The ground condition of the match: 1 and 2 make every surface slower (0 at start).
+    int32_t GetGroundCondition() const { return m_groundCondition; }
+    void SetGroundCondition(int32_t value) { m_groundCondition = value; }
     EnvObjects* GetEnvModel() const { return m_envModel; }
     // Takes ownership; the old manager is deleted.
     void SetEnvModel(EnvObjects* model);
@@ -547,6 +550,7 @@ protected:
     MapDocument* m_mapDocument = nullptr;
     MapFactory* m_mapFactory = nullptr;
     FxMap* m_fxMap = nullptr;
+    int32_t m_groundCondition = 0;
     EnvObjects* m_envModel = nullptr;
     GeoTerrain* m_loadedTerrain = nullptr; // the terrain this match made (shown by the scene)
     GameMapEntry m_mapConfig;

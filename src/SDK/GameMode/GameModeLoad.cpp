@@ -169,6 +169,7 @@ float GameMode::LoadStep()
         CreateResultInfo();
         OnLoadStep2();
         GetGameLayer().ResetMatchStatistics();
+        GetGameLayer().ResetMatchState();
         break;
     case 3:
         if (m_mapDocument)

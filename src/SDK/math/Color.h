@@ -26,6 +26,16 @@ struct Color
         return {c.r * ColorByteToUnit, c.g * ColorByteToUnit, c.b * ColorByteToUnit};
     }
 
+    // Each component times 255, clamped to [0, 255] and truncated; alpha 255 (NaN gives 0).
+    static constexpr Color FromVector3(const Vector3& v)
+    {
+        auto byte = [](float unit) {
+            const float x = unit * 255.0f;
+            return static_cast<uint8_t>(x > 0.0f ? (x < 255.0f ? x : 255.0f) : 0.0f);
+        };
+        return Color(byte(v.x), byte(v.y), byte(v.z), 255);
+    }
+
     // Each of r, g, b <- int(clamp(channel * factor, 0, 255)); alpha kept (NaN gives 0). The water tints
     // its colours with it.
     static constexpr Color ScaleClamped(const Color& c, const Vector3& f)

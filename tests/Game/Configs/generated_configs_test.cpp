@@ -1,8 +1,16 @@
 #include "ConfigsFixture.h"
+#include "Game/Configs/BoatCfg.h"
+#include "Game/Configs/CarCfg.h"
 #include "Game/Configs/CardCfg.h"
+#include "Game/Configs/NamePools.h"
+#include "Game/Configs/PlaneCfg.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Strings/StrMgr.h"
 #include "utils/LogCapture.h"
 
 #include <memory>
+#include <set>
+#include <string>
 
 using GeneratedConfigs = ConfigsFixture;
 
@@ -57,4 +65,68 @@ TEST_F(GeneratedConfigs, ComponentsAndCardsLoadFromThePakWithoutDropsOrDuplicate
     gun->ComputeParams(params);
     EXPECT_GT(params.values[CARD_PARAM_MASS], 2.0f);
     EXPECT_LT(params.values[CARD_PARAM_MASS], 3.0f);
+}
+
+// The menu screen's loading steps read the vehicle records and the crew names from the generated pak alone.
+TEST_F(GeneratedConfigs, VehicleRecordsAndCrewNamesLoadFromThePak)
+{
+    if (!folders.UseGeneratedPakAlone())
+        GTEST_SKIP() << "no generated pak (KORVANE_BUILD_DIR)";
+    StrMgr::Reset();
+    StrMgr::SetLanguage(LANG_EN);
+    LogCapture log;
+    PlanesMgr::GetInstance().LoadAll();
+    CarMgr::GetInstance().LoadAll();
+    BoatMgr::GetInstance().LoadAll();
+    WeaponMgr::GetInstance().LoadAll();
+    NamePools::Fill();
+    WeaponMgr::GetInstance().LoadAll(); // the second pass of the loading steps adds nothing
+    const std::string text = log.Text();
+    EXPECT_EQ(text.find("FAILED TO OPEN"), std::string::npos) << text;
+    EXPECT_EQ(text.find("error deserialize"), std::string::npos) << text;
+    EXPECT_EQ(PlanesMgr::GetInstance().GetCount(), 2);
+    EXPECT_EQ(CarMgr::GetInstance().GetCount(), 2);
+    EXPECT_EQ(BoatMgr::GetInstance().GetCount(), 2);
+    EXPECT_EQ(WeaponMgr::GetInstance().GetCount(), 5);
+    WeaponCfg* gun = WeaponMgr::GetInstance().FindWeapon("projectilegun_1");
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(WeaponMgr::GetInstance().FindDefault(), gun);
+    WeaponCfg* mine = WeaponMgr::GetInstance().FindWeapon("mine_1");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->weaponHash, 902);
+    WeaponCfg* mg = WeaponMgr::GetInstance().FindWeapon("machinegun_1");
+    ASSERT_NE(mg, nullptr);
+    EXPECT_EQ(mg->damage_hp, 10.0f); // 400 a magazine of 40
+    PlaneCfg* plane = static_cast<PlaneCfg*>(PlanesMgr::GetInstance().FindByName("bomber_1"));
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane->pArmour, 0.5f);
+    BoatCfg* boat = static_cast<BoatCfg*>(BoatMgr::GetInstance().FindByName("patrol_boat"));
+    ASSERT_NE(boat, nullptr);
+    EXPECT_STREQ(boat->defaultWeapon, "projectilegun_1");
+    CarCfg* car = static_cast<CarCfg*>(CarMgr::GetInstance().FindByName("sample_car"));
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->physicsType, 1);
+    EXPECT_STREQ(car->country, "US");
+    for (const char* name : {plane->weapons[0], plane->weapons[1], boat->defaultWeapon})
+        EXPECT_NE(WeaponMgr::GetInstance().FindWeapon(name), nullptr) << name;
+    // Every crew name is a real name, and a country's names differ.
+    for (const char* code : {"US", "DE", "JP", "RU", "GB"})
+    {
+        const int pool = NamePools::FindPool(code);
+        std::set<std::u16string> names;
+        for (int i = 0; i < NamePools::GetPoolSize(pool); ++i)
+        {
+            const std::u16string name = NamePools::Draw(pool);
+            EXPECT_EQ(name.find(u"Text"), std::u16string::npos) << code;
+            EXPECT_NE(name, u"DUMMY") << code;
+            names.insert(name);
+        }
+        EXPECT_EQ(static_cast<int>(names.size()), NamePools::GetPoolSize(pool)) << code;
+    }
+    PlanesMgr::GetInstance().Clear();
+    CarMgr::GetInstance().Clear();
+    BoatMgr::GetInstance().Clear();
+    WeaponMgr::GetInstance().Clear();
+    NamePools::Clear();
+    StrMgr::Reset();
 }

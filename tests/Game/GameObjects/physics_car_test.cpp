@@ -34,7 +34,7 @@ TEST(CarCfgTest, TextKeysOverDefaults)
         int physicsType, travel;
     };
     const Case cases[] = {
-        {"CarCfg\n{\n\tmass 12.5\n\tphysicsType 1\n\tlimitgun 90\n}\n", true, 12.5f, 0.1f, MathPi / 2.0f, 1, 30},
+        {"CarCfg\n{\n\tmass 12.5\n\tphysicsType 1\n\tlimitgun 90\n}\n", true, 12.5f, 0.1f, 90.0f, 1, 30},
         {"CarCfg\n{\n\tmaxSteering 0.4\n\tmaxSuspensionTravelCm 12\n}\n", true, 27.0f, 0.4f, 0.0f, 0, 12},
         {"CarCfg\n{\n\tmass", false, 27.0f, 0.1f, 0.0f, 0, 30},
     };

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(PhysicsTankTest, BrakesFollowSpeedSteeringAndThrottle)
 {
-    const float full = params.maxBreakPower;
+    const float full = params.maxBreakPower();
     struct Case
     {
         float v, steer, throttle, brake;
@@ -58,18 +58,18 @@ TEST_F(PhysicsTankTest, BrakesFollowSpeedSteeringAndThrottle)
 
 TEST_F(PhysicsTankTest, BoostOnlyAboveFullThrottle)
 {
-    params.rotSpeed_degpersec = 1e6f; // no track clamp, so the drive force shows
+    params.rotSpeed_degpersec() = 1e6f; // no track clamp, so the drive force shows
     for (float t : {1.0f, 1.5f})
     {
         SetForwardSpeed(0.0f);
         tank->SetEngineState(2400.0f, 1.0f, 1.0f);
         tank->ApplyDriveInput(Vector2(0.0f, t));
         const float ratio = tank->GetRpm() / params.maxRpm;
-        const float boost = t > 1.0f ? ratio * ratio * tank->GetShiftProgress() * t * params.power_hp : 0.0f;
-        EXPECT_NEAR(tank->GetLeftForce(), params.power_hp + boost, 1e-2f) << t;
+        const float boost = t > 1.0f ? ratio * ratio * tank->GetShiftProgress() * t * params.power_hp() : 0.0f;
+        EXPECT_NEAR(tank->GetLeftForce(), params.power_hp() + boost, 1e-2f) << t;
         EXPECT_EQ(tank->GetLeftForce(), tank->GetRightForce());
     }
-    EXPECT_GT(tank->GetLeftForce(), params.power_hp);
+    EXPECT_GT(tank->GetLeftForce(), params.power_hp());
 }
 
 TEST_F(PhysicsTankTest, ReversingSwitchInvertsSteeringBetweenItsThresholds)
@@ -181,7 +181,7 @@ TEST_F(PhysicsTankTest, YawLimitConversion)
     for (const Case& c : cases)
     {
         VehicleParams p;
-        p.limitGunZ_deg_symmetrical = c.key;
+        p.limitGunZ_deg_symmetrical() = c.key;
         p.Finish();
         EXPECT_NEAR(p.turretYawLimit, c.degrees * 0.017453292f, 1e-6f) << c.key;
     }
@@ -189,7 +189,7 @@ TEST_F(PhysicsTankTest, YawLimitConversion)
 
 TEST_F(PhysicsTankTest, AimStaysWithinItsLimits)
 {
-    params.limitGunZ_deg_symmetrical = 45.0f;
+    params.limitGunZ_deg_symmetrical() = 45.0f;
     params.Finish();
     for (Vector2 rate : {Vector2(1.0f, 1.0f), Vector2(-1.0f, -1.0f)})
     {
@@ -217,7 +217,7 @@ TEST_F(PhysicsTankTest, AimStaysWithinItsLimits)
     for (int i = 0; i < 12; ++i)
         tank->UpdateAim(Vector2(0.0f, 1.0f), Vector2());
     tank->UpdateTurretAndGun();
-    EXPECT_NEAR(WrapAngle(tank->GetRelativeAim().y), 12.0f * params.rotSpeedTurret * MathPi / 180.0f * kTankStep, 1e-3f);
+    EXPECT_NEAR(WrapAngle(tank->GetRelativeAim().y), 12.0f * params.rotSpeedTurret() * MathPi / 180.0f * kTankStep, 1e-3f);
     for (int i = 0; i < 48; ++i)
         tank->UpdateAim(Vector2(0.0f, 1.0f), Vector2());
     tank->UpdateTurretAndGun();
@@ -227,7 +227,7 @@ TEST_F(PhysicsTankTest, AimStaysWithinItsLimits)
 TEST_F(PhysicsTankTest, StabilisedTurretAddsTheHullTurnOnlyWhenTurnedAgainstIt)
 {
     tank->SetStabilised(true);
-    const float k = params.rotSpeedTurret * MathPi / 180.0f;
+    const float k = params.rotSpeedTurret() * MathPi / 180.0f;
     struct Case
     {
         float yawRate, steer;
@@ -309,13 +309,13 @@ TEST_F(PhysicsTankTest, DeletingARegisteredTankLeavesTheWorld)
 TEST_F(PhysicsTankTest, OddParametersGiveFiniteForces)
 {
     // No reverse speed and no gears: the ratio is 0 backwards and one gear is assumed.
-    params.maxBckSpeed_mpers = 0.0f;
+    params.maxBckSpeed_mpers() = 0.0f;
     params.gearCount = 0;
     SetForwardSpeed(-1.0f);
     tank->ApplyDriveInput(Vector2(0.0f, -1.0f));
     EXPECT_TRUE(std::isfinite(tank->GetLeftForce()));
     EXPECT_EQ(tank->GetGear(), -1.0f);
-    EXPECT_EQ(tank->GetLeftForce(), -params.rotSpeed_degpersec);
+    EXPECT_EQ(tank->GetLeftForce(), -params.rotSpeed_degpersec());
 }
 
 TEST_F(PhysicsTankTest, TracksWithoutTwoWheelsASideGiveNoWheels)

@@ -64,7 +64,7 @@ TEST_F(TankDriveTest, SampleTankDrivesOnTheHills)
     EXPECT_NEAR(rest.y + tank->GetBodyDrop(), kPlateauHeight + 0.5f, 0.1f);
 
     // Full throttle for 20 s: gears only go up, each upshift once the shift is done and the engine is high.
-    const float top = params.maxSpeed_mpers;
+    const float top = params.maxSpeed_mpers();
     float best = 0.0f, worst = 0.0f, gear = tank->GetGear();
     int upshifts = 0;
     bool moving = false;
@@ -100,9 +100,9 @@ TEST_F(TankDriveTest, SampleTankDrivesOnTheHills)
         const float v = tank->GetForwardSpeed();
         Drive("release", {});
         if (std::fabs(v) >= 1.25f)
-            EXPECT_EQ(tank->GetBrake(), params.maxBreakPower) << i;
+            EXPECT_EQ(tank->GetBrake(), params.maxBreakPower()) << i;
         else
-            EXPECT_LE(tank->GetBrake(), params.maxBreakPower) << i;
+            EXPECT_LE(tank->GetBrake(), params.maxBreakPower()) << i;
     }
     EXPECT_LT(std::fabs(tank->GetForwardSpeed()), 0.05f);
 
@@ -121,7 +121,7 @@ TEST_F(TankDriveTest, SampleTankDrivesOnTheHills)
     const float yaw = tank->GetAimAngles().y;
     for (int i = 0; i < 24; ++i)
         Drive("turret", {}, {0.0f, 1.0f});
-    EXPECT_NEAR(tank->GetAimAngles().y - yaw, params.rotSpeedTurret * MathPi / 180.0f, 1e-4f);
+    EXPECT_NEAR(tank->GetAimAngles().y - yaw, params.rotSpeedTurret() * MathPi / 180.0f, 1e-4f);
 
     // Stabilised, the gun keeps its world heading while the hull turns 90 degrees.
     tank->SetStabilised(true);

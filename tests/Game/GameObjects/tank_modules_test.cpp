@@ -335,8 +335,8 @@ TEST_F(TankModulesTest, TheStealthComesFromTheBuildsSensingValues)
     for (const Case& c : cases)
     {
         VehicleParams params;
-        params.detectionVal_percent = c.detection;
-        params.stealthVal_percent = c.stealth;
+        params.detectionVal_percent() = c.detection;
+        params.stealthVal_percent() = c.stealth;
         defs.push_back(std::make_unique<TankDef>());
         defs.back()->actorId = c.actorId;
         TankObject tank(defs.back().get());

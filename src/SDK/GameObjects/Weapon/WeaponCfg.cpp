@@ -2,9 +2,11 @@
 
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/serializer/SerializatorTXT.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/utils/Misc.h"
 
 #include <cstdio>
+#include <cstring>
 
 WeaponCfg::WeaponCfg() { SetDefaults(); }
 
@@ -101,7 +103,21 @@ void WeaponCfg::DeriveFields()
 {
     infoIndex = pStrInfo ? StrMgr::FindId(pStrInfo) : -1;
     modelName = file;
-    snprintf(modelPath, sizeof(modelPath), "data/models/weapons/%s.POD", file ? file : "");
+    modelPath[0] = '\0';
+    // The model name comes from a data file: one that climbs out of the folder or does not fit the path is
+    // refused (no model) rather than cut into another file's name.
+    bool plain = file && file[0] != '/' && !strstr(file, "..") && strlen(file) <= WEAPON_MODEL_NAME_MAX;
+    if (plain)
+    {
+        const int n = snprintf(modelPath, sizeof(modelPath), "data/models/weapons/%s.POD", file);
+        plain = n > 0 && n < static_cast<int>(sizeof(modelPath));
+    }
+    if (!plain)
+    {
+        modelPath[0] = '\0';
+        if (file)
+            DebugLog("\nweapon %s: model name refused", name ? name : "");
+    }
     lockDistSq = lockDist_m * lockDist_m;
     const float reach = bulletTTL_s * bulletSpeed_mpers;
     reachSq = reach * reach;

@@ -75,6 +75,9 @@ static_assert(kWeaponHashNames[WEAPON_HASH_NAME_COUNT].name == nullptr &&
               kWeaponHashNames[WEAPON_HASH_NAME_COUNT - 1].name != nullptr);
 
 constexpr int WEAPON_MODEL_PATH_SIZE = 128;
+// Longest model name ("file") a record may give; longer names and names with ".." or a leading '/' leave
+// the model path empty.
+constexpr int WEAPON_MODEL_NAME_MAX = 127;
 
 class WeaponCfg : public BasicCfg
 {
