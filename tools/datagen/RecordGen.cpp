@@ -107,6 +107,11 @@ bool GenerateWeaponRecords(const DatagenContext& ctx)
         {"mortar_1", 2, WeaponClassCode("MortarGun"), 120, 600, 8, 300, 4, 6, 1, 1, 2},
         {"rocket_1", 3, WeaponClassCode("RocketLauncher"), 250, 1200, 6, 800, 0.4f, 4, 4, 4, 1},
         {"mine_1", 4, WeaponClassCode("MineLayer"), 0, 900, 5, 600, 2, 60, 1, 3, 1},
+        // The sample match's machine gun (3 s bullets, a round every 0.5 s) and the two mine weapons the
+        // mines name in their impacts.
+        {"mg_sample", 5, WeaponClassCode("Machinegun"), 600, 20, 0, 0, 0.5f, 3, 1, 1, 1},
+        {"landmine_1", 6, WeaponClassCode("EnvWeapon"), 600, 400, 8, 200, 0.5f, 3, 1, 1, 1},
+        {"watermine_1", 7, WeaponClassCode("EnvWeapon"), 600, 300, 10, 150, 0.5f, 3, 1, 1, 1},
     };
     bool ok = true;
     std::string list;

@@ -87,7 +87,7 @@ TEST_F(GeneratedConfigs, VehicleRecordsAndCrewNamesLoadFromThePak)
     EXPECT_EQ(PlanesMgr::GetInstance().GetCount(), 2);
     EXPECT_EQ(CarMgr::GetInstance().GetCount(), 2);
     EXPECT_EQ(BoatMgr::GetInstance().GetCount(), 2);
-    EXPECT_EQ(WeaponMgr::GetInstance().GetCount(), 5);
+    EXPECT_EQ(WeaponMgr::GetInstance().GetCount(), 8); // five card-driven records and the sample gun and mines
     WeaponCfg* gun = WeaponMgr::GetInstance().FindWeapon("projectilegun_1");
     ASSERT_NE(gun, nullptr);
     EXPECT_EQ(WeaponMgr::GetInstance().FindDefault(), gun);
