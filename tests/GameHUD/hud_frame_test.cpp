@@ -16,22 +16,15 @@
 
 namespace
 {
-class HudFrameTest : public Lib2DTest
+class HudFrameTest : public SpriteTablesTest
 {
   protected:
-    HudFrameTest()
-    {
-        width = 512;
-        height = 256;
-    }
+    HudFrameTest() : SpriteTablesTest(512, 256) {}
     void SetUp() override
     {
-        Lib2DTest::SetUp();
+        SpriteTablesTest::SetUp();
         if (IsSkipped())
             return;
-        tables = std::make_unique<ScopedSpriteTables>(width, height);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
         FrameTime = 0.25f;
         mode = new GameMode();
         SetCurrentGameMode(mode);
@@ -39,8 +32,7 @@ class HudFrameTest : public Lib2DTest
     void TearDown() override
     {
         SetCurrentGameMode(nullptr);
-        tables.reset();
-        Lib2DTest::TearDown();
+        SpriteTablesTest::TearDown();
     }
     // Lit pixels (any channel above 60) inside the box, y counted from the top.
     int CountLit(const std::vector<uint8_t>& rgba, int bx, int by, int bw, int bh) const
@@ -57,7 +49,6 @@ class HudFrameTest : public Lib2DTest
         return lit;
     }
 
-    std::unique_ptr<ScopedSpriteTables> tables;
     GameMode* mode = nullptr; // owned through SetCurrentGameMode
 };
 } // namespace

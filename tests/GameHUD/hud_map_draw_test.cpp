@@ -30,22 +30,15 @@ struct MarkedObject : GameObject
     int frame;
 };
 
-class HudMapDrawTest : public Lib2DTest
+class HudMapDrawTest : public SpriteTablesTest
 {
 protected:
-    HudMapDrawTest()
-    {
-        width = 256;
-        height = 256;
-    }
+    HudMapDrawTest() : SpriteTablesTest(256, 256) {}
     void SetUp() override
     {
-        Lib2DTest::SetUp();
+        SpriteTablesTest::SetUp();
         if (IsSkipped())
             return;
-        tables = std::make_unique<ScopedSpriteTables>(width, height);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
         mode = new GameMode();
         SetCurrentGameMode(mode);
         FrameTime = 1.0f; // markers fade fully in at the first draw
@@ -59,8 +52,7 @@ protected:
             SetCurrentGameMode(nullptr);
         }
         FrameTime = 1.0f / 30.0f;
-        tables.reset();
-        Lib2DTest::TearDown();
+        SpriteTablesTest::TearDown();
     }
     std::array<uint8_t, 4> At(const std::vector<uint8_t>& rgba, int x, int y) const
     {
@@ -68,7 +60,6 @@ protected:
         return {p[0], p[1], p[2], p[3]};
     }
 
-    std::unique_ptr<ScopedSpriteTables> tables;
     GameMode* mode = nullptr; // owned through SetCurrentGameMode
 };
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,33 @@ struct ScopedSpriteTables
 
     float savedArt;
     int savedW, savedH;
+};
+
+// A 2D test over the generated sprite tables on a screen of the given size, cleared to black.
+class SpriteTablesTest : public Lib2DTest
+{
+protected:
+    SpriteTablesTest(int w, int h)
+    {
+        width = w;
+        height = h;
+    }
+    void SetUp() override
+    {
+        Lib2DTest::SetUp();
+        if (IsSkipped())
+            return;
+        tables = std::make_unique<ScopedSpriteTables>(width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void TearDown() override
+    {
+        tables.reset();
+        Lib2DTest::TearDown();
+    }
+
+    std::unique_ptr<ScopedSpriteTables> tables;
 };
 
 // A sheet of `count` modules of 20 x 10 in a 256 x 256 texture, frame i showing module i at (0, 0).

@@ -8,29 +8,10 @@
 
 namespace
 {
-class SpriteScreenTest : public Lib2DTest
+class SpriteScreenTest : public SpriteTablesTest
 {
 protected:
-    SpriteScreenTest()
-    {
-        width = 512;
-        height = 256;
-    }
-
-    void SetUp() override
-    {
-        Lib2DTest::SetUp();
-        if (IsSkipped())
-            return;
-        tables = std::make_unique<ScopedSpriteTables>(width, height);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    void TearDown() override
-    {
-        tables.reset();
-        Lib2DTest::TearDown();
-    }
+    SpriteScreenTest() : SpriteTablesTest(512, 256) {}
 
     struct Box
     {
@@ -61,7 +42,6 @@ protected:
         return Box{x, y, w, h};
     }
 
-    std::unique_ptr<ScopedSpriteTables> tables;
 };
 } // namespace
 
