@@ -38,7 +38,9 @@ CirclePath& Circle()
     return circle;
 }
 
-void BM_GetPointAtDistance(benchmark::State& state)
+// Runs a path query at distances stepped by the golden ratio of the length, so successive calls land far
+// apart along the 512 samples.
+template <typename Query> void RunAlongCircle(benchmark::State& state, Query query)
 {
     MapPathDef& path = Circle().path;
     if (path.GetSampleCount() != 512)
@@ -48,28 +50,24 @@ void BM_GetPointAtDistance(benchmark::State& state)
     float d = 0.0f;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(path.GetPointAtDistance(d));
+        query(path, d);
         d = std::fmod(d + step, length);
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_GetPointAtDistance(benchmark::State& state)
+{
+    RunAlongCircle(state, [](MapPathDef& path, float d) { benchmark::DoNotOptimize(path.GetPointAtDistance(d)); });
 }
 BENCHMARK(BM_GetPointAtDistance);
 
 void BM_SamplePathPose(benchmark::State& state)
 {
-    MapPathDef& path = Circle().path;
-    if (path.GetSampleCount() != 512)
-        return state.SkipWithError("the path did not build 512 samples");
-    const float length = path.GetPathLength();
-    const float step = length * 0.618034f;
-    float d = 0.0f;
     Vector3 position, angles;
-    for (auto _ : state)
-    {
+    RunAlongCircle(state, [&](MapPathDef& path, float d) {
         benchmark::DoNotOptimize(SamplePathPose(&path, d, 6.0f, true, position, angles));
-        d = std::fmod(d + step, length);
-    }
-    state.SetItemsProcessed(state.iterations());
+    });
 }
 BENCHMARK(BM_SamplePathPose);
 } // namespace

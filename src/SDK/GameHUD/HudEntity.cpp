@@ -8,16 +8,6 @@
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/IHudEntity.h"
 
-namespace hud_entity_detail
-{
-// The player's object and the object's team are enemies (relation 2); false without a player object.
-bool IsEnemyOfPlayerObject(GameMode* mode, GameObject* object)
-{
-    GameObject* player = mode ? mode->GetPlayerObject() : nullptr;
-    return player && object && object->IsEnemy(player);
-}
-} // namespace hud_entity_detail
-
 void HudEntity::UpdateBlink()
 {
     if (!blinking)
@@ -61,7 +51,7 @@ void HudEntity::UpdateVisibility()
     }
     const float seen = sighting->GetVisibility(owner, object);
     if (visibility < 1.0f && seen > 1.0f && sighting->GetSpottedTimer(object) <= 0.0f &&
-        hud_entity_detail::IsEnemyOfPlayerObject(mode, object))
+        mode && mode->IsEnemyOfPlayer(object))
         sighting->SetSpottedTimer(object, HUD_SPOTTED_SECONDS);
     visibility = seen;
 }

@@ -7,8 +7,8 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/IHudEntity.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/GameHUD/HudButton.h"
 #include "SDK/Graphics/Scene.h"
-#include "SDK/Input/GameAction.h"
 #include "SDK/sprite/Sprite.h"
 
 #include <cmath>
@@ -19,17 +19,6 @@ constexpr float kFadeInPerSecond = 2.0f;
 constexpr float kFadeOutPerSecond = 0.33f;
 constexpr float kClampedScale = 0.75f;
 constexpr float kPi = 3.14159265f;
-
-void PostMapAction(HudObject& map, int state)
-{
-    if (map.actionId == 0 || !map.owningHud)
-        return;
-    const auto id = static_cast<GameActionId>(map.actionId);
-    if (map.actionExtra <= HUD_ACTION_NO_EXTRA)
-        map.owningHud->AddAction(new GameAction(id, state));
-    else
-        map.owningHud->AddAction(new GameActionFloat(id, state, 0.0f, static_cast<uint16_t>(map.actionExtra)));
-}
 
 int ObjectIdOf(HudEntity* marker)
 {
@@ -335,7 +324,7 @@ bool HudMap::OnTouchDown(int id, int x, int y)
     if (!enabled || !shown || touchId != -1 || !HitTest(static_cast<float>(x), static_cast<float>(y)))
         return false;
     touchId = id;
-    hud_map_detail::PostMapAction(*this, 0);
+    HudPostButtonAction(*this, 0);
     return true;
 }
 
@@ -344,7 +333,7 @@ bool HudMap::OnTouchUp(int id, int /*x*/, int /*y*/)
     if (!enabled || !shown || id != touchId)
         return false;
     touchId = -1;
-    hud_map_detail::PostMapAction(*this, 2);
+    HudPostButtonAction(*this, 2);
     return true;
 }
 
