@@ -516,7 +516,8 @@ public:
     void UpdateObjectives();
     // The map's definition registry (kept by the map, not owned); none without a map.
     MapEditor* GetMapEditor() const { return m_mapEditor; }
-    void SetMapEditor(MapEditor* editor) { m_mapEditor = editor; }
+    // While a map is held, the console's "tlist" and "tstat" answer from its triggers.
+    void SetMapEditor(MapEditor* editor);
 
     // --- map objects from the map's definitions ------------------------------------------------------------
     // The checkpoint the match resumes from: the game layer's (0 outside the campaign).
