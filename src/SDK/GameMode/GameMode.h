@@ -526,6 +526,8 @@ public:
     // snapshot, then the objectives' states. False at the first part that fails.
     bool SaveMatchState(DataBuffer& buffer);
     bool createAllDefinitions = false;
+    // 0 easy, 1 medium, 2 hard: read by the difficulty condition of map scripts.
+    int32_t difficulty = 1;
     // --- navigation and respawn ------------------------------------------------------------------------------
     // The match's navigation and respawn map (both owned; the respawn map keeps a pointer to the navigation,
     // so both go together at unload, the respawn map first).
