@@ -238,7 +238,7 @@ TEST_F(TriggerTest, PropertiesAndClonesCarryTheTriggerSettings)
 
     trigger.text = DupScriptText("note");
     std::unique_ptr<ScriptDef> copy(trigger.Clone());
-    TriggerDef* clone = copy ? copy->AsTriggerDef() : nullptr;
+    TriggerDef* clone = copy ? RCast<TriggerDef>(copy.get()) : nullptr;
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->shape, TriggerDef::SHAPE_BOX);
     EXPECT_STREQ(clone->text, "note");
@@ -300,7 +300,9 @@ TEST_F(TriggerTest, ConsoleListsAndSwitchesTheMapsTriggers)
     {
         EXPECT_STREQ(ConsoleListTriggers(c.command[0]), c.result) << c.command;
         if (c.line)
+        {
             EXPECT_EQ(Newest(), c.line) << c.command;
+        }
     }
     EXPECT_EQ(Newest(1), "Listing disabled triggers");
 
@@ -324,7 +326,9 @@ TEST_F(TriggerTest, ConsoleListsAndSwitchesTheMapsTriggers)
     {
         EXPECT_STREQ(ConsoleTriggerStatus(s.name, s.operation), s.result) << s.name << " " << s.operation;
         if (s.line)
+        {
             EXPECT_EQ(Newest(), s.line) << s.name << " " << s.operation;
+        }
     }
 
     // The names line is cut before the first name that does not fit whole in its 4096 characters.

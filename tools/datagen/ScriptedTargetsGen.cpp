@@ -3,7 +3,9 @@
 // until both targets are dead and wins the match.
 #include "Datagen.h"
 
+#include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/ScriptAction.h"
 #include "SDK/GameMap/Script/defs/GroundObjectDef.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
@@ -35,6 +37,9 @@ constexpr const char* kEndScript = "if_dead ~(\n"
 
 void AddScriptedTargets(MapEditor& registry)
 {
+    // Saving the map checks each script against the game's actions.
+    if (ScriptAction::GetPrototypeCount() == 0)
+        RegisterGameScriptActions();
     const struct
     {
         const char* name;
