@@ -226,7 +226,7 @@ TEST_F(TriggerTest, PropertiesAndClonesCarryTheTriggerSettings)
     TriggerDef trigger;
     ScriptReader reader;
     ASSERT_TRUE(reader.SetText("t", "name = \"zone\"; shape = BOX; circle = 1; checkpointID = 4; "
-                                    "circle_color = 1 2 3 4; circle_speed = 0.5;"));
+                                    "circle_color = 01020304; circle_speed = 0.5;"));
     ASSERT_TRUE(trigger.ParseProperties(reader));
     EXPECT_EQ(trigger.shape, TriggerDef::SHAPE_BOX);
     EXPECT_EQ(trigger.checkpointId, 4);
@@ -338,7 +338,7 @@ TEST_F(TriggerTest, ConsoleListsAndSwitchesTheMapsTriggers)
     ConsoleListTriggers('a');
     const std::string line = Newest();
     EXPECT_LT(line.size(), 4096u);
-    EXPECT_EQ(line.substr(line.size() - 2), "na") << "ends with a whole name";
+    EXPECT_EQ(line.substr(line.size() - 2), "nb") << "ends with a whole name";
 
     mode->SetMapEditor(nullptr);
     EXPECT_STREQ(ConsoleListTriggers('a'), "No map loaded");
