@@ -7,12 +7,16 @@
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameMode/GameSetupSettings.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/HitInfo.h"
 #include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/GameObjects/Weapon/Machinegun.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "support/ScopedDataFolders.h"
@@ -23,6 +27,7 @@ namespace
 {
 constexpr int kScriptedMatchGunRecord = 5; // "mg_sample"
 constexpr int kScriptedMatchMaxLoadSteps = 12;
+constexpr float kScriptedMatchPlayerHeight = 8.0f; // world units above the terrain: the gun looks down on the targets
 const char* const kScriptedMatchTargets[2] = {"target_a", "target_b"};
 
 class ScriptedMatchLayer : public GameLayer
@@ -85,6 +90,8 @@ ScriptedMatchScene::ScriptedMatchScene()
     RegisterGameScriptActions();
     WeaponMgr::GetInstance().Clear();
     WeaponMgr::GetInstance().LoadAll();
+    if (!GetScene())
+        m_scene = std::make_unique<Scene>();
     m_layer = std::make_unique<ScriptedMatchLayer>();
     SetGameLayer(m_layer.get());
     mode = new ScriptedMatchMode();
@@ -98,12 +105,33 @@ ScriptedMatchScene::ScriptedMatchScene()
         failure = "the sample match did not load";
         return;
     }
-    player = mode->GetPlayerObject();
-    if (!player)
+    // The map's player slot has no vehicle of its own yet: the player drives a plain object placed on the
+    // ground at the slot, of team 0.
+    ObjectDef* slot = mode->GetMapEditor()->FindObjectDef("player_001");
+    if (!slot)
     {
-        failure = "no player object";
+        failure = "no player slot";
         return;
     }
+    Vector3 at = slot->GetPosition();
+    Scene* scene = GetScene();
+    if (!scene || !scene->world.terrain)
+    {
+        failure = "no terrain";
+        return;
+    }
+    at.y = scene->world.terrain->GetHeight(at.x, at.z) + kScriptedMatchPlayerHeight;
+    player = new GameObject(nullptr);
+    Matrix transform;
+    transform.SetTranslation(at);
+    player->SetTransform(transform);
+    player->SetPosition(at);
+    mode->AddObject(player);
+    mode->GetTeamList()->SetObjectTeam(player, 0);
+    auto* actor = new GameActor();
+    mode->AddActor(actor);
+    mode->AttachActor(actor, player);
+    mode->SetPlayerActor(actor);
     Weapon* weapon = player->AddWeapon(kScriptedMatchGunRecord, 0);
     if (!weapon || !weapon->IsKindOfName("Machinegun"))
     {
@@ -123,6 +151,7 @@ ScriptedMatchScene::~ScriptedMatchScene()
         mode->Unload();
     SetCurrentGameMode(nullptr);
     SetGameLayer(nullptr);
+    m_scene.reset();
     WeaponMgr::GetInstance().Clear();
     ScriptAction::ResetPrototypes();
     ObjectLinker::Reset();
@@ -144,8 +173,10 @@ void ScriptedMatchScene::Step()
             aim = target;
     if (gun)
     {
+        // A gun that spent its firing budget is released until the budget is whole again, as a player would.
+        const bool ready = gun->IsFiring() || gun->GetTimeToReady() <= 0.0f;
         gun->SetTarget(aim);
-        gun->SetTrigger(aim != nullptr);
+        gun->SetTrigger(aim != nullptr && ready);
     }
     if (PhysicsWorld* world = mode->GetPhysicsWorld())
         world->Step(false);

@@ -3,7 +3,7 @@
 // kind that runs the engine's map script, keeps the damage rules 6 and 7 as values and, as the game's modes
 // do, credits the shooter of a projectile hit and records a kill with SetStateFromHit (1, scored). The
 // player's object carries the sample machine gun (record 5); each step aims it at the first target still
-// alive. Used by the scripted match test and its benchmark. Needs the build folder's generated data.
+// alive, firing while its budget lasts and released until the budget is whole again. Used by the scripted match test and its benchmark. Needs the build folder's generated data.
 #include "Game/GameModes/GameModeKelvo.h"
 #include "SDK/GameGeneric/GameLayer.h"
 
@@ -12,6 +12,7 @@
 
 class Machinegun;
 class GameObject;
+class Scene;
 
 class ScriptedMatchMode : public GameModeKelvo
 {
@@ -46,4 +47,5 @@ public:
 
 private:
     std::unique_ptr<GameLayer> m_layer;
+    std::unique_ptr<Scene> m_scene; // made when no scene exists: the match's terrain lives in it
 };

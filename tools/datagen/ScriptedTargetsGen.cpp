@@ -1,19 +1,24 @@
-// The sample match's scripted mission: ground objects "target_a" and "target_b" of team 1 (life 100)
-// ahead of the player's start, a trigger "t_intro" that briefs the player and a trigger "t_end" that waits
-// until both targets are dead and wins the match.
+// The sample match's scripted mission: ground objects "target_a" and "target_b" of team 1 (life 100) on
+// the plateau ahead of the player's start, a trigger "t_intro" that briefs the player and a trigger "t_end"
+// that waits until both targets are dead and wins the match. The targets stand on the terrain built from
+// the height map the sample match step has just written.
 #include "Datagen.h"
+#include "SampleMatchLayout.h"
 
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/ScriptAction.h"
 #include "SDK/GameMap/Script/defs/GroundObjectDef.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/math/Vector3.h"
 
+#include <memory>
+
 namespace
 {
-constexpr float kTargetsBaseHeight = -100.0f; // world units: the sample terrain's base
 constexpr float kTargetsAhead = -60.0f;       // world units along z from the player's start
 constexpr float kTargetsApart = 10.0f;        // world units either side of the player's line
 
@@ -40,6 +45,15 @@ void AddScriptedTargets(MapEditor& registry)
     // Saving the map checks each script against the game's actions.
     if (ScriptAction::GetPrototypeCount() == 0)
         RegisterGameScriptActions();
+    TerrainBuildParams params;
+    params.heightMapFile = "data/terrain/sample/heightmap.raw";
+    params.terrainSize = SampleMatch::kTerrainSize;
+    params.position = Vector3(0.0f, SampleMatch::kTerrainBase, 0.0f);
+    params.centred = true;
+    params.withoutGraphics = true;
+    std::unique_ptr<GeoTerrain> terrain(BuildTerrainFromHeightMap(params));
+    auto ground = [&](float x, float z) { return terrain ? terrain->GetHeight(x, z) : SampleMatch::kTerrainBase; };
+
     const struct
     {
         const char* name;
@@ -52,7 +66,7 @@ void AddScriptedTargets(MapEditor& registry)
         def->team = 1;
         def->startLife = def->maxLife = 100.0f;
         def->SetModel(LoadModel("data/models/ground/bunker.POD"));
-        def->SetPosition(Vector3(t.x, kTargetsBaseHeight, kTargetsAhead));
+        def->SetPosition(Vector3(t.x, ground(t.x, kTargetsAhead), kTargetsAhead));
         registry.AddDef(def);
     }
     const struct
@@ -66,7 +80,7 @@ void AddScriptedTargets(MapEditor& registry)
         TriggerDef* trigger = new TriggerDef();
         trigger->SetName(t.name);
         trigger->SetScale(t.radius);
-        trigger->SetPosition(Vector3(0.0f, kTargetsBaseHeight, 0.0f));
+        trigger->SetPosition(Vector3(0.0f, ground(0.0f, 0.0f), 0.0f));
         trigger->SetScriptText(t.script);
         registry.AddDef(trigger);
     }

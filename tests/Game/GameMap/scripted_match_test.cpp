@@ -44,9 +44,19 @@ std::vector<uint8_t> SavedTriggerStates(MapEditor& registry)
 {
     std::vector<uint8_t> bytes(4096);
     DataBuffer out(bytes.data(), static_cast<int>(bytes.size()));
-    EXPECT_TRUE(registry.SaveStates(out));
+    for (TriggerDef* trigger : registry.GetTriggerDefs())
+        EXPECT_TRUE(trigger->SaveState(out)) << trigger->GetName();
     bytes.resize(out.GetPos());
     return bytes;
+}
+
+bool LoadTriggerStates(MapEditor& registry, const std::vector<uint8_t>& bytes)
+{
+    DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
+    for (TriggerDef* trigger : registry.GetTriggerDefs())
+        if (!trigger->LoadState(in))
+            return false;
+    return in.GetPos() == static_cast<int>(bytes.size());
 }
 
 template <typename Score> std::vector<uint8_t> Record(const Score& score)
@@ -99,8 +109,7 @@ TEST(ScriptedMatch, TheMachineGunDestroysBothTargetsAndTheEndingTriggerWins)
         {
             statesChecked = true;
             const std::vector<uint8_t> saved = SavedTriggerStates(registry);
-            DataBuffer in(saved.data(), static_cast<int>(saved.size()));
-            ASSERT_TRUE(registry.LoadStates(in));
+            ASSERT_TRUE(LoadTriggerStates(registry, saved));
             EXPECT_EQ(SavedTriggerStates(registry), saved);
             EXPECT_TRUE(ending->IsEnabled());
         }
@@ -109,7 +118,12 @@ TEST(ScriptedMatch, TheMachineGunDestroysBothTargetsAndTheEndingTriggerWins)
     EXPECT_NEAR(introEndedAt, 48, 2) << "the intro's delay of 2 s holds it about 48 steps";
     EXPECT_TRUE(statesChecked);
     for (int i = 0; i < 2; ++i)
-        EXPECT_NE(scene->Target(i)->GetState(), GAMEOBJECT_ALIVE) << i;
+    {
+        const Vector3 p = scene->Target(i)->GetPosition();
+        EXPECT_NE(scene->Target(i)->GetState(), GAMEOBJECT_ALIVE)
+            << i << ": life " << scene->Target(i)->GetLife() << " at " << p.x << " " << p.y << " " << p.z << ", player at "
+            << scene->player->GetPosition().y << ", steps " << scene->steps;
+    }
 
     EXPECT_EQ(mode.GetMatchState(), MATCH_STATE_OVER);
     ASSERT_NE(mode.GetResultInfo(), nullptr);
