@@ -40,6 +40,12 @@ public:
         AddProperty(SVT_INT32, &result, "result");
     }
     void Init() override { waited = 0; }
+    // Answers its id, as an action telling where a text of its stands would.
+    int ParseWithStrings(ScriptReader& reader) override
+    {
+        Parse(reader);
+        return id;
+    }
     ActionResult Execute(TriggerDef*) override
     {
         g_executed.push_back(id);
@@ -339,4 +345,27 @@ TEST_F(ScriptTest, RegistryFindsTheFirstExactKeywordAndHoldsAtMostItsLimit)
     EXPECT_FALSE(ScriptAction::RegisterPrototype(new BareAction()));
     EXPECT_EQ(ScriptAction::GetPrototypeCount(), ScriptAction::MAX_ACTIONS);
     EXPECT_EQ(g_scriptReports, before + 2);
+}
+
+TEST_F(ScriptTest, CollectStringsGathersTheNonZeroAnswersAndResetsThePrototypes)
+{
+    const struct
+    {
+        const char* text;
+        int count;
+        std::vector<int> found;
+    } rows[] = {
+        {"act(id = 3) bare act(id = 0) act(id = 5)", 2, {3, 5}},
+        {"", 0, {}},
+        {"act(id = 3) zap act(id = 5)", 0, {3}},
+    };
+    for (const auto& row : rows)
+    {
+        reader->Reset();
+        reader->SetText("t", row.text);
+        Array<int> found;
+        EXPECT_EQ(Script::CollectStrings(*reader, found), row.count) << row.text;
+        EXPECT_EQ(std::vector<int>(found.begin(), found.begin() + found.Length()), row.found) << row.text;
+        EXPECT_EQ(static_cast<StepAction*>(ScriptAction::FindPrototype("act"))->id, 0) << row.text;
+    }
 }
