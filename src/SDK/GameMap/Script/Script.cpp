@@ -149,9 +149,6 @@ int Script::CollectStrings(ScriptReader& reader, Array<int>& out)
             ++added;
         }
         prototype->Reset();
-        // A text the action could not read leaves the reader where it stopped: go no further.
-        if (!reader.AtEnd() && reader.GetLastMessage()[0] != 0)
-            return added;
     }
 }
 

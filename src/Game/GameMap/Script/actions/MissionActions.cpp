@@ -19,7 +19,7 @@ const ScriptEnumName kEnableTypes[] = {{ENABLE_TRIGGER, "ENABLE"},
                                        {0, nullptr}};
 const ScriptEnumName kEndMissionTypes[] = {{0, "WIN"}, {1, "LOSE"}, {0, nullptr}};
 
-void ClearOwnedText(char*& text)
+void ClearActionText(char*& text)
 {
     delete[] text;
     text = nullptr;
@@ -67,13 +67,13 @@ ActionResult SAEnable::Execute(TriggerDef*)
     return ActionResult::CONTINUE;
 }
 
-SAEndMission::~SAEndMission() { ClearOwnedText(objectiveMedal); }
+SAEndMission::~SAEndMission() { ClearActionText(objectiveMedal); }
 
 void SAEndMission::Reset()
 {
     type = 0;
     time = 0.0f;
-    ClearOwnedText(objectiveMedal);
+    ClearActionText(objectiveMedal);
     medal = -1;
     strID = -1;
 }
@@ -109,14 +109,14 @@ ActionResult SAEndMission::Execute(TriggerDef*)
 
 SAMessage::~SAMessage()
 {
-    ClearOwnedText(text);
-    ClearOwnedText(strid);
+    ClearActionText(text);
+    ClearActionText(strid);
 }
 
 void SAMessage::Reset()
 {
-    ClearOwnedText(text);
-    ClearOwnedText(strid);
+    ClearActionText(text);
+    ClearActionText(strid);
     time = 4.0f;
     portrait = 0;
     clear = false;
