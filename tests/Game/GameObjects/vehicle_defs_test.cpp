@@ -202,8 +202,9 @@ TEST_F(VehicleDefTest, OwnKeysComeLastInOrderAndTextsRoundTrip)
           "SwingMaxPitch"},
          "weapon = 1; speed = 2; MaxSpeed = 3; acceleration = 4; SwingAmplitude = 5; SwingFrequency = 6; "
          "SwingSpeed = 7; SwingMaxPitch = 8;"},
+        // Both "mass" entries read into the inherited mass: only equal masses print back the same.
         {"PathMoveObjectDef", {"path", "StartPathPos", "speed", "MaxSpeed", "acceleration", "mass"},
-         "StartPathPos = 12; speed = -3; MaxSpeed = 9; acceleration = 1;"},
+         "StartPathPos = 12; speed = -3; MaxSpeed = 9; acceleration = 1; mass = 10;"},
     };
     for (const auto& row : rows)
     {
