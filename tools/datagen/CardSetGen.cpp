@@ -11,14 +11,16 @@
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/PaintScheme.h"
 #include "Game/Configs/StackCfg.h"
-#include "SDK/utils/DiskFolders.h"
-#include "SDK/utils/FileSystem.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace card_set_gen
 {
+constexpr int kSampleBuildLevel = 10;
+constexpr uint32_t kSampleBuildSeed = 4242;
+
 struct SetSpec
 {
     const char* file;
@@ -57,32 +59,37 @@ bool WriteCardSets(const DatagenContext& ctx)
 }
 } // namespace card_set_gen
 
-std::string SampleTankBuildText(const DatagenContext& ctx)
+std::string SampleTankBuildText()
 {
-    SetDataRoot(ctx.buildDir.c_str());
-    FileSystem::Reset();
-    if (ComponentMgr::GetInstance().GetCount() == 0)
+    bool loadComponents = ComponentMgr::GetInstance().GetCount() == 0;
+    bool loadCards = CardDataMgr::GetInstance().GetCount() == 0;
+    if (loadComponents)
         ComponentMgr::GetInstance().LoadAll();
-    if (CardDataMgr::GetInstance().GetCount() == 0)
+    if (loadCards)
         CardDataMgr::GetInstance().LoadAll();
     CardSetMgr::LoadAll();
-    StackCfg stack;
-    for (const char* name : {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Single",
-                             "Sec_Mortar", "Acc_Radar", "Acc_Antenna"})
-        stack.AddCardByName(name, 10, 1);
     std::string text;
-    if (stack.GetCardCount() == 9)
     {
-        // Fixed seeds: the same build, look and tree on every generation.
-        stack.asmSeed = 4242;
-        PaintScheme::Generate(4242, *stack.m_paint);
-        stack.AddDefaultCards();
-        char buffer[STACK_TEXT_SIZE];
-        if (stack.ToText(buffer, sizeof(buffer), true) > 0)
-            text = buffer;
+        StackCfg stack;
+        for (const char* name : {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel",
+                                 "Gun_Single", "Sec_Mortar", "Acc_Radar", "Acc_Antenna"})
+            stack.AddCardByName(name, card_set_gen::kSampleBuildLevel, 1);
+        if (stack.GetCardCount() == 9)
+        {
+            // Fixed seeds: the same build, look and part tree on every generation.
+            stack.asmSeed = card_set_gen::kSampleBuildSeed;
+            PaintScheme::Generate(static_cast<int32_t>(card_set_gen::kSampleBuildSeed), *stack.m_paint);
+            stack.AddDefaultCards();
+            char buffer[STACK_TEXT_SIZE];
+            if (stack.ToText(buffer, sizeof(buffer), true) > 0)
+                text = buffer;
+        }
     }
     CardSetMgr::Clear();
-    FileSystem::Reset();
+    if (loadCards)
+        CardDataMgr::GetInstance().Clear();
+    if (loadComponents)
+        ComponentMgr::GetInstance().Clear();
     return text;
 }
 
