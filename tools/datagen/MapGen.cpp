@@ -180,6 +180,8 @@ void AddSamplePathsAndMarkers(MapEditor& registry)
     registry.AddDef(way);
 }
 
+void AddSampleTanks(MapEditor& registry); // SampleTankGen.cpp
+
 // The match's definitions: the player's slot, boxes of both teams that differ in how they are made at the
 // start (not spawned, from checkpoint 3 only, in another mode's mask) and two map points.
 MapEditor* MakeSampleDefinitions()
@@ -228,6 +230,7 @@ MapEditor* MakeSampleDefinitions()
     }
     AddSamplePathsAndMarkers(*registry);
     AddStaticWorldDefinitions(*registry);
+    AddSampleTanks(*registry);
     return registry;
 }
 
