@@ -180,7 +180,10 @@ void AddSamplePathsAndMarkers(MapEditor& registry)
     registry.AddDef(way);
 }
 
+} // namespace
 void AddSampleTanks(MapEditor& registry); // SampleTankGen.cpp
+namespace
+{
 
 // The match's definitions: the player's slot, boxes of both teams that differ in how they are made at the
 // start (not spawned, from checkpoint 3 only, in another mode's mask) and two map points.

@@ -1,6 +1,7 @@
 #include "TankBuildFixture.h"
 #include "Game/Configs/StackGen.h"
 #include "SDK/math/Random.h"
+#include "SDK/utils/Misc.h"
 #include "utils/LogCapture.h"
 
 #include <memory>

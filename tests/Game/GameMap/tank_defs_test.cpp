@@ -17,10 +17,12 @@
 #include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 #include "SDK/GameMap/Script/utils/ScriptReader.h"
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GroundAssets/MapDocument.h"
@@ -166,7 +168,7 @@ TEST_F(TankDefsTest, EachClassHasItsKeywordFactoryPrototypeAndObject)
         ASSERT_NE(def, nullptr);
         EXPECT_STREQ(def->GetClassName(), row.className);
         EXPECT_STREQ(def->GetKeyword(), row.keyword);
-        EXPECT_NE(def->AsActorDef(), nullptr);
+        EXPECT_NE(dynamic_cast<ActorDef*>(def.get()), nullptr);
         ASSERT_NE(FindPrototypeByClassName(row.className), nullptr);
         std::unique_ptr<GameObject> object(static_cast<ObjectDef*>(def.get())->NewGameObject());
         ASSERT_NE(object, nullptr);
