@@ -24,6 +24,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/utils/DataBuffer.h"
@@ -166,7 +167,7 @@ TEST_F(TankDefsTest, EachClassHasItsKeywordFactoryPrototypeAndObject)
         ASSERT_NE(def, nullptr);
         EXPECT_STREQ(def->GetClassName(), row.className);
         EXPECT_STREQ(def->GetKeyword(), row.keyword);
-        EXPECT_NE(def->AsActorDef(), nullptr);
+        EXPECT_NE(RCast<ActorDef>(def.get()), nullptr);
         ASSERT_NE(FindPrototypeByClassName(row.className), nullptr);
         std::unique_ptr<GameObject> object(static_cast<ObjectDef*>(def.get())->NewGameObject());
         ASSERT_NE(object, nullptr);
