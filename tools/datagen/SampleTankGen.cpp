@@ -35,6 +35,6 @@ void AddSampleTanks(MapEditor& registry)
         std::fprintf(stderr, "datagen: a sample tank card is missing\n");
     build->FromText(text.c_str());
     registry.AddDef(tank);
-    CardDataMgr::GetInstance().Clear();
-    ComponentMgr::GetInstance().Clear();
+    // The build's cards point into the card list until the map file writes their text: the lists stay
+    // loaded for the rest of the run.
 }
