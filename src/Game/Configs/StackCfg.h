@@ -21,6 +21,7 @@
 #include "SDK/serializer/Serializable.h"
 
 #include <cstdint>
+#include <string>
 
 class CardDataCfg;
 class CardDataParams;
@@ -103,8 +104,8 @@ public:
     virtual int ToBinary(uint8_t* out, int capacity);
     // Reads one binary envelope; false (the build left empty) for a negative or short length.
     virtual bool ReadBinary(DataBuffer& buffer);
-    // Replaces the build with the parsed binary form of size bytes; 0, or -1 when the bytes end early (the
-    // cards read so far are kept, no card beyond what the bytes can hold is read).
+    // Replaces the build with the parsed binary form of size bytes; 0, or -1 (the build left empty) when the
+    // bytes cannot hold the count of cards they announce.
     virtual int FromBinary(const uint8_t* bytes, int size);
 
     // ---- Life cycle
@@ -169,7 +170,7 @@ public:
     // One line per card then "asm seed %u\n" into buffer (capacity bytes, cut to fit); returns the length.
     int DumpCards(char* buffer, int capacity) const;
     void DebugPrint();
-    // Appends the dump to "<save folder>/<name>.log"; nothing for a name that is not a plain file name.
+    // Appends the dump to "<save folder><name>.log"; nothing for a name that is not a plain file name.
     void AppendToLog();
 
     // ---- Completion, validation, levels
@@ -208,7 +209,16 @@ public:
 
 private:
     void DeleteDerived();
+    // Vehicle, secondary and primary parameters.
     void RebuildParams();
+    WeaponParams* BuildWeaponParams(WeaponParams*& slot, CardCfg* weaponCard, bool primary);
+    bool ContainsCard(const CardCfg* card) const;
+    // Drops the projectile sets made for that card.
+    void ForgetProjectileCard(const CardCfg* card);
+    // The text form without any length limit; false when the paint scheme cannot be written.
+    bool AppendTextForm(std::string& out, bool full) const;
+    // Enables the first ammunition card of that projectile subtype and disables the later ones.
     void EnableFirstOfWeaponType(int weaponType);
+    // uniqueID reset, rebuild, hash id recomputed.
     void RefreshAfterLevelChange();
 };
