@@ -1,5 +1,7 @@
 #include "TankBuildFixture.h"
+#include "Game/Configs/PaintScheme.h"
 #include "Game/Configs/StackGen.h"
+#include "SDK/utils/Misc.h"
 #include "SDK/math/Random.h"
 #include "utils/LogCapture.h"
 
