@@ -35,6 +35,5 @@ void AddSampleTanks(MapEditor& registry)
         std::fprintf(stderr, "datagen: a sample tank card is missing\n");
     build->FromText(text.c_str());
     registry.AddDef(tank);
-    // The build's cards point into the card list until the map file writes their text: the lists stay
-    // loaded for the rest of the run.
+    // The card records stay loaded: the build's cards point into them until the map file is written.
 }
