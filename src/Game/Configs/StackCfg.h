@@ -16,6 +16,7 @@
 // readers); adding or removing cards leaves that to the caller. Main thread only; the text parser keeps its
 // tokenizer state on the call's own stack, so parses may nest.
 #include "Game/Configs/CardCfg.h"
+#include "Game/Configs/PaintScheme.h"
 #include "SDK/DataStructures/Array.h"
 #include "SDK/DataStructures/SArray.h"
 #include "SDK/serializer/Serializable.h"

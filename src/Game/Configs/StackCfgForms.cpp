@@ -111,7 +111,8 @@ bool StackCfg::AppendTextForm(std::string& out, bool full) const
                      card->quality);
         out += field;
     }
-    if (full)
+    // An empty build is the count alone in both forms.
+    if (full && count > 0)
     {
         // Room for any metalness values a peer may have sent, not only the usual ones.
         char paint[512];
