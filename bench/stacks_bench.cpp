@@ -1,20 +1,75 @@
-// A tank build's derived objects and forms: RebuildAll (assembly record, vehicle and weapon parameter sets),
-// the text form written and read, the binary form written and read. The cards and components come from a
-// scratch data folder. Run: build with -DKORVANE_BENCH=ON, then build/bin/stacks_bench.
+// Tank builds: generating whole builds from the generated sample cards (GenerateStack per second), and one
+// build's derived objects and forms over a small scratch catalogue: RebuildAll (assembly record, vehicle and
+// weapon parameter sets), the text and binary forms written and read, the hash id.
+// Run: build with -DKORVANE_BENCH=ON, then build/bin/stacks_bench from build/bin (or with KORVANE_BUILD_DIR
+// naming the build folder), after the build has generated its data.
 #include <benchmark/benchmark.h>
 
 #include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/CardSetMgr.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/StackCfg.h"
+#include "Game/Configs/StackGen.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+namespace stacks_bench
+{
+// Which catalogue the managers hold: the two groups of benchmarks load their own when they start.
+enum class Catalogue
+{
+    None,
+    Sample,
+    Scratch,
+};
+Catalogue g_loaded = Catalogue::None;
+
+// The generated components, cards and card sets.
+bool LoadSampleCards()
+{
+    if (g_loaded == Catalogue::Sample)
+        return true;
+    const char* build = std::getenv("KORVANE_BUILD_DIR");
+    std::string root = build ? std::string(build) + "/" : std::string("../");
+    SetDataRoot(root.c_str());
+    FileSystem::Reset();
+    RegisterGamePrototypes();
+    ComponentMgr::GetInstance().LoadAll();
+    CardDataMgr::GetInstance().LoadAll();
+    CardSetMgr::LoadAll();
+    g_loaded = CardDataMgr::GetInstance().GetCount() > 0 ? Catalogue::Sample : Catalogue::None;
+    return g_loaded == Catalogue::Sample;
+}
+} // namespace stacks_bench
+
+// One whole build per iteration: pool, picks, completion and card sets (the diagnostic lines included).
+void BM_GenerateStack(benchmark::State& state)
+{
+    if (!stacks_bench::LoadSampleCards())
+    {
+        state.SkipWithError("no generated cards");
+        return;
+    }
+    const int tankClass = static_cast<int>(state.range(0));
+    uint32_t seed = 1;
+    for (auto _ : state)
+    {
+        StackCfg stack;
+        GenerateStack(&stack, seed++, 1, 30, 0, 4, tankClass, nullptr);
+        benchmark::DoNotOptimize(stack.GetCardCount());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GenerateStack)->Arg(-1)->Arg(CLS_HEAVY_D);
 
 namespace
 {
@@ -49,12 +104,21 @@ const BenchCard kStackBenchCards[] = {
 // Loads the scratch catalogue once and fills a build of every card at level 20.
 void LoadStackBenchCatalogue()
 {
-    static bool loaded = false;
-    if (loaded)
+    static std::string root;
+    if (stacks_bench::g_loaded == stacks_bench::Catalogue::Scratch)
         return;
-    loaded = true;
+    stacks_bench::g_loaded = stacks_bench::Catalogue::Scratch;
+    if (!root.empty())
+    {
+        SetDataRoot(root.c_str());
+        FileSystem::Reset();
+        ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
+        CardSetMgr::Clear();
+        return;
+    }
     char pattern[] = "/tmp/korvane-stacks-bench-XXXXXX";
-    const std::string root = std::string(mkdtemp(pattern)) + "/";
+    root = std::string(mkdtemp(pattern)) + "/";
     std::string components, cards;
     int id = 1;
     for (const BenchCard& card : kStackBenchCards)
@@ -79,6 +143,7 @@ void LoadStackBenchCatalogue()
     FileSystem::Reset();
     ComponentMgr::GetInstance().LoadAll();
     CardDataMgr::GetInstance().LoadAll();
+    CardSetMgr::Clear();
 }
 
 void FillStackBenchBuild(StackCfg& stack)
@@ -144,5 +209,6 @@ void BM_StackUniqueID(benchmark::State& state)
 }
 BENCHMARK(BM_StackUniqueID);
 } // namespace
+
 
 BENCHMARK_MAIN();

@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SerializatorTXT(0).Read(&set, &buffer);
     for (int n : {-1, 0, 1, 3, 1000})
         set.FindAction(n);
-    CardDataCfg data;
-    data.name = StrDup("ArmBody");
-    data.manufacturer = StrDup("ARMATA");
-    data.manufacturerCode = StrDup("ARM");
+    CardDataCfg definition;
+    definition.name = StrDup("ArmBody");
+    definition.manufacturer = StrDup("ARMATA");
+    definition.manufacturerCode = StrDup("ARM");
     CardCfg card;
-    card.cardData = &data;
+    card.cardData = &definition;
     set.Matches(&card);
     card.cardData = nullptr;
     return 0;

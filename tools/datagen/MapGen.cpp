@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+void AddSampleTanks(MapEditor& registry); // SampleTankGen.cpp
+
 namespace
 {
 constexpr int kTextureSide = 64;
@@ -180,11 +182,6 @@ void AddSamplePathsAndMarkers(MapEditor& registry)
     way->SetPosition(Vector3(0.0f, kSampleBaseHeight, 100.0f));
     registry.AddDef(way);
 }
-
-} // namespace
-void AddSampleTanks(MapEditor& registry); // SampleTankGen.cpp
-namespace
-{
 
 // The match's definitions: the player's slot, boxes of both teams that differ in how they are made at the
 // start (not spawned, from checkpoint 3 only, in another mode's mask) and two map points.

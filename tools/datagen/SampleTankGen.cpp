@@ -35,6 +35,5 @@ void AddSampleTanks(MapEditor& registry)
         std::fprintf(stderr, "datagen: a sample tank card is missing\n");
     build->FromText(text.c_str());
     registry.AddDef(tank);
-    CardDataMgr::GetInstance().Clear();
-    ComponentMgr::GetInstance().Clear();
+    // The card records stay loaded: the build's cards point into them until the map file is written.
 }

@@ -133,12 +133,11 @@ TEST_F(CardSets, FindActionSkipsCountsOfZeroAndKeepsTheFirstOfEquals)
     for (const Case& c : cases)
     {
         CardSetAction* action = set.FindAction(c.matching);
-        if (!c.chosen)
-            EXPECT_EQ(action, nullptr) << c.matching;
-        else
-            ASSERT_NE(action, nullptr) << c.matching;
+        EXPECT_EQ(action != nullptr, c.chosen != nullptr) << c.matching;
         if (action && c.chosen)
+        {
             EXPECT_STREQ(action->actionStr, c.chosen) << c.matching;
+        }
     }
 }
 
@@ -163,23 +162,28 @@ TEST_F(CardSets, EverySetIsEvaluatedBeforeAnyCardIsAdded)
 
 TEST_F(CardSets, LongListLinesSplitAndMissingSetsAreReported)
 {
-    std::string longName(300, 'n');
-    folders.root.Write("data/configs/cardsets/" + std::string(255, 'n') + ".cfg",
-                       card_sets_test::SetFile("MATCH_NAME", "*", {{1, "BonusA"}}));
-    folders.root.Write("data/configs/cardsets/" + std::string(44, 'n') + ".cfg",
+    // The first name (255 characters) cannot be a file here; the second is the rest after the lost 256th.
+    std::string longName = std::string(255, 'n') + "X" + std::string(44, 'm');
+    folders.root.Write("data/configs/cardsets/" + std::string(44, 'm') + ".cfg",
                        card_sets_test::SetFile("MATCH_NAME", "*", {{1, "BonusB"}}));
     folders.root.Write("data/configs/cardsets/broken.cfg", "CardSetCfg\n{\nmatchType MATCH_MANF\nmatchStr");
     folders.root.Write("data/configs/cardsets/cardsets.lst", longName + "\r\n\r\nmissing\nbroken\n");
     LogCapture log;
     CardSetMgr::LoadAll();
-    ASSERT_EQ(CardSetMgr::GetCount(), 3);
-    EXPECT_STREQ(CardSetMgr::GetAt(0)->actions.At(0)->actionStr, "BonusA");
-    EXPECT_STREQ(CardSetMgr::GetAt(1)->actions.At(0)->actionStr, "BonusB");
-    EXPECT_EQ(CardSetMgr::GetAt(2)->matchType, MATCH_MANF); // read as far as it went
+    ASSERT_EQ(CardSetMgr::GetCount(), 2);
+    EXPECT_STREQ(CardSetMgr::GetAt(0)->actions.At(0)->actionStr, "BonusB");
+    EXPECT_EQ(CardSetMgr::GetAt(1)->matchType, MATCH_MANF); // read as far as it went
     std::string text = log.Text();
-    EXPECT_NE(text.find("FAILED TO FIND FILE data/configs/cardsets/missing.cfg for CARD SET CFG"), std::string::npos);
+    for (const std::string& name : {std::string(255, 'n'), std::string("missing")})
+    {
+        EXPECT_NE(text.find("FAILED TO FIND FILE data/configs/cardsets/" + name + ".cfg for CARD SET CFG"),
+                  std::string::npos);
+    }
     EXPECT_NE(text.find("error deserialize CardSetCfg"), std::string::npos);
-    EXPECT_EQ(s_asserts, std::vector<std::string>{"Expression: cfg"});
+    int missingReports = 0;
+    for (const std::string& report : s_asserts)
+        missingReports += report.rfind("Expression: cfg", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(missingReports, 2);
 
     folders.root.Write("data/configs/cardsets/cardsets.lst", "../cards/cards\n");
     CardSetMgr::LoadAll();

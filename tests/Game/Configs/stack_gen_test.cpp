@@ -1,4 +1,5 @@
 #include "TankBuildFixture.h"
+#include "Game/Configs/PaintScheme.h"
 #include "Game/Configs/StackGen.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/Misc.h"
@@ -164,15 +165,21 @@ TEST_F(StackGeneration, ClassAndNamePreferencesFallBackToTheWholePool)
             StackCfg stack;
             GenerateStack(&stack, seed, 1, 1, 0, 0, c.tankClass, c.pattern);
             for (const std::string& name : c.expected)
+            {
                 EXPECT_TRUE(stack_gen_test::Has(stack, name.c_str())) << name << " seed " << seed;
+            }
             for (const std::string& name : c.absent)
+            {
                 EXPECT_FALSE(stack_gen_test::Has(stack, name.c_str())) << name << " seed " << seed;
+            }
         }
     }
     StackCfg scout;
     GenerateStack(&scout, 8, 1, 1, 0, 0, CLS_SCOUT_T, nullptr);
     for (const std::string& name : CardNames(scout))
+    {
         EXPECT_TRUE(name == "ClassEmpty" || name == "Engine" || name == "Upgrade") << name;
+    }
 }
 
 TEST_F(StackGeneration, GeneratedStacksAreNewAndComplete)
@@ -185,12 +192,18 @@ TEST_F(StackGeneration, GeneratedStacksAreNewAndComplete)
         ASSERT_NE(stack, nullptr);
         EXPECT_EQ(stack->CheckSlots(), 1) << seed;
         for (const CardCfg* card : stack->cards)
+        {
             if (card->cardData->type != CARD_PROJECTILE && card->cardData->type != CARD_HELPER)
+            {
                 EXPECT_EQ(card->level, 3);
+            }
+        }
         StackCfg again;
         GenerateStackAt(&again, 3, 1, seed);
-        if (seed)
+        if (seed != 0)
+        {
             EXPECT_EQ(CardNames(again), CardNames(*stack));
+        }
     }
 }
 

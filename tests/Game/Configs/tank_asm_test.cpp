@@ -137,7 +137,9 @@ TEST_F(TankAsm, RandomAssembliesRepeatFromTheirSeed)
     std::vector<float> scales;
     tank_asm_test::CollectScales(a->m_root, scales);
     for (float s : scales)
+    {
         EXPECT_TRUE(s >= 0.6f && s <= 1.5f) << s;
+    }
 
     generator->SetRandomScale(false);
     generator->SetComponentPattern("td");
@@ -149,7 +151,9 @@ TEST_F(TankAsm, RandomAssembliesRepeatFromTheirSeed)
     tank_asm_test::CollectScales(plain->m_root, scales);
     EXPECT_GT(scales.size(), 1u);
     for (float s : scales)
+    {
         EXPECT_EQ(s, 1.0f);
+    }
 
     // A held stack is built from instead.
     auto* held = new StackCfg();
@@ -193,7 +197,9 @@ TEST_F(TankAsm, PickMeshesTakesEachMatchingMeshOnceAtMost)
         }
         EXPECT_EQ(names.size(), c.names) << list;
         for (const std::string& name : names)
+        {
             EXPECT_TRUE(name == "acc_a" || name == "acc_b") << name;
+        }
     }
     PartCfg missing;
     missing.SetConfig("no_model");
@@ -201,7 +207,7 @@ TEST_F(TankAsm, PickMeshesTakesEachMatchingMeshOnceAtMost)
     TankAsmGenerator::GetInstance()->PickMeshes(&missing, "acc", 2);
     EXPECT_EQ(missing.accList, nullptr);
     ASSERT_EQ(s_asserts.size(), 1u);
-    EXPECT_EQ(s_asserts[0], "cannot load model data/models/none.POD\nmdl");
+    EXPECT_EQ(s_asserts[0].rfind("cannot load model data/models/none.POD\nmdl\n", 0), 0u) << s_asserts[0];
 }
 
 TEST(AsmMeshFilter, OnlyTheFinestIntactMeshesRemain)

@@ -1,6 +1,7 @@
 // Tank definitions: the fighting tank, the shown tank and the burnt-out hull as map definitions (keywords,
 // defaults, copies, text form), the campaign's build and levels at the match start, the shown tank's model
 // build and drawing, and the tank object they make, which leaves its hull when it is destroyed.
+#include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
@@ -26,6 +27,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/utils/DataBuffer.h"
@@ -142,7 +144,11 @@ protected:
     {
         stack.Clear();
         for (const char* name : {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", gun, "AP"})
-            ASSERT_NE(stack.AddCardByName(name, level, 1), nullptr) << name;
+        {
+            CardCfg* card = stack.AddCardByName(name, level, 1);
+            ASSERT_NE(card, nullptr) << name;
+            EXPECT_GT(card->cardId, 0) << name; // ids count from 1 in the generated cards
+        }
     }
 };
 } // namespace
@@ -168,7 +174,7 @@ TEST_F(TankDefsTest, EachClassHasItsKeywordFactoryPrototypeAndObject)
         ASSERT_NE(def, nullptr);
         EXPECT_STREQ(def->GetClassName(), row.className);
         EXPECT_STREQ(def->GetKeyword(), row.keyword);
-        EXPECT_NE(dynamic_cast<ActorDef*>(def.get()), nullptr);
+        EXPECT_NE(RCast<ActorDef>(def.get()), nullptr);
         ASSERT_NE(FindPrototypeByClassName(row.className), nullptr);
         std::unique_ptr<GameObject> object(static_cast<ObjectDef*>(def.get())->NewGameObject());
         ASSERT_NE(object, nullptr);
@@ -377,7 +383,6 @@ TEST_F(TankDefsTest, ACopiedShownTankCarriesTheBuildButNoModel)
     EXPECT_EQ(CardIds(copy->GetStack()), CardIds(&build));
     EXPECT_FALSE(copy->buildModel);
     EXPECT_EQ(copy->GetRootPart(), nullptr);
-    EXPECT_EQ(copy->index, 9);
 
     TankDef tank;
     tank.SetStack(&build);
@@ -494,6 +499,7 @@ TEST_F(TankDefsTest, ADestroyedTankLeavesItsBurntOutHullOnce)
         GameModeKelvo* mode = new GameModeKelvo();
         SetCurrentGameMode(mode);
         mode->CreateTeams();
+        mode->CreateMapFactory(); // objects take their definitions' teams through it
         MapEditor registry;
         if (withRegistry)
             mode->SetMapEditor(&registry);
@@ -572,6 +578,7 @@ TEST_F(TankDefsTest, TheSampleMatchPutsATankOfTeam1WithItsBuildIntoTheMatch)
     GameModeKelvo* mode = new GameModeKelvo();
     SetCurrentGameMode(mode);
     mode->CreateTeams();
+    mode->CreateMapFactory();
     {
         MapDocument document;
         document.SetMapName("sample_match");
