@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+void AddSampleTanks(MapEditor& registry); // SampleTankGen.cpp
+
 namespace
 {
 constexpr int kTextureSide = 64;
@@ -230,6 +232,7 @@ MapEditor* MakeSampleDefinitions()
     AddSamplePathsAndMarkers(*registry);
     AddStaticWorldDefinitions(*registry);
     AddScriptedTargets(*registry);
+    AddSampleTanks(*registry);
     AddSampleVehicles(*registry);
     return registry;
 }

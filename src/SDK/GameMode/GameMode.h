@@ -304,6 +304,8 @@ public:
     virtual bool IsControlAllowed(int /*action*/) { return true; }
     // True while gameplay may not own the pointer (the base mode always restricts).
     virtual bool IsRestricted() { return true; }
+    // Only the campaign answers true: tank definitions take the player's build at the match start only there.
+    virtual bool IsCampaign() const { return false; }
     // Whether the mode lets gameplay own the pointer outside the game screen (the hangar does).
     virtual bool AllowsGameInputOffGameScreen() { return false; }
 

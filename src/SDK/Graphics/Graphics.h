@@ -280,6 +280,8 @@ public:
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     // Make textures resident before they are bound.
     bool ensureTexturesLoaded = true;
+    // The shading-mode word: 0 normally; the shown tanks set 2 while they draw their parts.
+    uint32_t shadingMode = 0;
 
     // Uniform blocks every program may read.
     SceneData sceneData;
