@@ -15,6 +15,8 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/GFX/BooleanDamage.h"
+#include "SDK/GFX/GameObjectGibs.h"
 #include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/GroundAssets/FxMap.h"
 #include "SDK/GameMap/MapEditor.h"
@@ -381,6 +383,9 @@ void GameMode::Unload()
     DestroyRecorder();
     // The respawn map keeps a pointer to the navigation: both go, the respawn map first.
     DestroyNavigation();
+    // Holed props and debris hold bodies in this match's world: they leave it while it still exists.
+    ClearBooleanDamages();
+    ClearObjectGibs();
     delete m_envModel;
     m_envModel = nullptr;
     UnloadTerrain();

@@ -4,6 +4,32 @@
 
 #include <cmath>
 
+namespace envobjects_detail
+{
+constexpr float kDefaultFar = 2000.0f; // world units
+constexpr float kDefaultLod = 100.0f;  // world units
+constexpr float kFarByDetail[5] = {3500.0f, 2500.0f, 2000.0f, 1500.0f, 1000.0f};
+constexpr float kLodByDetail[5] = {350.0f, 250.0f, 200.0f, 150.0f, 100.0f};
+float g_far = kDefaultFar;
+float g_lod = kDefaultLod;
+} // namespace envobjects_detail
+
+float GetEnvFarDistance() { return envobjects_detail::g_far; }
+float GetEnvLodDistance() { return envobjects_detail::g_lod; }
+
+void SetEnvDistanceCaps(int detailLevel)
+{
+    const int i = (detailLevel < -2 ? -2 : (detailLevel > 2 ? 2 : detailLevel)) + 2;
+    envobjects_detail::g_far = envobjects_detail::kFarByDetail[i];
+    envobjects_detail::g_lod = envobjects_detail::kLodByDetail[i];
+}
+
+void ResetEnvDistanceCaps()
+{
+    envobjects_detail::g_far = envobjects_detail::kDefaultFar;
+    envobjects_detail::g_lod = envobjects_detail::kDefaultLod;
+}
+
 EnvObjects::~EnvObjects()
 {
     for (EnvObject* object : objects)

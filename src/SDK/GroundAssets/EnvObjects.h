@@ -11,6 +11,15 @@
 class EnvObject;
 class Weapon;
 
+// The far draw distance and the level-of-detail distance of environment objects (world units): 2000 and
+// 100 until a detail level is applied; detail levels -2..2 (lower is richer) give 3500/2500/2000/1500/1000
+// and 350/250/200/150/100, levels outside that range the nearest end.
+float GetEnvFarDistance();
+float GetEnvLodDistance();
+void SetEnvDistanceCaps(int detailLevel);
+// Back to 2000 and 100 (tests).
+void ResetEnvDistanceCaps();
+
 class EnvObjects
 {
 public:
