@@ -53,6 +53,22 @@ float GetEffectGroundHeight(float x, float z)
     return h > 0.0f ? h : 0.0f;
 }
 
+float GetEffectGroundHeightAndNormal(float x, float z, Vector3& normal)
+{
+    normal = Vector3(0.0f, 1.0f, 0.0f);
+    if (effectworld_detail::g_groundFn)
+        return GetEffectGroundHeight(x, z);
+    GeoTerrain* terrain = GetEffectTerrain();
+    if (!terrain)
+        return 0.0f;
+    Vector3 n(0.0f, 1.0f, 0.0f);
+    const float h = terrain->GetHeightAndNormal(x, z, &n);
+    if (!(h > 0.0f))
+        return 0.0f;
+    normal = n;
+    return h;
+}
+
 float GetEffectGridHeight(float x, float z)
 {
     if (effectworld_detail::g_groundFn)
