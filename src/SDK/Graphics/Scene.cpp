@@ -2,6 +2,7 @@
 
 #include "SDK/GFX/BooleanDamage.h"
 #include "SDK/GFX/GameObjectGibs.h"
+#include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/Particle.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
@@ -341,6 +342,11 @@ void Scene::Render()
         gm->RenderObjects(2);
     // Destruction with the opaque pass: holed props, debris, then the effects that draw themselves (wrecks),
     // far ones before near ones.
+    if (EnvObjects* props = gm ? gm->GetEnvModel() : nullptr; props && g_SceneLayers.envObjects)
+    {
+        Step("EnvObjects::Render");
+        props->Render();
+    }
     Step("RenderBooleanDamages");
     RenderBooleanDamages();
     Step("RenderObjectGibs");

@@ -50,6 +50,9 @@ public:
     void SetModel(EnvModelGeneric* model) { m_model = model; }
     uint8_t GetDestroyKind() const { return m_destroyKind; }
     void SetDestroyKind(uint8_t kind) { m_destroyKind = kind; }
+    // A prop that was broken or replaced by its holed stand-in is neither drawn nor hit any more.
+    bool IsRemoved() const { return m_removed; }
+    void SetRemoved(bool removed) { m_removed = removed; }
 
 private:
     Matrix m_placement;
@@ -57,6 +60,7 @@ private:
     float m_heightOffset = 0.0f;
     EnvModelGeneric* m_model = nullptr;
     uint8_t m_destroyKind = 0;
+    bool m_removed = false;
     int32_t m_index = -1;
     PhysicsBody* m_body = nullptr;
     bool m_debugFlag = false;
