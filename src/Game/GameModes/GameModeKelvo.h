@@ -5,6 +5,8 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GroundAssets/MapFactory.h"
 
+class CollisionObject;
+
 // Further element-mask bits with lists of their own.
 constexpr uint32_t HUD_ELEMENT_LIST_B = 0x8000;
 constexpr uint32_t HUD_ELEMENT_LIST_C = 0x200;
