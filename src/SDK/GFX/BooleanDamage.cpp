@@ -138,7 +138,7 @@ uint32_t BooleanDamage::ComputeKey() const
 
 BooleanDamage::BooleanDamage(uint32_t key) : m_key(key) { LiveList().Add(this); }
 
-BooleanDamage::BooleanDamage(EnvObject* prop)
+BooleanDamage::BooleanDamage(EnvObject* prop) : m_standIn(true)
 {
     if (prop && prop->HasPlacement())
         m_worldTransform = prop->GetPlacement();
@@ -171,7 +171,7 @@ BooleanDamage::BooleanDamage(EnvObject* prop)
     Graphics* device = Graphics::GetInstance();
     if (device)
         m_indexBuffer = CreateIndexBuffer("Boolean Damage", 64, false);
-    m_destroyModel = m_destroyPath.empty() ? nullptr : LoadModel(m_destroyPath.c_str(), device != nullptr);
+    m_destroyModel = m_destroyPath.empty() ? nullptr : LoadModel(m_destroyPath.c_str());
     if (m_destroyModel)
     {
         m_destroyModel->AddRef();
@@ -579,7 +579,10 @@ void RenderBooleanDamagesShadow(const Frustum& frustum)
 
 void ClearBooleanDamages()
 {
-    // Each destructor takes itself out of the list.
-    while (!LiveList().IsEmpty())
-        delete LiveList()[LiveList().Length() - 1];
+    // Each destructor takes itself out of the list. Bare key records belong to whoever made them (the
+    // physics records' tests hold them as members): they stay.
+    Array<BooleanDamage*>& list = LiveList();
+    for (int i = list.Length() - 1; i >= 0; --i)
+        if (list[i]->IsStandIn())
+            delete list[i];
 }

@@ -57,7 +57,8 @@ public:
         bool cuttable = false;
     };
 
-    // A bare record that only carries its key (the physics layer's replicated collision records).
+    // A bare record that only carries its key (the physics layer's replicated collision records); it belongs
+    // to its creator, and ClearBooleanDamages leaves it alone.
     explicit BooleanDamage(uint32_t key);
     // Replaces the prop: bounds and limits from its body, the destroy model's layers; takes the prop's body
     // out of the physics world.
@@ -105,6 +106,8 @@ public:
     const Matrix& GetWorldTransform() const { return m_worldTransform; }
     const std::string& GetDestroyModelPath() const { return m_destroyPath; }
     Model* GetDestroyModel() const { return m_destroyModel; }
+    // Made from a prop (on the heap): the list owns it and ClearBooleanDamages deletes it.
+    bool IsStandIn() const { return m_standIn; }
 
 private:
     void AddLayer(Mesh& mesh, float damageFactor);
@@ -140,6 +143,7 @@ private:
     PhysicsBody* m_body = nullptr;
     PhysicsShape* m_compound = nullptr;
     bool m_ownsBody = false;
+    bool m_standIn = false;
     uint32_t m_key = 0;
 };
 
@@ -153,7 +157,7 @@ BooleanDamage* FindBooleanDamage(uint32_t key);
 // Every live object, in creation order.
 const Array<BooleanDamage*>& GetBooleanDamages();
 // The scene's per-frame calls: update (FrameTime, the scene camera), colour pass, one shadow cascade, and
-// the game mode's unload, which deletes every object.
+// the game mode's unload, which deletes every stand-in made from a prop.
 void UpdateBooleanDamages();
 void RenderBooleanDamages();
 void RenderBooleanDamagesShadow(const Frustum& frustum);

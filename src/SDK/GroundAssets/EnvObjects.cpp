@@ -81,7 +81,7 @@ int EnvObjects::BuildFromProps(EnvPropsLayer* props)
                 model = m;
         if (!model)
         {
-            Model* loaded = LoadModel(kind->fileName.c_str(), Graphics::GetInstance() != nullptr);
+            Model* loaded = LoadModel(kind->fileName.c_str());
             if (!loaded)
                 continue;
             model = new EnvModelGeneric();

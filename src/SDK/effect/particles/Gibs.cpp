@@ -522,7 +522,7 @@ Gibs* CreateGibs(int kind, const char* modelFileName, bool useGibsVariant)
         return nullptr;
     char name[256];
     MakeGibsModelName(modelFileName, useGibsVariant, name);
-    Model* model = name[0] ? LoadModel(name, Graphics::GetInstance() != nullptr) : nullptr;
+    Model* model = name[0] ? LoadModel(name) : nullptr;
     if (!model)
         return nullptr;
     switch (kind)
