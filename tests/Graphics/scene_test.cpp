@@ -296,16 +296,18 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
     const bool deferred = GetParam() <= -1;
     ASSERT_EQ(Scene::IsDeferredFrame(), deferred);
     std::vector<std::string> expected = {"GameMode::Update", "Camera::UpdateMatrices", "GameMode::RefreshView",
-                                         "Frustum::Update", "GameMode::UpdateHud", "Listener", "Sky::AdvanceTime"};
+                                         "Frustum::Update", "GameMode::UpdateHud", "Listener", "UpdateObjectGibs",
+                                         "Sky::AdvanceTime"};
     if (deferred)
         expected.push_back("ScreenOverlayEffect::UpdateSunScreenPosition");
-    for (const char* s : {"LightManager::CollectVisibleLights", "UpdateEffects", "Atmosphere", "UpdateSceneUniforms",
+    for (const char* s : {"LightManager::CollectVisibleLights", "BooleanDamage::UpdateAll", "UpdateEffects", "Atmosphere", "UpdateSceneUniforms",
                           "SetFrameUniforms", "GeometryTarget"})
         expected.push_back(s);
     if (!deferred)
         expected.push_back("Sky::Render");
     expected.push_back("GeoTerrain::Render");
-    for (const char* s : {"GameMode::RenderObjects 1", "GameMode::RenderObjects 3", "GameMode::RenderObjects 2"})
+    for (const char* s : {"GameMode::RenderObjects 1", "GameMode::RenderObjects 3", "GameMode::RenderObjects 2",
+                          "RenderBooleanDamages", "RenderObjectGibs", "RenderEffects 1"})
         expected.push_back(s);
     if (deferred)
         for (const char* s : {"LightManager::RenderLightBuffer", "LightingPassOpaque", "LightingPassVegetation",

@@ -3,6 +3,7 @@
 // engine's own MapDocument, the missions list naming it, its mission record and its string table.
 #include "Datagen.h"
 #include "SampleVehicles.h"
+#include "DestructionGen.h"
 
 #include "Game/Configs/MapInfoCfg.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
@@ -264,6 +265,7 @@ bool WriteMapFile(const std::string& path)
     t.grassTextureName[0] = 0;
     document.settings = new MapEnvironmentRecord();
     document.definitions = MakeSampleDefinitions();
+    AddSampleDestructibleProps(document);
     DataBufferExpandable out(4096);
     return document.Write(out) && DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
 }

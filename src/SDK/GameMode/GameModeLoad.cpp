@@ -15,6 +15,9 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/GFX/BooleanDamage.h"
+#include "SDK/GFX/GameObjectGibs.h"
+#include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/GroundAssets/FxMap.h"
 #include "SDK/GameMap/MapEditor.h"
@@ -215,6 +218,13 @@ float GameMode::LoadStep()
     case 6:
         OnLoadStep6();
         CreatePhysicsWorld();
+        // The environment's props stand in the new world and answer hits by their index.
+        if (m_envModel)
+        {
+            m_envModel->AddBodiesToWorld(m_physicsWorld);
+            for (EnvObject* object : m_envModel->objects)
+                AddEnvObject(object);
+        }
         break;
     case 7:
         CreateSighting();
@@ -381,6 +391,11 @@ void GameMode::Unload()
     DestroyRecorder();
     // The respawn map keeps a pointer to the navigation: both go, the respawn map first.
     DestroyNavigation();
+    // Holed props and debris hold bodies in this match's world: they leave it while it still exists.
+    ClearBooleanDamages();
+    ClearObjectGibs();
+    // The mode's index of the environment's objects goes with them.
+    m_envObjects.Clear();
     delete m_envModel;
     m_envModel = nullptr;
     UnloadTerrain();

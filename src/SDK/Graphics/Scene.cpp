@@ -1,4 +1,8 @@
 #include "SDK/Graphics/Scene.h"
+
+#include "SDK/GFX/BooleanDamage.h"
+#include "SDK/GFX/GameObjectGibs.h"
+#include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/Particle.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
@@ -239,6 +243,8 @@ void Scene::Update()
     if (camera && GetGameServiceHooks().setListener)
         GetGameServiceHooks().setListener(camera->position, camera->mode == 4 ? Vector3::Zero : camera->velocity,
                                           camera->forward, camera->up);
+    Step("UpdateObjectGibs");
+    UpdateObjectGibs();
     Step("Sky::AdvanceTime");
     if (world.sky)
         world.sky->AdvanceTime(FrameTime);
@@ -253,6 +259,8 @@ void Scene::Update()
             LightView::FromMatrices(camera->view, projection, fov, RenderAspect > 0.0f ? RenderAspect : 1.0f));
     // Managed effects last: effects handed over during this step are first updated in the next one, and
     // those that die now are not written into this frame's batch.
+    Step("BooleanDamage::UpdateAll");
+    UpdateBooleanDamages();
     Step("UpdateEffects");
     UpdateEffects();
     ParticleRenderer::GetInstance()->BuildFrame();
@@ -332,6 +340,21 @@ void Scene::Render()
     Step("GameMode::RenderObjects 2");
     if (gm)
         gm->RenderObjects(2);
+    // Destruction with the opaque pass: holed props, debris, then the effects that draw themselves (wrecks),
+    // far ones before near ones.
+    if (EnvObjects* props = gm ? gm->GetEnvModel() : nullptr; props && g_SceneLayers.envObjects)
+    {
+        Step("EnvObjects::Render");
+        props->Render();
+    }
+    Step("RenderBooleanDamages");
+    RenderBooleanDamages();
+    Step("RenderObjectGibs");
+    RenderObjectGibs();
+    Step("RenderEffects 1");
+    RenderEffects(1, false);
+    RenderEffects(1, true);
+    opaqueStates();
     d->stencilState = StencilState::Disabled;
 
     const bool post = deferred && light != final;

@@ -1,5 +1,6 @@
 #include "SDK/utils/GLConsole.h"
 #include "SDK/GameMap/Script/ConsoleTriggers.h"
+#include "SDK/effect/particles/Gibs.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/utils/CVarTrie.h"
 #include "SDK/utils/Clock.h"
@@ -33,6 +34,19 @@ const char* ConsoleCmdTList(std::vector<std::string>* args)
     if ((*args)[0].empty())
         return "Invalid parameter";
     return ConsoleListTriggers((*args)[0][0]);
+}
+
+// "gibs <kind> <model>": a wreck of that kind (0 plain, 1 plane in the air, 2 plane on the ground, 3 vehicle,
+// 4 ship) launched before the camera.
+const char* ConsoleCmdGibs(std::vector<std::string>* args)
+{
+    if (!args || args->size() != 2 || (*args)[0].empty())
+        return "gibs <kind> <model>";
+    char* end = nullptr;
+    const long kind = std::strtol((*args)[0].c_str(), &end, 10);
+    if (!end || *end || kind < 0 || kind > 4)
+        return "Invalid parameter";
+    return ConsoleLaunchGibs(static_cast<int>(kind), (*args)[1].c_str());
 }
 
 const char* ConsoleCmdTStat(std::vector<std::string>* args)
@@ -150,6 +164,7 @@ void GLConsole::RegisterEngineCommands()
     CVarFunc("quit", &ConsoleCmdExit, CVAR_KIND_FUNCTION);
     CVarFunc("tlist", &ConsoleCmdTList, CVAR_KIND_FUNCTION);
     CVarFunc("tstat", &ConsoleCmdTStat, CVAR_KIND_FUNCTION);
+    CVarFunc("gibs", &ConsoleCmdGibs, CVAR_KIND_FUNCTION);
 }
 
 void GLConsole::Printf(const char* format, ...)
