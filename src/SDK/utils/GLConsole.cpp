@@ -1,6 +1,7 @@
 #include "SDK/utils/GLConsole.h"
 #include "SDK/GameMap/Script/ConsoleTriggers.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/SceneEffects/WeatherEffect.h"
 #include "SDK/utils/CVarTrie.h"
 #include "SDK/utils/Clock.h"
 
@@ -47,6 +48,16 @@ const char* ConsoleCmdTStat(std::vector<std::string>* args)
         operation = (*args)[1][0];
     }
     return ConsoleTriggerStatus((*args)[0].c_str(), operation);
+}
+
+// "weather clear|rain|snow #": the density (0..1) may be left out (clear 0, otherwise 1).
+const char* ConsoleCmdWeather(std::vector<std::string>* args)
+{
+    const char* usage = "weather clear|rain|snow #";
+    if (!args || args->empty() || args->size() > 2)
+        return usage;
+    const char* density = args->size() == 2 ? (*args)[1].c_str() : nullptr;
+    return RunWeatherCommand((*args)[0].c_str(), density) ? "" : usage;
 }
 }
 
@@ -150,6 +161,7 @@ void GLConsole::RegisterEngineCommands()
     CVarFunc("quit", &ConsoleCmdExit, CVAR_KIND_FUNCTION);
     CVarFunc("tlist", &ConsoleCmdTList, CVAR_KIND_FUNCTION);
     CVarFunc("tstat", &ConsoleCmdTStat, CVAR_KIND_FUNCTION);
+    CVarFunc("weather", &ConsoleCmdWeather, CVAR_KIND_FUNCTION);
 }
 
 void GLConsole::Printf(const char* format, ...)
