@@ -136,14 +136,12 @@ TEST_F(ConsoleTest, CommandsReceiveTheirWordsAndReportErrors)
 
     Run("tlist");
     EXPECT_EQ(Newest().text, "Function 'tlist' Error: tlist <a,e,d>");
-    Run("tlist x");
-    EXPECT_EQ(Newest().text, "Function 'tlist' Error: Invalid parameter");
     Run("tlist a");
-    EXPECT_EQ(Newest(1).text, "Listing all triggers");
+    EXPECT_EQ(Newest().text, "Function 'tlist' Error: No map loaded");
     Run("tstat");
     EXPECT_EQ(Newest().text, "Function 'tstat' Error: tstat <name> [e,d,r]");
     Run("tstat gate1");
-    EXPECT_EQ(Newest().text, "Function 'tstat' Error: Could not find trigger gate1");
+    EXPECT_EQ(Newest().text, "Function 'tstat' Error: No map loaded");
     SetConsoleTriggerHandlers(nullptr, [](const char*, char op) { return op == 'e' ? "" : "Invalid parameter"; });
     Run("tstat gate1 e");
     EXPECT_EQ(Newest().text, "tstat gate1 e") << "success adds nothing after the echo";

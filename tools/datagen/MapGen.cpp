@@ -228,6 +228,7 @@ MapEditor* MakeSampleDefinitions()
     }
     AddSamplePathsAndMarkers(*registry);
     AddStaticWorldDefinitions(*registry);
+    AddScriptedTargets(*registry);
     return registry;
 }
 

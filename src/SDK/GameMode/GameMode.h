@@ -521,7 +521,8 @@ public:
     void UpdateObjectives();
     // The map's definition registry (kept by the map, not owned); none without a map.
     MapEditor* GetMapEditor() const { return m_mapEditor; }
-    void SetMapEditor(MapEditor* editor) { m_mapEditor = editor; }
+    // While a map is held, the console's "tlist" and "tstat" answer from its triggers.
+    void SetMapEditor(MapEditor* editor);
 
     // --- map objects from the map's definitions ------------------------------------------------------------
     // The checkpoint the match resumes from: the game layer's (0 outside the campaign).
@@ -530,6 +531,8 @@ public:
     // snapshot, then the objectives' states. False at the first part that fails.
     bool SaveMatchState(DataBuffer& buffer);
     bool createAllDefinitions = false;
+    // 0 easy, 1 medium, 2 hard: read by the difficulty condition of map scripts.
+    int32_t difficulty = 1;
     // --- navigation and respawn ------------------------------------------------------------------------------
     // The match's navigation and respawn map (both owned; the respawn map keeps a pointer to the navigation,
     // so both go together at unload, the respawn map first).

@@ -295,6 +295,8 @@ public:
     virtual void ClearForcedVisibility() { m_visibilityForced = 0; }
     virtual bool IsVisibilityForced() { return m_visibilityForced != 0; }
     virtual ObjectHitsInformation* GetHitsInformation() { return m_hitsInformation; }
+    // Detaches (none) or puts back the hit record, e.g. around a change of life that shows no damage text.
+    void SetHitsInformation(ObjectHitsInformation* information) { m_hitsInformation = information; }
     virtual void Init();
     virtual void CreateModel();
     virtual void CreatePhysics();
