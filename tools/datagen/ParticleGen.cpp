@@ -61,6 +61,11 @@ const PscLook kPscLooks[] = {
     {"missile_explode_water.psc", {210, 230, 255, 255}, 20, 1.0f, 7.0f, 2.5f, PBLEND_NORM},
     // The race course's beam: a column of rising light at the next point.
     {"way_point_beam.psc", {120, 200, 255, 255}, -1, 2.0f, 8.0f, 1.5f, PBLEND_ADDI},
+    // The maps' ambient wind effects that the nature effects start ahead of the camera.
+    {"dust_in_wind.psc", {190, 170, 130, 160}, 10, 3.0f, 2.0f, 3.0f, PBLEND_BLND},
+    {"paper_in_wind.psc", {235, 235, 225, 255}, 6, 3.0f, 3.0f, 0.4f, PBLEND_BLND},
+    {"leafs_in_wind.psc", {120, 150, 60, 255}, 8, 3.0f, 3.0f, 0.4f, PBLEND_BLND},
+    {"soot_in_wind.psc", {60, 60, 60, 200}, 10, 3.0f, 2.0f, 2.0f, PBLEND_BLND},
 };
 
 PKeyFrame* PscKey(float time, float value, Color colour)

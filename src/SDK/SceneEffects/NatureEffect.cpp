@@ -355,7 +355,9 @@ void NatureEffect::Update()
         if (e->life < 0.0f)
         {
             delete e;
-            effects.RemoveAt(i);
+            // The entry that moves into the freed place has not been stepped yet: it is stepped next, so
+            // every creature without a place is gone after one update.
+            effects.RemoveAt(i--);
         }
     }
     Spawn();
