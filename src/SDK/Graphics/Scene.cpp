@@ -382,22 +382,18 @@ void Scene::Render()
     Step("GameMode::RenderObjects 0");
     if (gm)
         gm->RenderObjects(0);
+    Step("NatureEffect::Render");
     if (world.nature)
-    {
-        Step("NatureEffect::Render");
         world.nature->Render(0);
-    }
     ParticleRenderer* particles = ParticleRenderer::GetExisting();
     if (particles && particles->quadCount > 0)
     {
         Step("ParticleRenderer::Draw");
         particles->Draw();
     }
+    Step("WeatherEffect::Render");
     if (world.weather)
-    {
-        Step("WeatherEffect::Render");
         world.weather->Render();
-    }
     Step("RenderSpeedEffect");
     RenderSpeedEffect();
     Step("BulletsDrawer::Render");
