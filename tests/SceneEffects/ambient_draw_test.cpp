@@ -6,6 +6,7 @@
 #include "SDK/GFX/RingMarker.h"
 #include "SDK/GFX/TrackTrail.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Scene.h"
@@ -28,6 +29,8 @@ protected:
         if (IsSkipped())
             return;
         InitAtTier(0);
+        savedScreen[0] = ScreenWidth, savedScreen[1] = ScreenHeight;
+        ScreenWidth = width, ScreenHeight = height;
         SeedGlobalRandom(77);
         FrameTime = 1.0f / 60.0f;
         scene = std::make_unique<Scene>();
@@ -37,6 +40,7 @@ protected:
     void TearDown() override
     {
         scene.reset();
+        ScreenWidth = savedScreen[0], ScreenHeight = savedScreen[1];
         LensFlare::Release();
         ReleaseScreenEffects();
         GpuDeviceTest::TearDown();
@@ -49,10 +53,10 @@ protected:
         camera.view = Matrix::MakeLookAt(eye, eye + camera.forward, camera.up);
         scene->frustum.Update(scene->projection, camera.view);
     }
-    // One frame over a dark grey background: `draw` after the camera is set.
-    std::vector<uint8_t> Frame(const std::function<void()>& draw)
+    // One frame over a dark (or light) grey background: `draw` after the camera is set.
+    std::vector<uint8_t> Frame(const std::function<void()>& draw, bool light = false)
     {
-        const float background[4] = {0.1f, 0.1f, 0.15f, 1.0f};
+        const float background[4] = {light ? 0.8f : 0.1f, light ? 0.8f : 0.1f, light ? 0.8f : 0.15f, 1.0f};
         mainBuffer->SetClearColor(background, 0);
         mainBuffer->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
         mainBuffer->SetDepthLoadAction(RENDER_LOAD_CLEAR);
@@ -76,6 +80,7 @@ protected:
 
     Camera camera;
     std::unique_ptr<Scene> scene;
+    int32_t savedScreen[2] = {0, 0};
 };
 
 TEST_F(AmbientDrawTest, RainAndSnowFillTheView)
@@ -130,6 +135,7 @@ TEST_F(AmbientDrawTest, TheFlareShowsInTheOpenAndHidesBehindABox)
     {
         Frame([&] {
             // Depth 0 everywhere: a box in front of the probe's pixel.
+            glDepthMask(GL_TRUE);
             glClearDepth(0.0);
             glClear(GL_DEPTH_BUFFER_BIT);
             glClearDepth(1.0);
@@ -181,8 +187,9 @@ TEST_F(AmbientDrawTest, TrailsFollowAMovingObjectAndRingsLieOnTheGround)
         UpdateTrackTrails();
     }
     ASSERT_NE(TrackTrail::s_cursor, nullptr);
-    const std::vector<uint8_t> clear = Frame([] {});
-    const std::vector<uint8_t> trails = Frame([] { RenderTrackTrails(); });
+    // The marks darken the ground a little: a light ground shows them.
+    const std::vector<uint8_t> clear = Frame([] {}, true);
+    const std::vector<uint8_t> trails = Frame([] { RenderTrackTrails(); }, true);
     EXPECT_GT(Changed(clear, trails), 30);
     Save(trails, "ambient_trails.png");
     RingMarker ring;
@@ -190,7 +197,7 @@ TEST_F(AmbientDrawTest, TrailsFollowAMovingObjectAndRingsLieOnTheGround)
     ring.centre = Vector3(0, 1, 0);
     ring.radius = 6.0f;
     ring.colour = Color(255, 160, 40, 255);
-    const std::vector<uint8_t> rings = Frame([&] { ring.Draw(); });
+    const std::vector<uint8_t> rings = Frame([&] { ring.Draw(); }, true);
     if (!ring.model)
         GTEST_SKIP() << "no box model in the data";
     EXPECT_GT(Changed(clear, rings), 30);
