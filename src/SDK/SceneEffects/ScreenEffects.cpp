@@ -230,6 +230,11 @@ void RenderScreenDrops()
     if (!d || !d->renderer)
         return;
     GraphicsExtensions* r = d->renderer;
+    const bool dirt = s.dirtBuffer && LensFlare::IsLightInFront() && LensFlare::GetIntensity() > 0.0f;
+    const bool drops = s.liveDrops > 0 && s.dropBuffer;
+    // Nothing on the lens: the sprite sheet is not even asked for.
+    if (!dirt && !drops)
+        return;
     CSprite* sprite = GetSprite(kScreenFxSprite, false, false);
     d->SetPendingTexture(0, sprite ? sprite->GetTexture() : nullptr);
     d->depthState = DepthState::WriteOnly;
@@ -237,13 +242,13 @@ void RenderScreenDrops()
     BufferObject* previous = d->GetCurrentVertexBuffer();
     d->SetCurrentBuffer(g_QuadIndexBuffer);
     const Vector2 sun = LensFlare::GetSunScreenPoint();
-    if (s.dirtBuffer && LensFlare::IsLightInFront() && LensFlare::GetIntensity() > 0.0f)
+    if (dirt)
     {
         d->blendState = BlendState::Screen;
         d->SetCurrentBuffer(s.dirtBuffer);
         r->DrawTextureQuads(nullptr, kLensDirtQuads, 2, Vector4(sun.x, sun.y, LensFlare::GetIntensity(), 0.0f));
     }
-    if (s.liveDrops > 0 && s.dropBuffer)
+    if (drops)
     {
         d->blendState = BlendState::Premultiplied;
         d->SetCurrentBuffer(s.dropBuffer);
