@@ -10,6 +10,7 @@
 #include "SDK/Graphics/RenderBufferOGL.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Graphics/VertexTypes.h"
 #include "SDK/SceneEffects/AmbientHelpers.h"
@@ -63,6 +64,7 @@ void LensFlare::Release()
     State& s = g_lensFlare;
     delete s.buffer;
     delete s.query;
+    delete s.texture; // only the flare loads it
     s = State();
 }
 

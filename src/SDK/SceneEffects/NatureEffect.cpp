@@ -11,6 +11,7 @@
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/GroundAssets/ProceduralForest.h"
 #include "SDK/SceneEffects/AmbientHelpers.h"
@@ -334,6 +335,14 @@ NatureEffect::~NatureEffect()
     for (int i = 0; i < effects.count; ++i)
         delete effects[i];
     effects.Free();
+    // The creatures' texture and models go with the match that made them: none piles up across matches.
+    delete s_texture;
+    s_texture = nullptr;
+    for (Model*& m : s_models)
+    {
+        delete m;
+        m = nullptr;
+    }
 }
 
 int NatureEffect::CountOfKind(int kind) const

@@ -7,6 +7,7 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Graphics/VertexTypes.h"
 #include "SDK/SceneEffects/AmbientHelpers.h"
@@ -55,6 +56,7 @@ void ReleaseSpeedEffect()
 {
     SpeedEffectState& s = g_speedEffect;
     delete s.buffer;
+    delete s.clouds; // only the speed effect loads it
     s = SpeedEffectState();
 }
 

@@ -9,6 +9,7 @@
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/SceneEffects/AmbientHelpers.h"
 #include "SDK/SceneEffects/ScreenEffects.h"
@@ -53,6 +54,9 @@ WeatherEffect::WeatherEffect()
 WeatherEffect::~WeatherEffect()
 {
     delete buffer;
+    // Only the weather loads these names: they go with it, so a match leaves no texture behind.
+    for (Texture2D* t : {dropTexture, flakeTexture, lightningTexture, rainbowTexture, rippleTexture})
+        delete t;
     if (s_current == this)
         s_current = nullptr;
 }
