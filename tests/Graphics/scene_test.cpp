@@ -297,10 +297,12 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
     ASSERT_EQ(Scene::IsDeferredFrame(), deferred);
     std::vector<std::string> expected = {"GameMode::Update", "Camera::UpdateMatrices", "GameMode::RefreshView",
                                          "Frustum::Update", "GameMode::UpdateHud", "Listener", "UpdateObjectGibs",
-                                         "Sky::AdvanceTime"};
+                                         "NatureEffect::Update", "WeatherEffect::Update", "LensFlare::Update",
+                                         "Sky::AdvanceTime", "UpdateSpeedEffect", "UpdateScreenEffects"};
     if (deferred)
         expected.push_back("ScreenOverlayEffect::UpdateSunScreenPosition");
-    for (const char* s : {"LightManager::CollectVisibleLights", "BooleanDamage::UpdateAll", "UpdateEffects", "Atmosphere", "UpdateSceneUniforms",
+    for (const char* s : {"LightManager::CollectVisibleLights", "BooleanDamage::UpdateAll", "UpdateTrackTrails",
+                          "UpdateEffects", "Atmosphere", "UpdateSceneUniforms",
                           "SetFrameUniforms", "GeometryTarget"})
         expected.push_back(s);
     if (!deferred)
@@ -313,12 +315,15 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
         for (const char* s : {"LightManager::RenderLightBuffer", "LightingPassOpaque", "LightingPassVegetation",
                               "Sky::Render"})
             expected.push_back(s);
-    expected.push_back("GameMode::RenderObjects 0");
-    expected.push_back("BulletsDrawer::Render");
-    expected.push_back("DebugGraphicUtils::RenderShapes");
+    for (const char* s : {"LensFlare::RenderOcclusionQuery", "RenderTrackTrails", "GameMode::RenderObjects 0",
+                          "NatureEffect::Render", "WeatherEffect::Render", "RenderSpeedEffect", "BulletsDrawer::Render",
+                          "DebugGraphicUtils::RenderShapes"})
+        expected.push_back(s);
     if (deferred)
         for (const char* s : {"ScreenOverlayEffect::RenderBloom", "PostPass"})
             expected.push_back(s);
+    for (const char* s : {"RenderScreenDrops", "LensFlare::Render", "RenderScreenSplashes"})
+        expected.push_back(s);
     EXPECT_EQ(steps, expected) << "a zero fade timer draws no fade";
 
     steps.clear();
@@ -329,7 +334,7 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
     scene->RestartFade(1.5f);
     steps.clear();
     scene->Render();
-    EXPECT_EQ(steps.back(), "Fade");
+    EXPECT_EQ(steps[steps.size() - 2], "Fade") << "the fade, then the screen splashes last";
 }
 
 TEST_P(SceneFrameTest, HangarIsLit)

@@ -73,6 +73,11 @@ const PscLook kPscLooks[] = {
     {"ship_boat_wave.psc", {230, 240, 255, 255}, 12, 2.0f, 3.0f, 6.0f, PBLEND_NORM},
     {"ship_gibs_water.psc", {220, 235, 255, 255}, 12, 1.0f, 6.0f, 3.0f, PBLEND_NORM},
     {"ship_sink_01.psc", {240, 245, 255, 255}, 16, 3.0f, 1.0f, 8.0f, PBLEND_NORM},
+    // The maps' ambient wind effects that the nature effects start ahead of the camera.
+    {"dust_in_wind.psc", {190, 170, 130, 160}, 10, 3.0f, 2.0f, 3.0f, PBLEND_BLND},
+    {"paper_in_wind.psc", {235, 235, 225, 255}, 6, 3.0f, 3.0f, 0.4f, PBLEND_BLND},
+    {"leafs_in_wind.psc", {120, 150, 60, 255}, 8, 3.0f, 3.0f, 0.4f, PBLEND_BLND},
+    {"soot_in_wind.psc", {60, 60, 60, 200}, 10, 3.0f, 2.0f, 2.0f, PBLEND_BLND},
 };
 
 PKeyFrame* PscKey(float time, float value, Color colour)

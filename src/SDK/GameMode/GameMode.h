@@ -44,6 +44,8 @@ class EnvObjects;
 struct DamageRecord;
 struct ImpactRecord;
 class ProceduralForest;
+class NatureEffect;
+class Scene;
 class FxMap;
 class MapDocument;
 class MapFactory;
@@ -173,6 +175,9 @@ public:
     MapFactory* GetMapFactory() const { return m_mapFactory; }
     // The world with the terrain body (the scene's terrain) and the water body.
     virtual void CreatePhysicsWorld();
+    // The scene's nature effects when the map names a nature texture that loads and the scene has none.
+    void CreateNatureEffect(Scene* scene);
+    void DeleteNatureEffect();
     virtual void CreateScoring() {}
     // With teams: the scoring manager's rules reset and one team score for each of the 127 teams.
     void InitTeamScores();
@@ -557,6 +562,7 @@ protected:
     FxMap* m_fxMap = nullptr;
     int32_t m_groundCondition = 0;
     EnvObjects* m_envModel = nullptr;
+    NatureEffect* m_nature = nullptr; // the scene's nature effects while this match shows them; owned
     GeoTerrain* m_loadedTerrain = nullptr; // the terrain this match made (shown by the scene)
     GameMapEntry m_mapConfig;
     bool m_hasMapConfig = false;

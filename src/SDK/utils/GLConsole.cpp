@@ -2,6 +2,7 @@
 #include "SDK/GameMap/Script/ConsoleTriggers.h"
 #include "SDK/effect/particles/Gibs.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/SceneEffects/WeatherEffect.h"
 #include "SDK/utils/CVarTrie.h"
 #include "SDK/utils/Clock.h"
 
@@ -61,6 +62,16 @@ const char* ConsoleCmdTStat(std::vector<std::string>* args)
         operation = (*args)[1][0];
     }
     return ConsoleTriggerStatus((*args)[0].c_str(), operation);
+}
+
+// "weather clear|rain|snow #": the density (0..1) may be left out (clear 0, otherwise 1).
+const char* ConsoleCmdWeather(std::vector<std::string>* args)
+{
+    const char* usage = "weather clear|rain|snow #";
+    if (!args || args->empty() || args->size() > 2)
+        return usage;
+    const char* density = args->size() == 2 ? (*args)[1].c_str() : nullptr;
+    return RunWeatherCommand((*args)[0].c_str(), density) ? "" : usage;
 }
 }
 
@@ -165,6 +176,7 @@ void GLConsole::RegisterEngineCommands()
     CVarFunc("tlist", &ConsoleCmdTList, CVAR_KIND_FUNCTION);
     CVarFunc("tstat", &ConsoleCmdTStat, CVAR_KIND_FUNCTION);
     CVarFunc("gibs", &ConsoleCmdGibs, CVAR_KIND_FUNCTION);
+    CVarFunc("weather", &ConsoleCmdWeather, CVAR_KIND_FUNCTION);
 }
 
 void GLConsole::Printf(const char* format, ...)
