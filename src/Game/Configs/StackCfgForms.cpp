@@ -104,10 +104,10 @@ bool StackCfg::AppendTextForm(std::string& out, bool full) const
         if (!stack_cfg_forms::Writable(card))
             continue;
         if (full)
-            snprintf(field, sizeof(field), ":%d %d %d %d %d", card->cardData->id, card->level, card->seed,
+            snprintf(field, sizeof(field), ":%d %d %d %d %d", card->cardId, card->level, card->seed,
                      card->quality, card->enabled ? 1 : 0);
         else
-            snprintf(field, sizeof(field), ":%d %d %d %d", card->cardData->id, card->level, card->seed,
+            snprintf(field, sizeof(field), ":%d %d %d %d", card->cardId, card->level, card->seed,
                      card->quality);
         out += field;
     }
@@ -243,7 +243,7 @@ int StackCfg::ToBinary(uint8_t* out, int capacity)
     {
         if (!stack_cfg_forms::Writable(card))
             continue;
-        writer.WriteUInt16(static_cast<uint16_t>(card->cardData->id));
+        writer.WriteUInt16(static_cast<uint16_t>(card->cardId));
         writer.WriteUInt16(static_cast<uint16_t>(card->level));
         writer.WriteUInt32(static_cast<uint32_t>(card->seed));
         writer.WriteUInt8(static_cast<uint8_t>(card->quality));
