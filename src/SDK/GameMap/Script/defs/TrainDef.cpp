@@ -102,7 +102,7 @@ int TrainDef::ValidateProperty(ScriptValue* record)
 
 bool TrainDef::IsPropertyEditable(ScriptValue* record)
 {
-    if (!record || !record->key)
+    if (!record)
         return true;
     for (const char* key : {"carts", "path", "distance", "forward"})
         if (strcmp(record->key, key) == 0)
