@@ -57,12 +57,13 @@ struct Train
         for (int i = 0; i < 2; ++i)
             cartObjects[i].reset(static_cast<TrainObject*>(carts[i].SpawnObject()));
     }
+    // The objects outlive the definitions, which let go of them as they go.
+    std::unique_ptr<TrainObject> engineObject;
+    std::unique_ptr<TrainObject> cartObjects[2];
     StraightPoints points;
     MapPathDef path;
     TrainDef engine;
     TrainDef carts[2];
-    std::unique_ptr<TrainObject> engineObject;
-    std::unique_ptr<TrainObject> cartObjects[2];
 };
 
 class TrainsTest : public CurrentModeTest
@@ -150,10 +151,11 @@ TEST_F(TrainsTest, RailBodyIsCutIntoMeshesOfThirtyTwoSections)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.length);
+        std::unique_ptr<RailObject> object;
         RailDef rail;
         StraightPoints points;
         points.Lay(rail, row.length);
-        std::unique_ptr<RailObject> object(static_cast<RailObject*>(rail.SpawnObject()));
+        object.reset(static_cast<RailObject*>(rail.SpawnObject()));
         ASSERT_TRUE(object);
         EXPECT_EQ(object->GetMeshCount(), row.meshes);
         EXPECT_EQ(object->GetPhysicsBody() != nullptr, row.meshes > 0);
