@@ -229,6 +229,7 @@ MapEditor* MakeSampleDefinitions()
     AddSamplePathsAndMarkers(*registry);
     AddStaticWorldDefinitions(*registry);
     AddScriptedTargets(*registry);
+    AddSampleTrain(*registry);
     return registry;
 }
 

@@ -61,6 +61,11 @@ const PscLook kPscLooks[] = {
     {"missile_explode_water.psc", {210, 230, 255, 255}, 20, 1.0f, 7.0f, 2.5f, PBLEND_NORM},
     // The race course's beam: a column of rising light at the next point.
     {"way_point_beam.psc", {120, 200, 255, 255}, -1, 2.0f, 8.0f, 1.5f, PBLEND_ADDI},
+    // Trains: the engine's trail and standing smoke, and the blast of a car leaving the rails
+    // ("eplosion4_gnd.psc" is the other one).
+    {"smoke_train_trail.psc", {90, 90, 95, 255}, -1, 2.5f, 3.0f, 2.5f, PBLEND_BLND},
+    {"smoke_train.psc", {120, 120, 125, 255}, -1, 3.0f, 1.5f, 2.0f, PBLEND_BLND},
+    {"big_ground_explosion.psc", {210, 140, 70, 255}, 36, 1.8f, 7.0f, 6.0f, PBLEND_BLND},
 };
 
 PKeyFrame* PscKey(float time, float value, Color colour)
