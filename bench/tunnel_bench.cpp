@@ -3,6 +3,8 @@
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/RailDef.h"
 #include "SDK/GameObjects/RailObject.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsShape.h"
 
 #include <benchmark/benchmark.h>
 
