@@ -1,5 +1,11 @@
 #include "SDK/GameObjects/TrainObject.h"
 
+#include "SDK/GameObjects/TrainModelBase.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/RenderStatePresets.h"
+
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameMap/Script/defs/TrainDef.h"
@@ -13,6 +19,7 @@
 #include "SDK/utils/DataBuffer.h"
 
 #include <cmath>
+#include <string>
 
 TrainObject::TrainObject(TrainDef* def) : GameObject(def), m_train(def) {}
 
@@ -20,6 +27,10 @@ TrainObject::~TrainObject()
 {
     delete m_oldBody;
     m_oldBody = nullptr;
+    SetObjectModel(nullptr);
+    delete m_normal;
+    delete m_damaged;
+    m_normal = m_damaged = m_current = nullptr;
 }
 
 TrainObject* TrainObject::ObjectOf(TrainDef* def)
@@ -48,16 +59,70 @@ void TrainObject::Init()
     ResetFactors();
 }
 
+void TrainObject::CreateModel()
+{
+    GameObject::CreateModel();
+    SetObjectModel(nullptr);
+    delete m_normal;
+    delete m_damaged;
+    m_normal = m_damaged = m_current = nullptr;
+    if (!m_model)
+        return;
+    Model* damaged = nullptr;
+    if (m_model->fileName)
+    {
+        std::string name = m_model->fileName;
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0)
+            name.resize(dot);
+        name += "_dmg.POD";
+        damaged = LoadModel(name.c_str(), false, FilterLinear, WrapClamp);
+        if (damaged)
+            damaged->LoadTextures(FilterTrilinear, WrapRepeat);
+    }
+    m_model->LoadTextures(FilterTrilinear, WrapRepeat);
+    m_normal = CreateTrainModel();
+    if (m_normal && !m_normal->Load(m_model))
+    {
+        delete m_normal;
+        m_normal = nullptr;
+    }
+    if (damaged)
+    {
+        m_damaged = CreateTrainModel();
+        if (m_damaged && !m_damaged->Load(damaged))
+        {
+            delete m_damaged;
+            m_damaged = nullptr;
+        }
+    }
+    SetCurrentModel(m_normal);
+}
+
+void TrainObject::SetCurrentModel(TrainModelBase* model)
+{
+    m_current = model;
+    SetObjectModel(model ? model->GetObjectModel() : nullptr);
+}
+
+void TrainObject::Render(int pass)
+{
+    Graphics* device = Graphics::GetInstance();
+    if (!m_current || !device)
+        return;
+    if (pass == 0)
+        device->blendState = BlendAlpha;
+    m_current->Render(m_transform, pass);
+    if (pass == 0)
+        device->blendState = BlendPremultiplied;
+}
+
 void TrainObject::CreatePhysics()
 {
     GameObject::CreatePhysics();
     Vector3 half(1.0f, 1.0f, 1.0f);
-    if (m_model)
-    {
-        Vector3 extent;
-        if (GetModelBounds(extent))
-            half = extent;
-    }
+    if (m_model && m_model->boundsMax.x > 0.0f && m_model->boundsMax.y > 0.0f && m_model->boundsMax.z > 0.0f)
+        half = m_model->boundsMax;
     const Vector3 scale = m_train ? m_train->scl : Vector3(1.0f, 1.0f, 1.0f);
     m_shape = PhysicsShape::CreateBox(Vector3(half.x * scale.x, half.y * scale.y, half.z * scale.z));
     if (!m_shape)
@@ -76,6 +141,15 @@ void TrainObject::Update()
     UpdateLight();
     delete m_oldBody;
     m_oldBody = nullptr;
+    if (m_current)
+    {
+        // Far cars draw their low-detail parts.
+        const bool high = GetDistanceSqToCamera() <= 10000.0f;
+        if (m_current->IsHighDetail() != high)
+            m_current->SetHighDetail(high);
+        m_current->SetSpeed(m_speed);
+        m_current->UpdatePose(FrameTime);
+    }
     if (m_derailed && m_body)
         m_body->GetTransform(m_transform);
     else if (m_state == GAMEOBJECT_ALIVE)
@@ -208,6 +282,8 @@ void TrainObject::Derail()
             return;
     }
     BuildDerailedBody();
+    if (m_damaged)
+        SetCurrentModel(m_damaged);
     if (m_body)
     {
         const Vector3 kick = m_train && m_train->isEngine ? Vector3(1.0f, 0.3f, -0.3f) : Vector3(0.0f, 0.3f, 0.0f);
@@ -281,6 +357,10 @@ bool TrainObject::ReadSnapshot(DataBuffer& buffer)
     m_acceleration = acceleration;
     // Only the start of derailing builds the falling body; later snapshots keep it.
     if (derailed && !m_derailed)
+    {
+        if (m_damaged)
+            SetCurrentModel(m_damaged);
         BuildDerailedBody();
+    }
     return true;
 }

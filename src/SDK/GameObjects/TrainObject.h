@@ -9,6 +9,7 @@
 #include "SDK/GameObjects/GameObject.h"
 
 class TrainDef;
+class TrainModelBase;
 
 class TrainObject : public GameObject
 {
@@ -28,7 +29,10 @@ public:
     // mode charges the contact.
     void OnCollisionBegin(PhysicsCollisionInfo& info) override;
     void Init() override;
+    // The normal model and, from "<model>_dmg.POD" when that file exists, the damaged one.
+    void CreateModel() override;
     void CreatePhysics() override;
+    void Render(int pass) override;
     void Update() override;
     void OnDestroyed(int arg) override;
     void Reset() override;
@@ -50,6 +54,10 @@ public:
     float GetAcceleration() const { return m_acceleration; }
     bool IsDerailed() const { return m_derailed; }
     bool IsForward() const { return m_forward; }
+    TrainModelBase* GetCurrentModel() const { return m_current; }
+    TrainModelBase* GetDamagedModel() const { return m_damaged; }
+    // Installs one of the two models as the one drawn.
+    void SetCurrentModel(TrainModelBase* model);
 
 private:
     // The cart's object (none when it has not spawned or is not a train).
@@ -64,4 +72,7 @@ private:
     float m_distance = 0.0f;
     bool m_derailed = false;
     PhysicsBody* m_oldBody = nullptr;
+    TrainModelBase* m_normal = nullptr;  // owned
+    TrainModelBase* m_damaged = nullptr; // owned
+    TrainModelBase* m_current = nullptr;
 };
