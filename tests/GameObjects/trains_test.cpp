@@ -3,11 +3,13 @@
 #include "GameObjects/CurrentModeFixture.h"
 
 #include "Game/GameMap/Script/actions/TrainActions.h"
+#include "Game/GameObjects/TrainModel.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/RailDef.h"
 #include "SDK/GameMap/Script/defs/TrainDef.h"
 #include "SDK/GameObjects/RailObject.h"
+#include "SDK/GameObjects/TrainModelBase.h"
 #include "SDK/GameObjects/TrainObject.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/utils/DataBuffer.h"
@@ -402,5 +404,24 @@ TEST_F(TrainsTest, ContactDamageGrowsWithRelativeSpeedUpToALimit)
         object.SetDefFactor(row.objectFactor);
         train.SetDefFactor(row.trainFactor);
         EXPECT_NEAR(GameMode::GetTrainContactDamage(&object, &train), row.damage, 1e-5f);
+    }
+}
+
+TEST_F(TrainsTest, TrainModelComesFromTheRegistryAndTurnsItsWheelsBySpeed)
+{
+    std::unique_ptr<TrainModelBase> made(CreateTrainModel());
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetClassName(), "TrainModel");
+    EXPECT_FALSE(made->Load(nullptr));
+    TrainModel model;
+    const struct
+    {
+        float speed, dt, angle;
+    } rows[] = {{4.0f, 1.0f, -1.0f}, {-4.0f, 0.5f, -0.5f}, {0.0f, 1.0f, -0.5f}};
+    for (const auto& row : rows)
+    {
+        model.SetSpeed(row.speed);
+        model.UpdatePose(row.dt);
+        EXPECT_NEAR(model.GetWheelAngle(), row.angle, 1e-5f) << row.speed;
     }
 }
