@@ -16,6 +16,8 @@
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMap/Script/defs/RailDef.h"
 #include "SDK/GameMap/Script/defs/TrainDef.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 
 #include "stb_image_write.h"
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,7 +140,15 @@ void AddSampleTrain(MapEditor& registry)
     ObjectDef* box = new ObjectDef();
     box->SetName("rail_box");
     box->startLife = box->maxLife = 100.0f;
-    box->SetPosition(Vector3(cx, SampleMatch::kTerrainBase, cz + radius));
+    TerrainBuildParams params;
+    params.heightMapFile = "data/terrain/sample/heightmap.raw";
+    params.terrainSize = SampleMatch::kTerrainSize;
+    params.position = Vector3(0.0f, SampleMatch::kTerrainBase, 0.0f);
+    params.centred = true;
+    params.withoutGraphics = true;
+    std::unique_ptr<GeoTerrain> terrain(BuildTerrainFromHeightMap(params));
+    const float ground = terrain ? terrain->GetHeight(cx, cz + radius) : SampleMatch::kTerrainBase;
+    box->SetPosition(Vector3(cx, ground + 1.0f, cz + radius));
     registry.AddDef(box);
 }
 
