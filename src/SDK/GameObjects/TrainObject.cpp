@@ -327,7 +327,8 @@ void TrainObject::ApplyDamage(float amount)
         m_engine->ApplyDamage(amount);
         return;
     }
-    m_life -= amount;
+    // The object's own rule: no number is no damage, an invulnerable train keeps its life.
+    GameObject::ApplyDamage(amount);
 }
 
 bool TrainObject::WriteSnapshot(DataBuffer& buffer)
