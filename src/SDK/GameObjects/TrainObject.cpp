@@ -5,6 +5,10 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/effect/particles/IEffect.h"
+#include "SDK/effect/particles/PCfgMgr.h"
+#include "SDK/effect/particles/PSystem.h"
+#include "SDK/math/Random.h"
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
@@ -286,11 +290,29 @@ void TrainObject::Derail()
         SetCurrentModel(m_damaged);
     if (m_body)
     {
-        const Vector3 kick = m_train && m_train->isEngine ? Vector3(1.0f, 0.3f, -0.3f) : Vector3(0.0f, 0.3f, 0.0f);
+        Vector3 kick(1.0f, 0.3f, -0.3f);
+        if (!m_train || !m_train->isEngine)
+        {
+            RandomPointInBox(kick, Vector3(-0.3f, -0.4f, -0.3f), Vector3(0.3f, 0.4f, 0.3f));
+            kick.y = std::fabs(kick.y);
+        }
         m_body->ApplyCentralImpulse(Vector3(kick.x * 800.0f, kick.y * 800.0f, kick.z * 800.0f));
         m_body->ApplyTorqueImpulse(Vector3(kick.x * 400.0f, kick.y * 400.0f, kick.z * 400.0f));
     }
     m_derailed = true;
+    SpawnGroundExplosion(RandomInt(2) ? "eplosion4_gnd.psc" : "big_ground_explosion.psc");
+}
+
+void TrainObject::SpawnGroundExplosion(const char* name)
+{
+    PConfig* config = PCfgMgr::GetConfig(name);
+    if (!config)
+        return;
+    const Vector3 at = m_transform.GetTranslation();
+    auto* system = new PSystem(config, Vector3(0.0f, 1.0f, 0.0f));
+    system->SetPosition(at.x, at.y, at.z);
+    system->distanceSq = GetDistanceSqToCamera();
+    AddEffect(system);
 }
 
 void TrainObject::BuildDerailedBody()
@@ -312,7 +334,13 @@ void TrainObject::BuildDerailedBody()
         AddToPhysicsWorld(nullptr);
 }
 
-void TrainObject::OnDestroyed(int /*arg*/) { Derail(); }
+void TrainObject::OnDestroyed(int /*arg*/)
+{
+    Derail();
+    SpawnGroundExplosion("big_ground_explosion.psc");
+    if (m_damaged)
+        SetCurrentModel(m_damaged);
+}
 
 void TrainObject::Reset()
 {

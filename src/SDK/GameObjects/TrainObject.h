@@ -64,6 +64,8 @@ private:
     static TrainObject* ObjectOf(TrainDef* def);
     // The dynamic body that replaces the kinematic one (the old body is kept until the next step).
     void BuildDerailedBody();
+    // A particle effect at the car (nothing without its configuration).
+    void SpawnGroundExplosion(const char* name);
 
     TrainDef* m_train = nullptr;
     TrainObject* m_engine = nullptr;
