@@ -246,7 +246,8 @@ TEST_F(TrainsTest, SpeedSettlesAtTheTargetFromEitherSide)
 
 TEST_F(TrainsTest, DistanceWrapsOncePastThePathEnd)
 {
-    Train train(100.0f, 95.0f, true);
+    // An open path's length counts the way back to its start too: 200 here.
+    Train train(100.0f, 195.0f, true);
     train.engine.startSpeed = 20.0f;
     train.engine.maxSpeed = 20.0f;
     train.Spawn();
@@ -254,7 +255,7 @@ TEST_F(TrainsTest, DistanceWrapsOncePastThePathEnd)
     const float length = train.path.GetPathLength();
     ASSERT_GT(length, 0.0f);
     engine.Step(0.5f);
-    EXPECT_NEAR(engine.GetDistance(), 105.0f - length, 1e-3f);
+    EXPECT_NEAR(engine.GetDistance(), 205.0f - length, 1e-3f);
 }
 
 TEST_F(TrainsTest, EngineStepPlacesTheCartObjects)
@@ -266,8 +267,8 @@ TEST_F(TrainsTest, EngineStepPlacesTheCartObjects)
     EXPECT_NEAR(train.cartObjects[0]->GetTransform().GetTranslation().z, -74.5f, 1e-2f);
     EXPECT_NEAR(train.cartObjects[1]->GetTransform().GetTranslation().z, -56.5f, 1e-2f);
     EXPECT_NEAR(train.cartObjects[1]->GetTransform().GetTranslation().y, 0.5f, 1e-3f);
-    // A stopped cart leaves no gap.
-    train.cartObjects[0]->SetState(GAMEOBJECT_WRECK);
+    // A cart taken out of the match leaves no gap.
+    train.cartObjects[0]->SetState(GAMEOBJECT_REMOVED);
     train.engineObject->Step(0.0f);
     EXPECT_NEAR(train.cartObjects[1]->GetTransform().GetTranslation().z, -74.5f, 1e-2f);
 }

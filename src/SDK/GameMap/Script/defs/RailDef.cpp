@@ -75,7 +75,8 @@ bool RailDef::BuildFromPoints()
         return false;
     const float length = m_spline.GetLength();
     // No section fits (or the length is no number): nothing to lay, and no section length to step by.
-    const float sections = segLen > 0.0f && std::isfinite(length) ? length / segLen : 0.0f;
+    // A hair of tolerance: a spline measured a rounding short of whole sections keeps the last one.
+    const float sections = segLen > 0.0f && std::isfinite(length) ? length / segLen + 1e-4f : 0.0f;
     int count = sections >= float(kMaxSections) ? kMaxSections : int(sections);
     if (count < 1)
     {
