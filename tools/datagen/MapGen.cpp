@@ -2,6 +2,7 @@
 // lightmap, five detail textures and fx_map.bit), its map file "maps/edt/sample_match.edt" written by the
 // engine's own MapDocument, the missions list naming it, its mission record and its string table.
 #include "Datagen.h"
+#include "SampleVehicles.h"
 
 #include "Game/Configs/MapInfoCfg.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
@@ -229,6 +230,7 @@ MapEditor* MakeSampleDefinitions()
     AddSamplePathsAndMarkers(*registry);
     AddStaticWorldDefinitions(*registry);
     AddScriptedTargets(*registry);
+    AddSampleVehicles(*registry);
     AddSampleTrain(*registry);
     return registry;
 }

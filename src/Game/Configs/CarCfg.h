@@ -33,4 +33,7 @@ public:
     static CarMgr& GetInstance();
     BasicCfg* CreateConfig() override { return new CarCfg(); }
     void LoadAll() { LoadFromList("data/configs/cars/cars.lst", "data/configs/cars/"); }
+    // A ground vehicle's "car_id" bounded by the number of records: a negative one, or one at or past the
+    // count, becomes 0.
+    int ClampCarId(int carId) const { return carId < 0 || carId >= GetCount() ? 0 : carId; }
 };

@@ -1,6 +1,15 @@
 #include "Game/GameObjects/AirplaneObject.h"
 
+#include "Game/GameMap/Script/defs/AirplaneDef.h"
+#include "Game/GameMap/Script/defs/BoatDef.h"
 #include "SDK/Input/GameAction.h"
+
+AirplaneObject::AirplaneObject(AirplaneDef* def) : GameObject(def), m_planeDef(def) {}
+
+BoatObject::BoatObject(BoatDef* def) : AirplaneObject(static_cast<ObjectDef*>(def)), m_boatDef(def)
+{
+    boatConfig.SetDefaults();
+}
 
 bool AirplaneObject::HandleControlEvent(GameAction& action)
 {

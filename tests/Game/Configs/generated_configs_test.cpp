@@ -84,8 +84,8 @@ TEST_F(GeneratedConfigs, VehicleRecordsAndCrewNamesLoadFromThePak)
     const std::string text = log.Text();
     EXPECT_EQ(text.find("FAILED TO OPEN"), std::string::npos) << text;
     EXPECT_EQ(text.find("error deserialize"), std::string::npos) << text;
-    EXPECT_EQ(PlanesMgr::GetInstance().GetCount(), 2);
-    EXPECT_EQ(CarMgr::GetInstance().GetCount(), 2);
+    EXPECT_EQ(PlanesMgr::GetInstance().GetCount(), 3); // two airplanes and the id-0 record definitions default to
+    EXPECT_EQ(CarMgr::GetInstance().GetCount(), 3);
     EXPECT_EQ(BoatMgr::GetInstance().GetCount(), 2);
     EXPECT_EQ(WeaponMgr::GetInstance().GetCount(), 8); // five card-driven records and the sample gun and mines
     WeaponCfg* gun = WeaponMgr::GetInstance().FindWeapon("projectilegun_1");

@@ -2,6 +2,13 @@
 // ten mode steps with its terrain, bodies and world extent; an unknown kind leaves no mode.
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
+#include "Game/GameMap/Script/defs/BoatDef.h"
+#include "Game/GameMap/Script/defs/GroundVehicleDef.h"
+#include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
+#include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameObjects/VehicleObjects.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "SDK/GameMap/Script/ScriptAction.h"
 #include "Game/Screens/GameScreen.h"
@@ -105,6 +112,44 @@ TEST_F(GameScreenMatch, SampleMatchLoadsInTenModeSteps)
     screen->EndMatch();
     EXPECT_EQ(GetCurrentGameMode(), nullptr);
     EXPECT_EQ(GetScene(), nullptr);
+}
+
+// The sample map's boat and path mover follow the sample path; they and the ground vehicle are made as
+// their own objects when the match loads.
+TEST_F(GameScreenMatch, SampleMatchMakesItsVehicles)
+{
+    MapInfoCfg* mission = MissionList::GetInstance().FindByEdt("sample_match");
+    ASSERT_NE(mission, nullptr);
+    GameScreen* screen = GameScreen::GetInstance();
+    screen->mapIndex = mission->index;
+    screen->StartGame(GAME_KIND_KELVO, false, nullptr);
+    auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode());
+    ASSERT_NE(mode, nullptr);
+    for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
+    {
+    }
+    ASSERT_TRUE(screen->IsReady());
+    MapEditor* registry = mode->GetMapEditor();
+    ASSERT_NE(registry, nullptr);
+    const ObjectDef* path = registry->FindObjectDef("path_001");
+    ASSERT_NE(path, nullptr);
+
+    BoatDef* boat = RCast<BoatDef>(registry->FindObjectDef("boat_001"));
+    GroundVehicleDef* car = RCast<GroundVehicleDef>(registry->FindObjectDef("gndvehicle_001"));
+    PathMoveObjectDef* mover = RCast<PathMoveObjectDef>(registry->FindObjectDef("freemoveobj_001"));
+    ASSERT_TRUE(boat && car && mover);
+    EXPECT_EQ(static_cast<const ObjectDef*>(boat->path), path);
+    EXPECT_EQ(static_cast<const ObjectDef*>(mover->path), path);
+    EXPECT_EQ(car->carId, 0);
+    auto* boatObject = dynamic_cast<BoatObject*>(boat->GetObject());
+    auto* carObject = dynamic_cast<GroundVehicleObject*>(car->GetObject());
+    auto* moverObject = dynamic_cast<PathMoveObject*>(mover->GetObject());
+    ASSERT_TRUE(boatObject && carObject && moverObject);
+    EXPECT_EQ(boatObject->GetBoatDef(), boat);
+    EXPECT_EQ(carObject->GetVehicleDef(), car);
+    EXPECT_EQ(moverObject->GetMoverDef(), mover);
+    EXPECT_TRUE(g_reports.empty()) << g_reports.front();
+    screen->EndMatch();
 }
 
 TEST_F(GameScreenMatch, KindWithoutAModeLeavesNone)

@@ -1,0 +1,95 @@
+#include "Game/GameMap/Script/defs/AirplaneDef.h"
+
+#include "Game/Configs/PlaneCfg.h"
+#include "Game/GameMap/Script/defs/VehiclePropertyRows.h"
+#include "Game/GameObjects/AirplaneObject.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+
+#include <cstdio>
+#include <cstring>
+
+KV_RCLASS_IMPLEMENT(AirplaneDef, ActorDef)
+
+AirplaneDef::AirplaneDef() { AirplaneDef::Clear(); }
+
+void AirplaneDef::Clear()
+{
+    ActorDef::Clear();
+    model = nullptr;
+    mass = 30.0f;
+    speed = 30.0f;
+    path = nullptr;
+    randomOffset = true;
+    maxOffset = Vector3(20.0f, 20.0f, 20.0f);
+    planeId = 0;
+    weaponId = 0;
+    planeConfig = static_cast<PlaneCfg*>(PlanesMgr::GetInstance().FindById(0));
+}
+
+void AirplaneDef::CopyTo(ScriptDef* target)
+{
+    ActorDef::CopyTo(target);
+    AirplaneDef* to = target ? RCast<AirplaneDef>(target) : nullptr;
+    if (!to || to == this)
+        return;
+    to->speed = speed;
+    to->path = path;
+    to->randomOffset = randomOffset;
+    to->maxOffset = maxOffset;
+    to->planeId = planeId;
+    to->planeConfig = planeConfig;
+    to->weaponId = weaponId;
+}
+
+void AirplaneDef::DeclareProperties()
+{
+    ActorDef::DeclareProperties();
+    const VehiclePropertyRow rows[] = {
+        {SVT_FLOAT, &speed, "speed"},
+        {SVT_DEFLINK, &path, "path", false, 0, 0, MapPathDef::s_typeId},
+        {SVT_BOOL, &randomOffset, "randomOffset"},
+        {SVT_VECTOR3, &maxOffset, "maxOffset"},
+    };
+    DeclareVehicleRows(*this, rows);
+}
+
+void AirplaneDef::OnPropertiesLoaded(ScriptValue* edited, bool reload)
+{
+    ActorDef::OnPropertiesLoaded(edited, reload);
+    // No record holds the plane id today; the check keeps a future key working.
+    if (edited && edited->member == &planeId)
+        SetPlaneId(planeId);
+}
+
+GameObject* AirplaneDef::NewGameObject() { return new AirplaneObject(this); }
+
+bool AirplaneDef::FormPlaneModelPath(const char* name, char* out, size_t capacity)
+{
+    if (!out || capacity == 0)
+        return false;
+    out[0] = '\0';
+    if (!name || !name[0] || std::strstr(name, "..") || std::strchr(name, '/') || std::strchr(name, '\\'))
+        return false;
+    const int written = std::snprintf(out, capacity, "data/models/airplanes/%s/%s.POD", name, name);
+    if (written < 0 || static_cast<size_t>(written) >= capacity)
+    {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+void AirplaneDef::SetPlaneId(int32_t id)
+{
+    planeId = id;
+    planeConfig = static_cast<PlaneCfg*>(PlanesMgr::GetInstance().FindById(id));
+    if (!planeConfig)
+        return;
+    char file[256];
+    if (!FormPlaneModelPath(planeConfig->name, file, sizeof(file)))
+        return;
+    // A model that does not load leaves the one the definition had.
+    if (Model* loaded = LoadModel(file, false))
+        SetModel(loaded);
+}

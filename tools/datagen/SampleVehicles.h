@@ -1,0 +1,6 @@
+#pragma once
+// The sample match's vehicles (VehicleDefGen.cpp): a boat and a mover on the sample path "path_001" and a
+// ground vehicle of car record 0. The path must be in the registry first.
+class MapEditor;
+
+void AddSampleVehicles(MapEditor& registry);

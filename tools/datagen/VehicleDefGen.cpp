@@ -1,0 +1,138 @@
+// What the map's vehicle definitions find: an airplane record of id 0 ("trainer_0") and a car record of id
+// 0 ("jeep_0", driving the sample car's model) added to planes.lst and cars.lst, the model
+// "models/airplanes/<name>/<name>.POD" of every airplane record, and a boat model. The sample match places
+// a boat, a ground vehicle and a path mover (AddSampleVehicles).
+#include "Datagen.h"
+#include "SampleVehicles.h"
+#include "ShapeSceneGen.h"
+
+#include "Game/Configs/CarCfg.h"
+#include "Game/Configs/PlaneCfg.h"
+#include "Game/GameMap/Script/defs/BoatDef.h"
+#include "Game/GameMap/Script/defs/GroundVehicleDef.h"
+#include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/utils/Misc.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+constexpr float kVehicleBaseHeight = -100.0f; // world units: the sample terrain's base, as MapGen places things
+
+// Appends name to the list file unless a line already names it; another step wrote the list.
+bool VehicleGenAddToList(const std::string& listPath, const std::string& name)
+{
+    std::ifstream in(listPath, std::ios::binary);
+    std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (("\n" + list).find("\n" + name + "\n") != std::string::npos)
+        return true;
+    if (!list.empty() && list.back() != '\n')
+        list += "\n";
+    list += name + "\n";
+    return DatagenWriteFile(listPath, list.data(), list.size());
+}
+
+// A small airplane: fuselage, wings and a tail fin, nose toward -Z.
+bool VehicleGenSavePlaneModel(const DatagenContext& ctx, const std::string& name)
+{
+    const std::vector<ShapeMesh> plane = {
+        MakeBoxShape("body", 0.8f, 0.8f, 6.0f),
+        DatagenShapeAt(MakeBoxShape("wings", 8.8f, 0.2f, 1.5f), 0, 0, 0.5f),
+        DatagenShapeAt(MakeBoxShape("tail", 0.2f, 1.5f, 1.0f), 0, 0.9f, 2.6f),
+    };
+    return DatagenSavePod(ctx, "models/airplanes/" + name + "/" + name + ".POD", DatagenShapeScene(plane, {}));
+}
+
+bool GenerateVehicleDefinitionData(const DatagenContext& ctx)
+{
+    PlaneCfg trainer;
+    trainer.name = StrDup("trainer_0");
+    trainer.fullname = StrDup("trainer_0");
+    trainer.file = StrDup("trainer_0");
+    trainer.shortname = StrDup("T0");
+    trainer.pStrInfo = StrDup("");
+    trainer.id = 0;
+    trainer.pAcc = 15.0f;
+    trainer.pBreak = 10.0f;
+    trainer.pSpd = 140.0f;
+    trainer.pRotPitch = 60.0f;
+    trainer.pRotYaw = 30.0f;
+    trainer.pRotRoll = 120.0f;
+    trainer.pDirSlerp = 2.0f;
+    trainer.maxAltitude = 200.0f;
+    for (char*& weapon : trainer.weapons)
+        weapon = StrDup("machinegun_1");
+    bool ok = DatagenSaveConfig(ctx, "configs/planes/trainer_0.cfg", &trainer) &&
+              VehicleGenAddToList(ctx.dataDir + "configs/planes/planes.lst", "trainer_0");
+
+    // Every airplane record's model, named after the record.
+    std::ifstream planes(ctx.dataDir + "configs/planes/planes.lst");
+    std::string line;
+    while (ok && std::getline(planes, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            ok &= VehicleGenSavePlaneModel(ctx, line);
+    }
+
+    CarCfg jeep;
+    jeep.name = StrDup("jeep_0");
+    jeep.fullname = StrDup("jeep_0");
+    jeep.file = StrDup("data/models/vehicles/sample_car.POD");
+    jeep.country = StrDup("US");
+    jeep.id = 0;
+    jeep.mass = 8.0f;
+    jeep.maxFwdSpeed = 14.0f;
+    jeep.physicsType = 1;
+    ok = ok && DatagenSaveConfig(ctx, "configs/cars/jeep_0.cfg", &jeep) &&
+         VehicleGenAddToList(ctx.dataDir + "configs/cars/cars.lst", "jeep_0");
+
+    // The sample boat: a hull and a cabin, bow toward -Z.
+    const std::vector<ShapeMesh> boat = {
+        DatagenShapeAt(MakeBoxShape("hull", 2.4f, 1.0f, 7.0f), 0, 0.5f, 0),
+        DatagenShapeAt(MakeBoxShape("cabin", 1.6f, 1.2f, 2.0f), 0, 1.6f, 1.0f),
+    };
+    return ok && DatagenSavePod(ctx, "models/boats/sample_boat.POD", DatagenShapeScene(boat, {}));
+}
+} // namespace
+
+void AddSampleVehicles(MapEditor& registry)
+{
+    MapPathDef* path = RCast<MapPathDef>(registry.FindObjectDef("path_001"));
+
+    BoatDef* boat = new BoatDef();
+    boat->SetName("boat_001");
+    boat->team = 126;
+    boat->path = path;
+    boat->speed = 5.0f;
+    boat->SetModel(LoadModel("data/models/boats/sample_boat.POD"));
+    boat->SetPosition(Vector3(-120.0f, kVehicleBaseHeight, -120.0f));
+    registry.AddDef(boat);
+
+    GroundVehicleDef* car = new GroundVehicleDef();
+    car->SetName("gndvehicle_001");
+    car->team = 126;
+    car->carId = 0;
+    car->SetModel(LoadModel("data/models/vehicles/sample_car.POD"));
+    car->SetPosition(Vector3(-80.0f, kVehicleBaseHeight, 60.0f));
+    registry.AddDef(car);
+
+    PathMoveObjectDef* mover = new PathMoveObjectDef();
+    mover->SetName("freemoveobj_001");
+    mover->team = 126;
+    mover->path = path;
+    mover->startPathPos = 40.0f;
+    mover->speed = 3.0f;
+    mover->SetModel(LoadModel("data/models/props/crate.POD"));
+    mover->SetPosition(Vector3(120.0f, kVehicleBaseHeight, -120.0f));
+    registry.AddDef(mover);
+}
+
+// After the airplane, boat and weapon records (47) and the sample cars (43), before the sample match (60).
+DATAGEN_STEP(vehicle_definition_data, 48, GenerateVehicleDefinitionData);
