@@ -20,6 +20,7 @@
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsShape.h"
+#include "SDK/utils/Clock.h"
 #include "SDK/utils/DataBuffer.h"
 
 #include <cmath>
@@ -48,6 +49,7 @@ void TrainObject::Init()
     GameObject::Init();
     m_engine = nullptr;
     m_derailed = false;
+    m_lastFullState = 0.0f;
     delete m_oldBody;
     m_oldBody = nullptr;
     if (m_train)
@@ -392,4 +394,28 @@ bool TrainObject::ReadSnapshot(DataBuffer& buffer)
         BuildDerailedBody();
     }
     return true;
+}
+
+void TrainObject::WriteUpdate(DataBuffer& buffer, int flags)
+{
+    if (!flags)
+        WriteSnapshot(buffer);
+}
+
+void TrainObject::ReadUpdate(DataBuffer& buffer, int flags)
+{
+    if (!flags)
+        ReadSnapshot(buffer);
+}
+
+void TrainObject::WriteFullState(DataBuffer& buffer, bool& written)
+{
+    WriteSnapshot(buffer);
+    written = false;
+    m_lastFullState = GetTimeSeconds();
+}
+
+bool TrainObject::NeedsFullState()
+{
+    return m_train && m_train->isEngine && GetTimeSeconds() - m_lastFullState > 1.0f;
 }

@@ -39,6 +39,13 @@ public:
     void ApplyDamage(float amount) override;
     bool WriteSnapshot(DataBuffer& buffer) override;
     bool ReadSnapshot(DataBuffer& buffer) override;
+    // The train's state travels as its snapshot: with every update that is not a partial one, and as the
+    // full state, which an engine asks for once its last one is more than a second old.
+    void WriteUpdate(DataBuffer& buffer, int flags) override;
+    void ReadUpdate(DataBuffer& buffer, int flags) override;
+    void WriteFullState(DataBuffer& buffer, bool& written) override;
+    bool NeedsFullState() override;
+    void ReadFullState(DataBuffer& buffer) override { ReadSnapshot(buffer); }
 
     // Advances the train by dt seconds (speed, distance) and, for an engine with a path, places the cars.
     void Step(float dt);
@@ -77,4 +84,5 @@ private:
     TrainModelBase* m_normal = nullptr;  // owned
     TrainModelBase* m_damaged = nullptr; // owned
     TrainModelBase* m_current = nullptr;
+    float m_lastFullState = 0.0f; // seconds
 };
