@@ -384,6 +384,8 @@ public:
     MessageSystemManager& GetMessageSystem() { return m_messageSystem; }
     // Whether this process is a guest of a network match.
     virtual bool IsNetworkClient() const { return m_networkClient; }
+    // Campaign matches spare what a train runs into (only the campaign mode says yes).
+    virtual bool IsCampaign() const { return false; }
     void SetNetworkClient(bool client) { m_networkClient = client; }
     // The mode's weapon list (not owned).
     void AddWeapon(Weapon* weapon);
@@ -503,9 +505,12 @@ public:
     // short buffer (the record then holds what was read); a non-finite amount reads as 0.
     bool WriteDamageRecord(const DamageRecord& record, DataBuffer& buffer) const;
     bool ReadDamageRecord(DamageRecord& record, DataBuffer& buffer) const;
-    // A contact of an object with a train (the contact's other body); nothing in the base: the game's
-    // modes turn it into collision damage.
-    virtual void OnTrainContact(GameObject* /*object*/, PhysicsCollisionInfo& /*contact*/) {}
+    // A contact of an object with a train (the contact's other body): an enemy train charges collision
+    // damage (kind 8) for the relative speed, reported to the game listener.
+    virtual void OnTrainContact(GameObject* object, PhysicsCollisionInfo& contact);
+    // The damage of such a contact: none below a relative speed of 6, at most 0.4, none from a train of
+    // factor 0.
+    static float GetTrainContactDamage(GameObject* object, GameObject* train);
 
     // --- recorders, objectives and the map's definitions ------------------------------------------------------
     // A new empty recorder set (off, 0.25 s interval); an earlier one is destroyed first. Update plays it
