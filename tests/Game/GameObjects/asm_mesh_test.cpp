@@ -174,3 +174,17 @@ TEST(AsmMeshMovSway, SpeedSetsAmplitudeAndRestIsMinusTenDegrees)
     AsmMeshMov missing(model.get(), "wire9", nullptr, nullptr);
     EXPECT_TRUE(missing.IsEmpty());
 }
+
+TEST(AsmMeshTrackScroll, WrapsIntoUnitRangeAndIgnoresNonFinite)
+{
+    const float rows[][3] = {
+        {0.95f, 0.1f, 0.05f}, {0.05f, -0.1f, 0.95f}, {0.05f, 1.05f, 0.1f}, {0.2f, -3.3f, 0.9f},
+        {0.3f, NAN, 0.3f},    {0.3f, INFINITY, 0.3f}, {0.5f, 1e9f, std::fmod(0.5f + 1e9f, 1.0f)},
+    };
+    for (const auto& r : rows)
+    {
+        const float got = AsmMeshTrack::WrapScroll(r[0], r[1]);
+        EXPECT_NEAR(got, r[2], 1e-5f) << r[0] << " + " << r[1];
+        EXPECT_TRUE(got >= 0.0f && got < 1.0f);
+    }
+}

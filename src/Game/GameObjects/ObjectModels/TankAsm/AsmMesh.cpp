@@ -302,3 +302,14 @@ AsmMeshTrack::AsmMeshTrack(Model* model, const char* meshName) : AsmMesh(nullptr
     indexerGroup = 1;
     UpdateMatrix();
 }
+
+float AsmMeshTrack::WrapScroll(float value, float delta)
+{
+    if (!std::isfinite(value) || !std::isfinite(delta))
+        return value;
+    float wrapped = std::fmod(value + delta, 1.0f);
+    if (wrapped < 0.0f)
+        wrapped += 1.0f;
+    // A tiny negative remainder can round up to exactly 1.
+    return wrapped >= 1.0f ? 0.0f : wrapped;
+}

@@ -117,5 +117,7 @@ class AsmMeshTrack : public AsmMesh
 public:
     AsmMeshTrack(Model* model, const char* name);
     AsmMeshTrack* AsTrack() override { return this; }
+    // scroll + delta brought into [0, 1) by fmod; a non-finite delta (or scroll) leaves the scroll as it was.
+    static float WrapScroll(float scroll, float delta);
     float scroll = 0.0f;
 };
