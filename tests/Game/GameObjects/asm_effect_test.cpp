@@ -1,0 +1,263 @@
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TrackScroll.h"
+#include "SDK/math/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace asm_effect_test
+{
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+AsmEffect::EffData* Add(AsmEffect& effect, int number, const char* name, AsmMesh* node = nullptr,
+                        uint8_t look = 0)
+{
+    AsmEffect::EffData* e =
+        effect.AddEmitter(Matrix::Identity, nullptr, number, 0, Vector3(), Vector3(0.0f, 1.0f, 0.0f));
+    e->name = name;
+    e->node = node;
+    e->look = look;
+    return e;
+}
+
+TEST(AsmEffect, MarkerNameGivesTheEmitterNumber)
+{
+    struct Row
+    {
+        const char* name;
+        int given;
+        int expected;
+    } rows[] = {
+        {"ph_smoke2_dmg", -1, 2}, {"ph_smoke", -1, -1}, {"ph_smoke3", -1, 3}, {"ph_effect", 1, 1},
+        {"ph_smoke4", 0, 0},      {"7", -1, 7},         {"", -1, -1},         {nullptr, -1, -1},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AsmEffect::NumberFromMarkerName(r.name, r.given), r.expected) << (r.name ? r.name : "null");
+}
+
+TEST(AsmEffectDamage, HealthChoosesSmokeOrFire)
+{
+    struct Row
+    {
+        float maxLife;
+        float life;
+        bool smoke;
+        bool fire;
+    } rows[] = {
+        {0.0f, 0.5f, true, false},   {0.0f, 0.25f, false, true}, {100.0f, 50.0f, true, false},
+        {100.0f, 90.0f, false, false}, {0.0f, 40.0f, false, false}, {0.0f, 0.0f, false, false},
+        {0.0f, -3.0f, false, false}, {0.0f, kNaN, false, false},
+    };
+    DebugEffectsFlag = false;
+    for (const Row& r : rows)
+    {
+        AsmEffectDamage effect(nullptr);
+        effect.smokeThreshold = 0.8f;
+        effect.fireThreshold = 0.3f;
+        AsmEffect::EffData* smoke = Add(effect, kAsmDamageSmoke, "ph_effect");
+        AsmEffect::EffData* fire = Add(effect, kAsmDamageFire, "ph_effect");
+        effect.HandleEvent(13, r.maxLife);
+        effect.HandleEvent(12, r.life);
+        effect.ApplyHealthRules();
+        EXPECT_EQ(effect.GetQueue().Contains(smoke), r.smoke) << r.life;
+        EXPECT_EQ(effect.GetQueue().Contains(fire), r.fire) << r.life;
+    }
+}
+
+TEST(AsmEffectDamage, ThresholdsFallInTheirRanges)
+{
+    SeedGlobalRandom(53);
+    for (int i = 0; i < 200; ++i)
+    {
+        AsmEffectDamage effect(nullptr);
+        EXPECT_GE(effect.smokeThreshold, 0.7f);
+        EXPECT_LT(effect.smokeThreshold, 0.9f);
+        EXPECT_GE(effect.fireThreshold, 0.2f);
+        EXPECT_LT(effect.fireThreshold, 0.35f);
+        EXPECT_EQ(effect.GetKind(), kAsmEffectDamage);
+    }
+}
+
+TEST(AsmEffectDamage, MeshDamageWantsTheNodesMarkers)
+{
+    AsmMesh hit, other;
+    struct Row
+    {
+        bool turret;
+        bool debug;
+        bool otherWanted;
+    } rows[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    for (const Row& r : rows)
+    {
+        DebugEffectsFlag = r.debug;
+        AsmEffectDamage effect(nullptr);
+        effect.turretPart = r.turret;
+        AsmEffect::EffData* onHit = Add(effect, kAsmDamageFire, "a", &hit, 1);
+        AsmEffect::EffData* onOther = Add(effect, kAsmDamageFire, "b", &other, 1);
+        AsmEffect::EffData* intact = Add(effect, kAsmDamageFire, "c", &hit, 0);
+        effect.AddToQueue(intact);
+        effect.OnMeshDamage(1, &hit);
+        EXPECT_TRUE(onHit->wanted);
+        EXPECT_EQ(onOther->wanted, r.otherWanted);
+        EXPECT_FALSE(effect.GetQueue().Contains(intact)); // the intact look's marker gives way
+    }
+    DebugEffectsFlag = false;
+}
+
+TEST(AsmEffect, LimitEmitterNodesKeepsWholeMarkers)
+{
+    struct Row
+    {
+        int limit;
+        int kept;
+        int emitters;
+    } rows[] = {{0, 0, 0}, {-1, 0, 4}, {3, 3, 4}, {10, 3, 4}};
+    for (const Row& r : rows)
+    {
+        AsmEffect effect(nullptr);
+        Add(effect, 0, "a");
+        Add(effect, 1, "a");
+        Add(effect, 0, "b");
+        Add(effect, 0, "c");
+        EXPECT_EQ(effect.LimitEmitterNodes(r.limit), r.kept) << r.limit;
+        EXPECT_EQ(effect.GetEmitters().count, r.emitters) << r.limit;
+    }
+    SeedGlobalRandom(7);
+    for (int i = 0; i < 50; ++i)
+    {
+        AsmEffect effect(nullptr);
+        Add(effect, 0, "a");
+        Add(effect, 1, "a");
+        Add(effect, 0, "b");
+        ASSERT_EQ(effect.LimitEmitterNodes(1), 1);
+        const int left = effect.GetEmitters().count;
+        const char* name = effect.GetEmitters()[0]->name;
+        EXPECT_EQ(left, name[0] == 'a' ? 2 : 1);
+    }
+}
+
+TEST(AsmEffect, QueueHasNoDuplicatesAndSortOrdersByNumber)
+{
+    AsmEffect effect(nullptr);
+    AsmEffect::EffData* e2 = Add(effect, 2, "x");
+    Add(effect, 0, "y");
+    Add(effect, 1, "z");
+    effect.AddToQueue(e2);
+    effect.AddToQueue(e2);
+    effect.AddToQueue(nullptr);
+    EXPECT_EQ(effect.GetQueue().count, 1);
+    effect.SortByNumber();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(effect.GetEmitters()[i]->number, i);
+    effect.RemoveEmitter(e2);
+    EXPECT_EQ(effect.GetQueue().count, 0);
+    EXPECT_FALSE(e2->wanted);
+}
+
+TEST(AsmEffectExhaust, TankClassSetsTheFactor)
+{
+    struct Row
+    {
+        float tankClass;
+        float factor;
+    } rows[] = {{1, 0.5f}, {2, 0.75f}, {5, 0.75f}, {3, 0.85f}, {6, 0.85f},
+                {4, 1.0f}, {7, 1.0f},  {0, 0.0f},  {9, 0.0f},  {kNaN, 0.0f}};
+    for (const Row& r : rows)
+    {
+        AsmEffectExhaust effect(nullptr);
+        effect.HandleEvent(16, r.tankClass);
+        EXPECT_FLOAT_EQ(effect.classFactor, r.factor) << r.tankClass;
+        EXPECT_FLOAT_EQ(effect.idleFactor, 0.1f);
+    }
+}
+
+TEST(AsmEffectExhaust, EngineStateDrivesTheSmoke)
+{
+    struct Row
+    {
+        float speed;
+        float value;
+        float maxValue;
+        float particles;
+        float time;
+    } rows[] = {
+        {0.5f, 100.0f, 100.0f, 0.1f, 2.5f},  // idle below speed 1
+        {5.0f, 0.0f, 100.0f, 1.0f, 1.0f},    // class 4, no throttle
+        {5.0f, 100.0f, 100.0f, 0.1f, 2.5f},  // full throttle
+        {5.0f, 25.0f, 100.0f, 0.55f, 1.375f}, // sqrt(0.25) = 0.5
+        {5.0f, 0.25f, 0.0f, 0.55f, 1.375f},  // no maximum: divided by 1
+    };
+    for (const Row& r : rows)
+    {
+        AsmEffectExhaust effect(nullptr);
+        effect.HandleEvent(16, 4.0f);
+        effect.HandleEvent(9, r.speed);
+        effect.HandleEvent(14, r.value);
+        effect.HandleEvent(15, r.maxValue);
+        EXPECT_NEAR(effect.CurrentParticleFactor(), r.particles, 1e-5f);
+        EXPECT_NEAR(effect.CurrentTimeFactor(), r.time, 1e-5f);
+    }
+}
+
+TEST(AsmEffectExhaust, OnlyTheNewLooksMarkerRuns)
+{
+    AsmMesh node;
+    AsmEffectExhaust effect(nullptr);
+    AsmEffect::EffData* intact = Add(effect, 1, "ph_smoke1", &node, 0);
+    AsmEffect::EffData* damaged = Add(effect, 1, "ph_smoke1_dmg", &node, 1);
+    effect.SortByNumber();
+    effect.QueueCurrent();
+    ASSERT_TRUE(effect.GetQueue().Contains(intact));
+    effect.OnMeshDamage(1, &node);
+    EXPECT_TRUE(effect.GetQueue().Contains(damaged));
+    EXPECT_TRUE(damaged->wanted);
+    EXPECT_FALSE(effect.GetQueue().Contains(intact));
+    effect.OnMeshDamage(0, &node);
+    EXPECT_TRUE(effect.GetQueue().Contains(intact));
+    EXPECT_FALSE(effect.GetQueue().Contains(damaged));
+}
+
+TEST(TrackScroll, WrapsByFmodAndIgnoresNonFinite)
+{
+    struct Row
+    {
+        float from;
+        float delta;
+        float expected;
+    } rows[] = {
+        {0.95f, 0.25f * 0.4f, 0.05f}, {0.05f, 0.25f * -0.4f, 0.95f}, {0.0f, 0.25f * 4.2f, 0.05f},
+        {0.0f, 0.25f * -0.3f, 0.925f}, {0.3f, kNaN, 0.3f},            {0.3f, kInf, 0.3f},
+        {0.3f, -kInf, 0.3f},           {0.0f, 1000000.25f, 0.25f},    {kNaN, 0.1f, 0.0f},
+    };
+    for (const Row& r : rows)
+        EXPECT_NEAR(AddTrackScroll(r.from, r.delta), r.expected, 1e-4f) << r.from << " + " << r.delta;
+    for (float delta : {1e9f, -1e9f, 123.456f, -7.0f})
+    {
+        const float s = AddTrackScroll(0.5f, delta);
+        EXPECT_GE(s, 0.0f);
+        EXPECT_LT(s, 1.0f);
+    }
+}
+
+TEST(TrackScroll, WheelAnglesStayInOneTurn)
+{
+    const float twoPi = 6.28318530718f;
+    struct Row
+    {
+        float from;
+        float delta;
+        float expected;
+    } rows[] = {
+        {6.0f, 0.5f, 6.5f - twoPi}, {0.2f, -0.5f, twoPi - 0.3f}, {1.0f, kNaN, 1.0f}, {1.0f, kInf, 1.0f},
+        {0.0f, 100.0f * 0.025f, 2.5f},
+    };
+    for (const Row& r : rows)
+        EXPECT_NEAR(AddWheelAngle(r.from, r.delta), r.expected, 1e-4f) << r.from << " + " << r.delta;
+    const float big = AddWheelAngle(0.0f, 3e8f);
+    EXPECT_GE(big, 0.0f);
+    EXPECT_LT(big, twoPi);
+}
+} // namespace asm_effect_test
