@@ -1,4 +1,6 @@
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmDeath.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TrackScroll.h"
 #include "SDK/math/Random.h"
 
@@ -264,5 +266,86 @@ TEST(TrackScroll, WheelAnglesStayInOneTurn)
     const float big = AddWheelAngle(0.0f, 3e8f);
     EXPECT_GE(big, 0.0f);
     EXPECT_LT(big, twoPi);
+}
+bool Near(const Matrix& a, const Matrix& b, float eps)
+{
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a.m[i] - b.m[i]) > eps)
+            return false;
+    return true;
+}
+
+TEST(AsmDeath, TumblesOnlyOnceStartedAndWithoutPhysics)
+{
+    SeedGlobalRandom(3);
+    struct Row
+    {
+        bool start;
+        bool physics;
+        bool moves;
+    } rows[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+    const Matrix placed = Matrix::MakeRotationY(0.3f);
+    for (const Row& r : rows)
+    {
+        TankAsmPart part(TankAsmPartKind::Turret, nullptr, Matrix::Identity, Matrix::Identity, false);
+        part.SetMatrix(1, placed);
+        AsmDeath death;
+        death.Init(&part);
+        death.physics = r.physics;
+        if (r.start)
+            death.Start();
+        EXPECT_EQ(death.active, r.start);
+        EXPECT_GE(death.spinX, -5.0f);
+        EXPECT_LT(death.spinX, 5.0f);
+        death.Update(0.016f);
+        const Matrix once = *part.GetMatrixPtr(1);
+        EXPECT_EQ(!Near(once, placed, 1e-6f), r.moves);
+        death.Update(0.016f);
+        if (r.moves) // the same small turn every frame
+        {
+            Matrix twice = once;
+            AsmRotateRows(twice, 1, 2, death.spinX * 0.017453292519943f);
+            AsmRotateRows(twice, 0, 1, death.spinZ * 0.017453292519943f);
+            EXPECT_TRUE(Near(*part.GetMatrixPtr(1), twice, 1e-5f));
+        }
+        EXPECT_EQ(death.body, nullptr); // no game mode: nothing to fly in
+        death.Reset();
+        EXPECT_FALSE(death.dying);
+    }
+}
+
+TEST(AsmDeathTracks, OnlyRoadWheelsTiltAndResetRestoresThem)
+{
+    struct Row
+    {
+        const char* name;
+        bool wheel;
+    } rows[] = {{"wheel_3", true},       {"wheel_logic1", false}, {"wheel_logic", false}, {"left_wheel_2", true},
+                {"body", false},         {nullptr, false},        {"wheel_", true}};
+    for (const Row& r : rows)
+        EXPECT_EQ(AsmDeathTracks::IsDeathWheelName(r.name), r.wheel) << (r.name ? r.name : "null");
+
+    SeedGlobalRandom(11);
+    AsmDeathTracks death;
+    death.Init(nullptr);
+    AsmMesh a, b;
+    const Matrix ma = Matrix::MakeRotationX(1.1f);
+    Matrix mb = Matrix::Identity;
+    mb.SetTranslation(Vector3(1.0f, 2.0f, 3.0f));
+    death.AddWheel(&a, ma);
+    death.AddWheel(&b, mb);
+    death.Start();
+    EXPECT_TRUE(death.active);
+    for (int i = 0; i < death.GetWheels().count; ++i)
+    {
+        const AsmDeathTracks::TrackData* w = death.GetWheels()[i];
+        EXPECT_LE(std::fabs(w->angleY), 20.0f * 0.0175f);
+        EXPECT_LE(std::fabs(w->angleZ), 10.0f * 0.0175f);
+    }
+    EXPECT_FALSE(Near(death.GetWheels()[0]->matrix, ma, 1e-6f));
+    death.Reset();
+    EXPECT_FALSE(death.active);
+    EXPECT_TRUE(Near(death.GetWheels()[0]->matrix, ma, 1e-5f));
+    EXPECT_TRUE(Near(death.GetWheels()[1]->matrix, mb, 1e-5f));
 }
 } // namespace asm_effect_test
