@@ -1,5 +1,6 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmDeath.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmTexBuilder.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TrackScroll.h"
 #include "SDK/math/Random.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace asm_effect_test
 {
@@ -347,5 +349,38 @@ TEST(AsmDeathTracks, OnlyRoadWheelsTiltAndResetRestoresThem)
     EXPECT_FALSE(death.active);
     EXPECT_TRUE(Near(death.GetWheels()[0]->matrix, ma, 1e-5f));
     EXPECT_TRUE(Near(death.GetWheels()[1]->matrix, mb, 1e-5f));
+}
+TEST(AsmTexBuilder, TextureNamesAndCamouflageSize)
+{
+    struct NameRow
+    {
+        const char* name;
+        const char* suffix;
+        bool ok;
+        const char* expected;
+    } names[] = {
+        {"hull.tga", "_D.tga", true, "hull.tga_D.tga"}, {"hull_D.tga", "_N.tga", true, "hull_N.tga"},
+        {"a_b_c.tga", "_D.tga", true, "a_b_D.tga"},     {"_x", "_D.tga", true, "_D.tga"},
+        {nullptr, "_D.tga", false, ""},                 {"hull", nullptr, false, ""},
+    };
+    char out[AsmTexBuilder::kMaxTextureName + 1];
+    for (const NameRow& r : names)
+    {
+        EXPECT_EQ(AsmTexBuilder::MakeTextureFileName(r.name, r.suffix, out, sizeof(out)), r.ok);
+        EXPECT_STREQ(out, r.expected);
+    }
+    const std::string longName(AsmTexBuilder::kMaxTextureName - 3, 'x');
+    EXPECT_FALSE(AsmTexBuilder::MakeTextureFileName(longName.c_str(), "_D.tga", out, sizeof(out)));
+    char small[8];
+    EXPECT_FALSE(AsmTexBuilder::MakeTextureFileName("hull.tga", "_D.tga", small, sizeof(small)));
+
+    struct SizeRow
+    {
+        int current;
+        int reduction;
+        int size;
+    } sizes[] = {{0, 0, 1024}, {0, 1, 512}, {0, 2, 256}, {256, 0, 256}, {0, 40, 1}, {0, -3, 1024}};
+    for (const SizeRow& r : sizes)
+        EXPECT_EQ(AsmTexBuilder::CamouflageSize(r.current, r.reduction), r.size) << r.reduction;
 }
 } // namespace asm_effect_test

@@ -1,5 +1,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmTexBuilder.h"
 
+#include <cstring>
+
 namespace
 {
 bool g_tankAsmTextureFilter = false;
@@ -17,4 +19,43 @@ void AsmTexBuilder::Clear()
 void AsmTexBuilder::Build(bool onlyDelete)
 {
     m_built = !onlyDelete;
+}
+
+bool AsmTexBuilder::MakeTextureFileName(const char* name, const char* suffix, char* out, int outSize)
+{
+    if (!out || outSize <= 0)
+        return false;
+    out[0] = '\0';
+    if (!name || !suffix)
+        return false;
+    const size_t nameLen = strnlen(name, kMaxTextureName + 1);
+    const size_t suffixLen = strnlen(suffix, kMaxTextureName + 1);
+    if (nameLen > kMaxTextureName)
+        return false;
+    size_t baseLen = nameLen;
+    for (size_t i = nameLen; i > 0; --i)
+        if (name[i - 1] == '_')
+        {
+            baseLen = i - 1;
+            break;
+        }
+    const size_t total = baseLen + suffixLen;
+    if (total > kMaxTextureName || total + 1 > static_cast<size_t>(outSize))
+        return false;
+    std::memcpy(out, name, baseLen);
+    std::memcpy(out + baseLen, suffix, suffixLen);
+    out[total] = '\0';
+    return true;
+}
+
+int AsmTexBuilder::CamouflageSize(int currentWidth, int reduction)
+{
+    if (currentWidth > 0)
+        return currentWidth;
+    if (reduction < 0)
+        reduction = 0;
+    if (reduction > 10)
+        reduction = 10;
+    const int size = 1024 >> reduction;
+    return size >= 1 ? size : 1;
 }
