@@ -1,6 +1,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmDeath.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmTexBuilder.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TrackScroll.h"
 #include "SDK/math/Random.h"
@@ -382,5 +383,76 @@ TEST(AsmTexBuilder, TextureNamesAndCamouflageSize)
     } sizes[] = {{0, 0, 1024}, {0, 1, 512}, {0, 2, 256}, {256, 0, 256}, {0, 40, 1}, {0, -3, 1024}};
     for (const SizeRow& r : sizes)
         EXPECT_EQ(AsmTexBuilder::CamouflageSize(r.current, r.reduction), r.size) << r.reduction;
+}
+TEST(TankAsmModel, BatchScrollAndOutlineScale)
+{
+    struct ScrollRow
+    {
+        float dx;
+        float dy;
+        float u;
+        float v;
+    } scrolls[] = {{4.2f, -0.3f, 0.05f, 0.925f}, {kNaN, kInf, 0.0f, 0.0f}, {-4.0f, 400.0f, 0.0f, 0.0f}};
+    for (const ScrollRow& r : scrolls)
+    {
+        TankAsmModel model;
+        model.ScrollTracks(r.dx, r.dy);
+        EXPECT_NEAR(model.GetTrackScrollU(), r.u, 1e-4f);
+        EXPECT_NEAR(model.GetTrackScrollV(), r.v, 1e-4f);
+    }
+    struct OutlineRow
+    {
+        float width;
+        float fov;
+        float distance;
+        float scale;
+    } outlines[] = {{0.0f, 1.0471976f, 0.0f, 1.01f},   {0.0f, 1.0471976f, 1e9f, 1.25f},
+                    {0.0f, 1.0471976f, 100.0f, 1.1f}, {0.0f, 1.0471976f, -50.0f, 1.01f},
+                    {0.0f, kNaN, 10.0f, 1.01f},       {0.0f, 1.0471976f, kInf, 1.25f}};
+    for (const OutlineRow& r : outlines)
+        EXPECT_NEAR(TankAsmModel::OutlineScale(r.width, r.fov, r.distance), r.scale, 1e-5f) << r.distance;
+    const Matrix m = TankAsmModel::OutlineMatrix(Vector3(10.0f, 0.0f, -4.0f), 1.1f);
+    EXPECT_NEAR(m.m[0], 1.1f, 1e-6f);
+    EXPECT_NEAR(m.GetTranslation().x, -1.0f, 1e-5f);
+    EXPECT_NEAR(m.GetTranslation().z, 0.4f, 1e-5f);
+}
+
+TEST(TankAsmModel, DamageBudgetFavoursNoPartBeyondItsCap)
+{
+    // Ten markers on each part and a budget of 12: body at most 6, turret at most 4, the rest what is left.
+    struct Row
+    {
+        int category;
+        int cap;
+    } rows[] = {{1, 6}, {2, 4}, {5, 12}, {6, 12}};
+    const char* names[10] = {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9"};
+    SeedGlobalRandom(12);
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        int budget = 12;
+        int spent = 0;
+        for (const Row& r : rows)
+        {
+            AsmEffectDamage damage(nullptr);
+            AsmEffectExhaust exhaust(nullptr);
+            for (const char* name : names)
+            {
+                Add(damage, kAsmDamageFire, name);
+                Add(exhaust, 1, name);
+            }
+            Array<AsmEffect*> effects;
+            effects.Add(&damage);
+            effects.Add(&exhaust);
+            const int before = budget;
+            TankAsmModel::LimitDamageEffects(r.category, budget, effects);
+            const int kept = damage.GetEmitters().count;
+            EXPECT_LE(kept, r.cap < before ? r.cap : before);
+            EXPECT_EQ(before - budget, kept);
+            EXPECT_EQ(exhaust.GetEmitters().count, 10); // only damage effects are trimmed
+            spent += before - budget;
+        }
+        EXPECT_LE(spent, 12);
+        EXPECT_GE(budget, 0);
+    }
 }
 } // namespace asm_effect_test
