@@ -455,4 +455,32 @@ TEST(TankAsmModel, DamageBudgetFavoursNoPartBeyondItsCap)
         EXPECT_GE(budget, 0);
     }
 }
+TEST(AsmTexBuilder, CamouflageConstantsFollowThePaintSeed)
+{
+    float colours[15];
+    for (int i = 0; i < 15; ++i)
+        colours[i] = static_cast<float>(i) / 15.0f;
+    float a[44], b[44], c[44];
+    Random r1(5), r2(5), r3(6);
+    AsmTexBuilder::MakeCamouflageConstants(r1, colours, a);
+    AsmTexBuilder::MakeCamouflageConstants(r2, colours, b);
+    AsmTexBuilder::MakeCamouflageConstants(r3, colours, c);
+    bool differs = false;
+    for (int i = 0; i < 44; ++i)
+    {
+        EXPECT_EQ(a[i], b[i]) << i; // one seed, one pattern
+        differs = differs || a[i] != c[i];
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_FLOAT_EQ(a[4], colours[3]);
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_GE(a[20 + k], 0.25f);
+        EXPECT_LE(a[20 + k], 0.7f);
+        EXPECT_GE(a[24 + k] - a[20 + k], 0.0199f);
+        EXPECT_LE(a[24 + k] - a[20 + k], 0.0601f);
+    }
+    EXPECT_GE(a[31], 16.0f);
+    EXPECT_LE(a[31], 80.0f);
+}
 } // namespace asm_effect_test

@@ -1,5 +1,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmTexBuilder.h"
 
+#include "SDK/math/Random.h"
+
 #include <cstring>
 
 namespace
@@ -58,4 +60,30 @@ int AsmTexBuilder::CamouflageSize(int currentWidth, int reduction)
         reduction = 10;
     const int size = 1024 >> reduction;
     return size >= 1 ? size : 1;
+}
+
+void AsmTexBuilder::MakeCamouflageConstants(Random& random, const float colours[15], float out[44])
+{
+    for (int c = 0; c < 5; ++c)
+    {
+        for (int k = 0; k < 3; ++k)
+            out[c * 4 + k] = colours[c * 3 + k];
+        out[c * 4 + 3] = 0.0f;
+    }
+    for (int k = 0; k < 4; ++k)
+        out[20 + k] = 0.25f + 0.45f * random.Unit();
+    for (int k = 0; k < 4; ++k)
+        out[24 + k] = out[20 + k] + 0.02f + 0.04f * random.Unit();
+    out[28] = 16.0f * random.Unit();
+    out[29] = 16.0f * random.Unit();
+    out[30] = 8.0f * random.Unit();
+    out[31] = 16.0f + 64.0f * random.Unit();
+    out[32] = 16.0f * random.Unit();
+    out[33] = 16.0f * random.Unit();
+    out[34] = out[35] = 0.0f;
+    for (int k = 0; k < 4; ++k)
+        out[36 + k] = 4.0f * random.Unit();
+    out[40] = random.Unit();
+    out[41] = random.Unit();
+    out[42] = out[43] = 0.0f;
 }
