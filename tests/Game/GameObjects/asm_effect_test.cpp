@@ -230,28 +230,6 @@ TEST(AsmEffectExhaust, OnlyTheNewLooksMarkerRuns)
     EXPECT_FALSE(effect.GetQueue().Contains(damaged));
 }
 
-TEST(TrackScroll, WrapsByFmodAndIgnoresNonFinite)
-{
-    struct Row
-    {
-        float from;
-        float delta;
-        float expected;
-    } rows[] = {
-        {0.95f, 0.25f * 0.4f, 0.05f}, {0.05f, 0.25f * -0.4f, 0.95f}, {0.0f, 0.25f * 4.2f, 0.05f},
-        {0.0f, 0.25f * -0.3f, 0.925f}, {0.3f, kNaN, 0.3f},            {0.3f, kInf, 0.3f},
-        {0.3f, -kInf, 0.3f},           {0.0f, 1000000.25f, 0.25f},    {kNaN, 0.1f, 0.0f},
-    };
-    for (const Row& r : rows)
-        EXPECT_NEAR(AddTrackScroll(r.from, r.delta), r.expected, 1e-4f) << r.from << " + " << r.delta;
-    for (float delta : {1e9f, -1e9f, 123.456f, -7.0f})
-    {
-        const float s = AddTrackScroll(0.5f, delta);
-        EXPECT_GE(s, 0.0f);
-        EXPECT_LT(s, 1.0f);
-    }
-}
-
 TEST(TrackScroll, WheelAnglesStayInOneTurn)
 {
     const float twoPi = 6.28318530718f;

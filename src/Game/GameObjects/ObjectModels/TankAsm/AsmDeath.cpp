@@ -1,5 +1,6 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmDeath.h"
 
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmMesh.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Physics/PhysicsBody.h"
@@ -295,4 +296,16 @@ void AsmDeathTracks::Reset()
         AsmRotateRows(w->matrix, 0, 2, -w->angleY);
         w->angleY = w->angleZ = 0.0f;
     }
+}
+
+void AsmDeathTracks::Update(float)
+{
+    if (!active)
+        return;
+    for (int i = 0; i < wheels.count; ++i)
+        if (AsmMesh* node = wheels[i]->node)
+        {
+            node->extraMatrix = wheels[i]->matrix;
+            node->UpdateMatrix();
+        }
 }

@@ -10,7 +10,7 @@ class PConfig;
 class PhysicsBody;
 class PhysicsShape;
 class TankAsmPart;
-struct AsmMesh;
+class AsmMesh;
 
 class AsmDeath : public PSystemParent
 {
@@ -94,8 +94,8 @@ public:
     void SyncTransform() override {}
     void Launch() override {}
     void FireSlot(int) override {}
-    // The tracks part writes the saved matrices into its wheel nodes while active.
-    void Update(float) override {}
+    // While active: the saved (tilted) matrices become the wheel nodes' extra matrices.
+    void Update(float dt) override;
     void Release() override {}
     void RemovePhysicsBody() override {}
     void Reset() override;

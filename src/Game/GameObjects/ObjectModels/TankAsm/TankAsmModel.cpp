@@ -1,5 +1,6 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmMesh.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TrackScroll.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
@@ -85,8 +86,8 @@ bool TankAsmModel::Load(const char* folder)
 
 void TankAsmModel::ScrollTracks(float dx, float dy)
 {
-    m_trackScrollU = AddTrackScroll(m_trackScrollU, 0.25f * dx);
-    m_trackScrollV = AddTrackScroll(m_trackScrollV, 0.25f * dy);
+    m_trackScrollU = AsmMeshTrack::WrapScroll(m_trackScrollU, 0.25f * dx);
+    m_trackScrollV = AsmMeshTrack::WrapScroll(m_trackScrollV, 0.25f * dy);
 }
 
 float TankAsmModel::OutlineScale(float outlineWidth, float fieldOfView, float viewDistance)

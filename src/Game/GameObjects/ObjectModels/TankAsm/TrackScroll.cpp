@@ -15,13 +15,6 @@ float WrapInto(float value, float period)
 }
 } // namespace track_scroll_detail
 
-float AddTrackScroll(float scroll, float delta)
-{
-    if (!std::isfinite(delta) || !std::isfinite(scroll))
-        return std::isfinite(scroll) ? scroll : 0.0f;
-    return track_scroll_detail::WrapInto(scroll + delta, 1.0f);
-}
-
 float AddWheelAngle(float angle, float delta)
 {
     constexpr float kTwoPi = 6.28318530718f;
