@@ -4,6 +4,8 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TrackScroll.h"
+#include "SDK/Graphics/Model/Mesh.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/math/Random.h"
 
 #include <gtest/gtest.h>
@@ -460,5 +462,49 @@ TEST(AsmTexBuilder, CamouflageConstantsFollowThePaintSeed)
     }
     EXPECT_GE(a[31], 16.0f);
     EXPECT_LE(a[31], 80.0f);
+}
+TEST(AsmEffect, MarkersUnderEitherLookOfANodeGetEmitters)
+{
+    char base[] = "base_c", dmg[] = "base_c_dmg", fx[] = "ph_effect", smoke[] = "ph_smoke2_dmg", loose[] = "ph_effect_x";
+    Mesh meshes[5];
+    meshes[0].name = base;
+    meshes[1].name = dmg;
+    meshes[2].name = fx;
+    meshes[2].parent = &meshes[0];
+    meshes[3].name = smoke;
+    meshes[3].parent = &meshes[1];
+    meshes[4].name = loose; // no parent: not a marker
+    Model model;
+    model.meshes = meshes;
+    model.meshCount = 5;
+    AsmMesh node;
+    node.variants[0][0] = &meshes[0];
+    node.variants[0][1] = &meshes[1];
+    Array<AsmMesh*> nodes;
+    nodes.Add(&node);
+    struct Row
+    {
+        const char* pattern;
+        int number;
+        int emitters;
+        int look;
+        int expectedNumber;
+    } rows[] = {{"ph_effect", 2, 1, 0, 2}, {"ph_smoke", -1, 1, 1, 2}, {"ph_none", 0, 0, 0, 0}};
+    for (const Row& r : rows)
+    {
+        AsmEffect effect(nullptr);
+        EXPECT_EQ(effect.AddEmittersAtNodes(&model, nodes, r.pattern, nullptr, r.number, 1, Vector3(),
+                                            Vector3(0.0f, 1.0f, 0.0f)),
+                  r.emitters > 0);
+        ASSERT_EQ(effect.GetEmitters().count, r.emitters) << r.pattern;
+        if (r.emitters)
+        {
+            EXPECT_EQ(effect.GetEmitters()[0]->look, r.look);
+            EXPECT_EQ(effect.GetEmitters()[0]->number, r.expectedNumber);
+            EXPECT_EQ(effect.GetEmitters()[0]->node, &node);
+        }
+    }
+    model.meshes = nullptr;
+    model.meshCount = 0;
 }
 } // namespace asm_effect_test

@@ -1,6 +1,8 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
 
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
+#include "SDK/Graphics/Model/Mesh.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/effect/particles/PConfig.h"
@@ -51,6 +53,44 @@ AsmEffect::EffData* AsmEffect::AddEmitter(const Matrix& offset, const char* effe
     e->axis = axis;
     emitters.Add(e);
     return e;
+}
+
+bool AsmEffect::AddEmittersAtNodes(Model* model, const Array<AsmMesh*>& nodes, const char* pattern,
+                                   const char* effectFile, int number, uint8_t mode, const Vector3& position,
+                                   const Vector3& axis)
+{
+    if (model && pattern)
+    {
+        for (uint32_t i = 0; i < model->meshCount; ++i)
+        {
+            Mesh* marker = &model->meshes[i];
+            Mesh* holder = marker->GetParent();
+            if (!marker->name || !holder || !holder->name || !std::strstr(marker->name, pattern))
+                continue;
+            for (int n = 0; n < nodes.count; ++n)
+                for (int lookColumn = 0; lookColumn < 2; ++lookColumn)
+                {
+                    AsmMesh* node = nodes[n];
+                    const Mesh* variant = node ? node->variants[0][lookColumn] : nullptr;
+                    if (!variant || !variant->name || std::strcmp(variant->name, holder->name) != 0)
+                        continue;
+                    EffData* e = AddEmitter(marker->transform, effectFile, NumberFromMarkerName(marker->name, number),
+                                            mode, position, axis);
+                    e->node = node;
+                    e->name = marker->name;
+                    e->look = static_cast<uint8_t>(lookColumn);
+                    e->level = 0;
+                }
+        }
+        for (int i = 0; i < emitters.count; ++i)
+        {
+            const int j = static_cast<int>(GlobalRandom().NextU32() % static_cast<uint32_t>(emitters.count));
+            EffData* t = emitters[i];
+            emitters[i] = emitters[j];
+            emitters[j] = t;
+        }
+    }
+    return emitters.count > 0;
 }
 
 void AsmEffect::UpdateEmitters()

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class Model;
 class PConfig;
 class TankAsmPart;
 
@@ -60,6 +61,11 @@ public:
     void OnPSystemDeath(PSystem* system) override;
     void GetParentTransform(Matrix& out, PSystem* system) override;
 
+    // One emitter per marker mesh of model whose name contains pattern and whose parent mesh is an intact or
+    // damaged level-0 variant of one of nodes; then the emitter list is shuffled. True when the effect has any.
+    virtual bool AddEmittersAtNodes(Model* model, const Array<AsmMesh*>& nodes, const char* pattern,
+                                    const char* effectFile, int number, uint8_t mode, const Vector3& position,
+                                    const Vector3& axis);
     virtual EffData* AddEmitter(const Matrix& offset, const char* effectFile, int number, uint8_t mode,
                                 const Vector3& position, const Vector3& axis);
     virtual void UpdateEmitters();
