@@ -1,6 +1,7 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/GamePrototypes.h"
+#include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/GameModes/HangarScene.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
@@ -37,6 +38,7 @@ public:
     bool IsTestClientBorderless() override { return GetTestUserInfo().IsBorderless(); }
     void LoadSettings() override { GetSettings().Load(); }
     void RegisterConfigPrototypes() override { RegisterGamePrototypes(); }
+    void BuildScriptActionPrototypes() override { RegisterGameScriptActions(); }
     void ResetMatchState() override { NamePools::Reset(); }
     void ReportAchievementEvent(int eventId) override { ::ReportAchievementEvent(eventId); }
     // Notifications are timed on the frame's time, whatever the fixed steps did.
