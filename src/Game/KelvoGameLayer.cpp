@@ -33,7 +33,11 @@ public:
     void SetupTestClient(const int32_t numbers[6]) override { ::SetupTestClient(numbers); }
     const char* GetTestClientTitle() override { return GetTestUserInfo().displayName; }
     bool IsTestClientBorderless() override { return GetTestUserInfo().IsBorderless(); }
-    void LoadSettings() override { GetSettings().Load(); }
+    void LoadSettings() override
+    {
+        InstallPlayerQualityHooks();
+        GetSettings().Load();
+    }
     void RegisterConfigPrototypes() override { RegisterGamePrototypes(); }
     void ResetMatchState() override { NamePools::Reset(); }
     int GetInputDevice() override { return GetSettings().options.desktopInputType; }

@@ -2,6 +2,7 @@
 
 #include "Game/Input/InputBindings.h"
 #include "Game/PlayerData/TestUserInfo.h"
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/PrivateFile.h"
@@ -35,6 +36,47 @@ Settings& GetSettings()
 {
     static Settings settings(&GetSessionParams());
     return settings;
+}
+
+namespace
+{
+void (*g_settingsPreviousQualityLoad)(GraphicsQualityOptions&) = nullptr;
+
+void SettingsQualityLoad(GraphicsQualityOptions& quality)
+{
+    const Options& o = GetSettings().options;
+    quality.quality = o.rendererClassType;
+    quality.softShadows = o.usePCF4;
+    quality.dof = o.useDOF;
+    quality.fxaa = o.useFXAA;
+    quality.ssr = o.useSSR;
+    if (g_settingsPreviousQualityLoad)
+        g_settingsPreviousQualityLoad(quality);
+}
+
+void SettingsQualitySave(const GraphicsQualityOptions& quality)
+{
+    Settings& settings = GetSettings();
+    settings.options.rendererClassType = quality.quality;
+    settings.options.usePCF4 = quality.softShadows;
+    settings.options.useDOF = quality.dof;
+    settings.options.useFXAA = quality.fxaa;
+    settings.options.useSSR = quality.ssr;
+    settings.Save();
+}
+
+bool SettingsQualityIsTestClient() { return GetTestUserInfo().active; }
+}
+
+void InstallPlayerQualityHooks()
+{
+    GraphicsQualityHooks& hooks = GetGraphicsQualityHooks();
+    if (hooks.load == SettingsQualityLoad)
+        return;
+    g_settingsPreviousQualityLoad = hooks.load;
+    hooks.load = SettingsQualityLoad;
+    hooks.save = SettingsQualitySave;
+    hooks.isTestClient = SettingsQualityIsTestClient;
 }
 
 Settings::Settings(SessionParams* session) : m_session(session ? session : &m_ownSession)

@@ -75,3 +75,8 @@ private:
 };
 
 Settings& GetSettings();
+// Points the graphics quality rules at the global settings' options ("rendererClassType", "usePCF4",
+// "useDOF", "useFXAA", "useSSR"; saved after the first tier computation) and at test-client mode. The
+// settings are read first, then any loader installed before (an override from the environment wins).
+// Installed once; later calls change nothing.
+void InstallPlayerQualityHooks();

@@ -2,11 +2,13 @@
 #include "Game/PlayerData/Settings.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameMode/GameSetupSettings.h"
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/utils/DiskFolders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -361,4 +363,50 @@ TEST(OnlineProfile, AListenerMayLeaveDuringItsCall)
     Profile::Get().NotifyLogin();
     EXPECT_EQ(a.calls, 1);
     EXPECT_EQ(b.calls, 1);
+}
+
+TEST_F(PlayerSettings, QualityHooksReadAndSaveTheOptionsAndLetAnEarlierLoaderWin)
+{
+    const GraphicsQualityHooks saved = GetGraphicsQualityHooks();
+    GetGraphicsQualityHooks() = GraphicsQualityHooks();
+    GetGraphicsQualityHooks().load = [](GraphicsQualityOptions& o) {
+        if (getenv("KORVANE_PLAYERDATA_TEST_FORCE"))
+            o.quality = 2;
+    };
+    InstallPlayerQualityHooks();
+    InstallPlayerQualityHooks(); // once only: no loop through itself
+    Options& options = GetSettings().options;
+    struct
+    {
+        int rendererClassType;
+        bool usePCF4, useSSR, useDOF;
+    } const before{options.rendererClassType, options.usePCF4, options.useSSR, options.useDOF};
+    options.rendererClassType = -1;
+    options.usePCF4 = true;
+    options.useSSR = false;
+    GraphicsQualityOptions read;
+    GetGraphicsQualityHooks().load(read);
+    EXPECT_EQ(read.quality, -1);
+    EXPECT_TRUE(read.softShadows);
+    EXPECT_FALSE(read.ssr);
+    setenv("KORVANE_PLAYERDATA_TEST_FORCE", "1", 1);
+    GetGraphicsQualityHooks().load(read);
+    unsetenv("KORVANE_PLAYERDATA_TEST_FORCE");
+    EXPECT_EQ(read.quality, 2);
+
+    read.quality = 0;
+    read.dof = true;
+    GetGraphicsQualityHooks().save(read);
+    EXPECT_EQ(options.rendererClassType, 0);
+    EXPECT_TRUE(options.useDOF);
+    Settings reread;
+    ASSERT_TRUE(reread.LoadFromFile(SettingsPath().c_str()));
+    EXPECT_EQ(reread.options.rendererClassType, 0);
+    EXPECT_FALSE(GetGraphicsQualityHooks().isTestClient());
+
+    GetGraphicsQualityHooks() = saved;
+    options.rendererClassType = before.rendererClassType;
+    options.usePCF4 = before.usePCF4;
+    options.useSSR = before.useSSR;
+    options.useDOF = before.useDOF;
 }
