@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -308,4 +309,12 @@ int Options::ValidateBindings()
     if (replaced > 0)
         DebugLog("\n%d input bindings out of range, replaced by their defaults", replaced);
     return replaced;
+}
+
+int64_t GetCurrentUserId()
+{
+    const TestUserInfo& test = GetTestUserInfo();
+    if (test.active)
+        return static_cast<int64_t>(test.fifthValue);
+    return 0;
 }

@@ -5,6 +5,8 @@
 #include "SDK/math/Vector3.h"
 #include "SDK/serializer/XmlSerializable.h"
 
+#include <cstdint>
+
 constexpr int ACTION_TABLE_SIZE = 256;
 // Wide texts of the record: 63 characters and the terminator.
 constexpr int OPTIONS_TEXT_CAPACITY = 64;
@@ -40,6 +42,8 @@ public:
     void SetPlayerName(const char16_t* text, int length);
     // Without a logged-in user carrying a brigade tag, the player name itself.
     const char16_t* GetPlayerDisplayName() const { return playerName; }
+    // The logged-in user's brigade name; "Brigade" while there is no user record.
+    static const char16_t* GetBrigadeName() { return u"Brigade"; }
     // Index 0..7; others are ignored (Get returns an empty text).
     void SetChatMessage(int index, const char16_t* text);
     const char16_t* GetChatMessage(int index) const;
@@ -110,3 +114,7 @@ public:
     // The default quick chat text of message index (0..7).
     static const char* DefaultChatText(int index);
 };
+
+// The player's user id: in test-client mode the test user's fifth command-line value, sign-extended;
+// else the logged-in user's id, 0 while nobody is logged in.
+int64_t GetCurrentUserId();

@@ -104,3 +104,55 @@ void Profile::NotifyOfflineModeChanged()
 {
     ProfileNotifyAll(m_invListeners, [](InvListener* l) { l->OnOfflineModeChanged(); });
 }
+
+ServerCommand& ServerCommand::Get()
+{
+    static ServerCommand command;
+    return command;
+}
+
+ServerCommand::ServerCommand() { m_dataLock.Initialize(); }
+
+ServerCommand::~ServerCommand()
+{
+    ClearItems();
+    ClearObjects();
+    m_dataLock.Delete();
+}
+
+void ServerCommand::AddItem(DbItem* item)
+{
+    if (!item)
+        return;
+    CriticalSectionLock lock(m_dataLock);
+    m_items.Add(item);
+}
+
+void ServerCommand::AddObject(DbObject* object)
+{
+    if (object)
+        m_objects.Add(object);
+}
+
+void ServerCommand::ClearItems()
+{
+    CriticalSectionLock lock(m_dataLock);
+    for (int i = 0; i < m_items.Length(); ++i)
+        delete m_items[i];
+    m_items.Clear();
+}
+
+void ServerCommand::ClearObjects()
+{
+    for (int i = 0; i < m_objects.Length(); ++i)
+        delete m_objects[i];
+    m_objects.Clear();
+}
+
+void ServerCommand::SetOffline(bool offline)
+{
+    if (m_offline == offline)
+        return;
+    m_offline = offline;
+    Profile::Get().NotifyOfflineModeChanged();
+}

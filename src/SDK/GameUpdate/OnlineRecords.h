@@ -5,6 +5,7 @@
 // login and logout. Main thread only.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/serializer/XmlSerializable.h"
+#include "SDK/utils/CriticalSection.h"
 
 #include <cstdint>
 
@@ -128,4 +129,41 @@ public:
 private:
     Array<InvListener*> m_invListeners;
     Array<UserListener*> m_userListeners;
+};
+
+// The game-server client's caches: the player's items (read under the data lock, the worker thread
+// fills them) and objects, and the offline flag. Made on first use; the caches own their records.
+class ServerCommand
+{
+public:
+    static ServerCommand& Get();
+    ServerCommand();
+    ~ServerCommand();
+    ServerCommand(const ServerCommand&) = delete;
+    ServerCommand& operator=(const ServerCommand&) = delete;
+
+    // Take ownership of the record (under the data lock for items).
+    void AddItem(DbItem* item);
+    void AddObject(DbObject* object);
+    // Remove and free every cached record.
+    void ClearItems();
+    void ClearObjects();
+    int GetItemCount() const { return m_items.Length(); }
+    int GetObjectCount() const { return m_objects.Length(); }
+    // Readers of the items hold the data lock.
+    const DbItem* GetItem(int index) const { return index >= 0 && index < m_items.Length() ? m_items[index] : nullptr; }
+    const DbObject* GetObject(int index) const
+    {
+        return index >= 0 && index < m_objects.Length() ? m_objects[index] : nullptr;
+    }
+    CriticalSection& GetDataLock() { return m_dataLock; }
+    bool IsOffline() const { return m_offline; }
+    // A change tells the inventory listeners of the profile.
+    void SetOffline(bool offline);
+
+private:
+    Array<DbItem*> m_items;
+    Array<DbObject*> m_objects;
+    CriticalSection m_dataLock;
+    bool m_offline = false;
 };

@@ -39,3 +39,37 @@ TEST(DbObjectTexts, TextsAreOwnedCopies)
     DbObject::SetText(object.mag, "1 2 3 4");
     EXPECT_STREQ(object.mag, "1 2 3 4");
 }
+
+TEST(ServerCaches, ClearingFreesAndGoingOfflineTellsTheListeners)
+{
+    struct Counting : InvListener
+    {
+        int changes = 0;
+        void OnOfflineModeChanged() override { ++changes; }
+    } listener;
+    Profile::Get().AddInvListener(&listener);
+    ServerCommand& server = ServerCommand::Get();
+    server.ClearItems();
+    server.ClearObjects();
+    server.AddItem(new DbItem{5, 1, 2, 3, 4, 1});
+    server.AddItem(nullptr);
+    DbObject* object = new DbObject();
+    DbObject::SetText(object->blob, "tank");
+    server.AddObject(object);
+    EXPECT_EQ(server.GetItemCount(), 1);
+    EXPECT_EQ(server.GetObjectCount(), 1);
+    EXPECT_EQ(server.GetItem(0)->cardId, 5);
+    EXPECT_EQ(server.GetItem(1), nullptr);
+    EXPECT_STREQ(server.GetObject(0)->blob, "tank");
+    server.ClearItems();
+    server.ClearObjects();
+    EXPECT_EQ(server.GetItemCount(), 0);
+    EXPECT_EQ(server.GetObjectCount(), 0);
+
+    const bool states[] = {true, true, false, false, true, false};
+    for (bool offline : states)
+        server.SetOffline(offline);
+    EXPECT_EQ(listener.changes, 4); // only real changes
+    EXPECT_FALSE(server.IsOffline());
+    Profile::Get().RemoveInvListener(&listener);
+}

@@ -410,3 +410,12 @@ TEST_F(PlayerSettings, QualityHooksReadAndSaveTheOptionsAndLetAnEarlierLoaderWin
     options.useSSR = before.useSSR;
     options.useDOF = before.useDOF;
 }
+
+TEST_F(PlayerSettings, TheTestUsersFifthValueIsTheUserId)
+{
+    EXPECT_EQ(GetCurrentUserId(), 0);
+    const int32_t numbers[6] = {50, 1500, 50, 12, -7, 0};
+    SetupTestClient(numbers);
+    EXPECT_EQ(GetCurrentUserId(), -7);
+    EXPECT_EQ(std::u16string(Options::GetBrigadeName()), u"Brigade");
+}
