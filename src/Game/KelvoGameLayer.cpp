@@ -1,6 +1,7 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/GamePrototypes.h"
+#include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/GameModes/HangarScene.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
@@ -39,6 +40,7 @@ public:
         GetSettings().Load();
     }
     void RegisterConfigPrototypes() override { RegisterGamePrototypes(); }
+    void BuildScriptActionPrototypes() override { RegisterGameScriptActions(); }
     void ResetMatchState() override { NamePools::Reset(); }
     int GetInputDevice() override { return GetSettings().options.desktopInputType; }
     void SetInputDevice(int device) override { GetSettings().options.desktopInputType = device; }

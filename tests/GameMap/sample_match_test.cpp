@@ -1,5 +1,9 @@
 // The generated sample match carries its definitions in its map file.
+#include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/Script.h"
+#include "SDK/GameMap/Script/ScriptAction.h"
+#include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -26,6 +30,16 @@
 #include <string>
 #include <vector>
 
+namespace
+{
+// The map's trigger scripts name the game's actions: a map whose script names an unknown one is refused.
+void UseGameScriptActions()
+{
+    if (!ScriptAction::FindPrototype("message"))
+        RegisterGameScriptActions();
+}
+} // namespace
+
 TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
 {
     const char* build = std::getenv("KORVANE_BUILD_DIR");
@@ -33,6 +47,7 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
     std::ifstream file(std::string(build) + "/data/maps/edt/sample_match.edt", std::ios::binary);
     ASSERT_TRUE(file.good());
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    UseGameScriptActions();
     MapDocument document;
     document.SetMapName("sample_match");
     DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
@@ -49,13 +64,18 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
                     "race_001_pt_1 race_001_pt_2 race_001_pt_3 race_001 "
                     "traffic_001_pt_1 traffic_001_pt_2 traffic_001_pt_3 traffic_001 "
                     "spawn_001 spawn_002 waypoint_001 "
-                    "bunker_001 rocks_001 house_001 flag_001 crate_001 dummy_001 tank_001 "
+                    "bunker_001 rocks_001 house_001 flag_001 crate_001 dummy_001 target_a target_b tank_001 "
                     "boat_001 gndvehicle_001 freemoveobj_001 ");
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);
     EXPECT_EQ(player->team, 0);
     EXPECT_FLOAT_EQ(registry.FindObjectDef("box_002")->maxLife, 100.0f);
+    std::string triggers;
+    for (TriggerDef* trigger : registry.GetTriggerDefs())
+        triggers += std::string(trigger->GetName()) + "(" + std::to_string(trigger->GetScript()->GetActionCount()) + ") ";
+    EXPECT_EQ(triggers, "t_intro(2) t_end(3) ");
+    EXPECT_EQ(registry.FindObjectDef("target_b")->team, 1);
 }
 
 namespace
@@ -69,6 +89,7 @@ std::unique_ptr<MapDocument> ReadSampleMatch()
         return nullptr;
     std::ifstream file(std::string(build) + "/data/maps/edt/sample_match.edt", std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    UseGameScriptActions();
     auto document = std::make_unique<MapDocument>();
     document->SetMapName("sample_match");
     DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
@@ -169,6 +190,7 @@ TEST(SampleMatchTest, StaticWorldDefinitionsKeepTheirClassModelsAndTexts)
     std::ifstream file(std::string(build) + "/data/maps/edt/sample_match.edt", std::ios::binary);
     ASSERT_TRUE(file.good());
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    UseGameScriptActions();
     MapDocument document;
     document.SetMapName("sample_match");
     DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));

@@ -196,7 +196,7 @@ TEST_F(ScriptTextTest, BoolsEnumerationsAndColoursReadTheirWords)
         const char* text;
         bool ok;
         int value;
-    } cases[] = {{"tEaM3", true, 2}, {"3", true, 3}, {"team_neutral", true, 126}, {"0x10", true, 16}, {"-1", false, 0},
+    } cases[] = {{"tEaM3", true, 2}, {"3", true, 3}, {"team_neutral", true, 126}, {"0x10", true, 16}, {"-1", true, -1},
                  {"TEAM3x", false, 0}};
     for (const auto& c : cases)
     {

@@ -1,8 +1,13 @@
 // The running game under Xvfb started with KORVANE_START_MAP=sample_match: it goes straight into a match
 // on the sample map (no menus), the match loads with its terrain, draws it for some frames and the game quits
 // cleanly. An explosion kept spawning in front of the camera shows its particles in the game's frame, and
-// leaving the match empties the particle pool. The frame is saved under build/test_screens.
+// leaving the match empties the particle pool. The map's intro trigger briefs the player on the HUD and the
+// console lists the map's triggers. The frame is saved under build/test_screens.
 #include "Game/Screens/GameScreen.h"
+#include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudMessageQueue.h"
+#include "SDK/GameMap/Script/ConsoleTriggers.h"
+#include "SDK/utils/GLConsole.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/Camera.h"
@@ -25,6 +30,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace
@@ -42,6 +48,8 @@ struct StartRun
     bool sawTerrain = false;
     bool sawMenus = false;
     bool captured = false;
+    bool briefed = false;
+    std::string triggerList;
     int particlesDrawn = 0;
     std::vector<uint8_t> rgba;
 };
@@ -61,6 +69,16 @@ void StartRunProbe()
         Scene* scene = GetScene();
         g_run.sawTerrain = g_run.sawTerrain || (scene && scene->world.terrain);
         ++g_run.framesInMatch;
+        if (const GameMode* current = GetCurrentGameMode(); current && current->GetHud() && current->GetHud()->messageQueue)
+        {
+            HudMessageQueue& queue = *current->GetHud()->messageQueue;
+            for (int i = 0; i < queue.GetHistoryCount(); ++i)
+                if (const char16_t* text = queue.GetHistoryText(i))
+                    g_run.briefed = g_run.briefed || std::u16string(text) == u"Destroy both targets";
+        }
+        GLConsole* console = GLConsole::GetInstance();
+        if (g_run.triggerList.empty() && console && ConsoleListTriggers('a')[0] == 0 && !console->GetLines().empty())
+            g_run.triggerList = console->GetLines().front().text;
         // An explosion 12 m in front of the camera, fresh a few frames before the capture whatever else the
         // map keeps burning (its way point beam never ends), so the captured frame shows young fire however
         // slowly the frames come.
@@ -106,6 +124,8 @@ TEST(StartMapRun, GoesStraightIntoTheSampleMatchAndQuitsCleanly)
     EXPECT_FALSE(g_run.sawMenus);
     EXPECT_TRUE(g_run.sawGameScreen) << "passes: " << g_run.passes;
     EXPECT_TRUE(g_run.sawTerrain);
+    EXPECT_TRUE(g_run.briefed) << "the intro trigger's message reaches the HUD";
+    EXPECT_EQ(g_run.triggerList, "t_intro, t_end") << "\"tlist a\" answers from the loaded map";
     ASSERT_TRUE(g_run.captured);
     // The sample terrain's grass green (shaded olive at this hour) shows against the blue sky.
     int green = 0;

@@ -136,17 +136,22 @@ TEST_F(ConsoleTest, CommandsReceiveTheirWordsAndReportErrors)
 
     Run("tlist");
     EXPECT_EQ(Newest().text, "Function 'tlist' Error: tlist <a,e,d>");
-    Run("tlist x");
-    EXPECT_EQ(Newest().text, "Function 'tlist' Error: Invalid parameter");
     Run("tlist a");
-    EXPECT_EQ(Newest(1).text, "Listing all triggers");
+    EXPECT_EQ(Newest().text, "Function 'tlist' Error: No map loaded");
     Run("tstat");
     EXPECT_EQ(Newest().text, "Function 'tstat' Error: tstat <name> [e,d,r]");
     Run("tstat gate1");
-    EXPECT_EQ(Newest().text, "Function 'tstat' Error: Could not find trigger gate1");
+    EXPECT_EQ(Newest().text, "Function 'tstat' Error: No map loaded");
     SetConsoleTriggerHandlers(nullptr, [](const char*, char op) { return op == 'e' ? "" : "Invalid parameter"; });
     Run("tstat gate1 e");
     EXPECT_EQ(Newest().text, "tstat gate1 e") << "success adds nothing after the echo";
+
+    Run("gibs");
+    EXPECT_EQ(Newest().text, "Function 'gibs' Error: gibs <kind> <model>");
+    Run("gibs 9 tank");
+    EXPECT_EQ(Newest().text, "Function 'gibs' Error: Invalid parameter");
+    Run("gibs 3 no_such_model");
+    EXPECT_EQ(Newest().text, "Function 'gibs' Error: No such gibs");
 
     Run("quit");
     EXPECT_TRUE(QuitGameOverlay::GetInstance()->IsQuitRequested()) << "quitting goes through the overlay's flag";

@@ -29,3 +29,7 @@ bool DatagenWriteText(const std::string& path, const std::string& text);
 std::vector<uint8_t> DatagenHalveRgba(const std::vector<uint8_t>& rgba, int w, int h, int* outW, int* outH);
 // One ".str" string table image of the strings, width bytes per character (1 keeps the low byte).
 std::string DatagenEncodeStrTable(const std::vector<std::u16string>& strings, int width);
+
+class MapEditor;
+// The sample match's scripted mission: two targets of team 1 and the triggers that brief and end it.
+void AddScriptedTargets(MapEditor& registry);

@@ -33,6 +33,7 @@ public:
     // Takes every action (returns true).
     bool HandleControlEvent(GameAction& action) override;
     TankObject* AsTank() override { return this; }
+    int GetTrackContact(int index) override;
 
     // The object's reset, then a new pointing module and the outline module.
     void Init() override;

@@ -1,6 +1,12 @@
 #include "SDK/GameMap/MapEditor.h"
 
+#include "SDK/GameMap/Script/Script.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMap/Script/defs/TriggerDef.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/Camera.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/GameMap/Script/utils/ScriptReader.h"
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/utils/DataBuffer.h"
@@ -110,14 +116,14 @@ void MapEditor::DeleteAll()
 {
     // Taken out of the lists first, so a definition's destructor that asks the registry sees none of them.
     Array<ObjectDef*> objects = m_objectDefs;
-    Array<BaseDef*> triggers = m_triggerDefs;
+    Array<TriggerDef*> triggers = m_triggerDefs;
     Array<BaseDef*> others = m_otherDefs;
     m_objectDefs.Clear();
     m_triggerDefs.Clear();
     m_otherDefs.Clear();
     for (ObjectDef* def : objects)
         delete def;
-    for (BaseDef* def : triggers)
+    for (TriggerDef* def : triggers)
         delete def;
     for (BaseDef* def : others)
         delete def;
@@ -132,10 +138,10 @@ void MapEditor::AddDef(BaseDef* def)
         if (!m_objectDefs.Contains(objectDef))
             m_objectDefs.Add(objectDef);
     }
-    else if (def->IsTrigger())
+    else if (TriggerDef* trigger = def->AsTriggerDef())
     {
-        if (!m_triggerDefs.Contains(def))
-            m_triggerDefs.Add(def);
+        if (!m_triggerDefs.Contains(trigger))
+            m_triggerDefs.Add(trigger);
     }
     else if (!m_otherDefs.Contains(def))
         m_otherDefs.Add(def);
@@ -147,15 +153,15 @@ void MapEditor::RemoveDef(BaseDef* def)
         return;
     if (ObjectDef* objectDef = def->AsObjectDef())
         m_objectDefs.Remove(objectDef);
-    else if (def->IsTrigger())
-        m_triggerDefs.Remove(def);
+    else if (TriggerDef* trigger = def->AsTriggerDef())
+        m_triggerDefs.Remove(trigger);
     else
         m_otherDefs.Remove(def);
 }
 
 ObjectDef* MapEditor::FindObjectDef(const char* name) const { return FindByName(m_objectDefs, name); }
 BaseDef* MapEditor::FindOtherDef(const char* name) const { return FindByName(m_otherDefs, name); }
-BaseDef* MapEditor::FindTriggerDef(const char* name) const { return FindByName(m_triggerDefs, name); }
+TriggerDef* MapEditor::FindTriggerDef(const char* name) const { return FindByName(m_triggerDefs, name); }
 
 BaseDef* MapEditor::FindDef(const char* name) const
 {
@@ -205,14 +211,61 @@ bool MapEditor::Load(DataBuffer& buffer)
     std::unique_ptr<ScriptReader> reader(new ScriptReader());
     if (!LoadList(buffer, m_objectDefs, *reader, true))
         return false;
-    // No trigger class is registered yet: a map with triggers cannot be read.
-    const uint32_t triggers = buffer.ReadUInt32();
-    KV_ASSERT_MSG(triggers == 0, "Expression: trig");
-    if (buffer.Failed() || triggers != 0)
+    if (!LoadTriggers(buffer, *reader))
         return false;
     if (!LoadList(buffer, m_otherDefs, *reader, false))
         return false;
     ResolveLinks();
+    for (TriggerDef* trigger : m_triggerDefs)
+        trigger->GetScript()->ResolveLinks(this);
+    GameMode* mode = GetCurrentGameMode();
+    const int checkpoint = mode ? mode->GetCheckpoint() : 0;
+    for (TriggerDef* trigger : m_triggerDefs)
+    {
+        if (trigger->checkpointId >= 0 && trigger->checkpointId != checkpoint)
+            trigger->SetEnabled(false);
+        if (trigger->IsEnabled())
+            trigger->GetScript()->Init();
+    }
+    return true;
+}
+
+bool MapEditor::LoadTriggers(DataBuffer& buffer, ScriptReader& reader)
+{
+    const uint32_t count = buffer.ReadUInt32();
+    if (!CountFits(buffer, count, 3))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const char* className = buffer.ReadStringInPlace();
+        BaseDef* def = CreateDefinition(className, TriggerDef::StaticClassDef(), true);
+        TriggerDef* trigger = def ? def->AsTriggerDef() : nullptr;
+        KV_ASSERT_MSG(trigger, "Expression: trig");
+        if (!trigger || buffer.Failed())
+        {
+            delete def;
+            return false;
+        }
+        m_triggerDefs.Add(trigger);
+        const char* properties = buffer.ReadStringInPlace();
+        reader.Reset();
+        const bool parsed = !buffer.Failed() && reader.SetText("", properties) && trigger->ParseProperties(reader);
+        KV_ERROR_MSG(parsed, "Error while loading TriggerDef");
+        if (!parsed)
+            return false;
+        const char* scriptText = buffer.ReadStringInPlace();
+        reader.Reset();
+        bool scriptRead = !buffer.Failed() && reader.SetText(trigger->GetName() ? trigger->GetName() : "", scriptText);
+        // The text stays with the trigger so that saving the map writes it back unchanged.
+        if (scriptRead)
+        {
+            trigger->SetScriptText(scriptText);
+            scriptRead = trigger->GetScript()->Parse(reader);
+        }
+        KV_ERROR_MSG(scriptRead, "Error while loading script");
+        if (!scriptRead)
+            return false;
+    }
     return true;
 }
 
@@ -222,7 +275,8 @@ bool MapEditor::Save(DataBuffer& buffer)
     if (!SaveList(buffer, m_objectDefs, text.get()))
         return false;
     buffer.WriteUInt32(static_cast<uint32_t>(m_triggerDefs.Length()));
-    for (BaseDef* def : m_triggerDefs)
+    std::unique_ptr<ScriptReader> reader(new ScriptReader());
+    for (TriggerDef* def : m_triggerDefs)
     {
         buffer.WriteString(def->GetClassName());
         ScriptWriter writer(text.get(), kTextCapacity);
@@ -230,6 +284,10 @@ bool MapEditor::Save(DataBuffer& buffer)
             return false;
         buffer.WriteString(text.get());
         buffer.WriteString(def->GetScriptText());
+        // Problems in the script text are reported; the map is written all the same.
+        reader->Reset();
+        if (def->GetScriptText() && reader->SetText(def->GetName() ? def->GetName() : "", def->GetScriptText()))
+            Script::Validate(*reader);
         def->CheckDuplicateName();
     }
     return SaveList(buffer, m_otherDefs, text.get());
@@ -250,7 +308,7 @@ void MapEditor::ResolveLinks()
 
 void MapEditor::StartMatch()
 {
-    for (BaseDef* def : m_triggerDefs)
+    for (TriggerDef* def : m_triggerDefs)
         def->OnMatchStart();
     for (ObjectDef* def : m_objectDefs)
         def->OnMatchStart();
@@ -258,7 +316,7 @@ void MapEditor::StartMatch()
         def->OnMatchStart();
     for (ObjectDef* def : m_objectDefs)
         def->UpdateTransform();
-    for (BaseDef* def : m_triggerDefs)
+    for (TriggerDef* def : m_triggerDefs)
         def->UpdateTransform();
     for (BaseDef* def : m_otherDefs)
         def->UpdateTransform();
@@ -280,6 +338,24 @@ void MapEditor::UpdateTriggers()
 {
     for (int i = 0; i < m_triggerDefs.Length(); ++i)
         m_triggerDefs[i]->Update();
+}
+
+void MapEditor::RenderTriggers(int pass)
+{
+    if (pass != 0 && pass != 1)
+        return;
+    Graphics* device = Graphics::GetInstance();
+    Scene* scene = GetScene();
+    if (device && scene)
+    {
+        device->SetProjectionMatrix(scene->projection);
+        if (scene->camera)
+            device->SetViewMatrix(scene->camera->view);
+    }
+    if (!drawTriggers)
+        return;
+    for (int i = 0; i < m_triggerDefs.Length(); ++i)
+        m_triggerDefs[i]->RenderEditor(pass);
 }
 
 bool MapEditor::SaveStates(DataBuffer& buffer)

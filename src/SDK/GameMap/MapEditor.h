@@ -9,6 +9,9 @@
 // other count, then per definition class name and property text. A class name must be a registered
 // definition class of that list's kind: anything else refuses the map.
 //
+// After a load, a trigger bound to a checkpoint (id 0 or more) other than the game mode's current one is
+// disabled before any script runs, and every enabled trigger's script starts from its first action.
+//
 // Definition index lists (inside other saved records): a 16-bit count, then one signed 16-bit position in
 // the object list each (-1 for a definition not there). Main thread only.
 #include "SDK/DataStructures/Array.h"
@@ -18,6 +21,8 @@
 class BaseDef;
 class DataBuffer;
 class ObjectDef;
+class ScriptReader;
+class TriggerDef;
 
 class MapEditor
 {
@@ -39,7 +44,7 @@ public:
     // The first definition of that list with exactly that name; none without.
     ObjectDef* FindObjectDef(const char* name) const;
     BaseDef* FindOtherDef(const char* name) const;
-    BaseDef* FindTriggerDef(const char* name) const;
+    TriggerDef* FindTriggerDef(const char* name) const;
     // Object list, then other list, then triggers.
     BaseDef* FindDef(const char* name) const;
     // Another definition of any list has the same name.
@@ -48,8 +53,9 @@ public:
     // digits and the underscore before it, and is cut to 127 characters. out holds at least 128 + 12.
     void MakeUniqueName(const char* base, char* out, int capacity) const;
 
-    // Reads the section; false at the first bad class name, property text or count the buffer cannot
-    // hold (definitions read so far stay). Links are resolved at the end.
+    // Reads the section; false at the first bad class name, property text, script text or count the
+    // buffer cannot hold (definitions read so far stay). Links are resolved at the end, then the scripts'
+    // links, then the checkpoint rule and the scripts' start.
     bool Load(DataBuffer& buffer);
     // Writes the section; false when a property text does not fit its 32,768 characters or the buffer
     // refuses the bytes.
@@ -61,7 +67,11 @@ public:
     void StartMatch();
     void UpdateDefs();
     void UpdateOthers();
+    // Update of every trigger in list order.
     void UpdateTriggers();
+    // Passes 0 and 1 only: the scene's projection and camera view into the device, then (when
+    // drawTriggers) RenderEditor of every trigger.
+    void RenderTriggers(int pass);
     // SaveState / LoadState / IsStateReady of triggers, others, then objects; false at the first false.
     bool SaveStates(DataBuffer& buffer);
     bool LoadStates(DataBuffer& buffer);
@@ -76,17 +86,18 @@ public:
     // The definition's position in the object list, or -1.
     int IndexOfObjectDef(const ObjectDef* def) const;
     const Array<ObjectDef*>& GetObjectDefs() const { return m_objectDefs; }
-    const Array<BaseDef*>& GetTriggerDefs() const { return m_triggerDefs; }
+    const Array<TriggerDef*>& GetTriggerDefs() const { return m_triggerDefs; }
     const Array<BaseDef*>& GetOtherDefs() const { return m_otherDefs; }
 
     bool drawTriggers = true;
 
 private:
+    bool LoadTriggers(DataBuffer& buffer, ScriptReader& reader);
     // step on every trigger, then every other definition, then every object definition; false at the first
     // definition that answers false.
     template <typename Step> bool EveryDefinition(Step step)
     {
-        for (BaseDef* def : m_triggerDefs)
+        for (TriggerDef* def : m_triggerDefs)
             if (!step(def))
                 return false;
         for (BaseDef* def : m_otherDefs)
@@ -99,6 +110,6 @@ private:
     }
 
     Array<ObjectDef*> m_objectDefs;
-    Array<BaseDef*> m_triggerDefs;
+    Array<TriggerDef*> m_triggerDefs;
     Array<BaseDef*> m_otherDefs;
 };

@@ -1,4 +1,5 @@
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 
@@ -56,6 +57,9 @@ void GameMode::DestroyNavigation() { SetNavigation(nullptr); }
 
 void GameMode::DebugDraw(bool flag)
 {
+    // The map's triggers draw in both views, the flag being their pass.
+    if (m_mapEditor)
+        m_mapEditor->RenderTriggers(flag ? 1 : 0);
     if (flag)
         return;
     if (m_navigation)

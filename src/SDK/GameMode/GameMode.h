@@ -44,6 +44,8 @@ class EnvObjects;
 struct DamageRecord;
 struct ImpactRecord;
 class ProceduralForest;
+class NatureEffect;
+class Scene;
 class FxMap;
 class MapDocument;
 class MapFactory;
@@ -173,6 +175,9 @@ public:
     MapFactory* GetMapFactory() const { return m_mapFactory; }
     // The world with the terrain body (the scene's terrain) and the water body.
     virtual void CreatePhysicsWorld();
+    // The scene's nature effects when the map names a nature texture that loads and the scene has none.
+    void CreateNatureEffect(Scene* scene);
+    void DeleteNatureEffect();
     virtual void CreateScoring() {}
     // With teams: the scoring manager's rules reset and one team score for each of the 127 teams.
     void InitTeamScores();
@@ -518,7 +523,8 @@ public:
     void UpdateObjectives();
     // The map's definition registry (kept by the map, not owned); none without a map.
     MapEditor* GetMapEditor() const { return m_mapEditor; }
-    void SetMapEditor(MapEditor* editor) { m_mapEditor = editor; }
+    // While a map is held, the console's "tlist" and "tstat" answer from its triggers.
+    void SetMapEditor(MapEditor* editor);
 
     // --- map objects from the map's definitions ------------------------------------------------------------
     // The checkpoint the match resumes from: the game layer's (0 outside the campaign).
@@ -527,6 +533,8 @@ public:
     // snapshot, then the objectives' states. False at the first part that fails.
     bool SaveMatchState(DataBuffer& buffer);
     bool createAllDefinitions = false;
+    // 0 easy, 1 medium, 2 hard: read by the difficulty condition of map scripts.
+    int32_t difficulty = 1;
     // --- navigation and respawn ------------------------------------------------------------------------------
     // The match's navigation and respawn map (both owned; the respawn map keeps a pointer to the navigation,
     // so both go together at unload, the respawn map first).
@@ -554,6 +562,7 @@ protected:
     FxMap* m_fxMap = nullptr;
     int32_t m_groundCondition = 0;
     EnvObjects* m_envModel = nullptr;
+    NatureEffect* m_nature = nullptr; // the scene's nature effects while this match shows them; owned
     GeoTerrain* m_loadedTerrain = nullptr; // the terrain this match made (shown by the scene)
     GameMapEntry m_mapConfig;
     bool m_hasMapConfig = false;

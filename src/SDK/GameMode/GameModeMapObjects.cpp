@@ -3,6 +3,7 @@
 #include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/TriggerConsole.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameAI.h"
@@ -32,6 +33,12 @@ void GameMode::CreateMapObjects()
         if (actor && actor->GetKind() == ACTOR_KIND_LOCAL_PLAYER)
             SetPlayerActor(actor);
     }
+}
+
+void GameMode::SetMapEditor(MapEditor* editor)
+{
+    m_mapEditor = editor;
+    InstallMapTriggerConsole(editor != nullptr);
 }
 
 void GameMode::UpdateMapScript()

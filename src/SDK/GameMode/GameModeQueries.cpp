@@ -3,6 +3,7 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/BaseDef.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameObjects/GameActor.h"

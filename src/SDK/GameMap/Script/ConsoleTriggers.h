@@ -1,6 +1,6 @@
 #pragma once
 // The console's view of the current map's triggers: the handlers behind the console commands "tlist" and
-// "tstat". Until a map's script system installs its handlers, both behave as for a map without triggers.
+// "tstat". Until a map's handlers are installed (TriggerConsole), both answer "No map loaded".
 // Main thread only.
 
 // 'a' all, 'e' enabled, 'd' disabled: prints the heading and the selected trigger names through the
@@ -12,5 +12,5 @@ const char* ConsoleTriggerStatus(const char* name, char operation);
 
 using ConsoleListTriggersFn = const char* (*)(char selector);
 using ConsoleTriggerStatusFn = const char* (*)(const char* name, char operation);
-// Installs the map's handlers; null restores the behaviour of a map without triggers.
+// Installs the map's handlers; null restores the answer for a game without a map.
 void SetConsoleTriggerHandlers(ConsoleListTriggersFn list, ConsoleTriggerStatusFn status);

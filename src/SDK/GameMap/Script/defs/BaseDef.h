@@ -15,6 +15,7 @@
 class ActorDef;
 class DataBuffer;
 class ObjectDef;
+class TriggerDef;
 
 class BaseDef : public ScriptDef
 {
@@ -28,6 +29,7 @@ class BaseDef : public ScriptDef
     // The definition as an actor or object definition; none for every other kind.
     virtual ActorDef* AsActorDef() { return nullptr; }
     virtual ObjectDef* AsObjectDef() { return nullptr; }
+    virtual TriggerDef* AsTriggerDef() { return nullptr; }
 
     void CopyTo(ScriptDef* target) override;
     void Clear() override;

@@ -152,7 +152,9 @@ bool ScriptValue::Parse(ScriptReader& reader)
     case SVT_INT16:
     case SVT_INT32:
     {
-        if (enumTable)
+        // A signed number is no name: enumerated values such as -1 are written as numbers and must read back.
+        const char first = reader.SkipBlanks();
+        if (enumTable && first != '-' && first != '+')
         {
             char word[ScriptReader::kNameCapacity];
             if (!reader.ReadIdentifier(word, sizeof(word)) || word[0] == 0)

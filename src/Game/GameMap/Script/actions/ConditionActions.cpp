@@ -1,0 +1,140 @@
+#include "Game/GameMap/Script/actions/ConditionActions.h"
+
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMap/Script/defs/TriggerDef.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObject.h"
+
+void SAIf_LifeCount::Reset()
+{
+    ResetFlags();
+    targets.Clear();
+    count = COUNT_ALL;
+    minimum = 0;
+    maximum = 100000;
+}
+
+void SAIf_LifeCount::DeclareProperties()
+{
+    AddProperty(SVT_DEFLINKLIST, &targets.links, "targets");
+    if (ScriptValue* v = AddProperty(SVT_INT32, &count, "count"))
+        v->SetEnum(kScriptCountAllAnyInterval);
+    AddProperty(SVT_INT32, &minimum, "min");
+    AddProperty(SVT_INT32, &maximum, "max");
+}
+
+bool SAIf_LifeCount::Evaluate(TriggerDef*)
+{
+    int n = 0;
+    for (int i = 0; i < targets.Count(); ++i)
+        if (ObjectDef* def = targets.GetObjectDef(i))
+            n += Passes(def) ? 1 : 0;
+    return IsScriptCountMet(count, n, targets.Count(), minimum, maximum);
+}
+
+void SAIf_Alive::DeclareProperties()
+{
+    description = "Continues if the targets have been spawned and still alive.";
+    SAIf_LifeCount::DeclareProperties();
+    if (ScriptValue* v = FindProperty("count"))
+        v->SetHelp("Specifies how many or if at least one or all of the targets must be alive. Anything "
+                   "greater than 0 means the exact number.");
+}
+
+bool SAIf_Alive::Passes(ObjectDef* def)
+{
+    GameObject* object = def->GetObject();
+    return object && object->GetState() == GAMEOBJECT_ALIVE;
+}
+
+void SAIf_Dead::DeclareProperties()
+{
+    description = "Continues if the targets have been spawned and dead.";
+    SAIf_LifeCount::DeclareProperties();
+}
+
+bool SAIf_Dead::Passes(ObjectDef* def)
+{
+    GameObject* object = def->GetObject();
+    return !object || !object->IsEnabledAndAlive();
+}
+
+void SAIf_Difficulty::Reset()
+{
+    ResetFlags();
+    diff = 0;
+    op = COMPARE_LT;
+}
+
+void SAIf_Difficulty::DeclareProperties()
+{
+    description = "Continues if the difficulty respects the condition.";
+    if (ScriptValue* v = AddProperty(SVT_INT32, &diff, "diff"))
+        v->SetEnum(kScriptDifficulties);
+    if (ScriptValue* v = AddProperty(SVT_INT32, &op, "op"))
+        v->SetEnum(kScriptCompareOps);
+}
+
+bool SAIf_Difficulty::Evaluate(TriggerDef*)
+{
+    GameMode* mode = GetCurrentGameMode();
+    return CompareScriptInt(mode ? mode->difficulty : 1, op, diff);
+}
+
+void SAIf_Inside::Reset()
+{
+    ResetFlags();
+    trig = nullptr;
+    targets.Clear();
+    count = COUNT_ALL;
+}
+
+void SAIf_Inside::DeclareProperties()
+{
+    description = "Continues if the targets are inside the trigger.";
+    if (ScriptValue* v = AddProperty(SVT_DEFLINK, &trig, "trig"))
+        v->SetHelp("The trigger that must be tested. If not present, the current trigger is tested.");
+    AddProperty(SVT_DEFLINKLIST, &targets.links, "targets");
+    if (ScriptValue* v = AddProperty(SVT_INT32, &count, "count"))
+        v->SetEnum(kScriptCountAllAny);
+}
+
+bool SAIf_Inside::Evaluate(TriggerDef* trigger)
+{
+    TriggerDef* tested = trig ? trig->AsTriggerDef() : nullptr;
+    if (!tested)
+        tested = trigger;
+    if (!tested)
+        return false;
+    int n = 0;
+    for (int i = 0; i < targets.Count(); ++i)
+        if (GameObject* object = targets.GetObject(i))
+            n += tested->IsPointInside(0.0f, object->GetPosition()) != CountsOutside() ? 1 : 0;
+    // INTERVAL belongs to if_alive and if_dead: here -3 is an exact count, never met.
+    return IsScriptCountMet(count, n, targets.Count(), 1, 0);
+}
+
+void SAIf_TeamCount::Reset()
+{
+    ResetFlags();
+    team = 0;
+    count = 0;
+    op = COMPARE_LT;
+}
+
+void SAIf_TeamCount::DeclareProperties()
+{
+    description = "Continues if the specified team passes the comparison operation on the count of members "
+                  "still alive.";
+    if (ScriptValue* v = AddProperty(SVT_INT32, &team, "team"))
+        v->SetEnum(kScriptTeams);
+    AddProperty(SVT_INT32, &count, "count");
+    if (ScriptValue* v = AddProperty(SVT_INT32, &op, "op"))
+        v->SetEnum(kScriptCompareOps);
+}
+
+bool SAIf_TeamCount::Evaluate(TriggerDef*)
+{
+    GameMode* mode = GetCurrentGameMode();
+    return CompareScriptInt(mode ? mode->CountAliveInTeam(team) : 0, op, count);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// What every game script action shares: the name tables of the script language (count modes, comparison
+// operators, teams, difficulties), the unset marker of optional numbers, the integer comparison, and the
+// target list through which an action reaches the map definitions it names.
+#include "SDK/DataStructures/Array.h"
+#include "SDK/GameMap/Script/utils/ScriptValue.h"
+
+#include <cstdint>
+
+class BaseDef;
+class GameObject;
+class ObjectDef;
+
+// Count modes; a count of 0 or more asks for exactly that many.
+enum ScriptCountMode : int32_t
+{
+    COUNT_ALL = -1,
+    COUNT_ANY = -2,
+    COUNT_INTERVAL = -3, // if_alive and if_dead only: min <= n <= max
+};
+
+// Comparison operators; the measured value stands on the left.
+enum ScriptCompareOp : int32_t
+{
+    COMPARE_LT = 0,
+    COMPARE_LTE = 1,
+    COMPARE_GT = 2,
+    COMPARE_GTE = 3,
+    COMPARE_EQ = 4,
+    COMPARE_NEQ = 5,
+};
+
+constexpr int32_t SCRIPT_TEAM_NEUTRAL = 126;
+
+// Optional numbers default to this (the float nearest 1e37); a value within 1.0 of it counts as not given.
+constexpr float SCRIPT_UNSET = 1e37f;
+bool IsScriptValueSet(float value);
+
+extern const ScriptEnumName kScriptCountAllAny[];         // ALL, ANY
+extern const ScriptEnumName kScriptCountAllAnyInterval[]; // ALL, ANY, INTERVAL
+extern const ScriptEnumName kScriptCompareOps[];          // LT .. NEQ
+extern const ScriptEnumName kScriptTeams[];               // TEAM1 .. TEAM32 (0 .. 31), TEAM_NEUTRAL (126)
+extern const ScriptEnumName kScriptDifficulties[];        // EASY, MEDIUM, HARD
+
+// The measured value against the given one; any other operator code compares false.
+bool CompareScriptInt(int32_t measured, int32_t op, int32_t given);
+// Whether n of total passing entries meet the count mode.
+bool IsScriptCountMet(int32_t mode, int n, int total, int32_t minimum, int32_t maximum);
+
+// A definition-list parameter. The parsed names are resolved into the link pool's list slots when the map
+// is read; the action takes its entries into its own array on ResolveLinks (or on first use), so later
+// maps reusing the slots do not change them. Entries may be none (a name that resolved to nothing).
+class ScriptTargetList
+{
+public:
+    ScriptTargetList() = default;
+    ScriptTargetList(const ScriptTargetList&) = delete;
+    ScriptTargetList& operator=(const ScriptTargetList&) = delete;
+
+    void Clear();
+    // Copies the resolved entries out of the link pool (nothing when already held).
+    void Take();
+    int Count() const { return links.count; }
+    BaseDef* Get(int i);
+    // The entry when it is an object definition; none otherwise.
+    ObjectDef* GetObjectDef(int i);
+    // The object definition's current game object; none without.
+    GameObject* GetObject(int i);
+
+    ScriptLinkList links; // the record's member
+private:
+    Array<BaseDef*> m_held;
+};

@@ -1,0 +1,418 @@
+// The game's script actions in the scripts of real triggers: the registration table, the name tables, the
+// condition prefixes and blocks, delay, and the object and mission actions against a current game mode.
+#include "Game/GameMap/Script/actions/ConditionActions.h"
+#include "Game/GameMap/Script/actions/GameScriptActions.h"
+#include "GameObjects/CurrentModeFixture.h"
+#include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudMessageQueue.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/Script.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMap/Script/defs/TriggerDef.h"
+#include "SDK/GameMap/Script/utils/ScriptReader.h"
+#include "SDK/GameMap/Script/utils/ScriptValue.h"
+#include "SDK/utils/DataBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct ScriptTarget : GameObject
+{
+    explicit ScriptTarget(float life) : GameObject(nullptr)
+    {
+        m_maxLife = life;
+        m_life = life;
+        SetEnabled(true);
+    }
+    // Dead without the effects of a death.
+    void MarkDead() { m_state = GAMEOBJECT_DESTROYED; }
+};
+
+struct ScriptTargetDef : ObjectDef
+{
+    void Give(GameObject* object) { m_object = object; }
+};
+
+class CheckpointMode : public GameMode
+{
+public:
+    void SetCheckpoint(uint8_t value) override { checkpoint = value; }
+    int checkpoint = -1;
+};
+
+class GameScriptActionsTest : public CurrentModeTest
+{
+protected:
+    void SetUp() override
+    {
+        CurrentModeTest::SetUp();
+        checkpointMode = new CheckpointMode();
+        SetCurrentGameMode(checkpointMode);
+        mode = checkpointMode;
+        hud = new GameHUD();
+        mode->SetHud(hud); // owned by the mode from here
+        queue = new HudMessageQueue(nullptr, nullptr);
+        hud->messageQueue = queue;
+        RegisterGameScriptActions();
+        LinkPool::Reset();
+        reader.reset(new ScriptReader());
+    }
+    void TearDown() override
+    {
+        hud->messageQueue = nullptr;
+        delete queue;
+        registry.DeleteAll();
+        objects.clear();
+        LinkPool::Reset();
+        ScriptAction::ResetPrototypes();
+        CurrentModeTest::TearDown();
+    }
+    // An object definition named name whose object (life and maximum life) exists unless life < 0.
+    ScriptTarget* AddTarget(const char* name, float life)
+    {
+        auto* def = new ScriptTargetDef();
+        def->SetName(name);
+        registry.AddDef(def);
+        if (life < 0.0f)
+            return nullptr;
+        objects.emplace_back(new ScriptTarget(life));
+        def->Give(objects.back().get());
+        return objects.back().get();
+    }
+    // A sphere trigger of radius 10 at the origin, holding the script text (links resolved, script reset).
+    TriggerDef* AddTrigger(const char* name, const char* text)
+    {
+        auto* trigger = new TriggerDef();
+        trigger->SetName(name);
+        trigger->SetScaleVector(Vector3(10.0f, 10.0f, 10.0f));
+        registry.AddDef(trigger);
+        reader->Reset();
+        reader->SetText(name, text);
+        EXPECT_TRUE(trigger->GetScript()->Parse(*reader)) << text << ": " << reader->GetLastMessage();
+        return trigger;
+    }
+    // Resolves every collected name, then every script's links, then resets the scripts.
+    void Resolve()
+    {
+        registry.ResolveLinks();
+        for (BaseDef* def : registry.GetTriggerDefs())
+        {
+            def->AsTriggerDef()->GetScript()->ResolveLinks(&registry);
+            def->AsTriggerDef()->ResetScript();
+        }
+    }
+    std::u16string Message(int index) { return index < queue->GetCount() ? queue->GetSlot(index).text : u""; }
+
+    CheckpointMode* checkpointMode = nullptr;
+    GameHUD* hud = nullptr;
+    HudMessageQueue* queue = nullptr;
+    std::vector<std::unique_ptr<ScriptTarget>> objects;
+    MapEditor registry;
+    std::unique_ptr<ScriptReader> reader;
+};
+} // namespace
+
+TEST_F(GameScriptActionsTest, ActionsAreRegisteredInTheGameTableOrder)
+{
+    const char* const order[] = {"else",       "endif",         "exit",   "repeat",      "if_alive",
+                                 "if_dead",    "if_difficulty", "if_inside", "if_outside", "if_teamcount",
+                                 "delay",      "enable",        "end_mission", "message",  "setlife",
+                                 "destroy",    "checkpoint",    "if_outside"};
+    ASSERT_EQ(ScriptAction::GetPrototypeCount(), int(std::size(order)));
+    for (int i = 0; i < ScriptAction::GetPrototypeCount(); ++i)
+        EXPECT_STREQ(ScriptAction::GetPrototype(i)->GetKeyword(), order[i]) << i;
+    EXPECT_EQ(ScriptAction::FindPrototype("if_outside"), ScriptAction::GetPrototype(8));
+    EXPECT_EQ(ScriptAction::FindPrototype("If_Outside"), nullptr);
+    RegisterGameScriptActions(); // a second start-up pass replaces the table
+    EXPECT_EQ(ScriptAction::GetPrototypeCount(), int(std::size(order)));
+}
+
+TEST_F(GameScriptActionsTest, NamedValuesReadWithoutRegardToCaseAndNumbersReadAsNumbers)
+{
+    const struct
+    {
+        const char* text;
+        const char* key;
+        int value;
+    } rows[] = {
+        {"if_alive(count = any)", "count", -2},        {"if_alive(count = Any)", "count", -2},
+        {"if_alive(count = ANY)", "count", -2},        {"if_alive(count = 3)", "count", 3},
+        {"if_alive(count = -3)", "count", -3},         {"if_alive(count = interval)", "count", -3},
+        {"if_teamcount(team = TEAM_NEUTRAL)", "team", 126}, {"if_teamcount(team = TEAM1)", "team", 0},
+        {"if_teamcount(team = team32)", "team", 31},   {"if_difficulty(diff = HARD; op = GTE)", "diff", 2},
+        {"enable(type = disable_all)", "type", 3},     {"end_mission(type = LOSE)", "type", 1},
+    };
+    for (const auto& row : rows)
+    {
+        Script script;
+        reader->Reset();
+        reader->SetText("t", row.text);
+        ASSERT_TRUE(script.Parse(*reader)) << row.text;
+        script.GetActions()->RebuildProperties();
+        ScriptValue* value = script.GetActions()->FindProperty(row.key);
+        ASSERT_NE(value, nullptr) << row.text;
+        EXPECT_EQ(value->GetInt(), row.value) << row.text;
+    }
+}
+
+TEST_F(GameScriptActionsTest, ConditionPrefixesSetTheirFlagsInAnyOrderAndWriteBack)
+{
+    const struct
+    {
+        const char* text;
+        bool negate, wait;
+    } rows[] = {
+        {"if_dead(targets = a)", false, false}, {"if_dead!(targets = a)", true, false},
+        {"if_dead ~ (targets = a)", false, true}, {"if_dead~!(targets = a)", true, true},
+        {"if_dead!~(targets = a)", true, true}, {"if_dead!!(targets = a)", true, false},
+    };
+    AddTarget("a", 100.0f);
+    for (const auto& row : rows)
+    {
+        Script script;
+        reader->Reset();
+        reader->SetText("t", row.text);
+        ASSERT_TRUE(script.Parse(*reader)) << row.text;
+        registry.ResolveLinks();
+        auto* condition = static_cast<SAIf*>(script.GetActions());
+        EXPECT_EQ(condition->negateFlag, row.negate) << row.text;
+        EXPECT_EQ(condition->waitFlag, row.wait) << row.text;
+        EXPECT_EQ(condition->IsLatent(), row.wait) << row.text;
+
+        char text[512];
+        ScriptWriter writer(text, sizeof(text));
+        ASSERT_TRUE(script.Write(writer));
+        Script again;
+        reader->Reset();
+        reader->SetText("t", text);
+        ASSERT_TRUE(again.Parse(*reader)) << text;
+        auto* read = static_cast<SAIf_LifeCount*>(again.GetActions());
+        EXPECT_EQ(read->negateFlag, row.negate) << text;
+        EXPECT_EQ(read->waitFlag, row.wait) << text;
+        EXPECT_EQ(read->count, COUNT_ALL) << text;
+    }
+}
+
+TEST_F(GameScriptActionsTest, BlocksRunTheirBranchAndTheTriggerEndsEitherWay)
+{
+    const struct
+    {
+        const char* text;
+        bool alive;
+        int runs;
+        std::vector<std::u16string> shown;
+        bool enabledAfter;
+    } rows[] = {
+        {"if_alive(targets = a) message(text = \"m\") endif", true, 1, {u"m"}, false},
+        {"if_alive(targets = a) message(text = \"m\") endif", false, 1, {}, false},
+        {"if_alive(targets = a) message(text = \"x\") else message(text = \"y\") endif", true, 1, {u"x"}, false},
+        {"if_alive(targets = a) message(text = \"x\") else message(text = \"y\") endif", false, 1, {u"y"}, false},
+        {"if_dead!(targets = a) message(text = \"m\") endif", true, 1, {u"m"}, false},
+        {"if_dead(targets = a) message(text = \"m\") endif", true, 1, {}, false},
+        // A waiting condition holds the script until it is met.
+        {"if_alive~(targets = a) message(text = \"m\") endif", false, 3, {}, true},
+        // Nothing after a closed block executes.
+        {"if_alive(targets = a) endif message(text = \"after\")", true, 1, {}, false},
+        {"message(text = \"r\") repeat", true, 3, {u"r", u"r", u"r"}, true},
+        {"exit message(text = \"m\")", true, 1, {}, false},
+        {"if_alive(targets = a; count = ANY) message(text = \"m\") endif", true, 1, {u"m"}, false},
+        {"if_alive(targets = a, b; count = ALL) message(text = \"m\") endif", true, 1, {}, false},
+        {"if_alive(targets = a, b; count = 1) message(text = \"m\") endif", true, 1, {u"m"}, false},
+        {"if_alive(count = ALL) message(text = \"m\") endif", false, 1, {u"m"}, false},
+        {"if_alive(count = ANY) message(text = \"m\") endif", true, 1, {}, false},
+        {"if_dead(targets = a, b; count = INTERVAL) message(text = \"m\") endif", true, 1, {u"m"}, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        ScriptTarget* a = AddTarget("a", 100.0f);
+        AddTarget("b", -1.0f); // never spawned: dead, and not alive
+        if (!row.alive)
+            a->MarkDead();
+        TriggerDef* trigger = AddTrigger("t", row.text);
+        Resolve();
+        queue->Clear();
+        for (int i = 0; i < row.runs; ++i)
+            trigger->Update();
+        ASSERT_EQ(queue->GetCount(), int(row.shown.size()));
+        for (size_t i = 0; i < row.shown.size(); ++i)
+            EXPECT_EQ(Message(int(i)), row.shown[i]);
+        EXPECT_EQ(trigger->IsEnabled(), row.enabledAfter);
+        registry.DeleteAll();
+        objects.clear();
+    }
+}
+
+TEST_F(GameScriptActionsTest, DelayHoldsTheScriptForItsTimeInSteps)
+{
+    const struct
+    {
+        const char* text;
+        int minSteps, maxSteps; // the step in which the message shows
+    } rows[] = {
+        {"delay(time = 2) message(text = \"go\")", 48, 49},
+        {"delay() message(text = \"go\")", 1, 1},
+        {"delay(time = -1) message(text = \"go\")", 1, 1},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        TriggerDef* trigger = AddTrigger("t", row.text);
+        Resolve();
+        queue->Clear();
+        int step = 0;
+        while (queue->GetCount() == 0 && step < 200)
+        {
+            ++step;
+            trigger->Update();
+        }
+        EXPECT_GE(step, row.minSteps);
+        EXPECT_LE(step, row.maxSteps);
+        EXPECT_FALSE(trigger->IsEnabled());
+        registry.DeleteAll();
+    }
+}
+
+TEST_F(GameScriptActionsTest, AWaitingDelaySavesItsRemainingTimeAndResumesThere)
+{
+    TriggerDef* trigger = AddTrigger("t", "delay(time = 1) message(text = \"go\")");
+    Resolve();
+    for (int i = 0; i < 12; ++i)
+        trigger->Update();
+    uint8_t bytes[64] = {};
+    DataBuffer out(bytes, sizeof(bytes));
+    ASSERT_TRUE(trigger->GetScript()->SaveState(out, false));
+    trigger->ResetScript();
+    DataBuffer in(bytes, sizeof(bytes));
+    ASSERT_TRUE(trigger->GetScript()->LoadState(in));
+    EXPECT_EQ(trigger->GetScript()->GetDoneCount(), 0u);
+    int steps = 0;
+    while (queue->GetCount() == 0 && steps < 100)
+    {
+        ++steps;
+        trigger->Update();
+    }
+    EXPECT_NEAR(steps, 12, 1);
+}
+
+TEST_F(GameScriptActionsTest, ObjectActionsSetLifeOrRemoveTheListedObjects)
+{
+    const struct
+    {
+        const char* text;
+        float life;
+        int32_t state;
+    } rows[] = {
+        {"setlife(obj = a; life = 0.5)", 100.0f, GAMEOBJECT_ALIVE},
+        {"setlife(obj = a; life = 30; asPercent = false)", 30.0f, GAMEOBJECT_ALIVE},
+        {"setlife(obj = a; life = -0.25; relative = true)", 150.0f, GAMEOBJECT_ALIVE},
+        {"setlife(obj = a; life = -0.25; relative = true; silent = true)", 150.0f, GAMEOBJECT_ALIVE},
+        {"setlife(obj = a, nobody, t; life = 0.1)", 20.0f, GAMEOBJECT_ALIVE},
+        {"destroy(obj = a)", 0.0f, GAMEOBJECT_ALIVE},
+        {"destroy(obj = a; silent = true)", 200.0f, GAMEOBJECT_REMOVED},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        ScriptTarget* a = AddTarget("a", 200.0f);
+        TriggerDef* trigger = AddTrigger("t", row.text);
+        Resolve();
+        trigger->Update();
+        EXPECT_FLOAT_EQ(a->GetLife(), row.life);
+        EXPECT_EQ(a->GetState(), row.state);
+        registry.DeleteAll();
+        objects.clear();
+    }
+}
+
+TEST_F(GameScriptActionsTest, MissionActionsEndTheMatchRecordCheckpointsAndSwitchTriggers)
+{
+    // end_mission: the result record and the ended state, after its time has run out.
+    TriggerDef* end = AddTrigger("end", "end_mission(type = LOSE; medal = 2; strID = 7; time = 3)");
+    Resolve();
+    int steps = 0;
+    while (mode->GetMatchState() != MATCH_STATE_OVER && steps < 200)
+    {
+        ++steps;
+        end->Update();
+    }
+    EXPECT_NEAR(steps, 72, 1);
+    ASSERT_NE(mode->GetResultInfo(), nullptr);
+    EXPECT_EQ(mode->GetResultInfo()->kind, 1);
+    EXPECT_EQ(mode->GetResultInfo()->valueA, 2);
+    EXPECT_EQ(mode->GetResultInfo()->valueB, 7);
+    registry.DeleteAll();
+
+    TriggerDef* mark = AddTrigger("mark", "checkpoint(checkpointID = 258)");
+    Resolve();
+    mark->Update();
+    EXPECT_EQ(checkpointMode->checkpoint, 2);
+    registry.DeleteAll();
+
+    const struct
+    {
+        const char* text;
+        bool otherBefore, otherAfter, selfAfter;
+    } rows[] = {
+        {"enable(trig = other)", false, true, false},
+        {"enable(trig = other; type = DISABLE)", true, false, false},
+        {"enable(trig = other; type = 7)", true, false, false},
+        {"enable(trig = other; type = DISABLE_ALL)", true, true, false},
+        {"enable(trig = other; type = ENABLE_RANDOM)", false, true, false},
+        {"enable(trig = nobody, self)", false, false, true}, // a trigger that enables itself starts again
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        TriggerDef* self = AddTrigger("self", row.text);
+        TriggerDef* other = AddTrigger("other", "delay(time = 5)");
+        Resolve();
+        other->SetEnabled(row.otherBefore);
+        self->Update();
+        EXPECT_EQ(other->IsEnabled(), row.otherAfter);
+        EXPECT_EQ(self->IsEnabled(), row.selfAfter);
+        registry.DeleteAll();
+    }
+}
+
+TEST_F(GameScriptActionsTest, ComparingAndVolumeConditionsMeasureTheModeAndTheTrigger)
+{
+    mode->difficulty = 2;
+    ScriptTarget* a = AddTarget("a", 100.0f);
+    a->SetPosition(Vector3(5.0f, 0.0f, 0.0f));
+    ScriptTarget* b = AddTarget("b", 100.0f);
+    b->SetPosition(Vector3(50.0f, 0.0f, 0.0f));
+    const struct
+    {
+        const char* condition;
+        bool met;
+    } rows[] = {
+        {"if_difficulty(diff = HARD; op = EQ)", true},  {"if_difficulty(diff = HARD; op = LT)", false},
+        {"if_difficulty(diff = EASY; op = GT)", true},  {"if_difficulty(diff = HARD; op = 9)", false},
+        {"if_teamcount(team = TEAM2; count = 0; op = EQ)", true},
+        {"if_inside(targets = a)", true},               {"if_inside(targets = a, b)", false},
+        {"if_inside(targets = a, b; count = ANY)", true}, {"if_outside(targets = b)", true},
+        {"if_outside(targets = a)", false},             {"if_inside(trig = far; targets = b)", true},
+        {"if_inside(trig = far; targets = a)", false},
+    };
+    TriggerDef* far = AddTrigger("far", "");
+    far->SetPosition(Vector3(50.0f, 0.0f, 0.0f));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.condition);
+        const std::string text = std::string(row.condition) + " message(text = \"met\") endif";
+        TriggerDef* trigger = AddTrigger("t", text.c_str());
+        Resolve();
+        queue->Clear();
+        trigger->Update();
+        EXPECT_EQ(queue->GetCount(), row.met ? 1 : 0);
+        registry.RemoveDef(trigger);
+        delete trigger;
+    }
+}
