@@ -1,9 +1,12 @@
-// Player data: writing and reading "stats.bin" for 40 builds, and formatting and reading the stat texts
-// the game server exchanges. Run: build with -DKORVANE_BENCH=ON, then build/bin/playerdata_bench.
+// Player data: saving and loading the settings file (plain XML, and the enciphered form still read),
+// writing and reading "stats.bin" for 40 builds, and formatting and reading the stat texts the game server
+// exchanges. Run: build with -DKORVANE_BENCH=ON, then build/bin/playerdata_bench.
 #include <benchmark/benchmark.h>
 
 #include "Game/Configs/GamePrototypes.h"
+#include "Game/PlayerData/Settings.h"
 #include "Game/PlayerData/Statistics.h"
+#include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/utils/DiskFolders.h"
 
 #include <cstdlib>
@@ -67,6 +70,40 @@ void BM_StatTextsFormatAndParse(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StatTextsFormatAndParse);
+
+void SaveSettings(benchmark::State& state)
+{
+    SetUserFolder(PlayerDataScratch().c_str());
+    Settings settings;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(settings.Save());
+}
+BENCHMARK(SaveSettings);
+
+void LoadPlainSettings(benchmark::State& state)
+{
+    SetUserFolder(PlayerDataScratch().c_str());
+    Settings saved;
+    saved.Save();
+    Settings settings;
+    for (auto _ : state)
+    {
+        settings.Load();
+        benchmark::DoNotOptimize(settings.options.langIdx);
+    }
+}
+BENCHMARK(LoadPlainSettings);
+
+void LoadEncipheredSettings(benchmark::State& state)
+{
+    SetUserFolder(PlayerDataScratch().c_str());
+    Settings saved;
+    saved.SaveEnciphered(SettingsFileName);
+    Settings settings;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(settings.LoadEnciphered(SettingsFileName));
+}
+BENCHMARK(LoadEncipheredSettings);
 } // namespace
 
 BENCHMARK_MAIN();

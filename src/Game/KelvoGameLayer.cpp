@@ -36,7 +36,11 @@ public:
     void SetupTestClient(const int32_t numbers[6]) override { ::SetupTestClient(numbers); }
     const char* GetTestClientTitle() override { return GetTestUserInfo().displayName; }
     bool IsTestClientBorderless() override { return GetTestUserInfo().IsBorderless(); }
-    void LoadSettings() override { GetSettings().Load(); }
+    void LoadSettings() override
+    {
+        InstallPlayerQualityHooks();
+        GetSettings().Load();
+    }
     void RegisterConfigPrototypes() override { RegisterGamePrototypes(); }
     void BuildScriptActionPrototypes() override { RegisterGameScriptActions(); }
     void ResetMatchState() override { NamePools::Reset(); }
