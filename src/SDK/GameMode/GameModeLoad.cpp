@@ -68,7 +68,7 @@ const char* MapStringTableName(const char* mapFileName)
     return std::strcmp(mapFileName, "tutorial") == 0 ? "tutorial_desktop" : mapFileName;
 }
 
-GameMode::GameMode() : m_seed(DrawMatchSeed()) {}
+GameMode::GameMode() : m_seed(DrawMatchSeed()) { InstallTunnelShotQuery(); }
 
 void GameMode::SetMapConfig(const GameMapEntry& entry)
 {
@@ -364,6 +364,7 @@ void GameMode::UnloadTerrain()
 
 void GameMode::Unload()
 {
+    ClearTunnelEntrances();
     m_matchState = MATCH_STATE_OVER;
     // Weapons with an owner are deleted by their owner, which may no longer reach this mode (it is not the
     // current one while it is destroyed): the list lets go of them first and deletes only the ownerless.
