@@ -1,5 +1,5 @@
 // Builds per second of the generated tunnel: the rounded cross-section swept into 512 sections (a straight
-// spline of 12,800 units at a section length of 25).
+// spline of 13,000 units at a section length of 25, capped at 512).
 #include "SDK/GameMap/Script/defs/TunnelMesh.h"
 #include "SDK/math/NCSpline3.h"
 
