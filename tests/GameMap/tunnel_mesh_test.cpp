@@ -222,3 +222,63 @@ TEST(TunnelMouths, FoundWhereThePathCrossesTheGround)
         }
     }
 }
+
+TEST(TunnelMouths, CapMeshesAroundEachMouth)
+{
+    // A 2 × 2 straight tunnel along -Z at height 5 under a hill of height 50 between z -30 and -70.
+    TunnelProfileSettings s = TunnelShapes(TUNNEL_SIDE_STRAIGHT, 6);
+    s.width = 2.0f;
+    s.height = 2.0f;
+    TunnelMesh mesh;
+    mesh.BuildProfile(s);
+    const int n = mesh.GetProfileCount();
+    NCSpline3 spline;
+    spline.AddPoint(Vector3(0, 5, 0), false);
+    spline.AddPoint(Vector3(0, 5, -50), false);
+    spline.AddPoint(Vector3(0, 5, -100), false);
+    spline.Rebuild();
+    auto groundAt = [](float, float z) { return z < -30.0f && z > -70.0f ? 50.0f : 0.0f; };
+    TunnelCapSettings settings;
+    settings.expand = 0.0f;
+    struct Row
+    {
+        float d;
+        int dir;
+        float ring0;   // -z of the stencil band's first ring
+        float ring1;   // and of its second
+        float portal;  // -z of the col_end plane
+    } rows[] = {
+        // Going in: wholly above ground at 29.95, wholly below at 31.25; the band reaches 8 past each.
+        {31.0f, 1, 39.25f, 21.95f, 1.95f},
+        // Coming out: wholly below at 69.75, wholly above at 70.25.
+        {70.0f, -1, 78.25f, 61.75f, 98.25f},
+    };
+    TunnelCapMeshes caps;
+    int capsMade = 0;
+    for (const Row& row : rows)
+    {
+        mesh.AddCap(caps, spline, row.d, row.dir, settings, groundAt);
+        ++capsMade;
+        ASSERT_EQ(static_cast<int>(caps.stencil.size()), 2 * n * capsMade) << row.d;
+        ASSERT_EQ(static_cast<int>(caps.colStart.size()), n * capsMade) << row.d;
+        ASSERT_EQ(static_cast<int>(caps.colEnd.size()), n * capsMade) << row.d;
+        EXPECT_EQ(static_cast<int>(caps.stencilIndices.size()), 3 * (2 * (n - 1) + (n - 2)) * capsMade) << row.d;
+        EXPECT_EQ(static_cast<int>(caps.colEndIndices.size()), 3 * (n - 2) * capsMade) << row.d;
+        const size_t b0 = caps.stencil.size() - 2 * static_cast<size_t>(n);
+        EXPECT_NEAR(-caps.stencil[b0].z, row.ring0, 1e-2f) << row.d;
+        EXPECT_NEAR(-caps.stencil[b0 + static_cast<size_t>(n)].z, row.ring1, 1e-2f) << row.d;
+        EXPECT_NEAR(-caps.colEnd[caps.colEnd.size() - static_cast<size_t>(n)].z, row.portal, 1e-2f) << row.d;
+    }
+    for (uint16_t i : caps.stencilIndices)
+        ASSERT_LT(i, caps.stencil.size());
+    for (uint16_t i : caps.colStartIndices)
+        ASSERT_LT(i, caps.colStart.size());
+
+    // The points move outward from the path by "expand".
+    TunnelCapMeshes grown;
+    settings.expand = 1.0f;
+    mesh.AddCap(grown, spline, 31.0f, 1, settings, groundAt);
+    ASSERT_FALSE(grown.colEnd.empty());
+    EXPECT_NEAR(grown.colEnd[0].x, -1.0f - std::sqrt(0.5f), 1e-3f); // the top-left corner, √2 + 1 from the path
+    EXPECT_NEAR(grown.colEnd[0].y, 5.0f + 1.0f + std::sqrt(0.5f), 1e-3f);
+}

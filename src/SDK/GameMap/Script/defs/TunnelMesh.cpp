@@ -200,3 +200,94 @@ std::vector<TunnelMouth> FindTunnelMouths(float length, const std::function<Vect
     }
     return mouths;
 }
+
+void TunnelCapMeshes::Clear()
+{
+    stencil.clear();
+    stencilIndices.clear();
+    colStart.clear();
+    colStartIndices.clear();
+    colEnd.clear();
+    colEndIndices.clear();
+}
+
+void TunnelMesh::AddCap(TunnelCapMeshes& caps, const NCSpline3& spline, float d, int dir,
+                        const TunnelCapSettings& settings, const std::function<float(float, float)>& groundAt) const
+{
+    const int n = GetProfileCount();
+    if (n == 0 || !groundAt || dir == 0)
+        return;
+    if (caps.stencil.size() + 2 * static_cast<size_t>(n) > 65535 || caps.colStart.size() + static_cast<size_t>(n) > 65535 ||
+        caps.colEnd.size() + static_cast<size_t>(n) > 65535)
+        return;
+    const float fdir = static_cast<float>(dir);
+    // Whether every profile point at a distance lies above (or below) the ground.
+    auto allOnSide = [&](float distance, bool above) {
+        const TunnelFrame frame = FrameAt(spline, distance);
+        for (const TunnelProfilePoint& p : m_profile)
+        {
+            const Vector3 w = frame.Place(p);
+            const bool isAbove = std::max(groundAt(w.x, w.z), 0.0f) < w.y;
+            if (isAbove != above)
+                return false;
+        }
+        return true;
+    };
+    constexpr int kMaxTries = 500;
+    float back = d - fdir / 4.0f;
+    for (int i = 0; i < kMaxTries && !allOnSide(back, true); ++i)
+        back -= 0.2f * fdir;
+    float fwd = d + fdir / 4.0f;
+    for (int i = 0; i < kMaxTries && !allOnSide(fwd, false); ++i)
+        fwd += 0.2f * fdir;
+    const float h = settings.extraCaps * fdir;
+    const float out = back - h;
+    const float in = fwd + h;
+    const float rings[4] = {std::max(in, out), std::min(in, out), out - 2.0f * settings.portalDist * fdir,
+                            out - settings.portalDist * fdir};
+
+    auto placeRing = [&](float distance, std::vector<Vector3>& into) {
+        const TunnelFrame frame = FrameAt(spline, distance);
+        for (const TunnelProfilePoint& p : m_profile)
+        {
+            TunnelProfilePoint moved = p;
+            const float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+            if (len > 0.0f)
+            {
+                const float scale = (len + settings.expand) / len;
+                moved.x *= scale;
+                moved.y *= scale;
+                moved.z *= scale;
+            }
+            into.push_back(frame.Place(moved));
+        }
+    };
+    const int b0 = static_cast<int>(caps.stencil.size());
+    const int b1 = static_cast<int>(caps.colStart.size());
+    const int b2 = static_cast<int>(caps.colEnd.size());
+    placeRing(rings[0], caps.stencil);
+    placeRing(rings[1], caps.stencil);
+    placeRing(rings[2], caps.colStart);
+    placeRing(rings[3], caps.colEnd);
+
+    auto tri = [](std::vector<uint16_t>& into, int a, int b, int c) {
+        into.push_back(static_cast<uint16_t>(a));
+        into.push_back(static_cast<uint16_t>(b));
+        into.push_back(static_cast<uint16_t>(c));
+    };
+    for (int j = 0; j + 1 < n; ++j)
+    {
+        tri(caps.stencilIndices, b0 + j, b0 + j + 1, b0 + n + j);
+        tri(caps.stencilIndices, b0 + j + 1, b0 + n + j + 1, b0 + n + j);
+    }
+    for (int j = 0; j + 2 < n; ++j)
+    {
+        // The inner ring is closed so the band reads as a lid over the hole in the ground.
+        if (dir > 0)
+            tri(caps.stencilIndices, b0, b0 + j + 2, b0 + j + 1);
+        else
+            tri(caps.stencilIndices, b0 + n, b0 + n + j + 1, b0 + n + j + 2);
+        tri(caps.colStartIndices, b1, b1 + j + 2, b1 + j + 1);
+        tri(caps.colEndIndices, b2, b2 + j + 2, b2 + j + 1);
+    }
+}

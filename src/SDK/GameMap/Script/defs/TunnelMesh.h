@@ -68,6 +68,26 @@ struct TunnelFrame
     Vector3 Place(const TunnelProfilePoint& p) const { return position + right * p.x + up * p.y + forward * p.z; }
 };
 
+// The meshes that mark tunnel mouths: the stencil band drawn into the stencil buffer and the two portal
+// planes outside each mouth. Triangle lists with 16-bit indices; each cap appends to what is there.
+struct TunnelCapMeshes
+{
+    std::vector<Vector3> stencil;
+    std::vector<uint16_t> stencilIndices;
+    std::vector<Vector3> colStart;
+    std::vector<uint16_t> colStartIndices;
+    std::vector<Vector3> colEnd;
+    std::vector<uint16_t> colEndIndices;
+    void Clear();
+};
+
+struct TunnelCapSettings
+{
+    float extraCaps = 8.0f;   // how far the stencil band reaches past the ground crossing
+    float portalDist = 20.0f; // distance of the portal planes outside the mouth
+    float expand = -0.8f;     // the mouth meshes' points move this far outward from the path
+};
+
 class TunnelMesh
 {
 public:
@@ -100,6 +120,12 @@ public:
     int GetCollisionTrianglesPerSection() const { return m_collisionTrianglesPerSection; }
     // Collision triangles per section × sections (the editor's "Poly count").
     int GetPolyCount() const { return m_collisionTrianglesPerSection * m_sectionCount; }
+
+    // Appends the meshes of one mouth at distance d along the spline (dir +1 into the ground, -1 out of it);
+    // groundAt gives the terrain height under (x, z). Nothing without a profile, or when a mesh would pass
+    // the reach of 16-bit indices.
+    void AddCap(TunnelCapMeshes& caps, const NCSpline3& spline, float d, int dir, const TunnelCapSettings& settings,
+                const std::function<float(float, float)>& groundAt) const;
 
 private:
     void Reset();
