@@ -4,7 +4,7 @@
 // turn a step (its gun rays through the physics world) and the sharing once a second. Reports ms per step.
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameGeneric/Game.h"
-#include "SDK/GameMap/Script/defs/TankDef.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameObjectStealth.h"

@@ -26,6 +26,13 @@ void ShowLastErrorBox()
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, nullptr);
 }
 
+void ShowAlertBox(const char* caption, const char* text)
+{
+    DebugLog("\n%s: %s", caption ? caption : "", text ? text : "");
+    if (!IsHeadlessRun())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption ? caption : "", text ? text : "", nullptr);
+}
+
 void SetCursorVisible(bool visible)
 {
     if (visible == g_cursorShown)

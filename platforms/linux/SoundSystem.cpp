@@ -402,6 +402,28 @@ public:
         }
     }
     void StopAllSounds() override { ::StopAllSoundSources(); }
+    void SetRainLoop(bool playing, float volume, float pitch) override
+    {
+        SoundSourceBuffered* rain = g_soundEngine ? GetGameSource(GAME_SOURCE_RAIN) : nullptr;
+        if (!rain)
+            return;
+        if (!playing)
+        {
+            rain->Stop();
+            return;
+        }
+        rain->SetVolume(volume);
+        rain->SetPitch(pitch);
+        if (!rain->IsPlaying())
+            rain->Play();
+    }
+    void PlayThunder(int index, float volume, float pitch) override
+    {
+        if (!g_soundEngine)
+            return;
+        if (SoundData* data = GetThunderSound(index))
+            PlaySound2D(data, volume, pitch);
+    }
 };
 } // namespace
 

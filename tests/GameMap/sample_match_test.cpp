@@ -64,7 +64,7 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
                     "race_001_pt_1 race_001_pt_2 race_001_pt_3 race_001 "
                     "traffic_001_pt_1 traffic_001_pt_2 traffic_001_pt_3 traffic_001 "
                     "spawn_001 spawn_002 waypoint_001 "
-                    "bunker_001 rocks_001 house_001 flag_001 crate_001 dummy_001 target_a target_b "
+                    "bunker_001 rocks_001 house_001 flag_001 crate_001 dummy_001 target_a target_b tank_001 "
                     "boat_001 gndvehicle_001 freemoveobj_001 ");
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);

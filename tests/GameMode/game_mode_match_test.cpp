@@ -160,6 +160,12 @@ TEST_F(GameModeMatch, MapSettingsKeepTheSunAtMinusOneAndSetTheWeather)
         mode->UpdateWeatherBlend();
     EXPECT_FLOAT_EQ(weather.density, 0.0f);
     EXPECT_EQ(weather.kind, 0);
+    // A finished blend leaves the weather to whoever sets it next (the console's "weather rain 1").
+    weather.kind = 1;
+    weather.density = 1.0f;
+    mode->UpdateWeatherBlend();
+    EXPECT_EQ(weather.kind, 1);
+    EXPECT_FLOAT_EQ(weather.density, 1.0f);
 }
 
 TEST_F(GameModeMatch, OnlyTheThreeEndingsChangeTheMusic)

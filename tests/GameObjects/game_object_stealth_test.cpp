@@ -2,7 +2,7 @@
 // moving and firing show, reveals, sharing between teammates, the owner's reset when disabled, the radar
 // ping, the turns of the sweep over the managed table and the table's limit.
 #include "SDK/GameGeneric/Game.h"
-#include "SDK/GameMap/Script/defs/TankDef.h"
+#include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
@@ -42,7 +42,7 @@ struct Unit : GameObject
         m_stealth->SetDetectionScale(scale);
         m_stealth->ResetDefaults();
         m_stealth->SetOwner(this);
-        m_stealth->AddTrackedKind(TankDef::s_typeId);
+        m_stealth->AddTrackedKind(ActorDef::s_typeId);
     }
     void Update() override
     {
@@ -100,7 +100,7 @@ protected:
     Unit* Spawn(int team, const Vector3& at, float stealthFactor = 1.0f, float detectionScale = 1.0f,
                bool withStealth = true)
     {
-        defs.push_back(std::make_unique<TankDef>());
+        defs.push_back(std::make_unique<ActorDef>());
         units.push_back(std::make_unique<Unit>(defs.back().get(), stealthFactor, detectionScale, withStealth));
         Unit* u = units.back().get();
         u->Create();
@@ -118,7 +118,7 @@ protected:
     }
 
     GameMode* mode = nullptr;
-    std::vector<std::unique_ptr<TankDef>> defs;
+    std::vector<std::unique_ptr<ActorDef>> defs;
     std::vector<std::unique_ptr<Unit>> units;
 };
 

@@ -296,27 +296,34 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
     const bool deferred = GetParam() <= -1;
     ASSERT_EQ(Scene::IsDeferredFrame(), deferred);
     std::vector<std::string> expected = {"GameMode::Update", "Camera::UpdateMatrices", "GameMode::RefreshView",
-                                         "Frustum::Update", "GameMode::UpdateHud", "Listener", "Sky::AdvanceTime"};
+                                         "Frustum::Update", "GameMode::UpdateHud", "Listener", "UpdateObjectGibs",
+                                         "NatureEffect::Update", "WeatherEffect::Update", "LensFlare::Update",
+                                         "Sky::AdvanceTime", "UpdateSpeedEffect", "UpdateScreenEffects"};
     if (deferred)
         expected.push_back("ScreenOverlayEffect::UpdateSunScreenPosition");
-    for (const char* s : {"LightManager::CollectVisibleLights", "UpdateEffects", "Atmosphere", "UpdateSceneUniforms",
+    for (const char* s : {"LightManager::CollectVisibleLights", "BooleanDamage::UpdateAll", "UpdateTrackTrails",
+                          "UpdateEffects", "Atmosphere", "UpdateSceneUniforms",
                           "SetFrameUniforms", "GeometryTarget"})
         expected.push_back(s);
     if (!deferred)
         expected.push_back("Sky::Render");
     expected.push_back("GeoTerrain::Render");
-    for (const char* s : {"GameMode::RenderObjects 1", "GameMode::RenderObjects 3", "GameMode::RenderObjects 2"})
+    for (const char* s : {"GameMode::RenderObjects 1", "GameMode::RenderObjects 3", "GameMode::RenderObjects 2",
+                          "RenderBooleanDamages", "RenderObjectGibs", "RenderEffects 1"})
         expected.push_back(s);
     if (deferred)
         for (const char* s : {"LightManager::RenderLightBuffer", "LightingPassOpaque", "LightingPassVegetation",
                               "Sky::Render"})
             expected.push_back(s);
-    expected.push_back("GameMode::RenderObjects 0");
-    expected.push_back("BulletsDrawer::Render");
-    expected.push_back("DebugGraphicUtils::RenderShapes");
+    for (const char* s : {"LensFlare::RenderOcclusionQuery", "RenderTrackTrails", "GameMode::RenderObjects 0",
+                          "NatureEffect::Render", "WeatherEffect::Render", "RenderSpeedEffect", "BulletsDrawer::Render",
+                          "DebugGraphicUtils::RenderShapes"})
+        expected.push_back(s);
     if (deferred)
         for (const char* s : {"ScreenOverlayEffect::RenderBloom", "PostPass"})
             expected.push_back(s);
+    for (const char* s : {"RenderScreenDrops", "LensFlare::Render", "RenderScreenSplashes"})
+        expected.push_back(s);
     EXPECT_EQ(steps, expected) << "a zero fade timer draws no fade";
 
     steps.clear();
@@ -327,7 +334,7 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
     scene->RestartFade(1.5f);
     steps.clear();
     scene->Render();
-    EXPECT_EQ(steps.back(), "Fade");
+    EXPECT_EQ(steps[steps.size() - 2], "Fade") << "the fade, then the screen splashes last";
 }
 
 TEST_P(SceneFrameTest, HangarIsLit)

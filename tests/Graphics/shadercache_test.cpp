@@ -12,7 +12,7 @@ struct TierCount
     int32_t rendererPrograms;
 };
 // Renderer creations per tier after the 26 built-in ones; the composite block is 48 + 24 + 24 + 4.
-const TierCount kTierCounts[] = {{-3, 228}, {-2, 228}, {-1, 228}, {0, 71}, {1, 63}, {2, 63}, {3, 63}};
+const TierCount kTierCounts[] = {{-3, 229}, {-2, 229}, {-1, 229}, {0, 72}, {1, 64}, {2, 64}, {3, 64}};
 
 std::vector<ProgramRecipe> RendererRecipes(int32_t tier)
 {
@@ -203,7 +203,7 @@ TEST_F(ShaderCacheDevice, EveryProgramOfEveryTierCompilesFromTheCache)
         device = std::make_unique<GraphicsOGL>();
         InitAtTier(tier);
         ASSERT_EQ(g_GraphicsInfo.qualityTier, tier);
-        const int32_t expected = tier <= -1 ? 228 : (tier == 0 ? 71 : 63);
+        const int32_t expected = tier <= -1 ? 229 : (tier == 0 ? 72 : 64);
         const GpuProgramCounters& counters = GetGpuProgramCounters();
         EXPECT_EQ(counters.fromCache, 26 + expected);
         EXPECT_EQ(counters.composed, 0);

@@ -146,6 +146,13 @@ TEST_F(ConsoleTest, CommandsReceiveTheirWordsAndReportErrors)
     Run("tstat gate1 e");
     EXPECT_EQ(Newest().text, "tstat gate1 e") << "success adds nothing after the echo";
 
+    Run("gibs");
+    EXPECT_EQ(Newest().text, "Function 'gibs' Error: gibs <kind> <model>");
+    Run("gibs 9 tank");
+    EXPECT_EQ(Newest().text, "Function 'gibs' Error: Invalid parameter");
+    Run("gibs 3 no_such_model");
+    EXPECT_EQ(Newest().text, "Function 'gibs' Error: No such gibs");
+
     Run("quit");
     EXPECT_TRUE(QuitGameOverlay::GetInstance()->IsQuitRequested()) << "quitting goes through the overlay's flag";
 }

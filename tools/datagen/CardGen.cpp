@@ -63,13 +63,14 @@ const std::vector<ComponentSpec>& ComponentSpecs()
         {"ram", ACC_RAM, {}, {}},
         {"deco_crate", DECO_MEDIUM, {}, {}},
         {"bonus", HELPER_SETBONUS, {}, {}},
-        {"class_scout", SPECIAL_CLASS, {}, {}},
-        {"class_light", SPECIAL_CLASS, {}, {}},
-        {"class_medium", SPECIAL_CLASS, {}, {}},
-        {"class_heavy", SPECIAL_CLASS, {}, {}},
-        {"class_destroyer_light", SPECIAL_CLASS, {}, {}},
-        {"class_destroyer_medium", SPECIAL_CLASS, {}, {}},
-        {"class_destroyer_heavy", SPECIAL_CLASS, {}, {}},
+        // A class decides which body a generated build can take: its one slot accepts that body.
+        {"class_scout", SPECIAL_CLASS, {{"slot_body", SLOT_TOP, "BODY_TANK"}}, {}},
+        {"class_light", SPECIAL_CLASS, {{"slot_body", SLOT_TOP, "BODY_TANK"}}, {}},
+        {"class_medium", SPECIAL_CLASS, {{"slot_body", SLOT_TOP, "BODY_TANK"}}, {}},
+        {"class_heavy", SPECIAL_CLASS, {{"slot_body", SLOT_TOP, "BODY_TANK"}}, {}},
+        {"class_destroyer_light", SPECIAL_CLASS, {{"slot_body", SLOT_TOP, "BODY_DESTROY"}}, {}},
+        {"class_destroyer_medium", SPECIAL_CLASS, {{"slot_body", SLOT_TOP, "BODY_DESTROY"}}, {}},
+        {"class_destroyer_heavy", SPECIAL_CLASS, {{"slot_body", SLOT_TOP, "BODY_DESTROY"}}, {}},
     };
     return specs;
 }
@@ -129,7 +130,7 @@ struct CardSpec
     const char* component; // null for engines and ammunition
     float mass1, mass100;  // tonnes at level 1 and 100
     const char* ops;
-    const char* manufacturer;
+    const char* manufacturer; // the maker; a bonus card's bonus code
 };
 
 bool WriteCards(const DatagenContext& ctx)
@@ -142,16 +143,16 @@ bool WriteCards(const DatagenContext& ctx)
         {"ClassDestroyerLight", CARD_CLASS, CLS_LIGHT_D, "class_destroyer_light", 0, 0, "", nullptr},
         {"ClassDestroyerMedium", CARD_CLASS, CLS_MEDIUM_D, "class_destroyer_medium", 0, 0, "", nullptr},
         {"ClassDestroyerHeavy", CARD_CLASS, CLS_HEAVY_D, "class_destroyer_heavy", 0, 0, "", nullptr},
-        {"T10_Body", CARD_BODY, MAT_ARMOR, "body_tank", 18, 36, "", nullptr},
-        {"D10_Body", CARD_BODY, MAT_ARMOR, "body_destroy", 20, 40, "", nullptr},
-        {"T28_Turret", CARD_TURRET, MAT_ARMOR, "turret_simple", 6, 12, "", nullptr},
+        {"T10_Body", CARD_BODY, MAT_ARMOR, "body_tank", 18, 36, "", "ARMATA"},
+        {"D10_Body", CARD_BODY, MAT_ARMOR, "body_destroy", 20, 40, "", "DYNAMO"},
+        {"T28_Turret", CARD_TURRET, MAT_ARMOR, "turret_simple", 6, 12, "", "ARMATA"},
         {"T00_Turret", CARD_TURRET, MAT_ARMOR, "turret_rocket", 5, 10, "", nullptr},
-        {"Tracks_Basic", CARD_TRACKS, MAT_GEARS, "tracks_basic", 4, 8, "", nullptr},
+        {"Tracks_Basic", CARD_TRACKS, MAT_GEARS, "tracks_basic", 4, 8, "", "ARMATA"},
         {"Tracks_Skirt", CARD_TRACKS, MAT_GEARS, "tracks_skirt", 5, 9, "", nullptr},
-        {"Engine_Diesel", CARD_ENGINE, MAT_GEARS, nullptr, 2, 3, "", nullptr},
-        {"Engine_Turbine", CARD_ENGINE, MAT_GEARS, nullptr, 1.5f, 2.5f, "", nullptr},
+        {"Engine_Diesel", CARD_ENGINE, MAT_GEARS, nullptr, 2, 3, "", "ARMATA"},
+        {"Engine_Turbine", CARD_ENGINE, MAT_GEARS, nullptr, 1.5f, 2.5f, "", "DYNAMO"},
         {"Gun_Single", CARD_GUN, WPN_PROJECTILE, "gun_single", 2, 4, "", nullptr},
-        {"Gun_Double", CARD_GUN, WPN_PROJECTILE, "gun_double", 3, 6, "", nullptr},
+        {"Gun_Double", CARD_GUN, WPN_PROJECTILE, "gun_double", 3, 6, "", "DYNAMO"},
         {"Gun_Rocket", CARD_GUN, WPN_ROCKETS, "gun_rocket", 2, 3, "", nullptr},
         {"Sec_Mortar", CARD_SECWPN, WPN_MORTAR, "mortar", 1, 1.5f, "", nullptr},
         {"Sec_Mines", CARD_SECWPN, WPN_MINE, "mines", 1, 1.2f, "", nullptr},
@@ -187,6 +188,9 @@ bool WriteCards(const DatagenContext& ctx)
         card.component = StrDup(spec.component);
         card.manufacturer = StrDup(spec.manufacturer);
         card.codeName = spec.type == CARD_HELPER ? StrDup(spec.manufacturer) : nullptr;
+        // A maker's code is its name's first three letters; the card sets match either.
+        if (spec.type != CARD_HELPER && spec.manufacturer)
+            card.manufacturerCode = StrDup(std::string(spec.manufacturer).substr(0, 3).c_str());
         card.prob = 10.0f;
         card.ops = StrDup(spec.ops);
         card.level1.values[CARD_PARAM_MASS] = spec.mass1;

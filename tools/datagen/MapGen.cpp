@@ -3,6 +3,7 @@
 // engine's own MapDocument, the missions list naming it, its mission record and its string table.
 #include "Datagen.h"
 #include "SampleVehicles.h"
+#include "DestructionGen.h"
 
 #include "Game/Configs/MapInfoCfg.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
@@ -37,6 +38,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+void AddSampleTanks(MapEditor& registry); // SampleTankGen.cpp
 
 namespace
 {
@@ -230,6 +233,7 @@ MapEditor* MakeSampleDefinitions()
     AddSamplePathsAndMarkers(*registry);
     AddStaticWorldDefinitions(*registry);
     AddScriptedTargets(*registry);
+    AddSampleTanks(*registry);
     AddSampleVehicles(*registry);
     return registry;
 }
@@ -240,6 +244,7 @@ bool WriteMapFile(const std::string& path)
     std::strcpy(document.title, "Sample match");
     std::strcpy(document.terrainFolder, "sample");
     std::strcpy(document.navigationFile, "sample_match.nav");
+    std::strcpy(document.mapEffectTexture, "data/models/fx/nature.tga"); // the creatures' nature texture
     document.terrain = new MapTerrainRecord();
     MapTerrainRecord& t = *document.terrain;
     t.gridRows = t.gridColumns = 1;
@@ -261,6 +266,7 @@ bool WriteMapFile(const std::string& path)
     t.grassTextureName[0] = 0;
     document.settings = new MapEnvironmentRecord();
     document.definitions = MakeSampleDefinitions();
+    AddSampleDestructibleProps(document);
     DataBufferExpandable out(4096);
     return document.Write(out) && DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
 }

@@ -61,6 +61,23 @@ const PscLook kPscLooks[] = {
     {"missile_explode_water.psc", {210, 230, 255, 255}, 20, 1.0f, 7.0f, 2.5f, PBLEND_NORM},
     // The race course's beam: a column of rising light at the next point.
     {"way_point_beam.psc", {120, 200, 255, 255}, -1, 2.0f, 8.0f, 1.5f, PBLEND_ADDI},
+    // Wrecks: burning and exploding planes, exploding and sinking ships with their waves and splashes.
+    {"plane_burn_air.psc", {255, 120, 30, 255}, -1, 1.0f, 2.0f, 2.0f, PBLEND_ADDI},
+    {"plane_explode_air.psc", {255, 150, 40, 255}, 30, 1.5f, 8.0f, 5.0f, PBLEND_ADDI},
+    {"plane_explode_ground.psc", {230, 130, 50, 255}, 30, 1.5f, 7.0f, 5.0f, PBLEND_ADDI},
+    {"plane_explode_water.psc", {210, 230, 255, 255}, 30, 1.5f, 7.0f, 4.0f, PBLEND_NORM},
+    {"plane_explode_building.psc", {220, 180, 130, 255}, 30, 1.5f, 6.0f, 5.0f, PBLEND_BLND},
+    {"ship_explode_01.psc", {255, 140, 40, 255}, 24, 1.5f, 8.0f, 6.0f, PBLEND_ADDI},
+    {"ship_carr_wave.psc", {230, 240, 255, 255}, 16, 2.0f, 4.0f, 12.0f, PBLEND_NORM},
+    {"ship_bttl_wave.psc", {230, 240, 255, 255}, 14, 2.0f, 4.0f, 9.0f, PBLEND_NORM},
+    {"ship_boat_wave.psc", {230, 240, 255, 255}, 12, 2.0f, 3.0f, 6.0f, PBLEND_NORM},
+    {"ship_gibs_water.psc", {220, 235, 255, 255}, 12, 1.0f, 6.0f, 3.0f, PBLEND_NORM},
+    {"ship_sink_01.psc", {240, 245, 255, 255}, 16, 3.0f, 1.0f, 8.0f, PBLEND_NORM},
+    // The maps' ambient wind effects that the nature effects start ahead of the camera.
+    {"dust_in_wind.psc", {190, 170, 130, 160}, 10, 3.0f, 2.0f, 3.0f, PBLEND_BLND},
+    {"paper_in_wind.psc", {235, 235, 225, 255}, 6, 3.0f, 3.0f, 0.4f, PBLEND_BLND},
+    {"leafs_in_wind.psc", {120, 150, 60, 255}, 8, 3.0f, 3.0f, 0.4f, PBLEND_BLND},
+    {"soot_in_wind.psc", {60, 60, 60, 200}, 10, 3.0f, 2.0f, 2.0f, PBLEND_BLND},
 };
 
 PKeyFrame* PscKey(float time, float value, Color colour)

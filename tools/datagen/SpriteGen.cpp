@@ -181,7 +181,8 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         const int x = (i % columns) * cellW, y = (i / columns) * cellH;
         uint8_t rgb[3];
         SprPanelColor(layout.spriteId * 31 + i, rgb);
-        if (layout.spriteId == 1)
+        // The screen effects' drops (frames 11..13) and dirt specks (16..30) are soft spots as well.
+        if (layout.spriteId == 1 || (layout.spriteId == 9 && ((i >= 11 && i <= 13) || (i >= 16 && i <= 30))))
             SprSoftPanel(img, x, y, kPanelW * k, kPanelH * k, rgb);
         else
             img.Fill(x, y, kPanelW * k, kPanelH * k, rgb[0], rgb[1], rgb[2], 255);

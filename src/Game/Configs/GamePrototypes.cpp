@@ -4,6 +4,7 @@
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/CardSetCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/PlaneCfg.h"
@@ -58,7 +59,7 @@ const GamePrototypeRow kGamePrototypes[GAME_PROTOTYPE_COUNT] = {
     {"AccCfg", Prototype<AccCfg>},
     {"StackCfg", Prototype<StackCfg>},
     {"CardCfg", Prototype<CardCfg>},
-    {"CardSetAction", nullptr},
+    {"CardSetAction", Prototype<CardSetAction>},
     {"SerializableVector3", nullptr},
     {"MapInfoCfgParams", nullptr},
     {"Weapon_Stats", nullptr},

@@ -1,5 +1,7 @@
 #include "Game/Configs/VehicleParams.h"
 
+#include "Game/Configs/StackCfg.h"
+
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GroundAssets/FxMap.h"
 #include "SDK/serializer/SValueList.h"
@@ -116,4 +118,26 @@ bool VehicleParams::LoadFromFile(const char* name)
     const bool ok = LoadFrom(file);
     delete file;
     return ok;
+}
+
+WeaponParams* VehicleParams::GetPrimaryWeaponParams() const
+{
+    return stack ? stack->GetPrimaryWeaponParams() : nullptr;
+}
+
+WeaponParams* VehicleParams::GetSecondaryWeaponParams() const
+{
+    return stack ? stack->GetSecondaryWeaponParams() : nullptr;
+}
+
+void VehicleParams::GetBonusCodes(Array<int>& out) const
+{
+    if (stack)
+        stack->GetBonusCodes(out);
+}
+
+void VehicleParams::GetBonusCodeNames(String& out) const
+{
+    if (stack)
+        stack->GetBonusCodeNames(out);
 }

@@ -4,12 +4,15 @@
 // The stack calls Finish once after combining the cards; CopyFrom copies a finished set.
 // A new set has every attribute 0 except rotHelperCoef (11).
 #include "Game/Configs/GameCardParams.h"
+#include "SDK/DataStructures/Array.h"
 #include "SDK/serializer/Serializable.h"
 
 #include <cstdint>
 
 class File;
 class StackCfg;
+class String;
+class WeaponParams;
 
 class VehicleParams : public GameCardParams
 {
@@ -77,6 +80,14 @@ public:
     float lockDist_m() const { return values[CARD_PARAM_LOCK_DIST]; }
     float detectionVal_percent() const { return values[CARD_PARAM_DETECTION]; }
     float stealthVal_percent() const { return values[CARD_PARAM_STEALTH]; }
+
+    // The owning stack's weapon sets, built on first use; null without a stack or without that weapon.
+    WeaponParams* GetPrimaryWeaponParams() const;
+    WeaponParams* GetSecondaryWeaponParams() const;
+    // The owning stack's bonus helper cards: their bonus codes appended to out, and their code names
+    // joined by ";" appended to out. Nothing without a stack.
+    void GetBonusCodes(Array<int>& out) const;
+    void GetBonusCodeNames(String& out) const;
 
     StackCfg* stack = nullptr; // the owning stack, not owned
     int32_t spareWord = 0;

@@ -5,6 +5,8 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GroundAssets/MapFactory.h"
 
+class CollisionObject;
+
 // Further element-mask bits with lists of their own.
 constexpr uint32_t HUD_ELEMENT_LIST_B = 0x8000;
 constexpr uint32_t HUD_ELEMENT_LIST_C = 0x200;
@@ -51,6 +53,16 @@ public:
     void LoadNavigation(const char* navigationFile);
     // A respawn map over the navigation, loaded from the map's ".rsm"; kinds -2 and 15 keep none.
     void LoadRespawnMap(const char* mapName, int kind);
+
+    // Shots into destructible props: a prop of destroy kind 7 is replaced by its holed stand-in and takes the
+    // hole (debris on a cut, then dust), a holed stand-in takes further holes, a prop of kind 8 breaks apart.
+    void OnProjectileHit(ImpactRecord& impact) override;
+    // The hole strength of a weapon's hit: 3 for the machine gun, 4 for a shell that passes through,
+    // else 8 (world units).
+    static float PropHitStrength(Weapon* weapon, bool passesThrough);
+    // The prop handling of one hit, for any caller that has the struck object; true when it was a prop.
+    static bool HitDestructibleProp(CollisionObject* struck, float strength, const Vector3& point,
+                                    const Vector3& normal, const Vector3& direction, EnvObjects* environment);
 
     bool pauseRequested = false;
 };

@@ -1,18 +1,32 @@
 #include "Game/GameObjects/TankObject.h"
 
+#include "Game/Configs/StackCfg.h"
 #include "Game/Configs/VehicleParams.h"
+#include "Game/GameMap/Script/defs/DeathTankDef.h"
+#include "Game/GameObjects/DeathTankObject.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "Game/GameMap/Script/defs/BuildingDef.h"
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
-#include "SDK/GameMap/Script/defs/TankDef.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/ObjectPointingModule.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/OutlineObjectModule.h"
+#include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Input/GameAction.h"
 
 #include <cmath>
+#include <cstdio>
+
+TankObject::TankObject(TankDef* def)
+    : GameObject(def), stack(def ? def->GetStack() : nullptr), tracksLeaveTrails(def ? def->tracksLeaveTrails : true),
+      m_tankDef(def), m_storedState(def ? def->GetStoredTransform() : nullptr)
+{
+}
 
 bool TankObject::HandleControlEvent(GameAction& action)
 {
@@ -80,6 +94,7 @@ void TankObject::CreateOutlineModule()
         return;
     m_module = new OutlineObjectModule();
     m_module->SetOwner(this);
+    m_module->SetHighlightDefClass(TankDef::s_typeId);
     m_module->Reset();
     const int actorId = ActorIdOfDefinition();
     if (actorId >= 0 && actorId <= 254)
@@ -101,6 +116,59 @@ void TankObject::CreateStealth()
     m_stealth->AddTrackedKind(TankDef::s_typeId);
     m_stealth->AddTrackedKind(ArtileryDef::s_typeId);
     m_stealth->AddTrackedKind(BuildingDef::s_typeId);
+}
+
+void TankObject::CreatePhysics()
+{
+    GameObject::CreatePhysics();
+    if (m_storedState && GetPhysicsBody())
+        GetPhysicsBody()->SetState(*m_storedState);
+}
+
+void TankObject::SetState(int32_t state)
+{
+    const bool dies = (state == GAMEOBJECT_DESTROYED || state == GAMEOBJECT_WRECK) && m_state == GAMEOBJECT_ALIVE;
+    GameObject::SetState(state);
+    if (dies && !m_deathSpawned)
+    {
+        m_deathSpawned = true;
+        SpawnDeathTank();
+    }
+}
+
+GameObject* TankObject::SpawnDeathTank()
+{
+    GameMode* mode = GetCurrentGameMode();
+    if (!mode || !GetDefinition())
+        return nullptr;
+    DeathTankDef* def = new DeathTankDef();
+    char name[160];
+    const char* stackName = stack ? stack->GetName() : nullptr;
+    std::snprintf(name, sizeof(name), "%s_death", stackName && stackName[0] ? stackName : "tank");
+    def->SetName(name);
+    def->SetTeam(TEAM_NEUTRAL);
+    def->showOnHud = false;
+    if (stack)
+        def->SetStack(stack);
+    def->SetTag(GetId());
+    def->SetPosition(GetPosition());
+    Vector3 angles;
+    GetOrientation().GetEulerXYZ(angles.x, angles.y, angles.z);
+    def->SetRotation(angles);
+    MapEditor* registry = mode->GetMapEditor();
+    if (registry)
+        registry->AddDef(def);
+    GameObject* made = mode->CreateObject(def, nullptr);
+    DeathTankObject* hull = dynamic_cast<DeathTankObject*>(made);
+    if (!registry)
+    {
+        // Without a map registry the hull keeps its definition alive for as long as it exists.
+        if (hull)
+            hull->AdoptDefinition();
+        else
+            delete def;
+    }
+    return made;
 }
 
 void TankObject::Update()

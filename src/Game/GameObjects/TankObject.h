@@ -13,19 +13,27 @@ constexpr float TANK_FAST_THROTTLE = 30.0f;
 constexpr float TANK_STILL_SPEED = 0.5f;
 constexpr float TANK_QUIET_DELAY = 1.0f; // seconds
 
+class DeathTankDef;
 class PhysicsTank;
+class StackCfg;
 class TankAsmModel;
+class TankDef;
 class VehicleParams;
+struct PhysicsBodyState;
 
 class TankObject : public GameObject
 {
 public:
     TankObject() = default;
     explicit TankObject(ObjectDef* def) : GameObject(def) {}
+    // A tank of its definition: its build, the body state to restore (when the definition holds one) and
+    // whether its tracks leave trails.
+    explicit TankObject(TankDef* def);
 
     // Takes every action (returns true).
     bool HandleControlEvent(GameAction& action) override;
     TankObject* AsTank() override { return this; }
+    int GetTrackContact(int index) override;
 
     // The object's reset, then a new pointing module and the outline module.
     void Init() override;
@@ -37,6 +45,14 @@ public:
     void CreateStealth() override;
     // The object's step, the outline, the stationary flag, the detection and the pointing ray.
     void Update() override;
+    // The object's physics, then the body put back into the definition's stored state when there is one.
+    void CreatePhysics() override;
+    // The first change to destroyed (or straight to a wreck) leaves the burnt-out hull: SpawnDeathTank.
+    void SetState(int32_t state) override;
+    // A DeathTankDef "<build name>_death" of team 126, not on the HUD, with this tank's build, tagged with
+    // this tank's id, at its position and rotation, spawned through the current mode. The map's registry
+    // owns it; without one the hull's object does. None without a mode or a definition of the tank.
+    GameObject* SpawnDeathTank();
     // Only a change from a kind above 0: to the local player (0) the outline follows the crosshair and its
     // colours are resolved again; to any other kind it does not.
     void OnActorKindChanged(int32_t newKind, int32_t oldKind) override;
@@ -56,10 +72,18 @@ public:
     // The build's parameters and the assembled model, not owned here yet.
     VehicleParams* params = nullptr;
     TankAsmModel* model = nullptr;
+    // The definition's build (not owned, none for a tank made without a TankDef).
+    StackCfg* stack = nullptr;
+    // Whether the tracks make their trail effect.
+    bool tracksLeaveTrails = true;
 
 private:
     // "actor_ID" of the definition; -1 (a computer tank) without an actor definition.
     int ActorIdOfDefinition() const;
     void UpdateStationaryFlag();
     void UpdatePointing();
+
+    TankDef* m_tankDef = nullptr;
+    const PhysicsBodyState* m_storedState = nullptr; // the definition's
+    bool m_deathSpawned = false;
 };

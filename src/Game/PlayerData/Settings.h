@@ -5,6 +5,8 @@
 #include "Game/PlayerData/Options.h"
 #include "SDK/GameGeneric/GameLayer.h"
 
+class StackCfg;
+
 class Settings : public XmlSerializable
 {
 public:
@@ -25,8 +27,17 @@ public:
     // Writes "graphics.cfg" through the private-file writer; a log line when it cannot.
     virtual void SaveGraphicsCfg();
 
+    // The build of the selected tank. None until the inventory exists to choose from: until then the
+    // holder of a build (the hangar, a test) selects it with SelectStack. Not owned; the holder clears it
+    // before the build goes away.
+    StackCfg* GetSelectedStack() const { return m_selectedStack; }
+    void SelectStack(StackCfg* stack) { m_selectedStack = stack; }
+
     GraphicsOptions graphics;
     Options options;
+
+private:
+    StackCfg* m_selectedStack = nullptr;
 };
 
 Settings& GetSettings();

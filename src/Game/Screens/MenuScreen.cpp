@@ -3,6 +3,7 @@
 #include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/CardSetMgr.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/PlaneCfg.h"
@@ -61,6 +62,8 @@ float MenuScreen::LoadStep()
         if (ComponentMgr::GetInstance().GetCount() == 0)
             ComponentMgr::GetInstance().LoadAll();
         CardDataMgr::GetInstance().LoadAll();
+        // Sets name cards by their definitions, so they follow the card data.
+        CardSetMgr::LoadAll();
         break;
     case kStepNamePools:
         // Crew names are texts of the chosen language.

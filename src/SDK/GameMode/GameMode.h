@@ -45,6 +45,8 @@ class EnvObjects;
 struct DamageRecord;
 struct ImpactRecord;
 class ProceduralForest;
+class NatureEffect;
+class Scene;
 class FxMap;
 class MapDocument;
 class MapFactory;
@@ -180,6 +182,9 @@ public:
     MapFactory* GetMapFactory() const { return m_mapFactory; }
     // The world with the terrain body (the scene's terrain) and the water body.
     virtual void CreatePhysicsWorld();
+    // The scene's nature effects when the map names a nature texture that loads and the scene has none.
+    void CreateNatureEffect(Scene* scene);
+    void DeleteNatureEffect();
     virtual void CreateScoring() {}
     // With teams: the scoring manager's rules reset and one team score for each of the 127 teams.
     void InitTeamScores();
@@ -311,6 +316,8 @@ public:
     virtual bool IsControlAllowed(int /*action*/) { return true; }
     // True while gameplay may not own the pointer (the base mode always restricts).
     virtual bool IsRestricted() { return true; }
+    // Only the campaign answers true: tank definitions take the player's build at the match start only there.
+    virtual bool IsCampaign() const { return false; }
     // Whether the mode lets gameplay own the pointer outside the game screen (the hangar does).
     virtual bool AllowsGameInputOffGameScreen() { return false; }
 
@@ -565,6 +572,7 @@ protected:
     FxMap* m_fxMap = nullptr;
     int32_t m_groundCondition = 0;
     EnvObjects* m_envModel = nullptr;
+    NatureEffect* m_nature = nullptr; // the scene's nature effects while this match shows them; owned
     GeoTerrain* m_loadedTerrain = nullptr; // the terrain this match made (shown by the scene)
     GameMapEntry m_mapConfig;
     bool m_hasMapConfig = false;

@@ -1,5 +1,10 @@
 // The match's seed, reset, ten loading steps and unloading.
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMode/MapSettings.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/SceneEffects/NatureEffect.h"
+#include "SDK/SceneEffects/WeatherEffect.h"
 #include "SDK/effect/particles/IEffect.h"
 
 #include "SDK/GameGeneric/Game.h"
@@ -15,6 +20,9 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/GFX/BooleanDamage.h"
+#include "SDK/GFX/GameObjectGibs.h"
+#include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/GroundAssets/FxMap.h"
 #include "SDK/GameMap/MapEditor.h"
@@ -68,7 +76,13 @@ const char* MapStringTableName(const char* mapFileName)
     return std::strcmp(mapFileName, "tutorial") == 0 ? "tutorial_desktop" : mapFileName;
 }
 
-GameMode::GameMode() : m_seed(DrawMatchSeed()) { InstallTunnelShotQuery(); }
+GameMode::GameMode() : m_seed(DrawMatchSeed())
+{
+    InstallTunnelShotQuery();
+    // Every match starts clear; its set-up or the host chooses the weather afterwards.
+    if (WeatherEffect* weather = WeatherEffect::GetCurrent())
+        weather->Reset();
+}
 
 void GameMode::SetMapConfig(const GameMapEntry& entry)
 {
@@ -215,6 +229,13 @@ float GameMode::LoadStep()
     case 6:
         OnLoadStep6();
         CreatePhysicsWorld();
+        // The environment's props stand in the new world and answer hits by their index.
+        if (m_envModel)
+        {
+            m_envModel->AddBodiesToWorld(m_physicsWorld);
+            for (EnvObject* object : m_envModel->objects)
+                AddEnvObject(object);
+        }
         break;
     case 7:
         CreateSighting();
@@ -237,6 +258,7 @@ float GameMode::LoadStep()
     case 9:
         if (scene)
         {
+            CreateNatureEffect(scene);
             scene->camera = m_camera;
             scene->fadeTimer = scene->fadeDuration = 1.5f;
             scene->fadeRate = -1.0f;
@@ -362,10 +384,36 @@ void GameMode::UnloadTerrain()
     delete terrain;
 }
 
+void GameMode::CreateNatureEffect(Scene* scene)
+{
+    if (scene->world.nature || !m_mapDocument)
+        return;
+    const MapSettings settings = MapSettingsFromDocument(*m_mapDocument);
+    // The creatures need their texture: a map without one, or one that does not load, has none.
+    if (settings.natureTexture.empty() ||
+        !LoadTexture(settings.natureTexture.c_str(), FilterState::Trilinear, WrapState::Repeat, false))
+        return;
+    m_nature = new NatureEffect(settings.natureTexture.c_str());
+    for (int i = 0; i < NatureEffect::kAmbientNames; ++i)
+        m_nature->ambientNames[i] = settings.ambientEffects[i];
+    scene->world.nature = m_nature;
+}
+
+void GameMode::DeleteNatureEffect()
+{
+    if (!m_nature)
+        return;
+    if (Scene* scene = GetScene(); scene && scene->world.nature == m_nature)
+        scene->world.nature = nullptr;
+    delete m_nature;
+    m_nature = nullptr;
+}
+
 void GameMode::Unload()
 {
     ClearTunnelEntrances();
     m_matchState = MATCH_STATE_OVER;
+    DeleteNatureEffect();
     // Weapons with an owner are deleted by their owner, which may no longer reach this mode (it is not the
     // current one while it is destroyed): the list lets go of them first and deletes only the ownerless.
     for (int i = m_weapons.Length() - 1; i >= 0; --i)
@@ -382,6 +430,11 @@ void GameMode::Unload()
     DestroyRecorder();
     // The respawn map keeps a pointer to the navigation: both go, the respawn map first.
     DestroyNavigation();
+    // Holed props and debris hold bodies in this match's world: they leave it while it still exists.
+    ClearBooleanDamages();
+    ClearObjectGibs();
+    // The mode's index of the environment's objects goes with them.
+    m_envObjects.Clear();
     delete m_envModel;
     m_envModel = nullptr;
     UnloadTerrain();

@@ -189,7 +189,9 @@ void GameMode::UpdateWeatherBlend()
 {
     Scene* scene = GetScene();
     WeatherEffect* effect = scene ? scene->world.weather : nullptr;
-    if (!effect)
+    // A finished blend has written its weather once; from then on the weather belongs to whoever sets it
+    // (the console, the host's message), not to a blend that keeps rewriting it.
+    if (!effect || m_weatherElapsed < 0.0f)
         return;
     m_weatherElapsed += FrameTime;
     if (m_weatherDuration != 0.0f && m_weatherElapsed < m_weatherDuration)
@@ -201,6 +203,7 @@ void GameMode::UpdateWeatherBlend()
     }
     effect->density = m_weatherTarget;
     effect->kind = m_weatherKind;
+    m_weatherElapsed = -1.0f;
 }
 
 void GameMode::RequestReposition(GameObject* object)

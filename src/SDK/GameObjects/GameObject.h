@@ -275,6 +275,9 @@ public:
     virtual void StopMovement() { m_speed = 0.0f; }
     // The object as a tank, or null for every other kind.
     virtual TankObject* AsTank() { return nullptr; }
+    // Whether ground-contact point `index` (0..3; 0 and 1 the left track, 2 and 3 the right) touches the
+    // ground: 1 or 0 for a tank with tank physics, -1 for every object without them.
+    virtual int GetTrackContact(int /*index*/) { return -1; }
     // The half extent of the model's bounds; false when the object has no bounds.
     virtual bool GetModelBounds(Vector3& /*extent*/) const { return false; }
     // Chase-camera offsets: y the height above the object, z the distance behind it (world units).

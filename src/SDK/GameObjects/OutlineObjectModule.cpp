@@ -1,6 +1,5 @@
 #include "SDK/GameObjects/OutlineObjectModule.h"
 
-#include "SDK/GameMap/Script/defs/TankDef.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameModeMessages.h"
@@ -130,7 +129,7 @@ void OutlineObjectModule::CollectCandidates()
 {
     GameMode* mode = GetCurrentGameMode();
     ObjectPointingModule* pointing = m_owner->GetPointingModule();
-    if (m_playerMode || !mode)
+    if (m_playerMode || !mode || m_highlightDefClass < 0)
         m_highlightList.Clear();
     else
     {
@@ -138,7 +137,7 @@ void OutlineObjectModule::CollectCandidates()
         pointing->GetOrigin(origin);
         const float halfAngle = pointing->GetViewAngle() / POINTING_DEFAULT_VIEW_ANGLE * kHighlightHalfAngle;
         mode->CollectObjectsInVolume(m_highlightList, origin, pointing->GetDirection(), -1, std::cos(halfAngle),
-                                     m_owner->GetOutlineRange(), TankDef::s_typeId, false, false);
+                                     m_owner->GetOutlineRange(), m_highlightDefClass, false, false);
     }
     if (mode)
         for (GameObject* object : mode->GetSpawnObjects())

@@ -58,6 +58,10 @@ public:
     bool HasSplashOnlyLook() const { return m_splashOnlyLook; }
     bool HasNoDamageLook() const { return m_noDamageLook; }
     const Array<GameObject*>& GetHighlightList() const { return m_highlightList; }
+    // The definition class (type id) whose objects the module looks for in its cone; the game sets it to its
+    // tank definition. -1, the default, finds none there (the mode's spawn objects are still taken).
+    void SetHighlightDefClass(int typeId) { m_highlightDefClass = typeId; }
+    int GetHighlightDefClass() const { return m_highlightDefClass; }
 
     static constexpr Color kColourInvulnerable{173, 216, 230, 255}; // A
     static constexpr Color kColourNoDamage{211, 211, 211, 255};     // C
@@ -75,6 +79,7 @@ private:
 
     GameObject* m_owner = nullptr;
     IHudCrosshair* m_crosshair = nullptr;
+    int m_highlightDefClass = -1;
     bool m_playerMode = false;
     bool m_coloursResolved = false;
     bool m_invulnerableLook = false;

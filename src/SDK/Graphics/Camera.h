@@ -51,6 +51,8 @@ public:
     float shakeTimer = -1.0f; // seconds; below 0: not shaking
     // Set while the camera itself takes the player's touches: the HUD's drag pad then drops its touches.
     bool blocksInput = false;
+    // Whether screen post effects (the hit blur) may run while this camera is in use.
+    bool allowPostEffects = true;
     // The player's zoom, 0 (out) to 1 (in), that the HUD's pinch gesture changes.
     float zoom = 0.0f;
     float billboardUp[3] = {0.0f, 1.0f, 0.0f};

@@ -213,6 +213,18 @@ public:
     {
         DrawIndexedTextured(VertexBufferType::PosTex, mode, vertices, indices, count, world);
     }
+    // `count` position-only vertices (layout 0, client memory or an offset into the current vertex buffer)
+    // with the plain built-in program, `world` as object matrix and the current colour.
+    void DrawPosArrays(int32_t mode, const void* vertices, int32_t count, const Matrix& world);
+    // A triangle strip of `count` VertexPosTex (layout 2) with the textured built-in program ("#USE_TEX",
+    // tinted by the current colour) and `world` as object matrix.
+    void DrawStripPosTex(const void* vertices, int32_t count, const Matrix& world);
+    // Indexed triangles of VertexPosColorTex (layout 4) with the coloured textured built-in program and
+    // `world` as object matrix.
+    void DrawWithTransform(const void* vertices, const void* indices, int32_t count, const Matrix& world);
+    // Quad corners of layout 10 (Pos2DTex, 16 bytes) from `corners` in the current vertex buffer and one
+    // Vector4 per instance (att_inst0) from `instances` in the second-stream buffer.
+    void SetQuadInstanceStreams(const void* corners, const void* instances);
     // Debugging aid (no draw calls it): whether the current program reads, among locations 1 to 4, an
     // attribute that the main stream's vertex type lacks. A mismatch, or a type the check does not know,
     // is logged and reported as an assertion; the result is false then.
@@ -280,6 +292,8 @@ public:
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     // Make textures resident before they are bound.
     bool ensureTexturesLoaded = true;
+    // The shading-mode word: 0 normally; the shown tanks set 2 while they draw their parts.
+    uint32_t shadingMode = 0;
 
     // Uniform blocks every program may read.
     SceneData sceneData;

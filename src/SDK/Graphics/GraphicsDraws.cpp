@@ -111,6 +111,42 @@ void Graphics::DrawIndexedColorTex(int32_t mode, const void* vertices, const voi
     DrawIndexed16(mode, indices, count);
 }
 
+void Graphics::DrawPosArrays(int32_t mode, const void* vertices, int32_t count, const Matrix& world)
+{
+    GpuProgram* program = programs[kProgramPlain];
+    if (!program || count <= 0)
+        return;
+    SetObjectMatrix(world, BindProgram(program));
+    SetVertices(VertexBufferType::Pos, vertices);
+    DrawArrays(mode, count);
+}
+
+void Graphics::DrawStripPosTex(const void* vertices, int32_t count, const Matrix& world)
+{
+    GpuProgram* program = programs[kProgramTextured];
+    if (!program || count <= 0)
+        return;
+    SetObjectMatrix(world, BindProgram(program));
+    SetVertices(VertexBufferType::PosTex, vertices);
+    DrawArrays(DRAW_TRIANGLE_STRIP, count);
+}
+
+void Graphics::DrawWithTransform(const void* vertices, const void* indices, int32_t count, const Matrix& world)
+{
+    GpuProgram* program = programs[kProgramColorTex];
+    if (!program || count <= 0)
+        return;
+    SetObjectMatrix(world, BindProgram(program));
+    SetVertices(VertexBufferType::PosColorTex, vertices);
+    DrawIndexed16(DRAW_TRIANGLES, indices, count);
+}
+
+void Graphics::SetQuadInstanceStreams(const void* corners, const void* instances)
+{
+    SetVertices(VertexBufferType::Pos2DTex, corners);
+    SetInstanceVec4(instances);
+}
+
 bool Graphics::DebugCheckVertexType() const
 {
     const int32_t unfed = GfxUnfedAttributeBits(static_cast<uint8_t>(m_streams[0].type));

@@ -240,6 +240,7 @@ public:
     GpuProgram* uvSkew = nullptr;
     GpuProgram* particleProgram = nullptr; // the particle batch (layout 14)
     GpuProgram* hazeProgram = nullptr;     // the particles' heat haze (layout 26), parameters 4 and 5
+    GpuProgram* weatherProgram = nullptr;  // weather instances (layout 10 + att_inst0), six parameters
     RendererUniforms uniforms;
     float postTuning[4] = {0.062f, 0.05f, 0.062f, 0.17f};
     float postTuningScalar = 0.04f;

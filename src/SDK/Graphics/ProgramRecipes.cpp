@@ -295,4 +295,6 @@ void VisitRendererPrograms(int32_t tier, GraphicsExtensions* r, const ProgramVis
     // The particle batch and its heat-haze pass.
     emit(at(&GraphicsExtensions::particleProgram), "particle", 0);
     emit(at(&GraphicsExtensions::hazeProgram), "particle", 6, "#HAZE");
+    // The weather's instanced drops and flakes.
+    emit(at(&GraphicsExtensions::weatherProgram), "weather", 6);
 }

@@ -35,7 +35,7 @@ using ProgramVisitor = std::function<void(GpuProgram** slot, const ProgramRecipe
 
 // The device's 26 built-in programs for a quality tier.
 void VisitBuiltinPrograms(int32_t tier, Graphics* device, const ProgramVisitor& visit);
-// The renderer's programs for a quality tier (63, 71 or 228 creations).
+// The renderer's programs for a quality tier (64, 72 or 229 creations).
 void VisitRendererPrograms(int32_t tier, GraphicsExtensions* renderer, const ProgramVisitor& visit);
 
 // Built-in slots that share one program: {first slot, second slot}.

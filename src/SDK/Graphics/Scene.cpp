@@ -1,4 +1,8 @@
 #include "SDK/Graphics/Scene.h"
+
+#include "SDK/GFX/BooleanDamage.h"
+#include "SDK/GFX/GameObjectGibs.h"
+#include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/Particle.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
@@ -21,7 +25,13 @@
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Input/InputDefs.h"
+#include "SDK/GFX/TrackTrail.h"
+#include "SDK/SceneEffects/LensFlare.h"
+#include "SDK/SceneEffects/NatureEffect.h"
+#include "SDK/SceneEffects/ScreenEffects.h"
 #include "SDK/SceneEffects/Sky.h"
+#include "SDK/SceneEffects/SpeedEffect.h"
+#include "SDK/SceneEffects/WeatherEffect.h"
 #include "SDK/GameObjects/Weapon/BulletsDrawer.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/Lib2D.h"
@@ -38,6 +48,7 @@ namespace
 {
 Scene* s_scene = nullptr;
 std::unique_ptr<ScreenOverlayEffect> s_overlay; // shared by the scenes of the run
+std::unique_ptr<WeatherEffect> s_weather;       // the scenes' one weather
 Texture2D* s_whiteTexture = nullptr;            // default white, from the set-up
 constexpr int kLayerKey = 39; // engine key code that flips the debug layers
 constexpr float kFovEaseRate = 10.0f;  // per second
@@ -70,6 +81,14 @@ bool SetupSceneResources()
         if (RenderBuffer* main = GetMainRenderBuffer())
             s_overlay->SetRect(0.0f, 0.0f, main->GetWidth(), main->GetHeight());
     }
+    // The weather after the water and before the default textures; then the lens and screen effects.
+    s_weather.reset();
+    s_weather = std::make_unique<WeatherEffect>();
+    LensFlare::Init();
+    InitScreenEffects();
+    // The speed puffs are a cloud-layer effect of the richer tiers.
+    if (g_GraphicsInfo.qualityTier < 0)
+        InitSpeedEffect();
     bool ok = true;
     s_whiteTexture = nullptr;
     for (const char* name : {"data/white.tga", "data/black.tga", "data/transparent.tga", "data/nmap.tga"})
@@ -87,6 +106,10 @@ bool SetupSceneResources()
 void ReleaseSceneResources()
 {
     s_overlay.reset();
+    s_weather.reset();
+    LensFlare::Release();
+    ReleaseScreenEffects();
+    ReleaseSpeedEffect();
     BulletsDrawer::Shutdown();
     s_whiteTexture = nullptr;
 }
@@ -108,6 +131,7 @@ Scene::Scene()
     world.overlay = ScreenOverlayEffect::Get();
     screenMatrix = Matrix::MakeOrtho(-1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f);
     world.water = Water::GetCurrent();
+    world.weather = WeatherEffect::GetCurrent();
     world.sky = Sky::GetCurrent();
     s_scene = this;
     GetScreenResizeHooks().updateSceneProjection = &UpdateSceneProjectionHook;
@@ -239,9 +263,23 @@ void Scene::Update()
     if (camera && GetGameServiceHooks().setListener)
         GetGameServiceHooks().setListener(camera->position, camera->mode == 4 ? Vector3::Zero : camera->velocity,
                                           camera->forward, camera->up);
+    Step("UpdateObjectGibs");
+    UpdateObjectGibs();
+    Step("NatureEffect::Update");
+    if (world.nature)
+        world.nature->Update();
+    Step("WeatherEffect::Update");
+    if (world.weather)
+        world.weather->Update();
+    Step("LensFlare::Update");
+    LensFlare::Update();
     Step("Sky::AdvanceTime");
     if (world.sky)
         world.sky->AdvanceTime(FrameTime);
+    Step("UpdateSpeedEffect");
+    UpdateSpeedEffect();
+    Step("UpdateScreenEffects");
+    UpdateScreenEffects();
     if (world.overlay)
     {
         Step("ScreenOverlayEffect::UpdateSunScreenPosition");
@@ -253,6 +291,10 @@ void Scene::Update()
             LightView::FromMatrices(camera->view, projection, fov, RenderAspect > 0.0f ? RenderAspect : 1.0f));
     // Managed effects last: effects handed over during this step are first updated in the next one, and
     // those that die now are not written into this frame's batch.
+    Step("BooleanDamage::UpdateAll");
+    UpdateBooleanDamages();
+    Step("UpdateTrackTrails");
+    UpdateTrackTrails();
     Step("UpdateEffects");
     UpdateEffects();
     ParticleRenderer::GetInstance()->BuildFrame();
@@ -332,6 +374,21 @@ void Scene::Render()
     Step("GameMode::RenderObjects 2");
     if (gm)
         gm->RenderObjects(2);
+    // Destruction with the opaque pass: holed props, debris, then the effects that draw themselves (wrecks),
+    // far ones before near ones.
+    if (EnvObjects* props = gm ? gm->GetEnvModel() : nullptr; props && g_SceneLayers.envObjects)
+    {
+        Step("EnvObjects::Render");
+        props->Render();
+    }
+    Step("RenderBooleanDamages");
+    RenderBooleanDamages();
+    Step("RenderObjectGibs");
+    RenderObjectGibs();
+    Step("RenderEffects 1");
+    RenderEffects(1, false);
+    RenderEffects(1, true);
+    opaqueStates();
     d->stencilState = StencilState::Disabled;
 
     const bool post = deferred && light != final;
@@ -341,17 +398,29 @@ void Scene::Render()
     d->rasterizerState = RasterizerState::CullNone;
     d->depthState = DepthState::TestLess;
     d->stencilState = StencilState::Disabled;
+    Step("LensFlare::RenderOcclusionQuery");
+    LensFlare::RenderOcclusionQuery();
+    Step("RenderTrackTrails");
+    RenderTrackTrails();
     Step("GameMode::RenderObjects 0");
     if (gm)
         gm->RenderObjects(0);
-    Step("BulletsDrawer::Render");
-    BulletsDrawer::Instance().Render();
+    Step("NatureEffect::Render");
+    if (world.nature)
+        world.nature->Render(0);
     ParticleRenderer* particles = ParticleRenderer::GetExisting();
     if (particles && particles->quadCount > 0)
     {
         Step("ParticleRenderer::Draw");
         particles->Draw();
     }
+    Step("WeatherEffect::Render");
+    if (world.weather)
+        world.weather->Render();
+    Step("RenderSpeedEffect");
+    RenderSpeedEffect();
+    Step("BulletsDrawer::Render");
+    BulletsDrawer::Instance().Render();
 
     Step("DebugGraphicUtils::RenderShapes");
     d->SetCurrentBuffer(BufferObject::DefaultVertex);
@@ -397,6 +466,10 @@ void Scene::Render()
             a->current[ENV_DOF + 2] = saved.z;
         }
     }
+    Step("RenderScreenDrops");
+    RenderScreenDrops();
+    Step("LensFlare::Render");
+    LensFlare::Render();
     // A zero duration has no fade to draw (and no fraction to compute).
     if (fadeTimer > 0.0f && fadeDuration > 0.0f)
     {
@@ -406,6 +479,8 @@ void Scene::Render()
         d->depthState = DepthState::WriteOnly;
         r->DrawColorQuad(Vector4(0.0f, 0.0f, 0.0f, std::min(1.0f, fadeTimer / fadeDuration)));
     }
+    Step("RenderScreenSplashes");
+    RenderScreenSplashes();
     d->rasterizerState = RasterizerState::CullNone;
     d->blendState = BlendState::Premultiplied;
     d->depthState = DepthState::WriteOnly;

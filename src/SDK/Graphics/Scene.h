@@ -14,6 +14,8 @@
 class Camera;
 class GeoTerrain;
 class Graphics;
+class NatureEffect;
+class ProceduralForest;
 class RenderBuffer;
 class ScreenOverlayEffect;
 class Sky;
@@ -35,6 +37,8 @@ struct SceneWorld
     Texture2D* terrainOverlay = nullptr; // debug view drawn on the terrain when set
     Water* water = nullptr;
     WeatherEffect* weather = nullptr;
+    NatureEffect* nature = nullptr; // made by the game mode's scene set-up, owned by it
+    ProceduralForest* forest = nullptr;
     ScreenOverlayEffect* overlay = nullptr;
     Sky* sky = nullptr;
     float screenEffectLevel = 0.0f; // 0..1

@@ -1,14 +1,187 @@
 #include "SDK/GroundAssets/EnvObjects.h"
 
+#include "SDK/GFX/GameObjectGibs.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/GroundAssets/EnvPropsLayer.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsShape.h"
+#include "SDK/Physics/PhysicsWorld.h"
+
+#include <cstring>
 
 #include <cmath>
 
+namespace envobjects_detail
+{
+constexpr float kDefaultFar = 2000.0f; // world units
+constexpr float kDefaultLod = 100.0f;  // world units
+constexpr float kFarByDetail[5] = {3500.0f, 2500.0f, 2000.0f, 1500.0f, 1000.0f};
+constexpr float kLodByDetail[5] = {350.0f, 250.0f, 200.0f, 150.0f, 100.0f};
+float g_far = kDefaultFar;
+float g_lod = kDefaultLod;
+} // namespace envobjects_detail
+
+float GetEnvFarDistance() { return envobjects_detail::g_far; }
+float GetEnvLodDistance() { return envobjects_detail::g_lod; }
+
+void SetEnvDistanceCaps(int detailLevel)
+{
+    const int i = (detailLevel < -2 ? -2 : (detailLevel > 2 ? 2 : detailLevel)) + 2;
+    envobjects_detail::g_far = envobjects_detail::kFarByDetail[i];
+    envobjects_detail::g_lod = envobjects_detail::kLodByDetail[i];
+}
+
+void ResetEnvDistanceCaps()
+{
+    envobjects_detail::g_far = envobjects_detail::kDefaultFar;
+    envobjects_detail::g_lod = envobjects_detail::kDefaultLod;
+}
+
+namespace envobjects_detail
+{
+// Collision filter of standing props (the props and forest group).
+constexpr uint16_t kPropGroup = 0x40;
+constexpr uint16_t kPropMask = 0x7E1F;
+} // namespace envobjects_detail
+
 EnvObjects::~EnvObjects()
 {
+    // Bodies leave their world before their shapes go.
+    for (PhysicsBody* body : bodies)
+        delete body;
+    bodies.Clear();
+    for (PhysicsShape* shape : shapes)
+        delete shape;
+    shapes.Clear();
     for (EnvObject* object : objects)
         delete object;
     objects.Clear();
+    for (EnvModelGeneric* model : models)
+        delete model;
+    models.Clear();
+}
+
+int EnvObjects::BuildFromProps(EnvPropsLayer* props)
+{
+    if (!props)
+        return 0;
+    int made = 0;
+    for (EnvObjectDef* instance : props->instances)
+    {
+        EnvLODModelProperties* kind = instance ? instance->kind : nullptr;
+        if (!kind || kind->fileName.empty())
+            continue;
+        EnvModelGeneric* model = nullptr;
+        for (EnvModelGeneric* m : models)
+            if (m->fileName == kind->fileName)
+                model = m;
+        if (!model)
+        {
+            Model* loaded = LoadModel(kind->fileName.c_str());
+            if (!loaded)
+                continue;
+            model = new EnvModelGeneric();
+            model->fileName = kind->fileName;
+            model->material = kind->material;
+            model->model = loaded;
+            models.Add(model);
+        }
+        auto* object = new EnvObject();
+        object->SetPlacement(instance->transform);
+        object->SetModel(model);
+        object->SetDestroyKind(instance->destroyKind == EnvObjectDestroyInherit ? kind->destroyKind
+                                                                                : instance->destroyKind);
+        Model* m = model->model;
+        const Vector3 half = (m->boundsMax - m->boundsMin) * 0.5f;
+        const Vector3 centre = (m->boundsMax + m->boundsMin) * 0.5f;
+        if (half.x > 0.0f && half.y > 0.0f && half.z > 0.0f)
+            if (PhysicsShape* shape = PhysicsShape::CreateOffsetBox(half, centre))
+            {
+                auto* body = new PhysicsBody(0.0f, instance->transform, shape, envobjects_detail::kPropGroup,
+                                             envobjects_detail::kPropMask, false);
+                body->SetCollisionObject(object);
+                object->SetPhysicsBody(body);
+                shapes.Add(shape);
+                bodies.Add(body);
+            }
+        instance->object = object;
+        AddObject(object);
+        RegisterInCell(object, CellIndexAt(object->GetPosition()));
+        ++made;
+    }
+    return made;
+}
+
+void EnvObjects::AddBodiesToWorld(PhysicsWorld* world)
+{
+    if (!world)
+        return;
+    for (EnvObject* object : objects)
+        if (!object->IsRemoved() && object->GetPhysicsBody() && !object->GetPhysicsBody()->GetWorld())
+            world->AddBody(object->GetPhysicsBody());
+}
+
+void EnvObjects::RemoveObject(EnvObject* object)
+{
+    if (!object)
+        return;
+    object->SetRemoved(true);
+    if (PhysicsBody* body = object->GetPhysicsBody())
+        if (PhysicsWorld* world = body->GetWorld())
+            world->RemoveBody(body);
+}
+
+int EnvObjects::BreakObject(EnvObject* object)
+{
+    if (!object || object->IsRemoved())
+        return 0;
+    RemoveObject(object);
+    Model* model = object->GetModel() ? object->GetModel()->model : nullptr;
+    if (!model || !model->meshes)
+        return 0;
+    Texture2D* fallback = model->meshCount ? model->meshes[0].GetTexture() : nullptr;
+    int made = 0;
+    for (uint32_t i = 0; i < model->meshCount; ++i)
+    {
+        const Mesh& mesh = model->meshes[i];
+        if (!mesh.vertexCount || !mesh.indexCount || !mesh.name || !std::strstr(mesh.name, "oh"))
+            continue;
+        auto* visual = new GameObjectDeathVisualBF(mesh);
+        visual->Launch(object->GetPlacement());
+        Texture2D* texture = mesh.GetTexture();
+        visual->SetTexture(texture ? texture : fallback);
+        ++made;
+    }
+    return made;
+}
+
+void EnvObjects::Render()
+{
+    Graphics* device = Graphics::GetInstance();
+    if (!device)
+        return;
+    for (EnvObject* object : objects)
+    {
+        Model* model = object->IsRemoved() || !object->GetModel() ? nullptr : object->GetModel()->model;
+        if (!model || !model->meshes)
+            continue;
+        Matrix placement = object->GetPlacement();
+        placement.m[13] += object->GetHeightOffset();
+        for (uint32_t i = 0; i < model->meshCount; ++i)
+        {
+            const Mesh& mesh = model->meshes[i];
+            if (mesh.hidden)
+                continue;
+            Matrix local;
+            mesh.GetModelMatrix(local);
+            device->BindTexture(mesh.GetTexture(), 0);
+            mesh.RenderPass(Matrix::Multiply(placement, local), 0);
+        }
+    }
 }
 
 bool EnvObjects::SetGrid(float originX, float originZ, float cellSize, int count)

@@ -8,13 +8,42 @@
 #include <string>
 #include <vector>
 
+class EnvModelGeneric;
 class EnvObject;
+class EnvPropsLayer;
+class PhysicsBody;
+class PhysicsShape;
+class PhysicsWorld;
 class Weapon;
+
+// The far draw distance and the level-of-detail distance of environment objects (world units): 2000 and
+// 100 until a detail level is applied; detail levels -2..2 (lower is richer) give 3500/2500/2000/1500/1000
+// and 350/250/200/150/100, levels outside that range the nearest end.
+float GetEnvFarDistance();
+float GetEnvLodDistance();
+void SetEnvDistanceCaps(int detailLevel);
+// Back to 2000 and 100 (tests).
+void ResetEnvDistanceCaps();
 
 class EnvObjects
 {
 public:
     ~EnvObjects();
+
+    // One object per placed instance of the layer whose model loads: placement, model, the destroy kind
+    // (the instance's, or its kind's when the instance inherits) and a static box body over the model's
+    // bounds (group 0x40), not yet in a world. Returns how many were made.
+    int BuildFromProps(EnvPropsLayer* props);
+    // Puts every body of a prop still standing into the world.
+    void AddBodiesToWorld(PhysicsWorld* world);
+    // The prop falls apart: its body leaves the world first, then every mesh of its model named "oh" with
+    // geometry becomes a death visual launched at the prop's placement, textured by the mesh's own texture
+    // or the model's first one. The prop is removed.
+    int BreakObject(EnvObject* object);
+    // Takes the prop out of the environment: no more drawing, no more hits (its body leaves its world).
+    void RemoveObject(EnvObject* object);
+    // The standing props' models through the material passes (the opaque pass).
+    void Render();
     // Takes ownership.
     void AddObject(EnvObject* object) { objects.Add(object); }
 
@@ -37,4 +66,7 @@ public:
     std::string name;
     bool flag = true;
     Array<EnvObject*> objects; // owned
+    Array<EnvModelGeneric*> models; // owned, one per prop kind used
+    Array<PhysicsShape*> shapes;    // owned, one per object with a body
+    Array<PhysicsBody*> bodies;     // owned
 };

@@ -112,6 +112,7 @@ EnvObjects* MapFactory::CreateEnvModel(EnvPropsLayer* props, GeoTerrain* /*terra
         manager->flag = props->flag;
         manager->name = props->name;
         props->manager = manager;
+        manager->BuildFromProps(props);
     }
     return manager;
 }

@@ -58,6 +58,11 @@ public:
     // Empty cell: no shape, zero offset; otherwise the tree type's shape and box centre - tree position (w 0).
     static void ForestTreeShape(void* forest, int column, int row, btCollisionShape** shape, Vector4* offset);
 
+    // The tree type's height above its base (world units); 0 for a group outside 1..3.
+    float GetVariantHeight(int group) const
+    {
+        return group > 0 && group < kGroupCount ? m_variants[group].collisionHeight : 0.0f;
+    }
     int GetCellsPerSide() const { return m_cellsPerSide; }
     float GetCellSize() const { return m_cellSize; }
     uint32_t GetTreeSlots() const { return forest_ntrees2; }

@@ -204,7 +204,11 @@ bool ConfigMgr::ReadListName(File* list, char* name)
     {
         name[n++] = static_cast<char>(c);
         if (n == 255)
-            break; // the rest of a longer name becomes the next name
+        {
+            // A longer name loses its 256th character; the rest becomes the next name.
+            list->Read(&c, 1);
+            break;
+        }
         more = list->Read(&c, 1) == 1;
     }
     name[n] = 0;

@@ -34,7 +34,8 @@ public:
     // loads each; then sorts once and rebuilds the usable-id list. A missing list loads nothing.
     void LoadFromList(const char* listPath, const char* folderPath);
     // The next name of a list file into name (256 bytes): runs of CR/LF skipped, at most 255 characters (the
-    // rest of a longer line is the next name). False at the end of the list or at an empty name.
+    // 256th character of a longer line is lost, the rest is the next name). False at the end of the list or
+    // at an empty name.
     static bool ReadListName(File* list, char* name);
     // Deletes every config, last first.
     void Clear();

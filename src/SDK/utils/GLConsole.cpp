@@ -1,6 +1,8 @@
 #include "SDK/utils/GLConsole.h"
 #include "SDK/GameMap/Script/ConsoleTriggers.h"
+#include "SDK/effect/particles/Gibs.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/SceneEffects/WeatherEffect.h"
 #include "SDK/utils/CVarTrie.h"
 #include "SDK/utils/Clock.h"
 
@@ -35,6 +37,19 @@ const char* ConsoleCmdTList(std::vector<std::string>* args)
     return ConsoleListTriggers((*args)[0][0]);
 }
 
+// "gibs <kind> <model>": a wreck of that kind (0 plain, 1 plane in the air, 2 plane on the ground, 3 vehicle,
+// 4 ship) launched before the camera.
+const char* ConsoleCmdGibs(std::vector<std::string>* args)
+{
+    if (!args || args->size() != 2 || (*args)[0].empty())
+        return "gibs <kind> <model>";
+    char* end = nullptr;
+    const long kind = std::strtol((*args)[0].c_str(), &end, 10);
+    if (!end || *end || kind < 0 || kind > 4)
+        return "Invalid parameter";
+    return ConsoleLaunchGibs(static_cast<int>(kind), (*args)[1].c_str());
+}
+
 const char* ConsoleCmdTStat(std::vector<std::string>* args)
 {
     if (!args || args->empty() || args->size() > 2)
@@ -47,6 +62,16 @@ const char* ConsoleCmdTStat(std::vector<std::string>* args)
         operation = (*args)[1][0];
     }
     return ConsoleTriggerStatus((*args)[0].c_str(), operation);
+}
+
+// "weather clear|rain|snow #": the density (0..1) may be left out (clear 0, otherwise 1).
+const char* ConsoleCmdWeather(std::vector<std::string>* args)
+{
+    const char* usage = "weather clear|rain|snow #";
+    if (!args || args->empty() || args->size() > 2)
+        return usage;
+    const char* density = args->size() == 2 ? (*args)[1].c_str() : nullptr;
+    return RunWeatherCommand((*args)[0].c_str(), density) ? "" : usage;
 }
 }
 
@@ -150,6 +175,8 @@ void GLConsole::RegisterEngineCommands()
     CVarFunc("quit", &ConsoleCmdExit, CVAR_KIND_FUNCTION);
     CVarFunc("tlist", &ConsoleCmdTList, CVAR_KIND_FUNCTION);
     CVarFunc("tstat", &ConsoleCmdTStat, CVAR_KIND_FUNCTION);
+    CVarFunc("gibs", &ConsoleCmdGibs, CVAR_KIND_FUNCTION);
+    CVarFunc("weather", &ConsoleCmdWeather, CVAR_KIND_FUNCTION);
 }
 
 void GLConsole::Printf(const char* format, ...)

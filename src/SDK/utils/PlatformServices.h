@@ -17,6 +17,8 @@ void ResetScreenshotCounter();
 
 // Shows "failed with error %d: %s" for the last system error (logged when headless).
 void ShowLastErrorBox();
+// A modal box with the caption, the text and one OK button (logged, and not shown, when headless).
+void ShowAlertBox(const char* caption, const char* text);
 // Shows or hides the mouse cursor, only when the wish differs from the current state.
 void SetCursorVisible(bool visible);
 bool IsCursorShown();

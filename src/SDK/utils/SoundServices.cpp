@@ -4,7 +4,12 @@ namespace
 {
 SoundServices* g_standIn = nullptr;
 bool g_interfaceSoundsOn = true;
+float g_soundEffectsVolume = 1.0f;
 }
+
+void SetSoundEffectsVolume(float volume) { g_soundEffectsVolume = volume; }
+
+float GetSoundEffectsVolume() { return g_soundEffectsVolume; }
 
 SoundServices& GetSoundServices() { return g_standIn ? *g_standIn : GetPlatformSoundServices(); }
 

@@ -57,6 +57,11 @@ public:
     virtual bool IsMusicAllowed() { return true; }
     // Every sound source stops.
     virtual void StopAllSounds() {}
+    // The weather's rain: the looping 2D rain source at that volume and pitch factor (frequency = base
+    // frequency x factor), started when not playing; playing false stops it.
+    virtual void SetRainLoop(bool /*playing*/, float /*volume*/, float /*pitch*/) {}
+    // Thunder sample 0 or 1 ("data/sounds/ambient/Thunder0.wav", "Thunder1.wav") once as a 2D sound.
+    virtual void PlayThunder(int /*index*/, float /*volume*/, float /*pitch*/) {}
 };
 
 // The services in use: the platform's, unless a stand-in was set.
@@ -65,6 +70,10 @@ SoundServices& GetSoundServices();
 SoundServices& GetPlatformSoundServices();
 // Puts a stand-in in front of the platform's (tests); null goes back to the platform's.
 void SetSoundServices(SoundServices* services);
+
+// The player's sound-effects volume (0..1, 1 by default), which the ambient sounds scale by.
+void SetSoundEffectsVolume(float volume);
+float GetSoundEffectsVolume();
 
 // The player's interface-sound setting, read before the menu click plays; on by default.
 void SetInterfaceSoundsOn(bool on);

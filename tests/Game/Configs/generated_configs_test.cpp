@@ -4,6 +4,8 @@
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/PlaneCfg.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/Configs/StackGen.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Strings/StrMgr.h"
 #include "utils/LogCapture.h"
@@ -129,4 +131,22 @@ TEST_F(GeneratedConfigs, VehicleRecordsAndCrewNamesLoadFromThePak)
     WeaponMgr::GetInstance().Clear();
     NamePools::Clear();
     StrMgr::Reset();
+}
+
+// Every tank class of the generated cards yields complete builds.
+TEST_F(GeneratedConfigs, GeneratedBuildsOfEveryClassAreComplete)
+{
+    if (!folders.UseGeneratedPakAlone())
+        GTEST_SKIP() << "no generated pak (KORVANE_BUILD_DIR)";
+    ComponentMgr::GetInstance().LoadAll();
+    CardDataMgr::GetInstance().LoadAll();
+    LogCapture log;
+    for (int tankClass = CLS_SCOUT_T; tankClass <= CLS_HEAVY_D; ++tankClass)
+        for (uint32_t seed = 1; seed <= 20; ++seed)
+        {
+            StackCfg stack;
+            GenerateStack(&stack, seed, 1, 30, 0, 4, tankClass, nullptr);
+            EXPECT_EQ(stack.GetTankClass(), tankClass) << seed;
+            EXPECT_EQ(stack.CheckSlots(), 1) << "class " << tankClass << " seed " << seed;
+        }
 }

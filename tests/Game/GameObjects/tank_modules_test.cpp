@@ -6,7 +6,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameGeneric/Game.h"
-#include "SDK/GameMap/Script/defs/TankDef.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObjectStealth.h"

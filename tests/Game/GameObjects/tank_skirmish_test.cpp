@@ -5,7 +5,7 @@
 #include "TankFixture.h"
 
 #include "Game/GameObjects/TankObject.h"
-#include "SDK/GameMap/Script/defs/TankDef.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"

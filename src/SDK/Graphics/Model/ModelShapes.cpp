@@ -43,6 +43,50 @@ ShapeMesh MakeBoxShape(const char* name, float sx, float sy, float sz)
     return m;
 }
 
+namespace
+{
+// One face of a tiled box: (nu + 1) x (nv + 1) vertices across centre +- a +- b, uv over the whole face.
+void ShapeGridQuad(ShapeMesh& m, const Vector3& c, const Vector3& a, const Vector3& b, const Vector3& n, int nu, int nv)
+{
+    const uint16_t base = static_cast<uint16_t>(m.VertexCount());
+    for (int j = 0; j <= nv; ++j)
+        for (int i = 0; i <= nu; ++i)
+        {
+            const float u = float(i) / float(nu), v = float(j) / float(nv);
+            const Vector3 p = c + a * (2.0f * u - 1.0f) + b * (2.0f * v - 1.0f);
+            m.AddVertex(p.x, p.y, p.z, n.x, n.y, n.z, u, v);
+        }
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i)
+        {
+            const uint16_t q = uint16_t(base + j * (nu + 1) + i), r = uint16_t(q + nu + 1);
+            const uint16_t tri[6] = {q, uint16_t(q + 1), uint16_t(r + 1), q, uint16_t(r + 1), r};
+            m.indices.insert(m.indices.end(), tri, tri + 6);
+        }
+}
+
+int ShapeTiles(float length, float tile)
+{
+    const int n = tile > 0.0f ? static_cast<int>(std::ceil(length / tile)) : 1;
+    return n < 1 ? 1 : (n > 64 ? 64 : n);
+}
+} // namespace
+
+ShapeMesh MakeTiledBoxShape(const char* name, float sx, float sy, float sz, float tile)
+{
+    ShapeMesh m;
+    m.name = name;
+    const float hx = sx * 0.5f, hy = sy * 0.5f, hz = sz * 0.5f;
+    const int nx = ShapeTiles(sx, tile), ny = ShapeTiles(sy, tile), nz = ShapeTiles(sz, tile);
+    ShapeGridQuad(m, {hx, 0, 0}, {0, 0, -hz}, {0, hy, 0}, {1, 0, 0}, nz, ny);
+    ShapeGridQuad(m, {-hx, 0, 0}, {0, 0, hz}, {0, hy, 0}, {-1, 0, 0}, nz, ny);
+    ShapeGridQuad(m, {0, hy, 0}, {hx, 0, 0}, {0, 0, -hz}, {0, 1, 0}, nx, nz);
+    ShapeGridQuad(m, {0, -hy, 0}, {hx, 0, 0}, {0, 0, hz}, {0, -1, 0}, nx, nz);
+    ShapeGridQuad(m, {0, 0, hz}, {hx, 0, 0}, {0, hy, 0}, {0, 0, 1}, nx, ny);
+    ShapeGridQuad(m, {0, 0, -hz}, {-hx, 0, 0}, {0, hy, 0}, {0, 0, -1}, nx, ny);
+    return m;
+}
+
 ShapeMesh MakeSphereShape(const char* name, float radius, int rings, int segments)
 {
     ShapeMesh m;

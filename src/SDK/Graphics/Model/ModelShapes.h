@@ -27,6 +27,9 @@ struct ShapeMesh
 };
 
 ShapeMesh MakeBoxShape(const char* name, float sx, float sy, float sz);
+// The same box with every face cut into tiles of at most `tile` units a side (1 to 64 tiles per edge), so
+// that holes can be cut into it triangle by triangle.
+ShapeMesh MakeTiledBoxShape(const char* name, float sx, float sy, float sz, float tile);
 ShapeMesh MakeSphereShape(const char* name, float radius, int rings, int segments);
 // Along +y from 0 to height; topRadius 0 gives a cone.
 ShapeMesh MakeCylinderShape(const char* name, float radius, float topRadius, float height, int segments);

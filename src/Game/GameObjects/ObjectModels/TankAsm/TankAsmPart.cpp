@@ -29,6 +29,8 @@ TankAsmPart::TankAsmPart(TankAsmPartKind kind, Model* model, const Matrix& place
 
 TankAsmPart::~TankAsmPart()
 {
+    for (TankAsmPart* child : m_children)
+        delete child;
     // The shape's destruction takes it out of any compound it still sits in.
     delete m_shape;
     for (AsmMesh* node : m_roadWheels)
@@ -40,6 +42,55 @@ Matrix* TankAsmPart::GetMatrixPtr(int kind)
     if (kind < 1 || kind > 4)
         return nullptr;
     return &m_matrices[kind - 1];
+}
+
+bool TankAsmPart::SetMatrix(int kind, const Matrix& matrix)
+{
+    Matrix* target = GetMatrixPtr(kind);
+    if (!target)
+        return false;
+    *target = matrix;
+    return true;
+}
+
+void TankAsmPart::AddChild(TankAsmPart* child)
+{
+    if (!child || child == this || child->m_parent)
+        return;
+    child->m_parent = this;
+    m_children.Add(child);
+}
+
+void TankAsmPart::UpdateRecursive()
+{
+    for (TankAsmPart* child : m_children)
+    {
+        // The local animation first, then the bind into this part, then this part's world.
+        child->m_matrices[0] = Matrix::Multiply(m_matrices[0], Matrix::Multiply(child->m_matrices[2], child->m_matrices[3]));
+        child->Update();
+        child->UpdateRecursive();
+    }
+}
+
+void TankAsmPart::Render(int pass)
+{
+    if (pass == 0 && m_model)
+        m_model->Render(m_matrices[0]);
+}
+
+void TankAsmPart::PrepareModel(bool withChildren)
+{
+    m_prepared = m_model != nullptr;
+    if (withChildren)
+        for (TankAsmPart* child : m_children)
+            child->PrepareModel(true);
+}
+
+void TankAsmPart::RefreshModel(bool withChildren)
+{
+    if (withChildren)
+        for (TankAsmPart* child : m_children)
+            child->RefreshModel(true);
 }
 
 TankAsmPart::Bounds TankAsmPart::GetModelBounds() const

@@ -1,0 +1,96 @@
+// Sample card sets in configs/cardsets/: one matched by maker ("ARM*"), one by card name and one by maker's
+// code, each adding a BONUS helper card; and the sample tank's build text made from the generated cards.
+#include "Datagen.h"
+#include "SampleBuild.h"
+#include "ShapeSceneGen.h"
+
+#include "Game/Configs/CardCfg.h"
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/CardSetCfg.h"
+#include "Game/Configs/CardSetMgr.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/PaintScheme.h"
+#include "Game/Configs/StackCfg.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace card_set_gen
+{
+constexpr int kSampleBuildLevel = 10;
+constexpr uint32_t kSampleBuildSeed = 4242;
+
+struct SetSpec
+{
+    const char* file;
+    int matchType;
+    const char* pattern;
+    std::vector<std::pair<int, const char*>> actions; // count, bonus card
+};
+
+bool WriteCardSets(const DatagenContext& ctx)
+{
+    const SetSpec specs[] = {
+        // Three parts of one maker give armour, five give it twice over.
+        {"armata_set", MATCH_MANF, "ARM*", {{3, "Bonus_ARM"}}},
+        {"skirt_set", MATCH_NAME, "Tracks_Skirt", {{1, "Bonus_SPD"}}},
+        {"dynamo_set", MATCH_CODE, "DYN", {{2, "Bonus_DMG"}}},
+    };
+    bool ok = true;
+    std::string list;
+    for (const SetSpec& spec : specs)
+    {
+        CardSetCfg set;
+        set.matchType = spec.matchType;
+        set.SetPattern(spec.pattern);
+        for (const auto& [count, card] : spec.actions)
+        {
+            auto* action = new CardSetAction();
+            action->count = count;
+            action->actionType = ACTION_ADD_CARD;
+            action->SetText(card);
+            set.actions.PushItem(action);
+        }
+        ok &= DatagenSaveConfig(ctx, std::string("configs/cardsets/") + spec.file + ".cfg", &set);
+        list += std::string(spec.file) + "\n";
+    }
+    return ok && DatagenWriteText(ctx.dataDir + "configs/cardsets/cardsets.lst", list);
+}
+} // namespace card_set_gen
+
+std::string SampleTankBuildText()
+{
+    bool loadComponents = ComponentMgr::GetInstance().GetCount() == 0;
+    bool loadCards = CardDataMgr::GetInstance().GetCount() == 0;
+    if (loadComponents)
+        ComponentMgr::GetInstance().LoadAll();
+    if (loadCards)
+        CardDataMgr::GetInstance().LoadAll();
+    CardSetMgr::LoadAll();
+    std::string text;
+    {
+        StackCfg stack;
+        for (const char* name : {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel",
+                                 "Gun_Single", "Sec_Mortar", "Acc_Radar", "Acc_Antenna"})
+            stack.AddCardByName(name, card_set_gen::kSampleBuildLevel, 1);
+        if (stack.GetCardCount() == 9)
+        {
+            // Fixed seeds: the same build, look and part tree on every generation.
+            stack.asmSeed = card_set_gen::kSampleBuildSeed;
+            PaintScheme::Generate(static_cast<int32_t>(card_set_gen::kSampleBuildSeed), *stack.m_paint);
+            stack.AddDefaultCards();
+            char buffer[STACK_TEXT_SIZE];
+            if (stack.ToText(buffer, sizeof(buffer), true) > 0)
+                text = buffer;
+        }
+    }
+    CardSetMgr::Clear();
+    if (loadCards)
+        CardDataMgr::GetInstance().Clear();
+    if (loadComponents)
+        ComponentMgr::GetInstance().Clear();
+    return text;
+}
+
+DATAGEN_STEP(card_sets, 45, card_set_gen::WriteCardSets);

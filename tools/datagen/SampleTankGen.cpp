@@ -1,0 +1,39 @@
+// The sample match's computer tank: "tank_001" of team 1 near the second team's spawn point, carrying a
+// medium build of the sample cards at level 10, complete with ammunition and bonus cards (written through
+// the definition's own "stack" text).
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SampleBuild.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+constexpr float kSampleTankBaseHeight = -100.0f; // world units: the sample terrain's base
+} // namespace
+
+void AddSampleTanks(MapEditor& registry)
+{
+    RegisterGamePrototypes();
+    ComponentMgr::GetInstance().LoadAll();
+    CardDataMgr::GetInstance().Clear();
+    CardDataMgr::GetInstance().LoadAll();
+    TankDef* tank = new TankDef();
+    tank->SetName("tank_001");
+    tank->team = 1;
+    tank->actorId = -1;
+    tank->startLife = tank->maxLife = 100.0f;
+    tank->SetPosition(Vector3(100.0f, kSampleTankBaseHeight, -40.0f));
+    StackCfg* build = tank->GetStack();
+    std::string text = SampleTankBuildText();
+    if (text.empty())
+        std::fprintf(stderr, "datagen: a sample tank card is missing\n");
+    build->FromText(text.c_str());
+    registry.AddDef(tank);
+    // The card records stay loaded: the build's cards point into them until the map file is written.
+}
