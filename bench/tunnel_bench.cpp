@@ -1,10 +1,13 @@
-// Builds per second of the generated track: a rail of 512 sections (a straight floating path of 12,800
+// Builds per second of the generated track and tunnel: the tunnel's rounded cross-section swept into 512
+// sections (a straight spline of 13,000 units at a section length of 25, capped at 512); a rail of 512 sections (a straight floating path of 12,800
 // units at "seg_len" 25) rebuilt from its points, and the rail object's body cut into 16 triangle meshes.
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/RailDef.h"
+#include "SDK/GameMap/Script/defs/TunnelMesh.h"
 #include "SDK/GameObjects/RailObject.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsShape.h"
+#include "SDK/math/NCSpline3.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,4 +61,24 @@ void BM_RailBody512Sections(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RailBody512Sections);
+
+void BM_TunnelSweep512Sections(benchmark::State& state)
+{
+    NCSpline3 spline;
+    spline.AddPoint(Vector3(0.0f, 0.0f, 0.0f), false);
+    spline.AddPoint(Vector3(0.0f, 0.0f, -6500.0f), false);
+    spline.AddPoint(Vector3(0.0f, 0.0f, -13000.0f), false);
+    spline.Rebuild();
+    TunnelMesh mesh;
+    const TunnelProfileSettings settings; // every side rounded: 25 profile points
+    for (auto _ : state)
+    {
+        mesh.BuildProfile(settings);
+        benchmark::DoNotOptimize(mesh.Sweep(25.0f, spline, 1, true));
+        if (mesh.GetSectionCount() != TunnelMesh::kMaxSections)
+            return state.SkipWithError("the tunnel did not build 512 sections");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TunnelSweep512Sections);
 } // namespace

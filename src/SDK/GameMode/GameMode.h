@@ -8,6 +8,7 @@
 #include "SDK/Reflection/MessageSystem/Implementation/MessageSystemManager.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameMode/GameSetupSettings.h"
+#include "SDK/GameMode/TunnelEntrances.h"
 #include "SDK/math/Vector3.h"
 #include "SDK/utils/CameraDistanceCache.h"
 
@@ -133,6 +134,12 @@ public:
     // The weather changes to the kind over the duration (0: at once), from the scene weather's density.
     void SetWeatherBlend(float duration, int kind);
     void UpdateWeatherBlend();
+    // Tunnel mouths: inside these volumes shots go through the terrain. The current mode answers the
+    // shots' entrance question. A refused mesh (see TunnelEntrances) adds nothing and answers false.
+    bool AddTunnelEntranceMesh(const Mesh* mesh, const Matrix& transform);
+    bool IsInsideTunnelEntrance(const Vector3& point) const { return m_tunnelEntrances.IsInside(point); }
+    void ClearTunnelEntrances() { m_tunnelEntrances.Clear(); }
+    const TunnelEntrances& GetTunnelEntrances() const { return m_tunnelEntrances; }
     // 300 s before the next; an object that is not enabled and alive goes nowhere; a network client asks
     // the host.
     void RequestReposition(GameObject* object);
@@ -552,6 +559,9 @@ public:
     virtual void DebugDraw(bool flag);
 
 protected:
+    // Points the shots' tunnel-entrance question at whichever mode is current.
+    static void InstallTunnelShotQuery();
+    TunnelEntrances m_tunnelEntrances;
     GameNavigation* m_navigation = nullptr;
     RespawnZones* m_respawnMap = nullptr;
     // The unloading steps of the scene's world.
