@@ -1,6 +1,7 @@
-// Builds per second of the generated track and tunnel: the tunnel's rounded cross-section swept into 512
-// sections (a straight spline of 13,000 units at a section length of 25, capped at 512); a rail of 512 sections (a straight floating path of 12,800
-// units at "seg_len" 25) rebuilt from its points, and the rail object's body cut into 16 triangle meshes.
+// Builds per second of the generated track and tunnel: a rail of 512 sections (a straight floating path of
+// 12,800 units at "seg_len" 25) rebuilt from its points, the rail object's body cut into 16 triangle meshes,
+// and the tunnel's rounded cross-section swept into 512 sections (a straight spline of 13,000 units at a
+// section length of 25, capped at 512).
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/RailDef.h"
 #include "SDK/GameMap/Script/defs/TunnelMesh.h"
