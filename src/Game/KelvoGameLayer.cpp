@@ -8,6 +8,7 @@
 #include "Game/GameObjects/PhysicsGibsModel.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameSetupSettings.h"
+#include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/DebugCommand.h"
 #include "Game/Screens/MenuLoadingScreen.h"
@@ -15,6 +16,7 @@
 #include "SDK/GameGeneric/RebuildAfterResize.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "Game/PlayerData/TestUserInfo.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
 
 #include <cstdio>
@@ -34,10 +36,17 @@ public:
     void SetupTestClient(const int32_t numbers[6]) override { ::SetupTestClient(numbers); }
     const char* GetTestClientTitle() override { return GetTestUserInfo().displayName; }
     bool IsTestClientBorderless() override { return GetTestUserInfo().IsBorderless(); }
-    void LoadSettings() override { GetSettings().Load(); }
+    void LoadSettings() override
+    {
+        InstallPlayerQualityHooks();
+        GetSettings().Load();
+    }
     void RegisterConfigPrototypes() override { RegisterGamePrototypes(); }
     void BuildScriptActionPrototypes() override { RegisterGameScriptActions(); }
     void ResetMatchState() override { NamePools::Reset(); }
+    void ReportAchievementEvent(int eventId) override { ::ReportAchievementEvent(eventId); }
+    // Notifications are timed on the frame's time, whatever the fixed steps did.
+    void TickUnlocksAndAchievements() override { UpdateAchievementNotifications(FrameTime, false); }
     int GetInputDevice() override { return GetSettings().options.desktopInputType; }
     void SetInputDevice(int device) override { GetSettings().options.desktopInputType = device; }
     void ShowFirstScreen() override

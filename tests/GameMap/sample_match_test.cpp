@@ -65,7 +65,10 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
                     "traffic_001_pt_1 traffic_001_pt_2 traffic_001_pt_3 traffic_001 "
                     "spawn_001 spawn_002 waypoint_001 "
                     "bunker_001 rocks_001 house_001 flag_001 crate_001 dummy_001 target_a target_b tank_001 "
-                    "boat_001 gndvehicle_001 freemoveobj_001 ");
+                    "boat_001 gndvehicle_001 freemoveobj_001 "
+                    "rail_point_001 rail_point_002 rail_point_003 rail_point_004 rail_point_005 rail_point_006 "
+                    "rail_point_007 rail_point_008 rail_point_009 rail_point_010 rail_point_011 rail_point_012 "
+                    "rail_001 train_cart_001 train_cart_002 train_engine rail_box ");
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);

@@ -232,6 +232,7 @@ TEST(KelvoDispatcher, AirplaneThrottleFollowsTheLeftStickAsThePadReportsIt)
     actor.SetObject(&plane);
     world.mode->SetPlayerActor(&actor);
     GetSettings().options.desktopInputType = INPUT_DEVICE_PAD;
+    GetSettings().options.controlType = 0; // throttle on the stick; vector movement is the default
     SetVirtualAxis(PAD_AXIS_LY, -1.0f);
     world.EndFrame();
     EXPECT_EQ(world.Step(), (ActionLog{"2:0:v-1:e0"}));

@@ -33,3 +33,5 @@ std::string DatagenEncodeStrTable(const std::vector<std::u16string>& strings, in
 class MapEditor;
 // The sample match's scripted mission: two targets of team 1 and the triggers that brief and end it.
 void AddScriptedTargets(MapEditor& registry);
+// The sample match's train: a looped rail on the ground, an engine with two carts and a box on the track.
+void AddSampleTrain(MapEditor& registry);

@@ -235,6 +235,7 @@ MapEditor* MakeSampleDefinitions()
     AddScriptedTargets(*registry);
     AddSampleTanks(*registry);
     AddSampleVehicles(*registry);
+    AddSampleTrain(*registry);
     return registry;
 }
 

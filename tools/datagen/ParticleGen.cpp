@@ -78,6 +78,11 @@ const PscLook kPscLooks[] = {
     {"paper_in_wind.psc", {235, 235, 225, 255}, 6, 3.0f, 3.0f, 0.4f, PBLEND_BLND},
     {"leafs_in_wind.psc", {120, 150, 60, 255}, 8, 3.0f, 3.0f, 0.4f, PBLEND_BLND},
     {"soot_in_wind.psc", {60, 60, 60, 200}, 10, 3.0f, 2.0f, 2.0f, PBLEND_BLND},
+    // Trains: the engine's trail and standing smoke, and the blast of a car leaving the rails
+    // ("eplosion4_gnd.psc" is the other one).
+    {"smoke_train_trail.psc", {90, 90, 95, 255}, -1, 2.5f, 3.0f, 2.5f, PBLEND_BLND},
+    {"smoke_train.psc", {120, 120, 125, 255}, -1, 3.0f, 1.5f, 2.0f, PBLEND_BLND},
+    {"big_ground_explosion.psc", {210, 140, 70, 255}, 36, 1.8f, 7.0f, 6.0f, PBLEND_BLND},
 };
 
 PKeyFrame* PscKey(float time, float value, Color colour)

@@ -10,9 +10,12 @@
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/Configs/TankCfg.h"
+#include "Game/PlayerData/Statistics.h"
+#include "Game/PlayerData/Unlocks.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/GameUpdate/GameDetection.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
+#include "SDK/effect/particles/PConfig.h"
 #include "SDK/Reflection/RClassManager.h"
 #include "SDK/serializer/BasicCfg.h"
 #include "SDK/sprite/FTFontCfg.h"
@@ -35,13 +38,13 @@ int s_weaponTypeIds[WEAPON_TYPE_COUNT] = {-1, -1, -1, -1, -1, -1, -1};
 // Rows with a null prototype are classes not built yet: each joins here, in its row, with its owner.
 const GamePrototypeRow kGamePrototypes[GAME_PROTOTYPE_COUNT] = {
     {"BoatCfg", Prototype<BoatCfg>},
-    {"PKeyFrame", nullptr},
-    {"PAnimComponent", nullptr},
-    {"PGroup", nullptr},
-    {"PConfig", nullptr},
-    {"UnlockItem", nullptr},
-    {"UnlockEvent", nullptr},
-    {"UnlocksMgr", nullptr},
+    {"PKeyFrame", Prototype<PKeyFrame>},
+    {"PAnimComponent", Prototype<PAnimComponent>},
+    {"PGroup", Prototype<PGroup>},
+    {"PConfig", Prototype<PConfig>},
+    {"UnlockItem", Prototype<UnlockItem>},
+    {"UnlockEvent", Prototype<UnlockEvent>},
+    {"UnlocksMgr", Prototype<UnlocksMgr>},
     {"CarCfg", Prototype<CarCfg>},
     {"MapInfoCfg", Prototype<MapInfoCfg>},
     {"PlaneCfg", Prototype<PlaneCfg>},
@@ -60,9 +63,9 @@ const GamePrototypeRow kGamePrototypes[GAME_PROTOTYPE_COUNT] = {
     {"StackCfg", Prototype<StackCfg>},
     {"CardCfg", Prototype<CardCfg>},
     {"CardSetAction", Prototype<CardSetAction>},
-    {"SerializableVector3", nullptr},
-    {"MapInfoCfgParams", nullptr},
-    {"Weapon_Stats", nullptr},
+    {"SerializableVector3", Prototype<SerializableVector3>},
+    {"MapInfoCfgParams", Prototype<MapInfoCfgParams>},
+    {"Weapon_Stats", Prototype<Weapon_Stats>},
     {"FTFontFaceCfg", Prototype<FTFontFaceCfg>},
 };
 

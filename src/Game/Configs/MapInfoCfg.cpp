@@ -1,6 +1,8 @@
 #include "Game/Configs/MapInfoCfg.h"
 
+#include "SDK/GameMode/GameModeKindName.h"
 #include "SDK/serializer/SValueList.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
@@ -15,6 +17,9 @@ namespace
 constexpr SValueEnum kScriptTypes[] = {
     {-2, "TUTORIAL"},  {-1, "EDT"},        {0, "ESCORT"}, {1, "DEFEND_THE_MOTHER"}, {2, "ATTACK_CONVOY"},
     {3, "TEAM_FIGHT"}, {4, "DESTROY_THE_BASE"}, {5, "GATHER_RESOURCES"}, {6, "RACE"}, {0, nullptr},
+};
+constexpr SValueEnum kMissionParamsTypes[] = {
+    {0, "ESCORT"}, {1, "DTM"}, {2, "ATTACK_CONV"}, {3, "TDM"}, {4, "DESTROY"}, {5, "GATHER"}, {6, "RACE"}, {0, nullptr},
 };
 constexpr const char* kMissionFolder = "data/configs/missions";
 constexpr int kMaxNameLength = 255;
@@ -40,8 +45,75 @@ void MapInfoCfg::DescribeFields(SValueList& list)
     list.Add(TYPE_FLOAT, &timeOfDay, "timeOfDay");
 }
 
+void SerializableVector3::DescribeFields(SValueList& list) { list.Add(TYPE_VECTOR3, &value, "value"); }
+
+void MapInfoCfgParams::DescribeFields(SValueList& list)
+{
+    list.Add(TYPE_INT_S32, &type, "type")->SetEnum(kMissionParamsTypes, false);
+    list.Add(TYPE_VECTOR3, &start, "start");
+    list.Add(TYPE_VECTOR3, &end, "end");
+    list.Add(TYPE_INT_S32, &randSeed, "randSeed");
+    list.Add(TYPE_INT_S32, &aux, "aux");
+    list.Add(TYPE_ARRAY, &vectors, "vectors");
+    list.Add(TYPE_ARRAY, &vectors2, "vectors2");
+}
+
+bool MapInfoCfgParams::Load(File* file)
+{
+    type = MISSION_PARAMS_ESCORT;
+    start = Vector3();
+    end = Vector3();
+    randSeed = 212;
+    aux = 0;
+    return file && LoadSerializableText(this, file, 0);
+}
+
+bool MapInfoCfg::LoadScriptParams()
+{
+    if (!missionParams || !missionParams[0])
+        return false;
+    // The name comes from a data file: it names a file below the folder and nothing else.
+    if (missionParams[0] == '/' || missionParams[0] == '\\' || std::strstr(missionParams, ".."))
+    {
+        DebugLog("\nREFUSED SCRIPT PARAMS NAME %s", missionParams);
+        return false;
+    }
+    char path[256];
+    if (std::snprintf(path, sizeof(path), "./data/missions/%s", missionParams) >= int(sizeof(path)))
+        return false;
+    File* file = FileSystem::Open(path + 2);
+    if (!file)
+    {
+        DebugLog("\nFAILED TO LOAD SCRIPT PARAMS %s", path);
+        return false;
+    }
+    delete params;
+    params = new MapInfoCfgParams();
+    const bool loaded = params->Load(file);
+    file->Close();
+    delete file;
+    return loaded;
+}
+
+int RegionFromMapName(const char* mapName)
+{
+    if (!mapName || std::strstr(mapName, "syria1"))
+        return 1;
+    const struct
+    {
+        const char* word;
+        int region;
+    } kRegions[] = {{"somalia1", 5}, {"ukraine1", 6}, {"ukraine2", 7}, {"assault", 8}, {"iran_islands", 2}};
+    for (const auto& r : kRegions)
+        if (std::strstr(mapName, r.word))
+            return r.region;
+    return 1;
+}
+
 void MapInfoCfg::Clear()
 {
+    delete params;
+    params = nullptr;
     for (char** text : {&type, &strTitle, &strBriefing, &edt, &missionParams, &unlocks})
     {
         delete[] *text;
@@ -56,6 +128,8 @@ void MapInfoCfg::SetDefaults()
         delete[] *text;
         *text = nullptr;
     }
+    delete params;
+    params = nullptr;
     region = spawnIndex = index = -1;
     scriptType = campaignId = 0;
     difficulty = 0.0f;
@@ -109,8 +183,12 @@ MapInfoCfg* MissionList::Load(const char* name)
     if (known >= 0)
         return m_slots[known].config;
     const int slot = Count();
-    if (slot >= MISSION_SLOTS)
+    // The last slot is kept for the static record until it exists: a 128th listed mission is ignored.
+    if (slot >= MISSION_SLOTS - (m_static ? 0 : 1))
+    {
+        DebugLog("\nMISSION TABLE FULL, %s IGNORED", name);
         return nullptr;
+    }
     char path[400];
     std::snprintf(path, sizeof(path), "%s/%s.cfg", kMissionFolder, name);
     File* file = FileSystem::Open(path);
@@ -121,6 +199,7 @@ MapInfoCfg* MissionList::Load(const char* name)
     LoadSerializableText(config, file, 0);
     file->Close();
     delete file;
+    config->LoadScriptParams();
     Entry& entry = m_slots[slot];
     delete[] entry.name;
     delete entry.config;
@@ -162,10 +241,13 @@ void MissionList::LoadAll()
     m_loaded = true;
 }
 
-MapInfoCfg* MissionList::SetupStatic(int /*kind*/, const char* mapName, int spawnIndex)
+MapInfoCfg* MissionList::SetupStatic(int kind, const char* mapName, int spawnIndex)
 {
     if (!m_static)
         return nullptr;
+    delete[] m_static->type;
+    m_static->type = StrDup(GetGameModeKindName(int8_t(kind)));
+    m_static->region = RegionFromMapName(mapName);
     delete[] m_static->edt;
     m_static->edt = StrDup(mapName);
     m_static->spawnIndex = int8_t(spawnIndex);

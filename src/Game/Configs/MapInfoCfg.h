@@ -1,9 +1,55 @@
 #pragma once
 // The missions: each MapInfoCfg names the game-mode kinds it belongs to, its map ("edt"), its title and
 // place in the campaign. MissionList loads every record named in "data/configs/missions/missions.lst"
-// once into 128 slots and adds a "static" record that custom matches fill in. Script parameters of the
-// procedural missions are not read yet.
+// once into 128 slots and adds a "static" record that custom matches fill in. A record may name a file of
+// script parameters (positions and a seed for the procedural missions) below "./data/missions/".
+#include "SDK/DataStructures/SArray.h"
+#include "SDK/math/Vector3.h"
 #include "SDK/serializer/Serializable.h"
+
+class File;
+
+// One position of a script-parameter list.
+class SerializableVector3 : public Serializable
+{
+public:
+    void DescribeFields(SValueList& list) override;
+    const char* GetClassName() override { return "SerializableVector3"; }
+    Serializable* CreateInstance() override { return new SerializableVector3(); }
+    ~SerializableVector3() override = default;
+
+    Vector3 value;
+};
+
+enum MissionParamsType
+{
+    MISSION_PARAMS_ESCORT = 0,
+    MISSION_PARAMS_DTM = 1,
+    MISSION_PARAMS_ATTACK_CONV = 2,
+    MISSION_PARAMS_TDM = 3,
+    MISSION_PARAMS_DESTROY = 4,
+    MISSION_PARAMS_GATHER = 5,
+    MISSION_PARAMS_RACE = 6,
+};
+
+class MapInfoCfgParams : public Serializable
+{
+public:
+    void DescribeFields(SValueList& list) override;
+    const char* GetClassName() override { return "MapInfoCfgParams"; }
+    Serializable* CreateInstance() override { return new MapInfoCfgParams(); }
+    ~MapInfoCfgParams() override = default;
+    // type, start, end, seed and aux to their defaults (the lists are kept), then the text form.
+    bool Load(File* file);
+
+    int type = MISSION_PARAMS_ESCORT;
+    Vector3 start;
+    Vector3 end;
+    int randSeed = 212;
+    int aux = 0;
+    SArray<SerializableVector3> vectors;
+    SArray<SerializableVector3> vectors2;
+};
 
 class MapInfoCfg : public Serializable
 {
@@ -16,6 +62,9 @@ public:
     // day 0.4. The unlocks and the locked flag are left as they are.
     void SetDefaults();
     void Clear();
+    // The parameters named by missionParams, from "./data/missions/<name>"; names that would leave the
+    // folder are refused. False (and a log line) when none could be read.
+    bool LoadScriptParams();
 
     int index = -1;
     char* type = nullptr; // short names of the game-mode kinds, matched by substring
@@ -31,6 +80,7 @@ public:
     char* missionParams = nullptr;
     float difficulty = 0.0f;
     float timeOfDay = 0.4f;
+    MapInfoCfgParams* params = nullptr; // owned
 };
 
 constexpr int MISSION_SLOTS = 128;
@@ -64,3 +114,7 @@ private:
     bool m_loaded = false;
     MapInfoCfg* m_static = nullptr;
 };
+
+// The campaign region of a map: 1 for "syria1", else 5 "somalia1", 6 "ukraine1", 7 "ukraine2",
+// 8 "assault", 2 "iran_islands", and 1 for any other name (tested in that order).
+int RegionFromMapName(const char* mapName);

@@ -48,6 +48,11 @@ public:
     // map's file name.
     void CreateNavigation() override;
     void CreateRespawnMap() override;
+    // Trains hurt what touches them as in every mode.
+    void OnTrainContact(GameObject* object, PhysicsCollisionInfo& contact) override
+    {
+        GameMode::OnTrainContact(object, contact);
+    }
     // The navigation read whole from "data/maps/edt/<file>". An empty name makes none; a file that does not
     // open leaves an empty (unloaded) navigation.
     void LoadNavigation(const char* navigationFile);

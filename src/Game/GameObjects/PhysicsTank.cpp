@@ -209,7 +209,7 @@ PhysicsTank::PhysicsTank(PhysicsWorld* world, TankAsmModel* model, VehicleParams
     {
         const Matrix hullSpace = Then(node->nodeMatrix, *tracks->GetMatrixPtr(2));
         (hullSpace.GetTranslation().x < 0.0f ? left : right).Add(hullSpace);
-        (hullSpace.GetTranslation().x < 0.0f ? leftMesh : rightMesh).Add(node->mesh);
+        (hullSpace.GetTranslation().x < 0.0f ? leftMesh : rightMesh).Add(node->mainMesh);
     }
     float radius = 0.0f;
     if (tracks)

@@ -2,11 +2,13 @@
 
 #include "Game/Input/InputBindings.h"
 #include "Game/PlayerData/TestUserInfo.h"
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/PrivateFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -32,47 +34,186 @@ void GraphicsCfgWrite32(unsigned char* at, int32_t value)
 
 Settings& GetSettings()
 {
-    static Settings settings;
+    static Settings settings(&GetSessionParams());
     return settings;
 }
 
-void Settings::DescribeXmlFields() { AddXmlObject("options", &options); }
+namespace
+{
+void (*g_settingsPreviousQualityLoad)(GraphicsQualityOptions&) = nullptr;
 
-void Settings::SetDefaults() { options.SetDefaults(); }
+void SettingsQualityLoad(GraphicsQualityOptions& quality)
+{
+    const Options& o = GetSettings().options;
+    quality.quality = o.rendererClassType;
+    quality.softShadows = o.usePCF4;
+    quality.dof = o.useDOF;
+    quality.fxaa = o.useFXAA;
+    quality.ssr = o.useSSR;
+    if (g_settingsPreviousQualityLoad)
+        g_settingsPreviousQualityLoad(quality);
+}
+
+void SettingsQualitySave(const GraphicsQualityOptions& quality)
+{
+    Settings& settings = GetSettings();
+    settings.options.rendererClassType = quality.quality;
+    settings.options.usePCF4 = quality.softShadows;
+    settings.options.useDOF = quality.dof;
+    settings.options.useFXAA = quality.fxaa;
+    settings.options.useSSR = quality.ssr;
+    settings.Save();
+}
+
+bool SettingsQualityIsTestClient() { return GetTestUserInfo().active; }
+}
+
+void InstallPlayerQualityHooks()
+{
+    GraphicsQualityHooks& hooks = GetGraphicsQualityHooks();
+    if (hooks.load == SettingsQualityLoad)
+        return;
+    g_settingsPreviousQualityLoad = hooks.load;
+    hooks.load = SettingsQualityLoad;
+    hooks.save = SettingsQualitySave;
+    hooks.isTestClient = SettingsQualityIsTestClient;
+}
+
+Settings::Settings(SessionParams* session) : m_session(session ? session : &m_ownSession)
+{
+    SetDefaults();
+    Profile::Get().AddUserListener(this);
+    m_listening = true;
+}
+
+Settings::~Settings()
+{
+    if (m_listening)
+        Profile::Get().RemoveUserListener(this);
+}
+
+void Settings::DescribeXmlFields()
+{
+    AddXmlInt("saveVer", &saveVer);
+    AddXmlObject("options", &options);
+    AddXmlObject("sessionInfo", m_session);
+    AddXmlBool("saveHacked", &saveHacked);
+    AddXmlBool("gameEncrypted", &gameEncrypted);
+    AddXmlBool("menuTips", &menuTips);
+    AddXmlBool("isBetaSave", &isBetaSave);
+    AddXmlBool("hashFailed", &hashFailed);
+    AddXmlInt("loginType", &loginType);
+    AddXmlBool("scrolledAccOnce", &scrolledAccOnce);
+}
+
+void Settings::SetDefaults()
+{
+    saveVer = SETTINGS_SAVE_VERSION;
+    saveHacked = false;
+    gameEncrypted = true;
+    menuTips = false;
+    isBetaSave = false;
+    hashFailed = false;
+    loginType = -1;
+    scrolledAccOnce = false;
+    options.SetDefaults();
+    gameSetup.SetDefaults();
+    m_session->Clear();
+}
+
+void Settings::CleanSaveFolder()
+{
+    const std::string folder = GetUserFolder();
+    // Without a save folder the paths would name the working folder's own "data".
+    if (folder.empty())
+        return;
+    DeleteFolderRecursive((folder + "data").c_str());
+    RemoveFile((folder + "cardupdates.zip").c_str());
+    // Kept by older versions either as a file or as a folder.
+    RemoveFile((folder + "srv_cache").c_str());
+    DeleteFolderRecursive((folder + "srv_cache").c_str());
+    const std::string cache = folder + INVENTORY_CACHE_NAME;
+    if (FileExists(cache.c_str()) && !RenameFile(cache.c_str(), (cache + ".old").c_str()))
+        DebugLog("\n%s cannot be moved aside", INVENTORY_CACHE_NAME);
+}
 
 void Settings::Load()
 {
-    std::string path = std::string(GetUserFolder()) + SettingsFileName;
+    const std::string path = std::string(GetUserFolder()) + SettingsFileName;
     FILE* probe = fopen(path.c_str(), "rb");
+    SetDefaults();
     if (!probe)
+        CleanSaveFolder(); // a first run, or a save folder from before the settings file
+    else
     {
-        SetDefaults();
-        return;
+        // Plain XML begins with "<?xml" or "<root" (after blanks); anything else is taken for the enciphered
+        // form first, so that a good enciphered file logs no parse error. Its first byte is part of a
+        // length word and may well be '<', hence the longer test; each form is tried when the other fails.
+        int first = fgetc(probe);
+        while (first == ' ' || first == '\t' || first == '\r' || first == '\n')
+            first = fgetc(probe);
+        char head[5] = {static_cast<char>(first), 0, 0, 0, 0};
+        const bool headRead = first != EOF && fread(head + 1, 1, 4, probe) == 4;
+        const bool looksPlain = headRead && (memcmp(head, "<?xml", 5) == 0 || memcmp(head, "<root", 5) == 0);
+        // The enciphered form cannot be longer than its work area, and the plain form holds the same text.
+        const bool fits = fseek(probe, 0, SEEK_END) == 0 && ftell(probe) <= XML_ENCIPHERED_MAX_BYTES;
+        fclose(probe);
+        bool loaded = false;
+        if (fits)
+        {
+            loaded = looksPlain ? LoadFromFile(path.c_str()) : LoadEnciphered(SettingsFileName);
+            if (!loaded)
+            {
+                SetDefaults(); // nothing half-read survives
+                loaded = looksPlain ? LoadEnciphered(SettingsFileName) : LoadFromFile(path.c_str());
+            }
+        }
+        if (!loaded)
+        {
+            const std::string bad = KeepDamagedFile(path.c_str());
+            DebugLog("\n%s cannot be read, kept aside as %s", SettingsFileName,
+                     bad.empty() ? "(not moved)" : bad.c_str());
+            SetDefaults();
+            Save();
+        }
+        else
+        {
+            options.FillEmptyChatTexts();
+            options.ClampValues();
+            options.ValidateBindings();
+            if (saveVer < SETTINGS_SAVE_VERSION)
+            {
+                CleanSaveFolder();
+                saveVer = SETTINGS_SAVE_VERSION;
+                Save();
+            }
+            if (isBetaSave)
+            {
+                SetDefaults();
+                Save();
+            }
+        }
     }
-    // Plain XML begins with '<' (after blanks); anything else is the enciphered form, which is not offered
-    // to the XML parser so that a good enciphered file logs no parse error.
-    int first = fgetc(probe);
-    while (first == ' ' || first == '\t' || first == '\r' || first == '\n')
-        first = fgetc(probe);
-    // The enciphered form cannot be longer than its work area, and the plain form holds the same text.
-    const bool fits = fseek(probe, 0, SEEK_END) == 0 && ftell(probe) <= XML_ENCIPHERED_MAX_BYTES;
-    fclose(probe);
-    SetDefaults(); // fields the file does not hold keep their defaults
-    const bool loaded =
-        fits && (first == '<' ? LoadFromFile(path.c_str()) : LoadEnciphered(SettingsFileName));
-    if (!loaded)
-    {
-        const std::string bad = KeepDamagedFile(path.c_str());
-        DebugLog("\n%s cannot be read, kept aside as %s", SettingsFileName, bad.empty() ? "(not moved)" : bad.c_str());
-        SetDefaults();
-        return;
-    }
-    options.ValidateBindings();
     options.ApplyControlSensitivity();
     ResetBindings(&options, true);
+    options.difficulty = 1.0f;
+    if (GetTestUserInfo().active)
+    {
+        options.sfxVolume = 0.0f;
+        options.mfxVolume = 0.0f;
+        options.voiceVolume = 0.0f;
+        options.SetPlayerName(nullptr, 0);
+    }
 }
 
-void Settings::Save() { SaveEnciphered(SettingsFileName); }
+bool Settings::Save()
+{
+    const std::string path = std::string(GetUserFolder()) + SettingsFileName;
+    if (SaveToFile(path.c_str()))
+        return true;
+    DebugLog("\n%s cannot be written", SettingsFileName);
+    return false;
+}
 
 void Settings::LoadGraphicsCfg()
 {

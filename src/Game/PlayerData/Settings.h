@@ -1,26 +1,48 @@
 #pragma once
-// The player's saved state on this machine: the player options, stored in the settings file
-// ("zq_settings.bin" in the user folder, plain XML or its enciphered form), and the window options of
-// "graphics.cfg" (three little-endian int32: width, height, windowed flag).
+// The player's saved state on this machine: the player options and a few flags, stored in the settings
+// file ("zq_settings.bin" in the user folder; written as plain XML, the older enciphered form still read),
+// and the window options of "graphics.cfg" (three little-endian int32: width, height, windowed flag).
+// The match to be played next (gameSetup) lives here too but is not stored.
 #include "Game/PlayerData/Options.h"
 #include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameMode/GameSetupSettings.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
+
+// The format version of the settings file; older files trigger the save-folder clean-up.
+constexpr int SETTINGS_SAVE_VERSION = 12;
+// Moved aside (not deleted) by the clean-up: offline it holds the only copy of the player's builds.
+constexpr const char* INVENTORY_CACHE_NAME = "cache_inv4.bin";
 
 class StackCfg;
 
-class Settings : public XmlSerializable
+class Settings : public XmlSerializable, public UserListener
 {
 public:
     Settings() { SetDefaults(); }
-    ~Settings() override = default;
+    // The global one (GetSettings) stores the session of this run and saves on login and logout.
+    explicit Settings(SessionParams* session);
+    ~Settings() override;
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    void OnLogin() override { Save(); }
+    void OnLogout() override { Save(); }
+    SessionParams& GetSession() { return *m_session; }
 
     void DescribeXmlFields() override;
     virtual void SetDefaults();
     // Plain XML when the file begins with '<', else the enciphered form. A file that reads as neither is
-    // kept aside as ".bad" (older copies numbered) and the defaults apply. Loaded bindings are range-checked (out of range: the action's default) and
-    // unbound actions get their defaults.
+    // kept aside as ".bad" (older copies numbered), then the defaults are applied and saved. Options are
+    // repaired (empty chat texts, ranges, non-finite values); loaded bindings are range-checked (out of
+    // range: the action's default) and unbound actions get their defaults. A file older than the current
+    // version, or none at all, cleans the save folder (see CleanSaveFolder); a beta file is replaced by
+    // the defaults. Afterwards "difficulty" is 1; a test client is muted and takes the test user's name.
     virtual void Load();
-    // The enciphered form, written aside and renamed over the old file.
-    virtual void Save();
+    // Plain XML, written aside and renamed over the old file, mode 0600; false when it could not be written.
+    virtual bool Save();
+    // Removes "data", "cardupdates.zip" and "srv_cache" from the save folder and moves the inventory
+    // cache aside as ".old". Nothing without a save folder.
+    static void CleanSaveFolder();
     // Reads "graphics.cfg": a flag other than 0 or 1 becomes 0, a negative size -1. A missing or short
     // file changes nothing; bytes past the record are ignored with a log line.
     virtual void LoadGraphicsCfg();
@@ -34,10 +56,27 @@ public:
     void SelectStack(StackCfg* stack) { m_selectedStack = stack; }
 
     GraphicsOptions graphics;
+    int saveVer = SETTINGS_SAVE_VERSION;
     Options options;
+    bool saveHacked = false;
+    bool gameEncrypted = true;
+    bool menuTips = false;
+    bool isBetaSave = false;
+    bool hashFailed = false;
+    int loginType = -1;
+    bool scrolledAccOnce = false;
+    GameSetupSettings gameSetup;
 
 private:
     StackCfg* m_selectedStack = nullptr;
+    SessionParams m_ownSession;
+    SessionParams* m_session = &m_ownSession;
+    bool m_listening = false;
 };
 
 Settings& GetSettings();
+// Points the graphics quality rules at the global settings' options ("rendererClassType", "usePCF4",
+// "useDOF", "useFXAA", "useSSR"; saved after the first tier computation) and at test-client mode. The
+// settings are read first, then any loader installed before (an override from the environment wins).
+// Installed once; later calls change nothing.
+void InstallPlayerQualityHooks();

@@ -1,5 +1,6 @@
 #include "Game/Screens/DebugCommand.h"
 
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
@@ -19,7 +20,8 @@ struct DebugWord
     int stealthAllValue; // value written to the "stealth all" byte, -1 for none
 };
 
-// "effects", "hud" and "fxmap" name displays that do not exist yet: they are taken and change nothing.
+// "hud" and "fxmap" name displays that do not exist yet: they are taken and change nothing. "effects" runs every
+// tank damage emitter at once.
 const DebugWord kDebugWords[] = {
     {"default", 0, -1}, {"nav", 1, -1},     {"sight", 2, -1},     {"ai", 4, -1},         {"teamai", 5, -1},
     {"spawn", 6, -1},   {"physics", 7, -1}, {"helpers", 8, -1},   {"stealth", 3, 0},     {"stealthall", 3, 1},
@@ -60,6 +62,8 @@ const char* DebugCommand(std::vector<std::string>* args)
             if (std::strcmp(entry->word, "frames") == 0)
                 if (Scene* scene = GetScene())
                     scene->showStatistics = !scene->showStatistics;
+            if (std::strcmp(entry->word, "effects") == 0)
+                DebugEffectsFlag = !DebugEffectsFlag;
         }
     }
     return any ? "" : "Invalid debug info command. Valid : nav,sigh,ai,teamai,spawn!";

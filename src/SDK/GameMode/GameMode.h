@@ -8,6 +8,7 @@
 #include "SDK/Reflection/MessageSystem/Implementation/MessageSystemManager.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameMode/GameSetupSettings.h"
+#include "SDK/GameMode/TunnelEntrances.h"
 #include "SDK/math/Vector3.h"
 #include "SDK/utils/CameraDistanceCache.h"
 
@@ -133,6 +134,12 @@ public:
     // The weather changes to the kind over the duration (0: at once), from the scene weather's density.
     void SetWeatherBlend(float duration, int kind);
     void UpdateWeatherBlend();
+    // Tunnel mouths: inside these volumes shots go through the terrain. The current mode answers the
+    // shots' entrance question. A refused mesh (see TunnelEntrances) adds nothing and answers false.
+    bool AddTunnelEntranceMesh(const Mesh* mesh, const Matrix& transform);
+    bool IsInsideTunnelEntrance(const Vector3& point) const { return m_tunnelEntrances.IsInside(point); }
+    void ClearTunnelEntrances() { m_tunnelEntrances.Clear(); }
+    const TunnelEntrances& GetTunnelEntrances() const { return m_tunnelEntrances; }
     // 300 s before the next; an object that is not enabled and alive goes nowhere; a network client asks
     // the host.
     void RequestReposition(GameObject* object);
@@ -384,6 +391,8 @@ public:
     MessageSystemManager& GetMessageSystem() { return m_messageSystem; }
     // Whether this process is a guest of a network match.
     virtual bool IsNetworkClient() const { return m_networkClient; }
+    // Campaign matches spare what a train runs into (only the campaign mode says yes).
+    virtual bool IsCampaign() const { return false; }
     void SetNetworkClient(bool client) { m_networkClient = client; }
     // The mode's weapon list (not owned).
     void AddWeapon(Weapon* weapon);
@@ -503,9 +512,12 @@ public:
     // short buffer (the record then holds what was read); a non-finite amount reads as 0.
     bool WriteDamageRecord(const DamageRecord& record, DataBuffer& buffer) const;
     bool ReadDamageRecord(DamageRecord& record, DataBuffer& buffer) const;
-    // A contact of an object with a train (the contact's other body); nothing in the base: the game's
-    // modes turn it into collision damage.
-    virtual void OnTrainContact(GameObject* /*object*/, PhysicsCollisionInfo& /*contact*/) {}
+    // A contact of an object with a train (the contact's other body): an enemy train charges collision
+    // damage (kind 8) for the relative speed, reported to the game listener.
+    virtual void OnTrainContact(GameObject* object, PhysicsCollisionInfo& contact);
+    // The damage of such a contact: none below a relative speed of 6, at most 0.4, none from a train of
+    // factor 0.
+    static float GetTrainContactDamage(GameObject* object, GameObject* train);
 
     // --- recorders, objectives and the map's definitions ------------------------------------------------------
     // A new empty recorder set (off, 0.25 s interval); an earlier one is destroyed first. Update plays it
@@ -547,6 +559,9 @@ public:
     virtual void DebugDraw(bool flag);
 
 protected:
+    // Points the shots' tunnel-entrance question at whichever mode is current.
+    static void InstallTunnelShotQuery();
+    TunnelEntrances m_tunnelEntrances;
     GameNavigation* m_navigation = nullptr;
     RespawnZones* m_respawnMap = nullptr;
     // The unloading steps of the scene's world.

@@ -4,6 +4,8 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/WeaponMessages.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/TrainObject.h"
+#include "SDK/Network/IGameListener.h"
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -88,6 +90,63 @@ void GameMode::OnProjectileImpact(ImpactRecord& impact)
     message->normal = impact.GetHitNormal();
     message->hitRecord = &impact;
     message->Send();
+}
+
+namespace impacts_train
+{
+// The train among the contact's two bodies: the one that is not the object's.
+TrainObject* ContactTrain(GameObject* object, PhysicsCollisionInfo& contact)
+{
+    for (CollisionBody* body : {contact.GetBodyB(), contact.GetBodyA()})
+    {
+        GameObject* owner = body ? body->AsGameObject() : nullptr;
+        if (owner && owner != object)
+            return dynamic_cast<TrainObject*>(owner);
+    }
+    return nullptr;
+}
+} // namespace impacts_train
+
+float GameMode::GetTrainContactDamage(GameObject* object, GameObject* train)
+{
+    if (!object || !train)
+        return 0.0f;
+    const Vector3 a = object->GetVelocity();
+    const Vector3 b = train->GetVelocity();
+    const Vector3 d(a.x - b.x, a.y - b.y, a.z - b.z);
+    const float r = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / 60.0f;
+    const float trainFactor = train->GetDefFactor();
+    // A train of factor 0 (or no number) weighs nothing: it cannot hurt what it touches.
+    if (!(r > 0.1f) || !(trainFactor > 0.0f) || !std::isfinite(trainFactor))
+        return 0.0f;
+    const float damage = object->GetDefFactor() * r * 0.4f / trainFactor;
+    if (!(damage > 0.0f))
+        return 0.0f;
+    return damage < 0.4f ? damage : 0.4f;
+}
+
+void GameMode::OnTrainContact(GameObject* object, PhysicsCollisionInfo& contact)
+{
+    TrainObject* train = impacts_train::ContactTrain(object, contact);
+    if (!object || !train || !object->GetContactFlag() || !train->GetContactFlag() || !object->IsEnemy(train))
+        return;
+    const float damage = GetTrainContactDamage(object, train);
+    if (damage <= 0.0f)
+        return;
+    if (!IsNetworkClient())
+    {
+        object->SetAttacker(train);
+        object->SetAttackerMode(kDamageKindTrain);
+        object->ApplyDamage(damage);
+    }
+    if (IGameListener* listener = GetGameListener())
+    {
+        DamageRecord record;
+        record.attacker = object->GetAttacker();
+        record.amount = damage;
+        record.kind = kDamageKindTrain;
+        listener->OnDamage(object, record);
+    }
 }
 
 void GameMode::OnTreeHit(ProceduralForest* forest, PhysicsCollisionInfo& contact)

@@ -78,6 +78,7 @@ const char* MapStringTableName(const char* mapFileName)
 
 GameMode::GameMode() : m_seed(DrawMatchSeed())
 {
+    InstallTunnelShotQuery();
     // Every match starts clear; its set-up or the host chooses the weather afterwards.
     if (WeatherEffect* weather = WeatherEffect::GetCurrent())
         weather->Reset();
@@ -410,6 +411,7 @@ void GameMode::DeleteNatureEffect()
 
 void GameMode::Unload()
 {
+    ClearTunnelEntrances();
     m_matchState = MATCH_STATE_OVER;
     DeleteNatureEffect();
     // Weapons with an owner are deleted by their owner, which may no longer reach this mode (it is not the

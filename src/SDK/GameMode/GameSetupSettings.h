@@ -2,7 +2,10 @@
 // The match to be played next: game type, map, limits, weather, session data and up to 32 player
 // entries. The game layer fills one before a match; the game mode keeps its own copy. The map list entry
 // a match is played on is GameMapEntry.
+#include "SDK/serializer/XmlSerializable.h"
+
 #include <cstdint>
+#include <utility>
 
 constexpr int GAME_SETUP_PLAYER_ENTRIES = 32;
 
@@ -12,14 +15,27 @@ struct GameSetupPlayerEntry
     int64_t userId = 0;
 };
 
-struct GameSetupSettings
+// The room name's capacity in the record: 63 characters and the terminator.
+constexpr int GAME_SETUP_ROOM_NAME_CAPACITY = 64;
+
+struct GameSetupSettings : public XmlSerializable
 {
     // The field initialisers below are the defaults.
     GameSetupSettings() = default;
-    // The defaults of every keyed field; the player entries are left alone.
-    void SetDefaults();
+    void DescribeXmlFields() override;
+    // The defaults of every keyed field, the unnamed value and the player count; the player entries are
+    // left alone.
+    virtual void SetDefaults();
 
-    char roomName[65] = "Game Server"; // "roomName"
+    std::pair<int32_t, int32_t> GetSessionLevelRange() const { return {sessionLevelMin, sessionLevelMax}; }
+    // Among the first playerCount entries (at most 32), the first whose user id is positive and equal to
+    // userId; null when none (0 never matches).
+    GameSetupPlayerEntry* FindPlayerEntry(int32_t userId);
+    bool IsOnlineTypeValid() const { return onlineType >= 2 && onlineType <= 12; }
+    // Keeps the player counts within the 32 entries after a record was read from outside.
+    void ClampPlayerCounts();
+
+    char roomName[GAME_SETUP_ROOM_NAME_CAPACITY + 1] = "Game Server"; // "roomName"
     int32_t gameType = 3;     // "gameType"
     int32_t mapID = 0;        // "mapID"
     int32_t maxPlayers = 7;   // "maxplayers"

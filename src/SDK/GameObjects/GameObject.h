@@ -418,6 +418,16 @@ public:
     virtual void ReleaseWeaponTarget(Weapon* weapon);
     GameActor* GetActor() const { return m_actor; }
     void SetAttackerMode(int32_t mode) { m_attackerMode = mode; }
+    // The mark a scripted hit test reads: set when something struck the object (a train ran it down).
+    bool GetHitMark() const { return m_hitMark != 0; }
+    void SetHitMark(bool on) { m_hitMark = on ? 1 : 0; }
+    // Whether contacts with trains count for this object (on by default).
+    bool GetContactFlag() const { return m_contactFlag != 0; }
+    void SetContactFlag(bool on) { m_contactFlag = on ? 1 : 0; }
+    // The object's weight in contacts: how hard it is pushed and how much a collision hurts (1 after
+    // ResetFactors).
+    float GetDefFactor() const { return m_factor; }
+    void SetDefFactor(float factor) { m_factor = factor; }
     int32_t GetAttackerMode() const { return m_attackerMode; }
     GameObject* GetAttacker() const { return m_attacker; }
     void SetAttacker(GameObject* attacker) { m_attacker = attacker; }
@@ -633,6 +643,8 @@ protected:
     ObjectPointingModule* m_pointingModule = nullptr;
     uint8_t m_primaryActor = 0;
     uint8_t m_hitDamage = 0;
+    uint8_t m_hitMark = 0;
+    uint8_t m_contactFlag = 1;
     Vector3 m_eyeOffset;
     uint8_t m_noId = 0;
     GameObjectStealth* m_stealth = nullptr;

@@ -4,6 +4,7 @@
 
 class GameObject;
 struct HitInfo;
+struct DamageRecord;
 
 class IGameListener
 {
@@ -16,6 +17,8 @@ public:
     virtual void Update(int /*phase*/) {}
     // An object came back into the match.
     virtual void OnObjectRespawned(GameObject* /*object*/) {}
+    // Damage dealt to an object outside the weapons' path (a train's contact, its run-down).
+    virtual void OnDamage(GameObject* /*object*/, const DamageRecord& /*record*/) {}
     // The match state changed (the countdown timer with it).
     virtual void OnMatchState(int /*state*/, float /*countdown*/) {}
     virtual void OnTeamsChanged(int /*a*/, int /*b*/) {}

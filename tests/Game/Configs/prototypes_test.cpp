@@ -13,8 +13,7 @@ TEST(GamePrototypes, RegisteredOnceInTableOrder)
     int last = -1;
     for (const GamePrototypeRow& row : kGamePrototypes)
     {
-        if (!row.prototype)
-            continue;
+        ASSERT_NE(row.prototype, nullptr) << row.className; // the table is complete
         int found = -1, copies = 0;
         for (int i = 0; i < GetSerializablePrototypeCount(); ++i)
             if (strcmp(GetSerializablePrototype(i)->GetClassName(), row.className) == 0)
@@ -31,7 +30,9 @@ TEST(GamePrototypes, RegisteredOnceInTableOrder)
             last = found;
         else
             EXPECT_TRUE(strcmp(row.className, "FTFontFaceCfg") == 0 || strcmp(row.className, "PanimStateEntry") == 0 ||
-                        strcmp(row.className, "PAnimStatePack") == 0)
+                        strcmp(row.className, "PAnimStatePack") == 0 || strcmp(row.className, "PKeyFrame") == 0 ||
+                        strcmp(row.className, "PAnimComponent") == 0 || strcmp(row.className, "PGroup") == 0 ||
+                        strcmp(row.className, "PConfig") == 0)
                 << row.className;
     }
     EXPECT_EQ(CreateSerializableByName("ComponentCfg"), nullptr);

@@ -109,7 +109,8 @@ TEST_F(GraphicsCfg, EachDamagedSettingsFileGetsItsOwnBadCopy)
         s.Load();
     }
     const std::string base = dir.Folder() + SettingsFileName;
-    EXPECT_FALSE(std::filesystem::exists(base));
+    // Each damaged file was replaced by the defaults, written as plain XML.
+    EXPECT_EQ(ReadAll(base).rfind("<?xml", 0), 0u);
     EXPECT_EQ(ReadAll(base + ".bad"), damaged[2]); // the newest under the plain name
     EXPECT_EQ(ReadAll(base + ".bad.1"), damaged[1]);
     EXPECT_EQ(ReadAll(base + ".bad.2"), damaged[0]);
@@ -121,7 +122,7 @@ TEST_F(GraphicsCfg, AGoodEncipheredFileLoadsWithoutAParseError)
     LogCapture log;
     Settings saved;
     saved.options.invertPitch = !saved.options.invertPitch;
-    saved.Save();
+    ASSERT_TRUE(saved.SaveEnciphered(SettingsFileName));
     Settings loaded;
     loaded.Load();
     EXPECT_EQ(loaded.options.invertPitch, saved.options.invertPitch);

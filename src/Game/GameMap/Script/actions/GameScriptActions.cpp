@@ -4,6 +4,7 @@
 #include "Game/GameMap/Script/actions/FlowActions.h"
 #include "Game/GameMap/Script/actions/MissionActions.h"
 #include "Game/GameMap/Script/actions/ObjectActions.h"
+#include "Game/GameMap/Script/actions/TrainActions.h"
 
 void RegisterGameScriptActions()
 {
@@ -28,4 +29,6 @@ void RegisterGameScriptActions()
     ScriptAction::RegisterPrototype(new SACheckpoint());
     // A second prototype of the same class: lookups always find the first.
     ScriptAction::RegisterPrototype(new SAIf_Outside());
+    ScriptAction::RegisterPrototype(new SATrainPosition());
+    ScriptAction::RegisterPrototype(new SADerailTrain());
 }

@@ -64,6 +64,17 @@ void ScriptTargetList::Take()
     links.held = m_held.begin();
 }
 
+void ScriptTargetList::Add(BaseDef* def)
+{
+    Take();
+    if (!links.held)
+        m_held.Clear();
+    m_held.Add(def);
+    links.first = -1;
+    links.count = m_held.Length();
+    links.held = m_held.begin();
+}
+
 BaseDef* ScriptTargetList::Get(int i)
 {
     Take();

@@ -60,6 +60,8 @@ public:
     void Clear();
     // Copies the resolved entries out of the link pool (nothing when already held).
     void Take();
+    // Appends a definition (not owned) to a list that code builds.
+    void Add(BaseDef* def);
     int Count() const { return links.count; }
     BaseDef* Get(int i);
     // The entry when it is an object definition; none otherwise.

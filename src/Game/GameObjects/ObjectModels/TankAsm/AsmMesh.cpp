@@ -1,7 +1,14 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmMesh.h"
 
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmTexBuilder.h"
+#include "SDK/Graphics/MeshIndexer.h"
 #include "SDK/Graphics/Model/Mesh.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/utils/Clock.h"
+#include "SDK/utils/Debug.h"
 
+#include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -23,7 +30,185 @@ std::string Lowered(const char* name)
             c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
+
+// Each entry's suffixes; an empty suffix matches every name.
+const char* const kLodSuffixes[kAsmLodCount][2] = {{"", "_lod0"}, {"_lod001", "_lod1"}, {"_lod002", "_lod2"}};
+const char* const kLookSuffixes[kAsmLookCount][2] = {{"", nullptr}, {"_dmg", nullptr}};
+
+bool MatchesEntry(const char* name, const char* const (&suffixes)[2])
+{
+    for (const char* suffix : suffixes)
+        if (suffix && (!suffix[0] || (name && std::strstr(name, suffix))))
+            return true;
+    return false;
+}
 } // namespace asm_mesh
+
+bool MatchesLodSuffix(const char* name, int lod)
+{
+    return lod >= 0 && lod < kAsmLodCount && asm_mesh::MatchesEntry(name, asm_mesh::kLodSuffixes[lod]);
+}
+
+bool MatchesDamageSuffix(const char* name, int look)
+{
+    return look >= 0 && look < kAsmLookCount && asm_mesh::MatchesEntry(name, asm_mesh::kLookSuffixes[look]);
+}
+
+AsmMesh::AsmMesh(AsmNode* parent) : AsmNode(parent)
+{
+    Reset();
+    UpdateMatrix();
+}
+
+AsmMesh::AsmMesh(Model* model, const char* meshName, AsmTexBuilder* texBuilder, AsmNode* parent, bool fill)
+    : AsmNode(parent)
+{
+    Reset();
+    fillMissing = fill;
+    SetName(meshName);
+    LoadMeshes(model, meshName);
+    if (mainMesh && texBuilder)
+        texBuilder->AddPartTexture();
+    UpdateMatrix();
+}
+
+void AsmMesh::SetDamageLevel(int look)
+{
+    const bool changed = damageLevel != look;
+    AsmNode::SetDamageLevel(look);
+    if (changed && indexer && indexerEntry >= 0)
+        indexer->SetVariant(indexerEntry, static_cast<uint8_t>(look));
+}
+
+void AsmMesh::Reset()
+{
+    for (auto& level : variants)
+        level[0] = level[1] = nullptr;
+    collisionMesh = nullptr;
+    mainMesh = nullptr;
+    texD = texN = nullptr;
+    damageLevel = 0;
+    lod = 0;
+    hasDamageVariant = false;
+    lodBias = 0;
+    shown = visible = fillMissing = true;
+}
+
+void AsmMesh::SetVisible(bool on, bool localOnly)
+{
+    const bool changed = visible != on;
+    visible = on;
+    if (!localOnly && changed && indexer && indexerEntry >= 0)
+        indexer->SetVisible(indexerEntry, on ? 1 : 0);
+}
+
+void AsmMesh::LoadMeshes(Model* model, const char* meshName)
+{
+    if (excludePatterns.Length() == 0)
+    {
+        excludePatterns.Add(String("_mov"));
+        excludePatterns.Add(String("collision"));
+    }
+    if (!model || !meshName)
+        return;
+    Array<Mesh*> found = model->FindMeshes(meshName);
+    // Helpers of this very node (name, name_mov, name_collision) are dropped; longer names such as
+    // "gun2_mov" under node "gun" belong to other nodes' helpers only by accident and stay.
+    const size_t prefix = std::strlen(meshName);
+    for (int i = found.Length() - 1; i >= 0; --i)
+    {
+        const char* full = found[i]->name;
+        if (std::strncmp(full, meshName, prefix) != 0 || (full[prefix] != '\0' && full[prefix] != '_'))
+            continue;
+        const std::string lowered = asm_mesh::Lowered(full);
+        for (const String& pattern : excludePatterns)
+            if (lowered.find(pattern.c_str()) != std::string::npos)
+            {
+                found.RemoveAt(i);
+                break;
+            }
+    }
+    for (int level = 0; level < kAsmLodCount; ++level)
+        for (int look = 0; look < kAsmLookCount; ++look)
+            for (Mesh* mesh : found)
+            {
+                const std::string lowered = asm_mesh::Lowered(mesh->name);
+                const char* text = lowered.c_str();
+                if (lowered.empty() || !MatchesDamageSuffix(text, look) || !MatchesLodSuffix(text, level))
+                    continue;
+                if (level == 0 && (MatchesLodSuffix(text, 1) || MatchesLodSuffix(text, 2)))
+                    continue;
+                if (look == 0 && MatchesDamageSuffix(text, 1))
+                    continue;
+                if (look == 1)
+                    hasDamageVariant = true;
+                variants[level][look] = mesh;
+            }
+    bool firstIntact = false;
+    for (int i = 0; i < kAsmLodCount * kAsmLookCount && !mainMesh; ++i)
+        if ((mainMesh = variants[i / 2][i % 2]) != nullptr)
+            firstIntact = i % 2 == 0;
+    if (mainMesh)
+        localMatrix = mainMesh->transform;
+    if (fillMissing && mainMesh && firstIntact)
+        for (auto& level : variants)
+        {
+            if (!level[0])
+                level[0] = mainMesh;
+            if (!level[1])
+                level[1] = level[0];
+        }
+    for (Mesh* mesh : model->FindMeshes("*collision*"))
+        if (std::strstr(mesh->name, meshName))
+        {
+            collisionMesh = mesh;
+            break;
+        }
+    if (!collisionMesh && (std::strcmp(meshName, "base") == 0 || std::strcmp(meshName, "base_c") == 0))
+        collisionMesh = model->FindMesh("collision");
+    if (!collisionMesh)
+        collisionMesh = variants[2][0];
+}
+
+Mesh* AsmMesh::GetCurrentMesh() const
+{
+    if (lod < 0 || lod >= kAsmLodCount || damageLevel < 0 || damageLevel >= kAsmLookCount)
+        return nullptr;
+    return variants[lod][damageLevel];
+}
+
+void AsmMesh::SetLodBias(int bias)
+{
+    lodBias = static_cast<uint8_t>(bias);
+    for (int level = 0; level < kAsmLodCount; ++level)
+    {
+        int from = level + bias;
+        from = from < 0 ? 0 : (from > kAsmLodCount - 1 ? kAsmLodCount - 1 : from);
+        variants[level][0] = variants[from][0];
+        variants[level][1] = variants[from][1];
+    }
+}
+
+bool AsmMesh::ContainsModelMesh(const Mesh* mesh) const
+{
+    for (const auto& level : variants)
+        if (mesh && (level[0] == mesh || level[1] == mesh))
+            return true;
+    return false;
+}
+
+bool AsmMesh::IsEmpty() const
+{
+    for (const auto& level : variants)
+        if (level[0] || level[1])
+            return false;
+    return true;
+}
+
+void AsmMesh::SetExcludePatterns(const Array<String>& list)
+{
+    excludePatterns = list;
+}
 
 void AsmMesh::FilterBaseMeshes(Array<Mesh*>& meshes)
 {
@@ -38,4 +223,93 @@ void AsmMesh::FilterBaseMeshes(Array<Mesh*>& meshes)
         if (helper || coarse)
             meshes.RemoveAt(i);
     }
+}
+
+AsmMeshDummy::AsmMeshDummy(Model* model, const char* meshName, AsmNode* parent) : AsmMesh(parent)
+{
+    SetName(meshName);
+    LoadMeshes(model, meshName);
+    UpdateMatrix();
+}
+
+AsmMeshMov::AsmMeshMov(Model* model, const char* meshName, AsmTexBuilder* texBuilder, AsmNode* parent)
+    : AsmMesh(parent)
+{
+    SetName(meshName);
+    Mesh* mesh = model && meshName ? model->FindMesh(meshName) : nullptr;
+    if (mesh)
+    {
+        const std::string lowered = asm_mesh::Lowered(mesh->name);
+        const char* text = lowered.c_str();
+        const int level = MatchesLodSuffix(text, 2) ? 2 : (MatchesLodSuffix(text, 1) ? 1 : 0);
+        const int look = MatchesDamageSuffix(text, 1) ? 1 : 0;
+        variants[level][look] = mesh;
+        mainMesh = mesh;
+        localMatrix = mesh->transform;
+        if (texBuilder)
+            texBuilder->AddPartTexture();
+    }
+    else
+    {
+        // Once per run: a model that names a swaying companion without its mesh is a data fault.
+        static bool s_reportedOnce = false;
+        if (!s_reportedOnce)
+        {
+            s_reportedOnce = true;
+            ReportAssert("ERROR", "no mov mesh", __FILE__, __LINE__, &s_reportedOnce);
+        }
+    }
+    for (const char* c = name; c && *c; ++c)
+        nameSum += static_cast<signed char>(*c);
+    UpdateMatrix();
+}
+
+void AsmMeshMov::Update()
+{
+    UpdateAt(GetTimeSeconds());
+}
+
+void AsmMeshMov::UpdateAt(float seconds)
+{
+    if (!shown || !GetCurrentMesh() || !std::isfinite(seconds))
+        return;
+    const float p = static_cast<float>(nameSum % 1000) / 1000.0f;
+    const float w = std::sin((p + 5.0f) * seconds - 1.0f) * std::sin((10.0f * p + 10.0f) * seconds - 3.0f);
+    const float degrees = minAngle + (maxAngle - minAngle) * (0.2f * p + 0.8f) * amplitude * (w + 1.0f) * 0.5f;
+    const float a = degrees * 0.017453292f;
+    const float c = std::cos(a), s = std::sin(a);
+    // Rows 1 and 2 of the identity turned about x; m[4c + r] is row r, column c.
+    extraMatrix = Matrix();
+    extraMatrix.m[1 + 4 * 1] = c;
+    extraMatrix.m[1 + 4 * 2] = s;
+    extraMatrix.m[2 + 4 * 1] = -s;
+    extraMatrix.m[2 + 4 * 2] = c;
+    UpdateMatrix();
+}
+
+void AsmMeshMov::SetSpeed(float speed)
+{
+    if (!std::isfinite(speed))
+        return;
+    const float a = std::fabs(speed) / 10.0f;
+    amplitude = a > 1.0f ? 1.0f : a;
+}
+
+AsmMeshTrack::AsmMeshTrack(Model* model, const char* meshName) : AsmMesh(nullptr)
+{
+    SetName(meshName);
+    LoadMeshes(model, meshName);
+    indexerGroup = 1;
+    UpdateMatrix();
+}
+
+float AsmMeshTrack::WrapScroll(float value, float delta)
+{
+    if (!std::isfinite(value) || !std::isfinite(delta))
+        return value;
+    float wrapped = std::fmod(value + delta, 1.0f);
+    if (wrapped < 0.0f)
+        wrapped += 1.0f;
+    // A tiny negative remainder can round up to exactly 1.
+    return wrapped >= 1.0f ? 0.0f : wrapped;
 }

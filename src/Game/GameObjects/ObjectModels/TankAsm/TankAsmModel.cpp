@@ -1,5 +1,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmMesh.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TrackScroll.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/utils/Debug.h"
@@ -80,4 +82,40 @@ bool TankAsmModel::Load(const char* folder)
              new TankAsmPart(TankAsmPartKind::Turret, turret, turretBind, turretBind, true),
              new TankAsmPart(TankAsmPartKind::Gun, gun, Matrix::Multiply(turretBind, gunBind), gunBind, true), tracksPart);
     return true;
+}
+
+void TankAsmModel::ScrollTracks(float dx, float dy)
+{
+    m_trackScrollU = AsmMeshTrack::WrapScroll(m_trackScrollU, 0.25f * dx);
+    m_trackScrollV = AsmMeshTrack::WrapScroll(m_trackScrollV, 0.25f * dy);
+}
+
+float TankAsmModel::OutlineScale(float outlineWidth, float fieldOfView, float viewDistance)
+{
+    float s = (outlineWidth + (fieldOfView / 1.0471976f * 0.9f + 0.1f) * viewDistance) / 250.0f * 0.25f + 1.0f;
+    if (!(s > 1.01f)) // also catches NaN
+        return 1.01f;
+    return s < 1.25f ? s : 1.25f;
+}
+
+Matrix TankAsmModel::OutlineMatrix(const Vector3& p, float s)
+{
+    Matrix m = Matrix::Identity;
+    m.m[0] = m.m[5] = m.m[10] = s;
+    m.SetTranslation(Vector3((1.0f - s) * p.x, (1.0f - s) * p.y, (1.0f - s) * p.z));
+    return m;
+}
+
+void TankAsmModel::LimitDamageEffects(int category, int& budget, const Array<AsmEffect*>& effects)
+{
+    int cap = budget;
+    if (category == 1 && cap > 6)
+        cap = 6;
+    else if (category == 2 && cap > 4)
+        cap = 4;
+    if (cap < 0)
+        cap = 0; // an overspent budget trims everything rather than keeping all
+    for (int i = 0; i < effects.count; ++i)
+        if (effects[i] && effects[i]->GetKind() == kAsmEffectDamage)
+            budget -= effects[i]->LimitEmitterNodes(cap);
 }

@@ -3,6 +3,7 @@
 // in one folder ("hull.POD", "turret.POD", "gun.POD", "tracks.POD"). The hull's node "h_turret" places the
 // turret, the turret's node "h_gun" places the gun; the tracks sit in hull space.
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
 #include "SDK/DataStructures/Array.h"
 #include "SDK/math/Color.h"
 
@@ -28,6 +29,20 @@ public:
     TankAsmPart* GetTracks() const { return m_tracks; }
     const Array<TankAsmPart*>& GetAllParts() const { return m_parts; }
 
+    // The batched belts' texture scroll: a quarter of each delta (x drives u, y drives v), wrapped into [0, 1).
+    void ScrollTracks(float dx, float dy);
+    float GetTrackScrollU() const { return m_trackScrollU; }
+    float GetTrackScrollV() const { return m_trackScrollV; }
+
+    // The outline pass's scale for the camera's field of view (radians) and the tank's distance from the
+    // view plane: grows with distance so the rim stays visible, kept in [1.01, 1.25].
+    static float OutlineScale(float outlineWidth, float fieldOfView, float viewDistance);
+    // The uniform scale by s about p.
+    static Matrix OutlineMatrix(const Vector3& p, float s);
+    // Trims one part's damage effects to its share of the tank's marker budget: at most 6 markers for a body
+    // (category 1), 4 for a turret (2), what is left for the rest. Lowers budget by the markers kept.
+    static void LimitDamageEffects(int category, int& budget, const Array<AsmEffect*>& effects);
+
     // The outline the model draws around the tank, written by the tank's outline module.
     bool outlined = false;
     Color outlineColor;
@@ -41,6 +56,8 @@ private:
     TankAsmPart* m_gun = nullptr;
     TankAsmPart* m_tracks = nullptr;
     Array<TankAsmPart*> m_parts;
+    float m_trackScrollU = 0.0f;
+    float m_trackScrollV = 0.0f;
 };
 
 // True when the road-wheel nodes make exactly two on each side (x below 0 left), or there are none.

@@ -19,8 +19,10 @@ TankAsmPart::TankAsmPart(TankAsmPartKind kind, Model* model, const Matrix& place
         if (!mesh->name || std::strncmp(mesh->name, kTankRoadWheelPrefix, std::strlen(kTankRoadWheelPrefix)) != 0)
             continue;
         AsmMesh* node = new AsmMesh();
-        node->nodeMatrix = mesh->transform;
-        node->mesh = mesh;
+        node->localMatrix = mesh->transform;
+        node->mainMesh = mesh;
+        node->variants[0][0] = mesh;
+        node->UpdateMatrix();
         m_roadWheels.Add(node);
         if (m_roadWheels.Length() == 1)
             m_roadWheelRadius = (mesh->boundsMax.y - mesh->boundsMin.y) * 0.5f;

@@ -1,0 +1,69 @@
+#include "Game/GameMap/Script/actions/TrainActions.h"
+
+#include "SDK/GameMap/Script/defs/TrainDef.h"
+#include "SDK/GameMap/Script/utils/ScriptValue.h"
+#include "SDK/GameObjects/TrainObject.h"
+
+namespace train_actions
+{
+// The train spawned by entry i of the list, or none.
+TrainObject* TrainAt(ScriptTargetList& list, int i)
+{
+    ObjectDef* def = list.GetObjectDef(i);
+    if (!def || !RCast<TrainDef>(def))
+        return nullptr;
+    GameObject* object = list.GetObject(i);
+    return object ? dynamic_cast<TrainObject*>(object) : nullptr;
+}
+} // namespace train_actions
+
+void SATrainPosition::Reset()
+{
+    obj.Clear();
+    acc = SCRIPT_UNSET;
+    maxSpd = SCRIPT_UNSET;
+    newSpd = SCRIPT_UNSET;
+    posOnArc = SCRIPT_UNSET;
+}
+
+void SATrainPosition::DeclareProperties()
+{
+    AddProperty(SVT_DEFLINKLIST, &obj.links, "obj");
+    AddProperty(SVT_FLOAT, &acc, "acc");
+    if (ScriptValue* v = AddProperty(SVT_FLOAT, &maxSpd, "maxSpd"))
+        v->SetHelp("If acc is positive, this is the maximum speed. If acc is negative, this is the minimum speed.");
+    AddProperty(SVT_FLOAT, &newSpd, "newSpd");
+    if (ScriptValue* v = AddProperty(SVT_FLOAT, &posOnArc, "posOnArc"))
+        v->SetRange(0.0f, 1.0f)->SetHelp("Normalized position on the arc in the interval 0.0 - 1.0");
+}
+
+ActionResult SATrainPosition::Execute(TriggerDef*)
+{
+    for (int i = 0; i < obj.Count(); ++i)
+    {
+        TrainObject* train = train_actions::TrainAt(obj, i);
+        if (!train)
+            continue;
+        if (IsScriptValueSet(acc))
+            train->SetAcceleration(acc);
+        if (IsScriptValueSet(maxSpd))
+            train->SetMaxSpeed(maxSpd);
+        if (IsScriptValueSet(posOnArc))
+            train->SetPathFraction(posOnArc);
+    }
+    return ActionResult::CONTINUE;
+}
+
+void SADerailTrain::DeclareProperties()
+{
+    if (ScriptValue* v = AddProperty(SVT_DEFLINKLIST, &obj.links, "obj"))
+        v->SetHelp("Derails a train.");
+}
+
+ActionResult SADerailTrain::Execute(TriggerDef*)
+{
+    for (int i = 0; i < obj.Count(); ++i)
+        if (TrainObject* train = train_actions::TrainAt(obj, i))
+            train->Derail();
+    return ActionResult::CONTINUE;
+}

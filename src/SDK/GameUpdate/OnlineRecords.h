@@ -1,0 +1,169 @@
+#pragma once
+// The game-server records and listeners the player data works with: one owned card (DbItem), one owned
+// build (DbObject), the session's three keys (SessionParams, stored in the settings file), and the two
+// listener interfaces the player profile calls: InvListener for inventory answers, UserListener for
+// login and logout. Main thread only.
+#include "SDK/DataStructures/Array.h"
+#include "SDK/serializer/XmlSerializable.h"
+#include "SDK/utils/CriticalSection.h"
+
+#include <cstdint>
+
+class CardCfg;
+
+struct DbItem
+{
+    int32_t cardId = 0;
+    int32_t itemId = -1;
+    int32_t level = 0;
+    int32_t seed = 0;
+    int32_t quality = 0;
+    int32_t count = 1;
+
+    // A new card (the caller owns it) with the item's id, card id (resolving its definition), level,
+    // quality and seed; both flags stay set. Defined with the game's cards (Game/PlayerData).
+    static CardCfg* ToCardCfg(const DbItem& item);
+    // A new record (the caller owns it) of the card's keys, count 1.
+    static DbItem* FromCardCfg(const CardCfg& card);
+};
+
+// One build on the game server; each text is owned (new[]) and may be null.
+struct DbObject
+{
+    DbObject() = default;
+    ~DbObject();
+    DbObject(const DbObject&) = delete;
+    DbObject& operator=(const DbObject&) = delete;
+    // Replaces one of the texts below with a copy of text (null clears it).
+    static void SetText(char*& field, const char* text);
+
+    int32_t id = 0;
+    int32_t historyId = 0;
+    char* blob = nullptr;    // the build's text form
+    char* stat = nullptr;    // statistics text
+    char* mag = nullptr;     // extra cards of the build
+    char* upgrade = nullptr;
+};
+
+// The capacity of each session key, terminator included.
+constexpr int SESSION_KEY_CAPACITY = 128;
+
+class SessionParams : public XmlSerializable
+{
+public:
+    SessionParams() = default;
+    void DescribeXmlFields() override;
+    void Clear();
+    bool IsEmpty() const { return loginKey[0] == 0 && sessionKey[0] == 0 && ownerId[0] == 0; }
+
+    char16_t loginKey[SESSION_KEY_CAPACITY] = {};
+    char16_t sessionKey[SESSION_KEY_CAPACITY] = {};
+    char16_t ownerId[SESSION_KEY_CAPACITY] = {};
+};
+
+// The session of this run: its keys (made on first use).
+SessionParams& GetSessionParams();
+
+// Inventory answers of the game server, one slot each; all empty here.
+class InvListener
+{
+public:
+    virtual ~InvListener() = default;
+    virtual void OnObjects() {}
+    virtual void OnInventory() {}
+    virtual void OnOfflineModeChanged() {}
+    virtual void OnEvent3(int32_t, int32_t) {}
+    virtual void OnAddCards(int32_t) {}
+    virtual void OnPlayerProfile() {}
+    virtual void OnEvent6() {}
+    virtual void OnLoggedIn() {}
+    virtual void OnDeleteItems() {}
+    virtual void OnGamble(int32_t, int32_t, int32_t, int32_t) {}
+    virtual void OnMatchResult(int32_t) {}
+    virtual void OnLevelUpReward(int32_t) {}
+    virtual void OnGenericInfo() {}
+    virtual void OnReplaceCardsInObject() {}
+    virtual void OnSell() {}
+    virtual void OnAddTrade() {}
+    virtual void OnAddAccessories() {}
+    virtual void OnCardsReceived(int32_t, int32_t) {}
+    virtual void OnReadSysMessage(int32_t, int32_t, int32_t) {}
+    virtual void OnBuyCard() {}
+    virtual void OnTradeItem(int32_t) {}
+    virtual void OnTradeList(int32_t) {}
+    virtual void OnSysMessages() {}
+    virtual void OnGetStatus(int32_t) {}
+    virtual void OnSetStatus() {}
+    virtual void OnTradeOffers(int32_t) {}
+    virtual void OnObject(int32_t) {}
+};
+
+class UserListener
+{
+public:
+    virtual ~UserListener() = default;
+    virtual void OnLogin() {}
+    virtual void OnLogout() {}
+};
+
+// The player profile's listener lists. Listeners register themselves and must unregister before they
+// go away; a listener is registered at most once.
+class Profile
+{
+public:
+    static Profile& Get();
+    void AddInvListener(InvListener* listener);
+    void RemoveInvListener(InvListener* listener);
+    void AddUserListener(UserListener* listener);
+    void RemoveUserListener(UserListener* listener);
+    // Calls OnLogin / OnLogout on every user listener, in registration order.
+    void NotifyLogin();
+    void NotifyLogout();
+    // Calls OnObjects / OnInventory / OnOfflineModeChanged on every inventory listener.
+    void NotifyObjects();
+    void NotifyInventory();
+    void NotifyOfflineModeChanged();
+    int GetInvListenerCount() const { return m_invListeners.Length(); }
+    int GetUserListenerCount() const { return m_userListeners.Length(); }
+
+private:
+    Array<InvListener*> m_invListeners;
+    Array<UserListener*> m_userListeners;
+};
+
+// The game-server client's caches: the player's items (read under the data lock, the worker thread
+// fills them) and objects, and the offline flag. Made on first use; the caches own their records.
+class ServerCommand
+{
+public:
+    static ServerCommand& Get();
+    ServerCommand();
+    ~ServerCommand();
+    ServerCommand(const ServerCommand&) = delete;
+    ServerCommand& operator=(const ServerCommand&) = delete;
+
+    // Take ownership of the record (under the data lock for items).
+    void AddItem(DbItem* item);
+    void AddObject(DbObject* object);
+    // Remove and free every cached record.
+    void ClearItems();
+    void ClearObjects();
+    int GetItemCount() const { return m_items.Length(); }
+    int GetObjectCount() const { return m_objects.Length(); }
+    // Readers of the items hold the data lock.
+    const DbItem* GetItem(int index) const { return index >= 0 && index < m_items.Length() ? m_items[index] : nullptr; }
+    const DbObject* GetObject(int index) const
+    {
+        return index >= 0 && index < m_objects.Length() ? m_objects[index] : nullptr;
+    }
+    CriticalSection& GetDataLock() { return m_dataLock; }
+    bool IsOffline() const { return m_offline; }
+    // A change tells the inventory listeners of the profile.
+    void SetOffline(bool offline);
+
+private:
+    Array<DbItem*> m_items;
+    Array<DbObject*> m_objects;
+    CriticalSection m_dataLock;
+    bool m_offline = false;
+};
