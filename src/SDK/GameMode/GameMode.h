@@ -316,7 +316,8 @@ public:
     virtual bool IsControlAllowed(int /*action*/) { return true; }
     // True while gameplay may not own the pointer (the base mode always restricts).
     virtual bool IsRestricted() { return true; }
-    // Only the campaign answers true: tank definitions take the player's build at the match start only there.
+    // Only the campaign answers true: tank definitions take the player's build at the match start only there,
+    // and trains spare what they run into.
     virtual bool IsCampaign() const { return false; }
     // Whether the mode lets gameplay own the pointer outside the game screen (the hangar does).
     virtual bool AllowsGameInputOffGameScreen() { return false; }
@@ -391,8 +392,6 @@ public:
     MessageSystemManager& GetMessageSystem() { return m_messageSystem; }
     // Whether this process is a guest of a network match.
     virtual bool IsNetworkClient() const { return m_networkClient; }
-    // Campaign matches spare what a train runs into (only the campaign mode says yes).
-    virtual bool IsCampaign() const { return false; }
     void SetNetworkClient(bool client) { m_networkClient = client; }
     // The mode's weapon list (not owned).
     void AddWeapon(Weapon* weapon);
