@@ -1,6 +1,7 @@
 #include "SDK/Water/Water.h"
 
 #include <cmath>
+#include <limits>
 #include "SDK/Graphics/RenderBufferOGL.h"
 
 Water* Water::s_current = nullptr;
@@ -31,3 +32,146 @@ float GetWaveHeight(float x, float z)
     const Water* water = Water::GetCurrent();
     return water ? DefaultWave(*water, x, z) : 0.0f;
 }
+
+WaterTargetSize GetReflectionTargetSize(int width, int height)
+{
+    int w = width / 2;
+    int h = height / 2;
+    while (w >= 1024 || h >= 1024)
+    {
+        w /= 2;
+        h /= 2;
+    }
+    return {w < 1 ? 1 : w, h < 1 ? 1 : h};
+}
+
+float WaterAmplitudeForTravel(float distance, float dt)
+{
+    float speed = 0.0f;
+    if (dt > 0.0f)
+        speed = distance / dt;
+    else if (distance > 0.0f)
+        speed = std::numeric_limits<float>::infinity();
+    if (!(speed == speed))
+        speed = 0.0f;
+    float f = (speed - 50.0f) / 50.0f;
+    f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+    return 1.0f - f * 0.999f;
+}
+
+int WaterDiscMeshForTerrainWidth(float fullWidth) { return fullWidth <= 4000.0f ? 1 : 2; }
+
+void StepWaterAnimation(float& phase, int& frame, float rate, float dt)
+{
+    const float gain = rate * dt;
+    if (!std::isfinite(gain))
+        return;
+    phase += gain;
+    if (phase >= 1.0f)
+    {
+        frame = (frame + 1) % 60;
+        phase -= std::floor(phase);
+    }
+}
+
+int WaterGridSide(int targetCount)
+{
+    int n = targetCount > 0 ? static_cast<int>(std::floor(std::sqrt(static_cast<double>(targetCount)))) : 0;
+    if (n > 180)
+        n = 180;
+    if (n % 2 == 0)
+        ++n;
+    return n;
+}
+
+WaterMeshData BuildWaterDiscMesh(int segments, int rings, float radius)
+{
+    WaterMeshData mesh;
+    if (segments < 1 || rings < 1)
+        return mesh;
+    const int s = segments;
+    const int n = rings;
+    mesh.boundingRadius = radius;
+    mesh.positions.reserve(3 * (1 + s * n));
+    mesh.positions.insert(mesh.positions.end(), {0.0f, 0.0f, 0.0f});
+    for (int j = 0; j < s; ++j)
+    {
+        const float a = j * 2.0f * 3.14159265f / s;
+        for (int k = 0; k < n; ++k)
+        {
+            float r = radius;
+            if (k < n - 1)
+            {
+                const float t = static_cast<float>(k + 1) / n;
+                r = radius * (t < 0.666f ? 0.0666f * t : std::pow(t, 6.666f));
+            }
+            mesh.positions.insert(mesh.positions.end(), {r * std::sin(a), 0.0f, r * std::cos(a)});
+        }
+    }
+    auto push = [&mesh](int i) { mesh.indices.push_back(static_cast<uint16_t>(i)); };
+    for (int j = 0; j < s; ++j)
+    {
+        push(0);
+        push(1 + j * n);
+    }
+    push(1);
+    push(1);
+    for (int h = 1; h < n; ++h)
+    {
+        for (int l = 0; l < s; ++l)
+        {
+            push(h + l * n);
+            push(h + l * n + 1);
+        }
+        push(h);
+        push(h + 1);
+        push(h + 1);
+        push(h + 2);
+    }
+    return mesh;
+}
+
+float WaterGridCoordinate(WaterGridSpacing rule, int i, int half)
+{
+    if (rule == WaterGridSpacing::Fine)
+    {
+        if (i <= 80 || half <= 80)
+            return 2.0f * i;
+        return 2.0f * std::floor((i - 80) * 0.5f / (half - 80) * 4500.0f);
+    }
+    if (half <= 0)
+        return 0.0f;
+    return 2.0f * std::floor(i * 0.5f / half * 4500.0f);
+}
+
+WaterMeshData BuildWaterGridMesh(int targetCount, WaterGridSpacing rule)
+{
+    WaterMeshData mesh;
+    const int n = WaterGridSide(targetCount);
+    const int half = n / 2;
+    std::vector<float> c(n, 0.0f);
+    for (int i = 1; i <= half; ++i)
+    {
+        c[half + i] = WaterGridCoordinate(rule, i, half);
+        c[half - i] = -c[half + i];
+    }
+    mesh.positions.reserve(2 * n * n);
+    for (int r = 0; r < n; ++r)
+        for (int q = 0; q < n; ++q)
+            mesh.positions.insert(mesh.positions.end(), {c[r], c[q]});
+    mesh.indices.reserve(2 * n * n);
+    for (int q = 0; q + 1 < n; ++q)
+    {
+        for (int k = q; k < n * n; k += n)
+        {
+            mesh.indices.push_back(static_cast<uint16_t>(k));
+            mesh.indices.push_back(static_cast<uint16_t>(k + 1));
+        }
+        mesh.indices.push_back(mesh.indices.back());
+        mesh.indices.push_back(static_cast<uint16_t>(q + 1));
+    }
+    mesh.boundingRadius = c[n - 1];
+    return mesh;
+}
+
+int ChooseWaterTechnique(int detailLevel) { return detailLevel < 0 ? 2 : 1; }
