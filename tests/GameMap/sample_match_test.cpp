@@ -1,8 +1,7 @@
 // The generated sample match carries its definitions in its map file.
-#include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/Script.h"
-#include "SDK/GameMap/Script/ScriptAction.h"
+#include "support/GameScriptActionsOnce.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
@@ -29,16 +28,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-namespace
-{
-// The map's trigger scripts name the game's actions: a map whose script names an unknown one is refused.
-void UseGameScriptActions()
-{
-    if (!ScriptAction::FindPrototype("message"))
-        RegisterGameScriptActions();
-}
-} // namespace
 
 TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
 {

@@ -10,6 +10,7 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/utils/DataBuffer.h"
+#include "support/GameScriptActionsOnce.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ TEST(SampleTankBuild, TheSampleTankGetsItsParametersFromItsCards)
     MapDocument document;
     document.SetMapName("sample_match");
     DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
+    UseGameScriptActions();
     ASSERT_TRUE(document.Read(in));
     ASSERT_NE(document.definitions, nullptr);
     auto* tank = dynamic_cast<TankDef*>(document.definitions->FindObjectDef("tank_001"));

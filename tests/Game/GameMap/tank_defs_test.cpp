@@ -34,6 +34,7 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
+#include "support/GameScriptActionsOnce.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -583,6 +584,7 @@ TEST_F(TankDefsTest, TheSampleMatchPutsATankOfTeam1WithItsBuildIntoTheMatch)
         MapDocument document;
         document.SetMapName("sample_match");
         DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
+        UseGameScriptActions();
         ASSERT_TRUE(document.Read(in));
         ASSERT_NE(document.definitions, nullptr);
         TankDef* def = RCast<TankDef>(document.definitions->FindObjectDef("tank_001"));

@@ -24,6 +24,8 @@
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 
+#include "support/GameScriptActionsOnce.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,6 +51,7 @@ protected:
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         document.SetMapName("sample_match");
         DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
+        UseGameScriptActions();
         ASSERT_TRUE(document.Read(in));
         TerrainBuildParams params;
         params.heightMapFile = "data/terrain/sample/heightmap.raw";

@@ -1,7 +1,6 @@
 // A match started through the game screen on the generated sample map: the plain kind loads the map in
 // ten mode steps with its terrain, bodies and world extent; an unknown kind leaves no mode.
 #include "Game/Configs/MapInfoCfg.h"
-#include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/GameMap/Script/defs/BoatDef.h"
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
@@ -10,7 +9,7 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "Game/GameModes/GameModeKelvo.h"
-#include "SDK/GameMap/Script/ScriptAction.h"
+#include "support/GameScriptActionsOnce.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameMode.h"
@@ -54,8 +53,7 @@ protected:
         MissionList::GetInstance().Clear();
         MissionList::GetInstance().LoadAll();
         // The map's trigger scripts name the game's actions, registered by the game's start-up.
-        if (!ScriptAction::FindPrototype("message"))
-            RegisterGameScriptActions();
+        UseGameScriptActions();
     }
     void TearDown() override
     {
