@@ -89,6 +89,26 @@ CardCfg* MakeCard(int id, int level, int quality, int seed, bool enabled)
     card->enabled = enabled;
     return card;
 }
+
+// Reads an envelope's 16-bit length; -1 (the rest of a bounded buffer skipped) when it is negative or the
+// bytes it announces are not there.
+int ReadEnvelopeLength(DataBuffer& buffer, const char* what)
+{
+    if (buffer.IsBounded() && buffer.Remaining() < 2)
+    {
+        buffer.Skip(buffer.Remaining());
+        return -1;
+    }
+    const int length = buffer.ReadInt16();
+    if (length < 0 || (buffer.IsBounded() && buffer.Remaining() < length))
+    {
+        DebugLog("\nSTACK %s BLOCK REFUSED: length %d", what, length);
+        if (buffer.IsBounded())
+            buffer.Skip(buffer.Remaining());
+        return -1;
+    }
+    return length;
+}
 } // namespace stack_cfg_forms
 
 bool StackCfg::AppendTextForm(std::string& out, bool full) const
@@ -206,19 +226,9 @@ bool StackCfg::ReadText(DataBuffer& buffer)
 {
     // The derived objects point into the cards, so they go with them.
     Clear();
-    if (buffer.IsBounded() && buffer.Remaining() < 2)
-    {
-        buffer.Skip(buffer.Remaining());
+    const int length = stack_cfg_forms::ReadEnvelopeLength(buffer, "TEXT");
+    if (length < 0)
         return false;
-    }
-    const int length = buffer.ReadInt16();
-    if (length < 0 || (buffer.IsBounded() && buffer.Remaining() < length))
-    {
-        DebugLog("\nSTACK TEXT BLOCK REFUSED: length %d", length);
-        if (buffer.IsBounded())
-            buffer.Skip(buffer.Remaining());
-        return false;
-    }
     std::vector<char> text(static_cast<size_t>(length) + 1, 0);
     buffer.ReadBytes(text.data(), length);
     FromText(text.data());
@@ -297,19 +307,9 @@ bool StackCfg::WriteBinary(DataBuffer& buffer)
 bool StackCfg::ReadBinary(DataBuffer& buffer)
 {
     Clear();
-    if (buffer.IsBounded() && buffer.Remaining() < 2)
-    {
-        buffer.Skip(buffer.Remaining());
+    const int length = stack_cfg_forms::ReadEnvelopeLength(buffer, "BINARY");
+    if (length < 0)
         return false;
-    }
-    const int length = buffer.ReadInt16();
-    if (length < 0 || (buffer.IsBounded() && buffer.Remaining() < length))
-    {
-        DebugLog("\nSTACK BINARY BLOCK REFUSED: length %d", length);
-        if (buffer.IsBounded())
-            buffer.Skip(buffer.Remaining());
-        return false;
-    }
     std::vector<uint8_t> form(static_cast<size_t>(length));
     buffer.ReadBytes(form.data(), length);
     if (FromBinary(form.data(), length) != 0)

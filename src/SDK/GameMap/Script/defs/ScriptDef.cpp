@@ -63,26 +63,12 @@ void ScriptDef::RebuildClassSettings()
 
 ScriptValue* ScriptDef::AddProperty(int kind, void* member, const char* key)
 {
-    ScriptValue* value = AllocScriptValue();
-    if (!value)
-        return nullptr;
-    value->SetKind(static_cast<ScriptValueType>(kind), member);
-    value->owner = this;
-    value->SetKey(key);
-    if (m_lastProperty)
-        m_lastProperty->next = value;
-    else
-        m_properties = value;
-    m_lastProperty = value;
-    return value;
+    return AppendScriptProperty(m_properties, m_lastProperty, this, kind, member, key);
 }
 
 ScriptValue* ScriptDef::FindProperty(const char* key) const
 {
-    for (ScriptValue* value = m_properties; value; value = value->next)
-        if (key && strcmp(value->key, key) == 0)
-            return value;
-    return nullptr;
+    return FindScriptProperty(m_properties, key);
 }
 
 ScriptValue* ScriptDef::FindPropertyByMember(const void* member) const

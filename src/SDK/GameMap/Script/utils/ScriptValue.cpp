@@ -368,6 +368,31 @@ ScriptValue* AllocScriptValue()
 void ResetScriptValuePool() { g_valueCount = 0; }
 int GetScriptValuePoolCount() { return g_valueCount; }
 
+ScriptValue* AppendScriptProperty(ScriptValue*& first, ScriptValue*& last, void* owner, int kind, void* member,
+                                  const char* key)
+{
+    ScriptValue* value = AllocScriptValue();
+    if (!value)
+        return nullptr;
+    value->SetKind(static_cast<ScriptValueType>(kind), member);
+    value->owner = owner;
+    value->SetKey(key);
+    if (last)
+        last->next = value;
+    else
+        first = value;
+    last = value;
+    return value;
+}
+
+ScriptValue* FindScriptProperty(ScriptValue* first, const char* key)
+{
+    for (ScriptValue* value = first; value; value = value->next)
+        if (key && strcmp(value->key, key) == 0)
+            return value;
+    return nullptr;
+}
+
 const char* StrPool::Add(const char* text)
 {
     const int length = static_cast<int>(strlen(text ? text : ""));

@@ -177,6 +177,12 @@ ScriptValue* AllocScriptValue();
 // Every record free again.
 void ResetScriptValuePool();
 int GetScriptValuePoolCount();
+// Appends a record binding member under key to an owner's property chain (first, last); none when the pool
+// is used up. Definitions and script actions keep their properties this way.
+ScriptValue* AppendScriptProperty(ScriptValue*& first, ScriptValue*& last, void* owner, int kind, void* member,
+                                  const char* key);
+// The first record of the chain with exactly that key; none for a null key.
+ScriptValue* FindScriptProperty(ScriptValue* first, const char* key);
 
 // The text store behind collected link names, emptied by the link resolution.
 class StrPool
