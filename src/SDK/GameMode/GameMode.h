@@ -101,6 +101,10 @@ public:
     GameMode& operator=(const GameMode&) = delete;
 
     // --- match state, pause and settings --------------------------------------------------------------------
+    // The match kind of the game layer's modes (0 a plain match, -2 the hangar, 2 the campaign, 15 the
+    // tutorial, ...): the game screen sets it from the setup it starts, a subclass in its constructor.
+    int GetMatchKind() const { return m_matchKind; }
+    void SetMatchKind(int kind) { m_matchKind = kind; }
     // Nothing once the match is over or while a loading overlay or overlay screen is up; otherwise the HUD's
     // touches are dropped, an offline match sets the game screen's paused flag (a networked one runs on),
     // the pause screen is shown and the player's object drops its control input.
@@ -568,6 +572,7 @@ protected:
     void DestroyStaticBodies() { DestroyPhysicsWorld(); }
 
     uint32_t m_seed = 0;
+    int32_t m_matchKind = 0;
     int m_loadStep = 0;
     char m_dataFolder[8] = "data";
     char m_mapPath[600] = {};
