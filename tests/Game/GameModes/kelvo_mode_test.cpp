@@ -281,6 +281,29 @@ TEST_F(KelvoModeTest, KillsReportTheirEventsInOrder)
     EXPECT_TRUE(mode->events.empty());
 }
 
+TEST_F(KelvoModeTest, TheDebuggerSwitchesShieldThePlayerOrTheOthers)
+{
+    SpottedTank* own = AddPlayer();
+    mode->SetDebugger(new GameModeDebugger());
+    const struct
+    {
+        bool player, others;
+        float ownLife, otherLife;
+    } cases[] = {{false, false, 0.5f, 0.5f}, {true, false, 1.0f, 0.5f}, {false, true, 0.5f, 1.0f}, {true, true, 1.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        mode->GetDebugger()->playerInvulnerable = c.player;
+        mode->GetDebugger()->othersInvulnerable = c.others;
+        SpottedTank other;
+        own->SetLife(1.0f);
+        other.SetLife(1.0f);
+        own->ApplyDamage(0.5f);
+        other.ApplyDamage(0.5f);
+        EXPECT_FLOAT_EQ(own->GetLife(), c.ownLife) << c.player << c.others;
+        EXPECT_FLOAT_EQ(other.GetLife(), c.otherLife) << c.player << c.others;
+    }
+}
+
 TEST_F(KelvoModeTest, ResultsReportTheirEvents)
 {
     const int expected[][2] = {{1, 19}, {2, 18}, {3, 20}};
@@ -293,6 +316,19 @@ TEST_F(KelvoModeTest, ResultsReportTheirEvents)
     mode->events.clear();
     mode->ReportModeAchievement(4);
     EXPECT_TRUE(mode->events.empty());
+}
+
+TEST(KelvoResults, TheMedalComesFromTheLastCounter)
+{
+    EXPECT_EQ(GetMedalFromResult(nullptr), 1);
+    const int cases[][2] = {{0, 3}, {1, 2}, {2, 2}, {3, 1}, {9, 1}};
+    for (const auto& c : cases)
+    {
+        GameMode::ResultInfo result;
+        result.kind = 2;
+        result.valueB = c[0];
+        EXPECT_EQ(GetMedalFromResult(&result), c[1]) << c[0];
+    }
 }
 
 TEST_F(KelvoModeTest, OnlyAGuestCountsOnlineGamesAndWins)
