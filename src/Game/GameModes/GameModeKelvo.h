@@ -169,7 +169,8 @@ public:
     void SetMapAmbience(const char* name);
     // Load step 7: whether the map names an ambient sound.
     void OnLoadStep7() override;
-    // The engine's objects, then the flying air-strike groups with the opaque layer (1).
+    // The engine's objects; with the opaque layer (1) the weapons and live projectiles, then the flying
+    // air-strike groups.
     void RenderObjects(int layer) override;
 
     // The process-wide score points of hill and base matches (never negative).

@@ -58,6 +58,9 @@ void GameModeKelvo::UpdateAirStrikes(int count, float interval)
 void GameModeKelvo::RenderObjects(int layer)
 {
     GameMode::RenderObjects(layer);
-    if (layer == 1 && m_airStrikes)
+    if (layer != 1)
+        return;
+    RenderWeapons(layer);
+    if (m_airStrikes)
         m_airStrikes->Draw();
 }

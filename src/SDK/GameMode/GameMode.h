@@ -249,8 +249,11 @@ public:
     virtual void PreUpdate() {}
     virtual void UpdateActors();
     virtual void UpdateObjects();
-    // Every enabled weapon of an enabled owner steps its shots (UpdateShots) into the mapped bullets batch.
+    // Every enabled weapon of an enabled owner steps its shots (UpdateShots) into the mapped bullets batch;
+    // then the game's live projectiles are walked (LiveProjectileHooks).
     virtual void UpdateWeapons();
+    // Every enabled weapon of an enabled owner draws itself for the pass, then the game's live projectiles.
+    void RenderWeapons(int pass);
     virtual void UpdateObjectEffects() {}
     virtual void UpdateGameRules() {}
     virtual void UpdateModeRules() {}

@@ -15,6 +15,7 @@
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/Weapon/LiveProjectileHooks.h"
 #include "SDK/GameObjects/Weapon/Machinegun.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Input/GameAction.h"
@@ -163,6 +164,39 @@ TEST_F(KelvoModeTest, PauseRequestFollowsActionFortyTwoOnlyInModesThatPause)
     }
 }
 
+TEST_F(KelvoModeTest, OnlyAGuestTogglesTheChatKeyboardOnRelease)
+{
+    TankHUD* hud = new TankHUD();
+    mode->SetHud(hud);
+    const struct
+    {
+        int kind;
+        bool guest;
+        uint8_t state;
+        int actionState;
+        bool toggles;
+    } cases[] = {
+        {0, true, MATCH_STATE_RUNNING, GameActionState::End, true},
+        {3, true, MATCH_STATE_RUNNING, GameActionState::End, true},
+        {0, false, MATCH_STATE_RUNNING, GameActionState::End, false},
+        {2, true, MATCH_STATE_RUNNING, GameActionState::End, false},
+        {-2, true, MATCH_STATE_RUNNING, GameActionState::End, false},
+        {0, true, MATCH_STATE_OVER, GameActionState::End, false},
+        {0, true, MATCH_STATE_RUNNING, GameActionState::Begin, false},
+    };
+    for (const auto& c : cases)
+    {
+        hud->HideKeyboard();
+        mode->SetMatchKind(c.kind);
+        mode->SetNetworkClient(c.guest);
+        mode->SetState(c.state);
+        GameAction chat(41, c.actionState);
+        mode->OnControl(chat);
+        EXPECT_TRUE(chat.handled) << c.kind;
+        EXPECT_EQ(hud->IsChatKeyboardOpen(), c.toggles) << c.kind << " " << c.guest << " " << int(c.state);
+    }
+}
+
 TEST_F(KelvoModeTest, TheHangarHandsDeveloperCommandsToTheEngine)
 {
     for (int kind : {0, -2})
@@ -302,6 +336,25 @@ TEST_F(KelvoModeTest, TheDebuggerSwitchesShieldThePlayerOrTheOthers)
         EXPECT_FLOAT_EQ(own->GetLife(), c.ownLife) << c.player << c.others;
         EXPECT_FLOAT_EQ(other.GetLife(), c.otherLife) << c.player << c.others;
     }
+}
+
+int g_projectileWalks = 0;
+int g_projectileDrawPass = -1;
+void CountProjectileWalk(float) { ++g_projectileWalks; }
+void RecordProjectileDraw(int pass) { g_projectileDrawPass = pass; }
+
+TEST_F(KelvoModeTest, TheWeaponStepAndDrawReachTheLiveProjectiles)
+{
+    LiveProjectileHooks& hooks = GetLiveProjectileHooks();
+    hooks.walk = &CountProjectileWalk;
+    hooks.draw = &RecordProjectileDraw;
+    mode->UpdateWeapons();
+    EXPECT_EQ(g_projectileWalks, 1);
+    mode->RenderObjects(2);
+    EXPECT_EQ(g_projectileDrawPass, -1); // only with the opaque layer
+    mode->RenderObjects(1);
+    EXPECT_EQ(g_projectileDrawPass, 1);
+    hooks = LiveProjectileHooks();
 }
 
 TEST_F(KelvoModeTest, ResultsReportTheirEvents)
