@@ -123,7 +123,12 @@ void EffectDef::StartEffect()
     ApplySize();
     ApplyDirection();
     if (m_attachParent)
+    {
         m_system->SetEmitter(m_attachParent, m_attachOffset, m_attachAxis, true);
+        // Used once: a later restart must not reach a parent that may be gone by then (the system itself
+        // is detached by the parent when it goes).
+        m_attachParent = nullptr;
+    }
     PSystem* started = m_system;
     AddEffect(started);
     if (instant && m_system)

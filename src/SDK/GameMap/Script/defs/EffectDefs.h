@@ -37,7 +37,8 @@ class EffectDef : public ObjectDef, public PSystemDeathObserver
     void StartEffect();
     // Stops the running system and forgets it.
     void StopEffect();
-    // The parent the next start attaches the system to, with its offset and up axis in the parent's frame.
+    // The parent the next start attaches the system to, with its offset and up axis in the parent's frame;
+    // that start uses it up.
     void SetAttachment(PSystemParent* parent, const Vector3& offset, const Vector3& axis);
     void OnPSystemDeath(PSystem* system) override;
     PSystem* GetSystem() const { return m_system; }
