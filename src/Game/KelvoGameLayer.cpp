@@ -18,6 +18,7 @@
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/Graphics/Model/StateAnimationCfg.h"
 
 #include <cstdio>
 #include <string>
@@ -93,6 +94,9 @@ private:
     // A match of the plain kind on the map: its mission's slot, or the static record set to the map.
     static void StartMatchOn(const char* mapName)
     {
+        // The menu screen's loading is skipped: the humans' animation states are loaded here.
+        if (GetStateAnimationsMgr().GetCount() == 0)
+            LoadStateAnimationConfigs();
         MissionList& missions = MissionList::GetInstance();
         MapInfoCfg* config = missions.FindByEdt(mapName);
         if (!config)

@@ -5,8 +5,12 @@
 #include "GameObjects/CurrentModeFixture.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudMessageQueue.h"
+#include "SDK/GameObjects/LightObject.h"
+#include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/Script.h"
+#include "SDK/GameMap/Script/defs/EffectDefs.h"
+#include "SDK/GameMap/Script/defs/LightDefs.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/GameMap/Script/utils/ScriptReader.h"
@@ -35,6 +39,11 @@ struct ScriptTarget : GameObject
 };
 
 struct ScriptTargetDef : ObjectDef
+{
+    void Give(GameObject* object) { m_object = object; }
+};
+
+struct ScriptLampDef : PointLightDef
 {
     void Give(GameObject* object) { m_object = object; }
 };
@@ -123,7 +132,8 @@ TEST_F(GameScriptActionsTest, ActionsAreRegisteredInTheGameTableOrder)
     const char* const order[] = {"else",       "endif",         "exit",   "repeat",      "if_alive",
                                  "if_dead",    "if_difficulty", "if_inside", "if_outside", "if_teamcount",
                                  "delay",      "enable",        "end_mission", "message",  "setlife",
-                                 "destroy",    "checkpoint",    "if_outside", "incaprespawn", "trainposition", "derail"};
+                                 "destroy",    "checkpoint",    "effectStart", "if_outside", "incaprespawn",
+                                 "trainposition", "derail",     "lightRange",    "lightText"};
     ASSERT_EQ(ScriptAction::GetPrototypeCount(), int(std::size(order)));
     for (int i = 0; i < ScriptAction::GetPrototypeCount(); ++i)
         EXPECT_STREQ(ScriptAction::GetPrototype(i)->GetKeyword(), order[i]) << i;
@@ -415,4 +425,66 @@ TEST_F(GameScriptActionsTest, ComparingAndVolumeConditionsMeasureTheModeAndTheTr
         registry.RemoveDef(trigger);
         delete trigger;
     }
+}
+
+TEST_F(GameScriptActionsTest, LightActionsChangeTheListedLightsOnly)
+{
+    const struct
+    {
+        const char* text;
+        float radius;
+        int32_t mode;
+        const char* morse;
+    } rows[] = {
+        {"lightRange(obj = lamp; range = 35)", 35.0f, LIGHT_ALWAYS_ON, nullptr},
+        {"lightRange(obj = lamp; range = -1)", 0.001f, LIGHT_ALWAYS_ON, nullptr},
+        {"lightRange(obj = lamp)", 20.0f, LIGHT_ALWAYS_ON, nullptr},
+        {"lightRange(obj = a, nobody; range = 35)", 12.0f, LIGHT_ALWAYS_ON, nullptr},
+        {"lightText(obj = lamp; text = \"SOS\")", 12.0f, LIGHT_MORSE, "SOS"},
+        {"lightText(obj = lamp; text = \"HI\"; update = false)", 12.0f, LIGHT_ALWAYS_ON, "HI"},
+        {"lightText(obj = a; text = \"HI\")", 12.0f, LIGHT_ALWAYS_ON, nullptr},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        AddTarget("a", 100.0f);
+        auto* def = new ScriptLampDef();
+        def->SetName("lamp");
+        def->range = 12.0f;
+        registry.AddDef(def);
+        PointLightObject lamp(def);
+        def->Give(&lamp);
+        TriggerDef* trigger = AddTrigger("t", row.text);
+        Resolve();
+        trigger->Update();
+        EXPECT_NEAR(lamp.GetLamp().radius, row.radius, 1e-6f);
+        EXPECT_EQ(lamp.GetFlickerMode(), row.mode);
+        EXPECT_STREQ(lamp.GetText(), row.morse);
+        registry.DeleteAll();
+        objects.clear();
+    }
+}
+
+TEST_F(GameScriptActionsTest, EffectStartStartsEffectsAndActivatesAreas)
+{
+    PCfgMgr::Register("script_fx.psc");
+    auto* effect = new EffectDef();
+    effect->SetName("fx");
+    effect->particleSystemFile = DupScriptText("script_fx");
+    registry.AddDef(effect);
+    auto* area = new EffectAreaDef();
+    area->SetName("area");
+    registry.AddDef(area);
+    ScriptTarget* holder = AddTarget("a", 100.0f);
+    TriggerDef* trigger = AddTrigger("t", "effectStart(object = fx, area, a; attach = a; attachmentOffset = (0, 2, 0))");
+    Resolve();
+    trigger->Update();
+    ASSERT_NE(effect->GetSystem(), nullptr);
+    EXPECT_EQ(effect->GetSystem()->parent, static_cast<PSystemParent*>(holder));
+    EXPECT_FLOAT_EQ(effect->GetSystem()->localOffset.y, 2.0f);
+    EXPECT_TRUE(area->IsActive());
+    effect->StopEffect();
+    DeleteAllEffects();
+    registry.DeleteAll();
+    objects.clear();
 }

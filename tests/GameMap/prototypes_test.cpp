@@ -1,11 +1,14 @@
 // The catalogue of definition classes built at start-up.
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMap/Script/defs/TrainDef.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 TEST(DefinitionPrototypesTest, RegisteredClassesAreBuiltInTableOrder)
 {
@@ -44,4 +47,45 @@ TEST(DefinitionPrototypesTest, CreatingByClassNameGivesTheCallerADefinitionOrNon
     EXPECT_EQ(CreateDefinitionByClassName("RObject"), nullptr);
     EXPECT_EQ(CreateDefinitionByClassName("BaseDef"), nullptr);
     EXPECT_EQ(CreateDefinitionByClassName(nullptr), nullptr);
+}
+
+TEST(DefinitionPrototypesTest, EveryRowIsBuiltWithItsOwnIncreasingClassId)
+{
+    // The tunnel definitions arrive with the tunnels; until then this table cannot be whole.
+    std::string missing;
+    for (const char* name : {"TunnelDef", "TunnelStaticDef"})
+        if (std::unique_ptr<ScriptDef> def(CreateDefinitionByClassName(name)); !def)
+            missing += std::string(missing.empty() ? "" : ", ") + name;
+    if (!missing.empty())
+        GTEST_SKIP() << "not registered yet: " << missing;
+
+    MapPathDef::s_normalWidth = 1.0f;
+    TrainDef::s_drawWheels = false;
+    BuildDefinitionPrototypes();
+    ASSERT_EQ(GetPrototypeCount(), kDefinitionPrototypeRows);
+    for (int i = 0; i < kDefinitionPrototypeRows; ++i)
+    {
+        EXPECT_STREQ(GetPrototype(i)->GetClassName(), kDefinitionPrototypeClasses[i]) << i;
+        if (i > 0)
+        {
+            EXPECT_GT(GetPrototype(i)->GetClassId(), GetPrototype(i - 1)->GetClassId()) << i;
+        }
+    }
+    EXPECT_EQ(FindPrototypeByClassName("TankDef"), GetPrototype(9));
+    EXPECT_GT(GetPrototype(0)->GetClassId(), 0);
+    EXPECT_EQ(FindPrototypeByClassName("HelicopterDef"), nullptr);
+    EXPECT_EQ(FindPrototypeByClassName("BasicHumanDef"), nullptr);
+    const char* const keywords[][2] = {{"EffectDef", "effect"},         {"EffectAreaDef", "effectarea"},
+                                       {"LightDef", "light"},           {"PointLightDef", "pointLight"},
+                                       {"SpotLightDef", "spotLight"},   {"RacePathMarkingsDef", "mapPath"},
+                                       {"WreckObjectDef", "Wreck"},     {"ArtileryDef", "artilery"}};
+    for (const auto& row : keywords)
+        EXPECT_STREQ(FindPrototypeByClassName(row[0])->GetKeyword(), row[1]) << row[0];
+    EXPECT_EQ(GetWreckPrototype(), FindPrototypeByClassName("WreckObjectDef"));
+    // The class-wide settings are back to their defaults.
+    EXPECT_FLOAT_EQ(MapPathDef::s_normalWidth, 4.0f);
+    EXPECT_FLOAT_EQ(MapPathDef::s_selectedWidth, 6.0f);
+    EXPECT_EQ(MapPathDef::s_segmentsPerPoint, 12);
+    EXPECT_TRUE(TrainDef::s_drawWheels);
+    DestroyDefinitionPrototypes();
 }

@@ -5,6 +5,8 @@
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
+#include "SDK/GameMap/Script/defs/EffectDefs.h"
+#include "SDK/GameMap/Script/defs/LightDefs.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "support/ScopedDataFolders.h"
 #include "SDK/GameMap/Script/defs/RacePathMarkingsDef.h"
@@ -57,7 +59,8 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
                     "boat_001 gndvehicle_001 freemoveobj_001 "
                     "rail_point_001 rail_point_002 rail_point_003 rail_point_004 rail_point_005 rail_point_006 "
                     "rail_point_007 rail_point_008 rail_point_009 rail_point_010 rail_point_011 rail_point_012 "
-                    "rail_001 train_cart_001 train_cart_002 train_engine rail_box ");
+                    "rail_001 train_cart_001 train_cart_002 train_engine rail_box "
+                    "light_on_001 light_morse_001 light_fire_001 spotlight_001 effect_001 effectarea_001 human_001 ");
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);
@@ -66,7 +69,7 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
     std::string triggers;
     for (TriggerDef* trigger : registry.GetTriggerDefs())
         triggers += std::string(trigger->GetName()) + "(" + std::to_string(trigger->GetScript()->GetActionCount()) + ") ";
-    EXPECT_EQ(triggers, "t_intro(2) t_end(3) ");
+    EXPECT_EQ(triggers, "t_intro(2) t_end(3) t_lights(2) ");
     EXPECT_EQ(registry.FindObjectDef("target_b")->team, 1);
 }
 
@@ -232,4 +235,49 @@ TEST(SampleMatchTest, StaticWorldDefinitionsKeepTheirClassModelsAndTexts)
     ResetModels();
     FileSystem::Reset();
     SetDataRoot("../");
+}
+
+TEST(SampleMatchTest, TheKeepSpawningEffectKeepsItsSystemAliveAcrossRestarts)
+{
+    ASSERT_FALSE(UseBuildDataRoot().empty());
+    std::unique_ptr<MapDocument> document = ReadSampleMatch();
+    ASSERT_NE(document, nullptr);
+    EffectDef* smoke = RCast<EffectDef>(document->definitions->FindObjectDef("effect_001"));
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_TRUE(smoke->keepSpawning);
+    EXPECT_EQ(smoke->NewGameObject(), nullptr); // started with the map's objects
+    for (int restart = 0; restart < 3; ++restart)
+    {
+        PSystem* running = smoke->GetSystem();
+        ASSERT_NE(running, nullptr) << restart;
+        DeleteAllEffects(); // the system dies (as when its particles are gone)
+        EXPECT_EQ(smoke->GetSystem(), nullptr);
+        smoke->Update(); // the registry's next update starts it again
+    }
+    EXPECT_NE(smoke->GetSystem(), nullptr);
+    smoke->StopEffect();
+    ClearEffects();
+
+    const struct
+    {
+        const char* name;
+        int32_t flicker;
+        const char* text;
+    } lights[] = {{"light_on_001", 0, nullptr}, {"light_morse_001", 2, "SOS"}, {"light_fire_001", 4, nullptr}};
+    for (const auto& row : lights)
+    {
+        PointLightDef* light = RCast<PointLightDef>(document->definitions->FindObjectDef(row.name));
+        ASSERT_NE(light, nullptr) << row.name;
+        EXPECT_EQ(light->flicker, row.flicker) << row.name;
+        EXPECT_STREQ(light->text, row.text) << row.name;
+    }
+    EffectAreaDef* area = RCast<EffectAreaDef>(document->definitions->FindObjectDef("effectarea_001"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->generateRate, 4);
+    EXPECT_FLOAT_EQ(area->spawnTime, 2.0f);
+    EXPECT_STREQ(area->particleSystems[2], "smoke_light");
+    EXPECT_NE(RCast<SpotLightDef>(document->definitions->FindObjectDef("spotlight_001")), nullptr);
+    PCfgMgr::Reset();
+    SetDataRoot("../");
+    FileSystem::Reset();
 }

@@ -21,6 +21,7 @@
 #include "SDK/math/FastMath.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -679,6 +680,138 @@ TEST(HumanAnimator, LowerStateAndTurnFollowTheMovementInput)
         EXPECT_EQ(HumanAnimator::ChooseLowerState(c.x, c.y, c.speed, turn), c.state);
         EXPECT_NEAR(turn, c.turn, 1e-5f);
     }
+}
+
+TEST_F(HumanFixture, AnimatorLayersBlendAndAStateAskedForDuringABlendWaits)
+{
+    ASSERT_TRUE(LoadStateAnimationConfigs());
+    delete human;
+    human = Spawn(0.0f, 0.0f);
+    HumanAnimator* animator = human->GetAnimator();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_FALSE(animator->IsStopped());
+    ASSERT_NE(animator->GetHandJoint(), nullptr);
+    FrameTime = kStep;
+    auto step = [&](float x, float y) {
+        human->SetMoveInput(x, y);
+        animator->Update();
+    };
+    step(0.0f, 1.0f);
+    EXPECT_EQ(animator->GetLowerState(), HUMAN_STATE_WALK_FAST);
+    EXPECT_EQ(animator->GetLower().previousState, HUMAN_STATE_IDLE);
+    EXPECT_NEAR(animator->GetLower().blendLeft, 0.1f - kStep, 1e-5f);
+    const JointAnimState& pose = animator->GetLowerPose();
+    EXPECT_EQ(pose.firstAnimation, animator->GetStateAnimation(HUMAN_STATE_WALK_FAST));
+    EXPECT_EQ(pose.secondAnimation, animator->GetStateAnimation(HUMAN_STATE_IDLE));
+    EXPECT_NEAR(pose.weight, (0.1f - kStep) / 0.1f, 1e-4f);
+
+    step(-0.8f, 0.1f); // strafing left is asked for while the walk still blends in
+    EXPECT_EQ(animator->GetLowerState(), HUMAN_STATE_WALK_FAST);
+    EXPECT_TRUE(animator->GetLower().pending);
+    EXPECT_EQ(animator->GetLower().pendingState, HUMAN_STATE_STRAFE_LEFT);
+    step(-0.8f, 0.1f); // the blend ends: the waiting state starts
+    EXPECT_EQ(animator->GetLowerState(), HUMAN_STATE_STRAFE_LEFT);
+    EXPECT_FALSE(animator->GetLower().pending);
+    EXPECT_FLOAT_EQ(animator->GetTurnTarget(), 0.0f);
+
+    // States beyond the sixteen are ignored.
+    for (int32_t bad : {-1, 16, 1000})
+    {
+        animator->SwitchLowerState(0.1f, bad);
+        animator->SwitchUpperState(bad);
+    }
+    EXPECT_EQ(animator->GetLower().pendingState, HUMAN_STATE_STRAFE_LEFT);
+    EXPECT_EQ(animator->GetUpperState(), 0);
+
+    // The alternate walk replaces both walks.
+    step(0.0f, 0.0f);
+    human->SetAltMovement(true);
+    for (int i = 0; i < 6; ++i)
+        step(0.0f, 0.5f);
+    EXPECT_EQ(animator->GetLowerState(), HUMAN_STATE_WALK_ALT);
+    human->SetAltMovement(false);
+}
+
+TEST_F(HumanFixture, AnimatorPosesTheLimbsOfAWalkingHumanAnewEveryStep)
+{
+    ASSERT_TRUE(LoadStateAnimationConfigs());
+    delete human;
+    human = Spawn(0.0f, 0.0f);
+    HumanAnimator* animator = human->GetAnimator();
+    ASSERT_FALSE(animator->IsStopped());
+    JointInstance* spine = animator->GetModel()->FindJointByName("Bip001 Spine2");
+    ASSERT_NE(spine, nullptr);
+    human->SetMoveInput(0.0f, 1.0f);
+    Matrix last = spine->world;
+    int changed = 0;
+    for (int i = 0; i < 12; ++i)
+    {
+        Steps(1);
+        if (std::memcmp(&last, &spine->world, sizeof(Matrix)) != 0)
+            ++changed;
+        last = spine->world;
+    }
+    EXPECT_GE(changed, 11);
+}
+
+TEST_F(HumanFixture, AnimatorIntervalsPlayStillFramesOrSwingWithoutDividingByZero)
+{
+    ASSERT_TRUE(LoadStateAnimationConfigs());
+    delete human;
+    human = Spawn(0.0f, 0.0f);
+    HumanAnimator* animator = human->GetAnimator();
+    ASSERT_FALSE(animator->IsStopped());
+    PanimStateEntry* entry = animator->GetStateEntry(HUMAN_STATE_IDLE);
+    ASSERT_NE(entry, nullptr);
+    const PanimStateEntry saved = *entry;
+    const float start = animator->GetModel()->GetAnimationStart(animator->GetStateAnimation(HUMAN_STATE_IDLE));
+    FrameTime = kStep;
+    const struct
+    {
+        float a, b;
+        bool periodic;
+        float t;
+        float low, high; // where the result lies
+    } rows[] = {
+        {0.5f, 0.5f, false, 0.2f, 0.5f, 0.5f}, // a still frame at the interval's time
+        {0.5f, 0.5f, true, 0.2f, 0.5f, 0.5f},
+        {0.3f, 0.0f, false, 0.2f, 0.3f, 0.3f}, // an end at 0
+        {0.0f, 1.0f, false, 0.2f, 0.2f + kStep, 0.2f + kStep},
+        {0.0f, 1.0f, false, 0.99f, 0.0f, 0.1f}, // past the end: reduced by it
+        {0.0f, 1.0f, true, 0.2f, start, start + 1.0f},
+    };
+    for (const auto& row : rows)
+    {
+        entry->m_intervalStart = row.a;
+        entry->m_intervalEnd = row.b;
+        entry->m_periodicRepeat = row.periodic;
+        const float result = animator->AdvanceTime(row.t, HUMAN_STATE_IDLE, 0);
+        EXPECT_TRUE(std::isfinite(result));
+        EXPECT_GE(result, row.low - 1e-5f) << row.a << " " << row.b << " " << row.t;
+        EXPECT_LE(result, row.high + 1e-5f) << row.a << " " << row.b << " " << row.t;
+    }
+    entry->m_intervalStart = saved.m_intervalStart;
+    entry->m_intervalEnd = saved.m_intervalEnd;
+    entry->m_periodicRepeat = saved.m_periodicRepeat;
+    animator->SetAnimated(false);
+    EXPECT_FLOAT_EQ(animator->AdvanceTime(0.7f, HUMAN_STATE_IDLE, 0), 0.7f);
+}
+
+TEST_F(HumanFixture, AnimatorWithoutItsConfigurationStaysStopped)
+{
+    ASSERT_TRUE(LoadStateAnimationConfigs());
+    StateAnimationCfg* config = FindStateAnimationConfig("human_0");
+    ASSERT_NE(config, nullptr);
+    char* name = config->name;
+    char other[] = "human_x";
+    config->name = other; // hidden from the lookup for this test
+    HumanAnimator animator(human);
+    EXPECT_FALSE(animator.Load());
+    EXPECT_TRUE(animator.IsStopped());
+    FrameTime = kStep;
+    animator.Update();
+    EXPECT_EQ(animator.GetLowerState(), HUMAN_STATE_IDLE);
+    config->name = name;
 }
 
 TEST(DummyObject, NeitherUpdatesNorDraws)

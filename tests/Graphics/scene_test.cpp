@@ -307,6 +307,7 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
         expected.push_back(s);
     if (!deferred)
         expected.push_back("Sky::Render");
+    expected.push_back("GameMode::RenderTunnelStencil");
     expected.push_back("GeoTerrain::Render");
     for (const char* s : {"GameMode::RenderObjects 1", "GameMode::RenderObjects 3", "GameMode::RenderObjects 2",
                           "RenderBooleanDamages", "RenderObjectGibs", "RenderEffects 1"})

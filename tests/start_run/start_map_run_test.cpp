@@ -125,7 +125,7 @@ TEST(StartMapRun, GoesStraightIntoTheSampleMatchAndQuitsCleanly)
     EXPECT_TRUE(g_run.sawGameScreen) << "passes: " << g_run.passes;
     EXPECT_TRUE(g_run.sawTerrain);
     EXPECT_TRUE(g_run.briefed) << "the intro trigger's message reaches the HUD";
-    EXPECT_EQ(g_run.triggerList, "t_intro, t_end") << "\"tlist a\" answers from the loaded map";
+    EXPECT_EQ(g_run.triggerList, "t_intro, t_end, t_lights") << "\"tlist a\" answers from the loaded map";
     ASSERT_TRUE(g_run.captured);
     // The sample terrain's grass green (shaded olive at this hour) shows against the blue sky.
     int green = 0;

@@ -35,3 +35,5 @@ class MapEditor;
 void AddScriptedTargets(MapEditor& registry);
 // The sample match's train: a looped rail on the ground, an engine with two carts and a box on the track.
 void AddSampleTrain(MapEditor& registry);
+// The sample match's lights, effect, effect area, walking human and the trigger that changes two lights.
+void AddSampleLightsAndEffects(MapEditor& registry);

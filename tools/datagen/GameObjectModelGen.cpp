@@ -1,7 +1,8 @@
 // Sample models for game-object models: a vehicle-like POD whose mesh names exercise every naming rule
 // (detail and damage variants of the root, kinds from prefixes and texture names, skipped names, wheels
 // under the body) with its textures and normal maps, a POD with a "base" root, a door with node animation,
-// and a small skinned animal with a biped's limb names and stand, walk and run clips.
+// a small skinned animal with a biped's limb names and stand, walk and run clips, and the skinned human
+// with its clothing.
 #include "Datagen.h"
 #include "ShapeSceneGen.h"
 
@@ -271,6 +272,76 @@ bool GomGenDeerFile(const DatagenContext& ctx)
     return ok;
 }
 
+// The human: legs, a trunk with a head and a right arm on a hip limb "Bip001" at height 0.9, the trunk on
+// "Bip001 Spine2", the arm's end on "Bip001 R Hand". Clips for the states of "human_0": idle (a slow
+// breath), walk, walk_fast, run, strafe_l, strafe_r, back and die. The moving clips carry the hip along
+// their direction over each loop; every clip turns the spine mid-way, so a playing human never stands
+// frozen. `scale` widens the body (the clothing model is the same figure a little larger).
+Model* GomGenHuman(const char* meshName, const char* texture, float scale)
+{
+    const float w = scale;
+    const ShapeMesh mesh = GomGenMergedBoxes(
+        meshName, texture,
+        {{{0.14f * w, 0.9f, 0.14f * w}, {-0.12f, 0.45f, 0}}, // legs
+         {{0.14f * w, 0.9f, 0.14f * w}, {0.12f, 0.45f, 0}},
+         {{0.45f * w, 0.6f, 0.25f * w}, {0, 1.25f, 0}},  // trunk
+         {{0.22f * w, 0.25f, 0.22f * w}, {0, 1.7f, 0}},  // head
+         {{0.1f * w, 0.55f, 0.1f * w}, {0.3f, 1.25f, 0}}}); // right arm
+    Model* model = CreateModelFromShapes({mesh});
+    const GomGenLimb limbs[5] = {{"Bip001", -1, GomGenAt(0, 0.9f, 0)},
+                                 {"Bip001 Spine2", 0, GomGenAt(0, 0.2f, 0)},
+                                 {"Bip001 R Hand", 1, GomGenAt(0.3f, -0.2f, 0)},
+                                 {"Bip001 L Thigh", 0, GomGenAt(-0.12f, 0, 0)},
+                                 {"Bip001 R Thigh", 0, GomGenAt(0.12f, 0, 0)}};
+    for (int i = 0; i < 5; ++i)
+        AddShapeLimb(*model, limbs[i].name, limbs[i].parent, limbs[i].bindLocal, i == 0 ? 0 : -1);
+    struct ClipSpec
+    {
+        const char* name;
+        float length; // seconds
+        float travel; // world units of hip travel per loop
+        float bend;   // radians the spine turns mid-clip
+        float swing;  // radians the legs swing mid-clip
+    };
+    const ClipSpec clips[8] = {{"idle", 2.0f, 0.0f, 0.05f, 0.0f},  {"walk", 1.0f, 1.2f, 0.1f, 0.4f},
+                               {"walk_fast", 0.8f, 1.6f, 0.1f, 0.5f}, {"run", 0.6f, 2.4f, 0.2f, 0.8f},
+                               {"strafe_l", 1.0f, 0.0f, 0.1f, 0.3f}, {"strafe_r", 1.0f, 0.0f, -0.1f, 0.3f},
+                               {"back", 1.0f, -1.0f, 0.1f, -0.4f},   {"die", 1.5f, 0.0f, 1.2f, 0.0f}};
+    for (int c = 0; c < 8; ++c)
+        GomGenClip(*model, clips[c].name, c, clips[c].length, clips[c].travel, limbs, {0, 1, 3, 4},
+                   [&](int limb, int key) {
+                       const float angle = key != 1 ? 0.0f : limb == 1 ? clips[c].bend
+                                                        : limb == 3 ? clips[c].swing
+                                                        : limb == 4 ? -clips[c].swing : 0.0f;
+                       return Quaternion::FromAngleX(angle);
+                   });
+    FinishRigidSkin(*model, mesh, [](float y) { return y < 0.9f ? 3 : y > 1.0f ? 1 : 0; });
+    return model;
+}
+
+bool GomGenHumanFiles(const DatagenContext& ctx)
+{
+    bool ok = GomGenImage(ctx.dataDir + "models/anims/human.tga", 70, 90, 140, 255) &&
+              GomGenImage(ctx.dataDir + "models/animations/clothing/rad_suit.tga", 200, 190, 60, 255);
+    const struct
+    {
+        const char* mesh;
+        const char* texture;
+        float scale;
+        const char* file;
+    } files[] = {{"human", "human.tga", 1.0f, "models/anims/sample_human.glm"},
+                 {"rad_suit", "rad_suit.tga", 1.1f, "models/animations/clothing/rad_suit_anim.glm"}};
+    for (const auto& f : files)
+    {
+        Model* human = GomGenHuman(f.mesh, f.texture, f.scale);
+        Array<uint8_t> bytes;
+        ok = ok && human->SerializeGlm(bytes) &&
+             DatagenWriteFile(ctx.dataDir + f.file, bytes.begin(), size_t(bytes.Length()));
+        delete human;
+    }
+    return ok;
+}
+
 // The house: walls with a roof that rises by one unit over one second (node animation, 30 frames a second),
 // and its ruins: two "dmg_off" parts and a wall that is not one.
 bool GomGenHouses(const DatagenContext& ctx)
@@ -309,7 +380,8 @@ bool GomGenHouses(const DatagenContext& ctx)
 
 bool GenerateGameObjectModels(const DatagenContext& ctx)
 {
-    return GomGenParts(ctx) && GomGenAnimalFile(ctx) && GomGenDeerFile(ctx) && GomGenHouses(ctx);
+    return GomGenParts(ctx) && GomGenAnimalFile(ctx) && GomGenDeerFile(ctx) && GomGenHumanFiles(ctx) &&
+           GomGenHouses(ctx);
 }
 } // namespace
 

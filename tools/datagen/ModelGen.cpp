@@ -143,8 +143,9 @@ bool GenerateModels(const DatagenContext& ctx)
 
 DATAGEN_STEP(models, 40, GenerateModels);
 
-// State-animation configurations: "human_0" for the walking humans and "moose" for the animals, both over
-// the skinned sample column and its extra clip, and "deer" over the sample deer's five clips.
+// State-animation configurations: "human_0" for the walking humans over the sample human's clips, "moose"
+// for the animals over the skinned sample column and its extra clip, and "deer" over the sample deer's five
+// clips.
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/DataBufferExpandable.h"
@@ -179,16 +180,34 @@ bool ModelGenWriteCfg(const DatagenContext& ctx, StateAnimationCfg& cfg)
 bool GenerateStateAnimations(const DatagenContext& ctx)
 {
     RegisterStateAnimationClasses();
+    // The human over its own clips, one entry per state: the walks and runs with their pace, dying and the
+    // attacks played once.
     StateAnimationCfg human;
     human.name = StrDup("human_0");
     human.id = 1;
-    human.m_model = StrDup("sample_column.glm");
+    human.m_model = StrDup("sample_human.glm");
     human.m_folderPath = StrDup("data/models/anims");
-    const char* states[16] = {"IDLE",   "IDLE_FIGHT", "WALKING", "RUNNING", "DIE",       "SWIM",
-                              "JUMP",   "CLIMB",      "WALK_L",  "WALK_R",  "RUN_L",     "RUN_R",
-                              "WALK_BACK", "VEH_GLIDER", "ATTACK_PIERCE", "ATTACK_SWING"};
-    for (const char* s : states)
-        human.statePacks.Push(ModelGenPack(s, {std::strcmp(s, "IDLE") == 0 ? "glm" : "sample_column_unbend.gla"}));
+    const struct
+    {
+        const char* state;
+        const char* clip;
+        float speed; // world units per second
+        bool repeatable;
+    } humanStates[16] = {{"IDLE", "idle", 0.0f, true},          {"IDLE_FIGHT", "idle", 0.0f, true},
+                         {"WALKING", "walk", 1.2f, true},       {"RUNNING", "walk_fast", 2.0f, true},
+                         {"DIE", "die", 0.0f, false},           {"SWIM", "walk", 1.0f, true},
+                         {"JUMP", "run", 4.0f, true},           {"CLIMB", "idle", 0.0f, true},
+                         {"WALK_L", "strafe_l", 1.0f, true},    {"WALK_R", "strafe_r", 1.0f, true},
+                         {"RUN_L", "strafe_l", 2.0f, true},     {"RUN_R", "strafe_r", 2.0f, true},
+                         {"WALK_BACK", "back", 1.0f, true},     {"VEH_GLIDER", "idle", 0.0f, true},
+                         {"ATTACK_PIERCE", "die", 0.0f, false}, {"ATTACK_SWING", "die", 0.0f, false}};
+    for (const auto& st : humanStates)
+    {
+        PAnimStatePack* pack = ModelGenPack(st.state, {st.clip});
+        pack->animations.items[0]->m_speed = st.speed;
+        pack->animations.items[0]->m_repeatable = st.repeatable;
+        human.statePacks.Push(pack);
+    }
     StateAnimationCfg moose;
     moose.name = StrDup("moose");
     moose.id = 2;

@@ -1,5 +1,7 @@
 #include "Game/Screens/MenuScreen.h"
 
+#include "SDK/Graphics/Model/StateAnimationCfg.h"
+
 #include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/CardDataCfg.h"
@@ -57,6 +59,9 @@ float MenuScreen::LoadStep()
         CarMgr::GetInstance().LoadAll();
         BoatMgr::GetInstance().LoadAll();
         WeaponMgr::GetInstance().LoadAll();
+        // The walking humans' and animals' clips by state, after the weapons (loaded once).
+        if (GetStateAnimationsMgr().GetCount() == 0)
+            LoadStateAnimationConfigs();
         // Components before cards: a card whose component is missing is dropped. Part trees keep pointers
         // to components, so a later visit of this screen keeps the components it loaded.
         if (ComponentMgr::GetInstance().GetCount() == 0)

@@ -52,6 +52,7 @@ class MapDocument;
 class MapFactory;
 class DataBuffer;
 class ObjectDef;
+class TunnelStaticObject;
 struct Quaternion;
 
 // A seed set here (not 0) is every new match's seed; 0 draws one from the clock.
@@ -144,6 +145,15 @@ public:
     bool IsInsideTunnelEntrance(const Vector3& point) const { return m_tunnelEntrances.IsInside(point); }
     void ClearTunnelEntrances() { m_tunnelEntrances.Clear(); }
     const TunnelEntrances& GetTunnelEntrances() const { return m_tunnelEntrances; }
+    // Every tunnel piece's "nav1" and "nav2" meshes, placed by its definition's angles and position, become
+    // entrances. Called once the physics world exists.
+    void BuildTunnelEntrances();
+    // The added objects whose definition is a tunnel piece (not owned; an object leaves with RemoveObject).
+    const Array<TunnelStaticObject*>& GetTunnelStatics() const { return m_tunnelStatics; }
+    // Draws the insides of the visible tunnels, then marks their mouths with stencil value 1 (colour writes
+    // off, depth test less-or-equal without writes). False when no tunnel was visible: nothing was touched
+    // but the interior states. True leaves colour writes off for the caller to restore.
+    virtual bool RenderTunnelStencil();
     // 300 s before the next; an object that is not enabled and alive goes nowhere; a network client asks
     // the host.
     void RequestReposition(GameObject* object);
@@ -568,6 +578,7 @@ protected:
     // Points the shots' tunnel-entrance question at whichever mode is current.
     static void InstallTunnelShotQuery();
     TunnelEntrances m_tunnelEntrances;
+    Array<TunnelStaticObject*> m_tunnelStatics;
     GameNavigation* m_navigation = nullptr;
     RespawnZones* m_respawnMap = nullptr;
     // The unloading steps of the scene's world.

@@ -229,6 +229,8 @@ float GameMode::LoadStep()
     case 6:
         OnLoadStep6();
         CreatePhysicsWorld();
+        ClearTunnelEntrances();
+        BuildTunnelEntrances();
         // The environment's props stand in the new world and answer hits by their index.
         if (m_envModel)
         {

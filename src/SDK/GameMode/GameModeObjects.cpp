@@ -6,6 +6,8 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/ObjectRecorder.h"
+#include "SDK/GameObjects/TunnelStaticObject.h"
+#include "SDK/GameMap/Script/defs/TunnelStaticDef.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsWorld.h"
@@ -57,6 +59,11 @@ void GameMode::AddObject(GameObject* object, bool /*flag*/)
         return;
     list.Add(object);
     EnableObject(object);
+    // The tunnel pass walks these; the definition says what the object is, as the object may not be built.
+    ObjectDef* def = object->GetDefinition();
+    if (TunnelStaticObject* tunnel = def && RCast<TunnelStaticDef>(def) ? object->AsTunnelStatic() : nullptr)
+        if (!m_tunnelStatics.Contains(tunnel))
+            m_tunnelStatics.Add(tunnel);
     object->AlignToGround();
     UpdateObjectives();
 }
@@ -67,6 +74,10 @@ void GameMode::RemoveObjectEntry(GameObject* object)
     m_environmentObjects.Remove(object);
     m_activeObjects.Remove(object);
     m_respawnQueue.Remove(object);
+    // By address: during destruction the object no longer answers as a tunnel.
+    for (int i = m_tunnelStatics.Length() - 1; i >= 0; --i)
+        if (static_cast<GameObject*>(m_tunnelStatics[i]) == object)
+            m_tunnelStatics.RemoveAt(i);
     // Also on destruction, so that no team keeps a member that is gone, and the sighting watches no
     // object that is gone.
     if (m_teams)

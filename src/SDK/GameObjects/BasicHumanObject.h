@@ -139,6 +139,9 @@ public:
     void SetActorAI();
 
     BasicHumanDef* GetHumanDefinition() const { return m_humanDef; }
+    // The alternate way of walking (the animator plays its own walk for it); off unless set.
+    bool IsAltMovement() const { return m_altMovement; }
+    void SetAltMovement(bool on) { m_altMovement = on; }
     float GetStrafeInput() const { return m_strafeInput; }
     float GetForwardInput() const { return m_forwardInput; }
     float GetPitchRate() const { return m_pitchRate; }
@@ -187,6 +190,7 @@ private:
     int32_t m_weaponId = 0;
     float m_strafeInput = 0.0f;
     float m_forwardInput = 0.0f;
+    bool m_altMovement = false;
     float m_pitchRate = 0.0f;
     float m_yawRate = 0.0f;
     float m_lookRefX = 0.0f;

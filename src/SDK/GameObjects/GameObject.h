@@ -50,6 +50,7 @@ struct HitInfo;
 class Texture2D;
 class Weapon;
 class TankObject;
+class TunnelStaticObject;
 class WayPointObject;
 
 // Object ids name objects in match messages (16 bits on the wire); they stay below this.
@@ -190,6 +191,8 @@ public:
     // The object as a walking human, or null for every other kind.
     virtual BasicHumanObject* AsBasicHuman() { return nullptr; }
     virtual WayPointObject* AsWayPoint() { return nullptr; }
+    // The object as a tunnel piece, or null for every other kind.
+    virtual TunnelStaticObject* AsTunnelStatic() { return nullptr; }
     virtual void ForgetObject(GameObject* other);
     virtual void OnWeaponFired(Weapon* /*weapon*/) {}
     // Init, CreateModel, ApplyDefTransform, CreatePhysics, CreateWeapons, CreateHitsInformation,

@@ -10,6 +10,7 @@
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/AtmosphereState.h"
@@ -357,6 +358,14 @@ void Scene::Render()
     }
     if (world.terrain && g_SceneLayers.terrain)
     {
+        // Tunnel insides first, their mouths marked 1 in the stencil: the terrain leaves those pixels open.
+        Step("GameMode::RenderTunnelStencil");
+        const bool mouths = gm && gm->RenderTunnelStencil();
+        if (mouths)
+        {
+            d->SetColorMask(true, true, true, true, 0);
+            d->stencilState = StencilNotEqualValue[1];
+        }
         Step("GeoTerrain::Render");
         const Quaternion o = camera ? camera->orientation : Quaternion();
         const float orientation[4] = {o.x, o.y, o.z, o.w};

@@ -2,6 +2,7 @@
 
 #include "Game/GameMap/Script/actions/ConditionActions.h"
 #include "Game/GameMap/Script/actions/FlowActions.h"
+#include "Game/GameMap/Script/actions/LightEffectActions.h"
 #include "Game/GameMap/Script/actions/MissionActions.h"
 #include "Game/GameMap/Script/actions/ObjectActions.h"
 #include "Game/GameMap/Script/actions/TrainActions.h"
@@ -27,9 +28,12 @@ void RegisterGameScriptActions()
     ScriptAction::RegisterPrototype(new SASetLife());
     ScriptAction::RegisterPrototype(new SADestroy());
     ScriptAction::RegisterPrototype(new SACheckpoint());
+    ScriptAction::RegisterPrototype(new SAEffectStart());
     // A second prototype of the same class: lookups always find the first.
     ScriptAction::RegisterPrototype(new SAIf_Outside());
     ScriptAction::RegisterPrototype(new SAIncapRespawn());
     ScriptAction::RegisterPrototype(new SATrainPosition());
     ScriptAction::RegisterPrototype(new SADerailTrain());
+    ScriptAction::RegisterPrototype(new SALightRange());
+    ScriptAction::RegisterPrototype(new SALightText());
 }

@@ -21,7 +21,18 @@ namespace
 {
 Array<ScriptDef*> g_prototypes;
 ScriptDef* g_wreckPrototype = nullptr;
+// The class id of each prototype, by list index.
+Array<int> g_prototypeClassIds;
 } // namespace
+
+int ScriptDef::GetClassId() const
+{
+    const RClassDef* own = GetClassDef();
+    for (int i = 0; i < g_prototypes.Length(); ++i)
+        if (g_prototypes[i]->GetClassDef() == own)
+            return g_prototypeClassIds[i];
+    return 0;
+}
 
 ScriptDef* CreateDefinitionByClassName(const char* name)
 {
@@ -47,7 +58,7 @@ void BuildDefinitionPrototypes()
             continue;
         def->ResetClassSettings();
         def->InitClass();
-        AddPrototype(def);
+        AddPrototype(def); // takes the class id
         if (strcmp(className, "WreckObjectDef") == 0)
             g_wreckPrototype = def;
     }
@@ -58,6 +69,7 @@ void DestroyDefinitionPrototypes()
     for (ScriptDef* def : g_prototypes)
         delete def;
     g_prototypes.Clear();
+    g_prototypeClassIds.Clear();
     g_wreckPrototype = nullptr;
 }
 
@@ -81,8 +93,11 @@ ScriptDef* GetPrototype(int index)
 
 void AddPrototype(ScriptDef* def)
 {
-    if (def)
-        g_prototypes.Add(def);
+    if (!def)
+        return;
+    g_prototypes.Add(def);
+    // The next id of the reflection counter: ids increase in building order.
+    g_prototypeClassIds.Add(RObject::NextTypeId());
 }
 
 ScriptDef* GetWreckPrototype() { return g_wreckPrototype; }

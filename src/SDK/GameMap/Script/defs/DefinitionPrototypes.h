@@ -20,7 +20,7 @@ ScriptDef* FindPrototypeByClassName(const char* name);
 int GetPrototypeCount();
 // None outside the list.
 ScriptDef* GetPrototype(int index);
-// Appends (owned from here).
+// Appends (owned from here), giving its class the next class id.
 void AddPrototype(ScriptDef* def);
 ScriptDef* GetWreckPrototype();
 // A new definition of the registered class (owned by the caller); none when the name is no definition

@@ -48,6 +48,10 @@ class ScriptDef : public RObject
     bool ParseProperties(ScriptReader& reader);
     virtual void OnPropertiesLoaded(ScriptValue* /*edited*/, bool /*reload*/) {}
 
+    // The class id the prototype building gave this definition's class (ids taken from the reflection
+    // counter in building order); 0 for a class without a prototype.
+    int GetClassId() const;
+
     void SetScriptText(const char* text);
     const char* GetScriptText() const { return m_scriptText; }
 

@@ -102,9 +102,14 @@ bool TunnelMesh::Sweep(float segLen, const NCSpline3& spline, int32_t tiling, bo
     const int count = GetProfileCount();
     const float length = spline.GetLength();
     // Guard the divisions: no section length, or a path shorter than one section, gives no tunnel.
-    if (count < 2 || !(segLen > 0.0f) || !(length >= segLen))
+    if (count < 2 || !(segLen > 0.0f) || !std::isfinite(length))
         return false;
-    const int sections = std::min(static_cast<int>(length / segLen), kMaxSections);
+    // A hair of tolerance, as for the rail: a spline measured a rounding short of whole sections keeps the
+    // last one.
+    const float whole = length / segLen + 1e-4f;
+    const int sections = whole >= float(kMaxSections) ? kMaxSections : static_cast<int>(whole);
+    if (sections < 1)
+        return false;
     const float step = length / static_cast<float>(sections);
     const int rings = sections + 1;
 
