@@ -57,7 +57,10 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
                     "boat_001 gndvehicle_001 freemoveobj_001 "
                     "rail_point_001 rail_point_002 rail_point_003 rail_point_004 rail_point_005 rail_point_006 "
                     "rail_point_007 rail_point_008 rail_point_009 rail_point_010 rail_point_011 rail_point_012 "
-                    "rail_001 train_cart_001 train_cart_002 train_engine rail_box ");
+                    "rail_001 train_cart_001 train_cart_002 train_engine rail_box "
+                    "tunnel_point_001 tunnel_point_002 tunnel_point_003 tunnel_point_004 tunnel_point_005 "
+                    "tunnel_point_006 tunnel_001 "
+                    "tunnel_piece_001 ");
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);

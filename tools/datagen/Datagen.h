@@ -35,3 +35,5 @@ class MapEditor;
 void AddScriptedTargets(MapEditor& registry);
 // The sample match's train: a looped rail on the ground, an engine with two carts and a box on the track.
 void AddSampleTrain(MapEditor& registry);
+// The sample match's tunnels: a generated tunnel under a hill and a modelled piece on the plateau.
+void AddSampleTunnels(MapEditor& registry);

@@ -236,6 +236,7 @@ MapEditor* MakeSampleDefinitions()
     AddSampleTanks(*registry);
     AddSampleVehicles(*registry);
     AddSampleTrain(*registry);
+    AddSampleTunnels(*registry);
     return registry;
 }
 
