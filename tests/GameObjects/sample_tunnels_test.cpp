@@ -1,98 +1,32 @@
 // The sample match's tunnels with the generated data: a car driven along the generated tunnel passes under
 // the hill without touching the terrain and meets the ground again after; the modelled piece carries its
 // named meshes, gets its bodies and gives the shots two entrance volumes.
-#include "GameObjects/CurrentModeFixture.h"
+#include "GameObjects/SampleMatchFixture.h"
 
-#include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/TunnelDef.h"
 #include "SDK/GameMap/Script/defs/TunnelStaticDef.h"
 #include "SDK/GameObjects/TunnelStaticObject.h"
-#include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/Model/Model.h"
-#include "SDK/Graphics/Model/ModelFiles.h"
-#include "SDK/Graphics/Scene.h"
-#include "SDK/GroundAssets/MapDocument.h"
-#include "SDK/GroundAssets/TerrainBuilder.h"
 #include "SDK/Physics/CollisionListener.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/Physics/PhysicsWorld.h"
-#include "SDK/utils/DataBuffer.h"
-#include "SDK/utils/DiskFolders.h"
-#include "SDK/utils/FileSystem.h"
-#include "support/GameScriptActionsOnce.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace
 {
-class SampleTunnelsTest : public CurrentModeTest
+class SampleTunnelsTest : public SampleMatchWorldTest
 {
 protected:
-    void SetUp() override
+    TunnelStaticObject* SpawnTunnel(ObjectDef* def)
     {
-        CurrentModeTest::SetUp();
-        const char* build = std::getenv("KORVANE_BUILD_DIR");
-        ASSERT_NE(build, nullptr);
-        SetDataRoot((std::string(build) + "/").c_str());
-        FileSystem::Reset();
-        std::ifstream file(std::string(build) + "/data/maps/edt/sample_match.edt", std::ios::binary);
-        ASSERT_TRUE(file.good());
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        UseGameScriptActions();
-        document = std::make_unique<MapDocument>();
-        document->SetMapName("sample_match");
-        DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
-        ASSERT_TRUE(document->Read(in));
-        ASSERT_NE(document->definitions, nullptr);
-        TerrainBuildParams params;
-        params.heightMapFile = "data/terrain/sample/heightmap.raw";
-        params.terrainSize = 2000.0f;
-        params.position = Vector3(0.0f, -100.0f, 0.0f);
-        params.centred = true;
-        params.withoutGraphics = true;
-        terrain.reset(BuildTerrainFromHeightMap(params));
-        ASSERT_NE(terrain, nullptr);
-        // The tunnel finds its mouths against the scene's terrain.
-        scene = std::make_unique<Scene>();
-        scene->world.terrain = terrain.get();
-        mode->CreatePhysicsWorld(terrain.get());
-        ASSERT_NE(mode->GetTerrainBody(), nullptr);
-        FrameTime = 1.0f / 60.0f;
+        GameObject* object = Spawn(def);
+        return object ? object->AsTunnelStatic() : nullptr;
     }
-    void TearDown() override
-    {
-        for (ObjectDef* def : document ? document->definitions->GetObjectDefs() : Array<ObjectDef*>())
-            def->ForgetObject();
-        objects.clear();
-        mode->SetMapEditor(nullptr);
-        scene.reset();
-        CurrentModeTest::TearDown();
-        document.reset();
-        terrain.reset();
-        ResetModels();
-        FileSystem::Reset();
-        SetDataRoot("../");
-    }
-    TunnelStaticObject* Spawn(ObjectDef* def)
-    {
-        objects.emplace_back(def->SpawnObject());
-        objects.back()->AddToPhysicsWorld(mode->GetPhysicsWorld());
-        return objects.back()->AsTunnelStatic();
-    }
-
-    std::unique_ptr<MapDocument> document;
-    std::unique_ptr<GeoTerrain> terrain;
-    std::unique_ptr<Scene> scene;
-    std::vector<std::unique_ptr<GameObject>> objects;
 };
 
 // Keeps a body's list of what it touches.
@@ -103,9 +37,9 @@ struct TouchList : CollisionListener
 
 TEST_F(SampleTunnelsTest, ACarDrivenThroughTheTunnelPassesUnderTheHillAndMeetsTheGroundAfter)
 {
-    TunnelDef* def = RCast<TunnelDef>(document->definitions->FindObjectDef("tunnel_001"));
+    TunnelDef* def = RCast<TunnelDef>(Def("tunnel_001"));
     ASSERT_NE(def, nullptr);
-    TunnelStaticObject* tunnel = Spawn(def);
+    TunnelStaticObject* tunnel = SpawnTunnel(def);
     ASSERT_NE(tunnel, nullptr);
     const int n = def->GetMesh().GetProfileCount();
     ASSERT_GT(def->GetMesh().GetSectionCount(), 0);
@@ -160,13 +94,13 @@ TEST_F(SampleTunnelsTest, ACarDrivenThroughTheTunnelPassesUnderTheHillAndMeetsTh
 
 TEST_F(SampleTunnelsTest, ThePieceGetsItsBodiesAndTwoEntrances)
 {
-    ObjectDef* def = document->definitions->FindObjectDef("tunnel_piece_001");
+    ObjectDef* def = Def("tunnel_piece_001");
     ASSERT_NE(def, nullptr);
     ASSERT_EQ(def->GetClassDef(), TunnelStaticDef::StaticClassDef());
     ASSERT_NE(def->model, nullptr);
     for (const char* name : {"colision", "render", "stencil", "col_start", "col_end", "nav1", "nav2"})
         EXPECT_NE(def->model->FindMesh(name), nullptr) << name;
-    TunnelStaticObject* piece = Spawn(def);
+    TunnelStaticObject* piece = SpawnTunnel(def);
     ASSERT_NE(piece, nullptr);
     EXPECT_NE(piece->GetPhysicsBody(), nullptr);
     EXPECT_NE(piece->GetSecondBody(), nullptr);
