@@ -60,7 +60,10 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
                     "rail_point_001 rail_point_002 rail_point_003 rail_point_004 rail_point_005 rail_point_006 "
                     "rail_point_007 rail_point_008 rail_point_009 rail_point_010 rail_point_011 rail_point_012 "
                     "rail_001 train_cart_001 train_cart_002 train_engine rail_box "
-                    "light_on_001 light_morse_001 light_fire_001 spotlight_001 effect_001 effectarea_001 human_001 ");
+                    "light_on_001 light_morse_001 light_fire_001 spotlight_001 effect_001 effectarea_001 human_001 "
+                    "tunnel_point_001 tunnel_point_002 tunnel_point_003 tunnel_point_004 tunnel_point_005 "
+                    "tunnel_point_006 tunnel_001 "
+                    "tunnel_piece_001 ");
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);

@@ -8,7 +8,10 @@
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/RailDef.h"
 #include "SDK/GameMap/Script/defs/TrainDef.h"
+#include "SDK/GameObjects/ModelPart.h"
 #include "SDK/GameObjects/RailObject.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
 #include "SDK/GameObjects/TrainModelBase.h"
 #include "SDK/GameObjects/TrainObject.h"
 #include "SDK/Physics/PhysicsBody.h"
@@ -425,4 +428,18 @@ TEST_F(TrainsTest, TrainModelComesFromTheRegistryAndTurnsItsWheelsBySpeed)
         model.UpdatePose(row.dt);
         EXPECT_NEAR(model.GetWheelAngle(), row.angle, 1e-5f) << row.speed;
     }
+
+    // Loaded with a wheels mesh (radius 1), the wheels part rolls about X by the angle.
+    std::unique_ptr<Model> parts(CreateModelFromShapes({MakeBoxShape("oh_0", 3, 2, 17), MakeBoxShape("wheels", 2, 2, 16)}));
+    TrainModel loaded;
+    ASSERT_TRUE(loaded.Load(parts.get()));
+    ASSERT_NE(loaded.GetWheelsPart(), nullptr);
+    loaded.SetSpeed(4.0f);
+    loaded.UpdatePose(1.0f);
+    ASSERT_NEAR(loaded.GetWheelAngle(), -1.0f, 1e-5f);
+    const Matrix& local = loaded.GetWheelsPart()->local;
+    EXPECT_NEAR(local.m[0], 1.0f, 1e-4f) << "the sideways axis stays";
+    EXPECT_NEAR(local.m[5], std::cos(-1.0f), 1e-4f);
+    EXPECT_NEAR(local.m[10], std::cos(-1.0f), 1e-4f);
+    EXPECT_NEAR(std::fabs(local.m[6]), std::sin(1.0f), 1e-4f);
 }

@@ -37,3 +37,5 @@ void AddScriptedTargets(MapEditor& registry);
 void AddSampleTrain(MapEditor& registry);
 // The sample match's lights, effect, effect area, walking human and the trigger that changes two lights.
 void AddSampleLightsAndEffects(MapEditor& registry);
+// The sample match's tunnels: a generated tunnel under a hill and a modelled piece on the plateau.
+void AddSampleTunnels(MapEditor& registry);

@@ -237,6 +237,7 @@ MapEditor* MakeSampleDefinitions()
     AddSampleVehicles(*registry);
     AddSampleTrain(*registry);
     AddSampleLightsAndEffects(*registry);
+    AddSampleTunnels(*registry);
     return registry;
 }
 

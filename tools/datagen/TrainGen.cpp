@@ -14,6 +14,7 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMap/Script/defs/PhysicsObjectDef.h"
 #include "SDK/GameMap/Script/defs/RailDef.h"
 #include "SDK/GameMap/Script/defs/TrainDef.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
@@ -97,6 +98,13 @@ void AddSampleTrain(MapEditor& registry)
     // A loop of radius 70 around (180, 0): far enough east that the player's start and the boxes stay off it.
     constexpr float cx = 180.0f, cz = 0.0f, radius = 70.0f;
     constexpr int pointCount = 12;
+    TerrainBuildParams params;
+    params.heightMapFile = "data/terrain/sample/heightmap.raw";
+    params.terrainSize = SampleMatch::kTerrainSize;
+    params.position = Vector3(0.0f, SampleMatch::kTerrainBase, 0.0f);
+    params.centred = true;
+    params.withoutGraphics = true;
+    std::unique_ptr<GeoTerrain> terrain(BuildTerrainFromHeightMap(params));
     RailDef* rail = new RailDef();
     rail->SetName("rail_001");
     rail->loop = true;
@@ -108,7 +116,10 @@ void AddSampleTrain(MapEditor& registry)
         std::snprintf(name, sizeof(name), "rail_point_%03d", i + 1);
         point->SetName(name);
         point->floating = false; // the track lies on the terrain
-        point->SetPosition(Vector3(cx + radius * std::cos(a), SampleMatch::kTerrainBase, cz + radius * std::sin(a)));
+        // At the ground's height: a loop's closing stretch (last point back to the first) keeps the points'
+        // own height instead of being laid.
+        const float x = cx + radius * std::cos(a), z = cz + radius * std::sin(a);
+        point->SetPosition(Vector3(x, terrain ? terrain->GetHeight(x, z) : SampleMatch::kTerrainBase, z));
         registry.AddDef(point);
         rail->AddPoint(point);
     }
@@ -137,16 +148,13 @@ void AddSampleTrain(MapEditor& registry)
     registry.AddDef(engine);
 
     // A box on the track a quarter of the loop ahead of the engine: the train pushes it off.
-    ObjectDef* box = new ObjectDef();
+    // A loose prop, so the train has something to push.
+    PhysicsObjectDef* box = new PhysicsObjectDef();
     box->SetName("rail_box");
     box->startLife = box->maxLife = 100.0f;
-    TerrainBuildParams params;
-    params.heightMapFile = "data/terrain/sample/heightmap.raw";
-    params.terrainSize = SampleMatch::kTerrainSize;
-    params.position = Vector3(0.0f, SampleMatch::kTerrainBase, 0.0f);
-    params.centred = true;
-    params.withoutGraphics = true;
-    std::unique_ptr<GeoTerrain> terrain(BuildTerrainFromHeightMap(params));
+    box->mass = 1.0f; // light enough that one push of the train throws it clear
+    box->shape = PhysicsObjectDef::SHAPE_BOX;
+    box->SetModel(LoadModel("data/models/props/crate.POD"));
     const float ground = terrain ? terrain->GetHeight(cx, cz + radius) : SampleMatch::kTerrainBase;
     box->SetPosition(Vector3(cx, ground + 1.0f, cz + radius));
     registry.AddDef(box);

@@ -1,9 +1,11 @@
 #include "Game/GameObjects/TrainModel.h"
 
 #include "SDK/GameObjects/GameObjectModel.h"
+#include "SDK/GameObjects/ModelPart.h"
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/math/Matrix.h"
+#include "SDK/math/Quaternion.h"
 
 KV_RCLASS_IMPLEMENT(TrainModel, TrainModelBase)
 
@@ -27,6 +29,7 @@ bool TrainModel::Load(Model* model)
     if (!m_parts)
         m_parts = new GameObjectModel();
     m_parts->Load(model);
+    m_wheels = m_parts->FindPartByName("wheels");
     m_wheelRadius = 1.0f;
     if (Mesh* wheels = model->FindMesh("wheels"))
     {
@@ -58,6 +61,13 @@ void TrainModel::UpdatePose(float dt)
         m_wheelAngle += 2.0f * train_model::kPi;
     while (m_wheelAngle >= 2.0f * train_model::kPi)
         m_wheelAngle -= 2.0f * train_model::kPi;
+    if (m_wheels)
+    {
+        // The car faces -Z: its wheels roll about X.
+        m_wheels->rotation = Quaternion::FromAngleX(m_wheelAngle);
+        m_wheels->rotationDirty = true;
+        m_wheels->UpdateTransform();
+    }
 }
 
 void TrainModel::Render(const Matrix& world, int pass)

@@ -128,10 +128,16 @@ void PhysicsBody::SetLinearVelocity(const Vector3& v) { m_rigidBody->setLinearVe
 Vector3 PhysicsBody::GetLinearVelocity() const { return ::FromBullet(m_rigidBody->getLinearVelocity()); }
 void PhysicsBody::SetAngularVelocity(const Vector3& v) { m_rigidBody->setAngularVelocity(::ToBullet(v)); }
 Vector3 PhysicsBody::GetAngularVelocity() const { return ::FromBullet(m_rigidBody->getAngularVelocity()); }
-void PhysicsBody::ApplyCentralImpulse(const Vector3& impulse) { m_rigidBody->applyCentralImpulse(::ToBullet(impulse)); }
+// An impulse wakes a resting body: a sleeping one would drop it (a train's push on a box that came to rest).
+void PhysicsBody::ApplyCentralImpulse(const Vector3& impulse)
+{
+    m_rigidBody->activate(true);
+    m_rigidBody->applyCentralImpulse(::ToBullet(impulse));
+}
 void PhysicsBody::ApplyTorqueImpulse(const Vector3& impulse) { m_rigidBody->applyTorqueImpulse(::ToBullet(impulse)); }
 void PhysicsBody::ApplyImpulse(const Vector3& impulse, const Vector3& relativePosition)
 {
+    m_rigidBody->activate(true);
     m_rigidBody->applyImpulse(::ToBullet(impulse), ::ToBullet(relativePosition));
 }
 void PhysicsBody::ApplyCentralForce(const Vector3& force) { m_rigidBody->applyCentralForce(::ToBullet(force)); }

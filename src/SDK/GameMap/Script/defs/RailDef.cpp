@@ -3,6 +3,7 @@
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/GameObjects/RailObject.h"
 #include "SDK/GeoTerrain/TerrainQueries.h"
+#include "SDK/Graphics/BufferObject/BufferObject.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
@@ -181,5 +182,9 @@ void RailDef::DrawRail()
         return;
     if (Texture2D* texture = GetTrackTexture())
         device->BindTexture(texture, 0);
+    // The arrays live in client memory: the placeholder buffers make the draw read them as addresses
+    // (another model's buffers may still be current).
+    device->SetCurrentBuffer(BufferObject::DefaultVertex);
+    device->SetCurrentBuffer(BufferObject::DefaultIndex);
     device->DrawIndexedPosTex(DRAW_TRIANGLE_STRIP, m_vertices.begin(), m_strip.begin(), GetStripIndexCount(), Matrix());
 }
