@@ -9,6 +9,7 @@
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameSetupSettings.h"
 #include "Game/PlayerData/Achievements.h"
+#include "Game/PlayerData/PlayerDataStartup.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/DebugCommand.h"
 #include "Game/Screens/MenuLoadingScreen.h"
@@ -40,6 +41,7 @@ public:
     {
         InstallPlayerQualityHooks();
         GetSettings().Load();
+        InstallPlayerDataServices();
     }
     void RegisterConfigPrototypes() override { RegisterGamePrototypes(); }
     void BuildScriptActionPrototypes() override { RegisterGameScriptActions(); }

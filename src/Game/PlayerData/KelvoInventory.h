@@ -4,6 +4,8 @@
 // objects, the cards or stacks are rebuilt from them. Between runs, and while offline, everything lives
 // in the disk cache "cache_inv4.bin" in the save folder (scrambled text form). One instance, made on
 // first use (Get); main thread only.
+#include "Game/Configs/CardCfg.h"
+#include "Game/Configs/StackCfg.h"
 #include "SDK/DataStructures/Array.h"
 #include "SDK/DataStructures/SArray.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
@@ -11,9 +13,7 @@
 
 #include <cstdint>
 
-class CardCfg;
 class SlotCfg;
-class StackCfg;
 
 // Test builds kept at most; the oldest goes first.
 constexpr int INVENTORY_MAX_TEST_STACKS = 10;

@@ -324,6 +324,8 @@ TEST_F(PlayerSettings, ATestClientUsesItsOwnFileMutedAndNamed)
 
 TEST_F(PlayerSettings, LoginAndLogoutSaveTheSessionKeys)
 {
+    // The run's own settings (made by other tests of this binary) listen too: out of the way here.
+    Profile::Get().RemoveUserListener(&GetSettings());
     SessionParams session;
     {
         Settings global(&session);
@@ -342,6 +344,7 @@ TEST_F(PlayerSettings, LoginAndLogoutSaveTheSessionKeys)
     std::filesystem::remove(SettingsPath());
     Profile::Get().NotifyLogin();
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
+    Profile::Get().AddUserListener(&GetSettings());
 }
 
 TEST(OnlineProfile, AListenerMayLeaveDuringItsCall)
