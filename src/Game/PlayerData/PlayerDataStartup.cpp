@@ -1,5 +1,6 @@
 #include "Game/PlayerData/PlayerDataStartup.h"
 
+#include "Game/Configs/MapInfoCfg.h"
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
@@ -51,6 +52,19 @@ void InitPlayerData()
     for (int id = 0; id < ACHIEVEMENT_COUNT; ++id)
         if (settings.statistics.achUnlocked[id])
             unlocks.FireAchievementEvents(id);
+    // The campaign missions that do not start locked are open to the player.
+    const MissionList& missions = MissionList::GetInstance();
+    const char* types[MISSION_SLOTS] = {};
+    bool locked[MISSION_SLOTS] = {};
+    int count = 0;
+    for (int slot = 0; slot < MISSION_SLOTS; ++slot)
+        if (const MapInfoCfg* mission = missions.Get(slot))
+        {
+            types[count] = mission->type;
+            locked[count] = mission->locked;
+            ++count;
+        }
+    settings.unlocks.OpenCampaignMissions(types, locked, count);
     KelvoInventory::Get();
     settings.GetSelectedStack();
     settings.options.ClampValues();

@@ -9,6 +9,6 @@
 void InstallPlayerDataServices();
 
 // Builds the achievements, loads and replays the unlock events (start, the player's level and xp points,
-// then each unlocked achievement 0..50), makes the inventory (disk cache or defaults), selects its build,
+// then each unlocked achievement 0..50), opens the campaign missions that are not locked, makes the inventory (disk cache or defaults), selects its build,
 // checks the options and saves the settings. Needs the card data; later calls do it again.
 void InitPlayerData();

@@ -67,6 +67,28 @@ public:
 // The session of this run: its keys (made on first use).
 SessionParams& GetSessionParams();
 
+// The logged-in game-server user: id, texts (UTF-16, owned copies) and the squad (brigade) they belong
+// to. Clear frees every text.
+struct UserInfo
+{
+    struct Squad
+    {
+        std::u16string id, name, tag, message;
+    };
+    void Clear()
+    {
+        id = 0;
+        idText.clear();
+        userName.clear();
+        status.clear();
+        squad = Squad();
+    }
+
+    int64_t id = 0;
+    std::u16string idText, userName, status;
+    Squad squad;
+};
+
 // Inventory answers of the game server, one slot each; all empty here.
 class InvListener
 {
@@ -128,12 +150,26 @@ public:
     void NotifyOfflineModeChanged();
     int GetInvListenerCount() const { return m_invListeners.Length(); }
     int GetUserListenerCount() const { return m_userListeners.Length(); }
+    // The logged-in user, null when nobody is logged in. SetCurrentUser copies the record.
+    const UserInfo* GetCurrentUser() const { return m_hasUser ? &m_user : nullptr; }
+    void SetCurrentUser(const UserInfo& user)
+    {
+        m_user = user;
+        m_hasUser = true;
+    }
+    void ForgetCurrentUser()
+    {
+        m_user.Clear();
+        m_hasUser = false;
+    }
     // Marks the inventory as being fetched and posts "get_inventory"; false when it was not posted.
     bool RequestInventory();
     bool IsInventoryRequested() const { return m_inventoryRequested; }
     void ClearInventoryRequested() { m_inventoryRequested = false; }
 
 private:
+    UserInfo m_user;
+    bool m_hasUser = false;
     bool m_inventoryRequested = false;
     Array<InvListener*> m_invListeners;
     Array<UserListener*> m_userListeners;
