@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -91,19 +94,55 @@ PlayerDataSeen RunOnce(bool keep, int* exitCode)
 }
 } // namespace
 
+std::filesystem::path PlayerDataFolder()
+{
+    char exe[512] = {};
+    if (readlink("/proc/self/exe", exe, sizeof(exe) - 1) <= 0)
+        return {};
+    return std::filesystem::path(exe).parent_path().parent_path() / "save" / kPlayerDataRunUser;
+}
+
+std::string PlayerDataSummary(const PlayerDataSeen& seen)
+{
+    std::string text = "selected " + std::to_string(seen.selectedId) + " at " + std::to_string(seen.selectedIndex) + "\n";
+    for (const std::string& stack : seen.stacks)
+        text += "stack " + stack + "\n";
+    for (const std::string& card : seen.cards)
+        text += "card " + card + "\n";
+    return text;
+}
+
+// The second run, in a process of its own as a player's next start is (the menus keep their frames for the
+// life of the process). Run by the test below with KORVANE_PLAYER_DATA_SECOND set: it compares what it
+// reads with the summary the first run left beside the files.
+TEST(PlayerDataRun, SecondRun)
+{
+    if (!std::getenv("KORVANE_PLAYER_DATA_SECOND"))
+        GTEST_SKIP() << "started by TheFirstRunWritesThePlayerFilesAndTheSecondSelectsTheSameBuild";
+    std::ifstream in(PlayerDataFolder() / "first_run.txt", std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(expected.empty());
+    int exitCode = -1;
+    const PlayerDataSeen second = RunOnce(true, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(second.sawInventory);
+    EXPECT_EQ(PlayerDataSummary(second), expected);
+}
+
 TEST(PlayerDataRun, TheFirstRunWritesThePlayerFilesAndTheSecondSelectsTheSameBuild)
 {
     std::string why;
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
+    if (std::getenv("KORVANE_PLAYER_DATA_SECOND"))
+        GTEST_SKIP() << "the second run only";
+    const std::filesystem::path folder = PlayerDataFolder();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
     int exitCode = -1;
     const PlayerDataSeen first = RunOnce(true, &exitCode);
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(first.sawInventory) << "passes: " << first.passes;
-    char exe[512] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
-    const std::filesystem::path folder =
-        std::filesystem::path(exe).parent_path().parent_path() / "save" / kPlayerDataRunUser;
     for (const char* name : {"zq_settings.bin", INVENTORY_CACHE_NAME, "stats.bin"})
         EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
     ASSERT_GE(first.stacks.size(), 1u);
@@ -112,14 +151,19 @@ TEST(PlayerDataRun, TheFirstRunWritesThePlayerFilesAndTheSecondSelectsTheSameBui
     EXPECT_GT(first.cards.size(), 0u);
     EXPECT_LE(first.cards.size(), size_t(INVENTORY_DEFAULT_CARD_LIMIT));
     EXPECT_NE(first.selectedId, -1);
-
-    const PlayerDataSeen second = RunOnce(true, &exitCode);
-    EXPECT_EQ(exitCode, 0);
-    ASSERT_TRUE(second.sawInventory);
-    EXPECT_EQ(second.cards, first.cards);
-    EXPECT_EQ(second.stacks, first.stacks);
-    EXPECT_EQ(second.selectedIndex, first.selectedIndex);
-    EXPECT_EQ(second.selectedId, first.selectedId);
-    std::error_code ec;
+    {
+        std::ofstream out(folder / "first_run.txt", std::ios::binary);
+        out << PlayerDataSummary(first);
+    }
+    char exe[512] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
+    const std::string command = std::string("KORVANE_PLAYER_DATA_SECOND=1 '") + exe +
+                                "' --gtest_filter=PlayerDataRun.SecondRun > '" + (folder / "second_run.log").string() +
+                                "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream log(folder / "second_run.log", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status, 0) << text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
+    EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos);
     std::filesystem::remove_all(folder, ec);
 }
