@@ -49,6 +49,7 @@ public:
     void ReportAchievementEvent(int eventId) override { ::ReportAchievementEvent(eventId); }
     // Notifications are timed on the frame's time, whatever the fixed steps did.
     void TickUnlocksAndAchievements() override { UpdateAchievementNotifications(FrameTime, false); }
+    const char16_t* GetPlayerDisplayName() override { return GetSettings().options.GetPlayerDisplayName(); }
     int GetInputDevice() override { return GetSettings().options.desktopInputType; }
     void SetInputDevice(int device) override { GetSettings().options.desktopInputType = device; }
     void ShowFirstScreen() override
