@@ -1,4 +1,4 @@
-// The running game under Xvfb, twice on one user folder. The first run's menus make the player's data:
+// The running game under Xvfb, twice on one user folder, each run a process of its own. The first run's menus make the player's data:
 // the settings file, the inventory's disk cache (a class-2 build and at most 200 cards) and the statistics
 // file under build/save/<id>/. The second run reads them back: the same cards, the same builds, and the
 // build stored as selected is selected again.
@@ -7,6 +7,7 @@
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuScreen.h"
+#include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -87,6 +88,8 @@ PlayerDataSeen RunOnce(bool keep, int* exitCode)
     g_seen = PlayerDataSeen();
     // Each run is a process of its own for the player data: nothing is kept in memory between them.
     KelvoInventory::Destroy();
+    // Through the menus, whatever map an earlier run of this process started straight into.
+    GetGameLayer().SetStartMap(nullptr);
     const GameRunResult run = RunGameForTest(kPlayerDataRunUser, 640, 360, &PlayerDataProbe, nullptr, keep);
     *exitCode = run.exitCode;
     KelvoInventory::Destroy();
@@ -112,21 +115,40 @@ std::string PlayerDataSummary(const PlayerDataSeen& seen)
     return text;
 }
 
-// The second run, in a process of its own as a player's next start is (the menus keep their frames for the
-// life of the process). Run by the test below with KORVANE_PLAYER_DATA_SECOND set: it compares what it
-// reads with the summary the first run left beside the files.
-TEST(PlayerDataRun, SecondRun)
+// One run of the game, in a process of its own as a player's start is (the menus keep their frames and the
+// game layer its state for the life of the process). Started by the test below with KORVANE_PLAYER_DATA_RUN
+// naming the summary file it writes beside the player files.
+TEST(PlayerDataRun, OneRun)
 {
-    if (!std::getenv("KORVANE_PLAYER_DATA_SECOND"))
+    const char* summaryName = std::getenv("KORVANE_PLAYER_DATA_RUN");
+    if (!summaryName)
         GTEST_SKIP() << "started by TheFirstRunWritesThePlayerFilesAndTheSecondSelectsTheSameBuild";
-    std::ifstream in(PlayerDataFolder() / "first_run.txt", std::ios::binary);
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(expected.empty());
     int exitCode = -1;
-    const PlayerDataSeen second = RunOnce(true, &exitCode);
+    const PlayerDataSeen seen = RunOnce(true, &exitCode);
     EXPECT_EQ(exitCode, 0);
-    ASSERT_TRUE(second.sawInventory);
-    EXPECT_EQ(PlayerDataSummary(second), expected);
+    ASSERT_TRUE(seen.sawInventory) << "passes: " << seen.passes;
+    std::ofstream out(PlayerDataFolder() / summaryName, std::ios::binary);
+    out << "class " << seen.selectedClass << "\n" << PlayerDataSummary(seen);
+}
+
+std::string PlayerDataRunChild(const char* summaryName, std::string* log)
+{
+    const std::filesystem::path folder = PlayerDataFolder();
+    char exe[512] = {};
+    if (readlink("/proc/self/exe", exe, sizeof(exe) - 1) <= 0)
+        return {};
+    const std::filesystem::path logPath = folder.parent_path() / (std::string(kPlayerDataRunUser) + "_" + summaryName + ".log");
+    const std::string command = std::string("KORVANE_PLAYER_DATA_RUN=") + summaryName + " '" + exe +
+                                "' --gtest_filter=PlayerDataRun.OneRun > '" + logPath.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream logIn(logPath, std::ios::binary);
+    *log = std::string((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    std::filesystem::remove(logPath, ec);
+    if (status != 0 || log->find("[  PASSED  ] 1 test") == std::string::npos)
+        return {};
+    std::ifstream in(folder / summaryName, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST(PlayerDataRun, TheFirstRunWritesThePlayerFilesAndTheSecondSelectsTheSameBuild)
@@ -134,36 +156,29 @@ TEST(PlayerDataRun, TheFirstRunWritesThePlayerFilesAndTheSecondSelectsTheSameBui
     std::string why;
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
-    if (std::getenv("KORVANE_PLAYER_DATA_SECOND"))
-        GTEST_SKIP() << "the second run only";
+    if (std::getenv("KORVANE_PLAYER_DATA_RUN"))
+        GTEST_SKIP() << "a child run";
     const std::filesystem::path folder = PlayerDataFolder();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    int exitCode = -1;
-    const PlayerDataSeen first = RunOnce(true, &exitCode);
-    EXPECT_EQ(exitCode, 0);
-    ASSERT_TRUE(first.sawInventory) << "passes: " << first.passes;
+    std::string log;
+    const std::string first = PlayerDataRunChild("first_run.txt", &log);
+    ASSERT_FALSE(first.empty()) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     for (const char* name : {"zq_settings.bin", INVENTORY_CACHE_NAME, "stats.bin"})
         EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
-    ASSERT_GE(first.stacks.size(), 1u);
-    EXPECT_EQ(first.selectedIndex, 0);
-    EXPECT_EQ(first.selectedClass, INVENTORY_FRESH_STACK_CLASS);
-    EXPECT_GT(first.cards.size(), 0u);
-    EXPECT_LE(first.cards.size(), size_t(INVENTORY_DEFAULT_CARD_LIMIT));
-    EXPECT_NE(first.selectedId, -1);
-    {
-        std::ofstream out(folder / "first_run.txt", std::ios::binary);
-        out << PlayerDataSummary(first);
-    }
-    char exe[512] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
-    const std::string command = std::string("KORVANE_PLAYER_DATA_SECOND=1 '") + exe +
-                                "' --gtest_filter=PlayerDataRun.SecondRun > '" + (folder / "second_run.log").string() +
-                                "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream log(folder / "second_run.log", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(status, 0) << text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
-    EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos);
+    // A fresh player: a class-2 build, selected, and a starting set of at most 200 cards.
+    EXPECT_EQ(first.rfind("class " + std::to_string(INVENTORY_FRESH_STACK_CLASS) + "\n", 0), 0u) << first.substr(0, 200);
+    EXPECT_NE(first.find("\nselected "), std::string::npos);
+    EXPECT_EQ(first.find("\nselected -1 "), std::string::npos);
+    EXPECT_NE(first.find(" at 0\n"), std::string::npos);
+    size_t cards = 0;
+    for (size_t at = first.find("\ncard "); at != std::string::npos; at = first.find("\ncard ", at + 1))
+        ++cards;
+    EXPECT_GT(cards, 0u);
+    EXPECT_LE(cards, size_t(INVENTORY_DEFAULT_CARD_LIMIT));
+
+    const std::string second = PlayerDataRunChild("second_run.txt", &log);
+    ASSERT_FALSE(second.empty()) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_EQ(second, first);
     std::filesystem::remove_all(folder, ec);
 }
