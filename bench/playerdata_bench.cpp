@@ -1,18 +1,25 @@
 // Player data: saving and loading the settings file (plain XML, and the enciphered form still read),
 // writing and reading "stats.bin" for 40 builds, and formatting and reading the stat texts the game server
-// exchanges. Run: build with -DKORVANE_BENCH=ON, then build/bin/playerdata_bench.
+// exchanges; saving and loading the inventory's disk cache with 500 cards and 40 builds (the card data of
+// the generated pak in the build folder). Run: build with -DKORVANE_BENCH=ON, then build/bin/playerdata_bench.
 #include <benchmark/benchmark.h>
 
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/StackGen.h"
+#include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/PlayerData/Statistics.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -104,6 +111,70 @@ void LoadEncipheredSettings(benchmark::State& state)
         benchmark::DoNotOptimize(settings.LoadEnciphered(SettingsFileName));
 }
 BENCHMARK(LoadEncipheredSettings);
+// 500 cards and 40 builds drawn from the generated card data; false without a generated pak.
+bool FillInventory()
+{
+    static bool ready = false;
+    if (ready)
+        return true;
+    char exe[512] = {};
+    if (readlink("/proc/self/exe", exe, sizeof(exe) - 1) <= 0)
+        return false;
+    const std::string root = std::filesystem::path(exe).parent_path().parent_path().string() + "/";
+    SetDataRoot(root.c_str());
+    SetUserFolder(PlayerDataScratch().c_str());
+    FileSystem::Reset();
+    FileSystem::ScanPaks();
+    ComponentMgr::GetInstance().LoadAll();
+    CardDataMgr::GetInstance().LoadAll();
+    if (CardDataMgr::GetInstance().GetCount() == 0)
+        return false;
+    KelvoInventory& inv = KelvoInventory::Get();
+    for (uint32_t seed = 1; inv.GetStackCount() < 40; ++seed)
+        inv.AddStack(CreateGeneratedStack(seed, 1, 50, 0, 4, 0));
+    while (inv.GetCardCount() < 500)
+    {
+        const CardDataCfg* data = PickRandomCardData(-1);
+        if (!data)
+            return false;
+        inv.AddCard(NewCardCfg(data->id, 1 + inv.GetCardCount() % 99, inv.GetCardCount() % 5));
+    }
+    ready = true;
+    return true;
+}
+
+void SaveInventoryCache(benchmark::State& state)
+{
+    if (!FillInventory())
+    {
+        state.SkipWithError("no generated pak beside the bench");
+        return;
+    }
+    KelvoInventory& inv = KelvoInventory::Get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(inv.SaveToDisk());
+}
+BENCHMARK(SaveInventoryCache);
+
+void LoadInventoryCache(benchmark::State& state)
+{
+    if (!FillInventory())
+    {
+        state.SkipWithError("no generated pak beside the bench");
+        return;
+    }
+    KelvoInventory& inv = KelvoInventory::Get();
+    inv.SaveToDisk();
+    for (auto _ : state)
+    {
+        inv.DeleteAllCards();
+        inv.DeleteStacks();
+        benchmark::DoNotOptimize(inv.LoadFromDisk());
+    }
+    state.counters["cards"] = inv.GetCardCount();
+    state.counters["builds"] = inv.GetStackCount();
+}
+BENCHMARK(LoadInventoryCache);
 } // namespace
 
 BENCHMARK_MAIN();

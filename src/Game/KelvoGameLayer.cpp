@@ -9,6 +9,7 @@
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameSetupSettings.h"
 #include "Game/PlayerData/Achievements.h"
+#include "Game/PlayerData/PlayerDataStartup.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/DebugCommand.h"
 #include "Game/Screens/MenuLoadingScreen.h"
@@ -41,6 +42,7 @@ public:
     {
         InstallPlayerQualityHooks();
         GetSettings().Load();
+        InstallPlayerDataServices();
     }
     void RegisterConfigPrototypes() override { RegisterGamePrototypes(); }
     void BuildScriptActionPrototypes() override { RegisterGameScriptActions(); }
@@ -48,6 +50,7 @@ public:
     void ReportAchievementEvent(int eventId) override { ::ReportAchievementEvent(eventId); }
     // Notifications are timed on the frame's time, whatever the fixed steps did.
     void TickUnlocksAndAchievements() override { UpdateAchievementNotifications(FrameTime, false); }
+    const char16_t* GetPlayerDisplayName() override { return GetSettings().options.GetPlayerDisplayName(); }
     int GetInputDevice() override { return GetSettings().options.desktopInputType; }
     void SetInputDevice(int device) override { GetSettings().options.desktopInputType = device; }
     void ShowFirstScreen() override

@@ -36,7 +36,8 @@ bool GameRunPossible(std::string* reason)
     return true;
 }
 
-GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)())
+GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)(),
+                             bool keepUserFolder)
 {
     GameRunResult result;
     const std::filesystem::path oldFolder = std::filesystem::current_path();
@@ -48,8 +49,10 @@ GameRunResult RunGameForTest(const char* userId, int width, int height, void (*p
     result.buildDir = std::filesystem::path(exe).parent_path().parent_path();
     const std::filesystem::path userFolder = result.buildDir / "save" / userId;
     std::error_code ec;
-    std::filesystem::remove_all(userFolder, ec);
+    if (!keepUserFolder)
+        std::filesystem::remove_all(userFolder, ec);
     std::filesystem::create_directories(userFolder, ec);
+    if (!keepUserFolder || !std::filesystem::exists(userFolder / "graphics.cfg"))
     {
         std::ofstream cfg(userFolder / "graphics.cfg", std::ios::binary);
         cfg << GameRunLe32(width) << GameRunLe32(height) << GameRunLe32(1);
@@ -69,6 +72,7 @@ GameRunResult RunGameForTest(const char* userId, int width, int height, void (*p
     SetLogFolder(nullptr);
     std::filesystem::current_path(oldFolder);
     SetUserFolder(oldUserFolder.c_str());
-    std::filesystem::remove_all(userFolder, ec);
+    if (!keepUserFolder)
+        std::filesystem::remove_all(userFolder, ec);
     return result;
 }

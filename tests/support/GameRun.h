@@ -14,4 +14,7 @@ struct GameRunResult
 
 // False (with a reason) when there is no X display or no xdotool to drive it.
 bool GameRunPossible(std::string* reason);
-GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)());
+// With keepUserFolder the user folder is neither emptied before (a graphics.cfg is written only when there
+// is none) nor removed after the run, so that a second run finds what the first one saved.
+GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)(),
+                             bool keepUserFolder = false);

@@ -241,6 +241,30 @@ void MissionList::LoadAll()
     m_loaded = true;
 }
 
+const char* MissionList::GetName(int slot) const
+{
+    return slot >= 0 && slot < MISSION_SLOTS ? m_slots[slot].name : nullptr;
+}
+
+Array<MapInfoCfg*> MissionList::GetOfKind(int kind) const
+{
+    Array<MapInfoCfg*> out;
+    const char* shortName = GetGameModeKindName(kind);
+    for (const Entry& entry : m_slots)
+        if (entry.config && entry.config->type && std::strstr(entry.config->type, shortName))
+            out.Add(entry.config);
+    return out;
+}
+
+MapInfoCfg* MissionList::PickOfKind(int kind, int n) const
+{
+    Array<MapInfoCfg*> missions = GetOfKind(kind);
+    if (missions.Length() == 0)
+        return nullptr;
+    const int count = missions.Length();
+    return missions[((n % count) + count) % count];
+}
+
 MapInfoCfg* MissionList::SetupStatic(int kind, const char* mapName, int spawnIndex)
 {
     if (!m_static)

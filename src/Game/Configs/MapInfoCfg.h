@@ -1,4 +1,5 @@
 #pragma once
+#include "SDK/DataStructures/Array.h"
 // The missions: each MapInfoCfg names the game-mode kinds it belongs to, its map ("edt"), its title and
 // place in the campaign. MissionList loads every record named in "data/configs/missions/missions.lst"
 // once into 128 slots and adds a "static" record that custom matches fill in. A record may name a file of
@@ -102,6 +103,12 @@ public:
     MapInfoCfg* SetupStatic(int kind, const char* mapName, int spawnIndex);
     // The first record whose map is the name.
     MapInfoCfg* FindByEdt(const char* edt) const;
+    // The name the slot was loaded by, null for an empty slot.
+    const char* GetName(int slot) const;
+    // The missions whose type text holds the kind's short name, in slot order.
+    Array<MapInfoCfg*> GetOfKind(int kind) const;
+    // The (n mod count)-th mission of the kind; null when the kind has none.
+    MapInfoCfg* PickOfKind(int kind, int n) const;
     void Clear();
 
 private:

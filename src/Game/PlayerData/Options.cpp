@@ -2,16 +2,19 @@
 
 #include "Game/Input/InputBindings.h"
 #include "Game/PlayerData/TestUserInfo.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Input/ControlSensitivity.h"
 #include "SDK/Input/InputDefs.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/StoreGlue.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <string>
 
 namespace
 {
@@ -316,5 +319,55 @@ int64_t GetCurrentUserId()
     const TestUserInfo& test = GetTestUserInfo();
     if (test.active)
         return static_cast<int64_t>(test.fifthValue);
-    return 0;
+    const UserInfo* user = Profile::Get().GetCurrentUser();
+    return user ? user->id : 0;
+}
+
+namespace options_display
+{
+// Room for the marks, the longest tag kept and the name.
+constexpr int kTagMax = 32;
+char16_t s_displayName[8 + kTagMax + OPTIONS_TEXT_CAPACITY];
+constexpr int kDefaultNameTextIndex = 1469;
+}
+
+const char16_t* Options::GetPlayerDisplayName() const
+{
+    const UserInfo* user = Profile::Get().GetCurrentUser();
+    if (!user || user->squad.tag.empty())
+        return playerName;
+    std::u16string text;
+    text += char16_t(5);
+    text += u";[";
+    text += user->squad.tag.substr(0, options_display::kTagMax);
+    text += u']';
+    text += char16_t(11);
+    text += u';';
+    for (int i = 0; i < OPTIONS_TEXT_CAPACITY && playerName[i]; ++i)
+        text += playerName[i];
+    constexpr size_t capacity = sizeof(options_display::s_displayName) / sizeof(char16_t);
+    const size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
+    std::char_traits<char16_t>::copy(options_display::s_displayName, text.data(), n);
+    options_display::s_displayName[n] = 0;
+    return options_display::s_displayName;
+}
+
+const char16_t* Options::GetBrigadeName()
+{
+    const UserInfo* user = Profile::Get().GetCurrentUser();
+    return user ? user->squad.name.c_str() : u"Brigade";
+}
+
+void ClearCurrentUser(Options& options)
+{
+    Profile::Get().ForgetCurrentUser();
+    if (GetTestUserInfo().active)
+    {
+        options.SetPlayerName(nullptr, 0);
+        return;
+    }
+    const char16_t* text = StrMgr::GetTextCount() > options_display::kDefaultNameTextIndex
+                               ? StrMgr::GetTextByIndex(options_display::kDefaultNameTextIndex)
+                               : u"DUMMY";
+    options.SetPlayerName(text, 0);
 }

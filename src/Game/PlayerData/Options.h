@@ -40,10 +40,12 @@ public:
     // In test-client mode the test user's name, else text: with length >= 1 at most length - 1 characters
     // are taken; never more than 63.
     void SetPlayerName(const char16_t* text, int length);
-    // Without a logged-in user carrying a brigade tag, the player name itself.
-    const char16_t* GetPlayerDisplayName() const { return playerName; }
+    // With a logged-in user carrying a brigade tag: code 5, ";[", the tag, "]", code 11, ";" and the player
+    // name, in one buffer the next call overwrites (the tag is cut so that the whole fits); else the
+    // player name itself.
+    const char16_t* GetPlayerDisplayName() const;
     // The logged-in user's brigade name; "Brigade" while there is no user record.
-    static const char16_t* GetBrigadeName() { return u"Brigade"; }
+    static const char16_t* GetBrigadeName();
     // Index 0..7; others are ignored (Get returns an empty text).
     void SetChatMessage(int index, const char16_t* text);
     const char16_t* GetChatMessage(int index) const;
@@ -118,3 +120,6 @@ public:
 // The player's user id: in test-client mode the test user's fifth command-line value, sign-extended;
 // else the logged-in user's id, 0 while nobody is logged in.
 int64_t GetCurrentUserId();
+// Forgets the logged-in user; the player name becomes the test user's name in test-client mode, else the
+// main string table's text 1469 ("DUMMY" when the table is shorter).
+void ClearCurrentUser(Options& options);

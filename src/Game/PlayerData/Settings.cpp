@@ -1,6 +1,8 @@
 #include "Game/PlayerData/Settings.h"
 
+#include "Game/Configs/StackCfg.h"
 #include "Game/Input/InputBindings.h"
+#include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/utils/Debug.h"
@@ -95,7 +97,9 @@ Settings::~Settings()
 void Settings::DescribeXmlFields()
 {
     AddXmlInt("saveVer", &saveVer);
+    AddXmlObject("statistics", &statistics);
     AddXmlObject("options", &options);
+    AddXmlObject("unlocks", &unlocks);
     AddXmlObject("sessionInfo", m_session);
     AddXmlBool("saveHacked", &saveHacked);
     AddXmlBool("gameEncrypted", &gameEncrypted);
@@ -117,6 +121,8 @@ void Settings::SetDefaults()
     loginType = -1;
     scrolledAccOnce = false;
     options.SetDefaults();
+    unlocks.Reset(true);
+    statistics.SetDefaults();
     gameSetup.SetDefaults();
     m_session->Clear();
 }
@@ -251,4 +257,27 @@ void Settings::SaveGraphicsCfg()
     GraphicsCfgWrite32(bytes + 8, graphics.windowed);
     if (!WritePrivateFile(GraphicsCfgPath().c_str(), bytes, sizeof(bytes)))
         DebugLog("\n%s cannot be written", kGraphicsCfgName);
+}
+
+StackCfg* Settings::GetSelectedStack() const
+{
+    if (m_selectedStack)
+        return m_selectedStack;
+    if (!KelvoInventory::Exists())
+        return nullptr;
+    return KelvoInventory::Get().GetSelectedStack();
+}
+
+void Settings::UpdateSelectedStack(const StackCfg* stack)
+{
+    if (!stack || !KelvoInventory::Exists())
+        return;
+    StackCfg* selected = KelvoInventory::Get().FindStack(options.selectedTankUniqueID);
+    if (!selected || selected == stack)
+        return;
+    const int32_t id = selected->GetUniqueID();
+    selected->CopyFrom(*stack);
+    selected->uniqueID = id;
+    selected->ApplyPaint(*stack->m_paint);
+    options.selectedTankUniqueID = selected->GetUniqueID();
 }

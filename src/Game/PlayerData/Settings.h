@@ -4,6 +4,8 @@
 // and the window options of "graphics.cfg" (three little-endian int32: width, height, windowed flag).
 // The match to be played next (gameSetup) lives here too but is not stored.
 #include "Game/PlayerData/Options.h"
+#include "Game/PlayerData/Statistics.h"
+#include "Game/PlayerData/Unlocks.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameSetupSettings.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
@@ -49,15 +51,21 @@ public:
     // Writes "graphics.cfg" through the private-file writer; a log line when it cannot.
     virtual void SaveGraphicsCfg();
 
-    // The build of the selected tank. None until the inventory exists to choose from: until then the
-    // holder of a build (the hangar, a test) selects it with SelectStack. Not owned; the holder clears it
-    // before the build goes away.
-    StackCfg* GetSelectedStack() const { return m_selectedStack; }
+    // The build of the selected tank: a build held by SelectStack (a preview, a test) first, else the
+    // inventory's stack with the options' "selectedTankUniqueID" (the first stack when none has it, and
+    // its id is stored). None while no inventory exists: the game's start-up makes it.
+    StackCfg* GetSelectedStack() const;
+    // Not owned; the holder clears it (null) before the build goes away.
     void SelectStack(StackCfg* stack) { m_selectedStack = stack; }
+    // Copies the build (cards, seeds, paint) into the selected inventory stack, keeping its unique id,
+    // and stores that id as selected. Nothing without an inventory, a selected stack or a build.
+    void UpdateSelectedStack(const StackCfg* stack);
 
     GraphicsOptions graphics;
     int saveVer = SETTINGS_SAVE_VERSION;
+    Statistics statistics;
     Options options;
+    Unlocks unlocks;
     bool saveHacked = false;
     bool gameEncrypted = true;
     bool menuTips = false;

@@ -9,6 +9,7 @@
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/PlaneCfg.h"
+#include "Game/PlayerData/PlayerDataStartup.h"
 #include "Menus/BaseMenuFrame.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/MenuManager.h"
@@ -75,6 +76,8 @@ float MenuScreen::LoadStep()
         NamePools::Fill();
         // A weapon name already loaded is skipped, so this adds only records not loaded yet.
         WeaponMgr::GetInstance().LoadAll();
+        // The inventory's builds are made of the cards loaded above.
+        InitPlayerData();
         break;
     case kStepPreloadSprites: PreloadSprites(); break;
     case kStepMainMenu:

@@ -115,6 +115,7 @@ ServerCommand::ServerCommand() { m_dataLock.Initialize(); }
 
 ServerCommand::~ServerCommand()
 {
+    ClearRequests();
     ClearItems();
     ClearObjects();
     m_dataLock.Delete();
@@ -155,4 +156,104 @@ void ServerCommand::SetOffline(bool offline)
         return;
     m_offline = offline;
     Profile::Get().NotifyOfflineModeChanged();
+}
+
+namespace
+{
+std::string ServerRequestCut(const char* text)
+{
+    if (!text)
+        return std::string();
+    size_t n = 0;
+    while (n < static_cast<size_t>(SERVER_REQUEST_TEXT_MAX) && text[n])
+        ++n;
+    return std::string(text, n);
+}
+
+// The session keys are wide; the server takes UTF-8.
+std::string ServerRequestUtf8(const char16_t* text, int capacity)
+{
+    std::string out;
+    for (int i = 0; i < capacity && text[i]; ++i)
+    {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDFFF)
+            c = '?'; // keys are plain text; a lone surrogate cannot be sent as it stands
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+}
+
+void ServerRequest::Add(const char* key, const char* value)
+{
+    if (!key || fields.size() >= static_cast<size_t>(SERVER_REQUEST_MAX_FIELDS))
+        return;
+    fields.emplace_back(ServerRequestCut(key), ServerRequestCut(value));
+}
+
+void ServerRequest::Add(const char* key, int value) { Add(key, std::to_string(value).c_str()); }
+
+void ServerRequest::AddSessionKeys(const SessionParams& session)
+{
+    Add("session_key", ServerRequestUtf8(session.sessionKey, SESSION_KEY_CAPACITY).c_str());
+    Add("login_key", ServerRequestUtf8(session.loginKey, SESSION_KEY_CAPACITY).c_str());
+    Add("owner_id", ServerRequestUtf8(session.ownerId, SESSION_KEY_CAPACITY).c_str());
+}
+
+const char* ServerRequest::Find(const char* key) const
+{
+    for (const auto& field : fields)
+        if (key && field.first == key)
+            return field.second.c_str();
+    return nullptr;
+}
+
+int ServerCommand::PostRequest(ServerRequest* request)
+{
+    if (!request)
+        return -1;
+    if (m_offline)
+    {
+        delete request;
+        return -1;
+    }
+    m_requests.push_back(request);
+    return m_requests.size() == 1 ? 0 : -2;
+}
+
+ServerRequest* ServerCommand::TakeRequest()
+{
+    if (m_requests.empty())
+        return nullptr;
+    ServerRequest* first = m_requests.front();
+    m_requests.erase(m_requests.begin());
+    return first;
+}
+
+void ServerCommand::ClearRequests()
+{
+    for (ServerRequest* request : m_requests)
+        delete request;
+    m_requests.clear();
+}
+
+bool Profile::RequestInventory()
+{
+    m_inventoryRequested = true;
+    ServerRequest* request = new ServerRequest("get_inventory");
+    request->AddSessionKeys(GetSessionParams());
+    return ServerCommand::Get().PostRequest(request) != -1;
 }

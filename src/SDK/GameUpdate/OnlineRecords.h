@@ -8,6 +8,9 @@
 #include "SDK/utils/CriticalSection.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 class CardCfg;
 
@@ -63,6 +66,28 @@ public:
 
 // The session of this run: its keys (made on first use).
 SessionParams& GetSessionParams();
+
+// The logged-in game-server user: id, texts (UTF-16, owned copies) and the squad (brigade) they belong
+// to. Clear frees every text.
+struct UserInfo
+{
+    struct Squad
+    {
+        std::u16string id, name, tag, message;
+    };
+    void Clear()
+    {
+        id = 0;
+        idText.clear();
+        userName.clear();
+        status.clear();
+        squad = Squad();
+    }
+
+    int64_t id = 0;
+    std::u16string idText, userName, status;
+    Squad squad;
+};
 
 // Inventory answers of the game server, one slot each; all empty here.
 class InvListener
@@ -125,10 +150,48 @@ public:
     void NotifyOfflineModeChanged();
     int GetInvListenerCount() const { return m_invListeners.Length(); }
     int GetUserListenerCount() const { return m_userListeners.Length(); }
+    // The logged-in user, null when nobody is logged in. SetCurrentUser copies the record.
+    const UserInfo* GetCurrentUser() const { return m_hasUser ? &m_user : nullptr; }
+    void SetCurrentUser(const UserInfo& user)
+    {
+        m_user = user;
+        m_hasUser = true;
+    }
+    void ForgetCurrentUser()
+    {
+        m_user.Clear();
+        m_hasUser = false;
+    }
+    // Marks the inventory as being fetched and posts "get_inventory"; false when it was not posted.
+    bool RequestInventory();
+    bool IsInventoryRequested() const { return m_inventoryRequested; }
+    void ClearInventoryRequested() { m_inventoryRequested = false; }
 
 private:
+    UserInfo m_user;
+    bool m_hasUser = false;
+    bool m_inventoryRequested = false;
     Array<InvListener*> m_invListeners;
     Array<UserListener*> m_userListeners;
+};
+
+// One request for the game server: its command and posted fields, copied at posting (UTF-8 texts), so
+// nothing the caller holds has to outlive it. Fields are bounded: a key or value past
+// SERVER_REQUEST_TEXT_MAX bytes is cut, fields past SERVER_REQUEST_MAX_FIELDS are dropped.
+constexpr int SERVER_REQUEST_TEXT_MAX = 4096;
+constexpr int SERVER_REQUEST_MAX_FIELDS = 1024;
+struct ServerRequest
+{
+    explicit ServerRequest(const char* command_) : command(command_ ? command_ : "") {}
+    void Add(const char* key, const char* value);
+    void Add(const char* key, int value);
+    // The session's login key, session key and owner id, as every player request carries them.
+    void AddSessionKeys(const SessionParams& session);
+    // The value of the key, null when absent.
+    const char* Find(const char* key) const;
+
+    std::string command;
+    std::vector<std::pair<std::string, std::string>> fields;
 };
 
 // The game-server client's caches: the player's items (read under the data lock, the worker thread
@@ -161,7 +224,16 @@ public:
     // A change tells the inventory listeners of the profile.
     void SetOffline(bool offline);
 
+    // Takes ownership of the request. Offline it is dropped and -1 returned; otherwise it waits in order
+    // for the transport: 0 when it is next to go, -2 when it is queued behind others.
+    int PostRequest(ServerRequest* request);
+    int GetPendingRequestCount() const { return static_cast<int>(m_requests.size()); }
+    // The oldest waiting request (the caller owns it), null when none.
+    ServerRequest* TakeRequest();
+    void ClearRequests();
+
 private:
+    std::vector<ServerRequest*> m_requests;
     Array<DbItem*> m_items;
     Array<DbObject*> m_objects;
     CriticalSection m_dataLock;

@@ -1,5 +1,7 @@
 #include "SDK/GameUpdate/PlayerRequests.h"
 
+#include "SDK/GameUpdate/OnlineRecords.h"
+
 #include <cstdio>
 
 PlayerRequests& PlayerRequests::GetInstance()
@@ -14,3 +16,12 @@ void PlayerRequests::PostPlayerStatus(const char* status)
 }
 
 PlayerRequests& EnsurePlayerRequests() { return PlayerRequests::GetInstance(); }
+
+bool PlayerRequests::UpdateTankStats(int tankId, const char* statText)
+{
+    ServerRequest* request = new ServerRequest("update_tank_stats");
+    request->AddSessionKeys(GetSessionParams());
+    request->Add("tank_id", tankId);
+    request->Add("tank_stats", statText ? statText : "");
+    return ServerCommand::Get().PostRequest(request) != -1;
+}

@@ -9,6 +9,9 @@ public:
     const char* GetStatus() const { return m_status; }
     void PostPlayerStatus(const char* status);
     void Reset() { m_status[0] = 0; }
+    // "update_tank_stats": the session keys, "tank_id" and "tank_stats" (a build's stat text). Copied at
+    // posting; true when posted (offline nothing is sent).
+    static bool UpdateTankStats(int tankId, const char* statText);
 
 private:
     char m_status[32] = {};

@@ -1,6 +1,7 @@
 #include "ConfigsFixture.h"
 #include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/CarCfg.h"
+#include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/PlaneCfg.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using GeneratedConfigs = ConfigsFixture;
 
@@ -149,4 +151,48 @@ TEST_F(GeneratedConfigs, GeneratedBuildsOfEveryClassAreComplete)
             EXPECT_EQ(stack.GetTankClass(), tankClass) << seed;
             EXPECT_EQ(stack.CheckSlots(), 1) << "class " << tankClass << " seed " << seed;
         }
+}
+
+// The generated missions list: the sample match first, then the campaign, tutorial, free-play and scripted
+// missions, each kind listed by its short name, with the procedural missions' parameters loaded.
+TEST_F(GeneratedConfigs, MissionsOfEveryKindLoadWithTheirParameters)
+{
+    if (!folders.UseGeneratedPakAlone())
+        GTEST_SKIP() << "no generated pak (KORVANE_BUILD_DIR)";
+    MissionList& list = MissionList::GetInstance();
+    list.Clear();
+    LogCapture log;
+    list.LoadAll();
+    EXPECT_EQ(log.Text().find("SCRIPT PARAMS"), std::string::npos) << log.Text();
+    EXPECT_STREQ(list.GetName(0), "sample_match");
+    struct Kind
+    {
+        int kind;
+        std::vector<std::string> names;
+    };
+    const Kind kinds[] = {{2, {"cmp_escort", "cmp_defend", "cmp_script_convoy"}},
+                          {15, {"tut_basics"}},
+                          {8, {"sample_match", "fre_hills"}},
+                          {11, {"cmp_script_convoy", "script_race"}}};
+    for (const Kind& k : kinds)
+    {
+        Array<MapInfoCfg*> found = list.GetOfKind(k.kind);
+        std::vector<std::string> names;
+        for (MapInfoCfg* m : found)
+            names.push_back(list.GetName(m->index));
+        EXPECT_EQ(names, k.names) << k.kind;
+    }
+    const MapInfoCfg* escort = list.Get(list.FindIndex("cmp_escort"));
+    ASSERT_TRUE(escort && escort->params);
+    EXPECT_FALSE(escort->locked);
+    EXPECT_STREQ(escort->unlocks, "cmp_defend");
+    EXPECT_EQ(escort->params->vectors.Length(), 4);
+    const MapInfoCfg* convoy = list.Get(list.FindIndex("cmp_script_convoy"));
+    ASSERT_TRUE(convoy && convoy->params);
+    EXPECT_TRUE(convoy->locked);
+    EXPECT_EQ(convoy->campaignId, 2);
+    EXPECT_EQ(convoy->params->type, MISSION_PARAMS_ATTACK_CONV);
+    EXPECT_EQ(convoy->params->randSeed, 2528);
+    EXPECT_EQ(list.Get(list.FindIndex("tut_basics"))->scriptType, -2);
+    list.Clear();
 }

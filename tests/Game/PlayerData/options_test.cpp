@@ -324,6 +324,8 @@ TEST_F(PlayerSettings, ATestClientUsesItsOwnFileMutedAndNamed)
 
 TEST_F(PlayerSettings, LoginAndLogoutSaveTheSessionKeys)
 {
+    // The run's own settings (made by other tests of this binary) listen too: out of the way here.
+    Profile::Get().RemoveUserListener(&GetSettings());
     SessionParams session;
     {
         Settings global(&session);
@@ -342,6 +344,7 @@ TEST_F(PlayerSettings, LoginAndLogoutSaveTheSessionKeys)
     std::filesystem::remove(SettingsPath());
     Profile::Get().NotifyLogin();
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
+    Profile::Get().AddUserListener(&GetSettings());
 }
 
 TEST(OnlineProfile, AListenerMayLeaveDuringItsCall)
@@ -418,4 +421,43 @@ TEST_F(PlayerSettings, TheTestUsersFifthValueIsTheUserId)
     SetupTestClient(numbers);
     EXPECT_EQ(GetCurrentUserId(), -7);
     EXPECT_EQ(std::u16string(Options::GetBrigadeName()), u"Brigade");
+}
+
+TEST_F(PlayerSettings, TheLoggedInUsersBrigadeTagMarksTheDisplayName)
+{
+    Options options;
+    options.SetPlayerName(u"Rook", 0);
+    struct Case
+    {
+        bool loggedIn;
+        std::u16string tag, brigade;
+        std::u16string display, brigadeName;
+    };
+    const std::u16string longTag(100, u'T');
+    const Case cases[] = {
+        {false, u"", u"", u"Rook", u"Brigade"},
+        {true, u"", u"Lone", u"Rook", u"Lone"},
+        {true, u"ABC", u"Alphas", std::u16string(1, char16_t(5)) + u";[ABC]" + char16_t(11) + u";Rook", u"Alphas"},
+        {true, longTag, u"Long", std::u16string(1, char16_t(5)) + u";[" + longTag.substr(0, 32) + u"]" +
+                                      char16_t(11) + u";Rook", u"Long"},
+    };
+    for (const Case& c : cases)
+    {
+        Profile::Get().ForgetCurrentUser();
+        if (c.loggedIn)
+        {
+            UserInfo user;
+            user.id = 4242;
+            user.squad.tag = c.tag;
+            user.squad.name = c.brigade;
+            Profile::Get().SetCurrentUser(user);
+        }
+        EXPECT_EQ(std::u16string(options.GetPlayerDisplayName()), c.display);
+        EXPECT_EQ(std::u16string(Options::GetBrigadeName()), c.brigadeName);
+        EXPECT_EQ(GetCurrentUserId(), c.loggedIn ? 4242 : 0);
+    }
+    // Logging out forgets the user; without a string table the name is the placeholder.
+    ClearCurrentUser(options);
+    EXPECT_EQ(Profile::Get().GetCurrentUser(), nullptr);
+    EXPECT_EQ(Narrow(options.playerName), "DUMMY");
 }

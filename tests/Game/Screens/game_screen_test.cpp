@@ -1,5 +1,6 @@
 // A match started through the game screen on the generated sample map: the plain kind loads the map in
 // ten mode steps with its terrain, bodies and world extent; an unknown kind leaves no mode.
+#include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameMap/Script/defs/BoatDef.h"
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
@@ -52,6 +53,8 @@ protected:
             GTEST_SKIP() << "no build folder";
         SetAssertAnswerOverride(&Record);
         g_reports.clear();
+        // Mission parameters hold records of the game's classes, registered by the game's start-up.
+        RegisterGamePrototypes();
         MissionList::GetInstance().Clear();
         MissionList::GetInstance().LoadAll();
         // The map's trigger scripts name the game's actions, registered by the game's start-up.

@@ -1,0 +1,564 @@
+#include "Game/PlayerData/KelvoInventory.h"
+
+#include "Game/Configs/CardCfg.h"
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/Configs/StackGen.h"
+#include "Game/PlayerData/Achievements.h"
+#include "Game/PlayerData/Settings.h"
+#include "SDK/GameUpdate/InventoryRequests.h"
+#include "SDK/math/Random.h"
+#include "SDK/serializer/SValueList.h"
+#include "SDK/serializer/Serializator.h"
+#include "SDK/serializer/SerializatorTXT.h"
+#include "SDK/utils/Debug.h"
+#include "SDK/utils/FileSystem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace kelvo_inventory
+{
+KelvoInventory* s_instance = nullptr;
+bool s_diskCacheDisabled = false;
+
+// The card types a fresh inventory draws from: BODY to CONSUMABLE.
+constexpr int kFreshCardTypes = 8;
+constexpr int kFreshCardPasses = 25;
+// Tank classes that count for the every-class achievement.
+constexpr int kTankClassCount = 8;
+constexpr int kEveryClassAchievement = 38;
+
+// The high 32 bits of the next global draw, modulo n.
+int DrawBelow(int n) { return static_cast<int>(GlobalRandom().NextU32() % static_cast<uint32_t>(n)); }
+
+bool SameKeys(const CardCfg& a, const CardCfg& b)
+{
+    return a.cardId == b.cardId && a.level == b.level && a.quality == b.quality && a.seed == b.seed;
+}
+
+// A copy of a stack: cards, seeds, paint and ids.
+StackCfg* CopyStack(const StackCfg* from)
+{
+    StackCfg* to = new StackCfg();
+    to->Assign(from);
+    return to;
+}
+}
+
+InventoryDiskSave::~InventoryDiskSave()
+{
+    m_cards.Clear();
+    m_tanks.Clear();
+    m_testTanks.Clear();
+}
+
+void InventoryDiskSave::DescribeFields(SValueList& list)
+{
+    list.Add(TYPE_ARRAY, &m_cards, "m_cards");
+    list.Add(TYPE_ARRAY, &m_tanks, "m_tanks");
+    list.Add(TYPE_ARRAY, &m_testTanks, "m_testTanks");
+}
+
+KelvoInventory& KelvoInventory::Get()
+{
+    if (!kelvo_inventory::s_instance)
+        kelvo_inventory::s_instance = new KelvoInventory();
+    return *kelvo_inventory::s_instance;
+}
+
+bool KelvoInventory::Exists() { return kelvo_inventory::s_instance != nullptr; }
+
+void KelvoInventory::Destroy()
+{
+    KelvoInventory* instance = kelvo_inventory::s_instance;
+    kelvo_inventory::s_instance = nullptr;
+    delete instance;
+}
+
+void KelvoInventory::SetDiskCacheDisabled(bool disabled) { kelvo_inventory::s_diskCacheDisabled = disabled; }
+
+bool KelvoInventory::IsDiskCacheDisabled() { return kelvo_inventory::s_diskCacheDisabled; }
+
+KelvoInventory::KelvoInventory()
+{
+    Profile::Get().AddInvListener(this);
+    m_listening = true;
+    busy = false;
+    LoadFromDisk();
+    EnsureDefaults();
+}
+
+KelvoInventory::~KelvoInventory()
+{
+    if (m_listening)
+        Profile::Get().RemoveInvListener(this);
+    DeleteAllCards();
+    DeleteStacks();
+    for (StackCfg* stack : m_testStacks)
+        delete stack;
+    m_testStacks.Free();
+    m_stacks.Free();
+}
+
+// ---- Server answers
+
+void KelvoInventory::OnObjects()
+{
+    DeleteStacks();
+    ServerCommand& server = ServerCommand::Get();
+    if (server.GetObjectCount() == 0)
+    {
+        const int quality = kelvo_inventory::DrawBelow(5);
+        AddStack(CreateGeneratedStack(INVENTORY_SERVER_STACK_SEED, 1, 1, quality, quality, 0));
+    }
+    Statistics& stats = GetSettings().statistics;
+    stats.ClearWeaponStats();
+    for (int i = 0; i < server.GetObjectCount(); ++i)
+    {
+        const DbObject* object = server.GetObject(i);
+        if (!object || !object->blob)
+            continue;
+        StackCfg* stack = new StackCfg();
+        stack->FromText(object->blob);
+        stack->m_dbId = static_cast<uint32_t>(object->id);
+        if (!stack->CheckSlots())
+        {
+            delete stack;
+            continue;
+        }
+        m_stacks.Add(stack);
+        if (object->mag)
+            ParseStackAccessories(object->mag, stack);
+        stats.ParseWeaponStats(object->stat, object->stat ? static_cast<int>(strlen(object->stat)) : 0, object->id);
+        stack->AddDefaultCards();
+        DebugLog("\nGOT TANK WITH UUID %d", stack->GetUniqueID());
+        stack->uniqueID = object->id;
+    }
+    SaveToDisk();
+    int perClass[kelvo_inventory::kTankClassCount] = {};
+    for (const StackCfg* stack : m_stacks)
+    {
+        const int tankClass = stack->GetTankClass();
+        if (tankClass >= 0 && tankClass < kelvo_inventory::kTankClassCount)
+            ++perClass[tankClass];
+    }
+    bool everyClass = true;
+    for (int c = 1; c < kelvo_inventory::kTankClassCount; ++c)
+        everyClass = everyClass && perClass[c] > 0;
+    if (everyClass)
+        UnlockAchievement(kelvo_inventory::kEveryClassAchievement);
+}
+
+void KelvoInventory::OnInventory()
+{
+    DeleteAllCards();
+    ServerCommand& server = ServerCommand::Get();
+    server.GetDataLock().Enter();
+    for (int i = 0; i < server.GetItemCount(); ++i)
+    {
+        const DbItem* item = server.GetItem(i);
+        if (!item || item->cardId <= 0)
+            continue;
+        CardCfg* card = DbItem::ToCardCfg(*item);
+        if (card->cardData)
+            m_cards.Add(card);
+        else
+            delete card;
+    }
+    server.GetDataLock().Leave();
+}
+
+void KelvoInventory::OnOfflineModeChanged()
+{
+    SaveToDisk();
+    ServerCommand& server = ServerCommand::Get();
+    server.ClearItems();
+    server.ClearObjects();
+    if (!server.IsOffline())
+        Profile::Get().RequestInventory();
+}
+
+bool KelvoInventory::WriteStackRequest(StackCfg* stack)
+{
+    if (!stack)
+        return false;
+    char text[STACK_TEXT_SIZE];
+    if (stack->ToText(text, sizeof(text), true) < 0)
+    {
+        DebugLog("\nthe build does not fit its text form: not sent");
+        return false;
+    }
+    return InventoryRequests::AddInitialObject(text, "");
+}
+
+// ---- Stacks
+
+StackCfg* KelvoInventory::GetSelectedStack()
+{
+    Options& options = GetSettings().options;
+    StackCfg* stack = FindStack(options.selectedTankUniqueID);
+    if (!stack)
+    {
+        DebugLog("\noverwriting %d", options.selectedTankUniqueID);
+        options.selectedTankUniqueID = -1;
+        stack = GetStack(0);
+    }
+    if (stack && options.selectedTankUniqueID == -1)
+        options.selectedTankUniqueID = stack->GetUniqueID();
+    return stack;
+}
+
+StackCfg* KelvoInventory::FindStack(int32_t uniqueId, bool withTests)
+{
+    if (uniqueId == -1 && m_stacks.Length() > 0)
+        return m_stacks[0];
+    for (StackCfg* stack : m_stacks)
+        if (stack->GetUniqueID() == uniqueId)
+            return stack;
+    if (withTests)
+        for (StackCfg* stack : m_testStacks)
+            if (stack->GetUniqueID() == uniqueId)
+                return stack;
+    return nullptr;
+}
+
+StackCfg* KelvoInventory::GetNextStack(int32_t uniqueId)
+{
+    const int count = m_stacks.Length();
+    if (count == 0)
+        return nullptr;
+    const int at = m_stacks.IndexOf(FindStack(uniqueId));
+    return at < 0 ? m_stacks[0] : m_stacks[(at + 1) % count];
+}
+
+StackCfg* KelvoInventory::GetPrevStack(int32_t uniqueId)
+{
+    const int count = m_stacks.Length();
+    if (count == 0)
+        return nullptr;
+    const int at = m_stacks.IndexOf(FindStack(uniqueId));
+    return at < 0 ? m_stacks[0] : m_stacks[(at + count - 1) % count];
+}
+
+void KelvoInventory::RemoveStacksByDbId(uint32_t dbId)
+{
+    for (int i = 0; i < m_stacks.Length();)
+    {
+        if (m_stacks[i]->m_dbId != dbId)
+        {
+            ++i;
+            continue;
+        }
+        delete m_stacks[i];
+        m_stacks[i] = m_stacks.Last();
+        m_stacks.Pop();
+    }
+}
+
+void KelvoInventory::DeleteStacks()
+{
+    for (StackCfg* stack : m_stacks)
+        delete stack;
+    m_stacks.Clear();
+}
+
+void KelvoInventory::AddTestStack(const StackCfg* stack)
+{
+    if (stack && !ContainsStack(stack))
+    {
+        while (m_testStacks.Length() >= INVENTORY_MAX_TEST_STACKS)
+            delete m_testStacks.PopFront();
+        m_testStacks.Add(kelvo_inventory::CopyStack(stack));
+    }
+    SaveToDisk();
+}
+
+bool KelvoInventory::ContainsStack(const StackCfg* stack) const
+{
+    if (!stack)
+        return false;
+    for (const StackCfg* test : m_testStacks)
+        if (test->Equals(stack))
+            return true;
+    for (const StackCfg* own : m_stacks)
+        if (own->Equals(stack))
+            return true;
+    return false;
+}
+
+void KelvoInventory::ParseStackAccessories(const char* text, StackCfg* stack)
+{
+    if (!text || !stack)
+        return;
+    const char* at = text;
+    for (int entries = 0; *at && entries < INVENTORY_MAX_ACCESSORIES; ++entries)
+    {
+        const char* end = strchr(at, '|');
+        const size_t length = end ? static_cast<size_t>(end - at) : strlen(at);
+        // An entry is five numbers at most; anything longer is not one of ours and reads as far as it fits.
+        char entry[128];
+        const size_t kept = length < sizeof(entry) - 1 ? length : sizeof(entry) - 1;
+        memcpy(entry, at, kept);
+        entry[kept] = 0;
+        at = end ? end + 1 : at + length;
+
+        long numbers[4] = {0, 0, 0, 0};
+        char* cursor = entry;
+        for (int n = 0; n < 4; ++n)
+        {
+            char* next = cursor;
+            if (n == 3)
+            {
+                const double value = strtod(cursor, &next);
+                // Truncated, and only when it fits a card's quality at all.
+                numbers[n] = value > -1e9 && value < 1e9 ? static_cast<long>(value) : 0;
+            }
+            else
+                numbers[n] = strtol(cursor, &next, 10);
+            if (next == cursor)
+                break;
+            cursor = next;
+        }
+        auto clamp32 = [](long v) { return static_cast<int>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+        const int cardId = clamp32(numbers[0]);
+        if (!FindCardDataById(cardId))
+            continue;
+        CardCfg* card = new CardCfg();
+        card->SetCardId(cardId);
+        card->level = clamp32(numbers[1]);
+        card->seed = clamp32(numbers[2]);
+        card->quality = clamp32(numbers[3]);
+        card->enabled = stack->CanAcceptCard(card);
+        stack->cards.PushItem(card);
+    }
+}
+
+void KelvoInventory::AddStack(StackCfg* stack)
+{
+    if (stack)
+        m_stacks.Add(stack);
+}
+
+// ---- Cards
+
+void KelvoInventory::AddCard(CardCfg* card)
+{
+    if (card)
+        m_cards.Add(card);
+}
+
+void KelvoInventory::DeleteAllCards()
+{
+    for (CardCfg* card : m_cards)
+        delete card;
+    m_cards.Free();
+}
+
+Array<CardCfg*> KelvoInventory::GetCardsOfType(int type) const
+{
+    Array<CardCfg*> out;
+    for (CardCfg* card : m_cards)
+        if (card->cardData && (type < 0 || card->cardData->type == type))
+            out.Add(card);
+    return out;
+}
+
+void KelvoInventory::CollectDuplicateCards(Array<CardCfg*>* out) const
+{
+    if (!out)
+        return;
+    struct KeyCount
+    {
+        int64_t key;
+        int count;
+    };
+    auto keyOf = [](const CardCfg* c) {
+        return static_cast<int64_t>(c->level) * 100000 + static_cast<int64_t>(c->quality) * 10000 + c->cardId;
+    };
+    Array<KeyCount> keys;
+    for (const CardCfg* card : m_cards)
+    {
+        const int64_t key = keyOf(card);
+        bool found = false;
+        for (KeyCount& k : keys)
+            if (k.key == key)
+            {
+                ++k.count;
+                found = true;
+                break;
+            }
+        if (!found)
+            keys.Add({key, 1});
+    }
+    for (const KeyCount& k : keys)
+    {
+        if (k.count <= 1)
+            continue;
+        bool first = true;
+        for (CardCfg* card : m_cards)
+            if (keyOf(card) == k.key)
+            {
+                if (!first)
+                    out->Add(card);
+                first = false;
+            }
+    }
+}
+
+void KelvoInventory::RemoveCard(const CardCfg* card)
+{
+    if (!card)
+        return;
+    for (int i = 0; i < m_cards.Length(); ++i)
+        // -1 is "not an inventory item": it names no card.
+        if (m_cards[i] == card || (card->itemId != -1 && m_cards[i]->itemId == card->itemId))
+        {
+            m_cards[i] = m_cards.Last();
+            m_cards.Pop();
+            return;
+        }
+}
+
+void KelvoInventory::DeleteMatchingCard(const CardCfg* card)
+{
+    if (!card)
+        return;
+    for (int i = 0; i < m_cards.Length(); ++i)
+        if (kelvo_inventory::SameKeys(*m_cards[i], *card))
+        {
+            CardCfg* found = m_cards[i];
+            m_cards.RemoveAt(i);
+            delete found;
+            return;
+        }
+}
+
+void KelvoInventory::RemoveCardsByItemId(const Array<int>& itemIds)
+{
+    for (int id : itemIds)
+        for (int i = 0; i < m_cards.Length(); ++i)
+            if (m_cards[i]->itemId == id)
+            {
+                m_cards.RemoveAt(i);
+                break;
+            }
+}
+
+bool KelvoInventory::HasCardForSlot(const SlotCfg* slot, int playerLevel) const
+{
+    if (!slot)
+        return false;
+    for (const CardCfg* card : m_cards)
+    {
+        if (!card->cardData || card->level > playerLevel || !card->cardData->component)
+            continue;
+        const ComponentCfg* component = ComponentMgr::GetInstance().Find(card->cardData->component);
+        if (component && slot->Fits(component))
+            return true;
+    }
+    return false;
+}
+
+// ---- Disk cache
+
+bool KelvoInventory::SaveToDisk()
+{
+    InventoryDiskSave* save = new InventoryDiskSave();
+    for (const StackCfg* stack : m_stacks)
+        save->m_tanks.PushItem(kelvo_inventory::CopyStack(stack));
+    for (const StackCfg* stack : m_testStacks)
+        save->m_testTanks.PushItem(kelvo_inventory::CopyStack(stack));
+    for (const CardCfg* card : m_cards)
+    {
+        CardCfg* copy = new CardCfg();
+        copy->Assign(card);
+        copy->secondFlag = card->secondFlag;
+        save->m_cards.PushItem(copy);
+    }
+    const bool written = SaveSerializableText(save, INVENTORY_CACHE_NAME, SERIALIZE_SCRAMBLE);
+    if (!written)
+        DebugLog("\n%s cannot be written", INVENTORY_CACHE_NAME);
+    delete save;
+    GetSettings().statistics.SaveStatsFile();
+    return written;
+}
+
+bool KelvoInventory::LoadFromDisk()
+{
+    if (kelvo_inventory::s_diskCacheDisabled)
+        return false;
+    bool loaded = false;
+    if (File* file = FileSystem::Open(INVENTORY_CACHE_NAME))
+    {
+        InventoryDiskSave* save = new InventoryDiskSave();
+        loaded = LoadSerializableText(save, file, SERIALIZE_SCRAMBLE);
+        file->Close();
+        delete file;
+        for (const CardCfg* saved : save->m_cards)
+        {
+            if (!saved || !FindCardDataById(saved->cardId))
+                continue;
+            CardCfg* card = new CardCfg();
+            card->Assign(saved);
+            if (card->cardData)
+                m_cards.Add(card);
+            else
+                delete card;
+        }
+        for (const StackCfg* saved : save->m_tanks)
+        {
+            if (!saved)
+                continue;
+            StackCfg* stack = kelvo_inventory::CopyStack(saved);
+            m_stacks.Add(stack);
+            DebugLog("\nLOADED STACK FROM DISK %d", stack->GetUniqueID());
+        }
+        for (const StackCfg* saved : save->m_testTanks)
+        {
+            if (!saved || m_testStacks.Length() >= INVENTORY_MAX_TEST_STACKS)
+                continue;
+            StackCfg* stack = kelvo_inventory::CopyStack(saved);
+            m_testStacks.Add(stack);
+            DebugLog("\nLOADED TEST STACK FROM DISK %d", stack->GetUniqueID());
+        }
+        delete save;
+        if (!loaded)
+        {
+            // Offline the cache holds the only copy of the builds: keep it for the player.
+            char aside[64];
+            snprintf(aside, sizeof(aside), "%s.bad", INVENTORY_CACHE_NAME);
+            if (FileSystem::MoveUserFile(INVENTORY_CACHE_NAME, aside))
+                DebugLog("\n%s cannot be read, kept aside as %s", INVENTORY_CACHE_NAME, aside);
+        }
+    }
+    GetSettings().statistics.LoadStatsFile();
+    return loaded;
+}
+
+void KelvoInventory::EnsureDefaults()
+{
+    if (m_stacks.Length() == 0)
+        AddStack(CreateGeneratedStack(INVENTORY_FRESH_STACK_SEED, 1, 1, 1, 1, INVENTORY_FRESH_STACK_CLASS));
+    if (m_cards.Length() == 0)
+    {
+        for (int pass = 0; pass < kelvo_inventory::kFreshCardPasses; ++pass)
+            for (int type = 0; type < kelvo_inventory::kFreshCardTypes; ++type)
+            {
+                if (m_cards.Length() >= INVENTORY_DEFAULT_CARD_LIMIT)
+                    break;
+                const CardDataCfg* data = PickRandomCardData(type);
+                if (!data)
+                    continue;
+                CardCfg* card = new CardCfg();
+                card->SetCardId(data->id);
+                card->quality = kelvo_inventory::DrawBelow(5);
+                card->level = kelvo_inventory::DrawBelow(100) + 1;
+                card->seed = 0;
+                m_cards.Add(card);
+            }
+    }
+    SaveToDisk();
+}
