@@ -471,8 +471,8 @@ TEST_F(TankDefsTest, PartTreesFollowTheirRootAndRefuseUnknownMatrixKinds)
     EXPECT_FLOAT_EQ(world->m[12], 10.0f);
     EXPECT_FLOAT_EQ(world->m[13], 2.0f);
     EXPECT_FLOAT_EQ(world->m[14], 5.0f);
-    EXPECT_EQ(body->AsBody(), body);
-    EXPECT_EQ(body->AsTracks(), nullptr);
+    EXPECT_EQ(body->GetCategory(), FAMILY_BODY);
+    EXPECT_EQ(turret->GetCategory(), FAMILY_TURRET);
 }
 
 TEST_F(TankDefsTest, TheTankObjectTakesItsDefinitionsBuildTrailsAndBodyState)
