@@ -356,8 +356,8 @@ TEST_F(TankDefsTest, AShownTankBuildsOnlyWhenAskedAndAlwaysPutsTheFilterSwitchBa
         EXPECT_NE(shown.GetStack(), &build);
         EXPECT_EQ(CardIds(shown.GetStack()), CardIds(&build));
         EXPECT_EQ(shown.GetTankAsm() != nullptr, row.remembersRecord);
-        // No part kind is built from a configuration yet: a failed build leaves no model.
-        EXPECT_EQ(shown.GetRootPart(), nullptr);
+        // The part tree is built exactly when asked for.
+        EXPECT_EQ(shown.GetRootPart() != nullptr, row.buildModel);
         EXPECT_FALSE(GetTankAsmTextureFilter());
         shown.Update();
         shown.RenderEditor(0);

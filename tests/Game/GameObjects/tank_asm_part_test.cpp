@@ -1,6 +1,7 @@
 // Part trees of assembled tanks built from part configurations: the kind of each component type, the tree's
 // order and placement, the scale and model sharing, events, idle motions, tracks, guns and launchers.
 #include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/TankAsmConfig.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmTexBuilder.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/CreateTankAsmPart.h"
@@ -610,3 +611,46 @@ TEST_F(TankAsmPartTest, VisibilityAndDetailCallsRespectDisabledPartsAndUnchanged
     EXPECT_TRUE(turret->IsVisible());
 }
 
+// The generated build that uses every kind builds them all, and only plain build names are read.
+TEST(TankAsmSampleBuild, TheAllPartsBuildHasEveryKind)
+{
+    if (UseBuildDataRoot().empty())
+        GTEST_SKIP() << "KORVANE_BUILD_DIR with the generated data is needed";
+    RegisterGamePrototypes();
+    ComponentMgr::GetInstance().LoadAll();
+    TankAsmConfig record;
+    for (const char* bad : {"../samples/sample_all_parts", "", "no_such_build"})
+        EXPECT_FALSE(TankAsmModel::LoadBuildRecord(bad, record)) << bad;
+    ASSERT_TRUE(TankAsmModel::LoadBuildRecord("sample_all_parts", record));
+    TankAsmModel model;
+    ASSERT_TRUE(model.Build(&record, 0));
+    int counts[13] = {};
+    std::vector<TankAsmPart*> open = {model.GetRoot()};
+    while (!open.empty())
+    {
+        TankAsmPart* p = open.back();
+        open.pop_back();
+        const void* casts[13] = {p->AsBody(), p->AsTurret(), p->AsDeco(), p->AsStatic(), p->AsAnim(),
+                                 p->AsAntenna(), p->AsEngine(), p->AsRadar(), p->AsTracks(), p->AsGun(),
+                                 p->AsMGun(), p->AsRocket(), p->AsMine()};
+        for (int k = 0; k < 13; ++k)
+            counts[k] += casts[k] != nullptr;
+        for (TankAsmPart* child : p->GetChildren())
+            open.push_back(child);
+    }
+    for (int k = 0; k < 13; ++k)
+        EXPECT_EQ(counts[k], 1) << k;
+    EXPECT_NE(model.GetGun()->GetParent(), model.GetRoot()); // on the turret
+    EXPECT_NE(model.GetSecondaryWeapon(), nullptr);
+    // The body's detail and damage variants and the engine's pivot come from the node names.
+    TankAsmPartBody* body = model.GetRoot()->AsBody();
+    ASSERT_NE(body->centre, nullptr);
+    EXPECT_STREQ(body->centre->variants[1][0]->name, "base_c_lod1");
+    EXPECT_STREQ(body->centre->variants[0][1]->name, "base_c_dmg");
+    EXPECT_TRUE(body->HasDamageMeshes());
+    TankAsmPartTracks* tracks = model.GetTracks()->AsTracks();
+    EXPECT_EQ(tracks->GetSide(0).roadWheels.Length() + tracks->GetSide(1).roadWheels.Length(), 6);
+    ComponentMgr::GetInstance().Clear();
+    FileSystem::Reset();
+    SetDataRoot("../");
+}

@@ -4,6 +4,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmDeath.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmTexBuilder.h"
+#include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/MeshIndexer.h"
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -796,7 +797,8 @@ TankAsmPart::Bounds TankAsmPart::GetLocalBounds()
 void TankAsmPart::PrepareModel(bool recursive)
 {
     m_prepared = m_model != nullptr;
-    if (m_model && m_kind == TankAsmPartKind::Other)
+    // GPU buffers need a device; without one (tools, tests) the model stays as loaded.
+    if (m_model && m_kind == TankAsmPartKind::Other && Graphics::GetInstance())
         m_model->CreateBuffers();
     if (recursive)
         for (TankAsmPart* child : m_children)

@@ -2,10 +2,13 @@
 
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmDeath.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmRenderState.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TrackScroll.h"
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GroundAssets/FxMap.h"
 #include "SDK/math/Random.h"
 
 #include <cstring>
@@ -154,8 +157,21 @@ bool TankAsmPartTracks::GetBounds(Bounds& out, bool recursive)
 
 void TankAsmPartTracks::CreateDamageEffects(bool)
 {
-    // The tracks raise dust and bow waves instead of smoke (the track surface effect); they carry no damage
-    // or exhaust effects, and their children none either.
+    // The tracks raise dust and bow waves instead of smoke; they carry no damage or exhaust effects, and
+    // their children none either.
+    const char* effects[FX_SURFACE_KINDS] = {};
+    GameMode* mode = GetCurrentGameMode();
+    FxMap* fx = mode ? mode->GetFxMap() : nullptr;
+    for (int i = 0; fx && i < FX_SURFACE_KINDS; ++i)
+        if (const FxSurfaceKind* kind = fx->GetKind(i))
+            effects[i] = kind->effect;
+    AsmEffectTracks* dust = new AsmEffectTracks(this, effects, m_skirt != nullptr);
+    for (int side = 0; side < 2; ++side)
+        dust->beltPosition[side] = m_sides[side].belt->localMatrix.GetTranslation();
+    dust->groundOffset = m_groundOffset;
+    const Bounds b = GetModelBounds();
+    dust->halfLength = b.halfExtents.z;
+    AddEffect(dust);
 }
 
 void TankAsmPartTracks::CollectLogicWheels(Array<AsmMesh*>& out) const
