@@ -248,6 +248,12 @@ TEST_F(TankAsmPartTest, MissingComponentsLeaveTheirSubtreeOutAndAModelWithoutRoo
     EXPECT_EQ(model.GetTurret(), nullptr);
 
     TankAsmConfig empty;
+    {
+        TankAsmModel gone;
+        gone.Build(&empty, 0);
+        EXPECT_EQ(empty.m_model, &gone);
+    }
+    EXPECT_EQ(empty.m_model, nullptr); // the record lets go of a model that is gone
     TankAsmModel none;
     EXPECT_FALSE(none.Build(&empty, 0));
     none.ApplyTurretRotation(1.0f, 1.0f);
@@ -653,4 +659,21 @@ TEST(TankAsmSampleBuild, TheAllPartsBuildHasEveryKind)
     ComponentMgr::GetInstance().Clear();
     FileSystem::Reset();
     SetDataRoot("../");
+}
+
+// A configuration nested far deeper than any tank is cut off at the depth bound instead of being followed.
+TEST_F(TankAsmPartTest, DeeplyNestedConfigurationsStopAtTheDepthBound)
+{
+    CacheModel("test_asm/deco.POD", {{"base", -1, {0, 0, 0}}});
+    AddComponent("deco", DECO_SMALL, "test_asm/deco.POD");
+    PartCfg root;
+    SetRoot(root, "deco");
+    PartCfg* at = &root;
+    for (int i = 0; i < kMaxTankAsmPartDepth + 8; ++i)
+        at = &AddPart(*at, "deco", "base");
+    std::unique_ptr<TankAsmPart> part(CreateTankAsmPart(&root, nullptr, &builder));
+    int levels = 0;
+    for (TankAsmPart* p = part.get(); p; p = p->GetChildren().Length() ? p->GetChildren()[0] : nullptr)
+        ++levels;
+    EXPECT_EQ(levels, kMaxTankAsmPartDepth + 1);
 }

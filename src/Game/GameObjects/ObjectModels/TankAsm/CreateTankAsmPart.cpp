@@ -60,9 +60,15 @@ TankAsmPart* NewPartOfKind(TankAsmKindId kind, PartCfg* cfg, TankAsmPart* parent
 }
 } // namespace
 
-TankAsmPart* CreateTankAsmPart(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* builder)
+namespace
+{
+TankAsmPart* CreatePartAtDepth(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* builder, int depth)
 {
     if (!cfg || !cfg->config || !cfg->config[0])
+        return nullptr;
+    // A real tank is a handful of levels deep; a configuration nested past this is damaged, and building it
+    // could exhaust the stack.
+    if (depth > kMaxTankAsmPartDepth)
         return nullptr;
     ComponentCfg* component = FindComponentCfg(cfg->config);
     KV_ASSERT_MSG(component, "Expression: ccfg");
@@ -72,11 +78,17 @@ TankAsmPart* CreateTankAsmPart(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder*
     TankAsmPart* part = NewPartOfKind(TankAsmKindForType(component->type), cfg, parent, builder);
     part->FindFlaggedMesh();
     for (int i = 0; i < cfg->parts.Length(); ++i)
-        if (TankAsmPart* child = CreateTankAsmPart(cfg->parts.items[i], part, builder))
+        if (TankAsmPart* child = CreatePartAtDepth(cfg->parts.items[i], part, builder, depth + 1))
             part->AddChild(child);
     // The list object is large (8 KiB of text): kept off the stack of this recursive builder.
     auto names = std::make_unique<TokenList>(cfg->accList);
     for (int i = 0; i < names->Count(); ++i)
         part->AddChild(new TankAsmPartStatic(names->Get(i), part, builder));
     return part;
+}
+} // namespace
+
+TankAsmPart* CreateTankAsmPart(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* builder)
+{
+    return CreatePartAtDepth(cfg, parent, builder, 0);
 }

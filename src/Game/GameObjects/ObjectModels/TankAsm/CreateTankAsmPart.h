@@ -25,6 +25,9 @@ enum class TankAsmKindId : int
 };
 TankAsmKindId TankAsmKindForType(int type);
 
+// Configurations nested deeper than this below the root are left out (with their subtrees).
+constexpr int kMaxTankAsmPartDepth = 32;
+
 // The part built from cfg and its subtree (the caller owns it), placed under parent's model when one is
 // given (the caller still adds it to parent's children); null without a configuration, without a
 // configuration name, or when the component is unknown (reported once).

@@ -36,6 +36,9 @@ bool TankRoadWheelsUsable(const Array<AsmMesh*>& wheels)
 
 TankAsmModel::~TankAsmModel()
 {
+    // The record must not reach a model that is gone (it repaints through its back pointer).
+    if (m_record && m_record->m_model == this)
+        m_record->m_model = nullptr;
     Clear();
     delete m_texBuilder;
 }
@@ -76,6 +79,9 @@ bool TankAsmModel::Build(TankAsmConfig* record, int lodBias)
     m_root = CreateTankAsmPart(&record->m_root, nullptr, m_texBuilder);
     m_texBuilder->GetPaint().CopyFrom(record->m_paint);
     m_texBuilder->Build(false);
+    if (m_record && m_record != record && m_record->m_model == this)
+        m_record->m_model = nullptr;
+    m_record = record;
     record->m_model = this;
     if (!m_root)
         return false;

@@ -90,6 +90,7 @@ private:
     void Clear();
 
     TankAsmPart* m_root = nullptr; // owned (the tree), built models only
+    TankAsmConfig* m_record = nullptr; // the record pointing back at this model, not owned
     AsmTexBuilder* m_texBuilder = nullptr; // owned
     TankAsmPart* m_secondary = nullptr;
     Array<TankAsmPart*> m_accessories;
