@@ -133,8 +133,14 @@ std::vector<PartModel> PartModels()
                                 Box("base_left", {0.2f, 0.3f, 4.6f}, {-1.2f, 0.2f, 0}, -1, true),
                                 Box("base_right", {0.2f, 0.3f, 4.6f}, {1.2f, 0.2f, 0}, -1, true)};
     const char* wheels[] = {"wheel_0", "wheel_1", "wheel_2", "wheel_3", "wheel_4", "wheel_5"};
+    // Road wheels reach 0.1 below the belts; their collision stand-ins (not under the belts, so not wheels
+    // themselves) stay inside, so the hull keeps clear of the ground while the wheels carry the tank.
     for (int i = 0; i < 6; ++i)
-        tracks.push_back(Box(wheels[i], {0.3f, 1.0f, 1.0f}, {i < 3 ? -1.5f : 1.5f, 0, -1.6f + 1.6f * (i % 3)}, i < 3 ? 0 : 1));
+    {
+        const Vector3 at{i < 3 ? -1.5f : 1.5f, 0, -1.6f + 1.6f * (i % 3)};
+        tracks.push_back(Box(wheels[i], {0.3f, 1.0f, 1.0f}, at, i < 3 ? 0 : 1));
+        tracks.push_back(Box((std::string(wheels[i]) + "_collision").c_str(), {0.1f, 0.1f, 0.1f}, at));
+    }
     const char* logic[] = {"wheel_logic0", "wheel_logic1", "wheel_logic2", "wheel_logic3"};
     for (int i = 0; i < 4; ++i)
         tracks.push_back(Box(logic[i], {0.1f, 0.1f, 0.1f}, {i < 2 ? -1.5f : 1.5f, 0, (i % 2) ? 1.6f : -1.6f}, i < 2 ? 0 : 1));
