@@ -208,6 +208,11 @@ TEST_F(TankAsmPartTest, TheTreeKeepsConfiguredChildrenThenAccessoriesAndFindsIts
         TankAsmModel model;
         ASSERT_TRUE(model.Build(&record, 0));
         EXPECT_EQ(record.m_model, &model);
+        // A new paint reaches the live model through the record.
+        PaintScheme paint;
+        paint.m_patternSeed = 4242u;
+        record.ApplyPaint(paint);
+        EXPECT_EQ(model.GetTexBuilder()->GetPaint().m_patternSeed, 4242u);
         TankAsmPart* root = model.GetRoot();
         const Array<TankAsmPart*>& children = root->GetChildren();
         std::vector<std::string> expected = {"turret", "a", "b", "c"};

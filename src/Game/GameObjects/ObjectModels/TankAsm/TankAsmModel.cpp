@@ -145,6 +145,14 @@ bool TankAsmModel::LoadBuildRecord(const char* buildName, TankAsmConfig& record)
     return true;
 }
 
+void TankAsmModel::Repaint(const TankAsmConfig& record)
+{
+    if (!m_texBuilder)
+        return;
+    m_texBuilder->GetPaint().CopyFrom(record.m_paint);
+    m_texBuilder->Build(false);
+}
+
 void TankAsmModel::Update()
 {
     if (m_root)

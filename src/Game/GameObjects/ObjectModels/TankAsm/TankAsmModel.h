@@ -27,6 +27,8 @@ public:
     // A named build's part tree ("data/configs/samples/<name>.cfg", a PartCfg in text form) into record's
     // root, its components found. False, with the root emptied, when the file is missing or does not parse.
     static bool LoadBuildRecord(const char* buildName, TankAsmConfig& record);
+    // A changed paint: the record's scheme into the texture builder, and the combined textures made again.
+    void Repaint(const TankAsmConfig& record);
     // The tree's root (the body) of a built model; null for folder models and failed builds.
     TankAsmPart* GetRoot() const { return m_root; }
     TankAsmPart* GetSecondaryWeapon() const { return m_secondary; }
