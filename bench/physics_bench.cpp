@@ -1,8 +1,11 @@
-// Sample tanks driving on the hills map (k = 8, 257 x 257 samples over 1024 world units): 1, 8, 32 and 64
-// tanks on a grid over the plateau, each with its own steady curve at full throttle, stepped at 24 steps a
-// second as a match steps them (tank drive step, then one world step). Reports physics steps per second and
-// the ratio to real time (steps per second / 24). Reads the generated data under KORVANE_BUILD_DIR (default:
-// the current folder).
+// Sample tanks (the build that uses every part kind) driving on the hills map (k = 8, 257 x 257 samples over
+// 1024 world units): 1, 8, 32 and 64 tanks on a grid over the plateau, each with its own steady curve at full
+// throttle, stepped at 24 steps a second as a match steps them (tank drive step, then one world step). Reports
+// physics steps per second and the ratio to real time (steps per second / 24). Reads the generated data under
+// KORVANE_BUILD_DIR (default: the current folder).
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/TankAsmConfig.h"
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/PhysicsTank.h"
@@ -33,6 +36,7 @@ struct TankScene
     std::string root;
     GameMode* mode = nullptr;
     std::unique_ptr<GeoTerrain> terrain;
+    TankAsmConfig record;
     TankAsmModel model;
     VehicleParams params;
     std::vector<std::unique_ptr<PhysicsTank>> tanks;
@@ -54,7 +58,9 @@ struct TankScene
         tp.centred = true;
         tp.withoutGraphics = true;
         terrain.reset(BuildTerrainFromHeightMap(tp));
-        if (!terrain || !model.Load("data/models/tanks/sample/") ||
+        RegisterGamePrototypes();
+        ComponentMgr::GetInstance().LoadAll();
+        if (!terrain || !TankAsmModel::LoadBuildRecord("sample_all_parts", record) || !model.Build(&record, 0) ||
             !params.LoadFromFile("data/configs/samples/tank_sample.cfg"))
             return;
         mode->CreatePhysicsWorld(terrain.get());

@@ -1,5 +1,6 @@
 #include "Game/Configs/TankAsmConfig.h"
 
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
 
@@ -13,7 +14,9 @@ TankAsmConfig::TankAsmConfig()
 void TankAsmConfig::ApplyPaint(const PaintScheme& paint)
 {
     m_paint.CopyFrom(paint);
-    // The model keeps its own copy in its texture builder; it takes the record's scheme when it is built.
+    // The live model keeps its own copy in its texture builder.
+    if (m_model)
+        m_model->Repaint(*this);
 }
 
 void TankAsmConfig::ClearParts(PartCfg& part)

@@ -356,8 +356,8 @@ TEST_F(TankDefsTest, AShownTankBuildsOnlyWhenAskedAndAlwaysPutsTheFilterSwitchBa
         EXPECT_NE(shown.GetStack(), &build);
         EXPECT_EQ(CardIds(shown.GetStack()), CardIds(&build));
         EXPECT_EQ(shown.GetTankAsm() != nullptr, row.remembersRecord);
-        // No part kind is built from a configuration yet: a failed build leaves no model.
-        EXPECT_EQ(shown.GetRootPart(), nullptr);
+        // The part tree is built exactly when asked for.
+        EXPECT_EQ(shown.GetRootPart() != nullptr, row.buildModel);
         EXPECT_FALSE(GetTankAsmTextureFilter());
         shown.Update();
         shown.RenderEditor(0);
@@ -471,8 +471,8 @@ TEST_F(TankDefsTest, PartTreesFollowTheirRootAndRefuseUnknownMatrixKinds)
     EXPECT_FLOAT_EQ(world->m[12], 10.0f);
     EXPECT_FLOAT_EQ(world->m[13], 2.0f);
     EXPECT_FLOAT_EQ(world->m[14], 5.0f);
-    EXPECT_EQ(body->AsBody(), body);
-    EXPECT_EQ(body->AsTracks(), nullptr);
+    EXPECT_EQ(body->GetCategory(), FAMILY_BODY);
+    EXPECT_EQ(turret->GetCategory(), FAMILY_TURRET);
 }
 
 TEST_F(TankDefsTest, TheTankObjectTakesItsDefinitionsBuildTrailsAndBodyState)

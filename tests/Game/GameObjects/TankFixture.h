@@ -1,7 +1,10 @@
 #pragma once
 // The hills map of the generated data (plateau at height 20 around the centre) in a game mode's physics
-// world, stepped at 24 steps a second as a match steps it; the sample tank on it; a CSV trace writer for the
-// drive scenes.
+// world, stepped at 24 steps a second as a match steps it; the sample tank (the build that uses every part
+// kind) on it; a CSV trace writer for the drive scenes.
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/TankAsmConfig.h"
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/PhysicsTank.h"
@@ -93,7 +96,11 @@ protected:
         HillsFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(model.Load("data/models/tanks/sample/"));
+        // The build that uses every part kind: its tracks give the wheels by their logic wheels.
+        RegisterGamePrototypes();
+        ComponentMgr::GetInstance().LoadAll();
+        ASSERT_TRUE(TankAsmModel::LoadBuildRecord("sample_all_parts", record));
+        ASSERT_TRUE(model.Build(&record, 0));
         ASSERT_TRUE(params.LoadFromFile("data/configs/samples/tank_sample.cfg"));
         tank = NewTank();
     }
@@ -101,6 +108,7 @@ protected:
     {
         delete tank;
         tank = nullptr;
+        ComponentMgr::GetInstance().Clear();
         HillsFixture::TearDown();
     }
     PhysicsTank* NewTank()
@@ -139,6 +147,7 @@ protected:
         return n;
     }
 
+    TankAsmConfig record;
     TankAsmModel model;
     VehicleParams params;
     PhysicsTank* tank = nullptr;

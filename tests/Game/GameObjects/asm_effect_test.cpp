@@ -508,3 +508,104 @@ TEST(AsmEffect, MarkersUnderEitherLookOfANodeGetEmitters)
     model.meshCount = 0;
 }
 } // namespace asm_effect_test
+
+// The tracks' dust follows the ground under both contact groups of a side; water shows the bow wave; a side
+// in the air keeps what it shows; a system still fading keeps its emitter from being used again.
+TEST(AsmEffectTracks, TheGroundUnderEachSideChoosesItsEmitter)
+{
+    const char* effects[12] = {"dust_sand.psc", "dust_grass.psc", "dust_mud.psc"};
+    AsmEffectTracks tracks(nullptr, effects, false);
+    EXPECT_EQ(tracks.GetKind(), kAsmEffectTracks);
+    EXPECT_EQ(tracks.GetEmitters().Length(), 3 * 2 + 2);
+    enum Want
+    {
+        kNone,
+        kSand,
+        kGrass,
+        kMud,
+        kWave,
+        kSame
+    };
+    struct Row
+    {
+        const char* what;
+        bool contact[4];
+        int surface[4];
+        float height[4];
+        Want left, right;
+    } rows[] = {
+        {"sand both sides", {1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}, kSand, kSand},
+        {"left on two kinds, right on mud", {1, 1, 1, 1}, {0, 1, 2, 2}, {1, 1, 1, 1}, kNone, kMud},
+        {"left in the air keeps none, right kind 5 has no effect", {1, 0, 1, 1}, {1, 1, 5, 5}, {1, 1, 1, 1}, kSame, kNone},
+        {"right in water", {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, -0.5f}, kGrass, kWave},
+    };
+    const AsmEffect::EffData* previous[2] = {};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        AsmTrackGround ground;
+        for (int k = 0; k < 4; ++k)
+        {
+            ground.contact[k] = r.contact[k];
+            ground.surface[k] = r.surface[k];
+            ground.height[k] = r.height[k];
+        }
+        tracks.ApplyGround(ground);
+        const Want wants[2] = {r.left, r.right};
+        for (int side = 0; side < 2; ++side)
+        {
+            const AsmEffect::EffData* expected = nullptr;
+            switch (wants[side])
+            {
+            case kNone: break;
+            case kSand: expected = tracks.dust[side][0]; break;
+            case kGrass: expected = tracks.dust[side][1]; break;
+            case kMud: expected = tracks.dust[side][2]; break;
+            case kWave: expected = tracks.bowWave[side]; break;
+            case kSame: expected = previous[side]; break;
+            }
+            EXPECT_EQ(tracks.current[side], expected) << side;
+            previous[side] = tracks.current[side];
+        }
+    }
+    // Sand still fading on the left: grass stays until that system has ended.
+    AsmTrackGround sand;
+    for (int k = 0; k < 4; ++k)
+    {
+        sand.contact[k] = true;
+        sand.surface[k] = 0;
+    }
+    AsmEffect::EffData* sandLeft = tracks.dust[0][0];
+    sandLeft->system = reinterpret_cast<PSystem*>(&sand); // stands for a running system; never called here
+    tracks.ApplyGround(sand);
+    EXPECT_EQ(tracks.current[0], tracks.dust[0][1]);
+    sandLeft->system = nullptr;
+    tracks.ApplyGround(sand);
+    EXPECT_EQ(tracks.current[0], sandLeft);
+
+    // Placed behind the belt when driving forward, in front and turned round when reversing; not moved slower
+    // than the dust speed.
+    tracks.beltPosition[0] = Vector3(-1.5f, 0.0f, 0.0f);
+    tracks.groundOffset = -0.5f;
+    tracks.halfLength = 2.0f;
+    sand.forward = Vector3(0.0f, 0.0f, -1.0f);
+    const struct
+    {
+        float speed;
+        float vz;
+        float z;
+    } moves[] = {{5.0f, -1.0f, -1.4f}, {5.0f, 1.0f, 1.4f}, {2.0f, -1.0f, 1.4f}};
+    for (const auto& m : moves)
+    {
+        tracks.HandleEvent(8, -m.speed);
+        sand.velocity = Vector3(0.0f, 0.0f, m.vz);
+        tracks.ApplyGround(sand);
+        const Matrix& at = tracks.current[0]->offset;
+        EXPECT_NEAR(at.m[12], -1.8f, 1e-5f);
+        EXPECT_NEAR(at.m[13], -0.5f, 1e-5f);
+        EXPECT_NEAR(at.m[14], m.z, 1e-5f) << m.speed << " " << m.vz;
+    }
+
+    AsmEffectTracks skirted(nullptr, effects, true);
+    EXPECT_EQ(skirted.GetEmitters().Length(), 2);
+}

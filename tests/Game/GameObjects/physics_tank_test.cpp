@@ -1,6 +1,9 @@
 // The tracked tank's drive rules, wheel bookkeeping and aim, each on the sample tank standing on the
 // plateau of the hills map.
 #include "TankFixture.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/TankAsmConfig.h"
 
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
@@ -363,4 +366,40 @@ TEST_F(PhysicsTankTest, TracksWithoutTwoWheelsASideGiveNoWheels)
         }
         delete tracksModel;
     }
+}
+
+// The build that uses every part kind: its tracks give the physics their logic wheels (two a side) through
+// the wheel query, and the tank stands on them.
+TEST_F(HillsFixture, TheAllPartsBuildStandsOnItsLogicWheels)
+{
+    RegisterGamePrototypes();
+    ComponentMgr::GetInstance().LoadAll();
+    TankAsmConfig record;
+    ASSERT_TRUE(TankAsmModel::LoadBuildRecord("sample_all_parts", record));
+    TankAsmModel model;
+    ASSERT_TRUE(model.Build(&record, 0));
+    ASSERT_NE(model.GetTracks(), nullptr);
+    Array<AsmMesh*> wheels;
+    EXPECT_TRUE(model.GetTracks()->HandleEvent(kTankAsmEventRoadWheels, &wheels));
+    EXPECT_EQ(wheels.Length(), 4);
+    VehicleParams params;
+    ASSERT_TRUE(params.LoadFromFile("data/configs/samples/tank_sample.cfg"));
+    {
+        PhysicsTank tank(mode->GetPhysicsWorld(), &model, &params, true);
+        mode->GetPhysicsWorld()->AddBody(tank.GetChassis());
+        mode->GetPhysicsWorld()->AddVehicle(&tank);
+        EXPECT_EQ(tank.GetWheelCount(), 4);
+        tank.SetTransform(At(20.0f, kPlateauHeight + 0.5f, 20.0f, 0.0f));
+        int touching = 0;
+        for (int i = 0; i < 48; ++i)
+        {
+            FrameTime = kTankStep;
+            tank.Step(Vector2(), Vector2());
+            mode->GetPhysicsWorld()->Step(false);
+        }
+        for (int i = 0; i < tank.GetWheelCount(); ++i)
+            touching += tank.GetWheelGroundObject(i) != nullptr;
+        EXPECT_EQ(touching, 4);
+    }
+    ComponentMgr::GetInstance().Clear();
 }

@@ -30,9 +30,9 @@ struct TankAsmFilterScope
 void CollectSimpleTankParts(TankAsmPart* part, Array<TankAsmPart*>& out)
 {
     TankAsmPart* parent = part->GetParent();
-    TankAsmPart* parentBody = parent ? parent->AsBody() : nullptr;
+    const bool parentBody = parent && parent->GetCategory() == FAMILY_BODY;
     // A skirt hides the tracks under the body, so neither they nor what hangs on them is drawn.
-    if (part->AsTracks() && parentBody && parentBody->HasSkirtMesh())
+    if (part->GetCategory() == FAMILY_TRACK && parentBody && parent->HasSkirtMesh())
         return;
     out.Add(part);
     for (TankAsmPart* child : part->GetChildren())
@@ -89,7 +89,6 @@ void SimpleTankDef::Update()
     if (!m_rootPart)
         return;
     m_rootPart->SetMatrix(1, GetMatrix());
-    m_rootPart->Update();
     m_rootPart->UpdateRecursive();
 }
 

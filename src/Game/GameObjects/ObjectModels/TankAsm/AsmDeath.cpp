@@ -122,7 +122,7 @@ void AsmDeath::Launch()
     const Matrix m = worldMatrix ? *worldMatrix : Matrix::Identity;
     Vector3 d(m.m[4], m.m[5], m.m[6]);
     shape = part->CreateCollisionShape();
-    ownsShape = false;
+    ownsShape = shape && part->GivesShapeCopies();
     if (!shape)
     {
         shape = PhysicsShape::CreateBox(3.0f, 3.0f, 3.0f);

@@ -465,3 +465,103 @@ void AsmEffectExhaust::OnMeshDamage(uint8_t newLook, AsmMesh* node)
         }
     look = newLook;
 }
+
+// ---- track surface effect --------------------------------------------------------------------------------
+
+bool (*AsmEffectTracks::groundSource)(void* tank, AsmTrackGround& out) = nullptr;
+
+AsmEffectTracks::AsmEffectTracks(TankAsmPart* tracks, const char* const effects[12], bool skirt) : AsmEffect(tracks)
+{
+    kind = kAsmEffectTracks;
+    const Vector3 zero;
+    const Vector3 up(0.0f, 1.0f, 0.0f);
+    if (!skirt && effects)
+        for (int i = 0; i < 12; ++i)
+            if (effects[i] && effects[i][0])
+                for (int side = 0; side < 2; ++side)
+                    dust[side][i] = AddEmitter(Matrix::Identity, effects[i], i, 0, zero, up);
+    for (int side = 0; side < 2; ++side)
+        bowWave[side] = AddEmitter(Matrix::Identity, "boat_front.psc", -1, 1, zero, up);
+}
+
+bool AsmEffectTracks::HandleEvent(int event, float value)
+{
+    if (event == 8 && std::isfinite(value))
+        speed = std::fabs(value);
+    return false;
+}
+
+void AsmEffectTracks::Update()
+{
+    AsmEffect::Update();
+    void* owner = part ? part->GetOwnerTank() : nullptr;
+    AsmTrackGround ground;
+    if (owner && groundSource && groundSource(owner, ground))
+        ApplyGround(ground);
+}
+
+void AsmEffectTracks::ChooseSide(int side, const AsmTrackGround& ground)
+{
+    const int a = side * 2, b = side * 2 + 1;
+    const bool inWater = ground.height[a] <= 0.0f && ground.height[b] <= 0.0f;
+    const bool onWaterBody = ground.onWaterBody[a] && ground.onWaterBody[b];
+    EffData* wanted = nullptr;
+    if (inWater || onWaterBody)
+        wanted = bowWave[side];
+    else if (ground.contact[a] && ground.contact[b])
+    {
+        const int s = ground.surface[a];
+        if (s == ground.surface[b] && s >= 0 && s < 12)
+            wanted = dust[side][s];
+    }
+    else
+        return; // a track in the air keeps what it shows
+    if (!wanted)
+    {
+        RemoveEmitter(current[side]);
+        current[side] = nullptr;
+        return;
+    }
+    if (wanted == current[side] || IsRunning(wanted))
+        return; // a fading system runs out before its emitter is used again
+    RemoveEmitter(current[side]);
+    current[side] = wanted;
+    AddToQueue(wanted);
+}
+
+void AsmEffectTracks::ApplyGround(const AsmTrackGround& ground)
+{
+    for (int side = 0; side < 2; ++side)
+        ChooseSide(side, ground);
+    const bool moving = speed > dustSpeed;
+    if (moving)
+    {
+        const Vector3& v = ground.velocity;
+        const bool forward = ground.forward.x * v.x + ground.forward.y * v.y + ground.forward.z * v.z > 0.0f;
+        const Matrix turn = Matrix::MakeRotationY(3.14159265f);
+        for (int side = 0; side < 2; ++side)
+        {
+            if (!current[side])
+                continue;
+            Vector3 p = beltPosition[side];
+            p.x += side == 0 ? -0.3f : 0.3f;
+            p.y = groundOffset;
+            p.z += forward ? -0.7f * halfLength : 0.7f * halfLength;
+            Matrix at;
+            at.InitTranslation(p.x, p.y, p.z);
+            current[side]->offset = forward ? at : Matrix::Multiply(at, turn);
+        }
+    }
+    for (int side = 0; side < 2; ++side)
+    {
+        EffData* e = current[side];
+        if (!e || !e->system)
+            continue;
+        const bool emit = ground.contact[side * 2] && ground.contact[side * 2 + 1] && moving && !ground.hidden;
+        if (e->system->emitting != emit)
+        {
+            e->system->SetEmitting(emit);
+            e->system->stopTimer = -1.0f;
+        }
+    }
+}

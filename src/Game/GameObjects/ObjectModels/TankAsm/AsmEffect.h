@@ -131,6 +131,54 @@ public:
     bool turretPart = false;
 };
 
+// What the track surface effect reads of the tank each frame: the four track contact groups (0 and 1 the
+// left track's front and rear, 2 and 3 the right's), whether each touches anything, the surface kind under it,
+// its height (contact point y plus the track ground offset) and whether it touches the map's water body;
+// the body's velocity and facing; whether the view hides the tank's own dust (the driver's zoom view).
+struct AsmTrackGround
+{
+    bool contact[4] = {};
+    int surface[4] = {-1, -1, -1, -1};
+    float height[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool onWaterBody[4] = {};
+    Vector3 velocity;
+    Vector3 forward{0.0f, 0.0f, -1.0f};
+    bool hidden = false;
+};
+
+// The tracks' dust (one emitter per surface kind and side) and bow waves: each frame the emitter of the
+// ground under each track is chosen, placed behind the track (in front when reversing) and emits only while
+// the track touches the ground and the tank is faster than dustSpeed.
+class AsmEffectTracks : public AsmEffect
+{
+public:
+    // The tracks part's effect; effects[i] names the dust of surface kind i (null or empty: none). A part with
+    // a skirt gets only the bow waves.
+    AsmEffectTracks(TankAsmPart* tracks, const char* const effects[12], bool skirt);
+    // The base step, then the ground the tank's hook reports (nothing without a hook or a tank).
+    void Update() override;
+    // 8: the average speed (its size) sets speed; every other event is ignored. Answers false.
+    bool HandleEvent(int event, float value) override;
+    // The choice, placement and emission for one frame of ground state.
+    void ApplyGround(const AsmTrackGround& ground);
+
+    // The tank object's hook: fills the ground state of its tank; false when it cannot.
+    static bool (*groundSource)(void* tank, AsmTrackGround& out);
+
+    float speed = 0.0f;
+    float dustSpeed = 3.0f;
+    EffData* current[2] = {};
+    EffData* bowWave[2] = {};
+    EffData* dust[2][12] = {};
+    // Where the belts sit (their local translation) and the tracks' ground offset and z half size.
+    Vector3 beltPosition[2];
+    float groundOffset = 0.0f;
+    float halfLength = 0.0f;
+
+private:
+    void ChooseSide(int side, const AsmTrackGround& ground);
+};
+
 class AsmEffectExhaust : public AsmEffect
 {
 public:

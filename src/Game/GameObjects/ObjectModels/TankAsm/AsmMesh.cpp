@@ -4,6 +4,7 @@
 #include "SDK/Graphics/MeshIndexer.h"
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/utils/Clock.h"
 #include "SDK/utils/Debug.h"
 
@@ -223,6 +224,68 @@ void AsmMesh::FilterBaseMeshes(Array<Mesh*>& meshes)
         if (helper || coarse)
             meshes.RemoveAt(i);
     }
+}
+
+void AsmMesh::Render(int pass, const Matrix& world)
+{
+    if ((indexer && indexerEntry >= 0) || (pass != 1 && pass != 7) || !shown || !visible)
+        return;
+    const Mesh* mesh = GetCurrentMesh();
+    if (!mesh)
+        return;
+    const Matrix m = Matrix::Multiply(world, nodeMatrix);
+    if (pass == 7)
+        mesh->RenderFlat(m);
+    else
+        mesh->DrawWithProgram(m);
+}
+
+bool AsmMesh::GetBounds(Vector3& centre, Vector3& halfExtents) const
+{
+    if (!mainMesh)
+        return false;
+    const Vector3& a = mainMesh->boundsMin;
+    const Vector3& b = mainMesh->boundsMax;
+    Vector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+    for (int i = 0; i < 8; ++i)
+    {
+        const Vector3 p = nodeMatrix.TransformPoint(Vector3(i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z));
+        lo = Vector3(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z));
+        hi = Vector3(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z));
+    }
+    centre = (hi + lo) * 0.5f;
+    halfExtents = (hi - lo) * 0.5f;
+    return true;
+}
+
+AsmMeshGunfire::AsmMeshGunfire(Model* model, const char* meshName, AsmNode* parent) : AsmMesh(parent)
+{
+    SetName(meshName);
+    if (model && meshName)
+    {
+        const size_t n = std::strlen(meshName);
+        for (uint32_t i = 0; i < model->meshCount; ++i)
+        {
+            const Mesh& mesh = model->meshes[i];
+            if (mesh.name && std::strncmp(mesh.name, meshName, n) == 0)
+            {
+                localMatrix = mesh.transform;
+                break;
+            }
+        }
+    }
+    if (Model* flash = LoadModel(kFlashModel))
+        flashMesh = flash->FindMesh("fire1");
+    // The flash shows only for the frames after a shot.
+    shown = false;
+    UpdateMatrix();
+}
+
+void AsmMeshGunfire::Render(int pass, const Matrix& world)
+{
+    if (pass != 0 || !shown || !flashMesh)
+        return;
+    flashMesh->DrawWithProgram(Matrix::Multiply(world, nodeMatrix));
 }
 
 AsmMeshDummy::AsmMeshDummy(Model* model, const char* meshName, AsmNode* parent) : AsmMesh(parent)

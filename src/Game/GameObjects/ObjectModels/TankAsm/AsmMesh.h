@@ -48,6 +48,11 @@ public:
     virtual AsmMeshMov* AsMov() { return nullptr; }
     virtual AsmMeshTrack* AsTrack() { return nullptr; }
 
+    // Draws the current mesh at world x nodeMatrix: pass 1 textured, pass 7 position only. Nodes drawn by a
+    // mesh indexer, hidden nodes and other passes draw nothing.
+    virtual void Render(int pass, const Matrix& world);
+    // The main mesh's box moved by nodeMatrix, as centre and half extents; false without a main mesh.
+    bool GetBounds(Vector3& centre, Vector3& halfExtents) const;
     // Fills variants, mainMesh, localMatrix and collisionMesh from the model meshes that name matches.
     void LoadMeshes(Model* model, const char* name);
     // The mesh drawn now: variants[lod][damageLevel], null when the state bytes are out of range.
@@ -89,6 +94,19 @@ class AsmMeshDummy : public AsmMesh
 public:
     AsmMeshDummy(Model* model, const char* name, AsmNode* parent);
     AsmMeshDummy* AsDummy() override { return this; }
+    void Render(int, const Matrix&) override {}
+};
+
+// The gun's muzzle flash: the "fire1" mesh of the shared flash model, placed at the gun model's first mesh
+// whose name begins with the node name. Drawn by itself in pass 0 while shown (the gun shows it on a shot).
+class AsmMeshGunfire : public AsmMesh
+{
+public:
+    static constexpr const char* kFlashModel = "data/models/weapons/gunfire.POD";
+    AsmMeshGunfire(Model* model, const char* name, AsmNode* parent);
+    AsmMeshGunfire* AsGunfire() override { return this; }
+    void Render(int pass, const Matrix& world) override;
+    Mesh* flashMesh = nullptr;
 };
 
 // A node that sways with the tank's speed about its x axis (antennas, "_mov" companions).

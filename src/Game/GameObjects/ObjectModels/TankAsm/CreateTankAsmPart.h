@@ -1,10 +1,34 @@
 #pragma once
-// Builds the part tree of an assembled tank from its assembly record's root part configuration.
+// Builds the part tree of an assembled tank from a build's part configurations: the kind of each part comes
+// from its component's type, then its configured children, then a static accessory part for each name of its
+// "accList" ('|' between names; empty and repeated names skipped).
 class AsmTexBuilder;
 class PartCfg;
 class TankAsmPart;
+enum class TankAsmKindId : int;
 
-// The root part built from cfg and its sub-parts, hung under parent when one is given, its textures
-// registered with the builder; none when nothing could be built. No part kind is built from a
-// configuration yet (the models of the part kinds come with the tank assembly), so every call answers none.
-TankAsmPart* CreateTankAsmPart(const PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* builder);
+// What CreateTankAsmPart builds for a component type.
+enum class TankAsmKindId : int
+{
+    Tracks,
+    Body,
+    Turret,
+    Gun,
+    Rocket,
+    MGun,
+    Mine,
+    Radar,
+    Antenna,
+    Engine,
+    Anim,
+    Deco,
+};
+TankAsmKindId TankAsmKindForType(int type);
+
+// Configurations nested deeper than this below the root are left out (with their subtrees).
+constexpr int kMaxTankAsmPartDepth = 32;
+
+// The part built from cfg and its subtree (the caller owns it), placed under parent's model when one is
+// given (the caller still adds it to parent's children); null without a configuration, without a
+// configuration name, or when the component is unknown (reported once).
+TankAsmPart* CreateTankAsmPart(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* builder);

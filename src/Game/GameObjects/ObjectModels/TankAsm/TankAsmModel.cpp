@@ -1,11 +1,19 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/TankAsmConfig.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmDeath.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmMesh.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmTexBuilder.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/CreateTankAsmPart.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPartTracks.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TrackScroll.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/Debug.h"
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -26,14 +34,198 @@ bool TankRoadWheelsUsable(const Array<AsmMesh*>& wheels)
     return (left == 0 && right == 0) || (left == 2 && right == 2);
 }
 
-TankAsmModel::~TankAsmModel() { Clear(); }
+TankAsmModel::~TankAsmModel()
+{
+    // The record must not reach a model that is gone (it repaints through its back pointer).
+    if (m_record && m_record->m_model == this)
+        m_record->m_model = nullptr;
+    Clear();
+    delete m_texBuilder;
+}
 
 void TankAsmModel::Clear()
 {
-    for (TankAsmPart* part : m_parts)
-        delete part;
+    if (m_root)
+        delete m_root; // the tree: the listed parts are its nodes
+    else
+        for (TankAsmPart* part : m_parts)
+            delete part;
+    m_root = nullptr;
     m_parts.Clear();
-    m_body = m_turret = m_gun = m_tracks = nullptr;
+    m_accessories.Clear();
+    m_body = m_turret = m_gun = m_tracks = m_secondary = nullptr;
+}
+
+namespace
+{
+TankAsmPart* FirstOfKind(TankAsmPart* under, int category)
+{
+    if (!under)
+        return nullptr;
+    Array<TankAsmPart*> found;
+    under->CollectChildrenOfKind(category, found);
+    return found.Length() > 0 ? found[0] : nullptr;
+}
+} // namespace
+
+bool TankAsmModel::Build(TankAsmConfig* record, int lodBias)
+{
+    Clear();
+    if (!m_texBuilder)
+        m_texBuilder = new AsmTexBuilder();
+    m_texBuilder->Clear();
+    if (!record)
+        return false;
+    m_root = CreateTankAsmPart(&record->m_root, nullptr, m_texBuilder);
+    m_texBuilder->GetPaint().CopyFrom(record->m_paint);
+    m_texBuilder->Build(false);
+    if (m_record && m_record != record && m_record->m_model == this)
+        m_record->m_model = nullptr;
+    m_record = record;
+    record->m_model = this;
+    if (!m_root)
+        return false;
+    if (lodBias > 0)
+        m_root->SetLodBias(lodBias, true);
+    m_root->SetVisible(true, false, true);
+    visible = true;
+    burntLook = false;
+    outlined = false;
+    outlineWidth = 0.0f;
+    m_turret = FirstOfKind(m_root, FAMILY_TURRET);
+    m_gun = FirstOfKind(m_turret, FAMILY_PRIWPN);
+    if (!m_gun)
+        m_gun = FirstOfKind(m_root, FAMILY_PRIWPN);
+    m_tracks = FirstOfKind(m_root, FAMILY_TRACK);
+    m_root->CollectChildrenOfKind(FAMILY_ACC, m_accessories);
+    m_root->CollectChildrenOfKind(FAMILY_DECO, m_accessories);
+    m_secondary = FirstOfKind(m_turret, FAMILY_SECWPN);
+    if (!m_secondary)
+        m_secondary = FirstOfKind(m_root, FAMILY_SECWPN);
+    m_body = m_root;
+    for (TankAsmPart* part : {m_body, m_turret, m_gun, m_tracks})
+        if (part)
+        {
+            part->SetPartIndex(static_cast<uint8_t>(m_parts.Length()));
+            m_parts.Add(part);
+        }
+    // One step at the origin places every part in the tank's model space (the second matrices).
+    m_root->UpdateRecursive();
+    m_trackScrollU = m_trackScrollV = 0.0f;
+    return true;
+}
+
+namespace
+{
+void ResolveComponents(PartCfg& part)
+{
+    part.component = part.config ? FindComponentCfg(part.config) : nullptr;
+    for (int i = 0; i < part.parts.Length(); ++i)
+        ResolveComponents(*part.parts.items[i]);
+}
+} // namespace
+
+bool TankAsmModel::LoadBuildRecord(const char* buildName, TankAsmConfig& record)
+{
+    TankAsmConfig::ClearParts(record.m_root);
+    record.m_root.SetName(nullptr);
+    record.m_root.SetConfig(nullptr);
+    record.m_root.SetAccList(nullptr);
+    // Build names are plain file names: no folders, no way out of the samples folder.
+    if (!buildName || !buildName[0] || std::strpbrk(buildName, "/\\") || std::strstr(buildName, ".."))
+        return false;
+    const std::string file = std::string("data/configs/samples/") + buildName + ".cfg";
+    if (!LoadSerializableTextFile(&record.m_root, file.c_str()))
+    {
+        TankAsmConfig::ClearParts(record.m_root);
+        record.m_root.SetConfig(nullptr);
+        return false;
+    }
+    ResolveComponents(record.m_root);
+    return true;
+}
+
+void TankAsmModel::Repaint(const TankAsmConfig& record)
+{
+    if (!m_texBuilder)
+        return;
+    m_texBuilder->GetPaint().CopyFrom(record.m_paint);
+    m_texBuilder->Build(false);
+}
+
+void TankAsmModel::Update()
+{
+    if (m_root)
+        m_root->UpdateRecursive();
+}
+
+void TankAsmModel::Render(int pass)
+{
+    if (!visible || !m_root || (pass != 1 && pass != 2 && pass != 7))
+        return;
+    m_root->RenderRecursive(pass);
+}
+
+void TankAsmModel::ApplyTurretRotation(float gunPitch, float turretYaw)
+{
+    if (!m_turret || !m_gun)
+        return;
+    m_turret->SetMatrix(4, Matrix::MakeRotationY(turretYaw));
+    m_gun->SetMatrix(4, Matrix::MakeRotationX(gunPitch));
+}
+
+void TankAsmModel::ScrollTracks(const Vector2& delta)
+{
+    TankAsmPartTracks* tracks = m_tracks ? m_tracks->AsTracks() : nullptr;
+    if (!tracks)
+        return;
+    tracks->ScrollTracks(delta.x, delta.y);
+    ScrollTracks(delta.x, delta.y);
+}
+
+void TankAsmModel::Restore()
+{
+    outlined = false;
+    if (m_root)
+    {
+        m_root->ResetDamage(true);
+        m_root->ResetEffects(true);
+        m_root->ResetDeath(true);
+        m_root->SetLod(0);
+        m_root->SetVisible(true, true, true);
+    }
+    burntLook = false;
+    outlined = false;
+}
+
+void TankAsmModel::SetVisible(bool on)
+{
+    visible = on;
+    if (m_root)
+        m_root->SetVisible(on, true, true);
+}
+
+void TankAsmModel::SetLod(int lod)
+{
+    if (m_root)
+        m_root->SetLod(lod);
+}
+
+float TankAsmModel::GetGroundOffset() const
+{
+    if (TankAsmPartTracks* tracks = m_tracks ? m_tracks->AsTracks() : nullptr)
+        return tracks->GetGroundOffset();
+    return m_body ? -m_body->GetModelBounds().halfExtents.y : 0.0f;
+}
+
+void TankAsmModel::DistributeDamageEffects(TankAsmPart* part, int& budget, bool recursive)
+{
+    if (!part)
+        return;
+    LimitDamageEffects(part->GetCategory(), budget, part->GetEffects());
+    if (recursive)
+        for (TankAsmPart* child : part->GetChildren())
+            DistributeDamageEffects(child, budget, true);
 }
 
 void TankAsmModel::SetParts(TankAsmPart* body, TankAsmPart* turret, TankAsmPart* gun, TankAsmPart* tracks)

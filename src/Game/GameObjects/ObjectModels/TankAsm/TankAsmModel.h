@@ -1,11 +1,16 @@
 #pragma once
-// TankAsmModel: an assembled tank: body, turret, gun and (optionally) tracks parts, each from its own model
-// in one folder ("hull.POD", "turret.POD", "gun.POD", "tracks.POD"). The hull's node "h_turret" places the
-// turret, the turret's node "h_gun" places the gun; the tracks sit in hull space.
+// TankAsmModel: the render model of one assembled tank. Built from a build's assembly record (Build: the
+// part tree of CreateTankAsmPart, its texture builder, the turret, gun, tracks, secondary weapon and
+// accessories found in the tree), or from a hand-made folder (Load: "hull.POD", "turret.POD", "gun.POD",
+// "tracks.POD"; the hull's node "h_turret" places the turret, the turret's "h_gun" the gun).
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
 #include "SDK/DataStructures/Array.h"
 #include "SDK/math/Color.h"
+#include "SDK/math/Vector2.h"
+
+class AsmTexBuilder;
+class TankAsmConfig;
 
 class TankAsmModel
 {
@@ -14,6 +19,41 @@ public:
     ~TankAsmModel();
     TankAsmModel(const TankAsmModel&) = delete;
     TankAsmModel& operator=(const TankAsmModel&) = delete;
+
+    // The one entry point for a build: the part tree of record's root configuration (record keeps a pointer
+    // back to this model), its paint, the special parts. A lodBias above 0 lowers every part's detail. False,
+    // with a model that draws and updates nothing, when the root cannot be built.
+    bool Build(TankAsmConfig* record, int lodBias);
+    // A named build's part tree ("data/configs/samples/<name>.cfg", a PartCfg in text form) into record's
+    // root, its components found. False, with the root emptied, when the file is missing or does not parse.
+    static bool LoadBuildRecord(const char* buildName, TankAsmConfig& record);
+    // A changed paint: the record's scheme into the texture builder, and the combined textures made again.
+    void Repaint(const TankAsmConfig& record);
+    // The tree's root (the body) of a built model; null for folder models and failed builds.
+    TankAsmPart* GetRoot() const { return m_root; }
+    TankAsmPart* GetSecondaryWeapon() const { return m_secondary; }
+    const Array<TankAsmPart*>& GetAccessories() const { return m_accessories; }
+    AsmTexBuilder* GetTexBuilder() const { return m_texBuilder; }
+
+    // The root's step and its children's trees; nothing without a root.
+    void Update();
+    // Passes 1, 2 (colour) and 7 (shadow casters) of the tree; nothing while hidden.
+    void Render(int pass);
+    // The turret's local matrix turns by yaw about y and the gun's by pitch about x; only with both.
+    void ApplyTurretRotation(float gunPitch, float turretYaw);
+    // The tracks part's belts and wheels, then the batch scroll (ScrollTracks(dx, dy)).
+    void ScrollTracks(const Vector2& delta);
+    // After a respawn: damage, effects and deaths reset, detail 0, everything shown, no outline.
+    void Restore();
+    void SetVisible(bool on);
+    void SetLod(int lod);
+    // The tracks' ground offset, or minus half the body model's height without tracks.
+    float GetGroundOffset() const;
+    // Spreads a budget of damage markers over the tree's damage effects: body at most 6, turret at most 4.
+    static void DistributeDamageEffects(TankAsmPart* part, int& budget, bool recursive);
+
+    bool visible = true;
+    bool burntLook = false;
 
     // Loads the parts from folder (ending in '/'). False, with a report in the log and no parts kept, when
     // the hull, turret or gun model is missing, or when the tracks model exists but does not have exactly
@@ -51,6 +91,11 @@ public:
 private:
     void Clear();
 
+    TankAsmPart* m_root = nullptr; // owned (the tree), built models only
+    TankAsmConfig* m_record = nullptr; // the record pointing back at this model, not owned
+    AsmTexBuilder* m_texBuilder = nullptr; // owned
+    TankAsmPart* m_secondary = nullptr;
+    Array<TankAsmPart*> m_accessories;
     TankAsmPart* m_body = nullptr;
     TankAsmPart* m_turret = nullptr;
     TankAsmPart* m_gun = nullptr;

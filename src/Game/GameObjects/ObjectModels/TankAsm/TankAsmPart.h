@@ -1,9 +1,13 @@
 #pragma once
-// TankAsmPart: one part of an assembled tank (body, turret, gun, tracks) over its shared model. It keeps the
-// part's four matrices, its collision shape (the convex hull of its "colz_" meshes, made on first use and
-// owned here), the index bytes the physics writes, and for the tracks its road-wheel nodes ("rw_" meshes).
-// Parts built into a tree (CreateTankAsmPart) own their children, in the order they were added; the shown
-// tanks of the menus update and draw the tree from its root.
+// TankAsmPart: one part of an assembled tank (body, turret, tracks, a weapon, an accessory). Each part loads
+// the model of its component, keeps mesh nodes (AsmMesh) for the named nodes of that model, carries particle
+// effects and an optional death, and owns its children: the tree's root is the body. CreateTankAsmPart builds
+// the tree from a build's part configurations; the kinds (TankAsmPartKinds.h, TankAsmPartTracks.h,
+// TankAsmPartWeapons.h) add their own nodes and motions.
+//
+// A part also serves the older hand-made tank folders (hull/turret/gun/tracks models, TankAsmModel::Load):
+// such a part is built from a model and two matrices; its kind says which of the four it is, its collision
+// hull comes from the model's "colz_" meshes and its road wheels from the "rw_" meshes.
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmMesh.h"
 #include "SDK/DataStructures/Array.h"
 #include "SDK/math/Matrix.h"
@@ -11,20 +15,43 @@
 
 #include <cstdint>
 
+class AsmDeath;
+class AsmEffect;
+class AsmTexBuilder;
+class MeshIndexer;
 class Model;
+class PartCfg;
 class PhysicsShape;
+class TankAsmPartAnim;
+class TankAsmPartAntenna;
+class TankAsmPartArtillery;
+class TankAsmPartBody;
+class TankAsmPartDeco;
+class TankAsmPartEngine;
+class TankAsmPartGun;
+class TankAsmPartMGun;
+class TankAsmPartMine;
+class TankAsmPartRadar;
+class TankAsmPartRocket;
+class TankAsmPartStatic;
+class TankAsmPartTracks;
+class TankAsmPartTurret;
 
+// Which of the four parts of a hand-made tank folder a part is (parts of a build answer by category).
 enum class TankAsmPartKind : uint8_t
 {
     Body,
     Turret,
     Gun,
     Tracks,
+    Other,
 };
 
-// The event that asks the tracks part for its road-wheel nodes (argument: Array<AsmMesh*>*).
+// Events the owner sends down the tree (SendEvent) or to one part (HandleEvent).
+constexpr int kTankAsmEventSpeed = 9;
+// Asks the tracks part for its wheel probes (argument: Array<AsmMesh*>*).
 constexpr int kTankAsmEventRoadWheels = 17;
-// Mesh name prefixes the parts look for.
+// Mesh name prefixes of the hand-made tank folders.
 constexpr const char* kTankCollisionMeshPrefix = "colz_";
 constexpr const char* kTankRoadWheelPrefix = "rw_";
 
@@ -38,72 +65,225 @@ public:
         Vector3 halfExtents;
     };
 
-    // placement: where the part sits in the tank's model space (kind 2); bind: where it sits in its parent
-    // (kind 3). The model is the shared cache's, not owned.
+    // A part of a hand-made folder. placement: where the part sits in the tank's model space (kind 2); bind:
+    // where it sits in its parent (kind 3). The model is the shared cache's, held while the part lives.
     TankAsmPart(TankAsmPartKind kind, Model* model, const Matrix& placement, const Matrix& bind, bool hasConfig);
-    ~TankAsmPart();
+    // A part of a build: its component's model, scaled by the configuration (and the parent's scale), placed
+    // at the parent model's node that bears the configuration's name.
+    TankAsmPart(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* texBuilder);
+    // A static accessory: it shares the parent's model and sits at the parent model's node of that name.
+    TankAsmPart(const char* nodeName, TankAsmPart* parent);
+    virtual ~TankAsmPart();
     TankAsmPart(const TankAsmPart&) = delete;
     TankAsmPart& operator=(const TankAsmPart&) = delete;
 
+    // ---- matrices ----
     // Kind 1 world, 2 placement in the tank, 3 bind in the parent, 4 local animation; null for other kinds.
     Matrix* GetMatrixPtr(int kind);
     // Sets the matrix of that kind; false, and nothing changed, for a kind outside 1..4.
     bool SetMatrix(int kind, const Matrix& matrix);
+    bool GetMatrix(int kind, Matrix& out);
+    Matrix* GetWorldMatrix() { return &m_matrices[0]; }
+    Matrix* GetSecondMatrix() { return &m_matrices[1]; }
 
-    // The tree: the part takes ownership of child (none is ignored, as is a part that has a parent already).
+    // ---- tree ----
+    // The part takes ownership of child (none is ignored, as is a part that has a parent already).
     void AddChild(TankAsmPart* child);
     TankAsmPart* GetParent() const { return m_parent; }
     const Array<TankAsmPart*>& GetChildren() const { return m_children; }
-    TankAsmPart* AsTracks() { return m_kind == TankAsmPartKind::Tracks ? this : nullptr; }
-    TankAsmPart* AsBody() { return m_kind == TankAsmPartKind::Body ? this : nullptr; }
-    // A body part of a hover build carries a skirt that hides the tracks under it.
+    // The component family (upper 16 bits of its type) of a part of a build; the four hand-made kinds answer
+    // tracks 0, body 1, turret 2 and primary weapon 3; -1 otherwise (static accessories).
+    int GetCategory() const;
+    int GetComponentType() const;
+    // The body carries a skirt that hides the tracks under it.
     void SetHasSkirtMesh(bool on) { m_hasSkirtMesh = on; }
     bool HasSkirtMesh() const { return m_hasSkirtMesh; }
+    // Every descendant (never this part) of that category that has a configuration, in tree order; parts
+    // without a configuration are neither collected nor searched. out is not cleared.
+    void CollectChildrenOfKind(int category, Array<TankAsmPart*>& out) const;
+    // Each distinct model of the subtree once.
+    void CollectModels(Array<Model*>& out) const;
+    void SetOwnerTank(void* tank, bool recursive);
+    void* GetOwnerTank() const { return m_ownerTank; }
+    void SetMeshIndexer(MeshIndexer* indexer, bool recursive);
+    MeshIndexer* GetMeshIndexer() const { return m_indexer; }
 
-    // The part's own step; the parts have no animation of their own yet.
-    void Update() {}
-    // Each child's world matrix from this part's world, its bind and its local animation, then the child's
-    // Update and its own children, depth first.
+    // ---- per step ----
+    // Nodes, the matrices from the parent, effects and death, then the batch matrices; nothing while disabled.
+    virtual void Update();
+    // Update, then every child's UpdateRecursive.
     void UpdateRecursive();
-    // Draws the model at the world matrix in the solid pass (0); other passes draw nothing yet.
-    void Render(int pass);
-    // Readies the part's model for drawing (and with children, the subtree's).
-    void PrepareModel(bool withChildren);
-    // Takes up a changed model or paint (and with children, the subtree's).
-    void RefreshModel(bool withChildren);
-    bool IsModelPrepared() const { return m_prepared; }
-    // The collision shape's local bounds when the part has a shape, else the model's box.
-    Bounds GetShapeTransform();
+    // Only the matrix step of Update.
+    void UpdateFromParent();
+    // Nothing unless enabled and visible; with a mesh indexer the whole batch, else every node at the world.
+    virtual void Render(int pass);
+    void RenderRecursive(int pass);
+    // The extra (accessory) nodes' matrices again, after their parent node moved.
+    void UpdateExtraNodes();
+
+    // ---- events ----
+    // 9 (speed) sets every sway node's amplitude; then every effect and child gets the event. Answers false.
+    bool SendEvent(int id, float value);
+    // The tracks answer 17 (their wheel probes); every other part and event: false.
+    virtual bool HandleEvent(int id, void* argument);
+    bool NotifyEffects(int a, int b);
+
+    // ---- looks, detail, visibility ----
+    void SetDamageLevel(int level, bool recursive);
+    void SetDamageByName(int level, const char* pattern, bool recursive);
+    void SetMeshDamageLevel(int level, AsmMesh* node);
+    void SetMeshDamageByIndex(int level, int index);
+    virtual void ResetDamage(bool recursive);
+    int GetDamageLevel() const { return m_damageLevel; }
+    // Nothing when unchanged; else every node, effect and child (always the whole subtree).
+    void SetLod(int lod);
+    int GetLod() const { return m_lod; }
+    void SetLodBias(int bias, bool recursive);
+    // A disabled part with skip set ignores the call (and its children too).
+    void SetVisible(bool visible, bool skip, bool recursive);
+    void SetEnabled(bool enabled, bool recursive);
+    bool IsVisible() const { return m_visible; }
+    bool IsEnabled() const { return m_enabled; }
+    void SetName(const char* text);
+    const char* GetName() const { return m_name; }
+
+    // ---- nodes ----
+    const Array<AsmMesh*>& GetMeshes() const { return m_meshes; }
+    const Array<AsmMesh*>& GetExtraNodes() const { return m_extraNodes; }
+    // The node at index, null when out of range.
+    AsmMesh* GetMesh(int index) const;
+    // Appends a node the part owns from then on.
+    void AddMesh(AsmMesh* node) { if (node) m_meshes.Add(node); }
+    // Sway nodes for every "<variant name>_mov" mesh of the model below the part's nodes.
+    void CreateMovMeshes(AsmTexBuilder* texBuilder);
+    // The part's selected accessory names (letters, digits, '_', split at blanks and commas) as nodes below
+    // parentNode, also kept as extra nodes.
+    void AddAccessoryMeshes(AsmTexBuilder* texBuilder, AsmNode* parentNode);
+    void FindFlaggedMesh();
+    bool HasDamageMeshes() const { return m_hasDamageMeshes; }
+    // The model-space transform of the named node, or, when it hangs from a variant of one of this part's
+    // nodes, that node's local matrix times its local transform. False (out untouched) without such a node.
+    bool FindNodeTransform(const char* name, Matrix& out) const;
+    // The nodes' bounds in the part's space (with the subtree when recursive); false when nothing merged.
+    virtual bool GetBounds(Bounds& out, bool recursive);
+
+    // ---- effects and deaths ----
+    void AddEffect(AsmEffect* effect);
+    void RemoveEffect(AsmEffect* effect);
+    const Array<AsmEffect*>& GetEffects() const { return m_effects; }
+    virtual void CreateDamageEffects(bool recursive);
+    void UpdateEffects();
+    void ResetEffects(bool recursive);
+    void ClearEffects(bool recursive);
+    void DeleteEffects(bool recursive);
+    void CreateDeath(bool recursive);
+    void PrepareDeath(bool recursive);
+    void ResetDeath(bool recursive);
+    void DeleteDeath(bool recursive);
+    void UpdateDeath();
+    AsmDeath* GetDeath() const { return m_death; }
+    void SetFollowParent(bool on) { m_followParent = on; }
+
+    // ---- collision and bounds ----
+    // The collision meshes of the nodes (sway nodes never collide), each once.
+    virtual void CollectCollisionMeshes(Array<Mesh*>& out) const;
+    bool HasConfig() const;
+    bool LacksConfig() const { return !HasConfig(); }
+    // A part of a build: a new copy of its hull (its own and its configuration-less children's collision
+    // meshes), or a box of the model's size; the caller owns it. A hand-made part: the hull of its "colz_"
+    // meshes, made once and owned by the part.
+    PhysicsShape* CreateCollisionShape();
+    // True when CreateCollisionShape hands out copies the caller owns.
+    bool GivesShapeCopies() const;
+    PhysicsShape* GetCollisionShape() const { return m_shape; }
+    // The hull's local bounds when the part has one, else the model's box.
+    Bounds GetLocalBounds();
+    Bounds GetShapeTransform() { return GetLocalBounds(); }
     // The model's box (centre and half extents); zero without a model.
     Bounds GetModelBounds() const;
-    // Made on first use from the "colz_" meshes; null when the part has no configuration or no such mesh.
-    PhysicsShape* CreateCollisionShape();
-    PhysicsShape* GetCollisionShape() const { return m_shape; }
-    // Tracks only: appends the road-wheel nodes to *(Array<AsmMesh*>*)argument and answers true.
-    bool HandleEvent(int event, void* argument);
     void SetShapeIndex(int index) { m_shapeIndex = static_cast<int8_t>(index & 0xFF); }
     int8_t GetShapeIndex() const { return m_shapeIndex; }
     void SetPartIndex(uint8_t index) { m_partIndex = index; }
     uint8_t GetPartIndex() const { return m_partIndex; }
-    bool HasConfig() const { return m_hasConfig; }
-    TankAsmPartKind GetKind() const { return m_kind; }
+
+    // ---- models ----
+    void PrepareModel(bool recursive);
+    void ReleaseModelData(bool recursive);
+    void RefreshModel(bool recursive);
+    bool IsModelPrepared() const { return m_prepared; }
     Model* GetModel() const { return m_model; }
+    PartCfg* GetConfig() const { return m_config; }
+    float GetScale() const { return m_scale; }
+    // Loads the component's model of cfg at the configuration's scale (times the parent's, times factor; a
+    // scale within 0.01 of 1 is 1), releasing the model held before.
+    void LoadPartModel(PartCfg* cfg, float factor);
+
+    // ---- weapons ----
+    virtual void OnShot(float speed, int shot);
+    // The matrix of muzzle index (valid until the next call); the identity for parts without muzzles.
+    virtual const Matrix* GetMuzzleTransform(int index);
+    virtual void StartReload(float seconds);
+    virtual void FinishReload();
+
+    // ---- casts ----
+    virtual TankAsmPartAnim* AsAnim() { return nullptr; }
+    virtual TankAsmPartAntenna* AsAntenna() { return nullptr; }
+    virtual TankAsmPartArtillery* AsArtillery() { return nullptr; }
+    virtual TankAsmPartBody* AsBody() { return nullptr; }
+    virtual TankAsmPartDeco* AsDeco() { return nullptr; }
+    virtual TankAsmPartEngine* AsEngine() { return nullptr; }
+    virtual TankAsmPartGun* AsGun() { return nullptr; }
+    virtual TankAsmPartMGun* AsMGun() { return nullptr; }
+    virtual TankAsmPartRadar* AsRadar() { return nullptr; }
+    virtual TankAsmPartRocket* AsRocket() { return nullptr; }
+    virtual TankAsmPartStatic* AsStatic() { return nullptr; }
+    virtual TankAsmPartTracks* AsTracks() { return nullptr; }
+    virtual TankAsmPartTurret* AsTurret() { return nullptr; }
+    virtual TankAsmPartMine* AsMine() { return nullptr; }
+
+    // ---- hand-made folders ----
+    TankAsmPartKind GetKind() const { return m_kind; }
     // Tracks: the radius of the road wheels (half the height of the first road-wheel mesh); 0 otherwise.
     float GetRoadWheelRadius() const { return m_roadWheelRadius; }
     const Array<AsmMesh*>& GetRoadWheels() const { return m_roadWheels; }
 
-private:
-    TankAsmPartKind m_kind;
-    Model* m_model;
-    bool m_hasConfig;
+protected:
+    // Lets go of the model: one holder fewer; at none its source data goes, and it leaves the cache.
+    void ReleaseModel();
+    // A node of the part's model (filled per the flag), appended unless it is empty and dropEmpty is set;
+    // null when dropped.
+    AsmMesh* AddNode(const char* name, AsmTexBuilder* texBuilder, AsmNode* parentNode, bool dropEmpty);
+
+    TankAsmPartKind m_kind = TankAsmPartKind::Other;
+    void* m_ownerTank = nullptr;
+    Model* m_model = nullptr;
+    MeshIndexer* m_indexer = nullptr;
+    PartCfg* m_config = nullptr;
+    TankAsmPart* m_parent = nullptr;
+    Array<TankAsmPart*> m_children; // owned
+    Array<AsmEffect*> m_effects;    // owned
+    AsmDeath* m_death = nullptr;    // owned
+    bool m_visible = true;
+    bool m_enabled = true;
+    bool m_hasDamageMeshes = false;
+    bool m_followParent = true;
+    Matrix m_matrices[4];
+    float m_scale = 1.0f;
+    bool m_idleAnimation = false;
+    Array<AsmMesh*> m_meshes;     // owned
+    Array<AsmMesh*> m_extraNodes; // also in m_meshes
+    int8_t m_damageLevel = 0;
+    int8_t m_lod = 0;
+    uint8_t m_lodBias = 0;
+    char* m_name = nullptr; // owned
+    PhysicsShape* m_shape = nullptr;
+    Matrix m_identity;
+
+    bool m_legacyConfig = false;
     int8_t m_shapeIndex = -1;
     uint8_t m_partIndex = 255;
     float m_roadWheelRadius = 0.0f;
-    Matrix m_matrices[4];
-    PhysicsShape* m_shape = nullptr;
-    Array<AsmMesh*> m_roadWheels;
-    TankAsmPart* m_parent = nullptr;
-    Array<TankAsmPart*> m_children; // owned
+    Array<AsmMesh*> m_roadWheels; // hand-made tracks only; owned
     bool m_hasSkirtMesh = false;
     bool m_prepared = false;
 };
