@@ -119,6 +119,15 @@ TEST(WeatherRun, TheConsoleMakesItRainOverTheSampleMatch)
         changed += d > 24 ? 1 : 0;
     }
     EXPECT_GT(changed, kWeatherRunWidth * kWeatherRunHeight / 50);
+    // The goal zone's ring: green dashes, half-transparent over the ground; the terrain and sky stay far
+    // less green than that.
+    int ringPixels = 0;
+    for (size_t i = 0; i + 3 < g_weatherRun.before.size(); i += 4)
+    {
+        const int r = g_weatherRun.before[i], g = g_weatherRun.before[i + 1], b = g_weatherRun.before[i + 2];
+        ringPixels += g >= r + 32 && g >= b + 20 ? 1 : 0;
+    }
+    EXPECT_GT(ringPixels, 40) << "the trigger zone's dashed ring is on screen";
     std::filesystem::create_directories(run.buildDir / "test_screens");
     WeatherRunSave(run.buildDir / "test_screens" / "weather_run_clear.png", g_weatherRun.before);
     WeatherRunSave(run.buildDir / "test_screens" / "weather_run_rain.png", g_weatherRun.after);

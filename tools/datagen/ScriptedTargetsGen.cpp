@@ -74,14 +74,18 @@ void AddScriptedTargets(MapEditor& registry)
         const char* name;
         const char* script;
         float radius;
-    } triggers[] = {{"t_intro", kIntroScript, 10.0f}, {"t_end", kEndScript, 10.0f}};
+        float z;
+    } triggers[] = {{"t_intro", kIntroScript, 10.0f, 0.0f}, {"t_end", kEndScript, kTargetsApart * 2.0f, kTargetsAhead}};
     for (const auto& t : triggers)
     {
         TriggerDef* trigger = new TriggerDef();
         trigger->SetName(t.name);
         trigger->SetScale(t.radius);
-        trigger->SetPosition(Vector3(0.0f, ground(0.0f, 0.0f), 0.0f));
+        trigger->SetPosition(Vector3(0.0f, ground(0.0f, t.z), t.z));
         trigger->SetScriptText(t.script);
+        // The zones show on the ground as turning dashed rings while their scripts run.
+        trigger->circle = true;
+        trigger->circleSpeed = 0.5f;
         registry.AddDef(trigger);
     }
 }

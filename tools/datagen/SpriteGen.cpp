@@ -181,12 +181,30 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         const int x = (i % columns) * cellW, y = (i / columns) * cellH;
         uint8_t rgb[3];
         SprPanelColor(layout.spriteId * 31 + i, rgb);
-        // The screen effects' drops (frames 11..13) and dirt specks (16..30) are soft spots as well.
-        if (layout.spriteId == 1 || (layout.spriteId == 9 && ((i >= 11 && i <= 13) || (i >= 16 && i <= 30))))
+        // The screen effects' drops (frames 11..13) and dirt specks (16..30) are soft spots as well: pale blue
+        // water and brown dirt, unnumbered, since they sit on the player's view.
+        const bool lensDrop = layout.spriteId == 9 && i >= 11 && i <= 13;
+        const bool lensDirt = layout.spriteId == 9 && i >= 16 && i <= 30;
+        if (lensDrop || lensDirt)
+        {
+            const int w = kPanelW * k, h = kPanelH * k;
+            for (int py = 0; py < h; ++py)
+                for (int px = 0; px < w; ++px)
+                {
+                    const float dx = (px + 0.5f) / w * 2 - 1, dy = (py + 0.5f) / h * 2 - 1;
+                    const float t = std::min(1.0f, std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy)) * 1.6f);
+                    if (lensDrop)
+                        img.Put(x + px, y + py, 150, 190, 230, uint8_t(160 * t));
+                    else
+                        img.Put(x + px, y + py, 60, 40, 20, uint8_t(200 * t));
+                }
+        }
+        else if (layout.spriteId == 1)
             SprSoftPanel(img, x, y, kPanelW * k, kPanelH * k, rgb);
         else
             img.Fill(x, y, kPanelW * k, kPanelH * k, rgb[0], rgb[1], rgb[2], 255);
-        SprDrawNumber(img, i, x + kPanelW * k / 2, y + kPanelH * k / 2, k * (i < 100 ? 3 : 2));
+        if (!lensDrop && !lensDirt)
+            SprDrawNumber(img, i, x + kPanelW * k / 2, y + kPanelH * k / 2, k * (i < 100 ? 3 : 2));
         panelModules[size_t(i)] = sheet.AddModule(x, y, kPanelW * k, kPanelH * k);
     }
     // Nine pieces cut from a bordered 24 x 24 panel.
