@@ -114,8 +114,12 @@ TEST_P(SkyDrawTest, MapTexturesAreKeptReplacedOrFallenBack)
     if (withIbl)
         EXPECT_NE(s.iblTexture, ibl);
     sky->ReleaseReference();
-    EXPECT_EQ(sky->GetHandle(), 0u) << "the last holder gone, its GPU copy goes";
-    EXPECT_EQ(FindTexture("data/sky/sample_match_sky"), sky) << "still cached for a reload";
+    EXPECT_EQ(sky->GetHandle(), 0u) << "the other holder gone, its GPU copy goes";
+    delete sky; // that holder deletes it as the sky would have
+    // The match's end lets go of the map's textures: with no other holder they are deleted.
+    ReleaseMapSkyTextures();
+    EXPECT_EQ(s.skyTexture, nullptr);
+    EXPECT_EQ(FindTexture("data/sky/skyclouds"), nullptr) << "deleted, not just released";
 }
 
 TEST_P(SkyDrawTest, PanoramaSizeAndLoadActionFollowTheFog)

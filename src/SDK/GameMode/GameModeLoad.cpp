@@ -20,6 +20,7 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/SceneEffects/Sky.h"
 #include "SDK/Water/Water.h"
 #include "SDK/GFX/BooleanDamage.h"
 #include "SDK/GFX/GameObjectGibs.h"
@@ -450,6 +451,9 @@ void GameMode::Unload()
     delete m_envModel;
     m_envModel = nullptr;
     UnloadTerrain();
+    // The sea and the map's sky textures go with the match that loaded them.
+    ReleaseSceneWater();
+    ReleaseMapSkyTextures();
     DestroyStaticBodies();
     SetHud(nullptr);
     delete m_mapFactory;

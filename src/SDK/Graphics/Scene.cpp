@@ -113,6 +113,13 @@ Water* AcquireSceneWater()
     return s_water.get();
 }
 
+void ReleaseSceneWater()
+{
+    if (s_scene && s_scene->world.water == s_water.get())
+        s_scene->world.water = nullptr;
+    s_water.reset();
+}
+
 void ReleaseSceneResources()
 {
     s_water.reset();

@@ -150,6 +150,8 @@ bool SetupSceneResources();
 // The map's sea, made by the first map load with the technique of the detail level and kept with the scene
 // resources (the menus' scenes have none).
 Water* AcquireSceneWater();
+// The match's end: the sea and the textures it loaded go.
+void ReleaseSceneWater();
 // Drops what the set-up made (before the device goes).
 void ReleaseSceneResources();
 // The set-up's white texture (the device's null texture before the set-up).

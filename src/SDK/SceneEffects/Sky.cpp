@@ -42,8 +42,8 @@ void SetSkyParams(const SkyParams& params)
 
 namespace
 {
-// Moves the sky's reference from the held texture to `next`. The old texture is not deleted: it stays in the
-// texture cache for anyone else who loaded it, and its GPU copy goes once no holder is left.
+// Moves the sky's reference from the held texture to `next`. The old texture is deleted only when no holder
+// is left; one that something else still holds keeps living (and its GPU copy).
 void SkyHoldTexture(Texture2D*& slot, Texture2D* next)
 {
     if (next == slot)
@@ -53,7 +53,11 @@ void SkyHoldTexture(Texture2D*& slot, Texture2D* next)
     Texture2D* old = slot;
     slot = next;
     if (old && old != Graphics::NullTexture())
+    {
         old->ReleaseReference();
+        if (old->referenceCount <= 0)
+            delete old;
+    }
 }
 
 bool SkyHighRange() { return SkyLoadsIblTexture(2, g_GraphicsInfo.qualityTier); }
@@ -72,6 +76,12 @@ void ReleaseSky()
     SkyState& s = GetSkyState();
     delete s.panorama;
     s.panorama = nullptr;
+    ReleaseMapSkyTextures();
+}
+
+void ReleaseMapSkyTextures()
+{
+    SkyState& s = GetSkyState();
     SkyHoldTexture(s.skyTexture, nullptr);
     SkyHoldTexture(s.iblTexture, nullptr);
 }

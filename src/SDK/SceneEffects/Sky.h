@@ -46,8 +46,10 @@ void InitSky();
 void ReleaseSky();
 // Map start: the map's sky texture (or the default), cloud scroll back to 0, and at the richer detail
 // levels the map's IBL cube (or the default). A texture that stays the same is kept; one that is replaced
-// loses the sky's reference, so its GPU copy goes only when nothing else holds it.
+// loses the sky's reference and is deleted only when nothing else holds it.
 void LoadMapSkyTextures(const char* skyName, const char* iblName);
+// The match's end: the sky lets go of the map's textures (deleted when nothing else holds them).
+void ReleaseMapSkyTextures();
 // Copies the record into the current parameters and hands p0 and p2 to the renderer's sky-noise programs.
 // Four draws of the global generator are consumed, as every record change does.
 void SetSkyParams(const SkyParams& params);

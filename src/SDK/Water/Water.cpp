@@ -18,14 +18,15 @@ Water::Water()
     s_current = this;
     SetupRenderBuffers(true);
     if (Graphics::GetInstance())
-        bubbleTexture = LoadTexture("data/water/water_bubble.tga", FilterState::LinearMipNearestAniso2, WrapState::Clamp,
-                                    false);
+        bubbleTexture = HoldTexture(LoadTexture("data/water/water_bubble.tga", FilterState::LinearMipNearestAniso2,
+                                                WrapState::Clamp, false));
 }
 
 Water::~Water()
 {
     delete reflectionTarget;
     delete model;
+    DropTexture(bubbleTexture);
     SetExtraTexture(nullptr);
     if (s_current == this)
         s_current = nullptr;
@@ -45,6 +46,24 @@ float GetWaveHeight(float x, float z)
 {
     const Water* water = Water::GetCurrent();
     return water ? water->WaveHeight(x, z) : 0.0f;
+}
+
+Texture2D* Water::HoldTexture(Texture2D* texture)
+{
+    if (texture && texture != Graphics::NullTexture())
+        texture->AddReference();
+    return texture;
+}
+
+void Water::DropTexture(Texture2D*& texture)
+{
+    if (texture && texture != Graphics::NullTexture())
+    {
+        texture->ReleaseReference();
+        if (texture->referenceCount <= 0)
+            delete texture;
+    }
+    texture = nullptr;
 }
 
 void Water::SetExtraTexture(Texture2D* texture)

@@ -68,7 +68,7 @@ public:
     float (*waveFunction)(float x, float z) = nullptr;
     OcclusionQuery* occlusionQuery = nullptr; // owned by the query pool
     RenderBuffer* reflectionTarget = nullptr; // the mirrored scene; owned
-    Texture2D* bubbleTexture = nullptr;       // shared through the texture cache
+    Texture2D* bubbleTexture = nullptr;       // one reference held
     Texture2D* extraTexture = nullptr;        // handed over; one reference held
     Model* model = nullptr;                   // the technique's surface meshes; owned
     Vector3 cameraPosition;
@@ -76,6 +76,11 @@ public:
     Vector3 driftOffset;
     Quaternion driftRotation;
     WaterSettings settings;
+
+protected:
+    // The water's own textures (loaded here, a reference held): deleted when no other holder is left.
+    static Texture2D* HoldTexture(Texture2D* texture);
+    static void DropTexture(Texture2D*& texture);
 
 private:
     static Water* s_current;

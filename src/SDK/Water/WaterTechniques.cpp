@@ -200,8 +200,10 @@ WaterTechnique::WaterTechnique()
 {
     if (Graphics::GetInstance())
     {
-        oceanNormalMap = LoadTexture("data/water/ocean_NM.tga", FilterState::LinearMipNearest, WrapState::Repeat, false);
-        waveNormalMap = LoadTexture("data/water/wave_NM.tga", FilterState::LinearMipNearest, WrapState::Repeat, false);
+        oceanNormalMap =
+            HoldTexture(LoadTexture("data/water/ocean_NM.tga", FilterState::LinearMipNearest, WrapState::Repeat, false));
+        waveNormalMap =
+            HoldTexture(LoadTexture("data/water/wave_NM.tga", FilterState::LinearMipNearest, WrapState::Repeat, false));
     }
     const bool coarse = g_GraphicsInfo.qualityTier >= 2;
     const int s = coarse ? 17 : 32, n = coarse ? 23 : 32;
@@ -212,6 +214,12 @@ WaterTechnique::WaterTechnique()
     for (int i = 0; i < 3; ++i)
         WaterSetMesh(model->meshes[i], discs[i], 3, uint32_t(discs[i].indices.size()));
     WaterFinishModel(model);
+}
+
+WaterTechnique::~WaterTechnique()
+{
+    DropTexture(oceanNormalMap);
+    DropTexture(waveNormalMap);
 }
 
 void WaterTechnique::Update(const Vector3& camera, float dt)
@@ -265,11 +273,12 @@ WaterTechnique2::WaterTechnique2()
         for (int32_t i = 0; i < kFrames; ++i)
         {
             std::snprintf(name, sizeof(name), "data/water/anim/waveNM%02d.tga", int(i));
-            frames[i] = LoadTexture(name, filter, WrapState::Repeat, false);
+            frames[i] = HoldTexture(LoadTexture(name, filter, WrapState::Repeat, false));
             std::snprintf(name, sizeof(name), "data/water/anim/waveHC%02d.tga", int(i));
-            frames[kFrames + i] = LoadTexture(name, filter, WrapState::Repeat, false);
+            frames[kFrames + i] = HoldTexture(LoadTexture(name, filter, WrapState::Repeat, false));
         }
-        frames[2 * kFrames] = LoadTexture("data/water/micro_NM.tga", FilterState::LinearMipNearest, WrapState::Mirror, false);
+        frames[2 * kFrames] =
+            HoldTexture(LoadTexture("data/water/micro_NM.tga", FilterState::LinearMipNearest, WrapState::Mirror, false));
     }
     model = new Model();
     model->levelScoped = 0;
@@ -284,6 +293,12 @@ WaterTechnique2::WaterTechnique2()
     WaterSetMesh(model->meshes[2], fine, 2, uint32_t(fine.indices.size()) - 2);
     WaterSetMesh(model->meshes[3], coarse, 2, uint32_t(coarse.indices.size()) - 2);
     WaterFinishModel(model);
+}
+
+WaterTechnique2::~WaterTechnique2()
+{
+    for (Texture2D*& texture : frames)
+        DropTexture(texture);
 }
 
 Vector3 WaterGridCentre(const Vector3& camera, const Vector3& backward)

@@ -11,7 +11,7 @@ class WaterTechnique : public Water
 {
 public:
     WaterTechnique();
-    ~WaterTechnique() override = default;
+    ~WaterTechnique() override;
 
     void Update(const Vector3& camera, float dt) override;
     void Render() override;
@@ -30,7 +30,7 @@ public:
     static constexpr int32_t kFrames = 60;
 
     WaterTechnique2();
-    ~WaterTechnique2() override = default;
+    ~WaterTechnique2() override;
 
     void Update(const Vector3& camera, float dt) override;
     void Render() override;
