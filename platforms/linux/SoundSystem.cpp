@@ -401,6 +401,30 @@ public:
             music->Open(fileName);
         }
     }
+    bool HasAmbientStream() override { return g_soundEngine && GetGameModeStream(); }
+    bool IsAmbientPlaying() override
+    {
+        SoundSourceStreamed* stream = g_soundEngine ? GetGameModeStream() : nullptr;
+        return stream && stream->IsPlaying();
+    }
+    void PlayAmbient(const char* fileName) override
+    {
+        if (SoundSourceStreamed* stream = g_soundEngine ? GetGameModeStream() : nullptr)
+        {
+            stream->SetLooping(true);
+            stream->Open(fileName);
+        }
+    }
+    void StopAmbient() override
+    {
+        if (SoundSourceStreamed* stream = GetGameModeStream())
+            stream->StopChannel();
+    }
+    void SetAmbientVolume(float volume) override
+    {
+        if (SoundSourceStreamed* stream = GetGameModeStream())
+            stream->SetVolume(volume);
+    }
     void StopAllSounds() override { ::StopAllSoundSources(); }
     void SetRainLoop(bool playing, float volume, float pitch) override
     {

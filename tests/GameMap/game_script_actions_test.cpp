@@ -123,7 +123,7 @@ TEST_F(GameScriptActionsTest, ActionsAreRegisteredInTheGameTableOrder)
     const char* const order[] = {"else",       "endif",         "exit",   "repeat",      "if_alive",
                                  "if_dead",    "if_difficulty", "if_inside", "if_outside", "if_teamcount",
                                  "delay",      "enable",        "end_mission", "message",  "setlife",
-                                 "destroy",    "checkpoint",    "if_outside", "trainposition", "derail"};
+                                 "destroy",    "checkpoint",    "if_outside", "incaprespawn", "trainposition", "derail"};
     ASSERT_EQ(ScriptAction::GetPrototypeCount(), int(std::size(order)));
     for (int i = 0; i < ScriptAction::GetPrototypeCount(); ++i)
         EXPECT_STREQ(ScriptAction::GetPrototype(i)->GetKeyword(), order[i]) << i;

@@ -245,6 +245,7 @@ bool WriteMapFile(const std::string& path)
     std::strcpy(document.title, "Sample match");
     std::strcpy(document.terrainFolder, "sample");
     std::strcpy(document.navigationFile, "sample_match.nav");
+    std::strcpy(document.ambientSound, "sample_meadow"); // data/sounds/ambient/sample_meadow.wav
     std::strcpy(document.mapEffectTexture, "data/models/fx/nature.tga"); // the creatures' nature texture
     document.terrain = new MapTerrainRecord();
     MapTerrainRecord& t = *document.terrain;

@@ -154,6 +154,10 @@ bool GenerateSounds(const DatagenContext& ctx)
     for (int i = 0; i < kVoiceLineCount; ++i)
         if (!SoundGenWrite(ctx, std::string("data/sounds/voice/") + kVoiceLines[i].name + ".wav", false))
             return false;
+    // The ambient loops of a match: the ocean and the sample match's own ambience.
+    for (const char* file : {"data/sounds/ambient/Ocean.wav", "data/sounds/ambient/sample_meadow.wav"})
+        if (!SoundGenWrite(ctx, file, true))
+            return false;
     int track = 0;
     for (const char* name : {"menu0", "menu1", "game0", "game1", "game2", "game3", "game4", "win", "loose", "tie"})
         if (!SoundGenMusic(ctx, std::string("data/sounds/music/") + name + ".mp3", track++))

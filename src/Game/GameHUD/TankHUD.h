@@ -72,6 +72,10 @@ public:
     HudCrosshairTank* tankCrosshair = nullptr; // "cross1"
     // The score panel group shown while action 64 is held.
     bool scorePanelShown = false;
+    void ShowScorePanel(bool shown) { scorePanelShown = shown; }
+    // Action 90 (released): the toggle panel opens or closes.
+    virtual void HandleAction90() { togglePanelShown = !togglePanelShown; }
+    bool togglePanelShown = false;
 
 protected:
     HudObject* CreateKeyboard(CSprite* sprite, CFont* font) override;

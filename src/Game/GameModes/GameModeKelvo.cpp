@@ -1,6 +1,8 @@
 #include "Game/GameModes/GameModeKelvo.h"
 
 #include "Game/GameHUD/TankHUD.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameObjects/AirStrikeGroups.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameNavigation/GameNavigation.h"
@@ -9,33 +11,52 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
-#include "SDK/utils/FileSystem.h"
-
-#include <cstdio>
-#include <memory>
+#include "SDK/Graphics/GameCamera.h"
+#include "SDK/Input/ControlsManager.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/math/Random.h"
+#include "SDK/utils/FileSystem.h"
 #include "SDK/utils/RequestQueue.h"
 
-namespace
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace kelvomode_detail
 {
 const int kRestrictedActions[] = {9, 12, 30, 33, 39, 41, 42, 61, 63, 64, 65, 66, 67, 68, 69, 70, 78};
 const int kListBActions[] = {30, 33, 39, 41, 42, 63, 66, 78};
 const int kListCActions[] = {30, 33, 39, 41, 42, 63, 64, 66, 78};
 
+constexpr float kAirStrikeInterval = 120.0f; // seconds between air strikes
+
 template <int N>
-bool KelvoActionListed(const int (&list)[N], int action)
+bool ActionListed(const int (&list)[N], int action)
 {
     for (int a : list)
         if (a == action)
             return true;
     return false;
 }
+
+// Names taken from data that become paths: no way out of the data folder.
+bool IsSafeDataName(const char* name)
+{
+    return name && name[0] != '/' && std::strstr(name, "..") == nullptr;
 }
+} // namespace kelvomode_detail
 
 void KelvoMapFactory::SetupActor(GameActor* actor, float /*value*/)
 {
     if (GameObject* object = actor ? actor->GetObject() : nullptr)
         object->SetupAI();
+}
+
+GameModeKelvo::GameModeKelvo() = default;
+
+GameModeKelvo::~GameModeKelvo()
+{
+    DestroyAirStrikes();
 }
 
 MapFactory* GameModeKelvo::CreateMapFactory()
@@ -49,13 +70,15 @@ void GameModeKelvo::CreateSighting() { SetSighting(new GameObjectSighting()); }
 
 void GameModeKelvo::CreateNavigation() { LoadNavigation(m_mapDocument ? m_mapDocument->navigationFile : nullptr); }
 
-// The match kind is not kept by the mode yet: every match loaded here is of a kind that has a respawn map.
-void GameModeKelvo::CreateRespawnMap() { LoadRespawnMap(m_mapConfig.fileName, 0); }
+void GameModeKelvo::CreateRespawnMap() { LoadRespawnMap(m_mapConfig.fileName, m_matchKind); }
 
 void GameModeKelvo::LoadNavigation(const char* navigationFile)
 {
     SetNavigation(nullptr);
     if (!navigationFile || !navigationFile[0])
+        return;
+    // A name that climbs out of the map folder is refused: no navigation at all.
+    if (!kelvomode_detail::IsSafeDataName(navigationFile))
         return;
     GameNavigation* navigation = new GameNavigation();
     SetNavigation(navigation);
@@ -66,6 +89,7 @@ void GameModeKelvo::LoadNavigation(const char* navigationFile)
     std::unique_ptr<File> file(FileSystem::Open(path));
     if (!file)
         return;
+    // The read never goes past what the file holds.
     const int size = file->GetSize();
     if (size <= 0)
         return;
@@ -77,19 +101,54 @@ void GameModeKelvo::LoadNavigation(const char* navigationFile)
 void GameModeKelvo::LoadRespawnMap(const char* mapName, int kind)
 {
     SetRespawnMap(nullptr);
-    if (kind == -2 || kind == 15)
+    if (kind == KELVO_KIND_MENU || kind == KELVO_KIND_TUTORIAL)
         return;
     RespawnMap* respawnMap = new RespawnMap(m_navigation);
     respawnMap->LoadFromFile(mapName);
     SetRespawnMap(respawnMap);
 }
+
 void GameModeKelvo::UpdateActors()
 {
     GameMode::UpdateActors();
     RequestQueue::UpdateAll();
 }
 
+void GameModeKelvo::Reset()
+{
+    GameMode::Reset();
+    InitAirStrikes(1);
+    m_resetDone = true;
+    CreateMapFactory();
+    m_playerBoat = m_playerPlane = m_savedTank = m_currentVehicle = nullptr;
+    m_pauseFrameShown = false;
+    m_pauseRequested = false;
+}
+
+void GameModeKelvo::Update()
+{
+    GameMode::Update();
+    // Every mode of the game layer runs the pause frame from its step; the plain match is one of them.
+    UpdatePauseMenu();
+    // One or two aircraft, each with probability one half.
+    int count = 1 + static_cast<int>(2.0f * GlobalRandom().Unit());
+    if (count > 2)
+        count = 2; // the draw may reach 1 itself
+    UpdateAirStrikes(count, kelvomode_detail::kAirStrikeInterval);
+}
+
+void GameModeKelvo::Unload()
+{
+    // A pause frame still open goes with the match.
+    m_pauseRequested = false;
+    UpdatePauseMenu();
+    GameMode::Unload();
+    DestroyAirStrikes();
+}
+
 ControlsDispatcher* GameModeKelvo::CreateInputDispatcher() { return new KelvoInputManagerDispatcher(); }
+
+TankHUD* GameModeKelvo::GetTankHud() const { return dynamic_cast<TankHUD*>(m_hud); }
 
 void GameModeKelvo::CreateHud()
 {
@@ -104,33 +163,54 @@ void GameModeKelvo::CreateHud()
 
 bool GameModeKelvo::OnControl(GameAction& action)
 {
-    TankHUD* hud = dynamic_cast<TankHUD*>(m_hud);
+    if (m_matchKind == KELVO_KIND_MENU && action.id == 33)
+        return GameMode::OnControl(action);
+    TankHUD* hud = GetTankHud();
+    const int state = action.state;
     switch (action.id)
     {
-    case 41:
-        if (action.state == GameActionState::End && hud && m_matchState != MATCH_STATE_OVER)
-            hud->ToggleKeyboard();
-        action.handled = true;
-        return true;
-    case 42:
-        if (action.state == GameActionState::Begin)
-            pauseRequested = true;
-        else if (action.state == GameActionState::End)
-            pauseRequested = false;
-        break;
-    case 33:
-        // Developer sub-commands, on release: 0 switches the navigation's drawing, 36 cycles the forced detail.
-        if (GameActionFloat* sub = dynamic_cast<GameActionFloat*>(&action); sub && action.state == GameActionState::End)
-        {
-            if (sub->extra == 0 && m_navigation)
-                m_navigation->drawingEnabled = !m_navigation->drawingEnabled;
-            else if (sub->extra == 36 && m_debugger)
-                m_debugger->CycleForcedDetail();
-        }
-        break;
     case 64:
         if (hud)
-            hud->scorePanelShown = action.state == GameActionState::Begin;
+            hud->ShowScorePanel(state == GameActionState::Begin);
+        break;
+    case 90:
+        if (state == GameActionState::End && hud)
+            hud->HandleAction90();
+        break;
+    case 41:
+        if (m_matchKind != KELVO_KIND_CAMPAIGN && m_matchKind != KELVO_KIND_MENU && m_matchState != MATCH_STATE_OVER &&
+            IsNetworkClient() && !IsChatSwitchedOff() && state == GameActionState::End && hud)
+            hud->ToggleKeyboard();
+        action.handled = true;
+        break;
+    case 43:
+        if (state == GameActionState::End)
+            RequestReposition(GetPlayerObject());
+        break;
+    case 42:
+        if (m_matchKind != KELVO_KIND_CAMPAIGN && m_matchKind != KELVO_KIND_FREE && m_matchKind != KELVO_KIND_SCRIPTED &&
+            m_matchKind != KELVO_KIND_MENU && m_matchState != MATCH_STATE_OVER)
+        {
+            if (state == GameActionState::End)
+                m_pauseRequested = false;
+            else if (state == GameActionState::Begin)
+                m_pauseRequested = true;
+        }
+        action.handled = true;
+        break;
+    case 33:
+        if (GameActionFloat* sub = dynamic_cast<GameActionFloat*>(&action))
+        {
+            RunDeveloperCommand(sub->extra, state);
+            action.handled = true;
+        }
+        break;
+    case 39:
+        if (m_hud)
+            m_hud->renderEnabled = !m_hud->renderEnabled;
+        break;
+    case 40:
+        // The player's boat and plane come with the vehicles; until then there is nothing to switch to.
         break;
     default:
         break;
@@ -138,17 +218,97 @@ bool GameModeKelvo::OnControl(GameAction& action)
     return GameMode::OnControl(action);
 }
 
+void GameModeKelvo::RunDeveloperCommand(int command, int state)
+{
+    if (command != 8 && state != GameActionState::End)
+        return;
+    TankHUD* hud = GetTankHud();
+    GameObject* player = GetPlayerObject();
+    switch (command)
+    {
+    case 0:
+        if (m_navigation)
+            m_navigation->drawingEnabled = !m_navigation->drawingEnabled;
+        break;
+    case 1:
+        if (player)
+            player->Reset();
+        break;
+    case 6:
+    {
+        // A random tank of another actor. Each actor is tried once from a random start, so a match
+        // without such a tank ends the search instead of drawing forever.
+        const int count = m_actors.Length();
+        if (count == 0)
+            break;
+        const int start = static_cast<int>(GlobalRandom().NextU32() % static_cast<uint32_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            GameActor* actor = m_actors[(start + i) % count];
+            GameObject* object = actor ? actor->GetObject() : nullptr;
+            if (actor == m_playerActor || !object || !dynamic_cast<TankDef*>(object->GetDefinition()))
+                continue;
+            if (m_camera)
+                m_camera->SetTargetObject(object);
+            if (hud)
+                hud->SetOwner(object);
+            break;
+        }
+        break;
+    }
+    case 7:
+        if (m_camera)
+            m_camera->SetTargetObject(player);
+        if (hud)
+            hud->SetOwner(player);
+        break;
+    case 8:
+        if (m_hud)
+            m_hud->AddAction(new GameAction(57, state));
+        break;
+    case 9:
+        if (m_camera)
+            m_camera->SetMode(2);
+        if (m_controls && m_playerActor)
+            m_controls->AddListener(m_playerActor);
+        break;
+    case 36:
+        if (m_debugger)
+            m_debugger->CycleForcedDetail();
+        break;
+    default:
+        break; // 3, 4, 5 and the damage-level switch of the tank model's root part do nothing here yet
+    }
+}
+
 bool GameModeKelvo::IsControlAllowed(int action)
 {
+    using namespace kelvomode_detail;
     if (!m_hud)
         return true;
     if (m_hud->elementMask & HUD_ELEMENT_RESTRICTED)
-        return KelvoActionListed(kRestrictedActions, action);
+        return ActionListed(kRestrictedActions, action);
     if (m_hud->elementMask & HUD_ELEMENT_LIST_B)
-        return KelvoActionListed(kListBActions, action);
+        return ActionListed(kListBActions, action);
     if (m_hud->elementMask & HUD_ELEMENT_LIST_C)
-        return KelvoActionListed(kListCActions, action);
+        return ActionListed(kListCActions, action);
     return true;
 }
 
 bool GameModeKelvo::IsRestricted() { return m_hud && (m_hud->elementMask & HUD_ELEMENT_RESTRICTED) != 0; }
+
+void GameModeKelvo::OnLoadStep7()
+{
+    SetMapAmbience(m_mapDocument ? m_mapDocument->ambientSound : nullptr);
+}
+
+void GameModeKelvo::SetMapAmbience(const char* name)
+{
+    m_mapAmbience[0] = '\0';
+    m_mapHasAmbience = false;
+    // A name that would leave the ambience folder (or not fit) leaves the map with the ocean loop only.
+    if (!name || !name[0] || !kelvomode_detail::IsSafeDataName(name) || std::strlen(name) >= sizeof(m_mapAmbience))
+        return;
+    std::snprintf(m_mapAmbience, sizeof(m_mapAmbience), "%s", name);
+    m_mapHasAmbience = true;
+}

@@ -1,48 +1,94 @@
 #pragma once
-// The game layer's mode base: every match mode and the hangar derive from it. It makes the game's input
-// dispatcher, restricts the actions while its HUD is in a restricted state and handles the mode actions
-// (HUD panels, the pause request).
+// The game layer's mode base: every match mode and the hangar derive from it, and a plain match (kind 0)
+// is one of its own. Over the engine's GameMode it makes the game's objects of a match (tank HUD, tank
+// camera, input dispatcher, map factory, sighting, navigation and respawn map), builds the tank weapons by
+// their kind, handles the game's input actions and the in-match pause frame, plays the ambient loop,
+// flies the air strikes and reports kills and results to the statistics and achievements.
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GroundAssets/MapFactory.h"
 
+class AirStrikeGroups;
 class CollisionObject;
+class MenuFrame;
+class TankHUD;
+class WeaponCfg;
+class IScoreListener;
+class Statistics;
 
 // Further element-mask bits with lists of their own.
 constexpr uint32_t HUD_ELEMENT_LIST_B = 0x8000;
 constexpr uint32_t HUD_ELEMENT_LIST_C = 0x200;
 
-// The game's map factory: computer-controlled actors get their object's own AI.
+// The match kinds the game layer's rules tell apart (the game screen's switch lists them all).
+constexpr int KELVO_KIND_MENU = -2;
+constexpr int KELVO_KIND_CAMPAIGN = 2;
+constexpr int KELVO_KIND_FFA = 3;
+constexpr int KELVO_KIND_KOH = 5;
+constexpr int KELVO_KIND_CTB = 6;
+constexpr int KELVO_KIND_FREE = 8;
+constexpr int KELVO_KIND_SCRIPTED = 11;
+constexpr int KELVO_KIND_TUTORIAL = 15;
+
+// Match result codes of the result record.
+constexpr int KELVO_RESULT_LOST = 1;
+constexpr int KELVO_RESULT_WON = 2;
+constexpr int KELVO_RESULT_TIE = 3;
+
+// The game's map factory: computer-controlled actors get their object's own AI. Its five scale factors
+// are 1 in the game's matches.
 class KelvoMapFactory : public MapFactory
 {
 public:
     void SetupActor(GameActor* actor, float value) override;
+    float scales[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 };
+
+// The medal of a result record: 3 for a last counter of 0, 2 for 1 or 2, 1 above; 1 without a record.
+int GetMedalFromResult(const GameMode::ResultInfo* result);
 
 class GameModeKelvo : public GameMode
 {
 public:
+    GameModeKelvo();
+    ~GameModeKelvo() override;
+
+    // --- the engine's hooks ---------------------------------------------------------------------------------
     MapFactory* CreateMapFactory() override;
     int GetModeMask() override { return 1; }
     // The match's sighting of objects by teams.
     void CreateSighting() override;
     GameModeKelvo* AsKelvo() { return this; }
-    // The weapon of the record with that id (the id 0 record without one), by the record's "weaponHash";
-    // none without a record or for a kind not built yet.
+    // The weapon of the record with that id (the id 0 record without one): CreateWeaponFromConfig.
     Weapon* CreateWeapon(int weaponId) override;
     // The engine's actors, then every request queue gets its grants.
     void UpdateActors() override;
+    // The engine's reset; air strikes built (jets that bomb), the reset-done flag set, a new map factory,
+    // the player's vehicles forgotten and both pause flags cleared.
+    void Reset() override;
+    // The engine's step, then the pause frame, then the air strikes (one or two aircraft, every 120 s).
+    void Update() override;
+    // The engine's unload, then the air strikes go.
+    void Unload() override;
+    // Clears the pause request and closes a shown pause frame; then an open chat keyboard is only closed,
+    // otherwise the engine's pause runs.
+    void Pause() override;
 
     ControlsDispatcher* CreateInputDispatcher() override;
     // A new tank HUD, built, taking over the old HUD's owner.
     void CreateHud() override;
-    // 41 released: toggles the HUD's chat keyboard (handled); 42: the pause request from press to
-    // release; 64: the score panel from press to release; then the engine's mode actions.
+    // The tank HUD the engine HUD is, or none.
+    TankHUD* GetTankHud() const;
+    // The game's actions (score panel 64, HUD action 90, chat keyboard 41, reposition 43, pause request
+    // 42, developer sub-commands 33, HUD visibility 39, vehicle switch 40), then the engine's. The hangar
+    // (kind -2) hands 33 straight to the engine.
     bool OnControl(GameAction& action) override;
     // With a HUD, the first of its element-mask bits 0x20, 0x8000, 0x200 that is set chooses the list of
     // allowed actions; otherwise all pass.
     bool IsControlAllowed(int action) override;
     // A HUD in its restricted state.
     bool IsRestricted() override;
+    // A kill: the player's kill and death achievement events (OnObjectKilled).
+    void OnObjectHit(GameObject* victim, GameObject* killer) override { OnObjectKilled(victim, killer); }
 
     // Load hooks: the navigation named by the map document's navigation field, and the respawn map of the
     // map's file name.
@@ -54,10 +100,13 @@ public:
         GameMode::OnTrainContact(object, contact);
     }
     // The navigation read whole from "data/maps/edt/<file>". An empty name makes none; a file that does not
-    // open leaves an empty (unloaded) navigation.
+    // open leaves an empty (unloaded) navigation; a name with ".." or a leading '/' is refused (none).
     void LoadNavigation(const char* navigationFile);
     // A respawn map over the navigation, loaded from the map's ".rsm"; kinds -2 and 15 keep none.
     void LoadRespawnMap(const char* mapName, int kind);
+    // The ambient loop: the ocean over water, the map's own ambience elsewhere, switched after a 3 s fade,
+    // quieter the higher the camera (silent at 150 over water, 50 over land).
+    void UpdateAmbientSound() override;
 
     // Shots into destructible props: a prop of destroy kind 7 is replaced by its holed stand-in and takes the
     // hole (debris on a cut, then dust), a holed stand-in takes further holes, a prop of kind 8 breaks apart.
@@ -69,5 +118,97 @@ public:
     static bool HitDestructibleProp(CollisionObject* struck, float strength, const Vector3& point,
                                     const Vector3& normal, const Vector3& direction, EnvObjects* environment);
 
-    bool pauseRequested = false;
+    // --- the weapon factory ----------------------------------------------------------------------------------
+    static constexpr int kWeaponFactoryKinds = 5;
+    // The record's "weaponHash" against the sums of "Machinegun", "ProjectileGun", "MortarGun",
+    // "RocketLauncher" and "MineLayer" (made once at start-up), in that order: the first match builds that
+    // class from the record; none matches (or no record): null, and the slot stays empty.
+    static Weapon* CreateWeaponFromConfig(WeaponCfg* config);
+    // The sum of the factory's kind at that index (0..4), -1 outside.
+    static int GetWeaponFactorySum(int index);
+
+    // --- the game layer's own operations ---------------------------------------------------------------------
+    // Kill events of a tank victim (9, 11 rear hit, 10 guest, 12 light beats heavy, 29..33 by damage type;
+    // 34 for a kill of what the player had spotted; 7 for the player's own death).
+    virtual void OnObjectKilled(GameObject* victim, GameObject* killer);
+    virtual void SetIncapacitatedRespawn(bool on) { m_incapacitatedRespawn = on; }
+    bool GetIncapacitatedRespawn() const { return m_incapacitatedRespawn; }
+    // The two air-strike groups (jets of the kind given, then the helicopter); an earlier list goes first.
+    virtual void InitAirStrikes(int jetKind);
+    // The launch decision of one step (count of aircraft, seconds between strikes), then the groups fly.
+    virtual void UpdateAirStrikes(int count, float interval);
+    // The position on the navigation mesh nearest to the point (when there is one), put on the terrain when
+    // within 10 of it.
+    virtual void SnapToGround(const Vector3& position, Vector3& out);
+    // Deletes the groups; again is harmless.
+    virtual void DestroyAirStrikes();
+    // The guest's online games and wins of the player's build, the statistics saved, the score points of
+    // hill and base matches.
+    virtual void RecordMatchStatistics();
+    // A result's achievement event: lost 19, won 18, tie 20.
+    virtual void ReportModeAchievement(int resultCode);
+    virtual void SetPauseMenuRequested(bool on) { m_pauseRequested = on; }
+    // Opens the pause frame on the first step after the request, closes it on the first step after it is
+    // withdrawn; an open frame gets its step.
+    virtual void UpdatePauseMenu();
+    // The frame of campaign-like pauses.
+    virtual MenuFrame* GetPauseMenuFrame();
+
+    // The frame the pause request shows: kind 3 the skirmish frame, kind 8 free roam, others the team one.
+    MenuFrame* GetMatchPauseFrame();
+    // The score listener that frame gives the scoring manager while shown.
+    IScoreListener* GetMatchPauseScoreListener();
+    bool IsPauseRequested() const { return m_pauseRequested; }
+    bool IsPauseFrameShown() const { return m_pauseFrameShown; }
+    bool IsResetDone() const { return m_resetDone; }
+    AirStrikeGroups* GetAirStrikeGroups() const { return m_airStrikes; }
+    float GetAirStrikeTimer() const { return m_airStrikeTimer; }
+    void SetAirStrikeTimer(float seconds) { m_airStrikeTimer = seconds; }
+    bool HasMapAmbience() const { return m_mapHasAmbience; }
+    // The map's ambience name; a name with ".." or a leading '/' leaves the map without one.
+    void SetMapAmbience(const char* name);
+    // Load step 7: whether the map names an ambient sound.
+    void OnLoadStep7() override;
+    // The engine's objects; with the opaque layer (1) the weapons and live projectiles, then the flying
+    // air-strike groups.
+    void RenderObjects(int layer) override;
+
+    // The process-wide score points of hill and base matches (never negative).
+    static int GetScoreEventPoints() { return s_scoreEventPoints; }
+    static void ResetScoreEventPoints() { s_scoreEventPoints = 0; }
+    // The ambient fade value kept across matches (seconds, 3 at start).
+    static float GetAmbientFade() { return s_ambientFade; }
+    static void ResetAmbientState();
+    // The ambient loop's volume: fade share x user volume x (0.2 over water, 0.1 over land) x the height
+    // share left below the limit (150 over water, 50 over land).
+    static float AmbientVolume(float fade, float userVolume, bool overWater, float height);
+
+protected:
+    // Reports one achievement event (tests listen here).
+    virtual void ReportEvent(int eventId);
+    // The player's statistics: the achievements' (the player data fills them at start-up).
+    virtual Statistics* GetStatistics();
+    // Developer sub-command of action 33.
+    void RunDeveloperCommand(int command, int state);
+    // Whether the camera is over water for the ambience (false in the hangar).
+    virtual bool IsCameraOverWater();
+
+    AirStrikeGroups* m_airStrikes = nullptr;
+    int m_noDamageLineCount = 0;
+    float m_airStrikeTimer = 0.0f; // seconds since the last air strike
+    bool m_mapHasAmbience = false;
+    bool m_incapacitatedRespawn = true;
+    int m_playerRespawnCount = 0;
+    GameObject* m_playerBoat = nullptr;
+    GameObject* m_playerPlane = nullptr;
+    GameObject* m_savedTank = nullptr;
+    GameObject* m_currentVehicle = nullptr;
+    bool m_resetDone = false;
+    bool m_pauseRequested = false;
+    bool m_pauseFrameShown = false;
+    char m_mapAmbience[64] = {};
+
+    static int s_scoreEventPoints;
+    static float s_ambientFade;
+    static int s_ambientOverWater; // -1 until an ambience was chosen
 };

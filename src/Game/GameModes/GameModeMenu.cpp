@@ -76,6 +76,7 @@ void MenuCamera::RotateByPointer(int dx, int /*dy*/)
 
 GameModeMenu::GameModeMenu()
 {
+    SetMatchKind(GAME_MODE_KIND_MENU);
     struct Piece
     {
         ShapeMesh shape;

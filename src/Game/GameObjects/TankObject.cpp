@@ -26,7 +26,10 @@ TankObject::TankObject(TankDef* def)
     : GameObject(def), stack(def ? def->GetStack() : nullptr), tracksLeaveTrails(def ? def->tracksLeaveTrails : true),
       m_tankDef(def), m_storedState(def ? def->GetStoredTransform() : nullptr)
 {
+    tankClass = stack ? stack->GetTankClass() : 0;
 }
+
+bool g_TankRearHit = false;
 
 bool TankObject::HandleControlEvent(GameAction& action)
 {

@@ -21,6 +21,9 @@ class TankDef;
 class VehicleParams;
 struct PhysicsBodyState;
 
+// Whether the last hit the tank damage rules applied counted as a rear hit (read at a kill).
+extern bool g_TankRearHit;
+
 class TankObject : public GameObject
 {
 public:
@@ -76,6 +79,8 @@ public:
     StackCfg* stack = nullptr;
     // Whether the tracks make their trail effect.
     bool tracksLeaveTrails = true;
+    // The build's tank class (1..7; 0 without a class card).
+    int tankClass = 0;
 
 private:
     // "actor_ID" of the definition; -1 (a computer tank) without an actor definition.

@@ -2,6 +2,7 @@
 
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "SDK/Menus/OverlayFrames.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
@@ -62,6 +63,7 @@ void GameScreen::StartGame(int kind, bool networked, const GameSetupSettings* se
     SetCurrentGameMode(mode);
     copy.mapID = mapIndex;
     mode->SetNetworkClient(networked);
+    mode->SetMatchKind(kind);
     mode->SetSetupSettings(copy);
     GameMapEntry entry;
     if (GetGameLayer().GetMapEntry(mapIndex, entry))
@@ -143,6 +145,8 @@ void GameScreen::Render()
     lib->Begin2D();
     if (GameMode* mode = GetCurrentGameMode())
         mode->RenderHud();
+    // The match's pause and end frames over the HUD.
+    DrawOverlayFrames();
     lib->End2D();
 }
 

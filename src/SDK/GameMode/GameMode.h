@@ -102,6 +102,10 @@ public:
     GameMode& operator=(const GameMode&) = delete;
 
     // --- match state, pause and settings --------------------------------------------------------------------
+    // The match kind of the game layer's modes (0 a plain match, -2 the hangar, 2 the campaign, 15 the
+    // tutorial, ...): the game screen sets it from the setup it starts, a subclass in its constructor.
+    int GetMatchKind() const { return m_matchKind; }
+    void SetMatchKind(int kind) { m_matchKind = kind; }
     // Nothing once the match is over or while a loading overlay or overlay screen is up; otherwise the HUD's
     // touches are dropped, an offline match sets the game screen's paused flag (a networked one runs on),
     // the pause screen is shown and the player's object drops its control input.
@@ -246,8 +250,11 @@ public:
     virtual void PreUpdate() {}
     virtual void UpdateActors();
     virtual void UpdateObjects();
-    // Every enabled weapon of an enabled owner steps its shots (UpdateShots) into the mapped bullets batch.
+    // Every enabled weapon of an enabled owner steps its shots (UpdateShots) into the mapped bullets batch;
+    // then the game's live projectiles are walked (LiveProjectileHooks).
     virtual void UpdateWeapons();
+    // Every enabled weapon of an enabled owner draws itself for the pass, then the game's live projectiles.
+    void RenderWeapons(int pass);
     virtual void UpdateObjectEffects() {}
     virtual void UpdateGameRules() {}
     virtual void UpdateModeRules() {}
@@ -572,6 +579,7 @@ protected:
     void DestroyStaticBodies() { DestroyPhysicsWorld(); }
 
     uint32_t m_seed = 0;
+    int32_t m_matchKind = 0;
     int m_loadStep = 0;
     char m_dataFolder[8] = "data";
     char m_mapPath[600] = {};

@@ -39,6 +39,9 @@ public:
     const Array<MapPointDef*>& GetDirectionPoints() const { return m_directionPoints; }
 
     float timeScale = 1.0f;
+    // Developer switches: the player's object, and every other object, take no damage while set.
+    bool playerInvulnerable = false;
+    bool othersInvulnerable = false;
     int8_t forcedDetail = -1; // -1: none; else the player's tank is drawn at that level
     float interval = 1.0f;   // seconds
     float timer = 1.0f;      // seconds

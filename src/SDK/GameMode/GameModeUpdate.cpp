@@ -18,6 +18,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Network/IGameListener.h"
 #include "SDK/Physics/PhysicsWorld.h"
+#include "SDK/GameObjects/Weapon/LiveProjectileHooks.h"
 
 namespace
 {
@@ -119,6 +120,21 @@ void GameMode::UpdateWeapons()
         if (weapon->IsEnabled() && owner && owner->IsEnabled())
             weapon->UpdateShots();
     }
+    if (LiveProjectileHooks& hooks = GetLiveProjectileHooks(); hooks.walk)
+        hooks.walk(FrameTime);
+}
+
+void GameMode::RenderWeapons(int pass)
+{
+    for (int i = 0; i < m_weapons.Length(); ++i)
+    {
+        Weapon* weapon = m_weapons[i];
+        GameObject* owner = weapon->GetOwner();
+        if (weapon->IsEnabled() && owner && owner->IsEnabled())
+            weapon->Render(pass);
+    }
+    if (LiveProjectileHooks& hooks = GetLiveProjectileHooks(); hooks.draw)
+        hooks.draw(pass);
 }
 
 void GameMode::UpdateObjects()

@@ -3,6 +3,7 @@
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/HitInfo.h"
@@ -79,6 +80,16 @@ float GameObject::GetDamageScore(GameObject* /*victim*/, float amount, bool kill
     return score;
 }
 
+// The mode debugger's switches: the player's object, or every other one, takes no damage.
+static bool IsShieldedByDebugger(GameObject* object)
+{
+    GameMode* mode = GetCurrentGameMode();
+    GameModeDebugger* debugger = mode ? mode->GetDebugger() : nullptr;
+    if (!debugger)
+        return false;
+    return object == mode->GetPlayerObject() ? debugger->playerInvulnerable : debugger->othersInvulnerable;
+}
+
 void GameObject::ApplyDamage(float amount)
 {
     // A NaN or infinite amount would poison life and every score it reaches.
@@ -87,7 +98,7 @@ void GameObject::ApplyDamage(float amount)
     const float previous = GetLife();
     const float dealt = std::fmin(amount, previous);
     GameObject* attacker = m_attacker;
-    if (!IsInvulnerable())
+    if (!IsInvulnerable() && !IsShieldedByDebugger(this))
     {
         m_life -= amount;
         if (dealt > 0.0f)

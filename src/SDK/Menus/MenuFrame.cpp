@@ -1,4 +1,5 @@
 #include "SDK/Menus/MenuFrame.h"
+#include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/menu_controls/SpriteEditBox.h"
 
 #include "SDK/GameGeneric/ScreenMetrics.h"
@@ -71,6 +72,8 @@ MenuFrame::MenuFrame(const char* itemName) : MenuContainer(itemName)
 MenuFrame::~MenuFrame()
 {
     RemoveMenuFrameFromList(this);
+    if (IsOverlayFrameListed(this))
+        HideOverlayFrame(this);
     if (MenuManager* manager = MenuManager::GetInstanceIfAny())
         manager->ForgetFrame(this);
     // The children go in MenuContainer's destructor; nothing here may point at them afterwards.

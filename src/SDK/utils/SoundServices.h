@@ -62,6 +62,14 @@ public:
     virtual void SetRainLoop(bool /*playing*/, float /*volume*/, float /*pitch*/) {}
     // Thunder sample 0 or 1 ("data/sounds/ambient/Thunder0.wav", "Thunder1.wav") once as a 2D sound.
     virtual void PlayThunder(int /*index*/, float /*volume*/, float /*pitch*/) {}
+    // The streamed ambient loop of a match: whether the sound layer has its source and sound is on, whether
+    // it plays, opening a file on it (looping, started), stopping it, and its volume (0..1, applied to a
+    // live channel at once).
+    virtual bool HasAmbientStream() { return false; }
+    virtual bool IsAmbientPlaying() { return false; }
+    virtual void PlayAmbient(const char* /*fileName*/) {}
+    virtual void StopAmbient() {}
+    virtual void SetAmbientVolume(float /*volume*/) {}
 };
 
 // The services in use: the platform's, unless a stand-in was set.

@@ -9,6 +9,8 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/AirStrikeGroups.h"
+#include "SDK/Graphics/Model/Mesh.h"
 #include "support/GameScriptActionsOnce.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -147,6 +149,40 @@ TEST_F(GameScreenMatch, SampleMatchMakesItsVehicles)
     EXPECT_EQ(carObject->GetVehicleDef(), car);
     EXPECT_EQ(moverObject->GetMoverDef(), mover);
     EXPECT_TRUE(g_reports.empty()) << g_reports.front();
+    screen->EndMatch();
+}
+
+TEST_F(GameScreenMatch, SampleMatchIsAPlainKelvoMatchThatRunsAndUnloadsTwice)
+{
+    MapInfoCfg* mission = MissionList::GetInstance().FindByEdt("sample_match");
+    ASSERT_NE(mission, nullptr);
+    GameScreen* screen = GameScreen::GetInstance();
+    screen->mapIndex = mission->index;
+    screen->StartGame(GAME_KIND_KELVO, false, nullptr);
+    auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode());
+    ASSERT_NE(mode, nullptr);
+    for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
+    {
+    }
+    ASSERT_TRUE(screen->IsReady());
+    EXPECT_EQ(mode->GetMatchKind(), 0);
+    EXPECT_TRUE(mode->IsResetDone());
+    EXPECT_TRUE(mode->HasMapAmbience()); // the sample match names "sample_meadow"
+    EXPECT_NE(mode->GetRespawnMap(), nullptr);
+    AirStrikeGroups* groups = mode->GetAirStrikeGroups();
+    ASSERT_NE(groups, nullptr);
+    ASSERT_EQ(groups->Length(), 2);
+    ASSERT_NE((*groups)[0]->model, nullptr) << "das.POD";
+    ASSERT_NE((*groups)[1]->model, nullptr) << "helycopter_chinook_active.POD";
+    EXPECT_EQ((*groups)[1]->rotorMeshes.Length(), 2);
+    EXPECT_EQ((*groups)[0]->model->FindMesh("oh_body")->hidden, 1); // the low-detail meshes fly
+    const int objects = mode->GetObjects().Length();
+    for (int i = 0; i < 48; ++i)
+        mode->Update();
+    EXPECT_EQ(mode->GetObjects().Length(), objects);
+    mode->Unload();
+    mode->Unload();
+    EXPECT_EQ(mode->GetAirStrikeGroups(), nullptr);
     screen->EndMatch();
 }
 

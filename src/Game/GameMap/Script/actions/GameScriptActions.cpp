@@ -29,6 +29,7 @@ void RegisterGameScriptActions()
     ScriptAction::RegisterPrototype(new SACheckpoint());
     // A second prototype of the same class: lookups always find the first.
     ScriptAction::RegisterPrototype(new SAIf_Outside());
+    ScriptAction::RegisterPrototype(new SAIncapRespawn());
     ScriptAction::RegisterPrototype(new SATrainPosition());
     ScriptAction::RegisterPrototype(new SADerailTrain());
 }

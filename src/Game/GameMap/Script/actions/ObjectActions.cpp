@@ -1,4 +1,5 @@
 #include "Game/GameMap/Script/actions/ObjectActions.h"
+#include "Game/GameModes/GameModeKelvo.h"
 
 #include "SDK/GameObjects/GameObject.h"
 
@@ -76,5 +77,15 @@ ActionResult SADestroy::Execute(TriggerDef*)
         else
             object->SetLife(0.0f);
     }
+    return ActionResult::CONTINUE;
+}
+
+void SAIncapRespawn::DeclareProperties() { AddProperty(SVT_BOOL, &state, "state"); }
+
+ActionResult SAIncapRespawn::Execute(TriggerDef*)
+{
+    if (GameMode* mode = GetCurrentGameMode())
+        if (GameModeKelvo* kelvo = dynamic_cast<GameModeKelvo*>(mode))
+            kelvo->SetIncapacitatedRespawn(state);
     return ActionResult::CONTINUE;
 }

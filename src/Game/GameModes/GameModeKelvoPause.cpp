@@ -1,0 +1,63 @@
+// The in-match pause frame: held open by the pause request, with the scoring manager's listener pointed at
+// the frame's score list while it is shown.
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameHUD/TankHUD.h"
+#include "Menus/MatchMenuFrames.h"
+#include "SDK/Menus/OverlayFrames.h"
+
+MenuFrame* GameModeKelvo::GetMatchPauseFrame()
+{
+    if (m_matchKind == KELVO_KIND_FFA)
+        return SkirmishMenuFrame::GetInstance();
+    if (m_matchKind == KELVO_KIND_FREE)
+        return FreeRoamMenuFrame::GetInstance();
+    return TeamSkirmishMenuFrame::GetInstance();
+}
+
+IScoreListener* GameModeKelvo::GetMatchPauseScoreListener()
+{
+    // Free roam shows its own frame but the team frame's list follows the scores.
+    if (m_matchKind == KELVO_KIND_FFA)
+        return SkirmishMenuFrame::GetInstance()->AsScoreListener();
+    return TeamSkirmishMenuFrame::GetInstance()->AsScoreListener();
+}
+
+MenuFrame* GameModeKelvo::GetPauseMenuFrame() { return PauseCampaignMenuFrame::GetInstance(); }
+
+void GameModeKelvo::UpdatePauseMenu()
+{
+    if (!m_pauseRequested)
+    {
+        if (m_pauseFrameShown)
+        {
+            HideOverlayFrame(GetMatchPauseFrame());
+            if (m_scoringManager.GetListener() == GetMatchPauseScoreListener())
+                m_scoringManager.SetListener(nullptr);
+        }
+        m_pauseFrameShown = false;
+        return;
+    }
+    MenuFrame* frame = GetMatchPauseFrame();
+    if (!frame)
+        return; // nothing to show: the request waits
+    if (!m_pauseFrameShown)
+    {
+        ShowOverlayFrame(frame);
+        m_scoringManager.SetListener(GetMatchPauseScoreListener());
+        m_pauseFrameShown = true;
+    }
+    frame->Update();
+}
+
+void GameModeKelvo::Pause()
+{
+    m_pauseRequested = false;
+    UpdatePauseMenu();
+    TankHUD* hud = GetTankHud();
+    if (hud && hud->IsChatKeyboardOpen())
+    {
+        hud->HideKeyboard();
+        return;
+    }
+    GameMode::Pause();
+}

@@ -1,0 +1,97 @@
+// The match's statistics and achievement events: kills of tanks, the guest's online games and wins, and
+// the result's event.
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/GameObjects/TankObject.h"
+#include "Game/PlayerData/Achievements.h"
+#include "Game/PlayerData/Statistics.h"
+#include "SDK/GameObjects/GameObject.h"
+
+int GameModeKelvo::s_scoreEventPoints = 0;
+
+namespace kelvostats_detail
+{
+// The achievement event of a kill by the victim's last damage type; -1 for none.
+int KillEventOfDamageType(int damageType)
+{
+    switch (damageType)
+    {
+    case 3: return 29;
+    case 4: return 30;
+    case 5: return 31;
+    case 6: return 32;
+    case 8: return 33;
+    default: return -1;
+    }
+}
+} // namespace kelvostats_detail
+
+int GetMedalFromResult(const GameMode::ResultInfo* result)
+{
+    if (!result)
+        return 1;
+    if (result->valueB == 0)
+        return 3;
+    if (result->valueB == 1 || result->valueB == 2)
+        return 2;
+    return 1;
+}
+
+void GameModeKelvo::ReportEvent(int eventId) { ReportAchievementEvent(eventId); }
+
+Statistics* GameModeKelvo::GetStatistics() { return GetAchievementServices().statistics; }
+
+void GameModeKelvo::OnObjectKilled(GameObject* victim, GameObject* killer)
+{
+    TankObject* tank = victim ? victim->AsTank() : nullptr;
+    if (!tank)
+        return;
+    GameObject* player = GetPlayerObject();
+    if (m_playerActor && player && killer == player)
+    {
+        ReportEvent(9);
+        if (g_TankRearHit)
+            ReportEvent(11);
+        if (IsNetworkClient())
+            ReportEvent(10);
+        TankObject* own = player->AsTank();
+        if (own && own->tankClass <= 2 && (tank->tankClass == 7 || tank->tankClass == 4))
+            ReportEvent(12);
+        const int byType = kelvostats_detail::KillEventOfDamageType(victim->GetAttackerMode());
+        if (byType >= 0)
+            ReportEvent(byType);
+    }
+    else if (player && victim->GetDetectedBy() == player)
+        ReportEvent(34);
+    if (player && victim == player && victim->GetLife() <= 0.0f)
+        ReportEvent(7);
+}
+
+void GameModeKelvo::RecordMatchStatistics()
+{
+    Statistics* stats = GetStatistics();
+    GameObject* player = GetPlayerObject();
+    StackCfg* stack = player ? player->GetStackCfg() : nullptr;
+    if (stats && stack && IsNetworkClient())
+    {
+        const int32_t id = static_cast<int32_t>(stack->m_dbId);
+        const ResultInfo* result = GetResultInfo();
+        if (result && result->kind == KELVO_RESULT_WON)
+            stats->AddOnlineWin(id); // a win is a game too
+        else
+            stats->AddOnlineGame(id);
+        stats->SaveStatsFile();
+    }
+    // The hill and base matches' score points come with the custom scoring.
+}
+
+void GameModeKelvo::ReportModeAchievement(int resultCode)
+{
+    switch (resultCode)
+    {
+    case KELVO_RESULT_LOST: ReportEvent(19); break;
+    case KELVO_RESULT_WON: ReportEvent(18); break;
+    case KELVO_RESULT_TIE: ReportEvent(20); break;
+    default: break;
+    }
+}

@@ -1,0 +1,3 @@
+#include "Game/GameObjects/Weapons/MineLayer.h"
+
+KV_RCLASS_IMPLEMENT(MineLayer, Weapon)

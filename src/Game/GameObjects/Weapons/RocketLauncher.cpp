@@ -1,0 +1,3 @@
+#include "Game/GameObjects/Weapons/RocketLauncher.h"
+
+KV_RCLASS_IMPLEMENT(RocketLauncher, Weapon)

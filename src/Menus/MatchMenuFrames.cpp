@@ -1,0 +1,172 @@
+#include "Menus/MatchMenuFrames.h"
+
+#include "Menus/UIScorePanel.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Menus/menu_controls/MenuText.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
+#include "SDK/Menus/menu_controls/SpriteLabel.h"
+
+#include <cstdio>
+
+namespace matchframes_detail
+{
+constexpr int kColumnWidth = 480; // pixels
+constexpr int kColumnGap = 16;    // pixels
+constexpr int kTitleFont = 0;
+
+SkirmishMenuFrame* s_skirmish = nullptr;
+TeamSkirmishMenuFrame* s_teamSkirmish = nullptr;
+FreeRoamMenuFrame* s_freeRoam = nullptr;
+PauseCampaignMenuFrame* s_pauseCampaign = nullptr;
+CampaignEndMenuFrame* s_campaignEnd = nullptr;
+DisconnectMenuFrame* s_disconnect = nullptr;
+
+template <typename T>
+void Release(T*& instance, T* frame)
+{
+    if (instance == frame)
+        instance = nullptr;
+    delete frame;
+}
+} // namespace matchframes_detail
+
+InMatchMenuFrame::InMatchMenuFrame(const char* name, const char16_t* title)
+    : BaseMenuFrame(name, FRAME_TYPE_NONE, false)
+{
+    using namespace matchframes_detail;
+    // Hidden until the match shows it.
+    visible = 0;
+    enabled = 0;
+    column = new MenuContainer("MatchFrameColumn");
+    column->anchorMode = MENU_ANCHOR_OFFSET;
+    column->SetRect(ScreenWidth / 2 - kColumnWidth / 2, ScreenHeight / 5, kColumnWidth, ScreenHeight * 3 / 5);
+    column->sizeMode = MENU_SIZE_FIXED;
+    column->spacingY = kColumnGap;
+    AttachChild(column);
+    titleLabel = new SpriteLabel(kTitleFont, title, column, 0);
+}
+
+void InMatchMenuFrame::Update()
+{
+    ++m_steps;
+    BaseMenuFrame::Update();
+}
+
+ScoreMenuFrame::ScoreMenuFrame(const char* name, const char16_t* title) : InMatchMenuFrame(name, title)
+{
+    scorePanel = new UIScorePanel();
+    column->AddItem(scorePanel);
+}
+
+void ScoreMenuFrame::Show()
+{
+    InMatchMenuFrame::Show();
+    RebuildScores();
+}
+
+void ScoreMenuFrame::RebuildScores()
+{
+    GameMode* mode = GetCurrentGameMode();
+    scorePanel->Rebuild(mode ? mode->GetScoringManager() : nullptr);
+}
+
+void ScoreMenuFrame::OnScoreChanged(GameScore*, int) { RebuildScores(); }
+void ScoreMenuFrame::OnScoreAdded(GameScore*) { RebuildScores(); }
+void ScoreMenuFrame::OnScoreRemoved(GameScore*) { RebuildScores(); }
+
+SkirmishMenuFrame::SkirmishMenuFrame() : ScoreMenuFrame("SkirmishMenu", u"Scores") {}
+SkirmishMenuFrame* SkirmishMenuFrame::GetInstance()
+{
+    if (!matchframes_detail::s_skirmish)
+        matchframes_detail::s_skirmish = new SkirmishMenuFrame();
+    return matchframes_detail::s_skirmish;
+}
+void SkirmishMenuFrame::ReleaseInstance() { matchframes_detail::Release(matchframes_detail::s_skirmish, this); }
+
+TeamSkirmishMenuFrame::TeamSkirmishMenuFrame() : ScoreMenuFrame("TeamSkirmishMenu", u"Team scores") {}
+TeamSkirmishMenuFrame* TeamSkirmishMenuFrame::GetInstance()
+{
+    if (!matchframes_detail::s_teamSkirmish)
+        matchframes_detail::s_teamSkirmish = new TeamSkirmishMenuFrame();
+    return matchframes_detail::s_teamSkirmish;
+}
+void TeamSkirmishMenuFrame::ReleaseInstance()
+{
+    matchframes_detail::Release(matchframes_detail::s_teamSkirmish, this);
+}
+
+FreeRoamMenuFrame::FreeRoamMenuFrame() : InMatchMenuFrame("FreeRoamMenu", u"Free roam") {}
+FreeRoamMenuFrame* FreeRoamMenuFrame::GetInstance()
+{
+    if (!matchframes_detail::s_freeRoam)
+        matchframes_detail::s_freeRoam = new FreeRoamMenuFrame();
+    return matchframes_detail::s_freeRoam;
+}
+void FreeRoamMenuFrame::ReleaseInstance() { matchframes_detail::Release(matchframes_detail::s_freeRoam, this); }
+
+PauseCampaignMenuFrame::PauseCampaignMenuFrame() : InMatchMenuFrame("PauseCampaignMenu", u"Paused") {}
+PauseCampaignMenuFrame* PauseCampaignMenuFrame::GetInstance()
+{
+    if (!matchframes_detail::s_pauseCampaign)
+        matchframes_detail::s_pauseCampaign = new PauseCampaignMenuFrame();
+    return matchframes_detail::s_pauseCampaign;
+}
+void PauseCampaignMenuFrame::ReleaseInstance()
+{
+    matchframes_detail::Release(matchframes_detail::s_pauseCampaign, this);
+}
+
+EndMenuFrame::EndMenuFrame(const char* name, const char16_t* title) : InMatchMenuFrame(name, title)
+{
+    resultLabel = new SpriteLabel(matchframes_detail::kTitleFont, u"", column, 0);
+    leaveButton = new ResizableButton(MENU_TEXT_BACK);
+    leaveButton->UpdateSize();
+    leaveButton->userData = this;
+    leaveButton->onClick = &EndMenuFrame::OnLeave;
+    column->AddItem(leaveButton);
+}
+
+void EndMenuFrame::SetResultText(const char16_t* text) { resultLabel->SetText(text ? text : u""); }
+
+void EndMenuFrame::OnLeave(void* frame)
+{
+    if (EndMenuFrame* self = static_cast<EndMenuFrame*>(frame))
+        self->leaveRequested = true;
+}
+
+CampaignEndMenuFrame::CampaignEndMenuFrame() : EndMenuFrame("CampaignEndMenu", u"Mission over") {}
+CampaignEndMenuFrame* CampaignEndMenuFrame::GetInstance()
+{
+    if (!matchframes_detail::s_campaignEnd)
+        matchframes_detail::s_campaignEnd = new CampaignEndMenuFrame();
+    return matchframes_detail::s_campaignEnd;
+}
+void CampaignEndMenuFrame::ReleaseInstance()
+{
+    matchframes_detail::Release(matchframes_detail::s_campaignEnd, this);
+}
+
+void CampaignEndMenuFrame::SetResult(bool isWon, int resultValue)
+{
+    won = isWon;
+    value = resultValue;
+    char text[64];
+    std::snprintf(text, sizeof(text), "%s  %d", isWon ? "Victory" : "Defeat", resultValue);
+    char16_t wide[64] = {};
+    for (int i = 0; text[i] && i < 63; ++i)
+        wide[i] = static_cast<char16_t>(text[i]);
+    SetResultText(wide);
+}
+
+DisconnectMenuFrame::DisconnectMenuFrame() : EndMenuFrame("DisconnectMenu", u"Disconnected")
+{
+    SetResultText(u"The connection to the host was lost.");
+}
+DisconnectMenuFrame* DisconnectMenuFrame::GetInstance()
+{
+    if (!matchframes_detail::s_disconnect)
+        matchframes_detail::s_disconnect = new DisconnectMenuFrame();
+    return matchframes_detail::s_disconnect;
+}
+void DisconnectMenuFrame::ReleaseInstance() { matchframes_detail::Release(matchframes_detail::s_disconnect, this); }

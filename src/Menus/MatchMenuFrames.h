@@ -1,0 +1,122 @@
+#pragma once
+// The in-match frames: the pause and score frames a match shows over the game while the pause key is held
+// (SkirmishMenuFrame for free-for-all, FreeRoamMenuFrame, TeamSkirmishMenuFrame for the others,
+// PauseCampaignMenuFrame for campaign-like modes) and the end frames (CampaignEndMenuFrame with the result,
+// DisconnectMenuFrame when the host is gone), each with a back button. Each is one instance made on first
+// use; the match shows and hides them through the overlay frames and steps them while shown. The two
+// skirmish frames are score listeners: while one listens, every score change rebuilds its score panel.
+#include "Menus/BaseMenuFrame.h"
+#include "SDK/GameMode/GameScore.h"
+
+class SpriteLabel;
+class UIScorePanel;
+class ResizableButton;
+
+// A titled frame with a column of content under the title.
+class InMatchMenuFrame : public BaseMenuFrame
+{
+public:
+    InMatchMenuFrame(const char* name, const char16_t* title);
+    // The per-step update of a shown frame.
+    void Update() override;
+    int GetStepCount() const { return m_steps; }
+    SpriteLabel* titleLabel = nullptr;
+    MenuContainer* column = nullptr;
+
+private:
+    int m_steps = 0;
+};
+
+// A frame with a score panel that follows the scoring manager while it listens.
+class ScoreMenuFrame : public InMatchMenuFrame, public IScoreListener
+{
+public:
+    ScoreMenuFrame(const char* name, const char16_t* title);
+    // The panel rebuilt from the current mode's scoring manager.
+    void Show() override;
+    void OnScoreChanged(GameScore* score, int event) override;
+    void OnScoreAdded(GameScore* score) override;
+    void OnScoreRemoved(GameScore* score) override;
+    IScoreListener* AsScoreListener() { return this; }
+    void RebuildScores();
+    UIScorePanel* scorePanel = nullptr;
+};
+
+class SkirmishMenuFrame : public ScoreMenuFrame
+{
+public:
+    static SkirmishMenuFrame* GetInstance();
+    void ReleaseInstance() override;
+
+private:
+    SkirmishMenuFrame();
+};
+
+class TeamSkirmishMenuFrame : public ScoreMenuFrame
+{
+public:
+    static TeamSkirmishMenuFrame* GetInstance();
+    void ReleaseInstance() override;
+
+private:
+    TeamSkirmishMenuFrame();
+};
+
+class FreeRoamMenuFrame : public InMatchMenuFrame
+{
+public:
+    static FreeRoamMenuFrame* GetInstance();
+    void ReleaseInstance() override;
+
+private:
+    FreeRoamMenuFrame();
+};
+
+class PauseCampaignMenuFrame : public InMatchMenuFrame
+{
+public:
+    static PauseCampaignMenuFrame* GetInstance();
+    void ReleaseInstance() override;
+
+private:
+    PauseCampaignMenuFrame();
+};
+
+// An end frame: a result line and a back button that leaves the match.
+class EndMenuFrame : public InMatchMenuFrame
+{
+public:
+    EndMenuFrame(const char* name, const char16_t* title);
+    void SetResultText(const char16_t* text);
+    SpriteLabel* resultLabel = nullptr;
+    ResizableButton* leaveButton = nullptr;
+    // Pressed by the back button; the game screen's back handling runs.
+    bool leaveRequested = false;
+
+private:
+    static void OnLeave(void* frame);
+};
+
+class CampaignEndMenuFrame : public EndMenuFrame
+{
+public:
+    static CampaignEndMenuFrame* GetInstance();
+    void ReleaseInstance() override;
+    // The outcome shown: won or lost, with the result value.
+    void SetResult(bool won, int value);
+    bool won = false;
+    int value = 0;
+
+private:
+    CampaignEndMenuFrame();
+};
+
+class DisconnectMenuFrame : public EndMenuFrame
+{
+public:
+    static DisconnectMenuFrame* GetInstance();
+    void ReleaseInstance() override;
+
+private:
+    DisconnectMenuFrame();
+};

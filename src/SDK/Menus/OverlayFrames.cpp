@@ -1,0 +1,57 @@
+#include "SDK/Menus/OverlayFrames.h"
+
+#include "SDK/DataStructures/Array.h"
+#include "SDK/Menus/MenuFrame.h"
+
+namespace overlayframes_detail
+{
+Array<MenuFrame*>& List()
+{
+    static Array<MenuFrame*> s_frames;
+    return s_frames;
+}
+} // namespace overlayframes_detail
+
+void ShowOverlayFrame(MenuFrame* frame)
+{
+    if (!frame)
+        return;
+    frame->Show();
+    if (!IsOverlayFrameListed(frame))
+        overlayframes_detail::List().Add(frame);
+}
+
+void HideOverlayFrame(MenuFrame* frame)
+{
+    if (!frame)
+        return;
+    frame->Hide();
+    overlayframes_detail::List().Remove(frame);
+}
+
+bool IsOverlayFrameListed(const MenuFrame* frame)
+{
+    const Array<MenuFrame*>& list = overlayframes_detail::List();
+    for (int i = 0; i < list.Length(); ++i)
+        if (list[i] == frame)
+            return true;
+    return false;
+}
+
+int GetOverlayFrameCount() { return overlayframes_detail::List().Length(); }
+
+void UpdateOverlayFrames()
+{
+    Array<MenuFrame*>& list = overlayframes_detail::List();
+    for (int i = 0; i < list.Length(); ++i)
+        list[i]->Update();
+}
+
+void DrawOverlayFrames()
+{
+    Array<MenuFrame*>& list = overlayframes_detail::List();
+    for (int i = 0; i < list.Length(); ++i)
+        list[i]->Draw();
+}
+
+void ClearOverlayFrames() { overlayframes_detail::List().Clear(); }
