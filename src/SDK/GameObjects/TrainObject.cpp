@@ -22,6 +22,7 @@
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/utils/Clock.h"
 #include "SDK/utils/DataBuffer.h"
+#include "SDK/utils/SoundServices.h"
 
 #include <cmath>
 #include <string>
@@ -50,6 +51,8 @@ void TrainObject::Init()
     m_engine = nullptr;
     m_derailed = false;
     m_lastFullState = 0.0f;
+    m_prevCameraDistanceSq = kFarAway;
+    m_farSoundOn = false;
     delete m_oldBody;
     m_oldBody = nullptr;
     if (m_train)
@@ -142,15 +145,52 @@ void TrainObject::CreatePhysics()
     m_body->SetCollisionListener(this);
 }
 
+void TrainObject::UpdateSounds(float distanceSq)
+{
+    if (!m_train || !m_train->isEngine || m_state != GAMEOBJECT_ALIVE || distanceSq == m_prevCameraDistanceSq)
+    {
+        m_prevCameraDistanceSq = distanceSq;
+        return;
+    }
+    constexpr float kNearSq = 50.0f * 50.0f, kFarSq = 330.0f * 330.0f;
+    SoundServices& sound = GetSoundServices();
+    const Vector3 at = m_transform.GetTranslation();
+    if (distanceSq < kNearSq)
+    {
+        if (m_prevCameraDistanceSq > kNearSq && sound.HasTrainLoop())
+            sound.PlayTrainWhistleAt(at);
+        else
+            sound.SetTrainWhistlePosition(at);
+    }
+    if (distanceSq < kFarSq)
+    {
+        if (m_prevCameraDistanceSq > kFarSq)
+        {
+            sound.PlayTrainLoopAt(at);
+            m_farSoundOn = true;
+        }
+        else
+            sound.SetTrainLoopPosition(at);
+    }
+    else if (m_farSoundOn && distanceSq > kFarSq)
+    {
+        sound.PauseTrainLoop();
+        m_farSoundOn = false;
+    }
+    m_prevCameraDistanceSq = distanceSq;
+}
+
 void TrainObject::Update()
 {
     UpdateLight();
     delete m_oldBody;
     m_oldBody = nullptr;
+    const float distanceSq = GetDistanceSqToCamera();
+    UpdateSounds(distanceSq);
     if (m_current)
     {
         // Far cars draw their low-detail parts.
-        const bool high = GetDistanceSqToCamera() <= 10000.0f;
+        const bool high = distanceSq <= 10000.0f;
         if (m_current->IsHighDetail() != high)
             m_current->SetHighDetail(high);
         m_current->SetSpeed(m_speed);

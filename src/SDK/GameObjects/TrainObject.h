@@ -49,6 +49,12 @@ public:
 
     // Advances the train by dt seconds (speed, distance) and, for an engine with a path, places the cars.
     void Step(float dt);
+    // The shared train sounds of an alive engine at squared camera distance d: the whistle when the camera
+    // comes inside 50 (only with the loop present; moved along otherwise), the loop started when it comes
+    // inside 330 and moved along while inside, paused once when it leaves. Nothing while d is unchanged.
+    // Update runs it with the camera distance; d is remembered for the next call.
+    void UpdateSounds(float distanceSq);
+    bool IsFarSoundOn() const { return m_farSoundOn; }
     // Leaves the rails with the whole train; nothing when already derailed.
     void Derail();
     // Distance := the path spline's length × fraction.
@@ -85,4 +91,8 @@ private:
     TrainModelBase* m_damaged = nullptr; // owned
     TrainModelBase* m_current = nullptr;
     float m_lastFullState = 0.0f; // seconds
+    // Squared camera distance of the last update; "far away" at start so a train first seen nearby sounds.
+    float m_prevCameraDistanceSq = kFarAway;
+    bool m_farSoundOn = false;
+    static constexpr float kFarAway = 3.0e38f;
 };
