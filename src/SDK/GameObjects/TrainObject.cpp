@@ -31,6 +31,7 @@ TrainObject::TrainObject(TrainDef* def) : GameObject(def), m_train(def) {}
 
 TrainObject::~TrainObject()
 {
+    StopSmoke();
     delete m_oldBody;
     m_oldBody = nullptr;
     SetObjectModel(nullptr);
@@ -106,6 +107,57 @@ void TrainObject::CreateModel()
         }
     }
     SetCurrentModel(m_normal);
+
+    StopSmoke();
+    Mesh* smoke = m_train && m_train->isEngine ? m_model->FindMesh("fx_smoke") : nullptr;
+    if (!smoke)
+        return;
+    Matrix local;
+    smoke->GetModelMatrix(local);
+    Vector3 point = local.GetTranslation();
+    point.y += 0.2f;
+    if (PConfig* config = PCfgMgr::GetConfig("smoke_train_trail.psc"))
+    {
+        m_trailSmoke = new PSystem(config, Vector3(0.0f, 1.0f, 0.0f));
+        m_trailSmoke->SetEmitter(this, point, Vector3(0.0f, 1.0f, 0.0f), false);
+        AddEffect(m_trailSmoke);
+    }
+    if (PConfig* config = PCfgMgr::GetConfig("smoke_train.psc"))
+    {
+        m_standingSmoke = new PSystem(config, Vector3(0.0f, 0.5f, 1.0f));
+        m_standingSmoke->SetEmitter(this, point, Vector3(0.0f, 0.5f, 1.0f), true);
+        AddEffect(m_standingSmoke);
+    }
+}
+
+void TrainObject::StopSmoke()
+{
+    for (PSystem** system : {&m_trailSmoke, &m_standingSmoke})
+        if (*system)
+        {
+            (*system)->Stop();
+            *system = nullptr;
+        }
+}
+
+void TrainObject::OnPSystemDeath(PSystem* system)
+{
+    if (system == m_trailSmoke)
+        m_trailSmoke = nullptr;
+    if (system == m_standingSmoke)
+        m_standingSmoke = nullptr;
+    GameObject::OnPSystemDeath(system);
+}
+
+void TrainObject::UpdateSmoke()
+{
+    const bool hidden = m_lodLevel == LOD_HIDDEN;
+    const bool fast = m_speed > 5.0f;
+    // Every switch also lifts the emission time limit.
+    if (m_trailSmoke && m_trailSmoke->emitting != (!hidden && fast))
+        m_trailSmoke->SetEmitting(!hidden && fast);
+    if (m_standingSmoke && m_standingSmoke->emitting != (!hidden && !fast))
+        m_standingSmoke->SetEmitting(!hidden && !fast);
 }
 
 void TrainObject::SetCurrentModel(TrainModelBase* model)
@@ -203,6 +255,7 @@ void TrainObject::Update()
         if (!m_train || !m_train->path)
             return;
         Step(FrameTime);
+        UpdateSmoke();
     }
     m_position = m_transform.GetTranslation();
     m_direction = Vector3(m_transform.m[8], m_transform.m[9], m_transform.m[10]);
