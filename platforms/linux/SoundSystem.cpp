@@ -448,6 +448,32 @@ public:
         if (SoundData* data = GetThunderSound(index))
             PlaySound2D(data, volume, pitch);
     }
+    bool HasTrainLoop() override { return g_soundEngine && GetGameSource(GAME_SOURCE_TRAIN_LOOP); }
+    void PlayTrainWhistleAt(const Vector3& position) override
+    {
+        if (g_soundEngine)
+            ::PlayTrainWhistleAt(position);
+    }
+    void SetTrainWhistlePosition(const Vector3& position) override
+    {
+        if (g_soundEngine)
+            ::SetTrainWhistlePosition(position);
+    }
+    void PlayTrainLoopAt(const Vector3& position) override
+    {
+        if (g_soundEngine)
+            ::PlayTrainLoopAt(position);
+    }
+    void PauseTrainLoop() override
+    {
+        if (g_soundEngine)
+            ::PauseTrainLoop();
+    }
+    void SetTrainLoopPosition(const Vector3& position) override
+    {
+        if (g_soundEngine)
+            ::SetTrainLoopPosition(position);
+    }
 };
 } // namespace
 

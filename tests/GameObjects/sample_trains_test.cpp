@@ -102,3 +102,27 @@ TEST_F(SampleTrainsTest, AnEngineShotToZeroLifeDerailsEveryCarOntoTheTerrain)
         EXPECT_TRUE(car->GetPhysicsBody()->IsDynamic());
     }
 }
+
+TEST_F(SampleTrainsTest, TheEngineSmokesByItsSpeedAndOnlyInView)
+{
+    ASSERT_NE(engine->GetTrailSmoke(), nullptr);
+    ASSERT_NE(engine->GetStandingSmoke(), nullptr);
+    EXPECT_EQ(carts[0]->GetTrailSmoke(), nullptr) << "carts have no chimney";
+    const struct
+    {
+        bool visible;
+        float speed;
+        bool trail, standing;
+    } rows[] = {{true, 12.0f, true, false}, {true, 3.0f, false, true}, {false, 12.0f, false, false},
+                {true, 5.0f, false, true}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.speed);
+        engine->ForceVisibility(row.visible);
+        engine->UpdateVisibility();
+        engine->SetSpeed(row.speed);
+        engine->UpdateSmoke();
+        EXPECT_EQ(engine->GetTrailSmoke()->emitting, row.trail);
+        EXPECT_EQ(engine->GetStandingSmoke()->emitting, row.standing);
+    }
+}

@@ -17,6 +17,7 @@
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/DataBufferExpandable.h"
+#include "SDK/utils/SoundServices.h"
 
 #include <gtest/gtest.h>
 
@@ -442,4 +443,61 @@ TEST_F(TrainsTest, TrainModelComesFromTheRegistryAndTurnsItsWheelsBySpeed)
     EXPECT_NEAR(local.m[5], std::cos(-1.0f), 1e-4f);
     EXPECT_NEAR(local.m[10], std::cos(-1.0f), 1e-4f);
     EXPECT_NEAR(std::fabs(local.m[6]), std::sin(1.0f), 1e-4f);
+}
+
+namespace
+{
+// Records the train-sound calls as words: "whistle", "whistle>" (moved), "loop", "loop>", "pause".
+struct TrainSoundLog : SoundServices
+{
+    bool InitSoundSystem() override { return true; }
+    void SetListenerAttributes(const Vector3&, const Vector3&, const Vector3&, const Vector3&) override {}
+    void PlayMenuSound(MenuSoundKind) override {}
+    bool HasTrainLoop() override { return loop; }
+    void PlayTrainWhistleAt(const Vector3&) override { words += "whistle "; }
+    void SetTrainWhistlePosition(const Vector3&) override { words += "whistle> "; }
+    void PlayTrainLoopAt(const Vector3&) override { words += "loop "; }
+    void PauseTrainLoop() override { words += "pause "; }
+    void SetTrainLoopPosition(const Vector3&) override { words += "loop> "; }
+    bool loop = true;
+    std::string words;
+};
+} // namespace
+
+TEST_F(TrainsTest, EngineSoundsFollowTheCameraDistance)
+{
+    struct Row
+    {
+        bool loop;
+        std::vector<float> metres; // camera distances, one update each
+        const char* words;
+    };
+    const Row rows[] = {
+        {true, {400, 300, 300, 200, 40, 30, 400, 500}, "| loop | | loop> | whistle loop> | whistle> loop> | pause | |"},
+        {false, {40, 30}, "whistle> loop | whistle> loop> |"},
+        {true, {20}, "whistle loop |"},
+    };
+    TrainSoundLog log;
+    SetSoundServices(&log);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.words);
+        Train train(300.0f, 100.0f, true);
+        train.Spawn();
+        log.loop = row.loop;
+        log.words.clear();
+        for (float m : row.metres)
+        {
+            train.engineObject->UpdateSounds(m * m);
+            log.words += "| ";
+        }
+        std::string got = log.words;
+        got.pop_back();
+        EXPECT_EQ(got, row.words);
+        // Carts never sound.
+        log.words.clear();
+        train.cartObjects[0]->UpdateSounds(10.0f);
+        EXPECT_EQ(log.words, "");
+    }
+    SetSoundServices(nullptr);
 }

@@ -4,6 +4,7 @@
 #include "platforms/linux/SoundSource.h"
 
 #include "SDK/utils/CameraDistanceCache.h"
+#include "SDK/utils/SoundServices.h"
 
 #include "SoundFixture.h"
 
@@ -271,13 +272,19 @@ TEST_F(SoundManagerTest, ShotsWaterAndTrains)
     UpdateSounds();
     EXPECT_EQ(SoundSource::ManagedCount(), before + 2);
 
-    PlayTrainLoopAt(Vector3(5, 0, 0));
-    PlayTrainWhistleAt(Vector3(6, 0, 0));
+    // Trains reach the shared train sounds through the platform's sound services.
+    SoundServices& services = GetPlatformSoundServices();
+    ASSERT_TRUE(services.HasTrainLoop());
+    services.PlayTrainLoopAt(Vector3(5, 0, 0));
+    EXPECT_TRUE(GetGameSource(GAME_SOURCE_TRAIN_LOOP)->IsPlaying());
+    services.PlayTrainWhistleAt(Vector3(6, 0, 0));
     EXPECT_TRUE(GetGameSource(GAME_SOURCE_TRAIN_WHISTLE)->IsPlaying());
     EXPECT_EQ(GetGameSource(GAME_SOURCE_TRAIN_LOOP)->GetVolume(), 4.0f);
-    SetTrainLoopPosition(Vector3(7, 0, 0));
+    services.SetTrainWhistlePosition(Vector3(8, 0, 0));
+    EXPECT_EQ(GetGameSource(GAME_SOURCE_TRAIN_WHISTLE)->GetPosition(), Vector3(8, 0, 0));
+    services.SetTrainLoopPosition(Vector3(7, 0, 0));
     EXPECT_EQ(GetGameSource(GAME_SOURCE_TRAIN_LOOP)->GetPosition(), Vector3(7, 0, 0));
-    PauseTrainLoop();
+    services.PauseTrainLoop();
     EXPECT_FALSE(GetGameSource(GAME_SOURCE_TRAIN_LOOP)->IsPlaying());
 }
 

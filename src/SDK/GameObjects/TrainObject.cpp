@@ -22,6 +22,7 @@
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/utils/Clock.h"
 #include "SDK/utils/DataBuffer.h"
+#include "SDK/utils/SoundServices.h"
 
 #include <cmath>
 #include <string>
@@ -30,6 +31,7 @@ TrainObject::TrainObject(TrainDef* def) : GameObject(def), m_train(def) {}
 
 TrainObject::~TrainObject()
 {
+    StopSmoke();
     delete m_oldBody;
     m_oldBody = nullptr;
     SetObjectModel(nullptr);
@@ -50,6 +52,8 @@ void TrainObject::Init()
     m_engine = nullptr;
     m_derailed = false;
     m_lastFullState = 0.0f;
+    m_prevCameraDistanceSq = kFarAway;
+    m_farSoundOn = false;
     delete m_oldBody;
     m_oldBody = nullptr;
     if (m_train)
@@ -103,6 +107,57 @@ void TrainObject::CreateModel()
         }
     }
     SetCurrentModel(m_normal);
+
+    StopSmoke();
+    Mesh* smoke = m_train && m_train->isEngine ? m_model->FindMesh("fx_smoke") : nullptr;
+    if (!smoke)
+        return;
+    Matrix local;
+    smoke->GetModelMatrix(local);
+    Vector3 point = local.GetTranslation();
+    point.y += 0.2f;
+    if (PConfig* config = PCfgMgr::GetConfig("smoke_train_trail.psc"))
+    {
+        m_trailSmoke = new PSystem(config, Vector3(0.0f, 1.0f, 0.0f));
+        m_trailSmoke->SetEmitter(this, point, Vector3(0.0f, 1.0f, 0.0f), false);
+        AddEffect(m_trailSmoke);
+    }
+    if (PConfig* config = PCfgMgr::GetConfig("smoke_train.psc"))
+    {
+        m_standingSmoke = new PSystem(config, Vector3(0.0f, 0.5f, 1.0f));
+        m_standingSmoke->SetEmitter(this, point, Vector3(0.0f, 0.5f, 1.0f), true);
+        AddEffect(m_standingSmoke);
+    }
+}
+
+void TrainObject::StopSmoke()
+{
+    for (PSystem** system : {&m_trailSmoke, &m_standingSmoke})
+        if (*system)
+        {
+            (*system)->Stop();
+            *system = nullptr;
+        }
+}
+
+void TrainObject::OnPSystemDeath(PSystem* system)
+{
+    if (system == m_trailSmoke)
+        m_trailSmoke = nullptr;
+    if (system == m_standingSmoke)
+        m_standingSmoke = nullptr;
+    GameObject::OnPSystemDeath(system);
+}
+
+void TrainObject::UpdateSmoke()
+{
+    const bool hidden = m_lodLevel == LOD_HIDDEN;
+    const bool fast = m_speed > 5.0f;
+    // Every switch also lifts the emission time limit.
+    if (m_trailSmoke && m_trailSmoke->emitting != (!hidden && fast))
+        m_trailSmoke->SetEmitting(!hidden && fast);
+    if (m_standingSmoke && m_standingSmoke->emitting != (!hidden && !fast))
+        m_standingSmoke->SetEmitting(!hidden && !fast);
 }
 
 void TrainObject::SetCurrentModel(TrainModelBase* model)
@@ -142,15 +197,52 @@ void TrainObject::CreatePhysics()
     m_body->SetCollisionListener(this);
 }
 
+void TrainObject::UpdateSounds(float distanceSq)
+{
+    if (!m_train || !m_train->isEngine || m_state != GAMEOBJECT_ALIVE || distanceSq == m_prevCameraDistanceSq)
+    {
+        m_prevCameraDistanceSq = distanceSq;
+        return;
+    }
+    constexpr float kNearSq = 50.0f * 50.0f, kFarSq = 330.0f * 330.0f;
+    SoundServices& sound = GetSoundServices();
+    const Vector3 at = m_transform.GetTranslation();
+    if (distanceSq < kNearSq)
+    {
+        if (m_prevCameraDistanceSq > kNearSq && sound.HasTrainLoop())
+            sound.PlayTrainWhistleAt(at);
+        else
+            sound.SetTrainWhistlePosition(at);
+    }
+    if (distanceSq < kFarSq)
+    {
+        if (m_prevCameraDistanceSq > kFarSq)
+        {
+            sound.PlayTrainLoopAt(at);
+            m_farSoundOn = true;
+        }
+        else
+            sound.SetTrainLoopPosition(at);
+    }
+    else if (m_farSoundOn && distanceSq > kFarSq)
+    {
+        sound.PauseTrainLoop();
+        m_farSoundOn = false;
+    }
+    m_prevCameraDistanceSq = distanceSq;
+}
+
 void TrainObject::Update()
 {
     UpdateLight();
     delete m_oldBody;
     m_oldBody = nullptr;
+    const float distanceSq = GetDistanceSqToCamera();
+    UpdateSounds(distanceSq);
     if (m_current)
     {
         // Far cars draw their low-detail parts.
-        const bool high = GetDistanceSqToCamera() <= 10000.0f;
+        const bool high = distanceSq <= 10000.0f;
         if (m_current->IsHighDetail() != high)
             m_current->SetHighDetail(high);
         m_current->SetSpeed(m_speed);
@@ -163,6 +255,7 @@ void TrainObject::Update()
         if (!m_train || !m_train->path)
             return;
         Step(FrameTime);
+        UpdateSmoke();
     }
     m_position = m_transform.GetTranslation();
     m_direction = Vector3(m_transform.m[8], m_transform.m[9], m_transform.m[10]);

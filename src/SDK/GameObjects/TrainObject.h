@@ -8,6 +8,8 @@
 // A cart hands damage to its engine, so the train is destroyed as one.
 #include "SDK/GameObjects/GameObject.h"
 
+class PSystem;
+
 class TrainDef;
 class TrainModelBase;
 
@@ -49,6 +51,18 @@ public:
 
     // Advances the train by dt seconds (speed, distance) and, for an engine with a path, places the cars.
     void Step(float dt);
+    // The shared train sounds of an alive engine at squared camera distance d: the whistle when the camera
+    // comes inside 50 (only with the loop present; moved along otherwise), the loop started when it comes
+    // inside 330 and moved along while inside, paused once when it leaves. Nothing while d is unchanged.
+    // Update runs it with the camera distance; d is remembered for the next call.
+    void UpdateSounds(float distanceSq);
+    bool IsFarSoundOn() const { return m_farSoundOn; }
+    // An engine's smoke from its "fx_smoke" part: the trail above 5 m/s, the standing plume at 5 or
+    // below, neither while the train is out of view. Systems whose configuration is missing stay null.
+    PSystem* GetTrailSmoke() const { return m_trailSmoke; }
+    PSystem* GetStandingSmoke() const { return m_standingSmoke; }
+    void UpdateSmoke();
+    void OnPSystemDeath(PSystem* system) override;
     // Leaves the rails with the whole train; nothing when already derailed.
     void Derail();
     // Distance := the path spline's length × fraction.
@@ -73,6 +87,8 @@ private:
     void BuildDerailedBody();
     // A particle effect at the car (nothing without its configuration).
     void SpawnGroundExplosion(const char* name);
+    // Stops and forgets both smoke systems (the effect manager deletes them once their particles are gone).
+    void StopSmoke();
 
     TrainDef* m_train = nullptr;
     TrainObject* m_engine = nullptr;
@@ -85,4 +101,10 @@ private:
     TrainModelBase* m_damaged = nullptr; // owned
     TrainModelBase* m_current = nullptr;
     float m_lastFullState = 0.0f; // seconds
+    // Squared camera distance of the last update; "far away" at start so a train first seen nearby sounds.
+    float m_prevCameraDistanceSq = kFarAway;
+    bool m_farSoundOn = false;
+    PSystem* m_trailSmoke = nullptr;    // owned by the effect manager
+    PSystem* m_standingSmoke = nullptr; // owned by the effect manager
+    static constexpr float kFarAway = 3.0e38f;
 };

@@ -258,7 +258,7 @@ void TunnelStaticObject::DrawInterior()
     Graphics* device = Graphics::GetInstance();
     if (!device || !tunnel_object::HasTriangles(m_renderMesh))
         return;
-    device->BindTexture(m_renderMesh->material ? m_renderMesh->GetTexture() : nullptr, 0);
+    device->SetPendingTexture(0, m_renderMesh->material ? m_renderMesh->GetTexture() : nullptr);
     Matrix local;
     m_renderMesh->GetModelMatrix(local);
     m_renderMesh->DrawWithProgram(Matrix::Multiply(local, m_transform));

@@ -70,6 +70,14 @@ public:
     virtual void PlayAmbient(const char* /*fileName*/) {}
     virtual void StopAmbient() {}
     virtual void SetAmbientVolume(float /*volume*/) {}
+    // The two shared train sounds: the near whistle (3D, once) and the far loop (3D, looping); either may
+    // be missing. Playing the whistle also raises the loop's volume to 4; pausing a missing loop does nothing.
+    virtual bool HasTrainLoop() { return false; }
+    virtual void PlayTrainWhistleAt(const Vector3& /*position*/) {}
+    virtual void SetTrainWhistlePosition(const Vector3& /*position*/) {}
+    virtual void PlayTrainLoopAt(const Vector3& /*position*/) {}
+    virtual void PauseTrainLoop() {}
+    virtual void SetTrainLoopPosition(const Vector3& /*position*/) {}
 };
 
 // The services in use: the platform's, unless a stand-in was set.

@@ -180,8 +180,8 @@ void RailDef::DrawRail()
     Graphics* device = Graphics::GetInstance();
     if (!device || m_sectionCount <= 0)
         return;
-    if (Texture2D* texture = GetTrackTexture())
-        device->BindTexture(texture, 0);
+    // Unit 0 is bound when the draw applies its states: a texture bound at once would be replaced there.
+    device->SetPendingTexture(0, GetTrackTexture());
     // The arrays live in client memory: the placeholder buffers make the draw read them as addresses
     // (another model's buffers may still be current).
     device->SetCurrentBuffer(BufferObject::DefaultVertex);

@@ -233,7 +233,7 @@ void TunnelDef::DrawSurface()
     if (!device || m_mesh.GetSectionCount() <= 0)
         return;
     device->rasterizerState = RasterNoCull;
-    device->BindTexture(texture, 0);
+    device->SetPendingTexture(0, texture); // bound when the draw applies its states
     device->SetCurrentBuffer(BufferObject::DefaultVertex);
     device->SetCurrentBuffer(BufferObject::DefaultIndex);
     device->DrawIndexedPosTex(DRAW_TRIANGLE_STRIP, m_mesh.GetVertices(), m_mesh.GetStripIndices(),
