@@ -3,6 +3,8 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/AirStrikeGroups.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "Game/GameObjects/TankObject.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameNavigation/GameNavigation.h"
@@ -218,6 +220,18 @@ bool GameModeKelvo::OnControl(GameAction& action)
     return GameMode::OnControl(action);
 }
 
+void GameModeKelvo::ToggleRootDamageLevel(GameObject* object)
+{
+    TankObject* tank = object ? object->AsTank() : nullptr;
+    TankAsmModel* model = tank ? tank->model : nullptr;
+    if (!model)
+        return;
+    // A built model's tree hangs from its root; a folder model's from its body.
+    TankAsmPart* root = model->GetRoot() ? model->GetRoot() : model->GetBody();
+    if (root)
+        root->SetDamageLevel(root->GetDamageLevel() == 0 ? 1 : 0, true);
+}
+
 void GameModeKelvo::RunDeveloperCommand(int command, int state)
 {
     if (command != 8 && state != GameActionState::End)
@@ -276,8 +290,11 @@ void GameModeKelvo::RunDeveloperCommand(int command, int state)
         if (m_debugger)
             m_debugger->CycleForcedDetail();
         break;
+    case 37:
+        ToggleRootDamageLevel(player);
+        break;
     default:
-        break; // 3, 4, 5 and the damage-level switch of the tank model's root part do nothing here yet
+        break; // 3, 4 and 5 do nothing
     }
 }
 

@@ -190,6 +190,9 @@ protected:
     virtual Statistics* GetStatistics();
     // Developer sub-command of action 33.
     void RunDeveloperCommand(int command, int state);
+    // Flips the damage look of the tank model's root part between 0 and 1 (the whole tree follows); nothing
+    // for an object that is not a tank or has no assembled model yet.
+    static void ToggleRootDamageLevel(GameObject* object);
     // Whether the camera is over water for the ambience (false in the hangar).
     virtual bool IsCameraOverWater();
 

@@ -5,6 +5,7 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/AirStrikeGroups.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/MineLayer.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
@@ -221,6 +222,44 @@ TEST_F(KelvoModeTest, FollowingARandomTankEndsWhenNoActorQualifies)
     EXPECT_TRUE(follow.handled);
     mode->RemoveActor(&other);
     mode->RemoveActor(actor.get());
+}
+
+TEST_F(KelvoModeTest, TheDamageLookSwitchFlipsTheModelTreeOnRelease)
+{
+    SpottedTank* tank = AddPlayer();
+    struct Row
+    {
+        const char* what;
+        bool withModel;
+        int from;
+        uint8_t state;
+        int to;
+    } rows[] = {
+        {"no model yet", false, 0, GameActionState::End, 0},
+        {"plain to damaged", true, 0, GameActionState::End, 1},
+        {"damaged to plain", true, 1, GameActionState::End, 0},
+        {"any other level to plain", true, 2, GameActionState::End, 0},
+        {"press does nothing", true, 0, GameActionState::Begin, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        TankAsmModel model;
+        TankAsmPart* body = new TankAsmPart(TankAsmPartKind::Body, nullptr, Matrix(), Matrix(), false);
+        TankAsmPart* turret = new TankAsmPart(TankAsmPartKind::Turret, nullptr, Matrix(), Matrix(), false);
+        TankAsmPart* gun = new TankAsmPart(TankAsmPartKind::Gun, nullptr, Matrix(), Matrix(), false);
+        TankAsmPart* child = new TankAsmPart(TankAsmPartKind::Other, nullptr, Matrix(), Matrix(), false);
+        body->AddChild(child); // deleted with its parent
+        model.SetParts(body, turret, gun, nullptr);
+        body->SetDamageLevel(row.from, true);
+        tank->model = row.withModel ? &model : nullptr;
+        GameActionFloat toggle(33, row.state, 0.0f, 37);
+        mode->OnControl(toggle);
+        EXPECT_TRUE(toggle.handled);
+        EXPECT_EQ(body->GetDamageLevel(), row.to);
+        EXPECT_EQ(child->GetDamageLevel(), row.to); // the tree follows its root
+        tank->model = nullptr;
+    }
 }
 
 TEST_F(KelvoModeTest, PausingWithTheChatKeyboardOpenOnlyClosesIt)
