@@ -6,6 +6,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
+#include "Game/Screens/MenuLoadingScreen.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameNavigation/RespawnMap.h"
@@ -16,6 +17,7 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/ControlsManager.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/FileSystem.h"
 #include "SDK/utils/RequestQueue.h"
@@ -313,6 +315,17 @@ bool GameModeKelvo::IsControlAllowed(int action)
 }
 
 bool GameModeKelvo::IsRestricted() { return m_hud && (m_hud->elementMask & HUD_ELEMENT_RESTRICTED) != 0; }
+
+void GameModeKelvo::OnLoadFinished()
+{
+    if (IsLoadingOverlayShown())
+        CloseLoadingOverlay();
+    MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
+    // Only a loading still under way is brought back: a finished one would start its screen's loading over.
+    // When it is the screen showing (it runs this very load), entering it again would reload its picture.
+    if (GetCurrentScreen() != loading && loading->GetTarget() && loading->GetProgress() < 1.0f)
+        SwitchScreen(loading);
+}
 
 void GameModeKelvo::OnLoadStep7()
 {
