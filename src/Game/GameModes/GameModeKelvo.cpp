@@ -3,7 +3,10 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/AirStrikeGroups.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "Game/GameObjects/TankObject.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
+#include "Game/Screens/MenuLoadingScreen.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameNavigation/RespawnMap.h"
@@ -14,6 +17,7 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/ControlsManager.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/FileSystem.h"
 #include "SDK/utils/RequestQueue.h"
@@ -218,6 +222,18 @@ bool GameModeKelvo::OnControl(GameAction& action)
     return GameMode::OnControl(action);
 }
 
+void GameModeKelvo::ToggleRootDamageLevel(GameObject* object)
+{
+    TankObject* tank = object ? object->AsTank() : nullptr;
+    TankAsmModel* model = tank ? tank->model : nullptr;
+    if (!model)
+        return;
+    // A built model's tree hangs from its root; a folder model's from its body.
+    TankAsmPart* root = model->GetRoot() ? model->GetRoot() : model->GetBody();
+    if (root)
+        root->SetDamageLevel(root->GetDamageLevel() == 0 ? 1 : 0, true);
+}
+
 void GameModeKelvo::RunDeveloperCommand(int command, int state)
 {
     if (command != 8 && state != GameActionState::End)
@@ -276,8 +292,11 @@ void GameModeKelvo::RunDeveloperCommand(int command, int state)
         if (m_debugger)
             m_debugger->CycleForcedDetail();
         break;
+    case 37:
+        ToggleRootDamageLevel(player);
+        break;
     default:
-        break; // 3, 4, 5 and the damage-level switch of the tank model's root part do nothing here yet
+        break; // 3, 4 and 5 do nothing
     }
 }
 
@@ -296,6 +315,17 @@ bool GameModeKelvo::IsControlAllowed(int action)
 }
 
 bool GameModeKelvo::IsRestricted() { return m_hud && (m_hud->elementMask & HUD_ELEMENT_RESTRICTED) != 0; }
+
+void GameModeKelvo::OnLoadFinished()
+{
+    if (IsLoadingOverlayShown())
+        CloseLoadingOverlay();
+    MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
+    // Only a loading still under way is brought back: a finished one would start its screen's loading over.
+    // When it is the screen showing (it runs this very load), entering it again would reload its picture.
+    if (GetCurrentScreen() != loading && loading->GetTarget() && loading->GetProgress() < 1.0f)
+        SwitchScreen(loading);
+}
 
 void GameModeKelvo::OnLoadStep7()
 {

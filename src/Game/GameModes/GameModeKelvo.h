@@ -35,12 +35,11 @@ constexpr int KELVO_RESULT_WON = 2;
 constexpr int KELVO_RESULT_TIE = 3;
 
 // The game's map factory: computer-controlled actors get their object's own AI. Its five scale factors
-// are 1 in the game's matches.
+// (the base's detail tilings) start at 1 until a terrain record sets them.
 class KelvoMapFactory : public MapFactory
 {
 public:
     void SetupActor(GameActor* actor, float value) override;
-    float scales[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 // The medal of a result record: 3 for a last counter of 0, 2 for 1 or 2, 1 above; 1 without a record.
@@ -167,6 +166,9 @@ public:
     bool HasMapAmbience() const { return m_mapHasAmbience; }
     // The map's ambience name; a name with ".." or a leading '/' leaves the map without one.
     void SetMapAmbience(const char* name);
+    // The match is loaded: a loading overlay closes, and a menu loading screen still bringing a screen in
+    // becomes the current screen again (when it already is, it stays without entering twice).
+    void OnLoadFinished() override;
     // Load step 7: whether the map names an ambient sound.
     void OnLoadStep7() override;
     // The engine's objects; with the opaque layer (1) the weapons and live projectiles, then the flying
@@ -190,6 +192,9 @@ protected:
     virtual Statistics* GetStatistics();
     // Developer sub-command of action 33.
     void RunDeveloperCommand(int command, int state);
+    // Flips the damage look of the tank model's root part between 0 and 1 (the whole tree follows); nothing
+    // for an object that is not a tank or has no assembled model yet.
+    static void ToggleRootDamageLevel(GameObject* object);
     // Whether the camera is over water for the ambience (false in the hangar).
     virtual bool IsCameraOverWater();
 

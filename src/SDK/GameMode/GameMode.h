@@ -218,6 +218,8 @@ public:
     virtual void OnLoadStep6() {}
     virtual void OnLoadStep7() {}
     virtual void OnLoadStep8() {}
+    // After the tenth loading step, once the match is in place.
+    virtual void OnLoadFinished() {}
     // The world extent from the scene's terrain (or 0 .. 1000), x and z of the maximum doubled, its y at
     // least 1250.
     void ComputeWorldBounds();

@@ -279,6 +279,7 @@ float GameMode::LoadStep()
         GetGameLayer().ReportAchievementEvent(1);
         GetGameLayer().ReportAchievementEvent(IsNetworkClient() ? 2 : 3);
         DebugLog("\nloading done");
+        OnLoadFinished();
         return 1.0f;
     default: break;
     }

@@ -215,7 +215,11 @@ void GameMode::RequestReposition(GameObject* object)
         return;
     // A guest's request goes to the host, which moves the unit for everyone.
     if (IsNetworkClient())
+    {
+        if (m_gameListener)
+            m_gameListener->RequestReposition(object);
         return;
+    }
     RepositionObject(object, nullptr);
 }
 

@@ -2,9 +2,13 @@
 // What the match layer hears from the game mode: a host replicates these changes to its guests.
 #include <cstdint>
 
+class GameActor;
 class GameObject;
+struct Vector3;
+class Weapon;
 struct HitInfo;
 struct DamageRecord;
+struct ImpactRecord;
 
 class IGameListener
 {
@@ -24,4 +28,27 @@ public:
     virtual void OnTeamsChanged(int /*a*/, int /*b*/) {}
     // A chat line shown here, for the peers (team -1: everyone).
     virtual void SendChatMessage(const char16_t* /*text*/, GameObject* /*sender*/, int /*team*/) {}
+
+    // A shot left a weapon: where, which way, and whether it fires (false: the weapon only aims).
+    virtual void OnNewMissile(GameObject* /*shooter*/, Weapon* /*weapon*/, const Vector3& /*position*/,
+                              const Vector3& /*direction*/, bool /*fire*/)
+    {
+    }
+    virtual void OnAmmoSelected(GameObject* /*object*/, int /*ammo*/) {}
+    // The mode moved an object to a new place (a granted reposition).
+    virtual void OnObjectRepositioned(GameObject* /*object*/, const Vector3& /*position*/) {}
+    // A critical hit's effect on an object (kind, value, duration, where it struck); sent as message 87.
+    virtual void OnCriticalHit(GameObject* /*object*/, int /*kind*/, float /*value*/, float /*duration*/,
+                               const Vector3& /*position*/)
+    {
+    }
+    // A guest asks the host to move its object; only the host moves it.
+    virtual void RequestReposition(GameObject* /*object*/) {}
+    // The record of a splash that the host applied, for the guests' effects.
+    virtual void OnSplashDamage(const ImpactRecord& /*impact*/) {}
+    // Weather turned on or off, with its time left and density.
+    virtual void OnWeatherChanged(bool /*active*/, float /*duration*/, float /*density*/) {}
+    // A player's actor joined (its object) or left the match (message 113).
+    virtual void OnClientObject(GameActor* /*actor*/) {}
+    virtual void OnObjectTeamInfo(GameActor* /*actor*/) {}
 };

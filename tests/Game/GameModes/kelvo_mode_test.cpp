@@ -5,11 +5,13 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/AirStrikeGroups.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/MineLayer.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/GameObjects/Weapons/RocketLauncher.h"
 #include "Game/PlayerData/Statistics.h"
+#include "Game/Screens/MenuLoadingScreen.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameModeDebugger.h"
@@ -20,7 +22,10 @@
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/Menus/OverlayFrames.h"
+#include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/math/Random.h"
+#include "SDK/Network/IGameListener.h"
+#include "SDK/Network/NetworkGameHandler.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/SoundServices.h"
 #include "support/TempDir.h"
@@ -41,6 +46,8 @@ public:
     void ReportEvent(int id) override { events.push_back(id); }
     Statistics* GetStatistics() override { return stats; }
     bool IsCameraOverWater() override { return overWater; }
+    void RepositionObject(GameObject* /*object*/, const Vector3* /*position*/) override { ++moves; }
+    int moves = 0;
     void SetState(uint8_t state) { m_matchState = state; }
     std::vector<int> events;
     Statistics* stats = nullptr;
@@ -221,6 +228,143 @@ TEST_F(KelvoModeTest, FollowingARandomTankEndsWhenNoActorQualifies)
     EXPECT_TRUE(follow.handled);
     mode->RemoveActor(&other);
     mode->RemoveActor(actor.get());
+}
+
+TEST_F(KelvoModeTest, TheDamageLookSwitchFlipsTheModelTreeOnRelease)
+{
+    SpottedTank* tank = AddPlayer();
+    struct Row
+    {
+        const char* what;
+        bool withModel;
+        int from;
+        uint8_t state;
+        int to;
+    } rows[] = {
+        {"no model yet", false, 0, GameActionState::End, 0},
+        {"plain to damaged", true, 0, GameActionState::End, 1},
+        {"damaged to plain", true, 1, GameActionState::End, 0},
+        {"any other level to plain", true, 2, GameActionState::End, 0},
+        {"press does nothing", true, 0, GameActionState::Begin, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        TankAsmModel model;
+        TankAsmPart* body = new TankAsmPart(TankAsmPartKind::Body, nullptr, Matrix(), Matrix(), false);
+        TankAsmPart* turret = new TankAsmPart(TankAsmPartKind::Turret, nullptr, Matrix(), Matrix(), false);
+        TankAsmPart* gun = new TankAsmPart(TankAsmPartKind::Gun, nullptr, Matrix(), Matrix(), false);
+        TankAsmPart* child = new TankAsmPart(TankAsmPartKind::Other, nullptr, Matrix(), Matrix(), false);
+        body->AddChild(child); // deleted with its parent
+        model.SetParts(body, turret, gun, nullptr);
+        body->SetDamageLevel(row.from, true);
+        tank->model = row.withModel ? &model : nullptr;
+        GameActionFloat toggle(33, row.state, 0.0f, 37);
+        mode->OnControl(toggle);
+        EXPECT_TRUE(toggle.handled);
+        EXPECT_EQ(body->GetDamageLevel(), row.to);
+        EXPECT_EQ(child->GetDamageLevel(), row.to); // the tree follows its root
+        tank->model = nullptr;
+    }
+}
+
+TEST_F(KelvoModeTest, AFinishedLoadHandsBackToTheMenuLoadingScreenOnlyWhileItLoads)
+{
+    IGameScreen other, loaded; // loaded: a screen whose loading is done at once
+    MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
+    enum Load { NONE, UNDER_WAY, FINISHED };
+    struct Row
+    {
+        const char* what;
+        bool overlay;
+        Load load;
+        bool loadingShows;
+        IGameScreen* after;
+    } rows[] = {
+        {"an overlay closes", true, NONE, false, &other},
+        {"a load under way comes back", false, UNDER_WAY, false, loading},
+        {"a finished load stays behind", false, FINISHED, false, &other},
+        {"the loading screen showing stays", true, UNDER_WAY, true, loading},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ResetScreenRegistry();
+        loading->Init(row.load == NONE ? nullptr : &loaded);
+        if (row.load == FINISHED)
+        {
+            loading->FrameUpdate(); // the first frame only draws
+            loading->FrameUpdate(); // the target's one step ends it
+            ASSERT_GE(loading->GetProgress(), 1.0f);
+        }
+        SetCurrentScreen(row.loadingShows ? static_cast<IGameScreen*>(loading) : &other);
+        SetLoadingOverlayShown(row.overlay);
+        mode->OnLoadFinished();
+        EXPECT_EQ(GetCurrentScreen(), row.after);
+        EXPECT_FALSE(IsLoadingOverlayShown());
+        if (row.loadingShows)
+            EXPECT_NE(GetPreviousScreen(), loading); // not entered a second time
+    }
+    loading->Init(nullptr);
+    ResetScreenRegistry();
+}
+
+// A network listener that keeps the reposition requests it hears.
+class RequestListener : public IGameListener
+{
+public:
+    void OnObjectStateChanged(GameObject*, int32_t, const HitInfo*, bool) override {}
+    void RequestReposition(GameObject* object) override { asked.push_back(object); }
+    std::vector<GameObject*> asked;
+};
+
+TEST_F(KelvoModeTest, AGuestAsksTheHostToRepositionWhileTheHostMovesAtOnce)
+{
+    SpottedTank* tank = AddPlayer();
+    tank->SetEnabled(true);
+    for (bool guest : {true, false})
+    {
+        SCOPED_TRACE(guest ? "guest" : "host or offline");
+        RequestListener listener;
+        mode->SetGameListener(&listener);
+        mode->SetNetworkClient(guest);
+        mode->moves = 0;
+        GameAction reposition(43, GameActionState::End);
+        mode->OnControl(reposition);
+        EXPECT_EQ(listener.asked, guest ? std::vector<GameObject*>{tank} : std::vector<GameObject*>{});
+        EXPECT_EQ(mode->moves, guest ? 0 : 1);
+        mode->SetGameListener(nullptr);
+    }
+}
+
+TEST(KelvoNetworkHandler, ResetDisconnectsAndForgetsTheRoomButNotTheOnlineType)
+{
+    NetworkGameHandler& handler = NetworkGameHandler::GetInstance();
+    handler.Reset();
+    NetworkPlayer* first = handler.AddPlayer(7);
+    EXPECT_EQ(handler.AddPlayer(7), first); // one record per object
+    handler.AddPlayer(9);
+    EXPECT_EQ(handler.GetPlayerCount(), 2);
+    EXPECT_EQ(handler.FindPlayer(9)->objectId, 9);
+    EXPECT_TRUE(handler.DeletePlayer(7));
+    EXPECT_FALSE(handler.DeletePlayer(7));
+    EXPECT_EQ(handler.FindPlayer(7), nullptr);
+
+    handler.SetTeamGroupIds(11, 12);
+    EXPECT_EQ(handler.GetTeamGroupId(1), 12);
+    EXPECT_EQ(handler.GetTeamGroupId(2), 0); // no third team
+    handler.SetConnectionState(3);
+    handler.SetSilenceMs(6000);
+    handler.SetOnlineType(4);
+    handler.StopIncomingConnections();
+    handler.Reset();
+    EXPECT_EQ(handler.GetPlayerCount(), 0);
+    EXPECT_EQ(handler.GetTeamGroupId(0), 0);
+    EXPECT_EQ(handler.GetConnectionState(), 0);
+    EXPECT_EQ(handler.GetSilenceMs(), 0u);
+    EXPECT_TRUE(handler.AcceptsConnections());
+    EXPECT_EQ(handler.GetOnlineType(), 4);
+    handler.SetOnlineType(0);
 }
 
 TEST_F(KelvoModeTest, PausingWithTheChatKeyboardOpenOnlyClosesIt)
