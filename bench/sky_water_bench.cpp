@@ -1,9 +1,21 @@
 // Cost of the sky, water and sun-shadow work per frame. The cascade fits: both slices fitted from a moving
-// camera, as the shadow pass does on a far-cascade frame. Run: build with -DKORVANE_BENCH=ON, then
-// build/bin/sky_water_bench.
+// camera, as the shadow pass does on a far-cascade frame. The frames: the generated frame scene at the
+// deferred tier (640 x 360) plain, with the sun's shadow maps, and with the shadow maps and the sea's
+// reflection pass, in milliseconds per frame. Run: build with -DKORVANE_BENCH=ON, then from the build folder
+// bin/sky_water_bench (Xvfb with llvmpipe will do).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <memory>
+
+#include "BenchGpuRun.h"
+#include "support/FrameScene.h"
+
+#include "SDK/Graphics/Camera.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/SceneEffects/Sky.h"
+#include "SDK/Water/WaterTechniques.h"
 
 #include "SDK/SceneEffects/ShadowCascades.h"
 #include "SDK/math/Matrix.h"
@@ -43,4 +55,62 @@ void BM_CascadeFitBoth(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_CascadeFitBoth);
+
+// 0: the frame alone; 1: with the shadow maps; 2: with the shadow maps and the sea's reflection pass.
+void BM_FrameWithShadowsAndWater(benchmark::State& state)
+{
+    constexpr int kWidth = 640, kHeight = 360;
+    const int64_t extras = state.range(0);
+    double ms = 0.0;
+    {
+        BenchGpuRun run(kWidth, kHeight, -2);
+        if (!run.Valid())
+        {
+            state.SkipWithError("no OpenGL 3.3 context");
+            return;
+        }
+        FrameScene frame(run.device.get(), kWidth, kHeight);
+        frame.atmosphere.sunShadows = 1;
+        Scene scene;
+        Camera camera;
+        camera.position = frame.eye;
+        camera.forward = (-frame.eye).Normalized();
+        camera.right = Vector3::Cross(camera.forward, Vector3::Up).Normalized();
+        camera.up = Vector3::Cross(camera.right, camera.forward);
+        camera.view = frame.view;
+        scene.camera = &camera;
+        InitSky();
+        if (extras >= 1)
+            CreateShadowMaps();
+        std::unique_ptr<Water> water(extras >= 2 ? CreateWaterTechnique(-2) : nullptr);
+        auto one = [&] {
+            frame.Update();
+            run.device->SetViewMatrix(frame.view);
+            run.device->SetProjectionMatrix(frame.projection);
+            if (extras >= 1)
+                RenderShadowMaps();
+            if (water)
+            {
+                water->Update(camera.position, 1.0f / 60.0f);
+                water->RenderReflection();
+            }
+            frame.Render(); // ends with the device's Finish: the GPU's work is counted
+        };
+        one();
+        int64_t frames = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state)
+        {
+            one();
+            ++frames;
+        }
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        ms = frames ? spent.count() / double(frames) : 0.0;
+        water.reset();
+        ReleaseShadowMaps();
+        ReleaseSky();
+    }
+    state.counters["ms_per_frame"] = ms;
+}
+BENCHMARK(BM_FrameWithShadowsAndWater)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

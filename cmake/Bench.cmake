@@ -1,9 +1,9 @@
 find_package(benchmark REQUIRED)
 file(GLOB KV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
-# The frame and mesh indexer benchmarks draw the tests' generated models and the match benchmark plays the tests'
+# The frame, sky-and-water and mesh indexer benchmarks draw the tests' generated models and the match benchmark plays the tests'
 # scripted match: they need the test support library.
 if(NOT TARGET korvane_test_support)
-  list(FILTER KV_BENCH_SOURCES EXCLUDE REGEX "(frame|mesh_indexer|match)_bench\\.cpp$")
+  list(FILTER KV_BENCH_SOURCES EXCLUDE REGEX "(frame|mesh_indexer|match|sky_water)_bench\\.cpp$")
 endif()
 foreach(src ${KV_BENCH_SOURCES})
   get_filename_component(name ${src} NAME_WE)

@@ -78,6 +78,29 @@ vec3 SkyColor(vec3 dir)
     return c + scene.asParam[0].rgb * sun * 8.0;
 }
 
+// The sea's wave height at a world point: amplitude * |2 frac(0.01 (x + z) + 0.25 T) - 1|, T the shader time
+// (frame.camPos.w); the game's floating objects read the same function.
+float WaterWave(vec2 xz, float amplitude)
+{
+    float p = 0.01 * (xz.x + xz.y) + 0.25 * frame.camPos.w;
+    return amplitude * abs(2.0 * fract(p) - 1.0);
+}
+
+#ifndef VERT_SHADER
+// The cloud layer of the sky texture over a sky colour: the texture lies on a plane above the camera and
+// scrolls with the cloud phase; its grey level times alpha is the cover, so an unbound texture (black)
+// adds no cloud. Clouds thin out toward the horizon and take the sun's colour.
+vec3 SkyClouds(vec3 c, vec3 dir, sampler2D clouds, float phase, vec3 sun)
+{
+    if (dir.y <= 0.02)
+        return c;
+    vec2 uv = dir.xz / dir.y * 0.2 + vec2(phase, 0.37 * phase);
+    vec4 t = texture(clouds, uv);
+    float cover = clamp(dot(t.rgb, vec3(0.3333)) * t.a, 0.0, 1.0) * smoothstep(0.02, 0.25, dir.y);
+    return mix(c, t.rgb * (0.55 + 0.45 * sun), cover);
+}
+#endif
+
 // Filmic curve of the post tuning values: x (A x + B) / (x (C x + D) + E), A..D the tuning vector, E the
 // tuning scalar, after an exposure of 1.6.
 vec3 FilmicToneMap(vec3 x, vec4 t, float e)

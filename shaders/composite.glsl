@@ -3,7 +3,8 @@
 // Textures: tex0 albedo with the material's sun term in alpha, tex1 normals, tex2 depth, tex3 the light
 // buffer (USE_LIGHT_BUF: cleared to the sun colour, point and spot lights added), tex6 reflections
 // (USE_SSR), tex7 the depth-effects target (ambient occlusion in alpha; god rays in red for the sky),
-// tex9 the near shadow cascade (USE_CSM).
+// tex9 and tex10 the near and far shadow maps (USE_CSM), tex5 the sky texture (SKY), tex11 the water's
+// reflection (WATER).
 // Parameters of FULL_SCREEN: 0..2 the corner rays (pointing back toward the camera; w = the view's z
 // axis), 3 (rain intensity, 1 - rain, tuning scalar, lighting constant), 4 (w / 2, 1 / w, lighting value,
 // 1 / shadow-map width), 5 the tuning vector. WATER: 0..3 the water terms, 4 (view axis, phase),
@@ -19,8 +20,10 @@ in vec3 att_pos;
 void main()
 {
 #ifdef WATER
-    // The water mesh is placed at (param[0].x, 0, param[0].y) of the position-scale vector.
+    // The water mesh is placed at (param[0].x, 0, param[0].y) of the position-scale vector and raised by
+    // the wave (amplitude in param[0].w).
     vec3 world = att_pos + vec3(param[0].x, 0.0, param[0].y);
+    world.y += WaterWave(world.xz, param[0].w);
     v_uv = vec2(0.0);
     v_ray = world - frame.camPos.xyz;
     gl_Position = ProjectWorld(world);
@@ -38,6 +41,13 @@ uniform sampler2D tex3;
 uniform sampler2D tex6;
 uniform sampler2D tex7;
 uniform sampler2D tex9;
+uniform sampler2D tex10;
+#ifdef WATER
+uniform sampler2D tex11;
+#endif
+#ifdef SKY
+uniform sampler2D tex5;
+#endif
 out vec4 FragColor;
 
 #ifndef SKY
@@ -54,10 +64,17 @@ out vec4 FragColor;
 float CompositeShadow(vec3 world, float dist)
 {
 #ifdef USE_CSM
+    // The matrices already map into the maps' texture space. Past the near slice the far map (unit 10).
     vec4 w = vec4(world, 1.0);
-    vec3 sc = vec3(dot(csm.prjMat0[0], w), dot(csm.prjMat0[1], w), dot(csm.prjMat0[2], w)) * 0.5 + 0.5;
-    if (dist > 200.0 || any(lessThan(sc.xy, vec2(0.0))) || any(greaterThan(sc.xy, vec2(1.0))))
-        return 1.0;
+    vec3 sc = vec3(dot(csm.prjMat0[0], w), dot(csm.prjMat0[1], w), dot(csm.prjMat0[2], w));
+    bool inNear = dist < 38.0 && all(greaterThan(sc.xy, vec2(0.0))) && all(lessThan(sc.xy, vec2(1.0)));
+    if (!inNear)
+    {
+        sc = vec3(dot(csm.prjMat1[0], w), dot(csm.prjMat1[1], w), dot(csm.prjMat1[2], w));
+        if (dist > 200.0 || any(lessThan(sc.xy, vec2(0.0))) || any(greaterThan(sc.xy, vec2(1.0))))
+            return 1.0;
+        return step(sc.z - 0.002, texture(tex10, sc.xy).r);
+    }
 #ifdef USE_PCF4
     vec2 texel = vec2(P_TARGET.w);
     float lit = 0.0;
@@ -102,7 +119,8 @@ void main()
 {
 #if defined(SKY)
     vec3 dir = normalize(-v_ray);
-    vec3 c = SkyColor(dir);
+    // The sky texture's cloud layer sits on unit 5 here (0 to 2 hold the geometry targets).
+    vec3 c = SkyClouds(SkyColor(dir), dir, tex5, param[0].w, param[3].rgb);
 #ifdef GODRAYS
     vec2 uv = gl_FragCoord.xy / vec2(textureSize(tex2, 0));
     c += param[3].rgb * texture(tex7, uv).r * 0.5;
@@ -122,6 +140,10 @@ void main()
     light += max(texture(tex3, uv).rgb - scene.asParam[0].rgb, vec3(0.0));
 #endif
     vec3 reflected = SkyColor(reflect(normalize(toPoint), n));
+    // The mirrored scene of the reflection pass (unit 11) where there is one: it lands at the same screen
+    // point as the surface, nudged by the waves.
+    if (textureSize(tex11, 0).x > 1)
+        reflected = texture(tex11, clamp(uv + n.xz * 0.02, vec2(0.001), vec2(0.999))).rgb;
     float fresnel = 0.02 + 0.98 * pow(1.0 - clamp(dot(-normalize(toPoint), n), 0.0, 1.0), 5.0);
     vec3 c = mix(base * light, reflected, fresnel);
     FragColor = vec4(CompositeFinish(CompositeFog(c, toPoint)), 1.0);

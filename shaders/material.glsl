@@ -8,6 +8,10 @@ uniform vec4 bones[MAX_BONES * 3];
 #endif
 #ifdef USE_CSM
 uniform CsmBlock csm;
+#ifndef VERT_SHADER
+uniform sampler2D tex9;
+uniform sampler2D tex10;
+#endif
 #endif
 
 VARYING vec4 v_col;
@@ -87,6 +91,10 @@ void main()
     n = RotateRows(att_inst0, att_inst1, att_inst2, n);
     t = RotateRows(att_inst0, att_inst1, att_inst2, t);
     v_col = vec4(att_inst3.xyz, 1.0);
+#elif defined(USE_WATER)
+    // The sea: the mesh placed at (param[0].x, 0, param[0].y), raised by the wave (amplitude param[0].w).
+    vec3 world = p.xyz + vec3(param[0].x, 0.0, param[0].y);
+    world.y += WaterWave(world.xz, param[0].w);
 #elif NUM_PARAM >= 3 && !defined(USE_TERRAIN) && !defined(USE_GRASS)
     vec3 world = TransformRows(param[0], param[1], param[2], p);
     n = RotateRows(param[0], param[1], param[2], n);
@@ -147,11 +155,12 @@ float MatShadow(vec3 world)
     vec3 c0 = vec3(dot(csm.prjMat0[0], w), dot(csm.prjMat0[1], w), dot(csm.prjMat0[2], w));
     vec3 c1 = vec3(dot(csm.prjMat1[0], w), dot(csm.prjMat1[1], w), dot(csm.prjMat1[2], w));
     float viewDepth = gl_FragCoord.z;
-    vec3 sc = viewDepth < CSM_DIST0 ? c0 : c1;
-    sc = sc * 0.5 + 0.5;
+    // The matrices already map into the maps' texture space; the near map on unit 9, the far one on 10.
+    bool nearMap = viewDepth < CSM_DIST0;
+    vec3 sc = nearMap ? c0 : c1;
     if (viewDepth > CSM_DISTN)
         return 1.0;
-    float stored = texture(tex7, sc.xy).r;
+    float stored = nearMap ? texture(tex9, sc.xy).r : texture(tex10, sc.xy).r;
     return sc.z - 0.002 > stored ? 0.5 : 1.0;
 #else
     return 1.0;
@@ -215,6 +224,19 @@ void main()
 #endif
 #ifdef USE_FORWARD
     vec3 lit = c.rgb * light;
+#ifdef USE_WATER
+    // The sky, or the mirrored scene of the reflection pass (unit 3) where there is one, by the Fresnel term.
+    vec3 toEye = normalize(frame.camPos.xyz - v_world);
+    float fresnel = 0.1 + 0.9 * pow(1.0 - clamp(dot(toEye, n), 0.0, 1.0), 4.0);
+    vec3 reflected = SkyColor(reflect(-toEye, n));
+    if (textureSize(tex3, 0).x > 1)
+    {
+        vec4 cp = ProjectWorld(v_world);
+        vec2 uv = cp.xy / cp.w * 0.5 + 0.5 + n.xz * 0.02;
+        reflected = texture(tex3, clamp(uv, vec2(0.001), vec2(0.999))).rgb;
+    }
+    lit = mix(lit, reflected, fresnel);
+#endif
 #ifdef USE_EMISSIVE
     lit += c.rgb * c.a;
 #endif

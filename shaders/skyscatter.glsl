@@ -3,7 +3,7 @@
 // (the third term's coefficients), 3 (ambient, 1 - ambient intensity), 4 (sun radiance, horizon term),
 // 5 (a quarter of the sun colour). Otherwise the sky's full-screen pass at the far plane: parameters 0..2
 // the corner rays (pointing back toward the camera), 3 (sun colour, cloud phase - 0.5), 4 (sun radiance,
-// horizon transmittance).
+// horizon transmittance), the sky texture on unit 2.
 VARYING vec3 v_dir;
 #ifdef VERT_SHADER
 in vec3 att_pos;
@@ -21,6 +21,7 @@ void main()
 #endif
 }
 #else
+uniform sampler2D tex2;
 out vec4 FragColor;
 void main()
 {
@@ -40,10 +41,8 @@ void main()
 #endif
     FragColor = vec4(c, 1.0);
 #else
-    vec3 c = SkyColor(dir);
-    // Thin bands of cloud scrolled by the phase.
-    float band = 0.5 + 0.5 * sin((dir.x / max(dir.y, 0.05)) * 3.0 + param[3].w * 6.2831853);
-    c = mix(c, param[3].rgb * 0.9, band * 0.15 * clamp(dir.y * 4.0, 0.0, 1.0));
+    // The sky texture's cloud layer (unit 2) scrolled by the phase.
+    vec3 c = SkyClouds(SkyColor(dir), dir, tex2, param[3].w, param[3].rgb);
     FragColor = vec4(c, 1.0);
 #endif
 }

@@ -75,7 +75,7 @@ void FillDocument(MapDocument& d)
     d.forest->seed[0] = 0x01020304u;
     d.forest->seed[1] = 0xA0B0C0D0u;
     std::strcpy(d.forest->fileNames[0], "forest.dat");
-    d.water = new MapWaterSettings();
+    d.water = new WaterSettings();
     d.water->values[6] = -3.0f;
     d.water->values[7] = 4.0f;
 }
@@ -229,10 +229,10 @@ TEST(MapTerrainRecord, RefusesMoreDetailLayersThanItHolds)
     }
 }
 
-TEST(MapWaterSettings, OldVersionsKeepTheirDefaults)
+TEST(WaterSettings, OldVersionsKeepTheirDefaults)
 {
     DataBufferExpandable out(64);
-    for (int i = 0; i < MAP_WATER_VALUES; ++i)
+    for (int i = 0; i < WATER_SETTINGS_VALUES; ++i)
         out.WriteFloat(100.0f + i);
     struct Case
     {
@@ -242,7 +242,7 @@ TEST(MapWaterSettings, OldVersionsKeepTheirDefaults)
     };
     for (Case c : {Case{27, false, -1.75f, 1.0f}, Case{28, true, 106.0f, 1.0f}, Case{29, true, 107.0f, 106.0f}})
     {
-        MapWaterSettings water;
+        WaterSettings water;
         DataBuffer in(out.GetData(), out.GetPos());
         EXPECT_EQ(water.Read(in, c.version), c.read);
         EXPECT_EQ(water.values[6], c.seventh) << c.version;

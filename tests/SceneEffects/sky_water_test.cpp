@@ -2,7 +2,8 @@
 // target sizes, amplitude fade, mesh choice, animation steps and the surface meshes.
 #include "SDK/Graphics/AtmosphereState.h"
 #include "SDK/SceneEffects/Sky.h"
-#include "SDK/Water/Water.h"
+#include "SDK/math/Random.h"
+#include "SDK/Water/WaterTechniques.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,14 @@ TEST(SkyRecords, StartupAndMapRecordsDifferOnlyInP0AndP3)
         EXPECT_EQ(SkyStartupParams.words[i], start) << i;
         EXPECT_EQ(SkyMapParams.words[i], map) << i;
     }
+    // Each record change takes four draws of the shared generator.
+    SeedGlobalRandom(5);
     SetSkyParams(SkyMapParams);
+    const uint64_t next = GlobalRandom().NextU64();
+    SeedGlobalRandom(5);
+    for (int i = 0; i < 4; ++i)
+        GlobalRandom().NextU64();
+    EXPECT_EQ(GlobalRandom().NextU64(), next);
     EXPECT_EQ(GetSkyState().params.words[2], 2.0f);
     SetSkyParams(SkyStartupParams);
 }
@@ -107,6 +115,20 @@ TEST(SkyPanorama, SizeByDetailAndMirror)
     MirrorSkyMatrix(m);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(m[i], (i >= 4 && i < 8) ? -(i + 1.0f) : i + 1.0f) << i;
+
+    // The sky view keeps the camera's turn and drops its translation, mirrored on request.
+    for (int i = 0; i < 16; ++i)
+        m[i] = static_cast<float>(i + 1);
+    for (bool mirrored : {false, true})
+    {
+        float v[16];
+        MakeSkyView(m, mirrored, v);
+        for (int i = 0; i < 16; ++i)
+        {
+            const float expected = (i >= 12 && i < 15) ? 0.0f : ((mirrored && i >= 4 && i < 8) ? -m[i] : m[i]);
+            EXPECT_EQ(v[i], expected) << i << (mirrored ? " mirrored" : "");
+        }
+    }
 }
 
 TEST(WaterSettingsRecord, Defaults)
@@ -114,7 +136,7 @@ TEST(WaterSettingsRecord, Defaults)
     const float expected[] = {0.005f, 1.0f, 32.0f, 0.5f, 0.5f, 2.0f, -1.75f, 1.0f, 10.0f, 16.0f, 0.05f, 0.025f};
     const WaterSettings s;
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(s.words[i], expected[i]) << i;
+        EXPECT_EQ(s.values[i], expected[i]) << i;
 }
 
 TEST(WaterReflection, TargetSizes)
@@ -238,3 +260,51 @@ TEST(WaterMeshes, GridSidesAndIndexCounts)
     }
 }
 }
+
+namespace
+{
+TEST(WaterReflection, ObliqueNearPlaneClipsAtThePlane)
+{
+    const Matrix p = Matrix::MakePerspective(0.8f, 1.5f, 1.5f, 4500.0f);
+    // Keep y >= 2 in view space; the camera (origin) is on the clipped side.
+    const Matrix o = MakeObliqueProjection(p, Vector4(0.0f, 1.0f, 0.0f, -2.0f));
+    struct Case
+    {
+        float y;
+        int side; // -1 clipped by the near plane, 0 on it, 1 kept
+    } cases[] = {{2.0f, 0}, {3.0f, 1}, {1.0f, -1}};
+    for (const Case& c : cases)
+    {
+        const Vector4 clip = o.TransformVector4(Vector4(0.0f, c.y, -10.0f, 1.0f));
+        const float ndz = clip.z / clip.w;
+        if (c.side == 0)
+            EXPECT_NEAR(ndz, -1.0f, 1e-3f) << c.y;
+        else
+            EXPECT_EQ(ndz > -1.0f, c.side > 0) << c.y;
+    }
+    // A plane the camera stands on the kept side of, and one that leaves a zero divisor, keep the projection.
+    EXPECT_EQ(MakeObliqueProjection(p, Vector4(0.0f, -1.0f, 0.0f, 1.0f)), p);
+    Matrix flat = p;
+    flat.m[0] = 0.0f;
+    EXPECT_EQ(MakeObliqueProjection(flat, Vector4(0.0f, 1.0f, 0.0f, -2.0f)), flat);
+}
+
+TEST(WaterTechniques, GridCentreAheadOfTheCameraOnTheEvenGrid)
+{
+    struct Case
+    {
+        Vector3 camera, backward;
+        float x, z;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, 1}, 0.0f, -180.0f},
+        {{3, 9, 5}, {0, 0, -1}, 2.0f, 184.0f},
+        {{-3.5f, 1, 0}, {1, 0, 0}, -2.0f * (90.0f + 2.0f), 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const Vector3 centre = WaterGridCentre(c.camera, c.backward);
+        EXPECT_EQ(centre.x, c.x) << c.camera.x;
+        EXPECT_EQ(centre.z, c.z) << c.camera.z;
+    }
+}
+} // namespace

@@ -3,6 +3,7 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
 #include "SDK/Graphics/RenderStates.h"
@@ -172,6 +173,13 @@ bool SaveImagePng(const std::vector<uint8_t>& rgba, int width, int height, const
     for (int y = 0; y < height; ++y)
         std::copy(rgba.begin() + y * row, rgba.begin() + (y + 1) * row, top.begin() + (height - 1 - y) * row);
     return lodepng_encode32_file(path.c_str(), top.data(), unsigned(width), unsigned(height)) == 0;
+}
+
+void FrameScene::DrawShadowCasters() const
+{
+    for (const Placed& p : m_objects)
+        for (uint32_t i = 0; i < p.model->meshCount; ++i)
+            p.model->meshes[i].RenderFlat(p.world);
 }
 
 std::vector<uint8_t> FrameScene::ReadImage() const { return ReadMainImage(m_device, width, height); }

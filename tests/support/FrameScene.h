@@ -29,7 +29,7 @@ class FrameScene
 public:
     static constexpr int kLightCount = 4;
 
-    // Builds the models, lights, atmosphere, sky and (deferred tiers) the overlay effect and the scene
+    // Builds the models, lights, atmosphere and (deferred tiers) the overlay effect and the scene
     // targets through the resize step.
     FrameScene(Graphics* device, int width, int height);
     ~FrameScene();
@@ -45,6 +45,8 @@ public:
     std::vector<uint8_t> ReadImage() const;
     // Writes the image as a PNG (top row first). False when it cannot be written.
     bool SavePng(const std::vector<uint8_t>& rgba, const std::string& path) const;
+    // Every object's depth with the current program state (the sun's shadow maps).
+    void DrawShadowCasters() const;
     // Pixel (x from the left, y from the bottom) where a world point lands; false behind the camera.
     bool Project(const Vector3& world, int& x, int& y) const;
 
@@ -54,7 +56,6 @@ public:
     Matrix projection;
     float fovY = 0.7853982f; // radians
     AtmosphereState atmosphere;
-    Sky sky;
     std::unique_ptr<ScreenOverlayEffect> overlay;
     Light lights[kLightCount];
     Vector3 lightPositions[kLightCount];

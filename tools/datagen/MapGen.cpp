@@ -269,6 +269,8 @@ bool WriteMapFile(const std::string& path)
     t.grassMaskName[0] = 0;
     t.grassTextureName[0] = 0;
     document.settings = new MapEnvironmentRecord();
+    std::strcpy(document.settings->cloudTexture, "data/sky/sample_match_sky.tga");
+    std::strcpy(document.settings->lightingTexture, "data/sky/sample_match_IBL.raw");
     document.definitions = MakeSampleDefinitions();
     AddSampleDestructibleProps(document);
     DataBufferExpandable out(4096);

@@ -14,6 +14,7 @@
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/Graphics/Graphics.h"
+#include "SDK/SceneEffects/ShadowCascades.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/GLConsole.h"
 
@@ -199,6 +200,9 @@ void GameInitialize()
         hooks.initializeGameRendering();
     if (Graphics::GetInstance())
         ParticleRenderer::LoadTextures();
+    // The sun's depth maps exist for the whole run once the renderer's shadows are on.
+    if (Graphics::GetInstance() && g_GraphicsInfo.csmEnabled)
+        CreateShadowMaps();
     ResetFrameTimer();
     StartClock();
     game.BuildScriptActionPrototypes();

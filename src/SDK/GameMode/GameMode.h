@@ -42,6 +42,7 @@ class Weapon;
 class Projectile;
 class GameTeam;
 class EnvObjects;
+class Frustum;
 struct DamageRecord;
 struct ImpactRecord;
 class ProceduralForest;
@@ -292,6 +293,9 @@ public:
     void RenderHud();
     // Draws the visible objects of a render layer (1, 3, 2, 0 in the frame's order).
     virtual void RenderObjects(int /*layer*/) {}
+    // Draws the visible objects' depth into the current shadow map: every visible object with a model whose
+    // transformed bounds meet the light's frustum (GameModeShadows.cpp).
+    virtual void RenderObjectsFor(const Frustum& frustum);
     virtual bool HasExtraLayer() { return false; }
     virtual void RenderExtraLayer() {}
 

@@ -20,6 +20,8 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/SceneEffects/Sky.h"
+#include "SDK/Water/Water.h"
 #include "SDK/GFX/BooleanDamage.h"
 #include "SDK/GFX/GameObjectGibs.h"
 #include "SDK/GroundAssets/EnvObject.h"
@@ -230,6 +232,14 @@ float GameMode::LoadStep()
             {
                 m_loadedTerrain = m_mapFactory->CreateTerrain(*m_mapDocument->terrain, false);
                 scene->world.terrain = m_loadedTerrain;
+                // The sea fills every map: it takes the map's water settings.
+                if (Water* water = AcquireSceneWater())
+                {
+                    if (m_mapDocument->water)
+                        water->settings = *m_mapDocument->water;
+                    water->SetExtraTexture(m_loadedTerrain ? m_loadedTerrain->GetTextureSlot(0) : nullptr);
+                    scene->world.water = water;
+                }
                 if (GeoTerrain* terrain = scene->world.terrain)
                 {
                     char fxName[600];
@@ -417,6 +427,9 @@ void GameMode::UnloadTerrain()
         if (scene->world.terrain == terrain)
             scene->world.terrain = nullptr;
     }
+    // The sea lets go of the terrain texture it was handed before the terrain's textures go.
+    if (Water* water = Water::GetCurrent(); water && water->extraTexture == terrain->GetTextureSlot(0))
+        water->SetExtraTexture(nullptr);
     // The map's own textures go with its terrain: kept in the cache they would outlive the match and pile
     // up with every map played.
     terrain->ReleaseTextures();
@@ -477,6 +490,9 @@ void GameMode::Unload()
     delete m_envModel;
     m_envModel = nullptr;
     UnloadTerrain();
+    // The sea and the map's sky textures go with the match that loaded them.
+    ReleaseSceneWater();
+    ReleaseMapSkyTextures();
     DestroyStaticBodies();
     SetHud(nullptr);
     delete m_mapFactory;

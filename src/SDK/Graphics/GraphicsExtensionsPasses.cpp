@@ -30,8 +30,7 @@ void PassSet(UniformData<Vector4>* params, int i, const Vector4& v)
 
 float PassCloudPhase()
 {
-    const Sky* sky = Sky::GetCurrent();
-    return sky ? sky->cloudPhase : 0.0f;
+    return GetSkyState().cloudScroll;
 }
 
 Vector3 PassSunColor()
@@ -122,7 +121,8 @@ void GraphicsExtensions::LightingPassVegetation()
 
 void GraphicsExtensions::DrawWaterComposite(const Mesh& mesh, const Vector4& q, const float p[12])
 {
-    device->rasterizerState = RasterizerState::CullBack;
+    // The grids and discs are seen from above and below: nothing is culled.
+    device->rasterizerState = RasterizerState::CullNone;
     device->depthState = DepthState::TestWriteLess;
     device->blendState = BlendState::Opaque;
     const float k = g_GraphicsInfo.ssrEnabled ? 0.5f : 1.0f;
@@ -136,7 +136,7 @@ void GraphicsExtensions::DrawWaterComposite(const Mesh& mesh, const Vector4& q, 
     Vector3 axis;
     GetViewAxis(axis);
     const float lighting = AtmosphereState::Get() ? AtmosphereState::Get()->lightingConstant : 1.0f;
-    PassSet(params, 0, Vector4(q.x, q.y, p[0], p[7] * q.z));
+    PassSet(params, 0, Vector4(q.x, q.y, p[0], q.z));
     PassSet(params, 1, Vector4(p[2], p[2] / 60.0f * time, p[5] * q.z, p[6] * q.z));
     PassSet(params, 2, Vector4(p[1], p[8], p[10] * k, p[11]));
     PassSet(params, 3, Vector4(p[3], p[4], 0.5f * p[3], 0.5f * p[4]));
@@ -213,7 +213,7 @@ void GraphicsExtensions::DrawForwardWater(const Mesh& mesh, const Vector4& q, co
     UseProgram(program);
     const float time = uniforms.frame ? uniforms.frame->camPos.Data()[0].w : 0.0f;
     UniformData<Vector4>* params = PassParams(program);
-    PassSet(params, 0, Vector4(q.x, q.y, p[0], p[7] * q.z));
+    PassSet(params, 0, Vector4(q.x, q.y, p[0], q.z));
     PassSet(params, 1, Vector4(0.2f * p[2] * p[0], time / 30.0f, time / 10.0f, 0.0f));
     PassSet(params, 2, Vector4(0.5f * p[5] + p[6], p[8], p[10], p[11]));
     mesh.BindAndDraw();

@@ -87,8 +87,7 @@ void GraphicsExtensions::DepthViewPass()
         rays[i].w *= camera.y / 4500.0f;
         PostSet(program, i, rays[i]);
     }
-    const Sky* sky = Sky::GetCurrent();
-    const float phase = sky ? sky->cloudPhase : 0.0f;
+    const float phase = GetSkyState().cloudScroll;
     const Water* water = Water::GetCurrent();
     float w, h;
     PostTargetSize(device, w, h);

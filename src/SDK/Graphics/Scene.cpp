@@ -30,6 +30,7 @@
 #include "SDK/SceneEffects/LensFlare.h"
 #include "SDK/SceneEffects/NatureEffect.h"
 #include "SDK/SceneEffects/ScreenEffects.h"
+#include "SDK/SceneEffects/ShadowCascades.h"
 #include "SDK/SceneEffects/Sky.h"
 #include "SDK/SceneEffects/SpeedEffect.h"
 #include "SDK/SceneEffects/WeatherEffect.h"
@@ -37,7 +38,7 @@
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/sprite/SpriteTables.h"
-#include "SDK/Water/Water.h"
+#include "SDK/Water/WaterTechniques.h"
 #include "SDK/utils/Clock.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ namespace
 Scene* s_scene = nullptr;
 std::unique_ptr<ScreenOverlayEffect> s_overlay; // shared by the scenes of the run
 std::unique_ptr<WeatherEffect> s_weather;       // the scenes' one weather
+std::unique_ptr<Water> s_water;                 // the map scenes' one sea, made by the first map load
 Texture2D* s_whiteTexture = nullptr;            // default white, from the set-up
 constexpr int kLayerKey = 39; // engine key code that flips the debug layers
 constexpr float kFovEaseRate = 10.0f;  // per second
@@ -90,6 +92,7 @@ bool SetupSceneResources()
     // The speed puffs are a cloud-layer effect of the richer tiers.
     if (g_GraphicsInfo.qualityTier < 0)
         InitSpeedEffect();
+    InitSky();
     bool ok = true;
     s_whiteTexture = nullptr;
     for (const char* name : {"data/white.tga", "data/black.tga", "data/transparent.tga", "data/nmap.tga"})
@@ -104,14 +107,30 @@ bool SetupSceneResources()
     return ok;
 }
 
+Water* AcquireSceneWater()
+{
+    if (!s_water)
+        s_water.reset(CreateWaterTechnique(g_GraphicsInfo.qualityTier));
+    return s_water.get();
+}
+
+void ReleaseSceneWater()
+{
+    if (s_scene && s_scene->world.water == s_water.get())
+        s_scene->world.water = nullptr;
+    s_water.reset();
+}
+
 void ReleaseSceneResources()
 {
+    s_water.reset();
     s_overlay.reset();
     s_weather.reset();
     LensFlare::Release();
     ReleaseScreenEffects();
     ReleaseSpeedEffect();
     BulletsDrawer::Shutdown();
+    ReleaseSky();
     s_whiteTexture = nullptr;
 }
 
@@ -133,7 +152,6 @@ Scene::Scene()
     screenMatrix = Matrix::MakeOrtho(-1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f);
     world.water = Water::GetCurrent();
     world.weather = WeatherEffect::GetCurrent();
-    world.sky = Sky::GetCurrent();
     s_scene = this;
     GetScreenResizeHooks().updateSceneProjection = &UpdateSceneProjectionHook;
     UpdateProjection(SCENE_DEFAULT_FOV);
@@ -274,9 +292,13 @@ void Scene::Update()
         world.weather->Update();
     Step("LensFlare::Update");
     LensFlare::Update();
-    Step("Sky::AdvanceTime");
-    if (world.sky)
-        world.sky->AdvanceTime(FrameTime);
+    Step("UpdateSky");
+    UpdateSky(FrameTime);
+    if (world.water && camera)
+    {
+        Step("Water::Update");
+        world.water->Update(camera->position, FrameTime);
+    }
     Step("UpdateSpeedEffect");
     UpdateSpeedEffect();
     Step("UpdateScreenEffects");
@@ -316,7 +338,9 @@ void Scene::Render()
     if (AtmosphereState* a = AtmosphereState::Get())
         a->current[ENV_SUN_ELEVATION] = std::clamp(a->current[ENV_SUN_ELEVATION], -1.0f, 1.0f);
     Step("UpdateSceneUniforms");
-    r->UpdateSceneUniforms(eye);
+    const bool sunChanged = r->UpdateSceneUniforms(eye);
+    Step("RenderSkyPanorama");
+    RenderSkyPanorama(sunChanged);
     world.cameraUnderWater = world.water && world.water->GetHeight(eye.x, eye.z) > eye.y + 0.4f;
     // Exactly at the surface the height handed on is 0.001, never 0 (its sign says under or above).
     const Vector3 uniformEye = FrameCameraPosition(eye, world.cameraUnderWater);
@@ -335,6 +359,16 @@ void Scene::Render()
     RenderBuffer* light = deferred && SecondarySceneBuffer ? SecondarySceneBuffer : main;
     RenderBuffer* final = main;
 
+    if (g_GraphicsInfo.csmEnabled && world.terrain)
+    {
+        Step("RenderShadowMaps");
+        RenderShadowMaps();
+    }
+    if (world.water && g_SceneLayers.water && world.water->reflectionTarget && !world.water->IsOccluded())
+    {
+        Step("Water::RenderReflection");
+        world.water->RenderReflection();
+    }
     Step("GeometryTarget");
     BeginGeometryPass(d, geometry, deferred);
     d->SetViewMatrix(view);
@@ -352,8 +386,7 @@ void Scene::Render()
     {
         // The forward sky first, over the whole target (its triangle lies on the far plane).
         Step("Sky::Render");
-        d->depthState = DepthState::WriteOnly;
-        r->DrawSky(2);
+        DrawSkyDome();
         opaqueStates();
     }
     if (world.terrain && g_SceneLayers.terrain)
@@ -403,6 +436,12 @@ void Scene::Render()
     const bool post = deferred && light != final;
     if (deferred)
         RunLightingPasses(d, geometry, light, post, world.overlay);
+    if (world.water && g_SceneLayers.water)
+    {
+        // The sea after the opaque world (forward) or after the lighting (deferred).
+        Step("Water::Render");
+        world.water->Render();
+    }
     d->blendState = BlendState::Opaque;
     d->rasterizerState = RasterizerState::CullNone;
     d->depthState = DepthState::TestLess;
@@ -606,6 +645,7 @@ void Scene::RunLightingPasses(Graphics* d, RenderBuffer* geometry, RenderBuffer*
     if (d->lightManager.GetVisibleCount() > 0)
         d->BindTexture(d->lightManager.GetLightBufferTexture(), 3);
     d->BindTexture(overlay ? overlay->litTexture : nullptr, 7);
+    BindShadowMaps();
     Step("LightingPassOpaque");
     d->stencilState = StencilState::TestBit0Clear;
     r->LightingPassOpaque();
@@ -615,7 +655,7 @@ void Scene::RunLightingPasses(Graphics* d, RenderBuffer* geometry, RenderBuffer*
     d->stencilState = StencilState::Disabled;
     d->BindTexture(overlay ? overlay->godRaySource : nullptr, 7);
     Step("Sky::Render");
-    r->DrawSkyComposite();
+    DrawSkyDome();
     r->currentSet = &r->forwardSet;
 }
 

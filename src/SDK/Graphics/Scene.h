@@ -1,6 +1,6 @@
 #pragma once
 // The one 3D view of a match or of the hangar. It holds non-owning references to the world's render
-// pieces (terrain, water, weather, overlay effect, sky), the current camera, the perspective projection,
+// pieces (terrain, water, weather, overlay effect), the current camera, the perspective projection,
 // a black fade-in and the environment blend of the menus. Each fixed step Update drives the world's
 // update in a fixed order (the game mode's own update included); each rendered frame Render issues the
 // frame's passes in a fixed order, forward or deferred. One scene at a time, reached through GetScene()
@@ -18,7 +18,6 @@ class NatureEffect;
 class ProceduralForest;
 class RenderBuffer;
 class ScreenOverlayEffect;
-class Sky;
 class Texture2D;
 class Water;
 class WeatherEffect;
@@ -40,7 +39,6 @@ struct SceneWorld
     NatureEffect* nature = nullptr; // made by the game mode's scene set-up, owned by it
     ProceduralForest* forest = nullptr;
     ScreenOverlayEffect* overlay = nullptr;
-    Sky* sky = nullptr;
     float screenEffectLevel = 0.0f; // 0..1
     uint32_t worldValue = 0;        // handed to joining guests; the scene does not read it
     bool cameraUnderWater = false;
@@ -149,6 +147,11 @@ Scene* GetScene();
 // The shared scene resources, once per menu-screen load before any scene exists: default textures, the
 // environment draw distances of the quality tier, the screen overlay effect on the tiers below 0. False when a default texture is missing.
 bool SetupSceneResources();
+// The map's sea, made by the first map load with the technique of the detail level and kept with the scene
+// resources (the menus' scenes have none).
+Water* AcquireSceneWater();
+// The match's end: the sea and the textures it loaded go.
+void ReleaseSceneWater();
 // Drops what the set-up made (before the device goes).
 void ReleaseSceneResources();
 // The set-up's white texture (the device's null texture before the set-up).

@@ -238,8 +238,8 @@ void ScreenOverlayEffect::RenderDepthEffects(RenderBuffer* geometry)
         OverlaySampling(geometry->color1, FilterState::Nearest, nullptr);
         OverlaySampling(bloomSource, FilterState::Nearest, nullptr);
         OverlaySampling(halfTarget->color1, FilterState::Linear, WrapState::Clamp);
-        const Sky* sky = Sky::GetCurrent();
-        device->BindTexture(sky && sky->preRenderTarget ? sky->preRenderTarget->color1 : nullptr, 2);
+        const RenderBuffer* panorama = GetSkyState().panorama;
+        device->BindTexture(panorama ? panorama->color1 : nullptr, 2);
         device->BindTexture(geometry->color1, 3);
         device->BindTexture(bloomSource, 4);
         device->BindTexture(bloomResult, 5);

@@ -88,7 +88,7 @@ bool MapDocument::Read(DataBuffer& buffer)
     if (ok)
     {
         if (!water)
-            water = new MapWaterSettings();
+            water = new WaterSettings();
         // An old file without a water section keeps the defaults.
         water->Read(buffer, version);
     }
@@ -108,7 +108,7 @@ bool MapDocument::Write(DataBuffer& buffer)
     if (!forest)
         forest = new ForestSettings();
     if (!water)
-        water = new MapWaterSettings();
+        water = new WaterSettings();
     buffer.WriteUInt8(MAP_FILE_VERSION);
     for (const char* text : {(const char*)title, (const char*)subtitle, (const char*)navigationFile,
                              (const char*)extraSettingsName, (const char*)ambientSound, (const char*)terrainFolder,

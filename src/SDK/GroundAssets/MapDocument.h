@@ -6,6 +6,7 @@
 //
 // The definitions section is read into and written from the document's definition registry (MapEditor).
 #include "SDK/GroundAssets/MapRecords.h"
+#include "SDK/Water/WaterSettings.h"
 
 #include <cstdint>
 
@@ -51,7 +52,7 @@ public:
     MapTerrainRecord* terrain = nullptr;       // owned
     MapEnvironmentRecord* settings = nullptr;  // owned
     ForestSettings* forest = nullptr;          // owned
-    MapWaterSettings* water = nullptr;         // owned
+    WaterSettings* water = nullptr;         // owned
     EnvPropsLayer* props = nullptr;            // owned
     MapEditor* definitions = nullptr;          // owned; the match's definition registry
 

@@ -13,6 +13,7 @@
 #include "SDK/GroundAssets/EnvPropsLayer.h"
 #include "SDK/GroundAssets/MapRecords.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/SceneEffects/Sky.h"
 #include "SDK/utils/Debug.h"
 
 #include <cstdio>
@@ -101,6 +102,8 @@ void MapFactory::ApplyMapSettings(const MapEnvironmentRecord& settings)
 {
     if (AtmosphereState* atmosphere = AtmosphereState::Get())
         atmosphere->current = settings.settings;
+    LoadMapSkyTextures(settings.cloudTexture, settings.lightingTexture);
+    SetSkyParams(SkyMapParams);
 }
 
 EnvObjects* MapFactory::CreateEnvModel(EnvPropsLayer* props, GeoTerrain* /*terrain*/, bool /*deferBuild*/)

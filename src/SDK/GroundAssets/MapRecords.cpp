@@ -9,10 +9,6 @@
 namespace
 {
 constexpr uint32_t kDefaultTreeKindFlags[MAP_FOREST_TREE_KINDS] = {1, 1, 1, 2, 2, 2, 4, 4};
-constexpr float kDefaultWater[MAP_WATER_VALUES] = {0.005f, 1.0f, 32.0f, 0.5f, 0.5f, 2.0f,
-                                                   -1.75f, 1.0f, 10.0f, 16.0f, 0.05f, 0.025f};
-// Indices of the water values in file order (the seventh and eighth are stored swapped).
-constexpr int kWaterFileOrder[MAP_WATER_VALUES] = {0, 1, 2, 3, 4, 5, 7, 6, 8, 9, 10, 11};
 }
 
 MapTerrainRecord::MapTerrainRecord()
@@ -151,28 +147,3 @@ bool ForestSettings::Write(DataBuffer& buffer) const
     return true;
 }
 
-void MapWaterSettings::SetDefaults()
-{
-    for (int i = 0; i < MAP_WATER_VALUES; ++i)
-        values[i] = kDefaultWater[i];
-}
-
-bool MapWaterSettings::Read(DataBuffer& buffer, int version)
-{
-    if (version < 28)
-    {
-        SetDefaults();
-        return false;
-    }
-    for (int index : kWaterFileOrder)
-        if (index != 7 || version >= 29)
-            values[index] = buffer.ReadFloat();
-    return !buffer.Failed();
-}
-
-bool MapWaterSettings::Write(DataBuffer& buffer) const
-{
-    for (int index : kWaterFileOrder)
-        buffer.WriteFloat(values[index]);
-    return true;
-}

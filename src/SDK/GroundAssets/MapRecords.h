@@ -15,7 +15,6 @@ constexpr int MAP_DETAIL_LAYERS = 16;
 constexpr int MAP_TERRAIN_USED_DETAIL_LAYERS = 5;
 constexpr int MAP_FOREST_TREE_KINDS = 8;
 constexpr int MAP_FOREST_FILE_NAMES = 6;
-constexpr int MAP_WATER_VALUES = 12;
 
 struct MapTerrainRecord
 {
@@ -82,14 +81,3 @@ struct ForestSettings
     char fileNames[MAP_FOREST_FILE_NAMES][MAP_NAME_CAPACITY] = {};
 };
 
-struct MapWaterSettings
-{
-    MapWaterSettings() { SetDefaults(); }
-    void SetDefaults();
-
-    // False for maps older than version 28, which have no water section (the defaults stay).
-    bool Read(DataBuffer& buffer, int version);
-    bool Write(DataBuffer& buffer) const;
-
-    float values[MAP_WATER_VALUES];
-};

@@ -89,3 +89,34 @@ float CascadeSpan(const ShadowCascade& cascade);
 // The light projection of one slice: depth range of the slice widened by `extrusion` towards the sun, x/y
 // window of the slice's span + 2 units, moved in whole texels of the map so edges do not crawl.
 void FitCascadeProjection(const Matrix& lightView, const ShadowCascade& cascade, float extrusion, Matrix& out);
+
+// --- the depth maps on the device (ShadowMaps.cpp) -------------------------------------------------------
+class Frustum;
+class RenderBuffer;
+
+// The cascades' process-wide state: fitted slices, their light matrices, the depth maps and the schedule.
+struct ShadowMapState
+{
+    int32_t count = 0;   // 2 once created
+    int32_t mapSize = 0; // texels per side
+    ShadowCascade cascades[4];
+    Matrix projections[4];
+    Matrix views[4];
+    RenderBuffer* maps[3] = {}; // owned, depth only
+    bool cleared[3] = {};
+    ShadowCascades::FarCascadeSchedule schedule;
+    int32_t casterPasses[3] = {}; // caster passes drawn per cascade since creation (for the frame checks)
+};
+ShadowMapState& GetShadowMapState();
+
+// Game start with the renderer's shadows on: two square depth maps and fresh cascades.
+void CreateShadowMaps();
+// Drops the maps (before the device goes).
+void ReleaseShadowMaps();
+// The depth texture of cascade i on texture unit 9 + i, for every existing map.
+void BindShadowMaps();
+// Once per frame before the opaque passes: fits the cascades to the camera, uploads the light matrices and
+// redraws the near map (and the far one when due). Leaves the camera's matrices current.
+void RenderShadowMaps();
+// One cascade's depth pass: holed props, the game mode's objects, the gibs (near cascade only).
+void RenderShadowCasters(int32_t cascade, const Frustum& frustum);

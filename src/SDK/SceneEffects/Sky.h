@@ -1,30 +1,10 @@
 #pragma once
-// The sky as the renderer reads it: the cloud phase that the sky passes scroll by, and the pre-render
-// target the sky paints its scattering into (with a second colour texture when screen-space reflections
-// are on). The sky's own drawing, textures and shadow cascades grow here.
+// The sky of the 3D scene: the map's sky and image-based-lighting textures, the small panorama target the
+// sky programs paint the scattering into, the dome drawn around the camera (mirrored inside the water's
+// reflection) and the cloud layer of the sky texture, scrolled by a phase kept here. Free functions over
+// one process-wide state; the colours themselves come from the renderer's scene uniforms.
 class RenderBuffer;
-
-class Sky
-{
-public:
-    Sky();
-    // Releases the pre-render target.
-    ~Sky();
-    Sky(const Sky&) = delete;
-    Sky& operator=(const Sky&) = delete;
-
-    // The map's sky, or null.
-    static Sky* GetCurrent() { return s_current; }
-
-    // Advances the cloud phase by 0.0016 per second of step time, wrapped into [0, 1).
-    void AdvanceTime(float stepSeconds);
-
-    float cloudPhase = 0.0f;
-    RenderBuffer* preRenderTarget = nullptr; // owned
-
-private:
-    static Sky* s_current;
-};
+class Texture2D;
 
 #include "SDK/math/Color.h"
 
@@ -43,17 +23,47 @@ extern const SkyParams SkyStartupParams;
 // The record every map start sets.
 extern const SkyParams SkyMapParams;
 
-// The sky's process-wide state besides the Sky object: cloud scroll and its speed, the current record.
+// The sky's process-wide state: textures, panorama, cloud scroll and its speed, the current record.
 struct SkyState
 {
+    Texture2D* skyTexture = nullptr;     // holds one reference
+    Texture2D* iblTexture = nullptr;     // holds one reference; only at the richer detail levels
+    RenderBuffer* panorama = nullptr;    // owned
     float cloudScroll = 0.0f;            // phase in [0, 1)
     float cloudScrollSpeed = 0.0016f;    // phase units per second
     SkyParams params = SkyStartupParams; // last record given to SetSkyParams
 };
 SkyState& GetSkyState();
 
-// Copies the record into the current parameters.
+// The sky texture used when a map names none or its file is missing.
+constexpr const char* SKY_DEFAULT_TEXTURE = "data/sky/skyclouds.tga";
+// The image-based-lighting texture (a raw cube container) used when a map names none or it is missing.
+constexpr const char* SKY_DEFAULT_IBL = "data/sky/IBL.raw";
+
+// Scene set-up: the panorama target and the start-up record.
+void InitSky();
+// Drops the panorama and the sky's texture references (before the device goes).
+void ReleaseSky();
+// Map start: the map's sky texture (or the default), cloud scroll back to 0, and at the richer detail
+// levels the map's IBL cube (or the default). A texture that stays the same is kept; one that is replaced
+// loses the sky's reference and is deleted only when nothing else holds it.
+void LoadMapSkyTextures(const char* skyName, const char* iblName);
+// The match's end: the sky lets go of the map's textures (deleted when nothing else holds them).
+void ReleaseMapSkyTextures();
+// Copies the record into the current parameters and hands p0 and p2 to the renderer's sky-noise programs.
+// Four draws of the global generator are consumed, as every record change does.
 void SetSkyParams(const SkyParams& params);
+// (Re)creates the panorama target when it is missing or its second colour target no longer matches the
+// screen-space reflection switch; true when a new one was made.
+bool CreateSkyPanoramaBuffer();
+// Paints the panorama when the scene uniforms changed or the target is new.
+void RenderSkyPanorama(bool uniformsChanged);
+// Draws the sky for the current target and camera: the forward full-screen pass (panorama on unit 0, sky
+// texture on unit 2) or, in deferred frames, the lighting composite (they sit on units 4 and 5 there, since
+// 0 to 2 hold the geometry targets). Mirrored while the water's reflection target is current.
+void DrawSkyDome();
+// The rotation-only sky view of a camera view, mirrored about the horizontal plane for the reflection.
+void MakeSkyView(const float cameraView[16], bool mirrored, float out[16]);
 // Sets the cloud scroll speed from a map; a non-finite speed reads 0 so the phase stays finite.
 void SetSkyCloudScrollSpeed(float phasePerSecond);
 // cloud scroll = fmod(cloud scroll + speed * dt, 1); dt is 0 while paused.

@@ -1,37 +1,101 @@
 #include "SDK/Water/Water.h"
 
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/RenderBufferOGL.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/SceneEffects/WeatherEffect.h"
+
 #include <cmath>
 #include <limits>
-#include "SDK/Graphics/RenderBufferOGL.h"
 
 Water* Water::s_current = nullptr;
 
-Water::Water() { s_current = this; }
+Water::Water()
+{
+    s_current = this;
+    SetupRenderBuffers(true);
+    if (Graphics::GetInstance())
+        bubbleTexture = HoldTexture(LoadTexture("data/water/water_bubble.tga", FilterState::LinearMipNearestAniso2,
+                                                WrapState::Clamp, false));
+}
 
 Water::~Water()
 {
+    delete reflectionTarget;
+    delete model;
+    DropTexture(bubbleTexture);
+    SetExtraTexture(nullptr);
     if (s_current == this)
         s_current = nullptr;
 }
 
 bool Water::IsOccluded() const { return occlusionQuery && occlusionQuery->GetResult() == 0; }
 
-namespace
+float Water::WaveHeight(float x, float z) const
 {
-float DefaultWave(const Water& water, float x, float z)
-{
-    const float v = (x + z) * 0.01f + water.waveTime * 0.25f;
-    return water.waveAmplitude * std::fabs(2.0f * (v - std::floor(v)) - 1.0f);
-}
+    const float v = (x + z) * 0.01f + waveTime * 0.25f;
+    return waveAmplitude * std::fabs(2.0f * (v - std::floor(v)) - 1.0f);
 }
 
-float Water::GetHeight(float x, float z) const { return waveFunction ? waveFunction(x, z) : DefaultWave(*this, x, z); }
+float Water::GetHeight(float x, float z) const { return waveFunction ? waveFunction(x, z) : WaveHeight(x, z); }
 
 float GetWaveHeight(float x, float z)
 {
     const Water* water = Water::GetCurrent();
-    return water ? DefaultWave(*water, x, z) : 0.0f;
+    return water ? water->WaveHeight(x, z) : 0.0f;
 }
+
+Texture2D* Water::HoldTexture(Texture2D* texture)
+{
+    if (texture && texture != Graphics::NullTexture())
+        texture->AddReference();
+    return texture;
+}
+
+void Water::DropTexture(Texture2D*& texture)
+{
+    if (texture && texture != Graphics::NullTexture())
+    {
+        texture->ReleaseReference();
+        if (texture->referenceCount <= 0)
+            delete texture;
+    }
+    texture = nullptr;
+}
+
+void Water::SetExtraTexture(Texture2D* texture)
+{
+    if (texture == extraTexture)
+        return;
+    if (texture && texture != Graphics::NullTexture())
+        texture->AddReference();
+    Texture2D* old = extraTexture;
+    extraTexture = texture;
+    // Handed over, not made here: the terrain (or whoever loaded it) still owns it.
+    if (old && old != Graphics::NullTexture())
+        old->ReleaseReference();
+}
+
+void Water::UpdateDrift(float time, float dt)
+{
+    driftRotation.SetEuler(std::sin(0.11f * time) * 0.7853982f, std::sin(0.37f * time) * 0.7853982f, 0.0f);
+    const Vector3 d = Quaternion::Multiply(Quaternion(0.7071f, 0.0f, 0.0f, 0.7071f), driftRotation).GetForward();
+    if (std::isfinite(dt))
+        driftOffset += d * (4.0f * dt);
+    const WeatherEffect* weather = WeatherEffect::GetCurrent();
+    const float box = weather ? 2.0f * weather->boxHalfSize : 0.0f;
+    if (box > 0.0f)
+    {
+        driftOffset.x = std::fmod(driftOffset.x, box);
+        driftOffset.y = std::fmod(driftOffset.y, box);
+        driftOffset.z = std::fmod(driftOffset.z, box);
+    }
+}
+
+void Water::RenderExtras() {}
 
 WaterTargetSize GetReflectionTargetSize(int width, int height)
 {

@@ -1,50 +1,105 @@
 #pragma once
-// The scene's water as the renderer reads it: its scale value (which the depth-derived pass turns into
-// a distance scale) and its occlusion query. The techniques, reflection targets and wave heights grow
-// here.
+// The scene's water: the sea at height 0 that fills the map. It owns the reflection target (the scene drawn
+// mirrored about the sea level), the map's water settings, the surface meshes of its technique, the wave
+// height every floating object reads, and the bubbles around an under-water camera. Two techniques derive
+// from it (WaterTechniques.h): a static-normal-map disc at detail 0 and above, an animated grid below.
+#include "SDK/math/Color.h"
+#include "SDK/math/Matrix.h"
+#include "SDK/math/Quaternion.h"
+#include "SDK/math/Vector3.h"
+#include "SDK/math/Vector4.h"
+#include "SDK/Water/WaterSettings.h"
+
+class Model;
 class OcclusionQuery;
+class RenderBuffer;
+class Texture2D;
 
 class Water
 {
 public:
+    // Settings at their defaults, the default colour, the reflection target for the active render target
+    // and the bubble texture (with a device).
     Water();
-    ~Water();
+    // Deletes the reflection target and the model; the extra texture is only released (it was handed in).
+    virtual ~Water();
     Water(const Water&) = delete;
     Water& operator=(const Water&) = delete;
 
     // The map's water, or null.
     static Water* GetCurrent() { return s_current; }
 
+    // --- technique operations ---------------------------------------------------------------------------
+    // Follows the camera (amplitude fade, mesh choice, drift); dt is the frame step's time.
+    virtual void Update(const Vector3& camera, float dt) { (void)camera, (void)dt; }
+    virtual void Render() {}
+    virtual void BindNormalMap() {}
+    virtual void RenderFarDisc() {}
+    // The bubbles around an under-water camera (the weather's particle batch with the bubble sprite).
+    virtual void RenderExtras();
+    // Turns the bubble field slowly and moves it along its forward axis, 4 units per second, wrapped into
+    // the weather's box.
+    virtual void UpdateDrift(float time, float dt);
+    virtual float GetHeightAt(const Vector3& p) const { return WaveHeight(p.x, p.z); }
+    // amplitude * |2 frac(0.01 (x + z) + 0.25 T) - 1|: a triangle wave between 0 and the amplitude, a period
+    // of 100 units of x + z, moving one period every 4 units of T (the shader time).
+    virtual float WaveHeight(float x, float z) const;
     // True when a query exists and reported no visible samples.
-    bool IsOccluded() const;
+    virtual bool IsOccluded() const;
 
-    // Surface height at (x, z): the water's own wave function when it has one, else GetWaveHeight's.
+    // Surface height at (x, z): the water's own wave function when it has one, else WaveHeight.
     float GetHeight(float x, float z) const;
 
+    // The reflection target follows the active render target's size (GetReflectionTargetSize); a target of
+    // another size is replaced, `force` replaces it anyway. Nothing without a device.
+    void SetupRenderBuffers(bool force);
+    // The mirrored scene into the reflection target: the sky dome, then the terrain with heights stretched
+    // by 1.25 and front faces culled (the mirror turns the winding), clipped at the sea level by an oblique
+    // near plane. Leaves the camera's matrices current.
+    void RenderReflection();
+    // The under-water view; there is no refraction target, so nothing is drawn.
+    void RenderRefraction() {}
+    // The texture the map's terrain step hands over; the water holds a reference and never deletes it.
+    void SetExtraTexture(Texture2D* texture);
+
     float scaleValue = 0.0f;
-    float waveAmplitude = 0.0f; // world units
-    float waveTime = 0.0f;      // seconds
+    float waveAmplitude = 1.0f; // world units; the techniques fade it with the camera's speed
+    float waveTime = 0.0f;      // the shader time T the wave runs on
     float (*waveFunction)(float x, float z) = nullptr;
-    OcclusionQuery* occlusionQuery = nullptr; // not owned
+    OcclusionQuery* occlusionQuery = nullptr; // owned by the query pool
+    RenderBuffer* reflectionTarget = nullptr; // the mirrored scene; owned
+    Texture2D* bubbleTexture = nullptr;       // one reference held
+    Texture2D* extraTexture = nullptr;        // handed over; one reference held
+    Model* model = nullptr;                   // the technique's surface meshes; owned
+    Vector3 cameraPosition;
+    Color waterColor = Color(3, 38, 44, 255);
+    Vector3 driftOffset;
+    Quaternion driftRotation;
+    WaterSettings settings;
+
+protected:
+    // The water's own textures (loaded here, a reference held): deleted when no other holder is left.
+    static Texture2D* HoldTexture(Texture2D* texture);
+    static void DropTexture(Texture2D*& texture);
 
 private:
     static Water* s_current;
 };
 
+// The projection whose near plane is replaced by `viewPlane` (a plane in view space, kept side positive), so
+// that nothing on the other side is drawn. A plane the camera stands on the wrong side of, or one that leaves
+// a zero divisor, keeps the projection (the zero divisor is reported first).
+Matrix MakeObliqueProjection(const Matrix& projection, const Vector4& viewPlane);
+
 // The default wave: amplitude * |2 frac((x + z) * 0.01 + time * 0.25) - 1| of the current water (world
 // units); 0 without water.
 float GetWaveHeight(float x, float z);
 
+#include "SDK/Water/WaterSettings.h"
+
 #include <cstdint>
 #include <vector>
 
-// The map's water parameters, read by the water programs (word 9 is the animation rate, frames per
-// second of the animated sequence).
-struct WaterSettings
-{
-    float words[12] = {0.005f, 1.0f, 32.0f, 0.5f, 0.5f, 2.0f, -1.75f, 1.0f, 10.0f, 16.0f, 0.05f, 0.025f};
-};
-static_assert(sizeof(WaterSettings) == 12 * 4);
 
 // The reflection target for a render target of w x h: both halved, then halved again while either is
 // 1024 or more; never below 1 x 1 so a tiny or empty target still gets a valid buffer.
