@@ -212,6 +212,35 @@ TEST_F(GameCameraTest, FreeFlyControls)
     ScreenHeight = h;
 }
 
+TEST_F(GameCameraTest, StartPlacementStandsAboveTheGroundAndLooksAlongTheStart)
+{
+    struct Case
+    {
+        Vector3 ground, direction;
+        float eyeY;
+        Vector3 forward;
+    } cases[] = {
+        {{0.0f, 19.96f, 0.0f}, {0.0f, 0.0f, -1.0f}, 19.96f + CAMERA_START_HEIGHT, {0.0f, 0.0f, -1.0f}},
+        {{5.0f, 0.0f, -3.0f}, {2.0f, 0.5f, 0.0f}, CAMERA_START_HEIGHT, {1.0f, 0.0f, 0.0f}},
+        // Straight down has no heading: straight ahead. Deep ground keeps the camera's floor.
+        {{0.0f, -100.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, CAMERA_FLOOR_HEIGHT, {0.0f, 0.0f, -1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        cam.SetMode(CAMERA_MODE_FREE);
+        // A blend begun from the old place must not pull the camera back to it.
+        cam.StartTransitionFrom(Vector3(0.0f, 500.0f, 0.0f), nullptr);
+        cam.PlaceAtStart(c.ground, c.direction);
+        Steps(2);
+        EXPECT_NEAR(cam.position.x, c.ground.x, 1e-4f) << c.eyeY;
+        EXPECT_NEAR(cam.position.y, c.eyeY, 1e-4f);
+        EXPECT_NEAR(cam.position.z, c.ground.z, 1e-4f) << c.eyeY;
+        EXPECT_NEAR(cam.forward.x, c.forward.x, 1e-5f) << c.eyeY;
+        EXPECT_NEAR(cam.forward.y, c.forward.y, 1e-5f) << c.eyeY;
+        EXPECT_NEAR(cam.forward.z, c.forward.z, 1e-5f) << c.eyeY;
+    }
+}
+
 TEST_F(GameCameraTest, FollowOrbitEndsAndDecelerationIsGuarded)
 {
     GameObject watched;

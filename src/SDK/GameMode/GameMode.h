@@ -210,6 +210,9 @@ public:
     virtual void CreateNavigation() {}
     virtual void CreateHud() {}
     virtual void CreateCamera();
+    // Puts a free-flying camera at the player's start (the player's object, else the first player slot of the map)
+    // above the ground there, looking along the start's direction. Without either it stays where it is.
+    void PlaceCameraAtStart();
     virtual void SetupMatch() {}
     // The setup settings' weather (at once) and sun zenith ("sunZenith" -1 keeps the sky's).
     virtual void ApplyMapSettings();

@@ -28,6 +28,7 @@
 #include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/GroundAssets/FxMap.h"
 #include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/GroundAssets/MapFactory.h"
 #include "SDK/Strings/StrMgr.h"
@@ -124,6 +125,41 @@ void GameMode::Reset()
 void GameMode::CreateCamera()
 {
     SetCamera(new GameCamera());
+}
+
+void GameMode::PlaceCameraAtStart()
+{
+    // The other modes take their place from the objects they follow.
+    if (!m_camera || m_camera->mode != CAMERA_MODE_FREE)
+        return;
+    Vector3 at;
+    Vector3 direction(0.0f, 0.0f, -1.0f);
+    if (GameObject* player = GetPlayerObject())
+    {
+        at = player->GetPosition();
+        const Matrix& m = player->GetTransform();
+        direction = Vector3(-m[8], -m[9], -m[10]);
+    }
+    else
+    {
+        const ActorDef* slot = nullptr;
+        for (int i = 0; m_mapEditor && !slot && i < m_mapEditor->GetObjectDefCount(); ++i)
+        {
+            ObjectDef* def = m_mapEditor->GetObjectDef(i);
+            ActorDef* actor = def ? def->AsActorDef() : nullptr;
+            if (actor && actor->GetActorKind() == 0)
+                slot = actor;
+        }
+        if (!slot)
+            return;
+        at = slot->GetPosition();
+        direction = slot->GetOrientation().GetForward();
+    }
+    // A start on or under the terrain (the map's slots sit at its base height) is lifted onto it.
+    Scene* scene = GetScene();
+    if (const GeoTerrain* terrain = scene ? scene->world.terrain : nullptr)
+        at.y = std::max(at.y, terrain->GetHeight(at.x, at.z));
+    m_camera->PlaceAtStart(at, direction);
 }
 
 float GameMode::LoadStep()
@@ -271,6 +307,7 @@ float GameMode::LoadStep()
         if (scene)
         {
             CreateNatureEffect(scene);
+            PlaceCameraAtStart();
             scene->camera = m_camera;
             scene->fadeTimer = scene->fadeDuration = 1.5f;
             scene->fadeRate = -1.0f;

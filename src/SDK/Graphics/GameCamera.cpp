@@ -91,6 +91,26 @@ void GameCamera::SetAngles(float yaw, float pitch)
     pitchOffset = pitchTarget = pitch;
 }
 
+void GameCamera::PlaceAtStart(const Vector3& ground, const Vector3& direction)
+{
+    const bool level = direction.x * direction.x + direction.z * direction.z > 1e-12f;
+    freeYaw = level ? std::atan2(-direction.x, -direction.z) : 0.0f;
+    freePitch = 0.0f;
+    ResetMotion();
+    // No blend from wherever the camera was before the match.
+    transitionTime = transitionDuration;
+    fixedStart = false;
+    position = ground + Vector3(0.0f, CAMERA_START_HEIGHT, 0.0f);
+    if (floor)
+        position.y = std::max(position.y, CAMERA_FLOOR_HEIGHT);
+    orientation = Quaternion::Identity;
+    orientation.RotateY(freeYaw);
+    smoothFrom = orientation;
+    forward = orientation.GetForward();
+    right = orientation.GetAxisX();
+    up = orientation.GetAxisY();
+}
+
 void GameCamera::ResetAngles() { yawOffset = pitchOffset = yawTarget = pitchTarget = 0.0f; }
 
 void GameCamera::ResetMotion()

@@ -24,6 +24,7 @@ constexpr int CAMERA_MODE_FOLLOW = 9;
 constexpr int CAMERA_MODE_RESET_FOV = 13;
 
 constexpr float CAMERA_FLOOR_HEIGHT = 2.25f;     // world units
+constexpr float CAMERA_START_HEIGHT = 6.0f;    // world units above the start's ground
 constexpr float CAMERA_PITCH_LIMIT = 0.5235988f; // radians (pi/6)
 constexpr float CAMERA_TRANSITION_RATE = 0.75f;  // transition time units per second
 
@@ -63,6 +64,9 @@ public:
     virtual void SetAngles(float yaw, float pitch);
     virtual void ResetAngles();
     virtual void ResetMotion();
+    // The free-fly start at the ground point `ground`: the eye CAMERA_START_HEIGHT above it, level, turned to the
+    // horizontal part of `direction` (straight ahead, (0, 0, -1), when it has none).
+    void PlaceAtStart(const Vector3& ground, const Vector3& direction);
     virtual void SetTargetObject(GameObject* object) { target = object; }
     // Free-fly look by a pointer movement in pixels; nothing while the screen has no size.
     virtual void RotateByPointer(int dx, int dy);

@@ -191,8 +191,8 @@ void ScreenOverlayEffect::UpdateSunScreenPosition(const Frustum& frustum)
     const float w = m[3] * s.x + m[7] * s.y + m[11] * s.z;
     sunScreenX = x;
     sunScreenY = y;
-    // A sun square to the view has no screen position: reported, and the undivided point is kept.
-    KV_ASSERT_MSG(w != 0.0f, "Expression: val != 0.f");
+    // A sun square to the view (a level camera under a sun in its side plane, as often as not) has no
+    // screen position: the undivided point is kept. It is an ordinary view, not a fault to report.
     if (w != 0.0f)
     {
         sunScreenX /= w;
