@@ -33,6 +33,10 @@ std::string DatagenEncodeStrTable(const std::vector<std::u16string>& strings, in
 class MapEditor;
 // The sample match's scripted mission: two targets of team 1 and the triggers that brief and end it.
 void AddScriptedTargets(MapEditor& registry);
+class GeoTerrain;
+// The sample match's terrain "sample" as the map places it (2000 m, centred, base -100 m), without graphics, for
+// the generators that set things on its ground; null when the height map cannot be read.
+GeoTerrain* LoadSampleMatchTerrain();
 // The sample match's train: a looped rail on the ground, an engine with two carts and a box on the track.
 void AddSampleTrain(MapEditor& registry);
 // The sample match's lights, effect, effect area, walking human and the trigger that changes two lights.

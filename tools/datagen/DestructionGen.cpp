@@ -149,13 +149,7 @@ void AddSampleDestructibleProps(MapDocument& document)
     if (!document.props)
         document.props = new EnvPropsLayer();
     EnvPropsLayer& layer = *document.props;
-    TerrainBuildParams params;
-    params.heightMapFile = "data/terrain/sample/heightmap.raw";
-    params.terrainSize = SampleMatch::kTerrainSize;
-    params.position = Vector3(0.0f, SampleMatch::kTerrainBase, 0.0f);
-    params.centred = true;
-    params.withoutGraphics = true;
-    std::unique_ptr<GeoTerrain> terrain(BuildTerrainFromHeightMap(params));
+    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
     EnvLODModelProperties* wall = DgKind(layer, kWallModel, ENVTYPE_CONCRETE, kEnvDestroyHoles);
     EnvLODModelProperties* crate = DgKind(layer, kCrateModel, ENVTYPE_WOOD, kEnvDestroyBreak);
     DgPlace(layer, wall, terrain.get(), 0.0f, -30.0f, 0.0f);

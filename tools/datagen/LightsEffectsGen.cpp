@@ -35,13 +35,7 @@ constexpr const char* kLightsScript = "lightRange(\n"
 
 void AddSampleLightsAndEffects(MapEditor& registry)
 {
-    TerrainBuildParams params;
-    params.heightMapFile = "data/terrain/sample/heightmap.raw";
-    params.terrainSize = SampleMatch::kTerrainSize;
-    params.position = Vector3(0.0f, SampleMatch::kTerrainBase, 0.0f);
-    params.centred = true;
-    params.withoutGraphics = true;
-    std::unique_ptr<GeoTerrain> terrain(BuildTerrainFromHeightMap(params));
+    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
     auto ground = [&](float x, float z) { return terrain ? terrain->GetHeight(x, z) : SampleMatch::kTerrainBase; };
 
     const struct

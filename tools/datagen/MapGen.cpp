@@ -4,6 +4,7 @@
 #include "Datagen.h"
 #include "SampleVehicles.h"
 #include "DestructionGen.h"
+#include "SampleMatchLayout.h"
 
 #include "Game/Configs/MapInfoCfg.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
@@ -27,6 +28,7 @@
 #include "SDK/GameMap/Script/defs/WayPointDef.h"
 #include "SDK/utils/Misc.h"
 #include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
 #include "SDK/utils/DataBufferExpandable.h"
 
 #include "stb_image_write.h"
@@ -321,3 +323,14 @@ bool GenerateSampleMatch(const DatagenContext& ctx)
 
 // After the height maps it copies.
 DATAGEN_STEP(sample_match, 60, GenerateSampleMatch);
+
+GeoTerrain* LoadSampleMatchTerrain()
+{
+    TerrainBuildParams params;
+    params.heightMapFile = "data/terrain/sample/heightmap.raw";
+    params.terrainSize = SampleMatch::kTerrainSize;
+    params.position = Vector3(0.0f, SampleMatch::kTerrainBase, 0.0f);
+    params.centred = true;
+    params.withoutGraphics = true;
+    return BuildTerrainFromHeightMap(params);
+}

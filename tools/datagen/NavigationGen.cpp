@@ -24,13 +24,7 @@ bool GenerateSampleNavigation(const DatagenContext& ctx)
     using namespace SampleMatch;
     SetDataRoot(ctx.buildDir.c_str());
     FileSystem::Reset();
-    TerrainBuildParams params;
-    params.heightMapFile = "data/terrain/sample/heightmap.raw";
-    params.terrainSize = kTerrainSize;
-    params.position = Vector3(0.0f, kTerrainBase, 0.0f);
-    params.centred = true;
-    params.withoutGraphics = true;
-    std::unique_ptr<GeoTerrain> terrain(BuildTerrainFromHeightMap(params));
+    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
     if (!terrain)
     {
         std::fprintf(stderr, "sample navigation: no sample terrain\n");

@@ -98,13 +98,7 @@ void AddSampleTrain(MapEditor& registry)
     // A loop of radius 70 around (180, 0): far enough east that the player's start and the boxes stay off it.
     constexpr float cx = 180.0f, cz = 0.0f, radius = 70.0f;
     constexpr int pointCount = 12;
-    TerrainBuildParams params;
-    params.heightMapFile = "data/terrain/sample/heightmap.raw";
-    params.terrainSize = SampleMatch::kTerrainSize;
-    params.position = Vector3(0.0f, SampleMatch::kTerrainBase, 0.0f);
-    params.centred = true;
-    params.withoutGraphics = true;
-    std::unique_ptr<GeoTerrain> terrain(BuildTerrainFromHeightMap(params));
+    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
     RailDef* rail = new RailDef();
     rail->SetName("rail_001");
     rail->loop = true;

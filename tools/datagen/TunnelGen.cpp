@@ -140,13 +140,7 @@ DATAGEN_STEP(tunnels, 44, tunnel_gen::GenerateTunnels);
 void AddSampleTunnels(MapEditor& registry)
 {
     using namespace tunnel_gen;
-    TerrainBuildParams params;
-    params.heightMapFile = "data/terrain/sample/heightmap.raw";
-    params.terrainSize = SampleMatch::kTerrainSize;
-    params.position = Vector3(0.0f, SampleMatch::kTerrainBase, 0.0f);
-    params.centred = true;
-    params.withoutGraphics = true;
-    std::unique_ptr<GeoTerrain> terrain(BuildTerrainFromHeightMap(params));
+    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
     auto ground = [&](float x, float z) {
         const float h = terrain ? terrain->GetHeight(x, z) : 0.0f;
         return h > 0.0f ? h : 0.0f;

@@ -8,6 +8,7 @@
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/RenderBufferOGL.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Scene.h"
@@ -97,6 +98,10 @@ void RenderShadowMaps()
     ShadowMapState& s = GetShadowMapState();
     Graphics* d = Graphics::GetInstance();
     Scene* scene = GetScene();
+    // The maps are made at start-up when the tier has shadows; a run whose device came up on another tier (or
+    // whose maps went with an earlier device) makes them here, on the first frame that needs them.
+    if (d && s.count == 0 && g_GraphicsInfo.csmEnabled)
+        CreateShadowMaps();
     if (!d || !d->renderer || s.count == 0 || !scene || !scene->camera)
         return;
     const Camera& camera = *scene->camera;
