@@ -16,6 +16,7 @@
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/math/CatmullRomPath.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/SceneEffects/ShadowCascades.h"
 
 #include <cmath>
 
@@ -158,6 +159,8 @@ void Graphics::ReleaseDeviceObjects()
     if (ParticleRenderer* particles = ParticleRenderer::GetExisting())
         particles->ReleaseDeviceObjects();
     BasicShapeLibrary::ReleaseDeviceObjects();
+    // The sun's depth maps are the device's: the next device makes its own on the first frame that needs them.
+    ReleaseShadowMaps();
     lightManager.Release();
     ReleaseBuiltinModels();
     ReleaseTexturesForDeviceLoss();
