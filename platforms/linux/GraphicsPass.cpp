@@ -6,7 +6,6 @@
 #include "SDK/Graphics/GraphicsOGL.h"
 #include "SDK/Graphics/SceneTargets.h"
 #include "SDK/Graphics/RenderBuffer.h"
-#include "SDK/SceneEffects/ShadowCascades.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/utils/Debug.h"
@@ -100,9 +99,6 @@ void DestroyGraphicsPassObjects()
         GetGameServiceHooks().shutdownGameRendering();
     ReleaseScreenTargets();
     ShutdownGameRendering2D();
-    // The sun's depth maps live for the whole run; they go with the device, so a later run in the same
-    // process starts without them.
-    ReleaseShadowMaps();
     delete Graphics::GetInstance();
     delete GetMainRenderBuffer();
     SetMainRenderBuffer(nullptr);

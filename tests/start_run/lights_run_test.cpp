@@ -182,14 +182,6 @@ void LightsRunSave(const std::filesystem::path& folder, const char* name, const 
     stbi_flip_vertically_on_write(0);
 }
 
-// The settings chain a hook found in place behind their own: it stays chained after the run, so it acts
-// only while this run wants it.
-bool g_lightsRunWantsDeferred = false;
-void LightsRunDeferredTier(GraphicsQualityOptions& options)
-{
-    if (g_lightsRunWantsDeferred)
-        options.quality = -2;
-}
 } // namespace
 
 TEST(LightsRun, TheSampleMatchsLightsAreCollectedBlinkAndFollowTheirTrigger)
@@ -198,17 +190,14 @@ TEST(LightsRun, TheSampleMatchsLightsAreCollectedBlinkAndFollowTheirTrigger)
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
     // The lights are drawn on the deferred tiers only: this run asks for one whatever the settings say.
-    GraphicsQualityHooks& hooks = GetGraphicsQualityHooks();
-    const GraphicsQualityHooks saved = hooks;
-    hooks.load = LightsRunDeferredTier;
-    g_lightsRunWantsDeferred = true;
+    // The forced tier goes through the game's own override; swapping or clearing the quality hooks here would
+    // drop that override for every later run in this process.
+    setenv("KORVANE_QUALITY", "-2", 1);
     setenv("KORVANE_START_MAP", "sample_match", 1);
     const GameRunResult run = RunGameForTest("424249", kLightsRunWidth, kLightsRunHeight, &LightsRunProbe,
                                              &LightsRunCapture);
     unsetenv("KORVANE_START_MAP");
-    g_lightsRunWantsDeferred = false;
-    hooks = saved;
-    ResetGraphicsQuality();
+    unsetenv("KORVANE_QUALITY");
     EXPECT_EQ(run.exitCode, 0);
     const LightsRun& r = g_lightsRun;
     ASSERT_EQ(r.phase, PHASE_DONE) << "passes " << r.passes << ", frames in the match " << r.framesInMatch;
