@@ -277,9 +277,6 @@ bool WriteMapFile(const std::string& path)
     document.settings = new MapEnvironmentRecord();
     std::strcpy(document.settings->cloudTexture, "data/sky/sample_match_sky.tga");
     std::strcpy(document.settings->lightingTexture, "data/sky/sample_match_IBL.raw");
-    // The sun ahead of the start view and below the zenith, so that the boxes' shadows fall toward the viewer
-    // on the hills instead of straight under them.
-    document.settings->settings[ENV_SUN_ELEVATION] = 0.3f;
     document.definitions = MakeSampleDefinitions();
     AddSampleDestructibleProps(document);
     DataBufferExpandable out(4096);
