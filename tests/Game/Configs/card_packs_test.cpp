@@ -143,6 +143,17 @@ TEST_F(CardPacks, FromListFillsEachTypeInOrderAndBodyCardsAreFound)
     EXPECT_EQ(pack.GetBodyCards(bodies), 2);
     EXPECT_EQ(bodies[0], pack.GetCardAt(2));
     EXPECT_EQ(bodies[1], pack.GetCardAt(3));
+
+    // Cards of any kind but secondary weapons (and classes and helpers, beyond the draw).
+    PackCfg mixed;
+    mixed.AddRandomCards(60, 1, 2, 0, 1, true);
+    std::set<int> drawn;
+    for (const CardCfg* card : mixed.cards)
+        drawn.insert(card->cardData->type);
+    EXPECT_EQ(mixed.GetCardCount(), 60);
+    EXPECT_EQ(drawn.count(CARD_SECWPN), 0u);
+    EXPECT_EQ(drawn.count(CARD_CLASS), 0u);
+    EXPECT_GE(drawn.size(), 5u);
 }
 
 TEST_F(CardPacks, TextFormReadsWhatItCanAndWritesBackExactly)

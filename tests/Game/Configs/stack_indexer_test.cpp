@@ -2,6 +2,8 @@
 // search over the generated cards.
 #include "TankBuildFixture.h"
 #include "Game/Configs/StackIndexer.h"
+#include "SDK/utils/CVar.h"
+#include "SDK/utils/CVarTrie.h"
 #include "SDK/utils/DiskFolders.h"
 #include "utils/LogCapture.h"
 
@@ -138,8 +140,12 @@ TEST_F(GeneratedStackIndex, SearchOverTheGeneratedCardsLogsEveryRecordThatFoundA
         delete stack;
     ASSERT_GT(combinations, 0);
 
-    EXPECT_EQ(IndexBestStacks("index_test"), combinations);
-    std::ifstream in(std::string(GetUserFolder()) + "index_test.log");
+    // The console command runs the search into "stack_index.log" in the user folder.
+    RegisterIndexStacksCommand();
+    auto* command = dynamic_cast<CVarFunc*>(CVarTrie::FindVar("indexstacks"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_STREQ(command->GetCallback()(nullptr), "");
+    std::ifstream in(std::string(GetUserFolder()) + "stack_index.log");
     std::stringstream text;
     text << in.rdbuf();
     const std::string log = text.str();
