@@ -5,6 +5,7 @@
 #include "GameObjects/GameObjectModelFixture.h"
 
 #include <string>
+#include <vector>
 
 #include "SDK/utils/Debug.h"
 
@@ -77,6 +78,41 @@ TEST_F(GameObjectSkeletonTest, WalkPinsTheRootAndReportsTheDistanceWalked)
     }
     // The outgoing walk went on as channel 1.
     EXPECT_EQ(g.rootMotion[1].previousTime, 0.25f);
+}
+
+TEST_F(GameObjectSkeletonTest, AClipThatTurnsTheRootHandsTheTurnToTheOwner)
+{
+    GameObjectModel g;
+    Prepare(g);
+    AnimTrack* track = g.GetJoint(0)->limb->tracks[kWalk];
+    ASSERT_NE(track, nullptr);
+    ASSERT_GE(track->keyCount, 2);
+    // The walk turns the hip 0.4 radians a second about the up axis (the shared sample is put back after).
+    const float rate = 0.4f;
+    std::vector<Quaternion> saved;
+    for (int i = 0; i < track->keyCount; ++i)
+    {
+        saved.push_back(track->keys[i].rotation);
+        track->keys[i].rotation = Quaternion::FromAngleY(rate * track->keys[i].time);
+    }
+    const float lastTime = track->keys[track->keyCount - 1].time;
+    const struct
+    {
+        float time;
+        float stepTurn;
+    } steps[] = {{0.0f, 0.0f}, {0.25f, 0.1f}, {0.75f, 0.2f}, {0.25f, rate * (lastTime - 0.75f) + 0.1f}};
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.time);
+        g.PoseAnimation(s.time, kWalk);
+        g.UpdateSkeletonWorld();
+        EXPECT_NEAR(g.rootTurn, s.stepTurn, 1e-4f);
+        // The turn left the pose: the root keeps the first key's heading.
+        const Vector3 forward = g.GetJoint(0)->local.TransformDirection(Vector3{0, 0, 1});
+        EXPECT_NEAR(forward.x, 0.0f, 1e-4f);
+    }
+    for (int i = 0; i < track->keyCount; ++i)
+        track->keys[i].rotation = saved[static_cast<size_t>(i)];
 }
 
 TEST_F(GameObjectSkeletonTest, BlendAtItsEndsEqualsTheSingleAnimation)

@@ -73,6 +73,9 @@ struct RootMotionChannel
     float previousTime = -1.0f; // -1: no sample yet
     Vector3 stepDelta;
     Vector3 displacement; // from the track's first key
+    float previousTurn = 0.0f;
+    float stepTurn = 0.0f; // radians about the up axis since the last sample
+    float turn = 0.0f;     // radians about the up axis from the track's first key
 };
 
 // One entry of ApplyNamedPose: the limb's name and the local matrix it takes.
@@ -162,7 +165,8 @@ class GameObjectModel : public PSystemParent
     void PoseHierarchy(JointInstance* joint, JointAnimState* defaultState);
     void UpdateSkeletonWorld();
     void UpdateJointWorld(int limbIndex);
-    void RootMotionSample(int channel, const Vector3& position, const AnimTrack* track, float time);
+    void RootMotionSample(int channel, const Vector3& position, const Quaternion& rotation, const AnimTrack* track,
+                          float time);
     void RollRootMotion();
     bool FindRootMotionJoint();
     JointInstance* FindSpineJoint();
@@ -220,6 +224,9 @@ class GameObjectModel : public PSystemParent
     RootMotionChannel rootMotion[2];
     Vector3 blendedDelta;
     Vector3 rootDisplacement;
+    // The root's turn about the up axis over the last pose (radians); like the displacement it is taken out
+    // of the pose and handed to the owner.
+    float rootTurn = 0.0f;
     bool rootMotionOn = false;
     float nodeAnimTime = 0.0f;
     int nodeAnimIndex = 0;

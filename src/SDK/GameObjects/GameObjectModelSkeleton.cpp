@@ -5,10 +5,12 @@
 // Joints are addressed by list position, the limb tree by the limbs' own indices; a model whose two
 // disagree is reported and still posed (a joint is then found by its limb, never by an index that runs past
 // the joints or the palette).
+#include <cmath>
 #include <cstring>
 
 #include "SDK/GameObjects/GameObjectModel.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/math/FastMath.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/Misc.h"
 
@@ -149,11 +151,13 @@ void GameObjectModel::PoseJointSingle(JointInstance& joint, float time, int anim
     GomsApplyOverrides(joint, position, scale, rotation);
     if (rootMotionOn && limb->index == rootMotionJoint && track->keyCount > 0)
     {
-        RootMotionSample(0, position, track, time);
+        RootMotionSample(0, position, rotation, track, time);
         blendedDelta = rootMotion[0].stepDelta;
         rootDisplacement = rootMotion[0].displacement;
-        // The root stays at its start; the movement goes to the owner.
+        rootTurn = rootMotion[0].stepTurn;
+        // The root stays at its start; the movement and the turn go to the owner.
         position = GomsFirstKey(track);
+        rotation = Quaternion::Multiply(Quaternion::FromAngleY(-rootMotion[0].turn), rotation);
     }
     joint.local = ComposeLimbLocal(position, rotation, scale);
 }
@@ -184,11 +188,13 @@ void GameObjectModel::PoseJointBlend(JointInstance& joint, float time1, int anim
         GomsApplyOverrides(joint, position, scale, rotation);
         if (isRoot && track->keyCount > 0)
         {
-            RootMotionSample(channel, position, track, valid1 ? time1 : time2);
+            RootMotionSample(channel, position, rotation, track, valid1 ? time1 : time2);
             if (channel == 1)
                 blendedDelta = rootMotion[1].stepDelta;
             rootDisplacement = rootMotion[channel].displacement;
+            rootTurn = rootMotion[channel].stepTurn;
             position = GomsFirstKey(track);
+            rotation = Quaternion::Multiply(Quaternion::FromAngleY(-rootMotion[channel].turn), rotation);
         }
         joint.local = ComposeLimbLocal(position, rotation, scale);
         return;
@@ -202,12 +208,16 @@ void GameObjectModel::PoseJointBlend(JointInstance& joint, float time1, int anim
     GomsApplyOverrides(joint, position, scale, rotation);
     if (isRoot && track1->keyCount > 0 && track2->keyCount > 0)
     {
-        RootMotionSample(0, a.position, track1, time1);
-        RootMotionSample(1, b.position, track2, time2);
+        RootMotionSample(0, a.position, a.rotation, track1, time1);
+        RootMotionSample(1, b.position, b.rotation, track2, time2);
         blendedDelta = Vector3::Lerp(rootMotion[0].stepDelta, rootMotion[1].stepDelta, weight);
         const Vector3 start = Vector3::Lerp(GomsFirstKey(track1), GomsFirstKey(track2), weight);
         rootDisplacement = position - start;
         position = start;
+        const float w = weight < 0.0f ? 0.0f : weight > 1.0f ? 1.0f : weight;
+        rootTurn = rootMotion[0].stepTurn + (rootMotion[1].stepTurn - rootMotion[0].stepTurn) * w;
+        const float turn = rootMotion[0].turn + (rootMotion[1].turn - rootMotion[0].turn) * w;
+        rotation = Quaternion::Multiply(Quaternion::FromAngleY(-turn), rotation);
     }
     joint.local = ComposeLimbLocal(position, rotation, scale);
 }
@@ -288,21 +298,56 @@ void GameObjectModel::UpdateJointWorld(int limbIndex)
     UpdateWorldSubtree(joints[limbIndex], 0);
 }
 
-void GameObjectModel::RootMotionSample(int channel, const Vector3& position, const AnimTrack* track, float time)
+namespace gom_skeleton
+{
+// The turn about the up axis that takes the first key's rotation to the given one: the heading of the
+// forward axis (+z) under the difference.
+float TurnFromFirstKey(const Quaternion& rotation, const Quaternion& first)
+{
+    const Vector3 v = Quaternion::RotateVector(Quaternion::Multiply(rotation, first.Conjugate()), Vector3{0, 0, 1});
+    if (v.x == 0.0f && v.z == 0.0f)
+        return 0.0f; // facing straight up or down: no heading to take
+    return std::atan2(v.x, v.z);
+}
+
+float WrapTurn(float a)
+{
+    a = std::remainder(a, 2.0f * MathPi);
+    return std::isfinite(a) ? a : 0.0f;
+}
+} // namespace gom_skeleton
+
+void GameObjectModel::RootMotionSample(int channel, const Vector3& position, const Quaternion& rotation,
+                                       const AnimTrack* track, float time)
 {
     if (channel < 0 || channel > 1 || !track || track->keyCount < 1)
         return;
     RootMotionChannel& c = rootMotion[channel];
     const Vector3 first = track->keys[0].position;
+    const Quaternion& firstRotation = track->keys[0].rotation;
     c.displacement = position - first;
+    c.turn = gom_skeleton::TurnFromFirstKey(rotation, firstRotation);
     if (c.previousTime < 0.0f)
+    {
         c.stepDelta = Vector3{0.0f, 0.0f, 0.0f};
+        c.stepTurn = 0.0f;
+    }
     else if (time >= c.previousTime)
+    {
         c.stepDelta = position - c.previousPosition;
+        c.stepTurn = gom_skeleton::WrapTurn(c.turn - c.previousTurn);
+    }
     else // the animation looped: the rest of the way to the last key, then the way from the first
-        c.stepDelta = (track->keys[track->keyCount - 1].position - c.previousPosition) + (position - first);
+    {
+        const AnimKey& last = track->keys[track->keyCount - 1];
+        c.stepDelta = (last.position - c.previousPosition) + (position - first);
+        c.stepTurn = gom_skeleton::WrapTurn(gom_skeleton::TurnFromFirstKey(last.rotation, firstRotation) -
+                                            c.previousTurn) +
+                     c.turn;
+    }
     c.previousTime = time;
     c.previousPosition = position;
+    c.previousTurn = c.turn;
 }
 
 void GameObjectModel::RollRootMotion()

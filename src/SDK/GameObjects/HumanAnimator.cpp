@@ -350,6 +350,7 @@ void HumanAnimator::Update()
     {
         m_model->PoseHierarchy(nullptr, &m_lowerPose);
         m_rootOffset = m_model->rootDisplacement;
+        m_turn += m_model->rootTurn;
         m_model->UpdateSkeletonWorld();
     }
     else
