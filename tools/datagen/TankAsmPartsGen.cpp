@@ -22,6 +22,8 @@
 
 namespace tank_asm_parts_gen
 {
+constexpr const char* kBeltTexture = "asm_belt_D.tga";
+
 struct Node
 {
     std::string name;
@@ -43,7 +45,8 @@ ShapeMesh Baked(ShapeMesh s, const Vector3& at)
     return s;
 }
 
-PodScene MakeScene(const std::vector<Node>& nodes, int frames = 0)
+// texture: the diffuse file every mesh node names (empty: none); belts name the shared belt texture.
+PodScene MakeScene(const std::vector<Node>& nodes, int frames = 0, const std::string& texture = std::string())
 {
     PodScene scene;
     std::vector<int> podIndex(nodes.size(), -1);
@@ -58,7 +61,10 @@ PodScene MakeScene(const std::vector<Node>& nodes, int frames = 0)
             {
                 ShapeMesh shape = MakeBoxShape(n.name.c_str(), n.size.x, n.size.y, n.size.z);
                 shape = n.baked ? Baked(shape, n.at) : DatagenShapeAt(shape, n.at.x, n.at.y, n.at.z);
-                AddPodMeshNode(scene, shape);
+                if (!texture.empty())
+                    shape.texture = n.name.rfind("track_", 0) == 0 ? std::string(kBeltTexture) : texture;
+                // The tank's batched draw takes only meshes with tangents.
+                AddPodMeshNode(scene, shape, true);
             }
             else
             {
@@ -96,6 +102,7 @@ struct PartModel
     const char* file;
     std::vector<Node> nodes;
     int frames = 0;
+    uint8_t colour[3] = {110, 120, 90};
 };
 
 std::vector<PartModel> PartModels()
@@ -216,10 +223,23 @@ bool Generate(const DatagenContext& ctx)
 {
     bool ok = true;
     std::string list;
-    for (const PartModel& part : PartModels())
+    const uint8_t beltColour[3] = {50, 50, 55};
+    ok &= DatagenWritePartTextures(ctx.dataDir + "models/tanks/sample/asm_belt", beltColour);
+    std::vector<PartModel> models = PartModels();
+    // A different colour per part model, so each part's place in the atlas shows.
+    for (size_t i = 0; i < models.size(); ++i)
+    {
+        models[i].colour[0] = uint8_t(70 + (i * 47) % 120);
+        models[i].colour[1] = uint8_t(80 + (i * 29) % 110);
+        models[i].colour[2] = uint8_t(60 + (i * 71) % 100);
+    }
+    for (const PartModel& part : models)
     {
         const std::string model = std::string("models/tanks/sample/") + part.file;
-        ok &= DatagenSavePod(ctx, model, MakeScene(part.nodes, part.frames));
+        std::string base = part.file;
+        base.resize(base.size() - 4); // ".POD"
+        ok &= DatagenWritePartTextures(ctx.dataDir + "models/tanks/sample/" + base, part.colour);
+        ok &= DatagenSavePod(ctx, model, MakeScene(part.nodes, part.frames, base + "_D.tga"));
         ComponentCfg component;
         component.SetName(part.component);
         component.type = part.type;
