@@ -15,6 +15,7 @@
 #include "Game/Configs/ComponentCfg.h"
 #include "SDK/utils/Misc.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -83,6 +84,25 @@ PodScene MakeScene(const std::vector<Node>& nodes, int frames = 0, const std::st
         scene.fps = 10;
     }
     return scene;
+}
+
+// The animated loader's claw rides down 0.3 and back up over the clip; the arm stays.
+void AnimateLoader(PodScene& scene, int frames)
+{
+    for (PodNode& node : scene.nodes)
+    {
+        if (node.name != "claw" || node.matrix.size() != 16)
+            continue;
+        const float x = node.matrix[12], y = node.matrix[13], z = node.matrix[14];
+        node.animFlags = POD_ANIM_POSITION;
+        node.matrix.clear();
+        node.position.clear();
+        for (int f = 0; f < frames; ++f)
+        {
+            const float t = frames > 1 ? float(f) / float(frames - 1) : 0.0f;
+            node.position.insert(node.position.end(), {x, y - 0.3f * (1.0f - std::fabs(2.0f * t - 1.0f)), z});
+        }
+    }
 }
 
 Node Box(const char* name, Vector3 size, Vector3 at, int parent = -1, bool baked = false)
@@ -239,7 +259,10 @@ bool Generate(const DatagenContext& ctx)
         std::string base = part.file;
         base.resize(base.size() - 4); // ".POD"
         ok &= DatagenWritePartTextures(ctx.dataDir + "models/tanks/sample/" + base, part.colour);
-        ok &= DatagenSavePod(ctx, model, MakeScene(part.nodes, part.frames, base + "_D.tga"));
+        PodScene scene = MakeScene(part.nodes, part.frames, base + "_D.tga");
+        if (part.frames > 0)
+            AnimateLoader(scene, part.frames);
+        ok &= DatagenSavePod(ctx, model, scene);
         ComponentCfg component;
         component.SetName(part.component);
         component.type = part.type;
