@@ -202,7 +202,8 @@ void main()
     n = normalize(tn.x * t + tn.y * b + tn.z * n);
 #endif
 #ifdef USE_CAMO
-    c.rgb = mix(c.rgb, param[NUM_PARAM - 1].rgb, texture(tex3, v_uv * 3.0).r);
+    // The tank's paint on unit 3 (its camouflage, or black for a burnt-out tank) over the parts' texture.
+    c.rgb *= texture(tex3, v_uv * 3.0).rgb * 2.0;
 #endif
 #ifdef USE_WATER
     vec3 waterN = vec3(0.0, 1.0, 0.0);

@@ -316,6 +316,7 @@ TEST_F(MeshIndexerTest, FortyPartsDrawLikeTheirParts)
     Texture2D* white = LoadTexture("data/white.tga", FilterState::Nearest, WrapState::Clamp, false);
     ASSERT_NE(white, nullptr);
     indexer->SetTextures(0, white, nullptr);
+    device->BindTexture(white, 3); // the paint the colour program tints with
     device->rasterizerState = RasterNoCull;
     device->depthState = DepthOff;
     device->blendState = BlendOpaque;

@@ -1,13 +1,16 @@
-// The build that uses every part kind drawn by its part tree (each part's nodes at the part's world): the
-// tree covers what its parts drawn one by one cover, at every detail level and damaged; the images go to
-// build/test-output/ for a look.
+// The build that uses every part kind, drawn as one batch per pass: it covers what its parts drawn one by one
+// cover at every detail level and damaged; the outline rim shows its colour only outside the tank; the burnt
+// look is darker; two paints give two camouflages. The images go to build/test-output/ for a look.
 #include "GpuTestDevice.h"
 #include "support/FrameScene.h"
 
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/TankAsmConfig.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmMesh.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmTexBuilder.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "SDK/Graphics/MeshIndexer.h"
 #include "SDK/Graphics/Model/Model.h"
 
 #include <gtest/gtest.h>
@@ -27,40 +30,100 @@ std::vector<bool> TankCoverage(const std::vector<uint8_t>& px)
     return mask;
 }
 
-void DrawEachPart(TankAsmPart* part, int pass)
+// Every shown node of every part drawn by itself at its part's world, from the same model state.
+void DrawEachNode(TankAsmPart* part)
 {
-    part->Render(pass);
+    if (part->IsEnabled() && part->IsVisible())
+        for (AsmMesh* node : part->GetMeshes())
+            if (const Mesh* mesh = node->visible && node->AsDummy() == nullptr ? node->GetCurrentMesh() : nullptr)
+                mesh->DrawWithProgram(Matrix::Multiply(*part->GetWorldMatrix(), node->nodeMatrix));
     for (TankAsmPart* child : part->GetChildren())
-        DrawEachPart(child, pass);
+        DrawEachNode(child);
+}
+
+long Count(const std::vector<bool>& mask) { return long(std::count(mask.begin(), mask.end(), true)); }
+
+// Mean of r + g + b over the covered pixels.
+double MeanBrightness(const std::vector<uint8_t>& px)
+{
+    const std::vector<bool> mask = TankCoverage(px);
+    double sum = 0.0;
+    long n = 0;
+    for (size_t i = 0; i < mask.size(); ++i)
+        if (mask[i])
+        {
+            sum += px[i * 4] + px[i * 4 + 1] + px[i * 4 + 2];
+            ++n;
+        }
+    return n ? sum / double(n) : 0.0;
 }
 } // namespace
 
 class TankModelDrawTest : public GpuDrawTest
 {
 protected:
+    void SetUp() override
+    {
+        GpuDrawTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The outline needs a stencil: a target with depth and stencil, both cleared with the colour.
+        target.reset(RenderBufferOGL::Create(kSize, kSize, ATTACH_RENDERBUFFER, 2, 1, 0, nullptr, 1, nullptr));
+        ASSERT_NE(target, nullptr);
+        target->SetClearColor(kClear, 0);
+        target->SetStencilLoadAction(RENDER_LOAD_CLEAR);
+        RegisterGamePrototypes();
+        ComponentMgr::GetInstance().LoadAll();
+        if (!TankAsmModel::LoadBuildRecord("sample_all_parts", record))
+            GTEST_SKIP() << "the generated data is needed";
+        folder = dataRoot + "test-output/";
+        std::filesystem::create_directories(folder);
+    }
     void TearDown() override
     {
         ComponentMgr::GetInstance().Clear();
         GpuDrawTest::TearDown();
     }
+
+    void Pose(TankAsmModel& model)
+    {
+        Matrix world = Matrix::Multiply(Matrix::MakeRotationX(0.5f), Matrix::MakeRotationY(0.8f));
+        world = Matrix::Multiply(world, Matrix::MakeUniformScale(0.2f));
+        model.GetRoot()->SetMatrix(1, world);
+        model.ApplyTurretRotation(0.1f, 0.6f);
+        model.Update();
+    }
+
+    // Clears colour, depth and stencil, then draws the passes in order.
+    std::vector<uint8_t> Draw(TankAsmModel& model, std::initializer_list<int> passes)
+    {
+        Clear();
+        for (int pass : passes)
+        {
+            model.Render(pass);
+            device->depthState = DepthOff;
+            device->rasterizerState = RasterNoCull;
+        }
+        return Read();
+    }
+
+    TankAsmConfig record;
+    std::string folder;
 };
 
-TEST_F(TankModelDrawTest, TheTreeCoversWhatItsPartsCoverAtEveryLook)
+TEST_F(TankModelDrawTest, OneBatchPerPassCoversWhatThePartsCoverAtEveryLook)
 {
-    RegisterGamePrototypes();
-    ComponentMgr::GetInstance().LoadAll();
-    TankAsmConfig record;
-    if (!TankAsmModel::LoadBuildRecord("sample_all_parts", record))
-        GTEST_SKIP() << "the generated data is needed";
     TankAsmModel model;
     ASSERT_TRUE(model.Build(&record, 0));
-    Matrix world = Matrix::Multiply(Matrix::MakeRotationX(0.5f), Matrix::MakeRotationY(0.8f));
-    world = Matrix::Multiply(world, Matrix::MakeUniformScale(0.2f));
-    model.GetRoot()->SetMatrix(1, world);
-    model.ApplyTurretRotation(0.1f, 0.6f);
-    model.Update();
-    const std::string folder = dataRoot + "test-output/";
-    std::filesystem::create_directories(folder);
+    MeshIndexer* indexer = model.GetMeshIndexer();
+    ASSERT_NE(indexer, nullptr);
+    EXPECT_TRUE(model.GetTexBuilder()->IsBuilt()) << "both atlases made";
+    for (int level = 0; level < 3; ++level)
+    {
+        EXPECT_EQ(indexer->GetBatches(level, 0).Length(), 1) << "one draw for the parts at level " << level;
+        EXPECT_EQ(indexer->GetBatches(level, 1).Length(), 1) << "one draw for the belts at level " << level;
+    }
+    Pose(model);
     const struct
     {
         const char* name;
@@ -72,24 +135,77 @@ TEST_F(TankModelDrawTest, TheTreeCoversWhatItsPartsCoverAtEveryLook)
         SCOPED_TRACE(look.name);
         model.SetLod(look.lod);
         model.GetRoot()->SetDamageLevel(look.damage, true);
+        model.Update();
+        const std::vector<uint8_t> tree = Draw(model, {1, 2});
         Clear();
-        model.Render(1);
-        const std::vector<uint8_t> tree = Read();
-        Clear();
-        DrawEachPart(model.GetRoot(), 1);
+        DrawEachNode(model.GetRoot());
         const std::vector<uint8_t> parts = Read();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         const std::vector<bool> treeMask = TankCoverage(tree), partsMask = TankCoverage(parts);
-        const long covered = std::count(treeMask.begin(), treeMask.end(), true);
+        const long covered = Count(treeMask);
         EXPECT_GT(covered, long(treeMask.size() / 20)) << "the tank covers a good part of the target";
         EXPECT_LT(covered, long(treeMask.size()));
-        EXPECT_TRUE(treeMask == partsMask);
+        long differing = 0;
+        for (size_t i = 0; i < treeMask.size(); ++i)
+            differing += treeMask[i] != partsMask[i];
+        // The batch keeps positions as half floats: an edge pixel may fall the other way, no more.
+        EXPECT_LE(differing, covered / 200);
         SaveImagePng(tree, kSize, kSize, folder + "tank_all_parts_" + look.name + ".png");
     }
     // Hidden, the model draws nothing.
     model.SetVisible(false);
-    Clear();
-    model.Render(1);
-    const std::vector<bool> hidden = TankCoverage(Read());
-    EXPECT_EQ(std::count(hidden.begin(), hidden.end(), true), 0);
+    EXPECT_EQ(Count(TankCoverage(Draw(model, {1, 2, 0}))), 0);
+}
+
+TEST_F(TankModelDrawTest, OutlineRimShowsItsColourOnlyOutsideTheTank)
+{
+    TankAsmModel model;
+    ASSERT_TRUE(model.Build(&record, 0));
+    Pose(model);
+    const std::vector<bool> plain = TankCoverage(Draw(model, {1, 2, 0}));
+    model.outlined = true;
+    model.outlineColor = Color{255, 0, 255, 255};
+    model.outlineWidth = 200.0f; // the widest rim, so it is pixels wide at this size
+    const std::vector<uint8_t> outlined = Draw(model, {1, 2, 0});
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    long rim = 0, rimInside = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+    {
+        // The rim is sunlit: magenta of any strength.
+        const bool magenta = outlined[i * 4] > 20 && outlined[i * 4 + 1] == 0 && outlined[i * 4 + 2] == outlined[i * 4];
+        rim += magenta;
+        rimInside += magenta && plain[i];
+    }
+    EXPECT_GT(rim, 10) << "the rim shows";
+    EXPECT_EQ(rimInside, 0) << "the tank's own pixels keep their colour";
+    SaveImagePng(outlined, kSize, kSize, folder + "tank_all_parts_outlined.png");
+    // Without the flag pass 0 draws nothing.
+    model.outlined = false;
+    EXPECT_TRUE(TankCoverage(Draw(model, {0})) == std::vector<bool>(plain.size(), false));
+}
+
+TEST_F(TankModelDrawTest, BurntLookIsDarkerAndPaintsDiffer)
+{
+    TankAsmModel model;
+    ASSERT_TRUE(model.Build(&record, 0));
+    ASSERT_NE(model.GetTexBuilder()->GetCamouflage(), nullptr);
+    Pose(model);
+    const std::vector<uint8_t> painted = Draw(model, {1, 2});
+    model.burntLook = true;
+    const std::vector<uint8_t> burnt = Draw(model, {1, 2});
+    EXPECT_LT(MeanBrightness(burnt), MeanBrightness(painted) * 0.75);
+    SaveImagePng(burnt, kSize, kSize, folder + "tank_all_parts_burnt.png");
+    model.burntLook = false;
+
+    std::vector<uint8_t> seeds[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        PaintScheme::Generate(k == 0 ? 11 : 4242, record.m_paint);
+        model.Repaint(record);
+        seeds[k] = Draw(model, {1, 2});
+        SaveImagePng(seeds[k], kSize, kSize, folder + "tank_all_parts_paint" + std::to_string(k) + ".png");
+    }
+    EXPECT_TRUE(TankCoverage(seeds[0]) == TankCoverage(seeds[1])) << "the paint changes colours, not shape";
+    EXPECT_NE(seeds[0], seeds[1]);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

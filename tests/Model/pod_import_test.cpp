@@ -1,6 +1,8 @@
 #include "ModelTestFixture.h"
 #include "SDK/Graphics/Model/PodScene.h"
 
+#include <cstring>
+
 namespace
 {
 PodNode PodTestNode(const char* name, int idx, int parent, const Matrix& local)
@@ -96,6 +98,33 @@ TEST_F(PodImportTest, WrittenScenesImportWithNodesMeshesAndMatrices)
     Matrix world;
     m->meshes[3].GetModelMatrix(world);
     EXPECT_EQ(world.GetTranslation(), (Vector3{1, 2, 3}));
+}
+
+TEST_F(PodImportTest, TangentMeshesLoadAsTheTangentLayout)
+{
+    PodScene s;
+    AddPodMeshNode(s, MakeBoxShape("box", 2, 1, 3), true);
+    WriteBytes("data/models/tangent.POD", PodTestBytes(s));
+    Model* m = LoadModel("data/models/tangent.POD");
+    ASSERT_NE(m, nullptr);
+    const Mesh& mesh = m->meshes[0];
+    ASSERT_EQ(mesh.vertexType, 22) << "the layout the mesh indexer takes";
+    ASSERT_EQ(GetVertexTypeStride(22), 56u);
+    const ShapeMesh shape = MakeBoxShape("box", 2, 1, 3);
+    for (uint32_t k = 0; k < mesh.vertexCount; ++k)
+    {
+        float v[14];
+        std::memcpy(v, static_cast<const uint8_t*>(mesh.vertices) + k * 56, sizeof(v));
+        const Vector3 n(v[3], v[4], v[5]), t(v[6], v[7], v[8]);
+        EXPECT_NEAR(t.Length(), 1.0f, 1e-4f) << k;
+        EXPECT_NEAR(Vector3::Dot(n, t), 0.0f, 1e-4f) << k;
+        EXPECT_TRUE(v[9] == 1.0f || v[9] == -1.0f) << k;
+        // Position, normal and uv stay the shape's, uv where the layout reads it.
+        for (int c : {0, 1, 2, 3, 4, 5})
+            EXPECT_EQ(v[c], shape.vertices[k * 8 + c]) << k;
+        EXPECT_EQ(v[12], shape.vertices[k * 8 + 6]) << k;
+        EXPECT_EQ(v[13], shape.vertices[k * 8 + 7]) << k;
+    }
 }
 
 TEST_F(PodImportTest, MatrixTracksFollowTheFrameAndScaleWithTheLoadScale)

@@ -24,6 +24,9 @@ struct DatagenStep
 
 // Small shared helpers for generators.
 bool DatagenWriteFile(const std::string& path, const void* bytes, size_t size);
+// A model part's texture set: base + "_D.tga", "_N.tga" (loaded one by one) and "_D.dds", "_N.dds" (DXT5,
+// packed into atlases), a 64 x 64 check of colour and a flat normal map.
+bool DatagenWritePartTextures(const std::string& base, const uint8_t colour[3]);
 bool DatagenWriteText(const std::string& path, const std::string& text);
 // Box-filters RGBA pixels (row 0 at the top) to half size, at least 1 x 1.
 std::vector<uint8_t> DatagenHalveRgba(const std::vector<uint8_t>& rgba, int w, int h, int* outW, int* outH);

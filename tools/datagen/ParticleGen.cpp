@@ -25,6 +25,20 @@ struct PscLook
 };
 
 const PscLook kPscLooks[] = {
+    // The assembled tank's parts: damage stages, exhaust, bow waves, and the dust each ground kind throws.
+    {"damage_fire.psc", {255, 110, 20, 255}, 12, 0.8f, 2.0f, 0.8f, PBLEND_ADDI},
+    {"damage_smoke.psc", {60, 60, 60, 200}, 10, 2.0f, 1.5f, 1.2f, PBLEND_BLND},
+    {"damage_sparks.psc", {255, 230, 140, 255}, 8, 0.3f, 5.0f, 0.2f, PBLEND_ADDI},
+    {"smoke_exhaust_tank.psc", {90, 90, 90, 160}, 6, 1.2f, 1.0f, 0.6f, PBLEND_BLND},
+    {"boat_front.psc", {220, 235, 255, 200}, 10, 0.8f, 2.0f, 1.0f, PBLEND_BLND},
+    {"track_dust.psc", {170, 150, 100, 180}, 10, 1.5f, 1.5f, 1.5f, PBLEND_BLND},
+    {"track_asphalt.psc", {140, 140, 140, 120}, 6, 1.0f, 1.0f, 1.0f, PBLEND_BLND},
+    {"track_snow.psc", {245, 250, 255, 200}, 10, 1.2f, 2.0f, 1.2f, PBLEND_BLND},
+    {"track_dirt.psc", {150, 100, 60, 200}, 10, 1.2f, 1.8f, 1.2f, PBLEND_BLND},
+    {"track_mud.psc", {90, 60, 30, 220}, 8, 0.9f, 2.5f, 0.7f, PBLEND_BLND},
+    {"track_grass.psc", {110, 140, 70, 180}, 8, 1.0f, 1.5f, 1.0f, PBLEND_BLND},
+    {"track_pebble.psc", {120, 120, 120, 220}, 8, 0.7f, 3.0f, 0.4f, PBLEND_BLND},
+    {"track_sand.psc", {230, 210, 140, 200}, 12, 1.6f, 1.8f, 1.6f, PBLEND_BLND},
     {"eplosion.psc", {255, 160, 40, 255}, 24, 1.0f, 6.0f, 3.0f, PBLEND_ADDI},
     {"eplosion2.psc", {255, 140, 30, 255}, 24, 1.0f, 7.0f, 3.0f, PBLEND_ADDI},
     {"eplosion3.psc", {255, 180, 60, 255}, 24, 1.0f, 6.0f, 3.5f, PBLEND_ADDI},

@@ -15,6 +15,7 @@
 #include "Game/Configs/ComponentCfg.h"
 #include "SDK/utils/Misc.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,6 +23,8 @@
 
 namespace tank_asm_parts_gen
 {
+constexpr const char* kBeltTexture = "asm_belt_D.tga";
+
 struct Node
 {
     std::string name;
@@ -43,7 +46,8 @@ ShapeMesh Baked(ShapeMesh s, const Vector3& at)
     return s;
 }
 
-PodScene MakeScene(const std::vector<Node>& nodes, int frames = 0)
+// texture: the diffuse file every mesh node names (empty: none); belts name the shared belt texture.
+PodScene MakeScene(const std::vector<Node>& nodes, int frames = 0, const std::string& texture = std::string())
 {
     PodScene scene;
     std::vector<int> podIndex(nodes.size(), -1);
@@ -58,7 +62,10 @@ PodScene MakeScene(const std::vector<Node>& nodes, int frames = 0)
             {
                 ShapeMesh shape = MakeBoxShape(n.name.c_str(), n.size.x, n.size.y, n.size.z);
                 shape = n.baked ? Baked(shape, n.at) : DatagenShapeAt(shape, n.at.x, n.at.y, n.at.z);
-                AddPodMeshNode(scene, shape);
+                if (!texture.empty())
+                    shape.texture = n.name.rfind("track_", 0) == 0 ? std::string(kBeltTexture) : texture;
+                // The tank's batched draw takes only meshes with tangents.
+                AddPodMeshNode(scene, shape, true);
             }
             else
             {
@@ -79,6 +86,25 @@ PodScene MakeScene(const std::vector<Node>& nodes, int frames = 0)
     return scene;
 }
 
+// The animated loader's claw rides down 0.3 and back up over the clip; the arm stays.
+void AnimateLoader(PodScene& scene, int frames)
+{
+    for (PodNode& node : scene.nodes)
+    {
+        if (node.name != "claw" || node.matrix.size() != 16)
+            continue;
+        const float x = node.matrix[12], y = node.matrix[13], z = node.matrix[14];
+        node.animFlags = POD_ANIM_POSITION;
+        node.matrix.clear();
+        node.position.clear();
+        for (int f = 0; f < frames; ++f)
+        {
+            const float t = frames > 1 ? float(f) / float(frames - 1) : 0.0f;
+            node.position.insert(node.position.end(), {x, y - 0.3f * (1.0f - std::fabs(2.0f * t - 1.0f)), z});
+        }
+    }
+}
+
 Node Box(const char* name, Vector3 size, Vector3 at, int parent = -1, bool baked = false)
 {
     return Node{name, parent, true, size, at, baked};
@@ -96,6 +122,7 @@ struct PartModel
     const char* file;
     std::vector<Node> nodes;
     int frames = 0;
+    uint8_t colour[3] = {110, 120, 90};
 };
 
 std::vector<PartModel> PartModels()
@@ -216,10 +243,26 @@ bool Generate(const DatagenContext& ctx)
 {
     bool ok = true;
     std::string list;
-    for (const PartModel& part : PartModels())
+    const uint8_t beltColour[3] = {50, 50, 55};
+    ok &= DatagenWritePartTextures(ctx.dataDir + "models/tanks/sample/asm_belt", beltColour);
+    std::vector<PartModel> models = PartModels();
+    // A different colour per part model, so each part's place in the atlas shows.
+    for (size_t i = 0; i < models.size(); ++i)
+    {
+        models[i].colour[0] = uint8_t(70 + (i * 47) % 120);
+        models[i].colour[1] = uint8_t(80 + (i * 29) % 110);
+        models[i].colour[2] = uint8_t(60 + (i * 71) % 100);
+    }
+    for (const PartModel& part : models)
     {
         const std::string model = std::string("models/tanks/sample/") + part.file;
-        ok &= DatagenSavePod(ctx, model, MakeScene(part.nodes, part.frames));
+        std::string base = part.file;
+        base.resize(base.size() - 4); // ".POD"
+        ok &= DatagenWritePartTextures(ctx.dataDir + "models/tanks/sample/" + base, part.colour);
+        PodScene scene = MakeScene(part.nodes, part.frames, base + "_D.tga");
+        if (part.frames > 0)
+            AnimateLoader(scene, part.frames);
+        ok &= DatagenSavePod(ctx, model, scene);
         ComponentCfg component;
         component.SetName(part.component);
         component.type = part.type;

@@ -161,6 +161,22 @@ bool TexGenBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     return DatagenWriteFile(path, bytes.data(), bytes.size());
 }
 
+} // namespace
+
+bool DatagenWritePartTextures(const std::string& base, const uint8_t colour[3])
+{
+    // Diffuse: the colour in a light check, so the atlas placement shows; normal: flat.
+    const uint8_t light[3] = {uint8_t(std::min(255, colour[0] + 40)), uint8_t(std::min(255, colour[1] + 40)),
+                              uint8_t(std::min(255, colour[2] + 40))};
+    const TexGenImage diffuse = TexGenChecker(64, 64, 16, colour, light, false);
+    const TexGenImage normal = TexGenSolid(64, 64, 128, 128, 255, 255);
+    return DatagenWriteFile(base + "_D.tga", "", 0) && TexGenTga(base + "_D.tga", diffuse) &&
+           TexGenTga(base + "_N.tga", normal) && TexGenBytes(base + "_D.dds", TexGenDds(diffuse, true)) &&
+           TexGenBytes(base + "_N.dds", TexGenDds(normal, true));
+}
+
+namespace
+{
 bool GenerateTextures(const DatagenContext& ctx)
 {
     const std::string& d = ctx.dataDir;
@@ -170,6 +186,9 @@ bool GenerateTextures(const DatagenContext& ctx)
               TexGenTga(d + "black.tga", TexGenSolid(8, 8, 0, 0, 0, 255)) &&
               TexGenTga(d + "transparent.tga", TexGenSolid(8, 8, 0, 0, 0, 0)) &&
               TexGenTga(d + "nmap.tga", TexGenSolid(8, 8, 128, 128, 255, 255));
+    // The mid-grey diffuse a model part without its own texture falls back to.
+    std::filesystem::create_directories(d + "models/textures", ec);
+    ok = ok && TexGenTga(d + "models/textures/gray_large.tga", TexGenSolid(64, 64, 128, 128, 128, 255));
     // A soft round blob: white, alpha falling off with the distance from the centre.
     TexGenImage blob = TexGenSolid(64, 64, 255, 255, 255, 255);
     for (int y = 0; y < 64; ++y)

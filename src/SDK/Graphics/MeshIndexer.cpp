@@ -19,7 +19,8 @@
 namespace
 {
 constexpr uint32_t kSourceStride = 56; // layout 22
-constexpr int kNormalMapUnit = 4;
+// The colour programs with tangent-space normals read their normal map from tex2.
+constexpr int kNormalMapUnit = 2;
 enum BatchKind
 {
     BATCH_COLOUR,

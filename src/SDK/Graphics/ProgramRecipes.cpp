@@ -275,7 +275,7 @@ void VisitRendererPrograms(int32_t tier, GraphicsExtensions* r, const ProgramVis
     emit(at(&GraphicsExtensions::lensDirt), "texture", 1, "#USE_LENSDIRT");
     for (int i = 0; i < 4; ++i)
         emit(arr(&GraphicsExtensions::lightSpot, i), "lightspot", i + 1);
-    emit(at(&GraphicsExtensions::elevenParam), "quad", 11);
+    emit(at(&GraphicsExtensions::elevenParam), "camouflage", 11);
 
     if (csmEnabled)
     {

@@ -364,6 +364,29 @@ TEST(AsmTexBuilder, TextureNamesAndCamouflageSize)
     for (const SizeRow& r : sizes)
         EXPECT_EQ(AsmTexBuilder::CamouflageSize(r.current, r.reduction), r.size) << r.reduction;
 }
+TEST(AsmTexBuilder, NodesNamingOneFileShareItsEntry)
+{
+    AsmTexBuilder builder;
+    AsmMesh a, b, c;
+    builder.AddMesh(&a, "m/hull_D.tga");
+    builder.AddMesh(&b, "m/turret_D.tga");
+    builder.AddMesh(&c, "m/hull_D.tga");
+    builder.AddMesh(nullptr, "m/x_D.tga");
+    builder.AddMesh(&a, nullptr);
+    builder.AddMesh(&a, std::string(AsmTexBuilder::kMaxTextureName + 1, 'x').c_str());
+    ASSERT_EQ(builder.GetTextures().Length(), 2);
+    ASSERT_EQ(builder.GetMeshes().Length(), 3);
+    EXPECT_EQ(builder.GetMeshes()[0].texture, builder.GetMeshes()[2].texture);
+    EXPECT_NE(builder.GetMeshes()[0].texture, builder.GetMeshes()[1].texture);
+    EXPECT_EQ(builder.FindTexture("m/turret_D.tga"), 1);
+    EXPECT_EQ(builder.FindTexture("M/TURRET_D.TGA"), -1) << "names compare exactly";
+    EXPECT_FALSE(builder.BuildAtlas()) << "no indexer to fill";
+    builder.Build(true);
+    EXPECT_EQ(builder.GetCamouflage(), nullptr);
+    builder.Clear();
+    EXPECT_EQ(builder.GetTextures().Length(), 0);
+    EXPECT_EQ(builder.GetMeshes().Length(), 0);
+}
 TEST(TankAsmModel, BatchScrollAndOutlineScale)
 {
     struct ScrollRow

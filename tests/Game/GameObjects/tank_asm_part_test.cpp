@@ -661,6 +661,25 @@ TEST(TankAsmSampleBuild, TheAllPartsBuildHasEveryKind)
     EXPECT_TRUE(body->HasDamageMeshes());
     TankAsmPartTracks* tracks = model.GetTracks()->AsTracks();
     EXPECT_EQ(tracks->GetSide(0).roadWheels.Length() + tracks->GetSide(1).roadWheels.Length(), 6);
+    // The loader's claw moves over its clip; its arm stays.
+    TankAsmPart* loader = nullptr;
+    for (TankAsmPart* p : model.GetAccessories())
+        loader = p->AsAnim() ? p : loader;
+    ASSERT_NE(loader, nullptr);
+    ASSERT_EQ(loader->GetMeshes().Length(), 2);
+    const float savedStep = FrameTime;
+    FrameTime = 0.25f;
+    std::vector<float> clawY, armY;
+    for (int step = 0; step < 3; ++step)
+    {
+        loader->Update();
+        armY.push_back(loader->GetMeshes()[0]->nodeMatrix.GetTranslation().y);
+        clawY.push_back(loader->GetMeshes()[1]->nodeMatrix.GetTranslation().y);
+    }
+    FrameTime = savedStep;
+    EXPECT_EQ(armY[0], armY[2]);
+    EXPECT_GT(clawY[0], clawY[1]) << "down towards the middle of the clip";
+    EXPECT_LT(clawY[1], clawY[2]) << "and back up";
     ComponentMgr::GetInstance().Clear();
     FileSystem::Reset();
     SetDataRoot("../");

@@ -89,7 +89,7 @@ bool PodLayoutMatches(const PodMesh& m, uint8_t type)
     case 21:
         return at(m.normals, 12, 3) && at(m.uvw[0], 24, 2) && at(m.uvw[1], 32, 2);
     case 22:
-        return at(m.normals, 12, 3) && at(m.tangents, 24, 4) && at(m.uvw[0], 40, 2);
+        return at(m.normals, 12, 3) && at(m.tangents, 24, 4) && at(m.uvw[0], 48, 2);
     case 27:
         return at(m.normals, 12, 3) && at(m.tangents, 24, 4) && at(m.uvw[0], 40, 2) && at(m.uvw[1], 48, 2);
     default:

@@ -176,6 +176,9 @@ void WritePodScene(const PodScene& scene, std::vector<uint8_t>& out);
 struct ShapeMesh;
 // A mesh of vertex type 3 (interleaved position, normal, uv; 16-bit triangle list) made from a shape.
 PodMesh MakePodMeshFromShape(const ShapeMesh& shape);
+// A mesh of vertex type 22 (position, normal, tangent with handedness, a spare pair, uv; 56 bytes) made from
+// a shape, the tangents following the uv's u direction over each vertex's triangles.
+PodMesh MakePodMeshWithTangents(const ShapeMesh& shape);
 // Appends a mesh node made from a shape (placed by the shape's transform; its own material when the shape
-// names a texture). Mesh nodes must come before every other node.
-void AddPodMeshNode(PodScene& scene, const ShapeMesh& shape);
+// names a texture), of type 22 with withTangents, else type 3. Mesh nodes must come before every other node.
+void AddPodMeshNode(PodScene& scene, const ShapeMesh& shape, bool withTangents = false);

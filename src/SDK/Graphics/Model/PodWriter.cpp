@@ -1,5 +1,7 @@
 // Writes POD scenes in the layout PodScene::ReadFromMemory reads (sample data and tests).
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "SDK/Graphics/Model/PodScene.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
@@ -159,11 +161,11 @@ PodMesh MakePodMeshFromShape(const ShapeMesh& s)
     return m;
 }
 
-void AddPodMeshNode(PodScene& scene, const ShapeMesh& s)
+void AddPodMeshNode(PodScene& scene, const ShapeMesh& s, bool withTangents)
 {
     PodNode node;
     node.idx = static_cast<int32_t>(scene.meshes.size());
-    scene.meshes.push_back(MakePodMeshFromShape(s));
+    scene.meshes.push_back(withTangents ? MakePodMeshWithTangents(s) : MakePodMeshFromShape(s));
     node.name = s.name;
     node.matrix.assign(s.transform.m, s.transform.m + 16);
     if (!s.texture.empty())
@@ -177,4 +179,76 @@ void AddPodMeshNode(PodScene& scene, const ShapeMesh& s)
     }
     scene.nodes.push_back(std::move(node));
     ++scene.numMeshNode;
+}
+
+PodMesh MakePodMeshWithTangents(const ShapeMesh& s)
+{
+    constexpr uint32_t kStride = 56;
+    const uint32_t n = s.VertexCount();
+    // Each vertex's tangent: the sum over its triangles of the direction u grows in, made normal to the
+    // vertex normal; the handedness from whether v grows along normal x tangent.
+    std::vector<Vector3> tangents(n), bitangents(n);
+    for (size_t t = 0; t + 2 < s.indices.size(); t += 3)
+    {
+        const uint16_t i[3] = {s.indices[t], s.indices[t + 1], s.indices[t + 2]};
+        if (i[0] >= n || i[1] >= n || i[2] >= n)
+            continue;
+        auto at = [&](uint16_t k, int c) { return s.vertices[size_t(k) * 8 + c]; };
+        const Vector3 e1(at(i[1], 0) - at(i[0], 0), at(i[1], 1) - at(i[0], 1), at(i[1], 2) - at(i[0], 2));
+        const Vector3 e2(at(i[2], 0) - at(i[0], 0), at(i[2], 1) - at(i[0], 1), at(i[2], 2) - at(i[0], 2));
+        const float du1 = at(i[1], 6) - at(i[0], 6), dv1 = at(i[1], 7) - at(i[0], 7);
+        const float du2 = at(i[2], 6) - at(i[0], 6), dv2 = at(i[2], 7) - at(i[0], 7);
+        const float det = du1 * dv2 - du2 * dv1;
+        if (std::fabs(det) < 1e-12f)
+            continue;
+        const float r = 1.0f / det;
+        const Vector3 tu = (e1 * dv2 - e2 * dv1) * r;
+        const Vector3 tv = (e2 * du1 - e1 * du2) * r;
+        for (uint16_t k : i)
+        {
+            tangents[k] = tangents[k] + tu;
+            bitangents[k] = bitangents[k] + tv;
+        }
+    }
+    PodMesh m;
+    m.numVertex = n;
+    m.numFaces = static_cast<uint32_t>(s.indices.size() / 3);
+    m.interleavedMesh = true;
+    m.interleaved.assign(size_t(n) * kStride, 0);
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        const float* v = &s.vertices[size_t(k) * 8];
+        const Vector3 normal(v[3], v[4], v[5]);
+        Vector3 t = tangents[k] - normal * Vector3::Dot(normal, tangents[k]);
+        if (t.Length() < 1e-6f)
+        {
+            // No usable uv gradient: any direction across the normal.
+            t = std::fabs(normal.x) < 0.9f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+            t = t - normal * Vector3::Dot(normal, t);
+        }
+        t = t * (1.0f / t.Length());
+        const float w = Vector3::Dot(Vector3::Cross(normal, t), bitangents[k]) < 0.0f ? -1.0f : 1.0f;
+        const float out[14] = {v[0], v[1], v[2], v[3], v[4], v[5], t.x, t.y, t.z, w, 0.0f, 0.0f, v[6], v[7]};
+        std::memcpy(m.interleaved.data() + size_t(k) * kStride, out, sizeof(out));
+    }
+    m.faces.type = POD_DATA_USHORT;
+    m.faces.n = 1;
+    m.faces.stride = 2;
+    m.faces.data.resize(s.indices.size() * 2);
+    std::memcpy(m.faces.data.data(), s.indices.data(), m.faces.data.size());
+    auto stream = [](uint32_t count, uint32_t offset) {
+        PodData d;
+        d.type = POD_DATA_FLOAT;
+        d.n = count;
+        d.stride = kStride;
+        d.offset = offset;
+        return d;
+    };
+    m.vertex = stream(3, 0);
+    m.normals = stream(3, 12);
+    m.tangents = stream(4, 24);
+    // The spare pair between tangent and uv carries the binormal stream the reader picks the layout by.
+    m.binormals = stream(2, 40);
+    m.uvw.push_back(stream(2, 48));
+    return m;
 }

@@ -5,6 +5,7 @@
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/Model/ModelMaterial.h"
 #include "SDK/utils/Clock.h"
 #include "SDK/utils/Debug.h"
 
@@ -68,9 +69,46 @@ AsmMesh::AsmMesh(Model* model, const char* meshName, AsmTexBuilder* texBuilder, 
     fillMissing = fill;
     SetName(meshName);
     LoadMeshes(model, meshName);
-    if (mainMesh && texBuilder)
-        texBuilder->AddPartTexture();
+    RegisterTexture(model, texBuilder);
     UpdateMatrix();
+}
+
+void AsmMesh::RegisterTexture(Model* model, AsmTexBuilder* texBuilder)
+{
+    if (!mainMesh || !texBuilder)
+        return;
+    const ModelMaterial* material = mainMesh->GetMaterial();
+    if (material && material->texturePath && material->texturePath[0])
+    {
+        texBuilder->AddMesh(this, material->texturePath);
+        return;
+    }
+    // No texture named: the model's own name stands for it ("hull.POD" -> "hull_D.tga").
+    if (!model || !model->fileName)
+        return;
+    std::string name(model->fileName);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos)
+        name.resize(dot);
+    name += "_D.tga";
+    texBuilder->AddMesh(this, name.c_str());
+}
+
+void AsmMesh::RegisterWithIndexer(MeshIndexer* meshIndexer)
+{
+    if (!meshIndexer || indexer)
+        return;
+    const int32_t entry = meshIndexer->AddMesh(indexerGroup);
+    if (entry < 0)
+        return;
+    indexer = meshIndexer;
+    indexerEntry = entry;
+    for (int level = 0; level < kAsmLodCount; ++level)
+        for (int look = 0; look < kAsmLookCount; ++look)
+            if (variants[level][look])
+                meshIndexer->SetMesh(entry, level, look, variants[level][look]);
+    meshIndexer->SetVisible(entry, visible && shown ? 1 : 0);
+    meshIndexer->SetVariant(entry, static_cast<uint8_t>(damageLevel));
 }
 
 void AsmMesh::SetDamageLevel(int look)
@@ -309,8 +347,7 @@ AsmMeshMov::AsmMeshMov(Model* model, const char* meshName, AsmTexBuilder* texBui
         variants[level][look] = mesh;
         mainMesh = mesh;
         localMatrix = mesh->transform;
-        if (texBuilder)
-            texBuilder->AddPartTexture();
+        RegisterTexture(model, texBuilder);
     }
     else
     {

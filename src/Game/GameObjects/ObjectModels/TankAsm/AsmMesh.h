@@ -53,6 +53,12 @@ public:
     virtual void Render(int pass, const Matrix& world);
     // The main mesh's box moved by nodeMatrix, as centre and half extents; false without a main mesh.
     bool GetBounds(Vector3& centre, Vector3& halfExtents) const;
+    // Hands this node and its main mesh's texture file (the material's, else the model's name with "_D.tga")
+    // to the builder; nothing without a main mesh.
+    void RegisterTexture(Model* model, AsmTexBuilder* texBuilder);
+    // Becomes an entry of indexer (in indexerGroup) holding the six variants, with the node's visibility
+    // and look; from then on the indexer draws it. A node registers once.
+    void RegisterWithIndexer(MeshIndexer* meshIndexer);
     // Fills variants, mainMesh, localMatrix and collisionMesh from the model meshes that name matches.
     void LoadMeshes(Model* model, const char* name);
     // The mesh drawn now: variants[lod][damageLevel], null when the state bytes are out of range.

@@ -8,7 +8,15 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/CreateTankAsmPart.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPartTracks.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TrackScroll.h"
+#include "SDK/Graphics/Camera.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/MeshIndexer.h"
+#include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelMaterial.h"
+#include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/Debug.h"
@@ -51,6 +59,11 @@ void TankAsmModel::Clear()
         for (TankAsmPart* part : m_parts)
             delete part;
     m_root = nullptr;
+    // The nodes are gone: the indexer that drew them and the builder's lists of them go too.
+    delete m_indexer;
+    m_indexer = nullptr;
+    if (m_texBuilder)
+        m_texBuilder->Clear();
     m_parts.Clear();
     m_accessories.Clear();
     m_body = m_turret = m_gun = m_tracks = m_secondary = nullptr;
@@ -68,26 +81,78 @@ TankAsmPart* FirstOfKind(TankAsmPart* under, int category)
 }
 } // namespace
 
-bool TankAsmModel::Build(TankAsmConfig* record, int lodBias)
+namespace
+{
+// The belts keep their own textures (the indexer's second group), not the atlas.
+void RegisterBelts(TankAsmPart* tracksPart, MeshIndexer* indexer)
+{
+    TankAsmPartTracks* tracks = tracksPart ? tracksPart->AsTracks() : nullptr;
+    if (!tracks)
+        return;
+    for (int side = 0; side < 2; ++side)
+    {
+        AsmMeshTrack* belt = tracks->GetSide(side).belt;
+        if (!belt || !belt->mainMesh)
+            continue;
+        belt->RegisterWithIndexer(indexer);
+        const ModelMaterial* material = belt->mainMesh->GetMaterial();
+        if (side != 0 || !material || !material->texturePath)
+            continue;
+        char name[AsmTexBuilder::kMaxTextureNameBuffer];
+        Texture2D* diffuse = LoadTexture(material->texturePath, FilterState::Trilinear, WrapState::Repeat, false);
+        Texture2D* normal = AsmTexBuilder::MakeTextureFileName(material->texturePath, "_N.tga", name, sizeof(name))
+                                ? LoadTexture(name, FilterState::Trilinear, WrapState::Repeat, false)
+                                : nullptr;
+        if (!normal)
+            normal = LoadTexture(AsmTexBuilder::kFallbackNormal, FilterState::Trilinear, WrapState::Repeat, false);
+        belt->SetTextures(diffuse, normal);
+        indexer->SetTextures(1, diffuse, normal);
+    }
+}
+} // namespace
+
+bool TankAsmModel::Build(TankAsmConfig* record, int lodBias, bool batched)
 {
     Clear();
-    if (!m_texBuilder)
-        m_texBuilder = new AsmTexBuilder();
-    m_texBuilder->Clear();
+    delete m_texBuilder;
+    m_texBuilder = nullptr;
+    if (batched && Graphics::GetInstance())
+        m_indexer = new MeshIndexer();
+    m_texBuilder = new AsmTexBuilder(m_indexer);
     if (!record)
         return false;
     m_root = CreateTankAsmPart(&record->m_root, nullptr, m_texBuilder);
     m_texBuilder->GetPaint().CopyFrom(record->m_paint);
-    m_texBuilder->Build(false);
+    m_texBuilder->GenerateCamouflage();
     if (m_record && m_record != record && m_record->m_model == this)
         m_record->m_model = nullptr;
     m_record = record;
     record->m_model = this;
     if (!m_root)
+    {
+        delete m_indexer;
+        m_indexer = nullptr;
         return false;
+    }
     if (lodBias > 0)
         m_root->SetLodBias(lodBias, true);
+    if (m_indexer)
+    {
+        m_root->SetMeshIndexer(m_indexer, true);
+        m_texBuilder->BuildAtlas();
+        RegisterBelts(FirstOfKind(m_root, FAMILY_TRACK), m_indexer);
+    }
+    else
+        m_texBuilder->Build(false);
     m_root->SetVisible(true, false, true);
+    if (m_indexer && !m_indexer->Build())
+    {
+        // No buffers (no device after all): the parts draw themselves.
+        m_root->SetMeshIndexer(nullptr, true);
+        delete m_indexer;
+        m_indexer = nullptr;
+        m_texBuilder->Build(false);
+    }
     visible = true;
     burntLook = false;
     outlined = false;
@@ -150,7 +215,7 @@ void TankAsmModel::Repaint(const TankAsmConfig& record)
     if (!m_texBuilder)
         return;
     m_texBuilder->GetPaint().CopyFrom(record.m_paint);
-    m_texBuilder->Build(false);
+    m_texBuilder->GenerateCamouflage();
 }
 
 void TankAsmModel::Update()
@@ -161,9 +226,65 @@ void TankAsmModel::Update()
 
 void TankAsmModel::Render(int pass)
 {
-    if (!visible || !m_root || (pass != 1 && pass != 2 && pass != 7))
+    if (!visible || !m_root)
         return;
-    m_root->RenderRecursive(pass);
+    Graphics* device = Graphics::GetInstance();
+    if (!m_indexer || !device)
+    {
+        if (pass == 1 || pass == 2 || pass == 7)
+            m_root->RenderRecursive(pass);
+        return;
+    }
+    if (pass == 7)
+    {
+        device->blendState = BlendOpaque;
+        device->depthState = DepthDefault;
+        device->rasterizerState = RasterCullBack;
+        m_indexer->Render(7, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
+        return;
+    }
+    if (pass == 1 || pass == 2)
+    {
+        device->shadingMode = 2;
+        device->blendState = BlendOpaque;
+        device->depthState = DepthDefault;
+        device->rasterizerState = pass == 1 ? RasterNoCull : RasterCullFront;
+        Texture2D* paint = burntLook ? LoadTexture("data/black.tga", FilterState::Linear, WrapState::Repeat, false)
+                                     : (m_texBuilder ? m_texBuilder->GetCamouflage() : nullptr);
+        device->BindTexture(paint, kCamouflageUnit);
+        Vector4 parameters;
+        if (pass == 2)
+            parameters = Vector4(m_trackScrollU, m_trackScrollV, 2.0f, 1.0f);
+        else
+        {
+            const float* shading = m_texBuilder ? m_texBuilder->GetPaint().m_metalness : nullptr;
+            parameters = shading ? Vector4(shading[0], shading[1], shading[2], shading[3]) : Vector4(0, 0, 2, 1);
+        }
+        if (outlined)
+            device->stencilState = StencilSetBit1;
+        m_indexer->Render(pass, parameters);
+        if (outlined)
+            device->stencilState = StencilOff;
+        device->BindTexture(nullptr, kCamouflageUnit);
+        device->shadingMode = 0;
+        return;
+    }
+    if (pass != 0 || !outlined)
+        return;
+    const Vector3 p = m_root->GetWorldMatrix()->GetTranslation();
+    float viewDistance = 0.0f, fieldOfView = 1.0471976f;
+    if (Scene* scene = GetScene())
+    {
+        const Vector4& plane = scene->frustum.GetPlane(5);
+        viewDistance = plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
+        if (scene->camera)
+            fieldOfView = scene->camera->fov;
+    }
+    const float s = OutlineScale(outlineWidth, fieldOfView, viewDistance);
+    device->stencilState = StencilSetBit1Outside;
+    m_indexer->RenderFlat(OutlineMatrix(p, s), Vector4(outlineColor.r / 255.0f, outlineColor.g / 255.0f,
+                                                       outlineColor.b / 255.0f, outlineColor.a / 255.0f));
+    device->stencilState = StencilOff;
 }
 
 void TankAsmModel::ApplyTurretRotation(float gunPitch, float turretYaw)
@@ -209,6 +330,8 @@ void TankAsmModel::SetLod(int lod)
 {
     if (m_root)
         m_root->SetLod(lod);
+    if (m_indexer)
+        m_indexer->SetLevel(lod);
 }
 
 float TankAsmModel::GetGroundOffset() const

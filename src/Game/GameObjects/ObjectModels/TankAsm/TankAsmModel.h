@@ -10,6 +10,7 @@
 #include "SDK/math/Vector2.h"
 
 class AsmTexBuilder;
+class MeshIndexer;
 class TankAsmConfig;
 
 class TankAsmModel
@@ -23,7 +24,7 @@ public:
     // The one entry point for a build: the part tree of record's root configuration (record keeps a pointer
     // back to this model), its paint, the special parts. A lodBias above 0 lowers every part's detail. False,
     // with a model that draws and updates nothing, when the root cannot be built.
-    bool Build(TankAsmConfig* record, int lodBias);
+    bool Build(TankAsmConfig* record, int lodBias, bool batched = true);
     // A named build's part tree ("data/configs/samples/<name>.cfg", a PartCfg in text form) into record's
     // root, its components found. False, with the root emptied, when the file is missing or does not parse.
     static bool LoadBuildRecord(const char* buildName, TankAsmConfig& record);
@@ -37,8 +38,11 @@ public:
 
     // The root's step and its children's trees; nothing without a root.
     void Update();
-    // Passes 1, 2 (colour) and 7 (shadow casters) of the tree; nothing while hidden.
+    // Nothing while hidden or without a root. Batched: pass 7 the shadow casters, pass 1 the parts and pass 2
+    // the belts (with the camouflage, or black for the burnt look, on unit 3; marking the stencil while
+    // outlined), pass 0 the outline rim outside the marked pixels. Unbatched: passes 1, 2 and 7 part by part.
     void Render(int pass);
+    MeshIndexer* GetMeshIndexer() const { return m_indexer; }
     // The turret's local matrix turns by yaw about y and the gun's by pitch about x; only with both.
     void ApplyTurretRotation(float gunPitch, float turretYaw);
     // The tracks part's belts and wheels, then the batch scroll (ScrollTracks(dx, dy)).
@@ -51,6 +55,9 @@ public:
     float GetGroundOffset() const;
     // Spreads a budget of damage markers over the tree's damage effects: body at most 6, turret at most 4.
     static void DistributeDamageEffects(TankAsmPart* part, int& budget, bool recursive);
+
+    // The texture unit the colour programs read the paint from.
+    static constexpr int kCamouflageUnit = 3;
 
     bool visible = true;
     bool burntLook = false;
@@ -94,6 +101,7 @@ private:
     TankAsmPart* m_root = nullptr; // owned (the tree), built models only
     TankAsmConfig* m_record = nullptr; // the record pointing back at this model, not owned
     AsmTexBuilder* m_texBuilder = nullptr; // owned
+    MeshIndexer* m_indexer = nullptr;      // owned, batched models only
     TankAsmPart* m_secondary = nullptr;
     Array<TankAsmPart*> m_accessories;
     TankAsmPart* m_body = nullptr;

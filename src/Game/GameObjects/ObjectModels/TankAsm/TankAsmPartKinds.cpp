@@ -216,7 +216,7 @@ void TankAsmPartAntenna::CollectCollisionMeshes(Array<Mesh*>& out) const
 
 // ---- engine and radar ----------------------------------------------------------------------------------
 
-float TankAsmPartEngine::NextPivotAngle(float angle)
+float TankAsmPartSpinner::NextPivotAngle(float angle)
 {
     angle += tank_asm_kinds::kPivotStep;
     if (angle < -tank_asm_kinds::kPi)
@@ -226,8 +226,9 @@ float TankAsmPartEngine::NextPivotAngle(float angle)
     return angle;
 }
 
-TankAsmPartEngine::TankAsmPartEngine(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* texBuilder)
-    : TankAsmPart(cfg, parent, texBuilder)
+TankAsmPartSpinner::TankAsmPartSpinner(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* texBuilder, Axis spinAxis,
+                                       bool collides)
+    : TankAsmPart(cfg, parent, texBuilder), axis(spinAxis), pivotCollides(collides)
 {
     base = AddNode("base", texBuilder, nullptr, false);
     pivot = new AsmMesh(m_model, "pivot", texBuilder, base, false);
@@ -237,39 +238,23 @@ TankAsmPartEngine::TankAsmPartEngine(PartCfg* cfg, TankAsmPart* parent, AsmTexBu
     CreateMovMeshes(texBuilder);
 }
 
-void TankAsmPartEngine::Update()
+void TankAsmPartSpinner::Update()
 {
     TankAsmPart::Update();
     if (!m_idleAnimation || !m_enabled)
         return;
     angle = NextPivotAngle(angle);
-    pivot->extraMatrix = Matrix::MakeRotationZ(angle);
+    pivot->extraMatrix = axis == Axis::Z ? Matrix::MakeRotationZ(angle) : Matrix::MakeRotationY(angle);
     pivot->UpdateMatrix();
 }
 
-TankAsmPartRadar::TankAsmPartRadar(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* texBuilder)
-    : TankAsmPart(cfg, parent, texBuilder)
+void TankAsmPartSpinner::CollectCollisionMeshes(Array<Mesh*>& out) const
 {
-    base = AddNode("base", texBuilder, nullptr, false);
-    pivot = new AsmMesh(m_model, "pivot", texBuilder, base, false);
-    AddMesh(base);
-    AddMesh(pivot);
-    m_idleAnimation = true;
-    CreateMovMeshes(texBuilder);
-}
-
-void TankAsmPartRadar::Update()
-{
-    TankAsmPart::Update();
-    if (!m_idleAnimation || !m_enabled)
+    if (!pivotCollides)
+    {
+        TankAsmPart::CollectCollisionMeshes(out);
         return;
-    angle = TankAsmPartEngine::NextPivotAngle(angle);
-    pivot->extraMatrix = Matrix::MakeRotationY(angle);
-    pivot->UpdateMatrix();
-}
-
-void TankAsmPartRadar::CollectCollisionMeshes(Array<Mesh*>& out) const
-{
+    }
     tank_asm_kinds::AddCollisionOnce(base, out);
     tank_asm_kinds::AddCollisionOnce(pivot, out);
 }

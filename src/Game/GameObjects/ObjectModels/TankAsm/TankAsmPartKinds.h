@@ -2,8 +2,8 @@
 // The structural kinds of assembled tank parts: they differ by the named model nodes they look for and the
 // small motions they play. Body and turret ("base_c" with its sides, or "base"; the turret's "pivot"), a
 // decoration ("base"), a static accessory (a node of its parent's model), an animated accessory (every mesh,
-// posed by the model's first clip), an antenna (a whip on a three-point chain), an engine and a radar (a
-// pivot that turns 0.025 rad per update).
+// posed by the model's first clip), an antenna (a whip on a three-point chain), an engine and a radar (one
+// spinning part: a pivot that turns 0.025 rad per update, about z for the engine and y for the radar).
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 
 class VerletSystem;
@@ -82,30 +82,47 @@ public:
     VerletSystem* chain = nullptr; // owned
 };
 
-// The engine turns its pivot about z, the radar about y.
-class TankAsmPartEngine : public TankAsmPart
+// A part whose "pivot" node under its "base" turns 0.025 rad per update about one axis of the pivot.
+class TankAsmPartSpinner : public TankAsmPart
 {
 public:
-    TankAsmPartEngine(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* texBuilder);
-    TankAsmPartEngine* AsEngine() override { return this; }
+    enum class Axis
+    {
+        Y,
+        Z
+    };
+    // pivotCollides: the base and pivot stand for the part's collision instead of its model's meshes.
+    TankAsmPartSpinner(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* texBuilder, Axis axis, bool pivotCollides);
     void Update() override;
+    void CollectCollisionMeshes(Array<Mesh*>& out) const override;
     // The pivot angle after one more turn step, kept in [-pi, pi].
     static float NextPivotAngle(float angle);
 
     AsmMesh* base = nullptr;
     AsmMesh* pivot = nullptr;
     float angle = 0.0f;
+    const Axis axis;
+    const bool pivotCollides;
 };
 
-class TankAsmPartRadar : public TankAsmPart
+// The engine's fan turns about z.
+class TankAsmPartEngine : public TankAsmPartSpinner
 {
 public:
-    TankAsmPartRadar(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* texBuilder);
-    TankAsmPartRadar* AsRadar() override { return this; }
-    void Update() override;
-    void CollectCollisionMeshes(Array<Mesh*>& out) const override;
+    TankAsmPartEngine(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* texBuilder)
+        : TankAsmPartSpinner(cfg, parent, texBuilder, Axis::Z, false)
+    {
+    }
+    TankAsmPartEngine* AsEngine() override { return this; }
+};
 
-    AsmMesh* base = nullptr;
-    AsmMesh* pivot = nullptr;
-    float angle = 0.0f;
+// The radar's dish turns about y.
+class TankAsmPartRadar : public TankAsmPartSpinner
+{
+public:
+    TankAsmPartRadar(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* texBuilder)
+        : TankAsmPartSpinner(cfg, parent, texBuilder, Axis::Y, true)
+    {
+    }
+    TankAsmPartRadar* AsRadar() override { return this; }
 };
