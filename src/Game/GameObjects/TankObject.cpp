@@ -23,10 +23,11 @@
 #include <cstdio>
 
 TankObject::TankObject(TankDef* def)
-    : GameObject(def), stack(def ? def->GetStack() : nullptr), tracksLeaveTrails(def ? def->tracksLeaveTrails : true),
-      m_tankDef(def), m_storedState(def ? def->GetStoredTransform() : nullptr)
+    : GameObject(def), definition(def), tracksLeaveTrails(def ? def->tracksLeaveTrails : true),
+      m_storedState(def ? def->GetStoredTransform() : nullptr)
 {
-    tankClass = stack ? stack->GetTankClass() : 0;
+    m_stack = def ? def->GetStack() : nullptr;
+    tankClass = m_stack ? m_stack->GetTankClass() : 0;
 }
 
 bool g_TankRearHit = false;
@@ -36,10 +37,10 @@ bool TankObject::HandleControlEvent(GameAction& action)
     const bool released = action.state == GameActionState::End;
     switch (action.id)
     {
-    case 1: throttle = released ? 0.0f : 1.0f; break;
-    case 2: throttle = released ? 0.0f : -1.0f; break;
-    case 3: steering = released ? 0.0f : -1.0f; break;
-    case 4: steering = released ? 0.0f : 1.0f; break;
+    case 1: throttleInput = released ? 0.0f : 1.0f; break;
+    case 2: throttleInput = released ? 0.0f : -1.0f; break;
+    case 3: steerInput = released ? 0.0f : -1.0f; break;
+    case 4: steerInput = released ? 0.0f : 1.0f; break;
     case 7:
     {
         const GameActionFloat* fire = dynamic_cast<const GameActionFloat*>(&action);
@@ -48,22 +49,22 @@ bool TankObject::HandleControlEvent(GameAction& action)
             firing[trigger] = !released;
         break;
     }
-    case 13: throttle = released ? 0.0f : TANK_FAST_THROTTLE; break;
+    case 13: throttleInput = released ? 0.0f : TANK_FAST_THROTTLE; break;
     case 15:
     case 17:
     {
         const GameActionVector2* drive = dynamic_cast<const GameActionVector2*>(&action);
         if (released || !drive)
         {
-            throttle = steering = 0.0f;
+            throttleInput = steerInput = 0.0f;
             break;
         }
         float y = drive->value.y;
-        throttle = (y >= TANK_DRIVE_VECTOR_THRESHOLD) ? 1.0f : (y <= -TANK_DRIVE_VECTOR_THRESHOLD ? -1.0f : 0.0f);
-        steering = drive->value.x;
+        throttleInput = (y >= TANK_DRIVE_VECTOR_THRESHOLD) ? 1.0f : (y <= -TANK_DRIVE_VECTOR_THRESHOLD ? -1.0f : 0.0f);
+        steerInput = drive->value.x;
         break;
     }
-    case 28: throttle = steering = 0.0f; break;
+    case 28: throttleInput = steerInput = 0.0f; break;
     case 57:
         if (released)
             ++ammoSelection;
@@ -146,13 +147,13 @@ GameObject* TankObject::SpawnDeathTank()
         return nullptr;
     DeathTankDef* def = new DeathTankDef();
     char name[160];
-    const char* stackName = stack ? stack->GetName() : nullptr;
+    const char* stackName = m_stack ? m_stack->GetName() : nullptr;
     std::snprintf(name, sizeof(name), "%s_death", stackName && stackName[0] ? stackName : "tank");
     def->SetName(name);
     def->SetTeam(TEAM_NEUTRAL);
     def->showOnHud = false;
-    if (stack)
-        def->SetStack(stack);
+    if (m_stack)
+        def->SetStack(m_stack);
     def->SetTag(GetId());
     def->SetPosition(GetPosition());
     Vector3 angles;

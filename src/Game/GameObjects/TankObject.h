@@ -4,6 +4,10 @@
 // detection (a stealth component set up from its build's sensing values), the stationary flag that makes it
 // blink, and its pointing and outline modules.
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/math/BoundingBox.h"
+#include "SDK/math/Matrix.h"
+#include "SDK/math/Vector2.h"
+#include "SDK/math/Vector3.h"
 
 // Drive vector: |y| below this keeps the throttle at 0.
 constexpr float TANK_DRIVE_VECTOR_THRESHOLD = 0.35f;
@@ -13,8 +17,16 @@ constexpr float TANK_FAST_THROTTLE = 30.0f;
 constexpr float TANK_STILL_SPEED = 0.5f;
 constexpr float TANK_QUIET_DELAY = 1.0f; // seconds
 
+class AutoPitch;
 class DeathTankDef;
+class PSystem;
 class PhysicsTank;
+class SoundSource3D;
+class TankAsmConfig;
+class TankObjectHitsInformation;
+class TrackTrail;
+class Weapon;
+class WeaponCfg;
 class StackCfg;
 class TankAsmModel;
 class TankDef;
@@ -65,22 +77,93 @@ public:
     void SetModelOutlineLook(const Color& colour, float width) override;
     void SetModelHighlighted(bool on) override;
 
-    float throttle = 0.0f; // -1..1 (30 while fast-moving)
-    float steering = 0.0f; // -1..1
+    // --- The tank's state (every field public: the driving, aiming, weapon, camera and network code of the
+    // tank reads and writes them directly). Angles in radians, distances in metres, times in seconds.
+    TankAsmModel* model = nullptr;       // the assembled render model, owned; none until CreateModel
+    PhysicsTank* physicsTank = nullptr;  // the tracked body, owned; also the object's vehicle, body and shape
+    VehicleParams* params = nullptr;     // the build's parameter record, borrowed
+    TankDef* definition = nullptr;       // the definition that made the tank (also GameObject's)
+    StackCfg* ownStack = nullptr;        // a private copy of a build (SetStack), owned; none by default
+    int tankClass = 0;                   // the build's tank class (1..7; 0 without a class card)
+    TankObjectHitsInformation* hitsInfo = nullptr; // owned; also GameObject's hits information
+    Weapon* mainGun = nullptr;           // slot 0, a ProjectileGun
+    Weapon* mortarGun = nullptr;         // the secondary when it is a MortarGun
+    Weapon* mineLayer = nullptr;         // the secondary when it is a MineLayer (never both)
+    WeaponCfg* primaryWeaponCfg = nullptr;
+    WeaponCfg* secondaryWeaponCfg = nullptr; // none without a secondary weapon
+    // The aim marker is GameObject's pointing module (GetPointingModule), made by Init.
+
+    float steerInput = 0.0f;     // raw drive inputs, -1..1
+    float throttleInput = 0.0f;  // -1..1 (TANK_FAST_THROTTLE while boosting)
+    float driveSteer = 0.0f;     // effective drive inputs handed to the physics
+    float driveThrottle = 0.0f;
+    float pitchInput = 0.0f;     // raw turret inputs, -1..1
+    float yawInput = 0.0f;
+    float aimPitch = 0.0f;       // effective turret inputs (sent over the network)
+    float aimYaw = 0.0f;
+    float mortarAimPitch = 0.0f; // vertical and negated horizontal aim while the mortar is in use
+    float mortarAimYaw = 0.0f;
+    float steerOverride = 0.0f;  // non-zero replaces the steering (traverse limit, mortar)
+    int traverseSide = 0;        // -1, 0, 1: the side the traverse limit was hit on
+    float lastYawError = 0.0f;   // the aim controller's last yaw error
+    float autoThrottleTimer = 0.0f; // while positive the throttle is forced to min(timer, 1)
+    Vector3 gunDirection{0.0f, 0.0f, -1.0f}; // unit barrel direction in the world
+    Vector2 turretAnglesPrev;    // (gun pitch, turret yaw) before the last physics step
+    Vector2 turretAnglesCur;     // after it
+    Vector2 turretAnglesRender;  // interpolated for drawing
+    bool stabilised = false;     // turret held in world space
+    float speedHistory[5] = {};  // the last five speeds (m/s)
+    int speedHistoryIndex = 0;
+    float averageSpeed = 0.0f;   // signed mean of speedHistory, refreshed every fifth step
+    Matrix renderMatrix;         // world transform raised by the track height, for drawing
+    Vector3 centrePoint;         // the position raised along the up axis (GetPositionCopy)
+    BoundingBox localBounds;     // body and turret bounds together, in the tank's frame
+    float physicsSphere[4] = {}; // the physics shape's bounding sphere (centre, radius)
+    bool posBlend = false;       // network correction blending
+    float posBlendTime = 0.0f;
+    float posBlendDuration = 0.0f;
+    bool rotBlend = false;
+    float rotBlendTime = 0.0f;
+    float rotBlendDuration = 0.0f;
+    int fullUpdateCounter = 0;   // movement updates; every tenth carries the full body state
+    int contactCount = 0;        // tanks touching this one
+    float headingDelta = 0.0f;   // heading change of the last interpolation step
+    float offMapStart = 0.0f;    // off-map timers
+    float offMapTime = 0.0f;
+    float hitShakeTime = 0.0f;   // hit rocking
+    float hitShakeStrength = 0.0f;
+    Vector3 hitShakeDir;
+    float recoilTime = 0.0f;     // recoil rocking
+    float cameraDistanceSq = 1e20f; // squared distance to the camera; 1e20 until measured
+    GameObject* attachTarget = nullptr; // what the tank rides on, and the offset in its frame
+    Vector3 attachOffset;
+    float prevHeight = 1.0f;     // height of the last step (water entry)
+    float splashTimer = 0.0f;    // 2 on entering water
+    Vector3 statsPrevPos;        // last position for the distance statistics
+    bool statsPosValid = false;
+    bool inWater = false;        // hover tracks touching water
+    float lastGunYaw = 0.0f;     // turret yaw of the last step (turret sound)
+    PSystem* fireEffect = nullptr; // effect handles, forgotten when the effect dies
+    PSystem* waterMoveEffect = nullptr;
+    PSystem* boatTrailEffect = nullptr;
+    PSystem* underwaterEffect = nullptr;
+    AutoPitch* engineSound = nullptr;     // owned
+    SoundSource3D* tracksSound = nullptr; // owned; tanks with an actor id only
+    SoundSource3D* turretSound = nullptr; // owned; none on a fixed turret
+    TrackTrail* trackTrails[2] = {};      // left, right; owned; none on hover tracks
+    float collisionCooldown = 0.0f;       // sound cooldowns
+    float missSoundCooldown = 0.0f;
+    float forwardSpeedSq = 0.0f;          // squared forward speed of the last step
+    bool mortarLocked = false;            // blocks the mortar toggle (the tutorial sets it)
+    bool navigationCheck = true;          // CheckOffMap also tests the distance to the navigation mesh
+    TankAsmConfig* asmRecord = nullptr;   // the build's assembly record the model was made from
+
+    // Control handler state not yet folded into the fields above.
     bool firing[2] = {false, false};
     bool moduleActive = false;
     int ammoSelection = 0;
-    // The tank's vehicle body, not owned here yet; the physics records name hit parts through it.
-    PhysicsTank* physics = nullptr;
-    // The build's parameters and the assembled model, not owned here yet.
-    VehicleParams* params = nullptr;
-    TankAsmModel* model = nullptr;
-    // The definition's build (not owned, none for a tank made without a TankDef).
-    StackCfg* stack = nullptr;
     // Whether the tracks make their trail effect.
     bool tracksLeaveTrails = true;
-    // The build's tank class (1..7; 0 without a class card).
-    int tankClass = 0;
 
 private:
     // "actor_ID" of the definition; -1 (a computer tank) without an actor definition.
@@ -88,7 +171,6 @@ private:
     void UpdateStationaryFlag();
     void UpdatePointing();
 
-    TankDef* m_tankDef = nullptr;
     const PhysicsBodyState* m_storedState = nullptr; // the definition's
     bool m_deathSpawned = false;
 };

@@ -596,7 +596,7 @@ TEST_F(TankDefsTest, TheSampleMatchPutsATankOfTeam1WithItsBuildIntoTheMatch)
         mode->SetMapEditor(document.definitions);
         TankObject* tank = dynamic_cast<TankObject*>(mode->CreateObject(def, nullptr));
         ASSERT_NE(tank, nullptr);
-        EXPECT_EQ(tank->stack, def->GetStack());
+        EXPECT_EQ(tank->GetStackCfg(), def->GetStack());
         EXPECT_EQ(tank->GetTeamId(), 1);
         SetCurrentGameMode(nullptr);
         mode = nullptr;
