@@ -313,14 +313,15 @@ void ProjectileGun::ReadFullState(DataBuffer& buffer, bool skip)
     const Vector3 aim = buffer.ReadVector3();
     if (buffer.Failed())
         return;
+    // 255 is "none"; an index past this gun's list names nothing here. The entry is chosen first so that
+    // the sender's shot count stands (a switch empties the clip).
+    if (index != 255 && index < ammoTypes.Length())
+        SelectAmmoByIndex(index, false);
     const int clip = GetClipSize();
     shotsInClip = shots > clip ? clip : shots;
     Vector3 unit;
     if (GunUnitDirection(aim, unit))
         aimDirection = unit;
-    // 255 is "none"; an index past this gun's list names nothing here.
-    if (index != 255 && index < ammoTypes.Length())
-        SelectAmmoByIndex(index, false);
 }
 
 bool ProjectileGun::FireAt(const Vector3& position, const Vector3& velocity)
