@@ -43,13 +43,15 @@ bool GunIsLimited(const ProjectileParams* entry) { return entry && entry->amount
 
 int GunEntryKey(const ProjectileParams* entry) { return entry && entry->card ? entry->card->cardId : -1; }
 
-// A finite, non-zero direction made unit; false (nothing written) otherwise.
+// A finite, non-zero direction made unit; false (nothing written) otherwise. Exact square root in double:
+// the aim goes over the network, and tiny or huge components must neither overflow nor come back long.
 bool GunUnitDirection(const Vector3& v, Vector3& out)
 {
-    const float length = v.Length();
-    if (!std::isfinite(length) || !(length > 0.0f))
+    const double x = v.x, y = v.y, z = v.z;
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (!std::isfinite(length) || !(length > 0.0))
         return false;
-    out = v * (1.0f / length);
+    out = Vector3(static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(z / length));
     return true;
 }
 
