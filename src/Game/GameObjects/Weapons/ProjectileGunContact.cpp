@@ -73,7 +73,14 @@ void ProjectileGun::HandleProjectileContact(Projectile* projectile)
         impact.timeOfFlight = projectile->lifeAtStart - projectile->life;
         if (GameMode* mode = GetCurrentGameMode())
             mode->OnProjectileImpact(impact);
-        impact.projectile = nullptr;
+        // The impact may have ended more than the target: a shooter removed with its guns took this shell
+        // (and this gun) along, so only a shell still listed is ended here, and the gun is not touched.
+        if (end && GetLiveProjectiles().Contains(projectile))
+        {
+            RemoveProjectile(projectile);
+            delete projectile;
+        }
+        return;
     }
 
     // 5. The end.
