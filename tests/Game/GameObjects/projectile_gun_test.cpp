@@ -140,6 +140,31 @@ TEST_F(ProjectileGunTest, ReloadProgressAndClipSizeStayUsableForDegenerateConfig
     }
 }
 
+TEST_F(ProjectileGunTest, SpreadSettlesAtRestWidensInFastMotionAndJumpsWideOnAHit)
+{
+    config.accuracyMax_mperm = 0.01f; // narrow, at rest
+    config.accuracyMin_mperm = 0.05f; // wide, in fast motion
+    config.aiming_s = 1.0f;
+    auto gun = MakeGun();
+    EXPECT_FLOAT_EQ(gun->GetDispersion(), 0.0f);
+    struct Case
+    {
+        float speed; // metres per second
+        float spread;
+    } cases[] = {{20.0f, 0.05f}, {0.0f, 0.01f}, {4.0f, 0.03f}, {0.5f, 0.01f}};
+    for (const Case& c : cases)
+    {
+        stand->SetSpeed(c.speed);
+        for (int i = 0; i < 30; ++i) // a little over aiming_s
+            Step(*gun);
+        EXPECT_NEAR(gun->GetDispersion(), c.spread, 1e-5f) << c.speed;
+    }
+    gun->SetSpreadBloom(0.5f);
+    gun->SetDispersionBoost(1.0f);
+    EXPECT_FLOAT_EQ(gun->GetDispersion(), 0.05f);
+    EXPECT_FLOAT_EQ(gun->GetSpreadBloom(), 0.0f);
+}
+
 TEST_F(ProjectileGunTest, NextEntryWrapsAndReloadsWhileAKeyOrAnIndexPastTheListDoNot)
 {
     auto gun = MakeGun();
