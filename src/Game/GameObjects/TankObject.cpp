@@ -16,6 +16,8 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/ObjectPointingModule.h"
@@ -41,6 +43,8 @@ constexpr int kFirstHumanActor = 0, kLastHumanActor = 254;
 constexpr float kCentringGain = 10.0f;        // turret centring input per radian of error
 constexpr int kPlayerMapIcon = 183;
 constexpr int kNoClassIcon = 85;
+constexpr float kNavigationSearch = 30.0f;       // metres around the tank
+constexpr float kNavigationLostDistance = 10.0f; // metres on the ground plane
 
 float ClampUnit(float v) { return std::max(-1.0f, std::min(1.0f, v)); }
 float WrapPi(float a)
@@ -195,7 +199,9 @@ void TankObject::Init()
         m_stack->SanitizeStackAtInit();
     tankClass = m_stack ? m_stack->GetTankClass() : 0;
     asmRecord = nullptr;
-    params = m_stack ? m_stack->GetVehicleParams() : nullptr;
+    // An empty build (a definition not filled yet) has no parameters: the tank keeps the ones it was given.
+    if (m_stack && !m_stack->IsEmpty())
+        params = m_stack->GetVehicleParams();
 
     steerInput = throttleInput = driveSteer = driveThrottle = 0.0f;
     pitchInput = yawInput = aimPitch = aimYaw = mortarAimPitch = mortarAimYaw = steerOverride = 0.0f;
@@ -293,9 +299,11 @@ void TankObject::CreateStealth()
 void TankObject::SetState(int32_t state)
 {
     const int32_t previous = m_state;
+    const float dyingLeft = m_deathDelay;
     GameObject::SetState(state);
-    if (state == GAMEOBJECT_DESTROYED && previous != GAMEOBJECT_DESTROYED)
-        m_deathDelay = m_deathDelayDefault;
+    // Dying again keeps the running timer (the base would start it over).
+    if (state == GAMEOBJECT_DESTROYED)
+        m_deathDelay = previous == GAMEOBJECT_DESTROYED ? dyingLeft : m_deathDelayDefault;
     if (state == GAMEOBJECT_WRECK && previous != GAMEOBJECT_WRECK)
     {
         ClearInvulnerableTimer();
@@ -321,8 +329,14 @@ void TankObject::SetState(int32_t state)
         if (m_stack)
         {
             m_stack->RestoreEnabledFlags();
-            params = m_stack->GetVehicleParams();
+            if (!m_stack->IsEmpty())
+                params = m_stack->GetVehicleParams();
         }
+        for (Weapon* weapon : m_weapons)
+            if (weapon)
+                weapon->ResetState();
+        if (physicsTank)
+            physicsTank->ResetWheelState();
     }
 }
 
@@ -386,6 +400,7 @@ bool TankObject::IsOffMapTooLong() { return offMapTime - offMapStart > TANK_OFF_
 
 void TankObject::CheckOffMap(float dt)
 {
+    using namespace tank_object_detail;
     if (!physicsTank || m_position.y < TANK_OFF_MAP_FLOOR)
     {
         ResetOffMapTimer();
@@ -400,6 +415,22 @@ void TankObject::CheckOffMap(float dt)
     {
         offMapTime += dt;
         return;
+    }
+    // A computer tank far from the navigation mesh cannot find its way back.
+    GameNavigation* navigation = mode ? mode->GetNavigation() : nullptr;
+    if (navigationCheck && m_actor && m_actor->GetKind() == ACTOR_KIND_AI && navigation && navigation->IsLoaded())
+    {
+        Vector3 nearest;
+        dtPolyRef poly = 0;
+        if (navigation->FindNearestPoint(m_position, &nearest, &poly, kNavigationSearch) && poly != 0)
+        {
+            const float dx = nearest.x - m_position.x, dz = nearest.z - m_position.z;
+            if (dx * dx + dz * dz > kNavigationLostDistance * kNavigationLostDistance)
+            {
+                offMapTime += dt;
+                return;
+            }
+        }
     }
     ResetOffMapTimer();
 }
@@ -416,16 +447,20 @@ void TankObject::Update()
         missSoundCooldown -= dt;
     // 3: whether this is the match's player object.
     m_primaryActor = mode && mode->GetPlayerObject() == this ? 1 : 0;
-    // 5: lost tanks and the hit record.
-    CheckOffMap(dt);
-    if (hitsInfo)
-        hitsInfo->Update();
+    // Lost tanks and the hit record are stepped once, by GameObject's step below.
     // 6: forced throttle.
     if (autoThrottleTimer > 0.0f)
     {
         autoThrottleTimer = std::max(0.0f, autoThrottleTimer - dt);
         throttleInput = std::min(autoThrottleTimer, 1.0f);
     }
+    // 8: fire triggers of the control handler.
+    for (int slot = 0; slot < 2; ++slot)
+        if (firing[slot] != (m_firingSlots[slot] != 0))
+        {
+            m_firingSlots[slot] = firing[slot] ? 1 : 0;
+            SetFiringInSlot(firing[slot], slot);
+        }
     // 9: only a living tank drives and aims.
     if (m_state != GAMEOBJECT_ALIVE)
     {
@@ -455,11 +490,12 @@ void TankObject::Update()
     // 16.
     if (!Matrix::GetInverse(m_transform, m_inverseTransform))
         m_inverseTransform = Matrix();
+    centrePoint = m_position + m_transform.GetColumn3(1) * m_centreLift;
     // 17: the model follows the tank.
     UpdateModelPose();
     // 18.
     cameraDistanceSq = GetDistanceSqToCamera();
-    // 19.
+    // 19: also CheckOffMap, the hit record and the weapons' reloads.
     GameObject::Update();
     // 20: idle timer and the stationary flag.
     UpdateStationaryFlag();
@@ -502,8 +538,7 @@ void TankObject::UpdateModelPose()
 
 void TankObject::UpdateStationaryFlag()
 {
-    if (m_blinkTimer > 0.0f)
-        m_blinkTimer -= FrameTime;
+    // The idle timer runs down in GameObject's step; moving restarts it.
     if (std::fabs(GetSpeed()) > TANK_STILL_SPEED)
     {
         m_blinkFlag = 0;
@@ -523,6 +558,8 @@ void TankObject::UpdatePointing()
     m_pointingModule->SetOrigin(origin);
     m_pointingModule->SetDirection(direction);
 }
+
+void TankObject::GetPositionCopy(Vector3& out) { out = m_position + m_transform.GetColumn3(1) * m_centreLift; }
 
 void TankObject::Render(int pass)
 {

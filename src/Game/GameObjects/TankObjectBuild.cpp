@@ -57,7 +57,6 @@ const TankEngineSoundSet kNoSounds = {0, {}, 0.45f};
 constexpr float kEngineSoundMinDistance = 15.0f; // metres
 constexpr float kTurretSoundMin = 25.0f, kTurretSoundMax = 250.0f, kTurretSoundVolume = 0.5f;
 constexpr float kTracksSoundMin = 10.0f, kTracksSoundMax = 1000.0f, kTracksSoundVolume = 0.3f;
-constexpr int kEngineSettingHover = 1;
 constexpr int kDamageMarkerBudget = 12;
 constexpr int kTankEventClass = 16, kTankEventMaxEngine = 15, kTankEventMaxLife = 13;
 constexpr float kSpawnLift = 0.5f; // metres above the ground a tank is put down
@@ -144,7 +143,8 @@ void TankObject::CreateModel()
 
     TankAsmPart::Bounds bodyBounds{};
     root->GetBounds(bodyBounds, false);
-    centrePoint = m_position + m_transform.GetColumn3(1) * (0.5f * bodyBounds.halfExtents.y);
+    m_centreLift = 0.5f * bodyBounds.halfExtents.y;
+    centrePoint = m_position + m_transform.GetColumn3(1) * m_centreLift;
 
     root->SetOwnerTank(this, true);
     if (!human)
@@ -161,9 +161,7 @@ void TankObject::CreateModel()
             turretSound->SetDistances(kTurretSoundMin, kTurretSoundMax);
             turretSound->SetVolume(kTurretSoundVolume);
         }
-    // The layered engine sound itself is made by the sound work; the hover builds choose its hover set.
-    if (hover && params)
-        params->spareWord = kEngineSettingHover;
+    // The layered engine sound (TankEngineSoundsFor) is made with the tank's sounds and effects.
     if (human)
         if ((tracksSound = sounds.CreateSoundSource3D("data/sounds/objects/tracks.wav", true)))
         {
@@ -264,6 +262,7 @@ void TankObject::CreatePhysics()
     turretAnglesPrev = turretAnglesCur = turretAnglesRender = physicsTank->GetRelativeAim();
 
     m_position = m_transform.GetTranslation();
+    centrePoint = m_position + m_transform.GetColumn3(1) * m_centreLift;
     m_orientation.SetFromMatrix(m_transform);
     if (!Matrix::GetInverse(m_transform, m_inverseTransform))
         m_inverseTransform = Matrix();
