@@ -1,4 +1,5 @@
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
 
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
@@ -56,7 +57,8 @@ void KelvoMapFactory::SetupActor(GameActor* actor, float /*value*/)
         object->SetupAI();
 }
 
-GameModeKelvo::GameModeKelvo() = default;
+// The guns' live projectiles fly and draw with the mode base's weapon step and draw.
+GameModeKelvo::GameModeKelvo() { InstallLiveProjectileHooks(); }
 
 GameModeKelvo::~GameModeKelvo()
 {
