@@ -45,7 +45,7 @@ float EaseToward(float value, float target, float rate) { return value + (target
 // The tank's angles are world angles when its turret is held in world space or its traverse is limited.
 bool AimIsStable(TankObject* tank)
 {
-    return tank && tank->params && tank->params->turretYawLimit != 0.0f;
+    return tank && (tank->stabilised || (tank->params && tank->params->turretYawLimit != 0.0f));
 }
 
 bool IsBoatOrGroundVehicle(GameObject* object)
@@ -67,12 +67,12 @@ void WrapTargetYaw(float& target, float& current)
 // The origin of the turret in the world: the turret's placement in the hull, carried by the hull's transform.
 Vector3 TurretOrigin(TankObject* tank)
 {
-    if (!tank->physics)
+    if (!tank->physicsTank)
         return tank->GetPosition();
-    return tank->GetTransform().TransformPoint(tank->physics->GetTurretMatrix().GetTranslation());
+    return tank->GetTransform().TransformPoint(tank->physicsTank->GetTurretMatrix().GetTranslation());
 }
 
-void StopTurretInput(TankObject* /*tank*/) {}
+void StopTurretInput(TankObject* tank) { tank->pitchInput = tank->yawInput = 0.0f; }
 
 // A build without a zoom value (or a negative one) would shut the view to nothing: it gets the default.
 float ZoomLevelOf(GameObject* object)
