@@ -366,3 +366,53 @@ TEST_F(TankCameraTest, OverviewHeightAndDistanceSettingEdges)
     EXPECT_FLOAT_EQ(camera.distanceFraction, 0.2f);
     EXPECT_FLOAT_EQ(camera.distanceFactor, 0.3f);
 }
+
+TEST_F(TankCameraTest, HullViewOfAStabilisedTankKeepsTheViewDirection)
+{
+    BoxTank tank;
+    tank.stabilised = true;
+    Matrix pose = Quaternion::ToMatrix(Quaternion::FromAngleY(0.5f));
+    tank.SetTransform(pose);
+    TankCamera camera;
+    camera.SetTargetObject(&tank);
+    camera.yawOffset = camera.yawTarget = 1.0f; // world angles: the view is turned 0.5 past the hull
+    camera.UpdateMatrices();
+    const Vector3 before = camera.forward;
+    EXPECT_NEAR(std::atan2(-before.x, -before.z), 1.0f, 1e-3f);
+
+    for (int toggle = 0; toggle < 2; ++toggle)
+    {
+        GameAction hull(29, GameActionState::Begin);
+        camera.OnControl(hull);
+        camera.UpdateMatrices();
+        EXPECT_NEAR(camera.forward.x, before.x, 1e-3f) << toggle;
+        EXPECT_NEAR(camera.forward.z, before.z, 1e-3f) << toggle;
+    }
+    EXPECT_FALSE(camera.hullView);
+}
+
+TEST_F(TankCameraTest, TheOverviewDescentStopsFiftyAboveTheObjectAndHandsBack)
+{
+    BoxTank tank;
+    TankCamera camera;
+    camera.SetTargetObject(&tank);
+    camera.SetMode(CAMERA_MODE_OVERVIEW_DESCENT);
+    camera.overviewPan = Vector2(40.0f, 40.0f);
+    const struct
+    {
+        float height; // of the camera before the step; the step drops it by 25
+        bool handsBack;
+    } cases[] = {{200.0f, false}, {76.0f, false}, {74.0f, true}};
+    for (const auto& c : cases)
+    {
+        camera.position.y = c.height;
+        Vector3 out;
+        camera.ComputeModePosition(out, CAMERA_MODE_OVERVIEW_DESCENT);
+        EXPECT_FLOAT_EQ(out.y, c.height - 25.0f);
+        EXPECT_EQ(camera.mode, c.handsBack ? CAMERA_MODE_TANK : CAMERA_MODE_OVERVIEW_DESCENT) << c.height;
+        if (c.handsBack)
+            EXPECT_FLOAT_EQ(camera.overviewPan.x, 0.0f);
+        else // the pan shrinks as the view falls, converging on the object
+            EXPECT_LT(camera.overviewPan.x, 40.0f);
+    }
+}
