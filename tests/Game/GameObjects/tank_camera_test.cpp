@@ -5,6 +5,8 @@
 #include "Game/GameObjects/AirplaneObject.h"
 #include "Game/GameObjects/TankCamera.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/PlayerData/Settings.h"
+#include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameHUD/HudObject.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -17,8 +19,10 @@
 #include "SDK/math/MathUtils.h"
 
 #include <gtest/gtest.h>
+#include "support/ScopedDataFolders.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -312,6 +316,7 @@ TEST_F(TankCameraTest, ZoomNarrowsTheViewOnlyInTheTankViewOfARunningMatch)
 
 TEST_F(TankCameraTest, LookDistanceAndHullViewActions)
 {
+    ScopedDataFolders folders; // the distance actions save the settings into the user folder
     BoxTank tank;
     TankHUD* hud = new TankHUD();
     mode->SetHud(hud);
@@ -331,6 +336,8 @@ TEST_F(TankCameraTest, LookDistanceAndHullViewActions)
     GameAction out(37, GameActionState::Update);
     EXPECT_TRUE(camera.OnControl(out));
     EXPECT_FLOAT_EQ(camera.distanceFactor, 1.0f);
+    EXPECT_FLOAT_EQ(GetSettings().options.camDistance, 1.0f);
+    EXPECT_TRUE(std::filesystem::exists(folders.user.Path() / SettingsFileName));
     EXPECT_FLOAT_EQ(hud->zoomButtonsTimer, 5.0f);
     hud->Update();
     EXPECT_FLOAT_EQ(hud->zoomButtonsTimer, 5.0f - kStep);
