@@ -4,6 +4,7 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/AirStrikeGroups.h"
+#include "Game/GameObjects/TankCamera.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
@@ -165,6 +166,31 @@ void GameModeKelvo::CreateHud()
     hud->Build();
     if (owner)
         hud->SetOwner(owner);
+}
+
+void GameModeKelvo::CreateCamera() { SetCamera(new TankCamera()); }
+
+void GameModeKelvo::CreateMapObjects()
+{
+    GameMode::CreateMapObjects();
+    TankCamera* camera = m_camera ? m_camera->AsTankCamera() : nullptr;
+    if (!camera)
+        return;
+    GameObject* player = GetPlayerObject();
+    if (player && player->AsTank())
+    {
+        camera->SetTargetObject(player);
+        return;
+    }
+    // Without a tank to follow the match keeps the free camera, which the end of loading puts at the start.
+    camera->SetMode(CAMERA_MODE_FREE);
+}
+
+void GameModeKelvo::UpdateFieldOfView()
+{
+    if (m_camera)
+        m_fov = m_camera->fov;
+    GameMode::UpdateFieldOfView();
 }
 
 bool GameModeKelvo::OnControl(GameAction& action)
