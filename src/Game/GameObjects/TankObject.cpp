@@ -32,51 +32,7 @@ TankObject::TankObject(TankDef* def)
 
 bool g_TankRearHit = false;
 
-bool TankObject::HandleControlEvent(GameAction& action)
-{
-    const bool released = action.state == GameActionState::End;
-    switch (action.id)
-    {
-    case 1: throttleInput = released ? 0.0f : 1.0f; break;
-    case 2: throttleInput = released ? 0.0f : -1.0f; break;
-    case 3: steerInput = released ? 0.0f : -1.0f; break;
-    case 4: steerInput = released ? 0.0f : 1.0f; break;
-    case 7:
-    {
-        const GameActionFloat* fire = dynamic_cast<const GameActionFloat*>(&action);
-        int trigger = fire ? fire->extra : 0;
-        if (trigger == 0 || trigger == 1)
-            firing[trigger] = !released;
-        break;
-    }
-    case 13: throttleInput = released ? 0.0f : TANK_FAST_THROTTLE; break;
-    case 15:
-    case 17:
-    {
-        const GameActionVector2* drive = dynamic_cast<const GameActionVector2*>(&action);
-        if (released || !drive)
-        {
-            throttleInput = steerInput = 0.0f;
-            break;
-        }
-        float y = drive->value.y;
-        throttleInput = (y >= TANK_DRIVE_VECTOR_THRESHOLD) ? 1.0f : (y <= -TANK_DRIVE_VECTOR_THRESHOLD ? -1.0f : 0.0f);
-        steerInput = drive->value.x;
-        break;
-    }
-    case 28: throttleInput = steerInput = 0.0f; break;
-    case 57:
-        if (released)
-            ++ammoSelection;
-        break;
-    case 84:
-        if (released)
-            moduleActive = !moduleActive;
-        break;
-    default: break;
-    }
-    return true;
-}
+// The control actions are taken in TankObjectDrive.cpp.
 
 int TankObject::ActorIdOfDefinition() const
 {

@@ -1,0 +1,136 @@
+// A computer tank on the flat plateau of the hills map, driven only by its actor's navigator controller and
+// navigator through the tank's own computer driving, drive request and state taken back from the body:
+// sent to a point it turns toward it, drives there and stops within the arrival radius; sent after an
+// object it stops short of it. The run goes into test-output/tank_computer_drive.csv.
+#include "TankFixture.h"
+
+#include "Game/GameObjects/GameAI/NavigatorAI.h"
+#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/TankObject.h"
+#include "SDK/GameObjects/GameActor.h"
+
+class TankComputerDriveTest : public TankFixture
+{
+protected:
+    void SetUp() override
+    {
+        TankFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        object = new TankObject();
+        object->physicsTank = tank;
+        object->params = &params;
+        object->model = &model;
+        object->SetEnabled(true);
+        actor = new GameActor();
+        actor->SetObject(object);
+        object->SetActor(actor);
+        navigator = new NavigatorAI(2);
+        controller = new NavigatorAIController();
+        actor->SetAIAndController(navigator, controller);
+        navigator->SetDifficulty(1.0f);
+        csv = OpenDriveTrace(root, "tank_computer_drive.csv", "phase,step,x,z,heading,steer,throttle,distance");
+    }
+    void TearDown() override
+    {
+        if (csv)
+            std::fclose(csv);
+        delete actor;
+        if (object)
+        {
+            // The fixture owns the body and the model.
+            object->physicsTank = nullptr;
+            object->model = nullptr;
+            object->params = nullptr;
+            delete object;
+        }
+        TankFixture::TearDown();
+    }
+    // One match step as the mode runs it: actors, the drive request, the physics, the state taken back.
+    void MatchStep(const char* phase, const Vector3& goal)
+    {
+        FrameTime = kTankStep;
+        actor->Update();
+        object->UpdateLate(false);
+        World()->Step(false);
+        object->UpdateMovement(false);
+        const Vector3 p = object->GetPosition();
+        const float distance = std::hypot(goal.x - p.x, goal.z - p.z);
+        if (csv)
+            std::fprintf(csv, "%s,%d,%.3f,%.3f,%.4f,%.3f,%.3f,%.2f\n", phase, ++steps, p.x, p.z,
+                         std::atan2(-object->GetDirection().x, -object->GetDirection().z), object->driveSteer,
+                         object->driveThrottle, distance);
+    }
+    float DistanceTo(const Vector3& goal) const
+    {
+        const Vector3 p = object->GetPosition();
+        return std::hypot(goal.x - p.x, goal.z - p.z);
+    }
+    void PlaceObject(float x, float z, float heading)
+    {
+        object->SetTransform(At(x, kPlateauHeight + 1.0f, z, heading));
+        for (int i = 0; i < 48; ++i)
+            MatchStep("settle", Vector3());
+    }
+
+    TankObject* object = nullptr;
+    GameActor* actor = nullptr;
+    NavigatorAI* navigator = nullptr;
+    NavigatorAIController* controller = nullptr;
+    std::FILE* csv = nullptr;
+    int steps = 0;
+};
+
+TEST_F(TankComputerDriveTest, DrivesToTheGoalAndStops)
+{
+    // Facing -Z, the goal 90 m off to the right (+X): it has to turn before it can go.
+    PlaceObject(-45.0f, 0.0f, 0.0f);
+    const Vector3 goal(45.0f, kPlateauHeight, 0.0f);
+    ASSERT_GT(DistanceTo(goal), 85.0f);
+    controller->MoveTo(goal, -1.0f);
+    EXPECT_EQ(controller->GetActionKind(), AI_MOVE);
+
+    float closest = DistanceTo(goal);
+    int arrivedAt = -1;
+    for (int i = 0; i < 24 * 60 && arrivedAt < 0; ++i)
+    {
+        MatchStep("drive", goal);
+        closest = std::min(closest, DistanceTo(goal));
+        if (i == 24)
+        {
+            EXPECT_GT(object->driveSteer, 0.0f) << "turns right toward the goal";
+        }
+        if (navigator->GetMovementState() == NAVIGATOR_STATE_IDLE)
+            arrivedAt = i;
+    }
+    ASSERT_GE(arrivedAt, 0) << "never arrived; closest " << closest;
+    EXPECT_LE(DistanceTo(goal), AI_MOVE_ARRIVAL_RADIUS + 1.0f);
+    // Arrived: no drive request any more, and the tank comes to rest near the goal.
+    for (int i = 0; i < 24 * 5; ++i)
+        MatchStep("stop", goal);
+    EXPECT_EQ(object->throttleInput, 0.0f);
+    EXPECT_LT(std::fabs(tank->GetForwardSpeed()), 0.5f);
+    EXPECT_LT(DistanceTo(goal), AI_MOVE_ARRIVAL_RADIUS + 6.0f);
+    // The drawn copies follow the body.
+    EXPECT_LT((object->prevPosition - object->GetPosition()).Length(), 0.5f);
+}
+
+TEST_F(TankComputerDriveTest, AttackingStopsShortOfTheTarget)
+{
+    PlaceObject(-50.0f, 0.0f, -MathPi / 2.0f); // facing +X
+    GameObject target;
+    target.SetEnabled(true);
+    target.SetPosition(Vector3(50.0f, kPlateauHeight, 0.0f));
+    controller->AttackTargetAggr(&target, 100.0f, 50.0f, true, -1.0f);
+    EXPECT_EQ(controller->GetTarget(), &target);
+    for (int i = 0; i < 24 * 40; ++i)
+        MatchStep("attack", target.GetPosition());
+    const float distance = DistanceTo(target.GetPosition());
+    EXPECT_GT(distance, NAVIGATOR_FOLLOW_STANDOFF - 8.0f);
+    EXPECT_LT(distance, NAVIGATOR_FOLLOW_STANDOFF + 8.0f);
+    EXPECT_LT(std::fabs(tank->GetForwardSpeed()), 0.5f);
+    // The target leaving the match ends the attack.
+    actor->GetController()->OnObjectRemoved(&target);
+    EXPECT_EQ(controller->GetTarget(), nullptr);
+    EXPECT_EQ(navigator->GetTarget(), nullptr);
+}
