@@ -4,79 +4,38 @@
 // object it stops short of it. The run goes into test-output/tank_computer_drive.csv.
 #include "TankFixture.h"
 
-#include "Game/GameObjects/GameAI/NavigatorAI.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
-#include "Game/GameObjects/TankObject.h"
-#include "SDK/GameObjects/GameActor.h"
-
-class TankComputerDriveTest : public TankFixture
+class TankComputerDriveTest : public TankObjectFixture
 {
 protected:
     void SetUp() override
     {
-        TankFixture::SetUp();
+        TankObjectFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        object = new TankObject();
-        object->physicsTank = tank;
-        object->params = &params;
-        object->model = &model;
-        object->SetEnabled(true);
-        actor = new GameActor();
-        actor->SetObject(object);
-        object->SetActor(actor);
-        navigator = new NavigatorAI(2);
-        controller = new NavigatorAIController();
-        actor->SetAIAndController(navigator, controller);
-        navigator->SetDifficulty(1.0f);
         csv = OpenDriveTrace(root, "tank_computer_drive.csv", "phase,step,x,z,heading,steer,throttle,distance");
     }
     void TearDown() override
     {
         if (csv)
             std::fclose(csv);
-        delete actor;
-        if (object)
-        {
-            // The fixture owns the body and the model.
-            object->physicsTank = nullptr;
-            object->model = nullptr;
-            object->params = nullptr;
-            delete object;
-        }
-        TankFixture::TearDown();
+        TankObjectFixture::TearDown();
     }
-    // One match step as the mode runs it: actors, the drive request, the physics, the state taken back.
     void MatchStep(const char* phase, const Vector3& goal)
     {
-        FrameTime = kTankStep;
-        actor->Update();
-        object->UpdateLate(false);
-        World()->Step(false);
-        object->UpdateMovement(false);
+        TankObjectFixture::MatchStep();
         const Vector3 p = object->GetPosition();
-        const float distance = std::hypot(goal.x - p.x, goal.z - p.z);
         if (csv)
             std::fprintf(csv, "%s,%d,%.3f,%.3f,%.4f,%.3f,%.3f,%.2f\n", phase, ++steps, p.x, p.z,
                          std::atan2(-object->GetDirection().x, -object->GetDirection().z), object->driveSteer,
-                         object->driveThrottle, distance);
-    }
-    float DistanceTo(const Vector3& goal) const
-    {
-        const Vector3 p = object->GetPosition();
-        return std::hypot(goal.x - p.x, goal.z - p.z);
+                         object->driveThrottle, DistanceTo(goal));
     }
     void PlaceObject(float x, float z, float heading)
     {
-        object->SetTransform(At(x, kPlateauHeight + 1.0f, z, heading));
+        TankObjectFixture::PlaceObject(x, z, heading);
         for (int i = 0; i < 48; ++i)
             MatchStep("settle", Vector3());
     }
 
-    TankObject* object = nullptr;
-    GameActor* actor = nullptr;
-    NavigatorAI* navigator = nullptr;
-    NavigatorAIController* controller = nullptr;
     std::FILE* csv = nullptr;
     int steps = 0;
 };
