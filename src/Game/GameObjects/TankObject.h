@@ -10,6 +10,8 @@
 #include "SDK/math/Quaternion.h"
 #include "SDK/math/Vector3.h"
 
+#include <string>
+
 // Drive vector: |y| below this keeps the throttle at 0.
 constexpr float TANK_DRIVE_VECTOR_THRESHOLD = 0.35f;
 // Throttle while the fast-move action is held.
@@ -37,38 +39,109 @@ struct PhysicsBodyState;
 // Whether the last hit the tank damage rules applied counted as a rear hit (read at a kill).
 extern bool g_TankRearHit;
 
+// The engine sound layers of a build: looping samples each sounding between a low and a high engine speed,
+// pitched from a reference speed (engine speed units), at the set's volume.
+struct TankEngineSoundLayer
+{
+    const char* file;
+    float low, high, reference;
+};
+struct TankEngineSoundSet
+{
+    int count;
+    TankEngineSoundLayer layers[3];
+    float volume;
+};
+// The set of a tank class (hover tracks have their own); an unknown class has no layers.
+const TankEngineSoundSet& TankEngineSoundsFor(int tankClass, bool hover);
+
+// The class muzzle flash (a particle configuration, none for an unknown class) and its flash scale.
+struct TankClassFlash
+{
+    const char* effect;
+    float scale;
+};
+TankClassFlash TankClassFlashFor(int tankClass);
+// The flash a main gun gets: flash, zoom-view flash (its fallback when the zoom effect is missing is the
+// caller's) and scale, by whether the primary is a machine gun and whether the tank has an actor id.
+struct TankMuzzleEffects
+{
+    const char* flash;
+    const char* zoomFlash;
+    float scale;
+};
+TankMuzzleEffects TankMuzzleEffectsFor(int tankClass, bool machineGun, bool hasActorId);
+
+// The HUD map icon of a tank class; kind 1 is the second icon row. The match's own player asked for kind 1
+// gets the player's icon.
+int TankMapIcon(int tankClass, int kind, bool isPlayerObject);
+
+// Seconds a dying tank burns before it becomes a wreck.
+constexpr float TANK_DYING_TIME = 4.0f;
+// A tank lost (upside down, fallen through the ground, far off the navigation mesh) longer than this is
+// put back by the match, seconds.
+constexpr float TANK_OFF_MAP_LIMIT = 8.0f;
+// Below this height a tank is never counted as lost (the match's own fall rules take it), world units.
+constexpr float TANK_OFF_MAP_FLOOR = -20.0f;
+
 class TankObject : public GameObject
 {
 public:
     TankObject() = default;
     explicit TankObject(ObjectDef* def) : GameObject(def) {}
     // A tank of its definition: its build, the body state to restore (when the definition holds one) and
-    // whether its tracks leave trails.
+    // whether its tracks leave trails. Nothing else is made before Init.
     explicit TankObject(TankDef* def);
+    // Stops the effects; deletes the model, trails, sounds, physics, hits information and own build.
+    ~TankObject() override;
 
     // Takes every action (returns true).
     bool HandleControlEvent(GameAction& action) override;
     TankObject* AsTank() override { return this; }
     int GetTrackContact(int index) override;
 
-    // The object's reset, then a new pointing module and the outline module.
+    // --- lifecycle: Init, then CreateModel, CreatePhysics, CreateWeapons, CreateHitsInformation,
+    // CreateStealth and PostCreate (GameObject::Create).
     void Init() override;
+    // The assembled model from the build's assembly record, track trails, sounds and effects.
+    void CreateModel() override;
+    // The tracked body in the match's physics world, placed at the definition (none without a world).
+    void CreatePhysics() override;
+    // The main gun (slot 0) and the secondary weapon (slot 1) from the build's weapon records.
+    void CreateWeapons() override;
+    void CreateHitsInformation() override;
+    void DeleteHitsInformation() override;
+    // Remembers the card states for the respawn; spawn protection when enabled.
+    void PostCreate() override;
     // The outline module, once: reset, and in player mode for a tank of a human player ("actor_ID" 0..254).
     void CreateOutlineModule() override;
     // Detection scale detectionVal_percent x f and stealth factor f / stealthVal_percent (when that is
     // above 0), f being 1.1 for a computer tank ("actor_ID" -1) and 1 otherwise; tracks tanks, artillery
     // and buildings.
     void CreateStealth() override;
-    // The object's step, the outline, the stationary flag, the detection and the pointing ray.
+    // The fire effect, the parts' damage effects, the water-move effect and the part deaths.
+    void CreateTankEffects();
+
+    // The fixed step.
     void Update() override;
-    // The object's physics, then the body put back into the definition's stored state when there is one.
-    void CreatePhysics() override;
-    // The first change to destroyed (or straight to a wreck) leaves the burnt-out hull: SpawnDeathTank.
+    void Render(int pass) override;
+    // Stores the flag and hides the tank until the next visibility update decides again.
+    void SetEnabled(bool on) override;
+    void StopSoundsAndEffects() override;
+
+    // 0 alive, 1 dying (the dying timer starts once), 2 wreck (SpawnWreck), 3 removed.
     void SetState(int32_t state) override;
-    // A DeathTankDef "<build name>_death" of team 126, not on the HUD, with this tank's build, tagged with
-    // this tank's id, at its position and rotation, spawned through the current mode. The map's registry
-    // owns it; without one the hull's object does. None without a mode or a definition of the tank.
-    GameObject* SpawnDeathTank();
+    void Respawn() override;
+    // The wreck of a dying tank: a DeathTankDef "<build name>_death" of team 126, not on the HUD, with this
+    // tank's build, tagged with this tank's id, at its position and rotation, made through the current
+    // mode. The map's registry owns the definition; without one the hull's object does. None without a
+    // mode or a definition of the tank.
+    GameObject* SpawnWreck();
+
+    void ResetOffMapTimer() override;
+    bool IsOffMapTooLong() override;
+    void CheckOffMap(float dt) override;
+
     // Only a change from a kind above 0: to the local player (0) the outline follows the crosshair and its
     // colours are resolved again; to any other kind it does not.
     void OnActorKindChanged(int32_t newKind, int32_t oldKind) override;
@@ -77,6 +150,33 @@ public:
     float GetOutlineRange() override;
     void SetModelOutlineLook(const Color& colour, float width) override;
     void SetModelHighlighted(bool on) override;
+
+    // --- queries
+    bool IsGroundUnit() override { return true; }
+    bool IsLandVehicle() override { return true; }
+    bool IsTankKind() override { return true; }
+    void GetPositionCopy(Vector3& out) override { out = centrePoint; }
+    const char* GetConfigName() override;
+    const BoundingBox& GetLocalBounds() override { return localBounds; }
+    int GetStackValue() override;
+    int GetIconFrame(int forMap) override;
+    int GetHudIconFrame() override { return GetIconFrame(0); }
+    // Stores the controls flag and zeroes the drive and turret inputs.
+    void SetInputEnabled(bool on) override;
+    void StopMovement() override;
+    void SetOptions(uint32_t bits) override;
+    void OnPSystemDeath(PSystem* system) override;
+    float GetLockDistance();
+    float GetRadarRange();
+    const float* GetPhysicsSphere() const { return physicsSphere; }
+    // Every part model's source data released (the models stay drawable).
+    void ReleasePartModelData();
+    // The negated forward axis of the gun part's world matrix.
+    Vector3 GetGunForward();
+    bool IsAimValid();
+    void AttachTo(GameObject* target, float x, float y, float z);
+    // Seconds left of the dying timer.
+    float GetDyingTimer() const { return GetDeathDelay(); }
 
     // --- The tank's state (every field public: the driving, aiming, weapon, camera and network code of the
     // tank reads and writes them directly). Angles in radians, distances in metres, times in seconds.
@@ -210,9 +310,6 @@ public:
     Vector3 GetWeaponMountOffset(Weapon* weapon, int index) override;
     Vector3 GetWeaponMountDirection(Weapon* weapon) override;
     void GetWeaponMuzzle(Weapon* weapon, Vector3& outPos, Vector3& outDir, int index) override;
-    // The negated forward axis of the gun part's matrix (the default forward without a gun part).
-    Vector3 GetGunForward() const;
-    bool IsAimValid() const;
     // The aim marker of the step: from the aim point for the tank the camera follows, else along the barrel.
     void UpdateAimMarker();
 
@@ -228,19 +325,29 @@ public:
     bool drivenFromOutside = false;     // the inputs come from outside (a script); the computer keeps them
     bool mortarMode = false;            // the secondary mortar is aimed instead of the gun
 
+    // "actor_ID" of the definition; -1 (a computer tank) without an actor definition.
+    int ActorIdOfDefinition() const;
+    // "actor_ID" in 0..254: a human player's tank (computer tanks carry -1, network tanks 255).
+    bool HasActorId() const;
+    // The build's tracks are a hover skirt.
+    bool IsHover() const;
+
 private:
     void SelectMainGunAmmo(int index);
     void TakeStateFromPhysics();
+    // The drawn copies at fraction t of the way from the last step's start to its end.
+    void Interpolate(float t);
     // The surface kind under the tank from the match's surface map; -1 without one.
     int SurfaceUnderTank() const;
     float BodyHalfHeight() const;
-
-private:
-    // "actor_ID" of the definition; -1 (a computer tank) without an actor definition.
-    int ActorIdOfDefinition() const;
     void UpdateStationaryFlag();
     void UpdatePointing();
+    void UpdateModelPose();
+    Weapon* AddWeaponFromConfig(WeaponCfg* config, int slot);
+    void DeleteOwnedParts();
 
     const PhysicsBodyState* m_storedState = nullptr; // the definition's
     bool m_deathSpawned = false;
+    bool m_spawnProtection = false;
+    std::string m_configName;
 };

@@ -309,20 +309,6 @@ void TankObject::GetWeaponMuzzle(Weapon* weapon, Vector3& outPos, Vector3& outDi
     outPos = GetWeaponBaseTransform(weapon).TransformPoint(GetWeaponMountOffset(weapon, index));
 }
 
-Vector3 TankObject::GetGunForward() const
-{
-    TankAsmPart* gun = model ? model->GetGun() : nullptr;
-    if (!gun)
-        return Vector3(0.0f, 0.0f, -1.0f);
-    return gun->GetMatrixPtr(1)->GetColumn3(2) * -1.0f;
-}
-
-bool TankObject::IsAimValid() const
-{
-    ObjectPointingModule* marker = GetPointingModule();
-    return marker && marker->GetFlag();
-}
-
 void TankObject::UpdateAimMarker()
 {
     ObjectPointingModule* marker = GetPointingModule();
@@ -346,10 +332,9 @@ void TankObject::UpdateAimMarker()
         marker->SetViewAngle(camera->fov);
         return;
     }
-    if (!mainGun)
-        return;
-    Matrix barrel;
-    mainGun->GetBaseTransform(barrel);
-    marker->SetDirection(barrel.GetColumn3(2) * -1.0f);
-    marker->SetOrigin(barrel.GetTranslation());
+    // Any other tank points along its barrel, from the gun's muzzle.
+    Vector3 origin, direction;
+    GetWeaponMuzzle(mainGun ? mainGun : FindWeaponInSlot(0), origin, direction, 0);
+    marker->SetDirection(direction);
+    marker->SetOrigin(origin);
 }

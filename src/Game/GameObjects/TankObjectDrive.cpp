@@ -262,9 +262,16 @@ void TankObject::UpdateMovement(bool interpolating)
     if (!interpolating)
     {
         TakeStateFromPhysics();
+        // The drawn copies start at the step's end, so that a run without drawn frames (a server, a
+        // headless match) still moves its world transform with the body.
+        Interpolate(1.0f);
         return;
     }
-    const float t = std::clamp(FrameTime / TANK_FIXED_STEP, 0.0f, 1.0f);
+    Interpolate(std::clamp(FrameTime / TANK_FIXED_STEP, 0.0f, 1.0f));
+}
+
+void TankObject::Interpolate(float t)
+{
     TankWrapTurretYaw(turretAnglesPrev.y, turretAnglesCur.y);
     renderPosition = prevPosition + (m_position - prevPosition) * t;
     renderOrientation = Quaternion::Slerp(prevOrientation, m_orientation, t);
@@ -274,23 +281,13 @@ void TankObject::UpdateMovement(bool interpolating)
     const Vector3 oldDirection = renderDirection;
     Quaternion::ToMatrix(renderOrientation, m_transform);
     m_transform.SetTranslation(renderPosition);
-    Matrix::GetInverse(m_transform, m_inverseTransform);
+    if (!Matrix::GetInverse(m_transform, m_inverseTransform))
+        m_inverseTransform = Matrix();
     renderDirection = renderOrientation.GetForward();
     headingDelta = WrapAngle(tank_drive::Heading(renderDirection) - tank_drive::Heading(oldDirection));
 
     renderMatrix = m_transform;
-    const float offset = GetTrackOffset();
-    renderMatrix.m[13] += offset;
-
-    if (physicsTank)
-    {
-        const float speed = physicsTank->GetForwardSpeed();
-        SetSpeed(speed);
-        TankAddSpeedSample(speedHistory, speedHistoryIndex, averageSpeed, speed);
-        SetMaxSpeed(params ? (speed > 0.0f ? params->maxSpeed_mpers() : params->maxBckSpeed_mpers()) : m_maxSpeed);
-        if (PhysicsBody* body = GetPhysicsBody())
-            m_velocity = body->GetLinearVelocity();
-    }
+    renderMatrix.m[13] += GetTrackOffset();
     centrePoint = renderPosition + renderOrientation.GetAxisY() * (0.65f * BodyHalfHeight() +
                                                                    (physicsTank ? physicsTank->GetBodyDrop() : 0.0f));
 
@@ -328,6 +325,15 @@ void TankObject::TakeStateFromPhysics()
     turretAnglesPrev = turretAnglesCur;
     const Vector2 angles = stabilised ? physicsTank->GetAimAngles() : physicsTank->GetRelativeAim();
     turretAnglesCur = Vector2(WrapAngle(angles.x), WrapAngle(angles.y));
+
+    // One speed sample per step: the average then changes every fifth step whatever the frame rate.
+    const float speed = physicsTank->GetForwardSpeed();
+    SetSpeed(speed);
+    TankAddSpeedSample(speedHistory, speedHistoryIndex, averageSpeed, speed);
+    if (params)
+        SetMaxSpeed(speed > 0.0f ? params->maxSpeed_mpers() : params->maxBckSpeed_mpers());
+    if (PhysicsBody* body = GetPhysicsBody())
+        m_velocity = body->GetLinearVelocity();
 }
 
 float TankObject::BodyHalfHeight() const

@@ -480,7 +480,7 @@ TEST_F(TankDefsTest, TheTankObjectTakesItsDefinitionsBuildTrailsAndBodyState)
     TankDef def;
     def.tracksLeaveTrails = false;
     TankObject plain(&def);
-    EXPECT_EQ(plain.stack, def.GetStack());
+    EXPECT_EQ(plain.GetStackCfg(), def.GetStack());
     EXPECT_FALSE(plain.tracksLeaveTrails);
     PhysicsBodyState state;
     state.position = Vector3(4, 5, 6);
