@@ -337,6 +337,8 @@ private:
     void TakeStateFromPhysics();
     // The drawn copies at fraction t of the way from the last step's start to its end.
     void Interpolate(float t);
+    // The centre point from the drawn position and orientation.
+    void RefreshCentrePoint();
     // The surface kind under the tank from the match's surface map; -1 without one.
     int SurfaceUnderTank() const;
     float BodyHalfHeight() const;

@@ -288,8 +288,7 @@ void TankObject::Interpolate(float t)
 
     renderMatrix = m_transform;
     renderMatrix.m[13] += GetTrackOffset();
-    centrePoint = renderPosition + renderOrientation.GetAxisY() * (0.65f * BodyHalfHeight() +
-                                                                   (physicsTank ? physicsTank->GetBodyDrop() : 0.0f));
+    RefreshCentrePoint();
 
     if (stabilised && physicsTank)
     {
@@ -336,13 +335,27 @@ void TankObject::TakeStateFromPhysics()
         m_velocity = body->GetLinearVelocity();
 }
 
+void TankObject::RefreshCentrePoint()
+{
+    centrePoint = renderPosition + renderOrientation.GetAxisY() * (0.65f * BodyHalfHeight() +
+                                                                   (physicsTank ? physicsTank->GetBodyDrop() : 0.0f));
+}
+
 float TankObject::BodyHalfHeight() const
 {
     TankAsmPart* body = model ? model->GetBody() : nullptr;
     return body ? body->GetModelBounds().halfExtents.y : 0.0f;
 }
 
-float TankObject::GetTrackOffset() const { return model ? model->GetGroundOffset() : 0.0f; }
+float TankObject::GetTrackOffset() const
+{
+    if (model && (model->GetTracks() || model->GetBody()))
+        return model->GetGroundOffset();
+    // Without tracks or a hull part the body's own bounds stand on the ground.
+    if (PhysicsBody* body = GetPhysicsBody())
+        return -body->GetLocalBounds().halfExtents.y;
+    return 0.0f;
+}
 
 float TankObject::GetHoverHeight(const Vector3& position)
 {
@@ -381,6 +394,8 @@ void TankObject::SetTransform(const Matrix& m)
     m_direction = prevDirection = renderDirection;
     m_orientation = prevOrientation = renderOrientation;
     Matrix::GetInverse(m_transform, m_inverseTransform);
+    // What others see of the tank (GetPositionCopy) moves with it at once.
+    RefreshCentrePoint();
 }
 
 void TankObject::SetPosition(const Vector3& p)
@@ -392,6 +407,7 @@ void TankObject::SetPosition(const Vector3& p)
     posBlend = rotBlend = false;
     m_position = prevPosition = lastSetPosition = renderPosition;
     Matrix::GetInverse(m_transform, m_inverseTransform);
+    RefreshCentrePoint();
 }
 
 void TankObject::UpdateAI()
