@@ -29,6 +29,16 @@ struct ComponentSpec
     std::vector<const char*> accMeshes; // accessory meshes of the model besides the main box
 };
 
+const char* SampleTracksModel(int type)
+{
+    switch (type)
+    {
+    case TRACK_TRACKS: return "data/models/tanks/sample/asm_tracks.POD";
+    case TRACK_SKIRT: return "data/models/tanks/sample/asm_tracks_skirt.POD";
+    default: return nullptr;
+    }
+}
+
 const std::vector<ComponentSpec>& ComponentSpecs()
 {
     static const std::vector<ComponentSpec> specs = {
@@ -99,6 +109,10 @@ bool WriteComponents(const DatagenContext& ctx)
                 shapes.push_back(DatagenShapeAt(MakeBoxShape(mesh, 0.2f, 0.2f, 0.2f), x += 0.3f, 0.3f, 0.4f));
             ok &= DatagenSavePod(ctx, model, DatagenShapeScene(shapes, {}));
             component.model = StrDup(("data/" + model).c_str());
+            // The cards' tracks roll on the assembled tracks (road and logic wheels, two a side), so the
+            // sample builds stand and drive on them.
+            if (const char* rolling = SampleTracksModel(spec.type))
+                component.model = StrDup(rolling);
         }
         for (const SlotSpec& spec_slot : spec.slots)
         {

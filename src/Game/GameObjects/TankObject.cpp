@@ -151,7 +151,9 @@ void TankObject::Init()
         m_stack->SanitizeStackAtInit();
     tankClass = m_stack ? m_stack->GetTankClass() : 0;
     asmRecord = nullptr;
-    params = m_stack ? m_stack->GetVehicleParams() : nullptr;
+    // An empty build (a definition not filled yet) has no parameters: the tank keeps the ones it was given.
+    if (m_stack && !m_stack->IsEmpty())
+        params = m_stack->GetVehicleParams();
 
     steerInput = throttleInput = driveSteer = driveThrottle = 0.0f;
     pitchInput = yawInput = aimPitch = aimYaw = mortarAimPitch = mortarAimYaw = steerOverride = 0.0f;
@@ -249,9 +251,11 @@ void TankObject::CreateStealth()
 void TankObject::SetState(int32_t state)
 {
     const int32_t previous = m_state;
+    const float dyingLeft = m_deathDelay;
     GameObject::SetState(state);
-    if (state == GAMEOBJECT_DESTROYED && previous != GAMEOBJECT_DESTROYED)
-        m_deathDelay = m_deathDelayDefault;
+    // Dying again keeps the running timer (the base would start it over).
+    if (state == GAMEOBJECT_DESTROYED)
+        m_deathDelay = previous == GAMEOBJECT_DESTROYED ? dyingLeft : m_deathDelayDefault;
     if (state == GAMEOBJECT_WRECK && previous != GAMEOBJECT_WRECK)
     {
         ClearInvulnerableTimer();
@@ -277,7 +281,8 @@ void TankObject::SetState(int32_t state)
         if (m_stack)
         {
             m_stack->RestoreEnabledFlags();
-            params = m_stack->GetVehicleParams();
+            if (!m_stack->IsEmpty())
+                params = m_stack->GetVehicleParams();
         }
     }
 }
@@ -372,10 +377,7 @@ void TankObject::Update()
         missSoundCooldown -= dt;
     // 3: whether this is the match's player object.
     m_primaryActor = mode && mode->GetPlayerObject() == this ? 1 : 0;
-    // 5: lost tanks and the hit record.
-    CheckOffMap(dt);
-    if (hitsInfo)
-        hitsInfo->Update();
+    // Lost tanks and the hit record are stepped once, by GameObject's step below.
     // 6: forced throttle.
     if (autoThrottleTimer > 0.0f)
     {
@@ -411,11 +413,12 @@ void TankObject::Update()
     // 16.
     if (!Matrix::GetInverse(m_transform, m_inverseTransform))
         m_inverseTransform = Matrix();
+    centrePoint = m_position + m_transform.GetColumn3(1) * m_centreLift;
     // 17: the model follows the tank.
     UpdateModelPose();
     // 18.
     cameraDistanceSq = GetDistanceSqToCamera();
-    // 19.
+    // 19: also CheckOffMap, the hit record and the weapons' reloads.
     GameObject::Update();
     // 20: idle timer and the stationary flag.
     UpdateStationaryFlag();
@@ -458,8 +461,7 @@ void TankObject::UpdateModelPose()
 
 void TankObject::UpdateStationaryFlag()
 {
-    if (m_blinkTimer > 0.0f)
-        m_blinkTimer -= FrameTime;
+    // The idle timer runs down in GameObject's step; moving restarts it.
     if (std::fabs(GetSpeed()) > TANK_STILL_SPEED)
     {
         m_blinkFlag = 0;
@@ -470,6 +472,8 @@ void TankObject::UpdateStationaryFlag()
 }
 
 void TankObject::UpdatePointing() { UpdateAimMarker(); }
+
+void TankObject::GetPositionCopy(Vector3& out) { out = m_position + m_transform.GetColumn3(1) * m_centreLift; }
 
 void TankObject::Render(int pass)
 {

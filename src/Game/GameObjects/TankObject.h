@@ -155,7 +155,9 @@ public:
     bool IsGroundUnit() override { return true; }
     bool IsLandVehicle() override { return true; }
     bool IsTankKind() override { return true; }
-    void GetPositionCopy(Vector3& out) override { out = centrePoint; }
+    // The position raised along the up axis, from the current transform (so a tank just placed answers
+    // where it stands, before its next step refreshes centrePoint).
+    void GetPositionCopy(Vector3& out) override;
     const char* GetConfigName() override;
     const BoundingBox& GetLocalBounds() override { return localBounds; }
     int GetStackValue() override;
@@ -351,5 +353,6 @@ private:
     const PhysicsBodyState* m_storedState = nullptr; // the definition's
     bool m_deathSpawned = false;
     bool m_spawnProtection = false;
+    float m_centreLift = 0.0f; // how far centrePoint lies above the position along the up axis
     std::string m_configName;
 };

@@ -144,7 +144,8 @@ void TankObject::CreateModel()
 
     TankAsmPart::Bounds bodyBounds{};
     root->GetBounds(bodyBounds, false);
-    centrePoint = m_position + m_transform.GetColumn3(1) * (0.5f * bodyBounds.halfExtents.y);
+    m_centreLift = 0.5f * bodyBounds.halfExtents.y;
+    centrePoint = m_position + m_transform.GetColumn3(1) * m_centreLift;
 
     root->SetOwnerTank(this, true);
     if (!human)
@@ -264,6 +265,7 @@ void TankObject::CreatePhysics()
     turretAnglesPrev = turretAnglesCur = turretAnglesRender = physicsTank->GetRelativeAim();
 
     m_position = m_transform.GetTranslation();
+    centrePoint = m_position + m_transform.GetColumn3(1) * m_centreLift;
     m_orientation.SetFromMatrix(m_transform);
     if (!Matrix::GetInverse(m_transform, m_inverseTransform))
         m_inverseTransform = Matrix();

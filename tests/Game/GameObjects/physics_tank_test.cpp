@@ -297,6 +297,7 @@ TEST_F(PhysicsTankTest, PartsDetachAndReattachKeepingTheCompoundOrder)
     EXPECT_EQ(GetPhysicsPartHooks().partOfShapeUser(&object, &object), kNoPartByte);
     EXPECT_EQ(GetPhysicsPartHooks().shapeOfPart(&object, model.GetTracks()->GetPartIndex()),
               tank->GetPartShape(model.GetTracks()->GetShapeIndex())->GetShape());
+    object.physicsTank = nullptr; // the fixture's, not the object's
 }
 
 TEST_F(PhysicsTankTest, DeletingARegisteredTankLeavesTheWorld)
