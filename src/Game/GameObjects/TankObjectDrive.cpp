@@ -459,6 +459,12 @@ void TankObject::UpdateAI()
             GameActionFloat fire(7, GameActionState::Begin, 0.0f, 0);
             HandleControlEvent(fire);
         }
+        else if (firing[0])
+        {
+            // The trigger the AI pulled is let go once it no longer asks to fire.
+            GameActionFloat release(7, GameActionState::End, 0.0f, 0);
+            HandleControlEvent(release);
+        }
     }
     yawInput = std::clamp(yawInput * skillScale, -1.0f, 1.0f);
     pitchInput = std::clamp(pitchInput * skillScale, -1.0f, 1.0f);
@@ -485,8 +491,7 @@ void TankObject::SetupAI()
         WeaponAI* weaponAI = weapon->CreateWeaponAI();
         if (!weaponAI)
             continue;
-        weapon->SetWeaponAI(weaponAI); // the weapon deletes the one it held
-        weaponAI->SetWeapon(weapon);
+        weapon->SetWeaponAI(weaponAI); // binds it; the weapon deletes the one it held
         if (auto* projectileAI = dynamic_cast<ProjectileWeaponAI*>(weaponAI); projectileAI && params)
             projectileAI->SetAngleLimits(-2.0f * MathPi, 2.0f * MathPi, -params->gunPitchDownLimit,
                                          params->gunPitchUpLimit);

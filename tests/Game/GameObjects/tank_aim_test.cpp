@@ -1,9 +1,11 @@
 // A tank's control actions and its aim controller on the sample body: what each action does to the raw
 // inputs, the turret turning toward the aim marker, the hull helping when the traverse is limited, the
-// marker refused beyond the gun's elevation and the stabilised turret switch.
+// marker refused beyond the gun's elevation, the stabilised turret switch, and the aim point of the view.
 #include "TankFixture.h"
 
+#include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "SDK/GameObjects/ObjectPointingModule.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/math/MathUtils.h"
 
@@ -131,4 +133,42 @@ TEST_F(TankAimTest, LimitedTraverseTurnsTheHull)
     object->SetStabilised(true);
     EXPECT_FALSE(object->stabilised);
     EXPECT_TRUE(object->IsAimStabilised());
+}
+
+TEST_F(TankAimTest, AimPointIsWhereTheViewMeetsTheGround)
+{
+    PlaceObject(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 24; ++i)
+        MatchStep();
+    // Behind and above the tank, looking down at the plateau 30 m ahead of it.
+    auto* camera = new GameCamera();
+    camera->position = Vector3(0.0f, kPlateauHeight + 10.0f, 20.0f);
+    camera->forward = Vector3(0.0f, -10.0f, -50.0f).Normalized();
+    camera->mode = CAMERA_MODE_DRIVING;
+    camera->target = object;
+    mode->SetCamera(camera); // owned by the mode
+    AutoAimer* aimer = AutoAimer::GetInstance();
+    aimer->Reset();
+    aimer->Update();
+    const Vector3 point = aimer->GetAimPoint();
+    EXPECT_NEAR(point.y, kPlateauHeight, 0.5f);
+    EXPECT_NEAR(point.z, -30.0f, 2.5f);
+    EXPECT_NEAR(point.x, 0.0f, 0.1f);
+    EXPECT_EQ(aimer->target, nullptr);
+    // The tank was handed the direction from its muzzle to that point.
+    const Vector3 handed = object->GetPointingModule()->GetDirection();
+    EXPECT_NEAR(Vector3::Dot(handed, aimer->GetAimDirection()), 1.0f, 1e-4f);
+    EXPECT_NEAR(handed.Length(), 1.0f, 1e-3f);
+
+    // The free-fly camera aims nothing.
+    camera->mode = CAMERA_MODE_FREE;
+    aimer->aimPoint = Vector3(7.0f, 7.0f, 7.0f);
+    aimer->Update();
+    EXPECT_EQ(aimer->GetAimPoint().x, 7.0f);
+    // A camera that follows nothing drops any lock.
+    camera->mode = CAMERA_MODE_DRIVING;
+    camera->target = nullptr;
+    aimer->target = object;
+    aimer->Update();
+    EXPECT_EQ(aimer->target, nullptr);
 }

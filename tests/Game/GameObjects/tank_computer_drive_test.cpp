@@ -1,8 +1,15 @@
 // A computer tank on the flat plateau of the hills map, driven only by its actor's navigator controller and
 // navigator through the tank's own computer driving, drive request and state taken back from the body:
 // sent to a point it turns toward it, drives there and stops within the arrival radius; sent after an
-// object it stops short of it. The run goes into test-output/tank_computer_drive.csv.
+// object it stops short of it; free to kill, it goes for the nearest enemy it sees. The run goes into
+// test-output/tank_computer_drive.csv.
 #include "TankFixture.h"
+
+#include "SDK/GameObjects/GameObjectSighting.h"
+#include "SDK/GameObjects/GameTeam.h"
+
+#include <memory>
+#include <vector>
 
 class TankComputerDriveTest : public TankObjectFixture
 {
@@ -92,4 +99,45 @@ TEST_F(TankComputerDriveTest, AttackingStopsShortOfTheTarget)
     actor->GetController()->OnObjectRemoved(&target);
     EXPECT_EQ(controller->GetTarget(), nullptr);
     EXPECT_EQ(navigator->GetTarget(), nullptr);
+}
+
+TEST_F(TankComputerDriveTest, FreeKillGoesForTheNearestSightedEnemy)
+{
+    mode->CreateTeams();
+    auto* sighting = new GameObjectSighting();
+    mode->SetSighting(sighting); // owned by the mode
+    PlaceObject(0.0f, 0.0f, 0.0f);
+    mode->AddObject(object);
+    mode->GetTeamList()->SetObjectTeam(object, 0);
+    mode->EnableObject(object);
+    // Two enemies ahead, the nearer one off to the left; a friend nearer still.
+    std::vector<std::unique_ptr<GameObject>> others;
+    auto place = [&](int team, float x, float z) {
+        others.push_back(std::make_unique<GameObject>());
+        GameObject* o = others.back().get();
+        o->SetPosition(Vector3(x, kPlateauHeight, z));
+        mode->AddObject(o);
+        mode->GetTeamList()->SetObjectTeam(o, team);
+        mode->EnableObject(o);
+        return o;
+    };
+    place(0, 0.0f, -30.0f);
+    GameObject* nearer = place(1, -60.0f, -60.0f);
+    place(1, 0.0f, -150.0f);
+    ASSERT_EQ(mode->GetTeamList()->GetRelation(0, 1), TEAM_RELATION_ENEMY);
+
+    controller->FreeKill(-1.0f);
+    EXPECT_EQ(controller->GetActionKind(), AI_FREEKILL);
+    for (int i = 0; i < 24 * 30; ++i)
+    {
+        sighting->Update();
+        MatchStep("freekill", nearer->GetPosition());
+    }
+    EXPECT_EQ(controller->GetTarget(), nearer);
+    EXPECT_EQ(navigator->GetTarget(), nearer);
+    EXPECT_NEAR(DistanceTo(nearer->GetPosition()), NAVIGATOR_FOLLOW_STANDOFF, 8.0f);
+    // The mode would delete what it still holds; these are the test's.
+    for (auto& o : others)
+        mode->RemoveObjectEntry(o.get());
+    mode->RemoveObjectEntry(object);
 }
