@@ -286,7 +286,8 @@ public:
     // The height the tank stands at over a point: the ground under it, raised on slopes, less the tracks'
     // offset.
     float GetHoverHeight(const Vector3& position);
-    // The tracks' offset below the model origin (the body's half height without tracks; 0 without a model).
+    // The tracks' offset from the model origin to the ground (negative: the ground lies below): from the
+    // tracks, else the hull part's half height, else the physics body's; 0 with none of them.
     float GetTrackOffset() const;
     void SetTransform(const Matrix& m) override;
     void SetPosition(const Vector3& p) override;
