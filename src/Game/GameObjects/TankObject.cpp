@@ -16,6 +16,8 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/ObjectPointingModule.h"
@@ -41,6 +43,8 @@ constexpr int kFirstHumanActor = 0, kLastHumanActor = 254;
 constexpr float kCentringGain = 10.0f;        // turret centring input per radian of error
 constexpr int kPlayerMapIcon = 183;
 constexpr int kNoClassIcon = 85;
+constexpr float kNavigationSearch = 30.0f;       // metres around the tank
+constexpr float kNavigationLostDistance = 10.0f; // metres on the ground plane
 
 float ClampUnit(float v) { return std::max(-1.0f, std::min(1.0f, v)); }
 float WrapPi(float a)
@@ -284,6 +288,11 @@ void TankObject::SetState(int32_t state)
             if (!m_stack->IsEmpty())
                 params = m_stack->GetVehicleParams();
         }
+        for (Weapon* weapon : m_weapons)
+            if (weapon)
+                weapon->ResetState();
+        if (physicsTank)
+            physicsTank->ResetWheelState();
     }
 }
 
@@ -347,6 +356,7 @@ bool TankObject::IsOffMapTooLong() { return offMapTime - offMapStart > TANK_OFF_
 
 void TankObject::CheckOffMap(float dt)
 {
+    using namespace tank_object_detail;
     if (!physicsTank || m_position.y < TANK_OFF_MAP_FLOOR)
     {
         ResetOffMapTimer();
@@ -361,6 +371,22 @@ void TankObject::CheckOffMap(float dt)
     {
         offMapTime += dt;
         return;
+    }
+    // A computer tank far from the navigation mesh cannot find its way back.
+    GameNavigation* navigation = mode ? mode->GetNavigation() : nullptr;
+    if (navigationCheck && m_actor && m_actor->GetKind() == ACTOR_KIND_AI && navigation && navigation->IsLoaded())
+    {
+        Vector3 nearest;
+        dtPolyRef poly = 0;
+        if (navigation->FindNearestPoint(m_position, &nearest, &poly, kNavigationSearch) && poly != 0)
+        {
+            const float dx = nearest.x - m_position.x, dz = nearest.z - m_position.z;
+            if (dx * dx + dz * dz > kNavigationLostDistance * kNavigationLostDistance)
+            {
+                offMapTime += dt;
+                return;
+            }
+        }
     }
     ResetOffMapTimer();
 }
@@ -384,6 +410,13 @@ void TankObject::Update()
         autoThrottleTimer = std::max(0.0f, autoThrottleTimer - dt);
         throttleInput = std::min(autoThrottleTimer, 1.0f);
     }
+    // 8: fire triggers of the control handler.
+    for (int slot = 0; slot < 2; ++slot)
+        if (firing[slot] != (m_firingSlots[slot] != 0))
+        {
+            m_firingSlots[slot] = firing[slot] ? 1 : 0;
+            SetFiringInSlot(firing[slot], slot);
+        }
     // 9: only a living tank drives and aims.
     if (m_state != GAMEOBJECT_ALIVE)
     {

@@ -354,6 +354,7 @@ private:
     const PhysicsBodyState* m_storedState = nullptr; // the definition's
     bool m_deathSpawned = false;
     bool m_spawnProtection = false;
+    uint8_t m_firingSlots[2] = {}; // the triggers last handed to the weapons
     float m_centreLift = 0.0f; // how far centrePoint lies above the position along the up axis
     std::string m_configName;
 };

@@ -57,7 +57,6 @@ const TankEngineSoundSet kNoSounds = {0, {}, 0.45f};
 constexpr float kEngineSoundMinDistance = 15.0f; // metres
 constexpr float kTurretSoundMin = 25.0f, kTurretSoundMax = 250.0f, kTurretSoundVolume = 0.5f;
 constexpr float kTracksSoundMin = 10.0f, kTracksSoundMax = 1000.0f, kTracksSoundVolume = 0.3f;
-constexpr int kEngineSettingHover = 1;
 constexpr int kDamageMarkerBudget = 12;
 constexpr int kTankEventClass = 16, kTankEventMaxEngine = 15, kTankEventMaxLife = 13;
 constexpr float kSpawnLift = 0.5f; // metres above the ground a tank is put down
@@ -162,9 +161,7 @@ void TankObject::CreateModel()
             turretSound->SetDistances(kTurretSoundMin, kTurretSoundMax);
             turretSound->SetVolume(kTurretSoundVolume);
         }
-    // The layered engine sound itself is made by the sound work; the hover builds choose its hover set.
-    if (hover && params)
-        params->spareWord = kEngineSettingHover;
+    // The layered engine sound (TankEngineSoundsFor) is made with the tank's sounds and effects.
     if (human)
         if ((tracksSound = sounds.CreateSoundSource3D("data/sounds/objects/tracks.wav", true)))
         {

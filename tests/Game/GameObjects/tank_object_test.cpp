@@ -1,6 +1,7 @@
 // The tank object: its tables, its build-up from the sample match's player slot on the hills map, and its
 // life (dying, wreck, respawn, lost tanks); the tank's hit record and the tank player.
 #include "TankFixture.h"
+#include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameMap/Script/defs/DeathTankDef.h"
@@ -20,6 +21,8 @@
 #include "support/GameScriptActionsOnce.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -150,15 +153,29 @@ protected:
     void TearDown() override
     {
         SetCurrentGameMode(nullptr); // the objects go before the definitions
+        builds.clear();
         document.reset();
         CardDataMgr::GetInstance().Clear();
         ComponentMgr::GetInstance().Clear();
         HillsFixture::TearDown();
     }
-    TankObject* MakeTank(int actorId)
+    // A definition like the slot's carrying another sample build; none when its file is missing.
+    TankDef* DefinitionOf(const char* name)
     {
-        slot->actorId = actorId;
-        auto* tank = new TankObject(slot);
+        std::ifstream file(root + "data/configs/samples/" + name + ".stack");
+        std::string text;
+        if (!std::getline(file, text))
+            return nullptr;
+        builds.push_back(std::make_unique<TankDef>());
+        builds.back()->SetPosition(slot->GetPosition());
+        builds.back()->GetStack()->FromText(text.c_str());
+        return builds.back().get();
+    }
+    TankObject* MakeTank(int actorId, TankDef* def = nullptr)
+    {
+        def = def ? def : slot;
+        def->actorId = actorId;
+        auto* tank = new TankObject(def);
         tank->Create();
         mode->AddObject(tank);
         tank->AddToPhysicsWorld(nullptr);
@@ -175,6 +192,7 @@ protected:
     }
 
     std::unique_ptr<MapDocument> document;
+    std::vector<std::unique_ptr<TankDef>> builds;
     TankDef* slot = nullptr;
 };
 
@@ -217,6 +235,31 @@ TEST_F(TankObjectTest, AComputerTankDrawsWithLessDetailAndHasNoTracksSound)
     EXPECT_FALSE(tank->HasActorId());
 }
 
+TEST_F(TankObjectTest, HoverTracksLeaveNoMarksAndSplashNoWater)
+{
+    const struct
+    {
+        const char* build;
+        bool hover;
+        int tankClass;
+    } rows[] = {{"sample_hover", true, 3}, {"sample_light", false, 2}, {"sample_heavy", false, 4}};
+    for (const auto& r : rows)
+    {
+        TankDef* def = DefinitionOf(r.build);
+        ASSERT_NE(def, nullptr) << r.build;
+        TankObject* tank = MakeTank(0, def);
+        ASSERT_NE(tank->model, nullptr) << r.build;
+        EXPECT_EQ(tank->IsHover(), r.hover) << r.build;
+        EXPECT_EQ(tank->tankClass, r.tankClass) << r.build;
+        EXPECT_EQ(tank->trackTrails[0] == nullptr, r.hover) << r.build;
+        EXPECT_EQ(tank->trackTrails[1] == nullptr, r.hover) << r.build;
+        EXPECT_EQ(tank->physicsTank->GetWheelCount(), 4) << r.build;
+        ASSERT_NE(tank->mainGun, nullptr) << r.build;
+        EXPECT_EQ(tank->mineLayer != nullptr, std::string(r.build) == "sample_heavy");
+        EXPECT_EQ(tank->mortarGun, nullptr);
+    }
+}
+
 TEST_F(TankObjectTest, DyingOnceThenAWreckNamedAfterTheBuild)
 {
     TankObject* tank = MakeTank(0);
@@ -241,9 +284,15 @@ TEST_F(TankObjectTest, DyingOnceThenAWreckNamedAfterTheBuild)
         if (auto* hull = dynamic_cast<DeathTankObject*>(o))
             EXPECT_EQ(std::string(hull->GetDeathTankDef()->GetName()),
                       std::string(tank->GetStackCfg()->GetName()) + "_death");
-    // A respawned tank is whole again; its next death leaves a second wreck.
+    // A respawned tank is whole again, its lost cards back; its next death leaves a second wreck.
+    StackCfg* build = tank->GetStackCfg();
+    CardCfg* mortar = build->GetSecondaryWeaponCard();
+    ASSERT_NE(mortar, nullptr);
+    build->SetCardEnabled(mortar, false);
+    EXPECT_FALSE(mortar->enabled);
     tank->SetLife(0.0f);
     tank->Respawn();
+    EXPECT_TRUE(mortar->enabled);
     EXPECT_EQ(tank->GetState(), GAMEOBJECT_ALIVE);
     EXPECT_FLOAT_EQ(tank->GetLife(), tank->GetMaxLife());
     tank->SetState(GAMEOBJECT_WRECK);
