@@ -3,6 +3,7 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/Configs/NamePools.h"
+#include "Game/Configs/StackIndexer.h"
 #include "Game/GameModes/HangarScene.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
@@ -63,6 +64,7 @@ public:
                 MenuLoadingScreen::GetInstance()->OnEnter();
         };
         RegisterDebugCommand();
+        RegisterIndexStacksCommand();
         InstallGameEffectsCollection();
         MissionList::GetInstance().LoadAll();
         if (!m_startMap.empty())

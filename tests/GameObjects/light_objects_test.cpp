@@ -64,6 +64,7 @@ TEST_F(LightObjectsTest, NewLightsHaveTheirDefaultsKeywordsAndHiddenKeys)
         EXPECT_FLOAT_EQ(def.specular, 0.4f);
         EXPECT_EQ(def.flicker, LIGHT_ALWAYS_ON);
         EXPECT_EQ(def.team, 126);
+        EXPECT_TRUE(def.noId); // scenery: no object id
         def.RebuildProperties();
         for (const char* key : {"team", "mass", "Parent", "sighting_cone_angle", "ground"})
         {

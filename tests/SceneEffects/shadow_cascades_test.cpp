@@ -46,7 +46,7 @@ TEST(ShadowLight, ViewLooksAlongTheLightAndStaysFiniteStraightUp)
         const Matrix v = MakeLightView(l);
         for (float f : v.m)
             ASSERT_TRUE(std::isfinite(f));
-        ExpectNear(Row(v, 2), -l, 2e-3f);
+        ExpectNear(Row(v, 2), l, 2e-3f);
         EXPECT_NEAR(Vector3::Dot(Row(v, 0), Row(v, 2)), 0.0f, 1e-3f);
     }
 }
@@ -197,8 +197,9 @@ TEST(CascadeFit, SliceInsideTheWindowAndCastersBehindItKept)
             EXPECT_LE(std::fabs(p.x), 1.0f + 1e-3f);
             EXPECT_LE(std::fabs(p.y), 1.0f + 1e-3f);
             EXPECT_LE(std::fabs(p.z), 1.0f + 1e-3f);
-            // The depth range reaches 150 units past the slice on the far side of the light view.
-            EXPECT_LE(std::fabs(pv.TransformPoint(corner - l * 140.0f).z), 1.0f + 1e-3f);
+            // The depth range reaches 150 units past the slice toward the sun, and nearer the sun is nearer.
+            EXPECT_LE(std::fabs(pv.TransformPoint(corner + l * 140.0f).z), 1.0f + 1e-3f);
+            EXPECT_LT(pv.TransformPoint(corner + l * 10.0f).z, p.z);
         }
     }
 }

@@ -139,6 +139,30 @@ TEST(WaterSettingsRecord, Defaults)
         EXPECT_EQ(s.values[i], expected[i]) << i;
 }
 
+TEST(WaterColorFromMap, RoundsIntoBytes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float in[3];
+        uint8_t r, g, b;
+    } rows[] = {
+        {{3.0f, 38.0f, 44.0f}, 3, 38, 44},
+        {{19.6f, 70.4f, 254.5f}, 20, 70, 255},
+        {{-5.0f, 300.0f, 255.0f}, 0, 255, 255},
+        {{nan, inf, -inf}, 0, 255, 0},
+    };
+    for (const auto& row : rows)
+    {
+        const Color c = WaterColorFromMap(row.in);
+        EXPECT_EQ(c.r, row.r);
+        EXPECT_EQ(c.g, row.g);
+        EXPECT_EQ(c.b, row.b);
+        EXPECT_EQ(c.a, 255);
+    }
+}
+
 TEST(WaterReflection, TargetSizes)
 {
     struct Case

@@ -1,9 +1,10 @@
 // The running game under Xvfb on the sample match, drawn on the deferred tier: its point lights reach the
 // renderer's visible list, the Morse light is read back on and then off at least one Morse unit (0.15 s)
-// later, the walking human's limbs move from frame to frame, and the map's light trigger has widened the
-// fire light and given the steady light its text. The map's effects are stopped before the captures so
-// that only the lights change between them; the frames with and without the point lights are saved under
-// build/test_screens.
+// later, the walking human's limbs move from frame to frame, the point lights light the ground near them
+// (brighter there than in the same frame with the lights switched off), and the map's light trigger has
+// widened the fire light and given the steady light its text. The map's effects are stopped before the
+// captures so that only the lights change between them; the frames with and without the point lights are
+// saved under build/test_screens.
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/EffectDefs.h"
@@ -11,9 +12,11 @@
 #include "SDK/GameObjects/BasicHumanObject.h"
 #include "SDK/GameObjects/HumanAnimator.h"
 #include "SDK/GameObjects/LightObject.h"
+#include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/LightManager.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/utils/LightPattern.h"
@@ -66,6 +69,9 @@ struct LightsRun
     int limbChanges = 0;
     int limbFrames = 0;
     Matrix lastSpine;
+    Matrix projView;
+    // Ground near the steady and the fire light, in their reach.
+    std::vector<Vector3> litGround;
     std::vector<uint8_t> morseOn, morseOff, lightsOn, lightsOff;
 };
 LightsRun g_lightsRun;
@@ -139,8 +145,27 @@ void LightsRunProbe()
             run.morseOffTime = morse->GetFlickerTime();
             run.captureNext = true;
         }
-        else if (run.phase == PHASE_LIGHTS_ON)
+        else if (run.phase == PHASE_LIGHTS_ON && morse->GetLamp().radius >= 20.0f)
+        {
+            // Taken while the Morse light is lit: it is the nearest to the ground spots, so a dark phase
+            // would leave only the further lights' share to compare.
+            Scene* scene = GetScene();
+            const GeoTerrain* terrain = scene ? scene->world.terrain : nullptr;
+            if (scene && scene->camera && terrain)
+            {
+                run.projView = Matrix::Multiply(scene->projection, scene->camera->view);
+                for (LightObject* light : {steady, fire})
+                    if (light)
+                    {
+                        // The ground right under the lights lies beside the view's lower corners: a spot
+                        // well inside the light's range, nearer the middle of the view and further out.
+                        const Vector3 at = light->GetPosition();
+                        const float x = at.x / 3.0f, z = at.z - 8.0f;
+                        run.litGround.push_back(Vector3(x, terrain->GetHeight(x, z), z));
+                    }
+            }
             run.captureNext = true;
+        }
         else if (run.phase == PHASE_LIGHTS_OFF)
         {
             for (LightObject* light : {morse, fire, steady})
@@ -171,6 +196,23 @@ void LightsRunCapture()
     default: return;
     }
     ++run.phase;
+}
+
+// The summed brightness (r + g + b) of a 9 by 9 pixel patch around the screen point of `at`; -1 off screen.
+int LightsRunPatchBrightness(const std::vector<uint8_t>& rgba, const Matrix& projView, const Vector3& at)
+{
+    const Vector3 c = projView.TransformProjected(at);
+    const int cx = int((c.x + 1.0f) * 0.5f * kLightsRunWidth), cy = int((c.y + 1.0f) * 0.5f * kLightsRunHeight);
+    if (rgba.empty() || cx < 4 || cy < 4 || cx >= kLightsRunWidth - 4 || cy >= kLightsRunHeight - 4)
+        return -1;
+    int sum = 0;
+    for (int y = cy - 4; y <= cy + 4; ++y)
+        for (int x = cx - 4; x <= cx + 4; ++x)
+        {
+            const uint8_t* q = &rgba[(size_t(y) * kLightsRunWidth + x) * 4];
+            sum += q[0] + q[1] + q[2];
+        }
+    return sum;
 }
 
 void LightsRunSave(const std::filesystem::path& folder, const char* name, const std::vector<uint8_t>& rgba)
@@ -213,6 +255,16 @@ TEST(LightsRun, TheSampleMatchsLightsAreCollectedBlinkAndFollowTheirTrigger)
     EXPECT_GE(r.morseOffTime - r.morseOnTime, LightPattern::kMorseUnitSeconds);
     // The human is posed anew as the frames go.
     EXPECT_GT(r.limbChanges, r.limbFrames / 2);
+    // The ground near the steady and the fire light is lit: brighter than the same spot without the lights
+    // by more than a faint shade (81 pixels, 30 levels of red, green and blue together each on average).
+    ASSERT_EQ(r.litGround.size(), 2u);
+    for (const Vector3& ground : r.litGround)
+    {
+        const int lit = LightsRunPatchBrightness(r.lightsOn, r.projView, ground);
+        const int unlit = LightsRunPatchBrightness(r.lightsOff, r.projView, ground);
+        ASSERT_GE(unlit, 0) << "the ground near the light at x " << ground.x << " is on screen";
+        EXPECT_GT(lit, unlit + 81 * 30) << "near the light at x " << ground.x;
+    }
     // The trigger's lightRange and lightText reached the lights.
     EXPECT_GT(r.fireRadiusMax, 20.0f);
     EXPECT_EQ(r.steadyText, "OK");

@@ -1,7 +1,10 @@
 // The running game under Xvfb on the sample match at the forward (1) and the richest (-2) quality: the map's
-// sky texture is in place, the sea is in the scene with its reflection target and, at -2, the sun's shadow
-// maps exist. A frame of each is saved under build/test_screens for a look.
+// sky texture is in place, the sea is in the scene with the map's colour and its reflection target and, at
+// -2, the sun's shadow maps exist. The sea's mirror draws a terrain of its own made from the scene's
+// (choosing patches for the mirrored view on the scene's terrain would leave that choice to the main view).
+// A frame of each is saved under build/test_screens for a look.
 #include "Game/Screens/GameScreen.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/RenderBuffer.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
@@ -39,6 +42,8 @@ struct SkyRun
     bool sceneWater = false;
     bool reflection = false;
     int shadowMaps = 0;
+    bool mirrorTerrain = false;
+    Color waterColor;
     std::vector<uint8_t> frame;
 };
 SkyRun g_skyRun;
@@ -58,9 +63,14 @@ void SkyRunProbe()
         const Scene* scene = GetScene();
         g_skyRun.sceneWater = scene && scene->world.water && scene->world.water == Water::GetCurrent();
         g_skyRun.reflection = g_skyRun.sceneWater && scene->world.water->reflectionTarget;
+        if (g_skyRun.sceneWater)
+            g_skyRun.waterColor = scene->world.water->waterColor;
         g_skyRun.shadowMaps = 0;
         for (const RenderBuffer* map : GetShadowMapState().maps)
             g_skyRun.shadowMaps += map ? 1 : 0;
+        const GeoTerrain* terrain = scene ? scene->world.terrain : nullptr;
+        const GeoTerrain* mirror = scene ? scene->world.reflectionTerrain : nullptr;
+        g_skyRun.mirrorTerrain = terrain && mirror && mirror != terrain && mirror->GetSource() == terrain;
     }
     if (!g_skyRun.frame.empty() || g_skyRun.passes >= 3000)
         RequestQuit(params);
@@ -97,6 +107,11 @@ TEST_P(SkyWaterRun, TheSampleMatchHasItsSkySeaAndShadows)
     EXPECT_TRUE(g_skyRun.sceneWater);
     EXPECT_TRUE(g_skyRun.reflection);
     EXPECT_EQ(g_skyRun.shadowMaps, GetParam() <= -1 ? 2 : 0);
+    EXPECT_TRUE(g_skyRun.mirrorTerrain);
+    // The map's own sea colour.
+    EXPECT_EQ(g_skyRun.waterColor.r, 20);
+    EXPECT_EQ(g_skyRun.waterColor.g, 70);
+    EXPECT_EQ(g_skyRun.waterColor.b, 90);
     ASSERT_FALSE(g_skyRun.frame.empty());
     std::filesystem::create_directories(run.buildDir / "test_screens");
     const std::filesystem::path path = run.buildDir / "test_screens" / ("sky_water_run_q" + quality + ".png");

@@ -252,6 +252,10 @@ bool WriteMapFile(const std::string& path)
     t.gridRows = t.gridColumns = 1;
     t.tileSize = kSampleTileSize;
     t.position = Vector3(0.0f, kSampleBaseHeight, 0.0f);
+    // A sea colour of the map's own, not the water's built-in one, so that its hand-over shows.
+    t.waterColor[0] = 20.0f;
+    t.waterColor[1] = 70.0f;
+    t.waterColor[2] = 90.0f;
     t.terrainTextureCount = 1;
     std::strcpy(t.terrainTextureNames[0], "terrain/sample/color.png");
     t.heightmapCount = 1;

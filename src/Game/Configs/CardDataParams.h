@@ -22,6 +22,7 @@ enum ECardParam
 {
     CARD_PARAM_MASS = 0,
     CARD_PARAM_LIFE = 1,
+    CARD_PARAM_FRONT_ARMOR = 2, // frontArmor_mm
     CARD_PARAM_POWER = 6, // power_hp
     CARD_PARAM_MAX_SPEED = 7, // maxSpeed_mpers
     CARD_PARAM_MAX_BCK_SPEED = 8, // maxBckSpeed_mpers

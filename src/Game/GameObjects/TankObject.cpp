@@ -151,7 +151,8 @@ void TankObject::Init()
     m_primaryActor = 0;
     if (definition)
         m_stack = definition->GetStack();
-    if (m_stack)
+    // An empty build (cards not loaded, a definition not filled yet) has nothing to put right.
+    if (m_stack && !m_stack->IsEmpty())
         m_stack->SanitizeStackAtInit();
     tankClass = m_stack ? m_stack->GetTankClass() : 0;
     asmRecord = nullptr;

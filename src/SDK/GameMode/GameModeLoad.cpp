@@ -17,6 +17,7 @@
 #include "SDK/GameObjects/Weapon/EnvWeapon.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Graphics/Scene.h"
@@ -232,11 +233,21 @@ float GameMode::LoadStep()
             {
                 m_loadedTerrain = m_mapFactory->CreateTerrain(*m_mapDocument->terrain, false);
                 scene->world.terrain = m_loadedTerrain;
+                // The sea's mirror draws its own terrain over the same data: given the scene's terrain, the
+                // mirrored view's patch choice would be what the main view draws on the frames between its
+                // own choices, dropping the ground that only the main view sees.
+                if (m_loadedTerrain && !scene->world.reflectionTerrain && g_GraphicsInfo.qualityTier <= 1)
+                {
+                    GeoTerrain* mirror = new GeoTerrain(*m_loadedTerrain);
+                    mirror->InitCopyBuffers(*m_loadedTerrain);
+                    scene->world.reflectionTerrain = mirror;
+                }
                 // The sea fills every map: it takes the map's water settings.
                 if (Water* water = AcquireSceneWater())
                 {
                     if (m_mapDocument->water)
                         water->settings = *m_mapDocument->water;
+                    water->waterColor = WaterColorFromMap(m_mapDocument->terrain->waterColor);
                     water->SetExtraTexture(m_loadedTerrain ? m_loadedTerrain->GetTextureSlot(0) : nullptr);
                     scene->world.water = water;
                 }

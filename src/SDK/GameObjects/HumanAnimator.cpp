@@ -6,6 +6,7 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/math/FastMath.h"
 #include "SDK/math/Random.h"
@@ -61,9 +62,12 @@ bool HumanAnimator::Load()
     m_sourceModel = LoadModel(path, true, FilterState::Linear, WrapState::Repeat);
     if (!m_sourceModel)
         return false;
+    // The rig's helper boxes are for the animator's tools, not for drawing.
+    m_sourceModel->HideMeshesByPrefix("Box");
     m_config->ApplyStateAnimations(m_sourceModel, kHumanStateNames);
     m_model = new GameObjectModel();
     m_model->Load(m_sourceModel);
+    m_model->UseStreamedTextures(4, FilterLinear, WrapRepeat);
     m_rootJoint = m_model->FindJointByName("Bip001");
     m_spineJoint = m_model->FindJointByName("Bip001 Spine2");
     m_handJoint = m_model->FindRightHandJoint();

@@ -1,7 +1,7 @@
 #pragma once
-// The inventory requests sent to the game server. Each copies what it sends into a ServerRequest and
-// posts it through ServerCommand: offline nothing is sent (the builds and cards stay in the disk cache
-// until the server is reachable again).
+// The inventory requests sent to the game server, posted through ServerCommand: offline nothing is sent
+// (the builds and cards stay in the disk cache until the server is reachable again). Each returns what
+// PostRequest answers: 0 next to go, -2 queued behind others, -1 offline.
 #include "SDK/DataStructures/Array.h"
 
 struct DbItem;
@@ -11,7 +11,17 @@ class InventoryRequests
 public:
     // "add_initial_object": the session keys, "blob" (a build's text form) and "mags". True when posted.
     static bool AddInitialObject(const char* blob, const char* mags);
-    // "add_cards": "owner_id", "count" and per item i "ci<i>", "cl<i>", "cs<i>", "cq<i>" (card id, level,
-    // seed, quality). The items are copied at posting; the caller keeps them. True when posted.
-    static bool AddCards(const Array<DbItem*>& items);
+    // "add_cards": the session keys with "owner_id", then "count" and per item i "ci<i>", "cl<i>", "cs<i>",
+    // "cq<i>" (card id, level, seed, quality). The list and its records stay the caller's and are read when
+    // the request starts: the caller keeps them until then, or settles the reads first
+    // (ServerCommand::SettleReadsOf with the list).
+    static int AddCards(const Array<DbItem*>* items);
+    // A draw of n cards for the card-pack frame. Offline it is made here: the gamble cache gets one card
+    // each of BODY, ENGINE, TURRET, TRACKS and GUN in that order (at most n), the player may pick 2 of 5
+    // draws and 1 otherwise, the gamble id becomes 1, and -1 is returned. Online "get_gamble" is posted with
+    // "id" (n) and the owner id.
+    static int Gamble(int n);
+    // The offline draw: appends to out (new records, the caller owns them) one card of each of those types
+    // of a pack drawn with n cards per type. Made with the game's card packs (Game/Configs).
+    static void DrawOfflineGamble(int n, Array<DbItem*>& out);
 };

@@ -116,6 +116,7 @@ ServerCommand::ServerCommand() { m_dataLock.Initialize(); }
 ServerCommand::~ServerCommand()
 {
     ClearRequests();
+    ClearGamble();
     ClearItems();
     ClearObjects();
     m_dataLock.Delete();
@@ -208,9 +209,23 @@ void ServerRequest::Add(const char* key, int value) { Add(key, std::to_string(va
 
 void ServerRequest::AddSessionKeys(const SessionParams& session)
 {
-    Add("session_key", ServerRequestUtf8(session.sessionKey, SESSION_KEY_CAPACITY).c_str());
-    Add("login_key", ServerRequestUtf8(session.loginKey, SESSION_KEY_CAPACITY).c_str());
+    if (session.sessionKey[0])
+        Add("sessk", ServerRequestUtf8(session.sessionKey, SESSION_KEY_CAPACITY).c_str());
+    if (session.loginKey[0])
+        Add("logk", ServerRequestUtf8(session.loginKey, SESSION_KEY_CAPACITY).c_str());
     Add("owner_id", ServerRequestUtf8(session.ownerId, SESSION_KEY_CAPACITY).c_str());
+}
+
+void ServerRequest::Start()
+{
+    if (fillOnStart)
+    {
+        // Moved out first: the filler runs once even if it posts or starts something itself.
+        std::function<void(ServerRequest&)> fill = std::move(fillOnStart);
+        fillOnStart = nullptr;
+        fill(*this);
+    }
+    readsFrom = nullptr;
 }
 
 const char* ServerRequest::Find(const char* key) const
@@ -240,7 +255,25 @@ ServerRequest* ServerCommand::TakeRequest()
         return nullptr;
     ServerRequest* first = m_requests.front();
     m_requests.erase(m_requests.begin());
+    first->Start();
     return first;
+}
+
+void ServerCommand::SettleReadsOf(const void* source)
+{
+    if (!source)
+        return;
+    for (ServerRequest* request : m_requests)
+        if (request->readsFrom == source)
+            request->Start();
+}
+
+void ServerCommand::ClearGamble()
+{
+    for (int i = 0; i < m_gambleItems.Length(); ++i)
+        delete m_gambleItems[i];
+    m_gambleItems.Clear();
+    m_gambleSelect = 0;
 }
 
 void ServerCommand::ClearRequests()

@@ -8,6 +8,7 @@
 #include "SDK/utils/CriticalSection.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,8 +176,11 @@ private:
     Array<UserListener*> m_userListeners;
 };
 
-// One request for the game server: its command and posted fields, copied at posting (UTF-8 texts), so
-// nothing the caller holds has to outlive it. Fields are bounded: a key or value past
+// One request for the game server: its command and posted fields (UTF-8 texts). Most requests copy their
+// fields at posting, so nothing the caller holds has to outlive them. A request may instead read a list its
+// poster keeps when it starts (fillOnStart, reading readsFrom): the poster keeps that list alive and
+// unchanged until then, and before it changes or frees the list it asks ServerCommand::SettleReadsOf to
+// let every waiting reader take what it needs first. Fields are bounded: a key or value past
 // SERVER_REQUEST_TEXT_MAX bytes is cut, fields past SERVER_REQUEST_MAX_FIELDS are dropped.
 constexpr int SERVER_REQUEST_TEXT_MAX = 4096;
 constexpr int SERVER_REQUEST_MAX_FIELDS = 1024;
@@ -185,13 +189,19 @@ struct ServerRequest
     explicit ServerRequest(const char* command_) : command(command_ ? command_ : "") {}
     void Add(const char* key, const char* value);
     void Add(const char* key, int value);
-    // The session's login key, session key and owner id, as every player request carries them.
+    // "sessk" and "logk" (the session and login keys, each only when set), then "owner_id", as every
+    // player request carries them.
     void AddSessionKeys(const SessionParams& session);
     // The value of the key, null when absent.
     const char* Find(const char* key) const;
+    // Runs fillOnStart once (when there is one) and forgets what it read from.
+    void Start();
+    bool IsStarted() const { return !fillOnStart; }
 
     std::string command;
     std::vector<std::pair<std::string, std::string>> fields;
+    std::function<void(ServerRequest&)> fillOnStart;
+    const void* readsFrom = nullptr; // what fillOnStart reads; not owned
 };
 
 // The game-server client's caches: the player's items (read under the data lock, the worker thread
@@ -228,12 +238,30 @@ public:
     // for the transport: 0 when it is next to go, -2 when it is queued behind others.
     int PostRequest(ServerRequest* request);
     int GetPendingRequestCount() const { return static_cast<int>(m_requests.size()); }
-    // The oldest waiting request (the caller owns it), null when none.
+    // The oldest waiting request, started (its fields read) as the transport takes it; the caller owns
+    // it. Null when none.
     ServerRequest* TakeRequest();
+    // Every waiting request that reads from source reads it now, so that its poster may change or free it.
+    void SettleReadsOf(const void* source);
     void ClearRequests();
+
+    // The cards of the last gamble (owned), how many of them the player may pick and the gamble's id.
+    Array<DbItem*>& GetGambleItems() { return m_gambleItems; }
+    int GetGambleSelect() const { return m_gambleSelect; }
+    int GetGambleId() const { return m_gambleId; }
+    void SetGamble(int select, int id)
+    {
+        m_gambleSelect = select;
+        m_gambleId = id;
+    }
+    // Frees the gamble's cards and clears the pick count; the id stays.
+    void ClearGamble();
 
 private:
     std::vector<ServerRequest*> m_requests;
+    Array<DbItem*> m_gambleItems;
+    int m_gambleSelect = 0;
+    int m_gambleId = 0;
     Array<DbItem*> m_items;
     Array<DbObject*> m_objects;
     CriticalSection m_dataLock;

@@ -10,7 +10,9 @@
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/Physics/PhysicsWorld.h"
+#include "SDK/math/Frustum.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <cmath>
@@ -182,6 +184,41 @@ void EnvObjects::Render()
             mesh.RenderPass(Matrix::Multiply(placement, local), 0);
         }
     }
+}
+
+int EnvObjects::RenderDepth(const Frustum& frustum)
+{
+    if (!Graphics::GetInstance())
+        return 0;
+    int drawn = 0;
+    for (EnvObject* object : objects)
+    {
+        Model* model = object->IsRemoved() || !object->GetModel() ? nullptr : object->GetModel()->model;
+        if (!model || !model->meshes)
+            continue;
+        Matrix placement = object->GetPlacement();
+        placement.m[13] += object->GetHeightOffset();
+        if (model->boundsRadius > 0.0f)
+        {
+            // The sphere grows with the placement's largest axis scale.
+            float scale = 0.0f;
+            for (int axis = 0; axis < 3; ++axis)
+                scale = std::max(scale, placement.TransformDirection(Vector3(axis == 0, axis == 1, axis == 2)).Length());
+            if (!frustum.IntersectsSphere(placement.TransformPoint(model->boundsCentre), model->boundsRadius * scale))
+                continue;
+        }
+        for (uint32_t i = 0; i < model->meshCount; ++i)
+        {
+            const Mesh& mesh = model->meshes[i];
+            if (mesh.hidden)
+                continue;
+            Matrix local;
+            mesh.GetModelMatrix(local);
+            mesh.RenderFlat(Matrix::Multiply(placement, local));
+        }
+        ++drawn;
+    }
+    return drawn;
 }
 
 bool EnvObjects::SetGrid(float originX, float originZ, float cellSize, int count)

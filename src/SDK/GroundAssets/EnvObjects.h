@@ -9,6 +9,7 @@
 #include <vector>
 
 class EnvModelGeneric;
+class Frustum;
 class EnvObject;
 class EnvPropsLayer;
 class PhysicsBody;
@@ -44,6 +45,9 @@ public:
     void RemoveObject(EnvObject* object);
     // The standing props' models through the material passes (the opaque pass).
     void Render();
+    // The standing props' depth with the current program state (the sun's shadow maps), each prop whose
+    // model's bounding sphere meets the frustum. Returns how many props were drawn.
+    int RenderDepth(const Frustum& frustum);
     // Takes ownership.
     void AddObject(EnvObject* object) { objects.Add(object); }
 

@@ -19,7 +19,10 @@ Vector3 RemapLightDirection(const Vector3& mainLight)
 Matrix MakeLightView(const Vector3& light)
 {
     const Vector3 up = std::fabs(light.y) >= 0.99f ? Vector3{1.0f, 0.0f, 0.0f} : Vector3{0.0f, 1.0f, 0.0f};
-    return Matrix::MakeLookAtFromOrigin(light, up);
+    // Looking down the light, from the sun's side: surfaces nearer the sun are nearer in the maps, so the
+    // depth test keeps the casters, and the depth range widened past the slice's largest z reaches toward
+    // the sun, where casters outside the slice stand.
+    return Matrix::MakeLookAtFromOrigin(-light, up);
 }
 
 int32_t FarCascadeInterval(float heightAboveGround)

@@ -37,8 +37,8 @@ constexpr int32_t kMaxFarInterval = 6;
 // normalised.
 Vector3 RemapLightDirection(const Vector3& mainLight);
 
-// View of an eye at the origin looking towards `light` (its z axis is -light); the up axis is x instead of
-// y when the light is within about 8 degrees of vertical.
+// View of an eye at the origin looking along the light, away from the sun (its z axis is `light`, which
+// points toward the sun); the up axis is x instead of y when the light is within about 8 degrees of vertical.
 Matrix MakeLightView(const Vector3& light);
 
 // Frames between far-cascade redraws for a camera this far above the ground: 2 near the ground, one more

@@ -4,6 +4,7 @@
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/Graphics/AtmosphereState.h"
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Graphics.h"
@@ -69,8 +70,11 @@ void BindShadowMaps()
 
 void RenderShadowCasters(int32_t cascade, const Frustum& frustum)
 {
+    GameMode* gm = GetCurrentGameMode();
+    if (EnvObjects* props = gm ? gm->GetEnvModel() : nullptr)
+        props->RenderDepth(frustum);
     RenderBooleanDamagesShadow(frustum);
-    if (GameMode* gm = GetCurrentGameMode())
+    if (gm)
         gm->RenderObjectsFor(frustum);
     if (ShadowCascades::CascadeDrawsGibs(cascade))
         RenderObjectGibsShadow(frustum);

@@ -8,6 +8,7 @@
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/SceneEffects/WeatherEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -64,6 +65,14 @@ void Water::DropTexture(Texture2D*& texture)
             delete texture;
     }
     texture = nullptr;
+}
+
+Color WaterColorFromMap(const float rgb[3])
+{
+    uint8_t c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = std::isnan(rgb[i]) ? 0 : uint8_t(std::lround(std::clamp(rgb[i], 0.0f, 255.0f)));
+    return Color(c[0], c[1], c[2], 255);
 }
 
 void Water::SetExtraTexture(Texture2D* texture)

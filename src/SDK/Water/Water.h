@@ -86,6 +86,10 @@ private:
     static Water* s_current;
 };
 
+// The water colour a map's terrain record gives as three byte values in floats: each rounded into 0..255, a
+// value that is not a number reads 0; alpha 255.
+Color WaterColorFromMap(const float rgb[3]);
+
 // The projection whose near plane is replaced by `viewPlane` (a plane in view space, kept side positive), so
 // that nothing on the other side is drawn. A plane the camera stands on the wrong side of, or one that leaves
 // a zero divisor, keeps the projection (the zero divisor is reported first).

@@ -167,8 +167,9 @@ void Water::RenderReflection()
     d->BeginRenderPass(reflectionTarget);
     DrawSkyDome();
 
-    GeoTerrain* terrain = scene ? (scene->world.reflectionTerrain ? scene->world.reflectionTerrain : scene->world.terrain)
-                                : nullptr;
+    // Only the mirror's own terrain: choosing the scene terrain's patches for the mirrored view would leave
+    // that choice in place for the main view.
+    GeoTerrain* terrain = scene ? scene->world.reflectionTerrain : nullptr;
     if (terrain && g_SceneLayers.terrain)
     {
         // Heights stretched by 1.25 in the mirror; the mirror turns the winding, so front faces are culled.

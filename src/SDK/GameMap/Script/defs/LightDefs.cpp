@@ -2,7 +2,9 @@
 
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/GameObjects/LightObject.h"
+#include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/LightManager.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/math/FastMath.h"
@@ -79,6 +81,38 @@ void LightDef::Clear()
     ObjectDef::Clear();
     ClearLightValues();
     SetTeam(126);
+    // A light is scenery: it takes no object id, so it never shifts the ids that peers agree on.
+    noId = true;
+}
+
+void LightDef::RenderMarker(int pass, bool flat)
+{
+    Graphics* device = Graphics::GetInstance();
+    if (pass != 0 || !model || !device)
+        return;
+    const DeviceStateSnapshot saved = device->CaptureStates();
+    device->blendState = BlendAlpha;
+    Matrix outline = m_matrix;
+    outline.Scale(0.11f);
+    device->rasterizerState = RasterCullFront;
+    for (int i = 0; i < 3; ++i)
+        device->color[i] = 0.0f;
+    device->color[3] = 1.0f;
+    if (flat)
+        model->DrawFlat(outline);
+    else
+        model->Render(outline);
+    Matrix body = m_matrix;
+    body.Scale(0.1f);
+    device->rasterizerState = RasterCullBack;
+    for (int i = 0; i < 3; ++i)
+        device->color[i] = color[i] / 255.0f;
+    device->color[3] = 0.25f;
+    if (flat)
+        model->DrawFlat(body);
+    else
+        model->Render(body);
+    device->RestoreStates(saved);
 }
 
 void LightDef::CopyTo(ScriptDef* target)

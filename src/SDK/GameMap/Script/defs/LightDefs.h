@@ -49,6 +49,9 @@ class LightDef : public ObjectDef
 
 protected:
     void ClearLightValues();
+    // The editor's marker in pass 0: the model a little larger in black with front faces culled (an outline),
+    // then at the definition's size in the light's colour, see-through. flat draws untextured.
+    void RenderMarker(int pass, bool flat);
 };
 
 class PointLightDef : public LightDef
@@ -62,6 +65,7 @@ class PointLightDef : public LightDef
     // The Euler rotation with all three axes scaled by "range", at "pos"; the bounds are the sphere model's
     // bounds under that matrix with its axes further scaled by 0.11.
     void UpdateTransform() override;
+    void RenderEditor(int pass) override { RenderMarker(pass, true); }
     // A PointLightObject of this definition.
     GameObject* NewGameObject() override;
 };
@@ -80,6 +84,7 @@ class SpotLightDef : public LightDef
     const char* GetKeyword() const override { return "spotLight"; }
     // The Euler rotation; the two side axes scaled by "range" x tan("angle" / 2) and the third by "range".
     void UpdateTransform() override;
+    void RenderEditor(int pass) override { RenderMarker(pass, false); }
     void Update() override {}
     // Spot lights make no game object.
     GameObject* NewGameObject() override { return nullptr; }
