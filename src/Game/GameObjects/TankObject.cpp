@@ -138,51 +138,7 @@ bool TankObject::HasActorId() const
     return id >= kFirstHumanActor && id <= kLastHumanActor;
 }
 
-bool TankObject::HandleControlEvent(GameAction& action)
-{
-    const bool released = action.state == GameActionState::End;
-    switch (action.id)
-    {
-    case 1: throttleInput = released ? 0.0f : 1.0f; break;
-    case 2: throttleInput = released ? 0.0f : -1.0f; break;
-    case 3: steerInput = released ? 0.0f : -1.0f; break;
-    case 4: steerInput = released ? 0.0f : 1.0f; break;
-    case 7:
-    {
-        const GameActionFloat* fire = dynamic_cast<const GameActionFloat*>(&action);
-        int trigger = fire ? fire->extra : 0;
-        if (trigger == 0 || trigger == 1)
-            firing[trigger] = !released;
-        break;
-    }
-    case 13: throttleInput = released ? 0.0f : TANK_FAST_THROTTLE; break;
-    case 15:
-    case 17:
-    {
-        const GameActionVector2* drive = dynamic_cast<const GameActionVector2*>(&action);
-        if (released || !drive)
-        {
-            throttleInput = steerInput = 0.0f;
-            break;
-        }
-        float y = drive->value.y;
-        throttleInput = (y >= TANK_DRIVE_VECTOR_THRESHOLD) ? 1.0f : (y <= -TANK_DRIVE_VECTOR_THRESHOLD ? -1.0f : 0.0f);
-        steerInput = drive->value.x;
-        break;
-    }
-    case 28: throttleInput = steerInput = 0.0f; break;
-    case 57:
-        if (released)
-            ++ammoSelection;
-        break;
-    case 84:
-        if (released)
-            moduleActive = !moduleActive;
-        break;
-    default: break;
-    }
-    return true;
-}
+// The control actions are taken in TankObjectDrive.cpp.
 
 void TankObject::Init()
 {
@@ -549,16 +505,7 @@ void TankObject::UpdateStationaryFlag()
         m_blinkFlag = 1;
 }
 
-void TankObject::UpdatePointing()
-{
-    if (!m_pointingModule)
-        return;
-    Vector3 origin;
-    Vector3 direction;
-    GetWeaponMuzzle(FindWeaponInSlot(0), origin, direction, 0);
-    m_pointingModule->SetOrigin(origin);
-    m_pointingModule->SetDirection(direction);
-}
+void TankObject::UpdatePointing() { UpdateAimMarker(); }
 
 void TankObject::GetPositionCopy(Vector3& out) { out = m_position + m_transform.GetColumn3(1) * m_centreLift; }
 
@@ -656,9 +603,7 @@ void TankObject::StopMovement() { steerInput = throttleInput = pitchInput = yawI
 void TankObject::SetOptions(uint32_t bits)
 {
     GameObject::SetOptions(bits);
-    stabilised = (bits & 1u) != 0 && !(params && params->turretYawLimit > 0.0f);
-    if (physicsTank)
-        physicsTank->SetStabilised(stabilised);
+    SetStabilised((bits & 1u) != 0);
 }
 
 float TankObject::GetLockDistance() { return params ? params->lockDist_m() : 0.0f; }

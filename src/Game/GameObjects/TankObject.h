@@ -7,6 +7,7 @@
 #include "SDK/math/BoundingBox.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Vector2.h"
+#include "SDK/math/Quaternion.h"
 #include "SDK/math/Vector3.h"
 
 #include <string>
@@ -267,6 +268,66 @@ public:
     // Whether the tracks make their trail effect.
     bool tracksLeaveTrails = true;
 
+    // --- Driving (TankObjectDrive.cpp) -------------------------------------------------------------------
+    // Before each physics step: the aim controller, the drive request, the tracks' grip, and the step of the
+    // tracked body. With interpolating set only the grip is refreshed.
+    void UpdateLate() override;
+    void UpdateLate(bool interpolating);
+    // After each physics step (false): the state taken back from the body. Once per drawn frame (true): the
+    // drawn copies interpolated by the frame's remainder over the fixed step.
+    void UpdateMovement() override;
+    void UpdateMovement(bool interpolating);
+    void PrePhysicsUpdate(float dt) override;
+    void PostPhysicsUpdate(float dt) override;
+    // The raw inputs, scaled by the critical hits and (for the local player) reversed like a car.
+    void PrepareDriveInput();
+    // Grip of each track contact and the surface's speed and grip factors, handed to the body.
+    void UpdateTraction();
+    // The height the tank stands at over a point: the ground under it, raised on slopes, less the tracks'
+    // offset.
+    float GetHoverHeight(const Vector3& position);
+    // The tracks' offset from the model origin to the ground (negative: the ground lies below): from the
+    // tracks, else the hull part's half height, else the physics body's; 0 with none of them.
+    float GetTrackOffset() const;
+    void SetTransform(const Matrix& m) override;
+    void SetPosition(const Vector3& p) override;
+    // A computer tank's steering, throttle, turret and fire from its controller, navigator and gun AI.
+    void UpdateAI() override;
+    // Gives the tank's computer actor a navigator and its controller and every weapon its aiming AI.
+    void SetupAI() override;
+
+    // --- Aiming (TankObjectAim.cpp) --------------------------------------------------------------------
+    // Actions 16, 18 and 19; false for 18 outside the zoom view and the mortar mode.
+    bool HandleAimAction(GameAction& action);
+    // Turns the player's turret toward the aim marker at the turret's own speed (the hull helps when the
+    // traverse is limited); marks the marker invalid beyond the gun's elevation limits.
+    void UpdateTurretController();
+    void WrapTurretAngles();
+    // Ignored for a build with a traverse limit.
+    void SetStabilised(bool on);
+    bool IsAimStabilised() const;
+    void ResetAim();
+    // Switching on needs an enabled, living tank (and a clear sky for a mortar); off always works.
+    void SetMortarMode(bool on);
+    bool IsMortarMode() const;
+    Vector3 GetWeaponMountOffset(Weapon* weapon, int index) override;
+    Vector3 GetWeaponMountDirection(Weapon* weapon) override;
+    void GetWeaponMuzzle(Weapon* weapon, Vector3& outPos, Vector3& outDir, int index) override;
+    // The aim marker of the step: from the aim point for the tank the camera follows, else along the barrel.
+    void UpdateAimMarker();
+
+    // Drive and aim state beside the fields above.
+    Vector3 prevPosition;               // before the last physics step
+    Vector3 prevDirection{0.0f, 0.0f, -1.0f};
+    Quaternion prevOrientation;
+    Vector3 renderPosition;             // interpolated for drawing
+    Vector3 renderDirection{0.0f, 0.0f, -1.0f};
+    Quaternion renderOrientation;
+    Vector3 lastSetPosition;            // where SetTransform or SetPosition last put the tank
+    float trackTraction[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // grip of each track contact
+    bool drivenFromOutside = false;     // the inputs come from outside (a script); the computer keeps them
+    bool mortarMode = false;            // the secondary mortar is aimed instead of the gun
+
     // "actor_ID" of the definition; -1 (a computer tank) without an actor definition.
     int ActorIdOfDefinition() const;
     // "actor_ID" in 0..254: a human player's tank (computer tanks carry -1, network tanks 255).
@@ -275,6 +336,15 @@ public:
     bool IsHover() const;
 
 private:
+    void SelectMainGunAmmo(int index);
+    void TakeStateFromPhysics();
+    // The drawn copies at fraction t of the way from the last step's start to its end.
+    void Interpolate(float t);
+    // The centre point from the drawn position and orientation.
+    void RefreshCentrePoint();
+    // The surface kind under the tank from the match's surface map; -1 without one.
+    int SurfaceUnderTank() const;
+    float BodyHalfHeight() const;
     void UpdateStationaryFlag();
     void UpdatePointing();
     void UpdateModelPose();

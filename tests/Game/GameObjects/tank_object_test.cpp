@@ -313,9 +313,11 @@ TEST_F(TankObjectTest, UpsideDownForEightSecondsIsLostButNeverBelowTheFloor)
     tank->CheckOffMap(0.1f);
     EXPECT_TRUE(tank->IsOffMapTooLong());
     tank->ResetOffMapTimer();
+    // Placing stands a tank on the ground; below the floor it can only fall, so its body is put there.
     flipped.SetTranslation(Vector3(0.0f, -25.0f, 0.0f));
-    tank->SetTransform(flipped);
-    tank->SetPosition(flipped.GetTranslation());
+    tank->physicsTank->SetTransform(flipped);
+    tank->UpdateMovement(false);
+    ASSERT_LT(tank->GetPosition().y, -20.0f);
     for (int s = 0; s < 20; ++s)
         tank->CheckOffMap(1.0f);
     EXPECT_FALSE(tank->IsOffMapTooLong());
