@@ -383,10 +383,40 @@ public:
     }
     void PlayEventSound(EventSoundKind kind) override
     {
-        if (!g_soundEngine || kind != EVENT_SOUND_RADAR_PING)
+        if (!g_soundEngine)
             return;
-        if (SoundData* data = GetGameSound(GAME_SOUND_RADAR_PING))
-            PlaySound2D(data, 1.0f, 1.0f);
+        if (kind == EVENT_SOUND_RADAR_PING)
+        {
+            if (SoundData* data = GetGameSound(GAME_SOUND_RADAR_PING))
+                PlaySound2D(data, 1.0f, 1.0f);
+            return;
+        }
+        if (SoundSourceBuffered* source = EventSource(kind))
+            source->Play();
+    }
+    bool IsEventSoundPlaying(EventSoundKind kind) override
+    {
+        SoundSourceBuffered* source = g_soundEngine ? EventSource(kind) : nullptr;
+        return source && source->IsPlaying();
+    }
+    void PlayWeaponShotAt(int index, const Vector3& position) override
+    {
+        if (g_soundEngine)
+            ::PlayWeaponShotAt(position, index);
+    }
+    void PlayVoiceLine(int category, GameObject* owner, float priority) override
+    {
+        if (g_soundEngine)
+            VoiceOverManager::GetInstance()->PlayRandomLine(category, owner, 1.0f, priority, 0.0f);
+    }
+    // The long-lived 2D sources of the gun's two event sounds; none for the others.
+    static SoundSourceBuffered* EventSource(EventSoundKind kind)
+    {
+        if (kind == EVENT_SOUND_RELOAD)
+            return GetGameSource(GAME_SOURCE_RELOAD);
+        if (kind == EVENT_SOUND_GUN_EMPTY)
+            return GetGameSource(GAME_SOURCE_GUN_EMPTY);
+        return nullptr;
     }
     void StopMusic() override
     {

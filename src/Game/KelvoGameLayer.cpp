@@ -5,6 +5,7 @@
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/StackIndexer.h"
 #include "Game/GameModes/HangarScene.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
 #include "Game/Screens/GameScreen.h"
@@ -49,6 +50,7 @@ public:
     void BuildScriptActionPrototypes() override { RegisterGameScriptActions(); }
     void ResetMatchState() override { NamePools::Reset(); }
     void ReportAchievementEvent(int eventId) override { ::ReportAchievementEvent(eventId); }
+    void UpdateAutoAimer() override { AutoAimer::GetInstance()->Update(); }
     // Notifications are timed on the frame's time, whatever the fixed steps did.
     void TickUnlocksAndAchievements() override { UpdateAchievementNotifications(FrameTime, false); }
     const char16_t* GetPlayerDisplayName() override { return GetSettings().options.GetPlayerDisplayName(); }

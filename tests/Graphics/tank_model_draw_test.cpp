@@ -12,6 +12,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "SDK/Graphics/MeshIndexer.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,22 @@ void DrawEachNode(TankAsmPart* part)
 {
     if (part->IsEnabled() && part->IsVisible())
         for (AsmMesh* node : part->GetMeshes())
-            if (const Mesh* mesh = node->visible && node->AsDummy() == nullptr ? node->GetCurrentMesh() : nullptr)
+            if (const Mesh* mesh = node->visible && node->shown && node->AsDummy() == nullptr ? node->GetCurrentMesh()
+                                                                                              : nullptr)
                 mesh->DrawWithProgram(Matrix::Multiply(*part->GetWorldMatrix(), node->nodeMatrix));
     for (TankAsmPart* child : part->GetChildren())
         DrawEachNode(child);
 }
 
 long Count(const std::vector<bool>& mask) { return long(std::count(mask.begin(), mask.end(), true)); }
+
+long Differing(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    long n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
 
 // Mean of r + g + b over the covered pixels.
 double MeanBrightness(const std::vector<uint8_t>& px)
@@ -145,11 +155,8 @@ TEST_F(TankModelDrawTest, OneBatchPerPassCoversWhatThePartsCoverAtEveryLook)
         const long covered = Count(treeMask);
         EXPECT_GT(covered, long(treeMask.size() / 20)) << "the tank covers a good part of the target";
         EXPECT_LT(covered, long(treeMask.size()));
-        long differing = 0;
-        for (size_t i = 0; i < treeMask.size(); ++i)
-            differing += treeMask[i] != partsMask[i];
         // The batch keeps positions as half floats: an edge pixel may fall the other way, no more.
-        EXPECT_LE(differing, covered / 200);
+        EXPECT_LE(Differing(treeMask, partsMask), covered / 200);
         SaveImagePng(tree, kSize, kSize, folder + "tank_all_parts_" + look.name + ".png");
     }
     // Hidden, the model draws nothing.
@@ -207,5 +214,51 @@ TEST_F(TankModelDrawTest, BurntLookIsDarkerAndPaintsDiffer)
     }
     EXPECT_TRUE(TankCoverage(seeds[0]) == TankCoverage(seeds[1])) << "the paint changes colours, not shape";
     EXPECT_NE(seeds[0], seeds[1]);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(TankModelDrawTest, NodesTheirPartsHideLeaveTheBatchAndReleasedSourcesStillDraw)
+{
+    TankAsmModel batched;
+    ASSERT_TRUE(batched.Build(&record, 0));
+    Pose(batched);
+    const std::vector<bool> whole = TankCoverage(Draw(batched, {1, 2}));
+    // The body's nodes hidden by their own gate: the batch leaves exactly them out.
+    for (AsmMesh* node : batched.GetRoot()->GetMeshes())
+        node->SetShown(false);
+    const std::vector<bool> without = TankCoverage(Draw(batched, {1, 2}));
+    Clear();
+    DrawEachNode(batched.GetRoot());
+    const std::vector<bool> eachNode = TankCoverage(Read());
+    EXPECT_LT(Count(without), Count(whole) - Count(whole) / 10) << "the body is gone";
+    EXPECT_LE(Differing(without, eachNode), Count(without) / 200);
+    for (AsmMesh* node : batched.GetRoot()->GetMeshes())
+        node->SetShown(true);
+    EXPECT_LE(Differing(TankCoverage(Draw(batched, {1, 2})), whole), Count(whole) / 200) << "and back";
+
+    // Drawn part by part from their GPU buffers once the loaded source data is gone, with no reload.
+    TankAsmModel single;
+    ASSERT_TRUE(single.Build(&record, 0, false));
+    ASSERT_EQ(single.GetMeshIndexer(), nullptr);
+    single.PrepareModels();
+    Pose(single);
+    const std::vector<uint8_t> loaded = Draw(single, {1, 2});
+    single.ReleaseModelData();
+    EXPECT_TRUE(Draw(single, {1, 2}) == loaded);
+    EXPECT_LE(Differing(TankCoverage(loaded), whole), Count(whole) / 50) << "the unbatched draw covers the same";
+    Array<Model*> models;
+    single.GetRoot()->CollectModels(models);
+    for (Model* m : models)
+        EXPECT_EQ(m->meshes[0].vertices, nullptr) << m->fileName;
+
+    // The camouflage's GPU side goes with the textures and a repaint brings it back.
+    Texture2D* camouflage = single.GetTexBuilder()->GetCamouflage();
+    ASSERT_NE(camouflage, nullptr);
+    ASSERT_NE(camouflage->GetHandle(), 0u);
+    single.ReleaseTextures(true);
+    EXPECT_EQ(camouflage->GetHandle(), 0u);
+    single.Repaint(record);
+    ASSERT_NE(single.GetTexBuilder()->GetCamouflage(), nullptr);
+    EXPECT_NE(single.GetTexBuilder()->GetCamouflage()->GetHandle(), 0u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

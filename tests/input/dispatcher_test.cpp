@@ -204,12 +204,12 @@ TEST(KelvoDispatcher, PadStickDrivesTheMoveVectorThroughItsStates)
     world.EndFrame();
     EXPECT_EQ(world.Step(), (ActionLog{"17:0(1,0)"}));
     EXPECT_EQ(world.Step(), (ActionLog{"17:1(1,0)"}));
-    EXPECT_EQ(tank.steering, 1.0f);
+    EXPECT_EQ(tank.steerInput, 1.0f);
     SetVirtualAxis(PAD_AXIS_LX, 0.0f);
     world.EndFrame();
     EXPECT_EQ(world.Step(), (ActionLog{"17:2(0,0)"}));
     EXPECT_TRUE(world.Step().empty());
-    EXPECT_EQ(tank.steering, 0.0f);
+    EXPECT_EQ(tank.steerInput, 0.0f);
 
     // Right stick aims; a bound button rebinds at run time.
     SetVirtualAxis(PAD_AXIS_RY, -0.5f);

@@ -173,14 +173,14 @@ TEST_F(SdlInput, VirtualControllerDrivesThePadActionsAndComesAndGoes)
     ActionLog begin = Frame();
     ASSERT_EQ(begin.size(), 1u);
     EXPECT_EQ(begin[0].substr(0, 7), "17:0(0.");
-    EXPECT_NEAR(tank.steering, 1.0f, 1e-3f);
+    EXPECT_NEAR(tank.steerInput, 1.0f, 1e-3f);
     EXPECT_EQ(Frame().at(0).substr(0, 5), "17:1(");
     SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 0);
     Frame();
     Frame();
     EXPECT_EQ(Frame(), (ActionLog{"17:2(0,0)"}));
     EXPECT_TRUE(Frame().empty());
-    EXPECT_EQ(tank.steering, 0.0f);
+    EXPECT_EQ(tank.steerInput, 0.0f);
 
     // Buttons through the controller mapping: A is 57's default (press and release).
     SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);

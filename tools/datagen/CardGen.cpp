@@ -9,6 +9,7 @@
 #include "Game/Configs/ComponentCfg.h"
 #include "SDK/utils/Misc.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ struct ComponentSpec
     std::vector<SlotSpec> slots;
     std::vector<const char*> accMeshes; // accessory meshes of the model besides the main box
 };
+
+const char* SampleTracksModel(int type)
+{
+    switch (type)
+    {
+    case TRACK_TRACKS: return "data/models/tanks/sample/asm_tracks.POD";
+    case TRACK_SKIRT: return "data/models/tanks/sample/asm_tracks_skirt.POD";
+    default: return nullptr;
+    }
+}
 
 const std::vector<ComponentSpec>& ComponentSpecs()
 {
@@ -99,6 +110,10 @@ bool WriteComponents(const DatagenContext& ctx)
                 shapes.push_back(DatagenShapeAt(MakeBoxShape(mesh, 0.2f, 0.2f, 0.2f), x += 0.3f, 0.3f, 0.4f));
             ok &= DatagenSavePod(ctx, model, DatagenShapeScene(shapes, {}));
             component.model = StrDup(("data/" + model).c_str());
+            // The cards' tracks roll on the assembled tracks (road and logic wheels, two a side), so the
+            // sample builds stand and drive on them.
+            if (const char* rolling = SampleTracksModel(spec.type))
+                component.model = StrDup(rolling);
         }
         for (const SlotSpec& spec_slot : spec.slots)
         {
@@ -133,6 +148,58 @@ struct CardSpec
     const char* manufacturer; // the maker; a bonus card's bonus code
 };
 
+// The cannon cards set the gun's numbers outright (the other cards of a build leave them alone): the clip of
+// the "projectilegun_1" template. The shells scale the damage and set how much they pass through.
+constexpr const char* kCannonOps = "bulletSpeed_mpers=OV, reload_s=OV, magSize_int=OV, seconds_per_round=OV, bulletTTL_s=OV, accuracyMin_mperm=OV, accuracyMax_mperm=OV, aiming_s=OV, lockDist_m=OV, bulletLerp=OV, weaponFireType=OV, weaponAimType=OV";
+constexpr const char* kShellOps = "damage_hp=M, penetration_mm=OV";
+
+struct CannonNumbers
+{
+    int param;
+    float value;
+};
+constexpr CannonNumbers kCannonNumbers[] = {
+    {CARD_PARAM_BULLET_SPEED, 600.0f},    // metres per second
+    {CARD_PARAM_RELOAD, 4.0f},            // seconds
+    {CARD_PARAM_MAG_SIZE, 3.0f},          // shells a clip
+    {CARD_PARAM_SECONDS_PER_ROUND, 0.5f}, // seconds
+    {CARD_PARAM_BULLET_TTL, 3.0f},        // seconds
+    {CARD_PARAM_ACCURACY_MIN, 40.0f},     // millimetres per metre, in fast motion
+    {CARD_PARAM_ACCURACY_MAX, 4.0f},      // millimetres per metre, at rest
+    {CARD_PARAM_AIMING, 1.5f},            // seconds
+    {CARD_PARAM_LOCK_DIST, 300.0f},       // metres
+    {CARD_PARAM_BULLET_LERP, 32.0f},
+    {CARD_PARAM_WEAPON_FIRE_TYPE, 1.0f},
+    {CARD_PARAM_WEAPON_AIM_TYPE, 1.0f},
+    {CARD_PARAM_DAMAGE, 150.0f},          // hit points a shell at level 1 (x4 at level 100)
+};
+
+// Penetration (objects' worth: a tank 1, an intact prop 1.2) and damage factor of the three shells.
+struct ShellNumbers
+{
+    const char* name;
+    float penetration;
+    float damage;
+};
+constexpr ShellNumbers kShellNumbers[] = {{"AP", 1.5f, 1.0f}, {"APCR", 2.5f, 0.8f}, {"HEAT", 1.0f, 1.3f}};
+
+void SetShellAndCannonNumbers(CardDataCfg& card, int type, int subtype, const char* name)
+{
+    if (type == CARD_GUN && subtype == WPN_PROJECTILE)
+        for (const CannonNumbers& n : kCannonNumbers)
+        {
+            card.level1.values[n.param] = n.value;
+            card.level100.values[n.param] = n.param == CARD_PARAM_DAMAGE ? 4.0f * n.value : n.value;
+        }
+    if (type == CARD_PROJECTILE)
+        for (const ShellNumbers& n : kShellNumbers)
+            if (strcmp(n.name, name) == 0)
+            {
+                card.level1.values[CARD_PARAM_PENETRATION] = card.level100.values[CARD_PARAM_PENETRATION] = n.penetration;
+                card.level1.values[CARD_PARAM_DAMAGE] = card.level100.values[CARD_PARAM_DAMAGE] = n.damage;
+            }
+}
+
 bool WriteCards(const DatagenContext& ctx)
 {
     const CardSpec specs[] = {
@@ -151,8 +218,8 @@ bool WriteCards(const DatagenContext& ctx)
         {"Tracks_Skirt", CARD_TRACKS, MAT_GEARS, "tracks_skirt", 5, 9, "", nullptr},
         {"Engine_Diesel", CARD_ENGINE, MAT_GEARS, nullptr, 2, 3, "", "ARMATA"},
         {"Engine_Turbine", CARD_ENGINE, MAT_GEARS, nullptr, 1.5f, 2.5f, "", "DYNAMO"},
-        {"Gun_Single", CARD_GUN, WPN_PROJECTILE, "gun_single", 2, 4, "", nullptr},
-        {"Gun_Double", CARD_GUN, WPN_PROJECTILE, "gun_double", 3, 6, "", "DYNAMO"},
+        {"Gun_Single", CARD_GUN, WPN_PROJECTILE, "gun_single", 2, 4, kCannonOps, nullptr},
+        {"Gun_Double", CARD_GUN, WPN_PROJECTILE, "gun_double", 3, 6, kCannonOps, "DYNAMO"},
         {"Gun_Rocket", CARD_GUN, WPN_ROCKETS, "gun_rocket", 2, 3, "", nullptr},
         {"Sec_Mortar", CARD_SECWPN, WPN_MORTAR, "mortar", 1, 1.5f, "", nullptr},
         {"Sec_Mines", CARD_SECWPN, WPN_MINE, "mines", 1, 1.2f, "", nullptr},
@@ -164,9 +231,9 @@ bool WriteCards(const DatagenContext& ctx)
         {"Upg_Body", CARD_ACC, ACC_UPGRADE_BODY, "deco_crate", 1.05f, 1.3f, "*=M", nullptr},
         {"Upg_Tracks", CARD_ACC, ACC_UPGRADE_TRACKS, "deco_crate", 1.05f, 1.3f, "*=M", nullptr},
         {"Upg_Turret", CARD_ACC, ACC_UPGRADE_TURRET, "deco_crate", 1.05f, 1.3f, "*=M", nullptr},
-        {"AP", CARD_PROJECTILE, PROJ_PRIMARY, nullptr, 0, 0, "damage_hp=M, penetration_mm=M", nullptr},
-        {"APCR", CARD_PROJECTILE, PROJ_PRIMARY, nullptr, 0, 0, "damage_hp=M, penetration_mm=M", nullptr},
-        {"HEAT", CARD_PROJECTILE, PROJ_PRIMARY, nullptr, 0, 0, "damage_hp=M, penetration_mm=M", nullptr},
+        {"AP", CARD_PROJECTILE, PROJ_PRIMARY, nullptr, 0, 0, kShellOps, nullptr},
+        {"APCR", CARD_PROJECTILE, PROJ_PRIMARY, nullptr, 0, 0, kShellOps, nullptr},
+        {"HEAT", CARD_PROJECTILE, PROJ_PRIMARY, nullptr, 0, 0, kShellOps, nullptr},
         {"MISSILE", CARD_PROJECTILE, PROJ_ROCKET, nullptr, 0, 0, "damage_hp=M", nullptr},
         {"MORTAR", CARD_PROJECTILE, PROJ_MORTAR, nullptr, 0, 0, "damage_hp=M", nullptr},
         {"MINE", CARD_PROJECTILE, PROJ_MINE, nullptr, 0, 0, "damage_hp=M", nullptr},
@@ -200,6 +267,7 @@ bool WriteCards(const DatagenContext& ctx)
         card.level100.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? 2500.0f : 0.0f;
         card.level1.values[CARD_PARAM_CARD_PRICE] = 100.0f;
         card.level100.values[CARD_PARAM_CARD_PRICE] = 5000.0f;
+        SetShellAndCannonNumbers(card, spec.type, spec.subtype, spec.name);
         ok &= DatagenSaveConfig(ctx, std::string("configs/cards/") + spec.name + ".cfg", &card);
         list += std::string(spec.name) + "\n";
     }

@@ -9,10 +9,14 @@
 #include "Game/Configs/CardSetCfg.h"
 #include "Game/Configs/CardSetMgr.h"
 #include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/PaintScheme.h"
 #include "Game/Configs/StackCfg.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,8 +63,37 @@ bool WriteCardSets(const DatagenContext& ctx)
 }
 } // namespace card_set_gen
 
-std::string SampleTankBuildText()
+namespace card_set_gen
 {
+struct SampleBuildSpec
+{
+    const char* name;
+    std::vector<const char*> cards; // ammunition and bonus cards are added by the build's own rules
+};
+
+// The sample builds by weight; "sample_medium" is the sample match's tank. The hover build rolls on the
+// skirt tracks.
+const SampleBuildSpec kSampleBuilds[] = {
+    {"sample_light", {"ClassLight", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Turbine", "Gun_Single"}},
+    {"sample_medium",
+     {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Single", "Sec_Mortar",
+      "Acc_Radar", "Acc_Antenna"}},
+    {"sample_heavy",
+     {"ClassHeavy", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Double", "Sec_Mines",
+      "Acc_Ram"}},
+    {"sample_hover", {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Skirt", "Engine_Turbine", "Gun_Single"}},
+};
+} // namespace card_set_gen
+
+std::string SampleBuildText(const char* buildName)
+{
+    const card_set_gen::SampleBuildSpec* spec = nullptr;
+    for (const auto& b : card_set_gen::kSampleBuilds)
+        if (buildName && std::string(b.name) == buildName)
+            spec = &b;
+    if (!spec)
+        return std::string();
+    RegisterGamePrototypes();
     bool loadComponents = ComponentMgr::GetInstance().GetCount() == 0;
     bool loadCards = CardDataMgr::GetInstance().GetCount() == 0;
     if (loadComponents)
@@ -71,10 +104,9 @@ std::string SampleTankBuildText()
     std::string text;
     {
         StackCfg stack;
-        for (const char* name : {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel",
-                                 "Gun_Single", "Sec_Mortar", "Acc_Radar", "Acc_Antenna"})
+        for (const char* name : spec->cards)
             stack.AddCardByName(name, card_set_gen::kSampleBuildLevel, 1);
-        if (stack.GetCardCount() == 9)
+        if (stack.GetCardCount() == static_cast<int>(spec->cards.size()))
         {
             // Fixed seeds: the same build, look and part tree on every generation.
             stack.asmSeed = card_set_gen::kSampleBuildSeed;
@@ -93,4 +125,30 @@ std::string SampleTankBuildText()
     return text;
 }
 
+std::string SampleTankBuildText() { return SampleBuildText("sample_medium"); }
+
+namespace card_set_gen
+{
+// Each sample build's text form as "configs/samples/<name>.stack", for the tests and tools that put a named
+// build on a tank.
+bool WriteSampleBuilds(const DatagenContext& ctx)
+{
+    // The card records are read from the data written so far.
+    SetDataRoot(ctx.buildDir.c_str());
+    FileSystem::Reset();
+    bool ok = true;
+    for (const auto& b : kSampleBuilds)
+    {
+        const std::string text = SampleBuildText(b.name);
+        if (text.empty())
+            std::fprintf(stderr, "datagen: a card of %s is missing\n", b.name);
+        ok &= !text.empty() && DatagenWriteText(ctx.dataDir + "configs/samples/" + b.name + ".stack", text + "\n");
+    }
+    FileSystem::Reset();
+    return ok;
+}
+} // namespace card_set_gen
+
 DATAGEN_STEP(card_sets, 45, card_set_gen::WriteCardSets);
+// After the card sets, whose bonus cards the builds take.
+DATAGEN_STEP(sample_builds, 46, card_set_gen::WriteSampleBuilds);

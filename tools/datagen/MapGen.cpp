@@ -42,6 +42,7 @@
 #include <vector>
 
 void AddSampleTanks(MapEditor& registry); // SampleTankGen.cpp
+void AddSamplePlayer(MapEditor& registry, const Vector3& at); // SampleTankGen.cpp
 
 namespace
 {
@@ -191,12 +192,7 @@ void AddSamplePathsAndMarkers(MapEditor& registry)
 MapEditor* MakeSampleDefinitions()
 {
     MapEditor* registry = new MapEditor();
-    ActorDef* player = new ActorDef();
-    player->SetName("player_001");
-    player->actorId = 0;
-    player->team = 0;
-    player->SetPosition(Vector3(0.0f, kSampleBaseHeight, 0.0f));
-    registry->AddDef(player);
+    AddSamplePlayer(*registry, Vector3(0.0f, kSampleBaseHeight, 0.0f));
     const struct
     {
         const char* name;

@@ -71,6 +71,15 @@ const PscLook kPscLooks[] = {
     {"way_point.psc", {80, 255, 80, 255}, -1, 1.0f, 1.0f, 1.0f, PBLEND_ADDI},
     // Shots: the machine gun's muzzle flash and the impacts of the base game mode.
     {"mgun_muzzle.psc", {255, 210, 120, 255}, 6, 0.12f, 3.0f, 0.4f, PBLEND_ADDI},
+    // The cannons' muzzle flashes: the default one, the tank classes' own and their zoom-view variants, and
+    // the turret machine gun's.
+    {"tankmuzzle.psc", {255, 200, 90, 255}, 10, 0.15f, 6.0f, 1.2f, PBLEND_ADDI},
+    {"tankmuzzle_mine.psc", {255, 190, 80, 255}, 10, 0.15f, 6.0f, 1.0f, PBLEND_ADDI},
+    {"tankmuzzle_mine2.psc", {255, 200, 90, 255}, 10, 0.15f, 6.0f, 1.2f, PBLEND_ADDI},
+    {"tankmuzzle_mine2_big.psc", {255, 180, 70, 255}, 12, 0.18f, 7.0f, 1.6f, PBLEND_ADDI},
+    {"tankmuzzle_mine2_small.psc", {255, 215, 110, 255}, 8, 0.12f, 5.0f, 0.8f, PBLEND_ADDI},
+    {"tankmuzzle_mgun_zoom.psc", {255, 220, 130, 255}, 6, 0.1f, 3.0f, 0.5f, PBLEND_ADDI},
+    {"m_gun.psc", {255, 210, 120, 255}, 6, 0.12f, 3.0f, 0.4f, PBLEND_ADDI},
     {"smoke_light.psc", {170, 165, 155, 255}, 8, 0.8f, 2.0f, 1.0f, PBLEND_BLND},
     {"missile_explode_water.psc", {210, 230, 255, 255}, 20, 1.0f, 7.0f, 2.5f, PBLEND_NORM},
     // The race course's beam: a column of rising light at the next point.

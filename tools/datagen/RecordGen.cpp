@@ -100,9 +100,11 @@ bool GenerateWeaponRecords(const DatagenContext& ctx)
         int id, hash;
         float speed, damage, splashRadius, splashDamage, secondsPerRound, ttl;
         int magazine, fireType, aimType;
+        float reload = 5.0f; // seconds
     } weapons[] = {
-        // Id 0: the record of weapons made without one.
-        {"projectilegun_1", 0, WeaponClassCode("ProjectileGun"), 600, 500, 0, 0, 0.5f, 3, 1, 1, 1},
+        // Id 0: the record of weapons made without one, and the template of the tanks' card-built guns: a
+        // clip of three shells 0.5 s apart, 4 s to reload (500 a shell).
+        {"projectilegun_1", 0, WeaponClassCode("ProjectileGun"), 600, 1500, 0, 0, 0.5f, 3, 3, 1, 1, 4.0f},
         {"machinegun_1", 1, WeaponClassCode("Machinegun"), 900, 400, 0, 0, 0.1f, 1.5f, 40, 2, 1},
         {"mortar_1", 2, WeaponClassCode("MortarGun"), 120, 600, 8, 300, 4, 6, 1, 1, 2},
         {"rocket_1", 3, WeaponClassCode("RocketLauncher"), 250, 1200, 6, 800, 0.4f, 4, 4, 4, 1},
@@ -131,6 +133,7 @@ bool GenerateWeaponRecords(const DatagenContext& ctx)
         weapon.magSize_int = w.magazine;
         weapon.weaponFireType = w.fireType;
         weapon.weaponAimingType = w.aimType;
+        weapon.reloadTime = w.reload;
         weapon.pStrInfo = StrDup("");
         ok &= DatagenSaveConfig(ctx, std::string("configs/weapons/") + w.name + ".cfg", &weapon);
         list += std::string(w.name) + "\n";

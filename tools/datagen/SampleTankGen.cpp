@@ -1,4 +1,5 @@
-// The sample match's computer tank: "tank_001" of team 1 near the second team's spawn point, carrying a
+// The sample match's player slot: "player_001", a human player's tank of team 0 carrying the
+// "sample_medium" build. The sample match's computer tank: "tank_001" of team 1 near the second team's spawn point, carrying a
 // medium build of the sample cards at level 10, complete with ammunition and bonus cards (written through
 // the definition's own "stack" text).
 #include "Game/Configs/CardDataCfg.h"
@@ -17,12 +18,37 @@ namespace
 constexpr float kSampleTankBaseHeight = -100.0f; // world units: the sample terrain's base
 } // namespace
 
-void AddSampleTanks(MapEditor& registry)
+namespace
+{
+void LoadSampleCards()
 {
     RegisterGamePrototypes();
-    ComponentMgr::GetInstance().LoadAll();
-    CardDataMgr::GetInstance().Clear();
-    CardDataMgr::GetInstance().LoadAll();
+    if (ComponentMgr::GetInstance().GetCount() == 0)
+        ComponentMgr::GetInstance().LoadAll();
+    if (CardDataMgr::GetInstance().GetCount() == 0)
+        CardDataMgr::GetInstance().LoadAll();
+}
+} // namespace
+
+void AddSamplePlayer(MapEditor& registry, const Vector3& at)
+{
+    LoadSampleCards();
+    TankDef* player = new TankDef();
+    player->SetName("player_001");
+    player->actorId = 0;
+    player->team = 0;
+    player->SetPosition(at);
+    const std::string text = SampleBuildText("sample_medium");
+    if (text.empty())
+        std::fprintf(stderr, "datagen: a card of the player's build is missing\n");
+    player->GetStack()->FromText(text.c_str());
+    registry.AddDef(player);
+}
+
+void AddSampleTanks(MapEditor& registry)
+{
+    // The player's build points into the loaded card records already: they are kept, not reloaded.
+    LoadSampleCards();
     TankDef* tank = new TankDef();
     tank->SetName("tank_001");
     tank->team = 1;

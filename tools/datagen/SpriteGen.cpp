@@ -354,14 +354,15 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
 //   layout frame 1 ("right_top", anchored top right): "map" = nested frame 11 and "pause" = nested frame 12;
 //   layout frame 3 ("right_bottom"): "save" = nested frame 15;
 //   layout frame 4 ("hcenter_top", anchored top middle): "main_message" = nested frame 13;
-//   layout frame 7 ("left_top"): "console1" = nested frame 14;
+//   layout frame 7 ("left_top"): "console1" = nested frame 14 and "lifebar" = nested frame 16 under it;
 //   frame 11 the minimap's dark square centred on its position, 12 the pause button, 13 and 14 clear boxes that give the message
-//   queue and the console their rectangles, 15 the save indicator;
+//   queue and the console their rectangles, 15 the save indicator, 16 a clear box for the life bar;
 //   frame 172 a nine-slice panel; frames 134, 156 and 173 white map markers (a disc, a square, a ring).
 constexpr int kHudFrames = 180;
 constexpr int kHudPanelW = 24, kHudPanelH = 16, kHudColumns = 20;
 constexpr int kHudMapSize = 96, kHudButton = 24, kHudMarker = 12;
 constexpr int kHudMessageW = 300, kHudMessageH = 40, kHudConsoleW = 280, kHudConsoleH = 90;
+constexpr int kHudLifeBarW = 160, kHudLifeBarH = 12;
 
 SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
 {
@@ -370,7 +371,7 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
     const int bandY = rows * cellH;
     int texW = 64, texH = 64;
     const int bandW = (kHudMapSize + kHudMessageW + kHudConsoleW + 2 * kHudButton + 3 * kNineCell + 3 * kHudMarker +
-                       10 * kPanelGap) * k;
+                       kHudLifeBarW + 11 * kPanelGap) * k;
     while (texW < kHudColumns * cellW || texW < bandW)
         texW *= 2;
     while (texH < bandY + kHudMapSize * k)
@@ -405,6 +406,7 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
     img.Fill(mapX + (kHudMapSize - 1) * k, bandY, k, kHudMapSize * k, 200, 200, 200, 255);
     const int messageModule = cut(kHudMessageW, kHudMessageH); // left clear
     const int consoleModule = cut(kHudConsoleW, kHudConsoleH); // left clear
+    const int lifeBarModule = cut(kHudLifeBarW, kHudLifeBarH);  // left clear: the bar draws itself
     const int pauseX = bx;
     const int pauseModule = cut(kHudButton, kHudButton);
     img.Fill(pauseX, bandY, kHudButton * k, kHudButton * k, 60, 60, 70, 220);
@@ -461,12 +463,19 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
         }
         case 3: sheet.AddFrame(named(15, -(kHudButton + 8), -(kHudButton + 8), "save"), 1); break;
         case 4: sheet.AddFrame(named(13, -kHudMessageW / 2, 40, "main_message"), 1); break;
-        case 7: sheet.AddFrame(named(14, 8, 8, "console1"), 1); break;
+        case 7:
+        {
+            const int first = named(14, 8, 8, "console1");
+            named(16, 8, 8 + kHudConsoleH + 8, "lifebar");
+            sheet.AddFrame(first, 2);
+            break;
+        }
         case 11: centred(mapModule, kHudMapSize); break;
         case 12: sheet.AddModuleFrame(pauseModule); break;
         case 13: sheet.AddModuleFrame(messageModule); break;
         case 14: sheet.AddModuleFrame(consoleModule); break;
         case 15: sheet.AddModuleFrame(saveModule); break;
+        case 16: sheet.AddModuleFrame(lifeBarModule); break;
         case 134: centred(markers[0], kHudMarker); break;
         case 156: centred(markers[1], kHudMarker); break;
         case 173: centred(markers[2], kHudMarker); break;

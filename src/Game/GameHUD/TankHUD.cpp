@@ -1,6 +1,10 @@
 #include "Game/GameHUD/TankHUD.h"
 
 #include "Game/GameHUD/HEScreen.h"
+#include "Game/GameHUD/HudLifeBar.h"
+#include "Game/PlayerData/Settings.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameHUD/HEViewerList.h"
 #include "SDK/GameHUD/HudBlinker.h"
@@ -14,12 +18,14 @@
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/SpriteTables.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tank_hud_detail
 {
 constexpr int kPauseAction = 30;
 constexpr int kMainMessageFont = 2;
+constexpr int kLifeBarTextCentred = 5;
 
 // The minimaps ("map") of any HUD stay where the player put them.
 bool IsMinimap(const HudObject* object)
@@ -112,6 +118,8 @@ void TankHUD::SetOwner(GameObject* object)
     GameHUD::SetOwner(object);
     if (miniMap)
         miniMap->followed = object;
+    if (lifeBar && object)
+        lifeBar->SetMaximum(object->GetMaxLife());
 }
 
 void TankHUD::Update()
@@ -120,7 +128,66 @@ void TankHUD::Update()
         if (GameMode* mode = GetCurrentGameMode())
             if (GameObject* player = mode->GetPlayerObject(); player && player->IsEnabled())
                 SetOwner(player);
+    // A maximum of 0 would divide by nothing: the bar then stays as it was.
+    if (lifeBar && owner && owner->GetMaxLife() != 0.0f)
+        lifeBar->SetValue(owner->GetLife() / owner->GetMaxLife());
+    if (zoomButtonsTimer > 0.0f)
+        zoomButtonsTimer = std::max(0.0f, zoomButtonsTimer - FrameTime);
     GameHUD::Update();
+}
+
+uint32_t TankHUD::GetDefaultElementMask() const
+{
+    GameMode* mode = GetCurrentGameMode();
+    const GameCamera* camera = mode ? mode->GetCamera() : nullptr;
+    const bool scope = camera && camera->specialView;
+    if (GetSettings().options.controlType == 1)
+        return scope ? TANK_HUD_ELEMENT_SCOPE_PAD : TANK_HUD_ELEMENT_NORMAL_PAD;
+    return scope ? TANK_HUD_ELEMENT_SCOPE : TANK_HUD_ELEMENT_NORMAL;
+}
+
+void TankHUD::OnZoomChanged(bool zoomedNow)
+{
+    uint32_t mask = elementMask;
+    if (zoomedNow)
+    {
+        if (mask & TANK_HUD_ELEMENT_NORMAL)
+            mask = TANK_HUD_ELEMENT_SCOPE;
+        else if (mask & TANK_HUD_ELEMENT_NORMAL_PAD)
+            mask = TANK_HUD_ELEMENT_SCOPE_PAD;
+    }
+    else if (mask & TANK_HUD_ELEMENT_SCOPE)
+        mask = TANK_HUD_ELEMENT_NORMAL;
+    else if (mask & TANK_HUD_ELEMENT_SCOPE_PAD)
+        mask = TANK_HUD_ELEMENT_NORMAL_PAD;
+    if (mask != elementMask)
+        ApplyElementMask(mask, false);
+    zoomed = zoomedNow;
+}
+
+void TankHUD::ResetZoom()
+{
+    if (!zoomed)
+        return;
+    if (elementMask & TANK_HUD_ELEMENT_SCOPE)
+        ApplyElementMask(TANK_HUD_ELEMENT_NORMAL, false);
+    else if (elementMask & TANK_HUD_ELEMENT_SCOPE_PAD)
+        ApplyElementMask(TANK_HUD_ELEMENT_NORMAL_PAD, false);
+    zoomed = false;
+}
+
+void TankHUD::SaveAndShowElements(uint32_t mask)
+{
+    if (mask & elementMask)
+        return;
+    savedElementMask = elementMask;
+    ApplyElementMask(mask, true);
+}
+
+void TankHUD::RestoreElements()
+{
+    ApplyElementMask(savedElementMask ? savedElementMask : GetDefaultElementMask(), true);
+    savedElementMask = 0;
 }
 
 void TankHUD::OnObjectRemoved(GameObject* object)
@@ -207,6 +274,11 @@ void TankHUD::Build()
     Place(leftTopGroup, console, "console1", 0xFFFFFFFFu);
     console->enabled = false;
     messageConsole = console;
+    lifeBar = new HudLifeBar(sheet, GetFont(tank_hud_detail::kMainMessageFont));
+    Place(leftTopGroup, lifeBar, "lifebar", TANK_HUD_DEFAULT_MASK);
+    lifeBar->textAlignment = tank_hud_detail::kLifeBarTextCentred;
+    lifeBar->textOffset.y = -0.5f * static_cast<float>(lifeBar->rectH);
+    lifeBar->layerFlags = 6;
     leftTopGroup->FitToChildren();
 
     rightBottomGroup = MakeGroup("right_bottom", HUD_ANCHOR_BOTTOM_RIGHT, 3, 0xFFFFFDDFu);
@@ -233,7 +305,7 @@ void TankHUD::Build()
     viewers->AddViewer(miniMap);
 
     for (HudObject* widget : {static_cast<HudObject*>(mainMessage), static_cast<HudObject*>(console),
-                              static_cast<HudObject*>(save)})
+                              static_cast<HudObject*>(save), static_cast<HudObject*>(lifeBar)})
         widget->Init();
     root->UpdateLayout();
     root->SetOwningHudRecursive(this);

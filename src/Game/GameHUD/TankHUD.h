@@ -13,10 +13,15 @@
 
 class HEScreen;
 class HudButton;
+class HudLifeBar;
 class HudMap;
 
-// Element bits of the tank HUD's views.
+// Element bits of the tank HUD's views: the normal and the zoomed (scope) view, each in a form for control type
+// 1 (the vector pad) and one for every other control type.
 constexpr uint32_t TANK_HUD_ELEMENT_NORMAL = 0x0001;
+constexpr uint32_t TANK_HUD_ELEMENT_SCOPE = 0x0004;
+constexpr uint32_t TANK_HUD_ELEMENT_NORMAL_PAD = 0x0008;
+constexpr uint32_t TANK_HUD_ELEMENT_SCOPE_PAD = 0x0010;
 // The visibility mask new widgets of the tank HUD get: every bit but the map view, respawn wait and cinematic.
 constexpr uint32_t TANK_HUD_DEFAULT_MASK = 0xFFFF7DDFu;
 
@@ -70,6 +75,25 @@ public:
     HudButton* pauseButton = nullptr;
     HEScreen* entityScreen = nullptr;
     HudCrosshairTank* tankCrosshair = nullptr; // "cross1"
+    HudLifeBar* lifeBar = nullptr;             // "lifebar", the owner's life
+
+    // --- zoom and views ---
+    // The camera entered (true) or left the zoomed view: the normal view's mask becomes the scope view's and
+    // back; any other view (respawn wait, mortar, cinematic, map) stays, and only the flag changes.
+    void OnZoomChanged(bool zoomedNow);
+    // Leaves the scope view without the camera (a cinematic took over).
+    void ResetZoom();
+    // Shows another view and keeps the present one to come back to; nothing when the view already shows.
+    void SaveAndShowElements(uint32_t mask);
+    // The kept view again, or the default one when none was kept.
+    void RestoreElements();
+    // 0x10 or 0x08 for control type 1, zoomed or not; 0x04 or 0x01 for the others.
+    uint32_t GetDefaultElementMask() const;
+    bool zoomed = false;
+    uint32_t savedElementMask = 0;
+    // Seconds left before the camera's distance buttons hide again; the camera's hull-view and distance
+    // actions set it to 5 and the HUD's step counts it down.
+    float zoomButtonsTimer = 0.0f;
     // The score panel group shown while action 64 is held.
     bool scorePanelShown = false;
     void ShowScorePanel(bool shown) { scorePanelShown = shown; }

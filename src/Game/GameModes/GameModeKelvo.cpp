@@ -1,8 +1,10 @@
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
 
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/AirStrikeGroups.h"
+#include "Game/GameObjects/TankCamera.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
@@ -56,7 +58,8 @@ void KelvoMapFactory::SetupActor(GameActor* actor, float /*value*/)
         object->SetupAI();
 }
 
-GameModeKelvo::GameModeKelvo() = default;
+// The guns' live projectiles fly and draw with the mode base's weapon step and draw.
+GameModeKelvo::GameModeKelvo() { InstallLiveProjectileHooks(); }
 
 GameModeKelvo::~GameModeKelvo()
 {
@@ -163,6 +166,31 @@ void GameModeKelvo::CreateHud()
     hud->Build();
     if (owner)
         hud->SetOwner(owner);
+}
+
+void GameModeKelvo::CreateCamera() { SetCamera(new TankCamera()); }
+
+void GameModeKelvo::CreateMapObjects()
+{
+    GameMode::CreateMapObjects();
+    TankCamera* camera = m_camera ? m_camera->AsTankCamera() : nullptr;
+    if (!camera)
+        return;
+    GameObject* player = GetPlayerObject();
+    if (player && player->AsTank())
+    {
+        camera->SetTargetObject(player);
+        return;
+    }
+    // Without a tank to follow the match keeps the free camera, which the end of loading puts at the start.
+    camera->SetMode(CAMERA_MODE_FREE);
+}
+
+void GameModeKelvo::UpdateFieldOfView()
+{
+    if (m_camera)
+        m_fov = m_camera->fov;
+    GameMode::UpdateFieldOfView();
 }
 
 bool GameModeKelvo::OnControl(GameAction& action)

@@ -75,6 +75,13 @@ public:
     ControlsDispatcher* CreateInputDispatcher() override;
     // A new tank HUD, built, taking over the old HUD's owner.
     void CreateHud() override;
+    // The match camera is a tank camera.
+    void CreateCamera() override;
+    // The engine's objects; then the tank camera follows the player's tank, or stays the free camera (placed at
+    // the player's start) when the player has no tank.
+    void CreateMapObjects() override;
+    // The scene's view takes the match camera's field of view (the zoom narrows it).
+    void UpdateFieldOfView() override;
     // The tank HUD the engine HUD is, or none.
     TankHUD* GetTankHud() const;
     // The game's actions (score panel 64, HUD action 90, chat keyboard 41, reposition 43, pause request

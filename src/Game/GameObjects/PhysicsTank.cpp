@@ -71,7 +71,7 @@ float PitchReference(const Matrix& hull, float yaw)
 PhysicsTank* TankPhysicsOf(GameObject* object)
 {
     TankObject* tank = dynamic_cast<TankObject*>(object);
-    return tank ? tank->physics : nullptr;
+    return tank ? tank->physicsTank : nullptr;
 }
 
 uint8_t TankPartOfShapeUser(GameObject* object, void* shapeUser)

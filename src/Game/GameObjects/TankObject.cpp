@@ -1,80 +1,127 @@
 #include "Game/GameObjects/TankObject.h"
 
+#include "Game/Configs/CardDataParams.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/Configs/VehicleParams.h"
-#include "Game/GameMap/Script/defs/DeathTankDef.h"
-#include "Game/GameObjects/DeathTankObject.h"
-#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
-#include "SDK/GameGeneric/Game.h"
-#include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "Game/GameMap/Script/defs/BuildingDef.h"
+#include "Game/GameMap/Script/defs/DeathTankDef.h"
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
-#include "SDK/GameObjects/GameObjectStealth.h"
-#include "SDK/GameObjects/ObjectPointingModule.h"
+#include "Game/GameObjects/DeathTankObject.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "Game/GameObjects/PhysicsTank.h"
+#include "Game/GameObjects/TankObjectHitsInformation.h"
+#include "SDK/GFX/TrackTrail.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/ObjectPointingModule.h"
 #include "SDK/GameObjects/OutlineObjectModule.h"
-#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/effect/particles/PSystem.h"
+#include "SDK/utils/SoundServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-TankObject::TankObject(TankDef* def)
-    : GameObject(def), stack(def ? def->GetStack() : nullptr), tracksLeaveTrails(def ? def->tracksLeaveTrails : true),
-      m_tankDef(def), m_storedState(def ? def->GetStoredTransform() : nullptr)
+namespace tank_object_detail
 {
-    tankClass = stack ? stack->GetTankClass() : 0;
+constexpr float kPointingRange = 500.0f;      // metres
+constexpr float kPointingCone = 0.7853982f;   // radians
+constexpr uint32_t kSpawnProtectionModeBit = 2;
+constexpr int kCampaignMatchKind = 2;
+constexpr float kIdleSpeed = 0.5f;            // m/s
+constexpr int kFirstHumanActor = 0, kLastHumanActor = 254;
+constexpr float kCentringGain = 10.0f;        // turret centring input per radian of error
+constexpr int kPlayerMapIcon = 183;
+constexpr int kNoClassIcon = 85;
+constexpr float kNavigationSearch = 30.0f;       // metres around the tank
+constexpr float kNavigationLostDistance = 10.0f; // metres on the ground plane
+
+float ClampUnit(float v) { return std::max(-1.0f, std::min(1.0f, v)); }
+float WrapPi(float a)
+{
+    if (!std::isfinite(a))
+        return 0.0f;
+    return TankWrapAngle(a);
 }
+// A build value by its card key; 0 for an unknown key.
+float ParamByKey(const VehicleParams& params, const char* key)
+{
+    const int index = FindCardParam(key);
+    return index >= 0 ? params.values[index] : 0.0f;
+}
+float HeadingOf(const Vector3& d) { return std::atan2(d.x, d.z); }
+float PitchOf(const Vector3& d) { return std::asin(ClampUnit(d.y / std::max(1e-6f, d.Length()))); }
+} // namespace tank_object_detail
 
 bool g_TankRearHit = false;
 
-bool TankObject::HandleControlEvent(GameAction& action)
+int TankMapIcon(int tankClass, int kind, bool isPlayerObject)
 {
-    const bool released = action.state == GameActionState::End;
-    switch (action.id)
-    {
-    case 1: throttle = released ? 0.0f : 1.0f; break;
-    case 2: throttle = released ? 0.0f : -1.0f; break;
-    case 3: steering = released ? 0.0f : -1.0f; break;
-    case 4: steering = released ? 0.0f : 1.0f; break;
-    case 7:
-    {
-        const GameActionFloat* fire = dynamic_cast<const GameActionFloat*>(&action);
-        int trigger = fire ? fire->extra : 0;
-        if (trigger == 0 || trigger == 1)
-            firing[trigger] = !released;
-        break;
-    }
-    case 13: throttle = released ? 0.0f : TANK_FAST_THROTTLE; break;
-    case 15:
-    case 17:
-    {
-        const GameActionVector2* drive = dynamic_cast<const GameActionVector2*>(&action);
-        if (released || !drive)
+    using namespace tank_object_detail;
+    if (isPlayerObject && kind == 1)
+        return kPlayerMapIcon;
+    // (kind 1, other kinds) per class; 90 and 97 are left out on purpose: classes 5 and 6 share a row.
+    static const int kIcons[8][2] = {{kNoClassIcon, kNoClassIcon}, {92, 85}, {93, 86}, {94, 87},
+                                     {95, 88},                     {96, 89}, {96, 89}, {98, 91}};
+    if (tankClass < 1 || tankClass > 7)
+        return kNoClassIcon;
+    return kIcons[tankClass][kind == 1 ? 0 : 1];
+}
+
+TankObject::TankObject(TankDef* def)
+    : GameObject(def), definition(def), tracksLeaveTrails(def ? def->tracksLeaveTrails : true),
+      m_storedState(def ? def->GetStoredTransform() : nullptr)
+{
+    m_stack = def ? def->GetStack() : nullptr;
+    tankClass = m_stack ? m_stack->GetTankClass() : 0;
+    m_lightOn = 1; // the light is switched on by the first light update of a network guest, not here
+}
+
+TankObject::~TankObject()
+{
+    StopSoundsAndEffects();
+    DeleteOwnedParts();
+    DeleteHitsInformation();
+    delete ownStack;
+    ownStack = nullptr;
+    tankClass = 0;
+}
+
+void TankObject::DeleteOwnedParts()
+{
+    for (PSystem** effect : {&fireEffect, &waterMoveEffect, &boatTrailEffect, &underwaterEffect})
+        if (*effect)
         {
-            throttle = steering = 0.0f;
-            break;
+            (*effect)->Stop();
+            *effect = nullptr;
         }
-        float y = drive->value.y;
-        throttle = (y >= TANK_DRIVE_VECTOR_THRESHOLD) ? 1.0f : (y <= -TANK_DRIVE_VECTOR_THRESHOLD ? -1.0f : 0.0f);
-        steering = drive->value.x;
-        break;
+    for (TrackTrail*& trail : trackTrails)
+    {
+        delete trail;
+        trail = nullptr;
     }
-    case 28: throttle = steering = 0.0f; break;
-    case 57:
-        if (released)
-            ++ammoSelection;
-        break;
-    case 84:
-        if (released)
-            moduleActive = !moduleActive;
-        break;
-    default: break;
-    }
-    return true;
+    delete tracksSound;
+    delete turretSound;
+    tracksSound = turretSound = nullptr;
+    // The body, shape and vehicle belong to the tracked physics, not to GameObject's tear-down.
+    RemoveFromPhysicsWorld(nullptr);
+    m_body = nullptr;
+    m_shape = nullptr;
+    m_vehicle = nullptr;
+    delete physicsTank;
+    physicsTank = nullptr;
+    delete model;
+    model = nullptr;
 }
 
 int TankObject::ActorIdOfDefinition() const
@@ -84,11 +131,97 @@ int TankObject::ActorIdOfDefinition() const
     return actorDef ? actorDef->actorId : -1;
 }
 
+bool TankObject::HasActorId() const
+{
+    using namespace tank_object_detail;
+    const int id = ActorIdOfDefinition();
+    return id >= kFirstHumanActor && id <= kLastHumanActor;
+}
+
+// The control actions are taken in TankObjectDrive.cpp.
+
 void TankObject::Init()
 {
+    using namespace tank_object_detail;
     GameObject::Init();
+    m_hitDamage = 1;
+    GameMode* mode = GetCurrentGameMode();
+    m_spawnProtection = mode && (static_cast<uint32_t>(mode->GetModeMask()) & kSpawnProtectionModeBit) != 0;
+
+    m_primaryActor = 0;
+    if (definition)
+        m_stack = definition->GetStack();
+    // An empty build (cards not loaded, a definition not filled yet) has nothing to put right.
+    if (m_stack && !m_stack->IsEmpty())
+        m_stack->SanitizeStackAtInit();
+    tankClass = m_stack ? m_stack->GetTankClass() : 0;
+    asmRecord = nullptr;
+    // An empty build (a definition not filled yet) has no parameters: the tank keeps the ones it was given.
+    if (m_stack && !m_stack->IsEmpty())
+        params = m_stack->GetVehicleParams();
+
+    steerInput = throttleInput = driveSteer = driveThrottle = 0.0f;
+    pitchInput = yawInput = aimPitch = aimYaw = mortarAimPitch = mortarAimYaw = steerOverride = 0.0f;
+    traverseSide = 0;
+    gunDirection = Vector3(0.0f, 0.0f, -1.0f);
+    posBlend = rotBlend = false;
+    posBlendTime = posBlendDuration = rotBlendTime = rotBlendDuration = 0.0f;
+    hitShakeTime = hitShakeStrength = recoilTime = 0.0f;
+    hitShakeDir = m_direction;
+
+    if (params)
+        m_life = m_maxLife = params->values[CARD_PARAM_LIFE];
+    ResetFactors();
+
+    m_deathDelay = 0.0f;
+    m_deathDelayDefault = TANK_DYING_TIME;
+    attachTarget = nullptr;
+    attachOffset = Vector3();
+    contactCount = 0;
+    m_blinkTimer = 0.0f;
+    prevHeight = 1.0f;
+    splashTimer = 0.0f;
+    waterMoveEffect = boatTrailEffect = underwaterEffect = nullptr;
+    autoThrottleTimer = 0.0f;
+    headingDelta = 0.0f;
+    fullUpdateCounter = 0;
+    missSoundCooldown = 0.0f;
+    if (!mode || mode->GetMatchKind() != kCampaignMatchKind)
+        m_hudFlagB = 1;
+
     m_pointingModule = new ObjectPointingModule();
+    m_pointingModule->SetLength(kPointingRange);
+    m_pointingModule->SetOrigin(Vector3());
+    m_pointingModule->SetDirection(Vector3(0.0f, 0.0f, -1.0f));
+    m_pointingModule->SetViewAngle(kPointingCone);
+    m_pointingModule->SetFlag(true);
     CreateOutlineModule();
+
+    // A turret with a traverse limit is never held in world space.
+    stabilised = (m_options & 1u) != 0 && !(params && params->turretYawLimit > 0.0f);
+}
+
+void TankObject::CreateHitsInformation()
+{
+    DeleteHitsInformation();
+    hitsInfo = new TankObjectHitsInformation();
+    hitsInfo->SetOwner(this);
+    m_hitsInformation = hitsInfo;
+}
+
+void TankObject::DeleteHitsInformation()
+{
+    delete hitsInfo;
+    hitsInfo = nullptr;
+    m_hitsInformation = nullptr;
+}
+
+void TankObject::PostCreate()
+{
+    if (m_stack)
+        m_stack->SaveEnabledFlags();
+    if (m_spawnProtection && params)
+        SetInvulnerableFor(params->spareValue); // the spawn-protection time
 }
 
 void TankObject::CreateOutlineModule()
@@ -99,8 +232,7 @@ void TankObject::CreateOutlineModule()
     m_module->SetOwner(this);
     m_module->SetHighlightDefClass(TankDef::s_typeId);
     m_module->Reset();
-    const int actorId = ActorIdOfDefinition();
-    if (actorId >= 0 && actorId <= 254)
+    if (HasActorId())
         m_module->SetPlayerMode(true);
 }
 
@@ -121,38 +253,81 @@ void TankObject::CreateStealth()
     m_stealth->AddTrackedKind(BuildingDef::s_typeId);
 }
 
-void TankObject::CreatePhysics()
-{
-    GameObject::CreatePhysics();
-    if (m_storedState && GetPhysicsBody())
-        GetPhysicsBody()->SetState(*m_storedState);
-}
-
 void TankObject::SetState(int32_t state)
 {
-    const bool dies = (state == GAMEOBJECT_DESTROYED || state == GAMEOBJECT_WRECK) && m_state == GAMEOBJECT_ALIVE;
+    const int32_t previous = m_state;
+    const float dyingLeft = m_deathDelay;
     GameObject::SetState(state);
-    if (dies && !m_deathSpawned)
+    // Dying again keeps the running timer (the base would start it over).
+    if (state == GAMEOBJECT_DESTROYED)
+        m_deathDelay = previous == GAMEOBJECT_DESTROYED ? dyingLeft : m_deathDelayDefault;
+    if (state == GAMEOBJECT_WRECK && previous != GAMEOBJECT_WRECK)
     {
-        m_deathSpawned = true;
-        SpawnDeathTank();
+        ClearInvulnerableTimer();
+        if (!m_deathSpawned)
+        {
+            m_deathSpawned = true;
+            SpawnWreck();
+        }
+    }
+    if (state == GAMEOBJECT_ALIVE && previous != GAMEOBJECT_ALIVE)
+    {
+        m_deathSpawned = false;
+        if (m_actor && m_spawnProtection && params)
+            SetInvulnerableFor(params->spareValue);
+        for (TrackTrail* trail : trackTrails)
+            if (trail)
+                trail->Reset();
+        if (model)
+            model->Restore();
+        m_attacker = nullptr;
+        if (m_stealth)
+            m_stealth->ResetDefaults();
+        if (m_stack)
+        {
+            m_stack->RestoreEnabledFlags();
+            if (!m_stack->IsEmpty())
+                params = m_stack->GetVehicleParams();
+        }
+        for (Weapon* weapon : m_weapons)
+            if (weapon)
+                weapon->ResetState();
+        if (physicsTank)
+            physicsTank->ResetWheelState();
     }
 }
 
-GameObject* TankObject::SpawnDeathTank()
+void TankObject::Respawn()
+{
+    SetState(GAMEOBJECT_ALIVE);
+    m_life = m_maxLife;
+    recoilTime = hitShakeTime = hitShakeStrength = 0.0f;
+    hitShakeDir = m_direction;
+    SetExplosion(0, 0.0f);
+    ResetOffMapTimer();
+    if (hitsInfo)
+        hitsInfo->Reset();
+    m_deathDelay = m_deathDelayDefault;
+    contactCount = 0;
+    prevHeight = 1.0f;
+    splashTimer = 0.0f;
+    headingDelta = 0.0f;
+}
+
+GameObject* TankObject::SpawnWreck()
 {
     GameMode* mode = GetCurrentGameMode();
     if (!mode || !GetDefinition())
         return nullptr;
     DeathTankDef* def = new DeathTankDef();
     char name[160];
-    const char* stackName = stack ? stack->GetName() : nullptr;
+    const char* stackName = m_stack ? m_stack->GetName() : nullptr;
     std::snprintf(name, sizeof(name), "%s_death", stackName && stackName[0] ? stackName : "tank");
     def->SetName(name);
     def->SetTeam(TEAM_NEUTRAL);
     def->showOnHud = false;
-    if (stack)
-        def->SetStack(stack);
+    if (m_stack)
+        def->SetStack(m_stack);
     def->SetTag(GetId());
     def->SetPosition(GetPosition());
     Vector3 angles;
@@ -171,23 +346,156 @@ GameObject* TankObject::SpawnDeathTank()
         else
             delete def;
     }
+    if (made)
+        made->SetDeathDelay(m_deathDelayDefault);
     return made;
+}
+
+void TankObject::ResetOffMapTimer() { offMapStart = offMapTime = 0.0f; }
+
+bool TankObject::IsOffMapTooLong() { return offMapTime - offMapStart > TANK_OFF_MAP_LIMIT; }
+
+void TankObject::CheckOffMap(float dt)
+{
+    using namespace tank_object_detail;
+    if (!physicsTank || m_position.y < TANK_OFF_MAP_FLOOR)
+    {
+        ResetOffMapTimer();
+        return;
+    }
+    bool lost = m_transform.GetColumn3(1).y < 0.0f; // upside down
+    PhysicsBody* body = GetPhysicsBody();
+    GameMode* mode = GetCurrentGameMode();
+    if (!lost && body && (body->GetCollisionMask() & 0x80) && IsEnabledAndAlive() && mode)
+        lost = mode->GetTerrainHeight(m_position) - 1.0f > m_position.y; // fell through the ground
+    if (lost)
+    {
+        offMapTime += dt;
+        return;
+    }
+    // A computer tank far from the navigation mesh cannot find its way back.
+    GameNavigation* navigation = mode ? mode->GetNavigation() : nullptr;
+    if (navigationCheck && m_actor && m_actor->GetKind() == ACTOR_KIND_AI && navigation && navigation->IsLoaded())
+    {
+        Vector3 nearest;
+        dtPolyRef poly = 0;
+        if (navigation->FindNearestPoint(m_position, &nearest, &poly, kNavigationSearch) && poly != 0)
+        {
+            const float dx = nearest.x - m_position.x, dz = nearest.z - m_position.z;
+            if (dx * dx + dz * dz > kNavigationLostDistance * kNavigationLostDistance)
+            {
+                offMapTime += dt;
+                return;
+            }
+        }
+    }
+    ResetOffMapTimer();
 }
 
 void TankObject::Update()
 {
-    GameObject::Update();
+    using namespace tank_object_detail;
+    const float dt = FrameTime;
+    GameMode* mode = GetCurrentGameMode();
+
+    // 2: sound cooldowns.
+    collisionCooldown -= dt;
+    if (missSoundCooldown > 0.0f)
+        missSoundCooldown -= dt;
+    // 3: whether this is the match's player object.
+    m_primaryActor = mode && mode->GetPlayerObject() == this ? 1 : 0;
+    // Lost tanks and the hit record are stepped once, by GameObject's step below.
+    // 6: forced throttle.
+    if (autoThrottleTimer > 0.0f)
+    {
+        autoThrottleTimer = std::max(0.0f, autoThrottleTimer - dt);
+        throttleInput = std::min(autoThrottleTimer, 1.0f);
+    }
+    // 8: fire triggers of the control handler.
+    for (int slot = 0; slot < 2; ++slot)
+        if (firing[slot] != (m_firingSlots[slot] != 0))
+        {
+            m_firingSlots[slot] = firing[slot] ? 1 : 0;
+            SetFiringInSlot(firing[slot], slot);
+        }
+    // 9: only a living tank drives and aims.
+    if (m_state != GAMEOBJECT_ALIVE)
+    {
+        steerInput = throttleInput = pitchInput = yawInput = 0.0f;
+        mortarAimPitch = mortarAimYaw = 0.0f;
+    }
+    // 11: outline and the object timer.
     if (m_module)
         m_module->Update();
+    UpdateFactorTimer();
+    // 13: the forward direction of drawing.
+    m_direction = -m_transform.GetColumn3(2);
+    // 15: riding on another object.
+    if (attachTarget)
+    {
+        Matrix at = attachTarget->GetTransform();
+        const Vector3 p = at.TransformPoint(attachOffset);
+        at.SetTranslation(p);
+        m_transform = at;
+        m_position = p;
+        if (PhysicsBody* body = GetPhysicsBody())
+        {
+            body->SetWorldTransform(at);
+            body->SetLinearVelocity(Vector3());
+        }
+    }
+    // 16.
+    if (!Matrix::GetInverse(m_transform, m_inverseTransform))
+        m_inverseTransform = Matrix();
+    centrePoint = m_position + m_transform.GetColumn3(1) * m_centreLift;
+    // 17: the model follows the tank.
+    UpdateModelPose();
+    // 18.
+    cameraDistanceSq = GetDistanceSqToCamera();
+    // 19: also CheckOffMap, the hit record and the weapons' reloads.
+    GameObject::Update();
+    // 20: idle timer and the stationary flag.
     UpdateStationaryFlag();
+    // 22, 23.
     if (m_stealth)
         m_stealth->Update();
     UpdatePointing();
+    // 24: a dying tank becomes a wreck when its timer runs out.
+    if (m_state == GAMEOBJECT_DESTROYED)
+    {
+        m_deathDelay -= dt;
+        if (m_deathDelay < 0.0f)
+            SetState(GAMEOBJECT_WRECK);
+    }
+    // 26.
+    UpdateInvulnerability();
+}
+
+void TankObject::UpdateModelPose()
+{
+    if (!model)
+        return;
+    const bool hidden = m_lodLevel == LOD_HIDDEN || (m_primaryActor && IsPlayerInSpecialMode());
+    model->SetVisible(!hidden);
+    if (!hidden)
+        model->SetLod(GetLodIndex());
+    TankAsmPart* root = model->GetRoot() ? model->GetRoot() : model->GetBody();
+    if (!root)
+        return;
+    root->SetMatrix(1, m_transform);
+    model->ApplyTurretRotation(turretAnglesRender.x, turretAnglesRender.y);
+    if (physicsTank)
+        model->ScrollTracks(physicsTank->GetTrackRotationStep());
+    root->SendEvent(12, m_life);
+    root->SendEvent(kTankAsmEventSpeed, m_speed);
+    root->SendEvent(8, averageSpeed);
+    root->SendEvent(14, physicsTank ? physicsTank->GetRpm() : 0.0f);
+    model->Update();
 }
 
 void TankObject::UpdateStationaryFlag()
 {
-    // The blink timer runs down in the object's own step; moving restarts it.
+    // The idle timer runs down in GameObject's step; moving restarts it.
     if (std::fabs(GetSpeed()) > TANK_STILL_SPEED)
     {
         m_blinkFlag = 0;
@@ -197,15 +505,38 @@ void TankObject::UpdateStationaryFlag()
         m_blinkFlag = 1;
 }
 
-void TankObject::UpdatePointing()
+void TankObject::UpdatePointing() { UpdateAimMarker(); }
+
+void TankObject::GetPositionCopy(Vector3& out) { out = m_position + m_transform.GetColumn3(1) * m_centreLift; }
+
+void TankObject::Render(int pass)
 {
-    if (!m_pointingModule)
-        return;
-    Vector3 origin;
-    Vector3 direction;
-    GetWeaponMuzzle(FindWeaponInSlot(0), origin, direction, 0);
-    m_pointingModule->SetOrigin(origin);
-    m_pointingModule->SetDirection(direction);
+    if (m_lodLevel != LOD_HIDDEN && model)
+        model->Render(pass);
+}
+
+void TankObject::SetEnabled(bool on)
+{
+    GameObject::SetEnabled(on);
+    m_lodLevel = LOD_HIDDEN; // the next visibility update decides again
+}
+
+void TankObject::StopSoundsAndEffects()
+{
+    for (PSystem* effect : {fireEffect, waterMoveEffect, boatTrailEffect, underwaterEffect})
+        if (effect)
+            effect->SetEmitting(false);
+    if (model && model->GetRoot())
+        model->GetRoot()->ClearEffects(true);
+    if (tracksSound)
+        tracksSound->Pause();
+}
+
+void TankObject::OnPSystemDeath(PSystem* system)
+{
+    for (PSystem** effect : {&fireEffect, &waterMoveEffect, &boatTrailEffect, &underwaterEffect})
+        if (*effect == system)
+            *effect = nullptr;
 }
 
 void TankObject::OnActorKindChanged(int32_t newKind, int32_t oldKind)
@@ -241,4 +572,64 @@ void TankObject::SetModelHighlighted(bool on)
 {
     if (model)
         model->outlined = on;
+}
+
+const char* TankObject::GetConfigName()
+{
+    if (m_configName.empty())
+    {
+        const char* name = m_stack ? m_stack->GetName() : nullptr;
+        m_configName = name && name[0] ? name : "none";
+    }
+    return m_configName.c_str();
+}
+
+int TankObject::GetStackValue() { return m_stack ? static_cast<int>(m_stack->GetAverageLevel()) : 0; }
+
+int TankObject::GetIconFrame(int forMap)
+{
+    GameMode* mode = GetCurrentGameMode();
+    return TankMapIcon(tankClass, forMap, mode && mode->GetPlayerObject() == this);
+}
+
+void TankObject::SetInputEnabled(bool on)
+{
+    GameObject::SetInputEnabled(on);
+    StopMovement();
+}
+
+void TankObject::StopMovement() { steerInput = throttleInput = pitchInput = yawInput = 0.0f; }
+
+void TankObject::SetOptions(uint32_t bits)
+{
+    GameObject::SetOptions(bits);
+    SetStabilised((bits & 1u) != 0);
+}
+
+float TankObject::GetLockDistance() { return params ? params->lockDist_m() : 0.0f; }
+
+float TankObject::GetRadarRange()
+{
+    using namespace tank_object_detail;
+    return params ? ParamByKey(*params, "radarDist_m") * 100.0f : 0.0f;
+}
+
+void TankObject::ReleasePartModelData()
+{
+    if (model && model->GetRoot())
+        model->GetRoot()->ReleaseModelData(true);
+}
+
+Vector3 TankObject::GetGunForward()
+{
+    TankAsmPart* gun = model ? model->GetGun() : nullptr;
+    return gun ? -gun->GetWorldMatrix()->GetColumn3(2) : gunDirection;
+}
+
+bool TankObject::IsAimValid() { return m_pointingModule && m_pointingModule->GetFlag(); }
+
+void TankObject::AttachTo(GameObject* target, float x, float y, float z)
+{
+    attachTarget = target;
+    attachOffset = Vector3(x, y, z);
 }

@@ -4,6 +4,13 @@
 // detection (a stealth component set up from its build's sensing values), the stationary flag that makes it
 // blink, and its pointing and outline modules.
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/math/BoundingBox.h"
+#include "SDK/math/Matrix.h"
+#include "SDK/math/Vector2.h"
+#include "SDK/math/Quaternion.h"
+#include "SDK/math/Vector3.h"
+
+#include <string>
 
 // Drive vector: |y| below this keeps the throttle at 0.
 constexpr float TANK_DRIVE_VECTOR_THRESHOLD = 0.35f;
@@ -13,8 +20,16 @@ constexpr float TANK_FAST_THROTTLE = 30.0f;
 constexpr float TANK_STILL_SPEED = 0.5f;
 constexpr float TANK_QUIET_DELAY = 1.0f; // seconds
 
+class AutoPitch;
 class DeathTankDef;
+class PSystem;
 class PhysicsTank;
+class SoundSource3D;
+class TankAsmConfig;
+class TankObjectHitsInformation;
+class TrackTrail;
+class Weapon;
+class WeaponCfg;
 class StackCfg;
 class TankAsmModel;
 class TankDef;
@@ -24,38 +39,109 @@ struct PhysicsBodyState;
 // Whether the last hit the tank damage rules applied counted as a rear hit (read at a kill).
 extern bool g_TankRearHit;
 
+// The engine sound layers of a build: looping samples each sounding between a low and a high engine speed,
+// pitched from a reference speed (engine speed units), at the set's volume.
+struct TankEngineSoundLayer
+{
+    const char* file;
+    float low, high, reference;
+};
+struct TankEngineSoundSet
+{
+    int count;
+    TankEngineSoundLayer layers[3];
+    float volume;
+};
+// The set of a tank class (hover tracks have their own); an unknown class has no layers.
+const TankEngineSoundSet& TankEngineSoundsFor(int tankClass, bool hover);
+
+// The class muzzle flash (a particle configuration, none for an unknown class) and its flash scale.
+struct TankClassFlash
+{
+    const char* effect;
+    float scale;
+};
+TankClassFlash TankClassFlashFor(int tankClass);
+// The flash a main gun gets: flash, zoom-view flash (its fallback when the zoom effect is missing is the
+// caller's) and scale, by whether the primary is a machine gun and whether the tank has an actor id.
+struct TankMuzzleEffects
+{
+    const char* flash;
+    const char* zoomFlash;
+    float scale;
+};
+TankMuzzleEffects TankMuzzleEffectsFor(int tankClass, bool machineGun, bool hasActorId);
+
+// The HUD map icon of a tank class; kind 1 is the second icon row. The match's own player asked for kind 1
+// gets the player's icon.
+int TankMapIcon(int tankClass, int kind, bool isPlayerObject);
+
+// Seconds a dying tank burns before it becomes a wreck.
+constexpr float TANK_DYING_TIME = 4.0f;
+// A tank lost (upside down, fallen through the ground, far off the navigation mesh) longer than this is
+// put back by the match, seconds.
+constexpr float TANK_OFF_MAP_LIMIT = 8.0f;
+// Below this height a tank is never counted as lost (the match's own fall rules take it), world units.
+constexpr float TANK_OFF_MAP_FLOOR = -20.0f;
+
 class TankObject : public GameObject
 {
 public:
     TankObject() = default;
     explicit TankObject(ObjectDef* def) : GameObject(def) {}
     // A tank of its definition: its build, the body state to restore (when the definition holds one) and
-    // whether its tracks leave trails.
+    // whether its tracks leave trails. Nothing else is made before Init.
     explicit TankObject(TankDef* def);
+    // Stops the effects; deletes the model, trails, sounds, physics, hits information and own build.
+    ~TankObject() override;
 
     // Takes every action (returns true).
     bool HandleControlEvent(GameAction& action) override;
     TankObject* AsTank() override { return this; }
     int GetTrackContact(int index) override;
 
-    // The object's reset, then a new pointing module and the outline module.
+    // --- lifecycle: Init, then CreateModel, CreatePhysics, CreateWeapons, CreateHitsInformation,
+    // CreateStealth and PostCreate (GameObject::Create).
     void Init() override;
+    // The assembled model from the build's assembly record, track trails, sounds and effects.
+    void CreateModel() override;
+    // The tracked body in the match's physics world, placed at the definition (none without a world).
+    void CreatePhysics() override;
+    // The main gun (slot 0) and the secondary weapon (slot 1) from the build's weapon records.
+    void CreateWeapons() override;
+    void CreateHitsInformation() override;
+    void DeleteHitsInformation() override;
+    // Remembers the card states for the respawn; spawn protection when enabled.
+    void PostCreate() override;
     // The outline module, once: reset, and in player mode for a tank of a human player ("actor_ID" 0..254).
     void CreateOutlineModule() override;
     // Detection scale detectionVal_percent x f and stealth factor f / stealthVal_percent (when that is
     // above 0), f being 1.1 for a computer tank ("actor_ID" -1) and 1 otherwise; tracks tanks, artillery
     // and buildings.
     void CreateStealth() override;
-    // The object's step, the outline, the stationary flag, the detection and the pointing ray.
+    // The fire effect, the parts' damage effects, the water-move effect and the part deaths.
+    void CreateTankEffects();
+
+    // The fixed step.
     void Update() override;
-    // The object's physics, then the body put back into the definition's stored state when there is one.
-    void CreatePhysics() override;
-    // The first change to destroyed (or straight to a wreck) leaves the burnt-out hull: SpawnDeathTank.
+    void Render(int pass) override;
+    // Stores the flag and hides the tank until the next visibility update decides again.
+    void SetEnabled(bool on) override;
+    void StopSoundsAndEffects() override;
+
+    // 0 alive, 1 dying (the dying timer starts once), 2 wreck (SpawnWreck), 3 removed.
     void SetState(int32_t state) override;
-    // A DeathTankDef "<build name>_death" of team 126, not on the HUD, with this tank's build, tagged with
-    // this tank's id, at its position and rotation, spawned through the current mode. The map's registry
-    // owns it; without one the hull's object does. None without a mode or a definition of the tank.
-    GameObject* SpawnDeathTank();
+    void Respawn() override;
+    // The wreck of a dying tank: a DeathTankDef "<build name>_death" of team 126, not on the HUD, with this
+    // tank's build, tagged with this tank's id, at its position and rotation, made through the current
+    // mode. The map's registry owns the definition; without one the hull's object does. None without a
+    // mode or a definition of the tank.
+    GameObject* SpawnWreck();
+
+    void ResetOffMapTimer() override;
+    bool IsOffMapTooLong() override;
+    void CheckOffMap(float dt) override;
+
     // Only a change from a kind above 0: to the local player (0) the outline follows the crosshair and its
     // colours are resolved again; to any other kind it does not.
     void OnActorKindChanged(int32_t newKind, int32_t oldKind) override;
@@ -65,30 +151,210 @@ public:
     void SetModelOutlineLook(const Color& colour, float width) override;
     void SetModelHighlighted(bool on) override;
 
-    float throttle = 0.0f; // -1..1 (30 while fast-moving)
-    float steering = 0.0f; // -1..1
+    // --- queries
+    bool IsGroundUnit() override { return true; }
+    bool IsLandVehicle() override { return true; }
+    bool IsTankKind() override { return true; }
+    // The position raised along the up axis, from the current transform (so a tank just placed answers
+    // where it stands, before its next step refreshes centrePoint).
+    void GetPositionCopy(Vector3& out) override;
+    const char* GetConfigName() override;
+    const BoundingBox& GetLocalBounds() override { return localBounds; }
+    int GetStackValue() override;
+    int GetIconFrame(int forMap) override;
+    int GetHudIconFrame() override { return GetIconFrame(0); }
+    // Stores the controls flag and zeroes the drive and turret inputs.
+    void SetInputEnabled(bool on) override;
+    void StopMovement() override;
+    void SetOptions(uint32_t bits) override;
+    void OnPSystemDeath(PSystem* system) override;
+    float GetLockDistance();
+    float GetRadarRange();
+    const float* GetPhysicsSphere() const { return physicsSphere; }
+    // Every part model's source data released (the models stay drawable).
+    void ReleasePartModelData();
+    // The negated forward axis of the gun part's world matrix.
+    Vector3 GetGunForward();
+    bool IsAimValid();
+    void AttachTo(GameObject* target, float x, float y, float z);
+    // Seconds left of the dying timer.
+    float GetDyingTimer() const { return GetDeathDelay(); }
+
+    // --- The tank's state (every field public: the driving, aiming, weapon, camera and network code of the
+    // tank reads and writes them directly). Angles in radians, distances in metres, times in seconds.
+    TankAsmModel* model = nullptr;       // the assembled render model, owned; none until CreateModel
+    PhysicsTank* physicsTank = nullptr;  // the tracked body, owned; also the object's vehicle, body and shape
+    VehicleParams* params = nullptr;     // the build's parameter record, borrowed
+    TankDef* definition = nullptr;       // the definition that made the tank (also GameObject's)
+    StackCfg* ownStack = nullptr;        // a private copy of a build (SetStack), owned; none by default
+    int tankClass = 0;                   // the build's tank class (1..7; 0 without a class card)
+    TankObjectHitsInformation* hitsInfo = nullptr; // owned; also GameObject's hits information
+    Weapon* mainGun = nullptr;           // slot 0, a ProjectileGun
+    Weapon* mortarGun = nullptr;         // the secondary when it is a MortarGun
+    Weapon* mineLayer = nullptr;         // the secondary when it is a MineLayer (never both)
+    WeaponCfg* primaryWeaponCfg = nullptr;
+    WeaponCfg* secondaryWeaponCfg = nullptr; // none without a secondary weapon
+    // The aim marker is GameObject's pointing module (GetPointingModule), made by Init.
+
+    float steerInput = 0.0f;     // raw drive inputs, -1..1
+    float throttleInput = 0.0f;  // -1..1 (TANK_FAST_THROTTLE while boosting)
+    float driveSteer = 0.0f;     // effective drive inputs handed to the physics
+    float driveThrottle = 0.0f;
+    float pitchInput = 0.0f;     // raw turret inputs, -1..1
+    float yawInput = 0.0f;
+    float aimPitch = 0.0f;       // effective turret inputs (sent over the network)
+    float aimYaw = 0.0f;
+    float mortarAimPitch = 0.0f; // vertical and negated horizontal aim while the mortar is in use
+    float mortarAimYaw = 0.0f;
+    float steerOverride = 0.0f;  // non-zero replaces the steering (traverse limit, mortar)
+    int traverseSide = 0;        // -1, 0, 1: the side the traverse limit was hit on
+    float lastYawError = 0.0f;   // the aim controller's last yaw error
+    float autoThrottleTimer = 0.0f; // while positive the throttle is forced to min(timer, 1)
+    Vector3 gunDirection{0.0f, 0.0f, -1.0f}; // unit barrel direction in the world
+    Vector2 turretAnglesPrev;    // (gun pitch, turret yaw) before the last physics step
+    Vector2 turretAnglesCur;     // after it
+    Vector2 turretAnglesRender;  // interpolated for drawing
+    bool stabilised = false;     // turret held in world space
+    float speedHistory[5] = {};  // the last five speeds (m/s)
+    int speedHistoryIndex = 0;
+    float averageSpeed = 0.0f;   // signed mean of speedHistory, refreshed every fifth step
+    Matrix renderMatrix;         // world transform raised by the track height, for drawing
+    Vector3 centrePoint;         // the position raised along the up axis (GetPositionCopy)
+    BoundingBox localBounds;     // body and turret bounds together, in the tank's frame
+    float physicsSphere[4] = {}; // the physics shape's bounding sphere (centre, radius)
+    bool posBlend = false;       // network correction blending
+    float posBlendTime = 0.0f;
+    float posBlendDuration = 0.0f;
+    bool rotBlend = false;
+    float rotBlendTime = 0.0f;
+    float rotBlendDuration = 0.0f;
+    int fullUpdateCounter = 0;   // movement updates; every tenth carries the full body state
+    int contactCount = 0;        // tanks touching this one
+    float headingDelta = 0.0f;   // heading change of the last interpolation step
+    float offMapStart = 0.0f;    // off-map timers
+    float offMapTime = 0.0f;
+    float hitShakeTime = 0.0f;   // hit rocking
+    float hitShakeStrength = 0.0f;
+    Vector3 hitShakeDir;
+    float recoilTime = 0.0f;     // recoil rocking
+    float cameraDistanceSq = 1e20f; // squared distance to the camera; 1e20 until measured
+    GameObject* attachTarget = nullptr; // what the tank rides on, and the offset in its frame
+    Vector3 attachOffset;
+    float prevHeight = 1.0f;     // height of the last step (water entry)
+    float splashTimer = 0.0f;    // 2 on entering water
+    Vector3 statsPrevPos;        // last position for the distance statistics
+    bool statsPosValid = false;
+    bool inWater = false;        // hover tracks touching water
+    float lastGunYaw = 0.0f;     // turret yaw of the last step (turret sound)
+    PSystem* fireEffect = nullptr; // effect handles, forgotten when the effect dies
+    PSystem* waterMoveEffect = nullptr;
+    PSystem* boatTrailEffect = nullptr;
+    PSystem* underwaterEffect = nullptr;
+    AutoPitch* engineSound = nullptr;     // owned
+    SoundSource3D* tracksSound = nullptr; // owned; tanks with an actor id only
+    SoundSource3D* turretSound = nullptr; // owned; none on a fixed turret
+    TrackTrail* trackTrails[2] = {};      // left, right; owned; none on hover tracks
+    float collisionCooldown = 0.0f;       // sound cooldowns
+    float missSoundCooldown = 0.0f;
+    float forwardSpeedSq = 0.0f;          // squared forward speed of the last step
+    bool mortarLocked = false;            // blocks the mortar toggle (the tutorial sets it)
+    bool navigationCheck = true;          // CheckOffMap also tests the distance to the navigation mesh
+    TankAsmConfig* asmRecord = nullptr;   // the build's assembly record the model was made from
+
+    // Control handler state not yet folded into the fields above.
     bool firing[2] = {false, false};
     bool moduleActive = false;
     int ammoSelection = 0;
-    // The tank's vehicle body, not owned here yet; the physics records name hit parts through it.
-    PhysicsTank* physics = nullptr;
-    // The build's parameters and the assembled model, not owned here yet.
-    VehicleParams* params = nullptr;
-    TankAsmModel* model = nullptr;
-    // The definition's build (not owned, none for a tank made without a TankDef).
-    StackCfg* stack = nullptr;
     // Whether the tracks make their trail effect.
     bool tracksLeaveTrails = true;
-    // The build's tank class (1..7; 0 without a class card).
-    int tankClass = 0;
 
-private:
+    // --- Driving (TankObjectDrive.cpp) -------------------------------------------------------------------
+    // Before each physics step: the aim controller, the drive request, the tracks' grip, and the step of the
+    // tracked body. With interpolating set only the grip is refreshed.
+    void UpdateLate() override;
+    void UpdateLate(bool interpolating);
+    // After each physics step (false): the state taken back from the body. Once per drawn frame (true): the
+    // drawn copies interpolated by the frame's remainder over the fixed step.
+    void UpdateMovement() override;
+    void UpdateMovement(bool interpolating);
+    void PrePhysicsUpdate(float dt) override;
+    void PostPhysicsUpdate(float dt) override;
+    // The raw inputs, scaled by the critical hits and (for the local player) reversed like a car.
+    void PrepareDriveInput();
+    // Grip of each track contact and the surface's speed and grip factors, handed to the body.
+    void UpdateTraction();
+    // The height the tank stands at over a point: the ground under it, raised on slopes, less the tracks'
+    // offset.
+    float GetHoverHeight(const Vector3& position);
+    // The tracks' offset from the model origin to the ground (negative: the ground lies below): from the
+    // tracks, else the hull part's half height, else the physics body's; 0 with none of them.
+    float GetTrackOffset() const;
+    void SetTransform(const Matrix& m) override;
+    void SetPosition(const Vector3& p) override;
+    // A computer tank's steering, throttle, turret and fire from its controller, navigator and gun AI.
+    void UpdateAI() override;
+    // Gives the tank's computer actor a navigator and its controller and every weapon its aiming AI.
+    void SetupAI() override;
+
+    // --- Aiming (TankObjectAim.cpp) --------------------------------------------------------------------
+    // Actions 16, 18 and 19; false for 18 outside the zoom view and the mortar mode.
+    bool HandleAimAction(GameAction& action);
+    // Turns the player's turret toward the aim marker at the turret's own speed (the hull helps when the
+    // traverse is limited); marks the marker invalid beyond the gun's elevation limits.
+    void UpdateTurretController();
+    void WrapTurretAngles();
+    // Ignored for a build with a traverse limit.
+    void SetStabilised(bool on);
+    bool IsAimStabilised() const;
+    void ResetAim();
+    // Switching on needs an enabled, living tank (and a clear sky for a mortar); off always works.
+    void SetMortarMode(bool on);
+    bool IsMortarMode() const;
+    Vector3 GetWeaponMountOffset(Weapon* weapon, int index) override;
+    Vector3 GetWeaponMountDirection(Weapon* weapon) override;
+    void GetWeaponMuzzle(Weapon* weapon, Vector3& outPos, Vector3& outDir, int index) override;
+    // The aim marker of the step: from the aim point for the tank the camera follows, else along the barrel.
+    void UpdateAimMarker();
+
+    // Drive and aim state beside the fields above.
+    Vector3 prevPosition;               // before the last physics step
+    Vector3 prevDirection{0.0f, 0.0f, -1.0f};
+    Quaternion prevOrientation;
+    Vector3 renderPosition;             // interpolated for drawing
+    Vector3 renderDirection{0.0f, 0.0f, -1.0f};
+    Quaternion renderOrientation;
+    Vector3 lastSetPosition;            // where SetTransform or SetPosition last put the tank
+    float trackTraction[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // grip of each track contact
+    bool drivenFromOutside = false;     // the inputs come from outside (a script); the computer keeps them
+    bool mortarMode = false;            // the secondary mortar is aimed instead of the gun
+
     // "actor_ID" of the definition; -1 (a computer tank) without an actor definition.
     int ActorIdOfDefinition() const;
+    // "actor_ID" in 0..254: a human player's tank (computer tanks carry -1, network tanks 255).
+    bool HasActorId() const;
+    // The build's tracks are a hover skirt.
+    bool IsHover() const;
+
+private:
+    void SelectMainGunAmmo(int index);
+    void TakeStateFromPhysics();
+    // The drawn copies at fraction t of the way from the last step's start to its end.
+    void Interpolate(float t);
+    // The centre point from the drawn position and orientation.
+    void RefreshCentrePoint();
+    // The surface kind under the tank from the match's surface map; -1 without one.
+    int SurfaceUnderTank() const;
+    float BodyHalfHeight() const;
     void UpdateStationaryFlag();
     void UpdatePointing();
+    void UpdateModelPose();
+    Weapon* AddWeaponFromConfig(WeaponCfg* config, int slot);
+    void DeleteOwnedParts();
 
-    TankDef* m_tankDef = nullptr;
     const PhysicsBodyState* m_storedState = nullptr; // the definition's
     bool m_deathSpawned = false;
+    bool m_spawnProtection = false;
+    uint8_t m_firingSlots[2] = {}; // the triggers last handed to the weapons
+    float m_centreLift = 0.0f; // how far centrePoint lies above the position along the up axis
+    std::string m_configName;
 };

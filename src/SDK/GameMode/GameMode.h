@@ -259,8 +259,9 @@ public:
     virtual void Update();
     // Objects before and after the physics world's step; nothing once the match is over.
     virtual void StepPhysics(int value);
-    virtual void PrePhysicsObjects(float /*dt*/) {}
-    virtual void PostPhysicsObjects(float /*dt*/) {}
+    // Each object of the objects list before and after the world's step (PrePhysicsUpdate, PostPhysicsUpdate).
+    virtual void PrePhysicsObjects(float dt);
+    virtual void PostPhysicsObjects(float dt);
     virtual void StepPhysicsWorld(float dt);
     virtual void PreUpdate() {}
     virtual void UpdateActors();

@@ -89,6 +89,18 @@ void GameMode::StepPhysics(int /*value*/)
     PostPhysicsObjects(FrameTime);
 }
 
+void GameMode::PrePhysicsObjects(float dt)
+{
+    for (int i = 0; i < m_allObjects.Length(); ++i)
+        m_allObjects[i]->PrePhysicsUpdate(dt);
+}
+
+void GameMode::PostPhysicsObjects(float dt)
+{
+    for (int i = 0; i < m_allObjects.Length(); ++i)
+        m_allObjects[i]->PostPhysicsUpdate(dt);
+}
+
 void GameMode::StepPhysicsWorld(float /*dt*/)
 {
     if (m_physicsWorld)

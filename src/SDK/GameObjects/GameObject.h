@@ -43,6 +43,7 @@ class PhysicsBody;
 class PhysicsShape;
 class PhysicsVehicle;
 class PhysicsWorld;
+class CardCfg;
 class StackCfg;
 class GameTeam;
 class GameAI;
@@ -321,6 +322,9 @@ public:
     virtual GameObject* GetDetectedBy();
     virtual StackCfg* GetStackCfg() { return m_stack; }
     virtual void SetStackCfg(StackCfg* stack) { m_stack = stack; }
+    // A card of the object's build was chosen (selected 1) or given up (0), e.g. a gun's ammunition; notify
+    // passes it on to the match. No effect in the base.
+    virtual void OnStackEvent(CardCfg* /*card*/, int /*selected*/, bool /*notify*/) {}
     virtual int GetStackValue() { return 0; }
     virtual void SetActorValue(int32_t v) { m_actorValue = v; }
     virtual bool IsPlayerInSpecialMode();

@@ -53,6 +53,10 @@ public:
     // A prop that was broken or replaced by its holed stand-in is neither drawn nor hit any more.
     bool IsRemoved() const { return m_removed; }
     void SetRemoved(bool removed) { m_removed = removed; }
+    // 0 while the prop is intact; the prop kinds set another value once a shot or a vehicle struck it
+    // (a struck prop stops less of a shell).
+    int32_t GetHitState() const { return m_hitState; }
+    void SetHitState(int32_t state) { m_hitState = state; }
 
 private:
     Matrix m_placement;
@@ -61,6 +65,7 @@ private:
     EnvModelGeneric* m_model = nullptr;
     uint8_t m_destroyKind = 0;
     bool m_removed = false;
+    int32_t m_hitState = 0;
     int32_t m_index = -1;
     PhysicsBody* m_body = nullptr;
     bool m_debugFlag = false;

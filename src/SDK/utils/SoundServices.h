@@ -4,6 +4,8 @@
 // to hear what the menus play. Main thread only.
 #include "SDK/math/Vector3.h"
 
+class GameObject;
+
 // A positioned sound that an engine object owns and steers (a walking human's loop). Deleting it stops it and
 // gives its voice back. IsPlaying of a looping source answers its own flag: a paused loop is not playing.
 class SoundSource3D
@@ -32,6 +34,8 @@ enum MenuSoundKind
 enum EventSoundKind
 {
     EVENT_SOUND_RADAR_PING, // "data/sounds/events/radar_ping.wav": enemies started detecting the player
+    EVENT_SOUND_RELOAD,     // "data/sounds/events/reload.wav": the player's gun is nearly loaded
+    EVENT_SOUND_GUN_EMPTY,  // "data/sounds/events/gunempty.wav": the player pulled the trigger while loading
 };
 
 class SoundServices
@@ -50,6 +54,13 @@ public:
     virtual SoundSource3D* CreateSoundSource3D(const char* /*sampleName*/, bool /*looping*/) { return nullptr; }
     // Plays the sound once at volume 1 and pitch 1 when its sample is loaded; nothing otherwise.
     virtual void PlayEventSound(EventSoundKind /*kind*/) {}
+    // Whether the shared source of that event sound is playing (reload and gun empty have one each).
+    virtual bool IsEventSoundPlaying(EventSoundKind /*kind*/) { return false; }
+    // A gun's shot of the weapon-shot run (0..6 cannons, 7 rocket, 8 machine gun) once as a 3D sound at
+    // the position: minimum distance 100 world units, volume 0.9.
+    virtual void PlayWeaponShotAt(int /*index*/, const Vector3& /*position*/) {}
+    // A random voice line of the category for that object (null: none) at volume 1, with that priority.
+    virtual void PlayVoiceLine(int /*category*/, GameObject* /*owner*/, float /*priority*/) {}
     // The one music stream: stopped, or opened on a file (looping or not) and started.
     virtual void StopMusic() {}
     virtual void PlayMusic(const char* /*fileName*/, bool /*looping*/) {}

@@ -480,7 +480,7 @@ TEST_F(TankDefsTest, TheTankObjectTakesItsDefinitionsBuildTrailsAndBodyState)
     TankDef def;
     def.tracksLeaveTrails = false;
     TankObject plain(&def);
-    EXPECT_EQ(plain.stack, def.GetStack());
+    EXPECT_EQ(plain.GetStackCfg(), def.GetStack());
     EXPECT_FALSE(plain.tracksLeaveTrails);
     PhysicsBodyState state;
     state.position = Vector3(4, 5, 6);
@@ -596,7 +596,7 @@ TEST_F(TankDefsTest, TheSampleMatchPutsATankOfTeam1WithItsBuildIntoTheMatch)
         mode->SetMapEditor(document.definitions);
         TankObject* tank = dynamic_cast<TankObject*>(mode->CreateObject(def, nullptr));
         ASSERT_NE(tank, nullptr);
-        EXPECT_EQ(tank->stack, def->GetStack());
+        EXPECT_EQ(tank->GetStackCfg(), def->GetStack());
         EXPECT_EQ(tank->GetTeamId(), 1);
         SetCurrentGameMode(nullptr);
         mode = nullptr;

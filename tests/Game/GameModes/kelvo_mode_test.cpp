@@ -3,6 +3,7 @@
 // navigation rules and the air-strike launches.
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameHUD/TankHUD.h"
+#include "Game/GameObjects/TankCamera.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/AirStrikeGroups.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
@@ -215,6 +216,30 @@ TEST_F(KelvoModeTest, TheHangarHandsDeveloperCommandsToTheEngine)
         EXPECT_EQ(mode->GetDebugger()->forcedDetail, kind == -2 ? -1 : 0) << kind;
         EXPECT_EQ(cycle.handled, kind != -2) << kind;
     }
+}
+
+TEST_F(KelvoModeTest, TheMatchCameraFollowsThePlayersTankOrStaysFree)
+{
+    mode->CreateCamera();
+    TankCamera* camera = mode->GetCamera() ? mode->GetCamera()->AsTankCamera() : nullptr;
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->mode, CAMERA_MODE_FREE);
+    mode->CreateMapObjects(); // no player yet: still free, ready to be placed at the start
+    EXPECT_EQ(camera->mode, CAMERA_MODE_FREE);
+
+    SpottedTank* tank = AddPlayer();
+    mode->CreateMapObjects();
+    EXPECT_EQ(camera->target, tank);
+    EXPECT_EQ(camera->mode, CAMERA_MODE_TANK);
+
+    // A player on foot (no tank) keeps the free camera.
+    GameObject walker(nullptr);
+    GameActor walkerActor;
+    walkerActor.SetObject(&walker);
+    mode->SetPlayerActor(&walkerActor);
+    mode->CreateMapObjects();
+    EXPECT_EQ(camera->mode, CAMERA_MODE_FREE);
+    mode->SetPlayerActor(nullptr);
 }
 
 TEST_F(KelvoModeTest, FollowingARandomTankEndsWhenNoActorQualifies)

@@ -7,7 +7,11 @@
 #include "Game/Configs/TankAsmConfig.h"
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "Game/GameObjects/GameAI/NavigatorAI.h"
+#include "Game/GameObjects/GameAI/NavigatorAIController.h"
 #include "Game/GameObjects/PhysicsTank.h"
+#include "Game/GameObjects/TankObject.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
@@ -151,4 +155,68 @@ protected:
     TankAsmModel model;
     VehicleParams params;
     PhysicsTank* tank = nullptr;
+};
+
+// The sample tank's body and model driven by a TankObject with a computer actor (a navigator and its
+// controller, full skill), stepped as a match steps it.
+class TankObjectFixture : public TankFixture
+{
+protected:
+    void SetUp() override
+    {
+        TankFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        object = new TankObject();
+        object->Init();
+        object->physicsTank = tank;
+        object->params = &params;
+        object->model = &model;
+        object->SetEnabled(true);
+        actor = new GameActor();
+        actor->SetObject(object);
+        object->SetActor(actor);
+        navigator = new NavigatorAI(2);
+        controller = new NavigatorAIController();
+        actor->SetAIAndController(navigator, controller);
+        navigator->SetDifficulty(1.0f);
+    }
+    void TearDown() override
+    {
+        if (mode)
+            mode->SetPlayerActor(nullptr);
+        delete actor;
+        if (object)
+        {
+            // The fixture owns the body and the model.
+            object->physicsTank = nullptr;
+            object->model = nullptr;
+            object->params = nullptr;
+            delete object;
+        }
+        TankFixture::TearDown();
+    }
+    // One match step: the actor, the drive request, the physics world, the state taken back.
+    void MatchStep()
+    {
+        FrameTime = kTankStep;
+        actor->Update();
+        object->UpdateLate(false);
+        World()->Step(false);
+        object->UpdateMovement(false);
+    }
+    float DistanceTo(const Vector3& goal) const
+    {
+        const Vector3 p = object->GetPosition();
+        return std::hypot(goal.x - p.x, goal.z - p.z);
+    }
+    void PlaceObject(float x, float z, float heading)
+    {
+        object->SetTransform(At(x, kPlateauHeight + 1.0f, z, heading));
+    }
+
+    TankObject* object = nullptr;
+    GameActor* actor = nullptr;
+    NavigatorAI* navigator = nullptr;
+    NavigatorAIController* controller = nullptr;
 };

@@ -292,11 +292,12 @@ TEST_F(PhysicsTankTest, PartsDetachAndReattachKeepingTheCompoundOrder)
     }
     // The physics records name parts by their byte through the installed hooks.
     TankObject object;
-    object.physics = tank;
+    object.physicsTank = tank;
     EXPECT_EQ(GetPhysicsPartHooks().partOfShapeUser(&object, model.GetTurret()), model.GetTurret()->GetPartIndex());
     EXPECT_EQ(GetPhysicsPartHooks().partOfShapeUser(&object, &object), kNoPartByte);
     EXPECT_EQ(GetPhysicsPartHooks().shapeOfPart(&object, model.GetTracks()->GetPartIndex()),
               tank->GetPartShape(model.GetTracks()->GetShapeIndex())->GetShape());
+    object.physicsTank = nullptr; // the fixture's, not the object's
 }
 
 TEST_F(PhysicsTankTest, DeletingARegisteredTankLeavesTheWorld)

@@ -269,6 +269,53 @@ TEST_F(TankAsmPartTest, MissingComponentsLeaveTheirSubtreeOutAndAModelWithoutRoo
     EXPECT_FLOAT_EQ(none.GetTrackScrollU(), 0.0f);
 }
 
+TEST_F(TankAsmPartTest, TheModelAnswersItsBodyBoundsItsRootNodesAndWhetherItsTracksAreSkirted)
+{
+    MakeTank();
+    CacheModel("test_asm/tracks.POD", {{"track_left", -1, {-2, 0, 0}}, {"track_right", -1, {2, 0, 0}}});
+    AddComponent("tracks", TRACK_TRACKS, "test_asm/tracks.POD");
+    AddComponent("skirt", TRACK_SKIRT, "test_asm/tracks.POD");
+    const struct
+    {
+        const char* tracks;
+        bool skirted;
+    } rows[] = {{nullptr, false}, {"tracks", false}, {"skirt", true}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.tracks ? r.tracks : "no tracks");
+        TankAsmConfig record;
+        SetRoot(record.m_root, "body");
+        AddPart(record.m_root, "turret", "slot_turret");
+        if (r.tracks)
+            AddPart(record.m_root, r.tracks, "slot_tracks");
+        TankAsmModel model;
+        ASSERT_TRUE(model.Build(&record, 0));
+        EXPECT_EQ(model.HasSkirtTracks(), r.skirted);
+        // The body's box, not the whole tank's: the turret above it does not count.
+        const TankAsmPart::Bounds* bounds = model.GetLocalBounds();
+        ASSERT_NE(bounds, nullptr);
+        EXPECT_FLOAT_EQ(bounds->centre.x, 0.5f);
+        EXPECT_FLOAT_EQ(bounds->centre.y, 0.5f);
+        EXPECT_FLOAT_EQ(bounds->halfExtents.x, 3.0f);
+        EXPECT_FLOAT_EQ(bounds->halfExtents.y, 1.5f);
+        EXPECT_FLOAT_EQ(bounds->halfExtents.z, 3.0f);
+        const int nodes = model.GetRoot()->GetMeshes().Length();
+        ASSERT_GT(nodes, 0);
+        EXPECT_EQ(model.GetRootMesh(0), model.GetRoot()->GetMeshes()[0]);
+        for (int bad : {-1, nodes, 127})
+            EXPECT_EQ(model.GetRootMesh(bad), nullptr) << bad;
+    }
+    TankAsmConfig empty;
+    TankAsmModel none;
+    EXPECT_FALSE(none.Build(&empty, 0));
+    EXPECT_EQ(none.GetLocalBounds(), nullptr);
+    EXPECT_FALSE(none.HasSkirtTracks());
+    EXPECT_EQ(none.GetRootMesh(0), nullptr);
+    none.PrepareModels();
+    none.ReleaseModelData();
+    none.ReleaseTextures(true);
+}
+
 TEST_F(TankAsmPartTest, ScalesNearOneShareTheModelOthersLoadTheirOwn)
 {
     MakeTank();
@@ -680,6 +727,19 @@ TEST(TankAsmSampleBuild, TheAllPartsBuildHasEveryKind)
     EXPECT_EQ(armY[0], armY[2]);
     EXPECT_GT(clawY[0], clawY[1]) << "down towards the middle of the clip";
     EXPECT_LT(clawY[1], clawY[2]) << "and back up";
+    // Freed source data comes back from the files when asked for, and the parts still place their nodes.
+    Array<Model*> models;
+    model.GetRoot()->CollectModels(models);
+    ASSERT_GT(models.Length(), 5);
+    for (Model* m : models)
+        ASSERT_NE(m->meshes[0].vertices, nullptr) << m->fileName;
+    model.ReleaseModelData();
+    for (Model* m : models)
+        EXPECT_EQ(m->meshes[0].vertices, nullptr) << m->fileName;
+    for (Model* m : models)
+        EXPECT_NE(m->meshes[0].GetVertexData(), nullptr) << m->fileName;
+    model.Update();
+    EXPECT_TRUE(std::isfinite(model.GetTurret()->GetSecondMatrix()->m[13]));
     ComponentMgr::GetInstance().Clear();
     FileSystem::Reset();
     SetDataRoot("../");

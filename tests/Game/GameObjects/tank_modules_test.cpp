@@ -61,16 +61,15 @@ protected:
     {
         defs.push_back(std::make_unique<TankDef>());
         defs.back()->actorId = actorId;
-        models.push_back(std::make_unique<TankAsmModel>());
         auto tank = std::make_unique<TestTank>(defs.back().get());
-        tank->model = models.back().get();
         tank->Create();
+        tank->model = new TankAsmModel(); // an empty build makes no model; the tank owns this one
         tank->SetPosition(at);
-        tank->ForceVisibility(true);
-        tank->UpdateVisibility();
         mode->AddObject(tank.get());
         mode->GetTeamList()->SetObjectTeam(tank.get(), team);
-        mode->EnableObject(tank.get());
+        mode->EnableObject(tank.get()); // hides the tank until its visibility is decided again
+        tank->ForceVisibility(true);
+        tank->UpdateVisibility();
         tanks.push_back(std::move(tank));
         return tanks.back().get();
     }
@@ -103,7 +102,6 @@ protected:
     GameMode* mode = nullptr;
     std::unique_ptr<GameActor> actor;
     std::vector<std::unique_ptr<TankDef>> defs;
-    std::vector<std::unique_ptr<TankAsmModel>> models;
     std::vector<std::unique_ptr<TestTank>> tanks;
 };
 

@@ -11,6 +11,8 @@ void ImpactRecord::Fill(Weapon* firing, const PhysicsCollisionInfo& rayResult)
     timeOfFlight = 0.0f;
     reserved1 = 0;
     reserved2 = 0;
+    hitDirection = Vector3();
+    projectile = nullptr;
     hitObject = rayResult.bodyB ? rayResult.bodyB->GetCollisionObject() : nullptr;
 }
 

@@ -8,12 +8,14 @@
 #include <cstdint>
 
 class CollisionObject;
+class Projectile;
 class Weapon;
 
 struct ImpactRecord
 {
     // Takes the ray result as it stands: weapon = weapon, the ray result copied, the surface normal back to
-    // up, the other scalars cleared, and the hit object from the hit body (null without a hit).
+    // up, the other scalars, the hit direction and the projectile cleared, and the hit object from the hit
+    // body (null without a hit).
     void Fill(Weapon* firing, const PhysicsCollisionInfo& rayResult);
     // Everything back to its first values (weapon and ray result included).
     void Reset();
@@ -31,4 +33,8 @@ struct ImpactRecord
     int32_t reserved1 = 0;
     CollisionObject* hitObject = nullptr; // not owned
     int32_t reserved2 = 0;
+    // Set by the guns whose shots are live projectiles: the unit direction the shot flew when it struck
+    // (zero until set) and the shot itself (not owned; valid during OnProjectileImpact only).
+    Vector3 hitDirection;
+    Projectile* projectile = nullptr;
 };

@@ -44,6 +44,9 @@ public:
     // With a gun: aimed = its configuration's "weaponAimingType" is 2.
     virtual void SetGun(Weapon* newGun);
     virtual void Hook5(void* /*arg*/) {}
+    // An object left the match (its gun passes the news on); nothing in the base, whose pointers to objects
+    // are only compared, never followed.
+    virtual void OnObjectRemoved(GameObject* /*object*/) {}
 
     void SetIgnoreObject(GameObject* object) { ignoreObject = object; }
     bool IsLightAdded() const { return m_lightAdded; }

@@ -138,7 +138,15 @@ void AsmMesh::SetVisible(bool on, bool localOnly)
     const bool changed = visible != on;
     visible = on;
     if (!localOnly && changed && indexer && indexerEntry >= 0)
-        indexer->SetVisible(indexerEntry, on ? 1 : 0);
+        indexer->SetVisible(indexerEntry, visible && shown ? 1 : 0);
+}
+
+void AsmMesh::SetShown(bool on)
+{
+    const bool changed = shown != on;
+    shown = on;
+    if (changed && indexer && indexerEntry >= 0)
+        indexer->SetVisible(indexerEntry, visible && shown ? 1 : 0);
 }
 
 void AsmMesh::LoadMeshes(Model* model, const char* meshName)

@@ -41,8 +41,11 @@ public:
     void SetDamageLevel(int look) override;
     // Clears the table, the textures and both state bytes; shown, visible and fillMissing become true.
     virtual void Reset();
-    // Stores visible; unless localOnly, also in the indexer entry.
+    // Stores visible; unless localOnly, the indexer entry follows (drawn while both visible and shown).
     virtual void SetVisible(bool on, bool localOnly);
+    // The draw gate the part's own logic works (a flash between shots); the indexer entry follows at once,
+    // so a batched node hides exactly as one drawing itself.
+    void SetShown(bool on);
     virtual AsmMeshDummy* AsDummy() { return nullptr; }
     virtual AsmMeshGunfire* AsGunfire() { return nullptr; }
     virtual AsmMeshMov* AsMov() { return nullptr; }

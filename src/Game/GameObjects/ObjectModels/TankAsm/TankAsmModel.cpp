@@ -16,6 +16,7 @@
 #include "SDK/Graphics/Model/ModelMaterial.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/serializer/SerializatorTXT.h"
@@ -332,6 +333,37 @@ void TankAsmModel::SetLod(int lod)
         m_root->SetLod(lod);
     if (m_indexer)
         m_indexer->SetLevel(lod);
+}
+
+bool TankAsmModel::HasSkirtTracks() const { return m_tracks && m_tracks->GetComponentType() == TRACK_SKIRT; }
+
+AsmMesh* TankAsmModel::GetRootMesh(int index) const { return m_root ? m_root->GetMesh(index) : nullptr; }
+
+const TankAsmPart::Bounds* TankAsmModel::GetLocalBounds()
+{
+    if (!m_root)
+        return nullptr;
+    m_localBounds = m_root->GetLocalBounds();
+    return &m_localBounds;
+}
+
+void TankAsmModel::PrepareModels()
+{
+    if (m_root)
+        m_root->PrepareModel(true);
+}
+
+void TankAsmModel::ReleaseModelData()
+{
+    if (m_root)
+        m_root->ReleaseModelData(true);
+}
+
+void TankAsmModel::ReleaseTextures(bool camouflage)
+{
+    if (camouflage && m_texBuilder && m_texBuilder->GetCamouflage())
+        m_texBuilder->GetCamouflage()->Release();
+    ReleaseModelData();
 }
 
 float TankAsmModel::GetGroundOffset() const

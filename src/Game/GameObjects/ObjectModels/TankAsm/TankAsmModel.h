@@ -53,6 +53,23 @@ public:
     void SetLod(int lod);
     // The tracks' ground offset, or minus half the body model's height without tracks.
     float GetGroundOffset() const;
+    // True when the tracks part is the skirted kind (its belts hidden under a skirt).
+    bool HasSkirtTracks() const;
+    // The root's node at index; null for a negative index, one past the nodes, or without a root.
+    AsmMesh* GetRootMesh(int index) const;
+    // The body's local bounds (its hull's when it has one, else its model's box), refreshed by each call and
+    // valid until the next; null without a root. The turret's are GetTurret()->GetLocalBounds().
+    const TankAsmPart::Bounds* GetLocalBounds();
+
+    // GPU buffers for every part model of the tree (nothing without a device).
+    void PrepareModels();
+    // Frees every part model's loaded source data once it is on the GPU; a model reads its file again when
+    // something asks for its vertices later.
+    void ReleaseModelData();
+    void ReleaseModelData2() { ReleaseModelData(); }
+    // With camouflage set, the camouflage texture's GPU side goes too (Repaint draws it again); then the
+    // part models' source data as ReleaseModelData.
+    void ReleaseTextures(bool camouflage);
     // Spreads a budget of damage markers over the tree's damage effects: body at most 6, turret at most 4.
     static void DistributeDamageEffects(TankAsmPart* part, int& budget, bool recursive);
 
@@ -111,6 +128,7 @@ private:
     Array<TankAsmPart*> m_parts;
     float m_trackScrollU = 0.0f;
     float m_trackScrollV = 0.0f;
+    TankAsmPart::Bounds m_localBounds;
 };
 
 // True when the road-wheel nodes make exactly two on each side (x below 0 left), or there are none.

@@ -139,6 +139,7 @@ public:
     void SetLod(int lod);
     int GetLod() const { return m_lod; }
     void SetLodBias(int bias, bool recursive);
+    int GetLodBias() const { return m_lodBias; }
     // A disabled part with skip set ignores the call (and its children too).
     void SetVisible(bool visible, bool skip, bool recursive);
     void SetEnabled(bool enabled, bool recursive);

@@ -110,7 +110,7 @@ TankAsmPartMGun::TankAsmPartMGun(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilde
 void TankAsmPartMGun::Update()
 {
     TankAsmPart::Update();
-    flame->shown = flash;
+    flame->SetShown(flash);
 }
 
 // ---- rocket launcher -----------------------------------------------------------------------------------

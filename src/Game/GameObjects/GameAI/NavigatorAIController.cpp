@@ -1,0 +1,302 @@
+#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+
+#include "Game/GameObjects/GameAI/NavigatorAI.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMap/Script/defs/ActorDef.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
+#include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponAI.h"
+#include "SDK/math/Random.h"
+
+#include <algorithm>
+
+namespace navigator_controller
+{
+constexpr int32_t kNavigatorKind = 2;
+// Random map points keep this share of the world's span from its edges.
+constexpr float kWanderMargin = 0.1f;
+// Sighting results asked for per think.
+constexpr int kSightResults = 32;
+} // namespace navigator_controller
+
+NavigatorAIController::NavigatorAIController() = default;
+
+NavigatorAI* NavigatorAIController::GetNavigator() const
+{
+    GameAI* ai = GetActorAI();
+    if (!ai || ai->GetMode() != navigator_controller::kNavigatorKind)
+        return nullptr;
+    return dynamic_cast<NavigatorAI*>(ai);
+}
+
+void NavigatorAIController::ResetToDefault()
+{
+    Halt(-1.0f);
+    GameObject* object = GetObject();
+    ObjectDef* def = object ? object->GetDefinition() : nullptr;
+    const ActorDef* actorDef = def ? def->AsActorDef() : nullptr;
+    if (!actorDef)
+        return;
+    switch (actorDef->defaultAiAction)
+    {
+    case 0: Guard(-1.0f); break;
+    case 1: Halt(-1.0f); break;
+    case 2: Wander(-1.0f); break;
+    case 3: FreeKill(-1.0f); break;
+    default: break; // stays halted
+    }
+}
+
+void NavigatorAIController::OnObjectRemoved(GameObject* object)
+{
+    if (!object)
+        return;
+    if (object == GetObject())
+    {
+        ResetToDefault();
+        return;
+    }
+    if (object == m_target)
+    {
+        m_target = nullptr;
+        ClearWeaponsTarget();
+        if (m_kind == AI_ATTACKTARGET_AGGR)
+            ResetToDefault();
+        else
+            ThinkNow();
+    }
+}
+
+void NavigatorAIController::Update()
+{
+    GameObject* object = GetObject();
+    if (!object || !object->IsEnabledAndAlive())
+        return;
+    if (GameAI* ai = GetActorAI(); ai && !ai->IsEnabled())
+        return;
+    AIController::Update();
+}
+
+void NavigatorAIController::ClearActionState()
+{
+    m_target = nullptr;
+    ClearWeaponsTarget();
+}
+
+void NavigatorAIController::SendTo(const Vector3& point)
+{
+    m_destination = point;
+    if (NavigatorAI* navigator = GetNavigator())
+        navigator->MoveTo(point, AI_MOVE_ARRIVAL_RADIUS);
+}
+
+void NavigatorAIController::Halt(float /*delay*/)
+{
+    ClearActionState();
+    m_kind = AI_HALT;
+    if (NavigatorAI* navigator = GetNavigator())
+        navigator->Stop();
+    ThinkNow();
+}
+
+void NavigatorAIController::Guard(float /*delay*/)
+{
+    ClearActionState();
+    m_kind = AI_GUARD;
+    if (NavigatorAI* navigator = GetNavigator())
+        navigator->Stop();
+    ThinkNow();
+}
+
+void NavigatorAIController::MoveTo(const Vector3& point, float /*delay*/)
+{
+    ClearActionState();
+    m_kind = AI_MOVE;
+    SendTo(point);
+    ThinkNow();
+}
+
+void NavigatorAIController::MoveToAggr(const Vector3& point, float attackRadius, float retreatRadius,
+                                       bool goToTarget, float /*delay*/)
+{
+    ClearActionState();
+    m_kind = AI_MOVE_AGGR;
+    m_attackRadius = attackRadius;
+    m_retreatRadius = retreatRadius;
+    m_goToTarget = goToTarget;
+    SendTo(point);
+    ThinkNow();
+}
+
+void NavigatorAIController::Wander(float /*delay*/)
+{
+    ClearActionState();
+    m_kind = AI_WANDER;
+    SendTo(RandomMapPoint());
+    ThinkNow();
+}
+
+void NavigatorAIController::FreeKill(float /*delay*/)
+{
+    ClearActionState();
+    m_kind = AI_FREEKILL;
+    SendTo(RandomMapPoint());
+    ThinkNow();
+}
+
+void NavigatorAIController::AttackTargetAggr(GameObject* target, float attackRadius, float retreatRadius,
+                                             bool goToTarget, float /*delay*/)
+{
+    if (!target)
+    {
+        ResetToDefault();
+        return;
+    }
+    ClearActionState();
+    m_kind = AI_ATTACKTARGET_AGGR;
+    m_attackRadius = attackRadius;
+    m_retreatRadius = retreatRadius;
+    m_goToTarget = goToTarget;
+    m_target = target;
+    if (NavigatorAI* navigator = GetNavigator())
+        navigator->Follow(target);
+    AimWeaponsAt(target);
+    ThinkNow();
+}
+
+void NavigatorAIController::Think()
+{
+    GameObject* object = GetObject();
+    if (!object)
+        return;
+    switch (m_kind)
+    {
+    case AI_WANDER: ThinkWander(); break;
+    case AI_FREEKILL:
+        if (GameObject* enemy = FindNearestSightedEnemy(0.0f))
+            ThinkAttack(enemy);
+        else
+        {
+            if (m_target)
+                ClearActionState();
+            ThinkWander();
+        }
+        break;
+    case AI_MOVE_AGGR:
+        // Shoots at what it meets on the way, without leaving the road.
+        if (GameObject* enemy = FindNearestSightedEnemy(m_attackRadius))
+        {
+            if (enemy != m_target)
+            {
+                m_target = enemy;
+                AimWeaponsAt(enemy);
+            }
+        }
+        else if (m_target)
+            ClearActionState();
+        break;
+    case AI_ATTACKTARGET_AGGR:
+        if (!m_target || m_target->GetState() != GAMEOBJECT_ALIVE)
+            ResetToDefault();
+        break;
+    default: break; // halt, guard and move need nothing more than their command did
+    }
+}
+
+void NavigatorAIController::ThinkWander()
+{
+    NavigatorAI* navigator = GetNavigator();
+    if (navigator && navigator->GetMovementState() == NAVIGATOR_STATE_IDLE)
+        SendTo(RandomMapPoint());
+}
+
+void NavigatorAIController::ThinkAttack(GameObject* target)
+{
+    if (target == m_target)
+        return;
+    m_target = target;
+    if (NavigatorAI* navigator = GetNavigator())
+        navigator->Follow(target);
+    AimWeaponsAt(target);
+}
+
+void NavigatorAIController::GetDriveInput(float& steering, float& driveDistance, float& speedLimit)
+{
+    steering = 0.0f;
+    driveDistance = 0.0f;
+    speedLimit = 1e30f;
+    if (NavigatorAI* navigator = GetNavigator())
+        navigator->GetDriveInput(steering, driveDistance, speedLimit, false);
+}
+
+Vector3 NavigatorAIController::RandomMapPoint() const
+{
+    GameMode* mode = GetCurrentGameMode();
+    if (!mode)
+        return Vector3();
+    const Vector3& lo = mode->GetWorldMin();
+    const Vector3& hi = mode->GetWorldMax();
+    const float mx = (hi.x - lo.x) * navigator_controller::kWanderMargin;
+    const float mz = (hi.z - lo.z) * navigator_controller::kWanderMargin;
+    Random& random = GlobalRandom();
+    Vector3 p(random.Range(lo.x + mx, hi.x - mx), 0.0f, random.Range(lo.z + mz, hi.z - mz));
+    p.y = mode->GetTerrainHeight(p);
+    return p;
+}
+
+bool NavigatorAIController::IsEnemy(GameObject* other) const
+{
+    GameObject* self = GetObject();
+    GameMode* mode = GetCurrentGameMode();
+    GameTeamList* teams = mode ? mode->GetTeamList() : nullptr;
+    if (!self || !other || other == self || !teams || !other->IsEnabledAndAlive())
+        return false;
+    if (!IsValidTeamId(self->GetTeamId()) || !IsValidTeamId(other->GetTeamId()))
+        return false;
+    return teams->GetRelation(self->GetTeamId(), other->GetTeamId()) == TEAM_RELATION_ENEMY;
+}
+
+GameObject* NavigatorAIController::FindNearestSightedEnemy(float range) const
+{
+    GameObject* self = GetObject();
+    GameMode* mode = GetCurrentGameMode();
+    GameObjectSighting* sighting = mode ? mode->GetSighting() : nullptr;
+    if (!self || !sighting)
+        return nullptr;
+    Array<GameObjectSighting::ResultInfo> seen;
+    sighting->FindVisibleTargets(self, navigator_controller::kSightResults, seen);
+    // Nearest first: the first enemy in range is the one.
+    for (const GameObjectSighting::ResultInfo& result : seen)
+    {
+        if (!IsEnemy(result.object))
+            continue;
+        if (range > 0.0f && result.distance > range)
+            break;
+        return result.object;
+    }
+    return nullptr;
+}
+
+void NavigatorAIController::AimWeaponsAt(GameObject* target)
+{
+    GameObject* object = GetObject();
+    if (!object)
+        return;
+    for (Weapon* weapon : object->GetWeapons())
+        if (weapon && weapon->GetWeaponAI())
+            weapon->GetWeaponAI()->SetTarget(target);
+}
+
+void NavigatorAIController::ClearWeaponsTarget()
+{
+    GameObject* object = GetObject();
+    if (!object)
+        return;
+    for (Weapon* weapon : object->GetWeapons())
+        if (weapon && weapon->GetWeaponAI())
+            weapon->GetWeaponAI()->ClearTarget();
+}

@@ -1,0 +1,86 @@
+// The generated cannon: the "projectilegun_1" record and the sample tank's card-built gun both fire a clip of
+// three shells 0.5 s apart and reload in 4 s, and the sample build's shells carry their penetration.
+#include "Game/Configs/CardCfg.h"
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/ProjectileParams.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/Configs/WeaponParams.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/utils/DataBuffer.h"
+#include "support/GameScriptActionsOnce.h"
+#include "support/ScopedDataFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+TEST(SampleGunData, TheCannonFiresAClipOfThreeAndTheShellsCarryTheirPenetration)
+{
+    const char* build = std::getenv("KORVANE_BUILD_DIR");
+    if (!build)
+        GTEST_SKIP() << "no build folder (KORVANE_BUILD_DIR)";
+    ScopedDataFolders folders;
+    ASSERT_TRUE(folders.UseGeneratedPakAlone());
+    RegisterGamePrototypes();
+    WeaponMgr::GetInstance().LoadAll();
+    ComponentMgr::GetInstance().LoadAll();
+    CardDataMgr::GetInstance().LoadAll();
+
+    const WeaponCfg* record = WeaponMgr::GetInstance().FindWeapon("projectilegun_1");
+    ASSERT_NE(record, nullptr);
+
+    std::ifstream file(std::string(build) + "/data/maps/edt/sample_match.edt", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    MapDocument document;
+    document.SetMapName("sample_match");
+    DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
+    UseGameScriptActions();
+    ASSERT_TRUE(document.Read(in));
+    auto* tank = document.definitions ? dynamic_cast<TankDef*>(document.definitions->FindObjectDef("tank_001")) : nullptr;
+    ASSERT_NE(tank, nullptr);
+    WeaponParams* primary = tank->GetStack() ? tank->GetStack()->GetPrimaryWeaponParams() : nullptr;
+    ASSERT_NE(primary, nullptr);
+
+    for (const WeaponCfg* cfg : {record, static_cast<const WeaponCfg*>(&primary->weaponCfg)})
+    {
+        EXPECT_EQ(cfg->magSize_int, 3);
+        EXPECT_FLOAT_EQ(cfg->seconds_per_round, 0.5f);
+        EXPECT_FLOAT_EQ(cfg->reloadTime, 4.0f);
+        EXPECT_EQ(cfg->weaponFireType, 1);
+        EXPECT_FLOAT_EQ(cfg->bulletSpeed_mpers, 600.0f);
+    }
+    EXPECT_FLOAT_EQ(record->damage_hp, 500.0f); // a shell's share of the clip's 1500
+
+    bool sawApcr = false;
+    for (ProjectileParams* shell : primary->projectiles)
+    {
+        const char* name = shell && shell->card && shell->card->cardData ? shell->card->cardData->name : "";
+        if (strcmp(name, "APCR") == 0)
+        {
+            sawApcr = true;
+            EXPECT_FLOAT_EQ(shell->GetPenetration(), 2.5f);
+            EXPECT_EQ(shell->kindCode, PROJECTILE_CODE_APCR);
+        }
+    }
+    EXPECT_TRUE(sawApcr);
+
+    ProjectileGun gun(&primary->weaponCfg);
+    EXPECT_EQ(gun.GetClipRounds(), 3);
+    EXPECT_TRUE(gun.IsReady());
+
+    ComponentMgr::GetInstance().Clear();
+    CardDataMgr::GetInstance().Clear();
+    WeaponMgr::GetInstance().Clear();
+}

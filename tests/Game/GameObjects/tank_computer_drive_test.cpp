@@ -1,0 +1,143 @@
+// A computer tank on the flat plateau of the hills map, driven only by its actor's navigator controller and
+// navigator through the tank's own computer driving, drive request and state taken back from the body:
+// sent to a point it turns toward it, drives there and stops within the arrival radius; sent after an
+// object it stops short of it; free to kill, it goes for the nearest enemy it sees. The run goes into
+// test-output/tank_computer_drive.csv.
+#include "TankFixture.h"
+
+#include "SDK/GameObjects/GameObjectSighting.h"
+#include "SDK/GameObjects/GameTeam.h"
+
+#include <memory>
+#include <vector>
+
+class TankComputerDriveTest : public TankObjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        TankObjectFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        csv = OpenDriveTrace(root, "tank_computer_drive.csv", "phase,step,x,z,heading,steer,throttle,distance");
+    }
+    void TearDown() override
+    {
+        if (csv)
+            std::fclose(csv);
+        TankObjectFixture::TearDown();
+    }
+    void MatchStep(const char* phase, const Vector3& goal)
+    {
+        TankObjectFixture::MatchStep();
+        const Vector3 p = object->GetPosition();
+        if (csv)
+            std::fprintf(csv, "%s,%d,%.3f,%.3f,%.4f,%.3f,%.3f,%.2f\n", phase, ++steps, p.x, p.z,
+                         std::atan2(-object->GetDirection().x, -object->GetDirection().z), object->driveSteer,
+                         object->driveThrottle, DistanceTo(goal));
+    }
+    void PlaceObject(float x, float z, float heading)
+    {
+        TankObjectFixture::PlaceObject(x, z, heading);
+        for (int i = 0; i < 48; ++i)
+            MatchStep("settle", Vector3());
+    }
+
+    std::FILE* csv = nullptr;
+    int steps = 0;
+};
+
+TEST_F(TankComputerDriveTest, DrivesToTheGoalAndStops)
+{
+    // Facing -Z, the goal 90 m off to the right (+X): it has to turn before it can go.
+    PlaceObject(-45.0f, 0.0f, 0.0f);
+    const Vector3 goal(45.0f, kPlateauHeight, 0.0f);
+    ASSERT_GT(DistanceTo(goal), 85.0f);
+    controller->MoveTo(goal, -1.0f);
+    EXPECT_EQ(controller->GetActionKind(), AI_MOVE);
+
+    float closest = DistanceTo(goal);
+    int arrivedAt = -1;
+    for (int i = 0; i < 24 * 60 && arrivedAt < 0; ++i)
+    {
+        MatchStep("drive", goal);
+        closest = std::min(closest, DistanceTo(goal));
+        if (i == 24)
+        {
+            EXPECT_GT(object->driveSteer, 0.0f) << "turns right toward the goal";
+        }
+        if (navigator->GetMovementState() == NAVIGATOR_STATE_IDLE)
+            arrivedAt = i;
+    }
+    ASSERT_GE(arrivedAt, 0) << "never arrived; closest " << closest;
+    EXPECT_LE(DistanceTo(goal), AI_MOVE_ARRIVAL_RADIUS + 1.0f);
+    // Arrived: no drive request any more, and the tank comes to rest near the goal.
+    for (int i = 0; i < 24 * 5; ++i)
+        MatchStep("stop", goal);
+    EXPECT_EQ(object->throttleInput, 0.0f);
+    EXPECT_LT(std::fabs(tank->GetForwardSpeed()), 0.5f);
+    EXPECT_LT(DistanceTo(goal), AI_MOVE_ARRIVAL_RADIUS + 6.0f);
+    // The drawn copies follow the body.
+    EXPECT_LT((object->prevPosition - object->GetPosition()).Length(), 0.5f);
+}
+
+TEST_F(TankComputerDriveTest, AttackingStopsShortOfTheTarget)
+{
+    PlaceObject(-50.0f, 0.0f, -MathPi / 2.0f); // facing +X
+    GameObject target;
+    target.SetEnabled(true);
+    target.SetPosition(Vector3(50.0f, kPlateauHeight, 0.0f));
+    controller->AttackTargetAggr(&target, 100.0f, 50.0f, true, -1.0f);
+    EXPECT_EQ(controller->GetTarget(), &target);
+    for (int i = 0; i < 24 * 40; ++i)
+        MatchStep("attack", target.GetPosition());
+    const float distance = DistanceTo(target.GetPosition());
+    EXPECT_GT(distance, NAVIGATOR_FOLLOW_STANDOFF - 8.0f);
+    EXPECT_LT(distance, NAVIGATOR_FOLLOW_STANDOFF + 8.0f);
+    EXPECT_LT(std::fabs(tank->GetForwardSpeed()), 0.5f);
+    // The target leaving the match ends the attack.
+    actor->GetController()->OnObjectRemoved(&target);
+    EXPECT_EQ(controller->GetTarget(), nullptr);
+    EXPECT_EQ(navigator->GetTarget(), nullptr);
+}
+
+TEST_F(TankComputerDriveTest, FreeKillGoesForTheNearestSightedEnemy)
+{
+    mode->CreateTeams();
+    auto* sighting = new GameObjectSighting();
+    mode->SetSighting(sighting); // owned by the mode
+    PlaceObject(0.0f, 0.0f, 0.0f);
+    mode->AddObject(object);
+    mode->GetTeamList()->SetObjectTeam(object, 0);
+    mode->EnableObject(object);
+    // Two enemies ahead, the nearer one off to the left; a friend nearer still.
+    std::vector<std::unique_ptr<GameObject>> others;
+    auto place = [&](int team, float x, float z) {
+        others.push_back(std::make_unique<GameObject>());
+        GameObject* o = others.back().get();
+        o->SetPosition(Vector3(x, kPlateauHeight, z));
+        mode->AddObject(o);
+        mode->GetTeamList()->SetObjectTeam(o, team);
+        mode->EnableObject(o);
+        return o;
+    };
+    place(0, 0.0f, -30.0f);
+    GameObject* nearer = place(1, -60.0f, -60.0f);
+    place(1, 0.0f, -150.0f);
+    ASSERT_EQ(mode->GetTeamList()->GetRelation(0, 1), TEAM_RELATION_ENEMY);
+
+    controller->FreeKill(-1.0f);
+    EXPECT_EQ(controller->GetActionKind(), AI_FREEKILL);
+    for (int i = 0; i < 24 * 30; ++i)
+    {
+        sighting->Update();
+        MatchStep("freekill", nearer->GetPosition());
+    }
+    EXPECT_EQ(controller->GetTarget(), nearer);
+    EXPECT_EQ(navigator->GetTarget(), nearer);
+    EXPECT_NEAR(DistanceTo(nearer->GetPosition()), NAVIGATOR_FOLLOW_STANDOFF, 8.0f);
+    // The mode would delete what it still holds; these are the test's.
+    for (auto& o : others)
+        mode->RemoveObjectEntry(o.get());
+    mode->RemoveObjectEntry(object);
+}

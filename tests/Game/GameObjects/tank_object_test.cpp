@@ -1,0 +1,338 @@
+// The tank object: its tables, its build-up from the sample match's player slot on the hills map, and its
+// life (dying, wreck, respawn, lost tanks); the tank's hit record and the tank player.
+#include "TankFixture.h"
+#include "Game/Configs/CardCfg.h"
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/GameMap/Script/defs/DeathTankDef.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/DeathTankObject.h"
+#include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/TankObjectHitsInformation.h"
+#include "Game/GameObjects/TankPlayer.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/Graphics/GameCamera.h"
+#include "SDK/Input/GameAction.h"
+#include "SDK/utils/DataBuffer.h"
+#include "support/GameScriptActionsOnce.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+TEST(TankTables, MapIconsByClassKindAndPlayer)
+{
+    const struct
+    {
+        int tankClass, kind;
+        bool player;
+        int icon;
+    } rows[] = {
+        {0, 0, false, 85}, {0, 1, false, 85}, {1, 1, false, 92}, {1, 0, false, 85}, {2, 1, false, 93},
+        {2, 0, false, 86}, {3, 1, false, 94},  {3, 0, false, 87}, {4, 1, false, 95}, {4, 0, false, 88},
+        {5, 1, false, 96}, {6, 1, false, 96},  {6, 0, false, 89}, {7, 1, false, 98}, {7, 0, false, 91},
+        {8, 1, false, 85}, {-1, 0, false, 85}, {3, 1, true, 183}, {3, 0, true, 87},  {0, 1, true, 183},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(TankMapIcon(r.tankClass, r.kind, r.player), r.icon) << r.tankClass << " " << r.kind;
+}
+
+TEST(TankTables, EngineSoundsAndMuzzleFlashesByClass)
+{
+    EXPECT_EQ(TankEngineSoundsFor(3, true).count, 3);
+    EXPECT_FLOAT_EQ(TankEngineSoundsFor(3, true).volume, 0.7f);
+    EXPECT_STREQ(TankEngineSoundsFor(0, true).layers[2].file, "data/sounds/objects/engine_hov_high.wav");
+    const struct
+    {
+        int tankClass, layers;
+    } sets[] = {{0, 0}, {1, 3}, {2, 3}, {3, 2}, {4, 3}, {5, 3}, {6, 2}, {7, 3}, {8, 0}};
+    for (const auto& s : sets)
+    {
+        EXPECT_EQ(TankEngineSoundsFor(s.tankClass, false).count, s.layers) << s.tankClass;
+        EXPECT_FLOAT_EQ(TankEngineSoundsFor(s.tankClass, false).volume, 0.45f);
+    }
+    const struct
+    {
+        int tankClass;
+        bool machineGun, human;
+        const char* flash;
+        const char* zoom;
+        float scale;
+    } flashes[] = {
+        {4, false, false, "tankmuzzle.psc", "tankmuzzle.psc", 1.0f}, // a computer's cannon
+        {1, true, false, "m_gun.psc", "m_gun.psc", 0.5f},
+        {4, false, true, "tankmuzzle_mine2_big.psc", "tankmuzzle_mine.psc", 1.0f},
+        {3, false, true, "tankmuzzle_mine2.psc", "tankmuzzle_mine.psc", 1.0f},
+        {3, true, true, "m_gun.psc", "tankmuzzle_mgun_zoom.psc", 0.75f},
+        {0, false, true, nullptr, "tankmuzzle_mine.psc", 1.0f}, // no class card: no class effect
+        {9, true, true, "m_gun.psc", "tankmuzzle_mgun_zoom.psc", 1.0f},
+    };
+    for (const auto& f : flashes)
+    {
+        const TankMuzzleEffects e = TankMuzzleEffectsFor(f.tankClass, f.machineGun, f.human);
+        EXPECT_EQ(e.flash ? std::string(e.flash) : "-", f.flash ? std::string(f.flash) : "-") << f.tankClass;
+        EXPECT_STREQ(e.zoomFlash, f.zoom);
+        EXPECT_FLOAT_EQ(e.scale, f.scale);
+    }
+}
+
+TEST(TankHitsInformation, SevenKindsAtFactorOneWithTheirIcons)
+{
+    TankObjectHitsInformation info;
+    EXPECT_EQ(info.GetCriticalCount(), 7);
+    EXPECT_EQ(info.GetDisplayCount(), 7);
+    for (int kind = 0; kind < 7; ++kind)
+        EXPECT_FLOAT_EQ(info.GetCritical(static_cast<int8_t>(kind)), 1.0f);
+    const int icons[] = {161, 162, 163, 164, 165, 166, -1, -1};
+    for (int kind = 0; kind < 8; ++kind)
+        EXPECT_EQ(info.GetCriticalIcon(kind), icons[kind]);
+    TankObject tank;
+    info.SetOwner(&tank);
+    EXPECT_EQ(info.tank, &tank);
+    GameObject plain;
+    info.SetOwner(&plain);
+    EXPECT_EQ(info.tank, nullptr);
+    EXPECT_EQ(info.GetOwner(), &plain);
+}
+
+TEST(TankPlayerActor, TheTankGetsItsControlsAlsoInThePlayView)
+{
+    GameMode* mode = new GameMode();
+    SetCurrentGameMode(mode);
+    mode->SetCamera(new GameCamera());
+    mode->GetCamera()->SetMode(CAMERA_MODE_PLAY_VIEW);
+    ASSERT_EQ(mode->GetCamera()->mode, CAMERA_MODE_PLAY_VIEW);
+    TankObject tank;
+    GameAction right(4, GameActionState::Begin);
+    GameActor engineActor;
+    engineActor.SetObject(&tank);
+    EXPECT_FALSE(engineActor.OnControl(right));
+    EXPECT_EQ(tank.steerInput, 0.0f);
+    TankPlayer player;
+    EXPECT_FALSE(player.OnControl(right)); // no tank yet
+    player.SetObject(&tank);
+    EXPECT_TRUE(player.OnControl(right));
+    EXPECT_EQ(tank.steerInput, 1.0f);
+    engineActor.SetObject(nullptr);
+    player.SetObject(nullptr);
+    SetCurrentGameMode(nullptr);
+}
+
+// The sample match's player slot, read from the generated map, made into a tank on the hills map.
+class TankObjectTest : public HillsFixture
+{
+protected:
+    void SetUp() override
+    {
+        HillsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterGamePrototypes();
+        ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
+        std::ifstream file(root + "data/maps/edt/sample_match.edt", std::ios::binary);
+        ASSERT_TRUE(file.good());
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        document = std::make_unique<MapDocument>();
+        document->SetMapName("sample_match");
+        DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
+        UseGameScriptActions();
+        ASSERT_TRUE(document->Read(in));
+        ASSERT_NE(document->definitions, nullptr);
+        slot = dynamic_cast<TankDef*>(document->definitions->FindObjectDef("player_001"));
+        ASSERT_NE(slot, nullptr) << "the player's slot is a tank definition";
+        slot->SetPosition(Vector3(0.0f, kPlateauHeight, 0.0f));
+    }
+    void TearDown() override
+    {
+        SetCurrentGameMode(nullptr); // the objects go before the definitions
+        builds.clear();
+        document.reset();
+        CardDataMgr::GetInstance().Clear();
+        ComponentMgr::GetInstance().Clear();
+        HillsFixture::TearDown();
+    }
+    // A definition like the slot's carrying another sample build; none when its file is missing.
+    TankDef* DefinitionOf(const char* name)
+    {
+        std::ifstream file(root + "data/configs/samples/" + name + ".stack");
+        std::string text;
+        if (!std::getline(file, text))
+            return nullptr;
+        builds.push_back(std::make_unique<TankDef>());
+        builds.back()->SetPosition(slot->GetPosition());
+        builds.back()->GetStack()->FromText(text.c_str());
+        return builds.back().get();
+    }
+    TankObject* MakeTank(int actorId, TankDef* def = nullptr)
+    {
+        def = def ? def : slot;
+        def->actorId = actorId;
+        auto* tank = new TankObject(def);
+        tank->Create();
+        mode->AddObject(tank);
+        tank->AddToPhysicsWorld(nullptr);
+        return tank;
+    }
+    void Steps(TankObject* tank, int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            FrameTime = kTankStep;
+            tank->Update();
+            World()->Step(false);
+        }
+    }
+
+    std::unique_ptr<MapDocument> document;
+    std::vector<std::unique_ptr<TankDef>> builds;
+    TankDef* slot = nullptr;
+};
+
+TEST_F(TankObjectTest, TheSampleSlotGetsModelBodyAndWeaponsOfItsMediumBuild)
+{
+    TankObject* tank = MakeTank(0);
+    EXPECT_EQ(std::string(tank->GetConfigName()), tank->GetStackCfg()->GetName());
+    EXPECT_EQ(tank->tankClass, 3); // ClassMedium
+    ASSERT_NE(tank->model, nullptr);
+    ASSERT_NE(tank->model->GetRoot(), nullptr);
+    ASSERT_NE(tank->physicsTank, nullptr);
+    EXPECT_EQ(tank->GetPhysicsBody(), tank->physicsTank->GetChassis());
+    EXPECT_EQ(tank->GetVehicle(), tank->physicsTank);
+    EXPECT_EQ(tank->physicsTank->GetWheelCount(), 4);
+    ASSERT_NE(tank->mainGun, nullptr);
+    EXPECT_NE(tank->mainGun->AsProjectileGun(), nullptr);
+    EXPECT_EQ(tank->FindWeaponInSlot(0), tank->mainGun);
+    EXPECT_NE(tank->mortarGun, nullptr); // the build's secondary is a mortar
+    EXPECT_EQ(tank->mineLayer, nullptr);
+    EXPECT_EQ(tank->FindWeaponInSlot(1), tank->mortarGun);
+    ASSERT_NE(tank->hitsInfo, nullptr);
+    EXPECT_EQ(tank->GetHitsInformation(), tank->hitsInfo);
+    EXPECT_EQ(tank->model->GetRoot()->GetLodBias(), 0);
+    EXPECT_FLOAT_EQ(tank->GetLife(), tank->GetMaxLife());
+    EXPECT_GT(tank->GetMaxLife(), 1.0f);
+    // Body and turret bounds; the body settles on its tracks.
+    EXPECT_GT(tank->GetLocalBounds().GetSize().x, 0.5f);
+    Steps(tank, 48);
+    EXPECT_EQ(tank->physicsTank->GetWheelCount(), 4);
+    EXPECT_NEAR(tank->GetPosition().y, kPlateauHeight, 2.0f);
+    EXPECT_FALSE(tank->IsOffMapTooLong());
+}
+
+TEST_F(TankObjectTest, AComputerTankDrawsWithLessDetailAndHasNoTracksSound)
+{
+    TankObject* tank = MakeTank(-1);
+    ASSERT_NE(tank->model, nullptr);
+    EXPECT_EQ(tank->model->GetRoot()->GetLodBias(), 1);
+    EXPECT_EQ(tank->tracksSound, nullptr);
+    EXPECT_FALSE(tank->HasActorId());
+}
+
+TEST_F(TankObjectTest, HoverTracksLeaveNoMarksAndSplashNoWater)
+{
+    const struct
+    {
+        const char* build;
+        bool hover;
+        int tankClass;
+    } rows[] = {{"sample_hover", true, 3}, {"sample_light", false, 2}, {"sample_heavy", false, 4}};
+    for (const auto& r : rows)
+    {
+        TankDef* def = DefinitionOf(r.build);
+        ASSERT_NE(def, nullptr) << r.build;
+        TankObject* tank = MakeTank(0, def);
+        ASSERT_NE(tank->model, nullptr) << r.build;
+        EXPECT_EQ(tank->IsHover(), r.hover) << r.build;
+        EXPECT_EQ(tank->tankClass, r.tankClass) << r.build;
+        EXPECT_EQ(tank->trackTrails[0] == nullptr, r.hover) << r.build;
+        EXPECT_EQ(tank->trackTrails[1] == nullptr, r.hover) << r.build;
+        EXPECT_EQ(tank->physicsTank->GetWheelCount(), 4) << r.build;
+        ASSERT_NE(tank->mainGun, nullptr) << r.build;
+        EXPECT_EQ(tank->mineLayer != nullptr, std::string(r.build) == "sample_heavy");
+        EXPECT_EQ(tank->mortarGun, nullptr);
+    }
+}
+
+TEST_F(TankObjectTest, DyingOnceThenAWreckNamedAfterTheBuild)
+{
+    TankObject* tank = MakeTank(0);
+    tank->SetState(GAMEOBJECT_DESTROYED);
+    EXPECT_FLOAT_EQ(tank->GetDyingTimer(), TANK_DYING_TIME);
+    Steps(tank, 48); // two seconds
+    tank->SetState(GAMEOBJECT_DESTROYED); // the timer does not start again
+    EXPECT_NEAR(tank->GetDyingTimer(), TANK_DYING_TIME - 2.0f, 1e-3f);
+    auto wrecks = [&] {
+        int n = 0;
+        for (GameObject* o : mode->GetObjects())
+            n += dynamic_cast<DeathTankObject*>(o) != nullptr;
+        return n;
+    };
+    Steps(tank, 47);
+    EXPECT_EQ(tank->GetState(), GAMEOBJECT_DESTROYED);
+    EXPECT_EQ(wrecks(), 0);
+    Steps(tank, 2);
+    EXPECT_EQ(tank->GetState(), GAMEOBJECT_WRECK);
+    ASSERT_EQ(wrecks(), 1);
+    for (GameObject* o : mode->GetObjects())
+        if (auto* hull = dynamic_cast<DeathTankObject*>(o))
+            EXPECT_EQ(std::string(hull->GetDeathTankDef()->GetName()),
+                      std::string(tank->GetStackCfg()->GetName()) + "_death");
+    // A respawned tank is whole again, its lost cards back; its next death leaves a second wreck.
+    StackCfg* build = tank->GetStackCfg();
+    CardCfg* mortar = build->GetSecondaryWeaponCard();
+    ASSERT_NE(mortar, nullptr);
+    build->SetCardEnabled(mortar, false);
+    EXPECT_FALSE(mortar->enabled);
+    tank->SetLife(0.0f);
+    tank->Respawn();
+    EXPECT_TRUE(mortar->enabled);
+    EXPECT_EQ(tank->GetState(), GAMEOBJECT_ALIVE);
+    EXPECT_FLOAT_EQ(tank->GetLife(), tank->GetMaxLife());
+    tank->SetState(GAMEOBJECT_WRECK);
+    EXPECT_EQ(wrecks(), 2);
+}
+
+TEST_F(TankObjectTest, UpsideDownForEightSecondsIsLostButNeverBelowTheFloor)
+{
+    TankObject* tank = MakeTank(-1);
+    Steps(tank, 24);
+    Matrix flipped = Matrix::MakeRotationZ(3.14159265f);
+    flipped.SetTranslation(Vector3(0.0f, kPlateauHeight + 1.0f, 0.0f));
+    tank->SetTransform(flipped);
+    tank->SetPosition(flipped.GetTranslation());
+    for (int s = 0; s < 8; ++s)
+        tank->CheckOffMap(1.0f);
+    EXPECT_FALSE(tank->IsOffMapTooLong()); // exactly 8 s is not yet too long
+    tank->CheckOffMap(0.1f);
+    EXPECT_TRUE(tank->IsOffMapTooLong());
+    tank->ResetOffMapTimer();
+    // Placing stands a tank on the ground; below the floor it can only fall, so its body is put there.
+    flipped.SetTranslation(Vector3(0.0f, -25.0f, 0.0f));
+    tank->physicsTank->SetTransform(flipped);
+    tank->UpdateMovement(false);
+    ASSERT_LT(tank->GetPosition().y, -20.0f);
+    for (int s = 0; s < 20; ++s)
+        tank->CheckOffMap(1.0f);
+    EXPECT_FALSE(tank->IsOffMapTooLong());
+}
+
+TEST_F(TankObjectTest, DisablingOrEnablingHidesUntilTheNextVisibilityUpdate)
+{
+    TankObject* tank = MakeTank(0);
+    for (bool on : {true, false})
+    {
+        tank->SetEnabled(on);
+        EXPECT_EQ(tank->GetLodLevel(), LOD_HIDDEN);
+        EXPECT_EQ(tank->IsEnabled(), on);
+    }
+    tank->steerInput = tank->throttleInput = tank->yawInput = 1.0f;
+    tank->SetInputEnabled(false);
+    EXPECT_EQ(tank->steerInput + tank->throttleInput + tank->yawInput, 0.0f);
+}
