@@ -200,6 +200,48 @@ void SetShellAndCannonNumbers(CardDataCfg& card, int type, int subtype, const ch
             }
 }
 
+// The drive cards set the running gear outright, as the sample tank's parameter file has it: the engine its
+// power and speeds, the tracks the turning, suspension, brakes and grip on each ground class, the turret its
+// traverse. Summed over a build's cards the reset value 1 of each would give a tank that cannot stand up.
+struct DriveNumbers
+{
+    const char* card;
+    int param;
+    float value;
+};
+constexpr DriveNumbers kDriveNumbers[] = {
+    {"Engine_Diesel", CARD_PARAM_POWER, 600.0f},          {"Engine_Diesel", CARD_PARAM_MAX_SPEED, 10.0f},
+    {"Engine_Diesel", CARD_PARAM_MAX_BCK_SPEED, 8.0f},     {"Engine_Diesel", CARD_PARAM_POWER_RESPONSE, 1.0f},
+    {"Engine_Turbine", CARD_PARAM_POWER, 750.0f},         {"Engine_Turbine", CARD_PARAM_MAX_SPEED, 12.0f},
+    {"Engine_Turbine", CARD_PARAM_MAX_BCK_SPEED, 8.0f},    {"Engine_Turbine", CARD_PARAM_POWER_RESPONSE, 1.0f},
+    {"Tracks_Basic", CARD_PARAM_ROT_SPEED, 60.0f},         {"Tracks_Skirt", CARD_PARAM_ROT_SPEED, 50.0f},
+    {"T28_Turret", CARD_PARAM_ROT_SPEED_TURRET, 30.0f},    {"T00_Turret", CARD_PARAM_ROT_SPEED_TURRET, 40.0f},
+};
+// Shared by both tracks cards.
+constexpr struct
+{
+    int param;
+    float value;
+} kTrackNumbers[] = {
+    {CARD_PARAM_SUSP_TRAVEL, 30.0f},  {CARD_PARAM_SUSP_FORCE, 6000.0f}, {CARD_PARAM_SUSP_COMPRESSION, 2.5f},
+    {CARD_PARAM_SUSP_DAMPING, 3.0f},  {CARD_PARAM_SUSP_STIFFNESS, 30.0f}, {CARD_PARAM_FRICTION_SLIP, 1.0f},
+    {CARD_PARAM_MAX_BREAK_POWER, 30.0f}, {CARD_PARAM_HARD_TERRAIN, 1.0f}, {CARD_PARAM_MED_TERRAIN, 1.0f},
+    {CARD_PARAM_SOFT_TERRAIN, 1.0f},
+};
+constexpr const char* kEngineOps = "power_hp=OV, maxSpeed_mpers=OV, maxBckSpeed_mpers=OV, powerResponseCoef=OV";
+constexpr const char* kTracksOps = "rotSpeed_degpersec=OV, suspTravel=OV, suspForce=OV, suspCompression=OV, suspDamping=OV, suspStiffness=OV, frictionSlip=OV, maxBreakPower=OV, hardTerrain_percent=OV, medTerrain=OV, softTerrain=OV";
+constexpr const char* kTurretOps = "rotSpeedTurret=OV";
+
+void SetDriveNumbers(CardDataCfg& card, int type, const char* name)
+{
+    for (const DriveNumbers& n : kDriveNumbers)
+        if (strcmp(n.card, name) == 0)
+            card.level1.values[n.param] = card.level100.values[n.param] = n.value;
+    if (type == CARD_TRACKS)
+        for (const auto& n : kTrackNumbers)
+            card.level1.values[n.param] = card.level100.values[n.param] = n.value;
+}
+
 bool WriteCards(const DatagenContext& ctx)
 {
     const CardSpec specs[] = {
@@ -212,12 +254,12 @@ bool WriteCards(const DatagenContext& ctx)
         {"ClassDestroyerHeavy", CARD_CLASS, CLS_HEAVY_D, "class_destroyer_heavy", 0, 0, "", nullptr},
         {"T10_Body", CARD_BODY, MAT_ARMOR, "body_tank", 18, 36, "", "ARMATA"},
         {"D10_Body", CARD_BODY, MAT_ARMOR, "body_destroy", 20, 40, "", "DYNAMO"},
-        {"T28_Turret", CARD_TURRET, MAT_ARMOR, "turret_simple", 6, 12, "", "ARMATA"},
-        {"T00_Turret", CARD_TURRET, MAT_ARMOR, "turret_rocket", 5, 10, "", nullptr},
-        {"Tracks_Basic", CARD_TRACKS, MAT_GEARS, "tracks_basic", 4, 8, "", "ARMATA"},
-        {"Tracks_Skirt", CARD_TRACKS, MAT_GEARS, "tracks_skirt", 5, 9, "", nullptr},
-        {"Engine_Diesel", CARD_ENGINE, MAT_GEARS, nullptr, 2, 3, "", "ARMATA"},
-        {"Engine_Turbine", CARD_ENGINE, MAT_GEARS, nullptr, 1.5f, 2.5f, "", "DYNAMO"},
+        {"T28_Turret", CARD_TURRET, MAT_ARMOR, "turret_simple", 6, 12, kTurretOps, "ARMATA"},
+        {"T00_Turret", CARD_TURRET, MAT_ARMOR, "turret_rocket", 5, 10, kTurretOps, nullptr},
+        {"Tracks_Basic", CARD_TRACKS, MAT_GEARS, "tracks_basic", 4, 8, kTracksOps, "ARMATA"},
+        {"Tracks_Skirt", CARD_TRACKS, MAT_GEARS, "tracks_skirt", 5, 9, kTracksOps, nullptr},
+        {"Engine_Diesel", CARD_ENGINE, MAT_GEARS, nullptr, 2, 3, kEngineOps, "ARMATA"},
+        {"Engine_Turbine", CARD_ENGINE, MAT_GEARS, nullptr, 1.5f, 2.5f, kEngineOps, "DYNAMO"},
         {"Gun_Single", CARD_GUN, WPN_PROJECTILE, "gun_single", 2, 4, kCannonOps, nullptr},
         {"Gun_Double", CARD_GUN, WPN_PROJECTILE, "gun_double", 3, 6, kCannonOps, "DYNAMO"},
         {"Gun_Rocket", CARD_GUN, WPN_ROCKETS, "gun_rocket", 2, 3, "", nullptr},
@@ -268,6 +310,7 @@ bool WriteCards(const DatagenContext& ctx)
         card.level1.values[CARD_PARAM_CARD_PRICE] = 100.0f;
         card.level100.values[CARD_PARAM_CARD_PRICE] = 5000.0f;
         SetShellAndCannonNumbers(card, spec.type, spec.subtype, spec.name);
+        SetDriveNumbers(card, spec.type, spec.name);
         ok &= DatagenSaveConfig(ctx, std::string("configs/cards/") + spec.name + ".cfg", &card);
         list += std::string(spec.name) + "\n";
     }

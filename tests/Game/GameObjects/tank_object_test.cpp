@@ -20,6 +20,7 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/utils/DataBuffer.h"
+#include <algorithm>
 #include "support/GameScriptActionsOnce.h"
 
 #include <cstring>
@@ -375,3 +376,28 @@ TEST_F(TankObjectTest, TheMainGunCarriesTheBuildsAmmunitionPartAndFlashAndSwitch
     EXPECT_EQ(gun->GetSelectedAmmoIndex(), 0);
 }
 
+
+TEST_F(TankObjectTest, TheSampleBuildDrivesOnItsCardsRunningGear)
+{
+    // The build's engine and tracks cards give the running gear (power, suspension, brakes, grip): summed
+    // placeholder values once left a tank sitting on its belly with 10 horsepower.
+    TankObject* tank = MakeTank(0);
+    ASSERT_NE(tank->params, nullptr);
+    EXPECT_FLOAT_EQ(tank->params->power_hp(), 600.0f);
+    EXPECT_FLOAT_EQ(tank->params->suspForce(), 6000.0f);
+    Steps(tank, 48);
+    const Vector3 start = tank->GetPosition();
+    float topSpeed = 0.0f;
+    for (int i = 0; i < 24 * 5; ++i)
+    {
+        FrameTime = kTankStep;
+        tank->throttleInput = 1.0f;
+        tank->Update();
+        tank->PrePhysicsUpdate(kTankStep);
+        World()->Step(false);
+        tank->PostPhysicsUpdate(kTankStep);
+        topSpeed = std::max(topSpeed, tank->physicsTank->GetForwardSpeed());
+    }
+    EXPECT_GT((tank->GetPosition() - start).Length(), 30.0f);
+    EXPECT_NEAR(topSpeed, tank->params->maxSpeed_mpers(), 1.0f);
+}
