@@ -1,6 +1,6 @@
 // The sample match with its player tank made from the player's slot: a TankPlayer holds it, the match camera
-// follows it, and the fire key handed to the match's controls fires the main gun. The shot times go into
-// test-output/tank_match_shots.csv.
+// follows it, and the fire key handed to the match's controls fires the main gun: a clip of three shells half
+// a second apart, then the reload. The shot times go into test-output/tank_match_shots.csv.
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -120,9 +121,13 @@ TEST_F(TankMatch, ThePlayersSlotIsATankPlayerTankTheCameraFollowsAndTheFireKeyFi
         std::fprintf(csv, "event,time\n");
     std::vector<float> shots;
     const float fireAt = time;
-    Send(new GameAction(7, GameActionState::Begin));
-    for (int i = 0; i < 24 * 2; ++i)
+    // The sample gun fires one shell a press: press every half second until the clip is spent and reloaded.
+    for (int i = 0; i < 24 * 7; ++i)
     {
+        if (i % 12 == 0)
+            Send(new GameAction(7, GameActionState::Begin));
+        if (i % 12 == 2)
+            Send(new GameAction(7, GameActionState::End));
         const int before = gun->shotsInClip;
         Step();
         if (gun->shotsInClip < before)
@@ -131,10 +136,16 @@ TEST_F(TankMatch, ThePlayersSlotIsATankPlayerTankTheCameraFollowsAndTheFireKeyFi
             if (csv)
                 std::fprintf(csv, "shot,%.4f\n", time - fireAt);
         }
+        else if (gun->shotsInClip > before && csv)
+            std::fprintf(csv, "reload,%.4f\n", time - fireAt);
     }
-    Send(new GameAction(7, GameActionState::End));
     if (csv)
         std::fclose(csv);
-    ASSERT_GE(shots.size(), 1u) << "the fire key reaches the tank's gun through the controls";
+    ASSERT_GE(shots.size(), 4u) << "the fire key reaches the tank's gun through the controls";
     EXPECT_LT(shots[0], 0.2f);
+    // Three shells half a second apart, then the four-second reload before the next.
+    EXPECT_NEAR(shots[1] - shots[0], 0.5f, 0.05f);
+    EXPECT_NEAR(shots[2] - shots[1], 0.5f, 0.05f);
+    EXPECT_GE(shots[3] - shots[2], 4.0f - 0.05f);
 }
+
