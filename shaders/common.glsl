@@ -40,12 +40,16 @@ int GenericBone(float slot) { return int(slot * 255.0 + 0.5); }
 vec3 TransformRows(vec4 r0, vec4 r1, vec4 r2, vec4 p) { return vec3(dot(r0, p), dot(r1, p), dot(r2, p)); }
 vec3 RotateRows(vec4 r0, vec4 r1, vec4 r2, vec3 n) { return vec3(dot(r0.xyz, n), dot(r1.xyz, n), dot(r2.xyz, n)); }
 
-// scene.sunDir points toward the sun.
-float SunLight(vec3 n)
+// scene.sunDir points toward the sun. Every surface keeps SUN_FLOOR whatever the sun does; `lit` (1 in the
+// sun, 0 in a cast shadow) scales only the direct part above it, so a shadowed surface looks like one turned
+// away from the sun, and a face already turned away is left as it is.
+#define SUN_FLOOR 0.35
+float SunLightShadowed(vec3 n, float lit)
 {
     vec3 l = length(scene.sunDir.xyz) > 0.0 ? normalize(scene.sunDir.xyz) : vec3(0.0, 1.0, 0.0);
-    return 0.35 + 0.65 * max(dot(normalize(n), l), 0.0);
+    return SUN_FLOOR + (1.0 - SUN_FLOOR) * max(dot(normalize(n), l), 0.0) * lit;
 }
+float SunLight(vec3 n) { return SunLightShadowed(n, 1.0); }
 
 // The screen-quad model: mesh 0's corners carry their number in z (0.1, 1.1, 2.1) and lie at depth 0;
 // the other meshes carry their depth in z.

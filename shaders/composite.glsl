@@ -170,7 +170,8 @@ void main()
     FragColor = maps[DEBUG_MAP];
 #else
 #ifndef USE_LM
-    sunTerm *= CompositeShadow(world, dist);
+    // The shadow takes the sun's direct part only, as the material programs do.
+    sunTerm = min(sunTerm, SUN_FLOOR) + max(sunTerm - SUN_FLOOR, 0.0) * CompositeShadow(world, dist);
 #endif
     // The sun colour normalised by the lighting constant (its largest channel becomes 1).
     vec3 sunLight = scene.asParam[0].rgb * (P_RAIN.w * 0.25) * P_TARGET.z;

@@ -161,7 +161,7 @@ float MatShadow(vec3 world)
     if (viewDepth > CSM_DISTN)
         return 1.0;
     float stored = nearMap ? texture(tex9, sc.xy).r : texture(tex10, sc.xy).r;
-    return sc.z - 0.002 > stored ? 0.5 : 1.0;
+    return sc.z - 0.002 > stored ? 0.0 : 1.0;
 #else
     return 1.0;
 #endif
@@ -217,7 +217,7 @@ void main()
 #endif
     float light = 1.0;
 #if defined(USE_NORMAL) || defined(USE_WATER) || defined(USE_TS)
-    light = SunLight(n) * MatShadow(v_world);
+    light = SunLightShadowed(n, MatShadow(v_world));
 #endif
 #ifdef USE_METALLIC
     vec3 viewDir = normalize(frame.camPos.xyz - v_world);

@@ -134,6 +134,8 @@ void FrameScene::Render(bool bloom)
     d->depthState = DepthState::TestWriteLess;
     d->stencilState = StencilState::Disabled;
     DrawObjects();
+    if (drawGround)
+        drawGround();
 
     const bool post = deferred && light != final;
     if (deferred)
@@ -180,6 +182,14 @@ void FrameScene::DrawShadowCasters() const
     for (const Placed& p : m_objects)
         for (uint32_t i = 0; i < p.model->meshCount; ++i)
             p.model->meshes[i].RenderFlat(p.world);
+}
+
+void FrameScene::KeepOneBox(const Vector3& size, const Vector3& centre)
+{
+    for (Placed& p : m_objects)
+        delete p.model;
+    m_objects.clear();
+    m_objects.push_back({SceneModel(MakeBoxShape("box", size.x, size.y, size.z)), MakeTranslationMatrix(centre)});
 }
 
 std::vector<uint8_t> FrameScene::ReadImage() const { return ReadMainImage(m_device, width, height); }

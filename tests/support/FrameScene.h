@@ -11,6 +11,7 @@
 #include "SDK/math/Matrix.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     bool SavePng(const std::vector<uint8_t>& rgba, const std::string& path) const;
     // Every object's depth with the current program state (the sun's shadow maps).
     void DrawShadowCasters() const;
+    // Leaves only one box of the given size with its centre at `centre` (a scene with its own ground).
+    void KeepOneBox(const Vector3& size, const Vector3& centre);
     // Pixel (x from the left, y from the bottom) where a world point lands; false behind the camera.
     bool Project(const Vector3& world, int& x, int& y) const;
 
@@ -58,6 +61,8 @@ public:
     AtmosphereState atmosphere;
     std::unique_ptr<ScreenOverlayEffect> overlay;
     Light lights[kLightCount];
+    // Drawn in the geometry pass after the objects, with the view's matrices set (e.g. a terrain).
+    std::function<void()> drawGround;
     Vector3 lightPositions[kLightCount];
 
 private:

@@ -7,6 +7,7 @@
 #include "Game/GameObjects/TankCamera.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/TankPlayer.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "SDK/GameMode/GameModeDebugger.h"
@@ -56,6 +57,17 @@ void KelvoMapFactory::SetupActor(GameActor* actor, float /*value*/)
 {
     if (GameObject* object = actor ? actor->GetObject() : nullptr)
         object->SetupAI();
+}
+
+GameActor* KelvoMapFactory::CreateActor(ObjectDef& definition)
+{
+    GameActor* actor = MapFactory::CreateActor(definition);
+    if (!actor || actor->GetKind() != ACTOR_KIND_LOCAL_PLAYER || !dynamic_cast<TankDef*>(&definition))
+        return actor;
+    delete actor;
+    auto* player = new TankPlayer();
+    player->ApplyDefinition(*definition.AsActorDef());
+    return player;
 }
 
 // The guns' live projectiles fly and draw with the mode base's weapon step and draw.

@@ -40,6 +40,9 @@ class KelvoMapFactory : public MapFactory
 {
 public:
     void SetupActor(GameActor* actor, float value) override;
+    // The engine's actor, except that the local player's tank gets a TankPlayer (its controls reach the tank
+    // in every camera view).
+    GameActor* CreateActor(ObjectDef& definition) override;
 };
 
 // The medal of a result record: 3 for a last counter of 0, 2 for 1 or 2, 1 above; 1 without a record.

@@ -2,6 +2,7 @@
 
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameHUD/TankHUD.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/AirplaneObject.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankObject.h"
@@ -43,10 +44,7 @@ const Quaternion kStraightDown(-0.70710677f, 0.0f, 0.0f, 0.70710677f);
 float EaseToward(float value, float target, float rate) { return value + (target - value) * rate * FrameTime; }
 
 // The tank's angles are world angles when its turret is held in world space or its traverse is limited.
-bool AimIsStable(TankObject* tank)
-{
-    return tank && (tank->stabilised || (tank->params && tank->params->turretYawLimit != 0.0f));
-}
+bool AimIsStable(TankObject* tank) { return tank && tank->IsAimStabilised(); }
 
 bool IsBoatOrGroundVehicle(GameObject* object)
 {
@@ -516,12 +514,36 @@ void TankCamera::SetZoom(bool on)
     {
         freeYaw = freePitch = 0.0f;
         aimAssistNarrowing = 0.0f;
+        // The sight opens looking at what the gun was aimed at, not at the chase view's pitch.
+        const AutoAimer* aimer = AutoAimer::GetInstance();
+        float pitch = 0.0f;
+        if (HasAimerResult(*aimer) && PitchToward(position, aimer->GetAimPoint(), pitch))
+            pitchOffset = pitchTarget = pitch;
     }
     else if (target)
         aimAssistNarrowing = ComputeAimAssistNarrowing();
     GameMode* gm = GetCurrentGameMode();
     if (TankHUD* hud = gm && gm->GetHud() ? dynamic_cast<TankHUD*>(gm->GetHud()) : nullptr)
         hud->OnZoomChanged(on);
+}
+
+bool TankCamera::PitchToward(const Vector3& from, const Vector3& to, float& pitch)
+{
+    const Vector3 d = to - from;
+    const float length = d.Length();
+    if (!(length > 1e-4f) || !std::isfinite(length))
+        return false;
+    pitch = std::asin(std::clamp(d.y / length, -1.0f, 1.0f));
+    return true;
+}
+
+bool TankCamera::HasAimerResult(const AutoAimer& aimer)
+{
+    // The aimer's direction is a unit vector once it has found a point; its reset value is not.
+    const Vector3& d = aimer.GetAimDirection();
+    const Vector3 point = aimer.GetAimPoint();
+    return std::fabs(d.Length() - 1.0f) < 1e-3f && std::isfinite(point.x) && std::isfinite(point.y) &&
+           std::isfinite(point.z);
 }
 
 float TankCamera::ComputeAimAssistNarrowing()

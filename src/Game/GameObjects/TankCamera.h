@@ -15,6 +15,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 
+class AutoAimer;
 class btSphereShape;
 class PhysicsWorld;
 class TankObject;
@@ -86,6 +87,10 @@ public:
     bool OnControl(GameAction& action) override;
 
     virtual void SetZoom(bool on);
+    // The pitch of the line from one point to another (up positive); false when they are too close or not finite.
+    static bool PitchToward(const Vector3& from, const Vector3& to, float& pitch);
+    // Whether the aimer holds a found aim point rather than its reset values.
+    static bool HasAimerResult(const AutoAimer& aimer);
     // Eases the narrowing and sets the field of view (each step).
     void UpdateFieldOfView();
     float ComputeAimAssistNarrowing();

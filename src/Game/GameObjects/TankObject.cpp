@@ -222,6 +222,8 @@ void TankObject::PostCreate()
         m_stack->SaveEnabledFlags();
     if (m_spawnProtection && params)
         SetInvulnerableFor(params->spareValue); // the spawn-protection time
+    // Part models already on the GPU need not keep their source data.
+    ReleasePartModelData();
 }
 
 void TankObject::CreateOutlineModule()
@@ -447,7 +449,7 @@ void TankObject::Update()
     // 16.
     if (!Matrix::GetInverse(m_transform, m_inverseTransform))
         m_inverseTransform = Matrix();
-    centrePoint = m_position + m_transform.GetColumn3(1) * m_centreLift;
+    RefreshCentrePoint();
     // 17: the model follows the tank.
     UpdateModelPose();
     // 18.
@@ -616,8 +618,8 @@ float TankObject::GetRadarRange()
 
 void TankObject::ReleasePartModelData()
 {
-    if (model && model->GetRoot())
-        model->GetRoot()->ReleaseModelData(true);
+    if (model)
+        model->ReleaseModelData();
 }
 
 Vector3 TankObject::GetGunForward()

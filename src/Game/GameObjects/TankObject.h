@@ -344,7 +344,6 @@ private:
     void RefreshCentrePoint();
     // The surface kind under the tank from the match's surface map; -1 without one.
     int SurfaceUnderTank() const;
-    float BodyHalfHeight() const;
     void UpdateStationaryFlag();
     void UpdatePointing();
     void UpdateModelPose();

@@ -59,7 +59,6 @@ constexpr float kTurretSoundMin = 25.0f, kTurretSoundMax = 250.0f, kTurretSoundV
 constexpr float kTracksSoundMin = 10.0f, kTracksSoundMax = 1000.0f, kTracksSoundVolume = 0.3f;
 constexpr int kDamageMarkerBudget = 12;
 constexpr int kTankEventClass = 16, kTankEventMaxEngine = 15, kTankEventMaxLife = 13;
-constexpr float kSpawnLift = 0.5f; // metres above the ground a tank is put down
 } // namespace tank_build_detail
 
 const TankEngineSoundSet& TankEngineSoundsFor(int tankClass, bool hover)
@@ -144,7 +143,7 @@ void TankObject::CreateModel()
     TankAsmPart::Bounds bodyBounds{};
     root->GetBounds(bodyBounds, false);
     m_centreLift = 0.5f * bodyBounds.halfExtents.y;
-    centrePoint = m_position + m_transform.GetColumn3(1) * m_centreLift;
+    RefreshCentrePoint();
 
     root->SetOwnerTank(this, true);
     if (!human)
@@ -227,7 +226,9 @@ void TankObject::CreatePhysics()
     {
         at = Matrix::MakeTransform(definition->rot, definition->pos, Vector3(1.0f, 1.0f, 1.0f));
         Vector3 p = definition->pos;
-        p.y = mode->GetGroundHeight(p, nullptr, 1000.0f, 50.0f) + kSpawnLift;
+        // Find the ground under (or a little over) the marker, then stand on it as the tracks do.
+        p.y = mode->GetGroundHeight(p, nullptr, 1000.0f, 50.0f);
+        p.y = GetHoverHeight(p);
         at.SetTranslation(p);
     }
     if (m_storedState)
@@ -262,7 +263,7 @@ void TankObject::CreatePhysics()
     turretAnglesPrev = turretAnglesCur = turretAnglesRender = physicsTank->GetRelativeAim();
 
     m_position = m_transform.GetTranslation();
-    centrePoint = m_position + m_transform.GetColumn3(1) * m_centreLift;
+    RefreshCentrePoint();
     m_orientation.SetFromMatrix(m_transform);
     if (!Matrix::GetInverse(m_transform, m_inverseTransform))
         m_inverseTransform = Matrix();
@@ -332,6 +333,21 @@ void TankObject::CreateWeapons()
         for (ProjectileParams* projectile : primary->projectiles)
             if (projectile)
                 projectile->ResetAmmo();
+    if (ProjectileGun* gun = mainGun ? mainGun->AsProjectileGun() : nullptr)
+    {
+        // The gun borrows the build's ammunition entries and starts on the first, loaded.
+        gun->ClearAmmoTypes();
+        if (primary)
+            for (ProjectileParams* projectile : primary->projectiles)
+                if (projectile)
+                    gun->AddAmmoType(projectile);
+        gun->SelectAmmoByIndex(0, false);
+        gun->SetGunPart(model ? model->GetGun() : nullptr);
+        const TankMuzzleEffects flash = TankMuzzleEffectsFor(tankClass, gun->automatic, HasActorId());
+        PConfig* config = flash.flash ? PCfgMgr::GetConfig(flash.flash) : nullptr;
+        PConfig* zoomConfig = flash.zoomFlash ? PCfgMgr::GetConfig(flash.zoomFlash) : nullptr;
+        gun->SetEffectConfigs(config, zoomConfig, flash.scale);
+    }
     if (secondaryWeaponCfg)
         if (Weapon* weapon = AddWeaponFromConfig(secondaryWeaponCfg, 1))
         {

@@ -159,9 +159,9 @@ bool TankObject::HandleControlEvent(GameAction& action)
 
 void TankObject::SelectMainGunAmmo(int index)
 {
-    // The gun's ammunition list belongs to the gun (index -1 steps to the next entry); until the gun keeps
-    // one the request is only counted.
-    (void)index;
+    // The gun keeps the ammunition list (index -1 steps to the next entry) and tells the match of a change.
+    if (ProjectileGun* gun = mainGun ? mainGun->AsProjectileGun() : nullptr)
+        gun->SelectAmmoByIndex(index, true);
 }
 
 void TankObject::UpdateLate() { UpdateLate(false); }
@@ -337,14 +337,8 @@ void TankObject::TakeStateFromPhysics()
 
 void TankObject::RefreshCentrePoint()
 {
-    centrePoint = renderPosition + renderOrientation.GetAxisY() * (0.65f * BodyHalfHeight() +
-                                                                   (physicsTank ? physicsTank->GetBodyDrop() : 0.0f));
-}
-
-float TankObject::BodyHalfHeight() const
-{
-    TankAsmPart* body = model ? model->GetBody() : nullptr;
-    return body ? body->GetModelBounds().halfExtents.y : 0.0f;
+    // The one rule for the tank's centre; the step, the build and a placement all come here.
+    centrePoint = m_position + m_transform.GetColumn3(1) * m_centreLift;
 }
 
 float TankObject::GetTrackOffset() const

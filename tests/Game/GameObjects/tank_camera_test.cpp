@@ -3,6 +3,7 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/TankCamera.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/Settings.h"
@@ -422,4 +423,53 @@ TEST_F(TankCameraTest, TheOverviewDescentStopsFiftyAboveTheObjectAndHandsBack)
         else // the pan shrinks as the view falls, converging on the object
             EXPECT_LT(camera.overviewPan.x, 40.0f);
     }
+}
+
+TEST(TankCameraSight, PitchTowardAPoint)
+{
+    const struct
+    {
+        Vector3 from, to;
+        bool found;
+        float pitch;
+    } rows[] = {
+        {{0, 0, 0}, {0, 0, -10}, true, 0.0f},
+        {{0, 0, 0}, {0, 10, -10}, true, MathPi / 4.0f},
+        {{0, 5, 0}, {10, 5 - 10, 0}, true, -MathPi / 4.0f},
+        {{0, 0, 0}, {0, 3, 0}, true, MathPi / 2.0f},
+        {{1, 1, 1}, {1, 1, 1}, false, 0.0f},
+        {{0, 0, 0}, {0, INFINITY, 0}, false, 0.0f},
+        {{0, 0, 0}, {NAN, 0, 0}, false, 0.0f},
+    };
+    for (const auto& r : rows)
+    {
+        float pitch = 0.0f;
+        EXPECT_EQ(TankCamera::PitchToward(r.from, r.to, pitch), r.found);
+        if (r.found)
+            EXPECT_NEAR(pitch, r.pitch, 1e-5f);
+    }
+}
+
+TEST_F(TankCameraTest, ZoomingInLooksAtTheAimersPointOnceItHasOne)
+{
+    BoxTank tank;
+    tank.SetEnabled(true);
+    TankCamera camera;
+    camera.SetTargetObject(&tank);
+    AutoAimer* aimer = AutoAimer::GetInstance();
+    aimer->Reset();
+    EXPECT_FALSE(TankCamera::HasAimerResult(*aimer));
+    camera.pitchOffset = camera.pitchTarget = 0.1f;
+    camera.SetZoom(true);
+    EXPECT_FLOAT_EQ(camera.pitchTarget, 0.1f) << "no aim point yet: the pitch stays";
+    camera.SetZoom(false);
+
+    aimer->aimPoint = camera.position + Vector3(0.0f, -20.0f, -20.0f);
+    aimer->aimDirection = Vector3(0.0f, -1.0f, 0.0f);
+    ASSERT_TRUE(TankCamera::HasAimerResult(*aimer));
+    camera.SetZoom(true);
+    EXPECT_NEAR(camera.pitchTarget, -MathPi / 4.0f, 1e-5f);
+    EXPECT_NEAR(camera.pitchOffset, -MathPi / 4.0f, 1e-5f);
+    camera.SetZoom(false);
+    aimer->Reset();
 }

@@ -13,7 +13,9 @@
 #include "Game/GameObjects/TankPlayer.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "SDK/GameMap/MapEditor.h"
+#include "Game/Configs/WeaponParams.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/GameAction.h"
@@ -336,3 +338,40 @@ TEST_F(TankObjectTest, DisablingOrEnablingHidesUntilTheNextVisibilityUpdate)
     tank->SetInputEnabled(false);
     EXPECT_EQ(tank->steerInput + tank->throttleInput + tank->yawInput, 0.0f);
 }
+
+TEST_F(TankObjectTest, TheMainGunCarriesTheBuildsAmmunitionPartAndFlashAndSwitchesByKeys)
+{
+    TankObject* tank = MakeTank(0);
+    ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
+    ASSERT_NE(gun, nullptr);
+    const WeaponParams* primary = tank->GetStackCfg()->GetPrimaryWeaponParams();
+    ASSERT_NE(primary, nullptr);
+    ASSERT_EQ(gun->ammoTypes.Length(), primary->projectiles.Length());
+    ASSERT_GE(gun->ammoTypes.Length(), 2) << "the sample gun has more than one shell";
+    for (int i = 0; i < gun->ammoTypes.Length(); ++i)
+        EXPECT_EQ(gun->ammoTypes[i], primary->projectiles[i]);
+    EXPECT_EQ(gun->GetSelectedAmmoIndex(), 0);
+    EXPECT_EQ(gun->shotsInClip, gun->GetClipSize()) << "it starts loaded";
+    EXPECT_EQ(gun->gunPart, tank->model->GetGun());
+    ASSERT_NE(gun->gunPart, nullptr);
+    // A medium tank's own flash and the sight's flash; the build's files exist in the generated data.
+    const TankMuzzleEffects flash = TankMuzzleEffectsFor(tank->tankClass, gun->automatic, true);
+    ASSERT_NE(gun->GetEffectConfig(), nullptr);
+    EXPECT_EQ(gun->GetEffectConfig(), PCfgMgr::GetConfig(flash.flash));
+    EXPECT_EQ(gun->GetSecondEffectConfig(), PCfgMgr::GetConfig(flash.zoomFlash));
+    EXPECT_FLOAT_EQ(gun->GetEffectScale(), flash.scale);
+
+    // The pick key names an entry; the next key steps on and wraps; both empty the clip for a reload.
+    const int last = gun->ammoTypes.Length() - 1;
+    GameActionInt pick(58, GameActionState::End, last);
+    tank->HandleControlEvent(pick);
+    EXPECT_EQ(gun->GetSelectedAmmoIndex(), last);
+    EXPECT_EQ(gun->shotsInClip, 0);
+    GameAction next(57, GameActionState::End);
+    tank->HandleControlEvent(next);
+    EXPECT_EQ(gun->GetSelectedAmmoIndex(), 0);
+    GameActionInt past(58, GameActionState::End, last + 1);
+    tank->HandleControlEvent(past);
+    EXPECT_EQ(gun->GetSelectedAmmoIndex(), 0);
+}
+

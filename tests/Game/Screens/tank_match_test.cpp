@@ -1,0 +1,140 @@
+// The sample match with its player tank made from the player's slot: a TankPlayer holds it, the match camera
+// follows it, and the fire key handed to the match's controls fires the main gun. The shot times go into
+// test-output/tank_match_shots.csv.
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
+#include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/TankPlayer.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/Graphics/GameCamera.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Input/ControlsManager.h"
+#include "SDK/Input/GameAction.h"
+#include "SDK/utils/Debug.h"
+#include "SDK/utils/FileSystem.h"
+#include "support/GameScriptActionsOnce.h"
+#include "support/ScopedDataFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+int TankMatchIgnoreReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
+
+class TankMatch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = UseBuildDataRoot();
+        if (root.empty())
+            GTEST_SKIP() << "no build folder";
+        SetAssertAnswerOverride(&TankMatchIgnoreReport);
+        RegisterGamePrototypes();
+        // The parts and cards the game loads at start-up: the player's build is made of them.
+        ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
+        MissionList::GetInstance().Clear();
+        MissionList::GetInstance().LoadAll();
+        UseGameScriptActions();
+        MapInfoCfg* mission = MissionList::GetInstance().FindByEdt("sample_match");
+        ASSERT_NE(mission, nullptr);
+        GameScreen* screen = GameScreen::GetInstance();
+        screen->mapIndex = mission->index;
+        screen->StartGame(GAME_KIND_KELVO, false, nullptr);
+        mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode());
+        ASSERT_NE(mode, nullptr);
+        // A match without a lobby: the player's slot is made with the map's objects.
+        mode->createAllDefinitions = true;
+        for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
+        {
+        }
+        ASSERT_TRUE(screen->IsReady());
+    }
+    void TearDown() override
+    {
+        AutoAimer::GetInstance()->Reset();
+        GameScreen::GetInstance()->EndMatch();
+        MissionList::GetInstance().Clear();
+        CardDataMgr::GetInstance().Clear();
+        ComponentMgr::GetInstance().Clear();
+        SetAssertAnswerOverride(nullptr);
+        SetDataRoot("../");
+        FileSystem::Reset();
+    }
+    // One match step as the game runs it: the mode's step, then the physics step around the objects.
+    void Step()
+    {
+        FrameTime = kStep;
+        mode->Update();
+        mode->StepPhysics(0);
+        time += kStep;
+    }
+    // An action handed to the match's controls, which offer it to their listeners (camera, mode, player).
+    void Send(GameAction* action)
+    {
+        ControlsManager* controls = mode->GetControlsManager();
+        ASSERT_NE(controls, nullptr);
+        controls->pending.Add(action);
+        controls->DeliverActions();
+    }
+
+    static constexpr float kStep = 1.0f / 24.0f;
+    std::string root;
+    GameModeKelvo* mode = nullptr;
+    float time = 0.0f;
+};
+} // namespace
+
+TEST_F(TankMatch, ThePlayersSlotIsATankPlayerTankTheCameraFollowsAndTheFireKeyFires)
+{
+    auto* tank = dynamic_cast<TankObject*>(mode->GetPlayerObject());
+    ASSERT_NE(tank, nullptr) << "the player's slot is a tank";
+    EXPECT_NE(dynamic_cast<TankPlayer*>(tank->GetActor()), nullptr);
+    ASSERT_NE(mode->GetCamera(), nullptr);
+    EXPECT_EQ(mode->GetCamera()->target, tank);
+    for (int i = 0; i < 48; ++i)
+        Step();
+
+    ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
+    ASSERT_NE(gun, nullptr);
+    ASSERT_EQ(gun->GetClipSize(), 3);
+    ASSERT_EQ(gun->shotsInClip, 3);
+    const std::string folder = root + "test-output/";
+    std::filesystem::create_directories(folder);
+    std::FILE* csv = std::fopen((folder + "tank_match_shots.csv").c_str(), "w");
+    if (csv)
+        std::fprintf(csv, "event,time\n");
+    std::vector<float> shots;
+    const float fireAt = time;
+    Send(new GameAction(7, GameActionState::Begin));
+    for (int i = 0; i < 24 * 2; ++i)
+    {
+        const int before = gun->shotsInClip;
+        Step();
+        if (gun->shotsInClip < before)
+        {
+            shots.push_back(time - fireAt);
+            if (csv)
+                std::fprintf(csv, "shot,%.4f\n", time - fireAt);
+        }
+    }
+    Send(new GameAction(7, GameActionState::End));
+    if (csv)
+        std::fclose(csv);
+    ASSERT_GE(shots.size(), 1u) << "the fire key reaches the tank's gun through the controls";
+    EXPECT_LT(shots[0], 0.2f);
+}
