@@ -167,7 +167,7 @@ TEST_F(PhysicsCarTest, TruckRidesOnItsOutlineMeshWithSixWheels)
 TEST_F(PhysicsCarTest, ModelWithoutCollisionMeshGetsItsBoxAndNoWheels)
 {
     // The tank's hull has neither a collision mesh of a car's names nor wheels.
-    Model* model = LoadModel("data/models/tanks/sample/hull.POD");
+    Model* model = LoadModel("data/models/tanks/sample/asm_body.POD");
     ASSERT_NE(model, nullptr);
     car = new PhysicsCar(World(), model, &config);
     ASSERT_NE(car->GetChassis(), nullptr);

@@ -322,36 +322,64 @@ TEST_F(PhysicsTankTest, OddParametersGiveFiniteForces)
     EXPECT_EQ(tank->GetLeftForce(), -params.rotSpeed_degpersec());
 }
 
+// Tracks that answer the wheel query with the given wheels, each a node at (x, 0, z).
+class ListedWheelsTracks : public TankAsmPart
+{
+public:
+    ListedWheelsTracks(Model* model, const std::vector<float>& xs)
+        : TankAsmPart(TankAsmPartKind::Tracks, model, Matrix(), Matrix(), true)
+    {
+        for (size_t i = 0; i < xs.size(); ++i)
+        {
+            AsmMesh* node = new AsmMesh();
+            node->localMatrix = MakeTranslationMatrix(Vector3{xs[i], 0.0f, float(i) - 2.5f});
+            node->UpdateMatrix();
+            m_listed.Add(node);
+        }
+    }
+    ~ListedWheelsTracks() override
+    {
+        for (AsmMesh* node : m_listed)
+            delete node;
+    }
+    bool HandleEvent(int id, void* argument) override
+    {
+        if (id != kTankAsmEventRoadWheels || !argument)
+            return false;
+        for (AsmMesh* node : m_listed)
+            static_cast<Array<AsmMesh*>*>(argument)->Add(node);
+        return true;
+    }
+
+private:
+    Array<AsmMesh*> m_listed;
+};
+
 TEST_F(PhysicsTankTest, TracksWithoutTwoWheelsASideGiveNoWheels)
 {
-    auto tracksOf = [](std::vector<std::pair<const char*, float>> wheels) {
-        std::vector<ShapeMesh> shapes = {MakeBoxShape("colz_tracks", 3.0f, 0.8f, 5.0f)};
-        for (auto [name, x] : wheels)
-        {
-            shapes.push_back(MakeSphereShape(name, 0.5f, 4, 6));
-            shapes.back().transform = MakeTranslationMatrix(Vector3{x, 0.0f, float(shapes.size()) - 2.5f});
-        }
-        return CreateModelFromShapes(shapes);
-    };
     struct Case
     {
-        std::vector<std::pair<const char*, float>> wheels;
+        std::vector<float> wheelXs;
         int expected;
     } cases[] = {
         {{}, 0},
-        {{{"rw_l0", -1.5f}, {"rw_l1", -1.5f}, {"rw_r0", 1.5f}}, 0},
-        {{{"rw_l0", -1.5f}, {"rw_l1", -1.5f}, {"rw_r0", 1.5f}, {"rw_r1", 1.5f}}, 4},
-        {{{"rw_l0", -1.5f}, {"rw_l1", -1.5f}, {"rw_l2", -1.5f}, {"rw_r0", 1.5f}, {"rw_r1", 1.5f}, {"rw_r2", 1.5f}}, 0},
+        {{-1.5f, -1.5f, 1.5f}, 0},
+        {{-1.5f, -1.5f, 1.5f, 1.5f}, 4},
+        {{-1.5f, -1.5f, -1.5f, 1.5f, 1.5f, 1.5f}, 0},
     };
+    Model* tracksModel = CreateModelFromShapes({MakeBoxShape("tracks", 3.0f, 0.8f, 5.0f)});
+    ASSERT_NE(tracksModel, nullptr);
     for (const Case& c : cases)
     {
-        Model* tracksModel = tracksOf(c.wheels);
         TankAsmModel odd;
+        ListedWheelsTracks* tracks = new ListedWheelsTracks(tracksModel, c.wheelXs);
         odd.SetParts(new TankAsmPart(TankAsmPartKind::Body, model.GetBody()->GetModel(), Matrix(), Matrix(), true),
                      new TankAsmPart(TankAsmPartKind::Turret, model.GetTurret()->GetModel(), Matrix(), Matrix(), true),
                      new TankAsmPart(TankAsmPartKind::Gun, model.GetGun()->GetModel(), Matrix(), Matrix(), true),
-                     new TankAsmPart(TankAsmPartKind::Tracks, tracksModel, Matrix(), Matrix(), true));
-        EXPECT_EQ(TankRoadWheelsUsable(odd.GetTracks()->GetRoadWheels()), c.expected > 0 || c.wheels.empty());
+                     tracks);
+        Array<AsmMesh*> given;
+        tracks->HandleEvent(kTankAsmEventRoadWheels, &given);
+        EXPECT_EQ(TankRoadWheelsUsable(given), c.expected > 0 || c.wheelXs.empty());
         {
             PhysicsTank other(mode->GetPhysicsWorld(), &odd, &params, false);
             mode->GetPhysicsWorld()->AddBody(other.GetChassis());
@@ -365,8 +393,8 @@ TEST_F(PhysicsTankTest, TracksWithoutTwoWheelsASideGiveNoWheels)
             }
             EXPECT_FALSE(other.HasRecentGroundContact(3) && c.expected == 0);
         }
-        delete tracksModel;
     }
+    delete tracksModel;
 }
 
 // The build that uses every part kind: its tracks give the physics their logic wheels (two a side) through

@@ -25,16 +25,6 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
-// The model-space matrix of the named node, or identity when the model has none.
-Matrix NodeMatrix(Model* model, const char* name)
-{
-    Mesh* mesh = model ? model->FindMesh(name) : nullptr;
-    return mesh ? mesh->transform : Matrix();
-}
-} // namespace
-
 bool TankRoadWheelsUsable(const Array<AsmMesh*>& wheels)
 {
     int left = 0, right = 0;
@@ -396,39 +386,6 @@ void TankAsmModel::SetParts(TankAsmPart* body, TankAsmPart* turret, TankAsmPart*
             part->SetPartIndex(static_cast<uint8_t>(m_parts.Length()));
             m_parts.Add(part);
         }
-}
-
-bool TankAsmModel::Load(const char* folder)
-{
-    Clear();
-    const std::string base = folder ? folder : "";
-    Model* hull = LoadModel((base + "hull.POD").c_str());
-    Model* turret = LoadModel((base + "turret.POD").c_str());
-    Model* gun = LoadModel((base + "gun.POD").c_str());
-    Model* tracks = LoadModel((base + "tracks.POD").c_str());
-    if (!hull || !turret || !gun)
-    {
-        DebugLog("\ntank model %s: hull, turret or gun missing", base.c_str());
-        return false;
-    }
-    const Matrix turretBind = NodeMatrix(hull, "h_turret");
-    const Matrix gunBind = NodeMatrix(turret, "h_gun");
-    TankAsmPart* tracksPart = nullptr;
-    if (tracks)
-    {
-        tracksPart = new TankAsmPart(TankAsmPartKind::Tracks, tracks, Matrix(), Matrix(), true);
-        if (!TankRoadWheelsUsable(tracksPart->GetRoadWheels()))
-        {
-            DebugLog("\ntank model %s: the tracks need two road wheels on each side", base.c_str());
-            delete tracksPart;
-            return false;
-        }
-    }
-    // The gun's placement in the tank: its bind in the turret, then the turret's in the hull.
-    SetParts(new TankAsmPart(TankAsmPartKind::Body, hull, Matrix(), Matrix(), true),
-             new TankAsmPart(TankAsmPartKind::Turret, turret, turretBind, turretBind, true),
-             new TankAsmPart(TankAsmPartKind::Gun, gun, Matrix::Multiply(turretBind, gunBind), gunBind, true), tracksPart);
-    return true;
 }
 
 void TankAsmModel::ScrollTracks(float dx, float dy)

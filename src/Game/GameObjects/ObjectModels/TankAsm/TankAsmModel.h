@@ -1,8 +1,7 @@
 #pragma once
 // TankAsmModel: the render model of one assembled tank. Built from a build's assembly record (Build: the
 // part tree of CreateTankAsmPart, its texture builder, the turret, gun, tracks, secondary weapon and
-// accessories found in the tree), or from a hand-made folder (Load: "hull.POD", "turret.POD", "gun.POD",
-// "tracks.POD"; the hull's node "h_turret" places the turret, the turret's "h_gun" the gun).
+// accessories found in the tree), or from four parts put together by hand (SetParts).
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
 #include "SDK/DataStructures/Array.h"
@@ -30,7 +29,7 @@ public:
     static bool LoadBuildRecord(const char* buildName, TankAsmConfig& record);
     // A changed paint: the record's scheme into the texture builder, and the combined textures made again.
     void Repaint(const TankAsmConfig& record);
-    // The tree's root (the body) of a built model; null for folder models and failed builds.
+    // The tree's root (the body) of a built model; null for hand-made models and failed builds.
     TankAsmPart* GetRoot() const { return m_root; }
     TankAsmPart* GetSecondaryWeapon() const { return m_secondary; }
     const Array<TankAsmPart*>& GetAccessories() const { return m_accessories; }
@@ -79,10 +78,6 @@ public:
     bool visible = true;
     bool burntLook = false;
 
-    // Loads the parts from folder (ending in '/'). False, with a report in the log and no parts kept, when
-    // the hull, turret or gun model is missing, or when the tracks model exists but does not have exactly
-    // two road wheels per side.
-    bool Load(const char* folder);
     // Takes ownership of the parts (any may be null except body, turret and gun). Part bytes are numbered in
     // the order body, turret, gun, tracks.
     void SetParts(TankAsmPart* body, TankAsmPart* turret, TankAsmPart* gun, TankAsmPart* tracks);

@@ -35,22 +35,6 @@ TankAsmPart::TankAsmPart(TankAsmPartKind kind, Model* model, const Matrix& place
 {
     m_matrices[1] = placement;
     m_matrices[2] = bind;
-    if (kind != TankAsmPartKind::Tracks || !model)
-        return;
-    for (uint32_t i = 0; i < model->meshCount; ++i)
-    {
-        Mesh* mesh = &model->meshes[i];
-        if (!mesh->name || std::strncmp(mesh->name, kTankRoadWheelPrefix, std::strlen(kTankRoadWheelPrefix)) != 0)
-            continue;
-        AsmMesh* node = new AsmMesh();
-        node->localMatrix = mesh->transform;
-        node->mainMesh = mesh;
-        node->variants[0][0] = mesh;
-        node->UpdateMatrix();
-        m_roadWheels.Add(node);
-        if (m_roadWheels.Length() == 1)
-            m_roadWheelRadius = (mesh->boundsMax.y - mesh->boundsMin.y) * 0.5f;
-    }
 }
 
 TankAsmPart::TankAsmPart(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilder* texBuilder)
@@ -96,8 +80,6 @@ TankAsmPart::~TankAsmPart()
     delete[] m_name;
     for (int i = m_meshes.Length() - 1; i >= 0; --i)
         delete m_meshes[i];
-    for (AsmMesh* node : m_roadWheels)
-        delete node;
 }
 
 void TankAsmPart::ReleaseModel()
@@ -281,7 +263,7 @@ void TankAsmPart::Render(int pass)
     }
     if (m_meshes.Length() == 0)
     {
-        // A part of a hand-made folder draws its whole model in the solid pass.
+        // A hand-made part draws its whole model in the solid pass.
         if (pass == 0 && m_model)
             m_model->Render(m_matrices[0]);
         return;
@@ -318,15 +300,10 @@ bool TankAsmPart::SendEvent(int id, float value)
     return false;
 }
 
-bool TankAsmPart::HandleEvent(int id, void* argument)
+bool TankAsmPart::HandleEvent(int, void*)
 {
-    // The parts of the hand-made folders answer with their "rw_" wheels until their models carry logic wheels.
-    if (id != kTankAsmEventRoadWheels || m_kind != TankAsmPartKind::Tracks || !argument)
-        return false;
-    Array<AsmMesh*>& out = *static_cast<Array<AsmMesh*>*>(argument);
-    for (AsmMesh* node : m_roadWheels)
-        out.Add(node);
-    return true;
+    // Only the tracks answer the wheel request (with their logic wheels); other parts have nothing to give.
+    return false;
 }
 
 bool TankAsmPart::NotifyEffects(int a, int b)
@@ -757,7 +734,10 @@ PhysicsShape* TankAsmPart::CreateCollisionShape()
     if (!GivesShapeCopies())
     {
         if (!m_shape && m_legacyConfig && m_model)
-            m_shape = PhysicsShape::CreateConvexHullFromModel(m_model, kTankCollisionMeshPrefix);
+        {
+            const Bounds b = GetModelBounds();
+            m_shape = PhysicsShape::CreateOffsetBox(b.halfExtents, b.centre);
+        }
         return m_shape;
     }
     if (!m_shape)

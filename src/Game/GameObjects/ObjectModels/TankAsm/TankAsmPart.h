@@ -5,9 +5,8 @@
 // the tree from a build's part configurations; the kinds (TankAsmPartKinds.h, TankAsmPartTracks.h,
 // TankAsmPartWeapons.h) add their own nodes and motions.
 //
-// A part also serves the older hand-made tank folders (hull/turret/gun/tracks models, TankAsmModel::Load):
-// such a part is built from a model and two matrices; its kind says which of the four it is, its collision
-// hull comes from the model's "colz_" meshes and its road wheels from the "rw_" meshes.
+// A part can also be put together by hand from a model and two matrices (tools, tests, stand-in tanks): its
+// kind says which of the four main parts it is and its collision shape is the model's box.
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmMesh.h"
 #include "SDK/DataStructures/Array.h"
 #include "SDK/math/Matrix.h"
@@ -37,7 +36,7 @@ class TankAsmPartStatic;
 class TankAsmPartTracks;
 class TankAsmPartTurret;
 
-// Which of the four parts of a hand-made tank folder a part is (parts of a build answer by category).
+// Which of the four main parts a hand-made part is (parts of a build answer by category).
 enum class TankAsmPartKind : uint8_t
 {
     Body,
@@ -51,9 +50,6 @@ enum class TankAsmPartKind : uint8_t
 constexpr int kTankAsmEventSpeed = 9;
 // Asks the tracks part for its wheel probes (argument: Array<AsmMesh*>*).
 constexpr int kTankAsmEventRoadWheels = 17;
-// Mesh name prefixes of the hand-made tank folders.
-constexpr const char* kTankCollisionMeshPrefix = "colz_";
-constexpr const char* kTankRoadWheelPrefix = "rw_";
 
 class TankAsmPart
 {
@@ -65,7 +61,7 @@ public:
         Vector3 halfExtents;
     };
 
-    // A part of a hand-made folder. placement: where the part sits in the tank's model space (kind 2); bind:
+    // A hand-made part. placement: where the part sits in the tank's model space (kind 2); bind:
     // where it sits in its parent (kind 3). The model is the shared cache's, held while the part lives.
     TankAsmPart(TankAsmPartKind kind, Model* model, const Matrix& placement, const Matrix& bind, bool hasConfig);
     // A part of a build: its component's model, scaled by the configuration (and the parent's scale), placed
@@ -191,8 +187,8 @@ public:
     bool HasConfig() const;
     bool LacksConfig() const { return !HasConfig(); }
     // A part of a build: a new copy of its hull (its own and its configuration-less children's collision
-    // meshes), or a box of the model's size; the caller owns it. A hand-made part: the hull of its "colz_"
-    // meshes, made once and owned by the part.
+    // meshes), or a box of the model's size; the caller owns it. A hand-made part: a box of its model's size,
+    // made once and owned by the part.
     PhysicsShape* CreateCollisionShape();
     // True when CreateCollisionShape hands out copies the caller owns.
     bool GivesShapeCopies() const;
@@ -242,11 +238,11 @@ public:
     virtual TankAsmPartTurret* AsTurret() { return nullptr; }
     virtual TankAsmPartMine* AsMine() { return nullptr; }
 
-    // ---- hand-made folders ----
+    // ---- hand-made parts ----
     TankAsmPartKind GetKind() const { return m_kind; }
-    // Tracks: the radius of the road wheels (half the height of the first road-wheel mesh); 0 otherwise.
+    // Tracks of a build: the radius of the road wheels (half the height of the first road-wheel mesh); 0
+    // otherwise.
     float GetRoadWheelRadius() const { return m_roadWheelRadius; }
-    const Array<AsmMesh*>& GetRoadWheels() const { return m_roadWheels; }
 
 protected:
     // Lets go of the model: one holder fewer; at none its source data goes, and it leaves the cache.
@@ -284,7 +280,6 @@ protected:
     int8_t m_shapeIndex = -1;
     uint8_t m_partIndex = 255;
     float m_roadWheelRadius = 0.0f;
-    Array<AsmMesh*> m_roadWheels; // hand-made tracks only; owned
     bool m_hasSkirtMesh = false;
     bool m_prepared = false;
 };
