@@ -57,3 +57,18 @@ public:
 
 // A new card of that definition, level and quality with a random seed (0 to 99,999). The caller owns it.
 CardCfg* NewCardCfg(int cardId, int level, int quality);
+
+// Each card's DumpLine one after another into buffer (capacity bytes, zero-terminated), stopping when full;
+// the length written. The buffer must hold at least one byte.
+template <class CardList> int DumpCardLines(const CardList& cards, char* buffer, int capacity)
+{
+    buffer[0] = 0;
+    int length = 0;
+    for (const CardCfg* card : cards)
+    {
+        if (length >= capacity - 1)
+            break;
+        length += card->DumpLine(buffer + length, capacity - length);
+    }
+    return length;
+}

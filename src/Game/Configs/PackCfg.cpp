@@ -341,15 +341,7 @@ int PackCfg::DumpCards(char* buffer, int capacity) const
 {
     if (!buffer || capacity <= 0)
         return 0;
-    buffer[0] = 0;
-    int length = 0;
-    for (const CardCfg* card : cards)
-    {
-        if (length >= capacity - 1)
-            break;
-        length += card->DumpLine(buffer + length, capacity - length);
-    }
-    return length;
+    return DumpCardLines(cards, buffer, capacity);
 }
 
 void InventoryRequests::DrawOfflineGamble(int n, Array<DbItem*>& out)

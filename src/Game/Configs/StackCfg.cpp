@@ -497,14 +497,7 @@ int StackCfg::DumpCards(char* buffer, int capacity) const
     }
     if (capacity <= 0)
         return 0;
-    buffer[0] = 0;
-    int length = 0;
-    for (const CardCfg* card : cards)
-    {
-        if (length >= capacity - 1)
-            break;
-        length += card->DumpLine(buffer + length, capacity - length);
-    }
+    int length = DumpCardLines(cards, buffer, capacity);
     if (length < capacity - 1)
     {
         const int n = snprintf(buffer + length, static_cast<size_t>(capacity - length), "asm seed %u\n", asmSeed);

@@ -65,43 +65,41 @@ void AnalyticsParams::AddNumber(const char* key, int value)
     Add(key, text);
 }
 
-void AnalyticsParams::SetMission(int mission)
+bool AnalyticsParams::BeginWithMapId(int mission)
 {
     const char* map = analytics_params::MissionName(mission);
     if (!map)
-        return;
+        return false; // an unknown mission leaves the block as it was
     Begin();
     Add("MAP_ID", map);
+    return true;
+}
+
+void AnalyticsParams::SetMission(int mission)
+{
+    if (!BeginWithMapId(mission))
+        return;
 }
 
 void AnalyticsParams::SetCheckpoint(int mission)
 {
-    const char* map = analytics_params::MissionName(mission);
-    if (!map)
+    if (!BeginWithMapId(mission))
         return;
-    Begin();
-    Add("MAP_ID", map);
     AddNumber("CHECKPOINT_ID", 0);
 }
 
 void AnalyticsParams::SetMissionResult(int mission, int medal, int score)
 {
-    const char* map = analytics_params::MissionName(mission);
-    if (!map)
+    if (!BeginWithMapId(mission))
         return;
-    Begin();
-    Add("MAP_ID", map);
     AddNumber("MEDAL", medal);
     AddNumber("SCORE", score);
 }
 
 void AnalyticsParams::SetMatchStart(int gameType, int mission, int level, int levelIndex)
 {
-    const char* map = analytics_params::MissionName(mission);
-    if (!map)
+    if (!BeginWithMapId(mission))
         return;
-    Begin();
-    Add("MAP_ID", map);
     Add("GAME_TYPE", GetGameModeKindName(gameType));
     AddNumber("LEVEL", level);
     AddNumber("LEVEL_INDEX", levelIndex);
@@ -120,11 +118,8 @@ void AnalyticsParams::SetMatchScore(int gameType, int mission, int score)
 
 void AnalyticsParams::SetMatchTank(int gameType, int mission)
 {
-    const char* map = analytics_params::MissionName(mission);
-    if (!map)
+    if (!BeginWithMapId(mission))
         return;
-    Begin();
-    Add("MAP_ID", map);
     Add("GAME_TYPE", GetGameModeKindName(gameType));
     Add("TANK", "tank");
 }

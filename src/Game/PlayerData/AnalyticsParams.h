@@ -41,6 +41,8 @@ public:
 
 private:
     void Begin() { count = 0; }
+    // Starts the block with "MAP_ID" of the mission; false (the block untouched) for an unknown mission.
+    bool BeginWithMapId(int mission);
     void Add(const char* key, const char* value);
     void AddNumber(const char* key, int value);
 };
