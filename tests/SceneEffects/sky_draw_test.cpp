@@ -215,6 +215,26 @@ TEST_P(SkyDrawTest, VolumetricCloudsShowOnlyWithTheSwitch)
         EXPECT_NE(GetCloudLayerState().atlas, nullptr);
         EXPECT_GT(GetCloudLayerState().visiblePuffs, 0);
         EXPECT_GT(Differing(clouds, sky), width * height / 50) << "puffs over the sky";
+
+        // Through the off-screen target: its shape follows the screen's orientation, and its picture lands
+        // over the sky.
+        CreateCloudTarget(width, height);
+        RenderBuffer* target = GetCloudLayerState().target;
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->GetWidth(), 1024);
+        EXPECT_EQ(target->GetHeight(), 512);
+        Dome(mainBuffer, pitch);
+        RenderCloudsOffscreen();
+        CompositeClouds();
+        glFinish();
+        std::vector<uint8_t> composed(size_t(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, composed.data());
+        EXPECT_TRUE(SaveImagePng(composed, width, height, dataRoot + "sky_clouds_target_" + std::to_string(-GetParam()) + ".png"));
+        EXPECT_GT(Differing(composed, sky), width * height / 50) << "the target's puffs over the sky";
+        CreateCloudTarget(height, width);
+        ASSERT_NE(GetCloudLayerState().target, nullptr);
+        EXPECT_EQ(GetCloudLayerState().target->GetWidth(), 512);
+        EXPECT_EQ(GetCloudLayerState().target->GetHeight(), 1024);
     }
     else
         EXPECT_EQ(Differing(clouds, sky), 0) << "the poorest tier has no cloud layer";

@@ -213,4 +213,45 @@ TEST_P(WaterDrawTest, UnderWaterTheViewTurnsBlue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, WaterDrawTest, ::testing::Values(1, 0));
+
+// The animated grid of the richer tiers.
+class WaterGridQueryTest : public WaterDrawTest
+{
+};
+
+// The grid's query answers two frames late, one frame in three: a sea that no sample of reaches (the depth
+// cleared to the near plane) counts as occluded once its query is read, and the grid drops to its coarse form.
+TEST_P(WaterGridQueryTest, AHiddenSeaIsOccluded)
+{
+    WaterTechnique2 water;
+    ASSERT_NE(water.occlusionQuery, nullptr);
+    const struct
+    {
+        bool hidden, occluded;
+    } frames[] = {{false, false}, {false, false}, {false, false}, {false, false}, {true, false},
+                  {true, false},  {true, false},  {true, false},  {true, false},  {true, true}};
+    int n = 0;
+    for (const auto& f : frames)
+    {
+        water.Update(camera.position, 1.0f / 60.0f);
+        const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+        mainBuffer->SetClearColor(grey, 0);
+        mainBuffer->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+        mainBuffer->SetDepthLoadAction(RENDER_LOAD_CLEAR);
+        mainBuffer->SetClearDepth(f.hidden ? 0.0f : 1.0f);
+        device->renderer->UpdateSceneUniforms(camera.position);
+        device->renderer->SetFrameUniforms(&camera.position, nullptr, nullptr, 1.0f);
+        device->SetViewMatrix(camera.view);
+        device->SetProjectionMatrix(scene->projection);
+        device->BeginRenderPass(mainBuffer);
+        water.Render();
+        EXPECT_EQ(water.IsOccluded(), f.occluded) << "frame " << n;
+        ++n;
+    }
+    mainBuffer->SetClearDepth(1.0f);
+    water.Update(camera.position, 1.0f / 60.0f);
+    EXPECT_EQ(water.meshIndex, 3) << "the coarse grid while hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(Deferred, WaterGridQueryTest, ::testing::Values(-1));
 } // namespace

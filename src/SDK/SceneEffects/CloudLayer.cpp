@@ -373,9 +373,16 @@ void RenderCloudsOffscreen()
     CloudDrawBatches(d, s);
     if (previous)
     {
+        // Back to the scene's target with what it holds; its own load actions stay as its owner set them.
+        const int32_t color = previous->colorLoadActions[0], depth = previous->depthLoadAction,
+                      stencil = previous->stencilLoadAction;
         previous->SetColorLoadAction(0, 0);
         previous->SetDepthLoadAction(0);
+        previous->SetStencilLoadAction(0);
         d->BeginRenderPass(previous);
+        previous->SetColorLoadAction(color, 0);
+        previous->SetDepthLoadAction(depth);
+        previous->SetStencilLoadAction(stencil);
     }
 }
 
