@@ -200,6 +200,8 @@ public:
     const Array<String>& GetBotNameQueue() const { return m_botNameQueue; }
     const Array<String>& GetBotNameSuffixes() const { return m_botNameSuffixes; }
     const PaintScheme* GetBrawlPaint() const { return m_brawlPaint; }
+    // The end or disconnect frame last shown; none before.
+    MenuFrame* GetShownFrame() const { return m_shownFrame; }
     // The waiting text's lines of the current counts.
     void BuildWaitingText(char16_t* out, int capacity);
     // The result code written by OnMatchOver (0 before).
@@ -210,6 +212,17 @@ public:
     void SetWeatherDrawOverride(float draw) { m_weatherDrawOverride = draw; }
 
 protected:
+    // The in-match frame of the kind (skirmish for 3 and 9, free roam for 8, else the team frame); with
+    // registerListener its score list follows the scoring manager.
+    MenuFrame* GetMatchFrame(bool registerListener);
+    // Whether the player's score says the tips are no longer needed (the hill and base scores set it).
+    virtual bool HasPlayerLearnedTips() { return false; }
+    // The HUD's match timer shows the seconds left.
+    virtual void UpdateMatchTimerCounter(float secondsLeft);
+    // The base's achievement by result; a quit earns none.
+    void ReportModeAchievement(int resultCode) override;
+    // Fills the first-name and suffix lists and shuffles the queue.
+    void InitBotNames();
     // Team 1's paint when the flag is set, else team 0's.
     PaintScheme& GetTeamPaintRecord(bool team1);
     // Refills the name queue from the first-name list in a random order.
@@ -252,4 +265,5 @@ protected:
     bool m_tipsEnabled = false;
     float m_tipTimer = 0.0f; // seconds
     float m_weatherDrawOverride = -1.0f;
+    MenuFrame* m_shownFrame = nullptr; // the end or disconnect frame last shown (not owned)
 };
