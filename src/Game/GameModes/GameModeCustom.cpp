@@ -6,6 +6,7 @@
 #include "Game/Configs/PaintScheme.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameObjects/TankObject.h"
+#include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/Settings.h"
 #include "Menus/MatchMenuFrames.h"
@@ -63,6 +64,8 @@ GameModeCustom::GameModeCustom()
 GameModeCustom::~GameModeCustom()
 {
     delete m_brawlPaint;
+    for (SpawnPointDef* point : m_ownedSpawnPoints)
+        delete point;
     for (PaintScheme* paint : m_teamPaints)
         delete paint;
 }

@@ -221,6 +221,15 @@ protected:
     virtual void UpdateMatchTimerCounter(float secondsLeft);
     // The base's achievement by result; a quit earns none.
     void ReportModeAchievement(int resultCode) override;
+    // Whether the match has a loaded navigation mesh (heights then come from it).
+    bool HasNavigationMesh() const;
+    // The definition's position and the orientation of its angles (degrees or radians).
+    static void GetDefinitionTransform(ObjectDef* definition, Vector3& position, Quaternion& orientation,
+                                       bool degrees);
+    // Whether the actor stands for a player: a human, a guest, a player's slot or a guest's substitute.
+    static bool StandsForPlayer(GameActor* actor);
+    // The rounded average effective card level of a build (0 without one).
+    static int StackEffectiveLevel(const StackCfg* stack);
     // Fills the first-name and suffix lists and shuffles the queue.
     void InitBotNames();
     // Team 1's paint when the flag is set, else team 0's.
@@ -246,6 +255,7 @@ protected:
     void HideChatButton();
 
     Array<SpawnPointDef*> m_spawnPoints; // not owned: the map's definitions
+    Array<SpawnPointDef*> m_ownedSpawnPoints; // fallback points made without a map (owned)
     bool m_spawnSelectionReady = false;
     int m_customSpawnIndex = 0;
     PaintScheme* m_teamPaints[2] = {nullptr, nullptr}; // owned

@@ -70,6 +70,12 @@ public:
     int32_t GetActorValue() const { return m_actorValue; }
     int32_t GetActorValueB() const { return m_actorValueB; }
     int64_t GetUid() const { return m_uid; }
+    void SetUid(int64_t uid) { m_uid = uid; }
+    // The player's group (brigade) and squad (platoon) in a networked match; 0 none.
+    int64_t GetGroupId() const { return m_groupId; }
+    void SetGroupId(int64_t id) { m_groupId = id; }
+    int32_t GetSquadId() const { return m_squadId; }
+    void SetSquadId(int32_t id) { m_squadId = id; }
     int32_t GetAIValue(int i) const { return i >= 0 && i < 3 ? m_aiValues[i] : 0; }
     const char16_t* GetName() const { return m_name; }
     // Cut at 65 units.
@@ -101,6 +107,8 @@ private:
     int32_t m_kind = ACTOR_KIND_AI;
     char16_t m_name[ACTOR_NAME_UNITS] = u"Actor";
     int64_t m_uid = 0;
+    int64_t m_groupId = 0;
+    int32_t m_squadId = 0;
     int32_t m_aiValues[3] = {};
     Array<GameAction*> m_pending;
     bool m_muted = false;
