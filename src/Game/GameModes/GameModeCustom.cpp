@@ -7,6 +7,7 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/Settings.h"
 #include "Menus/MatchMenuFrames.h"
@@ -66,6 +67,10 @@ GameModeCustom::~GameModeCustom()
     delete m_brawlPaint;
     for (SpawnPointDef* point : m_ownedSpawnPoints)
         delete point;
+    // Their objects go first: an object keeps a pointer to its definition.
+    ClearObjects();
+    for (TankDef* definition : m_ownedTankDefs)
+        delete definition;
     for (PaintScheme* paint : m_teamPaints)
         delete paint;
 }

@@ -256,6 +256,7 @@ protected:
 
     Array<SpawnPointDef*> m_spawnPoints; // not owned: the map's definitions
     Array<SpawnPointDef*> m_ownedSpawnPoints; // fallback points made without a map (owned)
+    Array<TankDef*> m_ownedTankDefs;          // tank definitions made without a map (owned)
     bool m_spawnSelectionReady = false;
     int m_customSpawnIndex = 0;
     PaintScheme* m_teamPaints[2] = {nullptr, nullptr}; // owned
