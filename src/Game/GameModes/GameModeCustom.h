@@ -164,6 +164,10 @@ public:
     // range (clamped to 1..100), a bot name, the AI action and difficulty, "actor_ID" -1 and the rank.
     TankDef* CreateComputerTankDef(int tankClass, int minLevel, int maxLevel, int aiAction, float aiDifficulty,
                                    int rank);
+    // Adds a tank made from a definition with its actor to the mode (the free-for-all modes' factory step):
+    // the actor named after the definition, a computer actor at skill 0.4; a human actor becomes the
+    // player's. Returns the tank or null.
+    GameObject* SpawnTankFromDef(TankDef* definition);
     // The local player's definition from the settings, "actor_ID" 0, registered.
     TankDef* CreatePlayerTankDef();
     // The tank class of a free-for-all computer tank by a draw 0..99.
@@ -245,14 +249,13 @@ protected:
     // Whether the player's actor ended tied / winning (the scoring manager's answer).
     virtual bool IsPlayerTie();
     virtual bool IsPlayerWinner();
-    // Adds a tank made from a definition with its actor to the mode (the free-for-all modes' factory step):
-    // the actor named after the definition, a computer actor at skill 0.4; a human actor becomes the
-    // player's. Returns the tank or null.
-    GameObject* SpawnTankFromDef(TankDef* definition);
     // The camera follows the player's tank (mode 2); the saved-tank and vehicle members take it.
     void FollowPlayerTank(bool keepVehicles);
     // Hides the chat button and applies the HUD's element mask again.
     void HideChatButton();
+    // The end of a free-for-all set-up: the camera follows the player; offline the match starts at once
+    // and the chat button hides.
+    void FinishSoloSetup();
 
     Array<SpawnPointDef*> m_spawnPoints; // not owned: the map's definitions
     Array<SpawnPointDef*> m_ownedSpawnPoints; // fallback points made without a map (owned)

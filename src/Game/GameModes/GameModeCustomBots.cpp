@@ -247,7 +247,7 @@ void GameModeCustom::FollowPlayerTank(bool keepVehicles)
         return;
     if (m_camera)
     {
-        m_camera->FollowObject(player, 0.0f);
+        m_camera->SetTargetObject(player);
         m_camera->SetMode(CAMERA_MODE_DRIVING);
     }
     if (!keepVehicles)

@@ -465,7 +465,7 @@ public:
     GameTeam* GetEnemyTeam();
     // Whether an enemy unit of the projectile's owner is in line (within 30 units of the shot's segment
     // and 0.97 in cosine) or near it (within 100 units).
-    void CheckLineOfFire(Projectile* projectile, const Vector3& target, bool& inLine, bool& near);
+    virtual void CheckLineOfFire(Projectile* projectile, const Vector3& target, bool& inLine, bool& near);
     // Without navigation the position's own y; otherwise the nearest mesh point's height.
     float GetNavMeshHeight(const Vector3& position, float verticalExtent);
     // Where a target moving as it does meets a shot of that speed from `from` (two rounds; five for
