@@ -73,12 +73,12 @@ public:
     void SetRank(int32_t rank) { m_rank = rank; }
     void SetActorValueB(int32_t value) { m_actorValueB = value; }
     void SetUid(int64_t uid) { m_uid = uid; }
-    // A player's network identity beside the user id: the group and squad the player plays in and the
-    // language of the player's client.
+    // A player's network identity beside the user id: the group (brigade) and squad (platoon) the player
+    // plays in, 0 none, and the language of the player's client.
     int64_t GetGroupId() const { return m_groupId; }
     void SetGroupId(int64_t id) { m_groupId = id; }
-    uint32_t GetSquadId() const { return m_squadId; }
-    void SetSquadId(uint32_t id) { m_squadId = id; }
+    int32_t GetSquadId() const { return m_squadId; }
+    void SetSquadId(int32_t id) { m_squadId = id; }
     uint32_t GetLanguageIndex() const { return m_languageIndex; }
     void SetLanguageIndex(uint32_t index) { m_languageIndex = index; }
     // Raised each time a returning player takes the tank over from the computer that stood in for it;
@@ -117,7 +117,7 @@ private:
     char16_t m_name[ACTOR_NAME_UNITS] = u"Actor";
     int64_t m_uid = 0;
     int64_t m_groupId = 0;
-    uint32_t m_squadId = 0;
+    int32_t m_squadId = 0;
     uint32_t m_languageIndex = 0;
     uint8_t m_takeOverCounter = 0;
     int32_t m_aiValues[3] = {};
