@@ -662,6 +662,9 @@ protected:
 GameMode* GetCurrentGameMode();
 // Deletes the mode that was current and makes this one current (null: none).
 void SetCurrentGameMode(GameMode* mode);
+// Makes the mode current without deleting the one before, which is returned to the caller (who keeps it):
+// one process running two matches side by side (a host and its guest over loopback) switches between them.
+GameMode* ExchangeCurrentGameMode(GameMode* mode);
 
 // False (gameplay owns the pointer: captured, cursor hidden) only while a mode runs that is not restricted,
 // its HUD's chat keyboard is closed, and the game screen is current and uncovered (no quit overlay, no
