@@ -252,12 +252,15 @@ GameActor* GameModeCustom::ReplacePlayerWithAI(GameActor* actor)
     if (!substitute)
         return nullptr;
     substitute->SetTeam(tank->GetTeamId());
+    substitute->SetLife(definition->startLife);
     substitute->ClearInvulnerableTimer();
     substitute->SetInvulnerable(false);
     GameActor* replacement = substitute->GetActor();
     if (!replacement)
         return nullptr;
     replacement->SetUid(actor->GetUid());
+    if (actor->GetScore())
+        replacement->RegisterScore();
     if (replacement->GetScore() && actor->GetScore())
         replacement->GetScore()->CopyFrom(*actor->GetScore());
     if (m_gameListener)
@@ -269,12 +272,16 @@ int GameModeCustom::RestorePlayerFromAI(GameActor* actor)
 {
     if (!IsNetworkHost() || !actor)
         return 0;
-    const uint64_t uid = static_cast<uint64_t>(actor->GetUid());
-    // Only a computer actor carries the user id besides the returning player's own.
-    GameObject* found = FindObjectByActorId(static_cast<uint32_t>(uid), static_cast<uint32_t>(uid >> 32), false);
-    TankObject* substitute = found ? found->AsTank() : nullptr;
     GameObject* own = actor->GetObject();
     TankObject* tank = own ? own->AsTank() : nullptr;
+    // The substitute: the computer-driven tank that carries the returning player's user id.
+    TankObject* substitute = nullptr;
+    for (int i = 0; i < m_allObjects.Length() && !substitute && actor->GetUid() != 0; ++i)
+    {
+        GameActor* other = m_allObjects[i]->GetActor();
+        if (other && other != actor && other->HasAI() && other->GetUid() == actor->GetUid())
+            substitute = m_allObjects[i]->AsTank();
+    }
     if (!substitute || !tank || substitute == tank)
         return 0;
 
@@ -287,6 +294,8 @@ int GameModeCustom::RestorePlayerFromAI(GameActor* actor)
     if (tank->definition)
         tank->definition->SetPosition(substitute->GetPosition());
     GameActor* substituteActor = substitute->GetActor();
+    if (substituteActor && substituteActor->GetScore())
+        actor->RegisterScore();
     if (substituteActor && substituteActor->GetScore() && actor->GetScore())
         actor->GetScore()->CopyFrom(*substituteActor->GetScore());
     tank->SetLife(substitute->GetLife());

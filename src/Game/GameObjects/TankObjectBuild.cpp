@@ -266,6 +266,9 @@ void TankObject::CreatePhysics()
     m_position = m_transform.GetTranslation();
     RefreshCentrePoint();
     m_orientation.SetFromMatrix(m_transform);
+    // Drawn where it stands before its first step: a host announces a new tank at once.
+    renderPosition = prevPosition = m_position;
+    renderOrientation = prevOrientation = m_orientation;
     if (!Matrix::GetInverse(m_transform, m_inverseTransform))
         m_inverseTransform = Matrix();
 
