@@ -185,8 +185,15 @@ void GameModeCustom::Update()
     if (m_matchState == MATCH_STATE_OVER)
         return;
     UpdatePauseMenu();
-    if (IsNetworkClient())
-        return;
+    if (!IsNetworkClient())
+        UpdateHostDuties();
+}
+
+const char16_t* GameModeCustom::GetText(int index) { return StrMgr::GetTextByIndex(index); }
+
+void GameModeCustom::UpdateHostDuties()
+{
+    NetworkGameHandler& network = NetworkGameHandler::GetInstance();
     const int limit = m_setupSettings.timeLimit;
     if (limit > 0 && network.AcceptsConnections())
     {
@@ -255,7 +262,7 @@ void GameModeCustom::AnnounceTimeLeft()
         if (before > mark && left < mark)
         {
             char16_t text[kTextCapacity];
-            WStringFormat(text, kTextCapacity, StrMgr::GetTextByIndex(kTextTimeWarning), int(mark));
+            WStringFormat(text, kTextCapacity, GetText(kTextTimeWarning), int(mark));
             ShowTimedText(text, 10.0f);
             PlayTimeWarning(int(mark));
         }
@@ -335,8 +342,8 @@ void GameModeCustom::SetMatchState(uint8_t state)
         if (m_hud)
         {
             char16_t text[kTextCapacity];
-            WStringFormatV(text, kTextCapacity, "%w\n%w", StrMgr::GetTextByIndex(kTextMatchStarts),
-                           StrMgr::GetTextByIndex(GetModeNameStringId(m_matchKind)));
+            WStringFormatV(text, kTextCapacity, "%w\n%w", GetText(kTextMatchStarts),
+                           GetText(GetModeNameStringId(m_matchKind)));
             ShowTimedText(text, 10.0f);
         }
         for (GameObject* object : m_allObjects)
@@ -355,15 +362,15 @@ void GameModeCustom::BuildWaitingText(char16_t* out, int capacity)
     const int missing = m_setupSettings.numNeededPlayers - CountActivePlayers(-1, false);
     char16_t first[kTextCapacity];
     if (missing < 2)
-        WStringFormatV(first, kTextCapacity, "%w", StrMgr::GetTextByIndex(kTextWaitingOne));
+        WStringFormatV(first, kTextCapacity, "%w", GetText(kTextWaitingOne));
     else
-        WStringFormat(first, kTextCapacity, StrMgr::GetTextByIndex(kTextNeedPlayers), missing);
+        WStringFormat(first, kTextCapacity, GetText(kTextNeedPlayers), missing);
     if (m_setupSettings.sessionLevelMin < 1)
-        WStringFormatV(out, capacity, "%w\n %w", first, StrMgr::GetTextByIndex(kTextWaitingTail));
+        WStringFormatV(out, capacity, "%w\n %w", first, GetText(kTextWaitingTail));
     else
-        WStringFormatV(out, capacity, "%w\n %w %d - %d \n %w", first, StrMgr::GetTextByIndex(kTextLevelRange),
+        WStringFormatV(out, capacity, "%w\n %w %d - %d \n %w", first, GetText(kTextLevelRange),
                        m_setupSettings.sessionLevelMin, m_setupSettings.sessionLevelMax,
-                       StrMgr::GetTextByIndex(kTextWaitingTail));
+                       GetText(kTextWaitingTail));
 }
 
 void GameModeCustom::UpdateMatchState()
@@ -388,7 +395,7 @@ void GameModeCustom::UpdateMatchState()
         {
             m_countdownTimer -= FrameTime;
             char16_t text[kTextCapacity];
-            WStringFormat(text, kTextCapacity, StrMgr::GetTextByIndex(kTextCountdown), int(m_countdownTimer) + 1);
+            WStringFormat(text, kTextCapacity, GetText(kTextCountdown), int(m_countdownTimer) + 1);
             ShowTimedText(text, 5.0f);
         }
         else if (!guest)
@@ -559,7 +566,7 @@ void GameModeCustom::UpdateGameplayTips()
     if (m_hud)
     {
         char16_t text[kTextCapacity];
-        WStringFormatV(text, kTextCapacity, "%w", StrMgr::GetTextByIndex(kTextGameplayTip));
+        WStringFormatV(text, kTextCapacity, "%w", GetText(kTextGameplayTip));
         ShowTimedText(text, 10.0f);
     }
     const double u = double(GlobalRandom().NextU64()) / 18446744073709551616.0;

@@ -153,6 +153,10 @@ public:
     virtual void ResetGameplayTips();
     GameModeCustom* AsCustom() { return this; }
 
+    // The host's part of the step: no new players once under 5% of the time limit is left, and the teams
+    // sent every sync period.
+    void UpdateHostDuties();
+
     // --- bots and builds ---------------------------------------------------------------------------------
     // The next bot first name (a new shuffle when the queue is empty).
     String PopBotName();
@@ -167,7 +171,7 @@ public:
     // Adds a tank made from a definition with its actor to the mode (the free-for-all modes' factory step):
     // the actor named after the definition, a computer actor at skill 0.4; a human actor becomes the
     // player's. Returns the tank or null.
-    GameObject* SpawnTankFromDef(TankDef* definition);
+    virtual GameObject* SpawnTankFromDef(TankDef* definition);
     // The local player's definition from the settings, "actor_ID" 0, registered.
     TankDef* CreatePlayerTankDef();
     // The tank class of a free-for-all computer tank by a draw 0..99.
@@ -240,6 +244,8 @@ protected:
     PaintScheme& GetTeamPaintRecord(bool team1);
     // Refills the name queue from the first-name list in a random order.
     void ShuffleBotNames();
+    // The game's text of a string index.
+    virtual const char16_t* GetText(int index);
     // Starts one of the two warning sounds unless it is playing (60 or 30).
     virtual void PlayTimeWarning(int seconds);
     // Queues a formatted HUD text for the given seconds.
