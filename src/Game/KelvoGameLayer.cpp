@@ -9,6 +9,7 @@
 #include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
 #include "Game/Screens/GameScreen.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/GameMode/GameSetupSettings.h"
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/PlayerDataStartup.h"
@@ -69,7 +70,7 @@ public:
         MissionList::GetInstance().LoadAll();
         if (!m_startMap.empty())
         {
-            StartMatchOn(m_startMap.c_str());
+            StartMatchOn(m_startMap.c_str(), m_startMode);
             return;
         }
         MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
@@ -87,6 +88,13 @@ public:
     bool IsGameScreenPaused() override { return GameScreen::GetInstance()->paused; }
     void SetGameScreenPaused(bool on) override { GameScreen::GetInstance()->paused = on; }
     void SetStartMap(const char* mapName) override { m_startMap = mapName ? mapName : ""; }
+    void SetStartMode(int kind) override
+    {
+        if (IsStartableMatchKind(kind))
+            m_startMode = kind;
+        else
+            DebugLog("\nStart mode %d is not a match kind that starts on its own: the plain match starts", kind);
+    }
     bool GetMapEntry(int index, GameMapEntry& out) override
     {
         MapInfoCfg* config = MissionList::GetInstance().Get(index);
@@ -99,7 +107,7 @@ public:
 
 private:
     // A match of the plain kind on the map: its mission's slot, or the static record set to the map.
-    static void StartMatchOn(const char* mapName)
+    static void StartMatchOn(const char* mapName, int kind)
     {
         // The menu screen's loading is skipped: the humans' animation states are loaded here.
         if (GetStateAnimationsMgr().GetCount() == 0)
@@ -107,13 +115,14 @@ private:
         MissionList& missions = MissionList::GetInstance();
         MapInfoCfg* config = missions.FindByEdt(mapName);
         if (!config)
-            config = missions.SetupStatic(GAME_KIND_KELVO, mapName, -1);
+            config = missions.SetupStatic(kind, mapName, -1);
         GameScreen* screen = GameScreen::GetInstance();
         screen->mapIndex = config ? config->index : 0;
-        screen->StartGame(GAME_KIND_KELVO, false, nullptr);
+        screen->StartGame(kind, false, nullptr);
     }
 
     std::string m_startMap;
+    int m_startMode = GAME_KIND_KELVO;
 };
 
 KelvoGameLayer g_kelvoGameLayer;

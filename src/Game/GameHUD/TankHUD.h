@@ -100,6 +100,9 @@ public:
     // Action 90 (released): the toggle panel opens or closes.
     virtual void HandleAction90() { togglePanelShown = !togglePanelShown; }
     bool togglePanelShown = false;
+    // The match timer: seconds left of a timed match (below 0: no timer shown).
+    void SetMatchTimer(float secondsLeft) { matchTimerSeconds = secondsLeft; }
+    float matchTimerSeconds = -1.0f;
 
 protected:
     HudObject* CreateKeyboard(CSprite* sprite, CFont* font) override;

@@ -7,7 +7,8 @@
 
 MenuFrame* GameModeKelvo::GetMatchPauseFrame()
 {
-    if (m_matchKind == KELVO_KIND_FFA)
+    // Last man standing (kind 9) has the free-for-all's frame.
+    if (m_matchKind == KELVO_KIND_FFA || m_matchKind == 9)
         return SkirmishMenuFrame::GetInstance();
     if (m_matchKind == KELVO_KIND_FREE)
         return FreeRoamMenuFrame::GetInstance();
@@ -17,7 +18,7 @@ MenuFrame* GameModeKelvo::GetMatchPauseFrame()
 IScoreListener* GameModeKelvo::GetMatchPauseScoreListener()
 {
     // Free roam shows its own frame but the team frame's list follows the scores.
-    if (m_matchKind == KELVO_KIND_FFA)
+    if (m_matchKind == KELVO_KIND_FFA || m_matchKind == 9)
         return SkirmishMenuFrame::GetInstance()->AsScoreListener();
     return TeamSkirmishMenuFrame::GetInstance()->AsScoreListener();
 }

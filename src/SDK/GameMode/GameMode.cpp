@@ -332,6 +332,15 @@ void SetCurrentGameMode(GameMode* mode)
     delete old;
 }
 
+GameMode* ExchangeCurrentGameMode(GameMode* mode)
+{
+    GameMode* old = g_currentGameMode;
+    g_currentGameMode = mode;
+    CameraDistanceCache::GetInstance()->SetWorld(mode ? &mode->GetDistanceWorld() : nullptr);
+    CameraDistanceCache::GetInstance()->Clear();
+    return old;
+}
+
 bool IsGameInputBlocked()
 {
     GameMode* mode = GetCurrentGameMode();

@@ -122,7 +122,7 @@ public:
     // its end once (OnMatchOver, then OnMatchEnd).
     virtual void UpdateMatchState();
     // Ends the match without its end handling.
-    void ForceQuit();
+    virtual void ForceQuit();
     // Some network player is in a match that is not over.
     bool HasNetworkPlayersInPlay() const;
     bool IsNetworkMatch() const;
@@ -293,7 +293,7 @@ public:
     // The HUD's Update when there is a HUD.
     virtual void UpdateHud();
     // The HUD's pre-render (a derived HUD only) and Render, in the frame's 2D pass, when there is a HUD.
-    void RenderHud();
+    virtual void RenderHud();
     // Draws the visible objects of a render layer (1, 3, 2, 0 in the frame's order).
     virtual void RenderObjects(int /*layer*/) {}
     // Draws the visible objects' depth into the current shadow map: every visible object with a model whose
@@ -403,7 +403,7 @@ public:
     // Without an argument every actor's object respawns at once.
     void RespawnAllActors(GameObject* object);
     // The definition's placement; without one a random point on a circle of 10000 around the origin.
-    void GetStartTransform(GameObject* object, Vector3& position, Quaternion& orientation);
+    virtual void GetStartTransform(GameObject* object, Vector3& position, Quaternion& orientation);
     virtual float GetRespawnDelay() { return 3.0f; }
     const Array<GameObject*>& GetRespawnQueue() const { return m_respawnQueue; }
     // The map factory's object for the definition, with the given actor or one the factory makes.
@@ -465,7 +465,7 @@ public:
     GameTeam* GetEnemyTeam();
     // Whether an enemy unit of the projectile's owner is in line (within 30 units of the shot's segment
     // and 0.97 in cosine) or near it (within 100 units).
-    void CheckLineOfFire(Projectile* projectile, const Vector3& target, bool& inLine, bool& near);
+    virtual void CheckLineOfFire(Projectile* projectile, const Vector3& target, bool& inLine, bool& near);
     // Without navigation the position's own y; otherwise the nearest mesh point's height.
     float GetNavMeshHeight(const Vector3& position, float verticalExtent);
     // Where a target moving as it does meets a shot of that speed from `from` (two rounds; five for
@@ -662,6 +662,9 @@ protected:
 GameMode* GetCurrentGameMode();
 // Deletes the mode that was current and makes this one current (null: none).
 void SetCurrentGameMode(GameMode* mode);
+// Makes the mode current without deleting the one before, which is returned to the caller (who keeps it):
+// one process running two matches side by side (a host and its guest over loopback) switches between them.
+GameMode* ExchangeCurrentGameMode(GameMode* mode);
 
 // False (gameplay owns the pointer: captured, cursor hidden) only while a mode runs that is not restricted,
 // its HUD's chat keyboard is closed, and the game screen is current and uncovered (no quit overlay, no

@@ -64,6 +64,9 @@ void FreeObjectId(int id);
 void MarkObjectIdUsed(int id);
 bool IsObjectIdUsed(int id);
 void ClearObjectIds();
+// Swaps the whole used-id table with the caller's copy: two matches run side by side in one process each
+// keep their own ids.
+void ExchangeObjectIds(uint8_t (&table)[MAX_GAMEOBJECT_ID]);
 
 enum GameObjectState : int32_t
 {
