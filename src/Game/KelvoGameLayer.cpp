@@ -4,7 +4,6 @@
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/StackIndexer.h"
-#include "Game/GameModes/HangarScene.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
@@ -73,7 +72,6 @@ public:
             return;
         }
         MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
-        InstallHangarScene(MenuScreen::GetInstance());
         loading->Init(MenuScreen::GetInstance());
         SwitchScreen(loading);
     }
@@ -87,6 +85,7 @@ public:
     bool IsGameScreenPaused() override { return GameScreen::GetInstance()->paused; }
     void SetGameScreenPaused(bool on) override { GameScreen::GetInstance()->paused = on; }
     void SetStartMap(const char* mapName) override { m_startMap = mapName ? mapName : ""; }
+    void RequestTestDriveAtMenu() override { MenuScreen::GetInstance()->testDriveOnEnter = true; }
     bool GetMapEntry(int index, GameMapEntry& out) override
     {
         MapInfoCfg* config = MissionList::GetInstance().Get(index);

@@ -73,6 +73,8 @@ public:
     virtual void StopMatchMusic() {}
     // A map to start a match on instead of the menus (the first screen then loads it).
     virtual void SetStartMap(const char* /*mapName*/) {}
+    // Scripted runs: the test drive starts in the hangar once the menus are up.
+    virtual void RequestTestDriveAtMenu() {}
 
     // A new gib model (the game's debris-making GameObjectModel) for an animated building; none in the base,
     // where the building takes a plain GameObjectModel.
