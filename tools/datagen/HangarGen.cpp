@@ -30,7 +30,7 @@ constexpr float kSpotHeight = 4.0f;      // world units: the look point lies 3 b
 constexpr float kSpotSpacing = 12.0f;    // world units between the tank spots
 constexpr float kTargetDistance = 45.0f; // world units ahead of spot 0
 constexpr float kFloorSide = 160.0f;     // world units
-constexpr float kSpotYaw = 0.6f;         // radians: the garage view's anchor
+constexpr float kSpotYaw = 0.0f;         // radians: the tanks face the target spots
 
 bool WriteSpawnBase(const DatagenContext& ctx)
 {

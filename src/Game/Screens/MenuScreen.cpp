@@ -163,11 +163,17 @@ void MenuScreen::OnEnter()
 
 void MenuScreen::CreateHangar()
 {
-    if (m_scene || (!Graphics::GetInstance() && !hangarWithoutDevice))
+    if (!Graphics::GetInstance() && !hangarWithoutDevice)
         return;
-    if (Graphics::GetInstance() && !SetupSceneResources())
-        DebugLog("\nThe hangar's default textures are missing: it draws without them");
-    m_scene = new Scene();
+    if (!m_scene)
+    {
+        if (Graphics::GetInstance() && !SetupSceneResources())
+            DebugLog("\nThe hangar's default textures are missing: it draws without them");
+        m_scene = new Scene();
+    }
+    // Back from a match: the scene stays, the hangar is made again.
+    if (dynamic_cast<GameModeMenu*>(GetCurrentGameMode()))
+        return;
     GameModeMenu* hangar = new GameModeMenu();
     SetCurrentGameMode(hangar);
     GameMapEntry entry;
@@ -210,6 +216,15 @@ void MenuScreen::SetTankDisplay(bool on)
         hangar->SetTestDrive(on);
 }
 
+namespace menu_screen_detail
+{
+GameModeMenu* DrivingHangar()
+{
+    GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+    return hangar && hangar->IsTestDriveOn() ? hangar : nullptr;
+}
+} // namespace menu_screen_detail
+
 void MenuScreen::Render()
 {
     if (m_scene && dynamic_cast<GameModeMenu*>(GetCurrentGameMode()))
@@ -218,7 +233,14 @@ void MenuScreen::Render()
     if (!lib)
         return;
     lib->Begin2D();
-    MenuManager::GetInstance()->Draw();
+    // During the test drive the match HUD stands in for the menus.
+    if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
+    {
+        if (!s_overlayStateA && !s_overlayStateB)
+            driving->RenderHud();
+    }
+    else
+        MenuManager::GetInstance()->Draw();
     lib->End2D();
 }
 
@@ -226,7 +248,8 @@ void MenuScreen::RenderTransition(float /*alpha*/) { Render(); }
 
 void MenuScreen::FrameUpdate()
 {
-    MenuManager::GetInstance()->Update();
+    if (!menu_screen_detail::DrivingHangar())
+        MenuManager::GetInstance()->Update();
     if (GameModeMenu* hangar = m_scene ? dynamic_cast<GameModeMenu*>(GetCurrentGameMode()) : nullptr)
         hangar->PollControls();
 }
@@ -239,14 +262,41 @@ void MenuScreen::FixedUpdate(bool remainderStep)
     m_scene->ForwardToGameMode(remainderStep ? 1 : 0);
 }
 
-void MenuScreen::OnTouchDown(int, int x, int y) { MenuManager::GetInstance()->OnPointerDown(x, y); }
-void MenuScreen::OnTouchUp(int, int x, int y) { MenuManager::GetInstance()->OnPointerUp(x, y); }
-void MenuScreen::OnTouchMove(int, int x, int y) { MenuManager::GetInstance()->OnPointerMove(x, y); }
+// During the test drive the pointer belongs to the drive's HUD, not to the hidden menus.
+void MenuScreen::OnTouchDown(int pointerId, int x, int y)
+{
+    if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
+        driving->OnTouchDown(pointerId, x, y);
+    else
+        MenuManager::GetInstance()->OnPointerDown(x, y);
+}
+
+void MenuScreen::OnTouchUp(int pointerId, int x, int y)
+{
+    if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
+        driving->OnTouchUp(pointerId, x, y);
+    else
+        MenuManager::GetInstance()->OnPointerUp(x, y);
+}
+
+void MenuScreen::OnTouchMove(int pointerId, int x, int y)
+{
+    if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
+        driving->OnTouchMove(pointerId, x, y);
+    else
+        MenuManager::GetInstance()->OnPointerMove(x, y);
+}
 void MenuScreen::OnInputCancel(int) { MenuManager::GetInstance()->OnInputCancel(); }
 void MenuScreen::OnInput7(int, float a, float b) { MenuManager::GetInstance()->OnInput7(a, b, 0.0f, 0.0f); }
 
 void MenuScreen::OnBack()
 {
+    // Escape during the test drive ends it (the pause request of the hangar).
+    if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
+    {
+        driving->Pause();
+        return;
+    }
     // Escape at the root frames with nothing above asks to quit; anywhere else it goes back.
     MenuManager* manager = MenuManager::GetInstance();
     MenuFrame* frame = manager->GetCurrentFrame();
