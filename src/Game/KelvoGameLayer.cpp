@@ -4,6 +4,7 @@
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/StackIndexer.h"
+#include "Game/GameModes/GameModeMenu.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
@@ -61,6 +62,12 @@ public:
         GetResizeRebuildHooks().relayLoadingScreens = [] {
             if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
                 MenuLoadingScreen::GetInstance()->OnEnter();
+        };
+        // The hangar's test-drive HUD is made again at the new size, unless a screen is still loading.
+        GetResizeRebuildHooks().rebuildHud = [] {
+            GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+            if (hangar && GetCurrentScreen() != MenuLoadingScreen::GetInstance())
+                hangar->RebuildTestDriveHud();
         };
         RegisterDebugCommand();
         RegisterIndexStacksCommand();

@@ -13,6 +13,7 @@
 #include "Game/GameObjects/SimpleTankObject.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
+#include "SDK/Graphics/Scene.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/MainMenuFrame.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -136,8 +137,10 @@ void MenuRunProbe()
     switch (s.step)
     {
     case RUN_WAIT_MENU:
+        // The hangar behind has faded in from black.
         if (GetCurrentScreen() == MenuScreen::GetInstance() && m && m->GetCurrentFrame() == menu &&
-            !m->IsTransitionRunning() && settled)
+            !m->IsTransitionRunning() && settled && MenuScreen::GetInstance()->GetHangarScene() &&
+            MenuScreen::GetInstance()->GetHangarScene()->fadeTimer <= 0.0f)
         {
             s.captureMenu = true;
             GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());

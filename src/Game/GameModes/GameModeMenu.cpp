@@ -13,6 +13,9 @@
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/MapDocument.h"
@@ -273,6 +276,40 @@ void GameModeMenu::UpdateObjects()
         RemoveObject(object);
         delete object;
     }
+}
+
+void GameModeMenu::RenderObjects(int layer)
+{
+    GameModeKelvo::RenderObjects(layer);
+    Graphics* device = Graphics::GetInstance();
+    GraphicsExtensions* renderer = device ? device->renderer : nullptr;
+    GpuProgram* material = renderer && renderer->currentSet ? renderer->currentSet->slots[PS_TEXTURED_MATERIAL] : nullptr;
+    // Layer 1 comes first in a frame: the objects' detail levels are measured there, once a frame.
+    for (const Array<GameObject*>* list : {&m_environmentObjects, &m_allObjects})
+        for (GameObject* object : *list)
+        {
+            if (!object || !object->IsEnabledAndAlive())
+                continue;
+            if (layer == 1)
+                object->UpdateVisibility();
+            if (!object->IsVisible())
+                continue;
+            Model* model = object->GetModel();
+            // Tanks draw their own passes; plain models (the spawn base) in the opaque layer with the
+            // material program over a white texture.
+            if (object->AsTank() || dynamic_cast<SimpleTankObject*>(object) || !model || !material)
+            {
+                object->Render(layer);
+                continue;
+            }
+            if (layer != 1)
+                continue;
+            device->SetPendingTexture(0, LoadTexture("data/white.tga", FilterState::Linear, WrapState::Clamp, false));
+            renderer->UseProgram(material);
+            device->SetObjectMatrix(object->GetTransform(), material);
+            for (uint32_t i = 0; i < model->meshCount; ++i)
+                model->meshes[i].BindAndDraw();
+        }
 }
 
 void GameModeMenu::RespawnAtDef(GameObject* object, float delay)

@@ -74,6 +74,9 @@ public:
     bool IsRestricted() override { return !m_testDrive; }
     bool AllowsGameInputOffGameScreen() override { return true; }
     MenuFrame* GetPauseMenuFrame() override { return nullptr; }
+    // The mode base's layers, then the hangar's objects (the spawn base, the shown tank, the test drive's
+    // tanks) in view, each for the layer.
+    void RenderObjects(int layer) override;
 
     // True while the menu screen is current and shows the main menu or the login selection.
     static bool IsAtMainMenu();

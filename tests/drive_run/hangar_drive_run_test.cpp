@@ -7,6 +7,7 @@
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/MenuScreen.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -52,6 +53,7 @@ struct DriveRun
     float targetsLifeBefore = 0.0f;
     float targetsLifeAfter = 0.0f;
     int targetCount = 0;
+    int tier = 0;
     bool endedToShownTank = false;
     bool captureDrive = false, driveCaptured = false;
     bool captureEnd = false, endCaptured = false;
@@ -104,6 +106,7 @@ void DriveProbe()
             s.driveStarted = true;
             s.start = hangar->GetTestTank()->GetPosition();
             s.targetCount = hangar->GetTargetTanks().Length();
+            s.tier = g_GraphicsInfo.qualityTier;
             s.targetsLifeBefore = TargetsLife(hangar);
             DriveXdo("keydown w");
             DriveNext();
@@ -195,7 +198,8 @@ TEST(HangarDriveRun, TheTestDriveDrivesFiresAndEndsBackAtTheMenus)
     unsetenv("KORVANE_TEST_DRIVE");
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_TRUE(g_drive.driveStarted) << "the drive did not start after " << g_drive.passes << " passes";
-    EXPECT_EQ(g_drive.targetCount, 5);
+    // Five target spots; a device of tier 1 or more stands three targets there.
+    EXPECT_EQ(g_drive.targetCount, g_drive.tier >= 1 ? 3 : 5);
     EXPECT_GT(g_drive.travelled, 1.0f) << "W drives the test tank";
     EXPECT_GE(g_drive.clipBefore, 1);
     EXPECT_LT(g_drive.clipAfter, g_drive.clipBefore) << "Space fires the gun";
