@@ -4,7 +4,7 @@
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/StackIndexer.h"
-#include "Game/GameModes/HangarScene.h"
+#include "Game/GameModes/GameModeMenu.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
@@ -64,6 +64,12 @@ public:
             if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
                 MenuLoadingScreen::GetInstance()->OnEnter();
         };
+        // The hangar's test-drive HUD is made again at the new size, unless a screen is still loading.
+        GetResizeRebuildHooks().rebuildHud = [] {
+            GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+            if (hangar && GetCurrentScreen() != MenuLoadingScreen::GetInstance())
+                hangar->RebuildTestDriveHud();
+        };
         RegisterDebugCommand();
         RegisterIndexStacksCommand();
         InstallGameEffectsCollection();
@@ -74,7 +80,6 @@ public:
             return;
         }
         MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
-        InstallHangarScene(MenuScreen::GetInstance());
         loading->Init(MenuScreen::GetInstance());
         SwitchScreen(loading);
     }
@@ -95,6 +100,7 @@ public:
         else
             DebugLog("\nStart mode %d is not a match kind that starts on its own: the plain match starts", kind);
     }
+    void RequestTestDriveAtMenu() override { MenuScreen::GetInstance()->testDriveOnEnter = true; }
     bool GetMapEntry(int index, GameMapEntry& out) override
     {
         MapInfoCfg* config = MissionList::GetInstance().Get(index);

@@ -10,6 +10,7 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/RenderBufferOGL.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Scene.h"
