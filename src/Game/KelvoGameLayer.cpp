@@ -1,4 +1,6 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
@@ -22,6 +24,7 @@
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 
 #include <cstdio>
@@ -118,6 +121,11 @@ private:
         // The menu screen's loading is skipped: the humans' animation states are loaded here.
         if (GetStateAnimationsMgr().GetCount() == 0)
             LoadStateAnimationConfigs();
+        // The builds of the map's tanks are made of parts and cards, which the menus would have loaded.
+        if (ComponentMgr::GetInstance().GetCount() == 0)
+            ComponentMgr::GetInstance().LoadAll();
+        if (CardDataMgr::GetInstance().GetCount() == 0)
+            CardDataMgr::GetInstance().LoadAll();
         MissionList& missions = MissionList::GetInstance();
         MapInfoCfg* config = missions.FindByEdt(mapName);
         if (!config)
@@ -125,6 +133,10 @@ private:
         GameScreen* screen = GameScreen::GetInstance();
         screen->mapIndex = config ? config->index : 0;
         screen->StartGame(kind, false, nullptr);
+        // No lobby hands out the map's actor slots of a plain match: the match makes them with the map's
+        // objects, so the player gets the tank of the map's player slot (the custom kinds seat their own).
+        if (GameMode* mode = GetCurrentGameMode(); mode && kind == GAME_KIND_KELVO)
+            mode->createAllDefinitions = true;
     }
 
     std::string m_startMap;
