@@ -129,8 +129,16 @@ bool GenerateSampleSkirmish(const DatagenContext& ctx)
     ResetModels();
     FileSystem::Reset();
     const std::string edt = ctx.dataDir + "maps/edt/";
-    return ok && SkirmishCopy(edt + "sample_match.nav", edt + "sample_skirmish.nav") &&
-           SkirmishCopy(edt + "sample_match.rsm", edt + "sample_skirmish.rsm");
+    ok = ok && SkirmishCopy(edt + "sample_match.nav", edt + "sample_skirmish.nav") &&
+         SkirmishCopy(edt + "sample_match.rsm", edt + "sample_skirmish.rsm");
+    // The map's own string table (a title only).
+    const std::string folder = ctx.dataDir + "localization/";
+    const std::string ids = DatagenEncodeStrTable({u"sample_skirmish_title"}, 1);
+    const std::string en = DatagenEncodeStrTable({u"Sample skirmish"}, 2);
+    const std::string fr = DatagenEncodeStrTable({u"Escarmouche"}, 1);
+    return ok && DatagenWriteFile(folder + "sample_skirmish_ID.str", ids.data(), ids.size()) &&
+           DatagenWriteFile(folder + "sample_skirmish_EN.str", en.data(), en.size()) &&
+           DatagenWriteFile(folder + "sample_skirmish_FR.str", fr.data(), fr.size());
 }
 } // namespace
 
