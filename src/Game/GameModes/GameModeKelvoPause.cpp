@@ -31,8 +31,8 @@ void GameModeKelvo::UpdatePauseMenu()
         if (m_pauseFrameShown)
         {
             HideOverlayFrame(GetMatchPauseFrame());
-            if (m_scoringManager.GetListener() == GetMatchPauseScoreListener())
-                m_scoringManager.SetListener(nullptr);
+            if (GetScoringManager()->GetListener() == GetMatchPauseScoreListener())
+                GetScoringManager()->SetListener(nullptr);
         }
         m_pauseFrameShown = false;
         return;
@@ -43,7 +43,7 @@ void GameModeKelvo::UpdatePauseMenu()
     if (!m_pauseFrameShown)
     {
         ShowOverlayFrame(frame);
-        m_scoringManager.SetListener(GetMatchPauseScoreListener());
+        GetScoringManager()->SetListener(GetMatchPauseScoreListener());
         m_pauseFrameShown = true;
     }
     frame->Update();
