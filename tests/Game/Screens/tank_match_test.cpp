@@ -165,6 +165,9 @@ TEST_F(TankMatch, AKilledEnemyTankLeavesItsWreckAndTheScoresAndFeedNameBoth)
     ASSERT_NE(enemy, nullptr) << "the sample match has a team-1 tank";
     GameActor* enemyActor = enemy->GetActor();
     ASSERT_NE(enemyActor, nullptr);
+    // Computer tanks get their scores from the match that seats them; this plain match gives one here.
+    if (!enemyActor->GetScore())
+        mode->GetScoringManager()->AddScore(enemyActor);
     Step();
     enemy->SetAttacker(player);
     enemy->SetAttackerMode(1);
