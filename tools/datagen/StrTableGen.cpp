@@ -55,6 +55,19 @@ const StrGenKnownText g_strGenKnown[] = {
     {1365, u"Team last man standing", u"Dernier survivant par \u00E9quipe"},
     {1391, u"Levels", u"Niveaux"},
     {1392, u"The match starts when the room is full", u"La partie commence quand la salle est pleine"},
+    // Kill feed: the killer's and the victim's names (a death without a killer names the victim only).
+    {889, u"%w destroyed %w", u"%w a d\u00E9truit %w"},
+    {890, u"%w was destroyed", u"%w a \u00E9t\u00E9 d\u00E9truit"},
+    // Critical hits on a tank, by kind: fire, slowed, then the hit parts.
+    {1165, u"Fire!", u"Incendie !"},
+    {1166, u"Tracks damaged: slowed down", u"Chenilles touch\u00E9es : ralenti"},
+    {1167, u"Engine hit", u"Moteur touch\u00E9"},
+    {1168, u"Gun hit", u"Canon touch\u00E9"},
+    {1169, u"Turret hit", u"Tourelle touch\u00E9e"},
+    {1170, u"Crew hit", u"\u00C9quipage touch\u00E9"},
+    // Part damage and a shell that did not get through the armour.
+    {1757, u"Module destroyed", u"Module d\u00E9truit"},
+    {1758, u"No penetration", u"Pas de p\u00E9n\u00E9tration"},
     {1759, u"x%d", u"x%d"},
 };
 
