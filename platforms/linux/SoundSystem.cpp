@@ -416,6 +416,10 @@ public:
             return GetGameSource(GAME_SOURCE_RELOAD);
         if (kind == EVENT_SOUND_GUN_EMPTY)
             return GetGameSource(GAME_SOURCE_GUN_EMPTY);
+        if (kind == EVENT_SOUND_ONE_MINUTE_LEFT)
+            return GetGameSource(GAME_SOURCE_ONE_MINUTE_LEFT);
+        if (kind == EVENT_SOUND_THIRTY_SECONDS_LEFT)
+            return GetGameSource(GAME_SOURCE_THIRTY_SECONDS_LEFT);
         return nullptr;
     }
     void StopMusic() override

@@ -343,6 +343,10 @@ int WinMain(int argc, char** argv)
     // Scripted runs and tests may start straight into a match on the named map.
     if (const char* startMap = getenv("KORVANE_START_MAP"); startMap && *startMap)
         game.SetStartMap(startMap);
+    if (const char* startMode = getenv("KORVANE_START_MODE"); startMode && *startMode)
+        game.SetStartMode(int(strtol(startMode, nullptr, 10)));
+    if (const char* drive = getenv("KORVANE_TEST_DRIVE"); drive && strcmp(drive, "1") == 0)
+        game.RequestTestDriveAtMenu();
     float commandLineSize[2] = {100.0f, 100.0f};
     Array<String> testClientTokens;
     int32_t numbers[6] = {};

@@ -1,14 +1,17 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/StackIndexer.h"
-#include "Game/GameModes/HangarScene.h"
+#include "Game/GameModes/GameModeMenu.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
 #include "Game/Screens/GameScreen.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/GameMode/GameSetupSettings.h"
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/PlayerDataStartup.h"
@@ -21,6 +24,7 @@
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 
 #include <cstdio>
@@ -63,17 +67,22 @@ public:
             if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
                 MenuLoadingScreen::GetInstance()->OnEnter();
         };
+        // The hangar's test-drive HUD is made again at the new size, unless a screen is still loading.
+        GetResizeRebuildHooks().rebuildHud = [] {
+            GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+            if (hangar && GetCurrentScreen() != MenuLoadingScreen::GetInstance())
+                hangar->RebuildTestDriveHud();
+        };
         RegisterDebugCommand();
         RegisterIndexStacksCommand();
         InstallGameEffectsCollection();
         MissionList::GetInstance().LoadAll();
         if (!m_startMap.empty())
         {
-            StartMatchOn(m_startMap.c_str());
+            StartMatchOn(m_startMap.c_str(), m_startMode);
             return;
         }
         MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
-        InstallHangarScene(MenuScreen::GetInstance());
         loading->Init(MenuScreen::GetInstance());
         SwitchScreen(loading);
     }
@@ -87,6 +96,14 @@ public:
     bool IsGameScreenPaused() override { return GameScreen::GetInstance()->paused; }
     void SetGameScreenPaused(bool on) override { GameScreen::GetInstance()->paused = on; }
     void SetStartMap(const char* mapName) override { m_startMap = mapName ? mapName : ""; }
+    void SetStartMode(int kind) override
+    {
+        if (IsStartableMatchKind(kind))
+            m_startMode = kind;
+        else
+            DebugLog("\nStart mode %d is not a match kind that starts on its own: the plain match starts", kind);
+    }
+    void RequestTestDriveAtMenu() override { MenuScreen::GetInstance()->testDriveOnEnter = true; }
     bool GetMapEntry(int index, GameMapEntry& out) override
     {
         MapInfoCfg* config = MissionList::GetInstance().Get(index);
@@ -99,21 +116,31 @@ public:
 
 private:
     // A match of the plain kind on the map: its mission's slot, or the static record set to the map.
-    static void StartMatchOn(const char* mapName)
+    static void StartMatchOn(const char* mapName, int kind)
     {
         // The menu screen's loading is skipped: the humans' animation states are loaded here.
         if (GetStateAnimationsMgr().GetCount() == 0)
             LoadStateAnimationConfigs();
+        // The builds of the map's tanks are made of parts and cards, which the menus would have loaded.
+        if (ComponentMgr::GetInstance().GetCount() == 0)
+            ComponentMgr::GetInstance().LoadAll();
+        if (CardDataMgr::GetInstance().GetCount() == 0)
+            CardDataMgr::GetInstance().LoadAll();
         MissionList& missions = MissionList::GetInstance();
         MapInfoCfg* config = missions.FindByEdt(mapName);
         if (!config)
-            config = missions.SetupStatic(GAME_KIND_KELVO, mapName, -1);
+            config = missions.SetupStatic(kind, mapName, -1);
         GameScreen* screen = GameScreen::GetInstance();
         screen->mapIndex = config ? config->index : 0;
-        screen->StartGame(GAME_KIND_KELVO, false, nullptr);
+        screen->StartGame(kind, false, nullptr);
+        // No lobby hands out the map's actor slots of a plain match: the match makes them with the map's
+        // objects, so the player gets the tank of the map's player slot (the custom kinds seat their own).
+        if (GameMode* mode = GetCurrentGameMode(); mode && kind == GAME_KIND_KELVO)
+            mode->createAllDefinitions = true;
     }
 
     std::string m_startMap;
+    int m_startMode = GAME_KIND_KELVO;
 };
 
 KelvoGameLayer g_kelvoGameLayer;

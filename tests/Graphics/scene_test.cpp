@@ -5,7 +5,7 @@
 
 #include "support/FrameScene.h"
 
-#include "Game/GameModes/GameModeMenu.h"
+#include "LitRoomMode.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
@@ -237,7 +237,7 @@ protected:
             OnScreenResized(width, height);
         }
         scene = std::make_unique<Scene>();
-        SetCurrentGameMode(new GameModeMenu());
+        SetCurrentGameMode(new LitRoomMode());
         FrameTime = FrameDeltaRaw = kStep;
     }
     void TearDown() override
@@ -347,7 +347,7 @@ TEST_P(SceneFrameTest, HangarIsLit)
     for (int i = 0; i < 3; ++i)
         img = Frame();
     Save(img, "hangar_tier" + std::to_string(GetParam()));
-    GameModeMenu* menu = static_cast<GameModeMenu*>(GetCurrentGameMode());
+    LitRoomMode* menu = static_cast<LitRoomMode*>(GetCurrentGameMode());
     ASSERT_NE(scene->camera, nullptr);
 
     // Two faces of the crate at (-6, 1.5, -2): the top, lit by the sun, is brighter than the shaded side.
@@ -361,7 +361,7 @@ TEST_P(SceneFrameTest, HangarIsLit)
     EXPECT_GT(Sum(img, fx, fy), 30);
 
     const bool deferred = GetParam() <= -1;
-    EXPECT_EQ(device->lightManager.GetVisibleCount(), deferred ? GameModeMenu::kLightCount : 0);
+    EXPECT_EQ(device->lightManager.GetVisibleCount(), deferred ? LitRoomMode::kLightCount : 0);
     int lx, ly;
     if (deferred && Project(menu->lightPositions[0] - Vector3(0.0f, 0.8f, 0.0f), lx, ly))
     {

@@ -1,13 +1,19 @@
 // The running game under Xvfb from its start: the menu loading screen (picture and growing bar), then the
-// main menu, driven through the X server with xdotool: a click on single player opens the alert and a click
-// on its OK closes it, arrows move the focus and Enter activates it, Escape opens and closes the quit
+// main menu over the hangar (the selected build on its spot), driven through the X server with xdotool: a
+// click on single player opens the alert and a click on its OK closes it, arrows move the focus and Enter activates it, Escape opens and closes the quit
 // overlay. Both screens are saved under build/test_screens. Runs alone on the display: it drives the real
 // pointer and keyboard.
 #include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/PlaneCfg.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/GameMap/Script/defs/SimpleTankDef.h"
+#include "Game/GameModes/GameModeMenu.h"
+#include "Game/GameObjects/SimpleTankObject.h"
+#include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
+#include "SDK/Graphics/Scene.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/MainMenuFrame.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -67,6 +73,7 @@ struct MenuRunScript
     float loadingProgress = -1.0f;
     bool menuCaptured = false;
     bool captureMenu = false;
+    bool hangarShowsSelected = false; // the hangar behind the main menu shows the selected build
     std::vector<uint8_t> loadingRgba, menuRgba; // bottom row first, as GL reads
     std::vector<float> progressSeen;
     std::vector<std::string> journal;
@@ -130,10 +137,17 @@ void MenuRunProbe()
     switch (s.step)
     {
     case RUN_WAIT_MENU:
+        // The hangar behind has faded in from black.
         if (GetCurrentScreen() == MenuScreen::GetInstance() && m && m->GetCurrentFrame() == menu &&
-            !m->IsTransitionRunning() && settled)
+            !m->IsTransitionRunning() && settled && MenuScreen::GetInstance()->GetHangarScene() &&
+            MenuScreen::GetInstance()->GetHangarScene()->fadeTimer <= 0.0f)
         {
             s.captureMenu = true;
+            GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+            SimpleTankObject* shown = hangar ? hangar->GetShownTank() : nullptr;
+            StackCfg* selected = GetSettings().GetSelectedStack();
+            s.hangarShowsSelected = shown && selected && GameModeMenu::IsAtMainMenu() &&
+                                    shown->GetSimpleTankDef()->GetStack()->Equals(selected);
             if (s.menuCaptured)
             {
                 MenuRunClick(menu->singlePlayerButton);
@@ -285,6 +299,7 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
         EXPECT_GE(g_menuRun.progressSeen[i], g_menuRun.progressSeen[i - 1]);
     ASSERT_TRUE(g_menuRun.loadingCaptured);
     ASSERT_TRUE(g_menuRun.menuCaptured);
+    EXPECT_TRUE(g_menuRun.hangarShowsSelected) << "the main menu stands over the hangar's selected build";
     std::filesystem::create_directories(build / "test_screens");
     SaveShot(build / "test_screens" / "menu_run_loading.png", g_menuRun.loadingRgba);
     SaveShot(build / "test_screens" / "menu_run_menu.png", g_menuRun.menuRgba);

@@ -166,8 +166,9 @@ TEST(PlayerDataRun, TheFirstRunWritesThePlayerFilesAndTheSecondSelectsTheSameBui
     ASSERT_FALSE(first.empty()) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     for (const char* name : {"zq_settings.bin", INVENTORY_CACHE_NAME, "stats.bin"})
         EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
-    // A fresh player: a class-2 build, selected, and a starting set of at most 200 cards.
-    EXPECT_EQ(first.rfind("class " + std::to_string(INVENTORY_FRESH_STACK_CLASS) + "\n", 0), 0u) << first.substr(0, 200);
+    // A fresh player: the first build the data's default list names (the sample medium build, a tank of
+    // class 3), selected, and a starting set of at most 200 cards.
+    EXPECT_EQ(first.rfind("class 3\n", 0), 0u) << first.substr(0, 200);
     EXPECT_NE(first.find("\nselected "), std::string::npos);
     EXPECT_EQ(first.find("\nselected -1 "), std::string::npos);
     EXPECT_NE(first.find(" at 0\n"), std::string::npos);

@@ -104,8 +104,12 @@ bool WriteComponents(const DatagenContext& ctx)
             std::string model = std::string("models/tanks/parts/") + spec.name + ".POD";
             std::vector<ShapeMesh> shapes = {MakeBoxShape(spec.name, 1.0f, 0.5f, 1.0f)};
             float x = -0.5f;
+            // The tracks hang at the bottom slot; it stays at the hull's origin so the tracks reach below it: the
+            // road wheels' rays start at the origin and must find the ground under the tracks.
             for (const SlotSpec& slot : spec.slots)
-                shapes.push_back(DatagenShapeAt(MakeBoxShape(slot.name, 0.1f, 0.1f, 0.1f), x += 0.3f, 0.5f, 0));
+                shapes.push_back(slot.pos == SLOT_BOTTOM
+                                     ? DatagenShapeAt(MakeBoxShape(slot.name, 0.1f, 0.1f, 0.1f), 0, 0, 0)
+                                     : DatagenShapeAt(MakeBoxShape(slot.name, 0.1f, 0.1f, 0.1f), x += 0.3f, 0.5f, 0));
             for (const char* mesh : spec.accMeshes)
                 shapes.push_back(DatagenShapeAt(MakeBoxShape(mesh, 0.2f, 0.2f, 0.2f), x += 0.3f, 0.3f, 0.4f));
             ok &= DatagenSavePod(ctx, model, DatagenShapeScene(shapes, {}));

@@ -202,7 +202,9 @@ bool GenerateSkyWaterArt(const DatagenContext& ctx)
     const std::string& d = ctx.dataDir;
     return SwSkyTexture(d + "sky/skyclouds.tga", 11, 0.45f) && SwIblCube(d + "sky/IBL.raw", 1.0f) &&
            SwPuffAtlas(d + "sky/clouds.raw") && SwSkyTexture(d + "sky/sample_match_sky.tga", 23, 0.55f) &&
-           SwIblCube(d + "sky/sample_match_IBL.raw", 1.15f) && SwWater(d);
+           SwIblCube(d + "sky/sample_match_IBL.raw", 1.15f) && SwWater(d) &&
+           // The card previews' lighting.
+           SwIblCube(d + "sprites/cards_IBL.raw", 1.05f) && SwIblCube(d + "sprites/deck_IBL.raw", 0.95f);
 }
 } // namespace
 

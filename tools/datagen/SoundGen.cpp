@@ -154,8 +154,9 @@ bool GenerateSounds(const DatagenContext& ctx)
     for (int i = 0; i < kVoiceLineCount; ++i)
         if (!SoundGenWrite(ctx, std::string("data/sounds/voice/") + kVoiceLines[i].name + ".wav", false))
             return false;
-    // The ambient loops of a match: the ocean and the sample match's own ambience.
-    for (const char* file : {"data/sounds/ambient/Ocean.wav", "data/sounds/ambient/sample_meadow.wav"})
+    // The ambient loops: the ocean, the sample match's own ambience and the hangar's workshop.
+    for (const char* file : {"data/sounds/ambient/Ocean.wav", "data/sounds/ambient/sample_meadow.wav",
+                             "data/sounds/ambient/Menu.wav"})
         if (!SoundGenWrite(ctx, file, true))
             return false;
     int track = 0;

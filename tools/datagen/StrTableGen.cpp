@@ -37,6 +37,37 @@ const StrGenKnownText g_strGenKnown[] = {
     {334, u"Do you really want to quit?", u"Voulez-vous vraiment quitter ?"},
     {425, u"The connection was lost.", u"La connexion a \u00E9t\u00E9 perdue."},
     {770, u"Do you want to go back?", u"Voulez-vous revenir en arri\u00E8re ?"},
+    // Custom matches: mode names, waiting and countdown lines, time warnings, tips and the leaving line.
+    {89, u"Campaign", u"Campagne"},
+    {91, u"Free for all", u"Chacun pour soi"},
+    {93, u"King of the hill", u"Roi de la colline"},
+    {95, u"Capture the base", u"Capture de base"},
+    {97, u"Capture the flag", u"Capture du drapeau"},
+    {99, u"Team deathmatch", u"Match \u00E0 mort par \u00E9quipe"},
+    {101, u"Last man standing", u"Dernier survivant"},
+    {448, u"left the match", u"a quitt\u00E9 la partie"},
+    {945, u"Waiting for %d more players", u"En attente de %d joueurs"},
+    {946, u"The match starts in %d", u"La partie commence dans %d"},
+    {947, u"Fight!", u"Combattez !"},
+    {1132, u"Tip: hold the bases to win the match", u"Astuce : tenez les bases pour gagner"},
+    {1133, u"%d seconds left", u"%d secondes restantes"},
+    {1153, u"Waiting for one more player", u"En attente d'un joueur"},
+    {1365, u"Team last man standing", u"Dernier survivant par \u00E9quipe"},
+    {1391, u"Levels", u"Niveaux"},
+    {1392, u"The match starts when the room is full", u"La partie commence quand la salle est pleine"},
+    // Kill feed: the killer's and the victim's names (a death without a killer names the victim only).
+    {889, u"%w destroyed %w", u"%w a d\u00E9truit %w"},
+    {890, u"%w was destroyed", u"%w a \u00E9t\u00E9 d\u00E9truit"},
+    // Critical hits on a tank, by kind: fire, slowed, then the hit parts.
+    {1165, u"Fire!", u"Incendie !"},
+    {1166, u"Tracks damaged: slowed down", u"Chenilles touch\u00E9es : ralenti"},
+    {1167, u"Engine hit", u"Moteur touch\u00E9"},
+    {1168, u"Gun hit", u"Canon touch\u00E9"},
+    {1169, u"Turret hit", u"Tourelle touch\u00E9e"},
+    {1170, u"Crew hit", u"\u00C9quipage touch\u00E9"},
+    // Part damage and a shell that did not get through the armour.
+    {1757, u"Module destroyed", u"Module d\u00E9truit"},
+    {1758, u"No penetration", u"Pas de p\u00E9n\u00E9tration"},
     {1759, u"x%d", u"x%d"},
 };
 

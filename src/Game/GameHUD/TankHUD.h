@@ -91,6 +91,9 @@ public:
     uint32_t GetDefaultElementMask() const;
     bool zoomed = false;
     uint32_t savedElementMask = 0;
+    // The respawn count-down: seconds left and the wait it started from (both 0 when none is running).
+    float respawnCountdown = 0.0f;
+    float respawnCountdownTotal = 0.0f;
     // Seconds left before the camera's distance buttons hide again; the camera's hull-view and distance
     // actions set it to 5 and the HUD's step counts it down.
     float zoomButtonsTimer = 0.0f;
@@ -100,6 +103,9 @@ public:
     // Action 90 (released): the toggle panel opens or closes.
     virtual void HandleAction90() { togglePanelShown = !togglePanelShown; }
     bool togglePanelShown = false;
+    // The match timer: seconds left of a timed match (below 0: no timer shown).
+    void SetMatchTimer(float secondsLeft) { matchTimerSeconds = secondsLeft; }
+    float matchTimerSeconds = -1.0f;
 
 protected:
     HudObject* CreateKeyboard(CSprite* sprite, CFont* font) override;

@@ -7,7 +7,8 @@
 
 MenuFrame* GameModeKelvo::GetMatchPauseFrame()
 {
-    if (m_matchKind == KELVO_KIND_FFA)
+    // Last man standing (kind 9) has the free-for-all's frame.
+    if (m_matchKind == KELVO_KIND_FFA || m_matchKind == 9)
         return SkirmishMenuFrame::GetInstance();
     if (m_matchKind == KELVO_KIND_FREE)
         return FreeRoamMenuFrame::GetInstance();
@@ -17,7 +18,7 @@ MenuFrame* GameModeKelvo::GetMatchPauseFrame()
 IScoreListener* GameModeKelvo::GetMatchPauseScoreListener()
 {
     // Free roam shows its own frame but the team frame's list follows the scores.
-    if (m_matchKind == KELVO_KIND_FFA)
+    if (m_matchKind == KELVO_KIND_FFA || m_matchKind == 9)
         return SkirmishMenuFrame::GetInstance()->AsScoreListener();
     return TeamSkirmishMenuFrame::GetInstance()->AsScoreListener();
 }
@@ -31,8 +32,8 @@ void GameModeKelvo::UpdatePauseMenu()
         if (m_pauseFrameShown)
         {
             HideOverlayFrame(GetMatchPauseFrame());
-            if (m_scoringManager.GetListener() == GetMatchPauseScoreListener())
-                m_scoringManager.SetListener(nullptr);
+            if (GetScoringManager()->GetListener() == GetMatchPauseScoreListener())
+                GetScoringManager()->SetListener(nullptr);
         }
         m_pauseFrameShown = false;
         return;
@@ -43,7 +44,7 @@ void GameModeKelvo::UpdatePauseMenu()
     if (!m_pauseFrameShown)
     {
         ShowOverlayFrame(frame);
-        m_scoringManager.SetListener(GetMatchPauseScoreListener());
+        GetScoringManager()->SetListener(GetMatchPauseScoreListener());
         m_pauseFrameShown = true;
     }
     frame->Update();

@@ -16,6 +16,12 @@ public:
     // The object becomes the owner of its definition (a hull spawned where no map registry holds it).
     void AdoptDefinition() { m_ownsDef = m_deathTankDef != nullptr; }
     DeathTankDef* GetDeathTankDef() const { return m_deathTankDef; }
+    // The hull keeps the plain object's model, place and step: no shown-tank model of its own.
+    void Update() override { GameObject::Update(); }
+    void CreateModel() override { GameObject::CreateModel(); }
+    void CreatePhysics() override { GameObject::CreatePhysics(); }
+    void Render(int pass) override { GameObject::Render(pass); }
+    void RenderCulled() override { GameObject::RenderCulled(); }
     int32_t GetDeathKind() const { return m_deathKind; }
 
 private:

@@ -430,6 +430,8 @@ void TankObject::Update()
     if (m_module)
         m_module->Update();
     UpdateFactorTimer();
+    // 12: a guest's drawn tank eases toward the host's last correction.
+    UpdateNetworkBlend(dt);
     // 13: the forward direction of drawing.
     m_direction = -m_transform.GetColumn3(2);
     // 15: riding on another object.

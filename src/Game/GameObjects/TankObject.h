@@ -21,6 +21,7 @@ constexpr float TANK_STILL_SPEED = 0.5f;
 constexpr float TANK_QUIET_DELAY = 1.0f; // seconds
 
 class AutoPitch;
+class DataBuffer;
 class DeathTankDef;
 class PSystem;
 class PhysicsTank;
@@ -75,6 +76,30 @@ TankMuzzleEffects TankMuzzleEffectsFor(int tankClass, bool machineGun, bool hasA
 // The HUD map icon of a tank class; kind 1 is the second icon row. The match's own player asked for kind 1
 // gets the player's icon.
 int TankMapIcon(int tankClass, int kind, bool isPlayerObject);
+
+// The tank's network records (little-endian through DataBuffer):
+// - body state, 76 bytes: linear and angular velocity, accumulated force and torque (3 floats each),
+//   position (3 floats) and orientation (x, y, z, w). The position is that of the tank's own origin (the
+//   chassis body lies its drop below it), so that both ends agree whatever the build.
+// - creation record: uint8 team, the build's binary envelope, float life, the body state at the drawn
+//   position and orientation, the name (UTF-16 up to a zero unit), uint8 rank, uint32 language index,
+//   uint32 rating, uint64 user id, uint64 group id, uint32 squad id.
+// - weapon-state record: uint8 take-over counter, uint8 weapon count, each weapon's full state.
+// - movement update: uint8 kind (TANK_UPDATE_FULL or TANK_UPDATE_LIGHT), the body state (full kind
+//   only), turret pitch and yaw, aim pitch and yaw, steering and throttle, the main gun's update.
+constexpr int TANK_BODY_STATE_BYTES = 76;
+constexpr uint8_t TANK_UPDATE_FULL = 1;
+constexpr uint8_t TANK_UPDATE_LIGHT = 2;
+// Every tenth movement update carries the body state.
+constexpr int TANK_FULL_UPDATE_EVERY = 10;
+// Name units a record carries, the terminator not counted.
+constexpr int TANK_NAME_UNITS = 63;
+// A remote tank this fast (m/s) or faster jumps to each correction instead of blending toward it.
+constexpr float TANK_BLEND_SNAP_SPEED = 20.0f;
+
+void WriteTankBodyState(DataBuffer& buffer, const PhysicsBodyState& state);
+// False (state untouched) for a short buffer or a non-finite value.
+bool ReadTankBodyState(DataBuffer& buffer, PhysicsBodyState& state);
 
 // Seconds a dying tank burns before it becomes a wreck.
 constexpr float TANK_DYING_TIME = 4.0f;
@@ -141,6 +166,41 @@ public:
     void ResetOffMapTimer() override;
     bool IsOffMapTooLong() override;
     void CheckOffMap(float dt) override;
+
+    // --- Network state (TankObjectNetwork.cpp) ----------------------------------------------------------
+    // The match protocol reaches the records through GameObject's replication hooks:
+    //   WriteUpdate (buffer, part): part 1 the creation record, part 0 the weapon-state record;
+    //   ReadUpdate (buffer, part): the same records back (ReadCreationRecord, ReadWeaponState);
+    //   WriteFullState (buffer, full): a movement update of an enabled, living tank, full says its kind;
+    //   ReadFullState (buffer): a movement update (ReadMovementUpdate).
+    void WriteUpdate(DataBuffer& buffer, int part) override;
+    void ReadUpdate(DataBuffer& buffer, int part) override;
+    void WriteFullState(DataBuffer& buffer, bool& full) override;
+    void ReadFullState(DataBuffer& buffer) override;
+    bool NeedsFullState() override { return true; }
+    void WriteCreationRecord(DataBuffer& buffer);
+    void WriteWeaponState(DataBuffer& buffer);
+    // The readers change nothing and answer false for a record that is short or carries a non-finite value;
+    // a weapon-state record for another number of weapons is skipped whole (false).
+    bool ReadCreationRecord(DataBuffer& buffer);
+    bool ReadWeaponState(DataBuffer& buffer);
+    // Updates for a disabled or dead tank are not read (false).
+    bool ReadMovementUpdate(DataBuffer& buffer);
+    // A new definition (actor id 255, the record's build, life, body state as its stored transform, name
+    // and player fields) from which a receiving mode makes the tank; none for a refused record.
+    static TankDef* ReadTankDefinition(DataBuffer& buffer);
+    // GameObject's snapshot, then the object ridden on and the offset on it.
+    bool WriteSnapshot(DataBuffer& buffer) override;
+    bool ReadSnapshot(DataBuffer& buffer) override;
+    // ownStack becomes a fresh copy of the build (none: no copy); the previous copy is deleted.
+    void SetStack(const StackCfg* stack);
+    // One step of the drawn position and orientation easing toward a correction (the per-step update's
+    // twelfth stage); the world transform follows them.
+    void UpdateNetworkBlend(float dt);
+    // The body's state at the tank's own origin; without a body the tank's position and orientation.
+    void GetNetworkBodyState(PhysicsBodyState& out) const;
+    // The body takes the state (converted to the chassis), and the tank's stepped position with it.
+    void ApplyNetworkBodyState(const PhysicsBodyState& state);
 
     // Only a change from a kind above 0: to the local player (0) the outline follows the crosshair and its
     // colours are resolved again; to any other kind it does not.

@@ -237,8 +237,9 @@ void TankObject::CreatePhysics()
         at.SetRotationTranslation(m_storedState->orientation, m_storedState->position);
     }
     physicsTank->SetTransform(at);
+    // A stored state (a network spawn) is at the tank's origin; the chassis takes it at its drop below.
     if (m_storedState && m_body)
-        m_body->SetState(*m_storedState);
+        ApplyNetworkBodyState(*m_storedState);
     m_transform = at;
     if (m_body)
     {
@@ -265,6 +266,9 @@ void TankObject::CreatePhysics()
     m_position = m_transform.GetTranslation();
     RefreshCentrePoint();
     m_orientation.SetFromMatrix(m_transform);
+    // Drawn where it stands before its first step: a host announces a new tank at once.
+    renderPosition = prevPosition = m_position;
+    renderOrientation = prevOrientation = m_orientation;
     if (!Matrix::GetInverse(m_transform, m_inverseTransform))
         m_inverseTransform = Matrix();
 

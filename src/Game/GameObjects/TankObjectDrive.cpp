@@ -273,8 +273,11 @@ void TankObject::UpdateMovement(bool interpolating)
 void TankObject::Interpolate(float t)
 {
     TankWrapTurretYaw(turretAnglesPrev.y, turretAnglesCur.y);
-    renderPosition = prevPosition + (m_position - prevPosition) * t;
-    renderOrientation = Quaternion::Slerp(prevOrientation, m_orientation, t);
+    // While a network correction blends, the blend alone moves the drawn tank (UpdateNetworkBlend).
+    if (!posBlend)
+        renderPosition = prevPosition + (m_position - prevPosition) * t;
+    if (!rotBlend)
+        renderOrientation = Quaternion::Slerp(prevOrientation, m_orientation, t);
     if (!stabilised)
         turretAnglesRender = turretAnglesPrev + (turretAnglesCur - turretAnglesPrev) * t;
 

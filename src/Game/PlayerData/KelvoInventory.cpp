@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kelvo_inventory
 {
@@ -538,8 +539,69 @@ bool KelvoInventory::LoadFromDisk()
     return loaded;
 }
 
+namespace
+{
+// The whole text of a data file; empty when it is missing or unreadable.
+std::string InventoryReadDataText(const char* name)
+{
+    File* file = FileSystem::Open(name);
+    if (!file)
+        return std::string();
+    const int size = file->GetSize();
+    std::string text(size > 0 ? size_t(size) : 0, '\0');
+    const bool read = size > 0 && file->Read(text.data(), size) == size;
+    file->Close();
+    delete file;
+    return read ? text : std::string();
+}
+} // namespace
+
+int KelvoInventory::LoadDefaultStacks()
+{
+    // Lines "stack <name>" or "test <name>", each naming "data/configs/samples/<name>.stack".
+    const std::string list = InventoryReadDataText(INVENTORY_DEFAULT_LIST);
+    int added = 0;
+    size_t at = 0;
+    while (at < list.size())
+    {
+        size_t end = list.find('\n', at);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string line = list.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        const bool test = line.rfind("test ", 0) == 0;
+        if (!test && line.rfind("stack ", 0) != 0)
+            continue;
+        const std::string name = line.substr(test ? 5 : 6);
+        // Plain file names only: nothing outside the samples folder.
+        if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+            name.find("..") != std::string::npos)
+            continue;
+        const std::string text = InventoryReadDataText(("data/configs/samples/" + name + ".stack").c_str());
+        if (text.empty())
+            continue;
+        StackCfg* stack = new StackCfg();
+        stack->FromText(text.c_str());
+        if (!stack->CheckSlots())
+        {
+            delete stack;
+            continue;
+        }
+        if (test)
+            m_testStacks.Add(stack);
+        else
+            m_stacks.Add(stack);
+        ++added;
+    }
+    return added;
+}
+
 void KelvoInventory::EnsureDefaults()
 {
+    if (m_stacks.Length() == 0 && m_testStacks.Length() == 0)
+        LoadDefaultStacks();
     if (m_stacks.Length() == 0)
         AddStack(CreateGeneratedStack(INVENTORY_FRESH_STACK_SEED, 1, 1, 1, 1, INVENTORY_FRESH_STACK_CLASS));
     if (m_cards.Length() == 0)

@@ -25,6 +25,8 @@ constexpr uint32_t INVENTORY_FRESH_STACK_SEED = 2528;
 constexpr uint32_t INVENTORY_SERVER_STACK_SEED = 715;
 // The tank class of a fresh inventory's build.
 constexpr int INVENTORY_FRESH_STACK_CLASS = 2;
+// The data file naming the builds and test builds a fresh inventory starts with (sample builds).
+constexpr const char* INVENTORY_DEFAULT_LIST = "data/configs/samples/inventory.lst";
 // Entries of an accessory text read at most; the rest is ignored.
 constexpr int INVENTORY_MAX_ACCESSORIES = 64;
 
@@ -133,8 +135,12 @@ public:
     // Appends what the cache holds. A cache that does not read is kept aside as "cache_inv4.bin.bad"
     // (after what was read is taken), so that the next save cannot hide it. Loads the statistics file.
     bool LoadFromDisk();
-    // A build when there is none, a starting set of cards when there are none; then saves.
+    // A fresh inventory (no builds, no test builds) takes the builds INVENTORY_DEFAULT_LIST names; then a
+    // generated build when there is still none, a starting set of cards when there are none; then saves.
     void EnsureDefaults();
+    // The builds and test builds of INVENTORY_DEFAULT_LIST that read and have the slots a tank needs; how
+    // many were added. Names that are not plain file names are skipped.
+    int LoadDefaultStacks();
 
     // The hangar refreshes its tank only while this is false; no inventory operation sets it.
     bool busy = false;

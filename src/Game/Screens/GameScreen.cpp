@@ -2,6 +2,8 @@
 
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameModes/GameModeFFA.h"
+#include "Game/GameModes/GameModeLMS.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -35,9 +37,17 @@ GameMode* NewGameMode(int kind)
     switch (kind)
     {
     case GAME_KIND_KELVO: return new GameModeKelvo();
+    case CUSTOM_KIND_FFA: return new GameModeFFA();
+    case CUSTOM_KIND_FREE: return new GameModeFree();
+    case CUSTOM_KIND_LMS: return new GameModeLMS();
     default: return nullptr;
     }
 }
+}
+
+bool IsStartableMatchKind(int kind)
+{
+    return kind == GAME_KIND_KELVO || kind == CUSTOM_KIND_FFA || kind == CUSTOM_KIND_FREE || kind == CUSTOM_KIND_LMS;
 }
 
 GameScreen* GameScreen::GetInstance()
@@ -62,6 +72,9 @@ void GameScreen::StartGame(int kind, bool networked, const GameSetupSettings* se
     }
     SetCurrentGameMode(mode);
     copy.mapID = mapIndex;
+    // A guest takes the host's settings as they come.
+    if (GameModeCustom* custom = dynamic_cast<GameModeCustom*>(mode); custom && !networked)
+        custom->PrepareSetupSettings(copy);
     mode->SetNetworkClient(networked);
     mode->SetMatchKind(kind);
     mode->SetSetupSettings(copy);

@@ -11,6 +11,9 @@ class Scene;
 
 // Kinds of game mode a match may be started with (the setup's "gameType").
 constexpr int GAME_KIND_KELVO = 0;
+// The kinds a match may start as from the start-up settings: the plain match, free-for-all, free roam and
+// last man standing.
+bool IsStartableMatchKind(int kind);
 
 class GameScreen : public IGameScreen
 {

@@ -9,7 +9,14 @@
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/PlaneCfg.h"
+#include "Game/GameModes/GameModeMenu.h"
 #include "Game/PlayerData/PlayerDataStartup.h"
+#include "SDK/GameGeneric/GameServices.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/utils/Debug.h"
 #include "Menus/BaseMenuFrame.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/MenuManager.h"
@@ -21,6 +28,48 @@
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/SoundServices.h"
+
+#include <cstdio>
+
+bool MenuScreen::s_overlayStateA = false;
+bool MenuScreen::s_overlayStateB = false;
+
+namespace menu_screen_detail
+{
+Texture2D* g_cardIbl = nullptr;
+Texture2D* g_deckIbl = nullptr;
+void (*g_shutdownBeforeHangar)() = nullptr;
+
+// The hangar's models belong to the graphics device: they go with it, before it is deleted.
+void ShutdownHangar()
+{
+    MenuScreen::GetInstance()->DestroyHangar();
+    if (g_shutdownBeforeHangar)
+        g_shutdownBeforeHangar();
+}
+} // namespace menu_screen_detail
+
+void LoadCardIblTextures()
+{
+    using namespace menu_screen_detail;
+    if (!g_cardIbl)
+        g_cardIbl = LoadRawTexture("data/sprites/cards_IBL.raw");
+    if (!g_deckIbl)
+        g_deckIbl = LoadRawTexture("data/sprites/deck_IBL.raw");
+}
+
+bool AreCardIblTexturesLoaded() { return menu_screen_detail::g_cardIbl || menu_screen_detail::g_deckIbl; }
+
+void ReleaseCardLightingTextures()
+{
+    using namespace menu_screen_detail;
+    // The textures stay in the loader's cache under their names: only their GPU side goes.
+    if (g_cardIbl)
+        g_cardIbl->Release();
+    if (g_deckIbl)
+        g_deckIbl->Release();
+    g_cardIbl = g_deckIbl = nullptr;
+}
 
 MenuScreen* MenuScreen::GetInstance()
 {
@@ -54,8 +103,6 @@ float MenuScreen::LoadStep()
     switch (loadStep)
     {
     case kStepStateAnimationConfigs:
-        if (loadScene)
-            loadScene();
         // Vehicle records first; a later visit of this screen loads only names not loaded yet.
         CarMgr::GetInstance().LoadAll();
         BoatMgr::GetInstance().LoadAll();
@@ -79,6 +126,15 @@ float MenuScreen::LoadStep()
         // The inventory's builds are made of the cards loaded above.
         InitPlayerData();
         break;
+    case kStepHangar: CreateHangar(); break;
+    case kStepHangarLoad:
+    {
+        // The hangar's own loading steps, one per call: this step repeats until the mode is loaded.
+        GameModeMenu* hangar = m_scene ? dynamic_cast<GameModeMenu*>(GetCurrentGameMode()) : nullptr;
+        if (hangar && hangar->LoadStep() < 1.0f)
+            --loadStep;
+        break;
+    }
     case kStepPreloadSprites: PreloadSprites(); break;
     case kStepMainMenu:
     {
@@ -95,38 +151,152 @@ float MenuScreen::LoadStep()
     return loadStep >= kStepMainMenu ? 1.0f : float(loadStep) / float(kStepMainMenu);
 }
 
-void MenuScreen::OnEnter() { GetSoundServices().SetMasterVolume(1.0f); }
+void MenuScreen::OnEnter()
+{
+    GetSoundServices().SetMasterVolume(1.0f);
+    if (testDriveOnEnter)
+    {
+        testDriveOnEnter = false;
+        SetTankDisplay(true);
+    }
+}
+
+void MenuScreen::CreateHangar()
+{
+    if (!Graphics::GetInstance() && !hangarWithoutDevice)
+        return;
+    if (!m_scene)
+    {
+        if (Graphics::GetInstance() && !SetupSceneResources())
+            DebugLog("\nThe hangar's default textures are missing: it draws without them");
+        m_scene = new Scene();
+    }
+    // Back from a match: the scene stays, the hangar is made again.
+    if (dynamic_cast<GameModeMenu*>(GetCurrentGameMode()))
+        return;
+    GameModeMenu* hangar = new GameModeMenu();
+    SetCurrentGameMode(hangar);
+    GameMapEntry entry;
+    std::snprintf(entry.fileName, sizeof(entry.fileName), "%s", kHangarMap);
+    entry.index = -1;
+    hangar->SetMapConfig(entry);
+    hangar->Reset();
+    tankDisplay = true;
+    returnRequested = false;
+    GameServiceHooks& hooks = GetGameServiceHooks();
+    if (hooks.shutdownGameRendering != menu_screen_detail::ShutdownHangar)
+    {
+        menu_screen_detail::g_shutdownBeforeHangar = hooks.shutdownGameRendering;
+        hooks.shutdownGameRendering = menu_screen_detail::ShutdownHangar;
+    }
+}
+
+void MenuScreen::DestroyHangar()
+{
+    if (!m_scene)
+        return;
+    if (GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode()))
+    {
+        hangar->Unload();
+        SetCurrentGameMode(nullptr);
+    }
+    delete m_scene;
+    m_scene = nullptr;
+    if (Graphics::GetInstance())
+        ReleaseSceneResources();
+}
+
+void MenuScreen::SetTankDisplay(bool on)
+{
+    GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+    if (hangar && !hangar->CanTestDrive())
+        return;
+    tankDisplay = !on;
+    if (hangar)
+        hangar->SetTestDrive(on);
+}
+
+namespace menu_screen_detail
+{
+GameModeMenu* DrivingHangar()
+{
+    GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+    return hangar && hangar->IsTestDriveOn() ? hangar : nullptr;
+}
+} // namespace menu_screen_detail
 
 void MenuScreen::Render()
 {
-    if (renderScene)
-        renderScene();
+    if (m_scene && dynamic_cast<GameModeMenu*>(GetCurrentGameMode()))
+        m_scene->Render();
     CLib2D* lib = CLib2D::GetInstance();
     if (!lib)
         return;
     lib->Begin2D();
-    MenuManager::GetInstance()->Draw();
+    // During the test drive the match HUD stands in for the menus.
+    if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
+    {
+        if (!s_overlayStateA && !s_overlayStateB)
+            driving->RenderHud();
+    }
+    else
+        MenuManager::GetInstance()->Draw();
     lib->End2D();
 }
 
 void MenuScreen::RenderTransition(float /*alpha*/) { Render(); }
 
-void MenuScreen::FrameUpdate() { MenuManager::GetInstance()->Update(); }
+void MenuScreen::FrameUpdate()
+{
+    if (!menu_screen_detail::DrivingHangar())
+        MenuManager::GetInstance()->Update();
+    if (GameModeMenu* hangar = m_scene ? dynamic_cast<GameModeMenu*>(GetCurrentGameMode()) : nullptr)
+        hangar->PollControls();
+}
 
 void MenuScreen::FixedUpdate(bool remainderStep)
 {
-    if (updateScene)
-        updateScene(remainderStep);
+    if (!m_scene || !dynamic_cast<GameModeMenu*>(GetCurrentGameMode()))
+        return;
+    m_scene->Update();
+    m_scene->ForwardToGameMode(remainderStep ? 1 : 0);
 }
 
-void MenuScreen::OnTouchDown(int, int x, int y) { MenuManager::GetInstance()->OnPointerDown(x, y); }
-void MenuScreen::OnTouchUp(int, int x, int y) { MenuManager::GetInstance()->OnPointerUp(x, y); }
-void MenuScreen::OnTouchMove(int, int x, int y) { MenuManager::GetInstance()->OnPointerMove(x, y); }
+// During the test drive the pointer belongs to the drive's HUD, not to the hidden menus.
+void MenuScreen::OnTouchDown(int pointerId, int x, int y)
+{
+    if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
+        driving->OnTouchDown(pointerId, x, y);
+    else
+        MenuManager::GetInstance()->OnPointerDown(x, y);
+}
+
+void MenuScreen::OnTouchUp(int pointerId, int x, int y)
+{
+    if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
+        driving->OnTouchUp(pointerId, x, y);
+    else
+        MenuManager::GetInstance()->OnPointerUp(x, y);
+}
+
+void MenuScreen::OnTouchMove(int pointerId, int x, int y)
+{
+    if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
+        driving->OnTouchMove(pointerId, x, y);
+    else
+        MenuManager::GetInstance()->OnPointerMove(x, y);
+}
 void MenuScreen::OnInputCancel(int) { MenuManager::GetInstance()->OnInputCancel(); }
 void MenuScreen::OnInput7(int, float a, float b) { MenuManager::GetInstance()->OnInput7(a, b, 0.0f, 0.0f); }
 
 void MenuScreen::OnBack()
 {
+    // Escape during the test drive ends it (the pause request of the hangar).
+    if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
+    {
+        driving->Pause();
+        return;
+    }
     // Escape at the root frames with nothing above asks to quit; anywhere else it goes back.
     MenuManager* manager = MenuManager::GetInstance();
     MenuFrame* frame = manager->GetCurrentFrame();

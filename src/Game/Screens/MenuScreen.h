@@ -1,7 +1,11 @@
 #pragma once
-// The menu screen: runs the menu manager. Its loading is stepped by the menu loading screen; the scene
-// drawn behind the menus hooks in through OnLoadScene, UpdateScene and RenderScene.
+// The menu screen: runs the menu manager over the hangar. Its loading is stepped by the menu loading screen
+// and builds the hangar (GameModeMenu on the map "hangar") through the mode's own loading steps; the hangar
+// steps with the screen's fixed steps and is drawn before the menus.
 #include "SDK/Menus/IGameScreen.h"
+
+class Scene;
+class Texture2D;
 
 class MenuScreen : public IGameScreen
 {
@@ -9,8 +13,11 @@ public:
     // The loading steps; the last one shows the main menu.
     static constexpr int kStepStateAnimationConfigs = 2;
     static constexpr int kStepNamePools = 5;
+    static constexpr int kStepHangar = 6;     // the hangar's mode is made and reset
+    static constexpr int kStepHangarLoad = 7; // one of the mode's loading steps per call until it is loaded
     static constexpr int kStepPreloadSprites = 8;
     static constexpr int kStepMainMenu = 16;
+    static constexpr const char* kHangarMap = "hangar";
 
     static MenuScreen* GetInstance();
 
@@ -33,12 +40,30 @@ public:
 
     int GetLoadStep() const { return loadStep; }
 
-    // Hooks for the scene drawn behind the menus: loaded once during the loading steps, updated per
-    // fixed step, drawn before the menus.
-    void (*loadScene)() = nullptr;
-    void (*updateScene)(bool remainderStep) = nullptr;
-    void (*renderScene)() = nullptr;
+    // The test drive in the hangar: refused while the hangar cannot drive its build; otherwise the screen
+    // keeps the negated request and the hangar switches.
+    void SetTankDisplay(bool on);
+    bool tankDisplay = true;        // the hangar shows its tank (not the test drive)
+    bool returnRequested = false;   // the test drive ended by a pause: the menus come back
+    bool testDriveOnEnter = false;  // the next entry starts the test drive (scripted runs)
+    // The two overlay states of the match screens under which the hangar draws no HUD.
+    static bool s_overlayStateA;
+    static bool s_overlayStateB;
+
+    // The hangar's mode and scene are made during the loading (only with a graphics device, or always when
+    // forced for tests) and go with the device.
+    void CreateHangar();
+    void DestroyHangar();
+    Scene* GetHangarScene() const { return m_scene; }
+    bool hangarWithoutDevice = false;
 
 private:
     int loadStep = 0;
+    Scene* m_scene = nullptr;
 };
+
+// The card previews' two image-based-lighting textures ("data/sprites/cards_IBL.raw", "deck_IBL.raw"),
+// loaded on demand; the hangar frees them when it goes.
+void LoadCardIblTextures();
+bool AreCardIblTexturesLoaded();
+void ReleaseCardLightingTextures();

@@ -73,6 +73,10 @@ public:
     virtual void StopMatchMusic() {}
     // A map to start a match on instead of the menus (the first screen then loads it).
     virtual void SetStartMap(const char* /*mapName*/) {}
+    // The match kind of that start (0 the plain match; the custom kinds 3, 8 and 9); others are refused.
+    virtual void SetStartMode(int /*kind*/) {}
+    // Scripted runs: the test drive starts in the hangar once the menus are up.
+    virtual void RequestTestDriveAtMenu() {}
 
     // A new gib model (the game's debris-making GameObjectModel) for an animated building; none in the base,
     // where the building takes a plain GameObjectModel.

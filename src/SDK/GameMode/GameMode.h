@@ -122,7 +122,7 @@ public:
     // its end once (OnMatchOver, then OnMatchEnd).
     virtual void UpdateMatchState();
     // Ends the match without its end handling.
-    void ForceQuit();
+    virtual void ForceQuit();
     // Some network player is in a match that is not over.
     bool HasNetworkPlayersInPlay() const;
     bool IsNetworkMatch() const;
@@ -157,7 +157,7 @@ public:
     virtual bool RenderTunnelStencil();
     // 300 s before the next; an object that is not enabled and alive goes nowhere; a network client asks
     // the host.
-    void RequestReposition(GameObject* object);
+    virtual void RequestReposition(GameObject* object);
     virtual void RepositionObject(GameObject* /*object*/, const Vector3* /*position*/) {}
     bool CanReposition() const { return m_repositionCooldown <= 0.0f; }
     float GetRepositionCooldown() const { return m_repositionCooldown; }
@@ -293,7 +293,7 @@ public:
     // The HUD's Update when there is a HUD.
     virtual void UpdateHud();
     // The HUD's pre-render (a derived HUD only) and Render, in the frame's 2D pass, when there is a HUD.
-    void RenderHud();
+    virtual void RenderHud();
     // Draws the visible objects of a render layer (1, 3, 2, 0 in the frame's order).
     virtual void RenderObjects(int /*layer*/) {}
     // Draws the visible objects' depth into the current shadow map: every visible object with a model whose
@@ -393,7 +393,8 @@ public:
     void RemoveObject(GameObject* object);
     // Placed at the position (none: its start transform) and disabled; a positive delay queues the respawn
     // (not for a no-respawn object), otherwise it comes back at once.
-    void RespawnObject(GameObject* object, float delay, const Vector3* position, const Quaternion* orientation);
+    // The game's modes add to it (a tank with its own build comes back rebuilt).
+    virtual void RespawnObject(GameObject* object, float delay, const Vector3* position, const Quaternion* orientation);
     // A queued object gets the new delay; another joins the queue.
     void ScheduleRespawn(GameObject* object, float delay);
     void CancelRespawn(GameObject* object);
@@ -403,7 +404,7 @@ public:
     // Without an argument every actor's object respawns at once.
     void RespawnAllActors(GameObject* object);
     // The definition's placement; without one a random point on a circle of 10000 around the origin.
-    void GetStartTransform(GameObject* object, Vector3& position, Quaternion& orientation);
+    virtual void GetStartTransform(GameObject* object, Vector3& position, Quaternion& orientation);
     virtual float GetRespawnDelay() { return 3.0f; }
     const Array<GameObject*>& GetRespawnQueue() const { return m_respawnQueue; }
     // The map factory's object for the definition, with the given actor or one the factory makes.
@@ -465,7 +466,7 @@ public:
     GameTeam* GetEnemyTeam();
     // Whether an enemy unit of the projectile's owner is in line (within 30 units of the shot's segment
     // and 0.97 in cosine) or near it (within 100 units).
-    void CheckLineOfFire(Projectile* projectile, const Vector3& target, bool& inLine, bool& near);
+    virtual void CheckLineOfFire(Projectile* projectile, const Vector3& target, bool& inLine, bool& near);
     // Without navigation the position's own y; otherwise the nearest mesh point's height.
     float GetNavMeshHeight(const Vector3& position, float verticalExtent);
     // Where a target moving as it does meets a shot of that speed from `from` (two rounds; five for
@@ -494,8 +495,16 @@ public:
     // A new team list (the old one deleted): reset, then every team the enemy of every other.
     void CreateTeams();
     GameTeamList* GetTeamList() const { return m_teams; }
-    // Scores of the match (owned by the mode).
-    GameScoringManager* GetScoringManager() { return &m_scoringManager; }
+    // Scores of the match (owned by the mode): the game's own manager once one is set, else the engine's.
+    GameScoringManager* GetScoringManager() { return m_customScoring ? m_customScoring : &m_scoringManager; }
+    // Takes ownership; an earlier game manager is deleted (its scores first). None goes back to the engine's.
+    void SetScoringManager(GameScoringManager* manager);
+    // Whether the match is fought by two teams; the game's team modes answer true.
+    virtual bool IsTeamMode() { return false; }
+    // The points an actor earns at the end of the match on top of its score; none in the base.
+    virtual int GetEndBonus(GameActor* /*actor*/) { return 0; }
+    // A match without network peers.
+    bool IsOffline() const { return !IsNetworkMatch(); }
     // The match layer's listener (not owned); none outside a network match.
     IGameListener* GetGameListener() const { return m_gameListener; }
     void SetGameListener(IGameListener* listener) { m_gameListener = listener; }
@@ -641,6 +650,7 @@ protected:
     GameCamera* m_camera = nullptr;
     GameActor* m_playerActor = nullptr;
     GameScoringManager m_scoringManager;
+    GameScoringManager* m_customScoring = nullptr; // owned
     IGameListener* m_gameListener = nullptr;
     GameTeamList* m_teams = nullptr;
     GameObjectSighting* m_sighting = nullptr;
@@ -662,6 +672,9 @@ protected:
 GameMode* GetCurrentGameMode();
 // Deletes the mode that was current and makes this one current (null: none).
 void SetCurrentGameMode(GameMode* mode);
+// Makes the mode current without deleting the one before, which is returned to the caller (who keeps it):
+// one process running two matches side by side (a host and its guest over loopback) switches between them.
+GameMode* ExchangeCurrentGameMode(GameMode* mode);
 
 // False (gameplay owns the pointer: captured, cursor hidden) only while a mode runs that is not restricted,
 // its HUD's chat keyboard is closed, and the game screen is current and uncovered (no quit overlay, no

@@ -259,6 +259,9 @@ void GameActor::ApplyDefinition(const ActorDef& def)
     m_actorValue = def.actorValue;
     m_actorValueB = def.actorValueB;
     m_uid = def.uid;
+    m_groupId = def.groupId;
+    m_squadId = def.squadId;
+    m_languageIndex = static_cast<uint32_t>(def.languageIndex);
     for (int i = 0; i < 3; ++i)
         m_aiValues[i] = def.aiValues[i];
 }

@@ -70,6 +70,21 @@ public:
     int32_t GetActorValue() const { return m_actorValue; }
     int32_t GetActorValueB() const { return m_actorValueB; }
     int64_t GetUid() const { return m_uid; }
+    void SetRank(int32_t rank) { m_rank = rank; }
+    void SetActorValueB(int32_t value) { m_actorValueB = value; }
+    void SetUid(int64_t uid) { m_uid = uid; }
+    // A player's network identity beside the user id: the group (brigade) and squad (platoon) the player
+    // plays in, 0 none, and the language of the player's client.
+    int64_t GetGroupId() const { return m_groupId; }
+    void SetGroupId(int64_t id) { m_groupId = id; }
+    int32_t GetSquadId() const { return m_squadId; }
+    void SetSquadId(int32_t id) { m_squadId = id; }
+    uint32_t GetLanguageIndex() const { return m_languageIndex; }
+    void SetLanguageIndex(uint32_t index) { m_languageIndex = index; }
+    // Raised each time a returning player takes the tank over from the computer that stood in for it;
+    // travels with the tank's weapon state so that the guest knows its tank was handed back.
+    uint8_t GetTakeOverCounter() const { return m_takeOverCounter; }
+    void SetTakeOverCounter(uint8_t count) { m_takeOverCounter = count; }
     int32_t GetAIValue(int i) const { return i >= 0 && i < 3 ? m_aiValues[i] : 0; }
     const char16_t* GetName() const { return m_name; }
     // Cut at 65 units.
@@ -101,6 +116,10 @@ private:
     int32_t m_kind = ACTOR_KIND_AI;
     char16_t m_name[ACTOR_NAME_UNITS] = u"Actor";
     int64_t m_uid = 0;
+    int64_t m_groupId = 0;
+    int32_t m_squadId = 0;
+    uint32_t m_languageIndex = 0;
+    uint8_t m_takeOverCounter = 0;
     int32_t m_aiValues[3] = {};
     Array<GameAction*> m_pending;
     bool m_muted = false;

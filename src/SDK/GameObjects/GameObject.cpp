@@ -27,6 +27,8 @@
 #include "SDK/utils/CameraDistanceCache.h"
 #include "SDK/utils/Debug.h"
 
+#include <utility>
+
 namespace
 {
 uint8_t g_objectIds[MAX_GAMEOBJECT_ID] = {};
@@ -75,6 +77,12 @@ void MarkObjectIdUsed(int id)
 }
 
 bool IsObjectIdUsed(int id) { return IsTableId(id) && g_objectIds[id] != 0; }
+
+void ExchangeObjectIds(uint8_t (&table)[MAX_GAMEOBJECT_ID])
+{
+    for (int i = 0; i < MAX_GAMEOBJECT_ID; ++i)
+        std::swap(g_objectIds[i], table[i]);
+}
 
 void ClearObjectIds()
 {

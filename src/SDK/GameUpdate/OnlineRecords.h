@@ -166,12 +166,16 @@ public:
     // Marks the inventory as being fetched and posts "get_inventory"; false when it was not posted.
     bool RequestInventory();
     bool IsInventoryRequested() const { return m_inventoryRequested; }
+    // The player's profile arrived: the profile page asks to be shown again (cleared by whoever shows it).
+    bool IsUserProfileReceived() const { return m_userProfileReceived; }
+    void SetUserProfileReceived(bool on) { m_userProfileReceived = on; }
     void ClearInventoryRequested() { m_inventoryRequested = false; }
 
 private:
     UserInfo m_user;
     bool m_hasUser = false;
     bool m_inventoryRequested = false;
+    bool m_userProfileReceived = false;
     Array<InvListener*> m_invListeners;
     Array<UserListener*> m_userListeners;
 };

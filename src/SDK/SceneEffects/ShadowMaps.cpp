@@ -10,9 +10,11 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/RenderBufferOGL.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/SceneEffects/AmbientHelpers.h"
 #include "SDK/math/Frustum.h"
 

@@ -36,6 +36,8 @@ enum EventSoundKind
     EVENT_SOUND_RADAR_PING, // "data/sounds/events/radar_ping.wav": enemies started detecting the player
     EVENT_SOUND_RELOAD,     // "data/sounds/events/reload.wav": the player's gun is nearly loaded
     EVENT_SOUND_GUN_EMPTY,  // "data/sounds/events/gunempty.wav": the player pulled the trigger while loading
+    EVENT_SOUND_ONE_MINUTE_LEFT,     // "data/sounds/events/timer_left_1_min.wav": a match clock's warning
+    EVENT_SOUND_THIRTY_SECONDS_LEFT, // "data/sounds/events/timer_left_30_sec.wav"
 };
 
 class SoundServices

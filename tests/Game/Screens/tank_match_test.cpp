@@ -6,7 +6,13 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameModes/KelvoCustomScoring.h"
+#include "Game/GameObjects/DeathTankObject.h"
+#include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudMessageConsole.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
+#include "Game/GameObjects/PhysicsTank.h"
+#include "Game/Configs/VehicleParams.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/TankPlayer.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
@@ -17,6 +23,7 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Input/ControlsManager.h"
+#include "SDK/Input/ControlSensitivity.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/FileSystem.h"
@@ -25,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -76,11 +84,14 @@ protected:
         SetDataRoot("../");
         FileSystem::Reset();
     }
-    // One match step as the game runs it: the mode's step, then the physics step around the objects.
+    // One match step as the game runs it: the mode's step, the camera as the scene moves it, then the physics
+    // step around the objects.
     void Step()
     {
         FrameTime = kStep;
         mode->Update();
+        if (GameCamera* camera = mode->GetCamera())
+            camera->UpdateMatrices();
         mode->StepPhysics(0);
         time += kStep;
     }
@@ -91,6 +102,18 @@ protected:
         ASSERT_NE(controls, nullptr);
         controls->pending.Add(action);
         controls->DeliverActions();
+    }
+
+    // Horizontal distance and heading helpers: the drive and the aim are judged on the ground plane.
+    static float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+    static float Heading(const Vector3& d) { return std::atan2(-d.x, -d.z); }
+    static float Wrap(float a)
+    {
+        while (a > MathPi)
+            a -= 2.0f * MathPi;
+        while (a < -MathPi)
+            a += 2.0f * MathPi;
+        return a;
     }
 
     static constexpr float kStep = 1.0f / 24.0f;
@@ -149,3 +172,105 @@ TEST_F(TankMatch, ThePlayersSlotIsATankPlayerTankTheCameraFollowsAndTheFireKeyFi
     EXPECT_GE(shots[3] - shots[2], 4.0f - 0.05f);
 }
 
+
+
+TEST_F(TankMatch, TheDriveKeyTakesThePlayersTank100MetresAndTheMouseTurnsTheTurretOntoAMarker)
+{
+    auto* tank = dynamic_cast<TankObject*>(mode->GetPlayerObject());
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(tank->physicsTank, nullptr);
+    GameCamera* camera = mode->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    for (int i = 0; i < 48; ++i)
+        Step();
+    // Standing on its tracks: every road wheel finds the ground, the hull above it.
+    for (int w = 0; w < 4; ++w)
+        EXPECT_TRUE(tank->physicsTank->HasRecentGroundContact(w)) << "wheel " << w;
+    EXPECT_GT(tank->GetPosition().y, mode->GetGroundHeight(tank->GetPosition(), nullptr, 20.0f, 2.5f));
+
+    // The steer key turns it in place toward +X, where the plateau is open for 100 m; then the drive key.
+    Send(new GameAction(4, GameActionState::Begin));
+    const float east = -MathPi / 2.0f;
+    int steps = 0;
+    for (; steps < 24 * 20 && std::fabs(Wrap(east - Heading(tank->GetDirection()))) > 0.05f; ++steps)
+        Step();
+    Send(new GameAction(4, GameActionState::End));
+    ASSERT_LT(std::fabs(Wrap(east - Heading(tank->GetDirection()))), 0.1f) << "the steer key turns the hull";
+    const Vector3 start = tank->GetPosition();
+    Send(new GameAction(1, GameActionState::Begin));
+    for (steps = 0; steps < 24 * 40 && Flat(tank->GetPosition(), start) < 100.0f; ++steps)
+        Step();
+    Send(new GameAction(1, GameActionState::End));
+    ASSERT_GE(Flat(tank->GetPosition(), start), 100.0f) << "after " << steps << " steps";
+    for (int i = 0; i < 24 * 3; ++i)
+        Step();
+    EXPECT_LT(std::fabs(tank->physicsTank->GetForwardSpeed()), 1.0f) << "the released key lets it stop";
+
+    // A marker 60 m away, 60 degrees to the right of the hull: the mouse turns the view onto it, and the gun
+    // follows; the sample build's turret traverses only a little, so the hull turns to bring it round.
+    const Vector3 at = tank->GetPosition();
+    const float hull = Heading(tank->GetDirection());
+    const float want = Wrap(hull - MathPi / 3.0f);
+    const Vector3 marker(at.x - 60.0f * std::sin(want), at.y, at.z - 60.0f * std::cos(want));
+    ASSERT_NEAR(Heading(marker - at), want, 1e-4f);
+    // The hand moves the mouse over half a second by the angle it sees, then holds still.
+    const float error = Wrap(want - Heading(camera->forward));
+    const float move = -error / (0.033f * ControlSensitivity) / 12.0f;
+    for (int i = 0; i < 12; ++i)
+    {
+        Send(new GameActionVector2(18, GameActionState::Update, move, 0.0f, 0));
+        Step();
+    }
+    auto gunHeading = [&] {
+        Matrix gun;
+        tank->physicsTank->GetGunTransform(gun);
+        return Heading(gun.GetColumn3(2) * -1.0f);
+    };
+    for (int i = 0; i < 24 * 20 && std::fabs(Wrap(want - gunHeading())) > 0.01f; ++i)
+        Step();
+    EXPECT_NEAR(Wrap(want - Heading(camera->forward)), 0.0f, 0.02f) << "the view is on the marker";
+    EXPECT_NEAR(Wrap(want - gunHeading()), 0.0f, 0.02f) << "the gun points at the marker";
+    EXPECT_TRUE(tank->IsAimValid());
+    EXPECT_LT(Flat(tank->GetPosition(), at), 2.0f) << "turned where it stood";
+}
+
+TEST_F(TankMatch, AKilledEnemyTankLeavesItsWreckAndTheScoresAndFeedNameBoth)
+{
+    GameObject* player = mode->GetPlayerObject();
+    ASSERT_NE(player, nullptr);
+    TankObject* enemy = nullptr;
+    for (GameObject* object : mode->GetObjects())
+        if (object->AsTank() && object->GetTeamId() == 1)
+            enemy = object->AsTank();
+    ASSERT_NE(enemy, nullptr) << "the sample match has a team-1 tank";
+    GameActor* enemyActor = enemy->GetActor();
+    ASSERT_NE(enemyActor, nullptr);
+    // Computer tanks get their scores from the match that seats them; this plain match gives one here.
+    if (!enemyActor->GetScore())
+        mode->GetScoringManager()->AddScore(enemyActor);
+    Step();
+    enemy->SetAttacker(player);
+    enemy->SetAttackerMode(1);
+    enemy->SetLife(0.0f);
+    Step();
+    // Gone in that step, with a wreck in its place.
+    EXPECT_FALSE(mode->GetObjects().Contains(enemy));
+    int wrecks = 0;
+    for (GameObject* object : mode->GetObjects())
+        if (dynamic_cast<DeathTankObject*>(object))
+            ++wrecks;
+    EXPECT_EQ(wrecks, 1);
+    GameScore* killerScore = mode->GetPlayerActor()->GetScore();
+    GameScore* victimScore = enemyActor->GetScore();
+    ASSERT_NE(killerScore, nullptr);
+    ASSERT_NE(victimScore, nullptr);
+    EXPECT_EQ(killerScore->GetCountFor(0), 1);
+    EXPECT_EQ(victimScore->GetCountFor(1), 1);
+    ASSERT_NE(victimScore->AsCustomScore(), nullptr);
+    const std::u16string line = static_cast<KelvoScore*>(victimScore->AsCustomScore())->GetFeedLine();
+    EXPECT_NE(line.find(player->GetName()), std::u16string::npos);
+    EXPECT_NE(line.find(enemyActor->GetName()), std::u16string::npos);
+    ASSERT_NE(mode->GetHud(), nullptr);
+    ASSERT_NE(mode->GetHud()->messageConsole, nullptr);
+    EXPECT_EQ(mode->GetHud()->messageConsole->GetCount(), 1);
+}

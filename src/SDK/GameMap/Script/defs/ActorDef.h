@@ -26,6 +26,8 @@ class ActorDef : public ObjectDef
     uint8_t flags = 0;          // bit 0 tested by the actors
     int32_t actorValueB = 1500; // the second integer value
     int64_t uid = 0;            // the actor's unique id
+    int64_t groupId = 0;        // a network player's group and squad
+    int32_t squadId = 0;
     int32_t aiValues[3] = {};
     int32_t extraValues[5] = {};
     uint32_t options = 0;       // the player's option bits while the player drives it

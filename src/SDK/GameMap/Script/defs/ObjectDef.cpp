@@ -249,6 +249,10 @@ void ActorDef::Clear()
     rank = 0;
     actorValue = 1500;
     languageIndex = 0;
+    actorValueB = 1500;
+    uid = 0;
+    groupId = 0;
+    squadId = 0;
     for (int32_t& v : extraValues)
         v = 0;
 }
@@ -265,6 +269,11 @@ void ActorDef::CopyTo(ScriptDef* target)
     to->rank = rank;
     to->actorValue = actorValue;
     to->languageIndex = languageIndex;
+    // A copy stands in for the same player (a substitute keeps the leaving guest's identity).
+    to->actorValueB = actorValueB;
+    to->uid = uid;
+    to->groupId = groupId;
+    to->squadId = squadId;
     for (int i = 0; i < 5; ++i)
         to->extraValues[i] = extraValues[i];
 }

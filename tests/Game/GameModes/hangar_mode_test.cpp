@@ -1,0 +1,472 @@
+// The hangar behind the menus: its rules as tables (spots, targets, levels, limits, the camera's views), the
+// display-only tank, and the hangar loaded from the generated map "hangar" with the generated cards and a
+// fresh inventory of the sample builds: the shown build, its selection and preview, the inventory's changes
+// and the test drive.
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/Configs/TankAsmConfig.h"
+#include "Game/GameMap/Script/defs/SimpleTankDef.h"
+#include "Game/GameModes/GameModeMenu.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "Game/GameObjects/SimpleTankObject.h"
+#include "Game/GameObjects/TankCamera.h"
+#include "Game/GameObjects/TankObject.h"
+#include "Game/PlayerData/KelvoInventory.h"
+#include "Game/PlayerData/Settings.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Input/GameAction.h"
+#include "SDK/utils/Debug.h"
+#include "support/GameScriptActionsOnce.h"
+#include "support/ScopedDataFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+constexpr float kHangarStep = 1.0f / 24.0f;
+int g_hangarReports = 0;
+// Counts the reports of a tank without an assembly record.
+int HangarReport(const char* text, const char*)
+{
+    if (text && std::strstr(text, "assemblyCfg"))
+        ++g_hangarReports;
+    return ASSERT_ANSWER_CONTINUE;
+}
+
+TEST(HangarRules, SpotsMatchExactlyTargetsAndTheSpawnBaseBySubstring)
+{
+    const struct
+    {
+        const char* name;
+        int spot;
+        bool target;
+        bool spawnBase;
+    } rows[] = {
+        {"menu_tank_spot_0", 0, false, false},  {"menu_tank_spot_5", 5, false, false},
+        {"menu_tank_spot_6", -1, false, false}, {"menu_tank_spot_12", -1, false, false},
+        {"xmenu_tank_spot_1", -1, false, false}, {"menu_assemble_target_tank_3", -1, true, false},
+        {"a_menu_assemble_target_tank_x", -1, true, false}, {"models/hangar/spawn_base.POD", -1, false, true},
+        {"spawn_bas", -1, false, false},
+    };
+    for (const auto& r : rows)
+    {
+        EXPECT_EQ(GameModeMenu::TankSpotIndex(r.name), r.spot) << r.name;
+        EXPECT_EQ(GameModeMenu::IsTargetSpotName(r.name), r.target) << r.name;
+        EXPECT_EQ(GameModeMenu::IsSpawnBaseModel(r.name), r.spawnBase) << r.name;
+    }
+    EXPECT_EQ(GameModeMenu::TankSpotIndex(nullptr), -1);
+}
+
+TEST(HangarRules, FlyoversTargetsLevelsAndLimits)
+{
+    for (float u : {0.0f, 0.25f, 0.4999f, 0.5f, 0.9999f})
+        EXPECT_EQ(GameModeMenu::DrawFlyoverCount(u), u < 0.5f ? 3 : 4) << u;
+    const char* classes[] = {"Scout", "Light", "Medium", "Heavy", "Scout", "Light"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_STREQ(GameModeMenu::TargetClassName(i), classes[i]) << i;
+    const struct
+    {
+        float average;
+        int level;
+    } levels[] = {{0.0f, 1}, {1.0f, 1}, {1.9f, 1}, {37.6f, 37}, {100.0f, 100}, {250.0f, 100}, {-3.0f, 1}};
+    for (const auto& l : levels)
+        EXPECT_EQ(GameModeMenu::TargetLevel(l.average), l.level) << l.average;
+    const struct
+    {
+        int testStacks, tier, limit;
+    } limits[] = {{0, 0, 5}, {5, 0, 5}, {6, 0, 6}, {7, 0, 7}, {9, -2, 9}, {10, 0, 10}, {12, 0, 10}, {7, 1, 3}, {0, 2, 3}};
+    for (const auto& l : limits)
+        EXPECT_EQ(GameModeMenu::RebuildTargetLimit(l.testStacks, l.tier), l.limit) << l.testStacks << " " << l.tier;
+}
+
+TEST(HangarRules, GarageDistanceShrinksBelowOneGrowsAboveOneTwoAndStaysInRange)
+{
+    const struct
+    {
+        float extra, size, expected;
+    } rows[] = {{5.0f, 0.5f, 4.0f}, {5.0f, 1.1f, 5.0f}, {5.0f, 1.5f, 6.0f}, {3.2f, 0.2f, 3.0f}, {14.5f, 3.0f, 15.0f}};
+    for (const auto& r : rows)
+        EXPECT_FLOAT_EQ(GameModeMenu::AdaptDistance(r.extra, r.size, 0.5f), r.expected) << r.extra << " " << r.size;
+}
+
+class MenuCameraTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedW = ScreenWidth;
+        savedH = ScreenHeight;
+        ScreenWidth = 960;
+        ScreenHeight = 640;
+        FrameTime = kHangarStep;
+    }
+    void TearDown() override
+    {
+        ScreenWidth = savedW;
+        ScreenHeight = savedH;
+    }
+    int savedW = 0, savedH = 0;
+};
+
+TEST_F(MenuCameraTest, DraggingNeverTiltsAboveTheHorizonNorPastStraightDown)
+{
+    MenuCamera camera;
+    EXPECT_FLOAT_EQ(camera.viewPitchTarget, MenuCamera::kDefaultViewPitch);
+    camera.RotateByPointer(0, -10000); // dragging up
+    EXPECT_FLOAT_EQ(camera.viewPitchTarget, 0.0f);
+    camera.RotateByPointer(0, 100000);
+    EXPECT_FLOAT_EQ(camera.viewPitchTarget, -1.5707964f);
+    camera.RotateByPointer(96, 0);
+    EXPECT_NEAR(camera.viewYawTarget, -0.1f, 1e-6f);
+
+    // A window without size turns nothing.
+    ScreenWidth = ScreenHeight = 0;
+    const float yaw = camera.viewYawTarget, free = camera.freeYaw;
+    camera.RotateByPointer(50, 50);
+    EXPECT_EQ(camera.viewYawTarget, yaw);
+    EXPECT_EQ(camera.freeYaw, free);
+}
+
+TEST_F(MenuCameraTest, TheViewsOrbitTheirLookPointsAtTheirDistances)
+{
+    MenuCamera camera;
+    const Vector3 garage(10.0f, 1.0f, -4.0f), accessory(-6.0f, 2.0f, 3.0f);
+    camera.SetGarageLook(garage, Vector3(0.0f, 0.7f, 0.0f));
+    camera.SetAccessoryLook(accessory, Vector3(0.0f, -0.3f, 0.0f));
+    const struct
+    {
+        int mode;
+        Vector3 look;
+        float distance;
+    } views[] = {{CAMERA_MODE_GARAGE, garage, 15.0f}, {CAMERA_MODE_ASSEMBLY, garage, 15.0f},
+                 {CAMERA_MODE_ACCESSORY, accessory, 12.0f}};
+    for (const auto& v : views)
+    {
+        camera.SetMode(v.mode);
+        camera.transitionTime = camera.transitionDuration = 0.0f;
+        for (int i = 0; i < 48; ++i)
+            camera.UpdateTarget();
+        EXPECT_NEAR((camera.position - v.look).Length(), v.distance, 1e-3f) << v.mode;
+        // Looking at the point, pitched down by the default view offset.
+        Vector3 towards = v.look - camera.position;
+        towards.Normalize();
+        EXPECT_GT(Vector3::Dot(towards, camera.forward), 0.999f) << v.mode;
+        EXPECT_LT(camera.forward.y, 0.0f) << v.mode;
+    }
+    camera.AddDistance(100.0f);
+    EXPECT_FLOAT_EQ(camera.extraDistance, 15.0f);
+    camera.AddDistance(-100.0f);
+    EXPECT_FLOAT_EQ(camera.extraDistance, 3.0f);
+}
+
+TEST_F(MenuCameraTest, ASixTenthsTransitionTakesFourFifthsOfASecond)
+{
+    MenuCamera camera;
+    camera.transitionTime = 0.0f;
+    camera.transitionDuration = 0.6f;
+    int steps = 0;
+    while (camera.transitionTime < camera.transitionDuration && steps < 1000)
+    {
+        camera.UpdateTarget();
+        ++steps;
+    }
+    EXPECT_NEAR(steps * kHangarStep, 0.8f, kHangarStep);
+}
+
+// The generated data: components, cards, the sample builds and the map "hangar", in a fresh user folder.
+class HangarDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folders = std::make_unique<ScopedDataFolders>();
+        if (!folders->UseGeneratedPakAlone())
+            GTEST_SKIP() << "no generated data (KORVANE_BUILD_DIR)";
+        g_hangarReports = 0;
+        SetAssertAnswerOverride(HangarReport);
+        ClearObjectIds();
+        FrameTime = kHangarStep;
+        RegisterGamePrototypes();
+        ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
+        WeaponMgr::GetInstance().LoadAll();
+        UseGameScriptActions();
+        KelvoInventory::Destroy();
+        GetSettings().options.selectedTankUniqueID = -1;
+        GetSettings().SelectStack(nullptr);
+        // The player's data is in place before the hangar, as the menus' loading has it.
+        KelvoInventory::Get();
+    }
+    void TearDown() override
+    {
+        SetCurrentGameMode(nullptr);
+        KelvoInventory::Destroy();
+        GetSettings().options.selectedTankUniqueID = -1;
+        WeaponMgr::GetInstance().Clear();
+        CardDataMgr::GetInstance().Clear();
+        ComponentMgr::GetInstance().Clear();
+        ClearObjectIds();
+        SetAssertAnswerOverride(nullptr);
+        folders.reset();
+    }
+    GameModeMenu* LoadHangar()
+    {
+        auto* mode = new GameModeMenu();
+        SetCurrentGameMode(mode);
+        GameMapEntry entry;
+        std::snprintf(entry.fileName, sizeof(entry.fileName), "hangar");
+        mode->SetMapConfig(entry);
+        mode->Reset();
+        int steps = 0;
+        while (mode->LoadStep() < 1.0f && steps < 20)
+            ++steps;
+        return mode;
+    }
+    void Step(GameModeMenu* mode, float seconds)
+    {
+        for (int i = 0; i < int(std::lround(seconds / kHangarStep)); ++i)
+            mode->Update();
+    }
+    std::unique_ptr<ScopedDataFolders> folders;
+};
+
+TEST_F(HangarDataTest, TheHangarShowsTheSelectedBuildOnTheFirstSpot)
+{
+    KelvoInventory& inventory = KelvoInventory::Get();
+    ASSERT_EQ(inventory.GetStackCount(), 2) << "the sample builds of a fresh inventory";
+    ASSERT_EQ(inventory.GetTestStackCount(), 2);
+    GameModeMenu* mode = LoadHangar();
+    ASSERT_NE(mode->GetMapEditor(), nullptr);
+    StackCfg* selected = GetSettings().GetSelectedStack();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected, inventory.GetStack(0));
+    EXPECT_EQ(mode->GetSelectedStackId(), selected->GetUniqueID());
+
+    SimpleTankObject* shown = mode->GetShownTank();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->GetSimpleTankDef()->GetStack()->Equals(selected));
+    ASSERT_NE(shown->GetTankModel(), nullptr);
+    EXPECT_NE(shown->GetTankModel()->GetRoot(), nullptr);
+    const Vector3 spot = mode->GetSpotPosition(0);
+    EXPECT_GT(spot.y, 0.0f) << "the spot stands above the floor";
+    EXPECT_FLOAT_EQ(shown->GetPosition().x, spot.x);
+    EXPECT_FLOAT_EQ(shown->GetPosition().z, spot.z);
+    EXPECT_LT(shown->GetPosition().y, spot.y) << "the tank stands on the floor below its spot";
+    EXPECT_NE(mode->GetSpotPosition(5).x, 0.0f);
+    EXPECT_EQ(mode->GetTargetDefs().Length(), 5);
+
+    MenuCamera* camera = mode->GetMenuCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(static_cast<GameCamera*>(camera), mode->GetCamera());
+    EXPECT_EQ(camera->mode, CAMERA_MODE_GARAGE);
+    EXPECT_FLOAT_EQ(camera->garageLook.y, spot.y - 3.0f);
+    EXPECT_EQ(mode->GetHud(), nullptr);
+    EXPECT_TRUE(mode->IsRestricted());
+    EXPECT_EQ(mode->GetTargetTanks().Length(), 5);
+    for (TankObject* target : mode->GetTargetTanks())
+        EXPECT_FALSE(target->IsEnabledAndAlive()) << "targets wait, disabled, for the test drive";
+
+    // Re-entering the garage view changes nothing: no distance reset.
+    camera->extraDistance = 9.0f;
+    mode->SetGarageCamera();
+    EXPECT_FLOAT_EQ(camera->extraDistance, 9.0f);
+    // The assembly view and back.
+    mode->SetAssemblyCamera();
+    EXPECT_EQ(camera->mode, CAMERA_MODE_ASSEMBLY);
+    mode->SetGarageCamera();
+    EXPECT_EQ(camera->mode, CAMERA_MODE_GARAGE);
+    EXPECT_FLOAT_EQ(camera->extraDistance, 5.0f);
+}
+
+TEST_F(HangarDataTest, SelectionPreviewAndInventoryChangesKeepTheShownBuildInStep)
+{
+    KelvoInventory& inventory = KelvoInventory::Get();
+    GameModeMenu* mode = LoadHangar();
+    SimpleTankObject* shown = mode->GetShownTank();
+    ASSERT_NE(shown, nullptr);
+    const int32_t first = inventory.GetStack(0)->GetUniqueID();
+    const int32_t second = inventory.GetStack(1)->GetUniqueID();
+    ASSERT_NE(first, second);
+
+    // The unchanged shown build, selected again, keeps its object.
+    mode->SelectStack(first);
+    EXPECT_EQ(mode->GetShownTank(), shown);
+
+    // The next build, then -1 on the last build wraps to the first.
+    mode->SelectStack(-1);
+    EXPECT_EQ(mode->GetSelectedStackId(), second);
+    ASSERT_NE(mode->GetShownTank(), nullptr);
+    EXPECT_TRUE(mode->GetShownDef()->GetStack()->Equals(inventory.GetStack(1)));
+    mode->SelectStack(-1);
+    EXPECT_EQ(mode->GetSelectedStackId(), first);
+
+    // A preview of an edited build keeps the selected id.
+    mode->UpdateShownStack(inventory.GetTestStack(0));
+    EXPECT_EQ(mode->GetSelectedStackId(), first);
+    EXPECT_EQ(mode->GetShownDef()->GetStack()->GetUniqueID(), first);
+    EXPECT_TRUE(mode->GetShownDef()->GetStack()->Equals(inventory.GetTestStack(0)));
+
+    // A pending id is applied by the next step.
+    mode->RequestStack(second);
+    Step(mode, kHangarStep);
+    EXPECT_EQ(mode->GetSelectedStackId(), second);
+
+    // The inventory changes: the settings select the first build, and the hangar follows.
+    GetSettings().options.selectedTankUniqueID = first;
+    mode->OnInventoryChanged();
+    EXPECT_EQ(mode->GetSelectedStackId(), first);
+    EXPECT_TRUE(mode->GetShownDef()->GetStack()->Equals(inventory.GetStack(0)));
+
+    // The shown build vanishes from the inventory: the first build of the list is shown.
+    mode->SelectStack(second);
+    inventory.GetStack(1)->m_dbId = 77;
+    inventory.RemoveStacksByDbId(77);
+    ASSERT_EQ(inventory.GetStackCount(), 1);
+    mode->SyncShownTank();
+    EXPECT_EQ(mode->GetSelectedStackId(), first);
+    ASSERT_NE(mode->GetShownTank(), nullptr);
+    EXPECT_TRUE(mode->GetShownDef()->GetStack()->Equals(inventory.GetStack(0)));
+
+    // An id no build carries leaves the hangar without a shown tank; the update then does nothing of its own.
+    mode->SelectStack(12345);
+    EXPECT_EQ(mode->GetShownTank(), nullptr);
+    mode->RequestStack(first);
+    Step(mode, kHangarStep);
+    EXPECT_EQ(mode->GetShownTank(), nullptr);
+    mode->SelectStack(first);
+    EXPECT_NE(mode->GetShownTank(), nullptr);
+}
+
+TEST_F(HangarDataTest, TheDisplayTankHidesAtDetailFourAndRebuildsOnEverySetStack)
+{
+    KelvoInventory& inventory = KelvoInventory::Get();
+    GameModeMenu* mode = LoadHangar();
+    SimpleTankObject* shown = mode->GetShownTank();
+    ASSERT_NE(shown, nullptr);
+    TankAsmModel* model = shown->GetTankModel();
+    ASSERT_NE(model, nullptr);
+
+    shown->ForceVisibility(false);
+    shown->UpdateVisibility();
+    shown->Update();
+    EXPECT_FALSE(model->visible);
+    EXPECT_FALSE(model->GetRoot()->IsVisible());
+    shown->Update();
+    EXPECT_FALSE(model->GetRoot()->IsVisible()) << "the parts stay hidden";
+    shown->ForceVisibility(true);
+    shown->UpdateVisibility();
+    shown->Update();
+    EXPECT_TRUE(model->visible);
+    EXPECT_TRUE(model->GetRoot()->IsVisible());
+
+    // An existing record is used as it is.
+    StackCfg* stack = shown->GetSimpleTankDef()->GetStack();
+    TankAsmConfig* record = stack->GetTankAsm();
+    ASSERT_NE(record, nullptr);
+    shown->RefreshFromDef();
+    EXPECT_EQ(shown->GetAssembly(), record);
+
+    // The same stack again rebuilds the model anyway.
+    shown->GetTankModel()->outlined = true;
+    shown->SetStack(stack);
+    ASSERT_NE(shown->GetTankModel(), nullptr);
+    EXPECT_FALSE(shown->GetTankModel()->outlined);
+    EXPECT_TRUE(shown->GetSimpleTankDef()->GetStack()->Equals(inventory.GetStack(0)));
+
+    // A tank without a build is reported and gets no model rather than one built from no record.
+    SimpleTankDef empty;
+    SimpleTankObject bare(&empty);
+    bare.Init();
+    bare.CreateModel();
+    EXPECT_EQ(bare.GetTankModel(), nullptr);
+    EXPECT_EQ(g_hangarReports, 1);
+    bare.Update();
+    bare.ApplyPaint();
+}
+
+TEST_F(HangarDataTest, TheTestDriveDrivesTheBuildAgainstTargetsThatComeBack)
+{
+    GameModeMenu* mode = LoadHangar();
+    ASSERT_NE(mode->GetShownTank(), nullptr);
+    ASSERT_TRUE(mode->CanTestDrive());
+    GameCamera* menuCamera = mode->GetCamera();
+
+    mode->SetTestDrive(true);
+    EXPECT_TRUE(mode->IsTestDriveOn());
+    EXPECT_FALSE(mode->IsRestricted());
+    EXPECT_EQ(mode->GetShownTank(), nullptr);
+    TankObject* tank = mode->GetTestTank();
+    ASSERT_NE(tank, nullptr);
+    EXPECT_TRUE(tank->IsInvulnerable());
+    EXPECT_EQ(mode->GetPlayerObject(), tank);
+    EXPECT_EQ(mode->GetCamera(), static_cast<GameCamera*>(mode->GetTestCamera()));
+    EXPECT_NE(mode->GetHud(), nullptr);
+    // The rebuild's limit with two test builds is 5; the map has 5 target spots.
+    ASSERT_EQ(mode->GetTargetTanks().Length(), 5);
+    for (TankObject* target : mode->GetTargetTanks())
+        EXPECT_TRUE(target->IsEnabledAndAlive());
+
+    // Switching on again changes nothing.
+    mode->SetTestDrive(true);
+    EXPECT_EQ(mode->GetTestTank(), tank);
+
+    // A destroyed target comes back after 5 s.
+    TankObject* target = mode->GetTargetTanks()[0];
+    target->SetState(GAMEOBJECT_WRECK);
+    Step(mode, 4.5f);
+    EXPECT_NE(target->GetState(), GAMEOBJECT_ALIVE);
+    Step(mode, 1.0f);
+    EXPECT_EQ(target->GetState(), GAMEOBJECT_ALIVE);
+    EXPECT_TRUE(target->IsEnabledAndAlive());
+
+    // Action 30 released ends the drive: the shown tank is rebuilt and the menu camera is back.
+    GameAction release(ACTION_PAUSE_TOGGLE, GameActionState::End);
+    EXPECT_TRUE(mode->OnControl(release));
+    EXPECT_FALSE(mode->IsTestDriveOn());
+    EXPECT_EQ(mode->GetTestTank(), nullptr);
+    ASSERT_NE(mode->GetShownTank(), nullptr);
+    EXPECT_EQ(mode->GetCamera(), menuCamera);
+    EXPECT_EQ(mode->GetHud(), nullptr);
+    EXPECT_EQ(mode->GetPlayerActor(), nullptr);
+    for (TankObject* t : mode->GetTargetTanks())
+        EXPECT_FALSE(t->IsEnabledAndAlive());
+}
+
+TEST_F(HangarDataTest, UnloadDuringTheDriveFreesItsCameraAndHudOnce)
+{
+    GameModeMenu* mode = LoadHangar();
+    mode->SetTestDrive(true);
+    ASSERT_NE(mode->GetTestCamera(), nullptr);
+    mode->Unload();
+    EXPECT_EQ(mode->GetTestCamera(), nullptr);
+    EXPECT_EQ(mode->GetTestHud(), nullptr);
+    EXPECT_EQ(mode->GetCamera(), nullptr);
+    EXPECT_EQ(mode->GetShownTank(), nullptr);
+    mode->Unload(); // again: nothing left to free
+}
+
+TEST(HangarWithoutMap, NoSpotZeroPutsTheLookPointAtTheOriginThreeBelow)
+{
+    ScopedDataFolders folders;
+    KelvoInventory::Destroy();
+    auto* mode = new GameModeMenu();
+    SetCurrentGameMode(mode);
+    mode->CreateCamera();
+    mode->CreateMapObjects();
+    EXPECT_EQ(mode->GetSpotPosition(0), Vector3());
+    ASSERT_NE(mode->GetMenuCamera(), nullptr);
+    EXPECT_EQ(mode->GetMenuCamera()->garageLook, Vector3(0.0f, -3.0f, 0.0f));
+    EXPECT_EQ(mode->GetTargetDefs().Length(), 0);
+    SetCurrentGameMode(nullptr);
+    KelvoInventory::Destroy();
+}
+} // namespace

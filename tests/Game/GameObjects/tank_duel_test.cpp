@@ -1,0 +1,150 @@
+// Two computer tanks of the medium sample build, on opposite teams on the hills plateau, each told to free
+// kill: they find each other, close in, and both fire shells that strike the other. The gaps and shots go to
+// build/test-output/tank_duel.csv.
+#include "TankFixture.h"
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "SDK/GameMode/WeaponMessages.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
+#include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/Weapon/ImpactRecord.h"
+#include "SDK/Reflection/MessageSystem/Message.h"
+#include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
+#include "SDK/utils/RequestQueue.h"
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The strikes of one message kind, by the object struck.
+class DuelHitLog : public MessageSystemListener
+{
+public:
+    void OnMessage(Message* message) override
+    {
+        if (message->GetUniqueId() != 10005)
+            return;
+        const ImpactRecord* impact = static_cast<Message_WeaponHit*>(message)->hitRecord;
+        if (impact)
+            struck.push_back(impact->hitObject);
+    }
+    std::vector<CollisionObject*> struck;
+};
+
+class TankDuelTest : public HillsFixture
+{
+protected:
+    void SetUp() override
+    {
+        HillsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterGamePrototypes();
+        ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
+        InstallLiveProjectileHooks();
+        mode->CreateTeams();
+        mode->SetSighting(new GameObjectSighting()); // owned by the mode
+        mode->GetMessageSystem().AddListener(&hits);
+    }
+    void TearDown() override
+    {
+        if (mode)
+            mode->GetMessageSystem().RemoveListener(&hits);
+        DeleteAllProjectiles();
+        SetCurrentGameMode(nullptr); // the tanks go before their definitions
+        mode = nullptr;
+        builds.clear();
+        CardDataMgr::GetInstance().Clear();
+        ComponentMgr::GetInstance().Clear();
+        HillsFixture::TearDown();
+    }
+    // A computer tank of the sample build at (x, z), facing the heading, on the team, told to free kill.
+    TankObject* MakeComputerTank(int team, float x, float z)
+    {
+        std::ifstream file(root + "data/configs/samples/sample_medium.stack");
+        std::string text;
+        if (!std::getline(file, text))
+            return nullptr;
+        builds.push_back(std::make_unique<TankDef>());
+        TankDef* def = builds.back().get();
+        def->GetStack()->FromText(text.c_str());
+        def->SetPosition(Vector3(x, kPlateauHeight, z));
+        def->actorId = -1;
+        def->team = static_cast<int8_t>(team);
+        def->aiDifficulty = 1.0f;
+        auto* tank = new TankObject(def);
+        tank->Create();
+        mode->AddObject(tank);
+        tank->AddToPhysicsWorld(nullptr);
+        mode->GetTeamList()->SetObjectTeam(tank, team);
+        mode->EnableObject(tank);
+        auto* actor = new GameActor();
+        actor->SetObject(tank);
+        tank->SetActor(actor);
+        tank->SetupAI();
+        mode->AddActor(actor);
+        if (auto* controller = dynamic_cast<NavigatorAIController*>(actor->GetController()))
+            controller->FreeKill(-1.0f);
+        return tank;
+    }
+    // A match step as the game's mode runs it: the aim queue's turn first, then the mode and the physics.
+    void Step()
+    {
+        FrameTime = kTankStep;
+        RequestQueue::UpdateAll();
+        mode->Update();
+        mode->StepPhysics(0);
+    }
+
+    DuelHitLog hits;
+    std::vector<std::unique_ptr<TankDef>> builds;
+};
+} // namespace
+
+TEST_F(TankDuelTest, TwoFreeKillComputerTanksCloseInAndBothHitTheOther)
+{
+    TankObject* a = MakeComputerTank(0, -90.0f, 0.0f);
+    TankObject* b = MakeComputerTank(1, 90.0f, 0.0f);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a->mainGun, nullptr);
+    ASSERT_NE(b->mainGun, nullptr);
+    ASSERT_EQ(mode->GetTeamList()->GetRelation(0, 1), TEAM_RELATION_ENEMY);
+    auto gap = [&] { return std::hypot(a->GetPosition().x - b->GetPosition().x, a->GetPosition().z - b->GetPosition().z); };
+    const float start = gap();
+
+    std::FILE* csv = OpenDriveTrace(root, "tank_duel.csv", "step,gap,shots_a,shots_b,hits_on_a,hits_on_b");
+    int shots[2] = {0, 0};
+    int struck[2] = {0, 0};
+    float closest = start;
+    for (int i = 0; i < 24 * 60 && (struck[0] == 0 || struck[1] == 0); ++i)
+    {
+        const int before[2] = {a->mainGun->AsProjectileGun()->shotsInClip, b->mainGun->AsProjectileGun()->shotsInClip};
+        hits.struck.clear();
+        Step();
+        shots[0] += a->mainGun->AsProjectileGun()->shotsInClip < before[0] ? 1 : 0;
+        shots[1] += b->mainGun->AsProjectileGun()->shotsInClip < before[1] ? 1 : 0;
+        for (CollisionObject* o : hits.struck)
+        {
+            struck[0] += o == static_cast<CollisionObject*>(a) ? 1 : 0;
+            struck[1] += o == static_cast<CollisionObject*>(b) ? 1 : 0;
+        }
+        closest = std::min(closest, gap());
+        if (csv && (i % 12 == 0 || !hits.struck.empty()))
+            std::fprintf(csv, "%d,%.2f,%d,%d,%d,%d\n", i, gap(), shots[0], shots[1], struck[0], struck[1]);
+    }
+    if (csv)
+        std::fclose(csv);
+    EXPECT_LT(closest, start - 20.0f) << "they close in";
+    EXPECT_GT(shots[0], 0);
+    EXPECT_GT(shots[1], 0);
+    EXPECT_GT(struck[1], 0) << "the first tank's shells strike the second";
+    EXPECT_GT(struck[0], 0) << "the second tank's shells strike the first";
+}

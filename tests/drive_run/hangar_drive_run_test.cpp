@@ -1,0 +1,214 @@
+// The running game under Xvfb with KORVANE_TEST_DRIVE=1: once the menus are up the hangar's test drive starts
+// with the selected build; the X server's keyboard (xdotool) drives it forward (W) and fires (Space) at the
+// target tanks ahead, and Escape ends the drive, bringing back the shown tank and the menus. The driving and
+// the ended drive are saved under build/test_screens. Runs alone on the display: it drives the real keyboard.
+#include "Game/GameModes/GameModeMenu.h"
+#include "Game/GameObjects/SimpleTankObject.h"
+#include "Game/GameObjects/TankObject.h"
+#include "Game/Screens/MenuScreen.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include "support/GameRun.h"
+
+#include "stb_image_write.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kDriveWidth = 1280;
+constexpr int kDriveHeight = 720;
+constexpr int kDriveMaxPasses = 4000;
+
+enum DriveStep
+{
+    DRIVE_WAIT,
+    DRIVE_FORWARD,
+    DRIVE_FIRE,
+    DRIVE_END,
+    DRIVE_BACK_AT_MENU,
+    DRIVE_DONE,
+};
+
+struct DriveRun
+{
+    int passes = 0;
+    int step = DRIVE_WAIT;
+    int stepPasses = 0;
+    bool driveStarted = false;
+    Vector3 start;
+    float travelled = 0.0f;
+    int clipBefore = -1;
+    int clipAfter = -1;
+    float targetsLifeBefore = 0.0f;
+    float targetsLifeAfter = 0.0f;
+    int targetCount = 0;
+    int tier = 0;
+    bool endedToShownTank = false;
+    bool captureDrive = false, driveCaptured = false;
+    bool captureEnd = false, endCaptured = false;
+    std::vector<uint8_t> driveRgba, endRgba;
+};
+DriveRun g_drive;
+
+void DriveXdo(const std::string& args)
+{
+    const std::string cmd = "timeout 10 xdotool search --name '^Korvane$' windowfocus --sync " + args + " >/dev/null 2>&1";
+    const int rc = system(cmd.c_str());
+    (void)rc;
+}
+
+float TargetsLife(GameModeMenu* hangar)
+{
+    float life = 0.0f;
+    for (TankObject* target : hangar->GetTargetTanks())
+        life += target->GetLife();
+    return life;
+}
+
+int ClipRounds(TankObject* tank)
+{
+    Weapon* gun = tank ? tank->FindWeaponInSlot(0) : nullptr;
+    return gun ? gun->GetClipRounds() : -1;
+}
+
+void DriveNext()
+{
+    ++g_drive.step;
+    g_drive.stepPasses = 0;
+}
+
+void DriveProbe()
+{
+    DriveRun& s = g_drive;
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    ++s.passes;
+    ++s.stepPasses;
+    GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+    const bool atMenus = GetCurrentScreen() == MenuScreen::GetInstance() && hangar;
+    switch (s.step)
+    {
+    case DRIVE_WAIT:
+        if (atMenus && hangar->IsTestDriveOn() && hangar->GetTestTank() && s.stepPasses > 40)
+        {
+            s.driveStarted = true;
+            s.start = hangar->GetTestTank()->GetPosition();
+            s.targetCount = hangar->GetTargetTanks().Length();
+            s.tier = g_GraphicsInfo.qualityTier;
+            s.targetsLifeBefore = TargetsLife(hangar);
+            DriveXdo("keydown w");
+            DriveNext();
+        }
+        break;
+    case DRIVE_FORWARD:
+        if (s.stepPasses == 90)
+        {
+            DriveXdo("keyup w");
+            if (hangar && hangar->GetTestTank())
+            {
+                s.travelled = (hangar->GetTestTank()->GetPosition() - s.start).Length();
+                s.clipBefore = ClipRounds(hangar->GetTestTank());
+            }
+            DriveXdo("keydown space");
+            DriveNext();
+        }
+        break;
+    case DRIVE_FIRE:
+        if (s.stepPasses == 6)
+            DriveXdo("keyup space");
+        if (s.stepPasses == 60)
+        {
+            if (hangar && hangar->GetTestTank())
+                s.clipAfter = ClipRounds(hangar->GetTestTank());
+            s.captureDrive = true;
+        }
+        if (s.driveCaptured && s.stepPasses > 70)
+        {
+            s.targetsLifeAfter = hangar ? TargetsLife(hangar) : 0.0f;
+            DriveXdo("key Escape");
+            DriveNext();
+        }
+        break;
+    case DRIVE_END:
+        if (hangar && !hangar->IsTestDriveOn() && s.stepPasses > 30)
+        {
+            s.endedToShownTank = hangar->GetShownTank() != nullptr && hangar->GetTestTank() == nullptr;
+            s.captureEnd = true;
+            DriveNext();
+        }
+        break;
+    case DRIVE_BACK_AT_MENU:
+        if (s.endCaptured)
+            DriveNext();
+        break;
+    default: break;
+    }
+    if (s.step == DRIVE_DONE || s.passes >= kDriveMaxPasses)
+        RequestQuit(params);
+}
+
+void DriveCapture()
+{
+    DriveRun& s = g_drive;
+    std::vector<uint8_t>* target = nullptr;
+    if (s.captureDrive && !s.driveCaptured)
+    {
+        s.driveCaptured = true;
+        target = &s.driveRgba;
+    }
+    else if (s.captureEnd && !s.endCaptured)
+    {
+        s.endCaptured = true;
+        target = &s.endRgba;
+    }
+    if (!target)
+        return;
+    target->resize(size_t(kDriveWidth) * kDriveHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kDriveWidth, kDriveHeight, GL_RGBA, GL_UNSIGNED_BYTE, target->data());
+}
+
+void SaveDriveShot(const std::filesystem::path& path, const std::vector<uint8_t>& rgba)
+{
+    stbi_flip_vertically_on_write(1);
+    EXPECT_NE(stbi_write_png(path.c_str(), kDriveWidth, kDriveHeight, 4, rgba.data(), kDriveWidth * 4), 0);
+    stbi_flip_vertically_on_write(0);
+}
+} // namespace
+
+TEST(HangarDriveRun, TheTestDriveDrivesFiresAndEndsBackAtTheMenus)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    setenv("KORVANE_TEST_DRIVE", "1", 1);
+    const GameRunResult run = RunGameForTest("424245", kDriveWidth, kDriveHeight, &DriveProbe, &DriveCapture);
+    unsetenv("KORVANE_TEST_DRIVE");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(g_drive.driveStarted) << "the drive did not start after " << g_drive.passes << " passes";
+    // Five target spots; a device of tier 1 or more stands three targets there.
+    EXPECT_EQ(g_drive.targetCount, g_drive.tier >= 1 ? 3 : 5);
+    EXPECT_GT(g_drive.travelled, 1.0f) << "W drives the test tank";
+    EXPECT_GE(g_drive.clipBefore, 1);
+    EXPECT_LT(g_drive.clipAfter, g_drive.clipBefore) << "Space fires the gun";
+    EXPECT_TRUE(g_drive.endedToShownTank) << "Escape ends the drive and the shown tank is back";
+    std::filesystem::create_directories(run.buildDir / "test_screens");
+    if (g_drive.driveCaptured)
+        SaveDriveShot(run.buildDir / "test_screens" / "hangar_drive.png", g_drive.driveRgba);
+    if (g_drive.endCaptured)
+        SaveDriveShot(run.buildDir / "test_screens" / "hangar_drive_ended.png", g_drive.endRgba);
+    RecordProperty("targets_life", std::to_string(g_drive.targetsLifeBefore) + " -> " +
+                                       std::to_string(g_drive.targetsLifeAfter));
+}

@@ -1,0 +1,135 @@
+// The running game under Xvfb started with KORVANE_START_MAP=sample_skirmish and KORVANE_START_MODE=9: a
+// last-man-standing match with the player and nine computer tanks, each alone in its team, starts at once;
+// when the nine computer tanks are destroyed one after the other the match ends in the step the last of them
+// goes, the player has won and the end frame shows. Its frame is saved under build/test_screens.
+#include "Game/GameModes/GameModeLMS.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/Menus/OverlayFrames.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include "support/GameRun.h"
+
+#include "stb_image_write.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+namespace
+{
+constexpr int kSkirmishWidth = 640;
+constexpr int kSkirmishHeight = 360;
+constexpr int kSkirmishMaxPasses = 4000;
+constexpr int kSkirmishSettleFrames = 20;  // frames of play before the first tank goes
+constexpr int kSkirmishFramesPerKill = 3;
+
+struct SkirmishRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    int kind = -1;
+    int tanks = 0;
+    std::set<int> teams;
+    bool running = false;
+    int destroyed = 0;
+    int overAfter = -1; // tanks destroyed when the match was first seen over
+    int result = 0;
+    bool endFrame = false;
+    int framesOver = 0;
+    bool captured = false;
+    std::vector<uint8_t> rgba;
+};
+SkirmishRun g_skirmish;
+
+void SkirmishProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    ++g_skirmish.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    auto* mode = dynamic_cast<GameModeLMS*>(GetCurrentGameMode());
+    if (GetCurrentScreen() == screen && screen->IsReady() && mode)
+    {
+        if (g_skirmish.framesInMatch++ == 0)
+        {
+            g_skirmish.kind = mode->GetMatchKind();
+            for (GameObject* object : mode->GetObjects())
+                if (object->AsTank())
+                {
+                    ++g_skirmish.tanks;
+                    g_skirmish.teams.insert(object->GetTeamId());
+                }
+            g_skirmish.running = mode->GetMatchState() == MATCH_STATE_RUNNING;
+        }
+        if (mode->GetMatchState() == MATCH_STATE_OVER)
+        {
+            if (g_skirmish.overAfter < 0)
+                g_skirmish.overAfter = g_skirmish.destroyed;
+            g_skirmish.result = mode->GetResultCode();
+            g_skirmish.endFrame = mode->GetShownFrame() != nullptr && IsOverlayFrameListed(mode->GetShownFrame());
+            ++g_skirmish.framesOver;
+        }
+        else if (g_skirmish.framesInMatch > kSkirmishSettleFrames &&
+                 g_skirmish.framesInMatch % kSkirmishFramesPerKill == 0)
+        {
+            // Without the weapons' damage the computer tanks are taken out directly, one at a time.
+            for (GameObject* object : mode->GetObjects())
+                if (object->AsTank() && object != mode->GetPlayerObject() && object->IsEnabledAndAlive())
+                {
+                    object->SetState(GAMEOBJECT_DESTROYED);
+                    ++g_skirmish.destroyed;
+                    break;
+                }
+        }
+    }
+    if (g_skirmish.captured || g_skirmish.passes >= kSkirmishMaxPasses)
+        RequestQuit(params);
+}
+
+void SkirmishCapture()
+{
+    if (g_skirmish.framesOver < 10 || g_skirmish.captured)
+        return;
+    g_skirmish.captured = true;
+    g_skirmish.rgba.resize(size_t(kSkirmishWidth) * kSkirmishHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSkirmishWidth, kSkirmishHeight, GL_RGBA, GL_UNSIGNED_BYTE, g_skirmish.rgba.data());
+}
+} // namespace
+
+TEST(SkirmishRun, LastManStandingOnTheSampleSkirmishRunsToItsEnd)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    setenv("KORVANE_START_MAP", "sample_skirmish", 1);
+    setenv("KORVANE_START_MODE", "9", 1);
+    const GameRunResult run =
+        RunGameForTest("424259", kSkirmishWidth, kSkirmishHeight, &SkirmishProbe, &SkirmishCapture);
+    unsetenv("KORVANE_START_MAP");
+    unsetenv("KORVANE_START_MODE");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(g_skirmish.kind, CUSTOM_KIND_LMS) << "passes: " << g_skirmish.passes;
+    EXPECT_EQ(g_skirmish.tanks, 10);
+    EXPECT_EQ(g_skirmish.teams.size(), 10u) << "every tank alone in its team";
+    EXPECT_TRUE(g_skirmish.running) << "an offline match starts at once";
+    EXPECT_EQ(g_skirmish.overAfter, 9) << "the match ends when the ninth tank goes, not before";
+    EXPECT_EQ(g_skirmish.result, KELVO_RESULT_WON);
+    EXPECT_TRUE(g_skirmish.endFrame);
+    ASSERT_TRUE(g_skirmish.captured);
+    std::filesystem::create_directories(run.buildDir / "test_screens");
+    stbi_flip_vertically_on_write(1);
+    EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / "skirmish_end.png").c_str(), kSkirmishWidth,
+                             kSkirmishHeight, 4, g_skirmish.rgba.data(), kSkirmishWidth * 4),
+              0);
+    stbi_flip_vertically_on_write(0);
+}

@@ -1,0 +1,278 @@
+// The running game under Xvfb started with KORVANE_START_MAP=sample_match: the player is given the tank of the
+// map's player slot, held by a TankPlayer, and the camera follows it. Driven through the X server (xdotool):
+// the drive key moves the tank, the mouse turns the gun, the fire key fires a shell (muzzle flash particles, a
+// shell in flight) and the zoom key narrows the view. Frames go to build/test-output/tank_run_*.png. Runs
+// alone on the display: it drives the real keyboard and pointer.
+#include "Game/GameObjects/PhysicsTank.h"
+#include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/TankPlayer.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/Graphics/GameCamera.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/effect/particles/ParticleRenderer.h"
+#include "SDK/DataStructures/Array.h"
+#include "platforms/linux/GLWindow.h"
+
+#include "support/GameRun.h"
+
+#include "stb_image_write.h"
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kTankRunWidth = 640;
+constexpr int kTankRunHeight = 360;
+constexpr int kTankRunMaxPasses = 6000;
+
+struct TankRun
+{
+    int passes = 0;
+    int stage = 0;
+    uint32_t stageStart = 0;
+    int framesInMatch = 0;
+    bool tankPlayer = false;
+    bool cameraOnTank = false;
+    float cameraGapMax = 0.0f;
+    Vector3 driveStart;
+    float driven = 0.0f;
+    float gunBefore = 0.0f;
+    float gunAfter = 0.0f;
+    float viewBefore = 0.0f;
+    float viewAfter = 0.0f;
+    int shotsBefore = -1;
+    int shotsAfter = -1;
+    bool sawShell = false;
+    int particlesAtShot = 0;
+    float fovBefore = 0.0f;
+    float fovZoomed = 0.0f;
+    std::string captureName;
+    std::map<std::string, std::vector<uint8_t>> frames;
+};
+TankRun g_tankRun;
+
+void TankRunXdo(const std::string& args)
+{
+    const std::string cmd =
+        "timeout 10 xdotool search --name '^Korvane$' windowfocus " + args + " >/dev/null 2>&1";
+    const int rc = system(cmd.c_str());
+    (void)rc;
+}
+
+TankObject* TankRunPlayerTank()
+{
+    GameMode* mode = GetCurrentGameMode();
+    return mode ? dynamic_cast<TankObject*>(mode->GetPlayerObject()) : nullptr;
+}
+
+float TankRunHeading(const Vector3& d) { return std::atan2(-d.x, -d.z); }
+// The signed turn from one heading to another (positive to the left).
+float TankRunTurn(float from, float to) { return std::remainder(to - from, 2.0f * float(M_PI)); }
+
+float TankRunGunHeading(TankObject* tank)
+{
+    if (!tank || !tank->physicsTank)
+        return 0.0f;
+    Matrix gun;
+    tank->physicsTank->GetGunTransform(gun);
+    return TankRunHeading(gun.GetColumn3(2) * -1.0f);
+}
+
+void TankRunNext()
+{
+    ++g_tankRun.stage;
+    g_tankRun.stageStart = SDL_GetTicks();
+}
+
+uint32_t TankRunStageTime() { return SDL_GetTicks() - g_tankRun.stageStart; }
+
+void TankRunProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    TankRun& r = g_tankRun;
+    ++r.passes;
+    if (r.passes >= kTankRunMaxPasses)
+    {
+        RequestQuit(params);
+        return;
+    }
+    GameScreen* screen = GameScreen::GetInstance();
+    if (GetCurrentScreen() != screen || !screen->IsReady())
+        return;
+    ++r.framesInMatch;
+    GameMode* mode = GetCurrentGameMode();
+    TankObject* tank = TankRunPlayerTank();
+    GameCamera* camera = mode ? mode->GetCamera() : nullptr;
+    if (!tank || !camera)
+    {
+        if (r.framesInMatch > 60)
+            RequestQuit(params);
+        return;
+    }
+    const float gap = (camera->position - tank->GetPosition()).Length();
+    r.cameraGapMax = std::max(r.cameraGapMax, gap);
+    ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
+    switch (r.stage)
+    {
+    case 0:
+        if (r.framesInMatch < 20)
+            return;
+        r.tankPlayer = dynamic_cast<TankPlayer*>(tank->GetActor()) != nullptr;
+        r.cameraOnTank = camera->target == tank;
+        r.captureName = "start";
+        // The pointer rests in the window before any look is read from it.
+        TankRunXdo("mousemove --window %1 320 180");
+        TankRunNext();
+        return;
+    case 1:
+        if (TankRunStageTime() < 500)
+            return;
+        r.driveStart = tank->GetPosition();
+        TankRunXdo("keydown w");
+        TankRunNext();
+        return;
+    case 2:
+        // Frames come slowly on the software renderer: the key is held until the tank has gone far enough.
+        r.driven = std::hypot(tank->GetPosition().x - r.driveStart.x, tank->GetPosition().z - r.driveStart.z);
+        if (r.driven < 8.0f && TankRunStageTime() < 180000)
+            return;
+        TankRunXdo("keyup w");
+        r.captureName = "drive";
+        TankRunNext();
+        return;
+    case 3:
+        if (TankRunStageTime() < 1500)
+            return;
+        r.gunBefore = TankRunGunHeading(tank);
+        r.viewBefore = TankRunHeading(camera->forward);
+        TankRunXdo("mousemove_relative -- 120 0");
+        TankRunNext();
+        return;
+    case 4:
+        // The view turns at once; the gun follows at the turret's pace, the hull helping past its traverse.
+        r.gunAfter = TankRunGunHeading(tank);
+        r.viewAfter = TankRunHeading(camera->forward);
+        if ((TankRunTurn(r.viewBefore, r.viewAfter) > -0.3f || TankRunTurn(r.gunBefore, r.gunAfter) > -0.03f) &&
+            TankRunStageTime() < 120000)
+            return;
+        r.captureName = "aim";
+        r.shotsBefore = gun ? gun->shotsInClip : -1;
+        TankRunXdo("keydown space");
+        TankRunNext();
+        return;
+    case 5:
+        if (gun && r.shotsAfter < 0 && gun->shotsInClip < r.shotsBefore)
+        {
+            r.shotsAfter = gun->shotsInClip;
+            r.captureName = "fire";
+            TankRunXdo("keyup space");
+        }
+        r.sawShell = r.sawShell || GetLiveProjectiles().Length() > 0;
+        if ((r.shotsAfter < 0 || r.captureName == "fire") && TankRunStageTime() < 15000)
+            return;
+        if (r.shotsAfter < 0)
+            TankRunXdo("keyup space");
+        r.fovBefore = camera->fov;
+        TankRunXdo("keydown v");
+        TankRunNext();
+        return;
+    case 6:
+        r.fovZoomed = camera->fov;
+        if (r.fovZoomed > r.fovBefore * 0.5f && TankRunStageTime() < 10000)
+            return;
+        TankRunXdo("keyup v");
+        r.captureName = "zoom";
+        TankRunNext();
+        return;
+    default:
+        if (r.captureName.empty())
+            RequestQuit(params);
+        return;
+    }
+}
+
+void TankRunCapture()
+{
+    TankRun& r = g_tankRun;
+    if (r.captureName.empty())
+        return;
+    if (r.captureName == "fire")
+        if (const ParticleRenderer* particles = ParticleRenderer::GetExisting())
+            r.particlesAtShot = particles->drawCalls > 0 ? particles->quadCount : 0;
+    std::vector<uint8_t>& rgba = r.frames[r.captureName];
+    rgba.resize(size_t(kTankRunWidth) * kTankRunHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kTankRunWidth, kTankRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    r.captureName.clear();
+}
+
+// Share of pixels that differ clearly between two frames of the same size.
+float TankRunChangedShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 0.0f;
+    size_t changed = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4)
+        changed += std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
+                           std::abs(int(a[i + 2]) - int(b[i + 2])) >
+                       30
+                       ? 1
+                       : 0;
+    return float(changed) / float(a.size() / 4);
+}
+} // namespace
+
+TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    g_tankRun = TankRun{};
+    setenv("KORVANE_START_MAP", "sample_match", 1);
+    const GameRunResult run = RunGameForTest("424256", kTankRunWidth, kTankRunHeight, &TankRunProbe, &TankRunCapture);
+    unsetenv("KORVANE_START_MAP");
+    const TankRun& r = g_tankRun;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(r.tankPlayer) << "the single-player start gives the player the slot's tank";
+    EXPECT_TRUE(r.cameraOnTank);
+    ASSERT_GE(r.stage, 7) << "passes " << r.passes << ", frames in the match " << r.framesInMatch;
+    EXPECT_GE(r.driven, 8.0f) << "the drive key moves the tank";
+    EXPECT_LT(r.cameraGapMax, 40.0f) << "the camera keeps with the tank";
+    // The pointer moved to the right turns the view and then the gun to the right.
+    EXPECT_LT(TankRunTurn(r.viewBefore, r.viewAfter), -0.3f) << "the mouse turns the view";
+    EXPECT_LT(TankRunTurn(r.gunBefore, r.gunAfter), -0.03f) << "the gun follows the view";
+    EXPECT_GE(r.shotsAfter, 0) << "the fire key fires";
+    EXPECT_TRUE(r.sawShell) << "a shell flies";
+    EXPECT_GT(r.particlesAtShot, 0) << "the muzzle flash is drawn";
+    EXPECT_LT(r.fovZoomed, r.fovBefore * 0.5f) << "the zoom key narrows the view";
+
+    const std::filesystem::path folder = run.buildDir / "test-output";
+    std::filesystem::create_directories(folder);
+    stbi_flip_vertically_on_write(1);
+    for (const auto& [name, rgba] : r.frames)
+        EXPECT_NE(stbi_write_png((folder / ("tank_run_" + name + ".png")).c_str(), kTankRunWidth, kTankRunHeight, 4,
+                                 rgba.data(), kTankRunWidth * 4),
+                  0);
+    stbi_flip_vertically_on_write(0);
+    ASSERT_EQ(r.frames.count("drive"), 1u);
+    ASSERT_EQ(r.frames.count("zoom"), 1u);
+    EXPECT_GT(TankRunChangedShare(r.frames.at("drive"), r.frames.at("zoom")), 0.2f) << "the zoomed view differs";
+}
+

@@ -1,0 +1,146 @@
+// The sample skirmish: map "maps/edt/sample_skirmish.edt" on the sample match's hills terrain, for the custom
+// modes. It holds the shared spawn area of the free-for-all modes (team 126, radius 80, at the centre), the
+// start areas of teams 0 and 1 300 m apart, the free-roam start "menu_camera_point" and a few props. The
+// ground is the sample match's, so its navigation and spawn grid are the sample match's too (copied under
+// this map's name).
+#include "Datagen.h"
+
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/MapEnvironmentRecord.h"
+#include "SDK/GameMap/Script/defs/GroundObjectDef.h"
+#include "SDK/GameMap/Script/defs/MapPointDef.h"
+#include "SDK/GameMap/Script/defs/SpawnPointDef.h"
+#include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/utils/DataBufferExpandable.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+constexpr float kSkirmishTileSize = 2000.0f;   // world units, as the sample match
+constexpr float kSkirmishBase = -100.0f;       // world units
+constexpr float kSkirmishAreaRadius = 80.0f;   // world units: the shared spawn area
+constexpr float kSkirmishTeamRadius = 40.0f;   // world units: each team's start area
+constexpr float kSkirmishTeamOffset = 150.0f;  // world units from the centre: the teams start 300 m apart
+constexpr uint32_t kSkirmishAllCustomModes = 3; // mask bits every custom mode shares
+
+void SkirmishAddSpawn(MapEditor& registry, const char* name, int team, float x, float z, float radius)
+{
+    SpawnPointDef* spawn = new SpawnPointDef();
+    spawn->SetName(name);
+    spawn->team = static_cast<int8_t>(team);
+    spawn->spawnType = SpawnPointDef::SPAWN_BASE;
+    spawn->customSpawnIndex = 0;
+    spawn->spawnMask = kSkirmishAllCustomModes;
+    spawn->SetScaleVector(Vector3(radius, radius, radius));
+    spawn->SetPosition(Vector3(x, kSkirmishBase, z));
+    registry.AddDef(spawn);
+}
+
+MapEditor* SkirmishDefinitions()
+{
+    MapEditor* registry = new MapEditor();
+    SkirmishAddSpawn(*registry, "spawn_ffa", 126, 0.0f, 0.0f, kSkirmishAreaRadius);
+    SkirmishAddSpawn(*registry, "spawn_team0", 0, -kSkirmishTeamOffset, 0.0f, kSkirmishTeamRadius);
+    SkirmishAddSpawn(*registry, "spawn_team1", 1, kSkirmishTeamOffset, 0.0f, kSkirmishTeamRadius);
+
+    MapPointDef* start = new MapPointDef();
+    start->SetName("menu_camera_point");
+    start->floating = false;
+    start->SetPosition(Vector3(0.0f, kSkirmishBase, -60.0f));
+    start->SetRotation(Vector3(0.0f, 0.0f, 0.0f));
+    registry->AddDef(start);
+
+    const struct
+    {
+        const char* name;
+        const char* file;
+        float x, z;
+    } props[] = {
+        {"bunker_001", "data/models/ground/bunker.POD", 40.0f, 30.0f},
+        {"rocks_001", "data/models/ground/rocks.POD", -40.0f, -30.0f},
+        {"bunker_002", "data/models/ground/bunker.POD", -60.0f, 50.0f},
+    };
+    for (const auto& p : props)
+    {
+        GroundObjectDef* def = new GroundObjectDef();
+        def->SetName(p.name);
+        def->team = 126;
+        def->startLife = def->maxLife = 100.0f;
+        def->SetModel(LoadModel(p.file));
+        def->SetPosition(Vector3(p.x, kSkirmishBase, p.z));
+        registry->AddDef(def);
+    }
+    return registry;
+}
+
+bool WriteSkirmishMap(const std::string& path)
+{
+    MapDocument document;
+    std::strcpy(document.title, "Sample skirmish");
+    std::strcpy(document.terrainFolder, "sample");
+    std::strcpy(document.navigationFile, "sample_skirmish.nav");
+    std::strcpy(document.ambientSound, "sample_meadow");
+    document.terrain = new MapTerrainRecord();
+    MapTerrainRecord& t = *document.terrain;
+    t.gridRows = t.gridColumns = 1;
+    t.tileSize = kSkirmishTileSize;
+    t.position = Vector3(0.0f, kSkirmishBase, 0.0f);
+    t.terrainTextureCount = 1;
+    std::strcpy(t.terrainTextureNames[0], "terrain/sample/color.png");
+    t.heightmapCount = 1;
+    std::strcpy(t.heightmapNames[0], "terrain/sample/heightmap.raw");
+    t.detailTextureCount = 5;
+    for (int i = 0; i < 5; ++i)
+    {
+        std::snprintf(t.detailTextureNames[i], sizeof(t.detailTextureNames[i]), "terrain/sample/detail%d.png", i);
+        t.detailTilings[i][0] = 64.0f;
+    }
+    std::strcpy(t.lightmapName, "terrain/sample/lightmap.png");
+    std::strcpy(t.furtherNames[2], "terrain/sample/fx_map.bit");
+    document.settings = new MapEnvironmentRecord();
+    std::strcpy(document.settings->cloudTexture, "data/sky/sample_match_sky.tga");
+    std::strcpy(document.settings->lightingTexture, "data/sky/sample_match_IBL.raw");
+    document.definitions = SkirmishDefinitions();
+    DataBufferExpandable out(4096);
+    return document.Write(out) && DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
+}
+
+bool SkirmishCopy(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !bytes.empty() && DatagenWriteFile(to, bytes.data(), bytes.size());
+}
+
+bool GenerateSampleSkirmish(const DatagenContext& ctx)
+{
+    SetDataRoot(ctx.buildDir.c_str());
+    FileSystem::Reset();
+    bool ok = WriteSkirmishMap(ctx.dataDir + "maps/edt/sample_skirmish.edt");
+    ResetModels();
+    FileSystem::Reset();
+    const std::string edt = ctx.dataDir + "maps/edt/";
+    ok = ok && SkirmishCopy(edt + "sample_match.nav", edt + "sample_skirmish.nav") &&
+         SkirmishCopy(edt + "sample_match.rsm", edt + "sample_skirmish.rsm");
+    // The map's own string table (a title only).
+    const std::string folder = ctx.dataDir + "localization/";
+    const std::string ids = DatagenEncodeStrTable({u"sample_skirmish_title"}, 1);
+    const std::string en = DatagenEncodeStrTable({u"Sample skirmish"}, 2);
+    const std::string fr = DatagenEncodeStrTable({u"Escarmouche"}, 1);
+    return ok && DatagenWriteFile(folder + "sample_skirmish_ID.str", ids.data(), ids.size()) &&
+           DatagenWriteFile(folder + "sample_skirmish_EN.str", en.data(), en.size()) &&
+           DatagenWriteFile(folder + "sample_skirmish_FR.str", fr.data(), fr.size());
+}
+} // namespace
+
+// After the sample match's navigation, whose files it copies.
+DATAGEN_STEP(sample_skirmish, 62, GenerateSampleSkirmish);
