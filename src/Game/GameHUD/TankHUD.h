@@ -6,6 +6,7 @@
 // viewer "hudEntities" under the root. The chat keyboard (HudKeyboard) lives beside the tree: while it is
 // open the player types a chat message, typed characters go to it and the game's dispatcher posts nothing.
 #include "Game/GameHUD/HudCrosshairTank.h"
+#include "Game/GameHUD/TankStatusHudDial.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudObject.h"
 
@@ -76,6 +77,7 @@ public:
     HEScreen* entityScreen = nullptr;
     HudCrosshairTank* tankCrosshair = nullptr; // "cross1"
     HudLifeBar* lifeBar = nullptr;             // "lifebar", the owner's life
+    TankStatusHudDial statusDial;              // the followed tank's system icons
 
     // --- zoom and views ---
     // The camera entered (true) or left the zoomed view: the normal view's mask becomes the scope view's and

@@ -263,6 +263,8 @@ void TankObject::SetState(int32_t state)
     // Dying again keeps the running timer (the base would start it over).
     if (state == GAMEOBJECT_DESTROYED)
         m_deathDelay = previous == GAMEOBJECT_DESTROYED ? dyingLeft : m_deathDelayDefault;
+    if (state == GAMEOBJECT_DESTROYED && previous == GAMEOBJECT_ALIVE)
+        OnDestroyed();
     if (state == GAMEOBJECT_WRECK && previous != GAMEOBJECT_WRECK)
     {
         ClearInvulnerableTimer();
@@ -430,8 +432,11 @@ void TankObject::Update()
     if (m_module)
         m_module->Update();
     UpdateFactorTimer();
+    UpdateEngineSound();
     // 13: the forward direction of drawing.
     m_direction = -m_transform.GetColumn3(2);
+    // 14: recoil and hit rocking.
+    UpdateTankEffects();
     // 15: riding on another object.
     if (attachTarget)
     {
