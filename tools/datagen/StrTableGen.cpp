@@ -37,6 +37,15 @@ const StrGenKnownText g_strGenKnown[] = {
     {334, u"Do you really want to quit?", u"Voulez-vous vraiment quitter ?"},
     {425, u"The connection was lost.", u"La connexion a \u00E9t\u00E9 perdue."},
     {770, u"Do you want to go back?", u"Voulez-vous revenir en arri\u00E8re ?"},
+    {913, u"Critical hit", u"Coup critique"},
+    {1165, u"On fire", u"En feu"},
+    {1166, u"Slowed down", u"Ralenti"},
+    {1167, u"Optics damaged", u"Optique endommag\u00E9e"},
+    {1168, u"Tracks damaged", u"Chenilles endommag\u00E9es"},
+    {1169, u"Engine damaged", u"Moteur endommag\u00E9"},
+    {1170, u"Turret damaged", u"Tourelle endommag\u00E9e"},
+    {1757, u"Part destroyed", u"Pi\u00E8ce d\u00E9truite"},
+    {1758, u"No penetration", u"Pas de p\u00E9n\u00E9tration"},
     {1759, u"x%d", u"x%d"},
 };
 

@@ -402,7 +402,8 @@ void TankObject::UpdateDamageMeshes()
     TankAsmPart* hull = model ? model->GetBody() : nullptr;
     const float maxLife = GetMaxLife();
     const float ratio = maxLife > 0.0f ? GetLife() / maxLife : 0.0f;
-    const int wanted = static_cast<int>(4.0f * std::clamp((1.0f - ratio) / 0.7f, 0.0f, 1.0f));
+    // A life set to an exact share (65 %) must not lose a mesh to the rounding of life / maximum.
+    const int wanted = static_cast<int>(4.0f * std::clamp((1.0f - ratio) / 0.7f, 0.0f, 1.0f) + 1e-4f);
     int shown = 0;
     for (int i = 1; i <= 4; ++i)
         shown += damageMeshShown[i] ? 1 : 0;

@@ -3,8 +3,9 @@
 // tank: the status-dial icons that go dark while it runs, the voice lines at its start and end, the displays
 // it lights, and the damage a burning tank takes every second.
 //
-// Kinds: 0 optics, 1 tracks, 2 turret, 3 engine, 4 fire (damage each second), 5 slowed down, 6 extra
-// damage. A kind outside 0..6 (from a caller or the network) is reported and stored nowhere.
+// Kinds 0 to 3 are system hits whose factors the driving, turret and trigger code read; 4 is fire (damage
+// each second), 5 slows the tank down, 6 is extra damage. A kind outside 0..6 (from a caller or the
+// network) is reported and stored nowhere.
 #include "SDK/GameObjects/ObjectHitsInformation.h"
 
 class TankObject;
