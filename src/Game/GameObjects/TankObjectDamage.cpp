@@ -281,7 +281,8 @@ void TankObject::DamageOuterPart(TankAsmPart* part, Weapon* weapon, const Vector
     if (!death || part->GetDamageLevel() >= 1)
         return;
     const int type = part->GetComponentType();
-    if (!death->dying)
+    // Every kind of death marks itself active when it starts (the tracks' does not mark dying).
+    if (!death->active && !death->dying)
     {
         part->PrepareDeath(true);
         if (IsPlayerControlled())

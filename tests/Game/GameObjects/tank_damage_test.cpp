@@ -2,7 +2,9 @@
 // zone, side and angle on the sample tank, splash, damage meshes, the rocking of recoil and hits, and the
 // sounds that follow the camera distance.
 #include "TankFixture.h"
+#include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/StackCfg.h"
 #include "Game/Configs/ProjectileParams.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
@@ -567,4 +569,58 @@ TEST(TankEffects, HitRockingSwaysTheHullInPlaceForItsTime)
     }
     EXPECT_GT(largest, 0.01f);
     EXPECT_LT(largest, 0.5f);
+}
+
+TEST_F(TankDamageTest, AnOuterPartDiesOnTheFirstHitAndIsLostWithItsCardOnTheSecond)
+{
+    TankAsmPart* tracks = tank->model->GetTracks();
+    ASSERT_NE(tracks, nullptr);
+    ASSERT_NE(tracks->GetDeath(), nullptr);
+    StackCfg* stack = tank->GetStackCfg();
+    ASSERT_NE(stack, nullptr);
+    CardCfg* card = stack->FindCardByComponent(tracks->GetConfig()->component);
+    ASSERT_NE(card, nullptr);
+    ImpactRecord hit = HitOn(tracks, 2.0f, 0.0f, Right() * -1.0f, Right());
+    TankHitResult predicted;
+    EXPECT_FLOAT_EQ(tank->ComputeHitDamage(weapon.get(), &hit, &predicted), 0.0f);
+    EXPECT_FALSE(tracks->GetDeath()->active); // a prediction leaves the part alone
+    EXPECT_TRUE(card->IsEnabled());
+    EXPECT_FLOAT_EQ(tank->ComputeHitDamage(weapon.get(), &hit, nullptr), 0.0f);
+    EXPECT_TRUE(tracks->GetDeath()->active);
+    EXPECT_EQ(tracks->GetDamageLevel(), 0);
+    EXPECT_FALSE(card->IsEnabled()); // the part is off the build from the first hit
+    card->SetEnabled(true);
+    tank->ComputeHitDamage(weapon.get(), &hit, nullptr);
+    EXPECT_EQ(tracks->GetDamageLevel(), 1);
+    EXPECT_FALSE(card->IsEnabled());
+    EXPECT_GE(tank->physicsTank->GetDetachedShapes().Length(), 1);
+    // A destroyed part takes no further hits.
+    card->SetEnabled(true);
+    tank->ComputeHitDamage(weapon.get(), &hit, nullptr);
+    EXPECT_TRUE(card->IsEnabled());
+}
+
+TEST_F(TankDamageTest, ABetterLevelledVictimPaysTheAttackerMore)
+{
+    StackCfg* own = tank->GetStackCfg();
+    ASSERT_NE(own, nullptr);
+    StackCfg victimStack;
+    char text[STACK_TEXT_SIZE];
+    ASSERT_GT(own->ToText(text, sizeof(text), true), 0);
+    victimStack.FromText(text);
+    BareTank victim;
+    victim.SetStackCfg(&victimStack);
+    const struct
+    {
+        int ownLevel, victimLevel;
+        float factor;
+    } rows[] = {{10, 10, 1.0f}, {10, 12, 1.0f}, {10, 22, 2.0f}, {22, 10, 1.0f}};
+    for (const auto& r : rows)
+    {
+        own->SetAllLevels(r.ownLevel);
+        victimStack.SetAllLevels(r.victimLevel);
+        EXPECT_FLOAT_EQ(tank->GetDamageScore(&victim, 50.0f, false), 50.0f * r.factor) << r.victimLevel;
+        EXPECT_FLOAT_EQ(tank->GetDamageScore(&victim, 50.0f, true), 100.0f * r.factor) << r.victimLevel;
+    }
+    victim.SetStackCfg(nullptr);
 }
