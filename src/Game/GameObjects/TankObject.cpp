@@ -474,8 +474,12 @@ void TankObject::Update()
         if (m_deathDelay < 0.0f)
             SetState(GAMEOBJECT_WRECK);
     }
+    // 21: water entry.
+    UpdateWaterEntry();
     // 26.
     UpdateInvulnerability();
+    // End of the step: the turret traverse sound.
+    UpdateTurretSound();
 }
 
 void TankObject::UpdateModelPose()

@@ -24,6 +24,7 @@ constexpr float TANK_QUIET_DELAY = 1.0f; // seconds
 
 class AutoPitch;
 class DeathTankDef;
+class PConfig;
 class PSystem;
 class PhysicsTank;
 class SoundSource3D;
@@ -366,8 +367,15 @@ public:
     // --- Sounds and effects (TankObjectEffects.cpp) -----------------------------------------------------
     // Engine set and tracks sound by the camera distance: within 100 m they run, beyond it they pause.
     void UpdateEngineSound();
-    // Recoil and hit rocking of the world transform.
+    // The water-move and underwater effects, then the recoil and hit rocking of the world transform.
     void UpdateTankEffects();
+    // Entering water above 3 m/s splashes once (splashTimer 2); then the height is kept for the next step.
+    void UpdateWaterEntry();
+    // The turret sound plays while a standing, undriven tank turns its turret slowly.
+    void UpdateTurretSound();
+    // A one-shot effect of the configuration at the position, handed to the effect manager; none for a
+    // null configuration.
+    PSystem* SpawnEffectAt(PConfig* config, const Vector3& position);
     // Every shot of one of the tank's weapons: recoil and dust (a machine gun one shot in five), the idle
     // timer, the statistics and the stealth exposure.
     void OnWeaponFired(Weapon* weapon) override;

@@ -8,6 +8,8 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
@@ -29,7 +31,15 @@ constexpr int kMachineGunShotsPerRock = 5;       // a machine gun rocks the hull
 constexpr int kRecoilParam = 75;                 // weaponRecoil of the weapon's card parameters
 constexpr float kRecoilShare = 0.5f;
 constexpr float kPi = 3.14159265358979f;
-constexpr float kRockAmplitude = kPi / 6.0f * 0.2f; // radians per second of rocking left
+// Water: the wake runs above this speed (m/s) below this height (m); entering water above 3 m/s splashes.
+constexpr float kWaterMoveSpeed = 3.6f;
+constexpr float kWaterMoveHeight = 1.0f;
+constexpr float kSplashSpeed = 3.0f;
+constexpr float kSplashTime = 2.0f; // seconds
+// The turret sound: a standing tank (below 5 m/s) whose turret turned a little (under 0.17 rad a step).
+constexpr float kTurretSoundSpeed = 5.0f;
+constexpr float kTurretSoundMaxTurn = 0.17f;    // radians per step
+constexpr float kTurretSoundMinTurn = 1.1920929e-7f;
 
 // Turns the 3x3 part of the transform about a world axis, keeping its translation.
 void RockTransform(Matrix& transform, const Vector3& axis, float angle)
@@ -46,6 +56,14 @@ void RockTransform(Matrix& transform, const Vector3& axis, float angle)
 }
 
 // One step of a decaying rock: -sin(frac(t) 4 pi) times the amplitude times the time left.
+// The local player's tank seen through the gun sight.
+bool InLocalZoomView(TankObject* tank)
+{
+    GameMode* mode = GetCurrentGameMode();
+    GameCamera* camera = mode ? mode->GetCamera() : nullptr;
+    return mode && camera && mode->GetPlayerObject() == tank && camera->specialView;
+}
+
 float RockAngle(float timeLeft, float strength)
 {
     const float frac = timeLeft - std::floor(timeLeft);
@@ -87,6 +105,30 @@ void TankObject::UpdateTankEffects()
 {
     using namespace tank_effects_detail;
     const float dt = FrameTime;
+    const float height = m_position.y;
+    const float speed = std::fabs(averageSpeed);
+    if (waterMoveEffect)
+    {
+        const bool wanted = HasActorId() && !InLocalZoomView(this);
+        if (!wanted || speed < kWaterMoveSpeed || height > kWaterMoveHeight)
+            waterMoveEffect->SetEmitting(false);
+        else if (speed > kWaterMoveSpeed && height < kWaterMoveHeight && !waterMoveEffect->emitting)
+            waterMoveEffect->SetEmitting(true);
+    }
+    if (height < 0.0f)
+    {
+        if (!underwaterEffect)
+            underwaterEffect = SpawnEffectAt(PCfgMgr::GetConfig("vehicle_underwater.psc"),
+                                             Vector3(m_position.x, 0.0f, m_position.z));
+        // Parented to the tank (so the tank hears when it dies), held at the water's surface above it.
+        if (underwaterEffect)
+            underwaterEffect->SetEmitter(this, Vector3(0.0f, -height, 0.0f), Vector3(0.0f, 1.0f, 0.0f), false);
+    }
+    else if (underwaterEffect)
+    {
+        underwaterEffect->Stop();
+        underwaterEffect = nullptr;
+    }
     const Vector3 up(0.0f, 1.0f, 0.0f);
     if (recoilTime >= 0.0f)
     {
@@ -162,4 +204,47 @@ void TankObject::OnMessage(Message* message)
         StopFireEffect(message);
     else
         StartFireEffect(message);
+}
+
+PSystem* TankObject::SpawnEffectAt(PConfig* config, const Vector3& position)
+{
+    if (!config)
+        return nullptr;
+    PSystem* effect = new PSystem(config, Vector3(0.0f, 1.0f, 0.0f));
+    effect->SetPosition(position.x, position.y, position.z);
+    AddEffect(effect);
+    return effect;
+}
+
+void TankObject::UpdateWaterEntry()
+{
+    using namespace tank_effects_detail;
+    const float offset = GetTrackOffset();
+    const float height = m_position.y;
+    if (prevHeight + offset > 0.0f && height + offset < 0.0f && std::fabs(averageSpeed) > kSplashSpeed)
+    {
+        if (!InLocalZoomView(this))
+            SpawnEffectAt(PCfgMgr::GetConfig("water_splash_vehicle.psc"), Vector3(m_position.x, 0.0f, m_position.z));
+        splashTimer = kSplashTime;
+    }
+    prevHeight = height;
+}
+
+void TankObject::UpdateTurretSound()
+{
+    using namespace tank_effects_detail;
+    if (!turretSound)
+        return;
+    const float yaw = turretAnglesCur.y;
+    const float turn = std::fabs(yaw - lastGunYaw);
+    const bool driven = steerInput != 0.0f || throttleInput != 0.0f;
+    if (!driven && std::fabs(averageSpeed) < kTurretSoundSpeed && turn * std::sqrt(FrameTime) > kTurretSoundMinTurn &&
+        turn < kTurretSoundMaxTurn)
+    {
+        if (!turretSound->IsPlaying())
+            turretSound->Play();
+    }
+    else if (turretSound->IsPlaying())
+        turretSound->Pause();
+    lastGunYaw = yaw;
 }

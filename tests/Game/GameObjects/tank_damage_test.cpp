@@ -83,7 +83,7 @@ public:
         m_enabled = 1;
     }
     float GetRadius() override { return radius; }
-    void SetMaxLifeForTest(float v) { m_maxLife = v; }
+    void SetHeight(float y) { m_position.y = y; }
     float radius = 1.0f;
 };
 
@@ -623,4 +623,53 @@ TEST_F(TankDamageTest, ABetterLevelledVictimPaysTheAttackerMore)
         EXPECT_FLOAT_EQ(tank->GetDamageScore(&victim, 50.0f, true), 100.0f * r.factor) << r.victimLevel;
     }
     victim.SetStackCfg(nullptr);
+}
+
+TEST(TankEffects, RollingIntoWaterFastSplashesOnceSlowlyNot)
+{
+    for (float speed : {4.0f, 2.0f, -4.0f})
+    {
+        BareTank tank;
+        tank.averageSpeed = speed;
+        tank.SetHeight(0.5f);
+        tank.UpdateWaterEntry();
+        EXPECT_FLOAT_EQ(tank.splashTimer, 0.0f);
+        int splashes = 0;
+        for (float h : {-0.5f, -1.0f, -0.2f})
+        {
+            tank.splashTimer = 0.0f;
+            tank.SetHeight(h);
+            tank.UpdateWaterEntry();
+            splashes += tank.splashTimer == 2.0f;
+        }
+        EXPECT_EQ(splashes, std::fabs(speed) > 3.0f ? 1 : 0) << speed;
+    }
+}
+
+TEST(TankEffects, TheTurretSoundPlaysWhileAStandingTankTurnsItsTurretSlowly)
+{
+    FrameTime = kTankStep;
+    BareTank tank;
+    auto* turret = new FakeSource();
+    tank.turretSound = turret; // the tank owns it
+    const struct
+    {
+        float turn, speed, throttle;
+        bool plays;
+    } rows[] = {
+        {0.05f, 0.0f, 0.0f, true},   // turning while standing
+        {0.0f, 0.0f, 0.0f, false},   // still turret
+        {0.2f, 0.0f, 0.0f, false},   // a snap, not a traverse
+        {0.05f, 6.0f, 0.0f, false},  // rolling
+        {0.05f, 0.0f, 1.0f, false},  // driven
+        {-0.05f, 0.0f, 0.0f, true},  // the other way
+    };
+    for (const auto& r : rows)
+    {
+        tank.averageSpeed = r.speed;
+        tank.throttleInput = r.throttle;
+        tank.turretAnglesCur.y = tank.lastGunYaw + r.turn;
+        tank.UpdateTurretSound();
+        EXPECT_EQ(turret->playing, r.plays) << r.turn << " " << r.speed << " " << r.throttle;
+    }
 }
