@@ -311,6 +311,8 @@ void TankObject::Respawn()
     ResetOffMapTimer();
     if (hitsInfo)
         hitsInfo->Reset();
+    for (bool& shown : damageMeshShown)
+        shown = false;
     m_deathDelay = m_deathDelayDefault;
     contactCount = 0;
     prevHeight = 1.0f;

@@ -250,11 +250,14 @@ float TankObject::ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, TankHitRes
         if (damage > kHeavyDamage && GetLife() - damage < kHeavyLifeShare * GetMaxLife())
         {
             if (part == model->GetBody())
+            {
                 part->SetMeshDamageByIndex(1, out.side);
+                damageMeshShown[out.side] = true; // counted with the meshes the life shows
+            }
             else if (turretGroup && model->GetTurret())
                 model->GetTurret()->SetDamageLevel(1, false);
         }
-        const Vector3 forward = m_direction;
+        const Vector3 forward = renderDirection;
         const Vector3 right = m_transform.GetColumn3(0);
         Vector3 rock;
         switch (out.side)
