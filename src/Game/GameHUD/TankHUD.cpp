@@ -66,6 +66,7 @@ TankHUD::TankHUD()
     tankCrosshair = new HudCrosshairTank(nullptr, font);
     tankCrosshair->SetName("cross1");
     SetHudKeepOnScreenExempt(tank_hud_detail::IsMinimap);
+    damageIndicator = new HudDamageIndicator(this);
 }
 
 TankHUD::~TankHUD()
@@ -74,6 +75,14 @@ TankHUD::~TankHUD()
     if (tankCrosshair && !tankCrosshair->GetParent())
         delete tankCrosshair;
     tankCrosshair = nullptr;
+    delete damageIndicator;
+    damageIndicator = nullptr;
+}
+
+void TankHUD::ForwardToEntityScreen(GameObject* object)
+{
+    if (entityScreen && object)
+        entityScreen->MarkHit(object);
 }
 
 HudObject* TankHUD::CreateKeyboard(CSprite* sprite, CFont* keyboardFont)
@@ -133,6 +142,10 @@ void TankHUD::Update()
         lifeBar->SetValue(owner->GetLife() / owner->GetMaxLife());
     if (zoomButtonsTimer > 0.0f)
         zoomButtonsTimer = std::max(0.0f, zoomButtonsTimer - FrameTime);
+    for (HudWeaponNotice* notice : {&hitIndicator, &hitMarker})
+        notice->timeLeft = std::max(0.0f, notice->timeLeft - FrameTime);
+    if (damageIndicator)
+        damageIndicator->Update();
     GameHUD::Update();
 }
 
