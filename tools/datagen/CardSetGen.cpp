@@ -82,6 +82,9 @@ const SampleBuildSpec kSampleBuilds[] = {
      {"ClassHeavy", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Double", "Sec_Mines",
       "Acc_Ram"}},
     {"sample_hover", {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Skirt", "Engine_Turbine", "Gun_Single"}},
+    // The mortar's test build: the medium tank with the mortar as its only extra.
+    {"sample_mortar",
+     {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Single", "Sec_Mortar"}},
 };
 } // namespace card_set_gen
 
@@ -145,9 +148,10 @@ bool WriteSampleBuilds(const DatagenContext& ctx)
         ok &= !text.empty() && DatagenWriteText(ctx.dataDir + "configs/samples/" + b.name + ".stack", text + "\n");
     }
     // A fresh inventory starts with the medium build (selected: it comes first) and the light one, and keeps
-    // the heavy and hover builds as test builds.
+    // the heavy, hover and mortar builds as test builds.
     ok &= DatagenWriteText(ctx.dataDir + "configs/samples/inventory.lst",
-                           "stack sample_medium\nstack sample_light\ntest sample_heavy\ntest sample_hover\n");
+                           "stack sample_medium\nstack sample_light\ntest sample_heavy\ntest sample_hover\n"
+                           "test sample_mortar\n");
     FileSystem::Reset();
     return ok;
 }

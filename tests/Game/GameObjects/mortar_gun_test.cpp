@@ -28,6 +28,8 @@ public:
     void OnWeaponFired(Weapon*) override { shots.push_back(step); }
     void OnNearbyExplosion(const Vector3& point) override { warnings.push_back(point); }
     TankObject* AsTank() override { return tank ? reinterpret_cast<TankObject*>(this) : nullptr; }
+    Vector3 GetWeaponMountDirection(Weapon*) override { return mountDirection; }
+    Vector3 mountDirection{0.0f, 0.0f, -1.0f};
     std::vector<int> shots;
     std::vector<Vector3> warnings;
     int step = 0;
@@ -124,6 +126,25 @@ TEST_F(MortarGunTest, RangeStaysWithinItsLimitsAndMovesAtTheLongRangeSpeed)
         EXPECT_NEAR(std::hypot(gun->aimPoint.x - at.x, gun->aimPoint.z - at.z), gun->range, 0.01f);
         EXPECT_NEAR(gun->aimPoint.y, 0.0f, 0.01f);
         EXPECT_EQ(gun->marker.centre.x, gun->aimPoint.x);
+    }
+}
+
+TEST_F(MortarGunTest, TheBearingFollowsTheBarrelOnTheGroundAndAVerticalBarrelKeepsTheLastOne)
+{
+    auto gun = MakeGun();
+    gun->SetMortarMode(true);
+    stand->mountDirection = Vector3(0.6f, 0.6f, 0.0f).Normalized();
+    Step(*gun);
+    EXPECT_NEAR(gun->bearing.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(gun->bearing.y, 0.0f, 1e-6f);
+    for (const Vector3 vertical : {Vector3(0, 1, 0), Vector3(0, -1, 0)})
+    {
+        stand->mountDirection = vertical;
+        Step(*gun);
+        EXPECT_NEAR(gun->bearing.x, 1.0f, 1e-4f) << vertical.y;
+        EXPECT_TRUE(std::isfinite(gun->aimPoint.x) && std::isfinite(gun->viewPosition.x)) << vertical.y;
+        const Quaternion& q = gun->viewOrientation;
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.w)) << vertical.y;
     }
 }
 
