@@ -148,10 +148,9 @@ bool WriteSampleBuilds(const DatagenContext& ctx)
         ok &= !text.empty() && DatagenWriteText(ctx.dataDir + "configs/samples/" + b.name + ".stack", text + "\n");
     }
     // A fresh inventory starts with the medium build (selected: it comes first) and the light one, and keeps
-    // the heavy, hover and mortar builds as test builds.
+    // the heavy and hover builds as test builds.
     ok &= DatagenWriteText(ctx.dataDir + "configs/samples/inventory.lst",
-                           "stack sample_medium\nstack sample_light\ntest sample_heavy\ntest sample_hover\n"
-                           "test sample_mortar\n");
+                           "stack sample_medium\nstack sample_light\ntest sample_heavy\ntest sample_hover\n");
     FileSystem::Reset();
     return ok;
 }
