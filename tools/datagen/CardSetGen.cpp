@@ -82,6 +82,9 @@ const SampleBuildSpec kSampleBuilds[] = {
      {"ClassHeavy", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Double", "Sec_Mines",
       "Acc_Ram"}},
     {"sample_hover", {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Skirt", "Engine_Turbine", "Gun_Single"}},
+    // The mortar's test build: the medium tank with the mortar as its only extra.
+    {"sample_mortar",
+     {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Single", "Sec_Mortar"}},
 };
 } // namespace card_set_gen
 

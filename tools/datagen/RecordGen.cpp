@@ -100,13 +100,16 @@ bool GenerateWeaponRecords(const DatagenContext& ctx)
         int id, hash;
         float speed, damage, splashRadius, splashDamage, secondsPerRound, ttl;
         int magazine, fireType, aimType;
-        float reload = 5.0f; // seconds
+        float reload = 5.0f;     // seconds
+        float lockDist = 300.0f; // metres
+        float accuracy = 2.0f;   // metres per metre (the mortar: scatter radius, metres)
     } weapons[] = {
         // Id 0: the record of weapons made without one, and the template of the tanks' card-built guns: a
         // clip of three shells 0.5 s apart, 4 s to reload (500 a shell).
         {"projectilegun_1", 0, WeaponClassCode("ProjectileGun"), 600, 1500, 0, 0, 0.5f, 3, 3, 1, 1, 4.0f},
         {"machinegun_1", 1, WeaponClassCode("Machinegun"), 900, 400, 0, 0, 0.1f, 1.5f, 40, 2, 1},
-        {"mortar_1", 2, WeaponClassCode("MortarGun"), 120, 600, 8, 300, 4, 6, 1, 1, 2},
+        // Salvos of four shells 0.5 s apart, aimed out to 600 m, falling within 8 m of the aim.
+        {"mortar_1", 2, WeaponClassCode("MortarGun"), 120, 600, 8, 300, 0.5f, 6, 4, 1, 2, 5.0f, 600.0f, 8.0f},
         {"rocket_1", 3, WeaponClassCode("RocketLauncher"), 250, 1200, 6, 800, 0.4f, 4, 4, 4, 1},
         {"mine_1", 4, WeaponClassCode("MineLayer"), 0, 900, 5, 600, 2, 60, 1, 3, 1},
         // The sample match's machine gun (3 s bullets, a round every 0.5 s) and the two mine weapons the
@@ -134,6 +137,8 @@ bool GenerateWeaponRecords(const DatagenContext& ctx)
         weapon.weaponFireType = w.fireType;
         weapon.weaponAimingType = w.aimType;
         weapon.reloadTime = w.reload;
+        weapon.lockDist_m = w.lockDist;
+        weapon.accuracyMin_mperm = w.accuracy;
         weapon.pStrInfo = StrDup("");
         ok &= DatagenSaveConfig(ctx, std::string("configs/weapons/") + w.name + ".cfg", &weapon);
         list += std::string(w.name) + "\n";

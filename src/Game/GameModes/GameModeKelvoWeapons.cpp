@@ -1,6 +1,7 @@
 // The game's weapon factory: a weapon record's "weaponHash" chooses the class built from it.
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/Weapons/MineLayer.h"
+#include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/GameObjects/Weapons/RocketLauncher.h"
 #include "SDK/GameObjects/Weapon/Machinegun.h"

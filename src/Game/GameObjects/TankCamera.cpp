@@ -6,6 +6,7 @@
 #include "Game/GameObjects/AirplaneObject.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/GameObjects/VehicleObjects.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
@@ -78,6 +79,14 @@ float ZoomLevelOf(GameObject* object)
     TankObject* tank = object ? object->AsTank() : nullptr;
     const float level = tank && tank->params ? tank->params->zoomLevel() : kDefaultZoomLevel;
     return level > 0.0f ? level : kDefaultZoomLevel;
+}
+
+// The followed tank's mortar while it is in mortar mode; null otherwise.
+const MortarGun* ActiveMortarOf(GameObject* object)
+{
+    TankObject* tank = object ? object->AsTank() : nullptr;
+    const MortarGun* mortar = tank ? dynamic_cast<const MortarGun*>(tank->mortarGun) : nullptr;
+    return mortar && mortar->mortarMode ? mortar : nullptr;
 }
 } // namespace tank_camera_detail
 
@@ -233,17 +242,22 @@ void TankCamera::UpdateOrientation()
             OrientBehind(auxiliary, false);
         break;
     case CAMERA_MODE_MORTAR:
+    {
+        // The followed tank's mortar, while in mortar mode, chooses the view; else straight down.
+        const MortarGun* mortar = ActiveMortarOf(target);
+        const Quaternion goal = mortar ? mortar->viewOrientation : kStraightDown;
         if (modeFlag)
         {
             modeFlag = false;
-            orientation = smoothFrom = kStraightDown;
+            orientation = smoothFrom = goal;
         }
         else
         {
-            orientation = Quaternion::Slerp(smoothFrom, kStraightDown, kFollowRate * dt);
+            orientation = Quaternion::Slerp(smoothFrom, goal, kFollowRate * dt);
             smoothFrom = orientation;
         }
         break;
+    }
     case CAMERA_MODE_OVERVIEW:
     case CAMERA_MODE_OVERVIEW_DESCENT:
         orientation = Quaternion::Slerp(smoothFrom, kStraightDown, kFollowRate * dt);
@@ -460,7 +474,10 @@ void TankCamera::ComputeModePosition(Vector3& out, int forMode)
         GameCamera::ComputeModePosition(out, forMode);
         return;
     case CAMERA_MODE_MORTAR:
-        out = target ? target->GetPosition() + Vector3(0.0f, 50.0f, 0.0f) : Vector3(0.0f, 100.0f, 0.0f);
+        if (const MortarGun* mortar = ActiveMortarOf(target))
+            out = mortar->viewPosition;
+        else
+            out = target ? target->GetPosition() + Vector3(0.0f, 50.0f, 0.0f) : Vector3(0.0f, 100.0f, 0.0f);
         return;
     case CAMERA_MODE_OVERVIEW:
     {

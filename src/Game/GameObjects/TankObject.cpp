@@ -1,4 +1,5 @@
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/MortarGun.h"
 
 #include "Game/Configs/CardDataParams.h"
 #include "Game/Configs/StackCfg.h"
@@ -430,6 +431,10 @@ void TankObject::Update()
         steerInput = throttleInput = pitchInput = yawInput = 0.0f;
         mortarAimPitch = mortarAimYaw = 0.0f;
     }
+    // 10: the mortar in use takes its aim inputs.
+    if (IsMortarMode())
+        if (MortarGun* mortar = dynamic_cast<MortarGun*>(mortarGun))
+            mortar->SetAimInput(Vector2(mortarAimPitch, mortarAimYaw));
     // 11: outline and the object timer.
     if (m_module)
         m_module->Update();

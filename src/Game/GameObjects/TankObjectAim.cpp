@@ -10,6 +10,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankControlRules.h"
+#include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
@@ -236,9 +237,15 @@ void TankObject::SetMortarMode(bool on)
 {
     if (on && !IsEnabledAndAlive())
         return;
+    MortarGun* mortar = dynamic_cast<MortarGun*>(mortarGun);
+    // Under a roof the mortar cannot fire: its mode is not entered.
+    if (on && mortar && !mortar->IsLineOfFireClear())
+        return;
     if (mortarGun)
     {
         mortarMode = on;
+        if (mortar)
+            mortar->SetMortarMode(on);
         GameMode* mode = GetCurrentGameMode();
         GameCamera* camera = mode ? mode->GetCamera() : nullptr;
         if (camera && IsPlayerControlled())

@@ -13,6 +13,7 @@
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/MineLayer.h"
+#include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "SDK/GFX/TrackTrail.h"
 #include "SDK/GameMode/GameMode.h"

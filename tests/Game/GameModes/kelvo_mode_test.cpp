@@ -9,6 +9,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/MineLayer.h"
+#include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/GameObjects/Weapons/RocketLauncher.h"
 #include "Game/PlayerData/Statistics.h"

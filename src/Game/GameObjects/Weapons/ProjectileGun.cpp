@@ -27,7 +27,6 @@
 #include <cmath>
 
 KV_RCLASS_IMPLEMENT(ProjectileGun, Weapon)
-KV_RCLASS_IMPLEMENT(MortarGun, ProjectileGun)
 
 namespace
 {

@@ -125,6 +125,8 @@ public:
     virtual void HandleProjectileContact(Projectile* projectile);
     // Pass 1 draws the shot's model; other passes nothing.
     virtual void DrawProjectile(Projectile* projectile, int pass);
+    // A salvo is under way (the mortar's); the other guns have none.
+    virtual bool IsSalvoActive() { return false; }
 
     // Bloom 0 and the spread at "accuracyMin_mperm".
     void ResetSpread();
@@ -154,12 +156,4 @@ public:
 private:
     // The sound index of the owner's tank class (0 for other owners).
     int ShotSoundIndex();
-};
-
-class MortarGun : public ProjectileGun
-{
-    KV_RCLASS_DECLARE(MortarGun, ProjectileGun)
-
-public:
-    explicit MortarGun(WeaponCfg* config = nullptr) : ProjectileGun(config) {}
 };
