@@ -3,6 +3,7 @@
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeTDM.h"
 #include "Game/GameModes/GameModeTeamLMS.h"
+#include "Game/GameObjects/GameAI/NavigatorAIController.h"
 #include "Game/GameObjects/GameAI/TeamAI_TDM.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameGeneric/Game.h"
@@ -326,4 +327,45 @@ TEST_F(TeamModesTest, TheTeamLabelsShowThePlayersSideFirst)
     const bool playerInZero = mode->Player()->GetTeamId() == 0;
     EXPECT_EQ(std::u16string(mode->GetTeamLabelText(0)), playerInZero ? u"4" : u"9");
     EXPECT_EQ(std::u16string(mode->GetTeamLabelText(1)), playerInZero ? u"9" : u"4");
+}
+
+TEST_F(TeamModesTest, TheTeamAISendsItsNavigatorUnitsInPlayTowardTheEnemySpawn)
+{
+    auto* mode = Make<TeamRecording<GameModeTDM>>();
+    std::vector<TankDef*> defs;
+    std::vector<NavigatorAIController*> controllers;
+    std::vector<TankObject*> tanks;
+    for (int i = 0; i < 2; ++i)
+    {
+        defs.push_back(new TankDef());
+        TankObject* tank = new TankObject(defs.back());
+        tank->SetTeam(0);
+        mode->AddObject(tank);
+        mode->EnableObject(tank);
+        GameActor* actor = new GameActor();
+        actor->SetKind(ACTOR_KIND_AI);
+        actor->SetObject(tank);
+        auto* controller = new NavigatorAIController();
+        actor->SetController(controller);
+        mode->AddActor(actor);
+        controller->Halt(0.0f);
+        controllers.push_back(controller);
+        tanks.push_back(tank);
+    }
+    TeamAI_TDM ai(mode->GetTeamList()->GetTeam(0));
+    ai.AddControlledUnit(tanks[0]);
+    ai.AddControlledUnit(tanks[0]); // once only
+    ai.AddControlledUnit(tanks[1]);
+    ai.Update(); // no target yet: the units keep their action
+    EXPECT_EQ(controllers[0]->GetActionKind(), AI_HALT);
+    ai.RemoveControlledUnit(tanks[1]);
+    ASSERT_EQ(ai.GetControlledUnits().Length(), 1);
+    ai.SetTargetPoint(Vector3(150.0f, 0.0f, 0.0f));
+    ai.Update();
+    EXPECT_EQ(controllers[0]->GetActionKind(), AI_MOVE_AGGR);
+    EXPECT_FLOAT_EQ(controllers[0]->GetDestination().x, 150.0f);
+    EXPECT_EQ(controllers[1]->GetActionKind(), AI_HALT);
+    SetCurrentGameMode(nullptr);
+    for (TankDef* d : defs)
+        delete d;
 }
