@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -368,4 +369,42 @@ TEST_F(TeamModesTest, TheTeamAISendsItsNavigatorUnitsInPlayTowardTheEnemySpawn)
     SetCurrentGameMode(nullptr);
     for (TankDef* d : defs)
         delete d;
+}
+
+TEST_F(TeamModesTest, DeathmatchAchievementOnlyForAFinishedWinnerFirstOfItsTeam)
+{
+    struct Row
+    {
+        int playerKills;
+        int mateKills;
+        bool abandoned;
+        bool earned;
+    };
+    const Row rows[] = {{5, 3, false, true}, {3, 5, false, false}, {5, 3, true, false}};
+    for (const Row& row : rows)
+    {
+        auto* mode = Make<TeamRecording<GameModeTDM>>();
+        NetworkGameHandler::GetInstance().SetHost(true); // the player's tank alone
+        mode->SetupMatch();
+        NetworkGameHandler::GetInstance().SetHost(false);
+        TankObject* player = mode->Player();
+        ASSERT_NE(player, nullptr);
+        std::vector<TankDef*> defs(1, new TankDef());
+        TankObject* mate = new TankObject(defs[0]);
+        mate->SetTeam(player->GetTeamId());
+        mode->AddObject(mate);
+        GameActor* actor = new GameActor();
+        actor->SetKind(ACTOR_KIND_AI);
+        actor->SetObject(mate);
+        mode->AddActor(actor);
+        mode->GetScoringManager()->AddScore(actor);
+        ASSERT_NE(actor->GetScore(), nullptr);
+        mode->GetPlayerActor()->GetScore()->AddCount(0, row.playerKills);
+        actor->GetScore()->AddCount(0, row.mateKills);
+        mode->OnMatchOver(row.abandoned);
+        const bool earned = std::find(mode->events.begin(), mode->events.end(), 25) != mode->events.end();
+        EXPECT_EQ(earned, row.earned) << row.playerKills << " " << row.mateKills << " " << row.abandoned;
+        SetCurrentGameMode(nullptr);
+        delete defs[0];
+    }
 }
