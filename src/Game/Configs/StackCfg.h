@@ -148,6 +148,7 @@ public:
     void SetAsmSeed(uint32_t seed);
     // Copies the scheme into the build, its assembly record and that record's texture builder.
     void ApplyPaint(const PaintScheme& paint);
+    const PaintScheme* GetPaint() const { return m_paint; }
     // The paint scheme's text form into out (capacity bytes); its length or -1.
     int PaintToText(char* out, int capacity) const;
 

@@ -212,6 +212,8 @@ public:
     MenuFrame* GetShownFrame() const { return m_shownFrame; }
     // The waiting text's lines of the current counts.
     void BuildWaitingText(char16_t* out, int capacity);
+    // The team labels' texts as last written (index 0 the player's side).
+    const char16_t* GetTeamLabelText(int index) const { return m_teamLabelTexts[index & 1]; }
     // The result code written by OnMatchOver (0 before).
     int GetResultCode() const { return m_result ? m_result->kind : 0; }
     // Whether the team-mode test of the waiting state applies (team deathmatch and the base/hill/flag modes).
@@ -259,6 +261,13 @@ protected:
     void FollowPlayerTank(bool keepVehicles);
     // Hides the chat button and applies the HUD's element mask again.
     void HideChatButton();
+    // The shared set-up of the two-team modes (team deathmatch, team last man standing): spawn points, one
+    // team AI per team off a guest, the tanks with their class quotas, the camera and the start.
+    void SetupTwoTeamMatch(bool lastManStanding);
+    // Turns a new tank towards the enemy team's spawn point (one on the point keeps its rotation).
+    void FaceEnemySpawn(ObjectDef* definition);
+    // The two team labels: the player's team's kills first.
+    void UpdateTeamLabels();
     // The end of a free-for-all set-up: the camera follows the player; offline the match starts at once
     // and the chat button hides.
     void FinishSoloSetup();
@@ -286,4 +295,5 @@ protected:
     float m_tipTimer = 0.0f; // seconds
     float m_weatherDrawOverride = -1.0f;
     MenuFrame* m_shownFrame = nullptr; // the end or disconnect frame last shown (not owned)
+    char16_t m_teamLabelTexts[2][16] = {};
 };

@@ -4,6 +4,8 @@
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
+#include "Game/GameModes/GameModeTDM.h"
+#include "Game/GameModes/GameModeTeamLMS.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -40,6 +42,8 @@ GameMode* NewGameMode(int kind)
     case CUSTOM_KIND_FFA: return new GameModeFFA();
     case CUSTOM_KIND_FREE: return new GameModeFree();
     case CUSTOM_KIND_LMS: return new GameModeLMS();
+    case CUSTOM_KIND_TDM: return new GameModeTDM();
+    case CUSTOM_KIND_TEAM_LMS: return new GameModeTeamLMS();
     default: return nullptr;
     }
 }
@@ -47,7 +51,8 @@ GameMode* NewGameMode(int kind)
 
 bool IsStartableMatchKind(int kind)
 {
-    return kind == GAME_KIND_KELVO || kind == CUSTOM_KIND_FFA || kind == CUSTOM_KIND_FREE || kind == CUSTOM_KIND_LMS;
+    return kind == GAME_KIND_KELVO || kind == CUSTOM_KIND_FFA || kind == CUSTOM_KIND_FREE || kind == CUSTOM_KIND_LMS ||
+           kind == CUSTOM_KIND_TDM || kind == CUSTOM_KIND_TEAM_LMS;
 }
 
 GameScreen* GameScreen::GetInstance()

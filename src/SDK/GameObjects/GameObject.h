@@ -507,6 +507,14 @@ public:
     float GetDeathDelay() const { return m_deathDelay; }
     void SetDeathDelay(float seconds) { m_deathDelay = seconds; }
     int32_t GetDisplayValueA() const { return m_displayValueA; }
+    // Shows the object as a marker on the map and the far map, with map priority, not turning with the
+    // object, with the given marker value (the HUD flag stays as the definition set it).
+    void ShowAsMapMarker(int32_t value)
+    {
+        m_showOnMap = m_showOnMapFar = m_hasMapPriority = 1;
+        m_rotateOnMap = 0;
+        m_displayValueA = value;
+    }
     float GetSpeed() const { return m_speed; }
     float GetMaxSpeed() const { return m_maxSpeed; }
     Texture2D* GetTexture() const { return m_texture; }

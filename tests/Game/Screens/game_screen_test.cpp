@@ -195,6 +195,9 @@ TEST_F(GameScreenMatch, KindWithoutAModeLeavesNone)
     EXPECT_EQ(GetCurrentGameMode(), nullptr);
     ASSERT_EQ(g_reports.size(), 1u);
     EXPECT_NE(g_reports[0].find("gamemode not specified."), std::string::npos);
+    // The two-team kinds are made.
+    EXPECT_TRUE(IsStartableMatchKind(4));
+    EXPECT_TRUE(IsStartableMatchKind(10));
 }
 
 namespace

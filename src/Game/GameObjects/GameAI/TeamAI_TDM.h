@@ -1,0 +1,31 @@
+#pragma once
+// TeamAI_TDM: the least plan of a team in the two-team modes: every computer-driven unit of the team in play
+// drives aggressively toward the enemy team's spawn point, shooting at what it sights on the way. The mode
+// tells it where that point is; until it does, the units keep their own action.
+#include "SDK/DataStructures/Array.h"
+#include "SDK/GameObjects/TeamAI.h"
+#include "SDK/math/Vector3.h"
+
+class TeamAI_TDM : public TeamAI
+{
+public:
+    // The radius around the unit within which sighted enemies are attacked on the way (world units).
+    static constexpr float kAttackRadius = 150.0f;
+
+    explicit TeamAI_TDM(GameTeam* team) : TeamAI(team) {}
+    void AddControlledUnit(GameObject* object) override;
+    void RemoveControlledUnit(GameObject* object) override;
+    void RemoveUnit(GameObject* object) override { RemoveControlledUnit(object); }
+    // Each controlled unit driven by a navigator that is not yet on its way gets the move.
+    void Update() override;
+
+    void SetTargetPoint(const Vector3& point);
+    bool HasTargetPoint() const { return m_hasTarget; }
+    const Vector3& GetTargetPoint() const { return m_target; }
+    const Array<GameObject*>& GetControlledUnits() const { return m_units; }
+
+private:
+    Array<GameObject*> m_units; // not owned
+    Vector3 m_target;
+    bool m_hasTarget = false;
+};
