@@ -1,12 +1,14 @@
 // The running game under Xvfb on the sample match at the forward (1) and the richest (-2) quality: the map's
 // sky texture is in place, the sea is in the scene with the map's colour and its reflection target and, at
 // -2, the sun's shadow maps exist and are drawn. In the frame the sky band is blue and brighter than the
-// ground, and the sea (what changes when its layer is off for one frame) shows, blue, below the horizon.
+// ground; the scene drawn once more looking down into the basin shows the sea there, blue over a floor that
+// is not (what changes when the sea's layer is off).
 // The shadows' look is checked on hills_k8 in the scene-effects tests. The sea's mirror draws a terrain of
 // its own made from the scene's (choosing patches for the mirrored view on the scene's terrain would leave
 // that choice to the main view). A frame of each is saved under build/test_screens for a look.
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/RenderBuffer.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
@@ -14,6 +16,8 @@
 #include "SDK/SceneEffects/ShadowCascades.h"
 #include "SDK/SceneEffects/Sky.h"
 #include "SDK/Water/Water.h"
+#include "SDK/math/CenteredBox.h"
+#include "SDK/math/Quaternion.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
 
@@ -49,7 +53,9 @@ struct SkyRun
     Color waterColor;
     int casterPasses = 0;
     std::vector<uint8_t> frame;
-    std::vector<uint8_t> withoutSea; // the next frame, drawn with the sea's layer off
+    bool basinFound = false;
+    std::vector<uint8_t> basin;        // the scene drawn once more, looking down at the basin
+    std::vector<uint8_t> basinWithout; // the same without the sea's layer
 };
 SkyRun g_skyRun;
 
@@ -63,8 +69,6 @@ void SkyRunProbe()
     if (GetCurrentScreen() == screen && screen->IsReady())
     {
         ++g_skyRun.framesInMatch;
-        // One frame without the sea right after the captured one: what changes is the sea.
-        g_SceneLayers.water = g_skyRun.framesInMatch != kSkyRunCaptureFrame + 1;
         const Texture2D* sky = GetSkyState().skyTexture;
         g_skyRun.mapSky = sky && sky->GetFileName() && std::strstr(sky->GetFileName(), "sample_match_sky");
         const Scene* scene = GetScene();
@@ -80,25 +84,74 @@ void SkyRunProbe()
         const GeoTerrain* mirror = scene ? scene->world.reflectionTerrain : nullptr;
         g_skyRun.mirrorTerrain = terrain && mirror && mirror != terrain && mirror->GetSource() == terrain;
     }
-    if (!g_skyRun.withoutSea.empty() || g_skyRun.passes >= 3000)
-    {
-        g_SceneLayers.water = true;
+    if (!g_skyRun.basin.empty() || g_skyRun.passes >= 3000)
         RequestQuit(params);
-    }
+}
+
+void SkyRunRead(std::vector<uint8_t>& into)
+{
+    into.resize(size_t(kSkyRunWidth) * kSkyRunHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSkyRunWidth, kSkyRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, into.data());
+}
+
+// The sea lies in the terrain's lowest ground: the scene is drawn again (after the game's own frame, so
+// without the HUD) from above that basin looking down into it, with and without the sea's layer.
+void SkyRunLookAtTheBasin()
+{
+    Scene* scene = GetScene();
+    Water* water = scene ? scene->world.water : nullptr;
+    const GeoTerrain* terrain = scene ? scene->world.terrain : nullptr;
+    if (!water || !terrain || !scene->camera)
+        return;
+    const CenteredBox& bounds = terrain->GetBounds();
+    Vector3 deepest;
+    float depth = 0.0f;
+    for (int i = 0; i <= 64; ++i)
+        for (int j = 0; j <= 64; ++j)
+        {
+            const float x = bounds.centre.x - bounds.half.x * 0.9f + bounds.half.x * 1.8f * float(i) / 64.0f;
+            const float z = bounds.centre.z - bounds.half.z * 0.9f + bounds.half.z * 1.8f * float(j) / 64.0f;
+            const float below = water->GetHeight(x, z) - terrain->GetHeight(x, z);
+            if (below > depth)
+                depth = below, deepest = Vector3(x, water->GetHeight(x, z), z);
+        }
+    g_skyRun.basinFound = depth > 0.0f;
+    if (!g_skyRun.basinFound)
+        return;
+    Camera& camera = *scene->camera;
+    const Vector3 position = camera.position, forward = camera.forward, right = camera.right, up = camera.up;
+    const Quaternion orientation = camera.orientation;
+    const Matrix view = camera.view;
+    camera.position = deepest + Vector3(0.0f, 40.0f, 60.0f);
+    camera.forward = (deepest - camera.position).Normalized();
+    camera.right = Vector3::Cross(camera.forward, Vector3::Up).Normalized();
+    camera.up = Vector3::Cross(camera.right, camera.forward);
+    camera.orientation = Quaternion::FromDirection(camera.forward);
+    camera.view = Matrix::MakeLookAt(camera.position, deepest, Vector3::Up);
+    scene->frustum.Update(scene->projection, camera.view);
+    scene->Render();
+    SkyRunRead(g_skyRun.basin);
+    g_SceneLayers.water = false;
+    scene->Render();
+    SkyRunRead(g_skyRun.basinWithout);
+    g_SceneLayers.water = true;
+    camera.position = position, camera.forward = forward, camera.right = right, camera.up = up;
+    camera.orientation = orientation;
+    camera.view = view;
+    scene->frustum.Update(scene->projection, camera.view);
 }
 
 void SkyRunCapture()
 {
-    std::vector<uint8_t>* into = nullptr;
     if (g_skyRun.framesInMatch == kSkyRunCaptureFrame && g_skyRun.frame.empty())
-        into = &g_skyRun.frame;
-    else if (g_skyRun.framesInMatch == kSkyRunCaptureFrame + 1 && g_skyRun.withoutSea.empty())
-        into = &g_skyRun.withoutSea;
-    if (!into)
-        return;
-    into->resize(size_t(kSkyRunWidth) * kSkyRunHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kSkyRunWidth, kSkyRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, into->data());
+        SkyRunRead(g_skyRun.frame);
+    else if (g_skyRun.framesInMatch == kSkyRunCaptureFrame + 1 && g_skyRun.basin.empty())
+    {
+        SkyRunLookAtTheBasin();
+        if (g_skyRun.basin.empty())
+            g_skyRun.basin.resize(1); // nothing to look at: the checks say so
+    }
 }
 
 struct SkyRunRegion
@@ -158,7 +211,6 @@ TEST_P(SkyWaterRun, TheSampleMatchHasItsSkySeaAndShadows)
     EXPECT_EQ(g_skyRun.waterColor.g, 70);
     EXPECT_EQ(g_skyRun.waterColor.b, 90);
     ASSERT_FALSE(g_skyRun.frame.empty());
-    ASSERT_FALSE(g_skyRun.withoutSea.empty());
     if (GetParam() <= -1)
         EXPECT_GT(g_skyRun.casterPasses, 0) << "the near shadow map is drawn every frame";
 
@@ -169,35 +221,32 @@ TEST_P(SkyWaterRun, TheSampleMatchHasItsSkySeaAndShadows)
     EXPECT_GT(sky.b, sky.r + 8) << "blue sky: " << sky.r << " " << sky.g << " " << sky.b;
     EXPECT_GT(sky.Brightness(), ground.Brightness() + 40) << "the sky is brighter than the ground";
 
-    // The sea: the pixels that change without it. Enough of them, bluer than red like the map's sea colour,
-    // all of them in the lower part of the view (the basin below the horizon, never in the sky).
-    SkyRunRegion sea;
-    int seaAbove = 0;
-    for (int y = 0; y < kSkyRunHeight; ++y)
-        for (int x = 0; x < kSkyRunWidth; ++x)
-        {
-            const size_t i = (size_t(y) * kSkyRunWidth + x) * 4;
-            const int d = std::abs(g_skyRun.frame[i] - g_skyRun.withoutSea[i]) +
-                          std::abs(g_skyRun.frame[i + 1] - g_skyRun.withoutSea[i + 1]) +
-                          std::abs(g_skyRun.frame[i + 2] - g_skyRun.withoutSea[i + 2]);
-            if (d < 12)
-                continue;
-            sea.r += g_skyRun.frame[i];
-            sea.g += g_skyRun.frame[i + 1];
-            sea.b += g_skyRun.frame[i + 2];
-            ++sea.count;
-            seaAbove += y >= kSkyRunHeight - 100 ? 1 : 0;
-        }
-    EXPECT_GT(sea.count, 40) << "the sea shows in the view";
-    if (sea.count)
-        EXPECT_GT(sea.b, sea.r) << "the sea is blue";
-    EXPECT_EQ(seaAbove, 0) << "no sea in the sky";
+    // The sea: looking down into the basin, the pixels that change without it. Most of the view, blue like
+    // the map's sea colour, over a floor that is not (the terrain's mud and sand).
+    ASSERT_TRUE(g_skyRun.basinFound) << "terrain below the sea level";
+    ASSERT_EQ(g_skyRun.basin.size(), g_skyRun.basinWithout.size());
+    SkyRunRegion sea, floor;
+    for (size_t i = 0; i + 3 < g_skyRun.basin.size(); i += 4)
+    {
+        const uint8_t* a = &g_skyRun.basin[i];
+        const uint8_t* b = &g_skyRun.basinWithout[i];
+        if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 24)
+            continue;
+        sea.r += a[0], sea.g += a[1], sea.b += a[2];
+        floor.r += b[0], floor.g += b[1], floor.b += b[2];
+        ++sea.count;
+    }
+    EXPECT_GT(sea.count, kSkyRunWidth * kSkyRunHeight / 4) << "the sea fills the basin's view";
+    EXPECT_GT(sea.b, sea.r * 1.2) << "the sea is blue";
+    EXPECT_LT(floor.b, floor.r) << "the basin's floor is not";
     std::filesystem::create_directories(run.buildDir / "test_screens");
     const std::filesystem::path path = run.buildDir / "test_screens" / ("sky_water_run_q" + quality + ".png");
     stbi_flip_vertically_on_write(1);
     EXPECT_NE(stbi_write_png(path.c_str(), kSkyRunWidth, kSkyRunHeight, 4, g_skyRun.frame.data(), kSkyRunWidth * 4), 0);
-    const std::filesystem::path dry = run.buildDir / "test_screens" / ("sky_water_run_nosea_q" + quality + ".png");
-    EXPECT_NE(stbi_write_png(dry.c_str(), kSkyRunWidth, kSkyRunHeight, 4, g_skyRun.withoutSea.data(), kSkyRunWidth * 4), 0);
+    const std::filesystem::path basin = run.buildDir / "test_screens" / ("sky_water_run_basin_q" + quality + ".png");
+    EXPECT_NE(stbi_write_png(basin.c_str(), kSkyRunWidth, kSkyRunHeight, 4, g_skyRun.basin.data(), kSkyRunWidth * 4), 0);
+    const std::filesystem::path dry = run.buildDir / "test_screens" / ("sky_water_run_basin_dry_q" + quality + ".png");
+    EXPECT_NE(stbi_write_png(dry.c_str(), kSkyRunWidth, kSkyRunHeight, 4, g_skyRun.basinWithout.data(), kSkyRunWidth * 4), 0);
     stbi_flip_vertically_on_write(0);
 }
 
