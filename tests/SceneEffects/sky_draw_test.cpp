@@ -235,11 +235,10 @@ TEST_P(SkyDrawTest, VolumetricCloudsShowOnlyWithTheSwitch)
         // Something standing in the far distance (depth just short of the clear value): seen from above the
         // layer the picture covers it, from below it hides the clouds.
         mainBuffer->SetClearDepth(0.9999f);
-        const std::vector<uint8_t> far = Dome(mainBuffer, pitch);
         for (const float y : {500.0f, 2.0f})
         {
             camera.position.y = y;
-            Dome(mainBuffer, pitch);
+            const std::vector<uint8_t> far = Dome(mainBuffer, pitch);
             RenderCloudsOffscreen();
             CompositeClouds();
             glFinish();
