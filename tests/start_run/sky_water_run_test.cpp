@@ -1,8 +1,8 @@
 // The running game under Xvfb on the sample match at the forward (1) and the richest (-2) quality: the map's
 // sky texture is in place, the sea is in the scene with the map's colour and its reflection target and, at
 // -2, the sun's shadow maps exist and are drawn. In the frame the sky band is blue and brighter than the
-// ground; the scene drawn once more looking down into the basin shows the sea there, blue over a floor that
-// is not (what changes when the sea's layer is off).
+// ground; the scene drawn once more looking down into the basin shows the sea there, bluer than the floor
+// it covers (what changes when the sea's layer is off).
 // The shadows' look is checked on hills_k8 in the scene-effects tests. The sea's mirror draws a terrain of
 // its own made from the scene's (choosing patches for the mirrored view on the scene's terrain would leave
 // that choice to the main view). A frame of each is saved under build/test_screens for a look.
@@ -222,7 +222,7 @@ TEST_P(SkyWaterRun, TheSampleMatchHasItsSkySeaAndShadows)
     EXPECT_GT(sky.Brightness(), ground.Brightness() + 40) << "the sky is brighter than the ground";
 
     // The sea: looking down into the basin, the pixels that change without it. Most of the view, blue like
-    // the map's sea colour, over a floor that is not (the terrain's mud and sand).
+    // the map's sea colour and bluer than the terrain it covers (which the richest tier's fog tints too).
     ASSERT_TRUE(g_skyRun.basinFound) << "terrain below the sea level";
     ASSERT_EQ(g_skyRun.basin.size(), g_skyRun.basinWithout.size());
     SkyRunRegion sea, floor;
@@ -238,7 +238,7 @@ TEST_P(SkyWaterRun, TheSampleMatchHasItsSkySeaAndShadows)
     }
     EXPECT_GT(sea.count, kSkyRunWidth * kSkyRunHeight / 4) << "the sea fills the basin's view";
     EXPECT_GT(sea.b, sea.r * 1.2) << "the sea is blue";
-    EXPECT_LT(floor.b, floor.r) << "the basin's floor is not";
+    EXPECT_GT(sea.b * floor.r, floor.b * sea.r * 1.1) << "bluer than the (fogged) floor it covers";
     std::filesystem::create_directories(run.buildDir / "test_screens");
     const std::filesystem::path path = run.buildDir / "test_screens" / ("sky_water_run_q" + quality + ".png");
     stbi_flip_vertically_on_write(1);
