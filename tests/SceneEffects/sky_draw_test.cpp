@@ -231,6 +231,26 @@ TEST_P(SkyDrawTest, VolumetricCloudsShowOnlyWithTheSwitch)
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, composed.data());
         EXPECT_TRUE(SaveImagePng(composed, width, height, dataRoot + "sky_clouds_target_" + std::to_string(-GetParam()) + ".png"));
         EXPECT_GT(Differing(composed, sky), width * height / 50) << "the target's puffs over the sky";
+
+        // Something standing in the far distance (depth just short of the clear value): seen from above the
+        // layer the picture covers it, from below it hides the clouds.
+        mainBuffer->SetClearDepth(0.9999f);
+        for (const float y : {500.0f, 2.0f})
+        {
+            camera.position.y = y;
+            const std::vector<uint8_t> far = Dome(mainBuffer, pitch);
+            RenderCloudsOffscreen();
+            CompositeClouds();
+            glFinish();
+            std::vector<uint8_t> over(size_t(width) * height * 4);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, over.data());
+            if (y > 400.0f)
+                EXPECT_GT(Differing(over, far), width * height / 50) << "from above the layer";
+            else
+                EXPECT_EQ(Differing(over, far), 0) << "from below the layer";
+        }
+        camera.position.y = 2.0f;
+        mainBuffer->SetClearDepth(1.0f);
         CreateCloudTarget(height, width);
         ASSERT_NE(GetCloudLayerState().target, nullptr);
         EXPECT_EQ(GetCloudLayerState().target->GetWidth(), 512);

@@ -1,6 +1,7 @@
 // The sea on a real device under Xvfb at the forward tiers: the technique's meshes follow the camera, the
-// reflection target takes the mirrored sky, and the surface covers the lower half of a view over the sea.
-// The frame is saved as a PNG in the build folder.
+// reflection target takes the mirrored sky and (at the forward and the richest tier) the mirrored terrain,
+// and the surface covers the lower half of a view over the sea. The frames are saved as PNGs in the build
+// folder.
 #include "Graphics/GpuTestDevice.h"
 #include "support/FrameScene.h"
 
@@ -12,11 +13,19 @@
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/SceneEffects/WeatherEffect.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/SceneEffects/Sky.h"
 #include "SDK/Water/WaterTechniques.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -213,6 +222,72 @@ TEST_P(WaterDrawTest, UnderWaterTheViewTurnsBlue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, WaterDrawTest, ::testing::Values(1, 0));
+
+// The mirror at the forward and the richest tier, each with the technique its detail picks.
+class WaterMirrorTest : public WaterDrawTest
+{
+};
+
+// hills_k8 standing out of the sea ahead of the camera: its mirror's own terrain shows in the reflection
+// target (where only sky was without it), darker than that sky, and the main view's sea takes it on.
+TEST_P(WaterMirrorTest, TheTerrainIsMirroredInTheSea)
+{
+    TerrainBuildParams params;
+    params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
+    params.terrainSize = 256.0f;
+    params.heightScale = 0.2f;
+    params.withoutGraphics = true;
+    std::unique_ptr<GeoTerrain> read(BuildTerrainFromHeightMap(params));
+    ASSERT_NE(read, nullptr);
+    // Lifted so that all of it stands above the sea, and placed ahead of the camera (which looks along -z).
+    float lowest = read->GetGridHeight(0, 0);
+    for (int x = 0; x < read->GetSamplesPerSide(); ++x)
+        for (int z = 0; z < read->GetSamplesPerSide(); ++z)
+            lowest = std::min(lowest, read->GetGridHeight(x, z));
+    auto terrain = std::make_unique<GeoTerrain>(read->GetK(), read->GetCellSize(), read->GetHeightScale(),
+                                                Vector3(-128.0f, 0.0f, -420.0f), nullptr, 0);
+    for (int x = 0; x < read->GetSamplesPerSide(); ++x)
+        for (int z = 0; z < read->GetSamplesPerSide(); ++z)
+            terrain->SetGridHeight(x, z, read->GetGridHeight(x, z) - lowest + 4.0f);
+    terrain->ComputePatchBounds();
+    terrain->CreateBuffers();
+    ASSERT_TRUE(LoadTerrainTextures(terrain.get(), "hills_k8"));
+
+    std::unique_ptr<Water> water(GetParam() <= -1 ? static_cast<Water*>(new WaterTechnique2())
+                                                  : static_cast<Water*>(new WaterTechnique()));
+    ASSERT_NE(water->reflectionTarget, nullptr);
+    Frame(water.get());
+    const std::vector<uint8_t> bare = Mirror(*water);
+    const std::vector<uint8_t> seaBare = Frame(water.get());
+    scene->world.reflectionTerrain = terrain.get();
+    Frame(water.get());
+    const std::vector<uint8_t> mirrored = Mirror(*water);
+    const std::vector<uint8_t> seaMirrored = Frame(water.get());
+    scene->world.reflectionTerrain = nullptr;
+    const WaterTargetSize size = GetReflectionTargetSize(width, height);
+    const std::string tier = std::to_string(GetParam());
+    EXPECT_TRUE(SaveImagePng(mirrored, size.width, size.height, dataRoot + "water_terrain_mirror_" + tier + ".png"));
+    EXPECT_TRUE(SaveImagePng(seaMirrored, width, height, dataRoot + "water_terrain_sea_" + tier + ".png"));
+
+    int changed = 0;
+    double skyBrightness = 0.0, hillBrightness = 0.0;
+    for (size_t i = 0; i + 3 < bare.size() && i + 3 < mirrored.size(); i += 4)
+    {
+        const int before = bare[i] + bare[i + 1] + bare[i + 2];
+        const int after = mirrored[i] + mirrored[i + 1] + mirrored[i + 2];
+        if (std::abs(mirrored[i] - bare[i]) + std::abs(mirrored[i + 1] - bare[i + 1]) +
+                std::abs(mirrored[i + 2] - bare[i + 2]) <= 12)
+            continue;
+        ++changed;
+        skyBrightness += before;
+        hillBrightness += after;
+    }
+    EXPECT_GT(changed, size.width * size.height / 20) << "the hills in the mirror";
+    EXPECT_LT(hillBrightness, skyBrightness) << "the mirrored hills are darker than the sky they hide";
+    EXPECT_GT(Differing(seaBare, seaMirrored), width * height / 50) << "the sea shows the mirrored hills";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiers, WaterMirrorTest, ::testing::Values(1, -2));
 
 // The animated grid of the richer tiers.
 class WaterGridQueryTest : public WaterDrawTest

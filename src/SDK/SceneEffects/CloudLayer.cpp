@@ -399,7 +399,9 @@ void CompositeClouds()
         d->blendState = BlendState::Premultiplied;
         d->rasterizerState = RasterizerState::CullNone;
         d->SetPendingTexture(0, s.target->color0);
-        d->renderer->DrawCopy(false);
+        const Scene* scene = GetScene();
+        const float height = scene && scene->camera ? scene->camera->position.y : 0.0f;
+        d->renderer->DrawCopyMesh(CloudCompositeMesh(height, s.baseHeight), false);
     }
     else if (s.buffer)
         CloudDrawBatches(d, s);

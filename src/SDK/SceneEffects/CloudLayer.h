@@ -90,6 +90,9 @@ void UpdateClouds(const Vector3& camera, const Vector3& cameraRight, const Vecto
 void UpdateSceneClouds();
 // The batches into the off-screen target (when there is one).
 void RenderCloudsOffscreen();
+// The screen-quad mesh the target's picture is laid over the scene with: from above the layer (2) the
+// clouds may cover the far distance; from below it (3) they show only where the sky is.
+inline int CloudCompositeMesh(float cameraHeight, float baseHeight) { return cameraHeight > baseHeight ? 2 : 3; }
 // The batches over the scene (or the target's picture when there is one).
 void CompositeClouds();
 
