@@ -148,6 +148,7 @@ TEST(ConsoleRun, BackQuoteOpensTheConsoleWithItsGreeting)
     const int lh = g_run.lineHeight;
     EXPECT_GT(YellowPixels(greeting->y - 2 * lh - 4, greeting->y - lh, 400), 150);
     EXPECT_EQ(YellowPixels(greeting->y - lh + 2, greeting->y, 400), 0);
-    // Nothing yellow below the band, left of the main menu's buttons that the game shows under it.
-    EXPECT_EQ(YellowPixels(g_run.bandHeight + 14, kRunHeight, 400), 0);
+    // Nothing yellow below the band, left of what the game shows under it (the loading bar from x 256 while
+    // the hangar loads, then the main menu's buttons): console lines start at the left edge.
+    EXPECT_EQ(YellowPixels(g_run.bandHeight + 14, kRunHeight, 240), 0);
 }

@@ -3,8 +3,10 @@
 // build/test_screens/debug_frames.png and compared with the next frame, drawn with the overlay switched off
 // again: the text appears where the overlay writes it and nowhere else. Runs alone on the display: it drives
 // the real keyboard.
+#include "Game/Screens/MenuScreen.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/utils/GLConsole.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -49,7 +51,8 @@ void DebugRunProbe()
     if (!params)
         return;
     ++s.passes;
-    if (s.passes == 5 && !s.keysSent)
+    // The keys go once the menus stand over the loaded hangar: the hangar's loading sets the scene up anew.
+    if (s.passes >= 5 && !s.keysSent && GetCurrentScreen() == MenuScreen::GetInstance())
     {
         s.keysSent = true;
         // The console opens greeted with "help" on its line: that goes first.
