@@ -4,6 +4,7 @@
 #include "Game/GameModes/GameModeCustom.h"
 
 #include "Game/Configs/PaintScheme.h"
+#include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
@@ -35,6 +36,7 @@ namespace
 constexpr float kGuestSilenceLimitMs = 5000.0f; // host silence before the loss timer runs
 constexpr float kGuestLossSeconds = 5.0f;       // seconds of silence that end a guest's match
 constexpr float kRoomClosingShare = 0.05f;      // of the time limit: new players are refused below it
+constexpr float kCustomTimerJump = 0.5f;        // s: a larger jump of the clock shows without rolling
 constexpr float kWarningSeconds[2] = {60.0f, 30.0f};
 constexpr int kTextTimeWarning = 1133;
 constexpr int kTextNeedPlayers = 945;
@@ -290,8 +292,8 @@ void GameModeCustom::PlayVoiceLine(int line, float /*extraHold*/)
 
 void GameModeCustom::UpdateMatchTimerCounter(float secondsLeft)
 {
-    if (TankHUD* hud = GetTankHud())
-        hud->SetMatchTimer(secondsLeft);
+    if (TankHUD* hud = GetTankHud(); hud && hud->matchTimer)
+        hud->matchTimer->SetValue(secondsLeft, kCustomTimerJump);
 }
 
 // --- the states -----------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/Input/ControlsManager.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/Menus/MenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
