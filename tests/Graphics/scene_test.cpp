@@ -297,7 +297,7 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
     std::vector<std::string> expected = {"GameMode::Update", "Camera::UpdateMatrices", "GameMode::RefreshView",
                                          "Frustum::Update", "GameMode::UpdateHud", "Listener", "UpdateObjectGibs",
                                          "NatureEffect::Update", "WeatherEffect::Update", "LensFlare::Update",
-                                         "UpdateSky", "UpdateSpeedEffect", "UpdateScreenEffects"};
+                                         "UpdateSky", "UpdateSceneClouds", "UpdateSpeedEffect", "UpdateScreenEffects"};
     if (deferred)
         expected.push_back("ScreenOverlayEffect::UpdateSunScreenPosition");
     for (const char* s : {"LightManager::CollectVisibleLights", "BooleanDamage::UpdateAll", "UpdateTrackTrails",

@@ -5,8 +5,13 @@
 #include "support/FrameScene.h"
 
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Graphics/Camera.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/SceneEffects/CloudLayer.h"
 #include "SDK/SceneEffects/Sky.h"
+#include "SDK/utils/CVar.h"
+#include "SDK/utils/CVarTrie.h"
 #include "SDK/Water/Water.h"
 
 #include <cstdlib>
@@ -169,6 +174,71 @@ TEST_P(SkyDrawTest, DomeShowsTheCloudsAndIsMirroredInTheReflectionOnly)
         std::copy_n(&upright[size_t(height - 1 - y) * width * 4], width * 4, &flipped[size_t(y) * width * 4]);
     EXPECT_LT(Differing(mirrored, flipped), width * 2) << "mirrored about the horizon";
     EXPECT_GT(Differing(upright, flipped), width * height / 20) << "the upright sky is not symmetric";
+}
+
+// The puffs show over the sky only with "sky_clouds" at 1, and only at detail 0 or richer.
+TEST_P(SkyDrawTest, VolumetricCloudsShowOnlyWithTheSwitch)
+{
+    Scene scene;
+    Camera camera;
+    const float pitch = 0.6f;
+    camera.position = Vector3(0.0f, 2.0f, 0.0f);
+    camera.forward = Vector3(0.0f, std::sin(pitch), -std::cos(pitch));
+    camera.right = Vector3(1.0f, 0.0f, 0.0f);
+    camera.up = Vector3::Cross(camera.right, camera.forward);
+    camera.view = Matrix::MakeLookAt(camera.position, camera.position + camera.forward, Vector3(0.0f, 1.0f, 0.0f));
+    scene.camera = &camera;
+    scene.frustum.Update(Matrix::MakePerspective(0.785f, RenderAspect, 1.5f, 4500.0f), camera.view);
+    scene.sceneTime = 10.0f;
+    auto frame = [&] {
+        UpdateSceneClouds();
+        Dome(mainBuffer, pitch);
+        CompositeClouds();
+        glFinish();
+        std::vector<uint8_t> px(size_t(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    const std::vector<uint8_t> sky = Dome(mainBuffer, pitch);
+    EXPECT_EQ(Differing(frame(), sky), 0) << "off by default";
+
+    CVar* flag = CVarTrie::FindVar("sky_clouds");
+    ASSERT_NE(flag, nullptr) << "registered by the sky's set-up";
+    flag->SetFromString("1");
+    UpdateSceneClouds();
+    GenerateClouds(7, 400.0f);
+    const std::vector<uint8_t> clouds = frame();
+    flag->SetFromString("0");
+    EXPECT_TRUE(SaveImagePng(clouds, width, height, dataRoot + "sky_clouds_" + std::to_string(-GetParam()) + ".png"));
+    if (GetParam() <= 0)
+    {
+        EXPECT_NE(GetCloudLayerState().atlas, nullptr);
+        EXPECT_GT(GetCloudLayerState().visiblePuffs, 0);
+        EXPECT_GT(Differing(clouds, sky), width * height / 50) << "puffs over the sky";
+
+        // Through the off-screen target: its shape follows the screen's orientation, and its picture lands
+        // over the sky.
+        CreateCloudTarget(width, height);
+        RenderBuffer* target = GetCloudLayerState().target;
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->GetWidth(), 1024);
+        EXPECT_EQ(target->GetHeight(), 512);
+        Dome(mainBuffer, pitch);
+        RenderCloudsOffscreen();
+        CompositeClouds();
+        glFinish();
+        std::vector<uint8_t> composed(size_t(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, composed.data());
+        EXPECT_TRUE(SaveImagePng(composed, width, height, dataRoot + "sky_clouds_target_" + std::to_string(-GetParam()) + ".png"));
+        EXPECT_GT(Differing(composed, sky), width * height / 50) << "the target's puffs over the sky";
+        CreateCloudTarget(height, width);
+        ASSERT_NE(GetCloudLayerState().target, nullptr);
+        EXPECT_EQ(GetCloudLayerState().target->GetWidth(), 512);
+        EXPECT_EQ(GetCloudLayerState().target->GetHeight(), 1024);
+    }
+    else
+        EXPECT_EQ(Differing(clouds, sky), 0) << "the poorest tier has no cloud layer";
+    ReleaseCloudLayer();
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, SkyDrawTest, ::testing::Values(1, 0, -1, -2));

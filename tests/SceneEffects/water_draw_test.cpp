@@ -5,6 +5,13 @@
 #include "support/FrameScene.h"
 
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
+#include "SDK/GroundAssets/EnvModelGeneric.h"
+#include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/GroundAssets/EnvObjects.h"
+#include "SDK/SceneEffects/WeatherEffect.h"
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Scene.h"
@@ -41,6 +48,8 @@ protected:
     {
         if (!IsSkipped())
         {
+            SetCurrentGameMode(nullptr);
+            ResetModels();
             scene.reset();
             ReleaseSky();
             GetSkyState() = SkyState();
@@ -72,6 +81,45 @@ protected:
         if (water)
             water->Render();
         return ReadMainImage(device.get(), width, height);
+    }
+
+    // The reflection target's pixels (its colour kept from the last pass).
+    std::vector<uint8_t> Mirror(Water& water)
+    {
+        RenderBuffer* target = water.reflectionTarget;
+        target->SetColorLoadAction(0, 0);
+        target->SetDepthLoadAction(0);
+        device->BeginRenderPass(target);
+        std::vector<uint8_t> pixels(size_t(target->GetWidth()) * target->GetHeight() * 4);
+        device->ReadPixels(0, 0, target->GetWidth(), target->GetHeight(), READ_FORMAT_RGBA8, pixels.data());
+        return pixels;
+    }
+    // A game mode whose props are one 6-unit box standing in the sea ahead of the camera.
+    void PlaceProp(const Vector3& at)
+    {
+        Model* model = CreateModelFromShapes({MakeBoxShape("prop", 6.0f, 6.0f, 6.0f)});
+        model->SetFileName("data/models/water_test_prop.pod");
+        auto* props = new EnvObjects();
+        auto* kind = new EnvModelGeneric();
+        kind->fileName = "data/models/water_test_prop.pod";
+        kind->model = model;
+        props->models.Add(kind);
+        auto* object = new EnvObject();
+        Matrix placement;
+        placement.InitTranslationV(at);
+        object->SetPlacement(placement);
+        object->SetModel(kind);
+        props->AddObject(object);
+        auto* mode = new GameMode();
+        mode->SetEnvModel(props);
+        SetCurrentGameMode(mode);
+    }
+    static int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+            n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 12;
+        return n;
     }
 
     std::unique_ptr<AtmosphereState> atmosphere;
@@ -120,5 +168,90 @@ TEST_P(WaterDrawTest, TheSeaCoversTheLowerHalfAndMirrorsTheSky)
     EXPECT_GT(lit, size.width * size.height / 4);
 }
 
+// A box standing in the sea shows in the mirror from detail 0 on; the poorest tier mirrors the sky and terrain
+// only.
+TEST_P(WaterDrawTest, APropIsMirroredInTheSea)
+{
+    WaterTechnique water;
+    ASSERT_NE(water.reflectionTarget, nullptr);
+    Frame(&water);
+    const std::vector<uint8_t> bare = Mirror(water);
+    PlaceProp(Vector3(0.0f, 3.0f, -40.0f));
+    Frame(&water);
+    const std::vector<uint8_t> mirrored = Mirror(water);
+    const WaterTargetSize size = GetReflectionTargetSize(width, height);
+    EXPECT_TRUE(SaveImagePng(mirrored, size.width, size.height,
+                             dataRoot + "water_prop_mirror_" + std::to_string(GetParam()) + ".png"));
+    const bool rich = GetParam() <= 0;
+    EXPECT_EQ(water.reflectedProps, rich ? 1 : 0);
+    if (rich)
+        EXPECT_GT(Differing(bare, mirrored), 8) << "the box in the mirror";
+    else
+        EXPECT_EQ(Differing(bare, mirrored), 0);
+}
+
+// Below the surface the view takes the water's blue, and the bubbles draw without a fault.
+TEST_P(WaterDrawTest, UnderWaterTheViewTurnsBlue)
+{
+    WaterTechnique water;
+    WeatherEffect weather;
+    camera.position = Vector3(0.0f, -6.0f, 0.0f);
+    camera.forward = Vector3(0.0f, 0.3f, -1.0f).Normalized();
+    camera.up = Vector3::Cross(camera.right, camera.forward);
+    camera.view = Matrix::MakeLookAt(camera.position, camera.position + camera.forward, camera.up);
+    scene->world.cameraUnderWater = false;
+    const std::vector<uint8_t> dry = Frame(&water);
+    scene->world.cameraUnderWater = true;
+    const std::vector<uint8_t> wet = Frame(&water);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(SaveImagePng(wet, width, height, dataRoot + "water_under_" + std::to_string(GetParam()) + ".png"));
+    long long blue = 0, red = 0;
+    for (size_t i = 0; i + 3 < wet.size(); i += 4)
+        red += wet[i], blue += wet[i + 2];
+    EXPECT_GT(blue, red * 2) << "tinted blue";
+    EXPECT_GT(Differing(dry, wet), width * height / 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tiers, WaterDrawTest, ::testing::Values(1, 0));
+
+// The animated grid of the richer tiers.
+class WaterGridQueryTest : public WaterDrawTest
+{
+};
+
+// The grid's query answers two frames late, one frame in three: a sea that no sample of reaches (the depth
+// cleared to the near plane) counts as occluded once its query is read, and the grid drops to its coarse form.
+TEST_P(WaterGridQueryTest, AHiddenSeaIsOccluded)
+{
+    WaterTechnique2 water;
+    ASSERT_NE(water.occlusionQuery, nullptr);
+    const struct
+    {
+        bool hidden, occluded;
+    } frames[] = {{false, false}, {false, false}, {false, false}, {false, false}, {true, false},
+                  {true, false},  {true, false},  {true, false},  {true, false},  {true, true}};
+    int n = 0;
+    for (const auto& f : frames)
+    {
+        water.Update(camera.position, 1.0f / 60.0f);
+        const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+        mainBuffer->SetClearColor(grey, 0);
+        mainBuffer->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+        mainBuffer->SetDepthLoadAction(RENDER_LOAD_CLEAR);
+        mainBuffer->SetClearDepth(f.hidden ? 0.0f : 1.0f);
+        device->renderer->UpdateSceneUniforms(camera.position);
+        device->renderer->SetFrameUniforms(&camera.position, nullptr, nullptr, 1.0f);
+        device->SetViewMatrix(camera.view);
+        device->SetProjectionMatrix(scene->projection);
+        device->BeginRenderPass(mainBuffer);
+        water.Render();
+        EXPECT_EQ(water.IsOccluded(), f.occluded) << "frame " << n;
+        ++n;
+    }
+    mainBuffer->SetClearDepth(1.0f);
+    water.Update(camera.position, 1.0f / 60.0f);
+    EXPECT_EQ(water.meshIndex, 3) << "the coarse grid while hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(Deferred, WaterGridQueryTest, ::testing::Values(-1));
 } // namespace

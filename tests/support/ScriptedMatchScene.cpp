@@ -46,7 +46,7 @@ public:
 
 void ScriptedMatchMode::CreateScoring()
 {
-    GameModeKelvo::CreateScoring();
+    // The engine's scoring: the scene's player drives no tank, which the game's scoring would not score.
     GetScoringManager()->SetRule(6, SCORING_KIND_VALUE);
     GetScoringManager()->SetRule(7, SCORING_KIND_VALUE);
 }

@@ -19,6 +19,9 @@ class ScriptedMatchMode : public GameModeKelvo
 public:
     void CreateScoring() override;
     void UpdateMapScript() override { GameMode::UpdateMapScript(); }
+    // The engine's object states: destroyed targets stay in the match for the checks that follow.
+    void UpdateObjects() override { GameMode::UpdateObjects(); }
+    void UpdateObjectState(GameObject* object) override { GameMode::UpdateObjectState(object); }
     void OnProjectileImpact(ImpactRecord& impact) override;
     void OnMatchEnd() override;
 

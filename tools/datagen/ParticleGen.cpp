@@ -54,6 +54,13 @@ const PscLook kPscLooks[] = {
     {"ground_shell_impact3.psc", {160, 130, 100, 255}, 16, 1.0f, 5.0f, 2.0f, PBLEND_BLND},
     {"water_splash.psc", {200, 220, 255, 255}, 20, 1.0f, 6.0f, 2.0f, PBLEND_NORM},
     {"water_splash_vehicle.psc", {200, 220, 255, 255}, 12, 0.8f, 4.0f, 1.5f, PBLEND_NORM},
+    // A tank's own effects: the fire of a fire critical, the dust of a shot, the murk under water and the
+    // hover skirt's trail on water and on land.
+    {"generic_fire.psc", {255, 120, 30, 255}, 14, 1.0f, 2.5f, 1.0f, PBLEND_ADDI},
+    {"shoot_dust.psc", {190, 170, 130, 200}, 14, 1.2f, 4.0f, 1.8f, PBLEND_BLND},
+    {"vehicle_underwater.psc", {90, 120, 140, 160}, 8, 1.5f, 0.8f, 2.0f, PBLEND_BLND},
+    {"boat_trail_idle.psc", {220, 235, 255, 200}, 10, 1.0f, 1.5f, 1.2f, PBLEND_BLND},
+    {"boat_trail_idle_dust.psc", {180, 160, 120, 180}, 10, 1.0f, 1.5f, 1.2f, PBLEND_BLND},
     {"env_debris_concrete.psc", {170, 170, 170, 255}, 12, 1.2f, 6.0f, 0.6f, PBLEND_BLND},
     {"env_debris_wall.psc", {150, 150, 150, 255}, 12, 1.2f, 5.0f, 0.8f, PBLEND_BLND},
     {"env_debris_s.psc", {120, 100, 80, 255}, 10, 1.0f, 5.0f, 0.5f, PBLEND_BLND},

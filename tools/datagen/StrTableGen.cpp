@@ -55,6 +55,19 @@ const StrGenKnownText g_strGenKnown[] = {
     {1365, u"Team last man standing", u"Dernier survivant par \u00E9quipe"},
     {1391, u"Levels", u"Niveaux"},
     {1392, u"The match starts when the room is full", u"La partie commence quand la salle est pleine"},
+    // Kill feed: the killer's and the victim's names (a death without a killer names the victim only).
+    {889, u"%w destroyed %w", u"%w a d\u00E9truit %w"},
+    {890, u"%w was destroyed", u"%w a \u00E9t\u00E9 d\u00E9truit"},
+    // Critical hits on a tank: the extra-damage line, then the kinds' names; a destroyed part.
+    {913, u"Critical hit", u"Coup critique"},
+    {1165, u"On fire", u"En feu"},
+    {1166, u"Slowed down", u"Ralenti"},
+    {1167, u"Optics damaged", u"Optique endommag\u00E9e"},
+    {1168, u"Tracks damaged", u"Chenilles endommag\u00E9es"},
+    {1169, u"Engine damaged", u"Moteur endommag\u00E9"},
+    {1170, u"Turret damaged", u"Tourelle endommag\u00E9e"},
+    {1757, u"Part destroyed", u"Pi\u00E8ce d\u00E9truite"},
+    {1758, u"No penetration", u"Pas de p\u00E9n\u00E9tration"},
     {1759, u"x%d", u"x%d"},
 };
 

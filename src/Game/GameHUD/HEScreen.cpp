@@ -1,4 +1,5 @@
 #include "Game/GameHUD/HEScreen.h"
+#include "SDK/utils/Clock.h"
 
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -59,4 +60,10 @@ void HEScreenEntity::Draw()
         font->DrawString(wide, x, y, 5);
         font->PopAttributes();
     }
+}
+
+void HEScreen::MarkHit(IHudEntity* object)
+{
+    if (HudEntity* marker = object ? FindEntity(object) : nullptr)
+        marker->hitTime = GetTimeSeconds();
 }

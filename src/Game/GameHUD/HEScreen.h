@@ -12,6 +12,8 @@ public:
 
     HEScreen(CSprite* sprite, CFont* font) : HEViewer(sprite, font) {}
     HudEntity* NewEntity(IHudEntity* target) override;
+    // Stamps the current game time as the hit time of the object's marker; nothing when it has none.
+    void MarkHit(IHudEntity* object);
 
     // Where the damage text of a record is drawn and how opaque (0..1), from the marker's screen point.
     static void PlaceDamage(float markerX, float markerY, float dirX, float dirY, float ratio, float hudScale,

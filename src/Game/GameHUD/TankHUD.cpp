@@ -76,6 +76,7 @@ TankHUD::TankHUD()
     tankCrosshair = new HudCrosshairTank(nullptr, font);
     tankCrosshair->SetName("cross1");
     SetHudKeepOnScreenExempt(tank_hud_detail::IsMinimap);
+    damageIndicator = new HudDamageIndicator(this);
 }
 
 TankHUD::~TankHUD()
@@ -84,6 +85,14 @@ TankHUD::~TankHUD()
     if (tankCrosshair && !tankCrosshair->GetParent())
         delete tankCrosshair;
     tankCrosshair = nullptr;
+    delete damageIndicator;
+    damageIndicator = nullptr;
+}
+
+void TankHUD::ForwardToEntityScreen(GameObject* object)
+{
+    if (entityScreen && object)
+        entityScreen->MarkHit(object);
 }
 
 HudObject* TankHUD::CreateKeyboard(CSprite* sprite, CFont* keyboardFont)
@@ -143,6 +152,10 @@ void TankHUD::Update()
         lifeBar->SetValue(owner->GetLife() / owner->GetMaxLife());
     if (zoomButtonsTimer > 0.0f)
         zoomButtonsTimer = std::max(0.0f, zoomButtonsTimer - FrameTime);
+    for (HudWeaponNotice* notice : {&hitIndicator, &hitMarker})
+        notice->timeLeft = std::max(0.0f, notice->timeLeft - FrameTime);
+    if (damageIndicator)
+        damageIndicator->Update();
     GameHUD::Update();
     GameMode* mode = GetCurrentGameMode();
     if (skullScore && mode && mode->GetPlayerActor() && mode->GetPlayerActor()->GetScore())

@@ -7,6 +7,8 @@
 // viewer "hudEntities" under the root. The chat keyboard (HudKeyboard) lives beside the tree: while it is
 // open the player types a chat message, typed characters go to it and the game's dispatcher posts nothing.
 #include "Game/GameHUD/HudCrosshairTank.h"
+#include "Game/GameHUD/HudDamageIndicator.h"
+#include "Game/GameHUD/TankStatusHudDial.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudObject.h"
 
@@ -18,6 +20,23 @@ class HUDSkullScore;
 class HudButton;
 class HudLifeBar;
 class HudMap;
+class Weapon;
+
+// A notice the match gives the HUD about a weapon's hit: which weapon, how many so far, and how long the
+// last one stays shown. The hit indicator and the hit marker are told of the weapons that hit.
+struct HudWeaponNotice
+{
+    static constexpr float SHOW_TIME = 1.0f; // seconds
+    void Notify(const Weapon* by)
+    {
+        weapon = by;
+        ++count;
+        timeLeft = SHOW_TIME;
+    }
+    const Weapon* weapon = nullptr; // a key only, never dereferenced
+    int count = 0;
+    float timeLeft = 0.0f;
+};
 
 // Element bits of the tank HUD's views: the normal and the zoomed (scope) view, each in a form for control type
 // 1 (the vector pad) and one for every other control type.
@@ -82,6 +101,12 @@ public:
     HUDCounter* matchTimer = nullptr;          // "time_small" ("time_big" in the campaign)
     HudButton* chatButton = nullptr;           // "chat0", posts the chat action; hidden until a guest's match
     HUDSkullScore* skullScore = nullptr;       // "skullScore", the player's kills
+    TankStatusHudDial statusDial;              // the followed tank's system icons
+    HudDamageIndicator* damageIndicator = nullptr; // arrows toward the owner's attackers, owned
+    HudWeaponNotice hitIndicator;              // the owner was hit (with or without damage)
+    HudWeaponNotice hitMarker;                 // the owner's shot hit something
+    // The entity screen marks the object as just hit; nothing without the screen.
+    void ForwardToEntityScreen(GameObject* object);
 
     // --- zoom and views ---
     // The camera entered (true) or left the zoomed view: the normal view's mask becomes the scope view's and
@@ -97,6 +122,9 @@ public:
     uint32_t GetDefaultElementMask() const;
     bool zoomed = false;
     uint32_t savedElementMask = 0;
+    // The respawn count-down: seconds left and the wait it started from (both 0 when none is running).
+    float respawnCountdown = 0.0f;
+    float respawnCountdownTotal = 0.0f;
     // Seconds left before the camera's distance buttons hide again; the camera's hull-view and distance
     // actions set it to 5 and the HUD's step counts it down.
     float zoomButtonsTimer = 0.0f;

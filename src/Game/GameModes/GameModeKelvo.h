@@ -14,6 +14,8 @@ class TankHUD;
 class WeaponCfg;
 class IScoreListener;
 class Statistics;
+class StackCfg;
+struct Quaternion;
 
 // Further element-mask bits with lists of their own.
 constexpr uint32_t HUD_ELEMENT_LIST_B = 0x8000;
@@ -195,7 +197,54 @@ public:
     // share left below the limit (150 over water, 50 over land).
     static float AmbientVolume(float fade, float userVolume, bool overWater, float height);
 
+    // --- object rules, respawn and the player's vehicles (GameModeKelvoRules.cpp) ---------------------------
+    // Each active object: its state rule, its step, then state 2 becomes 3; the objects at 3 are removed and
+    // deleted after the walk (last first), once everything that held them has let go.
+    void UpdateObjects() override;
+    // Host and offline only: a living object at no life goes to state 2 (to 1 first for the kinds that
+    // linger), crediting its last attacker; a lingering one that no longer lingers goes on to 2.
+    void UpdateObjectState(GameObject* object) override;
+    // Objects lost off the map for too long are put back (while the rule is on; not on a guest).
+    void UpdateGameRules() override;
+    // The sinking rule runs in the engine's object-effects step.
+    void UpdateObjectEffects() override { UpdateSinkingObjects(); }
+    // A ground unit under water longer than its limit takes its whole life as damage (type 9).
+    virtual void UpdateSinkingObjects();
+    // To the point, else a spawn place near the object, else the navigation point nearest the origin, else
+    // the origin; a networked match charges half the maximum life.
+    void RepositionObject(GameObject* object, const Vector3* position) override;
+    // None: the player's object. Starts the 300 s cooldown in every case; moves only a living object that
+    // is not a boat (a guest asks the host).
+    void RequestReposition(GameObject* object) override;
+    bool CanRequestReposition();
+    // The engine's respawn; then at once (no delay) a tank with its own build comes back as a new object of
+    // that build. The player's HUD shows the count-down while a delayed respawn waits.
+    void RespawnObject(GameObject* object, float delay, const Vector3* position, const Quaternion* orientation) override;
+    void RespawnObject(GameObject* object, float delay) { RespawnObject(object, delay, nullptr, nullptr); }
+    // The player's tank made again from its definition, with that build when one is given (host/offline).
+    virtual void RespawnPlayerWithStack(StackCfg* stack);
+    // Every actor's object whose definition class id is listed respawns at once; without a list, tanks,
+    // ground vehicles and planes.
+    void RespawnAllActors(const Array<int>* classIds);
+    // Tank, boat, plane, tank again (action 40).
+    virtual void UpdateVehicleSwitch();
+    // The player's plane and boat, made disabled until the switch takes them.
+    virtual void CreatePlayerVehicles();
+    int GetPlayerRespawnCount() const { return m_playerRespawnCount; }
+    GameObject* GetPlayerBoat() const { return m_playerBoat; }
+    GameObject* GetPlayerPlane() const { return m_playerPlane; }
+    GameObject* GetCurrentVehicle() const { return m_currentVehicle; }
+    GameObject* GetSavedTank() const { return m_savedTank; }
+    // The game's scoring (KelvoCustomScoringManager) replaces the engine's.
+    void CreateScoring() override;
+    // Team deathmatch, hill, base, flag and team last-man matches.
+    bool IsTeamMode() override;
+
 protected:
+    // The camera, the HUD, the auto-aimer and the shots in flight forget the object (before it is deleted).
+    void ReleaseObjectEverywhere(GameObject* object);
+    // Unlocks one achievement (tests listen here).
+    virtual void UnlockModeAchievement(int id);
     // Reports one achievement event (tests listen here).
     virtual void ReportEvent(int eventId);
     // The player's statistics: the achievements' (the player data fills them at start-up).

@@ -32,8 +32,8 @@ void GameModeKelvo::UpdatePauseMenu()
         if (m_pauseFrameShown)
         {
             HideOverlayFrame(GetMatchPauseFrame());
-            if (m_scoringManager.GetListener() == GetMatchPauseScoreListener())
-                m_scoringManager.SetListener(nullptr);
+            if (GetScoringManager()->GetListener() == GetMatchPauseScoreListener())
+                GetScoringManager()->SetListener(nullptr);
         }
         m_pauseFrameShown = false;
         return;
@@ -44,7 +44,7 @@ void GameModeKelvo::UpdatePauseMenu()
     if (!m_pauseFrameShown)
     {
         ShowOverlayFrame(frame);
-        m_scoringManager.SetListener(GetMatchPauseScoreListener());
+        GetScoringManager()->SetListener(GetMatchPauseScoreListener());
         m_pauseFrameShown = true;
     }
     frame->Update();

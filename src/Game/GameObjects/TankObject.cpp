@@ -263,6 +263,8 @@ void TankObject::SetState(int32_t state)
     // Dying again keeps the running timer (the base would start it over).
     if (state == GAMEOBJECT_DESTROYED)
         m_deathDelay = previous == GAMEOBJECT_DESTROYED ? dyingLeft : m_deathDelayDefault;
+    if (state == GAMEOBJECT_DESTROYED && previous == GAMEOBJECT_ALIVE)
+        OnDestroyed();
     if (state == GAMEOBJECT_WRECK && previous != GAMEOBJECT_WRECK)
     {
         ClearInvulnerableTimer();
@@ -309,6 +311,8 @@ void TankObject::Respawn()
     ResetOffMapTimer();
     if (hitsInfo)
         hitsInfo->Reset();
+    for (bool& shown : damageMeshShown)
+        shown = false;
     m_deathDelay = m_deathDelayDefault;
     contactCount = 0;
     prevHeight = 1.0f;
@@ -432,8 +436,11 @@ void TankObject::Update()
     UpdateFactorTimer();
     // 12: a guest's drawn tank eases toward the host's last correction.
     UpdateNetworkBlend(dt);
+    UpdateEngineSound();
     // 13: the forward direction of drawing.
     m_direction = -m_transform.GetColumn3(2);
+    // 14: recoil and hit rocking.
+    UpdateTankEffects();
     // 15: riding on another object.
     if (attachTarget)
     {
@@ -471,8 +478,12 @@ void TankObject::Update()
         if (m_deathDelay < 0.0f)
             SetState(GAMEOBJECT_WRECK);
     }
+    // 21: water entry.
+    UpdateWaterEntry();
     // 26.
     UpdateInvulnerability();
+    // End of the step: the turret traverse sound.
+    UpdateTurretSound();
 }
 
 void TankObject::UpdateModelPose()

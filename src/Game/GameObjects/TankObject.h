@@ -10,6 +10,8 @@
 #include "SDK/math/Quaternion.h"
 #include "SDK/math/Vector3.h"
 
+#include "SDK/DataStructures/Array.h"
+
 #include <string>
 
 // Drive vector: |y| below this keeps the throttle at 0.
@@ -23,10 +25,14 @@ constexpr float TANK_QUIET_DELAY = 1.0f; // seconds
 class AutoPitch;
 class DataBuffer;
 class DeathTankDef;
+class PConfig;
 class PSystem;
 class PhysicsTank;
 class SoundSource3D;
 class TankAsmConfig;
+class TankAsmPart;
+class Message;
+struct ImpactRecord;
 class TankObjectHitsInformation;
 class TrackTrail;
 class Weapon;
@@ -39,6 +45,27 @@ struct PhysicsBodyState;
 
 // Whether the last hit the tank damage rules applied counted as a rear hit (read at a kill).
 extern bool g_TankRearHit;
+
+// What one hit computation found: the damage, the part struck, the parts a splash reached (at most two,
+// nearest first), the critical kind it started (-1 none), the side code (0 not armour, 1 and 2 the sides,
+// 3 front, 4 rear) and, with the HUD's diagnostics on, a line describing the hit.
+struct TankHitResult
+{
+    float damage = 0.0f;
+    TankAsmPart* part = nullptr;
+    Array<TankAsmPart*> splashParts;
+    int criticalKind = -1;
+    int side = 0;
+    std::string text;
+};
+// Side codes of a hit.
+constexpr int TANK_HIT_NOT_ARMOUR = 0;
+constexpr int TANK_HIT_SIDE_RIGHT = 1;
+constexpr int TANK_HIT_SIDE_LEFT = 2;
+constexpr int TANK_HIT_FRONT = 3;
+constexpr int TANK_HIT_REAR = 4;
+// Below this |hit direction . surface normal| a shell only grazes the armour: no penetration.
+constexpr float TANK_GRAZING_COSINE = 1e-6f;
 
 // The engine sound layers of a build: looping samples each sounding between a low and a high engine speed,
 // pitched from a reference speed (engine speed units), at the set's volume.
@@ -375,6 +402,50 @@ public:
     void GetWeaponMuzzle(Weapon* weapon, Vector3& outPos, Vector3& outDir, int index) override;
     // The aim marker of the step: from the aim point for the tank the camera follows, else along the barrel.
     void UpdateAimMarker();
+
+    // --- Damage by hit zone, side and angle (TankObjectDamage.cpp) -------------------------------------
+    // The damage the weapon's hit does to this tank. Without a result record the hit is applied: parts are
+    // destroyed, cards switched off, criticals reported to the match, the hull rocks and hitResult keeps
+    // the outcome; with one it is only predicted and nothing changes. A null hit stands for the weapon's own.
+    float ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, TankHitResult* result);
+    // The splash damage of the weapon's explosion at the hit point; the two nearest parts within reach are
+    // struck when applying.
+    float ComputeSplashDamage(Weapon* weapon, ImpactRecord* hit, TankHitResult* result);
+    // Twice the damage for a kill, a tenth in a tutorial, and more against a better-levelled tank.
+    float GetDamageScore(GameObject* victim, float amount, bool killed) override;
+    // Life taken, then the damage meshes follow the new life.
+    void ApplyDamage(float amount) override;
+    // Hull damage meshes 1..4 shown as life drops (all four at 30 % life), hull and turret damage levels.
+    void UpdateDamageMeshes();
+    void SetHitShake(float duration, float strength, float x, float z);
+    // The outer-part rules of a hit: a first hit starts the part's death, a second destroys it; either way it
+    // leaves the physics and its card is switched off.
+    void DamageOuterPart(TankAsmPart* part, Weapon* weapon, const Vector3& hitDirection);
+    TankHitResult hitResult;          // the outcome of the last applied hit
+    bool damageMeshShown[5] = {};     // hull damage meshes 1..4 (0 unused)
+
+    // --- Sounds and effects (TankObjectEffects.cpp) -----------------------------------------------------
+    // Engine set and tracks sound by the camera distance: within 100 m they run, beyond it they pause.
+    void UpdateEngineSound();
+    // The water-move and underwater effects, then the recoil and hit rocking of the world transform.
+    void UpdateTankEffects();
+    // Entering water above 3 m/s splashes once (splashTimer 2); then the height is kept for the next step.
+    void UpdateWaterEntry();
+    // The turret sound plays while a standing, undriven tank turns its turret slowly.
+    void UpdateTurretSound();
+    // A one-shot effect of the configuration at the position, handed to the effect manager; none for a
+    // null configuration.
+    PSystem* SpawnEffectAt(PConfig* config, const Vector3& position);
+    // Every shot of one of the tank's weapons: recoil and dust (a machine gun one shot in five), the idle
+    // timer, the statistics and the stealth exposure.
+    void OnWeaponFired(Weapon* weapon) override;
+    // A random vehicle death effect and sound at the tank.
+    void OnDestroyed();
+    void StartFireEffect(Message* message);
+    void StopFireEffect(Message* message);
+    // A fire critical of this tank lights its fire effect and its end puts it out.
+    void OnMessage(Message* message) override;
+    bool engineSoundOn = false;       // the engine set plays
 
     // Drive and aim state beside the fields above.
     Vector3 prevPosition;               // before the last physics step

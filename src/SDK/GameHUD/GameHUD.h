@@ -118,6 +118,8 @@ public:
     HudCrosshair* crosshair = nullptr;
     HudMessageQueue* messageQueue = nullptr;
     HudMessageConsole* messageConsole = nullptr;
+    // Hit diagnostics: damage computations describe each hit in the debugger output.
+    bool diagnostics = false;
     HEViewer* entityViewer = nullptr;
     HudSpriteDrawer* spriteDrawer = nullptr;
     // The HUD's viewers, made by the game layer's build (owned; the viewers belong to the tree).

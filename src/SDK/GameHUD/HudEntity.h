@@ -63,6 +63,7 @@ public:
     uint8_t onMap = 0;
     bool blinking = false;
     float blinkTime = 1.0f; // seconds
+    float hitTime = -1.0f;  // game time (seconds) of the target's last hit; -1 never hit
     CSprite* sprite = nullptr; // the viewer's; not owned
     CFont* font = nullptr;     // the viewer's; not owned
     float visibility = 0.0f;

@@ -28,11 +28,25 @@ GameMode* g_currentGameMode = nullptr;
 GameMode::~GameMode()
 {
     GameMode::Unload();
+    SetScoringManager(nullptr);
     if (g_currentGameMode == this)
     {
         g_currentGameMode = nullptr;
         CameraDistanceCache::GetInstance()->SetWorld(nullptr);
     }
+}
+
+void GameMode::SetScoringManager(GameScoringManager* manager)
+{
+    if (manager == m_customScoring)
+        return;
+    if (m_customScoring)
+    {
+        // Actors must not keep scores of a manager that is gone.
+        m_customScoring->Clear();
+        delete m_customScoring;
+    }
+    m_customScoring = manager;
 }
 
 void GameMode::SetNavigation(GameNavigation* navigation)
@@ -207,7 +221,7 @@ void GameMode::SetPlayerActor(GameActor* actor)
     if (!actor->GetScore())
         actor->RegisterScore();
     if (!actor->GetScore())
-        m_scoringManager.AddScore(actor);
+        GetScoringManager()->AddScore(actor);
     SetObjectOptions(actor->GetObject(), 0, GetPlayerOptionBits());
 }
 

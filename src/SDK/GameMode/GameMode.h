@@ -157,7 +157,7 @@ public:
     virtual bool RenderTunnelStencil();
     // 300 s before the next; an object that is not enabled and alive goes nowhere; a network client asks
     // the host.
-    void RequestReposition(GameObject* object);
+    virtual void RequestReposition(GameObject* object);
     virtual void RepositionObject(GameObject* /*object*/, const Vector3* /*position*/) {}
     bool CanReposition() const { return m_repositionCooldown <= 0.0f; }
     float GetRepositionCooldown() const { return m_repositionCooldown; }
@@ -393,7 +393,8 @@ public:
     void RemoveObject(GameObject* object);
     // Placed at the position (none: its start transform) and disabled; a positive delay queues the respawn
     // (not for a no-respawn object), otherwise it comes back at once.
-    void RespawnObject(GameObject* object, float delay, const Vector3* position, const Quaternion* orientation);
+    // The game's modes add to it (a tank with its own build comes back rebuilt).
+    virtual void RespawnObject(GameObject* object, float delay, const Vector3* position, const Quaternion* orientation);
     // A queued object gets the new delay; another joins the queue.
     void ScheduleRespawn(GameObject* object, float delay);
     void CancelRespawn(GameObject* object);
@@ -494,8 +495,16 @@ public:
     // A new team list (the old one deleted): reset, then every team the enemy of every other.
     void CreateTeams();
     GameTeamList* GetTeamList() const { return m_teams; }
-    // Scores of the match (owned by the mode).
-    GameScoringManager* GetScoringManager() { return &m_scoringManager; }
+    // Scores of the match (owned by the mode): the game's own manager once one is set, else the engine's.
+    GameScoringManager* GetScoringManager() { return m_customScoring ? m_customScoring : &m_scoringManager; }
+    // Takes ownership; an earlier game manager is deleted (its scores first). None goes back to the engine's.
+    void SetScoringManager(GameScoringManager* manager);
+    // Whether the match is fought by two teams; the game's team modes answer true.
+    virtual bool IsTeamMode() { return false; }
+    // The points an actor earns at the end of the match on top of its score; none in the base.
+    virtual int GetEndBonus(GameActor* /*actor*/) { return 0; }
+    // A match without network peers.
+    bool IsOffline() const { return !IsNetworkMatch(); }
     // The match layer's listener (not owned); none outside a network match.
     IGameListener* GetGameListener() const { return m_gameListener; }
     void SetGameListener(IGameListener* listener) { m_gameListener = listener; }
@@ -641,6 +650,7 @@ protected:
     GameCamera* m_camera = nullptr;
     GameActor* m_playerActor = nullptr;
     GameScoringManager m_scoringManager;
+    GameScoringManager* m_customScoring = nullptr; // owned
     IGameListener* m_gameListener = nullptr;
     GameTeamList* m_teams = nullptr;
     GameObjectSighting* m_sighting = nullptr;

@@ -412,8 +412,8 @@ void GameMode::InitTeamScores()
 {
     if (!m_teams)
         return;
-    m_scoringManager.ResetRules();
-    m_scoringManager.InitTeamScores(*m_teams);
+    GetScoringManager()->ResetRules();
+    GetScoringManager()->InitTeamScores(*m_teams);
 }
 
 void GameMode::UnloadTerrain()
@@ -489,7 +489,7 @@ void GameMode::Unload()
     DestroyMineWeapons();
     // Effects of the match (attached or free) go with it; their owners have detached from them above.
     DeleteAllEffects();
-    m_scoringManager.Clear();
+    GetScoringManager()->Clear();
     DestroyControls();
     DestroyRecorder();
     // The respawn map keeps a pointer to the navigation: both go, the respawn map first.

@@ -53,7 +53,7 @@ void GameMode::Resume()
 {
     CloseLoadingOverlay();
     GetGameLayer().SetGameScreenPaused(false);
-    m_scoringManager.SetListener(nullptr);
+    GetScoringManager()->SetListener(nullptr);
 }
 
 void GameMode::SetMatchState(uint8_t state)
@@ -68,16 +68,16 @@ void GameMode::SetMatchState(uint8_t state)
         [[fallthrough]];
     case MATCH_STATE_WAITING:
         m_matchRunning = false;
-        m_scoringManager.SetEnabled(false);
+        GetScoringManager()->SetEnabled(false);
         break;
     case MATCH_STATE_RUNNING:
         m_matchRunning = true;
-        m_scoringManager.SetEnabled(true);
+        GetScoringManager()->SetEnabled(true);
         break;
     case MATCH_STATE_OVER:
         EnsurePlayerRequests().PostPlayerStatus("online");
         m_matchRunning = false;
-        m_scoringManager.SetEnabled(false);
+        GetScoringManager()->SetEnabled(false);
         GetSoundServices().StopAllSounds();
         if (m_hud)
             m_hud->SetEnabled(false);
@@ -85,7 +85,7 @@ void GameMode::SetMatchState(uint8_t state)
         m_matchOverHandled = false;
         if (NetworkGameHandler::GetInstance().IsHost())
             NetworkGameHandler::GetInstance().StopIncomingConnections();
-        m_scoringManager.OnMatchEnd();
+        GetScoringManager()->OnMatchEnd();
         if (m_gameListener)
             m_gameListener->OnTeamsChanged(1, 1);
         break;
@@ -114,7 +114,7 @@ void GameMode::UpdateMatchState()
         {
             NetworkGameHandler::GetInstance().Reset();
             m_gameListener = nullptr;
-            m_scoringManager.SetListener(nullptr);
+            GetScoringManager()->SetListener(nullptr);
         }
         OnMatchEnd();
         break;

@@ -537,6 +537,12 @@ public:
     // The orientation a respawn at a given position uses when it is given none.
     const Quaternion& GetSpawnOrientation() const { return m_spawnOrientation; }
     void SetSpawnOrientation(const Quaternion& q) { m_spawnOrientation = q; }
+    // Seconds the object has spent under water (the mode's sinking rule keeps it).
+    float GetSinkTimer() const { return m_sinkTimer; }
+    void SetSinkTimer(float seconds) { m_sinkTimer = seconds; }
+    // The byte the network layer keeps beside the object id.
+    uint8_t GetIdFlag() const { return m_idFlag; }
+    void SetIdFlag(uint8_t flag) { m_idFlag = flag; }
     float GetRespawnCounter() const { return m_respawnCounter; }
     void CountRespawn() { m_respawnCounter += 1.0f; }
     bool GetStepFlag() const { return m_stepFlag != 0; }
@@ -665,6 +671,7 @@ protected:
     uint8_t m_noRespawn = 0;
     uint8_t m_stepFlag = 0;
     float m_respawnTimer = 0.0f;
+    float m_sinkTimer = 0.0f; // seconds
     Matrix m_pendingStart;
     Quaternion m_spawnOrientation;
     uint32_t m_options = 0;

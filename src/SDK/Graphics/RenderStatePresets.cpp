@@ -129,6 +129,12 @@ StencilState* (&StencilWriteValue)[10] = StencilState::WriteRef;
 StencilState* (&StencilEqualValue)[10] = StencilState::EqualRef;
 StencilState* (&StencilNotEqualValue)[10] = StencilState::NotEqualRef;
 
+BlendState*& BlendUnderWater = BlendState::AlphaBlend;
+DepthState*& DepthUnderWater = DepthState::TestLess;
+StencilState*& StencilUnderWaterSurface = StencilState::SetBit0;
+StencilState*& StencilUnderWaterVolume = StencilState::TestBit0Clear;
+StencilState*& StencilUnderWaterThroughSurface = StencilState::TestBit0Set;
+
 RasterizerState*& RasterCullBack = RasterizerState::CullBack;
 RasterizerState*& RasterCullFront = RasterizerState::CullFront;
 RasterizerState*& RasterNoCull = RasterizerState::CullNone;

@@ -80,6 +80,15 @@ extern StencilState* (&StencilWriteValue)[10];
 extern StencilState* (&StencilEqualValue)[10];
 extern StencilState* (&StencilNotEqualValue)[10];
 
+// The sea seen from below (the camera under water): the surface blends over what lies beyond it, is tested
+// against the world's depth without writing it and marks stencil bit 0 where it shows; the water's tint
+// then covers the rest of the view thickly and the marked surface lightly. Aliases of the rows above.
+extern BlendState*& BlendUnderWater;
+extern DepthState*& DepthUnderWater;
+extern StencilState*& StencilUnderWaterSurface;
+extern StencilState*& StencilUnderWaterVolume;
+extern StencilState*& StencilUnderWaterThroughSurface;
+
 extern RasterizerState*& RasterCullBack;
 extern RasterizerState*& RasterCullFront;
 extern RasterizerState*& RasterNoCull;

@@ -31,6 +31,8 @@
 #include "SDK/SceneEffects/NatureEffect.h"
 #include "SDK/SceneEffects/ScreenEffects.h"
 #include "SDK/SceneEffects/ShadowCascades.h"
+#include "SDK/SceneEffects/AmbientHelpers.h"
+#include "SDK/SceneEffects/CloudLayer.h"
 #include "SDK/SceneEffects/Sky.h"
 #include "SDK/SceneEffects/SpeedEffect.h"
 #include "SDK/SceneEffects/WeatherEffect.h"
@@ -294,6 +296,8 @@ void Scene::Update()
     LensFlare::Update();
     Step("UpdateSky");
     UpdateSky(FrameTime);
+    Step("UpdateSceneClouds");
+    UpdateSceneClouds();
     if (world.water && camera)
     {
         Step("Water::Update");
@@ -341,6 +345,13 @@ void Scene::Render()
     const bool sunChanged = r->UpdateSceneUniforms(eye);
     Step("RenderSkyPanorama");
     RenderSkyPanorama(sunChanged);
+    const bool clouds = SkyCloudsEnabled();
+    if (clouds && sunChanged)
+    {
+        Step("LightClouds");
+        const AtmosphereState* a = AtmosphereState::Get();
+        LightClouds(GetMainLightDirection(), a ? a->sunColor : Vector3(1.0f, 1.0f, 1.0f));
+    }
     world.cameraUnderWater = world.water && world.water->GetHeight(eye.x, eye.z) > eye.y + 0.4f;
     // Exactly at the surface the height handed on is 0.001, never 0 (its sign says under or above).
     const Vector3 uniformEye = FrameCameraPosition(eye, world.cameraUnderWater);
@@ -387,6 +398,11 @@ void Scene::Render()
         // The forward sky first, over the whole target (its triangle lies on the far plane).
         Step("Sky::Render");
         DrawSkyDome();
+        if (clouds)
+        {
+            Step("CompositeClouds");
+            CompositeClouds();
+        }
         opaqueStates();
     }
     if (world.terrain && g_SceneLayers.terrain)
@@ -435,7 +451,14 @@ void Scene::Render()
 
     const bool post = deferred && light != final;
     if (deferred)
+    {
         RunLightingPasses(d, geometry, light, post, world.overlay);
+        if (clouds)
+        {
+            Step("CompositeClouds");
+            CompositeClouds();
+        }
+    }
     if (world.water && g_SceneLayers.water)
     {
         // The sea after the opaque world (forward) or after the lighting (deferred).

@@ -161,18 +161,40 @@ int EnvObjects::BreakObject(EnvObject* object)
     return made;
 }
 
-void EnvObjects::Render()
+namespace
+{
+// The prop's drawing placement, or false when it does not stand, has no model, or its model's bounding
+// sphere (grown by the placement's largest axis scale) misses the frustum (when one is given).
+bool EnvPropPlacement(EnvObject* object, const Frustum* frustum, Model*& model, Matrix& placement)
+{
+    model = object->IsRemoved() || !object->GetModel() ? nullptr : object->GetModel()->model;
+    if (!model || !model->meshes)
+        return false;
+    placement = object->GetPlacement();
+    placement.m[13] += object->GetHeightOffset();
+    if (!frustum || !(model->boundsRadius > 0.0f))
+        return true;
+    float scale = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+        scale = std::max(scale, placement.TransformDirection(Vector3(axis == 0, axis == 1, axis == 2)).Length());
+    return frustum->IntersectsSphere(placement.TransformPoint(model->boundsCentre), model->boundsRadius * scale);
+}
+} // namespace
+
+void EnvObjects::Render() { RenderVisible(nullptr); }
+
+int EnvObjects::RenderVisible(const Frustum* frustum)
 {
     Graphics* device = Graphics::GetInstance();
     if (!device)
-        return;
+        return 0;
+    int drawn = 0;
     for (EnvObject* object : objects)
     {
-        Model* model = object->IsRemoved() || !object->GetModel() ? nullptr : object->GetModel()->model;
-        if (!model || !model->meshes)
+        Model* model = nullptr;
+        Matrix placement;
+        if (!EnvPropPlacement(object, frustum, model, placement))
             continue;
-        Matrix placement = object->GetPlacement();
-        placement.m[13] += object->GetHeightOffset();
         for (uint32_t i = 0; i < model->meshCount; ++i)
         {
             const Mesh& mesh = model->meshes[i];
@@ -183,7 +205,9 @@ void EnvObjects::Render()
             device->BindTexture(mesh.GetTexture(), 0);
             mesh.RenderPass(Matrix::Multiply(placement, local), 0);
         }
+        ++drawn;
     }
+    return drawn;
 }
 
 int EnvObjects::RenderDepth(const Frustum& frustum)
@@ -193,20 +217,10 @@ int EnvObjects::RenderDepth(const Frustum& frustum)
     int drawn = 0;
     for (EnvObject* object : objects)
     {
-        Model* model = object->IsRemoved() || !object->GetModel() ? nullptr : object->GetModel()->model;
-        if (!model || !model->meshes)
+        Model* model = nullptr;
+        Matrix placement;
+        if (!EnvPropPlacement(object, &frustum, model, placement))
             continue;
-        Matrix placement = object->GetPlacement();
-        placement.m[13] += object->GetHeightOffset();
-        if (model->boundsRadius > 0.0f)
-        {
-            // The sphere grows with the placement's largest axis scale.
-            float scale = 0.0f;
-            for (int axis = 0; axis < 3; ++axis)
-                scale = std::max(scale, placement.TransformDirection(Vector3(axis == 0, axis == 1, axis == 2)).Length());
-            if (!frustum.IntersectsSphere(placement.TransformPoint(model->boundsCentre), model->boundsRadius * scale))
-                continue;
-        }
         for (uint32_t i = 0; i < model->meshCount; ++i)
         {
             const Mesh& mesh = model->meshes[i];

@@ -45,6 +45,9 @@ public:
     void RemoveObject(EnvObject* object);
     // The standing props' models through the material passes (the opaque pass).
     void Render();
+    // The same for the props whose model's bounding sphere meets the frustum (all of them without one), with
+    // the current view (the sea's mirrored one in its reflection). Returns how many props were drawn.
+    int RenderVisible(const Frustum* frustum);
     // The standing props' depth with the current program state (the sun's shadow maps), each prop whose
     // model's bounding sphere meets the frustum. Returns how many props were drawn.
     int RenderDepth(const Frustum& frustum);

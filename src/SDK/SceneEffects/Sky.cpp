@@ -10,6 +10,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/SceneEffects/CloudLayer.h"
 #include "SDK/Water/Water.h"
 #include "SDK/math/Random.h"
 #include "SDK/math/Vector4.h"
@@ -67,6 +68,8 @@ void InitSky()
 {
     CreateSkyPanoramaBuffer();
     SetSkyParams(SkyStartupParams);
+    // Registers the cloud switch with the console from the first scene on.
+    (void)SkyCloudsEnabled();
     if (Scene* scene = GetScene())
         scene->SetFrozenView(false);
 }
@@ -84,6 +87,8 @@ void ReleaseMapSkyTextures()
     SkyState& s = GetSkyState();
     SkyHoldTexture(s.skyTexture, nullptr);
     SkyHoldTexture(s.iblTexture, nullptr);
+    // The clouds were built for the map's terrain.
+    ReleaseCloudLayer();
 }
 
 void LoadMapSkyTextures(const char* skyName, const char* iblName)

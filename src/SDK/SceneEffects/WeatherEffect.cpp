@@ -297,7 +297,8 @@ float WeatherEffect::RainbowAlpha(const Vector3& l) const
     return std::min(alpha, 0.5f);
 }
 
-void WeatherEffect::DrawParticles(int instances, int quadOffset, float shape, const Matrix& billboard)
+void WeatherEffect::DrawParticles(int instances, int quadOffset, float shape, const Matrix& billboard,
+                                  const Vector3* fieldOffset)
 {
     Graphics* d = Graphics::GetInstance();
     GpuProgram* program = d && d->renderer ? d->renderer->weatherProgram : nullptr;
@@ -310,7 +311,7 @@ void WeatherEffect::DrawParticles(int instances, int quadOffset, float shape, co
     {
         for (int r = 0; r < 3; ++r)
             params->Set(r, Vector4(billboard.m[4 * r], billboard.m[4 * r + 1], billboard.m[4 * r + 2], 0.0f));
-        params->Set(3, Vector4(offset - eye, 0.0f));
+        params->Set(3, Vector4((fieldOffset ? *fieldOffset : offset) - eye, 0.0f));
         params->Set(4, Vector4(boxHalfSize, 2.0f * boxHalfSize, 0.5f / boxHalfSize, shape));
     }
     d->SetQuadInstanceStreams(reinterpret_cast<const void*>(uintptr_t(quadOffset)),

@@ -62,8 +62,10 @@ public:
     void SpawnLightning();
     // The transparent part of the frame: particles, bolts, rainbow.
     void Render();
-    // The instanced draw of `instances` particles with the current states and buffer.
-    void DrawParticles(int instances, int quadOffset, float shape, const Matrix& billboard);
+    // The instanced draw of `instances` particles with the current states and buffer; the field travels by
+    // `fieldOffset` when given (the sea's bubbles drift on their own), else by the weather's offset.
+    void DrawParticles(int instances, int quadOffset, float shape, const Matrix& billboard,
+                       const Vector3* fieldOffset = nullptr);
 
     // How many particles Render draws now: trunc(particle count x density) within [0, particle count].
     int VisibleParticleCount() const;

@@ -6,6 +6,10 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
+#include "SDK/Graphics/Camera.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/SceneEffects/AmbientHelpers.h"
 #include "SDK/SceneEffects/WeatherEffect.h"
 
 #include <algorithm>
@@ -27,6 +31,9 @@ Water::~Water()
 {
     delete reflectionTarget;
     delete model;
+    // Made by the technique for this water alone; nothing else reads it once the water is gone.
+    delete occlusionQuery;
+    occlusionQuery = nullptr;
     DropTexture(bubbleTexture);
     SetExtraTexture(nullptr);
     if (s_current == this)
@@ -104,7 +111,44 @@ void Water::UpdateDrift(float time, float dt)
     }
 }
 
-void Water::RenderExtras() {}
+Vector3 WaterBubbleFieldCentre(const Vector3& camera, float boxHalfSize)
+{
+    return Vector3(camera.x, std::min(-boxHalfSize, camera.y), camera.z);
+}
+
+void Water::RenderExtras()
+{
+    Graphics* d = Graphics::GetInstance();
+    WeatherEffect* weather = WeatherEffect::GetCurrent();
+    const Scene* scene = GetScene();
+    if (!d || !weather || weather->particleCount <= 0 || !weather->buffer || !scene || !scene->camera)
+        return;
+    const Camera& camera = *scene->camera;
+    // Screen-aligned sprites, like the snow's flakes.
+    Matrix billboard = Matrix::Identity;
+    const Vector3 axes[3] = {camera.right, camera.up, camera.forward};
+    for (int r = 0; r < 3; ++r)
+    {
+        billboard.m[4 * r] = axes[r].x;
+        billboard.m[4 * r + 1] = axes[r].y;
+        billboard.m[4 * r + 2] = axes[r].z;
+    }
+    const Matrix savedView = d->GetViewMatrix();
+    BufferObject* savedBuffer = d->GetCurrentVertexBuffer();
+    const Vector3 centre = WaterBubbleFieldCentre(camera.position, weather->boxHalfSize);
+    d->SetViewMatrix(Matrix::Multiply(camera.view, MakeRotationTranslationMatrix(driftRotation, centre)));
+    d->blendState = BlendState::AlphaBlend;
+    d->rasterizerState = RasterizerState::CullNone;
+    d->depthState = DepthState::EffectsReadOnly;
+    d->SetPendingTexture(0, bubbleTexture);
+    SetDeviceColor(d, Vector4(1.0f, 1.0f, 1.0f, 0.0f));
+    d->SetCurrentBuffer(weather->buffer);
+    d->SetCurrentBuffer(g_QuadIndexBuffer);
+    weather->DrawParticles(weather->particleCount, WeatherEffect::kQuadBytes, 1.0f, billboard, &driftOffset);
+    SetDeviceColor(d, Vector4(1.0f, 1.0f, 1.0f, 1.0f));
+    d->SetViewMatrix(savedView);
+    d->SetCurrentBuffer(savedBuffer);
+}
 
 WaterTargetSize GetReflectionTargetSize(int width, int height)
 {

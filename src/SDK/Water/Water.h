@@ -53,15 +53,16 @@ public:
     // The reflection target follows the active render target's size (GetReflectionTargetSize); a target of
     // another size is replaced, `force` replaces it anyway. Nothing without a device.
     void SetupRenderBuffers(bool force);
-    // The mirrored scene into the reflection target: the sky dome, then the terrain with heights stretched
-    // by 1.25 and front faces culled (the mirror turns the winding), clipped at the sea level by an oblique
-    // near plane. Leaves the camera's matrices current.
+    // The mirrored scene into the reflection target: the sky dome, then the terrain and (WaterReflectsProps)
+    // the props with heights stretched by 1.25 and front faces culled (the mirror turns the winding), clipped
+    // at the sea level by an oblique near plane. Leaves the camera's matrices current.
     void RenderReflection();
     // The under-water view; there is no refraction target, so nothing is drawn.
     void RenderRefraction() {}
     // The texture the map's terrain step hands over; the water holds a reference and never deletes it.
     void SetExtraTexture(Texture2D* texture);
 
+    int reflectedProps = 0; // props drawn by the last reflection pass
     float scaleValue = 0.0f;
     float waveAmplitude = 1.0f; // world units; the techniques fade it with the camera's speed
     float waveTime = 0.0f;      // the shader time T the wave runs on
@@ -94,6 +95,17 @@ Color WaterColorFromMap(const float rgb[3]);
 // that nothing on the other side is drawn. A plane the camera stands on the wrong side of, or one that leaves
 // a zero divisor, keeps the projection (the zero divisor is reported first).
 Matrix MakeObliqueProjection(const Matrix& projection, const Vector4& viewPlane);
+
+// Whether the reflection pass mirrors the props: detail level 0 or richer, the camera below 50 units and the
+// props active.
+bool WaterReflectsProps(int detailLevel, float cameraHeight, bool propsActive);
+
+// The centre of the bubble field around an under-water camera: under the camera, never above -boxHalfSize.
+Vector3 WaterBubbleFieldCentre(const Vector3& camera, float boxHalfSize);
+
+// The tint over an under-water view: (0, 191, 255) modulated by the sun colour (0..1 per channel), in
+// 0..1; alpha 0. The two quads take alphas 200/255 (the water around) and 100/255 (the surface above).
+Vector4 WaterUnderTint(const Vector3& sunColor);
 
 // The default wave: amplitude * |2 frac((x + z) * 0.01 + time * 0.25) - 1| of the current water (world
 // units); 0 without water.

@@ -1,6 +1,8 @@
 #include "SDK/Water/WaterTechniques.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameMode/GameMode.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
@@ -8,7 +10,9 @@
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/RenderBufferOGL.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/AtmosphereState.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
@@ -16,6 +20,7 @@
 #include "SDK/math/Frustum.h"
 #include "SDK/utils/Debug.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -189,10 +194,37 @@ void Water::RenderReflection()
         terrain->UpdateVisibility(frustum, camera ? camera->position : Vector3::Zero, orientation, scene->fov);
         terrain->Render();
     }
+    // The props mirrored too, from the richer tiers on and only while the camera is low enough to see them
+    // in the sea; culled against a 1000-unit view of the stretched mirror.
+    GameMode* gm = GetCurrentGameMode();
+    EnvObjects* props = gm ? gm->GetEnvModel() : nullptr;
+    const Vector3 eye = scene && scene->camera ? scene->camera->position : Vector3::Zero;
+    if (props && WaterReflectsProps(g_GraphicsInfo.qualityTier, eye.y, props->flag) && g_SceneLayers.envObjects)
+    {
+        Matrix stretched = savedView;
+        for (int i = 4; i < 8; ++i)
+            stretched.m[i] *= -1.25f;
+        d->SetViewMatrix(stretched);
+        d->depthState = DepthState::TestWriteLess;
+        d->blendState = BlendState::Opaque;
+        d->rasterizerState = RasterizerState::CullFront;
+        d->stencilState = StencilState::Disabled;
+        const float fov = scene ? scene->fov : SCENE_DEFAULT_FOV;
+        Frustum frustum;
+        frustum.Update(Matrix::MakePerspective(fov, RenderAspect > 0.0f ? RenderAspect : 1.0f, 1.5f, 1000.0f), stretched);
+        reflectedProps = props->RenderVisible(&frustum);
+    }
+    else
+        reflectedProps = 0;
     d->SetProjectionMatrix(savedProjection);
     d->SetViewMatrix(savedView);
     d->depthState = DepthState::WriteOnly;
     d->rasterizerState = RasterizerState::CullNone;
+}
+
+bool WaterReflectsProps(int detailLevel, float cameraHeight, bool propsActive)
+{
+    return detailLevel <= 0 && cameraHeight < 50.0f && propsActive;
 }
 
 // --- the static-normal-map disc ------------------------------------------------------------------------
@@ -244,22 +276,50 @@ void WaterTechnique::BindNormalMap()
         d->BindTexture(oceanNormalMap, 3);
 }
 
+Vector4 WaterUnderTint(const Vector3& sunColor)
+{
+    auto channel = [](float base, float sun) { return base / 255.0f * std::clamp(std::isfinite(sun) ? sun : 0.0f, 0.0f, 1.0f); };
+    return Vector4(0.0f, channel(191.0f, sunColor.y), channel(255.0f, sunColor.z), 0.0f);
+}
+
 void WaterTechnique::Render()
 {
     Graphics* d = Graphics::GetInstance();
     if (!d || !d->renderer || !model || meshIndex < 0 || uint32_t(meshIndex) >= model->meshCount)
         return;
+    const Scene* scene = GetScene();
+    const bool under = scene && scene->world.cameraUnderWater;
     Texture2D* saved = d->GetBoundTexture(5);
     d->BindTexture(oceanNormalMap, 0);
     if (waveNormalMap)
         d->BindTexture(waveNormalMap, 1);
     d->BindTexture(extraTexture, 2);
     d->BindTexture(reflectionTarget ? reflectionTarget->color0 : nullptr, 3);
-    d->blendState = BlendState::Opaque;
-    d->depthState = DepthState::TestWriteLess;
+    d->blendState = under ? BlendUnderWater : BlendState::Opaque;
+    d->depthState = under ? DepthUnderWater : DepthState::TestWriteLess;
+    d->stencilState = under ? StencilUnderWaterSurface : StencilState::Disabled;
     d->rasterizerState = RasterizerState::CullNone;
-    d->stencilState = StencilState::Disabled;
+    if (occlusionQuery)
+        occlusionQuery->Begin();
     d->renderer->DrawForwardWater(model->meshes[meshIndex], parameters, settings.values);
+    if (occlusionQuery)
+        occlusionQuery->End();
+    if (under)
+    {
+        const AtmosphereState* atmosphere = AtmosphereState::Get();
+        Vector4 tint = WaterUnderTint(atmosphere ? atmosphere->sunColor : Vector3(1.0f, 1.0f, 1.0f));
+        d->blendState = BlendState::AlphaBlend;
+        d->depthState = DepthState::WriteOnly;
+        tint.w = 200.0f / 255.0f;
+        d->stencilState = StencilUnderWaterVolume;
+        d->renderer->DrawColorQuad(tint);
+        tint.w = 100.0f / 255.0f;
+        d->stencilState = StencilUnderWaterThroughSurface;
+        d->renderer->DrawColorQuad(tint);
+        d->stencilState = StencilState::Disabled;
+        d->depthState = DepthUnderWater;
+        RenderExtras();
+    }
     d->BindTexture(saved, 5);
 }
 
@@ -267,6 +327,9 @@ void WaterTechnique::Render()
 
 WaterTechnique2::WaterTechnique2()
 {
+    // Lets the scene skip the sea's passes while nothing of it passes the depth test (null without queries).
+    if (!occlusionQuery && Graphics::GetInstance())
+        occlusionQuery = OcclusionQueryOGL::Create();
     if (Graphics::GetInstance())
     {
         FilterState* filter = g_GraphicsInfo.maxAnisotropy > 1.5f ? FilterState::Trilinear : FilterState::LinearMipNearest;
@@ -349,7 +412,11 @@ void WaterTechnique2::Render()
     if (!g_GraphicsInfo.ssrEnabled)
         d->BindTexture(reflectionTarget ? reflectionTarget->color0 : nullptr, 11);
     d->BindTexture(extraTexture && extraTexture->GetHandle() ? extraTexture : nullptr, 12);
+    if (occlusionQuery)
+        occlusionQuery->Begin();
     d->renderer->DrawWaterComposite(model->meshes[meshIndex], parameters, settings.values);
+    if (occlusionQuery)
+        occlusionQuery->End();
 }
 
 void WaterTechnique2::RenderFarDisc()
@@ -358,7 +425,7 @@ void WaterTechnique2::RenderFarDisc()
     if (!d || !d->renderer || !model || model->meshCount < 2)
         return;
     d->BindTexture(frames[kFrames + frame], 0);
-    d->renderer->DrawWaterComposite(model->meshes[1], Vector4(parameters.x, parameters.y, 2.0f, 1.0f), settings.values);
+    d->renderer->DrawMeshVector(model->meshes[1], Vector4(parameters.x, parameters.y, 2.0f, 1.0f));
 }
 
 Water* CreateWaterTechnique(int detailLevel)

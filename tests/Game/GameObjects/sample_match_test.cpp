@@ -79,7 +79,7 @@ protected:
     std::unique_ptr<PhysicsBody> body;
 };
 
-TEST_F(SampleMatchTest, TheAutoTargetedBoxTakesEveryHitAndBecomesAWreck)
+TEST_F(SampleMatchTest, TheAutoTargetedBoxTakesEveryHitAndLeavesTheMatch)
 {
     GameObject* player = AddObject(0, Vector3(0.0f, 1.0f, 0.0f));
     auto* actor = new GameActor();
@@ -105,32 +105,36 @@ TEST_F(SampleMatchTest, TheAutoTargetedBoxTakesEveryHitAndBecomesAWreck)
 
     int hits = 0;
     float life = box->GetLife();
-    int destroyedAt = -1, wreckAt = -1;
-    for (int step = 0; step < 24 * 12 && wreckAt < 0; ++step)
+    int deadAt = -1, goneAt = -1;
+    for (int step = 0; step < 24 * 12 && goneAt < 0; ++step)
     {
-        if (box->GetState() == GAMEOBJECT_ALIVE)
-        {
-            gun->SetTarget(box);
-            gun->SetTrigger(true);
-        }
-        else
-            gun->SetTrigger(false);
+        const bool alive = deadAt < 0;
+        gun->SetTarget(alive ? box : nullptr);
+        gun->SetTrigger(alive);
         mode->GetPhysicsWorld()->Step(false);
         mode->Update();
+        if (!mode->GetObjects().Contains(box))
+        {
+            goneAt = step;
+            break;
+        }
         if (box->GetLife() < life)
         {
             EXPECT_FLOAT_EQ(life - box->GetLife(), 20.0f) << step;
             life = box->GetLife();
             ++hits;
         }
-        if (destroyedAt < 0 && box->GetState() == GAMEOBJECT_DESTROYED)
-            destroyedAt = step;
-        if (box->GetState() == GAMEOBJECT_WRECK)
-            wreckAt = step;
+        if (deadAt < 0 && box->GetLife() <= 0.0f)
+        {
+            deadAt = step;
+            // A dying object's bodies leave the world with it; this hand-made one is taken out here.
+            mode->GetPhysicsWorld()->RemoveBody(body.get());
+            body->SetCollisionObject(nullptr);
+        }
     }
     EXPECT_EQ(hits, 5);
-    ASSERT_GE(destroyedAt, 0);
-    ASSERT_GE(wreckAt, 0);
-    EXPECT_NEAR((wreckAt - destroyedAt) / 24.0f, 4.0f, 2.0f / 24.0f);
+    ASSERT_GE(deadAt, 0);
+    // Dead in one step, out of the match (state 2, then 3, removed and deleted) in the next.
+    EXPECT_EQ(goneAt, deadAt + 1);
 }
 } // namespace

@@ -6,6 +6,10 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameModes/KelvoCustomScoring.h"
+#include "Game/GameObjects/DeathTankObject.h"
+#include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudMessageConsole.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/Configs/VehicleParams.h"
@@ -228,4 +232,45 @@ TEST_F(TankMatch, TheDriveKeyTakesThePlayersTank100MetresAndTheMouseTurnsTheTurr
     EXPECT_NEAR(Wrap(want - gunHeading()), 0.0f, 0.02f) << "the gun points at the marker";
     EXPECT_TRUE(tank->IsAimValid());
     EXPECT_LT(Flat(tank->GetPosition(), at), 2.0f) << "turned where it stood";
+}
+
+TEST_F(TankMatch, AKilledEnemyTankLeavesItsWreckAndTheScoresAndFeedNameBoth)
+{
+    GameObject* player = mode->GetPlayerObject();
+    ASSERT_NE(player, nullptr);
+    TankObject* enemy = nullptr;
+    for (GameObject* object : mode->GetObjects())
+        if (object->AsTank() && object->GetTeamId() == 1)
+            enemy = object->AsTank();
+    ASSERT_NE(enemy, nullptr) << "the sample match has a team-1 tank";
+    GameActor* enemyActor = enemy->GetActor();
+    ASSERT_NE(enemyActor, nullptr);
+    // Computer tanks get their scores from the match that seats them; this plain match gives one here.
+    if (!enemyActor->GetScore())
+        mode->GetScoringManager()->AddScore(enemyActor);
+    Step();
+    enemy->SetAttacker(player);
+    enemy->SetAttackerMode(1);
+    enemy->SetLife(0.0f);
+    Step();
+    // Gone in that step, with a wreck in its place.
+    EXPECT_FALSE(mode->GetObjects().Contains(enemy));
+    int wrecks = 0;
+    for (GameObject* object : mode->GetObjects())
+        if (dynamic_cast<DeathTankObject*>(object))
+            ++wrecks;
+    EXPECT_EQ(wrecks, 1);
+    GameScore* killerScore = mode->GetPlayerActor()->GetScore();
+    GameScore* victimScore = enemyActor->GetScore();
+    ASSERT_NE(killerScore, nullptr);
+    ASSERT_NE(victimScore, nullptr);
+    EXPECT_EQ(killerScore->GetCountFor(0), 1);
+    EXPECT_EQ(victimScore->GetCountFor(1), 1);
+    ASSERT_NE(victimScore->AsCustomScore(), nullptr);
+    const std::u16string line = static_cast<KelvoScore*>(victimScore->AsCustomScore())->GetFeedLine();
+    EXPECT_NE(line.find(player->GetName()), std::u16string::npos);
+    EXPECT_NE(line.find(enemyActor->GetName()), std::u16string::npos);
+    ASSERT_NE(mode->GetHud(), nullptr);
+    ASSERT_NE(mode->GetHud()->messageConsole, nullptr);
+    EXPECT_EQ(mode->GetHud()->messageConsole->GetCount(), 1);
 }

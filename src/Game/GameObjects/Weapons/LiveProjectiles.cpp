@@ -95,6 +95,22 @@ void DeleteAllProjectiles()
     }
 }
 
+void ForgetObjectInProjectiles(GameObject* object)
+{
+    if (!object)
+        return;
+    Array<Projectile*>& live = LiveList();
+    for (int i = live.Length() - 1; i >= 0; --i)
+    {
+        Projectile* projectile = live[i];
+        if (!projectile)
+            continue;
+        projectile->OnObjectRemoved(object);
+        if (projectile->ignoreObject == object)
+            projectile->ignoreObject = nullptr;
+    }
+}
+
 void DeleteOwnProjectiles(ProjectileGun* gun)
 {
     Array<Projectile*>& live = LiveList();

@@ -7,6 +7,7 @@
 #include "SDK/DataStructures/Array.h"
 
 class CollisionObject;
+class GameObject;
 class Projectile;
 class ProjectileGun;
 
@@ -30,5 +31,7 @@ void DrawAllProjectiles(int pass);
 void DeleteAllProjectiles();
 // Removes and deletes the projectiles the gun fired (its destructor).
 void DeleteOwnProjectiles(ProjectileGun* gun);
+// Every projectile forgets the object (its target, the shooter it ignores) before the object is deleted.
+void ForgetObjectInProjectiles(GameObject* object);
 // Points the mode base's live-projectile hooks at the walk and the draw above.
 void InstallLiveProjectileHooks();
