@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -50,6 +51,8 @@ struct SkirmishRun
     int framesOver = 0;
     bool playerBuilt = false;      // the player's tank has its model
     bool cameraOnPlayer = false;   // the match camera follows it, above it
+    std::string cameraNote;
+    std::string groundNote;
     int tanksAboveGround = 0;      // tanks not below the terrain when play settles
     bool playCaptured = false;
     std::vector<uint8_t> playRgba;
@@ -86,9 +89,22 @@ void SkirmishProbe()
             const GameCamera* camera = mode->GetCamera();
             g_skirmish.cameraOnPlayer = player && camera && camera->target == player &&
                                         camera->position.y > player->GetPosition().y + 1.5f;
+            if (player && camera)
+                g_skirmish.cameraNote = "camera mode " + std::to_string(camera->mode) + " at y " +
+                                        std::to_string(camera->position.y) + ", player at y " +
+                                        std::to_string(player->GetPosition().y) + " state " +
+                                        std::to_string(player->GetState()) +
+                                        (camera->target == player ? " followed" : " not followed");
             for (GameObject* object : mode->GetObjects())
-                if (object->AsTank() && object->GetPosition().y > mode->GetTerrainHeight(object->GetPosition()) - 1.0f)
-                    ++g_skirmish.tanksAboveGround;
+                if (object->AsTank())
+                {
+                    const Vector3 p = object->GetPosition();
+                    if (p.y > mode->GetTerrainHeight(p) - 1.0f)
+                        ++g_skirmish.tanksAboveGround;
+                    else
+                        g_skirmish.groundNote += " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+                                                 std::to_string(p.z) + ") state " + std::to_string(object->GetState());
+                }
         }
         if (mode->GetMatchState() == MATCH_STATE_OVER)
         {
@@ -160,8 +176,8 @@ TEST(SkirmishRun, LastManStandingOnTheSampleSkirmishRunsToItsEnd)
     EXPECT_EQ(g_skirmish.teams.size(), 10u) << "every tank alone in its team";
     EXPECT_TRUE(g_skirmish.running) << "an offline match starts at once";
     EXPECT_TRUE(g_skirmish.playerBuilt) << "without the player's inventory the player still gets a build";
-    EXPECT_TRUE(g_skirmish.cameraOnPlayer);
-    EXPECT_EQ(g_skirmish.tanksAboveGround, 10) << "no tank placed under the terrain";
+    EXPECT_TRUE(g_skirmish.cameraOnPlayer) << g_skirmish.cameraNote;
+    EXPECT_EQ(g_skirmish.tanksAboveGround, 10) << "no tank placed under the terrain:" << g_skirmish.groundNote;
     EXPECT_EQ(g_skirmish.overAfter, 9) << "the match ends when the ninth tank goes, not before";
     EXPECT_EQ(g_skirmish.result, KELVO_RESULT_WON);
     EXPECT_TRUE(g_skirmish.endFrame);
