@@ -1,10 +1,13 @@
 // The running game under Xvfb started with KORVANE_START_MAP=sample_skirmish and KORVANE_START_MODE=9: a
 // last-man-standing match with the player and nine computer tanks, each alone in its team, starts at once;
-// when the nine computer tanks are destroyed one after the other the match ends in the step the last of them
-// goes, the player has won and the end frame shows. Its frame is saved under build/test_screens.
+// the camera follows the player's built tank; when the nine computer tanks are destroyed one after the other the match ends in the step the last of
+// them goes, the player has won and the end frame shows. A frame of play and the end frame are saved under
+// build/test_screens.
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/GameObjects/TankObject.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -44,6 +48,11 @@ struct SkirmishRun
     int result = 0;
     bool endFrame = false;
     int framesOver = 0;
+    bool playerBuilt = false;      // the player's tank has its model
+    bool cameraFollowsPlayer = false; // the match camera follows it
+    std::string cameraNote;
+    bool playCaptured = false;
+    std::vector<uint8_t> playRgba;
     bool captured = false;
     std::vector<uint8_t> rgba;
 };
@@ -70,6 +79,19 @@ void SkirmishProbe()
                 }
             g_skirmish.running = mode->GetMatchState() == MATCH_STATE_RUNNING;
         }
+        if (g_skirmish.framesInMatch == kSkirmishSettleFrames)
+        {
+            TankObject* player = mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
+            g_skirmish.playerBuilt = player && player->model;
+            const GameCamera* camera = mode->GetCamera();
+            g_skirmish.cameraFollowsPlayer = player && camera && camera->target == player;
+            if (player && camera)
+                g_skirmish.cameraNote = "camera mode " + std::to_string(camera->mode) + " at y " +
+                                        std::to_string(camera->position.y) + ", player at y " +
+                                        std::to_string(player->GetPosition().y) + " state " +
+                                        std::to_string(player->GetState()) +
+                                        (camera->target == player ? " followed" : " not followed");
+        }
         if (mode->GetMatchState() == MATCH_STATE_OVER)
         {
             if (g_skirmish.overAfter < 0)
@@ -95,14 +117,31 @@ void SkirmishProbe()
         RequestQuit(params);
 }
 
+void SkirmishReadFrame(std::vector<uint8_t>& out)
+{
+    out.resize(size_t(kSkirmishWidth) * kSkirmishHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSkirmishWidth, kSkirmishHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+}
+
 void SkirmishCapture()
 {
+    if (!g_skirmish.playCaptured && g_skirmish.framesInMatch >= kSkirmishSettleFrames)
+    {
+        g_skirmish.playCaptured = true;
+        SkirmishReadFrame(g_skirmish.playRgba);
+    }
     if (g_skirmish.framesOver < 10 || g_skirmish.captured)
         return;
     g_skirmish.captured = true;
-    g_skirmish.rgba.resize(size_t(kSkirmishWidth) * kSkirmishHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kSkirmishWidth, kSkirmishHeight, GL_RGBA, GL_UNSIGNED_BYTE, g_skirmish.rgba.data());
+    SkirmishReadFrame(g_skirmish.rgba);
+}
+
+void SkirmishSave(const std::filesystem::path& file, const std::vector<uint8_t>& rgba)
+{
+    stbi_flip_vertically_on_write(1);
+    EXPECT_NE(stbi_write_png(file.c_str(), kSkirmishWidth, kSkirmishHeight, 4, rgba.data(), kSkirmishWidth * 4), 0);
+    stbi_flip_vertically_on_write(0);
 }
 } // namespace
 
@@ -122,14 +161,14 @@ TEST(SkirmishRun, LastManStandingOnTheSampleSkirmishRunsToItsEnd)
     EXPECT_EQ(g_skirmish.tanks, 10);
     EXPECT_EQ(g_skirmish.teams.size(), 10u) << "every tank alone in its team";
     EXPECT_TRUE(g_skirmish.running) << "an offline match starts at once";
+    EXPECT_TRUE(g_skirmish.playerBuilt) << "without the player's inventory the player still gets a build";
+    EXPECT_TRUE(g_skirmish.cameraFollowsPlayer) << g_skirmish.cameraNote;
     EXPECT_EQ(g_skirmish.overAfter, 9) << "the match ends when the ninth tank goes, not before";
     EXPECT_EQ(g_skirmish.result, KELVO_RESULT_WON);
     EXPECT_TRUE(g_skirmish.endFrame);
+    ASSERT_TRUE(g_skirmish.playCaptured);
     ASSERT_TRUE(g_skirmish.captured);
     std::filesystem::create_directories(run.buildDir / "test_screens");
-    stbi_flip_vertically_on_write(1);
-    EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / "skirmish_end.png").c_str(), kSkirmishWidth,
-                             kSkirmishHeight, 4, g_skirmish.rgba.data(), kSkirmishWidth * 4),
-              0);
-    stbi_flip_vertically_on_write(0);
+    SkirmishSave(run.buildDir / "test_screens" / "skirmish_play.png", g_skirmish.playRgba);
+    SkirmishSave(run.buildDir / "test_screens" / "skirmish_end.png", g_skirmish.rgba);
 }

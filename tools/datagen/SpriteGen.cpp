@@ -353,16 +353,22 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
 //   frame 0 empty (a group's own frame draws nothing);
 //   layout frame 1 ("right_top", anchored top right): "map" = nested frame 11 and "pause" = nested frame 12;
 //   layout frame 3 ("right_bottom"): "save" = nested frame 15;
-//   layout frame 4 ("hcenter_top", anchored top middle): "main_message" = nested frame 13;
-//   layout frame 7 ("left_top"): "console1" = nested frame 14 and "lifebar" = nested frame 16 under it;
+//   layout frame 4 ("hcenter_top", anchored top middle): "time_small" = nested frame 18 and "main_message" =
+//   nested frame 13 under it;
+//   layout frame 7 ("left_top"): "console1" = nested frame 14, "lifebar" = nested frame 16 under it and
+//   "skullScore" = nested frame 19 under that; frame 1 also holds "chat0" = nested frame 17;
+//   frame 17 the chat button, 18 the match clock's dark box with its four digit cells "H1", "H0", "M1", "M0",
+//   19 a clear box for the skull rows; frames 195, 196 and 197 the skull icons (worth 1, 10 and 50);
 //   frame 11 the minimap's dark square centred on its position, 12 the pause button, 13 and 14 clear boxes that give the message
 //   queue and the console their rectangles, 15 the save indicator, 16 a clear box for the life bar;
 //   frame 172 a nine-slice panel; frames 134, 156 and 173 white map markers (a disc, a square, a ring).
-constexpr int kHudFrames = 180;
+constexpr int kHudFrames = 200;
 constexpr int kHudPanelW = 24, kHudPanelH = 16, kHudColumns = 20;
 constexpr int kHudMapSize = 96, kHudButton = 24, kHudMarker = 12;
 constexpr int kHudMessageW = 300, kHudMessageH = 40, kHudConsoleW = 280, kHudConsoleH = 90;
 constexpr int kHudLifeBarW = 160, kHudLifeBarH = 12;
+constexpr int kHudCounterW = 96, kHudCounterH = 28, kHudCellW = 20;
+constexpr int kHudSkullBoxW = 90, kHudSkullBoxH = 64, kHudSkull = 16;
 
 SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
 {
@@ -371,7 +377,8 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
     const int bandY = rows * cellH;
     int texW = 64, texH = 64;
     const int bandW = (kHudMapSize + kHudMessageW + kHudConsoleW + 2 * kHudButton + 3 * kNineCell + 3 * kHudMarker +
-                       kHudLifeBarW + 11 * kPanelGap) * k;
+                       kHudLifeBarW + kHudCounterW + kHudCellW + kHudButton + kHudSkullBoxW + 3 * kHudSkull +
+                       19 * kPanelGap) * k;
     while (texW < kHudColumns * cellW || texW < bandW)
         texW *= 2;
     while (texH < bandY + kHudMapSize * k)
@@ -423,6 +430,37 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
         nine[i] = sheet.AddModule(nineX + (i % 3) * kNineCell * k, bandY + (i / 3) * kNineCell * k, kNineCell * k,
                                   kNineCell * k);
     bx += (3 * kNineCell + kPanelGap) * k;
+    const int counterX = bx;
+    const int counterModule = cut(kHudCounterW, kHudCounterH);
+    img.Fill(counterX, bandY, kHudCounterW * k, kHudCounterH * k, 15, 20, 30, 190);
+    img.Fill(counterX + (kHudCounterW / 2 - 1) * k, bandY + 9 * k, 2 * k, 2 * k, 230, 230, 230, 255); // the colon
+    img.Fill(counterX + (kHudCounterW / 2 - 1) * k, bandY + 17 * k, 2 * k, 2 * k, 230, 230, 230, 255);
+    const int cellModule = cut(kHudCellW, kHudCounterH - 4); // left clear: the digits draw themselves
+    const int chatX = bx;
+    const int chatModule = cut(kHudButton, kHudButton);
+    img.Fill(chatX + 3 * k, bandY + 5 * k, 18 * k, 11 * k, 240, 240, 240, 230);
+    img.Fill(chatX + 6 * k, bandY + 16 * k, 4 * k, 4 * k, 240, 240, 240, 230);
+    const int skullBoxModule = cut(kHudSkullBoxW, kHudSkullBoxH); // left clear
+    int skullModules[3] = {};
+    const uint8_t skullTints[3][3] = {{235, 235, 225}, {190, 200, 215}, {240, 200, 60}};
+    for (int m = 0; m < 3; ++m)
+    {
+        const int sx0 = bx, s = kHudSkull * k;
+        for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x)
+            {
+                const float dx = (x + 0.5f) / s * 2 - 1, dy = (y + 0.5f) / s * 2 - 1;
+                const bool head = dx * dx + dy * dy * 1.3f <= 0.8f;
+                const bool eye = ((dx + 0.35f) * (dx + 0.35f) + (dy + 0.05f) * (dy + 0.05f) < 0.04f) ||
+                                 ((dx - 0.35f) * (dx - 0.35f) + (dy + 0.05f) * (dy + 0.05f) < 0.04f);
+                const bool jaw = dy > 0.45f && dy < 0.9f && dx > -0.4f && dx < 0.4f;
+                if (eye)
+                    img.Put(sx0 + x, bandY + y, 20, 20, 20, 255);
+                else if (head || jaw)
+                    img.Put(sx0 + x, bandY + y, skullTints[m][0], skullTints[m][1], skullTints[m][2], 255);
+            }
+        skullModules[m] = cut(kHudSkull, kHudSkull);
+    }
     int markers[3] = {};
     for (int m = 0; m < 3; ++m)
     {
@@ -458,16 +496,24 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             // The map draws its markers around its position: its frame is centred there.
             const int first = named(11, -(kHudMapSize / 2 + 8), kHudMapSize / 2 + 8, "map");
             named(12, -(kHudMapSize + 8 + kHudButton + 8), 8, "pause");
+            named(17, -(kHudMapSize + 8 + 2 * (kHudButton + 8)), 8, "chat0");
             sheet.AddFrame(first, 2);
             break;
         }
         case 3: sheet.AddFrame(named(15, -(kHudButton + 8), -(kHudButton + 8), "save"), 1); break;
-        case 4: sheet.AddFrame(named(13, -kHudMessageW / 2, 40, "main_message"), 1); break;
+        case 4:
+        {
+            const int first = named(18, -kHudCounterW / 2, 6, "time_small");
+            named(13, -kHudMessageW / 2, 6 + kHudCounterH + 8, "main_message");
+            sheet.AddFrame(first, 2);
+            break;
+        }
         case 7:
         {
             const int first = named(14, 8, 8, "console1");
             named(16, 8, 8 + kHudConsoleH + 8, "lifebar");
-            sheet.AddFrame(first, 2);
+            named(19, 8, 8 + kHudConsoleH + 8 + kHudLifeBarH + 24, "skullScore");
+            sheet.AddFrame(first, 3);
             break;
         }
         case 11: centred(mapModule, kHudMapSize); break;
@@ -476,6 +522,25 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
         case 14: sheet.AddModuleFrame(consoleModule); break;
         case 15: sheet.AddModuleFrame(saveModule); break;
         case 16: sheet.AddModuleFrame(lifeBarModule); break;
+        case 17: sheet.AddModuleFrame(chatModule); break;
+        case 18:
+        {
+            // The box, then the four cells by name: two for the minutes, two for the seconds past the colon.
+            const int first = sheet.AddPiece(counterModule, 0, 0);
+            const char* const cells[4] = {"H1", "H0", "M1", "M0"};
+            const int cellX[4] = {4, 4 + kHudCellW + 2, kHudCounterW / 2 + 4, kHudCounterW / 2 + 4 + kHudCellW + 2};
+            for (int c = 0; c < 4; ++c)
+            {
+                sheet.AddPiece(cellModule, cellX[c] * k, 2 * k);
+                sheet.frameModules.back().name = int16_t(sheet.AddName(cells[c]));
+            }
+            sheet.AddFrame(first, 5);
+            break;
+        }
+        case 19: sheet.AddModuleFrame(skullBoxModule); break;
+        case 195: sheet.AddModuleFrame(skullModules[0]); break;
+        case 196: sheet.AddModuleFrame(skullModules[1]); break;
+        case 197: sheet.AddModuleFrame(skullModules[2]); break;
         case 134: centred(markers[0], kHudMarker); break;
         case 156: centred(markers[1], kHudMarker); break;
         case 173: centred(markers[2], kHudMarker); break;

@@ -1,6 +1,8 @@
 #include "Game/GameHUD/TankHUD.h"
 
 #include "Game/GameHUD/HEScreen.h"
+#include "Game/GameHUD/HUDCounter.h"
+#include "Game/GameHUD/HUDSkullScore.h"
 #include "Game/GameHUD/HudLifeBar.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
@@ -14,6 +16,8 @@
 #include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/GameHUD/HudSpriteDrawer.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMode/GameScore.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/SpriteTables.h"
@@ -24,6 +28,12 @@
 namespace tank_hud_detail
 {
 constexpr int kPauseAction = 30;
+constexpr int kChatAction = 41;
+constexpr int kSkullAction = 42;
+constexpr int kCampaignKind = 2;
+constexpr int kKillEvent = 5; // the scoring event the skulls count
+// The skull kinds, largest worth first: (worth, frame of the HUD sheet).
+constexpr int kSkullKinds[3][2] = {{50, 197}, {10, 196}, {1, 195}};
 constexpr int kMainMessageFont = 2;
 constexpr int kLifeBarTextCentred = 5;
 
@@ -147,6 +157,9 @@ void TankHUD::Update()
     if (damageIndicator)
         damageIndicator->Update();
     GameHUD::Update();
+    GameMode* mode = GetCurrentGameMode();
+    if (skullScore && mode && mode->GetPlayerActor() && mode->GetPlayerActor()->GetScore())
+        skullScore->SetScore(mode->GetPlayerActor()->GetScore()->GetCount(tank_hud_detail::kKillEvent));
 }
 
 uint32_t TankHUD::GetDefaultElementMask() const
@@ -274,9 +287,22 @@ void TankHUD::Build()
     pauseButton->marginY = 0.5f * pauseButton->rectH;
     pauseButton->layerFlags = 4;
     pauseButton->shown = false;
+    chatButton = new HudButton(sheet, font);
+    Place(rightTopGroup, chatButton, "chat0", 0xFFFF7FFFu);
+    chatButton->actionId = tank_hud_detail::kChatAction;
+    chatButton->marginX = 0.5f * chatButton->rectW;
+    chatButton->marginY = 0.5f * chatButton->rectH;
+    chatButton->shown = false;
     rightTopGroup->FitToChildren();
 
     topCentreGroup = MakeGroup("hcenter_top", HUD_ANCHOR_TOP_MIDDLE, 4, 0xFFFFFFFFu);
+    matchTimer = new HUDCounter(sheet, GetFont(tank_hud_detail::kMainMessageFont));
+    GameMode* mode = GetCurrentGameMode();
+    Place(topCentreGroup, matchTimer, mode && mode->GetMatchKind() == tank_hud_detail::kCampaignKind ? "time_big"
+                                                                                                     : "time_small",
+          0xFFFF7FDFu);
+    matchTimer->enabled = false;
+    matchTimer->layerFlags = 6;
     auto* mainMessage = new HudMessageQueue(sheet, GetFont(tank_hud_detail::kMainMessageFont));
     Place(topCentreGroup, mainMessage, "main_message", 0xFFFFFFFFu);
     messageQueue = mainMessage;
@@ -292,6 +318,12 @@ void TankHUD::Build()
     lifeBar->textAlignment = tank_hud_detail::kLifeBarTextCentred;
     lifeBar->textOffset.y = -0.5f * static_cast<float>(lifeBar->rectH);
     lifeBar->layerFlags = 6;
+    skullScore = new HUDSkullScore(sheet, font);
+    Place(leftTopGroup, skullScore, "skullScore", 0xFFFF79DFu);
+    skullScore->actionId = tank_hud_detail::kSkullAction;
+    for (const auto& kind : tank_hud_detail::kSkullKinds)
+        skullScore->AddSkull(kind[0], kind[1]);
+    skullScore->SetDefaultLayout();
     leftTopGroup->FitToChildren();
 
     rightBottomGroup = MakeGroup("right_bottom", HUD_ANCHOR_BOTTOM_RIGHT, 3, 0xFFFFFDDFu);
@@ -318,7 +350,8 @@ void TankHUD::Build()
     viewers->AddViewer(miniMap);
 
     for (HudObject* widget : {static_cast<HudObject*>(mainMessage), static_cast<HudObject*>(console),
-                              static_cast<HudObject*>(save), static_cast<HudObject*>(lifeBar)})
+                              static_cast<HudObject*>(save), static_cast<HudObject*>(lifeBar),
+                              static_cast<HudObject*>(matchTimer), static_cast<HudObject*>(skullScore)})
         widget->Init();
     root->UpdateLayout();
     root->SetOwningHudRecursive(this);

@@ -1,7 +1,8 @@
 #pragma once
 // The game's tank HUD: the match HUD of every mode of the game layer. Build lays its widgets out from the
 // named layout frames of the HUD sheet (sprite 5) into screen-anchored groups: "right_top" (frame 1: the
-// minimap "map" and "pause"), "hcenter_top" (frame 4: "main_message"), "left_top" (frame 7: "console1"),
+// minimap "map", "pause" and the chat button "chat0"), "hcenter_top" (frame 4: the match clock "time_small" or
+// "time_big" and "main_message"), "left_top" (frame 7: "console1", "lifebar" and the kill skulls "skullScore"),
 // "right_bottom" (frame 3: "save"), then the crosshair "cross1", the sprite drawer and the on-screen marker
 // viewer "hudEntities" under the root. The chat keyboard (HudKeyboard) lives beside the tree: while it is
 // open the player types a chat message, typed characters go to it and the game's dispatcher posts nothing.
@@ -14,6 +15,8 @@
 #include <cstdint>
 
 class HEScreen;
+class HUDCounter;
+class HUDSkullScore;
 class HudButton;
 class HudLifeBar;
 class HudMap;
@@ -95,6 +98,9 @@ public:
     HEScreen* entityScreen = nullptr;
     HudCrosshairTank* tankCrosshair = nullptr; // "cross1"
     HudLifeBar* lifeBar = nullptr;             // "lifebar", the owner's life
+    HUDCounter* matchTimer = nullptr;          // "time_small" ("time_big" in the campaign)
+    HudButton* chatButton = nullptr;           // "chat0", posts the chat action; hidden until a guest's match
+    HUDSkullScore* skullScore = nullptr;       // "skullScore", the player's kills
     TankStatusHudDial statusDial;              // the followed tank's system icons
     HudDamageIndicator* damageIndicator = nullptr; // arrows toward the owner's attackers, owned
     HudWeaponNotice hitIndicator;              // the owner was hit (with or without damage)
@@ -128,9 +134,6 @@ public:
     // Action 90 (released): the toggle panel opens or closes.
     virtual void HandleAction90() { togglePanelShown = !togglePanelShown; }
     bool togglePanelShown = false;
-    // The match timer: seconds left of a timed match (below 0: no timer shown).
-    void SetMatchTimer(float secondsLeft) { matchTimerSeconds = secondsLeft; }
-    float matchTimerSeconds = -1.0f;
 
 protected:
     HudObject* CreateKeyboard(CSprite* sprite, CFont* font) override;

@@ -2,8 +2,10 @@
 // closing, team synchronisation), the match clock and its warnings, the four states, the result and end
 // bonus, and the in-match frames.
 #include "Game/GameModes/GameModeCustom.h"
+#include "Game/GameModes/KelvoCustomScoring.h"
 
 #include "Game/Configs/PaintScheme.h"
+#include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
@@ -35,6 +37,7 @@ namespace
 constexpr float kGuestSilenceLimitMs = 5000.0f; // host silence before the loss timer runs
 constexpr float kGuestLossSeconds = 5.0f;       // seconds of silence that end a guest's match
 constexpr float kRoomClosingShare = 0.05f;      // of the time limit: new players are refused below it
+constexpr float kCustomTimerJump = 0.5f;        // s: a larger jump of the clock shows without rolling
 constexpr float kWarningSeconds[2] = {60.0f, 30.0f};
 constexpr int kTextTimeWarning = 1133;
 constexpr int kTextNeedPlayers = 945;
@@ -76,19 +79,6 @@ GameModeCustom::~GameModeCustom()
 }
 
 bool GameModeCustom::IsNetworkHost() const { return !IsNetworkClient() && NetworkGameHandler::GetInstance().IsHost(); }
-
-bool GameModeCustom::IsTeamMode() const
-{
-    switch (m_matchKind)
-    {
-    case CUSTOM_KIND_TDM:
-    case CUSTOM_KIND_KOH:
-    case CUSTOM_KIND_CTB:
-    case CUSTOM_KIND_CTF:
-    case CUSTOM_KIND_TEAM_LMS: return true;
-    default: return false;
-    }
-}
 
 void GameModeCustom::GetTeamSyncPeriod(bool& enabled, float& seconds)
 {
@@ -290,8 +280,8 @@ void GameModeCustom::PlayVoiceLine(int line, float /*extraHold*/)
 
 void GameModeCustom::UpdateMatchTimerCounter(float secondsLeft)
 {
-    if (TankHUD* hud = GetTankHud())
-        hud->SetMatchTimer(secondsLeft);
+    if (TankHUD* hud = GetTankHud(); hud && hud->matchTimer)
+        hud->matchTimer->SetValue(secondsLeft, kCustomTimerJump);
 }
 
 // --- the states -----------------------------------------------------------------------------------------
@@ -419,36 +409,25 @@ void GameModeCustom::ForceQuit()
     GameMode::ForceQuit();
 }
 
+KelvoCustomScoringManager* GameModeCustom::GetMatchScoring()
+{
+    KelvoCustomScoringManager* scoring = dynamic_cast<KelvoCustomScoringManager*>(GetScoringManager());
+    // Asked before the match's end has settled the result: settle it from the scores as they stand.
+    if (scoring)
+        scoring->ComputeResult();
+    return scoring;
+}
+
 bool GameModeCustom::IsPlayerTie()
 {
-    GameScore* own = m_playerActor ? m_playerActor->GetScore() : nullptr;
-    if (!own)
-        return false;
-    int best = -1;
-    int holders = 0;
-    for (GameScore* score : m_scoringManager.GetScoreList())
-    {
-        const int kills = score->GetCount(0);
-        if (kills > best)
-        {
-            best = kills;
-            holders = 1;
-        }
-        else if (kills == best)
-            ++holders;
-    }
-    return holders > 1 && own->GetCount(0) == best;
+    KelvoCustomScoringManager* scoring = GetMatchScoring();
+    return scoring && m_playerActor && scoring->IsTie(m_playerActor);
 }
 
 bool GameModeCustom::IsPlayerWinner()
 {
-    GameScore* own = m_playerActor ? m_playerActor->GetScore() : nullptr;
-    if (!own)
-        return false;
-    for (GameScore* score : m_scoringManager.GetScoreList())
-        if (score != own && score->GetCount(0) >= own->GetCount(0))
-            return false;
-    return true;
+    KelvoCustomScoringManager* scoring = GetMatchScoring();
+    return scoring && m_playerActor && scoring->IsWinner(m_playerActor);
 }
 
 void GameModeCustom::OnMatchOver(bool abandoned)

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class DataBuffer;
+class KelvoCustomScoringManager;
 class MenuFrame;
 class ObjectDef;
 class PaintScheme;
@@ -216,8 +217,6 @@ public:
     const char16_t* GetTeamLabelText(int index) const { return m_teamLabelTexts[index & 1]; }
     // The result code written by OnMatchOver (0 before).
     int GetResultCode() const { return m_result ? m_result->kind : 0; }
-    // Whether the team-mode test of the waiting state applies (team deathmatch and the base/hill/flag modes).
-    virtual bool IsTeamMode() const;
     // A draw value 0..100 to use instead of the random one at the next InitMapWeather (tests); <0 none.
     void SetWeatherDrawOverride(float draw) { m_weatherDrawOverride = draw; }
 
@@ -254,9 +253,11 @@ protected:
     virtual void ShowTimedText(const char16_t* text, float seconds);
     // Plays a voice line (volume 1, priority 0, the extra hold time).
     virtual void PlayVoiceLine(int line, float extraHold);
-    // Whether the player's actor ended tied / winning (the scoring manager's answer).
+    // Whether the player's actor ended tied / winning: the game scoring's answer (none without it).
     virtual bool IsPlayerTie();
     virtual bool IsPlayerWinner();
+    // The game's scoring with its result settled, or null when the mode scores with the engine's own.
+    KelvoCustomScoringManager* GetMatchScoring();
     // The camera follows the player's tank (mode 2); the saved-tank and vehicle members take it.
     void FollowPlayerTank(bool keepVehicles);
     // Hides the chat button and applies the HUD's element mask again.

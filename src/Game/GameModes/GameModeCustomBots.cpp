@@ -7,6 +7,7 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/Configs/StackGen.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameHUD/TankHUD.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/PlayerData/Statistics.h"
@@ -14,6 +15,7 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudButton.h"
 #include "SDK/math/Random.h"
 
 #include <algorithm>
@@ -31,6 +33,7 @@ const char* const kCustomBotFirstNames[CUSTOM_BOT_NAME_COUNT] = {
 // The phone suffix twice: it is drawn half the time.
 const char* const kCustomBotSuffixes[CUSTOM_BOT_SUFFIX_COUNT] = {"'s Ipad", "'s Iphone", " macOS", "'s Iphone"};
 
+constexpr int kPlayerFallbackClass = 0; // no class preferred: any valid build
 constexpr int kBrawlCardLevel = 60;
 constexpr int kBrawlCardQuality = 4;
 constexpr int kBrawlPaintSeed = 1000;
@@ -226,6 +229,15 @@ TankDef* GameModeCustom::CreatePlayerTankDef()
     definition->actorId = 0;
     // The player's name, level and language, then the selected build.
     definition->ApplyMatchConfig();
+    // A match started without the player's inventory (a start straight into a map) has no selected build:
+    // the player gets a generated build at the card level, so there is a tank to drive.
+    if (!definition->GetStack() || definition->GetStack()->IsEmpty())
+    {
+        const int level = std::clamp(GetPlayerCardLevel(), 1, 100);
+        StackCfg* generated = CreateGeneratedStack(0, level, level, 1, 1, kPlayerFallbackClass);
+        definition->SetStack(generated);
+        delete generated;
+    }
     return definition;
 }
 
@@ -261,7 +273,13 @@ void GameModeCustom::HideChatButton()
 {
     if (!m_hud)
         return;
-    m_hud->ShowElement("chat0", false);
+    // Its display flags cleared, no later view of the element mask brings the button back.
+    TankHUD* hud = GetTankHud();
+    if (HudObject* chat = hud ? static_cast<HudObject*>(hud->chatButton) : m_hud->FindElement("chat0"))
+    {
+        chat->visibilityMask = 0;
+        chat->Hide();
+    }
     if (m_hud->GetRoot())
         m_hud->ApplyElementMask(m_hud->elementMask, false);
 }

@@ -133,6 +133,7 @@ int CustomSoloSetup::CreateTanks(GameModeCustom& mode, int count, void (*pick)(G
         pick(mode, position);
         position.x += CustomSoloJitter();
         position.z += CustomSoloJitter();
+        position.y = std::fmax(position.y, mode.GetTerrainHeight(position));
         definition->SetPosition(position);
         mode.SpawnTankFromDef(definition);
     }
@@ -189,6 +190,8 @@ void GameModeFFA::GetStartTransform(GameObject* object, Vector3& position, Quate
         PickSpawnPoint(position);
         orientation = Quaternion();
     }
+    // A place the respawn map could not settle (the area's centre at height 0) must not bury the tank.
+    position.y = std::fmax(position.y, GetTerrainHeight(position));
 }
 
 void GameModeFFA::SetupMatch()

@@ -8,6 +8,8 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr uint32_t kSpectatorElements = 1024; // the HUD's spectator set
@@ -50,6 +52,8 @@ void GameModeLMS::GetStartTransform(GameObject* object, Vector3& position, Quate
         PickSpawnPoint(position);
         orientation = Quaternion();
     }
+    // A place the respawn map could not settle (the area's centre at height 0) must not bury the tank.
+    position.y = std::fmax(position.y, GetTerrainHeight(position));
 }
 
 void GameModeLMS::SetupMatch()

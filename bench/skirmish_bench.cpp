@@ -1,0 +1,120 @@
+// Custom matches of 16 tanks on the hills plateau (k = 8): last man standing and free-for-all, each tank alone
+// in its team, the player's tank and fifteen computer tanks of generated builds placed by the farthest-point
+// pick around the shared area. The mode runs its whole step (clock, rules, objects) and the physics at 24 steps
+// a second. Reports simulated seconds per wall second ("sim_per_wall") and the tanks still alive. Reads the
+// generated data under KORVANE_BUILD_DIR (default: the current folder).
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/GameModes/GameModeFFA.h"
+#include "Game/GameModes/GameModeLMS.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/math/Random.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+#include "SDK/utils/RequestQueue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr float kSkirmishBenchStep = 1.0f / 24.0f;
+constexpr int kSkirmishBenchTanks = 16;
+
+template <typename Mode> struct SkirmishBenchMatch
+{
+    Mode* mode = nullptr;
+    std::unique_ptr<GeoTerrain> terrain;
+    bool ok = false;
+
+    SkirmishBenchMatch()
+    {
+        const char* build = std::getenv("KORVANE_BUILD_DIR");
+        const std::string root = std::string(build ? build : ".") + "/";
+        SetDataRoot(root.c_str());
+        FileSystem::Reset();
+        SeedGlobalRandom(59);
+        mode = new Mode();
+        SetCurrentGameMode(mode);
+        TerrainBuildParams tp;
+        tp.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
+        tp.terrainSize = 1024.0f;
+        tp.position = Vector3(0.0f, -100.0f, 0.0f);
+        tp.centred = true;
+        tp.withoutGraphics = true;
+        terrain.reset(BuildTerrainFromHeightMap(tp));
+        if (!terrain)
+            return;
+        RegisterGamePrototypes();
+        ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
+        InstallLiveProjectileHooks();
+        mode->CreatePhysicsWorld(terrain.get());
+        mode->CreateTeams();
+        mode->SetSighting(new GameObjectSighting());
+        FrameTime = kSkirmishBenchStep;
+        mode->InitSpawnPointSelection();
+        CustomSoloSetup::CreateTanks(*mode, kSkirmishBenchTanks, [](GameModeCustom& m, Vector3& out) {
+            FarthestSpawnPicker::Pick(m, out);
+        });
+        mode->SetMatchState(MATCH_STATE_RUNNING);
+        ok = AliveTanks() == kSkirmishBenchTanks;
+    }
+    ~SkirmishBenchMatch()
+    {
+        DeleteAllProjectiles();
+        SetCurrentGameMode(nullptr);
+        CardDataMgr::GetInstance().Clear();
+        ComponentMgr::GetInstance().Clear();
+        FileSystem::Reset();
+    }
+    int AliveTanks() const
+    {
+        int n = 0;
+        for (GameObject* object : mode->GetObjects())
+            if (object->AsTank() && object->IsEnabledAndAlive())
+                ++n;
+        return n;
+    }
+    void Step()
+    {
+        FrameTime = kSkirmishBenchStep;
+        RequestQueue::UpdateAll();
+        mode->Update();
+        mode->StepPhysics(0);
+    }
+};
+
+template <typename Mode> void RunSkirmishBench(benchmark::State& state)
+{
+    SkirmishBenchMatch<Mode> match;
+    if (!match.ok)
+    {
+        state.SkipWithError("the hills map or the parts and cards are missing (set KORVANE_BUILD_DIR)");
+        return;
+    }
+    int64_t steps = 0;
+    for (auto _ : state)
+    {
+        match.Step();
+        ++steps;
+    }
+    state.counters["sim_per_wall"] =
+        benchmark::Counter(double(steps) * kSkirmishBenchStep, benchmark::Counter::kIsRate);
+    state.counters["alive"] = double(match.AliveTanks());
+}
+
+void BM_LastManStanding16(benchmark::State& state) { RunSkirmishBench<GameModeLMS>(state); }
+void BM_FreeForAll16(benchmark::State& state) { RunSkirmishBench<GameModeFFA>(state); }
+BENCHMARK(BM_LastManStanding16)->Unit(benchmark::kMillisecond)->Iterations(24 * 30);
+BENCHMARK(BM_FreeForAll16)->Unit(benchmark::kMillisecond)->Iterations(24 * 30);
+} // namespace
