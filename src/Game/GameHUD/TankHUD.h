@@ -15,6 +15,7 @@ class HEScreen;
 class HudButton;
 class HudLifeBar;
 class HudMap;
+class Weapon;
 
 // Element bits of the tank HUD's views: the normal and the zoomed (scope) view, each in a form for control type
 // 1 (the vector pad) and one for every other control type.
@@ -76,6 +77,32 @@ public:
     HEScreen* entityScreen = nullptr;
     HudCrosshairTank* tankCrosshair = nullptr; // "cross1"
     HudLifeBar* lifeBar = nullptr;             // "lifebar", the owner's life
+
+    // --- hit feedback ---
+    // The owner took a hit from the weapon (the damage-direction indicator points at its owner), and a hit on
+    // the owner was shown (the hit indicator); the player's shot just hit the object (the entity screen's hit
+    // mark). Each keeps the last one and a count for the widgets that show them.
+    void OnDamageIndicator(Weapon* weapon)
+    {
+        lastDamagingWeapon = weapon;
+        ++damageIndicatorCount;
+    }
+    void OnHitIndicator(Weapon* weapon)
+    {
+        lastHittingWeapon = weapon;
+        ++hitIndicatorCount;
+    }
+    void MarkEntityHit(GameObject* object)
+    {
+        lastHitEntity = object;
+        ++entityHitCount;
+    }
+    Weapon* lastDamagingWeapon = nullptr; // not owned; compared, never dereferenced
+    Weapon* lastHittingWeapon = nullptr;  // not owned; compared, never dereferenced
+    GameObject* lastHitEntity = nullptr;  // not owned; compared, never dereferenced
+    int damageIndicatorCount = 0;
+    int hitIndicatorCount = 0;
+    int entityHitCount = 0;
 
     // --- zoom and views ---
     // The camera entered (true) or left the zoomed view: the normal view's mask becomes the scope view's and

@@ -13,6 +13,7 @@
 #include "SDK/Graphics/RenderBufferOGL.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/SceneEffects/AmbientHelpers.h"
 #include "SDK/math/Frustum.h"
 
