@@ -180,16 +180,20 @@ float GameModeKelvo::ImpactEffectScale(float base, float cameraDistance, bool zo
 {
     using namespace kelvo_impacts;
     const float r = Clamp(cameraDistance, 0.0f, kEffectFarDistance);
-    const float t = r / kEffectFarDistance;
+    // Each side of the near distance blends over its own span, so the scale is the base at the near distance
+    // and grows without a jump: (0, c base), (50, base), (200, k base). One blend over 0..200 on both sides
+    // would jump from 0.7 to 1.275 base at 50.
     float u;
     if (r > kEffectNearDistance)
     {
         const float k = zoomView ? 1.35f : 2.1f;
+        const float t = (r - kEffectNearDistance) / (kEffectFarDistance - kEffectNearDistance);
         u = base + (k * base - base) * t;
     }
     else
     {
         const float c = zoomView ? 0.35f : 0.6f;
+        const float t = r / kEffectNearDistance;
         u = c * base + (base - c * base) * t;
     }
     return machineGunLike ? u * kMachineGunEffectShare : u;
