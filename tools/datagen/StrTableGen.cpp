@@ -37,6 +37,11 @@ const StrGenKnownText g_strGenKnown[] = {
     {334, u"Do you really want to quit?", u"Voulez-vous vraiment quitter ?"},
     {425, u"The connection was lost.", u"La connexion a \u00E9t\u00E9 perdue."},
     {770, u"Do you want to go back?", u"Voulez-vous revenir en arri\u00E8re ?"},
+    // The kill feed: killer and victim, or the victim alone (wide names).
+    {889, u"%w destroyed %w", u"%w a d\u00E9truit %w"},
+    {890, u"%w was destroyed", u"%w a \u00E9t\u00E9 d\u00E9truit"},
+    // The name of a critical hit without a name of its own.
+    {913, u"Extra damage", u"D\u00E9g\u00E2ts suppl\u00E9mentaires"},
     {1759, u"x%d", u"x%d"},
 };
 

@@ -36,7 +36,6 @@
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/utils/SoundServices.h"
-#include "SDK/utils/VoiceLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,9 +141,11 @@ void SpawnConfigEffect(PConfig* config, const Vector3& point, const Vector3& dir
     AddEffect(system);
 }
 
+// A random line of the category at volume 1, without extra hold time; a line of no higher priority than the
+// one playing is dropped by the voice player.
 void PlayVoice(int category, GameObject* speaker, int priority)
 {
-    PlayRandomVoiceLine(category, speaker, 1.0f, priority, 0.0f);
+    GetSoundServices().PlayVoiceLine(category, speaker, static_cast<float>(priority));
 }
 } // namespace kelvo_impacts
 

@@ -14,6 +14,8 @@
 #include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/utils/Debug.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@ class ImpactMode : public GameModeKelvo
 {
 public:
     void SetRunning(bool on) { m_matchRunning = on; }
+    void SetResetDone(bool on) { m_resetDone = on; }
 };
 
 // An object that takes hit damage, with the radius the test gives it.
@@ -38,6 +41,8 @@ class Target : public GameObject
 public:
     bool TakesHitDamage() override { return takesDamage; }
     float GetRadius() override { return radius; }
+    Vector3 GetVelocity() override { return velocity; }
+    Vector3 velocity;
     bool takesDamage = true;
     float radius = 1.0f;
 };
@@ -333,4 +338,37 @@ TEST(KelvoMessagePools, BlocksHoldTwentyEightCriticalsAndThirtyOneWeaponHits)
     };
     fill(static_cast<Message_CriticalHit*>(nullptr), 28);
     fill(static_cast<Message_WeaponHit*>(nullptr), 31);
+}
+
+TEST_F(KelvoImpacts, AWallAtFullSpeedDoesTwiceTheBaseDamageOnceACooldown)
+{
+    Recorder listener;
+    mode->SetGameListener(&listener);
+    mode->SetResetDone(true);
+    EnvObject wall; // material 0: a hard surface
+    PhysicsCollisionInfo contact;
+    contact.normal = Vector3(0.0f, 0.0f, -1.0f);
+    const struct
+    {
+        float speed;
+        float life;
+    } cases[] = {{10.0f, 60.0f}, {7.0f, 100.0f}};
+    for (const auto& c : cases)
+    {
+        Target driver;
+        driver.SetCollisionDamage(true);
+        driver.SetMaxSpeed(10.0f);
+        driver.SetSpeed(c.speed);
+        driver.velocity = Vector3(0.0f, 0.0f, c.speed);
+        driver.SetLife(100.0f);
+        mode->OnObjectCollision(&driver, &wall, Vector3(0.0f, 0.0f, 2.0f), &contact);
+        EXPECT_FLOAT_EQ(driver.GetLife(), c.life) << c.speed;
+        // The same blow again within the cooldown counts nothing.
+        mode->OnObjectCollision(&driver, &wall, Vector3(0.0f, 0.0f, 2.0f), &contact);
+        EXPECT_FLOAT_EQ(driver.GetLife(), c.life) << c.speed;
+    }
+    ASSERT_EQ(listener.kinds.size(), 1u);
+    EXPECT_EQ(listener.kinds[0], 8);
+    EXPECT_FLOAT_EQ(listener.amounts[0], 40.0f);
+    mode->SetGameListener(nullptr);
 }
