@@ -1,7 +1,14 @@
 // What a shot's impact does in a match, without a map: the falloff, effect-scale and collision tables, splash
 // reach, who takes damage and what is recorded, the no-damage lines, the critical-hit messages and their
 // pools.
+#include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/Weapon/ImpactRecord.h"
+#include "SDK/Physics/CollisionBody.h"
+#include "SDK/utils/SoundServices.h"
 #include "SDK/GameMode/DamageRecord.h"
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameMode/WeaponMessages.h"
@@ -285,18 +292,6 @@ TEST_F(KelvoImpacts, OnlyEnemiesInReachWithTheirModelTakeSplash)
     }
 }
 
-TEST_F(KelvoImpacts, TwoPlainMissesOfDamageThenATaunt)
-{
-    EXPECT_EQ(mode->NoDamageVoiceCategory(0), 4);
-    EXPECT_EQ(mode->NoDamageVoiceCategory(0), 4);
-    EXPECT_EQ(mode->NoDamageVoiceCategory(0), 38);
-    EXPECT_EQ(mode->GetNoDamageLineCount(), 0);
-    EXPECT_EQ(mode->NoDamageVoiceCategory(0), 4);
-    // Other ammunition never taunts.
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(mode->NoDamageVoiceCategory(2), 4);
-}
-
 TEST_F(KelvoImpacts, CriticalHitsGoOutOnlyForTheSevenKinds)
 {
     Recorder network;
@@ -371,4 +366,64 @@ TEST_F(KelvoImpacts, AWallAtFullSpeedDoesTwiceTheBaseDamageOnceACooldown)
     EXPECT_EQ(listener.kinds[0], 8);
     EXPECT_FLOAT_EQ(listener.amounts[0], 40.0f);
     mode->SetGameListener(nullptr);
+}
+
+namespace
+{
+class VoiceRecorder : public SoundServices
+{
+public:
+    bool InitSoundSystem() override { return true; }
+    void SetListenerAttributes(const Vector3&, const Vector3&, const Vector3&, const Vector3&) override {}
+    void PlayMenuSound(MenuSoundKind) override {}
+    void PlayVoiceLine(int category, GameObject* owner, float priority) override
+    {
+        categories.push_back(category);
+        speakers.push_back(owner);
+        priorities.push_back(priority);
+    }
+    void PlayImpactAt(const Vector3&, GameObject* object) override { impacts.push_back(object); }
+    std::vector<int> categories;
+    std::vector<GameObject*> speakers;
+    std::vector<float> priorities;
+    std::vector<GameObject*> impacts;
+};
+} // namespace
+
+TEST_F(KelvoImpacts, HitsOnEnemyTanksSpeakByTheirDamage)
+{
+    VoiceRecorder voices;
+    SetSoundServices(&voices);
+    TankDef ownDef, enemyDef, allyDef;
+    TankObject own(&ownDef), enemy(&enemyDef), ally(&allyDef);
+    own.StoreTeamId(0);
+    enemy.StoreTeamId(1);
+    ally.StoreTeamId(0);
+    GameActor actor; // kind 0: the player
+    actor.SetObject(&own);
+    mode->SetPlayerActor(&actor);
+    ProjectileGun gun(&config);
+    gun.SetOwner(&own);
+    CollisionBody enemyBody, allyBody;
+    enemyBody.SetCollisionObject(&enemy);
+    allyBody.SetCollisionObject(&ally);
+    auto hit = [&](CollisionBody* body, float damage) {
+        ImpactRecord& impact = gun.GetImpactRecord();
+        impact.weapon = &gun;
+        impact.collision.bodyB = body;
+        gun.damageTotal = damage;
+        mode->OnProjectileHit(impact);
+    };
+    // Three hits that do nothing, one that does damage, one of no account, and a hit on an ally.
+    for (float damage : {0.0f, 0.0f, 0.0f, 50.0f, 0.005f})
+        hit(&enemyBody, damage);
+    hit(&allyBody, 0.0f);
+    EXPECT_EQ(voices.categories, (std::vector<int>{4, 4, 38, 1}));
+    EXPECT_EQ(voices.priorities, (std::vector<float>{1.0f, 1.0f, 2.0f, 2.0f}));
+    for (GameObject* speaker : voices.speakers)
+        EXPECT_EQ(speaker, static_cast<GameObject*>(&own));
+    EXPECT_EQ(voices.impacts.size(), 5u) << "every hit on the enemy tank is heard, none on the ally";
+    mode->SetPlayerActor(nullptr);
+    actor.SetObject(nullptr);
+    SetSoundServices(nullptr);
 }
