@@ -1,7 +1,7 @@
 // The generated sample match carries its definitions in its map file.
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/Script.h"
-#include "support/GameScriptActionsOnce.h"
+#include "support/GeneratedMaps.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
@@ -35,15 +35,8 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
 {
     const char* build = std::getenv("KORVANE_BUILD_DIR");
     ASSERT_NE(build, nullptr);
-    std::ifstream file(std::string(build) + "/data/maps/edt/sample_match.edt", std::ios::binary);
-    ASSERT_TRUE(file.good());
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    UseGameScriptActions();
     MapDocument document;
-    document.SetMapName("sample_match");
-    DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
-    ASSERT_TRUE(document.Read(in));
-    ASSERT_NE(document.definitions, nullptr);
+    ASSERT_TRUE(ReadGeneratedMapDocument(build, "sample_match", document));
     MapEditor& registry = *document.definitions;
 
     std::string made;
@@ -85,16 +78,10 @@ std::unique_ptr<MapDocument> ReadSampleMatch()
     EXPECT_NE(build, nullptr);
     if (!build)
         return nullptr;
-    std::ifstream file(std::string(build) + "/data/maps/edt/sample_match.edt", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    UseGameScriptActions();
     auto document = std::make_unique<MapDocument>();
-    document->SetMapName("sample_match");
-    DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
-    EXPECT_TRUE(document->Read(in));
-    if (!document->definitions)
-        return nullptr;
-    return document;
+    const bool read = ReadGeneratedMapDocument(build, "sample_match", *document);
+    EXPECT_TRUE(read);
+    return read ? std::move(document) : nullptr;
 }
 
 std::string PrintDef(ScriptDef& def)

@@ -8,6 +8,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
 #include "SDK/math/Random.h"
+#include "support/GeneratedMaps.h"
 #include "support/ScopedDataFolders.h"
 #include "tools/datagen/SampleMatchLayout.h"
 
@@ -26,13 +27,7 @@ protected:
             GTEST_SKIP() << "no build folder";
         // The match's terrain, shown by the scene, as the map's loading makes it.
         scene = std::make_unique<Scene>();
-        TerrainBuildParams params;
-        params.heightMapFile = "data/terrain/sample/heightmap.raw";
-        params.terrainSize = SampleMatch::kTerrainSize;
-        params.position = Vector3(0.0f, SampleMatch::kTerrainBase, 0.0f);
-        params.centred = true;
-        params.withoutGraphics = true;
-        terrain.reset(BuildTerrainFromHeightMap(params));
+        terrain.reset(BuildSampleMatchTerrain());
         ASSERT_NE(terrain, nullptr);
         scene->world.terrain = terrain.get();
         mode = new GameModeKelvo();

@@ -127,6 +127,47 @@ TEST_F(PodImportTest, TangentMeshesLoadAsTheTangentLayout)
     }
 }
 
+// A flat quad facing +y whose uv runs along given directions: the tangent follows u, and its handedness
+// flips when v runs the other way round the normal.
+TEST(PodTangents, TheTangentFollowsUAndTheSignFollowsV)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3 uDir, vDir;
+        float sign;
+    };
+    const Case cases[] = {
+        {"u along x, v along z", {1, 0, 0}, {0, 0, 1}, -1.0f},
+        {"u along x, v mirrored", {1, 0, 0}, {0, 0, -1}, 1.0f},
+        {"u along z, v along x", {0, 0, 1}, {1, 0, 0}, 1.0f},
+        {"u against x, v along z", {-1, 0, 0}, {0, 0, 1}, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ShapeMesh quad;
+        quad.name = "quad";
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& uv : corners)
+        {
+            const Vector3 p = c.uDir * (2.0f * uv[0]) + c.vDir * (2.0f * uv[1]);
+            quad.AddVertex(p.x, p.y, p.z, 0, 1, 0, uv[0], uv[1]);
+        }
+        quad.indices = {0, 1, 2, 0, 2, 3};
+        const PodMesh m = MakePodMeshWithTangents(quad);
+        ASSERT_EQ(m.interleaved.size(), 4u * 56u) << c.name;
+        for (uint32_t k = 0; k < 4; ++k)
+        {
+            float v[14];
+            std::memcpy(v, m.interleaved.data() + k * 56, sizeof(v));
+            EXPECT_NEAR(v[6], c.uDir.x, 1e-5f) << c.name << " vertex " << k;
+            EXPECT_NEAR(v[7], c.uDir.y, 1e-5f) << c.name << " vertex " << k;
+            EXPECT_NEAR(v[8], c.uDir.z, 1e-5f) << c.name << " vertex " << k;
+            EXPECT_EQ(v[9], c.sign) << c.name << " vertex " << k;
+        }
+    }
+}
+
 TEST_F(PodImportTest, MatrixTracksFollowTheFrameAndScaleWithTheLoadScale)
 {
     PodScene s = PodTestScene();

@@ -10,7 +10,7 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/utils/DataBuffer.h"
-#include "support/GameScriptActionsOnce.h"
+#include "support/GeneratedMaps.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -33,15 +33,8 @@ TEST(SampleTankBuild, TheSampleTankGetsItsParametersFromItsCards)
     ComponentMgr::GetInstance().LoadAll();
     CardDataMgr::GetInstance().LoadAll();
 
-    std::ifstream file(std::string(build) + "/data/maps/edt/sample_match.edt", std::ios::binary);
-    ASSERT_TRUE(file.good());
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     MapDocument document;
-    document.SetMapName("sample_match");
-    DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
-    UseGameScriptActions();
-    ASSERT_TRUE(document.Read(in));
-    ASSERT_NE(document.definitions, nullptr);
+    ASSERT_TRUE(ReadGeneratedMapDocument(build, "sample_match", document));
     auto* tank = dynamic_cast<TankDef*>(document.definitions->FindObjectDef("tank_001"));
     ASSERT_NE(tank, nullptr);
     StackCfg* stack = tank->GetStack();

@@ -34,7 +34,7 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
-#include "support/GameScriptActionsOnce.h"
+#include "support/GeneratedMaps.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -573,20 +573,14 @@ TEST(GameModeScriptedGrade, TheGradeIsTheTruncatedResult)
 TEST_F(TankDefsTest, TheSampleMatchPutsATankOfTeam1WithItsBuildIntoTheMatch)
 {
     const char* build = std::getenv("KORVANE_BUILD_DIR");
-    std::ifstream file(std::string(build) + "/data/maps/edt/sample_match.edt", std::ios::binary);
-    ASSERT_TRUE(file.good());
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_NE(build, nullptr);
     GameModeKelvo* mode = new GameModeKelvo();
     SetCurrentGameMode(mode);
     mode->CreateTeams();
     mode->CreateMapFactory();
     {
         MapDocument document;
-        document.SetMapName("sample_match");
-        DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
-        UseGameScriptActions();
-        ASSERT_TRUE(document.Read(in));
-        ASSERT_NE(document.definitions, nullptr);
+        ASSERT_TRUE(ReadGeneratedMapDocument(build, "sample_match", document));
         TankDef* def = RCast<TankDef>(document.definitions->FindObjectDef("tank_001"));
         ASSERT_NE(def, nullptr);
         EXPECT_EQ(def->team, 1);

@@ -24,7 +24,7 @@
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 
-#include "support/GameScriptActionsOnce.h"
+#include "support/GeneratedMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -46,20 +46,8 @@ protected:
         ASSERT_NE(build, nullptr);
         SetDataRoot((std::string(build) + "/").c_str());
         FileSystem::Reset();
-        std::ifstream file(std::string(build) + "/data/maps/edt/sample_match.edt", std::ios::binary);
-        ASSERT_TRUE(file.good());
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        document.SetMapName("sample_match");
-        DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
-        UseGameScriptActions();
-        ASSERT_TRUE(document.Read(in));
-        TerrainBuildParams params;
-        params.heightMapFile = "data/terrain/sample/heightmap.raw";
-        params.terrainSize = 2000.0f;
-        params.position = Vector3(0.0f, -100.0f, 0.0f);
-        params.centred = true;
-        params.withoutGraphics = true;
-        terrain.reset(BuildTerrainFromHeightMap(params));
+        ASSERT_TRUE(ReadGeneratedMapDocument(build, "sample_match", document));
+        terrain.reset(BuildSampleMatchTerrain());
         ASSERT_NE(terrain, nullptr);
         SetEffectTerrain(terrain.get());
         SetEffectPhysicsWorld(world.get());

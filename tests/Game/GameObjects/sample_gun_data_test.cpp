@@ -13,7 +13,7 @@
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/utils/DataBuffer.h"
-#include "support/GameScriptActionsOnce.h"
+#include "support/GeneratedMaps.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +40,9 @@ TEST(SampleGunData, TheCannonFiresAClipOfThreeAndTheShellsCarryTheirPenetration)
     const WeaponCfg* record = WeaponMgr::GetInstance().FindWeapon("projectilegun_1");
     ASSERT_NE(record, nullptr);
 
-    std::ifstream file(std::string(build) + "/data/maps/edt/sample_match.edt", std::ios::binary);
-    ASSERT_TRUE(file.good());
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     MapDocument document;
-    document.SetMapName("sample_match");
-    DataBuffer in(bytes.data(), static_cast<int>(bytes.size()));
-    UseGameScriptActions();
-    ASSERT_TRUE(document.Read(in));
-    auto* tank = document.definitions ? dynamic_cast<TankDef*>(document.definitions->FindObjectDef("tank_001")) : nullptr;
+    ASSERT_TRUE(ReadGeneratedMapDocument(build, "sample_match", document));
+    auto* tank = dynamic_cast<TankDef*>(document.definitions->FindObjectDef("tank_001"));
     ASSERT_NE(tank, nullptr);
     WeaponParams* primary = tank->GetStack() ? tank->GetStack()->GetPrimaryWeaponParams() : nullptr;
     ASSERT_NE(primary, nullptr);

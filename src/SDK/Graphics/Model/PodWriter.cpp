@@ -134,6 +134,30 @@ void WritePodScene(const PodScene& scene, std::vector<uint8_t>& out)
     PodClose(out, POD_TAG_SCENE);
 }
 
+namespace
+{
+// The shape's triangle list as the mesh's 16-bit face stream.
+void SetPodFaces(PodMesh& m, const ShapeMesh& s)
+{
+    m.faces.type = POD_DATA_USHORT;
+    m.faces.n = 1;
+    m.faces.stride = 2;
+    m.faces.data.resize(s.indices.size() * 2);
+    std::memcpy(m.faces.data.data(), s.indices.data(), m.faces.data.size());
+}
+
+// A float stream of `count` components inside the interleaved block.
+PodData PodFloatStream(uint32_t count, uint32_t stride, uint32_t offset)
+{
+    PodData d;
+    d.type = POD_DATA_FLOAT;
+    d.n = count;
+    d.stride = stride;
+    d.offset = offset;
+    return d;
+}
+} // namespace
+
 PodMesh MakePodMeshFromShape(const ShapeMesh& s)
 {
     PodMesh m;
@@ -142,19 +166,8 @@ PodMesh MakePodMeshFromShape(const ShapeMesh& s)
     m.interleavedMesh = true;
     m.interleaved.resize(s.vertices.size() * 4);
     std::memcpy(m.interleaved.data(), s.vertices.data(), m.interleaved.size());
-    m.faces.type = POD_DATA_USHORT;
-    m.faces.n = 1;
-    m.faces.stride = 2;
-    m.faces.data.resize(s.indices.size() * 2);
-    std::memcpy(m.faces.data.data(), s.indices.data(), m.faces.data.size());
-    auto stream = [](uint32_t n, uint32_t offset) {
-        PodData d;
-        d.type = POD_DATA_FLOAT;
-        d.n = n;
-        d.stride = 32;
-        d.offset = offset;
-        return d;
-    };
+    SetPodFaces(m, s);
+    auto stream = [](uint32_t n, uint32_t offset) { return PodFloatStream(n, 32, offset); };
     m.vertex = stream(3, 0);
     m.normals = stream(3, 12);
     m.uvw.push_back(stream(2, 24));
@@ -231,19 +244,8 @@ PodMesh MakePodMeshWithTangents(const ShapeMesh& s)
         const float out[14] = {v[0], v[1], v[2], v[3], v[4], v[5], t.x, t.y, t.z, w, 0.0f, 0.0f, v[6], v[7]};
         std::memcpy(m.interleaved.data() + size_t(k) * kStride, out, sizeof(out));
     }
-    m.faces.type = POD_DATA_USHORT;
-    m.faces.n = 1;
-    m.faces.stride = 2;
-    m.faces.data.resize(s.indices.size() * 2);
-    std::memcpy(m.faces.data.data(), s.indices.data(), m.faces.data.size());
-    auto stream = [](uint32_t count, uint32_t offset) {
-        PodData d;
-        d.type = POD_DATA_FLOAT;
-        d.n = count;
-        d.stride = kStride;
-        d.offset = offset;
-        return d;
-    };
+    SetPodFaces(m, s);
+    auto stream = [](uint32_t count, uint32_t offset) { return PodFloatStream(count, kStride, offset); };
     m.vertex = stream(3, 0);
     m.normals = stream(3, 12);
     m.tangents = stream(4, 24);
