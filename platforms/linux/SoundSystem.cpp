@@ -404,6 +404,27 @@ public:
         if (g_soundEngine)
             ::PlayWeaponShotAt(position, index);
     }
+    void PlayGameSoundAt(int table, int entry, const Vector3& position, float volume, float maxDistance) override
+    {
+        if (!g_soundEngine)
+            return;
+        // The first table is the weapon sounds', the second the effect sounds'.
+        SoundData* data = table == 0 ? GetWeaponShotSound(entry) : (table == 1 ? GetEffectSound(entry) : nullptr);
+        SoundSourceBuffered* source = PlaySound3DAt(data, position, 1.0f, 1.0f);
+        if (!source)
+            return;
+        if (maxDistance > 0.0f)
+        {
+            source->SetMaxDistance(maxDistance);
+            source->ApplyMinMaxDistance();
+        }
+        source->SetVolume(volume);
+    }
+    void PlayImpactAt(const Vector3& position, GameObject* object) override
+    {
+        if (g_soundEngine)
+            SoundManager::GetInstance()->PlayImpactAt(position, object);
+    }
     void PlayVoiceLine(int category, GameObject* owner, float priority) override
     {
         if (g_soundEngine)

@@ -47,6 +47,12 @@ const PscLook kPscLooks[] = {
     {"eplosion4_gnd.psc", {200, 150, 90, 255}, 24, 1.2f, 5.0f, 4.0f, PBLEND_BLND},
     {"eplosion3_gnd.psc", {190, 140, 80, 255}, 24, 1.2f, 5.0f, 4.0f, PBLEND_BLND},
     {"splash_damage.psc", {255, 200, 80, 255}, 20, 0.8f, 8.0f, 3.0f, PBLEND_ADDI},
+    // A match's shell impacts: the mortar round's blast and the explosions a zoomed player sees of a hit on
+    // the own tank (by ammunition kind).
+    {"rocket_explosion.psc", {255, 130, 40, 255}, 28, 1.2f, 8.0f, 4.0f, PBLEND_ADDI},
+    {"zoom_explosion1.psc", {255, 170, 60, 255}, 16, 0.5f, 3.0f, 1.5f, PBLEND_ADDI},
+    {"zoom_explosion2.psc", {255, 150, 50, 255}, 16, 0.5f, 3.0f, 1.5f, PBLEND_ADDI},
+    {"zoom_explosion3.psc", {255, 190, 80, 255}, 16, 0.5f, 3.0f, 1.5f, PBLEND_ADDI},
     {"sticky_bomb.psc", {255, 90, 20, 255}, 20, 0.8f, 6.0f, 2.5f, PBLEND_ADDI},
     {"collision_start.psc", {255, 255, 200, 255}, 8, 0.4f, 4.0f, 1.0f, PBLEND_ADDI},
     {"ground_shell_impact.psc", {150, 120, 90, 255}, 16, 1.0f, 5.0f, 2.0f, PBLEND_BLND},

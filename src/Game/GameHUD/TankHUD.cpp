@@ -95,6 +95,19 @@ void TankHUD::ForwardToEntityScreen(GameObject* object)
         entityScreen->MarkHit(object);
 }
 
+void TankHUD::OnDamageIndicator(Weapon* weapon)
+{
+    if (damageIndicator)
+        damageIndicator->AddDamageSource(weapon);
+}
+
+void TankHUD::MarkEntityHit(GameObject* object, const Weapon* by)
+{
+    if (by)
+        hitMarker.Notify(by);
+    ForwardToEntityScreen(object);
+}
+
 HudObject* TankHUD::CreateKeyboard(CSprite* sprite, CFont* keyboardFont)
 {
     auto* made = new HudKeyboard(sprite, keyboardFont);

@@ -108,6 +108,14 @@ public:
     // The entity screen marks the object as just hit; nothing without the screen.
     void ForwardToEntityScreen(GameObject* object);
 
+    // --- hit feedback ---
+    // The match's impact handling tells the HUD: the owner took a hit from the weapon (an arrow toward its
+    // owner), a hit on the owner was shown (the hit indicator), the player's shot hit the object (the hit
+    // marker and the entity screen's mark).
+    void OnDamageIndicator(Weapon* weapon);
+    void OnHitIndicator(Weapon* weapon) { hitIndicator.Notify(weapon); }
+    void MarkEntityHit(GameObject* object, const Weapon* by = nullptr);
+
     // --- zoom and views ---
     // The camera entered (true) or left the zoomed view: the normal view's mask becomes the scope view's and
     // back; any other view (respawn wait, mortar, cinematic, map) stays, and only the flag changes.

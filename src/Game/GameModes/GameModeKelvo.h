@@ -8,6 +8,7 @@
 #include "SDK/GroundAssets/MapFactory.h"
 
 class AirStrikeGroups;
+class CollisionBody;
 class CollisionObject;
 class MenuFrame;
 class TankHUD;
@@ -105,11 +106,8 @@ public:
     // map's file name.
     void CreateNavigation() override;
     void CreateRespawnMap() override;
-    // Trains hurt what touches them as in every mode.
-    void OnTrainContact(GameObject* object, PhysicsCollisionInfo& contact) override
-    {
-        GameMode::OnTrainContact(object, contact);
-    }
+    // Trains hurt what touches them as in every mode; any other contact is a collision (OnObjectCollision).
+    void OnTrainContact(GameObject* object, PhysicsCollisionInfo& contact) override;
     // The navigation read whole from "data/maps/edt/<file>". An empty name makes none; a file that does not
     // open leaves an empty (unloaded) navigation; a name with ".." or a leading '/' is refused (none).
     void LoadNavigation(const char* navigationFile);
@@ -119,15 +117,70 @@ public:
     // quieter the higher the camera (silent at 150 over water, 50 over land).
     void UpdateAmbientSound() override;
 
-    // Shots into destructible props: a prop of destroy kind 7 is replaced by its holed stand-in and takes the
-    // hole (debris on a cut, then dust), a holed stand-in takes further holes, a prop of kind 8 breaks apart.
-    void OnProjectileHit(ImpactRecord& impact) override;
+    // Shots into destructible props (OnProjectileHitBody): a prop of destroy kind 7 is replaced by its holed
+    // stand-in and takes the hole (debris on a cut, then dust), a holed stand-in takes further holes, a prop
+    // of kind 8 breaks apart.
     // The hole strength of a weapon's hit: 3 for the machine gun, 4 for a shell that passes through,
     // else 8 (world units).
     static float PropHitStrength(Weapon* weapon, bool passesThrough);
     // The prop handling of one hit, for any caller that has the struck object; true when it was a prop.
     static bool HitDestructibleProp(CollisionObject* struck, float strength, const Vector3& point,
                                     const Vector3& normal, const Vector3& direction, EnvObjects* environment);
+
+    // --- hits, impacts and collisions (GameModeKelvoHits.cpp, GameModeKelvoImpacts.cpp) ---------------------
+    // A critical hit the damage computation reports: a Message_CriticalHit (not ended) through the match's
+    // message system, then the match listener. A kind outside 0..6 or a non-finite value or duration (a
+    // peer's packet may carry anything) is logged and goes nowhere: false.
+    virtual bool OnCriticalHit(GameObject* object, int kind, float value, float duration, const Vector3& position);
+    static bool IsCriticalKind(int kind);
+    static constexpr int kKelvoLastCriticalKind = 6;
+    // The impact sequence of a shot of the weapon of the record. Not a replay: effects, props, the ground
+    // mark (a guest stops there). Then the weapon's hit result cleared, direct and splash damage, voices, the
+    // weapon-hit message and the listener's copy. A replay (a guest's copy of a host's hit) skips the effects.
+    void OnProjectileImpact(ImpactRecord& impact) override { OnProjectileImpact(impact, false); }
+    virtual void OnProjectileImpact(ImpactRecord& impact, bool replay);
+    // Particle effect and sound of the impact, scaled by the shooter's tank class and the camera's distance.
+    void SpawnImpactEffect(ImpactRecord& impact) override;
+    // Props, destructibles and buildings struck by the shot.
+    virtual void OnProjectileHitBody(Weapon* weapon, CollisionBody* body, const Vector3& point, const Vector3& normal,
+                                     const Vector3& direction);
+    // The mark in the map's effect grid (nothing without a grid or with a cell size of 0).
+    virtual void MarkTerrainImpact(Weapon* weapon, CollisionBody* body, const Vector3& point, const Vector3& normal,
+                                   const Vector3& direction);
+    // Direct damage to the enemy whose body was hit (no friendly fire), the player's hit statistic, and the
+    // sighting's explosion record.
+    virtual void OnProjectileHitObject(Weapon* weapon, CollisionBody* body, const Vector3& point,
+                                       const Vector3& normal, const Vector3& direction);
+    // Splash damage to every enemy damage target in reach (splash radius > 0); each reveals the shooter.
+    virtual void ApplySplashDamage(Weapon* weapon, CollisionBody* body, const Vector3& point, const Vector3& normal,
+                                   const Vector3& direction);
+    // Voice lines of a hit or a miss and the impact sound of a hit tank.
+    void OnProjectileHit(ImpactRecord& impact) override;
+    // Whether an enemy of the weapon's owner was in line of the shot (close) or near it.
+    using GameMode::CheckLineOfFire;
+    virtual void CheckLineOfFire(Weapon* weapon, const Vector3& point, bool& close, bool& near);
+    // Collision damage of an object that ran into another object, a prop, a destructible or the ground.
+    virtual void OnObjectCollision(GameObject* object, CollisionObject* other, const Vector3& point,
+                                   PhysicsCollisionInfo* contact);
+    // The common tail of direct and splash damage (point null for splash): debug switches, a target that
+    // takes no damage or a match not running, flight-time falloff, HUD indicators, camera shake, the
+    // target's spread, its last-damage record, the weapon's damage total, the damage itself (not on a guest),
+    // its AI told, the hit reaction, replication and the entity screen's hit mark.
+    void ApplyHitDamage(GameObject* target, Weapon* weapon, const Vector3* point, float damage);
+    // The share of damage a shot loses to its flight time (0 for a bias of 100 or more; 0.1..0.6 otherwise,
+    // the most for a bias of 0 or less).
+    static float FlightTimeFalloff(float ttlBias, float flightTime);
+    // The impact effect's base scale of a shooter's tank class (0 outside 1..7) and its scale seen from the
+    // camera's distance (world units), in zoom view or not, for a machine-gun-like gun or not.
+    static float ImpactEffectBaseScale(int tankClass);
+    static float ImpactEffectScale(float base, float cameraDistance, bool zoomView, bool machineGunLike);
+    // The share of collision damage of an object at that speed (and maximum) running along the direction into a
+    // surface of that normal, k the surface's hardness; 0 for a maximum speed of 0 or a zero vector.
+    static float CollisionDamageShare(float speed, float maxSpeed, const Vector3& normal, const Vector3& direction,
+                                      float k);
+    // The no-damage line of a hit on an enemy tank: 4, or 38 every third time with the first ammunition kind.
+    int NoDamageVoiceCategory(int ammoKindIndex);
+    int GetNoDamageLineCount() const { return m_noDamageLineCount; }
 
     // --- the weapon factory ----------------------------------------------------------------------------------
     static constexpr int kWeaponFactoryKinds = 5;
@@ -256,6 +309,8 @@ protected:
     static void ToggleRootDamageLevel(GameObject* object);
     // Whether the camera is over water for the ambience (false in the hangar).
     virtual bool IsCameraOverWater();
+    // The screen-space explosion of the zoomed player's own hit.
+    void SpawnZoomExplosion(Weapon* weapon, const Vector3& point);
 
     AirStrikeGroups* m_airStrikes = nullptr;
     int m_noDamageLineCount = 0;

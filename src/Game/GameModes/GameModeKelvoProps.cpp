@@ -63,13 +63,3 @@ bool GameModeKelvo::HitDestructibleProp(CollisionObject* struck, float strength,
     }
     return false;
 }
-
-void GameModeKelvo::OnProjectileHit(ImpactRecord& impact)
-{
-    CollisionBody* body = impact.GetHitBody();
-    CollisionObject* struck = body ? body->GetCollisionObject() : nullptr;
-    if (!struck)
-        return;
-    HitDestructibleProp(struck, PropHitStrength(impact.weapon, false), impact.GetHitPoint(), impact.GetHitNormal(),
-                        impact.collision.direction, GetEnvModel());
-}

@@ -46,19 +46,7 @@ struct PhysicsBodyState;
 // Whether the last hit the tank damage rules applied counted as a rear hit (read at a kill).
 extern bool g_TankRearHit;
 
-// What one hit computation found: the damage, the part struck, the parts a splash reached (at most two,
-// nearest first), the critical kind it started (-1 none), the side code (0 not armour, 1 and 2 the sides,
-// 3 front, 4 rear) and, with the HUD's diagnostics on, a line describing the hit.
-struct TankHitResult
-{
-    float damage = 0.0f;
-    TankAsmPart* part = nullptr;
-    Array<TankAsmPart*> splashParts;
-    int criticalKind = -1;
-    int side = 0;
-    std::string text;
-};
-// Side codes of a hit.
+// Side codes of a hit (WeaponHitResult::sideCode).
 constexpr int TANK_HIT_NOT_ARMOUR = 0;
 constexpr int TANK_HIT_SIDE_RIGHT = 1;
 constexpr int TANK_HIT_SIDE_LEFT = 2;
@@ -405,12 +393,12 @@ public:
 
     // --- Damage by hit zone, side and angle (TankObjectDamage.cpp) -------------------------------------
     // The damage the weapon's hit does to this tank. Without a result record the hit is applied: parts are
-    // destroyed, cards switched off, criticals reported to the match, the hull rocks and hitResult keeps
+    // destroyed, cards switched off, criticals reported to the match, the hull rocks and the weapon's hitResult keeps
     // the outcome; with one it is only predicted and nothing changes. A null hit stands for the weapon's own.
-    float ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, TankHitResult* result);
+    float ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, WeaponHitResult* result) override;
     // The splash damage of the weapon's explosion at the hit point; the two nearest parts within reach are
     // struck when applying.
-    float ComputeSplashDamage(Weapon* weapon, ImpactRecord* hit, TankHitResult* result);
+    float ComputeSplashDamage(Weapon* weapon, ImpactRecord* hit, WeaponHitResult* result) override;
     // Twice the damage for a kill, a tenth in a tutorial, and more against a better-levelled tank.
     float GetDamageScore(GameObject* victim, float amount, bool killed) override;
     // Life taken, then the damage meshes follow the new life.
@@ -421,7 +409,6 @@ public:
     // The outer-part rules of a hit: a first hit starts the part's death, a second destroys it; either way it
     // leaves the physics and its card is switched off.
     void DamageOuterPart(TankAsmPart* part, Weapon* weapon, const Vector3& hitDirection);
-    TankHitResult hitResult;          // the outcome of the last applied hit
     bool damageMeshShown[5] = {};     // hull damage meshes 1..4 (0 unused)
 
     // --- Sounds and effects (TankObjectEffects.cpp) -----------------------------------------------------

@@ -11,6 +11,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmDeath.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
+#include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameHUD/GameHUD.h"
@@ -20,6 +21,7 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/GameObjects/Weapon/WeaponHitResult.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/math/MathUtils.h"
 #include "SDK/math/Random.h"
@@ -78,22 +80,11 @@ bool IsNetworkGuest()
     return mode && mode->IsNetworkClient();
 }
 
-// The critical goes to the match, which tells the tank's hit record and the network. (The match's own
-// critical hook is the mode's to add; until it exists the message is sent here the same way.)
+// The critical goes to the match, which tells the tank's hit record and, in a network match, the guests.
 void ReportCritical(TankObject* tank, int kind, float value, float duration, const Vector3& where)
 {
-    GameMode* mode = GetCurrentGameMode();
-    if (!mode)
-        return;
-    Message_CriticalHit* message = Message_CriticalHit::Create();
-    message->object = tank;
-    message->kind = kind;
-    message->value = value;
-    message->duration = duration;
-    message->ended = false;
-    message->position = where;
-    message->SetManager(&mode->GetMessageSystem());
-    message->Send();
+    if (auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode()))
+        mode->OnCriticalHit(tank, kind, value, duration, where);
 }
 
 // The part the hit's collision record names: the struck body's shape part, else the other's.
@@ -121,19 +112,27 @@ int AverageLevelOf(GameObject* object)
 }
 } // namespace tank_damage_detail
 
-float TankObject::ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, TankHitResult* result)
+float TankObject::ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, WeaponHitResult* result)
 {
     using namespace tank_damage_detail;
-    const bool applying = result == nullptr;
-    TankHitResult& out = applying ? hitResult : *result;
-    out = TankHitResult{};
     if (!weapon)
         return 0.0f;
+    // Without a record of the caller's the hit is applied and the weapon's own record keeps the outcome; the
+    // damage adds up over the objects one impact reaches, the rest describes this hit.
+    const bool applying = result == nullptr;
+    WeaponHitResult& out = applying ? weapon->hitResult : *result;
+    out.part = nullptr;
+    out.criticalKind = -1;
+    out.sideCode = 0;
+    out.text.clear();
     if (!hit)
         hit = &weapon->GetImpactRecord();
     if (!IsEnabled() || m_state != GAMEOBJECT_ALIVE || !model || !params)
         return 0.0f;
+    // A ray into the tank's nested compound names no child part: such a hit counts on the hull.
     TankAsmPart* part = StruckPart(*hit);
+    if (!part)
+        part = model->GetBody();
     if (!part)
         return 0.0f;
     out.part = part;
@@ -241,9 +240,9 @@ float TankObject::ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, TankHitRes
     else if (applying)
         DamageOuterPart(part, weapon, hit->hitDirection);
 
-    out.side = rear ? TANK_HIT_REAR : front ? TANK_HIT_FRONT : sideLeft ? TANK_HIT_SIDE_LEFT : TANK_HIT_SIDE_RIGHT;
+    out.sideCode = rear ? TANK_HIT_REAR : front ? TANK_HIT_FRONT : sideLeft ? TANK_HIT_SIDE_LEFT : TANK_HIT_SIDE_RIGHT;
     if (!armourHit && !rear && !front && !sideLeft && !sideRight)
-        out.side = TANK_HIT_NOT_ARMOUR;
+        out.sideCode = TANK_HIT_NOT_ARMOUR;
 
     if (applying)
     {
@@ -251,8 +250,8 @@ float TankObject::ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, TankHitRes
         {
             if (part == model->GetBody())
             {
-                part->SetMeshDamageByIndex(1, out.side);
-                damageMeshShown[out.side] = true; // counted with the meshes the life shows
+                part->SetMeshDamageByIndex(1, out.sideCode);
+                damageMeshShown[out.sideCode] = true; // counted with the meshes the life shows
             }
             else if (turretGroup && model->GetTurret())
                 model->GetTurret()->SetDamageLevel(1, false);
@@ -260,7 +259,7 @@ float TankObject::ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, TankHitRes
         const Vector3 forward = renderDirection;
         const Vector3 right = m_transform.GetColumn3(0);
         Vector3 rock;
-        switch (out.side)
+        switch (out.sideCode)
         {
         case TANK_HIT_SIDE_LEFT: rock = forward * kShakeReach; break;
         case TANK_HIT_SIDE_RIGHT: rock = forward * -kShakeReach; break;
@@ -272,7 +271,7 @@ float TankObject::ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, TankHitRes
         if (damage > 0.0f && shake > 0.0f)
             SetHitShake(kShakeTime, kShakeScale * shake, rock.x, rock.z);
     }
-    out.damage = damage;
+    out.damage += damage;
     return damage;
 }
 
@@ -321,14 +320,19 @@ void TankObject::DamageOuterPart(TankAsmPart* part, Weapon* weapon, const Vector
         ShowHudText(kPartLostText);
 }
 
-float TankObject::ComputeSplashDamage(Weapon* weapon, ImpactRecord* hit, TankHitResult* result)
+float TankObject::ComputeSplashDamage(Weapon* weapon, ImpactRecord* hit, WeaponHitResult* result)
 {
     using namespace tank_damage_detail;
-    const bool applying = result == nullptr;
-    TankHitResult& out = applying ? hitResult : *result;
-    out = TankHitResult{};
     if (!weapon)
         return 0.0f;
+    // Without a record of the caller's the hit is applied and the weapon's own record keeps the outcome; the
+    // damage adds up over the objects one impact reaches, the rest describes this hit.
+    const bool applying = result == nullptr;
+    WeaponHitResult& out = applying ? weapon->hitResult : *result;
+    out.part = nullptr;
+    out.criticalKind = -1;
+    out.sideCode = 0;
+    out.text.clear();
     if (!hit)
         hit = &weapon->GetImpactRecord();
     if (!IsEnabled() || m_state != GAMEOBJECT_ALIVE)
@@ -359,6 +363,7 @@ float TankObject::ComputeSplashDamage(Weapon* weapon, ImpactRecord* hit, TankHit
             const Vector3 offset = p->GetWorldMatrix()->GetTranslation() - hit->GetHitPoint();
             parts.Add(Reach{p, Vector3::Dot(offset, offset)});
         }
+        out.splashParts.Clear();
         std::stable_sort(parts.begin(), parts.end(), [](const Reach& a, const Reach& b) { return a.distSq < b.distSq; });
         for (const Reach& r : parts)
             if (out.splashParts.Length() < kSplashParts && r.distSq <= kSplashPartReachSq)
@@ -378,7 +383,7 @@ float TankObject::ComputeSplashDamage(Weapon* weapon, ImpactRecord* hit, TankHit
                 DamageOuterPart(p, weapon, hit->hitDirection);
             }
     }
-    out.damage = damage;
+    out.splashDamage += damage;
     return damage;
 }
 

@@ -9,7 +9,8 @@ class GameObject;
 
 constexpr int MESSAGE_CATEGORY_GAMEMODE = 1;
 
-template <typename T, int Id> class GameModeObjectMessage : public PooledMessage<T>
+template <typename T, int Id, int BlockMessages = 0>
+class GameModeObjectMessage : public PooledMessage<T, BlockMessages>
 {
 public:
     const char* GetCategoryName() const override { return "SDK_GameMode"; }
@@ -36,7 +37,8 @@ public:
 
 // A critical hit started (ended false) or ended (ended true) on an object. The game mode sends the start when
 // its damage computation reports one; the object's hit record sends the end when the critical's time runs out.
-class Message_CriticalHit : public GameModeObjectMessage<Message_CriticalHit, 6>
+// Its pool's blocks hold 28 messages.
+class Message_CriticalHit : public GameModeObjectMessage<Message_CriticalHit, 6, 28>
 {
 public:
     const char* GetName() const override { return "CriticalHit"; }

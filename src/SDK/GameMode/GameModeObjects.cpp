@@ -131,6 +131,10 @@ void GameMode::RemoveObject(GameObject* object)
     // Not replicated: the removal is the news, not the disabling.
     DisableUnreplicated(*this, object);
     DebugLog("\nCLEANING WEAPONS FOR %p", static_cast<void*>(object));
+    // The object lets go of its weapons through the current mode, which need not be this one (two matches
+    // side by side): this mode's list must not keep the weapons it is about to delete.
+    for (Weapon* weapon : object->GetWeapons())
+        RemoveWeapon(weapon);
     object->ClearWeapons();
     CancelRespawn(object);
     RemoveObjectEntry(object);

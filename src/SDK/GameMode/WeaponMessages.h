@@ -12,7 +12,8 @@
 struct ImpactRecord;
 class Weapon;
 
-class Message_WeaponHit : public PooledMessage<Message_WeaponHit>
+// Its pool's blocks hold 31 messages.
+class Message_WeaponHit : public PooledMessage<Message_WeaponHit, 31>
 {
 public:
     const char* GetCategoryName() const override { return "SDK_GameMode"; }

@@ -50,6 +50,8 @@ class GameAI;
 struct HitInfo;
 class Texture2D;
 class Weapon;
+struct ImpactRecord;
+struct WeaponHitResult;
 class TankObject;
 class TunnelStaticObject;
 class WayPointObject;
@@ -349,6 +351,25 @@ public:
     virtual void SetStateFromHit(int32_t state, const HitInfo* hit);
     // Explosion state 1 (when idle) and a 5 s timer for an explosion within 16 units.
     virtual void OnNearbyExplosion(const Vector3& point);
+    // The damage a weapon's hit on this object does (GameObjectHitDamage.cpp): the weapon's damage times
+    // its owner's damage factor over this object's armour factor, 0 when this object takes no hit damage.
+    // Added to the result's direct damage: the weapon's own record when result is null. The record of the
+    // hit is not consulted here; derived objects read it.
+    virtual float ComputeHitDamage(Weapon* weapon, ImpactRecord* record, WeaponHitResult* result);
+    // The splash damage reaching this object from the weapon's impact point: the weapon's splash damage times
+    // (1 - d / (S + R)), d the distance, S the splash radius, R this object's radius; 0 beyond
+    // sqrt(S^2 + R^2). Added to the result's splash damage (the weapon's own record when result is null).
+    virtual float ComputeSplashDamage(Weapon* weapon, ImpactRecord* record, WeaponHitResult* result);
+    // The object's reaction to a shot's hit at the point (a rocking hull, a flinch): nothing in the base.
+    virtual void OnHitReaction(const Vector3& /*point*/, Weapon* /*weapon*/, GameObject* /*attacker*/) {}
+    // Collision damage: whether collisions hurt this object (the factor flag), and the cooldown that keeps
+    // one blow from counting on every step of the contact (the factor timer, seconds; restarted to 1 s, and
+    // run down by UpdateFactorTimer).
+    bool TakesCollisionDamage() const { return m_factorFlag != 0; }
+    void SetCollisionDamage(bool on) { m_factorFlag = on ? 1 : 0; }
+    float GetCollisionCooldown() const { return m_factorTimer; }
+    void RestartCollisionCooldown() { m_factorTimer = kCollisionCooldownSeconds; }
+    static constexpr float kCollisionCooldownSeconds = 1.0f;
     // Horizontal angle of the point around the box centre; side 4 the +z end, 1 the +x side, 2 the -x side,
     // 3 the -z end (where the object faces).
     virtual float GetAimAngles(const Vector3& point, int& side);

@@ -77,6 +77,8 @@ void GroundObject::DeleteObjectModel()
 void GroundObject::Init()
 {
     GameObject::Init();
+    // Ground units are shot at and destroyed: they take hit damage.
+    m_hitDamage = 1;
     m_deathDelay = m_deathDelayDefault = kDyingTime;
     m_textureStream = m_groundDef ? m_groundDef->textureStream : -1;
     // Ground objects are always marked, whatever their definition says.

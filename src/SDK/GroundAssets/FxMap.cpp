@@ -110,3 +110,16 @@ int FxMap::GetCell(int x, int z) const
     const int i = z * m_side + x;
     return int((m_words[size_t(i) / 8] >> (4 * (i % 8))) & 0xF);
 }
+
+void FxMap::MarkImpact(float strength, int row, int column, const Vector3& point, int /*index*/, const Weapon* weapon)
+{
+    if (m_impacts.size() >= static_cast<size_t>(kMaxImpactMarks))
+        m_impacts.erase(m_impacts.begin());
+    FxImpactMark mark;
+    mark.strength = strength;
+    mark.row = row;
+    mark.column = column;
+    mark.point = point;
+    mark.weapon = weapon;
+    m_impacts.push_back(mark);
+}

@@ -61,6 +61,14 @@ public:
     // A gun's shot of the weapon-shot run (0..6 cannons, 7 rocket, 8 machine gun) once as a 3D sound at
     // the position: minimum distance 100 world units, volume 0.9.
     virtual void PlayWeaponShotAt(int /*index*/, const Vector3& /*position*/) {}
+    // An entry of the game's sound tables (table 0 the first, 1 the second) once as a 3D sound at the position,
+    // at that volume; a maximum distance above 0 (world units) is applied to it.
+    virtual void PlayGameSoundAt(int /*table*/, int /*entry*/, const Vector3& /*position*/, float /*volume*/,
+                                 float /*maxDistance*/)
+    {
+    }
+    // A shot's impact on the object heard at the position.
+    virtual void PlayImpactAt(const Vector3& /*position*/, GameObject* /*object*/) {}
     // A random voice line of the category for that object (null: none) at volume 1, with that priority.
     virtual void PlayVoiceLine(int /*category*/, GameObject* /*owner*/, float /*priority*/) {}
     // The one music stream: stopped, or opened on a file (looping or not) and started.

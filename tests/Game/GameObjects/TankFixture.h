@@ -55,7 +55,7 @@ protected:
         root = UseBuildDataRoot();
         if (root.empty())
             GTEST_SKIP() << "no build folder";
-        mode = new GameMode();
+        mode = MakeMode();
         SetCurrentGameMode(mode);
         TerrainBuildParams terrainParams;
         terrainParams.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
@@ -76,6 +76,8 @@ protected:
         FileSystem::Reset();
         SetDataRoot("../");
     }
+    // The match the fixture runs in; a test of the game's own match rules asks for the game's mode.
+    virtual GameMode* MakeMode() { return new GameMode(); }
     PhysicsWorld* World() const { return mode->GetPhysicsWorld(); }
     // A model transform at (x, z) on the ground, facing the heading (0 faces -Z, positive turns left).
     static Matrix At(float x, float y, float z, float heading)

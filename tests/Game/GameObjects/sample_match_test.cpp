@@ -61,9 +61,16 @@ protected:
         ClearObjectIds();
         SetAssertAnswerOverride(nullptr);
     }
+    // A unit that is shot at: it takes hit damage.
+    class ShotAtObject : public GameObject
+    {
+    public:
+        ShotAtObject() : GameObject(nullptr) {}
+        bool TakesHitDamage() override { return true; }
+    };
     GameObject* AddObject(int team, const Vector3& p)
     {
-        auto* object = new GameObject(nullptr);
+        auto* object = new ShotAtObject();
         Matrix at;
         at.SetTranslation(p);
         object->SetTransform(at);

@@ -8,6 +8,7 @@
 #include "Game/Configs/ProjectileParams.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmDeath.h"
 #include "Game/GameObjects/TankObjectHitsInformation.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
@@ -254,6 +255,8 @@ public:
 class TankDamageTest : public HillsFixture
 {
 protected:
+    // Criticals reach the match through the game's mode.
+    GameMode* MakeMode() override { return new GameModeKelvo(); }
     void SetUp() override
     {
         HillsFixture::SetUp();
@@ -357,19 +360,19 @@ TEST_F(TankDamageTest, ArmourBySideAndAngleDecidesTheDamage)
     for (const auto& row : rows)
     {
         ImpactRecord hit = HitOn(row.part, row.x, row.z, row.direction, row.normal);
-        TankHitResult result;
+        WeaponHitResult result;
         const float damage = tank->ComputeHitDamage(weapon.get(), &hit, &result);
         EXPECT_NEAR(damage, row.damage, 1e-3f) << row.name;
-        EXPECT_EQ(result.side, row.side) << row.name;
+        EXPECT_EQ(result.sideCode, row.side) << row.name;
         EXPECT_EQ(result.part, row.part) << row.name;
         EXPECT_TRUE(std::isfinite(damage)) << row.name;
     }
     // The gun counts as a rear hit: the turret's rear armour, side 4.
     tank->params->values[45] = 200.0f;
     ImpactRecord onGun = HitOn(gun, 0.0f, -1.0f, f * -1.0f, f);
-    TankHitResult result;
+    WeaponHitResult result;
     EXPECT_FLOAT_EQ(tank->ComputeHitDamage(weapon.get(), &onGun, &result), 0.0f);
-    EXPECT_EQ(result.side, TANK_HIT_REAR);
+    EXPECT_EQ(result.sideCode, TANK_HIT_REAR);
     tank->params->values[45] = 50.0f;
     EXPECT_FLOAT_EQ(tank->ComputeHitDamage(weapon.get(), &onGun, &result), 110.0f);
     // Graze with no armour at all: still nothing, still finite.
@@ -388,7 +391,7 @@ TEST_F(TankDamageTest, APredictionChangesNothingWhileAnAppliedHitReportsRocksAnd
     ImpactRecord rear = HitOn(body, 0.0f, 5.0f, f, f * -1.0f);
     g_TankRearHit = false;
     tank->hitShakeTime = -1.0f;
-    TankHitResult predicted;
+    WeaponHitResult predicted;
     const float life = tank->GetLife();
     EXPECT_FLOAT_EQ(tank->ComputeHitDamage(weapon.get(), &rear, &predicted), 125.0f);
     EXPECT_EQ(predicted.criticalKind, 4);
@@ -400,7 +403,7 @@ TEST_F(TankDamageTest, APredictionChangesNothingWhileAnAppliedHitReportsRocksAnd
     // Applied through the weapon's own record.
     weapon->GetImpactRecord() = rear;
     EXPECT_FLOAT_EQ(tank->ComputeHitDamage(weapon.get(), nullptr, nullptr), 125.0f);
-    EXPECT_EQ(tank->hitResult.side, TANK_HIT_REAR);
+    EXPECT_EQ(weapon->hitResult.sideCode, TANK_HIT_REAR);
     EXPECT_TRUE(g_TankRearHit);
     ASSERT_EQ(log->seen.size(), 1u);
     EXPECT_EQ(log->seen[0].kind, 4);
@@ -462,14 +465,14 @@ TEST(TankSplash, SplashFallsWithDistanceAndEndsBeyondTheSumOfTheRadii)
         {
             ImpactRecord hit;
             hit.collision.pointB = Vector3(r.distance, 0.0f, 0.0f);
-            TankHitResult result;
+            WeaponHitResult result;
             EXPECT_NEAR(tank.ComputeSplashDamage(&weapon, &hit, &result), r.damage, 1e-3f) << r.distance;
         }
         // Both radii 0: nothing reaches, and nothing divides by their sum.
         cfg.splashRadius_m = 0.0f;
         tank.radius = 0.0f;
         ImpactRecord atCentre;
-        TankHitResult result;
+        WeaponHitResult result;
         const float damage = tank.ComputeSplashDamage(&weapon, &atCentre, &result);
         EXPECT_FLOAT_EQ(damage, 0.0f);
     }
@@ -581,7 +584,7 @@ TEST_F(TankDamageTest, AnOuterPartDiesOnTheFirstHitAndIsLostWithItsCardOnTheSeco
     CardCfg* card = stack->FindCardByComponent(tracks->GetConfig()->component);
     ASSERT_NE(card, nullptr);
     ImpactRecord hit = HitOn(tracks, 2.0f, 0.0f, Right() * -1.0f, Right());
-    TankHitResult predicted;
+    WeaponHitResult predicted;
     EXPECT_FLOAT_EQ(tank->ComputeHitDamage(weapon.get(), &hit, &predicted), 0.0f);
     EXPECT_FALSE(tracks->GetDeath()->active); // a prediction leaves the part alone
     EXPECT_TRUE(card->IsEnabled());

@@ -1,6 +1,7 @@
 // The sample match with its player tank made from the player's slot: a TankPlayer holds it, the match camera
 // follows it, and the fire key handed to the match's controls fires the main gun: a clip of three shells half
-// a second apart, then the reload. The shot times go into test-output/tank_match_shots.csv.
+// a second apart, then the reload. The shot times go into test-output/tank_match_shots.csv. Shells that strike
+// the ground or the team-1 tank show their impact effects and damage the enemy.
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
@@ -19,6 +20,16 @@
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMode/WeaponMessages.h"
+#include "SDK/Physics/CollisionBody.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsWorld.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "SDK/Reflection/MessageSystem/Implementation/MessageSystemManager.h"
+#include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
+#include "SDK/effect/particles/IEffect.h"
+#include "SDK/effect/particles/PConfig.h"
+#include "SDK/effect/particles/PSystem.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
@@ -273,4 +284,101 @@ TEST_F(TankMatch, AKilledEnemyTankLeavesItsWreckAndTheScoresAndFeedNameBoth)
     ASSERT_NE(mode->GetHud(), nullptr);
     ASSERT_NE(mode->GetHud()->messageConsole, nullptr);
     EXPECT_EQ(mode->GetHud()->messageConsole->GetCount(), 1);
+}
+
+namespace
+{
+// Counts the weapon-hit messages of the match and the impact effects alive when each arrives.
+class ImpactWatch : public MessageSystemListener
+{
+public:
+    void OnMessage(Message* message) override
+    {
+        auto* hit = static_cast<Message_WeaponHit*>(message);
+        ++hits;
+        lastBody = hit->collision.bodyB;
+        lastPoint = hit->point;
+        lastDamage = hit->weapon ? hit->weapon->damageTotal : 0.0f;
+    }
+    int hits = 0;
+    CollisionBody* lastBody = nullptr;
+    Vector3 lastPoint;
+    float lastDamage = 0.0f;
+};
+
+// The impact systems among the live effects: explosions, shell impacts and splash blasts.
+int CountImpactEffects()
+{
+    FlushEffectQueues();
+    int n = 0;
+    for (IEffect* e = FirstLiveEffect(); e; e = NextLiveEffect(e))
+    {
+        auto* system = dynamic_cast<PSystem*>(e);
+        const std::string name = system && system->config ? system->config->name.c_str() : "";
+        if (name.rfind("eplosion", 0) == 0 || name.rfind("ground_shell_impact", 0) == 0 ||
+            name == "splash_damage.psc")
+            ++n;
+    }
+    return n;
+}
+} // namespace
+
+TEST_F(TankMatch, ShellsStrikingTheGroundAndTheEnemyTankShowTheirImpacts)
+{
+    auto* tank = dynamic_cast<TankObject*>(mode->GetPlayerObject());
+    ASSERT_NE(tank, nullptr);
+    for (int i = 0; i < 48; ++i)
+        Step();
+    ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
+    ASSERT_NE(gun, nullptr);
+    TankObject* enemy = nullptr;
+    for (GameObject* object : mode->GetObjects())
+        if (object && object != tank && object->AsTank() && object->GetTeamId() == 1)
+            enemy = object->AsTank();
+    ASSERT_NE(enemy, nullptr) << "the sample match has a team-1 tank";
+    ImpactWatch watch;
+    mode->GetMessageSystem().AddListenerFor(&watch, MESSAGE_CATEGORY_GAMEMODE, 5);
+
+    // A shell straight down onto open ground beside the player's tank.
+    const Vector3 ground = tank->GetPosition() + Vector3(-8.0f, 6.0f, 12.0f);
+    ASSERT_TRUE(gun->FireAt(ground, Vector3(0.0f, -150.0f, 0.0f)));
+    for (int i = 0; i < 24 && watch.hits == 0; ++i)
+        Step();
+    ASSERT_EQ(watch.hits, 1) << "one weapon-hit message for the impact";
+    EXPECT_EQ(watch.lastBody, static_cast<CollisionBody*>(mode->GetTerrainBody()));
+    EXPECT_GE(CountImpactEffects(), 1) << "the ground impact shows its effect";
+    EXPECT_FLOAT_EQ(watch.lastDamage, 0.0f);
+
+    // A shell at the enemy tank from 15 m: an explosion on it, and the damage is the enemy's.
+    // Aim halfway up the hull: a ray down onto the tank finds its top.
+    const Vector3 base = enemy->GetPosition();
+    PhysicsCollisionInfo down;
+    mode->GetPhysicsWorld()->RayTestAccept(base + Vector3(0.0f, 10.0f, 0.0f), base - Vector3(0.0f, 10.0f, 0.0f), down,
+                                           0x7fff, kRayCollisionGroup, nullptr);
+    ASSERT_NE(down.bodyB, nullptr);
+    ASSERT_EQ(down.bodyB->AsGameObject(), static_cast<GameObject*>(enemy));
+    const Vector3 centre(base.x, 0.5f * (base.y + down.pointB.y), base.z);
+    const float lifeBefore = enemy->GetLife();
+    // The sample gun's shells (2.5 mm) get through none of the sample tank's armour: this one pierces it.
+    ASSERT_NE(gun->GetConfig(), nullptr);
+    const float samplePenetration = gun->GetConfig()->penetration_mm;
+    gun->GetConfig()->penetration_mm = 1000.0f;
+    const Vector3 from = centre + Vector3(-15.0f, 0.5f, 0.0f);
+    const Vector3 toward = centre - from;
+    DeleteAllEffects();
+    ASSERT_TRUE(gun->FireAt(from, toward * (150.0f / toward.Length())));
+    for (int i = 0; i < 24 && watch.hits == 1; ++i)
+        Step();
+    ASSERT_EQ(watch.hits, 2);
+    ASSERT_NE(watch.lastBody, nullptr);
+    EXPECT_EQ(watch.lastBody->AsGameObject(), static_cast<GameObject*>(enemy))
+        << "kind " << int(watch.lastBody->GetKind()) << " at " << watch.lastPoint.x << "," << watch.lastPoint.y << ","
+        << watch.lastPoint.z << " centre " << centre.x << "," << centre.y << "," << centre.z << " terrain "
+        << (watch.lastBody == static_cast<CollisionBody*>(mode->GetTerrainBody()));
+    EXPECT_GE(CountImpactEffects(), 1) << "the hit on the tank shows an explosion";
+    EXPECT_GT(watch.lastDamage, 0.0f) << "listeners see the damage of this impact";
+    EXPECT_LT(enemy->GetLife(), lifeBefore);
+    EXPECT_EQ(enemy->GetAttacker(), static_cast<GameObject*>(tank));
+    mode->GetMessageSystem().RemoveListener(&watch);
+    gun->GetConfig()->penetration_mm = samplePenetration;
 }

@@ -68,6 +68,7 @@ void ProjectileGun::HandleProjectileContact(Projectile* projectile)
     {
         ImpactRecord& impact = m_impact;
         impact.Fill(this, projectile->collision);
+        damageTotal = 0.0f;
         impact.hitDirection = projectile->impactDirection;
         impact.projectile = projectile;
         impact.timeOfFlight = projectile->lifeAtStart - projectile->life;

@@ -174,6 +174,7 @@ void Machinegun::StepBullets()
             if (hit && hit != static_cast<CollisionObject*>(owner))
             {
                 m_impact.Fill(this, bullet.collision);
+                damageTotal = 0.0f;
                 m_impact.timeOfFlight = m_config->bulletTTL_s - bullet.timeToLive;
                 m_impact.surfaceNormal = bullet.velocity;
                 if (mode)

@@ -348,6 +348,8 @@ float Weapon::GetSplashDamage() { return m_config->splashDamage_hp; }
 
 float Weapon::GetTtlBias() { return m_config->ttlBias; }
 
+void Weapon::ClearHitResult() { hitResult.Clear(); }
+
 void Weapon::SetPathPoints(const Vector3* points, int count)
 {
     m_pathPoints.Clear();

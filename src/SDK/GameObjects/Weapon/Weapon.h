@@ -13,6 +13,7 @@
 // frees it when deleted. The game screen clears the table while a match loads. Main thread only.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
+#include "SDK/GameObjects/Weapon/WeaponHitResult.h"
 #include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
 #include "SDK/Reflection/RObject.h"
 #include "SDK/effect/particles/PSystem.h"
@@ -156,6 +157,12 @@ public:
     virtual float GetSplashDamage();
     virtual float GetFactorB() { return 1.0f; }
     virtual float GetTtlBias();
+    // The kind of damage this weapon's hits record on their victim (the last-damage record's type): 0, an
+    // untyped hit, in the base; weapon kinds with a kill icon of their own answer theirs.
+    virtual int GetDamageType() { return 0; }
+    // The results of the current contact other than the damage total (the two further damage values and
+    // what the damage computations recorded) back to their first values; the damage total stays.
+    virtual void ClearHitResult();
     virtual bool QueryFlag65() { return false; }
     // Copies count points; 0 empties the list.
     virtual void SetPathPoints(const Vector3* points, int count);
@@ -232,6 +239,12 @@ public:
     PConfig* GetEffectConfig() const { return m_effectConfig; }
     PConfig* GetSecondEffectConfig() const { return m_secondEffectConfig; }
     float GetEffectScale() const { return m_effectScale; }
+
+    // What the current contact did. The gun clears the damage total when it fills its impact record for a
+    // new contact; the game mode adds what it applies, and listeners of the weapon-hit message read it.
+    float damageTotal = 0.0f;
+    // The damage computations' record for the applied hit (WeaponHitResult.h).
+    WeaponHitResult hitResult;
 
     // Fields the owner objects read and set directly.
     GameObject* owner = nullptr;  // not owned
