@@ -13,7 +13,6 @@
 #include "SDK/GameObjects/HumanAnimator.h"
 #include "SDK/GameObjects/LightObject.h"
 #include "SDK/Graphics/Camera.h"
-#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/LightManager.h"
 #include "SDK/Graphics/Scene.h"
@@ -108,13 +107,7 @@ void LightsRunProbe()
     if (GetCurrentScreen() == screen && screen->IsReady() && registry && run.phase != PHASE_DONE)
     {
         ++run.framesInMatch;
-        // The lights are judged from the map's start view: the match's follow camera behind the player's tank
-        // looks elsewhere, so the run watches through a free camera placed where the match starts.
-        if (GameCamera* camera = mode->GetCamera(); camera && camera->AsTankCamera())
-        {
-            mode->SetCamera(new GameCamera());
-            mode->PlaceCameraAtStart();
-        }
+        WatchFromMatchStart();
         run.sawDeferred = run.sawDeferred || Scene::IsDeferredFrame();
         if (const LightManager* lights = LightManager::Get())
             run.mostVisibleLights = std::max(run.mostVisibleLights, lights->GetVisibleCount());

@@ -69,6 +69,7 @@ void SkyRunProbe()
     if (GetCurrentScreen() == screen && screen->IsReady())
     {
         ++g_skyRun.framesInMatch;
+        WatchFromMatchStart();
         const Texture2D* sky = GetSkyState().skyTexture;
         g_skyRun.mapSky = sky && sky->GetFileName() && std::strstr(sky->GetFileName(), "sample_match_sky");
         const Scene* scene = GetScene();

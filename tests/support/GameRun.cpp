@@ -2,6 +2,8 @@
 
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/utils/DiskFolders.h"
 #include "platforms/linux/GLWindow.h"
@@ -75,4 +77,14 @@ GameRunResult RunGameForTest(const char* userId, int width, int height, void (*p
     if (!keepUserFolder)
         std::filesystem::remove_all(userFolder, ec);
     return result;
+}
+
+void WatchFromMatchStart()
+{
+    GameMode* mode = GetCurrentGameMode();
+    GameCamera* camera = mode ? mode->GetCamera() : nullptr;
+    if (!camera || !camera->AsTankCamera())
+        return;
+    mode->SetCamera(new GameCamera());
+    mode->PlaceCameraAtStart();
 }

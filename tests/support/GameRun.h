@@ -18,3 +18,8 @@ bool GameRunPossible(std::string* reason);
 // is none) nor removed after the run, so that a second run finds what the first one saved.
 GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)(),
                              bool keepUserFolder = false);
+
+// Runs that judge the map's own scene (its lights, sky and sea) watch from the map's start view: the match's
+// follow camera behind the player's tank looks elsewhere. Swaps it, once, for a free camera placed where the
+// match starts; nothing without a running match.
+void WatchFromMatchStart();
