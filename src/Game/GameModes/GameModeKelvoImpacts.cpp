@@ -7,6 +7,7 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/PlayerData/Statistics.h"
 #include "SDK/GFX/BooleanDamage.h"

@@ -9,7 +9,6 @@ class GameModeTDM : public GameModeCustom
 public:
     GameModeTDM();
     int GetModeMask() override { return 19; }
-    bool IsTeamMode() const override { return true; }
     // The spawn points of teams 0 and 1 (made at the origin when missing).
     bool HasRequiredSpawnPoints() override;
     void ResetDefPosition(ObjectDef* definition) override { FaceEnemySpawn(definition); }

@@ -12,7 +12,6 @@ public:
 
     GameModeTeamLMS();
     int GetModeMask() override { return 19; }
-    bool IsTeamMode() const override { return true; }
     bool HasRequiredSpawnPoints() override;
     void ResetDefPosition(ObjectDef* definition) override { FaceEnemySpawn(definition); }
     void SetupMatch() override;
