@@ -497,7 +497,7 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             const int first = named(11, -(kHudMapSize / 2 + 8), kHudMapSize / 2 + 8, "map");
             named(12, -(kHudMapSize + 8 + kHudButton + 8), 8, "pause");
             named(17, -(kHudMapSize + 8 + 2 * (kHudButton + 8)), 8, "chat0");
-            sheet.AddFrame(first, 2);
+            sheet.AddFrame(first, 3);
             break;
         }
         case 3: sheet.AddFrame(named(15, -(kHudButton + 8), -(kHudButton + 8), "save"), 1); break;

@@ -368,8 +368,12 @@ void GameMode::SetObjectOptions(GameObject* object, int /*ignored*/, uint32_t bi
 
 void GameMode::AddWeapon(Weapon* weapon)
 {
-    if (weapon && !m_weapons.Contains(weapon))
-        m_weapons.Add(weapon);
+    if (!weapon || m_weapons.Contains(weapon))
+        return;
+    if (weapon->listedIn && weapon->listedIn != this)
+        weapon->listedIn->RemoveWeapon(weapon);
+    m_weapons.Add(weapon);
+    weapon->listedIn = this;
 }
 
 void GameMode::RemoveWeapon(Weapon* weapon)
@@ -379,6 +383,8 @@ void GameMode::RemoveWeapon(Weapon* weapon)
     if (weapon->GetOwner())
         weapon->ClearTarget();
     m_weapons.Remove(weapon);
+    if (weapon->listedIn == this)
+        weapon->listedIn = nullptr;
 }
 
 void GameMode::CollectObjectsInVolume(Array<GameObject*>& out, const Vector3& origin, const Vector3& direction,

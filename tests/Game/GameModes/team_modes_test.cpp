@@ -33,6 +33,10 @@ template <typename Base> class TeamRecording : public Base
 public:
     std::vector<int> events;
     std::vector<TankObject*> spawned;
+    // Which side won is the scoring's answer; the achievement rows take it as given.
+    bool playerSideWon = true;
+    bool IsPlayerWinner() override { return playerSideWon; }
+    bool IsPlayerTie() override { return false; }
     void ReportEvent(int id) override { events.push_back(id); }
     void RecordMatchStatistics() override {}
     GameObject* SpawnTankFromDef(TankDef* definition) override

@@ -103,6 +103,8 @@ Weapon::Weapon(WeaponCfg* config)
 
 Weapon::~Weapon()
 {
+    if (listedIn)
+        listedIn->RemoveWeapon(this);
     delete m_weaponAI;
     m_weaponAI = nullptr;
     if (m_muzzleEffect)

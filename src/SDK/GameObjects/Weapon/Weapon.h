@@ -66,6 +66,8 @@ struct WeaponPartsRecord
     void CopyFrom(const WeaponPartsRecord& other);
 };
 
+class GameMode;
+
 class Weapon : public RObject, public PSystemParent, public MessageSystemListener
 {
     KV_RCLASS_DECLARE(Weapon, RObject)
@@ -249,6 +251,9 @@ public:
     // Fields the owner objects read and set directly.
     GameObject* owner = nullptr;  // not owned
     GameObject* target = nullptr; // not owned
+    // The match whose weapon list holds this weapon (set and cleared by the match): a weapon deleted with its
+    // owner leaves that list, whichever match is current then.
+    GameMode* listedIn = nullptr;
     int32_t slot = 0;             // the owner addresses its weapons by slot; 0 is the primary
     uint8_t index = 0;            // position in the owner's list
     uint8_t grouped = 0;          // fires with the slot's other grouped weapons and shares their ammunition
