@@ -17,56 +17,6 @@ constexpr uint32_t kSpectatorElements = 1024; // the HUD's spectator set
 
 GameModeLMS::GameModeLMS() { m_matchKind = CUSTOM_KIND_LMS; }
 
-bool GameModeLMS::HasRequiredSpawnPoints()
-{
-    GetSpawnPointDef(CUSTOM_FFA_TEAM, SpawnPointDef::SPAWN_BASE);
-    return true;
-}
-
-int GameModeLMS::GetTeamIdForPlayer(int, uint64_t, uint64_t, int32_t, const StackCfg*)
-{
-    ++m_nextTeam;
-    if (m_nextTeam >= 127)
-        m_nextTeam = 0;
-    return m_nextTeam;
-}
-
-void GameModeLMS::PickSpawnPosition(int /*team*/, Vector3& position)
-{
-    PickSpawnPoint(position);
-    if (!HasNavigationMesh())
-        position.y = GetTerrainHeight(position);
-}
-
-void GameModeLMS::GetStartTransform(GameObject* object, Vector3& position, Quaternion& orientation)
-{
-    ObjectDef* definition = object ? object->GetDefinition() : nullptr;
-    if (!definition)
-    {
-        GameMode::GetStartTransform(object, position, orientation);
-        return;
-    }
-    GetDefinitionTransform(definition, position, orientation, true);
-    if (HasNavigationMesh() && RCast<TankDef>(definition))
-    {
-        PickSpawnPoint(position);
-        orientation = Quaternion();
-    }
-    // A place the respawn map could not settle (the area's centre at height 0) must not bury the tank.
-    position.y = std::fmax(position.y, GetTerrainHeight(position));
-}
-
-void GameModeLMS::SetupMatch()
-{
-    GameModeCustom::SetupMatch();
-    InitSpawnPointSelection();
-    const int count = IsNetworkClient() || IsNetworkHost() ? 1 : 10;
-    m_nextTeam = int16_t(CustomSoloSetup::CreateTanks(*this, count, [](GameModeCustom& mode, Vector3& out) {
-        static_cast<GameModeLMS&>(mode).PickSpawnPoint(out);
-    }));
-    FinishSoloSetup();
-}
-
 void GameModeLMS::UpdateObjects()
 {
     Array<GameObject*> objects;
