@@ -110,6 +110,20 @@ int AverageLevelOf(GameObject* object)
     StackCfg* stack = object ? object->GetStackCfg() : nullptr;
     return stack ? static_cast<int>(stack->GetAverageLevel()) : 0;
 }
+// Without a record of the caller's the hit is applied and the weapon's own record keeps the outcome; the
+// damage adds up over the objects one impact reaches, the rest describes this hit. The impact defaults to
+// the weapon's own.
+WeaponHitResult& StartHitResult(Weapon& weapon, WeaponHitResult* result, ImpactRecord*& hit)
+{
+    WeaponHitResult& out = result ? *result : weapon.hitResult;
+    out.part = nullptr;
+    out.criticalKind = -1;
+    out.sideCode = 0;
+    out.text.clear();
+    if (!hit)
+        hit = &weapon.GetImpactRecord();
+    return out;
+}
 } // namespace tank_damage_detail
 
 float TankObject::ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, WeaponHitResult* result)
@@ -117,16 +131,8 @@ float TankObject::ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, WeaponHitR
     using namespace tank_damage_detail;
     if (!weapon)
         return 0.0f;
-    // Without a record of the caller's the hit is applied and the weapon's own record keeps the outcome; the
-    // damage adds up over the objects one impact reaches, the rest describes this hit.
     const bool applying = result == nullptr;
-    WeaponHitResult& out = applying ? weapon->hitResult : *result;
-    out.part = nullptr;
-    out.criticalKind = -1;
-    out.sideCode = 0;
-    out.text.clear();
-    if (!hit)
-        hit = &weapon->GetImpactRecord();
+    WeaponHitResult& out = StartHitResult(*weapon, result, hit);
     if (!IsEnabled() || m_state != GAMEOBJECT_ALIVE || !model || !params)
         return 0.0f;
     // A ray into the tank's nested compound names no child part: such a hit counts on the hull.
@@ -325,16 +331,8 @@ float TankObject::ComputeSplashDamage(Weapon* weapon, ImpactRecord* hit, WeaponH
     using namespace tank_damage_detail;
     if (!weapon)
         return 0.0f;
-    // Without a record of the caller's the hit is applied and the weapon's own record keeps the outcome; the
-    // damage adds up over the objects one impact reaches, the rest describes this hit.
     const bool applying = result == nullptr;
-    WeaponHitResult& out = applying ? weapon->hitResult : *result;
-    out.part = nullptr;
-    out.criticalKind = -1;
-    out.sideCode = 0;
-    out.text.clear();
-    if (!hit)
-        hit = &weapon->GetImpactRecord();
+    WeaponHitResult& out = StartHitResult(*weapon, result, hit);
     if (!IsEnabled() || m_state != GAMEOBJECT_ALIVE)
         return 0.0f;
     const Vector3 d = hit->GetHitPoint() - GetPosition();
