@@ -594,30 +594,6 @@ void GameModeMenu::RemoveShownTank()
 
 // --- helpers of the test drive -------------------------------------------------------------------------------
 
-void GameModeMenu::SwapCamera(GameCamera* camera)
-{
-    if (camera == m_camera)
-        return;
-    if (m_controls)
-    {
-        m_controls->RemoveListener(m_camera);
-        if (camera)
-            m_controls->AddListener(camera);
-    }
-    if (Scene* scene = GetScene(); scene && (scene->camera == m_camera || !scene->camera))
-        scene->camera = camera;
-    m_camera = camera;
-}
+void GameModeMenu::SwapCamera(GameCamera* camera) { ExchangeCamera(camera); }
 
-void GameModeMenu::SwapHud(GameHUD* hud)
-{
-    if (hud == m_hud)
-        return;
-    if (m_controls)
-    {
-        m_controls->RemoveDispatcher(m_hud);
-        if (hud)
-            m_controls->AddDispatcher(hud);
-    }
-    m_hud = hud;
-}
+void GameModeMenu::SwapHud(GameHUD* hud) { ExchangeHud(hud); }

@@ -151,16 +151,23 @@ void GameMode::SetDebugger(GameModeDebugger* debugger)
 
 void GameMode::SetHud(GameHUD* hud)
 {
-    if (hud == m_hud)
-        return;
+    if (hud != m_hud)
+        delete ExchangeHud(hud);
+}
+
+GameHUD* GameMode::ExchangeHud(GameHUD* hud)
+{
+    GameHUD* old = m_hud;
+    if (hud == old)
+        return nullptr;
     if (m_controls)
     {
-        m_controls->RemoveDispatcher(m_hud);
+        m_controls->RemoveDispatcher(old);
         if (hud)
             m_controls->AddDispatcher(hud);
     }
-    delete m_hud;
     m_hud = hud;
+    return old;
 }
 
 void GameMode::UpdateHud()
@@ -180,19 +187,26 @@ void GameMode::RenderHud()
 
 void GameMode::SetCamera(GameCamera* camera)
 {
-    if (camera == m_camera)
-        return;
+    if (camera != m_camera)
+        delete ExchangeCamera(camera);
+}
+
+GameCamera* GameMode::ExchangeCamera(GameCamera* camera)
+{
+    GameCamera* old = m_camera;
+    if (camera == old)
+        return nullptr;
     if (m_controls)
     {
-        m_controls->RemoveListener(m_camera);
+        m_controls->RemoveListener(old);
         if (camera)
             m_controls->AddListener(camera);
     }
-    // The scene draws through the mode's camera: it follows the change and never keeps a deleted one.
-    if (Scene* scene = GetScene(); scene && (scene->camera == m_camera || !scene->camera))
+    // The scene draws through the mode's camera: it follows the change and never keeps one that is gone.
+    if (Scene* scene = GetScene(); scene && (scene->camera == old || !scene->camera))
         scene->camera = camera;
-    delete m_camera;
     m_camera = camera;
+    return old;
 }
 
 void GameMode::SetPlayerActor(GameActor* actor)

@@ -315,11 +315,15 @@ public:
     virtual bool IsChatSwitchedOff() const { return false; }
     // Takes ownership, deletes the old one; the manager's dispatcher entry follows.
     void SetHud(GameHUD* hud);
+    // Puts the HUD in place without deleting the one it replaces, which is returned (the caller keeps it).
+    GameHUD* ExchangeHud(GameHUD* hud);
     uint8_t GetMatchState() const { return m_matchState; }
 
     GameCamera* GetCamera() const { return m_camera; }
     // Takes ownership, deletes the old one; the manager's listener entry follows.
     void SetCamera(GameCamera* camera);
+    // Puts the camera in place without deleting the one it replaces, which is returned (the caller keeps it).
+    GameCamera* ExchangeCamera(GameCamera* camera);
     GameActor* GetPlayerActor() const { return m_playerActor; }
     // Not owned; the actor becomes the last listener.
     void SetPlayerActor(GameActor* actor);
