@@ -55,6 +55,7 @@ void PauseRunProbe()
     if (GetCurrentScreen() == screen && screen->IsReady())
     {
         ++g_pauseRun.framesInMatch;
+        WatchFromMatchStart();
         const int f = g_pauseRun.framesInMatch;
         if (f == kPauseRunPress)
             GetKeyboard().rawKeys[K_Tab] = 1;

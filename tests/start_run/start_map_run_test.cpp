@@ -69,6 +69,7 @@ void StartRunProbe()
         Scene* scene = GetScene();
         g_run.sawTerrain = g_run.sawTerrain || (scene && scene->world.terrain);
         ++g_run.framesInMatch;
+        WatchFromMatchStart();
         if (const GameMode* current = GetCurrentGameMode(); current && current->GetHud() && current->GetHud()->messageQueue)
         {
             HudMessageQueue& queue = *current->GetHud()->messageQueue;

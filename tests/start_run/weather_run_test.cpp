@@ -53,6 +53,7 @@ void WeatherRunProbe()
     if (GetCurrentScreen() == screen && screen->IsReady())
     {
         ++g_weatherRun.framesInMatch;
+        WatchFromMatchStart();
         GLConsole* console = GLConsole::GetInstance();
         if (g_weatherRun.framesInMatch == kWeatherCommandFrame && console)
         {
