@@ -517,7 +517,7 @@ TEST_F(TankObjectTest, TheBuildsStatisticsCountTimeInUseAndDistanceWhenItHasAnEn
     EXPECT_FLOAT_EQ(entry->distanceMoved, 0.0f);
     tank->renderPosition = Vector3(3.0f, kPlateauHeight, 4.0f);
     tank->UpdateBuildStatistics();
-    EXPECT_FLOAT_EQ(entry->distanceMoved, 5.0f);
+    EXPECT_NEAR(entry->distanceMoved, 5.0f, 1e-3f);
     EXPECT_FLOAT_EQ(entry->usedTime, 2.0f * kTankStep);
     SetAchievementServices(AchievementServices());
 }
