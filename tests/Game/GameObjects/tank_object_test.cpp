@@ -521,3 +521,19 @@ TEST_F(TankObjectTest, TheBuildsStatisticsCountTimeInUseAndDistanceWhenItHasAnEn
     EXPECT_FLOAT_EQ(entry->usedTime, 2.0f * kTankStep);
     SetAchievementServices(AchievementServices());
 }
+
+TEST_F(TankObjectTest, AnOutsideDriverSteersAndTheTurretSwingsBackOverTheHull)
+{
+    TankObject* tank = MakeTank(0);
+    tank->drivenFromOutside = true;
+    tank->outsideSteer = 0.5f;
+    tank->outsideThrottle = 1.0f;
+    const Vector3 hull = -tank->GetTransform().GetColumn3(2);
+    const float heading = std::atan2(-hull.x, -hull.z) + 0.05f; // the barrel a little to the left
+    tank->gunDirection = Vector3(-std::sin(heading), 0.0f, -std::cos(heading));
+    FrameTime = kTankStep;
+    tank->Update();
+    EXPECT_FLOAT_EQ(tank->steerInput, 0.5f);
+    EXPECT_FLOAT_EQ(tank->throttleInput, 1.0f);
+    EXPECT_LT(tank->yawInput, -0.3f); // back to the right, toward the hull's axis
+}
