@@ -458,7 +458,8 @@ public:
     // cone and range with each candidate.
     GameObject* FindEnemyInAim(int team, const Vector3& origin, const Vector3& direction, float minCos, float range);
     int CountAliveInTeam(int team);
-    // (0, 0) gives none; with includePlayers false only actors with an AI answer.
+    // The first object whose actor has the two-word id; (0, 0) gives none. With includePlayers false only
+    // actors with an AI (computer units) answer.
     GameObject* FindObjectByActorId(uint32_t idLow, uint32_t idHigh, bool includePlayers);
     // The first object whose definition has the name, ignoring case.
     GameObject* FindObjectByName(const char* name);
