@@ -1,6 +1,7 @@
 #include "Game/Screens/GameScreen.h"
 
 #include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameModes/GameModeCampaign.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
@@ -39,6 +40,7 @@ GameMode* NewGameMode(int kind)
     switch (kind)
     {
     case GAME_KIND_KELVO: return new GameModeKelvo();
+    case KELVO_KIND_CAMPAIGN: return new GameModeCampaign();
     case CUSTOM_KIND_FFA: return new GameModeFFA();
     case CUSTOM_KIND_FREE: return new GameModeFree();
     case CUSTOM_KIND_LMS: return new GameModeLMS();
