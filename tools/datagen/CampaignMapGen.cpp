@@ -15,6 +15,7 @@
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/DiskFolders.h"

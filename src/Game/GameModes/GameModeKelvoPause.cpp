@@ -2,6 +2,8 @@
 // the frame's score list while it is shown.
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameHUD/TankHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudButton.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/Menus/OverlayFrames.h"
 

@@ -5,6 +5,7 @@
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
+#include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameModes/GameModeTDM.h"
 #include "Game/GameModes/GameModeTeamLMS.h"
 #include "SDK/Menus/OverlayFrames.h"
@@ -41,6 +42,7 @@ GameMode* NewGameMode(int kind)
     {
     case GAME_KIND_KELVO: return new GameModeKelvo();
     case KELVO_KIND_CAMPAIGN: return new GameModeCampaign();
+    case KELVO_KIND_SCRIPTED: return new GameModeScripted();
     case CUSTOM_KIND_FFA: return new GameModeFFA();
     case CUSTOM_KIND_FREE: return new GameModeFree();
     case CUSTOM_KIND_LMS: return new GameModeLMS();

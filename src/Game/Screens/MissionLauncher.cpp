@@ -2,6 +2,7 @@
 
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameModes/GameModeScripted.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/utils/Debug.h"
@@ -29,5 +30,12 @@ bool StartMissionFromList(int listIndex)
     GameScreen* screen = GameScreen::GetInstance();
     screen->mapIndex = listIndex;
     screen->StartGame(MissionKindOfScriptType(mission->scriptType), false, nullptr);
+    if (auto* scripted = dynamic_cast<GameModeScripted*>(GetCurrentGameMode()))
+    {
+        scripted->SetMissionType(mission->scriptType);
+        scripted->SetDifficulty(mission->difficulty);
+        if (mission->params)
+            scripted->SetParams(mission->params, false);
+    }
     return GetCurrentGameMode() != nullptr;
 }
