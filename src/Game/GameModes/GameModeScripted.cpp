@@ -71,6 +71,10 @@ GameModeScripted::~GameModeScripted()
     if (m_listening)
         m_messageSystem.RemoveListener(this);
     delete m_mission;
+    // Pooled tanks still in the object lists go with them; a removed one is the pool's alone.
+    for (GameObject* tank : m_tankPool)
+        if (!m_allObjects.Contains(tank))
+            delete tank;
     if (m_paramsOwned)
         delete m_params;
 }
@@ -154,6 +158,13 @@ void GameModeScripted::CreateMission(int type)
         }
     }
     m_mission->SetDifficulty(m_difficulty);
+}
+
+void GameModeScripted::SetMission(GMScript* mission)
+{
+    if (mission != m_mission)
+        delete m_mission;
+    m_mission = mission;
 }
 
 GameObject* GameModeScripted::TakePooledTank()

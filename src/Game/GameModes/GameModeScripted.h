@@ -56,6 +56,8 @@ public:
     // that does not read shows "Alert") and the difficulty. A type outside 0..6 leaves none.
     virtual void CreateMission(int type);
     GMScript* GetMission() const { return m_mission; }
+    // Takes ownership of a mission made elsewhere (tests); an earlier one is deleted.
+    void SetMission(GMScript* mission);
     // The last pooled tank, taken out of the pool; null when the pool is empty.
     GameObject* TakePooledTank();
     const Array<GameObject*>& GetTankPool() const { return m_tankPool; }

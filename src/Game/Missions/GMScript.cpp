@@ -94,7 +94,11 @@ GameObject* GMScript::SpawnMissionTank(const Vector3& position, const Vector3& d
             pooled->SetName(wide);
             delete[] wide;
             pooled->SetTeam(team);
-            mode->EnableObject(pooled);
+            // A tank the mode removed left its lists: it joins them again.
+            if (mode->GetObjects().Contains(pooled))
+                mode->EnableObject(pooled);
+            else
+                mode->AddObject(pooled);
             mode->PlaceObject(pooled, position, direction);
             return pooled;
         }
