@@ -14,6 +14,7 @@
 #include "SDK/GameMap/Script/ScriptAction.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/serializer/SerializatorTXT.h"
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 void AddSamplePlayer(MapEditor& registry, const Vector3& at); // SampleTankGen.cpp
@@ -59,7 +61,10 @@ MapEditor* CampaignDefinitions()
     if (ScriptAction::GetPrototypeCount() == 0)
         RegisterGameScriptActions();
     MapEditor* registry = new MapEditor();
-    AddSamplePlayer(*registry, Vector3(0.0f, kCampaignBase, 0.0f));
+    // Everything stands on the sample hills (below them a tank would count as sunk).
+    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
+    auto ground = [&](float x, float z) { return terrain ? terrain->GetHeight(x, z) : kCampaignBase; };
+    AddSamplePlayer(*registry, Vector3(0.0f, ground(0.0f, 0.0f) + 1.0f, 0.0f));
     const struct
     {
         const char* name;
@@ -74,7 +79,7 @@ MapEditor* CampaignDefinitions()
         box->startLife = box->maxLife = 100.0f;
         box->checkpoint = b.checkpoint;
         box->spawnMask = 0xFFFF; // every mode's bits: the drill plays here too
-        box->SetPosition(Vector3(b.x, kCampaignBase, b.z));
+        box->SetPosition(Vector3(b.x, ground(b.x, b.z), b.z));
         box->showOnMap = true;
         registry->AddDef(box);
     }
@@ -90,7 +95,7 @@ MapEditor* CampaignDefinitions()
         TriggerDef* trigger = new TriggerDef();
         trigger->SetName(t.name);
         trigger->SetScale(10.0f);
-        trigger->SetPosition(Vector3(0.0f, kCampaignBase, 0.0f));
+        trigger->SetPosition(Vector3(0.0f, ground(0.0f, 0.0f), 0.0f));
         trigger->SetScriptText(t.script);
         registry->AddDef(trigger);
     }

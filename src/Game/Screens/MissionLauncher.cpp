@@ -29,7 +29,11 @@ bool StartMissionFromList(int listIndex)
     }
     GameScreen* screen = GameScreen::GetInstance();
     screen->mapIndex = listIndex;
-    screen->StartGame(MissionKindOfScriptType(mission->scriptType), false, nullptr);
+    const int kind = MissionKindOfScriptType(mission->scriptType);
+    screen->StartGame(kind, false, nullptr);
+    // The campaign's tanks, the player's among them, come from the map's own slots.
+    if (GameMode* mode = GetCurrentGameMode(); mode && kind == KELVO_KIND_CAMPAIGN)
+        mode->createAllDefinitions = true;
     if (auto* scripted = dynamic_cast<GameModeScripted*>(GetCurrentGameMode()))
     {
         scripted->SetMissionType(mission->scriptType);
