@@ -235,3 +235,17 @@ TEST_F(CampaignTest, SkippingACinematicWaitsForItsTimer)
     EXPECT_EQ(mode->GetCinematicTrigger(), nullptr);
     EXPECT_NE(mode->GetCamera()->mode, CAMERA_MODE_PLAY_VIEW);
 }
+
+TEST_F(CampaignTest, RestartingClearsTheCheckpointAndTheConsoleAnswersOutsideTheCampaign)
+{
+    mode->SetCheckpoint(2);
+    // No missions list here: the restart clears and saves, then finds no mission to start.
+    MissionList::GetInstance().Clear();
+    RestartMission();
+    EXPECT_EQ(GetSettings().unlocks.missionCheckPoint[3], 0);
+    EXPECT_EQ(SavedUnlocks().missionCheckPoint[3], 0);
+    SetCurrentGameMode(new GameModeKelvo());
+    EXPECT_FALSE(RestartMission());
+    mode = new GameModeCampaign();
+    SetCurrentGameMode(mode);
+}
