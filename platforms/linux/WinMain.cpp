@@ -345,6 +345,8 @@ int WinMain(int argc, char** argv)
         game.SetStartMap(startMap);
     if (const char* startMode = getenv("KORVANE_START_MODE"); startMode && *startMode)
         game.SetStartMode(int(strtol(startMode, nullptr, 10)));
+    if (const char* startMission = getenv("KORVANE_START_MISSION"); startMission && *startMission)
+        game.SetStartMission(startMission);
     if (const char* drive = getenv("KORVANE_TEST_DRIVE"); drive && strcmp(drive, "1") == 0)
         game.RequestTestDriveAtMenu();
     float commandLineSize[2] = {100.0f, 100.0f};

@@ -260,8 +260,6 @@ protected:
     KelvoCustomScoringManager* GetMatchScoring();
     // The camera follows the player's tank (mode 2); the saved-tank and vehicle members take it.
     void FollowPlayerTank(bool keepVehicles);
-    // Hides the chat button and applies the HUD's element mask again.
-    void HideChatButton();
     // The shared set-up of the two-team modes (team deathmatch, team last man standing): spawn points, one
     // team AI per team off a guest, the tanks with their class quotas, the camera and the start.
     void SetupTwoTeamMatch(bool lastManStanding);

@@ -269,21 +269,6 @@ void GameModeCustom::FollowPlayerTank(bool keepVehicles)
     }
 }
 
-void GameModeCustom::HideChatButton()
-{
-    if (!m_hud)
-        return;
-    // Its display flags cleared, no later view of the element mask brings the button back.
-    TankHUD* hud = GetTankHud();
-    if (HudObject* chat = hud ? static_cast<HudObject*>(hud->chatButton) : m_hud->FindElement("chat0"))
-    {
-        chat->visibilityMask = 0;
-        chat->Hide();
-    }
-    if (m_hud->GetRoot())
-        m_hud->ApplyElementMask(m_hud->elementMask, false);
-}
-
 // --- brawl builds ------------------------------------------------------------------------------------------------
 
 StackCfg* GameModeCustom::BuildBrawlStack(const StackCfg* playerStack)

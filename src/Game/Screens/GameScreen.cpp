@@ -1,9 +1,11 @@
 #include "Game/Screens/GameScreen.h"
 
 #include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameModes/GameModeCampaign.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
+#include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameModes/GameModeTDM.h"
 #include "Game/GameModes/GameModeTeamLMS.h"
 #include "SDK/Menus/OverlayFrames.h"
@@ -39,6 +41,8 @@ GameMode* NewGameMode(int kind)
     switch (kind)
     {
     case GAME_KIND_KELVO: return new GameModeKelvo();
+    case KELVO_KIND_CAMPAIGN: return new GameModeCampaign();
+    case KELVO_KIND_SCRIPTED: return new GameModeScripted();
     case CUSTOM_KIND_FFA: return new GameModeFFA();
     case CUSTOM_KIND_FREE: return new GameModeFree();
     case CUSTOM_KIND_LMS: return new GameModeLMS();

@@ -75,6 +75,8 @@ public:
     virtual void SetStartMap(const char* /*mapName*/) {}
     // The match kind of that start (0 the plain match; the custom kinds 3, 8 and 9); others are refused.
     virtual void SetStartMode(int /*kind*/) {}
+    // A mission of the missions list to start instead of the menus (by its name), as the missions menu would.
+    virtual void SetStartMission(const char* /*missionName*/) {}
     // Scripted runs: the test drive starts in the hangar once the menus are up.
     virtual void RequestTestDriveAtMenu() {}
 

@@ -170,10 +170,10 @@ TEST_F(GeneratedConfigs, MissionsOfEveryKindLoadWithTheirParameters)
         int kind;
         std::vector<std::string> names;
     };
-    const Kind kinds[] = {{2, {"cmp_escort", "cmp_defend", "cmp_script_convoy"}},
+    const Kind kinds[] = {{2, {"cmp_escort", "cmp_defend", "cmp_script_convoy", "sample_c1", "sample_c2"}},
                           {15, {"tut_basics"}},
                           {8, {"sample_match", "fre_hills"}},
-                          {11, {"cmp_script_convoy", "script_race"}}};
+                          {11, {"cmp_script_convoy", "script_race", "sample_drill"}}};
     for (const Kind& k : kinds)
     {
         Array<MapInfoCfg*> found = list.GetOfKind(k.kind);
