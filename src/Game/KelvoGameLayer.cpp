@@ -100,14 +100,21 @@ public:
     IGameScreen* GetGameScreen() override { return GameScreen::GetInstance(); }
     bool IsGameScreenPaused() override { return GameScreen::GetInstance()->paused; }
     void SetGameScreenPaused(bool on) override { GameScreen::GetInstance()->paused = on; }
-    void SetStartMap(const char* mapName) override { m_startMap = mapName ? mapName : ""; }
+    void SetStartMap(const char* mapName) override
+    {
+        m_startMap = mapName ? mapName : "";
+        m_startMode = GAME_KIND_KELVO;
+    }
     void SetStartMission(const char* missionName) override { m_startMission = missionName ? missionName : ""; }
     void SetStartMode(int kind) override
     {
         if (IsStartableMatchKind(kind))
             m_startMode = kind;
         else
+        {
+            m_startMode = GAME_KIND_KELVO;
             DebugLog("\nStart mode %d is not a match kind that starts on its own: the plain match starts", kind);
+        }
     }
     void RequestTestDriveAtMenu() override { MenuScreen::GetInstance()->testDriveOnEnter = true; }
     bool GetMapEntry(int index, GameMapEntry& out) override
