@@ -1,4 +1,4 @@
-// The running game under Xvfb started with KORVANE_START_MAP=sample_match: the team-1 tank is put 25 m out on
+// The running game under Xvfb started with KORVANE_START_MAP=sample_match: the team-1 tank is held 8 m out on
 // the line of the player's gun, its flank to it, and the player taps the fire key (xdotool) until it dies. Frames
 // of the first hit (explosion and smoke), of the kill (the feed line) and of the wreck go to
 // build/test-output/tank_kill_run_*.png. Runs alone on the display: it drives the real keyboard.
@@ -9,7 +9,9 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "SDK/GameObjects/Weapon/Projectile.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameHUD/GameHUD.h"
@@ -30,6 +32,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +63,9 @@ struct KillRun
     int shots = 0;
     int clip = -1;
     int hits = 0;
+    Vector3 gunOrigin;
+    Vector3 gunForward;
+    float nearestShell = 1e9f; // closest a live shell came to the target's turret centre
     int hitFrameIn = -1;
     bool killed = false;
     int particlesAtHit = 0;
@@ -89,9 +95,37 @@ void KillRunNext()
 
 uint32_t KillRunStageTime() { return SDL_GetTicks() - g_killRun.stageStart; }
 
+Vector3 KillRunTurretCentre(TankObject* target)
+{
+    TankAsmPart* turret = target->model->GetTurret();
+    return Matrix::Multiply(target->GetTransform(), *turret->GetSecondMatrix())
+        .TransformPoint(turret->GetLocalBounds().centre);
+}
+
 bool KillRunEnemyAlive(GameMode* mode)
 {
     return g_killRun.enemy && mode->GetObjects().Contains(static_cast<GameObject*>(g_killRun.enemy));
+}
+
+// Puts the target on the gun's line 8 m out, its turret's centre where the barrel points and its flank to the
+// gun. The sample gun scatters a few millimetres a metre at rest; the sample tank is small.
+void KillRunPlaceOnGunLine(TankObject* tank, TankObject* target)
+{
+    Matrix barrel;
+    tank->physicsTank->GetGunTransform(barrel);
+    Vector3 forward = barrel.GetColumn3(2) * -1.0f;
+    forward.y = 0.0f;
+    forward = forward.Normalized();
+    const float heading = std::atan2(-forward.x, -forward.z);
+    const Vector3 aim = barrel.GetTranslation() + forward * 8.0f;
+    Matrix place = Matrix::MakeRotationY(heading + float(M_PI) / 2.0f);
+    place.SetTranslation(aim);
+    target->SetTransform(place);
+    const Vector3 centre = KillRunTurretCentre(target);
+    place.SetTranslation(aim + Vector3(aim.x - centre.x, 0.0f, aim.z - centre.z));
+    target->SetTransform(place);
+    g_killRun.gunOrigin = barrel.GetTranslation();
+    g_killRun.gunForward = barrel.GetColumn3(2) * -1.0f;
 }
 
 void KillRunProbe()
@@ -152,22 +186,7 @@ void KillRunProbe()
         // The view and the gun settle where the pointer left them before the target is placed.
         if (KillRunStageTime() < 2000 || !tank->physicsTank || !r.enemy->model || !r.enemy->model->GetTurret())
             return;
-        // On the gun's line 25 m out, its turret's centre where the barrel points and its flank to the gun.
-        Matrix barrel;
-        tank->physicsTank->GetGunTransform(barrel);
-        Vector3 forward = barrel.GetColumn3(2) * -1.0f;
-        forward.y = 0.0f;
-        forward = forward.Normalized();
-        const float heading = std::atan2(-forward.x, -forward.z);
-        const Vector3 aim = barrel.GetTranslation() + forward * 25.0f;
-        Matrix place = Matrix::MakeRotationY(heading + float(M_PI) / 2.0f);
-        place.SetTranslation(aim);
-        r.enemy->SetTransform(place);
-        TankAsmPart* turret = r.enemy->model->GetTurret();
-        const Vector3 centre = Matrix::Multiply(r.enemy->GetTransform(), *turret->GetSecondMatrix())
-                                   .TransformPoint(turret->GetLocalBounds().centre);
-        place.SetTranslation(aim + Vector3(aim.x - centre.x, 0.0f, aim.z - centre.z));
-        r.enemy->SetTransform(place);
+        KillRunPlaceOnGunLine(tank, r.enemy);
         r.lifeAtStart = r.lastLife = r.enemy->GetLife();
         KillRunNext();
         return;
@@ -209,6 +228,11 @@ void KillRunProbe()
             KillRunNext();
             return;
         }
+        // The computer tank would drive off: it stands where the gun points.
+        KillRunPlaceOnGunLine(tank, r.enemy);
+        const Vector3 centre = KillRunTurretCentre(r.enemy);
+        for (Projectile* shell : GetLiveProjectiles())
+            r.nearestShell = std::min(r.nearestShell, (shell->position - centre).Length());
         const float life = r.enemy->GetLife();
         if (life < r.lastLife)
         {
@@ -296,7 +320,9 @@ TEST(TankRun, ThePlayersShellsKillTheEnemyTankWithExplosionsAFeedLineAndAWreck)
     stbi_flip_vertically_on_write(0);
 
     ASSERT_GE(r.stage, 6) << "passes " << r.passes << ", shots " << r.shots << ", hits " << r.hits << ", enemy life " << r.lastLife << " of "
-                          << r.lifeAtStart;
+                          << r.lifeAtStart << ", nearest shell " << r.nearestShell << " m, gun at " << r.gunOrigin.x
+                          << "," << r.gunOrigin.y << "," << r.gunOrigin.z << " toward " << r.gunForward.x << ","
+                          << r.gunForward.y << "," << r.gunForward.z;
     EXPECT_TRUE(r.killed);
     EXPECT_GE(r.hits, 1);
     EXPECT_GT(r.particlesAtHit, 0) << "the hit shows its explosion and smoke";

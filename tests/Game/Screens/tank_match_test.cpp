@@ -34,6 +34,7 @@
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Input/ControlsManager.h"
 #include "SDK/Input/ControlSensitivity.h"
@@ -344,6 +345,12 @@ TEST_F(TankMatch, ShellsStrikingTheGroundAndTheEnemyTankShowTheirImpacts)
     EXPECT_GT(watch.lastDamage, 0.0f) << "listeners see the damage of this impact";
     EXPECT_LT(enemy->GetLife(), lifeBefore);
     EXPECT_EQ(enemy->GetAttacker(), static_cast<GameObject*>(tank));
+    // The armour saw the shell's flight and the struck face's normal, both in the world and of unit length:
+    // square on to the turret's flank.
+    const ImpactRecord& impact = gun->GetImpactRecord();
+    EXPECT_NEAR(impact.hitDirection.Length(), 1.0f, 1e-3f);
+    EXPECT_NEAR(impact.surfaceNormal.Length(), 1.0f, 1e-3f);
+    EXPECT_GT(std::fabs(Vector3::Dot(impact.hitDirection, impact.surfaceNormal)), 0.9f);
     mode->GetMessageSystem().RemoveListener(&watch);
 }
 
