@@ -38,4 +38,8 @@ foreach(dir ${KV_TEST_DIRS})
   if(area STREQUAL "start_run")
     set_tests_properties(${area} PROPERTIES TIMEOUT 1500)
   endif()
+  # The tank runs play two whole matches on the software renderer, one of them until a tank is shot dead.
+  if(area STREQUAL "tank_run")
+    set_tests_properties(${area} PROPERTIES TIMEOUT 1500)
+  endif()
 endforeach()

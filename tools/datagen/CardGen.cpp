@@ -246,14 +246,57 @@ constexpr CannonNumbers kCannonNumbers[] = {
     {CARD_PARAM_DAMAGE, 150.0f},          // hit points a shell at level 1 (x4 at level 100)
 };
 
-// Penetration (objects' worth: a tank 1, an intact prop 1.2) and damage factor of the three shells.
+// Penetration in millimetres and damage factor of the three shells. Every shell gets through the sample
+// side armour up to well past 45 degrees and the front plates head-on; APCR pierces most, HEAT hits hardest.
+// The factors make a clip's shell (the cannon's damage shared over its clip) worth about a fifth of a
+// sample tank's life on its flank.
+// The same number is the shell's limit when it passes through bodies, so a shell goes on through a tank.
 struct ShellNumbers
 {
     const char* name;
     float penetration;
     float damage;
 };
-constexpr ShellNumbers kShellNumbers[] = {{"AP", 1.5f, 1.0f}, {"APCR", 2.5f, 0.8f}, {"HEAT", 1.0f, 1.3f}};
+constexpr ShellNumbers kShellNumbers[] = {{"AP", 130.0f, 2.5f}, {"APCR", 170.0f, 2.0f}, {"HEAT", 110.0f, 3.2f}};
+
+// Armour of the hull and turret cards in millimetres (front, side, rear, top and bottom), the same at every
+// level so that a shell's penetration keeps its worth against a tank of any level. A build sums its cards'
+// armour, so the cards that add to it (engines, guns, tracks, accessories) carry none: the tank's armour is
+// its hull's and its turret's.
+struct ArmourNumbers
+{
+    const char* card;
+    float front, side, rear, upDown;
+};
+constexpr ArmourNumbers kHullArmour[] = {{"T10_Body", 90.0f, 45.0f, 35.0f, 25.0f},
+                                         {"D10_Body", 110.0f, 55.0f, 40.0f, 30.0f}};
+constexpr ArmourNumbers kTurretArmour[] = {{"T28_Turret", 100.0f, 50.0f, 40.0f, 25.0f},
+                                           {"T00_Turret", 80.0f, 40.0f, 30.0f, 20.0f}};
+constexpr int kHullArmourParams[] = {CARD_PARAM_FRONT_ARMOR, CARD_PARAM_FRONT_ARMOR + 1, CARD_PARAM_FRONT_ARMOR + 2,
+                                     CARD_PARAM_FRONT_ARMOR + 3};
+constexpr int kTurretArmourParams[] = {43, 44, 45, 46};
+static_assert(CARD_PARAM_FRONT_ARMOR + 3 < CARD_PARAM_POWER && 46 < CARD_PARAM_ROT_SPEED_TURRET);
+
+void SetArmour(CardDataCfg& card, const char* name, const char* ops)
+{
+    // Cards that scale or add to every value ("*=M", "*=B") keep their neutral 1.
+    if (ops && strstr(ops, "*="))
+        return;
+    for (int i = 0; i < 4; ++i)
+        card.level1.values[kHullArmourParams[i]] = card.level100.values[kHullArmourParams[i]] =
+            card.level1.values[kTurretArmourParams[i]] = card.level100.values[kTurretArmourParams[i]] = 0.0f;
+    auto set = [&](const ArmourNumbers& n, const int* params) {
+        const float values[4] = {n.front, n.side, n.rear, n.upDown};
+        for (int i = 0; i < 4; ++i)
+            card.level1.values[params[i]] = card.level100.values[params[i]] = values[i];
+    };
+    for (const ArmourNumbers& n : kHullArmour)
+        if (strcmp(n.card, name) == 0)
+            set(n, kHullArmourParams);
+    for (const ArmourNumbers& n : kTurretArmour)
+        if (strcmp(n.card, name) == 0)
+            set(n, kTurretArmourParams);
+}
 
 void SetShellAndCannonNumbers(CardDataCfg& card, int type, int subtype, const char* name)
 {
@@ -383,6 +426,7 @@ bool WriteCards(const DatagenContext& ctx)
         card.level100.values[CARD_PARAM_CARD_PRICE] = 5000.0f;
         SetShellAndCannonNumbers(card, spec.type, spec.subtype, spec.name);
         SetDriveNumbers(card, spec.type, spec.name);
+        SetArmour(card, spec.name, spec.ops);
         ok &= DatagenSaveConfig(ctx, std::string("configs/cards/") + spec.name + ".cfg", &card);
         list += std::string(spec.name) + "\n";
     }
