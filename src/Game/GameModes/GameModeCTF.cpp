@@ -244,7 +244,8 @@ void GameModeCTF::SetupMatch()
         ResetDefPosition(definition);
         SpawnTankFromDef(definition);
     }
-    FollowPlayerTank(false);
+    // Offline nobody else is awaited: the match runs at once, as in the other team modes.
+    FinishSoloSetup();
     GameObject* player = GetPlayerObject();
     const int viewer = player && player->GetTeamId() != 0 ? 1 : 0;
     for (FlagDef* definition : m_flagDefs)
