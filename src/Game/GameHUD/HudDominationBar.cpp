@@ -50,7 +50,7 @@ void HudDominationBar::Draw()
     const float w = 320.0f * UIScaleX;
     const float h = 14.0f * UIScaleY;
     const float x = 0.5f * float(ScreenWidth) - 0.5f * w;
-    const float y = 70.0f * UIScaleY;
+    const float y = 100.0f * UIScaleY; // below the timer and the main message
     const float own = GetPlayerShare();
     lib->Flush(CLib2D::DRAW_COLOR_TEX);
     lib->FillRect(x, y, w * own, h, 40, 110, 230, 230, true);

@@ -360,3 +360,61 @@ TEST_F(CaptureModesTest, AFlagWithoutAnEnemyFlagIsNeverCaptured)
     mode->OnFlagTouched(mode->GetFlagObject(0), blue);
     EXPECT_EQ(mode->GetFlagObject(0)->GetCarrier(), nullptr);
 }
+
+TEST_F(CaptureModesTest, TanksAndTeamAIsByNetworkRole)
+{
+    enum Role
+    {
+        OFFLINE,
+        HOST,
+        GUEST
+    };
+    struct Row
+    {
+        int kind;
+        Role role;
+        size_t tanks;
+        bool teamAIs;
+    };
+    // The base and hill matches build the local side only; the flag match builds all fourteen everywhere.
+    const Row rows[] = {{CUSTOM_KIND_KOH, OFFLINE, 14, true}, {CUSTOM_KIND_KOH, HOST, 1, true},
+                        {CUSTOM_KIND_KOH, GUEST, 0, false},   {CUSTOM_KIND_CTB, OFFLINE, 14, true},
+                        {CUSTOM_KIND_CTB, HOST, 1, true},     {CUSTOM_KIND_CTB, GUEST, 0, false},
+                        {CUSTOM_KIND_CTF, HOST, 14, true},    {CUSTOM_KIND_CTF, GUEST, 14, true}};
+    for (const Row& row : rows)
+    {
+        GameModeCustom* mode = nullptr;
+        std::vector<TankObject*>* spawned = nullptr;
+        if (row.kind == CUSTOM_KIND_KOH)
+        {
+            auto* m = Make<CaptureRecording<GameModeKOH>>();
+            spawned = &m->spawned;
+            mode = m;
+        }
+        else if (row.kind == CUSTOM_KIND_CTB)
+        {
+            auto* m = Make<CaptureRecording<GameModeCTB>>();
+            spawned = &m->spawned;
+            mode = m;
+        }
+        else
+        {
+            auto* m = Make<CaptureRecording<GameModeCTF>>();
+            spawned = &m->spawned;
+            mode = m;
+        }
+        NetworkGameHandler::GetInstance().SetHost(row.role == HOST);
+        mode->SetNetworkClient(row.role == GUEST);
+        mode->SetupMatch();
+        NetworkGameHandler::GetInstance().SetHost(false);
+        EXPECT_EQ(spawned->size(), row.tanks) << row.kind << " " << row.role;
+        int perTeam[2] = {0, 0};
+        for (TankObject* tank : *spawned)
+            ++perTeam[tank->GetTeamId() & 1];
+        EXPECT_EQ(perTeam[0], int(row.tanks + 1) / 2) << row.kind << " " << row.role;
+        for (int team = 0; team < 2; ++team)
+            EXPECT_EQ(mode->GetTeamList()->GetTeam(team)->GetTeamAI() != nullptr, row.teamAIs)
+                << row.kind << " " << row.role << " team " << team;
+        SetCurrentGameMode(nullptr);
+    }
+}
