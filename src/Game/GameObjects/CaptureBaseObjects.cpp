@@ -10,8 +10,15 @@
 GameBaseObject::GameBaseObject(GameBaseDef* def) : GameObject(def), m_baseDef(def)
 {
     if (def)
+    {
         m_maxInfluence = std::max(0.0f, def->maxInfluence);
-    SetBaseTeam(BASE_NEUTRAL_TEAM);
+        // A base placed for a side starts as that side's, full.
+        if (def->team == 0 || def->team == 1)
+        {
+            m_holder = def->team;
+            m_influence = def->team == 0 ? m_maxInfluence : -m_maxInfluence;
+        }
+    }
 }
 
 void GameBaseObject::Update()

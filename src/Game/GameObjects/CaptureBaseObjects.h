@@ -21,9 +21,10 @@ public:
     void Update() override;
     GameBaseDef* GetBaseDef() const { return m_baseDef; }
 
-    // The holding team, BASE_NEUTRAL_TEAM while nobody holds it.
-    int GetBaseTeam() { return GetTeamId(); }
-    void SetBaseTeam(int team) { StoreTeamId(uint8_t(team)); }
+    // The holding team, BASE_NEUTRAL_TEAM while nobody holds it. Kept apart from the object's own team, whose
+    // membership lists the team list keeps.
+    int GetBaseTeam() const { return m_holder; }
+    void SetBaseTeam(int team) { m_holder = team; }
     float GetInfluence() const { return m_influence; }
     void SetInfluence(float value) { m_influence = value; }
     float GetMaxInfluence() const { return m_maxInfluence; }
@@ -38,6 +39,7 @@ private:
     GameBaseDef* m_baseDef = nullptr;
     float m_influence = 0.0f;
     float m_maxInfluence = 30.0f;
+    int m_holder = BASE_NEUTRAL_TEAM;
 };
 
 class BaseRepairObject : public GameObject
