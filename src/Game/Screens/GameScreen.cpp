@@ -6,6 +6,9 @@
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/GameModes/GameModeScripted.h"
+#include "Game/GameModes/GameModeCTF.h"
+#include "Game/GameModes/GameModeCustomCTB.h"
+#include "Game/GameModes/GameModeKOH.h"
 #include "Game/GameModes/GameModeTDM.h"
 #include "Game/GameModes/GameModeTeamLMS.h"
 #include "SDK/Menus/OverlayFrames.h"
@@ -48,6 +51,9 @@ GameMode* NewGameMode(int kind)
     case CUSTOM_KIND_LMS: return new GameModeLMS();
     case CUSTOM_KIND_TDM: return new GameModeTDM();
     case CUSTOM_KIND_TEAM_LMS: return new GameModeTeamLMS();
+    case CUSTOM_KIND_KOH: return new GameModeKOH();
+    case CUSTOM_KIND_CTB: return new GameModeCTB();
+    case CUSTOM_KIND_CTF: return new GameModeCTF();
     default: return nullptr;
     }
 }
@@ -56,7 +62,8 @@ GameMode* NewGameMode(int kind)
 bool IsStartableMatchKind(int kind)
 {
     return kind == GAME_KIND_KELVO || kind == CUSTOM_KIND_FFA || kind == CUSTOM_KIND_FREE || kind == CUSTOM_KIND_LMS ||
-           kind == CUSTOM_KIND_TDM || kind == CUSTOM_KIND_TEAM_LMS;
+           kind == CUSTOM_KIND_TDM || kind == CUSTOM_KIND_TEAM_LMS || kind == CUSTOM_KIND_KOH ||
+           kind == CUSTOM_KIND_CTB || kind == CUSTOM_KIND_CTF;
 }
 
 GameScreen* GameScreen::GetInstance()
