@@ -31,12 +31,16 @@ struct ComponentSpec
     std::vector<const char*> accMeshes; // accessory meshes of the model besides the main box
 };
 
-const char* SampleTracksModel(int type)
+// The cards whose parts need the assembled model's named nodes: the tracks' wheels, the launcher's rockets
+// ("rocket_00" ...), the mine layer's "mine" with its lamp and spike.
+const char* SampleAssembledModel(int type)
 {
     switch (type)
     {
     case TRACK_TRACKS: return "data/models/tanks/sample/asm_tracks.POD";
     case TRACK_SKIRT: return "data/models/tanks/sample/asm_tracks_skirt.POD";
+    case PRIWPN_ROCKET: return "data/models/tanks/sample/asm_rocket.POD";
+    case SECWPN_MINES_T: return "data/models/tanks/sample/asm_mine.POD";
     default: return nullptr;
     }
 }
@@ -184,8 +188,8 @@ bool WriteComponents(const DatagenContext& ctx)
             component.model = StrDup(("data/" + model).c_str());
             // The cards' tracks roll on the assembled tracks (road and logic wheels, two a side), so the
             // sample builds stand and drive on them.
-            if (const char* rolling = SampleTracksModel(spec.type))
-                component.model = StrDup(rolling);
+            if (const char* assembled = SampleAssembledModel(spec.type))
+                component.model = StrDup(assembled);
         }
         for (const SlotSpec& spec_slot : spec.slots)
         {
@@ -246,6 +250,16 @@ constexpr CannonNumbers kCannonNumbers[] = {
     {CARD_PARAM_DAMAGE, 150.0f},          // hit points a shell at level 1 (x4 at level 100)
 };
 
+// The rocket launcher's card: four guided rockets (aiming type 2) that leave one after another while the
+// trigger is held (fire type 4), topping out at a quarter of 600 m/s and turning at "bulletLerp" per second.
+constexpr CannonNumbers kRocketNumbers[] = {
+    {CARD_PARAM_BULLET_SPEED, 600.0f},     {CARD_PARAM_RELOAD, 6.0f},           {CARD_PARAM_MAG_SIZE, 4.0f},
+    {CARD_PARAM_SECONDS_PER_ROUND, 0.5f},  {CARD_PARAM_BULLET_TTL, 4.0f},       {CARD_PARAM_ACCURACY_MIN, 20.0f},
+    {CARD_PARAM_ACCURACY_MAX, 2.0f},       {CARD_PARAM_AIMING, 1.0f},           {CARD_PARAM_LOCK_DIST, 300.0f},
+    {CARD_PARAM_BULLET_LERP, 32.0f},       {CARD_PARAM_WEAPON_FIRE_TYPE, 4.0f}, {CARD_PARAM_WEAPON_AIM_TYPE, 2.0f},
+    {CARD_PARAM_DAMAGE, 200.0f},
+};
+
 // Penetration in millimetres and damage factor of the three shells. Every shell gets through the sample
 // side armour up to well past 45 degrees and the front plates head-on; APCR pierces most, HEAT hits hardest.
 // The factors make a clip's shell (the cannon's damage shared over its clip) worth about a fifth of a
@@ -302,6 +316,12 @@ void SetShellAndCannonNumbers(CardDataCfg& card, int type, int subtype, const ch
 {
     if (type == CARD_GUN && subtype == WPN_PROJECTILE)
         for (const CannonNumbers& n : kCannonNumbers)
+        {
+            card.level1.values[n.param] = n.value;
+            card.level100.values[n.param] = n.param == CARD_PARAM_DAMAGE ? 4.0f * n.value : n.value;
+        }
+    if (type == CARD_GUN && subtype == WPN_ROCKETS)
+        for (const CannonNumbers& n : kRocketNumbers)
         {
             card.level1.values[n.param] = n.value;
             card.level100.values[n.param] = n.param == CARD_PARAM_DAMAGE ? 4.0f * n.value : n.value;
@@ -377,7 +397,7 @@ bool WriteCards(const DatagenContext& ctx)
         {"Engine_Turbine", CARD_ENGINE, MAT_GEARS, nullptr, 1.5f, 2.5f, kEngineOps, "DYNAMO"},
         {"Gun_Single", CARD_GUN, WPN_PROJECTILE, "gun_single", 2, 4, kCannonOps, nullptr},
         {"Gun_Double", CARD_GUN, WPN_PROJECTILE, "gun_double", 3, 6, kCannonOps, "DYNAMO"},
-        {"Gun_Rocket", CARD_GUN, WPN_ROCKETS, "gun_rocket", 2, 3, "", nullptr},
+        {"Gun_Rocket", CARD_GUN, WPN_ROCKETS, "gun_rocket", 2, 3, kCannonOps, nullptr},
         {"Sec_Mortar", CARD_SECWPN, WPN_MORTAR, "mortar", 1, 1.5f, "", nullptr},
         {"Sec_Mines", CARD_SECWPN, WPN_MINE, "mines", 1, 1.2f, "", nullptr},
         {"Acc_Radar", CARD_ACC, RADAR, "radar", 0.3f, 0.5f, "mass_t=B2", nullptr},

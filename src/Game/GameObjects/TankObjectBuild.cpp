@@ -385,9 +385,19 @@ void TankObject::CreateWeapons()
                 mortarGun = weapon;
             else if (dynamic_cast<MineLayer*>(weapon))
                 mineLayer = weapon;
-            if (mortarGun || mineLayer)
+            if (mineLayer)
+                static_cast<MineLayer*>(mineLayer)->SetGunPart(model ? model->GetSecondaryWeapon() : nullptr);
+            // The mortar and the mine layer borrow the secondary build's ammunition and start on the first.
+            if (ProjectileGun* gun = mortarGun || mineLayer ? weapon->AsProjectileGun() : nullptr)
+            {
+                gun->ClearAmmoTypes();
                 for (ProjectileParams* projectile : secondary->projectiles)
                     if (projectile)
+                    {
                         projectile->ResetAmmo();
+                        gun->AddAmmoType(projectile);
+                    }
+                gun->SelectAmmoByIndex(0, false);
+            }
         }
 }
