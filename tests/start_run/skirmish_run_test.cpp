@@ -39,7 +39,7 @@ constexpr int kSkirmishFramesShownOver = 10; // frames of the end frame before i
 // software renderer takes seconds, so a loose global cap would let a stuck match run for hours. The start
 // (menus skipped, the map and ten builds loaded) gets its own budget; the match gets the frames its script
 // needs and a margin for the end's own steps.
-constexpr int kSkirmishStartPasses = 1500;
+constexpr int kSkirmishStartPasses = 200; // a start takes about 20
 constexpr int kSkirmishMatchFrames = kSkirmishSettleFrames + kSkirmishComputerTanks * kSkirmishFramesPerKill +
                                      kSkirmishFramesShownOver + 120;
 
