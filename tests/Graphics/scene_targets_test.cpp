@@ -46,7 +46,7 @@ TEST_F(SceneTargetsTest, ResizeMakesAndReplacesTheDeferredTargets)
     device->lightManager.AddLight(&light);
     const Matrix projection = Matrix::MakePerspective(1.0f, 128.0f / 96.0f, 1.5f, 4500.0f);
     ASSERT_EQ(device->lightManager.CollectVisibleLights(LightView::FromMatrices(Matrix::Identity, projection, 1.0f, 1.3f)), 1);
-    device->lightManager.RenderLightBuffer();
+    EXPECT_TRUE(device->lightManager.RenderLightBuffer());
     ASSERT_NE(device->lightManager.GetLightBuffer(), nullptr);
     EXPECT_EQ(device->lightManager.GetLightBuffer()->depthTexture, g->depthTexture);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -60,7 +60,18 @@ TEST_F(SceneTargetsTest, ResizeMakesAndReplacesTheDeferredTargets)
     EXPECT_EQ(device->lightManager.GetLightBuffer(), nullptr);
     EXPECT_EQ(device->lightManager.GetLightBufferTexture(), nullptr);
     EXPECT_EQ(overlay.rectWidth, 160);
+
+    // A light switched off between the collection and the frame: the ones still listed are drawn without it
+    // (a skipped pass would leave the lights of an earlier frame in the buffer); with none left, nothing.
+    Light second;
+    second.Init(0);
+    second.SetRadiusAndPosition(5.0f, Vector3(4, 0, -20));
+    device->lightManager.AddLight(&second);
+    ASSERT_EQ(device->lightManager.CollectVisibleLights(LightView::FromMatrices(Matrix::Identity, projection, 1.0f, 1.3f)), 2);
+    device->lightManager.RemoveLight(&second);
+    EXPECT_TRUE(device->lightManager.RenderLightBuffer());
     device->lightManager.RemoveLight(&light);
+    EXPECT_FALSE(device->lightManager.RenderLightBuffer());
 }
 
 TEST_F(SceneTargetsTest, ForwardTiersMakeNoSceneTargets)

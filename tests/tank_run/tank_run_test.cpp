@@ -49,6 +49,9 @@ struct TankRun
     bool tankPlayer = false;
     bool cameraOnTank = false;
     float cameraGapMax = 0.0f;
+    float restGap = 0.0f;    // camera to tank while the tank stands at the start
+    float restRise = 0.0f;   // how far above the tank the camera then sits
+    float restBehind = 0.0f; // how far behind the tank's centre, along the view
     Vector3 driveStart;
     float driven = 0.0f;
     float gunBefore = 0.0f;
@@ -145,6 +148,9 @@ void TankRunProbe()
         if (TankRunStageTime() < 500)
             return;
         r.driveStart = tank->GetPosition();
+        r.restGap = gap;
+        r.restRise = camera->position.y - tank->GetPosition().y;
+        r.restBehind = Vector3::Dot(tank->GetPosition() - camera->position, camera->forward);
         TankRunXdo("keydown w");
         TankRunNext();
         return;
@@ -255,6 +261,12 @@ TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
     ASSERT_GE(r.stage, 7) << "passes " << r.passes << ", frames in the match " << r.framesInMatch;
     EXPECT_GE(r.driven, 8.0f) << "the drive key moves the tank";
     EXPECT_LT(r.cameraGapMax, 40.0f) << "the camera keeps with the tank";
+    // Behind and above a tank some 6 m long: well clear of the hull, near enough to see it whole.
+    EXPECT_GT(r.restGap, 5.0f) << "the follow camera stands clear of the tank";
+    EXPECT_LT(r.restGap, 25.0f);
+    EXPECT_GT(r.restBehind, 4.0f) << "the follow camera looks at the tank from behind";
+    EXPECT_GT(r.restRise, 1.0f) << "the follow camera looks down on the tank";
+    EXPECT_LT(r.restRise, 8.0f);
     // The pointer moved to the right turns the view and then the gun to the right.
     EXPECT_LT(TankRunTurn(r.viewBefore, r.viewAfter), -0.3f) << "the mouse turns the view";
     EXPECT_LT(TankRunTurn(r.gunBefore, r.gunAfter), -0.03f) << "the gun follows the view";

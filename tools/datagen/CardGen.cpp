@@ -7,6 +7,7 @@
 
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
+#include "SDK/math/Vector3.h"
 #include "SDK/utils/Misc.h"
 
 #include <cstring>
@@ -88,10 +89,52 @@ const std::vector<ComponentSpec>& ComponentSpecs()
     return specs;
 }
 
+// The size of a part's main box and where its centre sits above the part's origin. Hulls and turrets are
+// those of a medium tank (the hull a little longer than the tracks and as wide as them, the turret on its top,
+// some 2.4 m from the ground to the turret roof), so that the tank's bounds, and with them the follow camera's
+// distance, are a tank's; smaller parts stay small boxes.
+struct CardPartShape
+{
+    Vector3 size;
+    float centreY;
+    bool tankSized;
+};
+
+CardPartShape CardPartShapeOf(int family)
+{
+    switch (family)
+    {
+    case FAMILY_BODY: return {Vector3(3.2f, 1.0f, 5.8f), 0.3f, true};
+    case FAMILY_TURRET: return {Vector3(2.2f, 0.9f, 2.8f), 0.45f, true};
+    default: return {Vector3(1.0f, 0.5f, 1.0f), 0.0f, false};
+    }
+}
+
+// Where a slot sits on a part's box: the middle of the matching face (the front is toward -z). The bottom slot
+// stays at the origin: the tracks hang there and their road wheels' rays start at it, so they must begin
+// above the ground under the tracks.
+Vector3 CardSlotPlace(const CardPartShape& shape, int pos)
+{
+    const Vector3 half = shape.size * 0.5f;
+    const float mid = shape.centreY, top = shape.centreY + half.y;
+    switch (pos)
+    {
+    case SLOT_LEFT: return Vector3(-half.x, mid, 0);
+    case SLOT_RIGHT: return Vector3(half.x, mid, 0);
+    case SLOT_FRONT: return Vector3(0, mid, -half.z);
+    case SLOT_BACK: return Vector3(0, top, half.z);
+    case SLOT_TOP: return Vector3(0, top, 0.1f * half.z);
+    default: return Vector3();
+    }
+}
+
+constexpr float kCardBarrelLength = 3.6f;
+
 bool WriteComponents(const DatagenContext& ctx)
 {
     bool ok = true;
     std::string list;
+    size_t componentIndex = 0;
     for (const ComponentSpec& spec : ComponentSpecs())
     {
         ComponentCfg component;
@@ -104,17 +147,42 @@ bool WriteComponents(const DatagenContext& ctx)
         if (family != FAMILY_SPECIAL && family != FAMILY_HELPER)
         {
             std::string model = std::string("models/tanks/parts/") + spec.name + ".POD";
-            std::vector<ShapeMesh> shapes = {MakeBoxShape(spec.name, 1.0f, 0.5f, 1.0f)};
-            float x = -0.5f;
-            // The tracks hang at the bottom slot; it stays at the hull's origin so the tracks reach below it: the
-            // road wheels' rays start at the origin and must find the ground under the tracks.
+            const CardPartShape shape = CardPartShapeOf(family);
+            // Hulls and turrets are drawn and collide through their "base_c" box; other parts keep a small
+            // box under their own name.
+            std::vector<ShapeMesh> shapes = {DatagenShapeAt(
+                MakeBoxShape(shape.tankSized ? "base_c" : spec.name, shape.size.x, shape.size.y, shape.size.z), 0,
+                shape.centreY, 0)};
             for (const SlotSpec& slot : spec.slots)
-                shapes.push_back(slot.pos == SLOT_BOTTOM
-                                     ? DatagenShapeAt(MakeBoxShape(slot.name, 0.1f, 0.1f, 0.1f), 0, 0, 0)
-                                     : DatagenShapeAt(MakeBoxShape(slot.name, 0.1f, 0.1f, 0.1f), x += 0.3f, 0.5f, 0));
+            {
+                const Vector3 at = CardSlotPlace(shape, slot.pos);
+                shapes.push_back(DatagenShapeAt(MakeBoxShape(slot.name, 0.1f, 0.1f, 0.1f), at.x, at.y, at.z));
+            }
+            // Accessories stand in a row along the top.
+            const float top = shape.centreY + 0.5f * shape.size.y;
+            float x = -0.5f * shape.size.x;
             for (const char* mesh : spec.accMeshes)
-                shapes.push_back(DatagenShapeAt(MakeBoxShape(mesh, 0.2f, 0.2f, 0.2f), x += 0.3f, 0.3f, 0.4f));
-            ok &= DatagenSavePod(ctx, model, DatagenShapeScene(shapes, {}));
+                shapes.push_back(DatagenShapeAt(MakeBoxShape(mesh, 0.2f, 0.2f, 0.2f), x += 0.3f, top + 0.1f, 0.4f));
+            // A cannon is a short breech with a barrel reaching forward (toward -z) from it; its shells leave
+            // from the barrel's end, clear of the turret.
+            std::vector<std::pair<std::string, Vector3>> markers;
+            if (spec.type == PRIWPN_SINGLE || spec.type == PRIWPN_DOUBLE)
+            {
+                shapes.push_back(MakeBoxShape("base", 0.5f, 0.4f, 0.5f));
+                shapes.push_back(DatagenShapeAt(MakeBoxShape("barrel", 0.18f, 0.18f, kCardBarrelLength), 0, 0,
+                                                -0.5f * kCardBarrelLength));
+                markers.emplace_back("ph_flame1", Vector3(0, 0, -kCardBarrelLength));
+            }
+            // Every mesh names the part's own texture pair and carries tangents: the tank draws its parts in
+            // one batch, normal-mapped from an atlas packed out of the parts' textures.
+            const uint8_t colour[3] = {uint8_t(70 + (componentIndex * 47) % 120),
+                                       uint8_t(80 + (componentIndex * 29) % 110),
+                                       uint8_t(60 + (componentIndex * 71) % 100)};
+            ++componentIndex;
+            ok &= DatagenWritePartTextures(ctx.dataDir + "models/tanks/parts/" + spec.name, colour);
+            for (ShapeMesh& mesh : shapes)
+                mesh.texture = std::string(spec.name) + "_D.tga";
+            ok &= DatagenSavePod(ctx, model, DatagenShapeScene(shapes, markers, true));
             component.model = StrDup(("data/" + model).c_str());
             // The cards' tracks roll on the assembled tracks (road and logic wheels, two a side), so the
             // sample builds stand and drive on them.

@@ -347,8 +347,11 @@ bool GomGenHumanFiles(const DatagenContext& ctx)
 bool GomGenHouses(const DatagenContext& ctx)
 {
     const std::string buildings = ctx.dataDir + "models/buildings/";
+    // Each diffuse comes with its flat normal map: the house's parts look for one beside their texture.
     bool ok = GomGenImage(buildings + "house_wall.png", 190, 170, 140, 255) &&
-              GomGenImage(buildings + "house_roof.png", 150, 50, 40, 255);
+              GomGenImage(buildings + "house_wall_N.tga", 128, 128, 255, 255) &&
+              GomGenImage(buildings + "house_roof.png", 150, 50, 40, 255) &&
+              GomGenImage(buildings + "house_roof_N.tga", 128, 128, 255, 255);
     GomGenNode walls = GomGenBox("body", 4.0f, {0, 2, 0}, "house_wall.png");
     GomGenNode roof = GomGenBox("roof", 1.0f, {0, 4.5f, 0}, "house_roof.png");
     roof.shape = MakeBoxShape("roof", 4.4f, 1.0f, 4.4f);

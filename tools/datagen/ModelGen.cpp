@@ -90,7 +90,8 @@ bool GenerateModels(const DatagenContext& ctx)
                                 DatagenShapeAt(MakeBoxShape("col_tail", 0.2f, 1.5f, 1.0f), 0, 0.9f, -2.6f)},
                                {}));
     ShapeMesh placeholder = MakeBoxShape("placeholder", 1.0f, 1.0f, 1.0f);
-    placeholder.texture = "placeholder.tga";
+    // The shared mid-grey texture (models/textures/) stands in for a texture of its own.
+    placeholder.texture = "gray_large.tga";
     ok &= pod("others/placeholder.POD", ModelGenPodScene({placeholder, MakeBoxShape("col_body", 1, 1, 1)}, {}));
     ok &= pod("weapons/bullet.POD",
               ModelGenPodScene({MakeCylinderShape("bullet", 0.02f, 0.0f, 0.1f, 6)}, {"smoke_trail"}));

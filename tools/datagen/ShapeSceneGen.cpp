@@ -12,11 +12,11 @@ ShapeMesh DatagenShapeAt(ShapeMesh s, float x, float y, float z)
 }
 
 PodScene DatagenShapeScene(const std::vector<ShapeMesh>& shapes,
-                           const std::vector<std::pair<std::string, Vector3>>& markers)
+                           const std::vector<std::pair<std::string, Vector3>>& markers, bool withTangents)
 {
     PodScene scene;
     for (const ShapeMesh& s : shapes)
-        AddPodMeshNode(scene, s);
+        AddPodMeshNode(scene, s, withTangents);
     for (const auto& [name, at] : markers)
     {
         PodNode node;

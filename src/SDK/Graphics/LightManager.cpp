@@ -294,13 +294,19 @@ int LightManager::CollectVisibleLights(const LightView& view)
         }
         m_tree.Query(this, box);
     }
-    if (m_visibleCount == 0 || !m_instanceBuffer)
-        return m_visibleCount;
+    WriteInstances();
+    return m_visibleCount;
+}
 
+bool LightManager::WriteInstances()
+{
+    m_instancesValid = false;
+    if (m_visibleCount == 0 || !m_instanceBuffer)
+        return false;
     const uint32_t bytes = static_cast<uint32_t>(m_visibleCount) * sizeof(LightInstance);
     void* mapped = bytes > m_instanceBuffer->GetSize() ? m_instanceBuffer->Resize(bytes) : m_instanceBuffer->MapNext();
     if (!mapped)
-        return m_visibleCount; // nothing is drawn from a buffer that could not be filled
+        return false; // nothing is drawn from a buffer that could not be filled
     LightInstance* out = static_cast<LightInstance*>(mapped);
     for (int i = 0; i < m_visibleCount; ++i)
     {
@@ -311,7 +317,7 @@ int LightManager::CollectVisibleLights(const LightView& view)
     }
     m_instanceBuffer->Unmap();
     m_instancesValid = true;
-    return m_visibleCount;
+    return true;
 }
 
 void LightManager::ReleaseLightBuffer()
@@ -321,23 +327,26 @@ void LightManager::ReleaseLightBuffer()
     m_lightBufferTexture = nullptr;
 }
 
-void LightManager::RenderLightBuffer()
+bool LightManager::RenderLightBuffer()
 {
     Graphics* device = Graphics::GetInstance();
     if (!LightDeferredPath() || m_visibleCount == 0 || !device || !device->renderer)
-        return;
-    // A failed instance mapping left nothing valid to draw.
-    if (!m_instancesValid || !m_volumeVertices || !m_volumeIndices)
-        return;
+        return false;
+    if (!m_volumeVertices || !m_volumeIndices)
+        return false;
+    // A light removed since the collection (switched off, its owner gone) left the instances stale: the
+    // lights still listed are written again, so they keep shining and the removed one goes out at once.
+    if (!m_instancesValid && !WriteInstances())
+        return false;
     RenderBuffer* source = GetActiveRenderBuffer();
     if (!source)
-        return;
+        return false;
     if (!m_lightBuffer || m_lightBuffer->rect != source->rect || m_lightBuffer->depthTexture != source->depthTexture)
     {
         ReleaseLightBuffer();
         m_lightBuffer = RenderBufferOGL::CreateSharingDepth(g_GraphicsInfo.renderTargetFormat, source);
         if (!m_lightBuffer)
-            return;
+            return false;
         m_lightBufferTexture = m_lightBuffer->color0;
     }
     const AtmosphereState* atmosphere = AtmosphereState::Get();
@@ -364,4 +373,5 @@ void LightManager::RenderLightBuffer()
     device->rasterizerState = RasterizerState::CullBack;
     for (int i = 0; i < 4; ++i)
         device->color[i] = 1.0f;
+    return true;
 }

@@ -104,8 +104,10 @@ public:
     void RemoveLight(Light* light);
     // Once per fixed step: the visible list and the instance buffer. Returns the visible count.
     int CollectVisibleLights(const LightView& view);
-    // Once per deferred frame: additive light volumes into the light buffer.
-    void RenderLightBuffer();
+    // Once per deferred frame: additive light volumes into the light buffer. True when the buffer holds this
+    // frame's lights; false when nothing was drawn (nothing visible, or it could not be), and then its texture
+    // may still hold an earlier frame's lights and must not be read.
+    bool RenderLightBuffer();
     // Deletes the light buffer (a new G-buffer, a size change, device teardown).
     void ReleaseLightBuffer();
     // The light buffer and the volume and instance buffers (device teardown; Init makes them again).
@@ -124,6 +126,8 @@ private:
     friend class Light;
     static void TreeBox(const Light& light, b2AABB& box);
     bool HasSpace() const { return m_visibleCount < kMaxVisible; }
+    // The visible list into the instance buffer; false when it could not be mapped.
+    bool WriteInstances();
 
     b2DynamicTree m_tree;
     int m_visibleCount = 0;

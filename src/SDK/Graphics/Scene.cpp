@@ -649,7 +649,7 @@ void Scene::RunLightingPasses(Graphics* d, RenderBuffer* geometry, RenderBuffer*
 {
     GraphicsExtensions* r = d->renderer;
     Step("LightManager::RenderLightBuffer");
-    d->lightManager.RenderLightBuffer();
+    const bool pointLights = d->lightManager.RenderLightBuffer();
     if (overlay)
         overlay->RenderDepthEffects(geometry);
     for (Texture2D* t : {geometry->color0, geometry->color1, geometry->depthTexture})
@@ -665,8 +665,8 @@ void Scene::RunLightingPasses(Graphics* d, RenderBuffer* geometry, RenderBuffer*
     d->SetPendingTexture(0, geometry->color0);
     d->SetPendingTexture(1, geometry->color1);
     d->BindTexture(geometry->depthTexture, 2);
-    if (d->lightManager.GetVisibleCount() > 0)
-        d->BindTexture(d->lightManager.GetLightBufferTexture(), 3);
+    // An undrawn light buffer still holds an earlier frame's lights.
+    d->BindTexture(pointLights ? d->lightManager.GetLightBufferTexture() : nullptr, 3);
     d->BindTexture(overlay ? overlay->litTexture : nullptr, 7);
     BindShadowMaps();
     Step("LightingPassOpaque");
