@@ -53,8 +53,10 @@ const std::vector<ComponentSpec>& ComponentSpecs()
           {"slot_tracks", SLOT_BOTTOM, "TRACK_TRACKS|TRACK_WHEELS|TRACK_SKIRT"},
           {"slot_acc_front", SLOT_FRONT, "ACC_RAM|DECO_SMALL"}},
          {"acc_toolbox", "acc_spare_track", "armor_front", "base_hull"}},
+        // A destroyer's gun sits in a turret too (a fixed one where the catalogue has it): the tank's physics
+        // and aiming are built around the turret part, and a build without one gets no body.
         {"body_destroy", BODY_DESTROY,
-         {{"slot_gun", SLOT_FRONT, "PRIWPN_SINGLE|PRIWPN_DOUBLE"},
+         {{"slot_turret", SLOT_TOP, "TURRET_FIXED|TURRET_SIMPLE"},
           {"slot_tracks", SLOT_BOTTOM, "TRACK_TRACKS|TRACK_WHEELS|TRACK_SKIRT"},
           {"slot_acc_top", SLOT_TOP, "ACC_RADAR|ACC_ANTENNA|DECO_MEDIUM"}},
          {"acc_crate", "armor_side"}},

@@ -176,6 +176,10 @@ public:
     virtual GameObject* SpawnTankFromDef(TankDef* definition);
     // The local player's definition from the settings, "actor_ID" 0, registered.
     TankDef* CreatePlayerTankDef();
+    // An empty tank definition kept by the map's editor, or by the mode when there is no map.
+    TankDef* NewRegisteredTankDef();
+    // Gives the definition a generated build of the class within the level range (clamped to 1..100).
+    static void SetGeneratedStack(TankDef* definition, int minLevel, int maxLevel, int tankClass);
     // The tank class of a free-for-all computer tank by a draw 0..99.
     static int FreeForAllTankClass(int draw);
     // The tank classes of the computer tanks of a capture-the-base or hill match (count tanks, difficulty d);
