@@ -98,7 +98,8 @@ void ConsoleRunCapture()
     glReadPixels(0, 0, kRunWidth, kRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba.data());
 }
 
-// Yellow (the console's normal line colour) pixels in rows [y0, y1) and columns [0, x1).
+// Yellow (the console's normal line colour) pixels in rows [y0, y1) and columns [0, x1). The text's yellow has
+// next to no blue; the loading screen's olive backdrop (about 140, 152, 60 at its foot) is not counted.
 int YellowPixels(int y0, int y1, int x1)
 {
     int count = 0;
@@ -106,7 +107,7 @@ int YellowPixels(int y0, int y1, int x1)
         for (int x = 0; x < x1; ++x)
         {
             const uint8_t* p = &g_run.rgba[(size_t(kRunHeight - 1 - y) * kRunWidth + x) * 4];
-            count += (p[0] > 140 && p[1] > 140 && p[2] < 90) ? 1 : 0;
+            count += (p[0] > 140 && p[1] > 140 && p[2] < 30) ? 1 : 0;
         }
     return count;
 }
