@@ -39,6 +39,7 @@ namespace
 constexpr int kTankRunWidth = 640;
 constexpr int kTankRunHeight = 360;
 constexpr int kTankRunMaxPasses = 6000;
+constexpr int kTankRunDriveFrames = 1500;
 
 struct TankRun
 {
@@ -46,6 +47,7 @@ struct TankRun
     int stage = 0;
     uint32_t stageStart = 0;
     int framesInMatch = 0;
+    int stageFrame = 0; // framesInMatch when the stage began
     bool tankPlayer = false;
     bool cameraOnTank = false;
     float cameraGapMax = 0.0f;
@@ -100,7 +102,10 @@ void TankRunNext()
 {
     ++g_tankRun.stage;
     g_tankRun.stageStart = SDL_GetTicks();
+    g_tankRun.stageFrame = g_tankRun.framesInMatch;
 }
+
+int TankRunStageFrames() { return g_tankRun.framesInMatch - g_tankRun.stageFrame; }
 
 uint32_t TankRunStageTime() { return SDL_GetTicks() - g_tankRun.stageStart; }
 
@@ -140,11 +145,30 @@ void TankRunProbe()
         r.tankPlayer = dynamic_cast<TankPlayer*>(tank->GetActor()) != nullptr;
         r.cameraOnTank = camera->target == tank;
         r.captureName = "start";
+        TankRunNext();
+        return;
+    case 1:
+        // The same view with the tank left out, then with it back: what the tank itself puts on the screen.
+        tank->ForceVisibility(false);
+        TankRunNext();
+        return;
+    case 2:
+        if (TankRunStageFrames() < 4 || TankRunStageTime() < 300)
+            return;
+        r.captureName = "hidden";
+        TankRunNext();
+        return;
+    case 3:
+        // Shown again only once the hidden frame has been read.
+        tank->ClearForcedVisibility();
+        if (TankRunStageFrames() < 4 || TankRunStageTime() < 300)
+            return;
+        r.captureName = "shown";
         // The pointer rests in the window before any look is read from it.
         TankRunXdo("mousemove --window %1 320 180");
         TankRunNext();
         return;
-    case 1:
+    case 4:
         if (TankRunStageTime() < 500)
             return;
         r.driveStart = tank->GetPosition();
@@ -154,16 +178,17 @@ void TankRunProbe()
         TankRunXdo("keydown w");
         TankRunNext();
         return;
-    case 2:
-        // Frames come slowly on the software renderer: the key is held until the tank has gone far enough.
+    case 5:
+        // Frames come slowly on the software renderer, and slower still on a loaded machine: the key is held
+        // until the tank has gone far enough, bounded by frames (each carries the game's steps) not by the clock.
         r.driven = std::hypot(tank->GetPosition().x - r.driveStart.x, tank->GetPosition().z - r.driveStart.z);
-        if (r.driven < 8.0f && TankRunStageTime() < 180000)
+        if (r.driven < 8.0f && TankRunStageFrames() < kTankRunDriveFrames)
             return;
         TankRunXdo("keyup w");
         r.captureName = "drive";
         TankRunNext();
         return;
-    case 3:
+    case 6:
         if (TankRunStageTime() < 1500)
             return;
         r.gunBefore = TankRunGunHeading(tank);
@@ -171,7 +196,7 @@ void TankRunProbe()
         TankRunXdo("mousemove_relative -- 120 0");
         TankRunNext();
         return;
-    case 4:
+    case 7:
         // The view turns at once; the gun follows at the turret's pace, the hull helping past its traverse.
         r.gunAfter = TankRunGunHeading(tank);
         r.viewAfter = TankRunHeading(camera->forward);
@@ -183,7 +208,7 @@ void TankRunProbe()
         TankRunXdo("keydown space");
         TankRunNext();
         return;
-    case 5:
+    case 8:
         if (gun && r.shotsAfter < 0 && gun->shotsInClip < r.shotsBefore)
         {
             r.shotsAfter = gun->shotsInClip;
@@ -199,7 +224,7 @@ void TankRunProbe()
         TankRunXdo("keydown v");
         TankRunNext();
         return;
-    case 6:
+    case 9:
         r.fovZoomed = camera->fov;
         if (r.fovZoomed > r.fovBefore * 0.5f && TankRunStageTime() < 10000)
             return;
@@ -258,7 +283,7 @@ TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(r.tankPlayer) << "the single-player start gives the player the slot's tank";
     EXPECT_TRUE(r.cameraOnTank);
-    ASSERT_GE(r.stage, 7) << "passes " << r.passes << ", frames in the match " << r.framesInMatch;
+    ASSERT_GE(r.stage, 10) << "passes " << r.passes << ", frames in the match " << r.framesInMatch;
     EXPECT_GE(r.driven, 8.0f) << "the drive key moves the tank";
     EXPECT_LT(r.cameraGapMax, 40.0f) << "the camera keeps with the tank";
     // Behind and above a tank some 6 m long: well clear of the hull, near enough to see it whole.
@@ -283,6 +308,15 @@ TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
                                  rgba.data(), kTankRunWidth * 4),
                   0);
     stbi_flip_vertically_on_write(0);
+    // The player's tank is drawn: leaving it out changes a fair share of the view, far more than the view
+    // itself moved between the two frames with the tank in it.
+    ASSERT_EQ(r.frames.count("start"), 1u);
+    ASSERT_EQ(r.frames.count("hidden"), 1u);
+    ASSERT_EQ(r.frames.count("shown"), 1u);
+    const float tankShare = TankRunChangedShare(r.frames.at("hidden"), r.frames.at("shown"));
+    EXPECT_GT(tankShare, 0.02f) << "the player's tank is drawn";
+    EXPECT_LT(TankRunChangedShare(r.frames.at("start"), r.frames.at("shown")), tankShare * 0.5f)
+        << "the view held still while the tank was left out";
     ASSERT_EQ(r.frames.count("drive"), 1u);
     ASSERT_EQ(r.frames.count("zoom"), 1u);
     EXPECT_GT(TankRunChangedShare(r.frames.at("drive"), r.frames.at("zoom")), 0.2f) << "the zoomed view differs";
