@@ -1,8 +1,10 @@
 // The running game under Xvfb started with KORVANE_START_MAP=sample_match: the player is given the tank of the
 // map's player slot, held by a TankPlayer, and the camera follows it. Driven through the X server (xdotool):
 // the drive key moves the tank, the mouse turns the gun, the fire key fires a shell (muzzle flash particles, a
-// shell in flight) and the zoom key narrows the view. Frames go to build/test-output/tank_run_*.png. Runs
-// alone on the display: it drives the real keyboard and pointer.
+// shell in flight) and the zoom key narrows the view. The tank itself is on the screen: the standing view is
+// read with the tank left out and with it back, on the settings' tier and on a forward and a deferred one.
+// Frames go to build/test-output/tank_run_*.png and tank_draw_*.png. Runs alone on the display: it drives the
+// real keyboard and pointer.
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/TankPlayer.h"
@@ -48,6 +50,8 @@ struct TankRun
     uint32_t stageStart = 0;
     int framesInMatch = 0;
     int stageFrame = 0; // framesInMatch when the stage began
+    bool drawOnly = false; // ends once the tank has been seen with and without itself
+    bool sawDeferred = false;
     bool tankPlayer = false;
     bool cameraOnTank = false;
     float cameraGapMax = 0.0f;
@@ -125,6 +129,7 @@ void TankRunProbe()
     if (GetCurrentScreen() != screen || !screen->IsReady())
         return;
     ++r.framesInMatch;
+    r.sawDeferred = r.sawDeferred || Scene::IsDeferredFrame();
     GameMode* mode = GetCurrentGameMode();
     TankObject* tank = TankRunPlayerTank();
     GameCamera* camera = mode ? mode->GetCamera() : nullptr;
@@ -164,6 +169,11 @@ void TankRunProbe()
         if (TankRunStageFrames() < 4 || TankRunStageTime() < 300)
             return;
         r.captureName = "shown";
+        if (r.drawOnly)
+        {
+            r.stage = 100;
+            return;
+        }
         // The pointer rests in the window before any look is read from it.
         TankRunXdo("mousemove --window %1 320 180");
         TankRunNext();
@@ -268,6 +278,31 @@ float TankRunChangedShare(const std::vector<uint8_t>& a, const std::vector<uint8
                        : 0;
     return float(changed) / float(a.size() / 4);
 }
+
+// The player's tank is drawn: leaving it out changes a fair share of the view, far more than the view itself
+// moved between the first frame and the one with the tank back.
+void TankRunExpectTankDrawn(const TankRun& r, const char* tier)
+{
+    ASSERT_EQ(r.frames.count("start"), 1u) << tier;
+    ASSERT_EQ(r.frames.count("hidden"), 1u) << tier;
+    ASSERT_EQ(r.frames.count("shown"), 1u) << tier;
+    const float tankShare = TankRunChangedShare(r.frames.at("hidden"), r.frames.at("shown"));
+    EXPECT_GT(tankShare, 0.02f) << "the player's tank is drawn, " << tier;
+    EXPECT_LT(TankRunChangedShare(r.frames.at("start"), r.frames.at("shown")), tankShare * 0.5f)
+        << "the view held still while the tank was left out, " << tier;
+}
+
+void TankRunWriteFrames(const GameRunResult& run, const TankRun& r, const std::string& prefix)
+{
+    const std::filesystem::path folder = run.buildDir / "test-output";
+    std::filesystem::create_directories(folder);
+    stbi_flip_vertically_on_write(1);
+    for (const auto& [name, rgba] : r.frames)
+        EXPECT_NE(stbi_write_png((folder / (prefix + name + ".png")).c_str(), kTankRunWidth, kTankRunHeight, 4,
+                                 rgba.data(), kTankRunWidth * 4),
+                  0);
+    stbi_flip_vertically_on_write(0);
+}
 } // namespace
 
 TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
@@ -300,25 +335,39 @@ TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
     EXPECT_GT(r.particlesAtShot, 0) << "the muzzle flash is drawn";
     EXPECT_LT(r.fovZoomed, r.fovBefore * 0.5f) << "the zoom key narrows the view";
 
-    const std::filesystem::path folder = run.buildDir / "test-output";
-    std::filesystem::create_directories(folder);
-    stbi_flip_vertically_on_write(1);
-    for (const auto& [name, rgba] : r.frames)
-        EXPECT_NE(stbi_write_png((folder / ("tank_run_" + name + ".png")).c_str(), kTankRunWidth, kTankRunHeight, 4,
-                                 rgba.data(), kTankRunWidth * 4),
-                  0);
-    stbi_flip_vertically_on_write(0);
-    // The player's tank is drawn: leaving it out changes a fair share of the view, far more than the view
-    // itself moved between the two frames with the tank in it.
-    ASSERT_EQ(r.frames.count("start"), 1u);
-    ASSERT_EQ(r.frames.count("hidden"), 1u);
-    ASSERT_EQ(r.frames.count("shown"), 1u);
-    const float tankShare = TankRunChangedShare(r.frames.at("hidden"), r.frames.at("shown"));
-    EXPECT_GT(tankShare, 0.02f) << "the player's tank is drawn";
-    EXPECT_LT(TankRunChangedShare(r.frames.at("start"), r.frames.at("shown")), tankShare * 0.5f)
-        << "the view held still while the tank was left out";
+    TankRunWriteFrames(run, r, "tank_run_");
+    TankRunExpectTankDrawn(r, "settings' tier");
     ASSERT_EQ(r.frames.count("drive"), 1u);
     ASSERT_EQ(r.frames.count("zoom"), 1u);
     EXPECT_GT(TankRunChangedShare(r.frames.at("drive"), r.frames.at("zoom")), 0.2f) << "the zoomed view differs";
 }
 
+
+TEST(TankRun, ThePlayersTankIsDrawnOnTheForwardAndDeferredTiers)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    struct Tier
+    {
+        const char* quality;
+        bool deferred;
+    };
+    for (const Tier& tier : {Tier{"1", false}, Tier{"-1", true}})
+    {
+        g_tankRun = TankRun{};
+        g_tankRun.drawOnly = true;
+        setenv("KORVANE_START_MAP", "sample_match", 1);
+        // Through the game's own tier override, as a player's settings would choose it.
+        setenv("KORVANE_QUALITY", tier.quality, 1);
+        const GameRunResult run =
+            RunGameForTest("424256", kTankRunWidth, kTankRunHeight, &TankRunProbe, &TankRunCapture);
+        unsetenv("KORVANE_QUALITY");
+        unsetenv("KORVANE_START_MAP");
+        const TankRun& r = g_tankRun;
+        EXPECT_EQ(run.exitCode, 0) << tier.quality;
+        EXPECT_EQ(r.sawDeferred, tier.deferred) << tier.quality;
+        TankRunWriteFrames(run, r, std::string("tank_draw_") + (tier.deferred ? "deferred_" : "forward_"));
+        TankRunExpectTankDrawn(r, tier.quality);
+    }
+}
