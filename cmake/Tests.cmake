@@ -34,8 +34,12 @@ foreach(dir ${KV_TEST_DIRS})
   if(area IN_LIST KV_SERIAL_TEST_AREAS)
     set_tests_properties(${area} PROPERTIES RUN_SERIAL TRUE)
   endif()
-  # The real-game area starts the game about ten times, each a whole match drawn by the software renderer.
+  # The real-game area starts the game about fifteen times, each a whole match drawn by the software renderer.
   if(area STREQUAL "start_run")
+    set_tests_properties(${area} PROPERTIES TIMEOUT 2400)
+  endif()
+  # The tank runs play two whole matches on the software renderer, one of them until a tank is shot dead.
+  if(area STREQUAL "tank_run")
     set_tests_properties(${area} PROPERTIES TIMEOUT 1500)
   endif()
 endforeach()

@@ -325,6 +325,11 @@ public:
         if (SoundSourceBuffered* source = Live())
             source->SetVolume(volume);
     }
+    void SetPitch(float factor) override
+    {
+        if (SoundSourceBuffered* source = Live())
+            source->SetPitch(factor);
+    }
     void SetDistances(float minimum, float maximum) override
     {
         if (SoundSourceBuffered* source = Live())

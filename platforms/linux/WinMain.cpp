@@ -340,11 +340,12 @@ int WinMain(int argc, char** argv)
     ApplyConnectParam(table);
 
     GameLayer& game = GetGameLayer();
-    // Scripted runs and tests may start straight into a match on the named map.
-    if (const char* startMap = getenv("KORVANE_START_MAP"); startMap && *startMap)
-        game.SetStartMap(startMap);
+    // Scripted runs and tests may start straight into a match on the named map. The game layer outlives a
+    // run: each run sets its start map and mission (none without the variable), so no earlier run's map or kind carries over.
+    game.SetStartMap(getenv("KORVANE_START_MAP"));
     if (const char* startMode = getenv("KORVANE_START_MODE"); startMode && *startMode)
         game.SetStartMode(int(strtol(startMode, nullptr, 10)));
+    game.SetStartMission(getenv("KORVANE_START_MISSION"));
     if (const char* drive = getenv("KORVANE_TEST_DRIVE"); drive && strcmp(drive, "1") == 0)
         game.RequestTestDriveAtMenu();
     float commandLineSize[2] = {100.0f, 100.0f};

@@ -10,7 +10,9 @@
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
+#include "Game/GameModes/GameModeCampaign.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/MissionLauncher.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/GameMode/GameSetupSettings.h"
 #include "Game/PlayerData/Achievements.h"
@@ -74,9 +76,12 @@ public:
                 hangar->RebuildTestDriveHud();
         };
         RegisterDebugCommand();
+        RegisterRestartMissionCommand();
         RegisterIndexStacksCommand();
         InstallGameEffectsCollection();
         MissionList::GetInstance().LoadAll();
+        if (!m_startMission.empty() && StartMissionNamed(m_startMission.c_str()))
+            return;
         if (!m_startMap.empty())
         {
             StartMatchOn(m_startMap.c_str(), m_startMode);
@@ -95,13 +100,21 @@ public:
     IGameScreen* GetGameScreen() override { return GameScreen::GetInstance(); }
     bool IsGameScreenPaused() override { return GameScreen::GetInstance()->paused; }
     void SetGameScreenPaused(bool on) override { GameScreen::GetInstance()->paused = on; }
-    void SetStartMap(const char* mapName) override { m_startMap = mapName ? mapName : ""; }
+    void SetStartMap(const char* mapName) override
+    {
+        m_startMap = mapName ? mapName : "";
+        m_startMode = GAME_KIND_KELVO;
+    }
+    void SetStartMission(const char* missionName) override { m_startMission = missionName ? missionName : ""; }
     void SetStartMode(int kind) override
     {
         if (IsStartableMatchKind(kind))
             m_startMode = kind;
         else
+        {
+            m_startMode = GAME_KIND_KELVO;
             DebugLog("\nStart mode %d is not a match kind that starts on its own: the plain match starts", kind);
+        }
     }
     void RequestTestDriveAtMenu() override { MenuScreen::GetInstance()->testDriveOnEnter = true; }
     bool GetMapEntry(int index, GameMapEntry& out) override
@@ -115,17 +128,34 @@ public:
     }
 
 private:
-    // A match of the plain kind on the map: its mission's slot, or the static record set to the map.
-    static void StartMatchOn(const char* mapName, int kind)
+    // What the menu screen's loading would have made for a match: the humans' animation states and the parts
+    // and cards the builds of the map's tanks are made of.
+    static void LoadMatchPrerequisites()
     {
-        // The menu screen's loading is skipped: the humans' animation states are loaded here.
         if (GetStateAnimationsMgr().GetCount() == 0)
             LoadStateAnimationConfigs();
-        // The builds of the map's tanks are made of parts and cards, which the menus would have loaded.
         if (ComponentMgr::GetInstance().GetCount() == 0)
             ComponentMgr::GetInstance().LoadAll();
         if (CardDataMgr::GetInstance().GetCount() == 0)
             CardDataMgr::GetInstance().LoadAll();
+    }
+    // The mission of that name in the missions list, started as the missions menu starts it; false (with a log
+    // line) when the list has no such mission.
+    static bool StartMissionNamed(const char* name)
+    {
+        const int slot = MissionList::GetInstance().FindIndex(name);
+        if (slot < 0)
+        {
+            DebugLog("\nStart mission %s is not in the missions list: the menus start", name);
+            return false;
+        }
+        LoadMatchPrerequisites();
+        return StartMissionFromList(slot);
+    }
+    // A match of the plain kind on the map: its mission's slot, or the static record set to the map.
+    static void StartMatchOn(const char* mapName, int kind)
+    {
+        LoadMatchPrerequisites();
         MissionList& missions = MissionList::GetInstance();
         MapInfoCfg* config = missions.FindByEdt(mapName);
         if (!config)
@@ -140,6 +170,7 @@ private:
     }
 
     std::string m_startMap;
+    std::string m_startMission;
     int m_startMode = GAME_KIND_KELVO;
 };
 

@@ -2,6 +2,7 @@
 // with the mends for an empty list, a missing player and a shot speed of 0.
 #include "tests/GameObjects/CurrentModeFixture.h"
 
+#include "SDK/GameObjects/GameAI.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/Projectile.h"
@@ -42,6 +43,24 @@ protected:
         mode->SetPlayerActor(actor);
     }
 };
+
+TEST_F(GameModeQueriesTest, ActorIdSearchLeavesPlayersOutUnlessAsked)
+{
+    GameObject* player = Add(1, Vector3());
+    GameObject* unit = Add(2, Vector3(5.0f, 0.0f, 0.0f));
+    MakePlayer(player);
+    auto* computer = new GameActor();
+    mode->AddActor(computer);
+    mode->AttachActor(computer, unit);
+    computer->SetAI(new GameAI(0));
+    player->GetActor()->SetUid((int64_t(7) << 32) | 3);
+    computer->SetUid(9);
+    EXPECT_EQ(mode->FindObjectByActorId(3, 7, true), player);
+    EXPECT_EQ(mode->FindObjectByActorId(3, 7, false), nullptr);
+    EXPECT_EQ(mode->FindObjectByActorId(9, 0, false), unit);
+    EXPECT_EQ(mode->FindObjectByActorId(9, 0, true), unit);
+    EXPECT_EQ(mode->FindObjectByActorId(0, 0, true), nullptr);
+}
 
 TEST_F(GameModeQueriesTest, EnemyTeamOfThePlayer)
 {

@@ -1,4 +1,5 @@
-#include "platforms/linux/AutoPitch.h"
+#include "SDK/utils/AutoPitch.h"
+#include "SDK/utils/SoundServices.h"
 #include "platforms/linux/SoundData.h"
 #include "platforms/linux/SoundSource.h"
 
@@ -15,22 +16,38 @@ protected:
     {
         SoundSystemTest::SetUp();
         StartEngine();
-        engine = LoadSoundData(WriteSound("engine.wav", 0.5).c_str());
-        ASSERT_NE(engine, nullptr);
+        sample = WriteSound("engine.wav", 0.5);
     }
-    SoundSourceBuffered* Layer() { return CreateSoundSource3D(engine, true); }
-    SoundData* engine = nullptr;
+    // A layer as the game makes it (through the engine's sound services); the platform source behind it
+    // is looked at directly.
+    struct Made
+    {
+        SoundSource3D* layer;
+        SoundSourceBuffered* inner;
+    };
+    Made Make()
+    {
+        const int before = SoundSource::ManagedCount();
+        SoundSource3D* layer = GetPlatformSoundServices().CreateSoundSource3D(sample.c_str(), true);
+        EXPECT_EQ(SoundSource::ManagedCount(), before + 1);
+        return {layer, static_cast<SoundSourceBuffered*>(SoundSource::ManagedAt(before))};
+    }
+    SoundSourceBuffered* Add(AutoPitch& pitch, float reference, float minimum, float maximum)
+    {
+        Made made = Make();
+        pitch.AddLayer(made.layer, reference, minimum, maximum);
+        return made.inner;
+    }
+    std::string sample;
 };
 }
 
 TEST_F(AutoPitchTest, OverlappingLayersCrossFadeWithEqualPower)
 {
     AutoPitch pitch;
-    SoundSourceBuffered* high = Layer();
-    SoundSourceBuffered* low = Layer();
-    pitch.AddLayer(high, 1800.0f, 1200.0f, 2600.0f); // added out of order: kept sorted by minimum
-    pitch.AddLayer(low, 1000.0f, 750.0f, 2000.0f);
-    ASSERT_EQ(pitch.GetLayer(0)->source, low);
+    SoundSourceBuffered* high = Add(pitch, 1800.0f, 1200.0f, 2600.0f); // added out of order: kept sorted
+    SoundSourceBuffered* low = Add(pitch, 1000.0f, 750.0f, 2000.0f);
+    ASSERT_EQ(pitch.GetLayer(0)->minimum, 750.0f);
     pitch.SetVolume(0.8f);
 
     struct Case
@@ -64,10 +81,8 @@ TEST_F(AutoPitchTest, OverlappingLayersCrossFadeWithEqualPower)
 TEST_F(AutoPitchTest, ValuesOutsideTheLayersAreClampedAndPitchFollowsTheReference)
 {
     AutoPitch pitch;
-    SoundSourceBuffered* a = Layer();
-    SoundSourceBuffered* b = Layer();
-    pitch.AddLayer(a, 1000.0f, 500.0f, 900.0f);
-    pitch.AddLayer(b, 2000.0f, 1000.0f, 3000.0f); // no overlap: never cross-faded
+    SoundSourceBuffered* a = Add(pitch, 1000.0f, 500.0f, 900.0f);
+    SoundSourceBuffered* b = Add(pitch, 2000.0f, 1000.0f, 3000.0f); // no overlap: never cross-faded
     pitch.direction = Vector3(0, 0, -1);
     pitch.position = Vector3(4, 5, 6);
 
@@ -93,10 +108,8 @@ TEST_F(AutoPitchTest, ValuesOutsideTheLayersAreClampedAndPitchFollowsTheReferenc
 TEST_F(AutoPitchTest, DisablingPausesEveryLayerAndEnablingStartsThemAgain)
 {
     AutoPitch pitch;
-    SoundSourceBuffered* a = Layer();
-    SoundSourceBuffered* b = Layer();
-    pitch.AddLayer(a, 1000.0f, 500.0f, 1500.0f);
-    pitch.AddLayer(b, 2000.0f, 1000.0f, 3000.0f);
+    SoundSourceBuffered* a = Add(pitch, 1000.0f, 500.0f, 1500.0f);
+    SoundSourceBuffered* b = Add(pitch, 2000.0f, 1000.0f, 3000.0f);
     pitch.Update(1200.0f);
     EXPECT_TRUE(a->IsPlaying());
     EXPECT_TRUE(b->IsPlaying());
@@ -119,8 +132,8 @@ TEST_F(AutoPitchTest, DestructionDeletesTheLayerSources)
     int before = SoundSource::ManagedCount();
     {
         AutoPitch pitch;
-        pitch.AddLayer(Layer(), 1.0f, 0.0f, 1.0f);
-        pitch.AddLayer(Layer(), 1.0f, 0.0f, 1.0f);
+        Add(pitch, 1.0f, 0.0f, 1.0f);
+        Add(pitch, 1.0f, 0.0f, 1.0f);
         pitch.AddLayer(nullptr, 1.0f, 0.0f, 1.0f);
         EXPECT_EQ(pitch.GetLayerCount(), 2);
         pitch.Update(0.5f);

@@ -31,13 +31,22 @@ namespace
 {
 constexpr int kSkirmishWidth = 640;
 constexpr int kSkirmishHeight = 360;
-constexpr int kSkirmishMaxPasses = 4000;
 constexpr int kSkirmishSettleFrames = 20;  // frames of play before the first tank goes
 constexpr int kSkirmishFramesPerKill = 3;
+constexpr int kSkirmishComputerTanks = 9;
+constexpr int kSkirmishFramesShownOver = 10; // frames of the end frame before it is read back
+// The run is bounded by what it drives, in passes, not by the clock: on a loaded machine a pass of the
+// software renderer takes seconds, so a loose global cap would let a stuck match run for hours. The start
+// (menus skipped, the map and ten builds loaded) gets its own budget; the match gets the frames its script
+// needs and a margin for the end's own steps.
+constexpr int kSkirmishStartPasses = 200; // a start takes about 20
+constexpr int kSkirmishMatchFrames = kSkirmishSettleFrames + kSkirmishComputerTanks * kSkirmishFramesPerKill +
+                                     kSkirmishFramesShownOver + 120;
 
 struct SkirmishRun
 {
     int passes = 0;
+    int startPasses = 0; // passes before the match was first seen
     int framesInMatch = 0;
     int kind = -1;
     int tanks = 0;
@@ -48,6 +57,7 @@ struct SkirmishRun
     int result = 0;
     bool endFrame = false;
     int framesOver = 0;
+    std::string stopped; // which budget ended the run, when one did
     bool playerBuilt = false;      // the player's tank has its model
     bool cameraFollowsPlayer = false; // the match camera follows it
     std::string cameraNote;
@@ -70,6 +80,7 @@ void SkirmishProbe()
     {
         if (g_skirmish.framesInMatch++ == 0)
         {
+            g_skirmish.startPasses = g_skirmish.passes;
             g_skirmish.kind = mode->GetMatchKind();
             for (GameObject* object : mode->GetObjects())
                 if (object->AsTank())
@@ -113,7 +124,11 @@ void SkirmishProbe()
                 }
         }
     }
-    if (g_skirmish.captured || g_skirmish.passes >= kSkirmishMaxPasses)
+    if (g_skirmish.framesInMatch == 0 && g_skirmish.passes >= kSkirmishStartPasses)
+        g_skirmish.stopped = "the match did not start within " + std::to_string(kSkirmishStartPasses) + " passes";
+    else if (!g_skirmish.captured && g_skirmish.framesInMatch >= kSkirmishMatchFrames)
+        g_skirmish.stopped = "the match did not end within " + std::to_string(kSkirmishMatchFrames) + " frames";
+    if (g_skirmish.captured || !g_skirmish.stopped.empty())
         RequestQuit(params);
 }
 
@@ -131,7 +146,7 @@ void SkirmishCapture()
         g_skirmish.playCaptured = true;
         SkirmishReadFrame(g_skirmish.playRgba);
     }
-    if (g_skirmish.framesOver < 10 || g_skirmish.captured)
+    if (g_skirmish.framesOver < kSkirmishFramesShownOver || g_skirmish.captured)
         return;
     g_skirmish.captured = true;
     SkirmishReadFrame(g_skirmish.rgba);
@@ -157,13 +172,16 @@ TEST(SkirmishRun, LastManStandingOnTheSampleSkirmishRunsToItsEnd)
     unsetenv("KORVANE_START_MAP");
     unsetenv("KORVANE_START_MODE");
     EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(g_skirmish.stopped, "") << "after " << g_skirmish.passes << " passes, " << run.seconds << " s";
+    RecordProperty("start_passes", g_skirmish.startPasses);
+    RecordProperty("passes", g_skirmish.passes);
     EXPECT_EQ(g_skirmish.kind, CUSTOM_KIND_LMS) << "passes: " << g_skirmish.passes;
     EXPECT_EQ(g_skirmish.tanks, 10);
     EXPECT_EQ(g_skirmish.teams.size(), 10u) << "every tank alone in its team";
     EXPECT_TRUE(g_skirmish.running) << "an offline match starts at once";
     EXPECT_TRUE(g_skirmish.playerBuilt) << "without the player's inventory the player still gets a build";
     EXPECT_TRUE(g_skirmish.cameraFollowsPlayer) << g_skirmish.cameraNote;
-    EXPECT_EQ(g_skirmish.overAfter, 9) << "the match ends when the ninth tank goes, not before";
+    EXPECT_EQ(g_skirmish.overAfter, kSkirmishComputerTanks) << "the match ends when the ninth tank goes, not before";
     EXPECT_EQ(g_skirmish.result, KELVO_RESULT_WON);
     EXPECT_TRUE(g_skirmish.endFrame);
     ASSERT_TRUE(g_skirmish.playCaptured);

@@ -251,7 +251,5 @@ TEST_P(SkyWaterRun, TheSampleMatchHasItsSkySeaAndShadows)
     stbi_flip_vertically_on_write(0);
 }
 
-// The deferred tiers (and with them the shadows) are checked on hills_k8 by the scene-effects tests: a whole
-// sample match at -2 is too slow in its light pass on software rendering to run here.
-INSTANTIATE_TEST_SUITE_P(Quality, SkyWaterRun, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(Quality, SkyWaterRun, ::testing::Values(1, -2));
 } // namespace

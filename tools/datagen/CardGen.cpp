@@ -31,12 +31,16 @@ struct ComponentSpec
     std::vector<const char*> accMeshes; // accessory meshes of the model besides the main box
 };
 
-const char* SampleTracksModel(int type)
+// The cards whose parts need the assembled model's named nodes: the tracks' wheels, the launcher's rockets
+// ("rocket_00" ...), the mine layer's "mine" with its lamp and spike.
+const char* SampleAssembledModel(int type)
 {
     switch (type)
     {
     case TRACK_TRACKS: return "data/models/tanks/sample/asm_tracks.POD";
     case TRACK_SKIRT: return "data/models/tanks/sample/asm_tracks_skirt.POD";
+    case PRIWPN_ROCKET: return "data/models/tanks/sample/asm_rocket.POD";
+    case SECWPN_MINES_T: return "data/models/tanks/sample/asm_mine.POD";
     default: return nullptr;
     }
 }
@@ -49,8 +53,10 @@ const std::vector<ComponentSpec>& ComponentSpecs()
           {"slot_tracks", SLOT_BOTTOM, "TRACK_TRACKS|TRACK_WHEELS|TRACK_SKIRT"},
           {"slot_acc_front", SLOT_FRONT, "ACC_RAM|DECO_SMALL"}},
          {"acc_toolbox", "acc_spare_track", "armor_front", "base_hull"}},
+        // A destroyer's gun sits in a turret too (a fixed one where the catalogue has it): the tank's physics
+        // and aiming are built around the turret part, and a build without one gets no body.
         {"body_destroy", BODY_DESTROY,
-         {{"slot_gun", SLOT_FRONT, "PRIWPN_SINGLE|PRIWPN_DOUBLE"},
+         {{"slot_turret", SLOT_TOP, "TURRET_FIXED|TURRET_SIMPLE"},
           {"slot_tracks", SLOT_BOTTOM, "TRACK_TRACKS|TRACK_WHEELS|TRACK_SKIRT"},
           {"slot_acc_top", SLOT_TOP, "ACC_RADAR|ACC_ANTENNA|DECO_MEDIUM"}},
          {"acc_crate", "armor_side"}},
@@ -184,8 +190,8 @@ bool WriteComponents(const DatagenContext& ctx)
             component.model = StrDup(("data/" + model).c_str());
             // The cards' tracks roll on the assembled tracks (road and logic wheels, two a side), so the
             // sample builds stand and drive on them.
-            if (const char* rolling = SampleTracksModel(spec.type))
-                component.model = StrDup(rolling);
+            if (const char* assembled = SampleAssembledModel(spec.type))
+                component.model = StrDup(assembled);
         }
         for (const SlotSpec& spec_slot : spec.slots)
         {
@@ -246,19 +252,78 @@ constexpr CannonNumbers kCannonNumbers[] = {
     {CARD_PARAM_DAMAGE, 150.0f},          // hit points a shell at level 1 (x4 at level 100)
 };
 
-// Penetration (objects' worth: a tank 1, an intact prop 1.2) and damage factor of the three shells.
+// The rocket launcher's card: four guided rockets (aiming type 2) that leave one after another while the
+// trigger is held (fire type 4), topping out at a quarter of 600 m/s and turning at "bulletLerp" per second.
+constexpr CannonNumbers kRocketNumbers[] = {
+    {CARD_PARAM_BULLET_SPEED, 600.0f},     {CARD_PARAM_RELOAD, 6.0f},           {CARD_PARAM_MAG_SIZE, 4.0f},
+    {CARD_PARAM_SECONDS_PER_ROUND, 0.5f},  {CARD_PARAM_BULLET_TTL, 4.0f},       {CARD_PARAM_ACCURACY_MIN, 20.0f},
+    {CARD_PARAM_ACCURACY_MAX, 2.0f},       {CARD_PARAM_AIMING, 1.0f},           {CARD_PARAM_LOCK_DIST, 300.0f},
+    {CARD_PARAM_BULLET_LERP, 32.0f},       {CARD_PARAM_WEAPON_FIRE_TYPE, 4.0f}, {CARD_PARAM_WEAPON_AIM_TYPE, 2.0f},
+    {CARD_PARAM_DAMAGE, 200.0f},
+};
+
+// Penetration in millimetres and damage factor of the three shells. Every shell gets through the sample
+// side armour up to well past 45 degrees and the front plates head-on; APCR pierces most, HEAT hits hardest.
+// The factors make a clip's shell (the cannon's damage shared over its clip) worth about a fifth of a
+// sample tank's life on its flank.
+// The same number is the shell's limit when it passes through bodies, so a shell goes on through a tank.
 struct ShellNumbers
 {
     const char* name;
     float penetration;
     float damage;
 };
-constexpr ShellNumbers kShellNumbers[] = {{"AP", 1.5f, 1.0f}, {"APCR", 2.5f, 0.8f}, {"HEAT", 1.0f, 1.3f}};
+constexpr ShellNumbers kShellNumbers[] = {{"AP", 130.0f, 2.5f}, {"APCR", 170.0f, 2.0f}, {"HEAT", 110.0f, 3.2f}};
+
+// Armour of the hull and turret cards in millimetres (front, side, rear, top and bottom), the same at every
+// level so that a shell's penetration keeps its worth against a tank of any level. A build sums its cards'
+// armour, so the cards that add to it (engines, guns, tracks, accessories) carry none: the tank's armour is
+// its hull's and its turret's.
+struct ArmourNumbers
+{
+    const char* card;
+    float front, side, rear, upDown;
+};
+constexpr ArmourNumbers kHullArmour[] = {{"T10_Body", 90.0f, 45.0f, 35.0f, 25.0f},
+                                         {"D10_Body", 110.0f, 55.0f, 40.0f, 30.0f}};
+constexpr ArmourNumbers kTurretArmour[] = {{"T28_Turret", 100.0f, 50.0f, 40.0f, 25.0f},
+                                           {"T00_Turret", 80.0f, 40.0f, 30.0f, 20.0f}};
+constexpr int kHullArmourParams[] = {CARD_PARAM_FRONT_ARMOR, CARD_PARAM_FRONT_ARMOR + 1, CARD_PARAM_FRONT_ARMOR + 2,
+                                     CARD_PARAM_FRONT_ARMOR + 3};
+constexpr int kTurretArmourParams[] = {43, 44, 45, 46};
+static_assert(CARD_PARAM_FRONT_ARMOR + 3 < CARD_PARAM_POWER && 46 < CARD_PARAM_ROT_SPEED_TURRET);
+
+void SetArmour(CardDataCfg& card, const char* name, const char* ops)
+{
+    // Cards that scale or add to every value ("*=M", "*=B") keep their neutral 1.
+    if (ops && strstr(ops, "*="))
+        return;
+    for (int i = 0; i < 4; ++i)
+        card.level1.values[kHullArmourParams[i]] = card.level100.values[kHullArmourParams[i]] =
+            card.level1.values[kTurretArmourParams[i]] = card.level100.values[kTurretArmourParams[i]] = 0.0f;
+    auto set = [&](const ArmourNumbers& n, const int* params) {
+        const float values[4] = {n.front, n.side, n.rear, n.upDown};
+        for (int i = 0; i < 4; ++i)
+            card.level1.values[params[i]] = card.level100.values[params[i]] = values[i];
+    };
+    for (const ArmourNumbers& n : kHullArmour)
+        if (strcmp(n.card, name) == 0)
+            set(n, kHullArmourParams);
+    for (const ArmourNumbers& n : kTurretArmour)
+        if (strcmp(n.card, name) == 0)
+            set(n, kTurretArmourParams);
+}
 
 void SetShellAndCannonNumbers(CardDataCfg& card, int type, int subtype, const char* name)
 {
     if (type == CARD_GUN && subtype == WPN_PROJECTILE)
         for (const CannonNumbers& n : kCannonNumbers)
+        {
+            card.level1.values[n.param] = n.value;
+            card.level100.values[n.param] = n.param == CARD_PARAM_DAMAGE ? 4.0f * n.value : n.value;
+        }
+    if (type == CARD_GUN && subtype == WPN_ROCKETS)
+        for (const CannonNumbers& n : kRocketNumbers)
         {
             card.level1.values[n.param] = n.value;
             card.level100.values[n.param] = n.param == CARD_PARAM_DAMAGE ? 4.0f * n.value : n.value;
@@ -334,7 +399,7 @@ bool WriteCards(const DatagenContext& ctx)
         {"Engine_Turbine", CARD_ENGINE, MAT_GEARS, nullptr, 1.5f, 2.5f, kEngineOps, "DYNAMO"},
         {"Gun_Single", CARD_GUN, WPN_PROJECTILE, "gun_single", 2, 4, kCannonOps, nullptr},
         {"Gun_Double", CARD_GUN, WPN_PROJECTILE, "gun_double", 3, 6, kCannonOps, "DYNAMO"},
-        {"Gun_Rocket", CARD_GUN, WPN_ROCKETS, "gun_rocket", 2, 3, "", nullptr},
+        {"Gun_Rocket", CARD_GUN, WPN_ROCKETS, "gun_rocket", 2, 3, kCannonOps, nullptr},
         {"Sec_Mortar", CARD_SECWPN, WPN_MORTAR, "mortar", 1, 1.5f, "", nullptr},
         {"Sec_Mines", CARD_SECWPN, WPN_MINE, "mines", 1, 1.2f, "", nullptr},
         {"Acc_Radar", CARD_ACC, RADAR, "radar", 0.3f, 0.5f, "mass_t=B2", nullptr},
@@ -383,6 +448,7 @@ bool WriteCards(const DatagenContext& ctx)
         card.level100.values[CARD_PARAM_CARD_PRICE] = 5000.0f;
         SetShellAndCannonNumbers(card, spec.type, spec.subtype, spec.name);
         SetDriveNumbers(card, spec.type, spec.name);
+        SetArmour(card, spec.name, spec.ops);
         ok &= DatagenSaveConfig(ctx, std::string("configs/cards/") + spec.name + ".cfg", &card);
         list += std::string(spec.name) + "\n";
     }

@@ -85,6 +85,10 @@ const SampleBuildSpec kSampleBuilds[] = {
     // The mortar's test build: the medium tank with the mortar as its only extra.
     {"sample_mortar",
      {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Single", "Sec_Mortar"}},
+    // The rocket launcher's test build (the launcher on the rocket turret) and the mine layer's.
+    {"sample_rocket", {"ClassMedium", "T10_Body", "T00_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Rocket"}},
+    {"sample_mines",
+     {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Single", "Sec_Mines"}},
 };
 } // namespace card_set_gen
 

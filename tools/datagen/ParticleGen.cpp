@@ -89,6 +89,9 @@ const PscLook kPscLooks[] = {
     {"tankmuzzle.psc", {255, 200, 90, 255}, 10, 0.15f, 6.0f, 1.2f, PBLEND_ADDI},
     // The mortar's ground mark where a shell will come down.
     {"bullseye.psc", {255, 60, 40, 200}, 4, 0.5f, 0.0f, 3.0f, PBLEND_BLND},
+    // A flying rocket's flame and its smoke trail.
+    {"rocket_fire.psc", {255, 170, 60, 255}, 8, 0.1f, 2.0f, 0.5f, PBLEND_ADDI},
+    {"rocket_trail1.psc", {170, 170, 170, 160}, 20, 1.5f, 1.0f, 1.0f, PBLEND_BLND},
     {"tankmuzzle_mine.psc", {255, 190, 80, 255}, 10, 0.15f, 6.0f, 1.0f, PBLEND_ADDI},
     {"tankmuzzle_mine2.psc", {255, 200, 90, 255}, 10, 0.15f, 6.0f, 1.2f, PBLEND_ADDI},
     {"tankmuzzle_mine2_big.psc", {255, 180, 70, 255}, 12, 0.18f, 7.0f, 1.6f, PBLEND_ADDI},

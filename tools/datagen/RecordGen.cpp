@@ -110,7 +110,8 @@ bool GenerateWeaponRecords(const DatagenContext& ctx)
         {"machinegun_1", 1, WeaponClassCode("Machinegun"), 900, 400, 0, 0, 0.1f, 1.5f, 40, 2, 1},
         // Salvos of four shells 0.5 s apart, aimed out to 600 m, falling within 8 m of the aim.
         {"mortar_1", 2, WeaponClassCode("MortarGun"), 120, 600, 8, 300, 0.5f, 6, 4, 1, 2, 5.0f, 600.0f, 8.0f},
-        {"rocket_1", 3, WeaponClassCode("RocketLauncher"), 250, 1200, 6, 800, 0.4f, 4, 4, 4, 1},
+        // Guided rockets (aiming type 2), four to a clip; they top out at a quarter of 600 m/s.
+        {"rocket_1", 3, WeaponClassCode("RocketLauncher"), 600, 1200, 6, 800, 0.4f, 4, 4, 4, 2},
         {"mine_1", 4, WeaponClassCode("MineLayer"), 0, 900, 5, 600, 2, 60, 1, 3, 1},
         // The sample match's machine gun (3 s bullets, a round every 0.5 s) and the two mine weapons the
         // mines name in their impacts.

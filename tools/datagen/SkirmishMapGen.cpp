@@ -1,10 +1,13 @@
 // The sample skirmish: map "maps/edt/sample_skirmish.edt" on the sample match's hills terrain, for the custom
 // modes. It holds the shared spawn area of the free-for-all modes (team 126, radius 80, at the centre), the
-// start areas of teams 0 and 1 300 m apart, the free-roam start "menu_camera_point" and a few props. The
+// start areas of teams 0 and 1 300 m apart, the free-roam start "menu_camera_point" and a few props; for the
+// team modes the two flag bases behind the start areas (capture the flag), three bases paying 1 a second
+// (capture the base), the hill at the centre (king of the hill) and a repair pad. The
 // ground is the sample match's, so its navigation and spawn grid are the sample match's too (copied under
 // this map's name).
 #include "Datagen.h"
 
+#include "Game/GameMap/Script/defs/GameBaseDef.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
 #include "SDK/GameMap/Script/defs/GroundObjectDef.h"
@@ -31,15 +34,20 @@ constexpr float kSkirmishAreaRadius = 80.0f;   // world units: the shared spawn 
 constexpr float kSkirmishTeamRadius = 40.0f;   // world units: each team's start area
 constexpr float kSkirmishTeamOffset = 150.0f;  // world units from the centre: the teams start 300 m apart
 constexpr uint32_t kSkirmishAllCustomModes = 3; // mask bits every custom mode shares
+constexpr uint32_t kSkirmishHillMode = 32;      // king of the hill's bit
+constexpr uint32_t kSkirmishBaseMode = 64;      // capture the base's bit
+constexpr uint32_t kSkirmishFlagMode = 128;     // capture the flag's bit
+constexpr float kSkirmishFlagRadius = 12.0f;    // world units: a flag base
 
-void SkirmishAddSpawn(MapEditor& registry, const char* name, int team, float x, float z, float radius)
+void SkirmishAddSpawn(MapEditor& registry, const char* name, int team, float x, float z, float radius,
+                      int spawnType = SpawnPointDef::SPAWN_BASE, uint32_t mask = kSkirmishAllCustomModes)
 {
     SpawnPointDef* spawn = new SpawnPointDef();
     spawn->SetName(name);
     spawn->team = static_cast<int8_t>(team);
-    spawn->spawnType = SpawnPointDef::SPAWN_BASE;
+    spawn->spawnType = spawnType;
     spawn->customSpawnIndex = 0;
-    spawn->spawnMask = kSkirmishAllCustomModes;
+    spawn->spawnMask = mask;
     spawn->SetScaleVector(Vector3(radius, radius, radius));
     spawn->SetPosition(Vector3(x, kSkirmishBase, z));
     registry.AddDef(spawn);
@@ -51,6 +59,44 @@ MapEditor* SkirmishDefinitions()
     SkirmishAddSpawn(*registry, "spawn_ffa", 126, 0.0f, 0.0f, kSkirmishAreaRadius);
     SkirmishAddSpawn(*registry, "spawn_team0", 0, -kSkirmishTeamOffset, 0.0f, kSkirmishTeamRadius);
     SkirmishAddSpawn(*registry, "spawn_team1", 1, kSkirmishTeamOffset, 0.0f, kSkirmishTeamRadius);
+    SkirmishAddSpawn(*registry, "flag_team0", 0, -kSkirmishTeamOffset - 30.0f, 60.0f, kSkirmishFlagRadius,
+                     SpawnPointDef::SPAWN_FLAG, kSkirmishFlagMode);
+    SkirmishAddSpawn(*registry, "flag_team1", 1, kSkirmishTeamOffset + 30.0f, 60.0f, kSkirmishFlagRadius,
+                     SpawnPointDef::SPAWN_FLAG, kSkirmishFlagMode);
+
+    // The bases: one near each start area and one between them; the hill at the centre.
+    const struct
+    {
+        const char* name;
+        float x, z, radius, maxInfluence;
+        uint32_t mask;
+    } bases[] = {
+        {"base_west", -110.0f, -70.0f, 25.0f, 15.0f, kSkirmishBaseMode},
+        {"base_north", 0.0f, 110.0f, 25.0f, 15.0f, kSkirmishBaseMode},
+        {"base_east", 110.0f, -70.0f, 25.0f, 15.0f, kSkirmishBaseMode},
+        {"hill", 0.0f, -10.0f, 30.0f, 30.0f, kSkirmishHillMode},
+    };
+    for (const auto& b : bases)
+    {
+        GameBaseDef* base = new GameBaseDef();
+        base->SetName(b.name);
+        base->team = 126;
+        base->spawnMask = b.mask;
+        base->customIndex = 0;
+        base->resourcesGain = 1.0f;
+        base->radius = b.radius;
+        base->maxInfluence = b.maxInfluence;
+        base->SetPosition(Vector3(b.x, kSkirmishBase, b.z));
+        registry->AddDef(base);
+    }
+    BaseRepairDef* pad = new BaseRepairDef();
+    pad->SetName("repair_pad");
+    pad->team = 126;
+    pad->spawnMask = kSkirmishBaseMode | kSkirmishHillMode;
+    pad->customSpawnIndex = 0;
+    pad->repairSpeed = 10.0f;
+    pad->SetPosition(Vector3(0.0f, kSkirmishBase, -120.0f));
+    registry->AddDef(pad);
 
     MapPointDef* start = new MapPointDef();
     start->SetName("menu_camera_point");

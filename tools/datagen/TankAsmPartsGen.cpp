@@ -207,7 +207,11 @@ std::vector<PartModel> PartModels()
     models.push_back({"asm_rocket", PRIWPN_ROCKET, "asm_rocket.POD", launcher});
     models.push_back({"asm_mine", SECWPN_MINES_T, "asm_mine.POD",
                       {Box("base", {0.6f, 0.3f, 0.4f}, {0, 0.15f, 0}, -1, true),
-                       Box("mine", {0.3f, 0.1f, 0.3f}, {0, 0.05f, 0.3f}, 0)}});
+                       Box("mine", {0.3f, 0.1f, 0.3f}, {0, 0.05f, 0.3f}, 0),
+                       // The laid mine's lamp (off and lit) and the spike it grows once armed.
+                       Box("light_off", {0.06f, 0.04f, 0.06f}, {0, 0.12f, 0.3f}, 0),
+                       Box("light_on", {0.07f, 0.05f, 0.07f}, {0, 0.12f, 0.3f}, 0),
+                       Box("spike", {0.03f, 0.25f, 0.03f}, {0, 0.25f, 0.3f}, 0)}});
     return models;
 }
 
@@ -299,6 +303,9 @@ bool Generate(const DatagenContext& ctx)
     // The guns' muzzle flash: a box along -z.
     ok &= DatagenSavePod(ctx, "models/weapons/gunfire.POD",
                          MakeScene({Box("fire1", {0.4f, 0.4f, 1.2f}, {0, 0, -0.6f}, -1, true)}));
+    // The flying rocket: a slim box along -z.
+    ok &= DatagenSavePod(ctx, "models/weapons/rocket.POD",
+                         MakeScene({Box("rocket", {0.12f, 0.12f, 0.9f}, {0, 0, 0}, -1, true)}));
     return ok;
 }
 } // namespace tank_asm_parts_gen

@@ -78,6 +78,8 @@ public:
     const Color* firstColor = nullptr;
     const Color* secondColor = nullptr;
     float size = 0.0f;
+    // Mines: how far the layer hurls one (launch speed 30 m/s per unit); about 0 drops it behind the tank.
+    float throwValue = 0.0f;
     CardCfg* card = nullptr;          // not owned
     WeaponParams* weapon = nullptr;   // the owning weapon set
     int32_t cardSubtype = 0;

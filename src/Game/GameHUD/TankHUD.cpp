@@ -1,4 +1,5 @@
 #include "Game/GameHUD/TankHUD.h"
+#include "Game/GameHUD/HudDominationBar.h"
 
 #include "Game/GameHUD/HEScreen.h"
 #include "Game/GameHUD/HUDCounter.h"
@@ -268,6 +269,8 @@ void TankHUD::Build()
     GameHUD::Build(); // the keyboard
     CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
     delete root;
+    dominationBar = nullptr; // both went with the old root
+    teamLabels[0] = teamLabels[1] = nullptr;
     root = new HudObjectGroup(sheet, font);
     root->SetName("root");
     root->SetOwningHud(this);
@@ -369,4 +372,40 @@ void TankHUD::Build()
     root->UpdateLayout();
     root->SetOwningHudRecursive(this);
     ApplyElementMask(TANK_HUD_ELEMENT_NORMAL, true);
+}
+
+HudDominationBar* TankHUD::AttachWidget(int mode)
+{
+    if (!root)
+        return nullptr;
+    if (!dominationBar)
+    {
+        dominationBar = new HudDominationBar(root->sprite, GetFont(tank_hud_detail::kMainMessageFont));
+        dominationBar->SetName("domination");
+        dominationBar->visibilityMask = TANK_HUD_DEFAULT_MASK;
+        root->AddChild(dominationBar, true);
+    }
+    dominationBar->SetMode(mode);
+    return dominationBar;
+}
+
+void TankHUD::SetTeamLabels(const char16_t* own, const char16_t* other)
+{
+    if (!root)
+        return;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!teamLabels[i])
+        {
+            teamLabels[i] = new HudTeamLabel(root->sprite, GetFont(tank_hud_detail::kMainMessageFont));
+            teamLabels[i]->SetName(i == 0 ? "team_label0" : "team_label1");
+            teamLabels[i]->visibilityMask = TANK_HUD_DEFAULT_MASK;
+            teamLabels[i]->playerSide = i == 0;
+            const int w = int(56.0f * UIScaleX), h = int(30.0f * UIScaleY);
+            teamLabels[i]->SetPosition(0.5f * float(ScreenWidth) + (i == 0 ? -1.5f : 0.5f) * float(w), 8.0f * UIScaleY);
+            teamLabels[i]->SetRect(0, 0, w, h);
+            root->AddChild(teamLabels[i], true);
+        }
+        teamLabels[i]->SetText(i == 0 ? own : other);
+    }
 }

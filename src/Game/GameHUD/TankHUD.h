@@ -64,6 +64,9 @@ public:
     int length = 0;
 };
 
+class HudDominationBar;
+class HudTeamLabel;
+
 class TankHUD : public GameHUD
 {
 public:
@@ -105,6 +108,12 @@ public:
     HudDamageIndicator* damageIndicator = nullptr; // arrows toward the owner's attackers, owned
     HudWeaponNotice hitIndicator;              // the owner was hit (with or without damage)
     HudWeaponNotice hitMarker;                 // the owner's shot hit something
+    // The domination bar set to the mode (0 bases, 1 hill), made and added to the root on the first call.
+    HudDominationBar* AttachWidget(int mode);
+    HudDominationBar* dominationBar = nullptr; // in the root once attached
+    // The two kill labels of the team modes, made on the first call: the player's side's text, then the other.
+    void SetTeamLabels(const char16_t* own, const char16_t* other);
+    HudTeamLabel* teamLabels[2] = {nullptr, nullptr}; // in the root once made
     // The entity screen marks the object as just hit; nothing without the screen.
     void ForwardToEntityScreen(GameObject* object);
 

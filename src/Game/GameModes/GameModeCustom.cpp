@@ -7,6 +7,7 @@
 #include "Game/Configs/PaintScheme.h"
 #include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/TankHUD.h"
+#include "Game/GameObjects/TankCamera.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
@@ -14,6 +15,7 @@
 #include "Game/PlayerData/Settings.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -34,6 +36,7 @@
 
 namespace
 {
+constexpr uint32_t kSpectatorElements = 1024; // the HUD's spectator set
 constexpr float kGuestSilenceLimitMs = 5000.0f; // host silence before the loss timer runs
 constexpr float kGuestLossSeconds = 5.0f;       // seconds of silence that end a guest's match
 constexpr float kRoomClosingShare = 0.05f;      // of the time limit: new players are refused below it
@@ -226,6 +229,54 @@ void GameModeCustom::UpdateObjects()
         RemoveObject(removed[i]);
         delete removed[i];
     }
+}
+
+bool GameModeCustom::UpdateObjectsWithoutRespawn()
+{
+    Array<GameObject*> objects;
+    for (GameObject* object : m_activeObjects)
+        objects.Add(object);
+    Array<GameObject*> removed;
+    bool playerLost = false;
+    for (GameObject* object : objects)
+    {
+        const int before = object->GetState();
+        UpdateObjectState(object);
+        object->Update();
+        const int after = object->GetState();
+        if (after == GAMEOBJECT_WRECK && before != GAMEOBJECT_WRECK)
+        {
+            DisableObject(object);
+            if (object == GetPlayerObject())
+            {
+                playerLost = true;
+                // The player watches the tank that destroyed it.
+                if (TankCamera* camera = m_camera ? m_camera->AsTankCamera() : nullptr)
+                {
+                    camera->ResetFollowParams();
+                    camera->SetMode(CAMERA_MODE_SPECTATE);
+                    camera->auxiliary = object->GetAttacker();
+                }
+                if (m_hud && m_hud->GetRoot())
+                    m_hud->ApplyElementMask(kSpectatorElements, true);
+            }
+        }
+        if (after == GAMEOBJECT_REMOVED)
+            removed.Add(object);
+    }
+    for (int i = removed.Length() - 1; i >= 0; --i)
+    {
+        RemoveObject(removed[i]);
+        delete removed[i];
+    }
+    return playerLost;
+}
+
+void GameModeCustom::FinishEliminationMatch(bool abandoned)
+{
+    GameModeCustom::OnMatchOver(abandoned);
+    GameObject* player = m_playerActor ? m_playerActor->GetObject() : nullptr;
+    m_result->kind = !abandoned && player && player->IsEnabledAndAlive() ? KELVO_RESULT_WON : KELVO_RESULT_LOST;
 }
 
 // --- the clock ------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class DataBuffer;
+class GameTeamScore;
 class KelvoCustomScoringManager;
 class MenuFrame;
 class ObjectDef;
@@ -175,6 +176,10 @@ public:
     virtual GameObject* SpawnTankFromDef(TankDef* definition);
     // The local player's definition from the settings, "actor_ID" 0, registered.
     TankDef* CreatePlayerTankDef();
+    // An empty tank definition kept by the map's editor, or by the mode when there is no map.
+    TankDef* NewRegisteredTankDef();
+    // Gives the definition a generated build of the class within the level range (clamped to 1..100).
+    static void SetGeneratedStack(TankDef* definition, int minLevel, int maxLevel, int tankClass);
     // The tank class of a free-for-all computer tank by a draw 0..99.
     static int FreeForAllTankClass(int draw);
     // The tank classes of the computer tanks of a capture-the-base or hill match (count tanks, difficulty d);
@@ -260,13 +265,26 @@ protected:
     KelvoCustomScoringManager* GetMatchScoring();
     // The camera follows the player's tank (mode 2); the saved-tank and vehicle members take it.
     void FollowPlayerTank(bool keepVehicles);
-    // Hides the chat button and applies the HUD's element mask again.
-    void HideChatButton();
     // The shared set-up of the two-team modes (team deathmatch, team last man standing): spawn points, one
     // team AI per team off a guest, the tanks with their class quotas, the camera and the start.
     void SetupTwoTeamMatch(bool lastManStanding);
+    // Turns a definition to face the point along the ground (yaw only); one standing on the point keeps its
+    // rotation.
+    static void FaceTowards(ObjectDef* definition, const Vector3& point);
+    // The tanks of the base and hill matches: 14 offline, the host's own, none on a guest; the player at a
+    // random index 0 or 1 offline, team i & 1, its team's paint the player's; each placed in its team's spawn
+    // circle and turned by ResetDefPosition. The camera then follows the player's tank.
+    void SpawnCaptureTeams();
+    // The team's score record, or null (no team or no score yet).
+    GameTeamScore* GetTeamScoreRecord(int team);
     // Turns a new tank towards the enemy team's spawn point (one on the point keeps its rotation).
     void FaceEnemySpawn(ObjectDef* definition);
+    // The object step of the modes without respawn: each object's rules and own step; a tank wrecked in this
+    // step is taken out of play, and when it is the player's, the camera watches its destroyer and the HUD
+    // shows the spectator set; removed objects are deleted. True when the player's tank was lost in this step.
+    bool UpdateObjectsWithoutRespawn();
+    // The end of a mode without respawn: the base's result, then won only when the player's tank is alive.
+    void FinishEliminationMatch(bool abandoned);
     // The two team labels: the player's team's kills first.
     void UpdateTeamLabels();
     // The end of a free-for-all set-up: the camera follows the player; offline the match starts at once

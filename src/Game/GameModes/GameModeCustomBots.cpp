@@ -195,20 +195,31 @@ int GameModeCustom::GetPlayerCardLevel()
 
 int GameModeCustom::GetPlayerLevel() { return GetSettings().statistics.GetPlayerLevel(nullptr); }
 
-TankDef* GameModeCustom::CreateComputerTankDef(int tankClass, int minLevel, int maxLevel, int aiAction,
-                                               float aiDifficulty, int rank)
+TankDef* GameModeCustom::NewRegisteredTankDef()
 {
     TankDef* definition = new TankDef();
     definition->ActorDef::Clear();
+    // With a map its editor keeps the definition; a match made without one owns it itself.
     if (m_mapEditor)
         m_mapEditor->AddDef(definition);
     else
         m_ownedTankDefs.Add(definition);
-    const int low = std::clamp(minLevel, 1, 100);
-    const int high = std::clamp(maxLevel, 1, 100);
-    StackCfg* generated = CreateGeneratedStack(0, low, high, 1, 1, tankClass);
+    return definition;
+}
+
+void GameModeCustom::SetGeneratedStack(TankDef* definition, int minLevel, int maxLevel, int tankClass)
+{
+    StackCfg* generated =
+        CreateGeneratedStack(0, std::clamp(minLevel, 1, 100), std::clamp(maxLevel, 1, 100), 1, 1, tankClass);
     definition->SetStack(generated);
     delete generated;
+}
+
+TankDef* GameModeCustom::CreateComputerTankDef(int tankClass, int minLevel, int maxLevel, int aiAction,
+                                               float aiDifficulty, int rank)
+{
+    TankDef* definition = NewRegisteredTankDef();
+    SetGeneratedStack(definition, minLevel, maxLevel, tankClass);
     const String name = MakeBotName();
     definition->SetName(name.c_str());
     definition->defaultAiAction = aiAction;
@@ -220,12 +231,7 @@ TankDef* GameModeCustom::CreateComputerTankDef(int tankClass, int minLevel, int 
 
 TankDef* GameModeCustom::CreatePlayerTankDef()
 {
-    TankDef* definition = new TankDef();
-    definition->ActorDef::Clear();
-    if (m_mapEditor)
-        m_mapEditor->AddDef(definition);
-    else
-        m_ownedTankDefs.Add(definition);
+    TankDef* definition = NewRegisteredTankDef();
     definition->actorId = 0;
     // The player's name, level and language, then the selected build.
     definition->ApplyMatchConfig();
@@ -233,10 +239,8 @@ TankDef* GameModeCustom::CreatePlayerTankDef()
     // the player gets a generated build at the card level, so there is a tank to drive.
     if (!definition->GetStack() || definition->GetStack()->IsEmpty())
     {
-        const int level = std::clamp(GetPlayerCardLevel(), 1, 100);
-        StackCfg* generated = CreateGeneratedStack(0, level, level, 1, 1, kPlayerFallbackClass);
-        definition->SetStack(generated);
-        delete generated;
+        const int level = GetPlayerCardLevel();
+        SetGeneratedStack(definition, level, level, kPlayerFallbackClass);
     }
     return definition;
 }
@@ -267,21 +271,6 @@ void GameModeCustom::FollowPlayerTank(bool keepVehicles)
         m_savedTank = player;
         m_currentVehicle = player;
     }
-}
-
-void GameModeCustom::HideChatButton()
-{
-    if (!m_hud)
-        return;
-    // Its display flags cleared, no later view of the element mask brings the button back.
-    TankHUD* hud = GetTankHud();
-    if (HudObject* chat = hud ? static_cast<HudObject*>(hud->chatButton) : m_hud->FindElement("chat0"))
-    {
-        chat->visibilityMask = 0;
-        chat->Hide();
-    }
-    if (m_hud->GetRoot())
-        m_hud->ApplyElementMask(m_hud->elementMask, false);
 }
 
 // --- brawl builds ------------------------------------------------------------------------------------------------

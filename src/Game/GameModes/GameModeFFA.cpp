@@ -17,7 +17,7 @@ namespace
 {
 constexpr float kSoloSpawnJitter = 30.0f;  // world units either way in x and z
 constexpr float kFreeRoamSearch = 300.0f;  // world units around the origin
-constexpr float kPi = 3.14159265358979f;
+constexpr float kFreeForAllPi = 3.14159265358979f;
 
 // NextU64 / 2^64 x 60 - 30: within [-30, 30).
 float CustomSoloJitter()
@@ -83,11 +83,11 @@ void FarthestSpawnPicker::Pick(GameModeCustom& mode, Vector3& out)
         float a = std::atan2(tanks[0].x - centre.x, tanks[0].y - centre.z);
         if (std::isnan(a))
             a = 0.0f;
-        a += kPi;
-        if (a > kPi)
-            a -= 2.0f * kPi;
-        else if (a <= -kPi)
-            a += 2.0f * kPi;
+        a += kFreeForAllPi;
+        if (a > kFreeForAllPi)
+            a -= 2.0f * kFreeForAllPi;
+        else if (a <= -kFreeForAllPi)
+            a += 2.0f * kFreeForAllPi;
         candidate = Vector3(centre.x + radius * std::sin(a), 0.0f, centre.z + radius * std::cos(a));
     }
     else

@@ -215,6 +215,9 @@ public:
     // Opens the pause frame on the first step after the request, closes it on the first step after it is
     // withdrawn; an open frame gets its step.
     virtual void UpdatePauseMenu();
+    // Hides the chat button (its display flags cleared, so no later mask brings it back) and applies the HUD's
+    // element mask again.
+    void HideChatButton();
     // The frame of campaign-like pauses.
     virtual MenuFrame* GetPauseMenuFrame();
 

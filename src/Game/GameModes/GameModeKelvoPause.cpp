@@ -2,6 +2,8 @@
 // the frame's score list while it is shown.
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameHUD/TankHUD.h"
+#include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudButton.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/Menus/OverlayFrames.h"
 
@@ -61,4 +63,19 @@ void GameModeKelvo::Pause()
         return;
     }
     GameMode::Pause();
+}
+
+void GameModeKelvo::HideChatButton()
+{
+    if (!m_hud)
+        return;
+    // Its display flags cleared, no later view of the element mask brings the button back.
+    TankHUD* hud = GetTankHud();
+    if (HudObject* chat = hud ? static_cast<HudObject*>(hud->chatButton) : m_hud->FindElement("chat0"))
+    {
+        chat->visibilityMask = 0;
+        chat->Hide();
+    }
+    if (m_hud->GetRoot())
+        m_hud->ApplyElementMask(m_hud->elementMask, false);
 }

@@ -161,6 +161,7 @@ void GameModeMenu::MakeTargets(int limit, bool rebuild)
         std::snprintf(name, sizeof(name), "%s_%d", TargetClassName(i), i);
         def->SetName(name);
         def->actorId = -1;
+        def->engineSound = false;
         // No actor and so no AI: the targets stand still.
         def->aiDifficulty = -1.0f;
         def->team = kTargetTeam;

@@ -3,6 +3,7 @@
 
 #include "Game/Configs/PaintScheme.h"
 #include "Game/Configs/StackCfg.h"
+#include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/GameAI/TeamAI_TDM.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
@@ -57,17 +58,29 @@ int TwoTeamClasses::FromQuotas(int quota[3], int draw, bool lastManStanding)
 
 // --- the shared parts of the two-team modes ----------------------------------------------------------------------
 
+void GameModeCustom::FaceTowards(ObjectDef* definition, const Vector3& point)
+{
+    if (!definition)
+        return;
+    const Vector3 delta = point - definition->GetPosition();
+    // A tank standing on the point has no direction to face: it keeps the rotation it has.
+    if (delta.x * delta.x + delta.z * delta.z <= 0.0f)
+        return;
+    definition->SetRotation(Vector3(0.0f, std::atan2(-delta.x, -delta.z), 0.0f));
+}
+
 void GameModeCustom::FaceEnemySpawn(ObjectDef* definition)
 {
     if (!definition)
         return;
     const int enemy = definition->team == 0 ? 1 : 0;
-    const Vector3 delta = GetSpawnPointDef(enemy, SpawnPointDef::SPAWN_BASE)->GetPosition() - definition->GetPosition();
-    // A tank standing on the enemy point has no direction to face: it keeps the rotation it has.
-    if (delta.LengthSquared() <= 0.0f)
-        return;
-    const Vector3 d = delta.Normalized();
-    definition->SetRotation(Vector3(0.0f, std::atan2(-d.x, -d.z), 0.0f));
+    FaceTowards(definition, GetSpawnPointDef(enemy, SpawnPointDef::SPAWN_BASE)->GetPosition());
+}
+
+GameTeamScore* GameModeCustom::GetTeamScoreRecord(int team)
+{
+    GameTeam* record = m_teams ? m_teams->GetTeam(team) : nullptr;
+    return record ? record->GetScore() : nullptr;
 }
 
 void GameModeCustom::UpdateTeamLabels()
@@ -91,6 +104,8 @@ void GameModeCustom::UpdateTeamLabels()
             m_teamLabelTexts[i][n] = char16_t(text[n]);
         m_teamLabelTexts[i][n] = 0;
     }
+    if (TankHUD* hud = GetTankHud(); hud && hud->GetRoot())
+        hud->SetTeamLabels(m_teamLabelTexts[0], m_teamLabelTexts[1]);
 }
 
 void GameModeCustom::SetupTwoTeamMatch(bool lastManStanding)

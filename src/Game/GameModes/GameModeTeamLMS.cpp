@@ -5,14 +5,12 @@
 #include "Game/GameObjects/TankCamera.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
-#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 
 namespace
 {
-constexpr uint32_t kTeamSpectatorElements = 1024; // the HUD's spectator set
 constexpr float kSpectatorTopStrip = 100.0f;      // touches above it (times the UI scale) are left alone
 } // namespace
 
@@ -33,46 +31,13 @@ void GameModeTeamLMS::SetupMatch()
 
 void GameModeTeamLMS::UpdateObjects()
 {
-    Array<GameObject*> objects;
-    for (GameObject* object : m_activeObjects)
-        objects.Add(object);
-    Array<GameObject*> removed;
-    for (GameObject* object : objects)
-    {
-        const int before = object->GetState();
-        UpdateObjectState(object);
-        object->Update();
-        const int after = object->GetState();
-        if (after == GAMEOBJECT_WRECK && before != GAMEOBJECT_WRECK)
-        {
-            DisableObject(object);
-            if (object == GetPlayerObject())
-            {
-                // The player watches the tank that destroyed it until the match ends.
-                if (TankCamera* camera = m_camera ? m_camera->AsTankCamera() : nullptr)
-                {
-                    camera->ResetFollowParams();
-                    camera->SetMode(CAMERA_MODE_SPECTATE);
-                    camera->auxiliary = object->GetAttacker();
-                }
-                if (m_hud && m_hud->GetRoot())
-                    m_hud->ApplyElementMask(kTeamSpectatorElements, true);
-                if (!IsNetworkClient())
-                    m_endTimer = kEndDelay;
-            }
-        }
-        if (after == GAMEOBJECT_REMOVED)
-            removed.Add(object);
-    }
+    // The match goes on for a while after the player's tank is lost (the host's clock decides on a guest).
+    if (UpdateObjectsWithoutRespawn() && !IsNetworkClient())
+        m_endTimer = kEndDelay;
     m_alive[0] = m_alive[1] = 0;
     for (GameObject* object : m_allObjects)
         if (object->IsEnabledAndAlive() && object->AsTank())
             ++m_alive[object->GetTeamId() == 0 ? 0 : 1];
-    for (int i = removed.Length() - 1; i >= 0; --i)
-    {
-        RemoveObject(removed[i]);
-        delete removed[i];
-    }
     bool timeUp = false;
     if (m_endTimer > 0.0f)
     {
@@ -83,12 +48,7 @@ void GameModeTeamLMS::UpdateObjects()
         SetMatchState(MATCH_STATE_OVER);
 }
 
-void GameModeTeamLMS::OnMatchOver(bool abandoned)
-{
-    GameModeCustom::OnMatchOver(abandoned);
-    GameObject* player = m_playerActor ? m_playerActor->GetObject() : nullptr;
-    m_result->kind = !abandoned && player && player->IsEnabledAndAlive() ? KELVO_RESULT_WON : KELVO_RESULT_LOST;
-}
+void GameModeTeamLMS::OnMatchOver(bool abandoned) { FinishEliminationMatch(abandoned); }
 
 void GameModeTeamLMS::OnTouchUp(int pointerId, int x, int y)
 {

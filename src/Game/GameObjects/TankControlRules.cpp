@@ -118,6 +118,21 @@ float TankShapeAIAim(float x)
     return x < 0.2f ? 3.0f * x : std::pow(x, 0.25f);
 }
 
+Vector2 TankTurretCentring(const Vector3& hullForward, const Vector3& gunDirection)
+{
+    using tank_control_rules::Clamp1;
+    const auto usable = [](const Vector3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && v.LengthSquared() > 0.0f;
+    };
+    if (!usable(hullForward) || !usable(gunDirection))
+        return Vector2(0.0f, 0.0f);
+    const auto heading = [](const Vector3& v) { return std::atan2(-v.x, -v.z); };
+    const auto pitch = [](const Vector3& v) { return std::asin(std::clamp(v.y / v.Length(), -1.0f, 1.0f)); };
+    constexpr float kGain = 10.0f;
+    return Vector2(Clamp1(kGain * WrapAngle(pitch(hullForward) - pitch(gunDirection))),
+                   Clamp1(kGain * WrapAngle(heading(hullForward) - heading(gunDirection))));
+}
+
 float TankTurretStep(float rotSpeedDegPerSec)
 {
     if (!std::isfinite(rotSpeedDegPerSec) || rotSpeedDegPerSec <= 0.0f)

@@ -5,6 +5,7 @@
 // turret's turn toward the aim marker and the wrap of the turret yaw before interpolation. TankObject's
 // drive and aim code (TankObjectDrive.cpp, TankObjectAim.cpp) calls them. Angles are radians.
 #include "SDK/math/Vector2.h"
+#include "SDK/math/Vector3.h"
 
 // Drive vector: each axis must pass this before it counts; steering is rescaled over what is left.
 constexpr float TANK_ANALOG_DEAD_ZONE = 0.35f;
@@ -62,6 +63,11 @@ float TankShapeAIAim(float x);
 // The turret's largest turn in one fixed step for a speed in degrees per second; 0 for a speed that is not
 // positive or not finite.
 float TankTurretStep(float rotSpeedDegPerSec);
+
+// The turret inputs (x pitch, y yaw, each -1..1) that bring the barrel back over the hull's forward axis
+// while the tank is driven from outside: ten times the wrapped heading and pitch differences. Zero for a
+// direction that is not finite or has no length.
+Vector2 TankTurretCentring(const Vector3& hullForward, const Vector3& gunDirection);
 
 // Yaw input toward a yaw error h with turret step l: proportional inside one step (x 0.75 more while the
 // hull steers and the turret is not stabilised), full outside it; a stabilised turret countering the

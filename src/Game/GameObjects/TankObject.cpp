@@ -11,13 +11,17 @@
 #include "Game/GameObjects/DeathTankObject.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/PhysicsTank.h"
+#include "Game/GameObjects/TankControlRules.h"
 #include "Game/GameObjects/TankObjectHitsInformation.h"
+#include "Game/PlayerData/Achievements.h"
+#include "Game/PlayerData/Statistics.h"
 #include "SDK/GFX/TrackTrail.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GameObjects/GameAI.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/GameTeam.h"
@@ -27,6 +31,7 @@
 #include "SDK/Input/GameAction.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/effect/particles/PSystem.h"
+#include "SDK/utils/AutoPitch.h"
 #include "SDK/utils/SoundServices.h"
 
 #include <algorithm>
@@ -111,6 +116,8 @@ void TankObject::DeleteOwnedParts()
         delete trail;
         trail = nullptr;
     }
+    delete engineSound;
+    engineSound = nullptr;
     delete tracksSound;
     delete turretSound;
     tracksSound = turretSound = nullptr;
@@ -293,6 +300,9 @@ void TankObject::SetState(int32_t state)
             m_stack->RestoreEnabledFlags();
             if (!m_stack->IsEmpty())
                 params = m_stack->GetVehicleParams();
+            // Rebuilt parameters start from the tracked gearbox again.
+            if (params && IsHover())
+                params->gearCount = 1;
         }
         for (Weapon* weapon : m_weapons)
             if (weapon)
@@ -315,6 +325,9 @@ void TankObject::Respawn()
     for (bool& shown : damageMeshShown)
         shown = false;
     m_deathDelay = m_deathDelayDefault;
+    // A tank that died touching others had its engine cut by the collision; it comes back running.
+    if (contactCount > 0 && engineSound)
+        engineSound->enabled = engineSoundOn = true;
     contactCount = 0;
     prevHeight = 1.0f;
     splashTimer = 0.0f;
@@ -399,12 +412,36 @@ void TankObject::CheckOffMap(float dt)
     ResetOffMapTimer();
 }
 
+void TankObject::UpdateBuildStatistics()
+{
+    const AchievementServices& services = GetAchievementServices();
+    Statistics* stats = services.statistics;
+    if (!stats || !m_stack)
+        return;
+    // Entries are keyed by the build's server id, as every other per-build counter is.
+    const int32_t id = static_cast<int32_t>(m_stack->m_dbId);
+    if (!stats->FindWeaponStats(id))
+        return;
+    if (IsPlayerControlled() && physicsTank && std::isfinite(GetSpeed()))
+        stats->AddWeaponSpeed(id, static_cast<int>(std::fabs(GetSpeed())));
+    stats->AddWeaponUsedTime(id);
+    if (!statsPosValid)
+    {
+        statsPrevPos = renderPosition;
+        statsPosValid = true;
+    }
+    stats->AddWeaponDistance(id, (renderPosition - statsPrevPos).Length());
+    statsPrevPos = renderPosition;
+}
+
 void TankObject::Update()
 {
     using namespace tank_object_detail;
     const float dt = FrameTime;
     GameMode* mode = GetCurrentGameMode();
 
+    // 1: the build's statistics (kept only for builds that have an entry).
+    UpdateBuildStatistics();
     // 2: sound cooldowns.
     collisionCooldown -= dt;
     if (missSoundCooldown > 0.0f)
@@ -417,6 +454,22 @@ void TankObject::Update()
     {
         autoThrottleTimer = std::max(0.0f, autoThrottleTimer - dt);
         throttleInput = std::min(autoThrottleTimer, 1.0f);
+    }
+    // 7: an outside driver steers; the turret swings back over the hull, except while a computer turns
+    // the tank on the spot and so aims it with the hull.
+    if (drivenFromOutside)
+    {
+        steerInput = outsideSteer;
+        throttleInput = outsideThrottle;
+        GameActor* actor = GetActor();
+        GameAI* ai = actor ? actor->GetAI() : nullptr;
+        const bool turningOnTheSpot = steerInput != 0.0f && throttleInput == 0.0f;
+        if (!(ai && ai->IsEnabled() && turningOnTheSpot))
+        {
+            const Vector2 centring = TankTurretCentring(-m_transform.GetColumn3(2), gunDirection);
+            pitchInput = centring.x;
+            yawInput = centring.y;
+        }
     }
     // 8: fire triggers of the control handler.
     for (int slot = 0; slot < 2; ++slot)

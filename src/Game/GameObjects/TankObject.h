@@ -414,6 +414,10 @@ public:
     // --- Sounds and effects (TankObjectEffects.cpp) -----------------------------------------------------
     // Engine set and tracks sound by the camera distance: within 100 m they run, beyond it they pause.
     void UpdateEngineSound();
+    // The layered engine sound of the build's class (hover tracks have their own), replacing any earlier.
+    void CreateEngineSound();
+    // Speed (player's tank only), time in use and distance driven into the build's statistics entry.
+    void UpdateBuildStatistics();
     // The water-move and underwater effects, then the recoil and hit rocking of the world transform.
     void UpdateTankEffects();
     // Entering water above 3 m/s splashes once (splashTimer 2); then the height is kept for the next step.
@@ -444,6 +448,8 @@ public:
     Vector3 lastSetPosition;            // where SetTransform or SetPosition last put the tank
     float trackTraction[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // grip of each track contact
     bool drivenFromOutside = false;     // the inputs come from outside (a script); the computer keeps them
+    float outsideSteer = 0.0f;          // the outside driver's steering and throttle, -1..1
+    float outsideThrottle = 0.0f;
     bool mortarMode = false;            // the secondary mortar is aimed instead of the gun
 
     // "actor_ID" of the definition; -1 (a computer tank) without an actor definition.

@@ -25,6 +25,7 @@
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/effect/particles/PSystem.h"
+#include "SDK/utils/AutoPitch.h"
 #include "SDK/utils/SoundServices.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ const TankEngineSoundSet kHeavySounds = {3,
                                          0.45f};
 const TankEngineSoundSet kNoSounds = {0, {}, 0.45f};
 
-constexpr float kEngineSoundMinDistance = 15.0f; // metres
+constexpr float kEngineSoundMinDistance = 15.0f, kEngineSoundMaxDistance = 1000.0f; // metres
 constexpr float kTurretSoundMin = 25.0f, kTurretSoundMax = 250.0f, kTurretSoundVolume = 0.5f;
 constexpr float kTracksSoundMin = 10.0f, kTracksSoundMax = 1000.0f, kTracksSoundVolume = 0.3f;
 constexpr int kDamageMarkerBudget = 12;
@@ -161,13 +162,37 @@ void TankObject::CreateModel()
             turretSound->SetDistances(kTurretSoundMin, kTurretSoundMax);
             turretSound->SetVolume(kTurretSoundVolume);
         }
-    // The layered engine sound (TankEngineSoundsFor) is made with the tank's sounds and effects.
+    if (!definition || definition->engineSound)
+        CreateEngineSound();
     if (human)
         if ((tracksSound = sounds.CreateSoundSource3D("data/sounds/objects/tracks.wav", true)))
         {
             tracksSound->SetDistances(kTracksSoundMin, kTracksSoundMax);
             tracksSound->SetVolume(kTracksSoundVolume);
         }
+}
+
+void TankObject::CreateEngineSound()
+{
+    using namespace tank_build_detail;
+    delete engineSound;
+    engineSound = new AutoPitch();
+    const bool hover = IsHover();
+    // A hover drive has a single ratio: the physics' gearbox follows the build's engine setting.
+    if (hover && params)
+        params->gearCount = 1;
+    const TankEngineSoundSet& set = TankEngineSoundsFor(tankClass, hover);
+    SoundServices& sounds = GetSoundServices();
+    for (int i = 0; i < set.count; ++i)
+    {
+        const TankEngineSoundLayer& layer = set.layers[i];
+        SoundSource3D* source = sounds.CreateSoundSource3D(layer.file, true);
+        if (!source)
+            continue;
+        source->SetDistances(kEngineSoundMinDistance, kEngineSoundMaxDistance);
+        engineSound->AddLayer(source, layer.reference, layer.low, layer.high);
+    }
+    engineSound->SetVolume(set.volume);
 }
 
 void TankObject::CreateTankEffects()
@@ -360,9 +385,19 @@ void TankObject::CreateWeapons()
                 mortarGun = weapon;
             else if (dynamic_cast<MineLayer*>(weapon))
                 mineLayer = weapon;
-            if (mortarGun || mineLayer)
+            if (mineLayer)
+                static_cast<MineLayer*>(mineLayer)->SetGunPart(model ? model->GetSecondaryWeapon() : nullptr);
+            // The mortar and the mine layer borrow the secondary build's ammunition and start on the first.
+            if (ProjectileGun* gun = mortarGun || mineLayer ? weapon->AsProjectileGun() : nullptr)
+            {
+                gun->ClearAmmoTypes();
                 for (ProjectileParams* projectile : secondary->projectiles)
                     if (projectile)
+                    {
                         projectile->ResetAmmo();
+                        gun->AddAmmoType(projectile);
+                    }
+                gun->SelectAmmoByIndex(0, false);
+            }
         }
 }

@@ -17,6 +17,7 @@
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/math/Quaternion.h"
+#include "SDK/utils/AutoPitch.h"
 #include "SDK/utils/SoundServices.h"
 
 #include <algorithm>
@@ -90,6 +91,13 @@ void TankObject::UpdateEngineSound()
             engineSoundOn = true;
         if (tracksSound && !tracksSound->IsPlaying())
             tracksSound->Play();
+    }
+    if (engineSound)
+    {
+        engineSound->enabled = engineSoundOn;
+        engineSound->position = renderPosition;
+        engineSound->direction = renderDirection;
+        engineSound->Update(physicsTank ? physicsTank->GetRpm() : 0.0f);
     }
     if (tracksSound && tracksSound->IsPlaying())
     {

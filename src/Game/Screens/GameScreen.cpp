@@ -1,9 +1,14 @@
 #include "Game/Screens/GameScreen.h"
 
 #include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameModes/GameModeCampaign.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
+#include "Game/GameModes/GameModeScripted.h"
+#include "Game/GameModes/GameModeCTF.h"
+#include "Game/GameModes/GameModeCustomCTB.h"
+#include "Game/GameModes/GameModeKOH.h"
 #include "Game/GameModes/GameModeTDM.h"
 #include "Game/GameModes/GameModeTeamLMS.h"
 #include "SDK/Menus/OverlayFrames.h"
@@ -39,11 +44,16 @@ GameMode* NewGameMode(int kind)
     switch (kind)
     {
     case GAME_KIND_KELVO: return new GameModeKelvo();
+    case KELVO_KIND_CAMPAIGN: return new GameModeCampaign();
+    case KELVO_KIND_SCRIPTED: return new GameModeScripted();
     case CUSTOM_KIND_FFA: return new GameModeFFA();
     case CUSTOM_KIND_FREE: return new GameModeFree();
     case CUSTOM_KIND_LMS: return new GameModeLMS();
     case CUSTOM_KIND_TDM: return new GameModeTDM();
     case CUSTOM_KIND_TEAM_LMS: return new GameModeTeamLMS();
+    case CUSTOM_KIND_KOH: return new GameModeKOH();
+    case CUSTOM_KIND_CTB: return new GameModeCTB();
+    case CUSTOM_KIND_CTF: return new GameModeCTF();
     default: return nullptr;
     }
 }
@@ -52,7 +62,8 @@ GameMode* NewGameMode(int kind)
 bool IsStartableMatchKind(int kind)
 {
     return kind == GAME_KIND_KELVO || kind == CUSTOM_KIND_FFA || kind == CUSTOM_KIND_FREE || kind == CUSTOM_KIND_LMS ||
-           kind == CUSTOM_KIND_TDM || kind == CUSTOM_KIND_TEAM_LMS;
+           kind == CUSTOM_KIND_TDM || kind == CUSTOM_KIND_TEAM_LMS || kind == CUSTOM_KIND_KOH ||
+           kind == CUSTOM_KIND_CTB || kind == CUSTOM_KIND_CTF;
 }
 
 GameScreen* GameScreen::GetInstance()

@@ -71,10 +71,14 @@ public:
     // The checkpoint of the mission being played (0 outside the campaign).
     virtual uint8_t GetCheckpoint() { return 0; }
     virtual void StopMatchMusic() {}
-    // A map to start a match on instead of the menus (the first screen then loads it).
+    // A map to start a match on instead of the menus (the first screen then loads it); null or "" for none.
+    // Either way the start's match kind goes back to the plain match: a kind is set after the map.
     virtual void SetStartMap(const char* /*mapName*/) {}
-    // The match kind of that start (0 the plain match; the custom kinds 3, 8 and 9); others are refused.
+    // The match kind of that start (0 the plain match; the custom kinds 3, 8 and 9); others are refused and
+    // leave the plain match.
     virtual void SetStartMode(int /*kind*/) {}
+    // A mission of the missions list to start instead of the menus (by its name), as the missions menu would.
+    virtual void SetStartMission(const char* /*missionName*/) {}
     // Scripted runs: the test drive starts in the hangar once the menus are up.
     virtual void RequestTestDriveAtMenu() {}
 

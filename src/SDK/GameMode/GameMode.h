@@ -395,10 +395,11 @@ public:
     void EnableObject(GameObject* object);
     // Message_ObjectDisabled sent and the object's listener dropped; an object neither enabled nor listed
     // changes nothing more. Otherwise light, object and weapons off, out of the list, respawn timer 0.
-    void DisableObject(GameObject* object);
+    // Virtual: a mode may add its own rule (the campaign ends when the player's object goes).
+    virtual void DisableObject(GameObject* object);
     // State 3, disabled (not replicated), weapons deleted, respawn cancelled, out of every list; its actor
     // lets go of it and gives up its AI and controller.
-    void RemoveObject(GameObject* object);
+    virtual void RemoveObject(GameObject* object);
     // Placed at the position (none: its start transform) and disabled; a positive delay queues the respawn
     // (not for a no-respawn object), otherwise it comes back at once.
     // The game's modes add to it (a tank with its own build comes back rebuilt).
@@ -462,7 +463,8 @@ public:
     // cone and range with each candidate.
     GameObject* FindEnemyInAim(int team, const Vector3& origin, const Vector3& direction, float minCos, float range);
     int CountAliveInTeam(int team);
-    // (0, 0) gives none; with includePlayers false only actors with an AI answer.
+    // The first object whose actor has the two-word id; (0, 0) gives none. With includePlayers false only
+    // actors with an AI (computer units) answer.
     GameObject* FindObjectByActorId(uint32_t idLow, uint32_t idHigh, bool includePlayers);
     // The first object whose definition has the name, ignoring case.
     GameObject* FindObjectByName(const char* name);

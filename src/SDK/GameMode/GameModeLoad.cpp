@@ -379,8 +379,9 @@ void DeleteFromEnd(Array<T*>& list, Removal removal)
 
 void GameMode::ClearObjects()
 {
-    DeleteFromEnd(m_allObjects, [this](GameObject* object) { RemoveObject(object); });
-    DeleteFromEnd(m_environmentObjects, [this](GameObject* object) { RemoveObject(object); });
+    // Taking the match apart is no loss of its objects: the modes' own removal rules stay out of it.
+    DeleteFromEnd(m_allObjects, [this](GameObject* object) { GameMode::RemoveObject(object); });
+    DeleteFromEnd(m_environmentObjects, [this](GameObject* object) { GameMode::RemoveObject(object); });
     m_activeObjects.Clear();
     m_respawnQueue.Clear();
 }

@@ -41,7 +41,8 @@ void DisableUnreplicated(GameMode& mode, GameObject* object)
 {
     IGameListener* listener = mode.GetGameListener();
     mode.SetGameListener(nullptr);
-    mode.DisableObject(object);
+    // The engine's disabling only: a mode's rule for a disabled object ran (or not) in its own RemoveObject.
+    mode.GameMode::DisableObject(object);
     mode.SetGameListener(listener);
 }
 } // namespace

@@ -135,7 +135,8 @@ GameObject* GameMode::FindObjectByActorId(uint32_t idLow, uint32_t idHigh, bool 
     for (GameObject* object : m_allObjects)
     {
         GameActor* actor = object->GetActor();
-        if (actor && actor->GetUid() == id && (actor->HasAI() || !includePlayers))
+        // Players are the actors without an AI: left out unless asked for.
+        if (actor && actor->GetUid() == id && (includePlayers || actor->HasAI()))
             return object;
     }
     return nullptr;

@@ -408,6 +408,7 @@ public:
     bool IsEnabled() override { return m_enabled != 0; }
     float GetLife() override { return m_life; }
     float GetMaxLife() override { return m_maxLife; }
+    void SetMaxLife(float value) { m_maxLife = value; }
     float GetArmor() override { return 0.0f; }
     uint8_t GetTeamId() override { return m_team; }
     // The definition's class id; -1 (reported) without a definition.

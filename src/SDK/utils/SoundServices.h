@@ -18,6 +18,8 @@ public:
     virtual bool IsPlaying() = 0;
     virtual void StopChannel() = 0;
     virtual void SetVolume(float volume) = 0;
+    // Frequency factor over the sample's own rate, applied to a live channel at once (1: its own pitch).
+    virtual void SetPitch(float /*factor*/) {}
     // World units.
     virtual void SetDistances(float minimum, float maximum) = 0;
     virtual void SetPosition(const Vector3& position) = 0;

@@ -7,6 +7,7 @@
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/Configs/StackGen.h"
+#include "Game/Configs/TankAsmGenerator.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Strings/StrMgr.h"
 #include "utils/LogCapture.h"
@@ -135,7 +136,24 @@ TEST_F(GeneratedConfigs, VehicleRecordsAndCrewNamesLoadFromThePak)
     StrMgr::Reset();
 }
 
-// Every tank class of the generated cards yields complete builds.
+namespace generated_configs_test
+{
+// The first child of the part whose component belongs to the family, or null.
+const PartCfg* ChildOfFamily(const PartCfg& part, int family)
+{
+    for (const PartCfg* child : part.parts)
+    {
+        const ComponentCfg* component =
+            child->component ? child->component : (child->config ? FindComponentCfg(child->config) : nullptr);
+        if (component && component->GetFamily() == family)
+            return child;
+    }
+    return nullptr;
+}
+} // namespace generated_configs_test
+
+// Every tank class of the generated cards yields complete builds that assemble with a turret carrying the
+// gun (a tank's physics is built around its turret: without one the tank never moves).
 TEST_F(GeneratedConfigs, GeneratedBuildsOfEveryClassAreComplete)
 {
     if (!folders.UseGeneratedPakAlone())
@@ -150,6 +168,12 @@ TEST_F(GeneratedConfigs, GeneratedBuildsOfEveryClassAreComplete)
             GenerateStack(&stack, seed, 1, 30, 0, 4, tankClass, nullptr);
             EXPECT_EQ(stack.GetTankClass(), tankClass) << seed;
             EXPECT_EQ(stack.CheckSlots(), 1) << "class " << tankClass << " seed " << seed;
+            TankAsmConfig record;
+            TankAsmGenerator::GetInstance()->FromStack(record, stack);
+            const PartCfg* turret = generated_configs_test::ChildOfFamily(record.m_root, FAMILY_TURRET);
+            ASSERT_NE(turret, nullptr) << "class " << tankClass << " seed " << seed;
+            EXPECT_NE(generated_configs_test::ChildOfFamily(*turret, FAMILY_PRIWPN), nullptr)
+                << "class " << tankClass << " seed " << seed;
         }
 }
 
@@ -170,10 +194,10 @@ TEST_F(GeneratedConfigs, MissionsOfEveryKindLoadWithTheirParameters)
         int kind;
         std::vector<std::string> names;
     };
-    const Kind kinds[] = {{2, {"cmp_escort", "cmp_defend", "cmp_script_convoy"}},
+    const Kind kinds[] = {{2, {"cmp_escort", "cmp_defend", "cmp_script_convoy", "sample_c1", "sample_c2"}},
                           {15, {"tut_basics"}},
                           {8, {"sample_match", "fre_hills"}},
-                          {11, {"cmp_script_convoy", "script_race"}}};
+                          {11, {"cmp_script_convoy", "script_race", "sample_drill"}}};
     for (const Kind& k : kinds)
     {
         Array<MapInfoCfg*> found = list.GetOfKind(k.kind);

@@ -150,17 +150,13 @@ TEST_F(GeneratedStackIndex, SearchOverTheGeneratedCardsLogsEveryRecordThatFoundA
     text << in.rdbuf();
     const std::string log = text.str();
     EXPECT_NE(log.find("\n FINAL RESULTS!! tries:" + std::to_string(combinations) + " time "), std::string::npos);
-    // The generated destroyer hulls offer no turret place: only tank classes find builds. Statistics without
-    // a condition are logged for every class that has one, and for all classes together.
+    // Every generated class, destroyers too, finds builds: statistics without a condition are logged for each
+    // class and for all classes together.
     for (const char* statistic : {"FRONT_ARMOR", "SPLASH_DAMAGE", "SPEED", "PENETRATION", "STEALTH", "DETECTION"})
-    {
-        for (const char* tankClass : {"ALL", "SCOUT_T", "LIGHT_T", "MEDIUM_T", "HEAVY_T"})
+        for (const char* tankClass : {"ALL", "SCOUT_T", "LIGHT_T", "MEDIUM_T", "HEAVY_T", "LIGHT_D", "MEDIUM_D",
+                                      "HEAVY_D"})
             EXPECT_NE(log.find(std::string("StackCheck Type: ") + statistic + " for Class: " + tankClass + " "),
                       std::string::npos)
                 << statistic << " " << tankClass;
-        for (const char* tankClass : {"LIGHT_D", "MEDIUM_D", "HEAVY_D"})
-            EXPECT_EQ(log.find(std::string("StackCheck Type: ") + statistic + " for Class: " + tankClass + " "),
-                      std::string::npos);
-    }
     EXPECT_NE(log.find("Name:"), std::string::npos);
 }

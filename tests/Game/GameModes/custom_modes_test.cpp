@@ -1,6 +1,7 @@
 // Custom matches without a map: the clock and its warnings, the states and results, the host's room,
 // spawn points and team balance, bot names and classes, the weather plan, and the free-for-all and last man
 // standing rules.
+#include "CustomModeFixture.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
@@ -30,14 +31,13 @@ std::string Narrow(const char16_t* text)
     return out;
 }
 
-// What a custom mode shows and plays, kept instead; and tanks made without a tank build.
-template <typename Base> class Recording : public Base
+// What a custom mode shows and plays, kept instead.
+template <typename Base> class Recording : public custom_mode_fixture::TankRecording<Base>
 {
 public:
     std::vector<std::string> texts;
     std::vector<int> warnings;
     std::vector<int> voices;
-    std::vector<int> events;
     const char16_t* GetText(int index) override
     {
         switch (index)
@@ -53,47 +53,11 @@ public:
     void ShowTimedText(const char16_t* text, float) override { texts.push_back(Narrow(text)); }
     void PlayTimeWarning(int seconds) override { warnings.push_back(seconds); }
     void PlayVoiceLine(int line, float) override { voices.push_back(line); }
-    void ReportEvent(int id) override { events.push_back(id); }
-    void RecordMatchStatistics() override {}
-    GameObject* SpawnTankFromDef(TankDef* definition) override
-    {
-        TankObject* tank = new TankObject(definition);
-        tank->SetPosition(definition->GetPosition());
-        tank->SetTeam(definition->team);
-        this->AddObject(tank);
-        spawned.push_back(tank);
-        return tank;
-    }
     void SetState(uint8_t state) { this->m_matchState = state; }
     void SetKind(int kind) { this->m_matchKind = kind; }
-    std::vector<TankObject*> spawned;
 };
 
-class CustomTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        FrameTime = 1.0f / 24.0f;
-        SeedGlobalRandom(7);
-        NetworkGameHandler::GetInstance().Reset();
-        NetworkGameHandler::GetInstance().SetHost(false);
-    }
-    void TearDown() override
-    {
-        SetCurrentGameMode(nullptr);
-        ClearOverlayFrames();
-        NetworkGameHandler::GetInstance().Reset();
-        NetworkGameHandler::GetInstance().SetHost(false);
-    }
-    template <typename Mode> Mode* Make()
-    {
-        Mode* mode = new Mode();
-        SetCurrentGameMode(mode);
-        mode->CreateTeams();
-        return mode;
-    }
-};
+using CustomTest = custom_mode_fixture::CustomModeTest;
 
 // A tank with a definition, a team and an actor (AI-driven or not) in the mode.
 TankObject* AddTank(GameModeCustom& mode, int team, bool ai, std::vector<TankDef*>& defs, Vector3 at = Vector3())

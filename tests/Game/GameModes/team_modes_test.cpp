@@ -1,5 +1,6 @@
 // The two-team modes without a map: the set-up's tanks, teams, classes and team AIs by network role, the
 // facing of new tanks, the end of team last man standing, the spectator switch and the team labels.
+#include "CustomModeFixture.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeTDM.h"
 #include "Game/GameModes/GameModeTeamLMS.h"
@@ -27,68 +28,21 @@
 
 namespace team_modes_test
 {
-// Tanks made without a tank build, kept for the test; the player's tank stands for the player.
-template <typename Base> class TeamRecording : public Base
+// The player's tank stands for the player.
+template <typename Base> class TeamRecording : public custom_mode_fixture::TankRecording<Base>
 {
 public:
-    std::vector<int> events;
-    std::vector<TankObject*> spawned;
+    TeamRecording() { this->makePlayerActor = true; }
     // Which side won is the scoring's answer; the achievement rows take it as given.
     bool playerSideWon = true;
     bool IsPlayerWinner() override { return playerSideWon; }
     bool IsPlayerTie() override { return false; }
-    void ReportEvent(int id) override { events.push_back(id); }
-    void RecordMatchStatistics() override {}
-    GameObject* SpawnTankFromDef(TankDef* definition) override
-    {
-        TankObject* tank = new TankObject(definition);
-        tank->SetPosition(definition->GetPosition());
-        tank->SetTeam(definition->team);
-        this->AddObject(tank);
-        spawned.push_back(tank);
-        if (definition->actorId == 0)
-        {
-            GameActor* actor = new GameActor();
-            actor->SetKind(ACTOR_KIND_LOCAL_PLAYER);
-            actor->SetObject(tank);
-            this->AddActor(actor);
-            this->SetPlayerActor(actor);
-        }
-        return tank;
-    }
-    TankObject* Player() const
-    {
-        for (TankObject* tank : spawned)
-            if (tank->GetDefinition() && static_cast<TankDef*>(tank->GetDefinition())->actorId == 0)
-                return tank;
-        return nullptr;
-    }
 };
 
-class TeamModesTest : public ::testing::Test
+class TeamModesTest : public custom_mode_fixture::CustomModeTest
 {
 protected:
-    void SetUp() override
-    {
-        FrameTime = 1.0f / 24.0f;
-        SeedGlobalRandom(11);
-        NetworkGameHandler::GetInstance().Reset();
-        NetworkGameHandler::GetInstance().SetHost(false);
-    }
-    void TearDown() override
-    {
-        SetCurrentGameMode(nullptr);
-        ClearOverlayFrames();
-        NetworkGameHandler::GetInstance().Reset();
-        NetworkGameHandler::GetInstance().SetHost(false);
-    }
-    template <typename Mode> Mode* Make()
-    {
-        Mode* mode = new Mode();
-        SetCurrentGameMode(mode);
-        mode->CreateTeams();
-        return mode;
-    }
+    TeamModesTest() : CustomModeTest(11) {}
     static void Destroy(GameModeCustom& mode, TankObject* tank)
     {
         tank->SetState(GAMEOBJECT_DESTROYED);

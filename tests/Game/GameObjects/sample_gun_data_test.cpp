@@ -1,11 +1,13 @@
 // The generated cannon: the "projectilegun_1" record and the sample tank's card-built gun both fire a clip of
-// three shells 0.5 s apart and reload in 4 s, and the sample build's shells carry their penetration.
+// three shells 0.5 s apart and reload in 4 s, and the sample build's shells carry their penetration, which gets
+// through the build's flank.
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/ProjectileParams.h"
 #include "Game/Configs/StackCfg.h"
+#include "Game/Configs/VehicleParams.h"
 #include "Game/Configs/WeaponParams.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
@@ -57,6 +59,13 @@ TEST(SampleGunData, TheCannonFiresAClipOfThreeAndTheShellsCarryTheirPenetration)
     }
     EXPECT_FLOAT_EQ(record->damage_hp, 500.0f); // a shell's share of the clip's 1500
 
+    // The build's armour is its hull's and turret's alone (other cards add none), and the loaded shell gets
+    // through the flank square on.
+    VehicleParams* vehicle = tank->GetStack()->GetVehicleParams();
+    ASSERT_NE(vehicle, nullptr);
+    const float sideArmour = vehicle->values[CARD_PARAM_FRONT_ARMOR + 1];
+    EXPECT_GT(sideArmour, 20.0f);
+    EXPECT_GT(primary->weaponCfg.penetration_mm, sideArmour);
     bool sawApcr = false;
     for (ProjectileParams* shell : primary->projectiles)
     {
@@ -64,7 +73,7 @@ TEST(SampleGunData, TheCannonFiresAClipOfThreeAndTheShellsCarryTheirPenetration)
         if (strcmp(name, "APCR") == 0)
         {
             sawApcr = true;
-            EXPECT_FLOAT_EQ(shell->GetPenetration(), 2.5f);
+            EXPECT_FLOAT_EQ(shell->GetPenetration(), 170.0f);
             EXPECT_EQ(shell->kindCode, PROJECTILE_CODE_APCR);
         }
     }

@@ -162,6 +162,33 @@ TEST(TankControlRules, TurretTurnsAtItsOwnSpeed)
     EXPECT_EQ(TankTurretPitchInput(std::numeric_limits<float>::infinity(), l), 0.0f);
 }
 
+TEST(TankControlRules, AnOutsideDriverCentresTheTurretOverTheHull)
+{
+    const Vector3 ahead(0.0f, 0.0f, -1.0f);
+    const auto flat = [](float heading) { return Vector3(-std::sin(heading), 0.0f, -std::cos(heading)); };
+    struct Case
+    {
+        Vector3 hull, gun;
+        float pitch, yaw;
+    } cases[] = {
+        {ahead, ahead, 0.0f, 0.0f},
+        {ahead, flat(0.05f), 0.0f, -0.5f},                 // ten times the small heading error
+        {flat(0.05f), ahead, 0.0f, 0.5f},
+        {ahead, flat(1.0f), 0.0f, -1.0f},                  // clamped
+        {flat(3.0f), flat(-3.0f), 0.0f, -1.0f},            // across the back: the short way round
+        {ahead, Vector3(0.0f, std::sin(0.02f), -std::cos(0.02f)), -0.2f, 0.0f},
+        {Vector3(0.0f, 0.0f, -2.0f), ahead, 0.0f, 0.0f},    // a longer forward axis is the same axis
+        {Vector3(), ahead, 0.0f, 0.0f},                    // no direction: nothing to follow
+        {ahead, Vector3(std::nanf(""), 0.0f, -1.0f), 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const Vector2 input = TankTurretCentring(c.hull, c.gun);
+        EXPECT_NEAR(input.x, c.pitch, 1e-4f) << c.hull.x << " " << c.gun.x << " " << c.gun.y;
+        EXPECT_NEAR(input.y, c.yaw, 1e-4f) << c.hull.x << " " << c.gun.x;
+    }
+}
+
 TEST(TankControlRules, TurretYawWrapTakesTheShortWay)
 {
     struct Case

@@ -12,6 +12,8 @@
 #include "Game/GameObjects/TankObjectHitsInformation.h"
 #include "Game/GameObjects/TankPlayer.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "Game/PlayerData/Achievements.h"
+#include "Game/PlayerData/Statistics.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "Game/Configs/WeaponParams.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -19,7 +21,9 @@
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/utils/AutoPitch.h"
 #include "SDK/utils/DataBuffer.h"
+#include "SDK/utils/SoundServices.h"
 #include <algorithm>
 #include "support/GameScriptActionsOnce.h"
 
@@ -400,4 +404,136 @@ TEST_F(TankObjectTest, TheSampleBuildDrivesOnItsCardsRunningGear)
     }
     EXPECT_GT((tank->GetPosition() - start).Length(), 30.0f);
     EXPECT_NEAR(topSpeed, tank->params->maxSpeed_mpers(), 1.0f);
+}
+
+namespace
+{
+// Hands out looping stand-in sources and remembers which samples were asked for.
+class EngineSoundRecorder : public SoundServices
+{
+public:
+    struct Source : SoundSource3D
+    {
+        void Play() override { playing = true; }
+        void Pause() override { playing = false; }
+        bool IsPlaying() override { return playing; }
+        void StopChannel() override { playing = false; }
+        void SetVolume(float v) override { volume = v; }
+        void SetPitch(float p) override { pitch = p; }
+        void SetDistances(float low, float) override { minDistance = low; }
+        void SetPosition(const Vector3&) override {}
+        void SetConeOrientation(const Vector3&) override {}
+        bool playing = false;
+        float volume = 0.0f, pitch = 1.0f, minDistance = 0.0f;
+    };
+    bool InitSoundSystem() override { return true; }
+    void SetListenerAttributes(const Vector3&, const Vector3&, const Vector3&, const Vector3&) override {}
+    void PlayMenuSound(MenuSoundKind) override {}
+    SoundSource3D* CreateSoundSource3D(const char* sample, bool) override
+    {
+        samples.push_back(sample ? sample : "");
+        return new Source();
+    }
+    int CountEngineSamples() const
+    {
+        return int(std::count_if(samples.begin(), samples.end(),
+                                 [](const std::string& s) { return s.find("/engine_") != std::string::npos; }));
+    }
+    std::vector<std::string> samples;
+};
+} // namespace
+
+TEST_F(TankObjectTest, TheEngineSoundFollowsTheBuildsClassAndTheEngineSpeed)
+{
+    EngineSoundRecorder recorder;
+    SetSoundServices(&recorder);
+    const struct
+    {
+        const char* build;
+        bool engineSound;
+        int layers;
+        float volume;
+        int gearCount;
+    } rows[] = {{"sample_medium", true, 2, 0.45f, 4},
+                {"sample_heavy", true, 3, 0.45f, 4},
+                {"sample_hover", true, 3, 0.7f, 1}, // a hover drive has a single ratio
+                {"sample_light", false, 0, 0.0f, 4}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.build);
+        recorder.samples.clear();
+        TankDef* def = DefinitionOf(r.build);
+        ASSERT_NE(def, nullptr);
+        def->engineSound = r.engineSound;
+        TankObject* tank = MakeTank(-1, def);
+        EXPECT_EQ(recorder.CountEngineSamples(), r.layers);
+        ASSERT_EQ(tank->engineSound != nullptr, r.engineSound);
+        ASSERT_NE(tank->params, nullptr);
+        EXPECT_EQ(tank->params->gearCount, r.gearCount);
+        if (!tank->engineSound)
+            continue;
+        ASSERT_EQ(tank->engineSound->GetLayerCount(), r.layers);
+        EXPECT_FLOAT_EQ(tank->engineSound->volume, r.volume);
+        auto* lowest = static_cast<EngineSoundRecorder::Source*>(tank->engineSound->GetLayer(0)->source);
+        EXPECT_FLOAT_EQ(lowest->minDistance, 15.0f);
+
+        // Idling close by, the lowest layer plays at its own pitch; far off, every layer pauses.
+        tank->physicsTank->SetEngineState(750.0f, 1.0f, 1.0f);
+        tank->cameraDistanceSq = 20.0f * 20.0f;
+        tank->UpdateEngineSound();
+        EXPECT_TRUE(lowest->playing);
+        EXPECT_NEAR(lowest->pitch, 1.0f, 1e-5f);
+        tank->cameraDistanceSq = 120.0f * 120.0f;
+        tank->UpdateEngineSound();
+        EXPECT_FALSE(lowest->playing);
+    }
+    // The tanks go before the recorder that made their sources.
+    SetCurrentGameMode(nullptr);
+    mode = nullptr;
+    SetSoundServices(nullptr);
+}
+
+TEST_F(TankObjectTest, TheBuildsStatisticsCountTimeInUseAndDistanceWhenItHasAnEntry)
+{
+    Statistics stats;
+    stats.context.fixedFrameStep = kTankStep;
+    AchievementServices services;
+    services.statistics = &stats;
+    SetAchievementServices(services);
+    TankObject* tank = MakeTank(-1);
+    ASSERT_NE(tank->GetStackCfg(), nullptr);
+    const int32_t id = static_cast<int32_t>(tank->GetStackCfg()->m_dbId);
+    Steps(tank, 3); // no entry yet: nothing is kept
+    EXPECT_EQ(stats.GetWeaponStatsCount(), 0);
+
+    stats.ParseWeaponStats(nullptr, 0, id);
+    Weapon_Stats* entry = stats.FindWeaponStats(id);
+    ASSERT_NE(entry, nullptr);
+    entry->usedTime = 0.0f;
+    entry->distanceMoved = 0.0f;
+    tank->renderPosition = Vector3(0.0f, kPlateauHeight, 0.0f);
+    tank->statsPosValid = false;
+    tank->UpdateBuildStatistics(); // the first report only takes the position
+    EXPECT_FLOAT_EQ(entry->distanceMoved, 0.0f);
+    tank->renderPosition = Vector3(3.0f, kPlateauHeight, 4.0f);
+    tank->UpdateBuildStatistics();
+    EXPECT_NEAR(entry->distanceMoved, 5.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(entry->usedTime, 2.0f * kTankStep);
+    SetAchievementServices(AchievementServices());
+}
+
+TEST_F(TankObjectTest, AnOutsideDriverSteersAndTheTurretSwingsBackOverTheHull)
+{
+    TankObject* tank = MakeTank(0);
+    tank->drivenFromOutside = true;
+    tank->outsideSteer = 0.5f;
+    tank->outsideThrottle = 1.0f;
+    const Vector3 hull = -tank->GetTransform().GetColumn3(2);
+    const float heading = std::atan2(-hull.x, -hull.z) + 0.05f; // the barrel a little to the left
+    tank->gunDirection = Vector3(-std::sin(heading), 0.0f, -std::cos(heading));
+    FrameTime = kTankStep;
+    tank->Update();
+    EXPECT_FLOAT_EQ(tank->steerInput, 0.5f);
+    EXPECT_FLOAT_EQ(tank->throttleInput, 1.0f);
+    EXPECT_LT(tank->yawInput, -0.3f); // back to the right, toward the hull's axis
 }

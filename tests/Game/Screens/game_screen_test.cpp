@@ -191,13 +191,14 @@ TEST_F(GameScreenMatch, SampleMatchIsAPlainKelvoMatchThatRunsAndUnloadsTwice)
 
 TEST_F(GameScreenMatch, KindWithoutAModeLeavesNone)
 {
-    GameScreen::GetInstance()->StartGame(5, false, nullptr);
+    GameScreen::GetInstance()->StartGame(12, false, nullptr);
     EXPECT_EQ(GetCurrentGameMode(), nullptr);
     ASSERT_EQ(g_reports.size(), 1u);
     EXPECT_NE(g_reports[0].find("gamemode not specified."), std::string::npos);
     // The two-team kinds are made.
-    EXPECT_TRUE(IsStartableMatchKind(4));
-    EXPECT_TRUE(IsStartableMatchKind(10));
+    for (int kind : {4, 5, 6, 7, 10})
+        EXPECT_TRUE(IsStartableMatchKind(kind)) << kind;
+    EXPECT_FALSE(IsStartableMatchKind(12));
 }
 
 namespace

@@ -12,6 +12,8 @@
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudMessageConsole.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameObjects/TankObject.h"
@@ -32,10 +34,12 @@
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Input/ControlsManager.h"
 #include "SDK/Input/ControlSensitivity.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/FileSystem.h"
 #include "support/GameScriptActionsOnce.h"
@@ -91,6 +95,7 @@ protected:
         MissionList::GetInstance().Clear();
         CardDataMgr::GetInstance().Clear();
         ComponentMgr::GetInstance().Clear();
+        StrMgr::Reset();
         SetAssertAnswerOverride(nullptr);
         SetDataRoot("../");
         FileSystem::Reset();
@@ -245,47 +250,6 @@ TEST_F(TankMatch, TheDriveKeyTakesThePlayersTank100MetresAndTheMouseTurnsTheTurr
     EXPECT_LT(Flat(tank->GetPosition(), at), 2.0f) << "turned where it stood";
 }
 
-TEST_F(TankMatch, AKilledEnemyTankLeavesItsWreckAndTheScoresAndFeedNameBoth)
-{
-    GameObject* player = mode->GetPlayerObject();
-    ASSERT_NE(player, nullptr);
-    TankObject* enemy = nullptr;
-    for (GameObject* object : mode->GetObjects())
-        if (object->AsTank() && object->GetTeamId() == 1)
-            enemy = object->AsTank();
-    ASSERT_NE(enemy, nullptr) << "the sample match has a team-1 tank";
-    GameActor* enemyActor = enemy->GetActor();
-    ASSERT_NE(enemyActor, nullptr);
-    // Computer tanks get their scores from the match that seats them; this plain match gives one here.
-    if (!enemyActor->GetScore())
-        mode->GetScoringManager()->AddScore(enemyActor);
-    Step();
-    enemy->SetAttacker(player);
-    enemy->SetAttackerMode(1);
-    enemy->SetLife(0.0f);
-    Step();
-    // Gone in that step, with a wreck in its place.
-    EXPECT_FALSE(mode->GetObjects().Contains(enemy));
-    int wrecks = 0;
-    for (GameObject* object : mode->GetObjects())
-        if (dynamic_cast<DeathTankObject*>(object))
-            ++wrecks;
-    EXPECT_EQ(wrecks, 1);
-    GameScore* killerScore = mode->GetPlayerActor()->GetScore();
-    GameScore* victimScore = enemyActor->GetScore();
-    ASSERT_NE(killerScore, nullptr);
-    ASSERT_NE(victimScore, nullptr);
-    EXPECT_EQ(killerScore->GetCountFor(0), 1);
-    EXPECT_EQ(victimScore->GetCountFor(1), 1);
-    ASSERT_NE(victimScore->AsCustomScore(), nullptr);
-    const std::u16string line = static_cast<KelvoScore*>(victimScore->AsCustomScore())->GetFeedLine();
-    EXPECT_NE(line.find(player->GetName()), std::u16string::npos);
-    EXPECT_NE(line.find(enemyActor->GetName()), std::u16string::npos);
-    ASSERT_NE(mode->GetHud(), nullptr);
-    ASSERT_NE(mode->GetHud()->messageConsole, nullptr);
-    EXPECT_EQ(mode->GetHud()->messageConsole->GetCount(), 1);
-}
-
 namespace
 {
 // Counts the weapon-hit messages of the match and the impact effects alive when each arrives.
@@ -296,15 +260,26 @@ public:
     {
         auto* hit = static_cast<Message_WeaponHit*>(message);
         ++hits;
+        if (watched && hit->collision.bodyB && hit->collision.bodyB->AsGameObject() == watched)
+            ++watchedHits;
         lastBody = hit->collision.bodyB;
         lastPoint = hit->point;
         lastDamage = hit->weapon ? hit->weapon->damageTotal : 0.0f;
     }
     int hits = 0;
+    GameObject* watched = nullptr; // compared only: it may be gone
+    int watchedHits = 0;
     CollisionBody* lastBody = nullptr;
     Vector3 lastPoint;
     float lastDamage = 0.0f;
 };
+
+// A point on the tank as its part's frame places it in the world: the centre of the part's bounds.
+Vector3 TankPartCentre(TankObject* tank, TankAsmPart* part)
+{
+    const Matrix world = Matrix::Multiply(tank->GetTransform(), *part->GetSecondMatrix());
+    return world.TransformPoint(part->GetLocalBounds().centre);
+}
 
 // The impact systems among the live effects: explosions, shell impacts and splash blasts.
 int CountImpactEffects()
@@ -349,21 +324,12 @@ TEST_F(TankMatch, ShellsStrikingTheGroundAndTheEnemyTankShowTheirImpacts)
     EXPECT_GE(CountImpactEffects(), 1) << "the ground impact shows its effect";
     EXPECT_FLOAT_EQ(watch.lastDamage, 0.0f);
 
-    // A shell at the enemy tank from 15 m: an explosion on it, and the damage is the enemy's.
-    // Aim halfway up the hull: a ray down onto the tank finds its top.
-    const Vector3 base = enemy->GetPosition();
-    PhysicsCollisionInfo down;
-    mode->GetPhysicsWorld()->RayTestAccept(base + Vector3(0.0f, 10.0f, 0.0f), base - Vector3(0.0f, 10.0f, 0.0f), down,
-                                           0x7fff, kRayCollisionGroup, nullptr);
-    ASSERT_NE(down.bodyB, nullptr);
-    ASSERT_EQ(down.bodyB->AsGameObject(), static_cast<GameObject*>(enemy));
-    const Vector3 centre(base.x, 0.5f * (base.y + down.pointB.y), base.z);
+    // A shell at the enemy tank's turret from 15 m: an explosion on it, and the damage is the enemy's.
+    ASSERT_NE(enemy->model, nullptr);
+    ASSERT_NE(enemy->model->GetTurret(), nullptr);
+    const Vector3 centre = TankPartCentre(enemy, enemy->model->GetTurret());
     const float lifeBefore = enemy->GetLife();
-    // The sample gun's shells (2.5 mm) get through none of the sample tank's armour: this one pierces it.
-    ASSERT_NE(gun->GetConfig(), nullptr);
-    const float samplePenetration = gun->GetConfig()->penetration_mm;
-    gun->GetConfig()->penetration_mm = 1000.0f;
-    const Vector3 from = centre + Vector3(-15.0f, 0.5f, 0.0f);
+    const Vector3 from = centre + Vector3(-15.0f, 0.0f, 0.0f);
     const Vector3 toward = centre - from;
     DeleteAllEffects();
     ASSERT_TRUE(gun->FireAt(from, toward * (150.0f / toward.Length())));
@@ -379,6 +345,141 @@ TEST_F(TankMatch, ShellsStrikingTheGroundAndTheEnemyTankShowTheirImpacts)
     EXPECT_GT(watch.lastDamage, 0.0f) << "listeners see the damage of this impact";
     EXPECT_LT(enemy->GetLife(), lifeBefore);
     EXPECT_EQ(enemy->GetAttacker(), static_cast<GameObject*>(tank));
+    // The armour saw the shell's flight and the struck face's normal, both in the world and of unit length:
+    // square on to the turret's flank.
+    const ImpactRecord& impact = gun->GetImpactRecord();
+    EXPECT_NEAR(impact.hitDirection.Length(), 1.0f, 1e-3f);
+    EXPECT_NEAR(impact.surfaceNormal.Length(), 1.0f, 1e-3f);
+    EXPECT_GT(std::fabs(Vector3::Dot(impact.hitDirection, impact.surfaceNormal)), 0.9f);
     mode->GetMessageSystem().RemoveListener(&watch);
-    gun->GetConfig()->penetration_mm = samplePenetration;
+}
+
+
+TEST_F(TankMatch, ARayAtTheEnemyTankNamesThePartItStrikesWithAWorldNormal)
+{
+    for (int i = 0; i < 48; ++i)
+        Step();
+    TankObject* enemy = nullptr;
+    for (GameObject* object : mode->GetObjects())
+        if (object->AsTank() && object->GetTeamId() == 1)
+            enemy = object->AsTank();
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(enemy->model, nullptr);
+    TankAsmPart* turret = enemy->model->GetTurret();
+    TankAsmPart* tracks = enemy->model->GetTracks();
+    ASSERT_NE(turret, nullptr);
+    ASSERT_NE(tracks, nullptr);
+    // Level rays at the flank, a few centimetres apart from below the tracks to above the turret: the tank's
+    // parts sit in a compound inside the body's compound, and every hit names the part it struck.
+    const Vector3 right = enemy->GetTransform().GetColumn3(0).Normalized();
+    const Vector3 at = TankPartCentre(enemy, enemy->model->GetBody());
+    bool sawTurret = false, sawTracks = false;
+    int hits = 0;
+    for (float dy = -2.0f; dy <= 3.0f; dy += 0.05f)
+    {
+        const Vector3 to = at + Vector3(0.0f, dy, 0.0f);
+        const Vector3 from = to + right * 12.0f;
+        PhysicsCollisionInfo hit;
+        if (!mode->GetPhysicsWorld()->RayTestAccept(from, to, hit, 0x7fff, kRayCollisionGroup, nullptr) ||
+            !hit.bodyB || hit.bodyB->AsGameObject() != static_cast<GameObject*>(enemy))
+            continue;
+        ++hits;
+        auto* part = static_cast<TankAsmPart*>(hit.GetShapeUserB());
+        EXPECT_NE(part, nullptr) << "height " << dy;
+        sawTurret = sawTurret || part == turret;
+        sawTracks = sawTracks || part == tracks;
+        // The normal is the struck face's, in world space and of unit length, facing the ray.
+        EXPECT_NEAR(hit.normal.Length(), 1.0f, 1e-3f) << "height " << dy;
+        EXPECT_GT(Vector3::Dot(hit.normal, right), 0.0f) << "height " << dy;
+    }
+    EXPECT_GT(hits, 4);
+    EXPECT_TRUE(sawTurret);
+    EXPECT_TRUE(sawTracks);
+    // Straight at the turret's flank the shell meets the plate square on.
+    const Vector3 centre = TankPartCentre(enemy, turret);
+    PhysicsCollisionInfo hit;
+    ASSERT_TRUE(mode->GetPhysicsWorld()->RayTestAccept(centre + right * 12.0f, centre, hit, 0x7fff,
+                                                       kRayCollisionGroup, nullptr));
+    EXPECT_EQ(hit.GetShapeUserB(), static_cast<void*>(turret));
+    EXPECT_GT(Vector3::Dot(hit.normal, right), 0.9f);
+}
+
+TEST_F(TankMatch, ThePlayersGunKillsTheEnemyTankInAFewShellsAndTheScoresAndFeedNameBoth)
+{
+    auto* tank = dynamic_cast<TankObject*>(mode->GetPlayerObject());
+    ASSERT_NE(tank, nullptr);
+    ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->GetConfig(), nullptr);
+    TankObject* enemy = nullptr;
+    for (GameObject* object : mode->GetObjects())
+        if (object->AsTank() && object->GetTeamId() == 1)
+            enemy = object->AsTank();
+    ASSERT_NE(enemy, nullptr) << "the sample match has a team-1 tank";
+    GameActor* enemyActor = enemy->GetActor();
+    ASSERT_NE(enemyActor, nullptr);
+    const std::u16string enemyName = enemyActor->GetName();
+    // Computer tanks get their scores from the match that seats them; this plain match gives one here.
+    if (!enemyActor->GetScore())
+        mode->GetScoringManager()->AddScore(enemyActor);
+    GameScore* victimScore = enemyActor->GetScore();
+    ASSERT_NE(victimScore, nullptr);
+    // The feed line's words come from the game's text table, as the running game has it loaded.
+    StrMgr::Reset();
+    StrMgr::SetLanguage(LANG_EN);
+    ASSERT_NE(StrMgr::GetStringsTable(), nullptr);
+    ASSERT_GT(StrMgr::GetTextCount(), 889);
+    for (int i = 0; i < 48; ++i)
+        Step();
+    ImpactWatch watch;
+    watch.watched = enemy;
+    mode->GetMessageSystem().AddListenerFor(&watch, MESSAGE_CATEGORY_GAMEMODE, 5);
+
+    // The player's gun at the enemy's flank from 15 m, a shell at the gun's own rate, until it dies. The
+    // sample shells get through the sample side armour, so every shell does damage.
+    const float speed = gun->GetConfig()->bulletSpeed_mpers;
+    ASSERT_GT(speed, 0.0f);
+    int shots = 0;
+    float lastLife = enemy->GetLife();
+    for (; shots < 20 && mode->GetObjects().Contains(enemy) && enemy->GetLife() > 0.0f; ++shots)
+    {
+        // The turret's flank: the hull sits low between the tracks, which take a shell without harm.
+        const Vector3 at = TankPartCentre(enemy, enemy->model->GetTurret());
+        const Vector3 from = at + enemy->GetTransform().GetColumn3(0).Normalized() * 15.0f;
+        const Vector3 toward = (at - from).Normalized();
+        const int hitsBefore = watch.watchedHits;
+        ASSERT_TRUE(gun->FireAt(from, toward * speed));
+        for (int i = 0; i < 12; ++i)
+            Step();
+        ASSERT_EQ(watch.watchedHits, hitsBefore + 1) << "one weapon-hit message for shell " << shots;
+        if (!mode->GetObjects().Contains(enemy))
+        {
+            ++shots;
+            break;
+        }
+        EXPECT_LT(enemy->GetLife(), lastLife) << "shell " << shots << " pierced the side armour";
+        lastLife = enemy->GetLife();
+    }
+    mode->GetMessageSystem().RemoveListener(&watch);
+    EXPECT_LE(shots, 8) << "a few shells kill it";
+    for (int i = 0; i < 4; ++i)
+        Step();
+    // Gone, with a wreck in its place.
+    EXPECT_FALSE(mode->GetObjects().Contains(enemy));
+    int wrecks = 0;
+    for (GameObject* object : mode->GetObjects())
+        if (dynamic_cast<DeathTankObject*>(object))
+            ++wrecks;
+    EXPECT_EQ(wrecks, 1);
+    GameScore* killerScore = mode->GetPlayerActor()->GetScore();
+    ASSERT_NE(killerScore, nullptr);
+    EXPECT_EQ(killerScore->GetCountFor(0), 1);
+    EXPECT_EQ(victimScore->GetCountFor(1), 1);
+    ASSERT_NE(victimScore->AsCustomScore(), nullptr);
+    const std::u16string line = static_cast<KelvoScore*>(victimScore->AsCustomScore())->GetFeedLine();
+    EXPECT_NE(line.find(tank->GetName()), std::u16string::npos);
+    EXPECT_NE(line.find(enemyName), std::u16string::npos);
+    ASSERT_NE(mode->GetHud(), nullptr);
+    ASSERT_NE(mode->GetHud()->messageConsole, nullptr);
+    EXPECT_GE(mode->GetHud()->messageConsole->GetCount(), 1);
 }

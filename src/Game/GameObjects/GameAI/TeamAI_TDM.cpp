@@ -30,19 +30,33 @@ void TeamAI_TDM::SetTargetPoint(const Vector3& point)
     m_hasTarget = true;
 }
 
+bool TeamAI_TDM::PickTarget(GameObject* /*unit*/, Vector3& target, bool& attack)
+{
+    target = m_target;
+    attack = true;
+    return m_hasTarget;
+}
+
 void TeamAI_TDM::Update()
 {
-    if (!m_hasTarget)
-        return;
     for (GameObject* unit : m_units)
     {
         GameActor* actor = unit->GetActor();
         auto* controller = actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
         if (!controller || !unit->IsEnabledAndAlive())
             continue;
-        // A unit already heading there keeps its course (and its target of the moment).
-        if (controller->GetActionKind() == AI_MOVE_AGGR)
+        Vector3 target;
+        bool attack = true;
+        if (!PickTarget(unit, target, attack))
             continue;
-        controller->MoveToAggr(m_target, kAttackRadius, 0.0f, true, 0.0f);
+        // A unit already heading there keeps its course (and its target of the moment).
+        const Vector3 d = controller->GetDestination() - target;
+        if (controller->GetActionKind() == (attack ? AI_MOVE_AGGR : AI_MOVE) &&
+            d.x * d.x + d.z * d.z < kRetargetDistance * kRetargetDistance)
+            continue;
+        if (attack)
+            controller->MoveToAggr(target, kAttackRadius, 0.0f, true, 0.0f);
+        else
+            controller->MoveTo(target, 0.0f);
     }
 }

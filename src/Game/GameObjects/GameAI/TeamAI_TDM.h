@@ -16,7 +16,7 @@ public:
     void AddControlledUnit(GameObject* object) override;
     void RemoveControlledUnit(GameObject* object) override;
     void RemoveUnit(GameObject* object) override { RemoveControlledUnit(object); }
-    // Each controlled unit driven by a navigator that is not yet on its way gets the move.
+    // Each controlled unit driven by a navigator gets its move, unless it is already on its way there.
     void Update() override;
 
     void SetTargetPoint(const Vector3& point);
@@ -24,7 +24,13 @@ public:
     const Vector3& GetTargetPoint() const { return m_target; }
     const Array<GameObject*>& GetControlledUnits() const { return m_units; }
 
-private:
+protected:
+    // Where a unit goes and whether it attacks on the way; false leaves the unit to its action. The team
+    // deathmatch: the target point, attacking.
+    virtual bool PickTarget(GameObject* unit, Vector3& target, bool& attack);
+    // A target this close (world units) to the unit's present destination is not sent again.
+    static constexpr float kRetargetDistance = 10.0f;
+
     Array<GameObject*> m_units; // not owned
     Vector3 m_target;
     bool m_hasTarget = false;

@@ -307,25 +307,7 @@ void MortarGun::SpawnMuzzleEffect()
     Vector3 direction;
     if (owner)
         owner->GetWeaponMuzzle(this, at, direction, 0);
-    PConfig* config = m_effectConfig ? m_effectConfig : PCfgMgr::GetConfig(kGunDefaultMuzzleEffect);
-    if (!config)
-        return;
-    auto* flash = new PSystem(config, Vector3(0.0f, 1.0f, 0.0f));
-    flash->SetPosition(at.x, at.y, at.z);
-    GameMode* mode = GetCurrentGameMode();
-    GameCamera* camera = mode ? mode->GetCamera() : nullptr;
-    flash->distanceSq = camera ? Vector3::DistanceSquared(at, camera->transform.GetTranslation()) : 0.0f;
-    const Vector3 d = at - m_worldMatrix.GetTranslation();
-    const Vector3 local(Vector3::Dot(d, m_worldMatrix.GetColumn3(0)), Vector3::Dot(d, m_worldMatrix.GetColumn3(1)),
-                        Vector3::Dot(d, m_worldMatrix.GetColumn3(2)));
-    flash->SetEmitter(this, local, Vector3(0.0f, 0.0f, -1.0f), false);
-    if (PSystem* previous = m_muzzleEffect)
-    {
-        previous->parent = nullptr;
-        previous->followParent = false;
-    }
-    m_muzzleEffect = flash;
-    AddEffect(flash);
+    ShowMuzzleFlash(at, m_effectConfig, false);
 }
 
 void MortarGun::HandleProjectileContact(Projectile* projectile)

@@ -479,14 +479,7 @@ Projectile* ProjectileGun::FireProjectile(const Vector3* position, const Vector3
             start = m_worldMatrix.GetTranslation();
             direction = GunBarrelAxis(m_worldMatrix);
         }
-        const float spread = GetDispersion();
-        direction.x += RandomSkewed(2.5f) * spread * RandomSign();
-        direction.y += RandomSkewed(2.5f) * spread * RandomSign();
-        direction.z += RandomSkewed(2.5f) * spread * RandomSign();
-        Vector3 unit;
-        if (!GunUnitDirection(direction, unit))
-            unit = Vector3(0.0f, 0.0f, -1.0f);
-        speed = unit * m_config->bulletSpeed_mpers;
+        speed = SpreadDirection(direction) * m_config->bulletSpeed_mpers;
     }
 
     GameMode* mode = GetCurrentGameMode();
@@ -534,35 +527,53 @@ void ProjectileGun::PlayShotEffects(Projectile* projectile, int soundIndex)
     PConfig* config = zoomed ? m_secondEffectConfig : m_effectConfig;
     if (!config)
         config = m_effectConfig;
-    if (!config)
-        config = PCfgMgr::GetConfig(kGunDefaultMuzzleEffect);
-    if (config)
-    {
-        const Vector3 at = muzzle.GetTranslation();
-        auto* flash = new PSystem(config, Vector3(0.0f, 1.0f, 0.0f));
-        flash->SetPosition(at.x, at.y, at.z);
-        GameMode* mode = GetCurrentGameMode();
-        GameCamera* camera = mode ? mode->GetCamera() : nullptr;
-        flash->distanceSq = camera ? Vector3::DistanceSquared(at, camera->transform.GetTranslation()) : 0.0f;
-        flash->SetSizeScale(config->sizeScale * m_effectScale * sizeFactor);
-        // The muzzle in the weapon's own frame, which the flash follows from now on.
-        const Vector3 d = at - m_worldMatrix.GetTranslation();
-        const Vector3 local(Vector3::Dot(d, m_worldMatrix.GetColumn3(0)), Vector3::Dot(d, m_worldMatrix.GetColumn3(1)),
-                            Vector3::Dot(d, m_worldMatrix.GetColumn3(2)));
-        flash->SetEmitter(this, local, Vector3(0.0f, 0.0f, -1.0f), false);
-        if (PSystem* previous = m_muzzleEffect)
-        {
-            previous->parent = nullptr;
-            previous->followParent = false;
-        }
-        m_muzzleEffect = flash;
-        AddEffect(flash);
-    }
+    ShowMuzzleFlash(muzzle.GetTranslation(), config, true, sizeFactor);
 
     // 3. The sound, for owners within hearing of the camera.
     if (owner && projectile && owner->GetDistanceSqToCamera() <= kGunShotHearingDistanceSq)
         GetSoundServices().PlayWeaponShotAt(m_config->IsBigMagazine() ? kGunMachineGunSound : soundIndex,
                                             projectile->launchPosition);
+}
+
+Vector3 ProjectileGun::SpreadDirection(const Vector3& aim)
+{
+    Vector3 direction = aim;
+    const float spread = GetDispersion();
+    direction.x += RandomSkewed(2.5f) * spread * RandomSign();
+    direction.y += RandomSkewed(2.5f) * spread * RandomSign();
+    direction.z += RandomSkewed(2.5f) * spread * RandomSign();
+    Vector3 unit;
+    if (!GunUnitDirection(direction, unit))
+        unit = Vector3(0.0f, 0.0f, -1.0f);
+    return unit;
+}
+
+void ProjectileGun::ShowMuzzleFlash(const Vector3& at, PConfig* config, bool scaled, float sizeFactor)
+{
+    if (!config)
+        config = PCfgMgr::GetConfig(kGunDefaultMuzzleEffect);
+    if (!config)
+        return;
+    auto* flash = new PSystem(config, Vector3(0.0f, 1.0f, 0.0f));
+    flash->SetPosition(at.x, at.y, at.z);
+    GameMode* mode = GetCurrentGameMode();
+    GameCamera* camera = mode ? mode->GetCamera() : nullptr;
+    flash->distanceSq = camera ? Vector3::DistanceSquared(at, camera->transform.GetTranslation()) : 0.0f;
+    if (scaled)
+        flash->SetSizeScale(config->sizeScale * m_effectScale * sizeFactor);
+    // The muzzle in the weapon's own frame, which the flash follows from now on.
+    const Vector3 d = at - m_worldMatrix.GetTranslation();
+    const Vector3 local(Vector3::Dot(d, m_worldMatrix.GetColumn3(0)), Vector3::Dot(d, m_worldMatrix.GetColumn3(1)),
+                        Vector3::Dot(d, m_worldMatrix.GetColumn3(2)));
+    flash->SetEmitter(this, local, Vector3(0.0f, 0.0f, -1.0f), false);
+    // The previous flash finishes where it stands.
+    if (PSystem* previous = m_muzzleEffect)
+    {
+        previous->parent = nullptr;
+        previous->followParent = false;
+    }
+    m_muzzleEffect = flash;
+    AddEffect(flash);
 }
 
 void ProjectileGun::BeginReload()

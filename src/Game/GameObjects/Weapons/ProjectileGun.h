@@ -23,6 +23,7 @@
 #include <cstdint>
 
 class CardCfg;
+class PConfig;
 class Projectile;
 class ProjectileParams;
 class TankAsmPart;
@@ -132,6 +133,12 @@ public:
     void ResetSpread();
     // Muzzle flash and shot sound of a shot just fired.
     void PlayShotEffects(Projectile* projectile, int soundIndex);
+    // The aim with the gun's random spread added, made unit (straight ahead when nothing is left of it).
+    Vector3 SpreadDirection(const Vector3& aim);
+    // A muzzle flash of the configuration (the default flash without one; nothing when that is missing too)
+    // at the world point, following the weapon from then on and replacing the previous flash; when scaled,
+    // sized by the configuration, the gun's effect scale and sizeFactor.
+    void ShowMuzzleFlash(const Vector3& at, PConfig* config, bool scaled, float sizeFactor = 1.0f);
     // "magSize_int", at least 1.
     int GetClipSize() const;
     float GetSpreadBloom() const { return m_dispersionBoost; }

@@ -10,6 +10,8 @@
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Physics/CollisionObject.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "SDK/math/Vector3.h"
 
 float ProjectileContactWeight(CollisionObject* struck)
 {
@@ -70,6 +72,11 @@ void ProjectileGun::HandleProjectileContact(Projectile* projectile)
         impact.Fill(this, projectile->collision);
         damageTotal = 0.0f;
         impact.hitDirection = projectile->impactDirection;
+        // The fill leaves the surface normal pointing up; the armour a shell meets is judged by the real one,
+        // as the machine gun hands it on too.
+        const Vector3& normal = projectile->collision.normal;
+        if (normal.LengthSquared() > 1e-12f)
+            impact.surfaceNormal = normal.Normalized();
         impact.projectile = projectile;
         impact.timeOfFlight = projectile->lifeAtStart - projectile->life;
         if (GameMode* mode = GetCurrentGameMode())

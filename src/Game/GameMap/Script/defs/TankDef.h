@@ -63,6 +63,7 @@ class TankDef : public ActorDef
     int32_t levelOffset = 0;  // "level_offset": added to the card level in the campaign
     int32_t spareValue = 0;   // not a map key; cleared and copied only
     bool tracksLeaveTrails = true;
+    bool engineSound = true;  // not a map key: the hangar's target tanks stand silent
 
 private:
     StackCfg* m_stack = nullptr;                 // owned, never none

@@ -235,7 +235,10 @@ TankAsmPartMine::TankAsmPartMine(PartCfg* cfg, TankAsmPart* parent, AsmTexBuilde
     CreateMovMeshes(texBuilder);
 }
 
-const Matrix* TankAsmPartMine::GetMuzzleTransform(int)
+const Matrix* TankAsmPartMine::GetMuzzleTransform(int index)
 {
+    // A model without a "mine" node launches from the part's own frame.
+    if (!mine)
+        return TankAsmPart::GetMuzzleTransform(index);
     return &mine->nodeMatrix;
 }

@@ -78,6 +78,10 @@ class TriggerDef : public BaseDef
 
     bool running = false;     // true only while Update runs the script
     int32_t pending = kPendingNone;
+    // A skipped cinematic: skipMark on a trigger that was not running (its script starts over), stopMark on
+    // one that was. The script's cinematic actions read them.
+    bool skipMark = false;
+    bool stopMark = false;
     RingMarker ring;
     int32_t shape = SHAPE_SPHERE; // "shape"
     int32_t checkpointId = -1;    // "checkpointID": -1 any checkpoint

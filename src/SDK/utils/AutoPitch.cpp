@@ -1,6 +1,6 @@
-#include "platforms/linux/AutoPitch.h"
+#include "SDK/utils/AutoPitch.h"
 
-#include "platforms/linux/SoundSource.h"
+#include "SDK/utils/SoundServices.h"
 
 #include "SDK/math/FastMath.h"
 
@@ -18,7 +18,7 @@ AutoPitch::~AutoPitch()
     layers.SetSize(0);
 }
 
-void AutoPitch::AddLayer(SoundSourceBuffered* source, float reference, float minimum, float maximum)
+void AutoPitch::AddLayer(SoundSource3D* source, float reference, float minimum, float maximum)
 {
     if (!source)
         return;
@@ -52,7 +52,7 @@ void AutoPitch::Update(float value)
     {
         APData* layer = layers[i];
         APData* next = i + 1 < layers.count ? layers[i + 1] : nullptr;
-        SoundSourceBuffered* source = layer->source;
+        SoundSource3D* source = layer->source;
         const bool inside = layer->minimum <= s && s <= layer->maximum;
         const bool sounding = source->IsPlaying();
         if (!sounding && enabled && inside)

@@ -3,11 +3,11 @@
 // looping source that sounds only inside its own value range, pitched in proportion to the value, and
 // cross-faded with equal power against the next layer where the two ranges overlap.
 // The owner writes direction, position and enabled, then calls Update once per frame. Owns its layers
-// and their sources.
+// and their sources (the sound layer's 3D sources, SoundServices::CreateSoundSource3D).
 #include "SDK/DataStructures/Array.h"
 #include "SDK/math/Vector3.h"
 
-class SoundSourceBuffered;
+class SoundSource3D;
 
 class AutoPitch
 {
@@ -17,7 +17,7 @@ public:
         float minimum;
         float maximum;
         float reference; // drive value at which the layer plays at its own pitch
-        SoundSourceBuffered* source;
+        SoundSource3D* source;
     };
 
     AutoPitch() = default;
@@ -26,7 +26,7 @@ public:
     AutoPitch& operator=(const AutoPitch&) = delete;
 
     // Takes the source; layers stay sorted by minimum. A null source is refused.
-    void AddLayer(SoundSourceBuffered* source, float reference, float minimum, float maximum);
+    void AddLayer(SoundSource3D* source, float reference, float minimum, float maximum);
     void SetVolume(float v);
     void Update(float value);
 

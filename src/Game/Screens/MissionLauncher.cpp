@@ -1,0 +1,45 @@
+#include "Game/Screens/MissionLauncher.h"
+
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameModes/GameModeScripted.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/utils/Debug.h"
+
+int MissionKindOfScriptType(int scriptType)
+{
+    if (scriptType == -1)
+        return KELVO_KIND_CAMPAIGN;
+    if (scriptType == -2)
+        return KELVO_KIND_TUTORIAL;
+    return KELVO_KIND_SCRIPTED;
+}
+
+bool StartMissionFromList(int listIndex)
+{
+    MissionList& missions = MissionList::GetInstance();
+    if (!missions.Get(listIndex))
+        listIndex = 0;
+    MapInfoCfg* mission = missions.Get(listIndex);
+    if (!mission)
+    {
+        DebugLog("\nNo mission at list index %d", listIndex);
+        return false;
+    }
+    GameScreen* screen = GameScreen::GetInstance();
+    screen->mapIndex = listIndex;
+    const int kind = MissionKindOfScriptType(mission->scriptType);
+    screen->StartGame(kind, false, nullptr);
+    // The campaign's tanks, the player's among them, come from the map's own slots.
+    if (GameMode* mode = GetCurrentGameMode(); mode && kind == KELVO_KIND_CAMPAIGN)
+        mode->createAllDefinitions = true;
+    if (auto* scripted = dynamic_cast<GameModeScripted*>(GetCurrentGameMode()))
+    {
+        scripted->SetMissionType(mission->scriptType);
+        scripted->SetDifficulty(mission->difficulty);
+        if (mission->params)
+            scripted->SetParams(mission->params, false);
+    }
+    return GetCurrentGameMode() != nullptr;
+}

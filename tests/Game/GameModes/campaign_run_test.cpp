@@ -1,0 +1,166 @@
+// The generated campaign mission "sample_c1" played headless on a driven clock: its checkpoint trigger stores
+// checkpoint 1 (a new load then starts the checkpoint's objects), its win trigger ends it won, and the saved
+// settings hold the next mission unlocked and the checkpoint cleared. Needs the build folder's data.
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameMap/Script/actions/GameScriptActions.h"
+#include "Game/GameModes/GameModeCampaign.h"
+#include "Game/PlayerData/Settings.h"
+#include "Menus/MatchMenuFrames.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/ScriptAction.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/ObjectLinker.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Menus/OverlayFrames.h"
+#include "SDK/Physics/PhysicsWorld.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+#include "support/ScopedDataFolders.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+class CampaignRunLayer : public GameLayer
+{
+public:
+    bool GetMapEntry(int index, GameMapEntry& out) override
+    {
+        MapInfoCfg* mission = MissionList::GetInstance().Get(index);
+        if (!mission || !mission->edt)
+            return false;
+        std::snprintf(out.fileName, sizeof(out.fileName), "%s", mission->edt);
+        out.index = index;
+        return true;
+    }
+};
+
+class CampaignRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (UseBuildDataRoot().empty())
+            GTEST_SKIP() << "no build folder";
+        SetUserFolder(user.Folder().c_str());
+        ClearObjectIds();
+        ObjectLinker::Reset();
+        FrameTime = 1.0f / 24.0f;
+        RegisterGamePrototypes();
+        ScriptAction::ResetPrototypes();
+        RegisterGameScriptActions();
+        WeaponMgr::GetInstance().Clear();
+        WeaponMgr::GetInstance().LoadAll();
+        if (ComponentMgr::GetInstance().GetCount() == 0)
+            ComponentMgr::GetInstance().LoadAll();
+        if (CardDataMgr::GetInstance().GetCount() == 0)
+            CardDataMgr::GetInstance().LoadAll();
+        MissionList::GetInstance().Clear();
+        MissionList::GetInstance().LoadAll();
+        slot = MissionList::GetInstance().FindIndex("sample_c1");
+        ASSERT_GE(slot, 0);
+        if (!GetScene())
+            scene = std::make_unique<Scene>();
+        SetGameLayer(&layer);
+        GetSettings().unlocks.Reset(true);
+    }
+    void TearDown() override
+    {
+        Unload();
+        SetGameLayer(nullptr);
+        scene.reset();
+        ClearOverlayFrames();
+        WeaponMgr::GetInstance().Clear();
+        ScriptAction::ResetPrototypes();
+        ObjectLinker::Reset();
+        ClearObjectIds();
+        MissionList::GetInstance().Clear();
+        GetSettings().unlocks.Reset(true);
+        SetUserFolder("");
+        FileSystem::Reset();
+        SetDataRoot("../");
+    }
+    bool Load()
+    {
+        mode = new GameModeCampaign();
+        SetCurrentGameMode(mode);
+        GameMapEntry entry;
+        layer.GetMapEntry(slot, entry);
+        mode->SetMapConfig(entry);
+        mode->createAllDefinitions = true;
+        mode->Reset();
+        float progress = 0.0f;
+        for (int i = 0; i < 12 && progress < 1.0f; ++i)
+            progress = mode->LoadStep();
+        return progress >= 1.0f && mode->GetMapEditor();
+    }
+    void Unload()
+    {
+        if (mode)
+            mode->Unload();
+        SetCurrentGameMode(nullptr);
+        mode = nullptr;
+    }
+    void Step()
+    {
+        if (PhysicsWorld* world = mode->GetPhysicsWorld())
+            world->Step(false);
+        mode->Update();
+    }
+    GameObject* ObjectOf(const char* name)
+    {
+        ObjectDef* def = mode->GetMapEditor()->FindObjectDef(name);
+        return def ? def->GetObject() : nullptr;
+    }
+
+    TempDir user;
+    CampaignRunLayer layer;
+    std::unique_ptr<Scene> scene;
+    GameModeCampaign* mode = nullptr;
+    int slot = -1;
+};
+} // namespace
+
+TEST_F(CampaignRun, TheCheckpointHoldsUntilTheWinClearsIt)
+{
+    ASSERT_TRUE(Load());
+    ASSERT_NE(mode->GetPlayerObject(), nullptr) << "the map's player slot drives a tank";
+    EXPECT_EQ(ObjectOf("cp_box_001"), nullptr) << "no checkpoint yet";
+    for (int i = 0; i < 24 && mode->GetCheckpoint() == 0; ++i)
+        Step();
+    EXPECT_EQ(mode->GetCheckpoint(), 1);
+    {
+        Settings saved;
+        saved.Load();
+        EXPECT_EQ(saved.unlocks.missionCheckPoint[0], 1);
+    }
+    // A new load starts at the checkpoint.
+    Unload();
+    ASSERT_TRUE(Load());
+    EXPECT_NE(ObjectOf("cp_box_001"), nullptr);
+    for (int i = 0; i < 24 * 20 && mode->GetMatchState() != MATCH_STATE_OVER; ++i)
+        Step();
+    ASSERT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
+    ASSERT_NE(mode->GetResultInfo(), nullptr);
+    EXPECT_EQ(mode->GetResultInfo()->kind, KELVO_RESULT_WON);
+    EXPECT_TRUE(CampaignEndMenuFrame::GetInstance()->won);
+    Settings saved;
+    saved.Load();
+    EXPECT_EQ(saved.unlocks.missionUnlocks[0], 3) << "medal 2 stored as 3";
+    EXPECT_EQ(saved.unlocks.missionUnlocks[1], 1) << "sample_c2 unlocked";
+    EXPECT_EQ(saved.unlocks.missionCheckPoint[0], 0);
+    const int c2 = MissionList::GetInstance().FindIndex("sample_c2");
+    ASSERT_GE(c2, 0);
+    EXPECT_GE(saved.unlocks.missionUnlocks[c2], 1) << "named in the unlocks text";
+}

@@ -1,0 +1,169 @@
+// The sample rocket and mine builds on real tanks on the hills plateau: the rocket tank's salvo leaves its
+// launcher's nodes last first, and an enemy tank beside a mine the mine tank dropped sets it off, and the
+// explosion reaches the match as a hit of the mine layer.
+#include "TankFixture.h"
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ProjectileParams.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPartWeapons.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
+#include "Game/GameObjects/Weapons/MineLayer.h"
+#include "Game/GameObjects/Weapons/MineProjectile.h"
+#include "Game/GameObjects/Weapons/RocketLauncher.h"
+#include "SDK/GameMode/WeaponMessages.h"
+#include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/Weapon/ImpactRecord.h"
+#include "SDK/Reflection/MessageSystem/Message.h"
+#include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The weapons of every hit the match hears of.
+class SecondaryHitLog : public MessageSystemListener
+{
+public:
+    void OnMessage(Message* message) override
+    {
+        if (message->GetUniqueId() == 10005)
+            weapons.push_back(static_cast<Message_WeaponHit*>(message)->weapon);
+    }
+    std::vector<Weapon*> weapons;
+};
+
+class TankSecondaryTest : public HillsFixture
+{
+protected:
+    void SetUp() override
+    {
+        HillsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterGamePrototypes();
+        ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
+        InstallLiveProjectileHooks();
+        mode->CreateTeams();
+        mode->GetMessageSystem().AddListener(&hits);
+    }
+    void TearDown() override
+    {
+        if (mode)
+            mode->GetMessageSystem().RemoveListener(&hits);
+        DeleteAllProjectiles();
+        SetCurrentGameMode(nullptr); // the tanks go before their definitions
+        mode = nullptr;
+        builds.clear();
+        CardDataMgr::GetInstance().Clear();
+        ComponentMgr::GetInstance().Clear();
+        HillsFixture::TearDown();
+    }
+    // A tank of the named sample build at (x, z) on the plateau, on the team, without a driver.
+    TankObject* MakeTank(const char* build, int team, float x, float z)
+    {
+        std::ifstream file(root + "data/configs/samples/" + build + ".stack");
+        std::string text;
+        if (!std::getline(file, text))
+            return nullptr;
+        builds.push_back(std::make_unique<TankDef>());
+        TankDef* def = builds.back().get();
+        def->GetStack()->FromText(text.c_str());
+        def->SetPosition(Vector3(x, kPlateauHeight, z));
+        def->actorId = -1;
+        def->team = static_cast<int8_t>(team);
+        auto* tank = new TankObject(def);
+        tank->Create();
+        mode->AddObject(tank);
+        tank->AddToPhysicsWorld(nullptr);
+        mode->GetTeamList()->SetObjectTeam(tank, team);
+        mode->EnableObject(tank);
+        return tank;
+    }
+    void Step()
+    {
+        FrameTime = kTankStep;
+        mode->Update();
+        mode->StepPhysics(0);
+    }
+
+    SecondaryHitLog hits;
+    std::vector<std::unique_ptr<TankDef>> builds;
+};
+} // namespace
+
+TEST_F(TankSecondaryTest, TheRocketBuildsSalvoLeavesItsLauncherLastNodeFirst)
+{
+    TankObject* tank = MakeTank("sample_rocket", 0, 0.0f, 0.0f);
+    ASSERT_NE(tank, nullptr);
+    auto* launcher = dynamic_cast<RocketLauncher*>(tank->mainGun);
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_NE(launcher->rocketPart, nullptr);
+    ASSERT_EQ(launcher->rocketPart->rockets.Length(), 4);
+    ASSERT_NE(launcher->selectedAmmo, nullptr);
+    EXPECT_EQ(launcher->GetClipSize(), 4);
+    for (int i = 0; i < 24; ++i)
+        Step(); // settle on the ground
+
+    std::vector<Vector3> starts;
+    launcher->SetTrigger(true);
+    for (int i = 0; i < 24 * 3 && starts.size() < 4; ++i)
+    {
+        const int before = GetLiveProjectiles().Length();
+        Step();
+        if (GetLiveProjectiles().Length() > before)
+            starts.push_back(GetLiveProjectiles()[GetLiveProjectiles().Length() - 1]->launchPosition);
+    }
+    ASSERT_EQ(starts.size(), 4u);
+    // The sample launcher's rockets sit 0.2 m apart along its x axis, rocket_00 leftmost: each rocket starts
+    // 0.2 m further left of the previous one.
+    const Vector3 right = tank->GetTransform().GetColumn3(0).Normalized();
+    for (size_t i = 1; i < starts.size(); ++i)
+        EXPECT_NEAR(Vector3::Dot(starts[i] - starts[i - 1], right), -0.2f, 0.05f) << i;
+}
+
+TEST_F(TankSecondaryTest, AnEnemyBesideADroppedMineSetsItOffAndTheMatchHearsTheMineLayersHit)
+{
+    TankObject* layerTank = MakeTank("sample_mines", 0, 0.0f, 0.0f);
+    TankObject* enemy = MakeTank("sample_medium", 1, 40.0f, 0.0f);
+    ASSERT_NE(layerTank, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_EQ(mode->GetTeamList()->GetRelation(0, 1), TEAM_RELATION_ENEMY);
+    auto* layer = dynamic_cast<MineLayer*>(layerTank->mineLayer);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->minePart, nullptr);
+    ASSERT_NE(layer->selectedAmmo, nullptr);
+    for (int i = 0; i < 24; ++i)
+        Step();
+
+    auto* mine = static_cast<MineProjectile*>(layer->FireProjectile(nullptr, nullptr, false));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_TRUE(mine->dropped);
+    ASSERT_NE(mine->mineMesh, nullptr);
+    for (int i = 0; i < 24 * 2 && mine->state != MINE_ARMED; ++i)
+        Step();
+    ASSERT_EQ(mine->state, MINE_ARMED);
+    EXPECT_FALSE(mine->expiring); // the enemy is 40 m away
+
+    // The enemy comes within 15 m: one second later the mine goes off.
+    const Vector3 at = mine->matrix.GetTranslation();
+    Matrix near = enemy->GetTransform();
+    near.SetTranslation(Vector3(at.x + 8.0f, near.GetTranslation().y, at.z));
+    enemy->SetTransform(near);
+    enemy->SetPosition(near.GetTranslation());
+    int steps = 0;
+    while (GetLiveProjectiles().Contains(mine) && steps < 24 * 3)
+    {
+        Step();
+        ++steps;
+    }
+    EXPECT_FALSE(GetLiveProjectiles().Contains(mine));
+    EXPECT_NEAR(steps * kTankStep, 1.0f, 0.2f);
+    int mineHits = 0;
+    for (Weapon* w : hits.weapons)
+        mineHits += w == layer ? 1 : 0;
+    EXPECT_EQ(mineHits, 1);
+}

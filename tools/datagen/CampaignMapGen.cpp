@@ -1,0 +1,241 @@
+// The sample campaign: map "maps/edt/sample_campaign.edt" on the sample match's hills, with the player's
+// tank, an enemy box, a box that stands only from checkpoint 1 on, and three triggers: "t_checkpoint" (stores
+// checkpoint 1), "t_win" (wins with medal 2 a few seconds later) and "t_lose" (loses when the player's tank is
+// dead). Its missions "sample_c1" (campaign id 0, unlocks
+// "sample_c2") and "sample_c2" (campaign id 1) are appended to the missions list, with the drill mission
+// "sample_drill" and its team-fight parameters "configs/missions/scripted/sample_drill/3_fight/1.cfg".
+#include "Datagen.h"
+
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameMap/Script/actions/GameScriptActions.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/MapEnvironmentRecord.h"
+#include "SDK/GameMap/Script/ScriptAction.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMap/Script/defs/TriggerDef.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/serializer/SerializatorTXT.h"
+#include "SDK/utils/DataBufferExpandable.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+#include "SDK/utils/Misc.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+void AddSamplePlayer(MapEditor& registry, const Vector3& at); // SampleTankGen.cpp
+
+namespace
+{
+constexpr float kCampaignTileSize = 2000.0f; // world units, as the sample match
+constexpr float kCampaignBase = -100.0f;     // world units
+
+constexpr const char* kCampaignCheckpointScript = "checkpoint(\n"
+                                                  "checkpointID = 1;\n"
+                                                  ")\n\n";
+constexpr const char* kCampaignWinScript = "delay(\n"
+                                           "time = 8;\n"
+                                           ")\n\n"
+                                           "end_mission(\n"
+                                           "type = WIN;\n"
+                                           "medal = 2;\n"
+                                           ")\n\n";
+constexpr const char* kCampaignLoseScript = "if_dead ~(\n"
+                                            "targets = player_001;\n"
+                                            "count = ALL;\n"
+                                            ")\n\n"
+                                            "end_mission(\n"
+                                            "type = LOSE;\n"
+                                            ")\n\n"
+                                            "endif\n\n";
+
+MapEditor* CampaignDefinitions()
+{
+    if (ScriptAction::GetPrototypeCount() == 0)
+        RegisterGameScriptActions();
+    MapEditor* registry = new MapEditor();
+    // Everything stands on the sample hills (below them a tank would count as sunk).
+    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
+    auto ground = [&](float x, float z) { return terrain ? terrain->GetHeight(x, z) : kCampaignBase; };
+    AddSamplePlayer(*registry, Vector3(0.0f, ground(0.0f, 0.0f) + 1.0f, 0.0f));
+    const struct
+    {
+        const char* name;
+        int checkpoint;
+        float x, z;
+    } boxes[] = {{"enemy_001", -1, 30.0f, -40.0f}, {"cp_box_001", 1, -30.0f, -40.0f}};
+    for (const auto& b : boxes)
+    {
+        ObjectDef* box = new ObjectDef();
+        box->SetName(b.name);
+        box->team = 1;
+        box->startLife = box->maxLife = 100.0f;
+        box->checkpoint = b.checkpoint;
+        box->spawnMask = 0xFFFF; // every mode's bits: the drill plays here too
+        box->SetPosition(Vector3(b.x, ground(b.x, b.z), b.z));
+        box->showOnMap = true;
+        registry->AddDef(box);
+    }
+    const struct
+    {
+        const char* name;
+        const char* script;
+    } triggers[] = {{"t_checkpoint", kCampaignCheckpointScript},
+                    {"t_win", kCampaignWinScript},
+                    {"t_lose", kCampaignLoseScript}};
+    for (const auto& t : triggers)
+    {
+        TriggerDef* trigger = new TriggerDef();
+        trigger->SetName(t.name);
+        trigger->SetScale(10.0f);
+        trigger->SetPosition(Vector3(0.0f, ground(0.0f, 0.0f), 0.0f));
+        trigger->SetScriptText(t.script);
+        registry->AddDef(trigger);
+    }
+    return registry;
+}
+
+bool WriteCampaignMap(const std::string& path)
+{
+    MapDocument document;
+    std::strcpy(document.title, "Sample campaign");
+    std::strcpy(document.terrainFolder, "sample");
+    std::strcpy(document.navigationFile, "sample_campaign.nav");
+    std::strcpy(document.ambientSound, "sample_meadow");
+    document.terrain = new MapTerrainRecord();
+    MapTerrainRecord& t = *document.terrain;
+    t.gridRows = t.gridColumns = 1;
+    t.tileSize = kCampaignTileSize;
+    t.position = Vector3(0.0f, kCampaignBase, 0.0f);
+    t.terrainTextureCount = 1;
+    std::strcpy(t.terrainTextureNames[0], "terrain/sample/color.png");
+    t.heightmapCount = 1;
+    std::strcpy(t.heightmapNames[0], "terrain/sample/heightmap.raw");
+    t.detailTextureCount = 5;
+    for (int i = 0; i < 5; ++i)
+    {
+        std::snprintf(t.detailTextureNames[i], sizeof(t.detailTextureNames[i]), "terrain/sample/detail%d.png", i);
+        t.detailTilings[i][0] = 64.0f;
+    }
+    std::strcpy(t.lightmapName, "terrain/sample/lightmap.png");
+    std::strcpy(t.furtherNames[2], "terrain/sample/fx_map.bit");
+    document.settings = new MapEnvironmentRecord();
+    std::strcpy(document.settings->cloudTexture, "data/sky/sample_match_sky.tga");
+    std::strcpy(document.settings->lightingTexture, "data/sky/sample_match_IBL.raw");
+    document.definitions = CampaignDefinitions();
+    DataBufferExpandable out(4096);
+    return document.Write(out) && DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
+}
+
+bool CampaignCopy(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !bytes.empty() && DatagenWriteFile(to, bytes.data(), bytes.size());
+}
+
+bool CampaignWriteRecord(Serializable* record, const std::string& path)
+{
+    DataBufferExpandable text(2048);
+    SerializatorTXT serializer(0);
+    return serializer.Write(record, &text) && DatagenWriteFile(path, text.GetData(), size_t(text.GetPos()));
+}
+
+struct CampaignMissionRow
+{
+    const char* name;
+    const char* type;
+    int scriptType;
+    int campaignId;
+    bool locked;
+    const char* unlocks;
+};
+
+const CampaignMissionRow kCampaignMissions[] = {
+    {"sample_c1", "CMP", -1, 0, false, "sample_c2"},
+    {"sample_c2", "CMP", -1, 1, true, nullptr},
+    {"sample_drill", "SCRIPT", 3, 2, false, nullptr},
+};
+
+bool WriteCampaignMissions(const DatagenContext& ctx)
+{
+    RegisterGamePrototypes();
+    const std::string folder = ctx.dataDir + "configs/missions/";
+    std::string list;
+    {
+        std::ifstream in(folder + "missions.lst", std::ios::binary);
+        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool ok = true;
+    for (const CampaignMissionRow& row : kCampaignMissions)
+    {
+        MapInfoCfg mission;
+        mission.SetDefaults();
+        mission.type = StrDup(row.type);
+        mission.scriptType = row.scriptType;
+        mission.campaignId = row.campaignId;
+        mission.locked = row.locked;
+        mission.spawnIndex = 0;
+        mission.difficulty = 1.0f;
+        mission.region = 1;
+        mission.edt = StrDup("sample_campaign");
+        const std::string title = std::string(row.name) + "_title";
+        const std::string briefing = std::string(row.name) + "_briefing";
+        mission.strTitle = StrDup(title.c_str());
+        mission.strBriefing = StrDup(briefing.c_str());
+        mission.unlocks = row.unlocks ? StrDup(row.unlocks) : nullptr;
+        ok = ok && CampaignWriteRecord(&mission, folder + row.name + ".cfg");
+        list += std::string(row.name) + "\r\n";
+    }
+    // The drill's team fight: the player starts at "start", the enemies gather at "end".
+    MapInfoCfgParams params;
+    params.type = MISSION_PARAMS_TDM;
+    params.start = Vector3(-40.0f, 0.0f, 20.0f);
+    params.end = Vector3(40.0f, 0.0f, -60.0f);
+    params.randSeed = 4242;
+    params.aux = 3;
+    for (int i = 0; i < 3; ++i)
+    {
+        SerializableVector3* point = new SerializableVector3();
+        point->value = params.end + Vector3{float(i) * 10.0f, 0.0f, 0.0f};
+        params.vectors.PushItem(point);
+    }
+    ok = ok && CampaignWriteRecord(&params, folder + "scripted/sample_drill/3_fight/1.cfg");
+    return ok && DatagenWriteText(folder + "missions.lst", list);
+}
+
+bool GenerateSampleCampaign(const DatagenContext& ctx)
+{
+    SetDataRoot(ctx.buildDir.c_str());
+    FileSystem::Reset();
+    bool ok = WriteCampaignMap(ctx.dataDir + "maps/edt/sample_campaign.edt");
+    ResetModels();
+    FileSystem::Reset();
+    const std::string edt = ctx.dataDir + "maps/edt/";
+    ok = ok && CampaignCopy(edt + "sample_match.nav", edt + "sample_campaign.nav") &&
+         CampaignCopy(edt + "sample_match.rsm", edt + "sample_campaign.rsm");
+    ok = ok && WriteCampaignMissions(ctx);
+    const std::string folder = ctx.dataDir + "localization/";
+    const std::string ids = DatagenEncodeStrTable(
+        {u"sample_campaign_title", u"sample_c1_title", u"sample_c1_briefing", u"sample_c2_title",
+         u"sample_c2_briefing", u"sample_drill_title", u"sample_drill_briefing"},
+        1);
+    const std::string en = DatagenEncodeStrTable(
+        {u"Sample campaign", u"First steps", u"Hold the plateau until the column passes.", u"Second steps",
+         u"Clear the plateau.", u"Team drill", u"Win the team fight."},
+        2);
+    return ok && DatagenWriteFile(folder + "sample_campaign_ID.str", ids.data(), ids.size()) &&
+           DatagenWriteFile(folder + "sample_campaign_EN.str", en.data(), en.size()) &&
+           DatagenWriteFile(folder + "sample_campaign_FR.str", en.data(), en.size());
+}
+} // namespace
+
+// After the missions step, whose list it extends, and the sample match's navigation, which it copies.
+DATAGEN_STEP(sample_campaign, 63, GenerateSampleCampaign);
