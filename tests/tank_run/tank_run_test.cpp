@@ -2,7 +2,7 @@
 // map's player slot, held by a TankPlayer, and the camera follows it. Driven through the X server (xdotool):
 // the drive key moves the tank, the mouse turns the gun, the fire key fires a shell (muzzle flash particles, a
 // shell in flight) and the zoom key narrows the view. The tank itself is on the screen: the standing view is
-// read with the tank left out and with it back, on the settings' tier and on a forward and a deferred one.
+// read with the tank left out and with it back, on the settings' tier and on a deferred one.
 // Frames go to build/test-output/tank_run_*.png and tank_draw_*.png. Runs alone on the display: it drives the
 // real keyboard and pointer.
 #include "Game/GameObjects/PhysicsTank.h"
@@ -145,7 +145,8 @@ void TankRunProbe()
     switch (r.stage)
     {
     case 0:
-        if (r.framesInMatch < 20)
+        // Deferred frames take seconds each on the software renderer: the draw-only run waits fewer.
+        if (r.framesInMatch < (r.drawOnly ? 10 : 20))
             return;
         r.tankPlayer = dynamic_cast<TankPlayer*>(tank->GetActor()) != nullptr;
         r.cameraOnTank = camera->target == tank;
@@ -336,14 +337,14 @@ TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
     EXPECT_LT(r.fovZoomed, r.fovBefore * 0.5f) << "the zoom key narrows the view";
 
     TankRunWriteFrames(run, r, "tank_run_");
-    TankRunExpectTankDrawn(r, "settings' tier");
+    TankRunExpectTankDrawn(r, r.sawDeferred ? "settings' tier, deferred" : "settings' tier, forward");
     ASSERT_EQ(r.frames.count("drive"), 1u);
     ASSERT_EQ(r.frames.count("zoom"), 1u);
     EXPECT_GT(TankRunChangedShare(r.frames.at("drive"), r.frames.at("zoom")), 0.2f) << "the zoomed view differs";
 }
 
 
-TEST(TankRun, ThePlayersTankIsDrawnOnTheForwardAndDeferredTiers)
+TEST(TankRun, ThePlayersTankIsDrawnOnTheDeferredTier)
 {
     std::string why;
     if (!GameRunPossible(&why))
@@ -353,7 +354,8 @@ TEST(TankRun, ThePlayersTankIsDrawnOnTheForwardAndDeferredTiers)
         const char* quality;
         bool deferred;
     };
-    for (const Tier& tier : {Tier{"1", false}, Tier{"-1", true}})
+    // The settings' tier is read by the drive test above; here the deferred one as well.
+    for (const Tier& tier : {Tier{"-1", true}})
     {
         g_tankRun = TankRun{};
         g_tankRun.drawOnly = true;
