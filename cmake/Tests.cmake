@@ -38,8 +38,9 @@ foreach(dir ${KV_TEST_DIRS})
   if(area STREQUAL "start_run")
     set_tests_properties(${area} PROPERTIES TIMEOUT 2400)
   endif()
-  # The tank runs play two whole matches on the software renderer, one of them until a tank is shot dead.
+  # The tank runs play whole matches on the software renderer, one of them until a tank is shot dead, and
+  # one on the deferred tier, whose frames take seconds each.
   if(area STREQUAL "tank_run")
-    set_tests_properties(${area} PROPERTIES TIMEOUT 1500)
+    set_tests_properties(${area} PROPERTIES TIMEOUT 2400)
   endif()
 endforeach()

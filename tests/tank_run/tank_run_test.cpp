@@ -1,8 +1,10 @@
 // The running game under Xvfb started with KORVANE_START_MAP=sample_match: the player is given the tank of the
 // map's player slot, held by a TankPlayer, and the camera follows it. Driven through the X server (xdotool):
 // the drive key moves the tank, the mouse turns the gun, the fire key fires a shell (muzzle flash particles, a
-// shell in flight) and the zoom key narrows the view. Frames go to build/test-output/tank_run_*.png. Runs
-// alone on the display: it drives the real keyboard and pointer.
+// shell in flight) and the zoom key narrows the view. The tank itself is on the screen: the standing view is
+// read with the tank left out and with it back, on the settings' tier and on a deferred one.
+// Frames go to build/test-output/tank_run_*.png and tank_draw_*.png. Runs alone on the display: it drives the
+// real keyboard and pointer.
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/TankPlayer.h"
@@ -39,6 +41,7 @@ namespace
 constexpr int kTankRunWidth = 640;
 constexpr int kTankRunHeight = 360;
 constexpr int kTankRunMaxPasses = 6000;
+constexpr int kTankRunDriveFrames = 1500;
 
 struct TankRun
 {
@@ -46,6 +49,9 @@ struct TankRun
     int stage = 0;
     uint32_t stageStart = 0;
     int framesInMatch = 0;
+    int stageFrame = 0; // framesInMatch when the stage began
+    bool drawOnly = false; // ends once the tank has been seen with and without itself
+    bool sawDeferred = false;
     bool tankPlayer = false;
     bool cameraOnTank = false;
     float cameraGapMax = 0.0f;
@@ -100,7 +106,10 @@ void TankRunNext()
 {
     ++g_tankRun.stage;
     g_tankRun.stageStart = SDL_GetTicks();
+    g_tankRun.stageFrame = g_tankRun.framesInMatch;
 }
+
+int TankRunStageFrames() { return g_tankRun.framesInMatch - g_tankRun.stageFrame; }
 
 uint32_t TankRunStageTime() { return SDL_GetTicks() - g_tankRun.stageStart; }
 
@@ -120,6 +129,7 @@ void TankRunProbe()
     if (GetCurrentScreen() != screen || !screen->IsReady())
         return;
     ++r.framesInMatch;
+    r.sawDeferred = r.sawDeferred || Scene::IsDeferredFrame();
     GameMode* mode = GetCurrentGameMode();
     TankObject* tank = TankRunPlayerTank();
     GameCamera* camera = mode ? mode->GetCamera() : nullptr;
@@ -135,16 +145,41 @@ void TankRunProbe()
     switch (r.stage)
     {
     case 0:
-        if (r.framesInMatch < 20)
+        // Deferred frames take seconds each on the software renderer: the draw-only run waits fewer.
+        if (r.framesInMatch < (r.drawOnly ? 10 : 20))
             return;
         r.tankPlayer = dynamic_cast<TankPlayer*>(tank->GetActor()) != nullptr;
         r.cameraOnTank = camera->target == tank;
         r.captureName = "start";
+        TankRunNext();
+        return;
+    case 1:
+        // The same view with the tank left out, then with it back: what the tank itself puts on the screen.
+        tank->ForceVisibility(false);
+        TankRunNext();
+        return;
+    case 2:
+        if (TankRunStageFrames() < 4 || TankRunStageTime() < 300)
+            return;
+        r.captureName = "hidden";
+        TankRunNext();
+        return;
+    case 3:
+        // Shown again only once the hidden frame has been read.
+        tank->ClearForcedVisibility();
+        if (TankRunStageFrames() < 4 || TankRunStageTime() < 300)
+            return;
+        r.captureName = "shown";
+        if (r.drawOnly)
+        {
+            r.stage = 100;
+            return;
+        }
         // The pointer rests in the window before any look is read from it.
         TankRunXdo("mousemove --window %1 320 180");
         TankRunNext();
         return;
-    case 1:
+    case 4:
         if (TankRunStageTime() < 500)
             return;
         r.driveStart = tank->GetPosition();
@@ -154,16 +189,17 @@ void TankRunProbe()
         TankRunXdo("keydown w");
         TankRunNext();
         return;
-    case 2:
-        // Frames come slowly on the software renderer: the key is held until the tank has gone far enough.
+    case 5:
+        // Frames come slowly on the software renderer, and slower still on a loaded machine: the key is held
+        // until the tank has gone far enough, bounded by frames (each carries the game's steps) not by the clock.
         r.driven = std::hypot(tank->GetPosition().x - r.driveStart.x, tank->GetPosition().z - r.driveStart.z);
-        if (r.driven < 8.0f && TankRunStageTime() < 180000)
+        if (r.driven < 8.0f && TankRunStageFrames() < kTankRunDriveFrames)
             return;
         TankRunXdo("keyup w");
         r.captureName = "drive";
         TankRunNext();
         return;
-    case 3:
+    case 6:
         if (TankRunStageTime() < 1500)
             return;
         r.gunBefore = TankRunGunHeading(tank);
@@ -171,7 +207,7 @@ void TankRunProbe()
         TankRunXdo("mousemove_relative -- 120 0");
         TankRunNext();
         return;
-    case 4:
+    case 7:
         // The view turns at once; the gun follows at the turret's pace, the hull helping past its traverse.
         r.gunAfter = TankRunGunHeading(tank);
         r.viewAfter = TankRunHeading(camera->forward);
@@ -183,7 +219,7 @@ void TankRunProbe()
         TankRunXdo("keydown space");
         TankRunNext();
         return;
-    case 5:
+    case 8:
         if (gun && r.shotsAfter < 0 && gun->shotsInClip < r.shotsBefore)
         {
             r.shotsAfter = gun->shotsInClip;
@@ -199,7 +235,7 @@ void TankRunProbe()
         TankRunXdo("keydown v");
         TankRunNext();
         return;
-    case 6:
+    case 9:
         r.fovZoomed = camera->fov;
         if (r.fovZoomed > r.fovBefore * 0.5f && TankRunStageTime() < 10000)
             return;
@@ -243,6 +279,31 @@ float TankRunChangedShare(const std::vector<uint8_t>& a, const std::vector<uint8
                        : 0;
     return float(changed) / float(a.size() / 4);
 }
+
+// The player's tank is drawn: leaving it out changes a fair share of the view, far more than the view itself
+// moved between the first frame and the one with the tank back.
+void TankRunExpectTankDrawn(const TankRun& r, const char* tier)
+{
+    ASSERT_EQ(r.frames.count("start"), 1u) << tier;
+    ASSERT_EQ(r.frames.count("hidden"), 1u) << tier;
+    ASSERT_EQ(r.frames.count("shown"), 1u) << tier;
+    const float tankShare = TankRunChangedShare(r.frames.at("hidden"), r.frames.at("shown"));
+    EXPECT_GT(tankShare, 0.02f) << "the player's tank is drawn, " << tier;
+    EXPECT_LT(TankRunChangedShare(r.frames.at("start"), r.frames.at("shown")), tankShare * 0.5f)
+        << "the view held still while the tank was left out, " << tier;
+}
+
+void TankRunWriteFrames(const GameRunResult& run, const TankRun& r, const std::string& prefix)
+{
+    const std::filesystem::path folder = run.buildDir / "test-output";
+    std::filesystem::create_directories(folder);
+    stbi_flip_vertically_on_write(1);
+    for (const auto& [name, rgba] : r.frames)
+        EXPECT_NE(stbi_write_png((folder / (prefix + name + ".png")).c_str(), kTankRunWidth, kTankRunHeight, 4,
+                                 rgba.data(), kTankRunWidth * 4),
+                  0);
+    stbi_flip_vertically_on_write(0);
+}
 } // namespace
 
 TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
@@ -258,7 +319,7 @@ TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(r.tankPlayer) << "the single-player start gives the player the slot's tank";
     EXPECT_TRUE(r.cameraOnTank);
-    ASSERT_GE(r.stage, 7) << "passes " << r.passes << ", frames in the match " << r.framesInMatch;
+    ASSERT_GE(r.stage, 10) << "passes " << r.passes << ", frames in the match " << r.framesInMatch;
     EXPECT_GE(r.driven, 8.0f) << "the drive key moves the tank";
     EXPECT_LT(r.cameraGapMax, 40.0f) << "the camera keeps with the tank";
     // Behind and above a tank some 6 m long: well clear of the hull, near enough to see it whole.
@@ -275,16 +336,40 @@ TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
     EXPECT_GT(r.particlesAtShot, 0) << "the muzzle flash is drawn";
     EXPECT_LT(r.fovZoomed, r.fovBefore * 0.5f) << "the zoom key narrows the view";
 
-    const std::filesystem::path folder = run.buildDir / "test-output";
-    std::filesystem::create_directories(folder);
-    stbi_flip_vertically_on_write(1);
-    for (const auto& [name, rgba] : r.frames)
-        EXPECT_NE(stbi_write_png((folder / ("tank_run_" + name + ".png")).c_str(), kTankRunWidth, kTankRunHeight, 4,
-                                 rgba.data(), kTankRunWidth * 4),
-                  0);
-    stbi_flip_vertically_on_write(0);
+    TankRunWriteFrames(run, r, "tank_run_");
+    TankRunExpectTankDrawn(r, r.sawDeferred ? "settings' tier, deferred" : "settings' tier, forward");
     ASSERT_EQ(r.frames.count("drive"), 1u);
     ASSERT_EQ(r.frames.count("zoom"), 1u);
     EXPECT_GT(TankRunChangedShare(r.frames.at("drive"), r.frames.at("zoom")), 0.2f) << "the zoomed view differs";
 }
 
+
+TEST(TankRun, ThePlayersTankIsDrawnOnTheDeferredTier)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    struct Tier
+    {
+        const char* quality;
+        bool deferred;
+    };
+    // The settings' tier is read by the drive test above; here the deferred one as well.
+    for (const Tier& tier : {Tier{"-1", true}})
+    {
+        g_tankRun = TankRun{};
+        g_tankRun.drawOnly = true;
+        setenv("KORVANE_START_MAP", "sample_match", 1);
+        // Through the game's own tier override, as a player's settings would choose it.
+        setenv("KORVANE_QUALITY", tier.quality, 1);
+        const GameRunResult run =
+            RunGameForTest("424256", kTankRunWidth, kTankRunHeight, &TankRunProbe, &TankRunCapture);
+        unsetenv("KORVANE_QUALITY");
+        unsetenv("KORVANE_START_MAP");
+        const TankRun& r = g_tankRun;
+        EXPECT_EQ(run.exitCode, 0) << tier.quality;
+        EXPECT_EQ(r.sawDeferred, tier.deferred) << tier.quality;
+        TankRunWriteFrames(run, r, std::string("tank_draw_") + (tier.deferred ? "deferred_" : "forward_"));
+        TankRunExpectTankDrawn(r, tier.quality);
+    }
+}

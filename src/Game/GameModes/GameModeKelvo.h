@@ -297,6 +297,8 @@ public:
     bool IsTeamMode() override;
 
 protected:
+    // With the opaque layer (1): the weapons and live projectiles, then the flying air-strike groups.
+    void RenderWeaponsAndAirStrikes(int layer);
     // The camera, the HUD, the auto-aimer and the shots in flight forget the object (before it is deleted).
     void ReleaseObjectEverywhere(GameObject* object);
     // Unlocks one achievement (tests listen here).

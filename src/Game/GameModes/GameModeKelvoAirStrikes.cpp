@@ -57,7 +57,12 @@ void GameModeKelvo::UpdateAirStrikes(int count, float interval)
 
 void GameModeKelvo::RenderObjects(int layer)
 {
-    GameMode::RenderObjects(layer);
+    RenderVisibleObjects(layer);
+    RenderWeaponsAndAirStrikes(layer);
+}
+
+void GameModeKelvo::RenderWeaponsAndAirStrikes(int layer)
+{
     if (layer != 1)
         return;
     RenderWeapons(layer);

@@ -281,7 +281,9 @@ void GameModeMenu::UpdateObjects()
 
 void GameModeMenu::RenderObjects(int layer)
 {
-    GameModeKelvo::RenderObjects(layer);
+    // The hangar draws its own objects below (plain models too); only the weapons and air strikes come from
+    // the match's drawing.
+    RenderWeaponsAndAirStrikes(layer);
     Graphics* device = Graphics::GetInstance();
     GraphicsExtensions* renderer = device ? device->renderer : nullptr;
     GpuProgram* material = renderer && renderer->currentSet ? renderer->currentSet->slots[PS_TEXTURED_MATERIAL] : nullptr;

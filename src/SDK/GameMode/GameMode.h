@@ -289,13 +289,17 @@ public:
     void ClearActors();
     void ClearWeapons();
     // Listener update, then visibility update.
-    virtual void RefreshView() {}
+    virtual void RefreshView();
+    // Every object and environment object measures its detail level (and so whether it is seen) against the
+    // scene's camera as it stands after this step.
+    void UpdateVisibility();
     // The HUD's Update when there is a HUD.
     virtual void UpdateHud();
     // The HUD's pre-render (a derived HUD only) and Render, in the frame's 2D pass, when there is a HUD.
     virtual void RenderHud();
-    // Draws the visible objects of a render layer (1, 3, 2, 0 in the frame's order).
-    virtual void RenderObjects(int /*layer*/) {}
+    // Draws the visible objects of a render layer (1, 3, 2, 0 in the frame's order), then the weapons in
+    // every layer but 2.
+    virtual void RenderObjects(int layer);
     // Draws the visible objects' depth into the current shadow map: every visible object with a model whose
     // transformed bounds meet the light's frustum (GameModeShadows.cpp).
     virtual void RenderObjectsFor(const Frustum& frustum);
@@ -600,6 +604,8 @@ public:
     virtual void DebugDraw(bool flag);
 
 protected:
+    // The objects and environment objects that are enabled and seen, each drawn with the pass.
+    void RenderVisibleObjects(int pass);
     // Points the shots' tunnel-entrance question at whichever mode is current.
     static void InstallTunnelShotQuery();
     TunnelEntrances m_tunnelEntrances;

@@ -149,6 +149,50 @@ void GameMode::RenderWeapons(int pass)
         hooks.draw(pass);
 }
 
+void GameMode::RefreshView()
+{
+    UpdateFieldOfView();
+    UpdateVisibility();
+}
+
+void GameMode::UpdateVisibility()
+{
+    // The camera's matrices were rebuilt for this step just before; the device's view is still last frame's.
+    Scene* scene = GetScene();
+    const bool ownView = scene && scene->camera;
+    GameObjectView view;
+    if (ownView)
+    {
+        view = GameObjectView::FromMatrices(scene->camera->view, scene->projection);
+        GameObject::SetVisibilityView(&view);
+    }
+    for (const Array<GameObject*>* list : {&m_allObjects, &m_environmentObjects})
+        for (int i = 0; i < list->Length(); ++i)
+            if (GameObject* object = (*list)[i])
+                object->UpdateVisibility();
+    if (ownView)
+        GameObject::SetVisibilityView(nullptr);
+}
+
+void GameMode::RenderVisibleObjects(int pass)
+{
+    for (const Array<GameObject*>* list : {&m_allObjects, &m_environmentObjects})
+        for (int i = 0; i < list->Length(); ++i)
+        {
+            GameObject* object = (*list)[i];
+            // A disabled object (one waiting to respawn) keeps whatever level it last measured: it is not drawn.
+            if (object && object->IsEnabled() && object->IsVisible())
+                object->Render(pass);
+        }
+}
+
+void GameMode::RenderObjects(int layer)
+{
+    RenderVisibleObjects(layer);
+    if (layer != 2)
+        RenderWeapons(layer);
+}
+
 void GameMode::UpdateObjects()
 {
     for (int i = 0; i < m_activeObjects.Length(); ++i)
