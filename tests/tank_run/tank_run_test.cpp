@@ -29,6 +29,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,7 @@ struct TankRun
     float fovZoomed = 0.0f;
     std::string captureName;
     std::map<std::string, std::vector<uint8_t>> frames;
+    std::map<std::string, Matrix> views; // the camera's view when each frame was read
 };
 TankRun g_tankRun;
 
@@ -258,6 +260,8 @@ void TankRunCapture()
     if (r.captureName == "fire")
         if (const ParticleRenderer* particles = ParticleRenderer::GetExisting())
             r.particlesAtShot = particles->drawCalls > 0 ? particles->quadCount : 0;
+    if (GameMode* mode = GetCurrentGameMode(); mode && mode->GetCamera())
+        r.views[r.captureName] = mode->GetCamera()->view;
     std::vector<uint8_t>& rgba = r.frames[r.captureName];
     rgba.resize(size_t(kTankRunWidth) * kTankRunHeight * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -265,19 +269,50 @@ void TankRunCapture()
     r.captureName.clear();
 }
 
-// Share of pixels that differ clearly between two frames of the same size.
+// Share of pixels that differ clearly between two frames of the same size. The deferred frame's exposure still
+// drifts in the first seconds of a match, so b is first scaled, channel by channel, to a's mean brightness:
+// what is left is what changed in the picture, not how bright all of it is.
 float TankRunChangedShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
     if (a.size() != b.size() || a.empty())
         return 0.0f;
+    double sumA[3] = {}, sumB[3] = {};
+    for (size_t i = 0; i + 3 < a.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+        {
+            sumA[c] += a[i + c];
+            sumB[c] += b[i + c];
+        }
+    float scale[3];
+    for (int c = 0; c < 3; ++c)
+        scale[c] = sumB[c] > 0.0 ? float(sumA[c] / sumB[c]) : 1.0f;
     size_t changed = 0;
     for (size_t i = 0; i + 3 < a.size(); i += 4)
-        changed += std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
-                           std::abs(int(a[i + 2]) - int(b[i + 2])) >
-                       30
-                       ? 1
-                       : 0;
+    {
+        float diff = 0.0f;
+        for (int c = 0; c < 3; ++c)
+            diff += std::abs(float(a[i + c]) - float(b[i + c]) * scale[c]);
+        changed += diff > 30.0f ? 1 : 0;
+    }
     return float(changed) / float(a.size() / 4);
+}
+
+// How far the view moved between two frames: the largest change of its rotation's elements, and of its
+// translation in metres.
+struct TankRunViewMove
+{
+    float turn = 0.0f;
+    float shift = 0.0f;
+};
+TankRunViewMove TankRunViewChange(const Matrix& a, const Matrix& b)
+{
+    TankRunViewMove move;
+    for (int i = 0; i < 16; ++i)
+    {
+        float& most = (i >= 12 && i < 15) ? move.shift : move.turn;
+        most = std::max(most, std::abs(a.m[i] - b.m[i]));
+    }
+    return move;
 }
 
 // The player's tank is drawn: leaving it out changes a fair share of the view, far more than the view itself
@@ -287,10 +322,15 @@ void TankRunExpectTankDrawn(const TankRun& r, const char* tier)
     ASSERT_EQ(r.frames.count("start"), 1u) << tier;
     ASSERT_EQ(r.frames.count("hidden"), 1u) << tier;
     ASSERT_EQ(r.frames.count("shown"), 1u) << tier;
-    const float tankShare = TankRunChangedShare(r.frames.at("hidden"), r.frames.at("shown"));
-    EXPECT_GT(tankShare, 0.02f) << "the player's tank is drawn, " << tier;
-    EXPECT_LT(TankRunChangedShare(r.frames.at("start"), r.frames.at("shown")), tankShare * 0.5f)
-        << "the view held still while the tank was left out, " << tier;
+    // The camera held still while the tank was left out, so what changed is the tank.
+    ASSERT_EQ(r.views.count("start"), 1u) << tier;
+    ASSERT_EQ(r.views.count("shown"), 1u) << tier;
+    // The tank still settles on its springs at the start, and the camera with it by a few centimetres.
+    const TankRunViewMove move = TankRunViewChange(r.views.at("start"), r.views.at("shown"));
+    EXPECT_LT(move.turn, 0.02f) << "the view held still, " << tier;
+    EXPECT_LT(move.shift, 0.3f) << "the view held still, " << tier;
+    EXPECT_GT(TankRunChangedShare(r.frames.at("hidden"), r.frames.at("shown")), 0.02f)
+        << "the player's tank is drawn, " << tier;
 }
 
 void TankRunWriteFrames(const GameRunResult& run, const TankRun& r, const std::string& prefix)
