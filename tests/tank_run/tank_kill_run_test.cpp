@@ -29,7 +29,6 @@
 #include "stb_image_write.h"
 
 #include <GL/glew.h>
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,13 +44,21 @@ namespace
 constexpr int kKillRunWidth = 640;
 constexpr int kKillRunHeight = 360;
 constexpr int kKillRunMaxPasses = 8000;
+// Frames of the match for the view and the gun to settle, for the placed tank to land and for the wreck to burn.
+constexpr int kKillRunSettleFrames = 20;
+constexpr int kKillRunLandFrames = 15;
+constexpr int kKillRunWreckFrames = 20;
+// Frames the fire key is held for a tap, and the taps allowed before the run gives up on the kill.
+constexpr int kKillRunTapFrames = 2;
+constexpr int kKillRunMaxTaps = 30;
 
 struct KillRun
 {
     int passes = 0;
     int stage = 0;
-    uint32_t stageStart = 0;
-    uint32_t lastPress = 0;
+    int stageStart = 0; // framesInMatch when the stage began
+    int pressedAt = 0;
+    int taps = 0;
     bool keyDown = false;
     int framesInMatch = 0;
     TankObject* enemy = nullptr; // compared with the match's objects before any use: it is deleted when killed
@@ -90,10 +97,10 @@ void KillRunXdo(const std::string& args)
 void KillRunNext()
 {
     ++g_killRun.stage;
-    g_killRun.stageStart = SDL_GetTicks();
+    g_killRun.stageStart = g_killRun.framesInMatch;
 }
 
-uint32_t KillRunStageTime() { return SDL_GetTicks() - g_killRun.stageStart; }
+int KillRunStageFrames() { return g_killRun.framesInMatch - g_killRun.stageStart; }
 
 Vector3 KillRunTurretCentre(TankObject* target)
 {
@@ -108,7 +115,7 @@ bool KillRunEnemyAlive(GameMode* mode)
 }
 
 // Puts the target on the gun's line 8 m out, its turret's centre where the barrel points and its flank to the
-// gun. The sample gun scatters a few millimetres a metre at rest; the sample tank is small.
+// gun. The sample gun scatters a few millimetres a metre at rest, well inside a turret at 8 m.
 void KillRunPlaceOnGunLine(TankObject* tank, TankObject* target)
 {
     Matrix barrel;
@@ -184,7 +191,7 @@ void KillRunProbe()
     case 1:
     {
         // The view and the gun settle where the pointer left them before the target is placed.
-        if (KillRunStageTime() < 2000 || !tank->physicsTank || !r.enemy->model || !r.enemy->model->GetTurret())
+        if (KillRunStageFrames() < kKillRunSettleFrames || !tank->physicsTank || !r.enemy->model || !r.enemy->model->GetTurret())
             return;
         KillRunPlaceOnGunLine(tank, r.enemy);
         r.lifeAtStart = r.lastLife = r.enemy->GetLife();
@@ -193,21 +200,26 @@ void KillRunProbe()
     }
     case 2:
         // The placed tank settles on its tracks first.
-        if (KillRunStageTime() < 1500)
+        if (KillRunStageFrames() < kKillRunLandFrames)
             return;
         KillRunNext();
         return;
     case 3:
     {
-        const uint32_t now = SDL_GetTicks();
-        // One shell a tap: the key held a moment, then let go.
-        if (!r.keyDown && now - r.lastPress > 700)
+        // One shell a tap: the key pressed once the gun has reloaded, held a frame or two, then let go.
+        if (!r.keyDown && gun && gun->IsReady() && gun->shotsInClip > 0)
         {
+            if (r.taps >= kKillRunMaxTaps)
+            {
+                RequestQuit(params);
+                return;
+            }
             KillRunXdo("keydown space");
             r.keyDown = true;
-            r.lastPress = now;
+            r.pressedAt = r.framesInMatch;
+            ++r.taps;
         }
-        else if (r.keyDown && now - r.lastPress > 200)
+        else if (r.keyDown && r.framesInMatch - r.pressedAt >= kKillRunTapFrames)
         {
             KillRunXdo("keyup space");
             r.keyDown = false;
@@ -243,12 +255,6 @@ void KillRunProbe()
         r.lastLife = life;
         if (r.hitFrameIn > 0 && --r.hitFrameIn == 0)
             r.captureName = "hit";
-        if (KillRunStageTime() > 400000)
-        {
-            if (r.keyDown)
-                KillRunXdo("keyup space");
-            RequestQuit(params);
-        }
         return;
     }
     case 4:
@@ -267,7 +273,7 @@ void KillRunProbe()
         return;
     case 5:
         // The wreck burns and smokes where the tank stood.
-        if (KillRunStageTime() < 2500)
+        if (KillRunStageFrames() < kKillRunWreckFrames)
             return;
         for (GameObject* object : mode->GetObjects())
             if (dynamic_cast<DeathTankObject*>(object))
@@ -298,9 +304,7 @@ void KillRunCapture()
 }
 } // namespace
 
-// Off until its shells find the target: on the loaded software renderer a frame takes seconds and the three
-// shells a run fired passed within 1.6 m of the turret without striking it.
-TEST(TankRun, DISABLED_ThePlayersShellsKillTheEnemyTankWithExplosionsAFeedLineAndAWreck)
+TEST(TankRun, ThePlayersShellsKillTheEnemyTankWithExplosionsAFeedLineAndAWreck)
 {
     std::string why;
     if (!GameRunPossible(&why))
@@ -321,7 +325,7 @@ TEST(TankRun, DISABLED_ThePlayersShellsKillTheEnemyTankWithExplosionsAFeedLineAn
                   0);
     stbi_flip_vertically_on_write(0);
 
-    ASSERT_GE(r.stage, 6) << "passes " << r.passes << ", shots " << r.shots << ", hits " << r.hits << ", enemy life " << r.lastLife << " of "
+    ASSERT_GE(r.stage, 6) << "passes " << r.passes << ", frames " << r.framesInMatch << ", taps " << r.taps << ", shots " << r.shots << ", hits " << r.hits << ", enemy life " << r.lastLife << " of "
                           << r.lifeAtStart << ", nearest shell " << r.nearestShell << " m, gun at " << r.gunOrigin.x
                           << "," << r.gunOrigin.y << "," << r.gunOrigin.z << " toward " << r.gunForward.x << ","
                           << r.gunForward.y << "," << r.gunForward.z;
