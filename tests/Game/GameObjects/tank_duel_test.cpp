@@ -1,7 +1,7 @@
 // Two computer tanks of the medium sample build, on opposite teams on the hills plateau, each told to free
 // kill: they find each other, close in, and both fire shells that strike the other. The gaps and shots go to
 // build/test-output/tank_duel.csv.
-#include "TankFixture.h"
+#include "SampleTanksFixture.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
@@ -37,7 +37,7 @@ public:
     std::vector<CollisionObject*> struck;
 };
 
-class TankDuelTest : public HillsFixture
+class TankDuelTest : public SampleTanksFixture
 {
 protected:
     void SetUp() override
@@ -45,46 +45,17 @@ protected:
         HillsFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        RegisterGamePrototypes();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
-        InstallLiveProjectileHooks();
-        mode->CreateTeams();
+        LoadSampleTanks(&hits);
         mode->SetSighting(new GameObjectSighting()); // owned by the mode
-        mode->GetMessageSystem().AddListener(&hits);
-    }
-    void TearDown() override
-    {
-        if (mode)
-            mode->GetMessageSystem().RemoveListener(&hits);
-        DeleteAllProjectiles();
-        SetCurrentGameMode(nullptr); // the tanks go before their definitions
-        mode = nullptr;
-        builds.clear();
-        CardDataMgr::GetInstance().Clear();
-        ComponentMgr::GetInstance().Clear();
-        HillsFixture::TearDown();
     }
     // A computer tank of the sample build at (x, z), facing the heading, on the team, told to free kill.
     TankObject* MakeComputerTank(int team, float x, float z)
     {
-        std::ifstream file(root + "data/configs/samples/sample_medium.stack");
-        std::string text;
-        if (!std::getline(file, text))
+        TankDef* def = NewSampleDef("sample_medium", team, x, z);
+        if (!def)
             return nullptr;
-        builds.push_back(std::make_unique<TankDef>());
-        TankDef* def = builds.back().get();
-        def->GetStack()->FromText(text.c_str());
-        def->SetPosition(Vector3(x, kPlateauHeight, z));
-        def->actorId = -1;
-        def->team = static_cast<int8_t>(team);
         def->aiDifficulty = 1.0f;
-        auto* tank = new TankObject(def);
-        tank->Create();
-        mode->AddObject(tank);
-        tank->AddToPhysicsWorld(nullptr);
-        mode->GetTeamList()->SetObjectTeam(tank, team);
-        mode->EnableObject(tank);
+        TankObject* tank = AddSampleTank(def);
         auto* actor = new GameActor();
         actor->SetObject(tank);
         tank->SetActor(actor);
@@ -104,7 +75,6 @@ protected:
     }
 
     DuelHitLog hits;
-    std::vector<std::unique_ptr<TankDef>> builds;
 };
 } // namespace
 

@@ -1,7 +1,7 @@
 // The sample rocket and mine builds on real tanks on the hills plateau: the rocket tank's salvo leaves its
 // launcher's nodes last first, and an enemy tank beside a mine the mine tank dropped sets it off, and the
 // explosion reaches the match as a hit of the mine layer.
-#include "TankFixture.h"
+#include "SampleTanksFixture.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ProjectileParams.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
@@ -35,7 +35,7 @@ public:
     std::vector<Weapon*> weapons;
 };
 
-class TankSecondaryTest : public HillsFixture
+class TankSecondaryTest : public SampleTanksFixture
 {
 protected:
     void SetUp() override
@@ -43,45 +43,12 @@ protected:
         HillsFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        RegisterGamePrototypes();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
-        InstallLiveProjectileHooks();
-        mode->CreateTeams();
-        mode->GetMessageSystem().AddListener(&hits);
-    }
-    void TearDown() override
-    {
-        if (mode)
-            mode->GetMessageSystem().RemoveListener(&hits);
-        DeleteAllProjectiles();
-        SetCurrentGameMode(nullptr); // the tanks go before their definitions
-        mode = nullptr;
-        builds.clear();
-        CardDataMgr::GetInstance().Clear();
-        ComponentMgr::GetInstance().Clear();
-        HillsFixture::TearDown();
+        LoadSampleTanks(&hits);
     }
     // A tank of the named sample build at (x, z) on the plateau, on the team, without a driver.
     TankObject* MakeTank(const char* build, int team, float x, float z)
     {
-        std::ifstream file(root + "data/configs/samples/" + build + ".stack");
-        std::string text;
-        if (!std::getline(file, text))
-            return nullptr;
-        builds.push_back(std::make_unique<TankDef>());
-        TankDef* def = builds.back().get();
-        def->GetStack()->FromText(text.c_str());
-        def->SetPosition(Vector3(x, kPlateauHeight, z));
-        def->actorId = -1;
-        def->team = static_cast<int8_t>(team);
-        auto* tank = new TankObject(def);
-        tank->Create();
-        mode->AddObject(tank);
-        tank->AddToPhysicsWorld(nullptr);
-        mode->GetTeamList()->SetObjectTeam(tank, team);
-        mode->EnableObject(tank);
-        return tank;
+        return AddSampleTank(NewSampleDef(build, team, x, z));
     }
     void Step()
     {
@@ -91,7 +58,6 @@ protected:
     }
 
     SecondaryHitLog hits;
-    std::vector<std::unique_ptr<TankDef>> builds;
 };
 } // namespace
 
