@@ -105,40 +105,9 @@ MapEditor* CampaignDefinitions()
 bool WriteCampaignMap(const std::string& path)
 {
     MapDocument document;
-    std::strcpy(document.title, "Sample campaign");
-    std::strcpy(document.terrainFolder, "sample");
-    std::strcpy(document.navigationFile, "sample_campaign.nav");
-    std::strcpy(document.ambientSound, "sample_meadow");
-    document.terrain = new MapTerrainRecord();
-    MapTerrainRecord& t = *document.terrain;
-    t.gridRows = t.gridColumns = 1;
-    t.tileSize = kCampaignTileSize;
-    t.position = Vector3(0.0f, kCampaignBase, 0.0f);
-    t.terrainTextureCount = 1;
-    std::strcpy(t.terrainTextureNames[0], "terrain/sample/color.png");
-    t.heightmapCount = 1;
-    std::strcpy(t.heightmapNames[0], "terrain/sample/heightmap.raw");
-    t.detailTextureCount = 5;
-    for (int i = 0; i < 5; ++i)
-    {
-        std::snprintf(t.detailTextureNames[i], sizeof(t.detailTextureNames[i]), "terrain/sample/detail%d.png", i);
-        t.detailTilings[i][0] = 64.0f;
-    }
-    std::strcpy(t.lightmapName, "terrain/sample/lightmap.png");
-    std::strcpy(t.furtherNames[2], "terrain/sample/fx_map.bit");
-    document.settings = new MapEnvironmentRecord();
-    std::strcpy(document.settings->cloudTexture, "data/sky/sample_match_sky.tga");
-    std::strcpy(document.settings->lightingTexture, "data/sky/sample_match_IBL.raw");
+    DatagenSampleTerrainMap(document, "Sample campaign", "sample_campaign.nav");
     document.definitions = CampaignDefinitions();
-    DataBufferExpandable out(4096);
-    return document.Write(out) && DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
-}
-
-bool CampaignCopy(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return !bytes.empty() && DatagenWriteFile(to, bytes.data(), bytes.size());
+    return DatagenWriteMapDocument(document, path);
 }
 
 bool CampaignWriteRecord(Serializable* record, const std::string& path)
@@ -219,8 +188,8 @@ bool GenerateSampleCampaign(const DatagenContext& ctx)
     ResetModels();
     FileSystem::Reset();
     const std::string edt = ctx.dataDir + "maps/edt/";
-    ok = ok && CampaignCopy(edt + "sample_match.nav", edt + "sample_campaign.nav") &&
-         CampaignCopy(edt + "sample_match.rsm", edt + "sample_campaign.rsm");
+    ok = ok && DatagenCopyFile(edt + "sample_match.nav", edt + "sample_campaign.nav") &&
+         DatagenCopyFile(edt + "sample_match.rsm", edt + "sample_campaign.rsm");
     ok = ok && WriteCampaignMissions(ctx);
     const std::string folder = ctx.dataDir + "localization/";
     const std::string ids = DatagenEncodeStrTable(

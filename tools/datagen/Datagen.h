@@ -33,6 +33,13 @@ std::vector<uint8_t> DatagenHalveRgba(const std::vector<uint8_t>& rgba, int w, i
 // One ".str" string table image of the strings, width bytes per character (1 keeps the low byte).
 std::string DatagenEncodeStrTable(const std::vector<std::u16string>& strings, int width);
 
+class MapDocument;
+// A map on the sample match's terrain "sample" (the hills, 2 km across, base -100 m) with its sky, ambience and
+// the title and navigation file given; the caller adds the definitions.
+void DatagenSampleTerrainMap(MapDocument& document, const char* title, const char* navigationFile);
+bool DatagenWriteMapDocument(MapDocument& document, const std::string& path);
+// A byte-for-byte copy of a generated file; false when the source is missing or empty.
+bool DatagenCopyFile(const std::string& from, const std::string& to);
 class MapEditor;
 // The sample match's scripted mission: two targets of team 1 and the triggers that brief and end it.
 void AddScriptedTargets(MapEditor& registry);

@@ -239,23 +239,19 @@ MapEditor* MakeSampleDefinitions()
     return registry;
 }
 
-bool WriteMapFile(const std::string& path)
+} // namespace
+
+void DatagenSampleTerrainMap(MapDocument& document, const char* title, const char* navigationFile)
 {
-    MapDocument document;
-    std::strcpy(document.title, "Sample match");
+    std::strcpy(document.title, title);
     std::strcpy(document.terrainFolder, "sample");
-    std::strcpy(document.navigationFile, "sample_match.nav");
+    std::strcpy(document.navigationFile, navigationFile);
     std::strcpy(document.ambientSound, "sample_meadow"); // data/sounds/ambient/sample_meadow.wav
-    std::strcpy(document.mapEffectTexture, "data/models/fx/nature.tga"); // the creatures' nature texture
     document.terrain = new MapTerrainRecord();
     MapTerrainRecord& t = *document.terrain;
     t.gridRows = t.gridColumns = 1;
     t.tileSize = kSampleTileSize;
     t.position = Vector3(0.0f, kSampleBaseHeight, 0.0f);
-    // A sea colour of the map's own, not the water's built-in one, so that its hand-over shows.
-    t.waterColor[0] = 20.0f;
-    t.waterColor[1] = 70.0f;
-    t.waterColor[2] = 90.0f;
     t.terrainTextureCount = 1;
     std::strcpy(t.terrainTextureNames[0], "terrain/sample/color.png");
     t.heightmapCount = 1;
@@ -268,15 +264,41 @@ bool WriteMapFile(const std::string& path)
     }
     std::strcpy(t.lightmapName, "terrain/sample/lightmap.png");
     std::strcpy(t.furtherNames[2], "terrain/sample/fx_map.bit");
-    t.grassMaskName[0] = 0;
-    t.grassTextureName[0] = 0;
     document.settings = new MapEnvironmentRecord();
     std::strcpy(document.settings->cloudTexture, "data/sky/sample_match_sky.tga");
     std::strcpy(document.settings->lightingTexture, "data/sky/sample_match_IBL.raw");
-    document.definitions = MakeSampleDefinitions();
-    AddSampleDestructibleProps(document);
+}
+
+bool DatagenWriteMapDocument(MapDocument& document, const std::string& path)
+{
     DataBufferExpandable out(4096);
     return document.Write(out) && DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
+}
+
+bool DatagenCopyFile(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !bytes.empty() && DatagenWriteFile(to, bytes.data(), bytes.size());
+}
+
+namespace
+{
+bool WriteMapFile(const std::string& path)
+{
+    MapDocument document;
+    DatagenSampleTerrainMap(document, "Sample match", "sample_match.nav");
+    std::strcpy(document.mapEffectTexture, "data/models/fx/nature.tga"); // the creatures' nature texture
+    // A sea colour of the map's own, not the water's built-in one, so that its hand-over shows.
+    MapTerrainRecord& t = *document.terrain;
+    t.waterColor[0] = 20.0f;
+    t.waterColor[1] = 70.0f;
+    t.waterColor[2] = 90.0f;
+    t.grassMaskName[0] = 0;
+    t.grassTextureName[0] = 0;
+    document.definitions = MakeSampleDefinitions();
+    AddSampleDestructibleProps(document);
+    return DatagenWriteMapDocument(document, path);
 }
 
 bool GenerateSampleMatch(const DatagenContext& ctx)

@@ -131,40 +131,9 @@ MapEditor* SkirmishDefinitions()
 bool WriteSkirmishMap(const std::string& path)
 {
     MapDocument document;
-    std::strcpy(document.title, "Sample skirmish");
-    std::strcpy(document.terrainFolder, "sample");
-    std::strcpy(document.navigationFile, "sample_skirmish.nav");
-    std::strcpy(document.ambientSound, "sample_meadow");
-    document.terrain = new MapTerrainRecord();
-    MapTerrainRecord& t = *document.terrain;
-    t.gridRows = t.gridColumns = 1;
-    t.tileSize = kSkirmishTileSize;
-    t.position = Vector3(0.0f, kSkirmishBase, 0.0f);
-    t.terrainTextureCount = 1;
-    std::strcpy(t.terrainTextureNames[0], "terrain/sample/color.png");
-    t.heightmapCount = 1;
-    std::strcpy(t.heightmapNames[0], "terrain/sample/heightmap.raw");
-    t.detailTextureCount = 5;
-    for (int i = 0; i < 5; ++i)
-    {
-        std::snprintf(t.detailTextureNames[i], sizeof(t.detailTextureNames[i]), "terrain/sample/detail%d.png", i);
-        t.detailTilings[i][0] = 64.0f;
-    }
-    std::strcpy(t.lightmapName, "terrain/sample/lightmap.png");
-    std::strcpy(t.furtherNames[2], "terrain/sample/fx_map.bit");
-    document.settings = new MapEnvironmentRecord();
-    std::strcpy(document.settings->cloudTexture, "data/sky/sample_match_sky.tga");
-    std::strcpy(document.settings->lightingTexture, "data/sky/sample_match_IBL.raw");
+    DatagenSampleTerrainMap(document, "Sample skirmish", "sample_skirmish.nav");
     document.definitions = SkirmishDefinitions();
-    DataBufferExpandable out(4096);
-    return document.Write(out) && DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
-}
-
-bool SkirmishCopy(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return !bytes.empty() && DatagenWriteFile(to, bytes.data(), bytes.size());
+    return DatagenWriteMapDocument(document, path);
 }
 
 bool GenerateSampleSkirmish(const DatagenContext& ctx)
@@ -175,8 +144,8 @@ bool GenerateSampleSkirmish(const DatagenContext& ctx)
     ResetModels();
     FileSystem::Reset();
     const std::string edt = ctx.dataDir + "maps/edt/";
-    ok = ok && SkirmishCopy(edt + "sample_match.nav", edt + "sample_skirmish.nav") &&
-         SkirmishCopy(edt + "sample_match.rsm", edt + "sample_skirmish.rsm");
+    ok = ok && DatagenCopyFile(edt + "sample_match.nav", edt + "sample_skirmish.nav") &&
+         DatagenCopyFile(edt + "sample_match.rsm", edt + "sample_skirmish.rsm");
     // The map's own string table (a title only).
     const std::string folder = ctx.dataDir + "localization/";
     const std::string ids = DatagenEncodeStrTable({u"sample_skirmish_title"}, 1);
