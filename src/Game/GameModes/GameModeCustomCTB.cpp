@@ -53,12 +53,7 @@ void GameModeCustom::SpawnCaptureTeams()
     {
         TankDef* definition;
         if (i == playerIndex)
-        {
-            definition = CreatePlayerTankDef();
-            const StackCfg* stack = definition->GetStack();
-            if (stack && stack->GetPaint() && m_teamPaints[playerIndex])
-                m_teamPaints[playerIndex]->CopyFrom(*stack->GetPaint());
-        }
+            definition = CreatePlayerTankDefWithTeamPaint(playerIndex);
         else
         {
             const int tankClass = computer < classes.Length() ? classes[computer] : 0;
@@ -66,13 +61,7 @@ void GameModeCustom::SpawnCaptureTeams()
             // The team AI moves the tanks: they start halted.
             definition = CreateComputerTankDef(tankClass, level - 1, level + 2, 1, 1.0f, level);
         }
-        const int team = i & 1;
-        definition->SetTeam(team);
-        Vector3 position;
-        PickSpawnPosition(team, position);
-        definition->SetPosition(position);
-        ResetDefPosition(definition);
-        SpawnTankFromDef(definition);
+        SpawnTeamTank(definition, i & 1);
     }
     FollowPlayerTank(false);
 }
