@@ -6,7 +6,7 @@ add_library(korvane_test_support STATIC ${KV_SUPPORT_SOURCES} ${CMAKE_SOURCE_DIR
 target_include_directories(korvane_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(korvane_test_support PUBLIC korvane_lib GTest::gtest GTest::gmock)
 
-set(KV_SERIAL_TEST_AREAS input console_run menu_run drive_run debug_run platform tank_run)
+set(KV_SERIAL_TEST_AREAS input console_run menu_run drive_run debug_run platform tank_run kill_run)
 set(KV_TEST_ENV KORVANE_HEADLESS=1 KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}
   ${KV_SANITIZER_ENV})
 
@@ -42,5 +42,11 @@ foreach(dir ${KV_TEST_DIRS})
   # one on the deferred tier, whose frames take seconds each.
   if(area STREQUAL "tank_run")
     set_tests_properties(${area} PROPERTIES TIMEOUT 2400)
+  endif()
+  # The running kill plays a match until the enemy tank is shot dead, in a process of its own: a second game
+  # run in the process after shells have flown crashes drawing the next shell (the shared shell model keeps
+  # textures the first run released), which is open.
+  if(area STREQUAL "kill_run")
+    set_tests_properties(${area} PROPERTIES TIMEOUT 1500)
   endif()
 endforeach()

@@ -304,7 +304,7 @@ void KillRunCapture()
 }
 } // namespace
 
-TEST(TankRun, ThePlayersShellsKillTheEnemyTankWithExplosionsAFeedLineAndAWreck)
+TEST(KillRun, ThePlayersShellsKillTheEnemyTankWithExplosionsAFeedLineAndAWreck)
 {
     std::string why;
     if (!GameRunPossible(&why))
