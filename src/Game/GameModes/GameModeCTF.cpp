@@ -227,11 +227,22 @@ void GameModeCTF::SetupMatch()
     {
         TankDef* definition;
         if (i == 0)
-            definition = CreatePlayerTankDefWithTeamPaint(0);
+        {
+            definition = CreatePlayerTankDef();
+            const StackCfg* stack = definition->GetStack();
+            if (stack && stack->GetPaint() && m_teamPaints[0])
+                m_teamPaints[0]->CopyFrom(*stack->GetPaint());
+        }
         else
             definition = CreateComputerTankDef(FlagMatchClasses::ForIndex(i - 1), level - 1, level + 2, 1, difficulty,
                                                rank);
-        SpawnTeamTank(definition, i & 1);
+        const int team = i & 1;
+        definition->SetTeam(team);
+        Vector3 position;
+        PickSpawnPosition(team, position);
+        definition->SetPosition(position);
+        ResetDefPosition(definition);
+        SpawnTankFromDef(definition);
     }
     // Offline nobody else is awaited: the match runs at once, as in the other team modes.
     FinishSoloSetup();

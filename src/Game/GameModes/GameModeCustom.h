@@ -176,11 +176,6 @@ public:
     virtual GameObject* SpawnTankFromDef(TankDef* definition);
     // The local player's definition from the settings, "actor_ID" 0, registered.
     TankDef* CreatePlayerTankDef();
-    // The player's definition for a two-team match: its build's paint becomes the paint of team paint slot
-    // `paintSlot`.
-    TankDef* CreatePlayerTankDefWithTeamPaint(int paintSlot);
-    // A two-team match's tank: on the team, at a free place of the team's spawn, turned toward the enemy, made.
-    void SpawnTeamTank(TankDef* definition, int team);
     // An empty tank definition kept by the map's editor, or by the mode when there is no map.
     TankDef* NewRegisteredTankDef();
     // Gives the definition a generated build of the class within the level range (clamped to 1..100).

@@ -245,25 +245,6 @@ TankDef* GameModeCustom::CreatePlayerTankDef()
     return definition;
 }
 
-TankDef* GameModeCustom::CreatePlayerTankDefWithTeamPaint(int paintSlot)
-{
-    TankDef* definition = CreatePlayerTankDef();
-    const StackCfg* stack = definition ? definition->GetStack() : nullptr;
-    if (stack && stack->GetPaint() && paintSlot >= 0 && paintSlot < 2 && m_teamPaints[paintSlot])
-        m_teamPaints[paintSlot]->CopyFrom(*stack->GetPaint());
-    return definition;
-}
-
-void GameModeCustom::SpawnTeamTank(TankDef* definition, int team)
-{
-    definition->SetTeam(team);
-    Vector3 position;
-    PickSpawnPosition(team, position);
-    definition->SetPosition(position);
-    ResetDefPosition(definition);
-    SpawnTankFromDef(definition);
-}
-
 GameObject* GameModeCustom::SpawnTankFromDef(TankDef* definition)
 {
     GameObject* tank = CreateObject(definition, nullptr);

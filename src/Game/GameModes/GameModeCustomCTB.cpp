@@ -53,7 +53,12 @@ void GameModeCustom::SpawnCaptureTeams()
     {
         TankDef* definition;
         if (i == playerIndex)
-            definition = CreatePlayerTankDefWithTeamPaint(playerIndex);
+        {
+            definition = CreatePlayerTankDef();
+            const StackCfg* stack = definition->GetStack();
+            if (stack && stack->GetPaint() && m_teamPaints[playerIndex])
+                m_teamPaints[playerIndex]->CopyFrom(*stack->GetPaint());
+        }
         else
         {
             const int tankClass = computer < classes.Length() ? classes[computer] : 0;
@@ -61,7 +66,13 @@ void GameModeCustom::SpawnCaptureTeams()
             // The team AI moves the tanks: they start halted.
             definition = CreateComputerTankDef(tankClass, level - 1, level + 2, 1, 1.0f, level);
         }
-        SpawnTeamTank(definition, i & 1);
+        const int team = i & 1;
+        definition->SetTeam(team);
+        Vector3 position;
+        PickSpawnPosition(team, position);
+        definition->SetPosition(position);
+        ResetDefPosition(definition);
+        SpawnTankFromDef(definition);
     }
     FollowPlayerTank(false);
 }

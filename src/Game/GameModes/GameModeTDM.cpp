@@ -146,7 +146,12 @@ void GameModeCustom::SetupTwoTeamMatch(bool lastManStanding)
     {
         TankDef* definition;
         if (i == playerIndex)
-            definition = CreatePlayerTankDefWithTeamPaint(playerIndex);
+        {
+            definition = CreatePlayerTankDef();
+            const StackCfg* stack = definition->GetStack();
+            if (stack && stack->GetPaint() && m_teamPaints[playerIndex])
+                m_teamPaints[playerIndex]->CopyFrom(*stack->GetPaint());
+        }
         else
         {
             const int draw = int((GlobalRandom().NextU64() >> 32) % 100);
@@ -156,7 +161,13 @@ void GameModeCustom::SetupTwoTeamMatch(bool lastManStanding)
                              ? CreateComputerTankDef(tankClass, level - 1, level + 2, 1, difficulty, GetPlayerLevel())
                              : CreateComputerTankDef(tankClass, level - 1, level + 2, 1, 1.0f, level);
         }
-        SpawnTeamTank(definition, i & 1);
+        const int team = i & 1;
+        definition->SetTeam(team);
+        Vector3 position;
+        PickSpawnPosition(team, position);
+        definition->SetPosition(position);
+        ResetDefPosition(definition);
+        SpawnTankFromDef(definition);
     }
     FinishSoloSetup();
 }
