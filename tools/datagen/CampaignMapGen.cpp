@@ -1,7 +1,7 @@
 // The sample campaign: map "maps/edt/sample_campaign.edt" on the sample match's hills, with the player's
-// tank, an enemy box, a box that stands only from checkpoint 1 on, and three triggers: "t_checkpoint" (stores
-// checkpoint 1), "t_win" (wins with medal 2 a few seconds later) and "t_lose" (loses when the player's tank is
-// dead). Its missions "sample_c1" (campaign id 0, unlocks
+// tank, an enemy box, a box that stands only from checkpoint 1 on, and the triggers "t_intro" (a short opening
+// cinematic, skippable through "t_intro_skip"), "t_checkpoint" (stores checkpoint 1), "t_win" (wins with medal 2
+// a few seconds later) and "t_lose" (loses when the player's tank is dead). Its missions "sample_c1" (campaign id 0, unlocks
 // "sample_c2") and "sample_c2" (campaign id 1) are appended to the missions list, with the drill mission
 // "sample_drill" and its team-fight parameters "configs/missions/scripted/sample_drill/3_fight/1.cfg".
 #include "Datagen.h"
@@ -56,6 +56,23 @@ constexpr const char* kCampaignLoseScript = "if_dead ~(\n"
                                             ")\n\n"
                                             "endif\n\n";
 
+// The opening cinematic: a view from above and behind the start, turned on the player's tank, for six
+// seconds; after one second the skip button calls "t_intro_skip", which the map leaves disabled until then.
+constexpr const char* kCampaignIntroScript = "cineCamPosition(\n"
+                                             "position = (0, %g, 45);\n"
+                                             ")\n\n"
+                                             "cineCamOrient(\n"
+                                             "target = player_001;\n"
+                                             ")\n\n"
+                                             "cineCamStart(\n"
+                                             "timer = 6;\n"
+                                             "skipTrigger = t_intro_skip;\n"
+                                             "m_skipTimer = 1;\n"
+                                             ")\n\n";
+constexpr const char* kCampaignIntroSkipScript = "cineCamEnd(\n"
+                                                 "interpolate = false;\n"
+                                                 ")\n\n";
+
 MapEditor* CampaignDefinitions()
 {
     if (ScriptAction::GetPrototypeCount() == 0)
@@ -83,13 +100,18 @@ MapEditor* CampaignDefinitions()
         box->showOnMap = true;
         registry->AddDef(box);
     }
+    char introScript[512];
+    std::snprintf(introScript, sizeof(introScript), kCampaignIntroScript, double(ground(0.0f, 45.0f) + 20.0f));
     const struct
     {
         const char* name;
         const char* script;
-    } triggers[] = {{"t_checkpoint", kCampaignCheckpointScript},
-                    {"t_win", kCampaignWinScript},
-                    {"t_lose", kCampaignLoseScript}};
+        bool enabled;
+    } triggers[] = {{"t_intro", introScript, true},
+                    {"t_intro_skip", kCampaignIntroSkipScript, false},
+                    {"t_checkpoint", kCampaignCheckpointScript, true},
+                    {"t_win", kCampaignWinScript, true},
+                    {"t_lose", kCampaignLoseScript, true}};
     for (const auto& t : triggers)
     {
         TriggerDef* trigger = new TriggerDef();
@@ -97,6 +119,7 @@ MapEditor* CampaignDefinitions()
         trigger->SetScale(10.0f);
         trigger->SetPosition(Vector3(0.0f, ground(0.0f, 0.0f), 0.0f));
         trigger->SetScriptText(t.script);
+        trigger->enabled = t.enabled;
         registry->AddDef(trigger);
     }
     return registry;
