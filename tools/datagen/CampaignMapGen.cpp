@@ -1,7 +1,7 @@
 // The sample campaign: map "maps/edt/sample_campaign.edt" on the sample match's hills, with the player's
 // tank, an enemy box, a box that stands only from checkpoint 1 on, and the triggers "t_intro" (a short opening
 // cinematic, skippable through "t_intro_skip"), "t_checkpoint" (stores checkpoint 1), "t_win" (wins with medal 2
-// a few seconds later) and "t_lose" (loses when the player's tank is dead). Its missions "sample_c1" (campaign id 0, unlocks
+// once the enemy box is destroyed) and "t_lose" (loses when the player's tank is dead). Its missions "sample_c1" (campaign id 0, unlocks
 // "sample_c2") and "sample_c2" (campaign id 1) are appended to the missions list, with the drill mission
 // "sample_drill" and its team-fight parameters "configs/missions/scripted/sample_drill/3_fight/1.cfg".
 #include "Datagen.h"
@@ -40,13 +40,17 @@ constexpr float kCampaignBase = -100.0f;     // world units
 constexpr const char* kCampaignCheckpointScript = "checkpoint(\n"
                                                   "checkpointID = 1;\n"
                                                   ")\n\n";
-constexpr const char* kCampaignWinScript = "delay(\n"
-                                           "time = 8;\n"
+// Won once the enemy box is gone: a player who plays ends it in a bounded number of steps, whatever the speed
+// of the clock (a loaded machine runs few fixed steps a second, so a wait on the clock alone could take minutes).
+constexpr const char* kCampaignWinScript = "if_dead ~(\n"
+                                           "targets = enemy_001;\n"
+                                           "count = ALL;\n"
                                            ")\n\n"
                                            "end_mission(\n"
                                            "type = WIN;\n"
                                            "medal = 2;\n"
-                                           ")\n\n";
+                                           ")\n\n"
+                                           "endif\n\n";
 constexpr const char* kCampaignLoseScript = "if_dead ~(\n"
                                             "targets = player_001;\n"
                                             "count = ALL;\n"
