@@ -1,9 +1,10 @@
 // The sample campaign: map "maps/edt/sample_campaign.edt" on the sample match's hills, with the player's
 // tank, an enemy box, a box that stands only from checkpoint 1 on, and the triggers "t_intro" (a short opening
 // cinematic, skippable through "t_intro_skip"), "t_checkpoint" (stores checkpoint 1), "t_win" (wins with medal 2
-// once the enemy box is destroyed) and "t_lose" (loses when the player's tank is dead). Its missions "sample_c1" (campaign id 0, unlocks
-// "sample_c2") and "sample_c2" (campaign id 1) are appended to the missions list, with the drill mission
-// "sample_drill" and its team-fight parameters "configs/missions/scripted/sample_drill/3_fight/1.cfg".
+// once the enemy box is destroyed) and "t_lose" (loses when the player's tank is dead). Its missions "sample_c1"
+// (campaign id 0, unlocks "sample_c2") and "sample_c2" (campaign id 1) are appended to the missions list, with
+// the drill mission "sample_drill" and its team-fight parameters
+// "configs/missions/scripted/sample_drill/3_fight/1.cfg".
 #include "Datagen.h"
 
 #include "Game/Configs/GamePrototypes.h"
