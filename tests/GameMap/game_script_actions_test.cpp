@@ -651,6 +651,7 @@ TEST_F(GameScriptActionsTest, ACinematicWithoutATimerRunsUntilItsEnd)
     TriggerDef* start = AddTrigger("start", "cineCamStart(timer = 0)");
     TriggerDef* timed = AddTrigger("timed", "cineCamStart(timer = 1; interpolateAtEnd = false)");
     Resolve();
+    camera->SetViewDuration(3.0f); // left behind by an earlier cinematic
     start->Update();
     for (int i = 0; i < 24 * 5; ++i)
         camera->UpdateMatrices();

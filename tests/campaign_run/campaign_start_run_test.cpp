@@ -1,9 +1,11 @@
 // The running game under Xvfb started with KORVANE_START_MISSION=sample_c1: the campaign mission opens on its
 // cinematic, the skip key (B, through xdotool) hands the view back to the player's tank once the skip button may
 // show, the player (scripted here) destroys the enemy box, the mission is won and the campaign end frame shows.
-// Frames of the cinematic, of play after the skip and of the end frame go to build/test_screens. Runs alone on
-// the display: it drives the real keyboard.
+// Frames of the cinematic, of play after the skip and of the end frame go to build/test_screens. The drill
+// "sample_drill" starts the same way, as a scripted match with the player's tank. Runs alone on the display: it
+// drives the real keyboard.
 #include "Game/GameModes/GameModeCampaign.h"
+#include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/Screens/GameScreen.h"
 #include "Menus/MatchMenuFrames.h"
@@ -177,6 +179,55 @@ void CampaignRunSave(const std::filesystem::path& file, const std::vector<uint8_
               0);
     stbi_flip_vertically_on_write(0);
 }
+struct DrillStartRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    int kind = -1;
+    bool hasMission = false;
+    bool playerSpawned = false;
+    bool running = false;
+    std::string stopped;
+    bool captureWanted = false;
+    std::vector<uint8_t> rgba;
+};
+DrillStartRun g_drillStart;
+constexpr int kDrillStartFrames = 10; // frames of the drill before its frame is read back
+
+void DrillStartProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    DrillStartRun& r = g_drillStart;
+    ++r.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    auto* mode = dynamic_cast<GameModeScripted*>(GetCurrentGameMode());
+    if (GetCurrentScreen() == screen && screen->IsReady() && mode)
+    {
+        if (r.framesInMatch++ == 0)
+            r.kind = mode->GetMatchKind();
+        r.hasMission = mode->GetMission() != nullptr;
+        r.playerSpawned = mode->GetPlayerObject() != nullptr;
+        r.running = mode->GetMatchState() == MATCH_STATE_RUNNING;
+        if (r.framesInMatch == kDrillStartFrames)
+            r.captureWanted = true;
+    }
+    if (r.framesInMatch == 0 && r.passes >= kCampaignRunStartPasses)
+        r.stopped = "the drill did not start within " + std::to_string(kCampaignRunStartPasses) + " passes";
+    if (!r.rgba.empty() || !r.stopped.empty() || r.framesInMatch > kDrillStartFrames + 20)
+        RequestQuit(params);
+}
+
+void DrillStartCapture()
+{
+    DrillStartRun& r = g_drillStart;
+    if (!r.captureWanted || !r.rgba.empty())
+        return;
+    r.rgba.resize(size_t(kCampaignRunWidth) * kCampaignRunHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kCampaignRunWidth, kCampaignRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, r.rgba.data());
+}
 } // namespace
 
 TEST(CampaignStartRun, TheFirstMissionOpensOnItsCinematicIsSkippedAndWon)
@@ -211,4 +262,26 @@ TEST(CampaignStartRun, TheFirstMissionOpensOnItsCinematicIsSkippedAndWon)
     CampaignRunSave(screens / "campaign_end.png", r.endRgba);
     EXPECT_FALSE(r.cinematicRgba.empty());
     EXPECT_FALSE(r.endRgba.empty());
+}
+
+TEST(CampaignStartRun, TheDrillStartsFromTheMissionListTheSameWay)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    setenv("KORVANE_START_MISSION", "sample_drill", 1);
+    const GameRunResult run =
+        RunGameForTest("424267", kCampaignRunWidth, kCampaignRunHeight, &DrillStartProbe, &DrillStartCapture);
+    unsetenv("KORVANE_START_MISSION");
+    const DrillStartRun& r = g_drillStart;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(r.stopped, "") << "after " << r.passes << " passes";
+    EXPECT_EQ(r.kind, KELVO_KIND_SCRIPTED);
+    EXPECT_TRUE(r.hasMission) << "the list's script type is a mission kind";
+    EXPECT_TRUE(r.playerSpawned);
+    EXPECT_TRUE(r.running);
+    ASSERT_FALSE(r.rgba.empty());
+    const std::filesystem::path screens = run.buildDir / "test_screens";
+    std::filesystem::create_directories(screens);
+    CampaignRunSave(screens / "drill_start.png", r.rgba);
 }

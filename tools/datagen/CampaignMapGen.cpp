@@ -3,8 +3,8 @@
 // cinematic, skippable through "t_intro_skip"), "t_checkpoint" (stores checkpoint 1), "t_win" (wins with medal 2
 // once the enemy box is destroyed) and "t_lose" (loses when the player's tank is dead). Its missions "sample_c1"
 // (campaign id 0, unlocks "sample_c2") and "sample_c2" (campaign id 1) are appended to the missions list, with
-// the drill mission "sample_drill" and its team-fight parameters
-// "configs/missions/scripted/sample_drill/3_fight/1.cfg".
+// the drill mission "sample_drill" on its own map "maps/edt/sample_drill.edt" (the same ground and objects, no
+// triggers) and its team-fight parameters "configs/missions/scripted/sample_drill/3_fight/1.cfg".
 #include "Datagen.h"
 
 #include "Game/Configs/GamePrototypes.h"
@@ -78,7 +78,9 @@ constexpr const char* kCampaignIntroSkipScript = "cineCamEnd(\n"
                                                  "interpolate = false;\n"
                                                  ")\n\n";
 
-MapEditor* CampaignDefinitions()
+// The campaign map with its script; the drill's map is the same ground and objects without the campaign's
+// triggers, whose win and loss would end a drill on their own.
+MapEditor* CampaignDefinitions(bool withTriggers)
 {
     if (ScriptAction::GetPrototypeCount() == 0)
         RegisterGameScriptActions();
@@ -119,6 +121,8 @@ MapEditor* CampaignDefinitions()
                     {"t_lose", kCampaignLoseScript, true}};
     for (const auto& t : triggers)
     {
+        if (!withTriggers)
+            break;
         TriggerDef* trigger = new TriggerDef();
         trigger->SetName(t.name);
         trigger->SetScale(10.0f);
@@ -130,11 +134,11 @@ MapEditor* CampaignDefinitions()
     return registry;
 }
 
-bool WriteCampaignMap(const std::string& path)
+bool WriteCampaignMap(const std::string& path, const char* title, const char* navigation, bool withTriggers)
 {
     MapDocument document;
-    DatagenSampleTerrainMap(document, "Sample campaign", "sample_campaign.nav");
-    document.definitions = CampaignDefinitions();
+    DatagenSampleTerrainMap(document, title, navigation);
+    document.definitions = CampaignDefinitions(withTriggers);
     return DatagenWriteMapDocument(document, path);
 }
 
@@ -153,12 +157,13 @@ struct CampaignMissionRow
     int campaignId;
     bool locked;
     const char* unlocks;
+    const char* map;
 };
 
 const CampaignMissionRow kCampaignMissions[] = {
-    {"sample_c1", "CMP", -1, 0, false, "sample_c2"},
-    {"sample_c2", "CMP", -1, 1, true, nullptr},
-    {"sample_drill", "SCRIPT", 3, 2, false, nullptr},
+    {"sample_c1", "CMP", -1, 0, false, "sample_c2", "sample_campaign"},
+    {"sample_c2", "CMP", -1, 1, true, nullptr, "sample_campaign"},
+    {"sample_drill", "SCRIPT", 3, 2, false, nullptr, "sample_drill"},
 };
 
 bool WriteCampaignMissions(const DatagenContext& ctx)
@@ -182,7 +187,7 @@ bool WriteCampaignMissions(const DatagenContext& ctx)
         mission.spawnIndex = 0;
         mission.difficulty = 1.0f;
         mission.region = 1;
-        mission.edt = StrDup("sample_campaign");
+        mission.edt = StrDup(row.map);
         const std::string title = std::string(row.name) + "_title";
         const std::string briefing = std::string(row.name) + "_briefing";
         mission.strTitle = StrDup(title.c_str());
@@ -212,12 +217,17 @@ bool GenerateSampleCampaign(const DatagenContext& ctx)
 {
     SetDataRoot(ctx.buildDir.c_str());
     FileSystem::Reset();
-    bool ok = WriteCampaignMap(ctx.dataDir + "maps/edt/sample_campaign.edt");
+    bool ok = WriteCampaignMap(ctx.dataDir + "maps/edt/sample_campaign.edt", "Sample campaign", "sample_campaign.nav",
+                               true);
+    ResetModels();
+    FileSystem::Reset();
+    ok = ok && WriteCampaignMap(ctx.dataDir + "maps/edt/sample_drill.edt", "Sample drill", "sample_drill.nav", false);
     ResetModels();
     FileSystem::Reset();
     const std::string edt = ctx.dataDir + "maps/edt/";
-    ok = ok && DatagenCopyFile(edt + "sample_match.nav", edt + "sample_campaign.nav") &&
-         DatagenCopyFile(edt + "sample_match.rsm", edt + "sample_campaign.rsm");
+    for (const char* map : {"sample_campaign", "sample_drill"})
+        ok = ok && DatagenCopyFile(edt + "sample_match.nav", edt + map + ".nav") &&
+             DatagenCopyFile(edt + "sample_match.rsm", edt + map + ".rsm");
     ok = ok && WriteCampaignMissions(ctx);
     const std::string folder = ctx.dataDir + "localization/";
     const std::string ids = DatagenEncodeStrTable(

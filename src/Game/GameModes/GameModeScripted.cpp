@@ -113,7 +113,12 @@ void GameModeScripted::StoreDrillStatusAtLeast(int medal)
     if (ScriptedDrillSlot(m_drillSet, m_drillNumber) < 0)
         return;
     if (GetStoredDrillStatus() < medal)
+    {
         GetSettings().unlocks.SetDrillStatus(m_drillSet, m_drillNumber, medal);
+        // Saved at once: the win's status is stored after the match-over save, and a player who quits from the
+        // end frame would otherwise lose it.
+        GetSettings().Save();
+    }
 }
 
 // --- the mission ---------------------------------------------------------------------------------------------

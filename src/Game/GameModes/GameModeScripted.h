@@ -95,7 +95,8 @@ public:
     void OnMessage(Message* message) override;
 
 protected:
-    // Stores the medal when it is above the stored status (nothing for a key outside the table).
+    // Stores the medal and saves the settings when it is above the stored status (nothing for a key outside the
+    // table).
     void StoreDrillStatusAtLeast(int medal);
 
     GMScript* m_mission = nullptr; // owned

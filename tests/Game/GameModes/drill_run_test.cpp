@@ -1,4 +1,4 @@
-// The generated drill "sample_drill" played headless on its map with a mission of the test's own: the mission
+// The generated drill "sample_drill" played headless on its own map with a mission of the test's own: the mission
 // reads its parameters from the drill's file, the player's tank starts at the mission's point, a won mission
 // ends the match and stores the drill's status in the saved settings; a missing parameters file shows the
 // "Alert" text in the log. Needs the build folder's data.
@@ -174,12 +174,13 @@ TEST_F(DrillRun, TheDrillStartsFromItsFileAndAWinIsStored)
     EXPECT_EQ(mode->probe->mapInfo->vectors.Length(), 3);
     GameObject* player = mode->GetPlayerObject();
     ASSERT_NE(player, nullptr);
-    EXPECT_NEAR(player->GetPosition().x, -40.0f, 1.0f);
-    EXPECT_NEAR(player->GetPosition().z, 20.0f, 1.0f);
+    // Within the tank's own length of the point (its body's origin is not the definition's).
+    EXPECT_NEAR(player->GetPosition().x, -40.0f, 3.0f);
+    EXPECT_NEAR(player->GetPosition().z, 20.0f, 3.0f);
     EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_RUNNING);
     for (int i = 0; i < 24; ++i)
         Step();
-    EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_RUNNING);
+    EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_RUNNING) << "nothing on the drill's map ends it on its own";
     EXPECT_EQ(mode->GetStoredDrillStatus(), 0);
 
     mode->probe->win = true;

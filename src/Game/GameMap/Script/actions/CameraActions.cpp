@@ -85,8 +85,8 @@ ActionResult SACineCamStart::Execute(TriggerDef*)
         GameAction zoom(camera_actions::kZoomAction, GameActionState::Begin);
         camera->OnControl(zoom);
     }
-    if (timer != 0.0f)
-        camera->SetViewDuration(timer);
+    // Always set: a timer of 0 runs until cineCamEnd even after a timed cinematic left its duration behind.
+    camera->SetViewDuration(timer);
     camera->StartCinematic(interpolate, interpolateAtEnd);
     mode->SetCinematicSkip(skipTrigger ? skipTrigger->AsTriggerDef() : nullptr, m_skipTimer);
     return ActionResult::CONTINUE;
