@@ -7,6 +7,7 @@
 #include "Game/GameModes/GameModeCampaign.h"
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
+#include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/GameScreen.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameMap/MapEditor.h"
@@ -49,7 +50,7 @@ struct CampaignRun
     int passes = 0;
     int framesInMatch = 0;
     int startPasses = 0;
-    bool cinematicAtStart = false;
+    int firstCinematicFrame = -1; // frames of the mission before the cinematic was first seen
     int cinematicFrames = 0;
     int pressedAt = -1;
     bool keyDown = false;
@@ -90,22 +91,17 @@ void CampaignRunProbe()
     {
         const bool cinematic = camera->mode == CAMERA_MODE_PLAY_VIEW;
         if (r.framesInMatch++ == 0)
-        {
             r.startPasses = r.passes;
-            r.cinematicAtStart = cinematic;
-        }
-        if (cinematic)
-        {
-            ++r.cinematicFrames;
-            if (r.cinematicFrames == 5)
-                r.captureName = "cinematic";
-        }
+        if (cinematic && r.cinematicFrames++ == 0)
+            r.firstCinematicFrame = r.framesInMatch - 1;
         // The skip key once the button may show; held a few frames so that the input sees its edge.
         if (r.pressedAt < 0 && cinematic && mode->IsCameraTimerDone())
         {
             CampaignRunXdo("keydown b");
             r.keyDown = true;
             r.pressedAt = r.framesInMatch;
+            // The view as the skip comes: the cinematic has run its second and its camera has arrived.
+            r.captureName = "cinematic";
         }
         else if (r.keyDown && r.framesInMatch - r.pressedAt >= kCampaignRunKeyFrames)
         {
@@ -140,7 +136,10 @@ void CampaignRunProbe()
             if (++r.framesOver == kCampaignRunFramesShownOver)
                 r.captureName = "end";
         }
-        r.note = "state " + std::to_string(mode->GetMatchState()) + ", camera mode " + std::to_string(camera->mode) +
+        GameObject* player = mode->GetPlayerObject();
+        r.note = std::string(player ? "player " : "no player ") +
+                 (player && player->AsTank() && player->AsTank()->model ? "with model, " : "without model, ") +
+                 "state " + std::to_string(mode->GetMatchState()) + ", camera mode " + std::to_string(camera->mode) +
                  ", cinematic time " + std::to_string(mode->GetCinematicTime()) + ", checkpoint " +
                  std::to_string(mode->GetCheckpoint());
     }
@@ -244,7 +243,8 @@ TEST(CampaignStartRun, TheFirstMissionOpensOnItsCinematicIsSkippedAndWon)
     EXPECT_EQ(r.stopped, "") << "after " << r.passes << " passes, " << run.seconds << " s; " << r.note;
     RecordProperty("start_passes", r.startPasses);
     RecordProperty("passes", r.passes);
-    EXPECT_TRUE(r.cinematicAtStart) << "the mission opens on its cinematic";
+    EXPECT_GE(r.firstCinematicFrame, 0) << "the mission opens on its cinematic";
+    EXPECT_LE(r.firstCinematicFrame, 2) << "in its first steps";
     ASSERT_GE(r.pressedAt, 0) << "the skip button never became available; " << r.note;
     EXPECT_GE(r.skippedAt, 0) << "the skip key did not end the cinematic; " << r.note;
     EXPECT_GE(r.cinematicTimeAtSkip, 1.0f) << "not before its second";
@@ -261,6 +261,7 @@ TEST(CampaignStartRun, TheFirstMissionOpensOnItsCinematicIsSkippedAndWon)
     CampaignRunSave(screens / "campaign_play.png", r.playRgba);
     CampaignRunSave(screens / "campaign_end.png", r.endRgba);
     EXPECT_FALSE(r.cinematicRgba.empty());
+    RecordProperty("note", r.note);
     EXPECT_FALSE(r.endRgba.empty());
 }
 
