@@ -49,4 +49,8 @@ foreach(dir ${KV_TEST_DIRS})
   if(area STREQUAL "kill_run")
     set_tests_properties(${area} PROPERTIES TIMEOUT 1500)
   endif()
+  # The campaign runs play a mission from its cinematic to its end frame, then start the drill.
+  if(area STREQUAL "campaign_run")
+    set_tests_properties(${area} PROPERTIES TIMEOUT 1500)
+  endif()
 endforeach()
