@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,21 @@ WeaponParams* StackCfg::BuildSecondaryWeaponParams()
     return BuildWeaponParams(m_secondaryWeaponParams, GetSecondaryWeaponCard(), false);
 }
 
+float MineThrowValue(const CardCfg* weaponCard, const CardCfg* projectileCard)
+{
+    // Only the two cards that make the shot carry it: every other card's neutral value would add up to a
+    // throw. A value below 0 (or not a number) counts as 0, a dropped mine.
+    float value = 0.0f;
+    for (const CardCfg* card : {weaponCard, projectileCard})
+        if (card && card->enabled && card->cardData)
+        {
+            CardDataParams block;
+            card->ComputeParams(block);
+            value += block.values[CARD_PARAM_LAUNCH_SPEED];
+        }
+    return value > 0.0f ? value : 0.0f;
+}
+
 void StackCfg::BuildProjectileParams(CardCfg* weaponCard, CardCfg* projectileCard, ProjectileParams* target)
 {
     if (!target)
@@ -410,6 +426,7 @@ void StackCfg::BuildProjectileParams(CardCfg* weaponCard, CardCfg* projectileCar
     if (projectileCard)
         list.Add(projectileCard);
     SumCardParams(list, *target);
+    target->throwValue = MineThrowValue(weaponCard, projectileCard);
 
     char name[600];
     const char* weaponName = target->weapon && target->weapon->GetName() ? target->weapon->GetName() : "";
