@@ -32,7 +32,8 @@ struct ComponentSpec
 };
 
 // The cards whose parts need the assembled model's named nodes: the tracks' wheels, the launcher's rockets
-// ("rocket_00" ...), the mine layer's "mine" with its lamp and spike.
+// ("rocket_00" ...), the mine layer's "mine" with its lamp and spike, the mortar's base, pivot, shock and barrel
+// (without them the part has no mesh to collide with).
 const char* SampleAssembledModel(int type)
 {
     switch (type)
@@ -40,6 +41,7 @@ const char* SampleAssembledModel(int type)
     case TRACK_TRACKS: return "data/models/tanks/sample/asm_tracks.POD";
     case TRACK_SKIRT: return "data/models/tanks/sample/asm_tracks_skirt.POD";
     case PRIWPN_ROCKET: return "data/models/tanks/sample/asm_rocket.POD";
+    case SECWPN_MORTAR: return "data/models/tanks/sample/asm_mgun.POD";
     case SECWPN_MINES_T: return "data/models/tanks/sample/asm_mine.POD";
     default: return nullptr;
     }
@@ -343,6 +345,8 @@ constexpr float kMineThrowerThrow = 0.5f;
 // longer it lasts: the cannon cards carry 1 (a half-second rock), a rocket pod none, every other card 0 so
 // that the build's sum is its gun's.
 constexpr float kCannonRecoil = 1.0f;
+constexpr int kWeaponRecoilParam = 75; // "weaponRecoil"
+constexpr int kLaunchSpeedParam = 76;  // "launchSpeed"
 
 void SetThrowAndRecoil(CardDataCfg& card, int type, int subtype, const char* name, const char* ops)
 {
@@ -350,9 +354,9 @@ void SetThrowAndRecoil(CardDataCfg& card, int type, int subtype, const char* nam
     if (ops && strstr(ops, "*="))
         return;
     const float value = strcmp(name, kMineThrowerCard) == 0 ? kMineThrowerThrow : 0.0f;
-    card.level1.values[CARD_PARAM_LAUNCH_SPEED] = card.level100.values[CARD_PARAM_LAUNCH_SPEED] = value;
+    card.level1.values[kLaunchSpeedParam] = card.level100.values[kLaunchSpeedParam] = value;
     const float recoil = type == CARD_GUN && subtype == WPN_PROJECTILE ? kCannonRecoil : 0.0f;
-    card.level1.values[CARD_PARAM_WEAPON_RECOIL] = card.level100.values[CARD_PARAM_WEAPON_RECOIL] = recoil;
+    card.level1.values[kWeaponRecoilParam] = card.level100.values[kWeaponRecoilParam] = recoil;
 }
 
 void SetShellAndCannonNumbers(CardDataCfg& card, int type, int subtype, const char* name)

@@ -68,8 +68,6 @@ enum ECardParam
     CARD_PARAM_CARD_PRICE = 69,
     CARD_PARAM_INSTALL_COST = 70,
     CARD_PARAM_REMOVE_COST = 71,
-    CARD_PARAM_WEAPON_RECOIL = 75, // weaponRecoil
-    CARD_PARAM_LAUNCH_SPEED = 76, // launchSpeed: a mine's throw value
 };
 
 enum ECardOp

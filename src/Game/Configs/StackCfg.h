@@ -71,8 +71,6 @@ CardCfg* CreateCardByName(const char* name, int level, int quality);
 // (prices rounded up), then the definitions' combination rules. At most STACK_SUM_MAX_CARDS cards take part;
 // a longer list is reported and cut.
 void SumCardParams(const Array<CardCfg*>& cards, CardDataParams& target);
-// A mine's throw value: the "launchSpeed" of its layer's card and its ammunition card together, at least 0.
-float MineThrowValue(const CardCfg* weaponCard, const CardCfg* projectileCard);
 
 class StackCfg : public Serializable
 {

@@ -2,7 +2,6 @@
 // rocking of the hull, the shot dust, the fire of a fire critical and the death explosion.
 #include "Game/GameObjects/TankObject.h"
 
-#include "Game/Configs/CardDataParams.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/Configs/WeaponParams.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
@@ -30,7 +29,7 @@ constexpr float kSoundRangeSq = 100.0f * 100.0f; // square metres: beyond, the e
 constexpr float kTracksVolume = 0.3f;
 constexpr float kTracksFullSpeed = 5.0f;         // m/s
 constexpr int kMachineGunShotsPerRock = 5;       // a machine gun rocks the hull one shot in five
-constexpr int kRecoilParam = CARD_PARAM_WEAPON_RECOIL; // of the weapon's card parameters
+constexpr int kRecoilParam = 75;                 // weaponRecoil of the weapon's card parameters
 constexpr float kRecoilShare = 0.5f;
 constexpr float kPi = 3.14159265358979f;
 // Water: the wake runs above this speed (m/s) below this height (m); entering water above 3 m/s splashes.

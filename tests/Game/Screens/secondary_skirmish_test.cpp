@@ -216,7 +216,7 @@ TEST_F(SecondarySkirmish, AMortarSalvoOnAStandingEnemyDamagesItThroughTheImpactS
     const Vector3 gun = mortar->GetWorldMatrix().GetTranslation();
     EXPECT_NEAR(Flat(mortar->aimPoint - gun).Length(), kMortarStartRange, 0.5f);
 
-    // The nearest enemy is moved onto the aim point and left standing there.
+    // An enemy is moved onto the aim point and left standing there.
     TankObject* enemy = Enemies().front();
     PlaceTank(enemy, mortar->aimPoint, mortar->bearing);
     Steps(24);
@@ -332,6 +332,7 @@ TEST_F(SecondarySkirmish, AnEnemyDrivingAtADroppedMineSetsItOffAndTakesTheExplos
     for (; steps < 24 * 20 && GetLiveProjectiles().Contains(mine); ++steps)
         Step();
     EXPECT_FALSE(GetLiveProjectiles().Contains(mine)) << "the enemy set the mine off";
+    EXPECT_LT(Flat(enemy->GetPosition() - at).Length(), 15.0f) << "it drove up to the mine";
     EXPECT_EQ(hits.CountBy(layer), 1);
     EXPECT_LT(enemy->GetLife(), lifeBefore) << "the enemy took the explosion";
 }
