@@ -326,10 +326,8 @@ bool GameModeTutorial::OnControl(GameAction& action)
     const bool released = action.state == GameActionState::End;
     if (action.id == CAMPAIGN_ACTION_SKIP_CINEMATIC)
         return GameModeCampaign::OnControl(action);
-    if (released && action.id == TUTORIAL_ACTION_FIRE && !m_fireUnlocked)
-        return false;
-    if (released && action.id == TUTORIAL_ACTION_MORTAR && !m_mortarUnlocked)
-        return false;
+    // The open tip comes first: with the locks first, the fire key could never close a tip shown while fire
+    // is still locked (the controls tip and the penetration tip are).
     if (m_tipOpen)
     {
         if (action.id == TUTORIAL_ACTION_FIRE && released)
@@ -340,6 +338,10 @@ bool GameModeTutorial::OnControl(GameAction& action)
             return true;
         }
     }
+    if (released && action.id == TUTORIAL_ACTION_FIRE && !m_fireUnlocked)
+        return false;
+    if (released && action.id == TUTORIAL_ACTION_MORTAR && !m_mortarUnlocked)
+        return false;
     if (action.id == TUTORIAL_ACTION_NEXT_AMMO && m_phase < 4)
     {
         action.handled = true;

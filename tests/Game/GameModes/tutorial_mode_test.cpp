@@ -177,6 +177,7 @@ TEST_F(TutorialRun, BothSidesStartWhereAndAsTheTutorialPutsThem)
         ASSERT_NE(ally, nullptr) << i;
         EXPECT_TRUE(ally->IsInvulnerable()) << i;
         EXPECT_TRUE(ally->IsEnabledAndAlive()) << i;
+        EXPECT_GT(ally->GetLife(), 0.0f) << i;
     }
     EXPECT_TRUE(mode->GetPlayerTank()->mortarLocked);
     EXPECT_TRUE(mode->IsFireLocked());
@@ -198,6 +199,7 @@ TEST_F(TutorialRun, BothSidesStartWhereAndAsTheTutorialPutsThem)
     {
         TankObject* enemy = mode->GetEnemy(c.enemy);
         ASSERT_NE(enemy, nullptr) << c.enemy;
+        ASSERT_GT(enemy->GetMaxLife(), 100.0f) << c.enemy;
         EXPECT_EQ(enemy->IsEnabled(), c.start == ACTIVE) << c.enemy;
         EXPECT_EQ(IsActive(enemy), c.start != DISABLED) << c.enemy;
         const float expected = c.life == -1.0f ? enemy->GetMaxLife() * 0.5f
@@ -305,6 +307,7 @@ TEST_F(TutorialRun, PhasesStandStillWhileATipIsOpen)
     Send(mode, TUTORIAL_ACTION_FIRE, GameActionState::End);
     for (int i = 0; i < 48; ++i)
         Step();
+    EXPECT_NE(mode->GetMatchState(), MATCH_STATE_OVER) << (mode->GetResultInfo() ? mode->GetResultInfo()->kind : -1);
     EXPECT_GT(mode->GetPhaseTimer(), timer + 1.5f);
     EXPECT_EQ(mode->GetStep(), 2) << "the first driving message once the tip is closed";
 }
@@ -329,8 +332,12 @@ TEST_F(TutorialRun, LeavingMortarModeBeforeTheHitReturnsToTheMortarPosition)
 TEST_F(TutorialRun, AMissingStringShowsDummy)
 {
     ASSERT_TRUE(Load());
+    StrMgr::Reset();
+    StrMgr::SetLanguage(LANG_EN);
+    StrMgr::GetStringsTable();
     ASSERT_GT(StrMgr::GetTextCount(), 1447);
     EXPECT_NE(std::u16string(GameModeTutorial::TutorialText(1393)), u"DUMMY");
     EXPECT_EQ(std::u16string(GameModeTutorial::TutorialText(StrMgr::GetTextCount())), u"DUMMY");
     EXPECT_EQ(std::u16string(GameModeTutorial::TutorialText(-1)), u"DUMMY");
+    StrMgr::Reset();
 }
