@@ -8,17 +8,22 @@
 #include "Game/GameHUD/HudTutorialTips.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/GameModes/GameModeTutorial.h"
+#include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/TutorialTipCatalog.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/BaseDef.h"
 #include "SDK/GameMap/Script/ScriptAction.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/ObjectLinker.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/Menus/OverlayFrames.h"
@@ -32,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -340,4 +346,173 @@ TEST_F(TutorialRun, AMissingStringShowsDummy)
     EXPECT_EQ(std::u16string(GameModeTutorial::TutorialText(StrMgr::GetTextCount())), u"DUMMY");
     EXPECT_EQ(std::u16string(GameModeTutorial::TutorialText(-1)), u"DUMMY");
     StrMgr::Reset();
+}
+
+namespace
+{
+// The scripted player of the walkthrough: it closes tips with the fire key, drives to the way points with the
+// tank's own drive inputs, aims (the sight's target, the mortar's marker), fires, switches to the mortar and
+// back, zooms and lets the script hand it ally 3. A target it has fired at is taken as hit and destroyed: the
+// walkthrough checks the script's road, not the ballistics.
+class TutorialWalker
+{
+public:
+    explicit TutorialWalker(GameModeTutorial* tutorial) : mode(tutorial) {}
+
+    void Act(float now)
+    {
+        TankObject* tank = mode->GetPlayerTank();
+        if (!tank)
+            return;
+        if (mode->IsTipOpen())
+        {
+            if (tipSince < 0.0f)
+                tipSince = now;
+            if (now - tipSince > 1.5f)
+            {
+                Fire();
+                tipSince = -1.0f;
+            }
+            return;
+        }
+        tipSince = -1.0f;
+        const int phase = mode->GetPhase(), step = mode->GetStep();
+        Stop(tank);
+        switch (phase)
+        {
+        case 2:
+            if (step == 0)
+                DriveTo(tank, "player_init1");
+            if (step == 2)
+                if (TankHUD* hud = mode->GetTankHud())
+                    hud->tankCrosshair->target = mode->GetEnemy(0);
+            break;
+        case 3:
+            if (step >= 1 && !mode->IsFireLocked() && Alive(0))
+                FireAt(0);
+            if (step == 3)
+                DriveTo(tank, "mortar_pos");
+            break;
+        case 4:
+            if (step == 1 && !tank->IsMortarMode())
+                tank->SetMortarMode(true);
+            if (step == 2 && tank->mortarGun)
+                static_cast<MortarGun*>(tank->mortarGun)->targetPoint = mode->GetEnemy(4)->GetPosition();
+            if (step == 3 && Alive(4))
+                FireAt(4);
+            if (step >= 3 && !Alive(4) && tank->IsMortarMode())
+                tank->SetMortarMode(false);
+            break;
+        case 5:
+            if (step == 3)
+                DriveTo(tank, "kill_enemies");
+            if (step >= 3)
+                for (int n : {5, 6})
+                    if (Alive(n) && Distance(tank, mode->GetEnemy(n)->GetPosition()) < 80.0f)
+                        FireAt(n);
+            break;
+        case 6:
+            if (step == 2)
+                mode->GetCamera()->specialView = true;
+            if (step == 3)
+            {
+                mode->GetCamera()->specialView = false;
+                for (int n : {1, 2, 3})
+                    if (Alive(n))
+                        FireAt(n);
+            }
+            break;
+        case 8:
+            // The attackers keep hitting the player's tank: the damage indicator shows where from.
+            if (step == 2)
+                if (TankHUD* hud = mode->GetTankHud(); hud && mode->GetEnemy(7) && mode->GetEnemy(7)->mainGun)
+                {
+                    hud->SetOwner(tank);
+                    hud->OnDamageIndicator(mode->GetEnemy(7)->mainGun);
+                }
+            if (step == 3)
+                for (int n : {7, 8, 9, 10})
+                    if (Alive(n))
+                        FireAt(n);
+            if (step == 4 && Alive(11))
+                FireAt(11);
+            break;
+        default: break;
+        }
+    }
+
+private:
+    bool Alive(int n) const { return mode->GetEnemy(n) && mode->GetEnemy(n)->GetState() == GAMEOBJECT_ALIVE; }
+    static float Distance(TankObject* tank, const Vector3& point)
+    {
+        return Vector3::DistanceXZ(tank->GetPosition(), point);
+    }
+    void Fire()
+    {
+        GameAction press(static_cast<GameActionId>(TUTORIAL_ACTION_FIRE), GameActionState::Begin);
+        mode->OnControl(press);
+        GameAction release(static_cast<GameActionId>(TUTORIAL_ACTION_FIRE), GameActionState::End);
+        mode->OnControl(release);
+    }
+    void FireAt(int n)
+    {
+        Fire();
+        if (TankObject* tank = mode->GetPlayerTank())
+            mode->OnTutorialEvent(tank, 0);
+        mode->GetEnemy(n)->SetLife(0.0f);
+    }
+    static void Stop(TankObject* tank) { tank->steerInput = tank->throttleInput = 0.0f; }
+    // The headless match steps no tank bodies, so the walker moves its tank along the ground plane at driving
+    // speed with its inputs set as a driver's would be.
+    void DriveTo(TankObject* tank, const char* point)
+    {
+        BaseDef* def = mode->GetMapEditor()->FindDef(point);
+        if (!def)
+            return;
+        Vector3 to = def->GetPosition() - tank->GetPosition();
+        to.y = 0.0f;
+        const float distance = to.Length();
+        if (distance < 1.0f)
+            return;
+        tank->throttleInput = 1.0f;
+        const float stepLength = std::min(distance, kWalkerSpeed * FrameTime);
+        tank->SetPosition(tank->GetPosition() + to * (stepLength / distance));
+    }
+    static constexpr float kWalkerSpeed = 8.0f; // metres per second
+
+    GameModeTutorial* mode;
+    float tipSince = -1.0f;
+};
+} // namespace
+
+TEST_F(TutorialRun, AScriptedPlayerWalksThroughEveryPhase)
+{
+    ASSERT_TRUE(Load());
+    mode->SetPhaseLog(true);
+    TutorialWalker walker(mode);
+    std::vector<std::pair<int, float>> phases = {{0, 0.0f}};
+    float now = 0.0f;
+    const float limit = 900.0f; // simulated seconds
+    while (mode->GetMatchState() != MATCH_STATE_OVER && now < limit)
+    {
+        walker.Act(now);
+        Step();
+        now += FrameTime;
+        if (mode->GetPhase() != phases.back().first)
+            phases.push_back({mode->GetPhase(), now});
+    }
+    std::string road;
+    for (const auto& p : phases)
+        road += std::to_string(p.first) + "@" + std::to_string(int(p.second)) + " ";
+    std::vector<int> order;
+    for (const auto& p : phases)
+        order.push_back(p.first);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8, 7})) << road;
+    ASSERT_NE(mode->GetResultInfo(), nullptr) << road;
+    EXPECT_EQ(mode->GetResultInfo()->kind, KELVO_RESULT_WON) << road;
+    EXPECT_EQ(mode->GetResultInfo()->valueA, 3);
+    EXPECT_GE(GetSettings().unlocks.missionUnlocks[campaignId], 4);
+    EXPECT_NE(std::find(mode->events.begin(), mode->events.end(), 23), mode->events.end());
+    EXPECT_FLOAT_EQ(mode->GetTimeMultiplier(), 1.0f);
+    std::printf("tutorial walkthrough: %s\n", road.c_str());
 }
