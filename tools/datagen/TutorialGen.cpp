@@ -102,7 +102,8 @@ bool ReadText(const std::string& path, std::string& out)
     return !out.empty();
 }
 
-// The sample card's record with its own name and id; a weight of 0 keeps generated builds as they were. A card
+// The sample card's record with its own name and id; not usable and of weight 0, so generated builds stay as
+// they were. A card
 // that scales the build's values ("*=") scales life by 1: the sample upgrades carry 0 there, which would leave
 // a tutorial tank with no life at all.
 std::string CopyCardText(const std::string& sample, const char* name, int id)
@@ -123,6 +124,8 @@ std::string CopyCardText(const std::string& sample, const char* name, int id)
             line = indent + "id " + std::to_string(id);
         else if (body.rfind("prob ", 0) == 0)
             line = indent + "prob 0.00000";
+        else if (body.rfind("usable ", 0) == 0)
+            line = indent + "usable 0";
         else if (scales && body.rfind("life_hp_", 0) == 0)
             line = indent + body.substr(0, body.find(' ')) + " 1.00000";
         out += line + "\n";
