@@ -148,8 +148,9 @@ void TutorialRunSave(const std::filesystem::path& path, const std::vector<uint8_
 }
 } // namespace
 
-// Not yet in the run: under Xvfb the game loads the tutorial and then does not reach the probe's first frame
-// within the time limit; to be looked into before it joins the suite.
+// Not yet in the run: under Xvfb on a loaded machine the software renderer drew the tutorial's first frames
+// too slowly (the water pass) for the run to reach its tip within five minutes; it joins the suite once it runs
+// in a bounded time.
 TEST(TutorialRun, DISABLED_TheControlsTipClosesOnFireAndThePlayerDrives)
 {
     std::string why;
