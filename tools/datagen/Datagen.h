@@ -32,6 +32,8 @@ bool DatagenWriteText(const std::string& path, const std::string& text);
 std::vector<uint8_t> DatagenHalveRgba(const std::vector<uint8_t>& rgba, int w, int h, int* outW, int* outH);
 // One ".str" string table image of the strings, width bytes per character (1 keeps the low byte).
 std::string DatagenEncodeStrTable(const std::vector<std::u16string>& strings, int width);
+// Writes the tutorial's texts into the main table's English and French texts (TutorialGen.cpp).
+void DatagenTutorialTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 
 class MapDocument;
 // A map on the sample match's terrain "sample" (the hills, 2 km across, base -100 m) with its sky, ambience and

@@ -161,6 +161,7 @@ bool GenerateStringTables(const DatagenContext& ctx)
         en[known.index] = known.en;
         fr[known.index] = known.fr;
     }
+    DatagenTutorialTexts(en, fr);
     const std::string folder = ctx.dataDir + "localization/";
     const std::string idFile = StrGenEncode(ids, 1);
     const std::string enFile = StrGenEncode(en, 2);

@@ -38,7 +38,8 @@ void StackGen::AddAllCards(int minLevel, int maxLevel, int minQuality, int maxQu
     for (int i = 0; i < mgr.GetCount(); ++i)
     {
         CardDataCfg* data = mgr.At(i);
-        if (!data)
+        // A card kept out of play (the tutorial's fixed builds) is never drawn for a generated build.
+        if (!data || data->usable == 0)
             continue;
         CardCfg* card = new CardCfg();
         card->cardId = data->id;

@@ -78,6 +78,7 @@ TankHUD::TankHUD()
     tankCrosshair->SetName("cross1");
     SetHudKeepOnScreenExempt(tank_hud_detail::IsMinimap);
     damageIndicator = new HudDamageIndicator(this);
+    controls = new TankHudControls(this);
 }
 
 TankHUD::~TankHUD()
@@ -88,6 +89,8 @@ TankHUD::~TankHUD()
     tankCrosshair = nullptr;
     delete damageIndicator;
     damageIndicator = nullptr;
+    delete controls;
+    controls = nullptr;
 }
 
 void TankHUD::ForwardToEntityScreen(GameObject* object)

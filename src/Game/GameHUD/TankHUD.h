@@ -6,6 +6,7 @@
 // "right_bottom" (frame 3: "save"), then the crosshair "cross1", the sprite drawer and the on-screen marker
 // viewer "hudEntities" under the root. The chat keyboard (HudKeyboard) lives beside the tree: while it is
 // open the player types a chat message, typed characters go to it and the game's dispatcher posts nothing.
+#include "Game/GameHUD/HudControlWidgets.h"
 #include "Game/GameHUD/HudCrosshairTank.h"
 #include "Game/GameHUD/HudDamageIndicator.h"
 #include "Game/GameHUD/TankStatusHudDial.h"
@@ -105,6 +106,7 @@ public:
     HudButton* chatButton = nullptr;           // "chat0", posts the chat action; hidden until a guest's match
     HUDSkullScore* skullScore = nullptr;       // "skullScore", the player's kills
     TankStatusHudDial statusDial;              // the followed tank's system icons
+    TankHudControls* controls = nullptr;       // fire, zoom, mortar, mine buttons and the ammunition selector
     HudDamageIndicator* damageIndicator = nullptr; // arrows toward the owner's attackers, owned
     HudWeaponNotice hitIndicator;              // the owner was hit (with or without damage)
     HudWeaponNotice hitMarker;                 // the owner's shot hit something

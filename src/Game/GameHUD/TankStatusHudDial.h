@@ -17,6 +17,7 @@ public:
     void EndPartDamage(int icon) { Set(icon, STATE_NORMAL); }
     // STATE_NORMAL for an icon outside 0..8.
     int GetIconState(int icon) const { return icon >= 0 && icon < ICON_COUNT ? states[icon] : STATE_NORMAL; }
+    bool shown = true; // a mode may hide the whole dial
     void ResetIcons()
     {
         for (int& s : states)

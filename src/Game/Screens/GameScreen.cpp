@@ -11,6 +11,7 @@
 #include "Game/GameModes/GameModeKOH.h"
 #include "Game/GameModes/GameModeTDM.h"
 #include "Game/GameModes/GameModeTeamLMS.h"
+#include "Game/GameModes/GameModeTutorial.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -46,6 +47,7 @@ GameMode* NewGameMode(int kind)
     case GAME_KIND_KELVO: return new GameModeKelvo();
     case KELVO_KIND_CAMPAIGN: return new GameModeCampaign();
     case KELVO_KIND_SCRIPTED: return new GameModeScripted();
+    case KELVO_KIND_TUTORIAL: return new GameModeTutorial();
     case CUSTOM_KIND_FFA: return new GameModeFFA();
     case CUSTOM_KIND_FREE: return new GameModeFree();
     case CUSTOM_KIND_LMS: return new GameModeLMS();

@@ -358,6 +358,8 @@ public:
     // Only the campaign answers true: tank definitions take the player's build at the match start only there,
     // and trains spare what they run into.
     virtual bool IsCampaign() const { return false; }
+    // An object reports a moment the tutorial waits for (the player's tank fired); other modes ignore it.
+    virtual void OnTutorialEvent(GameObject* /*object*/, int /*value*/) {}
     // Whether the mode lets gameplay own the pointer outside the game screen (the hangar does).
     virtual bool AllowsGameInputOffGameScreen() { return false; }
 

@@ -195,7 +195,7 @@ TEST_F(GeneratedConfigs, MissionsOfEveryKindLoadWithTheirParameters)
         std::vector<std::string> names;
     };
     const Kind kinds[] = {{2, {"cmp_escort", "cmp_defend", "cmp_script_convoy", "sample_c1", "sample_c2"}},
-                          {15, {"tut_basics"}},
+                          {15, {"tut_basics", "tutorial"}},
                           {8, {"sample_match", "fre_hills"}},
                           {11, {"cmp_script_convoy", "script_race", "sample_drill"}}};
     for (const Kind& k : kinds)

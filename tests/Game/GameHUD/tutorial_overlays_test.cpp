@@ -1,0 +1,87 @@
+// The tutorial's overlays without a match: the highlight's hole and its glide, the tip catalogue's entries and
+// what showing a tip does to them.
+#include "Game/GameHUD/HudHighlight.h"
+#include "Game/GameHUD/HudTutorialTips.h"
+#include "Game/Screens/TutorialTipCatalog.h"
+#include "SDK/GameGeneric/Game.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class TutorialOverlays : public ::testing::Test
+{
+protected:
+    void SetUp() override { FrameTime = 0.1f; }
+    void TearDown() override
+    {
+        DestroyTutorialTipCatalog();
+        DestroyHudTutorialTips();
+    }
+};
+} // namespace
+
+TEST_F(TutorialOverlays, TheHighlightGlidesToItsHoleAndRoundsItsCorners)
+{
+    HudHighlight highlight;
+    highlight.MoveTo(100.0f, 50.0f, 40.0f, 20.0f, 960.0f, 640.0f);
+    EXPECT_TRUE(highlight.IsMoving());
+    highlight.Update(false);
+    highlight.Update(false);
+    highlight.Update(false);
+    // Half way after 0.3 of the 0.6 s glide.
+    EXPECT_NEAR(highlight.centre.x, 50.0f, 1e-3f);
+    EXPECT_NEAR(highlight.size.x, 20.0f, 1e-3f);
+    // A move during a move starts from where the hole stands.
+    highlight.MoveTo(200.0f, 50.0f, 40.0f, 20.0f, 960.0f, 640.0f);
+    EXPECT_NEAR(highlight.fromCentre.x, 50.0f, 1e-3f);
+    highlight.Complete();
+    EXPECT_FALSE(highlight.IsMoving());
+    EXPECT_FLOAT_EQ(highlight.centre.x, 200.0f);
+    // Corner radius 10 (half the height): columns band, corner, straight edge, corner, band.
+    const float columns[6] = {200.0f - 10 - 10 - 960, 190.0f - 10, 190.0f, 210.0f, 220.0f, 220.0f + 960};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_FLOAT_EQ(highlight.vertices[c].x, columns[c]) << c;
+    EXPECT_FLOAT_EQ(highlight.vertices[2 * 6].y, 50.0f) << "a hole as high as its corners has no straight side";
+    EXPECT_EQ(highlight.indices[0], 0);
+    EXPECT_EQ(highlight.indices[2], 7);
+    EXPECT_EQ(highlight.indices[HudHighlight::INDEX_COUNT - 1], 4 * 6 + 4 + 7);
+}
+
+TEST_F(TutorialOverlays, TheCatalogueBuildsOnceAndForgetsShownTips)
+{
+    TutorialTipCatalog* catalog = GetTutorialTipCatalog();
+    catalog->Build();
+    catalog->Build();
+    ASSERT_EQ(catalog->GetEntries().Length(), TutorialTipCatalog::ENTRY_COUNT);
+    const struct
+    {
+        int id, textId, part;
+        const char* image;
+    } tutorialTips[] = {{25, 26, 1, "penetration_angle_weaponspread.tga"},
+                        {29, 30, 1, "penetration_projectiles.tga"},
+                        {31, 32, 2, "penetration_projectiles.tga"},
+                        {35, 36, 2, "stats_detection.tga"}};
+    for (const auto& t : tutorialTips)
+    {
+        TutorialTipEntry* entry = catalog->Find(t.id);
+        ASSERT_NE(entry, nullptr) << t.id;
+        EXPECT_EQ(entry->textId, t.textId);
+        EXPECT_EQ(entry->part, t.part);
+        EXPECT_STREQ(entry->image, t.image);
+    }
+    HudTutorialTips* panel = GetHudTutorialTips();
+    panel->ShowTip(catalog->Find(35));
+    EXPECT_TRUE(panel->showing);
+    EXPECT_TRUE(catalog->Find(35)->shown);
+    EXPECT_FLOAT_EQ(panel->pictureUV[1], 0.5f) << "the second half of the picture";
+    catalog->Trigger(0, 0);
+    EXPECT_EQ(catalog->FindPending(35), nullptr);
+    EXPECT_NE(catalog->Find(35), nullptr);
+    // Closing fades it out over a second, then the button waits.
+    panel->closing = true;
+    for (int i = 0; i < 11; ++i)
+        panel->Update();
+    EXPECT_FALSE(panel->showing);
+    EXPECT_GT(panel->cooldown, 0.0f);
+}

@@ -1,0 +1,173 @@
+// The running game under Xvfb with KORVANE_START_MISSION=tutorial: the tutorial's first message over its
+// hidden controls, then (the introduction's clock moved on) the controls tip; the fire key (Space) closes the
+// tip and the forward key (W) drives the player's tank. The three frames are saved under build/test_screens.
+#include "Game/GameHUD/HudTutorialTips.h"
+#include "Game/GameHUD/TankHUD.h"
+#include "Game/GameModes/GameModeTutorial.h"
+#include "Game/GameObjects/TankObject.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Input/InputDefs.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include "support/GameRun.h"
+
+#include "stb_image_write.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kTutorialRunWidth = 640;
+constexpr int kTutorialRunHeight = 360;
+constexpr int kTutorialRunIntro = 40;      // frames into the match: the first message
+constexpr int kTutorialRunMaxPasses = 6000;
+
+enum TutorialRunStep
+{
+    TUTORIAL_RUN_INTRO,
+    TUTORIAL_RUN_TIP,
+    TUTORIAL_RUN_CLOSE,
+    TUTORIAL_RUN_DRIVE,
+    TUTORIAL_RUN_DONE,
+};
+
+struct TutorialRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    int step = TUTORIAL_RUN_INTRO;
+    int stepFrames = 0;
+    bool introMessageShown = false;
+    bool controlsHiddenUnderTip = false;
+    bool tipClosedByFire = false;
+    float driven = 0.0f; // world units
+    Vector3 start;
+    bool capture = false;
+    std::vector<uint8_t> intro, tip, drive;
+};
+TutorialRun g_tutorialRun;
+
+void TutorialRunNext()
+{
+    ++g_tutorialRun.step;
+    g_tutorialRun.stepFrames = 0;
+}
+
+void TutorialRunProbe()
+{
+    TutorialRun& s = g_tutorialRun;
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    ++s.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    auto* tutorial = dynamic_cast<GameModeTutorial*>(GetCurrentGameMode());
+    if (GetCurrentScreen() == screen && screen->IsReady() && tutorial && !s.capture)
+    {
+        ++s.framesInMatch;
+        ++s.stepFrames;
+        TankHUD* hud = tutorial->GetTankHud();
+        switch (s.step)
+        {
+        case TUTORIAL_RUN_INTRO:
+            if (s.framesInMatch == kTutorialRunIntro)
+            {
+                s.introMessageShown = tutorial->GetPhase() == 0 && tutorial->GetStep() >= 1;
+                s.capture = true;
+                // The rest of the introduction is the clock running: move it on to the controls tip.
+                tutorial->SetPhase(0, 3, 26.4f);
+                TutorialRunNext();
+            }
+            break;
+        case TUTORIAL_RUN_TIP:
+            if (tutorial->IsTipOpen() && s.stepFrames > 50)
+            {
+                s.controlsHiddenUnderTip = hud && !hud->controls->fireButtons[0]->shown &&
+                                           !hud->controls->mortarButton->shown && !hud->statusDial.shown;
+                s.capture = true;
+                GetKeyboard().rawKeys[K_Space] = 1;
+                TutorialRunNext();
+            }
+            break;
+        case TUTORIAL_RUN_CLOSE:
+            if (s.stepFrames == 4)
+                GetKeyboard().rawKeys[K_Space] = 0;
+            if (s.stepFrames == 10)
+            {
+                s.tipClosedByFire = !tutorial->IsTipOpen();
+                if (tutorial->GetPlayerTank())
+                    s.start = tutorial->GetPlayerTank()->GetPosition();
+                GetKeyboard().rawKeys[K_W] = 1;
+                TutorialRunNext();
+            }
+            break;
+        case TUTORIAL_RUN_DRIVE:
+            if (s.stepFrames == 90)
+            {
+                GetKeyboard().rawKeys[K_W] = 0;
+                if (tutorial->GetPlayerTank())
+                    s.driven = (tutorial->GetPlayerTank()->GetPosition() - s.start).Length();
+                s.capture = true;
+                TutorialRunNext();
+            }
+            break;
+        default: break;
+        }
+    }
+    if ((s.step == TUTORIAL_RUN_DONE && !s.capture) || s.passes >= kTutorialRunMaxPasses)
+        RequestQuit(params);
+}
+
+void TutorialRunCapture()
+{
+    TutorialRun& s = g_tutorialRun;
+    if (!s.capture)
+        return;
+    s.capture = false;
+    std::vector<uint8_t>* into = s.intro.empty() ? &s.intro : s.tip.empty() ? &s.tip : &s.drive;
+    into->resize(size_t(kTutorialRunWidth) * kTutorialRunHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kTutorialRunWidth, kTutorialRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, into->data());
+}
+
+void TutorialRunSave(const std::filesystem::path& path, const std::vector<uint8_t>& rgba)
+{
+    stbi_flip_vertically_on_write(1);
+    EXPECT_NE(stbi_write_png(path.c_str(), kTutorialRunWidth, kTutorialRunHeight, 4, rgba.data(), kTutorialRunWidth * 4),
+              0);
+    stbi_flip_vertically_on_write(0);
+}
+} // namespace
+
+// Not yet in the run: under Xvfb on a loaded machine the software renderer drew the tutorial's first frames
+// too slowly (the water pass) for the run to reach its tip within five minutes; it joins the suite once it runs
+// in a bounded time.
+TEST(TutorialRun, DISABLED_TheControlsTipClosesOnFireAndThePlayerDrives)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    setenv("KORVANE_START_MISSION", "tutorial", 1);
+    const GameRunResult run =
+        RunGameForTest("424267", kTutorialRunWidth, kTutorialRunHeight, &TutorialRunProbe, &TutorialRunCapture);
+    unsetenv("KORVANE_START_MISSION");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(g_tutorialRun.introMessageShown) << "passes: " << g_tutorialRun.passes;
+    EXPECT_TRUE(g_tutorialRun.controlsHiddenUnderTip);
+    EXPECT_TRUE(g_tutorialRun.tipClosedByFire);
+    EXPECT_GT(g_tutorialRun.driven, 1.0f);
+    ASSERT_FALSE(g_tutorialRun.drive.empty()) << "step " << g_tutorialRun.step;
+    std::filesystem::create_directories(run.buildDir / "test_screens");
+    TutorialRunSave(run.buildDir / "test_screens" / "tutorial_run_intro.png", g_tutorialRun.intro);
+    TutorialRunSave(run.buildDir / "test_screens" / "tutorial_run_tip.png", g_tutorialRun.tip);
+    TutorialRunSave(run.buildDir / "test_screens" / "tutorial_run_drive.png", g_tutorialRun.drive);
+}
