@@ -501,9 +501,11 @@ bool WriteCards(const DatagenContext& ctx)
         card.ops = StrDup(spec.ops);
         card.level1.values[CARD_PARAM_MASS] = spec.mass1;
         card.level100.values[CARD_PARAM_MASS] = spec.mass100;
-        // Hit points and prices grow with the level; the rest keeps the reset value 1.
-        card.level1.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? 500.0f : 0.0f;
-        card.level100.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? 2500.0f : 0.0f;
+        // Hit points and prices grow with the level; the rest keeps the reset value 1. The body alone brings hit
+        // points; a card that scales every value ("*=M") keeps life at its neutral 1, or it would zero the build's.
+        const bool scalesAll = spec.ops && std::strstr(spec.ops, "*=M");
+        card.level1.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? 500.0f : scalesAll ? 1.0f : 0.0f;
+        card.level100.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? 2500.0f : scalesAll ? 1.0f : 0.0f;
         card.level1.values[CARD_PARAM_CARD_PRICE] = 100.0f;
         card.level100.values[CARD_PARAM_CARD_PRICE] = 5000.0f;
         SetShellAndCannonNumbers(card, spec.type, spec.subtype, spec.name);

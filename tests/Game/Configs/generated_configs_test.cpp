@@ -3,6 +3,8 @@
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/CardCfg.h"
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/VehicleParams.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/Configs/StackCfg.h"
@@ -138,6 +140,15 @@ TEST_F(GeneratedConfigs, VehicleRecordsAndCrewNamesLoadFromThePak)
 
 namespace generated_configs_test
 {
+int CountUpgradeCards(const StackCfg& stack)
+{
+    int count = 0;
+    for (int i = 0; i < stack.GetCardCount(); ++i)
+        if (const CardCfg* card = stack.GetCardAt(i); card && card->cardData && card->cardData->IsUpgradeCard())
+            ++count;
+    return count;
+}
+
 // The first child of the part whose component belongs to the family, or null.
 const PartCfg* ChildOfFamily(const PartCfg& part, int family)
 {
@@ -161,6 +172,7 @@ TEST_F(GeneratedConfigs, GeneratedBuildsOfEveryClassAreComplete)
     ComponentMgr::GetInstance().LoadAll();
     CardDataMgr::GetInstance().LoadAll();
     LogCapture log;
+    int upgradeCards = 0;
     for (int tankClass = CLS_SCOUT_T; tankClass <= CLS_HEAVY_D; ++tankClass)
         for (uint32_t seed = 1; seed <= 20; ++seed)
         {
@@ -168,6 +180,11 @@ TEST_F(GeneratedConfigs, GeneratedBuildsOfEveryClassAreComplete)
             GenerateStack(&stack, seed, 1, 30, 0, 4, tankClass, nullptr);
             EXPECT_EQ(stack.GetTankClass(), tankClass) << seed;
             EXPECT_EQ(stack.CheckSlots(), 1) << "class " << tankClass << " seed " << seed;
+            // Every build stands with hit points, whichever upgrade cards (which scale every value) it drew.
+            const VehicleParams* vehicle = stack.BuildVehicleParams();
+            ASSERT_NE(vehicle, nullptr);
+            EXPECT_GT(vehicle->values[CARD_PARAM_LIFE], 0.0f) << "class " << tankClass << " seed " << seed;
+            upgradeCards += CountUpgradeCards(stack);
             TankAsmConfig record;
             TankAsmGenerator::GetInstance()->FromStack(record, stack);
             const PartCfg* turret = generated_configs_test::ChildOfFamily(record.m_root, FAMILY_TURRET);
@@ -175,6 +192,7 @@ TEST_F(GeneratedConfigs, GeneratedBuildsOfEveryClassAreComplete)
             EXPECT_NE(generated_configs_test::ChildOfFamily(*turret, FAMILY_PRIWPN), nullptr)
                 << "class " << tankClass << " seed " << seed;
         }
+    EXPECT_GT(upgradeCards, 0) << "no generated build drew an upgrade card: the life check above proves nothing";
 }
 
 // The generated missions list: the sample match first, then the campaign, tutorial, free-play and scripted
