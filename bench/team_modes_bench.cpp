@@ -140,7 +140,7 @@ template <typename Mode> struct TeamBenchMatch
     {
         GameTeam* record = mode->GetTeamList() ? mode->GetTeamList()->GetTeam(team) : nullptr;
         GameTeamScore* score = record ? record->GetScore() : nullptr;
-        return !score ? 0.0f : count ? float(score->GetCount(event)) : score->GetValue(event);
+        return !score ? 0.0f : count ? float(score->GetCountFor(event)) : score->GetValue(event);
     }
     int Winner() const
     {
