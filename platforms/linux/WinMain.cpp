@@ -5,6 +5,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/OKOverlay.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
@@ -266,6 +267,9 @@ void RunRestartPass(WindowParams* params, bool firstPass)
     if (hooks.destroyPassObjects)
         hooks.destroyPassObjects();
     ResetScreenRegistry();
+    // The pass's overlay frames (a match's end frame among them) drew with this pass's window; a later pass
+    // must not draw them.
+    ClearOverlayFrames();
     DestroyGLWindow(params);
     ClearWindowMessages();
 }

@@ -6,11 +6,13 @@
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/GameObjects/LightObject.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/Script.h"
 #include "SDK/GameMap/Script/defs/EffectDefs.h"
 #include "SDK/GameMap/Script/defs/LightDefs.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/GameMap/Script/utils/ScriptReader.h"
@@ -52,7 +54,14 @@ class CheckpointMode : public GameMode
 {
 public:
     void SetCheckpoint(uint8_t value) override { checkpoint = value; }
+    void SetCinematicSkip(TriggerDef* trigger, float seconds) override
+    {
+        skipTrigger = trigger;
+        skipSeconds = seconds;
+    }
     int checkpoint = -1;
+    TriggerDef* skipTrigger = nullptr;
+    float skipSeconds = -1.0f;
 };
 
 class GameScriptActionsTest : public CurrentModeTest
@@ -132,6 +141,8 @@ TEST_F(GameScriptActionsTest, ActionsAreRegisteredInTheGameTableOrder)
     const char* const order[] = {"else",       "endif",         "exit",   "repeat",      "if_alive",
                                  "if_dead",    "if_difficulty", "if_inside", "if_outside", "if_teamcount",
                                  "delay",      "enable",        "end_mission", "message",  "setlife",
+                                 "cineCamStart", "cineCamEnd",  "cineCamPosition", "cineCamOrient", "cineCamSpeed",
+                                 "camShake",
                                  "destroy",    "checkpoint",    "effectStart", "if_outside", "incaprespawn",
                                  "trainposition", "derail",     "lightRange",    "lightText"};
     ASSERT_EQ(ScriptAction::GetPrototypeCount(), int(std::size(order)));
@@ -487,4 +498,174 @@ TEST_F(GameScriptActionsTest, EffectStartStartsEffectsAndActivatesAreas)
     DeleteAllEffects();
     registry.DeleteAll();
     objects.clear();
+}
+
+TEST_F(GameScriptActionsTest, CameraActionsHandTheirSettingsToTheCamera)
+{
+    using Check = void (*)(const GameCamera&, GameObject* first, GameObject* second, CheckpointMode& mode);
+    const struct
+    {
+        const char* text;
+        Check check;
+    } rows[] = {
+        // The later setting wins: the target over the point.
+        {"cineCamPosition(position = (1, 2, 3); target = first; offset = (0, 1, 0))",
+         [](const GameCamera& c, GameObject* first, GameObject*, CheckpointMode&) {
+             EXPECT_EQ(c.moveKind, CAMERA_MOVE_ATTACHED);
+             EXPECT_EQ(c.followed, first);
+             EXPECT_FLOAT_EQ(c.moveOffset.y, 1.0f);
+         }},
+        // A definition that has not spawned: its own position plus the offset, nothing followed.
+        {"cineCamPosition(target = ghost; offset = (0, 5, 0))",
+         [](const GameCamera& c, GameObject*, GameObject*, CheckpointMode&) {
+             EXPECT_EQ(c.moveKind, CAMERA_MOVE_POINT);
+             EXPECT_EQ(c.followed, nullptr);
+             EXPECT_FLOAT_EQ(c.movePoint.x, 10.0f);
+             EXPECT_FLOAT_EQ(c.movePoint.y, 5.0f);
+             EXPECT_FLOAT_EQ(c.movePoint.z, 20.0f);
+         }},
+        {"cineCamPosition(path = route; offset = (0, 3, 0))",
+         [](const GameCamera& c, GameObject*, GameObject*, CheckpointMode&) {
+             EXPECT_EQ(c.moveKind, CAMERA_MOVE_SPLINE);
+             ASSERT_NE(c.moveSpline, nullptr);
+             EXPECT_GT(c.moveSpline->GetLength(), 0.0f);
+             EXPECT_FLOAT_EQ(c.moveOffset.y, 3.0f);
+         }},
+        {"cineCamOrient(target = second, first)",
+         [](const GameCamera& c, GameObject*, GameObject* second, CheckpointMode&) {
+             EXPECT_EQ(c.lookKind, CAMERA_LOOK_OBJECT);
+             EXPECT_EQ(c.lookObject, second);
+         }},
+        {"cineCamOrient(position = (4, 0, 0); GlobalPitchYawRoll = (90, 0, 0))",
+         [](const GameCamera& c, GameObject*, GameObject*, CheckpointMode&) {
+             EXPECT_EQ(c.lookKind, CAMERA_LOOK_FIXED);
+             const Vector3 f = Quaternion::RotateVector(c.fixedOrientation, Vector3::Forward);
+             const Vector3 g = Quaternion::RotateVector(Quaternion::FromEuler(1.5707963f, 0.0f, 0.0f), Vector3::Forward);
+             EXPECT_NEAR(f.x, g.x, 1e-5f);
+             EXPECT_NEAR(f.z, g.z, 1e-5f);
+         }},
+        // Mounted overrides what came before it.
+        {"cineCamOrient(target = first; mounted = true; MountedPitchYawRoll = (0, 0, 0))",
+         [](const GameCamera& c, GameObject*, GameObject*, CheckpointMode&) {
+             EXPECT_EQ(c.lookKind, CAMERA_LOOK_RELATIVE);
+         }},
+        // No parameters: both slow-downs back to 0, the speeds as they were.
+        {"cineCamSpeed()",
+         [](const GameCamera& c, GameObject*, GameObject*, CheckpointMode&) {
+             EXPECT_EQ(c.moveDecelTime, 0.0f);
+             EXPECT_EQ(c.lookDecelTime, 0.0f);
+             EXPECT_EQ(c.moveSpeed, 7.0f);
+             EXPECT_EQ(c.moveSpeedTarget, 7.0f);
+             EXPECT_EQ(c.lookSpeed, 2.0f);
+         }},
+        {"cineCamSpeed(moveSpeed = 4; orientSpeedTarget = 0.5; orientSpeedLerpRate = 3; moveDecelerationTime = 2)",
+         [](const GameCamera& c, GameObject*, GameObject*, CheckpointMode&) {
+             EXPECT_EQ(c.moveSpeed, 4.0f);
+             EXPECT_EQ(c.moveSpeedTarget, 4.0f);
+             EXPECT_EQ(c.lookSpeed, 2.0f);
+             EXPECT_EQ(c.lookSpeedTarget, 0.5f);
+             EXPECT_EQ(c.lookSpeedRate, 3.0f);
+             EXPECT_EQ(c.moveDecelTime, 2.0f);
+         }},
+        {"cineCamStart(timer = 2; skipTrigger = skipper; m_skipTimer = 1.5)",
+         [](const GameCamera& c, GameObject*, GameObject*, CheckpointMode& mode) {
+             EXPECT_EQ(c.mode, CAMERA_MODE_PLAY_VIEW);
+             EXPECT_EQ(c.viewDuration, 2.0f);
+             ASSERT_NE(mode.skipTrigger, nullptr);
+             EXPECT_STREQ(mode.skipTrigger->GetName(), "skipper");
+             EXPECT_EQ(mode.skipSeconds, 1.5f);
+         }},
+        {"cineCamStart(timer = 0) cineCamEnd(interpolate = false)",
+         [](const GameCamera& c, GameObject*, GameObject*, CheckpointMode& mode) {
+             EXPECT_EQ(c.mode, CAMERA_MODE_FREE);
+             EXPECT_EQ(mode.skipTrigger, nullptr);
+         }},
+        {"camShake()", [](const GameCamera& c, GameObject*, GameObject*, CheckpointMode&) {
+             EXPECT_EQ(c.shakeTimer, 1.0f);
+         }},
+        {"camShake(time = 2.5)", [](const GameCamera& c, GameObject*, GameObject*, CheckpointMode&) {
+             EXPECT_EQ(c.shakeTimer, 2.5f);
+         }},
+        // The play view does not shake.
+        {"cineCamStart() camShake(time = 3)", [](const GameCamera& c, GameObject*, GameObject*, CheckpointMode&) {
+             EXPECT_LT(c.shakeTimer, 0.0f);
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        auto* camera = new GameCamera();
+        camera->SetMode(CAMERA_MODE_FREE);
+        camera->SetMoveSpeed(7.0f);
+        camera->SetLookSpeed(2.0f);
+        camera->SetMoveDecelTime(3.0f);
+        camera->SetLookDecelTime(3.0f);
+        mode->SetCamera(camera); // owned by the mode from here
+        ScriptTarget* first = AddTarget("first", 100.0f);
+        ScriptTarget* second = AddTarget("second", 100.0f);
+        auto* ghost = new ScriptTargetDef();
+        ghost->SetName("ghost");
+        ghost->SetPosition(Vector3(10.0f, 0.0f, 20.0f));
+        registry.AddDef(ghost);
+        auto* route = new MapPathDef();
+        route->SetName("route");
+        registry.AddDef(route);
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* point = new ScriptTargetDef();
+            point->SetName(i == 0 ? "p0" : i == 1 ? "p1" : "p2");
+            point->SetPosition(Vector3(float(i) * 10.0f, 0.0f, float(i % 2) * 5.0f));
+            registry.AddDef(point);
+            route->AddPoint(point);
+        }
+        route->loop = false;
+        AddTrigger("skipper", "delay(time = 1)");
+        TriggerDef* trigger = AddTrigger("t", row.text);
+        Resolve();
+        checkpointMode->skipTrigger = nullptr;
+        trigger->Update();
+        EXPECT_FALSE(trigger->IsEnabled()) << "the script ran to its end";
+        row.check(*camera, first, second, *checkpointMode);
+        registry.DeleteAll();
+        objects.clear();
+    }
+}
+
+TEST_F(GameScriptActionsTest, CameraActionsWithoutACameraLetTheScriptGoOn)
+{
+    mode->SetCamera(nullptr);
+    TriggerDef* trigger = AddTrigger("t", "cineCamPosition(position = (1, 2, 3)) cineCamOrient(position = (0, 0, 0)) "
+                                          "cineCamSpeed(moveSpeed = 3) cineCamStart(timer = 1) camShake() cineCamEnd() "
+                                          "checkpoint(checkpointID = 4)");
+    Resolve();
+    trigger->Update();
+    EXPECT_EQ(checkpointMode->checkpoint, 4);
+    EXPECT_FALSE(trigger->IsEnabled());
+}
+
+TEST_F(GameScriptActionsTest, ACinematicWithoutATimerRunsUntilItsEnd)
+{
+    auto* camera = new GameCamera();
+    camera->SetMode(CAMERA_MODE_FREE);
+    mode->SetCamera(camera);
+    TriggerDef* start = AddTrigger("start", "cineCamStart(timer = 0)");
+    TriggerDef* timed = AddTrigger("timed", "cineCamStart(timer = 1; interpolateAtEnd = false)");
+    Resolve();
+    camera->SetViewDuration(3.0f); // left behind by an earlier cinematic
+    start->Update();
+    for (int i = 0; i < 24 * 5; ++i)
+        camera->UpdateMatrices();
+    EXPECT_EQ(camera->mode, CAMERA_MODE_PLAY_VIEW) << "no timer: until cineCamEnd";
+    camera->EndCinematic(false);
+    EXPECT_EQ(camera->mode, CAMERA_MODE_FREE);
+    timed->SetEnabled(true);
+    timed->Update();
+    int steps = 0;
+    while (camera->mode == CAMERA_MODE_PLAY_VIEW && steps < 100)
+    {
+        camera->UpdateMatrices();
+        ++steps;
+    }
+    EXPECT_NEAR(steps, 25, 1) << "one second of steps";
+    EXPECT_EQ(camera->mode, CAMERA_MODE_FREE);
 }

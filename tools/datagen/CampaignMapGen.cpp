@@ -1,9 +1,10 @@
 // The sample campaign: map "maps/edt/sample_campaign.edt" on the sample match's hills, with the player's
-// tank, an enemy box, a box that stands only from checkpoint 1 on, and three triggers: "t_checkpoint" (stores
-// checkpoint 1), "t_win" (wins with medal 2 a few seconds later) and "t_lose" (loses when the player's tank is
-// dead). Its missions "sample_c1" (campaign id 0, unlocks
-// "sample_c2") and "sample_c2" (campaign id 1) are appended to the missions list, with the drill mission
-// "sample_drill" and its team-fight parameters "configs/missions/scripted/sample_drill/3_fight/1.cfg".
+// tank, an enemy box, a box that stands only from checkpoint 1 on, and the triggers "t_intro" (a short opening
+// cinematic, skippable through "t_intro_skip"), "t_checkpoint" (stores checkpoint 1), "t_win" (wins with medal 2
+// once the enemy box is destroyed) and "t_lose" (loses when the player's tank is dead). Its missions "sample_c1"
+// (campaign id 0, unlocks "sample_c2") and "sample_c2" (campaign id 1) are appended to the missions list, with
+// the drill mission "sample_drill" on its own map "maps/edt/sample_drill.edt" (the same ground and objects, no
+// triggers) and its team-fight parameters "configs/missions/scripted/sample_drill/3_fight/1.cfg".
 #include "Datagen.h"
 
 #include "Game/Configs/GamePrototypes.h"
@@ -40,13 +41,17 @@ constexpr float kCampaignBase = -100.0f;     // world units
 constexpr const char* kCampaignCheckpointScript = "checkpoint(\n"
                                                   "checkpointID = 1;\n"
                                                   ")\n\n";
-constexpr const char* kCampaignWinScript = "delay(\n"
-                                           "time = 8;\n"
+// Won once the enemy box is gone: a player who plays ends it in a bounded number of steps, whatever the speed
+// of the clock (a loaded machine runs few fixed steps a second, so a wait on the clock alone could take minutes).
+constexpr const char* kCampaignWinScript = "if_dead ~(\n"
+                                           "targets = enemy_001;\n"
+                                           "count = ALL;\n"
                                            ")\n\n"
                                            "end_mission(\n"
                                            "type = WIN;\n"
                                            "medal = 2;\n"
-                                           ")\n\n";
+                                           ")\n\n"
+                                           "endif\n\n";
 constexpr const char* kCampaignLoseScript = "if_dead ~(\n"
                                             "targets = player_001;\n"
                                             "count = ALL;\n"
@@ -56,7 +61,26 @@ constexpr const char* kCampaignLoseScript = "if_dead ~(\n"
                                             ")\n\n"
                                             "endif\n\n";
 
-MapEditor* CampaignDefinitions()
+// The opening cinematic: a view from above and behind the start, turned on the player's tank, for six
+// seconds; after one second the skip button calls "t_intro_skip", which the map leaves disabled until then.
+constexpr const char* kCampaignIntroScript = "cineCamPosition(\n"
+                                             "position = (0, %g, 45);\n"
+                                             ")\n\n"
+                                             "cineCamOrient(\n"
+                                             "target = player_001;\n"
+                                             ")\n\n"
+                                             "cineCamStart(\n"
+                                             "timer = 6;\n"
+                                             "skipTrigger = t_intro_skip;\n"
+                                             "m_skipTimer = 1;\n"
+                                             ")\n\n";
+constexpr const char* kCampaignIntroSkipScript = "cineCamEnd(\n"
+                                                 "interpolate = false;\n"
+                                                 ")\n\n";
+
+// The campaign map with its script; the drill's map is the same ground and objects without the campaign's
+// triggers, whose win and loss would end a drill on their own.
+MapEditor* CampaignDefinitions(bool withTriggers)
 {
     if (ScriptAction::GetPrototypeCount() == 0)
         RegisterGameScriptActions();
@@ -83,30 +107,38 @@ MapEditor* CampaignDefinitions()
         box->showOnMap = true;
         registry->AddDef(box);
     }
+    char introScript[512];
+    std::snprintf(introScript, sizeof(introScript), kCampaignIntroScript, double(ground(0.0f, 45.0f) + 20.0f));
     const struct
     {
         const char* name;
         const char* script;
-    } triggers[] = {{"t_checkpoint", kCampaignCheckpointScript},
-                    {"t_win", kCampaignWinScript},
-                    {"t_lose", kCampaignLoseScript}};
+        bool enabled;
+    } triggers[] = {{"t_intro", introScript, true},
+                    {"t_intro_skip", kCampaignIntroSkipScript, false},
+                    {"t_checkpoint", kCampaignCheckpointScript, true},
+                    {"t_win", kCampaignWinScript, true},
+                    {"t_lose", kCampaignLoseScript, true}};
     for (const auto& t : triggers)
     {
+        if (!withTriggers)
+            break;
         TriggerDef* trigger = new TriggerDef();
         trigger->SetName(t.name);
         trigger->SetScale(10.0f);
         trigger->SetPosition(Vector3(0.0f, ground(0.0f, 0.0f), 0.0f));
         trigger->SetScriptText(t.script);
+        trigger->enabled = t.enabled;
         registry->AddDef(trigger);
     }
     return registry;
 }
 
-bool WriteCampaignMap(const std::string& path)
+bool WriteCampaignMap(const std::string& path, const char* title, const char* navigation, bool withTriggers)
 {
     MapDocument document;
-    DatagenSampleTerrainMap(document, "Sample campaign", "sample_campaign.nav");
-    document.definitions = CampaignDefinitions();
+    DatagenSampleTerrainMap(document, title, navigation);
+    document.definitions = CampaignDefinitions(withTriggers);
     return DatagenWriteMapDocument(document, path);
 }
 
@@ -125,12 +157,13 @@ struct CampaignMissionRow
     int campaignId;
     bool locked;
     const char* unlocks;
+    const char* map;
 };
 
 const CampaignMissionRow kCampaignMissions[] = {
-    {"sample_c1", "CMP", -1, 0, false, "sample_c2"},
-    {"sample_c2", "CMP", -1, 1, true, nullptr},
-    {"sample_drill", "SCRIPT", 3, 2, false, nullptr},
+    {"sample_c1", "CMP", -1, 0, false, "sample_c2", "sample_campaign"},
+    {"sample_c2", "CMP", -1, 1, true, nullptr, "sample_campaign"},
+    {"sample_drill", "SCRIPT", 3, 2, false, nullptr, "sample_drill"},
 };
 
 bool WriteCampaignMissions(const DatagenContext& ctx)
@@ -154,7 +187,7 @@ bool WriteCampaignMissions(const DatagenContext& ctx)
         mission.spawnIndex = 0;
         mission.difficulty = 1.0f;
         mission.region = 1;
-        mission.edt = StrDup("sample_campaign");
+        mission.edt = StrDup(row.map);
         const std::string title = std::string(row.name) + "_title";
         const std::string briefing = std::string(row.name) + "_briefing";
         mission.strTitle = StrDup(title.c_str());
@@ -184,12 +217,17 @@ bool GenerateSampleCampaign(const DatagenContext& ctx)
 {
     SetDataRoot(ctx.buildDir.c_str());
     FileSystem::Reset();
-    bool ok = WriteCampaignMap(ctx.dataDir + "maps/edt/sample_campaign.edt");
+    bool ok = WriteCampaignMap(ctx.dataDir + "maps/edt/sample_campaign.edt", "Sample campaign", "sample_campaign.nav",
+                               true);
+    ResetModels();
+    FileSystem::Reset();
+    ok = ok && WriteCampaignMap(ctx.dataDir + "maps/edt/sample_drill.edt", "Sample drill", "sample_drill.nav", false);
     ResetModels();
     FileSystem::Reset();
     const std::string edt = ctx.dataDir + "maps/edt/";
-    ok = ok && DatagenCopyFile(edt + "sample_match.nav", edt + "sample_campaign.nav") &&
-         DatagenCopyFile(edt + "sample_match.rsm", edt + "sample_campaign.rsm");
+    for (const char* map : {"sample_campaign", "sample_drill"})
+        ok = ok && DatagenCopyFile(edt + "sample_match.nav", edt + map + ".nav") &&
+             DatagenCopyFile(edt + "sample_match.rsm", edt + map + ".rsm");
     ok = ok && WriteCampaignMissions(ctx);
     const std::string folder = ctx.dataDir + "localization/";
     const std::string ids = DatagenEncodeStrTable(

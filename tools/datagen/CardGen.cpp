@@ -32,7 +32,8 @@ struct ComponentSpec
 };
 
 // The cards whose parts need the assembled model's named nodes: the tracks' wheels, the launcher's rockets
-// ("rocket_00" ...), the mine layer's "mine" with its lamp and spike.
+// ("rocket_00" ...), the mine layer's "mine" with its lamp and spike, the mortar's base, pivot, shock and barrel
+// (without them the part has no mesh to collide with).
 const char* SampleAssembledModel(int type)
 {
     switch (type)
@@ -40,6 +41,7 @@ const char* SampleAssembledModel(int type)
     case TRACK_TRACKS: return "data/models/tanks/sample/asm_tracks.POD";
     case TRACK_SKIRT: return "data/models/tanks/sample/asm_tracks_skirt.POD";
     case PRIWPN_ROCKET: return "data/models/tanks/sample/asm_rocket.POD";
+    case SECWPN_MORTAR: return "data/models/tanks/sample/asm_mgun.POD";
     case SECWPN_MINES_T: return "data/models/tanks/sample/asm_mine.POD";
     default: return nullptr;
     }
@@ -262,6 +264,26 @@ constexpr CannonNumbers kRocketNumbers[] = {
     {CARD_PARAM_DAMAGE, 200.0f},
 };
 
+// The secondary weapons' cards set their numbers outright too, the splash included. The mortar: salvos of
+// four shells 0.5 s apart, aimed out to 600 m, 6 s in the air and falling within 8 m of the aim (the scatter
+// is the minimum accuracy, 8000 mm per metre); the damage is the salvo's, shared over its shells.
+constexpr const char* kSecondaryOps = "bulletSpeed_mpers=OV, reload_s=OV, magSize_int=OV, seconds_per_round=OV, bulletTTL_s=OV, accuracyMin_mperm=OV, accuracyMax_mperm=OV, lockDist_m=OV, weaponFireType=OV, weaponAimType=OV, damage_hp=OV, splashDamage_hp=OV, splashRadius_m=OV";
+constexpr CannonNumbers kMortarNumbers[] = {
+    {CARD_PARAM_BULLET_SPEED, 120.0f}, {CARD_PARAM_RELOAD, 5.0f},           {CARD_PARAM_MAG_SIZE, 4.0f},
+    {CARD_PARAM_SECONDS_PER_ROUND, 0.5f}, {CARD_PARAM_BULLET_TTL, 6.0f},    {CARD_PARAM_ACCURACY_MIN, 8000.0f},
+    {CARD_PARAM_ACCURACY_MAX, 8000.0f}, {CARD_PARAM_LOCK_DIST, 600.0f},     {CARD_PARAM_WEAPON_FIRE_TYPE, 1.0f},
+    {CARD_PARAM_WEAPON_AIM_TYPE, 2.0f}, {CARD_PARAM_DAMAGE, 600.0f},        {CARD_PARAM_SPLASH_DAMAGE, 300.0f},
+    {CARD_PARAM_SPLASH_RADIUS, 8.0f},
+};
+// The mine layers: one mine a clip, 5 s to reload; a mine's blast reaches 5 m.
+constexpr CannonNumbers kMineNumbers[] = {
+    {CARD_PARAM_BULLET_SPEED, 1.0f},    {CARD_PARAM_RELOAD, 5.0f},          {CARD_PARAM_MAG_SIZE, 1.0f},
+    {CARD_PARAM_SECONDS_PER_ROUND, 2.0f}, {CARD_PARAM_BULLET_TTL, 60.0f},   {CARD_PARAM_ACCURACY_MIN, 1000.0f},
+    {CARD_PARAM_ACCURACY_MAX, 1000.0f}, {CARD_PARAM_LOCK_DIST, 300.0f},     {CARD_PARAM_WEAPON_FIRE_TYPE, 3.0f},
+    {CARD_PARAM_WEAPON_AIM_TYPE, 1.0f}, {CARD_PARAM_DAMAGE, 900.0f},        {CARD_PARAM_SPLASH_DAMAGE, 600.0f},
+    {CARD_PARAM_SPLASH_RADIUS, 5.0f},
+};
+
 // Penetration in millimetres and damage factor of the three shells. Every shell gets through the sample
 // side armour up to well past 45 degrees and the front plates head-on; APCR pierces most, HEAT hits hardest.
 // The factors make a clip's shell (the cannon's damage shared over its clip) worth about a fifth of a
@@ -314,6 +336,29 @@ void SetArmour(CardDataCfg& card, const char* name, const char* ops)
             set(n, kTurretArmourParams);
 }
 
+// The one card with a mine throw value ("launchSpeed"); every other card throws nothing, so a mine layer and
+// its mines drop them unless this card is the layer.
+constexpr const char* kMineThrowerCard = "Sec_MineThrower";
+constexpr float kMineThrowerThrow = 0.5f;
+
+// The hull's rock after a main-gun shot lasts half the build's "weaponRecoil" in seconds and swings wider the
+// longer it lasts: the cannon cards carry 1 (a half-second rock), a rocket pod none, every other card 0 so
+// that the build's sum is its gun's.
+constexpr float kCannonRecoil = 1.0f;
+constexpr int kWeaponRecoilParam = 75; // "weaponRecoil"
+constexpr int kLaunchSpeedParam = 76;  // "launchSpeed"
+
+void SetThrowAndRecoil(CardDataCfg& card, int type, int subtype, const char* name, const char* ops)
+{
+    // Cards that scale or add to every value keep their neutral 1.
+    if (ops && strstr(ops, "*="))
+        return;
+    const float value = strcmp(name, kMineThrowerCard) == 0 ? kMineThrowerThrow : 0.0f;
+    card.level1.values[kLaunchSpeedParam] = card.level100.values[kLaunchSpeedParam] = value;
+    const float recoil = type == CARD_GUN && subtype == WPN_PROJECTILE ? kCannonRecoil : 0.0f;
+    card.level1.values[kWeaponRecoilParam] = card.level100.values[kWeaponRecoilParam] = recoil;
+}
+
 void SetShellAndCannonNumbers(CardDataCfg& card, int type, int subtype, const char* name)
 {
     if (type == CARD_GUN && subtype == WPN_PROJECTILE)
@@ -328,6 +373,18 @@ void SetShellAndCannonNumbers(CardDataCfg& card, int type, int subtype, const ch
             card.level1.values[n.param] = n.value;
             card.level100.values[n.param] = n.param == CARD_PARAM_DAMAGE ? 4.0f * n.value : n.value;
         }
+    auto setSecondary = [&card](const CannonNumbers* numbers, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const CannonNumbers& n = numbers[i];
+            card.level1.values[n.param] = n.value;
+            card.level100.values[n.param] = n.param == CARD_PARAM_DAMAGE ? 4.0f * n.value : n.value;
+        }
+    };
+    if (type == CARD_SECWPN && subtype == WPN_MORTAR)
+        setSecondary(kMortarNumbers, sizeof(kMortarNumbers) / sizeof(kMortarNumbers[0]));
+    if (type == CARD_SECWPN && subtype == WPN_MINE)
+        setSecondary(kMineNumbers, sizeof(kMineNumbers) / sizeof(kMineNumbers[0]));
     if (type == CARD_PROJECTILE)
         for (const ShellNumbers& n : kShellNumbers)
             if (strcmp(n.name, name) == 0)
@@ -400,8 +457,8 @@ bool WriteCards(const DatagenContext& ctx)
         {"Gun_Single", CARD_GUN, WPN_PROJECTILE, "gun_single", 2, 4, kCannonOps, nullptr},
         {"Gun_Double", CARD_GUN, WPN_PROJECTILE, "gun_double", 3, 6, kCannonOps, "DYNAMO"},
         {"Gun_Rocket", CARD_GUN, WPN_ROCKETS, "gun_rocket", 2, 3, kCannonOps, nullptr},
-        {"Sec_Mortar", CARD_SECWPN, WPN_MORTAR, "mortar", 1, 1.5f, "", nullptr},
-        {"Sec_Mines", CARD_SECWPN, WPN_MINE, "mines", 1, 1.2f, "", nullptr},
+        {"Sec_Mortar", CARD_SECWPN, WPN_MORTAR, "mortar", 1, 1.5f, kSecondaryOps, nullptr},
+        {"Sec_Mines", CARD_SECWPN, WPN_MINE, "mines", 1, 1.2f, kSecondaryOps, nullptr},
         {"Acc_Radar", CARD_ACC, RADAR, "radar", 0.3f, 0.5f, "mass_t=B2", nullptr},
         {"Acc_Visor", CARD_ACC, VISOR, "visor", 0.2f, 0.3f, "mass_t=B2", nullptr},
         {"Acc_Antenna", CARD_ACC, ANTENNA, "antenna", 0.1f, 0.2f, "mass_t=B2", nullptr},
@@ -419,6 +476,9 @@ bool WriteCards(const DatagenContext& ctx)
         {"Bonus_ARM", CARD_HELPER, BONUS, "bonus", 0, 0, "*=B", "ARM"},
         {"Bonus_SPD", CARD_HELPER, BONUS, "bonus", 0, 0, "*=B", "SPD"},
         {"Bonus_DMG", CARD_HELPER, BONUS, "bonus", 0, 0, "*=B", "DMG"},
+        // The mine thrower: the mine layer that hurls its mines (throw value 0.5) instead of dropping them.
+        // Only its sample build carries it: computer builds never draw it.
+        {"Sec_MineThrower", CARD_SECWPN, WPN_MINE, "mines", 1, 1.2f, kSecondaryOps, nullptr},
     };
     bool ok = true;
     std::string list;
@@ -437,7 +497,7 @@ bool WriteCards(const DatagenContext& ctx)
         // A maker's code is its name's first three letters; the card sets match either.
         if (spec.type != CARD_HELPER && spec.manufacturer)
             card.manufacturerCode = StrDup(std::string(spec.manufacturer).substr(0, 3).c_str());
-        card.prob = 10.0f;
+        card.prob = std::strcmp(spec.name, kMineThrowerCard) == 0 ? 0.0f : 10.0f;
         card.ops = StrDup(spec.ops);
         card.level1.values[CARD_PARAM_MASS] = spec.mass1;
         card.level100.values[CARD_PARAM_MASS] = spec.mass100;
@@ -449,6 +509,7 @@ bool WriteCards(const DatagenContext& ctx)
         SetShellAndCannonNumbers(card, spec.type, spec.subtype, spec.name);
         SetDriveNumbers(card, spec.type, spec.name);
         SetArmour(card, spec.name, spec.ops);
+        SetThrowAndRecoil(card, spec.type, spec.subtype, spec.name, spec.ops);
         ok &= DatagenSaveConfig(ctx, std::string("configs/cards/") + spec.name + ".cfg", &card);
         list += std::string(spec.name) + "\n";
     }

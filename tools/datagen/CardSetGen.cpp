@@ -89,6 +89,9 @@ const SampleBuildSpec kSampleBuilds[] = {
     {"sample_rocket", {"ClassMedium", "T10_Body", "T00_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Rocket"}},
     {"sample_mines",
      {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Single", "Sec_Mines"}},
+    // The same tank with the mine thrower: its mines are hurled from the mine part.
+    {"sample_mines_thrown",
+     {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Single", "Sec_MineThrower"}},
 };
 } // namespace card_set_gen
 

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,27 @@ WeaponParams* StackCfg::BuildSecondaryWeaponParams()
     return BuildWeaponParams(m_secondaryWeaponParams, GetSecondaryWeaponCard(), false);
 }
 
+namespace stack_cfg_detail
+{
+constexpr int kLaunchSpeedParam = 76; // "launchSpeed": a mine's throw value
+
+// A mine's throw value: the "launchSpeed" of its layer's card and its ammunition card together.
+float MineThrowValue(const CardCfg* weaponCard, const CardCfg* projectileCard)
+{
+    // Only the two cards that make the shot carry it: every other card's neutral value would add up to a
+    // throw. A value below 0 (or not a number) counts as 0, a dropped mine.
+    float value = 0.0f;
+    for (const CardCfg* card : {weaponCard, projectileCard})
+        if (card && card->enabled && card->cardData)
+        {
+            CardDataParams block;
+            card->ComputeParams(block);
+            value += block.values[kLaunchSpeedParam];
+        }
+    return value > 0.0f ? value : 0.0f;
+}
+} // namespace stack_cfg_detail
+
 void StackCfg::BuildProjectileParams(CardCfg* weaponCard, CardCfg* projectileCard, ProjectileParams* target)
 {
     if (!target)
@@ -410,6 +432,7 @@ void StackCfg::BuildProjectileParams(CardCfg* weaponCard, CardCfg* projectileCar
     if (projectileCard)
         list.Add(projectileCard);
     SumCardParams(list, *target);
+    target->throwValue = stack_cfg_detail::MineThrowValue(weaponCard, projectileCard);
 
     char name[600];
     const char* weaponName = target->weapon && target->weapon->GetName() ? target->weapon->GetName() : "";

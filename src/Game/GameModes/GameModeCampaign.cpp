@@ -331,8 +331,10 @@ void GameModeCampaign::SkipCinematic()
         trigger->stopMark = true;
     else
     {
+        // The skip trigger is what the button calls: it runs from its first action, even when the map left it
+        // disabled until the skip (enabling starts the script over).
         trigger->skipMark = true;
-        trigger->ResetScript();
+        trigger->SetEnabled(true);
     }
     // The skipped cinematic hands the view back to the player's tank.
     m_cinematicTrigger = nullptr;

@@ -67,7 +67,7 @@ public:
     // --- cinematics -------------------------------------------------------------------------------------------
     // The trigger a skip of the cinematic on screen goes to (not owned; null: none) and the time (seconds) the
     // cinematic must have run before it may be skipped. The clock starts again.
-    void SetCinematicSkip(TriggerDef* trigger, float minimumSeconds);
+    void SetCinematicSkip(TriggerDef* trigger, float minimumSeconds) override;
     TriggerDef* GetCinematicTrigger() const { return m_cinematicTrigger; }
     float GetCinematicTime() const { return m_cinematicTime; }
     // The clock runs (seconds) while a cinematic trigger is set and the camera shows the play view.

@@ -486,6 +486,18 @@ void GameModeKelvo::OnProjectileHitObject(Weapon* weapon, CollisionBody* body, c
         sighting->QueueExplosion(point, owner, target);
 }
 
+namespace kelvo_impacts
+{
+// A tank draws its assembled part tree, not the engine model of the object base, which it leaves empty: a
+// tank has its model when the part tree is built.
+bool HasSplashModel(GameObject* object)
+{
+    if (TankObject* tank = object->AsTank())
+        return tank->model != nullptr;
+    return object->GetModel() != nullptr;
+}
+} // namespace kelvo_impacts
+
 void GameModeKelvo::ApplySplashDamage(Weapon* weapon, CollisionBody* /*body*/, const Vector3& point,
                                       const Vector3& /*normal*/, const Vector3& /*direction*/)
 {
@@ -504,7 +516,7 @@ void GameModeKelvo::ApplySplashDamage(Weapon* weapon, CollisionBody* /*body*/, c
     for (GameObject* object : objects)
     {
         if (!object || object == owner || !object->TakesHitDamage() || !owner->IsEnemy(object) ||
-            !object->IsEnabledAndAlive() || !object->GetModel())
+            !object->IsEnabledAndAlive() || !kelvo_impacts::HasSplashModel(object))
             continue;
         const float damage = object->ComputeSplashDamage(weapon, nullptr, nullptr);
         if (!(damage > 0.0f))

@@ -71,12 +71,25 @@ GameModeScripted::~GameModeScripted()
     if (m_listening)
         m_messageSystem.RemoveListener(this);
     delete m_mission;
+    ReleaseTankPool();
+    if (m_paramsOwned)
+        delete m_params;
+}
+
+void GameModeScripted::ReleaseTankPool()
+{
     // Pooled tanks still in the object lists go with them; a removed one is the pool's alone.
     for (GameObject* tank : m_tankPool)
         if (!m_allObjects.Contains(tank))
             delete tank;
-    if (m_paramsOwned)
-        delete m_params;
+    m_tankPool.Clear();
+}
+
+void GameModeScripted::Unload()
+{
+    // Before the lists are emptied: afterwards every pooled tank would look removed and be deleted twice.
+    ReleaseTankPool();
+    GameModeCustom::Unload();
 }
 
 void GameModeScripted::SetParams(MapInfoCfgParams* params, bool owned)
@@ -113,7 +126,12 @@ void GameModeScripted::StoreDrillStatusAtLeast(int medal)
     if (ScriptedDrillSlot(m_drillSet, m_drillNumber) < 0)
         return;
     if (GetStoredDrillStatus() < medal)
+    {
         GetSettings().unlocks.SetDrillStatus(m_drillSet, m_drillNumber, medal);
+        // Saved at once: the win's status is stored after the match-over save, and a player who quits from the
+        // end frame would otherwise lose it.
+        GetSettings().Save();
+    }
 }
 
 // --- the mission ---------------------------------------------------------------------------------------------

@@ -70,6 +70,8 @@ public:
 
     // --- the engine's and the custom base's hooks ---------------------------------------------------------------
     bool OnControl(GameAction& action) override;
+    // The pool's removed tanks are deleted and the pool emptied, then the match unloads.
+    void Unload() override;
     void OnLoadStep5() override;
     void OnLoadStep8() override;
     void UpdateObjects() override;
@@ -95,8 +97,11 @@ public:
     void OnMessage(Message* message) override;
 
 protected:
-    // Stores the medal when it is above the stored status (nothing for a key outside the table).
+    // Stores the medal and saves the settings when it is above the stored status (nothing for a key outside the
+    // table).
     void StoreDrillStatusAtLeast(int medal);
+    // Deletes the pooled tanks that are in no object list (the lists delete the others) and empties the pool.
+    void ReleaseTankPool();
 
     GMScript* m_mission = nullptr; // owned
     int m_missionType = 0;

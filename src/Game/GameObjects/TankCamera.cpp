@@ -616,6 +616,13 @@ void TankCamera::OnStabilisedChanged()
 
 void TankCamera::SwitchToPlayerView(bool keepTransition, bool restore)
 {
+    // The mortar view is left first: leaving it sets the driving view, which then becomes the view the
+    // cinematic resumes (left afterwards, it would end the cinematic it had just begun).
+    GameMode* gm = GetCurrentGameMode();
+    GameObject* player = gm ? gm->GetPlayerObject() : nullptr;
+    if (TankObject* tank = player ? player->AsTank() : nullptr)
+        if (tank->IsMortarMode())
+            tank->SetMortarMode(false);
     GameCamera::SwitchToPlayerView(keepTransition, restore);
 }
 

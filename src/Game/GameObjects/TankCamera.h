@@ -80,7 +80,7 @@ public:
     TankCamera* AsTankCamera() override { return this; }
     // The distance fraction follows the new setting only while it sat within 0.05 of the old one.
     void SetDistanceFactor(float value) override;
-    // The engine's cinematic entry, then a tank's mortar view is left.
+    // A player's tank in its mortar view leaves it, then the engine's cinematic entry.
     void SwitchToPlayerView(bool keepTransition, bool restore) override;
     // The engine's cinematic exit, then the angles reset.
     void RestoreView(bool keepTransition) override;

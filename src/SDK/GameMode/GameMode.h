@@ -38,6 +38,7 @@ class GameObjective;
 class MapEditor;
 class ObjectDef;
 class ObjectRecorderSet;
+class TriggerDef;
 class Weapon;
 class Projectile;
 class GameTeam;
@@ -165,6 +166,9 @@ public:
     // 1 lost, 2 won, 3 tie: the music stream loops the file; other kinds leave the music alone.
     void PlayMatchMusic(int kind);
     virtual void SetCheckpoint(uint8_t /*checkpoint*/) {}
+    // The trigger the skip button runs during a cinematic (none: no skip) and the seconds the cinematic must
+    // have run before the button shows; modes without cinematics ignore it.
+    virtual void SetCinematicSkip(TriggerDef* /*trigger*/, float /*minimumSeconds*/) {}
     bool HasCheckpoint() { return int8_t(GetCheckpoint()) > 0; }
     // Two bytes, 4 and 0.
     bool WriteStateHeader(DataBuffer& buffer);

@@ -676,6 +676,19 @@ void GameCamera::RestoreView(bool keepTransition)
         player->StopMovement();
 }
 
+void GameCamera::StartCinematic(bool interpolate, bool interpolateAtEnd)
+{
+    if (mode != CAMERA_MODE_PLAY_VIEW)
+        StoreFov();
+    SwitchToPlayerView(interpolate, interpolateAtEnd);
+}
+
+void GameCamera::EndCinematic(bool interpolate)
+{
+    if (mode == CAMERA_MODE_PLAY_VIEW)
+        RestoreView(interpolate);
+}
+
 bool GameCamera::OnControl(GameAction& action)
 {
     float x, y;

@@ -101,6 +101,13 @@ public:
     void StoreFov() { savedFov = fov; }
     virtual void SwitchToPlayerView(bool keepTransition, bool restore);
     virtual void RestoreView(bool keepTransition);
+    // A scripted cinematic: the field of view is kept when the play view is entered from another mode, then
+    // the play view starts (interpolate: blend in from the current view; interpolateAtEnd: blend back when the
+    // view duration runs out).
+    void StartCinematic(bool interpolate, bool interpolateAtEnd);
+    // Back to the view used before the cinematic; nothing when no cinematic is on screen (a skipped one has
+    // already handed the view back).
+    void EndCinematic(bool interpolate);
     virtual void SetFlag(bool flag) { specialView = flag; }
     // The camera has no roll.
     virtual void AddRoll(float /*angle*/, float /*duration*/) {}

@@ -1,13 +1,19 @@
 // The campaign mission without a map: the loss rule, medals and the end bonus, unlocks, checkpoints, the
 // tutorial mission's damage scores, what stays of destroyed objects and the cinematic skip.
 #include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeCampaign.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/Script.h"
+#include "SDK/GameMap/Script/ScriptAction.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
+#include "SDK/GameMap/Script/utils/ScriptReader.h"
+#include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -234,6 +240,61 @@ TEST_F(CampaignTest, SkippingACinematicWaitsForItsTimer)
     EXPECT_FALSE(trigger.stopMark);
     EXPECT_EQ(mode->GetCinematicTrigger(), nullptr);
     EXPECT_NE(mode->GetCamera()->mode, CAMERA_MODE_PLAY_VIEW);
+}
+
+TEST_F(CampaignTest, TheSkipButtonCallsTheCinematicsSkipTriggerOnceItsTimeHasCome)
+{
+    RegisterGameScriptActions();
+    LinkPool::Reset();
+    MapEditor registry;
+    ScriptReader reader;
+    auto addTrigger = [&](const char* name, const char* text, bool enabled) {
+        auto* trigger = new TriggerDef();
+        trigger->SetName(name);
+        registry.AddDef(trigger);
+        reader.Reset();
+        reader.SetText(name, text);
+        EXPECT_TRUE(trigger->GetScript()->Parse(reader)) << reader.GetLastMessage();
+        trigger->SetEnabled(enabled);
+        return trigger;
+    };
+    TriggerDef* intro = addTrigger("intro", "cineCamStart(timer = 0; skipTrigger = intro_end; m_skipTimer = 1)", true);
+    // Left disabled by the map: only the skip runs it.
+    TriggerDef* introEnd = addTrigger("intro_end", "cineCamEnd(interpolate = false) checkpoint(checkpointID = 2)", false);
+    registry.ResolveLinks();
+    for (BaseDef* def : registry.GetTriggerDefs())
+    {
+        def->AsTriggerDef()->GetScript()->ResolveLinks(&registry);
+        def->AsTriggerDef()->ResetScript();
+    }
+    mode->SetCamera(new GameCamera());
+    mode->GetCamera()->SetMode(CAMERA_MODE_FREE);
+    intro->Update();
+    ASSERT_EQ(mode->GetCamera()->mode, CAMERA_MODE_PLAY_VIEW);
+    EXPECT_EQ(mode->GetCinematicTrigger(), introEnd);
+
+    GameAction skip(CAMPAIGN_ACTION_SKIP_CINEMATIC, GameActionState::Begin);
+    for (int i = 0; i < 12; ++i)
+        mode->UpdateCinematicClock(1.0f / 24.0f);
+    skip.handled = false;
+    mode->OnControl(skip);
+    introEnd->Update();
+    EXPECT_EQ(mode->GetCheckpoint(), 0) << "half a second in: not yet";
+    EXPECT_EQ(mode->GetCamera()->mode, CAMERA_MODE_PLAY_VIEW);
+
+    for (int i = 0; i < 12; ++i)
+        mode->UpdateCinematicClock(1.0f / 24.0f);
+    skip.handled = false;
+    EXPECT_TRUE(mode->OnControl(skip));
+    EXPECT_NE(mode->GetCamera()->mode, CAMERA_MODE_PLAY_VIEW);
+    EXPECT_TRUE(introEnd->IsEnabled());
+    introEnd->Update();
+    EXPECT_EQ(mode->GetCheckpoint(), 2);
+    EXPECT_FALSE(introEnd->IsEnabled()) << "its script ran to the end";
+    EXPECT_EQ(mode->GetCinematicTrigger(), nullptr) << "the skip is spent";
+    registry.DeleteAll();
+    LinkPool::Reset();
+    ScriptAction::ResetPrototypes();
 }
 
 TEST_F(CampaignTest, RestartingClearsTheCheckpointAndTheConsoleAnswersOutsideTheCampaign)

@@ -1,6 +1,7 @@
-// The generated campaign mission "sample_c1" played headless on a driven clock: its checkpoint trigger stores
-// checkpoint 1 (a new load then starts the checkpoint's objects), its win trigger ends it won, and the saved
-// settings hold the next mission unlocked and the checkpoint cleared. Needs the build folder's data.
+// The generated campaign mission "sample_c1" played headless on a driven clock: its opening cinematic takes the
+// camera and the skip button hands it back, its checkpoint trigger stores checkpoint 1 (a new load then starts
+// the checkpoint's objects), its win trigger ends it won once the enemy box is destroyed, and the saved settings
+// hold the next mission unlocked and the checkpoint cleared. Needs the build folder's data.
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
@@ -17,7 +18,9 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Input/GameAction.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/utils/DiskFolders.h"
@@ -140,6 +143,17 @@ TEST_F(CampaignRun, TheCheckpointHoldsUntilTheWinClearsIt)
     for (int i = 0; i < 24 && mode->GetCheckpoint() == 0; ++i)
         Step();
     EXPECT_EQ(mode->GetCheckpoint(), 1);
+    // The opening cinematic, skipped with the skip button once it has run its second.
+    ASSERT_NE(mode->GetCamera(), nullptr);
+    EXPECT_EQ(mode->GetCamera()->mode, CAMERA_MODE_PLAY_VIEW);
+    EXPECT_NE(mode->GetCinematicTrigger(), nullptr);
+    for (int i = 0; i < 24 && !mode->IsCameraTimerDone(); ++i)
+        Step();
+    GameAction skip(CAMPAIGN_ACTION_SKIP_CINEMATIC, GameActionState::Begin);
+    EXPECT_TRUE(mode->OnControl(skip));
+    Step();
+    EXPECT_NE(mode->GetCamera()->mode, CAMERA_MODE_PLAY_VIEW);
+    EXPECT_EQ(mode->GetCamera()->target, mode->GetPlayerObject());
     {
         Settings saved;
         saved.Load();
@@ -149,7 +163,13 @@ TEST_F(CampaignRun, TheCheckpointHoldsUntilTheWinClearsIt)
     Unload();
     ASSERT_TRUE(Load());
     EXPECT_NE(ObjectOf("cp_box_001"), nullptr);
-    for (int i = 0; i < 24 * 20 && mode->GetMatchState() != MATCH_STATE_OVER; ++i)
+    for (int i = 0; i < 48; ++i)
+        Step();
+    EXPECT_NE(mode->GetMatchState(), MATCH_STATE_OVER) << "won only once the enemy box is gone";
+    GameObject* enemy = ObjectOf("enemy_001");
+    ASSERT_NE(enemy, nullptr);
+    enemy->SetState(GAMEOBJECT_DESTROYED);
+    for (int i = 0; i < 24 && mode->GetMatchState() != MATCH_STATE_OVER; ++i)
         Step();
     ASSERT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
     ASSERT_NE(mode->GetResultInfo(), nullptr);

@@ -1,6 +1,7 @@
 // The sample rocket and mine builds on real tanks on the hills plateau: the rocket tank's salvo leaves its
-// launcher's nodes last first, and an enemy tank beside a mine the mine tank dropped sets it off, and the
-// explosion reaches the match as a hit of the mine layer.
+// launcher's nodes last first, an enemy tank beside a mine the mine tank dropped sets it off, and the
+// explosion reaches the match as a hit of the mine layer; the mine thrower's mine flies clear and arms soon
+// after it lands.
 #include "SampleTanksFixture.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ProjectileParams.h"
@@ -105,6 +106,7 @@ TEST_F(TankSecondaryTest, AnEnemyBesideADroppedMineSetsItOffAndTheMatchHearsTheM
     for (int i = 0; i < 24; ++i)
         Step();
 
+    EXPECT_EQ(layer->GetThrowValue(), 0.0f) << "the mine layer's card throws nothing";
     auto* mine = static_cast<MineProjectile*>(layer->FireProjectile(nullptr, nullptr, false));
     ASSERT_NE(mine, nullptr);
     EXPECT_TRUE(mine->dropped);
@@ -132,4 +134,41 @@ TEST_F(TankSecondaryTest, AnEnemyBesideADroppedMineSetsItOffAndTheMatchHearsTheM
     for (Weapon* w : hits.weapons)
         mineHits += w == layer ? 1 : 0;
     EXPECT_EQ(mineHits, 1);
+}
+
+TEST_F(TankSecondaryTest, TheMineThrowersMineFliesClearOfTheTankAndArmsShortlyAfterLanding)
+{
+    TankObject* tank = MakeTank("sample_mines_thrown", 0, 0.0f, 0.0f);
+    ASSERT_NE(tank, nullptr);
+    auto* layer = dynamic_cast<MineLayer*>(tank->mineLayer);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->selectedAmmo, nullptr);
+    EXPECT_FLOAT_EQ(layer->GetThrowValue(), 0.5f) << "the thrower's card carries the throw";
+    EXPECT_EQ(layer->GetFireKind(), 5);
+    EXPECT_EQ(layer->GetAmmoKind2(), 6);
+    for (int i = 0; i < 24; ++i)
+        Step();
+
+    auto* mine = static_cast<MineProjectile*>(layer->FireProjectile(nullptr, nullptr, false));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_FALSE(mine->dropped);
+    EXPECT_NEAR(mine->startVelocity.Length(), 15.0f, 1e-3f);
+    EXPECT_NEAR(mine->spinRate, 7.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(mine->triggerRadius, 10.0f);
+    int landed = -1;
+    int armed = -1;
+    for (int i = 0; i < 24 * 5 && armed < 0; ++i)
+    {
+        Step();
+        if (landed < 0 && mine->state != MINE_FALLING)
+            landed = i;
+        if (mine->state == MINE_ARMED)
+            armed = i;
+    }
+    ASSERT_GE(landed, 0) << "the mine came down";
+    ASSERT_GE(armed, 0);
+    EXPECT_NEAR((armed - landed) * kTankStep, 0.4f, 0.1f);
+    EXPECT_EQ(mine->carrier, nullptr) << "it flew clear of its own tank";
+    const Vector3 gap = mine->matrix.GetTranslation() - tank->GetPosition();
+    EXPECT_GT(Vector3(gap.x, 0.0f, gap.z).Length(), 5.0f);
 }

@@ -1,5 +1,6 @@
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 
+#include "Game/GameMap/Script/actions/CameraActions.h"
 #include "Game/GameMap/Script/actions/ConditionActions.h"
 #include "Game/GameMap/Script/actions/FlowActions.h"
 #include "Game/GameMap/Script/actions/LightEffectActions.h"
@@ -26,6 +27,12 @@ void RegisterGameScriptActions()
     ScriptAction::RegisterPrototype(new SAEndMission());
     ScriptAction::RegisterPrototype(new SAMessage());
     ScriptAction::RegisterPrototype(new SASetLife());
+    ScriptAction::RegisterPrototype(new SACineCamStart());
+    ScriptAction::RegisterPrototype(new SACineCamEnd());
+    ScriptAction::RegisterPrototype(new SACineCamPosition());
+    ScriptAction::RegisterPrototype(new SACineCamOrient());
+    ScriptAction::RegisterPrototype(new SACineCamSpeed());
+    ScriptAction::RegisterPrototype(new SACamShake());
     ScriptAction::RegisterPrototype(new SADestroy());
     ScriptAction::RegisterPrototype(new SACheckpoint());
     ScriptAction::RegisterPrototype(new SAEffectStart());

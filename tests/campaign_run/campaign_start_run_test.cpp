@@ -1,0 +1,288 @@
+// The running game under Xvfb started with KORVANE_START_MISSION=sample_c1: the campaign mission opens on its
+// cinematic, the skip key (B, through xdotool) hands the view back to the player's tank once the skip button may
+// show, the player (scripted here) destroys the enemy box, the mission is won and the campaign end frame shows.
+// Frames of the cinematic, of play after the skip and of the end frame go to build/test_screens. The drill
+// "sample_drill" starts the same way, as a scripted match with the player's tank. Runs alone on the display: it
+// drives the real keyboard.
+#include "Game/GameModes/GameModeCampaign.h"
+#include "Game/GameModes/GameModeScripted.h"
+#include "Game/GameModes/KelvoCustomScoring.h"
+#include "Game/GameObjects/TankObject.h"
+#include "Game/Screens/GameScreen.h"
+#include "Menus/MatchMenuFrames.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/Graphics/GameCamera.h"
+#include "SDK/Menus/OverlayFrames.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include "support/GameRun.h"
+
+#include "stb_image_write.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kCampaignRunWidth = 640;
+constexpr int kCampaignRunHeight = 360;
+// Bounded in passes, not by the clock: a loaded machine runs few fixed steps a second. The start (menus
+// skipped, the map and the player's build loaded) gets its own budget; the mission gets the frames its script
+// needs (a second of cinematic before the skip, a few frames to win) and a margin.
+constexpr int kCampaignRunStartPasses = 300;
+constexpr int kCampaignRunMatchFrames = 400;
+constexpr int kCampaignRunKeyFrames = 3;        // frames the skip key is held
+constexpr int kCampaignRunPlayFrames = 10;      // frames of play after the skip before the box goes
+constexpr int kCampaignRunFramesShownOver = 10; // frames of the end frame before it is read back
+
+struct CampaignRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    int startPasses = 0;
+    int firstCinematicFrame = -1; // frames of the mission before the cinematic was first seen
+    int cinematicFrames = 0;
+    int pressedAt = -1;
+    bool keyDown = false;
+    int skippedAt = -1;
+    float cinematicTimeAtSkip = -1.0f;
+    bool viewBackOnPlayer = false;
+    bool boxDestroyed = false;
+    int overAt = -1;
+    int result = 0;
+    bool endFrame = false;
+    bool endFrameWon = false;
+    int framesOver = 0;
+    std::string stopped;
+    std::string note;
+    std::string captureName;
+    std::vector<uint8_t> cinematicRgba, playRgba, endRgba;
+};
+CampaignRun g_campaignRun;
+
+void CampaignRunXdo(const std::string& args)
+{
+    const std::string cmd = "timeout 10 xdotool search --name '^Korvane$' windowfocus " + args + " >/dev/null 2>&1";
+    const int rc = system(cmd.c_str());
+    (void)rc;
+}
+
+void CampaignRunProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    CampaignRun& r = g_campaignRun;
+    ++r.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    auto* mode = dynamic_cast<GameModeCampaign*>(GetCurrentGameMode());
+    GameCamera* camera = mode ? mode->GetCamera() : nullptr;
+    if (GetCurrentScreen() == screen && screen->IsReady() && mode && camera)
+    {
+        const bool cinematic = camera->mode == CAMERA_MODE_PLAY_VIEW;
+        if (r.framesInMatch++ == 0)
+            r.startPasses = r.passes;
+        if (cinematic && r.cinematicFrames++ == 0)
+            r.firstCinematicFrame = r.framesInMatch - 1;
+        // The skip key once the button may show; held a few frames so that the input sees its edge.
+        if (r.pressedAt < 0 && cinematic && mode->IsCameraTimerDone())
+        {
+            CampaignRunXdo("keydown b");
+            r.keyDown = true;
+            r.pressedAt = r.framesInMatch;
+            // The view as the skip comes: the cinematic has run its second and its camera has arrived.
+            r.captureName = "cinematic";
+        }
+        else if (r.keyDown && r.framesInMatch - r.pressedAt >= kCampaignRunKeyFrames)
+        {
+            CampaignRunXdo("keyup b");
+            r.keyDown = false;
+        }
+        if (r.pressedAt >= 0 && r.skippedAt < 0 && !cinematic)
+        {
+            r.skippedAt = r.framesInMatch;
+            r.cinematicTimeAtSkip = mode->GetCinematicTime();
+            r.viewBackOnPlayer = camera->target != nullptr && camera->target == mode->GetPlayerObject();
+        }
+        if (r.skippedAt >= 0 && r.framesInMatch == r.skippedAt + kCampaignRunPlayFrames)
+        {
+            r.captureName = "play";
+            // The scripted player's part: the enemy box goes.
+            ObjectDef* def = mode->GetMapEditor() ? mode->GetMapEditor()->FindObjectDef("enemy_001") : nullptr;
+            if (GameObject* box = def ? def->GetObject() : nullptr)
+            {
+                box->SetState(GAMEOBJECT_DESTROYED);
+                r.boxDestroyed = true;
+            }
+        }
+        if (mode->GetMatchState() == MATCH_STATE_OVER)
+        {
+            if (r.overAt < 0)
+                r.overAt = r.framesInMatch;
+            r.result = mode->GetResultInfo() ? mode->GetResultInfo()->kind : 0;
+            CampaignEndMenuFrame* frame = CampaignEndMenuFrame::GetInstance();
+            r.endFrame = IsOverlayFrameListed(frame);
+            r.endFrameWon = frame->won;
+            if (++r.framesOver == kCampaignRunFramesShownOver)
+                r.captureName = "end";
+        }
+        GameObject* player = mode->GetPlayerObject();
+        r.note = std::string(player ? "player " : "no player ") +
+                 (player && player->AsTank() && player->AsTank()->model ? "with model, " : "without model, ") +
+                 "state " + std::to_string(mode->GetMatchState()) + ", camera mode " + std::to_string(camera->mode) +
+                 ", cinematic time " + std::to_string(mode->GetCinematicTime()) + ", checkpoint " +
+                 std::to_string(mode->GetCheckpoint());
+    }
+    if (r.framesInMatch == 0 && r.passes >= kCampaignRunStartPasses)
+        r.stopped = "the mission did not start within " + std::to_string(kCampaignRunStartPasses) + " passes";
+    else if (r.endRgba.empty() && r.framesInMatch >= kCampaignRunMatchFrames)
+        r.stopped = "the mission did not end within " + std::to_string(kCampaignRunMatchFrames) + " frames";
+    if (!r.endRgba.empty() || !r.stopped.empty())
+    {
+        if (r.keyDown)
+            CampaignRunXdo("keyup b");
+        RequestQuit(params);
+    }
+}
+
+void CampaignRunCapture()
+{
+    CampaignRun& r = g_campaignRun;
+    if (r.captureName.empty())
+        return;
+    std::vector<uint8_t>& out =
+        r.captureName == "cinematic" ? r.cinematicRgba : r.captureName == "play" ? r.playRgba : r.endRgba;
+    r.captureName.clear();
+    out.resize(size_t(kCampaignRunWidth) * kCampaignRunHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kCampaignRunWidth, kCampaignRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+}
+
+void CampaignRunSave(const std::filesystem::path& file, const std::vector<uint8_t>& rgba)
+{
+    if (rgba.empty())
+        return;
+    stbi_flip_vertically_on_write(1);
+    EXPECT_NE(stbi_write_png(file.c_str(), kCampaignRunWidth, kCampaignRunHeight, 4, rgba.data(),
+                             kCampaignRunWidth * 4),
+              0);
+    stbi_flip_vertically_on_write(0);
+}
+struct DrillStartRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    int kind = -1;
+    bool hasMission = false;
+    bool playerSpawned = false;
+    bool running = false;
+    std::string stopped;
+    bool captureWanted = false;
+    std::vector<uint8_t> rgba;
+};
+DrillStartRun g_drillStart;
+constexpr int kDrillStartFrames = 10; // frames of the drill before its frame is read back
+
+void DrillStartProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    DrillStartRun& r = g_drillStart;
+    ++r.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    auto* mode = dynamic_cast<GameModeScripted*>(GetCurrentGameMode());
+    if (GetCurrentScreen() == screen && screen->IsReady() && mode)
+    {
+        if (r.framesInMatch++ == 0)
+            r.kind = mode->GetMatchKind();
+        r.hasMission = mode->GetMission() != nullptr;
+        r.playerSpawned = mode->GetPlayerObject() != nullptr;
+        r.running = mode->GetMatchState() == MATCH_STATE_RUNNING;
+        if (r.framesInMatch == kDrillStartFrames)
+            r.captureWanted = true;
+    }
+    if (r.framesInMatch == 0 && r.passes >= kCampaignRunStartPasses)
+        r.stopped = "the drill did not start within " + std::to_string(kCampaignRunStartPasses) + " passes";
+    if (!r.rgba.empty() || !r.stopped.empty() || r.framesInMatch > kDrillStartFrames + 20)
+        RequestQuit(params);
+}
+
+void DrillStartCapture()
+{
+    DrillStartRun& r = g_drillStart;
+    if (!r.captureWanted || !r.rgba.empty())
+        return;
+    r.rgba.resize(size_t(kCampaignRunWidth) * kCampaignRunHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kCampaignRunWidth, kCampaignRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, r.rgba.data());
+}
+} // namespace
+
+TEST(CampaignStartRun, TheFirstMissionOpensOnItsCinematicIsSkippedAndWon)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    setenv("KORVANE_START_MISSION", "sample_c1", 1);
+    const GameRunResult run =
+        RunGameForTest("424266", kCampaignRunWidth, kCampaignRunHeight, &CampaignRunProbe, &CampaignRunCapture);
+    unsetenv("KORVANE_START_MISSION");
+    const CampaignRun& r = g_campaignRun;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(r.stopped, "") << "after " << r.passes << " passes, " << run.seconds << " s; " << r.note;
+    RecordProperty("start_passes", r.startPasses);
+    RecordProperty("passes", r.passes);
+    EXPECT_GE(r.firstCinematicFrame, 0) << "the mission opens on its cinematic";
+    EXPECT_LE(r.firstCinematicFrame, 2) << "in its first steps";
+    ASSERT_GE(r.pressedAt, 0) << "the skip button never became available; " << r.note;
+    EXPECT_GE(r.skippedAt, 0) << "the skip key did not end the cinematic; " << r.note;
+    EXPECT_GE(r.cinematicTimeAtSkip, 1.0f) << "not before its second";
+    EXPECT_LT(r.cinematicTimeAtSkip, 6.0f) << "skipped, not run to its end";
+    EXPECT_TRUE(r.viewBackOnPlayer);
+    EXPECT_TRUE(r.boxDestroyed);
+    EXPECT_GE(r.overAt, 0) << r.note;
+    EXPECT_EQ(r.result, KELVO_RESULT_WON);
+    EXPECT_TRUE(r.endFrame);
+    EXPECT_TRUE(r.endFrameWon);
+    const std::filesystem::path screens = run.buildDir / "test_screens";
+    std::filesystem::create_directories(screens);
+    CampaignRunSave(screens / "campaign_cinematic.png", r.cinematicRgba);
+    CampaignRunSave(screens / "campaign_play.png", r.playRgba);
+    CampaignRunSave(screens / "campaign_end.png", r.endRgba);
+    EXPECT_FALSE(r.cinematicRgba.empty());
+    RecordProperty("note", r.note);
+    EXPECT_FALSE(r.endRgba.empty());
+}
+
+TEST(CampaignStartRun, TheDrillStartsFromTheMissionListTheSameWay)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    setenv("KORVANE_START_MISSION", "sample_drill", 1);
+    const GameRunResult run =
+        RunGameForTest("424267", kCampaignRunWidth, kCampaignRunHeight, &DrillStartProbe, &DrillStartCapture);
+    unsetenv("KORVANE_START_MISSION");
+    const DrillStartRun& r = g_drillStart;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(r.stopped, "") << "after " << r.passes << " passes";
+    EXPECT_EQ(r.kind, KELVO_KIND_SCRIPTED);
+    EXPECT_TRUE(r.hasMission) << "the list's script type is a mission kind";
+    EXPECT_TRUE(r.playerSpawned);
+    EXPECT_TRUE(r.running);
+    ASSERT_FALSE(r.rgba.empty());
+    const std::filesystem::path screens = run.buildDir / "test_screens";
+    std::filesystem::create_directories(screens);
+    CampaignRunSave(screens / "drill_start.png", r.rgba);
+}
