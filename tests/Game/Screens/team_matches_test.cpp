@@ -200,7 +200,9 @@ TEST_P(TeamMatch, PlaysToItsEndAndTheScoringNamesTheWinner)
     const float clock = mode->GetSetupSettings().currentTime;
     const bool byClock = clock > float(kTeamMatchTimeLimit);
     const int killLeader = end.kills[0] > end.kills[1] ? 0 : end.kills[1] > end.kills[0] ? 1 : -1;
-    EXPECT_GT(end.kills[0] + end.kills[1], 0) << "the teams fight";
+    // A hill may be taken before anybody is killed; every other match sees its teams fight.
+    if (kind != CUSTOM_KIND_KOH)
+        EXPECT_GT(end.kills[0] + end.kills[1], 0) << "the teams fight";
     switch (kind)
     {
     case CUSTOM_KIND_KOH:
