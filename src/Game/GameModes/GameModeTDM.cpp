@@ -20,7 +20,7 @@ namespace
 {
 constexpr int kTwoTeamOfflineTanks = 14;
 constexpr int32_t kTeamBaseMarker = 153;
-constexpr int kKillEvent = 0; // the scoring event of a kill
+constexpr int kKillEvent = 0; // the scoring event of a kill, counted with the other object
 } // namespace
 
 // --- class quotas ----------------------------------------------------------------------------------------------
@@ -92,7 +92,7 @@ void GameModeCustom::UpdateTeamLabels()
     for (int team = 0; team < 2; ++team)
         if (GameTeam* record = m_teams->GetTeam(team))
             if (GameTeamScore* score = record->GetScore())
-                kills[team] = score->GetCount(kKillEvent);
+                kills[team] = score->GetCountFor(kKillEvent);
     const int own = player && player->GetTeamId() == 0 ? 0 : 1;
     const int shown[2] = {kills[own], kills[1 - own]};
     for (int i = 0; i < 2; ++i)
@@ -198,7 +198,7 @@ void GameModeTDM::OnMatchOver(bool abandoned)
         GameActor* owner = score->GetOwner();
         GameObject* object = owner ? owner->GetObject() : nullptr;
         if (score != own && object && object->GetTeamId() == player->GetTeamId() &&
-            score->GetCount(kKillEvent) > own->GetCount(kKillEvent))
+            score->GetCountFor(kKillEvent) > own->GetCountFor(kKillEvent))
             return;
     }
     ReportEvent(25);

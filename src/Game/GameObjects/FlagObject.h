@@ -29,6 +29,8 @@ public:
     explicit FlagObject(FlagDef* def);
     // The cooldown, riding on the carrier or reporting its loss, then the touches.
     void Update() override;
+    // An actor taking a flag keeps a score in the match.
+    bool KeepsActorScore() override { return true; }
 
     FlagDef* GetFlagDef() const { return m_flagDef; }
     GameObject* GetCarrier() const { return m_carrier; }

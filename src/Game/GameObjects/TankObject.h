@@ -138,6 +138,8 @@ public:
     // Takes every action (returns true).
     bool HandleControlEvent(GameAction& action) override;
     TankObject* AsTank() override { return this; }
+    // An actor taking a tank keeps a score in the match: its kills and deaths count for it and its team.
+    bool KeepsActorScore() override { return true; }
     int GetTrackContact(int index) override;
 
     // --- lifecycle: Init, then CreateModel, CreatePhysics, CreateWeapons, CreateHitsInformation,

@@ -280,8 +280,8 @@ TEST_F(TeamModesTest, TheTeamLabelsShowThePlayersSideFirst)
     for (int team = 0; team < 2; ++team)
         if (!teams->GetTeam(team)->GetScore())
             teams->GetTeam(team)->SetScore(new GameTeamScore());
-    teams->GetTeam(0)->GetScore()->SetCount(0, 4);
-    teams->GetTeam(1)->GetScore()->SetCount(0, 9);
+    teams->GetTeam(0)->GetScore()->AddCountFor(0, nullptr, 4, nullptr);
+    teams->GetTeam(1)->GetScore()->AddCountFor(0, nullptr, 9, nullptr);
     mode->UpdateModeRules();
     const bool playerInZero = mode->Player()->GetTeamId() == 0;
     EXPECT_EQ(std::u16string(mode->GetTeamLabelText(0)), playerInZero ? u"4" : u"9");
@@ -357,8 +357,8 @@ TEST_F(TeamModesTest, DeathmatchAchievementOnlyForAFinishedWinnerFirstOfItsTeam)
         mode->AddActor(actor);
         mode->GetScoringManager()->AddScore(actor);
         ASSERT_NE(actor->GetScore(), nullptr);
-        mode->GetPlayerActor()->GetScore()->AddCount(0, row.playerKills);
-        actor->GetScore()->AddCount(0, row.mateKills);
+        mode->GetPlayerActor()->GetScore()->AddCountFor(0, nullptr, row.playerKills);
+        actor->GetScore()->AddCountFor(0, nullptr, row.mateKills);
         mode->OnMatchOver(row.abandoned);
         const bool earned = std::find(mode->events.begin(), mode->events.end(), 25) != mode->events.end();
         EXPECT_EQ(earned, row.earned) << row.playerKills << " " << row.mateKills << " " << row.abandoned;

@@ -91,7 +91,7 @@ void NavigatorAIController::SendTo(const Vector3& point)
 {
     m_destination = point;
     if (NavigatorAI* navigator = GetNavigator())
-        navigator->MoveTo(point, AI_MOVE_ARRIVAL_RADIUS);
+        navigator->MoveTo(point, m_arrivalRadius);
 }
 
 void NavigatorAIController::Halt(float /*delay*/)
@@ -187,17 +187,24 @@ void NavigatorAIController::Think()
         }
         break;
     case AI_MOVE_AGGR:
-        // Shoots at what it meets on the way, without leaving the road.
+        // Shoots at what it meets on the way; told to go to its targets, it closes in on each and takes the
+        // road again once none is in sight.
         if (GameObject* enemy = FindNearestSightedEnemy(m_attackRadius))
         {
             if (enemy != m_target)
             {
                 m_target = enemy;
                 AimWeaponsAt(enemy);
+                if (NavigatorAI* navigator = m_goToTarget ? GetNavigator() : nullptr)
+                    navigator->Follow(enemy);
             }
         }
         else if (m_target)
+        {
             ClearActionState();
+            if (m_goToTarget)
+                SendTo(m_destination);
+        }
         break;
     case AI_ATTACKTARGET_AGGR:
         if (!m_target || m_target->GetState() != GAMEOBJECT_ALIVE)

@@ -5,7 +5,8 @@
 //
 // So far it knows: halt and guard (stand still), move (drive to a point), wander (drive between random
 // points of the map), free kill (go for the nearest sighted enemy, wandering while none is seen), move
-// aggressively (drive to a point, shooting at sighted enemies within the attack radius on the way) and
+// aggressively (drive to a point, shooting at sighted enemies within the attack radius on the way, and, when
+// told to go to its targets, closing in on each until it is gone before driving on) and
 // attack a target aggressively (close in on one object and shoot at it). A command's delay is accepted but
 // not queued yet: every command runs at once. Target costs, the other kinds, manoeuvres, the action queue
 // and the saved state grow here with the computer opponents.
@@ -81,6 +82,9 @@ public:
     GameObject* GetTarget() const { return m_target; }
     const Vector3& GetDestination() const { return m_destination; }
     float GetAttackRadius() const { return m_attackRadius; }
+    // How near a move's point counts as reached (world units); later moves use it.
+    void SetArrivalRadius(float radius) { m_arrivalRadius = radius; }
+    float GetArrivalRadius() const { return m_arrivalRadius; }
 
     // The unit's AI when it is a navigator (kind 2); null otherwise.
     NavigatorAI* GetNavigator() const;
@@ -104,4 +108,5 @@ private:
     float m_attackRadius = 125.0f;  // world units
     float m_retreatRadius = 150.0f; // world units
     bool m_goToTarget = true;
+    float m_arrivalRadius = AI_MOVE_ARRIVAL_RADIUS; // world units
 };

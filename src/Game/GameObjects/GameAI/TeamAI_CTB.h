@@ -26,6 +26,8 @@ public:
 
 protected:
     bool PickTarget(GameObject* unit, Vector3& target, bool& attack) override;
+    // Units keep to their bases, shooting at what comes near.
+    bool ChasesSightedEnemies(GameObject* /*unit*/) const override { return false; }
 
 private:
     int CountSent(GameBaseObject* base) const;

@@ -22,6 +22,8 @@ void TeamAI_CTF::Update()
     TeamAI_TDM::Update();
 }
 
+float TeamAI_CTF::GetArrivalRadius() const { return 0.5f * FlagObject::kTouchRadius; }
+
 bool TeamAI_CTF::PickTarget(GameObject* unit, Vector3& target, bool& attack)
 {
     auto* own = dynamic_cast<FlagObject*>(m_ownFlag->GetObject());
@@ -29,6 +31,16 @@ bool TeamAI_CTF::PickTarget(GameObject* unit, Vector3& target, bool& attack)
     if (!own || !enemy)
         return false;
     attack = true;
-    target = enemy->GetCarrier() == unit ? own->GetPosition() : enemy->GetPosition();
+    // The own flag rides on its enemy carrier: it is where the carrier is.
+    target = enemy->GetCarrier() == unit || own->GetCarrier() ? own->GetPosition() : enemy->GetPosition();
     return true;
+}
+
+bool TeamAI_CTF::ChasesSightedEnemies(GameObject* unit) const
+{
+    auto* enemy = m_enemyFlag ? dynamic_cast<FlagObject*>(m_enemyFlag->GetObject()) : nullptr;
+    if (enemy && enemy->GetCarrier() == unit)
+        return false;
+    // Every other unit runs for the flag without turning aside; the rest escort them and fight.
+    return m_units.IndexOf(unit) % 2 == 1;
 }

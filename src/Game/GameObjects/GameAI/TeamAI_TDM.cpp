@@ -37,6 +37,8 @@ bool TeamAI_TDM::PickTarget(GameObject* /*unit*/, Vector3& target, bool& attack)
     return m_hasTarget;
 }
 
+float TeamAI_TDM::GetArrivalRadius() const { return AI_MOVE_ARRIVAL_RADIUS; }
+
 void TeamAI_TDM::Update()
 {
     for (GameObject* unit : m_units)
@@ -54,8 +56,9 @@ void TeamAI_TDM::Update()
         if (controller->GetActionKind() == (attack ? AI_MOVE_AGGR : AI_MOVE) &&
             d.x * d.x + d.z * d.z < kRetargetDistance * kRetargetDistance)
             continue;
+        controller->SetArrivalRadius(GetArrivalRadius());
         if (attack)
-            controller->MoveToAggr(target, kAttackRadius, 0.0f, true, 0.0f);
+            controller->MoveToAggr(target, kAttackRadius, kRetreatRadius, ChasesSightedEnemies(unit), 0.0f);
         else
             controller->MoveTo(target, 0.0f);
     }
