@@ -43,9 +43,8 @@ foreach(dir ${KV_TEST_DIRS})
   if(area STREQUAL "tank_run")
     set_tests_properties(${area} PROPERTIES TIMEOUT 2400)
   endif()
-  # The running kill plays a match until the enemy tank is shot dead, in a process of its own: a second game
-  # run in the process after shells have flown crashes drawing the next shell (the shared shell model keeps
-  # textures the first run released), which is open.
+  # The running kill plays a match until the enemy tank is shot dead; the shell runs play two short matches in
+  # the same process, each drawing a shell.
   if(area STREQUAL "kill_run")
     set_tests_properties(${area} PROPERTIES TIMEOUT 1500)
   endif()

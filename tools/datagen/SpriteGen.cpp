@@ -361,7 +361,9 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
 //   19 a clear box for the skull rows; frames 195, 196 and 197 the skull icons (worth 1, 10 and 50);
 //   frame 11 the minimap's dark square centred on its position, 12 the pause button, 13 and 14 clear boxes that give the message
 //   queue and the console their rectangles, 15 the save indicator, 16 a clear box for the life bar;
-//   frame 172 a nine-slice panel; frames 134, 156 and 173 white map markers (a disc, a square, a ring).
+//   frame 172 a nine-slice panel; frames 134, 156 and 173 white map markers (a disc, a square, a ring);
+//   frame 28 the damage arrows, one piece for each kind (red, orange, yellow wedges pointing up), each placed
+//   kHudArrowRadius above the point the arrows circle.
 constexpr int kHudFrames = 200;
 constexpr int kHudPanelW = 24, kHudPanelH = 16, kHudColumns = 20;
 constexpr int kHudMapSize = 96, kHudButton = 24, kHudMarker = 12;
@@ -369,6 +371,7 @@ constexpr int kHudMessageW = 300, kHudMessageH = 40, kHudConsoleW = 280, kHudCon
 constexpr int kHudLifeBarW = 160, kHudLifeBarH = 12;
 constexpr int kHudCounterW = 96, kHudCounterH = 28, kHudCellW = 20;
 constexpr int kHudSkullBoxW = 90, kHudSkullBoxH = 64, kHudSkull = 16;
+constexpr int kHudArrowW = 20, kHudArrowH = 24, kHudArrowRadius = 110;
 
 SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
 {
@@ -378,7 +381,7 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
     int texW = 64, texH = 64;
     const int bandW = (kHudMapSize + kHudMessageW + kHudConsoleW + 2 * kHudButton + 3 * kNineCell + 3 * kHudMarker +
                        kHudLifeBarW + kHudCounterW + kHudCellW + kHudButton + kHudSkullBoxW + 3 * kHudSkull +
-                       19 * kPanelGap) * k;
+                       3 * kHudArrowW + 22 * kPanelGap) * k;
     while (texW < kHudColumns * cellW || texW < bandW)
         texW *= 2;
     while (texH < bandY + kHudMapSize * k)
@@ -476,6 +479,21 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             }
         markers[m] = cut(kHudMarker, kHudMarker);
     }
+    int arrows[3] = {};
+    const uint8_t arrowTints[3][3] = {{230, 40, 30}, {240, 140, 30}, {240, 220, 50}};
+    for (int m = 0; m < 3; ++m)
+    {
+        // A wedge whose tip is the top middle: the arrow points away from the centre it circles.
+        const int ax = bx, w = kHudArrowW * k, h = kHudArrowH * k;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const float half = (y + 0.5f) / h * 0.5f * w;
+                if (std::fabs(x + 0.5f - 0.5f * w) <= half)
+                    img.Put(ax + x, bandY + y, arrowTints[m][0], arrowTints[m][1], arrowTints[m][2], 255);
+            }
+        arrows[m] = cut(kHudArrowW, kHudArrowH);
+    }
 
     // Pieces whose offsets are the module's own placement: markers centred on the drawing point.
     const auto centred = [&](int module, int size) {
@@ -538,6 +556,14 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             break;
         }
         case 19: sheet.AddModuleFrame(skullBoxModule); break;
+        case 28:
+        {
+            const int first = sheet.AddPiece(arrows[0], 0, -kHudArrowRadius * k);
+            sheet.AddPiece(arrows[1], 0, -kHudArrowRadius * k);
+            sheet.AddPiece(arrows[2], 0, -kHudArrowRadius * k);
+            sheet.AddFrame(first, 3);
+            break;
+        }
         case 195: sheet.AddModuleFrame(skullModules[0]); break;
         case 196: sheet.AddModuleFrame(skullModules[1]); break;
         case 197: sheet.AddModuleFrame(skullModules[2]); break;

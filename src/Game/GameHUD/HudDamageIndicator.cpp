@@ -1,13 +1,25 @@
 #include "Game/GameHUD/HudDamageIndicator.h"
 
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Quaternion.h"
+#include "SDK/sprite/Sprite.h"
 
 #include <cmath>
+#include <cstdint>
+
+namespace
+{
+float HudDamageYawOf(const Quaternion& q)
+{
+    return std::atan2(2.0f * (q.w * q.y + q.z * q.x), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+}
+} // namespace
 
 HudDamageIndicator::HudDamageIndicator(GameHUD* hud) : HudObject(nullptr, nullptr), m_hud(hud)
 {
@@ -26,7 +38,7 @@ void HudDamageIndicator::AddDamageSource(Weapon* weapon)
     TDamageSourceEntry entry;
     entry.localAngle = std::atan2(local.x, -local.z);
     entry.worldAngle = std::atan2(d.x, -d.z);
-    entry.ownerYaw = std::atan2(2.0f * (q.w * q.y + q.z * q.x), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    entry.ownerYaw = HudDamageYawOf(q);
     entries.Add(entry);
 }
 
@@ -47,4 +59,59 @@ void HudDamageIndicator::Update()
             ++i;
     }
     HudObject::Update();
+}
+
+void HudDamageIndicator::ArrowLook(float timeLeft, float* alpha, float* scale)
+{
+    const float t = timeLeft;
+    float a = 255.0f;
+    if (t > ENTRY_TIME - 0.25f)
+        a = (t - (ENTRY_TIME - 0.25f)) / 0.25f * 255.0f;
+    else if (t < 1.5f)
+        a = t / 1.5f * 255.0f;
+    *alpha = a < 0.0f ? 0.0f : (a > 255.0f ? 255.0f : a);
+    const float age = ENTRY_TIME - t;
+    *scale = age < 0.5f ? 2.0f - age / 0.5f : 1.0f;
+}
+
+void HudDamageIndicator::ArrowPlace(const TDamageSourceEntry& entry, float cameraYaw, float centreX, float centreY,
+                                    float radius, float* x, float* y, float* angle)
+{
+    const float a = entry.worldAngle + cameraYaw;
+    const float halfPi = 1.5707964f;
+    *x = centreX + std::cos(a + halfPi) * radius;
+    *y = centreY + std::sin(a + halfPi) * radius;
+    *angle = a;
+}
+
+void HudDamageIndicator::Draw()
+{
+    if (!sprite || !shown || !visible)
+        return;
+    GameMode* mode = GetCurrentGameMode();
+    const GameCamera* camera = mode ? mode->GetCamera() : nullptr;
+    const float cameraYaw = camera ? HudDamageYawOf(camera->orientation) : 0.0f;
+    const int pieces = sprite->GetFrameCount() > ARROWS_FRAME ? sprite->GetFrameModuleCount(ARROWS_FRAME) : 0;
+    for (const TDamageSourceEntry& entry : entries)
+    {
+        // A sheet without the arrow of this kind draws no arrow rather than another piece.
+        if (entry.kind < 0 || entry.kind >= pieces)
+            continue;
+        float alpha = 0.0f;
+        float arrowScale = 1.0f;
+        ArrowLook(entry.timeLeft, &alpha, &arrowScale);
+        const uint8_t a = static_cast<uint8_t>(alpha);
+        const uint8_t rgba[4] = {a, a, a, a};
+        sprite->SetColor(rgba);
+        sprite->scaleX = sprite->scaleY = arrowScale;
+        const float radius = float(sprite->GetFrameModuleY(ARROWS_FRAME, entry.kind));
+        float x = 0.0f, y = 0.0f, angle = 0.0f;
+        ArrowPlace(entry, cameraYaw, absX, absY, radius, &x, &y, &angle);
+        sprite->DrawModuleCentered(sprite->GetFrameModuleIndex(ARROWS_FRAME, entry.kind), x, y, angle);
+    }
+    const uint8_t white[4] = {255, 255, 255, 255};
+    sprite->SetColor(white);
+    sprite->scaleX = sprite->scaleY = 1.0f;
+    if (debugPanel)
+        DrawPanel();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // HudDamageIndicator: one arrow for each recent hit on the HUD's unit, pointing toward where the damage came
-// from. An entry lives 3.25 s; a change of the HUD's owner drops them all. This is the least the match's
-// damage handling needs: the entries are kept and aged, nothing is drawn yet.
+// from. An entry lives 3.25 s; a change of the HUD's owner drops them all. With a sprite, each arrow is the
+// piece of the arrows frame its kind selects, drawn on a circle around the widget's position, turned with the
+// camera so that it keeps pointing at the source's world direction; it flashes in and fades out.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/GameHUD/HudObject.h"
 
@@ -13,6 +14,7 @@ class HudDamageIndicator : public HudObject
 {
 public:
     static constexpr float ENTRY_TIME = 3.25f; // seconds an arrow lives
+    static constexpr int ARROWS_FRAME = 28;    // the sprite frame whose pieces are the arrows, one per kind
 
     struct TDamageSourceEntry
     {
@@ -31,7 +33,21 @@ public:
     void AddDamageSource(Weapon* weapon);
     // Drops the entries on an owner change; ages them and removes the spent ones, keeping the order.
     void Update() override;
+    // Each arrow of the entries around the widget's position (nothing without a sprite or while hidden).
+    void Draw() override;
     bool HitTest(float, float) override { return false; }
+    bool OnTouchDown(int, int, int) override { return false; }
+    bool OnTouchUp(int, int, int) override { return false; }
+    bool OnTouchMove(int, int, int) override { return false; }
+
+    // How an arrow with timeLeft seconds to go looks: its alpha (0..255: a flash from full to nothing over the
+    // first 0.25 s, then full, fading out over the last 1.5 s) and its scale (2 shrinking to 1 over the first
+    // 0.5 s).
+    static void ArrowLook(float timeLeft, float* alpha, float* scale);
+    // Where the arrow of an entry goes and how it is turned, for a camera of the given yaw: on the circle of
+    // the given radius around (centreX, centreY).
+    static void ArrowPlace(const TDamageSourceEntry& entry, float cameraYaw, float centreX, float centreY,
+                           float radius, float* x, float* y, float* angle);
 
     const Array<TDamageSourceEntry>& GetEntries() const { return entries; }
 

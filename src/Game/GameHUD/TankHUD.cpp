@@ -87,7 +87,9 @@ TankHUD::~TankHUD()
     if (tankCrosshair && !tankCrosshair->GetParent())
         delete tankCrosshair;
     tankCrosshair = nullptr;
-    delete damageIndicator;
+    // Once hung into the tree the arrows go with it.
+    if (damageIndicator && !damageIndicator->GetParent())
+        delete damageIndicator;
     damageIndicator = nullptr;
     delete controls;
     controls = nullptr;
@@ -171,7 +173,8 @@ void TankHUD::Update()
         zoomButtonsTimer = std::max(0.0f, zoomButtonsTimer - FrameTime);
     for (HudWeaponNotice* notice : {&hitIndicator, &hitMarker})
         notice->timeLeft = std::max(0.0f, notice->timeLeft - FrameTime);
-    if (damageIndicator)
+    // In the tree the arrows age with the tree's update.
+    if (damageIndicator && !damageIndicator->GetParent())
         damageIndicator->Update();
     GameHUD::Update();
     GameMode* mode = GetCurrentGameMode();
@@ -271,6 +274,9 @@ void TankHUD::Build()
 {
     GameHUD::Build(); // the keyboard
     CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
+    // The arrows keep their entries over a rebuild: taken out of the old tree before it goes.
+    if (damageIndicator && damageIndicator->GetParent())
+        damageIndicator->GetParent()->RemoveChild(damageIndicator);
     delete root;
     dominationBar = nullptr; // both went with the old root
     teamLabels[0] = teamLabels[1] = nullptr;
@@ -350,6 +356,15 @@ void TankHUD::Build()
     Place(rightBottomGroup, save, "save", TANK_HUD_DEFAULT_MASK);
     blinker = save;
     rightBottomGroup->FitToChildren();
+
+    // The damage arrows circle the middle of the game view.
+    centreGroup = MakeGroup("hcenter_middle", HUD_ANCHOR_CENTER, 5, 0xFFFF7FDFu);
+    damageIndicator->sprite = sheet;
+    damageIndicator->font = font;
+    damageIndicator->visibilityMask = TANK_HUD_DEFAULT_MASK;
+    centreGroup->AddChild(damageIndicator, true);
+    damageIndicator->SetRect(-ScreenWidth / 2, -ScreenHeight / 2, ScreenWidth, ScreenHeight);
+    damageIndicator->SetPosition(0, 0);
 
     tankCrosshair->sprite = sheet;
     tankCrosshair->font = font;

@@ -97,6 +97,7 @@ public:
     HudObjectGroup* topCentreGroup = nullptr;
     HudObjectGroup* leftTopGroup = nullptr;
     HudObjectGroup* rightBottomGroup = nullptr;
+    HudObjectGroup* centreGroup = nullptr;
     HudMap* miniMap = nullptr;
     HudButton* pauseButton = nullptr;
     HEScreen* entityScreen = nullptr;
@@ -107,7 +108,7 @@ public:
     HUDSkullScore* skullScore = nullptr;       // "skullScore", the player's kills
     TankStatusHudDial statusDial;              // the followed tank's system icons
     TankHudControls* controls = nullptr;       // fire, zoom, mortar, mine buttons and the ammunition selector
-    HudDamageIndicator* damageIndicator = nullptr; // arrows toward the owner's attackers, owned
+    HudDamageIndicator* damageIndicator = nullptr; // arrows toward the owner's attackers; the tree's once built
     HudWeaponNotice hitIndicator;              // the owner was hit (with or without damage)
     HudWeaponNotice hitMarker;                 // the owner's shot hit something
     // The domination bar set to the mode (0 bases, 1 hill), made and added to the root on the first call.

@@ -280,7 +280,8 @@ public:
     void OnBufferDestroyed(BufferObject* buffer);
     void OnRenderBufferDestroyed(RenderBuffer* buffer);
 
-    // The device's null texture (no GL name): what a null texture handle stands for.
+    // The null texture (no GL name): what a null texture handle stands for. Made by the first device and kept
+    // by every later one, so the same object stands for "none" across devices.
     static Texture2D* NullTexture() { return s_nullTexture; }
 
     // Requested render states, written directly by callers.

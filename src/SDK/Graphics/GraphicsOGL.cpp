@@ -132,7 +132,11 @@ GraphicsOGL::GraphicsOGL()
     ReplaceAnisotropicFilters();
     ReadCapabilities();
 
-    s_nullTexture = new Texture2D();
+    // The null texture has no GL name, so nothing of it belongs to one context: the first device makes it and
+    // every later one (a second game run, the full-screen toggle's restart) keeps it. Materials and masks that
+    // stand for "no texture" with it, some of them kept for the whole process, never point at a freed object.
+    if (!s_nullTexture)
+        s_nullTexture = new Texture2D();
     m_boundTextures = new Texture2D*[m_textureUnitCount];
     for (int32_t i = 0; i < m_textureUnitCount; ++i)
         m_boundTextures[i] = s_nullTexture;
@@ -147,8 +151,6 @@ GraphicsOGL::~GraphicsOGL()
         gl.BindVertexArray(0);
         gl.DeleteVertexArrays(1, &m_vertexArray);
     }
-    delete s_nullTexture;
-    s_nullTexture = nullptr;
 }
 
 void GraphicsOGL::ReadCompressedFormats()

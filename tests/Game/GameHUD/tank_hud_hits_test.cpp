@@ -66,3 +66,44 @@ TEST(TankHudHits, ArrowsPointAtTheAttackerLiveThreeSecondsAndGoWithTheOwner)
     hud.ForwardToEntityScreen(&owner); // no entity screen before Build: nothing happens
     hud.SetOwner(nullptr);
 }
+
+TEST(TankHudHits, ArrowsFlashShrinkFadeOutAndCircleTheCentreTowardTheSource)
+{
+    struct Look
+    {
+        float timeLeft, alpha, scale;
+    };
+    const Look looks[] = {
+        {3.25f, 255.0f, 2.0f},       // just made: twice the size, flashing
+        {3.1f, 0.4f * 255.0f, 1.7f},
+        {3.01f, 10.2f, 1.52f},       // all but gone, then shown in full
+        {2.9f, 255.0f, 1.3f},        // shown, still shrinking
+        {2.0f, 255.0f, 1.0f},
+        {0.75f, 127.5f, 1.0f},       // half way out
+        {0.0f, 0.0f, 1.0f},
+    };
+    for (const Look& look : looks)
+    {
+        float alpha = -1.0f, scale = -1.0f;
+        HudDamageIndicator::ArrowLook(look.timeLeft, &alpha, &scale);
+        EXPECT_NEAR(alpha, look.alpha, 0.01f) << look.timeLeft;
+        EXPECT_NEAR(scale, look.scale, 1e-4f) << look.timeLeft;
+    }
+    // The arrow's piece sits above the centre (a negative placement) for a source straight ahead; a source to
+    // the right puts it right of the centre, turned a quarter.
+    HudDamageIndicator::TDamageSourceEntry ahead, right;
+    right.worldAngle = 1.5707964f;
+    float x = 0.0f, y = 0.0f, angle = 0.0f;
+    HudDamageIndicator::ArrowPlace(ahead, 0.0f, 320.0f, 180.0f, -100.0f, &x, &y, &angle);
+    EXPECT_NEAR(x, 320.0f, 1e-3f);
+    EXPECT_NEAR(y, 80.0f, 1e-3f);
+    EXPECT_NEAR(angle, 0.0f, 1e-6f);
+    HudDamageIndicator::ArrowPlace(right, 0.0f, 320.0f, 180.0f, -100.0f, &x, &y, &angle);
+    EXPECT_NEAR(x, 420.0f, 1e-3f);
+    EXPECT_NEAR(y, 180.0f, 1e-3f);
+    EXPECT_NEAR(angle, 1.5707964f, 1e-6f);
+    // A camera turned a quarter the other way brings the same source back ahead of the view.
+    HudDamageIndicator::ArrowPlace(right, -1.5707964f, 320.0f, 180.0f, -100.0f, &x, &y, &angle);
+    EXPECT_NEAR(x, 320.0f, 1e-3f);
+    EXPECT_NEAR(y, 80.0f, 1e-3f);
+}
