@@ -129,9 +129,10 @@ TEST_F(GameModeQueriesTest, LineOfFireSeesEnemyUnitsInLineOrNear)
         {Vector3(60.0f, 0.0f, -50.0f), false, true},
         {Vector3(300.0f, 0.0f, -50.0f), false, false},
     };
+    // Launched at the origin toward -Z; it has flown to just short of the target when the check runs.
     Projectile shot(Vector3(), Vector3(0.0f, 0.0f, -1.0f));
     shot.ignoreObject = shooter;
-    shot.position = Vector3();
+    shot.position = Vector3(0.0f, 0.0f, -195.0f);
     for (const Case& c : cases)
     {
         GameObject* enemy = Add(1, c.enemy);

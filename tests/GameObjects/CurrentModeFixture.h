@@ -19,7 +19,7 @@ protected:
         ObjectLinker::Reset();
         reports = 0;
         SetAssertAnswerOverride(CountReport);
-        mode = new GameMode();
+        mode = MakeMode();
         SetCurrentGameMode(mode);
         FrameTime = 1.0f / 24.0f;
         EnvironmentNoLightFlag = false;
@@ -31,6 +31,8 @@ protected:
         ClearObjectIds();
         ObjectLinker::Reset();
     }
+    // The current mode of the test; a test of a mode's hook makes its own.
+    virtual GameMode* MakeMode() { return new GameMode(); }
     static int CountReport(const char*, const char*)
     {
         ++reports;

@@ -408,9 +408,6 @@ void GameModeTutorial::RunPhase3()
     TankObject* enemy0 = GetEnemy(0);
     TankObject* enemy4 = GetEnemy(4);
     TankHUD* hud = Hud();
-    // Until the tank itself tells the match of its shots, the gun's trigger being pulled counts as the shot.
-    if (tank && tank->mainGun && m_fireUnlocked && tank->mainGun->firing && GetTimeMultiplier() != 1.0f)
-        OnTutorialEvent(tank, 0);
     const bool fullSpeed = GetTimeMultiplier() == 1.0f;
     if (m_step == 0 && m_timer > 15.5f)
     {

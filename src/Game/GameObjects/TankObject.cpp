@@ -120,7 +120,8 @@ void TankObject::DeleteOwnedParts()
     engineSound = nullptr;
     delete tracksSound;
     delete turretSound;
-    tracksSound = turretSound = nullptr;
+    delete waterHitSound;
+    tracksSound = turretSound = waterHitSound = nullptr;
     // The body, shape and vehicle belong to the tracked physics, not to GameObject's tear-down.
     RemoveFromPhysicsWorld(nullptr);
     m_body = nullptr;
@@ -498,7 +499,10 @@ void TankObject::Update()
     // 13: the forward direction of drawing.
     m_direction = -m_transform.GetColumn3(2);
     // 14: recoil and hit rocking.
+    const Matrix steady = m_transform;
     UpdateTankEffects();
+    Matrix steadyInverse;
+    drawnRock = Matrix::GetInverse(steady, steadyInverse) ? Matrix::Multiply(steadyInverse, m_transform) : Matrix();
     // 15: riding on another object.
     if (attachTarget)
     {
@@ -507,6 +511,7 @@ void TankObject::Update()
         at.SetTranslation(p);
         m_transform = at;
         m_position = p;
+        drawnRock = Matrix();
         if (PhysicsBody* body = GetPhysicsBody())
         {
             body->SetWorldTransform(at);
@@ -538,6 +543,8 @@ void TankObject::Update()
     }
     // 21: water entry.
     UpdateWaterEntry();
+    // 25.
+    UpdateHoverWaterContact();
     // 26.
     UpdateInvulnerability();
     // End of the step: the turret traverse sound.

@@ -308,6 +308,9 @@ public:
     int fullUpdateCounter = 0;   // movement updates; every tenth carries the full body state
     int contactCount = 0;        // tanks touching this one
     float headingDelta = 0.0f;   // heading change of the last interpolation step
+    // The recoil and hit rocking of the last step in the hull's own frame, so that the frame's interpolated
+    // pose keeps it (the interpolation rebuilds the world transform unrocked).
+    Matrix drawnRock;
     float offMapStart = 0.0f;    // off-map timers
     float offMapTime = 0.0f;
     float hitShakeTime = 0.0f;   // hit rocking
@@ -330,6 +333,7 @@ public:
     AutoPitch* engineSound = nullptr;     // owned
     SoundSource3D* tracksSound = nullptr; // owned; tanks with an actor id only
     SoundSource3D* turretSound = nullptr; // owned; none on a fixed turret
+    SoundSource3D* waterHitSound = nullptr; // owned; made when a hover skirt first meets the water
     TrackTrail* trackTrails[2] = {};      // left, right; owned; none on hover tracks
     float collisionCooldown = 0.0f;       // sound cooldowns
     float missSoundCooldown = 0.0f;
@@ -356,6 +360,8 @@ public:
     void UpdateMovement(bool interpolating);
     void PrePhysicsUpdate(float dt) override;
     void PostPhysicsUpdate(float dt) override;
+    // UpdateMovement(true), then the model posed at the drawn transform (with the step's rocking).
+    void InterpolateMovement() override;
     // The raw inputs, scaled by the critical hits and (for the local player) reversed like a car.
     void PrepareDriveInput();
     // Grip of each track contact and the surface's speed and grip factors, handed to the body.
@@ -460,6 +466,9 @@ public:
     bool HasActorId() const;
     // The build's tracks are a hover skirt.
     bool IsHover() const;
+    // A hover build's skirt meeting the match's water body (the sea plane) sets inWater with a splash sound;
+    // inWater clears once no track contact stands on the water.
+    void UpdateHoverWaterContact();
 
 private:
     void SelectMainGunAmmo(int index);

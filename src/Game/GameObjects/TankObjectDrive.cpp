@@ -27,6 +27,7 @@
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/SoundServices.h"
 #include "SDK/math/MathUtils.h"
 
 #include <algorithm>
@@ -59,6 +60,11 @@ GeoTerrain* SceneTerrain()
     Scene* scene = GetScene();
     return scene ? scene->world.terrain : nullptr;
 }
+
+// The splash of a hover skirt meeting the water: heard within 25 m, at full volume.
+constexpr float kWaterHitRange = 25.0f;    // metres
+constexpr float kWaterHitNearRange = 2.5f; // metres; full volume inside
+constexpr float kWaterHitVolume = 1.0f;
 } // namespace tank_drive
 
 bool TankObject::HandleControlEvent(GameAction& action)
@@ -244,6 +250,36 @@ void TankObject::UpdateTraction()
     physicsTank->SetFrictionFactor(gripFactor);
 }
 
+void TankObject::UpdateHoverWaterContact()
+{
+    if (!physicsTank)
+        return;
+    GameMode* mode = GetCurrentGameMode();
+    PhysicsBody* water = mode ? mode->GetGroundPlaneBody() : nullptr;
+    const btCollisionObject* waterObject = water ? water->GetRigidBody() : nullptr;
+    bool touching = false;
+    for (int i = 0; i < TANK_TRACK_CONTACTS && waterObject; ++i)
+        if (const btWheelInfo* wheel = physicsTank->GetContactWheel(i))
+            touching |= wheel->m_raycastInfo.m_groundObject == waterObject;
+    if (inWater)
+    {
+        inWater = touching;
+        return;
+    }
+    if (!touching || !IsHover())
+        return;
+    inWater = true;
+    if (!waterHitSound)
+        waterHitSound = GetSoundServices().CreateSoundSource3D("data/sounds/fx/water_hit.wav", false);
+    if (waterHitSound)
+    {
+        waterHitSound->SetDistances(tank_drive::kWaterHitNearRange, tank_drive::kWaterHitRange);
+        waterHitSound->SetVolume(tank_drive::kWaterHitVolume);
+        waterHitSound->SetPosition(m_position);
+        waterHitSound->Play();
+    }
+}
+
 int TankObject::SurfaceUnderTank() const
 {
     GameMode* mode = GetCurrentGameMode();
@@ -268,6 +304,21 @@ void TankObject::UpdateMovement(bool interpolating)
         return;
     }
     Interpolate(std::clamp(FrameTime / TANK_FIXED_STEP, 0.0f, 1.0f));
+}
+
+void TankObject::InterpolateMovement()
+{
+    if (!physicsTank)
+        return;
+    UpdateMovement(true);
+    if (!model)
+        return;
+    TankAsmPart* root = model->GetRoot() ? model->GetRoot() : model->GetBody();
+    if (!root)
+        return;
+    root->SetMatrix(1, Matrix::Multiply(m_transform, drawnRock));
+    model->ApplyTurretRotation(turretAnglesRender.x, turretAnglesRender.y);
+    model->UpdatePose();
 }
 
 void TankObject::Interpolate(float t)

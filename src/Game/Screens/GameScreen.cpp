@@ -161,7 +161,10 @@ void GameScreen::FixedUpdate(bool remainderStep)
         return;
     if (Scene* scene = ::GetScene())
     {
-        scene->Update();
+        // The remainder stays in the step accumulator for the next frame's fixed steps: the remainder pass
+        // only interpolates what is drawn, so that no time is stepped twice.
+        if (!remainderStep)
+            scene->Update();
         scene->ForwardToGameMode(remainderStep ? 1 : 0);
     }
 }

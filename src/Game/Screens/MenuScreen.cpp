@@ -258,7 +258,9 @@ void MenuScreen::FixedUpdate(bool remainderStep)
 {
     if (!m_scene || !dynamic_cast<GameModeMenu*>(GetCurrentGameMode()))
         return;
-    m_scene->Update();
+    // As in a match, the remainder pass only interpolates what is drawn (GameScreen::FixedUpdate).
+    if (!remainderStep)
+        m_scene->Update();
     m_scene->ForwardToGameMode(remainderStep ? 1 : 0);
 }
 

@@ -225,6 +225,9 @@ public:
     virtual void OnLoadStep6() {}
     virtual void OnLoadStep7() {}
     virtual void OnLoadStep8() {}
+    // The tutorial's hook on what the player does: every shot of a gun calls it with the gun's owner and the
+    // shot's sound index (ProjectileGun::FireProjectile). Nothing outside the tutorial mode.
+    virtual void OnTutorialEvent(GameObject* /*object*/, int /*value*/) {}
     // After the tenth loading step, once the match is in place.
     virtual void OnLoadFinished() {}
     // The world extent from the scene's terrain (or 0 .. 1000), x and z of the maximum doubled, its y at
@@ -261,8 +264,13 @@ public:
     // the listener's phase 1 at the full step time. Recorders play back before the controls and record
     // after the rules.
     virtual void Update();
-    // Objects before and after the physics world's step; nothing once the match is over.
+    // value 0 (a fixed step): objects before and after the physics world's step; nothing once the match is
+    // over. value 1 (the frame's interpolation pass, FrameTime holding the accumulator's remainder):
+    // InterpolateObjects only; the world and the match stay where the last fixed step left them.
     virtual void StepPhysics(int value);
+    // Every object's drawn state between the states before and after the last physics step
+    // (GameObject::InterpolateMovement); the camera's view moves with its target's drawn offset.
+    void InterpolateObjects();
     // Each object of the objects list before and after the world's step (PrePhysicsUpdate, PostPhysicsUpdate).
     virtual void PrePhysicsObjects(float dt);
     virtual void PostPhysicsObjects(float dt);
@@ -358,8 +366,6 @@ public:
     // Only the campaign answers true: tank definitions take the player's build at the match start only there,
     // and trains spare what they run into.
     virtual bool IsCampaign() const { return false; }
-    // An object reports a moment the tutorial waits for (the player's tank fired); other modes ignore it.
-    virtual void OnTutorialEvent(GameObject* /*object*/, int /*value*/) {}
     // Whether the mode lets gameplay own the pointer outside the game screen (the hangar does).
     virtual bool AllowsGameInputOffGameScreen() { return false; }
 
@@ -481,7 +487,7 @@ public:
     // The team (player team + 1) mod 2; record 1 without a player team.
     GameTeam* GetEnemyTeam();
     // Whether an enemy unit of the projectile's owner is in line (within 30 units of the shot's segment
-    // and 0.97 in cosine) or near it (within 100 units).
+    // from its launch position to the target, and 0.97 in cosine) or near it (within 100 units).
     virtual void CheckLineOfFire(Projectile* projectile, const Vector3& target, bool& inLine, bool& near);
     // Without navigation the position's own y; otherwise the nearest mesh point's height.
     float GetNavMeshHeight(const Vector3& position, float verticalExtent);

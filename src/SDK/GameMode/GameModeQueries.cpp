@@ -190,7 +190,9 @@ void GameMode::CheckLineOfFire(Projectile* projectile, const Vector3& target, bo
     GameObject* owner = projectile ? (projectile->gun ? projectile->gun->GetOwner() : projectile->ignoreObject) : nullptr;
     if (!owner || !m_teams)
         return;
-    const Vector3 from = projectile->position;
+    // The shot's whole path counts, from where it left the gun: by the time it lands its own position is
+    // at the impact point.
+    const Vector3 from = projectile->launchPosition;
     Vector3 aim = target - from;
     const float aimLength = aim.Length();
     aim = aimLength > 0.0f ? aim * (1.0f / aimLength) : Vector3();

@@ -20,6 +20,8 @@
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/GameObjects/Weapon/LiveProjectileHooks.h"
 
+#include <cmath>
+
 namespace
 {
 // The load fade (1.5 s from the end of loading) must have fallen this far before controls act.
@@ -80,13 +82,39 @@ void GameMode::Update()
     GameObjectStealth::AdvanceSweepTurn();
 }
 
-void GameMode::StepPhysics(int /*value*/)
+void GameMode::StepPhysics(int value)
 {
     if (m_matchState == MATCH_STATE_OVER)
         return;
+    if (value != 0)
+    {
+        InterpolateObjects();
+        return;
+    }
     PrePhysicsObjects(FrameTime);
     StepPhysicsWorld(FrameTime);
     PostPhysicsObjects(FrameTime);
+}
+
+void GameMode::InterpolateObjects()
+{
+    GameObject* followed = m_camera ? m_camera->target : nullptr;
+    const Vector3 before = followed ? followed->GetTransform().GetTranslation() : Vector3();
+    for (int i = 0; i < m_allObjects.Length(); ++i)
+        m_allObjects[i]->InterpolateMovement();
+    if (!followed)
+        return;
+    // The camera was placed at the fixed step from its target's transform at the step's end; shifting its
+    // view matrix by the target's drawn offset keeps the followed object steady on screen between steps.
+    // The camera's position and easing state stay as the step left them: the next step places it afresh.
+    const Vector3 shift = followed->GetTransform().GetTranslation() - before;
+    if (!std::isfinite(shift.x) || !std::isfinite(shift.y) || !std::isfinite(shift.z))
+        return;
+    Matrix& view = m_camera->view;
+    for (int c = 0; c < 3; ++c)
+        view[12 + c] -= view[c] * shift.x + view[4 + c] * shift.y + view[8 + c] * shift.z;
+    if (Scene* scene = GetScene(); scene && scene->camera == m_camera)
+        scene->frustum.Update(scene->projection, m_camera->view);
 }
 
 void GameMode::PrePhysicsObjects(float dt)

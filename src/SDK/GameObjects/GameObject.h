@@ -580,6 +580,9 @@ public:
     // Around the physics world's step; kinds that drive bodies fill them.
     virtual void PrePhysicsUpdate(float /*dt*/) {}
     virtual void PostPhysicsUpdate(float /*dt*/) {}
+    // Once per drawn frame after the fixed steps, FrameTime holding the accumulator's remainder: moves the
+    // drawn copies only (world transform, model pose) between the last two physics states. Nothing here.
+    virtual void InterpolateMovement() {}
     // Steering and firing input dropped (the player paused); nothing in the base.
     virtual void ResetControlInput() {}
     // The player's option bits; the base keeps them.

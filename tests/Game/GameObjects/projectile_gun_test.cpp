@@ -76,7 +76,40 @@ protected:
     CardCfg cards[3];
     ProjectileParams entries[3];
 };
+// A mode that notes what its tutorial hook was told.
+class TutorialNotesMode : public GameMode
+{
+public:
+    void OnTutorialEvent(GameObject* object, int value) override { calls.push_back({object, value}); }
+    std::vector<std::pair<GameObject*, int>> calls;
+};
+
+class ProjectileGunTutorialTest : public ProjectileGunTest
+{
+protected:
+    GameMode* MakeMode() override { return new TutorialNotesMode(); }
+};
 } // namespace
+
+TEST_F(ProjectileGunTutorialTest, EveryShotTellsTheTutorialHookItsOwnerAndSoundIndex)
+{
+    auto gun = MakeGun();
+    auto* notes = static_cast<TutorialNotesMode*>(mode);
+    for (int i = 0; i < 24; ++i)
+    {
+        gun->SetTrigger(true);
+        Step(*gun);
+    }
+    // Two shots in a second (0.5 s apart), each told to the hook with the owner; a plain owner has no
+    // build, so its shot sound is the first.
+    ASSERT_EQ(notes->calls.size(), stand->shots.size());
+    ASSERT_EQ(notes->calls.size(), 2u);
+    for (const auto& call : notes->calls)
+    {
+        EXPECT_EQ(call.first, stand);
+        EXPECT_EQ(call.second, 0);
+    }
+}
 
 TEST_F(ProjectileGunTest, AClipLeavesHalfASecondApartThenReloads)
 {

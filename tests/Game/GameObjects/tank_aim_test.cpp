@@ -4,10 +4,16 @@
 #include "TankFixture.h"
 
 #include "Game/GameObjects/GameAI/AutoAimer.h"
+#include "Game/PlayerData/Settings.h"
+#include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/ObjectPointingModule.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/math/BoundingBox.h"
 #include "SDK/math/MathUtils.h"
+
+#include <memory>
+#include <vector>
 
 class TankAimTest : public TankObjectFixture
 {
@@ -171,4 +177,91 @@ TEST_F(TankAimTest, AimPointIsWhereTheViewMeetsTheGround)
     aimer->target = object;
     aimer->Update();
     EXPECT_EQ(aimer->target, nullptr);
+}
+
+namespace
+{
+// An enemy stand-in for the lock: a box of the given half size that takes hits, heading -Z.
+class AimBox : public GameObject
+{
+public:
+    AimBox(const Vector3& position, const Vector3& half) : box(half * -1.0f, half)
+    {
+        m_hitDamage = 1;
+        m_direction = Vector3(0.0f, 0.0f, -1.0f);
+        SetPosition(position);
+    }
+    const BoundingBox& GetLocalBounds() override { return box; }
+    BoundingBox box;
+};
+} // namespace
+
+TEST_F(TankAimTest, TheLockTakesTheNearestEnemyInTheConeAndKeepsItInItsWiderWindow)
+{
+    PlaceObject(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 24; ++i)
+        MatchStep();
+    mode->CreateTeams();
+    mode->GetTeamList()->SetObjectTeam(object, 0);
+    std::vector<std::unique_ptr<AimBox>> boxes;
+    auto add = [&](int team, float x, float z, float halfHeight) {
+        const Vector3 half(1.5f, halfHeight, 3.0f);
+        boxes.push_back(std::make_unique<AimBox>(Vector3(x, kPlateauHeight + 1.0f, z), half));
+        AimBox* box = boxes.back().get();
+        mode->AddObject(box);
+        mode->GetTeamList()->SetObjectTeam(box, team);
+        mode->EnableObject(box);
+        return box;
+    };
+    add(0, 0.0f, -50.0f, 1.0f); // a friend in line is never locked
+    AimBox* nearer = add(1, 0.0f, -80.0f, 1.0f);
+    AimBox* farther = add(1, 0.0f, -100.0f, 2.0f); // taller: inside the window although the view passes above
+
+    // High behind the tank, looking at the nearer enemy.
+    auto* camera = new GameCamera();
+    camera->position = Vector3(0.0f, kPlateauHeight + 6.0f, 10.0f);
+    camera->forward = (nearer->GetPosition() - camera->position).Normalized();
+    camera->orientation.SetDirection(camera->forward);
+    camera->mode = CAMERA_MODE_DRIVING;
+    camera->target = object;
+    mode->SetCamera(camera); // owned by the mode
+    Options& options = GetSettings().options;
+    const bool savedOption = options.autoAimEnabled;
+    options.autoAimEnabled = true;
+    AutoAimer* aimer = AutoAimer::GetInstance();
+    aimer->Reset();
+
+    aimer->Update();
+    ASSERT_EQ(aimer->target, nearer);
+    // The aim starts where the camera looks, on the enemy's upper centre.
+    EXPECT_LT((aimer->GetAimPoint() - (nearer->GetPosition() + Vector3(0.0f, 0.25f, 0.0f))).Length(), 0.5f);
+    const Vector3 handed = object->GetPointingModule()->GetDirection();
+    EXPECT_NEAR(Vector3::Dot(handed, aimer->GetAimDirection()), 1.0f, 1e-4f);
+
+    // Sideways by 4 (between 1.2 and 1.6 half lengths at its distance) it stays locked...
+    nearer->SetPosition(nearer->GetPosition() + Vector3(4.0f, 0.0f, 0.0f));
+    aimer->Update();
+    EXPECT_EQ(aimer->target, nearer);
+    // ...beyond 1.6 half lengths the lock goes and the search finds the farther enemy in line.
+    nearer->SetPosition(nearer->GetPosition() + Vector3(2.0f, 0.0f, 0.0f));
+    aimer->Update();
+    EXPECT_EQ(aimer->lastTarget, nearer);
+    EXPECT_EQ(aimer->target, farther);
+
+    // The option switched off drops the lock at the next update.
+    options.autoAimEnabled = false;
+    aimer->Update();
+    EXPECT_EQ(aimer->target, nullptr);
+    options.autoAimEnabled = savedOption;
+
+    // A target faster than 2 units/s is led by 0.2 s of its motion; at 2 it is not.
+    for (const float speed : {2.0f, 3.0f})
+    {
+        farther->SetSpeed(speed);
+        aimer->AimAtTarget(farther, object);
+        const float lead = speed > 2.0f ? speed * 0.2f : 0.0f;
+        EXPECT_LT((aimer->GetAimPoint() - (farther->GetPosition() + Vector3(0.0f, 0.5f, -lead))).Length(), 1e-3f)
+            << speed;
+    }
+    aimer->Reset();
 }

@@ -267,6 +267,47 @@ TEST_F(TankObjectTest, HoverTracksLeaveNoMarksAndSplashNoWater)
     }
 }
 
+TEST_F(TankObjectTest, AHoverSkirtOnTheSeaIsInWaterUntilItLeavesIt)
+{
+    // A point of the hills whose ground lies well under the sea plane.
+    Vector3 sea(1e9f, 0.0f, 0.0f);
+    for (float x = -480.0f; x <= 480.0f && sea.x > 1e8f; x += 20.0f)
+        for (float z = -480.0f; z <= 480.0f; z += 20.0f)
+            if (terrain->GetHeight(x, z) < -5.0f)
+            {
+                sea = Vector3(x, 0.0f, z);
+                break;
+            }
+    ASSERT_LT(sea.x, 1e8f) << "the hills map has no sea";
+    const auto step = [&](TankObject* tank, int n) {
+        for (int i = 0; i < n; ++i)
+        {
+            FrameTime = kTankStep;
+            tank->Update();
+            mode->StepPhysics(0);
+        }
+    };
+    const struct
+    {
+        const char* build;
+        bool inWater;
+    } rows[] = {{"sample_hover", true}, {"sample_light", false}};
+    float plateauZ = 0.0f;
+    for (const auto& r : rows)
+    {
+        TankDef* def = DefinitionOf(r.build);
+        ASSERT_NE(def, nullptr) << r.build;
+        def->SetPosition(sea);
+        TankObject* tank = MakeTank(-1, def);
+        step(tank, 24);
+        EXPECT_EQ(tank->inWater, r.inWater) << r.build;
+        tank->SetPosition(Vector3(0.0f, kPlateauHeight, plateauZ)); // up on the plateau, apart from the others
+        plateauZ += 30.0f;
+        step(tank, 24);
+        EXPECT_FALSE(tank->inWater) << r.build;
+    }
+}
+
 TEST_F(TankObjectTest, DyingOnceThenAWreckNamedAfterTheBuild)
 {
     TankObject* tank = MakeTank(0);

@@ -495,9 +495,12 @@ Projectile* ProjectileGun::FireProjectile(const Vector3* position, const Vector3
     if (GunIsLimited(selectedAmmo))
         ConsumeAmmo(1);
 
-    PlayShotEffects(projectile, ShotSoundIndex());
+    const int soundIndex = ShotSoundIndex();
+    PlayShotEffects(projectile, soundIndex);
     if (owner)
         owner->OnWeaponFired(this);
+    if (mode)
+        mode->OnTutorialEvent(owner, soundIndex);
 
     if (shotsInClip < 1)
         BeginReload();

@@ -215,6 +215,12 @@ void TankAsmModel::Update()
         m_root->UpdateRecursive();
 }
 
+void TankAsmModel::UpdatePose()
+{
+    if (m_root)
+        m_root->UpdatePoseRecursive();
+}
+
 void TankAsmModel::Render(int pass)
 {
     if (!visible || !m_root)

@@ -37,6 +37,8 @@ public:
 
     // The root's step and its children's trees; nothing without a root.
     void Update();
+    // The part matrices only (TankAsmPart::UpdatePoseRecursive), for a pose set between two steps.
+    void UpdatePose();
     // Nothing while hidden or without a root. Batched: pass 7 the shadow casters, pass 1 the parts and pass 2
     // the belts (with the camouflage, or black for the burnt look, on unit 3; marking the stencil while
     // outlined), pass 0 the outline rim outside the marked pixels. Unbatched: passes 1, 2 and 7 part by part.

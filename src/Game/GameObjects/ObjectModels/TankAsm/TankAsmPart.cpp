@@ -252,6 +252,20 @@ void TankAsmPart::UpdateRecursive()
         child->UpdateRecursive();
 }
 
+void TankAsmPart::UpdatePoseRecursive()
+{
+    if (m_enabled)
+    {
+        UpdateFromParent();
+        if (m_indexer)
+            for (AsmMesh* node : m_meshes)
+                if (node->indexer && node->indexerEntry >= 0)
+                    node->indexer->SetBoneMatrixProduct(node->indexerEntry, m_matrices[0], node->nodeMatrix);
+    }
+    for (TankAsmPart* child : m_children)
+        child->UpdatePoseRecursive();
+}
+
 void TankAsmPart::Render(int pass)
 {
     if (!m_enabled || !m_visible)

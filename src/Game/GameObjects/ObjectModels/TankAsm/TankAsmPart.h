@@ -111,6 +111,9 @@ public:
     void UpdateRecursive();
     // Only the matrix step of Update.
     void UpdateFromParent();
+    // The matrices from the parent and the batch matrices, of this part (unless disabled) and of every child:
+    // the drawn pose between two steps, with no animation, effect or death advancing.
+    void UpdatePoseRecursive();
     // Nothing unless enabled and visible; with a mesh indexer the whole batch, else every node at the world.
     virtual void Render(int pass);
     void RenderRecursive(int pass);
