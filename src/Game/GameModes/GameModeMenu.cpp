@@ -16,7 +16,9 @@
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelMaterial.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/Input/ControlsManager.h"
@@ -145,6 +147,14 @@ void GameModeMenu::CreateMapObjects()
                 m_spotRotations[j] = def->GetRotation();
             }
         }
+    // The spawn base's textures, so the hangar draws its floor and walls in their own looks.
+    for (const Array<GameObject*>* list : {&m_environmentObjects, &m_allObjects})
+        for (GameObject* object : *list)
+        {
+            Model* model = object ? object->GetModel() : nullptr;
+            if (model && IsSpawnBaseModel(model->fileName))
+                model->LoadTextures(FilterState::Linear, WrapState::Repeat);
+        }
     if (!m_menuCamera)
         CreateCamera();
     else if (m_camera != m_menuCamera)
@@ -232,6 +242,17 @@ void GameModeMenu::Update()
     m_ambienceTimer += FrameTime;
 }
 
+void GameModeMenu::UpdateAirStrikes(int count, float interval)
+{
+    if (m_playerActor || !m_menuCamera)
+    {
+        GameModeKelvo::UpdateAirStrikes(count, interval);
+        return;
+    }
+    const Vector3 look = m_menuCamera->garageLook;
+    StepAirStrikes(count, interval, &look);
+}
+
 void GameModeMenu::SpawnAmbientPuff()
 {
     Scene* scene = GetScene();
@@ -299,7 +320,7 @@ void GameModeMenu::RenderObjects(int layer)
                 continue;
             Model* model = object->GetModel();
             // Tanks draw their own passes; plain models (the spawn base) in the opaque layer with the
-            // material program over a white texture.
+            // material program over each mesh's texture (white without one).
             if (object->AsTank() || dynamic_cast<SimpleTankObject*>(object) || !model || !material)
             {
                 object->Render(layer);
@@ -307,11 +328,16 @@ void GameModeMenu::RenderObjects(int layer)
             }
             if (layer != 1)
                 continue;
-            device->SetPendingTexture(0, LoadTexture("data/white.tga", FilterState::Linear, WrapState::Clamp, false));
+            Texture2D* white = LoadTexture("data/white.tga", FilterState::Linear, WrapState::Clamp, false);
             renderer->UseProgram(material);
             device->SetObjectMatrix(object->GetTransform(), material);
             for (uint32_t i = 0; i < model->meshCount; ++i)
-                model->meshes[i].BindAndDraw();
+            {
+                const Mesh& mesh = model->meshes[i];
+                Texture2D* texture = mesh.material && mesh.material->texture ? mesh.material->texture : white;
+                device->SetPendingTexture(0, texture);
+                mesh.BindAndDraw();
+            }
         }
 }
 
