@@ -122,6 +122,23 @@ void MenuRunNext(const char* what)
     g_menuRun.stepPasses = 0;
 }
 
+// Where a world point falls in the window (pixels from the top left); false when outside it or behind.
+bool MenuRunOnScreen(const GameCamera* camera, const Vector3& at, float* pixel)
+{
+    if (!camera)
+        return false;
+    const Vector3 d = at - camera->position;
+    const float depth = Vector3::Dot(d, camera->forward);
+    if (depth <= 0.0f)
+        return false;
+    const float halfH = std::tan(camera->fov * 0.5f) * depth;
+    const float halfW = halfH * float(kRunWidth) / float(kRunHeight);
+    const float x = Vector3::Dot(d, camera->right) / halfW, y = Vector3::Dot(d, camera->up) / halfH;
+    pixel[0] = (x + 1.0f) * 0.5f * kRunWidth;
+    pixel[1] = (1.0f - y) * 0.5f * kRunHeight;
+    return x > -1.0f && x < 1.0f && y > -1.0f && y < 1.0f;
+}
+
 void MenuRunProbe()
 {
     MenuRunScript& s = g_menuRun;
@@ -247,23 +264,6 @@ void MenuRunProbe()
     }
     if (s.step == RUN_DONE || s.passes >= kMaxPasses)
         RequestQuit(params);
-}
-
-// Where a world point falls in the window (pixels from the top left); false when outside it or behind.
-bool MenuRunOnScreen(const GameCamera* camera, const Vector3& at, float* pixel)
-{
-    if (!camera)
-        return false;
-    const Vector3 d = at - camera->position;
-    const float depth = Vector3::Dot(d, camera->forward);
-    if (depth <= 0.0f)
-        return false;
-    const float halfH = std::tan(camera->fov * 0.5f) * depth;
-    const float halfW = halfH * float(kRunWidth) / float(kRunHeight);
-    const float x = Vector3::Dot(d, camera->right) / halfW, y = Vector3::Dot(d, camera->up) / halfH;
-    pixel[0] = (x + 1.0f) * 0.5f * kRunWidth;
-    pixel[1] = (1.0f - y) * 0.5f * kRunHeight;
-    return x > -1.0f && x < 1.0f && y > -1.0f && y < 1.0f;
 }
 
 // End of each frame's render, before the swap.

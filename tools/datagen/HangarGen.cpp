@@ -64,20 +64,22 @@ ShapeMesh BaseShape(ShapeMesh shape, float x, float y, float z, const char* text
     return shape;
 }
 
+// The parts are "oh_" meshes: each stands as its own collision shape, so tanks stand on the floor and run
+// into the walls rather than onto the base's bounding box.
 bool WriteSpawnBase(const DatagenContext& ctx)
 {
     PodScene scene;
     const float half = kFloorSide * 0.5f;
-    AddPodMeshNode(scene, BaseShape(MakeBoxShape("spawn_base_floor", kFloorSide, 0.5f, kFloorSide), 0, -0.25f, 0,
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_floor", kFloorSide, 0.5f, kFloorSide), 0, -0.25f, 0,
                                     "spawn_base_floor.png"));
-    AddPodMeshNode(scene, BaseShape(MakeBoxShape("spawn_base_wall_n", kFloorSide, 14.0f, 1.0f), 0, 7.0f, -half,
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_wall_n", kFloorSide, 14.0f, 1.0f), 0, 7.0f, -half,
                                     "spawn_base_wall.png"));
-    AddPodMeshNode(scene, BaseShape(MakeBoxShape("spawn_base_wall_w", 1.0f, 14.0f, kFloorSide), -half, 7.0f, 0,
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_wall_w", 1.0f, 14.0f, kFloorSide), -half, 7.0f, 0,
                                     "spawn_base_wall.png"));
-    AddPodMeshNode(scene, BaseShape(MakeBoxShape("spawn_base_pad", 10.0f, 0.2f, 10.0f), 0, 0.1f, 0, "spawn_base_pad.png"));
-    AddPodMeshNode(scene, BaseShape(MakeCylinderShape("spawn_base_drum", 1.2f, 1.2f, 3.0f, 16), 9.0f, 0, -6.0f,
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_pad", 10.0f, 0.2f, 10.0f), 0, 0.1f, 0, "spawn_base_pad.png"));
+    AddPodMeshNode(scene, BaseShape(MakeCylinderShape("oh_spawn_base_drum", 1.2f, 1.2f, 3.0f, 16), 9.0f, 0, -6.0f,
                                     "spawn_base_drum.png"));
-    AddPodMeshNode(scene, BaseShape(MakeBoxShape("spawn_base_crate", 3.0f, 3.0f, 3.0f), -9.0f, 1.5f, -4.0f,
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_crate", 3.0f, 3.0f, 3.0f), -9.0f, 1.5f, -4.0f,
                                     "spawn_base_crate.png"));
     return WriteBaseTexture(ctx, "spawn_base_floor.png", 256, 16, 150, 148, 140) &&
            WriteBaseTexture(ctx, "spawn_base_wall.png", 128, 32, 92, 98, 104) &&

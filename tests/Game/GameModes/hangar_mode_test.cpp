@@ -237,8 +237,12 @@ protected:
     }
     void Step(GameModeMenu* mode, float seconds)
     {
+        // A frame of the running game: the mode's step, then the physics (which carries the shells).
         for (int i = 0; i < int(std::lround(seconds / kHangarStep)); ++i)
+        {
             mode->Update();
+            mode->StepPhysics(0);
+        }
     }
     std::unique_ptr<ScopedDataFolders> folders;
 };
@@ -442,15 +446,19 @@ TEST_F(HangarDataTest, TheTestDriveDrivesTheBuildAgainstTargetsThatComeBack)
             EXPECT_EQ(name, std::string(GameModeMenu::TargetClassName(i)) + "_" + std::to_string(i)) << i;
     }
 
-    // The test tank's gun destroys a target with real shells at its turret's flank; it comes back 5 s after
-    // it turned into a wreck, where it stood.
-    TankObject* target = mode->GetTargetTanks()[2];
+    // The test tank's gun destroys the first target (a test build) with real shells at its turret's flank,
+    // from close by so no other target is in the way; it comes back 5 s after it turned into a wreck, where it
+    // stood.
+    TankObject* target = mode->GetTargetTanks()[0];
     const Vector3 stood = target->GetPosition();
     ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
     ASSERT_NE(gun, nullptr);
     ASSERT_NE(gun->GetConfig(), nullptr);
     const float speed = gun->GetConfig()->bulletSpeed_mpers;
     Step(mode, 1.0f);
+    // Tanks stand on the hangar's floor, not on top of the spawn base's bounds nor fallen through.
+    EXPECT_NEAR(tank->GetPosition().y, 0.5f, 0.5f);
+    EXPECT_NEAR(target->GetPosition().y, 0.5f, 0.5f);
     int shots = 0;
     for (; shots < 20 && target->GetState() == GAMEOBJECT_ALIVE; ++shots)
     {
@@ -458,7 +466,7 @@ TEST_F(HangarDataTest, TheTestDriveDrivesTheBuildAgainstTargetsThatComeBack)
         ASSERT_NE(turret, nullptr);
         const Matrix world = Matrix::Multiply(target->GetTransform(), *turret->GetSecondMatrix());
         const Vector3 at = world.TransformPoint(turret->GetLocalBounds().centre);
-        const Vector3 from = at + target->GetTransform().GetColumn3(0).Normalized() * 15.0f;
+        const Vector3 from = at + target->GetTransform().GetColumn3(0).Normalized() * 5.0f;
         ASSERT_TRUE(gun->FireAt(from, (at - from).Normalized() * speed));
         Step(mode, 0.5f);
     }
