@@ -37,9 +37,10 @@ constexpr float kSpotSpacing = 12.0f;    // world units between the tank spots
 constexpr float kTargetDistance = 45.0f; // world units ahead of spot 0
 constexpr float kFloorSide = 160.0f;     // world units
 constexpr float kSpotYaw = 0.0f;         // radians: the tanks face the target spots
+constexpr float kFloorTop = 0.2f;        // world units: above the ground plane's surface, which draws as water
 
 // A square texture of one colour crossed by darker lines every `cell` pixels (the floor's slabs, the walls'
-// panels, the pad's stripes), written next to the spawn base's model.
+// panels, the pad's stripes) and its normal map, written next to the spawn base's model.
 bool WriteBaseTexture(const DatagenContext& ctx, const char* name, int side, int cell, uint8_t r, uint8_t g, uint8_t b)
 {
     std::vector<uint8_t> rgba(size_t(side) * side * 4);
@@ -54,7 +55,20 @@ bool WriteBaseTexture(const DatagenContext& ctx, const char* name, int side, int
             p[0] = shade(r), p[1] = shade(g), p[2] = shade(b), p[3] = 255;
         }
     const std::string path = ctx.dataDir + "models/hangar/" + name;
-    return DatagenWriteFile(path, "", 0) && stbi_write_png(path.c_str(), side, side, 4, rgba.data(), side * 4) != 0;
+    if (!DatagenWriteFile(path, "", 0) || stbi_write_png(path.c_str(), side, side, 4, rgba.data(), side * 4) == 0)
+        return false;
+    // Its normal map ("<name>_N.png"): the lines are grooves whose sides lean across them.
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            uint8_t* p = &rgba[(size_t(y) * side + x) * 4];
+            const int dx = x % cell == 0 ? -60 : (x % cell == 1 ? 60 : 0);
+            const int dy = y % cell == 0 ? -60 : (y % cell == 1 ? 60 : 0);
+            p[0] = uint8_t(128 + dx), p[1] = uint8_t(128 + dy), p[2] = 240, p[3] = 255;
+        }
+    std::string normalPath = path;
+    normalPath.insert(normalPath.size() - 4, "_N");
+    return stbi_write_png(normalPath.c_str(), side, side, 4, rgba.data(), side * 4) != 0;
 }
 
 ShapeMesh BaseShape(ShapeMesh shape, float x, float y, float z, const char* texture)
@@ -70,13 +84,13 @@ bool WriteSpawnBase(const DatagenContext& ctx)
 {
     PodScene scene;
     const float half = kFloorSide * 0.5f;
-    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_floor", kFloorSide, 0.5f, kFloorSide), 0, -0.25f, 0,
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_floor", kFloorSide, 0.5f, kFloorSide), 0, kFloorTop - 0.25f, 0,
                                     "spawn_base_floor.png"));
     AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_wall_n", kFloorSide, 14.0f, 1.0f), 0, 7.0f, -half,
                                     "spawn_base_wall.png"));
     AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_wall_w", 1.0f, 14.0f, kFloorSide), -half, 7.0f, 0,
                                     "spawn_base_wall.png"));
-    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_pad", 10.0f, 0.2f, 10.0f), 0, 0.1f, 0, "spawn_base_pad.png"));
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_pad", 10.0f, 0.2f, 10.0f), 0, kFloorTop + 0.1f, 0, "spawn_base_pad.png"));
     AddPodMeshNode(scene, BaseShape(MakeCylinderShape("oh_spawn_base_drum", 1.2f, 1.2f, 3.0f, 16), 9.0f, 0, -6.0f,
                                     "spawn_base_drum.png"));
     AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_crate", 3.0f, 3.0f, 3.0f), -9.0f, 1.5f, -4.0f,

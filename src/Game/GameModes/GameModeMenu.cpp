@@ -16,9 +16,7 @@
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
-#include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
-#include "SDK/Graphics/Model/ModelMaterial.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/Input/ControlsManager.h"
@@ -146,14 +144,6 @@ void GameModeMenu::CreateMapObjects()
                 m_spotPositions[j] = def->GetPosition();
                 m_spotRotations[j] = def->GetRotation();
             }
-        }
-    // The spawn base's textures, so the hangar draws its floor and walls in their own looks.
-    for (const Array<GameObject*>* list : {&m_environmentObjects, &m_allObjects})
-        for (GameObject* object : *list)
-        {
-            Model* model = object ? object->GetModel() : nullptr;
-            if (model && IsSpawnBaseModel(model->fileName))
-                model->LoadTextures(FilterState::Linear, WrapState::Repeat);
         }
     if (!m_menuCamera)
         CreateCamera();
@@ -320,7 +310,7 @@ void GameModeMenu::RenderObjects(int layer)
                 continue;
             Model* model = object->GetModel();
             // Tanks draw their own passes; plain models (the spawn base) in the opaque layer with the
-            // material program over each mesh's texture (white without one).
+            // material program over a white texture.
             if (object->AsTank() || dynamic_cast<SimpleTankObject*>(object) || !model || !material)
             {
                 object->Render(layer);
@@ -328,16 +318,11 @@ void GameModeMenu::RenderObjects(int layer)
             }
             if (layer != 1)
                 continue;
-            Texture2D* white = LoadTexture("data/white.tga", FilterState::Linear, WrapState::Clamp, false);
+            device->SetPendingTexture(0, LoadTexture("data/white.tga", FilterState::Linear, WrapState::Clamp, false));
             renderer->UseProgram(material);
             device->SetObjectMatrix(object->GetTransform(), material);
             for (uint32_t i = 0; i < model->meshCount; ++i)
-            {
-                const Mesh& mesh = model->meshes[i];
-                Texture2D* texture = mesh.material && mesh.material->texture ? mesh.material->texture : white;
-                device->SetPendingTexture(0, texture);
-                mesh.BindAndDraw();
-            }
+                model->meshes[i].BindAndDraw();
         }
 }
 

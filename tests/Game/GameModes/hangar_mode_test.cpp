@@ -21,6 +21,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMap/MapEditor.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/utils/Debug.h"
@@ -282,6 +283,17 @@ TEST_F(HangarDataTest, TheHangarShowsTheSelectedBuildOnTheFirstSpot)
     EXPECT_EQ(mode->GetTargetTanks().Length(), 5);
     for (TankObject* target : mode->GetTargetTanks())
         EXPECT_FALSE(target->IsEnabledAndAlive()) << "targets wait, disabled, for the test drive";
+
+    // The spawn base stands, textured, where the map put it.
+    GameObject* base = nullptr;
+    for (const Array<GameObject*>* list : {&mode->GetObjects(), &mode->GetEnvironmentObjects()})
+        for (GameObject* object : *list)
+            if (object->GetModel() && GameModeMenu::IsSpawnBaseModel(object->GetModel()->fileName))
+                base = object;
+    ASSERT_NE(base, nullptr);
+    Step(mode, 3.0f);
+    EXPECT_TRUE(base->IsEnabledAndAlive());
+    EXPECT_NEAR(base->GetPosition().y, 0.0f, 1e-3f);
 
     // Re-entering the garage view changes nothing: no distance reset.
     camera->extraDistance = 9.0f;
