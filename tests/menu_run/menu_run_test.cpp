@@ -1,5 +1,5 @@
 // The running game under Xvfb from its start: the menu loading screen (picture and growing bar), then the
-// main menu over the hangar (the selected build on its spot), driven through the X server with xdotool: a
+// main menu over the hangar (the selected build on its spot, a flyover crossing the view), driven through the X server with xdotool: a
 // click on single player opens the alert and a click on its OK closes it, arrows move the focus and Enter activates it, Escape opens and closes the quit
 // overlay. Both screens are saved under build/test_screens. Runs alone on the display: it drives the real
 // pointer and keyboard.
@@ -10,9 +10,11 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameMap/Script/defs/SimpleTankDef.h"
 #include "Game/GameModes/GameModeMenu.h"
+#include "Game/GameObjects/AirStrikeGroups.h"
 #include "Game/GameObjects/SimpleTankObject.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/MainMenuFrame.h"
@@ -36,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +55,7 @@ constexpr int kMaxPasses = 3000;
 enum MenuRunStep
 {
     RUN_WAIT_MENU,
+    RUN_FLYOVER,
     RUN_CLICK_SINGLE_PLAYER,
     RUN_CLICK_ALERT_OK,
     RUN_ARROW_DOWN,
@@ -74,7 +78,11 @@ struct MenuRunScript
     bool menuCaptured = false;
     bool captureMenu = false;
     bool hangarShowsSelected = false; // the hangar behind the main menu shows the selected build
-    std::vector<uint8_t> loadingRgba, menuRgba; // bottom row first, as GL reads
+    bool captureFlyover = false, flyoverCaptured = false;
+    int flyoverPlanes = 0;        // of the flyover launched behind the main menu
+    bool flyoverOnScreen = false; // its lead plane within the view when captured
+    float flyoverScreen[2] = {};  // the lead plane in pixels
+    std::vector<uint8_t> loadingRgba, menuRgba, flyoverRgba; // bottom row first, as GL reads
     std::vector<float> progressSeen;
     std::vector<std::string> journal;
     // The game polls the pointer and keys once a frame: a press and its release are sent some passes apart.
@@ -114,6 +122,23 @@ void MenuRunNext(const char* what)
     g_menuRun.stepPasses = 0;
 }
 
+// Where a world point falls in the window (pixels from the top left); false when outside it or behind.
+bool MenuRunOnScreen(const GameCamera* camera, const Vector3& at, float* pixel)
+{
+    if (!camera)
+        return false;
+    const Vector3 d = at - camera->position;
+    const float depth = Vector3::Dot(d, camera->forward);
+    if (depth <= 0.0f)
+        return false;
+    const float halfH = std::tan(camera->fov * 0.5f) * depth;
+    const float halfW = halfH * float(kRunWidth) / float(kRunHeight);
+    const float x = Vector3::Dot(d, camera->right) / halfW, y = Vector3::Dot(d, camera->up) / halfH;
+    pixel[0] = (x + 1.0f) * 0.5f * kRunWidth;
+    pixel[1] = (1.0f - y) * 0.5f * kRunHeight;
+    return x > -1.0f && x < 1.0f && y > -1.0f && y < 1.0f;
+}
+
 void MenuRunProbe()
 {
     MenuRunScript& s = g_menuRun;
@@ -148,10 +173,34 @@ void MenuRunProbe()
             StackCfg* selected = GetSettings().GetSelectedStack();
             s.hangarShowsSelected = shown && selected && GameModeMenu::IsAtMainMenu() &&
                                     shown->GetSimpleTankDef()->GetStack()->Equals(selected);
-            if (s.menuCaptured)
+            if (s.menuCaptured && hangar)
+            {
+                // The next flyover is due: the interval has passed.
+                hangar->SetAirStrikeTimer(GameModeMenu::kFlyoverInterval);
+                MenuRunNext("menu");
+            }
+        }
+        break;
+    case RUN_FLYOVER:
+        if (GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode()))
+        {
+            if (s.flyoverCaptured)
             {
                 MenuRunClick(menu->singlePlayerButton);
-                MenuRunNext("menu");
+                MenuRunNext("flyover");
+                break;
+            }
+            AirStrikeGroups* groups = hangar->GetAirStrikeGroups();
+            for (int i = 0; groups && i < groups->Length() && !s.captureFlyover; ++i)
+            {
+                TGroup* group = (*groups)[i];
+                // Captured as the formation crosses the view, 1000 from its start.
+                if (!group->IsActive() || group->distance < 1000.0f)
+                    continue;
+                s.flyoverPlanes = group->planeCount;
+                s.flyoverOnScreen = MenuRunOnScreen(hangar->GetCamera(), group->GetPlaneMatrix(0).GetTranslation(),
+                                                    s.flyoverScreen);
+                s.captureFlyover = true;
             }
         }
         break;
@@ -234,6 +283,11 @@ void MenuRunCapture()
         s.menuCaptured = true;
         target = &s.menuRgba;
     }
+    else if (s.captureFlyover && !s.flyoverCaptured)
+    {
+        s.flyoverCaptured = true;
+        target = &s.flyoverRgba;
+    }
     if (!target)
         return;
     target->resize(size_t(kRunWidth) * kRunHeight * 4);
@@ -303,6 +357,11 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
     std::filesystem::create_directories(build / "test_screens");
     SaveShot(build / "test_screens" / "menu_run_loading.png", g_menuRun.loadingRgba);
     SaveShot(build / "test_screens" / "menu_run_menu.png", g_menuRun.menuRgba);
+    // A flyover of 3 or 4 crosses the view behind the main menu.
+    ASSERT_TRUE(g_menuRun.flyoverCaptured);
+    SaveShot(build / "test_screens" / "menu_run_flyover.png", g_menuRun.flyoverRgba);
+    EXPECT_TRUE(g_menuRun.flyoverPlanes == 3 || g_menuRun.flyoverPlanes == 4) << g_menuRun.flyoverPlanes;
+    EXPECT_TRUE(g_menuRun.flyoverOnScreen) << g_menuRun.flyoverScreen[0] << ", " << g_menuRun.flyoverScreen[1];
 
     // The loading shot: the bar's fill reaches as far as the progress says (0.6 of the width times it),
     // and the picture (not black) fills the rest.

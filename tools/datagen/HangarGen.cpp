@@ -1,9 +1,9 @@
 // The hangar behind the menus: its map "maps/edt/hangar.edt" (no terrain: the hangar floor stands on the
 // ground plane) with the tank spots "menu_tank_spot_0".."5", the target spots
 // "menu_assemble_target_tank_1".."5", the assembly views' look point "menu_assemble_cam_look" and the floor
-// and walls, a ground object whose model "models/hangar/spawn_base.POD" names the spawn base; the sky of the
-// sample match. Its ambience (the soot effect, "data/sounds/ambient/Menu.wav") comes from the particle and
-// sound steps.
+// and walls, a ground object whose model "models/hangar/spawn_base.POD" (with its textures beside it) names
+// the spawn base; the sky of the sample match. Its ambience (the soot effect, "data/sounds/ambient/Menu.wav")
+// comes from the particle and sound steps.
 #include "Datagen.h"
 #include "ShapeSceneGen.h"
 
@@ -20,9 +20,15 @@
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 
+#include "stb_image_write.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace hangar_gen
 {
@@ -31,18 +37,70 @@ constexpr float kSpotSpacing = 12.0f;    // world units between the tank spots
 constexpr float kTargetDistance = 45.0f; // world units ahead of spot 0
 constexpr float kFloorSide = 160.0f;     // world units
 constexpr float kSpotYaw = 0.0f;         // radians: the tanks face the target spots
+constexpr float kFloorTop = 0.2f;        // world units: above the ground plane's surface, which draws as water
 
+// A square texture of one colour crossed by darker lines every `cell` pixels (the floor's slabs, the walls'
+// panels, the pad's stripes) and its normal map, written next to the spawn base's model.
+bool WriteBaseTexture(const DatagenContext& ctx, const char* name, int side, int cell, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> rgba(size_t(side) * side * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const bool line = x % cell == 0 || y % cell == 0;
+            // A faint speckle so large flat faces read as a surface.
+            const int speckle = int((uint32_t(x * 73856093) ^ uint32_t(y * 19349663)) % 13u) - 6;
+            uint8_t* p = &rgba[(size_t(y) * side + x) * 4];
+            const auto shade = [&](uint8_t c) { return uint8_t(std::clamp((line ? c * 3 / 5 : c) + speckle, 0, 255)); };
+            p[0] = shade(r), p[1] = shade(g), p[2] = shade(b), p[3] = 255;
+        }
+    const std::string path = ctx.dataDir + "models/hangar/" + name;
+    if (!DatagenWriteFile(path, "", 0) || stbi_write_png(path.c_str(), side, side, 4, rgba.data(), side * 4) == 0)
+        return false;
+    // Its normal map ("<name>_N.png"): the lines are grooves whose sides lean across them.
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            uint8_t* p = &rgba[(size_t(y) * side + x) * 4];
+            const int dx = x % cell == 0 ? -60 : (x % cell == 1 ? 60 : 0);
+            const int dy = y % cell == 0 ? -60 : (y % cell == 1 ? 60 : 0);
+            p[0] = uint8_t(128 + dx), p[1] = uint8_t(128 + dy), p[2] = 240, p[3] = 255;
+        }
+    std::string normalPath = path;
+    normalPath.insert(normalPath.size() - 4, "_N");
+    return stbi_write_png(normalPath.c_str(), side, side, 4, rgba.data(), side * 4) != 0;
+}
+
+ShapeMesh BaseShape(ShapeMesh shape, float x, float y, float z, const char* texture)
+{
+    shape = DatagenShapeAt(std::move(shape), x, y, z);
+    shape.texture = texture;
+    return shape;
+}
+
+// The parts are "oh_" meshes: each stands as its own collision shape, so tanks stand on the floor and run
+// into the walls rather than onto the base's bounding box.
 bool WriteSpawnBase(const DatagenContext& ctx)
 {
     PodScene scene;
     const float half = kFloorSide * 0.5f;
-    AddPodMeshNode(scene, DatagenShapeAt(MakeBoxShape("spawn_base_floor", kFloorSide, 0.5f, kFloorSide), 0, -0.25f, 0));
-    AddPodMeshNode(scene, DatagenShapeAt(MakeBoxShape("spawn_base_wall_n", kFloorSide, 14.0f, 1.0f), 0, 7.0f, -half));
-    AddPodMeshNode(scene, DatagenShapeAt(MakeBoxShape("spawn_base_wall_w", 1.0f, 14.0f, kFloorSide), -half, 7.0f, 0));
-    AddPodMeshNode(scene, DatagenShapeAt(MakeBoxShape("spawn_base_pad", 10.0f, 0.2f, 10.0f), 0, 0.1f, 0));
-    AddPodMeshNode(scene, DatagenShapeAt(MakeCylinderShape("spawn_base_drum", 1.2f, 1.2f, 3.0f, 16), 9.0f, 0, -6.0f));
-    AddPodMeshNode(scene, DatagenShapeAt(MakeBoxShape("spawn_base_crate", 3.0f, 3.0f, 3.0f), -9.0f, 1.5f, -4.0f));
-    return DatagenSavePod(ctx, "models/hangar/spawn_base.POD", scene);
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_floor", kFloorSide, 0.5f, kFloorSide), 0, kFloorTop - 0.25f, 0,
+                                    "spawn_base_floor.png"));
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_wall_n", kFloorSide, 14.0f, 1.0f), 0, 7.0f, -half,
+                                    "spawn_base_wall.png"));
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_wall_w", 1.0f, 14.0f, kFloorSide), -half, 7.0f, 0,
+                                    "spawn_base_wall.png"));
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_pad", 10.0f, 0.2f, 10.0f), 0, kFloorTop + 0.1f, 0, "spawn_base_pad.png"));
+    AddPodMeshNode(scene, BaseShape(MakeCylinderShape("oh_spawn_base_drum", 1.2f, 1.2f, 3.0f, 16), 9.0f, 0, -6.0f,
+                                    "spawn_base_drum.png"));
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_crate", 3.0f, 3.0f, 3.0f), -9.0f, 1.5f, -4.0f,
+                                    "spawn_base_crate.png"));
+    return WriteBaseTexture(ctx, "spawn_base_floor.png", 256, 16, 150, 148, 140) &&
+           WriteBaseTexture(ctx, "spawn_base_wall.png", 128, 32, 92, 98, 104) &&
+           WriteBaseTexture(ctx, "spawn_base_pad.png", 64, 8, 200, 170, 40) &&
+           WriteBaseTexture(ctx, "spawn_base_drum.png", 32, 8, 150, 40, 30) &&
+           WriteBaseTexture(ctx, "spawn_base_crate.png", 32, 8, 130, 96, 56) &&
+           DatagenSavePod(ctx, "models/hangar/spawn_base.POD", scene);
 }
 
 MapPointDef* Point(MapEditor& registry, const char* name, const Vector3& at, float yaw)

@@ -299,6 +299,9 @@ public:
 protected:
     // With the opaque layer (1): the weapons and live projectiles, then the flying air-strike groups.
     void RenderWeaponsAndAirStrikes(int layer);
+    // The launch decision and flight of one step; without a player actor a strike flies past `anchor` when
+    // one is given, else none is launched.
+    void StepAirStrikes(int count, float interval, const Vector3* anchor);
     // The camera, the HUD, the auto-aimer and the shots in flight forget the object (before it is deleted).
     void ReleaseObjectEverywhere(GameObject* object);
     // Unlocks one achievement (tests listen here).

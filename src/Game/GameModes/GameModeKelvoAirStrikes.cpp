@@ -29,13 +29,15 @@ void GameModeKelvo::DestroyAirStrikes()
     m_airStrikes = nullptr;
 }
 
-void GameModeKelvo::UpdateAirStrikes(int count, float interval)
+void GameModeKelvo::UpdateAirStrikes(int count, float interval) { StepAirStrikes(count, interval, nullptr); }
+
+void GameModeKelvo::StepAirStrikes(int count, float interval, const Vector3* anchor)
 {
     using namespace kelvoairstrike_detail;
     if (!m_airStrikes)
         return;
     m_airStrikeTimer += FrameTime;
-    if (m_airStrikeTimer >= interval && m_playerActor && GlobalRandom().Unit() > 0.5f)
+    if (m_airStrikeTimer >= interval && (m_playerActor || anchor) && GlobalRandom().Unit() > 0.5f)
     {
         const bool jets = GlobalRandom().Unit() > 0.5f;
         const int kind = jets ? 1 : 0;
@@ -45,9 +47,9 @@ void GameModeKelvo::UpdateAirStrikes(int count, float interval)
             if (group->IsActive() || group->kind != kind)
                 continue;
             if (jets)
-                m_airStrikes->Launch(kLaunchDistance, group, count, kJetScale, kJetSpeed, kJetHeight);
+                m_airStrikes->Launch(kLaunchDistance, group, count, kJetScale, kJetSpeed, kJetHeight, anchor);
             else
-                m_airStrikes->Launch(kLaunchDistance, group, count, kHeliScale, kHeliSpeed, kHeliHeight);
+                m_airStrikes->Launch(kLaunchDistance, group, count, kHeliScale, kHeliSpeed, kHeliHeight, anchor);
             m_airStrikeTimer = 0.0f;
             break;
         }

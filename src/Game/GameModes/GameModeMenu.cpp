@@ -232,6 +232,17 @@ void GameModeMenu::Update()
     m_ambienceTimer += FrameTime;
 }
 
+void GameModeMenu::UpdateAirStrikes(int count, float interval)
+{
+    if (m_playerActor || !m_menuCamera)
+    {
+        GameModeKelvo::UpdateAirStrikes(count, interval);
+        return;
+    }
+    const Vector3 look = m_menuCamera->garageLook;
+    StepAirStrikes(count, interval, &look);
+}
+
 void GameModeMenu::SpawnAmbientPuff()
 {
     Scene* scene = GetScene();

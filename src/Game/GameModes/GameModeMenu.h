@@ -10,6 +10,7 @@
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/math/Vector3.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class GameHUD;
@@ -56,6 +57,9 @@ public:
     // Prepares the test drive (its camera, HUD and disabled targets), then forgets the menu target.
     void SetupMatch() override;
     void Update() override;
+    // Flyovers: past the player's tank during the test drive, else past the garage view's look point, so the
+    // menus have them too.
+    void UpdateAirStrikes(int count, float interval) override;
     // Every object's state and step; a destroyed object comes back where it stands after 5 s; removed ones go.
     void UpdateObjects() override;
     // The workshop sound in the accessory and assembly views, fading out over 3 s after them.
@@ -140,6 +144,9 @@ public:
     // How many targets a rebuild makes before the count of target definitions: 3 on a tier of 1 or more,
     // else 5 below 6 test stacks, the count below 10, else 10.
     static int RebuildTargetLimit(int testStacks, int tier);
+    // A target standing in for a test stack is named by its body card and tank class ("<body>_<class>");
+    // false, leaving the name, when the stack has no body card or no class.
+    static bool TestStackTargetName(StackCfg* stack, char* name, size_t size);
     const Array<TankObject*>& GetTargetTanks() const { return m_targetTanks; }
     TankObject* GetTestTank() const { return m_testTank; }
     TankCamera* GetTestCamera() const { return m_testCamera; }

@@ -2,6 +2,7 @@
 // match HUD, and target tanks at the map's assembly target spots.
 #include "Game/GameModes/GameModeMenu.h"
 
+#include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/Configs/StackGen.h"
 #include "Game/GameHUD/TankHUD.h"
@@ -159,6 +160,8 @@ void GameModeMenu::MakeTargets(int limit, bool rebuild)
         TankDef* def = new TankDef();
         char name[128];
         std::snprintf(name, sizeof(name), "%s_%d", TargetClassName(i), i);
+        if (!generated)
+            TestStackTargetName(build, name, sizeof(name));
         def->SetName(name);
         def->actorId = -1;
         def->engineSound = false;
@@ -177,9 +180,22 @@ void GameModeMenu::MakeTargets(int limit, bool rebuild)
         TankObject* tank = object ? object->AsTank() : nullptr;
         if (!tank)
             continue;
+        // Targets stand where the hangar put them: no off-map return for them.
+        tank->offMapCheck = false;
         m_targetTanks.Add(tank);
     }
     DisableTargets();
+}
+
+bool GameModeMenu::TestStackTargetName(StackCfg* stack, char* name, size_t size)
+{
+    const CardCfg* body = stack ? stack->GetFirstBodyCard() : nullptr;
+    const char* bodyName = body && body->cardData ? body->cardData->name : nullptr;
+    const int tankClass = stack ? stack->GetTankClass() : 0;
+    if (!bodyName || !bodyName[0] || tankClass < 1 || tankClass > 7 || !name || size == 0)
+        return false;
+    std::snprintf(name, size, "%s_%s", bodyName, GetTankClassName(tankClass));
+    return true;
 }
 
 void GameModeMenu::CreateTargets()

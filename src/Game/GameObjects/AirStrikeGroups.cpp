@@ -144,13 +144,14 @@ TGroup* AirStrikeGroups::AddGroup(const char* modelName, const char* textureName
     return group;
 }
 
-void AirStrikeGroups::Launch(float distance, TGroup* group, int count, float scale, float speed, float height)
+void AirStrikeGroups::Launch(float distance, TGroup* group, int count, float scale, float speed, float height,
+                             const Vector3* anchor)
 {
     using namespace airstrike_detail;
     GameObject* player = m_mode ? m_mode->GetPlayerObject() : nullptr;
-    if (!group || !player)
+    if (!group || !m_mode || (!player && !anchor))
         return;
-    const Vector3 at = player->GetPosition();
+    const Vector3 at = player ? player->GetPosition() : *anchor;
     Vector3 r(0.0f, 0.0f, -1.0f);
     if (GameCamera* camera = m_mode->GetCamera())
         r = Vector3(camera->forward.x, 0.0f, camera->forward.z);

@@ -76,8 +76,10 @@ public:
                      bool looping, bool dropsEffect, int kind);
     // Starts a pass of the group: `distance` ahead of the player's object along the camera's level
     // direction turned by a random angle in [-90, 90] degrees, starting that far before it and `height` above.
-    // Nothing without a player object.
-    void Launch(float distance, TGroup* group, int count, float scale, float speed, float height);
+    // Nothing without a player object, unless `anchor` names the point to fly past instead (a scene without a
+    // player, such as the hangar behind the menus).
+    void Launch(float distance, TGroup* group, int count, float scale, float speed, float height,
+                const Vector3* anchor = nullptr);
     // Every active group flies one step (FrameTime), with its sound and ground effect.
     void Update();
     void Draw();

@@ -379,7 +379,7 @@ bool TankObject::IsOffMapTooLong() { return offMapTime - offMapStart > TANK_OFF_
 void TankObject::CheckOffMap(float dt)
 {
     using namespace tank_object_detail;
-    if (!physicsTank || m_position.y < TANK_OFF_MAP_FLOOR)
+    if (!offMapCheck || !physicsTank || m_position.y < TANK_OFF_MAP_FLOOR)
     {
         ResetOffMapTimer();
         return;

@@ -340,6 +340,7 @@ public:
     float forwardSpeedSq = 0.0f;          // squared forward speed of the last step
     bool mortarLocked = false;            // blocks the mortar toggle (the tutorial sets it)
     bool navigationCheck = true;          // CheckOffMap also tests the distance to the navigation mesh
+    bool offMapCheck = true;              // CheckOffMap runs at all (the hangar's targets have it off)
     TankAsmConfig* asmRecord = nullptr;   // the build's assembly record the model was made from
 
     // Control handler state not yet folded into the fields above.

@@ -12,12 +12,16 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/SimpleTankObject.h"
 #include "Game/GameObjects/TankCamera.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
+#include "Game/GameObjects/AirStrikeGroups.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMap/MapEditor.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/utils/Debug.h"
@@ -29,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -233,8 +238,12 @@ protected:
     }
     void Step(GameModeMenu* mode, float seconds)
     {
+        // A frame of the running game: the mode's step, then the physics (which carries the shells).
         for (int i = 0; i < int(std::lround(seconds / kHangarStep)); ++i)
+        {
             mode->Update();
+            mode->StepPhysics(0);
+        }
     }
     std::unique_ptr<ScopedDataFolders> folders;
 };
@@ -274,6 +283,17 @@ TEST_F(HangarDataTest, TheHangarShowsTheSelectedBuildOnTheFirstSpot)
     EXPECT_EQ(mode->GetTargetTanks().Length(), 5);
     for (TankObject* target : mode->GetTargetTanks())
         EXPECT_FALSE(target->IsEnabledAndAlive()) << "targets wait, disabled, for the test drive";
+
+    // The spawn base stands, textured, where the map put it.
+    GameObject* base = nullptr;
+    for (const Array<GameObject*>* list : {&mode->GetObjects(), &mode->GetEnvironmentObjects()})
+        for (GameObject* object : *list)
+            if (object->GetModel() && GameModeMenu::IsSpawnBaseModel(object->GetModel()->fileName))
+                base = object;
+    ASSERT_NE(base, nullptr);
+    Step(mode, 3.0f);
+    EXPECT_TRUE(base->IsEnabledAndAlive());
+    EXPECT_NEAR(base->GetPosition().y, 0.0f, 1e-3f);
 
     // Re-entering the garage view changes nothing: no distance reset.
     camera->extraDistance = 9.0f;
@@ -419,14 +439,63 @@ TEST_F(HangarDataTest, TheTestDriveDrivesTheBuildAgainstTargetsThatComeBack)
     mode->SetTestDrive(true);
     EXPECT_EQ(mode->GetTestTank(), tank);
 
-    // A destroyed target comes back after 5 s.
+    // The targets: the two test builds named by body card and class, then generated builds by class; none
+    // is sent back for leaving the map.
+    KelvoInventory& inventory = KelvoInventory::Get();
+    for (int i = 0; i < mode->GetTargetTanks().Length(); ++i)
+    {
+        TankObject* t = mode->GetTargetTanks()[i];
+        EXPECT_FALSE(t->offMapCheck) << i;
+        const std::string name = t->GetDefinition()->GetName();
+        if (i < inventory.GetTestStackCount())
+        {
+            StackCfg* test = inventory.GetTestStack(i);
+            const std::string expected = std::string(test->GetFirstBodyCard()->cardData->name) + "_" +
+                                         GetTankClassName(test->GetTankClass());
+            EXPECT_EQ(name, expected) << i;
+        }
+        else
+            EXPECT_EQ(name, std::string(GameModeMenu::TargetClassName(i)) + "_" + std::to_string(i)) << i;
+    }
+
+    // The test tank's gun destroys the first target (a test build) with real shells at its turret's flank,
+    // from close by so no other target is in the way; it comes back 5 s after it turned into a wreck, where it
+    // stood.
     TankObject* target = mode->GetTargetTanks()[0];
-    target->SetState(GAMEOBJECT_WRECK);
+    const Vector3 stood = target->GetPosition();
+    ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->GetConfig(), nullptr);
+    const float speed = gun->GetConfig()->bulletSpeed_mpers;
+    Step(mode, 1.0f);
+    // Tanks stand on the hangar's floor, not on top of the spawn base's bounds nor fallen through.
+    EXPECT_NEAR(tank->GetPosition().y, 0.5f, 0.5f);
+    EXPECT_NEAR(target->GetPosition().y, 0.5f, 0.5f);
+    int shots = 0;
+    for (; shots < 20 && target->GetState() == GAMEOBJECT_ALIVE; ++shots)
+    {
+        TankAsmPart* turret = target->model ? target->model->GetTurret() : nullptr;
+        ASSERT_NE(turret, nullptr);
+        const Matrix world = Matrix::Multiply(target->GetTransform(), *turret->GetSecondMatrix());
+        const Vector3 at = world.TransformPoint(turret->GetLocalBounds().centre);
+        const Vector3 from = at + target->GetTransform().GetColumn3(0).Normalized() * 5.0f;
+        ASSERT_TRUE(gun->FireAt(from, (at - from).Normalized() * speed));
+        Step(mode, 0.5f);
+    }
+    ASSERT_NE(target->GetState(), GAMEOBJECT_ALIVE) << "twenty shells did not destroy the target";
+    EXPECT_LE(shots, 10);
+    int steps = 0;
+    while (target->GetState() != GAMEOBJECT_WRECK && steps++ < 240)
+        Step(mode, kHangarStep);
+    ASSERT_EQ(target->GetState(), GAMEOBJECT_WRECK);
+    ASSERT_TRUE(mode->GetTargetTanks().Contains(target));
     Step(mode, 4.5f);
     EXPECT_NE(target->GetState(), GAMEOBJECT_ALIVE);
     Step(mode, 1.0f);
     EXPECT_EQ(target->GetState(), GAMEOBJECT_ALIVE);
     EXPECT_TRUE(target->IsEnabledAndAlive());
+    EXPECT_GT(target->GetLife(), 0.0f);
+    EXPECT_LT((target->GetPosition() - stood).Length(), 1.0f);
 
     // Action 30 released ends the drive: the shown tank is rebuilt and the menu camera is back.
     GameAction release(ACTION_PAUSE_TOGGLE, GameActionState::End);
@@ -439,6 +508,47 @@ TEST_F(HangarDataTest, TheTestDriveDrivesTheBuildAgainstTargetsThatComeBack)
     EXPECT_EQ(mode->GetPlayerActor(), nullptr);
     for (TankObject* t : mode->GetTargetTanks())
         EXPECT_FALSE(t->IsEnabledAndAlive());
+}
+
+TEST_F(HangarDataTest, FlyoversOfThreeOrFourPassTheGarageViewWithoutAPlayer)
+{
+    GameModeMenu* mode = LoadHangar();
+    ASSERT_EQ(mode->GetPlayerActor(), nullptr);
+    AirStrikeGroups* groups = mode->GetAirStrikeGroups();
+    ASSERT_NE(groups, nullptr);
+    ASSERT_EQ(groups->Length(), 2);
+    // Not before the interval.
+    Step(mode, 2.0f);
+    for (int i = 0; i < groups->Length(); ++i)
+        EXPECT_FALSE((*groups)[i]->IsActive());
+    mode->SetAirStrikeTimer(GameModeMenu::kFlyoverInterval);
+    TGroup* flying = nullptr;
+    for (int steps = 0; !flying && steps < 64; ++steps)
+    {
+        mode->Update();
+        for (int i = 0; i < groups->Length(); ++i)
+            if ((*groups)[i]->IsActive())
+                flying = (*groups)[i];
+    }
+    ASSERT_NE(flying, nullptr) << "a flyover launched in the menus";
+    EXPECT_TRUE(flying->planeCount == 3 || flying->planeCount == 4) << flying->planeCount;
+    EXPECT_LT(mode->GetAirStrikeTimer(), 1.0f);
+    // Its line of flight crosses the garage camera's view 1000 ahead of the look point.
+    const Vector3 look = mode->GetMenuCamera()->garageLook;
+    Vector3 ahead = mode->GetMenuCamera()->forward;
+    ahead.y = 0.0f;
+    ahead.Normalize();
+    const Vector3 crossing = look + ahead * 1000.0f;
+    const Vector3 lead = flying->matrix.GetTranslation();
+    Vector3 travel = flying->matrix.GetColumn3(2) * -1.0f;
+    travel.y = 0.0f;
+    travel.Normalize();
+    Vector3 offset = lead - crossing;
+    offset.y = 0.0f;
+    EXPECT_LT((offset - travel * Vector3::Dot(offset, travel)).Length(), 30.0f);
+    // Jets at 175, the helicopter at 150.
+    const float height = lead.y - look.y;
+    EXPECT_TRUE(std::fabs(height - 175.0f) < 1.0f || std::fabs(height - 150.0f) < 1.0f) << height;
 }
 
 TEST_F(HangarDataTest, UnloadDuringTheDriveFreesItsCameraAndHudOnce)
