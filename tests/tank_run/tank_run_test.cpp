@@ -56,6 +56,8 @@ struct TankRun
     bool tankPlayer = false;
     bool cameraOnTank = false;
     float cameraGapMax = 0.0f;
+    Vector3 lastTankPosition; // where the tank stood at the previous frame
+    int stillFrames = 0;      // frames in a row in which the tank moved less than half a centimetre
     float restGap = 0.0f;    // camera to tank while the tank stands at the start
     float restRise = 0.0f;   // how far above the tank the camera then sits
     float restBehind = 0.0f; // how far behind the tank's centre, along the view
@@ -147,14 +149,22 @@ void TankRunProbe()
     switch (r.stage)
     {
     case 0:
-        // Deferred frames take seconds each on the software renderer: the draw-only run waits fewer.
-        if (r.framesInMatch < (r.drawOnly ? 10 : 20))
+    {
+        // The tank drops onto its springs at the start; the reference frame waits until it stands still, so
+        // that the camera following it holds still too. Deferred frames take seconds each on the software
+        // renderer, and a frame steps at most two fixed steps: the draw-only run waits fewer frames, and no
+        // run waits beyond a bound.
+        const Vector3 position = tank->GetPosition();
+        r.stillFrames = (position - r.lastTankPosition).Length() < 0.005f ? r.stillFrames + 1 : 0;
+        r.lastTankPosition = position;
+        if (r.framesInMatch < (r.drawOnly ? 10 : 20) || (r.stillFrames < 3 && r.framesInMatch < 90))
             return;
         r.tankPlayer = dynamic_cast<TankPlayer*>(tank->GetActor()) != nullptr;
         r.cameraOnTank = camera->target == tank;
         r.captureName = "start";
         TankRunNext();
         return;
+    }
     case 1:
         // The same view with the tank left out, then with it back: what the tank itself puts on the screen.
         tank->ForceVisibility(false);

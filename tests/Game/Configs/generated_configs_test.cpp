@@ -184,7 +184,7 @@ TEST_F(GeneratedConfigs, GeneratedBuildsOfEveryClassAreComplete)
             const VehicleParams* vehicle = stack.BuildVehicleParams();
             ASSERT_NE(vehicle, nullptr);
             EXPECT_GT(vehicle->values[CARD_PARAM_LIFE], 0.0f) << "class " << tankClass << " seed " << seed;
-            upgradeCards += CountUpgradeCards(stack);
+            upgradeCards += generated_configs_test::CountUpgradeCards(stack);
             TankAsmConfig record;
             TankAsmGenerator::GetInstance()->FromStack(record, stack);
             const PartCfg* turret = generated_configs_test::ChildOfFamily(record.m_root, FAMILY_TURRET);
