@@ -6,8 +6,10 @@
 #include "SDK/Menus/menu_controls/MenuText.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
+#include "SDK/Strings/StrMgr.h"
 
 #include <cstdio>
+#include <string>
 
 namespace matchframes_detail
 {
@@ -151,12 +153,13 @@ void CampaignEndMenuFrame::SetResult(bool isWon, int resultValue)
 {
     won = isWon;
     value = resultValue;
-    char text[64];
-    std::snprintf(text, sizeof(text), "%s  %d", isWon ? "Victory" : "Defeat", resultValue);
-    char16_t wide[64] = {};
-    for (int i = 0; text[i] && i < 63; ++i)
-        wide[i] = static_cast<char16_t>(text[i]);
-    SetResultText(wide);
+    // The value is the mission's closing message (a string of the main table), or negative for none: a number
+    // means nothing to the player.
+    std::u16string text = isWon ? u"Victory" : u"Defeat";
+    if (resultValue >= 0)
+        if (const char16_t* message = StrMgr::GetTextByIndex(resultValue))
+            text += std::u16string(u"  ") + message;
+    SetResultText(text.c_str());
 }
 
 DisconnectMenuFrame::DisconnectMenuFrame() : EndMenuFrame("DisconnectMenu", u"Disconnected")

@@ -140,15 +140,6 @@ TEST_F(GeneratedConfigs, VehicleRecordsAndCrewNamesLoadFromThePak)
 
 namespace generated_configs_test
 {
-int CountUpgradeCards(const StackCfg& stack)
-{
-    int count = 0;
-    for (int i = 0; i < stack.GetCardCount(); ++i)
-        if (const CardCfg* card = stack.GetCardAt(i); card && card->cardData && card->cardData->IsUpgradeCard())
-            ++count;
-    return count;
-}
-
 // The first child of the part whose component belongs to the family, or null.
 const PartCfg* ChildOfFamily(const PartCfg& part, int family)
 {
@@ -172,7 +163,6 @@ TEST_F(GeneratedConfigs, GeneratedBuildsOfEveryClassAreComplete)
     ComponentMgr::GetInstance().LoadAll();
     CardDataMgr::GetInstance().LoadAll();
     LogCapture log;
-    int upgradeCards = 0;
     for (int tankClass = CLS_SCOUT_T; tankClass <= CLS_HEAVY_D; ++tankClass)
         for (uint32_t seed = 1; seed <= 20; ++seed)
         {
@@ -184,7 +174,6 @@ TEST_F(GeneratedConfigs, GeneratedBuildsOfEveryClassAreComplete)
             const VehicleParams* vehicle = stack.BuildVehicleParams();
             ASSERT_NE(vehicle, nullptr);
             EXPECT_GT(vehicle->values[CARD_PARAM_LIFE], 0.0f) << "class " << tankClass << " seed " << seed;
-            upgradeCards += generated_configs_test::CountUpgradeCards(stack);
             TankAsmConfig record;
             TankAsmGenerator::GetInstance()->FromStack(record, stack);
             const PartCfg* turret = generated_configs_test::ChildOfFamily(record.m_root, FAMILY_TURRET);
@@ -192,7 +181,31 @@ TEST_F(GeneratedConfigs, GeneratedBuildsOfEveryClassAreComplete)
             EXPECT_NE(generated_configs_test::ChildOfFamily(*turret, FAMILY_PRIWPN), nullptr)
                 << "class " << tankClass << " seed " << seed;
         }
-    EXPECT_GT(upgradeCards, 0) << "no generated build drew an upgrade card: the life check above proves nothing";
+}
+
+// An upgrade card scales every value of the build: the sample build with one keeps its hit points.
+TEST_F(GeneratedConfigs, AnUpgradeCardKeepsTheBuildsHitPoints)
+{
+    if (!folders.UseGeneratedPakAlone())
+        GTEST_SKIP() << "no generated pak (KORVANE_BUILD_DIR)";
+    ComponentMgr::GetInstance().LoadAll();
+    CardDataMgr::GetInstance().LoadAll();
+    const CardDataCfg* upgrade = FindCardData("Upg_Body");
+    ASSERT_NE(upgrade, nullptr);
+    ASSERT_TRUE(upgrade->IsUpgradeCard());
+    // sample_medium as the sample files hold it, then again with the upgrade card added to its entries.
+    const std::string entries = "3 10 0 1 1:8 10 0 1 1:10 10 0 1 1:12 10 0 1 1:14 10 0 1 1:16 10 0 1 1:19 10 0 1 1:"
+                                "21 10 0 1 1:23 10 0 1 1:30 10 0 0 1:29 10 0 0 0:31 10 0 0 0:33 10 0 0 1:35 1 0 0 1:";
+    const std::string tail = "0 812947368#0.000#0.000#2.000#1.000#62c51c49#64c66c65#53c62c51#61c61c61#60c60c60 4242";
+    StackCfg plain;
+    plain.FromText(("14:" + entries + tail).c_str());
+    StackCfg upgraded;
+    upgraded.FromText(("15:" + entries + std::to_string(upgrade->id) + " 10 0 0 1:" + tail).c_str());
+    ASSERT_EQ(upgraded.GetCardCount(), plain.GetCardCount() + 1);
+    const float plainLife = plain.BuildVehicleParams()->values[CARD_PARAM_LIFE];
+    const float upgradedLife = upgraded.BuildVehicleParams()->values[CARD_PARAM_LIFE];
+    EXPECT_GT(plainLife, 0.0f);
+    EXPECT_GE(upgradedLife, plainLife) << "an upgrade never takes hit points away";
 }
 
 // The generated missions list: the sample match first, then the campaign, tutorial, free-play and scripted

@@ -20,6 +20,8 @@
 #include "SDK/Input/GameAction.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "Menus/MatchMenuFrames.h"
+#include "SDK/Menus/menu_controls/SpriteLabel.h"
+#include "SDK/Strings/StrMgr.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,8 @@ TEST_F(CampaignTest, LosingThePlayersTankEndsTheMissionAtOnceAsLost)
         EXPECT_EQ(mode->GetResultInfo()->kind, KELVO_RESULT_LOST);
         EXPECT_EQ(mode->GetResultInfo()->valueA, -1);
         EXPECT_FALSE(CampaignEndMenuFrame::GetInstance()->won);
+        EXPECT_EQ(std::u16string(CampaignEndMenuFrame::GetInstance()->resultLabel->GetText()), u"Defeat")
+            << "no closing message, no number";
         EXPECT_EQ(GetSettings().unlocks.missionUnlocks[3], 0) << "a loss stores nothing";
     }
 }
@@ -142,6 +146,9 @@ TEST_F(CampaignTest, AWinRaisesTheStoredMedalAndPaysTheDifference)
         EXPECT_EQ(saved.missionCheckPoint[3], 0);
         EXPECT_TRUE(CampaignEndMenuFrame::GetInstance()->won);
         EXPECT_EQ(CampaignEndMenuFrame::GetInstance()->value, 7);
+        EXPECT_EQ(std::u16string(CampaignEndMenuFrame::GetInstance()->resultLabel->GetText()),
+                  std::u16string(u"Victory  ") + StrMgr::GetTextByIndex(7))
+            << "the closing message's text";
     }
 }
 

@@ -27,6 +27,7 @@
 #include "SDK/utils/FileSystem.h"
 #include "support/ScopedDataFolders.h"
 #include "support/TempDir.h"
+#include "MissionRunFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,103 +36,19 @@
 
 namespace
 {
-class CampaignRunLayer : public GameLayer
-{
-public:
-    bool GetMapEntry(int index, GameMapEntry& out) override
-    {
-        MapInfoCfg* mission = MissionList::GetInstance().Get(index);
-        if (!mission || !mission->edt)
-            return false;
-        std::snprintf(out.fileName, sizeof(out.fileName), "%s", mission->edt);
-        out.index = index;
-        return true;
-    }
-};
-
-class CampaignRun : public ::testing::Test
+class CampaignRun : public MissionRunFixture<GameModeCampaign>
 {
 protected:
-    void SetUp() override
-    {
-        if (UseBuildDataRoot().empty())
-            GTEST_SKIP() << "no build folder";
-        SetUserFolder(user.Folder().c_str());
-        ClearObjectIds();
-        ObjectLinker::Reset();
-        FrameTime = 1.0f / 24.0f;
-        RegisterGamePrototypes();
-        ScriptAction::ResetPrototypes();
-        RegisterGameScriptActions();
-        WeaponMgr::GetInstance().Clear();
-        WeaponMgr::GetInstance().LoadAll();
-        if (ComponentMgr::GetInstance().GetCount() == 0)
-            ComponentMgr::GetInstance().LoadAll();
-        if (CardDataMgr::GetInstance().GetCount() == 0)
-            CardDataMgr::GetInstance().LoadAll();
-        MissionList::GetInstance().Clear();
-        MissionList::GetInstance().LoadAll();
-        slot = MissionList::GetInstance().FindIndex("sample_c1");
-        ASSERT_GE(slot, 0);
-        if (!GetScene())
-            scene = std::make_unique<Scene>();
-        SetGameLayer(&layer);
-        GetSettings().unlocks.Reset(true);
-    }
-    void TearDown() override
-    {
-        Unload();
-        SetGameLayer(nullptr);
-        scene.reset();
-        ClearOverlayFrames();
-        WeaponMgr::GetInstance().Clear();
-        ScriptAction::ResetPrototypes();
-        ObjectLinker::Reset();
-        ClearObjectIds();
-        MissionList::GetInstance().Clear();
-        GetSettings().unlocks.Reset(true);
-        SetUserFolder("");
-        FileSystem::Reset();
-        SetDataRoot("../");
-    }
+    void SetUp() override { SetUpMission("sample_c1"); }
     bool Load()
     {
-        mode = new GameModeCampaign();
-        SetCurrentGameMode(mode);
-        GameMapEntry entry;
-        layer.GetMapEntry(slot, entry);
-        mode->SetMapConfig(entry);
-        mode->createAllDefinitions = true;
-        mode->Reset();
-        float progress = 0.0f;
-        for (int i = 0; i < 12 && progress < 1.0f; ++i)
-            progress = mode->LoadStep();
-        return progress >= 1.0f && mode->GetMapEditor();
-    }
-    void Unload()
-    {
-        if (mode)
-            mode->Unload();
-        SetCurrentGameMode(nullptr);
-        mode = nullptr;
-    }
-    void Step()
-    {
-        if (PhysicsWorld* world = mode->GetPhysicsWorld())
-            world->Step(false);
-        mode->Update();
+        return LoadMode(new GameModeCampaign(), [](GameModeCampaign& m) { m.createAllDefinitions = true; });
     }
     GameObject* ObjectOf(const char* name)
     {
         ObjectDef* def = mode->GetMapEditor()->FindObjectDef(name);
         return def ? def->GetObject() : nullptr;
     }
-
-    TempDir user;
-    CampaignRunLayer layer;
-    std::unique_ptr<Scene> scene;
-    GameModeCampaign* mode = nullptr;
-    int slot = -1;
 };
 } // namespace
 

@@ -23,6 +23,7 @@
 #include "SDK/utils/FileSystem.h"
 #include "support/ScopedDataFolders.h"
 #include "support/TempDir.h"
+#include "MissionRunFixture.h"
 #include "utils/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -69,97 +70,20 @@ public:
     DrillProbeMission* probe = nullptr; // owned by the mode
 };
 
-class DrillRunLayer : public GameLayer
-{
-public:
-    bool GetMapEntry(int index, GameMapEntry& out) override
-    {
-        MapInfoCfg* mission = MissionList::GetInstance().Get(index);
-        if (!mission || !mission->edt)
-            return false;
-        std::snprintf(out.fileName, sizeof(out.fileName), "%s", mission->edt);
-        out.index = index;
-        return true;
-    }
-};
-
-class DrillRun : public ::testing::Test
+class DrillRun : public MissionRunFixture<DrillRunMode>
 {
 protected:
-    void SetUp() override
-    {
-        if (UseBuildDataRoot().empty())
-            GTEST_SKIP() << "no build folder";
-        SetUserFolder(user.Folder().c_str());
-        ClearObjectIds();
-        ObjectLinker::Reset();
-        FrameTime = 1.0f / 24.0f;
-        RegisterGamePrototypes();
-        ScriptAction::ResetPrototypes();
-        RegisterGameScriptActions();
-        WeaponMgr::GetInstance().Clear();
-        WeaponMgr::GetInstance().LoadAll();
-        if (ComponentMgr::GetInstance().GetCount() == 0)
-            ComponentMgr::GetInstance().LoadAll();
-        if (CardDataMgr::GetInstance().GetCount() == 0)
-            CardDataMgr::GetInstance().LoadAll();
-        MissionList::GetInstance().Clear();
-        MissionList::GetInstance().LoadAll();
-        slot = MissionList::GetInstance().FindIndex("sample_drill");
-        ASSERT_GE(slot, 0);
-        if (!GetScene())
-            scene = std::make_unique<Scene>();
-        SetGameLayer(&layer);
-        GetSettings().unlocks.Reset(true);
-    }
-    void TearDown() override
-    {
-        if (mode)
-            mode->Unload();
-        SetCurrentGameMode(nullptr);
-        mode = nullptr;
-        SetGameLayer(nullptr);
-        scene.reset();
-        ClearOverlayFrames();
-        WeaponMgr::GetInstance().Clear();
-        ScriptAction::ResetPrototypes();
-        ObjectLinker::Reset();
-        ClearObjectIds();
-        MissionList::GetInstance().Clear();
-        GetSettings().unlocks.Reset(true);
-        SetUserFolder("");
-        FileSystem::Reset();
-        SetDataRoot("../");
-    }
+    void SetUp() override { SetUpMission("sample_drill"); }
     bool Load(const char* paramsFile)
     {
-        mode = new DrillRunMode();
-        SetCurrentGameMode(mode);
-        GameMapEntry entry;
-        layer.GetMapEntry(slot, entry);
-        mode->SetMapConfig(entry);
-        mode->SetMissionType(MISSION_KIND_TEAM_FIGHT);
-        mode->SetDifficulty(1.0f);
-        EXPECT_TRUE(mode->SetParamsFile(paramsFile));
-        mode->SetDrillKey(1, 2);
-        mode->Reset();
-        float progress = 0.0f;
-        for (int i = 0; i < 12 && progress < 1.0f; ++i)
-            progress = mode->LoadStep();
-        return progress >= 1.0f && mode->GetMapEditor();
-    }
-    void Step()
-    {
-        if (PhysicsWorld* world = mode->GetPhysicsWorld())
-            world->Step(false);
-        mode->Update();
+        return LoadMode(new DrillRunMode(), [paramsFile](DrillRunMode& m) {
+            m.SetMissionType(MISSION_KIND_TEAM_FIGHT);
+            m.SetDifficulty(1.0f);
+            EXPECT_TRUE(m.SetParamsFile(paramsFile));
+            m.SetDrillKey(1, 2);
+        });
     }
 
-    TempDir user;
-    DrillRunLayer layer;
-    std::unique_ptr<Scene> scene;
-    DrillRunMode* mode = nullptr;
-    int slot = -1;
 };
 } // namespace
 

@@ -33,6 +33,7 @@
 #include "SDK/utils/FileSystem.h"
 #include "support/ScopedDataFolders.h"
 #include "support/TempDir.h"
+#include "MissionRunFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -45,20 +46,6 @@
 
 namespace
 {
-class TutorialRunLayer : public GameLayer
-{
-public:
-    bool GetMapEntry(int index, GameMapEntry& out) override
-    {
-        MapInfoCfg* mission = MissionList::GetInstance().Get(index);
-        if (!mission || !mission->edt)
-            return false;
-        std::snprintf(out.fileName, sizeof(out.fileName), "%s", mission->edt);
-        out.index = index;
-        return true;
-    }
-};
-
 // The tutorial with its achievement events kept for the test.
 class TutorialUnderTest : public GameModeTutorial
 {
@@ -71,80 +58,23 @@ public:
     std::vector<int> events;
 };
 
-class TutorialRun : public ::testing::Test
+class TutorialRun : public MissionRunFixture<TutorialUnderTest>
 {
 protected:
     void SetUp() override
     {
-        if (UseBuildDataRoot().empty())
-            GTEST_SKIP() << "no build folder";
-        SetUserFolder(user.Folder().c_str());
-        ClearObjectIds();
-        ObjectLinker::Reset();
-        FrameTime = 1.0f / 24.0f;
-        RegisterGamePrototypes();
-        ScriptAction::ResetPrototypes();
-        RegisterGameScriptActions();
-        WeaponMgr::GetInstance().Clear();
-        WeaponMgr::GetInstance().LoadAll();
-        if (ComponentMgr::GetInstance().GetCount() == 0)
-            ComponentMgr::GetInstance().LoadAll();
-        if (CardDataMgr::GetInstance().GetCount() == 0)
-            CardDataMgr::GetInstance().LoadAll();
-        MissionList::GetInstance().Clear();
-        MissionList::GetInstance().LoadAll();
-        slot = MissionList::GetInstance().FindIndex("tutorial");
-        ASSERT_GE(slot, 0);
+        SetUpMission("tutorial");
+        if (MissionSetUpFailed())
+            return;
         campaignId = MissionList::GetInstance().Get(slot)->campaignId;
-        if (!GetScene())
-            scene = std::make_unique<Scene>();
-        SetGameLayer(&layer);
-        GetSettings().unlocks.Reset(true);
     }
     void TearDown() override
     {
-        Unload();
-        SetGameLayer(nullptr);
-        scene.reset();
-        ClearOverlayFrames();
+        MissionRunFixture::TearDown();
         DestroyHudTutorialTips();
         DestroyTutorialTipCatalog();
-        WeaponMgr::GetInstance().Clear();
-        ScriptAction::ResetPrototypes();
-        ObjectLinker::Reset();
-        ClearObjectIds();
-        MissionList::GetInstance().Clear();
-        GetSettings().unlocks.Reset(true);
-        SetUserFolder("");
-        FileSystem::Reset();
-        SetDataRoot("../");
     }
-    bool Load()
-    {
-        mode = new TutorialUnderTest();
-        SetCurrentGameMode(mode);
-        GameMapEntry entry;
-        layer.GetMapEntry(slot, entry);
-        mode->SetMapConfig(entry);
-        mode->Reset();
-        float progress = 0.0f;
-        for (int i = 0; i < 12 && progress < 1.0f; ++i)
-            progress = mode->LoadStep();
-        return progress >= 1.0f && mode->GetMapEditor() && mode->GetPlayerTank();
-    }
-    void Unload()
-    {
-        if (mode)
-            mode->Unload();
-        SetCurrentGameMode(nullptr);
-        mode = nullptr;
-    }
-    void Step()
-    {
-        if (PhysicsWorld* world = mode->GetPhysicsWorld())
-            world->Step(false);
-        mode->Update();
-    }
+    bool Load() { return LoadMode(new TutorialUnderTest()) && mode->GetPlayerTank(); }
     // The player takes the tank over as the script's first control step does (the controls tip opens).
     void TakeControl()
     {
@@ -165,11 +95,6 @@ protected:
         return false;
     }
 
-    TempDir user;
-    TutorialRunLayer layer;
-    std::unique_ptr<Scene> scene;
-    TutorialUnderTest* mode = nullptr;
-    int slot = -1;
     int campaignId = -1;
 };
 } // namespace

@@ -38,6 +38,7 @@
 #include "SDK/utils/FileSystem.h"
 #include "support/GameScriptActionsOnce.h"
 #include "support/ScopedDataFolders.h"
+#include "SkirmishMatchFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,6 @@
 
 namespace
 {
-int SecondarySkirmishIgnoreReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 constexpr float kSecondaryStep = 1.0f / 24.0f;
 
 // The weapon and the struck object of every hit the match hears of.
@@ -75,42 +74,16 @@ public:
     std::vector<CollisionObject*> struck;
 };
 
-class SecondarySkirmish : public ::testing::Test
+class SecondarySkirmish : public SkirmishMatchFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        root = UseBuildDataRoot();
-        if (root.empty())
-            GTEST_SKIP() << "no build folder";
-        SetAssertAnswerOverride(&SecondarySkirmishIgnoreReport);
-        g_PresetMatchSeed = 6464u;
-        SeedGlobalRandom(64);
-        RegisterGamePrototypes();
-        if (GetStateAnimationsMgr().GetCount() == 0)
-            LoadStateAnimationConfigs();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
-        MissionList::GetInstance().Clear();
-        MissionList::GetInstance().LoadAll();
-        UseGameScriptActions();
-    }
+    void SetUp() override { SetUpSkirmishData(6464u, 64); }
     void TearDown() override
     {
         if (mode)
             mode->GetMessageSystem().RemoveListener(&hits);
-        AutoAimer::GetInstance()->Reset();
-        GameScreen::GetInstance()->EndMatch();
+        SkirmishMatchFixture::TearDown();
         GetSettings().SelectStack(nullptr);
-        ClearOverlayFrames();
-        MissionList::GetInstance().Clear();
-        CardDataMgr::GetInstance().Clear();
-        ComponentMgr::GetInstance().Clear();
-        StrMgr::Reset();
-        g_PresetMatchSeed = 0;
-        SetAssertAnswerOverride(nullptr);
-        SetDataRoot("../");
-        FileSystem::Reset();
     }
     // Starts the match with the named sample build selected for the player, lets the tanks settle for two
     // seconds, stills the computer tanks and makes the player's tank invulnerable.
@@ -123,20 +96,9 @@ protected:
         ASSERT_FALSE(selected.IsEmpty());
         GetSettings().SelectStack(&selected);
 
-        MissionList& missions = MissionList::GetInstance();
-        MapInfoCfg* map = missions.FindByEdt("sample_skirmish");
-        if (!map)
-            map = missions.SetupStatic(CUSTOM_KIND_LMS, "sample_skirmish", -1);
-        ASSERT_NE(map, nullptr);
-        GameScreen* screen = GameScreen::GetInstance();
-        screen->mapIndex = map->index;
-        screen->StartGame(CUSTOM_KIND_LMS, false, nullptr);
+        StartSkirmish(CUSTOM_KIND_LMS, true);
         mode = dynamic_cast<GameModeLMS*>(GetCurrentGameMode());
         ASSERT_NE(mode, nullptr);
-        for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
-        {
-        }
-        ASSERT_TRUE(screen->IsReady());
         mode->GetMessageSystem().AddListener(&hits);
         player = mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
         ASSERT_NE(player, nullptr);
@@ -162,14 +124,6 @@ protected:
             Step();
         ASSERT_EQ(protectedEnemies(), 0);
     }
-    void Step()
-    {
-        FrameTime = kSecondaryStep;
-        mode->Update();
-        if (GameCamera* camera = mode->GetCamera())
-            camera->UpdateMatrices();
-        mode->StepPhysics(0);
-    }
     void Steps(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -193,7 +147,6 @@ protected:
     }
     static Vector3 Flat(const Vector3& v) { return Vector3(v.x, 0.0f, v.z); }
 
-    std::string root;
     StackCfg selected;
     GameModeLMS* mode = nullptr;
     TankObject* player = nullptr;

@@ -30,6 +30,7 @@
 #include "SDK/utils/FileSystem.h"
 #include "support/GameScriptActionsOnce.h"
 #include "support/ScopedDataFolders.h"
+#include "SkirmishMatchFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,69 +39,22 @@
 
 namespace
 {
-int SkirmishLmsIgnoreReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
-constexpr float kSkirmishLmsStep = 1.0f / 24.0f;
+constexpr float kSkirmishLmsStep = 1.0f / 24.0f; // the fixture's step
 // Three simulated minutes, well inside the match's own clock: the seeded run takes about a minute and a half
 // (the drives between the tanks and a few clips each).
 constexpr int kSkirmishLmsSteps = 24 * 180;
 
-class SkirmishLms : public ::testing::Test
+class SkirmishLms : public SkirmishMatchFixture<>
 {
 protected:
     void SetUp() override
     {
-        root = UseBuildDataRoot();
-        if (root.empty())
-            GTEST_SKIP() << "no build folder";
-        SetAssertAnswerOverride(&SkirmishLmsIgnoreReport);
-        // The match draws its seed from the clock unless one is preset: a fixed seed gives one run.
-        g_PresetMatchSeed = 5959u;
-        SeedGlobalRandom(59);
-        RegisterGamePrototypes();
-        if (GetStateAnimationsMgr().GetCount() == 0)
-            LoadStateAnimationConfigs();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
-        MissionList::GetInstance().Clear();
-        MissionList::GetInstance().LoadAll();
-        UseGameScriptActions();
-        MissionList& missions = MissionList::GetInstance();
-        MapInfoCfg* map = missions.FindByEdt("sample_skirmish");
-        if (!map)
-            map = missions.SetupStatic(CUSTOM_KIND_LMS, "sample_skirmish", -1);
-        ASSERT_NE(map, nullptr);
-        GameScreen* screen = GameScreen::GetInstance();
-        screen->mapIndex = map->index;
-        screen->StartGame(CUSTOM_KIND_LMS, false, nullptr);
+        SetUpSkirmishData(5959u, 59);
+        if (IsSkipped())
+            return;
+        StartSkirmish(CUSTOM_KIND_LMS, true);
         mode = dynamic_cast<GameModeLMS*>(GetCurrentGameMode());
         ASSERT_NE(mode, nullptr);
-        for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
-        {
-        }
-        ASSERT_TRUE(screen->IsReady());
-    }
-    void TearDown() override
-    {
-        AutoAimer::GetInstance()->Reset();
-        GameScreen::GetInstance()->EndMatch();
-        ClearOverlayFrames();
-        MissionList::GetInstance().Clear();
-        CardDataMgr::GetInstance().Clear();
-        ComponentMgr::GetInstance().Clear();
-        StrMgr::Reset();
-        g_PresetMatchSeed = 0;
-        SetAssertAnswerOverride(nullptr);
-        SetDataRoot("../");
-        FileSystem::Reset();
-    }
-    void Step()
-    {
-        FrameTime = kSkirmishLmsStep;
-        mode->Update();
-        if (GameCamera* camera = mode->GetCamera())
-            camera->UpdateMatrices();
-        mode->StepPhysics(0);
     }
     std::vector<TankObject*> AliveEnemies(TankObject* player) const
     {
@@ -111,7 +65,6 @@ protected:
         return out;
     }
 
-    std::string root;
     GameModeLMS* mode = nullptr;
 };
 } // namespace

@@ -31,6 +31,7 @@
 #include "SDK/utils/FileSystem.h"
 #include "support/GameScriptActionsOnce.h"
 #include "support/ScopedDataFolders.h"
+#include "SkirmishMatchFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,6 @@
 
 namespace
 {
-int TeamMatchIgnoreReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 constexpr float kTeamMatchStep = 1.0f / 24.0f;
 constexpr int kTeamMatchTimeLimit = 420;  // seconds: the match clock's default
 constexpr int kTeamMatchRowSteps = 24 * 5; // a CSV line each five simulated seconds
@@ -61,58 +60,17 @@ struct TeamMatchTally
     int flagsCarried = 0;
 };
 
-class TeamMatch : public ::testing::TestWithParam<int>
+class TeamMatch : public SkirmishMatchFixture<::testing::TestWithParam<int>>
 {
 protected:
     void SetUp() override
     {
-        root = UseBuildDataRoot();
-        if (root.empty())
-            GTEST_SKIP() << "no build folder";
-        SetAssertAnswerOverride(&TeamMatchIgnoreReport);
-        g_PresetMatchSeed = 6565u;
-        SeedGlobalRandom(65);
-        RegisterGamePrototypes();
-        if (GetStateAnimationsMgr().GetCount() == 0)
-            LoadStateAnimationConfigs();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
-        MissionList::GetInstance().Clear();
-        MissionList::GetInstance().LoadAll();
-        UseGameScriptActions();
-        MapInfoCfg* map = MissionList::GetInstance().SetupStatic(GetParam(), "sample_skirmish", -1);
-        ASSERT_NE(map, nullptr);
-        GameScreen* screen = GameScreen::GetInstance();
-        screen->mapIndex = map->index;
-        screen->StartGame(GetParam(), false, nullptr);
+        SetUpSkirmishData(6565u, 65);
+        if (IsSkipped())
+            return;
+        StartSkirmish(GetParam(), false);
         mode = dynamic_cast<GameModeCustom*>(GetCurrentGameMode());
         ASSERT_NE(mode, nullptr);
-        for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
-        {
-        }
-        ASSERT_TRUE(screen->IsReady());
-    }
-    void TearDown() override
-    {
-        AutoAimer::GetInstance()->Reset();
-        GameScreen::GetInstance()->EndMatch();
-        ClearOverlayFrames();
-        MissionList::GetInstance().Clear();
-        CardDataMgr::GetInstance().Clear();
-        ComponentMgr::GetInstance().Clear();
-        StrMgr::Reset();
-        g_PresetMatchSeed = 0;
-        SetAssertAnswerOverride(nullptr);
-        SetDataRoot("../");
-        FileSystem::Reset();
-    }
-    void Step()
-    {
-        FrameTime = kTeamMatchStep;
-        mode->Update();
-        if (GameCamera* camera = mode->GetCamera())
-            camera->UpdateMatrices();
-        mode->StepPhysics(0);
     }
     TeamMatchTally Tally() const
     {
@@ -148,7 +106,6 @@ protected:
             << ',' << t.flagsCarried << ',' << winner << '\n';
     }
 
-    std::string root;
     GameModeCustom* mode = nullptr;
 };
 } // namespace

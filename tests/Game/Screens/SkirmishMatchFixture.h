@@ -1,0 +1,99 @@
+// A seeded custom match on "sample_skirmish", loaded headless through the game screen and stepped on a driven
+// clock of 24 steps a second. The last-man-standing, secondary-weapon and team-match runs share it.
+#pragma once
+
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/GameCamera.h"
+#include "SDK/Graphics/Model/StateAnimationCfg.h"
+#include "SDK/Menus/OverlayFrames.h"
+#include "SDK/Strings/StrMgr.h"
+#include "SDK/math/Random.h"
+#include "SDK/utils/Debug.h"
+#include "SDK/utils/FileSystem.h"
+#include "support/GameScriptActionsOnce.h"
+#include "support/ScopedDataFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+inline int SkirmishMatchIgnoreReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
+
+template <class Base = ::testing::Test>
+class SkirmishMatchFixture : public Base
+{
+protected:
+    static constexpr float kStep = 1.0f / 24.0f;
+
+    // What every match reads, with the match's seed preset (the match draws it from the clock otherwise) and
+    // the global generator seeded. Skips the test without the build folder; callers return when it did.
+    void SetUpSkirmishData(uint32_t matchSeed, uint32_t randomSeed)
+    {
+        root = UseBuildDataRoot();
+        if (root.empty())
+            GTEST_SKIP() << "no build folder";
+        SetAssertAnswerOverride(&SkirmishMatchIgnoreReport);
+        g_PresetMatchSeed = matchSeed;
+        SeedGlobalRandom(randomSeed);
+        RegisterGamePrototypes();
+        if (GetStateAnimationsMgr().GetCount() == 0)
+            LoadStateAnimationConfigs();
+        ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
+        MissionList::GetInstance().Clear();
+        MissionList::GetInstance().LoadAll();
+        UseGameScriptActions();
+    }
+    // The match of `kind` on the sample skirmish, loaded to ready. With `reuseListed` a listed entry of the
+    // map serves when there is one.
+    void StartSkirmish(int kind, bool reuseListed)
+    {
+        MissionList& missions = MissionList::GetInstance();
+        MapInfoCfg* map = reuseListed ? missions.FindByEdt("sample_skirmish") : nullptr;
+        if (!map)
+            map = missions.SetupStatic(kind, "sample_skirmish", -1);
+        ASSERT_NE(map, nullptr);
+        GameScreen* screen = GameScreen::GetInstance();
+        screen->mapIndex = map->index;
+        screen->StartGame(kind, false, nullptr);
+        ASSERT_NE(GetCurrentGameMode(), nullptr);
+        for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
+        {
+        }
+        ASSERT_TRUE(screen->IsReady());
+    }
+    void TearDown() override
+    {
+        AutoAimer::GetInstance()->Reset();
+        GameScreen::GetInstance()->EndMatch();
+        ClearOverlayFrames();
+        MissionList::GetInstance().Clear();
+        CardDataMgr::GetInstance().Clear();
+        ComponentMgr::GetInstance().Clear();
+        StrMgr::Reset();
+        g_PresetMatchSeed = 0;
+        SetAssertAnswerOverride(nullptr);
+        SetDataRoot("../");
+        FileSystem::Reset();
+    }
+    // One fixed step: the match, the camera's matrices, the world.
+    void Step()
+    {
+        GameMode* current = GetCurrentGameMode();
+        FrameTime = kStep;
+        current->Update();
+        if (GameCamera* camera = current->GetCamera())
+            camera->UpdateMatrices();
+        current->StepPhysics(0);
+    }
+
+    std::string root;
+};
