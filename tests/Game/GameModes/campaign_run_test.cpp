@@ -8,6 +8,7 @@
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/GameModes/GameModeCampaign.h"
+#include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/Settings.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameGeneric/Game.h"
@@ -56,6 +57,13 @@ TEST_F(CampaignRun, TheCheckpointHoldsUntilTheWinClearsIt)
 {
     ASSERT_TRUE(Load());
     ASSERT_NE(mode->GetPlayerObject(), nullptr) << "the map's player slot drives a tank";
+    // No build is selected here (as when a mission starts straight from the command line): the slot keeps the
+    // map's own build, so the tank has its model and its body.
+    ASSERT_EQ(GetSettings().GetSelectedStack(), nullptr);
+    const TankObject* tank = mode->GetPlayerObject()->AsTank();
+    ASSERT_NE(tank, nullptr);
+    EXPECT_NE(tank->model, nullptr);
+    EXPECT_NE(tank->physicsTank, nullptr);
     EXPECT_EQ(ObjectOf("cp_box_001"), nullptr) << "no checkpoint yet";
     for (int i = 0; i < 24 && mode->GetCheckpoint() == 0; ++i)
         Step();

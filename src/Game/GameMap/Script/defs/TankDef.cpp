@@ -103,11 +103,13 @@ void TankDef::OnMatchStart()
     const StackCfg* selected = GetSettings().GetSelectedStack();
     const int average = selected ? int(selected->GetAverageLevel()) : 0;
     const bool playerSlot = actorId >= 0 && actorId <= 254;
-    if (playerSlot)
+    // The player's slot drives the player's own build. Without one selected (a mission started straight from
+    // the command line, before any inventory was read) the map's build stays: an emptied build would make a
+    // tank without a model or a body, unseen and unable to move.
+    if (playerSlot && selected && !selected->IsEmpty())
     {
         m_stack->Clear();
-        if (selected)
-            m_stack->Assign(selected);
+        m_stack->Assign(selected);
     }
     const bool computerOfTeam1 = !playerSlot && team == 1;
     const int level = TankCampaignLevel(levelOffset, average, computerOfTeam1, GameModeScripted::GetResultGrade());
