@@ -75,8 +75,9 @@ public:
     // A cinematic trigger is set and its clock has reached the minimum.
     bool IsCameraTimerDone() const;
 
-    // The lost result (code 1, medal -1, value -1) and the end, when the object is the player's.
-    void ApplyLossRule(GameObject* object);
+    // The lost result (code 1, medal -1, value -1) and the end, when the object is the player's. Disabling and
+    // removal apply it; the tutorial has its own.
+    virtual void ApplyLossRule(GameObject* object);
 
 private:
     void SkipCinematic();

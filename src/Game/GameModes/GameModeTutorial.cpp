@@ -368,32 +368,13 @@ void GameModeTutorial::OnTutorialEvent(GameObject* object, int /*value*/)
 
 // --- losing and winning -----------------------------------------------------------------------------------
 
-void GameModeTutorial::ApplyTutorialLoss(GameObject* object)
+void GameModeTutorial::ApplyLossRule(GameObject* object)
 {
     if (!object || object != m_playerTank || m_matchState == MATCH_STATE_OVER)
         return;
     SetTimeMultiplier(1.0f);
     SetResult(KELVO_RESULT_LOST, -1, -1);
     SetMatchState(MATCH_STATE_OVER);
-}
-
-void GameModeTutorial::DisableObject(GameObject* object)
-{
-    GameMode::DisableObject(object);
-    ApplyTutorialLoss(object);
-}
-
-void GameModeTutorial::RemoveObject(GameObject* object)
-{
-    if (!object)
-        return;
-    ApplyTutorialLoss(object);
-    GameActor* actor = object->GetActor();
-    GameMode::RemoveObject(object);
-    if (!actor || actor == m_playerActor)
-        return;
-    RemoveActor(actor);
-    delete actor;
 }
 
 void GameModeTutorial::CompleteTutorial()

@@ -43,10 +43,6 @@ public:
     bool OnControl(GameAction& action) override;
     // Action 57 (next ammunition) is refused below phase 4.
     bool IsControlAllowed(int action) override;
-    // The loss rule for the player's tank, then the engine's disabling.
-    void DisableObject(GameObject* object) override;
-    // The loss rule, the engine's removal; a computer actor leaves with its object.
-    void RemoveObject(GameObject* object) override;
     // Both sides, the hidden widgets, phase 0.
     void SetupMatch() override;
     // The tips, hints and highlight; the phase machine while no tip is open.
@@ -71,8 +67,9 @@ public:
     // --- the result ---------------------------------------------------------------------------------------
     // Won with medal 3; the mission's list slot raised to unlock value 4; achievement event 23.
     void CompleteTutorial();
-    // The loss (code 1, medal -1, value -1) and the end, when the object is the player's tank.
-    void ApplyTutorialLoss(GameObject* object);
+    // The loss (code 1, medal -1, value -1) and the end, when the object is the player's tank, with the time
+    // back at its normal pace; the campaign's disabling and removal apply it.
+    void ApplyLossRule(GameObject* object) override;
     void Unload() override;
 
     // --- what the script and tests read -----------------------------------------------------------------------
