@@ -336,12 +336,14 @@ void GameModeCampaign::SkipCinematic()
         trigger->skipMark = true;
         trigger->SetEnabled(true);
     }
-    // The skipped cinematic hands the view back to the player's tank.
+    // The skipped cinematic hands the view back to the player's tank: through the camera's own exit, which
+    // restores the HUD elements and the field of view the cinematic kept, then the driving view afresh.
     m_cinematicTrigger = nullptr;
     if (m_camera)
     {
         if (GameObject* player = GetPlayerObject())
             m_camera->SetTargetObject(player);
+        m_camera->EndCinematic(false);
         m_camera->SetMode(CAMERA_MODE_DRIVING);
     }
 }

@@ -74,8 +74,12 @@ TEST_F(CampaignRun, TheCheckpointHoldsUntilTheWinClearsIt)
     EXPECT_NE(mode->GetCinematicTrigger(), nullptr);
     for (int i = 0; i < 24 && !mode->IsCameraTimerDone(); ++i)
         Step();
+    // A field of view the cinematic changed comes back with the skip.
+    const float keptFov = mode->GetCamera()->savedFov;
+    mode->GetCamera()->fov = mode->GetCamera()->fovTarget = keptFov * 0.5f;
     GameAction skip(CAMPAIGN_ACTION_SKIP_CINEMATIC, GameActionState::Begin);
     EXPECT_TRUE(mode->OnControl(skip));
+    EXPECT_FLOAT_EQ(mode->GetCamera()->fovTarget, keptFov);
     Step();
     EXPECT_NE(mode->GetCamera()->mode, CAMERA_MODE_PLAY_VIEW);
     EXPECT_EQ(mode->GetCamera()->target, mode->GetPlayerObject());
