@@ -70,13 +70,6 @@ struct CampaignRun
 };
 CampaignRun g_campaignRun;
 
-void CampaignRunXdo(const std::string& args)
-{
-    const std::string cmd = "timeout 10 xdotool search --name '^Korvane$' windowfocus " + args + " >/dev/null 2>&1";
-    const int rc = system(cmd.c_str());
-    (void)rc;
-}
-
 void CampaignRunProbe()
 {
     WindowParams* params = GetMainWindowParams();
@@ -97,7 +90,7 @@ void CampaignRunProbe()
         // The skip key once the button may show; held a few frames so that the input sees its edge.
         if (r.pressedAt < 0 && cinematic && mode->IsCameraTimerDone())
         {
-            CampaignRunXdo("keydown b");
+            GameRunXdo("keydown b");
             r.keyDown = true;
             r.pressedAt = r.framesInMatch;
             // The view as the skip comes: the cinematic has run its second and its camera has arrived.
@@ -105,7 +98,7 @@ void CampaignRunProbe()
         }
         else if (r.keyDown && r.framesInMatch - r.pressedAt >= kCampaignRunKeyFrames)
         {
-            CampaignRunXdo("keyup b");
+            GameRunXdo("keyup b");
             r.keyDown = false;
         }
         if (r.pressedAt >= 0 && r.skippedAt < 0 && !cinematic)
@@ -150,7 +143,7 @@ void CampaignRunProbe()
     if (!r.endRgba.empty() || !r.stopped.empty())
     {
         if (r.keyDown)
-            CampaignRunXdo("keyup b");
+            GameRunXdo("keyup b");
         RequestQuit(params);
     }
 }

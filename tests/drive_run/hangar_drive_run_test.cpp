@@ -61,12 +61,7 @@ struct DriveRun
 };
 DriveRun g_drive;
 
-void DriveXdo(const std::string& args)
-{
-    const std::string cmd = "timeout 10 xdotool search --name '^Korvane$' windowfocus --sync " + args + " >/dev/null 2>&1";
-    const int rc = system(cmd.c_str());
-    (void)rc;
-}
+void DriveXdo(const std::string& args) { GameRunXdo(args, true); }
 
 float TargetsLife(GameModeMenu* hangar)
 {

@@ -86,14 +86,6 @@ struct KillRun
 };
 KillRun g_killRun;
 
-void KillRunXdo(const std::string& args)
-{
-    const std::string cmd =
-        "timeout 10 xdotool search --name '^Korvane$' windowfocus " + args + " >/dev/null 2>&1";
-    const int rc = system(cmd.c_str());
-    (void)rc;
-}
-
 void KillRunNext()
 {
     ++g_killRun.stage;
@@ -145,7 +137,7 @@ void KillRunProbe()
     if (r.passes >= kKillRunMaxPasses)
     {
         if (r.keyDown)
-            KillRunXdo("keyup space");
+            GameRunXdo("keyup space");
         RequestQuit(params);
         return;
     }
@@ -184,7 +176,7 @@ void KillRunProbe()
         r.enemyScore = actor->GetScore();
         r.enemyName = actor->GetName();
         r.playerName = tank->GetName();
-        KillRunXdo("mousemove --window %1 320 180");
+        GameRunXdo("mousemove --window %1 320 180");
         KillRunNext();
         return;
     }
@@ -214,14 +206,14 @@ void KillRunProbe()
                 RequestQuit(params);
                 return;
             }
-            KillRunXdo("keydown space");
+            GameRunXdo("keydown space");
             r.keyDown = true;
             r.pressedAt = r.framesInMatch;
             ++r.taps;
         }
         else if (r.keyDown && r.framesInMatch - r.pressedAt >= kKillRunTapFrames)
         {
-            KillRunXdo("keyup space");
+            GameRunXdo("keyup space");
             r.keyDown = false;
         }
         if (gun)
@@ -233,7 +225,7 @@ void KillRunProbe()
         if (!KillRunEnemyAlive(mode))
         {
             if (r.keyDown)
-                KillRunXdo("keyup space");
+                GameRunXdo("keyup space");
             r.keyDown = false;
             r.killed = true;
             r.captureName = "kill";

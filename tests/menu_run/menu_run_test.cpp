@@ -91,12 +91,7 @@ struct MenuRunScript
 };
 MenuRunScript g_menuRun;
 
-void MenuRunXdo(const std::string& args)
-{
-    const std::string cmd = "timeout 10 xdotool search --name '^Korvane$' windowfocus --sync " + args + " >/dev/null 2>&1";
-    const int rc = system(cmd.c_str());
-    (void)rc;
-}
+void MenuRunXdo(const std::string& args) { GameRunXdo(args, true); }
 
 void MenuRunClick(const MenuItem* item)
 {

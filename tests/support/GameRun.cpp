@@ -26,6 +26,14 @@ std::string GameRunLe32(int32_t v)
 }
 } // namespace
 
+void GameRunXdo(const std::string& args, bool waitForFocus)
+{
+    const std::string cmd = std::string("timeout 10 xdotool search --name '^Korvane$' windowfocus ") +
+                            (waitForFocus ? "--sync " : "") + args + " >/dev/null 2>&1";
+    const int rc = system(cmd.c_str());
+    (void)rc;
+}
+
 bool GameRunPossible(std::string* reason)
 {
     const char* display = getenv("DISPLAY");

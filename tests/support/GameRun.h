@@ -14,6 +14,9 @@ struct GameRunResult
 
 // False (with a reason) when there is no X display or no xdotool to drive it.
 bool GameRunPossible(std::string* reason);
+// Focuses the game's window and hands xdotool the rest ("keydown w", "mousemove 10 20"), bounded to 10 s;
+// waitForFocus waits until the window has the focus. Failures are left to the run's own checks.
+void GameRunXdo(const std::string& args, bool waitForFocus = false);
 // With keepUserFolder the user folder is neither emptied before (a graphics.cfg is written only when there
 // is none) nor removed after the run, so that a second run finds what the first one saved.
 GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)(),

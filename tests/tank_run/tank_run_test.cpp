@@ -79,14 +79,6 @@ struct TankRun
 };
 TankRun g_tankRun;
 
-void TankRunXdo(const std::string& args)
-{
-    const std::string cmd =
-        "timeout 10 xdotool search --name '^Korvane$' windowfocus " + args + " >/dev/null 2>&1";
-    const int rc = system(cmd.c_str());
-    (void)rc;
-}
-
 TankObject* TankRunPlayerTank()
 {
     GameMode* mode = GetCurrentGameMode();
@@ -188,7 +180,7 @@ void TankRunProbe()
             return;
         }
         // The pointer rests in the window before any look is read from it.
-        TankRunXdo("mousemove --window %1 320 180");
+        GameRunXdo("mousemove --window %1 320 180");
         TankRunNext();
         return;
     case 4:
@@ -198,7 +190,7 @@ void TankRunProbe()
         r.restGap = gap;
         r.restRise = camera->position.y - tank->GetPosition().y;
         r.restBehind = Vector3::Dot(tank->GetPosition() - camera->position, camera->forward);
-        TankRunXdo("keydown w");
+        GameRunXdo("keydown w");
         TankRunNext();
         return;
     case 5:
@@ -207,7 +199,7 @@ void TankRunProbe()
         r.driven = std::hypot(tank->GetPosition().x - r.driveStart.x, tank->GetPosition().z - r.driveStart.z);
         if (r.driven < 8.0f && TankRunStageFrames() < kTankRunDriveFrames)
             return;
-        TankRunXdo("keyup w");
+        GameRunXdo("keyup w");
         r.captureName = "drive";
         TankRunNext();
         return;
@@ -216,7 +208,7 @@ void TankRunProbe()
             return;
         r.gunBefore = TankRunGunHeading(tank);
         r.viewBefore = TankRunHeading(camera->forward);
-        TankRunXdo("mousemove_relative -- 120 0");
+        GameRunXdo("mousemove_relative -- 120 0");
         TankRunNext();
         return;
     case 7:
@@ -228,7 +220,7 @@ void TankRunProbe()
             return;
         r.captureName = "aim";
         r.shotsBefore = gun ? gun->shotsInClip : -1;
-        TankRunXdo("keydown space");
+        GameRunXdo("keydown space");
         TankRunNext();
         return;
     case 8:
@@ -236,22 +228,22 @@ void TankRunProbe()
         {
             r.shotsAfter = gun->shotsInClip;
             r.captureName = "fire";
-            TankRunXdo("keyup space");
+            GameRunXdo("keyup space");
         }
         r.sawShell = r.sawShell || GetLiveProjectiles().Length() > 0;
         if ((r.shotsAfter < 0 || r.captureName == "fire") && TankRunStageTime() < 15000)
             return;
         if (r.shotsAfter < 0)
-            TankRunXdo("keyup space");
+            GameRunXdo("keyup space");
         r.fovBefore = camera->fov;
-        TankRunXdo("keydown v");
+        GameRunXdo("keydown v");
         TankRunNext();
         return;
     case 9:
         r.fovZoomed = camera->fov;
         if (r.fovZoomed > r.fovBefore * 0.5f && TankRunStageTime() < 10000)
             return;
-        TankRunXdo("keyup v");
+        GameRunXdo("keyup v");
         r.captureName = "zoom";
         TankRunNext();
         return;
