@@ -308,14 +308,15 @@ TEST_F(TankDefsTest, CampaignTanksTakeThePlayersBuildOrKeepTheirOwnAtClampedLeve
         EXPECT_EQ(CardIds(tank.GetStack()), CardIds(row.takesSelected ? &selected : &own));
         EXPECT_TRUE(AllLevelsAre(tank.GetStack(), row.level));
     }
-    // Without a selected build a player's slot is emptied and the offset alone sets the level.
+    // Without a selected build (a mission started from the command line) a player's slot keeps its own build:
+    // an emptied one would make a tank without model or body.
     GetSettings().SelectStack(nullptr);
     SetCurrentGameMode(new CampaignTestMode());
     TankDef alone;
     alone.SetStack(&own);
     alone.actorId = 0;
     alone.OnMatchStart();
-    EXPECT_EQ(alone.GetStack()->GetCardCount(), 0);
+    EXPECT_EQ(CardIds(alone.GetStack()), CardIds(&own));
 }
 
 TEST_F(TankDefsTest, MatchConfigGivesTheSelectedBuildWhenThereIsOne)
