@@ -156,9 +156,7 @@ void CampaignRunCapture()
     std::vector<uint8_t>& out =
         r.captureName == "cinematic" ? r.cinematicRgba : r.captureName == "play" ? r.playRgba : r.endRgba;
     r.captureName.clear();
-    out.resize(size_t(kCampaignRunWidth) * kCampaignRunHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kCampaignRunWidth, kCampaignRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    GameRunReadFrame(out, kCampaignRunWidth, kCampaignRunHeight);
 }
 
 void CampaignRunSave(const std::filesystem::path& file, const std::vector<uint8_t>& rgba)
@@ -216,9 +214,7 @@ void DrillStartCapture()
     DrillStartRun& r = g_drillStart;
     if (!r.captureWanted || !r.rgba.empty())
         return;
-    r.rgba.resize(size_t(kCampaignRunWidth) * kCampaignRunHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kCampaignRunWidth, kCampaignRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, r.rgba.data());
+    GameRunReadFrame(r.rgba, kCampaignRunWidth, kCampaignRunHeight);
 }
 } // namespace
 

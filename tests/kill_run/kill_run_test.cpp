@@ -288,10 +288,7 @@ void KillRunCapture()
     if (r.captureName == "hit")
         if (const ParticleRenderer* particles = ParticleRenderer::GetExisting())
             r.particlesAtHit = particles->drawCalls > 0 ? particles->quadCount : 0;
-    std::vector<uint8_t>& rgba = r.frames[r.captureName];
-    rgba.resize(size_t(kKillRunWidth) * kKillRunHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kKillRunWidth, kKillRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    GameRunReadFrame(r.frames[r.captureName], kKillRunWidth, kKillRunHeight);
     r.captureName.clear();
 }
 } // namespace

@@ -99,9 +99,8 @@ void ShellRunProbe()
 // Strongly red pixels of the frame just drawn.
 int ShellRunRedPixels()
 {
-    std::vector<uint8_t> rgba(size_t(kShellRunWidth) * kShellRunHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kShellRunWidth, kShellRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<uint8_t> rgba;
+    GameRunReadFrame(rgba, kShellRunWidth, kShellRunHeight);
     int red = 0;
     for (size_t i = 0; i < rgba.size(); i += 4)
         red += rgba[i] > 180 && rgba[i + 1] < 90 && rgba[i + 2] < 90 ? 1 : 0;

@@ -9,6 +9,8 @@
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
 
+#include <GL/glew.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +34,13 @@ void GameRunXdo(const std::string& args, bool waitForFocus)
                             (waitForFocus ? "--sync " : "") + args + " >/dev/null 2>&1";
     const int rc = system(cmd.c_str());
     (void)rc;
+}
+
+void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height)
+{
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 }
 
 bool GameRunPossible(std::string* reason)

@@ -2,8 +2,10 @@
 // Runs the real game (start-up, main loop, shutdown) inside a test under Xvfb: a fresh user folder under
 // build/save with a windowed graphics.cfg of the given size, a probe called once per main-loop pass and a
 // capture called at the end of each frame's render. Everything is put back afterwards.
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct GameRunResult
 {
@@ -17,6 +19,8 @@ bool GameRunPossible(std::string* reason);
 // Focuses the game's window and hands xdotool the rest ("keydown w", "mousemove 10 20"), bounded to 10 s;
 // waitForFocus waits until the window has the focus. Failures are left to the run's own checks.
 void GameRunXdo(const std::string& args, bool waitForFocus = false);
+// The frame just drawn, width × height RGBA rows from the bottom, read back into rgba (resized to fit).
+void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height);
 // With keepUserFolder the user folder is neither emptied before (a graphics.cfg is written only when there
 // is none) nor removed after the run, so that a second run finds what the first one saved.
 GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)(),

@@ -264,10 +264,7 @@ void TankRunCapture()
             r.particlesAtShot = particles->drawCalls > 0 ? particles->quadCount : 0;
     if (GameMode* mode = GetCurrentGameMode(); mode && mode->GetCamera())
         r.views[r.captureName] = mode->GetCamera()->view;
-    std::vector<uint8_t>& rgba = r.frames[r.captureName];
-    rgba.resize(size_t(kTankRunWidth) * kTankRunHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kTankRunWidth, kTankRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    GameRunReadFrame(r.frames[r.captureName], kTankRunWidth, kTankRunHeight);
     r.captureName.clear();
 }
 
