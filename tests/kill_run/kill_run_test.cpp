@@ -20,7 +20,6 @@
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Menus/ScreenRegistry.h"
-#include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/math/Matrix.h"
 #include "platforms/linux/GLWindow.h"
 
@@ -286,8 +285,7 @@ void KillRunCapture()
     if (r.captureName.empty())
         return;
     if (r.captureName == "hit")
-        if (const ParticleRenderer* particles = ParticleRenderer::GetExisting())
-            r.particlesAtHit = particles->drawCalls > 0 ? particles->quadCount : 0;
+        r.particlesAtHit = GameRunParticleQuads();
     GameRunReadFrame(r.frames[r.captureName], kKillRunWidth, kKillRunHeight);
     r.captureName.clear();
 }

@@ -16,7 +16,6 @@
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/effect/particles/Particle.h"
-#include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -105,11 +104,8 @@ void StartRunCapture()
     if (g_run.framesInMatch < kFramesInMatch || g_run.captured)
         return;
     g_run.captured = true;
-    if (const ParticleRenderer* particles = ParticleRenderer::GetExisting())
-        g_run.particlesDrawn = particles->drawCalls > 0 ? particles->quadCount : 0;
-    g_run.rgba.resize(size_t(kRunWidth) * kRunHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kRunWidth, kRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, g_run.rgba.data());
+    g_run.particlesDrawn = GameRunParticleQuads();
+    GameRunReadFrame(g_run.rgba, kRunWidth, kRunHeight);
 }
 } // namespace
 

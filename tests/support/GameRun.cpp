@@ -5,6 +5,7 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/utils/DiskFolders.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -41,6 +42,12 @@ void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height)
     rgba.resize(size_t(width) * size_t(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
+int GameRunParticleQuads()
+{
+    const ParticleRenderer* particles = ParticleRenderer::GetExisting();
+    return particles && particles->drawCalls > 0 ? particles->quadCount : 0;
 }
 
 bool GameRunPossible(std::string* reason)

@@ -21,6 +21,8 @@ bool GameRunPossible(std::string* reason);
 void GameRunXdo(const std::string& args, bool waitForFocus = false);
 // The frame just drawn, width × height RGBA rows from the bottom, read back into rgba (resized to fit).
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height);
+// The particle quads drawn in the frame just drawn; 0 when the particle renderer drew nothing (or is none).
+int GameRunParticleQuads();
 // With keepUserFolder the user folder is neither emptied before (a graphics.cfg is written only when there
 // is none) nor removed after the run, so that a second run finds what the first one saved.
 GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)(),

@@ -17,7 +17,6 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/ScreenRegistry.h"
-#include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/DataStructures/Array.h"
 #include "platforms/linux/GLWindow.h"
 
@@ -260,8 +259,7 @@ void TankRunCapture()
     if (r.captureName.empty())
         return;
     if (r.captureName == "fire")
-        if (const ParticleRenderer* particles = ParticleRenderer::GetExisting())
-            r.particlesAtShot = particles->drawCalls > 0 ? particles->quadCount : 0;
+        r.particlesAtShot = GameRunParticleQuads();
     if (GameMode* mode = GetCurrentGameMode(); mode && mode->GetCamera())
         r.views[r.captureName] = mode->GetCamera()->view;
     GameRunReadFrame(r.frames[r.captureName], kTankRunWidth, kTankRunHeight);

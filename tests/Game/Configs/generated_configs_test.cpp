@@ -183,29 +183,33 @@ TEST_F(GeneratedConfigs, GeneratedBuildsOfEveryClassAreComplete)
         }
 }
 
-// An upgrade card scales every value of the build: the sample build with one keeps its hit points.
+// An upgrade card scales every value of the build: the sample build with any one of them keeps its hit points.
 TEST_F(GeneratedConfigs, AnUpgradeCardKeepsTheBuildsHitPoints)
 {
     if (!folders.UseGeneratedPakAlone())
         GTEST_SKIP() << "no generated pak (KORVANE_BUILD_DIR)";
     ComponentMgr::GetInstance().LoadAll();
     CardDataMgr::GetInstance().LoadAll();
-    const CardDataCfg* upgrade = FindCardData("Upg_Body");
-    ASSERT_NE(upgrade, nullptr);
-    ASSERT_TRUE(upgrade->IsUpgradeCard());
-    // sample_medium as the sample files hold it, then again with the upgrade card added to its entries.
+    // sample_medium as the sample files hold it, then again with an upgrade card added to its entries.
     const std::string entries = "3 10 0 1 1:8 10 0 1 1:10 10 0 1 1:12 10 0 1 1:14 10 0 1 1:16 10 0 1 1:19 10 0 1 1:"
                                 "21 10 0 1 1:23 10 0 1 1:30 10 0 0 1:29 10 0 0 0:31 10 0 0 0:33 10 0 0 1:35 1 0 0 1:";
     const std::string tail = "0 812947368#0.000#0.000#2.000#1.000#62c51c49#64c66c65#53c62c51#61c61c61#60c60c60 4242";
     StackCfg plain;
     plain.FromText(("14:" + entries + tail).c_str());
-    StackCfg upgraded;
-    upgraded.FromText(("15:" + entries + std::to_string(upgrade->id) + " 10 0 0 1:" + tail).c_str());
-    ASSERT_EQ(upgraded.GetCardCount(), plain.GetCardCount() + 1);
     const float plainLife = plain.BuildVehicleParams()->values[CARD_PARAM_LIFE];
-    const float upgradedLife = upgraded.BuildVehicleParams()->values[CARD_PARAM_LIFE];
     EXPECT_GT(plainLife, 0.0f);
-    EXPECT_GE(upgradedLife, plainLife) << "an upgrade never takes hit points away";
+    for (const char* name : {"Upg_Gun", "Upg_Body", "Upg_Tracks", "Upg_Turret"})
+    {
+        SCOPED_TRACE(name);
+        const CardDataCfg* upgrade = FindCardData(name);
+        ASSERT_NE(upgrade, nullptr);
+        ASSERT_TRUE(upgrade->IsUpgradeCard());
+        StackCfg upgraded;
+        upgraded.FromText(("15:" + entries + std::to_string(upgrade->id) + " 10 0 0 1:" + tail).c_str());
+        ASSERT_EQ(upgraded.GetCardCount(), plain.GetCardCount() + 1);
+        EXPECT_GE(upgraded.BuildVehicleParams()->values[CARD_PARAM_LIFE], plainLife)
+            << "an upgrade never takes hit points away";
+    }
 }
 
 // The generated missions list: the sample match first, then the campaign, tutorial, free-play and scripted

@@ -317,6 +317,15 @@ TEST_F(TankDefsTest, CampaignTanksTakeThePlayersBuildOrKeepTheirOwnAtClampedLeve
     alone.actorId = 0;
     alone.OnMatchStart();
     EXPECT_EQ(CardIds(alone.GetStack()), CardIds(&own));
+    // A selected build without cards is no build either.
+    StackCfg empty;
+    GetSettings().SelectStack(&empty);
+    TankDef withEmpty;
+    withEmpty.SetStack(&own);
+    withEmpty.actorId = 0;
+    withEmpty.OnMatchStart();
+    EXPECT_EQ(CardIds(withEmpty.GetStack()), CardIds(&own));
+    GetSettings().SelectStack(nullptr);
 }
 
 TEST_F(TankDefsTest, MatchConfigGivesTheSelectedBuildWhenThereIsOne)
