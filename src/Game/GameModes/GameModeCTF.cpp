@@ -228,21 +228,12 @@ void GameModeCTF::SetupMatch()
         TankDef* definition;
         if (i == 0)
         {
-            definition = CreatePlayerTankDef();
-            const StackCfg* stack = definition->GetStack();
-            if (stack && stack->GetPaint() && m_teamPaints[0])
-                m_teamPaints[0]->CopyFrom(*stack->GetPaint());
+            definition = CreateTeamPlayerTankDef(0);
         }
         else
             definition = CreateComputerTankDef(FlagMatchClasses::ForIndex(i - 1), level - 1, level + 2, 1, difficulty,
                                                rank);
-        const int team = i & 1;
-        definition->SetTeam(team);
-        Vector3 position;
-        PickSpawnPosition(team, position);
-        definition->SetPosition(position);
-        ResetDefPosition(definition);
-        SpawnTankFromDef(definition);
+        SpawnTeamTank(definition, i & 1);
     }
     // Offline nobody else is awaited: the match runs at once, as in the other team modes.
     FinishSoloSetup();

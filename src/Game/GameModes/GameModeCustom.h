@@ -176,6 +176,10 @@ public:
     virtual GameObject* SpawnTankFromDef(TankDef* definition);
     // The local player's definition from the settings, "actor_ID" 0, registered.
     TankDef* CreatePlayerTankDef();
+    // The player's definition in a two-team match: its build's paint becomes the paint of its side.
+    TankDef* CreateTeamPlayerTankDef(int side);
+    // Puts a team's tank at a spawn position of its team, turned by ResetDefPosition, and adds it.
+    void SpawnTeamTank(TankDef* definition, int team);
     // An empty tank definition kept by the map's editor, or by the mode when there is no map.
     TankDef* NewRegisteredTankDef();
     // Gives the definition a generated build of the class within the level range (clamped to 1..100).

@@ -229,6 +229,25 @@ TankDef* GameModeCustom::CreateComputerTankDef(int tankClass, int minLevel, int 
     return definition;
 }
 
+TankDef* GameModeCustom::CreateTeamPlayerTankDef(int side)
+{
+    TankDef* definition = CreatePlayerTankDef();
+    const StackCfg* stack = definition->GetStack();
+    if (stack && stack->GetPaint() && side >= 0 && side < 2 && m_teamPaints[side])
+        m_teamPaints[side]->CopyFrom(*stack->GetPaint());
+    return definition;
+}
+
+void GameModeCustom::SpawnTeamTank(TankDef* definition, int team)
+{
+    definition->SetTeam(team);
+    Vector3 position;
+    PickSpawnPosition(team, position);
+    definition->SetPosition(position);
+    ResetDefPosition(definition);
+    SpawnTankFromDef(definition);
+}
+
 TankDef* GameModeCustom::CreatePlayerTankDef()
 {
     TankDef* definition = NewRegisteredTankDef();

@@ -55,10 +55,7 @@ void GameModeCustom::SpawnCaptureTeams()
         TankDef* definition;
         if (i == playerIndex)
         {
-            definition = CreatePlayerTankDef();
-            const StackCfg* stack = definition->GetStack();
-            if (stack && stack->GetPaint() && m_teamPaints[playerIndex])
-                m_teamPaints[playerIndex]->CopyFrom(*stack->GetPaint());
+            definition = CreateTeamPlayerTankDef(playerIndex);
         }
         else
         {
@@ -67,13 +64,7 @@ void GameModeCustom::SpawnCaptureTeams()
             // The team AI moves the tanks: they start halted.
             definition = CreateComputerTankDef(tankClass, level - 1, level + 2, 1, 1.0f, level);
         }
-        const int team = i & 1;
-        definition->SetTeam(team);
-        Vector3 position;
-        PickSpawnPosition(team, position);
-        definition->SetPosition(position);
-        ResetDefPosition(definition);
-        SpawnTankFromDef(definition);
+        SpawnTeamTank(definition, i & 1);
     }
     FollowPlayerTank(false);
 }

@@ -147,10 +147,7 @@ void GameModeCustom::SetupTwoTeamMatch(bool lastManStanding)
         TankDef* definition;
         if (i == playerIndex)
         {
-            definition = CreatePlayerTankDef();
-            const StackCfg* stack = definition->GetStack();
-            if (stack && stack->GetPaint() && m_teamPaints[playerIndex])
-                m_teamPaints[playerIndex]->CopyFrom(*stack->GetPaint());
+            definition = CreateTeamPlayerTankDef(playerIndex);
         }
         else
         {
@@ -161,13 +158,7 @@ void GameModeCustom::SetupTwoTeamMatch(bool lastManStanding)
                              ? CreateComputerTankDef(tankClass, level - 1, level + 2, 1, difficulty, GetPlayerLevel())
                              : CreateComputerTankDef(tankClass, level - 1, level + 2, 1, 1.0f, level);
         }
-        const int team = i & 1;
-        definition->SetTeam(team);
-        Vector3 position;
-        PickSpawnPosition(team, position);
-        definition->SetPosition(position);
-        ResetDefPosition(definition);
-        SpawnTankFromDef(definition);
+        SpawnTeamTank(definition, i & 1);
     }
     FinishSoloSetup();
 }
