@@ -3,6 +3,7 @@
 // throttle, stepped at 24 steps a second as a match steps them (tank drive step, then one world step). Reports
 // physics steps per second and the ratio to real time (steps per second / 24). Reads the generated data under
 // KORVANE_BUILD_DIR (default: the current folder).
+#include "BenchWorld.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/TankAsmConfig.h"
@@ -33,7 +34,6 @@ constexpr float kSpacing = 12.0f; // world units between tanks on the grid
 
 struct TankScene
 {
-    std::string root;
     GameMode* mode = nullptr;
     std::unique_ptr<GeoTerrain> terrain;
     TankAsmConfig record;
@@ -45,21 +45,11 @@ struct TankScene
 
     explicit TankScene(int count)
     {
-        const char* build = std::getenv("KORVANE_BUILD_DIR");
-        root = std::string(build ? build : ".") + "/";
-        SetDataRoot(root.c_str());
-        FileSystem::Reset();
+        BenchUseDataRoot();
         mode = new GameMode();
         SetCurrentGameMode(mode);
-        TerrainBuildParams tp;
-        tp.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
-        tp.terrainSize = 1024.0f;
-        tp.position = Vector3(0.0f, -100.0f, 0.0f);
-        tp.centred = true;
-        tp.withoutGraphics = true;
-        terrain.reset(BuildTerrainFromHeightMap(tp));
-        RegisterGamePrototypes();
-        ComponentMgr::GetInstance().LoadAll();
+        terrain.reset(BenchBuildHills());
+        BenchLoadParts(false);
         if (!terrain || !TankAsmModel::LoadBuildRecord("sample_all_parts", record) || !model.Build(&record, 0) ||
             !params.LoadFromFile("data/configs/samples/tank_sample.cfg"))
             return;

@@ -3,6 +3,7 @@
 // pick around the shared area. The mode runs its whole step (clock, rules, objects) and the physics at 24 steps
 // a second. Reports simulated seconds per wall second ("sim_per_wall") and the tanks still alive. Reads the
 // generated data under KORVANE_BUILD_DIR (default: the current folder).
+#include "BenchWorld.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
@@ -38,30 +39,15 @@ template <typename Mode> struct SkirmishBenchMatch
 
     SkirmishBenchMatch()
     {
-        const char* build = std::getenv("KORVANE_BUILD_DIR");
-        const std::string root = std::string(build ? build : ".") + "/";
-        SetDataRoot(root.c_str());
-        FileSystem::Reset();
+        BenchUseDataRoot();
         SeedGlobalRandom(59);
         mode = new Mode();
         SetCurrentGameMode(mode);
-        TerrainBuildParams tp;
-        tp.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
-        tp.terrainSize = 1024.0f;
-        tp.position = Vector3(0.0f, -100.0f, 0.0f);
-        tp.centred = true;
-        tp.withoutGraphics = true;
-        terrain.reset(BuildTerrainFromHeightMap(tp));
+        terrain.reset(BenchBuildHills());
         if (!terrain)
             return;
-        RegisterGamePrototypes();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
-        InstallLiveProjectileHooks();
-        mode->CreatePhysicsWorld(terrain.get());
-        mode->CreateTeams();
-        mode->SetSighting(new GameObjectSighting());
-        FrameTime = kSkirmishBenchStep;
+        BenchLoadParts(true);
+        BenchStartMatchWorld(*mode, terrain.get(), kSkirmishBenchStep);
         mode->InitSpawnPointSelection();
         CustomSoloSetup::CreateTanks(*mode, kSkirmishBenchTanks, [](GameModeCustom& m, Vector3& out) {
             FarthestSpawnPicker::Pick(m, out);

@@ -3,6 +3,7 @@
 // weapon parameter sets), the text and binary forms written and read, the hash id.
 // Run: build with -DKORVANE_BENCH=ON, then build/bin/stacks_bench from build/bin (or with KORVANE_BUILD_DIR
 // naming the build folder), after the build has generated its data.
+#include "BenchWorld.h"
 #include <benchmark/benchmark.h>
 
 #include "Game/Configs/CardDataCfg.h"
@@ -38,13 +39,8 @@ bool LoadSampleCards()
 {
     if (g_loaded == Catalogue::Sample)
         return true;
-    const char* build = std::getenv("KORVANE_BUILD_DIR");
-    std::string root = build ? std::string(build) + "/" : std::string("../");
-    SetDataRoot(root.c_str());
-    FileSystem::Reset();
-    RegisterGamePrototypes();
-    ComponentMgr::GetInstance().LoadAll();
-    CardDataMgr::GetInstance().LoadAll();
+    BenchUseDataRoot("..");
+    BenchLoadParts(true);
     CardSetMgr::LoadAll();
     g_loaded = CardDataMgr::GetInstance().GetCount() > 0 ? Catalogue::Sample : Catalogue::None;
     return g_loaded == Catalogue::Sample;

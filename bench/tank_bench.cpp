@@ -3,6 +3,7 @@
 // aim queue, the mode's step, the physics step). 16 and 64 tanks. Reports match steps per wall second and
 // simulated seconds per wall second ("sim_per_wall"), with the shells fired. Reads the generated data under
 // KORVANE_BUILD_DIR (default: the current folder).
+#include "BenchWorld.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
@@ -49,31 +50,16 @@ struct TankBenchMatch
 
     explicit TankBenchMatch(int count)
     {
-        const char* build = std::getenv("KORVANE_BUILD_DIR");
-        const std::string root = std::string(build ? build : ".") + "/";
-        SetDataRoot(root.c_str());
-        FileSystem::Reset();
+        const std::string root = BenchUseDataRoot();
         mode = new GameMode();
         SetCurrentGameMode(mode);
-        TerrainBuildParams tp;
-        tp.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
-        tp.terrainSize = 1024.0f;
-        tp.position = Vector3(0.0f, -100.0f, 0.0f);
-        tp.centred = true;
-        tp.withoutGraphics = true;
-        terrain.reset(BuildTerrainFromHeightMap(tp));
+        terrain.reset(BenchBuildHills());
         std::ifstream file(root + "data/configs/samples/sample_medium.stack");
         std::string text;
         if (!terrain || !std::getline(file, text))
             return;
-        RegisterGamePrototypes();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
-        InstallLiveProjectileHooks();
-        mode->CreatePhysicsWorld(terrain.get());
-        mode->CreateTeams();
-        mode->SetSighting(new GameObjectSighting());
-        FrameTime = kTankBenchStep;
+        BenchLoadParts(true);
+        BenchStartMatchWorld(*mode, terrain.get(), kTankBenchStep);
         const int perTeam = count / 2;
         for (int i = 0; i < count; ++i)
         {

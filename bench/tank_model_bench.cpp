@@ -4,6 +4,7 @@
 // the colour draw of 16 tanks batched (one sequence per pass each) against the same tanks drawn part by part,
 // with the ratio of the two. Reads the generated data under KORVANE_BUILD_DIR (default: the current folder);
 // the draws need a GL 3.3 display (Xvfb with llvmpipe will do).
+#include "BenchWorld.h"
 #include "BenchGpuRun.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
@@ -26,12 +27,8 @@ namespace
 {
 bool TankModelBenchData(TankAsmConfig& record)
 {
-    const char* build = std::getenv("KORVANE_BUILD_DIR");
-    const std::string root = std::string(build ? build : ".") + "/";
-    SetDataRoot(root.c_str());
-    FileSystem::Reset();
-    RegisterGamePrototypes();
-    ComponentMgr::GetInstance().LoadAll();
+    BenchUseDataRoot();
+    BenchLoadParts(false);
     return TankAsmModel::LoadBuildRecord("sample_all_parts", record);
 }
 

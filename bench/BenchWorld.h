@@ -1,0 +1,59 @@
+// The set-up the benches share when they play on the generated sample data: the data root, the hills map
+// (k = 8) without graphics, the parts and cards, and a headless match world on that map.
+#pragma once
+
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObjectSighting.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+
+#include <cstdlib>
+#include <string>
+
+// Reads the data under KORVANE_BUILD_DIR (else under `fallback`); returns the root with its slash.
+inline std::string BenchUseDataRoot(const char* fallback = ".")
+{
+    const char* build = std::getenv("KORVANE_BUILD_DIR");
+    const std::string root = std::string(build ? build : fallback) + "/";
+    SetDataRoot(root.c_str());
+    FileSystem::Reset();
+    return root;
+}
+
+// The 1 km hills map centred on the origin, its base 100 m down; null when the height map is missing.
+inline GeoTerrain* BenchBuildHills()
+{
+    TerrainBuildParams params;
+    params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
+    params.terrainSize = 1024.0f;
+    params.position = Vector3(0.0f, -100.0f, 0.0f);
+    params.centred = true;
+    params.withoutGraphics = true;
+    return BuildTerrainFromHeightMap(params);
+}
+
+// The object prototypes and every part; with `cards`, the card catalogue too.
+inline void BenchLoadParts(bool cards)
+{
+    RegisterGamePrototypes();
+    ComponentMgr::GetInstance().LoadAll();
+    if (cards)
+        CardDataMgr::GetInstance().LoadAll();
+}
+
+// A headless match world on the terrain: physics, teams, sighting, live shells, the fixed step.
+inline void BenchStartMatchWorld(GameMode& mode, GeoTerrain* terrain, float step)
+{
+    InstallLiveProjectileHooks();
+    mode.CreatePhysicsWorld(terrain);
+    mode.CreateTeams();
+    mode.SetSighting(new GameObjectSighting());
+    FrameTime = step;
+}
