@@ -254,7 +254,8 @@ bool GameModeKelvo::OnControl(GameAction& action)
             m_hud->renderEnabled = !m_hud->renderEnabled;
         break;
     case 40:
-        // The player's boat and plane come with the vehicles; until then there is nothing to switch to.
+        if (state == GameActionState::End)
+            UpdateVehicleSwitch();
         break;
     default:
         break;
