@@ -17,6 +17,7 @@
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameModeDebugger.h"
+#include "SDK/GameMode/GameScore.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/Weapon/LiveProjectileHooks.h"
@@ -584,6 +585,39 @@ TEST_F(KelvoModeTest, OnlyAGuestCountsOnlineGamesAndWins)
     mode->stats = nullptr;
     own->SetStackCfg(nullptr);
     SetUserFolder(oldUser.c_str());
+}
+
+TEST_F(KelvoModeTest, HillAndBaseMatchesAddTheirScorePointsToANeverNegativeTotal)
+{
+    AddPlayer();
+    GameModeKelvo::ResetScoreEventPoints();
+    const struct
+    {
+        int kind;
+        float points; // the player's event points this match
+        int total;    // the total after the match
+    } matches[] = {
+        {KELVO_KIND_KOH, 7.3f, 19}, // 5 per unit, halved, rounded up
+        {KELVO_KIND_CTB, 7.3f, 56}, // 10 per unit
+        {4, 7.3f, 56},
+        {0, 7.3f, 56},
+        {KELVO_KIND_KOH, -40.0f, 0}, // 56 - 100 stops at 0
+        {KELVO_KIND_CTB, 1.0f, 5},
+    };
+    for (const auto& m : matches)
+    {
+        GameScore score;
+        score.AddValue(4, m.points);
+        actor->SetScore(&score);
+        mode->SetMatchKind(m.kind);
+        mode->RecordMatchStatistics();
+        EXPECT_EQ(GameModeKelvo::GetScoreEventPoints(), m.total) << m.kind << " " << m.points;
+        actor->SetScore(nullptr);
+    }
+    mode->SetMatchKind(KELVO_KIND_KOH);
+    mode->RecordMatchStatistics(); // a player without a score adds nothing
+    EXPECT_EQ(GameModeKelvo::GetScoreEventPoints(), 5);
+    GameModeKelvo::ResetScoreEventPoints();
 }
 
 // The sound layer's ambient stream as the test sees it.
