@@ -255,6 +255,7 @@ TEST_F(HangarDataTest, TheHangarShowsTheSelectedBuildOnTheFirstSpot)
     ASSERT_EQ(inventory.GetTestStackCount(), 2);
     GameModeMenu* mode = LoadHangar();
     ASSERT_NE(mode->GetMapEditor(), nullptr);
+    EXPECT_EQ(mode->GetRespawnMap(), nullptr); // the hangar respawns nothing
     StackCfg* selected = GetSettings().GetSelectedStack();
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected, inventory.GetStack(0));
