@@ -68,11 +68,12 @@ public:
     // The engine's actors, then every request queue gets its grants.
     void UpdateActors() override;
     // The engine's reset; air strikes built (jets that bomb), the reset-done flag set, a new map factory,
-    // the player's vehicles forgotten and both pause flags cleared.
+    // the sound manager's fading sound stopped, the player's vehicles forgotten and both pause flags cleared.
     void Reset() override;
-    // The engine's step, then the pause frame, then the air strikes (one or two aircraft, every 120 s).
+    // The engine's step, then the pause frame, then the air strikes (one or two aircraft, every 120 s), then
+    // the sound manager's step.
     void Update() override;
-    // The engine's unload, then the air strikes go.
+    // The engine's unload, then the sound manager's fading sound stops and the air strikes go.
     void Unload() override;
     // Clears the pause request and closes a shown pause frame; then an open chat keyboard is only closed,
     // otherwise the engine's pause runs.
