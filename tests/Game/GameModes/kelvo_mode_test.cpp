@@ -24,6 +24,7 @@
 #include "SDK/GameObjects/Weapon/LiveProjectileHooks.h"
 #include "SDK/GameObjects/Weapon/Machinegun.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -339,6 +340,29 @@ TEST_F(KelvoModeTest, TheMatchCameraFollowsThePlayersTankOrStaysFree)
     mode->CreateMapObjects();
     EXPECT_EQ(camera->mode, CAMERA_MODE_FREE);
     mode->SetPlayerActor(nullptr);
+}
+
+TEST_F(KelvoModeTest, TheViewTakesTheCameraFieldOfViewOnlyWhileThePlayerHasAnObject)
+{
+    Scene scene;
+    mode->CreateCamera();
+    scene.camera = mode->GetCamera();
+    mode->GetCamera()->fov = 0.5f;
+    AddPlayer();
+    const struct
+    {
+        bool player;
+        float fov; // where the eased view settles
+    } cases[] = {{true, 0.5f}, {false, SCENE_DEFAULT_FOV}, {true, 0.5f}};
+    for (const auto& c : cases)
+    {
+        mode->SetPlayerActor(c.player ? actor.get() : nullptr);
+        for (int i = 0; i < 100; ++i)
+            mode->UpdateFieldOfView();
+        EXPECT_NEAR(scene.fov, c.fov, 1e-3f) << c.player;
+    }
+    mode->SetPlayerActor(nullptr);
+    scene.camera = nullptr;
 }
 
 TEST_F(KelvoModeTest, FollowingARandomTankEndsWhenNoActorQualifies)
