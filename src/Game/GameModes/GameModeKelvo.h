@@ -4,6 +4,7 @@
 // camera, input dispatcher, map factory, sighting, navigation and respawn map), builds the tank weapons by
 // their kind, handles the game's input actions and the in-match pause frame, plays the ambient loop,
 // flies the air strikes and reports kills and results to the statistics and achievements.
+#include "SDK/GameGeneric/CinematicsEngine.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GroundAssets/MapFactory.h"
 
@@ -51,7 +52,8 @@ public:
 // The medal of a result record: 3 for a last counter of 0, 2 for 1 or 2, 1 above; 1 without a record.
 int GetMedalFromResult(const GameMode::ResultInfo* result);
 
-class GameModeKelvo : public GameMode
+// Also a cinematics listener, with the engine's empty answer to a cinematic's end.
+class GameModeKelvo : public GameMode, public CinematicListener
 {
 public:
     GameModeKelvo();
