@@ -275,7 +275,9 @@ TEST_F(GameScreenMatchOnDevice, UnloadLeavesTheModelAndTextureCountsAsBefore)
         ASSERT_NE(GetScene()->world.terrain, nullptr);
         EXPECT_NE(GetScene()->world.terrain->GetTextureSlot(0), nullptr);
         EXPECT_GT(Texture2D::ManagedCount(), textures);
+        EXPECT_NE(GetScene()->world.nature, nullptr) << "the map's nature texture brings the ambient life";
         GetCurrentGameMode()->Unload();
+        EXPECT_EQ(GetScene()->world.nature, nullptr);
         GetCurrentGameMode()->Unload(); // a second unload deletes nothing twice
         screen->EndMatch();
         EXPECT_EQ(Model::ManagedCount(), models) << match;
