@@ -430,6 +430,16 @@ public:
         if (g_soundEngine)
             SoundManager::GetInstance()->PlayImpactAt(position, object);
     }
+    void StopFadingSound() override
+    {
+        if (g_soundEngine)
+            SoundManager::GetInstance()->StopRumble();
+    }
+    void UpdateSoundManager() override
+    {
+        if (g_soundEngine)
+            SoundManager::GetInstance()->Update();
+    }
     void PlayVoiceLine(int category, GameObject* owner, float priority) override
     {
         if (g_soundEngine)

@@ -257,6 +257,27 @@ TEST_F(SoundManagerTest, RumbleFadesLinearlyToSilenceThenStops)
     EXPECT_FALSE(manager->IsRumbleFading());
 }
 
+TEST_F(SoundManagerTest, TheEngineStepsAndStopsTheFadingRumbleThroughItsServices)
+{
+    SoundServices& services = GetPlatformSoundServices();
+    SoundSourceBuffered* rumble = GetGameSource(GAME_SOURCE_COLLISION_RUMBLE);
+    manager->Update(); // the fade flag of a new manager goes at its first step
+    manager->StartRumble(Vector3(0, 0, -5), 10.0f);
+    manager->FadeOutRumble();
+    FrameTime = 0.1f;
+    services.UpdateSoundManager();
+    EXPECT_NEAR(rumble->GetVolume(), 2.0f / 3.0f, 1e-4f);
+    EXPECT_TRUE(rumble->IsPlaying());
+    services.StopFadingSound();
+    EXPECT_FALSE(rumble->IsPlaying());
+    EXPECT_FALSE(manager->IsRumbleFading());
+    // A rumble that is not fading is left playing.
+    manager->StartRumble(Vector3(0, 0, -5), 10.0f);
+    services.StopFadingSound();
+    EXPECT_TRUE(rumble->IsPlaying());
+    rumble->StopChannel();
+}
+
 TEST_F(SoundManagerTest, ShotsWaterAndTrains)
 {
     int before = SoundSource::ManagedCount();

@@ -24,6 +24,7 @@
 #include "SDK/math/Random.h"
 #include "SDK/utils/FileSystem.h"
 #include "SDK/utils/RequestQueue.h"
+#include "SDK/utils/SoundServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -139,6 +140,7 @@ void GameModeKelvo::Reset()
     InitAirStrikes(1);
     m_resetDone = true;
     CreateMapFactory();
+    GetSoundServices().StopFadingSound();
     m_playerBoat = m_playerPlane = m_savedTank = m_currentVehicle = nullptr;
     m_pauseFrameShown = false;
     m_pauseRequested = false;
@@ -154,6 +156,7 @@ void GameModeKelvo::Update()
     if (count > 2)
         count = 2; // the draw may reach 1 itself
     UpdateAirStrikes(count, kelvomode_detail::kAirStrikeInterval);
+    GetSoundServices().UpdateSoundManager();
 }
 
 void GameModeKelvo::Unload()
@@ -162,6 +165,7 @@ void GameModeKelvo::Unload()
     m_pauseRequested = false;
     UpdatePauseMenu();
     GameMode::Unload();
+    GetSoundServices().StopFadingSound();
     DestroyAirStrikes();
 }
 
@@ -254,7 +258,8 @@ bool GameModeKelvo::OnControl(GameAction& action)
             m_hud->renderEnabled = !m_hud->renderEnabled;
         break;
     case 40:
-        // The player's boat and plane come with the vehicles; until then there is nothing to switch to.
+        if (state == GameActionState::End)
+            UpdateVehicleSwitch();
         break;
     default:
         break;

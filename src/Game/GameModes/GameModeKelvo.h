@@ -4,6 +4,7 @@
 // camera, input dispatcher, map factory, sighting, navigation and respawn map), builds the tank weapons by
 // their kind, handles the game's input actions and the in-match pause frame, plays the ambient loop,
 // flies the air strikes and reports kills and results to the statistics and achievements.
+#include "SDK/GameGeneric/CinematicsEngine.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GroundAssets/MapFactory.h"
 
@@ -51,7 +52,8 @@ public:
 // The medal of a result record: 3 for a last counter of 0, 2 for 1 or 2, 1 above; 1 without a record.
 int GetMedalFromResult(const GameMode::ResultInfo* result);
 
-class GameModeKelvo : public GameMode
+// Also a cinematics listener, with the engine's empty answer to a cinematic's end.
+class GameModeKelvo : public GameMode, public CinematicListener
 {
 public:
     GameModeKelvo();
@@ -68,11 +70,12 @@ public:
     // The engine's actors, then every request queue gets its grants.
     void UpdateActors() override;
     // The engine's reset; air strikes built (jets that bomb), the reset-done flag set, a new map factory,
-    // the player's vehicles forgotten and both pause flags cleared.
+    // the sound manager's fading sound stopped, the player's vehicles forgotten and both pause flags cleared.
     void Reset() override;
-    // The engine's step, then the pause frame, then the air strikes (one or two aircraft, every 120 s).
+    // The engine's step, then the pause frame, then the air strikes (one or two aircraft, every 120 s), then
+    // the sound manager's step.
     void Update() override;
-    // The engine's unload, then the air strikes go.
+    // The engine's unload, then the sound manager's fading sound stops and the air strikes go.
     void Unload() override;
     // Clears the pause request and closes a shown pause frame; then an open chat keyboard is only closed,
     // otherwise the engine's pause runs.

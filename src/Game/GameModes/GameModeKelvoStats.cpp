@@ -2,9 +2,12 @@
 // the result's event.
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/Configs/StackCfg.h"
+#include "Game/GameModes/GameModeMenu.h"
+#include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/Statistics.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 
 int GameModeKelvo::s_scoreEventPoints = 0;
@@ -72,7 +75,10 @@ void GameModeKelvo::RecordMatchStatistics()
     Statistics* stats = GetStatistics();
     GameObject* player = GetPlayerObject();
     StackCfg* stack = player ? player->GetStackCfg() : nullptr;
-    if (stats && stack && IsNetworkClient())
+    // A test drive in the hangar is no online game.
+    GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+    const bool testDriving = hangar && hangar->IsTestDriveOn();
+    if (stats && stack && IsNetworkClient() && !testDriving)
     {
         const int32_t id = static_cast<int32_t>(stack->m_dbId);
         const ResultInfo* result = GetResultInfo();
@@ -82,7 +88,13 @@ void GameModeKelvo::RecordMatchStatistics()
             stats->AddOnlineGame(id);
         stats->SaveStatsFile();
     }
-    // The hill and base matches' score points come with the custom scoring.
+    GameScore* score = m_playerActor ? m_playerActor->GetScore() : nullptr;
+    if (score && (m_matchKind == KELVO_KIND_KOH || m_matchKind == KELVO_KIND_CTB))
+    {
+        s_scoreEventPoints += ComputeScoreEventPoints(score, m_matchKind);
+        if (s_scoreEventPoints < 0)
+            s_scoreEventPoints = 0;
+    }
 }
 
 void GameModeKelvo::ReportModeAchievement(int resultCode)

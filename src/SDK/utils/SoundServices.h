@@ -93,6 +93,10 @@ public:
     virtual void PlayAmbient(const char* /*fileName*/) {}
     virtual void StopAmbient() {}
     virtual void SetAmbientVolume(float /*volume*/) {}
+    // The sound manager's fading sound (the collision rumble on its way out): stopped at once when it is
+    // fading, and stepped once per fixed step of a match, which also starts and reaps the placed one-shots.
+    virtual void StopFadingSound() {}
+    virtual void UpdateSoundManager() {}
     // The two shared train sounds: the near whistle (3D, once) and the far loop (3D, looping); either may
     // be missing. Playing the whistle also raises the loop's volume to 4; pausing a missing loop does nothing.
     virtual bool HasTrainLoop() { return false; }

@@ -18,9 +18,11 @@
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/PlayerData/Statistics.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Input/GameAction.h"
@@ -255,6 +257,7 @@ TEST_F(HangarDataTest, TheHangarShowsTheSelectedBuildOnTheFirstSpot)
     ASSERT_EQ(inventory.GetTestStackCount(), 2);
     GameModeMenu* mode = LoadHangar();
     ASSERT_NE(mode->GetMapEditor(), nullptr);
+    EXPECT_EQ(mode->GetRespawnMap(), nullptr); // the hangar respawns nothing
     StackCfg* selected = GetSettings().GetSelectedStack();
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected, inventory.GetStack(0));
@@ -578,5 +581,42 @@ TEST(HangarWithoutMap, NoSpotZeroPutsTheLookPointAtTheOriginThreeBelow)
     EXPECT_EQ(mode->GetTargetDefs().Length(), 0);
     SetCurrentGameMode(nullptr);
     KelvoInventory::Destroy();
+}
+
+// A guest's match whose statistics the test holds.
+class GuestStatsMode : public GameModeKelvo
+{
+public:
+    Statistics* GetStatistics() override { return stats; }
+    Statistics* stats = nullptr;
+};
+
+TEST_F(HangarDataTest, AGuestsOnlineGameIsNotCountedWhileTheHangarRunsATestDrive)
+{
+    GameModeMenu* hangar = LoadHangar();
+    ASSERT_TRUE(hangar->CanTestDrive());
+    GuestStatsMode guest;
+    TankObject tank;
+    GameActor actor;
+    actor.SetObject(&tank);
+    guest.SetPlayerActor(&actor);
+    StackCfg stack;
+    stack.m_dbId = 77;
+    tank.SetStackCfg(&stack);
+    Statistics stats;
+    stats.ParseWeaponStats(nullptr, 0, 77);
+    guest.stats = &stats;
+    guest.SetNetworkClient(true);
+    guest.CreateResultInfo();
+    guest.SetResult(KELVO_RESULT_WON, 0, 0);
+    for (bool driving : {true, false})
+    {
+        hangar->SetTestDrive(driving);
+        guest.RecordMatchStatistics();
+        EXPECT_EQ(stats.FindWeaponStats(77)->onlineGames, driving ? 0 : 1) << driving;
+        EXPECT_EQ(stats.FindWeaponStats(77)->onlineWins, driving ? 0 : 1) << driving;
+    }
+    tank.SetStackCfg(nullptr);
+    guest.SetPlayerActor(nullptr);
 }
 } // namespace

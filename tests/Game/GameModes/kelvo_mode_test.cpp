@@ -3,6 +3,7 @@
 // navigation rules and the air-strike launches.
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameHUD/TankHUD.h"
+#include "Game/GameMap/Script/actions/ObjectActions.h"
 #include "Game/GameObjects/TankCamera.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/AirStrikeGroups.h"
@@ -17,11 +18,13 @@
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameModeDebugger.h"
+#include "SDK/GameMode/GameScore.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/Weapon/LiveProjectileHooks.h"
 #include "SDK/GameObjects/Weapon/Machinegun.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -206,6 +209,87 @@ TEST_F(KelvoModeTest, OnlyAGuestTogglesTheChatKeyboardOnRelease)
     }
 }
 
+TEST_F(KelvoModeTest, ScorePanelHudActionAndVisibilityFollowTheirStates)
+{
+    TankHUD* hud = new TankHUD();
+    mode->SetHud(hud);
+    const struct
+    {
+        int id, state;
+        bool scorePanel, toggled, rendered; // after the action
+    } steps[] = {
+        {64, GameActionState::Begin, true, false, true},   {64, GameActionState::Update, false, false, true},
+        {64, GameActionState::Begin, true, false, true},   {64, GameActionState::End, false, false, true},
+        {90, GameActionState::Begin, false, false, true},  {90, GameActionState::End, false, true, true},
+        {90, GameActionState::End, false, false, true},    {39, GameActionState::Begin, false, false, false},
+        {39, GameActionState::End, false, false, true},
+    };
+    for (const auto& s : steps)
+    {
+        GameAction action(static_cast<GameActionId>(s.id), s.state);
+        mode->OnControl(action);
+        EXPECT_EQ(hud->scorePanelShown, s.scorePanel) << s.id << " " << s.state;
+        EXPECT_EQ(hud->togglePanelShown, s.toggled) << s.id << " " << s.state;
+        EXPECT_EQ(hud->renderEnabled, s.rendered) << s.id << " " << s.state;
+    }
+}
+
+TEST_F(KelvoModeTest, DeveloperCommandsActOnReleaseExceptTheAmmunitionStep)
+{
+    SpottedTank* tank = AddPlayer();
+    SpottedTank other;
+    mode->CreateCamera();
+    GameCamera* camera = mode->GetCamera();
+    TankHUD* hud = new TankHUD();
+    mode->SetHud(hud);
+    mode->SetNavigation(new GameNavigation());
+    const struct
+    {
+        int command, state;
+        bool navigationDrawn; // after the command
+        bool followsPlayer;   // camera and HUD owner back on the player's tank
+        int cameraMode;
+        int queuedState;      // the state of the queued next-ammunition action, -1 none
+    } cases[] = {
+        {0, GameActionState::Begin, false, false, CAMERA_MODE_FREE, -1},
+        {0, GameActionState::End, true, false, CAMERA_MODE_FREE, -1},
+        {7, GameActionState::Begin, false, false, CAMERA_MODE_FREE, -1},
+        {7, GameActionState::End, false, true, CAMERA_MODE_TANK, -1},
+        {8, GameActionState::Begin, false, false, CAMERA_MODE_FREE, GameActionState::Begin},
+        {8, GameActionState::End, false, false, CAMERA_MODE_FREE, GameActionState::End},
+        {9, GameActionState::Begin, false, false, CAMERA_MODE_FREE, -1},
+        {9, GameActionState::End, false, false, CAMERA_MODE_TANK, -1},
+        {4, GameActionState::End, false, false, CAMERA_MODE_FREE, -1},
+    };
+    for (const auto& c : cases)
+    {
+        mode->GetNavigation()->drawingEnabled = false;
+        camera->SetTargetObject(&other);
+        camera->SetMode(CAMERA_MODE_FREE);
+        hud->SetOwner(&other);
+        hud->DeleteOwnedActions();
+        GameActionFloat command(33, c.state, 0.0f, static_cast<uint16_t>(c.command));
+        mode->OnControl(command);
+        EXPECT_TRUE(command.handled) << c.command << " " << c.state;
+        EXPECT_EQ(mode->GetNavigation()->drawingEnabled, c.navigationDrawn) << c.command << " " << c.state;
+        EXPECT_EQ(camera->target == tank && hud->GetOwner() == tank, c.followsPlayer)
+            << c.command << " " << c.state;
+        EXPECT_EQ(camera->mode, c.cameraMode) << c.command << " " << c.state;
+        if (c.queuedState < 0)
+            EXPECT_EQ(hud->queue.Length(), 0) << c.command << " " << c.state;
+        else
+        {
+            ASSERT_EQ(hud->queue.Length(), 1) << c.command << " " << c.state;
+            EXPECT_EQ(hud->queue[0]->id, 57);
+            EXPECT_EQ(hud->queue[0]->state, c.queuedState);
+        }
+    }
+    hud->DeleteOwnedActions();
+    hud->SetOwner(nullptr);
+    camera->SetTargetObject(nullptr);
+    mode->SetNavigation(nullptr);
+}
+
 TEST_F(KelvoModeTest, TheHangarHandsDeveloperCommandsToTheEngine)
 {
     for (int kind : {0, -2})
@@ -217,6 +301,21 @@ TEST_F(KelvoModeTest, TheHangarHandsDeveloperCommandsToTheEngine)
         EXPECT_EQ(mode->GetDebugger()->forcedDetail, kind == -2 ? -1 : 0) << kind;
         EXPECT_EQ(cycle.handled, kind != -2) << kind;
     }
+}
+
+TEST_F(KelvoModeTest, ARebuiltHudIsABuiltTankHudWithTheOldOwner)
+{
+    SpottedTank* tank = AddPlayer();
+    mode->CreateHud();
+    ASSERT_NE(mode->GetTankHud(), nullptr);
+    EXPECT_EQ(mode->GetTankHud()->GetOwner(), nullptr);
+    EXPECT_NE(mode->GetTankHud()->GetRoot(), nullptr);
+    mode->GetTankHud()->SetOwner(tank);
+    mode->CreateHud();
+    ASSERT_NE(mode->GetTankHud(), nullptr);
+    EXPECT_EQ(mode->GetTankHud()->GetOwner(), tank);
+    EXPECT_NE(mode->GetTankHud()->GetRoot(), nullptr);
+    mode->GetTankHud()->SetOwner(nullptr);
 }
 
 TEST_F(KelvoModeTest, TheMatchCameraFollowsThePlayersTankOrStaysFree)
@@ -241,6 +340,29 @@ TEST_F(KelvoModeTest, TheMatchCameraFollowsThePlayersTankOrStaysFree)
     mode->CreateMapObjects();
     EXPECT_EQ(camera->mode, CAMERA_MODE_FREE);
     mode->SetPlayerActor(nullptr);
+}
+
+TEST_F(KelvoModeTest, TheViewTakesTheCameraFieldOfViewOnlyWhileThePlayerHasAnObject)
+{
+    Scene scene;
+    mode->CreateCamera();
+    scene.camera = mode->GetCamera();
+    mode->GetCamera()->fov = 0.5f;
+    AddPlayer();
+    const struct
+    {
+        bool player;
+        float fov; // where the eased view settles
+    } cases[] = {{true, 0.5f}, {false, SCENE_DEFAULT_FOV}, {true, 0.5f}};
+    for (const auto& c : cases)
+    {
+        mode->SetPlayerActor(c.player ? actor.get() : nullptr);
+        for (int i = 0; i < 100; ++i)
+            mode->UpdateFieldOfView();
+        EXPECT_NEAR(scene.fov, c.fov, 1e-3f) << c.player;
+    }
+    mode->SetPlayerActor(nullptr);
+    scene.camera = nullptr;
 }
 
 TEST_F(KelvoModeTest, FollowingARandomTankEndsWhenNoActorQualifies)
@@ -586,6 +708,39 @@ TEST_F(KelvoModeTest, OnlyAGuestCountsOnlineGamesAndWins)
     SetUserFolder(oldUser.c_str());
 }
 
+TEST_F(KelvoModeTest, HillAndBaseMatchesAddTheirScorePointsToANeverNegativeTotal)
+{
+    AddPlayer();
+    GameModeKelvo::ResetScoreEventPoints();
+    const struct
+    {
+        int kind;
+        float points; // the player's event points this match
+        int total;    // the total after the match
+    } matches[] = {
+        {KELVO_KIND_KOH, 7.3f, 19}, // 5 per unit, halved, rounded up
+        {KELVO_KIND_CTB, 7.3f, 56}, // 10 per unit
+        {4, 7.3f, 56},
+        {0, 7.3f, 56},
+        {KELVO_KIND_KOH, -40.0f, 0}, // 56 - 100 stops at 0
+        {KELVO_KIND_CTB, 1.0f, 5},
+    };
+    for (const auto& m : matches)
+    {
+        GameScore score;
+        score.AddValue(4, m.points);
+        actor->SetScore(&score);
+        mode->SetMatchKind(m.kind);
+        mode->RecordMatchStatistics();
+        EXPECT_EQ(GameModeKelvo::GetScoreEventPoints(), m.total) << m.kind << " " << m.points;
+        actor->SetScore(nullptr);
+    }
+    mode->SetMatchKind(KELVO_KIND_KOH);
+    mode->RecordMatchStatistics(); // a player without a score adds nothing
+    EXPECT_EQ(GameModeKelvo::GetScoreEventPoints(), 5);
+    GameModeKelvo::ResetScoreEventPoints();
+}
+
 // The sound layer's ambient stream as the test sees it.
 class AmbientRecorder : public SoundServices
 {
@@ -709,6 +864,24 @@ TEST_F(KelvoModeTest, RespawnMapAndNavigationNamesFollowTheirRules)
     }
     mode->SetRespawnMap(nullptr);
     mode->SetNavigation(nullptr);
+}
+
+TEST_F(KelvoModeTest, TheScriptSwitchesTheIncapacitatedRespawnRule)
+{
+    EXPECT_TRUE(mode->GetIncapacitatedRespawn()); // on until a script says otherwise
+    SAIncapRespawn action;
+    for (bool state : {false, false, true, false})
+    {
+        action.state = state;
+        EXPECT_EQ(action.Execute(nullptr), ActionResult::CONTINUE);
+        EXPECT_EQ(mode->GetIncapacitatedRespawn(), state);
+    }
+    // Without a running mode the action does nothing and the script goes on.
+    GameMode* kept = ExchangeCurrentGameMode(nullptr);
+    action.state = true;
+    EXPECT_EQ(action.Execute(nullptr), ActionResult::CONTINUE);
+    ExchangeCurrentGameMode(kept);
+    EXPECT_FALSE(mode->GetIncapacitatedRespawn());
 }
 
 TEST_F(KelvoModeTest, AirStrikesNeedAPlayerAndWaitTheirInterval)

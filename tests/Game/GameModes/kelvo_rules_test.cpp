@@ -10,6 +10,7 @@
 #include "SDK/GameMode/DamageRecord.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/Input/GameAction.h"
 #include "SDK/Network/IGameListener.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,13 @@ public:
     }
     std::vector<int> unlocked;
 };
+
+// The vehicle-switch key: pressed (state 0) or released (state 2).
+void VehicleKey(GameModeKelvo* mode, int state)
+{
+    GameAction action(static_cast<GameActionId>(40), state);
+    mode->OnControl(action);
+}
 
 std::vector<int32_t> g_rulesStates;
 
@@ -250,18 +258,21 @@ TEST_F(KelvoRulesTest, TheVehicleSwitchGoesTankBoatPlaneTank)
     mode->AddObject(&plane);
     mode->DisableObject(&boat);
     mode->DisableObject(&plane);
-    mode->UpdateVehicleSwitch(); // the first press only takes the tank as the current vehicle
+    VehicleKey(mode, GameActionState::Begin); // the switch acts on the release only
+    EXPECT_EQ(mode->GetCurrentVehicle(), nullptr);
+    VehicleKey(mode, GameActionState::End); // the first release only takes the tank as the current vehicle
     EXPECT_EQ(mode->GetCurrentVehicle(), &tank);
     // Without a boat nothing changes, even with a plane.
     mode->GiveVehicles(nullptr, &plane);
-    mode->UpdateVehicleSwitch();
+    VehicleKey(mode, GameActionState::End);
     EXPECT_EQ(mode->GetCurrentVehicle(), &tank);
     EXPECT_EQ(mode->GetPlayerObject(), &tank);
     mode->GiveVehicles(&boat, &plane);
     GameObject* const order[] = {&boat, &plane, &tank, &boat};
     for (GameObject* expected : order)
     {
-        mode->UpdateVehicleSwitch();
+        VehicleKey(mode, GameActionState::Begin);
+        VehicleKey(mode, GameActionState::End);
         EXPECT_EQ(mode->GetCurrentVehicle(), expected);
         EXPECT_EQ(mode->GetPlayerObject(), expected);
         EXPECT_TRUE(expected->IsEnabled());

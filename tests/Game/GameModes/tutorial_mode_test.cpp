@@ -102,6 +102,7 @@ protected:
 TEST_F(TutorialRun, BothSidesStartWhereAndAsTheTutorialPutsThem)
 {
     ASSERT_TRUE(Load());
+    EXPECT_EQ(mode->GetRespawnMap(), nullptr); // the tutorial places its tanks itself
     for (int i = 0; i < TUTORIAL_PLAYER_TANKS; ++i)
     {
         TankObject* ally = mode->GetAlly(i);

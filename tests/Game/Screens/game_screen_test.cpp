@@ -27,6 +27,7 @@
 #include "SDK/Physics/PhysicsBody.h"
 #include "support/GLTestContext.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/SoundServices.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,19 @@ int Record(const char* text, const char*)
     g_reports.push_back(text);
     return ASSERT_ANSWER_CONTINUE;
 }
+
+// Counts what a match asks of the sound manager's fading sound and step.
+class SoundManagerCalls : public SoundServices
+{
+public:
+    bool InitSoundSystem() override { return true; }
+    void SetListenerAttributes(const Vector3&, const Vector3&, const Vector3&, const Vector3&) override {}
+    void PlayMenuSound(MenuSoundKind) override {}
+    void StopFadingSound() override { ++fadeStops; }
+    void UpdateSoundManager() override { ++steps; }
+    int fadeStops = 0;
+    int steps = 0;
+};
 
 class GameScreenMatch : public ::testing::Test
 {
@@ -161,6 +175,12 @@ TEST_F(GameScreenMatch, SampleMatchIsAPlainKelvoMatchThatRunsAndUnloadsTwice)
     ASSERT_NE(mission, nullptr);
     GameScreen* screen = GameScreen::GetInstance();
     screen->mapIndex = mission->index;
+    SoundManagerCalls sound;
+    SetSoundServices(&sound);
+    struct Restore
+    {
+        ~Restore() { SetSoundServices(nullptr); }
+    } restore;
     screen->StartGame(GAME_KIND_KELVO, false, nullptr);
     auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode());
     ASSERT_NE(mode, nullptr);
@@ -168,6 +188,7 @@ TEST_F(GameScreenMatch, SampleMatchIsAPlainKelvoMatchThatRunsAndUnloadsTwice)
     {
     }
     ASSERT_TRUE(screen->IsReady());
+    EXPECT_EQ(sound.fadeStops, 1); // the match's reset stops a fading sound of the last match
     EXPECT_EQ(mode->GetMatchKind(), 0);
     EXPECT_TRUE(mode->IsResetDone());
     EXPECT_TRUE(mode->HasMapAmbience()); // the sample match names "sample_meadow"
@@ -182,8 +203,10 @@ TEST_F(GameScreenMatch, SampleMatchIsAPlainKelvoMatchThatRunsAndUnloadsTwice)
     const int objects = mode->GetObjects().Length();
     for (int i = 0; i < 48; ++i)
         mode->Update();
+    EXPECT_EQ(sound.steps, 48); // the sound manager steps with every match step
     EXPECT_EQ(mode->GetObjects().Length(), objects);
     mode->Unload();
+    EXPECT_EQ(sound.fadeStops, 2);
     mode->Unload();
     EXPECT_EQ(mode->GetAirStrikeGroups(), nullptr);
     screen->EndMatch();
@@ -252,7 +275,9 @@ TEST_F(GameScreenMatchOnDevice, UnloadLeavesTheModelAndTextureCountsAsBefore)
         ASSERT_NE(GetScene()->world.terrain, nullptr);
         EXPECT_NE(GetScene()->world.terrain->GetTextureSlot(0), nullptr);
         EXPECT_GT(Texture2D::ManagedCount(), textures);
+        EXPECT_NE(GetScene()->world.nature, nullptr) << "the map's nature texture brings the ambient life";
         GetCurrentGameMode()->Unload();
+        EXPECT_EQ(GetScene()->world.nature, nullptr);
         GetCurrentGameMode()->Unload(); // a second unload deletes nothing twice
         screen->EndMatch();
         EXPECT_EQ(Model::ManagedCount(), models) << match;
