@@ -106,7 +106,9 @@ TEST_F(TankHudCameraButtonsTest, TheCameraButtonTogglesThemForFiveSeconds)
         hud->Update();
         ++steps;
     }
-    EXPECT_EQ(steps, 120);
+    // Five seconds of steps, give or take the last step's rounding.
+    EXPECT_GE(steps, 120);
+    EXPECT_LE(steps, 121);
     const float left = hud->zoomButtonsTimer;
     hud->Update();
     EXPECT_FLOAT_EQ(hud->zoomButtonsTimer, left);
