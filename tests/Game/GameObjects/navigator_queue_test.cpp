@@ -178,3 +178,26 @@ TEST_F(NavigatorQueueTest, RemovedObjectsTakeTheirRecords)
     EXPECT_EQ(controller->GetQueuedActionCount(), 0);
     EXPECT_TRUE(controller->IsActionQueueIdle());
 }
+
+TEST_F(NavigatorQueueTest, AnAggressiveMoveEndsWhereTheNavigatorCountsItArrived)
+{
+    // Arrival is measured over the ground; a wider arrival radius than the finish distance still ends the move
+    // instead of sending the unit to the same point again at every step.
+    const Vector3 there(100.0f, 0.0f, 0.0f);
+    const struct
+    {
+        float radius;
+        Vector3 at;
+    } cases[] = {
+        {20.0f, there + Vector3(0.0f, 15.0f, 19.0f)}, // 19 away over the ground, well above the point
+        {30.0f, there + Vector3(25.0f, 0.0f, 0.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        controller->SetArrivalRadius(c.radius);
+        controller->MoveToAggr(there, 400.0f, 500.0f, false, -1.0f);
+        ArriveAt(c.at);
+        EXPECT_EQ(controller->GetActionKind(), AI_HALT) << c.radius;
+        EXPECT_EQ(navigator->GetMovementState(), NAVIGATOR_STATE_IDLE) << c.radius;
+    }
+}

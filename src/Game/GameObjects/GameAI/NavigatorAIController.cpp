@@ -13,6 +13,7 @@
 #include "SDK/math/Random.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace navigator_controller
 {
@@ -97,8 +98,12 @@ void NavigatorAIController::OnPathFinished()
         break;
     case AI_MOVE_AGGR:
     {
+        // Measured over the ground as the navigator measures its arrival, and never tighter than the radius the
+        // move was sent with: a unit that the navigator counts as arrived but this did not would be sent to
+        // the same point, arrive again and think again, every step.
         const Vector3 offset = object ? m_destination - object->GetPosition() : Vector3();
-        if (offset.Length() < m_destinationFinishDistance)
+        const float distance = std::sqrt(offset.x * offset.x + offset.z * offset.z);
+        if (distance < std::max(m_destinationFinishDistance, m_arrivalRadius + 0.01f))
             ActionFinished();
         else
         {
