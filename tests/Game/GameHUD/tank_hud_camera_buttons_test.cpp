@@ -2,10 +2,12 @@
 // under every view, shown beside the camera button by its action (above it near the screen's bottom), hidden
 // again by the same action or five seconds later.
 #include "Game/GameHUD/TankHUD.h"
+#include "Game/GameModes/GameModeKelvo.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameHUD/HudButton.h"
+#include "SDK/Input/GameAction.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/DiskFolders.h"
@@ -13,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace
 {
@@ -34,14 +35,19 @@ protected:
         FrameTime = kStep;
         StrMgr::Reset();
         CreateSpriteTables();
-        hud = std::make_unique<TankHUD>();
+        // The match owns its HUD and hands it the camera button's action.
+        mode = new GameModeKelvo();
+        SetCurrentGameMode(mode);
+        hud = new TankHUD();
+        mode->SetHud(hud);
         hud->Build();
     }
     void TearDown() override
     {
         if (!hud)
             return;
-        hud.reset();
+        SetCurrentGameMode(nullptr); // the match and its HUD go
+        hud = nullptr;
         DestroySpriteTables();
         ScreenWidth = saved.w;
         ScreenHeight = saved.h;
@@ -57,7 +63,8 @@ protected:
         int w = 0, h = 0;
         float art = 1.0f, scale = 1.0f;
     } saved;
-    std::unique_ptr<TankHUD> hud;
+    GameModeKelvo* mode = nullptr; // owned as the current mode
+    TankHUD* hud = nullptr;        // owned by the mode
 };
 } // namespace
 
@@ -88,7 +95,12 @@ TEST_F(TankHudCameraButtonsTest, TheBuildPlacesThemHidden)
 
 TEST_F(TankHudCameraButtonsTest, TheCameraButtonTogglesThemForFiveSeconds)
 {
-    hud->ToggleZoomButtons();
+    // The match acts on the camera button's release, not its press.
+    GameAction press(90, GameActionState::Begin);
+    mode->OnControl(press);
+    EXPECT_FALSE(hud->AreZoomButtonsShown());
+    GameAction release(90, GameActionState::End);
+    mode->OnControl(release);
     ASSERT_TRUE(hud->AreZoomButtonsShown());
     EXPECT_FLOAT_EQ(hud->zoomButtonsTimer, 5.0f);
     EXPECT_FLOAT_EQ(hud->zoomButtonsGroup->absX, hud->cameraButton->absX);
