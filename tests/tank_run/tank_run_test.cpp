@@ -1,8 +1,8 @@
 // The running game under Xvfb started with KORVANE_START_MAP=sample_match: the player is given the tank of the
 // map's player slot, held by a TankPlayer, and the camera follows it. Driven through the X server (xdotool):
-// the drive key moves the tank, the mouse turns the gun, the fire key fires a shell (muzzle flash particles, a
-// shell in flight) and the zoom key narrows the view. The tank itself is on the screen: the standing view is
-// read with the tank left out and with it back, on the settings' tier and on a deferred one.
+// the drive key moves the tank, the mouse turns the gun, the fire key fires a shell (muzzle flash particles
+// drawn, a shell in flight through the view) and the zoom key narrows the view. The tank itself is on the screen:
+// the standing view is read with the tank left out and with it back, on the settings' tier and on a deferred one.
 // Frames go to build/test-output/tank_run_*.png and tank_draw_*.png. Runs alone on the display: it drives the
 // real keyboard and pointer.
 #include "Game/GameObjects/PhysicsTank.h"
@@ -10,6 +10,7 @@
 #include "Game/GameObjects/TankPlayer.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "SDK/GameObjects/Weapon/Projectile.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameMode.h"
@@ -69,6 +70,9 @@ struct TankRun
     int shotsBefore = -1;
     int shotsAfter = -1;
     bool sawShell = false;
+    // A shell in flight stood inside the view, nearer than the shells' draw distance, with the shell model
+    // loaded: it was drawn.
+    bool sawShellInView = false;
     int particlesAtShot = 0;
     float fovBefore = 0.0f;
     float fovZoomed = 0.0f;
@@ -95,6 +99,25 @@ float TankRunGunHeading(TankObject* tank)
     Matrix gun;
     tank->physicsTank->GetGunTransform(gun);
     return TankRunHeading(gun.GetColumn3(2) * -1.0f);
+}
+
+// Whether a live shell lies on the screen within 100 m of the camera (where shells are drawn) and the shell
+// model is loaded.
+bool TankRunShellInView(const GameCamera& camera)
+{
+    Scene* scene = GetScene();
+    if (!scene || !Projectile::GetSharedModel())
+        return false;
+    for (const Projectile* shell : GetLiveProjectiles())
+    {
+        const Vector3 p = shell->position;
+        if ((p - camera.position).Length() >= 100.0f)
+            continue;
+        const Vector4 clip = scene->projection.TransformVector4(camera.view.TransformVector4(Vector4(p.x, p.y, p.z, 1.0f)));
+        if (clip.w > 0.0f && std::fabs(clip.x) <= clip.w && std::fabs(clip.y) <= clip.w)
+            return true;
+    }
+    return false;
 }
 
 void TankRunNext()
@@ -230,6 +253,7 @@ void TankRunProbe()
             GameRunXdo("keyup space");
         }
         r.sawShell = r.sawShell || GetLiveProjectiles().Length() > 0;
+        r.sawShellInView = r.sawShellInView || TankRunShellInView(*camera);
         if ((r.shotsAfter < 0 || r.captureName == "fire") && TankRunStageTime() < 15000)
             return;
         if (r.shotsAfter < 0)
@@ -370,6 +394,7 @@ TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
     EXPECT_LT(TankRunTurn(r.gunBefore, r.gunAfter), -0.03f) << "the gun follows the view";
     EXPECT_GE(r.shotsAfter, 0) << "the fire key fires";
     EXPECT_TRUE(r.sawShell) << "a shell flies";
+    EXPECT_TRUE(r.sawShellInView) << "the shell flies through the view";
     EXPECT_GT(r.particlesAtShot, 0) << "the muzzle flash is drawn";
     EXPECT_LT(r.fovZoomed, r.fovBefore * 0.5f) << "the zoom key narrows the view";
 

@@ -356,7 +356,10 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
 //   layout frame 4 ("hcenter_top", anchored top middle): "time_small" = nested frame 18 and "main_message" =
 //   nested frame 13 under it;
 //   layout frame 7 ("left_top"): "console1" = nested frame 14, "lifebar" = nested frame 16 under it and
-//   "skullScore" = nested frame 19 under that; frame 1 also holds "chat0" = nested frame 17;
+//   "skullScore" = nested frame 19 under that; frame 1 also holds "chat0" = nested frame 17 and "camera" =
+//   nested frame 20 left of it; layout frame 10 (the camera distance buttons, placed beside "camera"):
+//   "camMinus" = nested frame 21 and "camPlus" = nested frame 22 right of it;
+//   frames 20, 21 and 22 the camera button and the distance buttons (a minus and a plus);
 //   frame 17 the chat button, 18 the match clock's dark box with its four digit cells "H1", "H0", "M1", "M0",
 //   19 a clear box for the skull rows; frames 195, 196 and 197 the skull icons (worth 1, 10 and 50);
 //   frame 11 the minimap's dark square centred on its position, 12 the pause button, 13 and 14 clear boxes that give the message
@@ -381,7 +384,7 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
     int texW = 64, texH = 64;
     const int bandW = (kHudMapSize + kHudMessageW + kHudConsoleW + 2 * kHudButton + 3 * kNineCell + 3 * kHudMarker +
                        kHudLifeBarW + kHudCounterW + kHudCellW + kHudButton + kHudSkullBoxW + 3 * kHudSkull +
-                       3 * kHudArrowW + 22 * kPanelGap) * k;
+                       3 * kHudArrowW + 3 * kHudButton + 25 * kPanelGap) * k;
     while (texW < kHudColumns * cellW || texW < bandW)
         texW *= 2;
     while (texH < bandY + kHudMapSize * k)
@@ -443,6 +446,25 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
     const int chatModule = cut(kHudButton, kHudButton);
     img.Fill(chatX + 3 * k, bandY + 5 * k, 18 * k, 11 * k, 240, 240, 240, 230);
     img.Fill(chatX + 6 * k, bandY + 16 * k, 4 * k, 4 * k, 240, 240, 240, 230);
+    // The camera button (a lens in a box) and the two distance buttons (a minus and a plus).
+    int cameraModules[3] = {};
+    for (int m = 0; m < 3; ++m)
+    {
+        const int x0 = bx;
+        img.Fill(x0, bandY, kHudButton * k, kHudButton * k, 60, 60, 70, 220);
+        if (m == 0)
+        {
+            img.Fill(x0 + 4 * k, bandY + 8 * k, 16 * k, 10 * k, 240, 240, 240, 255);
+            img.Fill(x0 + 10 * k, bandY + 10 * k, 4 * k, 4 * k, 60, 60, 70, 255);
+        }
+        else
+        {
+            img.Fill(x0 + 5 * k, bandY + 11 * k, 14 * k, 3 * k, 240, 240, 240, 255);
+            if (m == 2)
+                img.Fill(x0 + 11 * k, bandY + 5 * k, 3 * k, 14 * k, 240, 240, 240, 255);
+        }
+        cameraModules[m] = cut(kHudButton, kHudButton);
+    }
     const int skullBoxModule = cut(kHudSkullBoxW, kHudSkullBoxH); // left clear
     int skullModules[3] = {};
     const uint8_t skullTints[3][3] = {{235, 235, 225}, {190, 200, 215}, {240, 200, 60}};
@@ -515,7 +537,8 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             const int first = named(11, -(kHudMapSize / 2 + 8), kHudMapSize / 2 + 8, "map");
             named(12, -(kHudMapSize + 8 + kHudButton + 8), 8, "pause");
             named(17, -(kHudMapSize + 8 + 2 * (kHudButton + 8)), 8, "chat0");
-            sheet.AddFrame(first, 3);
+            named(20, -(kHudMapSize + 8 + 3 * (kHudButton + 8)), 8, "camera");
+            sheet.AddFrame(first, 4);
             break;
         }
         case 3: sheet.AddFrame(named(15, -(kHudButton + 8), -(kHudButton + 8), "save"), 1); break;
@@ -555,7 +578,17 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             sheet.AddFrame(first, 5);
             break;
         }
+        case 10:
+        {
+            const int first = named(21, 0, 0, "camMinus");
+            named(22, kHudButton + 8, 0, "camPlus");
+            sheet.AddFrame(first, 2);
+            break;
+        }
         case 19: sheet.AddModuleFrame(skullBoxModule); break;
+        case 20: sheet.AddModuleFrame(cameraModules[0]); break;
+        case 21: sheet.AddModuleFrame(cameraModules[1]); break;
+        case 22: sheet.AddModuleFrame(cameraModules[2]); break;
         case 28:
         {
             const int first = sheet.AddPiece(arrows[0], 0, -kHudArrowRadius * k);

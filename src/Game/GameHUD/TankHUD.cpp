@@ -29,6 +29,17 @@
 namespace tank_hud_detail
 {
 constexpr int kPauseAction = 30;
+constexpr int kCameraButtonAction = 90;
+constexpr int kDistanceUpAction = 37;
+constexpr int kDistanceDownAction = 38;
+// The distance buttons' group sits free at (150, 84) times the UI scale until the camera button places it.
+constexpr float kZoomButtonsX = 150.0f, kZoomButtonsY = 84.0f;
+// Within this distance of the screen's bottom (times the UI scale) the buttons go above the camera button, this
+// far above it; otherwise this far below it.
+constexpr float kZoomButtonsBottomBand = 100.0f;
+constexpr float kZoomButtonsAbove = 45.0f;
+constexpr float kZoomButtonsBelow = 10.0f;
+constexpr float kZoomButtonsShowTime = 5.0f; // seconds
 constexpr int kChatAction = 41;
 constexpr int kSkullAction = 42;
 constexpr int kCampaignKind = 2;
@@ -169,8 +180,12 @@ void TankHUD::Update()
     // A maximum of 0 would divide by nothing: the bar then stays as it was.
     if (lifeBar && owner && owner->GetMaxLife() != 0.0f)
         lifeBar->SetValue(owner->GetLife() / owner->GetMaxLife());
-    if (zoomButtonsTimer > 0.0f)
-        zoomButtonsTimer = std::max(0.0f, zoomButtonsTimer - FrameTime);
+    if (AreZoomButtonsShown())
+    {
+        zoomButtonsTimer -= FrameTime;
+        if (zoomButtonsTimer <= 0.0f)
+            HideZoomButtons();
+    }
     for (HudWeaponNotice* notice : {&hitIndicator, &hitMarker})
         notice->timeLeft = std::max(0.0f, notice->timeLeft - FrameTime);
     // In the tree the arrows age with the tree's update.
@@ -234,6 +249,39 @@ void TankHUD::RestoreElements()
 {
     ApplyElementMask(savedElementMask ? savedElementMask : GetDefaultElementMask(), true);
     savedElementMask = 0;
+}
+
+bool TankHUD::AreZoomButtonsShown() const
+{
+    return zoomButtonsGroup && zoomButtonsGroup->shown && zoomButtonsGroup->visible;
+}
+
+void TankHUD::HideZoomButtons()
+{
+    if (zoomButtonsGroup)
+        zoomButtonsGroup->Hide();
+}
+
+void TankHUD::ToggleZoomButtons()
+{
+    if (!zoomButtonsGroup)
+        return;
+    if (AreZoomButtonsShown())
+    {
+        HideZoomButtons();
+        return;
+    }
+    if (cameraButton)
+    {
+        const float s = SpriteScale;
+        const float y = cameraButton->absY > float(ScreenHeight) - tank_hud_detail::kZoomButtonsBottomBand * s
+                            ? cameraButton->absY - tank_hud_detail::kZoomButtonsAbove * s
+                            : cameraButton->absY + float(cameraButton->rectH) + tank_hud_detail::kZoomButtonsBelow * s;
+        zoomButtonsGroup->SetPosition(cameraButton->absX, y);
+    }
+    zoomButtonsGroup->UpdateLayout();
+    zoomButtonsGroup->Show();
+    zoomButtonsTimer = tank_hud_detail::kZoomButtonsShowTime;
 }
 
 void TankHUD::OnObjectRemoved(GameObject* object)
@@ -312,6 +360,9 @@ void TankHUD::Build()
     pauseButton->marginY = 0.5f * pauseButton->rectH;
     pauseButton->layerFlags = 4;
     pauseButton->shown = false;
+    cameraButton = new HudButton(sheet, font);
+    Place(rightTopGroup, cameraButton, "camera", TANK_HUD_DEFAULT_MASK);
+    cameraButton->actionId = tank_hud_detail::kCameraButtonAction;
     chatButton = new HudButton(sheet, font);
     Place(rightTopGroup, chatButton, "chat0", 0xFFFF7FFFu);
     chatButton->actionId = tank_hud_detail::kChatAction;
@@ -332,6 +383,22 @@ void TankHUD::Build()
     Place(topCentreGroup, mainMessage, "main_message", 0xFFFFFFFFu);
     messageQueue = mainMessage;
     topCentreGroup->FitToChildren();
+
+    // Hidden under every view (its mask is 0) until the camera button shows it.
+    zoomButtonsGroup = MakeGroup("hcenter_top2", HUD_ANCHOR_NONE, 10, 0);
+    zoomButtonsGroup->SetPosition(tank_hud_detail::kZoomButtonsX * SpriteScale, tank_hud_detail::kZoomButtonsY * SpriteScale);
+    cameraMinusButton = new HudButton(sheet, font);
+    Place(zoomButtonsGroup, cameraMinusButton, "camMinus", TANK_HUD_DEFAULT_MASK);
+    cameraMinusButton->actionId = tank_hud_detail::kDistanceUpAction;
+    cameraPlusButton = new HudButton(sheet, font);
+    Place(zoomButtonsGroup, cameraPlusButton, "camPlus", TANK_HUD_DEFAULT_MASK);
+    cameraPlusButton->actionId = tank_hud_detail::kDistanceDownAction;
+    for (HudButton* button : {cameraMinusButton, cameraPlusButton})
+    {
+        button->marginX = 0.5f * float(button->rectW);
+        button->marginY = 0.5f * float(button->rectH);
+    }
+    zoomButtonsGroup->FitToChildren();
 
     leftTopGroup = MakeGroup("left_top", HUD_ANCHOR_TOP_LEFT, 7, 0xFFFFFFFFu);
     auto* console = new HudMessageConsole(sheet, font);
@@ -382,6 +449,8 @@ void TankHUD::Build()
     root->AddChild(rightTopGroup, false);
     root->AddChild(entityScreen, true);
     viewers->AddViewer(miniMap);
+    root->RemoveChild(zoomButtonsGroup);
+    root->AddChild(zoomButtonsGroup, false);
 
     for (HudObject* widget : {static_cast<HudObject*>(mainMessage), static_cast<HudObject*>(console),
                               static_cast<HudObject*>(save), static_cast<HudObject*>(lifeBar),

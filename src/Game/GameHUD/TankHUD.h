@@ -98,6 +98,7 @@ public:
     HudObjectGroup* leftTopGroup = nullptr;
     HudObjectGroup* rightBottomGroup = nullptr;
     HudObjectGroup* centreGroup = nullptr;
+    HudObjectGroup* zoomButtonsGroup = nullptr; // "hcenter_top2", the camera distance buttons
     HudMap* miniMap = nullptr;
     HudButton* pauseButton = nullptr;
     HEScreen* entityScreen = nullptr;
@@ -105,6 +106,9 @@ public:
     HudLifeBar* lifeBar = nullptr;             // "lifebar", the owner's life
     HUDCounter* matchTimer = nullptr;          // "time_small" ("time_big" in the campaign)
     HudButton* chatButton = nullptr;           // "chat0", posts the chat action; hidden until a guest's match
+    HudButton* cameraButton = nullptr;         // "camera", posts 90: the distance buttons come and go
+    HudButton* cameraMinusButton = nullptr;    // "camMinus", posts 37 (the camera farther)
+    HudButton* cameraPlusButton = nullptr;     // "camPlus", posts 38 (the camera nearer)
     HUDSkullScore* skullScore = nullptr;       // "skullScore", the player's kills
     TankStatusHudDial statusDial;              // the followed tank's system icons
     TankHudControls* controls = nullptr;       // fire, zoom, mortar, mine buttons and the ammunition selector
@@ -145,15 +149,17 @@ public:
     // The respawn count-down: seconds left and the wait it started from (both 0 when none is running).
     float respawnCountdown = 0.0f;
     float respawnCountdownTotal = 0.0f;
-    // Seconds left before the camera's distance buttons hide again; the camera's hull-view and distance
-    // actions set it to 5 and the HUD's step counts it down.
+    // Seconds left before the camera's distance buttons hide again; showing them and the camera's hull-view
+    // and distance actions set it to 5, and the HUD's step counts it down while the buttons show.
     float zoomButtonsTimer = 0.0f;
+    // Action 90 (the camera button, released): shown buttons hide; hidden ones appear beside the camera
+    // button (above it near the screen's bottom, else below it) for five seconds.
+    virtual void ToggleZoomButtons();
+    void HideZoomButtons();
+    bool AreZoomButtonsShown() const;
     // The score panel group shown while action 64 is held.
     bool scorePanelShown = false;
     void ShowScorePanel(bool shown) { scorePanelShown = shown; }
-    // Action 90 (released): the toggle panel opens or closes.
-    virtual void HandleAction90() { togglePanelShown = !togglePanelShown; }
-    bool togglePanelShown = false;
 
 protected:
     HudObject* CreateKeyboard(CSprite* sprite, CFont* font) override;

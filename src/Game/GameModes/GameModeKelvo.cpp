@@ -223,7 +223,7 @@ bool GameModeKelvo::OnControl(GameAction& action)
         break;
     case 90:
         if (state == GameActionState::End && hud)
-            hud->HandleAction90();
+            hud->ToggleZoomButtons();
         break;
     case 41:
         if (m_matchKind != KELVO_KIND_CAMPAIGN && m_matchKind != KELVO_KIND_MENU && m_matchState != MATCH_STATE_OVER &&

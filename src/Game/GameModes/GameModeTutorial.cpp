@@ -217,7 +217,7 @@ TankObject* GameModeTutorial::BuildPlayerTank(int index)
         std::snprintf(point, sizeof(point), "players_meet_pos%i", index + 1);
         Vector3 meet;
         if (PointPosition(point, meet))
-            navigator->MoveTo(meet, 0.0f);
+            navigator->MoveTo(meet, -1.0f);
     }
     return tank;
 }

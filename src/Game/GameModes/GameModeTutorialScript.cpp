@@ -298,7 +298,7 @@ void GameModeTutorial::RunPhase0()
                 std::snprintf(point, sizeof(point), "player_init%i", k + 1);
                 Vector3 position;
                 if (PointPosition(point, position))
-                    navigator->MoveTo(position, 0.0f);
+                    navigator->MoveTo(position, -1.0f);
             }
         SetPhaseNow(1);
     }
@@ -673,7 +673,7 @@ void GameModeTutorial::RunPhase6()
             if (TankObject* enemy = GetEnemy(n))
             {
                 if (NavigatorAIController* navigator = NavigatorOf(enemy); navigator && ally3)
-                    navigator->MoveToAggr(ally3->GetPosition(), kAttackRadius, kRetreatRadius, true, 0.0f);
+                    navigator->MoveToAggr(ally3->GetPosition(), kAttackRadius, kRetreatRadius, true, -1.0f);
                 MarkTarget(enemy);
             }
     }
@@ -774,7 +774,7 @@ void GameModeTutorial::RunPhase8()
             {
                 enemy->SetEnabled(true);
                 if (NavigatorAIController* navigator = NavigatorOf(enemy))
-                    navigator->AttackTargetAggr(m_playerTank, kAttackRadius, kRetreatRadius, true, 0.0f);
+                    navigator->AttackTargetAggr(m_playerTank, kAttackRadius, kRetreatRadius, true, -1.0f);
                 MarkTarget(enemy);
             }
         m_step = 2;
@@ -801,7 +801,7 @@ void GameModeTutorial::RunPhase8()
                     std::snprintf(point, sizeof(point), "players_meet_pos2%i", i + 1);
                     Vector3 position;
                     if (PointPosition(point, position))
-                        navigator->MoveTo(position, 0.0f);
+                        navigator->MoveTo(position, -1.0f);
                 }
             }
             PlaceWaypoint("enemy_spawn12");
@@ -814,7 +814,7 @@ void GameModeTutorial::RunPhase8()
                 MarkTarget(enemy11);
                 enemy11->SetEnabled(true);
                 if (NavigatorAIController* navigator = NavigatorOf(enemy11))
-                    navigator->AttackTargetAggr(m_playerTank, kAttackRadius, kRetreatRadius, true, 0.0f);
+                    navigator->AttackTargetAggr(m_playerTank, kAttackRadius, kRetreatRadius, true, -1.0f);
             }
         }
         else

@@ -2,13 +2,34 @@
 
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
 #include "Game/GameMap/Script/defs/BoatDef.h"
+#include "Game/PlayerData/Settings.h"
+#include "SDK/GameObjects/GameAI.h"
 #include "SDK/Input/GameAction.h"
+
+#include <cmath>
 
 AirplaneObject::AirplaneObject(AirplaneDef* def) : GameObject(def), m_planeDef(def) {}
 
 BoatObject::BoatObject(BoatDef* def) : AirplaneObject(static_cast<ObjectDef*>(def)), m_boatDef(def)
 {
     boatConfig.SetDefaults();
+}
+
+float AirplaneObject::BankOf(const Quaternion& q)
+{
+    return std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+}
+
+void AirplaneObject::Update()
+{
+    bankAngle = BankOf(Quaternion::FromRotationMatrix(GetTransform()));
+    GameObject::Update();
+}
+
+void AirplaneObject::OnActorKindChanged(int32_t newKind, int32_t /*oldKind*/)
+{
+    if (newKind == ACTOR_KIND_LOCAL_PLAYER)
+        directMode = GetSettings().options.controlType == 1;
 }
 
 bool AirplaneObject::HandleControlEvent(GameAction& action)

@@ -18,6 +18,13 @@ public:
     AirplaneDef* GetPlaneDef() const { return m_planeDef; }
     bool HandleControlEvent(GameAction& action) override;
     AirplaneObject* AsAirplane() override { return this; }
+    // Refreshes the bank angle from the orientation, then the base step.
+    void Update() override;
+    // Taken by the local player, the airplane flies in direct mode when the player's control type is 1.
+    void OnActorKindChanged(int32_t newKind, int32_t oldKind) override;
+    // The roll of an orientation about its own forward axis (radians).
+    static float BankOf(const Quaternion& q);
+    float GetBankAngle() const { return bankAngle; }
 
     float throttle = 0.0f;  // -1..1 while held
     float yawInput = 0.0f;  // -1..1
@@ -26,6 +33,10 @@ public:
     Vector2 steer;          // mouse look (19) and the drive vector
     bool firing[2] = {false, false};
     bool fastMove = false;
+    // Direct mode turns the airplane about its own axes (and the follow camera rolls with it); attitude
+    // mode keeps yaw, pitch and roll angles.
+    bool directMode = false;
+    float bankAngle = 0.0f; // radians, refreshed every step
 
 protected:
     explicit AirplaneObject(ObjectDef* def) : GameObject(def) {}

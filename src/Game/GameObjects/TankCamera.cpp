@@ -35,6 +35,9 @@ float TankCamera::airplaneHeightOffset = 0.0f;
 namespace tank_camera_detail
 {
 constexpr float kFollowRate = 8.0f;        // per second: orientations toward their goal
+// Shares of the follow rate in mode 8: an airplane in direct mode, in attitude mode.
+constexpr float kAirplaneDirectRate = 0.6f;
+constexpr float kAirplaneAttitudeRate = 0.4f;
 constexpr float kZoomLookScale = 0.2f;      // pointer look while zoomed
 constexpr float kStickLookRate = 0.015f;
 constexpr float kTouchDensity = 326.0f / 264.0f;
@@ -272,9 +275,15 @@ void TankCamera::UpdateOrientation()
         }
         break;
     case CAMERA_MODE_AIRPLANE:
-        if (target && target->AsAirplane())
+        if (AirplaneObject* plane = target ? target->AsAirplane() : nullptr)
         {
-            orientation = Quaternion::Slerp(smoothFrom, OrientationOf(target), kFollowRate * 0.6f * dt);
+            // Direct control rolls the view with the airplane; attitude control builds the view from its
+            // heading, its pitch and its own bank value, and eases in more slowly.
+            const Quaternion full = OrientationOf(plane);
+            const Quaternion goal =
+                plane->directMode ? full : Quaternion::FromEuler(full.GetYaw(), full.GetPitch(), plane->GetBankAngle());
+            const float rate = plane->directMode ? kAirplaneDirectRate : kAirplaneAttitudeRate;
+            orientation = Quaternion::Slerp(smoothFrom, goal, kFollowRate * rate * dt);
             ApplyAngles();
         }
         else

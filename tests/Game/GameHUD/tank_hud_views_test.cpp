@@ -83,14 +83,6 @@ TEST_F(TankHudViewsTest, KeptViewsComeBackInOrderThenTheDefault)
     EXPECT_EQ(hud.elementMask, TANK_HUD_ELEMENT_NORMAL);
 }
 
-TEST_F(TankHudViewsTest, TheCameraButtonTimerRunsDownToZero)
-{
-    hud.zoomButtonsTimer = 5.0f;
-    for (int i = 0; i < 24 * 5 + 2; ++i)
-        hud.Update();
-    EXPECT_FLOAT_EQ(hud.zoomButtonsTimer, 0.0f);
-}
-
 TEST(HudLifeBar, TheTextShowsTheAmountNeverBelowOne)
 {
     const struct

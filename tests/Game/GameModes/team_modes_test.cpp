@@ -307,7 +307,7 @@ TEST_F(TeamModesTest, TheTeamAISendsItsNavigatorUnitsInPlayTowardTheEnemySpawn)
         auto* controller = new NavigatorAIController();
         actor->SetController(controller);
         mode->AddActor(actor);
-        controller->Halt(0.0f);
+        controller->Halt(-1.0f);
         controllers.push_back(controller);
         tanks.push_back(tank);
     }

@@ -10,6 +10,7 @@
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameHUD/HudObject.h"
+#include "SDK/GameObjects/GameAI.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Input/ControlSensitivity.h"
 #include "SDK/Input/GameAction.h"
@@ -340,11 +341,11 @@ TEST_F(TankCameraTest, LookDistanceAndHullViewActions)
     EXPECT_FLOAT_EQ(GetSettings().options.camDistance, 1.0f);
     EXPECT_TRUE(std::filesystem::exists(folders.user.Path() / SettingsFileName));
     EXPECT_FLOAT_EQ(hud->zoomButtonsTimer, 5.0f);
-    hud->Update();
-    EXPECT_FLOAT_EQ(hud->zoomButtonsTimer, 5.0f - kStep);
+    hud->zoomButtonsTimer = 1.0f;
     GameAction in(38, GameActionState::Begin);
     camera.OnControl(in);
     EXPECT_FLOAT_EQ(camera.distanceFactor, 1.0f - kStep);
+    EXPECT_FLOAT_EQ(hud->zoomButtonsTimer, 5.0f);
 
     hud->zoomButtonsTimer = 0.0f;
     GameAction hull(29, GameActionState::End);
@@ -472,4 +473,49 @@ TEST_F(TankCameraTest, ZoomingInLooksAtTheAimersPointOnceItHasOne)
     EXPECT_NEAR(camera.pitchOffset, -MathPi / 4.0f, 1e-5f);
     camera.SetZoom(false);
     aimer->Reset();
+}
+
+TEST_F(TankCameraTest, TheAirplaneViewRollsWithADirectlyFlownPlaneAndBanksOtherwise)
+{
+    const Quaternion attitude = Quaternion::FromEuler(0.5f, 0.2f, 0.7f);
+    const struct
+    {
+        bool direct;
+        float bank;
+        Quaternion goal;
+        float rate;
+    } cases[] = {
+        {true, 0.3f, attitude, 0.6f},
+        {false, 0.3f, Quaternion::FromEuler(attitude.GetYaw(), attitude.GetPitch(), 0.3f), 0.4f},
+    };
+    for (const auto& c : cases)
+    {
+        AirplaneObject plane;
+        plane.SetTransform(Quaternion::ToMatrix(attitude));
+        plane.directMode = c.direct;
+        plane.bankAngle = c.bank;
+        TankCamera camera;
+        camera.SetTargetObject(&plane);
+        ASSERT_EQ(camera.mode, CAMERA_MODE_AIRPLANE);
+        camera.fixedStart = false; // no pose transition
+        camera.smoothFrom = Quaternion::Identity;
+        camera.yawOffset = camera.pitchOffset = 0.0f;
+        camera.UpdateOrientation();
+        const Quaternion expected = Quaternion::Slerp(Quaternion::Identity, c.goal, 8.0f * c.rate * kStep);
+        EXPECT_GT(std::fabs(Quaternion::Dot(camera.orientation, expected)), 0.99999f) << c.direct;
+    }
+
+    // The airplane keeps its bank from its orientation each step; the player's control type picks the scheme.
+    AirplaneObject plane;
+    plane.SetTransform(Quaternion::ToMatrix(Quaternion::FromAngleZ(0.7f)));
+    plane.Update();
+    EXPECT_NEAR(plane.GetBankAngle(), 0.7f, 1e-5f);
+    const int savedType = GetSettings().options.controlType;
+    for (int type : {0, 1, 2})
+    {
+        GetSettings().options.controlType = type;
+        plane.OnActorKindChanged(ACTOR_KIND_LOCAL_PLAYER, -1);
+        EXPECT_EQ(plane.directMode, type == 1) << type;
+    }
+    GetSettings().options.controlType = savedType;
 }

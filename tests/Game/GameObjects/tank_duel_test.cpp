@@ -4,12 +4,15 @@
 #include "SampleTanksFixture.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "SDK/GameMode/WeaponMessages.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
+#include "SDK/GameObjects/Weapon/ProjectileWeaponAI.h"
+#include "SDK/math/MathUtils.h"
 #include "SDK/Reflection/MessageSystem/Message.h"
 #include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
 #include "SDK/utils/RequestQueue.h"
@@ -117,4 +120,51 @@ TEST_F(TankDuelTest, TwoFreeKillComputerTanksCloseInAndBothHitTheOther)
     EXPECT_GT(shots[1], 0);
     EXPECT_GT(struck[1], 0) << "the first tank's shells strike the second";
     EXPECT_GT(struck[0], 0) << "the second tank's shells strike the first";
+}
+
+TEST_F(TankDuelTest, StoppedAtFollowDistanceBothGunsStayOnTheirAimPoints)
+{
+    // Neither may die: the check is how they aim once they stand facing each other.
+    TankObject* a = MakeComputerTank(0, -90.0f, 0.0f);
+    TankObject* b = MakeComputerTank(1, 90.0f, 0.0f);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    double pitchMiss[2] = {0.0, 0.0}, yawMiss[2] = {0.0, 0.0};
+    int samples = 0;
+    for (int i = 0; i < 24 * 50; ++i)
+    {
+        for (TankObject* t : {a, b})
+            t->SetLife(t->GetMaxLife());
+        Step();
+        if (i < 24 * 40)
+            continue;
+        ++samples;
+        for (int k = 0; k < 2; ++k)
+        {
+            TankObject* t = k == 0 ? a : b;
+            auto* ai = dynamic_cast<ProjectileWeaponAI*>(t->mainGun->GetWeaponAI());
+            ASSERT_NE(ai, nullptr);
+            ASSERT_EQ(ai->GetTarget(), k == 0 ? b : a);
+            Matrix gun;
+            t->physicsTank->GetGunTransform(gun);
+            const Vector3 barrel = (gun.GetColumn3(2) * -1.0f).Normalized();
+            Vector3 point, velocity;
+            ai->GetTargetPoint(point, velocity);
+            const Vector3 to = (point - gun.GetTranslation()).Normalized();
+            pitchMiss[k] += std::asin(std::clamp(to.y, -1.0f, 1.0f)) - std::asin(std::clamp(barrel.y, -1.0f, 1.0f));
+            yawMiss[k] += std::fabs(WrapAngle(std::atan2(-to.x, -to.z) - std::atan2(-barrel.x, -barrel.z)));
+        }
+    }
+    ASSERT_GT(samples, 0);
+    // The gun points down at the other's hull from above it, and on average within a quarter of a degree of
+    // the point its aiming picked: no steady offset up or down.
+    const double quarterDegree = 0.25 * MathPi / 180.0;
+    for (int k = 0; k < 2; ++k)
+    {
+        EXPECT_LT(std::fabs(pitchMiss[k] / samples), quarterDegree) << "tank " << k;
+        EXPECT_LT(yawMiss[k] / samples, quarterDegree) << "tank " << k;
+    }
+    EXPECT_LT(std::hypot(a->GetPosition().x - b->GetPosition().x, a->GetPosition().z - b->GetPosition().z),
+              NAVIGATOR_FOLLOW_STANDOFF + 5.0f)
+        << "they stand at follow distance";
 }

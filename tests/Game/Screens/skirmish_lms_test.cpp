@@ -117,7 +117,7 @@ TEST_F(SkirmishLms, ThePlayersComputerDrivenTankShootsTheNineComputerTanksAndWin
                     nearest = enemy, best = d;
             }
             if (nearest)
-                controller->AttackTargetAggr(nearest, 125.0f, 150.0f, true, 0.0f);
+                controller->AttackTargetAggr(nearest, 125.0f, 150.0f, true, -1.0f);
         }
         Step();
         const int kills = score->GetCountFor(0);

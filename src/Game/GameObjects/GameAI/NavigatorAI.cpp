@@ -1,5 +1,8 @@
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
 
+#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/math/MathUtils.h"
 
@@ -125,6 +128,10 @@ void NavigatorAI::UpdateForward()
     if (!m_target && distance <= m_arrivalRadius)
     {
         Stop();
+        // The controller chooses the next goal or ends its action.
+        if (GameActor* actor = GetActor())
+            if (auto* controller = dynamic_cast<NavigatorAIController*>(actor->GetController()))
+                controller->OnPathFinished();
         return;
     }
     ComputeDrive(position, unit->GetDirection(), m_drive);

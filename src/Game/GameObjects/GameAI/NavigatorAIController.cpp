@@ -13,6 +13,7 @@
 #include "SDK/math/Random.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace navigator_controller
 {
@@ -24,6 +25,12 @@ constexpr int kSightResults = 32;
 } // namespace navigator_controller
 
 NavigatorAIController::NavigatorAIController() = default;
+
+NavigatorAIController::~NavigatorAIController()
+{
+    for (QueuedActionInfo* record : m_actionQueue)
+        delete record;
+}
 
 NavigatorAI* NavigatorAIController::GetNavigator() const
 {
@@ -55,19 +62,58 @@ void NavigatorAIController::OnObjectRemoved(GameObject* object)
 {
     if (!object)
         return;
+    RemoveQueuedActionsFor(object);
     if (object == GetObject())
     {
         ResetToDefault();
+        ClearActionQueue();
         return;
     }
     if (object == m_target)
     {
         m_target = nullptr;
         ClearWeaponsTarget();
-        if (m_kind == AI_ATTACKTARGET_AGGR)
-            ResetToDefault();
+        switch (m_kind)
+        {
+        case AI_ATTACKTARGET_AGGR: ActionFinished(); break;
+        case AI_FREEKILL: SendTo(RandomMapPoint()); break;
+        case AI_MOVE_AGGR: SendTo(m_destination); break;
+        default: break;
+        }
+    }
+    ThinkNow();
+}
+
+void NavigatorAIController::OnPathFinished()
+{
+    GameObject* object = GetObject();
+    switch (m_kind)
+    {
+    case AI_MOVE: ActionFinished(); break;
+    case AI_WANDER: SendTo(RandomMapPoint()); break;
+    case AI_FREEKILL:
+        if (!m_target)
+            SendTo(RandomMapPoint());
+        ThinkNow();
+        break;
+    case AI_MOVE_AGGR:
+    {
+        // Measured over the ground as the navigator measures its arrival, and never tighter than the radius the
+        // move was sent with: a unit that the navigator counts as arrived but this did not would be sent to
+        // the same point, arrive again and think again, every step.
+        const Vector3 offset = object ? m_destination - object->GetPosition() : Vector3();
+        const float distance = std::sqrt(offset.x * offset.x + offset.z * offset.z);
+        if (distance < std::max(m_destinationFinishDistance, m_arrivalRadius + 0.01f))
+            ActionFinished();
         else
+        {
+            if (!m_target)
+                SendTo(m_destination);
             ThinkNow();
+        }
+        break;
+    }
+    default: break;
     }
 }
 
@@ -78,7 +124,127 @@ void NavigatorAIController::Update()
         return;
     if (GameAI* ai = GetActorAI(); ai && !ai->IsEnabled())
         return;
+    StepActionQueue();
     AIController::Update();
+}
+
+NavigatorAIController::QueuedActionInfo NavigatorAIController::Record(int32_t kind)
+{
+    QueuedActionInfo record;
+    record.kind = kind;
+    return record;
+}
+
+bool NavigatorAIController::QueueCommand(float delay, const QueuedActionInfo& record)
+{
+    if (delay >= 0.0f)
+        SetDelay(delay);
+    if (!m_queueBuilding)
+        return false;
+    auto* queued = new QueuedActionInfo(record);
+    queued->duration = m_pendingDelay;
+    m_queueBuilding = false;
+    m_pendingDelay = 0.0f;
+    m_actionQueue.Add(queued);
+    return true;
+}
+
+void NavigatorAIController::SetDelay(float duration)
+{
+    m_pendingDelay = duration;
+    m_queueBuilding = true;
+}
+
+void NavigatorAIController::ClearActionQueue()
+{
+    if (!m_clearAllowed)
+        return;
+    for (QueuedActionInfo* record : m_actionQueue)
+        delete record;
+    m_actionQueue.Clear();
+    m_queueBuilding = false;
+    m_queueRunning = false;
+    m_queueCountdown = 0.0f;
+    m_pendingDelay = 0.0f;
+}
+
+void NavigatorAIController::StartActionQueue()
+{
+    if (m_queueRunning)
+        return;
+    m_queueRunning = true;
+    m_queueCountdown = 0.0f;
+    StepActionQueue();
+}
+
+void NavigatorAIController::StepActionQueue()
+{
+    if (!m_queueRunning)
+        return;
+    m_queueCountdown -= FrameTime;
+    if (m_queueCountdown > 0.0f)
+        return;
+    if (m_actionQueue.IsEmpty())
+    {
+        m_queueRunning = false;
+        m_queueCountdown = 0.0f;
+        m_pendingDelay = 0.0f;
+        ResetToDefault();
+        return;
+    }
+    QueuedActionInfo* record = m_actionQueue[0];
+    m_actionQueue.RemoveAt(0);
+    const uint32_t taken = ++m_queueStarts;
+    const bool building = m_queueBuilding;
+    m_clearAllowed = false;
+    RunQueued(*record);
+    m_clearAllowed = true;
+    m_queueBuilding = building;
+    // A record that finished at once (a null target) has already started the next one, whose countdown
+    // stays its own: this record's duration would cut it short or stretch it.
+    if (m_queueStarts == taken)
+        m_queueCountdown = record->duration;
+    delete record;
+}
+
+void NavigatorAIController::ActionFinished()
+{
+    if (!m_queueRunning)
+    {
+        ResetToDefault();
+        return;
+    }
+    m_queueCountdown = 0.0f;
+    StepActionQueue();
+}
+
+void NavigatorAIController::RemoveQueuedActionsFor(GameObject* object)
+{
+    for (int i = m_actionQueue.Length() - 1; i >= 0; --i)
+        if (m_actionQueue[i]->object == object)
+        {
+            delete m_actionQueue[i];
+            m_actionQueue.RemoveAt(i);
+        }
+}
+
+void NavigatorAIController::RunQueued(const QueuedActionInfo& record)
+{
+    switch (record.kind)
+    {
+    case AI_HALT: Halt(-1.0f); break;
+    case AI_MOVE: MoveTo(record.location, -1.0f); break;
+    case AI_MOVE_AGGR:
+        MoveToAggr(record.location, record.attackRadius, record.retreatRadius, record.goToTarget, -1.0f);
+        break;
+    case AI_WANDER: Wander(-1.0f); break;
+    case AI_GUARD: Guard(-1.0f); break;
+    case AI_FREEKILL: FreeKill(-1.0f); break;
+    case AI_ATTACKTARGET_AGGR:
+        AttackTargetAggr(record.object, record.attackRadius, record.retreatRadius, record.goToTarget, -1.0f);
+        break;
+    default: break; // kinds without a command here are never queued
+    }
 }
 
 void NavigatorAIController::ClearActionState()
@@ -94,8 +260,11 @@ void NavigatorAIController::SendTo(const Vector3& point)
         navigator->MoveTo(point, m_arrivalRadius);
 }
 
-void NavigatorAIController::Halt(float /*delay*/)
+void NavigatorAIController::Halt(float delay)
 {
+    if (QueueCommand(delay, Record(AI_HALT)))
+        return;
+    ClearActionQueue();
     ClearActionState();
     m_kind = AI_HALT;
     if (NavigatorAI* navigator = GetNavigator())
@@ -103,8 +272,11 @@ void NavigatorAIController::Halt(float /*delay*/)
     ThinkNow();
 }
 
-void NavigatorAIController::Guard(float /*delay*/)
+void NavigatorAIController::Guard(float delay)
 {
+    if (QueueCommand(delay, Record(AI_GUARD)))
+        return;
+    ClearActionQueue();
     ClearActionState();
     m_kind = AI_GUARD;
     if (NavigatorAI* navigator = GetNavigator())
@@ -112,8 +284,13 @@ void NavigatorAIController::Guard(float /*delay*/)
     ThinkNow();
 }
 
-void NavigatorAIController::MoveTo(const Vector3& point, float /*delay*/)
+void NavigatorAIController::MoveTo(const Vector3& point, float delay)
 {
+    QueuedActionInfo record = Record(AI_MOVE);
+    record.location = point;
+    if (QueueCommand(delay, record))
+        return;
+    ClearActionQueue();
     ClearActionState();
     m_kind = AI_MOVE;
     SendTo(point);
@@ -121,8 +298,16 @@ void NavigatorAIController::MoveTo(const Vector3& point, float /*delay*/)
 }
 
 void NavigatorAIController::MoveToAggr(const Vector3& point, float attackRadius, float retreatRadius,
-                                       bool goToTarget, float /*delay*/)
+                                       bool goToTarget, float delay)
 {
+    QueuedActionInfo record = Record(AI_MOVE_AGGR);
+    record.location = point;
+    record.attackRadius = attackRadius;
+    record.retreatRadius = retreatRadius;
+    record.goToTarget = goToTarget;
+    if (QueueCommand(delay, record))
+        return;
+    ClearActionQueue();
     ClearActionState();
     m_kind = AI_MOVE_AGGR;
     m_attackRadius = attackRadius;
@@ -132,16 +317,22 @@ void NavigatorAIController::MoveToAggr(const Vector3& point, float attackRadius,
     ThinkNow();
 }
 
-void NavigatorAIController::Wander(float /*delay*/)
+void NavigatorAIController::Wander(float delay)
 {
+    if (QueueCommand(delay, Record(AI_WANDER)))
+        return;
+    ClearActionQueue();
     ClearActionState();
     m_kind = AI_WANDER;
     SendTo(RandomMapPoint());
     ThinkNow();
 }
 
-void NavigatorAIController::FreeKill(float /*delay*/)
+void NavigatorAIController::FreeKill(float delay)
 {
+    if (QueueCommand(delay, Record(AI_FREEKILL)))
+        return;
+    ClearActionQueue();
     ClearActionState();
     m_kind = AI_FREEKILL;
     SendTo(RandomMapPoint());
@@ -149,11 +340,20 @@ void NavigatorAIController::FreeKill(float /*delay*/)
 }
 
 void NavigatorAIController::AttackTargetAggr(GameObject* target, float attackRadius, float retreatRadius,
-                                             bool goToTarget, float /*delay*/)
+                                             bool goToTarget, float delay)
 {
+    QueuedActionInfo record = Record(AI_ATTACKTARGET_AGGR);
+    record.object = target;
+    record.attackRadius = attackRadius;
+    record.retreatRadius = retreatRadius;
+    record.goToTarget = goToTarget;
+    if (QueueCommand(delay, record))
+        return;
+    ClearActionQueue();
+    // Nothing to attack: the action is over at once (a running queue moves on).
     if (!target)
     {
-        ResetToDefault();
+        ActionFinished();
         return;
     }
     ClearActionState();
@@ -208,7 +408,7 @@ void NavigatorAIController::Think()
         break;
     case AI_ATTACKTARGET_AGGR:
         if (!m_target || m_target->GetState() != GAMEOBJECT_ALIVE)
-            ResetToDefault();
+            ActionFinished();
         break;
     default: break; // halt, guard and move need nothing more than their command did
     }

@@ -7,12 +7,20 @@
 // points of the map), free kill (go for the nearest sighted enemy, wandering while none is seen), move
 // aggressively (drive to a point, shooting at sighted enemies within the attack radius on the way, and, when
 // told to go to its targets, closing in on each until it is gone before driving on) and
-// attack a target aggressively (close in on one object and shoot at it). A command's delay is accepted but
-// not queued yet: every command runs at once. Target costs, the other kinds, manoeuvres, the action queue
-// and the saved state grow here with the computer opponents.
+// attack a target aggressively (close in on one object and shoot at it). Target costs, the other kinds,
+// manoeuvres and the saved state grow here with the computer opponents.
 //
-// The actor owns the controller; object pointers are plain references cleared by OnObjectRemoved.
+// Action queue: a command given a delay of 0 or more (or after SetDelay) is not run but appended to the
+// queue as a record with that delay as its duration. StartActionQueue runs the records one after another,
+// each until its duration runs out or its action finishes (ActionFinished), then the unit returns to its
+// default action. A command from outside the queue, with delay below 0, empties and stops it; a command that a
+// queued record runs leaves the rest of the queue alone. Team AI gives a unit a sequence this way.
+//
+// The actor owns the controller and the controller its queue records; object pointers are plain references
+// cleared by OnObjectRemoved.
+#include "SDK/DataStructures/Array.h"
 #include "SDK/GameObjects/GameAI.h"
+#include "SDK/math/BoundingSphere.h"
 #include "SDK/math/Vector3.h"
 
 #include <cstdint>
@@ -48,19 +56,67 @@ constexpr float AI_MOVE_ARRIVAL_RADIUS = 20.0f;
 class NavigatorAIController : public AIController
 {
 public:
+    // One queued command: its kind, the parameters its command takes and how long it runs once started.
+    struct QueuedActionInfo
+    {
+        int32_t kind = AI_HALT;
+        GameObject* object = nullptr; // not owned
+        Vector3 location;
+        float attackRadius = 0.0f;  // world units
+        float retreatRadius = 0.0f; // world units
+        float roamRadius = 0.0f;    // world units
+        Array<BoundingSphere> pathPoints;
+        bool loop = false;
+        float duration = 0.0f; // seconds; 1e30 runs the action until it finishes
+        bool goToTarget = false;
+        float simpleFollow = 0.0f;  // 0 or 1
+        float reposMinDist = 0.0f;  // world units
+        float reposMaxDist = 0.0f;  // world units
+        float reposAngle = 0.0f;    // radians
+    };
+
     NavigatorAIController();
+    ~NavigatorAIController() override;
+    NavigatorAIController(const NavigatorAIController&) = delete;
+    NavigatorAIController& operator=(const NavigatorAIController&) = delete;
 
     // Takes the unit's default action when its actor takes the controller.
     void OnAttached() override { ResetToDefault(); }
     // The definition's "DefaulAIAction": 0 guard, 1 halt, 2 wander, 3 free kill; anything else halts.
     void ResetToDefault();
     void RequestThink() override { ThinkNow(); }
-    // Forgets the object as target or attacked object; the unit's own object resets it to its default.
+    // Drops the queued records that name the object, then forgets it as target or attacked object; the
+    // unit's own object resets it to its default and empties the queue.
     void OnObjectRemoved(GameObject* object) override;
+    // The navigator reached its destination and stopped: a move ends, wandering and free kill pick a new
+    // point, an aggressive move ends near its destination or takes the road to it again.
+    void OnPathFinished();
     void Think() override;
-    // Nothing unless the unit is enabled and alive and its AI (when it has one) is enabled; then the timed
-    // think of the base.
+    // Nothing unless the unit is enabled and alive and its AI (when it has one) is enabled; then the queue's
+    // step and the timed think of the base.
     void Update() override;
+
+    // --- action queue (see the header note) ---
+    // Only while no queued record is being run: deletes every record and stops the queue.
+    void ClearActionQueue();
+    // Starts the first record at once; nothing while the queue runs.
+    void StartActionQueue();
+    // Counts the running record's time down (one step); at 0 the next record starts, or with none left
+    // the queue stops and the unit takes its default action.
+    void StepActionQueue();
+    // The running action reached its end: the next record starts at once, or without a running queue the
+    // unit takes its default action.
+    void ActionFinished();
+    // The next command is queued with this duration, whatever delay it is given.
+    void SetDelay(float duration);
+    bool IsActionQueueIdle() const { return !m_queueRunning; }
+    void RemoveQueuedActionsFor(GameObject* object);
+    int GetQueuedActionCount() const { return m_actionQueue.Length(); }
+    const QueuedActionInfo* GetQueuedAction(int index) const
+    {
+        return index >= 0 && index < m_actionQueue.Length() ? m_actionQueue[index] : nullptr;
+    }
+    float GetQueueCountdown() const { return m_queueCountdown; }
 
     // --- commands (delay: see the header note) ---
     void Halt(float delay);
@@ -90,6 +146,11 @@ public:
     NavigatorAI* GetNavigator() const;
 
 private:
+    // Queues the record when the delay is 0 or more or SetDelay asked for it; true when it was queued.
+    bool QueueCommand(float delay, const QueuedActionInfo& record);
+    // Runs a record's command at once (delay -1).
+    void RunQueued(const QueuedActionInfo& record);
+    static QueuedActionInfo Record(int32_t kind);
     void ClearActionState();
     void SendTo(const Vector3& point);
     // A random point of the map (inside the mode's world bounds), on the ground.
@@ -109,4 +170,15 @@ private:
     float m_retreatRadius = 150.0f; // world units
     bool m_goToTarget = true;
     float m_arrivalRadius = AI_MOVE_ARRIVAL_RADIUS; // world units
+    // An aggressive move within this distance of its destination has arrived, world units ("min_dist").
+    float m_destinationFinishDistance = 20.0f;
+
+    Array<QueuedActionInfo*> m_actionQueue; // owned records, first runs next
+    bool m_queueBuilding = false;
+    bool m_queueRunning = false;
+    float m_queueCountdown = 0.0f; // seconds
+    float m_pendingDelay = 0.0f;   // seconds
+    bool m_clearAllowed = true;
+    // Records taken off the queue so far: tells a record that finished at once from one still running.
+    uint32_t m_queueStarts = 0;
 };

@@ -58,8 +58,8 @@ void TeamAI_TDM::Update()
             continue;
         controller->SetArrivalRadius(GetArrivalRadius());
         if (attack)
-            controller->MoveToAggr(target, kAttackRadius, kRetreatRadius, ChasesSightedEnemies(unit), 0.0f);
+            controller->MoveToAggr(target, kAttackRadius, kRetreatRadius, ChasesSightedEnemies(unit), -1.0f);
         else
-            controller->MoveTo(target, 0.0f);
+            controller->MoveTo(target, -1.0f);
     }
 }
