@@ -209,27 +209,36 @@ TEST_F(KelvoModeTest, OnlyAGuestTogglesTheChatKeyboardOnRelease)
     }
 }
 
+// Counts the camera button's toggles (an unbuilt HUD has no buttons to show).
+struct ToggleCountingHud : TankHUD
+{
+    int toggles = 0;
+    void ToggleZoomButtons() override { ++toggles; }
+};
+
 TEST_F(KelvoModeTest, ScorePanelHudActionAndVisibilityFollowTheirStates)
 {
-    TankHUD* hud = new TankHUD();
+    ToggleCountingHud* hud = new ToggleCountingHud();
     mode->SetHud(hud);
     const struct
     {
         int id, state;
-        bool scorePanel, toggled, rendered; // after the action
+        bool scorePanel;
+        int toggles; // the camera button's toggles so far
+        bool rendered; // after the action
     } steps[] = {
-        {64, GameActionState::Begin, true, false, true},   {64, GameActionState::Update, false, false, true},
-        {64, GameActionState::Begin, true, false, true},   {64, GameActionState::End, false, false, true},
-        {90, GameActionState::Begin, false, false, true},  {90, GameActionState::End, false, true, true},
-        {90, GameActionState::End, false, false, true},    {39, GameActionState::Begin, false, false, false},
-        {39, GameActionState::End, false, false, true},
+        {64, GameActionState::Begin, true, 0, true},   {64, GameActionState::Update, false, 0, true},
+        {64, GameActionState::Begin, true, 0, true},   {64, GameActionState::End, false, 0, true},
+        {90, GameActionState::Begin, false, 0, true},  {90, GameActionState::End, false, 1, true},
+        {90, GameActionState::End, false, 2, true},    {39, GameActionState::Begin, false, 2, false},
+        {39, GameActionState::End, false, 2, true},
     };
     for (const auto& s : steps)
     {
         GameAction action(static_cast<GameActionId>(s.id), s.state);
         mode->OnControl(action);
         EXPECT_EQ(hud->scorePanelShown, s.scorePanel) << s.id << " " << s.state;
-        EXPECT_EQ(hud->togglePanelShown, s.toggled) << s.id << " " << s.state;
+        EXPECT_EQ(hud->toggles, s.toggles) << s.id << " " << s.state;
         EXPECT_EQ(hud->renderEnabled, s.rendered) << s.id << " " << s.state;
     }
 }
