@@ -341,7 +341,9 @@ TEST_F(TextureLoadTest, AnisotropyIsHeldToTheDeviceLimit)
     ASSERT_TRUE(GLEW_EXT_texture_filter_anisotropic);
     EXPECT_EQ(g_GraphicsInfo.anisotropyLimit, TextureAnisotropyLimit(g_GraphicsInfo.renderer, s_device->maxAnisotropy));
     if (strstr(g_GraphicsInfo.renderer, "llvmpipe"))
+    {
         EXPECT_EQ(g_GraphicsInfo.anisotropyLimit, 1.0f);
+    }
 
     auto applied = [&](Texture2D* t) {
         GLfloat value = -1.0f;
