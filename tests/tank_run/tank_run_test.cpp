@@ -69,7 +69,8 @@ struct TankRun
     int shotsBefore = -1;
     int shotsAfter = -1;
     bool sawShell = false;
-    int particlesAtShot = 0;
+    int particlesAtShot = 0; // the most particle quads drawn in the frames right after the shot
+    int shotFrame = 0;
     float fovBefore = 0.0f;
     float fovZoomed = 0.0f;
     std::string captureName;
@@ -226,11 +227,18 @@ void TankRunProbe()
         if (gun && r.shotsAfter < 0 && gun->shotsInClip < r.shotsBefore)
         {
             r.shotsAfter = gun->shotsInClip;
+            r.shotFrame = TankRunStageFrames();
             r.captureName = "fire";
             GameRunXdo("keyup space");
         }
         r.sawShell = r.sawShell || GetLiveProjectiles().Length() > 0;
-        if ((r.shotsAfter < 0 || r.captureName == "fire") && TankRunStageTime() < 15000)
+        // The flash's first particles come with the game steps after the shot: at full frame rate a frame's
+        // step may be too short to emit one, so the frames just after the shot are watched as well.
+        if (r.shotsAfter >= 0)
+            r.particlesAtShot = std::max(r.particlesAtShot, GameRunParticleQuads());
+        if ((r.shotsAfter < 0 || r.captureName == "fire" ||
+             (r.particlesAtShot == 0 && TankRunStageFrames() < r.shotFrame + 30)) &&
+            TankRunStageTime() < 15000)
             return;
         if (r.shotsAfter < 0)
             GameRunXdo("keyup space");
@@ -259,7 +267,7 @@ void TankRunCapture()
     if (r.captureName.empty())
         return;
     if (r.captureName == "fire")
-        r.particlesAtShot = GameRunParticleQuads();
+        r.particlesAtShot = std::max(r.particlesAtShot, GameRunParticleQuads());
     if (GameMode* mode = GetCurrentGameMode(); mode && mode->GetCamera())
         r.views[r.captureName] = mode->GetCamera()->view;
     GameRunReadFrame(r.frames[r.captureName], kTankRunWidth, kTankRunHeight);
