@@ -71,6 +71,7 @@ struct TankRun
     bool sawShell = false;
     int particlesAtShot = 0; // the most particle quads drawn in the frames right after the shot
     int shotFrame = 0;
+    uint32_t matchStartTicks = 0; // the clock at the first frame of the match
     float fovBefore = 0.0f;
     float fovZoomed = 0.0f;
     std::string captureName;
@@ -124,7 +125,8 @@ void TankRunProbe()
     GameScreen* screen = GameScreen::GetInstance();
     if (GetCurrentScreen() != screen || !screen->IsReady())
         return;
-    ++r.framesInMatch;
+    if (++r.framesInMatch == 1)
+        r.matchStartTicks = SDL_GetTicks();
     r.sawDeferred = r.sawDeferred || Scene::IsDeferredFrame();
     GameMode* mode = GetCurrentGameMode();
     TankObject* tank = TankRunPlayerTank();
@@ -145,11 +147,14 @@ void TankRunProbe()
         // The tank drops onto its springs at the start; the reference frame waits until it stands still, so
         // that the camera following it holds still too. Deferred frames take seconds each on the software
         // renderer, and a frame steps at most two fixed steps: the draw-only run waits fewer frames, and no
-        // run waits beyond a bound.
+        // run waits beyond a bound. Fast frames move the tank little each even while it still bounces (a
+        // turn of a bounce looks still for a few of them), so the match must also have run two seconds.
         const Vector3 position = tank->GetPosition();
         r.stillFrames = (position - r.lastTankPosition).Length() < 0.005f ? r.stillFrames + 1 : 0;
         r.lastTankPosition = position;
-        if (r.framesInMatch < (r.drawOnly ? 10 : 20) || (r.stillFrames < 3 && r.framesInMatch < 90))
+        const uint32_t inMatch = SDL_GetTicks() - r.matchStartTicks;
+        if (r.framesInMatch < (r.drawOnly ? 10 : 20) || inMatch < 2000 ||
+            (r.stillFrames < 3 && (r.framesInMatch < 90 || inMatch < 5000)))
             return;
         r.tankPlayer = dynamic_cast<TankPlayer*>(tank->GetActor()) != nullptr;
         r.cameraOnTank = camera->target == tank;
