@@ -16,6 +16,19 @@ TEST(QualityTier, HardwareRule)
         EXPECT_EQ(ComputeHardwareQualityTier(c.renderer, c.memory), c.tier) << (c.renderer ? c.renderer : "null");
 }
 
+// Textures get the driver's anisotropy, except on the CPU rasterizers, and never less than 1.
+TEST(QualityTier, AnisotropyLimitByRenderer)
+{
+    const struct { const char* renderer; float reported; float limit; } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 16.0f, 1.0f}, {"softpipe", 16.0f, 1.0f},
+        {"AMD Radeon RX 6600", 16.0f, 16.0f},              {"Mesa Intel(R) UHD Graphics", 8.0f, 8.0f},
+        {nullptr, 4.0f, 4.0f},                             {"GeForce", 0.0f, 1.0f},
+        {"GeForce", 0.5f, 1.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextureAnisotropyLimit(c.renderer, c.reported), c.limit) << (c.renderer ? c.renderer : "null");
+}
+
 class QualityTierDevice : public GpuDeviceTest
 {
 };

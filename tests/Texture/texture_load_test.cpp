@@ -2,6 +2,7 @@
 // quad; the upload rules (dropped levels, mip chains, cubes); release and reload; the name cache.
 #include "TextureTestKit.h"
 
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/Texture/Texture2DOGL.h"
 #include "SDK/Graphics/Texture/TextureAsync.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
@@ -10,6 +11,7 @@
 #include "stb_image_write.h"
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace textest;
 
@@ -330,6 +332,48 @@ TEST_F(TextureLoadTest, MemorySizeAndSamplerStatesFollowTheTexture)
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
     EXPECT_EQ(wrap, GL_REPEAT);
     EXPECT_EQ(GetTotalTextureMemory() >= 262144u + 349525u, true);
+}
+
+// A filter's anisotropy reaches GL held to the device's limit: on the CPU rasterizers the limit is 1, as
+// their anisotropic filter's work grows with the whole footprint (a frame near the horizon took minutes).
+TEST_F(TextureLoadTest, AnisotropyIsHeldToTheDeviceLimit)
+{
+    ASSERT_TRUE(GLEW_EXT_texture_filter_anisotropic);
+    EXPECT_EQ(g_GraphicsInfo.anisotropyLimit, TextureAnisotropyLimit(g_GraphicsInfo.renderer, s_device->maxAnisotropy));
+    if (strstr(g_GraphicsInfo.renderer, "llvmpipe"))
+    {
+        EXPECT_EQ(g_GraphicsInfo.anisotropyLimit, 1.0f);
+    }
+
+    auto applied = [&](Texture2D* t) {
+        GLfloat value = -1.0f;
+        s_device->BindTexture(t, 0);
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &value);
+        return value;
+    };
+    const float saved = g_GraphicsInfo.anisotropyLimit;
+    const float deviceFilter = FilterState::AnisoMip->maxAnisotropy;
+    const struct { float limit; FilterState* filter; float expected; } cases[] = {
+        {1.0f, FilterState::LinearMipNearestAniso2, 1.0f}, {1.0f, FilterState::AnisoMip, 1.0f},
+        {4.0f, FilterState::LinearMipNearestAniso2, 2.0f}, {4.0f, FilterState::AnisoMip, std::min(deviceFilter, 4.0f)},
+        {4.0f, FilterState::Trilinear, 1.0f},              {0.0f, FilterState::LinearAniso2, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        g_GraphicsInfo.anisotropyLimit = c.limit;
+        Texture2D* t = Keep(CreateTexture(TextureFormat::RGBA8, 64, 64, FilterState::Trilinear));
+        ASSERT_NE(t, nullptr);
+        t->SetFilterState(c.filter);
+        EXPECT_EQ(applied(t), c.expected) << "limit " << c.limit << ", filter anisotropy " << c.filter->maxAnisotropy;
+        // Turning anisotropy off and on again keeps to the limit too.
+        DisableAnisotropyAll();
+        EXPECT_EQ(applied(t), 1.0f);
+        EnableAnisotropyAll();
+        EXPECT_EQ(applied(t), c.expected);
+        t->SetFilterState(FilterState::LinearMipNearest);
+        EXPECT_EQ(applied(t), 1.0f);
+    }
+    g_GraphicsInfo.anisotropyLimit = saved;
 }
 
 TEST_F(TextureLoadTest, ReleaseAndReloadKeepPixelsForEveryLoader)

@@ -73,7 +73,9 @@ struct TankRun
     // A shell in flight stood inside the view, nearer than the shells' draw distance, with the shell model
     // loaded: it was drawn.
     bool sawShellInView = false;
-    int particlesAtShot = 0;
+    int particlesAtShot = 0; // the most particle quads drawn in the frames right after the shot
+    int shotFrame = 0;
+    uint32_t matchStartTicks = 0; // the clock at the first frame of the match
     float fovBefore = 0.0f;
     float fovZoomed = 0.0f;
     std::string captureName;
@@ -146,7 +148,8 @@ void TankRunProbe()
     GameScreen* screen = GameScreen::GetInstance();
     if (GetCurrentScreen() != screen || !screen->IsReady())
         return;
-    ++r.framesInMatch;
+    if (++r.framesInMatch == 1)
+        r.matchStartTicks = SDL_GetTicks();
     r.sawDeferred = r.sawDeferred || Scene::IsDeferredFrame();
     GameMode* mode = GetCurrentGameMode();
     TankObject* tank = TankRunPlayerTank();
@@ -167,11 +170,14 @@ void TankRunProbe()
         // The tank drops onto its springs at the start; the reference frame waits until it stands still, so
         // that the camera following it holds still too. Deferred frames take seconds each on the software
         // renderer, and a frame steps at most two fixed steps: the draw-only run waits fewer frames, and no
-        // run waits beyond a bound.
+        // run waits beyond a bound. Fast frames move the tank little each even while it still bounces (a
+        // turn of a bounce looks still for a few of them), so the match must also have run two seconds.
         const Vector3 position = tank->GetPosition();
         r.stillFrames = (position - r.lastTankPosition).Length() < 0.005f ? r.stillFrames + 1 : 0;
         r.lastTankPosition = position;
-        if (r.framesInMatch < (r.drawOnly ? 10 : 20) || (r.stillFrames < 3 && r.framesInMatch < 90))
+        const uint32_t inMatch = SDL_GetTicks() - r.matchStartTicks;
+        if (r.framesInMatch < (r.drawOnly ? 10 : 20) || inMatch < 2000 ||
+            (r.stillFrames < 3 && (r.framesInMatch < 90 || inMatch < 5000)))
             return;
         r.tankPlayer = dynamic_cast<TankPlayer*>(tank->GetActor()) != nullptr;
         r.cameraOnTank = camera->target == tank;
@@ -249,12 +255,19 @@ void TankRunProbe()
         if (gun && r.shotsAfter < 0 && gun->shotsInClip < r.shotsBefore)
         {
             r.shotsAfter = gun->shotsInClip;
+            r.shotFrame = TankRunStageFrames();
             r.captureName = "fire";
             GameRunXdo("keyup space");
         }
         r.sawShell = r.sawShell || GetLiveProjectiles().Length() > 0;
         r.sawShellInView = r.sawShellInView || TankRunShellInView(*camera);
-        if ((r.shotsAfter < 0 || r.captureName == "fire") && TankRunStageTime() < 15000)
+        // The flash's first particles come with the game steps after the shot: at full frame rate a frame's
+        // step may be too short to emit one, so the frames just after the shot are watched as well.
+        if (r.shotsAfter >= 0)
+            r.particlesAtShot = std::max(r.particlesAtShot, GameRunParticleQuads());
+        if ((r.shotsAfter < 0 || r.captureName == "fire" ||
+             (r.particlesAtShot == 0 && TankRunStageFrames() < r.shotFrame + 30)) &&
+            TankRunStageTime() < 15000)
             return;
         if (r.shotsAfter < 0)
             GameRunXdo("keyup space");
@@ -283,7 +296,7 @@ void TankRunCapture()
     if (r.captureName.empty())
         return;
     if (r.captureName == "fire")
-        r.particlesAtShot = GameRunParticleQuads();
+        r.particlesAtShot = std::max(r.particlesAtShot, GameRunParticleQuads());
     if (GameMode* mode = GetCurrentGameMode(); mode && mode->GetCamera())
         r.views[r.captureName] = mode->GetCamera()->view;
     GameRunReadFrame(r.frames[r.captureName], kTankRunWidth, kTankRunHeight);

@@ -46,6 +46,17 @@ int32_t ComputeHardwareQualityTier(const char* rendererName, uint32_t videoMemor
     return tier;
 }
 
+float TextureAnisotropyLimit(const char* rendererName, float reportedMax)
+{
+    if (!(reportedMax > 1.0f))
+        return 1.0f;
+    static const char* const kCpuRasterizers[] = {"llvmpipe", "softpipe"};
+    for (const char* word : kCpuRasterizers)
+        if (rendererName && strstr(rendererName, word))
+            return 1.0f;
+    return reportedMax;
+}
+
 void GraphicsInfo::ComputeQualityTier()
 {
     qualityTier = ComputeHardwareQualityTier(renderer, videoMemory);

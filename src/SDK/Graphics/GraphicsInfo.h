@@ -42,6 +42,8 @@ struct GraphicsInfo
     const char* version = "Unknown";
     const char* extensions = "Unknown";
     float maxAnisotropy = 1.0f;
+    // The most anisotropy a texture is given (see TextureAnisotropyLimit); 1 until a device reports.
+    float anisotropyLimit = 1.0f;
     int32_t maxTextureSize = 0;
     int32_t vertexTextureUnits = 0;
     int32_t textureUnits = 0;
@@ -83,3 +85,9 @@ extern GraphicsInfo g_GraphicsInfo;
 // The tier a fresh installation gets from the renderer string and the video memory (steps before the
 // player's choice is consulted).
 int32_t ComputeHardwareQualityTier(const char* rendererName, uint32_t videoMemoryBytes);
+
+// The most anisotropy textures are given on a renderer reporting `reportedMax`: that maximum, but 1 on the
+// CPU rasterizers (llvmpipe, softpipe). Their anisotropic filter walks every texel under a fragment's
+// footprint, and a footprint near the horizon or along a silhouette seen edge-on spans millions of texels,
+// so one such fragment can hold a frame for minutes.
+float TextureAnisotropyLimit(const char* rendererName, float reportedMax);

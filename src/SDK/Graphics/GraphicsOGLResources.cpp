@@ -16,6 +16,7 @@ void GraphicsOGL::ReadCapabilities()
     info.version = versionName;
     info.extensions = extensionsText;
     info.maxAnisotropy = maxAnisotropy;
+    info.anisotropyLimit = TextureAnisotropyLimit(rendererName, maxAnisotropy);
     info.maxTextureSize = maxTextureSize;
     info.vertexTextureUnits = maxVertexTextureUnits;
     info.textureUnits = m_textureUnitCount;

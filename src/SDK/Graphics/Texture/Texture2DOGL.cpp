@@ -1,11 +1,20 @@
 #include "SDK/Graphics/Texture/Texture2DOGL.h"
 #include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/RenderStates.h"
 
 #include <GL/glew.h>
 
 namespace
 {
+// The anisotropy a filter gets on this device: its own, held to the device's limit.
+float TexOglAnisotropy(const FilterState* filter)
+{
+    const float wanted = filter ? filter->maxAnisotropy : 1.0f;
+    const float limit = g_GraphicsInfo.anisotropyLimit;
+    return wanted < limit ? (wanted > 1.0f ? wanted : 1.0f) : (limit > 1.0f ? limit : 1.0f);
+}
+
 GLenum TexOglUploadTarget(const Texture2D* texture, int32_t face)
 {
     if (texture->kind == TEXTURE_KIND_CUBE)
@@ -73,15 +82,16 @@ void Texture2DOGL::ReleaseHandle()
 
 void Texture2DOGL::EnableAnisotropy()
 {
-    if (!filterState || filterState->maxAnisotropy <= 1.0f || !handle || !GLEW_EXT_texture_filter_anisotropic)
+    const float anisotropy = TexOglAnisotropy(filterState);
+    if (anisotropy <= 1.0f || !handle || !GLEW_EXT_texture_filter_anisotropic)
         return;
     BindForUpdate();
-    glTexParameterf(GetGLTarget(), GL_TEXTURE_MAX_ANISOTROPY_EXT, filterState->maxAnisotropy);
+    glTexParameterf(GetGLTarget(), GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
 }
 
 void Texture2DOGL::DisableAnisotropy()
 {
-    if (!filterState || filterState->maxAnisotropy <= 1.0f || !handle || !GLEW_EXT_texture_filter_anisotropic)
+    if (TexOglAnisotropy(filterState) <= 1.0f || !handle || !GLEW_EXT_texture_filter_anisotropic)
         return;
     BindForUpdate();
     glTexParameterf(GetGLTarget(), GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
@@ -141,9 +151,10 @@ void Texture2DOGL::SetFilterState(FilterState* filter)
             glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GLTextureFilter(filter->minFilter)));
         if (!filterState || filterState->magFilter != filter->magFilter)
             glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(GLTextureFilter(filter->magFilter)));
-        if ((!filterState || int(filterState->maxAnisotropy) != int(filter->maxAnisotropy)) &&
+        const float anisotropy = TexOglAnisotropy(filter);
+        if ((!filterState || int(TexOglAnisotropy(filterState)) != int(anisotropy)) &&
             GLEW_EXT_texture_filter_anisotropic)
-            glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, filter->maxAnisotropy);
+            glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
         if (filter == FilterState::ShadowCompare)
         {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
