@@ -76,6 +76,13 @@ public:
     virtual Quaternion GetViewOrientation() { return viewOrientation; }
     // The ray 1000 m up from the gun with the owner's bodies ignored; remembers and returns whether it is clear.
     bool CheckLineOfFire();
+    // A computer gunner's mortar, once per step with its weapon AI's target (null: none). The object becomes
+    // the gun's target; while it is alive and its point in "bulletTTL_s" (position + velocity x flight
+    // time) lies within the range limits, a loaded gun enters mortar mode and fires a salvo there; mortar
+    // mode ends with the salvo. Without a target an idle gun leaves mortar mode.
+    void EngageTarget(GameObject* object);
+    // Where a shell fired now at the object comes down (before the scatter).
+    Vector3 PredictImpactPoint(GameObject* object) const;
 
     // Marker colours, program-wide; every ResetAim rewrites them.
     static Color readyColour;
