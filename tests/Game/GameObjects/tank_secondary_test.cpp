@@ -221,7 +221,8 @@ TEST_F(TankSecondaryTest, AComputerMortarTankToldToAttackAStandingEnemyLobsASalv
         EXPECT_LE(std::hypot(shell->impactPoint.x - predicted.x, shell->impactPoint.z - predicted.z),
                   mortar->scatterRadius + 0.5f);
 
-    // The shells wait out their flight and come down around the enemy.
+    // Told to halt, it fires no second salvo; the shells wait out their flight and come down around the enemy.
+    controller->Halt(-1.0f);
     for (int i = 0; i < 24 * 8 && !GetLiveProjectiles().IsEmpty(); ++i)
         Step();
     int mortarHits = 0;
@@ -229,4 +230,5 @@ TEST_F(TankSecondaryTest, AComputerMortarTankToldToAttackAStandingEnemyLobsASalv
         mortarHits += w == mortar ? 1 : 0;
     EXPECT_EQ(mortarHits, 4);
     EXPECT_LT(enemy->GetLife(), lifeBefore);
+    EXPECT_EQ(mortar->GetTarget(), nullptr);
 }
