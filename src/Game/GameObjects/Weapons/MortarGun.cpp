@@ -288,7 +288,8 @@ void MortarGun::Render(int pass)
 
 void MortarGun::DrawTargetMarker()
 {
-    if (mortarMode)
+    // The ring is the gunner's aiming aid; a computer gunner's mortar fires at its target, not at the aim point.
+    if (mortarMode && !target)
         marker.Draw();
 }
 

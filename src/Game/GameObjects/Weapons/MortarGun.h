@@ -71,6 +71,7 @@ public:
     virtual void SetAimInput(const Vector2& input) { aimInput = input; }
     virtual void SetMortarMode(bool on);
     virtual void ToggleMortarMode() { SetMortarMode(!mortarMode); }
+    // In mortar mode, unless the gun fires at a target object (a computer gunner's).
     virtual void DrawTargetMarker();
     virtual Vector3 GetViewPosition() { return viewPosition; }
     virtual Quaternion GetViewOrientation() { return viewOrientation; }
