@@ -154,11 +154,14 @@ bool WriteComponents(const DatagenContext& ctx)
         {
             std::string model = std::string("models/tanks/parts/") + spec.name + ".POD";
             const CardPartShape shape = CardPartShapeOf(family);
-            // Hulls and turrets are drawn and collide through their "base_c" box; other parts keep a small
-            // box under their own name.
-            std::vector<ShapeMesh> shapes = {DatagenShapeAt(
-                MakeBoxShape(shape.tankSized ? "base_c" : spec.name, shape.size.x, shape.size.y, shape.size.z), 0,
-                shape.centreY, 0)};
+            // Hulls and turrets are drawn and collide through their "base_c" box. The accessories and decorations
+            // are drawn and collide through the "base" node their kinds look for (without it they show nothing
+            // and a knocked-off one has no mesh to fly with); a cannon has its own "base" below, so its small
+            // box keeps the part's name.
+            const bool cannon = spec.type == PRIWPN_SINGLE || spec.type == PRIWPN_DOUBLE;
+            const char* mainBox = shape.tankSized ? "base_c" : (cannon ? spec.name : "base");
+            std::vector<ShapeMesh> shapes = {
+                DatagenShapeAt(MakeBoxShape(mainBox, shape.size.x, shape.size.y, shape.size.z), 0, shape.centreY, 0)};
             for (const SlotSpec& slot : spec.slots)
             {
                 const Vector3 at = CardSlotPlace(shape, slot.pos);
@@ -172,7 +175,7 @@ bool WriteComponents(const DatagenContext& ctx)
             // A cannon is a short breech with a barrel reaching forward (toward -z) from it; its shells leave
             // from the barrel's end, clear of the turret.
             std::vector<std::pair<std::string, Vector3>> markers;
-            if (spec.type == PRIWPN_SINGLE || spec.type == PRIWPN_DOUBLE)
+            if (cannon)
             {
                 shapes.push_back(MakeBoxShape("base", 0.5f, 0.4f, 0.5f));
                 shapes.push_back(DatagenShapeAt(MakeBoxShape("barrel", 0.18f, 0.18f, kCardBarrelLength), 0, 0,

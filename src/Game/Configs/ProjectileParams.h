@@ -51,7 +51,7 @@ extern const Color ProjectileColorSteelBlue;
 extern const Color ProjectileColorOrange;
 
 // A flying projectile reads it through the engine's view: penetration_mm, the kind's first colour as its
-// trail, its second colour as its light and its size as the light's radius.
+// trail, its second colour as its light and its size as the light's radius and as its tracer's length.
 class ProjectileParams : public GameCardParams, public ProjectileParamsView
 {
 public:
@@ -59,6 +59,7 @@ public:
     const Color* GetTrailColour() const override { return firstColor; }
     const Color* GetLightColour() const override { return secondColor; }
     float GetLightRadius() const override { return size; }
+    float GetTracerLength() const override { return size; }
 
     // Stores the card (not owned) and its definition's subtype, then Recompute.
     virtual void SetCard(CardCfg* card);

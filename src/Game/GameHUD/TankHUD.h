@@ -45,6 +45,7 @@ constexpr uint32_t TANK_HUD_ELEMENT_NORMAL = 0x0001;
 constexpr uint32_t TANK_HUD_ELEMENT_SCOPE = 0x0004;
 constexpr uint32_t TANK_HUD_ELEMENT_NORMAL_PAD = 0x0008;
 constexpr uint32_t TANK_HUD_ELEMENT_SCOPE_PAD = 0x0010;
+constexpr uint32_t TANK_HUD_ELEMENT_MORTAR = 0x0800; // while the mortar is aimed
 // The visibility mask new widgets of the tank HUD get: every bit but the map view, respawn wait and cinematic.
 constexpr uint32_t TANK_HUD_DEFAULT_MASK = 0xFFFF7DDFu;
 

@@ -60,6 +60,10 @@ void GameModeKelvo::StepAirStrikes(int count, float interval, const Vector3* anc
 void GameModeKelvo::RenderObjects(int layer)
 {
     RenderVisibleObjects(layer);
+    // The weapons draw in every pass but 2, as the engine's objects pass has them: the mortar's ring marker is
+    // a pass-0 drawing. The air strikes come with pass 1 only.
+    if (layer != 1 && layer != 2)
+        RenderWeapons(layer);
     RenderWeaponsAndAirStrikes(layer);
 }
 

@@ -4,6 +4,7 @@
 #include "Game/GameObjects/TankObject.h"
 
 #include "Game/Configs/VehicleParams.h"
+#include "Game/GameHUD/TankHUD.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/GameAI/NavigatorAIController.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
@@ -250,15 +251,26 @@ void TankObject::SetMortarMode(bool on)
         GameCamera* camera = mode ? mode->GetCamera() : nullptr;
         if (camera && IsPlayerControlled())
         {
+            // The HUD shows the mortar's own elements (its button and the second fire button) while aiming.
+            TankHUD* hud = mode->GetHud() ? dynamic_cast<TankHUD*>(mode->GetHud()) : nullptr;
             // Steering and throttle carry over the switch; the turret stops.
             if (on)
             {
+                if (hud)
+                {
+                    hud->OnZoomChanged(false); // the scope view is left first, so the normal one comes back
+                    hud->SaveAndShowElements(TANK_HUD_ELEMENT_MORTAR);
+                }
                 camera->SetMode(tank_aim::kCameraMortar);
                 camera->specialView = false;
                 pitchInput = yawInput = 0.0f;
             }
             else
+            {
+                if (hud && (hud->elementMask & TANK_HUD_ELEMENT_MORTAR))
+                    hud->RestoreElements();
                 camera->SetMode(tank_aim::kCameraDriving);
+            }
         }
     }
     mortarAimPitch = 0.0f;

@@ -8,6 +8,7 @@
 #include "Game/GameObjects/GameAI/NavigatorAIController.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/PhysicsTank.h"
+#include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/TankControlRules.h"
@@ -516,6 +517,14 @@ void TankObject::UpdateAI()
     }
     yawInput = std::clamp(yawInput * skillScale, -1.0f, 1.0f);
     pitchInput = std::clamp(pitchInput * skillScale, -1.0f, 1.0f);
+
+    // The mortar lobs its salvos at whatever its own aiming AI was told to engage (the controller hands every
+    // weapon AI the same target); it needs no turret, so it is not held to the gun's aim.
+    if (MortarGun* mortar = dynamic_cast<MortarGun*>(mortarGun))
+    {
+        WeaponAI* mortarAI = mortar->GetWeaponAI();
+        mortar->EngageTarget(mortarAI ? mortarAI->GetTarget() : nullptr);
+    }
 }
 
 void TankObject::SetupAI()

@@ -29,9 +29,10 @@ public:
     // A chat line shown here, for the peers (team -1: everyone).
     virtual void SendChatMessage(const char16_t* /*text*/, GameObject* /*sender*/, int /*team*/) {}
 
-    // A shot left a weapon: where, which way, and whether it fires (false: the weapon only aims).
+    // A shot left a weapon: where, which way (or its velocity), and the shots left in the weapon's clip after
+    // it, 0..255, so that the peers' copy of the gun counts its clip down with it.
     virtual void OnNewMissile(GameObject* /*shooter*/, Weapon* /*weapon*/, const Vector3& /*position*/,
-                              const Vector3& /*direction*/, bool /*fire*/)
+                              const Vector3& /*direction*/, uint8_t /*shotsLeft*/)
     {
     }
     virtual void OnAmmoSelected(GameObject* /*object*/, int /*ammo*/) {}

@@ -10,6 +10,7 @@
 #include "SDK/GameObjects/GameAI.h"
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Network/IGameListener.h"
 #include "SDK/math/Random.h"
 
 #include <cmath>
@@ -34,6 +35,26 @@ public:
     std::vector<Vector3> warnings;
     int step = 0;
     bool tank = true;
+};
+
+// A unit that answers the velocity the test gives it.
+class MovingUnit : public ShotUnit
+{
+public:
+    Vector3 GetVelocity() override { return velocity; }
+    Vector3 velocity;
+};
+
+// The shots-left byte of every replicated shot.
+class ClipCountListener : public IGameListener
+{
+public:
+    void OnObjectStateChanged(GameObject*, int32_t, const HitInfo*, bool) override {}
+    void OnNewMissile(GameObject*, Weapon*, const Vector3&, const Vector3&, uint8_t left) override
+    {
+        shotsLeft.push_back(left);
+    }
+    std::vector<int> shotsLeft;
 };
 
 class MortarGunTest : public ShotsTest
@@ -276,4 +297,72 @@ TEST_F(MortarGunTest, OnlyEnemyTanksAreWarnedOfTheImpactPoint)
     EXPECT_TRUE(friendTank->warnings.empty());
     EXPECT_TRUE(enemyUnit->warnings.empty());
     EXPECT_TRUE(stand->warnings.empty());
+}
+
+TEST_F(MortarGunTest, AComputerGunnerSalvoFallsAroundItsTargetsPointInFlightTimeAndOnlyWithinRange)
+{
+    // The stand's mortar sits at (0, 1, 0); flight time 2 s, range 50..600 m, scatter 8 m.
+    struct Case
+    {
+        const char* name;
+        Vector3 at;
+        Vector3 velocity;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"standing 150 m out", {30, 1, -150}, {0, 0, 0}, true},
+        {"driving across", {0, 1, -200}, {10, 0, 0}, true},
+        {"too near", {0, 1, -30}, {0, 0, 0}, false},
+        {"driving out of range within the flight time", {0, 1, -590}, {0, 0, -10}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeleteAllProjectiles();
+        stand->shots.clear();
+        auto* target = AddObject<MovingUnit>(2, c.at);
+        target->SetEnabled(true);
+        target->velocity = c.velocity;
+        ClipCountListener replicated;
+        mode->SetGameListener(&replicated);
+        auto gun = MakeGun();
+        for (int i = 0; i < 24 * 3; ++i)
+        {
+            gun->EngageTarget(target);
+            Step(*gun);
+        }
+        mode->SetGameListener(nullptr);
+        EXPECT_EQ(gun->GetTarget(), target);
+        if (!c.fires)
+        {
+            EXPECT_TRUE(stand->shots.empty());
+            EXPECT_FALSE(gun->mortarMode);
+            EXPECT_TRUE(gun->IsReady());
+            continue;
+        }
+        ASSERT_EQ(stand->shots.size(), 4u) << "one salvo of the clip";
+        EXPECT_EQ(replicated.shotsLeft, (std::vector<int>{3, 2, 1, 0})) << "each shot carries the clip left";
+        const Vector3 predicted = c.at + c.velocity * config.bulletTTL_s;
+        ASSERT_EQ(GetLiveProjectiles().Length(), 4);
+        for (int i = 0; i < GetLiveProjectiles().Length(); ++i)
+        {
+            const Vector3 p = static_cast<MortarProjectile*>(GetLiveProjectiles()[i])->impactPoint;
+            EXPECT_LE(std::hypot(p.x - predicted.x, p.z - predicted.z), config.accuracy + 1e-3f) << i;
+        }
+        EXPECT_FALSE(gun->mortarMode) << "mortar mode ends with the salvo";
+        EXPECT_FALSE(gun->IsReady());
+
+        // The target gone, the reloaded gun stays idle.
+        gun->EngageTarget(nullptr);
+        EXPECT_EQ(gun->GetTarget(), nullptr);
+        stand->shots.clear();
+        for (int i = 0; i < 24 * 7; ++i)
+        {
+            gun->EngageTarget(nullptr);
+            Step(*gun);
+        }
+        EXPECT_TRUE(gun->IsReady());
+        EXPECT_TRUE(stand->shots.empty());
+        EXPECT_FALSE(gun->mortarMode);
+    }
 }

@@ -8,6 +8,7 @@
 #include "Game/GameObjects/Weapons/RocketLauncher.h"
 #include "Game/GameObjects/Weapons/RocketProjectile.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Network/IGameListener.h"
 
 #include <cmath>
 #include <memory>
@@ -41,6 +42,18 @@ public:
     void StartReload(float) override {}
     void FinishReload() override {}
     std::vector<int> hidden;
+};
+
+// The shots-left byte of every replicated shot.
+class ClipCountListener : public IGameListener
+{
+public:
+    void OnObjectStateChanged(GameObject*, int32_t, const HitInfo*, bool) override {}
+    void OnNewMissile(GameObject*, Weapon*, const Vector3&, const Vector3&, uint8_t left) override
+    {
+        shotsLeft.push_back(left);
+    }
+    std::vector<int> shotsLeft;
 };
 
 class RocketLauncherTest : public ShotsTest
@@ -89,6 +102,8 @@ protected:
 
 TEST_F(RocketLauncherTest, AClipLeavesFromItsLastNodeFirstAndAnEmptyClipStillNamesANode)
 {
+    ClipCountListener replicated;
+    mode->SetGameListener(&replicated);
     auto launcher = MakeLauncher();
     launcher->SetTrigger(true);
     for (int i = 0; i < 24 * 2; ++i)
@@ -102,11 +117,15 @@ TEST_F(RocketLauncherTest, AClipLeavesFromItsLastNodeFirstAndAnEmptyClipStillNam
     EXPECT_EQ(GetLiveProjectiles().Length(), 4);
     EXPECT_EQ(launcher->shotsInClip, 0);
     EXPECT_FALSE(launcher->IsReady()); // reloading
+    EXPECT_EQ(replicated.shotsLeft, (std::vector<int>{3, 2, 1, 0})) << "each shot tells the peers its clip";
 
-    // A peer's late rocket from the empty clip: node 0, not -1.
+    // A late rocket from the empty clip: node 0, not -1, and a clip of 0 on the wire.
     part.hidden.clear();
-    Launch(*launcher);
+    const Vector3 velocity = stand->aim * config.bulletSpeed_mpers;
+    launcher->FireProjectile(&stand->muzzle, &velocity, true);
     EXPECT_EQ(part.hidden, (std::vector<int>{0}));
+    EXPECT_EQ(replicated.shotsLeft.back(), 0);
+    mode->SetGameListener(nullptr);
 }
 
 TEST_F(RocketLauncherTest, WithoutAmmunitionTheClipDropsButNothingFlies)
@@ -148,6 +167,7 @@ TEST_F(RocketLauncherTest, ARocketStartsAtItsShootersSpeedAndNearsTheTopSpeedAtR
 
 TEST_F(RocketLauncherTest, AGuidedRocketPointsAtItsSteeringPointEachStepAndSettlesOnATurnedAim)
 {
+    ammo.size = 12.0f; // a missile's tracer length
     auto launcher = MakeLauncher();
     launcher->aimDirection = Vector3(0, 0, -1);
     stand->muzzle = Vector3(0, 50, 0); // high above the ground plane
@@ -177,6 +197,9 @@ TEST_F(RocketLauncherTest, AGuidedRocketPointsAtItsSteeringPointEachStepAndSettl
     const float lead = Vector3::Dot(rocket->steerTarget - rocket->position, a);
     EXPECT_GE(lead, 30.0f - 0.5f);
     EXPECT_LE(lead, 100.0f + 0.5f);
+    // Its tracer streak trails 12 m behind it along the bent course, not back to the launch point.
+    const Vector3 streakEnd = (rocket->trailCorners[0] + rocket->trailCorners[1]) * 0.5f;
+    EXPECT_LT((streakEnd - (rocket->position - rocket->direction * 12.0f)).Length(), 1e-3f);
 }
 
 TEST_F(RocketLauncherTest, UnguidedRocketsAndRocketsWhoseShooterLeftFlyStraight)

@@ -1,23 +1,30 @@
-// The sample rocket and mine builds on real tanks on the hills plateau: the rocket tank's salvo leaves its
-// launcher's nodes last first, an enemy tank beside a mine the mine tank dropped sets it off, and the
-// explosion reaches the match as a hit of the mine layer; the mine thrower's mine flies clear and arms soon
-// after it lands.
+// The sample rocket, mine and mortar builds on real tanks on the hills plateau: the rocket tank's salvo
+// leaves its launcher's nodes last first, an enemy tank beside a mine the mine tank dropped sets it off, and
+// the explosion reaches the match as a hit of the mine layer; the mine thrower's mine flies clear and arms
+// soon after it lands; a computer-driven mortar tank told to attack a standing enemy lobs a salvo onto it.
 #include "SampleTanksFixture.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ProjectileParams.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameObjects/GameAI/NavigatorAIController.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPartWeapons.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/MineLayer.h"
 #include "Game/GameObjects/Weapons/MineProjectile.h"
+#include "Game/GameObjects/Weapons/MortarGun.h"
+#include "Game/GameObjects/Weapons/MortarProjectile.h"
 #include "Game/GameObjects/Weapons/RocketLauncher.h"
 #include "SDK/GameMode/WeaponMessages.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Reflection/MessageSystem/Message.h"
 #include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
 
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,4 +178,57 @@ TEST_F(TankSecondaryTest, TheMineThrowersMineFliesClearOfTheTankAndArmsShortlyAf
     EXPECT_EQ(mine->carrier, nullptr) << "it flew clear of its own tank";
     const Vector3 gap = mine->matrix.GetTranslation() - tank->GetPosition();
     EXPECT_GT(Vector3(gap.x, 0.0f, gap.z).Length(), 5.0f);
+}
+
+TEST_F(TankSecondaryTest, AComputerMortarTankToldToAttackAStandingEnemyLobsASalvoOntoIt)
+{
+    TankObject* gunner = MakeTank("sample_mortar", 0, 0.0f, 50.0f);
+    TankObject* enemy = MakeTank("sample_medium", 1, 0.0f, -70.0f);
+    ASSERT_NE(gunner, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    auto* mortar = dynamic_cast<MortarGun*>(gunner->mortarGun);
+    ASSERT_NE(mortar, nullptr);
+    // Only the mortar may hurt the enemy here.
+    ASSERT_NE(gunner->mainGun, nullptr);
+    gunner->mainGun->Disable();
+
+    // The gunner is driven by a computer actor: navigator, controller and an aiming AI on each weapon.
+    auto* actor = new GameActor();
+    mode->AddActor(actor);
+    mode->AttachActor(actor, gunner);
+    gunner->SetupAI();
+    auto* controller = dynamic_cast<NavigatorAIController*>(actor->GetController());
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(mortar->GetWeaponAI(), nullptr);
+    for (int i = 0; i < 24; ++i)
+        Step(); // settle on the ground
+    const float lifeBefore = enemy->GetLife();
+
+    controller->AttackTargetAggr(enemy, 1000.0f, 1000.0f, false, -1.0f);
+    // Every shell the mortar fires, with where the enemy was heading when it left.
+    std::map<MortarProjectile*, Vector3> shells;
+    for (int i = 0; i < 24 * 3; ++i)
+    {
+        Step();
+        for (int k = 0; k < GetLiveProjectiles().Length(); ++k)
+            if (auto* shell = dynamic_cast<MortarProjectile*>(GetLiveProjectiles()[k]); shell && shell->gun == mortar)
+                shells.emplace(shell, enemy->GetPosition() + enemy->GetVelocity() * mortar->GetConfig()->bulletTTL_s);
+    }
+    ASSERT_EQ(shells.size(), 4u) << "one salvo of the clip";
+    EXPECT_EQ(mortar->GetTarget(), enemy);
+    EXPECT_FALSE(mortar->mortarMode) << "the salvo is over";
+    for (const auto& [shell, predicted] : shells)
+        EXPECT_LE(std::hypot(shell->impactPoint.x - predicted.x, shell->impactPoint.z - predicted.z),
+                  mortar->scatterRadius + 0.5f);
+
+    // Told to halt, it fires no second salvo; the shells wait out their flight and come down around the enemy.
+    controller->Halt(-1.0f);
+    for (int i = 0; i < 24 * 8 && !GetLiveProjectiles().IsEmpty(); ++i)
+        Step();
+    int mortarHits = 0;
+    for (Weapon* w : hits.weapons)
+        mortarHits += w == mortar ? 1 : 0;
+    EXPECT_EQ(mortarHits, 4);
+    EXPECT_LT(enemy->GetLife(), lifeBefore);
+    EXPECT_EQ(mortar->GetTarget(), nullptr);
 }

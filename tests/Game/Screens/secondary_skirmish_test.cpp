@@ -8,6 +8,7 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/StackCfg.h"
+#include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
@@ -162,8 +163,12 @@ TEST_F(SecondarySkirmish, AMortarSalvoOnAStandingEnemyDamagesItThroughTheImpactS
     auto* mortar = dynamic_cast<MortarGun*>(player->mortarGun);
     ASSERT_NE(mortar, nullptr) << "the mortar build carries the mortar";
 
+    auto* hud = dynamic_cast<TankHUD*>(mode->GetHud());
+    ASSERT_NE(hud, nullptr);
+    const uint32_t drivingElements = hud->elementMask;
     player->SetMortarMode(true);
     ASSERT_TRUE(player->IsMortarMode()) << "open sky over the sample skirmish";
+    EXPECT_EQ(hud->elementMask, TANK_HUD_ELEMENT_MORTAR) << "the HUD shows the mortar's elements";
     Step();
     // The aim point starts 100 m out along the mortar's bearing, on the ground.
     const Vector3 gun = mortar->GetWorldMatrix().GetTranslation();
@@ -191,6 +196,9 @@ TEST_F(SecondarySkirmish, AMortarSalvoOnAStandingEnemyDamagesItThroughTheImpactS
     EXPECT_EQ(hits.CountBy(mortar), 4) << "every shell lands on a surface and is reported";
     EXPECT_LT(enemy->GetLife(), lifeBefore) << "the salvo's blasts hurt the enemy standing on the aim point";
     EXPECT_TRUE(player->IsEnabledAndAlive());
+
+    player->SetMortarMode(false);
+    EXPECT_EQ(hud->elementMask, drivingElements) << "leaving brings the driving view's elements back";
 }
 
 TEST_F(SecondarySkirmish, AGuidedRocketBendsToATurnedAimAndRidesTheNewAimLine)

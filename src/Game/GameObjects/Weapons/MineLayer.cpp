@@ -45,7 +45,7 @@ Projectile* MineLayer::FireProjectile(const Vector3* position, const Vector3* di
 
     GameMode* mode = GetCurrentGameMode();
     if (replicate && mode && mode->GetGameListener())
-        mode->GetGameListener()->OnNewMissile(owner, this, start, heading, true);
+        mode->GetGameListener()->OnNewMissile(owner, this, start, heading, GetShotsInClipByte());
 
     const float throwValue = GetThrowValue();
     if (throwValue < kMineDroppedThrow && owner)

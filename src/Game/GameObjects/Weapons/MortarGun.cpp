@@ -157,6 +157,8 @@ void MortarGun::UpdateShots()
 
     if (owner && !target)
         SetMountMatrix(MakeWeaponFrame(owner->GetWeaponMountDirection(this), owner->GetWeaponMountOffset(this, 0)));
+    else if (owner)
+        SetMountMatrix(m_mountMatrix); // a gun with a target keeps its mount, but still moves with its owner
 
     if (!mortarMode)
         return;
@@ -177,6 +179,45 @@ void MortarGun::UpdateShots()
         else
             FireShell(targetPoint, true);
     }
+}
+
+Vector3 MortarGun::PredictImpactPoint(GameObject* object) const
+{
+    return object ? object->GetPosition() + object->GetVelocity() * m_config->bulletTTL_s : targetPoint;
+}
+
+void MortarGun::EngageTarget(GameObject* object)
+{
+    if (object && (object == owner || !object->IsEnabledAndAlive()))
+        object = nullptr;
+    if (object != target)
+    {
+        if (object)
+            SetTarget(object);
+        else
+            ClearTarget();
+    }
+    if (firing)
+        return; // the salvo under way keeps its mode
+    if (mortarMode)
+        SetMortarMode(false);
+    if (!object || !IsReady())
+        return;
+    const Vector3 point = PredictImpactPoint(object);
+    Vector3 flat = point - m_worldMatrix.GetTranslation();
+    flat.y = 0.0f;
+    const float distance = flat.Length();
+    if (distance < minRange || distance > maxRange)
+        return;
+    SetMortarMode(true);
+    SetTrigger(true);
+    if (!firing)
+    {
+        SetMortarMode(false); // a roof over the gun
+        return;
+    }
+    // Should the target leave, the rest of the salvo still comes down where it was heading.
+    targetPoint = point;
 }
 
 void MortarGun::UpdateAimRange()
@@ -247,7 +288,8 @@ void MortarGun::Render(int pass)
 
 void MortarGun::DrawTargetMarker()
 {
-    if (mortarMode)
+    // The ring is the gunner's aiming aid; a computer gunner's mortar fires at its target, not at the aim point.
+    if (mortarMode && !target)
         marker.Draw();
 }
 
@@ -272,7 +314,7 @@ void MortarGun::FireShell(const Vector3& point, bool replicate)
 {
     GameMode* mode = GetCurrentGameMode();
     if (mode && replicate && mode->GetGameListener())
-        mode->GetGameListener()->OnNewMissile(owner, this, point, Vector3(0.0f, -1.0f, 0.0f), true);
+        mode->GetGameListener()->OnNewMissile(owner, this, point, Vector3(0.0f, -1.0f, 0.0f), GetShotsInClipByte());
 
     auto* shell = new MortarProjectile(point, m_config);
     shell->SetParams(selectedAmmo);

@@ -71,11 +71,19 @@ public:
     virtual void SetAimInput(const Vector2& input) { aimInput = input; }
     virtual void SetMortarMode(bool on);
     virtual void ToggleMortarMode() { SetMortarMode(!mortarMode); }
+    // In mortar mode, unless the gun fires at a target object (a computer gunner's).
     virtual void DrawTargetMarker();
     virtual Vector3 GetViewPosition() { return viewPosition; }
     virtual Quaternion GetViewOrientation() { return viewOrientation; }
     // The ray 1000 m up from the gun with the owner's bodies ignored; remembers and returns whether it is clear.
     bool CheckLineOfFire();
+    // A computer gunner's mortar, once per step with its weapon AI's target (null: none). The object becomes
+    // the gun's target; while it is alive and its point in "bulletTTL_s" (position + velocity x flight
+    // time) lies within the range limits, a loaded gun enters mortar mode and fires a salvo there; mortar
+    // mode ends with the salvo. Without a target an idle gun leaves mortar mode.
+    void EngageTarget(GameObject* object);
+    // Where a shell fired now at the object comes down (before the scatter).
+    Vector3 PredictImpactPoint(GameObject* object) const;
 
     // Marker colours, program-wide; every ResetAim rewrites them.
     static Color readyColour;

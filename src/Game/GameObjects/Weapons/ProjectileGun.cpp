@@ -278,7 +278,7 @@ int ProjectileGun::GetFireKind() { return automatic ? 2 : 1; }
 void ProjectileGun::WriteUpdate(DataBuffer& buffer, bool withShots)
 {
     if (withShots)
-        buffer.WriteUInt8(static_cast<uint8_t>(shotsInClip < 0 ? 0 : (shotsInClip > 255 ? 255 : shotsInClip)));
+        buffer.WriteUInt8(GetShotsInClipByte());
     buffer.WriteVector3(aimDirection);
 }
 
@@ -300,7 +300,7 @@ void ProjectileGun::WriteFullState(DataBuffer& buffer, bool skip)
     if (skip)
         return;
     const int index = GetSelectedAmmoIndex();
-    buffer.WriteUInt8(static_cast<uint8_t>(shotsInClip < 0 ? 0 : (shotsInClip > 255 ? 255 : shotsInClip)));
+    buffer.WriteUInt8(GetShotsInClipByte());
     buffer.WriteUInt8(static_cast<uint8_t>(index < 0 || index > 254 ? 255 : index));
     buffer.WriteVector3(aimDirection);
 }
@@ -484,7 +484,7 @@ Projectile* ProjectileGun::FireProjectile(const Vector3* position, const Vector3
 
     GameMode* mode = GetCurrentGameMode();
     if (replicate && mode && mode->GetGameListener())
-        mode->GetGameListener()->OnNewMissile(owner, this, start, speed, true);
+        mode->GetGameListener()->OnNewMissile(owner, this, start, speed, GetShotsInClipByte());
 
     auto* projectile = new Projectile(start, speed);
     projectile->SetParams(selectedAmmo);

@@ -80,6 +80,11 @@ public:
     // -1 without a selection or for an unlimited entry.
     int GetAmmoLeft() override;
     int GetClipRounds() override { return shotsInClip; }
+    // The shots left as the network carries them: one byte, a late shot's negative count as 0.
+    uint8_t GetShotsInClipByte() const
+    {
+        return static_cast<uint8_t>(shotsInClip < 0 ? 0 : (shotsInClip > 255 ? 255 : shotsInClip));
+    }
     void* GetSelectedAmmo() override { return selectedAmmo; }
     // withShots: shotsInClip as one byte first; then aimDirection.
     void WriteUpdate(DataBuffer& buffer, bool withShots) override;

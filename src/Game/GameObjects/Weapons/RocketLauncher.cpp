@@ -55,7 +55,7 @@ Projectile* RocketLauncher::FireProjectile(const Vector3* position, const Vector
 
     GameMode* mode = GetCurrentGameMode();
     if (replicate && mode && mode->GetGameListener())
-        mode->GetGameListener()->OnNewMissile(owner, this, start, speed, true);
+        mode->GetGameListener()->OnNewMissile(owner, this, start, speed, GetShotsInClipByte());
 
     if (!selectedAmmo)
         return nullptr;

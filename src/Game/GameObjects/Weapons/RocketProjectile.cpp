@@ -4,7 +4,9 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/Weapon/BulletsDrawer.h"
 #include "SDK/GameObjects/Weapon/IgnoreTargetTest.h"
+#include "SDK/GameObjects/Weapon/ProjectileParamsView.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -206,11 +208,23 @@ CollisionObject* RocketProjectile::Update()
         }
     }
     previousPosition = position;
+    UpdateTracer();
 
     // 7. Pose and smoke.
     matrix = Matrix::FromDirectionAndPosition(direction, position);
     UpdateTrail();
     return struck;
+}
+
+void RocketProjectile::UpdateTracer()
+{
+    // The streak runs from the tracer length behind the rocket up to it, so it bends with a guided rocket
+    // instead of stretching back to the launch point as a straight shell's does.
+    const float length = params ? params->GetTracerLength() : 0.0f;
+    if (!(length > 0.0f))
+        return;
+    ComputeTrailCorners(position - direction * length, direction, 0.01f, 0.3f, trailCorners);
+    BulletsDrawer::Instance().AddProjectileTrail(lifeAtStart, *this);
 }
 
 void RocketProjectile::UpdateTrail()

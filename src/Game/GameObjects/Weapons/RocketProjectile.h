@@ -58,5 +58,7 @@ public:
 
 private:
     PSystem* MakeEffect(const char* name, bool emitting);
+    // The bullets drawer's streak: the ammunition's tracer length behind the rocket.
+    void UpdateTracer();
     void UpdateTrail();
 };
