@@ -52,7 +52,7 @@ constexpr int kSecondaryHeight = 360;
 // flight, a few dozen frames at the software renderer's pace; the rest needs a handful.
 constexpr int kSecondaryStartPasses = 200;
 constexpr int kSecondarySettleFrames = 10;
-constexpr int kSecondaryStageFrames = 400;
+constexpr int kSecondaryStageFrames = 2400; // 40 s at the paced 60 frames a second
 constexpr int kSecondaryCameraMortar = 13;
 
 enum SecondaryFrame
@@ -86,12 +86,14 @@ struct SecondaryRun
     int framesInMatch = 0;
     int stage = 0;
     int stageFrames = 0;
+    uint32_t stageTicks = 0; // the clock when the stage began
     std::string stopped;
     bool finished = false;
     bool weaponFound = false;
     // mortar
     bool mortarMode = false;
     int mortarFrames = 0; // frames since the tank entered mortar mode
+    uint32_t mortarTicks = 0; // the clock when it did
     int cameraMode = -1;
     uint32_t hudElements = 0;
     bool markerDrawn = false;
@@ -127,7 +129,12 @@ void NextStage(SecondaryRun& r)
 {
     ++r.stage;
     r.stageFrames = 0;
+    r.stageTicks = SDL_GetTicks();
 }
+
+// Seconds of the clock since the stage began: the weapons' timings are in game time, and a paced frame is a
+// sixtieth of a second while a software-rendered frame under load can take much longer.
+float StageSeconds(const SecondaryRun& r) { return float(SDL_GetTicks() - r.stageTicks) / 1000.0f; }
 
 void StopListening(SecondaryRun& r)
 {
@@ -176,12 +183,13 @@ void MortarStages(SecondaryRun& r, TankObject* tank, GameMode* mode, WindowParam
         // The view blends in over a few frames; then it is kept.
         if (++r.mortarFrames == 1)
         {
+            r.mortarTicks = SDL_GetTicks();
             r.mortarMode = mortar->mortarMode;
             r.cameraMode = mode->GetCamera() ? mode->GetCamera()->mode : -1;
             auto* hud = dynamic_cast<TankHUD*>(mode->GetHud());
             r.hudElements = hud ? hud->elementMask : 0;
         }
-        if (r.mortarFrames == 8)
+        if (r.mortarFrames >= 8 && SDL_GetTicks() - r.mortarTicks >= 1000)
         {
             r.markerDrawn = mortar->marker.model != nullptr;
             r.captureNext = FRAME_WEAPON;
@@ -237,7 +245,7 @@ void RocketStages(SecondaryRun& r, TankObject* tank, WindowParams* params)
         PostKey(SDL_SCANCODE_SPACE, true);
         return NextStage(r);
     case 1:
-        if (r.stageFrames >= 4)
+        if (r.stageFrames >= 4 && StageSeconds(r) >= 0.25f)
         {
             PostKey(SDL_SCANCODE_SPACE, false);
             NextStage(r);
@@ -251,9 +259,11 @@ void RocketStages(SecondaryRun& r, TankObject* tank, WindowParams* params)
         }
         return;
     default:
-        if (r.stageFrames == 4 && !live.empty())
+        // Half a second into the flight the rockets are well clear of the launcher.
+        const bool flying = r.stageFrames >= 4 && StageSeconds(r) >= 0.5f;
+        if (flying && !live.empty() && !r.captured[FRAME_STRIKE])
             r.captureNext = FRAME_STRIKE;
-        if (r.captured[FRAME_STRIKE] || (r.stageFrames > 4 && live.empty()))
+        if (r.captured[FRAME_STRIKE] || (flying && live.empty()))
             Finish(r, params);
         return;
     }
