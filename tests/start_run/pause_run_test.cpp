@@ -26,11 +26,13 @@ namespace
 {
 constexpr int kPauseRunWidth = 480;
 constexpr int kPauseRunHeight = 270;
-constexpr int kPauseRunBefore = 10;  // frames into the match
-constexpr int kPauseRunPress = 12;
-constexpr int kPauseRunOpen = 30;
-constexpr int kPauseRunRelease = 32;
-constexpr int kPauseRunClosed = 50;
+// Frames into the match. The first are left alone: at the paced 60 frames a second the match is a fraction of a
+// second old there and still starting.
+constexpr int kPauseRunBefore = 120;
+constexpr int kPauseRunPress = 122;
+constexpr int kPauseRunOpen = 140;
+constexpr int kPauseRunRelease = 142;
+constexpr int kPauseRunClosed = 160;
 
 struct PauseRun
 {

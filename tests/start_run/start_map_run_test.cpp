@@ -37,7 +37,9 @@ namespace
 constexpr int kRunWidth = 640;
 constexpr int kRunHeight = 360;
 constexpr int kMaxPasses = 3000;
-constexpr int kFramesInMatch = 30;
+// The capture waits about three seconds at the paced 60 frames a second: the scene's light is still coming up
+// in the first second.
+constexpr int kFramesInMatch = 200;
 
 struct StartRun
 {
