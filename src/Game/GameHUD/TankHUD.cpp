@@ -274,9 +274,12 @@ void TankHUD::Build()
 {
     GameHUD::Build(); // the keyboard
     CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
-    // The arrows keep their entries over a rebuild: taken out of the old tree before it goes.
+    // The arrows (with their entries) and the crosshair outlive a rebuild: taken out of the old tree before
+    // it goes, they are hung into the new one below.
     if (damageIndicator && damageIndicator->GetParent())
         damageIndicator->GetParent()->RemoveChild(damageIndicator);
+    if (tankCrosshair && tankCrosshair->GetParent())
+        tankCrosshair->GetParent()->RemoveChild(tankCrosshair);
     delete root;
     dominationBar = nullptr; // both went with the old root
     teamLabels[0] = teamLabels[1] = nullptr;

@@ -107,3 +107,24 @@ TEST(TankHudHits, ArrowsFlashShrinkFadeOutAndCircleTheCentreTowardTheSource)
     EXPECT_NEAR(x, 320.0f, 1e-3f);
     EXPECT_NEAR(y, 80.0f, 1e-3f);
 }
+
+TEST(TankHudHits, ASecondBuildHangsTheSameCrosshairAndArrowsIntoTheNewTree)
+{
+    FrameTime = kHudStep;
+    TankHUD hud;
+    HudCrosshairTank* cross = hud.tankCrosshair;
+    HudDamageIndicator* arrows = hud.damageIndicator;
+    for (int build = 0; build < 2; ++build)
+    {
+        hud.Build();
+        ASSERT_NE(hud.root, nullptr);
+        EXPECT_EQ(hud.tankCrosshair, cross) << build;
+        EXPECT_EQ(hud.crosshair, cross) << build;
+        EXPECT_EQ(cross->GetParent(), hud.root) << build;
+        EXPECT_EQ(arrows->GetParent(), hud.centreGroup) << build;
+        int held = 0;
+        for (HudObject* child : hud.root->children)
+            held += child == cross;
+        EXPECT_EQ(held, 1) << build;
+    }
+}
