@@ -441,6 +441,15 @@ public:
     void OnWeaponFired(Weapon* weapon) override;
     // A random vehicle death effect and sound at the tank.
     void OnDestroyed();
+    // Contacts of the tank's body. Begin tells the match (collision damage); a tank of a player touching
+    // another tank starts the one collision rumble (louder the faster either goes) and sparks fly where
+    // they touch; a player's or a network tank running into a hard prop bangs, at most once per cooldown.
+    // The rumble fades when the tank's last tank contact ends.
+    void OnCollisionBegin(PhysicsCollisionInfo& contact) override;
+    void OnCollisionContinue(PhysicsCollisionInfo& contact) override;
+    void OnCollisionEnd(PhysicsCollisionInfo& contact) override;
+    // The brakes sigh when the tank's forward speed drops from above sqrt(2.5) m/s to below it.
+    void UpdateStopSound();
     void StartFireEffect(Message* message);
     void StopFireEffect(Message* message);
     // A fire critical of this tank lights its fire effect and its end puts it out.
