@@ -18,6 +18,8 @@
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/effect/particles/PSystem.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/PhysicsTank.h"
+#include "Game/GameObjects/TankControlRules.h"
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/Statistics.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -25,6 +27,7 @@
 #include "SDK/GameMode/WeaponMessages.h"
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/Physics/CollisionBody.h"
+#include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/CollisionObject.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/effect/particles/EffectsCollection.h"
@@ -198,6 +201,7 @@ void TankObject::UpdateTankEffects()
         underwaterEffect->Stop();
         underwaterEffect = nullptr;
     }
+    UpdateHoverTrail();
     const Vector3 up(0.0f, 1.0f, 0.0f);
     if (recoilTime >= 0.0f)
     {
@@ -210,6 +214,43 @@ void TankObject::UpdateTankEffects()
         RockTransform(m_transform, Vector3::Cross(hitShakeDir, up), RockAngle(hitShakeTime, hitShakeStrength));
         hitShakeTime -= dt;
     }
+}
+
+const char* TankObject::HoverTrailFor(const bool onWater[4])
+{
+    return (onWater[0] && onWater[1]) || (onWater[2] && onWater[3]) ? "boat_trail_idle.psc"
+                                                                    : "boat_trail_idle_dust.psc";
+}
+
+void TankObject::UpdateHoverTrail()
+{
+    if (!IsHover())
+    {
+        if (boatTrailEffect)
+            boatTrailEffect->SetEmitting(false);
+        return;
+    }
+    GameMode* mode = GetCurrentGameMode();
+    PhysicsBody* water = mode ? mode->GetGroundPlaneBody() : nullptr;
+    const btCollisionObject* waterObject = water ? water->GetRigidBody() : nullptr;
+    bool onWater[TANK_TRACK_CONTACTS] = {};
+    for (int i = 0; i < TANK_TRACK_CONTACTS && waterObject && physicsTank; ++i)
+        if (const btWheelInfo* wheel = physicsTank->GetContactWheel(i))
+            onWater[i] = wheel->m_raycastInfo.m_groundObject == waterObject;
+    PConfig* wanted = PCfgMgr::GetConfig(HoverTrailFor(onWater));
+    if (boatTrailEffect && boatTrailEffect->config != wanted)
+    {
+        boatTrailEffect->Stop();
+        boatTrailEffect = nullptr;
+    }
+    if (!boatTrailEffect && wanted)
+    {
+        boatTrailEffect = new PSystem(wanted, Vector3(0.0f, 1.0f, 0.0f));
+        AddEffect(boatTrailEffect);
+    }
+    // Parented to the tank (so the tank hears when it dies), held at the water's surface under it.
+    if (boatTrailEffect)
+        boatTrailEffect->SetEmitter(this, Vector3(0.0f, -m_position.y, 0.0f), Vector3(0.0f, 1.0f, 0.0f), false);
 }
 
 void TankObject::OnWeaponFired(Weapon* weapon)

@@ -26,6 +26,7 @@
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/Statistics.h"
 #include "SDK/GameMode/WeaponMessages.h"
+#include "SDK/effect/particles/PSystem.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/Physics/CollisionBody.h"
@@ -956,4 +957,26 @@ TEST_F(TankContactTest, EveryShotExposesTheTankAndThePlayersShotsCountOutsideThe
         tank.SetActor(nullptr);
     }
     SetAchievementServices(AchievementServices());
+}
+
+TEST(TankEffects, AHoverTrailSpraysOnlyWithAWholeEndOnTheWaterAndOtherBuildsLetItDie)
+{
+    const struct
+    {
+        bool onWater[4];
+        bool spray;
+    } rows[] = {
+        {{true, true, false, false}, true},  {{false, false, true, true}, true}, {{true, true, true, true}, true},
+        {{true, false, true, false}, false}, {{false, true, true, false}, false}, {{false, false, false, false}, false},
+    };
+    for (const auto& r : rows)
+        EXPECT_STREQ(TankObject::HoverTrailFor(r.onWater), r.spray ? "boat_trail_idle.psc" : "boat_trail_idle_dust.psc");
+    BareTank tracked; // no hover skirt
+    auto* trail = new PSystem(nullptr, Vector3(0.0f, 1.0f, 0.0f));
+    trail->emitting = true;
+    tracked.boatTrailEffect = trail;
+    tracked.UpdateHoverTrail();
+    EXPECT_FALSE(trail->emitting);
+    tracked.boatTrailEffect = nullptr;
+    delete trail;
 }
