@@ -338,6 +338,7 @@ void TankObject::OnCollisionContinue(PhysicsCollisionInfo& contact)
 
 void TankObject::OnCollisionEnd(PhysicsCollisionInfo& contact)
 {
+    using namespace tank_effects_detail;
     // A respawn forgets the contacts it had, so an end that outlives them counts nothing.
     if (!ContactTank(ContactOther(this, contact)) || !HasActorId() || contactCount <= 0)
         return;
