@@ -886,6 +886,7 @@ TEST_F(TankContactTest, BrakesSighOnceWhenTheForwardSpeedDropsAndShellsWhistlePa
     ProjectileGun gun(&cfg);
     Weapon plain(&cfg);
     GameActor actor;
+    actor.SetKind(ACTOR_KIND_LOCAL_PLAYER);
     auto pass = [&](Weapon* weapon) {
         Message_ProjectileMiss* miss = Message_ProjectileMiss::Create();
         miss->SetManager(&mode->GetMessageSystem());
