@@ -110,15 +110,35 @@ TEST(TankHudHits, ArrowsFlashShrinkFadeOutAndCircleTheCentreTowardTheSource)
     EXPECT_NEAR(y, 80.0f, 1e-3f);
 }
 
+namespace
+{
+int g_crosshairsGone = 0;
+struct CountedCrosshair : HudCrosshairTank
+{
+    CountedCrosshair() : HudCrosshairTank(nullptr, nullptr) {}
+    ~CountedCrosshair() override { ++g_crosshairsGone; }
+};
+int g_oldWidgetsGone = 0;
+struct CountedWidget : HudObject
+{
+    CountedWidget() : HudObject(nullptr, nullptr) {}
+    ~CountedWidget() override { ++g_oldWidgetsGone; }
+};
+} // namespace
+
 TEST(TankHudHits, ASecondBuildHangsTheSameCrosshairAndArrowsIntoTheNewTree)
 {
     FrameTime = kHudStep;
+    g_crosshairsGone = g_oldWidgetsGone = 0;
     TankHUD hud;
+    delete hud.tankCrosshair;
+    hud.tankCrosshair = new CountedCrosshair();
     HudCrosshairTank* cross = hud.tankCrosshair;
     HudDamageIndicator* arrows = hud.damageIndicator;
     for (int build = 0; build < 2; ++build)
     {
         hud.Build();
+        ASSERT_EQ(g_crosshairsGone, 0) << "the crosshair outlives build " << build;
         ASSERT_NE(hud.root, nullptr);
         EXPECT_EQ(hud.tankCrosshair, cross) << build;
         EXPECT_EQ(hud.crosshair, cross) << build;
@@ -128,7 +148,13 @@ TEST(TankHudHits, ASecondBuildHangsTheSameCrosshairAndArrowsIntoTheNewTree)
         for (HudObject* child : hud.root->children)
             held += child == cross;
         EXPECT_EQ(held, 1) << build;
+        // The tree a rebuild replaces goes with everything else it holds.
+        EXPECT_EQ(g_oldWidgetsGone, build);
+        hud.root->AddChild(new CountedWidget(), true);
     }
+    hud.Build();
+    EXPECT_EQ(g_oldWidgetsGone, 2);
+    EXPECT_EQ(g_crosshairsGone, 0);
 }
 
 TEST(TankHudHits, TheHitPicksTheArrowAndItsShareOfLifeTheLensSplash)
