@@ -14,6 +14,7 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -69,6 +70,11 @@ struct TankRun
     int shotsBefore = -1;
     int shotsAfter = -1;
     bool sawShell = false;
+    // What the first shell struck, when it struck something (a shell that ends in its first step is never
+    // seen flying): whether that was the firing tank itself, and how far from the tank.
+    bool shellStruck = false;
+    bool struckOwnTank = false;
+    float strikeDistance = 0.0f;
     int particlesAtShot = 0;
     float fovBefore = 0.0f;
     float fovZoomed = 0.0f;
@@ -230,6 +236,13 @@ void TankRunProbe()
             GameRunXdo("keyup space");
         }
         r.sawShell = r.sawShell || GetLiveProjectiles().Length() > 0;
+        if (gun && !r.shellStruck && gun->GetImpactRecord().GetHitBody())
+        {
+            const ImpactRecord& impact = gun->GetImpactRecord();
+            r.shellStruck = true;
+            r.struckOwnTank = impact.hitObject == static_cast<CollisionObject*>(tank);
+            r.strikeDistance = (impact.GetHitPoint() - tank->GetPosition()).Length();
+        }
         if ((r.shotsAfter < 0 || r.captureName == "fire") && TankRunStageTime() < 15000)
             return;
         if (r.shotsAfter < 0)
@@ -369,7 +382,9 @@ TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
     EXPECT_LT(TankRunTurn(r.viewBefore, r.viewAfter), -0.3f) << "the mouse turns the view";
     EXPECT_LT(TankRunTurn(r.gunBefore, r.gunAfter), -0.03f) << "the gun follows the view";
     EXPECT_GE(r.shotsAfter, 0) << "the fire key fires";
-    EXPECT_TRUE(r.sawShell) << "a shell flies";
+    EXPECT_TRUE(r.sawShell || r.shellStruck) << "a shell flies";
+    EXPECT_FALSE(r.struckOwnTank) << "a shell never strikes the tank that fired it (struck at "
+                                  << r.strikeDistance << " m)";
     EXPECT_GT(r.particlesAtShot, 0) << "the muzzle flash is drawn";
     EXPECT_LT(r.fovZoomed, r.fovBefore * 0.5f) << "the zoom key narrows the view";
 
