@@ -90,6 +90,7 @@ enum GameSoundId
 constexpr int kWeaponShotSoundCount = 15;
 constexpr int kEffectSoundCount = 17;
 constexpr int kEffectSoundMetalCollision = 0;
+constexpr int kEffectSoundWaterHit = 3;
 constexpr int kEffectSoundWaterImpact = 4;
 
 // The long-lived sources, in creation order.

@@ -440,6 +440,55 @@ public:
         if (g_soundEngine)
             SoundManager::GetInstance()->Update();
     }
+    void PlayTankSoundAt(TankSoundKind kind, const Vector3& position, float range, float volume) override
+    {
+        if (!g_soundEngine)
+            return;
+        SoundData* data = kind == TANK_SOUND_BRAKE_RELEASE ? GetGameSound(GAME_SOUND_BRAKE_RELEASE)
+                                                           : GetEffectSound(kEffectSoundWaterHit);
+        if (data)
+            SoundManager::GetInstance()->AddSoundInfo(data, position, range, volume);
+    }
+    void PlayCollisionAt(float speed, const Vector3& position) override
+    {
+        if (g_soundEngine)
+            SoundManager::GetInstance()->PlayCollision(speed, position);
+    }
+    bool IsCollisionLoopPlaying() override
+    {
+        SoundSourceBuffered* rumble = g_soundEngine ? GetGameSource(GAME_SOURCE_COLLISION_RUMBLE) : nullptr;
+        return rumble && rumble->IsPlaying();
+    }
+    void StartCollisionLoop(const Vector3& position, float strength) override
+    {
+        if (g_soundEngine)
+            SoundManager::GetInstance()->StartRumble(position, strength);
+    }
+    void MoveCollisionLoop(const Vector3& position, float strength) override
+    {
+        if (g_soundEngine)
+            SoundManager::GetInstance()->UpdateRumble(strength, position);
+    }
+    void FadeCollisionLoop() override
+    {
+        if (g_soundEngine)
+            SoundManager::GetInstance()->FadeOutRumble();
+    }
+    void PlayVehicleDeathAt(const Vector3& position) override
+    {
+        if (g_soundEngine)
+            SoundManager::GetInstance()->PlayDestroyedAt(position);
+    }
+    void PlayPassingShell(int index, float volume, float pitch) override
+    {
+        SoundSourceBuffered* source =
+            g_soundEngine ? GetGameSource(GAME_SOURCE_BULLET_PASS_BY_1 + (index == 1 ? 1 : 0)) : nullptr;
+        if (!source)
+            return;
+        source->SetVolume(volume);
+        source->SetPitch(pitch);
+        source->Play();
+    }
     void PlayVoiceLine(int category, GameObject* owner, float priority) override
     {
         if (g_soundEngine)

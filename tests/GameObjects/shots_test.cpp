@@ -18,7 +18,7 @@ namespace
 {
 struct ShotParams : ProjectileParamsView
 {
-    float GetPenetration() const override { return penetration; }
+    float GetPassThroughLimit() const override { return penetration; }
     const Color* GetTrailColour() const override { return &trail; }
     const Color* GetLightColour() const override { return nullptr; }
     float GetLightRadius() const override { return 0.0f; }

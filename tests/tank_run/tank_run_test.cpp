@@ -15,6 +15,7 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -76,6 +77,11 @@ struct TankRun
     int particlesAtShot = 0; // the most particle quads drawn in the frames right after the shot
     int shotFrame = 0;
     uint32_t matchStartTicks = 0; // the clock at the first frame of the match
+    // What the first shell struck, when it struck something (a shell that ends in its first step is never
+    // seen flying): whether that was the firing tank itself, and how far from the tank.
+    bool shellStruck = false;
+    bool struckOwnTank = false;
+    float strikeDistance = 0.0f;
     float fovBefore = 0.0f;
     float fovZoomed = 0.0f;
     std::string captureName;
@@ -260,6 +266,13 @@ void TankRunProbe()
             GameRunXdo("keyup space");
         }
         r.sawShell = r.sawShell || GetLiveProjectiles().Length() > 0;
+        if (gun && !r.shellStruck && gun->GetImpactRecord().GetHitBody())
+        {
+            const ImpactRecord& impact = gun->GetImpactRecord();
+            r.shellStruck = true;
+            r.struckOwnTank = impact.hitObject == static_cast<CollisionObject*>(tank);
+            r.strikeDistance = (impact.GetHitPoint() - tank->GetPosition()).Length();
+        }
         r.sawShellInView = r.sawShellInView || TankRunShellInView(*camera);
         // The flash's first particles come with the game steps after the shot: at full frame rate a frame's
         // step may be too short to emit one, so the frames just after the shot are watched as well.
@@ -406,8 +419,11 @@ TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
     EXPECT_LT(TankRunTurn(r.viewBefore, r.viewAfter), -0.3f) << "the mouse turns the view";
     EXPECT_LT(TankRunTurn(r.gunBefore, r.gunAfter), -0.03f) << "the gun follows the view";
     EXPECT_GE(r.shotsAfter, 0) << "the fire key fires";
-    EXPECT_TRUE(r.sawShell) << "a shell flies";
-    EXPECT_TRUE(r.sawShellInView) << "the shell flies through the view";
+    EXPECT_TRUE(r.sawShell || r.shellStruck) << "a shell flies";
+    if (!r.shellStruck)
+        EXPECT_TRUE(r.sawShellInView) << "the shell flies through the view";
+    EXPECT_FALSE(r.struckOwnTank) << "a shell never strikes the tank that fired it (struck at "
+                                  << r.strikeDistance << " m)";
     EXPECT_GT(r.particlesAtShot, 0) << "the muzzle flash is drawn";
     EXPECT_LT(r.fovZoomed, r.fovBefore * 0.5f) << "the zoom key narrows the view";
 

@@ -50,12 +50,12 @@ extern const Color ProjectileColorRed;
 extern const Color ProjectileColorSteelBlue;
 extern const Color ProjectileColorOrange;
 
-// A flying projectile reads it through the engine's view: penetration_mm, the kind's first colour as its
-// trail, its second colour as its light and its size as the light's radius and as its tracer's length.
+// A flying projectile reads it through the engine's view: its pass-through limit, the kind's first colour
+// as its trail, its second colour as its light and its size as the light's radius and as its tracer's length.
 class ProjectileParams : public GameCardParams, public ProjectileParamsView
 {
 public:
-    float GetPenetration() const override { return values[CARD_PARAM_PENETRATION]; }
+    float GetPassThroughLimit() const override { return passThroughLimit; }
     const Color* GetTrailColour() const override { return firstColor; }
     const Color* GetLightColour() const override { return secondColor; }
     float GetLightRadius() const override { return size; }
@@ -91,4 +91,7 @@ public:
     float extraDamageFactor = 0.0f;
     float fireValue = 0.0f;
     float slowDownValue = 0.0f;
+    // How much a shell of this ammunition passes through (ProjectileParamsView). No card carries it, and
+    // penetration_mm is armour millimetres, not a body count: by default a shell ends in the first body.
+    float passThroughLimit = 0.0f;
 };

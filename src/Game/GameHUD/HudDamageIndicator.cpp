@@ -1,20 +1,28 @@
 #include "Game/GameHUD/HudDamageIndicator.h"
 
+#include "Game/PlayerData/Achievements.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponHitResult.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/SceneEffects/ScreenEffects.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Quaternion.h"
 #include "SDK/sprite/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace
 {
+// The achievement event of a kind-1 arrow.
+constexpr int kMarkedHitEvent = 35;
+
 float HudDamageYawOf(const Quaternion& q)
 {
     return std::atan2(2.0f * (q.w * q.y + q.z * q.x), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
@@ -39,7 +47,52 @@ void HudDamageIndicator::AddDamageSource(Weapon* weapon)
     entry.localAngle = std::atan2(local.x, -local.z);
     entry.worldAngle = std::atan2(d.x, -d.z);
     entry.ownerYaw = HudDamageYawOf(q);
+    const WeaponHitResult& result = weapon->hitResult;
+    entry.kind = ArrowKind(result.damage, result.splashDamage, result.flag);
+    if (entry.kind == 1)
+        ReportAchievementEvent(kMarkedHitEvent);
     entries.Add(entry);
+
+    const float maxLife = owner->GetMaxLife();
+    const float amount = entry.kind == 2 ? result.splashDamage : result.damage;
+    const float share = maxLife > 0.0f ? amount / maxLife : 0.0f;
+    GameMode* mode = GetCurrentGameMode();
+    GameCamera* camera = mode ? mode->GetCamera() : nullptr;
+    Scene* scene = GetScene();
+    if (share > 0.0f && std::isfinite(share) && camera && scene)
+        AddScreenSplash(LensDirtDirection(camera->transform, scene->projection, at), LensDirtStrength(share));
+}
+
+int HudDamageIndicator::ArrowKind(float directDamage, float splashDamage, bool marked)
+{
+    if (directDamage == 0.0f && marked)
+        return 1;
+    return splashDamage == 0.0f ? 0 : 2;
+}
+
+float HudDamageIndicator::LensDirtStrength(float lifeShare)
+{
+    return std::clamp((lifeShare - 0.1f) / 0.15f, 0.0f, 1.0f) * 0.75f + 0.25f;
+}
+
+Vector2 HudDamageIndicator::LensDirtDirection(const Matrix& cameraTransform, const Matrix& projection,
+                                              const Vector3& source)
+{
+    Matrix view;
+    if (!Matrix::GetInverse(cameraTransform, view))
+        return Vector2();
+    const Vector3 inView = view.TransformPoint(source);
+    const Vector4 clip = projection.TransformVector4(Vector4(inView.x, inView.y, inView.z, 1.0f));
+    // The camera looks down its -z: a negative depth lies in front.
+    const bool inFront = inView.z < 0.0f;
+    float dx = clip.x, dy = clip.y;
+    if (inFront && clip.w > 0.0f)
+    {
+        dx /= clip.w;
+        dy /= clip.w;
+    }
+    const float m = std::max({std::fabs(dx), std::fabs(dy), inFront ? 1.0f : 0.000001f});
+    return Vector2(dx / m, dy / m);
 }
 
 void HudDamageIndicator::Update()

@@ -5,6 +5,9 @@
 // camera so that it keeps pointing at the source's world direction; it flashes in and fades out.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/GameHUD/HudObject.h"
+#include "SDK/math/Matrix.h"
+#include "SDK/math/Vector2.h"
+#include "SDK/math/Vector3.h"
 
 class GameHUD;
 class GameObject;
@@ -29,8 +32,18 @@ public:
     // The HUD whose owner the arrows are about (not owned).
     explicit HudDamageIndicator(GameHUD* hud);
 
-    // A hit on the HUD's owner by the weapon, whose owner is the source; nothing without both owners.
+    // A hit on the HUD's owner by the weapon, whose owner is the source; nothing without both owners. The
+    // weapon's hit result picks the arrow (ArrowKind) and a hit that did damage splashes the lens toward the
+    // source, the harder the larger its share of the owner's life.
     void AddDamageSource(Weapon* weapon);
+    // The arrow of a hit by its direct and splash damage: 1 for a direct hit that did nothing to a marked
+    // result, else 0 for a direct hit, 2 for a splash.
+    static int ArrowKind(float directDamage, float splashDamage, bool marked);
+    // The lens splash of a hit taking that share of the life: 0.25 up to a tenth, growing to 1 at a quarter.
+    static float LensDirtStrength(float lifeShare);
+    // Where on the lens a source lies for a camera (world transform) and projection: its screen direction,
+    // scaled so that a point in front keeps its place up to the screen's edge and one behind is pushed to it.
+    static Vector2 LensDirtDirection(const Matrix& cameraTransform, const Matrix& projection, const Vector3& source);
     // Drops the entries on an owner change; ages them and removes the spent ones, keeping the order.
     void Update() override;
     // Each arrow of the entries around the widget's position (nothing without a sprite or while hidden).

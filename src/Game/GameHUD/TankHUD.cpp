@@ -320,12 +320,18 @@ void TankHUD::Place(HudObjectGroup* group, HudObject* widget, const char* name, 
 
 void TankHUD::Build()
 {
-    GameHUD::Build(); // the keyboard
-    CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
-    // The arrows keep their entries over a rebuild: taken out of the old tree before it goes.
+    // The engine's build (the keyboard) forgets the root, so the old tree is held here and deleted below.
+    // The arrows (with their entries) and the crosshair outlive a rebuild: taken out of the old tree before
+    // it goes, they are hung into the new one.
+    HudObjectGroup* oldRoot = root;
     if (damageIndicator && damageIndicator->GetParent())
         damageIndicator->GetParent()->RemoveChild(damageIndicator);
-    delete root;
+    if (tankCrosshair && tankCrosshair->GetParent())
+        tankCrosshair->GetParent()->RemoveChild(tankCrosshair);
+    GameHUD::Build();
+    CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
+    delete oldRoot;
+    root = nullptr;
     dominationBar = nullptr; // both went with the old root
     teamLabels[0] = teamLabels[1] = nullptr;
     root = new HudObjectGroup(sheet, font);

@@ -397,7 +397,7 @@ void GameModeKelvo::OnProjectileHitBody(Weapon* weapon, CollisionBody* body, con
     if (!weapon || !user)
         return;
     Projectile* projectile = weapon->GetImpactRecord().projectile;
-    const float limit = projectile && projectile->params ? projectile->params->GetPenetration() : 0.0f;
+    const float limit = projectile && projectile->params ? projectile->params->GetPassThroughLimit() : 0.0f;
     const bool passesThrough = limit > 0.0f && limit > (projectile ? projectile->penetrationUsed : 0.0f);
     const float strength = passesThrough ? kPassingHitStrength : kShellHitStrength;
     EffectsCollection* effects = GetEffectsCollection();
@@ -452,7 +452,7 @@ void GameModeKelvo::MarkTerrainImpact(Weapon* weapon, CollisionBody* /*body*/, c
     const int column = index(point.x - grid->originX);
     const int row = index(point.z - grid->originZ);
     Projectile* projectile = weapon->GetImpactRecord().projectile;
-    const float limit = projectile && projectile->params ? projectile->params->GetPenetration() : 0.0f;
+    const float limit = projectile && projectile->params ? projectile->params->GetPassThroughLimit() : 0.0f;
     const bool passesThrough = limit > 0.0f && limit > (projectile ? projectile->penetrationUsed : 0.0f);
     grid->MarkImpact(passesThrough ? kPassingHitStrength : kShellHitStrength, row > 0 ? row : 0, column, point, column,
                      weapon);

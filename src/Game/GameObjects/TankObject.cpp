@@ -547,7 +547,8 @@ void TankObject::Update()
     UpdateHoverWaterContact();
     // 26.
     UpdateInvulnerability();
-    // End of the step: the turret traverse sound.
+    // End of the step: the brakes and the turret traverse sound.
+    UpdateStopSound();
     UpdateTurretSound();
 }
 

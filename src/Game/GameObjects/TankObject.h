@@ -441,6 +441,20 @@ public:
     void OnWeaponFired(Weapon* weapon) override;
     // A random vehicle death effect and sound at the tank.
     void OnDestroyed();
+    // Contacts of the tank's body. Begin tells the match (collision damage); a tank of a player touching
+    // another tank starts the one collision rumble (louder the faster either goes) and sparks fly where
+    // they touch; a player's or a network tank running into a hard prop bangs, at most once per cooldown.
+    // The rumble fades when the tank's last tank contact ends.
+    void OnCollisionBegin(PhysicsCollisionInfo& contact) override;
+    void OnCollisionContinue(PhysicsCollisionInfo& contact) override;
+    void OnCollisionEnd(PhysicsCollisionInfo& contact) override;
+    // The brakes sigh when the tank's forward speed drops from above sqrt(2.5) m/s to below it.
+    void UpdateStopSound();
+    // A hover build trails spray while both skirt contacts of its front or its back stand on the water, dust
+    // otherwise; the trail keeps to the surface under the tank. Other builds let any trail die out.
+    void UpdateHoverTrail();
+    // The trail's configuration by which of the four skirt contacts touch the water.
+    static const char* HoverTrailFor(const bool onWater[4]);
     void StartFireEffect(Message* message);
     void StopFireEffect(Message* message);
     // A fire critical of this tank lights its fire effect and its end puts it out.

@@ -1,5 +1,6 @@
 // A tank's sounds and effects: the engine set and tracks sound by the camera distance, the recoil and hit
-// rocking of the hull, the shot dust, the fire of a fire critical and the death explosion.
+// rocking of the hull, the shot dust, the fire of a fire critical, the death explosion, its contacts with
+// tanks and props, and the one-shot sounds of braking, entering water and a shell passing by.
 #include "Game/GameObjects/TankObject.h"
 
 #include "Game/Configs/StackCfg.h"
@@ -16,7 +17,22 @@
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/effect/particles/PSystem.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/PhysicsTank.h"
+#include "Game/GameObjects/TankControlRules.h"
+#include "Game/PlayerData/Achievements.h"
+#include "Game/PlayerData/Statistics.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObjectStealth.h"
+#include "SDK/GameMode/WeaponMessages.h"
+#include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/Physics/CollisionBody.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/CollisionObject.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "SDK/effect/particles/EffectsCollection.h"
 #include "SDK/math/Quaternion.h"
+#include "SDK/math/Random.h"
 #include "SDK/utils/AutoPitch.h"
 #include "SDK/utils/SoundServices.h"
 
@@ -41,6 +57,54 @@ constexpr float kSplashTime = 2.0f; // seconds
 constexpr float kTurretSoundSpeed = 5.0f;
 constexpr float kTurretSoundMaxTurn = 0.17f;    // radians per step
 constexpr float kTurretSoundMinTurn = 1.1920929e-7f;
+
+// The brakes: a forward speed squared dropping from above this to below it (m^2/s^2).
+constexpr float kStopSpeedSq = 2.5f;
+constexpr float kBrakeRange = 10.0f;     // world units
+constexpr float kWaterHitRange = 25.0f;  // world units
+// Tank contacts: sparks at this scale, and while touching only when the faster tank goes above 1.5 m/s.
+constexpr float kContactSparksScale = 0.6f;
+constexpr float kContactSparksSpeed = 1.5f;
+// Props of these materials (destroy kinds) bang when a tank runs into them.
+constexpr uint8_t kHardPropMaterial = 0;
+constexpr uint8_t kHoledPropMaterial = 7;
+// Each shot of a weapon makes the tank this much easier to see (the stealth's fire time, seconds).
+constexpr float kShotExposure = 3.0f;
+// A shell passing the player: the cooldown is one of two, the volume and pitch drawn in these ranges.
+constexpr float kMissCooldownShort = 0.4f;
+constexpr float kMissCooldownLong = 1.0f;
+constexpr float kMissVolumeMin = 0.25f, kMissVolumeSpan = 0.75f;
+constexpr float kMissPitchMin = 0.5f, kMissPitchSpan = 1.5f;
+
+// The other side of a contact: the record's other body's user; never the tank itself.
+CollisionObject* ContactOther(TankObject* tank, PhysicsCollisionInfo& contact)
+{
+    CollisionBody* body = contact.GetBodyB();
+    CollisionObject* other = body ? body->GetCollisionObject() : nullptr;
+    return other == static_cast<CollisionObject*>(tank) ? nullptr : other;
+}
+
+TankObject* ContactTank(CollisionObject* other)
+{
+    GameObject* object = other ? other->AsGameObject() : nullptr;
+    return object ? object->AsTank() : nullptr;
+}
+
+// How hard two tanks press: the faster one's speed.
+float ContactStrength(TankObject* tank, TankObject* other)
+{
+    return std::max(std::fabs(tank->GetSpeed()), std::fabs(other->GetSpeed()));
+}
+
+void SpawnContactSparks(const Vector3& point, const Vector3& normal)
+{
+    EffectsCollection* effects = GetEffectsCollection();
+    if (!effects)
+        return;
+    const float lengthSq = Vector3::Dot(normal, normal);
+    const Vector3 along = lengthSq > 1e-12f ? normal * (1.0f / std::sqrt(lengthSq)) : Vector3(0.0f, 1.0f, 0.0f);
+    effects->SpawnSparks(point, along, kContactSparksScale);
+}
 
 // Turns the 3x3 part of the transform about a world axis, keeping its translation.
 void RockTransform(Matrix& transform, const Vector3& axis, float angle)
@@ -137,6 +201,7 @@ void TankObject::UpdateTankEffects()
         underwaterEffect->Stop();
         underwaterEffect = nullptr;
     }
+    UpdateHoverTrail();
     const Vector3 up(0.0f, 1.0f, 0.0f);
     if (recoilTime >= 0.0f)
     {
@@ -149,6 +214,43 @@ void TankObject::UpdateTankEffects()
         RockTransform(m_transform, Vector3::Cross(hitShakeDir, up), RockAngle(hitShakeTime, hitShakeStrength));
         hitShakeTime -= dt;
     }
+}
+
+const char* TankObject::HoverTrailFor(const bool onWater[4])
+{
+    return (onWater[0] && onWater[1]) || (onWater[2] && onWater[3]) ? "boat_trail_idle.psc"
+                                                                    : "boat_trail_idle_dust.psc";
+}
+
+void TankObject::UpdateHoverTrail()
+{
+    if (!IsHover())
+    {
+        if (boatTrailEffect)
+            boatTrailEffect->SetEmitting(false);
+        return;
+    }
+    GameMode* mode = GetCurrentGameMode();
+    PhysicsBody* water = mode ? mode->GetGroundPlaneBody() : nullptr;
+    const btCollisionObject* waterObject = water ? water->GetRigidBody() : nullptr;
+    bool onWater[TANK_TRACK_CONTACTS] = {};
+    for (int i = 0; i < TANK_TRACK_CONTACTS && waterObject && physicsTank; ++i)
+        if (const btWheelInfo* wheel = physicsTank->GetContactWheel(i))
+            onWater[i] = wheel->m_raycastInfo.m_groundObject == waterObject;
+    PConfig* wanted = PCfgMgr::GetConfig(HoverTrailFor(onWater));
+    if (boatTrailEffect && boatTrailEffect->config != wanted)
+    {
+        boatTrailEffect->Stop();
+        boatTrailEffect = nullptr;
+    }
+    if (!boatTrailEffect && wanted)
+    {
+        boatTrailEffect = new PSystem(wanted, Vector3(0.0f, 1.0f, 0.0f));
+        AddEffect(boatTrailEffect);
+    }
+    // Parented to the tank (so the tank hears when it dies), held at the water's surface under it.
+    if (boatTrailEffect)
+        boatTrailEffect->SetEmitter(this, Vector3(0.0f, -m_position.y, 0.0f), Vector3(0.0f, 1.0f, 0.0f), false);
 }
 
 void TankObject::OnWeaponFired(Weapon* weapon)
@@ -172,7 +274,86 @@ void TankObject::OnWeaponFired(Weapon* weapon)
             }
         }
         m_blinkTimer = 1.0f; // a shot counts as activity
+        // The player's shots count in the build's statistics, but not the hangar's test drive.
+        GameMode* mode = GetCurrentGameMode();
+        GameActor* actor = GetActor();
+        Statistics* stats = GetAchievementServices().statistics;
+        if (mode && actor && actor == mode->GetPlayerActor() && mode->GetMatchKind() != KELVO_KIND_MENU && stats &&
+            m_stack)
+            stats->AddWeaponShot(static_cast<int32_t>(m_stack->m_dbId));
     }
+    if (m_stealth)
+        m_stealth->AddFireTime(kShotExposure);
+}
+
+void TankObject::OnCollisionBegin(PhysicsCollisionInfo& contact)
+{
+    using namespace tank_effects_detail;
+    CollisionObject* other = ContactOther(this, contact);
+    if (!other)
+        return;
+    if (auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode()))
+        mode->OnObjectCollision(this, other, contact.pointA, &contact);
+    const Vector3 point = contact.HasPoint() ? contact.pointA : renderPosition;
+    SoundServices& sound = GetSoundServices();
+    if (TankObject* tank = ContactTank(other))
+    {
+        if (HasActorId())
+        {
+            ++contactCount;
+            if (!sound.IsCollisionLoopPlaying())
+                sound.StartCollisionLoop(point, ContactStrength(this, tank));
+        }
+        if (contact.HasPoint())
+            SpawnContactSparks(point, contact.normal);
+    }
+    else if (ActorIdOfDefinition() >= 0)
+    {
+        EnvObject* prop = other->AsEnvObject();
+        const uint8_t material = prop ? prop->GetDestroyKind() : 0xff;
+        if (material == kHardPropMaterial || material == kHoledPropMaterial)
+        {
+            if (collisionCooldown <= 0.0f)
+                sound.PlayCollisionAt(averageSpeed, point);
+            collisionCooldown = std::sqrt(std::max(FrameTime, 0.0f));
+        }
+    }
+    OnCollisionContinue(contact);
+}
+
+void TankObject::OnCollisionContinue(PhysicsCollisionInfo& contact)
+{
+    using namespace tank_effects_detail;
+    CollisionObject* other = ContactOther(this, contact);
+    TankObject* tank = ContactTank(other);
+    // Props take a vehicle's push through their own physics; there is nothing more to do for them here.
+    if (!tank || ActorIdOfDefinition() < 0)
+        return;
+    const float strength = ContactStrength(this, tank);
+    const Vector3 point = contact.HasPoint() ? contact.pointA : renderPosition;
+    GetSoundServices().MoveCollisionLoop(point, strength);
+    if (contact.HasPoint() && strength > kContactSparksSpeed)
+        SpawnContactSparks(point, contact.normal);
+}
+
+void TankObject::OnCollisionEnd(PhysicsCollisionInfo& contact)
+{
+    using namespace tank_effects_detail;
+    // A respawn forgets the contacts it had, so an end that outlives them counts nothing.
+    if (!ContactTank(ContactOther(this, contact)) || !HasActorId() || contactCount <= 0)
+        return;
+    if (--contactCount == 0)
+        GetSoundServices().FadeCollisionLoop();
+}
+
+void TankObject::UpdateStopSound()
+{
+    using namespace tank_effects_detail;
+    const float along = Vector3::Dot(m_velocity, -m_transform.GetColumn3(2));
+    const float speedSq = along * along;
+    if (speedSq < kStopSpeedSq && forwardSpeedSq > kStopSpeedSq)
+        GetSoundServices().PlayTankSoundAt(TANK_SOUND_BRAKE_RELEASE, m_position, kBrakeRange, 1.0f);
+    forwardSpeedSq = speedSq;
 }
 
 void TankObject::OnDestroyed()
@@ -180,6 +361,7 @@ void TankObject::OnDestroyed()
     Vector3 point = renderPosition;
     point.y += GetTrackOffset();
     GameEffectsCollection::SpawnVehicleDeath(point);
+    GetSoundServices().PlayVehicleDeathAt(point);
 }
 
 void TankObject::StartFireEffect(Message* message)
@@ -202,8 +384,25 @@ void TankObject::StopFireEffect(Message* message)
 
 void TankObject::OnMessage(Message* message)
 {
+    using namespace tank_effects_detail;
     GameObject::OnMessage(message);
-    if (!message || message->GetUniqueId() != Message_CriticalHit().GetUniqueId())
+    if (!message)
+        return;
+    if (message->GetUniqueId() == Message_ProjectileMiss().GetUniqueId())
+    {
+        // A shell that flew past the player's tank whistles by, not too often.
+        auto* miss = static_cast<Message_ProjectileMiss*>(message);
+        if (miss->object != this || !IsPlayerControlled() || !miss->weapon || !miss->weapon->AsProjectileGun() ||
+            missSoundCooldown > 0.0f)
+            return;
+        missSoundCooldown = RandomInt(2) == 0 ? kMissCooldownShort : kMissCooldownLong;
+        const int index = static_cast<int>(RandomInt(2));
+        const float volume = kMissVolumeMin + kMissVolumeSpan * RandomUnit();
+        const float pitch = kMissPitchMin + kMissPitchSpan * RandomUnit();
+        GetSoundServices().PlayPassingShell(index, volume, pitch);
+        return;
+    }
+    if (message->GetUniqueId() != Message_CriticalHit().GetUniqueId())
         return;
     auto* hit = static_cast<Message_CriticalHit*>(message);
     if (hit->object != this)
@@ -231,6 +430,7 @@ void TankObject::UpdateWaterEntry()
     const float height = m_position.y;
     if (prevHeight + offset > 0.0f && height + offset < 0.0f && std::fabs(averageSpeed) > kSplashSpeed)
     {
+        GetSoundServices().PlayTankSoundAt(TANK_SOUND_WATER_HIT, m_position, kWaterHitRange, 1.0f);
         if (!InLocalZoomView(this))
             SpawnEffectAt(PCfgMgr::GetConfig("water_splash_vehicle.psc"), Vector3(m_position.x, 0.0f, m_position.z));
         splashTimer = kSplashTime;

@@ -42,6 +42,13 @@ enum EventSoundKind
     EVENT_SOUND_THIRTY_SECONDS_LEFT, // "data/sounds/events/timer_left_30_sec.wav"
 };
 
+// The one-shot 3D sounds of a tank, each heard from its point.
+enum TankSoundKind
+{
+    TANK_SOUND_BRAKE_RELEASE, // "data/sounds/objects/brake_release.wav": a tank came to a stop
+    TANK_SOUND_WATER_HIT,     // "data/sounds/fx/water_hit.wav": a tank ran into water
+};
+
 class SoundServices
 {
 public:
@@ -71,6 +78,26 @@ public:
     }
     // A shot's impact on the object heard at the position.
     virtual void PlayImpactAt(const Vector3& /*position*/, GameObject* /*object*/) {}
+    // A tank's one-shot sound at the position, heard within the range (world units), at that volume.
+    virtual void PlayTankSoundAt(TankSoundKind /*kind*/, const Vector3& /*position*/, float /*range*/,
+                                 float /*volume*/)
+    {
+    }
+    // A blow against the world at the position: loudness speed / 5 (nothing at 0.1 or below), the strong
+    // sample from 40 km/h on (signed: reversing never plays it), range 25; a second blow of the same sample
+    // within 10 units of one still waiting to play is dropped.
+    virtual void PlayCollisionAt(float /*speed*/, const Vector3& /*position*/) {}
+    // The one looping tank-on-tank rumble: started at the position with volume strength / 10, moved and
+    // made louder or softer while tanks touch, faded out over 0.3 s from its current volume.
+    virtual bool IsCollisionLoopPlaying() { return false; }
+    virtual void StartCollisionLoop(const Vector3& /*position*/, float /*strength*/) {}
+    virtual void MoveCollisionLoop(const Vector3& /*position*/, float /*strength*/) {}
+    virtual void FadeCollisionLoop() {}
+    // A destroyed vehicle's explosion sound at the position.
+    virtual void PlayVehicleDeathAt(const Vector3& /*position*/) {}
+    // A shell passing the player: one of the two pass-by sounds (index 0 or 1) at that volume and pitch
+    // factor.
+    virtual void PlayPassingShell(int /*index*/, float /*volume*/, float /*pitch*/) {}
     // A random voice line of the category for that object (null: none) at volume 1, with that priority.
     virtual void PlayVoiceLine(int /*category*/, GameObject* /*owner*/, float /*priority*/) {}
     // The one music stream: stopped, or opened on a file (looping or not) and started.

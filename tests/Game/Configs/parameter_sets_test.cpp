@@ -246,7 +246,10 @@ TEST(ParameterSets, ProjectilesSeeTheKindThroughTheEngineView)
     rocket.values[CARD_PARAM_PENETRATION] = 120;
     rocket.SetCard(&card);
     const ProjectileParamsView& view = rocket;
-    EXPECT_EQ(view.GetPenetration(), 120.0f);
+    // Armour millimetres are no body count: a shell passes through nothing unless its set says so.
+    EXPECT_EQ(view.GetPassThroughLimit(), 0.0f);
+    rocket.passThroughLimit = 1.5f;
+    EXPECT_EQ(view.GetPassThroughLimit(), 1.5f);
     EXPECT_EQ(view.GetTrailColour(), &ProjectileColorOrange);
     EXPECT_EQ(view.GetLightColour(), &ProjectileColorOrange);
     EXPECT_EQ(view.GetLightRadius(), 12.0f);

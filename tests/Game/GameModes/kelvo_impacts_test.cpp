@@ -13,6 +13,7 @@
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameMode/WeaponMessages.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/GameObjects/Weapon/WeaponHitResult.h"
@@ -49,9 +50,28 @@ public:
     bool TakesHitDamage() override { return takesDamage; }
     float GetRadius() override { return radius; }
     Vector3 GetVelocity() override { return velocity; }
+    // The object owns its stealth; a new one (or none) replaces the old.
+    void SetStealth(GameObjectStealth* stealth)
+    {
+        delete m_stealth;
+        m_stealth = stealth;
+    }
     Vector3 velocity;
     bool takesDamage = true;
     float radius = 1.0f;
+};
+
+// A stealth that counts how often its owner was given away.
+class RevealCount : public GameObjectStealth
+{
+public:
+    void RevealAround(const Vector3&, float radius, float) override
+    {
+        ++reveals;
+        lastRadius = radius;
+    }
+    int reveals = 0;
+    float lastRadius = 0.0f;
 };
 
 class Recorder : public IGameListener
@@ -290,6 +310,34 @@ TEST_F(KelvoImpacts, OnlyEnemiesInReachWithTheirModelTakeSplash)
         mode->RemoveObjectEntry(t);
         t->SetModel(nullptr);
     }
+}
+
+TEST_F(KelvoImpacts, ASplashRevealsTheShooterOnceForEveryEnemyItHurts)
+{
+    auto* stealth = new RevealCount();
+    shooter.SetStealth(stealth);
+    Model model;
+    Target hurt[3], ally, beyond;
+    std::vector<Target*> all = {&hurt[0], &hurt[1], &hurt[2], &ally, &beyond};
+    for (Target* t : all)
+    {
+        t->StoreTeamId(t == &ally ? 0 : 1);
+        t->radius = 3.0f;
+        t->SetPosition(Vector3(t == &beyond ? 40.0f : 1.0f, 0.0f, 0.0f));
+        t->SetLife(100.0f);
+        t->SetModel(&model);
+        mode->AddObject(t);
+    }
+    StrikeAt(Vector3());
+    mode->ApplySplashDamage(weapon, nullptr, Vector3(), Vector3(0.0f, 1.0f, 0.0f), Vector3());
+    EXPECT_EQ(stealth->reveals, 3);
+    EXPECT_FLOAT_EQ(stealth->lastRadius, 10.0f) << "twice the splash radius";
+    for (Target* t : all)
+    {
+        mode->RemoveObjectEntry(t);
+        t->SetModel(nullptr);
+    }
+    shooter.SetStealth(nullptr);
 }
 
 TEST_F(KelvoImpacts, CriticalHitsGoOutOnlyForTheSevenKinds)

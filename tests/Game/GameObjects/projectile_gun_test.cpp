@@ -273,7 +273,7 @@ TEST_F(ProjectileGunTest, ShellReportsEachBodyItPassesAndEndsWhenItsWeightsExcee
     AddBox(tank, Vector3(0, 10, -5), 1.0f);
     EnvObject prop;
     AddBox(&prop, Vector3(0, 10, -15), 1.0f);
-    entries[0].values[CARD_PARAM_PENETRATION] = 1.5f;
+    entries[0].passThroughLimit = 1.5f;
 
     struct Seen
     {
@@ -306,7 +306,20 @@ TEST_F(ProjectileGunTest, ShellReportsEachBodyItPassesAndEndsWhenItsWeightsExcee
         EXPECT_NEAR(seen[1].flight, 2 * kStep, 1e-4f);
         EXPECT_TRUE(seen[0].projectile && seen[1].projectile);
         EXPECT_EQ(GetLiveProjectiles().Length(), hitState == 0 ? 0 : 1) << hitState;
+        DeleteAllProjectiles();
     }
+    // A shell that pierces a great deal of armour still ends in the tank: millimetres are not its limit.
+    entries[1].values[CARD_PARAM_PENETRATION] = 170.0f;
+    seen.clear();
+    auto gun = MakeGun();
+    gun->AddAmmoType(&entries[1]);
+    gun->SelectAmmoByIndex(0, false);
+    ASSERT_TRUE(gun->FireAt(Vector3(0, 10, 0), Vector3(0, 0, -240)));
+    for (int i = 0; i < 4; ++i)
+        UpdateAllProjectiles();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].struck, static_cast<CollisionObject*>(tank));
+    EXPECT_EQ(GetLiveProjectiles().Length(), 0);
     mode->GetMessageSystem().RemoveListener(&log);
 }
 

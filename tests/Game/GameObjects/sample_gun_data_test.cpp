@@ -73,7 +73,8 @@ TEST(SampleGunData, TheCannonFiresAClipOfThreeAndTheShellsCarryTheirPenetration)
         if (strcmp(name, "APCR") == 0)
         {
             sawApcr = true;
-            EXPECT_FLOAT_EQ(shell->GetPenetration(), 170.0f);
+            EXPECT_FLOAT_EQ(shell->values[CARD_PARAM_PENETRATION], 170.0f);
+            EXPECT_LT(shell->GetPassThroughLimit(), 1.0f) << "a sample shell ends in the first tank it strikes";
             EXPECT_EQ(shell->kindCode, PROJECTILE_CODE_APCR);
         }
     }

@@ -23,6 +23,14 @@
 #include "SDK/utils/SoundServices.h"
 #include "SDK/utils/VoiceLines.h"
 #include "support/GameScriptActionsOnce.h"
+#include "Game/PlayerData/Achievements.h"
+#include "Game/PlayerData/Statistics.h"
+#include "SDK/GameMode/WeaponMessages.h"
+#include "SDK/effect/particles/PSystem.h"
+#include "SDK/GameObjects/GameObjectStealth.h"
+#include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/Physics/CollisionBody.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
 
 #include <cmath>
 #include <fstream>
@@ -675,4 +683,301 @@ TEST(TankEffects, TheTurretSoundPlaysWhileAStandingTankTurnsItsTurretSlowly)
         tank.UpdateTurretSound();
         EXPECT_EQ(turret->playing, r.plays) << r.turn << " " << r.speed << " " << r.throttle;
     }
+}
+
+// ---- contacts and one-shot sounds ----------------------------------------------------------------------
+
+namespace
+{
+// What the tanks asked of the sound layer.
+class TankSoundLog : public SoundServices
+{
+public:
+    bool InitSoundSystem() override { return true; }
+    void SetListenerAttributes(const Vector3&, const Vector3&, const Vector3&, const Vector3&) override {}
+    void PlayMenuSound(MenuSoundKind) override {}
+    void PlayTankSoundAt(TankSoundKind kind, const Vector3&, float range, float) override
+    {
+        tankSounds.push_back(kind);
+        ranges.push_back(range);
+    }
+    void PlayCollisionAt(float speed, const Vector3&) override { blows.push_back(speed); }
+    bool IsCollisionLoopPlaying() override { return loopPlaying; }
+    void StartCollisionLoop(const Vector3&, float strength) override
+    {
+        ++loopStarts;
+        loopPlaying = true;
+        loopStrength = strength;
+    }
+    void MoveCollisionLoop(const Vector3&, float strength) override { loopStrength = strength; }
+    void FadeCollisionLoop() override
+    {
+        ++loopFades;
+        loopPlaying = false;
+    }
+    void PlayVehicleDeathAt(const Vector3&) override { ++deaths; }
+    void PlayPassingShell(int index, float volume, float pitch) override
+    {
+        EXPECT_TRUE(index == 0 || index == 1);
+        EXPECT_TRUE(volume >= 0.25f && volume <= 1.0f) << volume;
+        EXPECT_TRUE(pitch >= 0.5f && pitch <= 2.0f) << pitch;
+        ++passingShells;
+    }
+    std::vector<int> tankSounds;
+    std::vector<float> ranges;
+    std::vector<float> blows;
+    bool loopPlaying = false;
+    int loopStarts = 0, loopFades = 0, deaths = 0, passingShells = 0;
+    float loopStrength = 0.0f;
+};
+
+// A match that notes the collisions it is told of.
+class CollisionNotesMode : public GameModeKelvo
+{
+public:
+    void OnObjectCollision(GameObject* object, CollisionObject* other, const Vector3&, PhysicsCollisionInfo*) override
+    {
+        told.push_back({object, other});
+    }
+    std::vector<std::pair<GameObject*, CollisionObject*>> told;
+};
+
+// A tank of the actor id its definition gives, with the speed, velocity and stealth the test sets.
+class ContactTank : public TankObject
+{
+public:
+    explicit ContactTank(int actorId)
+    {
+        def.actorId = actorId;
+        m_def = &def;
+        m_life = m_maxLife = 100.0f;
+        m_enabled = 1;
+        body.SetCollisionObject(this);
+    }
+    void SetMotion(float speed, const Vector3& velocity)
+    {
+        m_speed = speed;
+        m_velocity = velocity;
+    }
+    ~ContactTank() override { ForgetDefinition(); } // the definition goes first
+    void GiveStealth() { m_stealth = new GameObjectStealth(); }
+    TankDef def;
+    CollisionBody body;
+};
+
+// This tank's view of a contact with the other body.
+PhysicsCollisionInfo Touching(CollisionBody& other, bool withPoint = true)
+{
+    PhysicsCollisionInfo contact;
+    contact.isContact = 1;
+    contact.bodyB = &other;
+    contact.hasPoint = withPoint ? 1 : 0;
+    contact.pointA = Vector3(1.0f, 0.5f, 0.0f);
+    contact.normal = Vector3(0.0f, 0.0f, 3.0f);
+    return contact;
+}
+
+class TankContactTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FrameTime = kTankStep;
+        mode = new CollisionNotesMode();
+        SetCurrentGameMode(mode);
+        SetSoundServices(&sounds);
+    }
+    void TearDown() override
+    {
+        SetSoundServices(nullptr);
+        SetCurrentGameMode(nullptr);
+    }
+    CollisionNotesMode* mode = nullptr;
+    TankSoundLog sounds;
+};
+} // namespace
+
+TEST_F(TankContactTest, TanksTellTheMatchRumbleOnceAndFadeWithTheLastContact)
+{
+    ContactTank player(0), second(1), third(2), computer(-1);
+    player.SetMotion(4.0f, Vector3());
+    second.SetMotion(-9.0f, Vector3());
+    PhysicsCollisionInfo withSecond = Touching(second.body), withThird = Touching(third.body);
+    player.OnCollisionBegin(withSecond);
+    player.OnCollisionBegin(withThird);
+    ASSERT_EQ(mode->told.size(), 2u);
+    EXPECT_EQ(mode->told[0].first, static_cast<GameObject*>(&player));
+    EXPECT_EQ(mode->told[0].second, static_cast<CollisionObject*>(&second));
+    EXPECT_EQ(sounds.loopStarts, 1) << "one rumble for every touch";
+    EXPECT_EQ(player.contactCount, 2);
+    // The other tank's own begin joins the rumble already playing.
+    PhysicsCollisionInfo withPlayer = Touching(player.body);
+    second.OnCollisionBegin(withPlayer);
+    EXPECT_EQ(sounds.loopStarts, 1);
+    // Louder with the faster tank of the two, whichever direction it goes.
+    EXPECT_FLOAT_EQ(sounds.loopStrength, 9.0f);
+    player.OnCollisionEnd(withSecond);
+    EXPECT_EQ(sounds.loopFades, 0) << "still touching the third tank";
+    player.OnCollisionEnd(withThird);
+    EXPECT_EQ(sounds.loopFades, 1);
+    // An end without its begin (the tank respawned meanwhile) counts nothing.
+    player.OnCollisionEnd(withThird);
+    EXPECT_EQ(player.contactCount, 0);
+    EXPECT_EQ(sounds.loopFades, 1);
+    // A computer tank tells the match too but does not rumble.
+    sounds.loopPlaying = false;
+    computer.OnCollisionBegin(withSecond);
+    EXPECT_EQ(mode->told.size(), 4u);
+    EXPECT_EQ(sounds.loopStarts, 1);
+    EXPECT_EQ(computer.contactCount, 0);
+    // A contact with its own body is no collision.
+    PhysicsCollisionInfo self = Touching(player.body);
+    player.OnCollisionBegin(self);
+    EXPECT_EQ(mode->told.size(), 4u);
+}
+
+TEST_F(TankContactTest, HardPropsBangOncePerCooldownAndOnlyForPlayersAndNetworkTanks)
+{
+    const struct
+    {
+        int actorId;
+        uint8_t material;
+        bool bangs;
+    } rows[] = {{0, 0, true}, {255, 7, true}, {0, 3, false}, {-1, 0, false}};
+    for (const auto& r : rows)
+    {
+        sounds.blows.clear();
+        ContactTank tank(r.actorId);
+        tank.averageSpeed = 12.0f;
+        EnvObject prop;
+        prop.SetDestroyKind(r.material);
+        CollisionBody propBody;
+        propBody.SetCollisionObject(&prop);
+        PhysicsCollisionInfo contact = Touching(propBody);
+        tank.OnCollisionBegin(contact);
+        tank.OnCollisionBegin(contact); // within the cooldown
+        EXPECT_EQ(sounds.blows.size(), r.bangs ? 1u : 0u) << r.actorId << " " << int(r.material);
+        if (r.bangs)
+        {
+            EXPECT_FLOAT_EQ(sounds.blows[0], 12.0f);
+            // The cooldown runs out with the tank's steps.
+            tank.collisionCooldown = 0.0f;
+            tank.OnCollisionBegin(contact);
+            EXPECT_EQ(sounds.blows.size(), 2u);
+        }
+    }
+    EXPECT_EQ(mode->told.size(), 10u) << "every begin is told to the match";
+}
+
+TEST_F(TankContactTest, BrakesSighOnceWhenTheForwardSpeedDropsAndShellsWhistlePastThePlayer)
+{
+    ContactTank tank(0);
+    const Vector3 forward = -tank.GetTransform().GetColumn3(2);
+    for (float speed : {0.0f, 3.0f, 3.0f, 1.0f, 0.5f, 3.0f, -1.0f})
+    {
+        tank.SetMotion(speed, forward * speed);
+        tank.UpdateStopSound();
+    }
+    EXPECT_EQ(sounds.tankSounds, (std::vector<int>{TANK_SOUND_BRAKE_RELEASE, TANK_SOUND_BRAKE_RELEASE}));
+    EXPECT_FLOAT_EQ(sounds.ranges[0], 10.0f);
+
+    // Passing shells: only the player's tank hears them, only the cannon's, at most once per cooldown.
+    WeaponCfg cfg;
+    ProjectileGun gun(&cfg);
+    Weapon plain(&cfg);
+    GameActor actor;
+    actor.SetKind(ACTOR_KIND_LOCAL_PLAYER);
+    auto pass = [&](Weapon* weapon) {
+        Message_ProjectileMiss* miss = Message_ProjectileMiss::Create();
+        miss->SetManager(&mode->GetMessageSystem());
+        miss->object = &tank;
+        miss->weapon = weapon;
+        tank.OnMessage(miss);
+        miss->Discard();
+    };
+    pass(&gun);
+    EXPECT_EQ(sounds.passingShells, 0) << "not the player's tank";
+    actor.SetObject(&tank);
+    pass(&plain);
+    EXPECT_EQ(sounds.passingShells, 0) << "not a shell";
+    pass(&gun);
+    pass(&gun);
+    EXPECT_EQ(sounds.passingShells, 1);
+    EXPECT_TRUE(tank.missSoundCooldown == 0.4f || tank.missSoundCooldown == 1.0f) << tank.missSoundCooldown;
+    tank.missSoundCooldown = 0.0f;
+    pass(&gun);
+    EXPECT_EQ(sounds.passingShells, 2);
+    actor.SetObject(nullptr);
+    tank.SetActor(nullptr);
+
+    tank.OnDestroyed();
+    EXPECT_EQ(sounds.deaths, 1);
+}
+
+TEST_F(TankContactTest, EveryShotExposesTheTankAndThePlayersShotsCountOutsideTheHangar)
+{
+    Statistics stats;
+    stats.ParseWeaponStats(nullptr, 0, 77);
+    Weapon_Stats* entry = stats.FindWeaponStats(77);
+    ASSERT_NE(entry, nullptr);
+    AchievementServices services;
+    services.statistics = &stats;
+    SetAchievementServices(services);
+    {
+        // A machine gun between its rocking shots: the build is only asked for its statistics entry.
+        WeaponCfg cfg;
+        cfg.weaponHash = WeaponClassCode("Machinegun");
+        ProjectileGun gun(&cfg), secondary(&cfg);
+        gun.shotsInClip = 1;
+        StackCfg stack;
+        stack.m_dbId = 77;
+        ContactTank tank(0);
+        tank.mainGun = &gun;
+        tank.SetStackCfg(&stack);
+        tank.GiveStealth();
+        GameActor actor;
+        actor.SetObject(&tank);
+        mode->SetPlayerActor(&actor);
+        const int before = entry->shotsFired;
+        tank.OnWeaponFired(&gun);
+        EXPECT_EQ(entry->shotsFired, before + 1);
+        EXPECT_FLOAT_EQ(tank.GetStealth()->GetFireTimer(), 3.0f);
+        tank.OnWeaponFired(&secondary); // exposes, but only the main gun's shots count
+        EXPECT_EQ(entry->shotsFired, before + 1);
+        EXPECT_FLOAT_EQ(tank.GetStealth()->GetFireTimer(), 4.0f) << "capped at its limit";
+        mode->SetMatchKind(KELVO_KIND_MENU);
+        tank.OnWeaponFired(&gun);
+        EXPECT_EQ(entry->shotsFired, before + 1) << "the hangar's test drive counts nothing";
+        mode->SetMatchKind(0);
+        mode->SetPlayerActor(nullptr);
+        tank.OnWeaponFired(&gun);
+        EXPECT_EQ(entry->shotsFired, before + 1) << "a tank of someone else";
+        tank.mainGun = nullptr;
+        tank.SetStackCfg(nullptr);
+        actor.SetObject(nullptr);
+        tank.SetActor(nullptr);
+    }
+    SetAchievementServices(AchievementServices());
+}
+
+TEST(TankEffects, AHoverTrailSpraysOnlyWithAWholeEndOnTheWaterAndOtherBuildsLetItDie)
+{
+    const struct
+    {
+        bool onWater[4];
+        bool spray;
+    } rows[] = {
+        {{true, true, false, false}, true},  {{false, false, true, true}, true}, {{true, true, true, true}, true},
+        {{true, false, true, false}, false}, {{false, true, true, false}, false}, {{false, false, false, false}, false},
+    };
+    for (const auto& r : rows)
+        EXPECT_STREQ(TankObject::HoverTrailFor(r.onWater), r.spray ? "boat_trail_idle.psc" : "boat_trail_idle_dust.psc");
+    BareTank tracked; // no hover skirt
+    auto* trail = new PSystem(nullptr, Vector3(0.0f, 1.0f, 0.0f));
+    trail->emitting = true;
+    tracked.boatTrailEffect = trail;
+    tracked.UpdateHoverTrail();
+    EXPECT_FALSE(trail->emitting);
+    tracked.boatTrailEffect = nullptr;
+    delete trail;
 }

@@ -60,7 +60,7 @@ void ProjectileGun::HandleProjectileContact(Projectile* projectile)
             projectile->lastPenetrated = struck;
             projectile->penetrationUsed += weight;
             // A shot without ammunition has no penetration: the first body stops it.
-            const float limit = projectile->params ? projectile->params->GetPenetration() : 0.0f;
+            const float limit = projectile->params ? projectile->params->GetPassThroughLimit() : 0.0f;
             end = projectile->penetrationUsed > limit;
         }
     }

@@ -198,14 +198,14 @@ CollisionObject* Projectile::Update()
         flewWholeStep = false;
     }
 
-    if (params && params->GetPenetration() > 0.0f)
+    if (params && params->GetPassThroughLimit() > 0.0f)
     {
         if (!struck)
         {
             lastPenetrated = nullptr;
         }
         else if (hitObject && (hitObject->AsBooleanDamage() || hitObject->AsEnvObject() || hitObject->AsGameObject()) &&
-                 params->GetPenetration() > penetrationUsed)
+                 params->GetPassThroughLimit() > penetrationUsed)
         {
             position = to;
             flewWholeStep = true;

@@ -8,8 +8,9 @@ class ProjectileParamsView
 {
 public:
     virtual ~ProjectileParamsView() = default;
-    // How many objects' worth of armour the projectile may pass through; 0 or less: none.
-    virtual float GetPenetration() const = 0;
+    // The summed weight of bodies the projectile may pass through (an object weighs 1, an intact prop 1.2,
+    // a struck prop 0.5); it ends on the body that takes the sum above this. 0 or less: the first body.
+    virtual float GetPassThroughLimit() const = 0;
     virtual const Color* GetTrailColour() const = 0;
     virtual const Color* GetLightColour() const = 0;
     // World units; 0 or less: the projectile carries no light.
