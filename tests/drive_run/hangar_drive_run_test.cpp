@@ -198,6 +198,7 @@ TEST(HangarDriveRun, TheTestDriveDrivesFiresAndEndsBackAtTheMenus)
     EXPECT_GT(g_drive.travelled, 1.0f) << "W drives the test tank";
     EXPECT_GE(g_drive.clipBefore, 1);
     EXPECT_LT(g_drive.clipAfter, g_drive.clipBefore) << "Space fires the gun";
+    EXPECT_LT(g_drive.targetsLifeAfter, g_drive.targetsLifeBefore - 1.0f) << "the shells damage the target ahead";
     EXPECT_TRUE(g_drive.endedToShownTank) << "Escape ends the drive and the shown tank is back";
     std::filesystem::create_directories(run.buildDir / "test_screens");
     if (g_drive.driveCaptured)
