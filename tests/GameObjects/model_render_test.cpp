@@ -126,10 +126,10 @@ TEST_F(ModelRenderTest, EachPassDrawsItsKindWithItsVariant)
     }
 }
 
-TEST_F(ModelRenderTest, UnitZeroKeepsItsTextureForAPartWithoutOne)
+TEST_F(ModelRenderTest, APartWithoutATextureDrawsWhiteNotTheTextureBeforeIt)
 {
-    Texture2D* own = LoadTexture("data/white.tga", FilterLinear, WrapClamp, false);
-    Texture2D* primary = LoadTexture("data/black.tga", FilterLinear, WrapClamp, false);
+    Texture2D* own = LoadTexture("data/black.tga", FilterLinear, WrapClamp, false);
+    Texture2D* primary = LoadTexture("data/nmap.tga", FilterLinear, WrapClamp, false);
     ASSERT_TRUE(own && primary);
     std::vector<ModelPart*> opaque;
     for (ModelPart* p : g.parts)
@@ -144,7 +144,8 @@ TEST_F(ModelRenderTest, UnitZeroKeepsItsTextureForAPartWithoutOne)
     opaque.back()->diffuse = nullptr;
     g.primaryTexture = nullptr;
     g.Render(Matrix::Identity, PART_KIND_OPAQUE);
-    EXPECT_EQ(device->GetBoundTexture(0), own) << "it draws with the texture before it";
+    EXPECT_NE(device->GetBoundTexture(0), own) << "it drew with the texture before it";
+    EXPECT_EQ(device->GetBoundTexture(0), GetSceneWhiteTexture());
     // The model's primary texture comes before that.
     g.primaryTexture = primary;
     g.Render(Matrix::Identity, PART_KIND_OPAQUE);

@@ -96,6 +96,54 @@ TEST_F(DeviceDrawsTest, ColorTexStripShowsVertexColourTimesTexture)
     delete texture;
 }
 
+// A draw samples the texture it asked for on unit 0, whatever an earlier draw left waiting there: a texture
+// bound at once is not replaced by a stale pending one at the program bind, and a texture bound only to
+// upload pixels does not become what the next draw waits for.
+TEST_F(DeviceDrawsTest, ADrawSamplesItsOwnTextureNotOneAnEarlierDrawLeftPending)
+{
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> pixels(256 * 256 * 4, 255);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            pixels[i] = r, pixels[i + 1] = g, pixels[i + 2] = b;
+        return CreateTextureFromRGBA256(pixels.data());
+    };
+    Texture2D* red = solid(255, 0, 0);
+    Texture2D* green = solid(0, 255, 0);
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(green, nullptr);
+    VertexPosColorTex strip[4];
+    const float xs[4] = {-1, -1, 1, 1}, ys[4] = {-1, 1, -1, 1};
+    for (int i = 0; i < 4; ++i)
+    {
+        strip[i].x = xs[i], strip[i].y = ys[i];
+        strip[i].r = strip[i].g = strip[i].b = strip[i].a = 255;
+        strip[i].u = (xs[i] + 1) * 0.5f, strip[i].v = (ys[i] + 1) * 0.5f;
+    }
+    const std::array<uint8_t, 4> wantRed = {255, 0, 0, 255};
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    device->SetCurrentBuffer(BufferObject::DefaultVertex);
+
+    // An earlier draw's texture still waits on unit 0; this draw binds its own at once.
+    device->SetPendingTexture(0, green);
+    device->BindTexture(red, 0);
+    Clear();
+    device->DrawColorTexStrip(strip, 4);
+    EXPECT_EQ(At(Read(), 0.0f, 0.0f), wantRed) << "bound at once";
+
+    // The draw waits for red; another texture is bound for an upload in between.
+    device->SetPendingTexture(0, red);
+    green->UploadRegion(0, 0, 0, 0, 1, 1, 4, blue);
+    EXPECT_EQ(device->GetPendingTexture(0), red);
+    Clear();
+    device->DrawColorTexStrip(strip, 4);
+    EXPECT_EQ(At(Read(), 0.0f, 0.0f), wantRed) << "after an upload";
+
+    device->SetPendingTexture(0, nullptr);
+    device->ApplyStates();
+    delete red;
+    delete green;
+}
+
 TEST_F(DeviceDrawsTest, VertexTypeCheckTellsLayoutsThatLackWhatTheProgramReads)
 {
     // Attribute bits: 0 position, 1 normal, 2 colour, 3 uv0, 4 uv1.

@@ -1,8 +1,10 @@
 // The running game under Xvfb with KORVANE_TEST_DRIVE=1: once the menus are up the hangar's test drive starts
-// with the selected build; the X server's keyboard (xdotool) drives it forward (W) and fires (Space) at the
-// target tanks ahead, and Escape ends the drive, bringing back the shown tank and the menus. The driving and
+// with the selected build; the X server's keyboard (xdotool) drives it forward (W), steers it (A, D) onto a
+// target's line of fire and fires (Space), damaging the target, and Escape ends the drive, bringing back the shown tank and the menus. The driving and
 // the ended drive are saved under build/test_screens. Runs alone on the display: it drives the real keyboard.
 #include "Game/GameModes/GameModeMenu.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/SimpleTankObject.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/MenuScreen.h"
@@ -19,6 +21,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,6 +58,9 @@ struct DriveRun
     int targetCount = 0;
     int tier = 0;
     bool endedToShownTank = false;
+    const char* steering = ""; // the steering key held down, if any
+    bool settling = false;     // stopped near the target's line of fire
+    int onLine = 0;            // passes in a row with the target on the gun's line
     bool captureDrive = false, driveCaptured = false;
     bool captureEnd = false, endCaptured = false;
     std::vector<uint8_t> driveRgba, endRgba;
@@ -75,6 +81,30 @@ int ClipRounds(TankObject* tank)
 {
     Weapon* gun = tank ? tank->FindWeaponInSlot(0) : nullptr;
     return gun ? gun->GetClipRounds() : -1;
+}
+
+// The target the drive aims at: the second, a sample test build whose turret stands as high as the driven
+// tank's gun (the generated builds' turrets sit below its level line of fire).
+TankObject* DriveAimTarget(GameModeMenu* hangar)
+{
+    const Array<TankObject*>& targets = hangar->GetTargetTanks();
+    return targets.Length() > 1 ? targets[1] : nullptr;
+}
+
+// The gun's muzzle and its bearing on the ground.
+bool DriveMuzzle(TankObject* tank, Vector3* at, Vector3* forward)
+{
+    Weapon* gun = tank ? tank->FindWeaponInSlot(0) : nullptr;
+    if (!gun)
+        return false;
+    Vector3 f;
+    tank->GetWeaponMuzzle(gun, *at, f, 0);
+    f.y = 0.0f;
+    if (f.Length() < 1e-3f)
+        return false;
+    f.Normalize();
+    *forward = f;
+    return true;
 }
 
 void DriveNext()
@@ -108,18 +138,58 @@ void DriveProbe()
         }
         break;
     case DRIVE_FORWARD:
-        if (s.stepPasses == 90)
+    {
+        // W drives towards the aimed target's line of fire (the gun keeps its own bearing while the hull
+        // turns); A and D steer the hull, since the tracks pull aside. Space fires once the target stands on
+        // the gun's line, or after a while at the latest.
+        TankObject* tank = hangar ? hangar->GetTestTank() : nullptr;
+        TankObject* aim = tank ? DriveAimTarget(hangar) : nullptr;
+        Vector3 muzzle, gun;
+        const bool gunKnown = aim && DriveMuzzle(tank, &muzzle, &gun);
+        float side = 0.0f, offLine = 1e9f;
+        if (gunKnown)
+        {
+            // A point on the target's line of fire short of it: the hull heads there.
+            Vector3 to = aim->GetPosition() - gun * 12.0f - tank->GetPosition();
+            to.y = 0.0f;
+            if (to.Length() > 3.0f)
+            {
+                to.Normalize();
+                side = Vector3::Dot(tank->GetTransform().GetColumn3(0).Normalized(), to);
+            }
+            Vector3 toTarget = aim->GetPosition() - muzzle;
+            toTarget.y = 0.0f;
+            const float along = Vector3::Dot(toTarget, gun);
+            offLine = along > 0.0f ? (toTarget - gun * along).Length() : 1e9f;
+        }
+        const char* steer = s.settling ? "" : side > 0.05f ? "d" : side < -0.05f ? "a" : "";
+        if (s.steering != steer)
+        {
+            if (*s.steering)
+                DriveXdo(std::string("keyup ") + s.steering);
+            if (*steer)
+                DriveXdo(std::string("keydown ") + steer);
+            s.steering = steer;
+        }
+        // Near the line the tank stops and the turret settles before the shot.
+        if (!s.settling && s.stepPasses > 30 && (offLine < 1.0f || s.stepPasses == 240))
         {
             DriveXdo("keyup w");
-            if (hangar && hangar->GetTestTank())
+            s.settling = true;
+        }
+        s.onLine = s.settling && offLine < 0.4f ? s.onLine + 1 : 0;
+        if (s.onLine >= 6 || s.stepPasses == 320)
+        {
+            if (tank)
             {
-                s.travelled = (hangar->GetTestTank()->GetPosition() - s.start).Length();
-                s.clipBefore = ClipRounds(hangar->GetTestTank());
+                s.travelled = (tank->GetPosition() - s.start).Length();
+                s.clipBefore = ClipRounds(tank);
             }
             DriveXdo("keydown space");
             DriveNext();
         }
         break;
+    }
     case DRIVE_FIRE:
         if (s.stepPasses == 6)
             DriveXdo("keyup space");
@@ -198,6 +268,7 @@ TEST(HangarDriveRun, TheTestDriveDrivesFiresAndEndsBackAtTheMenus)
     EXPECT_GT(g_drive.travelled, 1.0f) << "W drives the test tank";
     EXPECT_GE(g_drive.clipBefore, 1);
     EXPECT_LT(g_drive.clipAfter, g_drive.clipBefore) << "Space fires the gun";
+    EXPECT_LT(g_drive.targetsLifeAfter, g_drive.targetsLifeBefore - 1.0f) << "the shells damage the target ahead";
     EXPECT_TRUE(g_drive.endedToShownTank) << "Escape ends the drive and the shown tank is back";
     std::filesystem::create_directories(run.buildDir / "test_screens");
     if (g_drive.driveCaptured)

@@ -16,6 +16,7 @@
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/MainMenuFrame.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -40,6 +41,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -82,6 +84,9 @@ struct MenuRunScript
     int flyoverPlanes = 0;        // of the flyover launched behind the main menu
     bool flyoverOnScreen = false; // its lead plane within the view when captured
     float flyoverScreen[2] = {};  // the lead plane in pixels
+    // Where the lead plane was drawn in the captured frame (GL pixels, bottom row 0) and its texture's colour.
+    float leadDrawn[2] = {-1.0f, -1.0f};
+    uint8_t planeColour[3] = {};
     std::vector<uint8_t> loadingRgba, menuRgba, flyoverRgba; // bottom row first, as GL reads
     std::vector<float> progressSeen;
     std::vector<std::string> journal;
@@ -261,6 +266,41 @@ void MenuRunProbe()
         RequestQuit(params);
 }
 
+// Where the hangar's current view put a world point in this frame, in GL pixels (bottom row 0); false when
+// it lies behind the camera.
+bool MenuRunDrawnAt(const Vector3& at, float* pixel)
+{
+    Scene* scene = GetScene();
+    if (!scene || !scene->camera)
+        return false;
+    const Matrix pv = Matrix::Multiply(scene->projection, scene->camera->view);
+    float c[4];
+    for (int r = 0; r < 4; ++r)
+        c[r] = pv.m[r] * at.x + pv.m[4 + r] * at.y + pv.m[8 + r] * at.z + pv.m[12 + r];
+    if (c[3] <= 0.0f)
+        return false;
+    pixel[0] = (c[0] / c[3] + 1.0f) * 0.5f * kRunWidth;
+    pixel[1] = (c[1] / c[3] + 1.0f) * 0.5f * kRunHeight;
+    return true;
+}
+
+// The lead plane of the flying group as this frame drew it, and the flat colour of its generated texture.
+void MenuRunNoteLeadPlane()
+{
+    GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+    AirStrikeGroups* groups = hangar ? hangar->GetAirStrikeGroups() : nullptr;
+    for (int i = 0; groups && i < groups->Length(); ++i)
+    {
+        TGroup* group = (*groups)[i];
+        if (!group->IsActive() || !MenuRunDrawnAt(group->GetPlaneMatrix(0).GetTranslation(), g_menuRun.leadDrawn))
+            continue;
+        const char* texture = group->texture ? group->texture->GetFileName() : nullptr;
+        const bool jet = texture && std::strstr(texture, "das_D");
+        const uint8_t jetColour[3] = {120, 128, 136}, helicopterColour[3] = {86, 100, 60};
+        std::memcpy(g_menuRun.planeColour, jet ? jetColour : helicopterColour, 3);
+    }
+}
+
 // End of each frame's render, before the swap.
 void MenuRunCapture()
 {
@@ -282,6 +322,7 @@ void MenuRunCapture()
     {
         s.flyoverCaptured = true;
         target = &s.flyoverRgba;
+        MenuRunNoteLeadPlane();
     }
     if (!target)
         return;
@@ -357,6 +398,35 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
     SaveShot(build / "test_screens" / "menu_run_flyover.png", g_menuRun.flyoverRgba);
     EXPECT_TRUE(g_menuRun.flyoverPlanes == 3 || g_menuRun.flyoverPlanes == 4) << g_menuRun.flyoverPlanes;
     EXPECT_TRUE(g_menuRun.flyoverOnScreen) << g_menuRun.flyoverScreen[0] << ", " << g_menuRun.flyoverScreen[1];
+    // The lead plane shows where it projects: pixels of its texture's flat colour around that point.
+    const int leadX = int(g_menuRun.leadDrawn[0]), leadY = int(g_menuRun.leadDrawn[1]);
+    ASSERT_TRUE(leadX >= 8 && leadX < kRunWidth - 8 && leadY >= 8 && leadY < kRunHeight - 8) << leadX << ", " << leadY;
+    int planePixels = 0;
+    for (int y = leadY - 8; y <= leadY + 8; ++y)
+        for (int x = leadX - 8; x <= leadX + 8; ++x)
+        {
+            const uint8_t* p = &g_menuRun.flyoverRgba[(size_t(y) * kRunWidth + x) * 4];
+            bool near = true;
+            for (int c = 0; c < 3; ++c)
+                near = near && std::abs(int(p[c]) - int(g_menuRun.planeColour[c])) <= 16;
+            planePixels += near ? 1 : 0;
+        }
+    EXPECT_GE(planePixels, 3) << "the lead plane at " << leadX << ", " << leadY;
+    // The menu drawn after the planes reads back as it did before the flyover: the buttons' bright text
+    // pixels are still bright.
+    int textPixels = 0, textKept = 0;
+    for (int y = kRunHeight / 3; y < kRunHeight / 2; ++y)
+        for (int x = kRunWidth / 2 - 150; x < kRunWidth / 2 + 150; ++x)
+        {
+            const uint8_t* before = MenuRunPixel(g_menuRun.menuRgba, x, y);
+            const uint8_t* after = MenuRunPixel(g_menuRun.flyoverRgba, x, y);
+            if (before[0] < 235 || before[1] < 235 || before[2] < 235)
+                continue;
+            ++textPixels;
+            textKept += after[0] > 200 && after[1] > 200 && after[2] > 200 ? 1 : 0;
+        }
+    EXPECT_GT(textPixels, 200);
+    EXPECT_GT(textKept, textPixels * 9 / 10) << textKept << " of " << textPixels;
 
     // The loading shot: the bar's fill reaches as far as the progress says (0.6 of the width times it),
     // and the picture (not black) fills the rest.

@@ -292,13 +292,11 @@ void GameModeMenu::UpdateObjects()
 
 void GameModeMenu::RenderObjects(int layer)
 {
-    // The hangar draws its own objects below (plain models too); only the weapons and air strikes come from
-    // the match's drawing.
+    // The hangar draws its own objects below; only the weapons and air strikes come from the match's drawing.
     RenderWeaponsAndAirStrikes(layer);
-    Graphics* device = Graphics::GetInstance();
-    GraphicsExtensions* renderer = device ? device->renderer : nullptr;
-    GpuProgram* material = renderer && renderer->currentSet ? renderer->currentSet->slots[PS_TEXTURED_MATERIAL] : nullptr;
-    // Layer 1 comes first in a frame: the objects' detail levels are measured there, once a frame.
+    // Layer 1 comes first in a frame: the objects' detail levels are measured there, once a frame. Every
+    // object draws itself: the spawn base through its model's parts, each at its own place with its own
+    // textures.
     for (const Array<GameObject*>* list : {&m_environmentObjects, &m_allObjects})
         for (GameObject* object : *list)
         {
@@ -306,23 +304,8 @@ void GameModeMenu::RenderObjects(int layer)
                 continue;
             if (layer == 1)
                 object->UpdateVisibility();
-            if (!object->IsVisible())
-                continue;
-            Model* model = object->GetModel();
-            // Tanks draw their own passes; plain models (the spawn base) in the opaque layer with the
-            // material program over a white texture.
-            if (object->AsTank() || dynamic_cast<SimpleTankObject*>(object) || !model || !material)
-            {
+            if (object->IsVisible())
                 object->Render(layer);
-                continue;
-            }
-            if (layer != 1)
-                continue;
-            device->SetPendingTexture(0, LoadTexture("data/white.tga", FilterState::Linear, WrapState::Clamp, false));
-            renderer->UseProgram(material);
-            device->SetObjectMatrix(object->GetTransform(), material);
-            for (uint32_t i = 0; i < model->meshCount; ++i)
-                model->meshes[i].BindAndDraw();
         }
 }
 

@@ -29,7 +29,8 @@ Texture2D* GomStreamedTexture(const ModelPart& part)
 }
 
 // Unit 0 for a part, diffuse first: its diffuse texture, its streamed texture, the model's primary
-// texture; with none of them the unit keeps what it held.
+// texture; with none of them the scene's white texture, so an untextured part shows its own plain look
+// rather than whatever texture the draw before it left.
 void GomBindDiffuseFirst(Graphics* device, const ModelPart& part, Texture2D* primary)
 {
     Texture2D* texture = part.diffuse;
@@ -37,18 +38,16 @@ void GomBindDiffuseFirst(Graphics* device, const ModelPart& part, Texture2D* pri
         texture = GomStreamedTexture(part);
     if (!texture)
         texture = primary;
-    if (texture)
-        device->SetPendingTexture(0, texture);
+    device->SetPendingTexture(0, texture ? texture : GetSceneWhiteTexture());
 }
 
-// Unit 0 for a part, streamed first: its streamed texture, then its diffuse texture.
+// Unit 0 for a part, streamed first: its streamed texture, then its diffuse texture, then white.
 void GomBindStreamedFirst(Graphics* device, const ModelPart& part)
 {
     Texture2D* texture = GomStreamedTexture(part);
     if (!texture)
         texture = part.diffuse;
-    if (texture)
-        device->SetPendingTexture(0, texture);
+    device->SetPendingTexture(0, texture ? texture : GetSceneWhiteTexture());
 }
 
 Texture2D* GomOrDefault(Texture2D* texture)

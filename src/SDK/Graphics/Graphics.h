@@ -129,7 +129,8 @@ public:
 
     // --- bindings and state ----------------------------------------------------------------------------
     virtual void BindBuffer(BufferObject* buffer) = 0;
-    // Binds at once on that unit (null stands for the null texture); unit 0 stays the active unit.
+    // Binds at once on that unit (null stands for the null texture); unit 0 stays the active unit. On units 0
+    // and 1 the texture also becomes the pending one, so the next ApplyStates keeps it.
     virtual void BindTexture(Texture2D* texture, int32_t unit) = 0;
     // Sends the requested render states and the pending textures of units 0 and 1.
     virtual void ApplyStates() = 0;

@@ -419,6 +419,10 @@ void GraphicsOGL::BindTexture(Texture2D* texture, int32_t unit)
         return;
     if (!texture)
         texture = s_nullTexture;
+    // What is bound at once on units 0 and 1 is also what they wait for: the next program bind applies the
+    // pending textures, and a pending texture left by an earlier draw must not replace this one.
+    if (unit == 0 || unit == 1)
+        m_pendingTextures[unit] = texture;
     if (m_boundTextures[unit] == texture)
         return;
     if (ensureTexturesLoaded)

@@ -620,3 +620,49 @@ TEST_F(HangarDataTest, AGuestsOnlineGameIsNotCountedWhileTheHangarRunsATestDrive
     guest.SetPlayerActor(nullptr);
 }
 } // namespace
+namespace
+{
+// Every target, a test build or a generated one of any class, takes damage from the sample gun's shells struck
+// square on its hull's back and on its turret's.
+TEST_F(HangarDataTest, EveryTargetClassTakesTheSampleGunsSquareHits)
+{
+    GameModeMenu* mode = LoadHangar();
+    mode->SetTestDrive(true);
+    TankObject* tank = mode->GetTestTank();
+    ASSERT_NE(tank, nullptr);
+    ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
+    ASSERT_NE(gun, nullptr);
+    const float speed = gun->GetConfig()->bulletSpeed_mpers;
+    Step(mode, 1.0f);
+    ASSERT_EQ(mode->GetTargetTanks().Length(), 5);
+    for (int t = 0; t < mode->GetTargetTanks().Length(); ++t)
+    {
+        TankObject* target = mode->GetTargetTanks()[t];
+        TankAsmPart* parts[2] = {target->model ? target->model->GetBody() : nullptr,
+                                 target->model ? target->model->GetTurret() : nullptr};
+        const Vector3 back = target->GetTransform().GetColumn3(2).Normalized();
+        struct
+        {
+            const char* what;
+            Vector3 at;
+            Vector3 from;
+        } shots[2];
+        for (int p = 0; p < 2; ++p)
+        {
+            ASSERT_NE(parts[p], nullptr) << t;
+            const Matrix world = Matrix::Multiply(target->GetTransform(), *parts[p]->GetSecondMatrix());
+            const Vector3 at = world.TransformPoint(parts[p]->GetLocalBounds().centre);
+            shots[p] = {p == 0 ? "hull" : "turret", at, at + back * 6.0f};
+        }
+        for (const auto& shot : shots)
+        {
+            const float before = target->GetLife();
+            ASSERT_TRUE(gun->FireAt(shot.from, (shot.at - shot.from).Normalized() * speed));
+            Step(mode, 0.5f);
+            EXPECT_LT(target->GetLife(), before - 1.0f)
+                << t << " " << target->GetDefinition()->GetName() << " " << shot.what << ": " << before << " -> "
+                << target->GetLife();
+        }
+    }
+}
+} // namespace

@@ -53,9 +53,12 @@ void Texture2DOGL::BindForUpdate()
 {
     if (Graphics* device = Graphics::GetInstance())
     {
+        // Bound for the upload only: the texture the next draw waits for on unit 0 stays the same.
         const bool ensure = device->ensureTexturesLoaded;
+        Texture2D* pending = device->GetPendingTexture(0);
         device->ensureTexturesLoaded = false;
         device->BindTexture(this, 0);
+        device->SetPendingTexture(0, pending);
         device->ensureTexturesLoaded = ensure;
         return;
     }

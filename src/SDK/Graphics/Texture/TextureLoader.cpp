@@ -703,6 +703,7 @@ void Texture2D::EnsureLoaded()
         return;
     Graphics* device = Graphics::GetInstance();
     Texture2D* bound = device ? device->GetBoundTexture(0) : nullptr;
+    Texture2D* pending = device ? device->GetPendingTexture(0) : nullptr;
     switch (loader)
     {
     case TEXTURE_LOADER_CUBE: LoadCubeTexture(fileName); break;
@@ -713,6 +714,9 @@ void Texture2D::EnsureLoaded()
     case TEXTURE_LOADER_FILE: LoadTexture(fileName, filterState, wrapState, false); break;
     case TEXTURE_LOADER_NONE: break;
     }
+    // The loading bound this texture on unit 0: unit 0 gets back what it had and waits for what it waited for.
     if (device && bound != this)
         device->BindTexture(bound, 0);
+    if (device)
+        device->SetPendingTexture(0, pending);
 }
