@@ -206,7 +206,9 @@ TEST_F(TutorialRun, CompletionStoresMedalThreeUnlocksFourAndPaysTheBonus)
         EXPECT_EQ(static_cast<KelvoScore*>(score->AsCustomScore())->summary.endBonus, c.bonus) << c.stored;
         EXPECT_EQ(GetSettings().unlocks.missionUnlocks[campaignId], 4);
         if (slot < UNLOCK_MISSION_COUNT)
+        {
             EXPECT_EQ(GetSettings().unlocks.missionUnlocks[slot], 4);
+        }
         EXPECT_NE(std::find(mode->events.begin(), mode->events.end(), 23), mode->events.end());
         Unload();
     }
