@@ -123,12 +123,14 @@ protected:
         mode = nullptr;
     }
     // One fixed step as the game screen runs it: the match (its controls, actors, objects and rules), the
-    // camera's matrices, then the physics step around the objects, so that tanks drive under their inputs.
+    // camera's matrices, the HUD, then the physics step around the objects, so that tanks drive under their
+    // inputs.
     void Step()
     {
         mode->Update();
         if (GameCamera* camera = mode->GetCamera())
             camera->UpdateMatrices();
+        mode->UpdateHud();
         // The fade after loading runs down as the scene's update runs it: the controls act once it has fallen.
         if (Scene* current = GetScene())
             current->fadeTimer = std::clamp(current->fadeTimer + current->fadeRate * FrameTime, 0.0f,

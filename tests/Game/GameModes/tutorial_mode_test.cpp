@@ -357,6 +357,28 @@ TEST_F(TutorialRun, TheWayPointHintTellsHowFarThePointIs)
     EXPECT_GT(metres, 15);
 }
 
+TEST_F(TutorialRun, TheTakeOverOfAllyThreeHandsItTheControlsAndTheHud)
+{
+    ASSERT_TRUE(Load());
+    TakeControl();
+    Send(mode, TUTORIAL_ACTION_FIRE, GameActionState::End);
+    Step();
+    TankHUD* hud = mode->GetTankHud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->GetOwner(), mode->GetPlayerTank());
+    TankObject* ally3 = mode->GetAlly(3);
+    ASSERT_NE(ally3, nullptr);
+    for (int n : {1, 2, 3})
+        mode->GetEnemy(n)->SetLife(0.0f);
+    mode->SetPhase(6, 4, 7.0f);
+    Step();
+    ASSERT_EQ(mode->GetPhase(), 8);
+    EXPECT_EQ(mode->GetPlayerTank(), ally3);
+    EXPECT_EQ(mode->GetPlayerObject(), ally3);
+    // The HUD reports on the tank the player now drives: its life, and the hits it takes.
+    EXPECT_EQ(hud->GetOwner(), ally3);
+}
+
 TEST_F(TutorialRun, PhasesStandStillWhileATipIsOpen)
 {
     ASSERT_TRUE(Load());
@@ -493,13 +515,11 @@ public:
             }
             break;
         case 8:
-            // The attackers keep hitting the player's tank: the damage indicator shows where from.
+            // A hit on the player's tank lights the HUD's damage indicator, as enemy 7's shell would (the
+            // attackers come from their far posts slower than the walk waits).
             if (step == 2)
                 if (TankHUD* hud = mode->GetTankHud(); hud && mode->GetEnemy(7) && mode->GetEnemy(7)->mainGun)
-                {
-                    hud->SetOwner(tank);
                     hud->OnDamageIndicator(mode->GetEnemy(7)->mainGun);
-                }
             if (step >= 3)
                 for (int n : {7, 8, 9, 10, 11})
                     if (Alive(n))
