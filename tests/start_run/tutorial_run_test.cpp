@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -182,6 +183,8 @@ TEST(TutorialRun, TheControlsTipClosesOnFireAndThePlayerDrives)
     EXPECT_TRUE(g_tutorialRun.controlsLockedAfterTip) << "W is pressed before the controls come on";
     EXPECT_GE(g_tutorialRun.controlsOnFrame, 0);
     EXPECT_GT(g_tutorialRun.driven, 1.0f) << "metres";
+    std::printf("tutorial run: %d passes, the controls on %d frames after W, %.1f m driven\n", g_tutorialRun.passes,
+                g_tutorialRun.controlsOnFrame, double(g_tutorialRun.driven));
     ASSERT_FALSE(g_tutorialRun.drive.empty()) << "step " << g_tutorialRun.step;
     // The tip darkens the whole screen around its panel: the band left of the panel is darker under the tip
     // than once it is gone.
