@@ -1,6 +1,7 @@
 // The running game under Xvfb with KORVANE_START_MISSION=tutorial: the tutorial's first message over its
 // hidden controls, then (the introduction's clock moved on) the controls tip; the fire key (Space) closes the
-// tip and the forward key (W) drives the player's tank. The three frames are saved under build/test_screens.
+// tip and the forward key (W), pressed at once and held, drives the player's tank once the tutorial hands the
+// controls over a second later. The three frames are saved under build/test_screens.
 #include "Game/GameHUD/HudTutorialTips.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeTutorial.h"
@@ -16,9 +17,9 @@
 
 #include "stb_image_write.h"
 
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,6 +31,7 @@ constexpr int kTutorialRunWidth = 640;
 constexpr int kTutorialRunHeight = 360;
 constexpr int kTutorialRunIntro = 40;      // frames into the match: the first message
 constexpr int kTutorialRunMaxPasses = 6000;
+constexpr int kTutorialRunDriveFrames = 96; // frames of driving after the controls come on
 
 enum TutorialRunStep
 {
@@ -49,7 +51,9 @@ struct TutorialRun
     bool introMessageShown = false;
     bool controlsHiddenUnderTip = false;
     bool tipClosedByFire = false;
-    float driven = 0.0f; // world units
+    bool controlsLockedAfterTip = false; // the tutorial's second before the controls come on
+    int controlsOnFrame = -1;            // step frame at which they came on
+    float driven = 0.0f;                 // world units
     Vector3 start;
     bool capture = false;
     std::vector<uint8_t> intro, tip, drive;
@@ -104,6 +108,7 @@ void TutorialRunProbe()
             if (s.stepFrames == 10)
             {
                 s.tipClosedByFire = !tutorial->IsTipOpen();
+                s.controlsLockedAfterTip = tutorial->GetPhase() == 1 && tutorial->GetStep() == 1;
                 if (tutorial->GetPlayerTank())
                     s.start = tutorial->GetPlayerTank()->GetPosition();
                 GetKeyboard().rawKeys[K_W] = 1;
@@ -111,7 +116,10 @@ void TutorialRunProbe()
             }
             break;
         case TUTORIAL_RUN_DRIVE:
-            if (s.stepFrames == 90)
+            if (s.controlsOnFrame < 0 && tutorial->GetPhase() == 1 && tutorial->GetStep() >= 2)
+                s.controlsOnFrame = s.stepFrames;
+            if ((s.controlsOnFrame >= 0 && s.stepFrames == s.controlsOnFrame + kTutorialRunDriveFrames) ||
+                s.stepFrames == 1200)
             {
                 GetKeyboard().rawKeys[K_W] = 0;
                 if (tutorial->GetPlayerTank())
@@ -134,9 +142,20 @@ void TutorialRunCapture()
         return;
     s.capture = false;
     std::vector<uint8_t>* into = s.intro.empty() ? &s.intro : s.tip.empty() ? &s.tip : &s.drive;
-    into->resize(size_t(kTutorialRunWidth) * kTutorialRunHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kTutorialRunWidth, kTutorialRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, into->data());
+    GameRunReadFrame(*into, kTutorialRunWidth, kTutorialRunHeight);
+}
+
+// Mean of r + g + b over the screen's left band of columns.
+double TutorialRunLeftBandLevel(const std::vector<uint8_t>& rgba, int columns)
+{
+    double sum = 0.0;
+    for (int y = 0; y < kTutorialRunHeight; ++y)
+        for (int x = 0; x < columns; ++x)
+        {
+            const uint8_t* p = &rgba[(size_t(y) * kTutorialRunWidth + x) * 4];
+            sum += double(p[0]) + p[1] + p[2];
+        }
+    return sum / (double(columns) * kTutorialRunHeight);
 }
 
 void TutorialRunSave(const std::filesystem::path& path, const std::vector<uint8_t>& rgba)
@@ -148,10 +167,7 @@ void TutorialRunSave(const std::filesystem::path& path, const std::vector<uint8_
 }
 } // namespace
 
-// Not yet in the run: under Xvfb on a loaded machine the software renderer drew the tutorial's first frames
-// too slowly (the water pass) for the run to reach its tip within five minutes; it joins the suite once it runs
-// in a bounded time.
-TEST(TutorialRun, DISABLED_TheControlsTipClosesOnFireAndThePlayerDrives)
+TEST(TutorialRun, TheControlsTipClosesOnFireAndThePlayerDrives)
 {
     std::string why;
     if (!GameRunPossible(&why))
@@ -164,8 +180,16 @@ TEST(TutorialRun, DISABLED_TheControlsTipClosesOnFireAndThePlayerDrives)
     EXPECT_TRUE(g_tutorialRun.introMessageShown) << "passes: " << g_tutorialRun.passes;
     EXPECT_TRUE(g_tutorialRun.controlsHiddenUnderTip);
     EXPECT_TRUE(g_tutorialRun.tipClosedByFire);
-    EXPECT_GT(g_tutorialRun.driven, 1.0f);
+    EXPECT_TRUE(g_tutorialRun.controlsLockedAfterTip) << "W is pressed before the controls come on";
+    EXPECT_GE(g_tutorialRun.controlsOnFrame, 0);
+    EXPECT_GT(g_tutorialRun.driven, 1.0f) << "metres";
+    std::printf("tutorial run: %d passes, the controls on %d frames after W, %.1f m driven\n", g_tutorialRun.passes,
+                g_tutorialRun.controlsOnFrame, double(g_tutorialRun.driven));
     ASSERT_FALSE(g_tutorialRun.drive.empty()) << "step " << g_tutorialRun.step;
+    // The tip darkens the whole screen around its panel: the band left of the panel is darker under the tip
+    // than once it is gone.
+    const int band = kTutorialRunWidth / 16;
+    EXPECT_LT(TutorialRunLeftBandLevel(g_tutorialRun.tip, band), 0.8 * TutorialRunLeftBandLevel(g_tutorialRun.drive, band));
     std::filesystem::create_directories(run.buildDir / "test_screens");
     TutorialRunSave(run.buildDir / "test_screens" / "tutorial_run_intro.png", g_tutorialRun.intro);
     TutorialRunSave(run.buildDir / "test_screens" / "tutorial_run_tip.png", g_tutorialRun.tip);

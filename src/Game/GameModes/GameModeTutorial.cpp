@@ -23,6 +23,7 @@
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/Input/InputDefs.h"
 #include "SDK/math/MathUtils.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
@@ -68,6 +69,7 @@ bool EnemyAdvances(int n) { return n == 0 || n == 4 || n == 5 || n == 6; }
 GameModeTutorial::GameModeTutorial()
 {
     SetMatchKind(KELVO_KIND_TUTORIAL);
+    padCurrent.inputType = TUTORIAL_BINDING_SET;
     m_highlight = new HudHighlight();
     TutorialTipCatalog* catalog = GetTutorialTipCatalog();
     catalog->Build();

@@ -26,7 +26,8 @@ constexpr int TUTORIAL_ENEMY_TANKS = 12;
 constexpr int TUTORIAL_ACTION_FIRE = 7;
 constexpr int TUTORIAL_ACTION_NEXT_AMMO = 57;
 constexpr int TUTORIAL_ACTION_MORTAR = 84;
-// The control-binding set of the input dispatcher while the tutorial runs.
+// The pad input type the tutorial writes into the current pad block when it starts (a type other than 1 and 2
+// keeps the default pad tables; the next frame's roll of the pad blocks replaces it).
 constexpr int TUTORIAL_BINDING_SET = 5;
 // The slow motion the world runs at while the player first lines up a shot.
 constexpr float TUTORIAL_SLOW_MOTION = 0.0001f;
@@ -97,6 +98,8 @@ public:
 
     // --- the script's operations (GameModeTutorialScript.cpp) ----------------------------------------------------
     void ShowTutorialMessage(int textIndex, float seconds);
+    // The way-point text with the point's distance in metres (ground plane, rounded).
+    void ShowWaypointHint(const char* pointName);
     void ClearTutorialMessage();
     void ShowTip(int id);
     void CloseTip();
@@ -104,6 +107,8 @@ public:
     void RemoveWaypoint();
     void MarkTarget(GameObject* object);
     void HideControlWidgets();
+    // The tank's controls on again; drive keys the player holds then drive it.
+    void GiveControlsBack(TankObject* tank);
     // One frame of the phase machine.
     void RunPhase();
 

@@ -8,6 +8,7 @@
 #include "Game/GameObjects/GameAI/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/MortarGun.h"
+#include "Game/Input/InputBindings.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/TutorialTipCatalog.h"
 #include "SDK/GameGeneric/Game.h"
@@ -21,6 +22,9 @@
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/Input/ControlsManager.h"
+#include "SDK/Input/GameAction.h"
+#include "SDK/Input/InputDefs.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/PCfgMgr.h"
@@ -47,6 +51,23 @@ constexpr float kRetreatRadius = 50.0f;
 constexpr float kPlayerLife = 400.0f;
 constexpr float kLineUpPenetrationFactor = 0.001f;
 constexpr float kRestorePenetrationFactor = 500.0f;
+// Besides the fire key, the menus' accept and back (keys and pad buttons bound to them) close an open tip, and
+// so do these entries of the virtual pad.
+constexpr int kTipCloseActions[] = {51, 52};
+constexpr int kTipClosePadInputs[] = {64, 63, 48};
+// The drive keys: forward, back, left, right.
+constexpr int kDriveActions[] = {1, 2, 3, 4};
+
+bool TipCloseReleased()
+{
+    for (int action : kTipCloseActions)
+        if (KeyReleasedForAction(action) || PadButtonReleasedForAction(action))
+            return true;
+    for (int input : kTipClosePadInputs)
+        if (PadButtonReleased(input))
+            return true;
+    return false;
+}
 } // namespace tutorial_script
 
 using namespace tutorial_script;
@@ -60,6 +81,44 @@ void GameModeTutorial::ShowTutorialMessage(int textIndex, float seconds)
     TankHUD* hud = Hud();
     if (hud && hud->messageQueue)
         hud->messageQueue->ShowMessage(TutorialText(textIndex), seconds, true, false);
+}
+
+void GameModeTutorial::ShowWaypointHint(const char* pointName)
+{
+    TankHUD* hud = Hud();
+    if (!hud || !hud->messageQueue)
+        return;
+    // The way-point text, then how far the point still is.
+    char16_t text[HudMessageQueue::TEXT_UNITS];
+    const char16_t* base = TutorialText(kWaypointText);
+    int n = 0;
+    while (base && base[n] && n < HudMessageQueue::TEXT_UNITS - 1)
+    {
+        text[n] = base[n];
+        ++n;
+    }
+    char distance[32] = "";
+    const float metres = DistanceToPoint(pointName);
+    if (metres < 1e6f) // no tank or no such point: the text alone
+        std::snprintf(distance, sizeof(distance), " (%d m)", int(metres + 0.5f));
+    for (int i = 0; distance[i] && n < HudMessageQueue::TEXT_UNITS - 1; ++i)
+        text[n++] = char16_t(distance[i]);
+    text[n] = 0;
+    hud->messageQueue->ShowMessage(text, 10.0f, true, false);
+}
+
+void GameModeTutorial::GiveControlsBack(TankObject* tank)
+{
+    if (!tank)
+        return;
+    tank->SetInputEnabled(true);
+    // Enabling stops the tank, and a drive key held since before gives no new press: the tank would stand
+    // under it until the key is pressed again. The held keys are announced once more to the player's tank.
+    if (!m_controls || tank != GetPlayerObject())
+        return;
+    for (int action : kDriveActions)
+        if (KeyDownForAction(action))
+            m_controls->pending.Add(new GameAction(static_cast<GameActionId>(action), GameActionState::Begin));
 }
 
 void GameModeTutorial::ClearTutorialMessage()
@@ -243,6 +302,8 @@ void GameModeTutorial::Update()
     GameModeCampaign::Update();
     if (HudTutorialTips* panel = FindHudTutorialTips())
         panel->Update();
+    if (m_tipOpen && TipCloseReleased())
+        CloseTip();
     if (m_highlight)
         m_highlight->Update(false);
     if (m_matchState == MATCH_STATE_OVER || m_playerTanks.Length() == 0)
@@ -328,8 +389,7 @@ void GameModeTutorial::RunPhase1()
     }
     else if (m_step == 1 && m_timer > 1.0f && m_hintDue)
     {
-        if (tank)
-            tank->SetInputEnabled(true);
+        GiveControlsBack(tank);
         ShowTutorialMessage(1423, 10.0f);
         m_timer = 11.0f;
         m_step = 2;
@@ -392,8 +452,7 @@ void GameModeTutorial::RunPhase2()
             ClearTutorialMessage();
             ShowTutorialMessage(1400, 15.0f);
             SetTimeMultiplier(TUTORIAL_SLOW_MOTION);
-            if (tank)
-                tank->SetInputEnabled(true);
+            GiveControlsBack(tank);
             SetPhaseNow(3);
             m_tipPending = true;
         }
@@ -492,7 +551,7 @@ void GameModeTutorial::RunPhase3()
         }
         else if (m_hintDue)
         {
-            ShowTutorialMessage(kWaypointText, 10.0f);
+            ShowWaypointHint("mortar_pos");
             HintShown();
             if (enemy4)
                 enemy4->SetInvulnerable(true);
@@ -607,8 +666,7 @@ void GameModeTutorial::RunPhase5()
     }
     else if (m_step == 2)
     {
-        if (tank)
-            tank->SetInputEnabled(true);
+        GiveControlsBack(tank);
         if (selector)
             selector->active = true;
         ShowTutorialMessage(1414, 10.0f);
@@ -637,7 +695,7 @@ void GameModeTutorial::RunPhase5()
         }
         else if (m_hintDue)
         {
-            ShowTutorialMessage(kWaypointText, 10.0f);
+            ShowWaypointHint("kill_enemies");
             HintShown();
         }
     }

@@ -1,6 +1,9 @@
 #include "Game/Screens/TutorialTipCatalog.h"
 
 #include "Game/GameHUD/HudTutorialTips.h"
+#include "SDK/utils/File.h"
+
+#include <vector>
 
 namespace
 {
@@ -87,6 +90,47 @@ void TutorialTipCatalog::Trigger(int kind, int key)
         if (entry->trigger == kind && (entry->key == key || entry->key == -1))
             GetHudTutorialTips()->QueueTip(entry);
         ++i;
+    }
+}
+
+void TutorialTipCatalog::SaveShown(File& file) const
+{
+    std::vector<uint8_t> places;
+    for (int i = 0; i < m_entries.Length(); ++i)
+        if (m_entries[i]->shown)
+            for (int b = 0; b < 4; ++b)
+                places.push_back(uint8_t(uint32_t(i) >> (8 * b)));
+    file.WriteInt32(int32_t(places.size() / 4));
+    if (!places.empty())
+        file.Write(places.data(), int(places.size()));
+}
+
+namespace
+{
+bool ReadPlace(File& file, int32_t& out)
+{
+    uint8_t bytes[4];
+    if (file.Read(bytes, 4) != 4)
+        return false;
+    out = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+    return true;
+}
+} // namespace
+
+void TutorialTipCatalog::LoadShown(File& file)
+{
+    int32_t count = 0;
+    if (!ReadPlace(file, count))
+        return;
+    for (int32_t n = 0; n < count; ++n)
+    {
+        int32_t place = 0;
+        if (!ReadPlace(file, place))
+            return;
+        if (place < 0 || place >= m_entries.Length())
+            continue;
+        m_entries[place]->shown = true;
+        m_pending.Remove(m_entries[place]);
     }
 }
 

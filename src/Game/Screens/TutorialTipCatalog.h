@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class File;
+
 struct TutorialTipEntry
 {
     TutorialTipEntry(int32_t tipId, int32_t bodyTextId, const char* imageName, int32_t picturePart)
@@ -43,6 +45,12 @@ public:
     // that event kind whose key matches (or is -1). Nothing while the kind is not enabled.
     void Trigger(int kind, int key);
     void SetKindEnabled(int kind, bool on);
+    // The count of shown entries, then each one's place in the entry list (4 bytes each, low byte first).
+    void SaveShown(File& file) const;
+    // Marks the entries at the places read as shown and drops them from the pending list. Places outside the
+    // list are skipped; a count or place that cannot be read whole ends the reading, so that a cut file marks
+    // nothing it does not name.
+    void LoadShown(File& file);
     // Empties the pending list and deletes every entry, last first (the tip panel's queue is emptied first).
     void Clear();
     const Array<TutorialTipEntry*>& GetEntries() const { return m_entries; }

@@ -4,6 +4,7 @@
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/ObjectRecorder.h"
 #include "SDK/GameObjects/TunnelStaticObject.h"
@@ -351,6 +352,9 @@ void GameMode::SwitchPlayerTo(GameObject* object, bool keepCamera)
     SetPlayerActor(actor);
     if (m_camera)
         m_camera->SetTargetObject(GetPlayerObject());
+    // The HUD reports on the object the player now drives (its life, the hits it takes, the map's centre).
+    if (m_hud)
+        m_hud->SetOwner(GetPlayerObject());
     if (!keepCamera && m_camera)
         m_camera->StartTransitionFrom(cameraFrom, nullptr);
 }

@@ -4,8 +4,15 @@
 #include "Game/GameHUD/HudTutorialTips.h"
 #include "Game/Screens/TutorialTipCatalog.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/utils/FileDisk.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -84,4 +91,63 @@ TEST_F(TutorialOverlays, TheCatalogueBuildsOnceAndForgetsShownTips)
         panel->Update();
     EXPECT_FALSE(panel->showing);
     EXPECT_GT(panel->cooldown, 0.0f);
+}
+
+namespace
+{
+std::string PlacesFile(std::initializer_list<int32_t> words, int cutBytes)
+{
+    std::string bytes;
+    for (int32_t w : words)
+        for (int b = 0; b < 4; ++b)
+            bytes.push_back(char(uint32_t(w) >> (8 * b)));
+    bytes.resize(bytes.size() - size_t(cutBytes));
+    return bytes;
+}
+} // namespace
+
+TEST_F(TutorialOverlays, TheShownTipsSurviveASaveByTheirPlaceInTheCatalogue)
+{
+    TempDir dir;
+    const std::string path = (dir.Path() / "tips.bin").string();
+    {
+        TutorialTipCatalog saved;
+        saved.Build();
+        saved.Find(35)->shown = true; // place 11
+        saved.Find(1)->shown = true;  // place 0
+        std::unique_ptr<FileDisk> out(FileDisk::OpenWrite(path.c_str()));
+        ASSERT_NE(out, nullptr);
+        saved.SaveShown(*out);
+    }
+    const struct
+    {
+        const char* what;
+        bool saved;        // the file written above, else the bytes
+        std::string bytes;
+        std::vector<int> shownPlaces;
+    } cases[] = {
+        {"saved", true, "", {0, 11}},
+        // Places outside the list are skipped; the rest still count.
+        {"out of range", false, PlacesFile({3, 18, -1, 11}, 0), {11}},
+        // A cut file marks only what it names whole: not the first tip for the missing places.
+        {"cut", false, PlacesFile({5, 11, 3}, 2), {11}},
+        {"empty", false, "", {}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string file = c.saved ? path : dir.Write(std::string(c.what) + ".bin", c.bytes);
+        std::unique_ptr<FileDisk> in(FileDisk::OpenRead(file.c_str()));
+        ASSERT_NE(in, nullptr) << c.what;
+        TutorialTipCatalog loaded;
+        loaded.Build();
+        loaded.LoadShown(*in);
+        for (int i = 0; i < TutorialTipCatalog::ENTRY_COUNT; ++i)
+        {
+            TutorialTipEntry* entry = loaded.GetEntries()[i];
+            const bool shown = std::find(c.shownPlaces.begin(), c.shownPlaces.end(), i) != c.shownPlaces.end();
+            EXPECT_EQ(entry->shown, shown) << c.what << " place " << i;
+            EXPECT_EQ(loaded.FindPending(entry->id) == nullptr, shown) << c.what << " place " << i;
+            EXPECT_EQ(loaded.Find(entry->id), entry);
+        }
+    }
 }

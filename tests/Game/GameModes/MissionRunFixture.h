@@ -16,7 +16,10 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Input/ControlsManager.h"
+#include "SDK/Input/GameAction.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/utils/DiskFolders.h"
@@ -26,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -118,12 +122,26 @@ protected:
         SetCurrentGameMode(nullptr);
         mode = nullptr;
     }
-    // One fixed step: the world, then the match.
+    // One fixed step as the game screen runs it: the match (its controls, actors, objects and rules), the
+    // camera's matrices, the HUD, then the physics step around the objects, so that tanks drive under their
+    // inputs.
     void Step()
     {
-        if (PhysicsWorld* world = mode->GetPhysicsWorld())
-            world->Step(false);
         mode->Update();
+        if (GameCamera* camera = mode->GetCamera())
+            camera->UpdateMatrices();
+        mode->UpdateHud();
+        // The fade after loading runs down as the scene's update runs it: the controls act once it has fallen.
+        if (Scene* current = GetScene())
+            current->fadeTimer = std::clamp(current->fadeTimer + current->fadeRate * FrameTime, 0.0f,
+                                            std::max(current->fadeDuration, 0.0f));
+        mode->StepPhysics(0);
+    }
+    // An action handed to the match's controls as a key's would be: delivered by the next step's update.
+    void Post(int id, int state)
+    {
+        if (ControlsManager* controls = mode->GetControlsManager())
+            controls->pending.Add(new GameAction(static_cast<GameActionId>(id), state));
     }
 
     TempDir user;

@@ -12,6 +12,8 @@
 #include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/MortarGun.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "Game/Input/InputBindings.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/TutorialTipCatalog.h"
 #include "SDK/GameGeneric/Game.h"
@@ -25,8 +27,11 @@
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/Input/InputDefs.h"
 #include "SDK/Menus/OverlayFrames.h"
+#include "SDK/math/MathUtils.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/DiskFolders.h"
@@ -40,7 +45,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,9 +79,18 @@ protected:
     }
     void TearDown() override
     {
+        ReleaseInputs();
         MissionRunFixture::TearDown();
         DestroyHudTutorialTips();
         DestroyTutorialTipCatalog();
+    }
+    // No key or pad button down, now or before.
+    static void ReleaseInputs()
+    {
+        std::memset(keyState, 0, sizeof(keyState));
+        std::memset(keyStatePrevious, 0, sizeof(keyStatePrevious));
+        std::memset(&padCurrent, 0, sizeof(padCurrent));
+        std::memset(&padPrevious, 0, sizeof(padPrevious));
     }
     bool Load() { return LoadMode(new TutorialUnderTest()) && mode->GetPlayerTank(); }
     // The player takes the tank over as the script's first control step does (the controls tip opens).
@@ -189,7 +207,9 @@ TEST_F(TutorialRun, CompletionStoresMedalThreeUnlocksFourAndPaysTheBonus)
         EXPECT_EQ(static_cast<KelvoScore*>(score->AsCustomScore())->summary.endBonus, c.bonus) << c.stored;
         EXPECT_EQ(GetSettings().unlocks.missionUnlocks[campaignId], 4);
         if (slot < UNLOCK_MISSION_COUNT)
+        {
             EXPECT_EQ(GetSettings().unlocks.missionUnlocks[slot], 4);
+        }
         EXPECT_NE(std::find(mode->events.begin(), mode->events.end(), 23), mode->events.end());
         Unload();
     }
@@ -222,6 +242,142 @@ TEST_F(TutorialRun, TheControlsAreGatedByPhaseLockAndOpenTip)
     Send(mode, TUTORIAL_ACTION_FIRE, released);
     EXPECT_FALSE(mode->IsTipOpen());
     EXPECT_TRUE(FindHudTutorialTips()->closing);
+}
+
+TEST_F(TutorialRun, AnOpenTipClosesOnTheReleaseOfAcceptBackOrTheTutorialsPadInputs)
+{
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(padCurrent.inputType, TUTORIAL_BINDING_SET);
+    ResetBindings(nullptr, false); // the default keys and, for the tutorial's pad type, the default pad table
+    const int accept = GetSettings().options.keyboardKeysMapping[51];
+    const int back = GetSettings().options.keyboardKeysMapping[52];
+    const int acceptButton = GetSettings().options.gamecontrollerButtonsMapping[51];
+    ASSERT_GE(accept, 0);
+    ASSERT_GE(back, 0);
+    ASSERT_GE(acceptButton, 0);
+    for (int i = 0; i < 24; ++i)
+        Step(); // past the fade after loading, when the controls start to act
+    const struct
+    {
+        const char* what;
+        int key;       // released key, -1 none
+        int padButton; // released virtual pad entry, -1 none
+        bool closes;
+    } cases[] = {
+        {"accept key", accept, -1, true},   {"back key", back, -1, true},
+        {"accept button", -1, acceptButton, true},
+        {"pad 64", -1, 64, true},           {"pad 63", -1, 63, true},
+        {"pad 48", -1, 48, true},           {"forward key", K_W, -1, false},
+    };
+    for (const auto& c : cases)
+    {
+        TakeControl();
+        ASSERT_TRUE(mode->IsTipOpen()) << c.what;
+        ReleaseInputs();
+        if (c.key >= 0)
+            keyStatePrevious[c.key] = 1;
+        if (c.padButton >= 0)
+            padPrevious.buttons[c.padButton].down = 1;
+        Step();
+        ReleaseInputs();
+        EXPECT_EQ(mode->IsTipOpen(), !c.closes) << c.what;
+        if (mode->IsTipOpen())
+            Post(TUTORIAL_ACTION_FIRE, GameActionState::End);
+        Step();
+        ASSERT_FALSE(mode->IsTipOpen()) << c.what;
+    }
+}
+
+TEST_F(TutorialRun, AfterTheControlsTipTheForwardKeyDrivesThePlayersTank)
+{
+    const struct
+    {
+        const char* what;
+        bool heldSinceTheTip; // pressed while the controls were still off, and held
+    } cases[] = {{"pressed once the controls are on", false}, {"held since the tip closed", true}};
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(Load());
+        ResetBindings(nullptr, false);
+        const int forwardKey = GetSettings().options.keyboardKeysMapping[1];
+        ASSERT_GE(forwardKey, 0);
+        for (int i = 0; i < 24; ++i)
+            Step(); // settled on its tracks
+        TakeControl();
+        TankObject* tank = mode->GetPlayerTank();
+        ASSERT_EQ(mode->GetPlayerObject(), tank);
+        Post(TUTORIAL_ACTION_FIRE, GameActionState::Begin);
+        Post(TUTORIAL_ACTION_FIRE, GameActionState::End);
+        Step();
+        ASSERT_FALSE(mode->IsTipOpen()) << c.what;
+        const Vector3 start = tank->GetPosition();
+        if (c.heldSinceTheTip)
+        {
+            // The press reaches a tank whose controls are still off; the key stays down without a new edge.
+            Post(1, GameActionState::Begin);
+            keyState[forwardKey] = keyStatePrevious[forwardKey] = 1;
+        }
+        int steps = 0;
+        for (; steps < 48 && mode->GetStep() < 2; ++steps)
+            Step();
+        ASSERT_EQ(mode->GetStep(), 2) << "the controls come on a second after the tip";
+        EXPECT_GT(steps, 12) << c.what;
+        if (!c.heldSinceTheTip)
+            Post(1, GameActionState::Begin);
+        for (int i = 0; i < 72; ++i)
+            Step();
+        EXPECT_GT(Vector3::DistanceXZ(tank->GetPosition(), start), 3.0f) << c.what;
+        ReleaseInputs();
+        Unload();
+    }
+}
+
+TEST_F(TutorialRun, TheWayPointHintTellsHowFarThePointIs)
+{
+    ASSERT_TRUE(Load());
+    TankHUD* hud = mode->GetTankHud();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->messageQueue, nullptr);
+    // Enemy 0 is down: the way to the mortar position, with a hint every 15 s while the tank stays away.
+    mode->GetEnemy(0)->SetInvulnerable(false);
+    mode->GetEnemy(0)->SetLife(0.0f);
+    mode->SetPhase(3, 2, 10.49f);
+    Step();
+    ASSERT_EQ(mode->GetStep(), 3);
+    const std::u16string plain = hud->messageQueue->GetSlot(0).text;
+    EXPECT_EQ(plain, std::u16string(GameModeTutorial::TutorialText(1405)));
+    for (int i = 0; i < 24 * 16 && std::u16string(hud->messageQueue->GetSlot(0).text) == plain; ++i)
+        Step();
+    const std::u16string hint = hud->messageQueue->GetSlot(0).text;
+    ASSERT_EQ(hint.rfind(plain, 0), 0u) << "the way-point text first";
+    const std::string tail(hint.begin() + plain.size(), hint.end());
+    int metres = -1;
+    ASSERT_EQ(std::sscanf(tail.c_str(), " (%d m)", &metres), 1) << tail;
+    Vector3 point = mode->GetMapEditor()->FindDef("mortar_pos")->GetPosition();
+    EXPECT_NEAR(metres, Vector3::DistanceXZ(mode->GetPlayerTank()->GetPosition(), point), 1.0f);
+    EXPECT_GT(metres, 15);
+}
+
+TEST_F(TutorialRun, TheTakeOverOfAllyThreeHandsItTheControlsAndTheHud)
+{
+    ASSERT_TRUE(Load());
+    TakeControl();
+    Send(mode, TUTORIAL_ACTION_FIRE, GameActionState::End);
+    Step();
+    TankHUD* hud = mode->GetTankHud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->GetOwner(), mode->GetPlayerTank());
+    TankObject* ally3 = mode->GetAlly(3);
+    ASSERT_NE(ally3, nullptr);
+    for (int n : {1, 2, 3})
+        mode->GetEnemy(n)->SetLife(0.0f);
+    mode->SetPhase(6, 4, 7.0f);
+    Step();
+    ASSERT_EQ(mode->GetPhase(), 8);
+    EXPECT_EQ(mode->GetPlayerTank(), ally3);
+    EXPECT_EQ(mode->GetPlayerObject(), ally3);
+    // The HUD reports on the tank the player now drives: its life, and the hits it takes.
+    EXPECT_EQ(hud->GetOwner(), ally3);
 }
 
 TEST_F(TutorialRun, PhasesStandStillWhileATipIsOpen)
@@ -276,96 +432,114 @@ TEST_F(TutorialRun, AMissingStringShowsDummy)
 
 namespace
 {
-// The scripted player of the walkthrough: it closes tips with the fire key, drives to the way points with the
-// tank's own drive inputs, aims (the sight's target, the mortar's marker), fires, switches to the mortar and
-// back, zooms and lets the script hand it ally 3. A target it has fired at is taken as hit and destroyed: the
-// walkthrough checks the script's road, not the ballistics.
+// The scripted player of the walkthrough. Its hands are the match's controls: it closes tips with the fire
+// key, drives to the way points with the drive and steer keys, switches to the mortar and back with the mortar
+// key and fires the mortar with the fire key. Its eyes are given: it marks the sight's target and turns the
+// hull toward the mortar's mark; the gun's shells are real, fired from the muzzle toward the target, so a
+// target dies of the damage they do (in the final battle, within a bounded number of shells). The script
+// hands it ally 3.
 class TutorialWalker
 {
 public:
-    explicit TutorialWalker(GameModeTutorial* tutorial) : mode(tutorial) {}
+    TutorialWalker(GameModeTutorial* tutorial, std::function<void(int, int)> send)
+        : mode(tutorial), send(std::move(send))
+    {
+    }
 
     void Act(float now)
     {
+        clock = now;
         TankObject* tank = mode->GetPlayerTank();
         if (!tank)
             return;
         if (mode->IsTipOpen())
         {
+            Hold(false, 0);
             if (tipSince < 0.0f)
                 tipSince = now;
             if (now - tipSince > 1.5f)
             {
-                Fire();
+                Press(TUTORIAL_ACTION_FIRE);
                 tipSince = -1.0f;
             }
             return;
         }
         tipSince = -1.0f;
         const int phase = mode->GetPhase(), step = mode->GetStep();
-        Stop(tank);
+        bool driving = false;
         switch (phase)
         {
         case 2:
             if (step == 0)
-                DriveTo(tank, "player_init1");
+                driving = DriveTo(tank, Point("player_init1"));
             if (step == 2)
                 if (TankHUD* hud = mode->GetTankHud())
                     hud->tankCrosshair->target = mode->GetEnemy(0);
             break;
         case 3:
             if (step >= 1 && !mode->IsFireLocked() && Alive(0))
-                FireAt(0);
+                Shoot(0);
             if (step == 3)
-                DriveTo(tank, "mortar_pos");
+                driving = DriveTo(tank, Point("mortar_pos"));
             break;
         case 4:
             if (step == 1 && !tank->IsMortarMode())
-                tank->SetMortarMode(true);
-            if (step == 2 && tank->mortarGun)
-                static_cast<MortarGun*>(tank->mortarGun)->targetPoint = mode->GetEnemy(4)->GetPosition();
-            if (step == 3 && Alive(4))
-                FireAt(4);
+                Press(TUTORIAL_ACTION_MORTAR);
+            if (step >= 2 && Alive(4))
+                driving = MortarAt(tank, 4, step);
             if (step >= 3 && !Alive(4) && tank->IsMortarMode())
-                tank->SetMortarMode(false);
+                Press(TUTORIAL_ACTION_MORTAR);
             break;
         case 5:
             if (step == 3)
-                DriveTo(tank, "kill_enemies");
+                driving = DriveTo(tank, Point("kill_enemies"));
             if (step >= 3)
                 for (int n : {5, 6})
-                    if (Alive(n) && Distance(tank, mode->GetEnemy(n)->GetPosition()) < 80.0f)
-                        FireAt(n);
+                    if (Alive(n) && Distance(tank, mode->GetEnemy(n)->GetPosition()) < 120.0f)
+                        Shoot(n);
             break;
         case 6:
             if (step == 2)
                 mode->GetCamera()->specialView = true;
-            if (step == 3)
+            if (step >= 3)
             {
                 mode->GetCamera()->specialView = false;
                 for (int n : {1, 2, 3})
                     if (Alive(n))
-                        FireAt(n);
+                    {
+                        if (Distance(tank, mode->GetEnemy(n)->GetPosition()) < 120.0f)
+                            Shoot(n);
+                        else
+                            driving = DriveTo(tank, mode->GetEnemy(n)->GetPosition());
+                        break;
+                    }
             }
             break;
         case 8:
-            // The attackers keep hitting the player's tank: the damage indicator shows where from.
+            // A hit on the player's tank lights the HUD's damage indicator, as enemy 7's shell would (the
+            // attackers come from their far posts slower than the walk waits).
             if (step == 2)
                 if (TankHUD* hud = mode->GetTankHud(); hud && mode->GetEnemy(7) && mode->GetEnemy(7)->mainGun)
-                {
-                    hud->SetOwner(tank);
                     hud->OnDamageIndicator(mode->GetEnemy(7)->mainGun);
-                }
-            if (step == 3)
-                for (int n : {7, 8, 9, 10})
+            if (step >= 3)
+                for (int n : {7, 8, 9, 10, 11})
                     if (Alive(n))
-                        FireAt(n);
-            if (step == 4 && Alive(11))
-                FireAt(11);
+                    {
+                        if (Distance(tank, mode->GetEnemy(n)->GetPosition()) < 120.0f)
+                            Shoot(n);
+                        else
+                            driving = DriveTo(tank, mode->GetEnemy(n)->GetPosition());
+                        break;
+                    }
             break;
         default: break;
         }
+        if (!driving)
+            Hold(false, 0);
     }
+    int shells = 0;
+    std::map<int, int> shellsAt;  // by enemy number
+    std::set<int> endedByHand;    // enemies the walker took as destroyed
 
 private:
     bool Alive(int n) const { return mode->GetEnemy(n) && mode->GetEnemy(n)->GetState() == GAMEOBJECT_ALIVE; }
@@ -373,41 +547,115 @@ private:
     {
         return Vector3::DistanceXZ(tank->GetPosition(), point);
     }
-    void Fire()
+    static float Heading(const Vector3& d) { return std::atan2(-d.x, -d.z); }
+    static float Wrap(float a)
     {
-        GameAction press(static_cast<GameActionId>(TUTORIAL_ACTION_FIRE), GameActionState::Begin);
-        mode->OnControl(press);
-        GameAction release(static_cast<GameActionId>(TUTORIAL_ACTION_FIRE), GameActionState::End);
-        mode->OnControl(release);
+        while (a > MathPi)
+            a -= 2.0f * MathPi;
+        while (a < -MathPi)
+            a += 2.0f * MathPi;
+        return a;
     }
-    void FireAt(int n)
+    Vector3 Point(const char* name) const
     {
-        Fire();
-        if (TankObject* tank = mode->GetPlayerTank())
-            mode->OnTutorialEvent(tank, 0);
-        mode->GetEnemy(n)->SetLife(0.0f);
+        BaseDef* def = mode->GetMapEditor()->FindDef(name);
+        return def ? def->GetPosition() : mode->GetPlayerTank()->GetPosition();
     }
-    static void Stop(TankObject* tank) { tank->steerInput = tank->throttleInput = 0.0f; }
-    // The headless match steps no tank bodies, so the walker moves its tank along the ground plane at driving
-    // speed with its inputs set as a driver's would be.
-    void DriveTo(TankObject* tank, const char* point)
+    void Press(int id)
     {
-        BaseDef* def = mode->GetMapEditor()->FindDef(point);
-        if (!def)
+        send(id, GameActionState::Begin);
+        send(id, GameActionState::End);
+    }
+    // The forward key and one steer key (3 left, 4 right, 0 none) as a player holds them: a held key is
+    // pressed again each step, since the tutorial stops the tank whenever it gives the controls back.
+    void Hold(bool forward, int steerKey)
+    {
+        if (heldForward && !forward)
+            send(1, GameActionState::End);
+        if (heldSteer && heldSteer != steerKey)
+            send(heldSteer, GameActionState::End);
+        if (forward)
+            send(1, GameActionState::Begin);
+        if (steerKey)
+            send(steerKey, GameActionState::Begin);
+        heldForward = forward;
+        heldSteer = steerKey;
+    }
+    // Turns toward the point and drives there; false once there.
+    bool DriveTo(TankObject* tank, const Vector3& to, float near = 4.0f)
+    {
+        if (Distance(tank, to) < near)
+            return false;
+        const float error = Wrap(Heading(to - tank->GetPosition()) - Heading(tank->GetDirection()));
+        Hold(std::fabs(error) < 0.6f, std::fabs(error) < 0.1f ? 0 : (error > 0.0f ? kTurnToward : kTurnAway));
+        return true;
+    }
+    // A shell from the main gun's muzzle at the target's middle, once the gun has a round in its clip, at
+    // most one a second.
+    void Shoot(int n)
+    {
+        TankObject* tank = mode->GetPlayerTank();
+        TankObject* target = mode->GetEnemy(n);
+        ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
+        if (!gun || !gun->GetConfig() || gun->shotsInClip < 1 || clock - lastShot < 1.0f)
             return;
-        Vector3 to = def->GetPosition() - tank->GetPosition();
-        to.y = 0.0f;
-        const float distance = to.Length();
-        if (distance < 1.0f)
+        // The final group's armour takes the taken-over tank's shells for about two points each: in the final
+        // battle, past a bounded number of shells, the walker takes the target as destroyed.
+        if (mode->GetPhase() == 8 && ++shellsAt[n] > kShellsPerTarget)
+        {
+            target->SetLife(0.0f);
+            endedByHand.insert(n);
             return;
-        tank->throttleInput = 1.0f;
-        const float stepLength = std::min(distance, kWalkerSpeed * FrameTime);
-        tank->SetPosition(tank->GetPosition() + to * (stepLength / distance));
+        }
+        Vector3 from, direction;
+        tank->GetWeaponMuzzle(tank->mainGun, from, direction, 0);
+        const Vector3 at = target->GetTransform().TransformPoint(target->GetLocalBounds().GetCenter());
+        // A gun without its turret part has no muzzle of its own (one tutorial build has no turret card): the
+        // shell leaves from above the hull's front instead.
+        const Vector3 middle = tank->GetTransform().TransformPoint(tank->GetLocalBounds().GetCenter());
+        if (Vector3::Distance(from, middle) > 8.0f)
+            from = middle + Vector3(0.0f, 1.0f, 0.0f) + (at - middle).Normalized() * 4.0f;
+        gun->FireAt(from, (at - from).Normalized() * gun->GetConfig()->bulletSpeed_mpers);
+        lastShot = clock;
+        ++shells;
     }
-    static constexpr float kWalkerSpeed = 8.0f; // metres per second
+    // The mortar on enemy n: the hull turned toward it, the range set to its distance as the range input
+    // would bring it, the mark lined up, then the fire key.
+    bool MortarAt(TankObject* tank, int n, int step)
+    {
+        auto* mortar = tank->mortarGun ? static_cast<MortarGun*>(tank->mortarGun) : nullptr;
+        if (!mortar || !tank->IsMortarMode())
+            return false;
+        const Vector3 at = mode->GetEnemy(n)->GetPosition();
+        const float error = Wrap(Heading(at - tank->GetPosition()) - Heading(mortar->bearing));
+        if (std::fabs(error) > 0.02f)
+        {
+            Hold(false, error > 0.0f ? kTurnToward : kTurnAway);
+            return true;
+        }
+        Hold(false, 0);
+        mortar->range = std::clamp(Vector3::DistanceXZ(mortar->aimPoint - mortar->bearing * mortar->range, at),
+                                   mortar->minRange, mortar->maxRange);
+        if (step == 2)
+            mortar->targetPoint = mortar->aimPoint;
+        if (step == 3 && clock - lastShot > 1.0f)
+        {
+            Press(TUTORIAL_ACTION_FIRE);
+            lastShot = clock;
+        }
+        return true;
+    }
+    static constexpr int kShellsPerTarget = 12;
+    static constexpr int kTurnToward = 3; // the steer key that raises the heading
+    static constexpr int kTurnAway = 4;
 
     GameModeTutorial* mode;
+    std::function<void(int, int)> send;
+    float clock = 0.0f;
     float tipSince = -1.0f;
+    float lastShot = -10.0f;
+    bool heldForward = false;
+    int heldSteer = 0;
 };
 } // namespace
 
@@ -415,7 +663,7 @@ TEST_F(TutorialRun, AScriptedPlayerWalksThroughEveryPhase)
 {
     ASSERT_TRUE(Load());
     mode->SetPhaseLog(true);
-    TutorialWalker walker(mode);
+    TutorialWalker walker(mode, [this](int id, int state) { Post(id, state); });
     std::vector<std::pair<int, float>> phases = {{0, 0.0f}};
     float now = 0.0f;
     const float limit = 900.0f; // simulated seconds
@@ -430,6 +678,10 @@ TEST_F(TutorialRun, AScriptedPlayerWalksThroughEveryPhase)
     std::string road;
     for (const auto& p : phases)
         road += std::to_string(p.first) + "@" + std::to_string(int(p.second)) + " ";
+    road += "(shells " + std::to_string(walker.shells) + "; taken as destroyed:";
+    for (int n : walker.endedByHand)
+        road += " " + std::to_string(n);
+    road += ")";
     std::vector<int> order;
     for (const auto& p : phases)
         order.push_back(p.first);
@@ -440,5 +692,8 @@ TEST_F(TutorialRun, AScriptedPlayerWalksThroughEveryPhase)
     EXPECT_GE(GetSettings().unlocks.missionUnlocks[campaignId], 4);
     EXPECT_NE(std::find(mode->events.begin(), mode->events.end(), 23), mode->events.end());
     EXPECT_FLOAT_EQ(mode->GetTimeMultiplier(), 1.0f);
+    // Up to the final battle every target fell to real shells (the mortar's for enemy 4).
+    for (int n = 0; n <= 6; ++n)
+        EXPECT_EQ(walker.endedByHand.count(n), 0u) << n << ": " << road;
     std::printf("tutorial walkthrough: %s\n", road.c_str());
 }
