@@ -9,6 +9,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Network/NetworkGameHandler.h"
 #include "SDK/Strings/WString.h"
@@ -153,6 +154,31 @@ TEST_F(CustomTest, TheWaitingTextCountsMissingPlayers)
         delete d;
 }
 
+TEST_F(CustomTest, AHostWaitsUntilAJoinedGuestIsReady)
+{
+    for (const bool host : {true, false})
+    {
+        NetworkGameHandler::GetInstance().SetHost(host);
+        auto* mode = Make<Recording<GameModeFFA>>();
+        std::vector<TankDef*> defs;
+        AddTank(*mode, 0, false, defs);
+        GameActor* guest = AddTank(*mode, 1, false, defs)->GetActor();
+        guest->SetReady(false);
+        mode->GetSetupSettings().numNeededPlayers = 2;
+        mode->SetState(MATCH_STATE_WAITING);
+        mode->UpdateMatchState();
+        // The guest counts in the text either way; only the host waits for its mark before the countdown.
+        EXPECT_EQ(mode->texts.back(), "one more\n wait") << host;
+        EXPECT_EQ(mode->GetMatchState(), host ? MATCH_STATE_WAITING : MATCH_STATE_COUNTDOWN) << host;
+        guest->SetReady(true);
+        mode->UpdateMatchState();
+        EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_COUNTDOWN) << host;
+        SetCurrentGameMode(nullptr);
+        for (TankDef* d : defs)
+            delete d;
+    }
+}
+
 TEST_F(CustomTest, QuittingGivesResultFourNoBonusAndNoAchievement)
 {
     auto* mode = Make<Recording<GameModeFFA>>();
@@ -189,6 +215,9 @@ TEST_F(CustomTest, AMissingSpawnPointIsMadeOnceAtTheOriginWithRadiusFive)
     EXPECT_FLOAT_EQ(first->GetScale(), 5.0f);
     EXPECT_FLOAT_EQ(first->GetPosition().x, 0.0f);
     EXPECT_FLOAT_EQ(first->GetPosition().z, 0.0f);
+    EXPECT_TRUE(first->floating);
+    ASSERT_NE(first->model, nullptr);
+    EXPECT_EQ(first->model, FindLoadedModel("data/models/others/sphere.glm", false));
     EXPECT_NE(mode->GetSpawnPointDef(1, 1), first); // another spawn type is another point
 }
 
