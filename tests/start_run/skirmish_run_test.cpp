@@ -67,6 +67,7 @@ constexpr int kSkirmishCollisionDamage = 8; // the match's damage kind of a coll
 constexpr int kSkirmishLandFrames = 15;     // the held target settles on its tracks
 constexpr int kSkirmishTapFrames = 2;       // frames the fire key is held for one shell
 constexpr int kSkirmishMaxTaps = 30;
+constexpr int kSkirmishFireFrames = 600;   // reloads included
 constexpr int kSkirmishFeedFrames = 3;      // frames for the kill line to reach the console
 constexpr int kSkirmishFramesPerKill = 3;   // the test's own kills, one every few frames
 constexpr int kSkirmishFramesShownOver = 10;
@@ -347,9 +348,12 @@ void SkirmishPlay(GameModeLMS* mode)
         {
             SkirmishRelease();
             r.killedByPlayer = true;
-            if (GameActor* actor = mode->GetPlayerActor(); actor && actor->GetScore())
-                r.playerKills = actor->GetScore()->GetCountFor(0);
             SkirmishNext(STAGE_FEED);
+            return;
+        }
+        if (SkirmishStageFrames() >= kSkirmishFireFrames)
+        {
+            SkirmishStop("the target outlived " + std::to_string(kSkirmishFireFrames) + " frames of fire");
             return;
         }
         ProjectileGun* gun = player->mainGun ? player->mainGun->AsProjectileGun() : nullptr;
@@ -379,6 +383,8 @@ void SkirmishPlay(GameModeLMS* mode)
     {
         if (SkirmishStageFrames() < kSkirmishFeedFrames)
             return;
+        if (GameActor* actor = mode->GetPlayerActor(); actor && actor->GetScore())
+            r.playerKills = actor->GetScore()->GetCountFor(0);
         TankHUD* hud = mode->GetTankHud();
         if (!hud)
         {

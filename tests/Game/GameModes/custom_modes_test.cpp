@@ -15,6 +15,8 @@
 #include "SDK/Strings/WString.h"
 #include "SDK/math/Random.h"
 
+#include "support/ScopedDataFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -216,9 +218,19 @@ TEST_F(CustomTest, AMissingSpawnPointIsMadeOnceAtTheOriginWithRadiusFive)
     EXPECT_FLOAT_EQ(first->GetPosition().x, 0.0f);
     EXPECT_FLOAT_EQ(first->GetPosition().z, 0.0f);
     EXPECT_TRUE(first->floating);
-    ASSERT_NE(first->model, nullptr);
-    EXPECT_EQ(first->model, FindLoadedModel("data/models/others/sphere.glm", false));
     EXPECT_NE(mode->GetSpawnPointDef(1, 1), first); // another spawn type is another point
+}
+
+TEST_F(CustomTest, AMissingSpawnPointCarriesTheSphereModel)
+{
+    ScopedDataFolders folders;
+    if (UseBuildDataRoot().empty())
+        GTEST_SKIP() << "no build folder";
+    auto* mode = Make<Recording<GameModeFFA>>();
+    SpawnPointDef* point = mode->GetSpawnPointDef(0, 0);
+    ASSERT_NE(point->model, nullptr);
+    EXPECT_EQ(point->model, FindLoadedModel("data/models/others/sphere.glm", false));
+    SetCurrentGameMode(nullptr);
 }
 
 TEST_F(CustomTest, TeamBalanceOfAJoiningPlayer)
@@ -378,6 +390,11 @@ TEST_F(CustomTest, OneTankSendsTheNextToTheFarSideOfTheArea)
         nearest = std::fmin(nearest, std::hypot(p.x - out.x, p.z - out.z));
     }
     EXPECT_GT(nearest, 30.0f);
+    // An area without extent has only its centre to give.
+    area->SetScaleVector(Vector3(0.0f, 0.0f, 0.0f));
+    mode->PickSpawnPoint(out);
+    EXPECT_FLOAT_EQ(out.x, 100.0f);
+    EXPECT_FLOAT_EQ(out.z, 50.0f);
     SetCurrentGameMode(nullptr);
     for (TankDef* d : defs)
         delete d;
