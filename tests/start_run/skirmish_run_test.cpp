@@ -114,6 +114,11 @@ struct SkirmishRun
     bool attackerShellSeen = false;
     bool hitByAttacker = false;
     int collisions = 0;
+    float protectionLeft = 0.0f;
+    float attackClock = 0.0f;
+    float attackSeconds = 0.0f; // match seconds the attack took
+    float attackerDistance = 0.0f;
+    bool paused = false;
     int attackFrames = -1;
 
     std::u16string playerName;
@@ -293,7 +298,11 @@ void SkirmishPlay(GameModeLMS* mode)
         SkirmishPlaceAhead(player, r.enemy, kSkirmishAttackerRange, false);
         actor->GetAI()->SetEnabled(true);
         controller->AttackTargetAggr(player, 125.0f, 150.0f, false, 0.0f);
+        // The spawn protection would turn the first shells away for seconds of play: it ends here.
+        r.protectionLeft = player->GetInvulnerabilityTimer();
+        player->ClearInvulnerableTimer();
         r.lifeBeforeAttack = player->GetLife();
+        r.attackClock = mode->GetSetupSettings().sessionTime;
         SkirmishNext(STAGE_ATTACK);
         return;
     }
@@ -307,6 +316,9 @@ void SkirmishPlay(GameModeLMS* mode)
         for (Projectile* shell : GetLiveProjectiles())
             if (shell->gun && shell->gun->GetOwner() == r.enemy)
                 r.attackerShellSeen = true;
+        r.attackSeconds = mode->GetSetupSettings().sessionTime - r.attackClock;
+        r.paused = GameScreen::GetInstance()->paused;
+        r.attackerDistance = (r.enemy->GetPosition() - player->GetPosition()).Length();
         if (player->GetLife() < r.lifeBeforeAttack && player->GetAttackerMode() == kSkirmishCollisionDamage)
         {
             // A bump as the tank closes in is not the attack asked for: the wait goes on from the new life.
@@ -570,7 +582,9 @@ TEST(SkirmishRun, TheTesterPlaysLastManStandingOnTheSampleSkirmishToItsEnd)
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(r.stopped, "") << "stage " << r.stage << " after " << r.passes << " passes, " << r.framesInMatch
                              << " frames, " << run.seconds << " s; driven " << r.driven << " m, gun turned "
-                             << r.gunTurn << ", taps " << r.taps << ", hits " << r.hits;
+                             << r.gunTurn << ", attack " << r.attackSeconds << " s at " << r.attackerDistance
+                             << " m (shells " << r.attackerShellSeen << ", paused " << r.paused << ", protection "
+                             << r.protectionLeft << " s), taps " << r.taps << ", hits " << r.hits;
 
     EXPECT_EQ(r.kind, CUSTOM_KIND_LMS);
     EXPECT_EQ(r.tanks, 10);
