@@ -127,6 +127,8 @@ struct SkirmishRun
     int pressedAt = 0;
     int taps = 0;
     int hits = 0;
+    int shots = 0;
+    int clip = -1;
     float lastEnemyLife = 0.0f;
     bool killedByPlayer = false;
     int playerKills = -1;
@@ -350,6 +352,8 @@ void SkirmishPlay(GameModeLMS* mode)
             return;
         }
         SkirmishPlaceAhead(player, r.enemy, 8.0f, true);
+        // The target's own spawn protection may still run: the player's shells are to count from the first.
+        r.enemy->ClearInvulnerableTimer();
         r.lastEnemyLife = r.enemy->GetLife();
         if (SkirmishStageFrames() >= kSkirmishLandFrames)
             SkirmishNext(STAGE_FIRE);
@@ -385,6 +389,12 @@ void SkirmishPlay(GameModeLMS* mode)
             SkirmishRelease();
         // The target would turn and drive: it stands where the gun points.
         SkirmishPlaceAhead(player, r.enemy, 8.0f, true);
+        if (gun)
+        {
+            if (r.clip >= 0 && gun->shotsInClip < r.clip)
+                ++r.shots;
+            r.clip = gun->shotsInClip;
+        }
         const float life = r.enemy->GetLife();
         if (life < r.lastEnemyLife)
             ++r.hits;
@@ -584,7 +594,7 @@ TEST(SkirmishRun, TheTesterPlaysLastManStandingOnTheSampleSkirmishToItsEnd)
                              << " frames, " << run.seconds << " s; driven " << r.driven << " m, gun turned "
                              << r.gunTurn << ", attack " << r.attackSeconds << " s at " << r.attackerDistance
                              << " m (shells " << r.attackerShellSeen << ", paused " << r.paused << ", protection "
-                             << r.protectionLeft << " s), taps " << r.taps << ", hits " << r.hits;
+                             << r.protectionLeft << " s), taps " << r.taps << ", shots " << r.shots << ", hits " << r.hits;
 
     EXPECT_EQ(r.kind, CUSTOM_KIND_LMS);
     EXPECT_EQ(r.tanks, 10);
