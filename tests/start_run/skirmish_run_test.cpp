@@ -53,9 +53,6 @@ namespace
 constexpr int kSkirmishWidth = 640;
 constexpr int kSkirmishHeight = 360;
 constexpr int kSkirmishComputerTanks = 9;
-// The match seed: it gives the player's tank a cannon build. The target is held 8 m out on the barrel's line,
-// where the missiles of the rocket-launcher builds did not strike it.
-constexpr uint32_t kSkirmishSeed = 2u;
 // Everything is bounded by passes and frames, not by the clock: on a loaded machine a frame of the software
 // renderer takes seconds, so a loose global cap would let a stuck match run for hours.
 constexpr int kSkirmishStartPasses = 200;   // menus skipped, the map and ten builds loaded: about 20
@@ -580,11 +577,8 @@ TEST(SkirmishRun, TheTesterPlaysLastManStandingOnTheSampleSkirmishToItsEnd)
     g_skirmish = SkirmishRun{};
     setenv("KORVANE_START_MAP", "sample_skirmish", 1);
     setenv("KORVANE_START_MODE", "9", 1);
-    // One seed for the generated builds and places, so that a run can be replayed.
-    g_PresetMatchSeed = kSkirmishSeed;
     const GameRunResult run =
         RunGameForTest("424259", kSkirmishWidth, kSkirmishHeight, &SkirmishProbe, &SkirmishCapture);
-    g_PresetMatchSeed = 0;
     unsetenv("KORVANE_START_MAP");
     unsetenv("KORVANE_START_MODE");
     const SkirmishRun& r = g_skirmish;
