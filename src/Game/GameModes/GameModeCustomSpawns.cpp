@@ -12,6 +12,10 @@
 #include "SDK/GameNavigation/RespawnZones.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Network/NetworkGameHandler.h"
 #include "SDK/utils/Debug.h"
 
@@ -20,6 +24,7 @@
 namespace
 {
 constexpr float kFallbackSpawnRadius = 5.0f; // world units
+constexpr const char* kFallbackSpawnModel = "data/models/others/sphere.glm";
 constexpr float kDegreesToRadians = 0.017453292f;
 
 bool CustomIsTankActor(GameActor* actor) { return actor && actor->GetObject() && actor->GetObject()->AsTank(); }
@@ -57,6 +62,10 @@ SpawnPointDef* GameModeCustom::GetSpawnPointDef(int team, int spawnType)
     // A map without the point still plays: a small circle at the origin stands in, made once.
     SpawnPointDef* point = new SpawnPointDef();
     point->Clear();
+    // A made-up point carries the plain sphere, not the axis marker of the map's own points.
+    point->model = LoadModel(kFallbackSpawnModel, false, FilterDeviceMip, WrapRepeat);
+    if (point->model && Graphics::GetInstance())
+        point->model->CreateBuffers();
     point->SetScaleVector(Vector3(kFallbackSpawnRadius, kFallbackSpawnRadius, kFallbackSpawnRadius));
     point->floating = true;
     point->SetPosition(Vector3(0.0f, 0.0f, 0.0f));
@@ -153,12 +162,15 @@ bool GameModeCustom::StandsForPlayer(GameActor* actor)
     return actor->HasFlaggedActorDef() || actor->HasAIWithUid();
 }
 
-int GameModeCustom::CountActivePlayers(int team, bool /*onlyReady*/)
+int GameModeCustom::CountActivePlayers(int team, bool onlyReady)
 {
-    // Actors carry no ready mark yet: every one counts as ready.
+    // Only the host hears its guests say they are ready; elsewhere the mark means nothing.
+    const bool skipUnready = onlyReady && IsNetworkHost();
     int count = 0;
     for (GameActor* actor : m_actors)
     {
+        if (skipUnready && !actor->IsReady())
+            continue;
         if (!StandsForPlayer(actor))
             continue;
         GameObject* object = actor->GetObject();

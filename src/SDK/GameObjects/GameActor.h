@@ -85,6 +85,10 @@ public:
     // travels with the tank's weapon state so that the guest knows its tank was handed back.
     uint8_t GetTakeOverCounter() const { return m_takeOverCounter; }
     void SetTakeOverCounter(uint8_t count) { m_takeOverCounter = count; }
+    // A joining guest is not ready until its client says it has loaded the match; the host's waiting
+    // room does not count it until then. Every other actor is ready from the start.
+    bool IsReady() const { return m_ready != 0; }
+    void SetReady(bool ready) { m_ready = ready ? 1 : 0; }
     int32_t GetAIValue(int i) const { return i >= 0 && i < 3 ? m_aiValues[i] : 0; }
     const char16_t* GetName() const { return m_name; }
     // Cut at 65 units.
@@ -120,6 +124,7 @@ private:
     int32_t m_squadId = 0;
     uint32_t m_languageIndex = 0;
     uint8_t m_takeOverCounter = 0;
+    uint8_t m_ready = 1;
     int32_t m_aiValues[3] = {};
     Array<GameAction*> m_pending;
     bool m_muted = false;

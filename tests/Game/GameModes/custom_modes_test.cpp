@@ -9,10 +9,13 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Network/NetworkGameHandler.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/math/Random.h"
+
+#include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +156,31 @@ TEST_F(CustomTest, TheWaitingTextCountsMissingPlayers)
         delete d;
 }
 
+TEST_F(CustomTest, AHostWaitsUntilAJoinedGuestIsReady)
+{
+    for (const bool host : {true, false})
+    {
+        NetworkGameHandler::GetInstance().SetHost(host);
+        auto* mode = Make<Recording<GameModeFFA>>();
+        std::vector<TankDef*> defs;
+        AddTank(*mode, 0, false, defs);
+        GameActor* guest = AddTank(*mode, 1, false, defs)->GetActor();
+        guest->SetReady(false);
+        mode->GetSetupSettings().numNeededPlayers = 2;
+        mode->SetState(MATCH_STATE_WAITING);
+        mode->UpdateMatchState();
+        // The guest counts in the text either way; only the host waits for its mark before the countdown.
+        EXPECT_EQ(mode->texts.back(), "one more\n wait") << host;
+        EXPECT_EQ(mode->GetMatchState(), host ? MATCH_STATE_WAITING : MATCH_STATE_COUNTDOWN) << host;
+        guest->SetReady(true);
+        mode->UpdateMatchState();
+        EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_COUNTDOWN) << host;
+        SetCurrentGameMode(nullptr);
+        for (TankDef* d : defs)
+            delete d;
+    }
+}
+
 TEST_F(CustomTest, QuittingGivesResultFourNoBonusAndNoAchievement)
 {
     auto* mode = Make<Recording<GameModeFFA>>();
@@ -189,7 +217,20 @@ TEST_F(CustomTest, AMissingSpawnPointIsMadeOnceAtTheOriginWithRadiusFive)
     EXPECT_FLOAT_EQ(first->GetScale(), 5.0f);
     EXPECT_FLOAT_EQ(first->GetPosition().x, 0.0f);
     EXPECT_FLOAT_EQ(first->GetPosition().z, 0.0f);
+    EXPECT_TRUE(first->floating);
     EXPECT_NE(mode->GetSpawnPointDef(1, 1), first); // another spawn type is another point
+}
+
+TEST_F(CustomTest, AMissingSpawnPointCarriesTheSphereModel)
+{
+    ScopedDataFolders folders;
+    if (UseBuildDataRoot().empty())
+        GTEST_SKIP() << "no build folder";
+    auto* mode = Make<Recording<GameModeFFA>>();
+    SpawnPointDef* point = mode->GetSpawnPointDef(0, 0);
+    ASSERT_NE(point->model, nullptr);
+    EXPECT_EQ(point->model, FindLoadedModel("data/models/others/sphere.glm", false));
+    SetCurrentGameMode(nullptr);
 }
 
 TEST_F(CustomTest, TeamBalanceOfAJoiningPlayer)
@@ -349,6 +390,11 @@ TEST_F(CustomTest, OneTankSendsTheNextToTheFarSideOfTheArea)
         nearest = std::fmin(nearest, std::hypot(p.x - out.x, p.z - out.z));
     }
     EXPECT_GT(nearest, 30.0f);
+    // An area without extent has only its centre to give.
+    area->SetScaleVector(Vector3(0.0f, 0.0f, 0.0f));
+    mode->PickSpawnPoint(out);
+    EXPECT_FLOAT_EQ(out.x, 100.0f);
+    EXPECT_FLOAT_EQ(out.z, 50.0f);
     SetCurrentGameMode(nullptr);
     for (TankDef* d : defs)
         delete d;
