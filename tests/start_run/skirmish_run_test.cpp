@@ -6,6 +6,8 @@
 // the kill line. The test takes the other eight out to reach the end: the match ends in the step the last goes,
 // won, and the end frame shows. Kinds 3 (free-for-all) and 8 (free roam) start on the same map too. Frames
 // are saved under build/test_screens. Runs alone on the display: it drives the real keyboard.
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/StackCfg.h"
 #include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/HudLifeBar.h"
 #include "Game/GameHUD/TankHUD.h"
@@ -18,6 +20,7 @@
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "Game/PlayerData/Settings.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameHUD/HudMessageConsole.h"
 #include "SDK/GameHUD/StandardConsoleMsg.h"
@@ -44,6 +47,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +93,10 @@ enum SkirmishStage
 
 struct SkirmishRun
 {
+    // The tester plays the sample cannon build: a generated build may carry a launcher whose rockets do not
+    // settle on a tank a few metres out, which the kill step would read as a miss.
+    std::string stackText;
+    bool stackSelected = false;
     int passes = 0;
     int startPasses = 0;
     int framesInMatch = 0;
@@ -111,7 +119,8 @@ struct SkirmishRun
     TankObject* enemy = nullptr; // checked against the match's objects before every use
     float lifeBeforeAttack = 0.0f;
     float lifeAfterAttack = 0.0f;
-    bool attackerShellSeen = false;
+    bool attackerShellSeen = false; // a shell of the attacker in flight, or its clip going down
+    int attackerClip = -1;
     bool hitByAttacker = false;
     int collisions = 0;
     float protectionLeft = 0.0f;
@@ -299,7 +308,7 @@ void SkirmishPlay(GameModeLMS* mode)
         r.enemyName = actor->GetName();
         SkirmishPlaceAhead(player, r.enemy, kSkirmishAttackerRange, false);
         actor->GetAI()->SetEnabled(true);
-        controller->AttackTargetAggr(player, 125.0f, 150.0f, false, 0.0f);
+        controller->AttackTargetAggr(player, 125.0f, 150.0f, false, -1.0f);
         // The spawn protection would turn the first shells away for seconds of play: it ends here.
         r.protectionLeft = player->GetInvulnerabilityTimer();
         player->ClearInvulnerableTimer();
@@ -318,6 +327,14 @@ void SkirmishPlay(GameModeLMS* mode)
         for (Projectile* shell : GetLiveProjectiles())
             if (shell->gun && shell->gun->GetOwner() == r.enemy)
                 r.attackerShellSeen = true;
+        // A shell that strikes within its first step is never seen flying: a shot shows in the clip too.
+        if (TankObject* attacker = r.enemy->AsTank())
+            if (auto* gun = dynamic_cast<ProjectileGun*>(attacker->mainGun))
+            {
+                if (r.attackerClip >= 0 && gun->shotsInClip < r.attackerClip)
+                    r.attackerShellSeen = true;
+                r.attackerClip = gun->shotsInClip;
+            }
         r.attackSeconds = mode->GetSetupSettings().sessionTime - r.attackClock;
         r.paused = GameScreen::GetInstance()->paused;
         r.attackerDistance = (r.enemy->GetPosition() - player->GetPosition()).Length();
@@ -464,6 +481,8 @@ void SkirmishPlay(GameModeLMS* mode)
     }
 }
 
+StackCfg g_skirmishStack; // the tester's build, selected for the run
+
 void SkirmishProbe()
 {
     WindowParams* params = GetMainWindowParams();
@@ -471,6 +490,13 @@ void SkirmishProbe()
         return;
     SkirmishRun& r = g_skirmish;
     ++r.passes;
+    // The build is chosen once the cards are read, before the match makes the player's tank.
+    if (!r.stackSelected && !r.stackText.empty() && CardDataMgr::GetInstance().GetCount() > 0)
+    {
+        g_skirmishStack.FromText(r.stackText.c_str());
+        GetSettings().SelectStack(&g_skirmishStack);
+        r.stackSelected = true;
+    }
     GameScreen* screen = GameScreen::GetInstance();
     auto* mode = dynamic_cast<GameModeLMS*>(GetCurrentGameMode());
     if (GetCurrentScreen() == screen && screen->IsReady() && mode)
@@ -575,10 +601,15 @@ TEST(SkirmishRun, TheTesterPlaysLastManStandingOnTheSampleSkirmishToItsEnd)
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
     g_skirmish = SkirmishRun{};
+    const char* buildDir = std::getenv("KORVANE_BUILD_DIR");
+    std::ifstream stackFile(std::string(buildDir ? buildDir : "build") + "/data/configs/samples/sample_medium.stack");
+    ASSERT_TRUE(std::getline(stackFile, g_skirmish.stackText) && !g_skirmish.stackText.empty()) << "no sample build";
     setenv("KORVANE_START_MAP", "sample_skirmish", 1);
     setenv("KORVANE_START_MODE", "9", 1);
     const GameRunResult run =
         RunGameForTest("424259", kSkirmishWidth, kSkirmishHeight, &SkirmishProbe, &SkirmishCapture);
+    GetSettings().SelectStack(nullptr);
+    EXPECT_TRUE(g_skirmish.stackSelected) << "the cards never loaded";
     unsetenv("KORVANE_START_MAP");
     unsetenv("KORVANE_START_MODE");
     const SkirmishRun& r = g_skirmish;
