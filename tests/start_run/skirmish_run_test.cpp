@@ -20,6 +20,7 @@
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "Game/GameObjects/Weapons/RocketLauncher.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameHUD/HudMessageConsole.h"
@@ -289,11 +290,14 @@ void SkirmishPlay(GameModeLMS* mode)
         r.gunTurn = std::remainder(SkirmishGunHeading(player) - r.gunBefore, 2.0f * float(M_PI));
         if (std::fabs(r.gunTurn) < kSkirmishAimTurn && SkirmishStageFrames() < kSkirmishAimFrames)
             return;
-        // The nearest computer tank comes out in front of the gun and is set on the player.
+        // The nearest computer tank with a cannon comes out in front of the gun and is set on the player (a
+        // launcher's rockets are checked by the secondary weapons' runs).
         std::vector<TankObject*> enemies = SkirmishAliveEnemies(mode);
         float best = 0.0f;
         for (TankObject* enemy : enemies)
         {
+            if (!dynamic_cast<ProjectileGun*>(enemy->mainGun) || dynamic_cast<RocketLauncher*>(enemy->mainGun))
+                continue;
             const float d = (enemy->GetPosition() - player->GetPosition()).LengthSquared();
             if (!r.enemy || d < best)
                 r.enemy = enemy, best = d;
