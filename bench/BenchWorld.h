@@ -13,6 +13,7 @@
 #include "SDK/GroundAssets/TerrainBuilder.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
+#include "support/GeneratedMaps.h"
 
 #include <cstdlib>
 #include <string>
@@ -28,16 +29,7 @@ inline std::string BenchUseDataRoot(const char* fallback = ".")
 }
 
 // The 1 km hills map centred on the origin, its base 100 m down; null when the height map is missing.
-inline GeoTerrain* BenchBuildHills()
-{
-    TerrainBuildParams params;
-    params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
-    params.terrainSize = 1024.0f;
-    params.position = Vector3(0.0f, -100.0f, 0.0f);
-    params.centred = true;
-    params.withoutGraphics = true;
-    return BuildTerrainFromHeightMap(params);
-}
+inline GeoTerrain* BenchBuildHills() { return BuildHillsTerrain(); }
 
 // The object prototypes and every part; with `cards`, the card catalogue too.
 inline void BenchLoadParts(bool cards)

@@ -1,4 +1,5 @@
 // The ground's height-field shape: sample order, triangle order and culling, the long-ray walk, ground hits.
+#include "support/GeneratedMaps.h"
 #include "BulletExtTestSupport.h"
 
 #include "SDK/GeoTerrain/GeoTerrain.h"
@@ -249,13 +250,7 @@ TEST(HeightfieldShape, SurfaceMatchesTheTerrainsHeights)
     if (!folders.UseGeneratedPakAlone())
         GTEST_SKIP() << "no build folder with the generated pak";
 
-    TerrainBuildParams params;
-    params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
-    params.terrainSize = 1024.0f;
-    params.position = Vector3(0.0f, -100.0f, 0.0f);
-    params.centred = true;
-    params.withoutGraphics = true;
-    std::unique_ptr<GeoTerrain> terrain(BuildTerrainFromHeightMap(params));
+    std::unique_ptr<GeoTerrain> terrain(BuildHillsTerrain());
     ASSERT_NE(terrain, nullptr);
 
     const int samples = terrain->GetSamplesPerSide();

@@ -40,3 +40,16 @@ inline GeoTerrain* BuildSampleMatchTerrain()
     params.withoutGraphics = true;
     return BuildTerrainFromHeightMap(params);
 }
+
+// The hills plateau (k = 8) the headless matches play on: 1 km across, centred on the origin, its base 100 m
+// down, without graphics; null when the height map cannot be read from the data root.
+inline GeoTerrain* BuildHillsTerrain()
+{
+    TerrainBuildParams params;
+    params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
+    params.terrainSize = 1024.0f;
+    params.position = Vector3(0.0f, -100.0f, 0.0f);
+    params.centred = true;
+    params.withoutGraphics = true;
+    return BuildTerrainFromHeightMap(params);
+}

@@ -2,6 +2,7 @@
 // listener that carries the host's records to the guest: the guest joins with its build and shows the
 // host's tanks where the host has them; when the guest leaves a computer substitute takes its tank's place,
 // life and score, and when it comes back it gets all three again and the substitute is gone.
+#include "support/GeneratedMaps.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
@@ -98,13 +99,7 @@ protected:
         RegisterGamePrototypes();
         ComponentMgr::GetInstance().LoadAll();
         CardDataMgr::GetInstance().LoadAll();
-        TerrainBuildParams params;
-        params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
-        params.terrainSize = 1024.0f;
-        params.position = Vector3(0.0f, -100.0f, 0.0f);
-        params.centred = true;
-        params.withoutGraphics = true;
-        terrain.reset(BuildTerrainFromHeightMap(params));
+        terrain.reset(BuildHillsTerrain());
         ASSERT_NE(terrain, nullptr);
         FrameTime = kStep;
         NetworkGameHandler::GetInstance().Reset();

@@ -2,6 +2,7 @@
 // The hills map of the generated data (plateau at height 20 around the centre) in a game mode's physics
 // world, stepped at 24 steps a second as a match steps it; the sample tank (the build that uses every part
 // kind) on it; a CSV trace writer for the drive scenes.
+#include "support/GeneratedMaps.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/TankAsmConfig.h"
@@ -57,13 +58,7 @@ protected:
             GTEST_SKIP() << "no build folder";
         mode = MakeMode();
         SetCurrentGameMode(mode);
-        TerrainBuildParams terrainParams;
-        terrainParams.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
-        terrainParams.terrainSize = 1024.0f;
-        terrainParams.position = Vector3(0.0f, -100.0f, 0.0f);
-        terrainParams.centred = true;
-        terrainParams.withoutGraphics = true;
-        terrain.reset(BuildTerrainFromHeightMap(terrainParams));
+        terrain.reset(BuildHillsTerrain());
         ASSERT_NE(terrain, nullptr);
         mode->CreatePhysicsWorld(terrain.get());
         FrameTime = kTankStep;
