@@ -217,9 +217,11 @@ TEST_F(TankSecondaryTest, AComputerMortarTankToldToAttackAStandingEnemyLobsASalv
     ASSERT_EQ(shells.size(), 4u) << "one salvo of the clip";
     EXPECT_EQ(mortar->GetTarget(), enemy);
     EXPECT_FALSE(mortar->mortarMode) << "the salvo is over";
+    // The standing enemy still rocks on its springs, and its velocity times the long flight moves the predicted
+    // point by some tens of centimetres between the salvo's aim and a shell's first sight here.
     for (const auto& [shell, predicted] : shells)
         EXPECT_LE(std::hypot(shell->impactPoint.x - predicted.x, shell->impactPoint.z - predicted.z),
-                  mortar->scatterRadius + 0.5f);
+                  mortar->scatterRadius + 1.0f);
 
     // Told to halt, it fires no second salvo; the shells wait out their flight and come down around the enemy.
     controller->Halt(-1.0f);
