@@ -12,8 +12,11 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectModel.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -145,6 +148,11 @@ void GameModeMenu::CreateMapObjects()
                 m_spotRotations[j] = def->GetRotation();
             }
         }
+    const bool topTier = g_GraphicsInfo.TierBelow0();
+    for (const Array<GameObject*>* list : {&GetObjects(), &GetEnvironmentObjects()})
+        for (GameObject* object : *list)
+            if (object && object->GetModel() && IsSpawnBaseModel(object->GetModel()->fileName))
+                PrepareSpawnBase(object->GetObjectModel(), topTier);
     if (!m_menuCamera)
         CreateCamera();
     else if (m_camera != m_menuCamera)
@@ -176,6 +184,19 @@ bool GameModeMenu::IsTargetSpotName(const char* name)
 bool GameModeMenu::IsSpawnBaseModel(const char* fileName)
 {
     return fileName && std::strstr(fileName, hangar_detail::kSpawnBaseName);
+}
+
+void GameModeMenu::PrepareSpawnBase(GameObjectModel* model, bool topTier)
+{
+    if (!model)
+        return;
+    if (topTier)
+        model->LoadNormalMaps();
+    model->alphaBlendState = static_cast<BlendStateSeparate*>(BlendSpawnBase);
+    model->alphaDepthState = DepthSpawnBase;
+    for (ModelPart* part : model->parts)
+        if (part->visible && part->kind == PART_KIND_EMISSIVE)
+            part->kind = PART_KIND_ALPHA;
 }
 
 void GameModeMenu::SetupMatch()
