@@ -95,12 +95,12 @@ bool WriteSpawnBase(const DatagenContext& ctx)
                                     "spawn_base_wall.png"));
     AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_pad", 10.0f, 0.2f, 10.0f), 0, kFloorTop + 0.1f, 0, "spawn_base_pad.png"));
     // The drum and the crate stand well outside the menu camera's orbit of spot 0 (about 13 to 15 units with
-    // the look point), beyond the tank as the garage view first sees it, so they dress the view without coming
-    // between the tank and the camera.
-    AddPodMeshNode(scene, BaseShape(MakeCylinderShape("oh_spawn_base_drum", 1.2f, 1.2f, 3.0f, 16), 14.0f, kFloorTop,
-                                    24.0f, "spawn_base_drum.png"));
-    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_crate", 3.0f, 3.0f, 3.0f), -17.0f, kFloorTop + 1.5f,
-                                    27.0f, "spawn_base_crate.png"));
+    // the look point), in the background of the garage view's first look and off the test drive's way from
+    // spot 0 to the targets, so they dress the view without coming between the tank and the camera.
+    AddPodMeshNode(scene, BaseShape(MakeCylinderShape("oh_spawn_base_drum", 1.2f, 1.2f, 3.0f, 16), -34.0f, kFloorTop,
+                                    -10.0f, "spawn_base_drum.png"));
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_crate", 3.0f, 3.0f, 3.0f), -30.0f, kFloorTop + 1.5f,
+                                    0.0f, "spawn_base_crate.png"));
     return WriteBaseTexture(ctx, "spawn_base_floor.png", 256, 16, 150, 148, 140) &&
            WriteBaseTexture(ctx, "spawn_base_wall.png", 128, 32, 92, 98, 104) &&
            WriteBaseTexture(ctx, "spawn_base_pad.png", 64, 8, 200, 170, 40) &&
