@@ -313,10 +313,9 @@ void GameModeMenu::UpdateObjects()
 
 void GameModeMenu::RenderObjects(int layer)
 {
-    // The hangar draws its own objects below; only the weapons and air strikes come from the match's drawing.
-    RenderWeaponsAndAirStrikes(layer);
-    // Layer 1 comes first in a frame: the objects' detail levels are measured there, once a frame. Every
-    // object draws itself: the spawn base through its model's parts, each at its own place with its own
+    // The hangar draws its own objects; only the weapons and air strikes, after them, come from the match's
+    // drawing. Layer 1 comes first in a frame: the objects' detail levels are measured there, once a frame.
+    // Every object draws itself: the spawn base through its model's parts, each at its own place with its own
     // textures.
     for (const Array<GameObject*>* list : {&m_environmentObjects, &m_allObjects})
         for (GameObject* object : *list)
@@ -328,6 +327,7 @@ void GameModeMenu::RenderObjects(int layer)
             if (object->IsVisible())
                 object->Render(layer);
         }
+    RenderWeaponsAndAirStrikes(layer);
 }
 
 void GameModeMenu::RespawnAtDef(GameObject* object, float delay)
