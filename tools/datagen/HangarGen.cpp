@@ -97,8 +97,8 @@ bool WriteSpawnBase(const DatagenContext& ctx)
     // The drum and the crate stand well outside the menu camera's orbit of spot 0 (about 13 to 15 units with
     // the look point), in the background of the garage view's first look and off the test drive's way from
     // spot 0 to the targets, so they dress the view without coming between the tank and the camera.
-    AddPodMeshNode(scene, BaseShape(MakeCylinderShape("oh_spawn_base_drum", 1.2f, 1.2f, 3.0f, 16), -34.0f, kFloorTop,
-                                    -10.0f, "spawn_base_drum.png"));
+    AddPodMeshNode(scene, BaseShape(MakeCylinderShape("oh_spawn_base_drum", 1.2f, 1.2f, 3.0f, 16), -9.0f, kFloorTop,
+                                    31.0f, "spawn_base_drum.png"));
     AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_crate", 3.0f, 3.0f, 3.0f), -30.0f, kFloorTop + 1.5f,
                                     0.0f, "spawn_base_crate.png"));
     return WriteBaseTexture(ctx, "spawn_base_floor.png", 256, 16, 150, 148, 140) &&
