@@ -32,12 +32,13 @@
 
 namespace hangar_gen
 {
-constexpr float kSpotHeight = 4.0f;      // world units: the look point lies 3 below, at the tank's middle
+// world units: above the highest waves of the sea (amplitude 1) that fills every map, which draws as water
+constexpr float kFloorTop = 1.5f;
+constexpr float kSpotHeight = kFloorTop + 4.0f; // world units: the look point lies 3 below, at the tank's middle
 constexpr float kSpotSpacing = 12.0f;    // world units between the tank spots
 constexpr float kTargetDistance = 45.0f; // world units ahead of spot 0
 constexpr float kFloorSide = 160.0f;     // world units
 constexpr float kSpotYaw = 0.0f;         // radians: the tanks face the target spots
-constexpr float kFloorTop = 0.2f;        // world units: above the ground plane's surface, which draws as water
 
 // A square texture of one colour crossed by darker lines every `cell` pixels (the floor's slabs, the walls'
 // panels, the pad's stripes) and its normal map, written next to the spawn base's model.
@@ -84,17 +85,22 @@ bool WriteSpawnBase(const DatagenContext& ctx)
 {
     PodScene scene;
     const float half = kFloorSide * 0.5f;
-    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_floor", kFloorSide, 0.5f, kFloorSide), 0, kFloorTop - 0.25f, 0,
-                                    "spawn_base_floor.png"));
+    // The floor stands on the ground plane, from half a unit below it up to its top.
+    const float floorHeight = kFloorTop + 0.5f;
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_floor", kFloorSide, floorHeight, kFloorSide), 0,
+                                    kFloorTop - floorHeight * 0.5f, 0, "spawn_base_floor.png"));
     AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_wall_n", kFloorSide, 14.0f, 1.0f), 0, 7.0f, -half,
                                     "spawn_base_wall.png"));
     AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_wall_w", 1.0f, 14.0f, kFloorSide), -half, 7.0f, 0,
                                     "spawn_base_wall.png"));
     AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_pad", 10.0f, 0.2f, 10.0f), 0, kFloorTop + 0.1f, 0, "spawn_base_pad.png"));
-    AddPodMeshNode(scene, BaseShape(MakeCylinderShape("oh_spawn_base_drum", 1.2f, 1.2f, 3.0f, 16), 9.0f, 0, -6.0f,
-                                    "spawn_base_drum.png"));
-    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_crate", 3.0f, 3.0f, 3.0f), -9.0f, 1.5f, -4.0f,
-                                    "spawn_base_crate.png"));
+    // The drum and the crate stand well outside the menu camera's orbit of spot 0 (about 13 to 15 units with
+    // the look point), in the background of the garage view's first look and off the test drive's way from
+    // spot 0 to the targets, so they dress the view without coming between the tank and the camera.
+    AddPodMeshNode(scene, BaseShape(MakeCylinderShape("oh_spawn_base_drum", 1.2f, 1.2f, 3.0f, 16), -9.0f, kFloorTop,
+                                    31.0f, "spawn_base_drum.png"));
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_crate", 3.0f, 3.0f, 3.0f), -30.0f, kFloorTop + 1.5f,
+                                    0.0f, "spawn_base_crate.png"));
     return WriteBaseTexture(ctx, "spawn_base_floor.png", 256, 16, 150, 148, 140) &&
            WriteBaseTexture(ctx, "spawn_base_wall.png", 128, 32, 92, 98, 104) &&
            WriteBaseTexture(ctx, "spawn_base_pad.png", 64, 8, 200, 170, 40) &&
@@ -127,7 +133,7 @@ MapEditor* MakeHangarDefinitions()
     for (int i = 1; i <= 5; ++i)
     {
         std::snprintf(name, sizeof(name), "menu_assemble_target_tank_%d", i);
-        Point(*registry, name, Vector3(-24.0f + 12.0f * float(i - 1), 0.0f, -kTargetDistance), 0.0f);
+        Point(*registry, name, Vector3(-24.0f + 12.0f * float(i - 1), kFloorTop, -kTargetDistance), 0.0f);
     }
     Point(*registry, "menu_assemble_cam_look", Vector3(0.0f, kSpotHeight + 1.0f, 0.0f), kSpotYaw + 0.5f);
     GroundObjectDef* base = new GroundObjectDef();

@@ -12,8 +12,11 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectModel.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -145,6 +148,11 @@ void GameModeMenu::CreateMapObjects()
                 m_spotRotations[j] = def->GetRotation();
             }
         }
+    const bool topTier = g_GraphicsInfo.TierBelow0();
+    for (const Array<GameObject*>* list : {&GetObjects(), &GetEnvironmentObjects()})
+        for (GameObject* object : *list)
+            if (object && object->GetModel() && IsSpawnBaseModel(object->GetModel()->fileName))
+                PrepareSpawnBase(object->GetObjectModel(), topTier);
     if (!m_menuCamera)
         CreateCamera();
     else if (m_camera != m_menuCamera)
@@ -176,6 +184,19 @@ bool GameModeMenu::IsTargetSpotName(const char* name)
 bool GameModeMenu::IsSpawnBaseModel(const char* fileName)
 {
     return fileName && std::strstr(fileName, hangar_detail::kSpawnBaseName);
+}
+
+void GameModeMenu::PrepareSpawnBase(GameObjectModel* model, bool topTier)
+{
+    if (!model)
+        return;
+    if (topTier)
+        model->LoadNormalMaps();
+    model->alphaBlendState = static_cast<BlendStateSeparate*>(BlendSpawnBase);
+    model->alphaDepthState = DepthSpawnBase;
+    for (ModelPart* part : model->parts)
+        if (part->visible && part->kind == PART_KIND_EMISSIVE)
+            part->kind = PART_KIND_ALPHA;
 }
 
 void GameModeMenu::SetupMatch()
@@ -292,10 +313,9 @@ void GameModeMenu::UpdateObjects()
 
 void GameModeMenu::RenderObjects(int layer)
 {
-    // The hangar draws its own objects below; only the weapons and air strikes come from the match's drawing.
-    RenderWeaponsAndAirStrikes(layer);
-    // Layer 1 comes first in a frame: the objects' detail levels are measured there, once a frame. Every
-    // object draws itself: the spawn base through its model's parts, each at its own place with its own
+    // The hangar draws its own objects; only the weapons and air strikes, after them, come from the match's
+    // drawing. Layer 1 comes first in a frame: the objects' detail levels are measured there, once a frame.
+    // Every object draws itself: the spawn base through its model's parts, each at its own place with its own
     // textures.
     for (const Array<GameObject*>* list : {&m_environmentObjects, &m_allObjects})
         for (GameObject* object : *list)
@@ -307,6 +327,7 @@ void GameModeMenu::RenderObjects(int layer)
             if (object->IsVisible())
                 object->Render(layer);
         }
+    RenderWeaponsAndAirStrikes(layer);
 }
 
 void GameModeMenu::RespawnAtDef(GameObject* object, float delay)

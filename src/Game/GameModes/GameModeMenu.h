@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class GameHUD;
+class GameObjectModel;
 class MenuFrame;
 class ObjectDef;
 class SimpleTankDef;
@@ -120,6 +121,9 @@ public:
     // Target spots and the spawn base's model are known by a part of their names.
     static bool IsTargetSpotName(const char* name);
     static bool IsSpawnBaseModel(const char* fileName);
+    // The spawn base's looks: its normal maps on the top tier, its alpha pass drawn with the spawn base's
+    // blend and depth presets, and its visible emissive parts moved into that pass.
+    static void PrepareSpawnBase(GameObjectModel* model, bool topTier);
     // The flyover count of one step: 3 or 4.
     static int DrawFlyoverCount(float unit) { return 3 + int(unit * 2.0f); }
     // The garage distance's change for a projected screen size over dt: shrinks below 1, grows above 1.2.

@@ -117,6 +117,8 @@ DepthState*& DepthLessEqualTestOnly = DepthState::TestLessEqual;
 // Particles, trails and glows: tested against the scene's depth, never writing it.
 DepthState*& DepthEffects = DepthState::TestLessEqual;
 DepthState*& DepthGreaterTestOnly = DepthState::TestGreater;
+BlendState*& BlendSpawnBase = BlendState::Premultiplied;
+DepthState*& DepthSpawnBase = DepthState::TestLessEqual;
 
 StencilState*& StencilOff = StencilState::Disabled;
 StencilState*& StencilClearBit0 = StencilState::ClearBit0;

@@ -68,6 +68,11 @@ extern DepthState*& DepthAlways;
 extern DepthState*& DepthLessEqualTestOnly;
 extern DepthState*& DepthEffects; // the effects' preset: the less-or-equal test, no writes
 extern DepthState*& DepthGreaterTestOnly;
+// The hangar's spawn base draws its glowing parts in the alpha pass: their colour added whole over the scene
+// behind, which their alpha dims, and the destination alpha kept; tested against the depth, less or equal so
+// lamp faces laid on walls still show, without writing it. Aliases of the presets above.
+extern BlendState*& BlendSpawnBase;
+extern DepthState*& DepthSpawnBase;
 
 extern StencilState*& StencilOff;
 extern StencilState*& StencilClearBit0;

@@ -23,10 +23,19 @@
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObjectModel.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GpuProgram/ShaderCache.h"
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/GraphicsOGL.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/RenderBuffer.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/utils/Debug.h"
+#include "support/GLTestContext.h"
 #include "support/GameScriptActionsOnce.h"
 #include "support/ScopedDataFolders.h"
 
@@ -34,6 +43,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -71,6 +81,36 @@ TEST(HangarRules, SpotsMatchExactlyTargetsAndTheSpawnBaseBySubstring)
         EXPECT_EQ(GameModeMenu::IsSpawnBaseModel(r.name), r.spawnBase) << r.name;
     }
     EXPECT_EQ(GameModeMenu::TankSpotIndex(nullptr), -1);
+}
+
+TEST(HangarRules, TheSpawnBaseDrawsItsShownEmissivePartsInItsOwnAlphaPass)
+{
+    const struct
+    {
+        int kind;
+        bool visible;
+        int expected;
+    } rows[] = {{PART_KIND_EMISSIVE, true, PART_KIND_ALPHA},
+                {PART_KIND_EMISSIVE, false, PART_KIND_EMISSIVE},
+                {PART_KIND_OPAQUE, true, PART_KIND_OPAQUE},
+                {PART_KIND_ALPHA, true, PART_KIND_ALPHA}};
+    GameObjectModel model;
+    for (const auto& r : rows)
+    {
+        ModelPart* part = new ModelPart(nullptr, nullptr, nullptr, nullptr);
+        part->kind = r.kind;
+        part->visible = r.visible;
+        model.parts.Add(part);
+    }
+    ASSERT_NE(model.alphaBlendState, BlendSpawnBase) << "a fresh model blends otherwise";
+    DepthState* const opaqueDepth = model.opaqueDepthState;
+    GameModeMenu::PrepareSpawnBase(&model, false);
+    for (int i = 0; i < int(std::size(rows)); ++i)
+        EXPECT_EQ(model.parts[i]->kind, rows[i].expected) << i;
+    EXPECT_EQ(static_cast<BlendState*>(model.alphaBlendState), BlendSpawnBase);
+    EXPECT_EQ(model.alphaDepthState, DepthSpawnBase);
+    EXPECT_EQ(model.opaqueDepthState, opaqueDepth);
+    GameModeMenu::PrepareSpawnBase(nullptr, true);
 }
 
 TEST(HangarRules, FlyoversTargetsLevelsAndLimits)
@@ -273,6 +313,7 @@ TEST_F(HangarDataTest, TheHangarShowsTheSelectedBuildOnTheFirstSpot)
     EXPECT_FLOAT_EQ(shown->GetPosition().x, spot.x);
     EXPECT_FLOAT_EQ(shown->GetPosition().z, spot.z);
     EXPECT_LT(shown->GetPosition().y, spot.y) << "the tank stands on the floor below its spot";
+    EXPECT_GT(shown->GetPosition().y, 1.0f) << "the floor stands above the sea's highest waves";
     EXPECT_NE(mode->GetSpotPosition(5).x, 0.0f);
     EXPECT_EQ(mode->GetTargetDefs().Length(), 5);
 
@@ -294,6 +335,29 @@ TEST_F(HangarDataTest, TheHangarShowsTheSelectedBuildOnTheFirstSpot)
             if (object->GetModel() && GameModeMenu::IsSpawnBaseModel(object->GetModel()->fileName))
                 base = object;
     ASSERT_NE(base, nullptr);
+    GameObjectModel* baseModel = base->GetObjectModel();
+    ASSERT_NE(baseModel, nullptr);
+    EXPECT_EQ(static_cast<BlendState*>(baseModel->alphaBlendState), BlendSpawnBase);
+    EXPECT_EQ(baseModel->alphaDepthState, DepthSpawnBase);
+    // The sample base's dressing stands beyond the garage camera's orbit of spot 0 (at most 15 units away).
+    int dressing = 0;
+    for (ModelPart* part : baseModel->parts)
+        if (part->name && (std::strstr(part->name, "drum") || std::strstr(part->name, "crate")))
+        {
+            ++dressing;
+            const Vector3 at = part->world.GetTranslation() - spot;
+            EXPECT_GT(std::hypot(at.x, at.z), 18.0f) << part->name;
+        }
+    EXPECT_EQ(dressing, 2);
+    // Normal maps are loaded again on the top tier only.
+    for (ModelPart* part : baseModel->parts)
+        part->normalMap = nullptr;
+    GameModeMenu::PrepareSpawnBase(baseModel, false);
+    for (ModelPart* part : baseModel->parts)
+        EXPECT_EQ(part->normalMap, nullptr) << part->name;
+    GameModeMenu::PrepareSpawnBase(baseModel, true);
+    for (ModelPart* part : baseModel->parts)
+        EXPECT_NE(part->normalMap, nullptr) << part->name;
     Step(mode, 3.0f);
     EXPECT_TRUE(base->IsEnabledAndAlive());
     EXPECT_NEAR(base->GetPosition().y, 0.0f, 1e-3f);
@@ -416,6 +480,67 @@ TEST_F(HangarDataTest, TheDisplayTankHidesAtDetailFourAndRebuildsOnEverySetStack
     bare.ApplyPaint();
 }
 
+// The same on a real device, where the draws are counted.
+class HangarOnDeviceTest : public HangarDataTest
+{
+protected:
+    void SetUp() override
+    {
+        HangarDataTest::SetUp();
+        if (IsSkipped())
+            return;
+        context = std::make_unique<GLTestContext>(64, 64);
+        if (!context->Valid())
+            GTEST_SKIP() << "no OpenGL 3.3 context";
+        mainBuffer = new RenderBuffer(64, 64, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0);
+        SetMainRenderBuffer(mainBuffer);
+        device = std::make_unique<GraphicsOGL>();
+        // The started device has the renderer, through which the display tank draws.
+        GetGraphicsQualityOptions().quality = 1;
+        device->Init();
+        if (!device->renderer)
+            GTEST_SKIP() << "no renderer";
+    }
+    void TearDown() override
+    {
+        HangarDataTest::TearDown();
+        device.reset();
+        ShaderCache::Close();
+        ResetGraphicsQuality();
+        SetMainRenderBuffer(nullptr);
+        delete mainBuffer;
+        context.reset();
+    }
+    std::unique_ptr<GLTestContext> context;
+    RenderBuffer* mainBuffer = nullptr;
+    std::unique_ptr<GraphicsOGL> device;
+};
+
+TEST_F(HangarOnDeviceTest, TheDisplayTankMakesNoDrawAtDetailFour)
+{
+    GameModeMenu* mode = LoadHangar();
+    SimpleTankObject* shown = mode->GetShownTank();
+    ASSERT_NE(shown, nullptr);
+    const auto drawsOfEveryPass = [shown] {
+        const uint32_t before = g_DrawStats.drawCalls;
+        for (int pass : {1, 3, 2, 0, 7})
+            shown->Render(pass);
+        return g_DrawStats.drawCalls - before;
+    };
+    const struct
+    {
+        bool visible;
+        bool draws;
+    } rows[] = {{true, true}, {false, false}, {true, true}};
+    for (const auto& r : rows)
+    {
+        shown->ForceVisibility(r.visible);
+        shown->UpdateVisibility();
+        shown->Update();
+        EXPECT_EQ(drawsOfEveryPass() > 0u, r.draws) << r.visible;
+    }
+}
+
 TEST_F(HangarDataTest, TheTestDriveDrivesTheBuildAgainstTargetsThatComeBack)
 {
     GameModeMenu* mode = LoadHangar();
@@ -471,9 +596,10 @@ TEST_F(HangarDataTest, TheTestDriveDrivesTheBuildAgainstTargetsThatComeBack)
     ASSERT_NE(gun->GetConfig(), nullptr);
     const float speed = gun->GetConfig()->bulletSpeed_mpers;
     Step(mode, 1.0f);
-    // Tanks stand on the hangar's floor, not on top of the spawn base's bounds nor fallen through.
-    EXPECT_NEAR(tank->GetPosition().y, 0.5f, 0.5f);
-    EXPECT_NEAR(target->GetPosition().y, 0.5f, 0.5f);
+    // Tanks stand on the hangar's floor (its top 1.5 up), not on top of the spawn base's bounds nor fallen
+    // through.
+    EXPECT_NEAR(tank->GetPosition().y, 2.0f, 0.5f);
+    EXPECT_NEAR(target->GetPosition().y, 2.0f, 0.5f);
     int shots = 0;
     for (; shots < 20 && target->GetState() == GAMEOBJECT_ALIVE; ++shots)
     {
