@@ -1,6 +1,7 @@
 // The sun's shadow maps on a real device under Xvfb (deferred tiers): the far map redrawn on its schedule, the
-// clear-once rule with the environment's shadow flag off, and the generated frame scene's boxes darkening the
-// floor once their depth is in the maps. The frames are saved as PNGs in the build folder.
+// clear-once rule with the environment's shadow flag off, the generated frame scene's boxes darkening the floor
+// once their depth is in the maps, and a match's air-strike jet casting through the match's own caster hook.
+// The frames are saved as PNGs in the build folder.
 #include "Graphics/GpuTestDevice.h"
 #include "support/FrameScene.h"
 
