@@ -1,9 +1,12 @@
 // The sun's shadow maps on a real device under Xvfb (deferred tiers): the far map redrawn on its schedule, the
-// clear-once rule with the environment's shadow flag off, and the generated frame scene's boxes darkening the
-// floor once their depth is in the maps. The frames are saved as PNGs in the build folder.
+// clear-once rule with the environment's shadow flag off, the generated frame scene's boxes darkening the floor
+// once their depth is in the maps, and a match's air-strike jet casting through the match's own caster hook.
+// The frames are saved as PNGs in the build folder.
 #include "Graphics/GpuTestDevice.h"
 #include "support/FrameScene.h"
 
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/AirStrikeGroups.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
@@ -79,6 +82,21 @@ protected:
     std::unique_ptr<Scene> scene;
     CasterMode* mode = nullptr;
 };
+
+// Texels of the near shadow map nearer than its cleared depth.
+int ShadowMapTexelsWritten()
+{
+    const ShadowMapState& s = GetShadowMapState();
+    const int size = s.maps[0]->GetWidth();
+    std::vector<float> depth(size_t(size) * size);
+    glBindTexture(GL_TEXTURE_2D, s.maps[0]->depthTexture->GetHandle());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    int written = 0;
+    for (float d : depth)
+        written += d < 1.0f ? 1 : 0;
+    return written;
+}
 
 // Pixels at least a step darker and lighter in `shadowed` than in `unshadowed`.
 std::pair<int, int> ShadowDrawDiff(const std::vector<uint8_t>& unshadowed, const std::vector<uint8_t>& shadowed)
@@ -201,6 +219,58 @@ TEST_P(ShadowDrawTest, ABoxShadesTheHills)
     EXPECT_LT(brightness(shadowed, shade), brightness(unshadowed, shade) - 30) << "the box's shadow";
     const Vector3 face = middle + Vector3(0.0f, 2.0f, 2.0f);
     EXPECT_NEAR(brightness(shadowed, face), brightness(unshadowed, face), 6) << "the face turned from the sun";
+}
+
+// A match's jet in flight over the floor, through the match's own caster hook: inside the light's frustum it
+// writes its depth into the map and shades the floor below it; flown out of every frustum it draws nothing, in
+// the caster pass or the opaque one.
+TEST_P(ShadowDrawTest, AnAirStrikeJetShadesTheFloorOnlyInsideTheFrustum)
+{
+    GameModeKelvo* match = new GameModeKelvo();
+    SetCurrentGameMode(match); // deletes the fixture's mode
+    mode = nullptr;
+    match->InitAirStrikes(1);
+    AirStrikeGroups* groups = match->GetAirStrikeGroups();
+    TGroup* jet = (*groups)[0];
+    ASSERT_NE(jet->model, nullptr) << "no generated data (KORVANE_BUILD_DIR)";
+    jet->planeCount = 1;
+    jet->scale = 1.0f;
+    jet->pathLength = AirStrikeGroups::kPathLength;
+    jet->distance = jet->pathLength; // idle: nothing in the maps
+    jet->moving = true;
+    jet->matrix = Matrix::Identity;
+    jet->matrix.SetTranslation(Vector3(0.0f, 3.0f, -6.0f));
+
+    Frame();
+    const std::vector<uint8_t> unshadowed = Frame();
+    EXPECT_EQ(ShadowMapTexelsWritten(), 0);
+    jet->distance = 10.0f;
+    const std::vector<uint8_t> shadowed = Frame();
+    EXPECT_GT(ShadowMapTexelsWritten(), 1000) << "the jet's depth in the near map";
+    frame->SavePng(shadowed, dataRoot + "shadow_air_strike_" + std::to_string(-GetParam()) + ".png");
+    const auto [darker, lighter] = ShadowDrawDiff(unshadowed, shadowed);
+    EXPECT_GT(darker, width * height / 100) << "the jet's shadow on the floor";
+    EXPECT_LT(lighter, width * height / 200) << "nothing is lit more by the shadows";
+
+    // The jet's three low-detail meshes (its high-detail body stays hidden), in the near map's frustum and
+    // in the camera's.
+    const ShadowMapState& s = GetShadowMapState();
+    Frustum light;
+    light.Update(s.projections[0], s.views[0]);
+    scene->frustum.Update(frame->projection, frame->view);
+    EXPECT_EQ(jet->Draw(7, &light), 3);
+    EXPECT_EQ(groups->DrawDepth(1), 3);
+    EXPECT_EQ(groups->DrawDepth(7), 0) << "only the opaque pass";
+    EXPECT_EQ(jet->Draw(7, nullptr), 0);
+
+    jet->matrix.SetTranslation(Vector3(5000.0f, 3.0f, -6.0f));
+    const std::vector<uint8_t> away = Frame();
+    EXPECT_EQ(ShadowMapTexelsWritten(), 0);
+    EXPECT_EQ(jet->Draw(7, &light), 0);
+    light.Update(s.projections[1], s.views[1]);
+    EXPECT_EQ(jet->Draw(7, &light), 0);
+    EXPECT_EQ(groups->DrawDepth(1), 0);
+    EXPECT_LT(ShadowDrawDiff(unshadowed, away).first, width * height / 1000) << "no shadow from outside";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, ShadowDrawTest, ::testing::Values(-1, -2));

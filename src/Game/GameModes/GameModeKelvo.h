@@ -245,6 +245,8 @@ public:
     // The engine's objects; with the opaque layer (1) the weapons and live projectiles, then the flying
     // air-strike groups.
     void RenderObjects(int layer) override;
+    // The engine's casters, then the air-strike groups in the caster pass.
+    void RenderObjectsFor(const Frustum& frustum) override;
 
     // The process-wide score points of hill and base matches (never negative).
     static int GetScoreEventPoints() { return s_scoreEventPoints; }

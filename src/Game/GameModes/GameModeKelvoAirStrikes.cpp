@@ -73,5 +73,14 @@ void GameModeKelvo::RenderWeaponsAndAirStrikes(int layer)
         return;
     RenderWeapons(layer);
     if (m_airStrikes)
-        m_airStrikes->Draw();
+        m_airStrikes->DrawDepth(layer);
+}
+
+void GameModeKelvo::RenderObjectsFor(const Frustum& frustum)
+{
+    GameMode::RenderObjectsFor(frustum);
+    // The aircraft cast their shadows too: the same groups in the light's caster pass.
+    if (m_airStrikes)
+        for (int i = 0; i < m_airStrikes->Length(); ++i)
+            (*m_airStrikes)[i]->Draw(7, &frustum);
 }

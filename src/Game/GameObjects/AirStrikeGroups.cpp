@@ -15,6 +15,7 @@
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/effect/particles/EffectsCollection.h"
+#include "SDK/math/Frustum.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/SoundServices.h"
 
@@ -101,12 +102,13 @@ Matrix TGroup::GetPlaneMatrix(int plane) const
     return out;
 }
 
-void TGroup::Draw()
+int TGroup::Draw(int pass, const Frustum* frustum)
 {
     Graphics* device = Graphics::GetInstance();
-    if (!model || !device || !IsActive() || !moving)
-        return;
-    device->SetPendingTexture(0, texture);
+    if (!model || !frustum || (pass != 1 && pass != 7) || !IsActive() || !moving)
+        return 0;
+    const float radius = model->boundsRadius * GetDrawScale();
+    int drawn = 0;
     for (int plane = 0; plane < planeCount; ++plane)
     {
         const Matrix frame = GetPlaneMatrix(plane);
@@ -122,9 +124,27 @@ void TGroup::Draw()
                 rotor = rotor || r == &mesh;
             if (rotor)
                 local = Matrix::Multiply(local, rotorMatrix);
-            mesh.DrawWithProgram(Matrix::Multiply(frame, local));
+            const Matrix world = Matrix::Multiply(frame, local);
+            if (!frustum->IntersectsSphere(world.TransformPoint(mesh.boundsCentre), radius))
+                continue;
+            ++drawn;
+            if (!device)
+                continue;
+            if (pass == 7)
+            {
+                device->blendState = BlendState::Opaque;
+                device->depthState = DepthState::TestWriteLess;
+                device->rasterizerState = RasterizerState::CullBack;
+                mesh.RenderFlat(world);
+            }
+            else
+            {
+                device->SetPendingTexture(0, texture);
+                mesh.DrawWithProgram(world);
+            }
         }
     }
+    return drawn;
 }
 
 AirStrikeGroups::~AirStrikeGroups()
@@ -272,8 +292,13 @@ void AirStrikeGroups::UpdateGroup(TGroup* group, float dt)
     group->previousDistance = group->distance;
 }
 
-void AirStrikeGroups::Draw()
+int AirStrikeGroups::DrawDepth(int pass)
 {
+    Scene* scene = GetScene();
+    if (pass != 1 || !scene)
+        return 0;
+    int drawn = 0;
     for (TGroup* group : m_groups)
-        group->Draw();
+        drawn += group->Draw(1, &scene->frustum);
+    return drawn;
 }

@@ -8,6 +8,7 @@
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Vector3.h"
 
+class Frustum;
 class GameMode;
 class Mesh;
 class Model;
@@ -32,8 +33,12 @@ public:
     float GetDrawScale() const;
     // The world matrix of plane i (0 the lead) at the draw scale, before a mesh's own matrix.
     Matrix GetPlaneMatrix(int plane) const;
-    // Every visible mesh of every plane with the group's texture, for a group that moved in its last step.
-    void Draw();
+    // The draw passes of the planes, for a group that moved in its last step. Each visible mesh of each plane
+    // is culled by its bounding sphere (the model's radius at the draw scale) against `frustum`:
+    // pass 7 (a shadow caster pass, with the light's frustum) draws positions only with the caster program;
+    // pass 1 (the opaque pass, with the camera's frustum) draws textured with the group's texture. Other
+    // passes, or no frustum, draw nothing. Returns the mesh draws made.
+    int Draw(int pass, const Frustum* frustum);
 
     Matrix rotorMatrix;
     Matrix matrix; // the negated third row is the direction of travel; the translation the lead plane
@@ -82,7 +87,9 @@ public:
                 const Vector3* anchor = nullptr);
     // Every active group flies one step (FrameTime), with its sound and ground effect.
     void Update();
-    void Draw();
+    // The opaque pass (1) of every group, culled against the scene camera's frustum; other passes draw
+    // nothing. Returns the mesh draws made.
+    int DrawDepth(int pass);
     int Length() const { return m_groups.Length(); }
     TGroup* operator[](int i) const { return m_groups[i]; }
     float GetHeadingOffset() const { return m_headingOffset; }
