@@ -74,7 +74,8 @@ struct KillRun
     float nearestShell = 1e9f; // closest a live shell came to the target's turret centre
     int hitFrameIn = -1;
     bool killed = false;
-    int particlesAtHit = 0;
+    int particlesAtHit = 0;      // the most particle quads drawn in the frames after the first hit
+    int particleFramesLeft = 0;  // frames after the first hit still watched for them
     int consoleLines = 0;
     std::u16string feedLine;
     int wrecks = 0;
@@ -241,7 +242,11 @@ void KillRunProbe()
         {
             ++r.hits;
             if (r.hits == 1)
+            {
                 r.hitFrameIn = 2;
+                // At the paced frame rate a frame's step may be too short to emit the first particles.
+                r.particleFramesLeft = 30;
+            }
         }
         r.lastLife = life;
         if (r.hitFrameIn > 0 && --r.hitFrameIn == 0)
@@ -282,10 +287,13 @@ void KillRunProbe()
 void KillRunCapture()
 {
     KillRun& r = g_killRun;
+    if (r.particleFramesLeft > 0)
+    {
+        --r.particleFramesLeft;
+        r.particlesAtHit = std::max(r.particlesAtHit, GameRunParticleQuads());
+    }
     if (r.captureName.empty())
         return;
-    if (r.captureName == "hit")
-        r.particlesAtHit = GameRunParticleQuads();
     GameRunReadFrame(r.frames[r.captureName], kKillRunWidth, kKillRunHeight);
     r.captureName.clear();
 }
