@@ -1,8 +1,8 @@
 // A computer tank on the flat plateau of the hills map, driven only by its actor's navigator controller and
 // navigator through the tank's own computer driving, drive request and state taken back from the body:
 // sent to a point it turns toward it, drives there and stops within the arrival radius; sent after an
-// object it stops short of it; free to kill, it goes for the nearest enemy combat object it sees. The run goes into
-// test-output/tank_computer_drive.csv.
+// object it stops short of it; free to kill, it goes for the nearest enemy combat object it sees. The run goes
+// into test-output/tank_computer_drive.csv.
 #include "TankFixture.h"
 
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
