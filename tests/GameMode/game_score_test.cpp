@@ -217,3 +217,48 @@ TEST_F(GameScoring, RulesSetTheStartingValuesThatResetsRestore)
     EXPECT_EQ(mode->GetTeamList()->GetTeam(126)->GetScore()->GetTeamValue(0), SCORING_TEAM_VALUE_NONE);
     manager->Clear();
 }
+
+// The engine's own rules: only kills and deaths (count for another object) and event 2 (a value); every other
+// event keeps whatever rule it had, 0 on a new manager, so the game layer's manager decides them.
+TEST(GameScoringRules, TheEngineRulesCoverEventsZeroToTwoAndLeaveTheRest)
+{
+    SetAssertAnswerOverride(&RecordReport);
+    g_reports.clear();
+    GameScoringManager manager;
+    EXPECT_TRUE(manager.IsEnabled());
+    EXPECT_TRUE(manager.GetSecondFlag());
+    for (int e = 0; e < SCORING_EVENT_COUNT; ++e)
+    {
+        EXPECT_EQ(manager.GetRule(e), SCORING_KIND_NONE) << "event " << e;
+        EXPECT_EQ(manager.teamValueStart[e], SCORING_TEAM_VALUE_NONE) << "event " << e;
+    }
+    // Starting values and a rule set before the reset show what it touches.
+    for (int e = 0; e < SCORING_EVENT_COUNT; ++e)
+    {
+        manager.countForStart[e] = manager.teamCountForStart[e] = 7;
+        manager.valueStart[e] = manager.teamValueFloatStart[e] = 7.0f;
+    }
+    manager.SetRule(6, SCORING_KIND_COUNT);
+    manager.ResetRules();
+    const struct
+    {
+        int kind;
+        bool zeroCountFor;
+        bool zeroValue;
+    } expected[SCORING_EVENT_COUNT] = {
+        {SCORING_KIND_COUNT_FOR, true, false}, {SCORING_KIND_COUNT_FOR, true, false}, {SCORING_KIND_VALUE, false, true},
+        {SCORING_KIND_NONE, false, false},     {SCORING_KIND_NONE, false, false},     {SCORING_KIND_NONE, false, false},
+        {SCORING_KIND_COUNT, false, false},    {SCORING_KIND_NONE, false, false},     {SCORING_KIND_NONE, false, false},
+    };
+    for (int e = 0; e < SCORING_EVENT_COUNT; ++e)
+    {
+        SCOPED_TRACE("event " + std::to_string(e));
+        EXPECT_EQ(manager.GetRule(e), expected[e].kind);
+        EXPECT_EQ(manager.countForStart[e], expected[e].zeroCountFor ? 0 : 7);
+        EXPECT_EQ(manager.teamCountForStart[e], expected[e].zeroCountFor ? 0 : 7);
+        EXPECT_FLOAT_EQ(manager.valueStart[e], expected[e].zeroValue ? 0.0f : 7.0f);
+        EXPECT_FLOAT_EQ(manager.teamValueFloatStart[e], expected[e].zeroValue ? 0.0f : 7.0f);
+    }
+    EXPECT_TRUE(g_reports.empty());
+    SetAssertAnswerOverride(nullptr);
+}

@@ -1,15 +1,27 @@
 // A computer tank on the flat plateau of the hills map, driven only by its actor's navigator controller and
 // navigator through the tank's own computer driving, drive request and state taken back from the body:
 // sent to a point it turns toward it, drives there and stops within the arrival radius; sent after an
-// object it stops short of it; free to kill, it goes for the nearest enemy it sees. The run goes into
-// test-output/tank_computer_drive.csv.
+// object it stops short of it; free to kill, it goes for the nearest enemy combat object it sees. The run goes
+// into test-output/tank_computer_drive.csv.
 #include "TankFixture.h"
 
+#include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/SpawnPointObject.h"
 
 #include <memory>
 #include <vector>
+
+namespace
+{
+// An object that computer units may fight (its AI-target flag set, as a vehicle's initialisation sets it).
+class CombatDummy : public GameObject
+{
+public:
+    bool TakesHitDamage() override { return true; }
+};
+} // namespace
 
 class TankComputerDriveTest : public TankObjectFixture
 {
@@ -110,10 +122,14 @@ TEST_F(TankComputerDriveTest, FreeKillGoesForTheNearestSightedEnemy)
     mode->AddObject(object);
     mode->GetTeamList()->SetObjectTeam(object, 0);
     mode->EnableObject(object);
-    // Two enemies ahead, the nearer one off to the left; a friend nearer still.
+    // Two enemies ahead, the nearer one off to the left; a friend and the enemy's base marker nearer still.
     std::vector<std::unique_ptr<GameObject>> others;
-    auto place = [&](int team, float x, float z) {
-        others.push_back(std::make_unique<GameObject>());
+    SpawnPointDef markerDef;
+    auto place = [&](int team, float x, float z, bool marker = false) {
+        if (marker)
+            others.push_back(std::make_unique<SpawnPointObject>(&markerDef));
+        else
+            others.push_back(std::make_unique<CombatDummy>());
         GameObject* o = others.back().get();
         o->SetPosition(Vector3(x, kPlateauHeight, z));
         mode->AddObject(o);
@@ -122,6 +138,7 @@ TEST_F(TankComputerDriveTest, FreeKillGoesForTheNearestSightedEnemy)
         return o;
     };
     place(0, 0.0f, -30.0f);
+    place(1, 20.0f, -20.0f, true)->ShowAsMapMarker(1);
     GameObject* nearer = place(1, -60.0f, -60.0f);
     place(1, 0.0f, -150.0f);
     ASSERT_EQ(mode->GetTeamList()->GetRelation(0, 1), TEAM_RELATION_ENEMY);

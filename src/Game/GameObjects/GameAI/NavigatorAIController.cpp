@@ -455,12 +455,12 @@ Vector3 NavigatorAIController::RandomMapPoint() const
     return p;
 }
 
-bool NavigatorAIController::IsEnemy(GameObject* other) const
+bool NavigatorAIController::IsValidTarget(GameObject* other) const
 {
     GameObject* self = GetObject();
     GameMode* mode = GetCurrentGameMode();
     GameTeamList* teams = mode ? mode->GetTeamList() : nullptr;
-    if (!self || !other || other == self || !teams || !other->IsEnabledAndAlive())
+    if (!self || !other || other == self || !teams || !other->IsEnabledAndAlive() || !other->TakesHitDamage())
         return false;
     if (!IsValidTeamId(self->GetTeamId()) || !IsValidTeamId(other->GetTeamId()))
         return false;
@@ -479,7 +479,7 @@ GameObject* NavigatorAIController::FindNearestSightedEnemy(float range) const
     // Nearest first: the first enemy in range is the one.
     for (const GameObjectSighting::ResultInfo& result : seen)
     {
-        if (!IsEnemy(result.object))
+        if (!IsValidTarget(result.object))
             continue;
         if (range > 0.0f && result.distance > range)
             break;

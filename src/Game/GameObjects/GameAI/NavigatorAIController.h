@@ -144,6 +144,9 @@ public:
 
     // The unit's AI when it is a navigator (kind 2); null otherwise.
     NavigatorAI* GetNavigator() const;
+    // An enemy of the unit's team, enabled and alive, and a combat object (its AI-target flag set): spawn
+    // and base markers, which stand with the teams, are never shot at. Invulnerability does not matter.
+    bool IsValidTarget(GameObject* object) const;
 
 private:
     // Queues the record when the delay is 0 or more or SetDelay asked for it; true when it was queued.
@@ -157,7 +160,6 @@ private:
     Vector3 RandomMapPoint() const;
     // The nearest enemy the unit sees (within range when range > 0); null when none.
     GameObject* FindNearestSightedEnemy(float range) const;
-    bool IsEnemy(GameObject* object) const;
     void AimWeaponsAt(GameObject* target);
     void ClearWeaponsTarget();
     void ThinkWander();

@@ -221,7 +221,7 @@ bool WeaponAI::IsValidTarget(GameObject* object)
     if (!teams || !IsValidTeamId(object->GetTeamId()) || !IsValidTeamId(owner->GetTeamId()))
         return false;
     return teams->GetRelation(object->GetTeamId(), owner->GetTeamId()) == TEAM_RELATION_ENEMY &&
-           object->GetState() == GAMEOBJECT_ALIVE;
+           object->GetState() == GAMEOBJECT_ALIVE && object->TakesHitDamage();
 }
 
 void WeaponAI::Update()

@@ -72,7 +72,8 @@ public:
     virtual void SetWeapon(Weapon* weapon);
     virtual void OnOwnerReset() { Reset(); }
     virtual void OnObjectRemoved(GameObject* object);
-    // An enemy (relation 2) of the owner that is alive; never null or the owner.
+    // An enemy (relation 2) of the owner that is alive and a combat object (its AI-target flag set, whether
+    // or not it is invulnerable); never null, the owner or a marker standing with a team.
     virtual bool IsValidTarget(GameObject* object);
     // The per-step driver (from the game mode's actor update).
     virtual void Update();
