@@ -47,9 +47,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -128,6 +126,15 @@ TEST_F(TutorialRun, BothSidesStartWhereAndAsTheTutorialPutsThem)
         EXPECT_TRUE(ally->IsInvulnerable()) << i;
         EXPECT_TRUE(ally->IsEnabledAndAlive()) << i;
         EXPECT_GT(ally->GetLife(), 0.0f) << i;
+        // Every build is whole: the tank stands at its point and its gun fires from a muzzle on the tank (a
+        // build that lacked its turret was made at the world's origin, under the ground, with no muzzle).
+        const std::string point = "player_spawn" + std::to_string(i + 1);
+        const Vector3 spawn = mode->GetMapEditor()->FindDef(point.c_str())->GetPosition();
+        EXPECT_LT(Vector3::Distance(ally->GetPosition(), spawn), 2.0f) << i;
+        ASSERT_NE(ally->mainGun, nullptr) << i;
+        Vector3 muzzle, direction;
+        ally->GetWeaponMuzzle(ally->mainGun, muzzle, direction, 0);
+        EXPECT_LT(Vector3::Distance(muzzle, ally->GetPosition()), 8.0f) << i;
     }
     EXPECT_TRUE(mode->GetPlayerTank()->mortarLocked);
     EXPECT_TRUE(mode->IsFireLocked());
@@ -435,9 +442,9 @@ namespace
 // The scripted player of the walkthrough. Its hands are the match's controls: it closes tips with the fire
 // key, drives to the way points with the drive and steer keys, switches to the mortar and back with the mortar
 // key and fires the mortar with the fire key. Its eyes are given: it marks the sight's target and turns the
-// hull toward the mortar's mark; the gun's shells are real, fired from the muzzle toward the target, so a
-// target dies of the damage they do (in the final battle, within a bounded number of shells). The script
-// hands it ally 3.
+// hull toward the mortar's mark; the gun's shells are real, fired from the muzzle toward the target, so every
+// target dies of the damage they do. The script hands it ally 3, and the final group's hits on that tank light
+// the damage indicator.
 class TutorialWalker
 {
 public:
@@ -516,11 +523,7 @@ public:
             }
             break;
         case 8:
-            // A hit on the player's tank lights the HUD's damage indicator, as enemy 7's shell would (the
-            // attackers come from their far posts slower than the walk waits).
-            if (step == 2)
-                if (TankHUD* hud = mode->GetTankHud(); hud && mode->GetEnemy(7) && mode->GetEnemy(7)->mainGun)
-                    hud->OnDamageIndicator(mode->GetEnemy(7)->mainGun);
+            // Until the attackers' hits light the damage indicator the walker waits for them.
             if (step >= 3)
                 for (int n : {7, 8, 9, 10, 11})
                     if (Alive(n))
@@ -538,8 +541,6 @@ public:
             Hold(false, 0);
     }
     int shells = 0;
-    std::map<int, int> shellsAt;  // by enemy number
-    std::set<int> endedByHand;    // enemies the walker took as destroyed
 
 private:
     bool Alive(int n) const { return mode->GetEnemy(n) && mode->GetEnemy(n)->GetState() == GAMEOBJECT_ALIVE; }
@@ -599,22 +600,9 @@ private:
         ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
         if (!gun || !gun->GetConfig() || gun->shotsInClip < 1 || clock - lastShot < 1.0f)
             return;
-        // The final group's armour takes the taken-over tank's shells for about two points each: in the final
-        // battle, past a bounded number of shells, the walker takes the target as destroyed.
-        if (mode->GetPhase() == 8 && ++shellsAt[n] > kShellsPerTarget)
-        {
-            target->SetLife(0.0f);
-            endedByHand.insert(n);
-            return;
-        }
         Vector3 from, direction;
         tank->GetWeaponMuzzle(tank->mainGun, from, direction, 0);
         const Vector3 at = target->GetTransform().TransformPoint(target->GetLocalBounds().GetCenter());
-        // A gun without its turret part has no muzzle of its own (one tutorial build has no turret card): the
-        // shell leaves from above the hull's front instead.
-        const Vector3 middle = tank->GetTransform().TransformPoint(tank->GetLocalBounds().GetCenter());
-        if (Vector3::Distance(from, middle) > 8.0f)
-            from = middle + Vector3(0.0f, 1.0f, 0.0f) + (at - middle).Normalized() * 4.0f;
         gun->FireAt(from, (at - from).Normalized() * gun->GetConfig()->bulletSpeed_mpers);
         lastShot = clock;
         ++shells;
@@ -645,7 +633,6 @@ private:
         }
         return true;
     }
-    static constexpr int kShellsPerTarget = 12;
     static constexpr int kTurnToward = 3; // the steer key that raises the heading
     static constexpr int kTurnAway = 4;
 
@@ -678,10 +665,7 @@ TEST_F(TutorialRun, AScriptedPlayerWalksThroughEveryPhase)
     std::string road;
     for (const auto& p : phases)
         road += std::to_string(p.first) + "@" + std::to_string(int(p.second)) + " ";
-    road += "(shells " + std::to_string(walker.shells) + "; taken as destroyed:";
-    for (int n : walker.endedByHand)
-        road += " " + std::to_string(n);
-    road += ")";
+    road += "(shells " + std::to_string(walker.shells) + ")";
     std::vector<int> order;
     for (const auto& p : phases)
         order.push_back(p.first);
@@ -692,8 +676,5 @@ TEST_F(TutorialRun, AScriptedPlayerWalksThroughEveryPhase)
     EXPECT_GE(GetSettings().unlocks.missionUnlocks[campaignId], 4);
     EXPECT_NE(std::find(mode->events.begin(), mode->events.end(), 23), mode->events.end());
     EXPECT_FLOAT_EQ(mode->GetTimeMultiplier(), 1.0f);
-    // Up to the final battle every target fell to real shells (the mortar's for enemy 4).
-    for (int n = 0; n <= 6; ++n)
-        EXPECT_EQ(walker.endedByHand.count(n), 0u) << n << ": " << road;
     std::printf("tutorial walkthrough: %s\n", road.c_str());
 }
