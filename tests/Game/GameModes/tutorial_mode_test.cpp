@@ -439,6 +439,8 @@ TEST_F(TutorialRun, AMissingStringShowsDummy)
 
 namespace
 {
+constexpr int kPointerAim = 16; // the mouse's aim motion
+
 // The scripted player of the walkthrough. Its hands are the match's controls: it closes tips with the fire
 // key, drives to the way points with the drive and steer keys, switches to the mortar and back with the mortar
 // key and fires the mortar with the fire key. Its eyes are given: it marks the sight's target and turns the
@@ -448,8 +450,9 @@ namespace
 class TutorialWalker
 {
 public:
-    TutorialWalker(GameModeTutorial* tutorial, std::function<void(int, int)> send)
-        : mode(tutorial), send(std::move(send))
+    TutorialWalker(GameModeTutorial* tutorial, std::function<void(int, int)> send,
+                   std::function<void(float, float)> aim)
+        : mode(tutorial), send(std::move(send)), aim(std::move(aim))
     {
     }
 
@@ -484,8 +487,15 @@ public:
                     hud->tankCrosshair->target = mode->GetEnemy(0);
             break;
         case 3:
+            // The first shot sets the world going again; then, from the way point itself, where no ally
+            // stands in the line of fire (the tank stops short of it when the phase moves on).
             if (step >= 1 && !mode->IsFireLocked() && Alive(0))
-                Shoot(0);
+            {
+                if (mode->GetTimeMultiplier() < 1.0f)
+                    Shoot(0);
+                else if (!(driving = DriveTo(tank, Point("player_init1"), 2.0f)))
+                    Shoot(0);
+            }
             if (step == 3)
                 driving = DriveTo(tank, Point("mortar_pos"));
             break;
@@ -493,7 +503,7 @@ public:
             if (step == 1 && !tank->IsMortarMode())
                 Press(TUTORIAL_ACTION_MORTAR);
             if (step >= 2 && Alive(4))
-                driving = MortarAt(tank, 4, step);
+                driving = MortarAt(tank, 4);
             if (step >= 3 && !Alive(4) && tank->IsMortarMode())
                 Press(TUTORIAL_ACTION_MORTAR);
             break;
@@ -506,11 +516,13 @@ public:
                         Shoot(n);
             break;
         case 6:
-            if (step == 2)
-                mode->GetCamera()->specialView = true;
+            // The zoom key into the sight when asked, and back out to fight.
+            if (step == 2 && !mode->GetCamera()->specialView)
+                Press(kZoom);
+            if (step >= 3 && mode->GetCamera()->specialView)
+                Press(kZoom);
             if (step >= 3)
             {
-                mode->GetCamera()->specialView = false;
                 for (int n : {1, 2, 3})
                     if (Alive(n))
                     {
@@ -607,9 +619,10 @@ private:
         lastShot = clock;
         ++shells;
     }
-    // The mortar on enemy n: the hull turned toward it, the range set to its distance as the range input
-    // would bring it, the mark lined up, then the fire key.
-    bool MortarAt(TankObject* tank, int n, int step)
+    // The mortar on enemy n: the hull turned toward it with the steer keys, the mark brought onto it with the
+    // pointer's forward and back motion (the range input in mortar mode), then the fire key, which also marks
+    // where the salvo comes down.
+    bool MortarAt(TankObject* tank, int n)
     {
         auto* mortar = tank->mortarGun ? static_cast<MortarGun*>(tank->mortarGun) : nullptr;
         if (!mortar || !tank->IsMortarMode())
@@ -618,26 +631,28 @@ private:
         const float error = Wrap(Heading(at - tank->GetPosition()) - Heading(mortar->bearing));
         if (std::fabs(error) > 0.02f)
         {
+            aim(0.0f, 0.0f);
             Hold(false, error > 0.0f ? kTurnToward : kTurnAway);
             return true;
         }
         Hold(false, 0);
-        mortar->range = std::clamp(Vector3::DistanceXZ(mortar->aimPoint - mortar->bearing * mortar->range, at),
-                                   mortar->minRange, mortar->maxRange);
-        if (step == 2)
-            mortar->targetPoint = mortar->aimPoint;
-        if (step == 3 && clock - lastShot > 1.0f)
+        const Vector3 from = mortar->aimPoint - mortar->bearing * mortar->range;
+        const float shortBy = Vector3::DistanceXZ(from, at) - mortar->range;
+        aim(0.0f, std::clamp(shortBy / (mortar->rangeSpeed * FrameTime), -1.0f, 1.0f));
+        if (std::fabs(shortBy) < 2.0f && clock - lastShot > 1.0f)
         {
             Press(TUTORIAL_ACTION_FIRE);
             lastShot = clock;
         }
         return true;
     }
+    static constexpr int kZoom = 31;
     static constexpr int kTurnToward = 3; // the steer key that raises the heading
     static constexpr int kTurnAway = 4;
 
     GameModeTutorial* mode;
     std::function<void(int, int)> send;
+    std::function<void(float, float)> aim; // the pointer's aim motion
     float clock = 0.0f;
     float tipSince = -1.0f;
     float lastShot = -10.0f;
@@ -650,10 +665,16 @@ TEST_F(TutorialRun, AScriptedPlayerWalksThroughEveryPhase)
 {
     ASSERT_TRUE(Load());
     mode->SetPhaseLog(true);
-    TutorialWalker walker(mode, [this](int id, int state) { Post(id, state); });
+    // The pointer's aim motion reaches the match's controls as the mouse's would.
+    auto aim = [this](float x, float y) {
+        if (ControlsManager* controls = mode->GetControlsManager())
+            controls->pending.Add(new GameActionVector2(static_cast<GameActionId>(kPointerAim),
+                                                        GameActionState::Update, x, y, 0));
+    };
+    TutorialWalker walker(mode, [this](int id, int state) { Post(id, state); }, aim);
     std::vector<std::pair<int, float>> phases = {{0, 0.0f}};
     float now = 0.0f;
-    const float limit = 900.0f; // simulated seconds
+    const float limit = 700.0f; // simulated seconds
     while (mode->GetMatchState() != MATCH_STATE_OVER && now < limit)
     {
         walker.Act(now);
