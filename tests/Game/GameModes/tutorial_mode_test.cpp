@@ -424,6 +424,22 @@ TEST_F(TutorialRun, LeavingMortarModeBeforeTheHitReturnsToTheMortarPosition)
     EXPECT_NEAR(elapsed, 15.0f, 0.1f);
 }
 
+// The sight reports what the gun's line of fire meets, here enemy 0 straight ahead of the player's tank (the
+// step of phase 2 that waits for the sight hangs on it).
+TEST_F(TutorialRun, TheSightReportsTheTankInTheGunsLineOfFire)
+{
+    ASSERT_TRUE(Load());
+    TakeControl();
+    TankObject* tank = mode->GetPlayerTank();
+    TankObject* enemy = mode->GetEnemy(0);
+    for (int i = 0; i < 48; ++i)
+        Step();
+    TankHUD* hud = mode->GetTankHud();
+    ASSERT_TRUE(hud && hud->tankCrosshair);
+    EXPECT_EQ(hud->tankCrosshair->GetCrosshairTarget(), enemy);
+    EXPECT_NEAR(hud->tankCrosshair->hitDistance, Vector3::Distance(tank->GetPosition(), enemy->GetPosition()), 8.0f);
+}
+
 TEST_F(TutorialRun, AMissingStringShowsDummy)
 {
     ASSERT_TRUE(Load());
@@ -442,11 +458,11 @@ namespace
 constexpr int kPointerAim = 16; // the mouse's aim motion
 
 // The scripted player of the walkthrough. Its hands are the match's controls: it closes tips with the fire
-// key, drives to the way points with the drive and steer keys, switches to the mortar and back with the mortar
-// key and fires the mortar with the fire key. Its eyes are given: it marks the sight's target and turns the
-// hull toward the mortar's mark; the gun's shells are real, fired from the muzzle toward the target, so every
-// target dies of the damage they do. The script hands it ally 3, and the final group's hits on that tank light
-// the damage indicator.
+// key, drives to the way points and turns the hull onto enemy 0 for the sight with the drive and steer keys,
+// zooms with the zoom key, switches to the mortar and back with the mortar key, ranges the mortar with the
+// pointer's aim motion and fires it with the fire key. The gun's shells are real, fired from the muzzle toward
+// the target, so every target dies of the damage they do. The script hands it ally 3, and the final group's
+// hits on that tank light the damage indicator.
 class TutorialWalker
 {
 public:
@@ -482,9 +498,10 @@ public:
         case 2:
             if (step == 0)
                 driving = DriveTo(tank, Point("player_init1"));
+            // The sight on enemy 0: the hull turned toward it with the steer keys until the gun's line of fire
+            // meets it.
             if (step == 2)
-                if (TankHUD* hud = mode->GetTankHud())
-                    hud->tankCrosshair->target = mode->GetEnemy(0);
+                driving = Face(tank, mode->GetEnemy(0)->GetPosition());
             break;
         case 3:
             // The first shot sets the world going again; then, from the way point itself, where no ally
@@ -601,6 +618,15 @@ private:
             return false;
         const float error = Wrap(Heading(to - tank->GetPosition()) - Heading(tank->GetDirection()));
         Hold(std::fabs(error) < 0.6f, std::fabs(error) < 0.1f ? 0 : (error > 0.0f ? kTurnToward : kTurnAway));
+        return true;
+    }
+    // Turns on the spot toward the point; false once facing it.
+    bool Face(TankObject* tank, const Vector3& to)
+    {
+        const float error = Wrap(Heading(to - tank->GetPosition()) - Heading(tank->GetDirection()));
+        if (std::fabs(error) < 0.03f)
+            return false;
+        Hold(false, error > 0.0f ? kTurnToward : kTurnAway);
         return true;
     }
     // A shell from the main gun's muzzle at the target's middle, once the gun has a round in its clip, at
