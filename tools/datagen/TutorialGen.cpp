@@ -81,7 +81,7 @@ struct TutorialCard
 };
 const TutorialCard kTutorialCards[] = {
     {"3A8_Body", "T10_Body"},          {"T90_Body_a", "T10_Body"},          {"ABR_Body", "T10_Body"},
-    {"MKV_Body", "T10_Body"},          {"3A8_Tracks_0", "Tracks_Basic"},    {"T90_Tracks_0", "Tracks_Basic"},
+    {"MKV_Body", "D10_Body"},          {"3A8_Tracks_0", "Tracks_Basic"},    {"T90_Tracks_0", "Tracks_Basic"},
     {"ACV_Tracks_0", "Tracks_Basic"},  {"MKV_Tracks_0", "Tracks_Basic"},    {"T00_Engine_V10_RPT", "Engine_Diesel"},
     {"T00_Engine_V6_ARC", "Engine_Diesel"}, {"T00_Engine_V12_FLC3", "Engine_Turbine"},
     {"T00_Engine_V10_HWK", "Engine_Diesel"}, {"3A8_Turret", "T28_Turret"}, {"T90_Turret", "T28_Turret"},

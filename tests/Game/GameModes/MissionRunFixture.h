@@ -8,6 +8,7 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -34,10 +35,12 @@
 #include <functional>
 #include <memory>
 
-// The map of a mission list entry, as the game screen asks the game layer for it.
+// The map of a mission list entry, as the game screen asks the game layer for it; the player's aim follows
+// the view as the game's layer has it do.
 class MissionListLayer : public GameLayer
 {
 public:
+    void UpdateAutoAimer() override { AutoAimer::GetInstance()->Update(); }
     bool GetMapEntry(int index, GameMapEntry& out) override
     {
         MapInfoCfg* mission = MissionList::GetInstance().Get(index);

@@ -47,9 +47,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -128,6 +126,15 @@ TEST_F(TutorialRun, BothSidesStartWhereAndAsTheTutorialPutsThem)
         EXPECT_TRUE(ally->IsInvulnerable()) << i;
         EXPECT_TRUE(ally->IsEnabledAndAlive()) << i;
         EXPECT_GT(ally->GetLife(), 0.0f) << i;
+        // Every build is whole: the tank stands at its point and its gun fires from a muzzle on the tank (a
+        // build that lacked its turret was made at the world's origin, under the ground, with no muzzle).
+        const std::string point = "player_spawn" + std::to_string(i + 1);
+        const Vector3 spawn = mode->GetMapEditor()->FindDef(point.c_str())->GetPosition();
+        EXPECT_LT(Vector3::Distance(ally->GetPosition(), spawn), 2.0f) << i;
+        ASSERT_NE(ally->mainGun, nullptr) << i;
+        Vector3 muzzle, direction;
+        ally->GetWeaponMuzzle(ally->mainGun, muzzle, direction, 0);
+        EXPECT_LT(Vector3::Distance(muzzle, ally->GetPosition()), 8.0f) << i;
     }
     EXPECT_TRUE(mode->GetPlayerTank()->mortarLocked);
     EXPECT_TRUE(mode->IsFireLocked());
@@ -417,6 +424,22 @@ TEST_F(TutorialRun, LeavingMortarModeBeforeTheHitReturnsToTheMortarPosition)
     EXPECT_NEAR(elapsed, 15.0f, 0.1f);
 }
 
+// The sight reports what the gun's line of fire meets, here enemy 0 straight ahead of the player's tank (the
+// step of phase 2 that waits for the sight hangs on it).
+TEST_F(TutorialRun, TheSightReportsTheTankInTheGunsLineOfFire)
+{
+    ASSERT_TRUE(Load());
+    TakeControl();
+    TankObject* tank = mode->GetPlayerTank();
+    TankObject* enemy = mode->GetEnemy(0);
+    for (int i = 0; i < 48; ++i)
+        Step();
+    TankHUD* hud = mode->GetTankHud();
+    ASSERT_TRUE(hud && hud->tankCrosshair);
+    EXPECT_EQ(hud->tankCrosshair->GetCrosshairTarget(), enemy);
+    EXPECT_NEAR(hud->tankCrosshair->hitDistance, Vector3::Distance(tank->GetPosition(), enemy->GetPosition()), 8.0f);
+}
+
 TEST_F(TutorialRun, AMissingStringShowsDummy)
 {
     ASSERT_TRUE(Load());
@@ -432,17 +455,20 @@ TEST_F(TutorialRun, AMissingStringShowsDummy)
 
 namespace
 {
+constexpr int kPointerAim = 16; // the mouse's aim motion
+
 // The scripted player of the walkthrough. Its hands are the match's controls: it closes tips with the fire
-// key, drives to the way points with the drive and steer keys, switches to the mortar and back with the mortar
-// key and fires the mortar with the fire key. Its eyes are given: it marks the sight's target and turns the
-// hull toward the mortar's mark; the gun's shells are real, fired from the muzzle toward the target, so a
-// target dies of the damage they do (in the final battle, within a bounded number of shells). The script
-// hands it ally 3.
+// key, drives to the way points and turns the hull onto enemy 0 for the sight with the drive and steer keys,
+// zooms with the zoom key, switches to the mortar and back with the mortar key, ranges the mortar with the
+// pointer's aim motion and fires it with the fire key. The gun's shells are real, fired from the muzzle toward
+// the target, so every target dies of the damage they do. The script hands it ally 3, and the final group's
+// hits on that tank light the damage indicator.
 class TutorialWalker
 {
 public:
-    TutorialWalker(GameModeTutorial* tutorial, std::function<void(int, int)> send)
-        : mode(tutorial), send(std::move(send))
+    TutorialWalker(GameModeTutorial* tutorial, std::function<void(int, int)> send,
+                   std::function<void(float, float)> aim)
+        : mode(tutorial), send(std::move(send)), aim(std::move(aim))
     {
     }
 
@@ -472,13 +498,21 @@ public:
         case 2:
             if (step == 0)
                 driving = DriveTo(tank, Point("player_init1"));
+            // The sight on enemy 0: the hull turned toward it with the steer keys until the gun's line of fire
+            // meets it.
             if (step == 2)
-                if (TankHUD* hud = mode->GetTankHud())
-                    hud->tankCrosshair->target = mode->GetEnemy(0);
+                driving = Face(tank, mode->GetEnemy(0)->GetPosition());
             break;
         case 3:
+            // The first shot sets the world going again; then, from the way point itself, where no ally
+            // stands in the line of fire (the tank stops short of it when the phase moves on).
             if (step >= 1 && !mode->IsFireLocked() && Alive(0))
-                Shoot(0);
+            {
+                if (mode->GetTimeMultiplier() < 1.0f)
+                    Shoot(0);
+                else if (!(driving = DriveTo(tank, Point("player_init1"), 2.0f)))
+                    Shoot(0);
+            }
             if (step == 3)
                 driving = DriveTo(tank, Point("mortar_pos"));
             break;
@@ -486,7 +520,7 @@ public:
             if (step == 1 && !tank->IsMortarMode())
                 Press(TUTORIAL_ACTION_MORTAR);
             if (step >= 2 && Alive(4))
-                driving = MortarAt(tank, 4, step);
+                driving = MortarAt(tank, 4);
             if (step >= 3 && !Alive(4) && tank->IsMortarMode())
                 Press(TUTORIAL_ACTION_MORTAR);
             break;
@@ -499,11 +533,13 @@ public:
                         Shoot(n);
             break;
         case 6:
-            if (step == 2)
-                mode->GetCamera()->specialView = true;
+            // The zoom key into the sight when asked, and back out to fight.
+            if (step == 2 && !mode->GetCamera()->specialView)
+                Press(kZoom);
+            if (step >= 3 && mode->GetCamera()->specialView)
+                Press(kZoom);
             if (step >= 3)
             {
-                mode->GetCamera()->specialView = false;
                 for (int n : {1, 2, 3})
                     if (Alive(n))
                     {
@@ -516,11 +552,7 @@ public:
             }
             break;
         case 8:
-            // A hit on the player's tank lights the HUD's damage indicator, as enemy 7's shell would (the
-            // attackers come from their far posts slower than the walk waits).
-            if (step == 2)
-                if (TankHUD* hud = mode->GetTankHud(); hud && mode->GetEnemy(7) && mode->GetEnemy(7)->mainGun)
-                    hud->OnDamageIndicator(mode->GetEnemy(7)->mainGun);
+            // Until the attackers' hits light the damage indicator the walker waits for them.
             if (step >= 3)
                 for (int n : {7, 8, 9, 10, 11})
                     if (Alive(n))
@@ -538,8 +570,6 @@ public:
             Hold(false, 0);
     }
     int shells = 0;
-    std::map<int, int> shellsAt;  // by enemy number
-    std::set<int> endedByHand;    // enemies the walker took as destroyed
 
 private:
     bool Alive(int n) const { return mode->GetEnemy(n) && mode->GetEnemy(n)->GetState() == GAMEOBJECT_ALIVE; }
@@ -590,6 +620,15 @@ private:
         Hold(std::fabs(error) < 0.6f, std::fabs(error) < 0.1f ? 0 : (error > 0.0f ? kTurnToward : kTurnAway));
         return true;
     }
+    // Turns on the spot toward the point; false once facing it.
+    bool Face(TankObject* tank, const Vector3& to)
+    {
+        const float error = Wrap(Heading(to - tank->GetPosition()) - Heading(tank->GetDirection()));
+        if (std::fabs(error) < 0.03f)
+            return false;
+        Hold(false, error > 0.0f ? kTurnToward : kTurnAway);
+        return true;
+    }
     // A shell from the main gun's muzzle at the target's middle, once the gun has a round in its clip, at
     // most one a second.
     void Shoot(int n)
@@ -599,29 +638,17 @@ private:
         ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
         if (!gun || !gun->GetConfig() || gun->shotsInClip < 1 || clock - lastShot < 1.0f)
             return;
-        // The final group's armour takes the taken-over tank's shells for about two points each: in the final
-        // battle, past a bounded number of shells, the walker takes the target as destroyed.
-        if (mode->GetPhase() == 8 && ++shellsAt[n] > kShellsPerTarget)
-        {
-            target->SetLife(0.0f);
-            endedByHand.insert(n);
-            return;
-        }
         Vector3 from, direction;
         tank->GetWeaponMuzzle(tank->mainGun, from, direction, 0);
         const Vector3 at = target->GetTransform().TransformPoint(target->GetLocalBounds().GetCenter());
-        // A gun without its turret part has no muzzle of its own (one tutorial build has no turret card): the
-        // shell leaves from above the hull's front instead.
-        const Vector3 middle = tank->GetTransform().TransformPoint(tank->GetLocalBounds().GetCenter());
-        if (Vector3::Distance(from, middle) > 8.0f)
-            from = middle + Vector3(0.0f, 1.0f, 0.0f) + (at - middle).Normalized() * 4.0f;
         gun->FireAt(from, (at - from).Normalized() * gun->GetConfig()->bulletSpeed_mpers);
         lastShot = clock;
         ++shells;
     }
-    // The mortar on enemy n: the hull turned toward it, the range set to its distance as the range input
-    // would bring it, the mark lined up, then the fire key.
-    bool MortarAt(TankObject* tank, int n, int step)
+    // The mortar on enemy n: the hull turned toward it with the steer keys, the mark brought onto it with the
+    // pointer's forward and back motion (the range input in mortar mode), then the fire key, which also marks
+    // where the salvo comes down.
+    bool MortarAt(TankObject* tank, int n)
     {
         auto* mortar = tank->mortarGun ? static_cast<MortarGun*>(tank->mortarGun) : nullptr;
         if (!mortar || !tank->IsMortarMode())
@@ -630,27 +657,28 @@ private:
         const float error = Wrap(Heading(at - tank->GetPosition()) - Heading(mortar->bearing));
         if (std::fabs(error) > 0.02f)
         {
+            aim(0.0f, 0.0f);
             Hold(false, error > 0.0f ? kTurnToward : kTurnAway);
             return true;
         }
         Hold(false, 0);
-        mortar->range = std::clamp(Vector3::DistanceXZ(mortar->aimPoint - mortar->bearing * mortar->range, at),
-                                   mortar->minRange, mortar->maxRange);
-        if (step == 2)
-            mortar->targetPoint = mortar->aimPoint;
-        if (step == 3 && clock - lastShot > 1.0f)
+        const Vector3 from = mortar->aimPoint - mortar->bearing * mortar->range;
+        const float shortBy = Vector3::DistanceXZ(from, at) - mortar->range;
+        aim(0.0f, std::clamp(shortBy / (mortar->rangeSpeed * FrameTime), -1.0f, 1.0f));
+        if (std::fabs(shortBy) < 2.0f && clock - lastShot > 1.0f)
         {
             Press(TUTORIAL_ACTION_FIRE);
             lastShot = clock;
         }
         return true;
     }
-    static constexpr int kShellsPerTarget = 12;
+    static constexpr int kZoom = 31;
     static constexpr int kTurnToward = 3; // the steer key that raises the heading
     static constexpr int kTurnAway = 4;
 
     GameModeTutorial* mode;
     std::function<void(int, int)> send;
+    std::function<void(float, float)> aim; // the pointer's aim motion
     float clock = 0.0f;
     float tipSince = -1.0f;
     float lastShot = -10.0f;
@@ -663,10 +691,16 @@ TEST_F(TutorialRun, AScriptedPlayerWalksThroughEveryPhase)
 {
     ASSERT_TRUE(Load());
     mode->SetPhaseLog(true);
-    TutorialWalker walker(mode, [this](int id, int state) { Post(id, state); });
+    // The pointer's aim motion reaches the match's controls as the mouse's would.
+    auto aim = [this](float x, float y) {
+        if (ControlsManager* controls = mode->GetControlsManager())
+            controls->pending.Add(new GameActionVector2(static_cast<GameActionId>(kPointerAim),
+                                                        GameActionState::Update, x, y, 0));
+    };
+    TutorialWalker walker(mode, [this](int id, int state) { Post(id, state); }, aim);
     std::vector<std::pair<int, float>> phases = {{0, 0.0f}};
     float now = 0.0f;
-    const float limit = 900.0f; // simulated seconds
+    const float limit = 700.0f; // simulated seconds
     while (mode->GetMatchState() != MATCH_STATE_OVER && now < limit)
     {
         walker.Act(now);
@@ -678,10 +712,7 @@ TEST_F(TutorialRun, AScriptedPlayerWalksThroughEveryPhase)
     std::string road;
     for (const auto& p : phases)
         road += std::to_string(p.first) + "@" + std::to_string(int(p.second)) + " ";
-    road += "(shells " + std::to_string(walker.shells) + "; taken as destroyed:";
-    for (int n : walker.endedByHand)
-        road += " " + std::to_string(n);
-    road += ")";
+    road += "(shells " + std::to_string(walker.shells) + ")";
     std::vector<int> order;
     for (const auto& p : phases)
         order.push_back(p.first);
@@ -692,8 +723,5 @@ TEST_F(TutorialRun, AScriptedPlayerWalksThroughEveryPhase)
     EXPECT_GE(GetSettings().unlocks.missionUnlocks[campaignId], 4);
     EXPECT_NE(std::find(mode->events.begin(), mode->events.end(), 23), mode->events.end());
     EXPECT_FLOAT_EQ(mode->GetTimeMultiplier(), 1.0f);
-    // Up to the final battle every target fell to real shells (the mortar's for enemy 4).
-    for (int n = 0; n <= 6; ++n)
-        EXPECT_EQ(walker.endedByHand.count(n), 0u) << n << ": " << road;
     std::printf("tutorial walkthrough: %s\n", road.c_str());
 }
