@@ -21,6 +21,7 @@
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Reflection/MessageSystem/Message.h"
 #include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
+#include "SDK/math/Random.h"
 
 #include <cmath>
 #include <fstream>
@@ -182,6 +183,8 @@ TEST_F(TankSecondaryTest, TheMineThrowersMineFliesClearOfTheTankAndArmsShortlyAf
 
 TEST_F(TankSecondaryTest, AComputerMortarTankToldToAttackAStandingEnemyLobsASalvoOntoIt)
 {
+    // The salvo's scatter comes from the global generator: a fixed seed lands the shells alike in every run.
+    SeedGlobalRandom(64);
     TankObject* gunner = MakeTank("sample_mortar", 0, 0.0f, 50.0f);
     TankObject* enemy = MakeTank("sample_medium", 1, 0.0f, -70.0f);
     ASSERT_NE(gunner, nullptr);
