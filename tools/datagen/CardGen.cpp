@@ -359,9 +359,17 @@ constexpr int kLaunchSpeedParam = 76;  // "launchSpeed"
 
 void SetThrowAndRecoil(CardDataCfg& card, int type, int subtype, const char* name, const char* ops)
 {
-    // Cards that scale or add to every value keep their neutral 1.
-    if (ops && strstr(ops, "*="))
+    // Cards that scale every value keep their neutral 1. A card that adds to every value ("*=B") adds nothing
+    // here: its 1 would rock the hull of a rocket pod, whose guided rockets then ride an aim line kicked up
+    // with every launch, and would make a mine layer throw its mines.
+    if (ops && strstr(ops, "*=M"))
         return;
+    if (ops && strstr(ops, "*=B"))
+    {
+        card.level1.values[kLaunchSpeedParam] = card.level100.values[kLaunchSpeedParam] = 0.0f;
+        card.level1.values[kWeaponRecoilParam] = card.level100.values[kWeaponRecoilParam] = 0.0f;
+        return;
+    }
     const float value = strcmp(name, kMineThrowerCard) == 0 ? kMineThrowerThrow : 0.0f;
     card.level1.values[kLaunchSpeedParam] = card.level100.values[kLaunchSpeedParam] = value;
     const float recoil = type == CARD_GUN && subtype == WPN_PROJECTILE ? kCannonRecoil : 0.0f;

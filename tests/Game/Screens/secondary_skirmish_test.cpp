@@ -341,3 +341,39 @@ TEST_F(SecondarySkirmish, AComputerRocketTankHurtsTheStandingPlayer25MetresAway)
     EXPECT_GT(hits.CountBy(launcher), 0) << "rockets were fired and landed";
     EXPECT_LT(player->GetLife(), lifeBefore) << "the rockets hurt the player's tank";
 }
+
+// The player's sample rocket build (which carries a bonus card) holds its aim on a standing enemy 25 m away:
+// launching rockets does not rock the hull and kick the aim line up, so the guided rockets strike the enemy.
+TEST_F(SecondarySkirmish, ThePlayersGuidedRocketsStrikeAStandingEnemy25MetresAway)
+{
+    Start("sample_rocket");
+    if (HasFatalFailure())
+        return;
+    auto* launcher = dynamic_cast<RocketLauncher*>(player->mainGun);
+    ASSERT_NE(launcher, nullptr);
+    GameCamera* camera = mode->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->mode = CAMERA_MODE_FREE;
+    const Vector3 hull = Flat(player->GetTransform().GetColumn3(2) * -1.0f).Normalized();
+    TankObject* enemy = Enemies().front();
+    PlaceTank(enemy, player->GetPosition() + hull * 25.0f, hull);
+    Steps(24);
+    AutoAimer::GetInstance()->aimPoint = enemy->GetPosition() + Vector3(0.0f, 1.0f, 0.0f);
+    Steps(48);
+    const float lifeBefore = enemy->GetLife();
+    const Vector3 aimBefore = launcher->aimDirection;
+
+    launcher->SetTrigger(true);
+    float steadiest = 1.0f;
+    int steps = 0;
+    for (; steps < 24 * 8 && hits.CountBy(launcher) == 0; ++steps)
+    {
+        Step();
+        steadiest = std::min(steadiest, Vector3::Dot(launcher->aimDirection, aimBefore));
+    }
+    launcher->SetTrigger(false);
+    EXPECT_GT(steadiest, std::cos(0.5f * 3.14159265f / 180.0f)) << "the aim stays within half a degree";
+    ASSERT_EQ(hits.CountBy(launcher), 1) << "a rocket struck within 8 s";
+    EXPECT_EQ(hits.struck.back(), static_cast<CollisionObject*>(enemy)) << "the enemy itself";
+    EXPECT_LT(enemy->GetLife(), lifeBefore);
+}
