@@ -259,12 +259,18 @@ constexpr CannonNumbers kCannonNumbers[] = {
 
 // The rocket launcher's card: four guided rockets (aiming type 2) that leave one after another while the
 // trigger is held (fire type 4), topping out at a quarter of 600 m/s and turning at "bulletLerp" per second.
+// A rocket is an explosive: the card sets its penetration, its blast (800 hit points a clip, 6 m) and a
+// "ttlBias" of 100 (no loss with flight time) outright. Left to the build's sum, each of these would be the
+// count of the build's cards (each card's unset value is 1): a 6 mm penetration that no armour lets
+// through, a blast of a hit point or two, and a tenth or more of every hit lost to the flight time.
+constexpr const char* kRocketOps = "bulletSpeed_mpers=OV, reload_s=OV, magSize_int=OV, seconds_per_round=OV, bulletTTL_s=OV, accuracyMin_mperm=OV, accuracyMax_mperm=OV, aiming_s=OV, lockDist_m=OV, bulletLerp=OV, weaponFireType=OV, weaponAimType=OV, penetration_mm=OV, splashDamage_hp=OV, splashRadius_m=OV, ttlBias=OV";
 constexpr CannonNumbers kRocketNumbers[] = {
     {CARD_PARAM_BULLET_SPEED, 600.0f},     {CARD_PARAM_RELOAD, 6.0f},           {CARD_PARAM_MAG_SIZE, 4.0f},
     {CARD_PARAM_SECONDS_PER_ROUND, 0.5f},  {CARD_PARAM_BULLET_TTL, 4.0f},       {CARD_PARAM_ACCURACY_MIN, 20.0f},
     {CARD_PARAM_ACCURACY_MAX, 2.0f},       {CARD_PARAM_AIMING, 1.0f},           {CARD_PARAM_LOCK_DIST, 300.0f},
     {CARD_PARAM_BULLET_LERP, 32.0f},       {CARD_PARAM_WEAPON_FIRE_TYPE, 4.0f}, {CARD_PARAM_WEAPON_AIM_TYPE, 2.0f},
-    {CARD_PARAM_DAMAGE, 200.0f},
+    {CARD_PARAM_DAMAGE, 200.0f},           {CARD_PARAM_PENETRATION, 120.0f},    {CARD_PARAM_SPLASH_DAMAGE, 800.0f},
+    {CARD_PARAM_SPLASH_RADIUS, 6.0f},      {CARD_PARAM_TTL_BIAS, 100.0f},
 };
 
 // The secondary weapons' cards set their numbers outright too, the splash included. The mortar: salvos of
@@ -353,9 +359,17 @@ constexpr int kLaunchSpeedParam = 76;  // "launchSpeed"
 
 void SetThrowAndRecoil(CardDataCfg& card, int type, int subtype, const char* name, const char* ops)
 {
-    // Cards that scale or add to every value keep their neutral 1.
-    if (ops && strstr(ops, "*="))
+    // Cards that scale every value keep their neutral 1. A card that adds to every value ("*=B") adds nothing
+    // here: its 1 would rock the hull of a rocket pod, whose guided rockets then ride an aim line kicked up
+    // with every launch, and would make a mine layer throw its mines.
+    if (ops && strstr(ops, "*=M"))
         return;
+    if (ops && strstr(ops, "*=B"))
+    {
+        card.level1.values[kLaunchSpeedParam] = card.level100.values[kLaunchSpeedParam] = 0.0f;
+        card.level1.values[kWeaponRecoilParam] = card.level100.values[kWeaponRecoilParam] = 0.0f;
+        return;
+    }
     const float value = strcmp(name, kMineThrowerCard) == 0 ? kMineThrowerThrow : 0.0f;
     card.level1.values[kLaunchSpeedParam] = card.level100.values[kLaunchSpeedParam] = value;
     const float recoil = type == CARD_GUN && subtype == WPN_PROJECTILE ? kCannonRecoil : 0.0f;
@@ -459,7 +473,7 @@ bool WriteCards(const DatagenContext& ctx)
         {"Engine_Turbine", CARD_ENGINE, MAT_GEARS, nullptr, 1.5f, 2.5f, kEngineOps, "DYNAMO"},
         {"Gun_Single", CARD_GUN, WPN_PROJECTILE, "gun_single", 2, 4, kCannonOps, nullptr},
         {"Gun_Double", CARD_GUN, WPN_PROJECTILE, "gun_double", 3, 6, kCannonOps, "DYNAMO"},
-        {"Gun_Rocket", CARD_GUN, WPN_ROCKETS, "gun_rocket", 2, 3, kCannonOps, nullptr},
+        {"Gun_Rocket", CARD_GUN, WPN_ROCKETS, "gun_rocket", 2, 3, kRocketOps, nullptr},
         {"Sec_Mortar", CARD_SECWPN, WPN_MORTAR, "mortar", 1, 1.5f, kSecondaryOps, nullptr},
         {"Sec_Mines", CARD_SECWPN, WPN_MINE, "mines", 1, 1.2f, kSecondaryOps, nullptr},
         {"Acc_Radar", CARD_ACC, RADAR, "radar", 0.3f, 0.5f, "mass_t=B2", nullptr},

@@ -337,7 +337,10 @@ float TankObject::ComputeSplashDamage(Weapon* weapon, ImpactRecord* hit, WeaponH
         return 0.0f;
     const Vector3 d = hit->GetHitPoint() - GetPosition();
     const float distSq = Vector3::Dot(d, d);
-    const float radius = GetRadius();
+    // The reach counts the tank's own size: the radius of its body and turret bounds. The object base's
+    // radius is that of the engine model, which a tank leaves empty, and would shrink every tank to 1 m.
+    const float boundsRadius = localBounds.IsValid() ? localBounds.GetRadius() : 0.0f;
+    const float radius = boundsRadius > 0.0f ? boundsRadius : GetRadius();
     const float splash = weapon->GetSplashRadius();
     // Nothing reaches beyond the sum of the radii, and a sum of 0 or less reaches nothing at all.
     if (distSq > splash * splash + radius * radius || splash + radius <= 0.0f)

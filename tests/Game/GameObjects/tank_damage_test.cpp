@@ -476,6 +476,23 @@ TEST(TankSplash, SplashFallsWithDistanceAndEndsBeyondTheSumOfTheRadii)
             WeaponHitResult result;
             EXPECT_NEAR(tank.ComputeSplashDamage(&weapon, &hit, &result), r.damage, 1e-3f) << r.distance;
         }
+        // A built tank reaches as far as its measured body and turret bounds (half size 1.5, 1, 3: radius 3.5),
+        // not as the object base's 1 m.
+        tank.radius = 1.0f;
+        tank.localBounds = BoundingBox(Vector3(-1.5f, -1.0f, -3.0f), Vector3(1.5f, 1.0f, 3.0f));
+        const struct
+        {
+            float distance, damage;
+        } built[] = {{5.0f, 80.0f * (1.0f - 5.0f / 8.5f)}, {6.0f, 80.0f * (1.0f - 6.0f / 8.5f)}, {6.2f, 0.0f}};
+        for (const auto& r : built)
+        {
+            ImpactRecord hit;
+            hit.collision.pointB = Vector3(r.distance, 0.0f, 0.0f);
+            WeaponHitResult result;
+            // The box's radius comes through the fast inverse square root.
+            EXPECT_NEAR(tank.ComputeSplashDamage(&weapon, &hit, &result), r.damage, 0.05f) << r.distance;
+        }
+        tank.localBounds = BoundingBox();
         // Both radii 0: nothing reaches, and nothing divides by their sum.
         cfg.splashRadius_m = 0.0f;
         tank.radius = 0.0f;

@@ -297,3 +297,83 @@ TEST_F(SecondarySkirmish, AnEnemyDrivingAtADroppedMineSetsItOffAndTakesTheExplos
     EXPECT_EQ(hits.CountBy(layer), 1);
     EXPECT_LT(enemy->GetLife(), lifeBefore) << "the enemy took the explosion";
 }
+
+// A computer tank with a rocket launcher, its AI on, faces the player's standing tank 25 m away: its rockets
+// (a blast of 6 m, 200 hit points each) lower the player's life within 15 s.
+TEST_F(SecondarySkirmish, AComputerRocketTankHurtsTheStandingPlayer25MetresAway)
+{
+    Start("sample_medium");
+    if (HasFatalFailure())
+        return;
+    RocketLauncher* launcher = nullptr;
+    TankObject* shooter = nullptr;
+    for (TankObject* enemy : Enemies())
+        if (auto* rockets = dynamic_cast<RocketLauncher*>(enemy->mainGun); rockets && !shooter)
+        {
+            shooter = enemy;
+            launcher = rockets;
+        }
+    ASSERT_NE(shooter, nullptr) << "the seeded match has a computer rocket tank";
+    WeaponCfg* config = launcher->GetConfig();
+    EXPECT_FLOAT_EQ(config->splashRadius_m, 6.0f);
+    EXPECT_FLOAT_EQ(config->splashDamage_hp, 200.0f) << "800 a clip of 4";
+    EXPECT_GE(config->ttlBias, 100.0f) << "no loss with flight time";
+
+    // Everyone else far away; the player takes damage again.
+    const Vector3 hull = Flat(player->GetTransform().GetColumn3(2) * -1.0f).Normalized();
+    const Vector3 side = Vector3::Cross(hull, Vector3(0.0f, 1.0f, 0.0f)).Normalized();
+    float away = 60.0f;
+    for (TankObject* enemy : Enemies())
+        if (enemy != shooter)
+        {
+            PlaceTank(enemy, player->GetPosition() + side * away, hull);
+            away += 15.0f;
+        }
+    PlaceTank(shooter, player->GetPosition() + hull * 25.0f, hull * -1.0f);
+    mode->GetDebugger()->playerInvulnerable = false;
+    Steps(24);
+    const float lifeBefore = player->GetLife();
+    ASSERT_GT(lifeBefore, 0.0f);
+    shooter->GetActor()->GetAI()->SetEnabled(true);
+    int steps = 0;
+    for (; steps < 24 * 15 && player->GetLife() >= lifeBefore; ++steps)
+        Step();
+    EXPECT_GT(hits.CountBy(launcher), 0) << "rockets were fired and landed";
+    EXPECT_LT(player->GetLife(), lifeBefore) << "the rockets hurt the player's tank";
+}
+
+// The player's sample rocket build (which carries a bonus card) holds its aim on a standing enemy 25 m away:
+// launching rockets does not rock the hull and kick the aim line up, so the guided rockets strike the enemy.
+TEST_F(SecondarySkirmish, ThePlayersGuidedRocketsStrikeAStandingEnemy25MetresAway)
+{
+    Start("sample_rocket");
+    if (HasFatalFailure())
+        return;
+    auto* launcher = dynamic_cast<RocketLauncher*>(player->mainGun);
+    ASSERT_NE(launcher, nullptr);
+    GameCamera* camera = mode->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->mode = CAMERA_MODE_FREE;
+    const Vector3 hull = Flat(player->GetTransform().GetColumn3(2) * -1.0f).Normalized();
+    TankObject* enemy = Enemies().front();
+    PlaceTank(enemy, player->GetPosition() + hull * 25.0f, hull);
+    Steps(24);
+    AutoAimer::GetInstance()->aimPoint = enemy->GetPosition() + Vector3(0.0f, 1.0f, 0.0f);
+    Steps(48);
+    const float lifeBefore = enemy->GetLife();
+    const Vector3 aimBefore = launcher->aimDirection;
+
+    launcher->SetTrigger(true);
+    float steadiest = 1.0f;
+    int steps = 0;
+    for (; steps < 24 * 8 && hits.CountBy(launcher) == 0; ++steps)
+    {
+        Step();
+        steadiest = std::min(steadiest, Vector3::Dot(launcher->aimDirection, aimBefore));
+    }
+    launcher->SetTrigger(false);
+    EXPECT_GT(steadiest, std::cos(0.5f * 3.14159265f / 180.0f)) << "the aim stays within half a degree";
+    ASSERT_EQ(hits.CountBy(launcher), 1) << "a rocket struck within 8 s";
+    EXPECT_EQ(hits.struck.back(), static_cast<CollisionObject*>(enemy)) << "the enemy itself";
+    EXPECT_LT(enemy->GetLife(), lifeBefore);
+}
