@@ -3,7 +3,7 @@
 #include "SDK/Graphics/GraphicsOGL.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
-#include "support/GLTestContext.h"
+#include "support/GLDeviceStage.h"
 
 #include <gtest/gtest.h>
 
@@ -28,24 +28,14 @@ class DeviceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        context = std::make_unique<GLTestContext>(64, 64);
-        if (!context->Valid())
+        if (!stage.Start(64, 64))
             GTEST_SKIP() << "no OpenGL 3.3 context";
-        mainBuffer = new RenderBuffer(64, 64, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0);
-        SetMainRenderBuffer(mainBuffer);
-        device = std::make_unique<GraphicsOGL>();
     }
-    void TearDown() override
-    {
-        device.reset();
-        SetMainRenderBuffer(nullptr);
-        delete mainBuffer;
-        context.reset();
-    }
+    void TearDown() override { stage.Stop(); }
 
-    std::unique_ptr<GLTestContext> context;
-    RenderBuffer* mainBuffer = nullptr;
-    std::unique_ptr<GraphicsOGL> device;
+    GLDeviceStage stage;
+    std::unique_ptr<GraphicsOGL>& device = stage.device;
+    RenderBuffer*& mainBuffer = stage.mainBuffer;
 };
 
 // The blend preset of the device's start is opaque: blending is switched rather than refunctioned, and a

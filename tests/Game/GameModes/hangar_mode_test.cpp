@@ -35,6 +35,7 @@
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/utils/Debug.h"
+#include "support/GLDeviceStage.h"
 #include "support/GLTestContext.h"
 #include "support/GameScriptActionsOnce.h"
 #include "support/ScopedDataFolders.h"
@@ -489,12 +490,8 @@ protected:
         HangarDataTest::SetUp();
         if (IsSkipped())
             return;
-        context = std::make_unique<GLTestContext>(64, 64);
-        if (!context->Valid())
+        if (!stage.Start(64, 64))
             GTEST_SKIP() << "no OpenGL 3.3 context";
-        mainBuffer = new RenderBuffer(64, 64, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0);
-        SetMainRenderBuffer(mainBuffer);
-        device = std::make_unique<GraphicsOGL>();
         // The started device has the renderer, through which the display tank draws.
         GetGraphicsQualityOptions().quality = 1;
         device->Init();
@@ -504,16 +501,13 @@ protected:
     void TearDown() override
     {
         HangarDataTest::TearDown();
-        device.reset();
+        stage.device.reset();
         ShaderCache::Close();
         ResetGraphicsQuality();
-        SetMainRenderBuffer(nullptr);
-        delete mainBuffer;
-        context.reset();
+        stage.Stop();
     }
-    std::unique_ptr<GLTestContext> context;
-    RenderBuffer* mainBuffer = nullptr;
-    std::unique_ptr<GraphicsOGL> device;
+    GLDeviceStage stage;
+    std::unique_ptr<GraphicsOGL>& device = stage.device;
 };
 
 TEST_F(HangarOnDeviceTest, TheDisplayTankMakesNoDrawAtDetailFour)

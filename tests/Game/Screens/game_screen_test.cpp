@@ -12,6 +12,7 @@
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/AirStrikeGroups.h"
 #include "SDK/Graphics/Model/Mesh.h"
+#include "support/GLDeviceStage.h"
 #include "support/GameScriptActionsOnce.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -235,25 +236,16 @@ protected:
         GameScreenMatch::SetUp();
         if (IsSkipped())
             return;
-        context = std::make_unique<GLTestContext>(64, 64);
-        if (!context->Valid())
+        if (!stage.Start(64, 64))
             GTEST_SKIP() << "no OpenGL 3.3 context";
-        mainBuffer = new RenderBuffer(64, 64, RENDER_MASK_COLOR | RENDER_MASK_DEPTH | RENDER_MASK_STENCIL, 0);
-        SetMainRenderBuffer(mainBuffer);
-        device = std::make_unique<GraphicsOGL>();
     }
     void TearDown() override
     {
         GameScreenMatch::TearDown();
-        device.reset();
-        SetMainRenderBuffer(nullptr);
-        delete mainBuffer;
-        context.reset();
+        stage.Stop();
     }
 
-    std::unique_ptr<GLTestContext> context;
-    RenderBuffer* mainBuffer = nullptr;
-    std::unique_ptr<GraphicsOGL> device;
+    GLDeviceStage stage;
 };
 }
 
