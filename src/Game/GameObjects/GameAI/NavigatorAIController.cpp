@@ -135,6 +135,16 @@ NavigatorAIController::QueuedActionInfo NavigatorAIController::Record(int32_t ki
     return record;
 }
 
+NavigatorAIController::QueuedActionInfo NavigatorAIController::AggressiveRecord(int32_t kind, float attackRadius,
+                                                                              float retreatRadius, bool goToTarget)
+{
+    QueuedActionInfo record = Record(kind);
+    record.attackRadius = attackRadius;
+    record.retreatRadius = retreatRadius;
+    record.goToTarget = goToTarget;
+    return record;
+}
+
 bool NavigatorAIController::QueueCommand(float delay, const QueuedActionInfo& record)
 {
     if (delay >= 0.0f)
@@ -300,11 +310,8 @@ void NavigatorAIController::MoveTo(const Vector3& point, float delay)
 void NavigatorAIController::MoveToAggr(const Vector3& point, float attackRadius, float retreatRadius,
                                        bool goToTarget, float delay)
 {
-    QueuedActionInfo record = Record(AI_MOVE_AGGR);
+    QueuedActionInfo record = AggressiveRecord(AI_MOVE_AGGR, attackRadius, retreatRadius, goToTarget);
     record.location = point;
-    record.attackRadius = attackRadius;
-    record.retreatRadius = retreatRadius;
-    record.goToTarget = goToTarget;
     if (QueueCommand(delay, record))
         return;
     ClearActionQueue();
@@ -342,11 +349,8 @@ void NavigatorAIController::FreeKill(float delay)
 void NavigatorAIController::AttackTargetAggr(GameObject* target, float attackRadius, float retreatRadius,
                                              bool goToTarget, float delay)
 {
-    QueuedActionInfo record = Record(AI_ATTACKTARGET_AGGR);
+    QueuedActionInfo record = AggressiveRecord(AI_ATTACKTARGET_AGGR, attackRadius, retreatRadius, goToTarget);
     record.object = target;
-    record.attackRadius = attackRadius;
-    record.retreatRadius = retreatRadius;
-    record.goToTarget = goToTarget;
     if (QueueCommand(delay, record))
         return;
     ClearActionQueue();

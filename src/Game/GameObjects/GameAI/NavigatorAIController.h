@@ -154,6 +154,8 @@ private:
     // Runs a record's command at once (delay -1).
     void RunQueued(const QueuedActionInfo& record);
     static QueuedActionInfo Record(int32_t kind);
+    // The record of an aggressive command (a move or an attack that engages on the way).
+    static QueuedActionInfo AggressiveRecord(int32_t kind, float attackRadius, float retreatRadius, bool goToTarget);
     void ClearActionState();
     void SendTo(const Vector3& point);
     // A random point of the map (inside the mode's world bounds), on the ground.
