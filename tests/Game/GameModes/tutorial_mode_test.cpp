@@ -578,14 +578,6 @@ private:
         return Vector3::DistanceXZ(tank->GetPosition(), point);
     }
     static float Heading(const Vector3& d) { return std::atan2(-d.x, -d.z); }
-    static float Wrap(float a)
-    {
-        while (a > MathPi)
-            a -= 2.0f * MathPi;
-        while (a < -MathPi)
-            a += 2.0f * MathPi;
-        return a;
-    }
     Vector3 Point(const char* name) const
     {
         BaseDef* def = mode->GetMapEditor()->FindDef(name);
@@ -616,14 +608,14 @@ private:
     {
         if (Distance(tank, to) < near)
             return false;
-        const float error = Wrap(Heading(to - tank->GetPosition()) - Heading(tank->GetDirection()));
+        const float error = WrapAngle(Heading(to - tank->GetPosition()) - Heading(tank->GetDirection()));
         Hold(std::fabs(error) < 0.6f, std::fabs(error) < 0.1f ? 0 : (error > 0.0f ? kTurnToward : kTurnAway));
         return true;
     }
     // Turns on the spot toward the point; false once facing it.
     bool Face(TankObject* tank, const Vector3& to)
     {
-        const float error = Wrap(Heading(to - tank->GetPosition()) - Heading(tank->GetDirection()));
+        const float error = WrapAngle(Heading(to - tank->GetPosition()) - Heading(tank->GetDirection()));
         if (std::fabs(error) < 0.03f)
             return false;
         Hold(false, error > 0.0f ? kTurnToward : kTurnAway);
@@ -654,7 +646,7 @@ private:
         if (!mortar || !tank->IsMortarMode())
             return false;
         const Vector3 at = mode->GetEnemy(n)->GetPosition();
-        const float error = Wrap(Heading(at - tank->GetPosition()) - Heading(mortar->bearing));
+        const float error = WrapAngle(Heading(at - tank->GetPosition()) - Heading(mortar->bearing));
         if (std::fabs(error) > 0.02f)
         {
             aim(0.0f, 0.0f);

@@ -1,6 +1,7 @@
 // The mortar on a stand-in owner over the fixture's ground plane: its range aiming, the salvo's timing, the
 // sky check, where its shells come down, its clip across mortar mode, and who is warned of an impact.
 #include "tests/GameObjects/ShotsFixture.h"
+#include "ClipCountListener.h"
 
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/MortarGun.h"
@@ -45,17 +46,6 @@ public:
     Vector3 velocity;
 };
 
-// The shots-left byte of every replicated shot.
-class ClipCountListener : public IGameListener
-{
-public:
-    void OnObjectStateChanged(GameObject*, int32_t, const HitInfo*, bool) override {}
-    void OnNewMissile(GameObject*, Weapon*, const Vector3&, const Vector3&, uint8_t left) override
-    {
-        shotsLeft.push_back(left);
-    }
-    std::vector<int> shotsLeft;
-};
 
 class MortarGunTest : public ShotsTest
 {

@@ -1,6 +1,7 @@
 // The rocket launcher on a stand-in owner over the fixture's ground plane: which launch node each rocket of
 // a clip uses, how a rocket gains speed, how a guided one follows the gunner's aim, and what ends guidance.
 #include "tests/GameObjects/ShotsFixture.h"
+#include "ClipCountListener.h"
 
 #include "Game/Configs/ProjectileParams.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
@@ -44,17 +45,6 @@ public:
     std::vector<int> hidden;
 };
 
-// The shots-left byte of every replicated shot.
-class ClipCountListener : public IGameListener
-{
-public:
-    void OnObjectStateChanged(GameObject*, int32_t, const HitInfo*, bool) override {}
-    void OnNewMissile(GameObject*, Weapon*, const Vector3&, const Vector3&, uint8_t left) override
-    {
-        shotsLeft.push_back(left);
-    }
-    std::vector<int> shotsLeft;
-};
 
 class RocketLauncherTest : public ShotsTest
 {

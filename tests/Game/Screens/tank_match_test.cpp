@@ -9,6 +9,7 @@
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/GameObjects/DeathTankObject.h"
+#include "SDK/math/MathUtils.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudMessageConsole.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
@@ -123,14 +124,6 @@ protected:
     // Horizontal distance and heading helpers: the drive and the aim are judged on the ground plane.
     static float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
     static float Heading(const Vector3& d) { return std::atan2(-d.x, -d.z); }
-    static float Wrap(float a)
-    {
-        while (a > MathPi)
-            a -= 2.0f * MathPi;
-        while (a < -MathPi)
-            a += 2.0f * MathPi;
-        return a;
-    }
 
     static constexpr float kStep = 1.0f / 24.0f;
     std::string root;
@@ -208,10 +201,10 @@ TEST_F(TankMatch, TheDriveKeyTakesThePlayersTank100MetresAndTheMouseTurnsTheTurr
     Send(new GameAction(4, GameActionState::Begin));
     const float east = -MathPi / 2.0f;
     int steps = 0;
-    for (; steps < 24 * 20 && std::fabs(Wrap(east - Heading(tank->GetDirection()))) > 0.05f; ++steps)
+    for (; steps < 24 * 20 && std::fabs(WrapAngle(east - Heading(tank->GetDirection()))) > 0.05f; ++steps)
         Step();
     Send(new GameAction(4, GameActionState::End));
-    ASSERT_LT(std::fabs(Wrap(east - Heading(tank->GetDirection()))), 0.1f) << "the steer key turns the hull";
+    ASSERT_LT(std::fabs(WrapAngle(east - Heading(tank->GetDirection()))), 0.1f) << "the steer key turns the hull";
     const Vector3 start = tank->GetPosition();
     Send(new GameAction(1, GameActionState::Begin));
     for (steps = 0; steps < 24 * 40 && Flat(tank->GetPosition(), start) < 100.0f; ++steps)
@@ -226,11 +219,11 @@ TEST_F(TankMatch, TheDriveKeyTakesThePlayersTank100MetresAndTheMouseTurnsTheTurr
     // follows; the sample build's turret traverses only a little, so the hull turns to bring it round.
     const Vector3 at = tank->GetPosition();
     const float hull = Heading(tank->GetDirection());
-    const float want = Wrap(hull - MathPi / 3.0f);
+    const float want = WrapAngle(hull - MathPi / 3.0f);
     const Vector3 marker(at.x - 60.0f * std::sin(want), at.y, at.z - 60.0f * std::cos(want));
     ASSERT_NEAR(Heading(marker - at), want, 1e-4f);
     // The hand moves the mouse over half a second by the angle it sees, then holds still.
-    const float error = Wrap(want - Heading(camera->forward));
+    const float error = WrapAngle(want - Heading(camera->forward));
     const float move = -error / (0.033f * ControlSensitivity) / 12.0f;
     for (int i = 0; i < 12; ++i)
     {
@@ -242,10 +235,10 @@ TEST_F(TankMatch, TheDriveKeyTakesThePlayersTank100MetresAndTheMouseTurnsTheTurr
         tank->physicsTank->GetGunTransform(gun);
         return Heading(gun.GetColumn3(2) * -1.0f);
     };
-    for (int i = 0; i < 24 * 20 && std::fabs(Wrap(want - gunHeading())) > 0.01f; ++i)
+    for (int i = 0; i < 24 * 20 && std::fabs(WrapAngle(want - gunHeading())) > 0.01f; ++i)
         Step();
-    EXPECT_NEAR(Wrap(want - Heading(camera->forward)), 0.0f, 0.02f) << "the view is on the marker";
-    EXPECT_NEAR(Wrap(want - gunHeading()), 0.0f, 0.02f) << "the gun points at the marker";
+    EXPECT_NEAR(WrapAngle(want - Heading(camera->forward)), 0.0f, 0.02f) << "the view is on the marker";
+    EXPECT_NEAR(WrapAngle(want - gunHeading()), 0.0f, 0.02f) << "the gun points at the marker";
     EXPECT_TRUE(tank->IsAimValid());
     EXPECT_LT(Flat(tank->GetPosition(), at), 2.0f) << "turned where it stood";
 }
