@@ -193,6 +193,9 @@ TEST_F(TankModelDrawTest, OutlineRimShowsItsColourOnlyOutsideTheTank)
 
 TEST_F(TankModelDrawTest, BurntLookIsDarkerAndPaintsDiffer)
 {
+    // A fixed paint: a record's own paint comes from an unseeded generator, and the darkest ones are too
+    // close to the burnt look for the comparison.
+    PaintScheme::Generate(11, record.m_paint);
     TankAsmModel model;
     ASSERT_TRUE(model.Build(&record, 0));
     ASSERT_NE(model.GetTexBuilder()->GetCamouflage(), nullptr);
