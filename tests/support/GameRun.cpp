@@ -31,8 +31,15 @@ std::string GameRunLe32(int32_t v)
 
 void GameRunXdo(const std::string& args, bool waitForFocus)
 {
-    const std::string cmd = std::string("timeout 10 xdotool search --name '^Korvane$' windowfocus ") +
-                            (waitForFocus ? "--sync " : "") + args + " >/dev/null 2>&1";
+    const std::string focus = std::string("timeout 10 xdotool search --name '^Korvane$' windowfocus ") +
+                              (waitForFocus ? "--sync" : "");
+    // Keys chained after the window search would be sent to the window as events, which the X server does not
+    // hold: when the window next gains the focus (each call focuses it) SDL re-reads the held keys from the
+    // server and lets go of a key held that way. Keys therefore go through the server's test extension, a
+    // plain xdotool call to the focused window.
+    const bool key = args.rfind("key", 0) == 0;
+    const std::string cmd = key ? focus + " >/dev/null 2>&1; timeout 10 xdotool " + args + " >/dev/null 2>&1"
+                                : focus + " " + args + " >/dev/null 2>&1";
     const int rc = system(cmd.c_str());
     (void)rc;
 }
