@@ -23,6 +23,7 @@
 #include "SDK/GameMap/Script/ScriptAction.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/ObjectLinker.h"
+#include "SDK/GameObjects/Weapon/IgnoreTargetTest.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -32,6 +33,8 @@
 #include "SDK/Input/InputDefs.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/math/MathUtils.h"
+#include "SDK/Physics/CollisionBody.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/DiskFolders.h"
@@ -461,7 +464,8 @@ constexpr int kPointerAim = 16; // the mouse's aim motion
 // key, drives to the way points and turns the hull onto enemy 0 for the sight with the drive and steer keys,
 // zooms with the zoom key, switches to the mortar and back with the mortar key, ranges the mortar with the
 // pointer's aim motion and fires it with the fire key. The gun's shells are real, fired from the muzzle toward
-// the target, so every target dies of the damage they do. The script hands it ally 3, and the final group's
+// the target, so every target dies of the damage they do; in the fights it holds fire while an ally stands in
+// the line and drives to clear it, as a player would. The script hands it ally 3, and the final group's
 // hits on that tank light the damage indicator.
 class TutorialWalker
 {
@@ -543,10 +547,7 @@ public:
                 for (int n : {1, 2, 3})
                     if (Alive(n))
                     {
-                        if (Distance(tank, mode->GetEnemy(n)->GetPosition()) < 120.0f)
-                            Shoot(n);
-                        else
-                            driving = DriveTo(tank, mode->GetEnemy(n)->GetPosition());
+                        driving = Engage(tank, n);
                         break;
                     }
             }
@@ -557,10 +558,7 @@ public:
                 for (int n : {7, 8, 9, 10, 11})
                     if (Alive(n))
                     {
-                        if (Distance(tank, mode->GetEnemy(n)->GetPosition()) < 120.0f)
-                            Shoot(n);
-                        else
-                            driving = DriveTo(tank, mode->GetEnemy(n)->GetPosition());
+                        driving = Engage(tank, n);
                         break;
                     }
             break;
@@ -621,6 +619,85 @@ private:
         Hold(false, error > 0.0f ? kTurnToward : kTurnAway);
         return true;
     }
+    static Vector3 Middle(TankObject* target)
+    {
+        return target->GetTransform().TransformPoint(target->GetLocalBounds().GetCenter());
+    }
+    bool IsAlly(GameObject* object) const
+    {
+        for (int i = 0; i < TUTORIAL_PLAYER_TANKS; ++i)
+            if (object == mode->GetAlly(i))
+                return true;
+        return false;
+    }
+    // Whether a shell from the muzzle to the target's middle would do harm: the same ray a shell casts, and
+    // the first thing it meets is the target, another live enemy, or ground within the target's size of its
+    // middle. Otherwise `blocker` is the object in the way (an ally, a wreck), none for the ground.
+    bool ClearLine(TankObject* tank, TankObject* target, GameObject*& blocker) const
+    {
+        blocker = nullptr;
+        PhysicsWorld* world = mode->GetPhysicsWorld();
+        if (!world || !tank->mainGun)
+            return true;
+        Vector3 from, direction;
+        tank->GetWeaponMuzzle(tank->mainGun, from, direction, 0);
+        const Vector3 at = Middle(target);
+        PhysicsCollisionInfo hit;
+        hit.Reset();
+        IgnoreTargetTest ignoreShooter(tank);
+        world->RayTestAccept(from, at, hit, 0x7FFF, kRayCollisionGroup, &ignoreShooter);
+        CollisionBody* body = hit.GetBodyB();
+        GameObject* met = body ? body->AsGameObject() : nullptr;
+        if (!body || met == target || (met && met->AsTank() && met->GetState() == GAMEOBJECT_ALIVE && !IsAlly(met)))
+            return true;
+        const float size = target->GetLocalBounds().IsValid() ? target->GetLocalBounds().GetRadius() : 3.0f;
+        if (!met && Vector3::Distance(hit.pointB, at) < size)
+            return true;
+        blocker = met;
+        return false;
+    }
+    // Fights enemy n as a player does: drives toward it while it is beyond the gun's reach and fires when the
+    // line to it is clear. When an ally or a wreck stands in the line it drives to a point beside it, on the
+    // far side of the line, from where the line passes it; when the ground stands in the way it closes in
+    // on the enemy. False when it does not drive.
+    bool Engage(TankObject* tank, int n)
+    {
+        TankObject* target = mode->GetEnemy(n);
+        if (n != engaged)
+            clearing = false;
+        engaged = n;
+        if (Distance(tank, target->GetPosition()) >= 120.0f)
+        {
+            clearing = false;
+            return DriveTo(tank, target->GetPosition());
+        }
+        GameObject* blocker = nullptr;
+        if (ClearLine(tank, target, blocker))
+        {
+            clearing = false;
+            Shoot(n);
+            return false;
+        }
+        if (!blocker)
+        {
+            clearing = false;
+            return DriveTo(tank, target->GetPosition());
+        }
+        if (!clearing || Distance(tank, clearPoint) < 4.0f)
+        {
+            const Vector3 position = tank->GetPosition();
+            Vector3 toward = target->GetPosition() - position;
+            toward.y = 0.0f;
+            toward = toward.Normalized();
+            const Vector3 side(-toward.z, 0.0f, toward.x);
+            const Vector3 centre = blocker->GetPosition();
+            const Vector3 off = centre - position;
+            const float away = side.x * off.x + side.z * off.z > 0.0f ? -1.0f : 1.0f;
+            clearPoint = centre + side * (away * kClearance);
+            clearing = true;
+        }
+        return DriveTo(tank, clearPoint);
+    }
     // A shell from the main gun's muzzle at the target's middle, once the gun has a round in its clip, at
     // most one a second.
     void Shoot(int n)
@@ -632,7 +709,7 @@ private:
             return;
         Vector3 from, direction;
         tank->GetWeaponMuzzle(tank->mainGun, from, direction, 0);
-        const Vector3 at = target->GetTransform().TransformPoint(target->GetLocalBounds().GetCenter());
+        const Vector3 at = Middle(target);
         gun->FireAt(from, (at - from).Normalized() * gun->GetConfig()->bulletSpeed_mpers);
         lastShot = clock;
         ++shells;
@@ -665,6 +742,7 @@ private:
         return true;
     }
     static constexpr int kZoom = 31;
+    static constexpr float kClearance = 8.0f; // metres beside what stands in the line of fire
     static constexpr int kTurnToward = 3; // the steer key that raises the heading
     static constexpr int kTurnAway = 4;
 
@@ -676,6 +754,9 @@ private:
     float lastShot = -10.0f;
     bool heldForward = false;
     int heldSteer = 0;
+    int engaged = -1;      // the enemy the fight is with
+    bool clearing = false; // driving beside an ally or wreck to clear the line of fire
+    Vector3 clearPoint;
 };
 } // namespace
 
