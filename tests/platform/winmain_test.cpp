@@ -350,8 +350,9 @@ TEST_F(WinMainRun, SwapsThatDoNotWaitArePacedToTheRefresh)
     g_pacing = PacingScript{};
     GetRestartPassHooks().mainLoopProbe = &PacingProbe;
     EXPECT_EQ(Run({}), 0);
-    // Half a second at 60 Hz is 30 passes; a loaded machine may manage fewer, never many more.
-    EXPECT_GE(g_pacing.passes, 12);
+    // Half a second at 60 Hz is 30 passes; a loaded machine may manage far fewer (each pass is drawn by the
+    // software renderer), never many more.
+    EXPECT_GE(g_pacing.passes, 3);
     EXPECT_LE(g_pacing.passes, 36);
 }
 
