@@ -256,15 +256,17 @@ TEST(LightsRun, TheSampleMatchsLightsAreCollectedBlinkAndFollowTheirTrigger)
     EXPECT_GE(r.morseOffTime - r.morseOnTime, LightPattern::kMorseUnitSeconds);
     // The human is posed anew as the frames go.
     EXPECT_GT(r.limbChanges, r.limbFrames / 2);
-    // The ground near the steady and the fire light is lit: brighter than the same spot without the lights
-    // by more than a faint shade (81 pixels, 30 levels of red, green and blue together each on average).
+    // The ground near the steady and the fire light is lit: more than a tenth brighter than the same spot
+    // without the lights (they add about a fifth). The share is measured against the unlit ground, since
+    // the whole frame's brightness differs from run to run by up to a third.
     ASSERT_EQ(r.litGround.size(), 2u);
     for (const Vector3& ground : r.litGround)
     {
         const int lit = LightsRunPatchBrightness(r.lightsOn, r.projView, ground);
         const int unlit = LightsRunPatchBrightness(r.lightsOff, r.projView, ground);
         ASSERT_GE(unlit, 0) << "the ground near the light at x " << ground.x << " is on screen";
-        EXPECT_GT(lit, unlit + 81 * 30) << "near the light at x " << ground.x;
+        EXPECT_GT(lit * 10, unlit * 11) << "near the light at x " << ground.x << ": " << lit << " against "
+                                        << unlit;
     }
     // The trigger's lightRange and lightText reached the lights.
     EXPECT_GT(r.fireRadiusMax, 20.0f);
