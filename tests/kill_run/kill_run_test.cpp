@@ -56,9 +56,7 @@ struct KillRun
     int passes = 0;
     int stage = 0;
     int stageStart = 0; // framesInMatch when the stage began
-    int pressedAt = 0;
-    int taps = 0;
-    bool keyDown = false;
+    GameRunFireTap fire;
     int framesInMatch = 0;
     TankObject* enemy = nullptr; // compared with the match's objects before any use: it is deleted when killed
     std::u16string enemyName;
@@ -136,8 +134,7 @@ void KillRunProbe()
     ++r.passes;
     if (r.passes >= kKillRunMaxPasses)
     {
-        if (r.keyDown)
-            GameRunXdo("keyup space");
+        r.fire.Release();
         RequestQuit(params);
         return;
     }
@@ -199,22 +196,11 @@ void KillRunProbe()
     case 3:
     {
         // One shell a tap: the key pressed once the gun has reloaded, held a frame or two, then let go.
-        if (!r.keyDown && gun && gun->IsReady() && gun->shotsInClip > 0)
+        if (!r.fire.Step(r.framesInMatch, gun && gun->IsReady() && gun->shotsInClip > 0, kKillRunMaxTaps,
+                         kKillRunTapFrames))
         {
-            if (r.taps >= kKillRunMaxTaps)
-            {
-                RequestQuit(params);
-                return;
-            }
-            GameRunXdo("keydown space");
-            r.keyDown = true;
-            r.pressedAt = r.framesInMatch;
-            ++r.taps;
-        }
-        else if (r.keyDown && r.framesInMatch - r.pressedAt >= kKillRunTapFrames)
-        {
-            GameRunXdo("keyup space");
-            r.keyDown = false;
+            RequestQuit(params);
+            return;
         }
         if (gun)
         {
@@ -224,9 +210,7 @@ void KillRunProbe()
         }
         if (!KillRunEnemyAlive(mode))
         {
-            if (r.keyDown)
-                GameRunXdo("keyup space");
-            r.keyDown = false;
+            r.fire.Release();
             r.killed = true;
             r.captureName = "kill";
             KillRunNext();
@@ -320,7 +304,7 @@ TEST(KillRun, ThePlayersShellsKillTheEnemyTankWithExplosionsAFeedLineAndAWreck)
                   0);
     stbi_flip_vertically_on_write(0);
 
-    ASSERT_GE(r.stage, 6) << "passes " << r.passes << ", frames " << r.framesInMatch << ", taps " << r.taps << ", shots " << r.shots << ", hits " << r.hits << ", enemy life " << r.lastLife << " of "
+    ASSERT_GE(r.stage, 6) << "passes " << r.passes << ", frames " << r.framesInMatch << ", taps " << r.fire.taps << ", shots " << r.shots << ", hits " << r.hits << ", enemy life " << r.lastLife << " of "
                           << r.lifeAtStart << ", nearest shell " << r.nearestShell << " m, gun at " << r.gunOrigin.x
                           << "," << r.gunOrigin.y << "," << r.gunOrigin.z << " toward " << r.gunForward.x << ","
                           << r.gunForward.y << "," << r.gunForward.z;

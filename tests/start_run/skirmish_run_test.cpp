@@ -133,9 +133,7 @@ struct SkirmishRun
 
     std::u16string playerName;
     std::u16string enemyName;
-    bool keyDown = false;
-    int pressedAt = 0;
-    int taps = 0;
+    GameRunFireTap fire;
     int hits = 0;
     int shots = 0;
     int clip = -1;
@@ -231,13 +229,6 @@ void SkirmishPlaceAhead(TankObject* tank, TankObject* target, float distance, bo
         place.SetTranslation(aim + Vector3(aim.x - centre.x, 0.0f, aim.z - centre.z));
         target->SetTransform(place);
     }
-}
-
-void SkirmishRelease()
-{
-    if (g_skirmish.keyDown)
-        GameRunXdo("keyup space");
-    g_skirmish.keyDown = false;
 }
 
 void SkirmishPlay(GameModeLMS* mode)
@@ -383,7 +374,7 @@ void SkirmishPlay(GameModeLMS* mode)
     {
         if (!SkirmishEnemyAlive(mode))
         {
-            SkirmishRelease();
+            r.fire.Release();
             r.killedByPlayer = true;
             SkirmishNext(STAGE_FEED);
             return;
@@ -394,20 +385,12 @@ void SkirmishPlay(GameModeLMS* mode)
             return;
         }
         ProjectileGun* gun = player->mainGun ? player->mainGun->AsProjectileGun() : nullptr;
-        if (!r.keyDown && gun && gun->IsReady() && gun->shotsInClip > 0)
+        if (!r.fire.Step(r.framesInMatch, gun && gun->IsReady() && gun->shotsInClip > 0, kSkirmishMaxTaps,
+                         kSkirmishTapFrames))
         {
-            if (r.taps >= kSkirmishMaxTaps)
-            {
-                SkirmishStop("the target outlived " + std::to_string(kSkirmishMaxTaps) + " shells");
-                return;
-            }
-            GameRunXdo("keydown space");
-            r.keyDown = true;
-            r.pressedAt = r.framesInMatch;
-            ++r.taps;
+            SkirmishStop("the target outlived " + std::to_string(kSkirmishMaxTaps) + " shells");
+            return;
         }
-        else if (r.keyDown && r.framesInMatch - r.pressedAt >= kSkirmishTapFrames)
-            SkirmishRelease();
         // The target would turn and drive: it stands where the gun points.
         SkirmishPlaceAhead(player, r.enemy, 8.0f, true);
         if (gun)
@@ -523,7 +506,7 @@ void SkirmishProbe()
     if (r.framesInMatch == 0 && r.passes >= kSkirmishStartPasses)
         SkirmishStop("the match did not start within " + std::to_string(kSkirmishStartPasses) + " passes");
     if (!r.stopped.empty())
-        SkirmishRelease();
+        r.fire.Release();
     if ((r.stage == STAGE_DONE && r.captureName.empty()) || !r.stopped.empty())
         RequestQuit(params);
 }
@@ -629,7 +612,7 @@ TEST(SkirmishRun, TheTesterPlaysLastManStandingOnTheSampleSkirmishToItsEnd)
                              << " frames, " << run.seconds << " s; driven " << r.driven << " m, gun turned "
                              << r.gunTurn << ", attack " << r.attackSeconds << " s at " << r.attackerDistance
                              << " m (shells " << r.attackerShellSeen << ", paused " << r.paused << ", protection "
-                             << r.protectionLeft << " s), taps " << r.taps << ", shots " << r.shots << ", hits " << r.hits;
+                             << r.protectionLeft << " s), taps " << r.fire.taps << ", shots " << r.shots << ", hits " << r.hits;
 
     EXPECT_EQ(r.kind, CUSTOM_KIND_LMS);
     EXPECT_EQ(r.tanks, 10);

@@ -44,6 +44,29 @@ void GameRunXdo(const std::string& args, bool waitForFocus)
     (void)rc;
 }
 
+bool GameRunFireTap::Step(int frame, bool gunReady, int maxTaps, int holdFrames)
+{
+    if (!keyDown && gunReady)
+    {
+        if (taps >= maxTaps)
+            return false;
+        GameRunXdo("keydown space");
+        keyDown = true;
+        pressedAt = frame;
+        ++taps;
+    }
+    else if (keyDown && frame - pressedAt >= holdFrames)
+        Release();
+    return true;
+}
+
+void GameRunFireTap::Release()
+{
+    if (keyDown)
+        GameRunXdo("keyup space");
+    keyDown = false;
+}
+
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height)
 {
     rgba.resize(size_t(width) * size_t(height) * 4);

@@ -19,6 +19,19 @@ bool GameRunPossible(std::string* reason);
 // Focuses the game's window and hands xdotool the rest ("keydown w", "mousemove 10 20"), bounded to 10 s;
 // waitForFocus waits until the window has the focus. Failures are left to the run's own checks.
 void GameRunXdo(const std::string& args, bool waitForFocus = false);
+
+// The fire key tapped one shell at a time: pressed (xdotool) once the gun is ready, held `holdFrames` frames,
+// then let go.
+struct GameRunFireTap
+{
+    bool keyDown = false;
+    int pressedAt = 0;
+    int taps = 0;
+    // One frame of tapping at match frame `frame`; false, pressing nothing, once `maxTaps` taps are spent and
+    // the gun is ready again.
+    bool Step(int frame, bool gunReady, int maxTaps, int holdFrames);
+    void Release();
+};
 // The frame just drawn, width × height RGBA rows from the bottom, read back into rgba (resized to fit).
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height);
 // The particle quads drawn in the frame just drawn; 0 when the particle renderer drew nothing (or is none).
