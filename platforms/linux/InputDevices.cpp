@@ -2,11 +2,13 @@
 // system mouse (SDL's relative motion takes the place of a DirectInput mouse).
 #include "SDK/Input/InputDefs.h"
 #include "SDK/utils/Debug.h"
+#include "platforms/linux/InputPumps.h"
 
 #include <SDL.h>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -21,6 +23,37 @@ const SDL_GameControllerButton kControllerButtons[PAD_CONTROLLER_BUTTONS] = {
     SDL_CONTROLLER_BUTTON_GUIDE,        SDL_CONTROLLER_BUTTON_BACK,          SDL_CONTROLLER_BUTTON_START};
 
 int ClampInputCount(int n, int limit) { return n < 0 ? 0 : (n > limit ? limit : n); }
+
+// The record's number of a controller button, -1 for one the record does not read.
+int ControllerButtonIndex(int sdlButton)
+{
+    for (int i = 0; i < PAD_CONTROLLER_BUTTONS; ++i)
+        if (kControllerButtons[i] == sdlButton)
+            return i;
+    return -1;
+}
+
+// The open record of the device with this instance id, null when none.
+PadRecord* PadForInstance(SDL_JoystickID instance)
+{
+    for (int i = 0; i < PAD_RECORDS; ++i)
+        if (GetPad(i).IsOpen() && GetPad(i).GetInstanceId() == instance)
+            return &GetPad(i);
+    return nullptr;
+}
+
+// SDL's mouse buttons in the record's order: left, right, middle, first extra.
+int MouseButtonIndex(Uint8 sdlButton)
+{
+    switch (sdlButton)
+    {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    default: return -1;
+    }
+}
 
 void ReadPadHat(PadRecord& pad, Uint8 hat)
 {
@@ -53,6 +86,9 @@ void PadRecord::Open(int sdlDeviceIndex)
             snprintf(text, sizeof(text), "GP%d %s", padNumber + 1, PadAxisNames[i]);
             SetAxisNames(i, text, PadAxisNames[i]);
         }
+        // A button already held as the pad comes reads as held: no press event will tell.
+        for (int i = 0; i < buttonCount; ++i)
+            buttonsLive[i] = SDL_GameControllerGetButton(pad, kControllerButtons[i]) ? 1 : 0;
         axisFlags[PAD_AXIS_LT].halfRange = 1;
         axisFlags[PAD_AXIS_RT].halfRange = 1;
         SetDeviceName(SDL_GameControllerName(pad));
@@ -81,6 +117,8 @@ void PadRecord::Open(int sdlDeviceIndex)
         snprintf(shortText, sizeof(shortText), "A%d", i + 1);
         SetAxisNames(i, text, shortText);
     }
+    for (int i = 0; i < buttonCount; ++i)
+        buttonsLive[i] = SDL_JoystickGetButton(stick, i) ? 1 : 0;
     SetDeviceName(SDL_JoystickName(stick));
 }
 
@@ -106,7 +144,7 @@ void PadRecord::Poll()
     if (controller)
     {
         for (int i = 0; i < buttonCount; ++i)
-            buttonsCurrent[i] = SDL_GameControllerGetButton(controller, kControllerButtons[i]) ? 1 : 0;
+            buttonsCurrent[i] = ReadButton(i);
         for (int i = 0; i < axisCount; ++i)
         {
             axisPrevious[i] = axisValues[i];
@@ -126,7 +164,7 @@ void PadRecord::Poll()
     }
     // Plain joysticks feed the pad records only: they do not reach the game's bindings.
     for (int i = 0; i < buttonCount; ++i)
-        buttonsCurrent[i] = SDL_JoystickGetButton(joystick, i) ? 1 : 0;
+        buttonsCurrent[i] = ReadButton(i);
     for (int i = 0; i < axisCount; ++i)
     {
         axisPrevious[i] = axisValues[i];
@@ -161,17 +199,55 @@ void ApplyKeyLayoutNames()
     }
 }
 
+bool HandleButtonEvent(const SDL_Event& event)
+{
+    switch (event.type)
+    {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        GetMouse().OnButtonEvent(MouseButtonIndex(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
+                                 event.button.x, event.button.y);
+        return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (PadRecord* pad = PadForInstance(event.cbutton.which); pad && pad->controller)
+            pad->OnButtonEvent(ControllerButtonIndex(event.cbutton.button), event.type == SDL_CONTROLLERBUTTONDOWN);
+        return true;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        // A game controller's buttons come by its controller events, in the controller's numbering.
+        if (PadRecord* pad = PadForInstance(event.jbutton.which); pad && !pad->controller)
+            pad->OnButtonEvent(event.jbutton.button < pad->buttonCount ? event.jbutton.button : -1,
+                               event.type == SDL_JOYBUTTONDOWN);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DrainPadButtonEvents()
+{
+    SDL_Event events[16];
+    for (const auto range : {std::pair{SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP},
+                             std::pair{SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}})
+    {
+        int n = 0;
+        while ((n = SDL_PeepEvents(events, 16, SDL_GETEVENT, range.first, range.second)) > 0)
+            for (int i = 0; i < n; ++i)
+                HandleButtonEvent(events[i]);
+    }
+}
+
+// The deltas are SDL's relative state; the buttons come from their events (HandleButtonEvent), since a state
+// read once a frame misses a click that begins and ends between two reads.
 bool MouseRecord::Poll()
 {
     int relX = 0;
     int relY = 0;
-    Uint32 mask = SDL_GetRelativeMouseState(&relX, &relY);
+    SDL_GetRelativeMouseState(&relX, &relY);
     dx = relX;
     dy = relY;
-    buttons[0] = (mask & SDL_BUTTON_LMASK) ? 0x80 : 0;
-    buttons[1] = (mask & SDL_BUTTON_RMASK) ? 0x80 : 0;
-    buttons[2] = (mask & SDL_BUTTON_MMASK) ? 0x80 : 0;
-    buttons[3] = (mask & SDL_BUTTON_X1MASK) ? 0x80 : 0;
+    ReadButtons();
     x += dx;
     y += dy;
     return true;

@@ -230,6 +230,7 @@ void HandleInputEvent(const SDL_Event& event)
         ClosePadByInstance(event.cdevice.which);
         break;
     default:
+        HandleButtonEvent(event);
         break;
     }
 }
@@ -238,6 +239,7 @@ void InputFrameEnd()
 {
     SwitchInputDevice();
     SDL_JoystickUpdate();
+    DrainPadButtonEvents();
     CopyKeyStates();
     GetPad(0).Poll();
     GetPad(1).Poll();
@@ -261,12 +263,16 @@ void UpdateMouse(WindowParams* params)
     const int now[3] = {pointerCurrent.left, pointerCurrent.right, pointerCurrent.middle};
     const int before[3] = {pointerPrevious.left, pointerPrevious.right, pointerPrevious.middle};
     const int ids[3] = {POINTER_ID_LEFT, POINTER_ID_RIGHT, POINTER_ID_MIDDLE};
+    // A press or release is posted where its event happened: a quick click is read a frame after it ended,
+    // when the cursor may be elsewhere.
+    auto atX = [&](int i) { return mouse.buttonChanged[i] ? mouse.buttonX[i] : cursorX; };
+    auto atY = [&](int i) { return mouse.buttonChanged[i] ? mouse.buttonY[i] : cursorY; };
     for (int i = 0; i < 3; ++i)
         if (now[i] && !before[i])
-            PostPointerDown(ids[i], cursorX, cursorY);
+            PostPointerDown(ids[i], atX(i), atY(i));
     for (int i = 0; i < 3; ++i)
         if (!now[i] && before[i])
-            PostPointerUp(ids[i], cursorX, cursorY);
+            PostPointerUp(ids[i], atX(i), atY(i));
     for (int i = 0; i < 3; ++i)
         if (now[i])
             PostPointerMove(ids[i], cursorX, cursorY);

@@ -208,3 +208,178 @@ TEST_F(SdlInput, VirtualControllerDrivesThePadActionsAndComesAndGoes)
     Frame();
     EXPECT_FALSE(pad.IsOpen());
 }
+
+namespace
+{
+// The pointer events the mouse update posts, as "down 5 x,y" / "up 5 x,y" (moves left out).
+struct PointerRecorder : IGameScreen
+{
+    void OnTouchDown(int id, int x, int y) override { log.push_back("down " + Describe(id, x, y)); }
+    void OnTouchUp(int id, int x, int y) override { log.push_back("up " + Describe(id, x, y)); }
+    static std::string Describe(int id, int x, int y)
+    {
+        return std::to_string(id) + " " + std::to_string(x) + "," + std::to_string(y);
+    }
+    std::vector<std::string> log;
+};
+
+void PushMouseButton(Uint32 type, Uint8 button, int x, int y)
+{
+    SDL_Event e;
+    memset(&e, 0, sizeof(e));
+    e.type = type;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+struct MouseEv
+{
+    bool down;
+    Uint8 button;
+    int x, y;
+};
+
+struct MouseClickCase
+{
+    const char* name;
+    std::vector<std::vector<MouseEv>> eventsBeforeFrame; // the events queued before each frame's poll
+    std::vector<std::vector<std::string>> posted;          // the downs and ups each frame posts
+};
+} // namespace
+
+// SDL's button events are read between two frames, and a state read at the frame would miss a click made
+// in between: each press and release is shown for a frame of its own, in order, where it happened.
+TEST_F(SdlInput, EveryMouseClickBetweenTwoFramesPostsItsDownAndUpWhereItHappened)
+{
+    PointerRecorder recorder;
+    SwitchScreen(&recorder);
+    const MouseClickCase cases[] = {
+        {"a click within one frame: down in it, up in the next",
+         {{{true, SDL_BUTTON_LEFT, 100, 50}, {false, SDL_BUTTON_LEFT, 104, 52}}, {}, {}},
+         {{"down 5 100,50"}, {"up 5 104,52"}, {}}},
+        {"two clicks within one frame: two clicks over four frames",
+         {{{true, SDL_BUTTON_LEFT, 10, 10},
+           {false, SDL_BUTTON_LEFT, 11, 11},
+           {true, SDL_BUTTON_LEFT, 20, 20},
+           {false, SDL_BUTTON_LEFT, 21, 21}},
+          {},
+          {},
+          {},
+          {}},
+         {{"down 5 10,10"}, {"up 5 11,11"}, {"down 5 20,20"}, {"up 5 21,21"}, {}}},
+        {"a held button: one down, nothing while held, one up",
+         {{{true, SDL_BUTTON_LEFT, 30, 40}}, {}, {}, {{false, SDL_BUTTON_LEFT, 35, 45}}, {}},
+         {{"down 5 30,40"}, {}, {}, {"up 5 35,45"}, {}}},
+        {"let go and pressed again within a frame while held: up, then down",
+         {{{true, SDL_BUTTON_LEFT, 1, 2}}, {{false, SDL_BUTTON_LEFT, 3, 4}, {true, SDL_BUTTON_LEFT, 5, 6}}, {}, {},
+          {{false, SDL_BUTTON_LEFT, 7, 8}}},
+         {{"down 5 1,2"}, {"up 5 3,4"}, {"down 5 5,6"}, {}, {"up 5 7,8"}}},
+        {"right and middle clicks within one frame, each button on its own",
+         {{{true, SDL_BUTTON_RIGHT, 7, 8},
+           {false, SDL_BUTTON_RIGHT, 7, 9},
+           {true, SDL_BUTTON_MIDDLE, 9, 9},
+           {false, SDL_BUTTON_MIDDLE, 9, 10}},
+          {},
+          {}},
+         {{"down 6 7,8", "down 7 9,9"}, {"up 6 7,9", "up 7 9,10"}, {}}},
+        {"a repeated press changes nothing",
+         {{{true, SDL_BUTTON_LEFT, 1, 1}, {true, SDL_BUTTON_LEFT, 2, 2}}, {{false, SDL_BUTTON_LEFT, 3, 3}}, {}},
+         {{"down 5 1,1"}, {"up 5 3,3"}, {}}},
+    };
+    for (const MouseClickCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.eventsBeforeFrame.size(), c.posted.size());
+        for (size_t frame = 0; frame < c.posted.size(); ++frame)
+        {
+            for (const MouseEv& e : c.eventsBeforeFrame[frame])
+                PushMouseButton(e.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, e.button, e.x, e.y);
+            recorder.log.clear();
+            PumpSdlEvents();
+            UpdateMouse(nullptr);
+            PumpScreenEvents();
+            InputFrameEnd();
+            EXPECT_EQ(recorder.log, c.posted[frame]) << "frame " << frame;
+        }
+    }
+    SwitchScreen(&world->screen);
+}
+
+TEST_F(SdlInput, AClickWithinOneFrameFiresInTheGameAndIsLetGoInTheNext)
+{
+    PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100);
+    PushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 100);
+    ActionLog fired;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        PumpSdlEvents();
+        UpdateMouse(nullptr);
+        const ActionLog step = Frame();
+        fired.insert(fired.end(), step.begin(), step.end());
+    }
+    EXPECT_EQ(fired, (ActionLog{"7:0:v0:e0", "7:2:v0:e0"}));
+}
+
+// Keys are read as a state once a frame too: a tap between two frames is one press and one release.
+TEST_F(SdlInput, AKeyTappedWithinOneFrameIsPressedThenReleased)
+{
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_W);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_W);
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_EQ(Frame(), (ActionLog{"1:0"}));
+    EXPECT_EQ(Frame(), (ActionLog{"1:2"}));
+    EXPECT_TRUE(Frame().empty());
+
+    // Two taps in one frame are two presses; held keys' repeats add none.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_W);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_W);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_W);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_W);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_W);
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_EQ(Frame(), (ActionLog{"1:0"}));
+    EXPECT_EQ(Frame(), (ActionLog{"1:2"}));
+    EXPECT_EQ(Frame(), (ActionLog{"1:0"}));
+    EXPECT_EQ(Frame(), (ActionLog{"1:2"}));
+    EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(SdlInput, AControllerButtonTappedWithinOneFrameIsPressedThenReleased)
+{
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    TankObject tank;
+    GameActor actor;
+    actor.SetObject(&tank);
+    world->mode->SetPlayerActor(&actor);
+    GetSettings().options.desktopInputType = INPUT_DEVICE_PAD;
+    Frame();
+    PadRecord& pad = GetPad(0);
+    ASSERT_TRUE(pad.IsOpen());
+    auto push = [&](Uint32 type) {
+        SDL_Event e;
+        memset(&e, 0, sizeof(e));
+        e.type = type;
+        e.cbutton.which = pad.GetInstanceId();
+        e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+        e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    };
+    // A is 57's default. The tap is read at the frame's end, rolled into the snapshot at the next.
+    push(SDL_CONTROLLERBUTTONDOWN);
+    push(SDL_CONTROLLERBUTTONUP);
+    ActionLog seen;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        const ActionLog step = Frame();
+        seen.insert(seen.end(), step.begin(), step.end());
+    }
+    EXPECT_EQ(seen, (ActionLog{"57:0", "57:2"}));
+    EXPECT_EQ(tank.ammoSelection, 1);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
+    Frame();
+}

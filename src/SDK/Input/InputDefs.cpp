@@ -207,6 +207,29 @@ int FindKeyByIdentifier(const char* identifier)
     return -1;
 }
 
+bool EdgeLatch::Push()
+{
+    if (pending < CAPACITY)
+    {
+        ++pending;
+        return true;
+    }
+    --pending;
+    return false;
+}
+
+uint8_t EdgeLatch::Read(uint8_t live)
+{
+    if (pending == 0)
+        shown = live ? 1 : 0;
+    else
+    {
+        shown ^= 1;
+        --pending;
+    }
+    return shown;
+}
+
 void KeyDownByScancode(int scancode)
 {
     if (scancode >= SCANCODE_TABLE_SIZE)
@@ -215,8 +238,12 @@ void KeyDownByScancode(int scancode)
         return;
     }
     int key = KeyForScancode(scancode);
-    if (ValidKeyIndex(key))
-        g_keyboard.rawKeys[key] = 1;
+    if (!ValidKeyIndex(key))
+        return;
+    // Auto-repeat downs change nothing.
+    if (!g_keyboard.rawKeys[key])
+        g_keyboard.keyLatches[key].Push();
+    g_keyboard.rawKeys[key] = 1;
 }
 
 void KeyUpByScancode(int scancode)
@@ -227,8 +254,11 @@ void KeyUpByScancode(int scancode)
         return;
     }
     int key = KeyForScancode(scancode);
-    if (ValidKeyIndex(key))
-        g_keyboard.rawKeys[key] = 0;
+    if (!ValidKeyIndex(key))
+        return;
+    if (g_keyboard.rawKeys[key])
+        g_keyboard.keyLatches[key].Push();
+    g_keyboard.rawKeys[key] = 0;
 }
 
 bool IsAcceptedChar(int c) { return InputCharAccepted(static_cast<unsigned>(c) & 0xFFu); }
@@ -258,6 +288,7 @@ void ResetKeys()
 {
     memset(g_keyboard.rawKeys, 0, sizeof(g_keyboard.rawKeys));
     memset(g_keyboard.rawKeysPrevious, 0, sizeof(g_keyboard.rawKeysPrevious));
+    memset(g_keyboard.keyLatches, 0, sizeof(g_keyboard.keyLatches));
     g_keyboard.typedCount = 0;
 }
 
@@ -304,7 +335,7 @@ void CopyKeyStates()
 {
     for (int k = 0; k < KEY_COUNT; ++k)
     {
-        keyState[k] = g_keyboard.rawKeys[k];
+        keyState[k] = g_keyboard.keyLatches[k].Read(g_keyboard.rawKeys[k]);
         g_keyboard.rawKeysPrevious[k] = g_keyboard.rawKeys[k];
     }
 }
@@ -374,6 +405,48 @@ bool MouseRecord::Init(int width, int height)
     memset(buttons, 0, sizeof(buttons));
     initialised = true;
     return true;
+}
+
+void MouseButtonEvents::OnEvent(bool down, int x, int y)
+{
+    const uint8_t state = down ? 1 : 0;
+    if (state == live)
+        return;
+    live = state;
+    if (latch.Push())
+    {
+        const int slot = (head + latch.pending - 1) % EdgeLatch::CAPACITY;
+        atX[slot] = x;
+        atY[slot] = y;
+    }
+}
+
+uint8_t MouseButtonEvents::Read(int32_t* x, int32_t* y, bool* changed)
+{
+    *changed = latch.pending > 0;
+    if (*changed)
+    {
+        *x = atX[head];
+        *y = atY[head];
+        head = static_cast<uint8_t>((head + 1) % EdgeLatch::CAPACITY);
+    }
+    return latch.Read(live);
+}
+
+void MouseRecord::OnButtonEvent(int i, bool down, int atX, int atY)
+{
+    if (i >= 0 && i < BUTTONS)
+        buttonEvents[i].OnEvent(down, atX, atY);
+}
+
+void MouseRecord::ReadButtons()
+{
+    for (int i = 0; i < BUTTONS; ++i)
+    {
+        bool changed = false;
+        buttons[i] = buttonEvents[i].Read(&buttonX[i], &buttonY[i], &changed) ? 0x80 : 0;
+        buttonChanged[i] = changed ? 1 : 0;
+    }
 }
 
 void MouseRecord::GetPosition(int* outX, int* outY) const

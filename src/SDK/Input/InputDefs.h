@@ -32,6 +32,24 @@ constexpr int KEY_STATE_ENTRIES = 256;
 constexpr int SCANCODE_TABLE_SIZE = 256;
 constexpr int TYPED_CHAR_CAPACITY = 16;
 
+// A key or button that is fed by its press and release events but read as a state once a frame. Each
+// change the events made is shown for at least one read, in order: a press released before the next read
+// shows as down in that read and as up in the one after, so a tap shorter than a frame is never lost, and two
+// taps within a frame show as two. Changes beyond the capacity are dropped in pairs (a press with its
+// release), so what is shown always ends at the events' state.
+struct EdgeLatch
+{
+    static constexpr uint8_t CAPACITY = 32;
+    uint8_t shown;   // the state of the last read, 0 or 1
+    uint8_t pending; // changes the events made that no read has shown yet
+
+    // One change of the events' state (callers skip repeats that change nothing). True when it is queued,
+    // false when the queue was full and the newest queued change was dropped with it.
+    bool Push();
+    // The state for this read: the oldest unshown change, else `live` (the events' state).
+    uint8_t Read(uint8_t live);
+};
+
 struct KeyDefinition
 {
     static constexpr int MAX_NAME_LEN = 12; // with the terminator
@@ -46,6 +64,7 @@ struct KeyboardRecord
     int scancodeToKey[SCANCODE_TABLE_SIZE]; // -1 = no key
     uint8_t rawKeys[KEY_COUNT];             // written by the SDL event pump
     uint8_t rawKeysPrevious[KEY_COUNT];
+    EdgeLatch keyLatches[KEY_COUNT];        // the raw keys' changes not yet copied into keyState
     uint8_t otherKeyDown;                   // a key with a scancode above 255 is down
     int typedChars[TYPED_CHAR_CAPACITY];
     int typedCount;
@@ -94,7 +113,8 @@ bool KeyReleased(int key);
 bool KeyDown(int key);
 bool AnyKeyPressed();
 bool AnyKeyReleased();
-// Frame end: keyState = rawKeys and rawKeysPrevious = rawKeys for the 96 keys.
+// Frame end: keyState = rawKeys (one unshown change of the key at a time, see EdgeLatch) and
+// rawKeysPrevious = rawKeys for the 96 keys.
 void CopyKeyStates();
 // 1 while the key is down in the raw table (the SDL pump's view).
 int IsKeyDown(int key);
@@ -140,6 +160,9 @@ public:
     PadAxisFlags axisFlags[PAD_AXES];
     uint8_t buttonsPrevious[PAD_BUTTONS];
     uint8_t buttonsCurrent[PAD_BUTTONS];
+    // The buttons as their events left them, and their changes not yet read into buttonsCurrent.
+    uint8_t buttonsLive[PAD_BUTTONS];
+    EdgeLatch buttonLatches[PAD_BUTTONS];
     float axisValues[PAD_AXES];
     float axisPrevious[PAD_AXES];
     float axisSnapshot[PAD_AXES];
@@ -168,6 +191,10 @@ public:
     void Poll();
 
     void ResetStates();
+    // A press or release event of button (the record's numbering); repeats and unknown buttons are ignored.
+    void OnButtonEvent(int button, bool down);
+    // This read's state of button: its oldest unshown change, else its events' state.
+    uint8_t ReadButton(int button);
     void SetButtonDown(int button);
     void SetButtonUp(int button);
     bool AnyButtonPressed() const;
@@ -252,19 +279,47 @@ constexpr int POINTER_ID_LEFT = 5;
 constexpr int POINTER_ID_RIGHT = 6;
 constexpr int POINTER_ID_MIDDLE = 7;
 
-// The system mouse: relative deltas and buttons of the last read, and the accumulated position.
+// One mouse button as its events left it: their state, the changes no read has shown yet and where (client
+// coordinates) each of those happened, oldest first.
+struct MouseButtonEvents
+{
+    uint8_t live;
+    EdgeLatch latch;
+    uint8_t head; // ring index of the oldest unshown change
+    int32_t atX[EdgeLatch::CAPACITY];
+    int32_t atY[EdgeLatch::CAPACITY];
+
+    void OnEvent(bool down, int x, int y);
+    // This read's state (0 or 1). When it shows a change, *x and *y are where it happened and true is
+    // returned in *changed; otherwise they are left as they are and *changed is false.
+    uint8_t Read(int32_t* x, int32_t* y, bool* changed);
+};
+
+// The system mouse: relative deltas and buttons of the last read, and the accumulated position. The buttons
+// are fed by their events (OnButtonEvent), so a click shorter than a frame is read as down, then up.
 struct MouseRecord
 {
+    static constexpr int BUTTONS = 4; // left, right, middle, first extra
     int32_t dx;
     int32_t dy;
     int32_t wheel;
-    uint8_t buttons[4];
+    uint8_t buttons[BUTTONS];
     int32_t x;
     int32_t y;
     bool initialised;
+    MouseButtonEvents buttonEvents[BUTTONS];
+    // Where the change the last read showed of each button happened; buttonChanged[i] is 1 when the last read
+    // showed one.
+    int32_t buttonX[BUTTONS];
+    int32_t buttonY[BUTTONS];
+    uint8_t buttonChanged[BUTTONS];
 
     // x, y = the centre of a width x height client area.
     bool Init(int width, int height);
+    // A press or release of button i (0 left, 1 right, 2 middle, 3 extra) at client x, y.
+    void OnButtonEvent(int i, bool down, int atX, int atY);
+    // The buttons' state for this frame from their events (see EdgeLatch).
+    void ReadButtons();
     // Platform: reads the deltas and buttons and adds the deltas to the position.
     bool Poll();
     void GetPosition(int* outX, int* outY) const;

@@ -62,10 +62,27 @@ void PadRecord::ResetStates()
 {
     memset(buttonsPrevious, 0, sizeof(buttonsPrevious));
     memset(buttonsCurrent, 0, sizeof(buttonsCurrent));
+    memset(buttonsLive, 0, sizeof(buttonsLive));
+    memset(buttonLatches, 0, sizeof(buttonLatches));
     memset(axisValues, 0, sizeof(axisValues));
     memset(axisPrevious, 0, sizeof(axisPrevious));
     memset(axisSnapshot, 0, sizeof(axisSnapshot));
     hatX = hatY = 0.0f;
+}
+
+void PadRecord::OnButtonEvent(int button, bool down)
+{
+    if (button < 0 || button >= PAD_BUTTONS || buttonsLive[button] == (down ? 1 : 0))
+        return;
+    buttonsLive[button] = down ? 1 : 0;
+    buttonLatches[button].Push();
+}
+
+uint8_t PadRecord::ReadButton(int button)
+{
+    if (button < 0 || button >= PAD_BUTTONS)
+        return 0;
+    return buttonLatches[button].Read(buttonsLive[button]);
 }
 
 void PadRecord::SetButtonDown(int button)
