@@ -1,0 +1,257 @@
+// Quick clicks in the running game under Xvfb. xdotool's click presses and lets go of the button at once
+// (about 12 ms apart), as touchpad taps and fast clicks do: well inside one frame of the software renderer,
+// so a mouse read as a state once a frame would miss them. On the main menu, a quick click on single player
+// opens its notice, one on the notice's OK closes it and one on the second button (settings) opens it again;
+// in a free-roam match on the sample skirmish, ten quick clicks, each sent once the gun is ready, fire ten
+// shells. Runs alone on the display: it drives the real pointer.
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/GameModes/GameModeCustom.h"
+#include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "Game/PlayerData/Settings.h"
+#include "Game/Screens/GameScreen.h"
+#include "Game/Screens/MenuScreen.h"
+#include "Menus/MainMenuFrame.h"
+#include "SDK/Menus/MenuAlert.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include "support/GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kMenuClickWidth = 1280;
+constexpr int kMenuClickHeight = 720;
+constexpr int kMenuClickMaxPasses = 1500; // the menus load in a few hundred
+constexpr int kSettlePasses = 20;         // for the X server's events to arrive and the menus to settle
+constexpr int kClickAnswerPasses = 100;   // a click that changed nothing by then was lost
+
+enum MenuClickStep
+{
+    CLICK_WAIT_MENU,
+    CLICK_SINGLE_PLAYER,
+    CLICK_ALERT_OK,
+    CLICK_SECOND_BUTTON,
+    CLICK_DONE,
+};
+
+struct MenuClickRun
+{
+    int passes = 0;
+    int step = CLICK_WAIT_MENU;
+    int stepPasses = 0;
+    int answeredAt = -1; // the step's pass at which the click's answer was first seen
+    std::string lost;    // the click that changed nothing
+};
+MenuClickRun g_menuClicks;
+
+// A quick click (no hold) at the item's centre.
+void QuickClick(const MenuItem* item)
+{
+    GameRunXdo("mousemove --window %1 " + std::to_string(item->x + item->width / 2) + " " +
+                   std::to_string(item->y + item->height / 2) + " click 1",
+               true);
+}
+
+void MenuClickNext()
+{
+    ++g_menuClicks.step;
+    g_menuClicks.stepPasses = 0;
+    g_menuClicks.answeredAt = -1;
+}
+
+// True once the click's answer has been seen for a few passes; the click counts as lost when it never came.
+bool MenuClickAnswered(bool answer, const char* click)
+{
+    MenuClickRun& s = g_menuClicks;
+    if (answer && s.answeredAt < 0)
+        s.answeredAt = s.stepPasses;
+    if (!answer && s.stepPasses > kClickAnswerPasses)
+        s.lost = click;
+    return answer && s.stepPasses - s.answeredAt > kSettlePasses;
+}
+
+void MenuClickProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    MenuClickRun& s = g_menuClicks;
+    ++s.passes;
+    ++s.stepPasses;
+    MenuManager* m = MenuManager::GetInstanceIfAny();
+    MainMenuFrame* menu = MainMenuFrame::GetInstance();
+    switch (s.step)
+    {
+    case CLICK_WAIT_MENU:
+        if (GetCurrentScreen() == MenuScreen::GetInstance() && m && m->GetCurrentFrame() == menu &&
+            !m->IsTransitionRunning() && s.stepPasses > kSettlePasses)
+        {
+            QuickClick(menu->singlePlayerButton);
+            MenuClickNext();
+        }
+        else if (GetCurrentScreen() != MenuScreen::GetInstance())
+            s.stepPasses = 0;
+        break;
+    case CLICK_SINGLE_PLAYER:
+        if (MenuClickAnswered(m->IsAlertOpen(), "single player"))
+        {
+            QuickClick(m->GetAlert()->okButton);
+            MenuClickNext();
+        }
+        break;
+    case CLICK_ALERT_OK:
+        if (MenuClickAnswered(!m->IsAlertOpen(), "the notice's OK"))
+        {
+            QuickClick(menu->settingsButton);
+            MenuClickNext();
+        }
+        break;
+    case CLICK_SECOND_BUTTON:
+        if (MenuClickAnswered(m->IsAlertOpen(), "the second button"))
+            MenuClickNext();
+        break;
+    default: break;
+    }
+    if (s.step == CLICK_DONE || !s.lost.empty() || s.passes >= kMenuClickMaxPasses)
+        RequestQuit(params);
+}
+
+constexpr int kMatchWidth = 640;
+constexpr int kMatchHeight = 360;
+constexpr int kMatchStartPasses = 300;  // menus skipped, the map and the build loaded: well under 100
+constexpr int kMatchSettleFrames = 20;  // the tank lands and the view settles
+constexpr int kMatchClicks = 10;
+constexpr int kShotAnswerFrames = 40;   // a click that fired nothing by then was lost
+constexpr int kMatchMaxFrames = 2000;   // reloads included
+
+struct MatchClickRun
+{
+    std::string stackText;
+    bool stackSelected = false;
+    int passes = 0;
+    int frames = 0;
+    int kind = -1;
+    int clicks = 0;
+    int shots = 0;
+    int lost = 0;
+    bool waiting = false; // a click was sent and its shell not yet seen
+    int clickedAt = 0;
+    int clipBefore = 0;
+    bool done = false;
+};
+MatchClickRun g_matchClicks;
+StackCfg g_matchStack;
+
+void MatchClickStep(GameModeCustom* mode)
+{
+    MatchClickRun& r = g_matchClicks;
+    TankObject* player = mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
+    ProjectileGun* gun = player && player->mainGun ? player->mainGun->AsProjectileGun() : nullptr;
+    if (!gun || r.frames < kMatchSettleFrames)
+        return;
+    if (r.waiting)
+    {
+        // A shell leaving shows in the clip.
+        if (gun->shotsInClip < r.clipBefore)
+        {
+            ++r.shots;
+            r.waiting = false;
+        }
+        else if (r.frames - r.clickedAt > kShotAnswerFrames)
+        {
+            ++r.lost;
+            r.waiting = false;
+        }
+        return;
+    }
+    if (r.clicks >= kMatchClicks)
+    {
+        r.done = true;
+        return;
+    }
+    if (gun->IsReady() && gun->shotsInClip > 0)
+    {
+        GameRunXdo("click 1");
+        r.waiting = true;
+        r.clickedAt = r.frames;
+        r.clipBefore = gun->shotsInClip;
+        ++r.clicks;
+    }
+}
+
+void MatchClickProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    MatchClickRun& r = g_matchClicks;
+    ++r.passes;
+    // The build is chosen once the cards are read, before the match makes the player's tank.
+    if (!r.stackSelected && !r.stackText.empty() && CardDataMgr::GetInstance().GetCount() > 0)
+    {
+        g_matchStack.FromText(r.stackText.c_str());
+        GetSettings().SelectStack(&g_matchStack);
+        r.stackSelected = true;
+    }
+    GameScreen* screen = GameScreen::GetInstance();
+    auto* mode = dynamic_cast<GameModeCustom*>(GetCurrentGameMode());
+    if (GetCurrentScreen() == screen && screen->IsReady() && mode)
+    {
+        if (r.frames++ == 0)
+            r.kind = mode->GetMatchKind();
+        MatchClickStep(mode);
+    }
+    if (r.done || (r.frames == 0 && r.passes >= kMatchStartPasses) || r.frames >= kMatchMaxFrames)
+        RequestQuit(params);
+}
+} // namespace
+
+TEST(ClickRun, QuickClicksOnTheMainMenuOpenWhatTheirButtonsOpen)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    g_menuClicks = MenuClickRun{};
+    const GameRunResult run =
+        RunGameForTest("424271", kMenuClickWidth, kMenuClickHeight, &MenuClickProbe, nullptr);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(g_menuClicks.lost, "") << "the click on it changed nothing";
+    EXPECT_EQ(g_menuClicks.step, CLICK_DONE) << "after " << g_menuClicks.passes << " passes";
+}
+
+TEST(ClickRun, TenQuickClicksInAMatchFireTenShells)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    g_matchClicks = MatchClickRun{};
+    const char* buildDir = std::getenv("KORVANE_BUILD_DIR");
+    std::ifstream stackFile(std::string(buildDir ? buildDir : "build") + "/data/configs/samples/sample_medium.stack");
+    ASSERT_TRUE(std::getline(stackFile, g_matchClicks.stackText) && !g_matchClicks.stackText.empty())
+        << "no sample build";
+    setenv("KORVANE_START_MAP", "sample_skirmish", 1);
+    setenv("KORVANE_START_MODE", std::to_string(CUSTOM_KIND_FREE).c_str(), 1);
+    const GameRunResult run = RunGameForTest("424272", kMatchWidth, kMatchHeight, &MatchClickProbe, nullptr);
+    unsetenv("KORVANE_START_MAP");
+    unsetenv("KORVANE_START_MODE");
+    GetSettings().SelectStack(nullptr);
+    const MatchClickRun& r = g_matchClicks;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(r.stackSelected) << "the cards never loaded";
+    ASSERT_EQ(r.kind, CUSTOM_KIND_FREE) << "passes: " << r.passes;
+    EXPECT_TRUE(r.done) << "after " << r.frames << " frames";
+    EXPECT_EQ(r.clicks, kMatchClicks);
+    EXPECT_EQ(r.shots, kMatchClicks) << r.lost << " clicks fired nothing";
+}
