@@ -228,7 +228,7 @@ bool HandleButtonEvent(const SDL_Event& event)
 void DrainPadButtonEvents()
 {
     SDL_Event events[16];
-    for (const auto range : {std::pair{SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP},
+    for (const auto& range : {std::pair{SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP},
                              std::pair{SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}})
     {
         int n = 0;
