@@ -4,12 +4,9 @@
 // opens its notice, one on the notice's OK closes it and one on the second button (settings) opens it again;
 // in a free-roam match on the sample skirmish, ten quick clicks, each sent once the gun is ready, fire ten
 // shells. Runs alone on the display: it drives the real pointer.
-#include "Game/Configs/CardDataCfg.h"
-#include "Game/Configs/StackCfg.h"
 #include "Game/GameModes/GameModeCustom.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
-#include "Game/PlayerData/Settings.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/MainMenuFrame.h"
@@ -25,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -138,8 +134,7 @@ constexpr int kMatchMaxFrames = 2000;   // reloads included
 
 struct MatchClickRun
 {
-    std::string stackText;
-    bool stackSelected = false;
+    GameRunSampleBuild build;
     int passes = 0;
     int frames = 0;
     int kind = -1;
@@ -152,7 +147,6 @@ struct MatchClickRun
     bool done = false;
 };
 MatchClickRun g_matchClicks;
-StackCfg g_matchStack;
 
 void MatchClickStep(GameModeCustom* mode)
 {
@@ -198,13 +192,7 @@ void MatchClickProbe()
         return;
     MatchClickRun& r = g_matchClicks;
     ++r.passes;
-    // The build is chosen once the cards are read, before the match makes the player's tank.
-    if (!r.stackSelected && !r.stackText.empty() && CardDataMgr::GetInstance().GetCount() > 0)
-    {
-        g_matchStack.FromText(r.stackText.c_str());
-        GetSettings().SelectStack(&g_matchStack);
-        r.stackSelected = true;
-    }
+    r.build.SelectWhenCardsRead();
     GameScreen* screen = GameScreen::GetInstance();
     auto* mode = dynamic_cast<GameModeCustom*>(GetCurrentGameMode());
     if (GetCurrentScreen() == screen && screen->IsReady() && mode)
@@ -237,19 +225,16 @@ TEST(ClickRun, TenQuickClicksInAMatchFireTenShells)
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
     g_matchClicks = MatchClickRun{};
-    const char* buildDir = std::getenv("KORVANE_BUILD_DIR");
-    std::ifstream stackFile(std::string(buildDir ? buildDir : "build") + "/data/configs/samples/sample_medium.stack");
-    ASSERT_TRUE(std::getline(stackFile, g_matchClicks.stackText) && !g_matchClicks.stackText.empty())
-        << "no sample build";
+    ASSERT_TRUE(g_matchClicks.build.Read()) << "no sample build";
     setenv("KORVANE_START_MAP", "sample_skirmish", 1);
     setenv("KORVANE_START_MODE", std::to_string(CUSTOM_KIND_FREE).c_str(), 1);
     const GameRunResult run = RunGameForTest("424272", kMatchWidth, kMatchHeight, &MatchClickProbe, nullptr);
     unsetenv("KORVANE_START_MAP");
     unsetenv("KORVANE_START_MODE");
-    GetSettings().SelectStack(nullptr);
+    g_matchClicks.build.Unselect();
     const MatchClickRun& r = g_matchClicks;
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(r.stackSelected) << "the cards never loaded";
+    EXPECT_TRUE(r.build.selected) << "the cards never loaded";
     ASSERT_EQ(r.kind, CUSTOM_KIND_FREE) << "passes: " << r.passes;
     EXPECT_TRUE(r.done) << "after " << r.frames << " frames";
     EXPECT_EQ(r.clicks, kMatchClicks);

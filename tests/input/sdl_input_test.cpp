@@ -204,6 +204,27 @@ TEST_F(SdlInput, VirtualControllerDrivesThePadActionsAndComesAndGoes)
     PumpScreenEvents();
     EXPECT_EQ(world->screen.backs, 1);
 
+    // A tapped within one frame (SDL's own virtual pad shows only the state at its update, so the events
+    // are pushed): a press in the snapshot, then a release, in two frames.
+    for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP})
+    {
+        SDL_Event e;
+        memset(&e, 0, sizeof(e));
+        e.type = type;
+        e.cbutton.which = pad.GetInstanceId();
+        e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+        e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+    ActionLog tapped;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        const ActionLog step = Frame();
+        tapped.insert(tapped.end(), step.begin(), step.end());
+    }
+    EXPECT_EQ(tapped, (ActionLog{"57:0", "57:2"}));
+    EXPECT_EQ(tank.ammoSelection, 2) << "the tap's release steps the selection on again";
+
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
     Frame();
     EXPECT_FALSE(pad.IsOpen());
@@ -346,40 +367,4 @@ TEST_F(SdlInput, AKeyTappedWithinOneFrameIsPressedThenReleased)
     EXPECT_EQ(Frame(), (ActionLog{"1:0"}));
     EXPECT_EQ(Frame(), (ActionLog{"1:2"}));
     EXPECT_TRUE(Frame().empty());
-}
-
-TEST_F(SdlInput, AControllerButtonTappedWithinOneFrameIsPressedThenReleased)
-{
-    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    TankObject tank;
-    GameActor actor;
-    actor.SetObject(&tank);
-    world->mode->SetPlayerActor(&actor);
-    GetSettings().options.desktopInputType = INPUT_DEVICE_PAD;
-    Frame();
-    PadRecord& pad = GetPad(0);
-    ASSERT_TRUE(pad.IsOpen());
-    auto push = [&](Uint32 type) {
-        SDL_Event e;
-        memset(&e, 0, sizeof(e));
-        e.type = type;
-        e.cbutton.which = pad.GetInstanceId();
-        e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
-        e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&e);
-    };
-    // A is 57's default. The tap is read at the frame's end, rolled into the snapshot at the next.
-    push(SDL_CONTROLLERBUTTONDOWN);
-    push(SDL_CONTROLLERBUTTONUP);
-    ActionLog seen;
-    for (int frame = 0; frame < 5; ++frame)
-    {
-        const ActionLog step = Frame();
-        seen.insert(seen.end(), step.begin(), step.end());
-    }
-    EXPECT_EQ(seen, (ActionLog{"57:0", "57:2"}));
-    EXPECT_EQ(tank.ammoSelection, 1);
-    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
-    Frame();
 }

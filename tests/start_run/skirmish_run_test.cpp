@@ -96,8 +96,7 @@ struct SkirmishRun
 {
     // The tester plays the sample cannon build: a generated build may carry a launcher whose rockets do not
     // settle on a tank a few metres out, which the kill step would read as a miss.
-    std::string stackText;
-    bool stackSelected = false;
+    GameRunSampleBuild build;
     int passes = 0;
     int startPasses = 0;
     int framesInMatch = 0;
@@ -468,8 +467,6 @@ void SkirmishPlay(GameModeLMS* mode)
     }
 }
 
-StackCfg g_skirmishStack; // the tester's build, selected for the run
-
 void SkirmishProbe()
 {
     WindowParams* params = GetMainWindowParams();
@@ -477,13 +474,7 @@ void SkirmishProbe()
         return;
     SkirmishRun& r = g_skirmish;
     ++r.passes;
-    // The build is chosen once the cards are read, before the match makes the player's tank.
-    if (!r.stackSelected && !r.stackText.empty() && CardDataMgr::GetInstance().GetCount() > 0)
-    {
-        g_skirmishStack.FromText(r.stackText.c_str());
-        GetSettings().SelectStack(&g_skirmishStack);
-        r.stackSelected = true;
-    }
+    r.build.SelectWhenCardsRead();
     GameScreen* screen = GameScreen::GetInstance();
     auto* mode = dynamic_cast<GameModeLMS*>(GetCurrentGameMode());
     if (GetCurrentScreen() == screen && screen->IsReady() && mode)
@@ -588,15 +579,13 @@ TEST(SkirmishRun, TheTesterPlaysLastManStandingOnTheSampleSkirmishToItsEnd)
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
     g_skirmish = SkirmishRun{};
-    const char* buildDir = std::getenv("KORVANE_BUILD_DIR");
-    std::ifstream stackFile(std::string(buildDir ? buildDir : "build") + "/data/configs/samples/sample_medium.stack");
-    ASSERT_TRUE(std::getline(stackFile, g_skirmish.stackText) && !g_skirmish.stackText.empty()) << "no sample build";
+    ASSERT_TRUE(g_skirmish.build.Read()) << "no sample build";
     setenv("KORVANE_START_MAP", "sample_skirmish", 1);
     setenv("KORVANE_START_MODE", "9", 1);
     const GameRunResult run =
         RunGameForTest("424259", kSkirmishWidth, kSkirmishHeight, &SkirmishProbe, &SkirmishCapture);
-    GetSettings().SelectStack(nullptr);
-    EXPECT_TRUE(g_skirmish.stackSelected) << "the cards never loaded";
+    g_skirmish.build.Unselect();
+    EXPECT_TRUE(g_skirmish.build.selected) << "the cards never loaded";
     unsetenv("KORVANE_START_MAP");
     unsetenv("KORVANE_START_MODE");
     const SkirmishRun& r = g_skirmish;

@@ -1,5 +1,8 @@
 #include "support/GameRun.h"
 
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
@@ -66,6 +69,31 @@ void GameRunFireTap::Release()
         GameRunXdo("keyup space");
     keyDown = false;
 }
+
+namespace
+{
+StackCfg g_sampleBuild; // the selection points at it for the run
+}
+
+bool GameRunSampleBuild::Read()
+{
+    const char* buildDir = std::getenv("KORVANE_BUILD_DIR");
+    std::ifstream file(std::string(buildDir ? buildDir : "build") + "/data/configs/samples/sample_medium.stack");
+    text.clear();
+    selected = false;
+    return std::getline(file, text) && !text.empty();
+}
+
+void GameRunSampleBuild::SelectWhenCardsRead()
+{
+    if (selected || text.empty() || CardDataMgr::GetInstance().GetCount() <= 0)
+        return;
+    g_sampleBuild.FromText(text.c_str());
+    GetSettings().SelectStack(&g_sampleBuild);
+    selected = true;
+}
+
+void GameRunSampleBuild::Unselect() { GetSettings().SelectStack(nullptr); }
 
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height)
 {

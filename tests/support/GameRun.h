@@ -32,6 +32,20 @@ struct GameRunFireTap
     bool Step(int frame, bool gunReady, int maxTaps, int holdFrames);
     void Release();
 };
+// The sample cannon build (build/data/configs/samples/sample_medium.stack) played by the tester: a generated
+// build may carry a launcher, where a run needs a gun that fires shells.
+struct GameRunSampleBuild
+{
+    std::string text;      // the build's text, empty when there is none
+    bool selected = false; // made the player's selection
+    // Reads the build's text; false when the build folder holds none.
+    bool Read();
+    // Once a pass: the build becomes the player's selection as soon as the cards are read, before the match
+    // makes the player's tank.
+    void SelectWhenCardsRead();
+    // Puts the selection back to none (after the run).
+    void Unselect();
+};
 // The frame just drawn, width × height RGBA rows from the bottom, read back into rgba (resized to fit).
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height);
 // The particle quads drawn in the frame just drawn; 0 when the particle renderer drew nothing (or is none).
