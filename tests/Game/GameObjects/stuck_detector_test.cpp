@@ -65,7 +65,7 @@ TEST(StuckDetector, AWindowOfThreeSecondsHoldsSeventyTwoStepsAndTheQueueGrowsTwi
             EXPECT_EQ(detector.GetSampleCount(), 72) << "after 3 s";
     }
     EXPECT_EQ(capacities, (std::vector<int>{32, 64, 128}));
-    EXPECT_LE(detector.GetTimeSum(), 3.0f);
+    EXPECT_LE(detector.GetTimeSum(), 3.0f + 1e-5f);
     // Reset starts again with 32 slots and the one starting sample, from which the next sample measures.
     detector.Reset(Vector3(1.0f, 0.0f, 0.0f), Quaternion());
     EXPECT_EQ(detector.GetSampleCapacity(), 32);

@@ -587,6 +587,10 @@ void NavigatorAI::FollowPath()
         }
         return;
     }
+    // A followed object keeps moving between plannings: the path ends where it is now, not where it was
+    // (two units following each other would otherwise drive on to the old points and ram each other).
+    if (m_target && !m_hasDestination && m_path->GetCount() >= 2)
+        *m_path->last = m_target->GetPosition();
     const Vector3 position = unit->GetPosition();
     // Every round either ends or moves the cursor on, so a path is walked at most once per step.
     const int rounds = m_path->GetCount() + 1;
