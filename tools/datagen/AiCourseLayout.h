@@ -71,6 +71,8 @@ inline void AddNavigationGeometry(const GeoTerrain& terrain, float ground, NavGe
     for (const Box& b : kWalls)
         soup.AddBox(Vector3(b.x0, ground - 3.0f, b.z0), Vector3(b.x1, ground + kWallHeight, b.z1));
     settings.tileSize = kTileSize;
+    // Tanks are about 3.5 m wide: their centres keep 2 m off the walls.
+    settings.agentRadius = 2.0f;
     NavMarkedArea pond;
     pond.min = Vector3(kPond.x0, ground - 5.0f, kPond.z0);
     pond.max = Vector3(kPond.x1, ground + 5.0f, kPond.z1);

@@ -363,49 +363,49 @@ void NavigatorAI::BuildDetourRoutes(const NavPath& path, const std::vector<Vecto
         return;
     GameMode* mode = GetCurrentGameMode();
     GameNavigation* navigation = mode ? mode->GetNavigation() : nullptr;
-    std::vector<Vector3> projected(static_cast<size_t>(n));
-    std::vector<float> gaps(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-    {
-        const Vector3& h = outline[static_cast<size_t>(i)];
-        Vector3 p = h;
-        if (!navigation || !navigation->FindNearestPointWithFlags(h, &p, nullptr, kProjectionFlags, kProjectionExtent))
-            p = h;
-        projected[static_cast<size_t>(i)] = p;
-        gaps[static_cast<size_t>(i)] = (p.x - h.x) * (p.x - h.x) + (p.z - h.z) * (p.z - h.z);
-    }
     const Vector3 entry = PointOnSegment(path, block.entrySegment, block.entryT);
     const Vector3 exit = PointOnSegment(path, block.exitSegment, block.exitT);
     auto wrap = [n](int i) { return ((i % n) + n) % n; };
 
-    routeA.push_back(entry);
-    gapsA.push_back(0.0f);
-    const int stopA = wrap(block.exitEdge + 1);
-    for (int i = wrap(block.entryEdge + 1), k = 0; i != stopA && k < n; i = wrap(i + 1), ++k)
-    {
-        routeA.push_back(projected[static_cast<size_t>(i)]);
-        gapsA.push_back(gaps[static_cast<size_t>(i)]);
-    }
-    routeA.push_back(exit);
-    gapsA.push_back(0.0f);
-
-    std::vector<int> indices;
-    const int stopB = wrap(block.entryEdge + 1);
+    // Route A goes forward round the outline from the entry edge to the exit edge, route B the other way.
+    std::vector<int> cornersA, cornersB;
+    for (int i = wrap(block.entryEdge + 1), k = 0; i != wrap(block.exitEdge + 1) && k < n; i = wrap(i + 1), ++k)
+        cornersA.push_back(i);
     for (int i = wrap(block.exitEdge + 1), k = 0; k < n; i = wrap(i + 1), ++k)
     {
-        indices.push_back(i);
-        if (wrap(i + 1) == stopB)
+        cornersB.push_back(i);
+        if (wrap(i + 1) == wrap(block.entryEdge + 1))
             break;
     }
-    routeB.push_back(entry);
-    gapsB.push_back(0.0f);
-    for (auto it = indices.rbegin(); it != indices.rend(); ++it)
-    {
-        routeB.push_back(projected[static_cast<size_t>(*it)]);
-        gapsB.push_back(gaps[static_cast<size_t>(*it)]);
-    }
-    routeB.push_back(exit);
-    gapsB.push_back(0.0f);
+    std::reverse(cornersB.begin(), cornersB.end());
+
+    // Each corner is taken where the mesh lets the unit get towards it from the route's point before: the
+    // nearest mesh point alone may lie beyond a wall (the other side of a corridor). The gap is how far
+    // (squared, over the ground) that point falls short of the corner.
+    auto walk = [&](const std::vector<int>& corners, std::vector<Vector3>& route, std::vector<float>& gaps) {
+        route.push_back(entry);
+        gaps.push_back(0.0f);
+        for (int i : corners)
+        {
+            const Vector3& h = outline[static_cast<size_t>(i)];
+            Vector3 p = h;
+            if (navigation)
+            {
+                Vector3 from;
+                dtPolyRef poly = 0;
+                if (navigation->FindNearestPointWithFlags(route.back(), &from, &poly, kProjectionFlags, kProjectionExtent))
+                    navigation->ClampAlongSurface(poly, from, h - from, &p);
+                else if (!navigation->FindNearestPointWithFlags(h, &p, nullptr, kProjectionFlags, kProjectionExtent))
+                    p = h;
+            }
+            route.push_back(p);
+            gaps.push_back((p.x - h.x) * (p.x - h.x) + (p.z - h.z) * (p.z - h.z));
+        }
+        route.push_back(exit);
+        gaps.push_back(0.0f);
+    };
+    walk(cornersA, routeA, gapsA);
+    walk(cornersB, routeB, gapsB);
 }
 
 void NavigatorAI::AssembleDetourPath(const NavPath& path, const std::vector<Vector3>& route,
