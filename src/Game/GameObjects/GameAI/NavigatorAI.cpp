@@ -186,7 +186,11 @@ void NavigatorAI::MoveBackwardTo(const Vector3& point)
     SetState(NAVIGATOR_STATE_BACKWARD);
 }
 
-void NavigatorAI::Follow(GameObject* object)
+void NavigatorAI::Follow(GameObject* object) { StartFollowing(object, NAVIGATOR_STATE_FORWARD); }
+
+void NavigatorAI::FollowBackward(GameObject* object) { StartFollowing(object, NAVIGATOR_STATE_BACKWARD); }
+
+void NavigatorAI::StartFollowing(GameObject* object, int32_t state)
 {
     if (object && object == m_target)
         return;
@@ -194,18 +198,7 @@ void NavigatorAI::Follow(GameObject* object)
     if (!object)
         return; // following nothing is standing still
     m_target = object;
-    SetState(NAVIGATOR_STATE_FORWARD);
-}
-
-void NavigatorAI::FollowBackward(GameObject* object)
-{
-    if (object && object == m_target)
-        return;
-    Reset();
-    if (!object)
-        return;
-    m_target = object;
-    SetState(NAVIGATOR_STATE_BACKWARD);
+    SetState(state);
 }
 
 void NavigatorAI::SetDriveParams(float minimum, float base, float turnReduction)

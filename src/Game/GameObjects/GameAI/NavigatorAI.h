@@ -208,6 +208,8 @@ class NavigatorAI : public GameAI, public INavigatorAI
     static constexpr float kOutlineMargin = 3.5f;
 
 private:
+    // Follow and FollowBackward: nothing when already following the object; a null object stops.
+    void StartFollowing(GameObject* object, int32_t state);
     void UpdateHazardClearance();
     // The unit's vehicle body rotation when it has one (false otherwise).
     bool GetBodyRotation(Quaternion& out) const;
