@@ -86,6 +86,7 @@ protected:
         ControlSensitivity = 1.0f;
         def.rot = Vector3(0.0f, 0.7f, 0.0f);
         human = Spawn(0.0f, 0.0f);
+        UseHillsNavigation();
     }
     void TearDown() override
     {
@@ -121,6 +122,7 @@ protected:
             CameraDistanceCache::GetInstance()->Clear();
             if (actor)
                 actor->Update();
+            RequestQueue::UpdateAll(); // the navigators' planning turns
             human->Update();
             human->UpdateMovement(false);
             World()->Step(false);
@@ -452,7 +454,7 @@ TEST_F(HumanFixture, FarPointIsWalkedThroughTheNavigatorUntilItStops)
     GiveActor();
     Steps(24);
     const Vector3 start = human->GetPosition();
-    const Vector3 target(start.x - 18.0f, 0.0f, start.z - 16.0f);
+    const Vector3 target(start.x - 36.0f, 0.0f, start.z - 32.0f);
     human->NavigateToPoint(Vector3(target.x, Ground(target.x, target.z), target.z));
     ASSERT_FALSE(human->IsFollowMode());
     int steps = 0;
@@ -462,7 +464,9 @@ TEST_F(HumanFixture, FarPointIsWalkedThroughTheNavigatorUntilItStops)
         ++steps;
     }
     EXPECT_FALSE(human->IsCommanded()) << "the navigator stopped within 30 s";
-    EXPECT_LE(Horizontal(human->GetPosition(), target), 10.5f) << "within the navigator's arrival radius";
+    // The path's last point counts as passed within the last-point radius (10) plus the arrival radius (10);
+    // a human has no controller to send it on, so its navigator stops there.
+    EXPECT_LE(Horizontal(human->GetPosition(), target), 20.5f) << "within the navigator's path end";
     EXPECT_GE(Horizontal(human->GetPosition(), start), 12.0f);
     EXPECT_FALSE(human->GetNavigator()->IsEnabled());
 }

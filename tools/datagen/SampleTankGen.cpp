@@ -45,6 +45,25 @@ void AddSamplePlayer(MapEditor& registry, const Vector3& at)
     registry.AddDef(player);
 }
 
+// A computer tank (actor -1) of a sample build that takes the default action given ("DefaulAIAction").
+void AddSampleComputerTank(MapEditor& registry, const char* name, int team, const Vector3& at, const char* build,
+                           int defaultAiAction)
+{
+    LoadSampleCards();
+    TankDef* tank = new TankDef();
+    tank->SetName(name);
+    tank->team = static_cast<int8_t>(team);
+    tank->actorId = -1;
+    tank->defaultAiAction = defaultAiAction;
+    tank->startLife = tank->maxLife = 100.0f;
+    tank->SetPosition(at);
+    const std::string text = SampleBuildText(build);
+    if (text.empty())
+        std::fprintf(stderr, "datagen: a card of build %s is missing\n", build);
+    tank->GetStack()->FromText(text.c_str());
+    registry.AddDef(tank);
+}
+
 void AddSampleTanks(MapEditor& registry)
 {
     // The player's build points into the loaded card records already: they are kept, not reloaded.

@@ -1,7 +1,7 @@
 // The sample skirmish: map "maps/edt/sample_skirmish.edt" on the sample match's hills terrain, for the custom
 // modes. It holds the shared spawn area of the free-for-all modes (team 126, radius 80, at the centre), the
 // start areas of teams 0 and 1 300 m apart, the free-roam start "menu_camera_point" and a few props; for the
-// team modes the two flag bases behind the start areas (capture the flag), three bases paying 1 a second
+// team modes the two flag bases in front of the start areas (capture the flag), three bases paying 1 a second
 // (capture the base), the hill at the centre (king of the hill) and a repair pad. The
 // ground is the sample match's, so its navigation and spawn grid are the sample match's too (copied under
 // this map's name).
@@ -38,6 +38,7 @@ constexpr uint32_t kSkirmishHillMode = 32;      // king of the hill's bit
 constexpr uint32_t kSkirmishBaseMode = 64;      // capture the base's bit
 constexpr uint32_t kSkirmishFlagMode = 128;     // capture the flag's bit
 constexpr float kSkirmishFlagRadius = 12.0f;    // world units: a flag base
+constexpr float kSkirmishFlagOffset = 110.0f;   // world units from the centre
 
 void SkirmishAddSpawn(MapEditor& registry, const char* name, int team, float x, float z, float radius,
                       int spawnType = SpawnPointDef::SPAWN_BASE, uint32_t mask = kSkirmishAllCustomModes)
@@ -59,9 +60,10 @@ MapEditor* SkirmishDefinitions()
     SkirmishAddSpawn(*registry, "spawn_ffa", 126, 0.0f, 0.0f, kSkirmishAreaRadius);
     SkirmishAddSpawn(*registry, "spawn_team0", 0, -kSkirmishTeamOffset, 0.0f, kSkirmishTeamRadius);
     SkirmishAddSpawn(*registry, "spawn_team1", 1, kSkirmishTeamOffset, 0.0f, kSkirmishTeamRadius);
-    SkirmishAddSpawn(*registry, "flag_team0", 0, -kSkirmishTeamOffset - 30.0f, 60.0f, kSkirmishFlagRadius,
+    // The flags stand on the navigation mesh (which covers [-128, 128]): computer tanks drive to them by path.
+    SkirmishAddSpawn(*registry, "flag_team0", 0, -kSkirmishFlagOffset, 60.0f, kSkirmishFlagRadius,
                      SpawnPointDef::SPAWN_FLAG, kSkirmishFlagMode);
-    SkirmishAddSpawn(*registry, "flag_team1", 1, kSkirmishTeamOffset + 30.0f, 60.0f, kSkirmishFlagRadius,
+    SkirmishAddSpawn(*registry, "flag_team1", 1, kSkirmishFlagOffset, 60.0f, kSkirmishFlagRadius,
                      SpawnPointDef::SPAWN_FLAG, kSkirmishFlagMode);
 
     // The bases: one near each start area and one between them; the hill at the centre.

@@ -482,7 +482,7 @@ void TankObject::UpdateAI()
     float h2 = 0.0f;
     if (NavigatorAI* navigator = dynamic_cast<NavigatorAI*>(ai))
     {
-        navigator->SetPosition(m_position);
+        // The look-ahead set: where the path goes after the point steered at.
         float d2 = 0.0f, limit2 = 1e30f;
         navigator->GetDriveInput(h2, d2, limit2, true);
     }

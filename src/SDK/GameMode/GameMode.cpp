@@ -84,6 +84,10 @@ void GameMode::DebugDraw(bool flag)
         m_teams->DebugDrawTeams();
     if (m_respawnMap)
         m_respawnMap->DebugDraw();
+    // The actors' AIs (a navigator draws its path on the AI layer).
+    for (GameActor* actor : m_actors)
+        if (GameAI* ai = actor ? actor->GetAI() : nullptr)
+            ai->DebugDraw();
 }
 
 void GameMode::SetSighting(GameObjectSighting* sighting)

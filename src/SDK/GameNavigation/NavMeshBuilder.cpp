@@ -166,7 +166,15 @@ unsigned char* BuildTile(const NavGeometrySoup& soup, const NavBuildSettings& s,
         rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
         rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
         ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf) &&
-             rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) && rcBuildDistanceField(&ctx, *chf) &&
+             rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf);
+        // Marked boxes become areas of their own (2, 3, ...) so that their polygons take their flags.
+        for (int i = 0; ok && i < s.markedAreas.Length() && i < kMaxMarkedAreas; ++i)
+        {
+            const NavMarkedArea& m = s.markedAreas[i];
+            const float lo[3] = {m.min.x, m.min.y, m.min.z}, hi[3] = {m.max.x, m.max.y, m.max.z};
+            rcMarkBoxArea(&ctx, lo, hi, static_cast<unsigned char>(2 + i), *chf);
+        }
+        ok = ok && rcBuildDistanceField(&ctx, *chf) &&
              rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea) &&
              rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset) &&
              rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh) &&
@@ -177,6 +185,9 @@ unsigned char* BuildTile(const NavGeometrySoup& soup, const NavBuildSettings& s,
         for (int i = 0; i < pmesh->npolys; ++i)
         {
             pmesh->flags[i] = 0x0001;
+            const int marked = pmesh->areas[i] - 2;
+            if (marked >= 0 && marked < s.markedAreas.Length() && marked < kMaxMarkedAreas)
+                pmesh->flags[i] = s.markedAreas[marked].flags;
             if (pmesh->areas[i] == RC_WALKABLE_AREA)
                 pmesh->areas[i] = 63;
         }

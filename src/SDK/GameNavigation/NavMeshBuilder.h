@@ -43,6 +43,16 @@ private:
     Vector3 m_max{-1e30f, -1e30f, -1e30f};
 };
 
+// A box whose walkable polygons get their own area and these polygon flags instead of the ground's 0x0001
+// (for example 0x0080 for water the units keep clear of).
+struct NavMarkedArea
+{
+    Vector3 min, max;
+    uint16_t flags = 0x0080;
+};
+// Areas 2..7 carry the marked boxes, so at most six.
+constexpr int kMaxMarkedAreas = 6;
+
 struct NavBuildSettings
 {
     float cellSize = 0.5f;      // metres
@@ -53,6 +63,7 @@ struct NavBuildSettings
     float agentClimb = 0.9f;    // metres
     float maxSlope = 45.0f;     // degrees
     int areaCosts[7] = {1, 1, 1, 1, 1, 1, 1}; // areas 63, 2, 3, 4, 5, 6, 7
+    Array<NavMarkedArea> markedAreas;         // the first kMaxMarkedAreas count
 };
 
 // Builds the whole navigation file into out. False when Recast fails or nothing walkable was found.

@@ -14,6 +14,8 @@ public:
     // Sum of the 3D distances between consecutive points from first to last.
     float ComputeLength() const;
     int GetCount() const { return static_cast<int>(last - first) + 1; }
+    // The cursor went past the last point.
+    bool IsFinished() const { return current > last; }
 
     float length = 0.0f;
     Vector3* first = nullptr;

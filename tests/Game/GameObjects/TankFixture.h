@@ -15,6 +15,8 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GameNavigation/NavMeshBuilder.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
@@ -23,6 +25,7 @@
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
+#include "SDK/utils/RequestQueue.h"
 
 #include <gtest/gtest.h>
 #include "support/ScopedDataFolders.h"
@@ -58,7 +61,7 @@ protected:
             GTEST_SKIP() << "no build folder";
         mode = MakeMode();
         SetCurrentGameMode(mode);
-        terrain.reset(BuildHillsTerrain());
+        terrain.reset(MakeTerrain());
         ASSERT_NE(terrain, nullptr);
         mode->CreatePhysicsWorld(terrain.get());
         FrameTime = kTankStep;
@@ -71,8 +74,27 @@ protected:
         FileSystem::Reset();
         SetDataRoot("../");
     }
+    // The ground of the match; the hills unless a test asks for another.
+    virtual GeoTerrain* MakeTerrain() { return BuildHillsTerrain(); }
     // The match the fixture runs in; a test of the game's own match rules asks for the game's mode.
     virtual GameMode* MakeMode() { return new GameMode(); }
+    // Gives the mode a navigation mesh over the middle of the hills, [-128, 128] in x and z, as computer units
+    // need one to plan their paths (Recast runs once per test binary; each test loads its own copy).
+    void UseHillsNavigation()
+    {
+        static Array<uint8_t> file;
+        if (file.IsEmpty())
+        {
+            NavGeometrySoup soup;
+            soup.AddTerrain(*terrain, -128.0f, -128.0f, 128.0f, 128.0f, 2.0f);
+            NavBuildSettings settings;
+            settings.tileSize = 64.0f;
+            ASSERT_TRUE(BuildNavigationFile(soup, settings, file));
+        }
+        auto* navigation = new GameNavigation();
+        ASSERT_TRUE(navigation->Load(file.Length(), &file[0]));
+        mode->SetNavigation(navigation); // owned by the mode
+    }
     PhysicsWorld* World() const { return mode->GetPhysicsWorld(); }
     // A model transform at (x, z) on the ground, facing the heading (0 faces -Z, positive turns left).
     static Matrix At(float x, float y, float z, float heading)
@@ -177,6 +199,7 @@ protected:
         controller = new NavigatorAIController();
         actor->SetAIAndController(navigator, controller);
         navigator->SetDifficulty(1.0f);
+        UseHillsNavigation();
     }
     void TearDown() override
     {
@@ -198,6 +221,7 @@ protected:
     {
         FrameTime = kTankStep;
         actor->Update();
+        RequestQueue::UpdateAll(); // the planning turns, after the actors as a match does it
         object->UpdateLate(false);
         World()->Step(false);
         object->UpdateMovement(false);

@@ -1,11 +1,7 @@
 // The computer controller's action queue: commands with a delay are queued, not run; a started queue runs
 // its records one after another, each for its duration or until its action finishes; a direct command
 // empties it; removed objects take their records with them.
-#include "Game/GameObjects/GameAI/NavigatorAI.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
-#include "SDK/GameGeneric/Game.h"
-#include "SDK/GameObjects/GameActor.h"
-#include "SDK/GameObjects/GameObject.h"
+#include "NavigatorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +17,7 @@ protected:
     void SetUp() override
     {
         FrameTime = kStep;
+        MakeFlatNavigationMode(); // the ground the navigator plans over
         object = std::make_unique<GameObject>();
         object->SetEnabled(true);
         actor = std::make_unique<GameActor>();
@@ -34,12 +31,21 @@ protected:
     {
         actor.reset();
         object.reset();
+        SetCurrentGameMode(nullptr);
     }
-    // The unit stands at the point and its navigator finds it there.
+    // The unit stands at the point; its navigator plans from there (its turn comes within a few steps) and
+    // finds its path ended, which ends the controller's action.
     void ArriveAt(const Vector3& point)
     {
         object->SetPosition(point);
-        navigator->Update();
+        const int32_t kind = controller->GetActionKind();
+        for (int i = 0; i < 8 && controller->GetActionKind() == kind &&
+                        navigator->GetMovementState() != NAVIGATOR_STATE_IDLE;
+             ++i)
+        {
+            navigator->Update();
+            RequestQueue::UpdateAll();
+        }
     }
     void Steps(int n)
     {

@@ -82,13 +82,15 @@ TEST_F(TankComputerDriveTest, DrivesToTheGoalAndStops)
             arrivedAt = i;
     }
     ASSERT_GE(arrivedAt, 0) << "never arrived; closest " << closest;
-    EXPECT_LE(DistanceTo(goal), AI_MOVE_ARRIVAL_RADIUS + 1.0f);
+    // The path's last point is passed within the last-point radius plus the arrival radius; the move ends.
+    const float pathEnd = navigator->GetLastPointRadius() + AI_MOVE_ARRIVAL_RADIUS;
+    EXPECT_LE(DistanceTo(goal), pathEnd + 1.0f);
     // Arrived: no drive request any more, and the tank comes to rest near the goal.
     for (int i = 0; i < 24 * 5; ++i)
         MatchStep("stop", goal);
     EXPECT_EQ(object->throttleInput, 0.0f);
     EXPECT_LT(std::fabs(tank->GetForwardSpeed()), 0.5f);
-    EXPECT_LT(DistanceTo(goal), AI_MOVE_ARRIVAL_RADIUS + 6.0f);
+    EXPECT_LT(DistanceTo(goal), pathEnd + 6.0f);
     // The drawn copies follow the body.
     EXPECT_LT((object->prevPosition - object->GetPosition()).Length(), 0.5f);
 }
@@ -103,9 +105,11 @@ TEST_F(TankComputerDriveTest, AttackingStopsShortOfTheTarget)
     EXPECT_EQ(controller->GetTarget(), &target);
     for (int i = 0; i < 24 * 40; ++i)
         MatchStep("attack", target.GetPosition());
+    // A followed object is driven at until the path's end is within the last-point radius plus the arrival
+    // radius; the tank waits there and plans again.
     const float distance = DistanceTo(target.GetPosition());
-    EXPECT_GT(distance, NAVIGATOR_FOLLOW_STANDOFF - 8.0f);
-    EXPECT_LT(distance, NAVIGATOR_FOLLOW_STANDOFF + 8.0f);
+    EXPECT_GT(distance, navigator->GetPathEndRadius() - 8.0f);
+    EXPECT_LT(distance, navigator->GetPathEndRadius() + 8.0f);
     EXPECT_LT(std::fabs(tank->GetForwardSpeed()), 0.5f);
     // The target leaving the match ends the attack.
     actor->GetController()->OnObjectRemoved(&target);
@@ -152,7 +156,7 @@ TEST_F(TankComputerDriveTest, FreeKillGoesForTheNearestSightedEnemy)
     }
     EXPECT_EQ(controller->GetTarget(), nearer);
     EXPECT_EQ(navigator->GetTarget(), nearer);
-    EXPECT_NEAR(DistanceTo(nearer->GetPosition()), NAVIGATOR_FOLLOW_STANDOFF, 8.0f);
+    EXPECT_NEAR(DistanceTo(nearer->GetPosition()), navigator->GetPathEndRadius(), 8.0f);
     // The mode would delete what it still holds; these are the test's.
     for (auto& o : others)
         mode->RemoveObjectEntry(o.get());

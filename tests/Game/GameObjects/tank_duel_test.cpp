@@ -50,6 +50,7 @@ protected:
             return;
         LoadSampleTanks(&hits);
         mode->SetSighting(new GameObjectSighting()); // owned by the mode
+        UseHillsNavigation();
     }
     // A computer tank of the sample build at (x, z), facing the heading, on the team, told to free kill.
     TankObject* MakeComputerTank(int team, float x, float z)
@@ -165,6 +166,6 @@ TEST_F(TankDuelTest, StoppedAtFollowDistanceBothGunsStayOnTheirAimPoints)
         EXPECT_LT(yawMiss[k] / samples, quarterDegree) << "tank " << k;
     }
     EXPECT_LT(std::hypot(a->GetPosition().x - b->GetPosition().x, a->GetPosition().z - b->GetPosition().z),
-              NAVIGATOR_FOLLOW_STANDOFF + 5.0f)
+              dynamic_cast<NavigatorAI*>(a->GetActor()->GetAI())->GetPathEndRadius() + 5.0f)
         << "they stand at follow distance";
 }
