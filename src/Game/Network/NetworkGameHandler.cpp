@@ -1,6 +1,8 @@
 #include "Game/Network/NetworkGameHandler.h"
 
 #include "Game/Network/NetworkPlayer.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/Network/NetTransmitter.h"
 #include "SDK/Network/NetworkMatchHooks.h"
 
@@ -102,6 +104,17 @@ void NetworkGameHandler::AllowIncomingConnections()
         transmitter->SetAccepting(true);
         transmitter->SetMaximumIncomingConnections(NetTransmitter::MAX_CONNECTIONS);
     }
+}
+
+void NetworkGameHandler::OnHostLoaded(GameMode* mode)
+{
+    if (!mode || !IsNetworkHostProcess())
+        return;
+    mode->SetGameListener(&m_server);
+    m_server.MarkOpened();
+    if (GameActor* player = mode->GetPlayerActor())
+        m_server.SetLocalPlayerObject(player->GetObject());
+    AllowIncomingConnections();
 }
 
 void NetworkGameHandler::Update(float frameTime)

@@ -58,6 +58,10 @@ public:
     // The hosted match has loaded: up to seven connections are taken.
     void AllowIncomingConnections();
     bool AcceptsConnections() const { return m_acceptsConnections; }
+    // A hosted match has loaded: the host becomes the mode's listener, takes the player's tank as its own and
+    // opens for guests. Nothing when this process does not host. The host's first fixed step does it when the
+    // game screen has not.
+    void OnHostLoaded(GameMode* mode);
     // Once per frame while a lobby shows: the join time-outs and, when connected, the guest's receive pass.
     void Update(float frameTime);
 

@@ -64,6 +64,7 @@ void NetworkGameServer::ResetState()
     m_events.clear();
     m_stateAccumulator = 0.0f;
     m_stateIndex = 0;
+    m_opened = false;
     for (bool& logged : m_attackLogged)
         logged = false;
 }
@@ -92,6 +93,9 @@ void NetworkGameServer::Update(int phase)
     if (!GetNetTransmitter())
         return;
     GameMode* mode = GetCurrentGameMode();
+    // The match runs: it has loaded, so guests may come now.
+    if (!m_opened && mode && mode->GetGameListener() == this)
+        NetworkGameHandler::GetInstance().OnHostLoaded(mode);
     if (phase == 0)
         ReceivePass(mode);
     else

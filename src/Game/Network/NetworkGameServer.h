@@ -67,6 +67,9 @@ public:
     GameSetupSettings& GetSetup() { return m_setup; }
     // The share of the state budget carried between steps (tests read it).
     float GetStateAccumulator() const { return m_stateAccumulator; }
+    // The hosted match has been opened for guests (NetworkGameHandler::OnHostLoaded).
+    void MarkOpened() { m_opened = true; }
+    bool IsOpened() const { return m_opened; }
     // Forgets the queued connection events and the per-connection attack notes (the transport stopped).
     void ResetState();
 
@@ -97,6 +100,7 @@ private:
     float m_stateAccumulator = 0.0f;
     std::deque<ConnectionEvent> m_events;
     bool m_attackLogged[8] = {};
+    bool m_opened = false;
 };
 
 // The network serial of an object (by its target id): bumped by the host at every creation and respawn; state of
