@@ -8,9 +8,12 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/Network/NetTransmitter.h"
 
+#include <cstring>
+
 namespace
 {
 NetworkPlayer* g_localNetworkPlayer = nullptr;
+uint8_t g_networkSerials[NET_MAX_TARGET_ID + 1] = {};
 bool g_networkHostProcess = false;
 } // namespace
 
@@ -43,6 +46,7 @@ void StopNetTransport()
         delete transmitter;
     }
     g_networkHostProcess = false;
+    memset(g_networkSerials, 0, sizeof(g_networkSerials));
     DeleteAllNetworkPlayers();
     ResetPlayerStats();
     g_localNetworkPlayer = nullptr;
@@ -126,4 +130,28 @@ GameTeamScore* TeamScoreOf(GameMode* mode, int team)
 uint32_t DefinitionKindOf(GameObject* object)
 {
     return object && object->GetDefinition() ? static_cast<uint32_t>(object->GetDefClassId()) : 0u;
+}
+
+uint8_t GetNetworkSerial(int targetId)
+{
+    return targetId >= 0 && targetId <= NET_MAX_TARGET_ID ? g_networkSerials[targetId] : 0;
+}
+
+void SetNetworkSerial(int targetId, uint8_t serial)
+{
+    if (targetId >= 0 && targetId <= NET_MAX_TARGET_ID)
+        g_networkSerials[targetId] = serial;
+}
+
+int NetworkGame::BuildObjectState(GameObject* object)
+{
+    if (!object)
+        return -1;
+    DataBuffer out(GetNetSendBuffer(), NET_SEND_BUFFER_BYTES);
+    out.WriteUInt8(NET_MSG_OBJECT_STATE);
+    out.WriteUInt8(GetNetworkSerial(object->GetId()));
+    out.WriteUInt32(static_cast<uint32_t>(object->GetId()));
+    bool written = false;
+    object->WriteFullState(out, written);
+    return written && !out.Failed() ? out.GetPos() : -1;
 }

@@ -28,6 +28,9 @@ public:
     {
         return WriteGameNetMessage(GetNetSendBuffer(), NET_SEND_BUFFER_BYTES, id, message);
     }
+    // Builds message 3 (the object's network serial, target id and state) in the send buffer; its length, or -1
+    // when the object wrote no state or it did not fit.
+    static int BuildObjectState(GameObject* object);
     // The bytes to put on the wire for a message of length bytes in the send buffer: framed when its row is
     // compressible and the frame is worth it.
     static NetBytes Offer(int length, GameNetSender sender);
@@ -60,3 +63,7 @@ int WeaponIndexOf(GameObject* object, Weapon* weapon);
 GameTeamScore* TeamScoreOf(GameMode* mode, int team);
 // The kind of an object's definition as the guests' game mode creates it from; 0 without a definition.
 uint32_t DefinitionKindOf(GameObject* object);
+// The network serial of an object (by its target id): bumped by the host at every creation and respawn; state of
+// an older life is dropped.
+uint8_t GetNetworkSerial(int targetId);
+void SetNetworkSerial(int targetId, uint8_t serial);

@@ -147,15 +147,8 @@ void NetworkGameClient::ProcessMessage()
 
 void NetworkGameClient::SendJoin()
 {
-    NetJoin join;
+    NetJoin& join = m_joinData.message;
     join.stack = {m_joinData.stack.data(), static_cast<int>(m_joinData.stack.size())};
-    join.displayName = m_joinData.displayName;
-    join.accountNumber = m_joinData.accountNumber;
-    join.brigadeId = m_joinData.brigadeId;
-    join.level = m_joinData.level;
-    join.controlOptions = m_joinData.controlOptions;
-    join.mmr = m_joinData.mmr;
-    join.startToken = m_joinData.startToken;
     SendToCid(0, Offer(Build(NET_MSG_PLAYER_JOINED, join), NET_FROM_GUEST), true);
 }
 
@@ -488,19 +481,13 @@ void NetworkGameClient::SendOwnState(GameMode* /*mode*/)
     GameObject* object = local && local->record ? local->record->GetObject() : nullptr;
     if (!object)
         return;
-    uint8_t* buffer = GetNetSendBuffer();
-    DataBuffer out(buffer, NET_SEND_BUFFER_BYTES);
-    out.WriteUInt8(NET_MSG_OBJECT_STATE);
-    out.WriteUInt8(GetNetworkSerial(object->GetId()));
-    out.WriteUInt32(static_cast<uint32_t>(object->GetId()));
-    bool written = false;
-    object->WriteFullState(out, written);
-    if (!written || out.Failed())
+    const int length = BuildObjectState(object);
+    if (length <= 0)
         return;
     const bool reliable = object->HasPendingFlag();
     if (reliable)
         object->ClearPendingFlag();
-    SendToCid(0, Offer(out.GetPos(), NET_FROM_GUEST), reliable);
+    SendToCid(0, Offer(length, NET_FROM_GUEST), reliable);
 }
 
 void NetworkGameClient::SendControlOptions(uint32_t options)

@@ -31,17 +31,12 @@ public:
         JOIN_READY = 6,
     };
 
-    // What this guest's join message (0) says about its player; the game layer fills it before connecting.
+    // What this guest's join message (0) says about its player; the game layer fills it before connecting. The
+    // message's build bytes are taken from stack when it is sent.
     struct JoinData
     {
+        NetJoin message;
         std::vector<uint8_t> stack; // the selected build in its binary form
-        std::u16string displayName;
-        int64_t accountNumber = 0;
-        int64_t brigadeId = 0;
-        uint8_t level = 0;
-        uint32_t controlOptions = 0;
-        uint32_t mmr = 0;
-        uint32_t startToken = 0;
     };
 
     // Back to idle: joined flag 0, no match seed, receiving off.

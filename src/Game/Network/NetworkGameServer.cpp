@@ -24,8 +24,6 @@
 
 namespace
 {
-uint8_t g_networkSerials[NET_MAX_TARGET_ID + 1] = {};
-
 // The host's own reading of a match message it received; false drops it.
 template <class Message> bool ReadFromGuest(const NetBytes& bytes, Message& message)
 {
@@ -34,17 +32,6 @@ template <class Message> bool ReadFromGuest(const NetBytes& bytes, Message& mess
 
 GameModeCustom* AsCustomMode(GameMode* mode) { return dynamic_cast<GameModeCustom*>(mode); }
 } // namespace
-
-uint8_t GetNetworkSerial(int targetId)
-{
-    return targetId >= 0 && targetId <= NET_MAX_TARGET_ID ? g_networkSerials[targetId] : 0;
-}
-
-void SetNetworkSerial(int targetId, uint8_t serial)
-{
-    if (targetId >= 0 && targetId <= NET_MAX_TARGET_ID)
-        g_networkSerials[targetId] = serial;
-}
 
 void NetworkGameServer::OnConnected(void* user, int slot)
 {
@@ -458,16 +445,10 @@ void NetworkGameServer::SendObjectState(GameMode* mode)
         if (!object)
             break;
         m_stateAccumulator -= 1.0f;
-        uint8_t* buffer = GetNetSendBuffer();
-        DataBuffer out(buffer, NET_SEND_BUFFER_BYTES);
-        out.WriteUInt8(NET_MSG_OBJECT_STATE);
-        out.WriteUInt8(GetNetworkSerial(object->GetId()));
-        out.WriteUInt32(static_cast<uint32_t>(object->GetId()));
-        bool written = false;
-        object->WriteFullState(out, written);
-        if (!written || out.Failed())
+        const int length = BuildObjectState(object);
+        if (length <= 0)
             continue;
-        const NetBytes bytes = Offer(out.GetPos(), NET_FROM_HOST);
+        const NetBytes bytes = Offer(length, NET_FROM_HOST);
         NetworkPlayer* owner = FindNetworkPlayerByRecord(object->GetActor());
         const bool ownerWants = owner && object->HasPendingFlag();
         if (ownerWants)

@@ -102,8 +102,3 @@ private:
     bool m_attackLogged[8] = {};
     bool m_opened = false;
 };
-
-// The network serial of an object (by its target id): bumped by the host at every creation and respawn; state of
-// an older life is dropped.
-uint8_t GetNetworkSerial(int targetId);
-void SetNetworkSerial(int targetId, uint8_t serial);

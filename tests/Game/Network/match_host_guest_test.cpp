@@ -276,7 +276,7 @@ protected:
         host.SetPort(0);
         ASSERT_EQ(host.StartPeer(), 0);
         host.SetMaximumIncomingConnections(7);
-        client().GetJoinData().displayName = u"Guest";
+        client().GetJoinData().message.displayName = u"Guest";
         client().GetJoinData().stack = {1, 2, 3};
         client().ConnectToRoomHost("127.0.0.1", host.GetBoundPort());
         ASSERT_TRUE(Until([&] {
