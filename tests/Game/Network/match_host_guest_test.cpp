@@ -6,6 +6,7 @@
 #include "Game/Network/NetworkPlayer.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Network/NetTransmitter.h"
@@ -13,6 +14,7 @@
 #include "SDK/utils/Debug.h"
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -373,4 +375,49 @@ TEST_F(MatchGuestTest, TheHandshakeJoinsOnceAndReportsReady)
         client().Update(0);
         return client().GetJoinState() == NetworkGameClient::JOIN_IDLE;
     }));
+}
+
+TEST_F(MatchGuestTest, AScoreRecordOfNoKnownParticipantIsSkippedWhole)
+{
+    GameMode* mode = new GameMode();
+    SetCurrentGameMode(mode);
+    GameObject object;
+    object.SetId(5);
+    GameActor actor;
+    GameScore score;
+    actor.SetObject(&object);
+    object.SetActor(&actor);
+    actor.SetScore(&score);
+    mode->AddObject(&object);
+    mode->AddActor(&actor);
+
+    SendFrom(host, NET_MSG_JOIN_INVITE, NetJoinInvite{7});
+    ASSERT_TRUE(Until([&] {
+        Exchange();
+        return CountId(received, NET_MSG_PLAYER_JOINED) == 1;
+    }));
+    Accept();
+
+    // Two entries: one for a target nobody has, then the known participant's record (count of event 2 = 9).
+    std::vector<uint8_t> entries(2 * NET_TEAM_ENTRY_BYTES, 0);
+    entries[0] = 77;
+    entries[NET_TEAM_ENTRY_BYTES] = 5;
+    const int32_t nine = 9;
+    memcpy(entries.data() + NET_TEAM_ENTRY_BYTES + 2 + 2 * 12, &nine, 4);
+    NetTeamData team;
+    team.count = 2;
+    team.entries = {entries.data(), static_cast<int>(entries.size())};
+    SendFrom(host, NET_MSG_TEAM_DATA, team);
+    ASSERT_TRUE(Until([&] {
+        client().ProcessMessage();
+        return score.GetCount(2) == 9;
+    }));
+    EXPECT_EQ(score.GetCount(0), 0);
+
+    mode->RemoveActor(&actor);
+    mode->RemoveObject(&object);
+    actor.SetScore(nullptr);
+    actor.SetObject(nullptr);
+    object.SetActor(nullptr);
+    SetCurrentGameMode(nullptr);
 }
