@@ -9,6 +9,7 @@
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/OKOverlay.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/Network/NetworkRunSettings.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/Strings/String.h"
 #include "SDK/utils/CmdLine.h"
@@ -37,6 +38,27 @@ int NextFullScreen = 1;
 
 namespace
 {
+// The networked play settings of scripted runs; each run reads them afresh (unset: no hosting, no joining,
+// the default port). A port that does not read as 0..65535 is reported and the default kept.
+void ReadNetworkRunSettings()
+{
+    NetworkRunSettings& settings = GetNetworkRunSettings();
+    settings = NetworkRunSettings{};
+    const char* host = getenv("KORVANE_NET_HOST");
+    settings.host = host && strcmp(host, "1") == 0;
+    if (const char* port = getenv("KORVANE_MATCH_PORT"); port && *port)
+    {
+        char* end = nullptr;
+        const long value = strtol(port, &end, 10);
+        if (end && *end == '\0' && value >= 0 && value <= 65535)
+            settings.port = static_cast<int>(value);
+        else
+            DebugLog("\nKORVANE_MATCH_PORT=%s is not a port: the default port is used", port);
+    }
+    if (const char* join = getenv("KORVANE_NET_JOIN"); join && *join)
+        snprintf(settings.joinAddress, sizeof(settings.joinAddress), "%s", join);
+}
+
 // Exit codes of WinMain: 0 after a normal end or the help print; anything else is a start that failed.
 enum WinMainExit
 {
@@ -350,6 +372,7 @@ int WinMain(int argc, char** argv)
     if (const char* startMode = getenv("KORVANE_START_MODE"); startMode && *startMode)
         game.SetStartMode(int(strtol(startMode, nullptr, 10)));
     game.SetStartMission(getenv("KORVANE_START_MISSION"));
+    ReadNetworkRunSettings();
     if (const char* drive = getenv("KORVANE_TEST_DRIVE"); drive && strcmp(drive, "1") == 0)
         game.RequestTestDriveAtMenu();
     float commandLineSize[2] = {100.0f, 100.0f};

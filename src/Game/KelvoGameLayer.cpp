@@ -11,6 +11,7 @@
 #include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
 #include "Game/GameModes/GameModeCampaign.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/MissionLauncher.h"
 #include "SDK/utils/Debug.h"
@@ -28,6 +29,8 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
+#include "SDK/Network/NetTransmitter.h"
+#include "SDK/Network/NetworkRunSettings.h"
 
 #include <cstdio>
 #include <string>
@@ -162,7 +165,17 @@ private:
             config = missions.SetupStatic(kind, mapName, -1);
         GameScreen* screen = GameScreen::GetInstance();
         screen->mapIndex = config ? config->index : 0;
+        // A hosted start: the host listens before the match loads and opens for guests once it runs.
+        const NetworkRunSettings& net = GetNetworkRunSettings();
+        NetworkGameServer& server = NetworkGameHandler::GetInstance().GetServer();
+        const bool hosted = net.host && server.StartLan(9, 0, net.port) == 0;
+        if (net.host && !hosted)
+            DebugLog("\nThe match could not be hosted: it starts offline");
+        if (hosted)
+            DebugLog("\nlistening on port %d", GetNetTransmitter()->GetBoundPort());
         screen->StartGame(kind, false, nullptr);
+        if (GameMode* mode = GetCurrentGameMode(); mode && hosted)
+            mode->SetGameListener(&server);
         // No lobby hands out the map's actor slots of a plain match: the match makes them with the map's
         // objects, so the player gets the tank of the map's player slot (the custom kinds seat their own).
         if (GameMode* mode = GetCurrentGameMode(); mode && kind == GAME_KIND_KELVO)

@@ -5,7 +5,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Network/IGameListener.h"
-#include "SDK/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "SDK/GameUpdate/PlayerRequests.h"
 #include "SDK/SceneEffects/WeatherEffect.h"
 #include "SDK/utils/DataBufferExpandable.h"

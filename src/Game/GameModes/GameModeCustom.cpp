@@ -24,7 +24,7 @@
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Network/IGameListener.h"
-#include "SDK/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/math/Random.h"

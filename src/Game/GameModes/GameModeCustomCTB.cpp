@@ -17,7 +17,7 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
-#include "SDK/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
 

@@ -16,7 +16,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/Network/IGameListener.h"
-#include "SDK/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Reflection/RClassManager.h"
 #include "SDK/Strings/StrMgr.h"

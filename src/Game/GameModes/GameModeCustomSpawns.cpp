@@ -16,7 +16,7 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/RenderStatePresets.h"
-#include "SDK/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "SDK/utils/Debug.h"
 
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameTeam.h"
-#include "SDK/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkGameHandler.h"
 
 #include <algorithm>
 #include <cmath>

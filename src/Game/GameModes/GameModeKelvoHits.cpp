@@ -35,6 +35,6 @@ bool GameModeKelvo::OnCriticalHit(GameObject* object, int kind, float value, flo
     message->position = position;
     message->Send();
     if (IGameListener* listener = GetGameListener())
-        listener->OnCriticalHit(object, kind, value, duration, position);
+        listener->OnWeaponFired(object, kind, value, duration, position);
     return true;
 }

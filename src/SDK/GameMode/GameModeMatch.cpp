@@ -10,7 +10,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Network/IGameListener.h"
-#include "SDK/Network/NetworkGameHandler.h"
+#include "SDK/Network/NetworkMatchHooks.h"
 #include "SDK/SceneEffects/WeatherEffect.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/Debug.h"
@@ -25,7 +25,7 @@ constexpr float kRepositionCooldown = 300.0f; // seconds
 constexpr float kViewLimit = 60.0f;
 } // namespace
 
-bool GameMode::IsNetworkMatch() const { return IsNetworkClient() || NetworkGameHandler::GetInstance().IsHost(); }
+bool GameMode::IsNetworkMatch() const { return IsNetworkClient() || NetworkMatchIsHost(); }
 
 bool GameMode::IsPaused() const
 {
@@ -83,8 +83,8 @@ void GameMode::SetMatchState(uint8_t state)
             m_hud->SetEnabled(false);
         OnMatchStopped();
         m_matchOverHandled = false;
-        if (NetworkGameHandler::GetInstance().IsHost())
-            NetworkGameHandler::GetInstance().StopIncomingConnections();
+        if (NetworkMatchIsHost())
+            NetworkMatchStopIncomingConnections();
         GetScoringManager()->OnMatchEnd();
         if (m_gameListener)
             m_gameListener->OnTeamsChanged(1, 1);
@@ -112,7 +112,7 @@ void GameMode::UpdateMatchState()
         m_matchOverHandled = true;
         if (IsNetworkClient())
         {
-            NetworkGameHandler::GetInstance().Reset();
+            NetworkMatchReset();
             m_gameListener = nullptr;
             GetScoringManager()->SetListener(nullptr);
         }
@@ -130,7 +130,7 @@ void GameMode::ForceQuit()
 
 bool GameMode::HasNetworkPlayersInPlay() const
 {
-    return NetworkGameHandler::GetInstance().GetPlayerCount() > 0 && m_matchState != MATCH_STATE_OVER;
+    return NetworkMatchPlayerCount() > 0 && m_matchState != MATCH_STATE_OVER;
 }
 
 void GameMode::OnMatchEnd()

@@ -7,7 +7,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Menus/OverlayFrames.h"
-#include "SDK/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "SDK/math/Random.h"
 
 #include <gtest/gtest.h>

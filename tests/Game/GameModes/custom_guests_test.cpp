@@ -19,7 +19,7 @@
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
 #include "SDK/Network/IGameListener.h"
-#include "SDK/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "SDK/Physics/PhysicsPartHooks.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/utils/DataBuffer.h"

@@ -11,7 +11,7 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Menus/OverlayFrames.h"
-#include "SDK/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/math/Random.h"
 

@@ -84,7 +84,7 @@ public:
         amounts.push_back(record.amount);
         kinds.push_back(record.kind);
     }
-    void OnCriticalHit(GameObject*, int kind, float, float, const Vector3&) override { criticals.push_back(kind); }
+    void OnWeaponFired(GameObject*, int kind, float, float, const Vector3&) override { criticals.push_back(kind); }
     std::vector<GameObject*> damaged;
     std::vector<float> amounts;
     std::vector<int> kinds;

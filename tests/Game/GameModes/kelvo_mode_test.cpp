@@ -30,7 +30,8 @@
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/math/Random.h"
 #include "SDK/Network/IGameListener.h"
-#include "SDK/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkPlayer.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/SoundServices.h"
 #include "support/TempDir.h"
@@ -498,14 +499,14 @@ TEST(KelvoNetworkHandler, ResetDisconnectsAndForgetsTheRoomButNotTheOnlineType)
 {
     NetworkGameHandler& handler = NetworkGameHandler::GetInstance();
     handler.Reset();
-    NetworkPlayer* first = handler.AddPlayer(7);
-    EXPECT_EQ(handler.AddPlayer(7), first); // one record per object
-    handler.AddPlayer(9);
+    // The participants are the network players' registry.
+    (new NetworkPlayer(1))->targetId = 7;
+    (new NetworkPlayer(2))->targetId = 9;
     EXPECT_EQ(handler.GetPlayerCount(), 2);
-    EXPECT_EQ(handler.FindPlayer(9)->objectId, 9);
+    EXPECT_EQ(FindNetworkPlayerByTargetId(9)->cid, 2);
     EXPECT_TRUE(handler.DeletePlayer(7));
     EXPECT_FALSE(handler.DeletePlayer(7));
-    EXPECT_EQ(handler.FindPlayer(7), nullptr);
+    EXPECT_EQ(FindNetworkPlayerByTargetId(7), nullptr);
 
     handler.SetTeamGroupIds(11, 12);
     EXPECT_EQ(handler.GetTeamGroupId(1), 12);

@@ -15,7 +15,7 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Menus/OverlayFrames.h"
-#include "SDK/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "SDK/math/Random.h"
 
 #include <gtest/gtest.h>

@@ -387,7 +387,7 @@ void ProjectileGun::SelectAmmoByIndex(int index, bool replicate)
         BeginReload();
     GameMode* mode = GetCurrentGameMode();
     if (replicate && changed && mode && mode->GetGameListener())
-        mode->GetGameListener()->OnAmmoSelected(owner, reported);
+        mode->GetGameListener()->OnAmmoSelected(owner, this, reported, true);
 }
 
 void ProjectileGun::SelectAmmoByKey(int key)

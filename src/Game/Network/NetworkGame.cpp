@@ -1,0 +1,157 @@
+#include "Game/Network/NetworkGame.h"
+
+#include "Game/Network/NetworkPlayer.h"
+#include "Game/Network/PlayerStats.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameTeam.h"
+#include "SDK/Network/NetTransmitter.h"
+
+#include <cstring>
+
+namespace
+{
+NetworkPlayer* g_localNetworkPlayer = nullptr;
+uint8_t g_networkSerials[NET_MAX_TARGET_ID + 1] = {};
+bool g_networkHostProcess = false;
+} // namespace
+
+NetworkPlayer* GetLocalNetworkPlayer() { return g_localNetworkPlayer; }
+void SetLocalNetworkPlayer(NetworkPlayer* player) { g_localNetworkPlayer = player; }
+bool IsNetworkHostProcess() { return g_networkHostProcess; }
+void SetNetworkHostProcess(bool host) { g_networkHostProcess = host; }
+NetTransmitter* GetMatchTransmitter() { return GetNetTransmitter(); }
+
+NetTransmitter* CreateMatchTransmitter()
+{
+    if (NetTransmitter* old = GetNetTransmitter())
+    {
+        old->Stop();
+        SetNetTransmitter(nullptr);
+        delete old;
+    }
+    NetTransmitter* transmitter = new NetTransmitter();
+    transmitter->CreateRandomPort();
+    SetNetTransmitter(transmitter);
+    return transmitter;
+}
+
+void StopNetTransport()
+{
+    if (NetTransmitter* transmitter = GetNetTransmitter())
+    {
+        transmitter->Stop();
+        SetNetTransmitter(nullptr);
+        delete transmitter;
+    }
+    g_networkHostProcess = false;
+    memset(g_networkSerials, 0, sizeof(g_networkSerials));
+    DeleteAllNetworkPlayers();
+    ResetPlayerStats();
+    g_localNetworkPlayer = nullptr;
+}
+
+NetBytes NetworkGame::Offer(int length, GameNetSender sender)
+{
+    uint8_t* message = GetNetSendBuffer();
+    if (length <= 0)
+        return NetBytes{};
+    const GameNetMessageInfo* info = FindGameNetMessage(message[0], sender);
+    if (info && info->compressible)
+        return PackNetFrame(message, length);
+    return NetBytes{message, length};
+}
+
+void NetworkGame::SendToCid(uint8_t cid, const NetBytes& bytes, bool reliable)
+{
+    NetTransmitter* transmitter = GetNetTransmitter();
+    if (!transmitter || !bytes.data || bytes.length <= 0)
+        return;
+    int slot = 0;
+    if (!transmitter->IsClient())
+    {
+        if (cid < 1 || cid > NetTransmitter::MAX_CONNECTIONS)
+            return;
+        slot = cid - 1;
+    }
+    if (reliable)
+        transmitter->Send(bytes.data, bytes.length, slot);
+    else
+        transmitter->SendUnreliable(bytes.data, bytes.length, slot);
+}
+
+void NetworkGame::Broadcast(const NetBytes& bytes, bool reliable, int exceptCid, bool readyOnly)
+{
+    const NetworkPlayer* self = g_localNetworkPlayer;
+    const int ownCid = self ? self->cid : (g_networkHostProcess ? 0 : -1);
+    for (int i = 0; i < GetNetworkPlayerCount(); ++i)
+    {
+        const NetworkPlayer* player = GetNetworkPlayer(i);
+        if (player->cid == NET_CID_NONE || player->cid == ownCid || player->cid == exceptCid)
+            continue;
+        if (readyOnly && (!player->record || !player->record->IsReady()))
+            continue;
+        SendToCid(player->cid, bytes, reliable);
+    }
+}
+
+GameObject* FindNetworkObject(GameMode* mode, int targetId)
+{
+    if (NetworkPlayer* player = FindNetworkPlayerByTargetId(targetId))
+        if (player->record && player->record->GetObject())
+            return player->record->GetObject();
+    if (!mode)
+        return nullptr;
+    for (GameObject* object : mode->GetObjects())
+        if (object && object->GetId() == targetId)
+            return object;
+    return nullptr;
+}
+
+int WeaponIndexOf(GameObject* object, Weapon* weapon)
+{
+    if (!object || !weapon)
+        return 255;
+    const Array<Weapon*>& weapons = object->GetWeapons();
+    for (int i = 0; i < weapons.Length(); ++i)
+        if (weapons[i] == weapon)
+            return i;
+    return 255;
+}
+
+GameTeamScore* TeamScoreOf(GameMode* mode, int team)
+{
+    GameTeamList* teams = mode ? mode->GetTeamList() : nullptr;
+    GameTeam* record = teams ? teams->GetTeam(team) : nullptr;
+    return record ? record->GetScore() : nullptr;
+}
+
+uint32_t DefinitionKindOf(GameObject* object)
+{
+    return object && object->GetDefinition() ? static_cast<uint32_t>(object->GetDefClassId()) : 0u;
+}
+
+uint8_t GetNetworkSerial(int targetId)
+{
+    return targetId >= 0 && targetId <= NET_MAX_TARGET_ID ? g_networkSerials[targetId] : 0;
+}
+
+void SetNetworkSerial(int targetId, uint8_t serial)
+{
+    if (targetId >= 0 && targetId <= NET_MAX_TARGET_ID)
+        g_networkSerials[targetId] = serial;
+}
+
+int NetworkGame::BuildObjectState(GameObject* object)
+{
+    if (!object)
+        return -1;
+    DataBuffer out(GetNetSendBuffer(), NET_SEND_BUFFER_BYTES);
+    out.WriteUInt8(NET_MSG_OBJECT_STATE);
+    out.WriteUInt8(GetNetworkSerial(object->GetId()));
+    out.WriteUInt32(static_cast<uint32_t>(object->GetId()));
+    bool written = false;
+    object->WriteFullState(out, written);
+    return written && !out.Failed() ? out.GetPos() : -1;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// NetworkGameHandler: the one coordinator of networked matches. It owns the host side (NetworkGameServer), the
+// guest side (NetworkGameClient) and the 362-byte room block of a hosted match; the menus drive it (join, refresh,
+// host on the local network), the game screen and the game modes reset it and open or close the host for new
+// connections. It answers the engine's NetworkMatchHooks. Main thread only.
+//
+// Join states (the LAN's and the room's): -1 idle, 0 failed, 2 request sent, 3 connecting to the host,
+// 4 connected (the guest talks to the host). States 2 to 4 fail after 10 seconds without progress.
+//
+// Also kept for the game mode: how long the host has been silent, the connection state, the room's two team group
+// ids and its online type. The participants are the NetworkPlayer registry.
+#include "Game/Network/NetworkGameClient.h"
+#include "Game/Network/NetworkGameServer.h"
+
+#include <cstdint>
+
+// The room block: name, mode, map, limits and the participant table of a match (little-endian).
+constexpr int ROOM_BLOCK_BYTES = 362;
+constexpr int ROOM_BLOCK_GAME_TYPE = 32;
+constexpr int ROOM_BLOCK_MAP_ID = 33;
+constexpr int ROOM_BLOCK_MAX_PLAYERS = 34;
+constexpr int ROOM_BLOCK_FRAG_LIMIT = 35;
+constexpr int ROOM_BLOCK_PLAYER_COUNT = 37; // the host writes its registry count after every packet pass
+constexpr int ROOM_BLOCK_RESPAWN_TIMER = 38;
+constexpr int ROOM_BLOCK_TIME_LIMIT = 50;
+constexpr int ROOM_BLOCK_SUN_ZENITH = 70;
+constexpr int ROOM_BLOCK_ENTRIES = 74; // 24 entries of int32 slot (255 free) and int64 user id
+constexpr int ROOM_BLOCK_ENTRY_BYTES = 12;
+constexpr int ROOM_BLOCK_ENTRY_COUNT = 24;
+// The 24th entry ends the block: its last two bytes are the block's unread bytes 360 and 361.
+static_assert(ROOM_BLOCK_ENTRIES + ROOM_BLOCK_ENTRY_COUNT * ROOM_BLOCK_ENTRY_BYTES == ROOM_BLOCK_BYTES);
+
+struct RoomBlock
+{
+    // Every entry free, game type 4, map 1, 14 players, 100 frags, respawn 6 s, 420 s, sun zenith -1.
+    static void SetDefaults(uint8_t* block);
+};
+
+class NetworkGameHandler
+{
+public:
+    static constexpr int JOIN_IDLE = -1;
+    static constexpr int JOIN_FAILED = 0;
+    static constexpr int JOIN_REQUESTED = 2;
+    static constexpr int JOIN_CONNECTING = 3;
+    static constexpr int JOIN_CONNECTED = 4;
+    static constexpr float JOIN_TIMEOUT = 10.0f; // seconds
+
+    static NetworkGameHandler& GetInstance();
+    // Back to idle: the transport stopped (transmitter and every network player gone), both join states -1, the
+    // flags cleared, the guest idle, the room's group ids forgotten, connections accepted again. The online type
+    // stays: the menus chose it for the next room as well.
+    void Reset();
+    // When a transmitter exists: the guest's found hosts emptied, then the discovery pings.
+    void RefreshLan();
+    // The match may no longer be joined (the host refuses new connections).
+    void StopIncomingConnections();
+    // The hosted match has loaded: up to seven connections are taken.
+    void AllowIncomingConnections();
+    bool AcceptsConnections() const { return m_acceptsConnections; }
+    // A hosted match has loaded: the host becomes the mode's listener, takes the player's tank as its own and
+    // opens for guests. Nothing when this process does not host. The host's first fixed step does it when the
+    // game screen has not.
+    void OnHostLoaded(GameMode* mode);
+    // Once per frame while a lobby shows: the join time-outs and, when connected, the guest's receive pass.
+    void Update(float frameTime);
+
+    bool IsHost() const { return m_host || IsNetworkHostProcess(); }
+    void SetHost(bool host) { m_host = host; }
+    NetworkGameServer& GetServer() { return m_server; }
+    NetworkGameClient& GetClient() { return m_client; }
+    uint8_t* GetRoomBlock() { return m_roomBlock; }
+
+    int GetLanJoinState() const { return m_lanJoinState; }
+    void SetLanJoinState(int state, float timer = 0.0f)
+    {
+        m_lanJoinState = state;
+        m_lanJoinTimer = timer;
+    }
+    int GetRoomJoinState() const { return m_roomJoinState; }
+    void SetRoomJoinState(int state, float timer = 0.0f)
+    {
+        m_roomJoinState = state;
+        m_roomJoinTimer = timer;
+    }
+
+    // Milliseconds since the last packet from the host (a guest's watchdog reads it).
+    uint32_t GetSilenceMs() const { return m_silenceMs; }
+    void SetSilenceMs(uint32_t ms) { m_silenceMs = ms; }
+    // 0 when not connected.
+    int GetConnectionState() const { return m_connectionState; }
+    void SetConnectionState(int state) { m_connectionState = state; }
+    // The room's group id of team 0 or 1 (0: no group; any other team: 0).
+    int64_t GetTeamGroupId(int team) const { return team == 0 || team == 1 ? m_teamGroupIds[team] : 0; }
+    void SetTeamGroupIds(int64_t team0, int64_t team1)
+    {
+        m_teamGroupIds[0] = team0;
+        m_teamGroupIds[1] = team1;
+    }
+    // The kind of online match the multiplayer menus set up.
+    int GetOnlineType() const { return m_onlineType; }
+    void SetOnlineType(int type) { m_onlineType = type; }
+
+    // Deletes the network player of that object; false when there is none.
+    bool DeletePlayer(int targetId);
+    int GetPlayerCount() const;
+
+private:
+    bool m_acceptsConnections = true;
+    bool m_host = false;
+    uint32_t m_silenceMs = 0;
+    int m_connectionState = 0;
+    int64_t m_teamGroupIds[2] = {0, 0};
+    int m_onlineType = 0;
+    int m_lanJoinState = JOIN_IDLE;
+    float m_lanJoinTimer = 0.0f;
+    int m_roomJoinState = JOIN_IDLE;
+    float m_roomJoinTimer = 0.0f;
+    bool m_autoJoin = false;
+    bool m_requestPending = false;
+    NetworkGameClient m_client;
+    NetworkGameServer m_server;
+    uint8_t m_roomBlock[ROOM_BLOCK_BYTES] = {};
+};
+
+// The start-up initialiser: makes the coordinator (idle, room block zero).
+void InitNetworkGameHandler();

@@ -1,0 +1,7 @@
+#include "SDK/Network/NetworkRunSettings.h"
+
+NetworkRunSettings& GetNetworkRunSettings()
+{
+    static NetworkRunSettings settings;
+    return settings;
+}

@@ -1,0 +1,423 @@
+// The match host and guest against a scripted peer over 127.0.0.1: the host's invitation, its state sender and
+// its sender check; the guest's join handshake. Every wait is bounded.
+#include "Game/Network/GameNetFrame.h"
+#include "Game/Network/GameNetMessages.h"
+#include "Game/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkPlayer.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMode/GameScore.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/Network/NetTransmitter.h"
+#include "SDK/utils/DataBuffer.h"
+#include "SDK/utils/Debug.h"
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+int QuietReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
+void NoStatus(const char*) {}
+
+bool Until(const std::function<bool()>& done, double seconds = 5.0)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end)
+    {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+// Every message waiting at a scripted peer, frames inflated.
+void Drain(NetTransmitter& peer, std::vector<Bytes>& out)
+{
+    peer.Update();
+    int slot = -1;
+    int length = 0;
+    while (uint8_t* data = peer.PopPacket(&slot, &length))
+    {
+        const NetBytes message = UnpackNetFrame(data, length);
+        if (message.data)
+            out.emplace_back(message.data, message.data + message.length);
+    }
+}
+
+int CountId(const std::vector<Bytes>& messages, uint8_t id)
+{
+    int n = 0;
+    for (const Bytes& m : messages)
+        n += !m.empty() && m[0] == id;
+    return n;
+}
+
+template <class Message> void SendFrom(NetTransmitter& peer, uint8_t id, Message message, bool reliable = true)
+{
+    uint8_t buffer[NET_SEND_BUFFER_BYTES];
+    const int n = WriteGameNetMessage(buffer, sizeof(buffer), id, message);
+    ASSERT_GT(n, 0);
+    if (reliable)
+        peer.Send(buffer, n, 0);
+    else
+        peer.SendUnreliable(buffer, n, 0);
+}
+
+// An object whose state is always pending; it counts what it reads.
+struct StateObject : GameObject
+{
+    bool pending = true;
+    std::vector<uint32_t> read;
+    bool NeedsFullState() override { return pending; }
+    void WriteFullState(DataBuffer& buffer, bool& written) override
+    {
+        buffer.WriteUInt32(0xC0FFEEu);
+        written = true;
+    }
+    void ReadFullState(DataBuffer& buffer) override { read.push_back(buffer.ReadUInt32()); }
+};
+
+struct RecordingMode : GameMode
+{
+    std::vector<GameObject*> asked;
+    void RequestReposition(GameObject* object) override { asked.push_back(object); }
+};
+
+class MatchHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetAssertAnswerOverride(&QuietReport);
+        SetNetStatusHook(NoStatus);
+        NetworkGameHandler::GetInstance().Reset();
+        mode = new RecordingMode();
+        SetCurrentGameMode(mode);
+        FrameTime = 0.1f;
+        ASSERT_EQ(server().StartLan(9, 0, 0), 0);
+        NetworkGameHandler::GetInstance().AllowIncomingConnections();
+    }
+    void TearDown() override
+    {
+        guest.Stop();
+        NetworkGameHandler::GetInstance().Reset();
+        for (StateObject& object : objects)
+        {
+            object.SetActor(nullptr);
+            mode->RemoveObject(&object);
+        }
+        for (GameActor* actor : actors)
+        {
+            actor->SetObject(nullptr);
+            mode->RemoveActor(actor);
+            delete actor;
+        }
+        SetCurrentGameMode(nullptr); // deletes the mode
+        FrameTime = 1.0f / 24.0f;
+        SetNetStatusHook(nullptr);
+        SetAssertAnswerOverride(nullptr);
+    }
+    static NetworkGameServer& server() { return NetworkGameHandler::GetInstance().GetServer(); }
+
+    // The scripted guest connects; the host's receive pass runs until it has sent the invitation.
+    void ConnectGuest()
+    {
+        guest.CreateRandomPort();
+        ASSERT_EQ(guest.StartRakNet(), 0);
+        guest.Connect("127.0.0.1", GetNetTransmitter()->GetBoundPort());
+        ASSERT_TRUE(Until([&] {
+            server().Update(0);
+            Drain(guest, received);
+            return CountId(received, NET_MSG_JOIN_INVITE) == 1;
+        }));
+    }
+    // An object of the mode with its actor (a participant record), at that target id.
+    StateObject* AddParticipant(StateObject& object, int targetId, bool ready)
+    {
+        object.SetId(targetId);
+        GameActor* actor = new GameActor();
+        actor->SetObject(&object);
+        object.SetActor(actor);
+        actor->SetReady(ready);
+        mode->AddActor(actor);
+        mode->AddObject(&object);
+        actors.push_back(actor);
+        return &object;
+    }
+
+    RecordingMode* mode = nullptr;
+    StateObject objects[2];
+    NetTransmitter guest;
+    std::vector<Bytes> received;
+    std::vector<GameActor*> actors;
+};
+} // namespace
+
+TEST_F(MatchHostTest, ANewConnectionIsInvitedAndLeavingBeforeTheJoinRemovesNothing)
+{
+    ConnectGuest();
+    const Bytes& invite = received.back();
+    EXPECT_EQ(invite.size(), 9u);
+    NetJoinInvite read;
+    EXPECT_TRUE(ReadGameNetMessage(invite.data(), static_cast<int>(invite.size()), read));
+    ASSERT_EQ(GetNetworkPlayerCount(), 1); // the host's own
+    EXPECT_EQ(GetNetworkPlayer(0)->cid, 0);
+
+    guest.Stop();
+    ASSERT_TRUE(Until([&] {
+        server().Update(0);
+        return GetNetTransmitter()->GetConnectionCount() == 0;
+    }));
+    server().Update(0);
+    EXPECT_EQ(GetNetworkPlayerCount(), 1);
+    // The host writes its registry count into the room block after every pass.
+    EXPECT_EQ(NetworkGameHandler::GetInstance().GetRoomBlock()[ROOM_BLOCK_PLAYER_COUNT], 1);
+}
+
+TEST_F(MatchHostTest, StatesGoTenTimesASecondPerObjectAndOnlyToReadyGuests)
+{
+    StateObject& hostTank = objects[0];
+    StateObject& guestTank = objects[1];
+    AddParticipant(hostTank, 3, true);
+    AddParticipant(guestTank, 5, false);
+    guestTank.pending = false;
+
+    // The host alone builds no state message.
+    for (int i = 0; i < 3; ++i)
+        server().Update(1);
+    EXPECT_EQ(server().GetStateAccumulator(), 0.0f);
+
+    ConnectGuest();
+    NetworkPlayer* joined = new NetworkPlayer(1);
+    joined->Link(guestTank.GetActor());
+
+    // Not ready: the budget is spent, nothing reaches the guest.
+    for (int i = 0; i < 4; ++i)
+        server().Update(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Drain(guest, received);
+    EXPECT_EQ(CountId(received, NET_MSG_OBJECT_STATE), 0);
+
+    // Ready, from an empty budget: one pending object at 0.1 s steps sends nothing in the first step, then one
+    // message a step.
+    guestTank.GetActor()->SetReady(true);
+    server().ResetState();
+    server().Update(1);
+    EXPECT_FLOAT_EQ(server().GetStateAccumulator(), 1.0f);
+    for (int i = 0; i < 5; ++i)
+        server().Update(1);
+    EXPECT_NEAR(server().GetStateAccumulator(), 1.0f, 1e-4f);
+    ASSERT_TRUE(Until([&] {
+        Drain(guest, received);
+        return CountId(received, NET_MSG_OBJECT_STATE) >= 5;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Drain(guest, received);
+    EXPECT_EQ(CountId(received, NET_MSG_OBJECT_STATE), 5);
+    for (const Bytes& m : received)
+        if (m[0] == NET_MSG_OBJECT_STATE)
+        {
+            NetObjectState state;
+            ASSERT_TRUE(ReadGameNetMessage(m.data(), static_cast<int>(m.size()), state));
+            EXPECT_EQ(state.targetId, 3);
+        }
+}
+
+TEST_F(MatchHostTest, AGuestSpeaksOnlyForItsOwnObject)
+{
+    StateObject& own = objects[0];
+    StateObject& other = objects[1];
+    AddParticipant(own, 5, true);
+    AddParticipant(other, 6, true);
+    ConnectGuest();
+    NetworkPlayer* joined = new NetworkPlayer(1);
+    joined->Link(own.GetActor());
+
+    SendFrom(guest, NET_MSG_REPOSITION_REQUEST, NetTargetOnly{6});
+    SendFrom(guest, NET_MSG_REPOSITION_REQUEST, NetTargetOnly{6});
+    SendFrom(guest, NET_MSG_REPOSITION_REQUEST, NetTargetOnly{5});
+    // The guest's own state is applied to its own object, whatever id it names.
+    NetObjectState state;
+    state.serial = GetNetworkSerial(5);
+    state.targetId = 6;
+    const uint8_t bytes[4] = {1, 0, 0, 0};
+    state.state = {bytes, 4};
+    SendFrom(guest, NET_MSG_OBJECT_STATE, state);
+    ASSERT_TRUE(Until([&] {
+        server().Update(0);
+        return !mode->asked.empty() && !own.read.empty();
+    }));
+    server().Update(0);
+    ASSERT_EQ(mode->asked.size(), 1u);
+    EXPECT_EQ(mode->asked[0], &own);
+    EXPECT_EQ(own.read, (std::vector<uint32_t>{1}));
+    EXPECT_TRUE(other.read.empty());
+}
+
+namespace
+{
+class MatchGuestTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetAssertAnswerOverride(&QuietReport);
+        SetNetStatusHook(NoStatus);
+        NetworkGameHandler::GetInstance().Reset();
+        host.CreateRandomPort();
+        host.SetPort(0);
+        ASSERT_EQ(host.StartPeer(), 0);
+        host.SetMaximumIncomingConnections(7);
+        client().GetJoinData().message.displayName = u"Guest";
+        client().GetJoinData().stack = {1, 2, 3};
+        client().ConnectToRoomHost("127.0.0.1", host.GetBoundPort());
+        ASSERT_TRUE(Until([&] {
+            host.Update();
+            client().ProcessMessage();
+            return host.IsConnected() && client().GetJoinState() == NetworkGameClient::JOIN_CONNECTED;
+        }));
+    }
+    void TearDown() override
+    {
+        host.Stop();
+        NetworkGameHandler::GetInstance().Reset();
+        SetNetStatusHook(nullptr);
+        SetAssertAnswerOverride(nullptr);
+    }
+    static NetworkGameClient& client() { return NetworkGameHandler::GetInstance().GetClient(); }
+
+    // Lets the client read what the host sent, then collects what the client sent back.
+    void Exchange()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        client().ProcessMessage();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        Drain(host, received);
+    }
+    void Accept()
+    {
+        NetJoinAccepted accepted;
+        GameSetupSettings setup;
+        setup.userCid = 1;
+        uint8_t bytes[2048];
+        DataBuffer out(bytes, sizeof(bytes));
+        ASSERT_TRUE(setup.WriteBinary(out));
+        accepted.seed = 4242;
+        accepted.setup = {bytes, out.GetPos()};
+        SendFrom(host, NET_MSG_JOIN_ACCEPTED, accepted);
+        ASSERT_TRUE(Until([&] {
+            client().ProcessMessage();
+            return client().IsJoined();
+        }));
+    }
+
+    NetTransmitter host;
+    std::vector<Bytes> received;
+};
+} // namespace
+
+TEST_F(MatchGuestTest, TheHandshakeJoinsOnceAndReportsReady)
+{
+    SendFrom(host, NET_MSG_JOIN_INVITE, NetJoinInvite{7});
+    ASSERT_TRUE(Until([&] {
+        Exchange();
+        return CountId(received, NET_MSG_PLAYER_JOINED) == 1;
+    }));
+    EXPECT_EQ(client().GetJoinState(), NetworkGameClient::JOIN_SENT);
+    NetJoin join;
+    ASSERT_TRUE(ReadGameNetMessage(received.back().data(), static_cast<int>(received.back().size()), join));
+    EXPECT_EQ(join.displayName, u"Guest");
+    EXPECT_EQ(join.stack.length, 3);
+
+    // A second invitation sends no second join; a ready request before acceptance is lost.
+    SendFrom(host, NET_MSG_JOIN_INVITE, NetJoinInvite{7});
+    SendFrom(host, NET_MSG_READY_REQUEST, NetReadyRequest{1});
+    Exchange();
+    Exchange();
+    EXPECT_EQ(CountId(received, NET_MSG_PLAYER_JOINED), 1);
+    EXPECT_EQ(CountId(received, NET_MSG_READY), 0);
+    EXPECT_EQ(client().GetJoinState(), NetworkGameClient::JOIN_SENT);
+
+    Accept();
+    EXPECT_EQ(client().GetJoinState(), NetworkGameClient::JOIN_JOINED);
+    EXPECT_EQ(client().GetCid(), 1);
+    EXPECT_EQ(client().GetMatchSeed(), 4242u);
+
+    SendFrom(host, NET_MSG_READY_REQUEST, NetReadyRequest{1});
+    ASSERT_TRUE(Until([&] {
+        Exchange();
+        return CountId(received, NET_MSG_READY) == 1;
+    }));
+    EXPECT_TRUE(client().IsReady());
+
+    // An existing participant arriving once ready is ignored.
+    NetPlayerJoined late;
+    late.cid = 2;
+    late.targetId = 9;
+    SendFrom(host, NET_MSG_EXISTING_PLAYER, late);
+    Exchange();
+    EXPECT_EQ(GetNetworkPlayerCount(), 0);
+
+    // The host going away brings the guest back to idle at its next update.
+    host.Stop();
+    client().SetReceiving(true);
+    ASSERT_TRUE(Until([&] {
+        client().Update(0);
+        return client().GetJoinState() == NetworkGameClient::JOIN_IDLE;
+    }));
+}
+
+TEST_F(MatchGuestTest, AScoreRecordOfNoKnownParticipantIsSkippedWhole)
+{
+    GameMode* mode = new GameMode();
+    SetCurrentGameMode(mode);
+    GameObject object;
+    object.SetId(5);
+    GameActor actor;
+    GameScore score;
+    actor.SetObject(&object);
+    object.SetActor(&actor);
+    actor.SetScore(&score);
+    mode->AddObject(&object);
+    mode->AddActor(&actor);
+
+    SendFrom(host, NET_MSG_JOIN_INVITE, NetJoinInvite{7});
+    ASSERT_TRUE(Until([&] {
+        Exchange();
+        return CountId(received, NET_MSG_PLAYER_JOINED) == 1;
+    }));
+    Accept();
+
+    // Two entries: one for a target nobody has, then the known participant's record (count of event 2 = 9).
+    std::vector<uint8_t> entries(2 * NET_TEAM_ENTRY_BYTES, 0);
+    entries[0] = 77;
+    entries[NET_TEAM_ENTRY_BYTES] = 5;
+    const int32_t nine = 9;
+    memcpy(entries.data() + NET_TEAM_ENTRY_BYTES + 2 + 2 * 12, &nine, 4);
+    NetTeamData team;
+    team.count = 2;
+    team.entries = {entries.data(), static_cast<int>(entries.size())};
+    SendFrom(host, NET_MSG_TEAM_DATA, team);
+    ASSERT_TRUE(Until([&] {
+        client().ProcessMessage();
+        return score.GetCount(2) == 9;
+    }));
+    EXPECT_EQ(score.GetCount(0), 0);
+
+    mode->RemoveActor(&actor);
+    mode->RemoveObject(&object);
+    actor.SetScore(nullptr);
+    actor.SetObject(nullptr);
+    object.SetActor(nullptr);
+    SetCurrentGameMode(nullptr);
+}
