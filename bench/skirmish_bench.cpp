@@ -1,8 +1,10 @@
-// Custom matches of 16 tanks on the hills plateau (k = 8): last man standing and free-for-all, each tank alone
-// in its team, the player's tank and fifteen computer tanks of generated builds placed by the farthest-point
+// Custom matches of 4, 16 and 64 tanks on the hills plateau (k = 8): last man standing and free-for-all, each
+// tank alone in its team, the player's tank and computer tanks of generated builds placed by the farthest-point
 // pick around the shared area. The mode runs its whole step (clock, rules, objects) and the physics at 24 steps
-// a second. Reports simulated seconds per wall second ("sim_per_wall") and the tanks still alive. Reads the
-// generated data under KORVANE_BUILD_DIR (default: the current folder).
+// a second. Reports simulated seconds per wall second ("sim_per_wall"), wall microseconds per step
+// ("us_per_step") and the tanks still alive. Goal: each doubling of the tanks costs at most 2.3 times the step,
+// and 64 tanks run at least 50 times real time on one core. Reads the generated data under KORVANE_BUILD_DIR
+// (default: the current folder).
 #include "BenchWorld.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
@@ -29,7 +31,6 @@
 namespace
 {
 constexpr float kSkirmishBenchStep = 1.0f / 24.0f;
-constexpr int kSkirmishBenchTanks = 16;
 
 template <typename Mode> struct SkirmishBenchMatch
 {
@@ -37,7 +38,9 @@ template <typename Mode> struct SkirmishBenchMatch
     std::unique_ptr<GeoTerrain> terrain;
     bool ok = false;
 
-    SkirmishBenchMatch()
+    int tanks = 0;
+
+    explicit SkirmishBenchMatch(int count) : tanks(count)
     {
         BenchUseDataRoot();
         SeedGlobalRandom(59);
@@ -49,11 +52,11 @@ template <typename Mode> struct SkirmishBenchMatch
         BenchLoadParts(true);
         BenchStartMatchWorld(*mode, terrain.get(), kSkirmishBenchStep);
         mode->InitSpawnPointSelection();
-        CustomSoloSetup::CreateTanks(*mode, kSkirmishBenchTanks, [](GameModeCustom& m, Vector3& out) {
+        CustomSoloSetup::CreateTanks(*mode, tanks, [](GameModeCustom& m, Vector3& out) {
             FarthestSpawnPicker::Pick(m, out);
         });
         mode->SetMatchState(MATCH_STATE_RUNNING);
-        ok = AliveTanks() == kSkirmishBenchTanks;
+        ok = AliveTanks() == tanks;
     }
     ~SkirmishBenchMatch()
     {
@@ -82,7 +85,7 @@ template <typename Mode> struct SkirmishBenchMatch
 
 template <typename Mode> void RunSkirmishBench(benchmark::State& state)
 {
-    SkirmishBenchMatch<Mode> match;
+    SkirmishBenchMatch<Mode> match(int(state.range(0)));
     if (!match.ok)
     {
         state.SkipWithError("the hills map or the parts and cards are missing (set KORVANE_BUILD_DIR)");
@@ -96,11 +99,13 @@ template <typename Mode> void RunSkirmishBench(benchmark::State& state)
     }
     state.counters["sim_per_wall"] =
         benchmark::Counter(double(steps) * kSkirmishBenchStep, benchmark::Counter::kIsRate);
+    state.counters["us_per_step"] = benchmark::Counter(double(steps) * 1e-6, benchmark::Counter::kIsRate |
+                                                                                   benchmark::Counter::kInvert);
     state.counters["alive"] = double(match.AliveTanks());
 }
 
-void BM_LastManStanding16(benchmark::State& state) { RunSkirmishBench<GameModeLMS>(state); }
-void BM_FreeForAll16(benchmark::State& state) { RunSkirmishBench<GameModeFFA>(state); }
-BENCHMARK(BM_LastManStanding16)->Unit(benchmark::kMillisecond)->Iterations(24 * 30);
-BENCHMARK(BM_FreeForAll16)->Unit(benchmark::kMillisecond)->Iterations(24 * 30);
+void BM_LastManStanding(benchmark::State& state) { RunSkirmishBench<GameModeLMS>(state); }
+void BM_FreeForAll(benchmark::State& state) { RunSkirmishBench<GameModeFFA>(state); }
+BENCHMARK(BM_LastManStanding)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(24 * 30);
+BENCHMARK(BM_FreeForAll)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(24 * 30);
 } // namespace

@@ -294,7 +294,10 @@ namespace
 class PlatformSoundSource3D final : public SoundSource3D
 {
 public:
-    explicit PlatformSoundSource3D(SoundSourceBuffered* source) : m_source(source) {}
+    explicit PlatformSoundSource3D(SoundSourceBuffered* source)
+        : m_source(source), m_entry(source ? source->ManagedIndex() : 0)
+    {
+    }
     ~PlatformSoundSource3D() override
     {
         if (SoundSourceBuffered* source = Live())
@@ -351,14 +354,27 @@ public:
     }
 
 private:
-    SoundSourceBuffered* Live() const
+    // The source's last known entry is checked first: the table moves an entry only when the last source is
+    // deleted into a freed one, so a tank's engine calls stay constant time however many sources play.
+    SoundSourceBuffered* Live()
     {
-        for (int i = 0; i < SoundSource::ManagedCount(); ++i)
+        if (!m_source)
+            return nullptr;
+        const int count = SoundSource::ManagedCount();
+        if (m_entry < count && SoundSource::ManagedAt(m_entry) == m_source)
+            return m_source;
+        for (int i = 0; i < count; ++i)
             if (SoundSource::ManagedAt(i) == m_source)
+            {
+                m_entry = i;
                 return m_source;
+            }
+        // Gone for good: a later source at the same address is not this one.
+        m_source = nullptr;
         return nullptr;
     }
     SoundSourceBuffered* m_source;
+    int m_entry;
 };
 
 // The engine's view of the sound layer (SDK/utils/SoundServices.h).

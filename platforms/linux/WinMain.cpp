@@ -5,6 +5,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameNavigation/RespawnMap.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/OKOverlay.h"
@@ -375,6 +376,8 @@ int WinMain(int argc, char** argv)
     ReadNetworkRunSettings();
     if (const char* drive = getenv("KORVANE_TEST_DRIVE"); drive && strcmp(drive, "1") == 0)
         game.RequestTestDriveAtMenu();
+    if (const char* spawns = getenv("KORVANE_DEBUG_SPAWNS"); spawns && strcmp(spawns, "1") == 0)
+        RespawnMap::SetSearchLogged(true);
     float commandLineSize[2] = {100.0f, 100.0f};
     Array<String> testClientTokens;
     int32_t numbers[6] = {};

@@ -294,11 +294,13 @@ bool RespawnMap::SearchFreeCell(int startColumn, int startRow, int centreColumn,
         m_navigation->FindNearestPoint(candidate, out, nullptr, PowerOfTwoAtLeast(cellWidth), true, 100000.0f);
         if (mode)
             out->y = mode->GetGroundHeight(*out, nullptr, 20.0f, 10.0f);
-        DebugLog("\nGenerated pos: %.3f %.3f %.3f", out->x, out->y, out->z);
+        if (s_searchLogged)
+            DebugLog("\nGenerated pos: %.3f %.3f %.3f", out->x, out->y, out->z);
         const float hx = out->x - candidate.x, hz = out->z - candidate.z;
         if (std::sqrt(hx * hx + hz * hz) < 5.0f * cellWidth)
             return true;
-        DebugLog("\nSomething went wrong!");
+        if (s_searchLogged)
+            DebugLog("\nSomething went wrong!");
         const float height = mode ? mode->GetGroundHeight(candidate, nullptr, 500.0f, 200.0f) : 0.0f;
         if (height > 0.0f)
         {

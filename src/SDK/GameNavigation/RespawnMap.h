@@ -54,6 +54,10 @@ public:
     bool IsNearObject(const Vector3& p, float distance) const;
     bool SearchFreeCell(int startColumn, int startRow, int centreColumn, int centreRow, int radius, bool avoidObjects,
                         Vector3* out);
+    // The search's candidates and its fall-backs go to the log only while this is on (off by default: a
+    // match with many tanks tries thousands of cells).
+    static void SetSearchLogged(bool on) { s_searchLogged = on; }
+    static bool IsSearchLogged() { return s_searchLogged; }
 
     int GetSide() const { return m_side; }
     float GetCellsPerMetre() const { return m_cellsPerMetre; }
@@ -76,4 +80,6 @@ private:
     float m_debugRadius = 0.0f;
     Array<TPos> m_border;
     int m_searchCount = 0;
+
+    inline static bool s_searchLogged = false;
 };

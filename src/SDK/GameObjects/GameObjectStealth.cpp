@@ -87,6 +87,7 @@ ObjectStealthInfo* GameObjectStealth::AddEntry(GameObject* object)
     ObjectStealthInfo* record = new ObjectStealthInfo();
     record->object = object;
     m_records.Add(record);
+    m_recordOf[object] = record;
     return record;
 }
 
@@ -94,6 +95,7 @@ void GameObjectStealth::RemoveEntry(GameObject* object)
 {
     if (ObjectStealthInfo* record = FindEntry(object))
     {
+        m_recordOf.erase(object);
         m_records.Remove(record);
         delete record;
     }
@@ -104,16 +106,15 @@ void GameObjectStealth::ClearEntries()
     for (int i = m_records.Length() - 1; i >= 0; --i)
         delete m_records[i];
     m_records.Clear();
+    m_recordOf.clear();
 }
 
 ObjectStealthInfo* GameObjectStealth::FindEntry(GameObject* object)
 {
-    if (!object)
+    if (!object || m_recordOf.empty())
         return nullptr;
-    for (ObjectStealthInfo* record : m_records)
-        if (record->object == object)
-            return record;
-    return nullptr;
+    const auto found = m_recordOf.find(object);
+    return found != m_recordOf.end() ? found->second : nullptr;
 }
 
 void GameObjectStealth::ResetDetection()

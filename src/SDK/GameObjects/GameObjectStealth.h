@@ -15,6 +15,8 @@
 #include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
 #include "SDK/math/Vector3.h"
 
+#include <unordered_map>
+
 class GameObject;
 
 constexpr int STEALTH_TABLE_SIZE = 1024;
@@ -139,6 +141,9 @@ private:
     float m_shareInterval = 1.0f;
     Array<int> m_trackedKinds;
     Array<ObjectStealthInfo*> m_records;
+    // The records by object, so each step's refresh and the enemies' look-ups of the owner stay constant time
+    // per object. Only looked up: the records' order (the sweep's, the sharing's) is m_records'.
+    std::unordered_map<const GameObject*, ObjectStealthInfo*> m_recordOf;
 
     inline static int s_sweepTurn = 0;
 };

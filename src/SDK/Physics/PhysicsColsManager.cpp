@@ -53,15 +53,20 @@ void PhysicsColsManager::Update()
     btDispatcher* dispatcher = m_world->GetDynamicsWorld()->getDispatcher();
     const int count = dispatcher->getNumManifolds();
     m_current.Clear();
+    m_currentSet.clear();
     for (int i = 0; i < count; ++i)
-        m_current.Add(dispatcher->getManifoldByIndexInternal(i));
+    {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        m_current.Add(manifold);
+        m_currentSet.insert(manifold);
+    }
 
     // Manifolds that are gone end their contacts. The pool reuses manifold memory, so an address that is
     // still listed but now joins other bodies counts as gone too.
     for (const TManifoldEntry& entry : m_entries)
     {
         btPersistentManifold* manifold = entry.manifold;
-        const bool alive = m_current.Contains(manifold) && PhysicsBodyOf(manifold->getBody0()) == entry.bodyA &&
+        const bool alive = m_currentSet.count(manifold) != 0 && PhysicsBodyOf(manifold->getBody0()) == entry.bodyA &&
                            PhysicsBodyOf(manifold->getBody1()) == entry.bodyB;
         if (alive)
             continue;

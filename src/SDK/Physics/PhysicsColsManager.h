@@ -6,6 +6,8 @@
 // listener receive nothing (CollisionBody decides by its touching list).
 #include "SDK/DataStructures/Array.h"
 
+#include <unordered_set>
+
 class btCollisionObject;
 class btManifoldPoint;
 class btPersistentManifold;
@@ -45,4 +47,8 @@ private:
     PhysicsWorld* m_world;
     Array<TManifoldEntry> m_entries;
     Array<btPersistentManifold*> m_current;
+    // The same manifolds for the lookup of the previous update's entries: one step stays linear in the
+    // manifolds however many tanks touch. Only looked up, never walked, so the report order stays the
+    // library's.
+    std::unordered_set<const btPersistentManifold*> m_currentSet;
 };

@@ -312,12 +312,17 @@ void TankAsmModel::Restore()
         m_root->SetLod(0);
         m_root->SetVisible(true, true, true);
     }
+    visible = true;
     burntLook = false;
     outlined = false;
 }
 
 void TankAsmModel::SetVisible(bool on)
 {
+    // The tank asks every step: the tree is walked only when the answer changes. A part shown or hidden on
+    // its own in between (a rocket fired, a part destroyed) keeps its state until then.
+    if (visible == on)
+        return;
     visible = on;
     if (m_root)
         m_root->SetVisible(on, true, true);

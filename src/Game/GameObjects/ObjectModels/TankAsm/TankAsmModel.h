@@ -50,6 +50,7 @@ public:
     void ScrollTracks(const Vector2& delta);
     // After a respawn: damage, effects and deaths reset, detail 0, everything shown, no outline.
     void Restore();
+    // Shows or hides the enabled parts of the tree; nothing when `visible` already says so.
     void SetVisible(bool on);
     void SetLod(int lod);
     // The tracks' ground offset, or minus half the body model's height without tracks.
