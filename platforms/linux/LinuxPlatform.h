@@ -2,7 +2,8 @@
 // Entry points of the Linux platform layer that only platform code and start-up call.
 #include <SDL.h>
 
-// Opens korvane.log in this folder (the user folder); nullptr closes it.
+// Opens korvane.log in this folder (the user folder), mode 0600, never through a link (a link of that name
+// is refused: only stderr gets the log); the log before it is kept as korvane.log.1. nullptr closes it.
 void SetLogFolder(const char* folder);
 
 // The process entry of the game: the Linux twin of the Windows entry function.

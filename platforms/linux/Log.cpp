@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -54,6 +57,34 @@ void WriteLogText(const std::string& text)
 }
 }
 
+namespace
+{
+// The previous session's log is kept as korvane.log.1 (one generation: the log of a crashed session is
+// still there after the next start). The new log is private to the player (0600) and never written
+// through a link: a link of that name would have the game truncate whatever it points at.
+FILE* OpenLogFile(const std::string& path)
+{
+    struct stat info = {};
+    if (lstat(path.c_str(), &info) == 0)
+    {
+        if (!S_ISREG(info.st_mode))
+        {
+            WriteLogText(path + " is not a regular file (a link?): the log is not written there\n");
+            return nullptr;
+        }
+        rename(path.c_str(), (path + ".1").c_str());
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return nullptr;
+    fchmod(fd, S_IRUSR | S_IWUSR); // a file left by an older build keeps its mode otherwise
+    FILE* stream = fdopen(fd, "w");
+    if (!stream)
+        close(fd);
+    return stream;
+}
+}
+
 void SetLogFolder(const char* folder)
 {
     std::lock_guard<std::mutex> lock(g_logMutex);
@@ -68,7 +99,7 @@ void SetLogFolder(const char* folder)
     if (path.back() != '/')
         path += '/';
     path += "korvane.log";
-    g_logFile = fopen(path.c_str(), "w");
+    g_logFile = OpenLogFile(path);
     if (g_logFile && !DeferredText().empty())
     {
         WriteLogText(DeferredText());

@@ -1,6 +1,10 @@
 #include "SDK/utils/PrivateFile.h"
 
+#include "SDK/utils/Debug.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -87,5 +91,71 @@ std::string KeepDamagedFile(const char* path)
     if (rename(path, bad.c_str()) != 0)
         return std::string();
     SyncFolderOf(path);
+    return bad;
+}
+
+UserFileRead ReadUserFile(const char* path, size_t maxBytes, std::string* bytes, std::string* reason)
+{
+    bytes->clear();
+    reason->clear();
+    if (!path || !*path)
+    {
+        *reason = "has no name";
+        return UserFileRead::Damaged;
+    }
+    // Non-blocking, so that a pipe of that name cannot hold the start-up; no link is followed.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+    {
+        const int error = errno;
+        if (error == ENOENT)
+            return UserFileRead::Missing;
+        *reason = error == ELOOP ? std::string("is a link, not a file") : "cannot be opened (" + std::string(strerror(error)) + ")";
+        return UserFileRead::Damaged;
+    }
+    struct stat info = {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(fd);
+        *reason = "is not a regular file";
+        return UserFileRead::Damaged;
+    }
+    // One byte past the limit tells a file that is too long from one that just fits.
+    char piece[4096];
+    for (;;)
+    {
+        const ssize_t got = read(fd, piece, sizeof(piece));
+        if (got == 0)
+            break;
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            *reason = "cannot be read (" + std::string(strerror(errno)) + ")";
+            close(fd);
+            bytes->clear();
+            return UserFileRead::Damaged;
+        }
+        bytes->append(piece, static_cast<size_t>(got));
+        if (bytes->size() > maxBytes)
+        {
+            *reason = "is longer than " + std::to_string(maxBytes) + " bytes";
+            close(fd);
+            bytes->clear();
+            return UserFileRead::Damaged;
+        }
+    }
+    close(fd);
+    return UserFileRead::Read;
+}
+
+std::string SetDamagedFileAside(const char* path, const char* reason)
+{
+    const std::string bad = KeepDamagedFile(path);
+    if (bad.empty())
+        DebugLog("\n%s %s: it cannot be moved aside, so nothing is written over it", path ? path : "(null)",
+                 reason ? reason : "is damaged");
+    else
+        DebugLog("\n%s %s: kept aside as %s", path, reason ? reason : "is damaged", bad.c_str());
     return bad;
 }

@@ -93,43 +93,64 @@ void SaveStats()
         DebugLog("\nstore: cannot write %s%s", s.folder.c_str(), kStatsFile);
 }
 
-// Reads the records back; lines that do not parse are skipped with a log line.
+// Reads one record file by the user-folder rule: missing is empty; unreadable, or any line that does not
+// parse (skipped with a log line), keeps the file aside before the next save replaces it.
+template <class TakeLine> void LoadRecordFile(const std::string& path, const char* what, TakeLine take)
+{
+    std::string text;
+    std::string reason;
+    const UserFileRead read = ReadUserFile(path.c_str(), kUserFileMaxBytes, &text, &reason);
+    if (read == UserFileRead::Damaged)
+        SetDamagedFileAside(path.c_str(), reason.c_str());
+    if (read != UserFileRead::Read)
+        return;
+    int skipped = 0;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (!take(line))
+        {
+            DebugLog("\nstore: skipped %s line '%.64s'", what, line.c_str());
+            ++skipped;
+        }
+    }
+    if (skipped > 0)
+        SetDamagedFileAside(path.c_str(), ("has " + std::to_string(skipped) + " line(s) that do not read").c_str());
+}
+
 void LoadRecords()
 {
     StoreState& s = StoreGlueState();
-    char line[512];
-    if (FILE* file = fopen((s.folder + kAchievementsFile).c_str(), "rb"))
-    {
-        while (fgets(line, sizeof(line), file))
-        {
-            line[strcspn(line, "\r\n")] = 0;
-            if (ValidRecordName(line))
-                s.achievements.insert(line);
-            else if (*line)
-                DebugLog("\nstore: skipped achievement line '%.64s'", line);
-        }
-        fclose(file);
-    }
-    if (FILE* file = fopen((s.folder + kStatsFile).c_str(), "rb"))
-    {
-        while (fgets(line, sizeof(line), file))
-        {
-            line[strcspn(line, "\r\n")] = 0;
-            char* space = strchr(line, ' ');
-            if (!space)
-                continue;
-            *space = 0;
-            char* end = nullptr;
-            errno = 0;
-            long value = strtol(space + 1, &end, 10);
-            if (ValidRecordName(line) && end != space + 1 && *end == 0 && errno == 0 && value >= INT32_MIN &&
-                value <= INT32_MAX)
-                s.stats[line] = static_cast<int32_t>(value);
-            else
-                DebugLog("\nstore: skipped statistic line '%.64s'", line);
-        }
-        fclose(file);
-    }
+    LoadRecordFile(s.folder + kAchievementsFile, "achievement", [&s](const std::string& line) {
+        if (!ValidRecordName(line.c_str()))
+            return false;
+        s.achievements.insert(line);
+        return true;
+    });
+    LoadRecordFile(s.folder + kStatsFile, "statistic", [&s](const std::string& line) {
+        const size_t space = line.find(' ');
+        if (space == std::string::npos)
+            return false;
+        const std::string name = line.substr(0, space);
+        const char* number = line.c_str() + space + 1;
+        char* end = nullptr;
+        errno = 0;
+        const long long value = strtoll(number, &end, 10);
+        if (!ValidRecordName(name.c_str()) || end == number || *end != 0 || errno != 0 || value < INT32_MIN ||
+            value > INT32_MAX)
+            return false;
+        s.stats[name] = static_cast<int32_t>(value);
+        return true;
+    });
 }
 
 // The store language: KORVANE_LANG (a store language name or a two-letter code), else the locale.
@@ -265,6 +286,12 @@ void ParseServerAddress(const char* text)
     if (!text)
         return;
     char copy[512];
+    // A cut address would be another server.
+    if (strlen(text) >= sizeof(copy))
+    {
+        DebugLog("\nstore: a server address of %zu characters is refused", strlen(text));
+        return;
+    }
     snprintf(copy, sizeof(copy), "%s", text);
     StoreJoinTarget& join = StoreGlueState().join;
     char* colon = strrchr(copy, ':');

@@ -33,6 +33,7 @@
 #include "SDK/Network/NetworkRunSettings.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -107,6 +108,14 @@ public:
     {
         m_startMap = mapName ? mapName : "";
         m_startMode = GAME_KIND_KELVO;
+        // Cut to the map list's field, the name could select another map: a name that does not fit is refused.
+        if (m_startMap.size() >= sizeof(GameMapEntry::fileName))
+        {
+            DebugLog("\nStart map name of %zu characters is longer than a map name (%zu at most): refused, the "
+                     "menus start",
+                     m_startMap.size(), sizeof(GameMapEntry::fileName) - 1);
+            m_startMap.clear();
+        }
     }
     void SetStartMission(const char* missionName) override { m_startMission = missionName ? missionName : ""; }
     void SetStartMode(int kind) override
@@ -125,6 +134,12 @@ public:
         MapInfoCfg* config = MissionList::GetInstance().Get(index);
         if (!config || !config->edt)
             return false;
+        // A cut name would name another map.
+        if (std::strlen(config->edt) >= sizeof(out.fileName))
+        {
+            DebugLog("\nMap name %.64s... of mission %d is longer than a map name: refused", config->edt, index);
+            return false;
+        }
         std::snprintf(out.fileName, sizeof(out.fileName), "%s", config->edt);
         out.index = index;
         return true;

@@ -1,7 +1,8 @@
 // The running game under Xvfb, twice on one user folder, each run a process of its own. The first run's menus make the player's data:
 // the settings file, the inventory's disk cache (a class-2 build and at most 200 cards) and the statistics
 // file under build/save/<id>/. The second run reads them back: the same cards, the same builds, and the
-// build stored as selected is selected again.
+// build stored as selected is selected again. A third run on the same folder with every file spoilt still
+// reaches the menus and keeps each spoilt file aside.
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/KelvoInventory.h"
@@ -181,5 +182,34 @@ TEST(PlayerDataRun, TheFirstRunWritesThePlayerFilesAndTheSecondSelectsTheSameBui
     const std::string second = PlayerDataRunChild("second_run.txt", &log);
     ASSERT_FALSE(second.empty()) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     EXPECT_EQ(second, first);
+
+    // Every player file spoilt (garbage, a cut record, a folder and a link in their places): the game still
+    // reaches its menus with a build, each file is kept aside and the downloaded data stays.
+    const std::filesystem::path elsewhere = folder.parent_path() / (std::string(kPlayerDataRunUser) + "_target");
+    std::ofstream(elsewhere, std::ios::binary) << "not the player's";
+    auto spoil = [&folder](const char* name, const std::string& bytes) {
+        std::filesystem::remove_all(folder / name);
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    };
+    spoil("zq_settings.bin", std::string("\x01\xfe garbage", 10));
+    spoil(INVENTORY_CACHE_NAME, "InventoryDiskSave\n{\n\tm_cards\n\t{\n\t\tlength 3\n");
+    std::filesystem::remove_all(folder / "stats.bin");
+    std::filesystem::create_directories(folder / "stats.bin" / "inside");
+    std::filesystem::remove_all(folder / "cvar.ini");
+    std::filesystem::create_symlink(elsewhere, folder / "cvar.ini");
+    std::filesystem::create_directories(folder / "data");
+    std::ofstream(folder / "data" / "keep.txt") << "downloaded";
+    const std::string third = PlayerDataRunChild("third_run.txt", &log);
+    ASSERT_FALSE(third.empty()) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_NE(third.find("\nstack "), std::string::npos) << "a build to play";
+    for (const char* name : {"zq_settings.bin", INVENTORY_CACHE_NAME, "stats.bin", "cvar.ini"})
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder / (std::string(name) + ".bad"))))
+            << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "cvar.ini.bad"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "stats.bin.bad" / "inside"));
+    std::ifstream target(elsewhere, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(target)), std::istreambuf_iterator<char>()), "not the player's");
+    EXPECT_TRUE(std::filesystem::exists(folder / "data" / "keep.txt"));
+    std::filesystem::remove(elsewhere, ec);
     std::filesystem::remove_all(folder, ec);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -63,6 +64,48 @@ TEST(Log, DeferredLinesWaitForTheLogFile)
     const size_t early = text.find("early 1\n");
     ASSERT_NE(early, std::string::npos) << text;
     EXPECT_EQ(text.substr(early), "early 1\nlater\nwith the log open\n");
+}
+
+// The log of the session before survives one start (a crashed session's log is what a player sends); both
+// are private to the player.
+TEST(Log, TheLastSessionsLogIsKeptAndBothArePrivate)
+{
+    TempDir dir;
+    for (const char* session : {"first session", "second session", "third session"})
+    {
+        SetLogFolder(dir.Folder().c_str());
+        DebugLog("\n%s", session);
+        SetLogFolder(nullptr);
+    }
+    auto read = [&dir](const char* name) {
+        std::ifstream in(dir.Path() / name);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_NE(read("korvane.log").find("third session\n"), std::string::npos);
+    EXPECT_EQ(read("korvane.log").find("second session"), std::string::npos);
+    EXPECT_NE(read("korvane.log.1").find("second session\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "korvane.log.2")) << "one generation";
+    for (const char* name : {"korvane.log", "korvane.log.1"})
+        EXPECT_EQ(std::filesystem::status(dir.Path() / name).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name;
+}
+
+// A link named korvane.log would have the game truncate and fill whatever it points at: it is refused.
+TEST(Log, ALinkNamedLikeTheLogIsRefusedAndItsTargetUntouched)
+{
+    TempDir dir;
+    TempDir elsewhere;
+    const std::string target = elsewhere.Write("precious.txt", "the player's own file\n");
+    std::filesystem::create_symlink(target, dir.Path() / "korvane.log");
+    SetLogFolder(dir.Folder().c_str());
+    DebugLog("\na line that must not land in the target");
+    SetLogFolder(nullptr);
+    std::ifstream in(target);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "the player's own file\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "korvane.log"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "korvane.log.1")) << "the link is not moved either";
 }
 
 TEST(TokenList, KeepsUniqueNonEmptyTokensInOrder)

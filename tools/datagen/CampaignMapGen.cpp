@@ -160,10 +160,12 @@ struct CampaignMissionRow
     const char* map;
 };
 
+// Campaign ids key the player's progress: each campaign mission has its own (0-2 are the generated
+// "cmp_*" missions, 3 the tutorial, 6 "tut_basics").
 const CampaignMissionRow kCampaignMissions[] = {
-    {"sample_c1", "CMP", -1, 0, false, "sample_c2", "sample_campaign"},
-    {"sample_c2", "CMP", -1, 1, true, nullptr, "sample_campaign"},
-    {"sample_drill", "SCRIPT", 3, 2, false, nullptr, "sample_drill"},
+    {"sample_c1", "CMP", -1, 4, false, "sample_c2", "sample_campaign"},
+    {"sample_c2", "CMP", -1, 5, true, nullptr, "sample_campaign"},
+    {"sample_drill", "SCRIPT", 3, 7, false, nullptr, "sample_drill"},
 };
 
 bool WriteCampaignMissions(const DatagenContext& ctx)

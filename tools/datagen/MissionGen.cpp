@@ -31,7 +31,7 @@ const MissionRow kMissions[] = {
     {"cmp_escort", "CMP", 0, 0, false, 0, "cmp_defend", "cmp_escort_params.cfg"},
     {"cmp_defend", "CMP", 1, 1, true, 1, "cmp_script_convoy", "cmp_defend_params.cfg"},
     {"cmp_script_convoy", "CMP SCRIPT", 2, 2, true, 0, nullptr, "convoy_params.cfg"},
-    {"tut_basics", "TUT", -2, 0, false, 0, nullptr, nullptr},
+    {"tut_basics", "TUT", -2, 6, false, 0, nullptr, nullptr}, // 3-5: the tutorial and sample_c1/c2
     {"fre_hills", "FRE", -1, 0, false, 1, nullptr, nullptr},
     {"script_race", "SCRIPT", 6, 0, false, 0, nullptr, "race_params.cfg"},
 };

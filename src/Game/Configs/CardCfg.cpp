@@ -25,6 +25,8 @@ void CardCfg::DescribeFields(SValueList& list)
     list.Add(TYPE_INT_S32, &level, "level");
     list.Add(TYPE_INT_S32, &quality, "quality");
     list.Add(TYPE_INT_S32, &seed, "seed");
+    // Which ammunition of a weapon is active: kept across restarts. Records written before it read active.
+    list.Add(TYPE_BOOL, &enabled, "enabled")->SetOptional(true);
 }
 
 void CardCfg::OnLoaded(bool success)

@@ -21,7 +21,7 @@ public:
     const char* GetClassName() override { return "CardCfg"; }
     Serializable* CreateInstance() override { return new CardCfg(); }
     void OnLoaded(bool success) override;
-    // The four keys; when they copied, the enabled flag too and the definition is resolved.
+    // The four keys and the enabled flag; then the definition is resolved.
     bool CopyFrom(const Serializable& other) override;
     // The four keys, the enabled flag and the item id (not the second flag); then resolves the definition.
     virtual void Assign(const CardCfg* other);
@@ -50,7 +50,7 @@ public:
     int level = 1;
     int quality = 0;
     int seed = 0;
-    bool enabled = true;
+    bool enabled = true; // the active flag (written; optional on reading, older records lack it)
     bool secondFlag = true; // a garage menu flag; not written, not copied
     CardDataCfg* cardData = nullptr; // not owned, not written
 };

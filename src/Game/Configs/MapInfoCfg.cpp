@@ -280,6 +280,28 @@ MapInfoCfg* MissionList::SetupStatic(int kind, const char* mapName, int spawnInd
     return m_static;
 }
 
+std::vector<std::string> MissionList::FindCampaignIdClashes() const
+{
+    std::vector<std::string> clashes;
+    auto storesProgress = [](const MapInfoCfg* c) {
+        return c && c->type && (std::strstr(c->type, "CMP") || std::strstr(c->type, "TUT"));
+    };
+    for (int a = 0; a < MISSION_SLOTS; ++a)
+    {
+        const MapInfoCfg* first = m_slots[a].config;
+        if (!storesProgress(first) || first == m_static)
+            continue;
+        for (int b = a + 1; b < MISSION_SLOTS; ++b)
+        {
+            const MapInfoCfg* second = m_slots[b].config;
+            if (storesProgress(second) && second != m_static && second->campaignId == first->campaignId)
+                clashes.push_back(std::string(m_slots[a].name) + " and " + m_slots[b].name + " share campaign id " +
+                                  std::to_string(first->campaignId));
+        }
+    }
+    return clashes;
+}
+
 void MissionList::Clear()
 {
     for (Entry& e : m_slots)

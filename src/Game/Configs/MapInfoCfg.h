@@ -8,6 +8,9 @@
 #include "SDK/math/Vector3.h"
 #include "SDK/serializer/Serializable.h"
 
+#include <string>
+#include <vector>
+
 class File;
 
 // One position of a script-parameter list.
@@ -109,6 +112,10 @@ public:
     Array<MapInfoCfg*> GetOfKind(int kind) const;
     // The (n mod count)-th mission of the kind; null when the kind has none.
     MapInfoCfg* PickOfKind(int kind, int n) const;
+    // The data check of the player's progress keys: missions the campaign mode plays (types "CMP" and
+    // "TUT") store their progress under their campaign id, so no two may share one. The clashes found, each
+    // as "<name> and <name> share campaign id <n>" in slot order; empty when the list is sound.
+    std::vector<std::string> FindCampaignIdClashes() const;
     void Clear();
 
 private:

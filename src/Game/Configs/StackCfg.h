@@ -184,6 +184,12 @@ public:
     void RemoveBonusCards();
     // 1 when the build has exactly the slots a tank needs, 0 otherwise.
     int CheckSlots() const;
+    // True when the build does without a turret: a destroyer's class (its body slot takes a destroyer hull)
+    // or a rocket launcher for a gun.
+    bool NeedsNoTurret() const;
+    // Why no tank can be made from the build (no hull; no turret where the hull needs one), or null when one
+    // can. Such a build used to become a tank at the world's origin without physics.
+    const char* WhyNoTank() const;
     bool CanAcceptCard(const CardCfg* card) const;
     bool Equals(const StackCfg* other) const;
     void RandomizeLevels(int minLevel, int maxLevel);

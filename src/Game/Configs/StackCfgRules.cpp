@@ -198,35 +198,54 @@ void StackCfg::RemoveBonusCards()
 int StackCfg::CheckSlots() const
 {
     int classes = 0, bodies = 0, turrets = 0, tracks = 0, engines = 0, guns = 0;
-    bool exempt = false;
     for (const CardCfg* card : cards)
     {
         if (!card->cardData)
             return 0;
         switch (card->cardData->type)
         {
-        case CARD_CLASS: {
-            ++classes;
-            const ComponentCfg* component =
-                card->cardData->component ? FindComponentCfg(card->cardData->component) : nullptr;
-            if (component)
-                for (const SlotCfg* slot : component->slots)
-                    exempt = exempt || (slot && slot->AcceptsName("BODY_DESTROY"));
-            break;
-        }
+        case CARD_CLASS: ++classes; break;
         case CARD_BODY: ++bodies; break;
         case CARD_TURRET: ++turrets; break;
         case CARD_TRACKS: ++tracks; break;
         case CARD_ENGINE: ++engines; break;
-        case CARD_GUN:
-            ++guns;
-            exempt = exempt || card->GetWeaponType() == PROJ_ROCKET;
-            break;
+        case CARD_GUN: ++guns; break;
         default: break;
         }
     }
     const bool core = classes == 1 && bodies == 1 && guns == 1 && tracks == 1 && engines == 1;
-    return core && (exempt || turrets == 1) ? 1 : 0;
+    return core && (NeedsNoTurret() || turrets == 1) ? 1 : 0;
+}
+
+bool StackCfg::NeedsNoTurret() const
+{
+    for (const CardCfg* card : cards)
+    {
+        if (!card->cardData)
+            continue;
+        if (card->cardData->type == CARD_CLASS)
+        {
+            const ComponentCfg* component =
+                card->cardData->component ? FindComponentCfg(card->cardData->component) : nullptr;
+            if (component)
+                for (const SlotCfg* slot : component->slots)
+                    if (slot && slot->AcceptsName("BODY_DESTROY"))
+                        return true;
+        }
+        if (card->cardData->type == CARD_GUN && card->GetWeaponType() == PROJ_ROCKET)
+            return true;
+    }
+    return false;
+}
+
+const char* StackCfg::WhyNoTank() const
+{
+    if (!GetFirstBodyCard())
+        return "it has no hull";
+    for (const CardCfg* card : cards)
+        if (card->cardData && card->cardData->type == CARD_TURRET)
+            return nullptr;
+    return NeedsNoTurret() ? nullptr : "it has no turret and its hull needs one";
 }
 
 bool StackCfg::CanAcceptCard(const CardCfg* card) const

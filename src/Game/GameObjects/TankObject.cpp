@@ -3,11 +3,13 @@
 
 #include "Game/Configs/CardDataParams.h"
 #include "Game/Configs/StackCfg.h"
+#include "Game/Configs/StackGen.h"
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameMap/Script/defs/BuildingDef.h"
 #include "Game/GameMap/Script/defs/DeathTankDef.h"
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/DeathTankObject.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/PhysicsTank.h"
@@ -32,6 +34,7 @@
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/utils/AutoPitch.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/utils/SoundServices.h"
 
 #include <algorithm>
@@ -159,7 +162,10 @@ void TankObject::Init()
 
     m_primaryActor = 0;
     if (definition)
+    {
         m_stack = definition->GetStack();
+        RefuseBuildWithoutTank();
+    }
     // An empty build (cards not loaded, a definition not filled yet) has nothing to put right.
     if (m_stack && !m_stack->IsEmpty())
         m_stack->SanitizeStackAtInit();
@@ -208,6 +214,28 @@ void TankObject::Init()
 
     // A turret with a traverse limit is never held in world space.
     stabilised = (m_options & 1u) != 0 && !(params && params->turretYawLimit > 0.0f);
+}
+
+void TankObject::RefuseBuildWithoutTank()
+{
+    const char* why = m_stack && !m_stack->IsEmpty() ? m_stack->WhyNoTank() : nullptr;
+    // The hangar shows a build the player is still putting together as it stands.
+    GameMode* mode = GetCurrentGameMode();
+    if (!why || (mode && mode->GetMatchKind() == KELVO_KIND_MENU))
+        return;
+    // The match's fallback: a generated build at the refused one's level, as a match started without a build
+    // gets. Left as it was (and said so) when no build can be generated.
+    const int level = std::clamp(static_cast<int>(m_stack->GetAverageLevel() + 0.5f), 1, 100);
+    StackCfg* fallback = CreateGeneratedStack(0, level, level, 1, 1, 0);
+    const bool usable = fallback && !fallback->IsEmpty() && !fallback->WhyNoTank();
+    DebugLog("\nThe build %s cannot make a tank (%s): %s", m_stack->GetName(), why,
+             usable ? "the fallback build is used" : "no fallback build could be made");
+    if (usable)
+    {
+        definition->SetStack(fallback);
+        m_stack = definition->GetStack();
+    }
+    delete fallback;
 }
 
 void TankObject::CreateHitsInformation()

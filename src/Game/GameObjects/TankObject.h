@@ -486,6 +486,9 @@ public:
     void UpdateHoverWaterContact();
 
 private:
+    // A build no tank can be made from (StackCfg::WhyNoTank) is refused with a log line and the definition
+    // takes a generated build at its level instead, the fallback a match started without a build uses.
+    void RefuseBuildWithoutTank();
     void SelectMainGunAmmo(int index);
     void TakeStateFromPhysics();
     // The drawn copies at fraction t of the way from the last step's start to its end.

@@ -14,6 +14,7 @@
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/FileSystem.h"
+#include "SDK/utils/PrivateFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -492,12 +493,18 @@ bool KelvoInventory::LoadFromDisk()
     if (kelvo_inventory::s_diskCacheDisabled)
         return false;
     bool loaded = false;
-    if (File* file = FileSystem::Open(INVENTORY_CACHE_NAME))
+    const std::string path = std::string(FileSystem::GetUserFolder()) + INVENTORY_CACHE_NAME;
+    std::string bytes;
+    std::string reason;
+    const UserFileRead read = ReadUserFile(path.c_str(), kUserFileMaxBytes, &bytes, &reason);
+    if (read == UserFileRead::Damaged)
+        SetDamagedFileAside(path.c_str(), reason.c_str());
+    else if (read == UserFileRead::Read)
     {
         InventoryDiskSave* save = new InventoryDiskSave();
-        loaded = LoadSerializableText(save, file, SERIALIZE_SCRAMBLE);
-        file->Close();
-        delete file;
+        TextReadReport report;
+        const bool parsed = LoadSerializableTextBytes(save, bytes.data(), static_cast<int>(bytes.size()), &report);
+        loaded = parsed && report.Whole();
         for (const CardCfg* saved : save->m_cards)
         {
             if (!saved || !FindCardDataById(saved->cardId))
@@ -526,14 +533,10 @@ bool KelvoInventory::LoadFromDisk()
             DebugLog("\nLOADED TEST STACK FROM DISK %d", stack->GetUniqueID());
         }
         delete save;
+        // Offline the cache holds the only copy of the builds: what was read is taken and the file as it
+        // was is kept for the player.
         if (!loaded)
-        {
-            // Offline the cache holds the only copy of the builds: keep it for the player.
-            char aside[64];
-            snprintf(aside, sizeof(aside), "%s.bad", INVENTORY_CACHE_NAME);
-            if (FileSystem::MoveUserFile(INVENTORY_CACHE_NAME, aside))
-                DebugLog("\n%s cannot be read, kept aside as %s", INVENTORY_CACHE_NAME, aside);
-        }
+            SetDamagedFileAside(path.c_str(), parsed ? "does not read whole (a key unknown or missing)" : "does not parse");
     }
     GetSettings().statistics.LoadStatsFile();
     return loaded;

@@ -30,7 +30,8 @@ constexpr const char* INVENTORY_DEFAULT_LIST = "data/configs/samples/inventory.l
 // Entries of an accessory text read at most; the rest is ignored.
 constexpr int INVENTORY_MAX_ACCESSORIES = 64;
 
-// The record of the disk cache: copies of the cards (their four keys), the stacks and the test stacks.
+// The record of the disk cache: copies of the cards (their four keys and active flag), the stacks and the
+// test stacks.
 class InventoryDiskSave : public Serializable
 {
 public:
@@ -132,8 +133,11 @@ public:
     // Writes the cache (aside, then renamed) and the statistics file. False when the cache could not be
     // written.
     bool SaveToDisk();
-    // Appends what the cache holds. A cache that does not read is kept aside as "cache_inv4.bin.bad"
-    // (after what was read is taken), so that the next save cannot hide it. Loads the statistics file.
+    // Appends what the cache holds; false when it is missing or did not read whole. A cache that cannot be
+    // read, does not parse or has a key unknown or missing is kept aside as "cache_inv4.bin.bad" (older
+    // copies numbered; after what was read is taken), so that the next save cannot hide it. Cards keep
+    // their active flag; a cache written before the flag was stored reads them active. Loads the
+    // statistics file.
     bool LoadFromDisk();
     // A fresh inventory (no builds, no test builds) takes the builds INVENTORY_DEFAULT_LIST names; then a
     // generated build when there is still none, a starting set of cards when there are none; then saves.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -275,6 +276,14 @@ bool Options::IsPlayerNameValid(const char16_t* name)
 
 void Options::MakeDefaultPlayerName(const char* storeName, char16_t* out)
 {
+    // From the environment or the login: a name cut to the field would be another player's name.
+    if (storeName && std::strlen(storeName) >= static_cast<size_t>(OPTIONS_TEXT_CAPACITY))
+    {
+        DebugLog("\nThe player name of %zu characters is longer than a player name (%d at most): \"Player\" is used",
+                 std::strlen(storeName), OPTIONS_TEXT_CAPACITY - 1);
+        OptionsCopyAscii(out, "Player");
+        return;
+    }
     int i = 0;
     for (; storeName && storeName[i] && i < OPTIONS_TEXT_CAPACITY - 1; ++i)
         out[i] = static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(storeName[i])));

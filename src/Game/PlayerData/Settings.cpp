@@ -143,61 +143,82 @@ void Settings::CleanSaveFolder()
         DebugLog("\n%s cannot be moved aside", INVENTORY_CACHE_NAME);
 }
 
+namespace
+{
+// Plain XML begins with "<?xml" or "<root" (after blanks); anything else is taken for the enciphered form
+// first, so that a good enciphered file logs no parse error. Its first byte is part of a length word and
+// may well be '<', hence the longer test.
+bool SettingsLookPlain(const std::string& bytes)
+{
+    const size_t first = bytes.find_first_not_of(" \t\r\n");
+    return first != std::string::npos &&
+           (bytes.compare(first, 5, "<?xml") == 0 || bytes.compare(first, 5, "<root") == 0);
+}
+}
+
+bool Settings::ReadSettingsBytes(const std::string& bytes, bool* whole)
+{
+    const bool plain = SettingsLookPlain(bytes);
+    const int size = static_cast<int>(bytes.size());
+    // Each form is tried when the other fails; nothing half-read survives a failed try.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (attempt > 0)
+            SetDefaults();
+        const bool asPlain = (attempt == 0) == plain;
+        if (asPlain ? LoadFromMemory(bytes.data(), size, whole)
+                    : LoadEncipheredBytes(bytes.data(), size, SettingsFileName, whole))
+            return true;
+    }
+    return false;
+}
+
+void Settings::RepairOptions()
+{
+    options.FillEmptyChatTexts();
+    options.ClampValues();
+    options.ValidateBindings();
+}
+
 void Settings::Load()
 {
     const std::string path = std::string(GetUserFolder()) + SettingsFileName;
-    FILE* probe = fopen(path.c_str(), "rb");
+    std::string bytes;
+    std::string reason;
+    const UserFileRead read = ReadUserFile(path.c_str(), XML_ENCIPHERED_MAX_BYTES, &bytes, &reason);
     SetDefaults();
-    if (!probe)
-        CleanSaveFolder(); // a first run, or a save folder from before the settings file
+    bool whole = false;
+    const bool loaded = read == UserFileRead::Read && ReadSettingsBytes(bytes, &whole);
+    if (!loaded)
+        SetDefaults(); // nothing half-read survives
+    // Defaults pass the same checks as a read file (the language index among them).
+    RepairOptions();
+    if (read == UserFileRead::Missing)
+        CleanSaveFolder(); // only a missing file is a first run, or a save folder from before the settings file
+    else if (!loaded)
+    {
+        // Not a first run: the file is kept and nothing else in the user folder is touched.
+        if (read == UserFileRead::Read)
+            reason = bytes.empty() ? "is empty" : "does not read as settings";
+        if (!SetDamagedFileAside(path.c_str(), reason.c_str()).empty())
+            Save();
+    }
     else
     {
-        // Plain XML begins with "<?xml" or "<root" (after blanks); anything else is taken for the enciphered
-        // form first, so that a good enciphered file logs no parse error. Its first byte is part of a
-        // length word and may well be '<', hence the longer test; each form is tried when the other fails.
-        int first = fgetc(probe);
-        while (first == ' ' || first == '\t' || first == '\r' || first == '\n')
-            first = fgetc(probe);
-        char head[5] = {static_cast<char>(first), 0, 0, 0, 0};
-        const bool headRead = first != EOF && fread(head + 1, 1, 4, probe) == 4;
-        const bool looksPlain = headRead && (memcmp(head, "<?xml", 5) == 0 || memcmp(head, "<root", 5) == 0);
-        // The enciphered form cannot be longer than its work area, and the plain form holds the same text.
-        const bool fits = fseek(probe, 0, SEEK_END) == 0 && ftell(probe) <= XML_ENCIPHERED_MAX_BYTES;
-        fclose(probe);
-        bool loaded = false;
-        if (fits)
+        // A misspelt or missing key: what was read is kept, the file as it was is kept aside.
+        if (!whole && !SetDamagedFileAside(path.c_str(), "does not read whole (a key unknown or missing)").empty())
+            Save();
+        if (saveVer < SETTINGS_SAVE_VERSION)
         {
-            loaded = looksPlain ? LoadFromFile(path.c_str()) : LoadEnciphered(SettingsFileName);
-            if (!loaded)
-            {
-                SetDefaults(); // nothing half-read survives
-                loaded = looksPlain ? LoadEnciphered(SettingsFileName) : LoadFromFile(path.c_str());
-            }
-        }
-        if (!loaded)
-        {
-            const std::string bad = KeepDamagedFile(path.c_str());
-            DebugLog("\n%s cannot be read, kept aside as %s", SettingsFileName,
-                     bad.empty() ? "(not moved)" : bad.c_str());
-            SetDefaults();
+            CleanSaveFolder();
+            saveVer = SETTINGS_SAVE_VERSION;
             Save();
         }
-        else
+        if (isBetaSave)
         {
-            options.FillEmptyChatTexts();
-            options.ClampValues();
-            options.ValidateBindings();
-            if (saveVer < SETTINGS_SAVE_VERSION)
-            {
-                CleanSaveFolder();
-                saveVer = SETTINGS_SAVE_VERSION;
-                Save();
-            }
-            if (isBetaSave)
-            {
-                SetDefaults();
-                Save();
-            }
+            SetDefaults();
+            RepairOptions();
+            Save();
         }
     }
     options.ApplyControlSensitivity();
@@ -223,30 +244,44 @@ bool Settings::Save()
 
 void Settings::LoadGraphicsCfg()
 {
-    FILE* file = fopen(GraphicsCfgPath().c_str(), "rb");
-    if (!file)
+    const std::string path = GraphicsCfgPath();
+    std::string bytes;
+    std::string reason;
+    // A few bytes more than the record are read, to tell a longer file from an exact one.
+    const UserFileRead read = ReadUserFile(path.c_str(), 4096, &bytes, &reason);
+    if (read == UserFileRead::Missing)
         return;
-    // One byte more than the record tells a longer file from an exact one.
-    unsigned char bytes[kGraphicsCfgBytes + 1];
-    size_t got = fread(bytes, 1, sizeof(bytes), file);
-    fclose(file);
+    if (read == UserFileRead::Damaged)
+    {
+        SetDamagedFileAside(path.c_str(), reason.c_str());
+        return;
+    }
+    const size_t got = bytes.size();
     if (got < kGraphicsCfgBytes)
     {
         DebugLog("\n%s is %d bytes long, ignored", kGraphicsCfgName, static_cast<int>(got));
+        SetDamagedFileAside(path.c_str(), "is shorter than its record");
         return;
     }
     if (got > kGraphicsCfgBytes)
+    {
         DebugLog("\n%s is longer than its %d bytes: the rest is ignored", kGraphicsCfgName,
                  static_cast<int>(kGraphicsCfgBytes));
-    graphics.width = GraphicsCfgRead32(bytes);
-    graphics.height = GraphicsCfgRead32(bytes + 4);
-    graphics.windowed = GraphicsCfgRead32(bytes + 8);
+        SetDamagedFileAside(path.c_str(), "is longer than its record");
+    }
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    graphics.width = GraphicsCfgRead32(at);
+    graphics.height = GraphicsCfgRead32(at + 4);
+    graphics.windowed = GraphicsCfgRead32(at + 8);
     if (graphics.windowed != 0 && graphics.windowed != 1)
         graphics.windowed = 0;
     if (graphics.width < 0)
         graphics.width = -1;
     if (graphics.height < 0)
         graphics.height = -1;
+    // The damaged file went aside: the record read from it is written back, so the next start keeps it.
+    if (got > kGraphicsCfgBytes)
+        SaveGraphicsCfg();
 }
 
 void Settings::SaveGraphicsCfg()

@@ -10,6 +10,8 @@
 #include "SDK/GameMode/GameSetupSettings.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 
+#include <string>
+
 // The format version of the settings file; older files trigger the save-folder clean-up.
 constexpr int SETTINGS_SAVE_VERSION = 12;
 // Moved aside (not deleted) by the clean-up: offline it holds the only copy of the player's builds.
@@ -33,20 +35,25 @@ public:
 
     void DescribeXmlFields() override;
     virtual void SetDefaults();
-    // Plain XML when the file begins with '<', else the enciphered form. A file that reads as neither is
-    // kept aside as ".bad" (older copies numbered), then the defaults are applied and saved. Options are
-    // repaired (empty chat texts, ranges, non-finite values); loaded bindings are range-checked (out of
-    // range: the action's default) and unbound actions get their defaults. A file older than the current
-    // version, or none at all, cleans the save folder (see CleanSaveFolder); a beta file is replaced by
-    // the defaults. Afterwards "difficulty" is 1; a test client is muted and takes the test user's name.
+    // Plain XML when the file begins with "<?xml" or "<root", else the enciphered form. Only a missing file
+    // is a first run and cleans the save folder (see CleanSaveFolder). A file that cannot be opened or
+    // read, or reads as neither form, is kept aside as ".bad" (older copies numbered, the reason logged),
+    // then the defaults are applied and saved; nothing else in the user folder is touched. A file that
+    // reads but not whole (a key unknown or missing) is kept aside the same way and what was read is
+    // saved. Options, read or default, are repaired (empty chat texts, ranges, the language index,
+    // non-finite values); bindings are range-checked (out of range: the action's default) and unbound
+    // actions get their defaults. A file older than the current version also cleans the save folder; a
+    // beta file is replaced by the defaults. Afterwards "difficulty" is 1; a test client is muted and
+    // takes the test user's name.
     virtual void Load();
     // Plain XML, written aside and renamed over the old file, mode 0600; false when it could not be written.
     virtual bool Save();
     // Removes "data", "cardupdates.zip" and "srv_cache" from the save folder and moves the inventory
     // cache aside as ".old". Nothing without a save folder.
     static void CleanSaveFolder();
-    // Reads "graphics.cfg": a flag other than 0 or 1 becomes 0, a negative size -1. A missing or short
-    // file changes nothing; bytes past the record are ignored with a log line.
+    // Reads "graphics.cfg": a flag other than 0 or 1 becomes 0, a negative size -1. A missing file changes
+    // nothing; a short or unreadable one changes nothing and is kept aside (".bad", numbered); bytes past
+    // the record are ignored with a log line and the file is kept aside too.
     virtual void LoadGraphicsCfg();
     // Writes "graphics.cfg" through the private-file writer; a log line when it cannot.
     virtual void SaveGraphicsCfg();
@@ -76,6 +83,10 @@ public:
     GameSetupSettings gameSetup;
 
 private:
+    // Either form from the file's bytes; *whole as XmlSerializable::LoadFromMemory.
+    bool ReadSettingsBytes(const std::string& bytes, bool* whole);
+    void RepairOptions();
+
     StackCfg* m_selectedStack = nullptr;
     SessionParams m_ownSession;
     SessionParams* m_session = &m_ownSession;

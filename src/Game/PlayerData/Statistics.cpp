@@ -5,12 +5,14 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
+#include "SDK/utils/PrivateFile.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 const char* const StatsFileName = "stats.bin";
 
@@ -293,13 +295,20 @@ bool Statistics::SaveStatsFile()
 
 bool Statistics::LoadStatsFile()
 {
-    File* file = FileSystem::Open(StatsFileName);
-    if (!file)
+    const std::string path = std::string(FileSystem::GetUserFolder()) + StatsFileName;
+    std::string bytes;
+    std::string reason;
+    const UserFileRead read = ReadUserFile(path.c_str(), kUserFileMaxBytes, &bytes, &reason);
+    if (read == UserFileRead::Missing)
         return false;
+    if (read == UserFileRead::Damaged)
+    {
+        SetDamagedFileAside(path.c_str(), reason.c_str());
+        return false;
+    }
     StatisticsDiskSave* save = new StatisticsDiskSave();
-    const bool loaded = LoadSerializableText(save, file, 0);
-    file->Close();
-    delete file;
+    TextReadReport report;
+    const bool parsed = LoadSerializableTextBytes(save, bytes.data(), static_cast<int>(bytes.size()), &report);
     while (m_weaponStats.Length() < save->m_stats.Length())
         m_weaponStats.PushItem(new Weapon_Stats());
     for (int i = 0; i < save->m_stats.Length(); ++i)
@@ -313,13 +322,17 @@ bool Statistics::LoadStatsFile()
                     *total = 0.0f;
         }
     delete save;
-    if (!loaded)
+    const bool whole = parsed && report.Whole();
+    if (!whole)
     {
-        char aside[64];
-        snprintf(aside, sizeof(aside), "%s.bad", StatsFileName);
-        FileSystem::MoveUserFile(StatsFileName, aside);
+        // What was read is taken; the file as it was is kept so that the next save cannot hide it.
+        std::string why = !parsed ? "does not parse" : "does not read whole";
+        if (report.unknownKeys || report.missingKeys)
+            why += " (" + std::to_string(report.unknownKeys) + " unknown and " + std::to_string(report.missingKeys) +
+                   " missing keys)";
+        SetDamagedFileAside(path.c_str(), why.c_str());
     }
-    return loaded;
+    return whole;
 }
 
 Weapon_Stats* Statistics::CountingEntry(int32_t id)

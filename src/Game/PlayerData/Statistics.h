@@ -114,8 +114,10 @@ public:
 
     // "stats.bin" in the user folder, written aside and renamed. False when it could not be written.
     bool SaveStatsFile();
-    // Reads "stats.bin" over the list's first entries (growing the list). A file that does not parse is
-    // kept aside as "stats.bin.bad" after what was read is taken, so that the next save cannot hide it.
+    // Reads "stats.bin" over the list's first entries (growing the list). False when the file is missing or
+    // did not read whole. A file that cannot be read, does not parse or has a key unknown or missing is
+    // kept aside as "stats.bin.bad" (older copies numbered) after what was read is taken, so that the next
+    // save cannot hide it.
     bool LoadStatsFile();
 
     void AddWeaponShot(int32_t id);

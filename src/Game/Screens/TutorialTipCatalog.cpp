@@ -117,21 +117,27 @@ bool ReadPlace(File& file, int32_t& out)
 }
 } // namespace
 
-void TutorialTipCatalog::LoadShown(File& file)
+bool TutorialTipCatalog::LoadShown(File& file)
 {
     int32_t count = 0;
-    if (!ReadPlace(file, count))
-        return;
+    if (!ReadPlace(file, count) || count < 0)
+        return false;
+    bool whole = true;
     for (int32_t n = 0; n < count; ++n)
     {
         int32_t place = 0;
         if (!ReadPlace(file, place))
-            return;
+            return false;
         if (place < 0 || place >= m_entries.Length())
+        {
+            whole = false;
             continue;
+        }
         m_entries[place]->shown = true;
         m_pending.Remove(m_entries[place]);
     }
+    uint8_t extra = 0;
+    return whole && file.Read(&extra, 1) != 1;
 }
 
 void TutorialTipCatalog::Clear()

@@ -49,8 +49,9 @@ public:
     void SaveShown(File& file) const;
     // Marks the entries at the places read as shown and drops them from the pending list. Places outside the
     // list are skipped; a count or place that cannot be read whole ends the reading, so that a cut file marks
-    // nothing it does not name.
-    void LoadShown(File& file);
+    // nothing it does not name. False (a partial read, for the caller to keep the file aside) when the
+    // record was cut, named a place outside the list, or bytes follow it.
+    bool LoadShown(File& file);
     // Empties the pending list and deletes every entry, last first (the tip panel's queue is emptied first).
     void Clear();
     const Array<TutorialTipEntry*>& GetEntries() const { return m_entries; }

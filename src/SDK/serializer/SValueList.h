@@ -48,10 +48,12 @@ struct SValue
     const SValueEnum* enumTable = nullptr;
     bool bitmask = false; // with a table: a set of flags written as names joined by "|"
     bool noWrite = false; // the text writer skips it; the reader still accepts it
+    bool optional = false; // added later: a file without it still reads whole (see TextReadReport)
 
     // Reports when the field is not TYPE_INT_S32, then stores both all the same.
     void SetEnum(const SValueEnum* table, bool isBitmask);
     void SetNoWrite(bool value) { noWrite = value; }
+    void SetOptional(bool value) { optional = value; }
 };
 
 class SValueList : public Array<SValue>

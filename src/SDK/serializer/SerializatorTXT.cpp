@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -91,6 +93,16 @@ private:
             m_tok.WriteFormat("%d", value);
     }
 
+    // "( a , b , c )", each as TextFormatFloat writes it.
+    void WriteFloats(const float* v, int n)
+    {
+        std::string text = "(";
+        for (int i = 0; i < n; ++i)
+            text += (i > 0 ? " , " : " ") + TextFormatFloat(v[i]);
+        text += " )";
+        m_tok.Write(text.c_str());
+    }
+
     void WriteValue(const SValue& field, int depth)
     {
         const void* p = field.address;
@@ -109,24 +121,17 @@ private:
             m_tok.WriteFormat("%u", *static_cast<const unsigned*>(p));
             break;
         case TYPE_FLOAT:
-            m_tok.WriteFormat("%.5f", static_cast<double>(*static_cast<const float*>(p)));
+            m_tok.Write(TextFormatFloat(*static_cast<const float*>(p)).c_str());
             break;
         case TYPE_STRING:
             m_tok.WriteQuoted(*static_cast<char* const*>(p));
             break;
         case TYPE_VECTOR3:
-        {
-            const float* v = static_cast<const float*>(p);
-            m_tok.WriteFormat("( %.5f , %.5f , %.5f )", double(v[0]), double(v[1]), double(v[2]));
+            WriteFloats(static_cast<const float*>(p), 3);
             break;
-        }
         case TYPE_VECTOR4:
-        {
-            const float* v = static_cast<const float*>(p);
-            m_tok.WriteFormat("( %.5f , %.5f , %.5f , %.5f )", double(v[0]), double(v[1]), double(v[2]),
-                              double(v[3]));
+            WriteFloats(static_cast<const float*>(p), 4);
             break;
-        }
         case TYPE_COLOR:
         {
             const unsigned char* c = static_cast<const unsigned char*>(p);
@@ -161,7 +166,7 @@ private:
 class TxtReader
 {
 public:
-    explicit TxtReader(Tokenizer& tok) : m_tok(tok) {}
+    TxtReader(Tokenizer& tok, TextReadReport* report) : m_tok(tok), m_report(report) {}
 
     bool ReadObject(Serializable* object, int depth)
     {
@@ -177,12 +182,14 @@ public:
         }
         m_tok.Get();
         char key[Tokenizer::kMaxWord + 1];
+        std::vector<bool> seen(static_cast<size_t>(fields.Length()), false);
         for (;;)
         {
             m_tok.SkipWhitespace();
             if (m_tok.Peek() == '}' && !m_tok.AtEnd())
             {
                 m_tok.Get();
+                CountMissing(fields, seen);
                 return true;
             }
             if (m_tok.AtEnd())
@@ -201,6 +208,8 @@ public:
                 char text[256];
                 snprintf(text, sizeof(text), "Unknown token %.200s", key);
                 TxtError(text);
+                if (m_report)
+                    ++m_report->unknownKeys;
                 m_tok.SkipWhitespace();
                 if (m_tok.Peek() == '{')
                     m_tok.SkipBlock();
@@ -208,6 +217,7 @@ public:
                     m_tok.SkipLine();
                 continue;
             }
+            seen[static_cast<size_t>(field - &fields[0])] = true;
             if (!ReadValue(*field, depth))
             {
                 TxtValueError(field->key);
@@ -217,6 +227,15 @@ public:
     }
 
 private:
+    void CountMissing(SValueList& fields, const std::vector<bool>& seen)
+    {
+        if (!m_report)
+            return;
+        for (int i = 0; i < fields.Length(); ++i)
+            if (!seen[static_cast<size_t>(i)] && !fields[i].noWrite && !fields[i].optional)
+                ++m_report->missingKeys;
+    }
+
     bool ReadEnum(const SValue& field, int* value)
     {
         *value = 0;
@@ -356,6 +375,7 @@ private:
     }
 
     Tokenizer& m_tok;
+    TextReadReport* m_report;
 };
 }
 
@@ -377,7 +397,7 @@ bool SerializatorTXT::Read(Serializable* object, DataBuffer* buffer)
     int length = tok.ReadWord(className, sizeof(className));
     if (length <= 0)
         return false; // nothing but white space and comments: fails quietly
-    return TxtReader(tok).ReadObject(object, 0);
+    return TxtReader(tok, m_report).ReadObject(object, 0);
 }
 
 bool WriteSerializableText(Serializable* object, File* file, int flags)
@@ -438,6 +458,17 @@ bool TxtLoad(Serializable* object, File* file, bool logFailure)
 }
 
 bool LoadSerializableText(Serializable* object, File* file, int) { return TxtLoad(object, file, true); }
+
+bool LoadSerializableTextBytes(Serializable* object, const void* bytes, int size, TextReadReport* report)
+{
+    if (!object || (!bytes && size > 0) || size < 0)
+        return false;
+    DataBuffer buffer(bytes, size);
+    SerializatorTXT serializer(0, report);
+    const bool ok = serializer.Read(object, &buffer);
+    object->OnLoaded(ok);
+    return ok;
+}
 
 bool LoadSerializableTextFile(Serializable* object, const char* name)
 {

@@ -162,27 +162,7 @@ bool Tokenizer::ReadFloat(float* value)
     int n = ReadWord(word, sizeof(word));
     if (n < 0)
         return false;
-    const char* p = word;
-    bool negative = *p == '-';
-    if (negative)
-        ++p;
-    float v = 0.0f;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        v = v * 10.0f + static_cast<float>(*p - '0');
-    if (*p == '.')
-    {
-        ++p;
-        float factor = 0.1f;
-        for (; *p >= '0' && *p <= '9'; ++p)
-        {
-            v += static_cast<float>(*p - '0') * factor;
-            factor *= 0.1f;
-        }
-    }
-    if (*p)
-        return false;
-    *value = negative ? -v : v;
-    return true;
+    return TextParseFloat(word, value);
 }
 
 bool Tokenizer::ReadBool(bool* value)

@@ -12,6 +12,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -162,6 +163,42 @@ void XmlBuildDocument(XmlSerializable* object, tinyxml2::XMLDocument& doc)
     tinyxml2::XMLElement* root = doc.NewElement("root");
     doc.InsertEndChild(root);
     object->WriteXml(root);
+}
+
+// The names of an element's children, sorted, so that a file whose fields stand in another order still
+// counts as the same shape.
+std::vector<std::string> XmlChildNames(const tinyxml2::XMLElement* parent)
+{
+    std::vector<std::string> names;
+    for (const tinyxml2::XMLElement* c = parent->FirstChildElement(); c; c = c->NextSiblingElement())
+        names.emplace_back(c->Name());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// True when the file's element tree names exactly the fields the object writes: no unknown element
+// (a misspelt key is read as nothing) and none left out (the field kept its default).
+bool XmlSameShape(const tinyxml2::XMLElement* file, const tinyxml2::XMLElement* expected, int depth)
+{
+    if (!file || !expected || depth > XML_MAX_NESTING + 2)
+        return file == expected;
+    if (XmlChildNames(file) != XmlChildNames(expected))
+        return false;
+    for (const tinyxml2::XMLElement* c = expected->FirstChildElement(); c; c = c->NextSiblingElement())
+        if (!XmlSameShape(file->FirstChildElement(c->Name()), c, depth + 1))
+            return false;
+    return true;
+}
+
+// Reads the root into the object; *whole (when asked) tells whether the file held every field and no other.
+void XmlReadRoot(XmlSerializable* object, const tinyxml2::XMLElement* root, bool* whole)
+{
+    object->ReadXml(root);
+    if (!whole)
+        return;
+    tinyxml2::XMLDocument expected;
+    XmlBuildDocument(object, expected);
+    *whole = XmlSameShape(root, expected.FirstChildElement("root"), 0);
 }
 }
 
@@ -449,8 +486,10 @@ bool XmlSerializable::SaveToFile(const char* path)
     return EndPrivateFile(stream, path, ok);
 }
 
-bool XmlSerializable::LoadFromFile(const char* path)
+bool XmlSerializable::LoadFromFile(const char* path, bool* whole)
 {
+    if (whole)
+        *whole = false;
     tinyxml2::XMLDocument doc;
     if (!path || doc.LoadFile(path) != tinyxml2::XML_SUCCESS)
     {
@@ -458,12 +497,14 @@ bool XmlSerializable::LoadFromFile(const char* path)
         return false;
     }
     if (const tinyxml2::XMLElement* root = doc.FirstChildElement("root"))
-        ReadXml(root);
+        XmlReadRoot(this, root, whole);
     return true;
 }
 
-bool XmlSerializable::LoadFromMemory(const char* text, int length)
+bool XmlSerializable::LoadFromMemory(const char* text, int length, bool* whole)
 {
+    if (whole)
+        *whole = false;
     if (!text || length <= 0)
         return false;
     tinyxml2::XMLDocument doc;
@@ -475,7 +516,7 @@ bool XmlSerializable::LoadFromMemory(const char* text, int length)
     const tinyxml2::XMLElement* root = doc.FirstChildElement("root");
     if (!root)
         return false;
-    ReadXml(root);
+    XmlReadRoot(this, root, whole);
     return true;
 }
 
@@ -727,19 +768,28 @@ bool XmlSerializable::LoadEnciphered(const char* name)
     }
     file->Close();
     delete file;
-    if (!read)
+    return read && LoadEncipheredBytes(data.data(), size, name, nullptr);
+}
+
+bool XmlSerializable::LoadEncipheredBytes(const void* bytes, int size, const char* name, bool* whole)
+{
+    if (whole)
+        *whole = false;
+    if (!bytes || size < 12 || size > XML_ENCIPHERED_MAX_BYTES)
         return false;
+    // Deciphered in place: a copy, so the caller's bytes stay as they were read.
+    std::vector<unsigned char> data(static_cast<const unsigned char*>(bytes), static_cast<const unsigned char*>(bytes) + size);
     if (!OpenBlock(data.data() + 4, size - 4))
     {
-        DebugLog("\nXmlSerializable: %s does not decipher", name);
+        DebugLog("\nXmlSerializable: %s does not decipher", name ? name : "(memory)");
         return false;
     }
     // Only the stored length is XML: the filler after it is not text.
     const uint32_t stored = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<uint32_t>(data[3]) << 24);
     if (stored < 5 || stored > static_cast<uint32_t>(size - 4))
     {
-        DebugLog("\nXmlSerializable: %s has an impossible length word", name);
+        DebugLog("\nXmlSerializable: %s has an impossible length word", name ? name : "(memory)");
         return false;
     }
-    return LoadFromMemory(reinterpret_cast<const char*>(data.data() + 8), static_cast<int>(stored - 4));
+    return LoadFromMemory(reinterpret_cast<const char*>(data.data() + 8), static_cast<int>(stored - 4), whole);
 }

@@ -69,10 +69,12 @@ public:
     // The document: declaration, "root", the fields. Written aside and renamed over path, mode 0600.
     bool SaveToFile(const char* path);
     // False (and the parser's error in the log) when the file cannot be read or parsed; the fields are read
-    // from the first "root" element when there is one.
-    bool LoadFromFile(const char* path);
+    // from the first "root" element when there is one. *whole, when given, says whether the file named
+    // exactly the fields this object writes (no unknown element, none missing): a reader of a fixed record
+    // treats anything else as a partial read.
+    bool LoadFromFile(const char* path, bool* whole = nullptr);
     // As LoadFromFile from memory; false also without a "root" element.
-    bool LoadFromMemory(const char* text, int length);
+    bool LoadFromMemory(const char* text, int length, bool* whole = nullptr);
     // The printed document into out (capacity bytes, terminated). False, with *length the size needed,
     // when it does not fit.
     bool SaveToMemory(char* out, int capacity, int* length);
@@ -91,6 +93,8 @@ public:
     bool SaveEnciphered(const char* name);
     // Reads name through FileSystem::Open; false when missing, too short, inconsistent or not deciphering.
     bool LoadEnciphered(const char* name);
+    // The same from the file's bytes already read (name only for the log); *whole as for LoadFromFile.
+    bool LoadEncipheredBytes(const void* bytes, int size, const char* name, bool* whole);
 
     // Describing (inside DescribeXmlFields).
     static char* InternName(const char* name);

@@ -208,26 +208,20 @@ const char* CVarApplyLine(const std::string& line)
 }
 }
 
-void LoadCVarFileFrom(const char* folder)
+bool LoadCVarFileFrom(const char* folder)
 {
     const std::string path = std::string(folder ? folder : "") + "cvar.ini";
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
-        return;
-    // Read in pieces up to one byte past the limit, so a huge file costs no more than the limit.
     std::string text;
-    char piece[4096];
-    size_t got = 0;
-    while (text.size() <= kCVarFileMaxBytes && (got = fread(piece, 1, sizeof(piece), file)) > 0)
-        text.append(piece, got);
-    fclose(file);
-    int damaged = 0;
-    if (text.size() > kCVarFileMaxBytes)
+    std::string reason;
+    const UserFileRead read = ReadUserFile(path.c_str(), kCVarFileMaxBytes, &text, &reason);
+    if (read == UserFileRead::Missing)
+        return true;
+    if (read == UserFileRead::Damaged)
     {
-        DebugLog("\ncvar.ini: longer than %d bytes, the rest is not read", static_cast<int>(kCVarFileMaxBytes));
-        text.resize(kCVarFileMaxBytes);
-        ++damaged;
+        SetDamagedFileAside(path.c_str(), reason.c_str());
+        return false;
     }
+    int damaged = 0;
     size_t at = 0;
     for (int lineNumber = 1; at < text.size(); ++lineNumber)
     {
@@ -243,11 +237,11 @@ void LoadCVarFileFrom(const char* folder)
             DebugLog("\ncvar.ini line %d cannot be read (%s): skipped", lineNumber, fault);
     }
     if (damaged == 0)
-        return;
+        return true;
     // The exit save would replace the file: keep the damaged one for whoever wants to see what it held.
-    const std::string bad = KeepDamagedFile(path.c_str());
-    DebugLog("\ncvar.ini: %d damaged line(s); the file is kept aside as %s", damaged,
-             bad.empty() ? "(not moved)" : bad.c_str());
+    const std::string reasonText = "has " + std::to_string(damaged) + " damaged line(s)";
+    SetDamagedFileAside(path.c_str(), reasonText.c_str());
+    return false;
 }
 
 void SaveCVarFileTo(const char* folder)
@@ -264,6 +258,6 @@ void SaveCVarFileTo(const char* folder)
     WritePrivateFile(path.c_str(), text.data(), text.size());
 }
 
-void LoadCVarFile() { LoadCVarFileFrom(FileSystem::GetUserFolder()); }
+bool LoadCVarFile() { return LoadCVarFileFrom(FileSystem::GetUserFolder()); }
 
 void SaveCVarFile() { SaveCVarFileTo(FileSystem::GetUserFolder()); }

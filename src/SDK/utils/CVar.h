@@ -119,10 +119,11 @@ bool CVarAssignText(CVar* var, const char* text);
 // Reads and writes "cvar.ini" in the given folder (ending with '/'), one "<kind> <name> <value>" line per
 // variable. A missing file reads nothing. Damaged lines (not three words, a kind that is no number, a word
 // longer than 255 characters) are logged and skipped, the good ones still read, and the damaged file is kept
-// aside as "cvar.ini.bad" before a save replaces it. Saving goes through the private-file writer; a file
-// that cannot be written is skipped.
-void LoadCVarFileFrom(const char* folder);
+// aside as "cvar.ini.bad" (older copies numbered) before a save replaces it; so is a file that cannot be
+// read at all (a link, a folder, no permission, over 1 MiB). Saving goes through the private-file writer; a file
+// that cannot be written is skipped. Loading returns false when the file did not read whole.
+bool LoadCVarFileFrom(const char* folder);
 void SaveCVarFileTo(const char* folder);
 // The same in the user folder (FileSystem::GetUserFolder).
-void LoadCVarFile();
+bool LoadCVarFile();
 void SaveCVarFile();

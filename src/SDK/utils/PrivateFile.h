@@ -4,6 +4,12 @@
 // session keys), written aside, flushed to the disk and renamed over the old file, then the folder itself is
 // flushed, so that a crash or power loss leaves either the old file or the new one, never half of one.
 // Damaged files are kept aside under numbered ".bad" names instead of being deleted or overwritten.
+//
+// The one rule for reading a file of the user folder (settings, cvar.ini, graphics.cfg, stats, inventory
+// cache, store records): only a missing file means "nothing stored yet". A file that exists but cannot be
+// opened or read (a link, a folder, no permission, too long), or that its reader cannot take whole
+// (truncated, garbage, unknown or missing keys where the format has a fixed key set), is kept aside with
+// SetDamagedFileAside before anything is written over it, and the reason goes to the log.
 // Implemented in platforms/linux.
 #include <cstddef>
 #include <cstdio>
@@ -23,3 +29,20 @@ constexpr int kKeptBadCopies = 5;
 // Moves a damaged file aside as path + ".bad", first shifting older copies one number up (the oldest
 // beyond kKeptBadCopies is dropped). Returns the new name, or "" when the file could not be moved.
 std::string KeepDamagedFile(const char* path);
+
+// The largest record file of the user folder read (bytes): far above any the game writes.
+constexpr size_t kUserFileMaxBytes = 16u << 20;
+
+enum class UserFileRead
+{
+    Missing, // no file of that name: nothing was stored yet
+    Read,    // bytes hold the whole file
+    Damaged, // it exists but cannot be read as a file: reason says why
+};
+// Reads the whole of path into bytes. Never through a link (a link of that name is Damaged, its target
+// untouched) and only a regular file; a file longer than maxBytes is Damaged too.
+UserFileRead ReadUserFile(const char* path, size_t maxBytes, std::string* bytes, std::string* reason);
+// Keeps a damaged file aside (KeepDamagedFile) and logs "<path> <reason>: kept aside as <new name>" (or
+// that it could not be moved). Returns the new name, "" when the file could not be moved: then nothing may
+// be written over it.
+std::string SetDamagedFileAside(const char* path, const char* reason);

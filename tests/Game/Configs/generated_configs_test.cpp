@@ -253,5 +253,7 @@ TEST_F(GeneratedConfigs, MissionsOfEveryKindLoadWithTheirParameters)
     EXPECT_EQ(convoy->params->type, MISSION_PARAMS_ATTACK_CONV);
     EXPECT_EQ(convoy->params->randSeed, 2528);
     EXPECT_EQ(list.Get(list.FindIndex("tut_basics"))->scriptType, -2);
+    // Every mission the campaign mode plays keeps its progress under an id of its own.
+    EXPECT_EQ(list.FindCampaignIdClashes(), std::vector<std::string>{});
     list.Clear();
 }

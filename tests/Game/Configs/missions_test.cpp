@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -105,4 +106,32 @@ TEST_F(Missions, ScriptParamsLoadAndNamesLeavingTheFolderAreRefused)
         ASSERT_EQ(record.params->vectors.Length(), 1);
         EXPECT_FLOAT_EQ(record.params->vectors.At(0)->value.y, 2.0f);
     }
+}
+
+// Progress is stored under the campaign id: two missions the campaign mode plays with one id would count each
+// other's medals. Missions of other kinds keep no progress by that id.
+TEST_F(Missions, TheDataCheckFindsTwoCampaignMissionsWithOneId)
+{
+    struct Row
+    {
+        const char* name;
+        const char* type;
+        int id;
+    };
+    const Row rows[] = {{"c_a", "CMP", 0}, {"c_b", "CMP SCRIPT", 1}, {"t_a", "TUT", 2}, {"f_a", "FRE", 0},
+                        {"s_a", "SCRIPT", 1}, {"c_clash", "CMP", 2}};
+    std::string names;
+    for (const Row& row : rows)
+    {
+        names += std::string(row.name) + "\r\n";
+        Write(std::string("data/configs/missions/") + row.name + ".cfg",
+              std::string("MapInfoCfg\n{\n\ttype \"") + row.type + "\"\n\tcampaignId " + std::to_string(row.id) + "\n}\n");
+    }
+    Write("data/configs/missions/missions.lst", names);
+    MissionList& list = MissionList::GetInstance();
+    list.LoadAll();
+    ASSERT_EQ(list.FindIndex("c_clash"), 5);
+    EXPECT_EQ(list.FindCampaignIdClashes(), std::vector<std::string>{"t_a and c_clash share campaign id 2"});
+    list.Get(5)->campaignId = 3;
+    EXPECT_TRUE(list.FindCampaignIdClashes().empty());
 }

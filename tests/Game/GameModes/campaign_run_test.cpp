@@ -86,7 +86,8 @@ TEST_F(CampaignRun, TheCheckpointHoldsUntilTheWinClearsIt)
     {
         Settings saved;
         saved.Load();
-        EXPECT_EQ(saved.unlocks.missionCheckPoint[0], 1);
+        MissionList& missions = MissionList::GetInstance();
+        EXPECT_EQ(saved.unlocks.missionCheckPoint[missions.Get(missions.FindIndex("sample_c1"))->campaignId], 1);
     }
     // A new load starts at the checkpoint.
     Unload();
@@ -106,9 +107,17 @@ TEST_F(CampaignRun, TheCheckpointHoldsUntilTheWinClearsIt)
     EXPECT_TRUE(CampaignEndMenuFrame::GetInstance()->won);
     Settings saved;
     saved.Load();
-    EXPECT_EQ(saved.unlocks.missionUnlocks[0], 3) << "medal 2 stored as 3";
-    EXPECT_EQ(saved.unlocks.missionUnlocks[1], 1) << "sample_c2 unlocked";
-    EXPECT_EQ(saved.unlocks.missionCheckPoint[0], 0);
+    // Progress is stored under the missions' own campaign ids, never another mission's.
+    MissionList& missions = MissionList::GetInstance();
+    const int c1Id = missions.Get(missions.FindIndex("sample_c1"))->campaignId;
+    const int c2Id = missions.Get(missions.FindIndex("sample_c2"))->campaignId;
+    EXPECT_EQ(saved.unlocks.missionUnlocks[c1Id], 3) << "medal 2 stored as 3";
+    EXPECT_EQ(saved.unlocks.missionUnlocks[c2Id], 1) << "sample_c2 unlocked";
+    EXPECT_EQ(saved.unlocks.missionCheckPoint[c1Id], 0);
+    for (const char* other : {"cmp_escort", "cmp_defend"})
+        EXPECT_EQ(saved.unlocks.missionUnlocks[missions.Get(missions.FindIndex(other))->campaignId],
+                  Settings().unlocks.missionUnlocks[missions.Get(missions.FindIndex(other))->campaignId])
+            << other << " untouched";
     const int c2 = MissionList::GetInstance().FindIndex("sample_c2");
     ASSERT_GE(c2, 0);
     EXPECT_GE(saved.unlocks.missionUnlocks[c2], 1) << "named in the unlocks text";

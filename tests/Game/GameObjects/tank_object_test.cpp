@@ -24,6 +24,7 @@
 #include "SDK/utils/AutoPitch.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/SoundServices.h"
+#include "utils/LogCapture.h"
 #include <algorithm>
 #include "support/GameScriptActionsOnce.h"
 
@@ -231,6 +232,31 @@ TEST_F(TankObjectTest, TheSampleSlotGetsModelBodyAndWeaponsOfItsMediumBuild)
     EXPECT_EQ(tank->physicsTank->GetWheelCount(), 4);
     EXPECT_NEAR(tank->GetPosition().y, kPlateauHeight, 2.0f);
     EXPECT_FALSE(tank->IsOffMapTooLong());
+}
+
+// A build without a turret on a hull that needs one makes no tank (it stood at the world's origin without
+// physics): it is refused with the reason in the log and the tank gets a generated build, on the ground.
+TEST_F(TankObjectTest, ABuildWithoutItsTurretIsRefusedForTheFallbackBuild)
+{
+    StackCfg* stack = slot->GetStack();
+    ASSERT_EQ(stack->WhyNoTank(), nullptr);
+    for (int i = stack->cards.Length() - 1; i >= 0; --i)
+        if (stack->cards.items[i]->cardData && stack->cards.items[i]->cardData->type == CARD_TURRET)
+            stack->RemoveCard(stack->cards.items[i]);
+    ASSERT_STREQ(stack->WhyNoTank(), "it has no turret and its hull needs one");
+    LogCapture log;
+    TankObject* tank = MakeTank(0);
+    EXPECT_NE(log.Text().find("cannot make a tank (it has no turret and its hull needs one): the fallback build is used"),
+              std::string::npos)
+        << log.Text();
+    ASSERT_NE(tank->GetStackCfg(), nullptr);
+    EXPECT_EQ(tank->GetStackCfg()->WhyNoTank(), nullptr);
+    ASSERT_NE(tank->model, nullptr);
+    EXPECT_NE(tank->model->GetTurret(), nullptr);
+    ASSERT_NE(tank->physicsTank, nullptr);
+    Steps(tank, 48);
+    EXPECT_NEAR(tank->GetPosition().x, slot->GetPosition().x, 2.0f) << "at its place, not the world's origin";
+    EXPECT_NEAR(tank->GetPosition().y, kPlateauHeight, 2.0f);
 }
 
 TEST_F(TankObjectTest, AComputerTankDrawsWithLessDetailAndHasNoTracksSound)

@@ -124,8 +124,7 @@ TEST_F(Inventory, AFreshStartGeneratesAClassTwoBuildAndCardsAndWritesTheCacheWhi
     // A test build too, then a second run reads everything back.
     auto other = Tank({"Radar"});
     inv.AddTestStack(other.get());
-    // Cards, seeds, paint and ids come back (the active flags are not kept: a build read back has the
-    // first ammunition of each weapon active).
+    // Cards, seeds, paint and ids come back (the active flags too: see TheCacheKeepsEachCardsActiveFlag...).
     const std::vector<Keys> cards = CardKeys(inv);
     StackCfg* stack = inv.GetStack(0);
     const std::vector<Keys> stackCards = CardKeys(*stack);
@@ -415,4 +414,47 @@ TEST_F(Inventory, TheSelectedBuildFallsBackToTheFirstStackAndIsUpdatedInPlace)
     EXPECT_EQ(first->GetUniqueID(), keptId);
     EXPECT_EQ(CardKeys(*first), CardKeys(*edited));
     EXPECT_TRUE(first->m_paint->Equals(edited->m_paint));
+}
+
+// Which ammunition of a weapon is active survives a restart; a cache written before the flag was stored still
+// loads whole, its cards active.
+TEST_F(Inventory, TheCacheKeepsEachCardsActiveFlagAndAnOlderCacheStillLoads)
+{
+    KelvoInventory& inv = KelvoInventory::Get();
+    auto build = Tank({"APCR-", "AP", "HEAT-"});
+    inv.AddTestStack(build.get());
+    StackCfg* stack = inv.GetStack(0);
+    ASSERT_GE(stack->GetCardCount(), 2);
+    stack->cards.items[1]->enabled = false;
+    ASSERT_GT(inv.GetCardCount(), 1);
+    inv.GetCard(0)->enabled = false;
+    auto flags = [](const KelvoInventory& from) {
+        std::vector<bool> out;
+        for (int i = 0; i < from.GetCardCount(); ++i)
+            out.push_back(from.GetCard(i)->enabled);
+        for (const StackCfg* s : {from.GetStack(0), from.GetTestStack(0)})
+            for (const CardCfg* c : s->cards)
+                out.push_back(c->enabled);
+        return out;
+    };
+    const std::vector<bool> before = flags(inv);
+    ASSERT_TRUE(inv.SaveToDisk());
+    KelvoInventory::Destroy();
+    KelvoInventory& again = KelvoInventory::Get();
+    ASSERT_EQ(again.GetTestStackCount(), 1);
+    EXPECT_EQ(flags(again), before);
+    EXPECT_FALSE(UserFileExists((std::string(INVENTORY_CACHE_NAME) + ".bad").c_str()));
+
+    // The older form: the four keys alone.
+    const std::string older = "InventoryDiskSave\n{\n\tm_cards\n\t{\n\t\tlength 1\n\t\tCardCfg\n\t\t{\n\t\t\tcardId " +
+                              std::to_string(CardId("Radar")) +
+                              "\n\t\t\tlevel 3\n\t\t\tquality 1\n\t\t\tseed 9\n\t\t}\n\t}\n\tm_tanks\n\t{\n\t\tlength 0\n\t}\n"
+                              "\tm_testTanks\n\t{\n\t\tlength 0\n\t}\n}\n";
+    KelvoInventory::Destroy();
+    folders.user.Write(INVENTORY_CACHE_NAME, older);
+    KelvoInventory& old = KelvoInventory::Get();
+    ASSERT_GE(old.GetCardCount(), 1);
+    EXPECT_EQ(old.GetCard(0)->cardId, CardId("Radar"));
+    EXPECT_TRUE(old.GetCard(0)->enabled);
+    EXPECT_FALSE(UserFileExists((std::string(INVENTORY_CACHE_NAME) + ".bad").c_str())) << "an older cache reads whole";
 }

@@ -66,7 +66,9 @@ TEST(OptionsNames, DefaultPlayerNameFromTheStoreName)
         {"", "Player"},
         {nullptr, "Player"},
         {"Tankist", "Tankist"},
-        {"0123456789012345678901234567890123456789012345678901234567890123456789",
+        // Longer than the field: refused, not cut (a cut name may be another player's).
+        {"0123456789012345678901234567890123456789012345678901234567890123456789", "Player"},
+        {"012345678901234567890123456789012345678901234567890123456789012",
          "012345678901234567890123456789012345678901234567890123456789012"},
     };
     for (const auto& c : cases)

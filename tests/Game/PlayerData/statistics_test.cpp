@@ -272,3 +272,42 @@ TEST_F(StatsFolder, MissingOrDamagedStatsFile)
         EXPECT_EQ(stats.GetWeaponStatsCount(), 1);
     }
 }
+
+// Every value a counter can hold comes back from stats.bin as it was: totals past 2^24 (2147483648 read back
+// as 2147483520 once), fractions, the float range's ends, and the int range's ends.
+TEST_F(StatsFolder, StatsFileKeepsEveryValueExactly)
+{
+    const float floats[] = {2147483648.0f, 2147483520.0f, 16777217.0f, 0.1f,     1e-7f,    123456.789f,
+                            3.4028235e38f, 1.17549435e-38f, 1e-45f,   -0.0f,    -2.5e9f,  0.3333333f};
+    const int32_t ints[] = {INT32_MAX, INT32_MIN, 0, -1, 16777217};
+    Statistics saved;
+    for (size_t i = 0; i < std::size(floats); ++i)
+    {
+        saved.ParseWeaponStats(nullptr, 0, int32_t(i));
+        Weapon_Stats* entry = saved.FindWeaponStats(int32_t(i));
+        entry->distanceMoved = floats[i];
+        entry->distanceMovedOnline = -floats[i];
+        entry->usedTime = floats[(i + 1) % std::size(floats)];
+        entry->damageDone = ints[i % std::size(ints)];
+    }
+    ASSERT_TRUE(saved.SaveStatsFile());
+    Statistics loaded;
+    ASSERT_TRUE(loaded.LoadStatsFile());
+    ASSERT_EQ(loaded.GetWeaponStatsCount(), int(std::size(floats)));
+    for (size_t i = 0; i < std::size(floats); ++i)
+    {
+        const Weapon_Stats* entry = loaded.FindWeaponStats(int32_t(i));
+        ASSERT_NE(entry, nullptr) << i;
+        // Compared bit for bit: -0 is not 0 here.
+        auto bits = [](float f) {
+            uint32_t b;
+            std::memcpy(&b, &f, sizeof(b));
+            return b;
+        };
+        EXPECT_EQ(bits(entry->distanceMoved), bits(floats[i])) << floats[i];
+        EXPECT_EQ(bits(entry->distanceMovedOnline), bits(-floats[i])) << -floats[i];
+        EXPECT_EQ(bits(entry->usedTime), bits(floats[(i + 1) % std::size(floats)]));
+        EXPECT_EQ(entry->damageDone, ints[i % std::size(ints)]);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("stats.bin.bad")));
+}
