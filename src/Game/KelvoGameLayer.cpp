@@ -19,6 +19,8 @@
 #include "Game/PlayerData/PlayerDataStartup.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/DebugCommand.h"
+#include "Game/Screens/GameLoadingScreen.h"
+#include "Game/Screens/LiveUpdateScreen.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
@@ -66,8 +68,16 @@ public:
     {
         // After a resize the loading screen shown enters again to reload its picture.
         GetResizeRebuildHooks().relayLoadingScreens = [] {
-            if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
-                MenuLoadingScreen::GetInstance()->OnEnter();
+            // The bars are laid out again for the new size when they are next drawn.
+            MenuLoadingScreen* menuLoading = MenuLoadingScreen::GetInstance();
+            delete menuLoading->progressBar;
+            menuLoading->progressBar = nullptr;
+            if (GetCurrentScreen() == menuLoading)
+                menuLoading->OnEnter();
+            GameLoadingScreen* gameLoading = GameLoadingScreen::GetInstance();
+            gameLoading->RelayoutProgressBar();
+            if (GetCurrentScreen() == gameLoading)
+                gameLoading->OnEnter();
         };
         // The hangar's test-drive HUD is made again at the new size, unless a screen is still loading.
         GetResizeRebuildHooks().rebuildHud = [] {
@@ -87,9 +97,13 @@ public:
             StartMatchOn(m_startMap.c_str(), m_startMode);
             return;
         }
-        MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
-        loading->Init(MenuScreen::GetInstance());
-        SwitchScreen(loading);
+        // A data update is downloaded before the menus load.
+        if (GetGameUpdate()->IsUpdateAvailable())
+        {
+            SwitchScreen(LiveUpdateScreen::GetInstance());
+            return;
+        }
+        ReturnToMenus();
     }
     bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
     GameObjectModel* CreateGibsModel() override { return new PhysicsGibsModel(); }

@@ -2,6 +2,7 @@
 // The loading screen in front of the menus: one of four pictures, and a progress bar along the bottom.
 #include "SDK/Menus/LoadingScreen.h"
 
+class SpriteProgressBar;
 class Texture2D;
 
 class MenuLoadingScreen : public LoadingScreen
@@ -12,6 +13,8 @@ public:
     static MenuLoadingScreen* GetInstance();
 
     void OnEnter() override;
+    // Sprite 4 (the splashes) is not needed past the loading.
+    void OnLeave() override;
     void Render() override;
     void RenderTransition(float alpha) override;
     void ReleaseBackground() override;
@@ -19,7 +22,13 @@ public:
     // Which picture OnEnter shows (0..3); each finished loading moves on to the next.
     int pictureIndex = 0;
     Texture2D* background = nullptr;
+    SpriteProgressBar* progressBar = nullptr; // owned, made once the menu sheet is loaded
 
 private:
     void Draw(float alpha);
 };
+
+// Takes the game to the menus: a shown pause screen ends, the menu loading screen is pointed at the menu screen
+// again and made current, so the screen left (a match) leaves and the menus load anew. False, changing nothing,
+// while that loading already runs (a leave pressed twice).
+bool ReturnToMenus();
