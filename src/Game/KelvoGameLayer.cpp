@@ -29,6 +29,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 
 #include <cstdio>
@@ -70,8 +71,7 @@ public:
         GetResizeRebuildHooks().relayLoadingScreens = [] {
             // The bars are laid out again for the new size when they are next drawn.
             MenuLoadingScreen* menuLoading = MenuLoadingScreen::GetInstance();
-            delete menuLoading->progressBar;
-            menuLoading->progressBar = nullptr;
+            ReleaseLoadingProgressBar(menuLoading->progressBar);
             if (GetCurrentScreen() == menuLoading)
                 menuLoading->OnEnter();
             GameLoadingScreen* gameLoading = GameLoadingScreen::GetInstance();
@@ -90,6 +90,8 @@ public:
         RegisterIndexStacksCommand();
         InstallGameEffectsCollection();
         MissionList::GetInstance().LoadAll();
+        // A match started from here names its mode on the loading screen: the texts are there first.
+        StrMgr::FindOrLoadTable("strings");
         if (!m_startMission.empty() && StartMissionNamed(m_startMission.c_str()))
             return;
         if (!m_startMap.empty())

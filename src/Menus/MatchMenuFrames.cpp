@@ -104,9 +104,10 @@ bool InMatchMenuFrame::OnBackKey()
 
 ScoreMenuFrame::ScoreMenuFrame(const char* name, const char16_t* title) : InMatchMenuFrame(name, title)
 {
+    // The leave button above the scores: the panel grows downwards with its rows after the column is laid out.
+    AddLeaveButton(matchframes_detail::kQuitTextId);
     scorePanel = new UIScorePanel();
     column->AddItem(scorePanel);
-    AddLeaveButton(matchframes_detail::kQuitTextId);
 }
 
 void ScoreMenuFrame::Show()

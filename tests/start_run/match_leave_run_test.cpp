@@ -202,6 +202,18 @@ int DistinctColours(const std::vector<uint8_t>& rgba)
     return int(colours.size());
 }
 
+// Pixels of the bar's light yellow fill in one row (GL rows from the bottom).
+int BarFill(const std::vector<uint8_t>& rgba, int row)
+{
+    int count = 0;
+    for (int x = 0; x < kLeaveRunWidth && !rgba.empty(); ++x)
+    {
+        const uint8_t* p = &rgba[(size_t(row) * kLeaveRunWidth + x) * 4];
+        count += (p[0] > 200 && p[1] > 170 && p[2] < 100) ? 1 : 0;
+    }
+    return count;
+}
+
 // The pixels of a rectangle (GL rows from the bottom) equal in both frames.
 bool SameRegion(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int w, int h)
 {
@@ -249,8 +261,11 @@ TEST(MatchLeaveRun, EscapePausesTheMatchAndItsLeaveButtonReturnsToTheMainMenu)
     ASSERT_EQ(g_leave.loadingProgress.size(), 2u);
     EXPECT_GT(g_leave.loadingProgress[1], g_leave.loadingProgress[0]);
     EXPECT_GE(DistinctColours(g_leave.loadingA), 8);
-    const int barRow = int(45.0f * SpriteScale); // the bar's centre, rows from the bottom
-    EXPECT_FALSE(SameRegion(g_leave.loadingA, g_leave.loadingB, 0, barRow - 4, kLeaveRunWidth, 8))
+    // The bar's rows (the plain bar without the menu sheet: 88% down the screen, 2.5% high), counted from the
+    // bottom as GL reads them; its fill is longer in the second frame.
+    const int barTop = kLeaveRunHeight - int(kLeaveRunHeight * 0.905f);
+    const int barRows = int(kLeaveRunHeight * 0.025f) - 2;
+    EXPECT_GT(BarFill(g_leave.loadingB, barTop + barRows / 2), BarFill(g_leave.loadingA, barTop + barRows / 2))
         << "the bar grows";
     // Paused: the match under the frame stands still (the left margin, beside the frame's column).
     EXPECT_TRUE(g_leave.gamePausedUnder);

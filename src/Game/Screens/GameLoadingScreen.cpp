@@ -160,9 +160,14 @@ void GameLoadingScreen::OnEnter()
 
 void GameLoadingScreen::RelayoutProgressBar()
 {
-    delete progressBar;
-    progressBar = nullptr;
+    ReleaseLoadingProgressBar(progressBar);
     DrawLoadingProgressBar(progressBar, -1.0f, 1.0f);
+}
+
+void ReleaseLoadingProgressBar(SpriteProgressBar*& bar)
+{
+    delete bar;
+    bar = nullptr;
 }
 
 void GameLoadingScreen::ReleaseBackground()
@@ -172,22 +177,25 @@ void GameLoadingScreen::ReleaseBackground()
     FreeSpriteData(kIconSprite, true);
 }
 
-void GameLoadingScreen::DrawPicture()
+bool DrawLoadingPicture()
 {
     CLib2D* lib = CLib2D::GetInstance();
     CSprite* sprite = GetSprite(gameloading_detail::kPictureSprite, false, false);
     Texture2D* picture = sprite ? sprite->GetTexture() : nullptr;
+    if (!lib || !picture || picture->width <= 0 || picture->height <= 0)
+        return false;
     const float w = float(ScreenWidth), h = float(ScreenHeight);
-    if (!picture || picture->width <= 0 || picture->height <= 0)
-    {
-        lib->FillRect(0.0f, 0.0f, w, h, 16, 20, 28, 255, false);
-        return;
-    }
-    // Scaled to cover the screen, centred on the top edge.
     const float scale = std::max(h / float(picture->height), w / float(picture->width));
     const float pw = float(picture->width) * scale, ph = float(picture->height) * scale;
     CLib2D::TQuad quad{(w - pw) * 0.5f, 0.0f, pw, ph, 0.0f, 0.0f, 1.0f, 1.0f, {255, 255, 255, 255}};
     lib->DrawTexturedQuad(picture, quad, false);
+    return true;
+}
+
+void GameLoadingScreen::DrawPicture()
+{
+    if (!DrawLoadingPicture())
+        CLib2D::GetInstance()->FillRect(0.0f, 0.0f, float(ScreenWidth), float(ScreenHeight), 16, 20, 28, 255, false);
 }
 
 void GameLoadingScreen::DrawTitleBanner()

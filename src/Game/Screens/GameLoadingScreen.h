@@ -50,7 +50,12 @@ private:
     void DrawModeBand();
 };
 
+// Sprite 2's picture scaled to cover the screen, centred on the top edge; false (nothing drawn) without one.
+bool DrawLoadingPicture();
+
 // The progress bar at the foot of both loading screens: sprite 14's bar (made on first use once the sheet is
 // loaded), centred 45 design pixels above the bottom; a plain bar when the sheet is missing or while fading.
 // A negative progress only lays the bar out.
 void DrawLoadingProgressBar(SpriteProgressBar*& bar, float progress, float alpha);
+// Deletes the bar; the next draw lays a new one out for the screen's size.
+void ReleaseLoadingProgressBar(SpriteProgressBar*& bar);

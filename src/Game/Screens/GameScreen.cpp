@@ -21,11 +21,13 @@
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/Input/TiltRecalibration.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/sprite/Lib2D.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/SoundServices.h"
@@ -35,14 +37,16 @@
 namespace
 {
 bool g_noModeIgnored = false;
-void (*g_shutdownBeforeGameScreen)() = nullptr;
+void (*g_shutdownBeforeScreens)() = nullptr;
 
-// The match's mode and scene belong to the graphics device of the run: they go before it does.
-void ShutdownMatch()
+// The hangar's and the match's modes, models and scenes belong to the graphics device of the run: they go
+// before it does. One hook for both screens, so that a run that goes back and forth between them chains it once.
+void ShutdownScreensRendering()
 {
+    MenuScreen::GetInstance()->DestroyHangar();
     GameScreen::GetInstance()->EndMatch();
-    if (g_shutdownBeforeGameScreen)
-        g_shutdownBeforeGameScreen();
+    if (g_shutdownBeforeScreens)
+        g_shutdownBeforeScreens();
 }
 
 // Every kind made here answers IsGameModeKind.
@@ -65,6 +69,16 @@ GameMode* NewGameMode(int kind)
     default: return nullptr;
     }
 }
+}
+
+void InstallScreensShutdown()
+{
+    GameServiceHooks& hooks = GetGameServiceHooks();
+    if (hooks.shutdownGameRendering != ShutdownScreensRendering)
+    {
+        g_shutdownBeforeScreens = hooks.shutdownGameRendering;
+        hooks.shutdownGameRendering = ShutdownScreensRendering;
+    }
 }
 
 bool IsStartableMatchKind(int kind)
@@ -133,12 +147,7 @@ bool GameScreen::StartGame(int kind, bool networked, const GameSetupSettings* se
     // The loading screen's picture and texts describe the new mode and map.
     loading->OnEnter();
     m_loadStep = 0;
-    GameServiceHooks& hooks = GetGameServiceHooks();
-    if (hooks.shutdownGameRendering != ShutdownMatch)
-    {
-        g_shutdownBeforeGameScreen = hooks.shutdownGameRendering;
-        hooks.shutdownGameRendering = ShutdownMatch;
-    }
+    InstallScreensShutdown();
     return true;
 }
 
@@ -152,6 +161,11 @@ float GameScreen::LoadStep()
         // A match starts with the particle batch's buffer in place and no effect of an earlier visit.
         ParticleRenderer::GetInstance()->CreateBuffer();
         DeleteAllEffects();
+        break;
+    case 1:
+        // The splashes', maps' and missions' sheets are the menus'; they load again when next asked for.
+        for (int sprite : {4, 16, 17})
+            FreeSpriteData(sprite, true);
         break;
     case 3:
         if (!::GetScene())
@@ -171,12 +185,14 @@ float GameScreen::LoadStep()
             m_loadStep = 4;
         break;
     case 6:
+        // Network guests wait here for the host (left to the network match); a host would tell its handler.
         loaded = true;
         m_loadStep = 0;
         paused = false;
         return 1.0f;
     default: break;
     }
+    RequestTiltRecalibration();
     const int modeSteps = mode ? mode->GetLoadStepCounter() : GameMode::kLoadSteps;
     return float(m_loadStep + modeSteps) / 17.0f;
 }

@@ -14,6 +14,9 @@ constexpr int GAME_KIND_KELVO = 0;
 // The kinds a match may start as from the start-up settings: the plain match, free-for-all, free roam and
 // last man standing.
 bool IsStartableMatchKind(int kind);
+// Puts the hangar's and the match's shutdown in front of the graphics device's (once per run, whichever
+// screen comes first).
+void InstallScreensShutdown();
 // Whether a match of the kind has a game mode (the table of StartGame).
 bool IsGameModeKind(int kind);
 

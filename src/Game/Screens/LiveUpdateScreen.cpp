@@ -1,11 +1,10 @@
 #include "Game/Screens/LiveUpdateScreen.h"
 
+#include "Game/Screens/GameLoadingScreen.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
-#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/Lib2D.h"
-#include "SDK/sprite/Sprite.h"
 #include "SDK/sprite/SpriteTables.h"
 
 #include <algorithm>
@@ -107,15 +106,7 @@ void LiveUpdateScreen::Render()
     const float w = float(ScreenWidth), h = float(ScreenHeight);
     lib->Begin2D();
     lib->FillRect(0.0f, 0.0f, w, h, 0, 0, 0, 255, false);
-    // The picture of sprite 2, covering the screen from its top centre.
-    CSprite* pictureSprite = GetSprite(2, false, false);
-    if (Texture2D* picture = pictureSprite ? pictureSprite->GetTexture() : nullptr; picture && picture->width > 0)
-    {
-        const float scale = std::max(h / float(picture->height), w / float(picture->width));
-        const float pw = float(picture->width) * scale, ph = float(picture->height) * scale;
-        CLib2D::TQuad quad{(w - pw) * 0.5f, 0.0f, pw, ph, 0.0f, 0.0f, 1.0f, 1.0f, {255, 255, 255, 255}};
-        lib->DrawTexturedQuad(picture, quad, false);
-    }
+    DrawLoadingPicture();
     const float m = float(int(300.0f * s));
     lib->FillRect(w * 0.5f - m, h - 100.0f * s, 2.0f * m * shownFile, 20.0f * s, 255, 255, 255, 255, false);
     lib->FillRect(w * 0.5f - m, h - 50.0f * s, 2.0f * m * shownTotal, 20.0f * s, 255, 255, 255, 255, false);

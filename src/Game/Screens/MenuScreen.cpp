@@ -1,4 +1,5 @@
 #include "Game/Screens/MenuScreen.h"
+#include "Game/Screens/GameScreen.h"
 
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 
@@ -39,15 +40,6 @@ namespace menu_screen_detail
 {
 Texture2D* g_cardIbl = nullptr;
 Texture2D* g_deckIbl = nullptr;
-void (*g_shutdownBeforeHangar)() = nullptr;
-
-// The hangar's models belong to the graphics device: they go with it, before it is deleted.
-void ShutdownHangar()
-{
-    MenuScreen::GetInstance()->DestroyHangar();
-    if (g_shutdownBeforeHangar)
-        g_shutdownBeforeHangar();
-}
 } // namespace menu_screen_detail
 
 void LoadCardIblTextures()
@@ -196,12 +188,8 @@ void MenuScreen::CreateHangar()
     hangar->Reset();
     tankDisplay = true;
     returnRequested = false;
-    GameServiceHooks& hooks = GetGameServiceHooks();
-    if (hooks.shutdownGameRendering != menu_screen_detail::ShutdownHangar)
-    {
-        menu_screen_detail::g_shutdownBeforeHangar = hooks.shutdownGameRendering;
-        hooks.shutdownGameRendering = menu_screen_detail::ShutdownHangar;
-    }
+    // The hangar's models belong to the graphics device: they go with it, before it is deleted.
+    InstallScreensShutdown();
 }
 
 void MenuScreen::DestroyHangar()

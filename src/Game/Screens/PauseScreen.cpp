@@ -1,5 +1,6 @@
 #include "Game/Screens/PauseScreen.h"
 
+#include "Game/GameModes/GameModeKelvo.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
@@ -56,6 +57,11 @@ void PauseScreen::FrameUpdate() { MenuManager::GetInstance()->Update(); }
 void PauseScreen::OnEnter()
 {
     MenuManager* manager = MenuManager::GetInstance();
+    // A match that ended or paused without handing over a frame shows its mode's pause frame: the pause
+    // screen takes all input, so without a frame there would be no way on.
+    if (!GetPauseFrame())
+        if (auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode()))
+            SetPauseFrame(mode->GetPauseMenuFrame());
     if (MenuFrame* frame = GetPauseFrame())
     {
         // The match's frames stay hidden until a match shows them.

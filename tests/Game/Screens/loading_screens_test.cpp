@@ -43,9 +43,13 @@ TEST(GameLoadingScreenTables, RegionsShareTheirPicturesAndUnknownRegionsKeepTheP
     {
         const char* got = GameLoadingScreen::GetRegionPicture(row.region);
         if (!row.picture)
+        {
             EXPECT_EQ(got, nullptr) << row.region;
+        }
         else
+        {
             EXPECT_STREQ(got, row.picture) << row.region;
+        }
     }
 }
 
@@ -71,7 +75,9 @@ TEST(GameLoadingScreenTables, ModeTextsByKindAndMissionKind)
         EXPECT_EQ(t.nameId, row.name) << row.kind << "/" << row.missionKind;
         EXPECT_EQ(t.descriptionId, row.description) << row.kind << "/" << row.missionKind;
         if (row.description >= 0)
+        {
             EXPECT_EQ(t.widthMargin, row.margin) << row.kind;
+        }
         EXPECT_EQ(t.nameIsTitle, row.nameIsTitle) << row.kind << "/" << row.missionKind;
     }
 }
