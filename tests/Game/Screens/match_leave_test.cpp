@@ -214,3 +214,34 @@ TEST_F(MatchLeave, ThePauseScreenTakesOnePointerAndKeepsACurrentFrame)
     EXPECT_FALSE(frame->visible) << "a frame the match does not list goes with the pause screen";
     SetPauseFrame(nullptr);
 }
+
+// Back in a running match pauses it under the mode's pause frame; back on that frame resumes the match and the
+// pause screen goes with its frame.
+TEST_F(MatchLeave, BackPausesTheMatchAndBackOnItsFrameResumesIt)
+{
+    StartShortMatch(CUSTOM_KIND_LMS, 420);
+    GameScreen* screen = GameScreen::GetInstance();
+    for (int i = 0; i < 24; ++i)
+    {
+        Step();
+        UpdateScreens();
+    }
+    ASSERT_EQ(GetCurrentGameMode()->GetMatchState(), MATCH_STATE_RUNNING);
+    screen->OnBack();
+    EXPECT_TRUE(screen->paused);
+    UpdateScreens();
+    PauseScreen* pause = PauseScreen::GetInstance();
+    ASSERT_EQ(GetOverlayScreen(), pause);
+    MenuFrame* frame = pause->GetShownFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), frame);
+    EXPECT_TRUE(frame->visible);
+
+    pause->OnBack();
+    EXPECT_FALSE(screen->paused);
+    EXPECT_EQ(GetOverlayScreen(), nullptr);
+    EXPECT_EQ(GetInputScreen(), screen);
+    EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), nullptr);
+    EXPECT_FALSE(frame->visible);
+    EXPECT_EQ(GetCurrentScreen(), screen) << "resuming stays in the match";
+}
