@@ -69,9 +69,8 @@ public:
     {
         // After a resize the loading screen shown enters again to reload its picture.
         GetResizeRebuildHooks().relayLoadingScreens = [] {
-            // The bars are laid out again for the new size when they are next drawn.
+            // The match loading's bar is laid out again for the new size.
             MenuLoadingScreen* menuLoading = MenuLoadingScreen::GetInstance();
-            ReleaseLoadingProgressBar(menuLoading->progressBar);
             if (GetCurrentScreen() == menuLoading)
                 menuLoading->OnEnter();
             GameLoadingScreen* gameLoading = GameLoadingScreen::GetInstance();

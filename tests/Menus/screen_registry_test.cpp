@@ -188,3 +188,13 @@ TEST_F(ScreenRegistryTest, AScreenThatSwitchesOnWhileEnteringGetsNoFirstUpdateAn
     EXPECT_EQ(GetCurrentScreen(), &next);
     EXPECT_EQ(GetInputScreen(), &next);
 }
+
+// The first switch of a run: nobody leaves; the new screen enters, gets its one update and the input.
+TEST_F(ScreenRegistryTest, TheFirstSwitchOnlyEntersAndUpdatesTheNewScreen)
+{
+    JournalScreen first("first", &journal);
+    SwitchScreen(&first);
+    EXPECT_EQ(journal, "first:enter first:frame ");
+    EXPECT_EQ(GetInputScreen(), &first);
+    EXPECT_EQ(GetPreviousScreen(), nullptr);
+}

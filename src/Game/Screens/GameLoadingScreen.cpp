@@ -299,10 +299,15 @@ void DrawLoadingProgressBar(SpriteProgressBar*& bar, float progress, float alpha
         bar->Draw();
         return;
     }
+    DrawPlainLoadingBar(value, alpha);
+}
+
+void DrawPlainLoadingBar(float progress, float alpha)
+{
     CLib2D* lib = CLib2D::GetInstance();
     if (!lib)
         return;
-    // Without the menu sheet (or while fading): a dark track and a light fill near the bottom.
+    const float value = std::clamp(progress, 0.0f, 1.0f);
     const float w = float(ScreenWidth), h = float(ScreenHeight);
     const float barW = w * 0.6f, barH = h * 0.025f;
     const float barX = (w - barW) * 0.5f, barY = h * 0.88f;

@@ -57,5 +57,7 @@ bool DrawLoadingPicture();
 // loaded), centred 45 design pixels above the bottom; a plain bar when the sheet is missing or while fading.
 // A negative progress only lays the bar out.
 void DrawLoadingProgressBar(SpriteProgressBar*& bar, float progress, float alpha);
+// A dark track with a light fill 88% down the screen, 60% of its width wide: the bar without the menu sheet.
+void DrawPlainLoadingBar(float progress, float alpha);
 // Deletes the bar; the next draw lays a new one out for the screen's size.
 void ReleaseLoadingProgressBar(SpriteProgressBar*& bar);

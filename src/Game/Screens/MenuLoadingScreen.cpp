@@ -56,7 +56,7 @@ void MenuLoadingScreen::Draw(float alpha)
     }
     else
         lib->FillRect(0.0f, 0.0f, w, h, 16, 20, 28, a, false);
-    DrawLoadingProgressBar(progressBar, progress, alpha);
+    DrawPlainLoadingBar(progress, alpha);
     lib->End2D();
 }
 

@@ -2,7 +2,6 @@
 // The loading screen in front of the menus: one of four pictures, and a progress bar along the bottom.
 #include "SDK/Menus/LoadingScreen.h"
 
-class SpriteProgressBar;
 class Texture2D;
 
 class MenuLoadingScreen : public LoadingScreen
@@ -22,7 +21,6 @@ public:
     // Which picture OnEnter shows (0..3); each finished loading moves on to the next.
     int pictureIndex = 0;
     Texture2D* background = nullptr;
-    SpriteProgressBar* progressBar = nullptr; // owned, made once the menu sheet is loaded
 
 private:
     void Draw(float alpha);
