@@ -1,6 +1,15 @@
 // Start-up costs of loading many files: case-insensitive misses in big folders, pak member opens and
-// config family loading, each at several sizes so that the growth shows (Complexity fits it). Run as
+// config family loading, each at several sizes so that the growth shows (Complexity fits it); and the match
+// load: a last-man-standing match on the sample skirmish from StartGame to ready, headless (goal: under 3 s),
+// on the generated data under KORVANE_BUILD_DIR. Run as
 //   build/bin/startup_bench --benchmark_filter=... [--benchmark_repetitions=N]
+#include "BenchWorld.h"
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameModes/GameModeLMS.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/Graphics/Model/StateAnimationCfg.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "support/GameScriptActionsOnce.h"
 #include "SDK/serializer/BasicCfg.h"
 #include "SDK/serializer/ConfigMgr.h"
 #include "SDK/utils/DiskFolders.h"
@@ -161,3 +170,51 @@ void BM_ConfigLoad(benchmark::State& state)
 }
 BENCHMARK(BM_ConfigLoad)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 }
+
+namespace
+{
+// The match load as the loading screen steps it, one step a call, until the game screen is ready.
+void BM_MatchLoad(benchmark::State& state)
+{
+    BenchUseDataRoot();
+    BenchLoadParts(true);
+    if (GetStateAnimationsMgr().GetCount() == 0)
+        LoadStateAnimationConfigs();
+    UseGameScriptActions();
+    MissionList& missions = MissionList::GetInstance();
+    missions.Clear();
+    missions.LoadAll();
+    MapInfoCfg* map = missions.FindByEdt("sample_skirmish");
+    if (!map)
+        map = missions.SetupStatic(CUSTOM_KIND_LMS, "sample_skirmish", -1);
+    if (!map)
+    {
+        state.SkipWithError("the missions list is missing (set KORVANE_BUILD_DIR)");
+        return;
+    }
+    GameScreen* screen = GameScreen::GetInstance();
+    int steps = 0;
+    for (auto _ : state)
+    {
+        screen->mapIndex = map->index;
+        if (!screen->StartGame(CUSTOM_KIND_LMS, false, nullptr))
+        {
+            state.SkipWithError("the match did not start");
+            break;
+        }
+        steps = 0;
+        while (screen->LoadStep() < 1.0f && steps < 200)
+            ++steps;
+        state.PauseTiming();
+        screen->EndMatch();
+        state.ResumeTiming();
+    }
+    state.counters["load_steps"] = double(steps + 1);
+    ResetScreenRegistry();
+    missions.Clear();
+    CardDataMgr::GetInstance().Clear();
+    ComponentMgr::GetInstance().Clear();
+    FileSystem::Reset();
+}
+BENCHMARK(BM_MatchLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace

@@ -561,6 +561,14 @@ public:
             stream->SetVolume(volume);
     }
     void StopAllSounds() override { ::StopAllSoundSources(); }
+    bool IsMusicPlaying() override
+    {
+        SoundSourceStreamed* music = g_soundEngine ? GetMusicStream() : nullptr;
+        return music && (music->IsPlaying() || (::IsSoundPaused() && music->IsPaused()));
+    }
+    void PauseAllSounds() override { ::PauseAllSounds(); }
+    void ResumeAllSounds() override { ::ResumeAllSounds(); }
+    bool IsSoundPaused() override { return ::IsSoundPaused(); }
     void SetRainLoop(bool playing, float volume, float pitch) override
     {
         SoundSourceBuffered* rain = g_soundEngine ? GetGameSource(GAME_SOURCE_RAIN) : nullptr;

@@ -20,6 +20,8 @@
 #include "Game/PlayerData/PlayerDataStartup.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/DebugCommand.h"
+#include "Game/Screens/GameLoadingScreen.h"
+#include "Game/Screens/LiveUpdateScreen.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
@@ -28,6 +30,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 #include "SDK/Network/NetTransmitter.h"
 #include "SDK/Network/NetworkRunSettings.h"
@@ -70,8 +73,14 @@ public:
     {
         // After a resize the loading screen shown enters again to reload its picture.
         GetResizeRebuildHooks().relayLoadingScreens = [] {
-            if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
-                MenuLoadingScreen::GetInstance()->OnEnter();
+            // The match loading's bar is laid out again for the new size.
+            MenuLoadingScreen* menuLoading = MenuLoadingScreen::GetInstance();
+            if (GetCurrentScreen() == menuLoading)
+                menuLoading->OnEnter();
+            GameLoadingScreen* gameLoading = GameLoadingScreen::GetInstance();
+            gameLoading->RelayoutProgressBar();
+            if (GetCurrentScreen() == gameLoading)
+                gameLoading->OnEnter();
         };
         // The hangar's test-drive HUD is made again at the new size, unless a screen is still loading.
         GetResizeRebuildHooks().rebuildHud = [] {
@@ -84,6 +93,8 @@ public:
         RegisterIndexStacksCommand();
         InstallGameEffectsCollection();
         MissionList::GetInstance().LoadAll();
+        // A match started from here names its mode on the loading screen: the texts are there first.
+        StrMgr::FindOrLoadTable("strings");
         if (!m_startMission.empty() && StartMissionNamed(m_startMission.c_str()))
             return;
         if (!m_startMap.empty())
@@ -91,9 +102,13 @@ public:
             StartMatchOn(m_startMap.c_str(), m_startMode);
             return;
         }
-        MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
-        loading->Init(MenuScreen::GetInstance());
-        SwitchScreen(loading);
+        // A data update is downloaded before the menus load.
+        if (GetGameUpdate()->IsUpdateAvailable())
+        {
+            SwitchScreen(LiveUpdateScreen::GetInstance());
+            return;
+        }
+        ReturnToMenus();
     }
     bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
     GameObjectModel* CreateGibsModel() override { return new PhysicsGibsModel(); }

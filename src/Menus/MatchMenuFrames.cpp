@@ -1,8 +1,10 @@
 #include "Menus/MatchMenuFrames.h"
 
+#include "Game/Screens/MenuLoadingScreen.h"
 #include "Menus/UIScorePanel.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/MenuText.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
@@ -16,6 +18,7 @@ namespace matchframes_detail
 constexpr int kColumnWidth = 480; // pixels
 constexpr int kColumnGap = 16;    // pixels
 constexpr int kTitleFont = 0;
+constexpr int kQuitTextId = 460; // the pause frames' leave caption
 
 SkirmishMenuFrame* s_skirmish = nullptr;
 TeamSkirmishMenuFrame* s_teamSkirmish = nullptr;
@@ -55,8 +58,54 @@ void InMatchMenuFrame::Update()
     BaseMenuFrame::Update();
 }
 
+void InMatchMenuFrame::OnEnter()
+{
+    leaveRequested = false;
+    BaseMenuFrame::OnEnter();
+}
+
+void InMatchMenuFrame::AddLeaveButton(int captionId)
+{
+    leaveButton = new ResizableButton(captionId);
+    leaveButton->UpdateSize();
+    leaveButton->userData = this;
+    leaveButton->onClick = &InMatchMenuFrame::OnLeaveClicked;
+    column->AddItem(leaveButton);
+}
+
+void InMatchMenuFrame::OnLeaveClicked(void* frame)
+{
+    if (InMatchMenuFrame* self = static_cast<InMatchMenuFrame*>(frame))
+        self->Leave();
+}
+
+void InMatchMenuFrame::Leave()
+{
+    // The switch runs inside this click: the match leaves and its mode goes, this frame (a singleton) stays.
+    if (leaveRequested)
+        return;
+    leaveRequested = true;
+    ReturnToMenus();
+}
+
+bool InMatchMenuFrame::OnBackKey()
+{
+    GameMode* mode = GetCurrentGameMode();
+    if (mode && mode->GetMatchState() != MATCH_STATE_OVER)
+    {
+        // Back on a running match's frame resumes the match.
+        mode->Resume();
+        CloseOverlayScreen();
+    }
+    else
+        Leave();
+    return true;
+}
+
 ScoreMenuFrame::ScoreMenuFrame(const char* name, const char16_t* title) : InMatchMenuFrame(name, title)
 {
+    // The leave button above the scores: the panel grows downwards with its rows after the column is laid out.
+    AddLeaveButton(matchframes_detail::kQuitTextId);
     scorePanel = new UIScorePanel();
     column->AddItem(scorePanel);
 }
@@ -98,7 +147,10 @@ void TeamSkirmishMenuFrame::ReleaseInstance()
     matchframes_detail::Release(matchframes_detail::s_teamSkirmish, this);
 }
 
-FreeRoamMenuFrame::FreeRoamMenuFrame() : InMatchMenuFrame("FreeRoamMenu", u"Free roam") {}
+FreeRoamMenuFrame::FreeRoamMenuFrame() : InMatchMenuFrame("FreeRoamMenu", u"Free roam")
+{
+    AddLeaveButton(matchframes_detail::kQuitTextId);
+}
 FreeRoamMenuFrame* FreeRoamMenuFrame::GetInstance()
 {
     if (!matchframes_detail::s_freeRoam)
@@ -107,7 +159,10 @@ FreeRoamMenuFrame* FreeRoamMenuFrame::GetInstance()
 }
 void FreeRoamMenuFrame::ReleaseInstance() { matchframes_detail::Release(matchframes_detail::s_freeRoam, this); }
 
-PauseCampaignMenuFrame::PauseCampaignMenuFrame() : InMatchMenuFrame("PauseCampaignMenu", u"Paused") {}
+PauseCampaignMenuFrame::PauseCampaignMenuFrame() : InMatchMenuFrame("PauseCampaignMenu", u"Paused")
+{
+    AddLeaveButton(matchframes_detail::kQuitTextId);
+}
 PauseCampaignMenuFrame* PauseCampaignMenuFrame::GetInstance()
 {
     if (!matchframes_detail::s_pauseCampaign)
@@ -122,20 +177,10 @@ void PauseCampaignMenuFrame::ReleaseInstance()
 EndMenuFrame::EndMenuFrame(const char* name, const char16_t* title) : InMatchMenuFrame(name, title)
 {
     resultLabel = new SpriteLabel(matchframes_detail::kTitleFont, u"", column, 0);
-    leaveButton = new ResizableButton(MENU_TEXT_BACK);
-    leaveButton->UpdateSize();
-    leaveButton->userData = this;
-    leaveButton->onClick = &EndMenuFrame::OnLeave;
-    column->AddItem(leaveButton);
+    AddLeaveButton(MENU_TEXT_BACK);
 }
 
 void EndMenuFrame::SetResultText(const char16_t* text) { resultLabel->SetText(text ? text : u""); }
-
-void EndMenuFrame::OnLeave(void* frame)
-{
-    if (EndMenuFrame* self = static_cast<EndMenuFrame*>(frame))
-        self->leaveRequested = true;
-}
 
 CampaignEndMenuFrame::CampaignEndMenuFrame() : EndMenuFrame("CampaignEndMenu", u"Mission over") {}
 CampaignEndMenuFrame* CampaignEndMenuFrame::GetInstance()

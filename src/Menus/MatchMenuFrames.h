@@ -12,18 +12,31 @@ class SpriteLabel;
 class UIScorePanel;
 class ResizableButton;
 
-// A titled frame with a column of content under the title.
+// A titled frame with a column of content under the title, closed by a leave button that takes the game
+// back to the menus. The back key resumes a running match and leaves an ended one.
 class InMatchMenuFrame : public BaseMenuFrame
 {
 public:
     InMatchMenuFrame(const char* name, const char16_t* title);
     // The per-step update of a shown frame.
     void Update() override;
+    void OnEnter() override;
+    bool OnBackKey() override;
     int GetStepCount() const { return m_steps; }
+    // The leave button's action: the match ends and the menus load (once, however often it is pressed).
+    void Leave();
     SpriteLabel* titleLabel = nullptr;
     MenuContainer* column = nullptr;
+    ResizableButton* leaveButton = nullptr;
+    // Set by the leave button until the frame is entered again.
+    bool leaveRequested = false;
+
+protected:
+    // Appends the leave button under the content; each frame calls it once its own content is in place.
+    void AddLeaveButton(int captionId);
 
 private:
+    static void OnLeaveClicked(void* frame);
     int m_steps = 0;
 };
 
@@ -89,12 +102,6 @@ public:
     EndMenuFrame(const char* name, const char16_t* title);
     void SetResultText(const char16_t* text);
     SpriteLabel* resultLabel = nullptr;
-    ResizableButton* leaveButton = nullptr;
-    // Pressed by the back button; the game screen's back handling runs.
-    bool leaveRequested = false;
-
-private:
-    static void OnLeave(void* frame);
 };
 
 class CampaignEndMenuFrame : public EndMenuFrame

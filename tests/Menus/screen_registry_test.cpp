@@ -167,3 +167,34 @@ TEST_F(ScreenRegistryTest, CrossFadeDrawsBothWithComplementaryFactorsAndHoldsUpd
     EXPECT_GT(b.fades[2], b.fades[1]);
     EXPECT_EQ(journal, "") << "no update of either screen while the fade runs";
 }
+
+// A screen that switches on inside its entry gets no first update, and the screen it switched to keeps the input.
+TEST_F(ScreenRegistryTest, AScreenThatSwitchesOnWhileEnteringGetsNoFirstUpdateAndLeavesTheInputToTheNext)
+{
+    JournalScreen next("next", &journal);
+    struct PassOn : JournalScreen
+    {
+        using JournalScreen::JournalScreen;
+        void OnEnter() override
+        {
+            Note("enter");
+            SwitchScreen(to);
+        }
+        IGameScreen* to = nullptr;
+    } passOn("pass", &journal);
+    passOn.to = &next;
+    SwitchScreen(&passOn);
+    EXPECT_EQ(journal, "pass:enter pass:leave next:enter next:frame ");
+    EXPECT_EQ(GetCurrentScreen(), &next);
+    EXPECT_EQ(GetInputScreen(), &next);
+}
+
+// The first switch of a run: nobody leaves; the new screen enters, gets its one update and the input.
+TEST_F(ScreenRegistryTest, TheFirstSwitchOnlyEntersAndUpdatesTheNewScreen)
+{
+    JournalScreen first("first", &journal);
+    SwitchScreen(&first);
+    EXPECT_EQ(journal, "first:enter first:frame ");
+    EXPECT_EQ(GetInputScreen(), &first);
+    EXPECT_EQ(GetPreviousScreen(), nullptr);
+}

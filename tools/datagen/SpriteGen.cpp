@@ -812,9 +812,48 @@ bool SprGenerateLoadingPictures(const DatagenContext& ctx)
     return true;
 }
 
+// The match loading screen's region pictures: a landscape of bands in the region's own colours with its number.
+bool SprGenerateRegionPictures(const DatagenContext& ctx)
+{
+    const struct
+    {
+        int region;
+        const char* name;
+    } kPictures[] = {{0, "0_proving_grounds"}, {1, "1_syria"},    {2, "2_iran_islands"}, {5, "5_somalia"},
+                     {6, "6_ukraine1"},        {7, "7_ukraine2"}, {8, "8_assault"}};
+    std::filesystem::create_directories(ctx.dataDir + "sprites/maps");
+    for (const auto& picture : kPictures)
+    {
+        SprImage img;
+        img.w = 1024;
+        img.h = 512;
+        img.rgba.assign(size_t(img.w) * img.h * 4, 255);
+        uint8_t sky[3], ground[3];
+        SprPanelColor(200 + picture.region, sky);
+        SprPanelColor(300 + picture.region, ground);
+        for (int y = 0; y < img.h; ++y)
+            for (int x = 0; x < img.w; ++x)
+            {
+                uint8_t* p = &img.rgba[(size_t(y) * img.w + x) * 4];
+                // A horizon a third of the way down, gently rolling.
+                const int horizon = img.h / 3 + int(20.0 * std::sin(double(x) * 0.012));
+                const uint8_t* rgb = y < horizon ? sky : ground;
+                const float shade = y < horizon ? 0.6f + 0.4f * float(y) / float(img.h)
+                                                : 0.9f - 0.5f * float(y - horizon) / float(img.h);
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<uint8_t>(rgb[c] * shade);
+            }
+        SprDrawNumber(img, picture.region, img.w / 2, img.h / 2, 24);
+        if (!SprWritePng(ctx.dataDir + "sprites/maps/" + picture.name + ".png", img))
+            return false;
+    }
+    return true;
+}
+
 bool GenerateSprites(const DatagenContext& ctx)
 {
-    return SprGenerateSheets(ctx) && SprGenerateFonts(ctx) && SprGenerateLoadingPictures(ctx);
+    return SprGenerateSheets(ctx) && SprGenerateFonts(ctx) && SprGenerateLoadingPictures(ctx) &&
+           SprGenerateRegionPictures(ctx);
 }
 } // namespace
 

@@ -9,7 +9,7 @@
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/TankPlayer.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
-#include "Game/Screens/MenuLoadingScreen.h"
+#include "Game/Screens/GameLoadingScreen.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameNavigation/RespawnMap.h"
@@ -365,7 +365,7 @@ void GameModeKelvo::OnLoadFinished()
 {
     if (IsLoadingOverlayShown())
         CloseLoadingOverlay();
-    MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
+    GameLoadingScreen* loading = GameLoadingScreen::GetInstance();
     // Only a loading still under way is brought back: a finished one would start its screen's loading over.
     // When it is the screen showing (it runs this very load), entering it again would reload its picture.
     if (GetCurrentScreen() != loading && loading->GetTarget() && loading->GetProgress() < 1.0f)

@@ -6,6 +6,7 @@
 #include "SDK/GameHUD/HudButton.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/Menus/OverlayFrames.h"
+#include "SDK/Menus/ScreenRegistry.h"
 
 MenuFrame* GameModeKelvo::GetMatchPauseFrame()
 {
@@ -62,6 +63,9 @@ void GameModeKelvo::Pause()
         hud->HideKeyboard();
         return;
     }
+    // The pause screen runs this mode's pause frame, unless an overlay is up or on its way with its own frame.
+    if (m_matchState != MATCH_STATE_OVER && !IsLoadingOverlayShown() && !GetOverlayScreen() && IsOverlayQueueEmpty())
+        SetPauseFrame(GetPauseMenuFrame());
     GameMode::Pause();
 }
 

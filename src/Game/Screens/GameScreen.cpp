@@ -13,33 +13,43 @@
 #include "Game/GameModes/GameModeTeamLMS.h"
 #include "Game/GameModes/GameModeTutorial.h"
 #include "SDK/Menus/OverlayFrames.h"
-#include "Game/Screens/MenuLoadingScreen.h"
+#include "Game/Screens/GameLoadingScreen.h"
+#include "Game/Screens/MenuScreen.h"
+#include "Game/Screens/PauseScreen.h"
+#include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/Input/TiltRecalibration.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/sprite/Lib2D.h"
+#include "SDK/sprite/SpriteTables.h"
+#include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/SoundServices.h"
 
 #include <cstdio>
 
 namespace
 {
 bool g_noModeIgnored = false;
-void (*g_shutdownBeforeGameScreen)() = nullptr;
+void (*g_shutdownBeforeScreens)() = nullptr;
 
-// The match's mode and scene belong to the graphics device of the run: they go before it does.
-void ShutdownMatch()
+// The hangar's and the match's modes, models and scenes belong to the graphics device of the run: they go
+// before it does. One hook for both screens, so that a run that goes back and forth between them chains it once.
+void ShutdownScreensRendering()
 {
+    MenuScreen::GetInstance()->DestroyHangar();
     GameScreen::GetInstance()->EndMatch();
-    if (g_shutdownBeforeGameScreen)
-        g_shutdownBeforeGameScreen();
+    if (g_shutdownBeforeScreens)
+        g_shutdownBeforeScreens();
 }
 
+// Every kind made here answers IsGameModeKind.
 GameMode* NewGameMode(int kind)
 {
     switch (kind)
@@ -61,6 +71,16 @@ GameMode* NewGameMode(int kind)
 }
 }
 
+void InstallScreensShutdown()
+{
+    GameServiceHooks& hooks = GetGameServiceHooks();
+    if (hooks.shutdownGameRendering != ShutdownScreensRendering)
+    {
+        g_shutdownBeforeScreens = hooks.shutdownGameRendering;
+        hooks.shutdownGameRendering = ShutdownScreensRendering;
+    }
+}
+
 bool IsStartableMatchKind(int kind)
 {
     return kind == GAME_KIND_KELVO || kind == CUSTOM_KIND_FFA || kind == CUSTOM_KIND_FREE || kind == CUSTOM_KIND_LMS ||
@@ -74,20 +94,45 @@ GameScreen* GameScreen::GetInstance()
     return &screen;
 }
 
-void GameScreen::StartGame(int kind, bool networked, const GameSetupSettings* setup)
+bool GameScreen::CanStartGame(int kind, int index, const char** why)
 {
-    MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
+    const char* reason = nullptr;
+    if (!IsGameModeKind(kind))
+        reason = "gamemode not specified.";
+    else if (!MissionList::GetInstance().Get(index))
+        reason = "map not in the missions list.";
+    if (why)
+        *why = reason;
+    return reason == nullptr;
+}
+
+bool IsGameModeKind(int kind)
+{
+    return kind == GAME_KIND_KELVO || kind == KELVO_KIND_CAMPAIGN || kind == KELVO_KIND_SCRIPTED ||
+           kind == KELVO_KIND_TUTORIAL || IsStartableMatchKind(kind);
+}
+
+bool GameScreen::StartGame(int kind, bool networked, const GameSetupSettings* setup)
+{
+    // A kind without a mode or a map outside the list is refused before anything changes: the screen shown
+    // stays, and so does the running mode.
+    const char* why = nullptr;
+    if (!CanStartGame(kind, mapIndex, &why))
+    {
+        ReportAssert("ERROR", why, __FILE__, __LINE__, &g_noModeIgnored);
+        return false;
+    }
+    // The match's pause and end frames are run by the pause screen.
+    SetPauseScreen(PauseScreen::GetInstance());
+    GameLoadingScreen* loading = GameLoadingScreen::GetInstance();
     loading->Init(this);
+    loading->SetWaitForTouch(false);
     SwitchScreen(loading);
-    GameSetupSettings copy = setup ? *setup : GameSetupSettings();
+    // Without a setup the one stored in the player's settings is copied; the stored one stays as it is.
+    GameSetupSettings copy = setup ? *setup : GetSettings().gameSetup;
     copy.gameType = kind;
     SetCurrentGameMode(nullptr);
     GameMode* mode = NewGameMode(kind);
-    if (!mode)
-    {
-        ReportAssert("ERROR", "gamemode not specified.", __FILE__, __LINE__, &g_noModeIgnored);
-        return;
-    }
     SetCurrentGameMode(mode);
     copy.mapID = mapIndex;
     // A guest takes the host's settings as they come.
@@ -99,13 +144,11 @@ void GameScreen::StartGame(int kind, bool networked, const GameSetupSettings* se
     GameMapEntry entry;
     if (GetGameLayer().GetMapEntry(mapIndex, entry))
         mode->SetMapConfig(entry);
+    // The loading screen's picture and texts describe the new mode and map.
+    loading->OnEnter();
     m_loadStep = 0;
-    GameServiceHooks& hooks = GetGameServiceHooks();
-    if (hooks.shutdownGameRendering != ShutdownMatch)
-    {
-        g_shutdownBeforeGameScreen = hooks.shutdownGameRendering;
-        hooks.shutdownGameRendering = ShutdownMatch;
-    }
+    InstallScreensShutdown();
+    return true;
 }
 
 float GameScreen::LoadStep()
@@ -118,6 +161,11 @@ float GameScreen::LoadStep()
         // A match starts with the particle batch's buffer in place and no effect of an earlier visit.
         ParticleRenderer::GetInstance()->CreateBuffer();
         DeleteAllEffects();
+        break;
+    case 1:
+        // The splashes', maps' and missions' sheets are the menus'; they load again when next asked for.
+        for (int sprite : {4, 16, 17})
+            FreeSpriteData(sprite, true);
         break;
     case 3:
         if (!::GetScene())
@@ -137,22 +185,51 @@ float GameScreen::LoadStep()
             m_loadStep = 4;
         break;
     case 6:
+        // Network guests wait here for the host (left to the network match); a host would tell its handler.
         loaded = true;
         m_loadStep = 0;
         paused = false;
         return 1.0f;
     default: break;
     }
+    RequestTiltRecalibration();
     const int modeSteps = mode ? mode->GetLoadStepCounter() : GameMode::kLoadSteps;
     return float(m_loadStep + modeSteps) / 17.0f;
 }
 
 void GameScreen::FrameUpdate()
 {
+    SoundServices& sound = GetSoundServices();
     if (paused)
+    {
+        if (!sound.IsSoundPaused())
+            sound.PauseAllSounds();
         return;
+    }
+    if (sound.IsSoundPaused())
+        sound.ResumeAllSounds();
     if (GameMode* mode = GetCurrentGameMode())
         mode->PollControls();
+    UpdateGameMusic();
+}
+
+void GameScreen::UpdateGameMusic()
+{
+    SoundServices& sound = GetSoundServices();
+    if (GetSettings().options.mfxVolume > 0.0f && sound.IsMusicAllowed())
+    {
+        if (sound.IsMusicPlaying())
+            return;
+        // The next of the five tracks: the same one may come again.
+        if (m_musicTrack < 0)
+            m_musicTrack = int(GlobalRandom().NextU32() % kMusicTracks);
+        m_musicTrack = int((uint32_t(m_musicTrack) + (GlobalRandom().NextU32() & 3u)) % kMusicTracks);
+        char name[64];
+        std::snprintf(name, sizeof(name), "data/sounds/music/game%d.mp3", m_musicTrack);
+        sound.PlayMusic(name, false);
+    }
+    else if (sound.IsMusicPlaying())
+        sound.StopMusic();
 }
 
 void GameScreen::FixedUpdate(bool remainderStep)
@@ -179,8 +256,10 @@ void GameScreen::Render()
     lib->Begin2D();
     if (GameMode* mode = GetCurrentGameMode())
         mode->RenderHud();
-    // The match's pause and end frames over the HUD.
-    DrawOverlayFrames();
+    // The frames the match shows over its HUD (the score frame while its key is held); under the pause
+    // screen that screen draws its frame.
+    if (!GetOverlayScreen())
+        DrawOverlayFrames();
     lib->End2D();
 }
 
@@ -197,7 +276,18 @@ void GameScreen::EndMatch()
     }
 }
 
-void GameScreen::OnLeave() { EndMatch(); }
+void GameScreen::OnLeave()
+{
+    // What the match changed of the player's data is on disk before the menus read it again.
+    if (!GetSettings().Save())
+        DebugLog("\nThe settings file could not be saved on leaving the match");
+    EndMatch();
+    MenuScreen::GetInstance()->mapIndex = mapIndex;
+    // The match's overlays (its pause screen, queued ones, its frames) do not outlive it: dropped, not left.
+    DropOverlayScreen();
+    ClearOverlayFrames();
+    m_loadStep = 0;
+}
 
 void GameScreen::OnBack()
 {
@@ -221,4 +311,28 @@ void GameScreen::OnTouchMove(int pointerId, int x, int y)
 {
     if (GameMode* mode = GetCurrentGameMode(); mode && IsGameInputBlocked())
         mode->OnTouchMove(pointerId, x, y);
+}
+
+void GameScreen::OnInputCancel(int value)
+{
+    if (GameMode* mode = GetCurrentGameMode())
+        mode->OnInputCancel(value);
+}
+
+void GameScreen::OnInput6(int pointerId, float a, float b)
+{
+    if (GameMode* mode = GetCurrentGameMode())
+        mode->OnInput6(pointerId, a, b);
+}
+
+void GameScreen::OnInput7(int pointerId, float a, float b)
+{
+    // The game's pointer dispatcher hands a tap on to the input screen, which is this one during a match:
+    // the tap that comes back is not passed round again.
+    if (m_inTap)
+        return;
+    m_inTap = true;
+    if (GameMode* mode = GetCurrentGameMode())
+        mode->OnTap(pointerId, a, b);
+    m_inTap = false;
 }

@@ -14,6 +14,11 @@ constexpr int GAME_KIND_KELVO = 0;
 // The kinds a match may start as from the start-up settings: the plain match, free-for-all, free roam and
 // last man standing.
 bool IsStartableMatchKind(int kind);
+// Puts the hangar's and the match's shutdown in front of the graphics device's (once per run, whichever
+// screen comes first).
+void InstallScreensShutdown();
+// Whether a match of the kind has a game mode (the table of StartGame).
+bool IsGameModeKind(int kind);
 
 class GameScreen : public IGameScreen
 {
@@ -21,8 +26,11 @@ public:
     static GameScreen* GetInstance();
 
     // Starts a match of the kind on the map list's entry at mapIndex (set it first). Without a setup, a
-    // default one is used. A kind without a mode reports "gamemode not specified." and leaves no mode.
-    void StartGame(int kind, bool networked, const GameSetupSettings* setup);
+    // default one is used. A kind without a mode reports "gamemode not specified." (a map outside the list
+    // its own line) and returns false with nothing changed: no switch, the running mode kept.
+    bool StartGame(int kind, bool networked, const GameSetupSettings* setup);
+    // The check StartGame makes first; why names the refusal.
+    static bool CanStartGame(int kind, int index, const char** why);
 
     float BeginLoading() override { return 1.0f; }
     float LoadStep() override;
@@ -30,11 +38,21 @@ public:
     void Render() override;
     void FrameUpdate() override;
     void FixedUpdate(bool remainderStep) override;
+    // Saves the settings file, ends the match, hands mapIndex to the menus and drops the match's overlays.
     void OnLeave() override;
     void OnBack() override;
     void OnTouchDown(int pointerId, int x, int y) override;
     void OnTouchUp(int pointerId, int x, int y) override;
     void OnTouchMove(int pointerId, int x, int y) override;
+    // The further inputs go to the mode (the seventh as its tap).
+    void OnInputCancel(int value) override;
+    void OnInput6(int pointerId, float a, float b) override;
+    void OnInput7(int pointerId, float a, float b) override;
+
+    // The match music, once per running frame: with music on and its volume above 0 a finished track is
+    // followed by one of the five "data/sounds/music/game%d.mp3" (played once); otherwise a playing one stops.
+    void UpdateGameMusic();
+    static constexpr int kMusicTracks = 5;
 
     // Deletes the mode and the scene of a match still running (at shutdown, before the device goes).
     void EndMatch();
@@ -46,5 +64,7 @@ public:
 
 private:
     int m_loadStep = 0;
+    int m_musicTrack = -1; // the last track played; -1 before the first
+    bool m_inTap = false;
     Scene* m_scene = nullptr; // owned
 };

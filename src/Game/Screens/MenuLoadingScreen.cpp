@@ -1,5 +1,10 @@
 #include "Game/Screens/MenuLoadingScreen.h"
 
+#include "Game/Screens/GameLoadingScreen.h"
+#include "Game/Screens/MenuScreen.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/ScreenRegistry.h"
+
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
@@ -22,6 +27,8 @@ void MenuLoadingScreen::OnEnter()
     // The loader keeps one texture per name: this is the picture sprite 2 was just given.
     background = LoadTexture(name.c_str(), FilterState::StdLinear, WrapState::Clamp, false);
 }
+
+void MenuLoadingScreen::OnLeave() { FreeSpriteData(4, true); }
 
 void MenuLoadingScreen::ReleaseBackground()
 {
@@ -49,12 +56,21 @@ void MenuLoadingScreen::Draw(float alpha)
     }
     else
         lib->FillRect(0.0f, 0.0f, w, h, 16, 20, 28, a, false);
-    // The progress bar: a dark track and a light fill growing with the target's progress.
-    const float barW = w * 0.6f, barH = h * 0.025f;
-    const float barX = (w - barW) * 0.5f, barY = h * 0.88f;
-    float p = progress < 0.0f ? 0.0f : (progress > 1.0f ? 1.0f : progress);
-    lib->FillRect(barX, barY, barW, barH, 30, 30, 30, a, false);
-    if (p > 0.0f)
-        lib->FillRect(barX, barY, barW * p, barH, 230, 200, 60, a, false);
+    DrawPlainLoadingBar(progress, alpha);
     lib->End2D();
+}
+
+bool ReturnToMenus()
+{
+    MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
+    MenuScreen* menus = MenuScreen::GetInstance();
+    if (GetCurrentScreen() == loading && loading->GetTarget() == menus)
+        return false;
+    CloseOverlayScreen();
+    ClearOverlayQueue();
+    if (MenuManager* manager = MenuManager::GetInstanceIfAny())
+        manager->ClearStack(false);
+    loading->Init(menus);
+    SwitchScreen(loading);
+    return true;
 }

@@ -12,6 +12,8 @@ public:
     static MenuLoadingScreen* GetInstance();
 
     void OnEnter() override;
+    // Sprite 4 (the splashes) is not needed past the loading.
+    void OnLeave() override;
     void Render() override;
     void RenderTransition(float alpha) override;
     void ReleaseBackground() override;
@@ -23,3 +25,8 @@ public:
 private:
     void Draw(float alpha);
 };
+
+// Takes the game to the menus: a shown pause screen ends, the menu loading screen is pointed at the menu screen
+// again and made current, so the screen left (a match) leaves and the menus load anew. False, changing nothing,
+// while that loading already runs (a leave pressed twice).
+bool ReturnToMenus();

@@ -1,4 +1,5 @@
 #include "Game/Screens/MenuScreen.h"
+#include "Game/Screens/GameScreen.h"
 
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 
@@ -13,6 +14,7 @@
 #include "Game/PlayerData/PlayerDataStartup.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameUpdate/GameUpdate.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
@@ -38,15 +40,6 @@ namespace menu_screen_detail
 {
 Texture2D* g_cardIbl = nullptr;
 Texture2D* g_deckIbl = nullptr;
-void (*g_shutdownBeforeHangar)() = nullptr;
-
-// The hangar's models belong to the graphics device: they go with it, before it is deleted.
-void ShutdownHangar()
-{
-    MenuScreen::GetInstance()->DestroyHangar();
-    if (g_shutdownBeforeHangar)
-        g_shutdownBeforeHangar();
-}
 } // namespace menu_screen_detail
 
 void LoadCardIblTextures()
@@ -98,7 +91,12 @@ void MenuScreen::OnLeave()
 float MenuScreen::LoadStep()
 {
     if (loadStep == 0)
-        BeginLoading();
+    {
+        if (!loadedBefore)
+            BeginLoading();
+        else // back from a match: nothing is heard until the menus are shown again
+            GetSoundServices().SetMasterVolume(0.0f);
+    }
     ++loadStep;
     switch (loadStep)
     {
@@ -123,8 +121,9 @@ float MenuScreen::LoadStep()
         NamePools::Fill();
         // A weapon name already loaded is skipped, so this adds only records not loaded yet.
         WeaponMgr::GetInstance().LoadAll();
-        // The inventory's builds are made of the cards loaded above.
-        InitPlayerData();
+        // The inventory's builds are made of the cards loaded above; the player's data stays loaded after that.
+        if (!loadedBefore)
+            InitPlayerData();
         break;
     case kStepHangar: CreateHangar(); break;
     case kStepHangarLoad:
@@ -144,11 +143,17 @@ float MenuScreen::LoadStep()
         MenuFrame* mainMenu = CreateMenuFrame(MenuFrame::FRAME_TYPE_MAIN_MENU);
         manager->SetHistoryRoot(mainMenu);
         manager->ShowFrame(mainMenu, false);
-        break;
+        // The data update is over by now: its worker goes.
+        if (GameUpdate* updater = GetGameUpdateIfAny())
+            updater->StopDownload();
+        // The next load (after a match) starts from the first step again.
+        loadStep = 0;
+        loadedBefore = true;
+        return 1.0f;
     }
     default: break;
     }
-    return loadStep >= kStepMainMenu ? 1.0f : float(loadStep) / float(kStepMainMenu);
+    return float(loadStep) / float(kStepMainMenu);
 }
 
 void MenuScreen::OnEnter()
@@ -183,12 +188,8 @@ void MenuScreen::CreateHangar()
     hangar->Reset();
     tankDisplay = true;
     returnRequested = false;
-    GameServiceHooks& hooks = GetGameServiceHooks();
-    if (hooks.shutdownGameRendering != menu_screen_detail::ShutdownHangar)
-    {
-        menu_screen_detail::g_shutdownBeforeHangar = hooks.shutdownGameRendering;
-        hooks.shutdownGameRendering = menu_screen_detail::ShutdownHangar;
-    }
+    // The hangar's models belong to the graphics device: they go with it, before it is deleted.
+    InstallScreensShutdown();
 }
 
 void MenuScreen::DestroyHangar()

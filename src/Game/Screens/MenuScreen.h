@@ -39,6 +39,10 @@ public:
     void OnInput7(int pointerId, float a, float b) override;
 
     int GetLoadStep() const { return loadStep; }
+    // The map of the last match, handed over by the game screen when it leaves.
+    int mapIndex = 0;
+    // The menus have loaded once in this run: later loads (after each match) skip the one-time work.
+    bool loadedBefore = false;
 
     // The test drive in the hangar: refused while the hangar cannot drive its build; otherwise the screen
     // keeps the negated request and the hangar switches.

@@ -37,7 +37,8 @@ void GameMode::Pause()
     if (m_matchState == MATCH_STATE_OVER)
         return;
     DebugLog("\nPause");
-    if (IsLoadingOverlayShown() || GetOverlayScreen())
+    // An overlay already up or on its way (an end frame queued this step) keeps its frame.
+    if (IsLoadingOverlayShown() || GetOverlayScreen() || !IsOverlayQueueEmpty())
         return;
     if (m_hud)
         m_hud->ResetTouches();

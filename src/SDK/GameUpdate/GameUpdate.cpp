@@ -28,9 +28,42 @@ void DeleteNewsEntry(NewsEntry* entry)
 
 GameUpdate::~GameUpdate()
 {
+    StopDownload();
+    ClearAll();
+}
+
+void GameUpdate::ClearAll()
+{
     for (NewsEntry* entry : m_news)
         DeleteNewsEntry(entry);
     m_news.Clear();
+}
+
+void GameUpdate::SetListener(IGameUpdateListener* listener)
+{
+    std::lock_guard<std::mutex> hold(m_listenerLock);
+    m_listener = listener;
+}
+
+void GameUpdate::ReportProgress(float fileFraction, float totalFraction, float bytesDone, float bytesTotal)
+{
+    std::lock_guard<std::mutex> hold(m_listenerLock);
+    if (m_listener)
+        m_listener->OnUpdateProgress(fileFraction, totalFraction, bytesDone, bytesTotal);
+}
+
+void GameUpdate::StartDownload()
+{
+    // The worker before is done or nearly so (it has nothing to fetch): it is joined first.
+    StopDownload();
+    // Nothing is found to fetch yet: the worker only gives the final report.
+    m_download = std::thread([this] { ReportProgress(1.0f, 1.0f, 0.0f, 0.0f); });
+}
+
+void GameUpdate::StopDownload()
+{
+    if (m_download.joinable())
+        m_download.join();
 }
 
 void GameUpdate::PushNews(const char* text) { m_news.Add(NewNewsEntry(text)); }

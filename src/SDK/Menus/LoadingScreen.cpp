@@ -1,5 +1,6 @@
 #include "SDK/Menus/LoadingScreen.h"
 
+#include "SDK/Input/TiltRecalibration.h"
 #include "SDK/Menus/ScreenRegistry.h"
 
 void LoadingScreen::Init(IGameScreen* screen)
@@ -40,5 +41,6 @@ void LoadingScreen::OnTouchUp(int /*pointerId*/, int /*x*/, int /*y*/)
     waitForTouch = false;
     ready = false;
     SwitchScreen(target);
+    RequestTiltRecalibration();
     ReleaseBackground();
 }

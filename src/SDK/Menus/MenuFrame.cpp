@@ -74,6 +74,8 @@ MenuFrame::~MenuFrame()
     RemoveMenuFrameFromList(this);
     if (IsOverlayFrameListed(this))
         HideOverlayFrame(this);
+    if (GetPauseFrame() == this)
+        SetPauseFrame(nullptr);
     if (MenuManager* manager = MenuManager::GetInstanceIfAny())
         manager->ForgetFrame(this);
     // The children go in MenuContainer's destructor; nothing here may point at them afterwards.

@@ -10,6 +10,11 @@ Array<MenuFrame*>& List()
     static Array<MenuFrame*> s_frames;
     return s_frames;
 }
+MenuFrame*& PauseFrame()
+{
+    static MenuFrame* s_pauseFrame = nullptr;
+    return s_pauseFrame;
+}
 } // namespace overlayframes_detail
 
 void ShowOverlayFrame(MenuFrame* frame)
@@ -19,6 +24,7 @@ void ShowOverlayFrame(MenuFrame* frame)
     frame->Show();
     if (!IsOverlayFrameListed(frame))
         overlayframes_detail::List().Add(frame);
+    overlayframes_detail::PauseFrame() = frame;
 }
 
 void HideOverlayFrame(MenuFrame* frame)
@@ -27,6 +33,8 @@ void HideOverlayFrame(MenuFrame* frame)
         return;
     frame->Hide();
     overlayframes_detail::List().Remove(frame);
+    if (overlayframes_detail::PauseFrame() == frame)
+        overlayframes_detail::PauseFrame() = nullptr;
 }
 
 bool IsOverlayFrameListed(const MenuFrame* frame)
@@ -54,4 +62,11 @@ void DrawOverlayFrames()
         list[i]->Draw();
 }
 
-void ClearOverlayFrames() { overlayframes_detail::List().Clear(); }
+void ClearOverlayFrames()
+{
+    overlayframes_detail::List().Clear();
+    overlayframes_detail::PauseFrame() = nullptr;
+}
+
+void SetPauseFrame(MenuFrame* frame) { overlayframes_detail::PauseFrame() = frame; }
+MenuFrame* GetPauseFrame() { return overlayframes_detail::PauseFrame(); }

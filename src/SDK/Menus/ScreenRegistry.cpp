@@ -39,12 +39,16 @@ void EnterScreen(IGameScreen* screen, bool tellOldOne)
     s.current = screen;
     if (tellOldOne && s.previous)
         s.previous->OnLeave();
-    if (screen)
-    {
-        screen->OnEnter();
-        screen->FrameUpdate();
+    if (!screen)
+        return;
+    // A screen may switch on inside its own entry or first update (a loading screen with nothing to load, the
+    // reloading screen): the screen switched to keeps the input, and a screen gone gets no further call.
+    screen->OnEnter();
+    if (s.current != screen)
+        return;
+    screen->FrameUpdate();
+    if (s.current == screen)
         s.input = screen;
-    }
 }
 }
 

@@ -105,6 +105,12 @@ public:
     virtual void PlayMusic(const char* /*fileName*/, bool /*looping*/) {}
     // Music is switched on in the settings and not suppressed for the moment.
     virtual bool IsMusicAllowed() { return true; }
+    // The music stream has a track that plays, or played when every sound was paused.
+    virtual bool IsMusicPlaying() { return false; }
+    // Every sound source pauses (a paused match) and resumes where it stopped; the flag tells which holds.
+    virtual void PauseAllSounds() {}
+    virtual void ResumeAllSounds() {}
+    virtual bool IsSoundPaused() { return false; }
     // Every sound source stops.
     virtual void StopAllSounds() {}
     // The weather's rain: the looping 2D rain source at that volume and pitch factor (frequency = base

@@ -14,7 +14,7 @@
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/GameObjects/Weapons/RocketLauncher.h"
 #include "Game/PlayerData/Statistics.h"
-#include "Game/Screens/MenuLoadingScreen.h"
+#include "Game/Screens/GameLoadingScreen.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameModeDebugger.h"
@@ -426,10 +426,10 @@ TEST_F(KelvoModeTest, TheDamageLookSwitchFlipsTheModelTreeOnRelease)
     }
 }
 
-TEST_F(KelvoModeTest, AFinishedLoadHandsBackToTheMenuLoadingScreenOnlyWhileItLoads)
+TEST_F(KelvoModeTest, AFinishedLoadHandsBackToTheGameLoadingScreenOnlyWhileItLoads)
 {
     IGameScreen other, loaded; // loaded: a screen whose loading is done at once
-    MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
+    GameLoadingScreen* loading = GameLoadingScreen::GetInstance();
     enum Load { NONE, UNDER_WAY, FINISHED };
     struct Row
     {
