@@ -1,11 +1,42 @@
 #include "Menus/AccountMenuFrames.h"
 
+#include "Menus/MetaGameTutorial.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
+#include "SDK/Menus/menu_controls/SpriteLabel.h"
+
+#include <cstdio>
 
 namespace
 {
 ProfileMenuFrame* g_profileFrame = nullptr;
 LoginSelection* g_loginSelection = nullptr;
+MarketMenuFrame* g_marketFrame = nullptr;
+TreatMenuFrame* g_treatFrame = nullptr;
+InventoryMenuFrame* g_inventoryFrame = nullptr;
+
+// Design lengths in pixels at scale 1.
+constexpr int kDetailsWidth = 360;
+constexpr int kDetailsHeight = 160;
+constexpr int kDetailsInset = 12;
+constexpr int kToggleGap = 10;
+constexpr int kTextSort = 1629;
+constexpr int kTextActions = 1630;
+constexpr int kTextSell = 1631;
+
+int AccountScaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
+
+ResizableButton* AccountButton(MenuContainer* parent, int textId, uint32_t align, int bx, int by)
+{
+    ResizableButton* button = new ResizableButton(textId);
+    button->anchorMode = MENU_ANCHOR_OFFSET;
+    button->flags = align;
+    button->baseX = bx;
+    button->baseY = by;
+    parent->AddItem(button);
+    return button;
+}
 } // namespace
 
 ProfileMenuFrame::ProfileMenuFrame() : BaseMenuFrame("ProfileMenuFrame", FRAME_TYPE_NONE, true) {}
@@ -46,4 +77,166 @@ void LoginSelection::ReleaseInstance()
     if (g_loginSelection == this)
         g_loginSelection = nullptr;
     delete this;
+}
+
+MarketMenuFrame::MarketMenuFrame() : BaseMenuFrame("MarketMenuFrame", kTypeMarket, true) {}
+
+MarketMenuFrame* MarketMenuFrame::GetInstance()
+{
+    if (!g_marketFrame)
+        g_marketFrame = new MarketMenuFrame();
+    return g_marketFrame;
+}
+
+void MarketMenuFrame::ReleaseInstance()
+{
+    if (g_marketFrame == this)
+        g_marketFrame = nullptr;
+    delete this;
+}
+
+TreatMenuFrame::TreatMenuFrame() : BaseMenuFrame("TreatMenuFrame", kTypeTreat, true) {}
+
+TreatMenuFrame* TreatMenuFrame::GetInstance()
+{
+    if (!g_treatFrame)
+        g_treatFrame = new TreatMenuFrame();
+    return g_treatFrame;
+}
+
+void TreatMenuFrame::ReleaseInstance()
+{
+    if (g_treatFrame == this)
+        g_treatFrame = nullptr;
+    delete this;
+}
+
+CardDetailsPanel::CardDetailsPanel() : MenuPanel(14, -1, 0, MENU_LAYOUT_STACKED, AccountScaled(kDetailsWidth), AccountScaled(kDetailsHeight))
+{
+    std::snprintf(name, sizeof(name), "%s", "CardDetailsPanel");
+    colorFill = 1;
+    fillColor[3] = 160;
+    sizeMode = MENU_SIZE_FIXED;
+    anchorMode = MENU_ANCHOR_OFFSET;
+    flags = MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM;
+    const int inset = AccountScaled(kDetailsInset);
+    installCostLabel = new SpriteLabel(0, u"", nullptr, 0);
+    removeCostLabel = new SpriteLabel(0, u"", nullptr, 0);
+    int row = inset;
+    for (SpriteLabel* label : {installCostLabel, removeCostLabel})
+    {
+        label->anchorMode = MENU_ANCHOR_OFFSET;
+        label->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
+        label->baseX = inset;
+        label->baseY = row;
+        row += AccountScaled(30);
+        AddItem(label);
+    }
+    sellButton = AccountButton(this, kTextSell, MENU_ALIGN_LEFT | MENU_ALIGN_BOTTOM, inset, height - inset);
+    tradeButton = AccountButton(this, kTextTrade, MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM, width - inset, height - inset);
+}
+
+ResizableButton* CardDetailsPanel::GetActionButton(int index) const
+{
+    return index == 0 ? sellButton : index == 1 ? tradeButton : nullptr;
+}
+
+void CardDetailsPanel::ForgetItem(MenuItem* item)
+{
+    if (item == installCostLabel)
+        installCostLabel = nullptr;
+    if (item == removeCostLabel)
+        removeCostLabel = nullptr;
+    if (item == sellButton)
+        sellButton = nullptr;
+    if (item == tradeButton)
+        tradeButton = nullptr;
+    MenuPanel::ForgetItem(item);
+}
+
+InventoryMenuFrame::InventoryMenuFrame() : BaseMenuFrame("InventoryMenuFrame", kTypeInventory, true)
+{
+    const int gap = AccountScaled(kToggleGap), middle = bottomBar->height / 2;
+    sortButton = AccountButton(bottomBar, kTextSort, MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER, gap, middle);
+    actionsButton = AccountButton(bottomBar, kTextActions, MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER,
+                                  sortButton->baseX + sortButton->width + gap, middle);
+    detailsPanel = new CardDetailsPanel();
+    detailsPanel->baseX = width - gap;
+    detailsPanel->baseY = height - bottomBar->height - gap;
+    AddItem(detailsPanel);
+    ShowCardDetails(false);
+    SetPosition(0, 0);
+}
+
+InventoryMenuFrame* InventoryMenuFrame::GetInstance()
+{
+    if (!g_inventoryFrame)
+        g_inventoryFrame = new InventoryMenuFrame();
+    return g_inventoryFrame;
+}
+
+InventoryMenuFrame* InventoryMenuFrame::GetInstanceIfAny() { return g_inventoryFrame; }
+
+void InventoryMenuFrame::ReleaseInstance()
+{
+    if (g_inventoryFrame == this)
+        g_inventoryFrame = nullptr;
+    delete this;
+}
+
+void InventoryMenuFrame::ForgetItem(MenuItem* item)
+{
+    if (item == sortButton)
+        sortButton = nullptr;
+    if (item == actionsButton)
+        actionsButton = nullptr;
+    if (item == detailsPanel)
+        detailsPanel = nullptr;
+    BaseMenuFrame::ForgetItem(item);
+}
+
+void InventoryMenuFrame::OnEnter()
+{
+    BaseMenuFrame::OnEnter();
+    if (MetaGameTutorial* tutorial = GetMetaGameTutorial())
+        tutorial->SetStep(4);
+}
+
+void InventoryMenuFrame::SlideOutChildren()
+{
+    BaseMenuFrame::SlideOutChildren();
+    MetaGameTutorial* tutorial = GetMetaGameTutorial();
+    if (tutorial && tutorial->IsRunning())
+        tutorial->Abort();
+}
+
+ResizableButton* InventoryMenuFrame::GetPanelToggle(int index) const
+{
+    return index == 0 ? sortButton : index == 1 ? actionsButton : nullptr;
+}
+
+int InventoryMenuFrame::GetDetailsLabelsWidth() const
+{
+    if (!detailsPanel)
+        return 0;
+    int sum = 0;
+    for (const SpriteLabel* label : {detailsPanel->installCostLabel, detailsPanel->removeCostLabel})
+        if (label && label->visible)
+            sum += label->width;
+    return sum;
+}
+
+void InventoryMenuFrame::ShowCardDetails(bool cardSelected)
+{
+    if (!detailsPanel)
+        return;
+    for (SpriteLabel* label : {detailsPanel->installCostLabel, detailsPanel->removeCostLabel})
+        if (label)
+        {
+            label->SetText(cardSelected ? u"250 $" : u"");
+            if (cardSelected)
+                label->Show();
+            else
+                label->Hide();
+        }
 }
