@@ -24,6 +24,7 @@
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
@@ -86,6 +87,7 @@ struct MenuRunScript
     float flyoverScreen[2] = {};  // the lead plane in pixels
     // Where the lead plane was drawn in the captured frame (GL pixels, bottom row 0) and its texture's colour.
     float leadDrawn[2] = {-1.0f, -1.0f};
+    int topBarHeight = 0; // of the main menu, in pixels
     uint8_t planeColour[3] = {};
     std::vector<uint8_t> loadingRgba, menuRgba, flyoverRgba; // bottom row first, as GL reads
     std::vector<float> progressSeen;
@@ -168,6 +170,7 @@ void MenuRunProbe()
             MenuScreen::GetInstance()->GetHangarScene()->fadeTimer <= 0.0f)
         {
             s.captureMenu = true;
+            s.topBarHeight = menu->topBar ? menu->topBar->height : 0;
             GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
             SimpleTankObject* shown = hangar ? hangar->GetShownTank() : nullptr;
             StackCfg* selected = GetSettings().GetSelectedStack();
@@ -401,6 +404,9 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
     // The lead plane shows where it projects: pixels of its texture's flat colour around that point.
     const int leadX = int(g_menuRun.leadDrawn[0]), leadY = int(g_menuRun.leadDrawn[1]);
     ASSERT_TRUE(leadX >= 8 && leadX < kRunWidth - 8 && leadY >= 8 && leadY < kRunHeight - 8) << leadX << ", " << leadY;
+    // A plane under the menus' top bar is seen through its black fill (alpha 130 of 255).
+    const bool underTopBar = kRunHeight - leadY < g_menuRun.topBarHeight;
+    const float seen = underTopBar ? 1.0f - 130.0f / 255.0f : 1.0f;
     int planePixels = 0;
     for (int y = leadY - 8; y <= leadY + 8; ++y)
         for (int x = leadX - 8; x <= leadX + 8; ++x)
@@ -408,7 +414,7 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
             const uint8_t* p = &g_menuRun.flyoverRgba[(size_t(y) * kRunWidth + x) * 4];
             bool near = true;
             for (int c = 0; c < 3; ++c)
-                near = near && std::abs(int(p[c]) - int(g_menuRun.planeColour[c])) <= 16;
+                near = near && std::abs(int(p[c]) - int(float(g_menuRun.planeColour[c]) * seen)) <= 16;
             planePixels += near ? 1 : 0;
         }
     EXPECT_GE(planePixels, 3) << "the lead plane at " << leadX << ", " << leadY;

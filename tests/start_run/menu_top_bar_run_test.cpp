@@ -55,6 +55,8 @@ struct TopBarRun
     std::u16string nameShown, nameStored, moneyShown, xpShown;
     int badgeLevel = -2;
     int entriesInside = 0;
+    int entriesBox[4] = {}; // x, y, w, h of the entries together, and the top bar's height
+    int topBarHeight = 0;
     std::vector<std::string> journal;
     std::string pendingRelease;
     int releaseAtPass = 0;
@@ -124,6 +126,14 @@ void TopBarProbe()
     case TOP_WAIT_OPEN:
         if (settled && sideResting && menu->sideMenu->visible)
         {
+            s.entriesInside = 0;
+            const ResizableSpriteButton* first = menu->sideEntries[0];
+            const ResizableSpriteButton* last = menu->sideEntries[BaseMenuFrame::kSideEntryCount - 1];
+            s.entriesBox[0] = first->x;
+            s.entriesBox[1] = first->y;
+            s.entriesBox[2] = first->width;
+            s.entriesBox[3] = last->y + last->height - first->y;
+            s.topBarHeight = menu->topBar->height;
             for (ResizableSpriteButton* entry : menu->sideEntries)
                 s.entriesInside += entry && entry->visible && entry->x >= kTopBarRunWidth - menu->sideMenu->width &&
                                            entry->y + entry->height <= kTopBarRunHeight ? 1 : 0;
@@ -210,8 +220,11 @@ TEST(MenuTopBarRun, TheMainMenuShowsTheProfileAndSlidesTheSideMenu)
     EXPECT_EQ(g_topBarRun.entriesInside, 7) << "the seven entries on screen";
     ASSERT_TRUE(g_topBarRun.openCaptured);
     // The open side menu's entries are drawn at the right edge; the top bar's labels at the top.
-    EXPECT_GT(TopBarBright(g_topBarRun.openRgba, kTopBarRunWidth - 290, 100, 280, 300), 500);
-    EXPECT_GT(TopBarBright(g_topBarRun.openRgba, 80, 0, kTopBarRunWidth - 80, 80), 100);
+    const int* box = g_topBarRun.entriesBox;
+    ASSERT_GT(box[2], 0);
+    ASSERT_GT(box[3], 0);
+    EXPECT_GT(TopBarBright(g_topBarRun.openRgba, box[0], box[1], box[2], box[3]), box[2] * box[3] / 10);
+    EXPECT_GT(TopBarBright(g_topBarRun.openRgba, 40, 0, kTopBarRunWidth - 40, g_topBarRun.topBarHeight), 100);
     std::filesystem::create_directories(run.buildDir / "test_screens");
     stbi_flip_vertically_on_write(1);
     EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / "menu_top_bar_run.png").c_str(), kTopBarRunWidth,
