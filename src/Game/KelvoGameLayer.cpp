@@ -22,6 +22,7 @@
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
+#include "Menus/MetaGameTutorial.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameGeneric/Game.h"
@@ -69,11 +70,14 @@ public:
             if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
                 MenuLoadingScreen::GetInstance()->OnEnter();
         };
-        // The hangar's test-drive HUD is made again at the new size, unless a screen is still loading.
+        // The hangar's test-drive HUD is made again at the new size, unless a screen is still loading; the
+        // meta-game tutorial's steps fetch their font and sheet again.
         GetResizeRebuildHooks().rebuildHud = [] {
             GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
             if (hangar && GetCurrentScreen() != MenuLoadingScreen::GetInstance())
                 hangar->RebuildTestDriveHud();
+            if (MetaGameTutorial* tutorial = GetMetaGameTutorial())
+                tutorial->ReloadStepResources();
         };
         RegisterDebugCommand();
         RegisterRestartMissionCommand();

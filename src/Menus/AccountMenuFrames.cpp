@@ -8,13 +8,8 @@
 
 #include <cstdio>
 
-namespace
+namespace account_frames_detail
 {
-ProfileMenuFrame* g_profileFrame = nullptr;
-LoginSelection* g_loginSelection = nullptr;
-MarketMenuFrame* g_marketFrame = nullptr;
-TreatMenuFrame* g_treatFrame = nullptr;
-InventoryMenuFrame* g_inventoryFrame = nullptr;
 
 // Design lengths in pixels at scale 1.
 constexpr int kDetailsWidth = 360;
@@ -37,23 +32,15 @@ ResizableButton* AccountButton(MenuContainer* parent, int textId, uint32_t align
     parent->AddItem(button);
     return button;
 }
-} // namespace
+} // namespace account_frames_detail
+
+using namespace account_frames_detail;
 
 ProfileMenuFrame::ProfileMenuFrame() : BaseMenuFrame("ProfileMenuFrame", FRAME_TYPE_NONE, true) {}
 
-ProfileMenuFrame* ProfileMenuFrame::GetInstance()
-{
-    if (!g_profileFrame)
-        g_profileFrame = new ProfileMenuFrame();
-    return g_profileFrame;
-}
+ProfileMenuFrame* ProfileMenuFrame::GetInstance() { return MenuFrameSingleton<ProfileMenuFrame>::Get(); }
 
-void ProfileMenuFrame::ReleaseInstance()
-{
-    if (g_profileFrame == this)
-        g_profileFrame = nullptr;
-    delete this;
-}
+void ProfileMenuFrame::ReleaseInstance() { MenuFrameSingleton<ProfileMenuFrame>::Release(this); }
 
 void ProfileMenuFrame::Refresh()
 {
@@ -65,51 +52,21 @@ void ProfileMenuFrame::Refresh()
 
 LoginSelection::LoginSelection() : BaseMenuFrame("LoginSelection", FRAME_TYPE_LOGIN_SELECTION, true) {}
 
-LoginSelection* LoginSelection::GetInstance()
-{
-    if (!g_loginSelection)
-        g_loginSelection = new LoginSelection();
-    return g_loginSelection;
-}
+LoginSelection* LoginSelection::GetInstance() { return MenuFrameSingleton<LoginSelection>::Get(); }
 
-void LoginSelection::ReleaseInstance()
-{
-    if (g_loginSelection == this)
-        g_loginSelection = nullptr;
-    delete this;
-}
+void LoginSelection::ReleaseInstance() { MenuFrameSingleton<LoginSelection>::Release(this); }
 
 MarketMenuFrame::MarketMenuFrame() : BaseMenuFrame("MarketMenuFrame", kTypeMarket, true) {}
 
-MarketMenuFrame* MarketMenuFrame::GetInstance()
-{
-    if (!g_marketFrame)
-        g_marketFrame = new MarketMenuFrame();
-    return g_marketFrame;
-}
+MarketMenuFrame* MarketMenuFrame::GetInstance() { return MenuFrameSingleton<MarketMenuFrame>::Get(); }
 
-void MarketMenuFrame::ReleaseInstance()
-{
-    if (g_marketFrame == this)
-        g_marketFrame = nullptr;
-    delete this;
-}
+void MarketMenuFrame::ReleaseInstance() { MenuFrameSingleton<MarketMenuFrame>::Release(this); }
 
 TreatMenuFrame::TreatMenuFrame() : BaseMenuFrame("TreatMenuFrame", kTypeTreat, true) {}
 
-TreatMenuFrame* TreatMenuFrame::GetInstance()
-{
-    if (!g_treatFrame)
-        g_treatFrame = new TreatMenuFrame();
-    return g_treatFrame;
-}
+TreatMenuFrame* TreatMenuFrame::GetInstance() { return MenuFrameSingleton<TreatMenuFrame>::Get(); }
 
-void TreatMenuFrame::ReleaseInstance()
-{
-    if (g_treatFrame == this)
-        g_treatFrame = nullptr;
-    delete this;
-}
+void TreatMenuFrame::ReleaseInstance() { MenuFrameSingleton<TreatMenuFrame>::Release(this); }
 
 CardDetailsPanel::CardDetailsPanel() : MenuPanel(14, -1, 0, MENU_LAYOUT_STACKED, AccountScaled(kDetailsWidth), AccountScaled(kDetailsHeight))
 {
@@ -168,21 +125,11 @@ InventoryMenuFrame::InventoryMenuFrame() : BaseMenuFrame("InventoryMenuFrame", k
     SetPosition(0, 0);
 }
 
-InventoryMenuFrame* InventoryMenuFrame::GetInstance()
-{
-    if (!g_inventoryFrame)
-        g_inventoryFrame = new InventoryMenuFrame();
-    return g_inventoryFrame;
-}
+InventoryMenuFrame* InventoryMenuFrame::GetInstance() { return MenuFrameSingleton<InventoryMenuFrame>::Get(); }
 
-InventoryMenuFrame* InventoryMenuFrame::GetInstanceIfAny() { return g_inventoryFrame; }
+InventoryMenuFrame* InventoryMenuFrame::GetInstanceIfAny() { return MenuFrameSingleton<InventoryMenuFrame>::GetIfAny(); }
 
-void InventoryMenuFrame::ReleaseInstance()
-{
-    if (g_inventoryFrame == this)
-        g_inventoryFrame = nullptr;
-    delete this;
-}
+void InventoryMenuFrame::ReleaseInstance() { MenuFrameSingleton<InventoryMenuFrame>::Release(this); }
 
 void InventoryMenuFrame::ForgetItem(MenuItem* item)
 {
@@ -198,16 +145,13 @@ void InventoryMenuFrame::ForgetItem(MenuItem* item)
 void InventoryMenuFrame::OnEnter()
 {
     BaseMenuFrame::OnEnter();
-    if (MetaGameTutorial* tutorial = GetMetaGameTutorial())
-        tutorial->SetStep(4);
+    StartMetaGameTutorialStep(4);
 }
 
 void InventoryMenuFrame::SlideOutChildren()
 {
     BaseMenuFrame::SlideOutChildren();
-    MetaGameTutorial* tutorial = GetMetaGameTutorial();
-    if (tutorial && tutorial->IsRunning())
-        tutorial->Abort();
+    AbortMetaGameTutorialStep();
 }
 
 ResizableButton* InventoryMenuFrame::GetPanelToggle(int index) const

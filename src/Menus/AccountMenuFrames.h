@@ -23,6 +23,7 @@ public:
     void OnLeave() override { openedFromAssembly = false; }
 
 private:
+    friend class MenuFrameSingleton<ProfileMenuFrame>;
     ProfileMenuFrame();
 };
 
@@ -33,6 +34,7 @@ public:
     void ReleaseInstance() override;
 
 private:
+    friend class MenuFrameSingleton<LoginSelection>;
     LoginSelection();
 };
 
@@ -43,6 +45,7 @@ public:
     void ReleaseInstance() override;
 
 private:
+    friend class MenuFrameSingleton<MarketMenuFrame>;
     MarketMenuFrame();
 };
 
@@ -53,6 +56,7 @@ public:
     void ReleaseInstance() override;
 
 private:
+    friend class MenuFrameSingleton<TreatMenuFrame>;
     TreatMenuFrame();
 };
 
@@ -92,6 +96,7 @@ public:
     void ShowCardDetails(bool cardSelected);
 
 private:
+    friend class MenuFrameSingleton<InventoryMenuFrame>;
     InventoryMenuFrame();
     ResizableButton* sortButton = nullptr;
     ResizableButton* actionsButton = nullptr;

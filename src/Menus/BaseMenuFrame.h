@@ -146,3 +146,26 @@ private:
     // Where the profile block ends on the right: left of the menu button and the quick buttons.
     int TopBarRightEnd() const;
 };
+
+// The one instance of a frame class: made on first use by its getter, forgotten when it is released. Frames
+// with a private constructor make this class their friend.
+template <typename Frame> class MenuFrameSingleton
+{
+public:
+    static Frame* Get()
+    {
+        if (!s_instance)
+            s_instance = new Frame();
+        return s_instance;
+    }
+    static Frame* GetIfAny() { return s_instance; }
+    static void Release(Frame* frame)
+    {
+        if (s_instance == frame)
+            s_instance = nullptr;
+        delete frame;
+    }
+
+private:
+    static inline Frame* s_instance = nullptr;
+};

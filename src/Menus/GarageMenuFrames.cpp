@@ -12,11 +12,6 @@
 
 namespace garage_frames_detail
 {
-TestGarageMenuFrame* g_testGarageFrame = nullptr;
-GarageMenuFrame* g_garageFrame = nullptr;
-TankAssembleMenuFrame* g_tankAssembleFrame = nullptr;
-TankPaintingMenuFrame* g_tankPaintingFrame = nullptr;
-AccessoriesMenuFrame* g_accessoriesFrame = nullptr;
 
 // Design lengths in pixels at scale 1.
 constexpr int kHolderWidth = 160;
@@ -35,13 +30,6 @@ constexpr int kTextRemoveCard = 324;
 constexpr int kPlaceholderCardsPerSlot = 3;
 
 int Scaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
-
-template <typename Frame> void Release(Frame*& instance, Frame* frame)
-{
-    if (instance == frame)
-        instance = nullptr;
-    delete frame;
-}
 
 ResizableButton* PanelButton(MenuPanel* panel, int textId, const char* name, uint32_t align, int bx, int by)
 {
@@ -87,19 +75,6 @@ void CardButtonTapped(void* holder)
         h->tapped(h);
 }
 
-// The step of the meta-game tutorial a frame starts on entering, unless it was completed before.
-void StartTutorialStep(int step)
-{
-    if (MetaGameTutorial* tutorial = GetMetaGameTutorial())
-        tutorial->SetStep(step);
-}
-
-void AbortTutorialStep()
-{
-    MetaGameTutorial* tutorial = GetMetaGameTutorial();
-    if (tutorial && tutorial->IsRunning())
-        tutorial->Abort();
-}
 } // namespace garage_frames_detail
 
 // --- the card slot ------------------------------------------------------------------------------------------
@@ -215,38 +190,23 @@ void SelectionMenuFrame::ForgetItem(MenuItem* item)
 
 TestGarageMenuFrame::TestGarageMenuFrame() : BaseMenuFrame("TestGarageMenuFrame", FRAME_TYPE_NONE, true) {}
 
-void TestGarageMenuFrame::ReleaseInstance() { garage_frames_detail::Release(garage_frames_detail::g_testGarageFrame, this); }
+void TestGarageMenuFrame::ReleaseInstance() { MenuFrameSingleton<TestGarageMenuFrame>::Release(this); }
 
-TestGarageMenuFrame* GetTestGarageMenuFrame()
-{
-    if (!garage_frames_detail::g_testGarageFrame)
-        garage_frames_detail::g_testGarageFrame = new TestGarageMenuFrame();
-    return garage_frames_detail::g_testGarageFrame;
-}
+TestGarageMenuFrame* GetTestGarageMenuFrame() { return MenuFrameSingleton<TestGarageMenuFrame>::Get(); }
 
 GarageMenuFrame::GarageMenuFrame() : BaseMenuFrame("GarageMenuFrame", kTypeGarage, true) {}
 
-GarageMenuFrame* GarageMenuFrame::GetInstance()
-{
-    if (!garage_frames_detail::g_garageFrame)
-        garage_frames_detail::g_garageFrame = new GarageMenuFrame();
-    return garage_frames_detail::g_garageFrame;
-}
+GarageMenuFrame* GarageMenuFrame::GetInstance() { return MenuFrameSingleton<GarageMenuFrame>::Get(); }
 
-void GarageMenuFrame::ReleaseInstance() { garage_frames_detail::Release(garage_frames_detail::g_garageFrame, this); }
+void GarageMenuFrame::ReleaseInstance() { MenuFrameSingleton<GarageMenuFrame>::Release(this); }
 
 TankPaintingMenuFrame::TankPaintingMenuFrame() : BaseMenuFrame("TankPaintingMenuFrame", FRAME_TYPE_NONE, true) {}
 
-TankPaintingMenuFrame* TankPaintingMenuFrame::GetInstance()
-{
-    if (!garage_frames_detail::g_tankPaintingFrame)
-        garage_frames_detail::g_tankPaintingFrame = new TankPaintingMenuFrame();
-    return garage_frames_detail::g_tankPaintingFrame;
-}
+TankPaintingMenuFrame* TankPaintingMenuFrame::GetInstance() { return MenuFrameSingleton<TankPaintingMenuFrame>::Get(); }
 
 void TankPaintingMenuFrame::ReleaseInstance()
 {
-    garage_frames_detail::Release(garage_frames_detail::g_tankPaintingFrame, this);
+    MenuFrameSingleton<TankPaintingMenuFrame>::Release(this);
 }
 
 // --- the tank assembly ----------------------------------------------------------------------------------------
@@ -290,18 +250,16 @@ TankAssembleMenuFrame::TankAssembleMenuFrame() : BaseMenuFrame("TankAssembleMenu
     SetPosition(0, 0);
 }
 
-TankAssembleMenuFrame* TankAssembleMenuFrame::GetInstance()
-{
-    if (!garage_frames_detail::g_tankAssembleFrame)
-        garage_frames_detail::g_tankAssembleFrame = new TankAssembleMenuFrame();
-    return garage_frames_detail::g_tankAssembleFrame;
-}
+TankAssembleMenuFrame* TankAssembleMenuFrame::GetInstance() { return MenuFrameSingleton<TankAssembleMenuFrame>::Get(); }
 
-TankAssembleMenuFrame* TankAssembleMenuFrame::GetInstanceIfAny() { return garage_frames_detail::g_tankAssembleFrame; }
+TankAssembleMenuFrame* TankAssembleMenuFrame::GetInstanceIfAny()
+{
+    return MenuFrameSingleton<TankAssembleMenuFrame>::GetIfAny();
+}
 
 void TankAssembleMenuFrame::ReleaseInstance()
 {
-    garage_frames_detail::Release(garage_frames_detail::g_tankAssembleFrame, this);
+    MenuFrameSingleton<TankAssembleMenuFrame>::Release(this);
 }
 
 void TankAssembleMenuFrame::ForgetItem(MenuItem* item)
@@ -339,13 +297,13 @@ void TankAssembleMenuFrame::OnEnter()
     if (!editsLoadedBuild && mainHolders[0] && !mainHolders[0]->HoldsCard())
         OpenSelection(0);
     RefreshBuildButton();
-    garage_frames_detail::StartTutorialStep(editsLoadedBuild ? 2 : 1);
+    StartMetaGameTutorialStep(editsLoadedBuild ? 2 : 1);
 }
 
 void TankAssembleMenuFrame::SlideOutChildren()
 {
     BaseMenuFrame::SlideOutChildren();
-    garage_frames_detail::AbortTutorialStep();
+    AbortMetaGameTutorialStep();
 }
 
 void TankAssembleMenuFrame::OpenSelection(int slot)
@@ -447,17 +405,12 @@ AccessoriesMenuFrame::AccessoriesMenuFrame() : BaseMenuFrame("AccessoriesMenuFra
 
 void AccessoriesMenuFrame::ReleaseInstance()
 {
-    garage_frames_detail::Release(garage_frames_detail::g_accessoriesFrame, this);
+    MenuFrameSingleton<AccessoriesMenuFrame>::Release(this);
 }
 
-MenuFrame* GetAccessoriesMenuFrame()
-{
-    if (!garage_frames_detail::g_accessoriesFrame)
-        garage_frames_detail::g_accessoriesFrame = new AccessoriesMenuFrame();
-    return garage_frames_detail::g_accessoriesFrame;
-}
+MenuFrame* GetAccessoriesMenuFrame() { return MenuFrameSingleton<AccessoriesMenuFrame>::Get(); }
 
-AccessoriesMenuFrame* GetAccessoriesMenuFrameIfAny() { return garage_frames_detail::g_accessoriesFrame; }
+AccessoriesMenuFrame* GetAccessoriesMenuFrameIfAny() { return MenuFrameSingleton<AccessoriesMenuFrame>::GetIfAny(); }
 
 void AccessoriesMenuFrame::ForgetItem(MenuItem* item)
 {
@@ -475,13 +428,13 @@ void AccessoriesMenuFrame::OnEnter()
     BaseMenuFrame::OnEnter();
     garage_frames_detail::DeleteRetired(this, retiredPicker);
     if (firstSlotUnlocked && firstHolder && !firstHolder->HoldsCard())
-        garage_frames_detail::StartTutorialStep(3);
+        StartMetaGameTutorialStep(3);
 }
 
 void AccessoriesMenuFrame::SlideOutChildren()
 {
     BaseMenuFrame::SlideOutChildren();
-    garage_frames_detail::AbortTutorialStep();
+    AbortMetaGameTutorialStep();
 }
 
 void AccessoriesMenuFrame::OpenPicker()

@@ -79,6 +79,7 @@ public:
     void ReleaseInstance() override;
 
 private:
+    friend class MenuFrameSingleton<GarageMenuFrame>;
     GarageMenuFrame();
 };
 
@@ -122,6 +123,7 @@ public:
     Array<SelectionMenuFrame::Entry> slotCards[kSlotCount];
 
 private:
+    friend class MenuFrameSingleton<TankAssembleMenuFrame>;
     TankAssembleMenuFrame();
     static void OnHolderTapped(void* holder);
     static void OnSelectionOk(void* frame);
@@ -145,6 +147,7 @@ public:
     void ReleaseInstance() override;
 
 private:
+    friend class MenuFrameSingleton<TankPaintingMenuFrame>;
     TankPaintingMenuFrame();
 };
 

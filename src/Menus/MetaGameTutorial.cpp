@@ -52,6 +52,8 @@ MetaGameTutorialStep::~MetaGameTutorialStep() { delete highlight; }
 void MetaGameTutorialStep::LoadResources()
 {
     font = GetFont(kFont);
+    if (font && !font->IsLoaded())
+        LoadFont(kFont);
     sprite = GetSprite(kSprite, false, false);
 }
 
@@ -388,6 +390,23 @@ void MetaGameTutorial::OnPointerMove(int px, int py)
         step->OnPointerMove(px, py);
 }
 
+void MetaGameTutorial::ReloadStepResources()
+{
+    for (MetaGameTutorialStep* step : m_steps)
+        if (step)
+        {
+            step->LoadResources();
+            // The wrapped text was measured with the old font.
+            char16_t unwrapped[MetaGameTutorialStep::kTextCapacity];
+            int n = 0;
+            for (const char16_t* c = step->text; *c && n < MetaGameTutorialStep::kTextCapacity - 1; ++c)
+                unwrapped[n++] = *c == u'\n' ? u' ' : *c;
+            unwrapped[n] = 0;
+            if (n > 0)
+                step->SetText(unwrapped);
+        }
+}
+
 MetaGameTutorial* CreateMetaGameTutorial()
 {
     using namespace meta_tutorial_detail;
@@ -425,4 +444,17 @@ void CompleteMetaGameTutorialStep(int index)
     GetSettings().Save();
     if (MetaGameTutorial* tutorial = GetMetaGameTutorial())
         tutorial->FinishTutorial();
+}
+
+void StartMetaGameTutorialStep(int index)
+{
+    if (MetaGameTutorial* tutorial = GetMetaGameTutorial())
+        tutorial->SetStep(index);
+}
+
+void AbortMetaGameTutorialStep()
+{
+    MetaGameTutorial* tutorial = GetMetaGameTutorial();
+    if (tutorial && tutorial->IsRunning())
+        tutorial->Abort();
 }

@@ -132,6 +132,8 @@ public:
     void OnPointerDown(int px, int py);
     void OnPointerUp(int px, int py);
     void OnPointerMove(int px, int py);
+    // Every step fetches its font and sheet again (after a window resize reloads them).
+    void ReloadStepResources();
 
     // Whether the step's tutorialsStatus entry is set (entries 1 to 4).
     static bool IsStepCompleted(int index);
@@ -151,3 +153,7 @@ MetaGameTutorial* GetMetaGameTutorial();
 void DestroyMetaGameTutorial();
 // The steps' entry i of tutorialsStatus becomes 1, the settings are saved, then the tutorial finishes.
 void CompleteMetaGameTutorialStep(int index);
+// What the tasks' frames call: on entering, their step starts unless it was completed before (nothing
+// without a controller); on sliding out, a running step is aborted.
+void StartMetaGameTutorialStep(int index);
+void AbortMetaGameTutorialStep();

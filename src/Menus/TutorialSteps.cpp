@@ -22,6 +22,14 @@ bool Shown(const MenuItem* item) { return item && item->visible; }
 
 float MetaGameTutorialMenuStep::Scale() { return SpriteScale; }
 
+bool MetaGameTutorialMenuStep::Acknowledged(int nextSub, int textId)
+{
+    if (!done)
+        return false;
+    SetSubStepTextId(nextSub, textId);
+    return true;
+}
+
 void MetaGameTutorialMenuStep::Begin(int firstTextId)
 {
     SetText(StepText(firstTextId));
@@ -88,9 +96,8 @@ void TutBuildTank::Update()
     switch (subStep)
     {
     case 0:
-        if (!done)
+        if (!Acknowledged(1, 38))
             break;
-        SetSubStepTextId(1, 38);
         if (!P)
             break;
         highlightPanel();
@@ -111,9 +118,8 @@ void TutBuildTank::Update()
             owner->Abort();
         break;
     case 2:
-        if (!done)
+        if (!Acknowledged(3, 40))
             break;
-        SetSubStepTextId(3, 40);
         if (!P)
             break;
         if (P->GetThirdButton())
@@ -122,9 +128,8 @@ void TutBuildTank::Update()
         ClearInputRect();
         break;
     case 3:
-        if (!done)
+        if (!Acknowledged(4, 41))
             break;
-        SetSubStepTextId(4, 41);
         if (!P)
             break;
         for (SpriteButton* b : {P->GetThirdButton(), P->GetCancelButton()})
@@ -175,9 +180,8 @@ void TutBuildTank::Update()
     }
     case 6:
     {
-        if (!done)
+        if (!Acknowledged(7, 44))
             break;
-        SetSubStepTextId(7, 44);
         ResizableButton* K = frame ? frame->GetBuildButton() : nullptr;
         if (!K)
             break;
@@ -272,9 +276,8 @@ void TutModifyTank::Update()
     {
     case 0:
     {
-        if (!done)
+        if (!Acknowledged(1, 60))
             break;
-        SetSubStepTextId(1, 60);
         CardButtonHolder* holder0 = frame ? frame->GetSlotHolder(0) : nullptr;
         if (!holder0)
             break;
@@ -284,9 +287,8 @@ void TutModifyTank::Update()
     }
     case 1:
     {
-        if (!done)
+        if (!Acknowledged(2, 61))
             break;
-        SetSubStepTextId(2, 61);
         SetHighlight(W / 2.0f, H - float(B) / 2.0f, W, 2.0f * float(B), true);
         CardButtonHolder* holder1 = frame ? frame->GetSlotHolder(1) : nullptr;
         if (holder1)
@@ -319,17 +321,15 @@ void TutModifyTank::Update()
     }
     case 4:
     {
-        if (!done)
+        if (!Acknowledged(5, 64))
             break;
-        SetSubStepTextId(5, 64);
         HighlightItem(frame ? frame->GetTestDriveButton() : nullptr, 2.0f, 3.0f);
         break;
     }
     case 5:
     {
-        if (!done)
+        if (!Acknowledged(6, 65))
             break;
-        SetSubStepTextId(6, 65);
         TopBarButton* accessories = frame ? frame->GetAccessoriesButton() : nullptr;
         if (!accessories)
             break;
@@ -392,9 +392,8 @@ void TutTankAccesories::Update()
     switch (subStep)
     {
     case 0:
-        if (!done)
+        if (!Acknowledged(1, 55))
             break;
-        SetSubStepTextId(1, 55);
         SetHighlight(140.0f * s, H - float(B) / 2.0f, 300.0f * s, 2.0f * float(B), true);
         inputRect[0] = 0.0f;
         inputRect[1] = H - float(B);
@@ -431,9 +430,8 @@ void TutTankAccesories::Update()
         break;
     }
     case 2:
-        if (!done)
+        if (!Acknowledged(3, 58))
             break;
-        SetSubStepTextId(3, 58);
         if (!S)
             break;
         HighlightItem(S, 2.0f, 2.0f);

@@ -23,6 +23,8 @@ public:
 protected:
     // The step's first text, sub-step 0, input captured, waiting for an acknowledgement.
     void Begin(int firstTextId);
+    // Once the sub-step is acknowledged: the next sub-step with its text; false while it is not.
+    bool Acknowledged(int nextSub, int textId);
     // The whole screen dims at once: a hole of no height at the bottom edge.
     void DimWholeScreen();
     // Highlight centred on the item, its size times the factors.
