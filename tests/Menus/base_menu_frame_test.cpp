@@ -8,6 +8,7 @@
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/CustomControls/IShiny.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
+#include "Menus/GarageMenuFrames.h"
 #include "Menus/MainMenuFrame.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
@@ -331,4 +332,26 @@ TEST_F(BaseFrameTest, TheFallbackGoesOfflineWhenNobodyCanBeLoggedIn)
         EXPECT_EQ(server.IsOffline(), c.offline) << c.loggedIn << " " << c.userId << " " << c.loginUnderWay;
         EXPECT_EQ(server.IsLoggedIn(), c.stillLoggedIn);
     }
+}
+
+TEST_F(BaseFrameTest, TheProfileOpensOverTheMainMenuAndKnowsWhenTheAssemblyOpenedIt)
+{
+    MenuManager* manager = MenuManager::GetInstance();
+    TestBaseFrame* frame = new TestBaseFrame(false, false);
+    manager->ShowFrame(frame, false);
+    frame->OpenProfile();
+    ProfileMenuFrame* profile = ProfileMenuFrame::GetInstance();
+    EXPECT_EQ(manager->GetCurrentFrame(), profile);
+    EXPECT_FALSE(profile->openedFromAssembly);
+    ASSERT_EQ(manager->history.Length(), 1);
+    EXPECT_EQ(manager->history[0], MainMenuFrame::GetInstance());
+
+    TankAssembleMenuFrame* assembly = TankAssembleMenuFrame::GetInstance();
+    manager->ShowFrame(assembly, true);
+    assembly->OpenProfile();
+    EXPECT_EQ(manager->GetCurrentFrame(), profile);
+    EXPECT_TRUE(profile->openedFromAssembly) << "told that the assembly opened it";
+    manager->ShowFrame(MainMenuFrame::GetInstance(), false);
+    EXPECT_FALSE(profile->openedFromAssembly) << "cleared on leaving";
+    manager->ClearStack(true);
 }

@@ -367,3 +367,27 @@ TEST_F(MetaTutorialTest, LeavingAFrameAbortsItsStep)
     EXPECT_EQ(std::u16string(MetaGameTutorialStep::StepText(-1)), u"DUMMY");
     EXPECT_EQ(std::u16string(MetaGameTutorialStep::StepText(100000)), u"DUMMY");
 }
+
+TEST_F(MetaTutorialTest, AStepWhoseFrameIsReleasedHoldsItsSubStep)
+{
+    TankAssembleMenuFrame* frame = TankAssembleMenuFrame::GetInstance();
+    MenuManager::GetInstance()->ShowFrame(frame, false);
+    Acknowledge();
+    ASSERT_EQ(Sub(), 1);
+    // The frame goes (a window resize rebuilds the menus) while the step still runs.
+    MenuManager::GetInstance()->ClearStack(true);
+    frame->ReleaseInstance();
+    ASSERT_EQ(TankAssembleMenuFrame::GetInstanceIfAny(), nullptr);
+    for (int i = 0; i < 5; ++i)
+    {
+        tutorial->Update();
+        tutorial->Draw();
+    }
+    EXPECT_EQ(Sub(), 1) << "nothing to read: the sub-step holds";
+    Acknowledge();
+    EXPECT_EQ(Sub(), 1) << "its condition is the frame's state, not a click";
+    // A resize reloads the step's font and sheet; the hint keeps its words.
+    const std::u16string before(tutorial->GetCurrentStep()->text);
+    tutorial->ReloadStepResources();
+    EXPECT_EQ(std::u16string(tutorial->GetCurrentStep()->text), before);
+}
