@@ -92,30 +92,17 @@ struct MenuRunScript
     std::vector<uint8_t> loadingRgba, menuRgba, flyoverRgba; // bottom row first, as GL reads
     std::vector<float> progressSeen;
     std::vector<std::string> journal;
-    // The game polls the pointer and keys once a frame: a press and its release are sent some passes apart.
-    std::string pendingRelease;
-    int releaseAtPass = 0;
+    GameRunPress press;
 };
 MenuRunScript g_menuRun;
 
-void MenuRunXdo(const std::string& args) { GameRunXdo(args, true); }
-
 void MenuRunClick(const MenuItem* item)
 {
-    if (!item)
-        return;
-    MenuRunXdo("mousemove --window %1 " + std::to_string(item->x + item->width / 2) + " " +
-               std::to_string(item->y + item->height / 2) + " mousedown 1");
-    g_menuRun.pendingRelease = "mouseup 1";
-    g_menuRun.releaseAtPass = g_menuRun.passes + 4;
+    if (item)
+        g_menuRun.press.Click(item->x + item->width / 2, item->y + item->height / 2, g_menuRun.passes);
 }
 
-void MenuRunKey(const char* key)
-{
-    MenuRunXdo(std::string("keydown ") + key);
-    g_menuRun.pendingRelease = std::string("keyup ") + key;
-    g_menuRun.releaseAtPass = g_menuRun.passes + 4;
-}
+void MenuRunKey(const char* key) { g_menuRun.press.Key(key, g_menuRun.passes); }
 
 void MenuRunNext(const char* what)
 {
@@ -149,11 +136,7 @@ void MenuRunProbe()
         return;
     ++s.passes;
     ++s.stepPasses;
-    if (!s.pendingRelease.empty() && s.passes >= s.releaseAtPass)
-    {
-        MenuRunXdo(s.pendingRelease);
-        s.pendingRelease.clear();
-    }
+    s.press.Poll(s.passes);
     if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
         s.progressSeen.push_back(MenuLoadingScreen::GetInstance()->GetProgress());
     MenuManager* m = MenuManager::GetInstanceIfAny();

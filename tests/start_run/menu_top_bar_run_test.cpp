@@ -58,8 +58,7 @@ struct TopBarRun
     int entriesBox[4] = {}; // x, y, w, h of the entries together, and the top bar's height
     int topBarHeight = 0;
     std::vector<std::string> journal;
-    std::string pendingRelease;
-    int releaseAtPass = 0;
+    GameRunPress press;
 };
 TopBarRun g_topBarRun;
 
@@ -72,19 +71,10 @@ void TopBarNext(const char* what)
 
 void TopBarClick(const MenuItem* item)
 {
-    GameRunXdo("mousemove --window %1 " + std::to_string(item->x + item->width / 2) + " " +
-                   std::to_string(item->y + item->height / 2) + " mousedown 1",
-               true);
-    g_topBarRun.pendingRelease = "mouseup 1";
-    g_topBarRun.releaseAtPass = g_topBarRun.passes + 4;
+    g_topBarRun.press.Click(item->x + item->width / 2, item->y + item->height / 2, g_topBarRun.passes);
 }
 
-void TopBarKey(const char* key)
-{
-    GameRunXdo(std::string("keydown ") + key, true);
-    g_topBarRun.pendingRelease = std::string("keyup ") + key;
-    g_topBarRun.releaseAtPass = g_topBarRun.passes + 4;
-}
+void TopBarKey(const char* key) { g_topBarRun.press.Key(key, g_topBarRun.passes); }
 
 void TopBarProbe()
 {
@@ -94,11 +84,7 @@ void TopBarProbe()
         return;
     ++s.passes;
     ++s.stepPasses;
-    if (!s.pendingRelease.empty() && s.passes >= s.releaseAtPass)
-    {
-        GameRunXdo(s.pendingRelease, true);
-        s.pendingRelease.clear();
-    }
+    s.press.Poll(s.passes);
     MenuManager* m = MenuManager::GetInstanceIfAny();
     MainMenuFrame* menu = MainMenuFrame::GetInstance();
     QuitGameOverlay* quit = QuitGameOverlay::GetInstance();
