@@ -25,6 +25,7 @@
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
+#include "Menus/MetaGameTutorial.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameGeneric/Game.h"
@@ -82,11 +83,14 @@ public:
             if (GetCurrentScreen() == gameLoading)
                 gameLoading->OnEnter();
         };
-        // The hangar's test-drive HUD is made again at the new size, unless a screen is still loading.
+        // The hangar's test-drive HUD is made again at the new size, unless a screen is still loading; the
+        // meta-game tutorial's steps fetch their font and sheet again.
         GetResizeRebuildHooks().rebuildHud = [] {
             GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
             if (hangar && GetCurrentScreen() != MenuLoadingScreen::GetInstance())
                 hangar->RebuildTestDriveHud();
+            if (MetaGameTutorial* tutorial = GetMetaGameTutorial())
+                tutorial->ReloadStepResources();
         };
         RegisterDebugCommand();
         RegisterRestartMissionCommand();

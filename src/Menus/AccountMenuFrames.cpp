@@ -1,28 +1,46 @@
 #include "Menus/AccountMenuFrames.h"
 
+#include "Menus/MetaGameTutorial.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
+#include "SDK/Menus/menu_controls/SpriteLabel.h"
 
-namespace
+#include <cstdio>
+
+namespace account_frames_detail
 {
-ProfileMenuFrame* g_profileFrame = nullptr;
-LoginSelection* g_loginSelection = nullptr;
-} // namespace
+
+// Design lengths in pixels at scale 1.
+constexpr int kDetailsWidth = 360;
+constexpr int kDetailsHeight = 160;
+constexpr int kDetailsInset = 12;
+constexpr int kToggleGap = 10;
+constexpr int kTextSort = 1629;
+constexpr int kTextActions = 1630;
+constexpr int kTextSell = 1631;
+
+int AccountScaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
+
+ResizableButton* AccountButton(MenuContainer* parent, int textId, uint32_t align, int bx, int by)
+{
+    ResizableButton* button = new ResizableButton(textId);
+    button->anchorMode = MENU_ANCHOR_OFFSET;
+    button->flags = align;
+    button->baseX = bx;
+    button->baseY = by;
+    parent->AddItem(button);
+    return button;
+}
+} // namespace account_frames_detail
+
+using namespace account_frames_detail;
 
 ProfileMenuFrame::ProfileMenuFrame() : BaseMenuFrame("ProfileMenuFrame", FRAME_TYPE_NONE, true) {}
 
-ProfileMenuFrame* ProfileMenuFrame::GetInstance()
-{
-    if (!g_profileFrame)
-        g_profileFrame = new ProfileMenuFrame();
-    return g_profileFrame;
-}
+ProfileMenuFrame* ProfileMenuFrame::GetInstance() { return MenuFrameSingleton<ProfileMenuFrame>::Get(); }
 
-void ProfileMenuFrame::ReleaseInstance()
-{
-    if (g_profileFrame == this)
-        g_profileFrame = nullptr;
-    delete this;
-}
+void ProfileMenuFrame::ReleaseInstance() { MenuFrameSingleton<ProfileMenuFrame>::Release(this); }
 
 void ProfileMenuFrame::Refresh()
 {
@@ -34,16 +52,135 @@ void ProfileMenuFrame::Refresh()
 
 LoginSelection::LoginSelection() : BaseMenuFrame("LoginSelection", FRAME_TYPE_LOGIN_SELECTION, true) {}
 
-LoginSelection* LoginSelection::GetInstance()
+LoginSelection* LoginSelection::GetInstance() { return MenuFrameSingleton<LoginSelection>::Get(); }
+
+void LoginSelection::ReleaseInstance() { MenuFrameSingleton<LoginSelection>::Release(this); }
+
+MarketMenuFrame::MarketMenuFrame() : BaseMenuFrame("MarketMenuFrame", kTypeMarket, true) {}
+
+MarketMenuFrame* MarketMenuFrame::GetInstance() { return MenuFrameSingleton<MarketMenuFrame>::Get(); }
+
+void MarketMenuFrame::ReleaseInstance() { MenuFrameSingleton<MarketMenuFrame>::Release(this); }
+
+TreatMenuFrame::TreatMenuFrame() : BaseMenuFrame("TreatMenuFrame", kTypeTreat, true) {}
+
+TreatMenuFrame* TreatMenuFrame::GetInstance() { return MenuFrameSingleton<TreatMenuFrame>::Get(); }
+
+void TreatMenuFrame::ReleaseInstance() { MenuFrameSingleton<TreatMenuFrame>::Release(this); }
+
+CardDetailsPanel::CardDetailsPanel() : MenuPanel(14, -1, 0, MENU_LAYOUT_STACKED, AccountScaled(kDetailsWidth), AccountScaled(kDetailsHeight))
 {
-    if (!g_loginSelection)
-        g_loginSelection = new LoginSelection();
-    return g_loginSelection;
+    std::snprintf(name, sizeof(name), "%s", "CardDetailsPanel");
+    colorFill = 1;
+    fillColor[3] = 160;
+    sizeMode = MENU_SIZE_FIXED;
+    anchorMode = MENU_ANCHOR_OFFSET;
+    flags = MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM;
+    const int inset = AccountScaled(kDetailsInset);
+    installCostLabel = new SpriteLabel(0, u"", nullptr, 0);
+    removeCostLabel = new SpriteLabel(0, u"", nullptr, 0);
+    int row = inset;
+    for (SpriteLabel* label : {installCostLabel, removeCostLabel})
+    {
+        label->anchorMode = MENU_ANCHOR_OFFSET;
+        label->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
+        label->baseX = inset;
+        label->baseY = row;
+        row += AccountScaled(30);
+        AddItem(label);
+    }
+    sellButton = AccountButton(this, kTextSell, MENU_ALIGN_LEFT | MENU_ALIGN_BOTTOM, inset, height - inset);
+    tradeButton = AccountButton(this, kTextTrade, MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM, width - inset, height - inset);
 }
 
-void LoginSelection::ReleaseInstance()
+ResizableButton* CardDetailsPanel::GetActionButton(int index) const
 {
-    if (g_loginSelection == this)
-        g_loginSelection = nullptr;
-    delete this;
+    return index == 0 ? sellButton : index == 1 ? tradeButton : nullptr;
+}
+
+void CardDetailsPanel::ForgetItem(MenuItem* item)
+{
+    if (item == installCostLabel)
+        installCostLabel = nullptr;
+    if (item == removeCostLabel)
+        removeCostLabel = nullptr;
+    if (item == sellButton)
+        sellButton = nullptr;
+    if (item == tradeButton)
+        tradeButton = nullptr;
+    MenuPanel::ForgetItem(item);
+}
+
+InventoryMenuFrame::InventoryMenuFrame() : BaseMenuFrame("InventoryMenuFrame", kTypeInventory, true)
+{
+    const int gap = AccountScaled(kToggleGap), middle = bottomBar->height / 2;
+    sortButton = AccountButton(bottomBar, kTextSort, MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER, gap, middle);
+    actionsButton = AccountButton(bottomBar, kTextActions, MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER,
+                                  sortButton->baseX + sortButton->width + gap, middle);
+    detailsPanel = new CardDetailsPanel();
+    detailsPanel->baseX = width - gap;
+    detailsPanel->baseY = height - bottomBar->height - gap;
+    AddItem(detailsPanel);
+    ShowCardDetails(false);
+    SetPosition(0, 0);
+}
+
+InventoryMenuFrame* InventoryMenuFrame::GetInstance() { return MenuFrameSingleton<InventoryMenuFrame>::Get(); }
+
+InventoryMenuFrame* InventoryMenuFrame::GetInstanceIfAny() { return MenuFrameSingleton<InventoryMenuFrame>::GetIfAny(); }
+
+void InventoryMenuFrame::ReleaseInstance() { MenuFrameSingleton<InventoryMenuFrame>::Release(this); }
+
+void InventoryMenuFrame::ForgetItem(MenuItem* item)
+{
+    if (item == sortButton)
+        sortButton = nullptr;
+    if (item == actionsButton)
+        actionsButton = nullptr;
+    if (item == detailsPanel)
+        detailsPanel = nullptr;
+    BaseMenuFrame::ForgetItem(item);
+}
+
+void InventoryMenuFrame::OnEnter()
+{
+    BaseMenuFrame::OnEnter();
+    StartMetaGameTutorialStep(4);
+}
+
+void InventoryMenuFrame::SlideOutChildren()
+{
+    BaseMenuFrame::SlideOutChildren();
+    AbortMetaGameTutorialStep();
+}
+
+ResizableButton* InventoryMenuFrame::GetPanelToggle(int index) const
+{
+    return index == 0 ? sortButton : index == 1 ? actionsButton : nullptr;
+}
+
+int InventoryMenuFrame::GetDetailsLabelsWidth() const
+{
+    if (!detailsPanel)
+        return 0;
+    int sum = 0;
+    for (const SpriteLabel* label : {detailsPanel->installCostLabel, detailsPanel->removeCostLabel})
+        if (label && label->visible)
+            sum += label->width;
+    return sum;
+}
+
+void InventoryMenuFrame::ShowCardDetails(bool cardSelected)
+{
+    if (!detailsPanel)
+        return;
+    for (SpriteLabel* label : {detailsPanel->installCostLabel, detailsPanel->removeCostLabel})
+        if (label)
+        {
+            label->SetText(cardSelected ? u"250 $" : u"");
+            if (cardSelected)
+                label->Show();
+            else
+                label->Hide();
+        }
 }

@@ -40,8 +40,10 @@ void MainMenuFrame::ReleaseInstance()
     delete this;
 }
 
-MainMenuFrame::MainMenuFrame() : BaseMenuFrame("MainMenu", FRAME_TYPE_MAIN_MENU, true)
+MainMenuFrame::MainMenuFrame() : BaseMenuFrame("MainMenu", FRAME_TYPE_MAIN_MENU, true, true, true)
 {
+    // The root of the menus has nothing to go back to: Escape asks to quit instead.
+    HideBackButton();
     // Laid out for the screen size at construction; a resize rebuilds the frames.
     MenuContainer* column = new MenuContainer("MainMenuButtons");
     column->anchorMode = MENU_ANCHOR_OFFSET;
@@ -53,9 +55,14 @@ MainMenuFrame::MainMenuFrame() : BaseMenuFrame("MainMenu", FRAME_TYPE_MAIN_MENU,
     singlePlayerButton = AddMainMenuButton(column, kTextSinglePlayer, &OnSinglePlayer, this);
     settingsButton = AddMainMenuButton(column, kTextSettings, &OnSettings, this);
     quitButton = AddMainMenuButton(column, kTextQuit, &OnQuit, this);
+    BuildTopBar();
 }
 
-void MainMenuFrame::OnEnter() { SetFocus(singlePlayerButton, nullptr); }
+void MainMenuFrame::OnEnter()
+{
+    BaseMenuFrame::OnEnter();
+    SetFocus(singlePlayerButton, nullptr);
+}
 
 void MainMenuFrame::OnSinglePlayer(void*) { MenuManager::GetInstance()->ShowAlertText(kNotYetText); }
 void MainMenuFrame::OnSettings(void*) { MenuManager::GetInstance()->ShowAlertText(kNotYetText); }

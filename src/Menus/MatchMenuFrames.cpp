@@ -43,6 +43,10 @@ InMatchMenuFrame::InMatchMenuFrame(const char* name, const char16_t* title)
     // Hidden until the match shows it.
     visible = 0;
     enabled = 0;
+    // Over the match: no menu or quick buttons, no back icon and no title of the menus.
+    HideTopBarParts();
+    HideBackButton();
+    BaseMenuFrame::title->Hide();
     column = new MenuContainer("MatchFrameColumn");
     column->anchorMode = MENU_ANCHOR_OFFSET;
     column->SetRect(ScreenWidth / 2 - kColumnWidth / 2, ScreenHeight / 5, kColumnWidth, ScreenHeight * 3 / 5);

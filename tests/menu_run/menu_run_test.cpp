@@ -24,6 +24,7 @@
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
@@ -86,34 +87,22 @@ struct MenuRunScript
     float flyoverScreen[2] = {};  // the lead plane in pixels
     // Where the lead plane was drawn in the captured frame (GL pixels, bottom row 0) and its texture's colour.
     float leadDrawn[2] = {-1.0f, -1.0f};
+    int topBarHeight = 0; // of the main menu, in pixels
     uint8_t planeColour[3] = {};
     std::vector<uint8_t> loadingRgba, menuRgba, flyoverRgba; // bottom row first, as GL reads
     std::vector<float> progressSeen;
     std::vector<std::string> journal;
-    // The game polls the pointer and keys once a frame: a press and its release are sent some passes apart.
-    std::string pendingRelease;
-    int releaseAtPass = 0;
+    GameRunPress press;
 };
 MenuRunScript g_menuRun;
 
-void MenuRunXdo(const std::string& args) { GameRunXdo(args, true); }
-
 void MenuRunClick(const MenuItem* item)
 {
-    if (!item)
-        return;
-    MenuRunXdo("mousemove --window %1 " + std::to_string(item->x + item->width / 2) + " " +
-               std::to_string(item->y + item->height / 2) + " mousedown 1");
-    g_menuRun.pendingRelease = "mouseup 1";
-    g_menuRun.releaseAtPass = g_menuRun.passes + 4;
+    if (item)
+        g_menuRun.press.Click(item->x + item->width / 2, item->y + item->height / 2, g_menuRun.passes);
 }
 
-void MenuRunKey(const char* key)
-{
-    MenuRunXdo(std::string("keydown ") + key);
-    g_menuRun.pendingRelease = std::string("keyup ") + key;
-    g_menuRun.releaseAtPass = g_menuRun.passes + 4;
-}
+void MenuRunKey(const char* key) { g_menuRun.press.Key(key, g_menuRun.passes); }
 
 void MenuRunNext(const char* what)
 {
@@ -147,11 +136,7 @@ void MenuRunProbe()
         return;
     ++s.passes;
     ++s.stepPasses;
-    if (!s.pendingRelease.empty() && s.passes >= s.releaseAtPass)
-    {
-        MenuRunXdo(s.pendingRelease);
-        s.pendingRelease.clear();
-    }
+    s.press.Poll(s.passes);
     if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
         s.progressSeen.push_back(MenuLoadingScreen::GetInstance()->GetProgress());
     MenuManager* m = MenuManager::GetInstanceIfAny();
@@ -168,6 +153,7 @@ void MenuRunProbe()
             MenuScreen::GetInstance()->GetHangarScene()->fadeTimer <= 0.0f)
         {
             s.captureMenu = true;
+            s.topBarHeight = menu->topBar ? menu->topBar->height : 0;
             GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
             SimpleTankObject* shown = hangar ? hangar->GetShownTank() : nullptr;
             StackCfg* selected = GetSettings().GetSelectedStack();
@@ -401,6 +387,9 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
     // The lead plane shows where it projects: pixels of its texture's flat colour around that point.
     const int leadX = int(g_menuRun.leadDrawn[0]), leadY = int(g_menuRun.leadDrawn[1]);
     ASSERT_TRUE(leadX >= 8 && leadX < kRunWidth - 8 && leadY >= 8 && leadY < kRunHeight - 8) << leadX << ", " << leadY;
+    // A plane under the menus' top bar is seen through its black fill (alpha 130 of 255).
+    const bool underTopBar = kRunHeight - leadY < g_menuRun.topBarHeight;
+    const float seen = underTopBar ? 1.0f - 130.0f / 255.0f : 1.0f;
     int planePixels = 0;
     for (int y = leadY - 8; y <= leadY + 8; ++y)
         for (int x = leadX - 8; x <= leadX + 8; ++x)
@@ -408,7 +397,7 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
             const uint8_t* p = &g_menuRun.flyoverRgba[(size_t(y) * kRunWidth + x) * 4];
             bool near = true;
             for (int c = 0; c < 3; ++c)
-                near = near && std::abs(int(p[c]) - int(g_menuRun.planeColour[c])) <= 16;
+                near = near && std::abs(int(p[c]) - int(float(g_menuRun.planeColour[c]) * seen)) <= 16;
             planePixels += near ? 1 : 0;
         }
     EXPECT_GE(planePixels, 3) << "the lead plane at " << leadX << ", " << leadY;

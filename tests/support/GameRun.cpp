@@ -47,6 +47,33 @@ void GameRunXdo(const std::string& args, bool waitForFocus)
     (void)rc;
 }
 
+namespace
+{
+constexpr int kGameRunReleaseAfter = 4; // passes
+} // namespace
+
+void GameRunPress::Click(int x, int y, int pass)
+{
+    GameRunXdo("mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1", true);
+    pendingRelease = "mouseup 1";
+    releaseAtPass = pass + kGameRunReleaseAfter;
+}
+
+void GameRunPress::Key(const char* key, int pass)
+{
+    GameRunXdo(std::string("keydown ") + key, true);
+    pendingRelease = std::string("keyup ") + key;
+    releaseAtPass = pass + kGameRunReleaseAfter;
+}
+
+void GameRunPress::Poll(int pass)
+{
+    if (pendingRelease.empty() || pass < releaseAtPass)
+        return;
+    GameRunXdo(pendingRelease, true);
+    pendingRelease.clear();
+}
+
 bool GameRunFireTap::Step(int frame, bool gunReady, int maxTaps, int holdFrames)
 {
     if (!keyDown && gunReady)

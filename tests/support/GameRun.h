@@ -20,6 +20,18 @@ bool GameRunPossible(std::string* reason);
 // waitForFocus waits until the window has the focus. Failures are left to the run's own checks.
 void GameRunXdo(const std::string& args, bool waitForFocus = false);
 
+// A pointer press or a key sent to the game with its release a few passes later: the game reads the pointer and
+// keys once a frame, so a press and its release in one pass could go unseen. Poll once a pass.
+struct GameRunPress
+{
+    // The press at (x, y) of the window (pixels from the top left), or of a key by its xdotool name.
+    void Click(int x, int y, int pass);
+    void Key(const char* key, int pass);
+    void Poll(int pass);
+    std::string pendingRelease;
+    int releaseAtPass = 0;
+};
+
 // The fire key tapped one shell at a time: pressed (xdotool) once the gun is ready, held `holdFrames` frames,
 // then let go.
 struct GameRunFireTap

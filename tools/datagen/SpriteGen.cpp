@@ -1,13 +1,14 @@
 // Placeholder sprite sheets and bitmap fonts.
 // Sheets: every sprite table entry as "<base>.bspr" and "<base>_2x.bspr" (art at double size) with their
 // PNGs; each frame is a flat panel showing its number. The menu sheet (600 frames) holds nine-piece
-// frames at 109, 110 and 172; the effects sheet's module 0 is a glow blob (textures fx, fx1024, fx512);
-// sprite 7 holds 16 icons; sheet 0 holds the on-screen keyboard's panel, keys and text box; the HUD sheet
+// frames at 109, 110, 172 and 435; the effects sheet's module 0 is a glow blob (textures fx, fx1024, fx512);
+// sprite 7 holds 16 icons; the ranks sheet (3) has 120 square frames (the badge background 112 and a badge per
+// level); sheet 0 holds the on-screen keyboard's panel, keys and text box; the HUD sheet
 // (sprite 5) holds the match HUD's layout frames, its nine-slice panel and map markers. Fonts: the six
 // font table entries at half, normal and double size ("_05x", "", "_2x") plus "font_small_EN", rasterised
 // from DejaVu Sans by FreeType: frame 0 the space (module 0 the line-height box), digits at frames 161..170,
 // then ASCII, Latin-1 and Cyrillic; each glyph module is the full line box of its advance plus two pixels,
-// the character table appended.
+// the character table appended. Also the menu buttons' shine band "data/FX/bt_shine.png".
 #include "Datagen.h"
 
 #include "SDK/sprite/SpriteTables.h"
@@ -136,7 +137,8 @@ constexpr int kPanelGap = 2;
 constexpr int kNineCell = 8;
 constexpr int kIconSize = 24;
 constexpr int kBlobSize = 64;
-const int kNinePieceFrames[3] = {109, 110, 172};
+// 435: the tutorial's hint panel, stretched around its text.
+const int kNinePieceFrames[4] = {109, 110, 172, 435};
 
 // The on-screen keyboard's picture on sheet 0 (art pixels at 1x): frame 1 the panel (placement 0 the text
 // box, then the body), frame 2 the 31 keys (three rows of ten and a space bar whose size is frame 21's),
@@ -629,7 +631,11 @@ bool SprGenerateSheets(const DatagenContext& ctx)
     for (int id = 0; id < kSpriteCount; ++id)
     {
         // The 600-frame menu sheet has smaller panels so that its double-size texture stays 2048 x 1024.
-        const SheetLayout layout = id == 14 ? SheetLayout{id, 600, 24, 16, 32} : SheetLayout{id, id == 7 ? 16 : 32, 32, 24, 16};
+        // The ranks sheet (3) reaches the rank badges' background (frames 112, 116) and a badge per level
+        // up to 61, in square panels.
+        const SheetLayout layout = id == 14  ? SheetLayout{id, 600, 24, 16, 32}
+                                   : id == 3 ? SheetLayout{id, 120, 48, 48, 12}
+                                             : SheetLayout{id, id == 7 ? 16 : 32, 32, 24, 16};
         const std::string base = ctx.buildDir + kSpriteBaseNames[id];
         const std::string stem = std::filesystem::path(base).filename().string();
         for (int k = 1; k <= 2; ++k)
@@ -850,10 +856,26 @@ bool SprGenerateRegionPictures(const DatagenContext& ctx)
     return true;
 }
 
+// The menu buttons' shine band "data/FX/bt_shine.png": a soft white diagonal stripe on clear, the mask a
+// button's sweep moves across it.
+bool SprGenerateShineBand(const DatagenContext& ctx)
+{
+    SprImage img;
+    img.Init(64, 64);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+        {
+            const float d = std::fabs(float(x) - 32.0f + (float(y) - 32.0f) * 0.4f) / 14.0f;
+            const float a = std::max(0.0f, 1.0f - d);
+            img.Put(x, y, 255, 255, 255, uint8_t(200.0f * a * a));
+        }
+    return SprWritePng(ctx.dataDir + "FX/bt_shine.png", img);
+}
+
 bool GenerateSprites(const DatagenContext& ctx)
 {
     return SprGenerateSheets(ctx) && SprGenerateFonts(ctx) && SprGenerateLoadingPictures(ctx) &&
-           SprGenerateRegionPictures(ctx);
+           SprGenerateRegionPictures(ctx) && SprGenerateShineBand(ctx);
 }
 } // namespace
 

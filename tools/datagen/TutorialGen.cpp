@@ -174,10 +174,50 @@ const TutorialTip kTutorialTips[] = {
     {35, 36, u"Controls", u"Drive with W, A, S and D, aim with the mouse, fire with the left button. Press fire to go on."},
 };
 
+// The meta-game tutorial's hints (texts 37 to 65), one per sub-step of its four menu steps.
+const char16_t* const kMetaTutorialTexts[] = {
+    // Building a first tank (37..44).
+    u"Let's build your first tank. Every slot takes a card.",
+    u"Pick a hull card from the list and press OK.",
+    u"The hull is in place. The slots beside it take the rest of the tank.",
+    u"Selling a card gives you money back, but not now.",
+    u"Now choose a turret for the second slot.",
+    u"Your tank is complete. Press the confirm button.",
+    u"The slots of your build are shown here.",
+    u"Press the build button to keep this tank.",
+    // The inventory (45..53).
+    u"This is your inventory: every card you own.",
+    u"The top bar shows your name, money and experience.",
+    u"Your cards are listed here.",
+    u"This button sorts your cards.",
+    u"This button shows what you can do with a card.",
+    u"The bottom bar holds the card pages.",
+    u"The price of a card is shown here.",
+    u"Sell a card you do not need.",
+    u"Or offer it for a trade.",
+    // Accessories (54..58).
+    u"Accessories make your tank stronger.",
+    u"Press the first accessory slot.",
+    u"Remove an accessory you no longer want here.",
+    u"Pick an accessory and press OK.",
+    u"Your accessory is fitted.",
+    // Modifying a tank (59..65).
+    u"You can change the tank you have built.",
+    u"These are the slots of your build.",
+    u"Press a slot to change its card.",
+    u"Choose another card, or cancel to keep the one you have.",
+    u"Paint your tank here.",
+    u"Take your tank for a test drive here.",
+    u"Fit accessories here.",
+};
+constexpr int kMetaTutorialFirst = 37;
+
 bool WriteTipsTable(const DatagenContext& ctx)
 {
     std::vector<std::u16string> ids, en;
-    for (int i = 0; i <= 36; ++i)
+    constexpr int kLast = kMetaTutorialFirst + int(sizeof(kMetaTutorialTexts) / sizeof(kMetaTutorialTexts[0])) - 1;
+    static_assert(kLast == 65, "the meta-game tutorial's texts end at 65");
+    for (int i = 0; i <= kLast; ++i)
     {
         char buf[48];
         std::snprintf(buf, sizeof(buf), "TUT_%02d", i);
@@ -190,12 +230,29 @@ bool WriteTipsTable(const DatagenContext& ctx)
         en[tip.titleId] = tip.title;
         en[tip.textId] = tip.text;
     }
+    for (int i = kMetaTutorialFirst; i <= kLast; ++i)
+        en[size_t(i)] = kMetaTutorialTexts[i - kMetaTutorialFirst];
     const std::string folder = ctx.dataDir + "localization/";
     const std::string idFile = DatagenEncodeStrTable(ids, 1);
     const std::string enFile = DatagenEncodeStrTable(en, 2);
+    // The intro tutorials' table: loaded when a tutorial step is made, its texts unread so far.
+    std::vector<std::u16string> introIds, introEn;
+    for (int i = 0; i < 8; ++i)
+    {
+        char buf[48];
+        std::snprintf(buf, sizeof(buf), "INTRO_%02d", i);
+        introIds.push_back(std::u16string(buf, buf + std::char_traits<char>::length(buf)));
+        std::snprintf(buf, sizeof(buf), "Intro text %d", i);
+        introEn.push_back(std::u16string(buf, buf + std::char_traits<char>::length(buf)));
+    }
+    const std::string introIdFile = DatagenEncodeStrTable(introIds, 1);
+    const std::string introEnFile = DatagenEncodeStrTable(introEn, 2);
     return DatagenWriteFile(folder + "strings_tutorial_desktop_ID.str", idFile.data(), idFile.size()) &&
            DatagenWriteFile(folder + "strings_tutorial_desktop_EN.str", enFile.data(), enFile.size()) &&
-           DatagenWriteFile(folder + "strings_tutorial_desktop_FR.str", enFile.data(), enFile.size());
+           DatagenWriteFile(folder + "strings_tutorial_desktop_FR.str", enFile.data(), enFile.size()) &&
+           DatagenWriteFile(folder + "strings_introtutorials_ID.str", introIdFile.data(), introIdFile.size()) &&
+           DatagenWriteFile(folder + "strings_introtutorials_EN.str", introEnFile.data(), introEnFile.size()) &&
+           DatagenWriteFile(folder + "strings_introtutorials_FR.str", introEnFile.data(), introEnFile.size());
 }
 
 // A picture holding two tips one above the other: the upper half light, the lower half darker, each with a
@@ -232,7 +289,9 @@ bool WriteHighlightMask(const std::string& path)
             const float dx = (float(x) + 0.5f - n / 2.0f) / (n / 2.0f);
             const float dy = (float(y) + 0.5f - n / 2.0f) / (n / 2.0f);
             const float r = dx * dx + dy * dy;
-            const float a = r < 0.8f ? 0.0f : (r > 1.0f ? 1.0f : (r - 0.8f) / 0.2f);
+            // Fully opaque before the edge's midpoints: the highlight stretches the mask's middle row and
+            // column along the hole's straight sides, which must not show lighter than the rest.
+            const float a = r < 0.7f ? 0.0f : (r > 0.9f ? 1.0f : (r - 0.7f) / 0.2f);
             uint8_t* p = &rgba[(size_t(y) * n + x) * 4];
             p[0] = p[1] = p[2] = 255;
             p[3] = uint8_t(a * 200.0f);

@@ -53,10 +53,11 @@ constexpr const char* kWorkshopSound = "data/sounds/ambient/Menu.wav";
 // The definition named "menu_assemble_cam_look": the object list, then the other list, then the triggers.
 BaseDef* FindCameraLook(MapEditor* editor) { return editor ? editor->FindDef(kCameraLookName) : nullptr; }
 
+// Compared with the frames made so far: asking must not build a frame that was never shown.
 bool IsGarageFrame(MenuFrame* frame)
 {
-    return frame && (frame == TankAssembleMenuFrame::GetInstance() || frame == GetAccessoriesMenuFrame() ||
-                     frame == TankPaintingMenuFrame::GetInstance());
+    return frame && (frame == TankAssembleMenuFrame::GetInstanceIfAny() || frame == GetAccessoriesMenuFrameIfAny() ||
+                     frame == MenuFrameSingleton<TankPaintingMenuFrame>::GetIfAny());
 }
 } // namespace hangar_detail
 

@@ -20,6 +20,7 @@
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/utils/Debug.h"
 #include "Menus/BaseMenuFrame.h"
+#include "Menus/MetaGameTutorial.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Graphics/Graphics.h"
@@ -27,6 +28,7 @@
 #include "SDK/effect/particles/Particle.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/sprite/Font.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/SoundServices.h"
@@ -143,6 +145,9 @@ float MenuScreen::LoadStep()
         MenuFrame* mainMenu = CreateMenuFrame(MenuFrame::FRAME_TYPE_MAIN_MENU);
         manager->SetHistoryRoot(mainMenu);
         manager->ShowFrame(mainMenu, false);
+        // The meta-game tutorial exists only while one of its steps is still open.
+        if (!MetaGameTutorial::AreAllStepsCompleted())
+            CreateMetaGameTutorial();
         // The data update is over by now: its worker goes.
         if (GameUpdate* updater = GetGameUpdateIfAny())
             updater->StopDownload();
@@ -219,6 +224,32 @@ void MenuScreen::SetTankDisplay(bool on)
 
 namespace menu_screen_detail
 {
+// The running step of the meta-game tutorial, or null.
+MetaGameTutorial* RunningTutorial()
+{
+    MetaGameTutorial* tutorial = GetMetaGameTutorial();
+    return tutorial && tutorial->IsRunning() ? tutorial : nullptr;
+}
+
+// Over the menus, with the default font's colour reset.
+void DrawTutorial()
+{
+    MetaGameTutorial* tutorial = RunningTutorial();
+    if (!tutorial)
+        return;
+    static const uint8_t kWhite[4] = {255, 255, 255, 255};
+    if (CFont* font = GetFont(0))
+        font->SetColor(kWhite);
+    tutorial->Draw();
+}
+
+// While a step takes the pointer, the menus do not get it.
+MetaGameTutorial* ModalTutorial()
+{
+    MetaGameTutorial* tutorial = RunningTutorial();
+    return tutorial && tutorial->IsModal() ? tutorial : nullptr;
+}
+
 GameModeMenu* DrivingHangar()
 {
     GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
@@ -241,7 +272,10 @@ void MenuScreen::Render()
             driving->RenderHud();
     }
     else
+    {
         MenuManager::GetInstance()->Draw();
+        menu_screen_detail::DrawTutorial();
+    }
     lib->End2D();
 }
 
@@ -250,7 +284,11 @@ void MenuScreen::RenderTransition(float /*alpha*/) { Render(); }
 void MenuScreen::FrameUpdate()
 {
     if (!menu_screen_detail::DrivingHangar())
+    {
         MenuManager::GetInstance()->Update();
+        if (MetaGameTutorial* tutorial = GetMetaGameTutorial())
+            tutorial->Update();
+    }
     if (GameModeMenu* hangar = m_scene ? dynamic_cast<GameModeMenu*>(GetCurrentGameMode()) : nullptr)
         hangar->PollControls();
 }
@@ -270,6 +308,8 @@ void MenuScreen::OnTouchDown(int pointerId, int x, int y)
 {
     if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
         driving->OnTouchDown(pointerId, x, y);
+    else if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
+        tutorial->OnPointerDown(x, y);
     else
         MenuManager::GetInstance()->OnPointerDown(x, y);
 }
@@ -278,6 +318,8 @@ void MenuScreen::OnTouchUp(int pointerId, int x, int y)
 {
     if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
         driving->OnTouchUp(pointerId, x, y);
+    else if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
+        tutorial->OnPointerUp(x, y);
     else
         MenuManager::GetInstance()->OnPointerUp(x, y);
 }
@@ -286,6 +328,8 @@ void MenuScreen::OnTouchMove(int pointerId, int x, int y)
 {
     if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
         driving->OnTouchMove(pointerId, x, y);
+    else if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
+        tutorial->OnPointerMove(x, y);
     else
         MenuManager::GetInstance()->OnPointerMove(x, y);
 }
@@ -300,6 +344,9 @@ void MenuScreen::OnBack()
         driving->Pause();
         return;
     }
+    // While a tutorial step runs, Escape acknowledges its hint (MetaGameTutorial::Update) instead.
+    if (menu_screen_detail::RunningTutorial())
+        return;
     // Escape at the root frames with nothing above asks to quit; anywhere else it goes back.
     MenuManager* manager = MenuManager::GetInstance();
     MenuFrame* frame = manager->GetCurrentFrame();

@@ -151,6 +151,12 @@ void ServerCommand::ClearObjects()
     m_objects.Clear();
 }
 
+bool ServerCommand::IsOnline()
+{
+    CriticalSectionLock lock(m_dataLock);
+    return !m_offline && m_loggedIn && m_userId != 0;
+}
+
 void ServerCommand::SetOffline(bool offline)
 {
     if (m_offline == offline)

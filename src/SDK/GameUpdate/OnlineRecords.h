@@ -168,6 +168,9 @@ public:
     bool IsInventoryRequested() const { return m_inventoryRequested; }
     // The player's profile arrived: the profile page asks to be shown again (cleared by whoever shows it).
     bool IsUserProfileReceived() const { return m_userProfileReceived; }
+    // A login is under way (set by the login, cleared by its answer).
+    bool IsLoginInProgress() const { return m_loginInProgress; }
+    void SetLoginInProgress(bool on) { m_loginInProgress = on; }
     void SetUserProfileReceived(bool on) { m_userProfileReceived = on; }
     void ClearInventoryRequested() { m_inventoryRequested = false; }
 
@@ -176,6 +179,7 @@ private:
     bool m_hasUser = false;
     bool m_inventoryRequested = false;
     bool m_userProfileReceived = false;
+    bool m_loginInProgress = false;
     Array<InvListener*> m_invListeners;
     Array<UserListener*> m_userListeners;
 };
@@ -237,6 +241,13 @@ public:
     bool IsOffline() const { return m_offline; }
     // A change tells the inventory listeners of the profile.
     void SetOffline(bool offline);
+    // Whether a user is logged in, and the game-server user id (0: none). Read and written under the data lock.
+    bool IsLoggedIn() const { return m_loggedIn; }
+    void SetLoggedIn(bool loggedIn) { m_loggedIn = loggedIn; }
+    int64_t GetUserId() const { return m_userId; }
+    void SetUserId(int64_t id) { m_userId = id; }
+    // Online: not offline, flagged logged in and holding a user id (under the data lock).
+    bool IsOnline();
 
     // Takes ownership of the request. Offline it is dropped and -1 returned; otherwise it waits in order
     // for the transport: 0 when it is next to go, -2 when it is queued behind others.
@@ -270,4 +281,6 @@ private:
     Array<DbObject*> m_objects;
     CriticalSection m_dataLock;
     bool m_offline = false;
+    bool m_loggedIn = false;
+    int64_t m_userId = 0;
 };

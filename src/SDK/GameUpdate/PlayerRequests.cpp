@@ -25,3 +25,28 @@ bool PlayerRequests::UpdateTankStats(int tankId, const char* statText)
     request->Add("tank_stats", statText ? statText : "");
     return ServerCommand::Get().PostRequest(request) != -1;
 }
+
+int SendOfflineMatchResult(int uniqueId, int gameMode, int subGameMode, int param1, int param2, int gameTime,
+                           int gameResults, int frags, int deaths, int fragPts, int deathPts, int domPts, int dmgDone,
+                           int dmgTaken, int dmgDoneSpotting, int dmgPts, int dmgDoneSpottingPts)
+{
+    ServerCommand& server = ServerCommand::Get();
+    if (server.IsOffline())
+        return -1;
+    const struct
+    {
+        const char* key;
+        int value;
+    } fields[] = {
+        {"unique_id", uniqueId}, {"game_mode", gameMode}, {"sub_game_mode", subGameMode}, {"param1", param1},
+        {"param2", param2}, {"game_time", gameTime}, {"game_results", gameResults}, {"frags", frags},
+        {"deaths", deaths}, {"frag_pts", fragPts}, {"death_pts", deathPts}, {"dom_pts", domPts},
+        {"dmg_done", dmgDone}, {"dmg_taken", dmgTaken}, {"dmg_done_spotting", dmgDoneSpotting}, {"dmg_pts", dmgPts},
+        {"dmg_done_spotting_pts", dmgDoneSpottingPts},
+    };
+    ServerRequest* request = new ServerRequest("send_offline_match_result");
+    request->AddSessionKeys(GetSessionParams());
+    for (const auto& field : fields)
+        request->Add(field.key, field.value);
+    return server.PostRequest(request);
+}

@@ -19,3 +19,9 @@ private:
 
 // Makes sure the player-requests group exists before a request is posted.
 PlayerRequests& EnsurePlayerRequests();
+
+// A result of a match played without the game server ("send_offline_match_result", session keys and every
+// value): -1 when the client is offline (nothing is sent), else the request waits for the transport.
+int SendOfflineMatchResult(int uniqueId, int gameMode, int subGameMode, int param1, int param2, int gameTime,
+                           int gameResults, int frags, int deaths, int fragPts, int deathPts, int domPts, int dmgDone,
+                           int dmgTaken, int dmgDoneSpotting, int dmgPts, int dmgDoneSpottingPts);

@@ -222,10 +222,12 @@ void MenuPanel::Draw()
         return;
     if (alpha != 1.0f && lib)
         lib->SetColorMulAll(alpha);
+    // The fill is drawn on its own: in the batch it would take the colour of whatever texture was bound last
+    // (a font's clear first texel made the menus' top bar vanish under the statistics overlay).
     if (colorFill && lib)
         lib->FillRect(static_cast<float>(x - marginX), static_cast<float>(y - marginY),
                       static_cast<float>(width + 2 * marginX), static_cast<float>(height + 2 * marginY), fillColor[0],
-                      fillColor[1], fillColor[2], fillColor[3], true);
+                      fillColor[1], fillColor[2], fillColor[3], false);
     if (panelSprite)
         DrawBackground();
     if (frameScale == 1.0f)

@@ -50,11 +50,13 @@ bool ContainsChar(char16_t c, const char16_t* text)
     return false;
 }
 
-void FilterNameText(const char16_t* text, char16_t* out)
+int CollapseRepeatedChars(const char16_t* text, char16_t* out)
 {
     out[0] = 0;
     if (!text || !text[0])
-        return;
+        return 0;
+    // Before anything is kept the text's own first character is the one to compare with, so leading
+    // spaces and leading repeat characters go.
     char16_t last = text[0];
     int n = 0;
     for (const char16_t* s = text; *s; ++s)
@@ -65,6 +67,14 @@ void FilterNameText(const char16_t* text, char16_t* out)
             last = out[n++] = c;
     }
     out[n] = 0;
+    return n;
+}
+
+void FilterNameText(const char16_t* text, char16_t* out)
+{
+    const int n = CollapseRepeatedChars(text, out);
+    if (n == 0)
+        return;
     int outside = 0;
     for (int i = 0; i < n; ++i)
         outside += ContainsChar(out[i], kEditPunctuation) ? 0 : 1;

@@ -14,6 +14,10 @@ class CFont;
 bool HasNonSpaceChar(const char16_t* text);
 // True when the text holds the character; false for a null text.
 bool ContainsChar(char16_t c, const char16_t* text);
+// Drops a space or one of "^*.,'" when it repeats the character kept before it (or, before any is kept, the
+// text's first character): leading and doubled spaces and doubled dots go. Returns the length written; out
+// must hold the text's length plus one.
+int CollapseRepeatedChars(const char16_t* text, char16_t* out);
 // A name as typed: leading and repeated spaces and repeated "^*.,'" collapse; a result with fewer than three
 // characters outside the punctuation set is emptied. out must hold the text's length plus one.
 void FilterNameText(const char16_t* text, char16_t* out);
