@@ -9,6 +9,7 @@
 #include "Game/Network/PlayerStats.h"
 #include "SDK/GameMode/DamageRecord.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
