@@ -1,7 +1,7 @@
 // The AI course: map "maps/edt/sample_ai_course.edt" on the flat ground flat_k7 (AiCourseLayout.h), with its
 // wall boxes as ground objects (one box model per wall size, its hull the same box), the team spawn areas, the
-// free-roam start and four computer tanks of the medium sample build that wander (DefaulAIAction 2), two per
-// team; its navigation "sample_ai_course.nav" is Recast over the ground and the boxes, with the pond's
+// free-roam start, the player's tank in a corner and four computer tanks of the medium sample build that
+// wander (DefaulAIAction 2), two per team; its navigation "sample_ai_course.nav" is Recast over the ground and the boxes, with the pond's
 // polygons flagged as water only.
 #include "AiCourseLayout.h"
 #include "Datagen.h"
@@ -26,7 +26,8 @@
 #include <memory>
 #include <string>
 
-// SampleTankGen.cpp: a computer tank of a sample build.
+// SampleTankGen.cpp: the player's tank of the medium sample build, and a computer tank of a sample build.
+void AddSamplePlayer(MapEditor& registry, const Vector3& at);
 void AddSampleComputerTank(MapEditor& registry, const char* name, int team, const Vector3& at, const char* build,
                            int defaultAiAction);
 
@@ -87,6 +88,8 @@ MapEditor* CourseDefinitions(float ground)
     start->SetPosition(Vector3(-100.0f, ground, 0.0f));
     start->SetRotation(Vector3(0.0f, 0.0f, 0.0f));
     registry->AddDef(start);
+    // The player watches from the south-west corner, away from the computer tanks' ways.
+    AddSamplePlayer(*registry, Vector3(-140.0f, ground, -120.0f));
     index = 0;
     for (const AiCourse::Spot& t : AiCourse::kTanks)
     {
@@ -129,7 +132,7 @@ bool GenerateAiCourse(const DatagenContext& ctx)
     DatagenSampleTerrainMap(document, "Sample AI course", "sample_ai_course.nav");
     MapTerrainRecord& t = *document.terrain;
     t.tileSize = AiCourse::kTerrainSize;
-    t.position = Vector3(0.0f, 0.0f, 0.0f);
+    t.position = Vector3(0.0f, AiCourse::kTerrainBase, 0.0f);
     std::strcpy(t.heightmapNames[0], AiCourse::kHeightMap + std::strlen("data/"));
     document.definitions = CourseDefinitions(ground);
     bool ok = DatagenWriteMapDocument(document, ctx.dataDir + "maps/edt/sample_ai_course.edt");

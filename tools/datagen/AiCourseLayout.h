@@ -11,6 +11,9 @@ namespace AiCourse
 {
 constexpr float kTerrainSize = 512.0f;   // metres
 constexpr float kNavHalfExtent = 160.0f; // metres: the mesh covers [-160, 160] in x and z
+// flat_k7's samples (64) stand about 250 m above the terrain's base: the base is put so that the ground lies
+// near height 0, as on the other maps.
+constexpr float kTerrainBase = -250.0f;
 constexpr float kNavSampleStep = 4.0f;   // metres between terrain samples
 constexpr float kTileSize = 64.0f;       // metres
 constexpr float kCorridorHalfWidth = 7.0f;
@@ -40,7 +43,7 @@ inline TerrainBuildParams TerrainParams()
     TerrainBuildParams params;
     params.heightMapFile = kHeightMap;
     params.terrainSize = kTerrainSize;
-    params.position = Vector3(-kTerrainSize * 0.5f, 0.0f, -kTerrainSize * 0.5f);
+    params.position = Vector3(-kTerrainSize * 0.5f, kTerrainBase, -kTerrainSize * 0.5f);
     params.roughness = 0.075f;
     params.withoutGraphics = true;
     return params;

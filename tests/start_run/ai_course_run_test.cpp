@@ -1,0 +1,145 @@
+// The running game under Xvfb started with KORVANE_START_MAP=sample_ai_course and the console's "debug ai":
+// the map's four computer tanks wander over the course by their paths. Two frames 12 s apart (wall time: the
+// software renderer may run the match slower than real time) are saved under build/test_screens (with the paths
+// drawn on the AI layer); between them each computer tank moved at least 10 m, and none ever stood inside a wall
+// box.
+#include "Game/GameObjects/TankObject.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/utils/GLConsole.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+#include "tools/datagen/AiCourseLayout.h"
+
+#include "support/GameRun.h"
+
+#include "stb_image_write.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kCourseRunWidth = 640;
+constexpr int kCourseRunHeight = 360;
+constexpr int kCourseDebugFrame = 20;
+constexpr int kCourseFirstFrame = 240;
+constexpr double kCourseGapSeconds = 12.0;
+
+struct CourseRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    bool debugOn = false;
+    std::vector<Vector3> first, second;
+    std::chrono::steady_clock::time_point firstAt;
+    int insideWall = 0;
+    std::vector<uint8_t> frameA, frameB;
+};
+CourseRun g_course;
+
+std::vector<TankObject*> ComputerTanks()
+{
+    std::vector<TankObject*> tanks;
+    GameMode* mode = GetCurrentGameMode();
+    if (!mode)
+        return tanks;
+    for (GameObject* o : mode->GetObjects())
+    {
+        TankObject* tank = o ? o->AsTank() : nullptr;
+        if (tank && tank->GetActor() && tank->GetActor()->GetKind() == ACTOR_KIND_AI && tank->IsEnabledAndAlive())
+            tanks.push_back(tank);
+    }
+    return tanks;
+}
+
+void CourseRunProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    ++g_course.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    if (GetCurrentScreen() == screen && screen->IsReady())
+    {
+        ++g_course.framesInMatch;
+        WatchFromMatchStart(); // the course from its start point, not from behind the player's tank
+        GLConsole* console = GLConsole::GetInstance();
+        if (g_course.framesInMatch == kCourseDebugFrame && console)
+        {
+            console->SetCommandLine("debug ai");
+            console->Execute();
+            g_course.debugOn = true;
+        }
+        for (TankObject* t : ComputerTanks())
+            for (const AiCourse::Box& b : AiCourse::kWalls)
+            {
+                const Vector3 p = t->GetPosition();
+                g_course.insideWall += p.x > b.x0 && p.x < b.x1 && p.z > b.z0 && p.z < b.z1 ? 1 : 0;
+            }
+    }
+    const bool done = !g_course.second.empty() && !g_course.frameB.empty();
+    if (done || g_course.passes >= 4000)
+        RequestQuit(params);
+}
+
+void CourseRunCapture()
+{
+    if (g_course.framesInMatch < kCourseFirstFrame)
+        return;
+    auto positions = [] {
+        std::vector<Vector3> out;
+        for (TankObject* t : ComputerTanks())
+            out.push_back(t->GetPosition());
+        return out;
+    };
+    if (g_course.first.empty())
+    {
+        g_course.first = positions();
+        g_course.firstAt = std::chrono::steady_clock::now();
+        GameRunReadFrame(g_course.frameA, kCourseRunWidth, kCourseRunHeight);
+        return;
+    }
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - g_course.firstAt).count();
+    if (g_course.second.empty() && waited >= kCourseGapSeconds)
+    {
+        g_course.second = positions();
+        GameRunReadFrame(g_course.frameB, kCourseRunWidth, kCourseRunHeight);
+    }
+}
+} // namespace
+
+TEST(AiCourseRun, TheComputerTanksWanderTheCourseByTheirPaths)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    setenv("KORVANE_START_MAP", "sample_ai_course", 1);
+    const GameRunResult run = RunGameForTest("424287", kCourseRunWidth, kCourseRunHeight, &CourseRunProbe,
+                                             &CourseRunCapture);
+    unsetenv("KORVANE_START_MAP");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(g_course.debugOn);
+    ASSERT_EQ(g_course.first.size(), 4u) << "the map's four computer tanks";
+    ASSERT_EQ(g_course.second.size(), g_course.first.size());
+    for (size_t i = 0; i < g_course.first.size(); ++i)
+        EXPECT_GE(std::hypot(g_course.second[i].x - g_course.first[i].x, g_course.second[i].z - g_course.first[i].z),
+                  10.0f)
+            << "tank " << i << " moved";
+    EXPECT_EQ(g_course.insideWall, 0) << "no tank inside a wall box";
+    const std::filesystem::path folder = run.buildDir / "test_screens";
+    std::filesystem::create_directories(folder);
+    ASSERT_FALSE(g_course.frameA.empty());
+    ASSERT_FALSE(g_course.frameB.empty());
+    stbi_write_png((folder / "ai_course_a.png").c_str(), kCourseRunWidth, kCourseRunHeight, 4, g_course.frameA.data(),
+                   kCourseRunWidth * 4);
+    stbi_write_png((folder / "ai_course_b.png").c_str(), kCourseRunWidth, kCourseRunHeight, 4, g_course.frameB.data(),
+                   kCourseRunWidth * 4);
+}
