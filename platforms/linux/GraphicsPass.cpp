@@ -1,4 +1,6 @@
 #include "platforms/linux/GraphicsPass.h"
+#include "SDK/Menus/MenuFrame.h"
+#include "SDK/Menus/MenuManager.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/AtmosphereState.h"
@@ -97,6 +99,10 @@ void DestroyGraphicsPassObjects()
 {
     if (GetGameServiceHooks().shutdownGameRendering)
         GetGameServiceHooks().shutdownGameRendering();
+    // The menu frames (the match's pause and end frames among them) and the menu manager's widgets hold this
+    // pass's sprites and fonts: they go with them, and a later pass makes them again through their getters.
+    DestroyAllMenuFrames();
+    MenuManager::DestroyInstance();
     ReleaseScreenTargets();
     ShutdownGameRendering2D();
     delete Graphics::GetInstance();

@@ -45,6 +45,8 @@ void ShutdownScreensRendering()
 {
     MenuScreen::GetInstance()->DestroyHangar();
     GameScreen::GetInstance()->EndMatch();
+    // The match loading's bar drew with this run's menu sheet.
+    ReleaseLoadingProgressBar(GameLoadingScreen::GetInstance()->progressBar);
     if (g_shutdownBeforeScreens)
         g_shutdownBeforeScreens();
 }
