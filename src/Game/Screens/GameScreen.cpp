@@ -35,9 +35,15 @@ void (*g_shutdownBeforeGameScreen)() = nullptr;
 // The match's mode and scene belong to the graphics device of the run: they go before it does.
 void ShutdownMatch()
 {
+    // The hangar's shutdown may be both before and after this one in the chain: no second round.
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
     GameScreen::GetInstance()->EndMatch();
     if (g_shutdownBeforeGameScreen)
         g_shutdownBeforeGameScreen();
+    running = false;
 }
 
 GameMode* NewGameMode(int kind)

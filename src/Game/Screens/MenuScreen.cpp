@@ -42,12 +42,19 @@ Texture2D* g_cardIbl = nullptr;
 Texture2D* g_deckIbl = nullptr;
 void (*g_shutdownBeforeHangar)() = nullptr;
 
-// The hangar's models belong to the graphics device: they go with it, before it is deleted.
+// The hangar's models belong to the graphics device: they go with it, before it is deleted. The match's
+// shutdown and this one chain to whatever was installed before them, so after menus, a match and the menus
+// again each is in the other's chain: a call that comes back round returns at once instead of looping.
 void ShutdownHangar()
 {
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
     MenuScreen::GetInstance()->DestroyHangar();
     if (g_shutdownBeforeHangar)
         g_shutdownBeforeHangar();
+    running = false;
 }
 } // namespace menu_screen_detail
 
