@@ -36,7 +36,10 @@ ResizableButton* AccountButton(MenuContainer* parent, int textId, uint32_t align
 
 using namespace account_frames_detail;
 
-ProfileMenuFrame::ProfileMenuFrame() : BaseMenuFrame("ProfileMenuFrame", FRAME_TYPE_NONE, true) {}
+ProfileMenuFrame::ProfileMenuFrame() : BaseMenuFrame("ProfileMenuFrame", FRAME_TYPE_NONE, true)
+{
+    title->SetTextId(kTextTopBarCaption);
+}
 
 ProfileMenuFrame* ProfileMenuFrame::GetInstance() { return MenuFrameSingleton<ProfileMenuFrame>::Get(); }
 
@@ -56,13 +59,19 @@ LoginSelection* LoginSelection::GetInstance() { return MenuFrameSingleton<LoginS
 
 void LoginSelection::ReleaseInstance() { MenuFrameSingleton<LoginSelection>::Release(this); }
 
-MarketMenuFrame::MarketMenuFrame() : BaseMenuFrame("MarketMenuFrame", kTypeMarket, true) {}
+MarketMenuFrame::MarketMenuFrame() : BaseMenuFrame("MarketMenuFrame", kTypeMarket, true)
+{
+    title->SetTextId(kTextMarket);
+}
 
 MarketMenuFrame* MarketMenuFrame::GetInstance() { return MenuFrameSingleton<MarketMenuFrame>::Get(); }
 
 void MarketMenuFrame::ReleaseInstance() { MenuFrameSingleton<MarketMenuFrame>::Release(this); }
 
-TreatMenuFrame::TreatMenuFrame() : BaseMenuFrame("TreatMenuFrame", kTypeTreat, true) {}
+TreatMenuFrame::TreatMenuFrame() : BaseMenuFrame("TreatMenuFrame", kTypeTreat, true)
+{
+    title->SetTextId(kTextMarket);
+}
 
 TreatMenuFrame* TreatMenuFrame::GetInstance() { return MenuFrameSingleton<TreatMenuFrame>::Get(); }
 
@@ -113,6 +122,7 @@ void CardDetailsPanel::ForgetItem(MenuItem* item)
 
 InventoryMenuFrame::InventoryMenuFrame() : BaseMenuFrame("InventoryMenuFrame", kTypeInventory, true)
 {
+    title->SetTextId(kTextInventory);
     const int gap = AccountScaled(kToggleGap), middle = bottomBar->height / 2;
     sortButton = AccountButton(bottomBar, kTextSort, MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER, gap, middle);
     actionsButton = AccountButton(bottomBar, kTextActions, MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER,

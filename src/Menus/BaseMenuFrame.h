@@ -40,6 +40,9 @@ public:
     static constexpr int kTextOffline = 1547;
     static constexpr int kTextOnlinePlay = 1611;
     static constexpr int kTextSinglePlayer = 158;
+    static constexpr int kTextMarket = 220;
+    static constexpr int kTextGarage = 1368;
+    static constexpr int kTextInventory = 1627;
     static constexpr int kTopBarHeight = 80;  // pixels at scale 1
     static constexpr int kSideMenuWidth = 300;
     static constexpr int kSideEntryCount = 7;

@@ -194,13 +194,19 @@ void TestGarageMenuFrame::ReleaseInstance() { MenuFrameSingleton<TestGarageMenuF
 
 TestGarageMenuFrame* GetTestGarageMenuFrame() { return MenuFrameSingleton<TestGarageMenuFrame>::Get(); }
 
-GarageMenuFrame::GarageMenuFrame() : BaseMenuFrame("GarageMenuFrame", kTypeGarage, true) {}
+GarageMenuFrame::GarageMenuFrame() : BaseMenuFrame("GarageMenuFrame", kTypeGarage, true)
+{
+    title->SetTextId(kTextGarage);
+}
 
 GarageMenuFrame* GarageMenuFrame::GetInstance() { return MenuFrameSingleton<GarageMenuFrame>::Get(); }
 
 void GarageMenuFrame::ReleaseInstance() { MenuFrameSingleton<GarageMenuFrame>::Release(this); }
 
-TankPaintingMenuFrame::TankPaintingMenuFrame() : BaseMenuFrame("TankPaintingMenuFrame", FRAME_TYPE_NONE, true) {}
+TankPaintingMenuFrame::TankPaintingMenuFrame() : BaseMenuFrame("TankPaintingMenuFrame", FRAME_TYPE_NONE, true)
+{
+    title->SetTextId(TankAssembleMenuFrame::kTextPaint);
+}
 
 TankPaintingMenuFrame* TankPaintingMenuFrame::GetInstance() { return MenuFrameSingleton<TankPaintingMenuFrame>::Get(); }
 
@@ -214,6 +220,7 @@ void TankPaintingMenuFrame::ReleaseInstance()
 TankAssembleMenuFrame::TankAssembleMenuFrame() : BaseMenuFrame("TankAssembleMenuFrame", kTypeTankAssemble, true)
 {
     using namespace garage_frames_detail;
+    title->SetTextId(kTextGarage);
     const int top = topBar->height, gap = Scaled(kHolderGap);
     for (int i = 0; i < kSlotCount; ++i)
     {
@@ -394,6 +401,7 @@ void TankAssembleMenuFrame::OnConfirm(void* frame) { static_cast<TankAssembleMen
 AccessoriesMenuFrame::AccessoriesMenuFrame() : BaseMenuFrame("AccessoriesMenuFrame", kTypeAccessories, true)
 {
     using namespace garage_frames_detail;
+    title->SetTextId(TankAssembleMenuFrame::kTextAccessories);
     firstHolder = new CardButtonHolder(0, &OnHolderTapped, this);
     firstHolder->baseX = Scaled(kHolderGap);
     firstHolder->baseY = (bottomBar->height - firstHolder->height) / 2;

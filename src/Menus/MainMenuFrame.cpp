@@ -42,8 +42,9 @@ void MainMenuFrame::ReleaseInstance()
 
 MainMenuFrame::MainMenuFrame() : BaseMenuFrame("MainMenu", FRAME_TYPE_MAIN_MENU, true, true, true)
 {
-    // The root of the menus has nothing to go back to: Escape asks to quit instead.
+    // The root of the menus has nothing to go back to (Escape asks to quit instead) and no page title.
     HideBackButton();
+    title->Hide();
     // Laid out for the screen size at construction; a resize rebuilds the frames.
     MenuContainer* column = new MenuContainer("MainMenuButtons");
     column->anchorMode = MENU_ANCHOR_OFFSET;

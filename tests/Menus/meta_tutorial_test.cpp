@@ -224,7 +224,7 @@ TEST_F(MetaTutorialTest, BuildingAFirstTankRunsToItsEntryAndTheSavedSettings)
     ASSERT_TRUE(frame->GetBuildButton()->visible);
     Frame();
     ASSERT_EQ(Sub(), 6);
-    Acknowledge();
+    Key(K_Space); // Space acknowledges while a step runs
     ASSERT_EQ(Sub(), 7);
     Acknowledge();
     EXPECT_FALSE(tutorial->IsRunning());

@@ -6,6 +6,7 @@
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
 #include "Menus/MainMenuFrame.h"
+#include "Menus/MetaGameTutorial.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -54,6 +55,7 @@ struct TopBarRun
     std::vector<uint8_t> openRgba;
     std::u16string nameShown, nameStored, moneyShown, xpShown;
     int badgeLevel = -2;
+    bool tutorialIdle = false; // the meta-game tutorial made for a new player, no step running
     int entriesInside = 0;
     int entriesBox[4] = {}; // x, y, w, h of the entries together, and the top bar's height
     int topBarHeight = 0;
@@ -101,6 +103,7 @@ void TopBarProbe()
             s.moneyShown = menu->currencyLabel ? menu->currencyLabel->GetText() : u"";
             s.xpShown = menu->xpLabel ? menu->xpLabel->GetText() : u"";
             s.badgeLevel = menu->rankBadge ? menu->rankBadge->level : -2;
+            s.tutorialIdle = GetMetaGameTutorial() && !GetMetaGameTutorial()->IsRunning();
             TopBarClick(menu->menuButton);
             TopBarNext("menu");
         }
@@ -203,6 +206,7 @@ TEST(MenuTopBarRun, TheMainMenuShowsTheProfileAndSlidesTheSideMenu)
     EXPECT_EQ(g_topBarRun.moneyShown.find(u" $"), g_topBarRun.moneyShown.size() - 3) << "money";
     EXPECT_NE(g_topBarRun.xpShown.find(u" XP"), std::u16string::npos) << "experience";
     EXPECT_GE(g_topBarRun.badgeLevel, 0) << "the rank badge shows a level";
+    EXPECT_TRUE(g_topBarRun.tutorialIdle) << "a new player's menus have the tutorial, idle at the main menu";
     EXPECT_EQ(g_topBarRun.entriesInside, 7) << "the seven entries on screen";
     ASSERT_TRUE(g_topBarRun.openCaptured);
     // The open side menu's entries are drawn at the right edge; the top bar's labels at the top.
