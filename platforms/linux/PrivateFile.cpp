@@ -25,9 +25,9 @@ void SyncFolderOf(const char* path)
     close(fd);
 }
 
-std::string BadName(const char* path, int number)
+std::string AsideName(const char* path, const char* suffix, int number)
 {
-    std::string name = std::string(path) + ".bad";
+    std::string name = std::string(path) + suffix;
     if (number > 0)
         name += "." + std::to_string(number);
     return name;
@@ -77,21 +77,23 @@ bool WritePrivateFile(const char* path, const void* data, size_t size)
     return EndPrivateFile(stream, path, size == 0 || fwrite(data, 1, size, stream) == size);
 }
 
-std::string KeepDamagedFile(const char* path)
+std::string KeepDamagedFile(const char* path) { return KeepFileAside(path, ".bad"); }
+
+std::string KeepFileAside(const char* path, const char* suffix)
 {
-    if (!path || !*path)
+    if (!path || !*path || !suffix)
         return std::string();
     struct stat info = {};
     if (lstat(path, &info) != 0)
         return std::string();
-    remove(BadName(path, kKeptBadCopies - 1).c_str());
+    remove(AsideName(path, suffix, kKeptBadCopies - 1).c_str());
     for (int number = kKeptBadCopies - 2; number >= 0; --number)
-        rename(BadName(path, number).c_str(), BadName(path, number + 1).c_str());
-    const std::string bad = BadName(path, 0);
-    if (rename(path, bad.c_str()) != 0)
+        rename(AsideName(path, suffix, number).c_str(), AsideName(path, suffix, number + 1).c_str());
+    const std::string aside = AsideName(path, suffix, 0);
+    if (rename(path, aside.c_str()) != 0)
         return std::string();
     SyncFolderOf(path);
-    return bad;
+    return aside;
 }
 
 UserFileRead ReadUserFile(const char* path, size_t maxBytes, std::string* bytes, std::string* reason)
@@ -147,6 +149,15 @@ UserFileRead ReadUserFile(const char* path, size_t maxBytes, std::string* bytes,
     }
     close(fd);
     return UserFileRead::Read;
+}
+
+UserFileRead ReadUserFileOrSetAside(const char* path, size_t maxBytes, std::string* bytes)
+{
+    std::string reason;
+    const UserFileRead read = ReadUserFile(path, maxBytes, bytes, &reason);
+    if (read == UserFileRead::Damaged)
+        SetDamagedFileAside(path, reason.c_str());
+    return read;
 }
 
 std::string SetDamagedFileAside(const char* path, const char* reason)
