@@ -112,7 +112,8 @@ UserFileRead ReadUserFile(const char* path, size_t maxBytes, std::string* bytes,
         const int error = errno;
         if (error == ENOENT)
             return UserFileRead::Missing;
-        *reason = error == ELOOP ? std::string("is a link, not a file") : "cannot be opened (" + std::string(strerror(error)) + ")";
+        *reason = error == ELOOP ? std::string("is a link, not a file")
+                                 : "cannot be opened (" + std::string(strerror(error)) + ")";
         return UserFileRead::Damaged;
     }
     struct stat info = {};
@@ -122,7 +123,7 @@ UserFileRead ReadUserFile(const char* path, size_t maxBytes, std::string* bytes,
         *reason = "is not a regular file";
         return UserFileRead::Damaged;
     }
-    // One byte past the limit tells a file that is too long from one that just fits.
+    // Reading stops once the file is past the limit: a huge file costs no more than the limit.
     char piece[4096];
     for (;;)
     {
@@ -164,8 +165,7 @@ std::string SetDamagedFileAside(const char* path, const char* reason)
 {
     const std::string bad = KeepDamagedFile(path);
     if (bad.empty())
-        DebugLog("\n%s %s: it cannot be moved aside, so nothing is written over it", path ? path : "(null)",
-                 reason ? reason : "is damaged");
+        DebugLog("\n%s %s: it cannot be moved aside", path ? path : "(null)", reason ? reason : "is damaged");
     else
         DebugLog("\n%s %s: kept aside as %s", path, reason ? reason : "is damaged", bad.c_str());
     return bad;

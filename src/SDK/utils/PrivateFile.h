@@ -49,6 +49,6 @@ UserFileRead ReadUserFile(const char* path, size_t maxBytes, std::string* bytes,
 // readers do, as nothing of such a file can be used.
 UserFileRead ReadUserFileOrSetAside(const char* path, size_t maxBytes, std::string* bytes);
 // Keeps a damaged file aside (KeepDamagedFile) and logs "<path> <reason>: kept aside as <new name>" (or
-// that it could not be moved). Returns the new name, "" when the file could not be moved: then nothing may
-// be written over it.
+// that it could not be moved). Returns the new name, "" when the file could not be moved (the folder
+// refuses changes; a save in it fails alike, and the settings do not try).
 std::string SetDamagedFileAside(const char* path, const char* reason);
