@@ -25,9 +25,9 @@ void SyncFolderOf(const char* path)
     close(fd);
 }
 
-std::string BadName(const char* path, int number)
+std::string AsideName(const char* path, const char* suffix, int number)
 {
-    std::string name = std::string(path) + ".bad";
+    std::string name = std::string(path) + suffix;
     if (number > 0)
         name += "." + std::to_string(number);
     return name;
@@ -77,21 +77,23 @@ bool WritePrivateFile(const char* path, const void* data, size_t size)
     return EndPrivateFile(stream, path, size == 0 || fwrite(data, 1, size, stream) == size);
 }
 
-std::string KeepDamagedFile(const char* path)
+std::string KeepDamagedFile(const char* path) { return KeepFileAside(path, ".bad"); }
+
+std::string KeepFileAside(const char* path, const char* suffix)
 {
-    if (!path || !*path)
+    if (!path || !*path || !suffix)
         return std::string();
     struct stat info = {};
     if (lstat(path, &info) != 0)
         return std::string();
-    remove(BadName(path, kKeptBadCopies - 1).c_str());
+    remove(AsideName(path, suffix, kKeptBadCopies - 1).c_str());
     for (int number = kKeptBadCopies - 2; number >= 0; --number)
-        rename(BadName(path, number).c_str(), BadName(path, number + 1).c_str());
-    const std::string bad = BadName(path, 0);
-    if (rename(path, bad.c_str()) != 0)
+        rename(AsideName(path, suffix, number).c_str(), AsideName(path, suffix, number + 1).c_str());
+    const std::string aside = AsideName(path, suffix, 0);
+    if (rename(path, aside.c_str()) != 0)
         return std::string();
     SyncFolderOf(path);
-    return bad;
+    return aside;
 }
 
 UserFileRead ReadUserFile(const char* path, size_t maxBytes, std::string* bytes, std::string* reason)
@@ -110,7 +112,8 @@ UserFileRead ReadUserFile(const char* path, size_t maxBytes, std::string* bytes,
         const int error = errno;
         if (error == ENOENT)
             return UserFileRead::Missing;
-        *reason = error == ELOOP ? std::string("is a link, not a file") : "cannot be opened (" + std::string(strerror(error)) + ")";
+        *reason = error == ELOOP ? std::string("is a link, not a file")
+                                 : "cannot be opened (" + std::string(strerror(error)) + ")";
         return UserFileRead::Damaged;
     }
     struct stat info = {};
@@ -120,7 +123,7 @@ UserFileRead ReadUserFile(const char* path, size_t maxBytes, std::string* bytes,
         *reason = "is not a regular file";
         return UserFileRead::Damaged;
     }
-    // One byte past the limit tells a file that is too long from one that just fits.
+    // Reading stops once the file is past the limit: a huge file costs no more than the limit.
     char piece[4096];
     for (;;)
     {
@@ -149,12 +152,20 @@ UserFileRead ReadUserFile(const char* path, size_t maxBytes, std::string* bytes,
     return UserFileRead::Read;
 }
 
+UserFileRead ReadUserFileOrSetAside(const char* path, size_t maxBytes, std::string* bytes)
+{
+    std::string reason;
+    const UserFileRead read = ReadUserFile(path, maxBytes, bytes, &reason);
+    if (read == UserFileRead::Damaged)
+        SetDamagedFileAside(path, reason.c_str());
+    return read;
+}
+
 std::string SetDamagedFileAside(const char* path, const char* reason)
 {
     const std::string bad = KeepDamagedFile(path);
     if (bad.empty())
-        DebugLog("\n%s %s: it cannot be moved aside, so nothing is written over it", path ? path : "(null)",
-                 reason ? reason : "is damaged");
+        DebugLog("\n%s %s: it cannot be moved aside", path ? path : "(null)", reason ? reason : "is damaged");
     else
         DebugLog("\n%s %s: kept aside as %s", path, reason ? reason : "is damaged", bad.c_str());
     return bad;

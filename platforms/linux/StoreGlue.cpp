@@ -98,11 +98,7 @@ void SaveStats()
 template <class TakeLine> void LoadRecordFile(const std::string& path, const char* what, TakeLine take)
 {
     std::string text;
-    std::string reason;
-    const UserFileRead read = ReadUserFile(path.c_str(), kUserFileMaxBytes, &text, &reason);
-    if (read == UserFileRead::Damaged)
-        SetDamagedFileAside(path.c_str(), reason.c_str());
-    if (read != UserFileRead::Read)
+    if (ReadUserFileOrSetAside(path.c_str(), kUserFileMaxBytes, &text) != UserFileRead::Read)
         return;
     int skipped = 0;
     size_t at = 0;

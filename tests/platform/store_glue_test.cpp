@@ -147,9 +147,10 @@ TEST(StoreGlue, ServerAddressParsing)
     OnStoreServerChangeRequested("10.0.0.5:1234");
     EXPECT_EQ(GetStoreJoinTarget().address, inet_addr("10.0.0.5"));
     EXPECT_EQ(GetStoreJoinTarget().port, 1234u);
-    std::string longText(2000, '1');
-    ParseServerAddress(longText.c_str()); // cut at 511 characters, no colon
-    EXPECT_EQ(GetStoreJoinTarget().port, 0u);
+    // Longer than its field: refused, never cut (cut, "10.0.0.9:5000..." would still name a server).
+    ParseServerAddress(("10.0.0.9:5" + std::string(2000, '0')).c_str());
+    EXPECT_EQ(GetStoreJoinTarget().address, inet_addr("10.0.0.5"));
+    EXPECT_EQ(GetStoreJoinTarget().port, 1234u);
     RegisterStoreCallbacks();
     EXPECT_EQ(GetStoreJoinTarget().address, 0u);
     ResetStoreGlue();

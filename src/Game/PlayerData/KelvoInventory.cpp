@@ -495,11 +495,7 @@ bool KelvoInventory::LoadFromDisk()
     bool loaded = false;
     const std::string path = std::string(FileSystem::GetUserFolder()) + INVENTORY_CACHE_NAME;
     std::string bytes;
-    std::string reason;
-    const UserFileRead read = ReadUserFile(path.c_str(), kUserFileMaxBytes, &bytes, &reason);
-    if (read == UserFileRead::Damaged)
-        SetDamagedFileAside(path.c_str(), reason.c_str());
-    else if (read == UserFileRead::Read)
+    if (ReadUserFileOrSetAside(path.c_str(), kUserFileMaxBytes, &bytes) == UserFileRead::Read)
     {
         InventoryDiskSave* save = new InventoryDiskSave();
         TextReadReport report;

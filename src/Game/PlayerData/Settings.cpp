@@ -138,8 +138,9 @@ void Settings::CleanSaveFolder()
     // Kept by older versions either as a file or as a folder.
     RemoveFile((folder + "srv_cache").c_str());
     DeleteFolderRecursive((folder + "srv_cache").c_str());
+    // Numbered like the damaged copies: an earlier ".old" is kept, not renamed over.
     const std::string cache = folder + INVENTORY_CACHE_NAME;
-    if (FileExists(cache.c_str()) && !RenameFile(cache.c_str(), (cache + ".old").c_str()))
+    if (KeepFileAside(cache.c_str(), ".old").empty() && FileExists(cache.c_str()))
         DebugLog("\n%s cannot be moved aside", INVENTORY_CACHE_NAME);
 }
 
@@ -246,16 +247,9 @@ void Settings::LoadGraphicsCfg()
 {
     const std::string path = GraphicsCfgPath();
     std::string bytes;
-    std::string reason;
     // A few bytes more than the record are read, to tell a longer file from an exact one.
-    const UserFileRead read = ReadUserFile(path.c_str(), 4096, &bytes, &reason);
-    if (read == UserFileRead::Missing)
+    if (ReadUserFileOrSetAside(path.c_str(), 4096, &bytes) != UserFileRead::Read)
         return;
-    if (read == UserFileRead::Damaged)
-    {
-        SetDamagedFileAside(path.c_str(), reason.c_str());
-        return;
-    }
     const size_t got = bytes.size();
     if (got < kGraphicsCfgBytes)
     {

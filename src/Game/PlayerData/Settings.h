@@ -49,7 +49,8 @@ public:
     // Plain XML, written aside and renamed over the old file, mode 0600; false when it could not be written.
     virtual bool Save();
     // Removes "data", "cardupdates.zip" and "srv_cache" from the save folder and moves the inventory
-    // cache aside as ".old". Nothing without a save folder.
+    // cache aside as ".old" (an earlier ".old" kept as ".old.1" and so on, the last five). Nothing without
+    // a save folder.
     static void CleanSaveFolder();
     // Reads "graphics.cfg": a flag other than 0 or 1 becomes 0, a negative size -1. A missing file changes
     // nothing; a short or unreadable one changes nothing and is kept aside (".bad", numbered); bytes past

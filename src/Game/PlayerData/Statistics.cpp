@@ -297,15 +297,8 @@ bool Statistics::LoadStatsFile()
 {
     const std::string path = std::string(FileSystem::GetUserFolder()) + StatsFileName;
     std::string bytes;
-    std::string reason;
-    const UserFileRead read = ReadUserFile(path.c_str(), kUserFileMaxBytes, &bytes, &reason);
-    if (read == UserFileRead::Missing)
+    if (ReadUserFileOrSetAside(path.c_str(), kUserFileMaxBytes, &bytes) != UserFileRead::Read)
         return false;
-    if (read == UserFileRead::Damaged)
-    {
-        SetDamagedFileAside(path.c_str(), reason.c_str());
-        return false;
-    }
     StatisticsDiskSave* save = new StatisticsDiskSave();
     TextReadReport report;
     const bool parsed = LoadSerializableTextBytes(save, bytes.data(), static_cast<int>(bytes.size()), &report);

@@ -212,15 +212,9 @@ bool LoadCVarFileFrom(const char* folder)
 {
     const std::string path = std::string(folder ? folder : "") + "cvar.ini";
     std::string text;
-    std::string reason;
-    const UserFileRead read = ReadUserFile(path.c_str(), kCVarFileMaxBytes, &text, &reason);
-    if (read == UserFileRead::Missing)
-        return true;
-    if (read == UserFileRead::Damaged)
-    {
-        SetDamagedFileAside(path.c_str(), reason.c_str());
-        return false;
-    }
+    const UserFileRead read = ReadUserFileOrSetAside(path.c_str(), kCVarFileMaxBytes, &text);
+    if (read != UserFileRead::Read)
+        return read == UserFileRead::Missing;
     int damaged = 0;
     size_t at = 0;
     for (int lineNumber = 1; at < text.size(); ++lineNumber)

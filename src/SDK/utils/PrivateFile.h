@@ -29,6 +29,9 @@ constexpr int kKeptBadCopies = 5;
 // Moves a damaged file aside as path + ".bad", first shifting older copies one number up (the oldest
 // beyond kKeptBadCopies is dropped). Returns the new name, or "" when the file could not be moved.
 std::string KeepDamagedFile(const char* path);
+// The same under another suffix (".old" for a file a clean-up moves aside): path + suffix is the newest,
+// then path + suffix + ".1" ... the last kKeptBadCopies.
+std::string KeepFileAside(const char* path, const char* suffix);
 
 // The largest record file of the user folder read (bytes): far above any the game writes.
 constexpr size_t kUserFileMaxBytes = 16u << 20;
@@ -42,7 +45,10 @@ enum class UserFileRead
 // Reads the whole of path into bytes. Never through a link (a link of that name is Damaged, its target
 // untouched) and only a regular file; a file longer than maxBytes is Damaged too.
 UserFileRead ReadUserFile(const char* path, size_t maxBytes, std::string* bytes, std::string* reason);
+// ReadUserFile, with a Damaged file kept aside at once (SetDamagedFileAside, the reason logged): what most
+// readers do, as nothing of such a file can be used.
+UserFileRead ReadUserFileOrSetAside(const char* path, size_t maxBytes, std::string* bytes);
 // Keeps a damaged file aside (KeepDamagedFile) and logs "<path> <reason>: kept aside as <new name>" (or
-// that it could not be moved). Returns the new name, "" when the file could not be moved: then nothing may
-// be written over it.
+// that it could not be moved). Returns the new name, "" when the file could not be moved (the folder
+// refuses changes; a save in it fails alike, and the settings do not try).
 std::string SetDamagedFileAside(const char* path, const char* reason);

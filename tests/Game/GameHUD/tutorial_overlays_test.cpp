@@ -125,13 +125,15 @@ TEST_F(TutorialOverlays, TheShownTipsSurviveASaveByTheirPlaceInTheCatalogue)
         bool saved;        // the file written above, else the bytes
         std::string bytes;
         std::vector<int> shownPlaces;
+        bool whole; // reported to the caller, which keeps a partial file aside
     } cases[] = {
-        {"saved", true, "", {0, 11}},
+        {"saved", true, "", {0, 11}, true},
         // Places outside the list are skipped; the rest still count.
-        {"out of range", false, PlacesFile({3, 18, -1, 11}, 0), {11}},
+        {"out of range", false, PlacesFile({3, 18, -1, 11}, 0), {11}, false},
         // A cut file marks only what it names whole: not the first tip for the missing places.
-        {"cut", false, PlacesFile({5, 11, 3}, 2), {11}},
-        {"empty", false, "", {}},
+        {"cut", false, PlacesFile({5, 11, 3}, 2), {11}, false},
+        {"empty", false, "", {}, false},
+        {"bytes past the record", false, PlacesFile({1, 11}, 0) + "x", {11}, false},
     };
     for (const auto& c : cases)
     {
@@ -140,7 +142,7 @@ TEST_F(TutorialOverlays, TheShownTipsSurviveASaveByTheirPlaceInTheCatalogue)
         ASSERT_NE(in, nullptr) << c.what;
         TutorialTipCatalog loaded;
         loaded.Build();
-        loaded.LoadShown(*in);
+        EXPECT_EQ(loaded.LoadShown(*in), c.whole) << c.what;
         for (int i = 0; i < TutorialTipCatalog::ENTRY_COUNT; ++i)
         {
             TutorialTipEntry* entry = loaded.GetEntries()[i];

@@ -1,10 +1,10 @@
 // Names from the command line or the environment that do not fit their field are refused with a message,
-// never cut: a cut name can name something else (another map, another player, another server).
+// never cut: a cut name can name something else (another map, another player; server addresses: see
+// store_glue_test).
 #include "Game/PlayerData/Options.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameSetupSettings.h"
-#include "SDK/utils/StoreGlue.h"
 #include "utils/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -51,18 +51,4 @@ TEST(LongNames, AStartMapLongerThanAMapNameIsRefused)
         EXPECT_EQ(refused, length >= field) << length << "\n" << log.Text();
     }
     GetGameLayer().SetStartMap(nullptr);
-}
-
-TEST(LongNames, AServerAddressLongerThanItsFieldIsRefused)
-{
-    ParseServerAddress("127.0.0.1:4000");
-    const StoreJoinTarget before = GetStoreJoinTarget();
-    ASSERT_EQ(before.port, 4000u);
-    LogCapture log;
-    // Cut to its field it would still name 127.0.0.1, with some other port.
-    ParseServerAddress(("127.0.0.1:5" + std::string(600, '0')).c_str());
-    EXPECT_EQ(GetStoreJoinTarget().port, 4000u);
-    EXPECT_EQ(GetStoreJoinTarget().address, before.address);
-    EXPECT_NE(log.Text().find("server address of 611 characters is refused"), std::string::npos) << log.Text();
-    RegisterStoreCallbacks();
 }

@@ -284,6 +284,13 @@ TEST_F(PlayerSettings, OldVersionsCleanTheSaveFolderAndKeepTheInventoryCacheAsid
             EXPECT_EQ(reread.saveVer, 12);
         }
     }
+    // A second clean-up keeps the first one's copy: the cache is never renamed over an earlier ".old".
+    dir.Write(INVENTORY_CACHE_NAME, "newer builds");
+    std::filesystem::remove(SettingsPath());
+    Settings again;
+    again.Load();
+    EXPECT_EQ(OptReadAll(dir.Folder() + INVENTORY_CACHE_NAME + ".old"), "newer builds");
+    EXPECT_EQ(OptReadAll(dir.Folder() + INVENTORY_CACHE_NAME + ".old.1"), "builds");
 }
 
 TEST_F(PlayerSettings, ABetaFileIsReplacedByTheDefaults)

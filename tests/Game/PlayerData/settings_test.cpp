@@ -1,4 +1,5 @@
 #include "Game/PlayerData/Settings.h"
+#include "PlayerFileBytes.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/utils/DiskFolders.h"
 #include "support/TempDir.h"
@@ -12,20 +13,6 @@
 
 namespace
 {
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Le32(int32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-    return s;
-}
-
 class GraphicsCfg : public ::testing::Test
 {
 protected:

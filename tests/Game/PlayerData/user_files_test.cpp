@@ -2,6 +2,7 @@
 // aside (never deleted, never written over), the reason is logged, the rest of the user folder stays as it
 // was and the game's start-up goes on.
 #include "../Configs/TankBuildFixture.h"
+#include "PlayerFileBytes.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/PlayerData/TestUserInfo.h"
@@ -27,20 +28,6 @@
 namespace user_files_test
 {
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Le32(int32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-    return s;
-}
 
 // The damages, each a way a tester spoilt a file.
 enum class Damage
