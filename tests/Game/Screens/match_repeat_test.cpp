@@ -6,25 +6,15 @@
 // process finds what a repeat in a new process would (draws from the clock, state left by the last match)
 // and also what depends on where objects happen to be allocated. Both courses are kept under
 // build/test_screens/repeat_*.csv.
-#include "Game/Configs/CardDataCfg.h"
-#include "Game/Configs/ComponentCfg.h"
-#include "Game/Configs/GamePrototypes.h"
-#include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
-#include "Game/GameObjects/GameAI/AutoAimer.h"
-#include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameObject.h"
-#include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameTeam.h"
-#include "SDK/GeoTerrain/GeoTerrain.h"
-#include "SDK/math/Random.h"
 #include "SDK/utils/FileSystem.h"
-#include "SDK/utils/RequestQueue.h"
-#include "support/GeneratedMaps.h"
+#include "support/HillsSkirmish.h"
 #include "support/ScopedDataFolders.h"
 #include "SkirmishMatchFixture.h"
 
@@ -34,7 +24,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -127,47 +116,17 @@ protected:
     }
 };
 
-// The skirmish benchmark's world: the hills plateau, sixteen tanks each alone in its team, the farthest-point
-// pick around the shared area, the mode's whole step and the physics at 24 steps a second.
-std::string PlaySkirmishOnHills(const std::string& root)
+// The skirmish benchmark's match: sixteen tanks on the hills plateau, each alone in its team.
+std::string PlaySkirmishOnHills()
 {
-    SetDataRoot(root.c_str());
-    FileSystem::Reset();
-    g_PresetMatchSeed = 5959u;
-    SeedGlobalRandom(59);
-    auto* mode = new GameModeLMS();
-    SetCurrentGameMode(mode);
-    std::unique_ptr<GeoTerrain> terrain(BuildHillsTerrain());
+    HillsSkirmish<GameModeLMS> match(kRepeatSkirmishTanks, 5959u);
     std::string course;
-    if (terrain)
+    for (int steps = 0; match.ok && steps <= kRepeatSkirmishSeconds * kRepeatStepsPerRow; ++steps)
     {
-        RegisterGamePrototypes();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
-        InstallLiveProjectileHooks();
-        mode->CreatePhysicsWorld(terrain.get());
-        mode->CreateTeams();
-        mode->SetSighting(new GameObjectSighting());
-        mode->InitSpawnPointSelection();
-        CustomSoloSetup::CreateTanks(*mode, kRepeatSkirmishTanks,
-                                     [](GameModeCustom& m, Vector3& out) { FarthestSpawnPicker::Pick(m, out); });
-        mode->SetMatchState(MATCH_STATE_RUNNING);
-        for (int steps = 0; steps <= kRepeatSkirmishSeconds * kRepeatStepsPerRow; ++steps)
-        {
-            if (steps % kRepeatStepsPerRow == 0)
-                course += MatchRepeatRow(*mode, steps);
-            FrameTime = 1.0f / 24.0f;
-            RequestQueue::UpdateAll();
-            mode->Update();
-            mode->StepPhysics(0);
-        }
+        if (steps % kRepeatStepsPerRow == 0)
+            course += MatchRepeatRow(*match.mode, steps);
+        match.Step();
     }
-    DeleteAllProjectiles();
-    AutoAimer::GetInstance()->Reset();
-    SetCurrentGameMode(nullptr);
-    CardDataMgr::GetInstance().Clear();
-    ComponentMgr::GetInstance().Clear();
-    g_PresetMatchSeed = 0;
     return course;
 }
 } // namespace
@@ -193,8 +152,8 @@ TEST(SkirmishRepeat, TwoSeededSixteenTankRunsWriteTheSameCourse)
     const std::string root = UseBuildDataRoot();
     if (root.empty())
         GTEST_SKIP() << "no build folder";
-    const std::string first = PlaySkirmishOnHills(root);
-    const std::string second = PlaySkirmishOnHills(root);
+    const std::string first = PlaySkirmishOnHills();
+    const std::string second = PlaySkirmishOnHills();
     SetDataRoot("../");
     FileSystem::Reset();
     WriteRepeatCourses(root, "skirmish16", first, second);
