@@ -1,4 +1,4 @@
-// Custom matches of 4, 16 and 64 tanks on the hills plateau (k = 8): last man standing and free-for-all, each
+// Seeded custom matches of 4, 16 and 64 tanks on the hills plateau (k = 8): last man standing and free-for-all, each
 // tank alone in its team, the player's tank and computer tanks of generated builds placed by the farthest-point
 // pick around the shared area. The mode runs its whole step (clock, rules, objects) and the physics at 24 steps
 // a second. Reports simulated seconds per wall second ("sim_per_wall"), wall microseconds per step
@@ -6,86 +6,20 @@
 // and 64 tanks run at least 50 times real time on one core. Reads the generated data under KORVANE_BUILD_DIR
 // (default: the current folder).
 #include "BenchWorld.h"
-#include "Game/Configs/CardDataCfg.h"
-#include "Game/Configs/ComponentCfg.h"
-#include "Game/Configs/GamePrototypes.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
-#include "Game/GameObjects/Weapons/LiveProjectiles.h"
-#include "SDK/GameGeneric/Game.h"
-#include "SDK/GameObjects/GameObject.h"
-#include "SDK/GameObjects/GameObjectSighting.h"
-#include "SDK/GeoTerrain/GeoTerrain.h"
-#include "SDK/GroundAssets/TerrainBuilder.h"
-#include "SDK/math/Random.h"
-#include "SDK/utils/DiskFolders.h"
-#include "SDK/utils/FileSystem.h"
-#include "SDK/utils/RequestQueue.h"
+#include "support/HillsSkirmish.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
-#include <string>
-
 namespace
 {
-constexpr float kSkirmishBenchStep = 1.0f / 24.0f;
-
-template <typename Mode> struct SkirmishBenchMatch
-{
-    Mode* mode = nullptr;
-    std::unique_ptr<GeoTerrain> terrain;
-    bool ok = false;
-
-    int tanks = 0;
-
-    explicit SkirmishBenchMatch(int count) : tanks(count)
-    {
-        BenchUseDataRoot();
-        SeedGlobalRandom(59);
-        mode = new Mode();
-        SetCurrentGameMode(mode);
-        terrain.reset(BenchBuildHills());
-        if (!terrain)
-            return;
-        BenchLoadParts(true);
-        BenchStartMatchWorld(*mode, terrain.get(), kSkirmishBenchStep);
-        mode->InitSpawnPointSelection();
-        CustomSoloSetup::CreateTanks(*mode, tanks, [](GameModeCustom& m, Vector3& out) {
-            FarthestSpawnPicker::Pick(m, out);
-        });
-        mode->SetMatchState(MATCH_STATE_RUNNING);
-        ok = AliveTanks() == tanks;
-    }
-    ~SkirmishBenchMatch()
-    {
-        DeleteAllProjectiles();
-        SetCurrentGameMode(nullptr);
-        CardDataMgr::GetInstance().Clear();
-        ComponentMgr::GetInstance().Clear();
-        FileSystem::Reset();
-    }
-    int AliveTanks() const
-    {
-        int n = 0;
-        for (GameObject* object : mode->GetObjects())
-            if (object->AsTank() && object->IsEnabledAndAlive())
-                ++n;
-        return n;
-    }
-    void Step()
-    {
-        FrameTime = kSkirmishBenchStep;
-        RequestQueue::UpdateAll();
-        mode->Update();
-        mode->StepPhysics(0);
-    }
-};
+constexpr uint32_t kSkirmishBenchSeed = 59;
 
 template <typename Mode> void RunSkirmishBench(benchmark::State& state)
 {
-    SkirmishBenchMatch<Mode> match(int(state.range(0)));
+    BenchUseDataRoot();
+    HillsSkirmish<Mode> match(int(state.range(0)), kSkirmishBenchSeed);
     if (!match.ok)
     {
         state.SkipWithError("the hills map or the parts and cards are missing (set KORVANE_BUILD_DIR)");
@@ -98,7 +32,7 @@ template <typename Mode> void RunSkirmishBench(benchmark::State& state)
         ++steps;
     }
     state.counters["sim_per_wall"] =
-        benchmark::Counter(double(steps) * kSkirmishBenchStep, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(steps) * HillsSkirmish<Mode>::kStep, benchmark::Counter::kIsRate);
     state.counters["us_per_step"] = benchmark::Counter(double(steps) * 1e-6, benchmark::Counter::kIsRate |
                                                                                    benchmark::Counter::kInvert);
     state.counters["alive"] = double(match.AliveTanks());

@@ -13,6 +13,7 @@
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/EnvWeapon.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
@@ -83,6 +84,9 @@ const char* MapStringTableName(const char* mapFileName)
 GameMode::GameMode() : m_seed(DrawMatchSeed())
 {
     InstallTunnelShotQuery();
+    // The detection sweep starts at the first component in every match: a turn left by the last match
+    // would make a seeded match depend on what was played before it.
+    GameObjectStealth::ResetSweepTurn();
     // Every match starts clear; its set-up or the host chooses the weather afterwards.
     if (WeatherEffect* weather = WeatherEffect::GetCurrent())
         weather->Reset();

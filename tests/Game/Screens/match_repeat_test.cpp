@@ -1,0 +1,164 @@
+// Seeded headless matches repeat exactly. Each case plays the same seeded match twice in one process and
+// writes its course a line a simulated second (the match state, the teams' kills, and every tank's state,
+// life and position to the millimetre); the two courses must be equal. The cases: every team mode on the
+// sample skirmish (fourteen tanks, the player's tank driven by its team's AI), and the sixteen-tank
+// last-man-standing skirmish on the hills plateau that the skirmish benchmark plays. A second run in the same
+// process finds what a repeat in a new process would (draws from the clock, state left by the last match)
+// and also what depends on where objects happen to be allocated. Both courses are kept under
+// build/test_screens/repeat_*.csv.
+#include "Game/GameModes/GameModeLMS.h"
+#include "Game/GameObjects/TankObject.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMode/GameScore.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameTeam.h"
+#include "SDK/utils/FileSystem.h"
+#include "support/HillsSkirmish.h"
+#include "support/ScopedDataFolders.h"
+#include "SkirmishMatchFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+constexpr int kRepeatStepsPerRow = 24; // a line each simulated second
+constexpr int kRepeatTeamSeconds = 45;
+constexpr int kRepeatSkirmishSeconds = 60;
+constexpr int kRepeatSkirmishTanks = 16;
+constexpr int kRepeatKillEvent = 0;
+
+// One line of the course: the step, the match state, each team's kills, then every tank in the mode's order.
+std::string MatchRepeatRow(GameMode& mode, int steps)
+{
+    std::ostringstream row;
+    row << steps << ',' << int(mode.GetMatchState());
+    if (GameTeamList* teams = mode.GetTeamList())
+        for (int team = 0; team < 2; ++team)
+        {
+            GameTeam* record = teams->GetTeam(team);
+            GameTeamScore* score = record ? record->GetScore() : nullptr;
+            row << ',' << (score ? score->GetCountFor(kRepeatKillEvent) : -1);
+        }
+    char text[160];
+    for (GameObject* object : mode.GetObjects())
+    {
+        if (!object->AsTank())
+            continue;
+        const Vector3 p = object->GetPosition();
+        std::snprintf(text, sizeof(text), ",%d:%d:%.3f:%.3f:%.3f:%.3f", int(object->GetTeamId()), int(object->GetState()),
+                      double(object->GetLife()), double(p.x), double(p.y), double(p.z));
+        row << text;
+    }
+    row << '\n';
+    return row.str();
+}
+
+// Both runs' courses as build/test_screens/repeat_<name>_<run>.csv, to compare by hand when they part.
+void WriteRepeatCourses(const std::string& root, const std::string& name, const std::string& first,
+                        const std::string& second)
+{
+    std::filesystem::create_directories(root + "test_screens");
+    const std::string* courses[2] = {&first, &second};
+    for (int run = 0; run < 2; ++run)
+    {
+        std::ofstream csv(root + "test_screens/repeat_" + name + "_" + std::to_string(run + 1) + ".csv");
+        csv << "step,state,kills0,kills1,tanks (team:state:life:x:y:z)...\n" << *courses[run];
+    }
+}
+
+// The first line where the two courses part, for the failure message.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream x(a), y(b);
+    std::string u, v;
+    for (int line = 1;; ++line)
+    {
+        const bool more = bool(std::getline(x, u)), also = bool(std::getline(y, v));
+        if (!more && !also)
+            return "equal";
+        if (u != v || more != also)
+            return "line " + std::to_string(line) + ":\n  first:  " + u + "\n  second: " + v;
+    }
+}
+
+class TeamMatchRepeat : public SkirmishMatchFixture<::testing::TestWithParam<int>>
+{
+protected:
+    // One seeded match of the parameter's kind, its course returned; the match is ended after it.
+    std::string Play()
+    {
+        SetUpSkirmishData(6565u, 65);
+        if (::testing::Test::IsSkipped())
+            return {};
+        StartSkirmish(GetParam(), false);
+        GameMode* mode = GetCurrentGameMode();
+        TankObject* player = mode && mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
+        if (!player)
+            return "no player tank";
+        player->SetupAI();
+        std::string course;
+        for (int steps = 0; steps <= kRepeatTeamSeconds * kRepeatStepsPerRow; ++steps)
+        {
+            if (steps % kRepeatStepsPerRow == 0)
+                course += MatchRepeatRow(*mode, steps);
+            Step();
+        }
+        TearDown();
+        return course;
+    }
+};
+
+// The skirmish benchmark's match: sixteen tanks on the hills plateau, each alone in its team.
+std::string PlaySkirmishOnHills()
+{
+    HillsSkirmish<GameModeLMS> match(kRepeatSkirmishTanks, 5959u);
+    std::string course;
+    for (int steps = 0; match.ok && steps <= kRepeatSkirmishSeconds * kRepeatStepsPerRow; ++steps)
+    {
+        if (steps % kRepeatStepsPerRow == 0)
+            course += MatchRepeatRow(*match.mode, steps);
+        match.Step();
+    }
+    return course;
+}
+} // namespace
+
+TEST_P(TeamMatchRepeat, TwoSeededRunsWriteTheSameCourse)
+{
+    const std::string first = Play();
+    if (IsSkipped())
+        return;
+    const std::string second = Play();
+    ASSERT_FALSE(first.empty());
+    WriteRepeatCourses(root, "kind" + std::to_string(GetParam()), first, second);
+    EXPECT_EQ(first, second) << FirstDifference(first, second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TeamMatchRepeat,
+                         ::testing::Values(CUSTOM_KIND_TDM, CUSTOM_KIND_KOH, CUSTOM_KIND_CTB, CUSTOM_KIND_CTF,
+                                           CUSTOM_KIND_TEAM_LMS),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Kind" + std::to_string(info.param); });
+
+TEST(SkirmishRepeat, TwoSeededSixteenTankRunsWriteTheSameCourse)
+{
+    const std::string root = UseBuildDataRoot();
+    if (root.empty())
+        GTEST_SKIP() << "no build folder";
+    const std::string first = PlaySkirmishOnHills();
+    const std::string second = PlaySkirmishOnHills();
+    SetDataRoot("../");
+    FileSystem::Reset();
+    WriteRepeatCourses(root, "skirmish16", first, second);
+    // Six fields a tank, five colons between them.
+    const std::string opening = first.substr(0, first.find('\n'));
+    ASSERT_EQ(std::count(opening.begin(), opening.end(), ':'), 5 * kRepeatSkirmishTanks) << opening;
+    EXPECT_EQ(first, second) << FirstDifference(first, second);
+}

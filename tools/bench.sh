@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in their own folder (build-bench, or KORVANE_BENCH_BUILD), runs the ones that carry a
+# figure an issue asked for, and prints one table: benchmark, figure, goal, pass/fail. Figures without a goal
+# are printed as "info". The simulation figures are measured on one core (taskset), as their goals say.
+#   tools/bench.sh            build, run, print the table
+#   tools/bench.sh --no-build run what is built
+# Needs the packages tools/build.sh installs, python3 for the table and, for the GL frame figures, a display
+# (xvfb-run is used when DISPLAY is not set).
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KORVANE_BENCH_BUILD:-$top/build-bench}"
+jobs="${KORVANE_BENCH_JOBS:-3}"
+out="$build/bench-results"
+say() { printf '==> %s\n' "$*" >&2; }
+
+benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench)
+if [ "${1:-}" != "--no-build" ]; then
+  export CCACHE_BASEDIR="$top" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+  say "Configuring $build"
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_UNITY=ON -DKORVANE_BENCH=ON >/dev/null
+  say "Building ${benches[*]} and the sample data ($jobs jobs)"
+  cmake --build "$build" -j "$jobs" --target "${benches[@]}" gamedata >&2
+fi
+mkdir -p "$out"
+
+# One core for the simulation figures; the last one the machine offers.
+core="$(($(nproc) - 1))"
+pin=(taskset -c "$core")
+command -v taskset >/dev/null || pin=()
+gl=()
+[ -z "${DISPLAY:-}" ] && gl=(xvfb-run -a -s "-screen 0 1280x720x24")
+
+run() { # name, then the benchmark's own arguments
+  local name="$1"
+  shift
+  say "Running $name"
+  (cd "$build" && KORVANE_BUILD_DIR="$build" KORVANE_HEADLESS=1 "$@" --benchmark_out="$out/$name.json" \
+    --benchmark_out_format=json >"$out/$name.log" 2>&1) || say "$name failed (see $out/$name.log)"
+}
+run skirmish_bench "${pin[@]}" bin/skirmish_bench --benchmark_repetitions=3
+run physics_bench "${pin[@]}" bin/physics_bench --benchmark_filter='/64'
+run tank_bench "${pin[@]}" bin/tank_bench --benchmark_filter='/64'
+run startup_bench bin/startup_bench --benchmark_filter='FolderLookups|PakMemberOpen|ConfigLoad'
+run geometry_bench bin/geometry_bench --benchmark_filter='GridSearch' --benchmark_repetitions=10
+LIBGL_ALWAYS_SOFTWARE=1 run frame_bench "${gl[@]}" bin/frame_bench
+
+python3 - "$out" <<'EOF'
+import json, os, sys
+
+out = sys.argv[1]
+rows = []
+
+
+def load(name):
+    path = os.path.join(out, name + ".json")
+    try:
+        with open(path) as f:
+            return json.load(f).get("benchmarks", [])
+    except (OSError, ValueError):
+        return None
+
+
+def pick(benches, prefix, aggregate=None):
+    """The first run whose name starts with prefix (the median of repetitions when asked)."""
+    for b in benches or []:
+        if not b["name"].startswith(prefix) or b.get("error_occurred"):
+            continue
+        if aggregate is None and b.get("run_type") == "aggregate":
+            continue
+        if aggregate is not None and b.get("aggregate_name") != aggregate:
+            continue
+        return b
+    return None
+
+
+def row(bench, figure, value, fmt, goal=None, ok=None):
+    if value is None:
+        rows.append((bench, figure, "missing", goal or "-", "FAIL" if goal else "-"))
+        return
+    rows.append((bench, figure, fmt.format(value), goal or "-", ("pass" if ok(value) else "FAIL") if goal else "info"))
+
+
+def ms(b):
+    """Real time of one iteration in milliseconds."""
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+
+# Simulation: each doubling of the tanks at most 2.3 times the step; 64 tanks at least 50 times real time.
+sk = load("skirmish_bench")
+for mode in ("LastManStanding", "FreeForAll"):
+    steps = {n: pick(sk, f"BM_{mode}/{n}/", "median") for n in (4, 16, 64)}
+    us = {n: (b["us_per_step"] if b else None) for n, b in steps.items()}
+    for n in (4, 16, 64):
+        row("skirmish_bench", f"{mode} {n} tanks, us per step", us[n], "{:.0f}")
+    for lo, hi in ((4, 16), (16, 64)):
+        per = (us[hi] / us[lo]) ** 0.5 if us[lo] and us[hi] else None
+        row("skirmish_bench", f"{mode} {lo}->{hi} tanks, cost per doubling", per, "{:.2f}x", "<= 2.3x",
+            lambda v: v <= 2.3)
+    b = steps[64]
+    row("skirmish_bench", f"{mode} 64 tanks, times real time (1 core)", b["sim_per_wall"] if b else None,
+        "{:.1f}x", ">= 50x", lambda v: v >= 50.0)
+
+ph = pick(load("physics_bench"), "BM_TanksDriving/64")
+row("physics_bench", "64 tanks driving, physics times real time", ph["x_real_time"] if ph else None, "{:.1f}x")
+tk = pick(load("tank_bench"), "BM_ComputerTanksDriveAndFire/64")
+row("tank_bench", "64 computer tanks fighting, times real time", tk["sim_per_wall"] if tk else None, "{:.1f}x")
+
+# Start-up: folder lookups and config loading grow linearly (4,000 files in well under 100 ms); a pak
+# member opens in a tenth of the 0.2-0.3 ms it took when every open reopened the archive.
+st = load("startup_bench")
+for name, label in (("BM_FolderLookups", "folder lookups"), ("BM_ConfigLoad", "config loading")):
+    t = {n: pick(st, f"{name}/{n}") for n in (250, 1000, 4000)}
+    grow = ms(t[4000]) / ms(t[1000]) if t[1000] and t[4000] else None
+    row("startup_bench", f"{label}, 4,000 over 1,000 (linear: 4)", grow, "{:.2f}x", "<= 5x", lambda v: v <= 5.0)
+    if name == "BM_FolderLookups":
+        row("startup_bench", "folder lookups of 4,000 files", ms(t[4000]) if t[4000] else None, "{:.1f} ms",
+            "< 100 ms", lambda v: v < 100.0)
+pak = pick(st, "BM_PakMemberOpen/4000")
+row("startup_bench", "pak member open (4,000 members)", ms(pak) * 1e3 if pak else None, "{:.1f} us", "<= 30 us",
+    lambda v: v <= 30.0)
+
+# Grid search: the spread between repetitions stays under 20 %.
+geo = load("geometry_bench")
+for b in geo or []:
+    if b.get("aggregate_name") == "cv" and b["name"].startswith("BM_GridSearch"):
+        name = b["name"].replace("BM_GridSearch<&", "").replace(">", "").replace("_cv", "")
+        row("geometry_bench", f"grid search {name}, spread", b["real_time"] * 100.0, "{:.1f} %", "< 20 %",
+            lambda v: v < 20.0)
+
+# Frame: the deferred tier within 3 times the forward frame.
+fr = load("frame_bench")
+fwd, dfr = pick(fr, "BM_FrameScene/1/"), pick(fr, "BM_FrameScene/-2/")
+row("frame_bench", "forward frame", fwd["ms_per_frame"] if fwd else None, "{:.2f} ms")
+row("frame_bench", "deferred frame over forward", dfr.get("ratio_to_forward") if dfr else None, "{:.2f}x", "<= 3x",
+    lambda v: v <= 3.0)
+
+widths = [max(len(str(r[i])) for r in rows + [("benchmark", "figure", "value", "goal", "result")]) for i in range(5)]
+line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths))
+print(line(("benchmark", "figure", "value", "goal", "result")))
+print("  ".join("-" * w for w in widths))
+for r in rows:
+    print(line(r))
+failed = sum(1 for r in rows if r[4] == "FAIL")
+print(f"\n{failed} of {sum(1 for r in rows if r[3] != '-')} goals not met; results in {out}")
+EOF
