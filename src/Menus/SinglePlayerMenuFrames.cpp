@@ -168,7 +168,8 @@ CampaignMenuFrame::CampaignMenuFrame() : BaseMenuFrame("Campaign", kFrameTypeCam
         const std::string number = std::to_string(i + 1);
         const std::u16string caption = word + u" " + std::u16string(number.begin(), number.end());
         MapButton* button = new MapButton(mission->campaignId, slots[i], caption.c_str());
-        strip->AddSliderItem(button, i);
+        // Values count from 1: the strip does not announce a tap on a value-0 item.
+        strip->AddSliderItem(button, i + 1);
         missionButtons.Add(button);
     }
     if (!missionButtons.IsEmpty())
@@ -312,11 +313,11 @@ void CampaignMenuFrame::OnCheckpointUse(void* frame)
 
 void CampaignMenuFrame::OnCheckpointKeep(void* frame) { StartNow(static_cast<CampaignMenuFrame*>(frame)->pendingMissionId); }
 
-void CampaignMenuFrame::OnStripSelect(void* frame, int value) { static_cast<CampaignMenuFrame*>(frame)->Select(value); }
+void CampaignMenuFrame::OnStripSelect(void* frame, int value) { static_cast<CampaignMenuFrame*>(frame)->Select(value - 1); }
 
 void CampaignMenuFrame::OnStripActivate(void* frame, int value)
 {
     CampaignMenuFrame* page = static_cast<CampaignMenuFrame*>(frame);
-    page->Select(value);
+    page->Select(value - 1);
     page->StartSelected();
 }
