@@ -26,6 +26,7 @@ constexpr int kStripMargin = 40;
 constexpr int kRewardsGap = 50;
 constexpr int kRewardsHeight = 80;
 constexpr int kMapButtonSprite = 17;
+constexpr int kMapButtonWidth = 180; // room for the caption beside its neighbours
 
 int ScaledLength(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
 
@@ -91,7 +92,8 @@ void SinglePlayerSelMenuFrame::OnCampaign(void*)
 // --- the mission buttons -------------------------------------------------------------------------------------
 
 MapButton::MapButton(int index, int missionId, const char16_t* text)
-    : SpriteButton(kMapButtonSprite, index, 1, text, nullptr, 0), missionIndex(index), itemId(missionId)
+    : SpriteButton(kMapButtonSprite, index, 1, text, nullptr, ScaledLength(kMapButtonWidth)), missionIndex(index),
+      itemId(missionId)
 {
 }
 

@@ -63,6 +63,7 @@ struct CampaignRun
     int missionButton = -1;
     int offlineAlertId = -1;
     bool freshlyLocked = false;
+    int lastTapPass = 0;
     bool loadingSeen = false;
     bool menuLoadingSeen = false;
     bool campaignMatch = false;
@@ -142,17 +143,26 @@ void CampaignRunProbe()
             const int index = page->missionButtons[r.missionButton]->missionIndex;
             r.freshlyLocked = GetSettings().unlocks.missionUnlocks[index] <= 0;
             GetSettings().unlocks.missionUnlocks[index] = 1;
-            CampaignRunClick(page->missionButtons[r.missionButton]);
             CampaignRunNext("campaign page");
         }
         break;
     case CRUN_SELECTED:
+        // One tap at a time on the next button to the right (always on screen beside the centred one) until
+        // the mission's button is selected and centred.
         if (CampaignMenuFrame* page = CampaignMenuFrame::GetInstanceIfAny();
-            Settled(m, page) && page->selectedIndex == r.missionButton && page->strip->IsAnimDone() &&
-            page->strip->OffsetOf(page->missionButtons[r.missionButton]) == 0)
+            Settled(m, page) && page->strip->IsAnimDone() && r.passes - r.lastTapPass > 40)
         {
-            CampaignRunClick(page->playButton);
-            CampaignRunNext("mission selected");
+            if (page->selectedIndex == r.missionButton &&
+                page->strip->OffsetOf(page->missionButtons[r.missionButton]) == 0)
+            {
+                CampaignRunClick(page->playButton);
+                CampaignRunNext("mission selected");
+            }
+            else if (page->selectedIndex >= 0 && page->selectedIndex < r.missionButton)
+            {
+                CampaignRunClick(page->missionButtons[page->selectedIndex + 1]);
+                r.lastTapPass = r.passes;
+            }
         }
         break;
     case CRUN_OFFLINE_ALERT:
