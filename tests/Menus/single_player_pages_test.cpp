@@ -341,3 +341,47 @@ TEST(MenuScreenCommandLog, SendsWrapAfterNineLinesAndFinishesNeverWritePastTheTe
     EXPECT_EQ(screen.commandLogCount, 1);
     EXPECT_STREQ(screen.commandLog[0], "wrapped");
 }
+
+namespace
+{
+// Plays nothing: records the tracks asked for, which "finish" at once.
+struct MusicProbe : SoundProbe
+{
+    void PlayMusic(const char* name, bool looping) override
+    {
+        tracks.push_back(name);
+        loops = loops || looping;
+    }
+    void StopMusic() override { ++stops; }
+    bool IsMusicPlaying() override { return playing; }
+    std::vector<std::string> tracks;
+    bool loops = false, playing = false;
+    int stops = 0;
+};
+} // namespace
+
+TEST_F(SinglePlayerPagesTest, TheMenuMusicAlternatesItsTwoTracksAndStopsWhenSilenced)
+{
+    MusicProbe music;
+    SetSoundServices(&music);
+    MenuScreen screen;
+    GetSettings().options.mfxVolume = 0.5f;
+    for (int i = 0; i < 4; ++i)
+        screen.UpdateMenuMusic();
+    ASSERT_EQ(music.tracks.size(), 4u);
+    EXPECT_FALSE(music.loops);
+    for (size_t i = 1; i < music.tracks.size(); ++i)
+    {
+        EXPECT_NE(music.tracks[i], music.tracks[i - 1]);
+        EXPECT_TRUE(music.tracks[i] == "data/sounds/music/menu0.mp3" || music.tracks[i] == "data/sounds/music/menu1.mp3")
+            << music.tracks[i];
+    }
+    // While one plays nothing new starts; silenced, it stops.
+    music.playing = true;
+    screen.UpdateMenuMusic();
+    EXPECT_EQ(music.tracks.size(), 4u);
+    GetSettings().options.mfxVolume = 0.0f;
+    screen.UpdateMenuMusic();
+    EXPECT_EQ(music.stops, 1);
+    SetSoundServices(&sound);
+}
