@@ -6,6 +6,8 @@
 #include "Menus/CustomControls/RankXpIndicator.h"
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/MainMenuFrame.h"
+#include "Menus/MenuNavigation.h"
+#include "Menus/SinglePlayerMenuFrames.h"
 #include "Menus/MultiPlayerMenuFrameOnline.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
@@ -59,8 +61,8 @@ constexpr int kBadgeGap = 50;
 constexpr float kBadgeScale = 0.25f;
 constexpr uint8_t kTitleColour[4] = {249, 122, 5, 255};
 
-// The seven entries of the side menu, top to bottom. The navigation actions other than the market are not
-// built yet: they do nothing for now.
+// The seven entries of the side menu, top to bottom. Online play, controls and help do nothing until their
+// pages exist.
 void NavigationPending(void*) {}
 struct SideEntry
 {
@@ -69,10 +71,10 @@ struct SideEntry
     MenuCallback action;
 };
 const SideEntry kSideEntries[BaseMenuFrame::kSideEntryCount] = {
-    {401, 158, &NavigationPending},                 // single player
+    {401, 158, &OpenSinglePlayer},                  // single player
     {382, 1611, &NavigationPending},                // online play
-    {80, 1368, &NavigationPending},                 // garage
-    {78, 1627, &NavigationPending},                 // inventory
+    {80, 1368, &OpenGarage},                        // garage
+    {78, 1627, &OpenInventory},                     // inventory
     {83, 220, &BaseMenuFrame::OnMarketClicked},     // the market of this frame
     {77, 156, &NavigationPending},                  // controls
     {151, 144, &NavigationPending},                 // help and tips
@@ -304,6 +306,9 @@ void BaseMenuFrame::RegisterFrameGetters()
     RegisterMenuFrameGetter(kTypeGarage, []() -> MenuFrame* { return GarageMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kTypeTankAssemble, []() -> MenuFrame* { return TankAssembleMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kTypeAccessories, &GetAccessoriesMenuFrame);
+    RegisterMenuFrameGetter(kFrameTypeSinglePlayerSel,
+                            []() -> MenuFrame* { return SinglePlayerSelMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(kFrameTypeCampaign, []() -> MenuFrame* { return CampaignMenuFrame::GetInstance(); });
 }
 
 // --- the per-step update ---------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "Menus/MainMenuFrame.h"
+#include "Menus/MenuNavigation.h"
 
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/MenuManager.h"
@@ -65,6 +66,6 @@ void MainMenuFrame::OnEnter()
     SetFocus(singlePlayerButton, nullptr);
 }
 
-void MainMenuFrame::OnSinglePlayer(void*) { MenuManager::GetInstance()->ShowAlertText(kNotYetText); }
+void MainMenuFrame::OnSinglePlayer(void* frame) { OpenSinglePlayer(frame); }
 void MainMenuFrame::OnSettings(void*) { MenuManager::GetInstance()->ShowAlertText(kNotYetText); }
-void MainMenuFrame::OnQuit(void*) { QuitGameOverlay::GetInstance()->Show(); }
+void MainMenuFrame::OnQuit(void* frame) { ShowQuitOverlay(frame); }

@@ -1,6 +1,6 @@
 #pragma once
-// The main menu: single player, settings and quit. The first two open an alert until their frames
-// exist; quit opens the quit overlay.
+// The main menu: single player (the single-player page), settings (an alert until its pages exist) and quit
+// (the quit overlay).
 #include "Menus/BaseMenuFrame.h"
 
 class ResizableButton;

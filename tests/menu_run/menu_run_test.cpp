@@ -1,7 +1,8 @@
 // The running game under Xvfb from its start: the menu loading screen (picture and growing bar), then the
 // main menu over the hangar (the selected build on its spot, a flyover crossing the view), driven through the X server with xdotool: a
-// click on single player opens the alert and a click on its OK closes it, arrows move the focus and Enter activates it, Escape opens and closes the quit
-// overlay. Both screens are saved under build/test_screens. Runs alone on the display: it drives the real
+// click on single player opens the single-player page and its back button returns; the side menu's market, offline,
+// opens alert 1547 and a click on its OK closes it, arrows move the focus and Enter activates it, Escape opens and
+// closes the quit overlay. Both screens are saved under build/test_screens. Runs alone on the display: it drives the real
 // pointer and keyboard.
 #include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/CarCfg.h"
@@ -19,6 +20,7 @@
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/MainMenuFrame.h"
+#include "Menus/SinglePlayerMenuFrames.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/Menus/MenuAlert.h"
@@ -60,7 +62,11 @@ enum MenuRunStep
     RUN_WAIT_MENU,
     RUN_FLYOVER,
     RUN_CLICK_SINGLE_PLAYER,
+    RUN_SINGLE_PLAYER_BACK,
+    RUN_SIDE_MENU_OPEN,
+    RUN_CLICK_MARKET,
     RUN_CLICK_ALERT_OK,
+    RUN_SIDE_MENU_CLOSED,
     RUN_ARROW_DOWN,
     RUN_ENTER,
     RUN_CLOSE_ALERT,
@@ -75,6 +81,7 @@ struct MenuRunScript
 {
     int passes = 0;
     int step = RUN_WAIT_MENU;
+    int marketAlertId = -1;
     int stepPasses = 0;
     bool loadingCaptured = false;
     float loadingProgress = -1.0f;
@@ -191,17 +198,48 @@ void MenuRunProbe()
         }
         break;
     case RUN_CLICK_SINGLE_PLAYER:
+        if (settled && m->GetCurrentFrame() == SinglePlayerSelMenuFrame::GetInstanceIfAny() && !m->IsAlertOpen())
+        {
+            MenuRunClick(m->GetCurrentFrame()->backButton);
+            MenuRunNext("single-player page");
+        }
+        break;
+    case RUN_SINGLE_PLAYER_BACK:
+        if (settled && m->GetCurrentFrame() == menu)
+        {
+            MenuRunClick(menu->menuButton);
+            MenuRunNext("back at the main menu");
+        }
+        break;
+    case RUN_SIDE_MENU_OPEN:
+        if (settled && menu->IsSideMenuOnScreen() && menu->sideMenu->IsAnimDone())
+        {
+            MenuRunClick(menu->sideEntries[4]);
+            MenuRunNext("side menu open");
+        }
+        break;
+    case RUN_CLICK_MARKET:
         if (settled && m->IsAlertOpen())
         {
+            s.marketAlertId = m->lastAlertId;
             MenuRunClick(m->GetAlert()->okButton);
-            MenuRunNext("alert");
+            MenuRunNext("market alert");
         }
         break;
     case RUN_CLICK_ALERT_OK:
         if (settled && !m->IsAlertOpen())
         {
-            MenuRunKey("Down");
+            MenuRunClick(menu->menuButton);
             MenuRunNext("alert closed");
+        }
+        break;
+    case RUN_SIDE_MENU_CLOSED:
+        if (settled && !menu->IsSideMenuOnScreen() && menu->sideMenu->IsAnimDone())
+        {
+            // The menu button kept the focus: the arrows start from single player again.
+            menu->SetFocus(menu->singlePlayerButton, nullptr);
+            MenuRunKey("Down");
+            MenuRunNext("side menu closed");
         }
         break;
     case RUN_ARROW_DOWN:
@@ -367,6 +405,7 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
         EXPECT_GT(NamePools::GetPoolSize(pool), 0) << pool;
 
     EXPECT_TRUE(QuitGameOverlay::GetInstance()->IsQuitRequested());
+    EXPECT_EQ(g_menuRun.marketAlertId, BaseMenuFrame::kTextOffline) << "the market needs the game server";
     QuitGameOverlay::ResetInstance();
 
     // The bar grew while the loading screen was shown, up to the end.

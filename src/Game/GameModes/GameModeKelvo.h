@@ -59,6 +59,11 @@ public:
     GameModeKelvo();
     ~GameModeKelvo() override;
 
+    // The two mission values the menus' starters hand over: the campaign's index of the mission and the
+    // slot it was started from.
+    int campaignIndex = -1;
+    int missionSlot = 0;
+
     // --- the engine's hooks ---------------------------------------------------------------------------------
     MapFactory* CreateMapFactory() override;
     int GetModeMask() override { return 1; }

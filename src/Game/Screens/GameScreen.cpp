@@ -215,23 +215,27 @@ void GameScreen::FrameUpdate()
     UpdateGameMusic();
 }
 
-void GameScreen::UpdateGameMusic()
+bool NextMusicTrackDue()
 {
     SoundServices& sound = GetSoundServices();
     if (GetSettings().options.mfxVolume > 0.0f && sound.IsMusicAllowed())
-    {
-        if (sound.IsMusicPlaying())
-            return;
-        // The next of the five tracks: the same one may come again.
-        if (m_musicTrack < 0)
-            m_musicTrack = int(GlobalRandom().NextU32() % kMusicTracks);
-        m_musicTrack = int((uint32_t(m_musicTrack) + (GlobalRandom().NextU32() & 3u)) % kMusicTracks);
-        char name[64];
-        std::snprintf(name, sizeof(name), "data/sounds/music/game%d.mp3", m_musicTrack);
-        sound.PlayMusic(name, false);
-    }
-    else if (sound.IsMusicPlaying())
+        return !sound.IsMusicPlaying();
+    if (sound.IsMusicPlaying())
         sound.StopMusic();
+    return false;
+}
+
+void GameScreen::UpdateGameMusic()
+{
+    if (!NextMusicTrackDue())
+        return;
+    // The next of the five tracks: the same one may come again.
+    if (m_musicTrack < 0)
+        m_musicTrack = int(GlobalRandom().NextU32() % kMusicTracks);
+    m_musicTrack = int((uint32_t(m_musicTrack) + (GlobalRandom().NextU32() & 3u)) % kMusicTracks);
+    char name[64];
+    std::snprintf(name, sizeof(name), "data/sounds/music/game%d.mp3", m_musicTrack);
+    GetSoundServices().PlayMusic(name, false);
 }
 
 void GameScreen::FixedUpdate(bool remainderStep)

@@ -68,3 +68,6 @@ private:
     bool m_inTap = false;
     Scene* m_scene = nullptr; // owned
 };
+
+// Music on and audible with nothing playing: a next track is due. Music off or silent stops a playing one.
+bool NextMusicTrackDue();

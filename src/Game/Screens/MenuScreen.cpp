@@ -11,6 +11,7 @@
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/GameModes/GameModeMenu.h"
+#include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/PlayerDataStartup.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
@@ -19,6 +20,9 @@
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/File.h"
+#include "SDK/utils/FileSystem.h"
+#include "SDK/math/Random.h"
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
@@ -33,6 +37,7 @@
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/SoundServices.h"
 
+#include <algorithm>
 #include <cstdio>
 
 bool MenuScreen::s_overlayStateA = false;
@@ -75,6 +80,8 @@ MenuScreen* MenuScreen::GetInstance()
 float MenuScreen::BeginLoading()
 {
     loadStep = 0;
+    commandLogCount = 0;
+    ServerCommand::Get().SetDebugEvents(this);
     CreateParticlePool();
     PlanesMgr::GetInstance().LoadAll();
     if (Graphics::GetInstance())
@@ -88,12 +95,16 @@ float MenuScreen::BeginLoading()
 void MenuScreen::OnLeave()
 {
     DeleteAllEffects();
+    // The menu's track does not play on into the match: the match has music of its own.
+    if (GetSoundServices().IsMusicPlaying())
+        GetSoundServices().StopMusic();
 }
 
 float MenuScreen::LoadStep()
 {
     if (loadStep == 0)
     {
+        CheckCrashMarker();
         if (!loadedBefore)
             BeginLoading();
         else // back from a match: nothing is heard until the menus are shown again
@@ -125,7 +136,16 @@ float MenuScreen::LoadStep()
         WeaponMgr::GetInstance().LoadAll();
         // The inventory's builds are made of the cards loaded above; the player's data stays loaded after that.
         if (!loadedBefore)
+        {
+            // After a load that died the inventory's disk copy may be what killed it: the server's word is
+            // waited for instead.
+            if (crashedLastTime)
+            {
+                KelvoInventory::SetDiskCacheDisabled(true);
+                DebugLog("\nThe last run died loading the menus: the inventory cache and the reply cache are skipped");
+            }
             InitPlayerData();
+        }
         break;
     case kStepHangar: CreateHangar(); break;
     case kStepHangarLoad:
@@ -140,11 +160,9 @@ float MenuScreen::LoadStep()
     case kStepMainMenu:
     {
         BaseMenuFrame::RegisterFrameGetters();
-        MenuManager* manager = MenuManager::GetInstance();
-        manager->ClearStack(true);
-        MenuFrame* mainMenu = CreateMenuFrame(MenuFrame::FRAME_TYPE_MAIN_MENU);
-        manager->SetHistoryRoot(mainMenu);
-        manager->ShowFrame(mainMenu, false);
+        MenuManager::GetInstance()->ClearStack(true);
+        // Back from a match the player lands where the match was started from.
+        RestoreMenuPath();
         // The meta-game tutorial exists only while one of its steps is still open.
         if (!MetaGameTutorial::AreAllStepsCompleted())
             CreateMetaGameTutorial();
@@ -154,11 +172,81 @@ float MenuScreen::LoadStep()
         // The next load (after a match) starts from the first step again.
         loadStep = 0;
         loadedBefore = true;
+        FileSystem::RemoveUserFile(kCrashMarker);
         return 1.0f;
     }
     default: break;
     }
-    return float(loadStep) / float(kStepMainMenu);
+    const GameMode* mode = GetCurrentGameMode();
+    const int hangarSteps = mode && m_scene ? mode->GetLoadStepCounter() : 0;
+    return std::min(0.99f, float(loadStep + hangarSteps) / float(kProgressSteps));
+}
+
+void MenuScreen::CheckCrashMarker()
+{
+    if (FileSystem::Exists(kCrashMarker))
+    {
+        crashedLastTime = true;
+        return;
+    }
+    if (File* marker = FileSystem::CreateUserFile(kCrashMarker))
+    {
+        marker->Close();
+        delete marker;
+    }
+}
+
+void MenuScreen::UpdateMenuMusic()
+{
+    if (!NextMusicTrackDue())
+        return;
+    if (menuTrack < 0)
+        menuTrack = int(GlobalRandom().NextU32() & 1u);
+    menuTrack = (menuTrack + 1) % kMenuTracks;
+    char name[64];
+    std::snprintf(name, sizeof(name), "data/sounds/music/menu%d.mp3", menuTrack);
+    GetSoundServices().PlayMusic(name, false);
+}
+
+void MenuScreen::OnCommandSent(const char* command)
+{
+    if (!command || !command[0])
+        return;
+    if (commandLogCount > 8)
+        commandLogCount = 0;
+    std::snprintf(commandLog[commandLogCount], kCommandLogChars, "%s", command);
+    ++commandLogCount;
+}
+
+void MenuScreen::OnCommandFinished()
+{
+    // Only a send wraps: with every line in use the finish is dropped.
+    if (commandLogCount >= kCommandLogLines)
+        return;
+    std::snprintf(commandLog[commandLogCount], kCommandLogChars, "%s", "finished");
+    ++commandLogCount;
+}
+
+void MenuScreen::SaveMenuPath()
+{
+    MenuManager* manager = MenuManager::GetInstance();
+    manager->SaveHistory();
+    savedFrames = manager->savedHistory;
+}
+
+void MenuScreen::RestoreMenuPath()
+{
+    MenuManager* manager = MenuManager::GetInstance();
+    if (savedFrames.IsEmpty())
+    {
+        MenuFrame* mainMenu = CreateMenuFrame(MenuFrame::FRAME_TYPE_MAIN_MENU);
+        manager->SetHistoryRoot(mainMenu);
+        manager->ShowFrame(mainMenu, false);
+        return;
+    }
+    manager->savedHistory = savedFrames;
+    savedFrames.Clear();
+    manager->RestoreHistory();
 }
 
 void MenuScreen::OnEnter()
@@ -283,6 +371,7 @@ void MenuScreen::RenderTransition(float /*alpha*/) { Render(); }
 
 void MenuScreen::FrameUpdate()
 {
+    UpdateMenuMusic();
     if (!menu_screen_detail::DrivingHangar())
     {
         MenuManager::GetInstance()->Update();

@@ -2,12 +2,16 @@
 // The menu screen: runs the menu manager over the hangar. Its loading is stepped by the menu loading screen
 // and builds the hangar (GameModeMenu on the map "hangar") through the mode's own loading steps; the hangar
 // steps with the screen's fixed steps and is drawn before the menus.
+#include "SDK/DataStructures/Array.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/IGameScreen.h"
+
+#include <cstdint>
 
 class Scene;
 class Texture2D;
 
-class MenuScreen : public IGameScreen
+class MenuScreen : public IGameScreen, public ServerDebugEvents
 {
 public:
     // The loading steps; the last one shows the main menu.
@@ -18,6 +22,13 @@ public:
     static constexpr int kStepPreloadSprites = 8;
     static constexpr int kStepMainMenu = 16;
     static constexpr const char* kHangarMap = "hangar";
+    // Progress is (step + the hangar's completed loading steps) / kProgressSteps.
+    static constexpr int kProgressSteps = 27;
+    // In the user folder from the start of a load to its end: found at the start, the last run died loading.
+    static constexpr const char* kCrashMarker = "loading_crashed";
+    static constexpr int kMenuTracks = 2;
+    static constexpr int kCommandLogLines = 10;
+    static constexpr int kCommandLogChars = 256;
 
     static MenuScreen* GetInstance();
 
@@ -39,6 +50,24 @@ public:
     void OnInput7(int pointerId, float a, float b) override;
 
     int GetLoadStep() const { return loadStep; }
+    // The menu path before a match: the frame types from the main menu (or the oldest frame) to the current
+    // frame. Restoring rebuilds the history from all but the last and shows the last; with nothing saved
+    // the main menu shows.
+    void SaveMenuPath();
+    // The last run did not finish loading the menus: this run does not trust the inventory cache.
+    bool crashedLastTime = false;
+    // The menu music, once a frame: the two "data/sounds/music/menu%d.mp3" in turn, each played once;
+    // stopped while music is off or silent.
+    void UpdateMenuMusic();
+    int menuTrack = -1; // the last track played; -1 before the first
+    // The names of recent game-server commands: a send past line 8 starts again at line 0; a finish
+    // writes "finished" only while a line is free.
+    void OnCommandSent(const char* command) override;
+    void OnCommandFinished() override;
+    char commandLog[kCommandLogLines][kCommandLogChars] = {};
+    int commandLogCount = 0;
+    void RestoreMenuPath();
+    Array<int32_t> savedFrames;
     // The map of the last match, handed over by the game screen when it leaves.
     int mapIndex = 0;
     // The menus have loaded once in this run: later loads (after each match) skip the one-time work.
@@ -62,6 +91,8 @@ public:
     bool hangarWithoutDevice = false;
 
 private:
+    // At the start of every load: the marker found means the last run died loading; else it is made.
+    void CheckCrashMarker();
     int loadStep = 0;
     Scene* m_scene = nullptr;
 };

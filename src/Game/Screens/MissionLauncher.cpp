@@ -27,13 +27,24 @@ bool StartMissionFromList(int listIndex)
         DebugLog("\nNo mission at list index %d", listIndex);
         return false;
     }
+    // Script types below -2 name no mode: nothing starts.
+    if (mission->scriptType < -2)
+    {
+        DebugLog("\nMission %d has no mode to start (script type %d)", listIndex, mission->scriptType);
+        return false;
+    }
     GameScreen* screen = GameScreen::GetInstance();
-    screen->mapIndex = listIndex;
+    screen->mapIndex = mission->index >= 0 ? mission->index : listIndex;
     const int kind = MissionKindOfScriptType(mission->scriptType);
     screen->StartGame(kind, false, nullptr);
     // The campaign's tanks, the player's among them, come from the map's own slots.
     if (GameMode* mode = GetCurrentGameMode(); mode && kind == KELVO_KIND_CAMPAIGN)
         mode->createAllDefinitions = true;
+    if (auto* kelvo = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode()); kelvo && kind != KELVO_KIND_SCRIPTED)
+    {
+        kelvo->campaignIndex = mission->campaignId;
+        kelvo->missionSlot = 0;
+    }
     if (auto* scripted = dynamic_cast<GameModeScripted*>(GetCurrentGameMode()))
     {
         scripted->SetMissionType(mission->scriptType);

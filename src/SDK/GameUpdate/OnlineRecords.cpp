@@ -262,6 +262,8 @@ ServerRequest* ServerCommand::TakeRequest()
     ServerRequest* first = m_requests.front();
     m_requests.erase(m_requests.begin());
     first->Start();
+    if (m_debugEvents)
+        m_debugEvents->OnCommandSent(first->command.c_str());
     return first;
 }
 

@@ -212,6 +212,17 @@ struct ServerRequest
     const void* readsFrom = nullptr; // what fillOnStart reads; not owned
 };
 
+// Told of the game-server commands as they go out and as they finish (a screen's log of them).
+class ServerDebugEvents
+{
+public:
+    virtual void OnCommandFinished() = 0;
+    virtual void OnCommandSent(const char* command) = 0;
+
+protected:
+    ~ServerDebugEvents() = default;
+};
+
 // The game-server client's caches: the player's items (read under the data lock, the worker thread
 // fills them) and objects, and the offline flag. Made on first use; the caches own their records.
 class ServerCommand
@@ -259,6 +270,15 @@ public:
     // Every waiting request that reads from source reads it now, so that its poster may change or free it.
     void SettleReadsOf(const void* source);
     void ClearRequests();
+    // Who hears of the commands (not owned; null: nobody). A request is "sent" as the transport takes it.
+    void SetDebugEvents(ServerDebugEvents* events) { m_debugEvents = events; }
+    ServerDebugEvents* GetDebugEvents() const { return m_debugEvents; }
+    // The transport's word that the command it took last has its answer.
+    void NotifyCommandFinished()
+    {
+        if (m_debugEvents)
+            m_debugEvents->OnCommandFinished();
+    }
 
     // The cards of the last gamble (owned), how many of them the player may pick and the gamble's id.
     Array<DbItem*>& GetGambleItems() { return m_gambleItems; }
@@ -274,6 +294,7 @@ public:
 
 private:
     std::vector<ServerRequest*> m_requests;
+    ServerDebugEvents* m_debugEvents = nullptr;
     Array<DbItem*> m_gambleItems;
     int m_gambleSelect = 0;
     int m_gambleId = 0;

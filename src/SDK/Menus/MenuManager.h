@@ -150,6 +150,7 @@ public:
     Array<MenuFrame*> history; // newest first
     Array<MenuFrame*> frameList;
     Array<int32_t> savedHistory; // oldest first, current last
+    int32_t lastAlertId = -1;    // the text id of the last alert shown by id (logs and tests)
     MenuAlert* alert = nullptr;
     MenuNewsCrawler* newsCrawler = nullptr;
     uint8_t newsCrawlerShown = 0;

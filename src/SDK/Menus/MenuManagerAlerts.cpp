@@ -55,7 +55,11 @@ void MenuManager::ShowAlertText(const char16_t* text)
     OpenAlert(this, a);
 }
 
-void MenuManager::ShowAlertById(int id) { ShowAlertText(TextOfId(id)); }
+void MenuManager::ShowAlertById(int id)
+{
+    ShowAlertText(TextOfId(id));
+    lastAlertId = id;
+}
 
 void MenuManager::ShowConfirmText(const char16_t* text, void* context, MenuCallback onOk, MenuCallback onCancel)
 {
@@ -71,6 +75,7 @@ void MenuManager::ShowConfirmById(int id, void* context, MenuCallback onOk, Menu
     a->SetMessage(TextOfId(id), onOk != nullptr, onCancel != nullptr);
     SetCallbacks(a, context, onOk, onCancel, nullptr);
     OpenAlert(this, a);
+    lastAlertId = id;
 }
 
 void MenuManager::ShowAlertTextWithCallbacks(const char16_t* text, void* context, MenuCallback onOk,
@@ -95,6 +100,7 @@ void MenuManager::ShowAlertByIdWithCaptions(int id, void* context, MenuCallback 
                                             int okTextId, int cancelTextId)
 {
     ShowAlertTextWithCaptions(TextOfId(id), context, onOk, onCancel, okTextId, cancelTextId);
+    lastAlertId = id;
 }
 
 void MenuManager::ShowAlertWithPanel(const char16_t* text, void* context, MenuCallback onOk, MenuCallback onCancel,

@@ -15,6 +15,7 @@
 #include "support/GLDeviceStage.h"
 #include "support/GameScriptActionsOnce.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/MissionLauncher.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
@@ -274,5 +275,37 @@ TEST_F(GameScreenMatchOnDevice, UnloadLeavesTheModelAndTextureCountsAsBefore)
         screen->EndMatch();
         EXPECT_EQ(Model::ManagedCount(), models) << match;
         EXPECT_EQ(Texture2D::ManagedCount(), textures) << match;
+    }
+}
+
+// The missions list's starter: an index outside the list starts entry 0, and a campaign entry hands the mode
+// its campaign id and slot 0 along with the entry's map.
+TEST_F(GameScreenMatch, MissionsStartFromTheListWithTheEntrysMapAndCampaignValues)
+{
+    MissionList& missions = MissionList::GetInstance();
+    ASSERT_NE(missions.Get(0), nullptr);
+    const int campaignSlot = missions.FindIndex("sample_c1");
+    ASSERT_GE(campaignSlot, 0);
+    const struct
+    {
+        int index;
+        int expectedSlot;
+    } cases[] = {{-1, 0}, {100000, 0}, {campaignSlot, campaignSlot}};
+    GameScreen* screen = GameScreen::GetInstance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        const MapInfoCfg* entry = missions.Get(c.expectedSlot);
+        screen->mapIndex = -5;
+        ASSERT_TRUE(StartMissionFromList(c.index));
+        EXPECT_EQ(screen->mapIndex, entry->index);
+        auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode());
+        ASSERT_NE(mode, nullptr);
+        if (entry->scriptType == -1 || entry->scriptType == -2)
+        {
+            EXPECT_EQ(mode->campaignIndex, entry->campaignId);
+            EXPECT_EQ(mode->missionSlot, 0);
+        }
+        screen->EndMatch();
     }
 }

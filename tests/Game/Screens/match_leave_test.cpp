@@ -7,7 +7,9 @@
 #include "Game/Screens/MenuScreen.h"
 #include "Game/Screens/PauseScreen.h"
 #include "Game/GameModes/GameModeLMS.h"
+#include "Game/PlayerData/KelvoInventory.h"
 #include "Menus/MatchMenuFrames.h"
+#include "Menus/MenuNavigation.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +150,35 @@ TEST_F(MatchLeave, TheEndFramesLeaveGoesThroughTheMenuLoadingToTheMenusAndAnothe
     EXPECT_EQ(second->GetMatchState(), MATCH_STATE_RUNNING);
     EXPECT_EQ(GetOverlayScreen(), nullptr);
     EXPECT_TRUE(g_leaveReports.empty());
+}
+
+// The menu path saved when the match started comes back: the campaign page over the single-player page and
+// the main menu. A crash marker left by a load that never ended is noticed and cleared by this load.
+TEST_F(MatchLeave, TheMenusComeBackOnTheSavedPathAndTheCrashMarkerIsNoticed)
+{
+    StartShortMatch(CUSTOM_KIND_LMS, 420);
+    MenuScreen* menus = MenuScreen::GetInstance();
+    const bool crashedBefore = menus->crashedLastTime;
+    menus->savedFrames.Clear();
+    for (int type : {int(MenuFrame::FRAME_TYPE_MAIN_MENU), kFrameTypeSinglePlayerSel, kFrameTypeCampaign})
+        menus->savedFrames.Add(type);
+    const std::filesystem::path marker = std::filesystem::path(user.Folder()) / MenuScreen::kCrashMarker;
+    std::ofstream(marker).put('x');
+    ASSERT_TRUE(ReturnToMenus());
+    for (int i = 0; i < 200 && GetCurrentScreen() != menus; ++i)
+        Frame();
+    ASSERT_EQ(GetCurrentScreen(), menus);
+    MenuManager* manager = MenuManager::GetInstance();
+    ASSERT_NE(manager->GetCurrentFrame(), nullptr);
+    EXPECT_EQ(manager->GetCurrentFrame()->frameType, kFrameTypeCampaign);
+    ASSERT_EQ(manager->history.Length(), 2);
+    EXPECT_EQ(manager->history[0]->frameType, kFrameTypeSinglePlayerSel);
+    EXPECT_EQ(manager->history[1]->frameType, MenuFrame::FRAME_TYPE_MAIN_MENU);
+    EXPECT_TRUE(menus->savedFrames.IsEmpty());
+    EXPECT_TRUE(menus->crashedLastTime);
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the marker goes at the end of the load";
+    menus->crashedLastTime = crashedBefore;
+    KelvoInventory::SetDiskCacheDisabled(false);
 }
 
 TEST_F(MatchLeave, AKindOrMapWithoutAMatchIsRefusedBeforeAnythingSwitches)
