@@ -137,12 +137,9 @@ void CampaignRunProbe()
                 r.step = CRUN_DONE;
                 break;
             }
-            // A fresh save opens the campaign missions by their place among the "CMP" entries, while the
-            // campaign page and mode key progress by campaign id; in the generated list the two differ for
-            // "sample_c1" (place 3, id 4), so its slot is opened here as the place would have.
+            // A fresh save opens every campaign mission not marked locked, at its own campaign id.
             const int index = page->missionButtons[r.missionButton]->missionIndex;
             r.freshlyLocked = GetSettings().unlocks.missionUnlocks[index] <= 0;
-            GetSettings().unlocks.missionUnlocks[index] = 1;
             CampaignRunNext("campaign page");
         }
         break;
@@ -251,8 +248,7 @@ TEST(CampaignRun, TheMainMenuLeadsToACampaignMissionAndTheMenusComeBackOnTheCamp
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(g_crun.step, CRUN_DONE) << "reached: " << journal << " passes " << g_crun.passes;
     EXPECT_GE(g_crun.missionButton, 1) << "the tutorial comes first";
-    if (g_crun.freshlyLocked)
-        std::printf("note: %s was locked on the fresh save (its campaign id is not its place)\n", kCampaignRunMission);
+    EXPECT_FALSE(g_crun.freshlyLocked) << kCampaignRunMission << " is open on a fresh save";
     EXPECT_EQ(g_crun.offlineAlertId, CampaignMenuFrame::kTextOfflineConfirm);
     EXPECT_TRUE(g_crun.loadingSeen);
     EXPECT_TRUE(g_crun.campaignMatch);

@@ -56,15 +56,17 @@ void InitPlayerData()
     const MissionList& missions = MissionList::GetInstance();
     const char* types[MISSION_SLOTS] = {};
     bool locked[MISSION_SLOTS] = {};
+    int ids[MISSION_SLOTS] = {};
     int count = 0;
     for (int slot = 0; slot < MISSION_SLOTS; ++slot)
         if (const MapInfoCfg* mission = missions.Get(slot))
         {
             types[count] = mission->type;
             locked[count] = mission->locked;
+            ids[count] = mission->campaignId;
             ++count;
         }
-    settings.unlocks.OpenCampaignMissions(types, locked, count);
+    settings.unlocks.OpenCampaignMissions(types, locked, ids, count);
     KelvoInventory::Get();
     settings.GetSelectedStack();
     settings.options.ClampValues();

@@ -96,16 +96,20 @@ void Unlocks::SetDrillStatus(int set, int place, int result)
         listener->OnUnlockAchievement(23);
 }
 
-void Unlocks::OpenCampaignMissions(const char* const* missionTypes, const bool* missionLocked, int count)
+void Unlocks::OpenCampaignMissions(const char* const* missionTypes, const bool* missionLocked,
+                                   const int* campaignIds, int count)
 {
-    int position = 0;
-    for (int i = 0; i < count && position < UNLOCK_MISSION_COUNT; ++i)
+    // Each campaign mission's status is its own entry, at its campaign id: the campaign page and the campaign
+    // mode read and write it there, so a mission whose id is not its place among the "CMP" entries still opens.
+    for (int i = 0; i < count; ++i)
     {
         if (!missionTypes[i] || !strstr(missionTypes[i], "CMP"))
             continue;
-        if (!missionLocked[i] && missionUnlocks[position] == LockedMissionStatusType)
-            missionUnlocks[position] = AvailabelMissionStatusType;
-        ++position;
+        const int id = campaignIds[i];
+        if (id < 0 || id >= UNLOCK_MISSION_COUNT)
+            continue;
+        if (!missionLocked[i] && missionUnlocks[id] == LockedMissionStatusType)
+            missionUnlocks[id] = AvailabelMissionStatusType;
     }
 }
 

@@ -53,7 +53,8 @@ public:
     void SetDrillStatus(int set, int place, int result);
     // The missions whose type names "CMP" in list order: each not marked locked and still locked becomes
     // available. missionTypes[i] / missionLocked[i] describe the campaign list's entries.
-    void OpenCampaignMissions(const char* const* missionTypes, const bool* missionLocked, int count);
+    void OpenCampaignMissions(const char* const* missionTypes, const bool* missionLocked, const int* campaignIds,
+                              int count);
     bool AreAllTutorialsDone() const;
 
     UnlocksListener* listener = nullptr; // not owned

@@ -118,17 +118,21 @@ TEST(Unlocks, DrillsLandInSetsCompleteOnSixAndUnlockAt50)
     EXPECT_EQ(static_cast<int>(listener.stats.size()), before);
 }
 
-TEST(Unlocks, CampaignMissionsOpenUnlessMarkedLocked)
+TEST(Unlocks, CampaignMissionsOpenAtTheirOwnIdUnlessMarkedLocked)
 {
     Unlocks unlocks;
-    const char* types[] = {"CMP", "TUT", "CMP", "CMP,FRE", nullptr, "CMP"};
-    const bool locked[] = {false, false, true, false, false, false};
+    // The ids are not the places among the "CMP" entries: each mission opens its own entry.
+    const char* types[] = {"CMP", "TUT", "CMP", "CMP,FRE", nullptr, "CMP", "CMP", "CMP"};
+    const bool locked[] = {false, false, true, false, false, false, false, false};
+    const int ids[] = {0, 9, 1, 4, 2, 3, -1, UNLOCK_MISSION_COUNT};
     unlocks.missionUnlocks[3] = GoldMissionStatusType;
-    unlocks.OpenCampaignMissions(types, locked, 6);
+    unlocks.OpenCampaignMissions(types, locked, ids, 8);
     EXPECT_EQ(unlocks.missionUnlocks[0], 1);
     EXPECT_EQ(unlocks.missionUnlocks[1], 0); // locked in the list
-    EXPECT_EQ(unlocks.missionUnlocks[2], 1);
+    EXPECT_EQ(unlocks.missionUnlocks[2], 0); // not a campaign entry
     EXPECT_EQ(unlocks.missionUnlocks[3], GoldMissionStatusType);
+    EXPECT_EQ(unlocks.missionUnlocks[4], 1);
+    EXPECT_EQ(unlocks.missionUnlocks[9], 0); // the tutorial's id
 }
 
 TEST(Unlocks, TutorialsDoneWhenAllFiveHaveResults)
