@@ -44,11 +44,7 @@ float Bearing(const Vector3& v) { return WrapAngle(std::atan2(v.x, v.z)); }
 
 float Heading(const Vector3& v) { return std::atan2(v.x, v.z); }
 
-Vector3 ForwardOf(GameObject* object)
-{
-    Vector3 f = object->GetTransformAlt().GetColumn3(2);
-    return f;
-}
+Vector3 ForwardOf(GameObject* object) { return object->GetDirection(); }
 
 // Sighting explosions of the last maxAge seconds around the object (newest first); false without a sighting.
 bool RecentExplosions(GameObject* self, float maxAge, Array<GameObjectSighting::ExplosionInfo*>& out)
