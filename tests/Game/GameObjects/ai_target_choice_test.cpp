@@ -244,6 +244,7 @@ TEST_F(AITargetChoiceTest, FiringUnitHaltsAndTurnsAtSeventyCirclesAtFifty)
         CombatUnit* self = Add(0, 0.0f, 0.0f, true);
         CombatUnit* enemy = Add(1, 0.0f, c.distance);
         NavigatorAIController* controller = Ctl(self);
+        controller->SetMovementHaltWhenShooting(true, 60.0f, true, 30.0f * MathPi / 180.0f);
         controller->AttackTargetAggr(enemy, 125.0f, 150.0f, true, -1.0f);
         weaponAI->SetFiring(true);
         controller->ThinkNow();
