@@ -298,3 +298,35 @@ TEST_F(AITargetChoiceTest, ShotAtWhileFiringBacksOffWithGunsOnTheShooter)
         SetUp();
     }
 }
+
+TEST_F(AITargetChoiceTest, SleepOfSixLastsOneHundredFortyFourFiringThinks)
+{
+    CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+    CombatUnit* enemy = Add(1, 0.0f, 30.0f);
+    NavigatorAIController* controller = Ctl(self);
+    controller->AttackTargetAggr(enemy, 125.0f, 150.0f, true, -1.0f);
+    ASSERT_EQ(controller->GetCircledTarget(), enemy);
+    weaponAI->SetFiring(true);
+    controller->SetSleepCountdown(6.0f);
+    int thinks = 0;
+    while (controller->GetSleepCountdown() > 1e-3f && thinks < 1000)
+    {
+        controller->ThinkNow();
+        ++thinks;
+    }
+    EXPECT_EQ(thinks, 144);
+    // Without firing the first think ends the sleep.
+    controller->SetSleepCountdown(6.0f);
+    weaponAI->SetFiring(false);
+    controller->ThinkNow();
+    EXPECT_LE(controller->GetSleepCountdown(), 0.0f);
+}
+
+TEST(AIActionNames, KindsAreNamedAndOthersHalt)
+{
+    EXPECT_STREQ(NavigatorAIController::GetActionName(AI_HALT), "AI_HALT");
+    EXPECT_STREQ(NavigatorAIController::GetActionName(AI_DEFEND_AGGR), "AI_DEFEND_AGGR");
+    EXPECT_STREQ(NavigatorAIController::GetActionName(AI_ATTACKTARGET_AGGR), "AI_ATTACKTARGET_AGGR");
+    EXPECT_STREQ(NavigatorAIController::GetActionName(16), "AI_HALT");
+    EXPECT_STREQ(NavigatorAIController::GetActionName(-1), "AI_HALT");
+}
