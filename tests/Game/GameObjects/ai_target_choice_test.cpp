@@ -48,25 +48,17 @@ protected:
         NavigatorFixture::TearDown(); // the units delete their guns
 
     }
-    // A tank of the team at (x, z); the first one made with a controller and a gun is the unit under test.
+    NavTestUnit* MakeUnit(TankDef* def) override
+    {
+        def->defaultAiAction = 1; // halted until the test commands it
+        return new CombatUnit(def);
+    }
+    // A tank of the team at (x, z) in the sighting; one made with a controller gets a gun whose weapon AI the
+    // test steers.
     CombatUnit* Add(int team, float x, float z, bool withController = false)
     {
-        defs.push_back(std::make_unique<TankDef>());
-        defs.back()->defaultAiAction = 1; // halted until the test commands it
-        auto* unit = new CombatUnit(defs.back().get());
-        unit->Init();
+        auto* unit = static_cast<CombatUnit*>(AddUnit(team, x, z, 0.0f, withController));
         unit->MakeAttackable();
-        unit->Place(x, z, 0.0f);
-        mode->AddObject(unit);
-        mode->GetTeamList()->SetObjectTeam(unit, team);
-        unit->SetEnabled(true);
-        actors.push_back(std::make_unique<GameActor>());
-        GameActor* actor = actors.back().get();
-        actor->SetObject(unit);
-        unit->SetActor(actor);
-        auto* controller = withController ? new NavigatorAIController() : nullptr;
-        actor->SetAIAndController(new NavigatorAI(2), controller);
-        units.push_back(unit);
         sighting->AddObject(unit);
         sighting->SetSphereRadius(unit, 400.0f);
         if (withController)
