@@ -322,3 +322,35 @@ TEST(AIActionNames, KindsAreNamedAndOthersHalt)
     EXPECT_STREQ(NavigatorAIController::GetActionName(16), "AI_HALT");
     EXPECT_STREQ(NavigatorAIController::GetActionName(-1), "AI_HALT");
 }
+
+TEST_F(AITargetChoiceTest, FollowAndSingleTargetCommandsEndWithTheirObject)
+{
+    CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+    CombatUnit* chosen = Add(1, 0.0f, 100.0f);
+    CombatUnit* nearer = Add(1, 20.0f, 0.0f);
+    NavigatorAIController* controller = Ctl(self);
+
+    // A null object ends either command at once: the unit takes its default action (halt here).
+    controller->Follow(nullptr, -1.0f);
+    EXPECT_EQ(controller->GetActionKind(), AI_HALT);
+    controller->AttackTargetOnly(nullptr, -1.0f);
+    EXPECT_EQ(controller->GetActionKind(), AI_HALT);
+
+    // The single target is kept whatever comes nearer, and its leaving ends the action.
+    controller->AttackTargetOnly(chosen, -1.0f);
+    controller->ThinkNow();
+    EXPECT_EQ(controller->GetActionKind(), AI_ATTACKTARGETONLY);
+    EXPECT_EQ(controller->GetTarget(), chosen);
+    EXPECT_EQ(weaponAI->GetTarget(), chosen);
+    EXPECT_EQ(controller->GetCircledTarget(), chosen) << "it drives at the target, circling it";
+    controller->OnObjectRemoved(chosen);
+    EXPECT_EQ(controller->GetActionKind(), AI_HALT);
+    EXPECT_EQ(controller->GetTarget(), nullptr);
+
+    controller->Follow(nearer, -1.0f);
+    EXPECT_EQ(controller->GetActionKind(), AI_FOLLOW);
+    EXPECT_EQ(Nav(self)->GetTarget(), nearer);
+    EXPECT_EQ(controller->GetTarget(), nullptr) << "following is not attacking";
+    controller->OnObjectRemoved(nearer);
+    EXPECT_EQ(controller->GetActionKind(), AI_HALT);
+}

@@ -118,7 +118,17 @@ void NavigatorAIController::OnObjectRemoved(GameObject* object)
         ClearActionQueue();
         return;
     }
-    if (m_kind == AI_ATTACKTARGET_AGGR && object == m_defendedObject)
+    if (m_kind == AI_FOLLOW && object == m_followedObject)
+    {
+        m_followedObject = nullptr;
+        ActionFinished();
+    }
+    else if (m_kind == AI_ATTACKTARGETONLY && object == m_target)
+    {
+        DropTarget();
+        ActionFinished();
+    }
+    else if (m_kind == AI_ATTACKTARGET_AGGR && object == m_defendedObject)
     {
         m_defendedObject = nullptr;
         if (m_target == object)
@@ -142,6 +152,8 @@ void NavigatorAIController::OnObjectRemoved(GameObject* object)
         m_target = nullptr;
     if (m_defendedObject == object)
         m_defendedObject = nullptr;
+    if (m_followedObject == object)
+        m_followedObject = nullptr;
     ThinkNow();
 }
 
@@ -306,6 +318,8 @@ void NavigatorAIController::RunQueued(const QueuedActionInfo& record)
     switch (record.kind)
     {
     case AI_HALT: Halt(-1.0f); break;
+    case AI_FOLLOW: Follow(record.object, -1.0f); break;
+    case AI_ATTACKTARGETONLY: AttackTargetOnly(record.object, -1.0f); break;
     case AI_MOVE: MoveTo(record.location, -1.0f); break;
     case AI_MOVE_AGGR:
         MoveToAggr(record.location, record.attackRadius, record.retreatRadius, record.goToTarget, -1.0f);
@@ -324,6 +338,7 @@ void NavigatorAIController::ClearActionState()
 {
     m_target = nullptr;
     m_defendedObject = nullptr;
+    m_followedObject = nullptr;
     m_timeOnTarget = 0.0f;
     m_keepLimit = 0.0f;
     StopCircling();
@@ -353,6 +368,47 @@ void NavigatorAIController::Halt(float delay)
     m_kind = AI_HALT;
     if (NavigatorAI* navigator = GetNavigator())
         navigator->Stop();
+    ThinkNow();
+}
+
+void NavigatorAIController::Follow(GameObject* object, float delay)
+{
+    QueuedActionInfo record = Record(AI_FOLLOW);
+    record.object = object;
+    if (QueueCommand(delay, record))
+        return;
+    ClearActionQueue();
+    if (!object)
+    {
+        ActionFinished();
+        return;
+    }
+    ClearActionState();
+    m_kind = AI_FOLLOW;
+    m_followedObject = object;
+    if (NavigatorAI* navigator = GetNavigator())
+        navigator->Follow(object);
+    ThinkNow();
+}
+
+void NavigatorAIController::AttackTargetOnly(GameObject* target, float delay)
+{
+    QueuedActionInfo record = Record(AI_ATTACKTARGETONLY);
+    record.object = target;
+    if (QueueCommand(delay, record))
+        return;
+    ClearActionQueue();
+    if (!target)
+    {
+        ActionFinished();
+        return;
+    }
+    ClearActionState();
+    m_kind = AI_ATTACKTARGETONLY;
+    m_target = target;
+    if (NavigatorAI* navigator = GetNavigator())
+        navigator->Follow(target);
+    SetWeaponsTarget(target);
     ThinkNow();
 }
 
@@ -507,10 +563,23 @@ void NavigatorAIController::Think()
         UpdateAttackTargetAggr();
         UpdateCombatMovement();
         break;
+    case AI_ATTACKTARGETONLY:
+        // The one target only: no search, whatever else comes into sight; its death ends the action.
+        if (!m_target)
+        {
+            ActionFinished();
+            break;
+        }
+        {
+            if (NavigatorAI* navigator = GetNavigator())
+                navigator->Follow(m_target);
+            SetWeaponsTarget(m_target);
+        }
+        UpdateCombatMovement();
+        break;
     case AI_DEFEND:
     case AI_DEFEND_AGGR:
     case AI_ROAMING:
-    case AI_ATTACKTARGETONLY:
     case AI_MOVE_PATHS_AGGR:
     case AI_MOVE_PATHS_EVASIVE: UpdateCombatMovement(); break;
     default: break;

@@ -121,6 +121,10 @@ public:
 
     // --- commands (delay: see the header note) ---
     void Halt(float delay);
+    // Drives after the object; a null object ends the command at once.
+    void Follow(GameObject* object, float delay);
+    // Follows and shoots the one target, searching for no other; a null target ends the command at once.
+    void AttackTargetOnly(GameObject* target, float delay);
     void MoveTo(const Vector3& point, float delay);
     void MoveToAggr(const Vector3& point, float attackRadius, float retreatRadius, bool goToTarget, float delay);
     void Wander(float delay);
@@ -244,6 +248,7 @@ private:
     GameObject* m_target = nullptr; // not owned
     // The primary target of an aggressive attack (the object its command named), not owned.
     GameObject* m_defendedObject = nullptr;
+    GameObject* m_followedObject = nullptr; // not owned
     float m_attackRadius = 125.0f;  // world units
     float m_retreatRadius = 150.0f; // world units
     bool m_goToTarget = true;
