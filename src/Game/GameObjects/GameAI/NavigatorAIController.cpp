@@ -371,19 +371,27 @@ void NavigatorAIController::Halt(float delay)
     ThinkNow();
 }
 
+bool NavigatorAIController::StartObjectCommand(const QueuedActionInfo& record, float delay)
+{
+    if (QueueCommand(delay, record))
+        return false;
+    ClearActionQueue();
+    // Nothing to act on: the action is over at once (a running queue moves on).
+    if (!record.object)
+    {
+        ActionFinished();
+        return false;
+    }
+    ClearActionState();
+    return true;
+}
+
 void NavigatorAIController::Follow(GameObject* object, float delay)
 {
     QueuedActionInfo record = Record(AI_FOLLOW);
     record.object = object;
-    if (QueueCommand(delay, record))
+    if (!StartObjectCommand(record, delay))
         return;
-    ClearActionQueue();
-    if (!object)
-    {
-        ActionFinished();
-        return;
-    }
-    ClearActionState();
     m_kind = AI_FOLLOW;
     m_followedObject = object;
     if (NavigatorAI* navigator = GetNavigator())
@@ -395,15 +403,8 @@ void NavigatorAIController::AttackTargetOnly(GameObject* target, float delay)
 {
     QueuedActionInfo record = Record(AI_ATTACKTARGETONLY);
     record.object = target;
-    if (QueueCommand(delay, record))
+    if (!StartObjectCommand(record, delay))
         return;
-    ClearActionQueue();
-    if (!target)
-    {
-        ActionFinished();
-        return;
-    }
-    ClearActionState();
     m_kind = AI_ATTACKTARGETONLY;
     m_target = target;
     if (NavigatorAI* navigator = GetNavigator())
@@ -483,16 +484,8 @@ void NavigatorAIController::AttackTargetAggr(GameObject* target, float attackRad
 {
     QueuedActionInfo record = AggressiveRecord(AI_ATTACKTARGET_AGGR, attackRadius, retreatRadius, goToTarget);
     record.object = target;
-    if (QueueCommand(delay, record))
+    if (!StartObjectCommand(record, delay))
         return;
-    ClearActionQueue();
-    // Nothing to attack: the action is over at once (a running queue moves on).
-    if (!target)
-    {
-        ActionFinished();
-        return;
-    }
-    ClearActionState();
     m_kind = AI_ATTACKTARGET_AGGR;
     m_attackRadius = attackRadius;
     m_retreatRadius = retreatRadius;

@@ -221,6 +221,9 @@ public:
 private:
     // Queues the record when the delay is 0 or more or SetDelay asked for it; true when it was queued.
     bool QueueCommand(float delay, const QueuedActionInfo& record);
+    // A command on an object: queued, or run after emptying the queue; a null object finishes the action at
+    // once. True when the command goes on to take effect.
+    bool StartObjectCommand(const QueuedActionInfo& record, float delay);
     // Runs a record's command at once (delay -1).
     void RunQueued(const QueuedActionInfo& record);
     static QueuedActionInfo Record(int32_t kind);
