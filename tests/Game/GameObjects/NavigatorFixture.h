@@ -97,11 +97,13 @@ protected:
         mode = nullptr;
         defs.clear();
     }
+    // The unit object of a new definition; fixtures that need another kind of unit make theirs here.
+    virtual NavTestUnit* MakeUnit(TankDef* def) { return new NavTestUnit(def); }
     // A unit of the team at (x, z) facing the heading, with a navigator (and a controller when asked).
     NavTestUnit* AddUnit(int team, float x, float z, float heading, bool withController = false)
     {
         defs.push_back(std::make_unique<TankDef>());
-        auto* unit = new NavTestUnit(defs.back().get());
+        NavTestUnit* unit = MakeUnit(defs.back().get());
         unit->Init();
         unit->Place(x, z, heading);
         mode->AddObject(unit);

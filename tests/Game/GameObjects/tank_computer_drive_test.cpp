@@ -9,6 +9,8 @@
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/SpawnPointObject.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponAI.h"
 
 #include <memory>
 #include <vector>
@@ -147,6 +149,12 @@ TEST_F(TankComputerDriveTest, FreeKillGoesForTheNearestSightedEnemy)
     place(1, 0.0f, -150.0f);
     ASSERT_EQ(mode->GetTeamList()->GetRelation(0, 1), TEAM_RELATION_ENEMY);
 
+    // A target is chosen for a weapon to shoot: the tank gets a gun whose aim takes any target.
+    auto* gun = new Weapon();
+    object->AddWeaponEntry(gun);
+    gun->SetWeaponAI(new WeaponAI());
+    // Straight at the enemy, not circling it: the test follows the approach to the navigator's path end.
+    controller->SetKillTargetManeuvers(false, 0.87266463f, 20.0f, 40.0f, 12.0f, 6.0f, 20.0f, 0.03f);
     controller->FreeKill(-1.0f);
     EXPECT_EQ(controller->GetActionKind(), AI_FREEKILL);
     for (int i = 0; i < 24 * 30; ++i)

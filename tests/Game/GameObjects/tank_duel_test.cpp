@@ -66,7 +66,11 @@ protected:
         tank->SetupAI();
         mode->AddActor(actor);
         if (auto* controller = dynamic_cast<NavigatorAIController*>(actor->GetController()))
+        {
+            // Circling the other would keep the hulls moving: this measures the aim of tanks at a stand.
+            controller->SetKillTargetManeuvers(false, 0.87266463f, 20.0f, 40.0f, 12.0f, 6.0f, 20.0f, 0.03f);
             controller->FreeKill(-1.0f);
+        }
         return tank;
     }
     // A match step as the game's mode runs it: the aim queue's turn first, then the mode and the physics.

@@ -10,6 +10,9 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponAI.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/math/MathUtils.h"
 #include "SDK/math/Random.h"
 
 #include <algorithm>
@@ -22,9 +25,53 @@ constexpr int32_t kNavigatorKind = 2;
 constexpr float kWanderMargin = 0.1f;
 // Sighting results asked for per think.
 constexpr int kSightResults = 32;
+// Target choice.
+constexpr float kNoTargetCost = 1e30f;
+constexpr float kCostFloor = 2500.0f;     // a distance of 50
+constexpr float kRecentWindow = 20.0f;    // seconds an ally's attacker or a near shot is remembered
+constexpr float kNearShotDistance = 100.0f;
+constexpr int kSearchResults = 100;
+constexpr float kLongScanFactor = 100.0f;
+constexpr int kExplosionResults = 100;
+// Backing off: a shot landing this near while firing.
+constexpr float kShooterRadius = 30.0f;
+constexpr int kTrailPoints = 10;
+// The circle point is snapped to ground the tanks may drive (include, exclude).
+constexpr uint16_t kCircleSnapFlags = 3651;
+constexpr float kCircleSnapExtent = 100000.0f;
+
+float Bearing(const Vector3& v) { return WrapAngle(std::atan2(v.x, v.z)); }
+
+float Heading(const Vector3& v) { return std::atan2(v.x, v.z); }
+
+Vector3 ForwardOf(GameObject* object) { return object->GetDirection(); }
+
+// Sighting explosions of the last maxAge seconds around the object (newest first); false without a sighting.
+bool RecentExplosions(GameObject* self, float maxAge, Array<GameObjectSighting::ExplosionInfo*>& out)
+{
+    GameMode* mode = GetCurrentGameMode();
+    GameObjectSighting* sighting = mode ? mode->GetSighting() : nullptr;
+    if (!self || !sighting)
+        return false;
+    sighting->GetRecentExplosions(maxAge, self->GetPosition(), kExplosionResults, out);
+    return true;
+}
 } // namespace navigator_controller
 
-NavigatorAIController::NavigatorAIController() = default;
+NavigatorAIController::NavigatorAIController()
+{
+    StopCircling();
+}
+
+const char* NavigatorAIController::GetActionName(int32_t kind)
+{
+    static const char* const kNames[] = {
+        "AI_HALT",     "AI_FOLLOW",   "AI_MOVE",    "AI_MOVE_PATHS",       "AI_PATROL",      "AI_WANDER",
+        "AI_DEFEND",   "AI_DEFEND_AGGR", "AI_GUARD", "AI_ROAMING",         "AI_ATTACKTARGETONLY",
+        "AI_FREEKILL", "AI_MOVE_AGGR", "AI_MOVE_PATHS_AGGR", "AI_MOVE_PATHS_EVASIVE", "AI_ATTACKTARGET_AGGR",
+    };
+    return kind >= 1 && kind <= 15 ? kNames[kind] : kNames[0];
+}
 
 NavigatorAIController::~NavigatorAIController()
 {
@@ -63,24 +110,50 @@ void NavigatorAIController::OnObjectRemoved(GameObject* object)
     if (!object)
         return;
     RemoveQueuedActionsFor(object);
+    if (object == m_circledTarget)
+        StopCircling();
     if (object == GetObject())
     {
         ResetToDefault();
         ClearActionQueue();
         return;
     }
-    if (object == m_target)
+    if (m_kind == AI_FOLLOW && object == m_followedObject)
     {
-        m_target = nullptr;
+        m_followedObject = nullptr;
+        ActionFinished();
+    }
+    else if (m_kind == AI_ATTACKTARGETONLY && object == m_target)
+    {
+        DropTarget();
+        ActionFinished();
+    }
+    else if (m_kind == AI_ATTACKTARGET_AGGR && object == m_defendedObject)
+    {
+        m_defendedObject = nullptr;
+        if (m_target == object)
+            DropTarget();
         ClearWeaponsTarget();
+        ActionFinished();
+    }
+    else if (object == m_target)
+    {
+        DropTarget();
         switch (m_kind)
         {
-        case AI_ATTACKTARGET_AGGR: ActionFinished(); break;
         case AI_FREEKILL: SendTo(RandomMapPoint()); break;
         case AI_MOVE_AGGR: SendTo(m_destination); break;
-        default: break;
+        case AI_GUARD: break;
+        default: ClearWeaponsTarget(); break;
         }
     }
+    // No member may keep naming the object, whatever the kind.
+    if (m_target == object)
+        m_target = nullptr;
+    if (m_defendedObject == object)
+        m_defendedObject = nullptr;
+    if (m_followedObject == object)
+        m_followedObject = nullptr;
     ThinkNow();
 }
 
@@ -124,6 +197,8 @@ void NavigatorAIController::Update()
         return;
     if (GameAI* ai = GetActorAI(); ai && !ai->IsEnabled())
         return;
+    if (NavigatorAI* navigator = GetNavigator())
+        navigator->SetPathFollowing(IsPassive());
     StepActionQueue();
     AIController::Update();
 }
@@ -243,6 +318,8 @@ void NavigatorAIController::RunQueued(const QueuedActionInfo& record)
     switch (record.kind)
     {
     case AI_HALT: Halt(-1.0f); break;
+    case AI_FOLLOW: Follow(record.object, -1.0f); break;
+    case AI_ATTACKTARGETONLY: AttackTargetOnly(record.object, -1.0f); break;
     case AI_MOVE: MoveTo(record.location, -1.0f); break;
     case AI_MOVE_AGGR:
         MoveToAggr(record.location, record.attackRadius, record.retreatRadius, record.goToTarget, -1.0f);
@@ -260,7 +337,19 @@ void NavigatorAIController::RunQueued(const QueuedActionInfo& record)
 void NavigatorAIController::ClearActionState()
 {
     m_target = nullptr;
+    m_defendedObject = nullptr;
+    m_followedObject = nullptr;
+    m_timeOnTarget = 0.0f;
+    m_keepLimit = 0.0f;
+    StopCircling();
     ClearWeaponsTarget();
+}
+
+void NavigatorAIController::DropTarget()
+{
+    m_target = nullptr;
+    m_timeOnTarget = 0.0f;
+    m_keepLimit = 0.0f;
 }
 
 void NavigatorAIController::SendTo(const Vector3& point)
@@ -279,6 +368,48 @@ void NavigatorAIController::Halt(float delay)
     m_kind = AI_HALT;
     if (NavigatorAI* navigator = GetNavigator())
         navigator->Stop();
+    ThinkNow();
+}
+
+bool NavigatorAIController::StartObjectCommand(const QueuedActionInfo& record, float delay)
+{
+    if (QueueCommand(delay, record))
+        return false;
+    ClearActionQueue();
+    // Nothing to act on: the action is over at once (a running queue moves on).
+    if (!record.object)
+    {
+        ActionFinished();
+        return false;
+    }
+    ClearActionState();
+    return true;
+}
+
+void NavigatorAIController::Follow(GameObject* object, float delay)
+{
+    QueuedActionInfo record = Record(AI_FOLLOW);
+    record.object = object;
+    if (!StartObjectCommand(record, delay))
+        return;
+    m_kind = AI_FOLLOW;
+    m_followedObject = object;
+    if (NavigatorAI* navigator = GetNavigator())
+        navigator->Follow(object);
+    ThinkNow();
+}
+
+void NavigatorAIController::AttackTargetOnly(GameObject* target, float delay)
+{
+    QueuedActionInfo record = Record(AI_ATTACKTARGETONLY);
+    record.object = target;
+    if (!StartObjectCommand(record, delay))
+        return;
+    m_kind = AI_ATTACKTARGETONLY;
+    m_target = target;
+    if (NavigatorAI* navigator = GetNavigator())
+        navigator->Follow(target);
+    SetWeaponsTarget(target);
     ThinkNow();
 }
 
@@ -317,6 +448,8 @@ void NavigatorAIController::MoveToAggr(const Vector3& point, float attackRadius,
     ClearActionQueue();
     ClearActionState();
     m_kind = AI_MOVE_AGGR;
+    if (GameObject* object = GetObject())
+        m_searchCentre = object->GetPosition();
     m_attackRadius = attackRadius;
     m_retreatRadius = retreatRadius;
     m_goToTarget = goToTarget;
@@ -351,21 +484,14 @@ void NavigatorAIController::AttackTargetAggr(GameObject* target, float attackRad
 {
     QueuedActionInfo record = AggressiveRecord(AI_ATTACKTARGET_AGGR, attackRadius, retreatRadius, goToTarget);
     record.object = target;
-    if (QueueCommand(delay, record))
+    if (!StartObjectCommand(record, delay))
         return;
-    ClearActionQueue();
-    // Nothing to attack: the action is over at once (a running queue moves on).
-    if (!target)
-    {
-        ActionFinished();
-        return;
-    }
-    ClearActionState();
     m_kind = AI_ATTACKTARGET_AGGR;
     m_attackRadius = attackRadius;
     m_retreatRadius = retreatRadius;
     m_goToTarget = goToTarget;
     m_target = target;
+    m_defendedObject = target;
     if (NavigatorAI* navigator = GetNavigator())
         navigator->Follow(target);
     AimWeaponsAt(target);
@@ -377,45 +503,93 @@ void NavigatorAIController::Think()
     GameObject* object = GetObject();
     if (!object)
         return;
+    m_timeOnTarget += GetThinkTimer();
+    m_backingUp = false;
+    // A target that died is no longer worth driving after or keeping for its leave-alone time.
+    if (m_target && !m_target->IsEnabledAndAlive() && m_target != m_defendedObject)
+        DropTarget();
+
+    // Shot at from close by (or our own shot landed) while firing: back off and answer the shooter.
+    if ((m_backOnOtherHit || m_backOnSelfHit) && m_firing)
+    {
+        GameObject* shooter = nullptr;
+        const bool shotAt = m_backOnSelfHit && FindNearbyShooter(navigator_controller::kShooterRadius, &shooter);
+        const bool hit = m_backOnOtherHit && HasHitSomething();
+        if (shotAt || hit)
+        {
+            BackUp();
+            if (shotAt)
+                SetWeaponsTarget(shooter);
+            return;
+        }
+    }
+
+    if (m_trail.Length() > navigator_controller::kTrailPoints)
+        m_trail.RemoveAt(0);
+    const Vector3 position = object->GetPosition();
+    if (m_trail.IsEmpty() || (position - m_trail[m_trail.Length() - 1]).Length() > m_backUpDistance)
+        m_trail.Add(position);
+
     switch (m_kind)
     {
-    case AI_WANDER: ThinkWander(); break;
+    case AI_HALT:
+    case AI_FOLLOW:
+    case AI_MOVE:
+    case AI_MOVE_PATHS:
+    case AI_PATROL:
+        m_target = nullptr;
+        break;
+    case AI_WANDER:
+        m_target = nullptr;
+        ThinkWander();
+        break;
+    case AI_GUARD: UpdateGuard(); break;
     case AI_FREEKILL:
-        if (GameObject* enemy = FindNearestSightedEnemy(0.0f))
-            ThinkAttack(enemy);
-        else
-        {
-            if (m_target)
-                ClearActionState();
-            ThinkWander();
-        }
+        UpdateFreeKill();
+        UpdateCombatMovement();
         break;
     case AI_MOVE_AGGR:
-        // Shoots at what it meets on the way; told to go to its targets, it closes in on each and takes the
-        // road again once none is in sight.
-        if (GameObject* enemy = FindNearestSightedEnemy(m_attackRadius))
-        {
-            if (enemy != m_target)
-            {
-                m_target = enemy;
-                AimWeaponsAt(enemy);
-                if (NavigatorAI* navigator = m_goToTarget ? GetNavigator() : nullptr)
-                    navigator->Follow(enemy);
-            }
-        }
-        else if (m_target)
-        {
-            ClearActionState();
-            if (m_goToTarget)
-                SendTo(m_destination);
-        }
+        UpdateMoveAggr();
+        UpdateCombatMovement();
         break;
     case AI_ATTACKTARGET_AGGR:
-        if (!m_target || m_target->GetState() != GAMEOBJECT_ALIVE)
-            ActionFinished();
+        UpdateAttackTargetAggr();
+        UpdateCombatMovement();
         break;
-    default: break; // halt, guard and move need nothing more than their command did
+    case AI_ATTACKTARGETONLY:
+        // The one target only: no search, whatever else comes into sight; its death ends the action.
+        if (!m_target)
+        {
+            ActionFinished();
+            break;
+        }
+        {
+            if (NavigatorAI* navigator = GetNavigator())
+                navigator->Follow(m_target);
+            SetWeaponsTarget(m_target);
+        }
+        UpdateCombatMovement();
+        break;
+    case AI_DEFEND:
+    case AI_DEFEND_AGGR:
+    case AI_ROAMING:
+    case AI_MOVE_PATHS_AGGR:
+    case AI_MOVE_PATHS_EVASIVE: UpdateCombatMovement(); break;
+    default: break;
     }
+}
+
+void NavigatorAIController::BackUp()
+{
+    if (m_kind <= AI_WANDER || m_kind == AI_GUARD)
+        return;
+    GameObject* object = GetObject();
+    NavigatorAI* navigator = GetNavigator();
+    if (!object)
+        return;
+    m_backingUp = true;
+    if (navigator)
+        navigator->MoveBackwardTo(object->GetPosition() - navigator_controller::ForwardOf(object) * m_backUpDistance);
 }
 
 void NavigatorAIController::ThinkWander()
@@ -425,14 +599,139 @@ void NavigatorAIController::ThinkWander()
         SendTo(RandomMapPoint());
 }
 
-void NavigatorAIController::ThinkAttack(GameObject* target)
+void NavigatorAIController::FollowOrSend(GameObject* target)
 {
-    if (target == m_target)
+    NavigatorAI* navigator = GetNavigator();
+    if (!navigator)
         return;
-    m_target = target;
-    if (NavigatorAI* navigator = GetNavigator())
+    if (target && m_goToTarget)
         navigator->Follow(target);
-    AimWeaponsAt(target);
+    else
+        navigator->MoveTo(m_destination, m_arrivalRadius);
+}
+
+bool NavigatorAIController::KeepTarget(const Vector3& centre, bool& found)
+{
+    found = false;
+    if (m_target)
+    {
+        GameObject* t = FindTarget(m_retreatRadius, centre);
+        if (t)
+        {
+            if (t != m_target)
+            {
+                m_timeOnTarget = 0.0f;
+                m_keepLimit = 0.0f;
+            }
+            m_target = t;
+            found = true;
+            return false;
+        }
+        if (m_timeOnTarget < m_keepLimit)
+            return true;
+        DropTarget();
+        return false;
+    }
+    GameObject* t = FindTarget(m_attackRadius, centre);
+    m_timeOnTarget = 0.0f;
+    if (t)
+    {
+        m_target = t;
+        m_keepLimit = m_leaveAloneDuration;
+        found = true;
+    }
+    else
+        m_keepLimit = 0.0f;
+    return false;
+}
+
+void NavigatorAIController::UpdateGuard()
+{
+    GameObject* object = GetObject();
+    m_target = FindTarget(1e30f, object->GetPosition());
+    if (m_target)
+        SetWeaponsTarget(m_target);
+    else
+        ClearWeaponsTarget();
+}
+
+void NavigatorAIController::UpdateFreeKill()
+{
+    GameObject* object = GetObject();
+    GameObject* t = FindTarget(1e30f, object->GetPosition());
+    if (t)
+    {
+        if (t != m_target)
+        {
+            m_keepLimit = m_leaveAloneDuration;
+            m_timeOnTarget = 0.0f;
+        }
+        m_target = t;
+        SetWeaponsTarget(t);
+        if (NavigatorAI* navigator = GetNavigator())
+            navigator->Follow(t);
+        return;
+    }
+    if (m_target && m_timeOnTarget < m_keepLimit)
+        return;
+    const bool hadTarget = m_target != nullptr;
+    DropTarget();
+    ClearWeaponsTarget();
+    if (m_targetListActive && m_standWhenListedDead && AreListedTargetsDead())
+    {
+        if (NavigatorAI* navigator = GetNavigator())
+            navigator->Stop();
+        return;
+    }
+    // Back on the road after a fight; otherwise the wander goes on as it was (a new point once idle).
+    if (hadTarget)
+        SendTo(m_destination);
+    else
+        ThinkWander();
+}
+
+void NavigatorAIController::UpdateMoveAggr()
+{
+    GameObject* object = GetObject();
+    if (!m_target)
+        m_searchCentre = object->GetPosition();
+    bool found = false;
+    if (KeepTarget(m_searchCentre, found))
+        return;
+    if (found)
+    {
+        SetWeaponsTarget(m_target);
+        FollowOrSend(m_target);
+        return;
+    }
+    ClearWeaponsTarget();
+    FollowOrSend(nullptr);
+}
+
+void NavigatorAIController::UpdateAttackTargetAggr()
+{
+    GameObject* object = GetObject();
+    // The named target died: the attack is over (a running queue moves on).
+    if (!m_defendedObject || m_defendedObject->GetState() != GAMEOBJECT_ALIVE)
+    {
+        ActionFinished();
+        return;
+    }
+    const bool hadTarget = m_target != nullptr;
+    bool found = false;
+    if (KeepTarget(object->GetPosition(), found))
+        return;
+    if (!found)
+    {
+        m_target = m_defendedObject;
+        m_timeOnTarget = 0.0f;
+        if (!hadTarget)
+            m_keepLimit = 0.0f;
+    }
+    NavigatorAI* navigator = GetNavigator();
+    if (navigator)
+        navigator->Follow(found && m_goToTarget ? m_target : m_defendedObject);
+    SetWeaponsTarget(m_target);
 }
 
 void NavigatorAIController::GetDriveInput(float& steering, float& driveDistance, float& speedLimit)
@@ -471,35 +770,230 @@ bool NavigatorAIController::IsValidTarget(GameObject* other) const
     return teams->GetRelation(self->GetTeamId(), other->GetTeamId()) == TEAM_RELATION_ENEMY;
 }
 
-GameObject* NavigatorAIController::FindNearestSightedEnemy(float range) const
+// --- target choice ------------------------------------------------------------------------------------------
+
+float NavigatorAIController::TargetCost(GameObject* object, const Vector3& point) const
+{
+    if (!object)
+        return navigator_controller::kNoTargetCost;
+    const float maxLife = object->GetMaxLife();
+    // Without a maximum life there is no damage to weigh: the object counts as whole.
+    const float w = maxLife > 0.0f ? std::min(1.0f, (3.0f * object->GetLife() / maxLife + 1.0f) * 0.25f) : 1.0f;
+    const Vector3 d = object->GetPosition() - point;
+    return d.LengthSquared() * w * w;
+}
+
+float NavigatorAIController::TargetCostFromSelf(GameObject* object) const
+{
+    GameObject* self = GetObject();
+    return self ? TargetCost(object, self->GetPosition()) : navigator_controller::kNoTargetCost;
+}
+
+GameObject* NavigatorAIController::PickCheapestHittable(const Array<GameObject*>& candidates) const
+{
+    GameObject* self = GetObject();
+    if (!self)
+        return nullptr;
+    float bestCost = navigator_controller::kNoTargetCost;
+    GameObject* best = nullptr;
+    for (GameObject* candidate : candidates)
+    {
+        if (!IsValidTarget(candidate))
+            continue;
+        for (Weapon* weapon : self->GetWeapons())
+        {
+            WeaponAI* ai = weapon ? weapon->GetWeaponAI() : nullptr;
+            if (!ai)
+                continue;
+            if (!ai->CanEngage(candidate) && !IsPassive())
+                continue;
+            const float cost = TargetCostFromSelf(candidate);
+            if (cost < bestCost)
+            {
+                bestCost = cost;
+                best = candidate;
+            }
+            break;
+        }
+    }
+    return best;
+}
+
+GameObject* NavigatorAIController::ChooseTarget(const Array<GameObject*>& candidates, const Vector3& centre,
+                                                float maxCost)
+{
+    Array<GameObject*> allyAttackers;
+    Array<GameObject*> nearShooters;
+    for (GameObject* candidate : candidates)
+    {
+        if (WasAllyAttackedBy(candidate))
+            allyAttackers.Add(candidate);
+        if (WasShotNearBy(candidate))
+            nearShooters.Add(candidate);
+    }
+    GameObject* a = PickCheapestHittable(allyAttackers);
+    if (a && TargetCost(a, centre) > maxCost)
+        a = nullptr;
+    GameObject* b = PickCheapestHittable(nearShooters);
+    if (b && TargetCost(b, centre) > maxCost)
+        b = nullptr;
+    GameObject* c = PickCheapestHittable(candidates);
+
+    GameObject* chosen = m_target;
+    float h = TargetCostFromSelf(m_target);
+    if (m_target && maxCost < h)
+    {
+        chosen = nullptr;
+        h = navigator_controller::kNoTargetCost;
+    }
+    const float floor = navigator_controller::kCostFloor;
+    if (c)
+    {
+        const float cost = TargetCostFromSelf(c);
+        if (cost < std::max(h, floor) * 0.5f)
+        {
+            chosen = c;
+            h = cost;
+        }
+    }
+    if (b)
+    {
+        const float cost = TargetCostFromSelf(b);
+        if (cost < std::max(h, floor) * 2.0f)
+        {
+            chosen = b;
+            h = cost;
+        }
+    }
+    if (a && TargetCostFromSelf(a) < std::max(h, floor) * 4.0f)
+        chosen = a;
+    return chosen;
+}
+
+GameObject* NavigatorAIController::FindTarget(float radius, const Vector3& centre)
 {
     GameObject* self = GetObject();
     GameMode* mode = GetCurrentGameMode();
     GameObjectSighting* sighting = mode ? mode->GetSighting() : nullptr;
-    if (!self || !sighting)
+    GameObjectSighting::TargetInfo* record = sighting && self ? sighting->FindTargetInfo(self) : nullptr;
+    if (!record)
         return nullptr;
-    Array<GameObjectSighting::ResultInfo> seen;
-    sighting->FindVisibleTargets(self, navigator_controller::kSightResults, seen);
-    // Nearest first: the first enemy in range is the one.
-    for (const GameObjectSighting::ResultInfo& result : seen)
+    const float range = record->rangeFactor;
+    float searchRange = range;
+    // Under fire the unit looks twice as far; after a run of empty searches it looks across the map once.
+    if (FindNearbyShooter(navigator_controller::kNearShotDistance, nullptr))
+        searchRange *= 2.0f;
+    if (m_failedSearches >= m_longScanPeriod)
     {
-        if (!IsValidTarget(result.object))
-            continue;
-        if (range > 0.0f && result.distance > range)
-            break;
-        return result.object;
+        searchRange *= navigator_controller::kLongScanFactor;
+        m_failedSearches = 0;
     }
-    return nullptr;
+    record->rangeFactor = searchRange;
+    Array<GameObjectSighting::ResultInfo> seen;
+    sighting->FindVisibleTargets(self, navigator_controller::kSearchResults, seen);
+    // The record may have gone with a removed object during the query; look it up again.
+    if (GameObjectSighting::TargetInfo* again = sighting->FindTargetInfo(self))
+        again->rangeFactor = range;
+
+    Array<GameObject*> candidates;
+    for (const GameObjectSighting::ResultInfo& result : seen)
+        if (IsValidTarget(result.object))
+            candidates.Add(result.object);
+    const float maxCost = radius * radius;
+    GameObject* t = ChooseTarget(candidates, centre, maxCost);
+    if (!t || TargetCost(t, centre) > maxCost)
+    {
+        ++m_failedSearches;
+        return nullptr;
+    }
+    return t;
 }
 
-void NavigatorAIController::AimWeaponsAt(GameObject* target)
+bool NavigatorAIController::HasHitSomething() const
+{
+    GameObject* self = GetObject();
+    Array<GameObjectSighting::ExplosionInfo*> explosions;
+    if (!navigator_controller::RecentExplosions(self, GetThinkTimer(), explosions))
+        return false;
+    for (const GameObjectSighting::ExplosionInfo* e : explosions)
+        if (e->shooter == self && e->victim)
+            return true;
+    return false;
+}
+
+bool NavigatorAIController::WasAllyAttackedBy(GameObject* object) const
+{
+    GameObject* self = GetObject();
+    GameMode* mode = GetCurrentGameMode();
+    GameTeamList* teams = mode ? mode->GetTeamList() : nullptr;
+    Array<GameObjectSighting::ExplosionInfo*> explosions;
+    if (!object || !teams || !navigator_controller::RecentExplosions(self, navigator_controller::kRecentWindow, explosions))
+        return false;
+    for (const GameObjectSighting::ExplosionInfo* e : explosions)
+        if (e->shooter == object && e->victim && IsValidTeamId(e->victim->GetTeamId()) &&
+            IsValidTeamId(self->GetTeamId()) &&
+            teams->GetRelation(self->GetTeamId(), e->victim->GetTeamId()) == TEAM_RELATION_ALLIED)
+            return true;
+    return false;
+}
+
+bool NavigatorAIController::WasShotNearBy(GameObject* object) const
+{
+    GameObject* self = GetObject();
+    GameMode* mode = GetCurrentGameMode();
+    Array<GameObjectSighting::ExplosionInfo*> explosions;
+    if (!object || !mode || !mode->GetTeamList() ||
+        !navigator_controller::RecentExplosions(self, navigator_controller::kRecentWindow, explosions))
+        return false;
+    const float limit = navigator_controller::kNearShotDistance * navigator_controller::kNearShotDistance;
+    for (const GameObjectSighting::ExplosionInfo* e : explosions)
+    {
+        const Vector3 d = e->position - self->GetPosition();
+        if (e->shooter == object && d.LengthSquared() < limit)
+            return true;
+    }
+    return false;
+}
+
+bool NavigatorAIController::FindNearbyShooter(float radius, GameObject** shooter) const
+{
+    GameObject* self = GetObject();
+    GameMode* mode = GetCurrentGameMode();
+    Array<GameObjectSighting::ExplosionInfo*> explosions;
+    if (!mode || !mode->GetTeamList() || !navigator_controller::RecentExplosions(self, GetThinkTimer(), explosions))
+        return false;
+    float best = radius * radius;
+    GameObject* found = nullptr;
+    for (const GameObjectSighting::ExplosionInfo* e : explosions)
+    {
+        if (!IsValidTarget(e->shooter))
+            continue;
+        const Vector3 d = e->position - self->GetPosition();
+        const float distance = d.LengthSquared();
+        if (distance < best)
+        {
+            best = distance;
+            found = e->shooter;
+        }
+    }
+    if (found && shooter)
+        *shooter = found;
+    return found != nullptr;
+}
+
+void NavigatorAIController::SetWeaponsTarget(GameObject* target)
 {
     GameObject* object = GetObject();
     if (!object)
         return;
     for (Weapon* weapon : object->GetWeapons())
         if (weapon && weapon->GetWeaponAI())
-            weapon->GetWeaponAI()->SetTarget(target);
+        {
+            if (target)
+                weapon->GetWeaponAI()->SetTarget(target);
+            else
+                weapon->GetWeaponAI()->ClearTarget();
+        }
 }
 
 void NavigatorAIController::ClearWeaponsTarget()
@@ -510,4 +1004,271 @@ void NavigatorAIController::ClearWeaponsTarget()
     for (Weapon* weapon : object->GetWeapons())
         if (weapon && weapon->GetWeaponAI())
             weapon->GetWeaponAI()->ClearTarget();
+}
+
+bool NavigatorAIController::IsFiring() const
+{
+    GameObject* object = GetObject();
+    if (!object)
+        return false;
+    for (Weapon* weapon : object->GetWeapons())
+        if (weapon && weapon->GetWeaponAI() && weapon->GetWeaponAI()->GetFire())
+            return true;
+    return false;
+}
+
+bool NavigatorAIController::AreListedTargetsDead() const
+{
+    for (ObjectDef* def : m_targetDefs)
+    {
+        GameObject* object = def ? def->GetObject() : nullptr;
+        if (object && object->IsEnabledAndAlive())
+            return false;
+    }
+    return true;
+}
+
+// --- options ------------------------------------------------------------------------------------------------
+
+void NavigatorAIController::SetPassive(bool passive)
+{
+    m_passive = passive;
+    if (NavigatorAI* navigator = GetNavigator())
+        navigator->SetPathFollowing(IsPassive());
+}
+
+void NavigatorAIController::SetBackwardManeuvers(bool onOtherHit, bool onSelfHit)
+{
+    m_backOnOtherHit = onOtherHit;
+    m_backOnSelfHit = onSelfHit;
+}
+
+void NavigatorAIController::SetKillTargetManeuvers(bool enabled, float angleIncrement, float minDist, float maxDist,
+                                                   float nextDist, float sleepDuration, float additionalMaxDist,
+                                                   float changeDirProbability)
+{
+    m_killManeuvers = enabled;
+    m_circleAngleIncrement = angleIncrement;
+    m_circleMinDist = minDist;
+    m_circleMaxDist = maxDist;
+    m_circleNextDist = nextDist;
+    m_circleSleepDuration = sleepDuration;
+    m_circleAdditionalMaxDist = additionalMaxDist;
+    m_circleChangeDirProbability = changeDirProbability;
+    StopCircling();
+}
+
+void NavigatorAIController::SetMovementHaltWhenShooting(bool enabled, float minDist, bool rotationEnabled,
+                                                        float rotationAngle)
+{
+    m_haltWhenShooting = enabled;
+    m_haltMinDist = minDist;
+    m_haltRotation = rotationEnabled;
+    m_haltRotationAngle = rotationAngle;
+}
+
+void NavigatorAIController::SetTargetDefs(const Array<ObjectDef*>& defs)
+{
+    m_targetDefs.Clear();
+    for (ObjectDef* def : defs)
+        m_targetDefs.Add(def);
+    DropTarget();
+}
+
+// --- combat manoeuvres --------------------------------------------------------------------------------------
+
+void NavigatorAIController::StopCircling()
+{
+    m_circledTarget = nullptr;
+    m_currentBearing = 0.0f;
+    m_desiredBearing = 0.0f;
+    m_currentDistance = 0.0f;
+    m_desiredDistance = 0.0f;
+    m_firing = false;
+    m_sleepCountdown = 0.0f;
+    m_secondAccumulator = 0.0f;
+    m_circleDirection = GlobalRandom().Unit() < 0.5f ? -1.0f : 1.0f;
+    m_circlePoint = Vector3();
+}
+
+float NavigatorAIController::GetCircleBearing() const
+{
+    GameObject* self = GetObject();
+    if (!self || !m_circledTarget)
+        return 0.0f;
+    return navigator_controller::Bearing(m_circledTarget->GetPosition() - self->GetPosition());
+}
+
+float NavigatorAIController::GetCircleDistance() const
+{
+    GameObject* self = GetObject();
+    if (!self || !m_circledTarget)
+        return 0.0f;
+    return (m_circledTarget->GetPosition() - self->GetPosition()).Length();
+}
+
+void NavigatorAIController::ComputeCirclePoint()
+{
+    if (!m_circledTarget)
+        return;
+    const float a = WrapAngle(m_desiredBearing + MathPi);
+    const Vector3 raw =
+        m_circledTarget->GetPosition() + Vector3(std::sin(a), 0.0f, std::cos(a)) * m_desiredDistance;
+    m_circlePoint = raw;
+    GameMode* mode = GetCurrentGameMode();
+    GameNavigation* navigation = mode ? mode->GetNavigation() : nullptr;
+    if (navigation && navigation->IsLoaded())
+    {
+        Vector3 snapped;
+        dtPolyRef poly = 0;
+        if (navigation->FindNearestPointWithFlags(raw, &snapped, &poly, navigator_controller::kCircleSnapFlags,
+                                                  navigator_controller::kCircleSnapExtent, true, 0.0f) &&
+            poly != 0)
+            m_circlePoint = snapped;
+    }
+    m_desiredBearing = GetCircleBearing();
+    m_desiredDistance = GetCircleDistance();
+}
+
+void NavigatorAIController::CheckCirclePath()
+{
+    GameObject* self = GetObject();
+    GameMode* mode = GetCurrentGameMode();
+    GameNavigation* navigation = mode ? mode->GetNavigation() : nullptr;
+    if (!self || !m_circledTarget || !navigation)
+        return;
+    const Vector3 target = m_circledTarget->GetPosition();
+    Array<Vector3> points;
+    navigation->FindStraightPath(m_circlePoint, target, points);
+    float length = points.Length() < 2 ? 1e30f : 0.0f;
+    for (int i = 1; i < points.Length(); ++i)
+        length += (points[i] - points[i - 1]).Length();
+    const float straight = (target - m_circlePoint).Length();
+    // The point lies behind an obstacle from the target: circle the other way instead.
+    if (length > 1.5f * straight && GetCircleDistance() < m_circleMaxDist)
+    {
+        m_desiredDistance = GetCircleDistance();
+        m_desiredBearing = GetCircleBearing();
+        m_circleDirection = -m_circleDirection;
+        ComputeCirclePoint();
+        if (NavigatorAI* navigator = GetNavigator())
+            navigator->MoveTo(m_circlePoint, m_arrivalRadius);
+    }
+}
+
+void NavigatorAIController::ComputeTurnPoint(const Vector3& targetPosition, Vector3& point)
+{
+    GameObject* self = GetObject();
+    if (!self)
+    {
+        point = targetPosition;
+        return;
+    }
+    const Vector3 own = self->GetPosition();
+    const Vector3 v = targetPosition - own;
+    // A target on the unit's own spot gives no direction to turn about.
+    if (v.x * v.x + v.z * v.z <= 0.0f)
+    {
+        point = own;
+        return;
+    }
+    const float diff = AngleDifference(navigator_controller::Heading(navigator_controller::ForwardOf(self)),
+                                       navigator_controller::Heading(v));
+    const float side = diff >= 0.0f ? 1.0f : -1.0f;
+    const float angle = side * GlobalRandom().Range(0.0f, m_haltRotationAngle);
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    point = own + Vector3(v.x * c + v.z * s, v.y, -v.x * s + v.z * c);
+}
+
+void NavigatorAIController::UpdateCombatMovement()
+{
+    GameMode* mode = GetCurrentGameMode();
+    GameObject* self = GetObject();
+    if (!self || !mode || !mode->GetNavigation())
+        return;
+    NavigatorAI* navigator = GetNavigator();
+    m_firing = IsFiring();
+
+    // Far enough away, a firing unit stops (turned a little aside) to shoot.
+    if (m_haltWhenShooting && m_target && m_firing &&
+        (m_target->GetPosition() - self->GetPosition()).Length() > m_haltMinDist)
+    {
+        if (navigator)
+        {
+            if (m_haltRotation)
+            {
+                Vector3 point;
+                ComputeTurnPoint(m_target->GetPosition(), point);
+                navigator->TurnTowards(point);
+            }
+            else
+                navigator->Stop();
+        }
+        return;
+    }
+    if (!m_killManeuvers)
+        return;
+
+    GameObject* candidate = navigator && m_target && navigator->GetTarget() == m_target ? m_target : nullptr;
+    if (candidate != m_circledTarget)
+    {
+        StopCircling();
+        m_circledTarget = candidate;
+        if (candidate)
+        {
+            m_currentBearing = GetCircleBearing();
+            m_currentDistance = GetCircleDistance();
+        }
+    }
+    if (!m_circledTarget)
+        return;
+
+    m_secondAccumulator += FrameTime;
+    if (m_secondAccumulator > 1.0f)
+    {
+        m_secondAccumulator -= 1.0f;
+        if (GlobalRandom().Unit() < m_circleChangeDirProbability)
+            m_circleDirection = -m_circleDirection;
+    }
+    m_currentBearing = GetCircleBearing();
+    m_currentDistance = GetCircleDistance();
+
+    if (m_sleepCountdown > 0.0f)
+    {
+        if (!m_firing)
+            m_sleepCountdown = 0.0f;
+        m_sleepCountdown -= FrameTime;
+    }
+    else
+    {
+        bool moved = false;
+        if (m_currentDistance > m_circleMaxDist)
+        {
+            m_desiredDistance = (m_circleMinDist + m_circleMaxDist) * 0.5f;
+            m_desiredBearing = m_currentBearing + m_circleDirection * m_circleAngleIncrement;
+            moved = true;
+        }
+        else if (std::fabs(m_desiredDistance - m_currentDistance) < m_circleNextDist &&
+                 std::fabs(AngleDifference(m_desiredBearing, m_currentBearing)) <
+                     (m_circleNextDist / m_circleMinDist + m_circleAngleIncrement) * 2.0f)
+        {
+            if (m_firing)
+                m_sleepCountdown = m_circleSleepDuration;
+            m_desiredBearing += m_circleDirection * m_circleAngleIncrement;
+            m_desiredDistance = GlobalRandom().Range(m_circleMinDist, m_circleMaxDist);
+            moved = true;
+        }
+        if (moved)
+        {
+            ComputeCirclePoint();
+            CheckCirclePath();
+        }
+    }
+    if (!navigator)
+        return;
+    if (!m_firing && GlobalRandom().Unit() < 0.5f)
+        navigator->Follow(m_circledTarget);
+    else
+        navigator->MoveTo(m_circlePoint, m_arrivalRadius);
 }

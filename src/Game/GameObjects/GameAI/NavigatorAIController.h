@@ -27,6 +27,7 @@
 
 class GameObject;
 class NavigatorAI;
+class ObjectDef;
 
 enum AIActionType : int32_t
 {
@@ -120,6 +121,10 @@ public:
 
     // --- commands (delay: see the header note) ---
     void Halt(float delay);
+    // Drives after the object; a null object ends the command at once.
+    void Follow(GameObject* object, float delay);
+    // Follows and shoots the one target, searching for no other; a null target ends the command at once.
+    void AttackTargetOnly(GameObject* target, float delay);
     void MoveTo(const Vector3& point, float delay);
     void MoveToAggr(const Vector3& point, float attackRadius, float retreatRadius, bool goToTarget, float delay);
     void Wander(float delay);
@@ -148,9 +153,77 @@ public:
     // and base markers, which stand with the teams, are never shot at. Invulnerability does not matter.
     bool IsValidTarget(GameObject* object) const;
 
+    // --- target choice ---
+    // Squared distance from the point, shrunk for damaged objects: w = min(1, (3 life / max life + 1) / 4)
+    // squared scales it (an object without a maximum life counts as whole); 1e30 for null.
+    float TargetCost(GameObject* object, const Vector3& point) const;
+    float TargetCostFromSelf(GameObject* object) const;
+    // One search among what the unit sees: the chosen enemy whose cost from the centre is within radius²,
+    // or null (a failed search; every fifth failure in a row makes the next search look 100 times as far).
+    GameObject* FindTarget(float radius, const Vector3& centre);
+    // Enemies that attacked an ally or shot near the unit come first; a new one must be twice as cheap as
+    // the current target to replace it.
+    GameObject* ChooseTarget(const Array<GameObject*>& candidates, const Vector3& centre, float maxCost);
+    // The cheapest valid candidate that a weapon can hit (a passive unit takes it without a firing solution).
+    GameObject* PickCheapestHittable(const Array<GameObject*>& candidates) const;
+    bool WasAllyAttackedBy(GameObject* object) const;
+    bool WasShotNearBy(GameObject* object) const;
+    // The enemy whose shot since the last think landed nearest the unit, strictly within the radius.
+    bool FindNearbyShooter(float radius, GameObject** shooter) const;
+    // One of the unit's own shots hit an object since the last think.
+    bool HasHitSomething() const;
+    void SetWeaponsTarget(GameObject* target);
+    void ClearWeaponsTarget();
+    bool IsFiring() const;
+    bool AreListedTargetsDead() const;
+    int GetFailedSearches() const { return m_failedSearches; }
+
+    // --- options ---
+    // Passive: candidates need no firing solution, and the navigator follows its paths (not in AI_GUARD).
+    void SetPassive(bool passive);
+    bool IsPassive() const { return m_passive && m_kind != AI_GUARD; }
+    void SetBackwardManeuvers(bool onOtherHit, bool onSelfHit);
+    void SetKillTargetManeuvers(bool enabled, float angleIncrement, float minDist, float maxDist, float nextDist,
+                                float sleepDuration, float additionalMaxDist, float changeDirProbability);
+    void SetMovementHaltWhenShooting(bool enabled, float minDist, bool rotationEnabled, float rotationAngle);
+    void SetDestinationFinishDistance(float distance) { m_destinationFinishDistance = distance; }
+    void SetKillTargetLeaveAlone(float duration) { m_leaveAloneDuration = duration; }
+    // Replaces the listed targets and drops the current target.
+    void SetTargetDefs(const Array<ObjectDef*>& defs);
+    void SetTargetListActive(bool active, bool standWhenDead)
+    {
+        m_targetListActive = active;
+        m_standWhenListedDead = standWhenDead;
+    }
+    static const char* GetActionName(int32_t kind);
+
+    // --- combat manoeuvres ---
+    // After a fighting action's think: halt or turn to fire at a far target, else circle the followed target.
+    void UpdateCombatMovement();
+    void StopCircling();
+    float GetCircleBearing() const;
+    float GetCircleDistance() const;
+    void ComputeCirclePoint();
+    void CheckCirclePath();
+    // A point beside the target, up to the rotation angle off towards the unit's heading.
+    void ComputeTurnPoint(const Vector3& targetPosition, Vector3& point);
+    GameObject* GetCircledTarget() const { return m_circledTarget; }
+    const Vector3& GetCirclePoint() const { return m_circlePoint; }
+    float GetCircleDirection() const { return m_circleDirection; }
+    float GetSleepCountdown() const { return m_sleepCountdown; }
+    void SetSleepCountdown(float seconds) { m_sleepCountdown = seconds; }
+    bool IsBackingUp() const { return m_backingUp; }
+    bool GetFiringFlag() const { return m_firing; }
+    float GetTimeOnTarget() const { return m_timeOnTarget; }
+    float GetKeepLimit() const { return m_keepLimit; }
+    int GetTrailLength() const { return m_trail.Length(); }
+
 private:
     // Queues the record when the delay is 0 or more or SetDelay asked for it; true when it was queued.
     bool QueueCommand(float delay, const QueuedActionInfo& record);
+    // A command on an object: queued, or run after emptying the queue; a null object finishes the action at
+    // once. True when the command goes on to take effect.
+    bool StartObjectCommand(const QueuedActionInfo& record, float delay);
     // Runs a record's command at once (delay -1).
     void RunQueued(const QueuedActionInfo& record);
     static QueuedActionInfo Record(int32_t kind);
@@ -160,22 +233,75 @@ private:
     void SendTo(const Vector3& point);
     // A random point of the map (inside the mode's world bounds), on the ground.
     Vector3 RandomMapPoint() const;
-    // The nearest enemy the unit sees (within range when range > 0); null when none.
-    GameObject* FindNearestSightedEnemy(float range) const;
-    void AimWeaponsAt(GameObject* target);
-    void ClearWeaponsTarget();
+    void AimWeaponsAt(GameObject* target) { SetWeaponsTarget(target); }
     void ThinkWander();
-    void ThinkAttack(GameObject* target);
+    // Drives backward the back-up distance (fighting kinds only).
+    void BackUp();
+    void DropTarget();
+    // The shared keeping step of the fighting kinds; true when the think is to change nothing.
+    bool KeepTarget(const Vector3& centre, bool& found);
+    void UpdateGuard();
+    void UpdateFreeKill();
+    void UpdateMoveAggr();
+    void UpdateAttackTargetAggr();
+    void FollowOrSend(GameObject* target);
 
     int32_t m_kind = AI_HALT;
     Vector3 m_destination;
     GameObject* m_target = nullptr; // not owned
+    // The primary target of an aggressive attack (the object its command named), not owned.
+    GameObject* m_defendedObject = nullptr;
+    GameObject* m_followedObject = nullptr; // not owned
     float m_attackRadius = 125.0f;  // world units
     float m_retreatRadius = 150.0f; // world units
     bool m_goToTarget = true;
     float m_arrivalRadius = AI_MOVE_ARRIVAL_RADIUS; // world units
     // An aggressive move within this distance of its destination has arrived, world units ("min_dist").
     float m_destinationFinishDistance = 20.0f;
+
+    // Target choice.
+    float m_timeOnTarget = 0.0f; // seconds
+    float m_keepLimit = 0.0f;    // seconds
+    float m_leaveAloneDuration = 30.0f;
+    Vector3 m_searchCentre;
+    int m_failedSearches = 0;
+    int m_longScanPeriod = 5;
+    bool m_targetListActive = false;
+    bool m_standWhenListedDead = true;
+    Array<ObjectDef*> m_targetDefs; // not owned
+    bool m_passive = true;
+
+    // Manoeuvres.
+    bool m_killManeuvers = true;
+    float m_circleAngleIncrement = 0.87266463f; // 50 degrees
+    float m_circleMinDist = 20.0f;
+    float m_circleMaxDist = 40.0f;
+    float m_circleNextDist = 12.0f;
+    float m_circleSleepDuration = 6.0f;
+    float m_circleAdditionalMaxDist = 20.0f;
+    float m_circleChangeDirProbability = 0.03f;
+    GameObject* m_circledTarget = nullptr; // not owned
+    float m_currentBearing = 0.0f;
+    float m_desiredBearing = 0.0f;
+    float m_currentDistance = 0.0f;
+    float m_desiredDistance = 0.0f;
+    float m_secondAccumulator = 0.0f;
+    float m_circleDirection = 1.0f;
+    float m_sleepCountdown = 0.0f;
+    Vector3 m_circlePoint;
+    bool m_firing = false;
+    // Off unless a script asks: halting to fire at anything beyond 60 stalls units on their way to an
+    // objective (a flag or a hill is never reached while enemies stay in sight).
+    bool m_haltWhenShooting = false;
+    float m_haltMinDist = 60.0f;
+    bool m_haltRotation = true;
+    float m_haltRotationAngle = 0.52359878f; // 30 degrees
+    bool m_backOnOtherHit = true;
+    bool m_backOnSelfHit = true;
+    float m_backUpDistance = 20.0f;
+    bool m_backingUp = false;
+    // The unit's recent positions, each farther than the back-up distance from the one before.
+    Array<Vector3> m_trail;
 
     Array<QueuedActionInfo*> m_actionQueue; // owned records, first runs next
     bool m_queueBuilding = false;

@@ -1,0 +1,356 @@
+// How a computer unit picks whom to shoot and how it moves in a fight: damaged enemies look nearer, a kept
+// target gives way only to one twice as cheap, empty searches widen the next one, a passive unit takes a
+// target without a firing solution, thinks keep their rhythm, a far target is circled in steps, and a unit
+// shot at from close by while firing backs off with its guns on the shooter.
+#include "NavigatorFixture.h"
+
+#include "SDK/GameObjects/GameObjectSighting.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponAI.h"
+#include "SDK/math/MathUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// A unit that weapons may aim at (the tanks' AI-target flag).
+class CombatUnit : public NavTestUnit
+{
+public:
+    explicit CombatUnit(ObjectDef* def) : NavTestUnit(def) {}
+    void MakeAttackable() { m_hitDamage = 1; }
+};
+
+// A weapon AI whose trajectory check and firing flag the test sets.
+class TestWeaponAI : public WeaponAI
+{
+public:
+    bool InRange(const WeaponLaunchParams&, const Vector3&, const Vector3&) override { return canHit; }
+    void SetFiring(bool on) { m_fire = on; }
+    bool canHit = true;
+};
+
+class AITargetChoiceTest : public NavigatorFixture
+{
+protected:
+    void SetUp() override
+    {
+        NavigatorFixture::SetUp();
+        sighting = new GameObjectSighting();
+        mode->SetSighting(sighting);
+    }
+    void TearDown() override
+    {
+        NavigatorFixture::TearDown(); // the units delete their guns
+
+    }
+    NavTestUnit* MakeUnit(TankDef* def) override
+    {
+        def->defaultAiAction = 1; // halted until the test commands it
+        return new CombatUnit(def);
+    }
+    // A tank of the team at (x, z) in the sighting; one made with a controller gets a gun whose weapon AI the
+    // test steers.
+    CombatUnit* Add(int team, float x, float z, bool withController = false)
+    {
+        auto* unit = static_cast<CombatUnit*>(AddUnit(team, x, z, 0.0f, withController));
+        unit->MakeAttackable();
+        sighting->AddObject(unit);
+        sighting->SetSphereRadius(unit, 400.0f);
+        if (withController)
+        {
+            auto* gun = new Weapon();
+            unit->AddWeaponEntry(gun);
+            weaponAI = new TestWeaponAI();
+            gun->SetWeaponAI(weaponAI);
+        }
+        return unit;
+    }
+    static NavigatorAIController* Ctl(GameObject* unit)
+    {
+        return static_cast<NavigatorAIController*>(unit->GetActor()->GetController());
+    }
+
+    GameObjectSighting* sighting = nullptr;
+    TestWeaponAI* weaponAI = nullptr; // the unit's gun's, owned by it
+};
+} // namespace
+
+TEST_F(AITargetChoiceTest, DamagedTargetsCostLess)
+{
+    CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+    CombatUnit* enemy = Add(1, 100.0f, 0.0f);
+    struct Case
+    {
+        const char* name;
+        float life, maxLife, factor;
+    };
+    const Case cases[] = {
+        {"full life", 1.0f, 1.0f, 1.0f},
+        {"half life", 0.5f, 1.0f, 0.390625f},
+        {"no life", 0.0f, 1.0f, 0.0625f},
+        {"no maximum life", 0.5f, 0.0f, 1.0f},
+        {"negative maximum life", 0.5f, -2.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        enemy->SetMaxLife(c.maxLife);
+        enemy->SetLife(c.life);
+        EXPECT_NEAR(Ctl(self)->TargetCostFromSelf(enemy), 10000.0f * c.factor, 0.01f);
+    }
+    EXPECT_GE(Ctl(self)->TargetCost(nullptr, Vector3()), 1e29f);
+}
+
+TEST_F(AITargetChoiceTest, HalfLifeEnemyIsFoundOutToTwoHundred)
+{
+    CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+    CombatUnit* enemy = Add(1, 199.0f, 0.0f);
+    enemy->SetLife(0.5f);
+    EXPECT_EQ(Ctl(self)->FindTarget(125.0f, self->GetPosition()), enemy);
+    enemy->Place(201.0f, 0.0f, 0.0f);
+    EXPECT_EQ(Ctl(self)->FindTarget(125.0f, self->GetPosition()), nullptr);
+    EXPECT_EQ(Ctl(self)->GetFailedSearches(), 1);
+}
+
+TEST_F(AITargetChoiceTest, FiveFailedSearchesWidenTheNext)
+{
+    CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+    // Beyond the unit's sight sphere of 100, well within 100 times it.
+    CombatUnit* enemy = Add(1, 300.0f, 60.0f);
+    sighting->SetSphereRadius(self, 100.0f);
+    sighting->SetConeEnabled(self, false);
+    for (int i = 1; i <= 5; ++i)
+    {
+        EXPECT_EQ(Ctl(self)->FindTarget(1e30f, self->GetPosition()), nullptr);
+        EXPECT_EQ(Ctl(self)->GetFailedSearches(), i);
+    }
+    EXPECT_EQ(Ctl(self)->FindTarget(1e30f, self->GetPosition()), enemy);
+    EXPECT_EQ(Ctl(self)->GetFailedSearches(), 0);
+    // The range is back to its own: the next search fails again, counting from 1.
+    EXPECT_EQ(Ctl(self)->FindTarget(1e30f, self->GetPosition()), nullptr);
+    EXPECT_EQ(Ctl(self)->GetFailedSearches(), 1);
+}
+
+TEST_F(AITargetChoiceTest, KeptTargetGivesWayOnlyToOneTwiceAsCheap)
+{
+    struct Case
+    {
+        const char* name;
+        float newDistance;
+        bool switched;
+    };
+    const Case cases[] = {{"new one at 50", 50.0f, false}, {"new one at 40", 40.0f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+        CombatUnit* kept = Add(1, 0.0f, 60.0f);
+        CombatUnit* fresh = Add(1, c.newDistance, 0.0f);
+        // The attack's first think searches with both in sight.
+        Ctl(self)->AttackTargetAggr(kept, 125.0f, 150.0f, true, -1.0f);
+        EXPECT_EQ(Ctl(self)->GetTarget(), c.switched ? fresh : kept);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(AITargetChoiceTest, PassiveUnitTakesATargetWithoutFiringSolution)
+{
+    CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+    CombatUnit* far = Add(1, 90.0f, 0.0f);
+    CombatUnit* near = Add(1, 30.0f, 0.0f);
+    CombatUnit* friendly = Add(0, 10.0f, 0.0f);
+    weaponAI->canHit = false;
+    Array<GameObject*> candidates;
+    candidates.Add(friendly);
+    candidates.Add(far);
+    candidates.Add(near);
+    NavigatorAIController* controller = Ctl(self);
+    ASSERT_TRUE(controller->IsPassive());
+    EXPECT_EQ(controller->PickCheapestHittable(candidates), near);
+    controller->SetPassive(false);
+    EXPECT_EQ(controller->PickCheapestHittable(candidates), nullptr);
+    weaponAI->canHit = true;
+    EXPECT_EQ(controller->PickCheapestHittable(candidates), near);
+    // A guard is never passive: it shoots only what it can hit.
+    controller->SetPassive(true);
+    controller->Guard(-1.0f);
+    EXPECT_FALSE(controller->IsPassive());
+}
+
+TEST_F(AITargetChoiceTest, ThinksAreNeverUnderThreeSecondsApart)
+{
+    CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+    NavigatorAIController* controller = Ctl(self);
+    float clock = 0.0f, lastThink = 0.0f, previousTimer = controller->GetThinkTimer();
+    int thinks = 0;
+    for (int i = 0; i < 24 * 60; ++i)
+    {
+        controller->Update();
+        clock += kStep;
+        if (controller->GetThinkTimer() < previousTimer)
+        {
+            EXPECT_GE(clock - lastThink, 3.0f - 1e-3f) << "think " << thinks;
+            EXPECT_LE(clock - lastThink, 4.0f + kStep + 1e-3f) << "think " << thinks;
+            lastThink = clock;
+            ++thinks;
+        }
+        previousTimer = controller->GetThinkTimer();
+    }
+    EXPECT_GE(thinks, 14);
+    EXPECT_LE(thinks, 20);
+}
+
+TEST_F(AITargetChoiceTest, FarTargetIsCircledInSteps)
+{
+    CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+    CombatUnit* enemy = Add(1, 0.0f, 80.0f);
+    NavigatorAIController* controller = Ctl(self);
+    controller->AttackTargetAggr(enemy, 125.0f, 150.0f, true, -1.0f);
+    ASSERT_EQ(controller->GetCircledTarget(), enemy);
+    // 80 away (maximum 40): the point lies 30 from the target, 50 degrees further around.
+    const Vector3 fromTarget = controller->GetCirclePoint() - enemy->GetPosition();
+    const Vector3 toUnit = self->GetPosition() - enemy->GetPosition();
+    EXPECT_NEAR(std::sqrt(fromTarget.x * fromTarget.x + fromTarget.z * fromTarget.z), 30.0f, 0.5f);
+    const float angle = std::fabs(AngleDifference(std::atan2(fromTarget.x, fromTarget.z), std::atan2(toUnit.x, toUnit.z)));
+    EXPECT_NEAR(angle, 50.0f * MathPi / 180.0f, 0.02f);
+}
+
+TEST_F(AITargetChoiceTest, FiringUnitHaltsAndTurnsAtSeventyCirclesAtFifty)
+{
+    struct Case
+    {
+        const char* name;
+        float distance;
+        bool turns;
+    };
+    const Case cases[] = {{"70 away", 70.0f, true}, {"50 away", 50.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+        CombatUnit* enemy = Add(1, 0.0f, c.distance);
+        NavigatorAIController* controller = Ctl(self);
+        controller->SetMovementHaltWhenShooting(true, 60.0f, true, 30.0f * MathPi / 180.0f);
+        controller->AttackTargetAggr(enemy, 125.0f, 150.0f, true, -1.0f);
+        weaponAI->SetFiring(true);
+        controller->ThinkNow();
+        EXPECT_TRUE(controller->GetFiringFlag());
+        EXPECT_EQ(Nav(self)->GetMovementState() == NAVIGATOR_STATE_TURN, c.turns);
+        if (!c.turns)
+        {
+            EXPECT_EQ(controller->GetCircledTarget(), enemy);
+            EXPECT_EQ(Nav(self)->GetTarget(), nullptr); // firing: off to the circle point, not straight at it
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(AITargetChoiceTest, ShotAtWhileFiringBacksOffWithGunsOnTheShooter)
+{
+    struct Case
+    {
+        const char* name;
+        float shotDistance;
+        bool backs;
+    };
+    const Case cases[] = {{"shot lands 20 away", 20.0f, true}, {"shot lands 40 away", 40.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+        CombatUnit* enemy = Add(1, 0.0f, 50.0f);
+        CombatUnit* shooter = Add(1, 100.0f, 0.0f);
+        NavigatorAIController* controller = Ctl(self);
+        controller->AttackTargetAggr(enemy, 125.0f, 150.0f, true, -1.0f);
+        weaponAI->SetFiring(true);
+        controller->ThinkNow();
+        ASSERT_TRUE(controller->GetFiringFlag());
+        // A second later the shooter's round lands beside the unit; the next think reacts.
+        for (int i = 0; i < 24; ++i)
+        {
+            controller->Update();
+            sighting->Update();
+        }
+        sighting->QueueExplosion(Vector3(c.shotDistance, 0.0f, 0.0f), shooter, nullptr);
+        controller->ThinkNow();
+        EXPECT_EQ(controller->IsBackingUp(), c.backs);
+        if (c.backs)
+        {
+            EXPECT_EQ(weaponAI->GetTarget(), shooter);
+            EXPECT_EQ(Nav(self)->GetMovementState(), NAVIGATOR_STATE_BACKWARD);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(AITargetChoiceTest, SleepOfSixLastsOneHundredFortyFourFiringThinks)
+{
+    CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+    CombatUnit* enemy = Add(1, 0.0f, 30.0f);
+    NavigatorAIController* controller = Ctl(self);
+    controller->AttackTargetAggr(enemy, 125.0f, 150.0f, true, -1.0f);
+    ASSERT_EQ(controller->GetCircledTarget(), enemy);
+    weaponAI->SetFiring(true);
+    controller->SetSleepCountdown(6.0f);
+    int thinks = 0;
+    while (controller->GetSleepCountdown() > 1e-3f && thinks < 1000)
+    {
+        controller->ThinkNow();
+        ++thinks;
+    }
+    EXPECT_EQ(thinks, 144);
+    // Without firing the first think ends the sleep.
+    controller->SetSleepCountdown(6.0f);
+    weaponAI->SetFiring(false);
+    controller->ThinkNow();
+    EXPECT_LE(controller->GetSleepCountdown(), 0.0f);
+}
+
+TEST(AIActionNames, KindsAreNamedAndOthersHalt)
+{
+    EXPECT_STREQ(NavigatorAIController::GetActionName(AI_HALT), "AI_HALT");
+    EXPECT_STREQ(NavigatorAIController::GetActionName(AI_DEFEND_AGGR), "AI_DEFEND_AGGR");
+    EXPECT_STREQ(NavigatorAIController::GetActionName(AI_ATTACKTARGET_AGGR), "AI_ATTACKTARGET_AGGR");
+    EXPECT_STREQ(NavigatorAIController::GetActionName(16), "AI_HALT");
+    EXPECT_STREQ(NavigatorAIController::GetActionName(-1), "AI_HALT");
+}
+
+TEST_F(AITargetChoiceTest, FollowAndSingleTargetCommandsEndWithTheirObject)
+{
+    CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+    CombatUnit* chosen = Add(1, 0.0f, 100.0f);
+    CombatUnit* nearer = Add(1, 20.0f, 0.0f);
+    NavigatorAIController* controller = Ctl(self);
+
+    // A null object ends either command at once: the unit takes its default action (halt here).
+    controller->Follow(nullptr, -1.0f);
+    EXPECT_EQ(controller->GetActionKind(), AI_HALT);
+    controller->AttackTargetOnly(nullptr, -1.0f);
+    EXPECT_EQ(controller->GetActionKind(), AI_HALT);
+
+    // The single target is kept whatever comes nearer, and its leaving ends the action.
+    controller->AttackTargetOnly(chosen, -1.0f);
+    controller->ThinkNow();
+    EXPECT_EQ(controller->GetActionKind(), AI_ATTACKTARGETONLY);
+    EXPECT_EQ(controller->GetTarget(), chosen);
+    EXPECT_EQ(weaponAI->GetTarget(), chosen);
+    EXPECT_EQ(controller->GetCircledTarget(), chosen) << "it drives at the target, circling it";
+    controller->OnObjectRemoved(chosen);
+    EXPECT_EQ(controller->GetActionKind(), AI_HALT);
+    EXPECT_EQ(controller->GetTarget(), nullptr);
+
+    controller->Follow(nearer, -1.0f);
+    EXPECT_EQ(controller->GetActionKind(), AI_FOLLOW);
+    EXPECT_EQ(Nav(self)->GetTarget(), nearer);
+    EXPECT_EQ(controller->GetTarget(), nullptr) << "following is not attacking";
+    controller->OnObjectRemoved(nearer);
+    EXPECT_EQ(controller->GetActionKind(), AI_HALT);
+}
