@@ -88,7 +88,11 @@ failures_of() {
       line = $0
       sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", line)
       area = line; sub(/ .*/, "", area)
-      if (line ~ /\*\*\*/) { bad = line; sub(/.*\*\*\*/, "", bad); sub(/ +[0-9.]+ sec.*/, "", bad) }
+      if (line ~ /\*\*\*/) {
+        bad = line
+        sub(/^[^ ]+ \.* */, "", bad); sub(/ +[0-9.]+ sec.*/, "", bad); gsub(/\*+/, " ", bad); sub(/:$/, "", bad)
+        sub(/^ +/, "", bad)
+      }
       next
     }
     /^\[  FAILED  \] .* \([0-9]+ ms\)$/ && area != "" {
