@@ -36,11 +36,12 @@ mapfile -t areas < <(cd "$build" && ctest -N | sed -n 's/^ *Test *#[0-9]*: *//p'
 # The picked tests: "area/Suite.Test" lines of each binary's list that match.
 picked_areas=()
 filter_names=()
+missing=()
 whole=1
 for area in "${areas[@]}"; do
   binary="$build/bin/tests_$area"
   if [ ! -x "$binary" ]; then
-    echo "not built, left out: tests_$area" >&2
+    missing+=("tests_$area")
     continue
   fi
   # Suites are unindented lines ("Suite."), their tests indented below; "# ..." notes follow either.
@@ -54,6 +55,7 @@ for area in "${areas[@]}"; do
   [ ${#matched[@]} -eq ${#names[@]} ] || whole=0
   filter_names+=("${matched[@]#*/}")
 done
+[ ${#missing[@]} -eq 0 ] || echo "not built, left out: ${missing[*]}" >&2
 [ ${#picked_areas[@]} -gt 0 ] || { echo "no test matches '$regex'" >&2; exit 2; }
 
 # One filter for the run: the picked tests of every picked binary (none when each binary runs whole).
