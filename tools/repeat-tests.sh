@@ -12,7 +12,8 @@
 # of the picked binaries under a fresh virtual X server, as in CI.
 #
 # KORVANE_BUILD: the build folder (default: build/ beside tools/). KORVANE_TEST_JOBS: binaries at once
-# (CTest -j; default: the number of cores, as CI). Each round's log is kept in <build>/Testing/repeat/.
+# (CTest -j; default: the number of cores, as CI). Each run keeps its rounds' logs in a folder of its own
+# under <build>/Testing/repeat/.
 # Exit status: 0 when nothing failed, 1 when a test failed, 2 on a usage or set-up error.
 set -uo pipefail
 
@@ -70,9 +71,9 @@ if [ "$whole" -eq 0 ]; then
 fi
 area_regex="^($(IFS='|'; echo "${picked_areas[*]}"))\$"
 
-logs="$build/Testing/repeat"
+# A folder of its own per run: two runs at once keep their logs and counts apart.
+logs="$build/Testing/repeat/$(date +%Y%m%d-%H%M%S)-$$"
 mkdir -p "$logs"
-rm -f "$logs"/round-*.log
 tally="$logs/failures.txt"
 : > "$tally"
 echo "$rounds rounds of ${#picked_areas[@]} binaries (${#filter_names[@]} tests), $jobs at once: ${picked_areas[*]}"
