@@ -40,12 +40,31 @@ struct LoopScript
 };
 LoopScript g_loopScript;
 
+// The frame's start as the loop makes it, then a read of what it left: the window's clear. Read here, not at
+// the end of the frame: the screens draw over the whole window (the first one is the loading picture), and
+// whether one had begun to show by the last pass decided what an end-of-frame read saw.
+void (*g_beginMainRenderPass)() = nullptr;
+void BeginPassThenReadPixel()
+{
+    if (g_beginMainRenderPass)
+        g_beginMainRenderPass();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, g_loopScript.pixel);
+}
+
 void ScriptedProbe()
 {
     LoopScript& s = g_loopScript;
     WindowParams* params = GetMainWindowParams();
     if (!params)
         return;
+    // Each restart pass registers its steps again: the frame start is wrapped anew.
+    RestartPassHooks& hooks = GetRestartPassHooks();
+    if (hooks.beginMainRenderPass && hooks.beginMainRenderPass != &BeginPassThenReadPixel)
+    {
+        g_beginMainRenderPass = hooks.beginMainRenderPass;
+        hooks.beginMainRenderPass = &BeginPassThenReadPixel;
+    }
     Uint32 windowId = SDL_GetWindowID(params->window);
     if (windowId != s.lastWindowId)
     {
@@ -135,13 +154,6 @@ void BlockProbe()
         RequestQuit(params);
 }
 
-// Runs at the end of each frame's render, before the buffers are swapped: reads the frame back.
-void ReadFramePixel()
-{
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, g_loopScript.pixel);
-}
-
 std::string Le32(int32_t v)
 {
     std::string out(4, '\0');
@@ -172,14 +184,14 @@ protected:
         QuitGameOverlay::ResetInstance();
         GetGameLayer().GetGraphicsOptions() = GraphicsOptions{}; // the settings live for the process
         GetRestartPassHooks().mainLoopProbe = &ScriptedProbe;
-        GetGameServiceHooks().presentOffscreenImage = &ReadFramePixel;
     }
     void TearDown() override
     {
         if (m_oldFolder.empty())
             return;
         GetRestartPassHooks().mainLoopProbe = nullptr;
-        GetGameServiceHooks().presentOffscreenImage = nullptr;
+        if (GetRestartPassHooks().beginMainRenderPass == &BeginPassThenReadPixel)
+            GetRestartPassHooks().beginMainRenderPass = g_beginMainRenderPass;
         unsetenv("KORVANE_USER_ID");
         unsetenv("SDL_OPENGL_LIBRARY");
         SetLogFolder(nullptr);

@@ -1,11 +1,40 @@
 #include "support/GLTestContext.h"
 #include "SDK/Graphics/GLFunctions.h"
+#include "support/DisplayKeeper.h"
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// SDL's video with the X display named by DISPLAY. When SDL cannot reach that display it quietly takes
+// its off-screen driver instead, whose frames are not those of a window on the display: that counts as
+// not reached, and is tried again once the display answers.
+bool InitVideo()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool wantX11 = display && *display && !(driver && *driver);
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+        const char* chosen = SDL_GetCurrentVideoDriver();
+        if (!wantX11 || (chosen && std::strcmp(chosen, "x11") == 0))
+            return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        HoldDisplayOpen();
+        SDL_Delay(20);
+    }
+    return false;
+}
+}
+
 GLTestContext::GLTestContext(int width, int height)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!InitVideo())
         return;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -3,9 +3,11 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
+#include "support/DisplayKeeper.h"
 
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -37,6 +39,9 @@ class TestStartReset : public ::testing::EmptyTestEventListener
 int main(int argc, char** argv)
 {
     setenv("KORVANE_HEADLESS", "1", 0);
+    // Before any window: the display must not reset between one test's window and the next.
+    if (!HoldDisplayOpen())
+        std::fprintf(stderr, "The X display %s did not answer: tests that draw will not find it\n", std::getenv("DISPLAY"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestStartReset);
     return RUN_ALL_TESTS();
