@@ -1,7 +1,8 @@
 // Quick clicks in the running game under Xvfb. xdotool's click presses and lets go of the button at once
 // (about 12 ms apart), as touchpad taps and fast clicks do: well inside one frame of the software renderer,
 // so a mouse read as a state once a frame would miss them. On the main menu, a quick click on single player
-// opens its notice, one on the notice's OK closes it and one on the second button (settings) opens it again;
+// opens its page, one on the page's back button returns, one on the second button (settings) opens its notice
+// and one on the notice's OK closes it;
 // in a free-roam match on the sample skirmish, ten quick clicks, each sent once the gun is ready, fire ten
 // shells. Runs alone on the display: it drives the real pointer.
 #include "Game/GameModes/GameModeCustom.h"
@@ -10,6 +11,7 @@
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/MainMenuFrame.h"
+#include "Menus/SinglePlayerMenuFrames.h"
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -37,8 +39,9 @@ enum MenuClickStep
 {
     CLICK_WAIT_MENU,
     CLICK_SINGLE_PLAYER,
-    CLICK_ALERT_OK,
+    CLICK_PAGE_BACK,
     CLICK_SECOND_BUTTON,
+    CLICK_ALERT_OK,
     CLICK_DONE,
 };
 
@@ -101,14 +104,17 @@ void MenuClickProbe()
             s.stepPasses = 0;
         break;
     case CLICK_SINGLE_PLAYER:
-        if (MenuClickAnswered(m->IsAlertOpen(), "single player"))
+    {
+        MenuFrame* page = SinglePlayerSelMenuFrame::GetInstanceIfAny();
+        if (MenuClickAnswered(page && m->GetCurrentFrame() == page && !m->IsTransitionRunning(), "single player"))
         {
-            QuickClick(m->GetAlert()->okButton);
+            QuickClick(page->backButton);
             MenuClickNext();
         }
         break;
-    case CLICK_ALERT_OK:
-        if (MenuClickAnswered(!m->IsAlertOpen(), "the notice's OK"))
+    }
+    case CLICK_PAGE_BACK:
+        if (MenuClickAnswered(m->GetCurrentFrame() == menu && !m->IsTransitionRunning(), "the page's back button"))
         {
             QuickClick(menu->settingsButton);
             MenuClickNext();
@@ -116,6 +122,13 @@ void MenuClickProbe()
         break;
     case CLICK_SECOND_BUTTON:
         if (MenuClickAnswered(m->IsAlertOpen(), "the second button"))
+        {
+            QuickClick(m->GetAlert()->okButton);
+            MenuClickNext();
+        }
+        break;
+    case CLICK_ALERT_OK:
+        if (MenuClickAnswered(!m->IsAlertOpen(), "the notice's OK"))
             MenuClickNext();
         break;
     default: break;

@@ -179,7 +179,10 @@ TEST(NetHostRun, AScriptedGuestJoinsAHostedMatchAndReceivesItsStates)
     // The host opens once its match runs: a connection it refuses before that ends at once, and the guest
     // tries again until the host's invitation arrives.
     bool invited = false;
-    for (int attempt = 0; attempt < 40 && !invited && host.Running(); ++attempt)
+    // The host refuses guests until its match has loaded, which takes the software renderer well over 20 s on a
+    // loaded machine: the guest keeps trying for as long as a load may take.
+    const auto giveUp = Clock::now() + std::chrono::seconds(150);
+    while (!invited && host.Running() && Clock::now() < giveUp)
     {
         guest.Connect("127.0.0.1", port);
         invited = Until(

@@ -215,6 +215,14 @@ void GameScreen::FrameUpdate()
     UpdateGameMusic();
 }
 
+Random& MusicRandom()
+{
+    // The tracks are chosen apart from the match's generator: whether music plays must not change the draws a
+    // seeded match makes.
+    static Random random;
+    return random;
+}
+
 bool NextMusicTrackDue()
 {
     SoundServices& sound = GetSoundServices();
@@ -231,8 +239,8 @@ void GameScreen::UpdateGameMusic()
         return;
     // The next of the five tracks: the same one may come again.
     if (m_musicTrack < 0)
-        m_musicTrack = int(GlobalRandom().NextU32() % kMusicTracks);
-    m_musicTrack = int((uint32_t(m_musicTrack) + (GlobalRandom().NextU32() & 3u)) % kMusicTracks);
+        m_musicTrack = int(MusicRandom().NextU32() % kMusicTracks);
+    m_musicTrack = int((uint32_t(m_musicTrack) + (MusicRandom().NextU32() & 3u)) % kMusicTracks);
     char name[64];
     std::snprintf(name, sizeof(name), "data/sounds/music/game%d.mp3", m_musicTrack);
     GetSoundServices().PlayMusic(name, false);

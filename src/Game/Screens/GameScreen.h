@@ -71,3 +71,6 @@ private:
 
 // Music on and audible with nothing playing: a next track is due. Music off or silent stops a playing one.
 bool NextMusicTrackDue();
+// The generator the music tracks are drawn from, apart from the match's.
+class Random;
+Random& MusicRandom();

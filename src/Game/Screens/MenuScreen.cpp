@@ -201,7 +201,7 @@ void MenuScreen::UpdateMenuMusic()
     if (!NextMusicTrackDue())
         return;
     if (menuTrack < 0)
-        menuTrack = int(GlobalRandom().NextU32() & 1u);
+        menuTrack = int(MusicRandom().NextU32() & 1u);
     menuTrack = (menuTrack + 1) % kMenuTracks;
     char name[64];
     std::snprintf(name, sizeof(name), "data/sounds/music/menu%d.mp3", menuTrack);

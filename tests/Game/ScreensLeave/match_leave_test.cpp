@@ -1,3 +1,6 @@
+// These runs go from a match back to the menus, which leaves the menus, the hangar's loading and the menu
+// frames behind in the process; seeded matches played after that in the same process no longer repeat (not
+// yet understood), so this area is a test binary of its own, apart from the seeded-match tests.
 // The way back from a match to the menus, driven through the screen registry as the main loop drives it: a
 // last-man-standing match on the sample skirmish runs out its clock, its end frame comes up on the pause screen,
 // and the frame's leave button takes the game through the menu loading screen to the menus. The match is gone
@@ -15,7 +18,7 @@
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/utils/DiskFolders.h"
-#include "SkirmishMatchFixture.h"
+#include "Game/Screens/SkirmishMatchFixture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
