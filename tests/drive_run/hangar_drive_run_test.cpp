@@ -255,11 +255,12 @@ void SaveDriveShot(const std::filesystem::path& path, const std::vector<uint8_t>
 
 TEST(HangarDriveRun, TheTestDriveDrivesFiresAndEndsBackAtTheMenus)
 {
-    // Known fault, open: since the menu-frame, navigator, controller and input work of this round came
-    // together, the test-drive tank no longer moves on W (it travels under 0.6 m and its shell meets the crate
-    // in front of the pad). Skipped, not deleted, until the cause is found; the run below is unchanged.
+    // Known fault, open: in the whole suite's run the test-drive tank does not move on W (it travels under
+    // 0.6 m from the pad and its shell meets the crate in front of it), twice in two runs; alone, and after the
+    // other runs that drive the display, it passes. Skipped, not deleted, until the cause is found; the run
+    // below is unchanged and KORVANE_RUN_KNOWN_FAULTS=1 runs it.
     if (!std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
-        GTEST_SKIP() << "the test-drive tank does not move on W (known fault, open)";
+        GTEST_SKIP() << "in the whole suite the test-drive tank does not move on W (known fault, open)";
     std::string why;
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
