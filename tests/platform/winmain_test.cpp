@@ -87,11 +87,12 @@ void ScriptedProbe()
 
 using LoopClock = std::chrono::steady_clock;
 
-// Counts passes for half a second of real time after the first one, then quits.
+// Counts passes for at least half a second of real time after the first one, then quits.
 struct PacingScript
 {
     int passes = 0;
     LoopClock::time_point first;
+    LoopClock::time_point last;
 };
 PacingScript g_pacing;
 
@@ -103,7 +104,10 @@ void PacingProbe()
     LoopClock::time_point now = LoopClock::now();
     if (g_pacing.passes++ == 0)
         g_pacing.first = now;
-    if (now - g_pacing.first >= std::chrono::milliseconds(500))
+    g_pacing.last = now;
+    // At least half a second and at least ten passes: a loaded machine draws each pass slowly, and the
+    // count is judged against the time it actually took.
+    if (now - g_pacing.first >= std::chrono::milliseconds(500) && g_pacing.passes >= 10)
         RequestQuit(params);
 }
 
@@ -362,10 +366,11 @@ TEST_F(WinMainRun, SwapsThatDoNotWaitArePacedToTheRefresh)
     g_pacing = PacingScript{};
     GetRestartPassHooks().mainLoopProbe = &PacingProbe;
     EXPECT_EQ(Run({}), 0);
-    // Half a second at 60 Hz is 30 passes; a loaded machine may manage far fewer (each pass is drawn by the
-    // software renderer), never many more.
-    EXPECT_GE(g_pacing.passes, 3);
-    EXPECT_LE(g_pacing.passes, 36);
+    // Paced to 60 Hz (a tenth faster where the display claims vertical sync), a loaded machine may manage far
+    // fewer passes in the time, never many more.
+    const double seconds = std::chrono::duration<double>(g_pacing.last - g_pacing.first).count();
+    EXPECT_GE(g_pacing.passes, 10);
+    EXPECT_LE(g_pacing.passes, static_cast<int>(seconds * 60.0 / 0.9) + 3) << "over " << seconds << " s";
 }
 
 // An inactive window runs no pass until an event arrives, then goes on as before.
