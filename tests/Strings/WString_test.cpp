@@ -156,3 +156,38 @@ TEST(WString, ShortenAndRotatingBuffer)
     CharToWideTemp(chunk.c_str()); // this one no longer fits: the buffer restarts over "first"
     EXPECT_NE(W(first), u"first");
 }
+
+// Formats from data are used only when their conversions are exactly the arguments given; otherwise the
+// text shows as it stands and no argument is read.
+TEST(WString, CheckedFormatFromData)
+{
+    struct Case
+    {
+        const char16_t* format;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"%d/%d done", u"0/14 done"},
+        {u"%02d of %5d", u"00 of    14"},
+        {u"100%% %d/%d", u"100% 0/14"},
+        {u"%d done", u"%d done"},           // one conversion short
+        {u"%d/%d/%d", u"%d/%d/%d"},         // one too many
+        {u"%s/%d", u"%s/%d"},               // text where a number is given
+        {u"%d/%q", u"%d/%q"},               // unknown conversion
+        {u"ends with %d/%d %", u"ends with %d/%d %"}, // a lone percent at the end
+        {u"", u""},
+    };
+    for (const Case& c : cases)
+    {
+        char16_t out[64];
+        WStringFormatChecked(out, 64, c.format, "dd", 0, 14);
+        EXPECT_EQ(W(out), std::u16string(c.expected)) << W(c.format).size();
+    }
+    char16_t out[64];
+    WStringFormatChecked(out, 64, u"%w has %d", "wd", u"Anna", 3);
+    EXPECT_EQ(W(out), u"Anna has 3");
+    WStringFormatChecked(out, 64, nullptr, "d", 1);
+    EXPECT_EQ(W(out), u"");
+    WStringFormatChecked(out, 4, u"%d%%", "d", 123456);
+    EXPECT_EQ(W(out), u"123");
+}

@@ -433,3 +433,71 @@ int WStringFormat(char16_t* destination, int capacity, const char16_t* format, .
     va_end(args);
     return n;
 }
+
+bool WStringFormatMatches(const char16_t* format, const char* kinds)
+{
+    if (!format || !kinds)
+        return false;
+    const char* expected = kinds;
+    for (const char16_t* p = format; *p; ++p)
+    {
+        if (*p != u'%')
+            continue;
+        ++p;
+        if (*p == u'0')
+            ++p;
+        while (*p >= u'0' && *p <= u'9')
+            ++p;
+        if (*p == u'.')
+        {
+            ++p;
+            while (*p >= u'0' && *p <= u'9')
+                ++p;
+        }
+        char kind = 0;
+        switch (static_cast<int>(*p))
+        {
+        case 0:
+            return false; // a lone '%' at the end
+        case '%':
+            continue;
+        case 'd':
+        case 'u':
+        case 'x':
+        case 'X':
+            kind = 'd';
+            break;
+        case 'f':
+            kind = 'f';
+            break;
+        case 's':
+            kind = 's';
+            break;
+        case 'w':
+        case 'W':
+            kind = 'w';
+            break;
+        case 'c':
+        case 'C':
+            kind = 'c';
+            break;
+        default:
+            return false; // a conversion this printf does not know
+        }
+        if (*expected != kind)
+            return false;
+        ++expected;
+    }
+    return *expected == 0;
+}
+
+int WStringFormatChecked(char16_t* destination, int capacity, const char16_t* format, const char* kinds, ...)
+{
+    if (!WStringFormatMatches(format, kinds))
+        return WStrCopyN(destination, format ? format : u"", capacity);
+    va_list args;
+    va_start(args, kinds);
+    const int n = WFormatInto(destination, capacity, format, args);
+    va_end(args);
+    return n;
+}

@@ -42,3 +42,12 @@ int WStringFormatV(char16_t* destination, int capacity, const char* format, ...)
 int WStringFormat(char16_t* destination, int capacity, const char16_t* format, ...);
 int WStringFormatArgs(char16_t* destination, int capacity, const char* format, va_list args);
 int WStringFormatArgs(char16_t* destination, int capacity, const char16_t* format, va_list args);
+
+// For formats that come from data (localized texts): `kinds` names the arguments that follow, one letter
+// each in order: 'd' (int: %d %u %x %X), 'f' (double: %f), 's' (8-bit text: %s), 'w' (wide text: %w %W),
+// 'c' (a unit given as int: %c %C). When the format's conversions are not exactly these, nothing is read
+// from the arguments and the format is copied as it stands (a translation with a stray or missing
+// conversion shows its text, never reads an argument that is not there). Returns the units stored.
+int WStringFormatChecked(char16_t* destination, int capacity, const char16_t* format, const char* kinds, ...);
+// True when the format's conversions are exactly `kinds` (see above).
+bool WStringFormatMatches(const char16_t* format, const char* kinds);
