@@ -2,7 +2,9 @@
 // tank alone in its team, the player's tank and computer tanks of generated builds placed by the farthest-point
 // pick around the shared area. The mode runs its whole step (clock, rules, objects) and the physics at 24 steps
 // a second. Reports simulated seconds per wall second ("sim_per_wall"), wall microseconds per step
-// ("us_per_step") and the tanks still alive. Goal: each doubling of the tanks costs at most 2.3 times the step,
+// ("us_per_step"), the share of the step the computer units' thinking takes ("ai_share": the actors' pass, that
+// is the controllers, the navigators and the weapons' aiming) and the tanks still alive. Goal for the AI: at
+// least 20 times real time with 16 tanks, the AI under half the step. Goal: each doubling of the tanks costs at most 2.3 times the step,
 // and 64 tanks run at least 50 times real time on one core. Reads the generated data under KORVANE_BUILD_DIR
 // (default: the current folder).
 #include "BenchWorld.h"
@@ -12,25 +14,44 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace
 {
 constexpr uint32_t kSkirmishBenchSeed = 59;
 
+// The mode with its actors' pass timed.
+template <typename Mode> class ActorTimedMode : public Mode
+{
+public:
+    void UpdateActors() override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Mode::UpdateActors();
+        actorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    double actorSeconds = 0.0;
+};
+
 template <typename Mode> void RunSkirmishBench(benchmark::State& state)
 {
     BenchUseDataRoot();
-    HillsSkirmish<Mode> match(int(state.range(0)), kSkirmishBenchSeed);
+    HillsSkirmish<ActorTimedMode<Mode>> match(int(state.range(0)), kSkirmishBenchSeed);
     if (!match.ok)
     {
         state.SkipWithError("the hills map or the parts and cards are missing (set KORVANE_BUILD_DIR)");
         return;
     }
     int64_t steps = 0;
+    match.mode->actorSeconds = 0.0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         match.Step();
         ++steps;
     }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["ai_share"] = wall > 0.0 ? match.mode->actorSeconds / wall : 0.0;
     state.counters["sim_per_wall"] =
         benchmark::Counter(double(steps) * HillsSkirmish<Mode>::kStep, benchmark::Counter::kIsRate);
     state.counters["us_per_step"] = benchmark::Counter(double(steps) * 1e-6, benchmark::Counter::kIsRate |

@@ -1,8 +1,10 @@
 // The running game under Xvfb started with KORVANE_START_MAP=sample_ai_course and the console's "debug ai":
-// the map's four computer tanks wander over the course by their paths. Two frames 12 s apart (wall time: the
-// software renderer may run the match slower than real time) are saved under build/test_screens (with the paths
-// drawn on the AI layer); between them each computer tank moved at least 10 m, and none ever stood inside a wall
+// the map's four computer tanks drive over the course by their paths (a hunter and a wanderer or a guard in each
+// team). Two frames 12 s apart (wall time: the software renderer may run the match slower than real time) are
+// saved under build/test_screens (with the paths drawn on the AI layer); between them each computer tank that
+// does not guard moved at least 10 m (one killed meanwhile is not counted), and none ever stood inside a wall
 // box.
+#include "Game/GameObjects/GameAI/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
@@ -38,7 +40,9 @@ struct CourseRun
     int passes = 0;
     int framesInMatch = 0;
     bool debugOn = false;
+    std::vector<TankObject*> tanks; // the computer tanks at the first frame, in the mode's order
     std::vector<Vector3> first, second;
+    std::vector<bool> guards, aliveAtSecond;
     std::chrono::steady_clock::time_point firstAt;
     int insideWall = 0;
     std::vector<uint8_t> frameA, frameB;
@@ -94,15 +98,15 @@ void CourseRunCapture()
 {
     if (g_course.framesInMatch < kCourseFirstFrame)
         return;
-    auto positions = [] {
-        std::vector<Vector3> out;
-        for (TankObject* t : ComputerTanks())
-            out.push_back(t->GetPosition());
-        return out;
-    };
     if (g_course.first.empty())
     {
-        g_course.first = positions();
+        g_course.tanks = ComputerTanks();
+        for (TankObject* t : g_course.tanks)
+        {
+            g_course.first.push_back(t->GetPosition());
+            auto* controller = dynamic_cast<NavigatorAIController*>(t->GetActor()->GetController());
+            g_course.guards.push_back(controller && controller->GetActionKind() == AI_GUARD);
+        }
         g_course.firstAt = std::chrono::steady_clock::now();
         GameRunReadFrame(g_course.frameA, kCourseRunWidth, kCourseRunHeight);
         return;
@@ -110,7 +114,16 @@ void CourseRunCapture()
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - g_course.firstAt).count();
     if (g_course.second.empty() && waited >= kCourseGapSeconds)
     {
-        g_course.second = positions();
+        // Dead tanks stay objects of the match (wrecks): their places are read but not judged.
+        // One no longer among the match's objects is not touched.
+        GameMode* mode = GetCurrentGameMode();
+        for (size_t i = 0; i < g_course.tanks.size(); ++i)
+        {
+            TankObject* t = g_course.tanks[i];
+            const bool listed = mode && mode->GetObjects().Contains(t);
+            g_course.second.push_back(listed ? t->GetPosition() : g_course.first[i]);
+            g_course.aliveAtSecond.push_back(listed && t->IsEnabledAndAlive());
+        }
         GameRunReadFrame(g_course.frameB, kCourseRunWidth, kCourseRunHeight);
     }
 }
@@ -130,9 +143,13 @@ TEST(AiCourseRun, TheComputerTanksWanderTheCourseByTheirPaths)
     ASSERT_EQ(g_course.first.size(), 4u) << "the map's four computer tanks";
     ASSERT_EQ(g_course.second.size(), g_course.first.size());
     for (size_t i = 0; i < g_course.first.size(); ++i)
+    {
+        if (g_course.guards[i] || !g_course.aliveAtSecond[i])
+            continue;
         EXPECT_GE(std::hypot(g_course.second[i].x - g_course.first[i].x, g_course.second[i].z - g_course.first[i].z),
                   10.0f)
             << "tank " << i << " moved";
+    }
     EXPECT_EQ(g_course.insideWall, 0) << "no tank inside a wall box";
     const std::filesystem::path folder = run.buildDir / "test_screens";
     std::filesystem::create_directories(folder);

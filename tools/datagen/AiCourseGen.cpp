@@ -1,7 +1,7 @@
 // The AI course: map "maps/edt/sample_ai_course.edt" on the flat ground flat_k7 (AiCourseLayout.h), with its
 // wall boxes as ground objects (one box model per wall size, its hull the same box), the team spawn areas, the
-// free-roam start, the player's tank in a corner and four computer tanks of the medium sample build that
-// wander (DefaulAIAction 2), two per team; its navigation "sample_ai_course.nav" is Recast over the ground and the boxes, with the pond's
+// free-roam start, the player's tank in a corner and four computer tanks of the medium sample build, two per
+// team, each team with one hunter (DefaulAIAction 3) and one that wanders (2) or guards (0); its navigation "sample_ai_course.nav" is Recast over the ground and the boxes, with the pond's
 // polygons flagged as water only.
 #include "AiCourseLayout.h"
 #include "Datagen.h"
@@ -94,8 +94,10 @@ MapEditor* CourseDefinitions(float ground)
     for (const AiCourse::Spot& t : AiCourse::kTanks)
     {
         char name[32];
-        std::snprintf(name, sizeof(name), "course_tank_%03d", ++index);
-        AddSampleComputerTank(*registry, name, t.team, Vector3(t.x, ground, t.z), "sample_medium", 2);
+        std::snprintf(name, sizeof(name), "course_tank_%03d", index + 1);
+        AddSampleComputerTank(*registry, name, t.team, Vector3(t.x, ground, t.z), "sample_medium",
+                              AiCourse::kTankActions[index]);
+        ++index;
     }
     return registry;
 }

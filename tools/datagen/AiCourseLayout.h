@@ -63,6 +63,10 @@ struct Spot
 };
 constexpr Spot kTanks[] = {
     {-120.0f, -15.0f, 0}, {-120.0f, 15.0f, 0}, {140.0f, -20.0f, 1}, {140.0f, 20.0f, 1}};
+// The default action ("DefaulAIAction") of each of kTanks: 0 guard, 2 wander, 3 free kill. Each team has a
+// hunter, so the two teams meet and fire at each other; the others wander or hold their ground.
+constexpr int kTankActions[] = {2, 3, 0, 3};
+static_assert(sizeof(kTankActions) / sizeof(kTankActions[0]) == sizeof(kTanks) / sizeof(kTanks[0]));
 constexpr Spot kTeamSpawns[] = {{-120.0f, 0.0f, 0}, {140.0f, 0.0f, 1}};
 
 // What Recast builds the course's navigation from: the ground over the mesh window, the wall boxes standing on

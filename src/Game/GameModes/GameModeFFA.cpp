@@ -110,6 +110,8 @@ void FarthestSpawnPicker::Pick(GameModeCustom& mode, Vector3& out)
 
 // --- the shared set-up ---------------------------------------------------------------------------------------
 
+int CustomSoloSetup::g_presetTankCount = 0;
+
 int CustomSoloSetup::CreateTanks(GameModeCustom& mode, int count, void (*pick)(GameModeCustom&, Vector3&))
 {
     const int level = mode.GetPlayerCardLevel();
@@ -198,7 +200,8 @@ void GameModeFFA::SetupMatch()
 {
     GameModeCustom::SetupMatch();
     InitSpawnPointSelection();
-    const int count = IsNetworkClient() || IsNetworkHost() ? 1 : 10;
+    const int offline = CustomSoloSetup::g_presetTankCount > 0 ? CustomSoloSetup::g_presetTankCount : 10;
+    const int count = IsNetworkClient() || IsNetworkHost() ? 1 : offline;
     m_nextTeam = int16_t(CustomSoloSetup::CreateTanks(*this, count, [](GameModeCustom& mode, Vector3& out) {
         static_cast<GameModeFFA&>(mode).PickSpawnPoint(out);
     }));

@@ -61,6 +61,9 @@ public:
 // computer tanks after it), each in team i mod 127 at a farthest point moved up to 30 in x and z.
 namespace CustomSoloSetup
 {
+// The tank count of an offline free-for-all or last-man match when above 0 (tests and benchmarks play
+// bigger matches with it); 0 keeps the count of ten.
+extern int g_presetTankCount;
 // Returns the index counter's last value (the next-team counter takes it).
 int CreateTanks(GameModeCustom& mode, int count, void (*pick)(GameModeCustom&, Vector3&));
 }

@@ -84,10 +84,15 @@ void GameMode::DebugDraw(bool flag)
         m_teams->DebugDrawTeams();
     if (m_respawnMap)
         m_respawnMap->DebugDraw();
-    // The actors' AIs (a navigator draws its path on the AI layer).
+    // The actors' AIs (a navigator draws its path on the AI layer) and their controllers.
     for (GameActor* actor : m_actors)
+    {
         if (GameAI* ai = actor ? actor->GetAI() : nullptr)
             ai->DebugDraw();
+        // The controllers' goal lines.
+        if (AIController* controller = actor ? actor->GetController() : nullptr)
+            controller->DebugDraw();
+    }
 }
 
 void GameMode::SetSighting(GameObjectSighting* sighting)

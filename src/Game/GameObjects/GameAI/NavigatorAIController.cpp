@@ -1,6 +1,12 @@
 #include "Game/GameObjects/GameAI/NavigatorAIController.h"
 
+#include "Game/GameMap/Script/defs/BoatDef.h"
+#include "Game/GameMap/Script/defs/GroundCanonDef.h"
+#include "Game/GameMap/Script/defs/GroundVehicleDef.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
+#include "SDK/GameMap/Script/defs/GroundObjectDef.h"
+#include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMode/GameMode.h"
@@ -8,6 +14,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponAI.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
@@ -60,6 +67,12 @@ bool RecentExplosions(GameObject* self, float maxAge, Array<GameObjectSighting::
 
 NavigatorAIController::NavigatorAIController()
 {
+    m_allowedClasses.Add(TankDef::s_typeId);
+    m_allowedClasses.Add(GroundVehicleDef::s_typeId);
+    m_allowedClasses.Add(GroundCanonDef::s_typeId);
+    m_allowedClasses.Add(BoatDef::s_typeId);
+    m_allowedClasses.Add(GroundObjectDef::s_typeId);
+    m_allowedClasses.Add(ArtileryDef::s_typeId);
     StopCircling();
 }
 
@@ -75,8 +88,22 @@ const char* NavigatorAIController::GetActionName(int32_t kind)
 
 NavigatorAIController::~NavigatorAIController()
 {
+    DeleteQueuedRecords();
+    ObjectLinker::DropLinksInto(this, sizeof(*this));
+}
+
+void NavigatorAIController::DeleteRecord(QueuedActionInfo* record)
+{
+    // A record read from a saved state may still wait for its object's link.
+    ObjectLinker::DropLinksInto(record, sizeof(*record));
+    delete record;
+}
+
+void NavigatorAIController::DeleteQueuedRecords()
+{
     for (QueuedActionInfo* record : m_actionQueue)
-        delete record;
+        DeleteRecord(record);
+    m_actionQueue.Clear();
 }
 
 NavigatorAI* NavigatorAIController::GetNavigator() const
@@ -118,9 +145,20 @@ void NavigatorAIController::OnObjectRemoved(GameObject* object)
         ClearActionQueue();
         return;
     }
+    const bool defending = m_kind == AI_DEFEND || m_kind == AI_DEFEND_AGGR;
     if (m_kind == AI_FOLLOW && object == m_followedObject)
     {
         m_followedObject = nullptr;
+        ActionFinished();
+    }
+    else if (defending && object == m_target)
+    {
+        DropTarget();
+        ClearWeaponsTarget();
+    }
+    else if (defending && object == m_defendedObject)
+    {
+        m_defendedObject = nullptr;
         ActionFinished();
     }
     else if (m_kind == AI_ATTACKTARGETONLY && object == m_target)
@@ -141,8 +179,16 @@ void NavigatorAIController::OnObjectRemoved(GameObject* object)
         DropTarget();
         switch (m_kind)
         {
+        case AI_ROAMING: SendTo(RandomPointOnCircle(m_roamCentre, m_roamRadius)); break;
         case AI_FREEKILL: SendTo(RandomMapPoint()); break;
-        case AI_MOVE_AGGR: SendTo(m_destination); break;
+        case AI_MOVE_AGGR: SendTo(m_moveDestination); break;
+        case AI_MOVE_PATHS_AGGR: SendForward(); break;
+        case AI_MOVE_PATHS_EVASIVE:
+            if (m_pathDirection < 0)
+                SendBackward();
+            else
+                SendForward();
+            break;
         case AI_GUARD: break;
         default: ClearWeaponsTarget(); break;
         }
@@ -160,10 +206,34 @@ void NavigatorAIController::OnObjectRemoved(GameObject* object)
 void NavigatorAIController::OnPathFinished()
 {
     GameObject* object = GetObject();
+    m_inArrivalHandler = true;
     switch (m_kind)
     {
     case AI_MOVE: ActionFinished(); break;
+    case AI_MOVE_PATHS:
+    {
+        Vector3 point;
+        float radius = m_arrivalRadius;
+        if (!NextPathPoint(point, radius))
+        {
+            ActionFinished();
+            break;
+        }
+        m_arrivalRadius = radius;
+        SendTo(point);
+        ThinkNow();
+        break;
+    }
+    case AI_PATROL:
+        SendTo(RandomPointOnCircle(m_roamCentre, m_roamRadius));
+        ThinkNow();
+        break;
     case AI_WANDER: SendTo(RandomMapPoint()); break;
+    case AI_ROAMING:
+        if (!m_target)
+            SendTo(RandomPointOnCircle(m_roamCentre, m_roamRadius));
+        ThinkNow();
+        break;
     case AI_FREEKILL:
         if (!m_target)
             SendTo(RandomMapPoint());
@@ -174,20 +244,23 @@ void NavigatorAIController::OnPathFinished()
         // Measured over the ground as the navigator measures its arrival, and never tighter than the radius the
         // move was sent with: a unit that the navigator counts as arrived but this did not would be sent to
         // the same point, arrive again and think again, every step.
-        const Vector3 offset = object ? m_destination - object->GetPosition() : Vector3();
+        const Vector3 offset = object ? m_moveDestination - object->GetPosition() : Vector3();
         const float distance = std::sqrt(offset.x * offset.x + offset.z * offset.z);
         if (distance < std::max(m_destinationFinishDistance, m_arrivalRadius + 0.01f))
             ActionFinished();
         else
         {
             if (!m_target)
-                SendTo(m_destination);
+                SendTo(m_moveDestination);
             ThinkNow();
         }
         break;
     }
+    case AI_MOVE_PATHS_AGGR: OnPathFinishedMovePathsAggr(); break;
+    case AI_MOVE_PATHS_EVASIVE: OnPathFinishedMovePathsEvasive(); break;
     default: break;
     }
+    m_inArrivalHandler = false;
 }
 
 void NavigatorAIController::Update()
@@ -244,9 +317,7 @@ void NavigatorAIController::ClearActionQueue()
 {
     if (!m_clearAllowed)
         return;
-    for (QueuedActionInfo* record : m_actionQueue)
-        delete record;
-    m_actionQueue.Clear();
+    DeleteQueuedRecords();
     m_queueBuilding = false;
     m_queueRunning = false;
     m_queueCountdown = 0.0f;
@@ -269,27 +340,40 @@ void NavigatorAIController::StepActionQueue()
     m_queueCountdown -= FrameTime;
     if (m_queueCountdown > 0.0f)
         return;
-    if (m_actionQueue.IsEmpty())
+    // A record whose action finishes while it starts (a null object, an empty path) hands over to the next
+    // one here, in this loop, so a long run of such records never nests.
+    for (;;)
     {
-        m_queueRunning = false;
-        m_queueCountdown = 0.0f;
-        m_pendingDelay = 0.0f;
-        ResetToDefault();
+        if (m_actionQueue.IsEmpty())
+        {
+            m_queueRunning = false;
+            m_queueCountdown = 0.0f;
+            m_pendingDelay = 0.0f;
+            ResetToDefault();
+            return;
+        }
+        QueuedActionInfo* record = m_actionQueue[0];
+        m_actionQueue.RemoveAt(0);
+        const bool building = m_queueBuilding;
+        m_clearAllowed = false;
+        m_queueStepping = true;
+        m_finishedWhileStarting = false;
+        RunQueued(*record);
+        m_queueStepping = false;
+        m_clearAllowed = true;
+        m_queueBuilding = building;
+        const float duration = record->duration;
+        DeleteRecord(record);
+        if (m_finishedWhileStarting && m_queueRunning)
+        {
+            m_finishedWhileStarting = false;
+            m_queueCountdown = 0.0f;
+            continue;
+        }
+        m_finishedWhileStarting = false;
+        m_queueCountdown = duration;
         return;
     }
-    QueuedActionInfo* record = m_actionQueue[0];
-    m_actionQueue.RemoveAt(0);
-    const uint32_t taken = ++m_queueStarts;
-    const bool building = m_queueBuilding;
-    m_clearAllowed = false;
-    RunQueued(*record);
-    m_clearAllowed = true;
-    m_queueBuilding = building;
-    // A record that finished at once (a null target) has already started the next one, whose countdown
-    // stays its own: this record's duration would cut it short or stretch it.
-    if (m_queueStarts == taken)
-        m_queueCountdown = record->duration;
-    delete record;
 }
 
 void NavigatorAIController::ActionFinished()
@@ -297,6 +381,11 @@ void NavigatorAIController::ActionFinished()
     if (!m_queueRunning)
     {
         ResetToDefault();
+        return;
+    }
+    if (m_queueStepping)
+    {
+        m_finishedWhileStarting = true; // the stepping loop starts the next record
         return;
     }
     m_queueCountdown = 0.0f;
@@ -308,7 +397,7 @@ void NavigatorAIController::RemoveQueuedActionsFor(GameObject* object)
     for (int i = m_actionQueue.Length() - 1; i >= 0; --i)
         if (m_actionQueue[i]->object == object)
         {
-            delete m_actionQueue[i];
+            DeleteRecord(m_actionQueue[i]);
             m_actionQueue.RemoveAt(i);
         }
 }
@@ -324,13 +413,34 @@ void NavigatorAIController::RunQueued(const QueuedActionInfo& record)
     case AI_MOVE_AGGR:
         MoveToAggr(record.location, record.attackRadius, record.retreatRadius, record.goToTarget, -1.0f);
         break;
+    case AI_MOVE_PATHS: MovePaths(record.pathPoints, record.loop, -1.0f); break;
+    case AI_MOVE_PATHS_AGGR:
+        MovePathsAggr(record.pathPoints, record.attackRadius, record.retreatRadius, record.loop, record.goToTarget,
+                      -1.0f);
+        break;
+    case AI_MOVE_PATHS_EVASIVE:
+        MovePathsEvasive(record.pathPoints, record.attackRadius, record.retreatRadius, -1.0f);
+        break;
+    case AI_PATROL: Patrol(record.location, record.roamRadius, -1.0f); break;
+    case AI_DEFEND:
+        Defend(record.object, record.location, record.attackRadius, record.retreatRadius, record.goToTarget,
+               record.simpleFollow != 0.0f, record.reposMinDist, record.reposMaxDist, record.reposAngle, -1.0f);
+        break;
+    case AI_DEFEND_AGGR:
+        DefendAggr(record.object, record.location, record.attackRadius, record.retreatRadius, record.goToTarget,
+                   record.simpleFollow != 0.0f, record.reposMinDist, record.reposMaxDist, record.reposAngle, -1.0f);
+        break;
+    case AI_ROAMING:
+        Roaming(record.location, record.roamRadius, record.attackRadius, record.retreatRadius, record.goToTarget,
+                -1.0f);
+        break;
     case AI_WANDER: Wander(-1.0f); break;
     case AI_GUARD: Guard(-1.0f); break;
     case AI_FREEKILL: FreeKill(-1.0f); break;
     case AI_ATTACKTARGET_AGGR:
         AttackTargetAggr(record.object, record.attackRadius, record.retreatRadius, record.goToTarget, -1.0f);
         break;
-    default: break; // kinds without a command here are never queued
+    default: break; // a read record of no known kind
     }
 }
 
@@ -434,6 +544,7 @@ void NavigatorAIController::MoveTo(const Vector3& point, float delay)
     ClearActionQueue();
     ClearActionState();
     m_kind = AI_MOVE;
+    m_moveDestination = point;
     SendTo(point);
     ThinkNow();
 }
@@ -453,6 +564,7 @@ void NavigatorAIController::MoveToAggr(const Vector3& point, float attackRadius,
     m_attackRadius = attackRadius;
     m_retreatRadius = retreatRadius;
     m_goToTarget = goToTarget;
+    m_moveDestination = point;
     SendTo(point);
     ThinkNow();
 }
@@ -536,8 +648,11 @@ void NavigatorAIController::Think()
     case AI_FOLLOW:
     case AI_MOVE:
     case AI_MOVE_PATHS:
+        m_target = nullptr;
+        break;
     case AI_PATROL:
         m_target = nullptr;
+        ThinkPatrol();
         break;
     case AI_WANDER:
         m_target = nullptr;
@@ -572,9 +687,21 @@ void NavigatorAIController::Think()
         break;
     case AI_DEFEND:
     case AI_DEFEND_AGGR:
+        UpdateDefend();
+        UpdateCombatMovement();
+        break;
     case AI_ROAMING:
+        UpdateRoaming();
+        UpdateCombatMovement();
+        break;
     case AI_MOVE_PATHS_AGGR:
-    case AI_MOVE_PATHS_EVASIVE: UpdateCombatMovement(); break;
+        UpdateMovePathsAggr();
+        UpdateCombatMovement();
+        break;
+    case AI_MOVE_PATHS_EVASIVE:
+        UpdateMovePathsEvasive();
+        UpdateCombatMovement();
+        break;
     default: break;
     }
 }
@@ -597,6 +724,14 @@ void NavigatorAIController::ThinkWander()
     NavigatorAI* navigator = GetNavigator();
     if (navigator && navigator->GetMovementState() == NAVIGATOR_STATE_IDLE)
         SendTo(RandomMapPoint());
+}
+
+void NavigatorAIController::ThinkPatrol()
+{
+    // A point the navigator found no road to leaves it idle with no arrival to come: take another.
+    NavigatorAI* navigator = GetNavigator();
+    if (navigator && navigator->GetMovementState() == NAVIGATOR_STATE_IDLE)
+        SendTo(RandomPointOnCircle(m_roamCentre, m_roamRadius));
 }
 
 void NavigatorAIController::FollowOrSend(GameObject* target)
@@ -743,7 +878,7 @@ void NavigatorAIController::GetDriveInput(float& steering, float& driveDistance,
         navigator->GetDriveInput(steering, driveDistance, speedLimit, false);
 }
 
-Vector3 NavigatorAIController::RandomMapPoint() const
+Vector3 NavigatorAIController::RandomMapPoint()
 {
     GameMode* mode = GetCurrentGameMode();
     if (!mode)
@@ -754,7 +889,7 @@ Vector3 NavigatorAIController::RandomMapPoint() const
     const float mz = (hi.z - lo.z) * navigator_controller::kWanderMargin;
     Random& random = GlobalRandom();
     Vector3 p(random.Range(lo.x + mx, hi.x - mx), 0.0f, random.Range(lo.z + mz, hi.z - mz));
-    p.y = mode->GetTerrainHeight(p);
+    p.y = std::max(0.0f, mode->GetTerrainHeight(p));
     return p;
 }
 
@@ -763,11 +898,35 @@ bool NavigatorAIController::IsValidTarget(GameObject* other) const
     GameObject* self = GetObject();
     GameMode* mode = GetCurrentGameMode();
     GameTeamList* teams = mode ? mode->GetTeamList() : nullptr;
-    if (!self || !other || other == self || !teams || !other->IsEnabledAndAlive() || !other->TakesHitDamage())
+    if (!self || !other || other == self || !teams || !other->IsEnabledAndAlive())
         return false;
-    if (!IsValidTeamId(self->GetTeamId()) || !IsValidTeamId(other->GetTeamId()))
+    if (!IsValidTeamId(self->GetTeamId()) || !IsValidTeamId(other->GetTeamId()) ||
+        teams->GetRelation(self->GetTeamId(), other->GetTeamId()) != TEAM_RELATION_ENEMY)
         return false;
-    return teams->GetRelation(self->GetTeamId(), other->GetTeamId()) == TEAM_RELATION_ENEMY;
+    ObjectDef* def = other->GetDefinition();
+    if (m_targetListActive)
+    {
+        // The listed targets and nothing else, whatever their class or stealth.
+        for (ObjectDef* listed : m_targetDefs)
+            if (listed && listed == def)
+                return true;
+        return false;
+    }
+    if (!other->TakesHitDamage() || m_allowedClasses.IsEmpty() || !def)
+        return false;
+    bool allowed = false;
+    for (int id : m_allowedClasses)
+        if (def->IsA(id))
+        {
+            allowed = true;
+            break;
+        }
+    if (!allowed)
+        return false;
+    GameObjectStealth* stealth = self->GetStealth();
+    if (stealth && !other->IsAlwaysSighted())
+        return stealth->IsDetected(other);
+    return true;
 }
 
 // --- target choice ------------------------------------------------------------------------------------------

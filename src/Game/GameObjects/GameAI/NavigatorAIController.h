@@ -3,12 +3,11 @@
 // does the steering). It runs one action kind at a time, set by its commands; every think (3 to 4 s, and at
 // once after each command) it refreshes the navigator's goal and its weapons' target.
 //
-// So far it knows: halt and guard (stand still), move (drive to a point), wander (drive between random
-// points of the map), free kill (go for the nearest sighted enemy, wandering while none is seen), move
-// aggressively (drive to a point, shooting at sighted enemies within the attack radius on the way, and, when
-// told to go to its targets, closing in on each until it is gone before driving on) and
-// attack a target aggressively (close in on one object and shoot at it). Target costs, the other kinds,
-// manoeuvres and the saved state grow here with the computer opponents.
+// The sixteen action kinds (AIActionType) fall in two groups. The peaceful ones (halt, follow, move, move
+// along paths, patrol a circle, wander the map) never attack. The fighting ones (defend an object or place,
+// guard, roam round a place, attack one target, free kill, and the aggressive moves and path moves) search
+// for a target each think, keep it for a while, aim the weapons at it and, all but guard, manoeuvre round it
+// (halt or turn to fire, circle it in steps, back off when shot at from close by).
 //
 // Action queue: a command given a delay of 0 or more (or after SetDelay) is not run but appended to the
 // queue as a record with that delay as its duration. StartActionQueue runs the records one after another,
@@ -25,6 +24,8 @@
 
 #include <cstdint>
 
+class BaseDef;
+class DataBuffer;
 class GameObject;
 class NavigatorAI;
 class ObjectDef;
@@ -127,8 +128,30 @@ public:
     void AttackTargetOnly(GameObject* target, float delay);
     void MoveTo(const Vector3& point, float delay);
     void MoveToAggr(const Vector3& point, float attackRadius, float retreatRadius, bool goToTarget, float delay);
+    // Drives from the second path point on (the first is reached only when a looping path wraps round);
+    // a path with no point left finishes at once.
+    void MovePaths(const Array<BoundingSphere>& points, bool loop, float delay);
+    void MovePathsAggr(const Array<BoundingSphere>& points, float attackRadius, float retreatRadius, bool loop,
+                       bool goToTarget, float delay);
+    // Forward along the path while it fights, backward to the previous point once the path ends or no enemy
+    // is found; it stops near its destination when nothing is left to shoot.
+    void MovePathsEvasive(const Array<BoundingSphere>& points, float attackRadius, float retreatRadius,
+                          float delay);
+    // Drives between random points on the circle round the location.
+    void Patrol(const Vector3& location, float roamRadius, float delay);
     void Wander(float delay);
+    // Stays near the object (or, without one, drives to the location) and attacks enemies round it: Defend
+    // searches round the defended point, DefendAggr round the unit itself.
+    void Defend(GameObject* object, const Vector3& location, float attackRadius, float retreatRadius,
+                bool goToTarget, bool simpleFollow, float reposMinDist, float reposMaxDist, float reposAngle,
+                float delay);
+    void DefendAggr(GameObject* object, const Vector3& location, float attackRadius, float retreatRadius,
+                    bool goToTarget, bool simpleFollow, float reposMinDist, float reposMaxDist, float reposAngle,
+                    float delay);
     void Guard(float delay);
+    // Drives between random points on the circle round the location and attacks what it finds round it.
+    void Roaming(const Vector3& location, float roamRadius, float attackRadius, float retreatRadius,
+                 bool goToTarget, float delay);
     void FreeKill(float delay);
     // A null target ends the command at once (the unit's default action).
     void AttackTargetAggr(GameObject* target, float attackRadius, float retreatRadius, bool goToTarget,
@@ -137,6 +160,43 @@ public:
     // Steering angle (radians), signed drive distance and speed limit of the navigator; 0, 0 and 1e30
     // when the unit's AI is not a navigator.
     void GetDriveInput(float& steering, float& driveDistance, float& speedLimit);
+
+    // --- paths and random points ---
+    // One entry per point of each map path of the list, in order: the point's position and its definition's
+    // scale as radius. A definition that is not a map path is reported and skipped.
+    static void BuildPathPoints(const Array<BaseDef*>& paths, Array<BoundingSphere>& points);
+    // The next (previous) path point, spread by up to the maximum path distance; false past the end (before
+    // the start). A looping path wraps round to its first point.
+    bool NextPathPoint(Vector3& point, float& radius);
+    bool PrevPathPoint(Vector3& point, float& radius);
+    // A point exactly on the circle, snapped to the navigation mesh (the raw point without a mesh).
+    static Vector3 RandomPointOnCircle(const Vector3& centre, float radius);
+    // A random point of the map, on the ground (height 0 for ground below 0); the origin without a match.
+    static Vector3 RandomMapPoint();
+    int GetPathIndex() const { return m_pathIndex; }
+    int GetPathDirection() const { return m_pathDirection; }
+    int GetPathPointCount() const { return m_pathPoints.Length(); }
+    void SetMaxPathDistance(float distance) { m_maxPathDistance = distance; }
+    float GetMaxPathDistance() const { return m_maxPathDistance; }
+    const Vector3& GetRoamCentre() const { return m_roamCentre; }
+    float GetRoamRadius() const { return m_roamRadius; }
+    GameObject* GetDefendedObject() const { return m_defendedObject; }
+    GameObject* GetFollowedObject() const { return m_followedObject; }
+    const Vector3& GetMoveDestination() const { return m_moveDestination; }
+
+    // --- defending ---
+    // The unit stands between the reposition distances of the defended object (5 either side) and within
+    // half the reposition angle plus 20 degrees of the direction r from it.
+    bool IsInDefendPosition(const Vector3& r) const;
+    // A new current destination: r turned by up to half the reposition angle, between the distances.
+    void PickDefendPosition(const Vector3& r);
+
+    // --- saved state (76 fields; counts bounded by the bytes left, a short record changes nothing) ---
+    bool WriteState(DataBuffer& buffer) override;
+    bool ReadState(DataBuffer& buffer) override;
+
+    // A red line from the current destination to 20 above it (layer "debug ai") while the unit is alive.
+    void DebugDraw() override;
 
     int32_t GetControllerKind() const { return AI_CONTROLLER_KIND_NAVIGATOR; }
     int32_t GetActionKind() const { return m_kind; }
@@ -149,9 +209,15 @@ public:
 
     // The unit's AI when it is a navigator (kind 2); null otherwise.
     NavigatorAI* GetNavigator() const;
-    // An enemy of the unit's team, enabled and alive, and a combat object (its AI-target flag set): spawn
-    // and base markers, which stand with the teams, are never shot at. Invulnerability does not matter.
+    // An enemy of the unit's team, enabled and alive; then either one of the listed targets (with the list
+    // active) or a combat object (its AI-target flag set: spawn and base markers are never shot at) of an
+    // allowed class; last, a unit with stealth must have detected it unless it is always sighted.
+    // Invulnerability does not matter.
     bool IsValidTarget(GameObject* object) const;
+    // Replaces the allowed target classes (class ids); null or empty leaves them as they are.
+    void SetAllowedTargetClasses(const Array<int>* classes);
+    const Array<int>& GetAllowedTargetClasses() const { return m_allowedClasses; }
+    const Array<ObjectDef*>& GetTargetDefs() const { return m_targetDefs; }
 
     // --- target choice ---
     // Squared distance from the point, shrunk for damaged objects: w = min(1, (3 life / max life + 1) / 4)
@@ -187,6 +253,9 @@ public:
                                 float sleepDuration, float additionalMaxDist, float changeDirProbability);
     void SetMovementHaltWhenShooting(bool enabled, float minDist, bool rotationEnabled, float rotationAngle);
     void SetDestinationFinishDistance(float distance) { m_destinationFinishDistance = distance; }
+    // Forwarded to the navigator; ignored without one.
+    void SetTeamMateEvasion(bool on);
+    void SetAdditionalPathMatchRadius(float radius);
     void SetKillTargetLeaveAlone(float duration) { m_leaveAloneDuration = duration; }
     // Replaces the listed targets and drops the current target.
     void SetTargetDefs(const Array<ObjectDef*>& defs);
@@ -231,10 +300,9 @@ private:
     static QueuedActionInfo AggressiveRecord(int32_t kind, float attackRadius, float retreatRadius, bool goToTarget);
     void ClearActionState();
     void SendTo(const Vector3& point);
-    // A random point of the map (inside the mode's world bounds), on the ground.
-    Vector3 RandomMapPoint() const;
     void AimWeaponsAt(GameObject* target) { SetWeaponsTarget(target); }
     void ThinkWander();
+    void ThinkPatrol();
     // Drives backward the back-up distance (fighting kinds only).
     void BackUp();
     void DropTarget();
@@ -244,10 +312,48 @@ private:
     void UpdateFreeKill();
     void UpdateMoveAggr();
     void UpdateAttackTargetAggr();
+    void UpdateDefend();
+    void UpdateRoaming();
+    void UpdateMovePathsAggr();
+    void UpdateMovePathsEvasive();
     void FollowOrSend(GameObject* target);
+    // Starts a path command's first point: sent there, or the action finishes when there is none.
+    void StartPath(const Array<BoundingSphere>& points);
+    void SendForward();
+    void SendBackward();
+    void OnPathFinishedMovePathsAggr();
+    void OnPathFinishedMovePathsEvasive();
+    void StartDefend(int32_t kind, GameObject* object, const Vector3& location, float attackRadius,
+                     float retreatRadius, bool goToTarget, bool simpleFollow, float reposMinDist,
+                     float reposMaxDist, float reposAngle);
+    QueuedActionInfo DefendRecord(int32_t kind, GameObject* object, const Vector3& location, float attackRadius,
+                                  float retreatRadius, bool goToTarget, bool simpleFollow, float reposMinDist,
+                                  float reposMaxDist, float reposAngle) const;
+    static void WriteRecord(const QueuedActionInfo& record, DataBuffer& buffer);
+    static void DeleteRecord(QueuedActionInfo* record);
+    void DeleteQueuedRecords();
+    static bool ReadRecord(QueuedActionInfo& record, DataBuffer& buffer);
 
     int32_t m_kind = AI_HALT;
+    // The current destination: the point last handed to the navigator by an action.
     Vector3 m_destination;
+    // The point of a move or aggressive move.
+    Vector3 m_moveDestination;
+    Vector3 m_roamCentre;
+    float m_roamRadius = 100.0f;
+    Vector3 m_defendedLocation;
+    bool m_simpleFollow = false;
+    float m_reposMinDist = 20.0f;
+    float m_reposMaxDist = 30.0f;
+    float m_reposAngle = 1.5707964f; // radians
+    Array<BoundingSphere> m_pathPoints;
+    int m_pathIndex = 0;
+    bool m_loop = false;
+    int m_pathDirection = 1;
+    // Each path point is spread by up to this much when chosen ("maxPathDist"); not saved.
+    float m_maxPathDistance = 20.0f;
+    // Set while OnPathFinished runs.
+    bool m_inArrivalHandler = false;
     GameObject* m_target = nullptr; // not owned
     // The primary target of an aggressive attack (the object its command named), not owned.
     GameObject* m_defendedObject = nullptr;
@@ -269,6 +375,7 @@ private:
     bool m_targetListActive = false;
     bool m_standWhenListedDead = true;
     Array<ObjectDef*> m_targetDefs; // not owned
+    Array<int> m_allowedClasses;    // class ids of the definitions a target may have
     bool m_passive = true;
 
     // Manoeuvres.
@@ -309,6 +416,7 @@ private:
     float m_queueCountdown = 0.0f; // seconds
     float m_pendingDelay = 0.0f;   // seconds
     bool m_clearAllowed = true;
-    // Records taken off the queue so far: tells a record that finished at once from one still running.
-    uint32_t m_queueStarts = 0;
+    // Set while StepActionQueue starts a record; an action that finishes meanwhile only marks it.
+    bool m_queueStepping = false;
+    bool m_finishedWhileStarting = false;
 };

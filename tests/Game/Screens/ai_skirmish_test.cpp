@@ -1,0 +1,218 @@
+// Sixteen computer-driven tanks in a seeded last-man-standing match on the sample skirmish, headless: the
+// player's tank is put under the same controller as the others (free kill), so nobody steers. They must leave
+// their spawns, find each other, fire, and fight it out: the match ends by its rule (one tank left) before its
+// clock, with the kills and the other deaths making up the fifteen tanks gone. The navigators share one planning
+// a step; nothing is reported. Two runs in one process write the same per-second course (every tank's action,
+// target, navigator state and life), which goes to ai_skirmish_course.csv; the winner is recorded, not judged.
+#include "Game/GameModes/GameModeFFA.h"
+#include "Game/GameModes/GameModeLMS.h"
+#include "Game/GameObjects/GameAI/NavigatorAI.h"
+#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/TankObject.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponAI.h"
+#include "SkirmishMatchFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kAiSkirmishTanks = 16;
+constexpr int kAiSkirmishKillEvent = 0;
+// The bound of a run: ten simulated minutes (the seeded matches end in two to four).
+constexpr int kAiSkirmishMaxSteps = 24 * 600;
+
+int g_aiSkirmishReports = 0;
+int CountAiSkirmishReport(const char*, const char*)
+{
+    ++g_aiSkirmishReports;
+    return ASSERT_ANSWER_CONTINUE;
+}
+
+struct AiSkirmishResult
+{
+    std::string course;
+    int steps = 0;
+    bool over = false;
+    bool clockLeft = false;
+    int alive = 0;
+    int kills = 0;
+    int winnerTeam = -1;
+    int mostPlanningsInAStep = 0;
+    std::vector<int> notLeftSpawn; // teams of tanks still within 30 of their spawn after 20 s
+    std::vector<int> neverFired;   // teams of tanks alive at 60 s that had not fired
+};
+
+class AiSkirmish : public SkirmishMatchFixture<>
+{
+protected:
+    void SetUp() override
+    {
+        CustomSoloSetup::g_presetTankCount = kAiSkirmishTanks;
+        SetUpSkirmishData(8181u, 81);
+        if (IsSkipped())
+            return;
+        StartSkirmish(CUSTOM_KIND_LMS, true);
+        mode = dynamic_cast<GameModeLMS*>(GetCurrentGameMode());
+        ASSERT_NE(mode, nullptr);
+        SetAssertAnswerOverride(&CountAiSkirmishReport);
+        g_aiSkirmishReports = 0;
+    }
+    void TearDown() override
+    {
+        SkirmishMatchFixture<>::TearDown();
+        CustomSoloSetup::g_presetTankCount = 0;
+    }
+    std::vector<TankObject*> Tanks() const
+    {
+        std::vector<TankObject*> out;
+        for (GameObject* object : mode->GetObjects())
+            if (object && object->AsTank())
+                out.push_back(object->AsTank());
+        return out;
+    }
+    static NavigatorAIController* Controller(TankObject* tank)
+    {
+        GameActor* actor = tank->GetActor();
+        return actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
+    }
+    static bool Firing(TankObject* tank)
+    {
+        for (Weapon* weapon : tank->GetWeapons())
+            if (weapon && (weapon->GetLiveShotCount() > 0 || (weapon->GetWeaponAI() && weapon->GetWeaponAI()->GetFire())))
+                return true;
+        return false;
+    }
+
+    void Play(AiSkirmishResult& result)
+    {
+        std::vector<TankObject*> tanks = Tanks();
+        ASSERT_EQ(int(tanks.size()), kAiSkirmishTanks);
+        // The player's tank too is driven by the controller, as a computer tank is.
+        TankObject* player = mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
+        ASSERT_NE(player, nullptr);
+        player->SetupAI();
+        for (TankObject* tank : tanks)
+        {
+            NavigatorAIController* controller = Controller(tank);
+            ASSERT_NE(controller, nullptr) << "team " << tank->GetTeamId();
+            if (controller->GetActionKind() != AI_FREEKILL)
+                controller->FreeKill(-1.0f);
+        }
+        std::map<TankObject*, Vector3> spawn;
+        std::map<TankObject*, bool> leftSpawn, fired;
+        for (TankObject* tank : tanks)
+            spawn[tank] = tank->GetPosition();
+
+        std::ostringstream course;
+        course << "second";
+        for (TankObject* tank : tanks)
+            course << ",team" << int(tank->GetTeamId()) << " (action:target:navigator:life)";
+        course << '\n';
+        int steps = 0;
+        for (; steps < kAiSkirmishMaxSteps && mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
+        {
+            const long plannedBefore = NavigatorAI::GetPlanningCount();
+            Step();
+            const int planned = int(NavigatorAI::GetPlanningCount() - plannedBefore);
+            result.mostPlanningsInAStep = std::max(result.mostPlanningsInAStep, planned);
+            for (TankObject* tank : tanks)
+            {
+                if (!tank->IsEnabledAndAlive())
+                    continue;
+                const Vector3 d = tank->GetPosition() - spawn[tank];
+                if (std::sqrt(d.x * d.x + d.z * d.z) > 30.0f)
+                    leftSpawn[tank] = true;
+                if (Firing(tank))
+                    fired[tank] = true;
+            }
+            if (steps == 24 * 20)
+                for (TankObject* tank : tanks)
+                    if (tank->IsEnabledAndAlive() && !leftSpawn[tank])
+                        result.notLeftSpawn.push_back(tank->GetTeamId());
+            if (steps == 24 * 60)
+                for (TankObject* tank : tanks)
+                    if (tank->IsEnabledAndAlive() && !fired[tank])
+                        result.neverFired.push_back(tank->GetTeamId());
+            if (steps % 24 == 23)
+            {
+                course << (steps + 1) / 24;
+                for (TankObject* tank : tanks)
+                {
+                    NavigatorAIController* controller = Controller(tank);
+                    GameObject* target = controller ? controller->GetTarget() : nullptr;
+                    auto* ai = tank->GetActor() ? dynamic_cast<NavigatorAI*>(tank->GetActor()->GetAI()) : nullptr;
+                    char cell[96];
+                    std::snprintf(cell, sizeof(cell), ",%d:%d:%d:%.2f", controller ? controller->GetActionKind() : -1,
+                                  target ? int(target->GetTeamId()) : -1, ai ? int(ai->GetMovementState()) : -1,
+                                  double(tank->GetLife()));
+                    course << cell;
+                }
+                course << '\n';
+            }
+        }
+        result.steps = steps;
+        result.over = mode->GetMatchState() == MATCH_STATE_OVER;
+        result.clockLeft = mode->GetRemainingTime() > 0;
+        for (TankObject* tank : tanks)
+            if (tank->IsEnabledAndAlive())
+            {
+                ++result.alive;
+                result.winnerTeam = tank->GetTeamId();
+            }
+        if (GameTeamList* teams = mode->GetTeamList())
+            for (TankObject* tank : tanks)
+                if (GameTeam* team = teams->GetTeam(tank->GetTeamId()))
+                    if (GameTeamScore* score = team->GetScore())
+                        result.kills += score->GetCountFor(kAiSkirmishKillEvent);
+        result.course = course.str();
+    }
+
+    GameModeLMS* mode = nullptr;
+};
+} // namespace
+
+TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
+{
+    AiSkirmishResult runs[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "first run" : "second run");
+        if (run == 1)
+        {
+            TearDown();
+            SetUp();
+            if (IsSkipped() || HasFatalFailure())
+                return;
+        }
+        AiSkirmishResult& r = runs[run];
+        Play(r);
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(r.notLeftSpawn.empty()) << r.notLeftSpawn.size() << " tanks still by their spawn at 20 s";
+        EXPECT_TRUE(r.neverFired.empty()) << r.neverFired.size() << " tanks alive at 60 s never fired";
+        ASSERT_TRUE(r.over) << "after " << r.steps / 24 << " s, " << r.alive << " tanks alive, " << r.kills
+                            << " kills";
+        EXPECT_TRUE(r.clockLeft) << "the match ended by its clock, not by its rule";
+        EXPECT_EQ(r.alive, 1);
+        // Every tank gone was killed by another, or died otherwise (the kills never exceed the dead).
+        EXPECT_LE(r.kills, kAiSkirmishTanks - 1);
+        EXPECT_GE(r.kills, 1);
+        EXPECT_LE(r.mostPlanningsInAStep, 1);
+        EXPECT_EQ(g_aiSkirmishReports, 0);
+        RecordProperty(run == 0 ? "winner_team" : "winner_team_again", std::to_string(r.winnerTeam));
+        RecordProperty(run == 0 ? "simulated_seconds" : "simulated_seconds_again", std::to_string(r.steps / 24));
+    }
+    std::ofstream("ai_skirmish_course.csv") << runs[0].course;
+    EXPECT_EQ(runs[0].course, runs[1].course) << "two seeded runs played different matches";
+    EXPECT_EQ(runs[0].winnerTeam, runs[1].winnerTeam);
+}
