@@ -328,12 +328,18 @@ TEST_F(AIActionsTest, QueuedAggressiveMoveThenRoamingRoamsOnArrival)
 TEST_F(AIActionsTest, RoamerAttacksWhatComesNearItsCentre)
 {
     ActionUnit* self = Add(0, 0.0f, 0.0f, true);
-    ActionUnit* near = Add(1, 150.0f, 0.0f);
+    ActionUnit* near = Add(1, 95.0f, 0.0f);
     NavigatorAIController* controller = Ctl(self);
-    controller->Roaming(Vector3(180.0f, 0.0f, 0.0f), 30.0f, 60.0f, 80.0f, true, -1.0f);
-    EXPECT_EQ(controller->GetTarget(), near) << "30 from the roam centre, 150 from the unit";
-    EXPECT_EQ(Nav(self)->GetTarget(), near);
+    // Searched round the roam centre: 25 from it is within the attack radius, though 95 from the unit.
+    controller->Roaming(Vector3(120.0f, 0.0f, 0.0f), 30.0f, 60.0f, 80.0f, true, -1.0f);
+    EXPECT_EQ(controller->GetTarget(), near);
+    EXPECT_EQ(controller->GetCircledTarget(), near) << "it drives at it, circling";
+    // Round a centre 100 further on it is out of reach.
+    controller->Roaming(Vector3(220.0f, 0.0f, 0.0f), 30.0f, 60.0f, 80.0f, true, -1.0f);
+    EXPECT_EQ(controller->GetTarget(), nullptr);
     // Its leaving sends the unit back to the circle.
+    controller->Roaming(Vector3(120.0f, 0.0f, 0.0f), 30.0f, 60.0f, 80.0f, true, -1.0f);
+    near->SetEnabled(false);
     controller->OnObjectRemoved(near);
     EXPECT_EQ(controller->GetTarget(), nullptr);
     EXPECT_EQ(controller->GetActionKind(), AI_ROAMING);
@@ -404,6 +410,7 @@ TEST_F(AIActionsTest, AfterARemovalNoMemberNamesTheObject)
         case AI_GUARD: controller->Guard(-1.0f); break;
         }
         controller->Follow(enemy, 1e30f); // and a queued record naming it
+        enemy->SetEnabled(false);         // as an object leaving the match is no longer seen
         controller->OnObjectRemoved(enemy);
         EXPECT_NE(controller->GetTarget(), enemy);
         EXPECT_NE(controller->GetDefendedObject(), enemy);

@@ -912,11 +912,12 @@ bool NavigatorAIController::IsValidTarget(GameObject* other) const
                 return true;
         return false;
     }
-    if (!other->TakesHitDamage() || m_allowedClasses.IsEmpty() || !def)
+    if (!other->TakesHitDamage() || m_allowedClasses.IsEmpty())
         return false;
-    bool allowed = false;
+    // An object made without a definition has no class to weigh: its AI-target flag decides.
+    bool allowed = def == nullptr;
     for (int id : m_allowedClasses)
-        if (def->IsA(id))
+        if (def && def->IsA(id))
         {
             allowed = true;
             break;

@@ -211,7 +211,8 @@ public:
     NavigatorAI* GetNavigator() const;
     // An enemy of the unit's team, enabled and alive; then either one of the listed targets (with the list
     // active) or a combat object (its AI-target flag set: spawn and base markers are never shot at) of an
-    // allowed class; last, a unit with stealth must have detected it unless it is always sighted.
+    // allowed class (one made without a definition passes on its flag alone); last, a unit with stealth must
+    // have detected it unless it is always sighted.
     // Invulnerability does not matter.
     bool IsValidTarget(GameObject* object) const;
     // Replaces the allowed target classes (class ids); null or empty leaves them as they are.
