@@ -11,6 +11,9 @@
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "support/HillsSkirmish.h"
+#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/TankObject.h"
+#include "SDK/GameObjects/GameActor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +45,22 @@ template <typename Mode> void RunSkirmishBench(benchmark::State& state)
         state.SkipWithError("the hills map or the parts and cards are missing (set KORVANE_BUILD_DIR)");
         return;
     }
+    // Every tank computer-driven, hunting (the headless set-up makes the tanks without actors; the game's map
+    // factory gives each its actor and AI). The mode owns the actors.
+    for (GameObject* object : match.mode->GetObjects())
+        if (TankObject* tank = object->AsTank())
+        {
+            if (!tank->GetActor())
+            {
+                auto* actor = new GameActor();
+                actor->SetObject(tank);
+                tank->SetActor(actor);
+                match.mode->AddActor(actor);
+            }
+            tank->SetupAI();
+            if (auto* controller = dynamic_cast<NavigatorAIController*>(tank->GetActor()->GetController()))
+                controller->FreeKill(-1.0f);
+        }
     int64_t steps = 0;
     match.mode->actorSeconds = 0.0;
     const auto start = std::chrono::steady_clock::now();
@@ -52,6 +71,11 @@ template <typename Mode> void RunSkirmishBench(benchmark::State& state)
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["ai_share"] = wall > 0.0 ? match.mode->actorSeconds / wall : 0.0;
+    int controllers = 0;
+    for (GameObject* object : match.mode->GetObjects())
+        if (object->AsTank() && object->GetActor() && object->GetActor()->GetController())
+            ++controllers;
+    state.counters["controlled"] = double(controllers);
     state.counters["sim_per_wall"] =
         benchmark::Counter(double(steps) * HillsSkirmish<Mode>::kStep, benchmark::Counter::kIsRate);
     state.counters["us_per_step"] = benchmark::Counter(double(steps) * 1e-6, benchmark::Counter::kIsRate |
