@@ -1,12 +1,12 @@
 // Seeded custom matches of 4, 16 and 64 tanks on the hills plateau (k = 8): last man standing and free-for-all, each
 // tank alone in its team, the player's tank and computer tanks of generated builds placed by the farthest-point
-// pick around the shared area. The mode runs its whole step (clock, rules, objects) and the physics at 24 steps
-// a second. Reports simulated seconds per wall second ("sim_per_wall"), wall microseconds per step
-// ("us_per_step"), the share of the step the computer units' thinking takes ("ai_share": the actors' pass, that
-// is the controllers, the navigators and the weapons' aiming) and the tanks still alive. Goal for the AI: at
-// least 20 times real time with 16 tanks, the AI under half the step. Goal: each doubling of the tanks costs at most 2.3 times the step,
-// and 64 tanks run at least 50 times real time on one core. Reads the generated data under KORVANE_BUILD_DIR
-// (default: the current folder).
+// pick around the shared area, every one of them computer-driven and hunting (free kill). The mode runs its whole
+// step (clock, rules, actors, objects) and the physics at 24 steps a second. Reports simulated seconds per wall
+// second ("sim_per_wall"), wall microseconds per step ("us_per_step"), the share of the step the computer units'
+// thinking takes ("ai_share": the actors' pass, that is the controllers, the navigators and the weapons' aiming),
+// the tanks under a controller and those still alive. Goals: each doubling of the tanks costs at most 2.3 times
+// the step; 64 tanks run at least 50 times real time on one core; 16 tanks at least 20 times, the AI under half
+// the step. Reads the generated data under KORVANE_BUILD_DIR (default: the current folder).
 #include "BenchWorld.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
