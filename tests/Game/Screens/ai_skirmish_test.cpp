@@ -2,9 +2,10 @@
 // player's tank is put under the same controller as the others (free kill), so nobody steers. They must find
 // each other, fire, and fight it out: the match ends by its rule (one tank left) before its clock, with the
 // kills and the other deaths making up the fifteen tanks gone. The navigators share one planning a step;
-// nothing is reported. Two runs in one process write the same per-second course (every tank's action, target,
-// navigator state, life and place), which goes to ai_skirmish_course.csv; the winner and how many tanks are
-// still by their spawn at 20 s are recorded, not judged.
+// nothing is reported; tanks circle their targets and back off when shot at from close by. Two runs in one
+// process write the same per-second course (every tank's action, target, navigator state, life and place),
+// which goes to ai_skirmish_course.csv; the winner and how many tanks are still by their spawn at 20 s are
+// recorded, not judged.
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
@@ -53,6 +54,9 @@ struct AiSkirmishResult
     std::vector<int> notLeftSpawn; // teams of tanks still within 30 of their spawn after 20 s
     std::string stayed;
     std::vector<int> neverFired;   // teams of tanks alive at 60 s that had not fired
+    // Tank-steps spent circling a target and backing off after a close shot (the combat manoeuvres).
+    int circlingSteps = 0;
+    int backingSteps = 0;
 };
 
 class AiSkirmish : public SkirmishMatchFixture<>
@@ -136,6 +140,11 @@ protected:
                     leftSpawn[tank] = true;
                 if (Firing(tank))
                     fired[tank] = true;
+                if (NavigatorAIController* controller = Controller(tank))
+                {
+                    result.circlingSteps += controller->GetCircledTarget() ? 1 : 0;
+                    result.backingSteps += controller->IsBackingUp() ? 1 : 0;
+                }
             }
             // Rounds that landed: their shooters fired (a shot lives in the projectile pass, not in its gun).
             if (steps % 12 == 0)
@@ -237,6 +246,10 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         EXPECT_LE(r.kills, kAiSkirmishTanks - 1);
         EXPECT_GE(r.kills, 1);
         EXPECT_LE(r.mostPlanningsInAStep, 1);
+        EXPECT_GT(r.circlingSteps, 0) << "no tank circled its target";
+        EXPECT_GT(r.backingSteps, 0) << "no tank backed off when shot at";
+        RecordProperty(run == 0 ? "circling_steps" : "circling_steps_again", std::to_string(r.circlingSteps));
+        RecordProperty(run == 0 ? "backing_steps" : "backing_steps_again", std::to_string(r.backingSteps));
         EXPECT_EQ(g_aiSkirmishReports, 0);
         RecordProperty(run == 0 ? "winner_team" : "winner_team_again", std::to_string(r.winnerTeam));
         RecordProperty(run == 0 ? "simulated_seconds" : "simulated_seconds_again", std::to_string(r.steps / 24));
