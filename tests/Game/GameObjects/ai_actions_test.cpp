@@ -568,3 +568,64 @@ TEST_F(AIActionsTest, AnEmptyControllerWritesItsCountsAsZero)
     EXPECT_FALSE(controller->ReadState(tooMany));
     ObjectLinker::Reset();
 }
+
+TEST_F(AIActionsTest, DamagedRecordsAreReadWholeOrRefused)
+{
+    // The fuzz target's check over a few thousand seeded damages of a rich record: a record read whole steps
+    // safely and writes one that reads back whole; any other is refused.
+    ActionUnit* self = Add(0, 0.0f, 0.0f, true);
+    ActionUnit* enemy = Add(1, 90.0f, 10.0f);
+    NavigatorAIController* controller = Ctl(self);
+    controller->MovePathsAggr(ThreePoints(), 125.0f, 150.0f, true, true, 4.0f);
+    controller->Defend(enemy, Vector3(5.0f, 0.0f, 5.0f), 100.0f, 120.0f, false, true, 20.0f, 30.0f, 1.0f, 9.0f);
+    controller->Roaming(Vector3(50.0f, 0.0f, 0.0f), 25.0f, 60.0f, 80.0f, true, 1e30f);
+    controller->StartActionQueue();
+    for (int i = 0; i < 24 * 5; ++i)
+        controller->Update();
+    ObjectLinker::Reset();
+    DataBufferExpandable out(256);
+    ASSERT_TRUE(controller->WriteState(out));
+    const std::vector<uint8_t> good(out.GetData(), out.GetData() + out.GetPos());
+    ObjectLinker::Reset();
+
+    ActionUnit* reader = Add(0, 0.0f, 40.0f, true);
+    uint32_t seed = 88u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int taken = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::vector<uint8_t> bytes = good;
+        const int flips = 1 + int(next() % 4);
+        for (int f = 0; f < flips; ++f)
+            bytes[next() % bytes.size()] = uint8_t(next());
+        if (round % 7 == 0)
+            bytes.resize(next() % bytes.size());
+        auto* fresh = new NavigatorAIController();
+        reader->GetActor()->SetAIAndController(new NavigatorAI(2), fresh);
+        DataBuffer in(bytes.data(), int(bytes.size()));
+        const bool read = fresh->ReadState(in);
+        ObjectLinker::Reset();
+        if (!read)
+            continue;
+        ++taken;
+        for (int i = 0; i < 4; ++i)
+        {
+            fresh->Update();
+            Nav(reader)->Update();
+            RequestQueue::UpdateAll();
+        }
+        fresh->ThinkNow();
+        fresh->OnPathFinished();
+        DataBufferExpandable again(256);
+        ASSERT_TRUE(fresh->WriteState(again)) << "round " << round;
+        NavigatorAIController check;
+        DataBuffer back(again.GetData(), again.GetPos());
+        ASSERT_TRUE(check.ReadState(back)) << "round " << round;
+        EXPECT_EQ(back.GetPos(), again.GetPos()) << "round " << round;
+        ObjectLinker::Reset();
+    }
+    EXPECT_GT(taken, 100) << "most single-byte damages keep a readable record";
+}
