@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -131,6 +133,7 @@ protected:
             const long plannedBefore = NavigatorAI::GetPlanningCount();
             Step();
             const int planned = int(NavigatorAI::GetPlanningCount() - plannedBefore);
+            result.mostPlanningsInAStep = std::max(result.mostPlanningsInAStep, planned);
             for (TankObject* tank : tanks)
             {
                 if (!tank->IsEnabledAndAlive())
