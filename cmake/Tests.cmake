@@ -50,6 +50,11 @@ foreach(dir ${KV_TEST_DIRS})
   if(area STREQUAL "kill_run")
     set_tests_properties(${area} PROPERTIES TIMEOUT 1500)
   endif()
+  # The network runs start up to two games that each load a match on the software renderer, and wait out the
+  # transport's 30 s time-out of a killed guest.
+  if(area STREQUAL "net_run")
+    set_tests_properties(${area} PROPERTIES TIMEOUT 1200)
+  endif()
   # The campaign runs play a mission from its cinematic to its end frame, then start the drill.
   if(area STREQUAL "campaign_run")
     set_tests_properties(${area} PROPERTIES TIMEOUT 1500)

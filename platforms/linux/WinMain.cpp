@@ -58,6 +58,8 @@ void ReadNetworkRunSettings()
     }
     if (const char* join = getenv("KORVANE_NET_JOIN"); join && *join)
         snprintf(settings.joinAddress, sizeof(settings.joinAddress), "%s", join);
+    const char* trace = getenv("KORVANE_NET_TRACE");
+    settings.trace = trace && strcmp(trace, "1") == 0;
 }
 
 // Exit codes of WinMain: 0 after a normal end or the help print; anything else is a start that failed.

@@ -35,6 +35,7 @@
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 #include "SDK/Network/NetTransmitter.h"
 #include "SDK/Network/NetworkRunSettings.h"
+#include "Game/Network/NetworkRunJoin.h"
 
 #include <cstdio>
 #include <cstring>
@@ -66,7 +67,12 @@ public:
     void ReportAchievementEvent(int eventId) override { ::ReportAchievementEvent(eventId); }
     void UpdateAutoAimer() override { AutoAimer::GetInstance()->Update(); }
     // Notifications are timed on the frame's time, whatever the fixed steps did.
-    void TickUnlocksAndAchievements() override { UpdateAchievementNotifications(FrameTime, false); }
+    void TickUnlocksAndAchievements() override
+    {
+        UpdateAchievementNotifications(FrameTime, false);
+        // A host named by the run settings is joined once the menus are up (once per frame, like the lobby).
+        UpdateNetworkRunJoin(FrameTime);
+    }
     const char16_t* GetPlayerDisplayName() override { return GetSettings().options.GetPlayerDisplayName(); }
     int GetInputDevice() override { return GetSettings().options.desktopInputType; }
     void SetInputDevice(int device) override { GetSettings().options.desktopInputType = device; }
@@ -207,7 +213,7 @@ private:
             DebugLog("\nThe match could not be hosted: it starts offline");
         if (hosted)
             DebugLog("\nlistening on port %d", GetNetTransmitter()->GetBoundPort());
-        screen->StartGame(kind, false, nullptr);
+        screen->StartGame(kind, hosted, nullptr);
         if (GameMode* mode = GetCurrentGameMode(); mode && hosted)
             mode->SetGameListener(&server);
         // No lobby hands out the map's actor slots of a plain match: the match makes them with the map's

@@ -218,6 +218,30 @@ TEST_F(NetTransmitterTest, OrderlyStopReportsNoticeAndSilentDropReportsLossAfter
     EXPECT_EQ(host.GetConnectionCount(), 0);
 }
 
+// ENet alone checks a time-out only when a doubled resend wait runs out, which can come up to twice the time-out
+// late; a peer not heard from for the whole time-out is reported lost within the time-out and a service pass.
+TEST_F(NetTransmitterTest, ASilentGuestIsLostOnceTheTimeOutHasPassedNotTwiceIt)
+{
+    StartHost();
+    host.SetConnectionTimeout(2000);
+    auto guest = ConnectGuest();
+    // A few round trips first: the resend waits then start from the loopback's short round trip.
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto message = Numbered(i);
+        guest->Send(message.data(), 6, 0);
+        int slot = -1;
+        ASSERT_TRUE(PumpUntil({&host, guest.get()}, [&] { return host.PopPacket(&slot) != nullptr; }));
+    }
+    guest->ForceDisconnect(0, 0);
+    const auto dropped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return hostEvents.disconnected.size() == 1; }, 8.0));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - dropped).count();
+    EXPECT_GE(seconds, 1.5);
+    EXPECT_LT(seconds, 3.0);
+    EXPECT_EQ(hostEvents.disconnected[0], std::make_pair(0, 0));
+}
+
 TEST_F(NetTransmitterTest, StoppedHostLeavesTheGuestUnconnected)
 {
     StartHost();

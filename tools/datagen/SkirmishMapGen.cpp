@@ -7,6 +7,8 @@
 // this map's name).
 #include "Datagen.h"
 
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameMap/Script/defs/GameBaseDef.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
@@ -14,11 +16,13 @@
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
+#include "SDK/utils/Misc.h"
 
 #include <cstdio>
 #include <cstring>
@@ -157,7 +161,35 @@ bool GenerateSampleSkirmish(const DatagenContext& ctx)
            DatagenWriteFile(folder + "sample_skirmish_EN.str", en.data(), en.size()) &&
            DatagenWriteFile(folder + "sample_skirmish_FR.str", fr.data(), fr.size());
 }
+// The skirmish's entry at the end of the missions list: a networked match names its map by its place in the
+// list, so host and guest must both find it there (at the end, the places of the entries before stay).
+bool GenerateSkirmishMission(const DatagenContext& ctx)
+{
+    RegisterGamePrototypes();
+    const std::string folder = ctx.dataDir + "configs/missions/";
+    std::string list;
+    {
+        std::ifstream in(folder + "missions.lst", std::ios::binary);
+        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    MapInfoCfg mission;
+    mission.SetDefaults();
+    // Every custom kind but free roam and last man standing (whose short name is the campaign's).
+    mission.type = StrDup("FFA TDM KOH CTB CTF");
+    mission.scriptType = -1; // EDT: a map without a mission script
+    mission.strTitle = StrDup("sample_skirmish_title");
+    mission.edt = StrDup("sample_skirmish");
+    mission.region = RegionFromMapName("sample_skirmish");
+    DataBufferExpandable text(1024);
+    SerializatorTXT serializer(0);
+    return serializer.Write(&mission, &text) &&
+           DatagenWriteFile(folder + "sample_skirmish.cfg", text.GetData(), size_t(text.GetPos())) &&
+           (list.find("sample_skirmish\r\n") != std::string::npos ||
+            DatagenWriteText(folder + "missions.lst", list + "sample_skirmish\r\n"));
+}
 } // namespace
 
 // After the sample match's navigation, whose files it copies.
 DATAGEN_STEP(sample_skirmish, 62, GenerateSampleSkirmish);
+// After every other step that lists missions.
+DATAGEN_STEP(sample_skirmish_mission, 65, GenerateSkirmishMission);

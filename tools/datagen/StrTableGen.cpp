@@ -75,6 +75,7 @@ const StrGenKnownText g_strGenKnown[] = {
     {97, u"Capture the flag", u"Capture du drapeau"},
     {99, u"Team deathmatch", u"Match \u00E0 mort par \u00E9quipe"},
     {101, u"Last man standing", u"Dernier survivant"},
+    {447, u"joined the match", u"a rejoint la partie"},
     {448, u"left the match", u"a quitt\u00E9 la partie"},
     {945, u"Waiting for %d more players", u"En attente de %d joueurs"},
     {946, u"The match starts in %d", u"La partie commence dans %d"},

@@ -167,6 +167,8 @@ void GameModeCustom::Update()
             m_connectionLost = true;
         if (network.GetConnectionState() == 0 || m_connectionLost)
         {
+            DebugLog("\nClient: the connection to the host is lost (%s): the match ends",
+                     m_connectionLost ? "silent" : "closed");
             ForceQuit();
             ShowDisconnectFrame();
             return;

@@ -6,7 +6,10 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/Network/NetTransmitter.h"
+#include "SDK/Network/NetworkRunSettings.h"
+#include "SDK/utils/Debug.h"
 
 #include <cstring>
 
@@ -154,4 +157,24 @@ int NetworkGame::BuildObjectState(GameObject* object)
     bool written = false;
     object->WriteFullState(out, written);
     return written && !out.Failed() ? out.GetPos() : -1;
+}
+
+void TraceParticipantPositions(const char* side, float& sinceLast)
+{
+    if (!GetNetworkRunSettings().trace)
+        return;
+    sinceLast += FrameTime;
+    if (sinceLast < 1.0f)
+        return;
+    sinceLast = 0.0f;
+    for (int i = 0; i < GetNetworkPlayerCount(); ++i)
+    {
+        NetworkPlayer* player = GetNetworkPlayer(i);
+        GameObject* object = player && player->record ? player->record->GetObject() : nullptr;
+        if (!object)
+            continue;
+        const Vector3 at = object->GetPosition();
+        DebugLog("\n%s: cid[%d] tank[%d] at %.1f %.1f %.1f%s", side, player->cid, object->GetId(), double(at.x),
+                 double(at.y), double(at.z), player == GetLocalNetworkPlayer() ? " own" : "");
+    }
 }

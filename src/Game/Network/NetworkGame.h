@@ -55,6 +55,10 @@ NetTransmitter* CreateMatchTransmitter();
 // statistics, forgets the local player.
 void StopNetTransport();
 
+// With the run settings' trace on, once a second of fixed steps: where each participant's tank is, one log line
+// each ("<side>: cid[C] tank[ID] at X Y Z", " own" for this process's player). Nothing otherwise.
+void TraceParticipantPositions(const char* side, float& sinceLast);
+
 // The object of that target id: a network player's object first, then the game mode's object list; null when none.
 GameObject* FindNetworkObject(GameMode* mode, int targetId);
 // A weapon's place in its object's weapon list; 255 when it is not there.

@@ -4,6 +4,7 @@
 #include "Game/GameModes/GameModeCustom.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "Game/Network/NetworkGameServer.h"
 #include "Game/Network/NetworkPlayer.h"
 #include "SDK/GameHUD/GameHUD.h"
@@ -16,6 +17,7 @@
 #include "SDK/GameObjects/HitInfo.h"
 #include "SDK/Network/NetTransmitter.h"
 #include "SDK/Strings/StrMgr.h"
+#include "SDK/utils/Clock.h"
 #include "SDK/utils/Debug.h"
 
 #include <string>
@@ -45,8 +47,11 @@ void NetworkGameClient::OnFound(void* user, const NetAddress& /*address*/)
     static_cast<NetworkGameClient*>(user)->m_foundFlag = true;
 }
 
+bool NetworkGameClient::IsActive() const { return GetNetTransmitter() && m_joinState != JOIN_IDLE; }
+
 void NetworkGameClient::Reset()
 {
+    m_lastHostPacket = -1.0f;
     m_joinState = JOIN_IDLE;
     m_joined = false;
     m_seed = 0;
@@ -57,6 +62,7 @@ void NetworkGameClient::Begin(int joinState)
 {
     m_joined = false;
     m_seed = 0;
+    m_lastHostPacket = -1.0f;
     StopNetTransport();
     m_joinState = joinState;
     NetTransmitter* transmitter = CreateMatchTransmitter();
@@ -90,10 +96,12 @@ void NetworkGameClient::ConnectToRoomHost(const char* address, int port)
 void NetworkGameClient::Update(int phase)
 {
     NetTransmitter* transmitter = GetNetTransmitter();
-    // The host is gone.
+    // The host is gone: the match notices through the connection state.
     if (m_joinState != JOIN_IDLE && transmitter && !transmitter->IsConnected())
     {
         m_joinState = JOIN_IDLE;
+        NetworkGameHandler::GetInstance().SetConnectionState(0);
+        DebugLog("\nClient: the host is gone");
         return;
     }
     if (!m_receiving || !transmitter)
@@ -101,7 +109,11 @@ void NetworkGameClient::Update(int phase)
     if (phase == 0)
         ProcessMessage();
     else
+    {
         SendOwnState(GetCurrentGameMode());
+        static float sinceTrace = 0.0f;
+        TraceParticipantPositions("Client", sinceTrace);
+    }
 }
 
 void NetworkGameClient::ProcessMessage()
@@ -126,6 +138,11 @@ void NetworkGameClient::ProcessMessage()
     }
     if (m_joinState == JOIN_CONNECTING && transmitter->IsConnected())
         m_joinState = JOIN_CONNECTED;
+    NetworkGameHandler& handler = NetworkGameHandler::GetInstance();
+    // What the guest's match watches: connected or not, and how long the host has said nothing.
+    const bool connected = m_joinState != JOIN_IDLE && transmitter->IsConnected();
+    handler.SetConnectionState(connected ? 1 : 0);
+    const float now = GetTimeSeconds();
     GameMode* mode = GetCurrentGameMode();
     int slot = -1;
     int length = 0;
@@ -135,6 +152,7 @@ void NetworkGameClient::ProcessMessage()
         uint8_t* data = transmitter->PopPacket(&slot, &length);
         if (!data)
             break;
+        m_lastHostPacket = now;
         const NetBytes message = UnpackNetFrame(data, length);
         if (!message.data || message.length < 1)
             continue;
@@ -143,6 +161,10 @@ void NetworkGameClient::ProcessMessage()
             continue;
         Dispatch(mode, message, stop);
     }
+    if (m_lastHostPacket < 0.0f && connected)
+        m_lastHostPacket = now;
+    const float silence = m_lastHostPacket < 0.0f ? 0.0f : now - m_lastHostPacket;
+    handler.SetSilenceMs(static_cast<uint32_t>(silence * 1000.0f));
 }
 
 void NetworkGameClient::SendJoin()

@@ -48,6 +48,8 @@ public:
     // Connects to a host by its dotted address and port.
     void ConnectToRoomHost(const char* address, int port);
     bool IsReady() const { return m_joinState == JOIN_READY; }
+    // A transport exists and the guest is on its way to a host or with one (join state not idle).
+    bool IsActive() const;
     void SendControlOptions(uint32_t options);
     void SendPlayerStack(StackCfg* stack);
 
@@ -99,4 +101,5 @@ private:
     int m_joinState = JOIN_IDLE;
     bool m_foundFlag = false;
     JoinData m_joinData;
+    float m_lastHostPacket = -1.0f; // clock seconds of the host's last packet; -1 before the first
 };

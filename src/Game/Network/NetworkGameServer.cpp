@@ -17,6 +17,7 @@
 #include "SDK/GameObjects/HitInfo.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Network/NetTransmitter.h"
+#include "SDK/Network/NetworkRunSettings.h"
 #include "SDK/utils/Clock.h"
 #include "SDK/utils/Debug.h"
 
@@ -87,7 +88,11 @@ void NetworkGameServer::Update(int phase)
     if (phase == 0)
         ReceivePass(mode);
     else
+    {
         SendObjectState(mode);
+        static float sinceTrace = 0.0f;
+        TraceParticipantPositions("Server", sinceTrace);
+    }
 }
 
 void NetworkGameServer::ReceivePass(GameMode* mode)
@@ -137,8 +142,10 @@ void NetworkGameServer::HandleConnectionEvent(GameMode* mode, const ConnectionEv
     if (mode && object)
         mode->DisableObject(object);
     // A substitute takes the tank over while the match goes on, when the room asks for it.
+    GameActor* substitute = nullptr;
     if (custom && record && mode->GetMatchState() != MATCH_STATE_OVER && mode->GetSetupSettings().replaceWithAI)
-        custom->ReplacePlayerWithAI(record);
+        substitute = custom->ReplacePlayerWithAI(record);
+    DebugLog("\nServer: cid[%d] left: %s", cid, substitute ? "the computer takes its tank" : "its tank is removed");
     if (object)
         object->SetActor(nullptr);
     if (record)
@@ -237,6 +244,8 @@ void NetworkGameServer::Dispatch(GameMode* mode, uint8_t cid, const NetBytes& me
             return;
         if (!gun->FireAt(fired.position, fired.direction))
             return;
+        if (GetNetworkRunSettings().trace)
+            DebugLog("\nServer: cid[%d] fired weapon %d", cid, fired.weaponIndex);
         Broadcast(Offer(Build(NET_MSG_WEAPON_FIRED, fired), NET_FROM_HOST), true, cid);
         return;
     }

@@ -16,7 +16,10 @@
 #include "Game/Screens/GameLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Game/Screens/PauseScreen.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "Game/PlayerData/Settings.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/Network/NetTransmitter.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
@@ -137,10 +140,14 @@ bool GameScreen::StartGame(int kind, bool networked, const GameSetupSettings* se
     GameMode* mode = NewGameMode(kind);
     SetCurrentGameMode(mode);
     copy.mapID = mapIndex;
+    // A networked match is this process's own when it hosts one (a transport and the host flag); otherwise
+    // the mode is a guest of another's.
+    const bool hosting = networked && GetNetTransmitter() && NetworkGameHandler::GetInstance().IsHost();
+    const bool guest = networked && !hosting;
     // A guest takes the host's settings as they come.
-    if (GameModeCustom* custom = dynamic_cast<GameModeCustom*>(mode); custom && !networked)
+    if (GameModeCustom* custom = dynamic_cast<GameModeCustom*>(mode); custom && !guest)
         custom->PrepareSetupSettings(copy);
-    mode->SetNetworkClient(networked);
+    mode->SetNetworkClient(guest);
     mode->SetMatchKind(kind);
     mode->SetSetupSettings(copy);
     GameMapEntry entry;
@@ -186,12 +193,42 @@ float GameScreen::LoadStep()
         if (mode && mode->LoadStep() < 1.0f)
             m_loadStep = 4;
         break;
+    case 5:
+        clientWaitSeconds = 0.0f;
+        break;
     case 6:
-        // Network guests wait here for the host (left to the network match); a host would tell its handler.
+    {
+        NetworkGameHandler& network = NetworkGameHandler::GetInstance();
+        if (mode && mode->IsNetworkClient())
+        {
+            // A guest waits here for the host's participants and its ready request, at most 15 seconds.
+            clientWaitSeconds += FrameTime;
+            NetworkGameClient& client = network.GetClient();
+            if (clientWaitSeconds > kClientWaitLimit)
+            {
+                DebugLog("\nThe host did not make this guest ready in %.0f s: the match starts alone",
+                         double(kClientWaitLimit));
+                network.Reset();
+            }
+            else
+            {
+                client.ProcessMessage();
+                if (client.IsActive() && !client.IsReady())
+                {
+                    m_loadStep = 6;
+                    break;
+                }
+                // The match runs: the guest reads and sends in its fixed steps from now on.
+                client.SetReceiving(client.IsActive());
+            }
+        }
+        else if (mode && network.IsHost() && GetNetTransmitter())
+            network.OnHostLoaded(mode);
         loaded = true;
         m_loadStep = 0;
         paused = false;
         return 1.0f;
+    }
     default: break;
     }
     RequestTiltRecalibration();

@@ -61,6 +61,9 @@ public:
     bool paused = false;
     int mapIndex = 0;
     bool loaded = false;
+    // Time a network guest's last loading step has waited for the host to make it ready.
+    float clientWaitSeconds = 0.0f;
+    static constexpr float kClientWaitLimit = 15.0f;
 
 private:
     int m_loadStep = 0;

@@ -221,6 +221,7 @@ void NetService::Run(bool hostRole, int port, int peerCount, uint32_t timeoutMs)
             Handle(&event);
             result = enet_host_service(host, &event, 0);
         }
+        DropSilentPeers();
         PublishRoundTrips();
     }
 
@@ -428,6 +429,34 @@ void NetService::PublishRoundTrips()
         const ENetPeer* peer = &host->peers[i];
         if (NetPeerTag(peer) == NET_PEER_ACCEPTED && peer->state == ENET_PEER_STATE_CONNECTED)
             m_roundTrips.push_back(RoundTrip{NetFromEnet(peer->address), static_cast<int>(peer->roundTripTime)});
+    }
+}
+
+void NetService::DropSilentPeers()
+{
+    // ENet doubles a resent packet's wait each time and checks its time-out only when a resend is due, so a peer
+    // gone without a word can stay listed for up to twice the time-out. A connection that has not been heard
+    // from for the whole time-out is lost now.
+    ENetHost* host = static_cast<ENetHost*>(m_host);
+    if (!host || m_timeoutMs == 0)
+        return;
+    for (size_t i = 0; i < host->peerCount; ++i)
+    {
+        ENetPeer* peer = &host->peers[i];
+        // ENet notes a receive time with the peer's first acknowledgement (0 before: ENet's own check then); its
+        // clock wraps, and a receive "after" the service time (same pass) counts as no silence.
+        if (peer->lastReceiveTime == 0)
+            continue;
+        const uint32_t since = host->serviceTime - peer->lastReceiveTime;
+        const uint32_t silent = since < 0x80000000u ? since : 0;
+        if (NetPeerTag(peer) != NET_PEER_ACCEPTED || peer->state != ENET_PEER_STATE_CONNECTED || silent <= m_timeoutMs)
+            continue;
+        ENetEvent lost{};
+        lost.type = ENET_EVENT_TYPE_DISCONNECT;
+        lost.peer = peer;
+        lost.data = 0;
+        Handle(&lost);
+        enet_peer_reset(peer);
     }
 }
 

@@ -122,6 +122,8 @@ private:
     void PublishRoundTrips();
     void* FindPeer(const NetAddress& to, bool connectedOnly) const;
     static int Intercept(void* host, void* event);
+    // Service thread: connections silent for the whole time-out are reported lost and reset.
+    void DropSilentPeers();
 
     std::thread m_thread;
     mutable std::mutex m_lock;

@@ -12,6 +12,8 @@ struct NetworkRunSettings
     int port = -1;
     // A host to join once the menus are up (dotted IPv4), empty for none.
     char joinAddress[64] = {};
+    // Positions of the match's tanks and the guests' shots are logged (once a second), for scripted checks.
+    bool trace = false;
 };
 
 NetworkRunSettings& GetNetworkRunSettings();

@@ -1,0 +1,10 @@
+#pragma once
+// The scripted join of a host named in the run settings (KORVANE_NET_JOIN): once the menus are up the guest
+// connects to that host, sends its join with the player's selected build and, once accepted, starts the
+// received match as its guest. A host that refuses or does not answer is tried again, a bounded number of
+// times. Nothing happens without a named host. Main thread, once per frame.
+
+void UpdateNetworkRunJoin(float frameTime);
+
+// The run's join back to its beginning (tests).
+void ResetNetworkRunJoin();

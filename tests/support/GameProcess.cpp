@@ -1,0 +1,141 @@
+#include "support/GameProcess.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+std::string Le32(int32_t v)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    return out;
+}
+} // namespace
+
+GameProcess::~GameProcess()
+{
+    Stop();
+    if (!m_userFolder.empty())
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_userFolder, ec);
+    }
+}
+
+bool GameProcess::Start(const Options& options)
+{
+    if (m_pid > 0)
+        return false;
+    m_log = options.logPath;
+    const std::filesystem::path folder = std::filesystem::path(options.buildDir) / "save" / options.userId;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder, ec);
+    {
+        std::ofstream cfg(folder / "graphics.cfg", std::ios::binary);
+        cfg << Le32(options.width) << Le32(options.height) << Le32(1);
+    }
+    m_userFolder = folder.string();
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (strncmp(*e, "KORVANE_", 8) != 0)
+            env.emplace_back(*e);
+    env.push_back("KORVANE_USER_ID=" + options.userId);
+    for (const std::string& setting : options.settings)
+        env.push_back(setting);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string exe = options.buildDir + "/bin/korvane";
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, options.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, (options.buildDir + "/bin").c_str());
+    const int result = posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0)
+        m_pid = -1;
+    return m_pid > 0;
+}
+
+void GameProcess::Stop()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    for (int i = 0; i < 50; ++i)
+    {
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+        {
+            m_pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Kill();
+}
+
+void GameProcess::Kill()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
+bool GameProcess::Running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+std::string GameProcess::Log() const
+{
+    std::ifstream file(m_log);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool GameProcess::WaitForLog(const std::string& text, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (Log().find(text) != std::string::npos)
+            return true;
+        if (!Running())
+            return Log().find(text) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+long GameProcess::LogNumberAfter(const std::string& prefix) const
+{
+    const std::string log = Log();
+    const size_t at = log.find(prefix);
+    if (at == std::string::npos)
+        return -1;
+    char* end = nullptr;
+    const char* start = log.c_str() + at + prefix.size();
+    const long value = strtol(start, &end, 10);
+    return end == start ? -1 : value;
+}

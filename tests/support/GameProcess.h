@@ -1,0 +1,45 @@
+#pragma once
+// A korvane child process for runs of more than one game: its own user folder (build/save/<user id>, emptied
+// first, with a windowed graphics.cfg of the given size), its own environment (the parent's without any
+// KORVANE_ setting, then the run's settings) and its own log (stdout and stderr). It is ended by its pid only:
+// Stop asks it to end and kills it when it does not; Kill ends it at once, as a crash or a pulled plug would.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class GameProcess
+{
+public:
+    struct Options
+    {
+        std::string buildDir;               // holds bin/korvane and the data
+        std::string userId;                 // KORVANE_USER_ID and the user folder's name
+        std::string logPath;
+        std::vector<std::string> settings;  // "NAME=value" added to the environment
+        int width = 320;
+        int height = 180;
+    };
+
+    GameProcess() = default;
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+    ~GameProcess();
+
+    bool Start(const Options& options);
+    // SIGTERM, up to 5 s to end, then SIGKILL; the child is reaped.
+    void Stop();
+    // SIGKILL at once; the child is reaped.
+    void Kill();
+    bool Running();
+    pid_t Pid() const { return m_pid; }
+    std::string Log() const;
+    // Waits (polling every 50 ms) until the log holds the text or the process ended or the time ran out.
+    bool WaitForLog(const std::string& text, double seconds);
+    // The number after the first occurrence of prefix in the log; -1 when none.
+    long LogNumberAfter(const std::string& prefix) const;
+
+private:
+    pid_t m_pid = -1;
+    std::string m_log;
+    std::string m_userFolder;
+};
