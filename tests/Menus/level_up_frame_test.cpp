@@ -153,9 +153,13 @@ TEST_F(LevelUpTest, ASparkStaysWhiteUntilHalfItsLifeThenFades)
         p->Update();
         const float age = FrameTime * float(step);
         if (age <= life / 2.0f - 1e-4f)
+        {
             EXPECT_EQ(p->color[3], 255) << "step " << step;
+        }
         else if (age > life / 2.0f + 1e-4f)
+        {
             EXPECT_LT(p->color[3], 255) << "step " << step;
+        }
     }
     EXPECT_LT(p->color[3], 64) << "nearly gone at the end";
     delete sparks;

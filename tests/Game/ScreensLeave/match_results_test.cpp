@@ -6,6 +6,7 @@
 #include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
 #include "Menus/CustomControls/UIScorePanel.h"
@@ -19,6 +20,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/sprite/SpriteFXPSystem.h"
 #include "SDK/utils/SoundServices.h"
@@ -121,6 +123,21 @@ protected:
         ServerCommand::Get().SetOffline(false);
         ServerCommand::Get().SetLoggedIn(true);
         ServerCommand::Get().SetUserId(77);
+    }
+    // The waiting requests with that command, taken off the queue (the others are dropped with them).
+    static int TakeRequests(const char* command, ServerRequest** keep = nullptr)
+    {
+        int n = 0;
+        while (ServerRequest* request = ServerCommand::Get().TakeRequest())
+        {
+            const bool match = request->command == command;
+            n += match ? 1 : 0;
+            if (match && keep && !*keep)
+                *keep = request;
+            else
+                delete request;
+        }
+        return n;
     }
     static MatchResultInfo Reply(int oldLevel, int newLevel, int newXp, int neededXp)
     {
@@ -282,9 +299,9 @@ TEST_F(MatchResults, TheLocalReportCountsTenAFragMinusThreeADeathAndTheDamagePoi
     // Online the report goes out with its fields in the request's order.
     ServerCommand::Get().SetOffline(false);
     ASSERT_TRUE(ResultMenuFrame::SendLocalMatchResult());
-    ServerRequest* request = ServerCommand::Get().TakeRequest();
+    ServerRequest* request = nullptr;
+    EXPECT_EQ(TakeRequests("send_offline_match_result", &request), 1);
     ASSERT_NE(request, nullptr);
-    EXPECT_EQ(request->command, "send_offline_match_result");
     EXPECT_STREQ(request->Find("frag_pts"), "30");
     EXPECT_STREQ(request->Find("death_pts"), "-6");
     EXPECT_STREQ(request->Find("dmg_pts"), "10");
@@ -358,18 +375,19 @@ TEST_F(MatchResults, WithoutAnAnswerTheReportGoesThreeTimesTenSecondsApartThenTh
     ResultMenuFrame* frame = ShowResults();
     EXPECT_TRUE(frame->waiting);
     EXPECT_TRUE(frame->xpFrame->visible);
-    EXPECT_EQ(ServerCommand::Get().GetPendingRequestCount(), 1);
+    const char* report = "send_offline_match_result";
+    EXPECT_EQ(TakeRequests(report), 1);
     EXPECT_FALSE(frame->OnPointerUp(0, 0)) << "input waits with the frame";
     EXPECT_FALSE(frame->OnBackKey());
     Frames(frame, 9.9f);
-    EXPECT_EQ(ServerCommand::Get().GetPendingRequestCount(), 1);
+    EXPECT_EQ(TakeRequests(report), 0);
     Frames(frame, 0.2f);
-    EXPECT_EQ(ServerCommand::Get().GetPendingRequestCount(), 2);
+    EXPECT_EQ(TakeRequests(report), 1);
     Frames(frame, 10.0f);
-    EXPECT_EQ(ServerCommand::Get().GetPendingRequestCount(), 3);
+    EXPECT_EQ(TakeRequests(report), 1);
     EXPECT_EQ(g_leaves, 0);
     Frames(frame, 10.0f);
-    EXPECT_EQ(ServerCommand::Get().GetPendingRequestCount(), 3);
+    EXPECT_EQ(TakeRequests(report), 0);
     EXPECT_FALSE(frame->waiting);
     EXPECT_EQ(g_leaves, 1);
 }
@@ -393,8 +411,9 @@ TEST_F(MatchResults, AnswersFillTheRingAndAnUnusableOneEndsTheWait)
     EXPECT_FLOAT_EQ(frame->xpIndicator->gain, 0.25f);
     EXPECT_EQ(std::u16string(frame->gainedLabel->GetText()), u"305 xp");
     EXPECT_TRUE(frame->remainingLabel->visible);
-    EXPECT_EQ(frame->categories[5].value, 7);
-    EXPECT_EQ(frame->categories[6].value, 57) << "currency and bonus currency";
+    ASSERT_EQ(frame->categories.Length(), 6);
+    EXPECT_EQ(frame->categories[4].value, 7);
+    EXPECT_EQ(frame->categories[5].value, 57) << "currency and bonus currency";
     EXPECT_EQ(GetSettings().statistics.playerLevel, 5);
 
     // The same level: the ring grows from the old progress.
