@@ -241,6 +241,7 @@ void LevelUpMenuFrame::RevealCard()
     cardCover->Hide();
     if (cardReward)
         cardReward->Show();
+    SetPosition(0, 0); // a hidden item is not placed by the layout
     ShowOkWhenRevealed();
 }
 
@@ -252,6 +253,7 @@ void LevelUpMenuFrame::RevealTank()
     buildCover->Hide();
     if (buildReward)
         buildReward->Show();
+    SetPosition(0, 0); // a hidden item is not placed by the layout
     ShowOkWhenRevealed();
 }
 
@@ -262,6 +264,7 @@ void LevelUpMenuFrame::RevealCurrency()
     new SpriteFXRewardExplode(levelup_detail::CentreX(currencyCover), levelup_detail::CentreY(currencyCover));
     currencyCover->Hide();
     currencyLabel->Show();
+    SetPosition(0, 0); // a hidden item is not placed by the layout
     ShowOkWhenRevealed();
 }
 

@@ -259,6 +259,7 @@ void ResultMenuFrame::OnEnter()
         waiting = 1;
         RequestMatchResult(0);
         xpFrame->Show();
+        Layout();
         sendsLeft = kSends;
         waitTimer = 0.0f;
     }
@@ -267,6 +268,7 @@ void ResultMenuFrame::OnEnter()
         waiting = 1;
         SendLocalMatchResult();
         xpFrame->Show();
+        Layout();
         sendsLeft = kSends;
         waitTimer = 0.0f;
     }
@@ -494,6 +496,7 @@ void ResultMenuFrame::Update()
         {
             continueLabel->Show();
             phase = 3;
+            Layout(); // a hidden item is not placed by the layout
         }
         break;
     case 3:
@@ -515,6 +518,7 @@ void ResultMenuFrame::Update()
             pointsPanel->rowProgress = 0.0f;
             pointsPanel->counting = 1;
             pointsPanel->Show();
+            Layout();
             GetSoundServices().PlayMenuSound(MENU_SOUND_CATEGORY_POINTS);
         }
     }

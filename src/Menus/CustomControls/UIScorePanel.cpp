@@ -517,7 +517,7 @@ void UIScoreItem::Draw()
             sheet->DrawBarFitted(middle, middle, right, x, y, width);
     }
     CLib2D* lib = CLib2D::GetInstance();
-    if (lib && lib->Is2DMode())
+    if (lib && lib->Is2DMode() && tank && panel->drawTankViews)
     {
         lib->Flush(0);
         lib->End2D();

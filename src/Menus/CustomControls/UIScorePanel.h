@@ -131,6 +131,9 @@ public:
     UIScoreRowCallback ownerCallback = nullptr;
     int32_t headerHeight = 0, rowHeight = 0, footerHeight = 0; // pixels
     uint8_t scoresDirty = 0;
+    // The rows' small tank views. Off until the model passes hand the 2D batch its state back: drawn between
+    // two rows, a tank leaves the following rows' bars and texts untextured.
+    bool drawTankViews = false;
 
 private:
     static void OnRowClickedThunk(void* panel, GameObject* object);
