@@ -206,7 +206,14 @@ void ScoreMenuFrame::ForgetObject(GameObject* object)
 
 void ScoreMenuFrame::OnScoreChanged(GameScore* score, int) { MarkDirty(score); }
 void ScoreMenuFrame::OnScoreAdded(GameScore* score) { MarkDirty(score); }
-void ScoreMenuFrame::OnScoreRemoved(GameScore* score) { MarkDirty(score); }
+void ScoreMenuFrame::OnScoreRemoved(GameScore* score)
+{
+    // The score is on its way out: no row may read it before the rebuild.
+    for (UIScorePanel* panel : scorePanels)
+        if (panel)
+            panel->ForgetScore(score);
+    MarkDirty(score);
+}
 
 SkirmishMenuFrame::SkirmishMenuFrame() : ScoreMenuFrame("SkirmishMenu", u"Scores", 1) {}
 SkirmishMenuFrame* SkirmishMenuFrame::GetInstance()

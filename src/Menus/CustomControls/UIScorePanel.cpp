@@ -202,6 +202,16 @@ void UIScorePanel::ForgetModel(GameObject* object)
             row->tank = nullptr;
 }
 
+void UIScorePanel::ForgetScore(GameScore* score)
+{
+    for (UIScoreItem* row : rows)
+        if (row->score == score)
+        {
+            row->score = nullptr;
+            row->tank = nullptr;
+        }
+}
+
 void UIScorePanel::OnRowClicked(GameObject* object)
 {
     if (ownerContext && ownerCallback)

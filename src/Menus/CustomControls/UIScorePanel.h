@@ -103,6 +103,8 @@ public:
     void ScrollToActor(GameActor* actor, bool animate);
     // Rows that keep this object as their tank drop it.
     void ForgetModel(GameObject* object);
+    // A score is going away: rows that show it show nothing until the next rebuild.
+    void ForgetScore(GameScore* score);
     // The owner's callback with its context, when both are set.
     void OnRowClicked(GameObject* object);
 

@@ -273,6 +273,15 @@ TEST_F(MatchResults, TheMuteBoxTogglesMuteWithoutTheCallbackAndElsewhereTheCallb
     own->OnPointerUp(ownBoxX, own->y + 2);
     EXPECT_FALSE(own->GetActor()->IsMuted());
     EXPECT_EQ(heard.size(), 2u) << "the own row's box is an ordinary click";
+
+    // A score on its way out: its row reads nothing of it until the rebuild.
+    panel.ForgetScore(other->score);
+    EXPECT_EQ(other->score, nullptr);
+    EXPECT_EQ(other->GetObject(), nullptr);
+    EXPECT_EQ(other->GetMarkerFrame(), -1);
+    other->OnPointerUp(boxX, other->y + 2);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2], nullptr);
 }
 
 TEST_F(MatchResults, TheLocalReportCountsTenAFragMinusThreeADeathAndTheDamagePoints)
