@@ -391,9 +391,21 @@ public:
     {
         if (!g_soundEngine)
             return;
-        SoundSourceBuffered* source =
-            GetGameSource(kind == MENU_SOUND_CLICK_BACK ? GAME_SOURCE_CLICK_BACK : GAME_SOURCE_CLICK);
-        if (source)
+        if (kind == MENU_SOUND_LEVEL_UP)
+        {
+            if (SoundSourceStreamed* voice = GetVoiceOverStream())
+                voice->Open("data/sounds/levelup.wav");
+            return;
+        }
+        int id = GAME_SOURCE_CLICK;
+        switch (kind)
+        {
+        case MENU_SOUND_CLICK_BACK: id = GAME_SOURCE_CLICK_BACK; break;
+        case MENU_SOUND_CATEGORY_POINTS: id = GAME_SOURCE_CATEGORY_POINTS; break;
+        case MENU_SOUND_TOTAL_POINTS: id = GAME_SOURCE_TOTAL_POINTS; break;
+        default: break;
+        }
+        if (SoundSourceBuffered* source = GetGameSource(id))
             source->Play();
     }
     void SetMasterVolume(float volume) override { ::SetMasterVolume(volume); }

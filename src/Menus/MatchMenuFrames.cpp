@@ -1,7 +1,9 @@
 #include "Menus/MatchMenuFrames.h"
 
 #include "Game/Screens/MenuLoadingScreen.h"
-#include "Menus/UIScorePanel.h"
+#include "Menus/CustomControls/UIScorePanel.h"
+#include "Menus/ResultMenuFrame.h"
+#include "SDK/Menus/MenuManager.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -19,6 +21,9 @@ constexpr int kColumnWidth = 480; // pixels
 constexpr int kColumnGap = 16;    // pixels
 constexpr int kTitleFont = 0;
 constexpr int kQuitTextId = 460; // the pause frames' leave caption
+constexpr int kSingleTableWidth = 500; // units
+constexpr int kTeamTableWidth = 450;   // units
+constexpr int kTeamTableGap = 10;      // units from the middle
 
 SkirmishMenuFrame* s_skirmish = nullptr;
 TeamSkirmishMenuFrame* s_teamSkirmish = nullptr;
@@ -89,7 +94,19 @@ void InMatchMenuFrame::Leave()
     if (leaveRequested)
         return;
     leaveRequested = true;
-    ReturnToMenus();
+    GameMode* mode = GetCurrentGameMode();
+    // An ended match reports its results first; the result frame's Close takes the way back to the menus.
+    if (mode && mode->GetMatchState() == MATCH_STATE_OVER)
+        ShowResults();
+    else
+        ReturnToMenus();
+}
+
+void InMatchMenuFrame::ShowResults()
+{
+    MenuManager* manager = MenuManager::GetInstance();
+    manager->ClearStack(false);
+    manager->ShowFrame(GetResultMenuFrame(), true);
 }
 
 bool InMatchMenuFrame::OnBackKey()
@@ -106,12 +123,38 @@ bool InMatchMenuFrame::OnBackKey()
     return true;
 }
 
-ScoreMenuFrame::ScoreMenuFrame(const char* name, const char16_t* title) : InMatchMenuFrame(name, title)
+ScoreMenuFrame::ScoreMenuFrame(const char* name, const char16_t* title, int teams) : InMatchMenuFrame(name, title)
 {
-    // The leave button above the scores: the panel grows downwards with its rows after the column is laid out.
-    AddLeaveButton(matchframes_detail::kQuitTextId);
-    scorePanel = new UIScorePanel();
-    column->AddItem(scorePanel);
+    using namespace matchframes_detail;
+    // The leave button above the score tables, which fill the rest down to the bottom bar.
+    AddLeaveButton(kQuitTextId);
+    SetPosition(0, 0);
+    const int top = leaveButton->y + leaveButton->height + kColumnGap;
+    const int bottom = ScreenHeight - int(float(kTopBarHeight) * SpriteScale);
+    const int h = bottom - top > 0 ? bottom - top : ScreenHeight / 2;
+    if (teams == 1)
+    {
+        const int w = int(float(kSingleTableWidth) * SpriteScale);
+        scorePanels[0] = new UIScorePanel(-1, w, h);
+        scorePanels[0]->SetRect(ScreenWidth / 2 - w / 2, top, w, h);
+    }
+    else
+    {
+        const int w = int(float(kTeamTableWidth) * SpriteScale), gap = int(float(kTeamTableGap) * SpriteScale);
+        for (int team = 0; team < 2; ++team)
+        {
+            scorePanels[team] = new UIScorePanel(team, w, h);
+            scorePanels[team]->SetRect(team == 0 ? ScreenWidth / 2 - gap - w : ScreenWidth / 2 + gap, top, w, h);
+        }
+    }
+    for (UIScorePanel* panel : scorePanels)
+        if (panel)
+        {
+            panel->anchorMode = MENU_ANCHOR_OFFSET;
+            AttachChild(panel);
+            panel->Layout();
+        }
+    scorePanel = scorePanels[0];
 }
 
 void ScoreMenuFrame::Show()
@@ -120,17 +163,59 @@ void ScoreMenuFrame::Show()
     RebuildScores();
 }
 
-void ScoreMenuFrame::RebuildScores()
+void ScoreMenuFrame::Update()
 {
-    GameMode* mode = GetCurrentGameMode();
-    scorePanel->Rebuild(mode ? mode->GetScoringManager() : nullptr);
+    InMatchMenuFrame::Update();
+    for (UIScorePanel* panel : scorePanels)
+        if (panel && panel->scoresDirty)
+            RebuildPanel(panel);
 }
 
-void ScoreMenuFrame::OnScoreChanged(GameScore*, int) { RebuildScores(); }
-void ScoreMenuFrame::OnScoreAdded(GameScore*) { RebuildScores(); }
-void ScoreMenuFrame::OnScoreRemoved(GameScore*) { RebuildScores(); }
+void ScoreMenuFrame::RebuildPanel(UIScorePanel* panel)
+{
+    GameMode* mode = GetCurrentGameMode();
+    if (!mode)
+        return;
+    panel->ResetColumns();
+    panel->Rebuild();
+    panel->ScrollToActor(mode->GetPlayerActor(), false);
+}
 
-SkirmishMenuFrame::SkirmishMenuFrame() : ScoreMenuFrame("SkirmishMenu", u"Scores") {}
+void ScoreMenuFrame::RebuildScores()
+{
+    for (UIScorePanel* panel : scorePanels)
+        if (panel)
+            RebuildPanel(panel);
+}
+
+void ScoreMenuFrame::MarkDirty(GameScore* score)
+{
+    // Team tables: only the table of the score's team follows a change.
+    GameObject* object = score ? score->GetOwnerObject() : nullptr;
+    for (UIScorePanel* panel : scorePanels)
+        if (panel && (panel->teamId == -1 || !object || object->GetTeamId() == panel->teamId))
+            panel->scoresDirty = 1;
+}
+
+void ScoreMenuFrame::ForgetObject(GameObject* object)
+{
+    for (UIScorePanel* panel : scorePanels)
+        if (panel)
+            panel->ForgetModel(object);
+}
+
+void ScoreMenuFrame::OnScoreChanged(GameScore* score, int) { MarkDirty(score); }
+void ScoreMenuFrame::OnScoreAdded(GameScore* score) { MarkDirty(score); }
+void ScoreMenuFrame::OnScoreRemoved(GameScore* score)
+{
+    // The score is on its way out: no row may read it before the rebuild.
+    for (UIScorePanel* panel : scorePanels)
+        if (panel)
+            panel->ForgetScore(score);
+    MarkDirty(score);
+}
+
+SkirmishMenuFrame::SkirmishMenuFrame() : ScoreMenuFrame("SkirmishMenu", u"Scores", 1) {}
 SkirmishMenuFrame* SkirmishMenuFrame::GetInstance()
 {
     if (!matchframes_detail::s_skirmish)
@@ -139,7 +224,7 @@ SkirmishMenuFrame* SkirmishMenuFrame::GetInstance()
 }
 void SkirmishMenuFrame::ReleaseInstance() { matchframes_detail::Release(matchframes_detail::s_skirmish, this); }
 
-TeamSkirmishMenuFrame::TeamSkirmishMenuFrame() : ScoreMenuFrame("TeamSkirmishMenu", u"Team scores") {}
+TeamSkirmishMenuFrame::TeamSkirmishMenuFrame() : ScoreMenuFrame("TeamSkirmishMenu", u"Team scores", 2) {}
 TeamSkirmishMenuFrame* TeamSkirmishMenuFrame::GetInstance()
 {
     if (!matchframes_detail::s_teamSkirmish)

@@ -8,6 +8,7 @@
 #include "Menus/BaseMenuFrame.h"
 #include "SDK/GameMode/GameScore.h"
 
+class GameObject;
 class SpriteLabel;
 class UIScorePanel;
 class ResizableButton;
@@ -23,8 +24,11 @@ public:
     void OnEnter() override;
     bool OnBackKey() override;
     int GetStepCount() const { return m_steps; }
-    // The leave button's action: the match ends and the menus load (once, however often it is pressed).
+    // The leave button's action (once, however often it is pressed): an ended match opens the result frame,
+    // whose Close takes the game back to the menus; a running one goes to the menus at once.
     void Leave();
+    // The menu stack is emptied and the result frame shown.
+    virtual void ShowResults();
     SpriteLabel* titleLabel = nullptr;
     MenuContainer* column = nullptr;
     ResizableButton* leaveButton = nullptr;
@@ -40,19 +44,29 @@ private:
     int m_steps = 0;
 };
 
-// A frame with a score panel that follows the scoring manager while it listens.
+// A frame with score tables (one of every participant, or one per team) that follow the scoring manager
+// while it listens: a change marks the table of the score's team, and the next update rebuilds it.
 class ScoreMenuFrame : public InMatchMenuFrame, public IScoreListener
 {
 public:
-    ScoreMenuFrame(const char* name, const char16_t* title);
-    // The panel rebuilt from the current mode's scoring manager.
+    // teams: 1 for one table of all participants, 2 for the two team tables side by side.
+    ScoreMenuFrame(const char* name, const char16_t* title, int teams);
+    // The tables rebuilt from the current mode's scoring manager.
     void Show() override;
+    void Update() override;
     void OnScoreChanged(GameScore* score, int event) override;
     void OnScoreAdded(GameScore* score) override;
     void OnScoreRemoved(GameScore* score) override;
     IScoreListener* AsScoreListener() { return this; }
     void RebuildScores();
-    UIScorePanel* scorePanel = nullptr;
+    // A tank is going away: no table keeps it for its view.
+    void ForgetObject(GameObject* object);
+    UIScorePanel* scorePanel = nullptr; // the first table
+    UIScorePanel* scorePanels[2] = {};
+
+private:
+    void MarkDirty(GameScore* score);
+    void RebuildPanel(UIScorePanel* panel);
 };
 
 class SkirmishMenuFrame : public ScoreMenuFrame

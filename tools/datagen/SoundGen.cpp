@@ -155,6 +155,9 @@ bool GenerateSounds(const DatagenContext& ctx)
         if (!SoundGenWrite(ctx, std::string("data/sounds/voice/") + kVoiceLines[i].name + ".wav", false))
             return false;
     // The ambient loops: the ocean, the sample match's own ambience and the hangar's workshop.
+    // The level-up jingle, streamed on the voice-over source.
+    if (!SoundGenWrite(ctx, "data/sounds/levelup.wav", false))
+        return false;
     for (const char* file : {"data/sounds/ambient/Ocean.wav", "data/sounds/ambient/sample_meadow.wav",
                              "data/sounds/ambient/Menu.wav"})
         if (!SoundGenWrite(ctx, file, true))

@@ -150,6 +150,11 @@ constexpr int kKbSpaceW = 200;
 // Two rows of modules (body and text box; alternate body, key and space bar) fit the sheet's width.
 constexpr int kKbBandH = 2 * (kKbBodyH + 2);
 
+// The score table's bars on the menu sheet: 388..390 header, 391..396 rows (the player's from 394),
+// 397..399 footer; caps narrow, middles stretched by the table.
+constexpr int kScoreFirstFrame = 388, kScoreLastFrame = 399;
+constexpr int kScoreCapW = 12, kScoreMiddleW = 32, kScoreHeaderH = 30, kScoreRowH = 48;
+
 struct KeyboardModules
 {
     int box = -1, body = -1, altBody = -1, key = -1, space = -1;
@@ -169,8 +174,11 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         texW *= 2;
     const int kbBandY = extraY + extraH;
     const int kbBandH = layout.spriteId == 0 ? kKbBandH * k : 0;
+    // The menu sheet's score-table bars (388..399) are as tall as a table's header, two-line rows and footer.
+    const int scoreBandY = kbBandY + kbBandH;
+    const int scoreBandH = layout.spriteId == 14 ? (kScoreRowH + kPanelGap) * k : 0;
     int texH = 64;
-    while (texH < kbBandY + kbBandH)
+    while (texH < scoreBandY + scoreBandH)
         texH *= 2;
     SprImage img;
     img.Init(texW, texH);
@@ -296,8 +304,33 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         }
         return img;
     }
+    std::vector<int> scoreModules;
+    if (layout.spriteId == 14)
+    {
+        int bx = 0;
+        for (int f = kScoreFirstFrame; f <= kScoreLastFrame; ++f)
+        {
+            const int part = (f - kScoreFirstFrame) % 3; // left cap, right cap, middle
+            const int w = (part == 2 ? kScoreMiddleW : kScoreCapW) * k;
+            const int h = (f <= 390 ? kScoreHeaderH : f <= 396 ? kScoreRowH : kScoreHeaderH) * k;
+            uint8_t r = 30, g = 40, b = 64; // rows
+            if (f <= 390 || f >= 397)
+                r = 70, g = 44, b = 24; // header and footer
+            else if (f >= 394)
+                r = 34, g = 74, b = 40; // the player's row
+            img.Fill(bx, scoreBandY, w, h, r, g, b, 220);
+            img.Fill(bx, scoreBandY + h - k, w, k, 120, 120, 120, 255); // a line under each bar
+            scoreModules.push_back(sheet.AddModule(bx, scoreBandY, w, h));
+            bx += w + kPanelGap * k;
+        }
+    }
     for (int i = 0; i < layout.frames; ++i)
     {
+        if (!scoreModules.empty() && i >= kScoreFirstFrame && i <= kScoreLastFrame)
+        {
+            sheet.AddModuleFrame(scoreModules[size_t(i - kScoreFirstFrame)]);
+            continue;
+        }
         const auto addKeys = [&]() {
             int first = -1;
             for (int key = 0; key < 31; ++key)

@@ -40,6 +40,8 @@ public:
     void ComputeTotals();
 
     KelvoScoreSummary summary;
+    // Bit 0: the participant holds the objective (the hill or a base); the score table marks the row.
+    uint32_t flags = 0;
     // The last kill-feed line (the console copies it).
     const char16_t* GetFeedLine() const { return m_feed; }
 

@@ -87,9 +87,25 @@ const char* TimeScaleCommand(std::vector<std::string>* args)
     return "";
 }
 
+const char* FinishCommand(std::vector<std::string>* args)
+{
+    GameMode* mode = GetCurrentGameMode();
+    if (!mode)
+        return "no match";
+    int result = 2; // won
+    if (args)
+        for (const std::string& word : *args)
+            if (word == "fail")
+                result = 1;
+    mode->SetResult(result, 0, 0);
+    mode->SetMatchState(MATCH_STATE_OVER);
+    return "";
+}
+
 void RegisterDebugCommand()
 {
     // A temporary: the registered copy stays in the name trie.
     CVarFunc("debug", &DebugCommand, CVAR_KIND_FUNCTION);
     CVarFunc("dt", &TimeScaleCommand, CVAR_KIND_FUNCTION);
+    CVarFunc("finish", &FinishCommand, CVAR_KIND_FUNCTION);
 }

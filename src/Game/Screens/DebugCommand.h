@@ -9,5 +9,8 @@
 const char* DebugCommand(std::vector<std::string>* args);
 // The console command "dt" (value): the current mode's debugger time scale, printed as "DT mult: %f".
 const char* TimeScaleCommand(std::vector<std::string>* args);
-// Registers "debug" and "dt" with the console's commands (again after a restart pass: the same entry is kept).
+// The console command "finish" [fail]: the match ends now, won (result 2), or lost (1) when a word is
+// "fail"; the result's two values become 0. "no match" without a running mode.
+const char* FinishCommand(std::vector<std::string>* args);
+// Registers "debug", "dt" and "finish" with the console's commands (again after a restart pass: the same entry is kept).
 void RegisterDebugCommand();

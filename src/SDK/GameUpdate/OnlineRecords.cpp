@@ -105,6 +105,21 @@ void Profile::NotifyOfflineModeChanged()
     ProfileNotifyAll(m_invListeners, [](InvListener* l) { l->OnOfflineModeChanged(); });
 }
 
+void Profile::NotifyMatchResult(const MatchResultInfo* reply)
+{
+    ProfileNotifyAll(m_invListeners, [reply](InvListener* l) { l->OnMatchResult(reply); });
+}
+
+void Profile::NotifyLevelUpReward(const LevelUpReward* reward)
+{
+    ProfileNotifyAll(m_invListeners, [reward](InvListener* l) { l->OnLevelUpReward(reward); });
+}
+
+void Profile::NotifyCardsReceived(const Array<DbItem*>* cards, const Array<DbObject*>* builds)
+{
+    ProfileNotifyAll(m_invListeners, [cards, builds](InvListener* l) { l->OnCardsReceived(cards, builds); });
+}
+
 ServerCommand& ServerCommand::Get()
 {
     static ServerCommand command;

@@ -90,6 +90,41 @@ struct UserInfo
     Squad squad;
 };
 
+// The game server's answer to a match report or a match-result request: 16 signed fields, as the reply's
+// keys name them (a missing key reads 0). xp and currency both -1 mark a failed request.
+struct MatchResultInfo
+{
+    int32_t xp = -1;
+    int32_t currency = -1;
+    int32_t oldXp = 0;
+    int32_t newXp = 0;
+    int32_t oldLevel = 0;
+    int32_t newLevel = 0;
+    int32_t neededXp = 0;
+    int32_t oldLevelProgress = 0; // percent: the server's fraction x 100
+    int32_t fragXP = 0;
+    int32_t dmgXP = 0;
+    int32_t domXP = 0;
+    int32_t winXP = 0;
+    int32_t bonusXP = 0;
+    int32_t bonusCur = 0;
+    int32_t cardCount = 0;
+    int32_t tankCount = 0;
+};
+static_assert(sizeof(MatchResultInfo) == 16 * 4);
+
+// The reward of a new player level that comes with a match result ("lvl_l" .. "lvl_t", "lvl_r").
+struct LevelUpReward
+{
+    int32_t level = 0;
+    int32_t currency = 0;
+    int32_t cardId = 0;
+    int32_t cardQuality = 0;
+    int32_t cardLevel = 0;
+    int32_t lvlR = 0;
+    std::string build; // a build in the stack text form; empty for none
+};
+
 // Inventory answers of the game server, one slot each; all empty here.
 class InvListener
 {
@@ -105,14 +140,16 @@ public:
     virtual void OnLoggedIn() {}
     virtual void OnDeleteItems() {}
     virtual void OnGamble(int32_t, int32_t, int32_t, int32_t) {}
-    virtual void OnMatchResult(int32_t) {}
-    virtual void OnLevelUpReward(int32_t) {}
+    // The match-result exchange answered (null: no usable answer came).
+    virtual void OnMatchResult(const MatchResultInfo*) {}
+    virtual void OnLevelUpReward(const LevelUpReward*) {}
     virtual void OnGenericInfo() {}
     virtual void OnReplaceCardsInObject() {}
     virtual void OnSell() {}
     virtual void OnAddTrade() {}
     virtual void OnAddAccessories() {}
-    virtual void OnCardsReceived(int32_t, int32_t) {}
+    // Cards and builds the match earned (either may be null).
+    virtual void OnCardsReceived(const Array<DbItem*>*, const Array<DbObject*>*) {}
     virtual void OnReadSysMessage(int32_t, int32_t, int32_t) {}
     virtual void OnBuyCard() {}
     virtual void OnTradeItem(int32_t) {}
@@ -149,6 +186,10 @@ public:
     void NotifyObjects();
     void NotifyInventory();
     void NotifyOfflineModeChanged();
+    // The match-result exchange's answers to every inventory listener, in registration order.
+    void NotifyMatchResult(const MatchResultInfo* reply);
+    void NotifyLevelUpReward(const LevelUpReward* reward);
+    void NotifyCardsReceived(const Array<DbItem*>* cards, const Array<DbObject*>* builds);
     int GetInvListenerCount() const { return m_invListeners.Length(); }
     int GetUserListenerCount() const { return m_userListeners.Length(); }
     // The logged-in user, null when nobody is logged in. SetCurrentUser copies the record.

@@ -38,8 +38,8 @@ int SendOfflineMatchResult(int uniqueId, int gameMode, int subGameMode, int para
         const char* key;
         int value;
     } fields[] = {
-        {"unique_id", uniqueId}, {"game_mode", gameMode}, {"sub_game_mode", subGameMode}, {"param1", param1},
-        {"param2", param2}, {"game_time", gameTime}, {"game_results", gameResults}, {"frags", frags},
+        {"unique_id", uniqueId}, {"game_mode", gameMode}, {"param1", param1}, {"param2", param2},
+        {"sub_game_mode", subGameMode}, {"game_time", gameTime}, {"game_results", gameResults}, {"frags", frags},
         {"deaths", deaths}, {"frag_pts", fragPts}, {"death_pts", deathPts}, {"dom_pts", domPts},
         {"dmg_done", dmgDone}, {"dmg_taken", dmgTaken}, {"dmg_done_spotting", dmgDoneSpotting}, {"dmg_pts", dmgPts},
         {"dmg_done_spotting_pts", dmgDoneSpottingPts},
@@ -48,5 +48,16 @@ int SendOfflineMatchResult(int uniqueId, int gameMode, int subGameMode, int para
     request->AddSessionKeys(GetSessionParams());
     for (const auto& field : fields)
         request->Add(field.key, field.value);
+    return server.PostRequest(request);
+}
+
+int RequestMatchResult(int matchId)
+{
+    ServerCommand& server = ServerCommand::Get();
+    if (server.IsOffline())
+        return -1;
+    ServerRequest* request = new ServerRequest("match");
+    request->AddSessionKeys(GetSessionParams());
+    request->Add("match", matchId);
     return server.PostRequest(request);
 }

@@ -22,6 +22,11 @@ PlayerRequests& EnsurePlayerRequests();
 
 // A result of a match played without the game server ("send_offline_match_result", session keys and every
 // value): -1 when the client is offline (nothing is sent), else the request waits for the transport.
+// The request takes the values in this order; "param1" and "param2" travel before "sub_game_mode".
 int SendOfflineMatchResult(int uniqueId, int gameMode, int subGameMode, int param1, int param2, int gameTime,
                            int gameResults, int frags, int deaths, int fragPts, int deathPts, int domPts, int dmgDone,
                            int dmgTaken, int dmgDoneSpotting, int dmgPts, int dmgDoneSpottingPts);
+
+// "match": the result of the current online match, by its unique id, with "owner_id"; -1 offline (nothing
+// is sent), else the request waits for the transport. The answer reaches the profile's listeners.
+int RequestMatchResult(int matchId);

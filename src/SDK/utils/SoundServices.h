@@ -30,6 +30,9 @@ enum MenuSoundKind
 {
     MENU_SOUND_CLICK,      // "data/sounds/click.wav", only while interface sounds are on
     MENU_SOUND_CLICK_BACK, // "data/sounds/clickback.wav"
+    MENU_SOUND_CATEGORY_POINTS, // "data/sounds/category_pts_effect.wav": a result row counted
+    MENU_SOUND_TOTAL_POINTS,    // "data/sounds/total_pts_effect.wav": the last result row counted
+    MENU_SOUND_LEVEL_UP,        // "data/sounds/levelup.wav" on the voice-over stream (a playing line gives way)
 };
 
 // The one-shot 2D sounds of game events.

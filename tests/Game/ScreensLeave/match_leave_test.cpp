@@ -13,6 +13,7 @@
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Menus/MatchMenuFrames.h"
 #include "Menus/MenuNavigation.h"
+#include "Menus/ResultMenuFrame.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -119,6 +120,17 @@ TEST_F(MatchLeave, TheEndFramesLeaveGoesThroughTheMenuLoadingToTheMenusAndAnothe
     std::filesystem::remove(settingsFile);
     const int mapIndex = screen->mapIndex;
     frame->leaveButton->onClick(frame->leaveButton->userData);
+    // The ended match reports first: the result frame comes up over it, counts its rows, and a click on the
+    // continue line takes the way back.
+    ResultMenuFrame* results = GetResultMenuFrame();
+    ASSERT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), results);
+    EXPECT_EQ(GetCurrentScreen(), screen);
+    frame->leaveButton->onClick(frame->leaveButton->userData);
+    EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), results) << "a second leave does nothing";
+    for (int i = 0; i < 24 * 10 && results->phase != 3; ++i)
+        UpdateScreens();
+    ASSERT_EQ(results->phase, 3);
+    results->OnPointerUp(0, 0);
     MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
     EXPECT_EQ(GetCurrentScreen(), loading);
     EXPECT_EQ(GetPreviousScreen(), screen);

@@ -1,0 +1,470 @@
+// The score table and the result frame over a loaded match on the sample skirmish: the table's order, places,
+// columns, footer and mute box; the report of a match played here; the result frame's counting, its waits for
+// the game server's answer (answers handed in through the profile's listener calls) and its way back to the
+// menus; the level-up reward it hands on.
+#include "Game/GameModes/GameModeCustom.h"
+#include "Game/GameModes/KelvoCustomScoring.h"
+#include "Game/PlayerData/Achievements.h"
+#include "Game/PlayerData/Settings.h"
+#include "Game/Screens/MenuLoadingScreen.h"
+#include "Game/Screens/MenuScreen.h"
+#include "Menus/CustomControls/RankXpIndicator.h"
+#include "Menus/CustomControls/UIScorePanel.h"
+#include "Menus/LevelUpMenuFrame.h"
+#include "Menus/MatchMenuFrames.h"
+#include "Menus/ResultMenuFrame.h"
+#include "SDK/GameMode/GameScore.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/MenuPanel.h"
+#include "SDK/Menus/menu_controls/SpriteLabel.h"
+#include "SDK/sprite/SpriteFXPSystem.h"
+#include "SDK/utils/SoundServices.h"
+#include "Game/Screens/SkirmishMatchFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+int g_leaves = 0;
+void CountLeave() { ++g_leaves; }
+
+struct SoundLog : SoundServices
+{
+    bool InitSoundSystem() override { return true; }
+    void SetListenerAttributes(const Vector3&, const Vector3&, const Vector3&, const Vector3&) override {}
+    void PlayMenuSound(MenuSoundKind kind) override { played.push_back(kind); }
+    int Count(MenuSoundKind kind) const { return int(std::count(played.begin(), played.end(), kind)); }
+    std::vector<MenuSoundKind> played;
+};
+
+class MatchResults : public SkirmishMatchFixture<>
+{
+protected:
+    void SetUp() override
+    {
+        SetUpSkirmishData(8085u, 85);
+        if (IsSkipped())
+            return;
+        ResetScreenRegistry();
+        g_leaves = 0;
+        ResultMenuFrame::s_leave = &CountLeave;
+        SetSoundServices(&sound);
+        ServerCommand::Get().SetOffline(true);
+        ServerCommand::Get().ClearRequests();
+    }
+    void TearDown() override
+    {
+        if (MenuManager* manager = MenuManager::GetInstanceIfAny())
+        {
+            manager->CloseOverlayFrame();
+            manager->ClearStack(true);
+        }
+        SpriteFXPSystem::DeleteAll();
+        ResultMenuFrame::s_leave = nullptr;
+        if (ResultMenuFrame* frame = ResultMenuFrame::GetInstanceIfAny())
+            frame->ReleaseInstance();
+        ResultMenuFrame::s_leave = [] { ReturnToMenus(); };
+        ServerCommand::Get().ClearRequests();
+        ServerCommand::Get().SetOffline(true);
+        ServerCommand::Get().SetLoggedIn(false);
+        ServerCommand::Get().SetUserId(0);
+        SetSoundServices(nullptr);
+        ResetScreenRegistry();
+        SkirmishMatchFixture<>::TearDown();
+    }
+    // The match of the kind, loaded and run a second.
+    GameModeCustom* Start(int kind)
+    {
+        StartSkirmish(kind, false);
+        auto* mode = dynamic_cast<GameModeCustom*>(GetCurrentGameMode());
+        if (mode)
+            for (int i = 0; i < 24; ++i)
+                Step();
+        return mode;
+    }
+    // The participant scores of the match, in the manager's order.
+    static std::vector<GameScore*> Scores()
+    {
+        Array<GameScore*> list;
+        GetCurrentGameMode()->GetScoringManager()->GetScores(-1, list, false);
+        return std::vector<GameScore*>(list.begin(), list.end());
+    }
+    static void SetKillsAndDeaths(GameScore* score, int kills, int deaths)
+    {
+        score->ResetCountFor(0);
+        score->ResetCountFor(1);
+        score->AddCountFor(0, nullptr, kills);
+        score->AddCountFor(1, nullptr, deaths);
+    }
+    // The result frame shown the way the end frame's leave button shows it.
+    ResultMenuFrame* ShowResults()
+    {
+        MenuManager* manager = MenuManager::GetInstance();
+        manager->ClearStack(true);
+        manager->ShowFrame(GetResultMenuFrame(), true);
+        return GetResultMenuFrame();
+    }
+    static void Frames(ResultMenuFrame* frame, float seconds)
+    {
+        FrameTime = kStep;
+        for (float t = 0.0f; t < seconds - 1e-4f; t += kStep)
+            frame->Update();
+    }
+    static void GoOnline()
+    {
+        ServerCommand::Get().SetOffline(false);
+        ServerCommand::Get().SetLoggedIn(true);
+        ServerCommand::Get().SetUserId(77);
+    }
+    // The waiting requests with that command, taken off the queue (the others are dropped with them).
+    static int TakeRequests(const char* command, ServerRequest** keep = nullptr)
+    {
+        int n = 0;
+        while (ServerRequest* request = ServerCommand::Get().TakeRequest())
+        {
+            const bool match = request->command == command;
+            n += match ? 1 : 0;
+            if (match && keep && !*keep)
+                *keep = request;
+            else
+                delete request;
+        }
+        return n;
+    }
+    static MatchResultInfo Reply(int oldLevel, int newLevel, int newXp, int neededXp)
+    {
+        MatchResultInfo r;
+        r.xp = 300;
+        r.currency = 50;
+        r.oldXp = 100;
+        r.newXp = newXp;
+        r.oldLevel = oldLevel;
+        r.newLevel = newLevel;
+        r.neededXp = neededXp;
+        r.oldLevelProgress = 40;
+        r.fragXP = 30;
+        r.dmgXP = 10;
+        r.winXP = 100;
+        r.bonusXP = 5;
+        r.bonusCur = 7;
+        return r;
+    }
+
+    SoundLog sound;
+};
+
+TEST_F(MatchResults, AnAllParticipantsTableHasNoFooterAndItsListFillsBelowTheHeader)
+{
+    ASSERT_NE(Start(CUSTOM_KIND_LMS), nullptr);
+    UIScorePanel all(-1, 500, 400);
+    EXPECT_EQ(all.list->height, 400 - all.headerHeight);
+    EXPECT_EQ(all.list->baseY, all.headerHeight);
+    UIScorePanel team(1, 450, 400);
+    EXPECT_EQ(team.list->height, 400 - team.headerHeight - team.footerHeight);
+    EXPECT_GT(all.headerHeight, 0);
+    EXPECT_GT(all.rowHeight, 0);
+    // An offline match has no mute column.
+    EXPECT_TRUE(all.HasColumn(UIScorePanel::SCORE_COL_NAME));
+    EXPECT_TRUE(all.HasColumn(UIScorePanel::SCORE_COL_FRAGS_DEATHS));
+    EXPECT_TRUE(all.HasColumn(UIScorePanel::SCORE_COL_POINTS));
+    EXPECT_FALSE(all.HasColumn(UIScorePanel::SCORE_COL_MUTE));
+}
+
+TEST_F(MatchResults, TheFooterShowsTheHillWholeFromNinetyEightAndTheSplitMovesInHillAndBaseMatches)
+{
+    const struct
+    {
+        float ratio;
+        int shown;
+    } cases[] = {{0.985f, 100}, {0.975f, 97}, {0.99f, 100}, {0.5f, 50}, {0.0f, 0}, {1.0f, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UIScorePanel::HoldPercent(c.ratio), c.shown) << c.ratio;
+    EXPECT_FLOAT_EQ(UIScorePanel::FragsSplit(CUSTOM_KIND_KOH), 0.45f);
+    EXPECT_FLOAT_EQ(UIScorePanel::FragsSplit(CUSTOM_KIND_CTB), 0.45f);
+    EXPECT_FLOAT_EQ(UIScorePanel::FragsSplit(CUSTOM_KIND_LMS), 0.5f);
+    EXPECT_EQ(UIScorePanel::FooterTextId(CUSTOM_KIND_KOH), 911);
+    EXPECT_EQ(UIScorePanel::FooterTextId(CUSTOM_KIND_CTB), 909);
+    EXPECT_EQ(UIScorePanel::FooterTextId(CUSTOM_KIND_CTF), 910);
+    EXPECT_EQ(UIScorePanel::FooterTextId(CUSTOM_KIND_TDM), 912);
+}
+
+// Equal frags: fewer deaths first; places are positions after sorting, from 1.
+TEST_F(MatchResults, RowsFollowFragsThenFewerDeathsAndPlacesCountFromOne)
+{
+    ASSERT_NE(Start(CUSTOM_KIND_LMS), nullptr);
+    std::vector<GameScore*> scores = Scores();
+    ASSERT_GE(scores.size(), 3u);
+    SetKillsAndDeaths(scores[0], 2, 5);
+    SetKillsAndDeaths(scores[1], 2, 1);
+    SetKillsAndDeaths(scores[2], 4, 9);
+    for (size_t i = 3; i < scores.size(); ++i)
+        SetKillsAndDeaths(scores[i], 0, 0);
+    UIScorePanel panel(-1, 500, 400);
+    panel.Rebuild();
+    ASSERT_EQ(panel.GetRowCount(), int(scores.size()));
+    EXPECT_EQ(panel.GetRow(0)->score, scores[2]);
+    EXPECT_EQ(panel.GetRow(1)->score, scores[1]) << "equal frags: fewer deaths first";
+    EXPECT_EQ(panel.GetRow(2)->score, scores[0]);
+    for (int i = 0; i < panel.GetRowCount(); ++i)
+        EXPECT_EQ(panel.GetRow(i)->rowIndex, i);
+    EXPECT_EQ(panel.list->GetChildCount(), panel.GetRowCount());
+}
+
+TEST_F(MatchResults, HillPointsRankBeforeFrags)
+{
+    ASSERT_NE(Start(CUSTOM_KIND_KOH), nullptr);
+    std::vector<GameScore*> scores = Scores();
+    ASSERT_GE(scores.size(), 2u);
+    for (GameScore* s : scores)
+    {
+        SetKillsAndDeaths(s, 0, 0);
+        s->ResetValue(4);
+    }
+    SetKillsAndDeaths(scores[0], 9, 0);
+    scores[1]->AddValue(4, 20.0f);
+    UIScorePanel panel(-1, 500, 400);
+    panel.Draw(); // the table's draw brings the totals up to date
+    panel.Rebuild();
+    ASSERT_GE(panel.GetRowCount(), 2);
+    EXPECT_EQ(panel.GetRow(0)->score, scores[1]);
+    EXPECT_EQ(panel.GetRow(1)->score, scores[0]);
+}
+
+// The mute box toggles the actor's mute and nothing else; elsewhere the owner hears of the row's object. The
+// player's own row never mutes.
+TEST_F(MatchResults, TheMuteBoxTogglesMuteWithoutTheCallbackAndElsewhereTheCallbackHearsTheObject)
+{
+    GameModeCustom* mode = Start(CUSTOM_KIND_LMS);
+    ASSERT_NE(mode, nullptr);
+    UIScorePanel panel(-1, 500, 400);
+    panel.Rebuild();
+    panel.SetPosition(0, 0);
+    std::vector<GameObject*> heard;
+    panel.ownerContext = &heard;
+    panel.ownerCallback = [](void* context, GameObject* object) {
+        static_cast<std::vector<GameObject*>*>(context)->push_back(object);
+    };
+    UIScoreItem* other = nullptr;
+    UIScoreItem* own = nullptr;
+    for (int i = 0; i < panel.GetRowCount(); ++i)
+        (panel.GetRow(i)->IsLocalPlayerRow() ? own : other) = panel.GetRow(i);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetActor(), mode->GetPlayerActor());
+
+    const int boxX = other->x + other->width - int(UIScorePanel::Units(45.0f)) + 2;
+    const bool before = other->GetActor()->IsMuted();
+    EXPECT_TRUE(other->OnPointerUp(boxX, other->y + 2));
+    EXPECT_NE(other->GetActor()->IsMuted(), before);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(other->OnPointerUp(other->x + 5, other->y + 2));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], other->GetObject());
+
+    const int ownBoxX = own->x + own->width - int(UIScorePanel::Units(45.0f)) + 2;
+    own->OnPointerUp(ownBoxX, own->y + 2);
+    EXPECT_FALSE(own->GetActor()->IsMuted());
+    EXPECT_EQ(heard.size(), 2u) << "the own row's box is an ordinary click";
+
+    // A score on its way out: its row reads nothing of it until the rebuild.
+    panel.ForgetScore(other->score);
+    EXPECT_EQ(other->score, nullptr);
+    EXPECT_EQ(other->GetObject(), nullptr);
+    EXPECT_EQ(other->GetMarkerFrame(), -1);
+    other->OnPointerUp(boxX, other->y + 2);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2], nullptr);
+}
+
+TEST_F(MatchResults, TheLocalReportCountsTenAFragMinusThreeADeathAndTheDamagePoints)
+{
+    GameModeCustom* mode = Start(CUSTOM_KIND_LMS);
+    ASSERT_NE(mode, nullptr);
+    GameScore* score = mode->GetPlayerActor()->GetScore();
+    ASSERT_NE(score, nullptr);
+    SetKillsAndDeaths(score, 3, 2);
+    score->ResetValue(7);
+    score->AddValue(7, 400.0f);
+    mode->SetResult(2, 0, 0);
+    const ResultMenuFrame::LocalReport r = ResultMenuFrame::BuildLocalReport();
+    EXPECT_EQ(r.gameMode, CUSTOM_KIND_LMS);
+    EXPECT_EQ(r.gameResults, 2);
+    EXPECT_EQ(r.frags, 3);
+    EXPECT_EQ(r.deaths, 2);
+    EXPECT_EQ(r.fragPts, 30);
+    EXPECT_EQ(r.deathPts, -6);
+    EXPECT_EQ(r.dmgDone, 400);
+    EXPECT_EQ(r.dmgPts, 10);
+    EXPECT_EQ(r.domPts, 0);
+
+    // Online the report goes out with its fields in the request's order.
+    ServerCommand::Get().SetOffline(false);
+    ASSERT_TRUE(ResultMenuFrame::SendLocalMatchResult());
+    ServerRequest* request = nullptr;
+    EXPECT_EQ(TakeRequests("send_offline_match_result", &request), 1);
+    ASSERT_NE(request, nullptr);
+    EXPECT_STREQ(request->Find("frag_pts"), "30");
+    EXPECT_STREQ(request->Find("death_pts"), "-6");
+    EXPECT_STREQ(request->Find("dmg_pts"), "10");
+    std::vector<std::string> keys;
+    for (const auto& field : request->fields)
+        keys.push_back(field.first);
+    const auto at = [&keys](const char* key) { return std::find(keys.begin(), keys.end(), key) - keys.begin(); };
+    EXPECT_LT(at("param1"), at("sub_game_mode"));
+    EXPECT_LT(at("param2"), at("sub_game_mode"));
+    delete request;
+}
+
+// Offline: no waiting; a third of a second, then the rows count a quarter second each with their sounds,
+// then the continue line. A click while counting reveals every row; the next closes.
+TEST_F(MatchResults, OfflineTheRowsCountAndClicksRevealThenClose)
+{
+    GameModeCustom* mode = Start(CUSTOM_KIND_LMS);
+    ASSERT_NE(mode, nullptr);
+    mode->SetResult(2, 0, 0);
+    ResultMenuFrame* frame = ShowResults();
+    EXPECT_FALSE(frame->waiting);
+    EXPECT_FALSE(GetScene()->active) << "the world is switched off under the results";
+    EXPECT_EQ(frame->phase, 1);
+    ASSERT_EQ(frame->categories.Length(), 6);
+    EXPECT_EQ(frame->categories[5].kind, 6);
+    EXPECT_EQ(frame->categories[5].value, 0) << "no answer: the currency row counts to 0";
+    Frames(frame, 0.4f);
+    EXPECT_EQ(frame->phase, 2);
+    EXPECT_TRUE(frame->pointsPanel->counting);
+    Frames(frame, 0.6f);
+    EXPECT_GE(frame->pointsPanel->rowsRevealed, 2);
+    EXPECT_GE(sound.Count(MENU_SOUND_CATEGORY_POINTS), 2);
+    EXPECT_TRUE(frame->OnPointerUp(0, 0));
+    EXPECT_FALSE(frame->pointsPanel->counting);
+    EXPECT_EQ(frame->pointsPanel->rowsRevealed, 6);
+    frame->Update();
+    EXPECT_EQ(frame->phase, 3);
+    EXPECT_TRUE(frame->continueLabel->visible);
+    EXPECT_EQ(g_leaves, 0);
+    frame->OnPointerUp(0, 0);
+    EXPECT_EQ(g_leaves, 1);
+    EXPECT_TRUE(GetScene()->active);
+
+    // Counted to the end on its own, the last row plays the total's sound.
+    sound.played.clear();
+    frame = ShowResults();
+    frame->OnEnter();
+    Frames(frame, 0.4f + 7 * 0.25f + 0.1f);
+    EXPECT_EQ(frame->phase, 3);
+    EXPECT_GE(sound.Count(MENU_SOUND_TOTAL_POINTS), 1);
+}
+
+TEST_F(MatchResults, HillMatchesListTheDominationRowBetweenDamageAndWin)
+{
+    ASSERT_NE(Start(CUSTOM_KIND_KOH), nullptr);
+    ResultMenuFrame* frame = ShowResults();
+    std::vector<int> kinds;
+    for (const auto& c : frame->categories)
+        kinds.push_back(c.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{1, 9, 3, 10, 11, 12, 6}));
+}
+
+// No answer: the report goes again every 10 seconds, three sends in all, then the frame stops waiting and
+// leaves (it never waits for ever).
+TEST_F(MatchResults, WithoutAnAnswerTheReportGoesThreeTimesTenSecondsApartThenTheFrameLeaves)
+{
+    GameModeCustom* mode = Start(CUSTOM_KIND_LMS);
+    ASSERT_NE(mode, nullptr);
+    mode->SetResult(1, 0, 0);
+    GoOnline();
+    ResultMenuFrame* frame = ShowResults();
+    EXPECT_TRUE(frame->waiting);
+    EXPECT_TRUE(frame->xpFrame->visible);
+    const char* report = "send_offline_match_result";
+    EXPECT_EQ(TakeRequests(report), 1);
+    EXPECT_FALSE(frame->OnPointerUp(0, 0)) << "input waits with the frame";
+    EXPECT_FALSE(frame->OnBackKey());
+    Frames(frame, 9.9f);
+    EXPECT_EQ(TakeRequests(report), 0);
+    Frames(frame, 0.2f);
+    EXPECT_EQ(TakeRequests(report), 1);
+    Frames(frame, 10.0f);
+    EXPECT_EQ(TakeRequests(report), 1);
+    EXPECT_EQ(g_leaves, 0);
+    Frames(frame, 10.0f);
+    EXPECT_EQ(TakeRequests(report), 0);
+    EXPECT_FALSE(frame->waiting);
+    EXPECT_EQ(g_leaves, 1);
+}
+
+// Answers come through the profile's listener calls. A reply two levels up starts the ring full at the level
+// before the new one; needing less than the experience already in the level hides the remaining line. An
+// unusable reply to a frame that is no guest ends the wait at once.
+TEST_F(MatchResults, AnswersFillTheRingAndAnUnusableOneEndsTheWait)
+{
+    GameModeCustom* mode = Start(CUSTOM_KIND_LMS);
+    ASSERT_NE(mode, nullptr);
+    mode->SetResult(2, 0, 0);
+    GoOnline();
+    ResultMenuFrame* frame = ShowResults();
+    ASSERT_TRUE(frame->waiting);
+    const MatchResultInfo twoUp = Reply(3, 5, 50, 200);
+    Profile::Get().NotifyMatchResult(&twoUp);
+    EXPECT_FALSE(frame->waiting);
+    EXPECT_EQ(frame->xpIndicator->level, 4);
+    EXPECT_FLOAT_EQ(frame->xpIndicator->progress, 1.0f);
+    EXPECT_FLOAT_EQ(frame->xpIndicator->gain, 0.25f);
+    EXPECT_EQ(std::u16string(frame->gainedLabel->GetText()), u"305 xp");
+    EXPECT_TRUE(frame->remainingLabel->visible);
+    ASSERT_EQ(frame->categories.Length(), 6);
+    EXPECT_EQ(frame->categories[4].value, 7);
+    EXPECT_EQ(frame->categories[5].value, 57) << "currency and bonus currency";
+    EXPECT_EQ(GetSettings().statistics.playerLevel, 5);
+
+    // The same level: the ring grows from the old progress.
+    frame = ShowResults();
+    frame->OnEnter();
+    const MatchResultInfo same = Reply(5, 5, 250, 200);
+    Profile::Get().NotifyMatchResult(&same);
+    EXPECT_EQ(frame->xpIndicator->level, 5);
+    EXPECT_FLOAT_EQ(frame->xpIndicator->progress, 0.4f);
+    EXPECT_FALSE(frame->remainingLabel->visible) << "needed below what is in the level";
+
+    // An unusable answer: no guest asks again; the frame leaves.
+    frame->OnEnter();
+    ASSERT_TRUE(frame->waiting);
+    MatchResultInfo failed;
+    Profile::Get().NotifyMatchResult(&failed);
+    EXPECT_FALSE(frame->waiting);
+    EXPECT_EQ(g_leaves, 1);
+}
+
+TEST_F(MatchResults, LevelTwentyUnlocksItsAchievementAndQueuesOneLevelUpFrameForTwoRewards)
+{
+    ASSERT_NE(Start(CUSTOM_KIND_LMS), nullptr);
+    AchievementServices services = GetAchievementServices();
+    AchievementServices testServices;
+    testServices.statistics = &GetSettings().statistics;
+    SetAchievementServices(testServices);
+    GetSettings().statistics.achUnlocked[46] = false;
+    ResultMenuFrame* frame = ShowResults();
+    LevelUpReward reward;
+    reward.level = 20;
+    reward.currency = 1000;
+    frame->OnLevelUpReward(&reward);
+    frame->OnLevelUpReward(&reward);
+    EXPECT_TRUE(GetSettings().statistics.achUnlocked[46]);
+    MenuManager* manager = MenuManager::GetInstance();
+    EXPECT_EQ(manager->overlayQueue.Length(), 1);
+    EXPECT_EQ(std::u16string(GetLevelUpMenuFrame()->levelLabel->GetText()), u"20");
+    manager->Update();
+    EXPECT_EQ(manager->GetOverlayFrame(), GetLevelUpMenuFrame());
+    frame->OnLevelUpReward(&reward);
+    EXPECT_TRUE(manager->overlayQueue.IsEmpty());
+    SetAchievementServices(services);
+}
+} // namespace
