@@ -144,6 +144,8 @@ void MenuRunProbe()
     ++s.passes;
     ++s.stepPasses;
     s.press.Poll(s.passes);
+    if (GameRunChooseOffline(s.press, s.passes))
+        return;
     if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
         s.progressSeen.push_back(MenuLoadingScreen::GetInstance()->GetProgress());
     MenuManager* m = MenuManager::GetInstanceIfAny();
@@ -236,14 +238,15 @@ void MenuRunProbe()
     case RUN_SIDE_MENU_CLOSED:
         if (settled && !menu->IsSideMenuOnScreen() && menu->sideMenu->IsAnimDone())
         {
-            // The menu button kept the focus: the arrows start from single player again.
+            // The menu button kept the focus: the arrows start from single player again, and Right moves
+            // along the top bar to online play.
             menu->SetFocus(menu->singlePlayerButton, nullptr);
-            MenuRunKey("Down");
+            MenuRunKey("Right");
             MenuRunNext("side menu closed");
         }
         break;
     case RUN_ARROW_DOWN:
-        if (settled && menu->focusedItem == menu->settingsButton)
+        if (settled && menu->focusedItem == menu->onlineButton)
         {
             MenuRunKey("Return");
             MenuRunNext("focus moved");

@@ -13,6 +13,7 @@
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Menus/MatchMenuFrames.h"
 #include "Menus/MenuNavigation.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -49,6 +50,9 @@ protected:
         SetUserFolder(user.Folder().c_str());
         ResetScreenRegistry();
         g_leaveReports.clear();
+        // A match is reached from the menus after the player chose how to play: here offline, so the menus
+        // come back on the saved path rather than on the login choice.
+        ServerCommand::Get().SetOffline(true);
     }
     void TearDown() override
     {
@@ -58,6 +62,7 @@ protected:
         MenuScreen::GetInstance()->DestroyHangar();
         SkirmishMatchFixture<>::TearDown();
         SetUserFolder(m_oldUser.c_str());
+        ServerCommand::Get().SetOffline(false);
     }
     // One main-loop frame of one fixed step: the screens' fixed step and their frame update.
     static void Frame()
