@@ -163,8 +163,10 @@ TankInfoPanel::TankInfoPanel() : MenuPanel(14, -1, 0, MENU_LAYOUT_STACKED, Scale
     levelLabel->baseX = width * 3 / 4 - Scaled(10);
     levelLabel->baseY = height / 2;
     AddItem(levelLabel);
-    cover = new ResizableButton(static_cast<const char16_t*>(u""));
-    cover->minWidth = width;
+    // A caption-less button of the panel's own size takes the press.
+    cover = new SpriteButton(static_cast<const char16_t*>(u""), nullptr);
+    cover->fixedWidth = width;
+    cover->fixedHeight = height;
     cover->UpdateSize();
     cover->anchorMode = MENU_ANCHOR_OFFSET;
     cover->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
@@ -173,6 +175,8 @@ TankInfoPanel::TankInfoPanel() : MenuPanel(14, -1, 0, MENU_LAYOUT_STACKED, Scale
     cover->userData = this;
     cover->onClick = [](void* panel) { static_cast<TankInfoPanel*>(panel)->OpenAssembly(); };
     AddItem(cover);
+    // The level and the icon only show: the cover takes every press on the panel.
+    PrioritizeChildInput(cover);
 }
 
 void TankInfoPanel::ForgetItem(MenuItem* item)

@@ -35,7 +35,7 @@ public:
 
     SpriteButton* levelLabel = nullptr;
     SpriteButton* classIcon = nullptr;
-    ResizableButton* cover = nullptr;
+    SpriteButton* cover = nullptr;
     int32_t stackId = -1; // the build shown, -1 none
     int32_t level = 0;
     int32_t classFrame = kDefaultClassFrame;

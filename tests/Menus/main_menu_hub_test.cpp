@@ -454,3 +454,21 @@ TEST_F(HubTest, TheTankPanelOfflineAlertsInsteadOfOpeningTheAssembly)
     EXPECT_EQ(manager->lastAlertId, MainMenuFrame::kTextOffline);
     EXPECT_EQ(TankAssembleMenuFrame::GetInstanceIfAny(), nullptr);
 }
+
+// The panel's level and icon lie over its middle: a press there still opens (here: alert 1547 offline).
+TEST_F(HubTest, APressOnTheTankPanelReachesIt)
+{
+    ResetServer(false);
+    AddStacks(2);
+    MainMenuFrame* menu = Enter();
+    ASSERT_TRUE(menu->tankInfoPanel->visible);
+    const MenuItem* cover = menu->tankInfoPanel->cover;
+    const int px = cover->x + cover->width / 2, py = cover->y + cover->height / 2;
+    manager->OnPointerDown(px, py);
+    manager->OnPointerUp(px, py);
+    Steps(0.2f);
+    EXPECT_EQ(manager->lastAlertId, MainMenuFrame::kTextOffline)
+        << "panel " << menu->tankInfoPanel->x << "," << menu->tankInfoPanel->y << " " << menu->tankInfoPanel->width
+        << "x" << menu->tankInfoPanel->height << " cover " << cover->x << "," << cover->y << " " << cover->width << "x"
+        << cover->height;
+}

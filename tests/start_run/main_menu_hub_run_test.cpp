@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -177,8 +178,12 @@ void HubProbe()
             s.classAfter = SelectedClass();
             s.dotsAfter = menu->pageIndicator->pageCount;
             s.currentAfter = menu->pageIndicator->currentPage;
-            HubClick(menu->tankInfoPanel->cover);
-            HubNext("next arrow");
+            const MenuItem* cover = menu->tankInfoPanel->cover;
+            char where[128];
+            std::snprintf(where, sizeof(where), "next arrow (panel %d,%d %dx%d shown %d)", cover->x, cover->y,
+                          cover->width, cover->height, int(menu->tankInfoPanel->visible));
+            HubClick(cover);
+            HubNext(where);
         }
         break;
     case HUB_PANEL_ALERT:
