@@ -319,7 +319,7 @@ MainMenuFrame::MainMenuFrame() : BaseMenuFrame("MainMenu", FRAME_TYPE_MAIN_MENU,
 
     BuildSquadPanels();
     frameType = FRAME_TYPE_MAIN_MENU;
-    animatedTransition = 1;
+    // The change to and from the hub is not animated: the pages' own slides carry it.
     SetPosition(0, 0);
 }
 

@@ -352,7 +352,6 @@ TEST_F(BaseFrameTest, TheProfileOpensOverTheMainMenuAndKnowsWhenTheAssemblyOpene
     EXPECT_EQ(manager->GetCurrentFrame(), profile);
     EXPECT_TRUE(profile->openedFromAssembly) << "told that the assembly opened it";
     manager->ShowFrame(MainMenuFrame::GetInstance(), false);
-    Steps(1.0f); // the main menu's change is animated: the profile leaves at the transition's end
     EXPECT_FALSE(profile->openedFromAssembly) << "cleared on leaving";
     manager->ClearStack(true);
 }

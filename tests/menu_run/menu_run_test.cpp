@@ -443,11 +443,11 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
             planePixels += near ? 1 : 0;
         }
     EXPECT_GE(planePixels, 3) << "the lead plane at " << leadX << ", " << leadY;
-    // The menu drawn after the planes reads back as it did before the flyover: the buttons' bright text
+    // The menu drawn after the planes reads back as it did before the flyover: the bottom bar's bright text
     // pixels are still bright.
     int textPixels = 0, textKept = 0;
-    for (int y = kRunHeight / 3; y < kRunHeight / 2; ++y)
-        for (int x = kRunWidth / 2 - 150; x < kRunWidth / 2 + 150; ++x)
+    for (int y = kRunHeight - kRunHeight / 9; y < kRunHeight; ++y)
+        for (int x = 0; x < kRunWidth; ++x)
         {
             const uint8_t* before = MenuRunPixel(g_menuRun.menuRgba, x, y);
             const uint8_t* after = MenuRunPixel(g_menuRun.flyoverRgba, x, y);

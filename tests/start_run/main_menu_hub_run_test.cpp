@@ -8,6 +8,7 @@
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/StackCfg.h"
+#include "Game/GameMap/Script/defs/SimpleTankDef.h"
 #include "Game/GameModes/GameModeMenu.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
@@ -74,7 +75,7 @@ struct HubRun
     bool bottomShown = false, onlineHidden = false, loginCentred = false;
     std::u16string name, level;
     int dots = -1, dotsAfter = -1, currentAfter = -1;
-    bool arrows = false;
+    bool arrows = false, hangarFollows = false;
     std::string classFirst, classAfter, classSecondRun;
     int panelAlert = -1;
     bool focusRight = false, focusLeft = false, pageOpened = false, backHome = false;
@@ -176,6 +177,11 @@ void HubProbe()
                 break;
             }
             s.classAfter = SelectedClass();
+            GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+            StackCfg* selected = GetSettings().GetSelectedStack();
+            s.hangarFollows = hangar && selected && hangar->GetShownTank() && hangar->GetShownDef() &&
+                              hangar->GetShownDef()->GetStack() &&
+                              hangar->GetShownDef()->GetStack()->GetUniqueID() == selected->GetUniqueID();
             s.dotsAfter = menu->pageIndicator->pageCount;
             s.currentAfter = menu->pageIndicator->currentPage;
             const MenuItem* cover = menu->tankInfoPanel->cover;
@@ -293,6 +299,7 @@ TEST(MainMenuHubRun, TheLoginChoiceLeadsToTheHubWhoseArrowsChooseTheBuildAcrossR
     EXPECT_EQ(g_hub.classFirst, "Medium") << "sample_medium first";
     EXPECT_EQ(g_hub.classAfter, "Light") << "the next arrow shows sample_light";
     EXPECT_EQ(g_hub.currentAfter, 1) << "the second dot lit";
+    EXPECT_TRUE(g_hub.hangarFollows) << "the hangar shows the build chosen";
     EXPECT_EQ(g_hub.panelAlert, MainMenuFrame::kTextOffline);
     EXPECT_TRUE(g_hub.focusRight);
     EXPECT_TRUE(g_hub.focusLeft);

@@ -149,6 +149,8 @@ const SprSizedFrame kMenuSizedFrames[] = {
     {71, 40, 40},  {78, 40, 40},  {80, 40, 40},  {83, 40, 40},  {382, 40, 40}, {401, 40, 40}, {75, 64, 48},
     {88, 64, 48},  {106, 16, 16}, {113, 100, 20}, {121, 48, 48}, {325, 40, 64}, {326, 40, 64}, {376, 48, 40},
     {438, 40, 40}, {439, 40, 40}, {440, 40, 40}, {441, 40, 40}, {442, 40, 40}, {443, 40, 40}, {444, 40, 40},
+    // The bar pieces (left, middle, right) of the top bar's centre buttons and of the online button's look.
+    {343, 16, 48}, {345, 16, 48}, {346, 16, 48}, {347, 16, 48}, {349, 16, 48}, {350, 16, 48},
 };
 // The splash sheet's two pictures (sprite 4, frames 0 and 1).
 const SprSizedFrame kSplashSizedFrames[] = {{0, 320, 180}, {1, 320, 180}};
