@@ -1045,6 +1045,10 @@ void MainMenuFrame::ReloadCardData(void*)
     MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
     loading->Init(MenuScreen::GetInstance());
     SwitchScreen(loading);
+    // The hangar's shown build and a held preview point into the card data about to go: they go first.
+    if (GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode()))
+        hangar->RemoveShownTank();
+    GetSettings().SelectStack(nullptr);
     KelvoInventory::Get().DeleteStacks();
     KelvoInventory::Get().DeleteAllCards();
     CardDataMgr::GetInstance().Clear();
