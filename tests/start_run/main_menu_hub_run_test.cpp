@@ -279,6 +279,9 @@ TEST(MainMenuHubRun, TheLoginChoiceLeadsToTheHubWhoseArrowsChooseTheBuildAcrossR
         std::filesystem::path(exe).parent_path().parent_path() / "save" / kHubUser;
     std::error_code ec;
     std::filesystem::remove_all(userFolder, ec);
+    // As in a new process: the client neither offline nor signed in (an earlier run here may have left it
+    // offline).
+    ServerCommand::Get().SetOffline(false);
     const GameRunResult run = RunGameForTest(kHubUser, kHubWidth, kHubHeight, &HubProbe, &HubCapture, true);
     std::string journal;
     for (const std::string& j : g_hub.journal)
