@@ -70,7 +70,7 @@ constexpr int kTaskTextWidth = 170, kTaskTextWidened = 190, kTaskSideWidth = 100
 constexpr int kTasksSpacing = 15, kTasksMargin = 10, kTasksRaise = 30;
 constexpr int kCardUpdateInset = 120;
 constexpr int kBusyInset = 30;
-constexpr float kBusyScale = 0.53f;
+constexpr int kFrameBusy = 181; // the rotating busy mark of the menu sheet
 constexpr int kMaxLevel = 60;
 constexpr uint8_t kGrey[4] = {100, 100, 100, 255};
 
@@ -1101,8 +1101,8 @@ void MainMenuFrame::Draw()
         {
             lib->Begin2D();
             const float angle = float(GetTimeSeconds()) * 3.0f;
-            sheet->DrawFrame(float(Scaled(kBusyInset)) * kBusyScale + float(Scaled(kBusyInset)),
-                             float(topBar->height + Scaled(kBusyInset)), 181, angle, 0, false, false, false);
+            sheet->DrawFrame(float(Scaled(kBusyInset)), float(topBar->height + Scaled(kBusyInset)), kFrameBusy, angle, 0,
+                             false, false, false);
             lib->End2D();
             drewBusy = true;
         }
