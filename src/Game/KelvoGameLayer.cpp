@@ -24,6 +24,7 @@
 #include "Game/Screens/LiveUpdateScreen.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
+#include "Game/Screens/SplashesScreen.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -112,13 +113,11 @@ public:
             StartMatchOn(m_startMap.c_str(), m_startMode);
             return;
         }
-        // A data update is downloaded before the menus load.
-        if (GetGameUpdate()->IsUpdateAvailable())
-        {
-            SwitchScreen(LiveUpdateScreen::GetInstance());
-            return;
-        }
-        ReturnToMenus();
+        // The splash decides: a data update is downloaded before the menus load, else the menus load.
+        MenuLoadingScreen::GetInstance()->Init(MenuScreen::GetInstance());
+        SplashesScreen* splash = SplashesScreen::GetInstance();
+        splash->Reset(); // a restart pass starts it again
+        SwitchScreen(splash);
     }
     bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
     GameObjectModel* CreateGibsModel() override { return new PhysicsGibsModel(); }

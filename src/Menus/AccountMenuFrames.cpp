@@ -1,6 +1,11 @@
 #include "Menus/AccountMenuFrames.h"
 
+#include "Game/PlayerData/Settings.h"
+#include "Menus/MainMenuFrame.h"
 #include "Menus/MetaGameTutorial.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/Menus/menu_controls/SpriteButton.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
@@ -19,6 +24,15 @@ constexpr int kToggleGap = 10;
 constexpr int kTextSort = 1629;
 constexpr int kTextActions = 1630;
 constexpr int kTextSell = 1631;
+// The login choice.
+constexpr int kLoginPanelWidth = 920;
+constexpr uint8_t kLoginPanelFill = 130;
+constexpr int kLoginTitleY = 40;
+constexpr int kLoginBottomInset = 10;
+constexpr int kLoginQuitInset = 55;
+constexpr int kLoginQuitHeight = 80;
+constexpr int kLoginQuitTextDrop = 30;
+constexpr int kLoginHiddenDrop = 400;
 
 int AccountScaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
 
@@ -53,11 +67,142 @@ void ProfileMenuFrame::Refresh()
     ++refreshCount;
 }
 
-LoginSelection::LoginSelection() : BaseMenuFrame("LoginSelection", FRAME_TYPE_LOGIN_SELECTION, true) {}
+LoginSelection::LoginSelection() : MenuFrame("LoginSelection")
+{
+    frameType = FRAME_TYPE_LOGIN_SELECTION;
+    animatedTransition = 1;
+    HideBackButton();
+    const int W = width, H = height;
+    background = new MenuPanel(14, -1, 0, MENU_LAYOUT_STACKED, AccountScaled(kLoginPanelWidth), H / 2);
+    background->colorFill = 1;
+    background->fillColor[3] = kLoginPanelFill;
+    background->sizeMode = MENU_SIZE_FIXED;
+    background->anchorMode = MENU_ANCHOR_OFFSET;
+    background->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
+    background->baseX = W / 2;
+    background->baseY = H / 2;
+    AddItem(background);
+    SpriteLabel* title = new SpriteLabel(1, kTextTitle, nullptr, 0);
+    title->anchorMode = MENU_ANCHOR_OFFSET;
+    title->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
+    title->baseX = background->width / 2;
+    title->baseY = AccountScaled(kLoginTitleY);
+    background->AddItem(title);
+
+    offlineButton = new ResizableButton(kTextOffline);
+    offlineButton->anchorMode = MENU_ANCHOR_OFFSET;
+    offlineButton->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_BOTTOM;
+    offlineButton->baseX = W / 2;
+    offlineButton->baseY = H - AccountScaled(kLoginBottomInset);
+    offlineButton->tag = kTagOffline;
+    offlineButton->userData = this;
+    offlineButton->onClickSender = &OnChoice;
+    AddItem(offlineButton);
+
+    quitButton = new SpriteButton(14, kQuitFrame, 0, kTextQuit, nullptr, 0);
+    quitButton->pressedFrameOffset = 1;
+    quitButton->textOffsetY = AccountScaled(kLoginQuitTextDrop);
+    quitButton->fixedHeight = AccountScaled(kLoginQuitHeight);
+    quitButton->UpdateSize();
+    quitButton->anchorMode = MENU_ANCHOR_OFFSET;
+    quitButton->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM;
+    quitButton->baseX = W - AccountScaled(kLoginQuitInset);
+    quitButton->baseY = H - AccountScaled(kLoginBottomInset);
+    quitButton->userData = this;
+    quitButton->onClick = [](void*) { QuitGameOverlay::GetInstance()->Show(); };
+    AddItem(quitButton);
+    SetPosition(0, 0);
+    // The panel rises from below the screen, the bottom buttons from 400 lower.
+    background->SetSlideTargetsEx(float(background->baseX), float(background->baseY), float(background->baseX),
+                                  float(background->height + H));
+    const float hidden = float(offlineButton->baseY + AccountScaled(kLoginHiddenDrop));
+    offlineButton->SetSlideTargetsEx(float(offlineButton->baseX), float(offlineButton->baseY),
+                                     float(offlineButton->baseX), hidden);
+    quitButton->SetSlideTargetsEx(float(quitButton->baseX), float(quitButton->baseY), float(quitButton->baseX),
+                                  hidden);
+}
 
 LoginSelection* LoginSelection::GetInstance() { return MenuFrameSingleton<LoginSelection>::Get(); }
+LoginSelection* LoginSelection::GetInstanceIfAny() { return MenuFrameSingleton<LoginSelection>::GetIfAny(); }
 
-void LoginSelection::ReleaseInstance() { MenuFrameSingleton<LoginSelection>::Release(this); }
+void LoginSelection::ReleaseInstance() { MenuFrameSingleton<LoginSelection>::Release(); }
+
+void LoginSelection::ForgetItem(MenuItem* item)
+{
+    if (item == background)
+        background = nullptr;
+    if (item == offlineButton)
+        offlineButton = nullptr;
+    if (item == quitButton)
+        quitButton = nullptr;
+    MenuFrame::ForgetItem(item);
+}
+
+void LoginSelection::OnEnter()
+{
+    if (MenuManager* manager = MenuManager::GetInstanceIfAny())
+        manager->ClearHistory();
+    // The offline choice is the one built so far: it takes the focus.
+    SetFocus(offlineButton, nullptr);
+}
+
+void LoginSelection::OnTransitionInEnd()
+{
+    MenuFrame::OnTransitionInEnd();
+    if (MenuManager* manager = MenuManager::GetInstanceIfAny())
+        manager->SetHistoryRoot(this);
+}
+
+void LoginSelection::OnChoice(void*, SpriteButton* button)
+{
+    if (!button)
+        return;
+    const int tag = button->tag;
+    Settings& settings = GetSettings();
+    settings.loginType = tag;
+    settings.Save();
+    if (tag != kTagOffline)
+        return;
+    ServerCommand& server = ServerCommand::Get();
+    {
+        CriticalSectionLock lock(server.GetDataLock());
+        server.SetLoggedIn(false);
+    }
+    server.SetOffline(true);
+    MenuManager::GetInstance()->ShowFrame(MainMenuFrame::GetInstance(), false);
+}
+
+GambleMenuFrame::GambleMenuFrame() : BaseMenuFrame("GambleMenuFrame", kFrameType, true)
+{
+    title->SetTextId(kTextMarket);
+}
+GambleMenuFrame* GambleMenuFrame::GetInstance() { return MenuFrameSingleton<GambleMenuFrame>::Get(); }
+GambleMenuFrame* GambleMenuFrame::GetInstanceIfAny() { return MenuFrameSingleton<GambleMenuFrame>::GetIfAny(); }
+void GambleMenuFrame::ReleaseInstance() { MenuFrameSingleton<GambleMenuFrame>::Release(); }
+
+TradeMenuFrame::TradeMenuFrame() : BaseMenuFrame("TradeMenuFrame", kFrameType, true)
+{
+    title->SetTextId(kTextMarket);
+}
+TradeMenuFrame* TradeMenuFrame::GetInstance() { return MenuFrameSingleton<TradeMenuFrame>::Get(); }
+TradeMenuFrame* TradeMenuFrame::GetInstanceIfAny() { return MenuFrameSingleton<TradeMenuFrame>::GetIfAny(); }
+void TradeMenuFrame::ReleaseInstance() { MenuFrameSingleton<TradeMenuFrame>::Release(); }
+
+StatisticsMenuFrame::StatisticsMenuFrame() : BaseMenuFrame("StatisticsMenuFrame", kFrameType, true)
+{
+    title->SetTextId(kTextTopBarCaption);
+}
+StatisticsMenuFrame* StatisticsMenuFrame::GetInstance() { return MenuFrameSingleton<StatisticsMenuFrame>::Get(); }
+void StatisticsMenuFrame::ReleaseInstance() { MenuFrameSingleton<StatisticsMenuFrame>::Release(); }
+
+TradeBox::TradeBox() : MenuFrame("TradeBox")
+{
+    // An overlay over the main menu: its back button closes it.
+    ShowBackButton();
+}
+TradeBox* TradeBox::GetInstance() { return MenuFrameSingleton<TradeBox>::Get(); }
+TradeBox* TradeBox::GetInstanceIfAny() { return MenuFrameSingleton<TradeBox>::GetIfAny(); }
+void TradeBox::ReleaseInstance() { MenuFrameSingleton<TradeBox>::Release(); }
 
 MarketMenuFrame::MarketMenuFrame() : BaseMenuFrame("MarketMenuFrame", kTypeMarket, true)
 {

@@ -298,6 +298,11 @@ void BaseMenuFrame::ForgetItem(MenuItem* item)
 void BaseMenuFrame::RegisterFrameGetters()
 {
     RegisterMenuFrameGetter(FRAME_TYPE_MAIN_MENU, &MainMenuFrame::GetFrame);
+    RegisterMenuFrameGetter(FRAME_TYPE_LOGIN_SELECTION, []() -> MenuFrame* { return LoginSelection::GetInstance(); });
+    RegisterMenuFrameGetter(StatisticsMenuFrame::kFrameType,
+                            []() -> MenuFrame* { return StatisticsMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(TradeMenuFrame::kFrameType, []() -> MenuFrame* { return TradeMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(GambleMenuFrame::kFrameType, []() -> MenuFrame* { return GambleMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(MultiPlayerMenuFrameOnline::kFrameType,
                             []() -> MenuFrame* { return GetMultiPlayerMenuFrameOnline(); });
     RegisterMenuFrameGetter(kTypeMarket, []() -> MenuFrame* { return MarketMenuFrame::GetInstance(); });

@@ -32,11 +32,12 @@ PauseCampaignMenuFrame* s_pauseCampaign = nullptr;
 CampaignEndMenuFrame* s_campaignEnd = nullptr;
 DisconnectMenuFrame* s_disconnect = nullptr;
 
+// The class's own frame goes, whichever frame the release was called on.
 template <typename T>
-void Release(T*& instance, T* frame)
+void Release(T*& instance, T*)
 {
-    if (instance == frame)
-        instance = nullptr;
+    T* frame = instance;
+    instance = nullptr;
     delete frame;
 }
 } // namespace matchframes_detail

@@ -16,9 +16,9 @@ MultiPlayerMenuFrameOnline::MultiPlayerMenuFrameOnline() : MenuFrame("MultiPlaye
 
 void MultiPlayerMenuFrameOnline::ReleaseInstance()
 {
-    if (multiplayer_online::s_instance == this)
-        multiplayer_online::s_instance = nullptr;
-    delete this;
+    MultiPlayerMenuFrameOnline* frame = multiplayer_online::s_instance;
+    multiplayer_online::s_instance = nullptr;
+    delete frame;
 }
 
 void MultiPlayerMenuFrameOnline::SetRoomCreateParams(const uint8_t* params, uint32_t extra)

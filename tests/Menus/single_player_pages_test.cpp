@@ -135,12 +135,14 @@ TEST_F(SinglePlayerPagesTest, InventoryWithoutCardsAlertsAndAsksTheServerOncePer
 {
     MenuManager* manager = MenuManager::GetInstance();
     manager->ShowFrame(MainMenuFrame::GetInstance(), false);
+    // Entered with no build, the main menu has asked for the objects already.
+    const int before = ServerCommand::Get().GetPendingRequestCount();
     for (int press = 1; press <= 2; ++press)
     {
         OpenInventory(MainMenuFrame::GetInstance());
         EXPECT_TRUE(manager->IsAlertOpen());
         EXPECT_EQ(manager->lastAlertId, kTextNoCards);
-        EXPECT_EQ(ServerCommand::Get().GetPendingRequestCount(), press);
+        EXPECT_EQ(ServerCommand::Get().GetPendingRequestCount(), before + press);
         manager->CloseAlert();
     }
     EXPECT_EQ(manager->GetCurrentFrame(), MainMenuFrame::GetInstance());

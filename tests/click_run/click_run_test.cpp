@@ -89,6 +89,10 @@ void MenuClickProbe()
     MenuClickRun& s = g_menuClicks;
     ++s.passes;
     ++s.stepPasses;
+    static GameRunPress loginPress;
+    loginPress.Poll(s.passes);
+    if (GameRunChooseOffline(loginPress, s.passes))
+        return;
     MenuManager* m = MenuManager::GetInstanceIfAny();
     MainMenuFrame* menu = MainMenuFrame::GetInstance();
     switch (s.step)

@@ -144,6 +144,8 @@ void MenuRunProbe()
     ++s.passes;
     ++s.stepPasses;
     s.press.Poll(s.passes);
+    if (GameRunChooseOffline(s.press, s.passes))
+        return;
     if (GetCurrentScreen() == MenuLoadingScreen::GetInstance())
         s.progressSeen.push_back(MenuLoadingScreen::GetInstance()->GetProgress());
     MenuManager* m = MenuManager::GetInstanceIfAny();
@@ -236,14 +238,15 @@ void MenuRunProbe()
     case RUN_SIDE_MENU_CLOSED:
         if (settled && !menu->IsSideMenuOnScreen() && menu->sideMenu->IsAnimDone())
         {
-            // The menu button kept the focus: the arrows start from single player again.
+            // The menu button kept the focus: the arrows start from single player again, and Right moves
+            // along the top bar to online play.
             menu->SetFocus(menu->singlePlayerButton, nullptr);
-            MenuRunKey("Down");
+            MenuRunKey("Right");
             MenuRunNext("side menu closed");
         }
         break;
     case RUN_ARROW_DOWN:
-        if (settled && menu->focusedItem == menu->settingsButton)
+        if (settled && menu->focusedItem == menu->onlineButton)
         {
             MenuRunKey("Return");
             MenuRunNext("focus moved");
@@ -440,11 +443,11 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
             planePixels += near ? 1 : 0;
         }
     EXPECT_GE(planePixels, 3) << "the lead plane at " << leadX << ", " << leadY;
-    // The menu drawn after the planes reads back as it did before the flyover: the buttons' bright text
+    // The menu drawn after the planes reads back as it did before the flyover: the bottom bar's bright text
     // pixels are still bright.
     int textPixels = 0, textKept = 0;
-    for (int y = kRunHeight / 3; y < kRunHeight / 2; ++y)
-        for (int x = kRunWidth / 2 - 150; x < kRunWidth / 2 + 150; ++x)
+    for (int y = kRunHeight - kRunHeight / 9; y < kRunHeight; ++y)
+        for (int x = 0; x < kRunWidth; ++x)
         {
             const uint8_t* before = MenuRunPixel(g_menuRun.menuRgba, x, y);
             const uint8_t* after = MenuRunPixel(g_menuRun.flyoverRgba, x, y);

@@ -105,6 +105,8 @@ void CampaignRunProbe()
     ++r.passes;
     ++r.stepPasses;
     r.press.Poll(r.passes);
+    if (GameRunChooseOffline(r.press, r.passes))
+        return;
     MenuManager* m = MenuManager::GetInstanceIfAny();
     const bool onMenus = GetCurrentScreen() == MenuScreen::GetInstance();
     switch (r.step)

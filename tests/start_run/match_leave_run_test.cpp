@@ -93,6 +93,11 @@ void LeaveRunProbe()
         GameRunXdo(r.pendingRelease, true);
         r.pendingRelease.clear();
     }
+    // Back from the match the menus open on the login choice (nothing chose how to play before).
+    static GameRunPress loginPress;
+    loginPress.Poll(r.passes);
+    if (GameRunChooseOffline(loginPress, r.passes))
+        return;
     GameScreen* game = GameScreen::GetInstance();
     GameLoadingScreen* loading = GameLoadingScreen::GetInstance();
     switch (r.step)

@@ -87,6 +87,8 @@ void TopBarProbe()
     ++s.passes;
     ++s.stepPasses;
     s.press.Poll(s.passes);
+    if (GameRunChooseOffline(s.press, s.passes))
+        return;
     MenuManager* m = MenuManager::GetInstanceIfAny();
     MainMenuFrame* menu = MainMenuFrame::GetInstance();
     QuitGameOverlay* quit = QuitGameOverlay::GetInstance();

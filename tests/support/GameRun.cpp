@@ -3,6 +3,9 @@
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/Settings.h"
+#include "Menus/AccountMenuFrames.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
@@ -72,6 +75,24 @@ void GameRunPress::Poll(int pass)
         return;
     GameRunXdo(pendingRelease, true);
     pendingRelease.clear();
+}
+
+bool GameRunChooseOffline(GameRunPress& press, int pass)
+{
+    static int lastClick = -1000;
+    MenuManager* manager = MenuManager::GetInstanceIfAny();
+    LoginSelection* login = LoginSelection::GetInstanceIfAny();
+    if (!manager || !login || manager->GetCurrentFrame() != login)
+        return false;
+    if (pass < lastClick)
+        lastClick = -1000; // a new run
+    if (manager->IsTransitionRunning() || !press.pendingRelease.empty() || pass - lastClick < 30 ||
+        !login->offlineButton)
+        return true;
+    const MenuItem* button = login->offlineButton;
+    press.Click(button->x + button->width / 2, button->y + button->height / 2, pass);
+    lastClick = pass;
+    return true;
 }
 
 bool GameRunFireTap::Step(int frame, bool gunReady, int maxTaps, int holdFrames)

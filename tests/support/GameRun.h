@@ -32,6 +32,12 @@ struct GameRunPress
     int releaseAtPass = 0;
 };
 
+// The login choice that opens the menus of a run with no sign-in stored: while it is the current frame (its
+// fade-in over), a click on its Offline button, then nothing until it has gone (a few passes at least between
+// two clicks). Call once a pass, with the run's own press (polled by the run); true while the choice is shown,
+// so that the run's own steps wait.
+bool GameRunChooseOffline(GameRunPress& press, int pass);
+
 // The fire key tapped one shell at a time: pressed (xdotool) once the gun is ready, held `holdFrames` frames,
 // then let go.
 struct GameRunFireTap

@@ -1,7 +1,7 @@
 // Placeholder sprite sheets and bitmap fonts.
 // Sheets: every sprite table entry as "<base>.bspr" and "<base>_2x.bspr" (art at double size) with their
 // PNGs; each frame is a flat panel showing its number. The menu sheet (600 frames) holds nine-piece
-// frames at 109, 110, 172 and 435; the effects sheet's module 0 is a glow blob (textures fx, fx1024, fx512);
+// frames at 109, 110, 172 and 435, and bigger panels for the main menu's buttons, arrows and icons; the effects sheet's module 0 is a glow blob (textures fx, fx1024, fx512);
 // sprite 7 holds 16 icons; the ranks sheet (3) has 120 square frames (the badge background 112 and a badge per
 // level); sheet 0 holds the on-screen keyboard's panel, keys and text box; the HUD sheet
 // (sprite 5) holds the match HUD's layout frames, its nine-slice panel and map markers. Fonts: the six
@@ -139,6 +139,22 @@ constexpr int kIconSize = 24;
 constexpr int kBlobSize = 64;
 // 435: the tutorial's hint panel, stretched around its text.
 const int kNinePieceFrames[4] = {109, 110, 172, 435};
+// Menu-sheet frames the main menu and the login choice draw as buttons, arrows and icons: bigger than the
+// sheet's plain panels, so that they read and take a press at their natural size (pixels at art scale 1).
+struct SprSizedFrame
+{
+    int frame, w, h;
+};
+const SprSizedFrame kMenuSizedFrames[] = {
+    {71, 40, 40},  {78, 40, 40},  {80, 40, 40},  {83, 40, 40},  {382, 40, 40}, {401, 40, 40}, {75, 64, 48},
+    {88, 64, 48},  {106, 16, 16}, {113, 100, 20}, {121, 48, 48}, {325, 40, 64}, {326, 40, 64}, {376, 48, 40},
+    {438, 40, 40}, {439, 40, 40}, {440, 40, 40}, {441, 40, 40}, {442, 40, 40}, {443, 40, 40}, {444, 40, 40},
+    // The bar pieces (left, middle, right) of the top bar's centre buttons and of the online button's look.
+    {343, 16, 48}, {345, 16, 48}, {346, 16, 48}, {347, 16, 48}, {349, 16, 48}, {350, 16, 48},
+};
+// The splash sheet's two pictures (sprite 4, frames 0 and 1).
+const SprSizedFrame kSplashSizedFrames[] = {{0, 320, 180}, {1, 320, 180}};
+constexpr int kSizedRowW = 660; // the band's row width at art scale 1
 
 // The on-screen keyboard's picture on sheet 0 (art pixels at 1x): frame 1 the panel (placement 0 the text
 // box, then the body), frame 2 the 31 keys (three rows of ten and a space bar whose size is frame 21's),
@@ -174,8 +190,37 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         texW *= 2;
     const int kbBandY = extraY + extraH;
     const int kbBandH = layout.spriteId == 0 ? kKbBandH * k : 0;
+    // The menu sheet's sized frames, in rows below the extras.
+    struct SizedPlace
+    {
+        int frame, x, y, w, h;
+    };
+    std::vector<SizedPlace> sized;
+    int sizedBandH = 0;
+    std::vector<SprSizedFrame> sizedList;
+    if (layout.spriteId == 14)
+        sizedList.assign(std::begin(kMenuSizedFrames), std::end(kMenuSizedFrames));
+    else if (layout.spriteId == 4)
+        sizedList.assign(std::begin(kSplashSizedFrames), std::end(kSplashSizedFrames));
+    if (!sizedList.empty())
+    {
+        int sx = 0, sy = kbBandY, rowH = 0;
+        for (const SprSizedFrame& f : sizedList)
+        {
+            if (sx + f.w * k > kSizedRowW * k)
+            {
+                sx = 0;
+                sy += rowH + kPanelGap * k;
+                rowH = 0;
+            }
+            sized.push_back({f.frame, sx, sy, f.w * k, f.h * k});
+            sx += (f.w + kPanelGap) * k;
+            rowH = std::max(rowH, f.h * k);
+        }
+        sizedBandH = sy + rowH - kbBandY;
+    }
     // The menu sheet's score-table bars (388..399) are as tall as a table's header, two-line rows and footer.
-    const int scoreBandY = kbBandY + kbBandH;
+    const int scoreBandY = kbBandY + kbBandH + sizedBandH;
     const int scoreBandH = layout.spriteId == 14 ? (kScoreRowH + kPanelGap) * k : 0;
     int texH = 64;
     while (texH < scoreBandY + scoreBandH)
@@ -216,6 +261,15 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         if (!lensDrop && !lensDirt)
             SprDrawNumber(img, i, x + kPanelW * k / 2, y + kPanelH * k / 2, k * (i < 100 ? 3 : 2));
         panelModules[size_t(i)] = sheet.AddModule(x, y, kPanelW * k, kPanelH * k);
+    }
+    for (const SizedPlace& place : sized)
+    {
+        uint8_t rgb[3];
+        SprPanelColor(layout.spriteId * 31 + place.frame, rgb);
+        img.Fill(place.x, place.y, place.w, place.h, rgb[0], rgb[1], rgb[2], 255);
+        img.Fill(place.x, place.y, place.w, k, 255, 255, 255, 255); // a light top edge shows the extent
+        SprDrawNumber(img, place.frame, place.x + place.w / 2, place.y + place.h / 2, k * 2);
+        panelModules[size_t(place.frame)] = sheet.AddModule(place.x, place.y, place.w, place.h);
     }
     // Nine pieces cut from a bordered 24 x 24 panel.
     int nine[9] = {};

@@ -418,7 +418,7 @@ bool GameModeMenu::IsAtMainMenu()
     MenuManager* menus = MenuManager::GetInstanceIfAny();
     MenuFrame* frame = menus ? menus->GetCurrentFrame() : nullptr;
     return frame && (frame->frameType == MenuFrame::FRAME_TYPE_MAIN_MENU ||
-                     frame == LoginSelection::GetInstance());
+                     frame == LoginSelection::GetInstanceIfAny());
 }
 
 bool GameModeMenu::SetMenuTarget(GameObject* object)

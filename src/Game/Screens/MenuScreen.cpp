@@ -23,7 +23,9 @@
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
 #include "SDK/math/Random.h"
+#include "Menus/AccountMenuFrames.h"
 #include "Menus/BaseMenuFrame.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/MenuManager.h"
@@ -161,8 +163,12 @@ float MenuScreen::LoadStep()
     {
         BaseMenuFrame::RegisterFrameGetters();
         MenuManager::GetInstance()->ClearStack(true);
-        // Back from a match the player lands where the match was started from.
-        RestoreMenuPath();
+        // A player who chose how to play (offline, or signed in) lands where the match was started from; a
+        // run with no sign-in stored asks first.
+        if (HasLoginChoice())
+            RestoreMenuPath();
+        else
+            MenuManager::GetInstance()->ShowFrame(LoginSelection::GetInstance(), true);
         // The meta-game tutorial exists only while one of its steps is still open.
         if (!MetaGameTutorial::AreAllStepsCompleted())
             CreateMetaGameTutorial();
@@ -232,6 +238,19 @@ void MenuScreen::SaveMenuPath()
     MenuManager* manager = MenuManager::GetInstance();
     manager->SaveHistory();
     savedFrames = manager->savedHistory;
+}
+
+bool MenuScreen::HasLoginChoice()
+{
+    ServerCommand& server = ServerCommand::Get();
+    bool offline = false, loggedIn = false;
+    {
+        CriticalSectionLock lock(server.GetDataLock());
+        offline = server.IsOffline();
+        loggedIn = server.IsLoggedIn();
+    }
+    const SessionParams& session = GetSessionParams();
+    return offline || loggedIn || session.sessionKey[0] != 0 || session.loginKey[0] != 0 || session.ownerId[0] != 0;
 }
 
 void MenuScreen::RestoreMenuPath()

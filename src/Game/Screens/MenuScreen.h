@@ -66,6 +66,9 @@ public:
     void OnCommandFinished() override;
     char commandLog[kCommandLogLines][kCommandLogChars] = {};
     int commandLogCount = 0;
+    // Whether the player has chosen how to play: the game-server client is offline or signed in, or the
+    // session holds a key or an owner id. Without, the menus open on the login choice.
+    static bool HasLoginChoice();
     void RestoreMenuPath();
     Array<int32_t> savedFrames;
     // The map of the last match, handed over by the game screen when it leaves.
@@ -76,6 +79,10 @@ public:
     // The test drive in the hangar: refused while the hangar cannot drive its build; otherwise the screen
     // keeps the negated request and the hangar switches.
     void SetTankDisplay(bool on);
+    // The main menu asks for the scene to be drawn behind it; the hangar takes presses while set (read by
+    // nothing else yet).
+    bool sceneRenderFlag = true;
+    bool hangarInputFlag = true;
     bool tankDisplay = true;        // the hangar shows its tank (not the test drive)
     bool returnRequested = false;   // the test drive ended by a pause: the menus come back
     bool testDriveOnEnter = false;  // the next entry starts the test drive (scripted runs)

@@ -39,6 +39,25 @@ void GameUpdate::ClearAll()
     m_news.Clear();
 }
 
+bool GameUpdate::IsUpdateAvailable()
+{
+    std::lock_guard<std::mutex> hold(m_checkLock);
+    return m_updateNeeded;
+}
+
+bool GameUpdate::IsCheckDone()
+{
+    std::lock_guard<std::mutex> hold(m_checkLock);
+    return !m_checkInProgress;
+}
+
+void GameUpdate::SetCheckState(bool inProgress, bool updateNeeded)
+{
+    std::lock_guard<std::mutex> hold(m_checkLock);
+    m_checkInProgress = inProgress;
+    m_updateNeeded = updateNeeded;
+}
+
 void GameUpdate::SetListener(IGameUpdateListener* listener)
 {
     std::lock_guard<std::mutex> hold(m_listenerLock);

@@ -33,8 +33,13 @@ class GameUpdate
 public:
     ~GameUpdate();
 
-    // Whether the check found data files to download.
-    bool IsUpdateAvailable() const { return false; }
+    // Whether the check found data files to download (IsUpdateNeeded: the same question).
+    bool IsUpdateAvailable();
+    bool IsUpdateNeeded() { return IsUpdateAvailable(); }
+    // Whether no check of the data files is in progress, read under the updater's lock. The check itself is
+    // not built yet: whoever runs one marks it (SetCheckState), and the splash waits for its end. Any thread.
+    bool IsCheckDone();
+    void SetCheckState(bool inProgress, bool updateNeeded);
     // The listener of the download's reports; null stops them. Once this returns, a report that was being
     // delivered has finished and no later one reaches the old listener. Any thread.
     void SetListener(IGameUpdateListener* listener);
@@ -58,6 +63,9 @@ public:
     Array<NewsEntry*> m_news;
 
 private:
+    std::mutex m_checkLock;
+    bool m_checkInProgress = false;
+    bool m_updateNeeded = false;
     std::mutex m_listenerLock;
     IGameUpdateListener* m_listener = nullptr;
     std::thread m_download;

@@ -132,6 +132,7 @@ ServerCommand::~ServerCommand()
 {
     ClearRequests();
     ClearGamble();
+    ClearTradeItems();
     ClearItems();
     ClearObjects();
     m_dataLock.Delete();
@@ -289,6 +290,13 @@ void ServerCommand::SettleReadsOf(const void* source)
     for (ServerRequest* request : m_requests)
         if (request->readsFrom == source)
             request->Start();
+}
+
+void ServerCommand::ClearTradeItems()
+{
+    for (int i = 0; i < m_tradeItems.Length(); ++i)
+        delete m_tradeItems[i];
+    m_tradeItems.Clear();
 }
 
 void ServerCommand::ClearGamble()

@@ -253,6 +253,16 @@ struct ServerRequest
     const void* readsFrom = nullptr; // what fillOnStart reads; not owned
 };
 
+// One daily task of the generic-info reply: the description (UTF-16, may be empty), the experience and money
+// rewards and whether it is done.
+struct DbDailyTask
+{
+    std::u16string description;
+    int32_t xpReward = 0;
+    int32_t moneyReward = 0;
+    bool finished = false;
+};
+
 // Told of the game-server commands as they go out and as they finish (a screen's log of them).
 class ServerDebugEvents
 {
@@ -321,6 +331,37 @@ public:
             m_debugEvents->OnCommandFinished();
     }
 
+    // The server's word on this client, read and written under the data lock: a newer client is needed, the
+    // server is in maintenance, the player is banned.
+    bool IsUpdateNeeded() const { return m_updateNeeded; }
+    bool IsMaintenance() const { return m_maintenance; }
+    bool IsBanned() const { return m_banned; }
+    void SetServerState(bool updateNeeded, bool maintenance, bool banned)
+    {
+        m_updateNeeded = updateNeeded;
+        m_maintenance = maintenance;
+        m_banned = banned;
+    }
+    // Cards offered in trades (owned; under the data lock): any waiting is a trade offer to show.
+    Array<DbItem*>& GetTradeItems() { return m_tradeItems; }
+    bool HasTradeOffers() const { return !m_tradeItems.IsEmpty(); }
+    void ClearTradeItems();
+    // The daily tasks, the treats waiting and when the tasks reset (seconds on the GetTimeSeconds clock, 0:
+    // not received); under the data lock.
+    std::vector<DbDailyTask>& GetDailyTasks() { return m_dailyTasks; }
+    int GetTreatCount() const { return m_treatCount; }
+    void SetTreatCount(int count) { m_treatCount = count; }
+    float GetDailyResetTime() const { return m_dailyResetTime; }
+    void SetDailyResetTime(float seconds) { m_dailyResetTime = seconds; }
+    // The worker that runs the requests: idle when there is none or it waits for work. The transport sets it.
+    bool IsWorkerIdle() const { return !m_workerExists || !m_workerBusy; }
+    bool HasWorker() const { return m_workerExists; }
+    void SetWorkerState(bool exists, bool busy)
+    {
+        m_workerExists = exists;
+        m_workerBusy = busy;
+    }
+
     // The cards of the last gamble (owned), how many of them the player may pick and the gamble's id.
     Array<DbItem*>& GetGambleItems() { return m_gambleItems; }
     int GetGambleSelect() const { return m_gambleSelect; }
@@ -345,4 +386,13 @@ private:
     bool m_offline = false;
     bool m_loggedIn = false;
     int64_t m_userId = 0;
+    bool m_updateNeeded = false;
+    bool m_maintenance = false;
+    bool m_banned = false;
+    Array<DbItem*> m_tradeItems;
+    std::vector<DbDailyTask> m_dailyTasks;
+    int m_treatCount = 0;
+    float m_dailyResetTime = 0.0f;
+    bool m_workerExists = false;
+    bool m_workerBusy = false;
 };

@@ -14,6 +14,7 @@
 #include "Menus/MatchMenuFrames.h"
 #include "Menus/MenuNavigation.h"
 #include "Menus/ResultMenuFrame.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -50,6 +51,9 @@ protected:
         SetUserFolder(user.Folder().c_str());
         ResetScreenRegistry();
         g_leaveReports.clear();
+        // A match is reached from the menus after the player chose how to play: here offline, so the menus
+        // come back on the saved path rather than on the login choice.
+        ServerCommand::Get().SetOffline(true);
     }
     void TearDown() override
     {
@@ -59,6 +63,7 @@ protected:
         MenuScreen::GetInstance()->DestroyHangar();
         SkirmishMatchFixture<>::TearDown();
         SetUserFolder(m_oldUser.c_str());
+        ServerCommand::Get().SetOffline(false);
     }
     // One main-loop frame of one fixed step: the screens' fixed step and their frame update.
     static void Frame()
