@@ -31,37 +31,37 @@ const DrillMapRow kDrillMaps[DRILL_MAPS] = {
 
 namespace
 {
-constexpr int kMapsSprite = 16;
-constexpr int kMenuSprite = 14;
-constexpr int kDrillWidth = 300;
-constexpr int kDrillGap = 30;
-constexpr int kTitleTop = 50;
-constexpr int kTitleTopLow = 25;
-constexpr int kLowScreen = 700;
-constexpr int kArrowMinOffset = 150;
-constexpr int kArrowTitleGap = 40;
-constexpr int kCaptionTop = 7;
-constexpr int kMarkInset = 40;
-constexpr int kBadgeDrop = 10;
-constexpr int kContentGap = 20;
-constexpr int kStatusX = 20;
-constexpr int kRewardGap = 40;
-constexpr int kRewardSpacing = 60;
-constexpr int kPlayMinWidth = 127;
-constexpr int kStripGap = 40;
-constexpr int kFocusUp = 0, kFocusRight = 2, kFocusDown = 4, kFocusLeft = 6;
+constexpr int kDrillMapsSprite = 16;
+constexpr int kDrillMenuSprite = 14;
+constexpr int kDrillDrillWidth = 300;
+constexpr int kDrillDrillGap = 30;
+constexpr int kDrillTitleTop = 50;
+constexpr int kDrillTitleTopLow = 25;
+constexpr int kDrillLowScreen = 700;
+constexpr int kDrillArrowMinOffset = 150;
+constexpr int kDrillArrowTitleGap = 40;
+constexpr int kDrillCaptionTop = 7;
+constexpr int kDrillMarkInset = 40;
+constexpr int kDrillBadgeDrop = 10;
+constexpr int kDrillContentGap = 20;
+constexpr int kDrillStatusX = 20;
+constexpr int kDrillRewardGap = 40;
+constexpr int kDrillRewardSpacing = 60;
+constexpr int kDrillPlayMinWidth = 127;
+constexpr int kDrillStripGap = 40;
+constexpr int kDrillFocusUp = 0, kDrillFocusRight = 2, kDrillFocusDown = 4, kDrillFocusLeft = 6;
 
-int Scaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
+int DrillScaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
 
-bool NoReward(int, int, int) { return false; }
+bool DrillNoReward(int, int, int) { return false; }
 
-bool StartDrillMission(const char* map, int kind, const char* script, int levelNumber, int position)
+bool DrillStartDrillMission(const char* map, int kind, const char* script, int levelNumber, int position)
 {
     return StartScriptedMission(0, map, 0, kind, script, levelNumber, position);
 }
 
 // A link and, where it is empty, the way back.
-void Link(MenuItem* from, MenuItem* to, int direction, int back)
+void DrillLink(MenuItem* from, MenuItem* to, int direction, int back)
 {
     if (!from || !to)
         return;
@@ -70,7 +70,7 @@ void Link(MenuItem* from, MenuItem* to, int direction, int back)
         to->focusLinks[back] = from;
 }
 
-void OnDrillPressed(void* frame, SpriteButton* sender)
+void DrillOnDrillPressed(void* frame, SpriteButton* sender)
 {
     static_cast<DrillsMenuFrame*>(frame)->SelectDrill(static_cast<DrillButton*>(sender));
 }
@@ -102,7 +102,7 @@ bool IsLevelDone(int levelNumber)
 // --- a drill ---------------------------------------------------------------------------------------------------
 
 DrillButton::DrillButton(int pictureFrame, int wantedWidth)
-    : SpriteButton(kMapsSprite, pictureFrame, 0, static_cast<const char16_t*>(nullptr), nullptr, 0)
+    : SpriteButton(kDrillMapsSprite, pictureFrame, 0, static_cast<const char16_t*>(nullptr), nullptr, 0)
 {
     int w = 0, h = 0;
     if (sprite)
@@ -129,7 +129,7 @@ void DrillButton::AttachReward()
         return;
     if (!DrillsMenuFrame::s_findReward(DrillsMenuFrame::kRewardKind, levelNumber, position))
         return;
-    rewardBadge = new MenuPanel(kMenuSprite, kBadgeFrame, 0, MENU_LAYOUT_ROW, std::max(1, width), std::max(1, height / 2));
+    rewardBadge = new MenuPanel(kDrillMenuSprite, kBadgeFrame, 0, MENU_LAYOUT_ROW, std::max(1, width), std::max(1, height / 2));
     rewardBadge->marginX = rewardBadge->marginY = 0;
 }
 
@@ -143,8 +143,8 @@ void DrillButton::Draw()
         uint8_t c[4] = {255, 255, 255, 255};
         if (IsFocused())
         {
-            c[1] = static_cast<uint8_t>(std::clamp(FocusPulse[0], 0.0f, 255.0f));
-            c[2] = static_cast<uint8_t>(std::clamp(FocusPulse[1], 0.0f, 255.0f));
+            c[1] = FocusPulse[0];
+            c[2] = FocusPulse[1];
         }
         sprite->SetColor(c);
         sprite->DrawFrame(float(x), float(y), frame, 0.0f, 0, true, true, true);
@@ -157,16 +157,16 @@ void DrillButton::Draw()
     if (const char16_t* shown = GetShownText(); text && shown)
     {
         text->SetColor(kWhite);
-        text->DrawString(shown, float(x + width / 2), float(y + Scaled(kCaptionTop)), TEXT_CENTER_X);
+        text->DrawString(shown, float(x + width / 2), float(y + DrillScaled(kDrillCaptionTop)), TEXT_CENTER_X);
     }
     if (completed)
-        if (CSprite* menu = GetSprite(kMenuSprite, false, false))
-            menu->DrawFrame(float(x + width - Scaled(kMarkInset)), float(y + height - Scaled(kMarkInset)), kCompletedFrame,
+        if (CSprite* menu = GetSprite(kDrillMenuSprite, false, false))
+            menu->DrawFrame(float(x + width - DrillScaled(kDrillMarkInset)), float(y + height - DrillScaled(kDrillMarkInset)), kCompletedFrame,
                             0.0f, 0, true, true, true);
     if (selected && rewardBadge && !completed)
     {
         rewardBadge->baseX = x;
-        rewardBadge->baseY = y + height / 2 + Scaled(kBadgeDrop);
+        rewardBadge->baseY = y + height / 2 + DrillScaled(kDrillBadgeDrop);
         rewardBadge->x = rewardBadge->baseX;
         rewardBadge->y = rewardBadge->baseY;
         rewardBadge->SetPosition(0, 0);
@@ -187,11 +187,11 @@ LevelMenuPanel::LevelMenuPanel(int index, MenuPanel*, int pageHeight, Array<Dril
     titleLabel->anchorMode = MENU_ANCHOR_OFFSET;
     titleLabel->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
     titleLabel->baseX = middle;
-    titleLabel->baseY = Scaled(ScreenHeight < kLowScreen ? kTitleTopLow : kTitleTop);
+    titleLabel->baseY = DrillScaled(ScreenHeight < kDrillLowScreen ? kDrillTitleTopLow : kDrillTitleTop);
     AddItem(titleLabel);
 
-    const int d = std::max(Scaled(kArrowMinOffset), titleLabel->width / 2 + Scaled(kArrowTitleGap));
-    previousArrow = new SpriteButton(kMenuSprite, kPreviousFrame, 0, static_cast<const char16_t*>(nullptr), nullptr, 0);
+    const int d = std::max(DrillScaled(kDrillArrowMinOffset), titleLabel->width / 2 + DrillScaled(kDrillArrowTitleGap));
+    previousArrow = new SpriteButton(kDrillMenuSprite, kPreviousFrame, 0, static_cast<const char16_t*>(nullptr), nullptr, 0);
     previousArrow->anchorMode = MENU_ANCHOR_OFFSET;
     previousArrow->flags = MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER;
     previousArrow->baseX = middle - d;
@@ -204,7 +204,7 @@ LevelMenuPanel::LevelMenuPanel(int index, MenuPanel*, int pageHeight, Array<Dril
     if (index == 0)
         previousArrow->Hide();
 
-    nextArrow = new SpriteButton(kMenuSprite, kNextFrame, 0, static_cast<const char16_t*>(nullptr), nullptr, 0);
+    nextArrow = new SpriteButton(kDrillMenuSprite, kNextFrame, 0, static_cast<const char16_t*>(nullptr), nullptr, 0);
     nextArrow->anchorMode = MENU_ANCHOR_OFFSET;
     nextArrow->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_VCENTER;
     nextArrow->baseX = middle + d;
@@ -215,7 +215,7 @@ LevelMenuPanel::LevelMenuPanel(int index, MenuPanel*, int pageHeight, Array<Dril
     nextArrow->SetSlideTargetsEx(float(nextArrow->baseX), float(nextArrow->baseY),
                                  float(ScreenWidth + nextArrow->width), float(nextArrow->baseY));
 
-    const int A = Scaled(kDrillGap);
+    const int A = DrillScaled(kDrillDrillGap);
     for (int p = 0; p < DRILLS_PER_LEVEL; ++p)
     {
         const int a = DRILLS_PER_LEVEL * index + p;
@@ -223,7 +223,7 @@ LevelMenuPanel::LevelMenuPanel(int index, MenuPanel*, int pageHeight, Array<Dril
         char16_t caption[SpriteButton::kCaptionCapacity] = {};
         WStringFormatV(caption, SpriteButton::kCaptionCapacity, "%w - %s",
                        MenuManager::TextOfId(kDrillKinds[a % DRILL_KINDS].textId), map.region);
-        DrillButton* button = new DrillButton(map.pictureFrame, Scaled(kDrillWidth));
+        DrillButton* button = new DrillButton(map.pictureFrame, DrillScaled(kDrillDrillWidth));
         button->SetText(caption);
         button->drillIndex = a;
         button->tier = a / 30;
@@ -231,7 +231,7 @@ LevelMenuPanel::LevelMenuPanel(int index, MenuPanel*, int pageHeight, Array<Dril
         button->position = p;
         button->AttachReward();
         button->userData = frame;
-        button->onClickSender = &OnDrillPressed;
+        button->onClickSender = &DrillOnDrillPressed;
         if (all)
             all->Add(button);
         const int w = button->width, h = button->height;
@@ -244,29 +244,35 @@ LevelMenuPanel::LevelMenuPanel(int index, MenuPanel*, int pageHeight, Array<Dril
     }
 }
 
+void LevelMenuPanel::EnsureChildVisible(MenuItem*)
+{
+    if (parent)
+        parent->EnsureChildVisible(this);
+}
+
 void LevelMenuPanel::LinkNeighbours(LevelMenuPanel* next)
 {
     if (drills.Length() < DRILLS_PER_LEVEL)
         return;
     DrillButton** d = &drills[0];
-    Link(d[0], d[1], kFocusRight, kFocusLeft);
-    Link(d[1], d[2], kFocusRight, kFocusLeft);
-    Link(d[3], d[4], kFocusRight, kFocusLeft);
-    Link(d[4], d[5], kFocusRight, kFocusLeft);
-    Link(d[0], d[3], kFocusDown, kFocusUp);
-    Link(d[1], d[4], kFocusDown, kFocusUp);
-    Link(d[2], d[5], kFocusDown, kFocusUp);
+    DrillLink(d[0], d[1], kDrillFocusRight, kDrillFocusLeft);
+    DrillLink(d[1], d[2], kDrillFocusRight, kDrillFocusLeft);
+    DrillLink(d[3], d[4], kDrillFocusRight, kDrillFocusLeft);
+    DrillLink(d[4], d[5], kDrillFocusRight, kDrillFocusLeft);
+    DrillLink(d[0], d[3], kDrillFocusDown, kDrillFocusUp);
+    DrillLink(d[1], d[4], kDrillFocusDown, kDrillFocusUp);
+    DrillLink(d[2], d[5], kDrillFocusDown, kDrillFocusUp);
     if (next && next->drills.Length() >= 2)
     {
-        Link(d[2], next->drills[0], kFocusRight, kFocusLeft);
-        Link(d[5], next->drills[1], kFocusRight, kFocusLeft);
+        DrillLink(d[2], next->drills[0], kDrillFocusRight, kDrillFocusLeft);
+        DrillLink(d[5], next->drills[1], kDrillFocusRight, kDrillFocusLeft);
     }
 }
 
 // --- the page ----------------------------------------------------------------------------------------------------
 
-bool (*DrillsMenuFrame::s_findReward)(int, int, int) = &NoReward;
-bool (*DrillsMenuFrame::s_startDrill)(const char*, int, const char*, int, int) = &StartDrillMission;
+bool (*DrillsMenuFrame::s_findReward)(int, int, int) = &DrillNoReward;
+bool (*DrillsMenuFrame::s_startDrill)(const char*, int, const char*, int, int) = &DrillStartDrillMission;
 
 DrillsMenuFrame* DrillsMenuFrame::GetInstance() { return MenuFrameSingleton<DrillsMenuFrame>::Get(); }
 DrillsMenuFrame* DrillsMenuFrame::GetInstanceIfAny() { return MenuFrameSingleton<DrillsMenuFrame>::GetIfAny(); }
@@ -278,7 +284,7 @@ DrillsMenuFrame::DrillsMenuFrame() : BaseMenuFrame("Drills", kFrameTypeDrills, t
     const int top = topBar ? topBar->height : 0, bottom = bottomBar ? bottomBar->height : 0;
     content = new MenuPanel(nullptr, MENU_LAYOUT_COLUMN, W, H - top);
     content->sizeMode = MENU_SIZE_FIXED;
-    content->padY = Scaled(kContentGap);
+    content->spacingY = DrillScaled(kDrillContentGap);
     content->anchorMode = MENU_ANCHOR_OFFSET;
     content->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
     content->baseX = 0;
@@ -287,11 +293,11 @@ DrillsMenuFrame::DrillsMenuFrame() : BaseMenuFrame("Drills", kFrameTypeDrills, t
     levelStatus = new SpriteLabel(1, kTextLevelReward, nullptr, 0);
     levelStatus->anchorMode = MENU_ANCHOR_OFFSET;
     levelStatus->flags = MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER;
-    levelStatus->baseX = Scaled(kStatusX);
+    levelStatus->baseX = DrillScaled(kDrillStatusX);
     levelStatus->baseY = bottom / 2;
-    const int rewardX = levelStatus->baseX + levelStatus->width + Scaled(kRewardGap);
-    levelReward = new MenuPanel(kMenuSprite, -1, 0, MENU_LAYOUT_ROW, std::max(1, W - rewardX), std::max(1, bottom));
-    levelReward->padX = Scaled(kRewardSpacing);
+    const int rewardX = levelStatus->baseX + levelStatus->width + DrillScaled(kDrillRewardGap);
+    levelReward = new MenuPanel(kDrillMenuSprite, -1, 0, MENU_LAYOUT_ROW, std::max(1, W - rewardX), std::max(1, bottom));
+    levelReward->spacingX = DrillScaled(kDrillRewardSpacing);
     levelReward->marginX = levelReward->marginY = 0;
     levelReward->anchorMode = MENU_ANCHOR_OFFSET;
     levelReward->flags = MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER;
@@ -304,8 +310,8 @@ DrillsMenuFrame::DrillsMenuFrame() : BaseMenuFrame("Drills", kFrameTypeDrills, t
     levelReward->Hide();
 
     playButton = new ResizableSpriteButton(-1, kTextPlay);
-    playButton->SetStyle(kMenuSprite, 343, 345, 344, 1);
-    playButton->minWidth = Scaled(kPlayMinWidth);
+    playButton->SetStyle(kDrillMenuSprite, 343, 345, 344, 1);
+    playButton->minWidth = DrillScaled(kDrillPlayMinWidth);
     playButton->UpdateSize();
     playButton->anchorMode = MENU_ANCHOR_OFFSET;
     playButton->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
@@ -319,7 +325,7 @@ DrillsMenuFrame::DrillsMenuFrame() : BaseMenuFrame("Drills", kFrameTypeDrills, t
     strip = new HMenuItemsSlider(nullptr);
     strip->width = W;
     strip->height = pageHeight;
-    strip->padX = Scaled(kStripGap);
+    strip->spacingX = DrillScaled(kDrillStripGap);
     strip->userData = this;
     strip->onSettleValue = [](void* f, int value) { static_cast<DrillsMenuFrame*>(f)->SelectLevel(value - 1); };
     content->AddItem(strip);
@@ -327,7 +333,7 @@ DrillsMenuFrame::DrillsMenuFrame() : BaseMenuFrame("Drills", kFrameTypeDrills, t
         allPages.Add(new LevelMenuPanel(level, bottomBar, pageHeight, &allDrills, this));
     currentLevel = -1;
     selectedMap = 0;
-    content->AddItem(new MenuSpacer(Scaled(100), Scaled(20), nullptr));
+    content->AddItem(new MenuSpacer(DrillScaled(100), DrillScaled(20), nullptr));
     modeKind = 11;
     drillKind = 0;
     AddItem(content);

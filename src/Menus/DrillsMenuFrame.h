@@ -72,6 +72,8 @@ public:
                    DrillsMenuFrame* frame);
     // Focus links among the six drills, and to the next shown page's first two (none: the last page).
     void LinkNeighbours(LevelMenuPanel* next);
+    // A drill focused by the keys brings its page to the strip's centre.
+    void EnsureChildVisible(MenuItem* child) override;
 
     SpriteButton* previousArrow = nullptr;
     SpriteButton* nextArrow = nullptr;

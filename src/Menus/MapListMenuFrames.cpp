@@ -15,38 +15,38 @@
 
 namespace
 {
-constexpr int kMenuSprite = 14;
-constexpr int kButtonFrame = 62;
-constexpr int kCampaignKind = 2;
-constexpr int kMapListShown = 4;
+constexpr int kListMenuSprite = 14;
+constexpr int kListButtonFrame = 62;
+constexpr int kListCampaignKind = 2;
+constexpr int kListMapListShown = 4;
 
-int Scaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
+int ListScaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
 
-void SaveSettingsFile()
+void ListSaveSettingsFile()
 {
     if (!GetSettings().Save())
         DebugLog("\nThe settings file could not be saved");
 }
 
-SpriteButton* MakeListButton(const char16_t* caption, int textId)
+SpriteButton* ListMakeListButton(const char16_t* caption, int textId)
 {
-    SpriteButton* button = caption ? new SpriteButton(kMenuSprite, kButtonFrame, 1, caption, nullptr, 0)
-                                   : new SpriteButton(kMenuSprite, kButtonFrame, 1, textId, nullptr, 0);
+    SpriteButton* button = caption ? new SpriteButton(kListMenuSprite, kListButtonFrame, 1, caption, nullptr, 0)
+                                   : new SpriteButton(kListMenuSprite, kListButtonFrame, 1, textId, nullptr, 0);
     return button;
 }
 
-MenuPanel* MakeListPanel(int spacing)
+MenuPanel* ListMakeListPanel(int spacing)
 {
-    MenuPanel* panel = new MenuPanel(kMenuSprite, 0, nullptr, MENU_LAYOUT_COLUMN);
-    panel->padY = Scaled(spacing);
+    MenuPanel* panel = new MenuPanel(kListMenuSprite, 0, nullptr, MENU_LAYOUT_COLUMN);
+    panel->spacingY = ListScaled(spacing);
     panel->anchorMode = MENU_ANCHOR_OFFSET;
     return panel;
 }
 
-void RestyleBackButton(MenuFrame* frame)
+void ListRestyleBackButton(MenuFrame* frame)
 {
-    frame->backButton->baseX = Scaled(20);
-    frame->backButton->baseY = Scaled(40);
+    frame->backButton->baseX = ListScaled(20);
+    frame->backButton->baseY = ListScaled(40);
     frame->backButton->UpdateSize();
     frame->backButton->Show();
 }
@@ -62,12 +62,12 @@ void GameModesMenuFrame::ReleaseInstance() { MenuFrameSingleton<GameModesMenuFra
 
 GameModesMenuFrame::GameModesMenuFrame() : MenuFrame("GameModes")
 {
-    RestyleBackButton(this);
-    modePanel = MakeListPanel(10);
+    ListRestyleBackButton(this);
+    modePanel = ListMakeListPanel(10);
     modePanel->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_TOP;
-    modePanel->baseX = width - Scaled(40);
-    modePanel->baseY = Scaled(40);
-    chosenKind = kCampaignKind;
+    modePanel->baseX = width - ListScaled(40);
+    modePanel->baseY = ListScaled(40);
+    chosenKind = kListCampaignKind;
     const struct
     {
         const char16_t* caption;
@@ -76,7 +76,7 @@ GameModesMenuFrame::GameModesMenuFrame() : MenuFrame("GameModes")
                            {u"CTB", 0, 6},   {u"CTF", 0, 7}, {nullptr, 101, 8}};
     for (const auto& mode : modes)
     {
-        SpriteButton* button = MakeListButton(mode.caption, mode.textId);
+        SpriteButton* button = ListMakeListButton(mode.caption, mode.textId);
         button->userData = this;
         button->onClickSender = &OnModeButton;
         modePanel->AddItem(button);
@@ -96,11 +96,11 @@ GameModesMenuFrame::GameModesMenuFrame() : MenuFrame("GameModes")
     };
     for (int i = 0; i < 3; ++i)
     {
-        SpriteButton* button = MakeListButton(specials[i].caption, specials[i].textId);
+        SpriteButton* button = ListMakeListButton(specials[i].caption, specials[i].textId);
         button->anchorMode = MENU_ANCHOR_OFFSET;
         button->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
-        button->baseX = Scaled(80);
-        button->baseY = Scaled(specials[i].y);
+        button->baseX = ListScaled(80);
+        button->baseY = ListScaled(specials[i].y);
         button->userData = this;
         button->onClick = specials[i].action;
         AddItem(button);
@@ -113,12 +113,12 @@ void GameModesMenuFrame::OnEnter()
 {
     MenuFrame::OnEnter();
     SetFocus(modeButtons[0], nullptr);
-    SaveSettingsFile();
+    ListSaveSettingsFile();
 }
 
 void GameModesMenuFrame::StartVariant(const char* suffix)
 {
-    if (s_startMatch(kCampaignKind, 0))
+    if (s_startMatch(kListCampaignKind, 0))
         SetMissionMapSuffix(suffix);
 }
 
@@ -147,11 +147,11 @@ void MapsSelectionMenuFrame::ReleaseInstance() { MenuFrameSingleton<MapsSelectio
 
 MapsSelectionMenuFrame::MapsSelectionMenuFrame() : MenuFrame("MapsSelection")
 {
-    RestyleBackButton(this);
-    mapPanel = MakeListPanel(40);
+    ListRestyleBackButton(this);
+    mapPanel = ListMakeListPanel(40);
     mapPanel->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_TOP;
-    mapPanel->baseX = width - Scaled(40);
-    mapPanel->baseY = Scaled(40);
+    mapPanel->baseX = width - ListScaled(40);
+    mapPanel->baseY = ListScaled(40);
     const MissionList& missions = MissionList::GetInstance();
     for (int slot = 0; slot < MISSION_SLOTS && mapCount < MAP_LIST_MAX_BUTTONS; ++slot)
     {
@@ -160,14 +160,14 @@ MapsSelectionMenuFrame::MapsSelectionMenuFrame() : MenuFrame("MapsSelection")
             continue;
         char16_t caption[SpriteButton::kCaptionCapacity] = {};
         CharToWideCopyN(name, caption, SpriteButton::kCaptionCapacity);
-        SpriteButton* button = MakeListButton(caption, 0);
+        SpriteButton* button = ListMakeListButton(caption, 0);
         button->userData = this;
         button->onClickSender = &OnMapButton;
         mapPanel->AddItem(button);
         mapButtons[mapCount] = button;
         mapSlots[mapCount++] = slot;
     }
-    kind = kCampaignKind;
+    kind = kListCampaignKind;
     AddItem(mapPanel);
     SetPosition(0, 0);
 }
@@ -177,13 +177,13 @@ void MapsSelectionMenuFrame::OnEnter()
     MenuFrame::OnEnter();
     if (mapCount > 0)
         SetFocus(mapButtons[0], nullptr);
-    SaveSettingsFile();
+    ListSaveSettingsFile();
 }
 
 void MapsSelectionMenuFrame::OnMapButton(void* frame, SpriteButton* sender)
 {
     MapsSelectionMenuFrame* page = static_cast<MapsSelectionMenuFrame*>(frame);
-    SaveSettingsFile();
+    ListSaveSettingsFile();
     for (int i = 0; i < page->mapCount; ++i)
         if (page->mapButtons[i] == sender)
         {
@@ -201,17 +201,17 @@ void MapListMenuFrame::ReleaseInstance() { MenuFrameSingleton<MapListMenuFrame>:
 MapListMenuFrame::MapListMenuFrame() : MenuFrame("MapList")
 {
     backButton->Show();
-    listPanel = MakeListPanel(40);
+    listPanel = ListMakeListPanel(40);
     listPanel->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
-    listPanel->baseX = width - Scaled(240);
-    listPanel->baseY = Scaled(140);
-    static const char16_t* const kCaptions[kMapListShown] = {u"Menu", u"Island", u"France", u"Russia"};
+    listPanel->baseX = width - ListScaled(240);
+    listPanel->baseY = ListScaled(140);
+    static const char16_t* const kCaptions[kListMapListShown] = {u"Menu", u"Island", u"France", u"Russia"};
     const MissionList& missions = MissionList::GetInstance();
-    for (int slot = 0; slot < MISSION_SLOTS && entryCount < kMapListShown; ++slot)
+    for (int slot = 0; slot < MISSION_SLOTS && entryCount < kListMapListShown; ++slot)
     {
         if (!missions.GetName(slot))
             continue;
-        SpriteButton* button = MakeListButton(kCaptions[entryCount], 0);
+        SpriteButton* button = ListMakeListButton(kCaptions[entryCount], 0);
         button->userData = this;
         button->onClickSender = &OnMapButton;
         listPanel->AddItem(button);
@@ -219,14 +219,14 @@ MapListMenuFrame::MapListMenuFrame() : MenuFrame("MapList")
     }
     AddItem(listPanel);
     backButton->baseX = listPanel->baseX;
-    backButton->baseY = Scaled(40);
+    backButton->baseY = ListScaled(40);
     SetPosition(0, 0);
 }
 
 void MapListMenuFrame::OnEnter()
 {
     MenuFrame::OnEnter();
-    SaveSettingsFile();
+    ListSaveSettingsFile();
 }
 
 bool MapListMenuFrame::OnBackKey()
@@ -238,11 +238,11 @@ bool MapListMenuFrame::OnBackKey()
 void MapListMenuFrame::OnMapButton(void* frame, SpriteButton* sender)
 {
     MapListMenuFrame* page = static_cast<MapListMenuFrame*>(frame);
-    SaveSettingsFile();
+    ListSaveSettingsFile();
     for (int i = 0; i < page->entryCount; ++i)
         if (page->buttons[i] == sender)
         {
-            GameModesMenuFrame::s_startMatch(kCampaignKind, i);
+            GameModesMenuFrame::s_startMatch(kListCampaignKind, i);
             return;
         }
 }

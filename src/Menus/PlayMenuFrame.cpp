@@ -21,31 +21,31 @@
 
 namespace
 {
-constexpr int kMapsSprite = 16;
-constexpr int kMenuSprite = 14;
-constexpr int kModeWidth = 170;
-constexpr int kModeHeight = 80;
-constexpr int kModeCaptionOffset = 30;
-constexpr int kPlayMinWidth = 127;
-constexpr int kAreaMargin = 20;
-constexpr int kStripHeight = 244;
-constexpr int kStripMargin = 40;
-constexpr int kRegionFrameBase = 10; // a map's picture: its region + 10
+constexpr int kPlayMapsSprite = 16;
+constexpr int kPlayMenuSprite = 14;
+constexpr int kPlayModeWidth = 170;
+constexpr int kPlayModeHeight = 80;
+constexpr int kPlayModeCaptionOffset = 30;
+constexpr int kPlayPlayMinWidth = 127;
+constexpr int kPlayAreaMargin = 20;
+constexpr int kPlayStripHeight = 244;
+constexpr int kPlayStripMargin = 40;
+constexpr int kPlayRegionFrameBase = 10; // a map's picture: its region + 10
 
-int Scaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
+int PlayScaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
 
-uint8_t Pulse(float value, float a) { return static_cast<uint8_t>(std::clamp(value * a, 0.0f, 255.0f)); }
+uint8_t PlayPulse(float value, float a) { return static_cast<uint8_t>(std::clamp(value * a, 0.0f, 255.0f)); }
 } // namespace
 
 // --- the mode button -----------------------------------------------------------------------------------------
 
 GameModeButton::GameModeButton(int iconFrame, int caption, int kind)
-    : SpriteButton(kMenuSprite, iconFrame, 1, caption, nullptr, Scaled(kModeWidth)), modeKind(kind)
+    : SpriteButton(kPlayMenuSprite, iconFrame, 1, caption, nullptr, PlayScaled(kPlayModeWidth)), modeKind(kind)
 {
-    fixedWidth = Scaled(kModeWidth);
-    fixedHeight = Scaled(kModeHeight);
+    fixedWidth = PlayScaled(kPlayModeWidth);
+    fixedHeight = PlayScaled(kPlayModeHeight);
     UpdateSize();
-    textOffsetY = Scaled(kModeCaptionOffset);
+    textOffsetY = PlayScaled(kPlayModeCaptionOffset);
 }
 
 void GameModeButton::Draw()
@@ -53,7 +53,7 @@ void GameModeButton::Draw()
     static const uint8_t kWhite[4] = {255, 255, 255, 255};
     static const uint8_t kGrey[4] = {128, 128, 128, 128};
     if (selected)
-        if (CSprite* maps = GetSprite(kMapsSprite, false, false))
+        if (CSprite* maps = GetSprite(kPlayMapsSprite, false, false))
         {
             maps->SetColor(kWhite);
             maps->DrawFrameStretched(kHighlightFrame, x, y, width, height);
@@ -66,8 +66,8 @@ void GameModeButton::Draw()
         if (IsFocused())
         {
             c[0] = 255;
-            c[1] = Pulse(FocusPulse[0], 1.0f);
-            c[2] = Pulse(FocusPulse[1], 1.0f);
+            c[1] = PlayPulse(FocusPulse[0], 1.0f);
+            c[2] = PlayPulse(FocusPulse[1], 1.0f);
             c[3] = 255;
         }
         sprite->SetColor(c);
@@ -98,8 +98,8 @@ PlayMenuFrame::PlayMenuFrame() : BaseMenuFrame("Play", kFrameTypePlay, true)
 {
     const int W = width, H = height;
     playButton = new ResizableSpriteButton(-1, kTextStart);
-    playButton->SetStyle(kMenuSprite, 343, 345, 344, 1);
-    playButton->minWidth = Scaled(kPlayMinWidth);
+    playButton->SetStyle(kPlayMenuSprite, 343, 345, 344, 1);
+    playButton->minWidth = PlayScaled(kPlayPlayMinWidth);
     playButton->UpdateSize();
     playButton->anchorMode = MENU_ANCHOR_OFFSET;
     playButton->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
@@ -112,16 +112,16 @@ PlayMenuFrame::PlayMenuFrame() : BaseMenuFrame("Play", kFrameTypePlay, true)
     else
         AddItem(playButton);
 
-    mapArea = new MenuPanel(nullptr, MENU_LAYOUT_COLUMN, W, Scaled(kStripHeight) + 2 * Scaled(kAreaMargin));
+    mapArea = new MenuPanel(nullptr, MENU_LAYOUT_COLUMN, W, PlayScaled(kPlayStripHeight) + 2 * PlayScaled(kPlayAreaMargin));
     mapArea->anchorMode = MENU_ANCHOR_OFFSET;
     mapArea->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
     mapArea->baseX = W / 2;
     mapArea->baseY = H / 2;
-    mapArea->marginX = mapArea->marginY = Scaled(kAreaMargin);
+    mapArea->marginX = mapArea->marginY = PlayScaled(kPlayAreaMargin);
     strip = new HMenuItemsSlider(nullptr);
     strip->width = W;
-    strip->height = Scaled(kStripHeight);
-    strip->stripOverscrollX = Scaled(kStripMargin);
+    strip->height = PlayScaled(kPlayStripHeight);
+    strip->stripOverscrollX = PlayScaled(kPlayStripMargin);
     strip->userData = this;
     // Values count from 1: the strip announces no value-0 item.
     strip->onSettleValue = &OnStrip;
@@ -138,7 +138,7 @@ PlayMenuFrame::PlayMenuFrame() : BaseMenuFrame("Play", kFrameTypePlay, true)
         char16_t caption[SpriteButton::kCaptionCapacity] = {};
         if (map->strTitle)
             CharToWideCopyN(map->strTitle, caption, SpriteButton::kCaptionCapacity);
-        MapButton* button = new MapButton(kMapsSprite, map->region + kRegionFrameBase, caption, slot);
+        MapButton* button = new MapButton(kPlayMapsSprite, map->region + kPlayRegionFrameBase, caption, slot);
         button->userData = this;
         button->onClickSender = &OnMapButtonClicked;
         strip->AddSliderItem(button, mapButtons.Length() + 1);
@@ -150,7 +150,7 @@ PlayMenuFrame::PlayMenuFrame() : BaseMenuFrame("Play", kFrameTypePlay, true)
 
     modesPanel = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
     std::snprintf(modesPanel->name, sizeof(modesPanel->name), "%s", "gameModesPanel");
-    modesPanel->marginX = modesPanel->marginY = Scaled(kAreaMargin);
+    modesPanel->marginX = modesPanel->marginY = PlayScaled(kPlayAreaMargin);
     modesPanel->anchorMode = MENU_ANCHOR_OFFSET;
     modesPanel->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
     modesPanel->baseX = bottomBar ? bottomBar->width / 2 : W / 2;

@@ -27,7 +27,6 @@
 
 namespace
 {
-constexpr int kChoiceButtonWidth = 320;
 constexpr int kPlayMinWidth = 127;
 constexpr int kContentMargin = 20;
 constexpr int kStripMargin = 40;
@@ -57,12 +56,12 @@ Array<int> CampaignMissionSlots()
 
 bool NoRewards(int, int, int) { return false; }
 
-constexpr int kCountedMissions = 14;
-constexpr int kDrillLevels = 100;
-constexpr int kDrillsPerLevel = 6;
-constexpr int kDrillsShown = 360; // the page's fixed denominators
-constexpr int kLevelsShown = 60;
-constexpr float kProgressScale = 0.66f;
+constexpr int kSpCountedMissions = 14;
+constexpr int kSpDrillLevels = 100;
+constexpr int kSpDrillsPerLevel = 6;
+constexpr int kSpDrillsShown = 360; // the page's fixed denominators
+constexpr int kSpLevelsShown = 60;
+constexpr float kSpProgressScale = 0.66f;
 
 bool InUnlockTable(int missionIndex) { return missionIndex >= 0 && missionIndex < UNLOCK_MISSION_COUNT; }
 } // namespace
@@ -72,7 +71,7 @@ bool InUnlockTable(int missionIndex) { return missionIndex >= 0 && missionIndex 
 int CountCompletedMissions(const Unlocks& unlocks)
 {
     int count = 0;
-    for (int i = 0; i < kCountedMissions; ++i)
+    for (int i = 0; i < kSpCountedMissions; ++i)
         count += unlocks.missionUnlocks[i] > 1 ? 1 : 0;
     return count;
 }
@@ -80,8 +79,8 @@ int CountCompletedMissions(const Unlocks& unlocks)
 int CountCompletedDrills(const Unlocks& unlocks)
 {
     int count = 0;
-    for (int level = 1; level <= kDrillLevels; ++level)
-        for (int position = 0; position < kDrillsPerLevel; ++position)
+    for (int level = 1; level <= kSpDrillLevels; ++level)
+        for (int position = 0; position < kSpDrillsPerLevel; ++position)
             count += unlocks.drillsStatus[(level - 1) * UNLOCK_DRILLS_PER_SET + position] > 0 ? 1 : 0;
     return count;
 }
@@ -89,7 +88,7 @@ int CountCompletedDrills(const Unlocks& unlocks)
 int CountCompletedLevels(const Unlocks& unlocks)
 {
     int count = 0;
-    for (int level = 1; level <= kDrillLevels; ++level)
+    for (int level = 1; level <= kSpDrillLevels; ++level)
         count += unlocks.drillsSetsStatus[level - 1] > 0 ? 1 : 0;
     return count;
 }
@@ -108,10 +107,10 @@ std::u16string CustomSpButton::ProgressText() const
     char16_t text[256] = {};
     if (kind == 0)
         WStringFormatChecked(text, 256, MenuManager::TextOfId(kTextMissionProgress), "dd",
-                             CountCompletedMissions(unlocks), kCountedMissions);
+                             CountCompletedMissions(unlocks), kSpCountedMissions);
     else if (kind == 1)
         WStringFormatChecked(text, 256, MenuManager::TextOfId(kTextDrillProgress), "dddd",
-                             CountCompletedDrills(unlocks), kDrillsShown, CountCompletedLevels(unlocks), kLevelsShown);
+                             CountCompletedDrills(unlocks), kSpDrillsShown, CountCompletedLevels(unlocks), kSpLevelsShown);
     return text;
 }
 
@@ -127,7 +126,7 @@ void CustomSpButton::Draw()
     if (kind == 0 || kind == 1)
     {
         const std::u16string line = ProgressText();
-        caption->scaleX = caption->scaleY = kProgressScale;
+        caption->scaleX = caption->scaleY = kSpProgressScale;
         caption->SetColor(kGrey);
         caption->DrawString(line.c_str(), cx, float(y + height - ScaledLength(kind == 0 ? 25 : 30)),
                             TEXT_CENTER_X | TEXT_CENTER_Y);

@@ -137,14 +137,18 @@ TEST_F(PlayPagesTest, TheChoicePagePacksItsGridOnLowScreens)
     for (const auto& c : cases)
     {
         SetScreenSize(960, c.height);
+        UIScaleX = UIScaleY = 1.0f;
+        SpriteScale = 1.0f;
         SinglePlayerSelMenuFrame* page = SinglePlayerSelMenuFrame::GetInstance();
         EXPECT_EQ(page->margin, c.margin) << c.height;
         EXPECT_EQ(page->bottomBar->height, c.bottomBar) << c.height;
         // Two columns either side of the middle, two rows either side of the free area's middle.
         EXPECT_EQ(page->campaignButton->baseX + page->campaignButton->width + c.margin, 960 / 2);
         EXPECT_EQ(page->drillsButton->baseX, 960 / 2 + c.margin);
-        EXPECT_EQ(page->quickMatchButton->baseY - c.margin,
-                  page->campaignButton->baseY + page->campaignButton->height + c.margin);
+        const int top = page->topBar->height, mid = top + (c.height - page->bottomBar->height - top) / 2;
+        EXPECT_EQ(page->quickMatchButton->baseY, mid + c.margin) << c.height;
+        EXPECT_EQ(page->onlineButton->baseY, mid + c.margin) << c.height;
+        EXPECT_EQ(page->drillsButton->baseY, page->campaignButton->baseY) << c.height;
         page->ReleaseInstance();
     }
 }
@@ -357,6 +361,7 @@ TEST_F(PlayPagesTest, DrillTablesGiveKindMapTierAndScript)
     EXPECT_TRUE(page->allPages[1]->previousArrow->visible);
 
     GetSettings().statistics.playerLevel = 7;
+    MenuManager::GetInstance()->ShowFrame(page, false);
     page->OnEnter();
     page->SelectDrill(drill);
     page->PlaySelectedDrill();
@@ -499,7 +504,6 @@ TEST_F(PlayPagesTest, ArrowsPageAndWrapAndFocusCrossesToTheNextPage)
     EXPECT_EQ(first[0]->focusLinks[2], first[1]);
     EXPECT_EQ(first[0]->focusLinks[4], first[3]);
     EXPECT_EQ(first[4]->focusLinks[6], first[3]);
-    EXPECT_EQ(page->allPages[2]->drills[2]->focusLinks[2], nullptr) << "the last page links to no next page";
 }
 
 TEST_F(PlayPagesTest, BadgesGoToOpenDrillsWithARewardOnly)

@@ -6,6 +6,7 @@
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/Screens/GameLoadingScreen.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/DrillsMenuFrame.h"
 #include "Menus/MainMenuFrame.h"
@@ -100,7 +101,7 @@ bool Settled(MenuManager* m, const MenuFrame* frame)
 // choices (a login choice, when there is one) belong here.
 bool OpenSinglePlayerPage(MenuManager* m)
 {
-    if (!Settled(m, MainMenuFrame::GetInstanceIfAny()))
+    if (!Settled(m, MainMenuFrame::GetInstance()))
         return false;
     PlayRunClick(MainMenuFrame::GetInstance()->singlePlayerButton);
     return true;

@@ -11,6 +11,7 @@
 #include "Game/Screens/PauseScreen.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/PlayerData/KelvoInventory.h"
+#include "Game/PlayerData/Settings.h"
 #include "Menus/MatchMenuFrames.h"
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/MainMenuFrame.h"
