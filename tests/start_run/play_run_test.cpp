@@ -189,12 +189,25 @@ void PlayRunProbe()
         if (m && m->IsAlertOpen() && r.stepPasses > 20)
         {
             r.alertIds[r.step == PRUN_MATCH_ALERT ? 0 : 1] = m->lastAlertId;
+            r.matchFrames = 0;
             PlayRunClick(m->GetAlert()->okButton);
             PlayRunNext("offline question");
         }
         break;
     case PRUN_MATCH_LOAD:
     case PRUN_DRILL_LOAD:
+        if (r.stepPasses % 600 == 0)
+        {
+            // Stuck: where the game stands goes into the journal.
+            const IGameScreen* current = GetCurrentScreen();
+            r.journal.push_back(std::string("at ") + std::to_string(r.stepPasses) + ": " +
+                                (current == GameLoadingScreen::GetInstance() ? "loading"
+                                 : current == GameScreen::GetInstance()      ? "game"
+                                 : current == MenuScreen::GetInstance()      ? "menus"
+                                                                             : "other") +
+                                " ready " + std::to_string(GameScreen::GetInstance()->IsReady()) + " frames " +
+                                std::to_string(r.matchFrames) + " alert " + std::to_string(m && m->IsAlertOpen()));
+        }
         if (GetCurrentScreen() == GameLoadingScreen::GetInstance())
             r.loadingSeen = true;
         if (GetCurrentScreen() == GameScreen::GetInstance() && GameScreen::GetInstance()->IsReady())
@@ -293,6 +306,17 @@ TEST(PlayRun, QuickMatchAndDrillStartFromTheMenus)
     std::string journal;
     for (const std::string& j : g_prun.journal)
         journal += j + "; ";
+    std::filesystem::create_directories(run.buildDir / "test_screens");
+    stbi_flip_vertically_on_write(1);
+    for (const auto& [name, rgba] :
+         {std::pair{"play_run_choice.png", &g_prun.choice}, std::pair{"play_run_play.png", &g_prun.play},
+          std::pair{"play_run_hill_match.png", &g_prun.match}, std::pair{"play_run_drills.png", &g_prun.drills},
+          std::pair{"play_run_drill.png", &g_prun.drill}})
+        if (!rgba->empty())
+            EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / name).c_str(), kPlayRunWidth, kPlayRunHeight, 4,
+                                     rgba->data(), kPlayRunWidth * 4),
+                      0);
+    stbi_flip_vertically_on_write(0);
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(g_prun.step, PRUN_DONE) << "reached: " << journal << " passes " << g_prun.passes;
     EXPECT_NE(g_prun.campaignLine.find(u"0/14"), std::u16string::npos);
@@ -312,15 +336,4 @@ TEST(PlayRun, QuickMatchAndDrillStartFromTheMenus)
     EXPECT_GE(CountColours(g_prun.match), 128);
     EXPECT_GE(CountColours(g_prun.choice), 16);
 
-    std::filesystem::create_directories(run.buildDir / "test_screens");
-    stbi_flip_vertically_on_write(1);
-    for (const auto& [name, rgba] :
-         {std::pair{"play_run_choice.png", &g_prun.choice}, std::pair{"play_run_play.png", &g_prun.play},
-          std::pair{"play_run_hill_match.png", &g_prun.match}, std::pair{"play_run_drills.png", &g_prun.drills},
-          std::pair{"play_run_drill.png", &g_prun.drill}})
-        if (!rgba->empty())
-            EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / name).c_str(), kPlayRunWidth, kPlayRunHeight, 4,
-                                     rgba->data(), kPlayRunWidth * 4),
-                      0);
-    stbi_flip_vertically_on_write(0);
 }

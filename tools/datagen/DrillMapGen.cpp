@@ -75,6 +75,11 @@ bool GenerateDrillMaps(const DatagenContext& ctx)
     for (const char* map : kDrillMapNames)
         for (const char* extension : {".edt", ".nav", ".rsm"})
             ok = ok && DatagenCopyFile(edt + "sample_drill" + extension, edt + map + extension);
+    // The drill ground's texts are the sample campaign's.
+    const std::string texts = ctx.dataDir + "localization/";
+    for (const char* map : kDrillMapNames)
+        for (const char* language : {"_ID.str", "_EN.str", "_FR.str"})
+            ok = ok && DatagenCopyFile(texts + "sample_campaign" + language, texts + map + language);
     for (const char* suffix : {"_snipe", "_boogie", "_showcase"})
         for (const char* extension : {".edt", ".rsm"})
             ok = ok && DatagenCopyFile(edt + "sample_match" + extension, edt + "sample_match" + suffix + extension);
