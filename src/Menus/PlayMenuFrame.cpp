@@ -17,6 +17,8 @@
 #include "SDK/sprite/Sprite.h"
 #include "SDK/sprite/SpriteTables.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -148,13 +150,18 @@ PlayMenuFrame::PlayMenuFrame() : BaseMenuFrame("Play", kFrameTypePlay, true)
         mapButtons[0]->selectedMission = true;
     selectedMap = 0;
 
-    modesPanel = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
+    // Five buttons side by side, centred on the bottom bar (they are as high as the bar).
+    const int modeSpacing = PlayScaled(kPlayAreaMargin);
+    modesPanel = new MenuPanel(nullptr, MENU_LAYOUT_ROW, kModeCount * PlayScaled(kPlayModeWidth) + (kModeCount - 1) * modeSpacing,
+                               PlayScaled(kPlayModeHeight));
     std::snprintf(modesPanel->name, sizeof(modesPanel->name), "%s", "gameModesPanel");
-    modesPanel->marginX = modesPanel->marginY = PlayScaled(kPlayAreaMargin);
+    modesPanel->sizeMode = MENU_SIZE_FIXED;
+    modesPanel->spacingX = modeSpacing;
+    modesPanel->marginX = modesPanel->marginY = 0;
     modesPanel->anchorMode = MENU_ANCHOR_OFFSET;
-    modesPanel->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
+    modesPanel->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
     modesPanel->baseX = bottomBar ? bottomBar->width / 2 : W / 2;
-    modesPanel->baseY = bottomBar ? bottomBar->height / 2 : 0;
+    modesPanel->baseY = bottomBar ? bottomBar->height / 2 : H - PlayScaled(kPlayModeHeight) / 2;
     for (const ModeRow& row : kModes)
     {
         GameModeButton* button = new GameModeButton(row.iconFrame, row.textId, row.kind);

@@ -647,7 +647,7 @@ bool SprGenerateSheets(const DatagenContext& ctx)
         // highlight (22); the play icons (22) are the single-player page's four large picture buttons.
         const SheetLayout layout = id == 14   ? SheetLayout{id, 600, 24, 16, 32}
                                    : id == 3  ? SheetLayout{id, 120, 48, 48, 12}
-                                   : id == 16 ? SheetLayout{id, 32, 150, 90, 6}
+                                   : id == 16 ? SheetLayout{id, 32, 240, 140, 8}
                                    : id == 22 ? SheetLayout{id, 8, 280, 170, 4}
                                               : SheetLayout{id, id == 7 ? 16 : 32, 32, 24, 16};
         const std::string base = ctx.buildDir + kSpriteBaseNames[id];
