@@ -27,7 +27,7 @@ constexpr int kPlayMapsSprite = 16;
 constexpr int kPlayMenuSprite = 14;
 constexpr int kPlayModeWidth = 170;
 constexpr int kPlayModeHeight = 80;
-constexpr int kPlayModeCaptionOffset = 30;
+constexpr int kPlayModeCaptionOffset = 24;
 constexpr int kPlayPlayMinWidth = 127;
 constexpr int kPlayAreaMargin = 20;
 constexpr int kPlayStripHeight = 244;
@@ -78,7 +78,8 @@ void GameModeButton::Draw()
         sprite->DrawFrame(float(x + (width - w) / 2), float(y + (height - h) / 2), frame, 0.0f, 0, true, true, true);
         sprite->SetColor(kWhite);
     }
-    CFont* text = font ? font : GetFont(1);
+    // The small font: five captions side by side in the bar.
+    CFont* text = GetFont(0);
     if (text && textId > 0)
     {
         text->SetColor(selected ? kWhite : kGrey);
@@ -141,6 +142,7 @@ PlayMenuFrame::PlayMenuFrame() : BaseMenuFrame("Play", kFrameTypePlay, true)
         if (map->strTitle)
             CharToWideCopyN(map->strTitle, caption, SpriteButton::kCaptionCapacity);
         MapButton* button = new MapButton(kPlayMapsSprite, map->region + kPlayRegionFrameBase, caption, slot);
+        button->SetFont(0); // the titles are wider than the pictures in the large font
         button->userData = this;
         button->onClickSender = &OnMapButtonClicked;
         strip->AddSliderItem(button, mapButtons.Length() + 1);
