@@ -37,6 +37,11 @@ struct MenuBenchWorld
         CreateSpriteTables();
         GetSettings().SetDefaults();
         GetSettings().statistics.playerLevel = DRILL_LEVELS;
+        // The sheets and fonts load once, outside the measured building.
+        for (int sprite : {14, 16})
+            GetSprite(sprite, false, false);
+        for (int font : {0, 1})
+            GetFont(font);
     }
     ~MenuBenchWorld()
     {

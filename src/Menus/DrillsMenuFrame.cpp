@@ -422,6 +422,17 @@ void DrillsMenuFrame::SetFocus(MenuItem* item, MenuItem* root)
 
 void DrillsMenuFrame::SelectLevel(int levelIndex)
 {
+    // Only the shown level's drills take part in the automatic focus links, which are rebuilt over every
+    // focusable item at each focus change (pairwise): with 100 pages that was 800 buttons. The links within
+    // and across pages are set explicitly (LinkNeighbours) for every shown page.
+    for (int i = 0; i < shownPages.Length(); ++i)
+    {
+        LevelMenuPanel* page = shownPages[i];
+        const uint8_t shown = i == levelIndex ? 1 : 0;
+        for (DrillButton* drill : page->drills)
+            drill->focusable = shown;
+        page->previousArrow->focusable = page->nextArrow->focusable = shown;
+    }
     if (LevelMenuPanel* page = GetShownPage(levelIndex))
     {
         bool inside = false;
