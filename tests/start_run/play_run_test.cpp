@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -301,8 +302,11 @@ TEST(PlayRun, QuickMatchAndDrillStartFromTheMenus)
     std::string why;
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
+    MenuScreen::GetInstance()->savedFrames.Clear();
     const GameRunResult run =
         RunGameForTest(kPlayRunUser, kPlayRunWidth, kPlayRunHeight, &PlayRunProbe, &PlayRunCapture);
+    // The drill was never left: its saved path must not reach a later run in this process.
+    MenuScreen::GetInstance()->savedFrames.Clear();
     std::string journal;
     for (const std::string& j : g_prun.journal)
         journal += j + "; ";
@@ -336,4 +340,108 @@ TEST(PlayRun, QuickMatchAndDrillStartFromTheMenus)
     EXPECT_GE(CountColours(g_prun.match), 128);
     EXPECT_GE(CountColours(g_prun.choice), 16);
 
+}
+
+namespace
+{
+// The same start driven by keys only: from each page's focused item the arrow toward the wanted item, Enter on
+// it; main menu → single player → quick match → START → OK on the offline question → the loading screen.
+struct KeyRun
+{
+    int passes = 0, stepPasses = 0, lastKeyPass = 0, keys = 0;
+    int step = 0; // 0 main menu, 1 single-player page, 2 play page, 3 the question, 4 loading, 5 done
+    bool loadingSeen = false;
+    GameRunPress press;
+    std::vector<std::string> journal;
+};
+KeyRun g_krun;
+
+// One key toward target on the input frame: Enter once it has the focus.
+void KeyToward(MenuManager* m, const MenuItem* target)
+{
+    KeyRun& k = g_krun;
+    if (k.passes - k.lastKeyPass < 12 || !target)
+        return;
+    k.lastKeyPass = k.passes;
+    ++k.keys;
+    MenuFrame* frame = m->GetInputFrame();
+    const MenuItem* focused = frame ? frame->focusedItem : nullptr;
+    if (focused == target)
+    {
+        k.press.Key("Return", k.passes);
+        k.journal.push_back("enter");
+        ++k.step;
+        k.stepPasses = 0;
+        return;
+    }
+    if (!focused)
+    {
+        k.press.Key("Down", k.passes);
+        return;
+    }
+    const int dx = (target->x + target->width / 2) - (focused->x + focused->width / 2);
+    const int dy = (target->y + target->height / 2) - (focused->y + focused->height / 2);
+    const char* key = std::abs(dy) >= std::abs(dx) ? (dy > 0 ? "Down" : "Up") : (dx > 0 ? "Right" : "Left");
+    k.press.Key(key, k.passes);
+}
+
+void KeyRunProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    KeyRun& k = g_krun;
+    ++k.passes;
+    ++k.stepPasses;
+    k.press.Poll(k.passes);
+    MenuManager* m = MenuManager::GetInstanceIfAny();
+    const bool menus = m && GetCurrentScreen() == MenuScreen::GetInstance() && !m->IsTransitionRunning() &&
+                       k.stepPasses > 30;
+    switch (k.step)
+    {
+    case 0:
+        if (menus && m->GetCurrentFrame() == MainMenuFrame::GetInstance())
+            KeyToward(m, MainMenuFrame::GetInstance()->singlePlayerButton);
+        break;
+    case 1:
+        if (SinglePlayerSelMenuFrame* page = SinglePlayerSelMenuFrame::GetInstanceIfAny();
+            menus && page && m->GetCurrentFrame() == page)
+            KeyToward(m, page->quickMatchButton);
+        break;
+    case 2:
+        if (PlayMenuFrame* page = PlayMenuFrame::GetInstanceIfAny(); menus && page && m->GetCurrentFrame() == page)
+            KeyToward(m, page->playButton);
+        break;
+    case 3:
+        if (m && m->IsAlertOpen() && k.stepPasses > 20)
+            KeyToward(m, m->GetAlert()->okButton);
+        break;
+    case 4:
+        if (GetCurrentScreen() == GameLoadingScreen::GetInstance() || GetCurrentScreen() == GameScreen::GetInstance())
+        {
+            k.loadingSeen = true;
+            k.step = 5;
+        }
+        break;
+    default: break;
+    }
+    if (k.step == 5 || k.passes >= 2400 || k.keys > 60)
+        RequestQuit(params);
+}
+} // namespace
+
+TEST(PlayRun, KeysAloneLeadFromTheMainMenuToAQuickMatch)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    // A path saved by an earlier run in this process (a drill started and never left) would be restored.
+    MenuScreen::GetInstance()->savedFrames.Clear();
+    const GameRunResult run = RunGameForTest(kPlayRunUser, kPlayRunWidth, kPlayRunHeight, &KeyRunProbe, nullptr);
+    std::string journal;
+    for (const std::string& j : g_krun.journal)
+        journal += j + "; ";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(g_krun.step, 5) << "reached: " << journal << " keys " << g_krun.keys;
+    EXPECT_TRUE(g_krun.loadingSeen);
 }
