@@ -4,7 +4,9 @@
 #include "Menus/AccountMenuFrames.h"
 #include "Menus/CustomControls/IShiny.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
+#include "Menus/DrillsMenuFrame.h"
 #include "Menus/GarageMenuFrames.h"
+#include "Menus/PlayMenuFrame.h"
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MenuNavigation.h"
 #include "Menus/SinglePlayerMenuFrames.h"
@@ -314,6 +316,8 @@ void BaseMenuFrame::RegisterFrameGetters()
     RegisterMenuFrameGetter(kFrameTypeSinglePlayerSel,
                             []() -> MenuFrame* { return SinglePlayerSelMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kFrameTypeCampaign, []() -> MenuFrame* { return CampaignMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(kFrameTypeDrills, []() -> MenuFrame* { return DrillsMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(kFrameTypePlay, []() -> MenuFrame* { return PlayMenuFrame::GetInstance(); });
 }
 
 // --- the per-step update ---------------------------------------------------------------------------------

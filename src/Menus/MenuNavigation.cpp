@@ -6,6 +6,7 @@
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/MainMenuFrame.h"
+#include "Menus/MultiPlayerMenuFrameOnline.h"
 #include "Menus/SinglePlayerMenuFrames.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/MenuManager.h"
@@ -48,6 +49,17 @@ void OpenInventory(void*)
 }
 
 void ShowQuitOverlay(void*) { QuitGameOverlay::GetInstance()->Show(); }
+
+void OpenOnlinePlay(void*)
+{
+    MenuManager* manager = MenuManager::GetInstance();
+    if (!ServerCommand::Get().IsOnline())
+    {
+        manager->ShowAlertById(BaseMenuFrame::kTextOffline);
+        return;
+    }
+    manager->ShowFrame(GetMultiPlayerMenuFrameOnline(), true);
+}
 
 void ShowTankDisplay(void*)
 {

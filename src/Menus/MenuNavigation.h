@@ -8,6 +8,8 @@ constexpr int kFrameTypeControls = 5;
 constexpr int kFrameTypeCredits = 10;
 constexpr int kFrameTypeSinglePlayerSel = 22;
 constexpr int kFrameTypeCampaign = 28;
+constexpr int kFrameTypeDrills = 29;
+constexpr int kFrameTypePlay = 30;
 
 // Alert texts of the refusals.
 constexpr int kTextProfileNotReady = 1501;
@@ -20,5 +22,7 @@ void OpenGarage(void* frame);
 // No cards → alert 1754 and one inventory request to the game server; else the inventory.
 void OpenInventory(void* frame);
 void ShowQuitOverlay(void* frame);
+// Online play: offline → alert 1547; otherwise the online multiplayer page with history.
+void OpenOnlinePlay(void* frame);
 // The hangar's full-screen tank view once the player's profile is ready, else alert 1501.
 void ShowTankDisplay(void* frame);

@@ -4,7 +4,15 @@
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Game/Screens/MissionLauncher.h"
+#include "Game/PlayerData/Unlocks.h"
+#include "Menus/DrillsMenuFrame.h"
 #include "Menus/MenuNavigation.h"
+#include "Menus/PlayMenuFrame.h"
+#include "SDK/Strings/WString.h"
+#include "SDK/sprite/Font.h"
+#include "SDK/sprite/Lib2D.h"
+#include "SDK/sprite/Sprite.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/MenuManager.h"
@@ -19,7 +27,6 @@
 
 namespace
 {
-constexpr int kChoiceButtonWidth = 320;
 constexpr int kPlayMinWidth = 127;
 constexpr int kContentMargin = 20;
 constexpr int kStripMargin = 40;
@@ -49,10 +56,87 @@ Array<int> CampaignMissionSlots()
 
 bool NoRewards(int, int, int) { return false; }
 
+constexpr int kSpCountedMissions = 14;
+constexpr int kSpDrillLevels = 100;
+constexpr int kSpDrillsPerLevel = 6;
+constexpr int kSpDrillsShown = 360; // the page's fixed denominators
+constexpr int kSpLevelsShown = 60;
+constexpr float kSpProgressScale = 0.66f;
+
 bool InUnlockTable(int missionIndex) { return missionIndex >= 0 && missionIndex < UNLOCK_MISSION_COUNT; }
 } // namespace
 
+// --- progress ------------------------------------------------------------------------------------------------
+
+int CountCompletedMissions(const Unlocks& unlocks)
+{
+    int count = 0;
+    for (int i = 0; i < kSpCountedMissions; ++i)
+        count += unlocks.missionUnlocks[i] > 1 ? 1 : 0;
+    return count;
+}
+
+int CountCompletedDrills(const Unlocks& unlocks)
+{
+    int count = 0;
+    for (int level = 1; level <= kSpDrillLevels; ++level)
+        for (int position = 0; position < kSpDrillsPerLevel; ++position)
+            count += unlocks.drillsStatus[(level - 1) * UNLOCK_DRILLS_PER_SET + position] > 0 ? 1 : 0;
+    return count;
+}
+
+int CountCompletedLevels(const Unlocks& unlocks)
+{
+    int count = 0;
+    for (int level = 1; level <= kSpDrillLevels; ++level)
+        count += unlocks.drillsSetsStatus[level - 1] > 0 ? 1 : 0;
+    return count;
+}
+
 // --- the single-player choice --------------------------------------------------------------------------------
+
+CustomSpButton::CustomSpButton(int buttonKind)
+    : SpriteButton(kSprite, buttonKind, 1, static_cast<const char16_t*>(nullptr), nullptr, 0), kind(buttonKind)
+{
+    scale = 1.0f;
+}
+
+std::u16string CustomSpButton::ProgressText() const
+{
+    const Unlocks& unlocks = GetSettings().unlocks;
+    char16_t text[256] = {};
+    if (kind == 0)
+        WStringFormatChecked(text, 256, MenuManager::TextOfId(kTextMissionProgress), "dd",
+                             CountCompletedMissions(unlocks), kSpCountedMissions);
+    else if (kind == 1)
+        WStringFormatChecked(text, 256, MenuManager::TextOfId(kTextDrillProgress), "dddd",
+                             CountCompletedDrills(unlocks), kSpDrillsShown, CountCompletedLevels(unlocks), kSpLevelsShown);
+    return text;
+}
+
+void CustomSpButton::Draw()
+{
+    SpriteButton::Draw();
+    CFont* caption = GetFont(1);
+    if (!caption)
+        return;
+    static const uint8_t kWhite[4] = {255, 255, 255, 255};
+    static const uint8_t kGrey[4] = {178, 178, 178, 178};
+    const float cx = float(x + width / 2);
+    if (kind == 0 || kind == 1)
+    {
+        const std::u16string line = ProgressText();
+        caption->scaleX = caption->scaleY = kSpProgressScale;
+        caption->SetColor(kGrey);
+        caption->DrawString(line.c_str(), cx, float(y + height - ScaledLength(kind == 0 ? 25 : 30)),
+                            TEXT_CENTER_X | TEXT_CENTER_Y);
+        caption->scaleX = caption->scaleY = 1.0f;
+    }
+    caption->SetColor(kWhite);
+    if (kind >= 0 && kind < 4)
+        caption->DrawString(MenuManager::TextOfId(kCaptions[kind]), cx, float(y + ScaledLength(20)),
+                            TEXT_CENTER_X | TEXT_CENTER_Y);
+}
 
 SinglePlayerSelMenuFrame* SinglePlayerSelMenuFrame::GetInstance() { return MenuFrameSingleton<SinglePlayerSelMenuFrame>::Get(); }
 SinglePlayerSelMenuFrame* SinglePlayerSelMenuFrame::GetInstanceIfAny()
@@ -64,24 +148,57 @@ void SinglePlayerSelMenuFrame::ReleaseInstance() { MenuFrameSingleton<SinglePlay
 SinglePlayerSelMenuFrame::SinglePlayerSelMenuFrame()
     : BaseMenuFrame("SinglePlayerSel", kFrameTypeSinglePlayerSel, true)
 {
-    MenuContainer* column = new MenuContainer("SinglePlayerButtons");
-    column->anchorMode = MENU_ANCHOR_OFFSET;
-    const int w = ScaledLength(kChoiceButtonWidth);
-    column->SetRect(ScreenWidth / 2 - w / 2, ScreenHeight / 3, w, ScreenHeight / 2);
-    column->sizeMode = MENU_SIZE_FIXED;
-    AttachChild(column);
-    campaignButton = new ResizableButton(kTextCampaign);
-    campaignButton->minWidth = w;
-    campaignButton->UpdateSize();
-    campaignButton->userData = this;
-    campaignButton->onClick = &OnCampaign;
-    column->AddItem(campaignButton);
+    const int W = ScreenWidth, H = ScreenHeight;
+    if (H >= kFullMarginHeight)
+        margin = ScaledLength(20);
+    else
+    {
+        if (bottomBar)
+            bottomBar->height = 0;
+        margin = ScaledLength(5);
+    }
+    const int top = topBar ? topBar->height : 0, bottom = bottomBar ? bottomBar->height : 0;
+    const int mid = top + (H - bottom - top) / 2;
+    campaignButton = new CustomSpButton(0);
+    drillsButton = new CustomSpButton(1);
+    quickMatchButton = new CustomSpButton(2);
+    onlineButton = new CustomSpButton(3);
+    const int m = margin;
+    const struct
+    {
+        CustomSpButton* button;
+        int x, y, hiddenX;
+        MenuCallback action;
+    } places[] = {
+        {campaignButton, W / 2 - campaignButton->width - m, mid - campaignButton->height - m, W, &OnCampaign},
+        {drillsButton, m + W / 2, mid - campaignButton->height - m, W + drillsButton->width + ScaledLength(40),
+         &OnDrills},
+        {quickMatchButton, W / 2 - quickMatchButton->width - m, mid + m, W, &OnQuickMatch},
+        {onlineButton, m + W / 2, mid + m, W + onlineButton->width + ScaledLength(40), &OpenOnlinePlay},
+    };
+    for (const auto& place : places)
+    {
+        place.button->anchorMode = MENU_ANCHOR_OFFSET;
+        place.button->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
+        place.button->baseX = place.x;
+        place.button->baseY = place.y;
+        place.button->userData = this;
+        place.button->onClick = place.action;
+        AddItem(place.button);
+        place.button->SetSlideTargetsEx(float(place.x), float(place.y), float(place.hiddenX), float(place.y));
+    }
+    if (dimOverlay)
+        dimOverlay->Show();
+    PrioritizeChildInput(backButton);
+    if (title)
+        title->Hide();
+    SetPosition(0, 0);
 }
 
 void SinglePlayerSelMenuFrame::OnEnter()
 {
     BaseMenuFrame::OnEnter();
-    SetFocus(campaignButton, nullptr);
+    SetFocus(backButton, nullptr);
 }
 
 void SinglePlayerSelMenuFrame::OnCampaign(void*)
@@ -89,12 +206,86 @@ void SinglePlayerSelMenuFrame::OnCampaign(void*)
     MenuManager::GetInstance()->ShowFrame(CampaignMenuFrame::GetInstance(), true);
 }
 
-// --- the mission buttons -------------------------------------------------------------------------------------
+void SinglePlayerSelMenuFrame::OnDrills(void*)
+{
+    MenuManager::GetInstance()->ShowFrame(DrillsMenuFrame::GetInstance(), true);
+}
+
+void SinglePlayerSelMenuFrame::OnQuickMatch(void*)
+{
+    MenuManager::GetInstance()->ShowFrame(PlayMenuFrame::GetInstance(), true);
+}
+
+// --- the map and mission buttons -----------------------------------------------------------------------------
 
 MapButton::MapButton(int index, int missionId, const char16_t* text)
     : SpriteButton(kMapButtonSprite, index, 1, text, nullptr, ScaledLength(kMapButtonWidth)), missionIndex(index),
       itemId(missionId)
 {
+}
+
+MapButton::MapButton(int spriteId, int pictureFrame, const char16_t* text, int listIndex)
+    : SpriteButton(spriteId, pictureFrame, 1, text, nullptr, 0), itemId(listIndex)
+{
+}
+
+int MapButton::MissionStatus() const
+{
+    if (missionIndex < 0)
+        return 1;
+    return missionIndex < UNLOCK_MISSION_COUNT ? GetSettings().unlocks.missionUnlocks[missionIndex] : 1;
+}
+
+void MapButton::Draw()
+{
+    const int status = MissionStatus();
+    completed = missionIndex >= 0 && status > 1;
+    const bool locked = missionIndex >= 0 && status <= 0;
+    // The picture (with the focus tint) without the caption, which goes on top of the lock's shade.
+    char16_t keep[kCaptionCapacity];
+    std::memcpy(keep, caption, sizeof(keep));
+    const int savedTextId = textId;
+    caption[0] = 0;
+    textId = 0;
+    SpriteButton::Draw();
+    std::memcpy(caption, keep, sizeof(keep));
+    textId = savedTextId;
+    static const uint8_t kWhite[4] = {255, 255, 255, 255};
+    const float cx = float(x + width / 2), top = float(y + ScaledLength(20));
+    CFont* text = font ? font : GetFont(1);
+    CSprite* menu = GetSprite(14, false, false);
+    if (locked)
+    {
+        if (CLib2D* lib = CLib2D::GetInstance())
+            lib->FillRect(float(x + 2), float(y + height / 2 - ScaledLength(40)), float(width - 6), float(ScaledLength(80)),
+                          0, 0, 0, 150, true);
+        if (menu)
+            menu->DrawFrame(cx, float(y + height / 2), kLockFrame, 0.0f, 0, true, true, true);
+        if (text)
+        {
+            text->SetColor(kWhite);
+            text->DrawString(MenuManager::TextOfId(kTextLocked), cx, top, TEXT_CENTER_X | TEXT_CENTER_Y);
+        }
+    }
+    else
+    {
+        if (text)
+        {
+            text->SetColor(kWhite);
+            if (const char16_t* shown = GetShownText())
+                text->DrawString(shown, cx, top, TEXT_CENTER_X | TEXT_CENTER_Y);
+        }
+        if (completed && menu)
+            menu->DrawFrame(float(x + width - ScaledLength(40)), float(y + height / 2), kCompletedFrame, 0.0f, 0, true,
+                            true, true);
+    }
+    if (selectedMission)
+        if (CSprite* maps = GetSprite(16, false, false))
+        {
+            maps->scaleX = maps->scaleY = scale * spriteScale;
+            maps->DrawFrame(float(x), float(y), kSelectionFrame, 0.0f, 0, true, true, true);
+            maps->scaleX = maps->scaleY = 1.0f;
+        }
 }
 
 // --- the campaign page ---------------------------------------------------------------------------------------

@@ -75,7 +75,7 @@ protected:
         SetGameLayer(&layer);
         SetAssertAnswerOverride(&RecordAssert);
         g_asserts.clear();
-        g_MapNameSuffix[0] = 0;
+        MissionMapSuffix[0] = 0;
         // A 17 x 17 height map, a colour texture and a lightmap, and the map file naming them.
         folders.root.Write("data/terrain/sample/height.raw", std::string(17 * 17, '\x40'));
         folders.root.Write("data/terrain/sample/color.tga", "x");
@@ -101,7 +101,7 @@ protected:
         SetCurrentGameMode(nullptr);
         SetAssertAnswerOverride(nullptr);
         SetGameLayer(nullptr);
-        g_MapNameSuffix[0] = 0;
+        MissionMapSuffix[0] = 0;
     }
     // Reset, then the steps until 1.0; returns every progress value.
     static std::vector<float> Load(GameMode& mode)
@@ -166,7 +166,7 @@ TEST_F(GameModeLoad, MissingMapIsReportedOnceAndTheMatchStillLoads)
 
 TEST_F(GameModeLoad, SuffixServesOneLoadAndUnsafeNamesAreRefused)
 {
-    std::strcpy(g_MapNameSuffix, "_snipe");
+    std::strcpy(MissionMapSuffix, "_snipe");
     std::vector<std::string> paths;
     for (const char* name : {"sample_match", "sample_match", "../sample_match"})
     {

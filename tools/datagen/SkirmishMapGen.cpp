@@ -174,8 +174,9 @@ bool GenerateSkirmishMission(const DatagenContext& ctx)
     }
     MapInfoCfg mission;
     mission.SetDefaults();
-    // Every custom kind but free roam and last man standing (whose short name is the campaign's).
-    mission.type = StrDup("FFA TDM KOH CTB CTF");
+    // Free play (the quick-match page's strip) and every custom kind but last man standing (whose short name
+    // is the campaign's): its bases, hill and team spawns serve the team modes.
+    mission.type = StrDup("FRE FFA TDM KOH CTB CTF");
     mission.scriptType = -1; // EDT: a map without a mission script
     mission.strTitle = StrDup("sample_skirmish_title");
     mission.edt = StrDup("sample_skirmish");

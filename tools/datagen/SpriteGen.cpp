@@ -240,6 +240,7 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         // water and brown dirt, unnumbered, since they sit on the player's view.
         const bool lensDrop = layout.spriteId == 9 && i >= 11 && i <= 13;
         const bool lensDirt = layout.spriteId == 9 && i >= 16 && i <= 30;
+        const bool selectionFrame = layout.spriteId == 16 && i == 9;
         if (lensDrop || lensDirt)
         {
             const int w = kPanelW * k, h = kPanelH * k;
@@ -254,11 +255,20 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
                         img.Put(x + px, y + py, 60, 40, 20, uint8_t(200 * t));
                 }
         }
+        else if (selectionFrame)
+        {
+            // The maps' selection frame is drawn over a picture: a border, clear inside.
+            const int w = kPanelW * k, h = kPanelH * k, b = 4 * k;
+            img.Fill(x, y, w, b, 255, 200, 40, 255);
+            img.Fill(x, y + h - b, w, b, 255, 200, 40, 255);
+            img.Fill(x, y, b, h, 255, 200, 40, 255);
+            img.Fill(x + w - b, y, b, h, 255, 200, 40, 255);
+        }
         else if (layout.spriteId == 1)
             SprSoftPanel(img, x, y, kPanelW * k, kPanelH * k, rgb);
         else
             img.Fill(x, y, kPanelW * k, kPanelH * k, rgb[0], rgb[1], rgb[2], 255);
-        if (!lensDrop && !lensDirt)
+        if (!lensDrop && !lensDirt && !selectionFrame)
             SprDrawNumber(img, i, x + kPanelW * k / 2, y + kPanelH * k / 2, k * (i < 100 ? 3 : 2));
         panelModules[size_t(i)] = sheet.AddModule(x, y, kPanelW * k, kPanelH * k);
     }
@@ -720,9 +730,13 @@ bool SprGenerateSheets(const DatagenContext& ctx)
         // The 600-frame menu sheet has smaller panels so that its double-size texture stays 2048 x 1024.
         // The ranks sheet (3) reaches the rank badges' background (frames 112, 116) and a badge per level
         // up to 61, in square panels.
-        const SheetLayout layout = id == 14  ? SheetLayout{id, 600, 24, 16, 32}
-                                   : id == 3 ? SheetLayout{id, 120, 48, 48, 12}
-                                             : SheetLayout{id, id == 7 ? 16 : 32, 32, 24, 16};
+        // The maps sheet (16) holds the map and drill pictures, the selection frame (9) and the mode
+        // highlight (22); the play icons (22) are the single-player page's four large picture buttons.
+        const SheetLayout layout = id == 14   ? SheetLayout{id, 600, 24, 16, 32}
+                                   : id == 3  ? SheetLayout{id, 120, 48, 48, 12}
+                                   : id == 16 ? SheetLayout{id, 32, 240, 140, 8}
+                                   : id == 22 ? SheetLayout{id, 8, 280, 170, 4}
+                                              : SheetLayout{id, id == 7 ? 16 : 32, 32, 24, 16};
         const std::string base = ctx.buildDir + kSpriteBaseNames[id];
         const std::string stem = std::filesystem::path(base).filename().string();
         for (int k = 1; k <= 2; ++k)

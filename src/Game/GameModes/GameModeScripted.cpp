@@ -7,6 +7,7 @@
 #include "Game/Missions/GMScript.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/PlayerData/Unlocks.h"
+#include "Game/Screens/GameLoadingScreen.h"
 #include "Game/Screens/GameScreen.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameGeneric/Game.h"
@@ -489,26 +490,29 @@ void GameModeScripted::OnMatchEnd()
 
 // --- the drills launcher ---------------------------------------------------------------------------------------
 
-bool StartScriptedMission(const char* missionName, int type, int drillSet, int drillNumber)
+bool StartScriptedMission(int, const char* mapName, int, int scriptKind, const char* paramsFile, int levelNumber,
+                          int position)
 {
-    static const char* const kTypeFolders[] = {"0_escort", "1_defend", "2_attack", "3_fight", "4_destroy"};
-    if (!missionName || !IsSafeRelativeName(missionName) || type < 0 || type > 4)
+    if (!mapName || !mapName[0] || !IsSafeRelativeName(mapName) || !paramsFile || !IsSafeRelativeName(paramsFile) ||
+        scriptKind < 0 || scriptKind > 6)
         return false;
-    const int slot = MissionList::GetInstance().FindIndex(missionName);
-    if (slot < 0)
+    MissionList& missions = MissionList::GetInstance();
+    missions.LoadAll();
+    const MapInfoCfg* entry = missions.SetupStatic(KELVO_KIND_SCRIPTED, mapName, -1);
+    if (!entry)
         return false;
     GameScreen* screen = GameScreen::GetInstance();
-    screen->mapIndex = slot;
-    screen->StartGame(KELVO_KIND_SCRIPTED, false, nullptr);
+    screen->mapIndex = entry->index;
+    if (!screen->StartGame(KELVO_KIND_SCRIPTED, false, nullptr))
+        return false;
     auto* mode = dynamic_cast<GameModeScripted*>(GetCurrentGameMode());
     if (!mode)
         return false;
-    char path[512];
-    std::snprintf(path, sizeof(path), "data/configs/missions/scripted/%s/%s/%d.cfg", missionName, kTypeFolders[type],
-                  drillNumber);
-    mode->SetMissionType(type);
+    mode->SetMissionType(scriptKind);
     mode->SetDifficulty(1.0f);
-    mode->SetParamsFile(path);
-    mode->SetDrillKey(drillSet, drillNumber);
+    mode->SetParamsFile(paramsFile);
+    mode->SetDrillKey(levelNumber, position);
+    // The loading screen names the mission's kind, known only now.
+    GameLoadingScreen::GetInstance()->OnEnter();
     return true;
 }

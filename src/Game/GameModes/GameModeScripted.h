@@ -117,7 +117,10 @@ protected:
     static int s_resultGrade;
 };
 
-// The drills launcher: the scripted mode on the named mission entry with the drill's type (0..4), difficulty 1,
-// the parameters file "data/configs/missions/scripted/<entry>/<type folder>/<number>.cfg" and the drill key.
-// False for an unknown entry, a type outside 0..4, or an entry name that forms a path out of the folder.
-bool StartScriptedMission(const char* missionName, int type, int drillSet, int drillNumber);
+// The drills launcher: the missions list's custom ("static") entry is set up for the map with the scripted
+// kind, and a scripted match starts on it; the mode gets the mission kind (0..6), difficulty 1, the
+// parameters file and the drill key (level number from 1, position 0..9). The first and third arguments are
+// not read. False, starting nothing, for a map or parameters name that forms a path out of the data folder,
+// a kind outside 0..6, or a list without its custom entry.
+bool StartScriptedMission(int, const char* mapName, int, int scriptKind, const char* paramsFile, int levelNumber,
+                          int position);

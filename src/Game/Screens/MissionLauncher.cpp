@@ -54,3 +54,10 @@ bool StartMissionFromList(int listIndex)
     }
     return GetCurrentGameMode() != nullptr;
 }
+
+bool StartMatchOnMap(int kind, int listIndex)
+{
+    GameScreen* screen = GameScreen::GetInstance();
+    screen->mapIndex = listIndex;
+    return screen->StartGame(kind, false, nullptr);
+}

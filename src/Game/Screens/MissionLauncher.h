@@ -8,3 +8,7 @@
 bool StartMissionFromList(int listIndex);
 // The match kind a missions-list entry of that "scriptType" starts.
 int MissionKindOfScriptType(int scriptType);
+// A match of the kind on the map at that slot of the missions list (the quick-match and list pages): the map's
+// index becomes the game screen's map index; the mode gets it as its setup's map id and its map entry. False
+// when the game screen refuses the kind or the slot.
+bool StartMatchOnMap(int kind, int listIndex);

@@ -60,7 +60,9 @@ struct Quaternion;
 // A seed set here (not 0) is every new match's seed; 0 draws one from the clock.
 extern uint32_t g_PresetMatchSeed;
 // Appended once to the next map file's name ("_snipe" loads "<map>_snipe.edt"), then emptied.
-extern char g_MapNameSuffix[64];
+extern char MissionMapSuffix[64];
+// Sets the suffix (cut to fit; null empties it).
+void SetMissionMapSuffix(const char* suffix);
 // The map file a new match opens (the entry's file name and the suffix) and the string table of a map.
 const char* MapStringTableName(const char* mapFileName);
 

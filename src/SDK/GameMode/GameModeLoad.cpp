@@ -48,7 +48,12 @@
 #include <unistd.h>
 
 uint32_t g_PresetMatchSeed = 0;
-char g_MapNameSuffix[64] = {};
+char MissionMapSuffix[64] = {};
+
+void SetMissionMapSuffix(const char* suffix)
+{
+    std::snprintf(MissionMapSuffix, sizeof(MissionMapSuffix), "%s", suffix ? suffix : "");
+}
 
 namespace
 {
@@ -184,11 +189,11 @@ float GameMode::LoadStep()
         m_mapDocument = new MapDocument();
         if (!m_hasMapConfig)
             GetGameLayer().GetMapEntry(0, m_mapConfig);
-        std::snprintf(m_mapPath, sizeof(m_mapPath), "maps/edt/%s%s.edt", m_mapConfig.fileName, g_MapNameSuffix);
+        std::snprintf(m_mapPath, sizeof(m_mapPath), "maps/edt/%s%s.edt", m_mapConfig.fileName, MissionMapSuffix);
         char name[600];
-        std::snprintf(name, sizeof(name), "%s%s", m_mapConfig.fileName, g_MapNameSuffix);
+        std::snprintf(name, sizeof(name), "%s%s", m_mapConfig.fileName, MissionMapSuffix);
         m_mapDocument->SetMapName(name);
-        g_MapNameSuffix[0] = 0;
+        MissionMapSuffix[0] = 0;
         char fullPath[700];
         std::snprintf(fullPath, sizeof(fullPath), "%s/%s", m_dataFolder, m_mapPath);
         File* file = IsSafeMapName(name) ? FileSystem::Open(fullPath) : nullptr;

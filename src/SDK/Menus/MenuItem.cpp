@@ -12,8 +12,16 @@
 
 MenuItem* FocusedMenuItem = nullptr;
 
+namespace
+{
+int64_t g_itemsMade = 0;
+}
+
+int64_t MenuItem::MadeCount() { return g_itemsMade; }
+
 MenuItem::MenuItem(const char* itemName)
 {
+    ++g_itemsMade;
     const char* source = itemName ? itemName : "MenuItem";
     std::strncpy(name, source, sizeof(name) - 1);
 }

@@ -53,6 +53,8 @@ public:
     };
 
     explicit MenuItem(const char* name = nullptr);
+    // Items made since the start (the benchmarks check that paging and entering make none).
+    static int64_t MadeCount();
     MenuItem(const MenuItem&) = delete;
     MenuItem& operator=(const MenuItem&) = delete;
 

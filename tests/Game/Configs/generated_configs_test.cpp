@@ -231,10 +231,13 @@ TEST_F(GeneratedConfigs, MissionsOfEveryKindLoadWithTheirParameters)
     };
     const Kind kinds[] = {{2, {"cmp_escort", "cmp_defend", "cmp_script_convoy", "sample_c1", "sample_c2"}},
                           {15, {"tut_basics", "tutorial"}},
-                          {8, {"sample_match", "fre_hills"}},
-                          {11, {"cmp_script_convoy", "script_race", "sample_drill"}},
+                          {8, {"sample_match", "fre_hills", "sample_skirmish"}},
                           {3, {"sample_skirmish"}},
-                          {7, {"sample_skirmish"}}};
+                          {4, {"sample_skirmish"}},
+                          {5, {"sample_skirmish"}},
+                          {6, {"sample_skirmish"}},
+                          {7, {"sample_skirmish"}},
+                          {11, {"cmp_script_convoy", "script_race", "sample_drill"}}};
     for (const Kind& k : kinds)
     {
         Array<MapInfoCfg*> found = list.GetOfKind(k.kind);

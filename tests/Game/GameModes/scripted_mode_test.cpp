@@ -136,7 +136,14 @@ TEST_F(ScriptedTest, NamesThatLeaveTheDataFolderAreRefused)
         EXPECT_FALSE(mode->SetParamsFile(name)) << name;
         EXPECT_TRUE(mode->GetParamsFile().empty());
     }
-    EXPECT_FALSE(StartScriptedMission("../drill", 3, 1, 1));
+    // The drills launcher refuses, before anything starts, a map or script that leaves the data folder and a
+    // mission kind outside 0..6.
+    const char* const okScript = "data/configs/missions/scripted/somalia1/3_fight/1.cfg";
+    EXPECT_FALSE(StartScriptedMission(0, "../drill", 0, 3, okScript, 1, 1));
+    EXPECT_FALSE(StartScriptedMission(0, "somalia1", 0, 3, "../drill.cfg", 1, 1));
+    EXPECT_FALSE(StartScriptedMission(0, "somalia1", 0, 7, okScript, 1, 1));
+    EXPECT_FALSE(StartScriptedMission(0, "somalia1", 0, -1, okScript, 1, 1));
+    EXPECT_FALSE(StartScriptedMission(0, nullptr, 0, 3, okScript, 1, 1));
 }
 
 TEST_F(ScriptedTest, AWonDrillKeepsItsHigherMedal)

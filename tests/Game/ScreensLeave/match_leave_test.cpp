@@ -11,10 +11,16 @@
 #include "Game/Screens/PauseScreen.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/PlayerData/KelvoInventory.h"
+#include "Game/PlayerData/Settings.h"
 #include "Menus/MatchMenuFrames.h"
+#include "Menus/BaseMenuFrame.h"
+#include "Menus/MainMenuFrame.h"
 #include "Menus/MenuNavigation.h"
+#include "Menus/PlayMenuFrame.h"
 #include "Menus/ResultMenuFrame.h"
+#include "Menus/SinglePlayerMenuFrames.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/Menus/MenuAlert.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -296,4 +302,69 @@ TEST_F(MatchLeave, BackPausesTheMatchAndBackOnItsFrameResumesIt)
     EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), nullptr);
     EXPECT_FALSE(frame->visible);
     EXPECT_EQ(GetCurrentScreen(), screen) << "resuming stays in the match";
+}
+
+// A quick match started from the play page (team deathmatch on the sample skirmish, short clock) runs out its
+// clock; the end frame's leave brings the menus back on the play page, whose Back leads to the single-player
+// page. The new mode's map id and map entry are the map's list index.
+TEST_F(MatchLeave, AQuickMatchFromThePlayPageComesBackToThePlayPage)
+{
+    BaseMenuFrame::RegisterFrameGetters();
+    MenuManager* manager = MenuManager::GetInstance();
+    manager->ClearStack(true);
+    manager->ShowFrame(MainMenuFrame::GetInstance(), false);
+    manager->ShowFrame(SinglePlayerSelMenuFrame::GetInstance(), true);
+    PlayMenuFrame* play = PlayMenuFrame::GetInstance();
+    manager->ShowFrame(play, true);
+    const int skirmish = MissionList::GetInstance().FindIndex("sample_skirmish");
+    ASSERT_GE(skirmish, 0);
+    int button = -1;
+    for (int i = 0; i < play->mapButtons.Length(); ++i)
+        if (play->mapButtons[i]->itemId == skirmish)
+            button = i;
+    ASSERT_GE(button, 0) << "the sample skirmish is on the strip";
+    play->SelectMap(button);
+    play->SelectMode(play->modeButtons[2]);
+    ASSERT_EQ(play->selectedMode, 4);
+    GetSettings().gameSetup.timeLimit = 2;
+    play->OnStartButton();
+    if (manager->IsAlertOpen())
+    {
+        MenuAlert* alert = manager->GetAlert();
+        alert->okButton->onClick(alert->okButton->userData);
+    }
+    GameScreen* screen = GameScreen::GetInstance();
+    EXPECT_EQ(GetCurrentScreen(), GameLoadingScreen::GetInstance());
+    GameMode* mode = GetCurrentGameMode();
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->GetMatchKind(), 4);
+    EXPECT_EQ(mode->GetSetupSettings().mapID, skirmish);
+    EXPECT_EQ(mode->GetMapConfig().index, skirmish);
+    for (int i = 0; i < 60 && GetCurrentScreen() != screen; ++i)
+        UpdateScreens();
+    ASSERT_EQ(GetCurrentScreen(), screen);
+    PauseScreen* pause = PauseScreen::GetInstance();
+    for (int i = 0; i < 24 * 60 && GetOverlayScreen() != pause; ++i)
+    {
+        Step();
+        UpdateScreens();
+    }
+    ASSERT_EQ(GetOverlayScreen(), pause) << "the match ends by its clock";
+    auto* frame = dynamic_cast<InMatchMenuFrame*>(static_cast<GameModeCustom*>(mode)->GetShownFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->leaveButton, nullptr);
+    frame->leaveButton->onClick(frame->leaveButton->userData);
+    MenuScreen* menus = MenuScreen::GetInstance();
+    for (int i = 0; i < 200 && GetCurrentScreen() != menus; ++i)
+        Frame();
+    ASSERT_EQ(GetCurrentScreen(), menus);
+    ASSERT_NE(manager->GetCurrentFrame(), nullptr);
+    EXPECT_EQ(manager->GetCurrentFrame()->frameType, kFrameTypePlay);
+    ASSERT_EQ(manager->history.Length(), 2);
+    EXPECT_EQ(manager->history[0]->frameType, kFrameTypeSinglePlayerSel);
+    EXPECT_EQ(manager->history[1]->frameType, MenuFrame::FRAME_TYPE_MAIN_MENU);
+    manager->GetCurrentFrame()->backButton->onClick(manager->GetCurrentFrame()->backButton->userData);
+    ASSERT_NE(manager->GetCurrentFrame(), nullptr);
+    EXPECT_EQ(manager->GetCurrentFrame()->frameType, kFrameTypeSinglePlayerSel);
+    GetSettings().gameSetup.timeLimit = 420;
 }
