@@ -11,6 +11,7 @@
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
 #include "Menus/LevelUpMenuFrame.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameScore.h"

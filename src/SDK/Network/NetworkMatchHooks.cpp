@@ -2,23 +2,23 @@
 
 namespace
 {
-NetworkMatchHooks g_hooks;
+NetworkMatchHooks g_networkMatchHooks;
 }
 
-void SetNetworkMatchHooks(const NetworkMatchHooks& hooks) { g_hooks = hooks; }
+void SetNetworkMatchHooks(const NetworkMatchHooks& hooks) { g_networkMatchHooks = hooks; }
 
-bool NetworkMatchIsHost() { return g_hooks.isHost && g_hooks.isHost(); }
+bool NetworkMatchIsHost() { return g_networkMatchHooks.isHost && g_networkMatchHooks.isHost(); }
 
 void NetworkMatchStopIncomingConnections()
 {
-    if (g_hooks.stopIncomingConnections)
-        g_hooks.stopIncomingConnections();
+    if (g_networkMatchHooks.stopIncomingConnections)
+        g_networkMatchHooks.stopIncomingConnections();
 }
 
 void NetworkMatchReset()
 {
-    if (g_hooks.reset)
-        g_hooks.reset();
+    if (g_networkMatchHooks.reset)
+        g_networkMatchHooks.reset();
 }
 
-int NetworkMatchPlayerCount() { return g_hooks.playerCount ? g_hooks.playerCount() : 0; }
+int NetworkMatchPlayerCount() { return g_networkMatchHooks.playerCount ? g_networkMatchHooks.playerCount() : 0; }

@@ -2,9 +2,9 @@
 
 namespace
 {
-PhysicsPartHooks g_hooks;
+PhysicsPartHooks g_physicsPartHooks;
 }
 
-void SetPhysicsPartHooks(const PhysicsPartHooks& hooks) { g_hooks = hooks; }
-const PhysicsPartHooks& GetPhysicsPartHooks() { return g_hooks; }
-void ResetPhysicsPartHooks() { g_hooks = PhysicsPartHooks(); }
+void SetPhysicsPartHooks(const PhysicsPartHooks& hooks) { g_physicsPartHooks = hooks; }
+const PhysicsPartHooks& GetPhysicsPartHooks() { return g_physicsPartHooks; }
+void ResetPhysicsPartHooks() { g_physicsPartHooks = PhysicsPartHooks(); }
