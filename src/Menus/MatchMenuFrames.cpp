@@ -1,7 +1,18 @@
 #include "Menus/MatchMenuFrames.h"
 
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/Network/NetworkGameHandler.h"
+#include "Game/Screens/GameScreen.h"
 #include "Game/Screens/MenuLoadingScreen.h"
+#include "Game/Screens/MissionLauncher.h"
+#include "Menus/MatchResultLink.h"
 #include "Menus/UIScorePanel.h"
+#include "SDK/Input/InputDefs.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/menu_controls/MenuPanel.h"
+#include "SDK/Menus/menu_controls/SpriteButton.h"
+#include "SDK/sprite/Font.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -10,6 +21,7 @@
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/Strings/StrMgr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -36,16 +48,67 @@ void Release(T*& instance, T* frame)
 }
 } // namespace matchframes_detail
 
-InMatchMenuFrame::InMatchMenuFrame(const char* name, const char16_t* title)
+namespace matchframes_detail
+{
+struct RowButton
+{
+    int frame;
+    int textId;
+    int confirmTextId; // -1: none
+    bool shown;        // at construction
+};
+const RowButton kRow[IngamePauseMenuFrame::BUTTON_COUNT] = {
+    {306, 1486, -1, true}, {204, 1134, -1, true}, {205, 156, -1, true}, {213, 243, 120, true},
+    {202, 135, 119, true}, {203, 460, 118, true}, {206, 129, -1, false},
+};
+constexpr int kRowSprite = 14;
+constexpr int kCaptionDrop = 25;   // u below the caption's default place
+constexpr int kResumeCaptionDrop = 36;
+constexpr int kPromptInset = 5;    // u above the screen's bottom
+constexpr int kPauseLabelRise = 45; // u above the top bar's bottom
+constexpr int kBannerFrame = 183;
+constexpr int kClockTop = 68;      // u
+constexpr int kModeNameBottom = 64;
+constexpr int kRightInset = 20;
+constexpr int kTankPanelFill[4] = {67, 73, 94, 255};
+
+int U(int units) { return static_cast<int>(float(units) * SpriteScale); }
+
+IngamePauseMenuFrame* AsFrame(void* frame) { return static_cast<IngamePauseMenuFrame*>(frame); }
+void OnChangeTank(void* f) { AsFrame(f)->ToggleTankPanel(); }
+void OnSelfDestruct(void* f) { AsFrame(f)->SelfDestruct(); }
+void OnControls(void* f) { AsFrame(f)->OpenControls(); }
+void OnRestart(void* f) { AsFrame(f)->AskRestart(); }
+void OnCheckpoint(void* f) { AsFrame(f)->RestartFromCheckpoint(); }
+void OnQuit(void* f) { AsFrame(f)->QuitToMenu(); }
+void OnResults(void* f) { AsFrame(f)->ShowResults(); }
+const MenuCallback kRowActions[IngamePauseMenuFrame::BUTTON_COUNT] = {
+    &OnChangeTank, &OnSelfDestruct, &OnControls, &OnRestart, &OnCheckpoint, &OnQuit, &OnResults,
+};
+void RestartFromCheckpointChosen(void* f) { AsFrame(f)->Restart(true); }
+void RestartFromBeginningChosen(void* f) { AsFrame(f)->Restart(false); }
+void OnExtraLeave(void* f) { AsFrame(f)->QuitToMenu(); }
+
+void SetShown(MenuItem* item, bool shown)
+{
+    if (!item)
+        return;
+    if (shown)
+        item->Show();
+    else
+        item->Hide();
+}
+} // namespace matchframes_detail
+
+IngamePauseMenuFrame::IngamePauseMenuFrame(const char* name, const char16_t* title)
     : BaseMenuFrame(name, FRAME_TYPE_NONE, false)
 {
     using namespace matchframes_detail;
     // Hidden until the match shows it.
     visible = 0;
     enabled = 0;
-    // Over the match: no menu or quick buttons, no back icon and no title of the menus.
+    // Over the match: no menu or quick buttons and no title of the menus.
     HideTopBarParts();
-    HideBackButton();
     BaseMenuFrame::title->Hide();
     column = new MenuContainer("MatchFrameColumn");
     column->anchorMode = MENU_ANCHOR_OFFSET;
@@ -54,36 +117,149 @@ InMatchMenuFrame::InMatchMenuFrame(const char* name, const char16_t* title)
     column->spacingY = kColumnGap;
     AttachChild(column);
     titleLabel = new SpriteLabel(kTitleFont, title, column, 0);
+
+    // The title caption and the pause label in the top bar.
+    titleButton = new SpriteButton(kRowSprite, -1, kTitleFont, static_cast<const char16_t*>(nullptr), nullptr, 0);
+    titleButton->anchorMode = MENU_ANCHOR_OFFSET;
+    titleButton->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
+    titleButton->baseX = topBar->width / 2;
+    titleButton->baseY = 0;
+    titleButton->showsFocus = 0;
+    titleButton->Disable();
+    topBar->AddItem(titleButton);
+    pauseLabel = new SpriteLabel(kTitleFont, kTextPaused, nullptr, 0);
+    pauseLabel->anchorMode = MENU_ANCHOR_OFFSET;
+    pauseLabel->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
+    pauseLabel->baseX = topBar->width / 2;
+    pauseLabel->baseY = topBar->height - U(kPauseLabelRise);
+    topBar->AddItem(pauseLabel);
+    pauseLabel->Hide();
+    // The banner of an ended match: given its frame by the layout, drawn under the title.
+    resultBanner = new SpriteButton(kRowSprite, kBannerFrame, kTitleFont, static_cast<const char16_t*>(nullptr),
+                                    nullptr, 0);
+    resultBanner->anchorMode = MENU_ANCHOR_OFFSET;
+    resultBanner->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
+    resultBanner->baseX = topBar->width / 2;
+    resultBanner->baseY = topBar->height;
+    resultBanner->showsFocus = 0;
+    AddItem(resultBanner);
+    resultBanner->Hide();
+
+    // The bottom row.
+    bottomRow = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
+    bottomRow->drawMode = PANEL_DRAW_NONE;
+    bottomRow->anchorMode = MENU_ANCHOR_OFFSET;
+    bottomRow->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_BOTTOM;
+    bottomRow->baseX = bottomBar->width / 2;
+    bottomRow->baseY = bottomBar->height;
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+    {
+        const RowButton& row = kRow[i];
+        SpriteButton* b = new SpriteButton(kRowSprite, row.frame, 0, row.textId, bottomRow, 0);
+        b->textOffsetY = U(kCaptionDrop);
+        b->confirmTextId = row.confirmTextId;
+        b->userData = this;
+        b->onClick = kRowActions[i];
+        SetShown(b, row.shown);
+        buttons[i] = b;
+    }
+    bottomBar->AddItem(bottomRow);
+    leaveButton = buttons[BUTTON_QUIT];
+
+    // The resume button is the base's back button with its caption.
+    ShowBackButton();
+    backButton->SetText(MenuManager::TextOfId(kTextResume));
+    backButton->textOffsetY = U(kResumeCaptionDrop);
+    backButton->UpdateSize();
+
+    // The continue prompt, drawn last; only the disconnect frame shows it.
+    continuePrompt = new SpriteLabel(kTitleFont, kTextContinue, nullptr, 0);
+    continuePrompt->anchorMode = MENU_ANCHOR_FIXED;
+    continuePrompt->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_BOTTOM;
+    continuePrompt->baseX = ScreenWidth / 2;
+    continuePrompt->baseY = ScreenHeight - U(kPromptInset);
+    AddItem(continuePrompt);
+    continuePrompt->Hide();
+
+    // The tank-change panel: the list is built when it opens.
+    tankPanel = new MenuPanel(nullptr, MENU_LAYOUT_ROW, ScreenWidth, U(kTopBarHeight));
+    tankPanel->colorFill = 1;
+    std::copy(kTankPanelFill, kTankPanelFill + 4, tankPanel->fillColor);
+    tankPanel->anchorMode = MENU_ANCHOR_FIXED;
+    tankPanel->flags = MENU_ALIGN_LEFT | MENU_ALIGN_BOTTOM;
+    tankPanel->baseX = 0;
+    tankPanel->baseY = ScreenHeight - bottomBar->height;
+    AddItem(tankPanel);
+    tankPanel->Hide();
+    SetPosition(0, 0);
 }
 
-void InMatchMenuFrame::Update()
+void IngamePauseMenuFrame::Update()
 {
     ++m_steps;
     BaseMenuFrame::Update();
+    if (continuePrompt->visible && AnyKeyPressed())
+        OpenResultFrame();
 }
 
-void InMatchMenuFrame::OnEnter()
+void IngamePauseMenuFrame::OnEnter()
 {
     leaveRequested = false;
+    tankPanel->Hide();
+    LeaveOverlayMode();
     BaseMenuFrame::OnEnter();
 }
 
-void InMatchMenuFrame::AddLeaveButton(int captionId)
+void IngamePauseMenuFrame::DrawExtra()
 {
-    leaveButton = new ResizableButton(captionId);
-    leaveButton->UpdateSize();
-    leaveButton->userData = this;
-    leaveButton->onClick = &InMatchMenuFrame::OnLeaveClicked;
-    column->AddItem(leaveButton);
+    // The clock and the mode's name at the top bar's right end, while the bars show.
+    if (overlayMode)
+        return;
+    GameMode* mode = GetCurrentGameMode();
+    if (!mode)
+        return;
+    using namespace matchframes_detail;
+    const float right = float(ScreenWidth - U(kRightInset));
+    if (CFont* font = GetFont(0))
+    {
+        char minutes[16], seconds[16];
+        FormatTimeLeft(mode->GetRemainingTime(), minutes, seconds, sizeof(minutes));
+        int w = 0, h = 0;
+        font->MeasureString(u"00", &w, &h, true);
+        const float x = right - float(w);
+        font->DrawFormatted(x, float(U(kClockTop)), TEXT_RIGHT, "%s", minutes);
+        font->DrawFormatted(x, float(U(kClockTop)), 0, "%s", seconds);
+    }
+    const int nameId = ModeNameTextId(mode->GetMatchKind());
+    if (CFont* font = GetFont(1); font && nameId >= 0)
+        font->DrawString(MenuManager::TextOfId(nameId), right, float(U(kModeNameBottom)), TEXT_RIGHT | TEXT_BOTTOM);
 }
 
-void InMatchMenuFrame::OnLeaveClicked(void* frame)
+void IngamePauseMenuFrame::Back()
 {
-    if (InMatchMenuFrame* self = static_cast<InMatchMenuFrame*>(frame))
-        self->Leave();
+    if (matchOver)
+        ShowResults();
+    else
+        Resume();
 }
 
-void InMatchMenuFrame::Leave()
+bool IngamePauseMenuFrame::OnBackKey()
+{
+    Back();
+    return true;
+}
+
+void IngamePauseMenuFrame::Resume()
+{
+    GameMode* mode = GetCurrentGameMode();
+    if (mode && mode->GetMatchState() != MATCH_STATE_OVER)
+    {
+        mode->Resume();
+        CloseOverlayScreen();
+    }
+}
+
+void IngamePauseMenuFrame::QuitToMenu()
 {
     // The switch runs inside this click: the match leaves and its mode goes, this frame (a singleton) stays.
     if (leaveRequested)
@@ -92,31 +268,192 @@ void InMatchMenuFrame::Leave()
     ReturnToMenus();
 }
 
-bool InMatchMenuFrame::OnBackKey()
+void IngamePauseMenuFrame::ShowResults()
 {
     GameMode* mode = GetCurrentGameMode();
-    if (mode && mode->GetMatchState() != MATCH_STATE_OVER)
-    {
-        // Back on a running match's frame resumes the match.
-        mode->Resume();
-        CloseOverlayScreen();
-    }
-    else
-        Leave();
-    return true;
+    if (mode && mode->IsNetworkClient())
+        NetworkGameHandler::GetInstance().Reset();
+    OnLeave();
+    if (mode)
+        mode->SetGameListener(nullptr);
+    if (!ShowMatchResultFrame(true))
+        QuitToMenu(); // no result frame: the menus, as the leave button does
 }
 
-ScoreMenuFrame::ScoreMenuFrame(const char* name, const char16_t* title) : InMatchMenuFrame(name, title)
+void IngamePauseMenuFrame::OpenResultFrame()
 {
-    // The leave button above the scores: the panel grows downwards with its rows after the column is laid out.
-    AddLeaveButton(matchframes_detail::kQuitTextId);
+    if (!ShowMatchResultFrame(false))
+        QuitToMenu();
+}
+
+void IngamePauseMenuFrame::AskRestart()
+{
+    GameMode* mode = GetCurrentGameMode();
+    if (mode && mode->GetMatchKind() == KELVO_KIND_CAMPAIGN && mode->HasCheckpoint())
+    {
+        MenuManager::GetInstance()->ShowAlertByIdWithCaptions(kTextRestartAsk, this,
+                                                              &matchframes_detail::RestartFromCheckpointChosen,
+                                                              &matchframes_detail::RestartFromBeginningChosen, -1,
+                                                              -1);
+        return;
+    }
+    Restart(false);
+}
+
+void IngamePauseMenuFrame::RestartFromCheckpoint() { Restart(true); }
+
+bool IngamePauseMenuFrame::Restart(bool fromCheckpoint)
+{
+    GameMode* mode = GetCurrentGameMode();
+    GameScreen* screen = GameScreen::GetInstance();
+    if (!mode || !screen)
+        return false;
+    OnLeave();
+    const int kind = mode->GetMatchKind();
+    if (!fromCheckpoint && kind == KELVO_KIND_CAMPAIGN)
+        mode->SetCheckpoint(0); // declined: the mission starts from its beginning next time too
+    if (kind == KELVO_KIND_CAMPAIGN || kind == KELVO_KIND_TUTORIAL)
+        return StartMissionFromList(screen->mapIndex);
+    const GameSetupSettings setup = mode->GetSetupSettings();
+    return screen->StartGame(kind, false, &setup);
+}
+
+void IngamePauseMenuFrame::SelfDestruct()
+{
+    GameModeKelvo* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode());
+    if (!mode || mode->GetMatchState() == MATCH_STATE_OVER)
+        return;
+    if (mode->CanRequestReposition())
+        mode->RequestReposition(nullptr);
+    buttons[BUTTON_SELF_DESTRUCT]->Hide();
+}
+
+void IngamePauseMenuFrame::ToggleTankPanel()
+{
+    if (tankPanel->visible)
+        tankPanel->Hide();
+    else
+        tankPanel->Show();
+}
+
+void IngamePauseMenuFrame::EnterOverlayMode()
+{
+    topBar->Hide();
+    bottomBar->Hide();
+    backButton->Hide();
+    overlayMode = true;
+}
+
+void IngamePauseMenuFrame::LeaveOverlayMode()
+{
+    topBar->Show();
+    bottomBar->Show();
+    backButton->Show();
+    overlayMode = false;
+}
+
+void IngamePauseMenuFrame::ApplyLayout()
+{
+    using namespace matchframes_detail;
+    overlayMode = false;
+    for (int i : {BUTTON_CHECKPOINT, BUTTON_RESTART, BUTTON_SELF_DESTRUCT, BUTTON_CHANGE_TANK})
+        buttons[i]->Hide();
+    GameMode* mode = GetCurrentGameMode();
+    if (matchOver)
+    {
+        for (int i : {BUTTON_CONTROLS, BUTTON_CHANGE_TANK, BUTTON_QUIT})
+            buttons[i]->Hide();
+        backButton->Hide();
+        titleButton->onClick = titleButton->onPress = nullptr;
+        buttons[BUTTON_RESULTS]->Show();
+        const GameMode::ResultInfo* result = mode ? mode->GetResultInfo() : nullptr;
+        const int kind = result ? result->kind : 0;
+        titleButton->SetTextId(ResultTitleTextId(kind));
+        resultBanner->SetFrame(ResultBannerFrame(kind));
+        resultBanner->Show();
+        SetFocus(buttons[BUTTON_RESULTS], nullptr);
+    }
+    else
+    {
+        buttons[BUTTON_RESULTS]->Hide();
+        buttons[BUTTON_CONTROLS]->Show();
+        buttons[BUTTON_QUIT]->Show();
+        SetShown(buttons[BUTTON_CHANGE_TANK], !IsFixedTankBrawl(brawlType));
+        GameModeKelvo* kelvo = dynamic_cast<GameModeKelvo*>(mode);
+        SetShown(buttons[BUTTON_SELF_DESTRUCT], kelvo && kelvo->CanRequestReposition());
+        backButton->Show();
+        buttons[BUTTON_QUIT]->confirmTextId = kTextQuitRunning;
+        titleButton->SetTextId(kTextPaused);
+        resultBanner->Hide();
+        SetFocus(backButton, nullptr);
+    }
+    titleButton->UpdateSize();
+    SetPosition(0, 0);
+}
+
+void IngamePauseMenuFrame::FormatTimeLeft(int seconds, char* minutes, char* secondsOut, int size)
+{
+    const int t = seconds > 0 ? seconds : 0;
+    std::snprintf(minutes, size_t(size), "%02d:", t / 60);
+    std::snprintf(secondsOut, size_t(size), "%02d", t % 60);
+}
+
+int IngamePauseMenuFrame::ModeNameTextId(int kind)
+{
+    switch (kind)
+    {
+    case 2: return 125;
+    case 3: return 91;
+    case 4: return 99;
+    case 5: return 93;
+    case 6: return 95;
+    case 7: return 97;
+    case 8: return 101;
+    default: return -1;
+    }
+}
+
+int IngamePauseMenuFrame::ResultTitleTextId(int resultKind)
+{
+    switch (resultKind)
+    {
+    case 1: return 189;
+    case 2: return 187;
+    case 3: return 427;
+    default: return 188;
+    }
+}
+
+int IngamePauseMenuFrame::ResultBannerFrame(int resultKind)
+{
+    switch (resultKind)
+    {
+    case 1: return 428;
+    case 2: return 427;
+    case 3: return 182;
+    default: return 183;
+    }
+}
+
+void IngamePauseMenuFrame::AddLeaveButton(int captionId)
+{
+    ResizableButton* button = new ResizableButton(captionId);
+    button->UpdateSize();
+    button->userData = this;
+    button->onClick = &matchframes_detail::OnExtraLeave;
+    column->AddItem(button);
+    extraLeaveButton = button;
+}
+
+ScoreMenuFrame::ScoreMenuFrame(const char* name, const char16_t* title) : IngamePauseMenuFrame(name, title)
+{
     scorePanel = new UIScorePanel();
     column->AddItem(scorePanel);
 }
 
 void ScoreMenuFrame::Show()
 {
-    InMatchMenuFrame::Show();
+    IngamePauseMenuFrame::Show();
     RebuildScores();
 }
 
@@ -151,10 +488,7 @@ void TeamSkirmishMenuFrame::ReleaseInstance()
     matchframes_detail::Release(matchframes_detail::s_teamSkirmish, this);
 }
 
-FreeRoamMenuFrame::FreeRoamMenuFrame() : InMatchMenuFrame("FreeRoamMenu", u"Free roam")
-{
-    AddLeaveButton(matchframes_detail::kQuitTextId);
-}
+FreeRoamMenuFrame::FreeRoamMenuFrame() : IngamePauseMenuFrame("FreeRoamMenu", u"Free roam") {}
 FreeRoamMenuFrame* FreeRoamMenuFrame::GetInstance()
 {
     if (!matchframes_detail::s_freeRoam)
@@ -163,10 +497,7 @@ FreeRoamMenuFrame* FreeRoamMenuFrame::GetInstance()
 }
 void FreeRoamMenuFrame::ReleaseInstance() { matchframes_detail::Release(matchframes_detail::s_freeRoam, this); }
 
-PauseCampaignMenuFrame::PauseCampaignMenuFrame() : InMatchMenuFrame("PauseCampaignMenu", u"Paused")
-{
-    AddLeaveButton(matchframes_detail::kQuitTextId);
-}
+PauseCampaignMenuFrame::PauseCampaignMenuFrame() : IngamePauseMenuFrame("PauseCampaignMenu", u"Paused") {}
 PauseCampaignMenuFrame* PauseCampaignMenuFrame::GetInstance()
 {
     if (!matchframes_detail::s_pauseCampaign)
@@ -178,7 +509,7 @@ void PauseCampaignMenuFrame::ReleaseInstance()
     matchframes_detail::Release(matchframes_detail::s_pauseCampaign, this);
 }
 
-EndMenuFrame::EndMenuFrame(const char* name, const char16_t* title) : InMatchMenuFrame(name, title)
+EndMenuFrame::EndMenuFrame(const char* name, const char16_t* title) : IngamePauseMenuFrame(name, title)
 {
     resultLabel = new SpriteLabel(matchframes_detail::kTitleFont, u"", column, 0);
     AddLeaveButton(MENU_TEXT_BACK);
@@ -211,9 +542,32 @@ void CampaignEndMenuFrame::SetResult(bool isWon, int resultValue)
     SetResultText(text.c_str());
 }
 
-DisconnectMenuFrame::DisconnectMenuFrame() : EndMenuFrame("DisconnectMenu", u"Disconnected")
+DisconnectMenuFrame::DisconnectMenuFrame() : IngamePauseMenuFrame("DisconnectMenu", u"")
 {
-    SetResultText(u"The connection to the host was lost.");
+    using namespace matchframes_detail;
+    frameType = kFrameType;
+    pauseLabel->Hide();
+    for (int i : {BUTTON_QUIT, BUTTON_CONTROLS, BUTTON_SELF_DESTRUCT, BUTTON_CHECKPOINT, BUTTON_RESTART,
+                  BUTTON_CHANGE_TANK, BUTTON_RESULTS})
+        buttons[i]->Hide();
+    const int topH = topBar->height, bottomH = bottomBar->height;
+    messageBox = new MenuPanel(nullptr, MENU_LAYOUT_COLUMN, U(kBoxWidth), U(kBoxHeight));
+    messageBox->anchorMode = MENU_ANCHOR_FIXED;
+    messageBox->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
+    messageBox->baseX = ScreenWidth / 2;
+    messageBox->baseY = (topH + ScreenHeight - bottomH) / 2;
+    messageBox->colorFill = 1;
+    messageBox->fillColor[3] = 200;
+    AddItem(messageBox);
+    message = new SpriteLabel(1, kTextLost, nullptr, U(kBoxWidth) - 2 * U(kRightInset));
+    message->anchorMode = MENU_ANCHOR_OFFSET;
+    message->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
+    message->baseX = messageBox->width / 2;
+    message->baseY = messageBox->height / 2;
+    messageBox->AddItem(message);
+    continuePrompt->Show();
+    BringChildToFront(continuePrompt);
+    SetPosition(0, 0);
 }
 DisconnectMenuFrame* DisconnectMenuFrame::GetInstance()
 {
@@ -222,3 +576,33 @@ DisconnectMenuFrame* DisconnectMenuFrame::GetInstance()
     return matchframes_detail::s_disconnect;
 }
 void DisconnectMenuFrame::ReleaseInstance() { matchframes_detail::Release(matchframes_detail::s_disconnect, this); }
+
+void DisconnectMenuFrame::Update()
+{
+    // Any key, the back key among them, moves on to the results.
+    BaseMenuFrame::Update();
+    if (AnyKeyPressed())
+        OpenResultFrame();
+}
+
+bool DisconnectMenuFrame::OnPointerUp(int, int)
+{
+    OpenResultFrame();
+    return true;
+}
+
+bool DisconnectMenuFrame::OnBackKey()
+{
+    OpenResultFrame();
+    return true;
+}
+
+void DisconnectMenuFrame::OpenResultFrame()
+{
+    // The lost match's coordinator is reset before the results show.
+    GameMode* mode = GetCurrentGameMode();
+    if (mode && mode->IsNetworkClient())
+        NetworkGameHandler::GetInstance().Reset();
+    ++resultsOpened;
+    IngamePauseMenuFrame::OpenResultFrame();
+}

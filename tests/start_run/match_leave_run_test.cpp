@@ -10,6 +10,7 @@
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -61,6 +62,7 @@ struct LeaveRun
     std::vector<uint8_t> loadingA, loadingB, pausedA, pausedB, menuLoading, mainMenu;
     bool gamePausedUnder = false;
     bool menuLoadingSeen = false;
+    bool quitConfirmed = false; // the quit's confirmation was answered with OK
     bool mainMenuButtonsShown = false;
     std::string pendingRelease;
     int releaseAtPass = 0;
@@ -132,10 +134,10 @@ void LeaveRunProbe()
         }
         if (r.stepPasses == 80)
         {
-            auto* frame = dynamic_cast<InMatchMenuFrame*>(GetPauseFrame());
+            auto* frame = dynamic_cast<IngamePauseMenuFrame*>(GetPauseFrame());
             if (frame && frame->leaveButton)
             {
-                const ResizableButton* b = frame->leaveButton;
+                const SpriteButton* b = frame->leaveButton;
                 GameRunXdo("mousemove --window %1 " + std::to_string(b->x + b->width / 2) + " " +
                                std::to_string(b->y + b->height / 2) + " mousedown 1",
                            true);

@@ -108,7 +108,7 @@ TEST_F(MatchLeave, TheEndFramesLeaveGoesThroughTheMenuLoadingToTheMenusAndAnothe
     ASSERT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
     ASSERT_EQ(GetOverlayScreen(), pause);
     EXPECT_EQ(GetInputScreen(), pause);
-    auto* frame = dynamic_cast<InMatchMenuFrame*>(mode->GetShownFrame());
+    auto* frame = dynamic_cast<IngamePauseMenuFrame*>(mode->GetShownFrame());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), frame);
     EXPECT_EQ(pause->GetShownFrame(), frame);

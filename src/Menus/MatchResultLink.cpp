@@ -1,0 +1,3 @@
+#include "Menus/MatchResultLink.h"
+
+bool ShowMatchResultFrame(bool /*clearStack*/) { return false; }
