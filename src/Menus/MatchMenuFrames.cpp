@@ -98,6 +98,43 @@ void SetShown(MenuItem* item, bool shown)
     else
         item->Hide();
 }
+
+// The mission pause: resume, controls, restart and quit; restart from the checkpoint once one is reached.
+void LayOutMissionPause(IngamePauseMenuFrame* frame, GameMode* mode)
+{
+    using F = IngamePauseMenuFrame;
+    frame->overlayMode = false;
+    SetShown(frame->buttons[F::BUTTON_CHECKPOINT], mode && mode->HasCheckpoint());
+    for (int i : {F::BUTTON_SELF_DESTRUCT, F::BUTTON_CHANGE_TANK, F::BUTTON_RESULTS})
+        frame->buttons[i]->Hide();
+    for (int i : {F::BUTTON_RESTART, F::BUTTON_CONTROLS, F::BUTTON_QUIT})
+        frame->buttons[i]->Show();
+    frame->buttons[F::BUTTON_QUIT]->confirmTextId = F::kTextQuitRunning;
+    frame->backButton->Show();
+    frame->titleButton->SetTextId(F::kTextPaused);
+    frame->titleButton->UpdateSize();
+    frame->SetPosition(0, 0);
+    frame->SetFocus(frame->backButton, nullptr);
+}
+
+// The mission's end: won, any key leads on (the continue prompt); failed, restart (from the checkpoint once one
+// is reached) and quit, which acts at once.
+void LayOutCampaignEnd(CampaignEndMenuFrame* frame, GameMode* mode)
+{
+    using F = IngamePauseMenuFrame;
+    frame->overlayMode = false;
+    for (int i : {F::BUTTON_CONTROLS, F::BUTTON_SELF_DESTRUCT, F::BUTTON_CHANGE_TANK, F::BUTTON_RESULTS})
+        frame->buttons[i]->Hide();
+    frame->backButton->Hide();
+    frame->buttons[F::BUTTON_QUIT]->confirmTextId = -1;
+    SetShown(frame->continuePrompt, frame->won);
+    SetShown(frame->buttons[F::BUTTON_RESTART], !frame->won);
+    SetShown(frame->buttons[F::BUTTON_QUIT], !frame->won);
+    SetShown(frame->buttons[F::BUTTON_CHECKPOINT], !frame->won && mode && mode->HasCheckpoint());
+    frame->SetPosition(0, 0);
+    if (!frame->won)
+        frame->SetFocus(frame->buttons[F::BUTTON_RESTART], nullptr);
+}
 } // namespace matchframes_detail
 
 IngamePauseMenuFrame::IngamePauseMenuFrame(const char* name, const char16_t* title)
@@ -208,6 +245,23 @@ void IngamePauseMenuFrame::OnEnter()
     tankPanel->Hide();
     LeaveOverlayMode();
     BaseMenuFrame::OnEnter();
+    GameMode* mode = GetCurrentGameMode();
+    matchOver = mode && mode->GetMatchState() == MATCH_STATE_OVER;
+    // Each frame of the family words its row for the match it is shown over.
+    if (dynamic_cast<DisconnectMenuFrame*>(this))
+        return;
+    if (CampaignEndMenuFrame* end = dynamic_cast<CampaignEndMenuFrame*>(this))
+    {
+        matchframes_detail::LayOutCampaignEnd(end, mode);
+        return;
+    }
+    if (dynamic_cast<PauseCampaignMenuFrame*>(this))
+    {
+        matchframes_detail::LayOutMissionPause(this, mode);
+        return;
+    }
+    brawlType = NetworkGameHandler::GetInstance().GetOnlineType();
+    ApplyLayout();
 }
 
 void IngamePauseMenuFrame::DrawExtra()
