@@ -148,5 +148,37 @@ TEST_F(IngamePauseFrameTest, TheDisconnectFrameShowsItsMessageAndOnlyTheContinue
     EXPECT_EQ(frame->resultsOpened, 2);
     frame->Update();
     EXPECT_EQ(frame->resultsOpened, 2) << "no key pressed";
+    keyState[K_Space] = 1;
+    frame->Update();
+    keyState[K_Space] = 0;
+    EXPECT_EQ(frame->resultsOpened, 3) << "a key pressed";
+}
+
+TEST_F(IngamePauseFrameTest, AWonMissionEndWaitsForAKeyAndAFailedOneOffersRestartAndQuit)
+{
+    CampaignEndMenuFrame* frame = CampaignEndMenuFrame::GetInstance();
+    for (bool won : {true, false})
+    {
+        frame->won = won;
+        frame->OnEnter();
+        EXPECT_EQ(Shown(frame->continuePrompt), won) << won;
+        EXPECT_EQ(Shown(frame->buttons[Frame::BUTTON_RESTART]), !won) << won;
+        EXPECT_EQ(Shown(frame->buttons[Frame::BUTTON_QUIT]), !won) << won;
+        EXPECT_FALSE(Shown(frame->buttons[Frame::BUTTON_CHECKPOINT])) << "no checkpoint reached";
+        EXPECT_FALSE(Shown(frame->backButton)) << won;
+        EXPECT_EQ(frame->buttons[Frame::BUTTON_QUIT]->confirmTextId, -1) << "the end frame's quit acts at once";
+    }
+}
+
+TEST_F(IngamePauseFrameTest, TheMissionPauseOffersRestartAndHidesTheCheckpointRestartBeforeACheckpoint)
+{
+    PauseCampaignMenuFrame* frame = PauseCampaignMenuFrame::GetInstance();
+    frame->OnEnter();
+    EXPECT_TRUE(Shown(frame->buttons[Frame::BUTTON_RESTART]));
+    EXPECT_TRUE(Shown(frame->buttons[Frame::BUTTON_QUIT]));
+    EXPECT_TRUE(Shown(frame->backButton));
+    for (int i : {Frame::BUTTON_CHECKPOINT, Frame::BUTTON_SELF_DESTRUCT, Frame::BUTTON_CHANGE_TANK,
+                  Frame::BUTTON_RESULTS})
+        EXPECT_FALSE(Shown(frame->buttons[i])) << "button " << i;
 }
 } // namespace
