@@ -1,12 +1,18 @@
 #include "Menus/MatchMenuFrames.h"
 
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/GameObjects/TankObject.h"
 #include "Game/Network/NetworkGameHandler.h"
+#include "Game/PlayerData/KelvoInventory.h"
+#include "Game/PlayerData/Settings.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MissionLauncher.h"
 #include "Menus/MatchResultLink.h"
 #include "Menus/UIScorePanel.h"
+#include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/Input/InputDefs.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
@@ -88,6 +94,22 @@ const MenuCallback kRowActions[IngamePauseMenuFrame::BUTTON_COUNT] = {
 void RestartFromCheckpointChosen(void* f) { AsFrame(f)->Restart(true); }
 void RestartFromBeginningChosen(void* f) { AsFrame(f)->Restart(false); }
 void OnExtraLeave(void* f) { AsFrame(f)->QuitToMenu(); }
+void OnTankCancel(void* f) { AsFrame(f)->CloseTankPanel(); }
+void OnTankOk(void* f) { AsFrame(f)->ApplyTankChoice(); }
+void OnTankButton(void* f, SpriteButton* sender)
+{
+    IngamePauseMenuFrame* frame = AsFrame(f);
+    for (int i = 0; i < frame->tankButtons.Length(); ++i)
+        if (frame->tankButtons[i] == sender)
+            frame->SelectTankButton(i);
+}
+constexpr uint8_t kHighlight[4] = {255, 210, 80, 255};
+void SetHighlighted(ResizableButton* button, bool on)
+{
+    button->customTextColor = on ? 1 : 0;
+    if (on)
+        std::copy(kHighlight, kHighlight + 4, button->textColor);
+}
 
 void SetShown(MenuItem* item, bool shown)
 {
@@ -186,9 +208,9 @@ IngamePauseMenuFrame::IngamePauseMenuFrame(const char* name, const char16_t* tit
     bottomRow = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
     bottomRow->drawMode = PANEL_DRAW_NONE;
     bottomRow->anchorMode = MENU_ANCHOR_OFFSET;
-    bottomRow->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_BOTTOM;
+    bottomRow->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
     bottomRow->baseX = bottomBar->width / 2;
-    bottomRow->baseY = bottomBar->height;
+    bottomRow->baseY = 0;
     for (int i = 0; i < BUTTON_COUNT; ++i)
     {
         const RowButton& row = kRow[i];
@@ -200,8 +222,14 @@ IngamePauseMenuFrame::IngamePauseMenuFrame(const char* name, const char16_t* tit
         SetShown(b, row.shown);
         buttons[i] = b;
     }
+    // The row is as high as the bar and as wide as its buttons, so that it stands inside the bar.
+    int rowWidth = 0;
+    for (SpriteButton* b : buttons)
+        rowWidth += b->width;
+    bottomRow->sizeMode = MENU_SIZE_FIXED;
+    bottomRow->width = rowWidth;
+    bottomRow->height = bottomBar->height;
     bottomBar->AddItem(bottomRow);
-    leaveButton = buttons[BUTTON_QUIT];
 
     // The resume button is the base's back button with its caption.
     ShowBackButton();
@@ -226,6 +254,19 @@ IngamePauseMenuFrame::IngamePauseMenuFrame(const char* name, const char16_t* tit
     tankPanel->flags = MENU_ALIGN_LEFT | MENU_ALIGN_BOTTOM;
     tankPanel->baseX = 0;
     tankPanel->baseY = ScreenHeight - bottomBar->height;
+    tankCancelButton = new ResizableButton(kTextTankCancel);
+    tankOkButton = new ResizableButton(kTextTankOk);
+    for (ResizableButton* b : {tankCancelButton, tankOkButton})
+    {
+        b->UpdateSize();
+        b->userData = this;
+        tankPanel->AddItem(b);
+    }
+    tankCancelButton->onClick = &OnTankCancel;
+    tankOkButton->onClick = &OnTankOk;
+    tankList = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
+    tankList->drawMode = PANEL_DRAW_NONE;
+    tankPanel->AddItem(tankList);
     AddItem(tankPanel);
     tankPanel->Hide();
     SetPosition(0, 0);
@@ -385,9 +426,117 @@ void IngamePauseMenuFrame::SelfDestruct()
 void IngamePauseMenuFrame::ToggleTankPanel()
 {
     if (tankPanel->visible)
-        tankPanel->Hide();
-    else
-        tankPanel->Show();
+    {
+        CloseTankPanel();
+        return;
+    }
+    FillTankList();
+    tankPanel->Show();
+    PrioritizeChildInput(tankPanel);
+    BringChildToFront(tankPanel);
+    SetFocus(tankCancelButton, tankPanel);
+}
+
+void IngamePauseMenuFrame::FillTankList()
+{
+    using namespace matchframes_detail;
+    KelvoInventory& inventory = KelvoInventory::Get();
+    Array<uint8_t> stale;
+    for (int i = 0; i < tankButtons.Length(); ++i)
+        stale.Add(1);
+    for (int i = 0; i < inventory.GetStackCount(); ++i)
+    {
+        StackCfg* stack = inventory.GetStack(i);
+        if (!stack)
+            continue;
+        const int32_t id = stack->GetUniqueID();
+        int kept = -1;
+        for (int b = 0; b < tankButtonIds.Length() && kept < 0; ++b)
+            if (tankButtonIds[b] == id)
+                kept = b;
+        if (kept >= 0)
+        {
+            stale[kept] = 0;
+            continue;
+        }
+        // The build's own name, else its place in the list.
+        char16_t caption[SpriteButton::kCaptionCapacity] = {};
+        const std::string number = std::to_string(i + 1);
+        for (size_t c = 0; c < number.size(); ++c)
+            caption[c] = char16_t(number[c]);
+        ResizableButton* button = new ResizableButton(caption);
+        button->UpdateSize();
+        button->userData = this;
+        button->onClickSender = &OnTankButton;
+        tankList->AddItem(button);
+        tankButtons.Add(button);
+        tankButtonIds.Add(id);
+        stale.Add(0);
+    }
+    // Buttons whose build left the inventory go; the last entry takes a removed one's place.
+    for (int b = tankButtons.Length() - 1; b >= 0; --b)
+    {
+        if (!stale[b])
+            continue;
+        ResizableButton* button = tankButtons[b];
+        tankList->RemoveChild(button);
+        delete button;
+        const int last = tankButtons.Length() - 1;
+        if (chosenTank == b)
+            chosenTank = -1;
+        else if (chosenTank == last)
+            chosenTank = b;
+        tankButtons[b] = tankButtons[last];
+        tankButtonIds[b] = tankButtonIds[last];
+        stale[b] = stale[last];
+        stale.RemoveAt(last);
+        tankButtons.RemoveAt(last);
+        tankButtonIds.RemoveAt(last);
+    }
+    const int32_t selected = GetSettings().options.selectedTankUniqueID;
+    for (int b = 0; b < tankButtons.Length(); ++b)
+        SetHighlighted(tankButtons[b], tankButtonIds[b] == selected);
+    SetPosition(0, 0);
+}
+
+void IngamePauseMenuFrame::SelectTankButton(int index)
+{
+    if (index < 0 || index >= tankButtons.Length())
+        return;
+    for (ResizableButton* button : tankButtons)
+        matchframes_detail::SetHighlighted(button, false);
+    matchframes_detail::SetHighlighted(tankButtons[index], true);
+    chosenTank = index;
+}
+
+void IngamePauseMenuFrame::CloseTankPanel()
+{
+    tankPanel->Hide();
+    if (chosenTank >= 0 && chosenTank < tankButtons.Length())
+        matchframes_detail::SetHighlighted(tankButtons[chosenTank], false);
+    chosenTank = -1;
+    SetFocus(backButton, nullptr);
+}
+
+void IngamePauseMenuFrame::ApplyTankChoice()
+{
+    tankPanel->Hide();
+    SetFocus(backButton, nullptr);
+    if (chosenTank < 0 || chosenTank >= tankButtons.Length())
+        return;
+    GetSettings().options.selectedTankUniqueID = tankButtonIds[chosenTank];
+    GameMode* mode = GetCurrentGameMode();
+    GameObject* player = mode ? mode->GetPlayerObject() : nullptr;
+    if (TankObject* tank = player ? player->AsTank() : nullptr)
+        if (StackCfg* build = GetSettings().GetSelectedStack())
+            tank->SetStack(build);
+    if (mode && player && mode->GetMatchKind() == KELVO_KIND_FREE)
+        mode->RespawnObject(player, 0.0f, nullptr, nullptr);
+    else if (GameHUD* hud = mode ? mode->GetHud() : nullptr; hud && hud->messageQueue)
+        hud->messageQueue->ShowMessage(MenuManager::TextOfId(kTextTankApplied), kTankAppliedSeconds, true, false);
+    matchframes_detail::SetHighlighted(tankButtons[chosenTank], false);
+    chosenTank = -1;
+    Resume();
 }
 
 void IngamePauseMenuFrame::EnterOverlayMode()
@@ -496,11 +645,13 @@ void IngamePauseMenuFrame::AddLeaveButton(int captionId)
     button->userData = this;
     button->onClick = &matchframes_detail::OnExtraLeave;
     column->AddItem(button);
-    extraLeaveButton = button;
+    leaveButton = button;
 }
 
 ScoreMenuFrame::ScoreMenuFrame(const char* name, const char16_t* title) : IngamePauseMenuFrame(name, title)
 {
+    // The leave button above the scores: the panel grows downwards with its rows after the column is laid out.
+    AddLeaveButton(matchframes_detail::kQuitTextId);
     scorePanel = new UIScorePanel();
     column->AddItem(scorePanel);
 }
@@ -542,7 +693,10 @@ void TeamSkirmishMenuFrame::ReleaseInstance()
     matchframes_detail::Release(matchframes_detail::s_teamSkirmish, this);
 }
 
-FreeRoamMenuFrame::FreeRoamMenuFrame() : IngamePauseMenuFrame("FreeRoamMenu", u"Free roam") {}
+FreeRoamMenuFrame::FreeRoamMenuFrame() : IngamePauseMenuFrame("FreeRoamMenu", u"Free roam")
+{
+    AddLeaveButton(matchframes_detail::kQuitTextId);
+}
 FreeRoamMenuFrame* FreeRoamMenuFrame::GetInstance()
 {
     if (!matchframes_detail::s_freeRoam)
@@ -551,7 +705,10 @@ FreeRoamMenuFrame* FreeRoamMenuFrame::GetInstance()
 }
 void FreeRoamMenuFrame::ReleaseInstance() { matchframes_detail::Release(matchframes_detail::s_freeRoam, this); }
 
-PauseCampaignMenuFrame::PauseCampaignMenuFrame() : IngamePauseMenuFrame("PauseCampaignMenu", u"Paused") {}
+PauseCampaignMenuFrame::PauseCampaignMenuFrame() : IngamePauseMenuFrame("PauseCampaignMenu", u"Paused")
+{
+    AddLeaveButton(matchframes_detail::kQuitTextId);
+}
 PauseCampaignMenuFrame* PauseCampaignMenuFrame::GetInstance()
 {
     if (!matchframes_detail::s_pauseCampaign)

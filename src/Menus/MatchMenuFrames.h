@@ -42,6 +42,8 @@ public:
     static constexpr int kTextRestartAsk = 1448;
     static constexpr int kTextTankApplied = 1488;
     static constexpr float kTankAppliedSeconds = 5.0f;
+    static constexpr int kTextTankCancel = 128;
+    static constexpr int kTextTankOk = 1487;
 
     IngamePauseMenuFrame(const char* name, const char16_t* title);
     // The per-step update of a shown frame: with the continue prompt up, any key opens the results.
@@ -69,6 +71,15 @@ public:
     // The player's own vehicle is destroyed (a reposition, refused while its cooldown runs); the button hides.
     virtual void SelfDestruct();
     virtual void ToggleTankPanel();
+    // The tank-change panel: one button per build of the inventory, in its order. A button whose build is still
+    // there is kept; one whose build left goes. The selected build's button is highlighted.
+    void FillTankList();
+    // A tank button was clicked: it alone is highlighted and becomes the chosen one.
+    void SelectTankButton(int index);
+    void CloseTankPanel();
+    // OK of the panel: the chosen build becomes the selected one and the player's tank takes it (free roam
+    // respawns it at once; elsewhere a message says it comes with the next respawn); then the match resumes.
+    void ApplyTankChoice();
     // The match starts again, from the checkpoint or from the beginning. False when nothing started.
     bool Restart(bool fromCheckpoint);
     // The result frame over this one, the stack kept.
@@ -95,13 +106,20 @@ public:
     MenuContainer* column = nullptr;
     MenuPanel* bottomRow = nullptr;
     SpriteButton* buttons[BUTTON_COUNT] = {};
-    // The quit button (kept under its old name: the leave path to the menus).
+    // The column's leave button: the match ends and the menus load at once (the frames' way back to the menus
+    // beside the row's quit, which asks first while the match runs).
     SpriteButton* leaveButton = nullptr;
     SpriteButton* titleButton = nullptr;
     SpriteLabel* pauseLabel = nullptr;
     SpriteLabel* continuePrompt = nullptr;
     SpriteButton* resultBanner = nullptr;
     MenuPanel* tankPanel = nullptr;
+    MenuPanel* tankList = nullptr;
+    ResizableButton* tankCancelButton = nullptr;
+    ResizableButton* tankOkButton = nullptr;
+    Array<ResizableButton*> tankButtons;
+    Array<int32_t> tankButtonIds; // each button's build, by its unique id
+    int chosenTank = -1;          // index into tankButtons; -1 none
     bool matchOver = false;
     bool overlayMode = false;
     // Set by the quit action until the frame is entered again.
@@ -110,9 +128,8 @@ public:
     int brawlType = 0;
 
 protected:
-    // Kept for the frames' own content: a caption button under the column (the end frames' back).
+    // The column's leave button under the frame's own content.
     void AddLeaveButton(int captionId);
-    SpriteButton* extraLeaveButton = nullptr;
 
 private:
     static void OnButton(void* frame, int index);

@@ -4,6 +4,8 @@
 #include "Menus/MatchMenuFrames.h"
 #include "Menus/MenuTestKit.h"
 
+#include "Game/Configs/StackCfg.h"
+#include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
@@ -64,7 +66,7 @@ TEST(IngamePauseFrameTables, ModeNamesTitlesAndBannersFollowTheirTables)
 TEST_F(IngamePauseFrameTest, TheBottomRowIsLaidOutForARunningMatch)
 {
     FreeRoamMenuFrame* frame = FreeRoamMenuFrame::GetInstance();
-    ASSERT_EQ(frame->leaveButton, frame->buttons[Frame::BUTTON_QUIT]);
+    ASSERT_NE(frame->leaveButton, nullptr) << "the column's leave button stays";
     EXPECT_FALSE(Shown(frame->buttons[Frame::BUTTON_RESULTS])) << "results are hidden until the match ends";
     frame->matchOver = false;
     frame->brawlType = 0;
@@ -180,5 +182,59 @@ TEST_F(IngamePauseFrameTest, TheMissionPauseOffersRestartAndHidesTheCheckpointRe
     for (int i : {Frame::BUTTON_CHECKPOINT, Frame::BUTTON_SELF_DESTRUCT, Frame::BUTTON_CHANGE_TANK,
                   Frame::BUTTON_RESULTS})
         EXPECT_FALSE(Shown(frame->buttons[i])) << "button " << i;
+}
+
+StackCfg* BuildWithId(int32_t id)
+{
+    StackCfg* stack = new StackCfg();
+    stack->uniqueID = id;
+    return stack;
+}
+
+TEST_F(IngamePauseFrameTest, TheTankListFollowsTheInventoryAndOkMakesTheChosenBuildTheSelectedOne)
+{
+    KelvoInventory& inventory = KelvoInventory::Get();
+    inventory.DeleteStacks();
+    inventory.AddStack(BuildWithId(101));
+    inventory.AddStack(BuildWithId(202));
+    GetSettings().options.selectedTankUniqueID = 202;
+    FreeRoamMenuFrame* frame = FreeRoamMenuFrame::GetInstance();
+    frame->ToggleTankPanel();
+    EXPECT_TRUE(Shown(frame->tankPanel));
+    ASSERT_EQ(frame->tankButtons.Length(), 2);
+    EXPECT_EQ(frame->tankButtonIds[0], 101);
+    EXPECT_EQ(frame->tankButtonIds[1], 202);
+    EXPECT_FALSE(frame->tankButtons[0]->customTextColor);
+    EXPECT_TRUE(frame->tankButtons[1]->customTextColor) << "the selected build is highlighted";
+    frame->SelectTankButton(0);
+    EXPECT_EQ(frame->chosenTank, 0);
+    EXPECT_TRUE(frame->tankButtons[0]->customTextColor);
+    EXPECT_FALSE(frame->tankButtons[1]->customTextColor) << "only the clicked one";
+    ResizableButton* kept = frame->tankButtons[0];
+    frame->ToggleTankPanel();
+    EXPECT_FALSE(Shown(frame->tankPanel));
+    EXPECT_EQ(frame->chosenTank, -1) << "closing forgets the choice";
+
+    // 202 leaves the inventory, 303 comes: at the next opening 101 keeps its button, 202's goes.
+    inventory.DeleteStacks();
+    inventory.AddStack(BuildWithId(101));
+    inventory.AddStack(BuildWithId(303));
+    frame->ToggleTankPanel();
+    ASSERT_EQ(frame->tankButtons.Length(), 2);
+    EXPECT_EQ(frame->tankButtons[0], kept);
+    EXPECT_EQ(frame->tankButtonIds[0], 101);
+    EXPECT_EQ(frame->tankButtonIds[1], 303);
+
+    // OK without a choice only closes; with one the build becomes the selection (no match: nothing more).
+    frame->ApplyTankChoice();
+    EXPECT_FALSE(Shown(frame->tankPanel));
+    EXPECT_EQ(GetSettings().options.selectedTankUniqueID, 202);
+    frame->ToggleTankPanel();
+    frame->SelectTankButton(1);
+    frame->ApplyTankChoice();
+    EXPECT_EQ(GetSettings().options.selectedTankUniqueID, 303);
+    EXPECT_EQ(frame->chosenTank, -1);
+    EXPECT_FALSE(Shown(frame->tankPanel));
+    inventory.DeleteStacks();
 }
 } // namespace

@@ -10,7 +10,6 @@
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
-#include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -62,7 +61,6 @@ struct LeaveRun
     std::vector<uint8_t> loadingA, loadingB, pausedA, pausedB, menuLoading, mainMenu;
     bool gamePausedUnder = false;
     bool menuLoadingSeen = false;
-    bool quitConfirmed = false; // the quit's confirmation was answered with OK
     bool mainMenuButtonsShown = false;
     std::string pendingRelease;
     int releaseAtPass = 0;
