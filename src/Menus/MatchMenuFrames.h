@@ -9,44 +9,138 @@
 #include "SDK/GameMode/GameScore.h"
 
 class GameObject;
+class MenuPanel;
+class SpriteButton;
 class SpriteLabel;
 class UIScorePanel;
 class ResizableButton;
 
-// A titled frame with a column of content under the title, closed by a leave button that takes the game
-// back to the menus. The back key resumes a running match and leaves an ended one.
-class InMatchMenuFrame : public BaseMenuFrame
+// The base of every in-match frame (pause, score, end and disconnect frames); never shown by itself. Besides
+// a titled column of the frame's own content it holds the parts they share: a title caption in the top bar,
+// the resume button (the base's back button), a row of seven icon buttons in the bottom bar (change tank,
+// self-destruct, controls, restart, restart from checkpoint, quit, results), a continue prompt and the result
+// banner; and the actions behind them. Subclasses hide what does not apply and lay the rest out for a running
+// or an ended match (ApplyLayout).
+class IngamePauseMenuFrame : public BaseMenuFrame
 {
 public:
-    InMatchMenuFrame(const char* name, const char16_t* title);
-    // The per-step update of a shown frame.
+    // The bottom row's buttons, left to right.
+    enum BottomButton
+    {
+        BUTTON_CHANGE_TANK,
+        BUTTON_SELF_DESTRUCT,
+        BUTTON_CONTROLS,
+        BUTTON_RESTART,
+        BUTTON_CHECKPOINT,
+        BUTTON_QUIT,
+        BUTTON_RESULTS,
+        BUTTON_COUNT,
+    };
+    static constexpr int kTextPaused = 888;
+    static constexpr int kTextResume = 242;
+    static constexpr int kTextContinue = 164;
+    static constexpr int kTextQuitRunning = 241; // the quit confirmation while the match runs
+    static constexpr int kTextRestartAsk = 1448;
+    static constexpr int kTextTankApplied = 1488;
+    static constexpr float kTankAppliedSeconds = 5.0f;
+    static constexpr int kTextTankCancel = 128;
+    static constexpr int kTextTankOk = 1487;
+
+    IngamePauseMenuFrame(const char* name, const char16_t* title);
+    // The per-step update of a shown frame: with the continue prompt up, any key opens the results.
     void Update() override;
+    // Hides the tank panel, leaves overlay mode and resets the leave request.
     void OnEnter() override;
+    void OnLeave() override {}
+    void DrawExtra() override;
+    // Results once the match is over, else resume.
+    void Back() override;
     bool OnBackKey() override;
     int GetStepCount() const { return m_steps; }
-    // The leave button's action (once, however often it is pressed): an ended match opens the result frame,
-    // whose Close takes the game back to the menus; a running one goes to the menus at once.
-    void Leave();
-    // The menu stack is emptied and the result frame shown.
+
+    // --- the row's actions -------------------------------------------------------------------------------
+    virtual void Resume();
+    // Once, however often it is asked: an ended match opens the result frame, whose Close takes the game back
+    // to the menus; a running one ends and the menus load at once.
+    virtual void QuitToMenu();
+    // Nothing more of the match is replicated; the frame stack is emptied and the result frame shown.
     virtual void ShowResults();
+    // A campaign mission past a checkpoint asks where to restart; anything else restarts at once.
+    virtual void AskRestart();
+    virtual void RestartFromCheckpoint();
+    // The controls page (none in a match yet: nothing happens).
+    virtual void OpenControls() {}
+    // The player's own vehicle is destroyed (a reposition, refused while its cooldown runs); the button hides.
+    virtual void SelfDestruct();
+    virtual void ToggleTankPanel();
+    // The tank-change panel: one button per build of the inventory, in its order. A button whose build is still
+    // there is kept; one whose build left goes. The selected build's button is highlighted.
+    void FillTankList();
+    // A tank button was clicked: it alone is highlighted and becomes the chosen one.
+    void SelectTankButton(int index);
+    void CloseTankPanel();
+    // OK of the panel: the chosen build becomes the selected one and the player's tank takes it (free roam
+    // respawns it at once; elsewhere a message says it comes with the next respawn); then the match resumes.
+    void ApplyTankChoice();
+    // The match starts again, from the checkpoint or from the beginning. False when nothing started.
+    bool Restart(bool fromCheckpoint);
+    // The result frame over this one, the stack kept.
+    void OpenResultFrame();
+    // Drawn over the running game without the bars and the resume button (the score key held).
+    void EnterOverlayMode();
+    void LeaveOverlayMode();
+    // Shows, hides and words the row, title and banner for a running or an ended match (the match-over flag).
+    void ApplyLayout();
+    // The kept name of the leave action (the quit button's callback; the end frames' back).
+    void Leave() { QuitToMenu(); }
+
+    // Texts of the top bar: the clock "MM:SS" of the remaining seconds (none below zero) and the text id
+    // naming the match kind (-1: the kind draws nothing).
+    static void FormatTimeLeft(int seconds, char* minutes, char* secondsOut, int size);
+    static int ModeNameTextId(int kind);
+    // Title text and banner frame of an ended match by its result kind (1 lost, 2 won, 3 tie, other).
+    static int ResultTitleTextId(int resultKind);
+    static int ResultBannerFrame(int resultKind);
+    // Whether a brawl type hands every player the brawl's fixed tank (no tank change then).
+    static bool IsFixedTankBrawl(int brawlType) { return brawlType >= 2 && brawlType <= 12; }
+
     SpriteLabel* titleLabel = nullptr;
     MenuContainer* column = nullptr;
-    ResizableButton* leaveButton = nullptr;
-    // Set by the leave button until the frame is entered again.
+    MenuPanel* bottomRow = nullptr;
+    SpriteButton* buttons[BUTTON_COUNT] = {};
+    // The column's leave button: the match ends and the menus load at once (the frames' way back to the menus
+    // beside the row's quit, which asks first while the match runs).
+    SpriteButton* leaveButton = nullptr;
+    SpriteButton* titleButton = nullptr;
+    SpriteLabel* pauseLabel = nullptr;
+    SpriteLabel* continuePrompt = nullptr;
+    SpriteButton* resultBanner = nullptr;
+    MenuPanel* tankPanel = nullptr;
+    MenuPanel* tankList = nullptr;
+    ResizableButton* tankCancelButton = nullptr;
+    ResizableButton* tankOkButton = nullptr;
+    Array<ResizableButton*> tankButtons;
+    Array<int32_t> tankButtonIds; // each button's build, by its unique id
+    int chosenTank = -1;          // index into tankButtons; -1 none
+    bool matchOver = false;
+    bool overlayMode = false;
+    // Set by the quit action until the frame is entered again.
     bool leaveRequested = false;
+    // The brawl type of the running match, told by the mode (0: none).
+    int brawlType = 0;
 
 protected:
-    // Appends the leave button under the content; each frame calls it once its own content is in place.
+    // The column's leave button under the frame's own content.
     void AddLeaveButton(int captionId);
 
 private:
-    static void OnLeaveClicked(void* frame);
+    static void OnButton(void* frame, int index);
     int m_steps = 0;
 };
 
 // A frame with score tables (one of every participant, or one per team) that follow the scoring manager
 // while it listens: a change marks the table of the score's team, and the next update rebuilds it.
-class ScoreMenuFrame : public InMatchMenuFrame, public IScoreListener
+class ScoreMenuFrame : public IngamePauseMenuFrame, public IScoreListener
 {
 public:
     // teams: 1 for one table of all participants, 2 for the two team tables side by side.
@@ -89,7 +183,7 @@ private:
     TeamSkirmishMenuFrame();
 };
 
-class FreeRoamMenuFrame : public InMatchMenuFrame
+class FreeRoamMenuFrame : public IngamePauseMenuFrame
 {
 public:
     static FreeRoamMenuFrame* GetInstance();
@@ -99,7 +193,7 @@ private:
     FreeRoamMenuFrame();
 };
 
-class PauseCampaignMenuFrame : public InMatchMenuFrame
+class PauseCampaignMenuFrame : public IngamePauseMenuFrame
 {
 public:
     static PauseCampaignMenuFrame* GetInstance();
@@ -110,7 +204,7 @@ private:
 };
 
 // An end frame: a result line and a back button that leaves the match.
-class EndMenuFrame : public InMatchMenuFrame
+class EndMenuFrame : public IngamePauseMenuFrame
 {
 public:
     EndMenuFrame(const char* name, const char16_t* title);
@@ -132,11 +226,25 @@ private:
     CampaignEndMenuFrame();
 };
 
-class DisconnectMenuFrame : public EndMenuFrame
+// The frame of a guest whose host is gone: one message in a box and the continue prompt; any key or pointer
+// release opens the results (its back action does nothing more).
+class DisconnectMenuFrame : public IngamePauseMenuFrame
 {
 public:
+    static constexpr int kFrameType = 38;
+    static constexpr int kTextLost = 248;
+    static constexpr int kBoxWidth = 700; // u
+    static constexpr int kBoxHeight = 300;
     static DisconnectMenuFrame* GetInstance();
     void ReleaseInstance() override;
+    void Update() override;
+    bool OnPointerUp(int px, int py) override;
+    bool OnBackKey() override;
+    void Resume() override {}
+    void OpenResultFrame();
+    MenuPanel* messageBox = nullptr;
+    SpriteLabel* message = nullptr;
+    int resultsOpened = 0; // times the results were asked for (tests)
 
 private:
     DisconnectMenuFrame();

@@ -14,6 +14,7 @@
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
 
+#include "SDK/GameGeneric/Game.h"
 #include "support/GameRun.h"
 
 #include "stb_image_write.h"
@@ -61,6 +62,13 @@ struct DriveRun
     const char* steering = ""; // the steering key held down, if any
     bool settling = false;     // stopped near the target's line of fire
     int onLine = 0;            // passes in a row with the target on the gun's line
+    // What the drive saw, reported when the tank did not go far: how long W was held, in passes and in the
+    // game's simulated time, the tank's throttle meanwhile and where the target stood off the gun's line.
+    int wPasses = 0;
+    float wSimSeconds = 0.0f;
+    int throttledPasses = 0;
+    float offLineAtRelease = -1.0f;
+    float travelledAtRelease = 0.0f;
     bool captureDrive = false, driveCaptured = false;
     bool captureEnd = false, endCaptured = false;
     std::vector<uint8_t> driveRgba, endRgba;
@@ -162,6 +170,13 @@ void DriveProbe()
             const float along = Vector3::Dot(toTarget, gun);
             offLine = along > 0.0f ? (toTarget - gun * along).Length() : 1e9f;
         }
+        if (!s.settling)
+        {
+            ++s.wPasses;
+            s.wSimSeconds += FrameTime;
+            if (tank && tank->throttleInput > 0.0f)
+                ++s.throttledPasses;
+        }
         const char* steer = s.settling ? "" : side > 0.05f ? "d" : side < -0.05f ? "a" : "";
         if (s.steering != steer)
         {
@@ -176,6 +191,9 @@ void DriveProbe()
         {
             DriveXdo("keyup w");
             s.settling = true;
+            s.offLineAtRelease = offLine;
+            if (tank)
+                s.travelledAtRelease = (tank->GetPosition() - s.start).Length();
         }
         s.onLine = s.settling && offLine < 0.4f ? s.onLine + 1 : 0;
         if (s.onLine >= 6 || s.stepPasses == 320)
@@ -271,7 +289,11 @@ TEST(HangarDriveRun, TheTestDriveDrivesFiresAndEndsBackAtTheMenus)
     ASSERT_TRUE(g_drive.driveStarted) << "the drive did not start after " << g_drive.passes << " passes";
     // Five target spots; a device of tier 1 or more stands three targets there.
     EXPECT_EQ(g_drive.targetCount, g_drive.tier >= 1 ? 3 : 5);
-    EXPECT_GT(g_drive.travelled, 1.0f) << "W drives the test tank";
+    EXPECT_GT(g_drive.travelled, 1.0f) << "W drives the test tank; W was held " << g_drive.wPasses << " passes ("
+                                       << g_drive.wSimSeconds << " s of frame time), the throttle was on in "
+                                       << g_drive.throttledPasses << " of them; at W's release the tank had gone "
+                                       << g_drive.travelledAtRelease << " m and the target stood "
+                                       << g_drive.offLineAtRelease << " m off the gun's line";
     EXPECT_GE(g_drive.clipBefore, 1);
     EXPECT_LT(g_drive.clipAfter, g_drive.clipBefore) << "Space fires the gun";
     // Any loss of life from the shot counts: a shell that does not pierce may still hurt by what it starts.

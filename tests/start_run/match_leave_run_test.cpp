@@ -137,10 +137,10 @@ void LeaveRunProbe()
         }
         if (r.stepPasses == 80)
         {
-            auto* frame = dynamic_cast<InMatchMenuFrame*>(GetPauseFrame());
+            auto* frame = dynamic_cast<IngamePauseMenuFrame*>(GetPauseFrame());
             if (frame && frame->leaveButton)
             {
-                const ResizableButton* b = frame->leaveButton;
+                const SpriteButton* b = frame->leaveButton;
                 GameRunXdo("mousemove --window %1 " + std::to_string(b->x + b->width / 2) + " " +
                                std::to_string(b->y + b->height / 2) + " mousedown 1",
                            true);

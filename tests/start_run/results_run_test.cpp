@@ -136,7 +136,7 @@ void ResultsRunProbe()
             FinishCommand(&words);
         }
         if (r.stepPasses > 10 && GetOverlayScreen() == PauseScreen::GetInstance() && r.press.pendingRelease.empty())
-            if (auto* frame = dynamic_cast<InMatchMenuFrame*>(GetPauseFrame()); frame && frame->leaveButton &&
+            if (auto* frame = dynamic_cast<IngamePauseMenuFrame*>(GetPauseFrame()); frame && frame->leaveButton &&
                                                                                  manager && manager->GetCurrentFrame() == frame &&
                                                                                  r.stepPasses > 40)
             {

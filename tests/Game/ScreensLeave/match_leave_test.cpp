@@ -120,7 +120,7 @@ TEST_F(MatchLeave, TheEndFramesLeaveGoesThroughTheMenuLoadingToTheMenusAndAnothe
     ASSERT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
     ASSERT_EQ(GetOverlayScreen(), pause);
     EXPECT_EQ(GetInputScreen(), pause);
-    auto* frame = dynamic_cast<InMatchMenuFrame*>(mode->GetShownFrame());
+    auto* frame = dynamic_cast<IngamePauseMenuFrame*>(mode->GetShownFrame());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), frame);
     EXPECT_EQ(pause->GetShownFrame(), frame);
@@ -350,7 +350,7 @@ TEST_F(MatchLeave, AQuickMatchFromThePlayPageComesBackToThePlayPage)
         UpdateScreens();
     }
     ASSERT_EQ(GetOverlayScreen(), pause) << "the match ends by its clock";
-    auto* frame = dynamic_cast<InMatchMenuFrame*>(static_cast<GameModeCustom*>(mode)->GetShownFrame());
+    auto* frame = dynamic_cast<IngamePauseMenuFrame*>(static_cast<GameModeCustom*>(mode)->GetShownFrame());
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->leaveButton, nullptr);
     frame->leaveButton->onClick(frame->leaveButton->userData);
