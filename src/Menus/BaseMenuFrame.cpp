@@ -20,6 +20,7 @@
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteEditBox.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
+#include "SDK/Menus/menu_controls/HMenuItemsSlider.h"
 #include "SDK/math/Random.h"
 
 #include <algorithm>
@@ -664,4 +665,42 @@ void BaseMenuFrame::OnTextEntered(const char16_t* text)
     Settings& settings = GetSettings();
     settings.options.SetPlayerName(cleaned.c_str(), OPTIONS_TEXT_CAPACITY);
     settings.Save();
+}
+
+int MenuScaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
+
+ResizableSpriteButton* BaseMenuFrame::AddTopBarPlayButton(int textId, int minWidth, bool barStyle, bool alignTop,
+                                                          void (*onClick)(void*))
+{
+    ResizableSpriteButton* button = new ResizableSpriteButton(-1, textId);
+    if (barStyle)
+        button->SetStyle(14, 343, 345, 344, 1);
+    button->minWidth = MenuScaled(minWidth);
+    button->UpdateSize();
+    button->anchorMode = MENU_ANCHOR_OFFSET;
+    button->flags = MENU_ALIGN_HCENTER | (alignTop ? MENU_ALIGN_TOP : MENU_ALIGN_VCENTER);
+    button->baseX = topBar ? topBar->width / 2 : width / 2;
+    button->baseY = topBar && !alignTop ? topBar->height / 2 : 0;
+    button->userData = this;
+    button->onClick = onClick;
+    (topBar ? static_cast<MenuContainer*>(topBar) : this)->AddItem(button);
+    return button;
+}
+
+MenuPanel* BaseMenuFrame::AddCentredStrip(int stripHeight, int margin, int overscroll, HMenuItemsSlider** strip)
+{
+    MenuPanel* area = new MenuPanel(nullptr, MENU_LAYOUT_COLUMN, width, MenuScaled(stripHeight) + 2 * MenuScaled(margin));
+    area->anchorMode = MENU_ANCHOR_OFFSET;
+    area->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
+    area->baseX = width / 2;
+    area->baseY = height / 2;
+    area->marginX = area->marginY = MenuScaled(margin);
+    HMenuItemsSlider* slider = new HMenuItemsSlider(nullptr);
+    slider->width = width;
+    slider->height = MenuScaled(stripHeight);
+    slider->stripOverscrollX = MenuScaled(overscroll);
+    slider->userData = this;
+    area->AddItem(slider);
+    *strip = slider;
+    return area;
 }

@@ -15,6 +15,7 @@
 #include "SDK/Menus/MenuFrame.h"
 #include "SDK/Menus/menu_controls/SpriteKeyboard.h"
 
+class HMenuItemsSlider;
 class IShiny;
 class MenuPanel;
 class RankXpIndicator;
@@ -22,6 +23,9 @@ class ResizableButton;
 class ResizableSpriteButton;
 class SpriteButton;
 class SpriteLabel;
+
+// Art pixels to screen pixels at the menus' sprite scale.
+int MenuScaled(int pixels);
 
 class BaseMenuFrame : public MenuFrame, public IKeyboardListener
 {
@@ -143,6 +147,16 @@ public:
     bool topBarBuilt = false;
     int cachedXpInLevel = 0;
     char socialPageAddress[512] = {};
+
+protected:
+    // The page's START (or Play) button in the middle of the top bar (of the frame without one), at least
+    // minWidth art pixels wide: drawn with the menu sheet's bar pieces 343-345 when barStyle is set, centred
+    // in the bar's height or standing at its top.
+    ResizableSpriteButton* AddTopBarPlayButton(int textId, int minWidth, bool barStyle, bool alignTop,
+                                               void (*onClick)(void*));
+    // A frame-wide panel in the middle of the frame holding one horizontal strip of stripHeight art pixels,
+    // margin around it, overscrolling by overscroll; the strip is returned through strip.
+    MenuPanel* AddCentredStrip(int stripHeight, int margin, int overscroll, HMenuItemsSlider** strip);
 
 private:
     void BuildSideMenu();

@@ -51,7 +51,6 @@ constexpr int kDrillPlayMinWidth = 127;
 constexpr int kDrillStripGap = 40;
 constexpr int kDrillFocusUp = 0, kDrillFocusRight = 2, kDrillFocusDown = 4, kDrillFocusLeft = 6;
 
-int DrillScaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
 
 bool DrillNoReward(int, int, int) { return false; }
 
@@ -157,16 +156,16 @@ void DrillButton::Draw()
     if (const char16_t* shown = GetShownText(); text && shown)
     {
         text->SetColor(kWhite);
-        text->DrawString(shown, float(x + width / 2), float(y + DrillScaled(kDrillCaptionTop)), TEXT_CENTER_X);
+        text->DrawString(shown, float(x + width / 2), float(y + MenuScaled(kDrillCaptionTop)), TEXT_CENTER_X);
     }
     if (completed)
         if (CSprite* menu = GetSprite(kDrillMenuSprite, false, false))
-            menu->DrawFrame(float(x + width - DrillScaled(kDrillMarkInset)), float(y + height - DrillScaled(kDrillMarkInset)), kCompletedFrame,
+            menu->DrawFrame(float(x + width - MenuScaled(kDrillMarkInset)), float(y + height - MenuScaled(kDrillMarkInset)), kCompletedFrame,
                             0.0f, 0, true, true, true);
     if (selected && rewardBadge && !completed)
     {
         rewardBadge->baseX = x;
-        rewardBadge->baseY = y + height / 2 + DrillScaled(kDrillBadgeDrop);
+        rewardBadge->baseY = y + height / 2 + MenuScaled(kDrillBadgeDrop);
         rewardBadge->x = rewardBadge->baseX;
         rewardBadge->y = rewardBadge->baseY;
         rewardBadge->SetPosition(0, 0);
@@ -187,10 +186,10 @@ LevelMenuPanel::LevelMenuPanel(int index, MenuPanel*, int pageHeight, Array<Dril
     titleLabel->anchorMode = MENU_ANCHOR_OFFSET;
     titleLabel->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
     titleLabel->baseX = middle;
-    titleLabel->baseY = DrillScaled(ScreenHeight < kDrillLowScreen ? kDrillTitleTopLow : kDrillTitleTop);
+    titleLabel->baseY = MenuScaled(ScreenHeight < kDrillLowScreen ? kDrillTitleTopLow : kDrillTitleTop);
     AddItem(titleLabel);
 
-    const int d = std::max(DrillScaled(kDrillArrowMinOffset), titleLabel->width / 2 + DrillScaled(kDrillArrowTitleGap));
+    const int d = std::max(MenuScaled(kDrillArrowMinOffset), titleLabel->width / 2 + MenuScaled(kDrillArrowTitleGap));
     previousArrow = new SpriteButton(kDrillMenuSprite, kPreviousFrame, 0, static_cast<const char16_t*>(nullptr), nullptr, 0);
     previousArrow->anchorMode = MENU_ANCHOR_OFFSET;
     previousArrow->flags = MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER;
@@ -215,7 +214,7 @@ LevelMenuPanel::LevelMenuPanel(int index, MenuPanel*, int pageHeight, Array<Dril
     nextArrow->SetSlideTargetsEx(float(nextArrow->baseX), float(nextArrow->baseY),
                                  float(ScreenWidth + nextArrow->width), float(nextArrow->baseY));
 
-    const int A = DrillScaled(kDrillDrillGap);
+    const int A = MenuScaled(kDrillDrillGap);
     for (int p = 0; p < DRILLS_PER_LEVEL; ++p)
     {
         const int a = DRILLS_PER_LEVEL * index + p;
@@ -223,7 +222,7 @@ LevelMenuPanel::LevelMenuPanel(int index, MenuPanel*, int pageHeight, Array<Dril
         char16_t caption[SpriteButton::kCaptionCapacity] = {};
         WStringFormatV(caption, SpriteButton::kCaptionCapacity, "%w - %s",
                        MenuManager::TextOfId(kDrillKinds[a % DRILL_KINDS].textId), map.region);
-        DrillButton* button = new DrillButton(map.pictureFrame, DrillScaled(kDrillDrillWidth));
+        DrillButton* button = new DrillButton(map.pictureFrame, MenuScaled(kDrillDrillWidth));
         button->SetText(caption);
         button->drillIndex = a;
         button->tier = a / 30;
@@ -284,7 +283,7 @@ DrillsMenuFrame::DrillsMenuFrame() : BaseMenuFrame("Drills", kFrameTypeDrills, t
     const int top = topBar ? topBar->height : 0, bottom = bottomBar ? bottomBar->height : 0;
     content = new MenuPanel(nullptr, MENU_LAYOUT_COLUMN, W, H - top);
     content->sizeMode = MENU_SIZE_FIXED;
-    content->spacingY = DrillScaled(kDrillContentGap);
+    content->spacingY = MenuScaled(kDrillContentGap);
     content->anchorMode = MENU_ANCHOR_OFFSET;
     content->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
     content->baseX = 0;
@@ -293,11 +292,11 @@ DrillsMenuFrame::DrillsMenuFrame() : BaseMenuFrame("Drills", kFrameTypeDrills, t
     levelStatus = new SpriteLabel(1, kTextLevelReward, nullptr, 0);
     levelStatus->anchorMode = MENU_ANCHOR_OFFSET;
     levelStatus->flags = MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER;
-    levelStatus->baseX = DrillScaled(kDrillStatusX);
+    levelStatus->baseX = MenuScaled(kDrillStatusX);
     levelStatus->baseY = bottom / 2;
-    const int rewardX = levelStatus->baseX + levelStatus->width + DrillScaled(kDrillRewardGap);
+    const int rewardX = levelStatus->baseX + levelStatus->width + MenuScaled(kDrillRewardGap);
     levelReward = new MenuPanel(kDrillMenuSprite, -1, 0, MENU_LAYOUT_ROW, std::max(1, W - rewardX), std::max(1, bottom));
-    levelReward->spacingX = DrillScaled(kDrillRewardSpacing);
+    levelReward->spacingX = MenuScaled(kDrillRewardSpacing);
     levelReward->marginX = levelReward->marginY = 0;
     levelReward->anchorMode = MENU_ANCHOR_OFFSET;
     levelReward->flags = MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER;
@@ -309,23 +308,14 @@ DrillsMenuFrame::DrillsMenuFrame() : BaseMenuFrame("Drills", kFrameTypeDrills, t
     levelStatus->Hide();
     levelReward->Hide();
 
-    playButton = new ResizableSpriteButton(-1, kTextPlay);
-    playButton->SetStyle(kDrillMenuSprite, 343, 345, 344, 1);
-    playButton->minWidth = DrillScaled(kDrillPlayMinWidth);
-    playButton->UpdateSize();
-    playButton->anchorMode = MENU_ANCHOR_OFFSET;
-    playButton->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
-    playButton->baseX = topBar ? topBar->width / 2 : W / 2;
-    playButton->baseY = 0;
-    playButton->userData = this;
-    playButton->onClick = [](void* f) { static_cast<DrillsMenuFrame*>(f)->PlaySelectedDrill(); };
-    (topBar ? static_cast<MenuContainer*>(topBar) : this)->AddItem(playButton);
+    playButton = AddTopBarPlayButton(kTextPlay, kDrillPlayMinWidth, true, true,
+                                     [](void* f) { static_cast<DrillsMenuFrame*>(f)->PlaySelectedDrill(); });
 
     const int pageHeight = std::max(1, H - top - bottom);
     strip = new HMenuItemsSlider(nullptr);
     strip->width = W;
     strip->height = pageHeight;
-    strip->spacingX = DrillScaled(kDrillStripGap);
+    strip->spacingX = MenuScaled(kDrillStripGap);
     strip->userData = this;
     strip->onSettleValue = [](void* f, int value) { static_cast<DrillsMenuFrame*>(f)->SelectLevel(value - 1); };
     content->AddItem(strip);
@@ -333,7 +323,7 @@ DrillsMenuFrame::DrillsMenuFrame() : BaseMenuFrame("Drills", kFrameTypeDrills, t
         allPages.Add(new LevelMenuPanel(level, bottomBar, pageHeight, &allDrills, this));
     currentLevel = -1;
     selectedMap = 0;
-    content->AddItem(new MenuSpacer(DrillScaled(100), DrillScaled(20), nullptr));
+    content->AddItem(new MenuSpacer(MenuScaled(100), MenuScaled(20), nullptr));
     modeKind = 11;
     drillKind = 0;
     AddItem(content);

@@ -34,7 +34,6 @@ constexpr int kPlayStripHeight = 244;
 constexpr int kPlayStripMargin = 40;
 constexpr int kPlayRegionFrameBase = 10; // a map's picture: its region + 10
 
-int PlayScaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
 
 uint8_t PlayPulse(float value, float a) { return static_cast<uint8_t>(std::clamp(value * a, 0.0f, 255.0f)); }
 } // namespace
@@ -42,12 +41,12 @@ uint8_t PlayPulse(float value, float a) { return static_cast<uint8_t>(std::clamp
 // --- the mode button -----------------------------------------------------------------------------------------
 
 GameModeButton::GameModeButton(int iconFrame, int caption, int kind)
-    : SpriteButton(kPlayMenuSprite, iconFrame, 1, caption, nullptr, PlayScaled(kPlayModeWidth)), modeKind(kind)
+    : SpriteButton(kPlayMenuSprite, iconFrame, 1, caption, nullptr, MenuScaled(kPlayModeWidth)), modeKind(kind)
 {
-    fixedWidth = PlayScaled(kPlayModeWidth);
-    fixedHeight = PlayScaled(kPlayModeHeight);
+    fixedWidth = MenuScaled(kPlayModeWidth);
+    fixedHeight = MenuScaled(kPlayModeHeight);
     UpdateSize();
-    textOffsetY = PlayScaled(kPlayModeCaptionOffset);
+    textOffsetY = MenuScaled(kPlayModeCaptionOffset);
 }
 
 void GameModeButton::Draw()
@@ -100,35 +99,10 @@ void PlayMenuFrame::ReleaseInstance() { MenuFrameSingleton<PlayMenuFrame>::Relea
 PlayMenuFrame::PlayMenuFrame() : BaseMenuFrame("Play", kFrameTypePlay, true)
 {
     const int W = width, H = height;
-    playButton = new ResizableSpriteButton(-1, kTextStart);
-    playButton->SetStyle(kPlayMenuSprite, 343, 345, 344, 1);
-    playButton->minWidth = PlayScaled(kPlayPlayMinWidth);
-    playButton->UpdateSize();
-    playButton->anchorMode = MENU_ANCHOR_OFFSET;
-    playButton->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
-    playButton->baseX = topBar ? topBar->width / 2 : W / 2;
-    playButton->baseY = 0;
-    playButton->userData = this;
-    playButton->onClick = &OnPlay;
-    if (topBar)
-        topBar->AddItem(playButton);
-    else
-        AddItem(playButton);
-
-    mapArea = new MenuPanel(nullptr, MENU_LAYOUT_COLUMN, W, PlayScaled(kPlayStripHeight) + 2 * PlayScaled(kPlayAreaMargin));
-    mapArea->anchorMode = MENU_ANCHOR_OFFSET;
-    mapArea->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
-    mapArea->baseX = W / 2;
-    mapArea->baseY = H / 2;
-    mapArea->marginX = mapArea->marginY = PlayScaled(kPlayAreaMargin);
-    strip = new HMenuItemsSlider(nullptr);
-    strip->width = W;
-    strip->height = PlayScaled(kPlayStripHeight);
-    strip->stripOverscrollX = PlayScaled(kPlayStripMargin);
-    strip->userData = this;
+    playButton = AddTopBarPlayButton(kTextStart, kPlayPlayMinWidth, true, true, &OnPlay);
+    mapArea = AddCentredStrip(kPlayStripHeight, kPlayAreaMargin, kPlayStripMargin, &strip);
     // Values count from 1: the strip announces no value-0 item.
     strip->onSettleValue = &OnStrip;
-    mapArea->AddItem(strip);
 
     // Every map listed for free play, in list order.
     const MissionList& missions = MissionList::GetInstance();
@@ -153,9 +127,9 @@ PlayMenuFrame::PlayMenuFrame() : BaseMenuFrame("Play", kFrameTypePlay, true)
     selectedMap = 0;
 
     // Five buttons side by side, centred on the bottom bar (they are as high as the bar).
-    const int modeSpacing = PlayScaled(kPlayAreaMargin);
-    modesPanel = new MenuPanel(nullptr, MENU_LAYOUT_ROW, kModeCount * PlayScaled(kPlayModeWidth) + (kModeCount - 1) * modeSpacing,
-                               PlayScaled(kPlayModeHeight));
+    const int modeSpacing = MenuScaled(kPlayAreaMargin);
+    modesPanel = new MenuPanel(nullptr, MENU_LAYOUT_ROW, kModeCount * MenuScaled(kPlayModeWidth) + (kModeCount - 1) * modeSpacing,
+                               MenuScaled(kPlayModeHeight));
     std::snprintf(modesPanel->name, sizeof(modesPanel->name), "%s", "gameModesPanel");
     modesPanel->sizeMode = MENU_SIZE_FIXED;
     modesPanel->spacingX = modeSpacing;
@@ -163,7 +137,7 @@ PlayMenuFrame::PlayMenuFrame() : BaseMenuFrame("Play", kFrameTypePlay, true)
     modesPanel->anchorMode = MENU_ANCHOR_OFFSET;
     modesPanel->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
     modesPanel->baseX = bottomBar ? bottomBar->width / 2 : W / 2;
-    modesPanel->baseY = bottomBar ? bottomBar->height / 2 : H - PlayScaled(kPlayModeHeight) / 2;
+    modesPanel->baseY = bottomBar ? bottomBar->height / 2 : H - MenuScaled(kPlayModeHeight) / 2;
     for (const ModeRow& row : kModes)
     {
         GameModeButton* button = new GameModeButton(row.iconFrame, row.textId, row.kind);

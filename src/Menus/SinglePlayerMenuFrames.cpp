@@ -35,7 +35,6 @@ constexpr int kRewardsHeight = 80;
 constexpr int kMapButtonSprite = 17;
 constexpr int kMapButtonWidth = 180; // room for the caption beside its neighbours
 
-int ScaledLength(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
 
 // The campaign's missions in strip order: the first tutorial entry, then every campaign entry, by slot.
 Array<int> CampaignMissionSlots()
@@ -128,13 +127,13 @@ void CustomSpButton::Draw()
         const std::u16string line = ProgressText();
         caption->scaleX = caption->scaleY = kSpProgressScale;
         caption->SetColor(kGrey);
-        caption->DrawString(line.c_str(), cx, float(y + height - ScaledLength(kind == 0 ? 25 : 30)),
+        caption->DrawString(line.c_str(), cx, float(y + height - MenuScaled(kind == 0 ? 25 : 30)),
                             TEXT_CENTER_X | TEXT_CENTER_Y);
         caption->scaleX = caption->scaleY = 1.0f;
     }
     caption->SetColor(kWhite);
     if (kind >= 0 && kind < 4)
-        caption->DrawString(MenuManager::TextOfId(kCaptions[kind]), cx, float(y + ScaledLength(20)),
+        caption->DrawString(MenuManager::TextOfId(kCaptions[kind]), cx, float(y + MenuScaled(20)),
                             TEXT_CENTER_X | TEXT_CENTER_Y);
 }
 
@@ -150,12 +149,12 @@ SinglePlayerSelMenuFrame::SinglePlayerSelMenuFrame()
 {
     const int W = ScreenWidth, H = ScreenHeight;
     if (H >= kFullMarginHeight)
-        margin = ScaledLength(20);
+        margin = MenuScaled(20);
     else
     {
         if (bottomBar)
             bottomBar->height = 0;
-        margin = ScaledLength(5);
+        margin = MenuScaled(5);
     }
     const int top = topBar ? topBar->height : 0, bottom = bottomBar ? bottomBar->height : 0;
     const int mid = top + (H - bottom - top) / 2;
@@ -171,10 +170,10 @@ SinglePlayerSelMenuFrame::SinglePlayerSelMenuFrame()
         MenuCallback action;
     } places[] = {
         {campaignButton, W / 2 - campaignButton->width - m, mid - campaignButton->height - m, W, &OnCampaign},
-        {drillsButton, m + W / 2, mid - campaignButton->height - m, W + drillsButton->width + ScaledLength(40),
+        {drillsButton, m + W / 2, mid - campaignButton->height - m, W + drillsButton->width + MenuScaled(40),
          &OnDrills},
         {quickMatchButton, W / 2 - quickMatchButton->width - m, mid + m, W, &OnQuickMatch},
-        {onlineButton, m + W / 2, mid + m, W + onlineButton->width + ScaledLength(40), &OpenOnlinePlay},
+        {onlineButton, m + W / 2, mid + m, W + onlineButton->width + MenuScaled(40), &OpenOnlinePlay},
     };
     for (const auto& place : places)
     {
@@ -219,7 +218,7 @@ void SinglePlayerSelMenuFrame::OnQuickMatch(void*)
 // --- the map and mission buttons -----------------------------------------------------------------------------
 
 MapButton::MapButton(int index, int missionId, const char16_t* text)
-    : SpriteButton(kMapButtonSprite, index, 1, text, nullptr, ScaledLength(kMapButtonWidth)), missionIndex(index),
+    : SpriteButton(kMapButtonSprite, index, 1, text, nullptr, MenuScaled(kMapButtonWidth)), missionIndex(index),
       itemId(missionId)
 {
 }
@@ -251,13 +250,13 @@ void MapButton::Draw()
     std::memcpy(caption, keep, sizeof(keep));
     textId = savedTextId;
     static const uint8_t kWhite[4] = {255, 255, 255, 255};
-    const float cx = float(x + width / 2), top = float(y + ScaledLength(20));
+    const float cx = float(x + width / 2), top = float(y + MenuScaled(20));
     CFont* text = font ? font : GetFont(1);
     CSprite* menu = GetSprite(14, false, false);
     if (locked)
     {
         if (CLib2D* lib = CLib2D::GetInstance())
-            lib->FillRect(float(x + 2), float(y + height / 2 - ScaledLength(40)), float(width - 6), float(ScaledLength(80)),
+            lib->FillRect(float(x + 2), float(y + height / 2 - MenuScaled(40)), float(width - 6), float(MenuScaled(80)),
                           0, 0, 0, 150, true);
         if (menu)
             menu->DrawFrame(cx, float(y + height / 2), kLockFrame, 0.0f, 0, true, true, true);
@@ -276,7 +275,7 @@ void MapButton::Draw()
                 text->DrawString(shown, cx, top, TEXT_CENTER_X | TEXT_CENTER_Y);
         }
         if (completed && menu)
-            menu->DrawFrame(float(x + width - ScaledLength(40)), float(y + height / 2), kCompletedFrame, 0.0f, 0, true,
+            menu->DrawFrame(float(x + width - MenuScaled(40)), float(y + height / 2), kCompletedFrame, 0.0f, 0, true,
                             true, true);
     }
     if (selectedMission)
@@ -299,46 +298,22 @@ void CampaignMenuFrame::ReleaseInstance() { MenuFrameSingleton<CampaignMenuFrame
 
 CampaignMenuFrame::CampaignMenuFrame() : BaseMenuFrame("Campaign", kFrameTypeCampaign, true)
 {
-    const int W = width, H = height;
-    playButton = new ResizableSpriteButton(-1, kTextStart);
-    playButton->minWidth = ScaledLength(kPlayMinWidth);
-    playButton->UpdateSize();
-    playButton->anchorMode = MENU_ANCHOR_OFFSET;
-    playButton->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
-    playButton->baseX = topBar ? topBar->width / 2 : W / 2;
-    playButton->baseY = topBar ? topBar->height / 2 : 0;
-    playButton->userData = this;
-    playButton->onClick = &OnPlay;
-    if (topBar)
-        topBar->AddItem(playButton);
-    else
-        AddItem(playButton);
-
-    content = new MenuPanel(nullptr, MENU_LAYOUT_COLUMN, W, ScaledLength(kStripHeight) + 2 * ScaledLength(kContentMargin));
-    content->anchorMode = MENU_ANCHOR_OFFSET;
-    content->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
-    content->baseX = W / 2;
-    content->baseY = H / 2;
-    content->marginX = content->marginY = ScaledLength(kContentMargin);
-    strip = new HMenuItemsSlider(nullptr);
-    strip->width = W;
-    strip->height = ScaledLength(kStripHeight);
-    strip->stripOverscrollX = ScaledLength(kStripMargin);
-    strip->userData = this;
+    const int W = width;
+    playButton = AddTopBarPlayButton(kTextStart, kPlayMinWidth, false, false, &OnPlay);
+    content = AddCentredStrip(kStripHeight, kContentMargin, kStripMargin, &strip);
     strip->onSelectValue = &OnStripSelect;
     strip->onActivateValue = &OnStripActivate;
-    content->AddItem(strip);
 
     rewardsCaption = new SpriteLabel(0, kTextRewards, nullptr, 0);
     rewardsCaption->anchorMode = MENU_ANCHOR_OFFSET;
     rewardsCaption->flags = MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER;
-    rewardsCaption->baseX = ScaledLength(kRewardsGap);
+    rewardsCaption->baseX = MenuScaled(kRewardsGap);
     rewardsCaption->baseY = bottomBar ? bottomBar->height / 2 : 0;
-    rewardsPanel = new MenuPanel(14, -1, 0, MENU_LAYOUT_ROW, std::max(1, W - rewardsCaption->width - ScaledLength(kRewardsGap)),
-                                 ScaledLength(kRewardsHeight));
+    rewardsPanel = new MenuPanel(14, -1, 0, MENU_LAYOUT_ROW, std::max(1, W - rewardsCaption->width - MenuScaled(kRewardsGap)),
+                                 MenuScaled(kRewardsHeight));
     rewardsPanel->anchorMode = MENU_ANCHOR_OFFSET;
     rewardsPanel->flags = MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER;
-    rewardsPanel->baseX = rewardsCaption->baseX + rewardsCaption->width + ScaledLength(kRewardsGap);
+    rewardsPanel->baseX = rewardsCaption->baseX + rewardsCaption->width + MenuScaled(kRewardsGap);
     rewardsPanel->baseY = rewardsCaption->baseY;
     if (bottomBar)
     {

@@ -227,14 +227,6 @@ void CampaignRunCapture()
     GameRunReadFrame(*g_crun.captureInto, kCampaignRunWidth, kCampaignRunHeight);
     g_crun.captureInto = nullptr;
 }
-
-int CountColours(const std::vector<uint8_t>& rgba)
-{
-    std::set<uint32_t> colours;
-    for (size_t i = 0; i + 3 < rgba.size() && colours.size() < 4096; i += 4 * 5)
-        colours.insert(uint32_t(rgba[i]) | uint32_t(rgba[i + 1]) << 8 | uint32_t(rgba[i + 2]) << 16);
-    return int(colours.size());
-}
 } // namespace
 
 TEST(CampaignRun, TheMainMenuLeadsToACampaignMissionAndTheMenusComeBackOnTheCampaignPage)
@@ -254,11 +246,11 @@ TEST(CampaignRun, TheMainMenuLeadsToACampaignMissionAndTheMenusComeBackOnTheCamp
     EXPECT_EQ(g_crun.offlineAlertId, CampaignMenuFrame::kTextOfflineConfirm);
     EXPECT_TRUE(g_crun.loadingSeen);
     EXPECT_TRUE(g_crun.campaignMatch);
-    EXPECT_GE(CountColours(g_crun.match), 128);
+    EXPECT_GE(GameRunCountColours(g_crun.match), 128);
     EXPECT_TRUE(g_crun.menuLoadingSeen);
     const std::vector<int> expectedHistory = {kFrameTypeSinglePlayerSel, MenuFrame::FRAME_TYPE_MAIN_MENU};
     EXPECT_EQ(g_crun.historyTypes, expectedHistory);
-    EXPECT_GE(CountColours(g_crun.campaignAgain), 16);
+    EXPECT_GE(GameRunCountColours(g_crun.campaignAgain), 16);
 
     std::filesystem::create_directories(run.buildDir / "test_screens");
     stbi_flip_vertically_on_write(1);

@@ -289,14 +289,6 @@ void PlayRunCapture()
     GameRunReadFrame(*g_prun.captureInto, kPlayRunWidth, kPlayRunHeight);
     g_prun.captureInto = nullptr;
 }
-
-int CountColours(const std::vector<uint8_t>& rgba)
-{
-    std::set<uint32_t> colours;
-    for (size_t i = 0; i + 3 < rgba.size() && colours.size() < 4096; i += 4 * 5)
-        colours.insert(uint32_t(rgba[i]) | uint32_t(rgba[i + 1]) << 8 | uint32_t(rgba[i + 2]) << 16);
-    return int(colours.size());
-}
 } // namespace
 
 TEST(PlayRun, QuickMatchAndDrillStartFromTheMenus)
@@ -304,11 +296,8 @@ TEST(PlayRun, QuickMatchAndDrillStartFromTheMenus)
     std::string why;
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
-    MenuScreen::GetInstance()->savedFrames.Clear();
     const GameRunResult run =
         RunGameForTest(kPlayRunUser, kPlayRunWidth, kPlayRunHeight, &PlayRunProbe, &PlayRunCapture);
-    // The drill was never left: its saved path must not reach a later run in this process.
-    MenuScreen::GetInstance()->savedFrames.Clear();
     std::string journal;
     for (const std::string& j : g_prun.journal)
         journal += j + "; ";
@@ -318,10 +307,12 @@ TEST(PlayRun, QuickMatchAndDrillStartFromTheMenus)
          {std::pair{"play_run_choice.png", &g_prun.choice}, std::pair{"play_run_play.png", &g_prun.play},
           std::pair{"play_run_hill_match.png", &g_prun.match}, std::pair{"play_run_drills.png", &g_prun.drills},
           std::pair{"play_run_drill.png", &g_prun.drill}})
+    {
         if (!rgba->empty())
             EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / name).c_str(), kPlayRunWidth, kPlayRunHeight, 4,
                                      rgba->data(), kPlayRunWidth * 4),
                       0);
+    }
     stbi_flip_vertically_on_write(0);
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(g_prun.step, PRUN_DONE) << "reached: " << journal << " passes " << g_prun.passes;
@@ -339,8 +330,8 @@ TEST(PlayRun, QuickMatchAndDrillStartFromTheMenus)
     EXPECT_EQ(g_prun.drillButtonsShown, 6);
     EXPECT_EQ(g_prun.drillKind, 11);
     EXPECT_EQ(g_prun.drillMap, "somalia1");
-    EXPECT_GE(CountColours(g_prun.match), 128);
-    EXPECT_GE(CountColours(g_prun.choice), 16);
+    EXPECT_GE(GameRunCountColours(g_prun.match), 128);
+    EXPECT_GE(GameRunCountColours(g_prun.choice), 16);
 
 }
 
@@ -439,8 +430,6 @@ TEST(PlayRun, KeysAloneLeadFromTheMainMenuToAQuickMatch)
     std::string why;
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
-    // A path saved by an earlier run in this process (a drill started and never left) would be restored.
-    MenuScreen::GetInstance()->savedFrames.Clear();
     const GameRunResult run = RunGameForTest(kPlayRunUser, kPlayRunWidth, kPlayRunHeight, &KeyRunProbe, nullptr);
     std::string journal;
     for (const std::string& j : g_krun.journal)

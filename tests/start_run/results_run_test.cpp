@@ -97,6 +97,9 @@ void ResultsRunProbe()
     ++r.passes;
     ++r.stepPasses;
     r.press.Poll(r.passes);
+    // Back at the menus, a run with no sign-in stored is asked for one first.
+    if (GameRunChooseOffline(r.press, r.passes))
+        return;
     GameScreen* game = GameScreen::GetInstance();
     MenuManager* manager = MenuManager::GetInstanceIfAny();
     switch (r.step)
@@ -282,9 +285,11 @@ TEST(ResultsRun, TheScoreTableTheResultsAndALevelUpOnTheWayBackToTheMenus)
                  {"results_level_up_revealed.png", &g_results.revealed}};
     stbi_flip_vertically_on_write(1);
     for (const auto& shot : shots)
+    {
         if (!shot.rgba->empty())
             EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / shot.name).c_str(), kResultsRunWidth,
                                      kResultsRunHeight, 4, shot.rgba->data(), kResultsRunWidth * 4),
                       0);
+    }
     stbi_flip_vertically_on_write(0);
 }

@@ -1,5 +1,7 @@
 #include "support/GameRun.h"
 
+#include "Game/Screens/MenuScreen.h"
+
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/Settings.h"
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <unistd.h>
 
 namespace
@@ -190,6 +193,9 @@ GameRunResult RunGameForTest(const char* userId, int width, int height, void (*p
         cfg << GameRunLe32(width) << GameRunLe32(height) << GameRunLe32(1);
     }
     QuitGameOverlay::ResetInstance();
+    // A process starts with no saved menu path; an earlier run in this one may have left one (a match
+    // started from a page and never left), which would bring this run's menus back on that page.
+    MenuScreen::GetInstance()->savedFrames.Clear();
     GetGameLayer().GetGraphicsOptions() = GraphicsOptions{};
     GetRestartPassHooks().mainLoopProbe = probe;
     GetGameServiceHooks().presentOffscreenImage = capture;
@@ -217,4 +223,12 @@ void WatchFromMatchStart()
         return;
     mode->SetCamera(new GameCamera());
     mode->PlaceCameraAtStart();
+}
+
+int GameRunCountColours(const std::vector<uint8_t>& rgba)
+{
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < rgba.size() && colours.size() < 4096; i += 4 * 5)
+        colours.insert(uint32_t(rgba[i]) | uint32_t(rgba[i + 1]) << 8 | uint32_t(rgba[i + 2]) << 16);
+    return int(colours.size());
 }

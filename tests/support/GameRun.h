@@ -66,6 +66,8 @@ struct GameRunSampleBuild
 };
 // The frame just drawn, width × height RGBA rows from the bottom, read back into rgba (resized to fit).
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height);
+// The distinct colours among every fifth pixel of a frame read back (at most 4,096): a drawn page has many.
+int GameRunCountColours(const std::vector<uint8_t>& rgba);
 // The particle quads drawn in the frame just drawn; 0 when the particle renderer drew nothing (or is none).
 int GameRunParticleQuads();
 // With keepUserFolder the user folder is neither emptied before (a graphics.cfg is written only when there

@@ -354,6 +354,9 @@ TEST_F(MatchLeave, AQuickMatchFromThePlayPageComesBackToThePlayPage)
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->leaveButton, nullptr);
     frame->leaveButton->onClick(frame->leaveButton->userData);
+    // The ended match reports its results first; their Close takes the way back.
+    ASSERT_EQ(manager->GetCurrentFrame(), GetResultMenuFrame());
+    GetResultMenuFrame()->Close();
     MenuScreen* menus = MenuScreen::GetInstance();
     for (int i = 0; i < 200 && GetCurrentScreen() != menus; ++i)
         Frame();
