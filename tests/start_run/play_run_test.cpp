@@ -309,9 +309,11 @@ TEST(PlayRun, QuickMatchAndDrillStartFromTheMenus)
           std::pair{"play_run_drill.png", &g_prun.drill}})
     {
         if (!rgba->empty())
+        {
             EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / name).c_str(), kPlayRunWidth, kPlayRunHeight, 4,
                                      rgba->data(), kPlayRunWidth * 4),
                       0);
+        }
     }
     stbi_flip_vertically_on_write(0);
     EXPECT_EQ(run.exitCode, 0);

@@ -287,9 +287,11 @@ TEST(ResultsRun, TheScoreTableTheResultsAndALevelUpOnTheWayBackToTheMenus)
     for (const auto& shot : shots)
     {
         if (!shot.rgba->empty())
+        {
             EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / shot.name).c_str(), kResultsRunWidth,
                                      kResultsRunHeight, 4, shot.rgba->data(), kResultsRunWidth * 4),
                       0);
+        }
     }
     stbi_flip_vertically_on_write(0);
 }
