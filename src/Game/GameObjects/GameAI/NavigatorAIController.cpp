@@ -444,6 +444,13 @@ void NavigatorAIController::RunQueued(const QueuedActionInfo& record)
     }
 }
 
+void NavigatorAIController::StartAction(int32_t kind)
+{
+    ClearActionQueue();
+    ClearActionState();
+    m_kind = kind;
+}
+
 void NavigatorAIController::ClearActionState()
 {
     m_target = nullptr;
@@ -473,9 +480,7 @@ void NavigatorAIController::Halt(float delay)
 {
     if (QueueCommand(delay, Record(AI_HALT)))
         return;
-    ClearActionQueue();
-    ClearActionState();
-    m_kind = AI_HALT;
+    StartAction(AI_HALT);
     if (NavigatorAI* navigator = GetNavigator())
         navigator->Stop();
     ThinkNow();
@@ -527,9 +532,7 @@ void NavigatorAIController::Guard(float delay)
 {
     if (QueueCommand(delay, Record(AI_GUARD)))
         return;
-    ClearActionQueue();
-    ClearActionState();
-    m_kind = AI_GUARD;
+    StartAction(AI_GUARD);
     if (NavigatorAI* navigator = GetNavigator())
         navigator->Stop();
     ThinkNow();
@@ -541,9 +544,7 @@ void NavigatorAIController::MoveTo(const Vector3& point, float delay)
     record.location = point;
     if (QueueCommand(delay, record))
         return;
-    ClearActionQueue();
-    ClearActionState();
-    m_kind = AI_MOVE;
+    StartAction(AI_MOVE);
     m_moveDestination = point;
     SendTo(point);
     ThinkNow();
@@ -556,9 +557,7 @@ void NavigatorAIController::MoveToAggr(const Vector3& point, float attackRadius,
     record.location = point;
     if (QueueCommand(delay, record))
         return;
-    ClearActionQueue();
-    ClearActionState();
-    m_kind = AI_MOVE_AGGR;
+    StartAction(AI_MOVE_AGGR);
     if (GameObject* object = GetObject())
         m_searchCentre = object->GetPosition();
     m_attackRadius = attackRadius;
@@ -573,9 +572,7 @@ void NavigatorAIController::Wander(float delay)
 {
     if (QueueCommand(delay, Record(AI_WANDER)))
         return;
-    ClearActionQueue();
-    ClearActionState();
-    m_kind = AI_WANDER;
+    StartAction(AI_WANDER);
     SendTo(RandomMapPoint());
     ThinkNow();
 }
@@ -584,9 +581,7 @@ void NavigatorAIController::FreeKill(float delay)
 {
     if (QueueCommand(delay, Record(AI_FREEKILL)))
         return;
-    ClearActionQueue();
-    ClearActionState();
-    m_kind = AI_FREEKILL;
+    StartAction(AI_FREEKILL);
     SendTo(RandomMapPoint());
     ThinkNow();
 }

@@ -300,6 +300,8 @@ private:
     // The record of an aggressive command (a move or an attack that engages on the way).
     static QueuedActionInfo AggressiveRecord(int32_t kind, float attackRadius, float retreatRadius, bool goToTarget);
     void ClearActionState();
+    // A command taking over at once: the queue and the running action's state go, the kind is set.
+    void StartAction(int32_t kind);
     void SendTo(const Vector3& point);
     void AimWeaponsAt(GameObject* target) { SetWeaponsTarget(target); }
     void ThinkWander();

@@ -159,9 +159,7 @@ void NavigatorAIController::MovePaths(const Array<BoundingSphere>& points, bool 
     record.loop = loop;
     if (QueueCommand(delay, record))
         return;
-    ClearActionQueue();
-    ClearActionState();
-    m_kind = AI_MOVE_PATHS;
+    StartAction(AI_MOVE_PATHS);
     m_loop = loop;
     StartPath(points);
     if (m_kind != AI_MOVE_PATHS)
@@ -178,9 +176,7 @@ void NavigatorAIController::MovePathsAggr(const Array<BoundingSphere>& points, f
     record.loop = loop;
     if (QueueCommand(delay, record))
         return;
-    ClearActionQueue();
-    ClearActionState();
-    m_kind = AI_MOVE_PATHS_AGGR;
+    StartAction(AI_MOVE_PATHS_AGGR);
     m_loop = loop;
     m_attackRadius = attackRadius;
     m_retreatRadius = retreatRadius;
@@ -200,9 +196,7 @@ void NavigatorAIController::MovePathsEvasive(const Array<BoundingSphere>& points
     record.pathPoints = points;
     if (QueueCommand(delay, record))
         return;
-    ClearActionQueue();
-    ClearActionState();
-    m_kind = AI_MOVE_PATHS_EVASIVE;
+    StartAction(AI_MOVE_PATHS_EVASIVE);
     m_loop = false;
     m_pathDirection = 1;
     m_attackRadius = attackRadius;
@@ -222,9 +216,7 @@ void NavigatorAIController::Patrol(const Vector3& location, float roamRadius, fl
     record.roamRadius = roamRadius;
     if (QueueCommand(delay, record))
         return;
-    ClearActionQueue();
-    ClearActionState();
-    m_kind = AI_PATROL;
+    StartAction(AI_PATROL);
     m_roamCentre = location;
     m_roamRadius = roamRadius;
     SendTo(RandomPointOnCircle(m_roamCentre, m_roamRadius));
@@ -239,9 +231,7 @@ void NavigatorAIController::Roaming(const Vector3& location, float roamRadius, f
     record.roamRadius = roamRadius;
     if (QueueCommand(delay, record))
         return;
-    ClearActionQueue();
-    ClearActionState();
-    m_kind = AI_ROAMING;
+    StartAction(AI_ROAMING);
     m_roamCentre = location;
     m_roamRadius = roamRadius;
     m_attackRadius = attackRadius;
