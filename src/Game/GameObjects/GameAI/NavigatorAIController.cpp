@@ -462,6 +462,16 @@ void NavigatorAIController::ClearActionState()
     ClearWeaponsTarget();
 }
 
+void NavigatorAIController::TakeTarget(GameObject* target)
+{
+    if (target != m_target)
+    {
+        m_timeOnTarget = 0.0f;
+        m_keepLimit = 0.0f;
+    }
+    m_target = target;
+}
+
 void NavigatorAIController::DropTarget()
 {
     m_target = nullptr;
@@ -748,12 +758,7 @@ bool NavigatorAIController::KeepTarget(const Vector3& centre, bool& found)
         GameObject* t = FindTarget(m_retreatRadius, centre);
         if (t)
         {
-            if (t != m_target)
-            {
-                m_timeOnTarget = 0.0f;
-                m_keepLimit = 0.0f;
-            }
-            m_target = t;
+            TakeTarget(t);
             found = true;
             return false;
         }

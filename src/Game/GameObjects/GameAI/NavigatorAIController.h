@@ -308,6 +308,8 @@ private:
     void ThinkPatrol();
     // Drives backward the back-up distance (fighting kinds only).
     void BackUp();
+    // The found target becomes the one aimed at; a new one starts its time on target and keep limit afresh.
+    void TakeTarget(GameObject* target);
     void DropTarget();
     // The shared keeping step of the fighting kinds; true when the think is to change nothing.
     bool KeepTarget(const Vector3& centre, bool& found);

@@ -409,12 +409,7 @@ void NavigatorAIController::UpdateRoaming()
         GameObject* t = FindTarget(m_retreatRadius, m_roamCentre);
         if (t)
         {
-            if (t != m_target)
-            {
-                m_timeOnTarget = 0.0f;
-                m_keepLimit = 0.0f;
-            }
-            m_target = t;
+            TakeTarget(t);
             FollowOrSend(t);
             SetWeaponsTarget(t);
             return;
@@ -478,12 +473,7 @@ void NavigatorAIController::UpdateMovePathsEvasive()
         GameObject* t = FindTarget(m_retreatRadius, m_searchCentre);
         if (t)
         {
-            if (t != m_target)
-            {
-                m_timeOnTarget = 0.0f;
-                m_keepLimit = 0.0f;
-            }
-            m_target = t;
+            TakeTarget(t);
             SetWeaponsTarget(t);
         }
         else
