@@ -152,12 +152,13 @@ TEST_F(ObjectSnapshotTest, OptionalBlocksAddTheirSizes)
         int weapons;
         int bytes;
     };
+    // An AI or controller block is its byte count (4) and the block.
     const Case cases[] = {
         {false, false, false, 0, 130},
-        {true, false, false, 0, 141},
-        {true, true, false, 0, 159},
-        {true, true, true, 0, 211},
-        {false, true, true, 2, 130 + 18 + 52 + 2 * 3},
+        {true, false, false, 0, 130 + 4 + 11},
+        {true, true, false, 0, 130 + 4 + 11 + 4 + 18},
+        {true, true, true, 0, 130 + 4 + 11 + 4 + 18 + 52},
+        {false, true, true, 2, 130 + 4 + 18 + 52 + 2 * 3},
     };
     for (const Case& c : cases)
     {
@@ -310,7 +311,8 @@ TEST_F(ObjectSnapshotTest, BlocksTheReaderLacksAreSkipped)
     writer.SetLightEnabled(true);
     writer.SetLightRadius(33.0f);
     const std::vector<uint8_t> bytes = Snapshot(writer);
-    ASSERT_EQ(bytes.size(), 211u);
+    ASSERT_EQ(bytes.size(), 219u);
+    EXPECT_EQ(IntAt(bytes, 115), GAME_AI_STATE_BYTES); // the AI block's byte count
 
     Probe bare; // no actor: the AI and controller blocks are passed over
     ASSERT_TRUE(Read(bare, bytes));
@@ -319,6 +321,94 @@ TEST_F(ObjectSnapshotTest, BlocksTheReaderLacksAreSkipped)
     EXPECT_EQ(ObjectLinker::GetPendingLinkCount(), 0);
     writer.SetActor(nullptr);
     mode->RemoveObjectEntry(&writer);
+}
+
+namespace
+{
+// A controller whose saved record grows with its list, as a navigator's grows with its path.
+struct ListController : AIController
+{
+    bool WriteState(DataBuffer& buffer) override
+    {
+        AIController::WriteState(buffer);
+        buffer.WriteInt32(static_cast<int32_t>(points.size()));
+        for (int32_t p : points)
+            buffer.WriteInt32(p);
+        return true;
+    }
+    bool ReadState(DataBuffer& buffer) override
+    {
+        AIController::ReadState(buffer);
+        const int32_t count = buffer.ReadInt32();
+        if (count < 0 || count > 64)
+            return false;
+        points.assign(static_cast<size_t>(count), 0);
+        for (int32_t& p : points)
+            p = buffer.ReadInt32();
+        return !buffer.Failed();
+    }
+    std::vector<int32_t> points;
+};
+} // namespace
+
+TEST_F(ObjectSnapshotTest, ControllerRecordsOfAnyLengthRoundTrip)
+{
+    const struct
+    {
+        const char* what;
+        int points;
+        int reader; // 0 no actor, 1 the same kind of controller, 2 a plain controller (reads its part only)
+    } cases[] = {
+        {"no points, no reader actor", 0, 0},
+        {"seven points, no reader actor", 7, 0},
+        {"seven points, the same kind", 7, 1},
+        {"seven points, a plain controller", 7, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Probe writer;
+        Fill(writer);
+        GameActor actor;
+        actor.SetObject(&writer);
+        auto* controller = new ListController();
+        for (int i = 0; i < c.points; ++i)
+            controller->points.push_back(100 + i);
+        actor.SetAIAndController(new GameAI(1), controller);
+        writer.SetLightEnabled(true);
+        writer.SetLightRadius(21.0f);
+        const std::vector<uint8_t> bytes = Snapshot(writer);
+
+        Probe reader;
+        GameActor readerActor;
+        ListController* readBack = nullptr;
+        if (c.reader > 0)
+        {
+            readerActor.SetObject(&reader);
+            AIController* part = c.reader == 1 ? (readBack = new ListController()) : new AIController();
+            readerActor.SetAIAndController(new GameAI(1), part);
+        }
+        ASSERT_TRUE(Read(reader, bytes));
+        // The fields after the blocks are read in step.
+        ASSERT_NE(reader.GetLight(), nullptr);
+        EXPECT_FLOAT_EQ(reader.GetLight()->radius, 21.0f);
+        if (readBack)
+            EXPECT_EQ(readBack->points, controller->points);
+
+        // A byte count that runs past the stream is refused.
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 115 + 4 + GAME_AI_STATE_BYTES + 1 + 4 + 3);
+        Probe shortReader;
+        EXPECT_FALSE(Read(shortReader, cut));
+
+        reader.SetActor(nullptr);
+        readerActor.SetObject(nullptr);
+        mode->RemoveObjectEntry(&reader);
+        mode->RemoveObjectEntry(&shortReader);
+        writer.SetActor(nullptr);
+        actor.SetObject(nullptr);
+        mode->RemoveObjectEntry(&writer);
+        ObjectLinker::Reset();
+    }
 }
 
 TEST_F(ObjectSnapshotTest, MalformedStreamsFailTheRead)

@@ -171,10 +171,8 @@ void GameModeCustom::ApplyRemoteObject(DataBuffer& message, bool isLocalPlayer, 
     {
         GameActor* oldActor = m_playerActor;
         GameObject* oldTank = oldActor->GetObject();
-        SetPlayerActor(nullptr);
+        // Leaving the match unlinks the actor from its tank and from the player's place.
         RemoveActor(oldActor);
-        oldTank->SetActor(nullptr);
-        oldActor->SetObject(nullptr);
         delete oldActor;
         RemoveObject(oldTank);
         delete oldTank;
@@ -327,11 +325,6 @@ void GameModeCustom::RemovePlayerActor(GameActor* actor)
         m_hud->messageConsole->AddMessage(line.c_str(), kConsoleSeconds);
     }
 
-    if (m_playerActor == actor)
-        SetPlayerActor(nullptr);
-    if (tank)
-        tank->SetActor(nullptr);
-    actor->SetObject(nullptr);
     RemoveActor(actor);
     ObjectDef* definition = tank ? tank->GetDefinition() : nullptr;
     if (tank)

@@ -302,10 +302,8 @@ void GameModeKelvo::RespawnObject(GameObject* object, float delay, const Vector3
                     UnlockModeAchievement(kThirdRespawnAchievement);
                 ++m_playerRespawnCount;
             }
-            if (m_camera)
-                m_camera->SetTargetObject(current);
-            if (TankHUD* hud = GetTankHud())
-                hud->SetOwner(current);
+            // The rebuilt tank is the one the camera and the HUD follow now.
+            SetFollowedObject(current);
         }
     }
     if (!current || !m_playerActor || current->GetActor() != m_playerActor)
@@ -351,7 +349,6 @@ void GameModeKelvo::RespawnPlayerWithStack(StackCfg* stack)
     GameActor* actor = m_playerActor;
     RemoveActor(actor);
     RemoveObject(object);
-    SetPlayerActor(nullptr);
     ReleaseObjectEverywhere(object);
     delete actor;
     delete object;

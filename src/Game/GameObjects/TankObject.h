@@ -232,6 +232,8 @@ public:
     bool IsGroundUnit() override { return true; }
     bool IsLandVehicle() override { return true; }
     bool IsTankKind() override { return true; }
+    // The player's tank shows its killer when it dies.
+    bool ShowsKillerOnDeath() override { return true; }
     // The position raised along the up axis, from the current transform (so a tank just placed answers
     // where it stands, before its next step refreshes centrePoint).
     void GetPositionCopy(Vector3& out) override;

@@ -67,7 +67,18 @@ void GameMode::SetRespawnMap(RespawnZones* respawnMap)
     m_respawnMap = respawnMap;
 }
 
-void GameMode::DestroyNavigation() { SetNavigation(nullptr); }
+void GameMode::DestroyNavigation()
+{
+    delete m_navigation;
+    m_navigation = nullptr;
+}
+
+void GameMode::DestroyRespawnMap()
+{
+    // Its registration with the message system goes with it.
+    delete m_respawnMap;
+    m_respawnMap = nullptr;
+}
 
 void GameMode::DebugDraw(bool flag)
 {
@@ -230,14 +241,12 @@ void GameMode::SetPlayerActor(GameActor* actor)
     m_playerActor = actor;
     if (!actor)
     {
-        if (m_camera)
-            m_camera->SetTargetObject(nullptr);
+        SetFollowedObject(nullptr);
         return;
     }
     if (m_controls)
         m_controls->AddListener(actor);
-    if (m_camera)
-        m_camera->SetTargetObject(actor->GetObject());
+    SetFollowedObject(actor->GetObject());
     if (GameAI* ai = actor->GetAI())
         ai->SetEnabled(false);
     actor->SetKind(ACTOR_KIND_LOCAL_PLAYER);
@@ -249,6 +258,15 @@ void GameMode::SetPlayerActor(GameActor* actor)
 }
 
 GameObject* GameMode::GetPlayerObject() const { return m_playerActor ? m_playerActor->GetObject() : nullptr; }
+
+void GameMode::SetFollowedObject(GameObject* object)
+{
+    m_followedObject = object;
+    if (m_camera)
+        m_camera->SetTargetObject(object);
+    if (m_hud)
+        m_hud->SetOwner(object);
+}
 
 ControlsDispatcher* GameMode::CreateInputDispatcher() { return new InputManagerDispatcher(); }
 

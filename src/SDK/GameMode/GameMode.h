@@ -42,6 +42,7 @@ class TriggerDef;
 class Weapon;
 class Projectile;
 class GameTeam;
+class GameTeamData;
 class EnvObjects;
 class Frustum;
 struct DamageRecord;
@@ -259,12 +260,13 @@ public:
     static constexpr int kLoadSteps = 10;
 
     // --- the fixed step ----------------------------------------------------------------------------------
-    // One fixed step of the match, in a fixed order: distance caches, field of view, the listener's
-    // phase 0; unless the match is over: the controls (once the load fade has fallen to 0.75), then with
-    // the debugger's time scale applied to the step time: the mode's pre-update, teams, actors, the
-    // auto-aimer, objects, weapons, effects and rules; then the map script, the match timer and state and
-    // the listener's phase 1 at the full step time. Recorders play back before the controls and record
-    // after the rules.
+    // One fixed step of the match, in the order of the one step list in GameModeUpdate.cpp: layer-1 debug
+    // rays cleared, the debugger, distance caches, field of view, the weather blend, the listener's phase 0;
+    // unless the match is over: recorder playback, the controls (once the load fade has fallen to 0.75),
+    // then with the debugger's time scale applied to the step time: the mode's pre-update, the respawn map,
+    // teams and sighting, actors, the objects' per-step flags cleared, the auto-aimer, objects, weapons,
+    // respawns, effects, rules, the reposition cooldown and recording; then at the full step time the map
+    // script, the match timer and state, the stealth turn and the listener's phase 1.
     virtual void Update();
     // value 0 (a fixed step): objects before and after the physics world's step; nothing once the match is
     // over. value 1 (the frame's interpolation pass, FrameTime holding the accumulator's remainder):
@@ -297,6 +299,8 @@ public:
     virtual void UpdateObjectState(GameObject* object);
     // The mode's actors (not owned here: ClearActors deletes them at unload).
     void AddActor(GameActor* actor);
+    // Out of the list and the controls; every object it controls loses it and it drops its object; the
+    // player's actor leaves that place too. None does nothing.
     void RemoveActor(GameActor* actor);
     const Array<GameActor*>& GetActors() const { return m_actors; }
     void ClearObjects();
@@ -343,8 +347,12 @@ public:
     // Puts the camera in place without deleting the one it replaces, which is returned (the caller keeps it).
     GameCamera* ExchangeCamera(GameCamera* camera);
     GameActor* GetPlayerActor() const { return m_playerActor; }
-    // Not owned; the actor becomes the last listener.
+    // Not owned; the actor becomes the last listener and its object the followed one (none without an
+    // actor).
     void SetPlayerActor(GameActor* actor);
+    // The object the view is on: stored, the camera's target and the HUD's owner (not owned).
+    void SetFollowedObject(GameObject* object);
+    GameObject* GetFollowedObject() const { return m_followedObject; }
     GameObject* GetPlayerObject() const;
 
     // Controls set-up: the manager, the input dispatcher first, the HUD, then the listeners camera, mode,
@@ -480,6 +488,8 @@ public:
     // The first object whose actor has the two-word id; (0, 0) gives none. With includePlayers false only
     // actors with an AI (computer units) answer.
     GameObject* FindObjectByActorId(uint32_t idLow, uint32_t idHigh, bool includePlayers);
+    // The first object whose actor has the uid (a player's user id or a unit's id); none for 0.
+    GameObject* FindObjectByUid(int64_t uid);
     // The first object whose definition has the name, ignoring case.
     GameObject* FindObjectByName(const char* name);
     // False without an object or a player object.
@@ -518,6 +528,8 @@ public:
 
     // A new team list (the old one deleted): reset, then every team the enemy of every other.
     void CreateTeams();
+    // The per-team object a team list's reset stores in each team (owned by the team); none in the base.
+    virtual GameTeamData* CreateTeamData(GameTeam* /*team*/) { return nullptr; }
     GameTeamList* GetTeamList() const { return m_teams; }
     // Scores of the match (owned by the mode): the game's own manager once one is set, else the engine's.
     GameScoringManager* GetScoringManager() { return m_customScoring ? m_customScoring : &m_scoringManager; }
@@ -607,13 +619,15 @@ public:
     // 0 easy, 1 medium, 2 hard: read by the difficulty condition of map scripts.
     int32_t difficulty = 1;
     // --- navigation and respawn ------------------------------------------------------------------------------
-    // The match's navigation and respawn map (both owned; the respawn map keeps a pointer to the navigation,
-    // so both go together at unload, the respawn map first).
+    // The match's navigation and respawn map (both owned). The respawn map keeps a pointer to the
+    // navigation: a new navigation takes the old respawn map away with the old navigation.
     GameNavigation* GetNavigation() const { return m_navigation; }
     void SetNavigation(GameNavigation* navigation);
     RespawnZones* GetRespawnMap() const { return m_respawnMap; }
     void SetRespawnMap(RespawnZones* respawnMap);
+    // Each deletes its own component and clears the pointer, whether or not the other exists.
     void DestroyNavigation();
+    void DestroyRespawnMap();
     // Debug views: with flag false the navigation mesh, the debugger and the respawn map draw.
     virtual void DebugDraw(bool flag);
 
@@ -675,6 +689,8 @@ protected:
     GameHUD* m_hud = nullptr;
     GameCamera* m_camera = nullptr;
     GameActor* m_playerActor = nullptr;
+    GameObject* m_followedObject = nullptr;
+    float m_unscaledStep = 0.0f; // the step time while the match part of Update runs scaled (seconds)
     GameScoringManager m_scoringManager;
     GameScoringManager* m_customScoring = nullptr; // owned
     IGameListener* m_gameListener = nullptr;

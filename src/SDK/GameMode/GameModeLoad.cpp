@@ -27,6 +27,7 @@
 #include "SDK/GFX/BooleanDamage.h"
 #include "SDK/GFX/GameObjectGibs.h"
 #include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/Input/ControlsManager.h"
 #include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/GroundAssets/FxMap.h"
 #include "SDK/GameMap/MapEditor.h"
@@ -413,7 +414,19 @@ void GameMode::AddActor(GameActor* actor)
 
 void GameMode::RemoveActor(GameActor* actor)
 {
+    if (!actor)
+        return;
     m_actors.Remove(actor);
+    if (m_controls)
+        m_controls->RemoveListener(actor);
+    // Neither side may point at the other once the actor has left the match.
+    for (const Array<GameObject*>* list : {&m_allObjects, &m_environmentObjects})
+        for (GameObject* object : *list)
+            if (object && object->GetActor() == actor)
+                object->SetActor(nullptr);
+    if (GameObject* object = actor->GetObject(); object && object->GetActor() == actor)
+        object->SetActor(nullptr);
+    actor->SetObject(nullptr);
     if (actor == m_playerActor)
         SetPlayerActor(nullptr);
 }
@@ -502,8 +515,10 @@ void GameMode::Unload()
     GetScoringManager()->Clear();
     DestroyControls();
     DestroyRecorder();
-    // The respawn map keeps a pointer to the navigation: both go, the respawn map first.
+    // Each goes on its own: a match without a navigation file still has a respawn map to delete (the
+    // respawn map's destructor does not read the navigation it points at).
     DestroyNavigation();
+    DestroyRespawnMap();
     // Holed props and debris hold bodies in this match's world: they leave it while it still exists.
     ClearBooleanDamages();
     ClearObjectGibs();
@@ -528,6 +543,7 @@ void GameMode::Unload()
     SetCamera(nullptr);
     ClearObjectives();
     SetPlayerActor(nullptr);
+    m_followedObject = nullptr;
     SetMapEditor(nullptr);
     delete m_mapDocument;
     m_mapDocument = nullptr;

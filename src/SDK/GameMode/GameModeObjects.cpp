@@ -122,6 +122,10 @@ void GameMode::DisableObject(GameObject* object)
     object->DisableWeapons();
     m_activeObjects.Remove(object);
     object->SetRespawnTimer(0.0f);
+    // The HUD keeps reporting on the object the player drives, not on one it has left.
+    GameObject* player = GetPlayerObject();
+    if (m_hud && m_hud->GetOwner() == object && player && player != object)
+        m_hud->SetOwner(player);
 }
 
 void GameMode::RemoveObject(GameObject* object)
@@ -148,6 +152,8 @@ void GameMode::RemoveObject(GameObject* object)
     for (GameObject* other : m_allObjects)
         if (!other->IsEnabled())
             other->ForgetObject(object);
+    if (object == m_followedObject)
+        SetFollowedObject(nullptr);
     if (GameActor* actor = object->GetActor())
     {
         actor->SetObject(nullptr);
@@ -379,17 +385,23 @@ void GameMode::AddWeapon(Weapon* weapon)
         weapon->listedIn->RemoveWeapon(weapon);
     m_weapons.Add(weapon);
     weapon->listedIn = this;
+    weapon->OnAddedToGameMode();
 }
 
 void GameMode::RemoveWeapon(Weapon* weapon)
 {
     if (!weapon || !m_weapons.Contains(weapon))
         return;
-    if (weapon->GetOwner())
-        weapon->ClearTarget();
     m_weapons.Remove(weapon);
     if (weapon->listedIn == this)
         weapon->listedIn = nullptr;
+    if (weapon->GetOwner())
+    {
+        // The weapon leaves its target's list too: the target must not keep a weapon that may be deleted.
+        weapon->ClearTarget();
+        weapon->ResetState();
+    }
+    weapon->OnRemovedFromGameMode();
 }
 
 void GameMode::CollectObjectsInVolume(Array<GameObject*>& out, const Vector3& origin, const Vector3& direction,

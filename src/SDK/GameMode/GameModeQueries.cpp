@@ -142,6 +142,12 @@ GameObject* GameMode::FindObjectByActorId(uint32_t idLow, uint32_t idHigh, bool 
     return nullptr;
 }
 
+GameObject* GameMode::FindObjectByUid(int64_t uid)
+{
+    const uint64_t bits = static_cast<uint64_t>(uid);
+    return FindObjectByActorId(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32), true);
+}
+
 GameObject* GameMode::FindObjectByName(const char* name)
 {
     if (!name)

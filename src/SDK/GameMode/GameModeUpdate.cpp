@@ -14,6 +14,7 @@
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/ObjectRecorder.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Network/IGameListener.h"
@@ -30,56 +31,91 @@ constexpr float kControlsFade = 0.75f;
 
 void GameMode::Update()
 {
-    CameraDistanceCache::GetInstance()->Clear();
-    UpdateFieldOfView();
-    if (m_gameListener)
-        m_gameListener->Update(0);
-    if (m_matchState != MATCH_STATE_OVER)
+    // The one list of the fixed step, in its order. Rows marked as match rows run only while the match is
+    // not over (decided once, when the first of them is reached); between the two time rows they see the
+    // step time scaled by the debugger (slow motion reaches objects, actors and rules only: the rows after
+    // keep the real step).
+    struct Step
     {
-        if (m_recorder)
-            m_recorder->UpdatePlayback();
-        // The fade-in gate belongs to a loaded match; a mode that never loaded (the hangar) has none.
-        Scene* scene = GetScene();
-        if (m_loadStep < kLoadSteps || !scene || scene->fadeTimer <= kControlsFade)
-            UpdateControls();
-        // Slow motion reaches the objects, actors and rules only: the timers below keep the real step.
-        const float fullStep = FrameTime;
-        FrameTime *= m_debugger ? m_debugger->timeScale : 1.0f;
-        PreUpdate();
-        if (m_teams)
-            m_teams->UpdateNextTeam();
-        if (m_sighting)
-            m_sighting->Update();
-        UpdateActors();
-        GetGameLayer().UpdateAutoAimer();
-        UpdateObjects();
-        // The weapons write their shots into the bullets batch while it is mapped.
-        BulletsDrawer::Instance().BeginFrame();
-        UpdateWeapons();
-        BulletsDrawer::Instance().EndFrame();
-        UpdateRespawns();
-        UpdateObjectEffects();
-        UpdateGameRules();
-        UpdateModeRules();
-        if (m_repositionCooldown > 0.0f)
-            m_repositionCooldown -= FrameTime;
-        if (m_recorder)
-            m_recorder->UpdateRecording();
-        FrameTime = fullStep;
+        const char* name;
+        void (*run)(GameMode&);
+        bool matchRow;
+    };
+    static constexpr Step kSteps[] = {
+        {"clear layer-1 rays", [](GameMode&) { DebugGraphicUtils::Instance()->ClearRays(1); }, false},
+        {"debugger", [](GameMode& m) { if (m.m_debugger) m.m_debugger->Update(FrameTime); }, false},
+        {"distance caches", [](GameMode&) { CameraDistanceCache::GetInstance()->Clear(); }, false},
+        {"field of view", [](GameMode& m) { m.UpdateFieldOfView(); }, false},
+        {"weather blend", [](GameMode& m) { m.UpdateWeatherBlend(); }, false},
+        {"listener phase 0", [](GameMode& m) { if (m.m_gameListener) m.m_gameListener->Update(0); }, false},
+        {"recorder playback", [](GameMode& m) { if (m.m_recorder) m.m_recorder->UpdatePlayback(); }, true},
+        {"controls",
+         [](GameMode& m) {
+             // The fade-in gate belongs to a loaded match; a mode that never loaded (the hangar) has none.
+             Scene* scene = GetScene();
+             if (m.m_loadStep < kLoadSteps || !scene || scene->fadeTimer <= kControlsFade)
+                 m.UpdateControls();
+         },
+         true},
+        {"scale step time",
+         [](GameMode& m) {
+             m.m_unscaledStep = FrameTime;
+             FrameTime *= m.m_debugger ? m.m_debugger->timeScale : 1.0f;
+         },
+         true},
+        {"pre-update", [](GameMode& m) { m.PreUpdate(); }, true},
+        {"respawn map", [](GameMode& m) { if (m.m_respawnMap) m.m_respawnMap->Update(); }, true},
+        {"teams", [](GameMode& m) { if (m.m_teams) m.m_teams->UpdateNextTeam(); }, true},
+        {"sighting", [](GameMode& m) { if (m.m_sighting) m.m_sighting->Update(); }, true},
+        {"actors", [](GameMode& m) { m.UpdateActors(); }, true},
+        {"clear step flags",
+         [](GameMode& m) {
+             for (GameObject* object : m.m_activeObjects)
+                 object->SetStepFlag(false);
+         },
+         true},
+        {"auto-aimer", [](GameMode&) { GetGameLayer().UpdateAutoAimer(); }, true},
+        {"objects", [](GameMode& m) { m.UpdateObjects(); }, true},
+        {"weapons",
+         [](GameMode& m) {
+             // The weapons write their shots into the bullets batch while it is mapped.
+             BulletsDrawer::Instance().BeginFrame();
+             m.UpdateWeapons();
+             BulletsDrawer::Instance().EndFrame();
+         },
+         true},
+        {"respawns", [](GameMode& m) { m.UpdateRespawns(); }, true},
+        {"object effects", [](GameMode& m) { m.UpdateObjectEffects(); }, true},
+        {"game rules", [](GameMode& m) { m.UpdateGameRules(); }, true},
+        {"mode rules", [](GameMode& m) { m.UpdateModeRules(); }, true},
+        {"reposition cooldown",
+         [](GameMode& m) {
+             if (m.m_repositionCooldown > 0.0f)
+                 m.m_repositionCooldown -= FrameTime;
+         },
+         true},
+        {"recording", [](GameMode& m) { if (m.m_recorder) m.m_recorder->UpdateRecording(); }, true},
+        {"restore step time", [](GameMode& m) { FrameTime = m.m_unscaledStep; }, true},
+        {"ambient sound", [](GameMode& m) { m.UpdateAmbientSound(); }, false},
+        {"map script", [](GameMode& m) { m.UpdateMapScript(); }, false},
+        {"match timer", [](GameMode& m) { m.UpdateMatchTimer(); }, false},
+        {"match state", [](GameMode& m) { m.UpdateMatchState(); }, false},
+        // One stealth component's detection sweep per step.
+        {"stealth turn", [](GameMode&) { GameObjectStealth::AdvanceSweepTurn(); }, false},
+        {"listener phase 1", [](GameMode& m) { if (m.m_gameListener) m.m_gameListener->Update(1); }, false},
+    };
+    int matchRows = -1; // not decided yet
+    for (const Step& step : kSteps)
+    {
+        if (step.matchRow)
+        {
+            if (matchRows < 0)
+                matchRows = m_matchState != MATCH_STATE_OVER ? 1 : 0;
+            if (!matchRows)
+                continue;
+        }
+        step.run(*this);
     }
-    UpdateWeatherBlend();
-    UpdateAmbientSound();
-    UpdateMapScript();
-    UpdateMatchTimer();
-    UpdateMatchState();
-    if (m_gameListener)
-        m_gameListener->Update(1);
-    if (m_debugger)
-        m_debugger->Update(FrameTime);
-    if (m_respawnMap)
-        m_respawnMap->Update();
-    // One stealth component's detection sweep per step: the turn moves on last.
-    GameObjectStealth::AdvanceSweepTurn();
 }
 
 void GameMode::StepPhysics(int value)

@@ -97,6 +97,12 @@ GameActor::~GameActor()
         m_score->SetOwner(nullptr);
     m_score = nullptr;
     FlushActions();
+    // Neither the match nor the object may keep a link to an actor that is gone.
+    if (GameMode* mode = GetCurrentGameMode())
+        mode->RemoveActor(this);
+    if (m_object && m_object->GetActor() == this)
+        m_object->SetActor(nullptr);
+    m_object = nullptr;
 }
 
 bool GameActor::OnAction(GameAction& action)
@@ -136,6 +142,9 @@ void GameActor::SetObject(GameObject* object, bool keepScore)
 {
     GameObject* old = m_object;
     m_object = object;
+    // The object left behind is driven by no one now: it must not keep a link to this actor.
+    if (old && old != object && old->GetActor() == this)
+        old->SetActor(nullptr);
     if (object && object != old && object->KeepsActorScore() && !keepScore)
         RegisterScore();
     if (!object)

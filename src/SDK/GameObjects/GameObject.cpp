@@ -14,6 +14,8 @@
 #include "SDK/GameObjects/OutlineObjectModule.h"
 #include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponAI.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Graphics.h"
@@ -109,6 +111,10 @@ GameObject::~GameObject()
     ObjectLinker::ForgetObject(this);
     if (m_def && m_def->GetObject() == this)
         m_def->ForgetObject();
+    // The actor must not keep driving an object that is gone.
+    if (m_actor && m_actor->GetObject() == this)
+        m_actor->SetObject(nullptr);
+    m_actor = nullptr;
 
     DeleteModules();
     // Bodies leave the world they are in before they go, so the world never steps a deleted body.
@@ -432,10 +438,30 @@ void GameObject::SetState(int32_t state)
     {
         if (m_objectModel)
             m_objectModel->Clear();
+        GameMode* mode = GetCurrentGameMode();
+        if (mode && m_actor && m_actor == mode->GetPlayerActor())
+            ReturnViewToPlayer(*mode);
         m_attacker = nullptr;
         m_attackerMode = 0;
         ClearDetectorLinks();
     }
+}
+
+void GameObject::ReturnViewToPlayer(GameMode& mode)
+{
+    GameObject* player = mode.GetPlayerObject();
+    GameHUD* hud = mode.GetHud();
+    // The view that watched the killer comes back to the player's object.
+    if (GameCamera* camera = mode.GetCamera(); camera && camera->mode == CAMERA_MODE_FOLLOW)
+    {
+        camera->ResetFollowParams();
+        camera->SetTargetObject(player);
+        if (hud)
+            hud->SetOwner(player);
+    }
+    // A guest's HUD in its restricted state may still report on another object.
+    if (mode.IsNetworkClient() && hud && (hud->elementMask & HUD_ELEMENT_RESTRICTED))
+        hud->SetOwner(player);
 }
 
 void GameObject::Reset()
@@ -456,6 +482,15 @@ void GameObject::Respawn()
     DebugLog("\nRespawned");
     Reset();
     ResetOffMapTimer();
+    // The brains start over with the object: the actor's AI and every gun's aiming AI.
+    if (m_actor)
+    {
+        if (GameAI* ai = m_actor->GetAI())
+            ai->ResetAI();
+        for (Weapon* weapon : m_weapons)
+            if (WeaponAI* weaponAI = weapon ? weapon->GetWeaponAI() : nullptr)
+                weaponAI->OnOwnerReset();
+    }
     m_respawnCounter = 0.0f;
     if (m_hitsInformation)
         m_hitsInformation->Reset();

@@ -31,6 +31,7 @@ class BasicHumanObject;
 class DataBuffer;
 class GameAction;
 class GameActor;
+class GameMode;
 class GameObjectModel;
 class GameObjectStealth;
 class Light;
@@ -207,6 +208,8 @@ public:
     // Registers the bodies and the vehicle; world none means the game mode's world.
     virtual void AddToPhysicsWorld(PhysicsWorld* world);
     virtual void RemoveFromPhysicsWorld(PhysicsWorld* world);
+    // SetTeam with the team of the participant's object; 255 (no team) without a participant or object.
+    virtual void SetTeamFromPlayer(GameActor* player);
     // Through the mode's team list (which stores the id); nothing without a list.
     virtual void SetTeam(int team);
     // The team from the mode's list; none without a list or team.
@@ -485,7 +488,7 @@ public:
     float GetScreenSize() const { return m_screenSize; }
     Light* GetLight() const { return m_light; }
     bool IsLightWanted() const { return m_lightOn != 0; }
-    // The actor's new AI (and no controller); nothing without an actor.
+    // The actor's new AI (and no controller); every weapon's aiming AI is deleted. Nothing without an actor.
     void SetActorAI(GameAI* ai);
     // The team list's record of the object's team; only the list calls it.
     void StoreTeamId(uint8_t team) { m_team = team; }
@@ -596,6 +599,9 @@ public:
 protected:
     // Deletes the outline and pointing modules (destruction, and Init running again).
     void DeleteModules();
+    // The player's object came back to life: a camera still watching the killer (mode 9) and the HUD
+    // return to the player's object.
+    static void ReturnViewToPlayer(GameMode& mode);
 
     GameObject* m_linkedObject = nullptr;
     float m_life = 1.0f;

@@ -9,6 +9,7 @@
 #include "SDK/GameObjects/HitInfo.h"
 #include "SDK/GameObjects/ObjectHitsInformation.h"
 #include "SDK/GameObjects/ObjectStatisticsHooks.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Network/IGameListener.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/VoiceLines.h"
@@ -36,6 +37,9 @@ constexpr float EXPLOSION_STATE_SECONDS = 5.0f;
 constexpr int VOICE_CATEGORY_KILLED_BY = 3;
 constexpr int VOICE_CATEGORY_OWN_DEATH = 17;
 constexpr float VOICE_DELAY = 4.0f;
+// How long the camera's mode-9 record watches the killer before it goes back to the player by itself
+// (seconds); its approach time and approach duration stay at FollowObject's 1.5 s.
+constexpr float KILLER_VIEW_SECONDS = 10.0f;
 } // namespace
 
 ObjectStatisticsHooks& GetObjectStatisticsHooks() { return g_statisticsHooks; }
@@ -170,6 +174,10 @@ void GameObject::SetStateFromHit(int32_t state, const HitInfo* hit)
             }
             if (mode)
                 mode->OnObjectHit(this, killer);
+            // The player watches who destroyed it (itself when nothing did) until it comes back.
+            if (isPlayerActor && ShowsKillerOnDeath())
+                if (GameCamera* camera = mode ? mode->GetCamera() : nullptr)
+                    camera->FollowObject(killer ? killer : this, KILLER_VIEW_SECONDS);
             if (killer && m_killVoice)
                 PlayRandomVoiceLine(VOICE_CATEGORY_KILLED_BY, killer, 1.0f, 0, VOICE_DELAY);
         }

@@ -21,23 +21,58 @@ int ReadFlag(DataBuffer& buffer)
     return v <= 1 ? v : -1;
 }
 
-// The has-part flag and the block of an actor's AI or controller. A flag of 0 takes the part away; the
-// block is read by the part when the actor has one, and passed over when the stream has a block the reader
-// has no part for, so the rest of the stream stays in step.
+// The has-part flag and the block of an actor's AI or controller. A block carries its byte count first:
+// the kinds of AI and controller write blocks of their own lengths (a navigator's holds its path), and a
+// reader whose actor has no part, or a part of another kind, must still land on the next field.
+template <typename Part> bool WriteActorPart(DataBuffer& buffer, Part* part)
+{
+    buffer.WriteBool(part != nullptr);
+    if (!part)
+        return true;
+    const int lengthAt = buffer.GetPos();
+    buffer.WriteUInt32(0);
+    if (!part->WriteState(buffer) || buffer.Failed())
+        return false;
+    const int end = buffer.GetPos();
+    buffer.SetPos(lengthAt);
+    buffer.WriteUInt32(static_cast<uint32_t>(end - lengthAt - 4));
+    buffer.SetPos(end);
+    return !buffer.Failed();
+}
+
+// A flag of 0 takes the part away. A block is read by the part when the actor has one and passed over
+// otherwise; a part that reads past its block's end makes the stream malformed, one that reads less is
+// moved to the block's end.
 template <typename Part>
 bool ReadActorPart(DataBuffer& buffer, GameActor* actor, Part* (GameActor::*get)() const,
-                   void (GameActor::*set)(Part*), int blockBytes)
+                   void (GameActor::*set)(Part*))
 {
     const int has = ReadFlag(buffer);
     if (has < 0)
         return false;
     if (actor && has == 0)
         (actor->*set)(nullptr);
+    if (has == 0)
+        return true;
+    const uint32_t length = buffer.ReadUInt32();
+    if (buffer.Failed())
+        return false;
+    // A count past what the buffer holds is a cut or foreign stream.
+    if (buffer.IsBounded() && length > static_cast<uint32_t>(buffer.Remaining()))
+        return false;
+    if (length > 0x3FFFFFFFu)
+        return false;
+    const int start = buffer.GetPos();
+    const int end = start + static_cast<int>(length);
     if (Part* part = actor ? (actor->*get)() : nullptr)
-        return part->ReadState(buffer);
-    if (has == 1)
-        buffer.Skip(blockBytes);
-    return true;
+    {
+        if (!part->ReadState(buffer) || buffer.Failed() || buffer.GetPos() > end)
+            return false;
+        buffer.SetPos(end);
+        return !buffer.Failed();
+    }
+    buffer.Skip(static_cast<int>(length));
+    return !buffer.Failed();
 }
 } // namespace
 
@@ -113,13 +148,8 @@ bool GameObject::WriteSnapshot(DataBuffer& buffer)
     buffer.WriteFloat(m_maxSpeed);
     buffer.WriteFloat(m_speed);
 
-    GameAI* ai = m_actor ? m_actor->GetAI() : nullptr;
-    buffer.WriteBool(ai != nullptr);
-    if (ai && !ai->WriteState(buffer))
-        return false;
-    AIController* controller = m_actor ? m_actor->GetController() : nullptr;
-    buffer.WriteBool(controller != nullptr);
-    if (controller && !controller->WriteState(buffer))
+    if (!WriteActorPart(buffer, m_actor ? m_actor->GetAI() : nullptr) ||
+        !WriteActorPart(buffer, m_actor ? m_actor->GetController() : nullptr))
         return false;
 
     buffer.WriteBool(m_lightOn != 0);
@@ -161,9 +191,8 @@ bool GameObject::ReadSnapshot(DataBuffer& buffer)
     if (enabled < 0)
         return false;
 
-    if (!ReadActorPart(buffer, m_actor, &GameActor::GetAI, &GameActor::SetAI, GAME_AI_STATE_BYTES) ||
-        !ReadActorPart(buffer, m_actor, &GameActor::GetController, &GameActor::SetController,
-                       AI_CONTROLLER_STATE_BYTES))
+    if (!ReadActorPart(buffer, m_actor, &GameActor::GetAI, &GameActor::SetAI) ||
+        !ReadActorPart(buffer, m_actor, &GameActor::GetController, &GameActor::SetController))
         return false;
 
     const int lightOn = ReadFlag(buffer);

@@ -5,8 +5,10 @@
 //   28  transform (16 floats)     92  life                     96  speed
 //   100 state (int32)             104 team (byte)              105 enabled (bool)
 //   106 max speed                 110 speed again (the one a reader keeps)
-//   114 has AI (bool), then the AI block when set (GAME_AI_STATE_BYTES)
-//   then has controller (bool), then the controller block when set (AI_CONTROLLER_STATE_BYTES)
+//   114 has AI (bool), then when set the AI block's byte count (uint32) and the block (the base AI's is
+//       GAME_AI_STATE_BYTES; other kinds write their own lengths)
+//   then has controller (bool), then when set the controller block's byte count (uint32) and the block
+//       (AI_CONTROLLER_STATE_BYTES for the base controller)
 //   then light on (bool), the light anchor (3 floats), has light (bool), then the light block when set:
 //       position (3 floats), radius, direction (3 floats), cone angle (radians), colour (3 floats),
 //       factor, kind (int32)

@@ -4,6 +4,7 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Strings/WString.h"
 
 namespace
@@ -99,6 +100,18 @@ void GameObject::SetActor(GameActor* actor)
 
 void GameObject::SetActorAI(GameAI* ai)
 {
-    if (m_actor)
-        m_actor->SetAIAndController(ai, nullptr);
+    if (!m_actor)
+        return;
+    m_actor->SetAIAndController(ai, nullptr);
+    // The guns' aiming AIs served the brain that is gone: each is deleted and leaves its weapon.
+    for (Weapon* weapon : m_weapons)
+        if (weapon)
+            weapon->SetWeaponAI(nullptr);
+}
+
+void GameObject::SetTeamFromPlayer(GameActor* player)
+{
+    // The participant's team is the team of the object it drives; no record (or none driven) is no team.
+    const int team = player ? player->GetTeamId() : -1;
+    SetTeam(team >= 0 ? team : TEAM_NONE);
 }

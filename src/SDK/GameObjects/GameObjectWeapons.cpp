@@ -154,8 +154,9 @@ void GameObject::GetWeaponMuzzle(Weapon* weapon, Vector3& outPos, Vector3& outDi
 {
     if (!weapon)
     {
+        // The object's own heading: an unrotated mount direction would point every such object north.
         outPos = GetPosition();
-        outDir = GetWeaponMountDirection(nullptr).Normalized();
+        outDir = GetDirection();
         return;
     }
     GameObject* owner = weapon->GetOwner() ? weapon->GetOwner() : this;

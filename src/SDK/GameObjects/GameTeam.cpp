@@ -31,6 +31,15 @@ GameTeam::~GameTeam()
 {
     delete m_ai;
     delete m_score;
+    delete m_teamData;
+}
+
+void GameTeam::SetTeamData(GameTeamData* data)
+{
+    if (data == m_teamData)
+        return;
+    delete m_teamData;
+    m_teamData = data;
 }
 
 void GameTeam::AddMember(GameObject* object)
@@ -146,10 +155,16 @@ GameTeamList::GameTeamList()
 void GameTeamList::Reset()
 {
     SetAllRelations(TEAM_RELATION_NEUTRAL);
+    GameMode* mode = GetCurrentGameMode();
     for (int i = 0; i < TEAM_COUNT; ++i)
     {
         m_teams[i].SetId(static_cast<uint8_t>(i));
         m_timers[i] = 0.0f;
+        if (mode)
+        {
+            m_teams[i].SetTeamData(nullptr);
+            m_teams[i].SetTeamData(mode->CreateTeamData(&m_teams[i]));
+        }
     }
     m_nextTeam = 0;
     m_playerRelativeNames = true;

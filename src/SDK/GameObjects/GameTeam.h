@@ -28,6 +28,14 @@ enum TeamRelation : int32_t
 // Whether the id names one of the 127 teams (scripts and peers may send anything).
 inline bool IsValidTeamId(int id) { return id >= 0 && id < TEAM_COUNT; }
 
+// A per-team object a match may keep (made by GameMode::CreateTeamData at each team list reset, owned by
+// its team). The engine's modes and the game's make none.
+class GameTeamData
+{
+public:
+    virtual ~GameTeamData() = default;
+};
+
 class GameTeam
 {
 public:
@@ -58,6 +66,9 @@ public:
     const Array<GameObject*>& GetMembers() const { return m_members; }
     GameTeamScore* GetScore() const { return m_score; }
     void SetScore(GameTeamScore* score); // owned, replaces (deletes) the old one
+    GameTeamData* GetTeamData() const { return m_teamData; }
+    // Owned from here; the old one is deleted.
+    void SetTeamData(GameTeamData* data);
     const char16_t* GetName() const { return m_name; }
     const Color& GetColor() const { return m_color; }
 
@@ -68,6 +79,7 @@ private:
     uint8_t m_id = TEAM_NONE;
     Array<GameObject*> m_members;
     GameTeamScore* m_score = nullptr;
+    GameTeamData* m_teamData = nullptr;
     char16_t m_name[TEAM_NAME_UNITS] = {};
     Color m_color;
 };
@@ -80,8 +92,8 @@ public:
     GameTeamList(const GameTeamList&) = delete;
     GameTeamList& operator=(const GameTeamList&) = delete;
 
-    // Relations neutral, ids and default looks, timers 0, next team 0, player-relative looks on. Members and
-    // AIs stay.
+    // Relations neutral, ids and default looks, timers 0, next team 0, player-relative looks on; with a
+    // current mode, each team's data is replaced by the mode's CreateTeamData. Members and AIs stay.
     void Reset();
     // Every entry value, then each team its own ally and neutral towards 126 (126 is not its own ally).
     void SetAllRelations(int32_t value);
