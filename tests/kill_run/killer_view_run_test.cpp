@@ -1,6 +1,6 @@
 // The running game under Xvfb in the sample skirmish's team deathmatch (KORVANE_START_MAP=sample_skirmish,
 // KORVANE_START_MODE=4): once the match has settled, an enemy tank's hit destroys the player's tank (a test
-// hook; the respawn delay is cut to 1 s). The camera watches the killer until the tank comes back, then
+// hook; the respawn delay is set to 4 s). The camera watches the killer until the tank comes back, then
 // returns behind the player's tank. Frames of both views go to build/test-output/killer_view_*.png.
 #include "Game/GameObjects/TankCamera.h"
 #include "Game/GameObjects/TankObject.h"
@@ -27,7 +27,7 @@ namespace
 {
 constexpr int kViewRunWidth = 640;
 constexpr int kViewRunHeight = 360;
-constexpr int kViewRunMaxPasses = 4000;
+constexpr int kViewRunMaxPasses = 1500;
 constexpr int kViewRunSettleFrames = 20;  // frames of the match before the kill
 constexpr int kViewRunSettleAfter = 30;   // frames for the view to settle behind the respawned tank
 
@@ -47,6 +47,10 @@ struct ViewRun
     bool orbitCleared = false;
     float playerViewCos = -2.0f;
     float playerDistance = -1.0f;
+    int lastMode = -1;          // the camera's mode at the last pass of stage 1 (for the report)
+    float lastApproach = -1.0f;
+    bool killerListed = false;
+    std::string history; // the camera's mode and approach time over the first passes after the kill
     bool captureNext = false;
     std::string captureName;
     std::map<std::string, std::vector<uint8_t>> frames;
@@ -104,7 +108,7 @@ void ViewRunProbe()
                 r.killer = object;
         if (!r.killer)
             return;
-        mode->GetSetupSettings().respawnTimer = 1;
+        mode->GetSetupSettings().respawnTimer = 4;
         r.player = player;
         HitInfo hit;
         hit.attacker = r.killer;
@@ -117,7 +121,13 @@ void ViewRunProbe()
     }
     case 1:
         // The approach over, the camera orbits the killer: its frame is kept.
-        if (!StillInMatch(mode, r.killer) || camera->mode != CAMERA_MODE_FOLLOW || camera->approachLeft > 0.0f)
+        r.lastMode = camera->mode;
+        r.lastApproach = camera->approachLeft;
+        r.killerListed = StillInMatch(mode, r.killer);
+        if (r.history.size() < 600)
+            r.history += std::to_string(camera->mode) + ":" + std::to_string(camera->approachLeft).substr(0, 4) + "/" +
+                         std::to_string(player->GetState()) + " ";
+        if (!r.killerListed || camera->mode != CAMERA_MODE_FOLLOW || camera->approachLeft > 0.0f)
             return;
         r.killerViewCos = ViewCos(camera, r.killer->GetPosition());
         r.captureNext = true;
@@ -184,7 +194,9 @@ TEST(KillerViewRun, ThePlayersDeathShowsTheKillerAndTheRespawnTheTank)
                   0);
     stbi_flip_vertically_on_write(0);
 
-    ASSERT_EQ(r.stage, 4) << "passes " << r.passes << ", frames " << r.framesInMatch;
+    ASSERT_EQ(r.stage, 4) << "passes " << r.passes << ", frames " << r.framesInMatch << ", followed the killer "
+                          << r.followedKiller << ", camera mode " << r.lastMode << ", approach left "
+                          << r.lastApproach << ", killer listed " << r.killerListed << "\n" << r.history;
     EXPECT_TRUE(r.followedKiller);
     EXPECT_GT(r.killerViewCos, 0.9f) << "the killer is in the middle of the view";
     EXPECT_TRUE(r.stillOnKillerAtRespawn) << "the view stays on the killer while the tank is gone";
