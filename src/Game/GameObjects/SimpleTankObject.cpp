@@ -203,4 +203,7 @@ DeathTankObject::~DeathTankObject()
     DeathTankDef* def = m_deathTankDef;
     m_deathTankDef = nullptr;
     delete def;
+    // A definition the match had already unlinked (RemoveObject) cannot unlink this object: the base
+    // destructor must not read it.
+    ForgetDefinition();
 }

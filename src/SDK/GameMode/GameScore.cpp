@@ -307,6 +307,15 @@ GameScore* GameScoringManager::AddScore(GameActor* participant)
     return score;
 }
 
+void GameScoringManager::ForgetOwner(const GameActor* participant)
+{
+    if (!participant)
+        return;
+    for (GameScore* score : m_scores)
+        if (score && score->GetOwner() == participant)
+            score->SetOwner(nullptr);
+}
+
 GameTeamScore* GameScoringManager::AddTeamScore(GameTeam* team)
 {
     GameTeamScore* score = NewTeamScore();

@@ -190,6 +190,9 @@ public:
     // A new score (from NewScore) with this manager, the participant and the starting values, stored as
     // the participant's score and listed.
     virtual GameScore* AddScore(GameActor* participant);
+    // Every listed score owned by the participant lets go of it (the participant is going away): a
+    // participant given a second score still owns the first one.
+    void ForgetOwner(const GameActor* participant);
     // The game layer collects (and sorts) the scores of a team here; nothing in the engine.
     virtual void GetScores(int /*team*/, Array<GameScore*>& /*out*/, bool /*sort*/) {}
     virtual void OnScoreHook() {}

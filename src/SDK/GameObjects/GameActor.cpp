@@ -97,9 +97,12 @@ GameActor::~GameActor()
         m_score->SetOwner(nullptr);
     m_score = nullptr;
     FlushActions();
-    // Neither the match nor the object may keep a link to an actor that is gone.
+    // Neither the match, its scores nor the object may keep a link to an actor that is gone.
     if (GameMode* mode = GetCurrentGameMode())
+    {
         mode->RemoveActor(this);
+        mode->GetScoringManager()->ForgetOwner(this);
+    }
     if (m_object && m_object->GetActor() == this)
         m_object->SetActor(nullptr);
     m_object = nullptr;
