@@ -398,7 +398,11 @@ void GameMode::ClearObjects()
 
 void GameMode::ClearActors()
 {
-    DeleteFromEnd(m_actors, [this](GameActor* actor) { RemoveActor(actor); });
+    // This mode's scores let go of the actors before they go (the mode need not be the current one).
+    DeleteFromEnd(m_actors, [this](GameActor* actor) {
+        RemoveActor(actor);
+        GetScoringManager()->ForgetOwner(actor);
+    });
 }
 
 void GameMode::ClearWeapons()
