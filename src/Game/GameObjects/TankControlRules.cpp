@@ -107,13 +107,16 @@ TankAIDrive TankComputerDrive(float h, float d, float r, float h2, float turning
         d = -d;
     }
     // The throttle falls off with the steering that the build's gain asks for: a heavy build (negative
-    // coefficient, gain 0.5) keeps driving while it turns. It steers, though, at the top gain: its hull turns
-    // slowly, and steering at half the error it would run wide of every corner and gate.
+    // coefficient, gain 0.5) keeps driving while it turns towards a far steering point. It steers, though, at
+    // the top gain: its hull turns slowly, and steering at half the error it would run wide of every corner
+    // and gate. Near the steering point it turns first, as at the top gain, so that it gets there facing it
+    // (a gun with a narrow arc is aimed with the hull).
     const float k = TankComputerSteerGain(turningCoefficient);
     const float ks = turningCoefficient <= 0.0f ? TANK_AI_MAX_STEER_GAIN : k;
     const float steer = Clamp1(-ks * h);
-    const float fall = Clamp1(-k * h);
-    const float ahead = Clamp1(-k * h2);
+    const float kf = d >= TANK_AI_TURN_WHILE_DRIVING_DISTANCE ? k : ks;
+    const float fall = Clamp1(-kf * h);
+    const float ahead = Clamp1(-kf * h2);
     // A build without a top speed still drives at full request (the divisor would be 0).
     const float a = maxSpeed > 0.0f ? std::min(1.0f, std::max(0.0f, d / (maxSpeed * 0.5f))) : (d > 0.0f ? 1.0f : 0.0f);
     float power = std::max(0.0f, (1.0f - fall * fall) * a * a * (1.0f - ahead * ahead * 0.5f));

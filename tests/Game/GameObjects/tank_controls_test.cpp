@@ -150,8 +150,8 @@ TEST(TankControlRules, ComputerSteerGainIsTheInverseTurningCoefficientWithinItsB
 
 TEST(TankControlRules, AHeavyComputerTankDrivesWhileItTurns)
 {
-    // A goal one radian to the left: the heavy build (negative coefficient) steers fully and keeps three
-    // quarters of its throttle (1 - (0.5 x 1)^2); a light build with a small positive coefficient, gain 3,
+    // A goal one radian to the left, 100 m away: the heavy build (negative coefficient) steers fully and keeps
+    // three quarters of its throttle (1 - (0.5 x 1)^2); a light build with a small positive coefficient, gain 3,
     // turns on the spot first.
     TankAIDrive heavy = TankComputerDrive(1.0f, 100.0f, 1e30f, 0.0f, -0.12f, 10.0f, 1.0f);
     EXPECT_FLOAT_EQ(heavy.steer, -1.0f);
@@ -163,6 +163,10 @@ TEST(TankControlRules, AHeavyComputerTankDrivesWhileItTurns)
     heavy = TankComputerDrive(0.1f, 100.0f, 1e30f, 0.0f, -0.12f, 10.0f, 1.0f);
     EXPECT_FLOAT_EQ(heavy.steer, -0.3f);
     EXPECT_FLOAT_EQ(heavy.throttle, 1.0f - 0.05f * 0.05f);
+    // Towards a steering point nearer than 60 m it turns first, to get there facing it.
+    heavy = TankComputerDrive(1.0f, 40.0f, 1e30f, 0.0f, -0.12f, 10.0f, 1.0f);
+    EXPECT_FLOAT_EQ(heavy.steer, -1.0f);
+    EXPECT_EQ(heavy.throttle, 0.0f);
     // With the goal behind, the heavy build too turns before it drives.
     heavy = TankComputerDrive(2.5f, 100.0f, 1e30f, 0.0f, -0.12f, 10.0f, 1.0f);
     EXPECT_FLOAT_EQ(heavy.steer, -1.0f);

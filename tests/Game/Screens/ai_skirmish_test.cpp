@@ -235,9 +235,9 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         Play(r);
         if (HasFatalFailure())
             return;
-        // Recorded, not judged: with spawns 50 to 60 apart the tanks find each other from where they stand, and a
-        // hull that turns in place at about 0.3 rad/s before it drives (the tank's drive rules) leaves most of
-        // them within 30 of their spawn at 20 s.
+        // Recorded, not judged: with spawns 50 to 60 apart the tanks find each other from where they stand, and
+        // those firing at a target beyond 60 stop to shoot; the hull turns at only about 0.2 to 0.3 rad/s, and
+        // only heavy builds drive while they turn towards a far point.
         RecordProperty(run == 0 ? "by_spawn_at_20s" : "by_spawn_at_20s_again", std::to_string(r.notLeftSpawn.size()));
         std::printf("tanks within 30 of their spawn at 20 s: %zu;%s\n", r.notLeftSpawn.size(), r.stayed.c_str());
         EXPECT_TRUE(r.neverFired.empty()) << r.neverFired.size() << " tanks alive at 60 s never fired, the first of team " << (r.neverFired.empty() ? -1 : r.neverFired[0]);
