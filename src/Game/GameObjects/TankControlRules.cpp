@@ -78,6 +78,18 @@ float TankHoverHeight(float groundHeight, float terrainHeight, float terrainNorm
     return g - trackOffset;
 }
 
+float TankComputerSteerGain(float turningCoefficient)
+{
+    // Heavy builds have a negative coefficient: 1/c is negative and takes the lower bound, so they steer
+    // gently and drive while they turn. Zero is an infinite gain (the upper bound); a coefficient that is
+    // not a number is taken as the neutral 1.
+    if (std::isnan(turningCoefficient))
+        return 1.0f;
+    if (turningCoefficient == 0.0f)
+        return TANK_AI_MAX_STEER_GAIN;
+    return std::clamp(1.0f / turningCoefficient, TANK_AI_MIN_STEER_GAIN, TANK_AI_MAX_STEER_GAIN);
+}
+
 TankAIDrive TankComputerDrive(float h, float d, float r, float h2, float turningCoefficient, float maxSpeed,
                               float skill)
 {
@@ -94,15 +106,22 @@ TankAIDrive TankComputerDrive(float h, float d, float r, float h2, float turning
         direction = -1.0f;
         d = -d;
     }
-    // A zero coefficient means the hull barely turns: the largest gain.
-    const float k = turningCoefficient > 0.0f ? std::min(3.0f, std::max(0.5f, 1.0f / turningCoefficient)) : 3.0f;
-    const float steer = Clamp1(-k * h);
-    const float ahead = Clamp1(-k * h2);
+    // The throttle falls off with the steering that the build's gain asks for: a heavy build (negative
+    // coefficient, gain 0.5) keeps driving while it turns towards a far steering point. It steers, though, at
+    // the top gain: its hull turns slowly, and steering at half the error it would run wide of every corner
+    // and gate. Near the steering point it turns first, as at the top gain, so that it gets there facing it
+    // (a gun with a narrow arc is aimed with the hull).
+    const float k = TankComputerSteerGain(turningCoefficient);
+    const float ks = turningCoefficient <= 0.0f ? TANK_AI_MAX_STEER_GAIN : k;
+    const float steer = Clamp1(-ks * h);
+    const float kf = d >= TANK_AI_TURN_WHILE_DRIVING_DISTANCE ? k : ks;
+    const float fall = Clamp1(-kf * h);
+    const float ahead = Clamp1(-kf * h2);
     // A build without a top speed still drives at full request (the divisor would be 0).
     const float a = maxSpeed > 0.0f ? std::min(1.0f, std::max(0.0f, d / (maxSpeed * 0.5f))) : (d > 0.0f ? 1.0f : 0.0f);
-    float power = std::max(0.0f, (1.0f - steer * steer) * a * a * (1.0f - ahead * ahead * 0.5f));
+    float power = std::max(0.0f, (1.0f - fall * fall) * a * a * (1.0f - ahead * ahead * 0.5f));
     const float ramp = r / TANK_AI_SLOWDOWN_DISTANCE;
-    if (direction > 0.0f && power > ramp && -k * h > MathPi / 4.0f)
+    if (direction > 0.0f && power > ramp && -ks * h > MathPi / 4.0f)
         power = std::max(0.2f, ramp);
     const float skillScale = (skill + 1.0f) * 0.5f;
     TankAIDrive out;

@@ -19,6 +19,9 @@ constexpr int TANK_SPEED_SAMPLES = 5;
 constexpr int TANK_TRACK_CONTACTS = 4;
 // Computer drive: the distance (metres) over which the throttle ramps toward a sharp turn's floor.
 constexpr float TANK_AI_SLOWDOWN_DISTANCE = 30.0f;
+// Computer drive: a heavy build drives while it turns only towards a steering point at least this far
+// (metres); nearer, it turns first, so that it faces what it drives at when it gets there.
+constexpr float TANK_AI_TURN_WHILE_DRIVING_DISTANCE = 60.0f;
 // Fixed step of the match, seconds; the turret's largest turn per step is its speed times this.
 constexpr float TANK_FIXED_STEP = 1.0f / 24.0f;
 
@@ -51,6 +54,17 @@ struct TankAIDrive
     float throttle = 0.0f;
 };
 
+// Computer drive: bounds of the steering gain, 1 / the build's turning coefficient.
+constexpr float TANK_AI_MIN_STEER_GAIN = 0.5f;
+constexpr float TANK_AI_MAX_STEER_GAIN = 3.0f;
+
+// The steering gain of a build: 1 / turning coefficient within 0.5..3 (a negative coefficient, which heavy
+// builds have, gives 0.5; zero gives 3).
+float TankComputerSteerGain(float turningCoefficient);
+
+// The throttle falls off as 1 - (gain x h)^2 with the build's gain; a build whose coefficient is not above 0
+// steers at the top gain (3) all the same, so that it drives while turning and still holds its line, and
+// towards a steering point nearer than 60 m its throttle too falls off at the top gain (it turns first).
 // From the controller's heading error h, signed speed request d and distance r, the navigator's next
 // heading error h2, the build's turning coefficient, its top speed (m/s) and the AI skill (0..1).
 TankAIDrive TankComputerDrive(float h, float d, float r, float h2, float turningCoefficient, float maxSpeed,

@@ -245,6 +245,9 @@ public:
     // Stores the controls flag and zeroes the drive and turret inputs.
     void SetInputEnabled(bool on) override;
     void StopMovement() override;
+    // A computer driver switched off leaves no drive or turret input behind (the tank would go on driving
+    // or turning on the spot by its last command).
+    void ReleaseControls() override { StopMovement(); }
     void SetOptions(uint32_t bits) override;
     void OnPSystemDeath(PSystem* system) override;
     float GetLockDistance();

@@ -129,6 +129,50 @@ TEST(TankControlRules, ComputerDrivesStraightAtFullSkill)
     EXPECT_EQ(TankComputerDrive(std::nanf(""), 50.0f, 50.0f, std::nanf(""), 0.0f, 10.0f, 1.0f).steer, 0.0f);
 }
 
+TEST(TankControlRules, ComputerSteerGainIsTheInverseTurningCoefficientWithinItsBounds)
+{
+    struct Case
+    {
+        float coefficient, gain;
+    } cases[] = {
+        {0.4933f, 1.0f / 0.4933f}, // 20 t, 100 deg/s
+        {0.5f, 2.0f},
+        {0.1f, 3.0f},              // a gain above the bound
+        {2.0f, 0.5f},              // below it
+        {0.0f, 3.0f},              // an infinite gain
+        {-0.0155f, 0.5f},          // 30 t, 40 deg/s: heavy builds steer gently
+        {-0.19f, 0.5f},
+        {std::nanf(""), 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(TankComputerSteerGain(c.coefficient), c.gain) << "coefficient " << c.coefficient;
+}
+
+TEST(TankControlRules, AHeavyComputerTankDrivesWhileItTurns)
+{
+    // A goal one radian to the left, 100 m away: the heavy build (negative coefficient) steers fully and keeps
+    // three quarters of its throttle (1 - (0.5 x 1)^2); a light build with a small positive coefficient, gain 3,
+    // turns on the spot first.
+    TankAIDrive heavy = TankComputerDrive(1.0f, 100.0f, 1e30f, 0.0f, -0.12f, 10.0f, 1.0f);
+    EXPECT_FLOAT_EQ(heavy.steer, -1.0f);
+    EXPECT_FLOAT_EQ(heavy.throttle, 0.75f);
+    TankAIDrive light = TankComputerDrive(1.0f, 100.0f, 1e30f, 0.0f, 0.02f, 10.0f, 1.0f);
+    EXPECT_FLOAT_EQ(light.steer, -1.0f);
+    EXPECT_EQ(light.throttle, 0.0f);
+    // Small errors are steered at the top gain too: 0.1 rad gives 0.3, and the throttle hardly drops.
+    heavy = TankComputerDrive(0.1f, 100.0f, 1e30f, 0.0f, -0.12f, 10.0f, 1.0f);
+    EXPECT_FLOAT_EQ(heavy.steer, -0.3f);
+    EXPECT_FLOAT_EQ(heavy.throttle, 1.0f - 0.05f * 0.05f);
+    // Towards a steering point nearer than 60 m it turns first, to get there facing it.
+    heavy = TankComputerDrive(1.0f, 40.0f, 1e30f, 0.0f, -0.12f, 10.0f, 1.0f);
+    EXPECT_FLOAT_EQ(heavy.steer, -1.0f);
+    EXPECT_EQ(heavy.throttle, 0.0f);
+    // With the goal behind, the heavy build too turns before it drives.
+    heavy = TankComputerDrive(2.5f, 100.0f, 1e30f, 0.0f, -0.12f, 10.0f, 1.0f);
+    EXPECT_FLOAT_EQ(heavy.steer, -1.0f);
+    EXPECT_EQ(heavy.throttle, 0.0f);
+}
+
 TEST(TankControlRules, AIAimShapeTriplesSmallAndNegativeCommands)
 {
     EXPECT_FLOAT_EQ(TankShapeAIAim(-0.5f), -1.5f);

@@ -235,9 +235,9 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         Play(r);
         if (HasFatalFailure())
             return;
-        // Recorded, not judged: with spawns 50 to 60 apart the tanks find each other from where they stand, and a
-        // hull that turns in place at about 0.3 rad/s before it drives (the tank's drive rules) leaves most of
-        // them within 30 of their spawn at 20 s.
+        // Recorded, not judged: with spawns 50 to 60 apart the tanks find each other from where they stand, and
+        // those firing at a target beyond 60 stop to shoot; the hull turns at only about 0.2 to 0.3 rad/s, and
+        // only heavy builds drive while they turn towards a far point.
         RecordProperty(run == 0 ? "by_spawn_at_20s" : "by_spawn_at_20s_again", std::to_string(r.notLeftSpawn.size()));
         std::printf("tanks within 30 of their spawn at 20 s: %zu;%s\n", r.notLeftSpawn.size(), r.stayed.c_str());
         EXPECT_TRUE(r.neverFired.empty()) << r.neverFired.size() << " tanks alive at 60 s never fired, the first of team " << (r.neverFired.empty() ? -1 : r.neverFired[0]);
@@ -260,4 +260,71 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
     std::ofstream("ai_skirmish_course.csv") << runs[0].course;
     EXPECT_EQ(runs[0].course, runs[1].course) << "two seeded runs played different matches";
     EXPECT_EQ(runs[0].winnerTeam, runs[1].winnerTeam);
+}
+
+// The same sixteen tanks, told to drive instead of fight: each is sent to the spawn of the next tank round the
+// map's centre (a ring, so that no two goals cross at the centre). Most of them must have left their spawn
+// area by 20 s and have come within the path's end radius of their goals (where the move ends) within 90 s.
+// Arrivals and the time the last one took are recorded.
+TEST_F(AiSkirmish, SentToTheNextSpawnMostTanksLeaveAndArrive)
+{
+    std::vector<TankObject*> tanks = Tanks();
+    ASSERT_EQ(int(tanks.size()), kAiSkirmishTanks);
+    TankObject* player = mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
+    ASSERT_NE(player, nullptr);
+    player->SetupAI();
+    Vector3 centre;
+    for (TankObject* tank : tanks)
+        centre += tank->GetPosition() * (1.0f / float(tanks.size()));
+    std::sort(tanks.begin(), tanks.end(), [&](TankObject* a, TankObject* b) {
+        const Vector3 da = a->GetPosition() - centre, db = b->GetPosition() - centre;
+        return std::atan2(da.x, da.z) < std::atan2(db.x, db.z);
+    });
+    std::vector<Vector3> spawn, goal;
+    for (TankObject* tank : tanks)
+        spawn.push_back(tank->GetPosition());
+    for (size_t i = 0; i < tanks.size(); ++i)
+    {
+        goal.push_back(spawn[(i + 1) % tanks.size()]);
+        NavigatorAIController* controller = Controller(tanks[i]);
+        ASSERT_NE(controller, nullptr);
+        controller->MoveTo(goal[i], -1.0f);
+        ASSERT_EQ(controller->GetActionKind(), AI_MOVE);
+    }
+    constexpr float kSpawnArea = 30.0f;  // metres
+    constexpr int kLeaveBy = 24 * 20;    // steps
+    constexpr int kArriveBy = 24 * 90;   // steps
+    constexpr float kArrivalSlack = 5.0f; // metres past the path's end radius (the tank rolls on as it stops)
+    std::vector<bool> left(tanks.size(), false);
+    std::vector<int> arrivedAt(tanks.size(), -1);
+    int leftBy20 = 0;
+    for (int step = 0; step < kArriveBy; ++step)
+    {
+        Step();
+        for (size_t i = 0; i < tanks.size(); ++i)
+        {
+            const Vector3 d = tanks[i]->GetPosition() - spawn[i];
+            if (std::sqrt(d.x * d.x + d.z * d.z) > kSpawnArea)
+                left[i] = true;
+            // The move ends within the path's end radius of the goal; then the tank's own action (free kill)
+            // takes over, so the first time it is that near counts.
+            auto* navigator = dynamic_cast<NavigatorAI*>(tanks[i]->GetActor()->GetAI());
+            const Vector3 g = tanks[i]->GetPosition() - goal[i];
+            if (arrivedAt[i] < 0 && navigator && tanks[i]->IsEnabledAndAlive() &&
+                std::sqrt(g.x * g.x + g.z * g.z) < navigator->GetPathEndRadius() + kArrivalSlack)
+                arrivedAt[i] = step;
+        }
+        if (step == kLeaveBy - 1)
+            leftBy20 = int(std::count(left.begin(), left.end(), true));
+    }
+    const int arrived = int(std::count_if(arrivedAt.begin(), arrivedAt.end(), [](int s) { return s >= 0; }));
+    const int last = *std::max_element(arrivedAt.begin(), arrivedAt.end());
+    RecordProperty("last_arrival_s", std::to_string(last / 24));
+    std::printf("left the spawn area by 20 s: %d of %d; arrived within 90 s: %d, the last at %.1f s\n", leftBy20,
+                kAiSkirmishTanks, arrived, double(last) / 24.0);
+    RecordProperty("left_spawn_by_20s", std::to_string(leftBy20));
+    RecordProperty("arrived_within_90s", std::to_string(arrived));
+    EXPECT_GT(leftBy20, kAiSkirmishTanks / 2) << "most tanks leave their spawn area within 20 s";
+    EXPECT_GT(arrived, kAiSkirmishTanks / 2) << "most tanks reach their goals within 90 s";
+    EXPECT_EQ(g_aiSkirmishReports, 0);
 }
