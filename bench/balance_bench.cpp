@@ -79,6 +79,8 @@ struct MatchFigures
     int killedTanks = 0;
     int hitsOnKilled = 0; // the hits the killed tanks took, all told
     float playerDeath = -1.0f;
+    int hitsByKind[PROJECTILE_KIND_COUNT + 1] = {}; // by ammunition kind index; the last without ammunition
+    int maxShareKind = -1;
 };
 
 // Counts what the match tells its listener. A shot's damage arrives as OnDamage calls (the struck tank's
@@ -112,6 +114,9 @@ public:
         GameObject* struck = body ? body->AsGameObject() : nullptr;
         const bool direct = weapon && weapon->hitResult.damage > 0.0f;
         auto* ammo = weapon ? static_cast<ProjectileParams*>(weapon->GetSelectedAmmo()) : nullptr;
+        const int kind = ammo && ammo->kindIndex >= 0 && ammo->kindIndex < PROJECTILE_KIND_COUNT
+                             ? ammo->kindIndex
+                             : PROJECTILE_KIND_COUNT;
         const bool apShell = ammo && (ammo->kindIndex == PROJECTILE_INDEX_AP || ammo->kindIndex == PROJECTILE_INDEX_APCR);
         std::map<GameObject*, float> byTarget;
         bool directCounted = false;
@@ -136,12 +141,17 @@ public:
         for (const auto& [target, amount] : byTarget)
         {
             ++figures.hits;
+            ++figures.hitsByKind[kind];
             ++hitsTaken[target];
             const float life = target->GetMaxLife();
             if (!(life > 0.0f))
                 continue;
             const float share = amount / life;
-            figures.maxShare = std::max(figures.maxShare, share);
+            if (share > figures.maxShare)
+            {
+                figures.maxShare = share;
+                figures.maxShareKind = kind;
+            }
             if (ClassOf(target) == ClassOf(shooter))
                 figures.maxSameClassShare = std::max(figures.maxSameClassShare, share);
         }
@@ -157,6 +167,12 @@ public:
     std::map<GameObject*, int> hitsTaken;
     MatchFigures figures;
 };
+
+// The CSV's kind columns follow the kind table's order; the counts are kept by kind index.
+int KindColumn(int column)
+{
+    return column < PROJECTILE_KIND_COUNT ? kProjectileKinds[column].index : PROJECTILE_KIND_COUNT;
+}
 
 double Median(std::vector<double> values)
 {
@@ -192,7 +208,10 @@ void BM_BalanceLastManStanding10(benchmark::State& state)
     std::filesystem::create_directories(root + "test_screens", ec);
     std::ofstream csv(root + "test_screens/balance.csv", std::ios::trunc);
     csv << "seed,seconds,over,shots,hits,direct_hits,splash_hits,criticals,critical_pct,fires,ap_apcr_splash_hits,"
-           "max_hit_share,max_same_class_share,killed,mean_hits_to_kill,player_death_s";
+           "max_hit_share,max_hit_kind,max_same_class_share,killed,mean_hits_to_kill,player_death_s";
+    for (const ProjectileKind& kind : kProjectileKinds)
+        csv << ",hits_" << kind.name;
+    csv << ",hits_other";
     for (int c = 0; c < kBalanceClasses; ++c)
         csv << ",kills_" << kClassNames[c];
     csv << '\n';
@@ -269,8 +288,13 @@ void BM_BalanceLastManStanding10(benchmark::State& state)
             const double meanToKill = f.killedTanks > 0 ? double(f.hitsOnKilled) / f.killedTanks : 0.0;
             csv << seed << ',' << seconds << ',' << (over ? 1 : 0) << ',' << f.shots << ',' << f.hits << ','
                 << f.directHits << ',' << f.splashHits << ',' << f.criticals << ',' << critPct << ',' << f.fires << ','
-                << f.apSplashHits << ',' << f.maxShare << ',' << f.maxSameClassShare << ',' << f.killedTanks << ','
+                << f.apSplashHits << ',' << f.maxShare << ','
+                << (f.maxShareKind >= 0 && f.maxShareKind < PROJECTILE_KIND_COUNT ? kProjectileKinds[f.maxShareKind].name
+                                                                                  : "other")
+                << ',' << f.maxSameClassShare << ',' << f.killedTanks << ','
                 << meanToKill << ',' << f.playerDeath;
+            for (int k = 0; k <= PROJECTILE_KIND_COUNT; ++k)
+                csv << ',' << f.hitsByKind[KindColumn(k)];
             for (int c = 0; c < kBalanceClasses; ++c)
                 csv << ',' << f.kills[c];
             csv << '\n';

@@ -124,14 +124,14 @@ constexpr CardValue kCardValues[] = {
     // The tracks' turning help (the physics' default).
     {"Tracks_Basic", CARD_PARAM_ROT_HELPER, 11.0f}, {"Tracks_Skirt", CARD_PARAM_ROT_HELPER, 11.0f},
     // Every weapon: no damage lost with flight time (a ttlBias of 100 or more), the camera shaken on a hit.
-    // The mortar and the mine layers aim for a second; their lerp is the cannons'.
+    // The mortar aims for 3 s, the mine layers for one; their lerp is the cannons'.
     {"Gun_Single", CARD_PARAM_TTL_BIAS, 100.0f}, {"Gun_Double", CARD_PARAM_TTL_BIAS, 100.0f},
     {"Sec_Mortar", CARD_PARAM_TTL_BIAS, 100.0f}, {"Sec_Mines", CARD_PARAM_TTL_BIAS, 100.0f},
     {"Sec_MineThrower", CARD_PARAM_TTL_BIAS, 100.0f},
     {"Gun_Single", kShakeOnHitParam, 1.0f}, {"Gun_Double", kShakeOnHitParam, 1.0f},
     {"Gun_Rocket", kShakeOnHitParam, 1.0f}, {"Sec_Mortar", kShakeOnHitParam, 1.0f},
     {"Sec_Mines", kShakeOnHitParam, 1.0f}, {"Sec_MineThrower", kShakeOnHitParam, 1.0f},
-    {"Sec_Mortar", CARD_PARAM_AIMING, 1.0f}, {"Sec_Mines", CARD_PARAM_AIMING, 1.0f},
+    {"Sec_Mortar", CARD_PARAM_AIMING, 3.0f}, {"Sec_Mines", CARD_PARAM_AIMING, 1.0f},
     {"Sec_MineThrower", CARD_PARAM_AIMING, 1.0f},
     {"Sec_Mortar", CARD_PARAM_BULLET_LERP, 32.0f}, {"Sec_Mines", CARD_PARAM_BULLET_LERP, 32.0f},
     {"Sec_MineThrower", CARD_PARAM_BULLET_LERP, 32.0f},

@@ -244,7 +244,7 @@ struct CannonNumbers
 };
 constexpr CannonNumbers kCannonNumbers[] = {
     {CARD_PARAM_BULLET_SPEED, 600.0f},    // metres per second
-    {CARD_PARAM_RELOAD, 4.0f},            // seconds
+    {CARD_PARAM_RELOAD, 7.0f},            // seconds
     {CARD_PARAM_MAG_SIZE, 3.0f},          // shells a clip
     {CARD_PARAM_SECONDS_PER_ROUND, 0.5f}, // seconds
     {CARD_PARAM_BULLET_TTL, 3.0f},        // seconds
@@ -275,14 +275,15 @@ constexpr CannonNumbers kRocketNumbers[] = {
 
 // The secondary weapons' cards set their numbers outright too, the splash included. The mortar: salvos of
 // four shells 0.5 s apart, aimed out to 600 m, 6 s in the air and falling within 8 m of the aim (the scatter
-// is the minimum accuracy, 8000 mm per metre); the damage is the salvo's, shared over its shells.
+// is the minimum accuracy, 8000 mm per metre), 15 s to reload; the damage and the blast (100 hit points, 4 m)
+// are the salvo's, shared over its shells.
 constexpr const char* kSecondaryOps = "bulletSpeed_mpers=OV, reload_s=OV, magSize_int=OV, seconds_per_round=OV, bulletTTL_s=OV, accuracyMin_mperm=OV, accuracyMax_mperm=OV, lockDist_m=OV, weaponFireType=OV, weaponAimType=OV, damage_hp=OV, splashDamage_hp=OV, splashRadius_m=OV, aiming_s=OV, bulletLerp=OV, ttlBias=OV, shakeOnHit_bool=OV";
 constexpr CannonNumbers kMortarNumbers[] = {
-    {CARD_PARAM_BULLET_SPEED, 120.0f}, {CARD_PARAM_RELOAD, 5.0f},           {CARD_PARAM_MAG_SIZE, 4.0f},
+    {CARD_PARAM_BULLET_SPEED, 120.0f}, {CARD_PARAM_RELOAD, 15.0f},          {CARD_PARAM_MAG_SIZE, 4.0f},
     {CARD_PARAM_SECONDS_PER_ROUND, 0.5f}, {CARD_PARAM_BULLET_TTL, 6.0f},    {CARD_PARAM_ACCURACY_MIN, 8000.0f},
     {CARD_PARAM_ACCURACY_MAX, 8000.0f}, {CARD_PARAM_LOCK_DIST, 600.0f},     {CARD_PARAM_WEAPON_FIRE_TYPE, 1.0f},
-    {CARD_PARAM_WEAPON_AIM_TYPE, 2.0f}, {CARD_PARAM_DAMAGE, 600.0f},        {CARD_PARAM_SPLASH_DAMAGE, 300.0f},
-    {CARD_PARAM_SPLASH_RADIUS, 8.0f},
+    {CARD_PARAM_WEAPON_AIM_TYPE, 2.0f}, {CARD_PARAM_DAMAGE, 600.0f},        {CARD_PARAM_SPLASH_DAMAGE, 100.0f},
+    {CARD_PARAM_SPLASH_RADIUS, 4.0f},
 };
 // The mine layers: one mine a clip, 5 s to reload; a mine's blast reaches 5 m and takes about two fifths
 // of a level-1 hull's life; it pierces no armour itself.
@@ -460,6 +461,10 @@ void SetDriveNumbers(CardDataCfg& card, int type, const char* name)
             card.level1.values[n.param] = card.level100.values[n.param] = n.value;
 }
 
+// A hull's hit points at level 1 and 100: a level-1 tank takes a dozen flank hits of a level-1 cannon.
+constexpr float kHullLife1 = 1000.0f;
+constexpr float kHullLife100 = 5000.0f;
+
 bool WriteCards(const DatagenContext& ctx)
 {
     const CardSpec specs[] = {
@@ -528,8 +533,8 @@ bool WriteCards(const DatagenContext& ctx)
         // Hit points and prices grow with the level; the rest keeps the reset value 1. The body alone brings hit
         // points; a card that scales every value ("*=M") keeps life at its neutral 1, or it would zero the build's.
         const bool scalesAll = spec.ops && std::strstr(spec.ops, "*=M");
-        card.level1.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? 500.0f : scalesAll ? 1.0f : 0.0f;
-        card.level100.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? 2500.0f : scalesAll ? 1.0f : 0.0f;
+        card.level1.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? kHullLife1 : scalesAll ? 1.0f : 0.0f;
+        card.level100.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? kHullLife100 : scalesAll ? 1.0f : 0.0f;
         card.level1.values[CARD_PARAM_CARD_PRICE] = 100.0f;
         card.level100.values[CARD_PARAM_CARD_PRICE] = 5000.0f;
         SetShellAndCannonNumbers(card, spec.type, spec.subtype, spec.name);
