@@ -81,6 +81,8 @@ struct MatchFigures
     float playerDeath = -1.0f;
     int hitsByKind[PROJECTILE_KIND_COUNT + 1] = {}; // by ammunition kind index; the last without ammunition
     int maxShareKind = -1;
+    float playerLife = 0.0f;     // the player's tank's full life
+    float meanEnemyLife = 0.0f;  // the computer tanks' mean full life
 };
 
 // Counts what the match tells its listener. A shot's damage arrives as OnDamage calls (the struck tank's
@@ -208,7 +210,8 @@ void BM_BalanceLastManStanding10(benchmark::State& state)
     std::filesystem::create_directories(root + "test_screens", ec);
     std::ofstream csv(root + "test_screens/balance.csv", std::ios::trunc);
     csv << "seed,seconds,over,shots,hits,direct_hits,splash_hits,criticals,critical_pct,fires,ap_apcr_splash_hits,"
-           "max_hit_share,max_hit_kind,max_same_class_share,killed,mean_hits_to_kill,player_death_s";
+           "max_hit_share,max_hit_kind,max_same_class_share,killed,mean_hits_to_kill,player_death_s,player_hits_taken,"
+           "player_life,mean_enemy_life";
     for (const ProjectileKind& kind : kProjectileKinds)
         csv << ",hits_" << kind.name;
     csv << ",hits_other";
@@ -250,6 +253,11 @@ void BM_BalanceLastManStanding10(benchmark::State& state)
             for (GameObject* object : mode->GetObjects())
                 if (object && object->AsTank() && object->IsEnabledAndAlive())
                     alive.push_back(object->AsTank());
+            float enemyLife = 0.0f;
+            for (TankObject* tank : alive)
+                enemyLife += tank == player ? 0.0f : tank->GetMaxLife();
+            listener.figures.playerLife = player->GetMaxLife();
+            listener.figures.meanEnemyLife = alive.size() > 1 ? enemyLife / float(alive.size() - 1) : 0.0f;
             const auto start = std::chrono::steady_clock::now();
             int steps = 0;
             for (; steps < kBalanceMaxSeconds * 24 && mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
@@ -292,7 +300,8 @@ void BM_BalanceLastManStanding10(benchmark::State& state)
                 << (f.maxShareKind >= 0 && f.maxShareKind < PROJECTILE_KIND_COUNT ? kProjectileKinds[f.maxShareKind].name
                                                                                   : "other")
                 << ',' << f.maxSameClassShare << ',' << f.killedTanks << ','
-                << meanToKill << ',' << f.playerDeath;
+                << meanToKill << ',' << f.playerDeath << ',' << listener.hitsTaken[player] << ',' << f.playerLife << ','
+                << f.meanEnemyLife;
             for (int k = 0; k <= PROJECTILE_KIND_COUNT; ++k)
                 csv << ',' << f.hitsByKind[KindColumn(k)];
             for (int c = 0; c < kBalanceClasses; ++c)

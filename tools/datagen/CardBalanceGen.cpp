@@ -1,9 +1,9 @@
 // The sample cards' balance: every value a build formula or a damage rule reads is set by the card kind
 // that carries it, and every other card of a build holds the neutral value there, so that a build's value
 // is its carrier's and not the count of its cards (a value a card file leaves out reads 1, and the build
-// sums them). The numbers are placeholder balance, measured by the balance bench: at level 1 a hull has
-// 500 hit points and a cannon shell takes 70 to 85 of them (a sample tank survives five or six flank hits),
-// a critical adds a quarter and comes on one hit in ten or so.
+// sums them). The numbers are placeholder balance, measured by the balance bench (bench/balance_bench.cpp):
+// at level 1 a hull has 1000 hit points and a cannon shell takes 70 to 85 of them (a sample tank survives a
+// dozen flank hits), a critical adds a quarter and comes on one hit in ten or so.
 #include "CardBalanceGen.h"
 
 #include "Game/Configs/CardDataCfg.h"
@@ -74,13 +74,13 @@ constexpr CarriedValue kCarriedValues[] = {
     {CARD_PARAM_STEALTH, CARRY_CLASS}, {CARD_PARAM_DETECTION, CARRY_CLASS},
     {CARD_PARAM_POWER, CARRY_ENGINE}, {CARD_PARAM_MAX_SPEED, CARRY_ENGINE}, {CARD_PARAM_MAX_BCK_SPEED, CARRY_ENGINE},
     {CARD_PARAM_POWER_RESPONSE, CARRY_ENGINE},
-    {CARD_PARAM_ROT_SPEED, CARRY_TRACKS}, {CARD_PARAM_SUSP_TRAVEL, CARRY_TRACKS}, {CARD_PARAM_SUSP_FORCE, CARRY_TRACKS},
+    {CARD_PARAM_ROT_SPEED, CARRY_TRACKS | CARRY_BODY}, {CARD_PARAM_SUSP_TRAVEL, CARRY_TRACKS}, {CARD_PARAM_SUSP_FORCE, CARRY_TRACKS},
     {CARD_PARAM_SUSP_COMPRESSION, CARRY_TRACKS}, {CARD_PARAM_SUSP_DAMPING, CARRY_TRACKS},
     {CARD_PARAM_SUSP_STIFFNESS, CARRY_TRACKS}, {CARD_PARAM_FRICTION_SLIP, CARRY_TRACKS},
     {CARD_PARAM_MAX_BREAK_POWER, CARRY_TRACKS}, {CARD_PARAM_HARD_TERRAIN, CARRY_TRACKS},
     {CARD_PARAM_MED_TERRAIN, CARRY_TRACKS}, {CARD_PARAM_SOFT_TERRAIN, CARRY_TRACKS},
     {CARD_PARAM_ROT_HELPER, CARRY_TRACKS},
-    {CARD_PARAM_ROT_SPEED_TURRET, CARRY_TURRET}, {CARD_PARAM_LIMIT_GUN_Y_DOWN, CARRY_TURRET},
+    {CARD_PARAM_ROT_SPEED_TURRET, CARRY_TURRET | CARRY_BODY}, {CARD_PARAM_LIMIT_GUN_Y_DOWN, CARRY_TURRET},
     {CARD_PARAM_LIMIT_GUN_Y_UP, CARRY_TURRET}, {CARD_PARAM_LIMIT_GUN_Z, CARRY_TURRET},
     {CARD_PARAM_ZOOM_LEVEL, CARRY_TURRET},
     {CARD_PARAM_BULLET_SPEED, CARRY_WEAPON}, {CARD_PARAM_RELOAD, CARRY_WEAPON}, {CARD_PARAM_MAG_SIZE, CARRY_WEAPON},
@@ -114,6 +114,10 @@ constexpr CardValue kCardValues[] = {
     {"ClassDestroyerLight", CARD_PARAM_DETECTION, 4.5f}, {"ClassDestroyerLight", CARD_PARAM_STEALTH, 1.3f},
     {"ClassDestroyerMedium", CARD_PARAM_DETECTION, 4.0f}, {"ClassDestroyerMedium", CARD_PARAM_STEALTH, 1.1f},
     {"ClassDestroyerHeavy", CARD_PARAM_DETECTION, 3.5f}, {"ClassDestroyerHeavy", CARD_PARAM_STEALTH, 0.9f},
+    // What a hull turns at without its tracks and traverses at without its turret: the tracks' and the
+    // turret's own values override these while the parts are on (a part knocked off switches its card off).
+    {"T10_Body", CARD_PARAM_ROT_SPEED, 15.0f}, {"D10_Body", CARD_PARAM_ROT_SPEED, 12.0f},
+    {"T10_Body", CARD_PARAM_ROT_SPEED_TURRET, 10.0f}, {"D10_Body", CARD_PARAM_ROT_SPEED_TURRET, 8.0f},
     // The radar's reach, in hundreds of metres.
     {"T10_Body", kRadarDistParam, 4.0f}, {"D10_Body", kRadarDistParam, 3.5f},
     // Turrets: 10 degrees of depression, 25 of elevation, a free traverse (0) and the sight's zoom (thousandths).

@@ -297,9 +297,8 @@ constexpr CannonNumbers kMineNumbers[] = {
 
 // Penetration in millimetres and damage factor of the three shells. Every shell gets through the sample
 // side armour up to well past 45 degrees and the front plates head-on; APCR pierces most, HEAT hits hardest.
-// The factors make a clip's shell (the cannon's damage shared over its clip of three) worth about a sixth of
-// a sample tank's life on its flank (80, 70 and 85 hit points of 500 at level 1), so that a tank survives
-// five or so hits.
+// The factors make a clip's shell (the cannon's damage shared over its clip of three) worth about a twelfth
+// of a sample tank's life on its flank (80, 70 and 85 hit points of 1000 at level 1).
 // The same number is the shell's limit when it passes through bodies, so a shell goes on through a tank.
 struct ShellNumbers
 {

@@ -54,7 +54,8 @@ unsigned CarrierOf(const CardDataCfg& card)
 
 // What the build formulas and damage rules read: the tank's set (life, armour, drive, turret, sight,
 // stealth), the weapon's (the gun's figures, the ammunition's damage, penetration and blast) and the
-// ammunition's (criticals, fire, slow-down).
+// ammunition's (criticals, fire, slow-down). The hull also carries the turning and traverse left to a tank
+// whose tracks or turret were knocked off (their cards override it while they are on).
 struct CarriedKey
 {
     const char* key;
@@ -66,10 +67,10 @@ const CarriedKey kCarriedKeys[] = {
     {"frontArmorTurret_mm", TURRET}, {"sideArmorTurret_mm", TURRET}, {"rearArmorTurret_mm", TURRET},
     {"radarDist_m", BODY}, {"stealthVal_percent", CLASS}, {"detectionVal_percent", CLASS},
     {"power_hp", ENGINE}, {"maxSpeed_mpers", ENGINE}, {"maxBckSpeed_mpers", ENGINE}, {"powerResponseCoef", ENGINE},
-    {"rotSpeed_degpersec", TRACKS}, {"suspTravel", TRACKS}, {"suspForce", TRACKS}, {"suspCompression", TRACKS},
+    {"rotSpeed_degpersec", TRACKS | BODY}, {"suspTravel", TRACKS}, {"suspForce", TRACKS}, {"suspCompression", TRACKS},
     {"suspDamping", TRACKS}, {"suspStiffness", TRACKS}, {"frictionSlip", TRACKS}, {"maxBreakPower", TRACKS},
     {"hardTerrain_percent", TRACKS}, {"medTerrain", TRACKS}, {"softTerrain", TRACKS}, {"rotHelperCoef", TRACKS},
-    {"rotSpeedTurret", TURRET}, {"limitGunYDown_deg", TURRET}, {"limitGunYUp_deg", TURRET},
+    {"rotSpeedTurret", TURRET | BODY}, {"limitGunYDown_deg", TURRET}, {"limitGunYUp_deg", TURRET},
     {"limitGunZ_deg_symmetrical", TURRET}, {"zoomLevel", TURRET},
     {"bulletSpeed_mpers", WEAPON}, {"reload_s", WEAPON}, {"magSize_int", WEAPON}, {"seconds_per_round", WEAPON},
     {"bulletTTL_s", WEAPON}, {"accuracyMin_mperm", WEAPON}, {"accuracyMax_mperm", WEAPON}, {"aiming_s", WEAPON},
@@ -249,7 +250,7 @@ TEST_F(SampleCardValues, ASampleBuildCombinesToItsCarriersValues)
                  "Acc_Radar", "Acc_Antenna", "AP", "APCR", "HEAT", "MORTAR", "Bonus_ARM"});
     VehicleParams* tank = stack.GetVehicleParams();
     ASSERT_NE(tank, nullptr);
-    EXPECT_FLOAT_EQ(tank->values[CARD_PARAM_LIFE], 500.0f);
+    EXPECT_FLOAT_EQ(tank->values[CARD_PARAM_LIFE], 1000.0f);
     EXPECT_FLOAT_EQ(tank->rotSpeed_degpersec(), 60.0f);
     EXPECT_FLOAT_EQ(tank->rotHelperCoef(), 11.0f);
     EXPECT_FLOAT_EQ(tank->rotSpeedTurret(), 30.0f);
@@ -257,6 +258,15 @@ TEST_F(SampleCardValues, ASampleBuildCombinesToItsCarriersValues)
     EXPECT_FLOAT_EQ(tank->detectionVal_percent(), 4.0f);
     EXPECT_FLOAT_EQ(tank->stealthVal_percent(), 1.0f);
     EXPECT_NEAR(tank->zoomLevel(), 0.03f, 1e-6f);
+    // Without its tracks and turret the hull's own turning and traverse are left.
+    for (CardCfg* card : stack.cards)
+        if (card->cardData->type == CARD_TRACKS || card->cardData->type == CARD_TURRET)
+            stack.SetCardEnabled(card, false);
+    tank = stack.GetVehicleParams();
+    EXPECT_FLOAT_EQ(tank->rotSpeed_degpersec(), 15.0f);
+    EXPECT_FLOAT_EQ(tank->rotSpeedTurret(), 10.0f);
+    for (CardCfg* card : stack.cards)
+        stack.SetCardEnabled(card, true);
 
     WeaponParams* gun = stack.GetPrimaryWeaponParams();
     ASSERT_NE(gun, nullptr);
