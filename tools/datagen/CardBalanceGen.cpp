@@ -2,8 +2,8 @@
 // that carries it, and every other card of a build holds the neutral value there, so that a build's value
 // is its carrier's and not the count of its cards (a value a card file leaves out reads 1, and the build
 // sums them). The numbers are placeholder balance, measured by the balance bench (bench/balance_bench.cpp):
-// at level 1 a hull has 1000 hit points and a cannon shell takes 70 to 85 of them (a sample tank survives a
-// dozen flank hits), a critical adds a quarter and comes on one hit in ten or so.
+// at level 1 a hull has 1200 hit points and a cannon shell takes 65 to 80 of them (a sample tank survives
+// some fifteen flank hits), a critical adds a quarter and comes on one hit in ten or so.
 #include "CardBalanceGen.h"
 
 #include "Game/Configs/CardDataCfg.h"
@@ -140,7 +140,7 @@ constexpr CardValue kCardValues[] = {
     {"Sec_Mortar", CARD_PARAM_BULLET_LERP, 32.0f}, {"Sec_Mines", CARD_PARAM_BULLET_LERP, 32.0f},
     {"Sec_MineThrower", CARD_PARAM_BULLET_LERP, 32.0f},
     // Ammunition. A cannon's damage is shared over its clip of three, so its level-1 shell does 150 / 3 times
-    // the shell's factor (set with the shells' penetration): AP 80, APCR 70, HEAT 85 hit points. Only HEAT
+    // the shell's factor (set with the shells' penetration): AP 75, APCR 65, HEAT 80 hit points. Only HEAT
     // splashes among the shells, a little (45 a clip, 3 m) and sets a small fire; the rockets, mortar
     // shells and mines take their blast from their weapon's card and hold none of their own.
     {"AP", CARD_PARAM_SPLASH_DAMAGE, 0.0f}, {"AP", CARD_PARAM_SPLASH_RADIUS, 0.0f},

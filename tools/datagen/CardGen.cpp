@@ -244,7 +244,7 @@ struct CannonNumbers
 };
 constexpr CannonNumbers kCannonNumbers[] = {
     {CARD_PARAM_BULLET_SPEED, 600.0f},    // metres per second
-    {CARD_PARAM_RELOAD, 7.0f},            // seconds
+    {CARD_PARAM_RELOAD, 10.0f},           // seconds
     {CARD_PARAM_MAG_SIZE, 3.0f},          // shells a clip
     {CARD_PARAM_SECONDS_PER_ROUND, 0.5f}, // seconds
     {CARD_PARAM_BULLET_TTL, 3.0f},        // seconds
@@ -260,29 +260,29 @@ constexpr CannonNumbers kCannonNumbers[] = {
 
 // The rocket launcher's card: four guided rockets (aiming type 2) that leave one after another while the
 // trigger is held (fire type 4), topping out at a quarter of 600 m/s and turning at "bulletLerp" per second.
-// A rocket is an explosive: the card sets its penetration, its blast (160 hit points a clip at level 1, 4 m)
+// A rocket is an explosive: the card sets its penetration, its blast (120 hit points a clip at level 1, 4 m)
 // and a "ttlBias" of 100 (no loss with flight time) outright, so that a whole salvo that strikes does about
-// what a clip of shells does.
+// what a clip of shells does; the salvo takes 12 s to reload.
 constexpr const char* kRocketOps = "bulletSpeed_mpers=OV, reload_s=OV, magSize_int=OV, seconds_per_round=OV, bulletTTL_s=OV, accuracyMin_mperm=OV, accuracyMax_mperm=OV, aiming_s=OV, lockDist_m=OV, bulletLerp=OV, weaponFireType=OV, weaponAimType=OV, penetration_mm=OV, splashDamage_hp=OV, splashRadius_m=OV, ttlBias=OV, shakeOnHit_bool=OV, weaponRecoil=OV";
 constexpr CannonNumbers kRocketNumbers[] = {
-    {CARD_PARAM_BULLET_SPEED, 600.0f},     {CARD_PARAM_RELOAD, 6.0f},           {CARD_PARAM_MAG_SIZE, 4.0f},
+    {CARD_PARAM_BULLET_SPEED, 600.0f},     {CARD_PARAM_RELOAD, 12.0f},          {CARD_PARAM_MAG_SIZE, 4.0f},
     {CARD_PARAM_SECONDS_PER_ROUND, 0.5f},  {CARD_PARAM_BULLET_TTL, 4.0f},       {CARD_PARAM_ACCURACY_MIN, 20.0f},
     {CARD_PARAM_ACCURACY_MAX, 2.0f},       {CARD_PARAM_AIMING, 1.0f},           {CARD_PARAM_LOCK_DIST, 300.0f},
     {CARD_PARAM_BULLET_LERP, 32.0f},       {CARD_PARAM_WEAPON_FIRE_TYPE, 4.0f}, {CARD_PARAM_WEAPON_AIM_TYPE, 2.0f},
-    {CARD_PARAM_DAMAGE, 200.0f},           {CARD_PARAM_PENETRATION, 120.0f},    {CARD_PARAM_SPLASH_DAMAGE, 160.0f},
+    {CARD_PARAM_DAMAGE, 200.0f},           {CARD_PARAM_PENETRATION, 120.0f},    {CARD_PARAM_SPLASH_DAMAGE, 120.0f},
     {CARD_PARAM_SPLASH_RADIUS, 4.0f},      {CARD_PARAM_TTL_BIAS, 100.0f},
 };
 
 // The secondary weapons' cards set their numbers outright too, the splash included. The mortar: salvos of
 // four shells 0.5 s apart, aimed out to 600 m, 6 s in the air and falling within 8 m of the aim (the scatter
-// is the minimum accuracy, 8000 mm per metre), 15 s to reload; the damage and the blast (100 hit points, 4 m)
+// is the minimum accuracy, 8000 mm per metre), 20 s to reload; the damage and the blast (60 hit points, 4 m)
 // are the salvo's, shared over its shells.
 constexpr const char* kSecondaryOps = "bulletSpeed_mpers=OV, reload_s=OV, magSize_int=OV, seconds_per_round=OV, bulletTTL_s=OV, accuracyMin_mperm=OV, accuracyMax_mperm=OV, lockDist_m=OV, weaponFireType=OV, weaponAimType=OV, damage_hp=OV, splashDamage_hp=OV, splashRadius_m=OV, aiming_s=OV, bulletLerp=OV, ttlBias=OV, shakeOnHit_bool=OV";
 constexpr CannonNumbers kMortarNumbers[] = {
-    {CARD_PARAM_BULLET_SPEED, 120.0f}, {CARD_PARAM_RELOAD, 15.0f},          {CARD_PARAM_MAG_SIZE, 4.0f},
+    {CARD_PARAM_BULLET_SPEED, 120.0f}, {CARD_PARAM_RELOAD, 20.0f},          {CARD_PARAM_MAG_SIZE, 4.0f},
     {CARD_PARAM_SECONDS_PER_ROUND, 0.5f}, {CARD_PARAM_BULLET_TTL, 6.0f},    {CARD_PARAM_ACCURACY_MIN, 8000.0f},
     {CARD_PARAM_ACCURACY_MAX, 8000.0f}, {CARD_PARAM_LOCK_DIST, 600.0f},     {CARD_PARAM_WEAPON_FIRE_TYPE, 1.0f},
-    {CARD_PARAM_WEAPON_AIM_TYPE, 2.0f}, {CARD_PARAM_DAMAGE, 600.0f},        {CARD_PARAM_SPLASH_DAMAGE, 100.0f},
+    {CARD_PARAM_WEAPON_AIM_TYPE, 2.0f}, {CARD_PARAM_DAMAGE, 600.0f},        {CARD_PARAM_SPLASH_DAMAGE, 60.0f},
     {CARD_PARAM_SPLASH_RADIUS, 4.0f},
 };
 // The mine layers: one mine a clip, 5 s to reload; a mine's blast reaches 5 m and takes about two fifths
@@ -298,7 +298,7 @@ constexpr CannonNumbers kMineNumbers[] = {
 // Penetration in millimetres and damage factor of the three shells. Every shell gets through the sample
 // side armour up to well past 45 degrees and the front plates head-on; APCR pierces most, HEAT hits hardest.
 // The factors make a clip's shell (the cannon's damage shared over its clip of three) worth about a twelfth
-// of a sample tank's life on its flank (80, 70 and 85 hit points of 1000 at level 1).
+// of a sample tank's life on its flank (75, 65 and 80 hit points of 1200 at level 1).
 // The same number is the shell's limit when it passes through bodies, so a shell goes on through a tank.
 struct ShellNumbers
 {
@@ -306,7 +306,7 @@ struct ShellNumbers
     float penetration;
     float damage;
 };
-constexpr ShellNumbers kShellNumbers[] = {{"AP", 130.0f, 1.6f}, {"APCR", 170.0f, 1.4f}, {"HEAT", 110.0f, 1.7f}};
+constexpr ShellNumbers kShellNumbers[] = {{"AP", 130.0f, 1.5f}, {"APCR", 170.0f, 1.3f}, {"HEAT", 110.0f, 1.6f}};
 
 // Armour of the hull and turret cards in millimetres (front, side, rear, top and bottom), the same at every
 // level so that a shell's penetration keeps its worth against a tank of any level. A build sums its cards'
@@ -460,9 +460,9 @@ void SetDriveNumbers(CardDataCfg& card, int type, const char* name)
             card.level1.values[n.param] = card.level100.values[n.param] = n.value;
 }
 
-// A hull's hit points at level 1 and 100: a level-1 tank takes a dozen flank hits of a level-1 cannon.
-constexpr float kHullLife1 = 1000.0f;
-constexpr float kHullLife100 = 5000.0f;
+// A hull's hit points at level 1 and 100: a level-1 tank takes some sixteen flank hits of a level-1 cannon.
+constexpr float kHullLife1 = 1200.0f;
+constexpr float kHullLife100 = 6000.0f;
 
 bool WriteCards(const DatagenContext& ctx)
 {

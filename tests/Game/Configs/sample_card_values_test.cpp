@@ -250,7 +250,7 @@ TEST_F(SampleCardValues, ASampleBuildCombinesToItsCarriersValues)
                  "Acc_Radar", "Acc_Antenna", "AP", "APCR", "HEAT", "MORTAR", "Bonus_ARM"});
     VehicleParams* tank = stack.GetVehicleParams();
     ASSERT_NE(tank, nullptr);
-    EXPECT_FLOAT_EQ(tank->values[CARD_PARAM_LIFE], 1000.0f);
+    EXPECT_FLOAT_EQ(tank->values[CARD_PARAM_LIFE], 1200.0f);
     EXPECT_FLOAT_EQ(tank->rotSpeed_degpersec(), 60.0f);
     EXPECT_FLOAT_EQ(tank->rotHelperCoef(), 11.0f);
     EXPECT_FLOAT_EQ(tank->rotSpeedTurret(), 30.0f);
@@ -277,7 +277,7 @@ TEST_F(SampleCardValues, ASampleBuildCombinesToItsCarriersValues)
     {
         const char* shell;
         float damage, splashRadius, critical, fire;
-    } shells[] = {{"AP", 80.0f, 0.0f, 0.10f, 0.0f}, {"APCR", 70.0f, 0.0f, 0.12f, 0.0f}, {"HEAT", 85.0f, 3.0f, 0.08f, 15.0f}};
+    } shells[] = {{"AP", 75.0f, 0.0f, 0.10f, 0.0f}, {"APCR", 65.0f, 0.0f, 0.12f, 0.0f}, {"HEAT", 80.0f, 3.0f, 0.08f, 15.0f}};
     for (const auto& s : shells)
     {
         for (CardCfg* card : stack.cards)
