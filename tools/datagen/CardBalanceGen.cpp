@@ -105,15 +105,15 @@ struct CardValue
     float value;
 };
 constexpr CardValue kCardValues[] = {
-    // Detection and stealth scale how far a tank sees and how hard it is to see (1 the norm): a medium
-    // tank finds a moving enemy within about 120 m, a scout farther, a heavy tank nearer.
-    {"ClassScout", CARD_PARAM_DETECTION, 5.0f}, {"ClassScout", CARD_PARAM_STEALTH, 1.4f},
-    {"ClassLight", CARD_PARAM_DETECTION, 4.5f}, {"ClassLight", CARD_PARAM_STEALTH, 1.2f},
-    {"ClassMedium", CARD_PARAM_DETECTION, 4.0f}, {"ClassMedium", CARD_PARAM_STEALTH, 1.0f},
-    {"ClassHeavy", CARD_PARAM_DETECTION, 3.5f}, {"ClassHeavy", CARD_PARAM_STEALTH, 0.8f},
-    {"ClassDestroyerLight", CARD_PARAM_DETECTION, 4.5f}, {"ClassDestroyerLight", CARD_PARAM_STEALTH, 1.3f},
-    {"ClassDestroyerMedium", CARD_PARAM_DETECTION, 4.0f}, {"ClassDestroyerMedium", CARD_PARAM_STEALTH, 1.1f},
-    {"ClassDestroyerHeavy", CARD_PARAM_DETECTION, 3.5f}, {"ClassDestroyerHeavy", CARD_PARAM_STEALTH, 0.9f},
+    // Detection and stealth scale how far a tank sees and how hard it is to see (1 the norm): a tank finds a
+    // moving enemy within some 200 m and sees along its gun 35 to 45 degrees wide, a scout widest.
+    {"ClassScout", CARD_PARAM_DETECTION, 9.0f}, {"ClassScout", CARD_PARAM_STEALTH, 1.4f},
+    {"ClassLight", CARD_PARAM_DETECTION, 8.5f}, {"ClassLight", CARD_PARAM_STEALTH, 1.2f},
+    {"ClassMedium", CARD_PARAM_DETECTION, 8.0f}, {"ClassMedium", CARD_PARAM_STEALTH, 1.0f},
+    {"ClassHeavy", CARD_PARAM_DETECTION, 7.0f}, {"ClassHeavy", CARD_PARAM_STEALTH, 0.8f},
+    {"ClassDestroyerLight", CARD_PARAM_DETECTION, 8.5f}, {"ClassDestroyerLight", CARD_PARAM_STEALTH, 1.3f},
+    {"ClassDestroyerMedium", CARD_PARAM_DETECTION, 8.0f}, {"ClassDestroyerMedium", CARD_PARAM_STEALTH, 1.1f},
+    {"ClassDestroyerHeavy", CARD_PARAM_DETECTION, 7.0f}, {"ClassDestroyerHeavy", CARD_PARAM_STEALTH, 0.9f},
     // What a hull turns at without its tracks and traverses at without its turret: the tracks' and the
     // turret's own values override these while the parts are on (a part knocked off switches its card off).
     {"T10_Body", CARD_PARAM_ROT_SPEED, 15.0f}, {"D10_Body", CARD_PARAM_ROT_SPEED, 12.0f},
@@ -125,8 +125,8 @@ constexpr CardValue kCardValues[] = {
     {"T28_Turret", CARD_PARAM_LIMIT_GUN_Z, 0.0f}, {"T28_Turret", CARD_PARAM_ZOOM_LEVEL, 30.0f},
     {"T00_Turret", CARD_PARAM_LIMIT_GUN_Y_DOWN, 8.0f}, {"T00_Turret", CARD_PARAM_LIMIT_GUN_Y_UP, 30.0f},
     {"T00_Turret", CARD_PARAM_LIMIT_GUN_Z, 0.0f}, {"T00_Turret", CARD_PARAM_ZOOM_LEVEL, 30.0f},
-    // The tracks' turning help (the physics' default).
-    {"Tracks_Basic", CARD_PARAM_ROT_HELPER, 11.0f}, {"Tracks_Skirt", CARD_PARAM_ROT_HELPER, 11.0f},
+    // The tracks' turning help (the physics' torque per unit of steering; the sample builds drive with 14).
+    {"Tracks_Basic", CARD_PARAM_ROT_HELPER, 14.0f}, {"Tracks_Skirt", CARD_PARAM_ROT_HELPER, 14.0f},
     // Every weapon: no damage lost with flight time (a ttlBias of 100 or more), the camera shaken on a hit.
     // The mortar aims for 3 s, the mine layers for one; their lerp is the cannons'.
     {"Gun_Single", CARD_PARAM_TTL_BIAS, 100.0f}, {"Gun_Double", CARD_PARAM_TTL_BIAS, 100.0f},

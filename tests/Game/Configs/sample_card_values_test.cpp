@@ -252,10 +252,10 @@ TEST_F(SampleCardValues, ASampleBuildCombinesToItsCarriersValues)
     ASSERT_NE(tank, nullptr);
     EXPECT_FLOAT_EQ(tank->values[CARD_PARAM_LIFE], 1200.0f);
     EXPECT_FLOAT_EQ(tank->rotSpeed_degpersec(), 60.0f);
-    EXPECT_FLOAT_EQ(tank->rotHelperCoef(), 11.0f);
+    EXPECT_FLOAT_EQ(tank->rotHelperCoef(), 14.0f);
     EXPECT_FLOAT_EQ(tank->rotSpeedTurret(), 30.0f);
     EXPECT_FLOAT_EQ(tank->turretYawLimit, 0.0f) << "a free traverse";
-    EXPECT_FLOAT_EQ(tank->detectionVal_percent(), 4.0f);
+    EXPECT_FLOAT_EQ(tank->detectionVal_percent(), 8.0f);
     EXPECT_FLOAT_EQ(tank->stealthVal_percent(), 1.0f);
     EXPECT_NEAR(tank->zoomLevel(), 0.03f, 1e-6f);
     // Without its tracks and turret the hull's own turning and traverse are left.
