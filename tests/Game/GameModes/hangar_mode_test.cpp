@@ -745,7 +745,7 @@ TEST_F(HangarDataTest, AGuestsOnlineGameIsNotCountedWhileTheHangarRunsATestDrive
 namespace
 {
 // Every target, a test build or a generated one of any class, takes damage from the sample gun's shells struck
-// square on its hull's back and on its turret's (a second shell where the first knocked a mounted part off).
+// square on its hull's back and from behind and above on its turret.
 TEST_F(HangarDataTest, EveryTargetClassTakesTheSampleGunsSquareHits)
 {
     GameModeMenu* mode = LoadHangar();
@@ -774,20 +774,16 @@ TEST_F(HangarDataTest, EveryTargetClassTakesTheSampleGunsSquareHits)
             ASSERT_NE(parts[p], nullptr) << t;
             const Matrix world = Matrix::Multiply(target->GetTransform(), *parts[p]->GetSecondMatrix());
             const Vector3 at = world.TransformPoint(parts[p]->GetLocalBounds().centre);
-            shots[p] = {p == 0 ? "hull" : "turret", at, at + back * 6.0f};
+            // The turret from behind and a little above: a shell has no blast, and one flying level at the
+            // middle of the launcher turret's bounds skims the hull's top (too flat to bite) beneath it.
+            const Vector3 up = target->GetTransform().GetColumn3(1).Normalized();
+            shots[p] = {p == 0 ? "hull" : "turret", at, at + back * 6.0f + (p == 0 ? Vector3() : up * 2.0f)};
         }
         for (const auto& shot : shots)
         {
             const float before = target->GetLife();
             ASSERT_TRUE(gun->FireAt(shot.from, (shot.at - shot.from).Normalized() * speed));
             Step(mode, 0.5f);
-            // A shell has no blast: one that strikes a part mounted in the way (a mine layer on the turret's
-            // back) does no harm and knocks the part off, and the next one reaches the armour.
-            if (!(target->GetLife() < before - 1.0f))
-            {
-                ASSERT_TRUE(gun->FireAt(shot.from, (shot.at - shot.from).Normalized() * speed));
-                Step(mode, 0.5f);
-            }
             EXPECT_LT(target->GetLife(), before - 1.0f)
                 << t << " " << target->GetDefinition()->GetName() << " " << shot.what << ": " << before << " -> "
                 << target->GetLife();
