@@ -47,9 +47,10 @@ constexpr int kKillRunMaxPasses = 8000;
 constexpr int kKillRunSettleFrames = 20;
 constexpr int kKillRunLandFrames = 15;
 constexpr int kKillRunWreckFrames = 20;
-// Frames the fire key is held for a tap, and the taps allowed before the run gives up on the kill.
+// Frames the fire key is held for a tap, and the taps allowed before the run gives up on the kill (a sample
+// tank takes some seventeen flank shells; a tap while the gun reloads fires nothing).
 constexpr int kKillRunTapFrames = 2;
-constexpr int kKillRunMaxTaps = 30;
+constexpr int kKillRunMaxTaps = 60;
 
 struct KillRun
 {

@@ -37,15 +37,17 @@ constexpr uint32_t kCourseAllModes = 0xFFFFFFFFu;
 
 bool WriteCourseModels(const DatagenContext& ctx)
 {
-    bool ok = true;
+    const uint8_t concrete[3] = {150, 150, 140};
+    bool ok = DatagenWritePartTextures(ctx.dataDir + "models/ground/course_wall", concrete);
     for (const AiCourse::Box& b : AiCourse::kWalls)
     {
         const float w = b.x1 - b.x0, d = b.z1 - b.z0, h = AiCourse::kWallHeight;
-        // Standing on its origin, centred in x and z; the hull is the same box.
-        ok = ok && DatagenSavePod(ctx, std::string("models/ground/") + b.model,
-                                  DatagenShapeScene({DatagenShapeAt(MakeBoxShape("body", w, h, d), 0, h / 2, 0),
-                                                     DatagenShapeAt(MakeBoxShape("body_collision", w, h, d), 0, h / 2, 0)},
-                                                    {}));
+        // Standing on its origin, centred in x and z; the hull is the same box. The walls share a concrete
+        // texture of their own (the meshes would otherwise draw with whatever texture was bound before).
+        ShapeMesh body = DatagenShapeAt(MakeBoxShape("body", w, h, d), 0, h / 2, 0);
+        ShapeMesh hull = DatagenShapeAt(MakeBoxShape("body_collision", w, h, d), 0, h / 2, 0);
+        body.texture = hull.texture = "course_wall_D.tga";
+        ok = ok && DatagenSavePod(ctx, std::string("models/ground/") + b.model, DatagenShapeScene({body, hull}, {}));
     }
     return ok;
 }

@@ -2,6 +2,7 @@
 // mounting places, "acc_*" for optional accessories, "armor_*" and "skirt_*" for never-shown plates), their
 // component files in configs/components/, and the cards standing for them in configs/cards/ with level-1
 // and level-100 attribute blocks and combination rules. Every card's component exists, so loading drops none.
+#include "CardBalanceGen.h"
 #include "Datagen.h"
 #include "ShapeSceneGen.h"
 
@@ -233,7 +234,7 @@ struct CardSpec
 
 // The cannon cards set the gun's numbers outright (the other cards of a build leave them alone): the clip of
 // the "projectilegun_1" template. The shells scale the damage and set how much they pass through.
-constexpr const char* kCannonOps = "bulletSpeed_mpers=OV, reload_s=OV, magSize_int=OV, seconds_per_round=OV, bulletTTL_s=OV, accuracyMin_mperm=OV, accuracyMax_mperm=OV, aiming_s=OV, lockDist_m=OV, bulletLerp=OV, weaponFireType=OV, weaponAimType=OV";
+constexpr const char* kCannonOps = "bulletSpeed_mpers=OV, reload_s=OV, magSize_int=OV, seconds_per_round=OV, bulletTTL_s=OV, accuracyMin_mperm=OV, accuracyMax_mperm=OV, aiming_s=OV, lockDist_m=OV, bulletLerp=OV, weaponFireType=OV, weaponAimType=OV, shakeOnHit_bool=OV, weaponRecoil=OV";
 constexpr const char* kShellOps = "damage_hp=M, penetration_mm=OV";
 
 struct CannonNumbers
@@ -243,7 +244,7 @@ struct CannonNumbers
 };
 constexpr CannonNumbers kCannonNumbers[] = {
     {CARD_PARAM_BULLET_SPEED, 600.0f},    // metres per second
-    {CARD_PARAM_RELOAD, 4.0f},            // seconds
+    {CARD_PARAM_RELOAD, 10.0f},           // seconds
     {CARD_PARAM_MAG_SIZE, 3.0f},          // shells a clip
     {CARD_PARAM_SECONDS_PER_ROUND, 0.5f}, // seconds
     {CARD_PARAM_BULLET_TTL, 3.0f},        // seconds
@@ -259,44 +260,45 @@ constexpr CannonNumbers kCannonNumbers[] = {
 
 // The rocket launcher's card: four guided rockets (aiming type 2) that leave one after another while the
 // trigger is held (fire type 4), topping out at a quarter of 600 m/s and turning at "bulletLerp" per second.
-// A rocket is an explosive: the card sets its penetration, its blast (800 hit points a clip, 6 m) and a
-// "ttlBias" of 100 (no loss with flight time) outright. Left to the build's sum, each of these would be the
-// count of the build's cards (each card's unset value is 1): a 6 mm penetration that no armour lets
-// through, a blast of a hit point or two, and a tenth or more of every hit lost to the flight time.
-constexpr const char* kRocketOps = "bulletSpeed_mpers=OV, reload_s=OV, magSize_int=OV, seconds_per_round=OV, bulletTTL_s=OV, accuracyMin_mperm=OV, accuracyMax_mperm=OV, aiming_s=OV, lockDist_m=OV, bulletLerp=OV, weaponFireType=OV, weaponAimType=OV, penetration_mm=OV, splashDamage_hp=OV, splashRadius_m=OV, ttlBias=OV";
+// A rocket is an explosive: the card sets its penetration, its blast (120 hit points a clip at level 1, 4 m)
+// and a "ttlBias" of 100 (no loss with flight time) outright, so that a whole salvo that strikes does about
+// what a clip of shells does; the salvo takes 12 s to reload.
+constexpr const char* kRocketOps = "bulletSpeed_mpers=OV, reload_s=OV, magSize_int=OV, seconds_per_round=OV, bulletTTL_s=OV, accuracyMin_mperm=OV, accuracyMax_mperm=OV, aiming_s=OV, lockDist_m=OV, bulletLerp=OV, weaponFireType=OV, weaponAimType=OV, penetration_mm=OV, splashDamage_hp=OV, splashRadius_m=OV, ttlBias=OV, shakeOnHit_bool=OV, weaponRecoil=OV";
 constexpr CannonNumbers kRocketNumbers[] = {
-    {CARD_PARAM_BULLET_SPEED, 600.0f},     {CARD_PARAM_RELOAD, 6.0f},           {CARD_PARAM_MAG_SIZE, 4.0f},
+    {CARD_PARAM_BULLET_SPEED, 600.0f},     {CARD_PARAM_RELOAD, 12.0f},          {CARD_PARAM_MAG_SIZE, 4.0f},
     {CARD_PARAM_SECONDS_PER_ROUND, 0.5f},  {CARD_PARAM_BULLET_TTL, 4.0f},       {CARD_PARAM_ACCURACY_MIN, 20.0f},
     {CARD_PARAM_ACCURACY_MAX, 2.0f},       {CARD_PARAM_AIMING, 1.0f},           {CARD_PARAM_LOCK_DIST, 300.0f},
     {CARD_PARAM_BULLET_LERP, 32.0f},       {CARD_PARAM_WEAPON_FIRE_TYPE, 4.0f}, {CARD_PARAM_WEAPON_AIM_TYPE, 2.0f},
-    {CARD_PARAM_DAMAGE, 200.0f},           {CARD_PARAM_PENETRATION, 120.0f},    {CARD_PARAM_SPLASH_DAMAGE, 800.0f},
-    {CARD_PARAM_SPLASH_RADIUS, 6.0f},      {CARD_PARAM_TTL_BIAS, 100.0f},
+    {CARD_PARAM_DAMAGE, 200.0f},           {CARD_PARAM_PENETRATION, 120.0f},    {CARD_PARAM_SPLASH_DAMAGE, 120.0f},
+    {CARD_PARAM_SPLASH_RADIUS, 4.0f},      {CARD_PARAM_TTL_BIAS, 100.0f},
 };
 
 // The secondary weapons' cards set their numbers outright too, the splash included. The mortar: salvos of
 // four shells 0.5 s apart, aimed out to 600 m, 6 s in the air and falling within 8 m of the aim (the scatter
-// is the minimum accuracy, 8000 mm per metre); the damage is the salvo's, shared over its shells.
-constexpr const char* kSecondaryOps = "bulletSpeed_mpers=OV, reload_s=OV, magSize_int=OV, seconds_per_round=OV, bulletTTL_s=OV, accuracyMin_mperm=OV, accuracyMax_mperm=OV, lockDist_m=OV, weaponFireType=OV, weaponAimType=OV, damage_hp=OV, splashDamage_hp=OV, splashRadius_m=OV";
+// is the minimum accuracy, 8000 mm per metre), 20 s to reload; the damage and the blast (60 hit points, 4 m)
+// are the salvo's, shared over its shells.
+constexpr const char* kSecondaryOps = "bulletSpeed_mpers=OV, reload_s=OV, magSize_int=OV, seconds_per_round=OV, bulletTTL_s=OV, accuracyMin_mperm=OV, accuracyMax_mperm=OV, lockDist_m=OV, weaponFireType=OV, weaponAimType=OV, damage_hp=OV, splashDamage_hp=OV, splashRadius_m=OV, aiming_s=OV, bulletLerp=OV, ttlBias=OV, shakeOnHit_bool=OV";
 constexpr CannonNumbers kMortarNumbers[] = {
-    {CARD_PARAM_BULLET_SPEED, 120.0f}, {CARD_PARAM_RELOAD, 5.0f},           {CARD_PARAM_MAG_SIZE, 4.0f},
+    {CARD_PARAM_BULLET_SPEED, 120.0f}, {CARD_PARAM_RELOAD, 20.0f},          {CARD_PARAM_MAG_SIZE, 4.0f},
     {CARD_PARAM_SECONDS_PER_ROUND, 0.5f}, {CARD_PARAM_BULLET_TTL, 6.0f},    {CARD_PARAM_ACCURACY_MIN, 8000.0f},
     {CARD_PARAM_ACCURACY_MAX, 8000.0f}, {CARD_PARAM_LOCK_DIST, 600.0f},     {CARD_PARAM_WEAPON_FIRE_TYPE, 1.0f},
-    {CARD_PARAM_WEAPON_AIM_TYPE, 2.0f}, {CARD_PARAM_DAMAGE, 600.0f},        {CARD_PARAM_SPLASH_DAMAGE, 300.0f},
-    {CARD_PARAM_SPLASH_RADIUS, 8.0f},
+    {CARD_PARAM_WEAPON_AIM_TYPE, 2.0f}, {CARD_PARAM_DAMAGE, 600.0f},        {CARD_PARAM_SPLASH_DAMAGE, 60.0f},
+    {CARD_PARAM_SPLASH_RADIUS, 4.0f},
 };
-// The mine layers: one mine a clip, 5 s to reload; a mine's blast reaches 5 m.
+// The mine layers: one mine a clip, 5 s to reload; a mine's blast reaches 5 m and takes about two fifths
+// of a level-1 hull's life; it pierces no armour itself.
 constexpr CannonNumbers kMineNumbers[] = {
     {CARD_PARAM_BULLET_SPEED, 1.0f},    {CARD_PARAM_RELOAD, 5.0f},          {CARD_PARAM_MAG_SIZE, 1.0f},
     {CARD_PARAM_SECONDS_PER_ROUND, 2.0f}, {CARD_PARAM_BULLET_TTL, 60.0f},   {CARD_PARAM_ACCURACY_MIN, 1000.0f},
     {CARD_PARAM_ACCURACY_MAX, 1000.0f}, {CARD_PARAM_LOCK_DIST, 300.0f},     {CARD_PARAM_WEAPON_FIRE_TYPE, 3.0f},
-    {CARD_PARAM_WEAPON_AIM_TYPE, 1.0f}, {CARD_PARAM_DAMAGE, 900.0f},        {CARD_PARAM_SPLASH_DAMAGE, 600.0f},
+    {CARD_PARAM_WEAPON_AIM_TYPE, 1.0f}, {CARD_PARAM_DAMAGE, 900.0f},        {CARD_PARAM_SPLASH_DAMAGE, 220.0f},
     {CARD_PARAM_SPLASH_RADIUS, 5.0f},
 };
 
 // Penetration in millimetres and damage factor of the three shells. Every shell gets through the sample
 // side armour up to well past 45 degrees and the front plates head-on; APCR pierces most, HEAT hits hardest.
-// The factors make a clip's shell (the cannon's damage shared over its clip) worth about a fifth of a
-// sample tank's life on its flank.
+// The factors make a clip's shell (the cannon's damage shared over its clip of three) worth about a twelfth
+// of a sample tank's life on its flank (75, 65 and 80 hit points of 1200 at level 1).
 // The same number is the shell's limit when it passes through bodies, so a shell goes on through a tank.
 struct ShellNumbers
 {
@@ -304,7 +306,7 @@ struct ShellNumbers
     float penetration;
     float damage;
 };
-constexpr ShellNumbers kShellNumbers[] = {{"AP", 130.0f, 2.5f}, {"APCR", 170.0f, 2.0f}, {"HEAT", 110.0f, 3.2f}};
+constexpr ShellNumbers kShellNumbers[] = {{"AP", 130.0f, 1.5f}, {"APCR", 170.0f, 1.3f}, {"HEAT", 110.0f, 1.6f}};
 
 // Armour of the hull and turret cards in millimetres (front, side, rear, top and bottom), the same at every
 // level so that a shell's penetration keeps its worth against a tank of any level. A build sums its cards'
@@ -376,26 +378,29 @@ void SetThrowAndRecoil(CardDataCfg& card, int type, int subtype, const char* nam
     card.level1.values[kWeaponRecoilParam] = card.level100.values[kWeaponRecoilParam] = recoil;
 }
 
+// A weapon's damage and blast grow four times from level 1 to 100 (a hull's life five times).
+bool ScalesWithLevel(int param) { return param == CARD_PARAM_DAMAGE || param == CARD_PARAM_SPLASH_DAMAGE; }
+
 void SetShellAndCannonNumbers(CardDataCfg& card, int type, int subtype, const char* name)
 {
     if (type == CARD_GUN && subtype == WPN_PROJECTILE)
         for (const CannonNumbers& n : kCannonNumbers)
         {
             card.level1.values[n.param] = n.value;
-            card.level100.values[n.param] = n.param == CARD_PARAM_DAMAGE ? 4.0f * n.value : n.value;
+            card.level100.values[n.param] = ScalesWithLevel(n.param) ? 4.0f * n.value : n.value;
         }
     if (type == CARD_GUN && subtype == WPN_ROCKETS)
         for (const CannonNumbers& n : kRocketNumbers)
         {
             card.level1.values[n.param] = n.value;
-            card.level100.values[n.param] = n.param == CARD_PARAM_DAMAGE ? 4.0f * n.value : n.value;
+            card.level100.values[n.param] = ScalesWithLevel(n.param) ? 4.0f * n.value : n.value;
         }
     auto setSecondary = [&card](const CannonNumbers* numbers, size_t count) {
         for (size_t i = 0; i < count; ++i)
         {
             const CannonNumbers& n = numbers[i];
             card.level1.values[n.param] = n.value;
-            card.level100.values[n.param] = n.param == CARD_PARAM_DAMAGE ? 4.0f * n.value : n.value;
+            card.level100.values[n.param] = ScalesWithLevel(n.param) ? 4.0f * n.value : n.value;
         }
     };
     if (type == CARD_SECWPN && subtype == WPN_MORTAR)
@@ -442,6 +447,8 @@ constexpr struct
 constexpr const char* kEngineOps = "power_hp=OV, maxSpeed_mpers=OV, maxBckSpeed_mpers=OV, powerResponseCoef=OV";
 constexpr const char* kTracksOps = "rotSpeed_degpersec=OV, suspTravel=OV, suspForce=OV, suspCompression=OV, suspDamping=OV, suspStiffness=OV, frictionSlip=OV, maxBreakPower=OV, hardTerrain_percent=OV, medTerrain=OV, softTerrain=OV";
 constexpr const char* kTurretOps = "rotSpeedTurret=OV";
+// The class sets how far the tank sees and how hard it is to see.
+constexpr const char* kClassOps = "detectionVal_percent=OV, stealthVal_percent=OV";
 
 void SetDriveNumbers(CardDataCfg& card, int type, const char* name)
 {
@@ -453,16 +460,20 @@ void SetDriveNumbers(CardDataCfg& card, int type, const char* name)
             card.level1.values[n.param] = card.level100.values[n.param] = n.value;
 }
 
+// A hull's hit points at level 1 and 100: a level-1 tank takes some sixteen flank hits of a level-1 cannon.
+constexpr float kHullLife1 = 1200.0f;
+constexpr float kHullLife100 = 6000.0f;
+
 bool WriteCards(const DatagenContext& ctx)
 {
     const CardSpec specs[] = {
-        {"ClassScout", CARD_CLASS, CLS_SCOUT_T, "class_scout", 0, 0, "", nullptr},
-        {"ClassLight", CARD_CLASS, CLS_LIGHT_T, "class_light", 0, 0, "", nullptr},
-        {"ClassMedium", CARD_CLASS, CLS_MEDIUM_T, "class_medium", 0, 0, "", nullptr},
-        {"ClassHeavy", CARD_CLASS, CLS_HEAVY_T, "class_heavy", 0, 0, "", nullptr},
-        {"ClassDestroyerLight", CARD_CLASS, CLS_LIGHT_D, "class_destroyer_light", 0, 0, "", nullptr},
-        {"ClassDestroyerMedium", CARD_CLASS, CLS_MEDIUM_D, "class_destroyer_medium", 0, 0, "", nullptr},
-        {"ClassDestroyerHeavy", CARD_CLASS, CLS_HEAVY_D, "class_destroyer_heavy", 0, 0, "", nullptr},
+        {"ClassScout", CARD_CLASS, CLS_SCOUT_T, "class_scout", 0, 0, kClassOps, nullptr},
+        {"ClassLight", CARD_CLASS, CLS_LIGHT_T, "class_light", 0, 0, kClassOps, nullptr},
+        {"ClassMedium", CARD_CLASS, CLS_MEDIUM_T, "class_medium", 0, 0, kClassOps, nullptr},
+        {"ClassHeavy", CARD_CLASS, CLS_HEAVY_T, "class_heavy", 0, 0, kClassOps, nullptr},
+        {"ClassDestroyerLight", CARD_CLASS, CLS_LIGHT_D, "class_destroyer_light", 0, 0, kClassOps, nullptr},
+        {"ClassDestroyerMedium", CARD_CLASS, CLS_MEDIUM_D, "class_destroyer_medium", 0, 0, kClassOps, nullptr},
+        {"ClassDestroyerHeavy", CARD_CLASS, CLS_HEAVY_D, "class_destroyer_heavy", 0, 0, kClassOps, nullptr},
         {"T10_Body", CARD_BODY, MAT_ARMOR, "body_tank", 18, 36, "", "ARMATA"},
         {"D10_Body", CARD_BODY, MAT_ARMOR, "body_destroy", 20, 40, "", "DYNAMO"},
         {"T28_Turret", CARD_TURRET, MAT_ARMOR, "turret_simple", 6, 12, kTurretOps, "ARMATA"},
@@ -521,14 +532,15 @@ bool WriteCards(const DatagenContext& ctx)
         // Hit points and prices grow with the level; the rest keeps the reset value 1. The body alone brings hit
         // points; a card that scales every value ("*=M") keeps life at its neutral 1, or it would zero the build's.
         const bool scalesAll = spec.ops && std::strstr(spec.ops, "*=M");
-        card.level1.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? 500.0f : scalesAll ? 1.0f : 0.0f;
-        card.level100.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? 2500.0f : scalesAll ? 1.0f : 0.0f;
+        card.level1.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? kHullLife1 : scalesAll ? 1.0f : 0.0f;
+        card.level100.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? kHullLife100 : scalesAll ? 1.0f : 0.0f;
         card.level1.values[CARD_PARAM_CARD_PRICE] = 100.0f;
         card.level100.values[CARD_PARAM_CARD_PRICE] = 5000.0f;
         SetShellAndCannonNumbers(card, spec.type, spec.subtype, spec.name);
         SetDriveNumbers(card, spec.type, spec.name);
         SetArmour(card, spec.name, spec.ops);
         SetThrowAndRecoil(card, spec.type, spec.subtype, spec.name, spec.ops);
+        SetCardBalanceValues(card);
         ok &= DatagenSaveConfig(ctx, std::string("configs/cards/") + spec.name + ".cfg", &card);
         list += std::string(spec.name) + "\n";
     }

@@ -73,23 +73,31 @@ bool GomGenParts(const DatagenContext& ctx)
               GomGenImage(objects + "glass_ah.png", 150, 200, 255, 128) &&
               GomGenImage(objects + "plain.png", 200, 200, 200, 255) &&
               GomGenImage(objects + "plain_N.tga", 128, 128, 255, 255) &&
-              GomGenImage(objects + "lamp_em.png", 255, 240, 160, 255);
+              GomGenImage(objects + "lamp_em.png", 255, 240, 160, 255) &&
+              // Every drawn part names a texture of its own: the destroyed body, the wreck, the wheels,
+              // the hull's metal piece, the base and the door.
+              GomGenImage(objects + "tank_dmg_D.png", 60, 55, 50, 255) &&
+              GomGenImage(objects + "wreck_D.png", 45, 40, 38, 255) &&
+              GomGenImage(objects + "metal_D.png", 140, 140, 150, 255) &&
+              GomGenImage(objects + "wheel_D.png", 35, 35, 35, 255) &&
+              GomGenImage(objects + "base_D.png", 150, 130, 100, 255) &&
+              GomGenImage(objects + "door_D.png", 120, 80, 50, 255);
     // Node 0 is the body; the wheels hang under it.
     const std::vector<GomGenNode> parts = {
         GomGenBox("body", 2.0f, {0, 0.5f, 0}, "tank_D.png"),
         GomGenBox("bodyl", 2.0f, {0, 0.5f, 0}, "tank_D.png"),
-        GomGenBox("bodyd", 2.0f, {0, 0.5f, 0}),
-        GomGenBox("bodyld", 2.0f, {0, 0.5f, 0}),
+        GomGenBox("bodyd", 2.0f, {0, 0.5f, 0}, "tank_dmg_D.png"),
+        GomGenBox("bodyld", 2.0f, {0, 0.5f, 0}, "tank_dmg_D.png"),
         GomGenBox("oh_hull", 1.5f, {0, 1.2f, 0}, "tank_D.png"),
         GomGenBox("ol_hull", 1.5f, {0, 1.2f, 0}, "tank_D.png"),
         GomGenBox("ah_glass", 0.5f, {0, 1.8f, 0.5f}, "glass_ah.png"),
-        GomGenBox("dmg_wreck", 1.5f, {0, 1.2f, 0}),
+        GomGenBox("dmg_wreck", 1.5f, {0, 1.2f, 0}, "wreck_D.png"),
         GomGenBox("oh_em_light", 0.2f, {0, 1.5f, -1.0f}),
-        GomGenBox("oh_hull_metal", 0.4f, {0, 2.0f, 0}),
+        GomGenBox("oh_hull_metal", 0.4f, {0, 2.0f, 0}, "metal_D.png"),
         GomGenBox("colz_hull", 2.0f, {0, 0.5f, 0}),
         GomGenBox("smoke_1", 0.1f, {0, 2.5f, 0}),
-        GomGenBox("wheel_l", 0.6f, {-1.1f, -0.3f, 0}, "", 0),
-        GomGenBox("wheel_r", 0.6f, {1.1f, -0.3f, 0}, "", 0),
+        GomGenBox("wheel_l", 0.6f, {-1.1f, -0.3f, 0}, "wheel_D.png", 0),
+        GomGenBox("wheel_r", 0.6f, {1.1f, -0.3f, 0}, "wheel_D.png", 0),
         GomGenBox("turret", 0.8f, {0, 2.2f, 0}, "plain.png"),
         // The texture's name wins over the prefix: an alpha window, an emissive lamp.
         GomGenBox("oh_window", 0.3f, {0.5f, 1.8f, 0.5f}, "glass_ah.png"),
@@ -97,10 +105,12 @@ bool GomGenParts(const DatagenContext& ctx)
     };
     ok = ok && GomGenSavePod(ctx, "objects/sample_parts.POD", GomGenScene(parts));
     ok = ok && GomGenSavePod(ctx, "objects/sample_base.POD",
-                             GomGenScene({GomGenBox("base", 1.0f, {0, 0.5f, 0}), GomGenBox("oh_roof", 1.2f, {0, 1.2f, 0})}));
+                             GomGenScene({GomGenBox("base", 1.0f, {0, 0.5f, 0}, "base_D.png"),
+                                          GomGenBox("oh_roof", 1.2f, {0, 1.2f, 0}, "base_D.png")}));
 
     // A door sliding one unit along x over one second (30 frames at 30 per second) beside its frame.
-    PodScene door = GomGenScene({GomGenBox("base", 0.2f, {0, 1, 0}), GomGenBox("door", 1.0f, {0, 1, 0}, "", 0)});
+    PodScene door = GomGenScene({GomGenBox("base", 0.2f, {0, 1, 0}, "door_D.png"),
+                                  GomGenBox("door", 1.0f, {0, 1, 0}, "door_D.png", 0)});
     door.numFrame = 31;
     door.fps = 30;
     PodNode& leaf = door.nodes[1];

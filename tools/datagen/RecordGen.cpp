@@ -105,8 +105,8 @@ bool GenerateWeaponRecords(const DatagenContext& ctx)
         float accuracy = 2.0f;   // metres per metre (the mortar: scatter radius, metres)
     } weapons[] = {
         // Id 0: the record of weapons made without one, and the template of the tanks' card-built guns: a
-        // clip of three shells 0.5 s apart, 4 s to reload (500 a shell).
-        {"projectilegun_1", 0, WeaponClassCode("ProjectileGun"), 600, 1500, 0, 0, 0.5f, 3, 3, 1, 1, 4.0f},
+        // clip of three shells 0.5 s apart, 10 s to reload (500 a shell), as the sample cannon cards.
+        {"projectilegun_1", 0, WeaponClassCode("ProjectileGun"), 600, 1500, 0, 0, 0.5f, 3, 3, 1, 1, 10.0f},
         {"machinegun_1", 1, WeaponClassCode("Machinegun"), 900, 400, 0, 0, 0.1f, 1.5f, 40, 2, 1},
         // Salvos of four shells 0.5 s apart, aimed out to 600 m, falling within 8 m of the aim.
         {"mortar_1", 2, WeaponClassCode("MortarGun"), 120, 600, 8, 300, 0.5f, 6, 4, 1, 2, 5.0f, 600.0f, 8.0f},

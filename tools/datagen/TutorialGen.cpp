@@ -106,9 +106,15 @@ bool ReadText(const std::string& path, std::string& out)
 // they were. A card
 // that scales the build's values ("*=") scales life by 1: the sample upgrades carry 0 there, which would leave
 // a tutorial tank with no life at all.
+// The tutorial's hulls hold a sixth of a sample hull's hit points: its lessons are aiming and the weapons,
+// and an enemy falls to a clip or two (the player's own tank is invulnerable there).
+constexpr float kTutorialHullLife1 = 200.0f;
+constexpr float kTutorialHullLife100 = 1000.0f;
+
 std::string CopyCardText(const std::string& sample, const char* name, int id)
 {
     const bool scales = sample.find("ops \"*=") != std::string::npos;
+    const bool hull = sample.find("type BODY") != std::string::npos;
     std::istringstream in(sample);
     std::string line, out;
     while (std::getline(in, line))
@@ -128,6 +134,10 @@ std::string CopyCardText(const std::string& sample, const char* name, int id)
             line = indent + "usable 0";
         else if (scales && body.rfind("life_hp_", 0) == 0)
             line = indent + body.substr(0, body.find(' ')) + " 1.00000";
+        else if (hull && body.rfind("life_hp_1 ", 0) == 0)
+            line = indent + "life_hp_1 " + std::to_string(kTutorialHullLife1);
+        else if (hull && body.rfind("life_hp_100 ", 0) == 0)
+            line = indent + "life_hp_100 " + std::to_string(kTutorialHullLife100);
         out += line + "\n";
     }
     return out;

@@ -85,8 +85,8 @@ public:
     WeaponParams* weapon = nullptr;   // the owning weapon set
     int32_t cardSubtype = 0;
     // What a hit of this ammunition adds on a tank: the chance of a critical (0..1) and its extra-damage
-    // factor, the fire value (a fire of value / 5 per second) and the slow-down time (seconds). No card
-    // carries them yet: 0, no critical.
+    // factor, the fire value (a fire of value / 5 per second) and the slow-down time (seconds). The stack
+    // fills them from the combined card values (StackCfg::BuildProjectileParams); 0 until then.
     float criticalChance = 0.0f;
     float extraDamageFactor = 0.0f;
     float fireValue = 0.0f;

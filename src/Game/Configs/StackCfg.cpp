@@ -18,6 +18,7 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/Misc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -413,6 +414,26 @@ float MineThrowValue(const CardCfg* weaponCard, const CardCfg* projectileCard)
         }
     return value > 0.0f ? value : 0.0f;
 }
+
+// What a hit of the ammunition adds, from its combined values. No Part names keys for these: the chance is
+// "criticalChances_percent" (percent); the ammunition's critical keys carry the rest: "critGun" the
+// extra-damage factor of a critical, "critEngine" the fire value, "critTracks" the slow-down in seconds.
+// Values below 0, or not numbers, count as 0; the chance is at most 1.
+constexpr int kCriticalChanceParam = 13;
+constexpr int kCritTracksParam = 49;
+constexpr int kCritGunParam = 50;
+constexpr int kCritEngineParam = 52;
+
+float NonNegative(float v) { return v > 0.0f ? v : 0.0f; }
+
+void SetHitEffects(ProjectileParams& target)
+{
+    const float* v = target.values;
+    target.criticalChance = std::min(1.0f, NonNegative(v[kCriticalChanceParam] * 0.01f));
+    target.extraDamageFactor = NonNegative(v[kCritGunParam]);
+    target.fireValue = NonNegative(v[kCritEngineParam]);
+    target.slowDownValue = NonNegative(v[kCritTracksParam]);
+}
 } // namespace stack_cfg_detail
 
 void StackCfg::BuildProjectileParams(CardCfg* weaponCard, CardCfg* projectileCard, ProjectileParams* target)
@@ -433,6 +454,7 @@ void StackCfg::BuildProjectileParams(CardCfg* weaponCard, CardCfg* projectileCar
         list.Add(projectileCard);
     SumCardParams(list, *target);
     target->throwValue = stack_cfg_detail::MineThrowValue(weaponCard, projectileCard);
+    stack_cfg_detail::SetHitEffects(*target);
 
     char name[600];
     const char* weaponName = target->weapon && target->weapon->GetName() ? target->weapon->GetName() : "";

@@ -337,14 +337,18 @@ Vector3 TankCamera::FollowTank(TankObject* tank, float radiusFactor)
         if (callback.hasHit())
         {
             hit = true;
+            // Where the sphere's centre stands when it touches (the contact point itself lies on the
+            // object's face: a camera there sees through it).
             const float span = (farPoint - nearPoint).Length();
-            const Vector3 at(callback.hitPoint.x(), callback.hitPoint.y(), callback.hitPoint.z());
-            hitFraction = span > TANK_CAMERA_SPHERE_RADIUS ? (at - nearPoint).Length() / span : 0.0f;
+            hitFraction = span > TANK_CAMERA_SPHERE_RADIUS ? std::clamp(float(callback.m_closestHitFraction), 0.0f, 1.0f)
+                                                           : 0.0f;
         }
     }
     if (hit)
     {
-        distanceFraction = EaseToward(distanceFraction, hitFraction, TANK_CAMERA_PULL_IN_RATE);
+        // The camera eases toward the place the sweep found but never stands beyond it: easing in from behind
+        // a wall or a prop would show the inside of it until the camera caught up.
+        distanceFraction = std::min(EaseToward(distanceFraction, hitFraction, TANK_CAMERA_PULL_IN_RATE), hitFraction);
         sideOffset = EaseToward(sideOffset, 0.0f, TANK_CAMERA_PULL_IN_RATE);
     }
     else

@@ -285,8 +285,10 @@ void TankObject::DamageOuterPart(TankAsmPart* part, Weapon* weapon, const Vector
 {
     using namespace tank_damage_detail;
     AsmDeath* death = part ? part->GetDeath() : nullptr;
-    // Only parts that can come off, and only once.
-    if (!death || part->GetDamageLevel() >= 1)
+    // Only parts that can come off, and only once. An invulnerable tank keeps its parts as it keeps its life:
+    // a part knocked off would switch its card off and rebuild the build without it (a tutorial tank turned
+    // at a crawl once splash took its tracks).
+    if (!death || part->GetDamageLevel() >= 1 || IsInvulnerable())
         return;
     const int type = part->GetComponentType();
     // Every kind of death marks itself active when it starts (the tracks' does not mark dying).

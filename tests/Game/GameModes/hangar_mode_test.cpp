@@ -594,8 +594,10 @@ TEST_F(HangarDataTest, TheTestDriveDrivesTheBuildAgainstTargetsThatComeBack)
     // through.
     EXPECT_NEAR(tank->GetPosition().y, 2.0f, 0.5f);
     EXPECT_NEAR(target->GetPosition().y, 2.0f, 0.5f);
+    // Every shell pierces the turret's flank (its side factor 1.1): the target goes within its life over that.
+    const int needed = int(std::ceil(target->GetMaxLife() / (1.1f * gun->GetConfig()->damage_hp)));
     int shots = 0;
-    for (; shots < 20 && target->GetState() == GAMEOBJECT_ALIVE; ++shots)
+    for (; shots < 2 * needed && target->GetState() == GAMEOBJECT_ALIVE; ++shots)
     {
         TankAsmPart* turret = target->model ? target->model->GetTurret() : nullptr;
         ASSERT_NE(turret, nullptr);
@@ -605,8 +607,8 @@ TEST_F(HangarDataTest, TheTestDriveDrivesTheBuildAgainstTargetsThatComeBack)
         ASSERT_TRUE(gun->FireAt(from, (at - from).Normalized() * speed));
         Step(mode, 0.5f);
     }
-    ASSERT_NE(target->GetState(), GAMEOBJECT_ALIVE) << "twenty shells did not destroy the target";
-    EXPECT_LE(shots, 10);
+    ASSERT_NE(target->GetState(), GAMEOBJECT_ALIVE) << 2 * needed << " shells did not destroy the target";
+    EXPECT_LE(shots, needed);
     int steps = 0;
     while (target->GetState() != GAMEOBJECT_WRECK && steps++ < 240)
         Step(mode, kHangarStep);
@@ -743,7 +745,7 @@ TEST_F(HangarDataTest, AGuestsOnlineGameIsNotCountedWhileTheHangarRunsATestDrive
 namespace
 {
 // Every target, a test build or a generated one of any class, takes damage from the sample gun's shells struck
-// square on its hull's back and on its turret's.
+// square on its hull's back and from behind and above on its turret.
 TEST_F(HangarDataTest, EveryTargetClassTakesTheSampleGunsSquareHits)
 {
     GameModeMenu* mode = LoadHangar();
@@ -772,7 +774,10 @@ TEST_F(HangarDataTest, EveryTargetClassTakesTheSampleGunsSquareHits)
             ASSERT_NE(parts[p], nullptr) << t;
             const Matrix world = Matrix::Multiply(target->GetTransform(), *parts[p]->GetSecondMatrix());
             const Vector3 at = world.TransformPoint(parts[p]->GetLocalBounds().centre);
-            shots[p] = {p == 0 ? "hull" : "turret", at, at + back * 6.0f};
+            // The turret from behind and a little above: a shell has no blast, and one flying level at the
+            // middle of the launcher turret's bounds skims the hull's top (too flat to bite) beneath it.
+            const Vector3 up = target->GetTransform().GetColumn3(1).Normalized();
+            shots[p] = {p == 0 ? "hull" : "turret", at, at + back * 6.0f + (p == 0 ? Vector3() : up * 2.0f)};
         }
         for (const auto& shot : shots)
         {

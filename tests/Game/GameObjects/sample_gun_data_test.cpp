@@ -1,5 +1,5 @@
 // The generated cannon: the "projectilegun_1" record and the sample tank's card-built gun both fire a clip of
-// three shells 0.5 s apart and reload in 4 s, and the sample build's shells carry their penetration, which gets
+// three shells 0.5 s apart and reload in 10 s, and the sample build's shells carry their penetration, which gets
 // through the build's flank.
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
@@ -53,7 +53,7 @@ TEST(SampleGunData, TheCannonFiresAClipOfThreeAndTheShellsCarryTheirPenetration)
     {
         EXPECT_EQ(cfg->magSize_int, 3);
         EXPECT_FLOAT_EQ(cfg->seconds_per_round, 0.5f);
-        EXPECT_FLOAT_EQ(cfg->reloadTime, 4.0f);
+        EXPECT_FLOAT_EQ(cfg->reloadTime, 10.0f);
         EXPECT_EQ(cfg->weaponFireType, 1);
         EXPECT_FLOAT_EQ(cfg->bulletSpeed_mpers, 600.0f);
     }

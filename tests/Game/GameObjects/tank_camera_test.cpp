@@ -111,21 +111,24 @@ protected:
 float Ease(float from, float to, float rate) { return from + (to - from) * rate * kStep; }
 } // namespace
 
-TEST_F(TankCameraTest, TheSweepPullsInAtEightAndLetsOutAtFour)
+// A camera never stands beyond what the sweep found: it comes in to the sphere's touching place at once (an
+// eased approach would show the inside of the wall until it caught up) and lets out again at four.
+TEST_F(TankCameraTest, TheSweepPullsInToTheTouchAtOnceAndLetsOutAtFour)
 {
     BoxTank tank;
     auto camera = Follow(&tank, 1.0f);
     camera->sideOffsetTarget = 0.5f;
     {
-        // Near point (0, 3.5, 0), far point (0, 5, 30): a wall across z = 15 blocks the way back.
+        // Near point (0, 3.5, 0), far point (0, 5, 30): a wall whose face is at z = 14.5 blocks the way back.
+        // The sphere of 1.5 touches it with its centre 1.5 before the face.
         Wall wall(world, Vector3(0.0f, 4.0f, 15.0f), Vector3(20.0f, 20.0f, 0.5f));
         const float f1 = Step(*camera);
-        // f1 = 1 + (t - 1) * 8 dt gives the sweep's target t; the next step eases toward the same t at 8.
-        const float t = 1.0f - (1.0f - f1) / (TANK_CAMERA_PULL_IN_RATE * kStep);
-        EXPECT_GT(t, 0.35f);
-        EXPECT_LT(t, 0.55f);
+        const float span = std::sqrt(30.0f * 30.0f + 1.5f * 1.5f);
+        const float touch = (14.5f - TANK_CAMERA_SPHERE_RADIUS) / 30.0f; // the fraction along z and along the way
+        EXPECT_NEAR(f1, touch, 0.02f) << span;
+        EXPECT_LT(f1 * 30.0f + TANK_CAMERA_SPHERE_RADIUS, 14.5f + 0.05f) << "the camera stays in front of the wall";
         const float f2 = Step(*camera);
-        EXPECT_NEAR(f2, Ease(f1, t, TANK_CAMERA_PULL_IN_RATE), 1e-4f);
+        EXPECT_NEAR(f2, f1, 1e-4f);
         EXPECT_FLOAT_EQ(camera->sideOffset, 0.0f); // obstructed: the side offset stays home
     }
     const float before = camera->distanceFraction;
@@ -145,8 +148,9 @@ TEST_F(TankCameraTest, SweepEdges)
         float expected; // the fraction after one step from 1
     };
     const Case cases[] = {
-        // A short way back (0.9 units here, at most 1.5) makes any hit a fraction of 0.
-        {"short way, hit", 0.03f, 1.8f, false, Ease(1.0f, 0.0f, TANK_CAMERA_PULL_IN_RATE)},
+        // A short way back (0.9 units here, at most 1.5) makes any hit a fraction of 0: the camera comes in
+        // all the way at once.
+        {"short way, hit", 0.03f, 1.8f, false, 0.0f},
         {"short way, clear", 0.03f, 0.0f, false, 1.0f},
         // The tank's own body never stops its camera.
         {"own body", 1.0f, 15.0f, true, 1.0f},

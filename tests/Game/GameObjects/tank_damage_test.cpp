@@ -628,6 +628,34 @@ TEST_F(TankDamageTest, AnOuterPartDiesOnTheFirstHitAndIsLostWithItsCardOnTheSeco
     EXPECT_TRUE(card->IsEnabled());
 }
 
+// An invulnerable tank keeps its parts as it keeps its life, from hits and from splash.
+TEST_F(TankDamageTest, AnInvulnerableTankLosesNoPartToHitsOrSplash)
+{
+    TankAsmPart* tracks = tank->model->GetTracks();
+    ASSERT_NE(tracks, nullptr);
+    ASSERT_NE(tracks->GetDeath(), nullptr);
+    CardCfg* card = tank->GetStackCfg()->FindCardByComponent(tracks->GetConfig()->component);
+    ASSERT_NE(card, nullptr);
+    tank->SetInvulnerable(true);
+    ImpactRecord hit = HitOn(tracks, 2.0f, 0.0f, Right() * -1.0f, Right());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(tank->ComputeHitDamage(weapon.get(), &hit, nullptr), 0.0f);
+    cfg.splashRadius_m = 6.0f;
+    cfg.splashDamage_hp = 300.0f;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(tank->ComputeSplashDamage(weapon.get(), &hit, nullptr), 0.0f);
+    EXPECT_FALSE(tracks->GetDeath()->active);
+    EXPECT_EQ(tracks->GetDamageLevel(), 0);
+    EXPECT_TRUE(card->IsEnabled());
+    for (TankAsmPart* part : tank->model->GetAllParts())
+        EXPECT_EQ(part->GetDamageLevel(), 0) << (part->GetName() ? part->GetName() : "");
+    // Once it can be hurt again, the same hit takes the part.
+    tank->SetInvulnerable(false);
+    tank->ComputeHitDamage(weapon.get(), &hit, nullptr);
+    EXPECT_TRUE(tracks->GetDeath()->active);
+    EXPECT_FALSE(card->IsEnabled());
+}
+
 TEST_F(TankDamageTest, ABetterLevelledVictimPaysTheAttackerMore)
 {
     StackCfg* own = tank->GetStackCfg();

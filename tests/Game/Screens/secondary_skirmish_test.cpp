@@ -299,7 +299,7 @@ TEST_F(SecondarySkirmish, AnEnemyDrivingAtADroppedMineSetsItOffAndTakesTheExplos
 }
 
 // A computer tank with a rocket launcher, its AI on, faces the player's standing tank 25 m away: its rockets
-// (a blast of 6 m, 200 hit points each) lower the player's life within 15 s.
+// (a blast of 4 m, 30 hit points each at level 1) lower the player's life within 15 s.
 TEST_F(SecondarySkirmish, AComputerRocketTankHurtsTheStandingPlayer25MetresAway)
 {
     Start("sample_medium");
@@ -315,8 +315,10 @@ TEST_F(SecondarySkirmish, AComputerRocketTankHurtsTheStandingPlayer25MetresAway)
         }
     ASSERT_NE(shooter, nullptr) << "the seeded match has a computer rocket tank";
     WeaponCfg* config = launcher->GetConfig();
-    EXPECT_FLOAT_EQ(config->splashRadius_m, 6.0f);
-    EXPECT_FLOAT_EQ(config->splashDamage_hp, 200.0f) << "800 a clip of 4";
+    EXPECT_FLOAT_EQ(config->splashRadius_m, 4.0f);
+    // 120 a clip of 4 at level 1, four times that at level 100.
+    EXPECT_GE(config->splashDamage_hp, 30.0f);
+    EXPECT_LE(config->splashDamage_hp, 120.0f);
     EXPECT_GE(config->ttlBias, 100.0f) << "no loss with flight time";
 
     // Everyone else far away; the player takes damage again.

@@ -40,9 +40,10 @@
 namespace
 {
 constexpr float kSkirmishLmsStep = 1.0f / 24.0f; // the fixture's step
-// Three simulated minutes, well inside the match's own clock: the seeded run takes about a minute and a half
-// (the drives between the tanks and a few clips each).
-constexpr int kSkirmishLmsSteps = 24 * 180;
+// Six simulated minutes, inside the match's own clock of seven: a sample tank takes two clips of the player's
+// trebled shells and the clip reloads in 10 s, so the seeded run takes some three to four minutes (the drives
+// between the tanks and two clips each).
+constexpr int kSkirmishLmsSteps = 24 * 360;
 
 class SkirmishLms : public SkirmishMatchFixture<>
 {

@@ -154,7 +154,9 @@ TEST_F(TankMatch, ThePlayersSlotIsATankPlayerTankTheCameraFollowsAndTheFireKeyFi
     std::vector<float> shots;
     const float fireAt = time;
     // The sample gun fires one shell a press: press every half second until the clip is spent and reloaded.
-    for (int i = 0; i < 24 * 7; ++i)
+    const float reload = gun->GetConfig()->reloadTime;
+    EXPECT_FLOAT_EQ(reload, 10.0f);
+    for (int i = 0; i < 24 * int(reload + 3.0f); ++i)
     {
         if (i % 12 == 0)
             Send(new GameAction(7, GameActionState::Begin));
@@ -175,10 +177,10 @@ TEST_F(TankMatch, ThePlayersSlotIsATankPlayerTankTheCameraFollowsAndTheFireKeyFi
         std::fclose(csv);
     ASSERT_GE(shots.size(), 4u) << "the fire key reaches the tank's gun through the controls";
     EXPECT_LT(shots[0], 0.2f);
-    // Three shells half a second apart, then the four-second reload before the next.
+    // Three shells half a second apart, then the ten-second reload before the next.
     EXPECT_NEAR(shots[1] - shots[0], 0.5f, 0.05f);
     EXPECT_NEAR(shots[2] - shots[1], 0.5f, 0.05f);
-    EXPECT_GE(shots[3] - shots[2], 4.0f - 0.05f);
+    EXPECT_GE(shots[3] - shots[2], reload - 0.05f);
 }
 
 
@@ -397,7 +399,7 @@ TEST_F(TankMatch, ARayAtTheEnemyTankNamesThePartItStrikesWithAWorldNormal)
     EXPECT_GT(Vector3::Dot(hit.normal, right), 0.9f);
 }
 
-TEST_F(TankMatch, ThePlayersGunKillsTheEnemyTankInAFewShellsAndTheScoresAndFeedNameBoth)
+TEST_F(TankMatch, ThePlayersGunKillsTheEnemyTankShellByShellAndTheScoresAndFeedNameBoth)
 {
     auto* tank = dynamic_cast<TankObject*>(mode->GetPlayerObject());
     ASSERT_NE(tank, nullptr);
@@ -432,9 +434,11 @@ TEST_F(TankMatch, ThePlayersGunKillsTheEnemyTankInAFewShellsAndTheScoresAndFeedN
     // sample shells get through the sample side armour, so every shell does damage.
     const float speed = gun->GetConfig()->bulletSpeed_mpers;
     ASSERT_GT(speed, 0.0f);
+    // Every shell pierces the turret's flank (its side factor 1.1): it goes within its life over that.
+    const int needed = int(std::ceil(enemy->GetMaxLife() / (1.1f * gun->GetConfig()->damage_hp)));
     int shots = 0;
     float lastLife = enemy->GetLife();
-    for (; shots < 20 && mode->GetObjects().Contains(enemy) && enemy->GetLife() > 0.0f; ++shots)
+    for (; shots < 2 * needed && mode->GetObjects().Contains(enemy) && enemy->GetLife() > 0.0f; ++shots)
     {
         // The turret's flank: the hull sits low between the tracks, which take a shell without harm.
         const Vector3 at = TankPartCentre(enemy, enemy->model->GetTurret());
@@ -454,7 +458,7 @@ TEST_F(TankMatch, ThePlayersGunKillsTheEnemyTankInAFewShellsAndTheScoresAndFeedN
         lastLife = enemy->GetLife();
     }
     mode->GetMessageSystem().RemoveListener(&watch);
-    EXPECT_LE(shots, 8) << "a few shells kill it";
+    EXPECT_LE(shots, needed) << "every shell counts";
     for (int i = 0; i < 4; ++i)
         Step();
     // Gone, with a wreck in its place.
