@@ -25,6 +25,7 @@
 
 #include "stb_image_write.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -49,9 +50,10 @@ struct Position
 {
     int id = -1;
     double x = 0.0, y = 0.0, z = 0.0;
+    double yaw = 0.0; // degrees, atan2 of the facing's x over its z
 };
 
-// Every traced position of the tank of cid in a log, in order ("<side>: cid[C] tank[ID] at X Y Z").
+// Every traced position of the tank of cid in a log, in order ("<side>: cid[C] tank[ID] at X Y Z yaw D").
 std::vector<Position> TracedPositions(const std::string& log, const char* side, int cid)
 {
     std::vector<Position> out;
@@ -59,10 +61,23 @@ std::vector<Position> TracedPositions(const std::string& log, const char* side, 
     for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1))
     {
         Position p;
-        if (std::sscanf(log.c_str() + at + prefix.size(), "%d] at %lf %lf %lf", &p.id, &p.x, &p.y, &p.z) == 4)
+        if (std::sscanf(log.c_str() + at + prefix.size(), "%d] at %lf %lf %lf yaw %lf", &p.id, &p.x, &p.y, &p.z,
+                        &p.yaw) == 5)
             out.push_back(p);
     }
     return out;
+}
+
+// The turn, in degrees within (-180, 180], that takes the heading of from onto the bearing of to.
+double TurnTowards(const Position& from, const Position& to)
+{
+    const double bearing = std::atan2(to.x - from.x, to.z - from.z) * 57.29577951308232;
+    double turn = std::fmod(bearing - from.yaw, 360.0);
+    if (turn > 180.0)
+        turn -= 360.0;
+    else if (turn <= -180.0)
+        turn += 360.0;
+    return turn;
 }
 
 double Distance(const Position& a, const Position& b)
@@ -259,16 +274,79 @@ TEST(NetMatchRun, TwoGamesPlayOneMatchAndSurviveAKilledGuestAndHost)
     EXPECT_GE(SaveWindow(guest.Pid(), screens / "net_match_guest.png"), 16) << "the guest's window draws the match";
     EXPECT_GE(SaveWindow(host.Pid(), screens / "net_match_host.png"), 16) << "the host's window draws the match";
 
-    // The fire key, tapped: the host fires the guest's shots.
-    const bool fired = Until(
+    // The guest drives at the host's tank, steered by the headings both games trace, and stops close to it: its
+    // gun, which aims where the view meets something, then points at the host's tank (at most 40 s).
+    const auto ownOnGuest = [&] { return TracedPositions(guest.Log(), "Client", 1); };
+    const auto hostOnGuest = [&] { return TracedPositions(guest.Log(), "Client", 0); };
+    const auto nextTrace = [&] {
+        const size_t seen = ownOnGuest().size();
+        return Until([&] { return ownOnGuest().size() > seen; }, 3.0);
+    };
+    ASSERT_TRUE(nextTrace() && !hostOnGuest().empty()) << guest.Log();
+    // The left key's sign: a short turn in place, measured.
+    double before = ownOnGuest().back().yaw;
+    XdoToProcess(guest.Pid(), "keydown a sleep 0.4 keyup a");
+    ASSERT_TRUE(nextTrace() && nextTrace()) << guest.Log();
+    double turned = std::fmod(ownOnGuest().back().yaw - before + 540.0, 360.0) - 180.0;
+    const double leftSign = turned >= 0.0 ? 1.0 : -1.0;
+    // It drives all the way; far off the bearing it holds a turn key (a tank turning in place springs back),
+    // near it it taps.
+    XdoToProcess(guest.Pid(), "keydown w");
+    double distance = 1e9;
+    const char* held = nullptr;
+    const auto steerEnd = Clock::now() + std::chrono::seconds(40);
+    while (Clock::now() < steerEnd && nextTrace())
+    {
+        const Position own = ownOnGuest().back();
+        const Position target = hostOnGuest().back();
+        distance = Distance(own, target);
+        const double turn = TurnTowards(own, target) * leftSign;
+        // Close and on the bearing (the host's tank is some 3 m wide: 4 degrees off at 35 m still meets it).
+        if (distance < 12.0 || (distance < 35.0 && std::fabs(turn) < 3.0))
+            break;
+        const char* key = turn > 0 ? "a" : "d";
+        const char* wanted = std::fabs(turn) > 8.0 ? key : nullptr;
+        if (held != wanted)
+        {
+            if (held)
+                XdoToProcess(guest.Pid(), std::string("keyup ") + held);
+            if (wanted)
+                XdoToProcess(guest.Pid(), std::string("keydown ") + wanted);
+            held = wanted;
+        }
+        if (!held && std::fabs(turn) > 1.5)
+        {
+            char tap[64];
+            std::snprintf(tap, sizeof(tap), "keydown %s sleep %.2f keyup %s", key,
+                          std::min(0.05 + std::fabs(turn) / 60.0, 0.3), key);
+            XdoToProcess(guest.Pid(), tap);
+        }
+    }
+    if (held)
+        XdoToProcess(guest.Pid(), std::string("keyup ") + held);
+    XdoToProcess(guest.Pid(), "keyup w");
+    EXPECT_LT(distance, 35.0) << "the guest did not come close to the host's tank\n" << guest.Log();
+
+    // The fire key, tapped: the host fires the guest's shots, they hit its tank there, and the damage comes back
+    // to the guest ("damage[...] hitterId[<the guest's tank>]").
+    const std::string hitByGuest = "hitterId[" + std::to_string(ownOnGuest().back().id) + "]";
+    const bool hit = Until(
         [&] {
-            XdoToProcess(guest.Pid(), "keydown space");
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            XdoToProcess(guest.Pid(), "keyup space");
-            return host.Log().find("Server: cid[1] fired weapon") != std::string::npos;
+            // The gun kept on the host's tank while it fires: a small turn when the last trace says it is off.
+            const double turn = TurnTowards(ownOnGuest().back(), hostOnGuest().back()) * leftSign;
+            if (std::fabs(turn) > 3.0)
+            {
+                char tap[64];
+                std::snprintf(tap, sizeof(tap), "keydown %s sleep %.2f keyup %s", turn > 0 ? "a" : "d",
+                              std::min(0.05 + std::fabs(turn) / 60.0, 0.3), turn > 0 ? "a" : "d");
+                XdoToProcess(guest.Pid(), tap);
+            }
+            XdoToProcess(guest.Pid(), "keydown space sleep 0.3 keyup space");
+            return guest.Log().find(hitByGuest) != std::string::npos;
         },
         30.0);
-    EXPECT_TRUE(fired) << host.Log();
+    EXPECT_NE(host.Log().find("Server: cid[1] fired weapon"), std::string::npos) << host.Log();
+    EXPECT_TRUE(hit) << "host:\n" << host.Log() << "\nguest:\n" << guest.Log();
 
     // The host's own tank (cid 0) is on the guest where the host has it (it stands: nobody drives it).
     {
