@@ -1,7 +1,7 @@
 // The guest's reading of its host's packets as its receive pass takes them: the compression frame, the ids
 // lost before acceptance, then every message a host may send, applied to a small match (the guest's own
 // participant, the host's with a gun, a computer tank) or dropped. The first record's cid byte says whether
-// the guest was accepted before the rest arrives (odd: accepted and ready). Nothing is sent (no transport).
+// the guest was accepted before the rest arrives (bit 0; bit 1: and ready). Nothing is sent (no transport).
 #include "NetMatchFuzz.h"
 #include "Game/Network/GameNetMessages.h"
 #include "Game/Network/NetworkGameClient.h"
@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0 && (data[0] & 1))
     {
         client.HandlePacket(match.Mode(), acceptance.data(), static_cast<int>(acceptance.size()));
-        client.SetJoinState(NetworkGameClient::JOIN_READY);
+        // Bit 1: ready already (else joined, when the existing participants still arrive).
+        if (data[0] & 2)
+            client.SetJoinState(NetworkGameClient::JOIN_READY);
     }
     fuzz::ForEachPacket(data, size, [&](uint8_t, const uint8_t* packet, int length) {
         client.HandlePacket(match.Mode(), packet, length);
