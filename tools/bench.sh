@@ -13,7 +13,7 @@ jobs="${KORVANE_BENCH_JOBS:-3}"
 out="$build/bench-results"
 say() { printf '==> %s\n' "$*" >&2; }
 
-benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench)
+benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench net_match_bench)
 if [ "${1:-}" != "--no-build" ]; then
   export CCACHE_BASEDIR="$top" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
   say "Configuring $build"
@@ -43,6 +43,7 @@ run tank_bench "${pin[@]}" bin/tank_bench --benchmark_filter='/64'
 run startup_bench bin/startup_bench --benchmark_filter='FolderLookups|PakMemberOpen|ConfigLoad'
 run geometry_bench bin/geometry_bench --benchmark_filter='GridSearch' --benchmark_repetitions=10
 LIBGL_ALWAYS_SOFTWARE=1 run frame_bench "${gl[@]}" bin/frame_bench
+run net_match_bench bin/net_match_bench
 
 python3 - "$out" <<'EOF'
 import json, os, sys
@@ -134,6 +135,18 @@ fwd, dfr = pick(fr, "BM_FrameScene/1/"), pick(fr, "BM_FrameScene/-2/")
 row("frame_bench", "forward frame", fwd["ms_per_frame"] if fwd else None, "{:.2f} ms")
 row("frame_bench", "deferred frame over forward", dfr.get("ratio_to_forward") if dfr else None, "{:.2f}x", "<= 3x",
     lambda v: v <= 3.0)
+
+# Hosted match: 15 scripted guests, 7 taken and 8 refused; the host's network work per step and each guest's
+# traffic.
+nm = pick(load("net_match_bench"), "BM_HostedMatchWithGuests")
+c = lambda key: nm[key] if nm and key in nm else None
+row("net_match_bench", "guests taken", c("taken"), "{:.0f}", "= 7", lambda v: v == 7)
+row("net_match_bench", "guests refused at once", c("refused"), "{:.0f}", "= 8", lambda v: v == 8)
+row("net_match_bench", "host network work per step", c("net_us_per_step"), "{:.0f} us", "<= 1000 us",
+    lambda v: v <= 1000.0)
+row("net_match_bench", "host whole step", c("us_per_step"), "{:.0f} us")
+row("net_match_bench", "down per guest", c("down_Bps"), "{:.0f} B/s", "<= 40 KB/s", lambda v: v <= 40000.0)
+row("net_match_bench", "up per guest", c("up_Bps"), "{:.0f} B/s", "<= 5 KB/s", lambda v: v <= 5000.0)
 
 widths = [max(len(str(r[i])) for r in rows + [("benchmark", "figure", "value", "goal", "result")]) for i in range(5)]
 line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths))

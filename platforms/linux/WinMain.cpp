@@ -47,6 +47,15 @@ void ReadNetworkRunSettings()
     settings = NetworkRunSettings{};
     const char* host = getenv("KORVANE_NET_HOST");
     settings.host = host && strcmp(host, "1") == 0;
+    if (const char* tanks = getenv("KORVANE_NET_AI"); tanks && *tanks)
+    {
+        char* end = nullptr;
+        const long value = strtol(tanks, &end, 10);
+        if (end && *end == '\0' && value >= 0 && value <= 31)
+            settings.computerTanks = static_cast<int>(value);
+        else
+            DebugLog("\nKORVANE_NET_AI=%s is not a count of 0 to 31: the stored setup's is used", tanks);
+    }
     if (const char* port = getenv("KORVANE_MATCH_PORT"); port && *port)
     {
         char* end = nullptr;

@@ -212,7 +212,10 @@ private:
             DebugLog("\nThe match could not be hosted: it starts offline");
         if (hosted)
             DebugLog("\nlistening on port %d", GetNetTransmitter()->GetBoundPort());
-        screen->StartGame(kind, hosted, nullptr);
+        GameSetupSettings setup = GetSettings().gameSetup;
+        if (hosted && net.computerTanks >= 0)
+            setup.numMPAI = net.computerTanks;
+        screen->StartGame(kind, hosted, &setup);
         if (GameMode* mode = GetCurrentGameMode(); mode && hosted)
             mode->SetGameListener(&server);
         // No lobby hands out the map's actor slots of a plain match: the match makes them with the map's

@@ -260,13 +260,22 @@ TEST_F(NetTransmitterTest, AConnectionBeyondTheSevenSlotsIsClosedAtOnce)
         guests.push_back(ConnectGuest());
     EXPECT_EQ(host.GetConnectionCount(), 7);
 
-    auto eighth = MakeGuest();
-    eighth->Connect("127.0.0.1", host.GetBoundPort());
-    std::vector<NetTransmitter*> all{&host, eighth.get()};
+    // Eight more at once: each is refused within a second or so (not by its own time-out), its side sees the
+    // connection end and frees what it briefly held.
+    std::vector<std::unique_ptr<NetTransmitter>> late;
+    std::vector<NetTransmitter*> all{&host};
+    for (int i = 0; i < 8; ++i)
+    {
+        late.push_back(MakeGuest());
+        late.back()->Connect("127.0.0.1", host.GetBoundPort());
+        all.push_back(late.back().get());
+    }
     const int postsBefore = g_statusPosts;
-    // The eighth is refused: its side sees the connection end and frees what it briefly held.
-    ASSERT_TRUE(PumpUntil(all, [&] { return g_statusPosts > postsBefore; }));
-    EXPECT_FALSE(eighth->IsConnected());
+    const auto start = Clock::now();
+    ASSERT_TRUE(PumpUntil(all, [&] { return g_statusPosts >= postsBefore + 8; }, 5.0)) << g_statusPosts - postsBefore;
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.5);
+    for (auto& guest : late)
+        EXPECT_FALSE(guest->IsConnected());
     EXPECT_EQ(host.GetConnectionCount(), 7);
     EXPECT_EQ(hostEvents.connected.size(), 7u);
 }
@@ -347,6 +356,42 @@ TEST_F(NetTransmitterTest, DiscoveryListsAHostOnceAndReportsEveryAnswer)
     host.SetMaximumIncomingConnections(7);
     guest->Connect(guest->GetFoundAddress(0));
     EXPECT_TRUE(PumpUntil({&host, guest.get()}, [&] { return guest->IsConnected(); }));
+}
+
+TEST_F(NetTransmitterTest, TheTwentyFirstHostFoundIsDropped)
+{
+    setenv("KORVANE_HEADLESS", "1", 1); // discovery pings 127.0.0.1 alone
+    constexpr int kHosts = NetTransmitter::MAX_FOUND + 1;
+    std::vector<std::unique_ptr<NetTransmitter>> hosts;
+    std::vector<NetTransmitter*> all;
+    for (int i = 0; i < kHosts; ++i)
+    {
+        hosts.push_back(std::make_unique<NetTransmitter>());
+        hosts.back()->CreateRandomPort();
+        hosts.back()->SetPort(0);
+        ASSERT_EQ(hosts.back()->StartPeer(), 0);
+        all.push_back(hosts.back().get());
+    }
+    auto guest = MakeGuest();
+    all.push_back(guest.get());
+    // Each host answers on its own port: one ping each, in turn.
+    for (int i = 0; i < NetTransmitter::MAX_FOUND; ++i)
+    {
+        guest->SetDiscoveryPort(hosts[size_t(i)]->GetBoundPort());
+        guest->GetBroadcastAddresses();
+        ASSERT_TRUE(PumpUntil(all, [&] { return int(guestEvents.found.size()) == i + 1; })) << i;
+    }
+    guest->SetDiscoveryPort(hosts.back()->GetBoundPort());
+    guest->GetBroadcastAddresses();
+    PumpUntil(all, [] { return false; }, 0.3); // its answer comes and goes
+    // A listed host answering again is still reported: the 21st was handled before it, and dropped.
+    guest->SetDiscoveryPort(hosts[0]->GetBoundPort());
+    guest->GetBroadcastAddresses();
+    ASSERT_TRUE(PumpUntil(all, [&] { return int(guestEvents.found.size()) == NetTransmitter::MAX_FOUND + 1; }));
+    EXPECT_EQ(guestEvents.found.back().port, hosts[0]->GetBoundPort());
+    EXPECT_EQ(guest->GetFoundCount(), NetTransmitter::MAX_FOUND);
+    for (int i = 0; i < guest->GetFoundCount(); ++i)
+        EXPECT_NE(guest->GetFoundAddress(i).port, hosts.back()->GetBoundPort());
 }
 
 TEST(NetAddressTest, DottedTextReadsOnlyWellFormedAddresses)

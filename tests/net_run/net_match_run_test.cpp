@@ -1,10 +1,11 @@
 // Two game processes play one match on 127.0.0.1 under the test display. The host starts the sample skirmish as
-// a hosted free-for-all (KORVANE_NET_HOST, a free port it logs); the guest is a second game that joins it once
+// a hosted free-for-all with one computer tank (KORVANE_NET_HOST, KORVANE_NET_AI, a free port it logs); the guest is a second game that joins it once
 // its menus are up (KORVANE_NET_JOIN), loads the host's map by its place in the missions list and plays as its
 // guest. The tester drives and fires the guest's tank through the real keyboard (xdotool, the guest's window
 // found by its pid); both games trace their tanks' positions once a second (KORVANE_NET_TRACE):
 // - the host makes the guest ready, sees the guest's tank move and its shots;
-// - the guest has the host's tank where the host has it;
+// - the guest has the host's tank where the host has it, and the computer tank; the damage the host's match
+//   scores reaches the guest;
 // - a guest killed by its pid (a scripted one in a child process) is dropped within 35 s, the computer takes its
 //   tank, and the next guest gets its cid;
 // - with the host killed by its pid, the guest's match ends on its lost connection within 15 s.
@@ -49,9 +50,10 @@ struct Position
 {
     int id = -1;
     double x = 0.0, y = 0.0, z = 0.0;
+    double yaw = 0.0; // degrees, atan2 of the facing's x over its z
 };
 
-// Every traced position of the tank of cid in a log, in order ("<side>: cid[C] tank[ID] at X Y Z").
+// Every traced position of the tank of cid in a log, in order ("<side>: cid[C] tank[ID] at X Y Z yaw D").
 std::vector<Position> TracedPositions(const std::string& log, const char* side, int cid)
 {
     std::vector<Position> out;
@@ -59,7 +61,8 @@ std::vector<Position> TracedPositions(const std::string& log, const char* side, 
     for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1))
     {
         Position p;
-        if (std::sscanf(log.c_str() + at + prefix.size(), "%d] at %lf %lf %lf", &p.id, &p.x, &p.y, &p.z) == 4)
+        if (std::sscanf(log.c_str() + at + prefix.size(), "%d] at %lf %lf %lf yaw %lf", &p.id, &p.x, &p.y, &p.z,
+                        &p.yaw) == 5)
             out.push_back(p);
     }
     return out;
@@ -213,7 +216,8 @@ TEST(NetMatchRun, TwoGamesPlayOneMatchAndSurviveAKilledGuestAndHost)
     hostOptions.userId = "8911";
     hostOptions.logPath = (scratch.Path() / "host.log").string();
     hostOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_MAP=sample_skirmish", "KORVANE_START_MODE=3",
-                            "KORVANE_NET_HOST=1", "KORVANE_MATCH_PORT=0", "KORVANE_NET_TRACE=1",
+                            "KORVANE_NET_HOST=1", "KORVANE_NET_AI=1", "KORVANE_MATCH_PORT=0",
+                            "KORVANE_NET_TRACE=1",
                             "LIBGL_ALWAYS_SOFTWARE=1"};
     ASSERT_TRUE(host.Start(hostOptions));
     ASSERT_TRUE(host.WaitForLog("listening on port ", 60.0)) << host.Log();
@@ -262,13 +266,16 @@ TEST(NetMatchRun, TwoGamesPlayOneMatchAndSurviveAKilledGuestAndHost)
     // The fire key, tapped: the host fires the guest's shots.
     const bool fired = Until(
         [&] {
-            XdoToProcess(guest.Pid(), "keydown space");
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            XdoToProcess(guest.Pid(), "keyup space");
+            XdoToProcess(guest.Pid(), "keydown space sleep 0.3 keyup space");
             return host.Log().find("Server: cid[1] fired weapon") != std::string::npos;
         },
         30.0);
     EXPECT_TRUE(fired) << host.Log();
+
+    // The host's computer tank is on the guest too, and the hits the host's match scores (the computer's
+    // fighting) reach the guest as damage it applies and logs ("damage[").
+    EXPECT_NE(guest.Log().find("Client: cid[255] tank["), std::string::npos) << guest.Log();
+    EXPECT_TRUE(guest.WaitForLog("damage[", 60.0)) << "host:\n" << host.Log() << "\nguest:\n" << guest.Log();
 
     // The host's own tank (cid 0) is on the guest where the host has it (it stands: nobody drives it).
     {

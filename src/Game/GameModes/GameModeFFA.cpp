@@ -11,6 +11,7 @@
 #include "SDK/math/Random.h"
 #include "SDK/math/VoronoiDiagram.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -18,6 +19,7 @@ namespace
 constexpr float kSoloSpawnJitter = 30.0f;  // world units either way in x and z
 constexpr float kFreeRoamSearch = 300.0f;  // world units around the origin
 constexpr float kFreeForAllPi = 3.14159265358979f;
+constexpr int kHostedComputerTanksMax = 31; // a hosted match's computer tanks beside the host's own
 
 // NextU64 / 2^64 x 60 - 30: within [-30, 30).
 float CustomSoloJitter()
@@ -201,7 +203,13 @@ void GameModeFFA::SetupMatch()
     GameModeCustom::SetupMatch();
     InitSpawnPointSelection();
     const int offline = CustomSoloSetup::g_presetTankCount > 0 ? CustomSoloSetup::g_presetTankCount : 10;
-    const int count = IsNetworkClient() || IsNetworkHost() ? 1 : offline;
+    // A guest seats only its own tank: the others come through the network layer. A host seats its own and the
+    // computer tanks its room asks for ("numMPAI"), which its guests then receive like every participant.
+    int count = offline;
+    if (IsNetworkClient())
+        count = 1;
+    else if (IsNetworkHost())
+        count = 1 + std::clamp(GetSetupSettings().numMPAI, 0, kHostedComputerTanksMax);
     m_nextTeam = int16_t(CustomSoloSetup::CreateTanks(*this, count, [](GameModeCustom& mode, Vector3& out) {
         static_cast<GameModeFFA&>(mode).PickSpawnPoint(out);
     }));

@@ -11,6 +11,7 @@
 #include "SDK/Network/NetworkRunSettings.h"
 #include "SDK/utils/Debug.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -174,7 +175,10 @@ void TraceParticipantPositions(const char* side, float& sinceLast)
         if (!object)
             continue;
         const Vector3 at = object->GetPosition();
-        DebugLog("\n%s: cid[%d] tank[%d] at %.1f %.1f %.1f%s", side, player->cid, object->GetId(), double(at.x),
-                 double(at.y), double(at.z), player == GetLocalNetworkPlayer() ? " own" : "");
+        // The heading on the ground, degrees: atan2 of the facing's x over its z.
+        const Vector3 facing = object->GetDirection();
+        const double yaw = std::atan2(double(facing.x), double(facing.z)) * 57.29577951308232;
+        DebugLog("\n%s: cid[%d] tank[%d] at %.1f %.1f %.1f yaw %.1f%s", side, player->cid, object->GetId(),
+                 double(at.x), double(at.y), double(at.z), yaw, player == GetLocalNetworkPlayer() ? " own" : "");
     }
 }

@@ -146,25 +146,32 @@ void NetworkGameClient::ProcessMessage()
     GameMode* mode = GetCurrentGameMode();
     int slot = -1;
     int length = 0;
-    bool stop = false;
-    while (!stop)
+    bool more = true;
+    while (more)
     {
         uint8_t* data = transmitter->PopPacket(&slot, &length);
         if (!data)
             break;
         m_lastHostPacket = now;
-        const NetBytes message = UnpackNetFrame(data, length);
-        if (!message.data || message.length < 1)
-            continue;
-        const uint8_t id = message.data[0];
-        if (!m_joined && id != NET_MSG_JOIN_ACCEPTED && id != NET_MSG_JOIN_INVITE)
-            continue;
-        Dispatch(mode, message, stop);
+        more = HandlePacket(mode, data, length);
     }
     if (m_lastHostPacket < 0.0f && connected)
         m_lastHostPacket = now;
     const float silence = m_lastHostPacket < 0.0f ? 0.0f : now - m_lastHostPacket;
     handler.SetSilenceMs(static_cast<uint32_t>(silence * 1000.0f));
+}
+
+bool NetworkGameClient::HandlePacket(GameMode* mode, const uint8_t* data, int length)
+{
+    const NetBytes message = UnpackNetFrame(data, length);
+    if (!message.data || message.length < 1)
+        return true;
+    const uint8_t id = message.data[0];
+    if (!m_joined && id != NET_MSG_JOIN_ACCEPTED && id != NET_MSG_JOIN_INVITE)
+        return true;
+    bool stop = false;
+    Dispatch(mode, message, stop);
+    return !stop;
 }
 
 void NetworkGameClient::SendJoin()

@@ -68,6 +68,10 @@ public:
 
     // The receive pass (the coordinator runs it while the lobby still shows).
     void ProcessMessage();
+    // One packet of the host, as the receive pass takes it: the compression frame opened, ids other than 2 and 6
+    // dropped before acceptance, then the message applied (or dropped). False when the pass must stop (the match
+    // was accepted: what follows waits for the match to load).
+    bool HandlePacket(GameMode* mode, const uint8_t* data, int length);
 
     int GetJoinState() const { return m_joinState; }
     void SetJoinState(int state) { m_joinState = state; }

@@ -108,13 +108,16 @@ void NetworkGameServer::ReceivePass(GameMode* mode)
     int slot = -1;
     int length = 0;
     while (uint8_t* data = transmitter->PopPacket(&slot, &length))
-    {
-        const NetBytes message = UnpackNetFrame(data, length);
-        if (message.data && message.length > 0)
-            Dispatch(mode, static_cast<uint8_t>(slot + 1), message);
-    }
+        HandlePacket(mode, static_cast<uint8_t>(slot + 1), data, length);
     NetworkGameHandler::GetInstance().GetRoomBlock()[ROOM_BLOCK_PLAYER_COUNT] =
         static_cast<uint8_t>(GetNetworkPlayerCount());
+}
+
+void NetworkGameServer::HandlePacket(GameMode* mode, uint8_t cid, const uint8_t* data, int length)
+{
+    const NetBytes message = UnpackNetFrame(data, length);
+    if (message.data && message.length > 0)
+        Dispatch(mode, cid, message);
 }
 
 void NetworkGameServer::HandleConnectionEvent(GameMode* mode, const ConnectionEvent& event)

@@ -61,6 +61,10 @@ public:
     // 25. A server text for everyone (cid -1) or one human participant.
     virtual void SendServerMessage(const char16_t* text, int cid);
 
+    // One packet of the guest of that cid, as the receive pass takes it: the compression frame opened, then the
+    // message applied (or dropped).
+    void HandlePacket(GameMode* mode, uint8_t cid, const uint8_t* data, int length);
+
     void SendMatchState(int state, float value, NetworkPlayer* player);
     void SendTeamData(int reset, int reliable, NetworkPlayer* player, bool readyOnly);
 

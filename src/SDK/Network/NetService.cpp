@@ -39,14 +39,6 @@ uint32_t NetClockMs()
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void WriteNetDiscovery(uint8_t* out, uint8_t kind, uint32_t time)
-{
-    memcpy(out, NET_DISCOVERY_MARKER, 4);
-    out[4] = kind;
-    for (int i = 0; i < 4; ++i)
-        out[5 + i] = static_cast<uint8_t>(time >> (8 * i));
-}
-
 void SendNetDatagram(ENetHost* host, const ENetAddress& to, const uint8_t* bytes, int length)
 {
     ENetBuffer buffer;
@@ -60,6 +52,25 @@ void ApplyNetTimeout(ENetPeer* peer, uint32_t ms) { enet_peer_timeout(peer, 0, m
 std::once_flag g_netEnetStarted;
 int g_netEnetResult = 0;
 } // namespace
+
+void WriteNetDiscovery(uint8_t* out, uint8_t kind, uint32_t time)
+{
+    memcpy(out, NET_DISCOVERY_MARKER, 4);
+    out[4] = kind;
+    for (int i = 0; i < 4; ++i)
+        out[5 + i] = static_cast<uint8_t>(time >> (8 * i));
+}
+
+bool ReadNetDiscovery(const uint8_t* data, size_t length, NetDiscoveryDatagram& out)
+{
+    if (!data || length != NET_DISCOVERY_DATAGRAM_BYTES || memcmp(data, NET_DISCOVERY_MARKER, 4) != 0)
+        return false;
+    out.kind = data[4];
+    out.time = 0;
+    for (int i = 0; i < 4; ++i)
+        out.time |= static_cast<uint32_t>(data[5 + i]) << (8 * i);
+    return true;
+}
 
 bool NetService::Start(bool hostRole, int port, int peerCount, int maximumIncoming, uint32_t timeoutMs)
 {
@@ -326,7 +337,7 @@ void NetService::Carry(Request& request)
     case Request::PING:
     {
         uint8_t datagram[NET_DISCOVERY_DATAGRAM_BYTES];
-        WriteNetDiscovery(datagram, 1, NetClockMs());
+        WriteNetDiscovery(datagram, NET_DISCOVERY_PING, NetClockMs());
         for (uint32_t target : request.hosts)
         {
             ENetAddress to{};
@@ -464,25 +475,23 @@ int NetService::Intercept(void* hostPointer, void* /*event*/)
 {
     ENetHost* host = static_cast<ENetHost*>(hostPointer);
     NetService* self = t_netService;
-    if (!self || host->receivedDataLength != NET_DISCOVERY_DATAGRAM_BYTES ||
-        memcmp(host->receivedData, NET_DISCOVERY_MARKER, 4) != 0)
+    NetDiscoveryDatagram datagram;
+    if (!self || !ReadNetDiscovery(host->receivedData, host->receivedDataLength, datagram))
         return 0;
-    const uint8_t kind = host->receivedData[4];
-    uint32_t time = 0;
-    for (int i = 0; i < 4; ++i)
-        time |= static_cast<uint32_t>(host->receivedData[5 + i]) << (8 * i);
+    const uint8_t kind = datagram.kind;
+    const uint32_t time = datagram.time;
     NetServiceEvent out;
     out.from = NetFromEnet(host->receivedAddress);
-    if (kind == 1 && self->m_hostRole)
+    if (kind == NET_DISCOVERY_PING && self->m_hostRole)
     {
         // Hosts answer whether or not they take connections now: the lobby lists them either way.
         uint8_t answer[NET_DISCOVERY_DATAGRAM_BYTES];
-        WriteNetDiscovery(answer, 2, time);
+        WriteNetDiscovery(answer, NET_DISCOVERY_ANSWER, time);
         SendNetDatagram(host, host->receivedAddress, answer, NET_DISCOVERY_DATAGRAM_BYTES);
         out.id = NET_ID_UNCONNECTED_PING;
         self->Publish(std::move(out));
     }
-    else if (kind == 2 && !self->m_hostRole)
+    else if (kind == NET_DISCOVERY_ANSWER && !self->m_hostRole)
     {
         out.id = NET_ID_UNCONNECTED_PONG;
         out.value = NetClockMs() - time;

@@ -45,6 +45,19 @@ constexpr uint32_t NET_CLOSE_REFUSED = 2;
 // milliseconds (uint32, little-endian), echoed by the answer. Exactly this size; anything else is left to ENet.
 constexpr int NET_DISCOVERY_DATAGRAM_BYTES = 9;
 constexpr uint8_t NET_DISCOVERY_MARKER[4] = {'K', 'V', 'L', 'D'};
+constexpr uint8_t NET_DISCOVERY_PING = 1;
+constexpr uint8_t NET_DISCOVERY_ANSWER = 2;
+
+struct NetDiscoveryDatagram
+{
+    uint8_t kind = 0;  // NET_DISCOVERY_PING, NET_DISCOVERY_ANSWER or anything a stranger wrote
+    uint32_t time = 0; // the pinger's clock, milliseconds
+};
+// Reads a datagram that arrived on the match socket: true when it is a discovery datagram (the right size and
+// marker; its kind is not judged), false for anything else, which is ENet's.
+bool ReadNetDiscovery(const uint8_t* data, size_t length, NetDiscoveryDatagram& out);
+// Writes one into out (NET_DISCOVERY_DATAGRAM_BYTES).
+void WriteNetDiscovery(uint8_t* out, uint8_t kind, uint32_t time);
 
 // One thing the service thread saw. id is a NetPacketId; bytes holds a data packet whole (its first byte is
 // NET_ID_USER_PACKET); value is the round trip in milliseconds of a discovery answer.

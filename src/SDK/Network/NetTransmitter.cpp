@@ -95,8 +95,11 @@ int NetTransmitter::StartPeer()
     m_timeoutMs = HOST_TIMEOUT_MS;
     m_maxIncoming = 0;
     const int listenPort = m_port > 0 ? m_port : (m_port == 0 ? 0 : DEFAULT_PORT);
-    // One peer beyond the slots, so that a connection past them can be taken and closed with a notice.
-    const int peers = MAX_CONNECTIONS + 1;
+    // Room beyond the slots for connections that are being refused: ENet ignores a connection request while its
+    // peer table is full, so with a single spare peer a crowd of guests past the slots would be refused one at a
+    // time, each only when its retried request found the spare free again (or never, by its time-out). Every
+    // refused peer holds its entry until the closing notice is acknowledged, a round trip.
+    const int peers = MAX_CONNECTIONS + REFUSAL_ROOM;
     bool started = m_service.Start(true, listenPort, peers, m_maxIncoming, m_timeoutMs);
     if (!started)
     {

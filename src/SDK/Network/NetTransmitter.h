@@ -29,6 +29,8 @@ public:
     static constexpr uint32_t HOST_TIMEOUT_MS = 30000;
     // How long a guest's connection attempt lasts (12 attempts, 500 ms apart), in milliseconds.
     static constexpr uint32_t CONNECT_ATTEMPT_MS = 6000;
+    // ENet peers a host keeps beyond its slots for connections it is closing (refused ones among them).
+    static constexpr int REFUSAL_ROOM = 32;
 
     enum Mode
     {

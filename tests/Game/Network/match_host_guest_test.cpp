@@ -1,5 +1,6 @@
 // The match host and guest against a scripted peer over 127.0.0.1: the host's invitation, its state sender and
 // its sender check; the guest's join handshake. Every wait is bounded.
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/Network/GameNetFrame.h"
 #include "Game/Network/GameNetMessages.h"
 #include "Game/Network/NetworkGameHandler.h"
@@ -87,6 +88,19 @@ struct StateObject : GameObject
     void ReadFullState(DataBuffer& buffer) override { read.push_back(buffer.ReadUInt32()); }
 };
 
+// A gun that is ready when told and counts what it fires.
+struct CountingGun : ProjectileGun
+{
+    bool ready = false;
+    int fired = 0;
+    bool IsReady() override { return ready; }
+    bool FireAt(const Vector3&, const Vector3&) override
+    {
+        ++fired;
+        return true;
+    }
+};
+
 struct RecordingMode : GameMode
 {
     std::vector<GameObject*> asked;
@@ -129,16 +143,17 @@ protected:
     }
     static NetworkGameServer& server() { return NetworkGameHandler::GetInstance().GetServer(); }
 
-    // The scripted guest connects; the host's receive pass runs until it has sent the invitation.
-    void ConnectGuest()
+    // A scripted guest connects; the host's receive pass runs until it has sent the invitation.
+    void ConnectGuest() { ConnectPeer(guest, received); }
+    void ConnectPeer(NetTransmitter& peer, std::vector<Bytes>& inbox)
     {
-        guest.CreateRandomPort();
-        ASSERT_EQ(guest.StartRakNet(), 0);
-        guest.Connect("127.0.0.1", GetNetTransmitter()->GetBoundPort());
+        peer.CreateRandomPort();
+        ASSERT_EQ(peer.StartRakNet(), 0);
+        peer.Connect("127.0.0.1", GetNetTransmitter()->GetBoundPort());
         ASSERT_TRUE(Until([&] {
             server().Update(0);
-            Drain(guest, received);
-            return CountId(received, NET_MSG_JOIN_INVITE) == 1;
+            Drain(peer, inbox);
+            return CountId(inbox, NET_MSG_JOIN_INVITE) == 1;
         }));
     }
     // An object of the mode with its actor (a participant record), at that target id.
@@ -262,6 +277,56 @@ TEST_F(MatchHostTest, AGuestSpeaksOnlyForItsOwnObject)
     EXPECT_EQ(mode->asked[0], &own);
     EXPECT_EQ(own.read, (std::vector<uint32_t>{1}));
     EXPECT_TRUE(other.read.empty());
+}
+
+TEST_F(MatchHostTest, AShotFromAWeaponNotReadyIsNeitherFiredNorForwarded)
+{
+    StateObject& shooter = objects[0];
+    StateObject& watcher = objects[1];
+    AddParticipant(shooter, 5, false); // made ready by its message 35 below
+    AddParticipant(watcher, 6, true);
+    CountingGun* gun = new CountingGun();
+    shooter.AddWeaponEntry(gun);
+    ConnectGuest();
+    (new NetworkPlayer(1))->Link(shooter.GetActor());
+    NetTransmitter second;
+    std::vector<Bytes> seen;
+    ConnectPeer(second, seen);
+    (new NetworkPlayer(2))->Link(watcher.GetActor());
+
+    NetWeaponFired shot{5, Vector3(1.0f, 2.0f, 3.0f), Vector3(0.0f, 0.0f, -90.0f), 1, 0};
+    SendFrom(guest, NET_MSG_WEAPON_FIRED, shot); // reloading: dropped
+    SendFrom(guest, NET_MSG_READY, NetReady{});  // a marker that all before it has been handled
+    ASSERT_TRUE(Until([&] {
+        server().Update(0);
+        return shooter.GetActor()->IsReady();
+    }));
+    EXPECT_EQ(gun->fired, 0);
+    gun->ready = true;
+    shot.position = Vector3(4.0f, 5.0f, 6.0f);
+    SendFrom(guest, NET_MSG_WEAPON_FIRED, shot);
+    ASSERT_TRUE(Until([&] {
+        server().Update(0);
+        Drain(second, seen);
+        return CountId(seen, NET_MSG_WEAPON_FIRED) >= 1;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Drain(second, seen);
+    EXPECT_EQ(gun->fired, 1);
+    ASSERT_EQ(CountId(seen, NET_MSG_WEAPON_FIRED), 1);
+    for (const Bytes& m : seen)
+        if (m[0] == NET_MSG_WEAPON_FIRED)
+        {
+            NetWeaponFired forwarded;
+            ASSERT_TRUE(ReadGameNetMessage(m.data(), static_cast<int>(m.size()), forwarded));
+            EXPECT_EQ(forwarded.targetId, 5);
+            EXPECT_EQ(forwarded.position.x, 4.0f);
+        }
+    // The shooter's own connection is not told of its own shot.
+    Drain(guest, received);
+    EXPECT_EQ(CountId(received, NET_MSG_WEAPON_FIRED), 0);
+    second.Stop();
+    shooter.RemoveWeapon(gun);
 }
 
 namespace
