@@ -223,6 +223,8 @@ public:
     // Opens the pause frame on the first step after the request, closes it on the first step after it is
     // withdrawn; an open frame gets its step.
     virtual void UpdatePauseMenu();
+    // The score frames' tables and details page drop the object before it goes.
+    void ForgetObjectInMatchFrames(GameObject* object);
     // Hides the chat button (its display flags cleared, so no later mask brings it back) and applies the HUD's
     // element mask again.
     void HideChatButton();

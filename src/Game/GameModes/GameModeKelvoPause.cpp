@@ -30,11 +30,17 @@ MenuFrame* GameModeKelvo::GetPauseMenuFrame() { return PauseCampaignMenuFrame::G
 
 void GameModeKelvo::UpdatePauseMenu()
 {
+    // The score key held: the match's frame is drawn over the running game without its bars, and its tables
+    // follow the scoring manager; released, the frame leaves and the listener goes.
     if (!m_pauseRequested)
     {
         if (m_pauseFrameShown)
         {
-            HideOverlayFrame(GetMatchPauseFrame());
+            MenuFrame* frame = GetMatchPauseFrame();
+            HideOverlayFrame(frame);
+            frame->OnLeave();
+            if (auto* ingame = dynamic_cast<IngamePauseMenuFrame*>(frame))
+                ingame->LeaveOverlayMode();
             if (GetScoringManager()->GetListener() == GetMatchPauseScoreListener())
                 GetScoringManager()->SetListener(nullptr);
         }
@@ -48,6 +54,9 @@ void GameModeKelvo::UpdatePauseMenu()
     {
         ShowOverlayFrame(frame);
         GetScoringManager()->SetListener(GetMatchPauseScoreListener());
+        frame->OnEnter();
+        if (auto* ingame = dynamic_cast<IngamePauseMenuFrame*>(frame))
+            ingame->EnterOverlayMode();
         m_pauseFrameShown = true;
     }
     frame->Update();
@@ -83,3 +92,5 @@ void GameModeKelvo::HideChatButton()
     if (m_hud->GetRoot())
         m_hud->ApplyElementMask(m_hud->elementMask, false);
 }
+
+void GameModeKelvo::ForgetObjectInMatchFrames(GameObject* object) { ScoreMenuFrame::ForgetObjectInFrames(object); }
