@@ -266,10 +266,11 @@ void CampaignEndMenuFrame::SetResult(bool isWon, int resultValue)
 {
     won = isWon;
     value = resultValue;
-    // The value is the mission's closing message (a string of the main table), or negative for none: a number
+    // The value is the mission's closing message (a string of the main table), or 0 or less for none: a number
     // means nothing to the player.
     std::u16string text = isWon ? u"Victory" : u"Defeat";
-    if (resultValue >= 0)
+    // Entry 0 is the keyboard's character set, never a message.
+    if (resultValue > 0)
         if (const char16_t* message = StrMgr::GetTextByIndex(resultValue))
             text += std::u16string(u"  ") + message;
     SetResultText(text.c_str());

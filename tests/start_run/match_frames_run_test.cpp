@@ -2,7 +2,8 @@
 // key (Tab) held shows the score table over the match without bars; Escape pauses into the score frame with
 // its bottom row, clock and mode name, and the tank-change panel lists the inventory's builds. The campaign
 // mission sample_c1: its pause shows the objectives page, the strip turns to the log page, and the mission
-// won by "finish" shows the won picture that any key leads on from. Frames go to build/test_screens.
+// won by "finish" shows the won picture that any key leads on from. A team deathmatch: a click on a row of the
+// team tables turns to that tank's details page, whose back button turns back. Frames go to build/test_screens.
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/Screens/DebugCommand.h"
@@ -10,7 +11,9 @@
 #include "Game/Screens/PauseScreen.h"
 #include "Menus/MatchMenuFrames.h"
 #include "Menus/ResultMenuFrame.h"
+#include "Menus/CustomControls/PlayerDetailsPanel.h"
 #include "Menus/CustomControls/UIScorePanel.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Input/InputDefs.h"
@@ -58,6 +61,9 @@ struct FramesRun
     bool missionPaused = false, objectivesPage = false, logPage = false;
     int objectiveLines = -1, logLines = -1;
     bool wonPicture = false, resultsAfterKey = false;
+    // Team match.
+    bool teamFrame = false, detailsShown = false, tablesAgain = false;
+    int cardsShown = -1;
     bool done = false;
 };
 FramesRun g_run;
@@ -238,6 +244,61 @@ void MissionProbe()
         RequestQuit(params);
 }
 
+void TeamProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    FramesRun& r = g_run;
+    ++r.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    GameMode* mode = GetCurrentGameMode();
+    if (GetCurrentScreen() == screen && screen->IsReady() && mode)
+    {
+        ++r.framesInMatch;
+        ++r.stageFrames;
+        TeamSkirmishMenuFrame* team = TeamSkirmishMenuFrame::GetInstance();
+        switch (r.stage)
+        {
+        case 0:
+            if (r.framesInMatch == 60)
+            {
+                mode->Pause();
+                FramesRunNext();
+            }
+            break;
+        case 1:
+            if (ShownPauseFrame() == team && r.stageFrames > 20)
+            {
+                r.teamFrame = team->scorePanels[0]->GetRowCount() > 0 && team->scorePanels[1]->GetRowCount() > 0;
+                FramesRunCapture("match_frames_team_tables.png");
+                // A click on the other team's first row.
+                if (UIScoreItem* row = team->scorePanels[1]->GetRow(0))
+                    row->OnPointerUp(row->x + 5, row->y + 5);
+                FramesRunNext();
+            }
+            break;
+        case 2:
+            if (r.stageFrames == 40)
+            {
+                r.detailsShown = team->CurrentPage() == 1 && team->details->GetShownObject() != nullptr;
+                r.cardsShown = team->details->cardButtons.Length();
+                FramesRunCapture("match_frames_details.png");
+                team->details->backButton->Click();
+            }
+            if (r.stageFrames == 80)
+            {
+                r.tablesAgain = team->CurrentPage() == 0;
+                r.done = true;
+            }
+            break;
+        default: break;
+        }
+    }
+    if (r.done || r.passes >= kFramesRunMaxPasses)
+        RequestQuit(params);
+}
+
 void FramesRunCaptureFrame()
 {
     if (g_run.captureName.empty())
@@ -305,5 +366,26 @@ TEST(MatchFramesRun, TheMissionPauseShowsItsPagesAndTheWonPictureLeadsToTheResul
     EXPECT_TRUE(g_run.logPage);
     EXPECT_TRUE(g_run.wonPicture);
     EXPECT_TRUE(g_run.resultsAfterKey);
+    FramesRunSave(run);
+}
+
+TEST(MatchFramesRun, ARowOfTheTeamTablesOpensThatTanksDetailsAndTheirBackReturns)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    g_run = FramesRun();
+    setenv("KORVANE_START_MAP", "sample_skirmish", 1);
+    setenv("KORVANE_START_MODE", "4", 1);
+    const GameRunResult run = RunGameForTest("424263", kFramesRunWidth, kFramesRunHeight, &TeamProbe,
+                                             &FramesRunCaptureFrame);
+    unsetenv("KORVANE_START_MAP");
+    unsetenv("KORVANE_START_MODE");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(g_run.done) << "stage " << g_run.stage << " after " << g_run.passes << " passes";
+    EXPECT_TRUE(g_run.teamFrame) << "two tables with rows";
+    EXPECT_TRUE(g_run.detailsShown);
+    EXPECT_GE(g_run.cardsShown, 1) << "the tank's cards";
+    EXPECT_TRUE(g_run.tablesAgain);
     FramesRunSave(run);
 }

@@ -75,8 +75,8 @@ void DatagenMatchFrameTexts(std::vector<std::u16string>& en, std::vector<std::u1
         if (text.index < 0 || size_t(text.index) >= en.size() || size_t(text.index) >= fr.size())
             continue;
         // A text the table words already (another page's) stays as it is.
-        const std::u16string placeholder = u"Text " + std::u16string(std::to_string(text.index).begin(),
-                                                                      std::to_string(text.index).end());
+        const std::string number = std::to_string(text.index);
+        const std::u16string placeholder = u"Text " + std::u16string(number.begin(), number.end());
         if (en[size_t(text.index)] != placeholder)
             continue;
         en[size_t(text.index)] = text.en;

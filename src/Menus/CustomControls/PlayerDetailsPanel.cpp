@@ -179,7 +179,7 @@ void PlayerDetailsPanel::Draw()
         return;
     if (CLib2D* lib = CLib2D::GetInstance())
         lib->FillRect(float(x), 0.0f, float(ScreenWidth - x), float(ScreenHeight), kShade[0], kShade[1], kShade[2],
-                      kShade[3], true);
+                      kShade[3], false);
     MenuPanel::Draw();
     DrawTankView();
 }

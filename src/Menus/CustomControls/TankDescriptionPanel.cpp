@@ -23,6 +23,9 @@ TankDescriptionPanel::TankDescriptionPanel(int height, int width, int panelStyle
 {
     drawMode = PANEL_DRAW_NONE;
     sizeMode = MENU_SIZE_FIXED;
+    // Lines from the left edge, a little in from it.
+    hAlign = 0;
+    marginX = marginY = width / 20;
     for (SpriteLabel*& line : lines)
     {
         line = new SpriteLabel(1, u"", nullptr, 0);
