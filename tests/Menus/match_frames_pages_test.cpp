@@ -5,6 +5,12 @@
 #include "Menus/MenuTestKit.h"
 
 #include "Game/Configs/StackCfg.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/Screens/PauseScreen.h"
+#include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameGeneric/RebuildAfterResize.h"
+#include "SDK/Menus/OverlayFrames.h"
+#include "SDK/Menus/ScreenRegistry.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "Menus/CustomControls/CustomLabel.h"
@@ -321,5 +327,80 @@ TEST_F(MatchPagesTest, TheDetailsPageOffersToKeepABuildOnlyWhileTheInventoryLack
     EXPECT_FALSE(frame->details->saveButton->visible) << "no tank, no build to keep";
     frame->details->ShowObject(nullptr);
     EXPECT_FALSE(frame->details->saveButton->visible);
+}
+} // namespace
+
+namespace
+{
+// A match is running: the menu screen is not.
+struct MatchRunningLayer : GameLayer
+{
+    bool IsMenuScreenRunning() override { return false; }
+};
+
+class MatchFramesResizeTest : public MenuTest
+{
+protected:
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        SetGameLayer(&layer);
+        // As the game layer fills them.
+        GetResizeRebuildHooks() = ResizeRebuildHooks();
+        GetResizeRebuildHooks().carryOver = &GameModeKelvo::NoteMatchFramesBeforeResize;
+        GetResizeRebuildHooks().restoreFrames = [](int) { GameModeKelvo::RestoreMatchFramesAfterResize(); };
+        SetCurrentGameMode(new GameModeKelvo());
+    }
+    void TearDown() override
+    {
+        ClearOverlayFrames();
+        GetResizeRebuildHooks() = ResizeRebuildHooks();
+        ResetScreenRegistry();
+        MenuTest::TearDown();
+        SetCurrentGameMode(nullptr);
+        SetGameLayer(nullptr);
+        SetScreenSize(960, 640);
+    }
+    // The pause screen shows the frame, as a match's end or pause hands it over.
+    static void ShowOnPauseScreen(MenuFrame* frame)
+    {
+        ShowOverlayFrame(frame);
+        SetOverlayScreen(PauseScreen::GetInstance());
+        PauseScreen::GetInstance()->OnEnter();
+    }
+    MatchRunningLayer layer;
+};
+
+TEST_F(MatchFramesResizeTest, TheEndFrameShownOverAMatchComesBackNewWithItsOutcome)
+{
+    CampaignEndMenuFrame* end = CampaignEndMenuFrame::GetInstance();
+    end->SetResult(true, 7);
+    ShowOnPauseScreen(end);
+    ASSERT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), end);
+    SetScreenSize(1280, 720);
+    RebuildAfterResize();
+    CampaignEndMenuFrame* again = CampaignEndMenuFrame::GetInstance();
+    EXPECT_EQ(GetPauseFrame(), again) << "still the pause screen's frame";
+    EXPECT_TRUE(IsOverlayFrameListed(again)) << "counted among the match's frames";
+    EXPECT_TRUE(again->visible);
+    EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), again) << "drawn and stepped by the menus";
+    EXPECT_TRUE(again->won);
+    EXPECT_EQ(again->value, 7);
+    EXPECT_TRUE(again->continueLabel->visible) << "entered again for its outcome";
+}
+
+TEST_F(MatchFramesResizeTest, APauseFrameComesBackAndNothingComesBackWithoutOne)
+{
+    ShowOnPauseScreen(PauseCampaignMenuFrame::GetInstance());
+    RebuildAfterResize();
+    EXPECT_EQ(GetPauseFrame(), PauseCampaignMenuFrame::GetInstance());
+    EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), PauseCampaignMenuFrame::GetInstance());
+
+    ClearOverlayFrames();
+    ResetScreenRegistry();
+    MenuManager::GetInstance()->ClearStack(false);
+    RebuildAfterResize();
+    EXPECT_EQ(GetPauseFrame(), nullptr);
+    EXPECT_EQ(GetOverlayFrameCount(), 0);
 }
 } // namespace
