@@ -1,6 +1,9 @@
 #include "Menus/MatchMenuFrames.h"
 
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameModes/GameModeScripted.h"
+#include "Game/Configs/MapInfoCfg.h"
+#include "SDK/utils/FileSystem.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Network/NetworkGameHandler.h"
@@ -374,12 +377,49 @@ bool IngamePauseMenuFrame::Restart(bool fromCheckpoint)
         return false;
     OnLeave();
     const int kind = mode->GetMatchKind();
+    if (!fromCheckpoint && kind == KELVO_KIND_SCRIPTED)
+        if (GameModeScripted* scripted = dynamic_cast<GameModeScripted*>(mode))
+        {
+            // Started anew on its map, with the parameters it was given or its type's first ones.
+            const MapInfoCfg* entry = MissionList::GetInstance().Get(screen->mapIndex);
+            const char* mapName = entry && entry->edt ? entry->edt : mode->GetMapConfig().fileName;
+            std::string params = scripted->GetParamsFile();
+            char path[256];
+            if (params.empty())
+            {
+                if (!ScriptedParamsPath(mapName, scripted->GetMissionType(), path, sizeof(path)))
+                    return false; // a name that would leave the data folder starts nothing
+                params = path;
+            }
+            const std::string map = mapName ? mapName : "";
+            const int type = scripted->GetMissionType(), set = scripted->GetDrillSet(), number = scripted->GetDrillNumber();
+            return StartScriptedMission(0, map.c_str(), 0, type, params.c_str(), set, number);
+        }
     if (!fromCheckpoint && kind == KELVO_KIND_CAMPAIGN)
         mode->SetCheckpoint(0); // declined: the mission starts from its beginning next time too
     if (kind == KELVO_KIND_CAMPAIGN || kind == KELVO_KIND_TUTORIAL)
         return StartMissionFromList(screen->mapIndex);
     const GameSetupSettings setup = mode->GetSetupSettings();
     return screen->StartGame(kind, false, &setup);
+}
+
+bool IngamePauseMenuFrame::ScriptedParamsPath(const char* mapName, int missionType, char* out, int capacity)
+{
+    static const char* const kTypeFolders[] = {"0_escort", "1_defend", "2_attack", "3_fight", "4_destroy"};
+    if (capacity > 0)
+        out[0] = 0;
+    // The map name comes from the missions list's data: it must stay below the data folder.
+    if (!mapName || !IsSafeRelativeName(mapName) || missionType < 0 || missionType > 4)
+        return false;
+    const int n = std::snprintf(out, size_t(capacity), "data/configs/missions/scripted/%s/%s/%d.cfg", mapName,
+                                kTypeFolders[missionType], 0);
+    if (n < 0 || n >= capacity)
+    {
+        if (capacity > 0)
+            out[0] = 0;
+        return false;
+    }
+    return true;
 }
 
 void IngamePauseMenuFrame::SelfDestruct()

@@ -85,6 +85,10 @@ public:
     void ApplyTankChoice();
     // The match starts again, from the checkpoint or from the beginning. False when nothing started.
     bool Restart(bool fromCheckpoint);
+    // The parameters file a scripted mission on the map restarts with when it kept none:
+    // "data/configs/missions/scripted/<map>/<type's folder>/0.cfg". False (out emptied) for a map name that
+    // would form a path out of the data folder or a type outside 0-4.
+    static bool ScriptedParamsPath(const char* mapName, int missionType, char* out, int capacity);
     // The result frame over this one, the stack kept.
     void OpenResultFrame();
     // Drawn over the running game without the bars and the resume button (the score key held).

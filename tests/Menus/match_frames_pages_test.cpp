@@ -404,3 +404,37 @@ TEST_F(MatchFramesResizeTest, APauseFrameComesBackAndNothingComesBackWithoutOne)
     EXPECT_EQ(GetOverlayFrameCount(), 0);
 }
 } // namespace
+
+namespace
+{
+TEST(ScriptedRestart, TheParametersPathIsRefusedForANameThatLeavesTheDataFolder)
+{
+    char path[256];
+    const struct
+    {
+        const char* map;
+        int type;
+        const char* expected; // null: refused
+    } cases[] = {
+        {"sample_match", 2, "data/configs/missions/scripted/sample_match/2_attack/0.cfg"},
+        {"sample_match", 0, "data/configs/missions/scripted/sample_match/0_escort/0.cfg"},
+        {"sample_match", 4, "data/configs/missions/scripted/sample_match/4_destroy/0.cfg"},
+        {"../../etc", 1, nullptr},
+        {"maps/../../x", 1, nullptr},
+        {"/etc/passwd", 1, nullptr},
+        {"", 1, nullptr},
+        {nullptr, 1, nullptr},
+        {"sample_match", 5, nullptr},
+        {"sample_match", -1, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const bool ok = IngamePauseMenuFrame::ScriptedParamsPath(c.map, c.type, path, sizeof(path));
+        EXPECT_EQ(ok, c.expected != nullptr) << (c.map ? c.map : "(null)") << " " << c.type;
+        EXPECT_STREQ(path, c.expected ? c.expected : "") << (c.map ? c.map : "(null)");
+    }
+    char small[16];
+    EXPECT_FALSE(IngamePauseMenuFrame::ScriptedParamsPath("sample_match", 2, small, sizeof(small))) << "cut off";
+    EXPECT_STREQ(small, "");
+}
+} // namespace
