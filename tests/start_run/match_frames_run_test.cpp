@@ -204,6 +204,10 @@ void MissionProbe()
             {
                 r.logPage = pause->pageDots->currentPage == 1;
                 FramesRunCapture("match_frames_log.png");
+            }
+            // A frame later: the capture is taken at the end of this pass's render.
+            if (r.stageFrames == 41)
+            {
                 pause->Resume();
                 FramesRunNext();
             }
@@ -284,8 +288,9 @@ void TeamProbe()
                 r.detailsShown = team->CurrentPage() == 1 && team->details->GetShownObject() != nullptr;
                 r.cardsShown = team->details->cardButtons.Length();
                 FramesRunCapture("match_frames_details.png");
-                team->details->backButton->Click();
             }
+            if (r.stageFrames == 41)
+                team->details->backButton->Click();
             if (r.stageFrames == 80)
             {
                 r.tablesAgain = team->CurrentPage() == 0;
