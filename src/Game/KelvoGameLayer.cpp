@@ -99,6 +99,9 @@ public:
             if (MetaGameTutorial* tutorial = GetMetaGameTutorial())
                 tutorial->ReloadStepResources();
         };
+        // A match's pause, end or disconnect frame is shown again, new, after a resize.
+        GetResizeRebuildHooks().carryOver = &GameModeKelvo::NoteMatchFramesBeforeResize;
+        GetResizeRebuildHooks().restoreFrames = [](int) { GameModeKelvo::RestoreMatchFramesAfterResize(); };
         RegisterDebugCommand();
         RegisterRestartMissionCommand();
         RegisterIndexStacksCommand();

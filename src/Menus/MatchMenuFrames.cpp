@@ -1,6 +1,9 @@
 #include "Menus/MatchMenuFrames.h"
 
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameModes/GameModeScripted.h"
+#include "Game/Configs/MapInfoCfg.h"
+#include "SDK/utils/FileSystem.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Network/NetworkGameHandler.h"
@@ -37,15 +40,7 @@ constexpr int kColumnWidth = 480; // pixels
 constexpr int kColumnGap = 16;    // pixels
 constexpr int kTitleFont = 0;
 constexpr int kQuitTextId = 460; // the pause frames' leave caption
-constexpr int kSingleTableWidth = 500; // units
-constexpr int kTeamTableWidth = 450;   // units
-constexpr int kTeamTableGap = 10;      // units from the middle
 
-SkirmishMenuFrame* s_skirmish = nullptr;
-TeamSkirmishMenuFrame* s_teamSkirmish = nullptr;
-FreeRoamMenuFrame* s_freeRoam = nullptr;
-PauseCampaignMenuFrame* s_pauseCampaign = nullptr;
-CampaignEndMenuFrame* s_campaignEnd = nullptr;
 DisconnectMenuFrame* s_disconnect = nullptr;
 
 // The class's own frame goes, whichever frame the release was called on.
@@ -80,6 +75,7 @@ constexpr int kBannerFrame = 183;
 constexpr int kClockTop = 68;      // u
 constexpr int kModeNameBottom = 64;
 constexpr int kRightInset = 20;
+constexpr int kResultLabelDrop = 150; // u below the screen's middle
 constexpr int kTankPanelFill[4] = {67, 73, 94, 255};
 
 int U(int units) { return static_cast<int>(float(units) * SpriteScale); }
@@ -125,42 +121,6 @@ void SetShown(MenuItem* item, bool shown)
         item->Hide();
 }
 
-// The mission pause: resume, controls, restart and quit; restart from the checkpoint once one is reached.
-void LayOutMissionPause(IngamePauseMenuFrame* frame, GameMode* mode)
-{
-    using F = IngamePauseMenuFrame;
-    frame->overlayMode = false;
-    SetShown(frame->buttons[F::BUTTON_CHECKPOINT], mode && mode->HasCheckpoint());
-    for (int i : {F::BUTTON_SELF_DESTRUCT, F::BUTTON_CHANGE_TANK, F::BUTTON_RESULTS})
-        frame->buttons[i]->Hide();
-    for (int i : {F::BUTTON_RESTART, F::BUTTON_CONTROLS, F::BUTTON_QUIT})
-        frame->buttons[i]->Show();
-    frame->buttons[F::BUTTON_QUIT]->confirmTextId = F::kTextQuitRunning;
-    frame->backButton->Show();
-    frame->titleButton->SetTextId(F::kTextPaused);
-    frame->titleButton->UpdateSize();
-    frame->SetPosition(0, 0);
-    frame->SetFocus(frame->backButton, nullptr);
-}
-
-// The mission's end: won, any key leads on (the continue prompt); failed, restart (from the checkpoint once one
-// is reached) and quit, which acts at once.
-void LayOutCampaignEnd(CampaignEndMenuFrame* frame, GameMode* mode)
-{
-    using F = IngamePauseMenuFrame;
-    frame->overlayMode = false;
-    for (int i : {F::BUTTON_CONTROLS, F::BUTTON_SELF_DESTRUCT, F::BUTTON_CHANGE_TANK, F::BUTTON_RESULTS})
-        frame->buttons[i]->Hide();
-    frame->backButton->Hide();
-    frame->buttons[F::BUTTON_QUIT]->confirmTextId = -1;
-    SetShown(frame->continuePrompt, frame->won);
-    SetShown(frame->buttons[F::BUTTON_RESTART], !frame->won);
-    SetShown(frame->buttons[F::BUTTON_QUIT], !frame->won);
-    SetShown(frame->buttons[F::BUTTON_CHECKPOINT], !frame->won && mode && mode->HasCheckpoint());
-    frame->SetPosition(0, 0);
-    if (!frame->won)
-        frame->SetFocus(frame->buttons[F::BUTTON_RESTART], nullptr);
-}
 } // namespace matchframes_detail
 
 IngamePauseMenuFrame::IngamePauseMenuFrame(const char* name, const char16_t* title)
@@ -180,6 +140,8 @@ IngamePauseMenuFrame::IngamePauseMenuFrame(const char* name, const char16_t* tit
     column->spacingY = kColumnGap;
     AttachChild(column);
     titleLabel = new SpriteLabel(kTitleFont, title, column, 0);
+    // The frames' own content lies between the bars; the title is the top bar's caption.
+    column->Hide();
 
     // The title caption and the pause label in the top bar.
     titleButton = new SpriteButton(kRowSprite, -1, kTitleFont, static_cast<const char16_t*>(nullptr), nullptr, 0);
@@ -284,7 +246,7 @@ void IngamePauseMenuFrame::Update()
         OpenResultFrame();
 }
 
-void IngamePauseMenuFrame::OnEnter()
+void IngamePauseMenuFrame::EnterCommon()
 {
     leaveRequested = false;
     tankPanel->Hide();
@@ -292,46 +254,49 @@ void IngamePauseMenuFrame::OnEnter()
     BaseMenuFrame::OnEnter();
     GameMode* mode = GetCurrentGameMode();
     matchOver = mode && mode->GetMatchState() == MATCH_STATE_OVER;
-    // Each frame of the family words its row for the match it is shown over.
-    if (dynamic_cast<DisconnectMenuFrame*>(this))
-        return;
-    if (CampaignEndMenuFrame* end = dynamic_cast<CampaignEndMenuFrame*>(this))
-    {
-        matchframes_detail::LayOutCampaignEnd(end, mode);
-        return;
-    }
-    if (dynamic_cast<PauseCampaignMenuFrame*>(this))
-    {
-        matchframes_detail::LayOutMissionPause(this, mode);
-        return;
-    }
     brawlType = NetworkGameHandler::GetInstance().GetOnlineType();
+}
+
+void IngamePauseMenuFrame::OnEnter()
+{
+    EnterCommon();
     ApplyLayout();
 }
 
-void IngamePauseMenuFrame::DrawExtra()
+void IngamePauseMenuFrame::DrawTimeLeft()
 {
-    // The clock and the mode's name at the top bar's right end, while the bars show.
-    if (overlayMode)
-        return;
     GameMode* mode = GetCurrentGameMode();
-    if (!mode)
+    CFont* font = GetFont(0);
+    if (!mode || !font)
         return;
     using namespace matchframes_detail;
+    // The colon stands just left of a two-digit field at the right edge.
     const float right = float(ScreenWidth - U(kRightInset));
-    if (CFont* font = GetFont(0))
-    {
-        char minutes[16], seconds[16];
-        FormatTimeLeft(mode->GetRemainingTime(), minutes, seconds, sizeof(minutes));
-        int w = 0, h = 0;
-        font->MeasureString(u"00", &w, &h, true);
-        const float x = right - float(w);
-        font->DrawFormatted(x, float(U(kClockTop)), TEXT_RIGHT, "%s", minutes);
-        font->DrawFormatted(x, float(U(kClockTop)), 0, "%s", seconds);
-    }
-    const int nameId = ModeNameTextId(mode->GetMatchKind());
-    if (CFont* font = GetFont(1); font && nameId >= 0)
-        font->DrawString(MenuManager::TextOfId(nameId), right, float(U(kModeNameBottom)), TEXT_RIGHT | TEXT_BOTTOM);
+    char minutes[16], seconds[16];
+    FormatTimeLeft(mode->GetRemainingTime(), minutes, seconds, sizeof(minutes));
+    int w = 0, h = 0;
+    font->MeasureString(u"00", &w, &h, true);
+    const float x = right - float(w);
+    font->DrawFormatted(x, float(U(kClockTop)), TEXT_RIGHT, "%s", minutes);
+    font->DrawFormatted(x, float(U(kClockTop)), 0, "%s", seconds);
+}
+
+void IngamePauseMenuFrame::DrawModeName()
+{
+    GameMode* mode = GetCurrentGameMode();
+    const int nameId = mode ? ModeNameTextId(mode->GetMatchKind()) : -1;
+    CFont* font = GetFont(1);
+    if (!font || nameId < 0)
+        return;
+    using namespace matchframes_detail;
+    font->DrawString(MenuManager::TextOfId(nameId), float(ScreenWidth - U(kRightInset)), float(U(kModeNameBottom)),
+                     TEXT_RIGHT | TEXT_BOTTOM);
+}
+
+bool IngamePauseMenuFrame::IsCoveredByOverlay()
+{
+    MenuManager* manager = MenuManager::GetInstanceIfAny();
+    return manager && (manager->GetOverlayFrame() || manager->IsAlertOpen());
 }
 
 void IngamePauseMenuFrame::Back()
@@ -412,12 +377,49 @@ bool IngamePauseMenuFrame::Restart(bool fromCheckpoint)
         return false;
     OnLeave();
     const int kind = mode->GetMatchKind();
+    if (!fromCheckpoint && kind == KELVO_KIND_SCRIPTED)
+        if (GameModeScripted* scripted = dynamic_cast<GameModeScripted*>(mode))
+        {
+            // Started anew on its map, with the parameters it was given or its type's first ones.
+            const MapInfoCfg* entry = MissionList::GetInstance().Get(screen->mapIndex);
+            const char* mapName = entry && entry->edt ? entry->edt : mode->GetMapConfig().fileName;
+            std::string params = scripted->GetParamsFile();
+            char path[256];
+            if (params.empty())
+            {
+                if (!ScriptedParamsPath(mapName, scripted->GetMissionType(), path, sizeof(path)))
+                    return false; // a name that would leave the data folder starts nothing
+                params = path;
+            }
+            const std::string map = mapName ? mapName : "";
+            const int type = scripted->GetMissionType(), set = scripted->GetDrillSet(), number = scripted->GetDrillNumber();
+            return StartScriptedMission(0, map.c_str(), 0, type, params.c_str(), set, number);
+        }
     if (!fromCheckpoint && kind == KELVO_KIND_CAMPAIGN)
         mode->SetCheckpoint(0); // declined: the mission starts from its beginning next time too
     if (kind == KELVO_KIND_CAMPAIGN || kind == KELVO_KIND_TUTORIAL)
         return StartMissionFromList(screen->mapIndex);
     const GameSetupSettings setup = mode->GetSetupSettings();
     return screen->StartGame(kind, false, &setup);
+}
+
+bool IngamePauseMenuFrame::ScriptedParamsPath(const char* mapName, int missionType, char* out, int capacity)
+{
+    static const char* const kTypeFolders[] = {"0_escort", "1_defend", "2_attack", "3_fight", "4_destroy"};
+    if (capacity > 0)
+        out[0] = 0;
+    // The map name comes from the missions list's data: it must stay below the data folder.
+    if (!mapName || !IsSafeRelativeName(mapName) || missionType < 0 || missionType > 4)
+        return false;
+    const int n = std::snprintf(out, size_t(capacity), "data/configs/missions/scripted/%s/%s/%d.cfg", mapName,
+                                kTypeFolders[missionType], 0);
+    if (n < 0 || n >= capacity)
+    {
+        if (capacity > 0)
+            out[0] = 0;
+        return false;
+    }
+    return true;
 }
 
 void IngamePauseMenuFrame::SelfDestruct()
@@ -647,187 +649,35 @@ int IngamePauseMenuFrame::ResultBannerFrame(int resultKind)
 
 void IngamePauseMenuFrame::AddLeaveButton(int captionId)
 {
+    using namespace matchframes_detail;
+    // At the bottom bar's left end, clear of the row in its middle and of the pages and tables between the bars.
     ResizableButton* button = new ResizableButton(captionId);
     button->UpdateSize();
     button->userData = this;
-    button->onClick = &matchframes_detail::OnExtraLeave;
-    column->AddItem(button);
+    button->onClick = &OnExtraLeave;
+    button->anchorMode = MENU_ANCHOR_OFFSET;
+    button->flags = MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER;
+    button->baseX = U(kRightInset);
+    button->baseY = bottomBar->height / 2;
+    bottomBar->AddItem(button);
     leaveButton = button;
-}
-
-ScoreMenuFrame::ScoreMenuFrame(const char* name, const char16_t* title, int teams)
-    : IngamePauseMenuFrame(name, title)
-{
-    using namespace matchframes_detail;
-    // The leave button above the score tables, which fill the rest down to the bottom bar.
-    AddLeaveButton(kQuitTextId);
     SetPosition(0, 0);
-    const int top = leaveButton->y + leaveButton->height + kColumnGap;
-    const int bottom = ScreenHeight - int(float(kTopBarHeight) * SpriteScale);
-    const int h = bottom - top > 0 ? bottom - top : ScreenHeight / 2;
-    if (teams == 1)
-    {
-        const int w = int(float(kSingleTableWidth) * SpriteScale);
-        scorePanels[0] = new UIScorePanel(-1, w, h);
-        scorePanels[0]->SetRect(ScreenWidth / 2 - w / 2, top, w, h);
-    }
-    else
-    {
-        const int w = int(float(kTeamTableWidth) * SpriteScale), gap = int(float(kTeamTableGap) * SpriteScale);
-        for (int team = 0; team < 2; ++team)
-        {
-            scorePanels[team] = new UIScorePanel(team, w, h);
-            scorePanels[team]->SetRect(team == 0 ? ScreenWidth / 2 - gap - w : ScreenWidth / 2 + gap, top, w, h);
-        }
-    }
-    for (UIScorePanel* panel : scorePanels)
-        if (panel)
-        {
-            panel->anchorMode = MENU_ANCHOR_OFFSET;
-            AttachChild(panel);
-            panel->Layout();
-        }
-    scorePanel = scorePanels[0];
-}
-
-void ScoreMenuFrame::Show()
-{
-    IngamePauseMenuFrame::Show();
-    RebuildScores();
-}
-
-void ScoreMenuFrame::Update()
-{
-    IngamePauseMenuFrame::Update();
-    for (UIScorePanel* panel : scorePanels)
-        if (panel && panel->scoresDirty)
-            RebuildPanel(panel);
-}
-
-void ScoreMenuFrame::RebuildPanel(UIScorePanel* panel)
-{
-    GameMode* mode = GetCurrentGameMode();
-    if (!mode)
-        return;
-    panel->ResetColumns();
-    panel->Rebuild();
-    panel->ScrollToActor(mode->GetPlayerActor(), false);
-}
-
-void ScoreMenuFrame::RebuildScores()
-{
-    for (UIScorePanel* panel : scorePanels)
-        if (panel)
-            RebuildPanel(panel);
-}
-
-void ScoreMenuFrame::MarkDirty(GameScore* score)
-{
-    // Team tables: only the table of the score's team follows a change.
-    GameObject* object = score ? score->GetOwnerObject() : nullptr;
-    for (UIScorePanel* panel : scorePanels)
-        if (panel && (panel->teamId == -1 || !object || object->GetTeamId() == panel->teamId))
-            panel->scoresDirty = 1;
-}
-
-void ScoreMenuFrame::ForgetObject(GameObject* object)
-{
-    for (UIScorePanel* panel : scorePanels)
-        if (panel)
-            panel->ForgetModel(object);
-}
-
-void ScoreMenuFrame::OnScoreChanged(GameScore* score, int) { MarkDirty(score); }
-void ScoreMenuFrame::OnScoreAdded(GameScore* score) { MarkDirty(score); }
-void ScoreMenuFrame::OnScoreRemoved(GameScore* score)
-{
-    // The score is on its way out: no row may read it before the rebuild.
-    for (UIScorePanel* panel : scorePanels)
-        if (panel)
-            panel->ForgetScore(score);
-    MarkDirty(score);
-}
-
-SkirmishMenuFrame::SkirmishMenuFrame() : ScoreMenuFrame("SkirmishMenu", u"Scores", 1) {}
-SkirmishMenuFrame* SkirmishMenuFrame::GetInstance()
-{
-    if (!matchframes_detail::s_skirmish)
-        matchframes_detail::s_skirmish = new SkirmishMenuFrame();
-    return matchframes_detail::s_skirmish;
-}
-void SkirmishMenuFrame::ReleaseInstance() { matchframes_detail::Release(matchframes_detail::s_skirmish, this); }
-
-TeamSkirmishMenuFrame::TeamSkirmishMenuFrame() : ScoreMenuFrame("TeamSkirmishMenu", u"Team scores", 2) {}
-TeamSkirmishMenuFrame* TeamSkirmishMenuFrame::GetInstance()
-{
-    if (!matchframes_detail::s_teamSkirmish)
-        matchframes_detail::s_teamSkirmish = new TeamSkirmishMenuFrame();
-    return matchframes_detail::s_teamSkirmish;
-}
-void TeamSkirmishMenuFrame::ReleaseInstance()
-{
-    matchframes_detail::Release(matchframes_detail::s_teamSkirmish, this);
-}
-
-FreeRoamMenuFrame::FreeRoamMenuFrame() : IngamePauseMenuFrame("FreeRoamMenu", u"Free roam")
-{
-    AddLeaveButton(matchframes_detail::kQuitTextId);
-}
-FreeRoamMenuFrame* FreeRoamMenuFrame::GetInstance()
-{
-    if (!matchframes_detail::s_freeRoam)
-        matchframes_detail::s_freeRoam = new FreeRoamMenuFrame();
-    return matchframes_detail::s_freeRoam;
-}
-void FreeRoamMenuFrame::ReleaseInstance() { matchframes_detail::Release(matchframes_detail::s_freeRoam, this); }
-
-PauseCampaignMenuFrame::PauseCampaignMenuFrame() : IngamePauseMenuFrame("PauseCampaignMenu", u"Paused")
-{
-    AddLeaveButton(matchframes_detail::kQuitTextId);
-}
-PauseCampaignMenuFrame* PauseCampaignMenuFrame::GetInstance()
-{
-    if (!matchframes_detail::s_pauseCampaign)
-        matchframes_detail::s_pauseCampaign = new PauseCampaignMenuFrame();
-    return matchframes_detail::s_pauseCampaign;
-}
-void PauseCampaignMenuFrame::ReleaseInstance()
-{
-    matchframes_detail::Release(matchframes_detail::s_pauseCampaign, this);
 }
 
 EndMenuFrame::EndMenuFrame(const char* name, const char16_t* title) : IngamePauseMenuFrame(name, title)
 {
-    resultLabel = new SpriteLabel(matchframes_detail::kTitleFont, u"", column, 0);
+    using namespace matchframes_detail;
+    // Under the middle of the screen, where the end picture leaves room for the closing message.
+    resultLabel = new SpriteLabel(kTitleFont, u"", nullptr, 0);
+    resultLabel->anchorMode = MENU_ANCHOR_FIXED;
+    resultLabel->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
+    resultLabel->baseX = ScreenWidth / 2;
+    resultLabel->baseY = ScreenHeight / 2 + U(kResultLabelDrop);
+    AddItem(resultLabel);
     AddLeaveButton(MENU_TEXT_BACK);
 }
 
 void EndMenuFrame::SetResultText(const char16_t* text) { resultLabel->SetText(text ? text : u""); }
-
-CampaignEndMenuFrame::CampaignEndMenuFrame() : EndMenuFrame("CampaignEndMenu", u"Mission over") {}
-CampaignEndMenuFrame* CampaignEndMenuFrame::GetInstance()
-{
-    if (!matchframes_detail::s_campaignEnd)
-        matchframes_detail::s_campaignEnd = new CampaignEndMenuFrame();
-    return matchframes_detail::s_campaignEnd;
-}
-void CampaignEndMenuFrame::ReleaseInstance()
-{
-    matchframes_detail::Release(matchframes_detail::s_campaignEnd, this);
-}
-
-void CampaignEndMenuFrame::SetResult(bool isWon, int resultValue)
-{
-    won = isWon;
-    value = resultValue;
-    // The value is the mission's closing message (a string of the main table), or negative for none: a number
-    // means nothing to the player.
-    std::u16string text = isWon ? u"Victory" : u"Defeat";
-    if (resultValue >= 0)
-        if (const char16_t* message = StrMgr::GetTextByIndex(resultValue))
-            text += std::u16string(u"  ") + message;
-    SetResultText(text.c_str());
-}
 
 DisconnectMenuFrame::DisconnectMenuFrame() : IngamePauseMenuFrame("DisconnectMenu", u"")
 {

@@ -163,7 +163,8 @@ TEST_F(IngamePauseFrameTest, AWonMissionEndWaitsForAKeyAndAFailedOneOffersRestar
     {
         frame->won = won;
         frame->OnEnter();
-        EXPECT_EQ(Shown(frame->continuePrompt), won) << won;
+        EXPECT_EQ(Shown(frame->continueLabel), won) << won;
+        EXPECT_FALSE(Shown(frame->continuePrompt)) << "the end frame words its own continue line";
         EXPECT_EQ(Shown(frame->buttons[Frame::BUTTON_RESTART]), !won) << won;
         EXPECT_EQ(Shown(frame->buttons[Frame::BUTTON_QUIT]), !won) << won;
         EXPECT_FALSE(Shown(frame->buttons[Frame::BUTTON_CHECKPOINT])) << "no checkpoint reached";

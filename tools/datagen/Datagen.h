@@ -34,6 +34,15 @@ std::vector<uint8_t> DatagenHalveRgba(const std::vector<uint8_t>& rgba, int w, i
 std::string DatagenEncodeStrTable(const std::vector<std::u16string>& strings, int width);
 // Writes the tutorial's texts into the main table's English and French texts (TutorialGen.cpp).
 void DatagenTutorialTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
+// A frame of a sheet drawn at its own size (art pixels at scale 1), with its origin inside it.
+struct DatagenSizedFrame
+{
+    int frame, w, h, originX, originY;
+};
+// The in-match frames' sized frames of the menu sheet (sprite 14) and their texts (MatchFramesGen.cpp); a text
+// another page already words is left as it is.
+const DatagenSizedFrame* DatagenMatchFrameSizes(int* count);
+void DatagenMatchFrameTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 
 class MapDocument;
 // A map on the sample match's terrain "sample" (the hills, 2 km across, base -100 m) with its sky, ambience and

@@ -198,8 +198,20 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     std::vector<SizedPlace> sized;
     int sizedBandH = 0;
     std::vector<SprSizedFrame> sizedList;
+    // Frames whose origin is not their top-left corner: (frame, x, y) in art pixels at scale 1.
+    std::vector<SprSizedFrame> origins;
     if (layout.spriteId == 14)
+    {
         sizedList.assign(std::begin(kMenuSizedFrames), std::end(kMenuSizedFrames));
+        int matchCount = 0;
+        const DatagenSizedFrame* match = DatagenMatchFrameSizes(&matchCount);
+        for (int i = 0; i < matchCount; ++i)
+        {
+            sizedList.push_back({match[i].frame, match[i].w, match[i].h});
+            if (match[i].originX != 0 || match[i].originY != 0)
+                origins.push_back({match[i].frame, match[i].originX, match[i].originY});
+        }
+    }
     else if (layout.spriteId == 4)
         sizedList.assign(std::begin(kSplashSizedFrames), std::end(kSplashSizedFrames));
     if (!sizedList.empty())
@@ -433,6 +445,13 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         const bool ninePiece = layout.spriteId == 14 &&
                                std::find(std::begin(kNinePieceFrames), std::end(kNinePieceFrames), i) !=
                                    std::end(kNinePieceFrames);
+        const auto origin = std::find_if(origins.begin(), origins.end(),
+                                         [i](const SprSizedFrame& o) { return o.frame == i; });
+        if (!ninePiece && origin != origins.end())
+        {
+            sheet.AddFrame(sheet.AddPiece(panelModules[size_t(i)], -origin->w * k, -origin->h * k), 1);
+            continue;
+        }
         if (!ninePiece)
         {
             sheet.AddModuleFrame(panelModules[size_t(i)]);

@@ -13,6 +13,7 @@
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/Screens/PauseScreen.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameHUD/GameHUD.h"
@@ -550,6 +551,12 @@ MenuFrame* GameModeCustom::GetPauseMenuFrame()
 void GameModeCustom::ShowDisconnectFrame()
 {
     CloseLoadingOverlay();
+    // The score frame held over the game goes, and a pause screen showing the match's frame ends: the
+    // disconnect frame takes its place.
+    m_pauseRequested = false;
+    UpdatePauseMenu();
+    if (GetOverlayScreen() && GetOverlayScreen() == PauseScreen::GetInstance())
+        CloseOverlayScreen();
     m_shownFrame = DisconnectMenuFrame::GetInstance();
     ShowOverlayFrame(m_shownFrame);
     ShowPauseScreen();

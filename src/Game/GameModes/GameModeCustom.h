@@ -220,6 +220,7 @@ public:
     const PaintScheme* GetBrawlPaint() const { return m_brawlPaint; }
     // The end or disconnect frame last shown; none before.
     MenuFrame* GetShownFrame() const { return m_shownFrame; }
+    void SetShownFrame(MenuFrame* frame) { m_shownFrame = frame; }
     // The waiting text's lines of the current counts.
     void BuildWaitingText(char16_t* out, int capacity);
     // The team labels' texts as last written (index 0 the player's side).

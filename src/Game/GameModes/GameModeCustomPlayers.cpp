@@ -3,6 +3,7 @@
 // computer substitute that keeps its place, life and score, and a guest who comes back takes all three
 // back from it. On a guest every tank the host announces is made (or refreshed) from its creation record.
 #include "Game/GameModes/GameModeCustom.h"
+#include "Menus/MatchMenuFrames.h"
 #include "Game/GameModes/GameModeCustomPlayers.h"
 
 #include "Game/GameMap/Script/defs/TankDef.h"
@@ -331,6 +332,8 @@ void GameModeCustom::RemovePlayerActor(GameActor* actor)
         RemoveObject(tank);
     delete actor;
     delete tank;
+    // The score tables lose the participant at once.
+    ScoreMenuFrame::RebuildFrames();
     // The definition was made for this tank alone (a guest's or a substitute's): it goes with it.
     TankDef* tankDefinition = definition ? RCast<TankDef>(definition) : nullptr;
     if (tankDefinition && m_mapEditor)

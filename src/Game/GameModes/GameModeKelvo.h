@@ -223,6 +223,13 @@ public:
     // Opens the pause frame on the first step after the request, closes it on the first step after it is
     // withdrawn; an open frame gets its step.
     virtual void UpdatePauseMenu();
+    // The score frames' tables and details page drop the object before it goes.
+    void ForgetObjectInMatchFrames(GameObject* object);
+    // Across a window resize, which throws every menu frame away: the frame the pause screen shows (by its
+    // type, with the end frame's outcome) is noted before and shown again, new, after; a score frame held
+    // over the game is shown again by the next step.
+    static void NoteMatchFramesBeforeResize();
+    static void RestoreMatchFramesAfterResize();
     // Hides the chat button (its display flags cleared, so no later mask brings it back) and applies the HUD's
     // element mask again.
     void HideChatButton();

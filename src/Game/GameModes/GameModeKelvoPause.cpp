@@ -1,6 +1,9 @@
 // The in-match pause frame: held open by the pause request, with the scoring manager's listener pointed at
 // the frame's score list while it is shown.
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameModes/GameModeCustom.h"
+#include "Game/Screens/PauseScreen.h"
+#include "SDK/Menus/MenuManager.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudButton.h"
@@ -30,11 +33,17 @@ MenuFrame* GameModeKelvo::GetPauseMenuFrame() { return PauseCampaignMenuFrame::G
 
 void GameModeKelvo::UpdatePauseMenu()
 {
+    // The score key held: the match's frame is drawn over the running game without its bars, and its tables
+    // follow the scoring manager; released, the frame leaves and the listener goes.
     if (!m_pauseRequested)
     {
         if (m_pauseFrameShown)
         {
-            HideOverlayFrame(GetMatchPauseFrame());
+            MenuFrame* frame = GetMatchPauseFrame();
+            HideOverlayFrame(frame);
+            frame->OnLeave();
+            if (auto* ingame = dynamic_cast<IngamePauseMenuFrame*>(frame))
+                ingame->LeaveOverlayMode();
             if (GetScoringManager()->GetListener() == GetMatchPauseScoreListener())
                 GetScoringManager()->SetListener(nullptr);
         }
@@ -48,6 +57,9 @@ void GameModeKelvo::UpdatePauseMenu()
     {
         ShowOverlayFrame(frame);
         GetScoringManager()->SetListener(GetMatchPauseScoreListener());
+        frame->OnEnter();
+        if (auto* ingame = dynamic_cast<IngamePauseMenuFrame*>(frame))
+            ingame->EnterOverlayMode();
         m_pauseFrameShown = true;
     }
     frame->Update();
@@ -82,4 +94,73 @@ void GameModeKelvo::HideChatButton()
     }
     if (m_hud->GetRoot())
         m_hud->ApplyElementMask(m_hud->elementMask, false);
+}
+
+void GameModeKelvo::ForgetObjectInMatchFrames(GameObject* object) { ScoreMenuFrame::ForgetObjectInFrames(object); }
+
+namespace kelvo_pause_detail
+{
+// What a resize carries over (main thread; between the two calls of one rebuild).
+struct ResizeCarry
+{
+    int frameType = MenuFrame::FRAME_TYPE_NONE;
+    bool won = false;
+    int value = 0;
+};
+ResizeCarry s_resizeCarry;
+} // namespace kelvo_pause_detail
+
+void GameModeKelvo::NoteMatchFramesBeforeResize()
+{
+    using kelvo_pause_detail::s_resizeCarry;
+    s_resizeCarry = {};
+    MenuFrame* shown = GetOverlayScreen() == PauseScreen::GetInstance() ? GetPauseFrame() : nullptr;
+    if (!shown || !GetCurrentGameMode())
+        return;
+    s_resizeCarry.frameType = shown->frameType;
+    if (auto* end = dynamic_cast<CampaignEndMenuFrame*>(shown))
+    {
+        s_resizeCarry.won = end->won;
+        s_resizeCarry.value = end->value;
+    }
+}
+
+void GameModeKelvo::RestoreMatchFramesAfterResize()
+{
+    using kelvo_pause_detail::s_resizeCarry;
+    GameModeKelvo* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode());
+    const int type = s_resizeCarry.frameType;
+    s_resizeCarry.frameType = MenuFrame::FRAME_TYPE_NONE;
+    if (!mode)
+        return;
+    // The score frame held over the game went with the others: the next step shows the new one.
+    mode->m_pauseFrameShown = false;
+    MenuFrame* frame = nullptr;
+    switch (type)
+    {
+    case CampaignEndMenuFrame::kFrameType:
+    {
+        CampaignEndMenuFrame* end = CampaignEndMenuFrame::GetInstance();
+        end->SetResult(s_resizeCarry.won, s_resizeCarry.value);
+        frame = end;
+        break;
+    }
+    case PauseCampaignMenuFrame::kFrameType: frame = PauseCampaignMenuFrame::GetInstance(); break;
+    case DisconnectMenuFrame::kFrameType: frame = DisconnectMenuFrame::GetInstance(); break;
+    case SkirmishMenuFrame::kFrameType:
+    case TeamSkirmishMenuFrame::kFrameType:
+    case FreeRoamMenuFrame::kFrameType:
+        frame = mode->GetMatchPauseFrame();
+        if (auto* score = dynamic_cast<ScoreMenuFrame*>(frame))
+            mode->GetScoringManager()->SetListener(score->AsScoreListener());
+        break;
+    default: return;
+    }
+    // The end or disconnect frame the mode keeps was one of those thrown away.
+    if (auto* custom = dynamic_cast<GameModeCustom*>(mode);
+        custom && (type == DisconnectMenuFrame::kFrameType || mode->GetMatchState() == MATCH_STATE_OVER))
+        custom->SetShownFrame(frame);
+    ShowOverlayFrame(frame);
+    if (GetOverlayScreen() == PauseScreen::GetInstance())
+        PauseScreen::GetInstance()->OnEnter();
 }

@@ -113,6 +113,7 @@ void GameModeKelvo::ReleaseObjectEverywhere(GameObject* object)
         m_hud->OnObjectRemoved(object);
     AutoAimer::GetInstance()->OnObjectRemoved(object);
     ForgetObjectInProjectiles(object);
+    ForgetObjectInMatchFrames(object);
     if (m_savedTank == object)
         m_savedTank = nullptr;
     if (m_currentVehicle == object)

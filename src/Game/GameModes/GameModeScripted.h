@@ -48,6 +48,8 @@ public:
         m_drillSet = set;
         m_drillNumber = number;
     }
+    int GetDrillSet() const { return m_drillSet; }
+    int GetDrillNumber() const { return m_drillNumber; }
     // The drill's stored status; 0 for a key outside 200 sets of 10.
     int GetStoredDrillStatus() const;
 
