@@ -26,6 +26,7 @@
 #include "Game/Screens/MenuScreen.h"
 #include "Game/Screens/SplashesScreen.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
+#include "Menus/ResultMenuFrame.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "Game/PlayerData/TestUserInfo.h"
@@ -99,6 +100,8 @@ public:
             if (MetaGameTutorial* tutorial = GetMetaGameTutorial())
                 tutorial->ReloadStepResources();
         };
+        // The result frame keeps what it counted across a resize and sends no second report.
+        InstallResultFrameResizeHooks();
         RegisterDebugCommand();
         RegisterRestartMissionCommand();
         RegisterIndexStacksCommand();
