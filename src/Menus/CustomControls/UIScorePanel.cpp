@@ -619,7 +619,7 @@ void UIScoreItem::DrawTankView()
 {
     Graphics* device = Graphics::GetInstance();
     TankAsmModel* model = tank ? tank->model : nullptr;
-    if (!device || !model || height <= 0)
+    if (!device || !model || !model->visible || height <= 0)
         return;
     const RenderRect oldViewport = device->GetViewport();
     // The view at the row's right end, 2 x row height wide, in target pixels (origin top left), cut to the
@@ -674,7 +674,9 @@ void UIScoreItem::DrawTankView()
     // The target's depth there still holds the match behind the menus: the view starts at the far plane.
     if (device->renderer)
         device->renderer->DrawQuadWithoutColor();
-    // The body and the belts; the match's outline marks stay the match's business.
+    // The body and the belts; the match's outline marks stay the match's business. (A tank the match hides,
+    // out of its view or too far, has no view: showing it for the view would wake its effects and show
+    // meshes its level of detail keeps hidden.)
     const bool outlined = model->outlined;
     model->outlined = false;
     model->Render(1);
