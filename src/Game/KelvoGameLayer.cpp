@@ -26,6 +26,7 @@
 #include "Game/Screens/MenuScreen.h"
 #include "Game/Screens/SplashesScreen.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
+#include "Menus/ResultMenuFrame.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "Game/PlayerData/TestUserInfo.h"
@@ -99,9 +100,18 @@ public:
             if (MetaGameTutorial* tutorial = GetMetaGameTutorial())
                 tutorial->ReloadStepResources();
         };
-        // A match's pause, end or disconnect frame is shown again, new, after a resize.
-        GetResizeRebuildHooks().carryOver = &GameModeKelvo::NoteMatchFramesBeforeResize;
-        GetResizeRebuildHooks().restoreFrames = [](int) { GameModeKelvo::RestoreMatchFramesAfterResize(); };
+        // The result frame keeps what it counted across a resize and sends no second report; a match's pause,
+        // end or disconnect frame is shown again, new. Each looks only at its own frame types.
+        InstallResultFrameResizeHooks();
+        static const ResizeRebuildHooks resultHooks = GetResizeRebuildHooks();
+        GetResizeRebuildHooks().carryOver = [] {
+            GameModeKelvo::NoteMatchFramesBeforeResize();
+            resultHooks.carryOver();
+        };
+        GetResizeRebuildHooks().restoreFrames = [](int savedType) {
+            GameModeKelvo::RestoreMatchFramesAfterResize();
+            resultHooks.restoreFrames(savedType);
+        };
         RegisterDebugCommand();
         RegisterRestartMissionCommand();
         RegisterIndexStacksCommand();

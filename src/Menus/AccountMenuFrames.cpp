@@ -172,13 +172,6 @@ void LoginSelection::OnChoice(void*, SpriteButton* button)
     MenuManager::GetInstance()->ShowFrame(MainMenuFrame::GetInstance(), false);
 }
 
-GambleMenuFrame::GambleMenuFrame() : BaseMenuFrame("GambleMenuFrame", kFrameType, true)
-{
-    title->SetTextId(kTextMarket);
-}
-GambleMenuFrame* GambleMenuFrame::GetInstance() { return MenuFrameSingleton<GambleMenuFrame>::Get(); }
-GambleMenuFrame* GambleMenuFrame::GetInstanceIfAny() { return MenuFrameSingleton<GambleMenuFrame>::GetIfAny(); }
-void GambleMenuFrame::ReleaseInstance() { MenuFrameSingleton<GambleMenuFrame>::Release(); }
 
 TradeMenuFrame::TradeMenuFrame() : BaseMenuFrame("TradeMenuFrame", kFrameType, true)
 {

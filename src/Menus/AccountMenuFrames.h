@@ -5,8 +5,12 @@
 // the inventory (type 21) with its two bottom-left panel toggles and its card details panel, which the
 // meta-game tutorial's inventory step points at. Their contents come with the account and market menus.
 #include "Menus/BaseMenuFrame.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 
+#include <vector>
+
+class CardButton;
 class ResizableButton;
 class SpriteButton;
 class SpriteLabel;
@@ -81,20 +85,96 @@ private:
     TreatMenuFrame();
 };
 
-// Frames the market and account menus fill later; so far each has its title and back button.
-class GambleMenuFrame : public BaseMenuFrame
+// GambleMenuFrame (type 39): opens a card pack. The game server draws the pack's cards (offline the client
+// draws them itself); the frame deals them face down onto a table of one or two rows and the player turns
+// over as many as the pack allows; the turned cards are granted (one "add_cards" request) and the action
+// button closes the frame. A "CHEST" pack, and every pack of the cards display, turns all its cards over by
+// itself. Shown as the current frame (after a match) Close leads back to the previous frame or the main
+// menu; shown as an overlay it closes the overlay and calls its close callback once. Without a draw within
+// 20 s online the frame leaves. Main thread only.
+//
+// Not built yet: the 3D cards and their flips, the intro, gathering and shuffle of the dealt cards, quick
+// taps, extra draws bought after the picks and their price tags.
+class GambleMenuFrame : public BaseMenuFrame, public InvListener
 {
 public:
     static constexpr int kFrameType = 39;
+    static constexpr int kCardSize = 200;          // pixels of a card on the table
+    static constexpr float kCardGap = 30.0f;       // units between two cards
+    static constexpr float kWaitSeconds = 20.0f;   // for the draw, online
+    static constexpr int kTextAction = 129, kTextFinished = 1236;
+    static constexpr int kTextPickCount = 1668, kTextPickOne = 1669, kTextAllPicked = 1670;
+
+    struct Slot
+    {
+        int x, y, row;
+    };
+    // The places of n cards on a panel of width x height pixels with the gap g (pixels): up to three in one
+    // row, four or more in two, the second shifted by half a step when it holds one card fewer.
+    static std::vector<Slot> ComputeSlots(int n, int panelWidth, int panelHeight, float gap);
+
     static GambleMenuFrame* GetInstance();
     static GambleMenuFrame* GetInstanceIfAny();
     void ReleaseInstance() override;
+    ~GambleMenuFrame() override;
     // The top bar's profile entry does nothing while the card packs are shown.
     void OpenProfile() override {}
 
-private:
+    void OnEnter() override;
+    void OnLeave() override;
+    void Update() override;
+    void Draw() override;
+    // The back key does nothing here.
+    bool OnBackKey() override { return true; }
+
+    // Deals the cards (copies; the list stays the caller's) face down at their places.
+    void DealCards(const Array<DbItem*>& cards);
+    // A card is turned over and picked; the last pick allowed grants them.
+    virtual void RevealCard(CardButton* button);
+    void GrantPicks();
+    // A draw that brought nothing, or a chest turned over: the action button shows; outside chest mode the
+    // frame closes at once.
+    void FinishDraw();
+    // The action button: nothing until closing is allowed.
+    virtual void Close();
+    // Leaves the frame: back to the previous frame, or to the main menu.
+    void ResetGamble();
+    // The draw arrived: the client's gamble cache holds its cards, pick count and id.
+    void OnGamble(int32_t, int32_t, int32_t, int32_t) override;
+    void OnAddCards(int32_t code) override;
+
+    MenuPanel* cardsPanel = nullptr;
+    ResizableButton* actionButton = nullptr;
+    Array<CardButton*> cardButtons; // in the order of the draw (children of the cards panel)
+    Array<DbItem*> picked;          // owned until a grant hands them over
+    std::vector<Slot> slots;
+    uint8_t dealt = 0;
+    uint8_t canClose = 1;
+    uint8_t chestMode = 0;
+    uint8_t chestRevealed = 0;
+    uint8_t finished = 0;
+    uint8_t requestPending = 1;
+    uint8_t overlay = 0;
+    int32_t picksAllowed = 0;
+    int32_t revealed = 0;
+    int32_t gambleDbId = 0;
+    int32_t requestedGambleId = -1;
+    float waitTime = 0.0f;
+    uint8_t waitArmed = 0;
+    int32_t grants = 0; // picks handed to an "add_cards" request (tests)
+    void* closeContext = nullptr;
+    void (*onClose)(void* context) = nullptr;
+
+protected:
     friend class MenuFrameSingleton<GambleMenuFrame>;
     GambleMenuFrame();
+    GambleMenuFrame(const char* name);
+    void RequestDraw();
+    // Takes the cards of the client's gamble cache and deals them.
+    void TakeDrawFromClient();
+    void ClearTable();
+    static void OnCardPressed(void* frame, SpriteButton* button);
+    static void OnActionPressed(void* frame);
 };
 
 class TradeMenuFrame : public BaseMenuFrame

@@ -1,6 +1,8 @@
 #include "Menus/ResultMenuFrame.h"
 
+#include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/StackCfg.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
@@ -8,10 +10,17 @@
 #include "Game/PlayerData/Settings.h"
 #include "Game/PlayerData/Statistics.h"
 #include "Game/PlayerData/Unlocks.h"
+#include "Game/PlayerData/AnalyticsParams.h"
+#include "Game/Screens/GameScreen.h"
 #include "Game/Screens/MenuLoadingScreen.h"
+#include "Game/Screens/MenuScreen.h"
+#include "Menus/AccountMenuFrames.h"
+#include "Menus/CardsDisplayMenuFrame.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
+#include "Menus/MenuBackground.h"
 #include "Menus/LevelUpMenuFrame.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/RebuildAfterResize.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameScore.h"
@@ -20,6 +29,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/InputDefs.h"
 #include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/Strings/StrMgr.h"
@@ -27,10 +37,12 @@
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/sprite/SpriteTables.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/utils/SoundServices.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace resultframe_detail
 {
@@ -339,6 +351,46 @@ void ResultMenuFrame::BuildCategories()
     stats.playerLevel = shownNewLevel;
     shownXp = stats.GetXpPoints(nullptr);
     UnlocksMgr::GetInstance().FireLevelEvents(shownNewLevel);
+    FillAnalyticsRecord();
+}
+
+void ResultMenuFrame::FillAnalyticsRecord()
+{
+    GameMode* mode = GetCurrentGameMode();
+    if (!mode)
+        return;
+    AnalyticsParams& record = GetAnalyticsParams();
+    record.Clear();
+    const int kind = mode->GetMatchKind();
+    const int mission = GameScreen::GetInstance()->mapIndex;
+    const int result = mode->GetResultInfo() ? mode->GetResultInfo()->kind : 0;
+    if (kind == 2)
+    {
+        if (result == 2)
+        {
+            GameActor* player = mode->GetPlayerActor();
+            GameScore* score = player ? player->GetScore() : nullptr;
+            auto* custom = score ? static_cast<KelvoScore*>(score->AsCustomScore()) : nullptr;
+            record.SetMissionResult(mission, custom ? custom->summary.medal : 0, xpEarned);
+        }
+        else if (result == 1 || result == 4)
+            record.SetCheckpoint(mission);
+    }
+    else if (mode->IsNetworkClient())
+    {
+        if (result == 4)
+            record.SetMatchTank(kind, mission);
+        else
+            record.SetMatchResult(mode->GetSetupSettings().gameType, mission, xpEarned, result == 2);
+    }
+    else
+        record.SetMatchScore(kind, mission, xpEarned);
+    // Nothing sends analytics: the record goes to the log.
+    char line[512];
+    int used = std::snprintf(line, sizeof(line), "\nMatch analytics:");
+    for (int i = 0; i < record.GetCount() && used > 0 && used < int(sizeof(line)); ++i)
+        used += std::snprintf(line + used, sizeof(line) - size_t(used), " %s=%s", record.GetKey(i), record.GetValue(i));
+    DebugLog("%s", line);
 }
 
 void ResultMenuFrame::UpdateXpBar()
@@ -532,7 +584,10 @@ void ResultMenuFrame::Draw()
         const uint8_t* c = resultframe_detail::kFill;
         lib->FillRect(0.0f, 0.0f, float(ScreenWidth), float(ScreenHeight), c[0], c[1], c[2], c[3], true);
     }
-    if (!waiting)
+    // While the answer is awaited only the menus' busy background turns.
+    if (waiting)
+        DrawMenuBackground(false, 0.0f, 0.0f, 1.0f);
+    else
         MenuFrame::Draw();
 }
 
@@ -572,10 +627,15 @@ void ResultMenuFrame::Close()
         return;
     resultframe_detail::SetSceneEnabled(true);
     ++closeCount;
-    // The card-pack frame that an answered report leads to is not built yet: both ways end in the menus.
+    // An answered report leads on to the card packs, shown above the menus' path once they have loaded. The
+    // flag alone is set on every entry, offline too: only a counted answer (a total that is not the marker)
+    // has packs to open; without one the way ends in the menus, and the inventory is asked for again.
+    const bool answered = replyReceived && (xpTotal != -1 || currencyTotal != -1);
+    if (answered)
+        QueueMenuFrameAfterLoad(GambleMenuFrame::kFrameType);
     if (s_leave)
         s_leave();
-    if (online && ServerCommand::Get().IsOnline())
+    if (!answered && online && ServerCommand::Get().IsOnline())
         Profile::Get().RequestInventory();
     replyReceived = 1;
 }
@@ -602,15 +662,41 @@ void ResultMenuFrame::OnCardsReceived(const Array<DbItem*>* cards, const Array<D
     MenuManager* manager = MenuManager::GetInstanceIfAny();
     if (!manager || manager->GetCurrentFrame() != this)
         return;
-    // The card display of the market is not built yet: the drawable cards are only counted for the log.
-    int drawable = 0;
+    // The cards that can be drawn ("prob" above 0), in order, on the card display over this frame.
+    Array<CardCfg*> shown;
     if (cards)
         for (DbItem* item : *cards)
-            if (CardDataCfg* data = item ? FindCardDataById(item->cardId) : nullptr)
-                if (data->prob > 0.0f)
-                    ++drawable;
-    (void)drawable;
-    (void)builds;
+            if (CardDataCfg* data = item ? FindCardDataById(item->cardId) : nullptr; data && data->prob > 0.0f)
+                shown.Add(DbItem::ToCardCfg(*item));
+    CardsDisplayMenuFrame* display = nullptr;
+    if (!shown.IsEmpty())
+    {
+        display = CardsDisplayMenuFrame::GetInstance();
+        display->ShowCards(shown);
+        display->overlay = 1;
+        manager->QueueOverlayFrame(display);
+    }
+    for (CardCfg* card : shown)
+        delete card;
+    // Builds come as their text forms; the display shows their cards one build after another.
+    Array<StackCfg*> stacks;
+    if (builds)
+        for (DbObject* object : *builds)
+            if (object && object->blob)
+            {
+                auto* stack = new StackCfg();
+                stack->FromText(object->blob);
+                stacks.Add(stack);
+            }
+    if (!stacks.IsEmpty())
+    {
+        display = CardsDisplayMenuFrame::GetInstance();
+        display->ShowBuilds(stacks);
+        display->overlay = 1;
+        manager->QueueOverlayFrame(display);
+    }
+    for (StackCfg* stack : stacks)
+        delete stack;
 }
 
 ResultMenuFrame::LocalReport ResultMenuFrame::BuildLocalReport()
@@ -654,4 +740,162 @@ bool ResultMenuFrame::SendLocalMatchResult()
     return ::SendOfflineMatchResult(r.uniqueId, r.gameMode, r.subGameMode, r.param1, r.param2, r.gameTime,
                                     r.gameResults, r.frags, r.deaths, r.fragPts, r.deathPts, r.domPts, r.dmgDone,
                                     r.dmgTaken, r.dmgDoneSpotting, r.dmgPts, r.dmgDoneSpottingPts) != -1;
+}
+
+// --- the window's rebuild --------------------------------------------------------------------------------
+
+namespace resultframe_detail
+{
+// What the result frame on top showed when the window's rebuild released it.
+struct CarriedResult
+{
+    bool valid = false;
+    int32_t currencyTotal, xpTotal, oldXp, oldLevel, newLevel, xpInNewLevel, neededXp;
+    int32_t fragXp, damageXp, dominationXp, winXp, bonusXp, bonusCurrency;
+    float oldLevelProgress;
+    int32_t shownXp, shownLevel, currencyEarned, xpEarned, shownNewLevel, shownNewXp;
+    int32_t phase;
+    float phaseTimer;
+    uint8_t waiting;
+    float waitTimer;
+    int32_t sendsLeft, retryCount;
+    float retryDelay;
+    uint8_t replyReceived;
+    uint8_t counting;
+    int32_t rowsRevealed;
+    float rowProgress;
+    std::vector<ResultMenuFrame::TScoreCategory> categories;
+};
+CarriedResult g_carried;
+} // namespace resultframe_detail
+
+void ResultMenuFrame::CarryOverForResize()
+{
+    resultframe_detail::CarriedResult& c = resultframe_detail::g_carried;
+    c = resultframe_detail::CarriedResult();
+    ResultMenuFrame* frame = GetInstanceIfAny();
+    MenuManager* manager = MenuManager::GetInstanceIfAny();
+    if (!frame || !manager || manager->GetCurrentFrame() != frame)
+        return;
+    c.valid = true;
+    c.currencyTotal = frame->currencyTotal;
+    c.xpTotal = frame->xpTotal;
+    c.oldXp = frame->oldXp;
+    c.oldLevel = frame->oldLevel;
+    c.newLevel = frame->newLevel;
+    c.xpInNewLevel = frame->xpInNewLevel;
+    c.neededXp = frame->neededXp;
+    c.fragXp = frame->fragXp;
+    c.damageXp = frame->damageXp;
+    c.dominationXp = frame->dominationXp;
+    c.winXp = frame->winXp;
+    c.bonusXp = frame->bonusXp;
+    c.bonusCurrency = frame->bonusCurrency;
+    c.oldLevelProgress = frame->oldLevelProgress;
+    c.shownXp = frame->shownXp;
+    c.shownLevel = frame->shownLevel;
+    c.currencyEarned = frame->currencyEarned;
+    c.xpEarned = frame->xpEarned;
+    c.shownNewLevel = frame->shownNewLevel;
+    c.shownNewXp = frame->shownNewXp;
+    c.phase = frame->phase;
+    c.phaseTimer = frame->phaseTimer;
+    c.waiting = frame->waiting;
+    c.waitTimer = frame->waitTimer;
+    c.sendsLeft = frame->sendsLeft;
+    c.retryCount = frame->retryCount;
+    c.retryDelay = frame->retryDelay;
+    c.replyReceived = frame->replyReceived;
+    c.counting = frame->pointsPanel->counting;
+    c.rowsRevealed = frame->pointsPanel->rowsRevealed;
+    c.rowProgress = frame->pointsPanel->rowProgress;
+    c.categories.assign(frame->categories.begin(), frame->categories.end());
+}
+
+void ResultMenuFrame::RestoreAfterResize()
+{
+    resultframe_detail::CarriedResult& c = resultframe_detail::g_carried;
+    if (!c.valid)
+        return;
+    c.valid = false;
+    currencyTotal = c.currencyTotal;
+    xpTotal = c.xpTotal;
+    oldXp = c.oldXp;
+    oldLevel = c.oldLevel;
+    newLevel = c.newLevel;
+    xpInNewLevel = c.xpInNewLevel;
+    neededXp = c.neededXp;
+    fragXp = c.fragXp;
+    damageXp = c.damageXp;
+    dominationXp = c.dominationXp;
+    winXp = c.winXp;
+    bonusXp = c.bonusXp;
+    bonusCurrency = c.bonusCurrency;
+    oldLevelProgress = c.oldLevelProgress;
+    shownXp = c.shownXp;
+    shownLevel = c.shownLevel;
+    currencyEarned = c.currencyEarned;
+    xpEarned = c.xpEarned;
+    shownNewLevel = c.shownNewLevel;
+    shownNewXp = c.shownNewXp;
+    phase = c.phase;
+    phaseTimer = c.phaseTimer;
+    waiting = c.waiting;
+    waitTimer = c.waitTimer;
+    sendsLeft = c.sendsLeft;
+    retryCount = c.retryCount;
+    retryDelay = c.retryDelay;
+    replyReceived = c.replyReceived;
+    categories.Clear();
+    for (const TScoreCategory& category : c.categories)
+        categories.Add(category);
+    pointsPanel->owner = this;
+    pointsPanel->counting = c.counting;
+    pointsPanel->rowsRevealed = c.rowsRevealed;
+    pointsPanel->rowProgress = c.rowProgress;
+    // The panels as they stood: the badge while an answer is awaited or shown, the rows once counting began,
+    // the continue line once it was over.
+    if (waiting || xpTotal != -1)
+        xpFrame->Show();
+    else
+        xpFrame->Hide();
+    if (!waiting && phase >= 2)
+        pointsPanel->Show();
+    else
+        pointsPanel->Hide();
+    if (!waiting && phase == 3)
+        continueLabel->Show();
+    else
+        continueLabel->Hide();
+    UpdateXpBar();
+    Layout();
+    if (backButton && !waiting)
+        SetFocus(backButton, nullptr);
+    c.categories.clear();
+}
+
+void InstallResultFrameResizeHooks()
+{
+    // The frame stack comes back by frame types.
+    RegisterMenuFrameGetter(ResultMenuFrame::kFrameType, []() -> MenuFrame* { return GetResultMenuFrame(); });
+    ResizeRebuildHooks& hooks = GetResizeRebuildHooks();
+    hooks.carryOver = [] { ResultMenuFrame::CarryOverForResize(); };
+    // The frame made again is marked first: shown again, it sends no second report.
+    hooks.restoreFrames = [](int savedType) {
+        if (savedType == ResultMenuFrame::kFrameType)
+            GetResultMenuFrame()->skipNextReport = 1;
+    };
+    hooks.afterRestore = [](int savedType) {
+        if (savedType != ResultMenuFrame::kFrameType)
+            return;
+        // Over a match the engine's rebuild brings no history back (that is the menu screen's): the result
+        // frame is shown again here, then gets back what it showed. A guest's frame too: without it a guest
+        // would be left with a frame that awaits nothing and counts nothing.
+        MenuManager* manager = MenuManager::GetInstance();
+        if (manager->GetCurrentFrame() != GetResultMenuFrame())
+            manager->RestoreHistory();
+        if (manager->GetCurrentFrame() != GetResultMenuFrame())
+            manager->ShowFrame(GetResultMenuFrame(), true);
+        GetResultMenuFrame()->RestoreAfterResize();
+    };
 }

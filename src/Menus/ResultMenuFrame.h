@@ -77,6 +77,8 @@ public:
 
     void StartCounting();
     void BuildCategories();
+    // The analytics record of the match (GetAnalyticsParams), by kind and result; written to the log.
+    void FillAnalyticsRecord();
     void RetryResult();
     // Waiting ends: the rows count what is known, and Close leads back to the menus.
     void GiveUp();
@@ -92,6 +94,12 @@ public:
 
     // How the frame leaves (tests replace it): by default the way back to the menus.
     static void (*s_leave)();
+
+    // The window's rebuild after a resize releases every frame. CarryOverForResize keeps what the shown
+    // result frame counted or awaits; the new frame, shown again with its skip flag set (no second report),
+    // gets it back through RestoreAfterResize. Nothing without a result frame on top.
+    static void CarryOverForResize();
+    void RestoreAfterResize();
 
     MenuPanel* pointsFrame = nullptr;
     PointsPanel* pointsPanel = nullptr;
@@ -131,3 +139,6 @@ private:
 
 // The one result frame, made on first use.
 ResultMenuFrame* GetResultMenuFrame();
+
+// Fills the window rebuild's hooks (carry-over, restore) for the result frame.
+void InstallResultFrameResizeHooks();

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,13 @@ struct ResultsRun
     std::vector<uint8_t>* captureInto = nullptr;
     std::vector<uint8_t> scores, counting, counted, levelUp, revealed;
     int scoreRows = 0;
+    // The score rows wholly inside the list when the table was captured (pixels, origin top left).
+    struct RowPlace
+    {
+        int x, y, w, h;
+        bool own, tankView;
+    };
+    std::vector<RowPlace> rowPlaces;
     bool scoreFrameListed = false;
     bool resultFrameShown = false;
     int phaseTwoRows = -1;
@@ -123,6 +131,14 @@ void ResultsRunProbe()
         {
             r.scoreFrameListed = true;
             r.scoreRows = frame->scorePanel ? frame->scorePanel->GetRowCount() : 0;
+            for (int i = 0; i < r.scoreRows; ++i)
+            {
+                const UIScoreItem* row = frame->scorePanel->GetRow(i);
+                const MenuContainer* list = frame->scorePanel->list;
+                if (row && row->visible && row->y >= list->y && row->y + row->height <= list->y + list->height)
+                    r.rowPlaces.push_back({row->x, row->y, row->width, row->height, row->IsLocalPlayerRow(),
+                                           row->tank != nullptr && frame->scorePanel->drawTankViews});
+            }
             r.captureInto = &r.scores;
         }
         if (!r.scores.empty() || r.stepPasses > 200)
@@ -238,6 +254,38 @@ void ResultsRunCapture()
     g_results.captureInto = nullptr;
 }
 
+// Mean colour of a rectangle of a frame read back (rows from the bottom), given from the top left, and the
+// share of its pixels that are near white.
+struct StripLook
+{
+    double r = 0, g = 0, b = 0, white = 0;
+};
+StripLook LookAt(const std::vector<uint8_t>& rgba, int x0, int y0, int w, int h)
+{
+    StripLook look;
+    long n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+        {
+            if (x < 0 || y < 0 || x >= kResultsRunWidth || y >= kResultsRunHeight)
+                continue;
+            const uint8_t* p = &rgba[(size_t(kResultsRunHeight - 1 - y) * kResultsRunWidth + size_t(x)) * 4];
+            look.r += p[0];
+            look.g += p[1];
+            look.b += p[2];
+            look.white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            ++n;
+        }
+    if (n)
+    {
+        look.r /= double(n);
+        look.g /= double(n);
+        look.b /= double(n);
+        look.white /= double(n);
+    }
+    return look;
+}
+
 int DistinctColours(const std::vector<uint8_t>& rgba)
 {
     std::set<uint32_t> colours;
@@ -267,6 +315,39 @@ TEST(ResultsRun, TheScoreTableTheResultsAndALevelUpOnTheWayBackToTheMenus)
     EXPECT_TRUE(g_results.scoreFrameListed);
     EXPECT_GE(g_results.scoreRows, 2);
     EXPECT_GE(DistinctColours(g_results.scores), 16);
+    // Every row keeps its bar's colour, those after a tank view too (a view drawn between two rows once left
+    // the next bars untextured white): blue rows, the player's green, on a strip clear of texts and views.
+    // Some view shows its tank: its pixels stray from the bar's colour.
+    ASSERT_FALSE(g_results.scores.empty());
+    EXPECT_GE(g_results.rowPlaces.size(), 2u);
+    int views = 0, viewsShowingATank = 0;
+    for (size_t i = 0; i < g_results.rowPlaces.size(); ++i)
+    {
+        const ResultsRun::RowPlace& row = g_results.rowPlaces[i];
+        SCOPED_TRACE("row " + std::to_string(i));
+        // Right of the frags and deaths, left of the points, on the lower line (the names use the upper one).
+        const StripLook bar =
+            LookAt(g_results.scores, row.x + row.w * 58 / 100, row.y + row.h * 65 / 100, row.w * 14 / 100, row.h / 5);
+        EXPECT_LT(bar.white, 0.05);
+        if (row.own)
+            EXPECT_GT(bar.g, bar.r + 10.0);
+        else
+            EXPECT_GT(bar.b, bar.r + 10.0);
+        if (!row.tankView)
+            continue;
+        ++views;
+        const int viewW = 2 * row.h;
+        long stray = 0;
+        for (int y = row.y + 2; y < row.y + row.h - 2; y += 2)
+            for (int x = row.x + row.w - viewW + 16; x < row.x + row.w - 2; x += 2) // clear of the points
+            {
+                const StripLook p = LookAt(g_results.scores, x, y, 1, 1);
+                stray += std::abs(p.r - bar.r) + std::abs(p.g - bar.g) + std::abs(p.b - bar.b) > 90.0;
+            }
+        viewsShowingATank += stray > 20;
+    }
+    EXPECT_GE(views, 1);
+    EXPECT_GE(viewsShowingATank, 1);
     EXPECT_TRUE(g_results.resultFrameShown);
     EXPECT_GE(g_results.phaseTwoRows, 2);
     EXPECT_GE(g_results.covers, 2) << "the currency and the build, and the card when the data has one";

@@ -4,6 +4,7 @@
 
 #include "Game/Configs/PaintScheme.h"
 #include "Game/Configs/StackCfg.h"
+#include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/GameHUD/HudDominationBar.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/GameBaseDef.h"
@@ -121,6 +122,12 @@ float GameModeCTB::GetTeamResources(int team)
         return 0.0f;
     GameTeamScore* score = GetTeamScoreRecord(team);
     return score ? score->GetValue(kResourceEvent) : 0.0f;
+}
+
+void GameModeCTB::UpdateObjects()
+{
+    ClearScoreObjectiveFlags(this);
+    GameModeCustom::UpdateObjects();
 }
 
 void GameModeCTB::SetupMatch()

@@ -27,6 +27,9 @@ public:
     // Faces the enemy's home base (none: the definition keeps its rotation).
     void ResetDefPosition(ObjectDef* definition) override;
     void SetupMatch() override;
+    // Every score's objective flag is cleared before the objects update: the hill or bases set it again for
+    // the tanks that stand in them.
+    void UpdateObjects() override;
     // The resource tick, the count of bases, the announcer and the bar.
     void UpdateModeRules() override;
     // The clock, then a lead above the limit ends the match (not on a guest).

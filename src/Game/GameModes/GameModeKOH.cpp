@@ -1,6 +1,7 @@
 // King of the hill: the hill's shares, the bar, and the end when a team takes the hill.
 #include "Game/GameModes/GameModeKOH.h"
 
+#include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/GameHUD/HudDominationBar.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/GameBaseDef.h"
@@ -53,6 +54,12 @@ void GameModeKOH::ComputeShares(float v, float max, float& share0, float& share1
 }
 
 float GameModeKOH::ComputeFill(float v, float max) { return max > 0.0f ? (v / max + 1.0f) * 0.5f : 0.0f; }
+
+void GameModeKOH::UpdateObjects()
+{
+    ClearScoreObjectiveFlags(this);
+    GameModeCustom::UpdateObjects();
+}
 
 void GameModeKOH::SetupMatch()
 {

@@ -23,6 +23,9 @@ public:
     // Faces the hill (no hill: the definition keeps its rotation).
     void ResetDefPosition(ObjectDef* definition) override;
     void SetupMatch() override;
+    // Every score's objective flag is cleared before the objects update: the hill or bases set it again for
+    // the tanks that stand in them.
+    void UpdateObjects() override;
     // The shares and the bar (see the class comment).
     void UpdateModeRules() override;
     // The clock, then the hill taken ends the match (not on a guest).

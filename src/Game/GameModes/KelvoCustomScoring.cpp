@@ -272,6 +272,16 @@ int ComputeScoreEventPoints(GameScore* score, int matchKind)
     return static_cast<int>(std::ceil(perUnit * 0.5f * score->GetValue(kelvoscoring_detail::kEventPoints)));
 }
 
+void ClearScoreObjectiveFlags(GameMode* mode)
+{
+    if (!mode)
+        return;
+    for (GameActor* actor : mode->GetActors())
+        if (GameScore* score = actor ? actor->GetScore() : nullptr)
+            if (auto* custom = static_cast<KelvoScore*>(score->AsCustomScore()))
+                custom->flags &= ~1u;
+}
+
 int GetScoreEventCount(GameScore* score) { return score ? score->GetCountFor(kelvoscoring_detail::kEventKills) : 0; }
 int GetScoreDeathCount(GameScore* score) { return score ? score->GetCountFor(kelvoscoring_detail::kEventDeaths) : 0; }
 int GetScoreEvent3(GameScore* score)

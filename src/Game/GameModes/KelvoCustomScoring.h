@@ -40,7 +40,9 @@ public:
     void ComputeTotals();
 
     KelvoScoreSummary summary;
-    // Bit 0: the participant holds the objective (the hill or a base); the score table marks the row.
+    // Bit 0: the participant stands in the hill or a base this step (the hill and base matches clear it at
+    // the start of each object update, the bases set it again); the score table marks the row. Bit 1: it has
+    // stood in one during the match (the gameplay tips stop then).
     uint32_t flags = 0;
     // The last kill-feed line (the console copies it).
     const char16_t* GetFeedLine() const { return m_feed; }
@@ -111,6 +113,8 @@ int GetTeamScoreDeathCount(GameTeamScore* score);
 int GetScoreEvent6Points(GameScore* score);
 int GetScoreEvent7Points(GameScore* score);
 int GetScoreEvent8Points(GameScore* score);
+// Bit 0 of the flags of every actor's score of the mode cleared (nothing without a mode).
+void ClearScoreObjectiveFlags(GameMode* mode);
 // The medal in the summary of the player actor's score (nothing without one).
 void SetScoreMedal(int medal);
 // An object's name in the kill feed: coloured by its relation to the player's team (3 enemy, 2 ally, 4

@@ -1,7 +1,10 @@
 // Team bases: the influence of the tanks standing inside them and the team that holds them.
 #include "Game/GameObjects/CaptureBaseObjects.h"
 
+#include "Game/GameModes/KelvoCustomScoring.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameScore.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameMode/GameMode.h"
 
 #include <algorithm>
@@ -38,8 +41,14 @@ void GameBaseObject::Update()
         if (team > 1)
             continue;
         const Vector3 d = object->GetPosition() - centre;
-        if (d.x * d.x + d.z * d.z <= radius * radius)
-            ++counts[team];
+        if (d.x * d.x + d.z * d.z > radius * radius)
+            continue;
+        ++counts[team];
+        // The tank's participant is marked as in the objective this step (the score table shows the mark) and
+        // as having been in one.
+        if (GameScore* score = object->GetActor() ? object->GetActor()->GetScore() : nullptr)
+            if (auto* custom = static_cast<KelvoScore*>(score->AsCustomScore()))
+                custom->flags |= 3u;
     }
     ApplyPresence(counts[0], counts[1], FrameTime);
 }

@@ -261,12 +261,21 @@ void MenuScreen::RestoreMenuPath()
         MenuFrame* mainMenu = CreateMenuFrame(MenuFrame::FRAME_TYPE_MAIN_MENU);
         manager->SetHistoryRoot(mainMenu);
         manager->ShowFrame(mainMenu, false);
-        return;
     }
-    manager->savedHistory = savedFrames;
-    savedFrames.Clear();
-    manager->RestoreHistory();
+    else
+    {
+        manager->savedHistory = savedFrames;
+        savedFrames.Clear();
+        manager->RestoreHistory();
+    }
+    const int next = frameAfterLoad;
+    frameAfterLoad = -1;
+    if (next >= 0)
+        if (MenuFrame* frame = CreateMenuFrame(next))
+            manager->ShowFrame(frame, true);
 }
+
+void QueueMenuFrameAfterLoad(int frameType) { MenuScreen::GetInstance()->frameAfterLoad = frameType; }
 
 void MenuScreen::OnEnter()
 {

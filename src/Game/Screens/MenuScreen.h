@@ -71,6 +71,9 @@ public:
     static bool HasLoginChoice();
     void RestoreMenuPath();
     Array<int32_t> savedFrames;
+    // A frame type shown with history above the restored path at the next loading's end (-1 none): the
+    // result frame sends an answered match on to the card packs this way.
+    int32_t frameAfterLoad = -1;
     // The map of the last match, handed over by the game screen when it leaves.
     int mapIndex = 0;
     // The menus have loaded once in this run: later loads (after each match) skip the one-time work.
@@ -109,3 +112,6 @@ private:
 void LoadCardIblTextures();
 bool AreCardIblTexturesLoaded();
 void ReleaseCardLightingTextures();
+
+// The frame of that type is shown above the menus' path once the menus have loaded next.
+void QueueMenuFrameAfterLoad(int frameType);

@@ -16,6 +16,8 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/RenderBuffer.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Strings/StrMgr.h"
@@ -25,6 +27,7 @@
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/Debug.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -414,6 +417,16 @@ bool UIScoreItem::OnPointerUp(int px, int py)
     return true;
 }
 
+int UIScoreItem::GetIconTeam() const
+{
+    // A table of every participant has no team of its own to compare with (-1 is nobody's team, so every
+    // icon, the player's own too, would read as an enemy's): there the row's own team decides.
+    if (panel && panel->teamId != -1)
+        return panel->teamId;
+    GameObject* object = GetObject();
+    return object ? object->GetTeamId() : -1;
+}
+
 int UIScoreItem::GetMarkerFrame() const
 {
     GameObject* object = GetObject();
@@ -472,7 +485,7 @@ void UIScoreItem::DrawNameColumn(float left, float baseline, float glyph, bool o
     if (CSprite* icons = GetSprite(5, false, false))
     {
         uint8_t colour[4];
-        UIScorePanel::TeamColour(panel ? panel->teamId : -1, colour);
+        UIScorePanel::TeamColour(GetIconTeam(), colour);
         icons->PushAttributes();
         icons->SetColor(colour);
         const int frame = kClassIconBase + (build ? build->GetTankClass() : 0);
@@ -529,10 +542,15 @@ void UIScoreItem::Draw()
     CLib2D* lib = CLib2D::GetInstance();
     if (lib && lib->Is2DMode() && tank && panel->drawTankViews)
     {
-        lib->Flush(0);
+        // The row's bar is a textured run: it closes as one (a plain run would draw it untextured white).
+        lib->Flush(CLib2D::DRAW_COLOR_TEX);
+        // Begin2D opens on the whole target: the list's clip comes back for the rest of the row.
+        float clipX = 0.0f, clipY = 0.0f, clipW = 0.0f, clipH = 0.0f;
+        lib->GetClipRectF(&clipX, &clipY, &clipW, &clipH);
         lib->End2D();
         DrawTankView();
         lib->Begin2D();
+        lib->SetClipRect(clipX, clipY, clipW, clipH);
     }
     CFont* font = Font(kRowFont);
     if (!font)
@@ -591,9 +609,9 @@ void UIScoreItem::Draw()
     }
     if (FocusedMenuItem == this && lib)
     {
-        lib->FillRect(float(x), float(y), float(width), float(height), kFocusColour[0], kFocusColour[1], kFocusColour[2],
-                      kFocusColour[3], true);
-        lib->Flush(0);
+        // Alone: the row's texts before it close as their own textured run, the tint as an untextured one.
+        lib->FillRectAlone(float(x), float(y), float(width), float(height), kFocusColour[0], kFocusColour[1],
+                           kFocusColour[2], kFocusColour[3]);
     }
 }
 
@@ -601,20 +619,43 @@ void UIScoreItem::DrawTankView()
 {
     Graphics* device = Graphics::GetInstance();
     TankAsmModel* model = tank ? tank->model : nullptr;
-    if (!device || !model || height <= 0)
+    if (!device || !model || !model->visible || height <= 0)
+        return;
+    const RenderRect oldViewport = device->GetViewport();
+    // The view at the row's right end, 2 x row height wide, in target pixels (origin top left), cut to the
+    // list's clip: a row scrolled half out of the list shows half its tank, never a tank outside the list.
+    const int viewW = 2 * height, viewH = height;
+    const int viewX = x + width - viewW, viewY = y;
+    int left = viewX, top = viewY, right = viewX + viewW, bottom = viewY + viewH;
+    if (CLib2D* lib = CLib2D::GetInstance())
+    {
+        float cx = 0.0f, cy = 0.0f, cw = 0.0f, ch = 0.0f;
+        lib->GetClipRectF(&cx, &cy, &cw, &ch);
+        left = std::max(left, int(cx));
+        top = std::max(top, int(cy));
+        right = std::min(right, int(cx + cw));
+        bottom = std::min(bottom, int(cy + ch));
+    }
+    if (right <= left || bottom <= top)
         return;
     const DeviceStateSnapshot saved = device->CaptureStates();
-    const RenderRect oldViewport = device->GetViewport();
+    StencilState* oldStencil = device->stencilState;
     const Matrix oldView = device->GetViewMatrix(), oldProjection = device->GetProjectionMatrix();
+    // GL's origin is the bottom left of the target.
+    const int targetBottom = oldViewport.y + oldViewport.height;
     RenderRect view;
-    view.width = 2 * height;
-    view.height = height;
-    view.x = x + width - view.width;
-    view.y = ScreenHeight - (y + height); // GL's origin is the bottom left
+    view.x = oldViewport.x + left;
+    view.y = targetBottom - bottom;
+    view.width = right - left;
+    view.height = bottom - top;
     device->SetViewport(view);
-    const float aspect = float(view.width) / float(view.height);
+    // The projection of the whole view, then moved and scaled so that the visible part fills the viewport.
     const float fovY = 45.0f * 3.14159265f / 180.0f;
-    const Matrix projection = Matrix::MakePerspective(fovY, aspect, 1.5f, 4500.0f);
+    const Matrix whole = Matrix::MakePerspective(fovY, float(viewW) / float(viewH), 1.5f, 4500.0f);
+    const float sx = float(viewW) / float(view.width), sy = float(viewH) / float(view.height);
+    const float tx = (2.0f * float(viewX - left) + float(viewW)) / float(view.width) - 1.0f;
+    const float ty = (2.0f * float(bottom - (viewY + viewH)) + float(viewH)) / float(view.height) - 1.0f;
+    const Matrix crop = Matrix::MakeScaleTranslation(Vector3(sx, sy, 1.0f), Vector3(tx, ty, 0.0f));
     // Pulled back by the model's size: 2.5 sizes for small models, 2 for large ones, times 0.75.
     float size = 4.0f;
     if (const TankAsmPart::Bounds* b = model->GetLocalBounds())
@@ -628,12 +669,23 @@ void UIScoreItem::DrawTankView()
     Matrix back = Matrix::MakeUniformScale(1.0f);
     back.SetTranslation(Vector3(0.0f, 0.0f, -distance));
     device->SetViewMatrix(Matrix::Multiply(back, Matrix::Multiply(look, toModel)));
-    device->SetProjectionMatrix(projection);
+    device->SetProjectionMatrix(Matrix::Multiply(crop, whole));
     device->CommitCameraMatrices();
-    model->Render(0);
+    // The target's depth there still holds the match behind the menus: the view starts at the far plane.
+    if (device->renderer)
+        device->renderer->DrawQuadWithoutColor();
+    // The body and the belts; the match's outline marks stay the match's business. (A tank the match hides,
+    // out of its view or too far, has no view: showing it for the view would wake its effects and show
+    // meshes its level of detail keeps hidden.)
+    const bool outlined = model->outlined;
+    model->outlined = false;
+    model->Render(1);
+    model->Render(2);
+    model->outlined = outlined;
     device->SetViewport(oldViewport);
     device->SetViewMatrix(oldView);
     device->SetProjectionMatrix(oldProjection);
     device->CommitCameraMatrices();
+    device->stencilState = oldStencil;
     device->RestoreStates(saved);
 }

@@ -51,6 +51,9 @@ public:
     // The score's actor drives its object itself (actor kind 0).
     bool IsLocalPlayerRow() const;
     bool IsInMuteBox(int px, int py) const;
+    // The team whose colour the class icon takes (UIScorePanel::TeamColour): the panel's, or in a table of
+    // every participant the row's own.
+    int GetIconTeam() const;
     // Sprite 14's marker frame for the object's state, or -1 for none.
     int GetMarkerFrame() const;
     void DrawMarker(float cx, float cy);
@@ -133,9 +136,9 @@ public:
     UIScoreRowCallback ownerCallback = nullptr;
     int32_t headerHeight = 0, rowHeight = 0, footerHeight = 0; // pixels
     uint8_t scoresDirty = 0;
-    // The rows' small tank views. Off until the model passes hand the 2D batch its state back: drawn between
-    // two rows, a tank leaves the following rows' bars and texts untextured.
-    bool drawTankViews = false;
+    // The rows' small tank views (off for callers that want the table alone). Each view leaves 2D mode and
+    // enters it again inside its row: the row's textured run closes first and the list's clip comes back.
+    bool drawTankViews = true;
 
 private:
     static void OnRowClickedThunk(void* panel, GameObject* object);

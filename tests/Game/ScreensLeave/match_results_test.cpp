@@ -2,17 +2,27 @@
 // columns, footer and mute box; the report of a match played here; the result frame's counting, its waits for
 // the game server's answer (answers handed in through the profile's listener calls) and its way back to the
 // menus; the level-up reward it hands on.
+#include "Game/Configs/CardCfg.h"
+#include "Game/Configs/CardDataCfg.h"
 #include "Game/GameModes/GameModeCustom.h"
+#include "Game/GameModes/GameModeKOH.h"
+#include "Game/GameObjects/CaptureBaseObjects.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
+#include "Menus/AccountMenuFrames.h"
+#include "Menus/BaseMenuFrame.h"
+#include "Menus/CardsDisplayMenuFrame.h"
+#include "SDK/Menus/menu_controls/CardButton.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
 #include "Menus/CustomControls/UIScorePanel.h"
 #include "Menus/LevelUpMenuFrame.h"
 #include "Menus/MatchMenuFrames.h"
 #include "Menus/ResultMenuFrame.h"
+#include "SDK/GameGeneric/RebuildAfterResize.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -28,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,6 +83,9 @@ protected:
         if (ResultMenuFrame* frame = ResultMenuFrame::GetInstanceIfAny())
             frame->ReleaseInstance();
         ResultMenuFrame::s_leave = [] { ReturnToMenus(); };
+        GetResizeRebuildHooks() = ResizeRebuildHooks();
+        MenuScreen::GetInstance()->frameAfterLoad = -1;
+        MenuScreen::GetInstance()->savedFrames.Clear();
         ServerCommand::Get().ClearRequests();
         ServerCommand::Get().SetOffline(true);
         ServerCommand::Get().SetLoggedIn(false);
@@ -178,6 +192,38 @@ TEST_F(MatchResults, AnAllParticipantsTableHasNoFooterAndItsListFillsBelowTheHea
     EXPECT_FALSE(all.HasColumn(UIScorePanel::SCORE_COL_MUTE));
 }
 
+// The class icons take the footer's colours: in a table of every participant by the row's own team (the
+// player's own icon cyan, another team's red), in a team's table by that team.
+TEST_F(MatchResults, ClassIconsAreCyanOnThePlayersTeamAndRedOnAnother)
+{
+    GameModeCustom* mode = Start(CUSTOM_KIND_LMS);
+    ASSERT_NE(mode, nullptr);
+    const int playerTeam = mode->GetPlayerActor()->GetTeamId();
+    const uint8_t cyan[4] = {0, 255, 255, 255}, red[4] = {255, 0, 0, 255};
+    UIScorePanel all(-1, 500, 400);
+    all.Rebuild();
+    ASSERT_GE(all.GetRowCount(), 2);
+    int others = 0;
+    for (int i = 0; i < all.GetRowCount(); ++i)
+    {
+        UIScoreItem* row = all.GetRow(i);
+        uint8_t colour[4];
+        UIScorePanel::TeamColour(row->GetIconTeam(), colour);
+        const bool ally = row->GetObject()->GetTeamId() == playerTeam;
+        EXPECT_EQ(std::memcmp(colour, ally ? cyan : red, 4), 0) << "row " << i;
+        if (row->IsLocalPlayerRow())
+        {
+            EXPECT_TRUE(ally);
+        }
+        others += !ally;
+    }
+    EXPECT_GE(others, 1) << "the last man standing plays against the others";
+    UIScorePanel own(playerTeam, 500, 400);
+    own.Rebuild();
+    for (int i = 0; i < own.GetRowCount(); ++i)
+        EXPECT_EQ(own.GetRow(i)->GetIconTeam(), playerTeam);
+}
+
 TEST_F(MatchResults, TheFooterShowsTheHillWholeFromNinetyEightAndTheSplitMovesInHillAndBaseMatches)
 {
     const struct
@@ -236,6 +282,41 @@ TEST_F(MatchResults, HillPointsRankBeforeFrags)
     ASSERT_GE(panel.GetRowCount(), 2);
     EXPECT_EQ(panel.GetRow(0)->score, scores[1]);
     EXPECT_EQ(panel.GetRow(1)->score, scores[0]);
+}
+
+// A tank standing in the hill marks its score for that step (the row shows the objective marker) and for the
+// match; out of the hill the step's mark goes at the next update.
+TEST_F(MatchResults, ATankInTheHillMarksItsRowForTheStepsItStandsThere)
+{
+    auto* mode = dynamic_cast<GameModeKOH*>(Start(CUSTOM_KIND_KOH));
+    ASSERT_NE(mode, nullptr);
+    GameBaseObject* hill = mode->GetHill();
+    ASSERT_NE(hill, nullptr);
+    GameObject* player = mode->GetPlayerObject();
+    ASSERT_NE(player, nullptr);
+    auto* score = static_cast<KelvoScore*>(mode->GetPlayerActor()->GetScore()->AsCustomScore());
+    ASSERT_NE(score, nullptr);
+    UIScorePanel panel(-1, 500, 400);
+    panel.Rebuild();
+    UIScoreItem* own = nullptr;
+    for (int i = 0; i < panel.GetRowCount(); ++i)
+        if (panel.GetRow(i)->IsLocalPlayerRow())
+            own = panel.GetRow(i);
+    ASSERT_NE(own, nullptr);
+
+    const auto placeAt = [&](const Vector3& p) {
+        Matrix m = player->GetTransform();
+        m.SetTranslation(p);
+        player->SetTransform(m);
+        Step();
+    };
+    placeAt(hill->GetPosition() + Vector3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(score->flags & 3u, 3u);
+    EXPECT_EQ(own->GetMarkerFrame(), UIScoreItem::kMarkerObjective);
+    placeAt(hill->GetPosition() + Vector3(hill->GetRadius() * 3.0f + 50.0f, 1.0f, 0.0f));
+    EXPECT_EQ(score->flags & 1u, 0u);
+    EXPECT_EQ(score->flags & 2u, 2u) << "it has stood in the hill";
+    EXPECT_EQ(own->GetMarkerFrame(), -1);
 }
 
 // The mute box toggles the actor's mute and nothing else; elsewhere the owner hears of the row's object. The
@@ -468,3 +549,223 @@ TEST_F(MatchResults, LevelTwentyUnlocksItsAchievementAndQueuesOneLevelUpFrameFor
     SetAchievementServices(services);
 }
 } // namespace
+
+// Closing after a counted answer leads on to the card packs, above the menus' path once they have loaded;
+// without an answer (offline here) the way ends in the menus.
+TEST_F(MatchResults, ACountedAnswerLeadsOnToTheCardPacksAndNoAnswerToTheMenus)
+{
+    GameModeCustom* mode = Start(CUSTOM_KIND_LMS);
+    ASSERT_NE(mode, nullptr);
+    mode->SetResult(2, 0, 0);
+    ResultMenuFrame* frame = ShowResults();
+    EXPECT_FALSE(frame->waiting) << "offline nothing is awaited";
+    frame->Close();
+    EXPECT_EQ(g_leaves, 1);
+    EXPECT_EQ(MenuScreen::GetInstance()->frameAfterLoad, -1);
+
+    GoOnline();
+    frame = ShowResults();
+    ASSERT_TRUE(frame->waiting);
+    const MatchResultInfo answer = Reply(3, 3, 50, 200);
+    Profile::Get().NotifyMatchResult(&answer);
+    ASSERT_FALSE(frame->waiting);
+    frame->Close();
+    EXPECT_EQ(g_leaves, 2);
+    EXPECT_EQ(MenuScreen::GetInstance()->frameAfterLoad, GambleMenuFrame::kFrameType);
+    // The menus, loaded: their path, then the card packs above it.
+    BaseMenuFrame::RegisterFrameGetters();
+    MenuManager::GetInstance()->ClearStack(true);
+    MenuScreen::GetInstance()->RestoreMenuPath();
+    EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), GambleMenuFrame::GetInstance());
+    EXPECT_EQ(MenuScreen::GetInstance()->frameAfterLoad, -1);
+    ASSERT_FALSE(MenuManager::GetInstance()->history.IsEmpty());
+    EXPECT_EQ(MenuManager::GetInstance()->history[0]->frameType, MenuFrame::FRAME_TYPE_MAIN_MENU);
+    MenuManager::GetInstance()->ClearStack(true);
+    GambleMenuFrame::GetInstance()->ReleaseInstance();
+}
+
+// A resize releases every frame: the result frame comes back as a new frame that sends no second report and
+// shows what the old one had counted, or awaits the answer the old one awaited.
+TEST_F(MatchResults, AResizeKeepsTheCountedResultAndTheWaitWithoutASecondReport)
+{
+    GameModeCustom* mode = Start(CUSTOM_KIND_LMS);
+    ASSERT_NE(mode, nullptr);
+    mode->SetResult(2, 0, 0);
+    InstallResultFrameResizeHooks();
+    GoOnline();
+    const char* report = "send_offline_match_result";
+    ResultMenuFrame* frame = ShowResults();
+    ASSERT_TRUE(frame->waiting);
+    EXPECT_EQ(TakeRequests(report), 1);
+    Frames(frame, 4.0f);
+
+    // Resized while waiting: still waiting, the time already waited kept, nothing sent again.
+    RebuildAfterResize();
+    frame = ResultMenuFrame::GetInstanceIfAny();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), frame);
+    EXPECT_EQ(frame->skipNextReport, 0);
+    EXPECT_TRUE(frame->waiting);
+    EXPECT_NEAR(frame->waitTimer, 4.0f, 0.1f);
+    EXPECT_EQ(TakeRequests(report), 0);
+    // The answer reaches the new frame.
+    const MatchResultInfo answer = Reply(3, 3, 50, 200);
+    Profile::Get().NotifyMatchResult(&answer);
+    ASSERT_FALSE(frame->waiting);
+    Frames(frame, 0.5f);
+    ASSERT_EQ(frame->phase, 2);
+    frame->OnPointerUp(0, 0); // every row at once
+    Frames(frame, 0.1f);
+    ASSERT_EQ(frame->phase, 3);
+    const int rows = frame->categories.Length();
+    const int total = frame->xpTotal;
+
+    // Resized when counted: the same rows, all shown, the continue line, no report.
+    RebuildAfterResize();
+    frame = ResultMenuFrame::GetInstanceIfAny();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), frame);
+    EXPECT_FALSE(frame->waiting);
+    EXPECT_EQ(frame->phase, 3);
+    EXPECT_EQ(frame->categories.Length(), rows);
+    EXPECT_EQ(frame->pointsPanel->rowsRevealed, rows);
+    EXPECT_TRUE(frame->pointsPanel->visible);
+    EXPECT_TRUE(frame->continueLabel->visible);
+    EXPECT_EQ(frame->xpTotal, total);
+    EXPECT_EQ(TakeRequests(report), 0);
+    EXPECT_EQ(g_leaves, 0);
+}
+
+// The card places of a pack: one card at the centre place, two from the middle less a card, three in one
+// row, five in rows of three and two with the second shifted by half a step.
+TEST(CardPackTable, CardsLieInOneRowUpToThreeAndInTwoRowsFromFour)
+{
+    const int pw = 1000, ph = 500;
+    const float g = 30.0f;
+    const int cx = pw / 2 - 100, cy = ph / 2 - 100;
+    auto one = GambleMenuFrame::ComputeSlots(1, pw, ph, g);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].x, cx);
+    EXPECT_EQ(one[0].y, cy);
+    auto two = GambleMenuFrame::ComputeSlots(2, pw, ph, g);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].x, pw / 2 - 200);
+    EXPECT_EQ(two[1].x, pw / 2 - 200 + 230);
+    auto three = GambleMenuFrame::ComputeSlots(3, pw, ph, g);
+    ASSERT_EQ(three.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(three[size_t(i)].x, cx - 200 - 30 + i * 230);
+        EXPECT_EQ(three[size_t(i)].row, 0);
+        EXPECT_EQ(three[size_t(i)].y, cy);
+    }
+    auto five = GambleMenuFrame::ComputeSlots(5, pw, ph, g);
+    ASSERT_EQ(five.size(), 5u);
+    const int rows[5] = {0, 0, 0, 1, 1};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(five[size_t(i)].row, rows[i]) << i;
+    EXPECT_EQ(five[0].y, cy - 100);
+    EXPECT_EQ(five[3].y, cy - 100 + 230);
+    EXPECT_EQ(five[3].x, five[0].x + int(g / 2 + 100)) << "the shorter row shifted by half a step";
+    EXPECT_EQ(five[4].x - five[3].x, 230);
+    EXPECT_TRUE(GambleMenuFrame::ComputeSlots(0, pw, ph, g).empty());
+}
+
+// Offline the pack is drawn by the client at once: its cards lie face down; each tap turns one over and the
+// last pick allowed grants them; the action button then closes the overlay and calls its callback once.
+TEST_F(MatchResults, AnOfflinePackDealsFaceDownAndTheLastPickGrantsThenCloses)
+{
+    ASSERT_NE(Start(CUSTOM_KIND_LMS), nullptr);
+    GambleMenuFrame* pack = GambleMenuFrame::GetInstance();
+    int closed = 0;
+    pack->overlay = 1;
+    pack->closeContext = &closed;
+    pack->onClose = [](void* context) { ++*static_cast<int*>(context); };
+    MenuManager* manager = MenuManager::GetInstance();
+    manager->QueueOverlayFrame(pack);
+    manager->Update();
+    ASSERT_EQ(manager->GetOverlayFrame(), pack);
+    ASSERT_TRUE(pack->dealt) << "the offline draw is there at once";
+    const int n = pack->cardButtons.Length();
+    ASSERT_GE(n, 3);
+    ASSERT_GE(pack->picksAllowed, 1);
+    ASSERT_LT(pack->picksAllowed, n);
+    for (CardButton* card : pack->cardButtons)
+    {
+        EXPECT_FALSE(card->revealed);
+        EXPECT_NE(card->GetCard(), nullptr);
+        EXPECT_EQ(card->rarityFrame, CardButton::QualityFrame(card->GetCard()->quality));
+    }
+    EXPECT_FALSE(pack->actionButton->visible);
+    pack->Close();
+    EXPECT_EQ(closed, 0) << "closing waits for the picks";
+    for (int i = 0; i < pack->picksAllowed; ++i)
+        pack->cardButtons[i]->Click();
+    EXPECT_EQ(pack->grants, 1);
+    EXPECT_TRUE(pack->picked.IsEmpty()) << "the grant took the picks";
+    EXPECT_TRUE(pack->actionButton->visible);
+    pack->cardButtons[n - 1]->Click();
+    EXPECT_FALSE(pack->cardButtons[n - 1]->revealed) << "no pick beyond the pack's";
+    pack->Close();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(manager->GetOverlayFrame(), nullptr);
+    pack->Close();
+    EXPECT_EQ(closed, 1) << "the callback is called once";
+    pack->ReleaseInstance();
+}
+
+// Cards earned in a match go to the card display over the result frame: the drawable ones only, all turned
+// over by themselves, nothing granted; its action button closes it.
+TEST_F(MatchResults, CardsReceivedAfterAMatchAreShownTurnedOverOverTheResults)
+{
+    ASSERT_NE(Start(CUSTOM_KIND_LMS), nullptr);
+    std::vector<int> drawable;
+    int undrawable = -1;
+    for (int i = 0; i < CardDataMgr::GetInstance().GetCount(); ++i)
+        if (CardDataCfg* data = CardDataMgr::GetInstance().At(i))
+        {
+            if (data->prob > 0.0f && drawable.size() < 3)
+                drawable.push_back(data->id);
+            else if (data->prob <= 0.0f && undrawable < 0)
+                undrawable = data->id;
+        }
+    ASSERT_GE(drawable.size(), 2u) << "the sample cards";
+    ResultMenuFrame* frame = ShowResults();
+    Array<DbItem*> items;
+    for (int id : drawable)
+    {
+        auto* item = new DbItem();
+        item->cardId = id;
+        item->quality = 2;
+        items.Add(item);
+    }
+    if (undrawable >= 0)
+    {
+        auto* item = new DbItem();
+        item->cardId = undrawable;
+        items.Add(item);
+    }
+    frame->OnCardsReceived(&items, nullptr);
+    for (DbItem* item : items)
+        delete item;
+    MenuManager* manager = MenuManager::GetInstance();
+    manager->Update();
+    CardsDisplayMenuFrame* display = CardsDisplayMenuFrame::GetInstanceIfAny();
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(manager->GetOverlayFrame(), display);
+    ASSERT_EQ(display->cardButtons.Length(), int(drawable.size()));
+    FrameTime = kStep;
+    manager->Update();
+    for (CardButton* card : display->cardButtons)
+    {
+        EXPECT_TRUE(card->revealed);
+        EXPECT_EQ(card->rarityFrame, 3);
+    }
+    EXPECT_EQ(display->grants, 0) << "the display grants nothing";
+    EXPECT_EQ(display->picked.Length(), int(drawable.size()));
+    EXPECT_TRUE(display->actionButton->visible);
+    display->Close();
+    EXPECT_EQ(manager->GetOverlayFrame(), nullptr);
+    EXPECT_EQ(manager->GetCurrentFrame(), frame);
+    display->ReleaseInstance();
+}
