@@ -34,6 +34,8 @@ std::vector<uint8_t> DatagenHalveRgba(const std::vector<uint8_t>& rgba, int w, i
 std::string DatagenEncodeStrTable(const std::vector<std::u16string>& strings, int width);
 // Writes the tutorial's texts into the main table's English and French texts (TutorialGen.cpp).
 void DatagenTutorialTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
+// Writes the settings pages' texts and the credits' lines (MenuPagesGen.cpp).
+void DatagenMenuPageTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 
 class MapDocument;
 // A map on the sample match's terrain "sample" (the hills, 2 km across, base -100 m) with its sky, ambience and

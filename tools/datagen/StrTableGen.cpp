@@ -277,6 +277,7 @@ bool GenerateStringTables(const DatagenContext& ctx)
         fr[known.index] = known.fr;
     }
     DatagenTutorialTexts(en, fr);
+    DatagenMenuPageTexts(en, fr);
     const std::string folder = ctx.dataDir + "localization/";
     const std::string idFile = StrGenEncode(ids, 1);
     const std::string enFile = StrGenEncode(en, 2);
