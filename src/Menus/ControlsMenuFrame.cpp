@@ -30,9 +30,11 @@ constexpr int kColumnFrame = 360;
 constexpr int kColumnOuterMargin = 10;
 constexpr int kColumnInnerMargin = 20;
 constexpr int kSoundColumnWidth = 400;
-constexpr int kLanguageInnerMargin = 50;
+constexpr int kInputColumnWidth = 250;
+constexpr int kLanguageInnerMargin = 20;
+constexpr int kVolumeRowHeight = 40;
 constexpr int kRowTopGap = 50;
-constexpr int kRowMargin = 50;
+constexpr int kRowMargin = 10;
 constexpr int kLanguageListWidth = 180;
 constexpr int kLanguageListInset = 280; // screen height minus the list's height
 constexpr int kScrollBarFrame = 185;
@@ -56,13 +58,17 @@ bool g_pageInMatch = false;
 
 ControlsMenuFrame* Page(void* frame) { return static_cast<ControlsMenuFrame*>(frame); }
 
-MenuPanel* MakeColumn(int width, int innerMargin)
+// A column of a fixed size: a container that sizes itself to its content measures it short of its padding,
+// and an item outside its container's box takes no press.
+MenuPanel* MakeColumn(int width, int height, int innerMargin)
 {
-    MenuPanel* column = new MenuPanel(14, -1, 0, MENU_LAYOUT_COLUMN, width, 1);
+    MenuPanel* column = new MenuPanel(14, -1, 0, MENU_LAYOUT_COLUMN, width, height);
     column->SetStretchedFrame(kColumnFrame);
     column->marginX = column->marginY = kColumnOuterMargin;
     column->padX = column->padY = innerMargin;
-    column->sizeToContent = 1;
+    column->sizeMode = MENU_SIZE_FIXED;
+    // The columns do not scroll: their boxes and sliders take a press at once.
+    column->pressImmediately = 1;
     return column;
 }
 
@@ -193,24 +199,27 @@ ControlsMenuFrame::ControlsMenuFrame() : SettingsMenuFrame("Controls", kFrameTyp
     using namespace controls_frame_detail;
     if (title)
         title->SetTextId(kTextInputHeading);
-    inputColumn = MakeColumn(1, kColumnInnerMargin);
-    soundColumn = MakeColumn(MenuScaled(kSoundColumnWidth), kColumnInnerMargin);
-    languageColumn = MakeColumn(1, kLanguageInnerMargin);
+    // The three columns are equally high.
+    const int columnH = std::max(1, height - (topBar ? topBar->height : 0) - 2 * MenuScaled(kRowTopGap));
+    inputColumn = MakeColumn(MenuScaled(kInputColumnWidth), columnH, kColumnInnerMargin);
+    soundColumn = MakeColumn(MenuScaled(kSoundColumnWidth), columnH, kColumnInnerMargin);
+    languageColumn = MakeColumn(MenuScaled(kLanguageListWidth) + 2 * kLanguageInnerMargin, columnH, kLanguageInnerMargin);
     BuildInputColumn();
     BuildSoundColumn();
     BuildLanguageColumn();
-    columnsRow = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
+    columnsRow = new MenuPanel(nullptr, MENU_LAYOUT_ROW,
+                               inputColumn->width + soundColumn->width + languageColumn->width + 2 * kRowMargin +
+                                   4 * kColumnOuterMargin,
+                               columnH + 2 * kRowMargin);
     columnsRow->padX = columnsRow->padY = kRowMargin;
-    columnsRow->sizeToContent = 1;
+    columnsRow->sizeMode = MENU_SIZE_FIXED;
+    columnsRow->pressImmediately = 1;
     columnsRow->anchorMode = MENU_ANCHOR_OFFSET;
     columnsRow->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
     columnsRow->baseX = width / 2;
     columnsRow->baseY = (topBar ? topBar->height : 0) + kRowTopGap;
     for (MenuPanel* column : {inputColumn, soundColumn, languageColumn})
         columnsRow->AddItem(column);
-    // The columns are as high as the language column.
-    for (MenuPanel* column : {inputColumn, soundColumn})
-        column->height = languageColumn->height;
     AddItem(columnsRow);
     columnsRow->SetSlideTargetsEx(float(columnsRow->baseX), float(columnsRow->baseY),
                                   float(columnsRow->width / 2 + width), float(columnsRow->baseY));
@@ -225,6 +234,8 @@ ControlsMenuFrame::ControlsMenuFrame() : SettingsMenuFrame("Controls", kFrameTyp
         button->anchorMode = MENU_ANCHOR_OFFSET;
         button->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
         AddItem(button);
+        // Decoration only: whatever it overlaps takes the pointer first.
+        DeprioritizeChildInput(button);
         *decoration = button;
     }
     SetPosition(0, 0);
@@ -234,7 +245,11 @@ ControlsMenuFrame::ControlsMenuFrame() : SettingsMenuFrame("Controls", kFrameTyp
     for (SpriteButton* button : {leftDecoration, rightDecoration})
         button->baseY = int(float(ScreenHeight / 2) - 1.5f * float(button->height));
     if (dimOverlay)
+    {
+        // Under everything, for the eye and for the pointer.
         SendChildToBack(dimOverlay);
+        DeprioritizeChildInput(dimOverlay);
+    }
     MarkTabSelected(TAB_CONTROLS);
     SetPosition(0, 0);
     frameType = kFrameType;
@@ -267,14 +282,18 @@ void ControlsMenuFrame::BuildSoundColumn()
 {
     using namespace controls_frame_detail;
     new SpriteLabel(1, kTextSoundHeading, soundColumn, 0);
-    MenuPanel* volumes = new MenuPanel(soundColumn, MENU_LAYOUT_COLUMN);
+    const int innerW = soundColumn->width - 2 * kColumnInnerMargin;
+    const int rowH = MenuScaled(kVolumeRowHeight);
+    MenuPanel* volumes = new MenuPanel(soundColumn, MENU_LAYOUT_COLUMN, innerW, VOLUME_COUNT * rowH + 16);
     volumes->padX = volumes->padY = 8;
-    volumes->sizeToContent = 1;
+    volumes->sizeMode = MENU_SIZE_FIXED;
+    volumes->pressImmediately = 1;
     const SliderCallback callbacks[VOLUME_COUNT] = {&OnEffectsVolume, &OnMusicVolume, &OnVoiceVolume};
     for (int i = 0; i < VOLUME_COUNT; ++i)
     {
-        MenuPanel* row = new MenuPanel(volumes, MENU_LAYOUT_ROW);
-        row->sizeToContent = 1;
+        MenuPanel* row = new MenuPanel(volumes, MENU_LAYOUT_ROW, innerW - 16, rowH);
+        row->sizeMode = MENU_SIZE_FIXED;
+        row->pressImmediately = 1;
         SpriteButton* icon = new SpriteButton(14, kVolumeIcons[i], 0, static_cast<const char16_t*>(nullptr), row, 0);
         icon->showsFocus = 0;
         SpriteSlider* slider = new SpriteSlider(row);
@@ -301,7 +320,8 @@ void ControlsMenuFrame::BuildLanguageColumn()
     using namespace controls_frame_detail;
     new SpriteLabel(1, kTextLanguageHeading, languageColumn, 0);
     languageList = new MenuPanel(languageColumn, MENU_LAYOUT_COLUMN, MenuScaled(kLanguageListWidth),
-                                 std::max(1, ScreenHeight - MenuScaled(kLanguageListInset)));
+                                 std::max(1, std::min(ScreenHeight - MenuScaled(kLanguageListInset),
+                                                      languageColumn->height - 2 * kLanguageInnerMargin - 40)));
     languageList->padX = languageList->padY = kColumnInnerMargin;
     languageList->sizeMode = MENU_SIZE_SCROLLABLE;
     languageList->SetScrollBar(kScrollBarFrame, 2.0f);

@@ -50,6 +50,8 @@ CreditsMenuFrame::CreditsMenuFrame() : SettingsMenuFrame("Credits", kFrameType)
                                   float(linesPanel->width / 2 + width), float(linesPanel->baseY));
     RaiseDefaultItem();
     if (dimOverlay)
+        DeprioritizeChildInput(dimOverlay);
+    if (dimOverlay)
         dimOverlay->Hide();
     MarkTabSelected(TAB_CREDITS);
     SetPosition(0, 0);

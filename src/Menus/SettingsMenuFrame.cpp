@@ -38,7 +38,8 @@ SettingsMenuFrame::SettingsMenuFrame(const char* name, int type) : BaseMenuFrame
     if (dimOverlay)
         dimOverlay->Show();
     const int backW = backButton ? backButton->width : 0;
-    const int tabW = (ScreenWidth - backW) / 5;
+    // Six tabs share the bar right of the back button (a fifth of it each would push the last one off screen).
+    const int tabW = (ScreenWidth - backW) / TAB_COUNT;
     if (title)
         title->Hide();
     if (menuButton)
@@ -81,7 +82,10 @@ SettingsMenuFrame::SettingsMenuFrame(const char* name, int type) : BaseMenuFrame
     if (bottomBar)
         bottomBar->Hide();
     if (dimOverlay)
+    {
         SendChildToBack(dimOverlay);
+        DeprioritizeChildInput(dimOverlay);
+    }
     SetPosition(0, 0);
 }
 

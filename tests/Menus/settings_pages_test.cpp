@@ -402,3 +402,33 @@ TEST_F(SettingsPagesTest, OnlyCreditLinesInsideTheWindowAreShown)
     EXPECT_EQ(CreditsMenuFrame::LineText(-1), nullptr);
     EXPECT_EQ(CreditsMenuFrame::LineText(205), nullptr);
 }
+
+// --- the menu screen's pointer -------------------------------------------------------------------------------
+
+TEST_F(SettingsPagesTest, TheMenusTrackOnePointerUntilItsReleaseOrACancel)
+{
+    MenuFrame frame("Probe");
+    ProbeItem* item = new ProbeItem(960, 640);
+    item->anchorMode = MENU_ANCHOR_FIXED;
+    frame.AddItem(item);
+    frame.SetPosition(0, 0);
+    manager->ShowFrame(&frame, false);
+    MenuScreen* screen = MenuScreen::GetInstance();
+    screen->OnEnter();
+    EXPECT_EQ(screen->activePointer, 0);
+    screen->OnTouchDown(5, 100, 100);
+    EXPECT_EQ(screen->activePointer, 5);
+    screen->OnTouchDown(6, 100, 100);
+    screen->OnTouchUp(6, 100, 100);
+    EXPECT_EQ(item->downs, 1) << "a second button's press is not the menus'";
+    EXPECT_EQ(item->ups, 0);
+    EXPECT_EQ(screen->activePointer, 5);
+    screen->OnTouchUp(5, 100, 100);
+    EXPECT_EQ(item->ups, 1);
+    EXPECT_EQ(screen->activePointer, 0);
+    screen->OnTouchDown(6, 100, 100);
+    EXPECT_EQ(item->downs, 2);
+    screen->OnInputCancel(0);
+    EXPECT_EQ(screen->activePointer, 0) << "a cancelled press lets the pointer go";
+    manager->ClearStack(true);
+}

@@ -36,6 +36,7 @@ enum SettingsRunStep
 {
     SET_WAIT_MENU,
     SET_WAIT_CONTROLS,
+    SET_SLIDE,
     SET_WAIT_VOLUME,
     SET_WAIT_CREDITS,
     SET_HOLD,
@@ -101,9 +102,25 @@ void SettingsProbe()
     case SET_WAIT_CONTROLS:
         if (settled && controls && current == controls)
         {
+            // The thumb is taken and dragged to the track's start.
             s.musicBefore = GetSoundServices().GetMusicVolume();
-            SettingsClick(controls->volumeSliders[ControlsMenuFrame::VOLUME_MUSIC], 0.1f);
+            const SpriteSlider* music = controls->volumeSliders[ControlsMenuFrame::VOLUME_MUSIC];
+            const int thumbX = music->x + music->halfThumb + music->thumbPos, thumbY = music->y + music->height / 2;
+            GameRunXdo("mousemove --window %1 " + std::to_string(thumbX) + " " + std::to_string(thumbY) + " mousedown 1");
             SettingsNext("controls");
+        }
+        break;
+    case SET_SLIDE:
+        if (s.stepPasses == 10)
+        {
+            const SpriteSlider* music = controls->volumeSliders[ControlsMenuFrame::VOLUME_MUSIC];
+            GameRunXdo("mousemove --window %1 " + std::to_string(music->x + music->halfThumb) + " " +
+                       std::to_string(music->y + music->height / 2));
+        }
+        if (s.stepPasses == 20)
+        {
+            GameRunXdo("mouseup 1");
+            SettingsNext("slid");
         }
         break;
     case SET_WAIT_VOLUME:
@@ -125,7 +142,7 @@ void SettingsProbe()
         }
         if (s.captured && s.stepPasses > 60)
         {
-            GameRunXdo("mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " mousedown 1");
+            GameRunXdo("mousemove --window %1 " + std::to_string(cx) + " " + std::to_string(cy) + " mousedown 1");
             SettingsNext("credits");
         }
         break;
@@ -136,7 +153,7 @@ void SettingsProbe()
         {
             s.heldLater = credits->scrollY;
             s.autoWhileHeld = credits->autoScroll;
-            GameRunXdo("mousemove " + std::to_string(cx) + " " + std::to_string(cy + kDragPixels));
+            GameRunXdo("mousemove --window %1 " + std::to_string(cx) + " " + std::to_string(cy + kDragPixels));
             SettingsNext("held");
         }
         break;

@@ -322,6 +322,7 @@ void MenuScreen::OnEnter()
     GetSoundServices().SetMasterVolume(options.sfxVolume);
     GetSoundServices().SetMusicVolume(options.mfxVolume);
     GetSoundServices().SetVoiceVolume(std::clamp(options.voiceVolume, 0.0f, 1.0f));
+    activePointer = 0;
     if (testDriveOnEnter)
     {
         testDriveOnEnter = false;
@@ -462,15 +463,19 @@ void MenuScreen::FixedUpdate(bool remainderStep)
     m_scene->ForwardToGameMode(remainderStep ? 1 : 0);
 }
 
-// During the test drive the pointer belongs to the drive's HUD, not to the hidden menus.
+// During the test drive the pointer belongs to the drive's HUD, not to the hidden menus. On the menus one
+// pointer at a time is tracked (activePointer): another button's press, move or release is not theirs.
 void MenuScreen::OnTouchDown(int pointerId, int x, int y)
 {
     if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
         driving->OnTouchDown(pointerId, x, y);
     else if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
         tutorial->OnPointerDown(x, y);
-    else
+    else if (activePointer == 0)
+    {
+        activePointer = pointerId;
         MenuManager::GetInstance()->OnPointerDown(x, y);
+    }
 }
 
 void MenuScreen::OnTouchUp(int pointerId, int x, int y)
@@ -479,8 +484,11 @@ void MenuScreen::OnTouchUp(int pointerId, int x, int y)
         driving->OnTouchUp(pointerId, x, y);
     else if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
         tutorial->OnPointerUp(x, y);
-    else
+    else if (pointerId == activePointer)
+    {
         MenuManager::GetInstance()->OnPointerUp(x, y);
+        activePointer = 0;
+    }
 }
 
 void MenuScreen::OnTouchMove(int pointerId, int x, int y)
@@ -489,10 +497,16 @@ void MenuScreen::OnTouchMove(int pointerId, int x, int y)
         driving->OnTouchMove(pointerId, x, y);
     else if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
         tutorial->OnPointerMove(x, y);
-    else
+    else if (pointerId == activePointer)
         MenuManager::GetInstance()->OnPointerMove(x, y);
 }
-void MenuScreen::OnInputCancel(int) { MenuManager::GetInstance()->OnInputCancel(); }
+
+// A cancelled press never sends its release: the tracked pointer is let go so the menus take presses again.
+void MenuScreen::OnInputCancel(int)
+{
+    activePointer = 0;
+    MenuManager::GetInstance()->OnInputCancel();
+}
 void MenuScreen::OnInput7(int, float a, float b) { MenuManager::GetInstance()->OnInput7(a, b, 0.0f, 0.0f); }
 
 void MenuScreen::OnBack()

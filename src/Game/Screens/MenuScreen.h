@@ -56,6 +56,8 @@ public:
     void OnInput7(int pointerId, float a, float b) override;
 
     int GetLoadStep() const { return loadStep; }
+    // The pointer id of the press the menus are tracking; 0: none.
+    int activePointer = 0;
     bool IsReady() override { return ready; }
     // The loading has completed (set by the last step).
     bool ready = false;
