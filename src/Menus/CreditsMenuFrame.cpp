@@ -139,7 +139,9 @@ void CreditsMenuFrame::Draw()
         font->PushAttributes();
         lib->SetClipRect(float(clipX), float(clipY), float(clipWidth), float(startY));
         lib->SetColorMulAll(1.0f);
-        const float cx = float((linesPanel ? linesPanel->x : 0) + ScreenWidth / 2 + clipX);
+        // The panel is centred on x 0: its middle carries the slide, the lines stand at the screen's middle.
+        const int slide = linesPanel ? linesPanel->x + linesPanel->width / 2 : 0;
+        const float cx = float(slide + ScreenWidth / 2 + clipX);
         for (int j = 0; j < kLineCount; ++j)
         {
             if (!IsLineShown(j))
