@@ -2,7 +2,10 @@
 // controls page's options, languages and shared release, and the credits' scroll, drag and window.
 #include "Menus/MenuTestKit.h"
 
+#include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/StackCfg.h"
+#include "Game/Screens/MissionLauncher.h"
+#include "SDK/GameMode/GameMode.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/PlayerData/TestUserInfo.h"
@@ -312,8 +315,8 @@ TEST_F(SettingsPagesTest, InAMatchTheLanguageColumnIsHiddenAndEitherReleaseClear
     EXPECT_FALSE(inMatch->leftDecoration->visible);
     for (TopBarButton* tab : inMatch->tabs)
     {
-        if (tab)
-            EXPECT_FALSE(tab->visible);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_FALSE(tab->visible);
     }
     SetCurrentScreen(GameScreen::GetInstance());
     inMatch->OnEnter();
@@ -431,4 +434,13 @@ TEST_F(SettingsPagesTest, TheMenusTrackOnePointerUntilItsReleaseOrACancel)
     screen->OnInputCancel(0);
     EXPECT_EQ(screen->activePointer, 0) << "a cancelled press lets the pointer go";
     manager->ClearStack(true);
+}
+
+TEST_F(SettingsPagesTest, AnEmptyMissionsListStartsNothing)
+{
+    MissionList::GetInstance().Clear();
+    for (int index : {0, -1, 7})
+        EXPECT_FALSE(StartMissionFromList(index)) << index;
+    EXPECT_EQ(GetCurrentScreen(), nullptr) << "no loading screen was switched to";
+    EXPECT_EQ(GetCurrentGameMode(), nullptr);
 }
