@@ -444,3 +444,18 @@ TEST_F(SettingsPagesTest, AnEmptyMissionsListStartsNothing)
     EXPECT_EQ(GetCurrentScreen(), nullptr) << "no loading screen was switched to";
     EXPECT_EQ(GetCurrentGameMode(), nullptr);
 }
+
+TEST_F(SettingsPagesTest, BackInTheForegroundTheOnlineRoomIsLeft)
+{
+    MainMenuFrame* mainMenu = MainMenuFrame::GetInstance();
+    manager->ShowFrame(mainMenu, false);
+    Steps(1.5f);
+    MenuScreen::GetInstance()->OnAppActivated();
+    Steps(1.5f);
+    EXPECT_EQ(manager->GetCurrentFrame(), mainMenu) << "another frame stays";
+    manager->ShowFrame(GetMultiPlayerMenuFrameOnline(), true);
+    Steps(1.5f);
+    MenuScreen::GetInstance()->OnAppActivated();
+    Steps(1.5f);
+    EXPECT_EQ(manager->GetCurrentFrame(), mainMenu);
+}

@@ -28,6 +28,7 @@
 #include "SDK/math/Random.h"
 #include "Menus/AccountMenuFrames.h"
 #include "Menus/BaseMenuFrame.h"
+#include "Menus/MultiPlayerMenuFrameOnline.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
@@ -507,6 +508,16 @@ void MenuScreen::OnInputCancel(int)
     activePointer = 0;
     MenuManager::GetInstance()->OnInputCancel();
 }
+void MenuScreen::OnInput6(int, float a, float b) { MenuManager::GetInstance()->OnInput6(a, b); }
+
+void MenuScreen::OnAppActivated()
+{
+    MenuManager* manager = MenuManager::GetInstance();
+    MenuFrame* current = manager->GetCurrentFrame();
+    if (current && current->frameType == MultiPlayerMenuFrameOnline::kFrameType)
+        manager->GoBack();
+}
+
 void MenuScreen::OnInput7(int, float a, float b) { MenuManager::GetInstance()->OnInput7(a, b, 0.0f, 0.0f); }
 
 void MenuScreen::OnBack()

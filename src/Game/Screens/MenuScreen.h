@@ -53,7 +53,10 @@ public:
     void OnTouchMove(int pointerId, int x, int y) override;
     void OnBack() override;
     void OnInputCancel(int value) override;
+    void OnInput6(int pointerId, float a, float b) override;
     void OnInput7(int pointerId, float a, float b) override;
+    // Back in the foreground, the online room (whose connection may have gone meanwhile) is left.
+    void OnAppActivated() override;
 
     int GetLoadStep() const { return loadStep; }
     // The pointer id of the press the menus are tracking; 0: none.
