@@ -325,6 +325,8 @@ void ControlsMenuFrame::BuildLanguageColumn()
     languageList->padX = languageList->padY = kColumnInnerMargin;
     languageList->sizeMode = MENU_SIZE_SCROLLABLE;
     languageList->SetScrollBar(kScrollBarFrame, 2.0f);
+    // A tap chooses at once; a drag that moved the list chooses nothing (SpriteButtonR).
+    languageList->pressImmediately = 1;
     new MenuSpacer(10, 20, languageList);
     for (int i = 0; i < kLanguageCount; ++i)
     {
