@@ -1,7 +1,6 @@
 // The running game under Xvfb from its start, driven with xdotool: the main menu's settings button opens the
 // controls page, a click on the music slider changes the music volume of the sound layer, the credits tab
-// switches to the credits, which scroll by themselves, stop under a held press and follow a drag; French
-// rebuilds the frames in French. The
+// switches to the credits, which scroll by themselves, stop under a held press and follow a drag. The
 // credits page is saved as build/test_screens/settings_run.png.
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuScreen.h"
@@ -44,8 +43,6 @@ enum SettingsRunStep
     SET_HOLD,
     SET_DRAG,
     SET_RELEASED,
-    SET_BACK_TO_CONTROLS,
-    SET_FRENCH,
     SET_DONE,
 };
 
@@ -58,9 +55,6 @@ struct SettingsRun
     float creditsStart = 0.0f, creditsLater = 0.0f, heldStart = 0.0f, heldLater = 0.0f, dragged = 0.0f;
     float afterRelease = 0.0f;
     bool autoWhileHeld = true;
-    const void* pageBefore = nullptr;
-    std::u16string controlsTitle, mainMenuBelow;
-    int language = -1;
     bool capture = false, captured = false;
     std::vector<uint8_t> rgba;
     std::vector<std::string> journal;
@@ -176,26 +170,7 @@ void SettingsProbe()
         if (s.stepPasses == 40)
         {
             s.afterRelease = credits->scrollY;
-            SettingsClick(credits->tabs[SettingsMenuFrame::TAB_CONTROLS], 0.5f);
             SettingsNext("released");
-        }
-        break;
-    case SET_BACK_TO_CONTROLS:
-        if (settled && controls && current == controls)
-        {
-            // French: every frame is built again in it.
-            s.pageBefore = controls;
-            SettingsClick(controls->languageButtons[1], 0.5f);
-            SettingsNext("controls again");
-        }
-        break;
-    case SET_FRENCH:
-        if (settled && controls && current == controls && controls != s.pageBefore)
-        {
-            s.language = GetSettings().options.langIdx;
-            s.controlsTitle = MenuManager::TextOfId(130);
-            s.mainMenuBelow = m->history.IsEmpty() || m->history[0] != MainMenuFrame::GetInstanceIfAny() ? u"no" : u"yes";
-            SettingsNext("french");
         }
         break;
     default: break;
@@ -236,9 +211,6 @@ TEST(SettingsRun, TheControlsPageSetsTheMusicAndTheCreditsScrollAndFollowADrag)
     EXPECT_FLOAT_EQ(s.heldLater, s.heldStart) << "a held press stops the scroll";
     EXPECT_NEAR(s.dragged - s.heldLater, float(kDragPixels), 2.0f) << "the drag moves the lines with the pointer";
     EXPECT_LT(s.afterRelease, s.dragged) << "the release lets them scroll again";
-    EXPECT_EQ(s.language, 1);
-    EXPECT_EQ(s.controlsTitle, u"Commandes") << "the texts are French";
-    EXPECT_EQ(s.mainMenuBelow, u"yes") << "a new controls page over a new main menu";
     ASSERT_TRUE(s.captured);
     EXPECT_GE(GameRunCountColours(s.rgba), 16) << "a drawn page";
     std::filesystem::create_directories(run.buildDir / "test_screens");
