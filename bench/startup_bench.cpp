@@ -1,12 +1,17 @@
 // Start-up costs of loading many files: case-insensitive misses in big folders, pak member opens and
 // config family loading, each at several sizes so that the growth shows (Complexity fits it); and the match
 // load: a last-man-standing match on the sample skirmish from StartGame to ready, headless (goal: under 3 s),
-// on the generated data under KORVANE_BUILD_DIR. Run as
+// on the generated data under KORVANE_BUILD_DIR; and the menus' loading, headless, from the first step to the
+// first frame (the first load of a run, with its one-time work: goal under 2 s) and a later one (after a
+// match). Run as
 //   build/bin/startup_bench --benchmark_filter=... [--benchmark_repetitions=N]
 #include "BenchWorld.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/MenuScreen.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/Menus/MenuManager.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "support/GameScriptActionsOnce.h"
@@ -217,4 +222,36 @@ void BM_MatchLoad(benchmark::State& state)
     FileSystem::Reset();
 }
 BENCHMARK(BM_MatchLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The menu screen's loading steps until it reports 1: the first iteration is the run's first load (every
+// one-time step), the later ones are the loads after a match. Offline, so the load ends on the main menu.
+void BM_MenuLoad(benchmark::State& state)
+{
+    BenchUseDataRoot();
+    BenchFolder user;
+    SetUserFolder(user.Folder().c_str());
+    ServerCommand::Get().SetOffline(true);
+    MenuScreen* menus = MenuScreen::GetInstance();
+    int steps = 0;
+    int iteration = 0;
+    for (auto _ : state)
+    {
+        steps = 0;
+        while (menus->LoadStep() < 1.0f && steps < 400)
+            ++steps;
+        state.PauseTiming();
+        if (iteration++ == 0)
+            state.counters["first_load_steps"] = double(steps + 1);
+        MenuManager::GetInstance()->ClearStack(true);
+        state.ResumeTiming();
+    }
+    state.counters["load_steps"] = double(steps + 1);
+    DestroyAllMenuFrames();
+    MenuManager::DestroyInstance();
+    ResetScreenRegistry();
+    ServerCommand::Get().SetOffline(false);
+    SetUserFolder("");
+    FileSystem::Reset();
+}
+BENCHMARK(BM_MenuLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

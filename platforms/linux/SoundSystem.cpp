@@ -409,6 +409,19 @@ public:
             source->Play();
     }
     void SetMasterVolume(float volume) override { ::SetMasterVolume(volume); }
+    float GetMasterVolume() override { return ::GetMasterVolume(); }
+    void SetMusicVolume(float volume) override
+    {
+        g_settingsMusicVolume = volume;
+        if (SoundSourceStreamed* music = g_soundEngine ? GetMusicStream() : nullptr)
+            music->SetVolume(volume);
+    }
+    float GetMusicVolume() override { return g_settingsMusicVolume; }
+    void SetVoiceVolume(float volume) override
+    {
+        if (VoiceOverManager* voices = VoiceOverManager::GetInstance())
+            voices->SetVoiceVolume(volume);
+    }
     SoundSource3D* CreateSoundSource3D(const char* sampleName, bool looping) override
     {
         SoundSourceBuffered* source = ::CreateSoundSource3D(sampleName ? LoadSoundData(sampleName) : nullptr, looping);

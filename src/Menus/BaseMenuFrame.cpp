@@ -1,4 +1,7 @@
 #include "Menus/BaseMenuFrame.h"
+#include "Menus/ControlsMenuFrame.h"
+#include "Menus/CreditsMenuFrame.h"
+#include "Menus/HelpTipsMenuFrame.h"
 
 #include "Game/PlayerData/Settings.h"
 #include "Menus/AccountMenuFrames.h"
@@ -64,9 +67,7 @@ constexpr int kBadgeGap = 50;
 constexpr float kBadgeScale = 0.25f;
 constexpr uint8_t kTitleColour[4] = {249, 122, 5, 255};
 
-// The seven entries of the side menu, top to bottom. Online play, controls and help do nothing until their
-// pages exist.
-void NavigationPending(void*) {}
+// The seven entries of the side menu, top to bottom.
 struct SideEntry
 {
     int iconFrame;
@@ -75,12 +76,12 @@ struct SideEntry
 };
 const SideEntry kSideEntries[BaseMenuFrame::kSideEntryCount] = {
     {401, 158, &OpenSinglePlayer},                  // single player
-    {382, 1611, &NavigationPending},                // online play
+    {382, 1611, &OpenOnlinePlay},                   // online play
     {80, 1368, &OpenGarage},                        // garage
     {78, 1627, &OpenInventory},                     // inventory
     {83, 220, &BaseMenuFrame::OnMarketClicked},     // the market of this frame
-    {77, 156, &NavigationPending},                  // controls
-    {151, 144, &NavigationPending},                 // help and tips
+    {77, 156, &OpenControls},                       // controls
+    {151, 144, &OpenHelpTips},                      // help and tips
 };
 
 int Scaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
@@ -186,7 +187,7 @@ BaseMenuFrame::BaseMenuFrame(const char* name, int type, bool isAnimated, bool q
             b->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_TOP;
             b->baseY = 0;
             b->userData = this;
-            b->onClick = &NavigationPending;
+            b->onClick = b == online ? &OpenOnlinePlay : &OpenSinglePlayer;
         }
         online->minWidth = Scaled(kQuickFirstMinWidth);
         online->UpdateSize();
@@ -319,6 +320,10 @@ void BaseMenuFrame::RegisterFrameGetters()
     RegisterMenuFrameGetter(kFrameTypeCampaign, []() -> MenuFrame* { return CampaignMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kFrameTypeDrills, []() -> MenuFrame* { return DrillsMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kFrameTypePlay, []() -> MenuFrame* { return PlayMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(kFrameTypeControls, []() -> MenuFrame* { return ControlsMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(kFrameTypeHelpTips, []() -> MenuFrame* { return HelpTipsMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(kFrameTypeCredits, []() -> MenuFrame* { return CreditsMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(kFrameTypeCustomizeUI, []() -> MenuFrame* { return CustomizeUIMenuFrame::GetInstance(); });
 }
 
 // --- the per-step update ---------------------------------------------------------------------------------

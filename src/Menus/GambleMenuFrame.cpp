@@ -3,7 +3,7 @@
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/AccountMenuFrames.h"
-#include "Menus/MenuBackground.h"
+#include "Menus/MenuNavigation.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameUpdate/InventoryRequests.h"

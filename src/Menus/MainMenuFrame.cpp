@@ -1124,11 +1124,8 @@ void MainMenuFrame::OnOnline(void* frame)
     (void)frame;
 }
 
-void MainMenuFrame::OnSettings(void*)
-{
-    // Shown until the settings pages exist.
-    MenuManager::GetInstance()->ShowAlertText(u"Not available yet.");
-}
+// The settings open on their first tab, the controls page.
+void MainMenuFrame::OnSettings(void* frame) { OpenControls(frame); }
 
 void MainMenuFrame::OnQuit(void* frame) { ShowQuitOverlay(frame); }
 void MainMenuFrame::OnLogin(void* frame) { static_cast<MainMenuFrame*>(frame)->OnLoginButton(); }

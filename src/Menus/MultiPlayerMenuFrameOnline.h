@@ -25,6 +25,10 @@ public:
     uint8_t roomCreateParams[ROOM_CREATE_PARAMS_SIZE] = {};
     uint32_t roomCreateExtra = 0;
     uint8_t hasRoomCreateParams = 0;
+    // What the online-play actions ask of the lobby: the room mode (OpenOnlinePlay sets 0) and a pending
+    // request, raised by the online-play gate, which the lobby clears once it has acted on it.
+    int32_t roomMode = 0;
+    uint8_t pending = 0;
 
 private:
     friend MultiPlayerMenuFrameOnline* GetMultiPlayerMenuFrameOnline();

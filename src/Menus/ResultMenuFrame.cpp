@@ -17,7 +17,7 @@
 #include "Menus/AccountMenuFrames.h"
 #include "Menus/CardsDisplayMenuFrame.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
-#include "Menus/MenuBackground.h"
+#include "Menus/MenuNavigation.h"
 #include "Menus/LevelUpMenuFrame.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"

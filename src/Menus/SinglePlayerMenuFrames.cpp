@@ -53,7 +53,7 @@ Array<int> CampaignMissionSlots()
     return slots;
 }
 
-bool NoRewards(int, int, int) { return false; }
+bool NoRewards(int, int, int, MissionRewardRecord*) { return false; }
 
 constexpr int kSpCountedMissions = 14;
 constexpr int kSpDrillLevels = 100;
@@ -289,7 +289,7 @@ void MapButton::Draw()
 
 // --- the campaign page ---------------------------------------------------------------------------------------
 
-bool (*CampaignMenuFrame::s_findRewards)(int, int, int) = &NoRewards;
+bool (*CampaignMenuFrame::s_findRewards)(int, int, int, MissionRewardRecord*) = &NoRewards;
 bool (*CampaignMenuFrame::s_startMission)(int) = &StartMissionFromList;
 
 CampaignMenuFrame* CampaignMenuFrame::GetInstance() { return MenuFrameSingleton<CampaignMenuFrame>::Get(); }
@@ -369,8 +369,11 @@ void CampaignMenuFrame::ShowRewardsOf(const MapButton* button)
     {
         const int index = button->missionIndex;
         const bool completed = InUnlockTable(index) && GetSettings().unlocks.missionUnlocks[index] >= 2;
+        MissionRewardRecord record;
         if (!completed)
-            shown = s_findRewards(RewardKindOf(index), index, 0);
+            shown = s_findRewards(RewardKindOf(index), index, 0, &record);
+        if (shown)
+            FillRewardsPanel(rewardsPanel, record);
     }
     if (shown)
     {

@@ -16,6 +16,7 @@ class ResizableSpriteButton;
 class SpriteLabel;
 
 class Unlocks;
+struct MissionRewardRecord;
 
 // Progress as the single-player page counts it: completed missions among indices 0-13; completed drills at
 // positions 0-5 of levels 1-100; levels 1-100 marked done. The page's denominators (14, 360, 60) are fixed.
@@ -114,9 +115,9 @@ public:
 
     // The cache kind a mission's rewards are looked up under.
     static int RewardKindOf(int missionIndex) { return missionIndex == 0 ? kRewardKindTutorial : kRewardKindMission; }
-    // Where the rewards come from: (kind, mission index, 0) → whether a record exists. The game-server
-    // client keeps no reward cache yet, so by default there is none and the rewards stay hidden.
-    static bool (*s_findRewards)(int kind, int missionIndex, int zero);
+    // Where the rewards come from: (kind, mission index, 0) → whether a record exists, copied to out. The
+    // game-server client keeps no reward cache yet, so by default there is none and the rewards stay hidden.
+    static bool (*s_findRewards)(int kind, int missionIndex, int zero, MissionRewardRecord* out);
     // How a mission starts (tests replace it): the missions list's slot.
     static bool (*s_startMission)(int missionId);
 

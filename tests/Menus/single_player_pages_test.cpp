@@ -50,7 +50,7 @@ protected:
             s_started.push_back(id);
             return true;
         };
-        CampaignMenuFrame::s_findRewards = [](int kind, int index, int) {
+        CampaignMenuFrame::s_findRewards = [](int kind, int index, int, MissionRewardRecord*) {
             s_lookups.push_back({kind, index});
             return true;
         };
@@ -70,7 +70,7 @@ protected:
         FileSystem::Reset();
     }
     bool (*savedStart)(int) = nullptr;
-    bool (*savedRewards)(int, int, int) = nullptr;
+    bool (*savedRewards)(int, int, int, MissionRewardRecord*) = nullptr;
     // The campaign's missions of the generated data.
     bool LoadMissions()
     {

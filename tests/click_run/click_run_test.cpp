@@ -1,8 +1,8 @@
 // Quick clicks in the running game under Xvfb. xdotool's click presses and lets go of the button at once
 // (about 12 ms apart), as touchpad taps and fast clicks do: well inside one frame of the software renderer,
 // so a mouse read as a state once a frame would miss them. On the main menu, a quick click on single player
-// opens its page, one on the page's back button returns, one on the second button (settings) opens its notice
-// and one on the notice's OK closes it;
+// opens its page, one on the page's back button returns, one on the second button (settings) opens the
+// controls page, one on its auto-aim box toggles the box and one on its back button returns;
 // in a free-roam match on the sample skirmish, ten quick clicks, each sent once the gun is ready, fire ten
 // shells. Runs alone on the display: it drives the real pointer.
 #include "Game/GameModes/GameModeCustom.h"
@@ -10,12 +10,14 @@
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/MenuScreen.h"
+#include "Menus/ControlsMenuFrame.h"
 #include "Menus/MainMenuFrame.h"
 #include "Menus/SinglePlayerMenuFrames.h"
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
+#include "SDK/Menus/menu_controls/SpriteCheckbox.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
 
@@ -41,7 +43,8 @@ enum MenuClickStep
     CLICK_SINGLE_PLAYER,
     CLICK_PAGE_BACK,
     CLICK_SECOND_BUTTON,
-    CLICK_ALERT_OK,
+    CLICK_BOX,
+    CLICK_CONTROLS_BACK,
     CLICK_DONE,
 };
 
@@ -52,6 +55,7 @@ struct MenuClickRun
     int stepPasses = 0;
     int answeredAt = -1; // the step's pass at which the click's answer was first seen
     std::string lost;    // the click that changed nothing
+    bool boxBefore = false;
 };
 MenuClickRun g_menuClicks;
 
@@ -125,14 +129,31 @@ void MenuClickProbe()
         }
         break;
     case CLICK_SECOND_BUTTON:
-        if (MenuClickAnswered(m->IsAlertOpen(), "the second button"))
+    {
+        ControlsMenuFrame* controls = ControlsMenuFrame::GetInstanceIfAny();
+        if (MenuClickAnswered(controls && m->GetCurrentFrame() == controls && !m->IsTransitionRunning(),
+                              "the second button"))
         {
-            QuickClick(m->GetAlert()->okButton);
+            SpriteCheckbox* box = controls->checkboxes[ControlsMenuFrame::INPUT_AUTO_AIM];
+            s.boxBefore = box->IsTicked();
+            QuickClick(box);
             MenuClickNext();
         }
         break;
-    case CLICK_ALERT_OK:
-        if (MenuClickAnswered(!m->IsAlertOpen(), "the notice's OK"))
+    }
+    case CLICK_BOX:
+    {
+        ControlsMenuFrame* controls = ControlsMenuFrame::GetInstanceIfAny();
+        if (MenuClickAnswered(controls->checkboxes[ControlsMenuFrame::INPUT_AUTO_AIM]->IsTicked() != s.boxBefore,
+                              "the auto-aim box"))
+        {
+            QuickClick(controls->backButton);
+            MenuClickNext();
+        }
+        break;
+    }
+    case CLICK_CONTROLS_BACK:
+        if (MenuClickAnswered(m->GetCurrentFrame() == menu && !m->IsTransitionRunning(), "the controls' back button"))
             MenuClickNext();
         break;
     default: break;

@@ -45,6 +45,8 @@ const DatagenSizedFrame* DatagenMatchFrameSizes(int* count);
 void DatagenMatchFrameTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 // The card-pack frame's texts (CardPackGen.cpp).
 void DatagenCardPackTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
+// Writes the settings pages' texts and the credits' lines (MenuPagesGen.cpp).
+void DatagenMenuPageTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 
 class MapDocument;
 // A map on the sample match's terrain "sample" (the hills, 2 km across, base -100 m) with its sky, ambience and

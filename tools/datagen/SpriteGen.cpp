@@ -463,6 +463,14 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
             sheet.AddPiece(nine[p], 0, 0);
         sheet.AddFrame(first, 9);
     }
+    if (layout.spriteId == 14)
+    {
+        // The menus' animated background: the sheet's first animation runs over frames 181..188.
+        constexpr int kBackgroundFirstFrame = 181, kBackgroundFrames = 8;
+        sheet.anims.push_back(SpriteAnim{int16_t(sheet.animFrames.size()), int16_t(kBackgroundFrames)});
+        for (int f = 0; f < kBackgroundFrames; ++f)
+            sheet.animFrames.push_back(SpriteAnimFrame{int16_t(kBackgroundFirstFrame + f), 0, 0, 1, 0});
+    }
     return img;
 }
 

@@ -279,6 +279,7 @@ bool GenerateStringTables(const DatagenContext& ctx)
     DatagenTutorialTexts(en, fr);
     DatagenMatchFrameTexts(en, fr);
     DatagenCardPackTexts(en, fr);
+    DatagenMenuPageTexts(en, fr);
     const std::string folder = ctx.dataDir + "localization/";
     const std::string idFile = StrGenEncode(ids, 1);
     const std::string enFile = StrGenEncode(en, 2);

@@ -15,6 +15,9 @@
 #include "Game/PlayerData/PlayerDataStartup.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/Weapon/BulletsDrawer.h"
+#include "Game/Network/NetworkGameHandler.h"
+#include "Game/PlayerData/Settings.h"
 #include "SDK/GameUpdate/GameUpdate.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
@@ -25,6 +28,7 @@
 #include "SDK/math/Random.h"
 #include "Menus/AccountMenuFrames.h"
 #include "Menus/BaseMenuFrame.h"
+#include "Menus/MultiPlayerMenuFrameOnline.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
@@ -81,17 +85,16 @@ MenuScreen* MenuScreen::GetInstance()
 
 float MenuScreen::BeginLoading()
 {
-    loadStep = 0;
+    // The scene's default textures come with the hangar's scene (CreateHangar), which needs a device.
     commandLogCount = 0;
     ServerCommand::Get().SetDebugEvents(this);
-    CreateParticlePool();
-    PlanesMgr::GetInstance().LoadAll();
     if (Graphics::GetInstance())
         ParticleRenderer::LoadTextures();
-    // The sound system starts silent so nothing is heard until the menus are shown.
+    // The sound system starts silent so nothing is heard until the menus are shown (OnEnter).
     GetSoundServices().InitSoundSystem();
     GetSoundServices().SetMasterVolume(0.0f);
-    return 0.0f;
+    initialised = true;
+    return 1.0f;
 }
 
 void MenuScreen::OnLeave()
@@ -102,54 +105,43 @@ void MenuScreen::OnLeave()
         GetSoundServices().StopMusic();
 }
 
+// One step per call: the counter is read and incremented first. The one-time work of the first load is
+// skipped by the later ones (after each match).
 float MenuScreen::LoadStep()
 {
-    if (loadStep == 0)
+    const int step = loadStep++;
+    switch (step)
     {
-        CheckCrashMarker();
-        if (!loadedBefore)
-            BeginLoading();
-        else // back from a match: nothing is heard until the menus are shown again
-            GetSoundServices().SetMasterVolume(0.0f);
-    }
-    ++loadStep;
-    switch (loadStep)
-    {
-    case kStepStateAnimationConfigs:
-        // Vehicle records first; a later visit of this screen loads only names not loaded yet.
-        CarMgr::GetInstance().LoadAll();
-        BoatMgr::GetInstance().LoadAll();
-        WeaponMgr::GetInstance().LoadAll();
-        // The walking humans' and animals' clips by state, after the weapons (loaded once).
-        if (GetStateAnimationsMgr().GetCount() == 0)
-            LoadStateAnimationConfigs();
-        // Components before cards: a card whose component is missing is dropped. Part trees keep pointers
-        // to components, so a later visit of this screen keeps the components it loaded.
-        if (ComponentMgr::GetInstance().GetCount() == 0)
-            ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
-        // Sets name cards by their definitions, so they follow the card data.
-        CardSetMgr::LoadAll();
+    case kStepCrashMarker: StepCrashMarker(); break;
+    case kStepConfigs: StepConfigs(); break;
+    case kStepBeginLoading:
+        // Repeated until the preparation reports it is done.
+        if (!initialised && BeginLoading() < 1.0f)
+            --loadStep;
         break;
-    case kStepNamePools:
-        // Crew names are texts of the chosen language.
-        NamePools::Fill();
-        // A weapon name already loaded is skipped, so this adds only records not loaded yet.
-        WeaponMgr::GetInstance().LoadAll();
-        // The inventory's builds are made of the cards loaded above; the player's data stays loaded after that.
-        if (!loadedBefore)
-        {
-            // After a load that died the inventory's disk copy may be what killed it: the server's word is
-            // waited for instead.
-            if (crashedLastTime)
-            {
-                KelvoInventory::SetDiskCacheDisabled(true);
-                DebugLog("\nThe last run died loading the menus: the inventory cache and the reply cache are skipped");
-            }
-            InitPlayerData();
-        }
+    case kStepSettings: StepSettings(); break;
+    case kStepBullets:
+        if (!loadedBefore && Graphics::GetInstance())
+            BulletsDrawer::Instance().Create();
         break;
-    case kStepHangar: CreateHangar(); break;
+    case kStepPreloadSprites:
+        if (!loadedBefore)
+            PreloadSprites();
+        break;
+    case kStepNetworkReset: NetworkGameHandler::GetInstance().Reset(); break;
+    case kStepDropUpdateFiles:
+        if (GameUpdate* updater = GetGameUpdateIfAny())
+            updater->ClearAll();
+        break;
+    case kStepHangar:
+        if (!loadedBefore)
+            mapIndex = 0;
+        CreateHangar();
+        break;
+    case kStepHangarReset:
+        if (GameModeMenu* hangar = m_scene ? dynamic_cast<GameModeMenu*>(GetCurrentGameMode()) : nullptr)
+            hangar->Reset();
+        break;
     case kStepHangarLoad:
     {
         // The hangar's own loading steps, one per call: this step repeats until the mode is loaded.
@@ -158,34 +150,90 @@ float MenuScreen::LoadStep()
             --loadStep;
         break;
     }
-    case kStepPreloadSprites: PreloadSprites(); break;
-    case kStepMainMenu:
-    {
-        BaseMenuFrame::RegisterFrameGetters();
-        MenuManager::GetInstance()->ClearStack(true);
-        // A player who chose how to play (offline, or signed in) lands where the match was started from; a
-        // run with no sign-in stored asks first.
-        if (HasLoginChoice())
-            RestoreMenuPath();
-        else
-            MenuManager::GetInstance()->ShowFrame(LoginSelection::GetInstance(), true);
-        // The meta-game tutorial exists only while one of its steps is still open.
-        if (!MetaGameTutorial::AreAllStepsCompleted())
-            CreateMetaGameTutorial();
-        // The data update is over by now: its worker goes.
-        if (GameUpdate* updater = GetGameUpdateIfAny())
-            updater->StopDownload();
-        // The next load (after a match) starts from the first step again.
-        loadStep = 0;
-        loadedBefore = true;
-        FileSystem::RemoveUserFile(kCrashMarker);
-        return 1.0f;
-    }
-    default: break;
+    case kStepMainMenu: StepMainMenu(); return 1.0f;
+    default: break; // steps 1, 3, 6, 10, 11: nothing of ours
     }
     const GameMode* mode = GetCurrentGameMode();
     const int hangarSteps = mode && m_scene ? mode->GetLoadStepCounter() : 0;
     return std::min(0.99f, float(loadStep + hangarSteps) / float(kProgressSteps));
+}
+
+void MenuScreen::StepCrashMarker()
+{
+    CheckCrashMarker();
+    if (!loadedBefore)
+    {
+        CreateParticlePool();
+        PlanesMgr::GetInstance().LoadAll();
+    }
+    else // back from a match: nothing is heard until the menus are shown again
+        GetSoundServices().SetMasterVolume(0.0f);
+}
+
+void MenuScreen::StepConfigs()
+{
+    if (loadedBefore)
+        return;
+    CarMgr::GetInstance().LoadAll();
+    BoatMgr::GetInstance().LoadAll();
+    WeaponMgr::GetInstance().LoadAll();
+    // The walking humans' and animals' clips by state, after the weapons.
+    if (GetStateAnimationsMgr().GetCount() == 0)
+        LoadStateAnimationConfigs();
+    // Components before cards: a card whose component is missing is dropped. Part trees keep pointers to
+    // components, so components loaded once stay.
+    if (ComponentMgr::GetInstance().GetCount() == 0)
+        ComponentMgr::GetInstance().LoadAll();
+    CardDataMgr::GetInstance().LoadAll();
+    // Sets name cards by their definitions, so they follow the card data.
+    CardSetMgr::LoadAll();
+}
+
+void MenuScreen::StepSettings()
+{
+    // Crew names are texts of the chosen language (chosen at start-up from the settings or the system).
+    NamePools::Fill();
+    if (loadedBefore)
+    {
+        GetSettings().options.ClampValues();
+        GetSettings().Save();
+        return;
+    }
+    // A weapon name already loaded is skipped, so this adds only records not loaded yet.
+    WeaponMgr::GetInstance().LoadAll();
+    // After a load that died the inventory's disk copy may be what killed it: the server's word is waited
+    // for instead.
+    if (crashedLastTime)
+    {
+        KelvoInventory::SetDiskCacheDisabled(true);
+        DebugLog("\nThe last run died loading the menus: the inventory cache and the reply cache are skipped");
+    }
+    // The missions, achievements and unlocks, the inventory; the options clamped and the settings saved.
+    InitPlayerData();
+}
+
+void MenuScreen::StepMainMenu()
+{
+    BaseMenuFrame::RegisterFrameGetters();
+    MenuManager::GetInstance()->ClearStack(true);
+    // The meta-game tutorial exists only while one of its steps is still open.
+    if (!MetaGameTutorial::AreAllStepsCompleted())
+        CreateMetaGameTutorial();
+    // A player who chose how to play (offline, or signed in) lands where the match was started from; a run
+    // with no sign-in stored asks first.
+    if (HasLoginChoice())
+        RestoreMenuPath();
+    else
+        MenuManager::GetInstance()->ShowFrame(LoginSelection::GetInstance(), true);
+    ready = true;
+    // The next load (after a match) starts from the first step again.
+    loadStep = 0;
+    FrameUpdate();
+    loadedBefore = true;
+    FileSystem::RemoveUserFile(kCrashMarker);
+    // The data update is over by now: its worker goes.
+    if (GameUpdate* updater = GetGameUpdateIfAny())
+        updater->StopDownload();
 }
 
 void MenuScreen::CheckCrashMarker()
@@ -279,7 +327,12 @@ void QueueMenuFrameAfterLoad(int frameType) { MenuScreen::GetInstance()->frameAf
 
 void MenuScreen::OnEnter()
 {
-    GetSoundServices().SetMasterVolume(1.0f);
+    // The loading kept everything silent: the player's volumes come back with the menus.
+    const Options& options = GetSettings().options;
+    GetSoundServices().SetMasterVolume(options.sfxVolume);
+    GetSoundServices().SetMusicVolume(options.mfxVolume);
+    GetSoundServices().SetVoiceVolume(std::clamp(options.voiceVolume, 0.0f, 1.0f));
+    activePointer = 0;
     if (testDriveOnEnter)
     {
         testDriveOnEnter = false;
@@ -420,15 +473,19 @@ void MenuScreen::FixedUpdate(bool remainderStep)
     m_scene->ForwardToGameMode(remainderStep ? 1 : 0);
 }
 
-// During the test drive the pointer belongs to the drive's HUD, not to the hidden menus.
+// During the test drive the pointer belongs to the drive's HUD, not to the hidden menus. On the menus one
+// pointer at a time is tracked (activePointer): another button's press, move or release is not theirs.
 void MenuScreen::OnTouchDown(int pointerId, int x, int y)
 {
     if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
         driving->OnTouchDown(pointerId, x, y);
     else if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
         tutorial->OnPointerDown(x, y);
-    else
+    else if (activePointer == 0)
+    {
+        activePointer = pointerId;
         MenuManager::GetInstance()->OnPointerDown(x, y);
+    }
 }
 
 void MenuScreen::OnTouchUp(int pointerId, int x, int y)
@@ -437,8 +494,11 @@ void MenuScreen::OnTouchUp(int pointerId, int x, int y)
         driving->OnTouchUp(pointerId, x, y);
     else if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
         tutorial->OnPointerUp(x, y);
-    else
+    else if (pointerId == activePointer)
+    {
         MenuManager::GetInstance()->OnPointerUp(x, y);
+        activePointer = 0;
+    }
 }
 
 void MenuScreen::OnTouchMove(int pointerId, int x, int y)
@@ -447,10 +507,26 @@ void MenuScreen::OnTouchMove(int pointerId, int x, int y)
         driving->OnTouchMove(pointerId, x, y);
     else if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
         tutorial->OnPointerMove(x, y);
-    else
+    else if (pointerId == activePointer)
         MenuManager::GetInstance()->OnPointerMove(x, y);
 }
-void MenuScreen::OnInputCancel(int) { MenuManager::GetInstance()->OnInputCancel(); }
+
+// A cancelled press never sends its release: the tracked pointer is let go so the menus take presses again.
+void MenuScreen::OnInputCancel(int)
+{
+    activePointer = 0;
+    MenuManager::GetInstance()->OnInputCancel();
+}
+void MenuScreen::OnInput6(int, float a, float b) { MenuManager::GetInstance()->OnInput6(a, b); }
+
+void MenuScreen::OnAppActivated()
+{
+    MenuManager* manager = MenuManager::GetInstance();
+    MenuFrame* current = manager->GetCurrentFrame();
+    if (current && current->frameType == MultiPlayerMenuFrameOnline::kFrameType)
+        manager->GoBack();
+}
+
 void MenuScreen::OnInput7(int, float a, float b) { MenuManager::GetInstance()->OnInput7(a, b, 0.0f, 0.0f); }
 
 void MenuScreen::OnBack()

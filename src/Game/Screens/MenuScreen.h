@@ -14,12 +14,18 @@ class Texture2D;
 class MenuScreen : public IGameScreen, public ServerDebugEvents
 {
 public:
-    // The loading steps; the last one shows the main menu.
-    static constexpr int kStepStateAnimationConfigs = 2;
-    static constexpr int kStepNamePools = 5;
-    static constexpr int kStepHangar = 6;     // the hangar's mode is made and reset
-    static constexpr int kStepHangarLoad = 7; // one of the mode's loading steps per call until it is loaded
-    static constexpr int kStepPreloadSprites = 8;
+    // The loading steps; numbers between do nothing. The last one shows the first frame.
+    static constexpr int kStepCrashMarker = 0;  // the marker; once: the particle pool, the planes
+    static constexpr int kStepConfigs = 2;      // once: vehicles, weapons, animations, components, cards, sets
+    static constexpr int kStepBeginLoading = 4; // once: BeginLoading, repeated until it reports 1
+    static constexpr int kStepSettings = 5;     // names; once: missions, unlocks, inventory; settings saved
+    static constexpr int kStepBullets = 7;      // once: the bullets drawer
+    static constexpr int kStepPreloadSprites = 8; // once: sprites 5 and 9 and the fonts
+    static constexpr int kStepNetworkReset = 9;
+    static constexpr int kStepDropUpdateFiles = 12;
+    static constexpr int kStepHangar = 13;      // the hangar's mode (and scene) are made
+    static constexpr int kStepHangarReset = 14;
+    static constexpr int kStepHangarLoad = 15;  // one of the mode's loading steps per call until it is loaded
     static constexpr int kStepMainMenu = 16;
     static constexpr const char* kHangarMap = "hangar";
     // Progress is (step + the hangar's completed loading steps) / kProgressSteps.
@@ -47,9 +53,19 @@ public:
     void OnTouchMove(int pointerId, int x, int y) override;
     void OnBack() override;
     void OnInputCancel(int value) override;
+    void OnInput6(int pointerId, float a, float b) override;
     void OnInput7(int pointerId, float a, float b) override;
+    // Back in the foreground, the online room (whose connection may have gone meanwhile) is left.
+    void OnAppActivated() override;
 
     int GetLoadStep() const { return loadStep; }
+    // The pointer id of the press the menus are tracking; 0: none.
+    int activePointer = 0;
+    bool IsReady() override { return ready; }
+    // The loading has completed (set by the last step).
+    bool ready = false;
+    // BeginLoading has run (once per run).
+    bool initialised = false;
     // The menu path before a match: the frame types from the main menu (or the oldest frame) to the current
     // frame. Restoring rebuilds the history from all but the last and shows the last; with nothing saved
     // the main menu shows.
@@ -103,6 +119,10 @@ public:
 private:
     // At the start of every load: the marker found means the last run died loading; else it is made.
     void CheckCrashMarker();
+    void StepCrashMarker();
+    void StepConfigs();
+    void StepSettings();
+    void StepMainMenu();
     int loadStep = 0;
     Scene* m_scene = nullptr;
 };

@@ -41,7 +41,7 @@ void TopBarButton::Draw()
     if (sheet)
     {
         sheet->SetColor(itemColour);
-        DrawFrameCentred(sheet, pressed || held ? kPressedFrame : kNormalFrame, float(x) + float(width) / 2.0f,
+        DrawFrameCentred(sheet, pressed || held ? pressedFrame : normalFrame, float(x) + float(width) / 2.0f,
                          float(y) + float(height) / 2.0f - kBackgroundRaise * SpriteScale);
     }
     SpriteButton::Draw();

@@ -22,4 +22,7 @@ public:
     bool badgeVisible = false;
     int32_t badgeFrame = -1;
     int32_t buttonWidth = 0;
+    // The background frames of the sheet, idle and pressed (a settings page marks its own tab with another).
+    int32_t normalFrame = kNormalFrame;
+    int32_t pressedFrame = kPressedFrame;
 };

@@ -63,6 +63,12 @@ public:
     virtual void PlayMenuSound(MenuSoundKind kind) = 0;
     // The volume every sound is scaled by, 0..1; the loading screens start the sound system silent.
     virtual void SetMasterVolume(float /*volume*/) {}
+    virtual float GetMasterVolume() { return 1.0f; }
+    // The streamed music's volume, 0..1, kept for the next track and applied to the playing one.
+    virtual void SetMusicVolume(float /*volume*/) {}
+    virtual float GetMusicVolume() { return 1.0f; }
+    // The voice-over lines' volume, clamped to 0..1.
+    virtual void SetVoiceVolume(float /*volume*/) {}
     // A new 3D source of the sample (none: a source that never sounds), not started, owned by the caller;
     // none when no voice slot is free or there is no sound layer.
     virtual SoundSource3D* CreateSoundSource3D(const char* /*sampleName*/, bool /*looping*/) { return nullptr; }

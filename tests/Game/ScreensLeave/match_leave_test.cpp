@@ -203,6 +203,11 @@ TEST_F(MatchLeave, TheMenusComeBackOnTheSavedPathAndTheCrashMarkerIsNoticed)
     EXPECT_TRUE(menus->savedFrames.IsEmpty());
     EXPECT_TRUE(menus->crashedLastTime);
     EXPECT_FALSE(std::filesystem::exists(marker)) << "the marker goes at the end of the load";
+    // A later load keeps the last match's map and ends ready, its step counter back at the start.
+    EXPECT_EQ(menus->mapIndex, GameScreen::GetInstance()->mapIndex);
+    EXPECT_TRUE(menus->loadedBefore);
+    EXPECT_TRUE(menus->IsReady());
+    EXPECT_EQ(menus->GetLoadStep(), 0);
     menus->crashedLastTime = crashedBefore;
     KelvoInventory::SetDiskCacheDisabled(false);
 }
