@@ -5,6 +5,7 @@
 #include "Menus/CustomControls/CentredFrame.h"
 #include "Menus/CustomControls/SpriteFXEffects.h"
 #include "Menus/CustomControls/TankButton.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/CardButton.h"

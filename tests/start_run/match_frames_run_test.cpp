@@ -61,6 +61,7 @@ struct FramesRun
     bool missionPaused = false, objectivesPage = false, logPage = false;
     int objectiveLines = -1, logLines = -1;
     bool wonPicture = false, resultsAfterKey = false;
+    int logSeenAt = 0; // stage frame at which the log page was judged
     // Team match.
     bool teamFrame = false, detailsShown = false, tablesAgain = false;
     int cardsShown = -1;
@@ -200,13 +201,16 @@ void MissionProbe()
             }
             break;
         case 2:
-            if (r.stageFrames == 40)
+            // The strip slides a page at its own speed (about a second at this width): the log page counts once
+            // the dots say it has arrived, within three seconds of frames.
+            if (r.logSeenAt == 0 && (pause->pageDots->currentPage == 1 || r.stageFrames == 180))
             {
                 r.logPage = pause->pageDots->currentPage == 1;
+                r.logSeenAt = r.stageFrames;
                 FramesRunCapture("match_frames_log.png");
             }
             // A frame later: the capture is taken at the end of this pass's render.
-            if (r.stageFrames == 41)
+            else if (r.logSeenAt != 0 && r.stageFrames == r.logSeenAt + 1)
             {
                 pause->Resume();
                 FramesRunNext();

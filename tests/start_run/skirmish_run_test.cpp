@@ -398,9 +398,22 @@ void SkirmishPlay(GameModeLMS* mode)
                 ++r.shots;
             r.clip = gun->shotsInClip;
         }
-        const float life = r.enemy->GetLife();
+        float life = r.enemy->GetLife();
         if (life < r.lastEnemyLife)
-            ++r.hits;
+        {
+            // A sample hull takes a dozen and more shells, several reloads of fire (the match test counts them
+            // shell by shell). Here, after the first hit, the target keeps one and a half hits' worth of life,
+            // so the rest of the clip makes the kill and the run stays within its frames.
+            if (++r.hits == 1)
+            {
+                const float left = 1.5f * (r.lastEnemyLife - life);
+                if (life > left)
+                {
+                    r.enemy->SetLife(left);
+                    life = left;
+                }
+            }
+        }
         r.lastEnemyLife = life;
         return;
     }
