@@ -1,5 +1,7 @@
 #include "Menus/MatchMenuFrames.h"
 
+#include "Menus/ControlsMenuFrame.h"
+
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/Configs/MapInfoCfg.h"
@@ -349,6 +351,11 @@ void IngamePauseMenuFrame::ShowResults()
     MenuManager* manager = MenuManager::GetInstance();
     manager->ClearStack(false);
     manager->ShowFrame(GetResultMenuFrame(), true);
+}
+
+void IngamePauseMenuFrame::OpenControls()
+{
+    MenuManager::GetInstance()->ShowFrame(IngameControlsMenuFrame::GetInstance(), true);
 }
 
 void IngamePauseMenuFrame::OpenResultFrame() { MenuManager::GetInstance()->ShowFrame(GetResultMenuFrame(), true); }

@@ -69,8 +69,8 @@ public:
     // A campaign mission past a checkpoint asks where to restart; anything else restarts at once.
     virtual void AskRestart();
     virtual void RestartFromCheckpoint();
-    // The controls page (none in a match yet: nothing happens).
-    virtual void OpenControls() {}
+    // The in-match controls page over this frame; its back button returns here.
+    virtual void OpenControls();
     // The player's own vehicle is destroyed (a reposition, refused while its cooldown runs); the button hides.
     virtual void SelfDestruct();
     virtual void ToggleTankPanel();

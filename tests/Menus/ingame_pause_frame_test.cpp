@@ -2,6 +2,7 @@
 // name, the titles of an ended match, the bottom row laid out for a running and an ended match, overlay mode,
 // and the disconnect frame's any-key way to the results.
 #include "Menus/MatchMenuFrames.h"
+#include "Menus/ControlsMenuFrame.h"
 #include "Menus/MenuTestKit.h"
 
 #include "Game/Configs/StackCfg.h"
@@ -90,6 +91,21 @@ TEST_F(IngamePauseFrameTest, TheBottomRowIsLaidOutForARunningMatch)
     frame->brawlType = 13;
     frame->ApplyLayout();
     EXPECT_TRUE(Shown(frame->buttons[Frame::BUTTON_CHANGE_TANK]));
+}
+
+TEST_F(IngamePauseFrameTest, TheControlsButtonOpensTheInMatchControlsPageWhoseBackReturns)
+{
+    FreeRoamMenuFrame* frame = FreeRoamMenuFrame::GetInstance();
+    MenuManager* manager = MenuManager::GetInstance();
+    manager->ShowFrame(frame, false);
+    Steps(1.0f);
+    ASSERT_EQ(manager->GetCurrentFrame(), frame);
+    frame->OpenControls();
+    Steps(1.0f);
+    EXPECT_EQ(manager->GetCurrentFrame(), IngameControlsMenuFrame::GetInstance());
+    manager->GoBack();
+    Steps(1.0f);
+    EXPECT_EQ(manager->GetCurrentFrame(), frame);
 }
 
 TEST_F(IngamePauseFrameTest, AnEndedMatchShowsOnlyTheResultsWithItsTitleAndBanner)
