@@ -43,16 +43,6 @@ constexpr int kColumnGap = 16;    // pixels
 constexpr int kTitleFont = 0;
 constexpr int kQuitTextId = 460; // the pause frames' leave caption
 
-DisconnectMenuFrame* s_disconnect = nullptr;
-
-// The class's own frame goes, whichever frame the release was called on.
-template <typename T>
-void Release(T*& instance, T*)
-{
-    T* frame = instance;
-    instance = nullptr;
-    delete frame;
-}
 } // namespace matchframes_detail
 
 namespace matchframes_detail
@@ -713,13 +703,8 @@ DisconnectMenuFrame::DisconnectMenuFrame() : IngamePauseMenuFrame("DisconnectMen
     BringChildToFront(continuePrompt);
     SetPosition(0, 0);
 }
-DisconnectMenuFrame* DisconnectMenuFrame::GetInstance()
-{
-    if (!matchframes_detail::s_disconnect)
-        matchframes_detail::s_disconnect = new DisconnectMenuFrame();
-    return matchframes_detail::s_disconnect;
-}
-void DisconnectMenuFrame::ReleaseInstance() { matchframes_detail::Release(matchframes_detail::s_disconnect, this); }
+DisconnectMenuFrame* DisconnectMenuFrame::GetInstance() { return MenuFrameSingleton<DisconnectMenuFrame>::Get(); }
+void DisconnectMenuFrame::ReleaseInstance() { MenuFrameSingleton<DisconnectMenuFrame>::Release(this); }
 
 void DisconnectMenuFrame::Update()
 {

@@ -209,6 +209,7 @@ public:
 
 private:
     SkirmishMenuFrame();
+    friend class MenuFrameSingleton<SkirmishMenuFrame>;
 };
 
 class PlayerDetailsPanel;
@@ -252,6 +253,7 @@ public:
 
 private:
     TeamSkirmishMenuFrame();
+    friend class MenuFrameSingleton<TeamSkirmishMenuFrame>;
 };
 
 class FreeRoamMenuFrame : public IngamePauseMenuFrame
@@ -267,6 +269,7 @@ public:
 
 private:
     FreeRoamMenuFrame();
+    friend class MenuFrameSingleton<FreeRoamMenuFrame>;
 };
 
 class CustomLabel;
@@ -311,6 +314,7 @@ public:
 
 private:
     PauseCampaignMenuFrame();
+    friend class MenuFrameSingleton<PauseCampaignMenuFrame>;
     MenuPanel* MakePage(int titleTextId, MenuPanel** list, int height);
 };
 
@@ -355,6 +359,7 @@ public:
 
 private:
     CampaignEndMenuFrame();
+    friend class MenuFrameSingleton<CampaignEndMenuFrame>;
     void OpenWonResults();
 };
 
@@ -382,4 +387,5 @@ public:
 
 private:
     DisconnectMenuFrame();
+    friend class MenuFrameSingleton<DisconnectMenuFrame>;
 };

@@ -26,8 +26,6 @@
 
 namespace missionframes_detail
 {
-PauseCampaignMenuFrame* s_pause = nullptr;
-CampaignEndMenuFrame* s_end = nullptr;
 constexpr int kSprite = 14;
 constexpr int kScrollBarFrame = 185;
 constexpr uint8_t kListShade[4] = {0, 0, 0, 130};
@@ -140,19 +138,9 @@ PauseCampaignMenuFrame::PauseCampaignMenuFrame() : IngamePauseMenuFrame("PauseCa
     SetPosition(0, 0);
 }
 
-PauseCampaignMenuFrame* PauseCampaignMenuFrame::GetInstance()
-{
-    if (!missionframes_detail::s_pause)
-        missionframes_detail::s_pause = new PauseCampaignMenuFrame();
-    return missionframes_detail::s_pause;
-}
+PauseCampaignMenuFrame* PauseCampaignMenuFrame::GetInstance() { return MenuFrameSingleton<PauseCampaignMenuFrame>::Get(); }
 
-void PauseCampaignMenuFrame::ReleaseInstance()
-{
-    PauseCampaignMenuFrame* frame = missionframes_detail::s_pause;
-    missionframes_detail::s_pause = nullptr;
-    delete frame;
-}
+void PauseCampaignMenuFrame::ReleaseInstance() { MenuFrameSingleton<PauseCampaignMenuFrame>::Release(this); }
 
 void PauseCampaignMenuFrame::OnEnter()
 {
@@ -248,19 +236,9 @@ CampaignEndMenuFrame::CampaignEndMenuFrame() : EndMenuFrame("CampaignEndMenu", u
     SetPosition(0, 0);
 }
 
-CampaignEndMenuFrame* CampaignEndMenuFrame::GetInstance()
-{
-    if (!missionframes_detail::s_end)
-        missionframes_detail::s_end = new CampaignEndMenuFrame();
-    return missionframes_detail::s_end;
-}
+CampaignEndMenuFrame* CampaignEndMenuFrame::GetInstance() { return MenuFrameSingleton<CampaignEndMenuFrame>::Get(); }
 
-void CampaignEndMenuFrame::ReleaseInstance()
-{
-    CampaignEndMenuFrame* frame = missionframes_detail::s_end;
-    missionframes_detail::s_end = nullptr;
-    delete frame;
-}
+void CampaignEndMenuFrame::ReleaseInstance() { MenuFrameSingleton<CampaignEndMenuFrame>::Release(this); }
 
 void CampaignEndMenuFrame::SetResult(bool isWon, int resultValue)
 {

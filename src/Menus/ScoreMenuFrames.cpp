@@ -18,9 +18,6 @@
 
 namespace scoreframes_detail
 {
-SkirmishMenuFrame* s_skirmish = nullptr;
-TeamSkirmishMenuFrame* s_team = nullptr;
-FreeRoamMenuFrame* s_freeRoam = nullptr;
 
 int U(int units) { return int(float(units) * SpriteScale); }
 
@@ -181,37 +178,27 @@ void ScoreMenuFrame::ForgetObject(GameObject* object)
 
 void ScoreMenuFrame::ForgetObjectInFrames(GameObject* object)
 {
-    if (scoreframes_detail::s_skirmish)
-        scoreframes_detail::s_skirmish->ForgetObject(object);
-    if (scoreframes_detail::s_team)
-        scoreframes_detail::s_team->ForgetObject(object);
+    if (SkirmishMenuFrame* frame = MenuFrameSingleton<SkirmishMenuFrame>::GetIfAny())
+        frame->ForgetObject(object);
+    if (TeamSkirmishMenuFrame* frame = MenuFrameSingleton<TeamSkirmishMenuFrame>::GetIfAny())
+        frame->ForgetObject(object);
 }
 
 void ScoreMenuFrame::RebuildFrames()
 {
-    if (scoreframes_detail::s_skirmish)
-        scoreframes_detail::s_skirmish->RebuildScores();
-    if (scoreframes_detail::s_team)
-        scoreframes_detail::s_team->RebuildScores();
+    if (SkirmishMenuFrame* frame = MenuFrameSingleton<SkirmishMenuFrame>::GetIfAny())
+        frame->RebuildScores();
+    if (TeamSkirmishMenuFrame* frame = MenuFrameSingleton<TeamSkirmishMenuFrame>::GetIfAny())
+        frame->RebuildScores();
 }
 
 // --- SkirmishMenuFrame ---------------------------------------------------------------------------------------
 
 SkirmishMenuFrame::SkirmishMenuFrame() : ScoreMenuFrame("SkirmishMenu", u"Scores", 1) { frameType = kFrameType; }
 
-SkirmishMenuFrame* SkirmishMenuFrame::GetInstance()
-{
-    if (!scoreframes_detail::s_skirmish)
-        scoreframes_detail::s_skirmish = new SkirmishMenuFrame();
-    return scoreframes_detail::s_skirmish;
-}
+SkirmishMenuFrame* SkirmishMenuFrame::GetInstance() { return MenuFrameSingleton<SkirmishMenuFrame>::Get(); }
 
-void SkirmishMenuFrame::ReleaseInstance()
-{
-    SkirmishMenuFrame* frame = scoreframes_detail::s_skirmish;
-    scoreframes_detail::s_skirmish = nullptr;
-    delete frame;
-}
+void SkirmishMenuFrame::ReleaseInstance() { MenuFrameSingleton<SkirmishMenuFrame>::Release(this); }
 
 void SkirmishMenuFrame::Back()
 {
@@ -281,19 +268,9 @@ TeamSkirmishMenuFrame::TeamSkirmishMenuFrame() : ScoreMenuFrame("TeamSkirmishMen
     SetPosition(0, 0);
 }
 
-TeamSkirmishMenuFrame* TeamSkirmishMenuFrame::GetInstance()
-{
-    if (!scoreframes_detail::s_team)
-        scoreframes_detail::s_team = new TeamSkirmishMenuFrame();
-    return scoreframes_detail::s_team;
-}
+TeamSkirmishMenuFrame* TeamSkirmishMenuFrame::GetInstance() { return MenuFrameSingleton<TeamSkirmishMenuFrame>::Get(); }
 
-void TeamSkirmishMenuFrame::ReleaseInstance()
-{
-    TeamSkirmishMenuFrame* frame = scoreframes_detail::s_team;
-    scoreframes_detail::s_team = nullptr;
-    delete frame;
-}
+void TeamSkirmishMenuFrame::ReleaseInstance() { MenuFrameSingleton<TeamSkirmishMenuFrame>::Release(this); }
 
 int TeamSkirmishMenuFrame::CurrentPage() const
 {
@@ -436,19 +413,9 @@ FreeRoamMenuFrame::FreeRoamMenuFrame() : IngamePauseMenuFrame("FreeRoamMenu", u"
     buttons[BUTTON_CHECKPOINT]->Hide();
 }
 
-FreeRoamMenuFrame* FreeRoamMenuFrame::GetInstance()
-{
-    if (!scoreframes_detail::s_freeRoam)
-        scoreframes_detail::s_freeRoam = new FreeRoamMenuFrame();
-    return scoreframes_detail::s_freeRoam;
-}
+FreeRoamMenuFrame* FreeRoamMenuFrame::GetInstance() { return MenuFrameSingleton<FreeRoamMenuFrame>::Get(); }
 
-void FreeRoamMenuFrame::ReleaseInstance()
-{
-    FreeRoamMenuFrame* frame = scoreframes_detail::s_freeRoam;
-    scoreframes_detail::s_freeRoam = nullptr;
-    delete frame;
-}
+void FreeRoamMenuFrame::ReleaseInstance() { MenuFrameSingleton<FreeRoamMenuFrame>::Release(this); }
 
 void FreeRoamMenuFrame::OnEnter()
 {
