@@ -651,36 +651,27 @@ void MainMenuFrame::Update()
                       remaining % 3600 % 60);
         countdownLabel->SetText(Widen(text).c_str());
     }
-    // The server's word: one alert per entry, update needed first.
-    bool flag = false;
+    // The server's word: one alert per entry, update needed first; a ban or maintenance also takes the client
+    // offline.
+    if (alertShown)
+        return;
+    bool updateNeeded = false, banned = false, maintenance = false;
     {
         CriticalSectionLock lock(server.GetDataLock());
-        flag = server.IsUpdateNeeded();
+        updateNeeded = server.IsUpdateNeeded();
+        banned = server.IsBanned();
+        maintenance = server.IsMaintenance();
     }
-    if (flag && !alertShown)
+    if (updateNeeded)
     {
         alertShown = true;
         MenuManager::GetInstance()->ShowConfirmById(kTextUpdateNeeded, this, &CloseOnly, &CloseOnly);
     }
-    {
-        CriticalSectionLock lock(server.GetDataLock());
-        flag = server.IsBanned();
-    }
-    if (flag && !alertShown)
+    else if (banned || maintenance)
     {
         server.SetOffline(true);
         alertShown = true;
-        MenuManager::GetInstance()->ShowAlertById(kTextBanned);
-    }
-    {
-        CriticalSectionLock lock(server.GetDataLock());
-        flag = server.IsMaintenance();
-    }
-    if (flag && !alertShown)
-    {
-        server.SetOffline(true);
-        alertShown = true;
-        MenuManager::GetInstance()->ShowAlertById(kTextMaintenance);
+        MenuManager::GetInstance()->ShowAlertById(banned ? kTextBanned : kTextMaintenance);
     }
 }
 

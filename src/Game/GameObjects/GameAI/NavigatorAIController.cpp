@@ -570,9 +570,7 @@ void NavigatorAIController::MoveToAggr(const Vector3& point, float attackRadius,
     StartAction(AI_MOVE_AGGR);
     if (GameObject* object = GetObject())
         m_searchCentre = object->GetPosition();
-    m_attackRadius = attackRadius;
-    m_retreatRadius = retreatRadius;
-    m_goToTarget = goToTarget;
+    TakeAggression(attackRadius, retreatRadius, goToTarget);
     m_moveDestination = point;
     SendTo(point);
     ThinkNow();
@@ -604,9 +602,7 @@ void NavigatorAIController::AttackTargetAggr(GameObject* target, float attackRad
     if (!StartObjectCommand(record, delay))
         return;
     m_kind = AI_ATTACKTARGET_AGGR;
-    m_attackRadius = attackRadius;
-    m_retreatRadius = retreatRadius;
-    m_goToTarget = goToTarget;
+    TakeAggression(attackRadius, retreatRadius, goToTarget);
     m_target = target;
     m_defendedObject = target;
     if (NavigatorAI* navigator = GetNavigator())

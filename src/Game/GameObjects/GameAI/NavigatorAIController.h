@@ -299,6 +299,13 @@ private:
     static QueuedActionInfo Record(int32_t kind);
     // The record of an aggressive command (a move or an attack that engages on the way).
     static QueuedActionInfo AggressiveRecord(int32_t kind, float attackRadius, float retreatRadius, bool goToTarget);
+    // The running action's side of the same three values.
+    void TakeAggression(float attackRadius, float retreatRadius, bool goToTarget)
+    {
+        m_attackRadius = attackRadius;
+        m_retreatRadius = retreatRadius;
+        m_goToTarget = goToTarget;
+    }
     void ClearActionState();
     // A command taking over at once: the queue and the running action's state go, the kind is set.
     void StartAction(int32_t kind);

@@ -178,9 +178,7 @@ void NavigatorAIController::MovePathsAggr(const Array<BoundingSphere>& points, f
         return;
     StartAction(AI_MOVE_PATHS_AGGR);
     m_loop = loop;
-    m_attackRadius = attackRadius;
-    m_retreatRadius = retreatRadius;
-    m_goToTarget = goToTarget;
+    TakeAggression(attackRadius, retreatRadius, goToTarget);
     if (GameObject* object = GetObject())
         m_searchCentre = object->GetPosition();
     StartPath(points);
@@ -234,9 +232,7 @@ void NavigatorAIController::Roaming(const Vector3& location, float roamRadius, f
     StartAction(AI_ROAMING);
     m_roamCentre = location;
     m_roamRadius = roamRadius;
-    m_attackRadius = attackRadius;
-    m_retreatRadius = retreatRadius;
-    m_goToTarget = goToTarget;
+    TakeAggression(attackRadius, retreatRadius, goToTarget);
     SendTo(RandomPointOnCircle(m_roamCentre, m_roamRadius));
     ThinkNow();
 }
@@ -269,9 +265,7 @@ void NavigatorAIController::StartDefend(int32_t kind, GameObject* object, const 
     m_reposMinDist = reposMinDist;
     m_reposMaxDist = reposMaxDist;
     m_reposAngle = reposAngle;
-    m_attackRadius = attackRadius;
-    m_retreatRadius = retreatRadius;
-    m_goToTarget = goToTarget;
+    TakeAggression(attackRadius, retreatRadius, goToTarget);
     if (NavigatorAI* navigator = GetNavigator())
     {
         // Without an object to stay by, the unit heads for the place it defends.
