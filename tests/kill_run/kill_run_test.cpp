@@ -2,6 +2,7 @@
 // the line of the player's gun, its flank to it, and the player taps the fire key (xdotool) until it dies. Frames
 // of the first hit (explosion and smoke), of the kill (the feed line) and of the wreck go to
 // build/test-output/tank_kill_run_*.png. Runs alone on the display: it drives the real keyboard.
+#include <cstdio>
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/GameObjects/DeathTankObject.h"
@@ -305,6 +306,9 @@ TEST(KillRun, ThePlayersShellsKillTheEnemyTankWithExplosionsAFeedLineAndAWreck)
                   0);
     stbi_flip_vertically_on_write(0);
 
+    // Printed whatever the outcome: the excerpt a CI log keeps may drop the assertion's own message.
+    std::printf("kill run: stage %d, passes %d, frames %d, taps %d, shots %d, hits %d, enemy life %.0f of %.0f\n",
+                r.stage, r.passes, r.framesInMatch, r.fire.taps, r.shots, r.hits, r.lastLife, r.lifeAtStart);
     ASSERT_GE(r.stage, 6) << "passes " << r.passes << ", frames " << r.framesInMatch << ", taps " << r.fire.taps << ", shots " << r.shots << ", hits " << r.hits << ", enemy life " << r.lastLife << " of "
                           << r.lifeAtStart << ", nearest shell " << r.nearestShell << " m, gun at " << r.gunOrigin.x
                           << "," << r.gunOrigin.y << "," << r.gunOrigin.z << " toward " << r.gunForward.x << ","

@@ -100,7 +100,13 @@ bool GameRunChooseOffline(GameRunPress& press, int pass)
 
 bool GameRunFireTap::Step(int frame, bool gunReady, int maxTaps, int holdFrames)
 {
-    if (!keyDown && gunReady)
+    // The trigger is latched by the key and the shell leaves on a later fixed step: a gun still reading ready
+    // just after a tap may be about to fire. The next tap waits until the gun has been seen unready (the shot
+    // left) or a while has passed without it, so that a loaded frame rate does not spend taps on a gun that
+    // was already firing.
+    if (awaitingShot && (!gunReady || frame - releasedAt >= kSettleFrames))
+        awaitingShot = false;
+    if (!keyDown && gunReady && !awaitingShot)
     {
         if (taps >= maxTaps)
             return false;
@@ -110,7 +116,11 @@ bool GameRunFireTap::Step(int frame, bool gunReady, int maxTaps, int holdFrames)
         ++taps;
     }
     else if (keyDown && frame - pressedAt >= holdFrames)
+    {
         Release();
+        awaitingShot = true;
+        releasedAt = frame;
+    }
     return true;
 }
 

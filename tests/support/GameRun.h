@@ -42,8 +42,11 @@ bool GameRunChooseOffline(GameRunPress& press, int pass);
 // then let go.
 struct GameRunFireTap
 {
+    static constexpr int kSettleFrames = 30; // frames after a tap's release that the shot is waited for
     bool keyDown = false;
+    bool awaitingShot = false;
     int pressedAt = 0;
+    int releasedAt = 0;
     int taps = 0;
     // One frame of tapping at match frame `frame`; false, pressing nothing, once `maxTaps` taps are spent and
     // the gun is ready again.
