@@ -72,9 +72,11 @@ bool GenerateDrillMaps(const DatagenContext& ctx)
     RegisterGamePrototypes();
     const std::string edt = ctx.dataDir + "maps/edt/";
     bool ok = true;
+    // The drill maps are the drill ground with the convoy ground's navigation over the whole of it.
     for (const char* map : kDrillMapNames)
-        for (const char* extension : {".edt", ".nav", ".rsm"})
-            ok = ok && DatagenCopyFile(edt + "sample_drill" + extension, edt + map + extension);
+        ok = ok && DatagenCopyFile(edt + "sample_drill.edt", edt + map + ".edt") &&
+             DatagenCopyFile(edt + "sample_convoy.nav", edt + map + ".nav") &&
+             DatagenCopyFile(edt + "sample_convoy.rsm", edt + map + ".rsm");
     // The drill ground's texts are the sample campaign's.
     const std::string texts = ctx.dataDir + "localization/";
     for (const char* map : kDrillMapNames)
@@ -87,11 +89,20 @@ bool GenerateDrillMaps(const DatagenContext& ctx)
     for (const char* map : kDrillMapNames)
         for (int kind = 0; kind < 5; ++kind)
             for (int tier = 0; tier <= 1; ++tier)
-                ok = ok && WriteDrillScript(kScripts[kind], tier,
-                                            scripted + map + "/" + kKindFolders[kind] + "/" + std::to_string(tier) + ".cfg");
+            {
+                const std::string file = scripted + map + "/" + kKindFolders[kind] + "/" + std::to_string(tier) + ".cfg";
+                // The convoy attack plays the stored route of the convoy ground.
+                if (kind == MISSION_PARAMS_ATTACK_CONV)
+                {
+                    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+                    ok = ok && DatagenCopyFile(ctx.dataDir + "missions/sample_drill_convoy_layout.cfg", file);
+                }
+                else
+                    ok = ok && WriteDrillScript(kScripts[kind], tier, file);
+            }
     return ok;
 }
 } // namespace drill_map_gen
 
-// After the sample campaign (the drill ground), whose files it copies.
+// After the sample campaign (the drill ground) and the convoy drills (its navigation), whose files it copies.
 DATAGEN_STEP(drill_maps, 65, drill_map_gen::GenerateDrillMaps);

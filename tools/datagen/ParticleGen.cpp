@@ -102,6 +102,8 @@ const PscLook kPscLooks[] = {
     {"missile_explode_water.psc", {210, 230, 255, 255}, 20, 1.0f, 7.0f, 2.5f, PBLEND_NORM},
     // The race course's beam: a column of rising light at the next point.
     {"way_point_beam.psc", {120, 200, 255, 255}, -1, 2.0f, 8.0f, 1.5f, PBLEND_ADDI},
+    // The convoy route's end: a taller, warmer beam.
+    {"way_point_beam2.psc", {255, 170, 60, 255}, -1, 2.5f, 10.0f, 1.5f, PBLEND_ADDI},
     // Wrecks: burning and exploding planes, exploding and sinking ships with their waves and splashes.
     {"plane_burn_air.psc", {255, 120, 30, 255}, -1, 1.0f, 2.0f, 2.0f, PBLEND_ADDI},
     {"plane_explode_air.psc", {255, 150, 40, 255}, 30, 1.5f, 8.0f, 5.0f, PBLEND_ADDI},

@@ -103,6 +103,12 @@ const StrGenKnownText g_strGenKnown[] = {
     {1133, u"%d seconds left", u"%d secondes restantes"},
     {1153, u"Waiting for one more player", u"En attente d'un joueur"},
     {1365, u"Team last man standing", u"Dernier survivant par \u00E9quipe"},
+    // The convoy attack's messages and objective.
+    {1300, u"The convoy is destroyed!", u"Le convoi est d\u00E9truit !"},
+    {1303, u"The convoy leader is down: the next tank takes the lead.", u"Le chef du convoi est d\u00E9truit : le char suivant prend la t\u00EAte."},
+    {1304, u"A convoy is crossing the area. Destroy all three of its tanks before it gets through.", u"Un convoi traverse la zone. D\u00E9truisez ses trois chars avant qu'il passe."},
+    {1305, u"The convoy reached its destination.", u"Le convoi a atteint sa destination."},
+    {1451, u"Destroy the convoy", u"D\u00E9truisez le convoi"},
     // The match loading screen: mode names and descriptions, the scripted missions' kinds, the campaign title.
     {105, u"Last man standing", u"Dernier survivant"},
     {150, u"Mission", u"Mission"},

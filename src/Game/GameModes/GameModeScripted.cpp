@@ -403,7 +403,8 @@ void GameModeScripted::RenderHud()
 
 bool GameModeScripted::OnControl(GameAction& action)
 {
-    if (action.id == kScriptedSkipAction && m_matchState == MATCH_STATE_RUNNING && m_camera &&
+    // The skip key once released (state 2) while the camera plays a cinematic.
+    if (action.id == kScriptedSkipAction && action.state == GameActionState::End && m_matchState == MATCH_STATE_RUNNING && m_camera &&
         m_camera->mode == CAMERA_MODE_PLAY_VIEW)
     {
         if (m_mission)

@@ -1,13 +1,19 @@
 #pragma once
 // GMScript: the base of the procedural missions (drills) that GameModeScripted hosts. The mode calls the
 // operations below in their fixed order (set-up, every step, kills and removals, the end); a mission
-// overrides what it needs. The seven missions (GMS_*) are here with the base's behaviour only: their own
-// layouts, spawns and rules grow in place.
+// overrides what it needs. The base gives every mission its free-kill and defender orders, dry-ground
+// spawn points, objectives, messages with their voice lines and the marking of a newly spawned group; the
+// spawning helpers (MissionSpawning.cpp) create computer tanks on the navigation mesh. Missions own none of
+// the game objects they list: the game mode does, and a mission drops a unit from its lists when it goes.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/math/Quaternion.h"
 #include "SDK/math/Vector3.h"
 
+#include <cstdint>
+
 class GameObject;
+class GameModeScripted;
+class HudLifeBar;
 class MapInfoCfgParams;
 class StackCfg;
 class TankDef;
@@ -33,9 +39,38 @@ enum MissionResult
     MISSION_RESULT_WON = 2,
 };
 
+// --- mission random draws: one 64-bit value of the global generator each --------------------------------------
+// ((high 32 bits) >> 8) / 8388607 - 1: from -1 to just above 1.
+float MissionSigned(uint64_t r);
+// a + r x (b - a) / 2^64.
+float MissionUniform(float a, float b, uint64_t r);
+// The same on the next draw of the global generator.
+float DrawMissionSigned();
+float DrawMissionUniform(float a, float b);
+
+// The ground height under the point: one ray from `up` above it, 100 units long (the game mode's ground query);
+// the scene terrain's clamped height without a mode or physics world.
+float MissionGroundHeight(const Vector3& point, float up);
+// The scripted mode that hosts the missions, or null.
+GameModeScripted* GetScriptedMode();
+
+// The free-kill and defender pursuit settings: pursuit off, approach on, aim angle pi/6, distance 60.
+constexpr float MISSION_AIM_ANGLE = 0.5235988f;    // radians
+constexpr float MISSION_PURSUIT_DISTANCE = 60.0f;  // world units
+constexpr float MISSION_DEFEND_ATTACK = 1350.0f;   // world units
+constexpr float MISSION_DEFEND_RETREAT = 500.0f;   // world units
+constexpr float MISSION_DEFEND_REPOS_MIN = 15.0f;  // world units
+constexpr float MISSION_DEFEND_REPOS_MAX = 25.0f;  // world units
+constexpr float MISSION_SPAWN_PROBE = 30.0f;       // world units: the dry-ground candidates' distance
+constexpr float MISSION_GROUP_SPACING = 40.0f;     // world units: a group's tanks from its centre
+constexpr float MISSION_NAV_EXTENT = 100000.0f;    // world units: nearest-point search extents
+
 class GMScript
 {
 public:
+    // An ambush kind, 0 to 4; the missions keep a shuffled list of them.
+    using TAmbushType = int;
+
     GMScript() = default;
     GMScript(const GMScript&) = delete;
     GMScript& operator=(const GMScript&) = delete;
@@ -46,12 +81,17 @@ public:
     // --- the operations, in their fixed order ---------------------------------------------------------------
     // Halves the unit's maximum life and sets its life to it.
     virtual void AdjustSpawnedObject(GameObject* unit);
-    virtual void SetupUnitAI(GameObject* /*unit*/, const char* /*name*/) {}
-    virtual void SetupDefenderAI(GameObject* unit, GameObject* /*target*/);
-    virtual void FindFreeSpawnPoint(Vector3& /*point*/) {}
-    virtual void AddObjective(int /*textId*/) {}
-    virtual void AddObjectiveText(const char* /*text*/) {}
-    virtual ~GMScript() = default;
+    // Free-kill orders: the pursuit settings, FreeKill at once, the AI's skill the difficulty, the AI enabled.
+    virtual void SetupUnitAI(GameObject* unit, const char* name);
+    // The unit keeps near the target and engages enemies around it; listed once by its team (0 or 1).
+    virtual void SetupDefenderAI(GameObject* unit, GameObject* target);
+    // Onto dry ground: a point under terrain height 1 moves to the first of eight points 30 units around it
+    // whose height is above 1; y becomes the ground height plus 1.
+    virtual void FindFreeSpawnPoint(Vector3& point);
+    // A shown, active objective of kind 5 with the text id (or a copy of the text) in the mode's list.
+    virtual void AddObjective(int textId);
+    virtual void AddObjectiveText(const char* text);
+    virtual ~GMScript();
     virtual void Update() {}
     virtual void RenderHud() {}
     virtual void Render(int /*pass*/) {}
@@ -72,16 +112,20 @@ public:
     virtual void OnLoadStep8() {}
     virtual void OnLoadStep5(void* /*registry*/) {}
     virtual bool OnObjectKilledAt(GameObject* /*object*/, const Vector3* /*point*/) { return false; }
-    virtual void SetupUnitAIChecked(GameObject* /*unit*/) {}
-    // The player's definition from the player's data and build (the scripted mode registers and places it).
+    // SetupUnitAI, when the unit has an actor with a controller.
+    virtual void SetupUnitAIChecked(GameObject* unit);
+    // The player's definition from the player's data and build, in team 0's paint (the scripted mode registers
+    // and places it); null without the scripted mode.
     virtual TankDef* CreatePlayerTankDef();
     // lifeFactor - (lifeFactor - 1) x difficulty; 1 above difficulty 1.
     virtual float GetPlayerLifeScale();
     virtual bool IsKeyUnit(GameObject* /*object*/) { return false; }
     // While the marking timer runs: it counts down by the step and the list becomes the marked units.
     virtual void UpdateMarkedObjects(Array<GameObject*>& objects);
-    virtual void ShowMessage(int /*textId*/, float /*seconds*/) {}
-    virtual void ShowHudText(const char16_t* /*text*/, float /*seconds*/) {}
+    // The text in the current language in the HUD's message queue for the seconds, then its voice line
+    // (priority 0.1) when CanPlayVoice.
+    virtual void ShowMessage(int textId, float seconds);
+    virtual void ShowHudText(const char16_t* text, float seconds);
     // Keeps the pointer; the mission does not own the record.
     virtual void SetMapInfo(MapInfoCfgParams* params) { mapInfo = params; }
     virtual void StoreLayout(MapInfoCfgParams* params) = 0;
@@ -98,12 +142,34 @@ public:
     virtual void OnGameReady(GameObject* player) = 0;
     virtual void OnHudRebuilt() {}
 
-    // A computer tank for the mission at the position, facing the direction: without a build, the scripted
-    // mode's last pooled tank comes back (named, in the team, enabled and respawned there); otherwise, or with
-    // an empty pool, a new tank of the class (0: a random class 1..4) with the build or a generated one around
-    // the player's level. Null outside the scripted mode or when no tank could be made.
+    // --- the spawning helpers (MissionSpawning.cpp) ---------------------------------------------------------
+    // A computer tank at the position (moved to the nearest spawn place, onto the navigation mesh and 0.5 above
+    // the ground), facing the direction. Without a build, the scripted mode's last pooled tank comes back
+    // (named, in the team, enabled and respawned there); otherwise a new tank of the class (below 1: a random
+    // class 1..4) with the build or one generated for the drill set's levels. Null outside the scripted mode
+    // or when no build could be had: callers skip the tank.
     GameObject* SpawnMissionTank(const Vector3& position, const Vector3& direction, int tankClass, StackCfg* stack,
                                  int team, const char* name);
+    // The card levels of a generated mission tank in a drill set: clamp(set - 1, 1, 100) to min(set + 2, 100).
+    static void DrillLevelRange(int drillSet, int& minLevel, int& maxLevel);
+    // groupSize tanks fanned from -90 to 0 degrees off the direction, 40 units from the position, in team 1;
+    // each halved in life, given defender orders around the target (none: free-kill orders), listed in
+    // spawnedUnits and markedUnits (emptied first) and, with showMarkers, announced to the HUD's viewers.
+    void SpawnTankGroup(const Vector3& position, const Vector3& direction, GameObject* target, bool showMarkers,
+                        const char* name);
+    // `out` is the nearest navigation-mesh point of `from`, moved `inset` further along from -> out when it
+    // moved at all (a point off the mesh lands inside its edge). `from` itself without a navigation mesh.
+    static void SnapToNavMesh(float inset, const Vector3& from, Vector3& out);
+    // Three points at 0, 1 and 2 spacings along the navigation path through the waypoints (at least two),
+    // appended to out, which is then reversed as a whole. Nothing for fewer than two waypoints.
+    static void ResamplePath(float spacing, const Array<Vector3>& waypoints, Array<Vector3>& out);
+    // A life bar following the unit (none: following nothing), maximum its maximum life (0.1 when 0); the
+    // caller owns it.
+    static HudLifeBar* CreateUnitLifeBar(GameObject* unit);
+    // The ambush kinds 1, 2, 3, 4, 0, 1, ... for count entries, shuffled with one draw per entry.
+    static void FillAmbushTypes(Array<TAmbushType>& types, int count);
+    // Tells the HUD's entity viewers of a new unit (the values 1, 0, 1).
+    static void AnnounceToHud(GameObject* unit);
 
     bool finished = false;
     int result = MISSION_RESULT_RUNNING;
@@ -119,7 +185,7 @@ public:
     Array<GameObject*> teamOneUnits;
 };
 
-// The seven missions, with the base's behaviour and their own kind for now.
+// The missions not built yet: the base's behaviour and their own kind.
 template <int Kind> class GMSMissionOfKind : public GMScript
 {
 public:
@@ -136,11 +202,6 @@ class GMS_Escort : public GMSMissionOfKind<MISSION_KIND_ESCORT>
 };
 class GMS_DefendTheBase : public GMSMissionOfKind<MISSION_KIND_DEFEND_THE_BASE>
 {
-};
-class GMS_AttackConvoy : public GMSMissionOfKind<MISSION_KIND_ATTACK_CONVOY>
-{
-public:
-    GMS_AttackConvoy() { lifeFactor = 15.0f; }
 };
 class GMS_TeamFight : public GMSMissionOfKind<MISSION_KIND_TEAM_FIGHT>
 {

@@ -8,3 +8,10 @@ using PlayRandomVoiceLineFn = void (*)(int category, GameObject* owner, float vo
 
 void SetPlayRandomVoiceLine(PlayRandomVoiceLineFn fn);
 void PlayRandomVoiceLine(int category, GameObject* owner, float volume, int priority, float delay);
+
+// The voice line recorded for a localized text (its text index), at a priority: a line of higher priority
+// still playing is not interrupted. The sound layer sets the entry; without it nothing is spoken.
+using PlayTextVoiceLineFn = void (*)(int textId, float priority);
+
+void SetPlayTextVoiceLine(PlayTextVoiceLineFn fn);
+void PlayTextVoiceLine(int textId, float priority);

@@ -176,6 +176,22 @@ public:
     int GetPathIndex() const { return m_pathIndex; }
     int GetPathDirection() const { return m_pathDirection; }
     int GetPathPointCount() const { return m_pathPoints.Length(); }
+    // A copy of the driving path from the current point on (appended to out); what a unit that takes over
+    // another's route drives.
+    void GetRemainingPath(Array<BoundingSphere>& out) const
+    {
+        for (int i = m_pathIndex < 0 ? 0 : m_pathIndex; i < m_pathPoints.Length(); ++i)
+            out.Add(m_pathPoints[i]);
+    }
+    // Pursuit settings, written directly by the missions; kept for the pursuit behaviour.
+    struct PursuitSettings
+    {
+        bool pursue = true;
+        bool approach = true;
+        float aimAngle = 0.5235988f; // radians (pi/6)
+        float distance = 60.0f;      // world units
+    };
+    PursuitSettings pursuit;
     void SetMaxPathDistance(float distance) { m_maxPathDistance = distance; }
     float GetMaxPathDistance() const { return m_maxPathDistance; }
     const Vector3& GetRoamCentre() const { return m_roamCentre; }

@@ -1,0 +1,391 @@
+// The convoy attack played headless on the convoy drill ground ("sample_convoy", navigation over the whole
+// 2000-unit ground): the route from a stored layout or a seed, the player's side, the convoy's losses and
+// leader succession, the arrival, the skip key, and whole runs to victory and defeat. Needs the build
+// folder's data.
+#include "Game/GameHUD/HudLifeBar.h"
+#include "Game/GameModes/GameModeScripted.h"
+#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/Missions/GMS_AttackConvoy.h"
+#include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/math/Random.h"
+#include "SDK/utils/VoiceLines.h"
+#include "../GameModes/MissionRunFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+std::vector<int> g_lines;
+void RecordLine(int textId, float) { g_lines.push_back(textId); }
+
+NavigatorAIController* ControllerOf(GameObject* unit)
+{
+    GameActor* actor = unit ? unit->GetActor() : nullptr;
+    return actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
+}
+
+float Distance2D(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+class ConvoyRun : public MissionRunFixture<GameModeScripted>
+{
+protected:
+    void SetUp() override { SetUpMission(Layout() ? "sample_drill_convoy_layout" : "sample_drill_convoy"); }
+    void TearDown() override
+    {
+        SetPlayTextVoiceLine(nullptr);
+        MissionRunFixture<GameModeScripted>::TearDown();
+    }
+    virtual bool Layout() const { return true; }
+    // The convoy mission loaded and set up, with the drill key; null (and a failure) otherwise.
+    GMS_AttackConvoy* Load(int drillSet = 1, int drillNumber = 2)
+    {
+        const bool layout = Layout();
+        const bool loaded = LoadMode(new GameModeScripted(), [layout, drillSet, drillNumber](GameModeScripted& m) {
+            m.SetMissionType(MISSION_KIND_ATTACK_CONVOY);
+            m.SetDifficulty(1.0f);
+            if (layout)
+            {
+                EXPECT_TRUE(m.SetParamsFile("data/missions/sample_drill_convoy_layout.cfg"));
+            }
+            m.SetDrillKey(drillSet, drillNumber);
+        });
+        EXPECT_TRUE(loaded);
+        auto* mission = loaded ? dynamic_cast<GMS_AttackConvoy*>(mode->GetMission()) : nullptr;
+        EXPECT_NE(mission, nullptr);
+        g_lines.clear();
+        SetPlayTextVoiceLine(&RecordLine);
+        return mission;
+    }
+    bool Spoke(int textId) const
+    {
+        for (int line : g_lines)
+            if (line == textId)
+                return true;
+        return false;
+    }
+    // Runs the mission's own step the given seconds.
+    void Wait(GMS_AttackConvoy* mission, float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += FrameTime)
+            mission->Update();
+    }
+};
+
+class GeneratedConvoyRun : public ConvoyRun
+{
+protected:
+    bool Layout() const override { return false; }
+};
+} // namespace
+
+TEST_F(ConvoyRun, AStoredLayoutGivesTheSameRouteSpheresAndSide)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_NE(mission->mapInfo, nullptr);
+    EXPECT_EQ(mission->seed, 2528) << "the stored seed is the mission's";
+    // The stored start and leg ends, then the end.
+    ASSERT_EQ(mission->path.Length(), mission->mapInfo->vectors2.Length() + 1);
+    EXPECT_EQ(mission->detail.Length(), mission->mapInfo->vectors.Length() + 1);
+    EXPECT_EQ(mission->routeSpheres.Length(), mission->detail.Length() - 1);
+    for (const BoundingSphere& sphere : mission->routeSpheres)
+        EXPECT_FLOAT_EQ(sphere.radius, CONVOY_SPHERE_RADIUS);
+    for (int i = 0; i < 3; ++i)
+    {
+        GMS_AttackConvoy again;
+        again.SetMapInfo(mission->mapInfo);
+        again.GenerateRoute();
+        ASSERT_EQ(again.path.Length(), mission->path.Length());
+        for (int k = 0; k < again.path.Length(); ++k)
+            EXPECT_EQ(Distance2D(again.path[k], mission->path[k]), 0.0f);
+        ASSERT_EQ(again.routeSpheres.Length(), mission->routeSpheres.Length());
+        for (int k = 0; k < again.routeSpheres.Length(); ++k)
+            EXPECT_FLOAT_EQ(again.routeSpheres[k].centre.y, mission->routeSpheres[k].centre.y);
+        EXPECT_EQ(again.playerSide, mission->playerSide);
+        EXPECT_EQ(Distance2D(again.playerSpawn, mission->playerSpawn), 0.0f);
+    }
+    // The convoy stands at the start, its leader driving the spheres, the others following in a line.
+    ASSERT_EQ(mission->convoy.Length(), CONVOY_TANKS);
+    EXPECT_EQ(mission->convoyBars.Length(), CONVOY_TANKS);
+    EXPECT_EQ(mission->leader, mission->convoy[0]);
+    EXPECT_EQ(mission->leaderController, ControllerOf(mission->convoy[0]));
+    EXPECT_EQ(ControllerOf(mission->convoy[2])->GetFollowedObject(), mission->convoy[1]);
+    EXPECT_EQ(mission->teamOneUnits.Length(), 3) << "the escorts";
+    EXPECT_EQ(mission->allies.Length(), 2);
+    EXPECT_EQ(mission->waypointIndex, 1);
+    EXPECT_EQ(mission->ambushTypes.Length(), mission->path.Length());
+    ASSERT_NE(mode->GetPlayerObject(), nullptr);
+    EXPECT_LT(Distance2D(mode->GetPlayerObject()->GetPosition(), mission->playerSpawn), 40.0f);
+    EXPECT_TRUE(Spoke(CONVOY_TEXT_INTRO) || mode->GetObjectives().Length() > 0);
+    ASSERT_EQ(mode->GetObjectives().Length(), 1);
+}
+
+TEST_F(GeneratedConvoyRun, SeededRoutesRepeatAndKeepToTheirLength)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_TRUE(mode->GetNavigation() && mode->GetNavigation()->IsLoaded());
+    int cut = 0, whole = 0;
+    for (uint32_t draw = 1; draw <= 12; ++draw)
+    {
+        GMS_AttackConvoy first, second;
+        SeedGlobalRandom(draw);
+        first.GenerateRoute();
+        SeedGlobalRandom(draw);
+        second.GenerateRoute();
+        ASSERT_EQ(first.path.Length(), second.path.Length());
+        for (int k = 0; k < first.path.Length(); ++k)
+            EXPECT_EQ(Distance2D(first.path[k], second.path[k]), 0.0f) << draw;
+        EXPECT_EQ(first.playerSide, second.playerSide);
+        EXPECT_EQ(first.routeSpheres.Length(), second.routeSpheres.Length());
+        EXPECT_LE(first.routeWalked, CONVOY_ROUTE_LENGTH);
+        ASSERT_GE(first.path.Length(), 2);
+        const Vector3& end = first.path[first.path.Length() - 1];
+        EXPECT_EQ(Distance2D(end, first.routeEnd), 0.0f);
+        if (first.routeCut)
+        {
+            ++cut;
+            EXPECT_LT(first.path.Length(), 7) << "the legs after the cut are not added";
+        }
+        else
+        {
+            ++whole;
+            ASSERT_EQ(first.path.Length(), 7) << "start, five targets, end";
+            // The generated part ends at the fifth target; the end follows it.
+            const Vector2& fifth = first.detail[first.detail.Length() - 2];
+            EXPECT_EQ(std::hypot(fifth.x - first.path[5].x, fifth.y - first.path[5].z), 0.0f) << draw;
+        }
+    }
+    EXPECT_EQ(cut + whole, 12);
+}
+
+TEST_F(GeneratedConvoyRun, TheFirstLegFollowsAHandCountOfTheDraws)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    const float kPi = 3.14159265359f;
+    SeedGlobalRandom(41);
+    GMS_AttackConvoy generated;
+    generated.GenerateRoute();
+
+    SeedGlobalRandom(41);
+    const int seed = int(GlobalRandom().NextU32() % 100u) + 2;
+    GlobalRandom().Seed(uint64_t(uint32_t(seed)));
+    GeoTerrain* terrain = GetScene()->world.terrain;
+    ASSERT_NE(terrain, nullptr);
+    const float w = terrain->GetBounds().half.x, d = terrain->GetBounds().half.z;
+    const float x = MissionSigned(GlobalRandom().NextU64()) * w;
+    const float z = MissionSigned(GlobalRandom().NextU64()) * d;
+    Vector3 start;
+    GMScript::SnapToNavMesh(5.0f, Vector3(x, 0.0f, z), start);
+    const float length = std::hypot(start.x, start.z);
+    ASSERT_GT(length, 0.0f);
+    const float cone = 2.0f * kPi - 1.5f * kPi * length / std::hypot(w, d);
+    const float theta = MissionUniform(-cone / 2.0f, cone / 2.0f, GlobalRandom().NextU64());
+    const float hx = -start.x / length, hz = -start.z / length;
+    const Vector3 candidate(start.x + (hx * std::cos(theta) - hz * std::sin(theta)) * 1300.0f, 0.0f,
+                            start.z + (hx * std::sin(theta) + hz * std::cos(theta)) * 1300.0f);
+    Vector3 end;
+    GMScript::SnapToNavMesh(5.0f, candidate, end);
+    // The start stands on the ground; the leg is a fifth of the whole 3D span.
+    const float startY = MissionGroundHeight(start, 2.0f);
+    const float ex = end.x - start.x, ez = end.z - start.z, ey = end.y - startY;
+    const float legY = std::sqrt(ex * ex + ez * ez + ey * ey);
+    const float alpha = MissionUniform(-kPi / 6.0f, kPi / 6.0f, GlobalRandom().NextU64());
+    const uint64_t r = GlobalRandom().NextU64();
+    const float f = 0.8f + float(double(r) * 5.421010862427522e-20 * double(0.40000004f));
+    const float nx = ex / std::hypot(ex, ez), nz = ez / std::hypot(ex, ez);
+    const float tx = nx * std::cos(alpha) - nz * std::sin(alpha), tz = nx * std::sin(alpha) + nz * std::cos(alpha);
+    Vector3 target;
+    GMScript::SnapToNavMesh(5.0f, Vector3(start.x + tx * f * (legY / 5.0f), 0.0f, start.z + tz * f * (legY / 5.0f)),
+                            target);
+    ASSERT_GE(generated.path.Length(), 2);
+    EXPECT_EQ(Distance2D(generated.path[0], start), 0.0f);
+    if (generated.path.Length() > 2 || !generated.routeCut)
+    {
+        EXPECT_LT(Distance2D(generated.path[1], target), 0.01f);
+    }
+}
+
+TEST_F(ConvoyRun, DrillSixTwoDrawsNoSide)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load(6, 2);
+    ASSERT_NE(mission, nullptr);
+    SeedGlobalRandom(9);
+    const uint64_t s0 = GlobalRandom().GetS0();
+    mission->ComputePlayerSpawn();
+    EXPECT_EQ(GlobalRandom().GetS0(), s0) << "no draw";
+    const int side = mission->playerSide;
+    for (uint32_t seed = 1; seed < 6; ++seed)
+    {
+        SeedGlobalRandom(seed);
+        mission->ComputePlayerSpawn();
+        EXPECT_EQ(mission->playerSide, side);
+    }
+    mode->SetDrillKey(6, 3);
+    SeedGlobalRandom(9);
+    mission->ComputePlayerSpawn();
+    EXPECT_NE(GlobalRandom().GetS0(), s0) << "one draw for the side";
+}
+
+TEST_F(ConvoyRun, LossesHandTheRouteOnAndTheLastOneWins)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(mission->convoy.Length(), 3);
+    GameObject* first = mission->convoy[0];
+    GameObject* second = mission->convoy[1];
+    GameObject* third = mission->convoy[2];
+    mission->phase = CONVOY_PHASE_RUNNING;
+
+    // The second falls: the third follows the leader.
+    mission->OnObjectKilled(second);
+    ASSERT_EQ(mission->convoy.Length(), 2);
+    EXPECT_EQ(mission->convoyBars.Length(), 2);
+    EXPECT_EQ(ControllerOf(third)->GetFollowedObject(), first);
+    EXPECT_EQ(mission->leader, first);
+    EXPECT_TRUE(g_lines.empty());
+
+    // The leader falls: the third leads on the rest of the route.
+    mission->OnObjectKilled(first);
+    ASSERT_EQ(mission->convoy.Length(), 1);
+    EXPECT_EQ(mission->leader, third);
+    EXPECT_EQ(mission->leaderController, ControllerOf(third));
+    EXPECT_GT(ControllerOf(third)->GetPathPointCount(), 0);
+    EXPECT_TRUE(Spoke(CONVOY_TEXT_NEW_LEADER));
+    EXPECT_EQ(mission->phase, CONVOY_PHASE_RUNNING);
+
+    // The last falls: the convoy is destroyed, the player cannot be hurt, the mission is won 10 s later.
+    mission->OnObjectKilled(third);
+    EXPECT_TRUE(mission->convoy.IsEmpty());
+    EXPECT_TRUE(Spoke(CONVOY_TEXT_DESTROYED));
+    EXPECT_EQ(mission->phase, CONVOY_PHASE_DESTROYED);
+    ASSERT_NE(mode->GetPlayerObject(), nullptr);
+    EXPECT_TRUE(mode->GetPlayerObject()->IsInvulnerable());
+    Wait(mission, 9.5f);
+    EXPECT_FALSE(mission->IsFinished());
+    Wait(mission, 1.0f);
+    EXPECT_TRUE(mission->IsFinished());
+    EXPECT_EQ(mission->GetResult(), MISSION_RESULT_WON);
+}
+
+TEST_F(ConvoyRun, TheThirdFallingLeavesTheFirstTwo)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    GameObject* first = mission->convoy[0];
+    GameObject* second = mission->convoy[1];
+    mission->OnObjectKilled(mission->convoy[2]);
+    ASSERT_EQ(mission->convoy.Length(), 2);
+    EXPECT_EQ(mission->convoy[0], first);
+    EXPECT_EQ(mission->convoy[1], second);
+    EXPECT_EQ(ControllerOf(second)->GetFollowedObject(), first);
+    EXPECT_EQ(mission->leader, first);
+}
+
+TEST_F(ConvoyRun, ArrivalFailsTheMissionNineSecondsLater)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    mission->phase = CONVOY_PHASE_RUNNING;
+    mission->waypointIndex = mission->path.Length() - 1;
+    mission->leader->SetPosition(mission->path[mission->path.Length() - 1]);
+    mission->Update();
+    EXPECT_EQ(mission->phase, CONVOY_PHASE_ARRIVED);
+    EXPECT_TRUE(Spoke(CONVOY_TEXT_ARRIVED));
+    Wait(mission, 8.5f);
+    EXPECT_FALSE(mission->IsFinished());
+    Wait(mission, 1.0f);
+    EXPECT_TRUE(mission->IsFinished());
+    EXPECT_EQ(mission->GetResult(), MISSION_RESULT_FAILED);
+}
+
+TEST_F(ConvoyRun, SkipEndsTheIntroAndLaterRestoresTheView)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(mission->phase, CONVOY_PHASE_INTRO);
+    mission->OnSkip();
+    mission->Update();
+    EXPECT_EQ(mission->phase, CONVOY_PHASE_ROUTE_VIEW);
+    mission->OnSkip();
+    mission->Update();
+    EXPECT_EQ(mission->phase, CONVOY_PHASE_RUNNING);
+    GameCamera* camera = mode->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SwitchToPlayerView(false, false);
+    ASSERT_TRUE(camera->IsPlayMode());
+    mission->OnSkip();
+    EXPECT_FALSE(camera->IsPlayMode());
+    EXPECT_EQ(mission->phase, CONVOY_PHASE_RUNNING);
+}
+
+TEST_F(ConvoyRun, DestroyingTheConvoyWinsTheDrill)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    // Past the intro and the route view.
+    for (int i = 0; i < 24 * 12 && mission->phase != CONVOY_PHASE_RUNNING; ++i)
+        Step();
+    ASSERT_EQ(mission->phase, CONVOY_PHASE_RUNNING);
+    // The attack: each convoy tank in turn takes more than its life.
+    for (int round = 0; round < 200 && !mission->convoy.IsEmpty(); ++round)
+    {
+        GameObject* target = mission->convoy[mission->convoy.Length() - 1];
+        if (target->GetState() == GAMEOBJECT_ALIVE)
+            target->ApplyDamage(target->GetMaxLife() * 2.0f + 1.0f);
+        Step();
+    }
+    ASSERT_TRUE(mission->convoy.IsEmpty());
+    EXPECT_TRUE(Spoke(CONVOY_TEXT_DESTROYED));
+    for (int i = 0; i < 24 * 12 && mode->GetMatchState() != MATCH_STATE_OVER; ++i)
+        Step();
+    EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
+    EXPECT_EQ(mission->GetResult(), MISSION_RESULT_WON);
+    EXPECT_GE(mode->GetStoredDrillStatus(), 1);
+}
+
+TEST_F(ConvoyRun, UnopposedTheConvoyArrives)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    // Nobody fights: the player's side keeps out of it.
+    mode->GetPlayerObject()->SetInvulnerable(true);
+    for (GameObject* ally : mission->allies)
+        if (GameActor* actor = ally->GetActor(); actor && actor->GetAI())
+            actor->GetAI()->SetEnabled(false);
+    int steps = 0;
+    const int limit = 24 * 400; // 400 simulated seconds
+    for (; steps < limit && mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
+        Step();
+    EXPECT_TRUE(Spoke(CONVOY_TEXT_ARRIVED)) << "waypoint " << mission->waypointIndex << " of " << mission->path.Length()
+                                            << " after " << steps << " steps";
+    EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
+    EXPECT_EQ(mission->GetResult(), MISSION_RESULT_FAILED);
+}
