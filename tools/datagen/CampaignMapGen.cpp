@@ -246,5 +246,17 @@ bool GenerateSampleCampaign(const DatagenContext& ctx)
 }
 } // namespace
 
+// The drill ground's map under another name, with its own navigation file (the convoy drills).
+bool DatagenWriteDrillMap(const DatagenContext& ctx, const std::string& path, const char* title,
+                          const char* navigation)
+{
+    SetDataRoot(ctx.buildDir.c_str());
+    FileSystem::Reset();
+    const bool ok = WriteCampaignMap(path, title, navigation, false);
+    ResetModels();
+    FileSystem::Reset();
+    return ok;
+}
+
 // After the missions step, whose list it extends, and the sample match's navigation, which it copies.
 DATAGEN_STEP(sample_campaign, 63, GenerateSampleCampaign);

@@ -1,6 +1,6 @@
 // The convoy drills' ground: the drill ground (the sample hills, 2000 units across) with navigation over the
 // whole of it, "maps/edt/sample_convoy.nav" (Recast on a coarse grid, 256-unit tiles), and its spawn grid
-// "sample_convoy.rsm" (every cell on dry ground free), on the map "sample_convoy" (a copy of the drill map).
+// "sample_convoy.rsm" (every cell on dry ground free), on the map "sample_convoy" (the drill map naming them).
 // Its missions: "sample_drill_convoy", a convoy attack whose route is generated from a seed, and
 // "sample_drill_convoy_layout", the same on the stored layout "data/missions/sample_drill_convoy_layout.cfg".
 // The stored layout is also written into every drill map's "2_attack" files, which then play on this ground.
@@ -25,6 +25,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+bool DatagenWriteDrillMap(const DatagenContext& ctx, const std::string& path, const char* title,
+                          const char* navigation); // CampaignMapGen.cpp
 
 namespace convoy_drill_gen
 {
@@ -173,7 +176,8 @@ bool GenerateConvoyDrills(const DatagenContext& ctx)
     }
     const std::string edt = ctx.dataDir + "maps/edt/";
     const std::string texts = ctx.dataDir + "localization/";
-    bool ok = WriteNavigation(ctx, *terrain) && DatagenCopyFile(edt + "sample_drill.edt", edt + "sample_convoy.edt");
+    bool ok = WriteNavigation(ctx, *terrain) &&
+              DatagenWriteDrillMap(ctx, edt + "sample_convoy.edt", "Convoy drill", "sample_convoy.nav");
     for (const char* language : {"_ID.str", "_EN.str", "_FR.str"})
         ok = ok && DatagenCopyFile(texts + "sample_campaign" + language, texts + "sample_convoy" + language);
     ok = ok && WriteLayout(*terrain, 2528, ctx.dataDir + "missions/sample_drill_convoy_layout.cfg");

@@ -74,7 +74,7 @@ bool GenerateDrillMaps(const DatagenContext& ctx)
     bool ok = true;
     // The drill maps are the drill ground with the convoy ground's navigation over the whole of it.
     for (const char* map : kDrillMapNames)
-        ok = ok && DatagenCopyFile(edt + "sample_drill.edt", edt + map + ".edt") &&
+        ok = ok && DatagenCopyFile(edt + "sample_convoy.edt", edt + map + ".edt") &&
              DatagenCopyFile(edt + "sample_convoy.nav", edt + map + ".nav") &&
              DatagenCopyFile(edt + "sample_convoy.rsm", edt + map + ".rsm");
     // The drill ground's texts are the sample campaign's.

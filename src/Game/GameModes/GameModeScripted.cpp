@@ -258,15 +258,19 @@ void GameModeScripted::SetupMatch()
     m_setupSettings.timeLimit = 0;
     InitSpawnPointSelection();
     if (m_mission)
+    {
+        // All sixteen are made before any enters the pool: a pooled tank would otherwise come back at once.
+        Array<GameObject*> made;
         for (int i = 0; i < SCRIPTED_TANK_POOL_SIZE; ++i)
+            if (GameObject* tank = m_mission->SpawnMissionTank(Vector3(), Vector3(0.0f, 0.0f, -1.0f), 0, nullptr, 1, ""))
+                made.Add(tank);
+        for (GameObject* tank : made)
         {
-            GameObject* tank = m_mission->SpawnMissionTank(Vector3(), Vector3(0.0f, 0.0f, -1.0f), 0, nullptr, 1, "");
-            if (!tank)
-                break;
             m_mission->OnObjectRemoved(tank);
             GameMode::DisableObject(tank);
             m_tankPool.Add(tank);
         }
+    }
     if (m_mission)
         m_mission->Prepare();
     SetMatchState(MATCH_STATE_WAITING);
@@ -404,8 +408,8 @@ void GameModeScripted::RenderHud()
 bool GameModeScripted::OnControl(GameAction& action)
 {
     // The skip key once released (state 2) while the camera plays a cinematic.
-    if (action.id == kScriptedSkipAction && action.state == GameActionState::End && m_matchState == MATCH_STATE_RUNNING && m_camera &&
-        m_camera->mode == CAMERA_MODE_PLAY_VIEW)
+    if (action.id == kScriptedSkipAction && action.state == GameActionState::End &&
+        m_matchState == MATCH_STATE_RUNNING && m_camera && m_camera->mode == CAMERA_MODE_PLAY_VIEW)
     {
         if (m_mission)
             m_mission->OnSkip();

@@ -2,6 +2,9 @@
 // 2000-unit ground): the route from a stored layout or a seed, the player's side, the convoy's losses and
 // leader succession, the arrival, the skip key, and whole runs to victory and defeat. Needs the build
 // folder's data.
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/Configs/StackGen.h"
 #include "Game/GameHUD/HudLifeBar.h"
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameObjects/GameAI/NavigatorAIController.h"
@@ -31,6 +34,7 @@ NavigatorAIController* ControllerOf(GameObject* unit)
 }
 
 float Distance2D(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 class ConvoyRun : public MissionRunFixture<GameModeScripted>
 {
@@ -373,19 +377,145 @@ TEST_F(ConvoyRun, UnopposedTheConvoyArrives)
 {
     if (MissionSetUpFailed())
         return;
-    GMS_AttackConvoy* mission = Load();
+    // A short stored route over the plateau, so that the drive takes seconds, not minutes.
+    auto* params = new MapInfoCfgParams();
+    params->type = MISSION_PARAMS_ATTACK_CONV;
+    params->randSeed = 17;
+    params->start = Vector3(-110.0f, 20.0f, -60.0f);
+    params->end = Vector3(70.0f, 20.0f, 0.0f);
+    const Vector3 legs[] = {params->start, Vector3(-50.0f, 20.0f, -40.0f), Vector3(10.0f, 20.0f, -20.0f)};
+    for (const Vector3& leg : legs)
+    {
+        auto* coarse = new SerializableVector3();
+        coarse->value = leg;
+        params->vectors2.PushItem(coarse);
+        auto* fine = new SerializableVector3();
+        fine->value = Vector3(leg.x, leg.z, 0.0f);
+        params->vectors.PushItem(fine);
+    }
+    const bool loaded = LoadMode(new GameModeScripted(), [params](GameModeScripted& m) {
+        m.SetMissionType(MISSION_KIND_ATTACK_CONVOY);
+        m.SetDifficulty(1.0f);
+        m.SetParams(params, true);
+        m.SetDrillKey(1, 3);
+    });
+    ASSERT_TRUE(loaded);
+    auto* mission = dynamic_cast<GMS_AttackConvoy*>(mode->GetMission());
     ASSERT_NE(mission, nullptr);
+    g_lines.clear();
+    SetPlayTextVoiceLine(&RecordLine);
     // Nobody fights: the player's side keeps out of it.
     mode->GetPlayerObject()->SetInvulnerable(true);
     for (GameObject* ally : mission->allies)
         if (GameActor* actor = ally->GetActor(); actor && actor->GetAI())
             actor->GetAI()->SetEnabled(false);
+    ASSERT_NE(mission->leader, nullptr);
+    GameObject* leader = mission->leader;
+    const Vector3 setOff = leader->GetPosition();
     int steps = 0;
-    const int limit = 24 * 400; // 400 simulated seconds
+    const int limit = 24 * 120; // 120 simulated seconds
     for (; steps < limit && mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
         Step();
     EXPECT_TRUE(Spoke(CONVOY_TEXT_ARRIVED)) << "waypoint " << mission->waypointIndex << " of " << mission->path.Length()
                                             << " after " << steps << " steps";
     EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
     EXPECT_EQ(mission->GetResult(), MISSION_RESULT_FAILED);
+    // It drove there: the leader stands within reach of the end, far from where it set off.
+    EXPECT_GT(Distance2D(leader->GetPosition(), setOff), 100.0f) << steps << " steps";
+    EXPECT_LT(Distance2D(leader->GetPosition(), mission->routeEnd), 70.0f);
+}
+
+TEST_F(ConvoyRun, GroupsFanOutFortyUnitsFromTheirPoint)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    struct Case
+    {
+        int size;
+        std::vector<float> degrees; // off the group's direction, in order
+    };
+    const Case cases[] = {{1, {0.0f}}, {3, {-90.0f, -45.0f, 0.0f}}};
+    // The plateau, facing +x: -90 degrees turns toward -z.
+    const Vector3 centre(-20.0f, 20.0f, 30.0f);
+    for (const Case& c : cases)
+    {
+        mission->groupSize = c.size;
+        const int before = mission->spawnedUnits.Length();
+        mission->SpawnTankGroup(centre, Vector3(1.0f, 0.0f, 0.0f), nullptr, false, "");
+        ASSERT_EQ(mission->spawnedUnits.Length(), before + c.size);
+        ASSERT_EQ(mission->markedUnits.Length(), c.size) << "the new group only";
+        for (int k = 0; k < c.size; ++k)
+        {
+            const float a = c.degrees[k] * 3.14159265f / 180.0f;
+            const Vector3 expected(centre.x + 40.0f * std::cos(a), 0.0f, centre.z + 40.0f * std::sin(a));
+            EXPECT_LT(Distance2D(mission->markedUnits[k]->GetPosition(), expected), 3.0f) << c.size << " " << k;
+        }
+    }
+}
+
+TEST_F(ConvoyRun, AGivenBuildLeavesThePoolAlone)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    // Sixteen pooled at set-up; the escorts and the allies took five.
+    const int pooled = mode->GetTankPool().Length();
+    ASSERT_EQ(pooled, SCRIPTED_TANK_POOL_SIZE - 5);
+    StackCfg* build = CreateGeneratedStack(7, 3, 3, 1, 1, 2);
+    ASSERT_NE(build, nullptr);
+    GameObject* tank = mission->SpawnMissionTank(Vector3(0.0f, 0.0f, 50.0f), Vector3(0.0f, 0.0f, -1.0f), 2, build, 1,
+                                                 "given");
+    delete build;
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(mode->GetTankPool().Length(), pooled);
+    EXPECT_FALSE(mode->GetTankPool().Contains(tank));
+    // Without one the last pooled tank comes back.
+    GameObject* last = mode->GetTankPool()[pooled - 1];
+    EXPECT_EQ(mission->SpawnMissionTank(Vector3(0.0f, 0.0f, 60.0f), Vector3(0.0f, 0.0f, -1.0f), 0, nullptr, 1, ""), last);
+    EXPECT_EQ(mode->GetTankPool().Length(), pooled - 1);
+}
+
+TEST_F(ConvoyRun, SnappingAndResamplingFollowTheMesh)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    Vector3 onMesh;
+    GMScript::SnapToNavMesh(5.0f, Vector3(12.0f, 20.0f, -7.0f), onMesh);
+    Vector3 again;
+    GMScript::SnapToNavMesh(5.0f, onMesh, again);
+    EXPECT_EQ(Length(again - onMesh), 0.0f);
+    // A point far off the mesh lands inside its edge, 5 units along the line from it.
+    Vector3 outside;
+    GMScript::SnapToNavMesh(5.0f, Vector3(5000.0f, 0.0f, 0.0f), outside);
+    EXPECT_LT(outside.x, 960.0f);
+
+    Array<Vector3> waypoints;
+    waypoints.Add(Vector3(-40.0f, 20.0f, 0.0f));
+    waypoints.Add(Vector3(40.0f, 20.0f, 0.0f));
+    Array<Vector3> out;
+    GMScript::ResamplePath(1000.0f, waypoints, out);
+    ASSERT_EQ(out.Length(), 3);
+    EXPECT_LT(Distance2D(out[0], waypoints[1]), 1.0f);
+    EXPECT_LT(Distance2D(out[1], waypoints[1]), 1.0f);
+    EXPECT_LT(Distance2D(out[2], waypoints[0]), 1.0f);
+    out.Clear();
+    GMScript::ResamplePath(20.0f, waypoints, out);
+    ASSERT_EQ(out.Length(), 3);
+    EXPECT_NEAR(Distance2D(out[1], waypoints[0]), 20.0f, 1.0f);
+    EXPECT_NEAR(Distance2D(out[0], waypoints[0]), 40.0f, 1.0f);
+
+    HudLifeBar* none = GMScript::CreateUnitLifeBar(nullptr);
+    EXPECT_EQ(none->tracked, nullptr);
+    EXPECT_FLOAT_EQ(none->maximum, 0.0f);
+    EXPECT_STREQ(none->GetName(), "LIFE_BAR");
+    delete none;
+    HudLifeBar* bar = GMScript::CreateUnitLifeBar(mission->convoy[0]);
+    EXPECT_EQ(bar->tracked, mission->convoy[0]);
+    EXPECT_FLOAT_EQ(bar->maximum, mission->convoy[0]->GetMaxLife());
+    delete bar;
 }
