@@ -8,6 +8,7 @@
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/Missions/GMS_AttackConvoy.h"
 #include "Game/Screens/GameScreen.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameMap/MapEditor.h"
@@ -216,6 +217,105 @@ void DrillStartCapture()
         return;
     GameRunReadFrame(r.rgba, kCampaignRunWidth, kCampaignRunHeight);
 }
+// The convoy drill: its spiral intro, the skip key ending it, the route view with its beam, the skip key again,
+// then the running convoy with its three life bars.
+struct ConvoyStartRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    int introFrames = 0;
+    bool introCinematic = false;
+    bool routeView = false;
+    bool beam = false;
+    bool running = false;
+    int bars = 0;
+    int keyAt = -1;
+    int keyPresses = 0;
+    bool keyDown = false;
+    int runningFrames = 0;
+    std::string stopped;
+    std::string captureName;
+    std::vector<uint8_t> introRgba, routeRgba, runningRgba;
+};
+ConvoyStartRun g_convoyStart;
+
+void ConvoyStartProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    ConvoyStartRun& r = g_convoyStart;
+    ++r.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    auto* mode = dynamic_cast<GameModeScripted*>(GetCurrentGameMode());
+    auto* mission = mode ? dynamic_cast<GMS_AttackConvoy*>(mode->GetMission()) : nullptr;
+    GameCamera* camera = mode ? mode->GetCamera() : nullptr;
+    if (GetCurrentScreen() == screen && screen->IsReady() && mission && camera)
+    {
+        ++r.framesInMatch;
+        if (r.keyDown && r.framesInMatch - r.keyAt >= kCampaignRunKeyFrames)
+        {
+            GameRunXdo("keyup b");
+            r.keyDown = false;
+        }
+        const bool cinematic = camera->mode == CAMERA_MODE_PLAY_VIEW;
+        if (mission->phase == CONVOY_PHASE_INTRO)
+        {
+            r.introCinematic = r.introCinematic || cinematic;
+            if (++r.introFrames == 10)
+                r.captureName = "intro";
+            else if (r.introFrames == 12 && r.keyPresses == 0)
+            {
+                GameRunXdo("keydown b");
+                r.keyDown = true;
+                r.keyAt = r.framesInMatch;
+                ++r.keyPresses;
+            }
+        }
+        else if (mission->phase == CONVOY_PHASE_ROUTE_VIEW)
+        {
+            r.routeView = true;
+            r.beam = r.beam || !mission->effects.IsEmpty();
+            if (r.beam && r.routeRgba.empty() && r.captureName.empty())
+                r.captureName = "route";
+            else if (!r.routeRgba.empty() && r.keyPresses == 1 && !r.keyDown)
+            {
+                GameRunXdo("keydown b");
+                r.keyDown = true;
+                r.keyAt = r.framesInMatch;
+                ++r.keyPresses;
+            }
+        }
+        else if (mission->phase == CONVOY_PHASE_RUNNING)
+        {
+            r.running = true;
+            r.bars = mission->convoyBars.Length();
+            if (++r.runningFrames == 10)
+                r.captureName = "running";
+        }
+    }
+    if (r.framesInMatch == 0 && r.passes >= kCampaignRunStartPasses)
+        r.stopped = "the drill did not start within " + std::to_string(kCampaignRunStartPasses) + " passes";
+    else if (r.runningRgba.empty() && r.framesInMatch >= kCampaignRunMatchFrames)
+        r.stopped = "the convoy did not run within " + std::to_string(kCampaignRunMatchFrames) + " frames";
+    if (!r.runningRgba.empty() || !r.stopped.empty())
+    {
+        if (r.keyDown)
+            GameRunXdo("keyup b");
+        RequestQuit(params);
+    }
+}
+
+void ConvoyStartCapture()
+{
+    ConvoyStartRun& r = g_convoyStart;
+    if (r.captureName.empty())
+        return;
+    std::vector<uint8_t>& out =
+        r.captureName == "intro" ? r.introRgba : r.captureName == "route" ? r.routeRgba : r.runningRgba;
+    r.captureName.clear();
+    GameRunReadFrame(out, kCampaignRunWidth, kCampaignRunHeight);
+}
 } // namespace
 
 TEST(CampaignStartRun, TheFirstMissionOpensOnItsCinematicIsSkippedAndWon)
@@ -274,4 +374,30 @@ TEST(CampaignStartRun, TheDrillStartsFromTheMissionListTheSameWay)
     const std::filesystem::path screens = run.buildDir / "test_screens";
     std::filesystem::create_directories(screens);
     CampaignRunSave(screens / "drill_start.png", r.rgba);
+}
+
+TEST(CampaignStartRun, TheConvoyDrillShowsItsIntroRouteAndConvoy)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    setenv("KORVANE_START_MISSION", "sample_drill_convoy", 1);
+    const GameRunResult run =
+        RunGameForTest("424268", kCampaignRunWidth, kCampaignRunHeight, &ConvoyStartProbe, &ConvoyStartCapture);
+    unsetenv("KORVANE_START_MISSION");
+    const ConvoyStartRun& r = g_convoyStart;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(r.stopped, "") << "after " << r.passes << " passes";
+    EXPECT_TRUE(r.introCinematic) << "the intro is a cinematic";
+    EXPECT_LT(r.introFrames, 24 * 6) << "the skip key ended the intro before its six seconds";
+    EXPECT_TRUE(r.routeView);
+    EXPECT_TRUE(r.beam) << "the beam stands at the route's end";
+    EXPECT_TRUE(r.running);
+    EXPECT_EQ(r.bars, CONVOY_TANKS);
+    const std::filesystem::path screens = run.buildDir / "test_screens";
+    std::filesystem::create_directories(screens);
+    CampaignRunSave(screens / "convoy_intro.png", r.introRgba);
+    CampaignRunSave(screens / "convoy_route.png", r.routeRgba);
+    CampaignRunSave(screens / "convoy_running.png", r.runningRgba);
+    EXPECT_FALSE(r.runningRgba.empty());
 }

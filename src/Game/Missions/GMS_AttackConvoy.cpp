@@ -800,9 +800,13 @@ void GMS_AttackConvoy::RenderHud()
         const float y = (80.0f + 30.0f * static_cast<float>(i)) * s;
         if (i < convoyBars.Length() && convoyBars[i])
         {
-            convoyBars[i]->absX = 257.5f * s;
-            convoyBars[i]->absY = y;
-            convoyBars[i]->Draw();
+            // A bar half of 190 u wide centred at 257.5 u: from 210 u, level with the name.
+            HudLifeBar* bar = convoyBars[i];
+            bar->rectW = static_cast<int32_t>(95.0f * s);
+            bar->rectH = static_cast<int32_t>(10.0f * s);
+            bar->absX = 257.5f * s - 0.5f * static_cast<float>(bar->rectW);
+            bar->absY = y - 0.5f * static_cast<float>(bar->rectH);
+            bar->Draw();
         }
         if (font)
         {
