@@ -237,7 +237,8 @@ TEST_F(GeneratedConfigs, MissionsOfEveryKindLoadWithTheirParameters)
                           {5, {"sample_skirmish"}},
                           {6, {"sample_skirmish"}},
                           {7, {"sample_skirmish"}},
-                          {11, {"cmp_script_convoy", "script_race", "sample_drill"}}};
+                          {11, {"cmp_script_convoy", "script_race", "sample_drill", "sample_drill_convoy",
+                                "sample_drill_convoy_layout"}}};
     for (const Kind& k : kinds)
     {
         Array<MapInfoCfg*> found = list.GetOfKind(k.kind);
