@@ -224,6 +224,7 @@ struct ConvoyStartRun
     int passes = 0;
     int framesInMatch = 0;
     int introFrames = 0;
+    int routeFrames = 0;
     bool introCinematic = false;
     bool routeView = false;
     bool beam = false;
@@ -276,7 +277,8 @@ void ConvoyStartProbe()
         {
             r.routeView = true;
             r.beam = r.beam || !mission->effects.IsEmpty();
-            if (r.beam && r.routeRgba.empty() && r.captureName.empty())
+            // After the view's fade-in (1.5 s).
+            if (++r.routeFrames == 40 && r.captureName.empty())
                 r.captureName = "route";
             else if (!r.routeRgba.empty() && r.keyPresses == 1 && !r.keyDown)
             {

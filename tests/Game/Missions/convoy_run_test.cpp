@@ -472,6 +472,11 @@ TEST_F(ConvoyRun, AGivenBuildLeavesThePoolAlone)
     ASSERT_NE(tank, nullptr);
     EXPECT_EQ(mode->GetTankPool().Length(), pooled);
     EXPECT_FALSE(mode->GetTankPool().Contains(tank));
+    // A build without a card makes no tank (the callers skip it), and leaves the pool alone too.
+    StackCfg empty;
+    EXPECT_EQ(mission->SpawnMissionTank(Vector3(0.0f, 0.0f, 55.0f), Vector3(0.0f, 0.0f, -1.0f), 2, &empty, 1, ""),
+              nullptr);
+    EXPECT_EQ(mode->GetTankPool().Length(), pooled);
     // Without one the last pooled tank comes back.
     GameObject* last = mode->GetTankPool()[pooled - 1];
     EXPECT_EQ(mission->SpawnMissionTank(Vector3(0.0f, 0.0f, 60.0f), Vector3(0.0f, 0.0f, -1.0f), 0, nullptr, 1, ""), last);
@@ -518,4 +523,32 @@ TEST_F(ConvoyRun, SnappingAndResamplingFollowTheMesh)
     EXPECT_EQ(bar->tracked, mission->convoy[0]);
     EXPECT_FLOAT_EQ(bar->maximum, mission->convoy[0]->GetMaxLife());
     delete bar;
+}
+
+TEST_F(GeneratedConvoyRun, AStoredLayoutShortOfPointsIsGeneratedInstead)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    MapInfoCfgParams shortLayout;
+    shortLayout.randSeed = 99;
+    auto* one = new SerializableVector3();
+    one->value = Vector3(10.0f, 0.0f, 10.0f);
+    shortLayout.vectors.PushItem(one);
+    auto* other = new SerializableVector3();
+    other->value = Vector3(20.0f, 0.0f, 20.0f);
+    shortLayout.vectors2.PushItem(other);
+    GMS_AttackConvoy stored, generated;
+    stored.SetMapInfo(&shortLayout);
+    SeedGlobalRandom(3);
+    stored.GenerateRoute();
+    SeedGlobalRandom(3);
+    generated.GenerateRoute();
+    EXPECT_EQ(stored.seed, 7) << "the stored seed is not taken";
+    ASSERT_EQ(stored.path.Length(), generated.path.Length());
+    ASSERT_GE(stored.path.Length(), 2);
+    for (int k = 0; k < stored.path.Length(); ++k)
+        EXPECT_EQ(Distance2D(stored.path[k], generated.path[k]), 0.0f);
+    EXPECT_EQ(stored.routeSpheres.Length(), generated.routeSpheres.Length());
 }
