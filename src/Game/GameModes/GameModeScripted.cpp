@@ -205,25 +205,6 @@ void GameModeScripted::PlaceObject(GameObject* object, const Vector3& position, 
     object->SetOrientation(rotation);
 }
 
-GameObject* GameModeScripted::BuildMissionTank(const Vector3& position, const Vector3& direction, int tankClass,
-                                               StackCfg* stack, int team, const char* name)
-{
-    const int level = std::max(1, GetPlayerLevel());
-    TankDef* definition = CreateComputerTankDef(tankClass, level - 2, level + 2, 0, m_difficulty, 0);
-    if (!definition)
-        return nullptr;
-    if (stack)
-        definition->SetStack(stack);
-    if (name && name[0])
-        definition->SetName(name);
-    definition->team = static_cast<int8_t>(team);
-    definition->SetPosition(position);
-    GameObject* tank = SpawnTankFromDef(definition);
-    if (tank)
-        PlaceObject(tank, position, direction);
-    return tank;
-}
-
 // --- loading and set-up ------------------------------------------------------------------------------------
 
 void GameModeScripted::OnLoadStep5()

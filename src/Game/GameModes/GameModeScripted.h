@@ -63,10 +63,6 @@ public:
     // The last pooled tank, taken out of the pool; null when the pool is empty.
     GameObject* TakePooledTank();
     const Array<GameObject*>& GetTankPool() const { return m_tankPool; }
-    // A new computer tank of the class with the build (none: a generated one around the player's level),
-    // placed at the position facing the direction, in the team; null when none could be made.
-    GameObject* BuildMissionTank(const Vector3& position, const Vector3& direction, int tankClass, StackCfg* stack,
-                                 int team, const char* name);
     // Puts the object at the position, turned to the direction's heading.
     void PlaceObject(GameObject* object, const Vector3& position, const Vector3& direction);
 

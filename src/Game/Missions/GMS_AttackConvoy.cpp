@@ -621,7 +621,6 @@ void GMS_AttackConvoy::OnObjectKilled(GameObject* object)
         }
         else
         {
-            const Vector3 lost = object->GetPosition();
             convoy.RemoveAt(0);
             if (convoy.IsEmpty())
             {
@@ -633,7 +632,6 @@ void GMS_AttackConvoy::OnObjectKilled(GameObject* object)
                 GameMode* mode = GetCurrentGameMode();
                 if (GameCamera* camera = mode ? mode->GetCamera() : nullptr; camera && player)
                     camera->FollowObject(player, 15.0f);
-                (void)lost;
                 ShowMessage(CONVOY_TEXT_DESTROYED, kMessageSeconds);
             }
             else
