@@ -3,7 +3,8 @@
 // pid), so the lobby hosts its match (kind 6 on the first map of the missions list) on a free port it logs. The
 // guest's menus open on the multiplayer entry (KORVANE_START_FRAME=23), which hands over to the LAN lobby; the
 // lobby's search pings the host's port, lists the host, joins it and starts the host's match as its guest.
-// Both reach the match: the host makes the guest ready. Screenshots of the host's lobby and both matches.
+// Both reach the match: the host makes the guest ready. Screenshots of the host's lobby and both matches. A third
+// game opens the online room lobby (KORVANE_START_FRAME=26), which has no room server to reach and says so.
 // Bounded: every wait has its limit; both games are ended by their pids.
 #include "support/GameProcess.h"
 #include "support/ProcessWindow.h"
@@ -46,6 +47,20 @@ TEST(NetLobbyRun, AHostingLobbyIsFoundAndJoinedByAnotherGamesLobby)
     hostOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_FRAME=25", "KORVANE_MATCH_PORT=0",
                             "LIBGL_ALWAYS_SOFTWARE=1"};
     ASSERT_TRUE(host.Start(hostOptions));
+
+    // Meanwhile a third game opens the online room lobby: without a room server it says so (alert 298).
+    GameProcess offline;
+    GameProcess::Options offlineOptions = hostOptions;
+    offlineOptions.userId = "8933";
+    offlineOptions.logPath = (scratch.Path() / "offline.log").string();
+    offlineOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_FRAME=26", "LIBGL_ALWAYS_SOFTWARE=1"};
+    ASSERT_TRUE(offline.Start(offlineOptions));
+    EXPECT_TRUE(offline.WaitForLog("No room server is configured", 120.0)) << offline.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_GT(SaveWindow(offline.Pid(), screens / "online_lobby_not_connected.png"), 1);
+    EXPECT_TRUE(offline.Running());
+    offline.Stop();
+
     ASSERT_TRUE(host.WaitForLog("Start frame 25 shown", 120.0)) << host.Log();
     std::this_thread::sleep_for(std::chrono::seconds(2)); // the frame's slide-in
     EXPECT_GT(SaveWindow(host.Pid(), screens / "lan_lobby_host_lobby.png"), 1);
