@@ -153,7 +153,7 @@ public:
     void Back() override;
     bool OnBackKey() override { return true; }
 
-    // --- the room events the coordinator forwards (slots 69 to 92) ---------------------------------------------
+    // --- the room events the coordinator forwards ----------------------------------------------------------------
     // A room of the room list (message 148): an entry made or refreshed.
     virtual void UpdateListItems(const uint8_t* record, int length);
     virtual void OnChallengeEvent(int) {}

@@ -72,7 +72,7 @@ public:
     void Update() override;
     void Back() override;
 
-    // Slot 69: the entry of that key, else a new one (joined at once).
+    // The entry of that key, else a new one (joined at once).
     virtual MPServerMenuEntry* AddHostEntry(const uint8_t* record, int key);
     // Joins the found host of that key: the match client connects, the coordinator's LAN join state 3, the
     // wait shown.

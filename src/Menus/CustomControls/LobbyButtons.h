@@ -36,7 +36,7 @@ public:
 
     SquadMemberButton(const char* name, int64_t userId);
     void Draw() override;
-    // Slot 35: a member button shows no number.
+    // A member button shows no number: the value is ignored.
     virtual void SetValue(int) {}
 
     // Leads members of his own, or follows another leader.
@@ -101,7 +101,7 @@ public:
     static constexpr int kSelectedFrames[3] = {446, 447, 448};
 
     ChallengeUserButton(const ChallengeListEntry& entry, const char16_t* caption);
-    // Slot 35.
+    // Switches between the selected and the plain frames.
     virtual void SetSelected(bool flag);
     // "%w (%d)": the entry's name (cut to 20 characters and "...") and its count.
     static std::u16string CaptionOf(const ChallengeListEntry& entry);
