@@ -387,6 +387,17 @@ int WinMain(int argc, char** argv)
     ReadNetworkRunSettings();
     if (const char* drive = getenv("KORVANE_TEST_DRIVE"); drive && strcmp(drive, "1") == 0)
         game.RequestTestDriveAtMenu();
+    // Each run sets it afresh: without the variable no frame of an earlier run is shown.
+    game.SetStartFrame(-1);
+    if (const char* frame = getenv("KORVANE_START_FRAME"); frame && *frame)
+    {
+        char* end = nullptr;
+        const long type = strtol(frame, &end, 10);
+        if (end && *end == '\0' && type >= 0 && type < 1000)
+            game.SetStartFrame(static_cast<int>(type));
+        else
+            DebugLog("\nKORVANE_START_FRAME=%s is not a frame type: the menus start as they are", frame);
+    }
     if (const char* spawns = getenv("KORVANE_DEBUG_SPAWNS"); spawns && strcmp(spawns, "1") == 0)
         RespawnMap::SetSearchLogged(true);
     float commandLineSize[2] = {100.0f, 100.0f};

@@ -166,6 +166,7 @@ public:
         }
     }
     void RequestTestDriveAtMenu() override { MenuScreen::GetInstance()->testDriveOnEnter = true; }
+    void SetStartFrame(int frameType) override { MenuScreen::GetInstance()->startFrame = frameType; }
     bool GetMapEntry(int index, GameMapEntry& out) override
     {
         MapInfoCfg* config = MissionList::GetInstance().Get(index);

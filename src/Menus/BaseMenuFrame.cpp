@@ -14,6 +14,8 @@
 #include "Menus/MenuNavigation.h"
 #include "Menus/SinglePlayerMenuFrames.h"
 #include "Menus/MultiPlayerMenuFrameOnline.h"
+#include "Menus/MultiPlayerMenuFrameWIFI.h"
+#include "Menus/MultiPlayerMenuFrames.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
@@ -309,6 +311,11 @@ void BaseMenuFrame::RegisterFrameGetters()
     RegisterMenuFrameGetter(GambleMenuFrame::kFrameType, []() -> MenuFrame* { return GambleMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(MultiPlayerMenuFrameOnline::kFrameType,
                             []() -> MenuFrame* { return GetMultiPlayerMenuFrameOnline(); });
+    RegisterMenuFrameGetter(kFrameTypeMultiPlayer, []() -> MenuFrame* { return GetMultiPlayerMenuFrame(); });
+    RegisterMenuFrameGetter(kFrameTypeMultiPlayerSel,
+                            []() -> MenuFrame* { return MultiPlayerSelMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(MultiPlayerMenuFrameWIFI::kFrameType,
+                            []() -> MenuFrame* { return MultiPlayerMenuFrameWIFI::GetInstance(); });
     RegisterMenuFrameGetter(kTypeMarket, []() -> MenuFrame* { return MarketMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kTypeTreat, []() -> MenuFrame* { return TreatMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kTypeInventory, []() -> MenuFrame* { return InventoryMenuFrame::GetInstance(); });

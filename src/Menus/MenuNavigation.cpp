@@ -7,6 +7,7 @@
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MultiPlayerMenuFrameOnline.h"
+#include "Menus/MultiPlayerMenuFrames.h"
 #include "Menus/SinglePlayerMenuFrames.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/MenuManager.h"
@@ -100,11 +101,13 @@ void ShowOnlinePlay(void* frame)
         return;
     if (manager->GetOverlayFrame() || !manager->overlayQueue.IsEmpty())
         return;
-    // The room frame acts on the request at its next update. Squads are not built yet: the room frame
-    // itself is shown.
+    // The selection page opens the room frame in quick-join mode for the first kind of play unless a picture
+    // asks otherwise. The platoon lobby of brigade members is not built yet: everyone gets the selection page.
     MultiPlayerMenuFrameOnline* room = GetMultiPlayerMenuFrameOnline();
     room->pending = 1;
-    ShowWithHistoryUnderMainMenu(room);
+    room->requestedGameType = 0;
+    room->autoJoin = 1;
+    ShowWithHistoryUnderMainMenu(MultiPlayerSelMenuFrame::GetInstance());
 }
 
 void OpenControls(void*) { ShowWithHistoryUnderMainMenu(ControlsMenuFrame::GetInstance()); }

@@ -19,6 +19,7 @@
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MenuNavigation.h"
 #include "Menus/MultiPlayerMenuFrameOnline.h"
+#include "Menus/MultiPlayerMenuFrames.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
@@ -146,15 +147,20 @@ TEST_F(SettingsPagesTest, OnlinePlayIsGatedOfflineBannedAndWithoutABuild)
     EXPECT_EQ(manager->lastAlertId, kTextNoTankBuild);
     EXPECT_EQ(manager->GetCurrentFrame(), mainMenu);
     manager->CloseAlert();
-    // Past the gate the room is asked to act and shown over the main menu.
+    // Past the gate the room is asked to act (quick join, first kind of play) and the selection page is shown
+    // over the main menu.
     KelvoInventory::Get().AddStack(new StackCfg());
     MultiPlayerMenuFrameOnline* room = GetMultiPlayerMenuFrameOnline();
     room->roomMode = 3;
     room->pending = 0;
+    room->requestedGameType = 3;
+    room->autoJoin = 0;
     OpenOnlinePlay(mainMenu);
     EXPECT_EQ(room->roomMode, 0);
     EXPECT_EQ(room->pending, 1);
-    EXPECT_EQ(manager->GetCurrentFrame(), room);
+    EXPECT_EQ(room->requestedGameType, 0);
+    EXPECT_EQ(room->autoJoin, 1);
+    EXPECT_EQ(manager->GetCurrentFrame(), MultiPlayerSelMenuFrame::GetInstance());
     KelvoInventory::Get().DeleteStacks();
 }
 

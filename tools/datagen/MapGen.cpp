@@ -15,6 +15,7 @@
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "Game/GameMap/Script/defs/BuildingDef.h"
 #include "Game/GameMap/Script/defs/FlagDef.h"
+#include "Game/GameMap/Script/defs/GameBaseDef.h"
 #include "SDK/GameMap/Script/defs/DummyDef.h"
 #include "SDK/GameMap/Script/defs/PhysicsObjectDef.h"
 #include "SDK/GameMap/Script/defs/TerrainMeshDef.h"
@@ -187,6 +188,44 @@ void AddSamplePathsAndMarkers(MapEditor& registry)
     registry.AddDef(way);
 }
 
+// Capture the base on the sample match (the LAN lobby's Host plays it on the first map of the missions list):
+// a start area for each team and three bases, all in that mode's mask alone, so no other mode sees them.
+void AddSampleCaptureTheBase(MapEditor& registry)
+{
+    constexpr uint32_t kBaseModeBit = 64;
+    constexpr float kTeamOffset = 150.0f, kTeamRadius = 40.0f; // world units
+    for (int team = 0; team < 2; ++team)
+    {
+        SpawnPointDef* spawn = new SpawnPointDef();
+        spawn->SetName(team == 0 ? "ctb_start_team0" : "ctb_start_team1");
+        spawn->team = static_cast<int8_t>(team);
+        spawn->spawnType = SpawnPointDef::SPAWN_BASE;
+        spawn->customSpawnIndex = 0;
+        spawn->spawnMask = kBaseModeBit;
+        spawn->SetScaleVector(Vector3(kTeamRadius, kTeamRadius, kTeamRadius));
+        spawn->SetPosition(Vector3(team == 0 ? -kTeamOffset : kTeamOffset, kSampleBaseHeight, 0.0f));
+        registry.AddDef(spawn);
+    }
+    const struct
+    {
+        const char* name;
+        float x, z;
+    } bases[] = {{"ctb_base_west", -110.0f, -70.0f}, {"ctb_base_north", 0.0f, 110.0f}, {"ctb_base_east", 110.0f, -70.0f}};
+    for (const auto& b : bases)
+    {
+        GameBaseDef* base = new GameBaseDef();
+        base->SetName(b.name);
+        base->team = 126;
+        base->spawnMask = kBaseModeBit;
+        base->customIndex = 0;
+        base->resourcesGain = 1.0f;
+        base->radius = 25.0f;
+        base->maxInfluence = 15.0f;
+        base->SetPosition(Vector3(b.x, kSampleBaseHeight, b.z));
+        registry.AddDef(base);
+    }
+}
+
 // The match's definitions: the player's slot, boxes of both teams that differ in how they are made at the
 // start (not spawned, from checkpoint 3 only, in another mode's mask) and two map points.
 MapEditor* MakeSampleDefinitions()
@@ -236,6 +275,7 @@ MapEditor* MakeSampleDefinitions()
     AddSampleTrain(*registry);
     AddSampleLightsAndEffects(*registry);
     AddSampleTunnels(*registry);
+    AddSampleCaptureTheBase(*registry);
     return registry;
 }
 

@@ -5,6 +5,7 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Network/NetTransmitter.h"
 #include "SDK/Network/NetworkMatchHooks.h"
+#include "SDK/utils/Debug.h"
 
 #include <cstring>
 
@@ -115,6 +116,7 @@ void NetworkGameHandler::OnHostLoaded(GameMode* mode)
     if (GameActor* player = mode->GetPlayerActor())
         m_server.SetLocalPlayerObject(player->GetObject());
     AllowIncomingConnections();
+    DebugLog("\nThe hosted match takes guests");
 }
 
 void NetworkGameHandler::Update(float frameTime)

@@ -22,7 +22,13 @@ constexpr int ROOM_BLOCK_MAX_PLAYERS = 34;
 constexpr int ROOM_BLOCK_FRAG_LIMIT = 35;
 constexpr int ROOM_BLOCK_PLAYER_COUNT = 37; // the host writes its registry count after every packet pass
 constexpr int ROOM_BLOCK_RESPAWN_TIMER = 38;
+constexpr int ROOM_BLOCK_ALLOW_TEAM_CHANGE = 42;
+constexpr int ROOM_BLOCK_FILTER_TYPE = 46;
 constexpr int ROOM_BLOCK_TIME_LIMIT = 50;
+constexpr int ROOM_BLOCK_FILTER_VALUE = 54;
+constexpr int ROOM_BLOCK_FLAGS = 58;
+constexpr int ROOM_BLOCK_TEAM1_ID = 62;
+constexpr int ROOM_BLOCK_TEAM2_ID = 66;
 constexpr int ROOM_BLOCK_SUN_ZENITH = 70;
 constexpr int ROOM_BLOCK_ENTRIES = 74; // 24 entries of int32 slot (255 free) and int64 user id
 constexpr int ROOM_BLOCK_ENTRY_BYTES = 12;
@@ -97,6 +103,11 @@ public:
         m_teamGroupIds[0] = team0;
         m_teamGroupIds[1] = team1;
     }
+    // The room lobby's flags: join the first listed room by itself; a room request awaits the server's answer.
+    void SetRoomAutoJoin(bool on) { m_autoJoin = on; }
+    bool GetRoomAutoJoin() const { return m_autoJoin; }
+    void SetRoomRequestPending(bool on) { m_requestPending = on; }
+    bool IsRoomRequestPending() const { return m_requestPending; }
     // The kind of online match the multiplayer menus set up.
     int GetOnlineType() const { return m_onlineType; }
     void SetOnlineType(int type) { m_onlineType = type; }

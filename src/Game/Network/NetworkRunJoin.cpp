@@ -75,12 +75,7 @@ void Connect(const NetworkRunSettings& settings)
 {
     NetworkGameHandler& handler = NetworkGameHandler::GetInstance();
     NetworkGameClient& client = handler.GetClient();
-    NetworkGameClient::JoinData& join = client.GetJoinData();
-    join.stack = JoinStackBytes();
-    join.message = NetJoin{};
-    const char16_t* name = GetSettings().options.GetPlayerDisplayName();
-    join.message.displayName = name ? name : u"";
-    join.message.accountNumber = static_cast<int64_t>(GetStoreUserId());
+    PrepareGuestJoin();
     const int port = settings.port > 0 ? settings.port : NetTransmitter::DEFAULT_PORT;
     ++g_attempts;
     DebugLog("\nJoining %s:%d (attempt %d)", settings.joinAddress, port, g_attempts);
@@ -88,7 +83,20 @@ void Connect(const NetworkRunSettings& settings)
     handler.SetLanJoinState(NetworkGameHandler::JOIN_CONNECTING);
 }
 
-void StartReceivedMatch()
+void StartReceivedMatch() { g_state = StartJoinedNetworkMatch() ? RunJoin::Started : RunJoin::GivenUp; }
+} // namespace
+
+void PrepareGuestJoin()
+{
+    NetworkGameClient::JoinData& join = NetworkGameHandler::GetInstance().GetClient().GetJoinData();
+    join.stack = JoinStackBytes();
+    join.message = NetJoin{};
+    const char16_t* name = GetSettings().options.GetPlayerDisplayName();
+    join.message.displayName = name ? name : u"";
+    join.message.accountNumber = static_cast<int64_t>(GetStoreUserId());
+}
+
+bool StartJoinedNetworkMatch()
 {
     NetworkGameHandler& handler = NetworkGameHandler::GetInstance();
     NetworkGameClient& client = handler.GetClient();
@@ -102,14 +110,12 @@ void StartReceivedMatch()
     {
         DebugLog("\nThe host's match cannot start here: the join ends");
         handler.Reset();
-        g_state = RunJoin::GivenUp;
-        return;
+        return false;
     }
     if (GameMode* mode = GetCurrentGameMode())
         mode->SetGameListener(&client);
-    g_state = RunJoin::Started;
+    return true;
 }
-} // namespace
 
 void ResetNetworkRunJoin()
 {

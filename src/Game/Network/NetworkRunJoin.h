@@ -8,3 +8,11 @@ void UpdateNetworkRunJoin(float frameTime);
 
 // The run's join back to its beginning (tests).
 void ResetNetworkRunJoin();
+
+// What the guest's join says about its player: the selected build (or the sample build the data ships), the
+// display name and the account number. The lobbies fill it before they join a host.
+void PrepareGuestJoin();
+
+// The match the guest was accepted into starts here (the host's kind, map and setup), the guest as the mode's
+// listener. False when the match cannot start here: the coordinator is reset.
+bool StartJoinedNetworkMatch();

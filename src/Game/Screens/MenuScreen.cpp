@@ -225,6 +225,7 @@ void MenuScreen::StepMainMenu()
         RestoreMenuPath();
     else
         MenuManager::GetInstance()->ShowFrame(LoginSelection::GetInstance(), true);
+    ShowStartFrame();
     ready = true;
     // The next load (after a match) starts from the first step again.
     loadStep = 0;
@@ -234,6 +235,22 @@ void MenuScreen::StepMainMenu()
     // The data update is over by now: its worker goes.
     if (GameUpdate* updater = GetGameUpdateIfAny())
         updater->StopDownload();
+}
+
+void MenuScreen::ShowStartFrame()
+{
+    const int type = startFrame;
+    startFrame = -1;
+    if (type < 0)
+        return;
+    MenuFrame* frame = CreateMenuFrame(type);
+    if (!frame)
+    {
+        DebugLog("\nThe start frame %d is no frame type: the menus start as they are", type);
+        return;
+    }
+    MenuManager::GetInstance()->ShowFrame(frame, true);
+    DebugLog("\nStart frame %d shown", type);
 }
 
 void MenuScreen::CheckCrashMarker()

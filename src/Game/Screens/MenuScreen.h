@@ -86,6 +86,8 @@ public:
     // session holds a key or an owner id. Without, the menus open on the login choice.
     static bool HasLoginChoice();
     void RestoreMenuPath();
+    // The run's start frame (startFrame), shown with history over the first frame; once.
+    void ShowStartFrame();
     Array<int32_t> savedFrames;
     // A frame type shown with history above the restored path at the next loading's end (-1 none): the
     // result frame sends an answered match on to the card packs this way.
@@ -104,6 +106,8 @@ public:
     bool hangarInputFlag = true;
     bool tankDisplay = true;        // the hangar shows its tank (not the test drive)
     bool returnRequested = false;   // the test drive ended by a pause: the menus come back
+    // A frame type shown once the menus are first up (scripted runs); -1 none. Used once.
+    int startFrame = -1;
     bool testDriveOnEnter = false;  // the next entry starts the test drive (scripted runs)
     // The two overlay states of the match screens under which the hangar draws no HUD.
     static bool s_overlayStateA;

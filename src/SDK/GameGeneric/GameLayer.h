@@ -81,6 +81,8 @@ public:
     virtual void SetStartMission(const char* /*missionName*/) {}
     // Scripted runs: the test drive starts in the hangar once the menus are up.
     virtual void RequestTestDriveAtMenu() {}
+    // Scripted runs: the menu frame of that type is shown (with history) once the menus are first up; -1 none.
+    virtual void SetStartFrame(int /*frameType*/) {}
 
     // A new gib model (the game's debris-making GameObjectModel) for an animated building; none in the base,
     // where the building takes a plain GameObjectModel.
