@@ -207,6 +207,8 @@ void PlayerDetailsPanel::DrawTankView()
     view.x = x + width - view.width;
     view.y = ScreenHeight - (y + viewHeight); // GL's origin is the bottom left
     device->SetViewport(view);
+    // The match's scene is drawn below: its depth would hide the tank.
+    device->ClearDepthInRect(view);
     const float aspect = float(view.width) / float(view.height);
     const Matrix projection = Matrix::MakePerspective(kViewFovDegrees * kPi / 180.0f, aspect, kViewNear, kViewFar);
     float size = 4.0f;
