@@ -52,6 +52,7 @@ using namespace account_frames_detail;
 
 ProfileMenuFrame::ProfileMenuFrame() : BaseMenuFrame("ProfileMenuFrame", FRAME_TYPE_NONE, true)
 {
+    coversScene = 1; // a full page over the hangar
     title->SetTextId(kTextTopBarCaption);
 }
 
@@ -183,6 +184,7 @@ void TradeMenuFrame::ReleaseInstance() { MenuFrameSingleton<TradeMenuFrame>::Rel
 
 StatisticsMenuFrame::StatisticsMenuFrame() : BaseMenuFrame("StatisticsMenuFrame", kFrameType, true)
 {
+    coversScene = 1; // a full page over the hangar
     title->SetTextId(kTextTopBarCaption);
 }
 StatisticsMenuFrame* StatisticsMenuFrame::GetInstance() { return MenuFrameSingleton<StatisticsMenuFrame>::Get(); }
@@ -199,6 +201,7 @@ void TradeBox::ReleaseInstance() { MenuFrameSingleton<TradeBox>::Release(); }
 
 MarketMenuFrame::MarketMenuFrame() : BaseMenuFrame("MarketMenuFrame", kTypeMarket, true)
 {
+    coversScene = 1; // a full page over the hangar
     title->SetTextId(kTextMarket);
 }
 
@@ -260,6 +263,7 @@ void CardDetailsPanel::ForgetItem(MenuItem* item)
 
 InventoryMenuFrame::InventoryMenuFrame() : BaseMenuFrame("InventoryMenuFrame", kTypeInventory, true)
 {
+    coversScene = 1; // a full page over the hangar
     title->SetTextId(kTextInventory);
     const int gap = AccountScaled(kToggleGap), middle = bottomBar->height / 2;
     sortButton = AccountButton(bottomBar, kTextSort, MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER, gap, middle);

@@ -1,4 +1,5 @@
 #include "Menus/MatchMenuFrames.h"
+#include "Menus/SoundMenuFrame.h"
 
 #include "Menus/ControlsMenuFrame.h"
 
@@ -164,7 +165,7 @@ IngamePauseMenuFrame::IngamePauseMenuFrame(const char* name, const char16_t* tit
 
     // The bottom row.
     bottomRow = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
-    bottomRow->drawMode = PANEL_DRAW_NONE;
+    bottomRow->SetBackgroundSprite(-1); // no background (the toolkit reports mode 2 as a fault)
     bottomRow->anchorMode = MENU_ANCHOR_OFFSET;
     bottomRow->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
     bottomRow->baseX = bottomBar->width / 2;
@@ -223,7 +224,7 @@ IngamePauseMenuFrame::IngamePauseMenuFrame(const char* name, const char16_t* tit
     tankCancelButton->onClick = &OnTankCancel;
     tankOkButton->onClick = &OnTankOk;
     tankList = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
-    tankList->drawMode = PANEL_DRAW_NONE;
+    tankList->SetBackgroundSprite(-1); // no background (the toolkit reports mode 2 as a fault)
     tankPanel->AddItem(tankList);
     AddItem(tankPanel);
     tankPanel->Hide();
@@ -346,6 +347,19 @@ void IngamePauseMenuFrame::ShowResults()
 void IngamePauseMenuFrame::OpenControls()
 {
     MenuManager::GetInstance()->ShowFrame(IngameControlsMenuFrame::GetInstance(), true);
+}
+
+void IngamePauseMenuFrame::OpenControlsFocused()
+{
+    IngameControlsMenuFrame* page = IngameControlsMenuFrame::GetInstance();
+    MenuManager::GetInstance()->ShowFrame(page, true);
+    if (MenuItem* back = page->backButton)
+        page->SetFocus(back, nullptr);
+}
+
+void IngamePauseMenuFrame::OpenSoundOptions()
+{
+    MenuManager::GetInstance()->ShowFrame(SoundMenuFrame::GetInstance(), true);
 }
 
 void IngamePauseMenuFrame::OpenResultFrame() { MenuManager::GetInstance()->ShowFrame(GetResultMenuFrame(), true); }

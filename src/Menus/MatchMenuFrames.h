@@ -71,6 +71,10 @@ public:
     virtual void RestartFromCheckpoint();
     // The in-match controls page over this frame; its back button returns here.
     virtual void OpenControls();
+    // The same with the controls page's back button focused, and the volumes page over this frame (no button
+    // of the row calls either).
+    virtual void OpenControlsFocused();
+    virtual void OpenSoundOptions();
     // The player's own vehicle is destroyed (a reposition, refused while its cooldown runs); the button hides.
     virtual void SelfDestruct();
     virtual void ToggleTankPanel();

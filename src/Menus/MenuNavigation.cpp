@@ -2,6 +2,7 @@
 
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/Screens/MenuScreen.h"
+#include "Game/Screens/MissionLauncher.h"
 #include "Menus/AccountMenuFrames.h"
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/GarageMenuFrames.h"
@@ -115,6 +116,10 @@ void OpenControls(void*) { ShowWithHistoryUnderMainMenu(ControlsMenuFrame::GetIn
 void OpenHelpTips(void*) { ShowWithHistoryUnderMainMenu(HelpTipsMenuFrame::GetInstance()); }
 
 void OpenPlay(void*) { MenuManager::GetInstance()->ShowFrame(PlayMenuFrame::GetInstance(), true); }
+
+// The quick starts play the one fixed map; without its file (the sample data has none) nothing starts.
+void QuickStartFreeMatch(void*) { StartCustomMatchOnMapFile(kQuickStartFreeKind, kQuickStartMap); }
+void QuickStartTeamMatch(void*) { StartCustomMatchOnMapFile(kQuickStartTeamKind, kQuickStartMap); }
 
 void ShowTankDisplay(void*)
 {

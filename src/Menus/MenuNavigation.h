@@ -37,6 +37,13 @@ void OpenControls(void* frame);
 void OpenHelpTips(void* frame);
 // With history, without root (nothing in the menus calls it).
 void OpenPlay(void* frame);
+// A free-roam (kind 8) or team deathmatch (kind 4) match on the map file "africa1", through the missions
+// list's custom entry (nothing in the menus calls them).
+constexpr const char* kQuickStartMap = "africa1";
+constexpr int kQuickStartFreeKind = 8;
+constexpr int kQuickStartTeamKind = 4;
+void QuickStartFreeMatch(void* frame);
+void QuickStartTeamMatch(void* frame);
 // The hangar's full-screen tank view once the player's profile is ready, else alert 1501.
 void ShowTankDisplay(void* frame);
 

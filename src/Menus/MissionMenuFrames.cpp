@@ -68,7 +68,7 @@ MenuPanel* PauseCampaignMenuFrame::MakePage(int titleTextId, MenuPanel** list, i
 {
     using namespace missionframes_detail;
     MenuPanel* page = new MenuPanel(nullptr, MENU_LAYOUT_STACKED, U(kPageWidth), pageHeight);
-    page->drawMode = PANEL_DRAW_NONE;
+    page->SetBackgroundSprite(-1); // no background (the toolkit reports mode 2 as a fault)
     page->sizeMode = MENU_SIZE_FIXED;
     SpriteLabel* title = new SpriteLabel(0, titleTextId, nullptr, 0);
     title->anchorMode = MENU_ANCHOR_OFFSET;
@@ -82,7 +82,7 @@ MenuPanel* PauseCampaignMenuFrame::MakePage(int titleTextId, MenuPanel** list, i
     items->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
     items->baseX = U(kListInset);
     items->baseY = U(kListTop);
-    items->drawMode = PANEL_DRAW_NONE;
+    items->SetBackgroundSprite(-1); // no background (the toolkit reports mode 2 as a fault)
     items->sizeMode = MENU_SIZE_SCROLLABLE;
     items->hScrollEnabled = 0;
     items->marginX = items->marginY = U(kListInset);
@@ -105,7 +105,7 @@ PauseCampaignMenuFrame::PauseCampaignMenuFrame() : IngamePauseMenuFrame("PauseCa
     logPage = MakePage(kTextLog, &logList, e);
 
     stripArea = new MenuPanel(nullptr, MENU_LAYOUT_STACKED, ScreenWidth, e);
-    stripArea->drawMode = PANEL_DRAW_NONE;
+    stripArea->SetBackgroundSprite(-1); // no background (the toolkit reports mode 2 as a fault)
     stripArea->sizeMode = MENU_SIZE_FIXED;
     stripArea->anchorMode = MENU_ANCHOR_OFFSET;
     stripArea->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;

@@ -235,7 +235,7 @@ TeamSkirmishMenuFrame::TeamSkirmishMenuFrame() : ScoreMenuFrame("TeamSkirmishMen
     strip->onSettleValue = &OnPageSettled;
 
     tablesPage = new MenuPanel(nullptr, MENU_LAYOUT_STACKED, ScreenWidth, stripH);
-    tablesPage->drawMode = PANEL_DRAW_NONE;
+    tablesPage->SetBackgroundSprite(-1); // no background (the toolkit reports mode 2 as a fault)
     tablesPage->sizeMode = MENU_SIZE_FIXED;
     const int w = U(kTeamTableWidth), h = stripH - U(kTeamTableShrink), gap = U(kTeamTableGap);
     for (int team = 0; team < 2; ++team)

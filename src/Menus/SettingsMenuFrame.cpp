@@ -33,6 +33,8 @@ constexpr SettingsMenuFrame::Tab kBarOrder[SettingsMenuFrame::TAB_COUNT] = {
 
 SettingsMenuFrame::SettingsMenuFrame(const char* name, int type) : BaseMenuFrame(name, type, true)
 {
+    // The settings pages blur the hangar behind them: its camera takes none of their drags.
+    coversScene = 1;
     using namespace settings_frame_detail;
     ShowBackButton();
     if (dimOverlay)

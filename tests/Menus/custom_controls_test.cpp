@@ -8,6 +8,10 @@
 #include "Menus/CustomControls/SnapScroller.h"
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/CustomControls/TopCenterButton.h"
+#include "Menus/CustomControls/TankButton.h"
+
+#include "Game/Configs/StackCfg.h"
+#include "Game/PlayerData/Settings.h"
 
 #include <string>
 #include <vector>
@@ -180,4 +184,50 @@ TEST_F(CustomControls, TheSnapStripCentresTheNearestChildAndWrapsOnlyWithMoreTha
         EXPECT_NEAR(items[4]->x, lastX, 20) << "nothing jumps on screen";
         delete strip;
     }
+}
+
+TEST_F(CustomControls, ATankCardLightsUpAndTurnsWhileActiveAndSettlesBackOtherwise)
+{
+    GetSettings().SetDefaults();
+    StackCfg build;
+    TankButton button(&build);
+    ASSERT_NE(button.GetStack(), nullptr);
+    EXPECT_NE(button.GetStack(), &build) << "the button keeps a copy";
+    button.markCurrent = false;
+    // Neither selected nor marking the current build: dark and still.
+    RunItem(button, 1.0f);
+    EXPECT_FLOAT_EQ(button.highlight, 0.0f);
+    EXPECT_FLOAT_EQ(button.turnPhase, 0.0f);
+    // Selected: the highlight rises at 4 a second to 1, and a turn takes ten seconds.
+    button.selected = true;
+    RunItem(button, 0.125f);
+    EXPECT_NEAR(button.highlight, 0.5f, 0.05f);
+    RunItem(button, 2.375f);
+    EXPECT_FLOAT_EQ(button.highlight, 1.0f);
+    EXPECT_NEAR(button.turnPhase, 0.25f, 0.01f);
+    RunItem(button, 8.0f);
+    EXPECT_NEAR(button.turnPhase, 0.05f, 0.01f) << "a full turn wraps";
+    // Let go: the highlight falls, the turn settles towards 0.
+    button.selected = false;
+    const float phase = button.turnPhase;
+    RunItem(button, 0.5f);
+    EXPECT_FLOAT_EQ(button.highlight, 0.0f);
+    EXPECT_LT(button.turnPhase, phase);
+    // Marking the current build: active while it is the settings' selected one.
+    button.markCurrent = true;
+    GetSettings().options.selectedTankUniqueID = const_cast<StackCfg*>(button.GetStack())->GetUniqueID();
+    EXPECT_TRUE(button.IsActive());
+    GetSettings().options.selectedTankUniqueID = -1;
+    EXPECT_FALSE(button.IsActive());
+    // Without a build nothing moves.
+    TankButton plain(nullptr);
+    plain.selected = true;
+    RunItem(plain, 1.0f);
+    EXPECT_FLOAT_EQ(plain.highlight, 0.0f);
+    // The caption: a text drops the text id, an empty slot takes its own.
+    plain.SetEmptySlotCaption();
+    EXPECT_EQ(plain.captionTextId, TankButton::kTextEmptySlot);
+    plain.SetCaption(nullptr);
+    EXPECT_EQ(plain.captionTextId, -1);
+    EXPECT_EQ(plain.caption[0], 0);
 }

@@ -2,6 +2,7 @@
 // name, the titles of an ended match, the bottom row laid out for a running and an ended match, overlay mode,
 // and the disconnect frame's any-key way to the results.
 #include "Menus/MatchMenuFrames.h"
+#include "Menus/SoundMenuFrame.h"
 #include "Menus/ControlsMenuFrame.h"
 #include "Menus/MenuTestKit.h"
 
@@ -103,6 +104,21 @@ TEST_F(IngamePauseFrameTest, TheControlsButtonOpensTheInMatchControlsPageWhoseBa
     frame->OpenControls();
     Steps(1.0f);
     EXPECT_EQ(manager->GetCurrentFrame(), IngameControlsMenuFrame::GetInstance());
+    manager->GoBack();
+    Steps(1.0f);
+    EXPECT_EQ(manager->GetCurrentFrame(), frame);
+    // The volumes page the same way; the focused controls opening focuses the page's back button.
+    frame->OpenSoundOptions();
+    Steps(1.0f);
+    EXPECT_EQ(manager->GetCurrentFrame(), SoundMenuFrame::GetInstance());
+    manager->GoBack();
+    Steps(1.0f);
+    EXPECT_EQ(manager->GetCurrentFrame(), frame);
+    frame->OpenControlsFocused();
+    Steps(1.0f);
+    IngameControlsMenuFrame* controls = IngameControlsMenuFrame::GetInstance();
+    ASSERT_EQ(manager->GetCurrentFrame(), controls);
+    EXPECT_EQ(controls->focusedItem, controls->backButton);
     manager->GoBack();
     Steps(1.0f);
     EXPECT_EQ(manager->GetCurrentFrame(), frame);

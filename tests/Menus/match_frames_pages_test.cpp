@@ -438,3 +438,37 @@ TEST(ScriptedRestart, TheParametersPathIsRefusedForANameThatLeavesTheDataFolder)
     EXPECT_STREQ(small, "");
 }
 } // namespace
+
+namespace
+{
+// The panels under an item that ask the toolkit for its "no background" mode, which it reports as a fault at
+// every draw: a panel without a background has no sprite instead.
+int PanelsInFaultMode(MenuItem* item)
+{
+    int found = 0;
+    if (auto* panel = dynamic_cast<MenuPanel*>(item); panel && panel->drawMode == PANEL_DRAW_NONE)
+        ++found;
+    if (auto* container = dynamic_cast<MenuContainer*>(item))
+        for (int i = 0; i < container->GetChildCount(); ++i)
+            found += PanelsInFaultMode(container->GetChild(i));
+    return found;
+}
+} // namespace
+
+TEST_F(MatchPagesTest, NoPanelOfTheInMatchFramesDrawsInTheToolkitsFaultMode)
+{
+    const struct
+    {
+        const char* name;
+        MenuFrame* frame;
+    } frames[] = {
+        {"skirmish", SkirmishMenuFrame::GetInstance()},
+        {"team skirmish", TeamSkirmishMenuFrame::GetInstance()},
+        {"free roam", FreeRoamMenuFrame::GetInstance()},
+        {"mission pause", PauseCampaignMenuFrame::GetInstance()},
+        {"mission end", CampaignEndMenuFrame::GetInstance()},
+        {"disconnect", DisconnectMenuFrame::GetInstance()},
+    };
+    for (const auto& entry : frames)
+        EXPECT_EQ(PanelsInFaultMode(entry.frame), 0) << entry.name;
+}

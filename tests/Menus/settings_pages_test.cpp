@@ -20,6 +20,7 @@
 #include "Menus/MenuNavigation.h"
 #include "Menus/MultiPlayerMenuFrameOnline.h"
 #include "Menus/MultiPlayerMenuFrames.h"
+#include "Menus/SoundMenuFrame.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
@@ -464,4 +465,60 @@ TEST_F(SettingsPagesTest, BackInTheForegroundTheOnlineRoomIsLeft)
     MenuScreen::GetInstance()->OnAppActivated();
     Steps(1.5f);
     EXPECT_EQ(manager->GetCurrentFrame(), mainMenu);
+}
+
+TEST_F(SettingsPagesTest, TheMapMissionAndQuickStartsStartNothingWithoutTheirEntryOrMap)
+{
+    MissionList::GetInstance().Clear();
+    for (int index : {0, -1, 7})
+        EXPECT_FALSE(StartMapMission(2, index)) << index;
+    QuickStartFreeMatch(nullptr);
+    QuickStartTeamMatch(nullptr);
+    for (const char* name : {"africa1", "../africa1", "/africa1", ""})
+        EXPECT_FALSE(StartCustomMatchOnMapFile(4, name)) << name;
+    EXPECT_EQ(GetCurrentScreen(), nullptr) << "no loading screen was switched to";
+    EXPECT_EQ(GetCurrentGameMode(), nullptr);
+}
+
+TEST_F(SettingsPagesTest, TheVolumesPageMirrorsTheStoredVolumesAndWritesThemThroughItsSetters)
+{
+    Options& o = GetSettings().options;
+    SoundMenuFrame* page = SoundMenuFrame::GetInstance();
+    EXPECT_EQ(page, SoundMenuFrame::GetInstance());
+    EXPECT_EQ(page->frameType, MenuFrame::FRAME_TYPE_NONE);
+    // Changed elsewhere (the controls page) before the entry: the sliders show the new values.
+    o.sfxVolume = 0.2f;
+    o.mfxVolume = 0.4f;
+    o.voiceVolume = 0.6f;
+    manager->ShowFrame(page, false);
+    EXPECT_FLOAT_EQ(page->effectsSlider->GetValue(), 0.2f);
+    EXPECT_FLOAT_EQ(page->musicSlider->GetValue(), 0.4f);
+    EXPECT_FLOAT_EQ(page->voiceSlider->GetValue(), 0.6f);
+
+    const struct
+    {
+        SpriteSlider* slider;
+        float* option;
+        float* heard; // null: the sound layer is not told
+    } rows[] = {
+        {page->effectsSlider, &o.sfxVolume, &volumes.master},
+        {page->musicSlider, &o.mfxVolume, &volumes.music},
+        {page->voiceSlider, &o.voiceVolume, nullptr},
+    };
+    for (const auto& row : rows)
+    {
+        volumes.voice = -1.0f;
+        row.slider->callback(row.slider->userData, 0.9f);
+        EXPECT_FLOAT_EQ(*row.option, 0.9f);
+        if (row.heard)
+            EXPECT_FLOAT_EQ(*row.heard, 0.9f);
+    }
+    EXPECT_FLOAT_EQ(volumes.voice, -1.0f) << "the voice volume is only stored";
+
+    std::filesystem::remove(SettingsFile());
+    page->OnLeave();
+    EXPECT_TRUE(std::filesystem::exists(SettingsFile())) << "leaving writes the settings file";
+    manager->ClearStack(true);
+    page->ReleaseInstance();
+    EXPECT_EQ(SoundMenuFrame::GetInstanceIfAny(), nullptr);
 }

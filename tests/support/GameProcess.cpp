@@ -44,8 +44,10 @@ bool GameProcess::Start(const Options& options)
     m_log = options.logPath;
     const std::filesystem::path folder = std::filesystem::path(options.buildDir) / "save" / options.userId;
     std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    if (!options.keepUserFolder)
+        std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::exists(folder / "graphics.cfg"))
     {
         std::ofstream cfg(folder / "graphics.cfg", std::ios::binary);
         cfg << Le32(options.width) << Le32(options.height) << Le32(1);

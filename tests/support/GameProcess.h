@@ -18,6 +18,8 @@ public:
         std::vector<std::string> settings;  // "NAME=value" added to the environment
         int width = 320;
         int height = 180;
+        // The user folder is kept as an earlier run left it (a graphics.cfg is written only when there is none).
+        bool keepUserFolder = false;
     };
 
     GameProcess() = default;

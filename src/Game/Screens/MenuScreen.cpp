@@ -28,6 +28,7 @@
 #include "SDK/math/Random.h"
 #include "Menus/AccountMenuFrames.h"
 #include "Menus/BaseMenuFrame.h"
+#include "Menus/GarageMenuFrames.h"
 #include "Menus/MultiPlayerMenuFrameOnline.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "Menus/MetaGameTutorial.h"
@@ -97,12 +98,37 @@ float MenuScreen::BeginLoading()
     return 1.0f;
 }
 
+// Leaving the menus for a match: the frames let go of what they hold, the garage's editing frames finish
+// and go, and the hangar is unloaded. Its scene goes too: the hangar's map is never the match's map.
 void MenuScreen::OnLeave()
 {
+    if (m_scene)
+        m_scene->blendTarget = 0.0f;
+    MenuManager* manager = MenuManager::GetInstance();
+    if (MenuFrame* current = manager->GetCurrentFrame())
+        current->OnLeave();
+    manager->CollectFrames();
+    manager->ClearStack(true);
+    if (AccessoriesMenuFrame* accessories = GetAccessoriesMenuFrameIfAny())
+    {
+        accessories->ClosePicker();
+        accessories->ReleaseInstance();
+    }
+    if (TankAssembleMenuFrame* assembly = TankAssembleMenuFrame::GetInstanceIfAny())
+    {
+        assembly->CloseSelection();
+        assembly->ReleaseInstance();
+    }
+    if (TankPaintingMenuFrame* painting = MenuFrameSingleton<TankPaintingMenuFrame>::GetIfAny())
+        painting->OnLeave();
+    // The hangar's own unload (its test drive's views, its flyovers) runs before the match deletes the mode.
+    DestroyHangar();
+    manager->HideNewsCrawler();
     DeleteAllEffects();
     // The menu's track does not play on into the match: the match has music of its own.
     if (GetSoundServices().IsMusicPlaying())
         GetSoundServices().StopMusic();
+    activePointer = 0;
 }
 
 // One step per call: the counter is read and incremented first. The one-time work of the first load is
@@ -127,6 +153,9 @@ float MenuScreen::LoadStep()
     case kStepPreloadSprites:
         if (!loadedBefore)
             PreloadSprites();
+        else // the match freed the maps' and missions' sheets, which the pages' buttons still draw from
+            for (int sprite : kSheetsFreedByMatches)
+                GetSprite(sprite, false, false);
         break;
     case kStepNetworkReset: NetworkGameHandler::GetInstance().Reset(); break;
     case kStepDropUpdateFiles:
@@ -227,6 +256,8 @@ void MenuScreen::StepMainMenu()
         MenuManager::GetInstance()->ShowFrame(LoginSelection::GetInstance(), true);
     ShowStartFrame();
     ready = true;
+    if (const MenuFrame* first = MenuManager::GetInstance()->GetCurrentFrame())
+        DebugLog("\nThe menus are up on frame type %d", first->frameType);
     // The next load (after a match) starts from the first step again.
     loadStep = 0;
     FrameUpdate();
@@ -491,40 +522,79 @@ void MenuScreen::FixedUpdate(bool remainderStep)
 }
 
 // During the test drive the pointer belongs to the drive's HUD, not to the hidden menus. On the menus one
-// pointer at a time is tracked (activePointer): another button's press, move or release is not theirs.
+// pointer at a time is tracked (activePointer): another button's press, move or release is not theirs. The
+// hangar behind the menus (its camera) takes every press, move and release as well, unless the keyboard is up
+// or the current frame covers the scene.
+bool MenuScreen::HangarTakesPointer()
+{
+    GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+    if (!hangar || !m_scene || hangar->GetKind() != GAME_MODE_KIND_MENU)
+        return false;
+    MenuManager* manager = MenuManager::GetInstance();
+    if (manager->IsKeyboardVisible())
+        return false;
+    const MenuFrame* current = manager->GetCurrentFrame();
+    return !current || !current->coversScene;
+}
+
 void MenuScreen::OnTouchDown(int pointerId, int x, int y)
 {
     if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
+    {
         driving->OnTouchDown(pointerId, x, y);
-    else if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
+        return;
+    }
+    if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
+    {
         tutorial->OnPointerDown(x, y);
-    else if (activePointer == 0)
+        return;
+    }
+    if (activePointer == 0)
     {
         activePointer = pointerId;
         MenuManager::GetInstance()->OnPointerDown(x, y);
     }
+    // The menus' press may have started a match: the hangar is then gone.
+    if (HangarTakesPointer())
+        GetCurrentGameMode()->OnTouchDown(pointerId, x, y);
 }
 
 void MenuScreen::OnTouchUp(int pointerId, int x, int y)
 {
     if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
-        driving->OnTouchUp(pointerId, x, y);
-    else if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
-        tutorial->OnPointerUp(x, y);
-    else if (pointerId == activePointer)
     {
-        MenuManager::GetInstance()->OnPointerUp(x, y);
+        driving->OnTouchUp(pointerId, x, y);
+        return;
+    }
+    if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
+    {
+        tutorial->OnPointerUp(x, y);
+        return;
+    }
+    if (HangarTakesPointer())
+        GetCurrentGameMode()->OnTouchUp(pointerId, x, y);
+    if (pointerId == activePointer)
+    {
         activePointer = 0;
+        MenuManager::GetInstance()->OnPointerUp(x, y);
     }
 }
 
 void MenuScreen::OnTouchMove(int pointerId, int x, int y)
 {
     if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())
+    {
         driving->OnTouchMove(pointerId, x, y);
-    else if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
+        return;
+    }
+    if (MetaGameTutorial* tutorial = menu_screen_detail::ModalTutorial())
+    {
         tutorial->OnPointerMove(x, y);
-    else if (pointerId == activePointer)
+        return;
+    }
+    if (HangarTakesPointer())
+        GetCurrentGameMode()->OnTouchMove(pointerId, x, y);
+    if (pointerId == activePointer)
         MenuManager::GetInstance()->OnPointerMove(x, y);
 }
 

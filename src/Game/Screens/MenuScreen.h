@@ -33,6 +33,8 @@ public:
     // In the user folder from the start of a load to its end: found at the start, the last run died loading.
     static constexpr const char* kCrashMarker = "loading_crashed";
     static constexpr int kMenuTracks = 2;
+    // The maps' and missions' sheets a match frees (GameScreen's loading) and the menus load again.
+    static constexpr int kSheetsFreedByMatches[2] = {16, 17};
     static constexpr int kCommandLogLines = 10;
     static constexpr int kCommandLogChars = 256;
 
@@ -121,6 +123,9 @@ public:
     bool hangarWithoutDevice = false;
 
 private:
+    // The hangar's camera takes the menus' pointer too: the hangar is the current mode, the keyboard is not up
+    // and the current frame does not cover the scene.
+    bool HangarTakesPointer();
     // At the start of every load: the marker found means the last run died loading; else it is made.
     void CheckCrashMarker();
     void StepCrashMarker();

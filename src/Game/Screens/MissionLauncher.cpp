@@ -6,6 +6,9 @@
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/FileSystem.h"
+
+#include <cstdio>
 
 int MissionKindOfScriptType(int scriptType)
 {
@@ -59,5 +62,47 @@ bool StartMatchOnMap(int kind, int listIndex)
 {
     GameScreen* screen = GameScreen::GetInstance();
     screen->mapIndex = listIndex;
+    return screen->StartGame(kind, false, nullptr);
+}
+
+bool StartMapMission(int kind, int listIndex)
+{
+    // Unlike a list start, a slot outside the list is not brought into range: it starts nothing.
+    const MapInfoCfg* mission = MissionList::GetInstance().Get(listIndex);
+    if (!mission)
+    {
+        DebugLog("\nNo mission at list index %d", listIndex);
+        return false;
+    }
+    GameScreen* screen = GameScreen::GetInstance();
+    screen->mapIndex = mission->index >= 0 ? mission->index : listIndex;
+    if (!screen->StartGame(kind, false, nullptr))
+        return false;
+    if (auto* kelvo = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode()))
+    {
+        kelvo->campaignIndex = screen->mapIndex;
+        kelvo->missionSlot = listIndex;
+    }
+    return true;
+}
+
+bool StartCustomMatchOnMapFile(int kind, const char* mapName)
+{
+    if (!mapName || !mapName[0] || !IsSafeRelativeName(mapName))
+        return false;
+    char path[256];
+    if (std::snprintf(path, sizeof(path), "data/maps/edt/%s.edt", mapName) >= int(sizeof(path)) ||
+        !FileSystem::Exists(path))
+    {
+        DebugLog("\nNo map file for a custom match on %s", mapName);
+        return false;
+    }
+    MissionList& missions = MissionList::GetInstance();
+    missions.LoadAll();
+    const MapInfoCfg* entry = missions.SetupStatic(kind, mapName, -1);
+    if (!entry)
+        return false;
+    GameScreen* screen = GameScreen::GetInstance();
+    screen->mapIndex = entry->index;
     return screen->StartGame(kind, false, nullptr);
 }

@@ -39,11 +39,11 @@ PlayerDetailsPanel::PlayerDetailsPanel(int w, int h, HMenuItemsSlider* pageStrip
     : MenuPanel(nullptr, MENU_LAYOUT_STACKED, w, h), strip(pageStrip)
 {
     using namespace playerdetails_detail;
-    drawMode = PANEL_DRAW_NONE;
+    SetBackgroundSprite(-1); // no background (the toolkit reports mode 2 as a fault)
     sizeMode = MENU_SIZE_FIXED;
     const int listHeight = U(kCardListHeight);
     cardList = new MenuPanel(nullptr, MENU_LAYOUT_ROW, w - U(kCardListRightGap), listHeight);
-    cardList->drawMode = PANEL_DRAW_NONE;
+    cardList->SetBackgroundSprite(-1); // no background (the toolkit reports mode 2 as a fault)
     cardList->sizeMode = MENU_SIZE_FIXED;
     cardList->marginX = cardList->marginY = U(kCardListMargin);
     Place(cardList, w, h, MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM);
@@ -207,6 +207,8 @@ void PlayerDetailsPanel::DrawTankView()
     view.x = x + width - view.width;
     view.y = ScreenHeight - (y + viewHeight); // GL's origin is the bottom left
     device->SetViewport(view);
+    // The match's scene is drawn below: its depth would hide the tank.
+    device->ClearDepthInRect(view);
     const float aspect = float(view.width) / float(view.height);
     const Matrix projection = Matrix::MakePerspective(kViewFovDegrees * kPi / 180.0f, aspect, kViewNear, kViewFar);
     float size = 4.0f;

@@ -21,7 +21,7 @@ StackCfg* CopyOf(const StackCfg* stack)
 TankDescriptionPanel::TankDescriptionPanel(int height, int width, int panelStyle)
     : MenuPanel(nullptr, MENU_LAYOUT_COLUMN, width, height), style(panelStyle)
 {
-    drawMode = PANEL_DRAW_NONE;
+    SetBackgroundSprite(-1); // no background (the toolkit reports mode 2 as a fault)
     sizeMode = MENU_SIZE_FIXED;
     // Lines from the left edge, a little in from it.
     hAlign = 0;

@@ -28,6 +28,8 @@ public:
 
     // Deletes this frame; classes that keep their instance in a static pointer override it to clear it.
     virtual void ReleaseInstance() { delete this; }
+    // The frame hides the 3D scene behind the menus (a full page): presses on it do not reach the scene.
+    uint8_t coversScene = 0;
     virtual void OnEnter() {}
     virtual void OnLeave() {}
     virtual void DrawExtra() {}
