@@ -729,11 +729,10 @@ int GameNavigation::SearchCorridor(dtPolyRef startRef, const float* startPos, dt
         }
     }
     // Reverse the parent chain into the corridor.
+    // Counted up to the corridor's room only: a damaged mesh can leave the parent links in a loop.
     int length = 0;
-    for (dtNode* n = best; n; n = m_nodePool->getNodeAtIdx(n->pidx))
+    for (dtNode* n = best; n && length < kNavWorkSize; n = m_nodePool->getNodeAtIdx(n->pidx))
         ++length;
-    if (length > kNavWorkSize)
-        length = kNavWorkSize;
     int i = length;
     for (dtNode* n = best; n && i > 0; n = m_nodePool->getNodeAtIdx(n->pidx))
         m_pathPolys[--i] = n->id;
