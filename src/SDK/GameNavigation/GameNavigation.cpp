@@ -88,7 +88,9 @@ bool IsTileBlobSound(const uint8_t* data, int size, int maxPolys)
                 return false;
         }
         // A ground polygon reads its detail mesh by its own index; an off-mesh one its connection by its
-        // index past the base.
+        // index past the base. Detour knows no other kind.
+        if (poly.getType() != DT_POLYTYPE_GROUND && poly.getType() != DT_POLYTYPE_OFFMESH_CONNECTION)
+            return false;
         if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION &&
             (i < header.offMeshBase || i >= header.offMeshBase + header.offMeshConCount || poly.vertCount != 2))
             return false;
