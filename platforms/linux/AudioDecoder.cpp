@@ -1,4 +1,5 @@
 #include "platforms/linux/AudioDecoder.h"
+#include "SDK/utils/FileDisk.h"
 
 #include <mpg123.h>
 
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <unistd.h>
 
 namespace
 {
@@ -226,9 +228,14 @@ int AudioFile::Open(const char* name, const AudioFileCallbacks& fileCallbacks)
     }
     else
     {
-        FILE* f = fopen(name, "rb");
+        const int fd = OpenRegularFileForReading(name);
+        FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
         if (!f)
+        {
+            if (fd >= 0)
+                close(fd);
             return kAudioFileNotFound;
+        }
         fseek(f, 0, SEEK_END);
         long length = ftell(f);
         fseek(f, 0, SEEK_SET);

@@ -3,6 +3,7 @@
 
 #include "SDK/DataStructures/Array.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/FileDisk.h"
 #include "SDK/utils/FilePath.h"
 #include "SDK/utils/Misc.h"
 
@@ -211,11 +212,11 @@ bool FileExists(const char* path)
 {
     if (!path)
         return false;
-    FILE* f = fopen(path, "rb");
-    if (!f)
+    const int fd = OpenRegularFileForReading(path);
+    if (fd < 0)
         return false;
-    fclose(f);
-    return !DiskIsFolder(path);
+    close(fd);
+    return true;
 }
 
 int RemoveFile(const char* path)

@@ -8,6 +8,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+int OpenRegularFileForReading(const char* path)
+{
+    if (!path)
+        return -1;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer: a data path that is a pipe would hang the game.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        // Folders, pipes and devices are not files here.
+        close(fd);
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 FileDisk::FileDisk(FILE* stream, const char* path, int size) : m_stream(stream), m_size(size)
 {
     snprintf(m_path, sizeof(m_path), "%s", path);
@@ -19,14 +43,13 @@ FileDisk* FileDisk::OpenRead(const char* path)
 {
     if (!path || strlen(path) > static_cast<size_t>(kMaxDiskPath))
         return nullptr;
-    FILE* stream = fopen(path, "rb");
-    if (!stream)
+    const int fd = OpenRegularFileForReading(path);
+    if (fd < 0)
         return nullptr;
-    struct stat st;
-    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode))
+    FILE* stream = fdopen(fd, "rb");
+    if (!stream)
     {
-        // Folders open for reading on Linux; only regular files are files here.
-        fclose(stream);
+        close(fd);
         return nullptr;
     }
     long size = 0;
@@ -96,7 +119,7 @@ DiskRangeReader* DiskRangeReader::Open(const char* path)
 {
     if (!path || strlen(path) > static_cast<size_t>(kMaxDiskPath))
         return nullptr;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFileForReading(path);
     if (fd < 0)
         return nullptr;
     return new DiskRangeReader(fd);

@@ -288,7 +288,12 @@ void WaitWindowMessage(int timeoutMs)
     if (!g_windowMessages.empty())
         return;
     if (timeoutMs < 0)
-        SDL_WaitEvent(nullptr);
+    {
+        // Waits in slices, so a stop signal ends the wait of a minimised window.
+        while (!StopSignalReceived() && !SDL_WaitEventTimeout(nullptr, 250))
+        {
+        }
+    }
     else
         SDL_WaitEventTimeout(nullptr, timeoutMs);
     PumpSdlEvents();

@@ -9,6 +9,11 @@ void SetLogFolder(const char* folder);
 // The process entry of the game: the Linux twin of the Windows entry function.
 int WinMain(int argc, char** argv);
 
+// SIGTERM and SIGINT only note themselves (SDL's own handlers are left out); the main loop then quits as
+// the player's quit does, loading included.
+void InstallStopSignalHandlers();
+bool StopSignalReceived();
+
 // 1 while the restart loop is to run again; cleared when the player quits.
 extern int RestartRequested;
 // Full-screen flag (1) for the next pass of the restart loop; the display-mode toggle flips it.

@@ -199,6 +199,8 @@ void RunMainLoop(WindowParams* params)
         if (hooks.mainLoopProbe)
             hooks.mainLoopProbe();
         QuitGameOverlay* quitOverlay = QuitGameOverlay::GetInstance();
+        if (StopSignalReceived())
+            quitOverlay->SetQuitRequested();
         if (quitOverlay->IsQuitRequested())
             break;
         PumpSdlEvents();
@@ -343,6 +345,9 @@ int WinMain(int argc, char** argv)
         return 0;
     }
 
+    // SDL would turn the signals into a window close, which a loading match never reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    InstallStopSignalHandlers();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0)
     {
         DebugLog("\nSDL_Init failed: %s", SDL_GetError());

@@ -7,6 +7,7 @@
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MenuNavigation.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameMode/GameMode.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuAlert.h"

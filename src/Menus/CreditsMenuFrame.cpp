@@ -1,6 +1,7 @@
 #include "Menus/CreditsMenuFrame.h"
 
 #include "Menus/CustomControls/TopBarButton.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"

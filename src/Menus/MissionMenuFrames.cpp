@@ -12,6 +12,7 @@
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/HMenuItemsSlider.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteButton.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/Menus/menu_controls/SpritePageIndicator.h"

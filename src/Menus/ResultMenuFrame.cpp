@@ -29,6 +29,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/InputDefs.h"
 #include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"

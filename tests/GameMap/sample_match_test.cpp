@@ -2,6 +2,8 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/Script.h"
 #include "support/GeneratedMaps.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/GameMap/Script/defs/TrainDef.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
@@ -270,4 +272,49 @@ TEST(SampleMatchTest, TheKeepSpawningEffectKeepsItsSystemAliveAcrossRestarts)
     PCfgMgr::Reset();
     SetDataRoot("../");
     FileSystem::Reset();
+}
+
+// Maps read one after another in one process, a refused one among them: every document keeps its own linked
+// lists, and no read writes into the definitions of a document already gone.
+TEST(SampleMatchTest, MapsReadInSequenceKeepTheirOwnLinks)
+{
+    const char* build = std::getenv("KORVANE_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    auto document = std::make_unique<MapDocument>();
+    ASSERT_TRUE(ReadGeneratedMapDocument(build, "sample_match", *document));
+    MapPathDef* path = RCast<MapPathDef>(document->definitions->FindObjectDef("path_001"));
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->GetPointCount(), 4);
+
+    // The same definitions, written and read back cut short: each read is refused part way through, after
+    // links were collected, and its registry is deleted before the next read.
+    std::vector<uint8_t> saved(4 << 20);
+    DataBuffer out(saved.data(), static_cast<int>(saved.size()));
+    ASSERT_TRUE(document->definitions->Save(out));
+    const int size = out.GetPos();
+    for (int tenth = 1; tenth <= 9; ++tenth)
+    {
+        auto cut = std::make_unique<MapEditor>();
+        DataBuffer in(saved.data(), size * tenth / 10);
+        EXPECT_FALSE(cut->Load(in)) << tenth;
+    }
+    for (const char* name : {"hangar", "sample_skirmish", "sample_match"})
+    {
+        MapDocument other;
+        EXPECT_TRUE(ReadGeneratedMapDocument(build, name, other)) << name;
+    }
+    // The first document's path still names its own points.
+    ASSERT_EQ(path->GetPointCount(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string name = "path_001_pt_" + std::to_string(i + 1);
+        EXPECT_EQ(path->GetPointDef(i), static_cast<BaseDef*>(document->definitions->FindObjectDef(name.c_str())))
+            << name;
+    }
+    // A list first asked for after the other reads is the first document's too.
+    TrainDef* engine = RCast<TrainDef>(document->definitions->FindObjectDef("train_engine"));
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->GetCartCount(), 2);
+    EXPECT_EQ(engine->GetCart(0), RCast<TrainDef>(document->definitions->FindObjectDef("train_cart_001")));
+    EXPECT_EQ(engine->GetCart(1), RCast<TrainDef>(document->definitions->FindObjectDef("train_cart_002")));
 }

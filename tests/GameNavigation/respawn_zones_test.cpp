@@ -2,6 +2,7 @@
 #include "SDK/math/Random.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -32,6 +33,12 @@ Array<uint8_t> Block(std::initializer_list<RespawnZonePos> zones)
         std::memcpy(&out[40 + 10 * i++], v, 10);
     }
     return out;
+}
+// The block with one of its nine grid numbers replaced.
+Array<uint8_t> WithGrid(Array<uint8_t> block, int index, float value)
+{
+    std::memcpy(&block[4 * index], &value, 4);
+    return block;
 }
 } // namespace
 
@@ -75,6 +82,9 @@ TEST(RespawnZones, BlocksRoundTripAndBadOnesLeaveNoZones)
         {"trailing bytes", Block({Rect(1, 1, 2, 2)}), 49},
         {"zone past the grid", Block({Rect(95, 1, 10, 2)}), 50},
         {"empty zone", Block({Rect(5, 1, 0, 2)}), 50},
+        {"grid wider than 16-bit cells", WithGrid(Block({Rect(1, 1, 2, 2)}), 3, 1e9f), 50},
+        {"grid of tiny cells", WithGrid(Block({Rect(1, 1, 2, 2)}), 6, 1e-30f), 50},
+        {"grid of no cells", WithGrid(Block({Rect(1, 1, 2, 2)}), 4, 0.2f), 50},
     };
     for (Case& c : cases)
     {
@@ -82,6 +92,32 @@ TEST(RespawnZones, BlocksRoundTripAndBadOnesLeaveNoZones)
         EXPECT_EQ(zones.GetZoneCount(), -1) << c.what;
         Vector3 out;
         EXPECT_FALSE(zones.FindNearestSpawn(Vector3(), &out, false)) << c.what;
+    }
+}
+
+// Positions far off the grid, or not numbers at all, fall into its edge cells.
+TEST(RespawnZones, PositionsOffTheGridTakeItsEdgeCells)
+{
+    struct OpenZones : RespawnZones
+    {
+        OpenZones() : RespawnZones(nullptr) {}
+        using RespawnZones::CellOf;
+    } zones;
+    Array<uint8_t> block = Block({Rect(10, 10, 3, 3)});
+    ASSERT_TRUE(zones.Load(&block[0], block.Length(), 32));
+    const float huge = 3e38f, nan = std::nanf("");
+    const struct
+    {
+        Vector3 at;
+        int column, row;
+    } rows[] = {{{huge, huge, huge}, 99, 99}, {{-huge, 0, -huge}, 0, 0}, {{nan, nan, nan}, 0, 0}, {{0.5f, 0, -49.5f}, 50, 0}};
+    for (const auto& row : rows)
+    {
+        int column = -1, r = -1, level = -1;
+        zones.CellOf(row.at, &column, &r, &level);
+        EXPECT_EQ(column, row.column);
+        EXPECT_EQ(r, row.row);
+        EXPECT_GE(level, 0);
     }
 }
 

@@ -43,21 +43,23 @@ protected:
     // A race course over owned points (not created: the tests drive it).
     RacePathMarkingsObject* Course(std::initializer_list<Vector3> at)
     {
-        course = std::make_unique<RacePathMarkingsDef>();
+        // Each course keeps its own definition: an earlier course's object still reads its own.
+        courses.push_back(std::make_unique<RacePathMarkingsDef>());
+        RacePathMarkingsDef* course = courses.back().get();
         for (const Vector3& p : at)
         {
             points.push_back(std::make_unique<MapPointDef>());
             points.back()->pos = p;
             course->AddPoint(points.back().get());
         }
-        auto* markings = new RacePathMarkingsObject(course.get());
+        auto* markings = new RacePathMarkingsObject(course);
         objects.emplace_back(markings);
         markings->Init();
         return markings;
     }
 
     std::vector<std::unique_ptr<MapPointDef>> points;
-    std::unique_ptr<RacePathMarkingsDef> course;
+    std::vector<std::unique_ptr<RacePathMarkingsDef>> courses;
     std::vector<std::unique_ptr<GameObject>> objects;
 };
 

@@ -20,9 +20,9 @@ namespace
 {
 int FuzzAnswer(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
 
-struct Scene
+struct FuzzScene
 {
-    Scene()
+    FuzzScene()
     {
         mode = new GameMode();
         SetCurrentGameMode(mode);
@@ -47,7 +47,7 @@ struct Scene
         g_partShape = shape->GetShape();
     }
     // The object owns the body it holds: hand it back before the scene's own pointer deletes it.
-    ~Scene() { object.SetPhysicsBody(nullptr); }
+    ~FuzzScene() { object.SetPhysicsBody(nullptr); }
     static inline btCollisionShape* g_partShape = nullptr;
     GameMode* mode;
     std::unique_ptr<PhysicsShape> shape;
@@ -62,12 +62,12 @@ struct Scene
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Scene* scene = nullptr;
+    static FuzzScene* scene = nullptr;
     if (!scene)
     {
         setenv("KORVANE_HEADLESS", "1", 1);
         SetAssertAnswerOverride(&FuzzAnswer);
-        scene = new Scene();
+        scene = new FuzzScene();
     }
     DataBuffer reader(static_cast<const void*>(data), static_cast<int>(size));
     for (int i = 0; i < 64 && reader.Remaining() > 0; ++i)

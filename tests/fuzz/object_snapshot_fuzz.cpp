@@ -19,9 +19,9 @@
 
 namespace
 {
-struct Scene
+struct FuzzScene
 {
-    Scene()
+    FuzzScene()
     {
         mode = new GameMode();
         SetCurrentGameMode(mode);
@@ -37,7 +37,7 @@ struct Scene
 };
 
 // The object as every input finds it: actor with both brains, light on, one weapon, enabled.
-void SetUpObject(Scene& scene, GameActor& actor)
+void SetUpObject(FuzzScene& scene, GameActor& actor)
 {
     GameObject& o = scene.object;
     actor.SetObject(&o);
@@ -53,7 +53,7 @@ void SetUpObject(Scene& scene, GameActor& actor)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::SetUpOnce();
-    static Scene* scene = new Scene();
+    static FuzzScene* scene = new FuzzScene();
     ObjectLinker::Reset();
     ObjectLinker::SetObjectAt(1, &scene->object);
     ObjectLinker::SetObjectAt(2, &scene->other);

@@ -24,9 +24,9 @@ struct PlainDef : ObjectDef
     GameObject* NewGameObject() override { return new GameObject(this); }
 };
 
-struct Scene
+struct FuzzScene
 {
-    Scene()
+    FuzzScene()
     {
         mode = new GameMode();
         SetCurrentGameMode(mode);
@@ -52,7 +52,7 @@ struct Scene
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::SetUpOnce();
-    static Scene* scene = new Scene();
+    static FuzzScene* scene = new FuzzScene();
     DataBuffer reader(static_cast<const void*>(data), static_cast<int>(size));
     for (int i = 0; i < 8 && reader.Remaining() > 0; ++i)
     {

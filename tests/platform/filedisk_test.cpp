@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <sys/stat.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -73,6 +75,19 @@ TEST(FileDisk, FoldersMissingFilesAndOverlongPathsDoNotOpen)
     std::string longPath = dir.Folder() + std::string(600, 'p');
     EXPECT_EQ(FileDisk::OpenWrite(longPath.c_str()), nullptr);
     EXPECT_EQ(FileDisk::OpenRead(longPath.c_str()), nullptr);
+}
+
+// A pipe where a data file is expected is refused at once: opening it must not wait for a writer.
+TEST(FileDisk, PipesAreRefusedWithoutWaiting)
+{
+    TempDir dir;
+    const std::string fifo = dir.Folder() + "sample_match.edt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FileDisk::OpenRead(fifo.c_str()), nullptr);
+    EXPECT_EQ(DiskRangeReader::Open(fifo.c_str()), nullptr);
+    EXPECT_FALSE(FileExists(fifo.c_str()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(DiskFolders, RemoveRenameAndCaseInsensitiveResolve)

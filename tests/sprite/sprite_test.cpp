@@ -177,6 +177,14 @@ TEST(SpriteFileTest, BadFilesAreRefused)
              s.frameModules[0].name = 200;
              b = WriteSpriteFile(s);
          }},
+        {"nesting that multiplies", [](SpriteSheetData& s, std::vector<uint8_t>& b) {
+             // Frame 5 holds itself 40 times: 40 to the ninth pieces in one draw.
+             const int first = s.AddPiece(5, 0, 0, SPRITE_NESTED_FRAME);
+             for (int k = 1; k < 40; ++k)
+                 s.AddPiece(5, k, 0, SPRITE_NESTED_FRAME);
+             s.AddFrame(first, 40);
+             b = WriteSpriteFile(s);
+         }},
         {"texture name path", [](SpriteSheetData& s, std::vector<uint8_t>& b) {
              s.textureName = "../../secret.png";
              b = WriteSpriteFile(s);

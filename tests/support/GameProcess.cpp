@@ -97,6 +97,26 @@ void GameProcess::Stop()
     Kill();
 }
 
+int GameProcess::Terminate(int signal, double seconds)
+{
+    if (m_pid <= 0)
+        return -1;
+    kill(m_pid, signal);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+        {
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Kill();
+    return -1;
+}
+
 void GameProcess::Kill()
 {
     if (m_pid <= 0)

@@ -30,6 +30,9 @@ public:
     bool Start(const Options& options);
     // SIGTERM, up to 5 s to end, then SIGKILL; the child is reaped.
     void Stop();
+    // Sends the signal and waits up to the time for the end: the exit status when it exited, 128 + the signal
+    // when a signal ended it, -1 when it was still running (it is then killed). The child is reaped.
+    int Terminate(int signal, double seconds);
     // SIGKILL at once; the child is reaped.
     void Kill();
     bool Running();

@@ -193,11 +193,11 @@ bool WriteComponents(const DatagenContext& ctx)
             for (ShapeMesh& mesh : shapes)
                 mesh.texture = std::string(spec.name) + "_D.tga";
             ok &= DatagenSavePod(ctx, model, DatagenShapeScene(shapes, markers, true));
-            component.model = StrDup(("data/" + model).c_str());
             // The cards' tracks roll on the assembled tracks (road and logic wheels, two a side), so the
             // sample builds stand and drive on them.
-            if (const char* assembled = SampleAssembledModel(spec.type))
-                component.model = StrDup(assembled);
+            const std::string own = "data/" + model;
+            const char* assembled = SampleAssembledModel(spec.type);
+            component.model = StrDup(assembled ? assembled : own.c_str());
         }
         for (const SlotSpec& spec_slot : spec.slots)
         {

@@ -50,7 +50,7 @@ bool WriteBaseTexture(const DatagenContext& ctx, const char* name, int side, int
         {
             const bool line = x % cell == 0 || y % cell == 0;
             // A faint speckle so large flat faces read as a surface.
-            const int speckle = int((uint32_t(x * 73856093) ^ uint32_t(y * 19349663)) % 13u) - 6;
+            const int speckle = int(((uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u)) % 13u) - 6;
             uint8_t* p = &rgba[(size_t(y) * side + x) * 4];
             const auto shade = [&](uint8_t c) { return uint8_t(std::clamp((line ? c * 3 / 5 : c) + speckle, 0, 255)); };
             p[0] = shade(r), p[1] = shade(g), p[2] = shade(b), p[3] = 255;

@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 int RocketLauncherClassCode() { return WPN_ROCKETS; }
@@ -54,6 +56,29 @@ void SumCardParams(const Array<CardCfg*>& cards, CardDataParams& target)
 
 // ---- Life cycle
 
+namespace
+{
+// Weapon parameters a stack stopped using while its tank's weapons may still read them (a weapon card
+// disabled in a match): they stay alive until the stack's derived records all go.
+std::vector<std::pair<const StackCfg*, WeaponParams*>> g_retiredWeaponParams;
+
+void RetireWeaponParams(const StackCfg* stack, WeaponParams* params)
+{
+    if (params)
+        g_retiredWeaponParams.emplace_back(stack, params);
+}
+
+void DeleteRetiredWeaponParams(const StackCfg* stack)
+{
+    for (size_t i = g_retiredWeaponParams.size(); i-- > 0;)
+        if (g_retiredWeaponParams[i].first == stack)
+        {
+            delete g_retiredWeaponParams[i].second;
+            g_retiredWeaponParams.erase(g_retiredWeaponParams.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+}
+} // namespace
+
 StackCfg::StackCfg() : asmSeed(GlobalRandom().NextU32()), m_paint(PaintScheme::CreateRandom(0)) {}
 
 StackCfg::~StackCfg()
@@ -84,6 +109,7 @@ void StackCfg::DeleteDerived()
     m_primaryWeaponParams = nullptr;
     delete m_secondaryWeaponParams;
     m_secondaryWeaponParams = nullptr;
+    DeleteRetiredWeaponParams(this);
     delete m_tankAsm;
     m_tankAsm = nullptr;
 }
@@ -334,7 +360,8 @@ WeaponParams* StackCfg::BuildWeaponParams(WeaponParams*& slot, CardCfg* weaponCa
 {
     if (!weaponCard)
     {
-        delete slot;
+        // The tank's weapon built from these parameters keeps them while the stack lives.
+        RetireWeaponParams(this, slot);
         slot = nullptr;
         return nullptr;
     }

@@ -11,6 +11,12 @@ TankAsmConfig::TankAsmConfig()
     PaintScheme::Generate(static_cast<int32_t>(GlobalRandom().NextU32()), m_paint);
 }
 
+TankAsmConfig::~TankAsmConfig()
+{
+    if (m_model)
+        m_model->ForgetRecord(this);
+}
+
 void TankAsmConfig::ApplyPaint(const PaintScheme& paint)
 {
     m_paint.CopyFrom(paint);

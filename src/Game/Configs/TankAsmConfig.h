@@ -15,6 +15,8 @@ class TankAsmConfig
 public:
     // Scale 1, a paint scheme generated from a global draw, an empty root part, no model.
     TankAsmConfig();
+    // A model built from the record forgets it (the stack may drop its record while the model is shown).
+    ~TankAsmConfig();
     TankAsmConfig(const TankAsmConfig&) = delete;
     TankAsmConfig& operator=(const TankAsmConfig&) = delete;
 

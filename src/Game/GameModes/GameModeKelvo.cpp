@@ -22,6 +22,7 @@
 #include "SDK/Input/GameAction.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/math/Random.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/utils/FileSystem.h"
 #include "SDK/utils/RequestQueue.h"
 #include "SDK/utils/SoundServices.h"
@@ -114,8 +115,9 @@ void GameModeKelvo::LoadNavigation(const char* navigationFile)
     if (size <= 0)
         return;
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
-    if (file->Read(bytes.get(), size) == size)
-        navigation->Load(size, bytes.get());
+    // A damaged file leaves the navigation unloaded: the match runs as without a file.
+    if (file->Read(bytes.get(), size) != size || !navigation->Load(size, bytes.get()))
+        DebugLog("\nNavigation file %s could not be read: the map has no navigation", path);
 }
 
 void GameModeKelvo::LoadRespawnMap(const char* mapName, int kind)

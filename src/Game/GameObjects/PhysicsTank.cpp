@@ -147,6 +147,8 @@ PhysicsTank::PhysicsTank(PhysicsWorld* world, TankAsmModel* model, VehicleParams
     const TankAsmPart::Bounds gunBounds = gun->GetShapeTransform();
     m_gunShape = PhysicsShape::CreateCylinderZ(std::min(gunBounds.halfExtents.y, gunBounds.halfExtents.x),
                                                0.3f * gunBounds.halfExtents.z);
+    if (m_gunShape)
+        m_ownedShapes.Add(m_gunShape);
     m_gunRest = *gun->GetMatrixPtr(3);
     m_turretRest = *turret->GetMatrixPtr(3);
     m_gunMatrix = Then(m_gunRest, m_turretRest);
@@ -249,11 +251,14 @@ PhysicsTank::~PhysicsTank()
         m_world->RemoveVehicle(this);
     if (m_chassis && m_chassis->GetWorld())
         m_chassis->GetWorld()->RemoveBody(m_chassis);
-    // Part shapes belong to their parts: take them out before the compounds go.
+    // Every part shape leaves the compound before the compounds go (a compound deletes its children); then
+    // the tank deletes the copies it owns, attached or detached. A part's own shape stays the part's.
     for (PhysicsShape* shape : m_allShapes)
-        if (shape != m_gunShape)
-            shape->Detach();
-    delete m_gunShape;
+        shape->Detach();
+    for (PhysicsShape* shape : m_ownedShapes)
+        delete shape;
+    m_ownedShapes.Clear();
+    m_gunShape = m_bodyShape = m_turretShape = nullptr;
     m_extraShapes.Clear();
     m_allShapes.Clear();
     m_detachedShapes.Clear();
@@ -266,6 +271,8 @@ void PhysicsTank::AddPartShape(TankAsmPart* part, PhysicsShape* shape, const Mat
 {
     if (!shape)
         return;
+    if (part->GivesShapeCopies() && !m_ownedShapes.Contains(shape))
+        m_ownedShapes.Add(shape);
     shape->SetUserPointer(part);
     part->SetShapeIndex(m_allShapes.Length());
     if (extra)

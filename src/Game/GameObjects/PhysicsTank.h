@@ -172,6 +172,9 @@ private:
     Array<PhysicsShape*> m_extraShapes;
     Array<PhysicsShape*> m_allShapes;
     Array<PhysicsShape*> m_detachedShapes;
+    // The shapes this tank made or was given as copies (the gun's, and every part that gives copies): they
+    // are deleted with the tank, attached or detached. A part that keeps its own shape deletes it itself.
+    Array<PhysicsShape*> m_ownedShapes;
     GameObject* m_owner = nullptr;
 
     float m_pitch = 0.0f, m_yaw = 0.0f;

@@ -108,7 +108,10 @@ bool ShooterIsPlayer(Weapon* weapon)
 int AverageLevelOf(GameObject* object)
 {
     StackCfg* stack = object ? object->GetStackCfg() : nullptr;
-    return stack ? static_cast<int>(stack->GetAverageLevel()) : 0;
+    // A build without cards has no average (not a number): it counts as level 0, and no level converts
+    // beyond what a card can reach.
+    const float level = stack ? stack->GetAverageLevel() : 0.0f;
+    return level >= 1.0f ? static_cast<int>(std::min(level, 1000.0f)) : 0;
 }
 // Without a record of the caller's the hit is applied and the weapon's own record keeps the outcome; the
 // damage adds up over the objects one impact reaches, the rest describes this hit. The impact defaults to

@@ -208,6 +208,13 @@ void MapEditor::MakeUniqueName(const char* base, char* out, int capacity) const
 bool MapEditor::Load(DataBuffer& buffer)
 {
     DeleteAll();
+    // The pending links are this read's alone: links another text left unresolved name nothing here, and a
+    // refused read drops its own before its definitions go.
+    LinkPool::Reset();
+    struct DropPendingLinks
+    {
+        ~DropPendingLinks() { LinkPool::Reset(); }
+    } dropPendingLinks;
     std::unique_ptr<ScriptReader> reader(new ScriptReader());
     if (!LoadList(buffer, m_objectDefs, *reader, true))
         return false;
@@ -216,6 +223,11 @@ bool MapEditor::Load(DataBuffer& buffer)
     if (!LoadList(buffer, m_otherDefs, *reader, false))
         return false;
     ResolveLinks();
+    // Linked lists move into their definitions now: the shared slots are reused by the next read.
+    for (ObjectDef* def : m_objectDefs)
+        def->TakeLinks();
+    for (BaseDef* def : m_otherDefs)
+        def->TakeLinks();
     for (TriggerDef* trigger : m_triggerDefs)
         trigger->GetScript()->ResolveLinks(this);
     GameMode* mode = GetCurrentGameMode();

@@ -30,7 +30,7 @@ constexpr int Align4(int64_t x) { return static_cast<int>((x + 3) & ~3); }
 
 // Detour computes every pointer of a tile from its header counts and trusts the indices inside; a blob from
 // a file must hold what its header announces and index only what it holds.
-bool IsTileBlobSound(const uint8_t* data, int size)
+bool IsTileBlobSound(const uint8_t* data, int size, int maxPolys)
 {
     if (size < Align4(sizeof(dtMeshHeader)) || (size & 3))
         return false;
@@ -43,7 +43,16 @@ bool IsTileBlobSound(const uint8_t* data, int size)
     for (int c : counts)
         if (c < 0 || c > (1 << 20))
             return false;
-    if (header.detailMeshCount != header.polyCount && header.detailMeshCount != 0)
+    // Polygons past the mesh's limit would spill into the tile bits of their references.
+    if (header.polyCount > maxPolys || header.detailMeshCount > header.polyCount)
+        return false;
+    if (header.offMeshBase < 0 || header.offMeshBase > header.polyCount ||
+        int64_t(header.offMeshBase) + header.offMeshConCount > header.polyCount)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(header.bmin[i]) || !std::isfinite(header.bmax[i]) || header.bmin[i] > header.bmax[i])
+            return false;
+    if (!std::isfinite(header.bvQuantFactor) || header.bvQuantFactor < 0.0f)
         return false;
     const int64_t need = Align4(sizeof(dtMeshHeader)) + Align4(int64_t(sizeof(float)) * 3 * header.vertCount) +
                          Align4(int64_t(sizeof(dtPoly)) * header.polyCount) +
@@ -78,7 +87,16 @@ bool IsTileBlobSound(const uint8_t* data, int size)
             if (nei && !(nei & DT_EXT_LINK) && nei - 1 >= header.polyCount)
                 return false;
         }
-        if (header.detailMeshCount && poly.getType() == DT_POLYTYPE_GROUND)
+        // A ground polygon reads its detail mesh by its own index; an off-mesh one its connection by its
+        // index past the base. Detour knows no other kind.
+        if (poly.getType() != DT_POLYTYPE_GROUND && poly.getType() != DT_POLYTYPE_OFFMESH_CONNECTION)
+            return false;
+        if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION &&
+            (i < header.offMeshBase || i >= header.offMeshBase + header.offMeshConCount || poly.vertCount != 2))
+            return false;
+        if (poly.getType() == DT_POLYTYPE_GROUND && i >= header.detailMeshCount)
+            return false;
+        if (poly.getType() == DT_POLYTYPE_GROUND)
         {
             const dtPolyDetail& d = details[i];
             if (int64_t(d.vertBase) + d.vertCount > header.detailVertCount ||
@@ -92,8 +110,16 @@ bool IsTileBlobSound(const uint8_t* data, int size)
     }
     if (edges + 2 * int64_t(header.offMeshConCount) > header.maxLinkCount)
         return false;
-    const uint8_t* off = tris + Align4(int64_t(4) * header.detailTriCount) +
-                         Align4(int64_t(sizeof(dtBVNode)) * header.bvNodeCount);
+    // The bounding-volume tree: a leaf names a polygon, an escape jumps forward within the tree.
+    const uint8_t* bv = tris + Align4(int64_t(4) * header.detailTriCount);
+    for (int i = 0; i < header.bvNodeCount; ++i)
+    {
+        dtBVNode node;
+        std::memcpy(&node, bv + int64_t(i) * sizeof(node), sizeof(node));
+        if (node.i >= header.polyCount || (node.i < 0 && int64_t(i) - node.i > header.bvNodeCount))
+            return false;
+    }
+    const uint8_t* off = bv + Align4(int64_t(sizeof(dtBVNode)) * header.bvNodeCount);
     for (int i = 0; i < header.offMeshConCount; ++i)
     {
         dtOffMeshConnection con;
@@ -101,8 +127,6 @@ bool IsTileBlobSound(const uint8_t* data, int size)
         if (con.poly >= header.polyCount)
             return false;
     }
-    if (header.offMeshBase < 0 || header.offMeshBase > header.polyCount)
-        return false;
     return true;
 }
 
@@ -316,13 +340,17 @@ bool GameNavigation::LoadMesh(const uint8_t* data, int size)
         const int32_t tileSize = ReadI32(m_meshSection + kNavHeaderSize + entry * 8);
         if (tileSize <= 0)
             continue;
-        if (offset + tileSize > size || !IsTileBlobSound(m_meshSection + offset, tileSize))
+        if (offset + tileSize > size || !IsTileBlobSound(m_meshSection + offset, tileSize, params.maxPolys))
         {
             DebugLog("\nNavigation tile %d is damaged", static_cast<int>(entry));
             return false;
         }
+        // Two tiles at one place, or a tile the mesh has no room for: the file is refused whole.
         if (dtStatusFailed(m_mesh->addTile(m_meshSection + offset, tileSize, 0, 0, nullptr)))
+        {
             ReportAssert("ERROR", "addTile", __FILE__, __LINE__, &onceTile);
+            return false;
+        }
         offset += tileSize;
     }
     m_query = dtAllocNavMeshQuery();
@@ -703,11 +731,10 @@ int GameNavigation::SearchCorridor(dtPolyRef startRef, const float* startPos, dt
         }
     }
     // Reverse the parent chain into the corridor.
+    // Counted up to the corridor's room only: a damaged mesh can leave the parent links in a loop.
     int length = 0;
-    for (dtNode* n = best; n; n = m_nodePool->getNodeAtIdx(n->pidx))
+    for (dtNode* n = best; n && length < kNavWorkSize; n = m_nodePool->getNodeAtIdx(n->pidx))
         ++length;
-    if (length > kNavWorkSize)
-        length = kNavWorkSize;
     int i = length;
     for (dtNode* n = best; n && i > 0; n = m_nodePool->getNodeAtIdx(n->pidx))
         m_pathPolys[--i] = n->id;

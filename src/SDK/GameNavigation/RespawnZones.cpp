@@ -10,7 +10,9 @@
 #include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -25,7 +27,7 @@ int ZoneDistance(const RespawnZonePos* z)
 }
 
 bool NearerZone(const RespawnZonePos* a, const RespawnZonePos* b) { return ZoneDistance(a) < ZoneDistance(b); }
-bool LargerArea(const RespawnZonePos* a, const RespawnZonePos* b) { return a->w * a->h > b->w * b->h; }
+bool LargerArea(const RespawnZonePos* a, const RespawnZonePos* b) { return int64_t(a->w) * a->h > int64_t(b->w) * b->h; }
 
 
 // [0, 1) from one whole draw.
@@ -106,12 +108,15 @@ Vector3 RespawnZones::TerrainHalfExtents(float* halfHeight)
 
 void RespawnZones::CellOf(const Vector3& p, int* column, int* row, int* level) const
 {
-    auto clampi = [](int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); };
-    *column = clampi(static_cast<int>((m_halfWidth + p.x) / m_cellWidth), 0, m_params.columns - 1);
-    *row = clampi(static_cast<int>((m_halfDepth + p.z) / m_cellDepth), 0, m_params.rows - 1);
+    // Clamped before the conversion: a position far off the grid (or not a number) must not overflow it.
+    auto cell = [](float v, float count) {
+        const float last = count >= 1.0f ? std::floor(count) - 1.0f : 0.0f;
+        return static_cast<int>(v >= 0.0f ? std::min(v, std::min(last, 65535.0f)) : 0.0f);
+    };
+    *column = cell((m_halfWidth + p.x) / m_cellWidth, static_cast<float>(m_params.columns));
+    *row = cell((m_halfDepth + p.z) / m_cellDepth, static_cast<float>(m_params.rows));
     if (level)
-        *level = clampi(static_cast<int>((m_yOffset + p.y) / m_heightStep), 0,
-                        static_cast<int>(m_heightRange / m_heightStep) - 1);
+        *level = cell((m_yOffset + p.y) / m_heightStep, m_heightRange / m_heightStep);
 }
 
 Vector3 RespawnZones::CellToWorldRandom(int column, int row, int level) const
@@ -258,7 +263,7 @@ bool RespawnZones::BuildZones(const RespawnZoneParams& params, uint8_t** data, i
     while (!heap.IsEmpty())
     {
         RespawnZonePos* c = heap.Pop();
-        if (c->w * c->h < params.minimumArea)
+        if (int64_t(c->w) * c->h < params.minimumArea)
             continue;
         bool free = true;
         for (int z = c->z; free && z < c->z + c->h; ++z)
@@ -355,7 +360,13 @@ bool RespawnZones::Load(const void* data, int size, int version)
         ReportAssert("ERROR", "Invalid respawn zone map.", __FILE__, __LINE__, &once);
         return false;
     }
-    const double columns = std::floor(g[3] / g[6] + 0.5), rows = std::floor(g[4] / g[7] + 0.5);
+    const double columns = std::floor(double(g[3]) / g[6] + 0.5), rows = std::floor(double(g[4]) / g[7] + 0.5);
+    // Zones address cells with 16 bits: a grid beyond that (or of no cells) is not a zone map.
+    if (!(columns >= 1.0 && columns <= 65535.0 && rows >= 1.0 && rows <= 65535.0))
+    {
+        ReportAssert("ERROR", "Invalid respawn zone map.", __FILE__, __LINE__, &once);
+        return false;
+    }
     RespawnZonePos* zones = new RespawnZonePos[n > 0 ? n : 1];
     for (int i = 0; i < n; ++i)
     {

@@ -124,6 +124,8 @@ bool Debug_VarMixer::Load()
 
 void Debug_VarMixer::ApplyText(const char* text, int length)
 {
+    if (!text || length <= 0)
+        return;
     int start = 0;
     for (int i = 0; i <= length; ++i)
     {

@@ -4,6 +4,7 @@
 // or malformed file gives a 1024 x 1024 grid of PATH.
 #include "SDK/math/Vector3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <type_traits>
 #include <utility>
 
@@ -125,6 +126,38 @@ bool CSprite::ValidateTables() const
     for (int i = 0; i < h.numAnims; ++i)
         if (m_anims[i].first < 0 || m_anims[i].count < 0 || m_anims[i].first + m_anims[i].count > h.numAnimFrames)
             return false;
+    return FramesDrawWithinBound();
+}
+
+bool CSprite::FramesDrawWithinBound() const
+{
+    // Pieces one draw (or measure) of each frame visits, nested frames followed as drawing follows them:
+    // work[d][f] counts frame f drawn at nesting depth d, filled from the deepest depth up. Depth bounds the
+    // nesting, not its breadth: a few frames that each hold one another many times would multiply.
+    const int frames = m_header.numFrames;
+    std::vector<int64_t> below(static_cast<size_t>(frames), 0), here(static_cast<size_t>(frames), 0);
+    for (int depth = kSpriteMaxNesting; depth >= 0; --depth)
+    {
+        for (int f = 0; f < frames; ++f)
+        {
+            int64_t work = 0;
+            const SpriteFrame& frame = m_frames[f];
+            for (int k = 0; k < frame.count && work <= kSpriteMaxFrameWork; ++k)
+            {
+                const SpriteFrameModule& p = m_frameModules[frame.first + k];
+                work += 1;
+                if ((p.flags & SPRITE_NESTED_FRAME) && depth < kSpriteMaxNesting)
+                    work += below[static_cast<size_t>(p.module)];
+            }
+            if (work > kSpriteMaxFrameWork)
+            {
+                DebugLog("\nSPRITE FILE: frame %d visits more than %d pieces", f, kSpriteMaxFrameWork);
+                return false;
+            }
+            here[static_cast<size_t>(f)] = work;
+        }
+        below.swap(here);
+    }
     return true;
 }
 

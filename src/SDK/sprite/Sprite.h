@@ -204,6 +204,8 @@ protected:
                        float pivotX, float pivotY, float angle);
     void ModuleTexCoords(const SpriteModule& m, int flags, float uv[4]) const;
     bool ValidateTables() const;
+    // False (logged) when drawing some frame would visit more than kSpriteMaxFrameWork pieces.
+    bool FramesDrawWithinBound() const;
     // Grows a record array to hold one more (16, then twice); false when it cannot.
     template <typename T> bool GrowRecords(T*& records, int count, int& capacity);
 

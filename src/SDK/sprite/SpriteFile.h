@@ -80,5 +80,7 @@ inline uint32_t SpriteFileBodySize(const SpriteFileHeader& h)
 
 // Nested frames are followed at most this deep (a frame that holds itself would never end).
 constexpr int kSpriteMaxNesting = 8;
+// Pieces one draw of a frame may visit, nested frames included; a file with a frame beyond it is refused.
+constexpr int kSpriteMaxFrameWork = 1 << 16;
 // The value of a character map entry without glyph, and the frame drawn for it (nothing).
 constexpr uint16_t kNoGlyph = 20000;

@@ -7,6 +7,10 @@
 // Longest path the disk layer accepts, in characters (paths are kept in 512-byte texts).
 constexpr int kMaxDiskPath = 511;
 
+// A descriptor open for reading on a regular file, or -1: folders, pipes and devices are refused without
+// waiting (a FIFO never blocks the open).
+int OpenRegularFileForReading(const char* path);
+
 class FileDisk : public File
 {
 public:

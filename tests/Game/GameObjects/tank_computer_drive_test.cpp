@@ -129,8 +129,9 @@ TEST_F(TankComputerDriveTest, FreeKillGoesForTheNearestSightedEnemy)
     mode->GetTeamList()->SetObjectTeam(object, 0);
     mode->EnableObject(object);
     // Two enemies ahead, the nearer one off to the left; a friend and the enemy's base marker nearer still.
-    std::vector<std::unique_ptr<GameObject>> others;
+    // The marker's definition outlives the objects made from it.
     SpawnPointDef markerDef;
+    std::vector<std::unique_ptr<GameObject>> others;
     auto place = [&](int team, float x, float z, bool marker = false) {
         if (marker)
             others.push_back(std::make_unique<SpawnPointObject>(&markerDef));

@@ -53,8 +53,15 @@ protected:
     }
     void TearDown() override
     {
+        // A tank owns only the body and shape of its tracked physics: the stand-in box is the test's.
         for (TankObject* t : tanks)
+        {
+            PhysicsBody* body = t->GetPhysicsBody();
+            PhysicsShape* box = body ? body->GetShape() : nullptr;
             delete t;
+            delete body;
+            delete box;
+        }
         tanks.clear();
         defs.clear();
         SetAssertAnswerOverride(nullptr);

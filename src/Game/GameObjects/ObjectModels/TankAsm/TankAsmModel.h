@@ -24,6 +24,12 @@ public:
     // back to this model), its paint, the special parts. A lodBias above 0 lowers every part's detail. False,
     // with a model that draws and updates nothing, when the root cannot be built.
     bool Build(TankAsmConfig* record, int lodBias, bool batched = true);
+    // The record this model was built from is going (its stack rebuilt or cleared): the model keeps no link.
+    void ForgetRecord(const TankAsmConfig* record)
+    {
+        if (m_record == record)
+            m_record = nullptr;
+    }
     // A named build's part tree ("data/configs/samples/<name>.cfg", a PartCfg in text form) into record's
     // root, its components found. False, with the root emptied, when the file is missing or does not parse.
     static bool LoadBuildRecord(const char* buildName, TankAsmConfig& record);

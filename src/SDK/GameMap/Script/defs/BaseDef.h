@@ -47,6 +47,8 @@ class BaseDef : public ScriptDef
     virtual void CheckDuplicateName();
     virtual void Describe(char* /*text*/, int /*capacity*/) {}
     virtual void OnMatchStart() {}
+    // Moves the lists of links it read into its own storage, once they are resolved.
+    virtual void TakeLinks() {}
 
     virtual float GetScale() const { return scl.x; }
     virtual void GetScaleVector(Vector3& out) const { out = scl; }

@@ -93,6 +93,7 @@ class MapPathDef : public ObjectDef
 
     bool loop = false;          // "loop"
     ScriptLinkList pointLinks;  // "points" as read from a text, until taken
+    void TakeLinks() override { TakeLinkedPoints(); }
 
 protected:
     // Moves resolved links of a read text into the point list.

@@ -57,6 +57,7 @@ class TrainDef : public ActorDef
     float spacing = 3.0f;        // "spacing": gap to the next car
     bool forward = true;         // "forward"
     ScriptLinkList cartLinks;    // "carts" as read from a text, until taken
+    void TakeLinks() override { TakeLinkedCarts(); }
     float maxSpeed = 25.0f;      // "maxSpeed"
     float startSpeed = 0.0f;     // "startSpeed"
     float acc = 2.0f;            // "acc"

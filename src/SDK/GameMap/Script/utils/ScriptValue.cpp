@@ -27,6 +27,9 @@ int g_strPos = 0;
 LinkPool::Entry g_links[LinkPool::kMaxLinks];
 int g_linkCount = 0;
 BaseDef* g_listSlots[LinkPool::kMaxLinks];
+// The stamp of the list that last filled each slot; stamps never repeat within a run.
+uint32_t g_listSlotStamps[LinkPool::kMaxLinks];
+uint32_t g_nextListStamp = 0;
 
 // The whole identifier as an integer with the base its prefix gives; false when anything is left over.
 bool IdentifierAsInt(const char* text, long& value)
@@ -426,6 +429,7 @@ void LinkPool::BeginList(ScriptLinkList& list)
     list.first = g_linkCount;
     list.count = 0;
     list.held = nullptr;
+    list.stamp = ++g_nextListStamp;
 }
 
 bool LinkPool::AddToList(ScriptLinkList& list, const char* name)
@@ -435,6 +439,7 @@ bool LinkPool::AddToList(ScriptLinkList& list, const char* name)
         return false;
     // Until the registry resolves it, the item reads as none rather than an earlier list's definition.
     g_listSlots[g_linkCount] = nullptr;
+    g_listSlotStamps[g_linkCount] = list.stamp;
     if (!Add(name, &g_listSlots[g_linkCount]))
         return false;
     ++list.count;
@@ -464,7 +469,7 @@ BaseDef* LinkPool::GetListItem(const ScriptLinkList& list, int i)
         return nullptr;
     if (list.held)
         return list.held[i];
-    if (list.first < 0)
+    if (list.first < 0 || list.first + i >= kMaxLinks || g_listSlotStamps[list.first + i] != list.stamp)
         return nullptr;
     return GetSlot(list.first + i);
 }

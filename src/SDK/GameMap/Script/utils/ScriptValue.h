@@ -6,7 +6,8 @@
 // declaring allocates nothing.
 //
 // Definition links are written by name. While a map is read, the names are collected in LinkPool (their
-// text in StrPool) and resolved to definitions once all exist (MapEditor::ResolveLinks). Main thread only.
+// text in StrPool) and resolved to definitions once all exist (MapEditor::ResolveLinks). A map read starts and
+// ends with an empty pool, so no link outlives the read that made it. Main thread only.
 #include <cstdint>
 
 class BaseDef;
@@ -50,6 +51,8 @@ struct ScriptLinkList
     int32_t first = -1;
     int32_t count = 0;
     BaseDef* const* held = nullptr;
+    // Which list filled the slots from first on: a later read that reuses them makes them read as none.
+    uint32_t stamp = 0;
 };
 
 // A member that converts itself to and from text (kind 16).
