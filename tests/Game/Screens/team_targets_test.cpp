@@ -5,7 +5,6 @@
 // target, and the tanks must really come within their attack radius of it.
 #include "Game/GameModes/GameModeCustom.h"
 #include "Game/GameObjects/GameAI/NavigatorAIController.h"
-#include "Game/GameObjects/GameAI/TeamAI_TDM.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/SpawnPointObject.h"
@@ -21,6 +20,8 @@
 namespace
 {
 constexpr int kTargetWatchSteps = 24 * 90; // ninety simulated seconds
+// How near (world units) a tank must come to the enemy's marker.
+constexpr float kReachRadius = 100.0f;
 
 class TeamTargets : public SkirmishMatchFixture<::testing::TestWithParam<int>>
 {
@@ -102,7 +103,7 @@ TEST_P(TeamTargets, NoComputerTankEverAimsAtAMarker)
                 }
         }
     }
-    EXPECT_LT(nearest, TeamAI_TDM::kAttackRadius) << "the tanks reach the enemy base";
+    EXPECT_LT(nearest, kReachRadius) << "the tanks reach the enemy base";
 }
 
 INSTANTIATE_TEST_SUITE_P(MarkerModes, TeamTargets, ::testing::Values(CUSTOM_KIND_TDM, CUSTOM_KIND_CTF));
