@@ -48,13 +48,18 @@ void TeamAI_TDM::BuildWaypoints()
     for (int i = 0; i < kWaypointCount; ++i)
     {
         m_waypoints[i] = start + step * float(i);
+        if (!navigation || !navigation->IsLoaded())
+            continue;
+        // The search is flat (no height at all), so it starts from the ground under the waypoint: a spawn point
+        // placed below or above the ground would find nothing. Where nothing is found the ground point stays
+        // (the search's "nothing" is the origin, which is no waypoint).
+        Vector3 ground = m_waypoints[i];
+        ground.y = m_mode->GetTerrainHeight(ground);
         Vector3 snapped;
-        // A flat search: the nearest mesh point round the waypoint's own height. Where none is found the
-        // raw point stays (the search's "nothing" is the origin, which is no waypoint).
-        if (navigation && navigation->IsLoaded() &&
-            navigation->FindNearestPointWithFlags(m_waypoints[i], &snapped, nullptr, kSnapFlags, kSnapExtent, true,
-                                                  0.0f))
-            m_waypoints[i] = snapped;
+        m_waypoints[i] = navigation->FindNearestPointWithFlags(ground, &snapped, nullptr, kSnapFlags, kSnapExtent, true,
+                                                               0.0f)
+                             ? snapped
+                             : ground;
     }
 }
 
