@@ -1,8 +1,9 @@
 // The running game under Xvfb started on sample_skirmish in the team deathmatch, hill, base and flag modes
 // (KORVANE_START_MODE 4, 5, 6, 7) with the console's "debug ai": the deathmatch teams hand the debug collector
-// their five waypoint boxes and markers on the AI layer; within 30 s of wall time the computer tanks are seen
+// their five waypoint boxes and markers on the AI layer; within 30 s of match time the computer tanks are seen
 // driving under their team AI's orders and closer to where those orders name: the hill (5), a base other than
-// their home (6), the enemy flag (7). A frame of each is saved under build/test_screens.
+// their home (6; each team is given its home base at the start, which the sample's tanks take some 40 s to
+// fill), the enemy flag (7). A frame of each is saved under build/test_screens.
 #include "Game/GameModes/GameModeCTF.h"
 #include "Game/GameModes/GameModeCustomCTB.h"
 #include "Game/GameModes/GameModeKOH.h"
@@ -43,7 +44,8 @@ constexpr int kTeamAiRunWidth = 640;
 constexpr int kTeamAiRunHeight = 360;
 constexpr int kTeamAiDebugFrame = 10;
 constexpr int kTeamAiMaxPasses = 6000;
-constexpr double kTeamAiWatchSeconds = 30.0;
+constexpr float kTeamAiWatchSeconds = 30.0f;     // of match time
+constexpr double kTeamAiWallSeconds = 120.0;     // the software renderer may run the match slowly
 // How much nearer (world units) a tank must have come to its order's place to count as driving there.
 constexpr float kTeamAiCloser = 10.0f;
 
@@ -55,6 +57,7 @@ struct TeamAiRun
     bool debugOn = false;
     int waypointBoxes = 0;
     std::chrono::steady_clock::time_point started;
+    float clockAtStart = 0.0f;
     bool startedSet = false;
     // Per tank: the horizontal distance to its order's place when first seen under that order.
     std::map<GameObject*, float> firstDistance;
@@ -145,7 +148,11 @@ void TeamAiProbe()
             console->Execute();
             g_teamAi.debugOn = DebugGraphicUtils::Instance()->IsLayerEnabled(DebugGraphicUtils::kLayerAi);
             g_teamAi.started = std::chrono::steady_clock::now();
+            g_teamAi.clockAtStart = mode->GetSetupSettings().currentTime;
             g_teamAi.startedSet = true;
+            for (int team = 0; team < 2; ++team)
+                if (auto* bases = dynamic_cast<TeamAI_CTB*>(TeamAIOf(mode, team)); bases && bases->GetHomeBase())
+                    bases->GetHomeBase()->SetBaseTeam(team);
             // The deathmatch teams' plan as the debugging pass hands it over: what the AI layer receives.
             if (dynamic_cast<TeamAI_TDM*>(TeamAIOf(mode, 0)))
             {
@@ -181,8 +188,9 @@ void TeamAiProbe()
             }
             const double waited =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - g_teamAi.started).count();
+            const float played = mode->GetSetupSettings().currentTime - g_teamAi.clockAtStart;
             const bool seen = g_teamAi.kind == CUSTOM_KIND_TDM ? frame > kTeamAiDebugFrame + 30 : g_teamAi.driving >= 2;
-            g_teamAi.done = (seen && g_teamAi.captured) || waited > kTeamAiWatchSeconds;
+            g_teamAi.done = (seen && g_teamAi.captured) || played > kTeamAiWatchSeconds || waited > kTeamAiWallSeconds;
         }
     }
     if (g_teamAi.done || g_teamAi.passes >= kTeamAiMaxPasses)
@@ -209,6 +217,8 @@ TEST_P(TeamAiRunTest, TheComputerTanksFollowTheirTeamsPlan)
         GTEST_SKIP() << why;
     const int kind = GetParam();
     g_teamAi = TeamAiRun();
+    // The console's word toggles the layer, which outlives a run: every run starts with it off.
+    DebugGraphicUtils::Instance()->SetLayerEnabled(DebugGraphicUtils::kLayerAi, false);
     setenv("KORVANE_START_MAP", "sample_skirmish", 1);
     setenv("KORVANE_START_MODE", std::to_string(kind).c_str(), 1);
     const GameRunResult run = RunGameForTest("424261", kTeamAiRunWidth, kTeamAiRunHeight, &TeamAiProbe, &TeamAiCapture);
