@@ -279,7 +279,9 @@ TEST_P(TeamMatch, PlaysToItsEndAndTheScoringNamesTheWinner)
     const int killLeader = end.kills[0] > end.kills[1] ? 0 : end.kills[1] > end.kills[0] ? 1 : -1;
     // A hill may be taken before anybody is killed; every other match sees its teams fight.
     if (kind != CUSTOM_KIND_KOH)
+    {
         EXPECT_GT(end.kills[0] + end.kills[1], 0) << "the teams fight";
+    }
     switch (kind)
     {
     case CUSTOM_KIND_KOH:
