@@ -20,6 +20,7 @@
 #include "SDK/GameMap/Script/ScriptAction.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/TeamAI.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 #include "SDK/Menus/OverlayFrames.h"
@@ -102,6 +103,9 @@ void RunTeamBench(benchmark::State& state, int kind, const char* name)
             break;
         }
         player->SetupAI();
+        // It joined its team before it had a controller: its team's AI takes it now.
+        if (TeamAI* ai = mode->GetTeamList()->GetTeam(player->GetTeamId())->GetTeamAI())
+            ai->AddControlledUnit(player);
         const auto start = std::chrono::steady_clock::now();
         for (steps = 0; steps < kTeamBenchSeconds * 24 && mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
         {

@@ -200,6 +200,12 @@ CardCfg* StackCfg::GetSecondaryWeaponCard() const
 
 CardCfg* StackCfg::GetFirstBodyCard() const { return stack_cfg_queries::FirstOfType(cards, CARD_BODY, false); }
 
+int StackCfg::GetTier() const
+{
+    const CardCfg* body = GetFirstBodyCard();
+    return body && body->cardData ? body->cardData->tier : 0;
+}
+
 bool StackCfg::HasRocketLauncher() const
 {
     for (const CardCfg* card : cards)

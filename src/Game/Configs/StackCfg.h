@@ -124,6 +124,8 @@ public:
     // The first enabled SECWPN card.
     CardCfg* GetSecondaryWeaponCard() const;
     CardCfg* GetFirstBodyCard() const;
+    // The build's tier: its body card's "tier", 0 without a body card. Not clamped (the readers check it).
+    int GetTier() const;
     bool HasRocketLauncher() const;
     CardCfg* FindCardByComponent(const ComponentCfg* component) const;
     int GetCardCount() const { return cards.Length(); }

@@ -5,7 +5,7 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameMap/Script/defs/FlagDef.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
-#include "Game/GameObjects/GameAI/TeamAI_CTF.h"
+#include "Game/GameObjects/TeamAI_CTF.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameNavigation/RespawnZones.h"

@@ -10,7 +10,7 @@
 #include "Game/GameMap/Script/defs/GameBaseDef.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/CaptureBaseObjects.h"
-#include "Game/GameObjects/GameAI/TeamAI_CTB.h"
+#include "Game/GameObjects/TeamAI_CTB.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"

@@ -6,7 +6,7 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/GameBaseDef.h"
 #include "Game/GameObjects/CaptureBaseObjects.h"
-#include "Game/GameObjects/GameAI/TeamAI_KOH.h"
+#include "Game/GameObjects/TeamAI_KOH.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameMode/GameScore.h"

@@ -5,7 +5,7 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
-#include "Game/GameObjects/GameAI/TeamAI_TDM.h"
+#include "Game/GameObjects/TeamAI_TDM.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -131,9 +131,7 @@ void GameModeCustom::SetupTwoTeamMatch(bool lastManStanding)
         for (int team = 0; team < 2; ++team)
             if (GameTeam* record = m_teams->GetTeam(team))
             {
-                TeamAI_TDM* ai = new TeamAI_TDM(record);
-                ai->SetTargetPoint(GetSpawnPointDef(1 - team, SpawnPointDef::SPAWN_BASE)->GetPosition());
-                record->SetTeamAI(ai);
+                record->SetTeamAI(new TeamAI_TDM(record, this));
             }
 
     const int count = networked ? (guest ? 0 : 1) : kTwoTeamOfflineTanks;

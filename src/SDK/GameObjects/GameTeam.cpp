@@ -258,6 +258,12 @@ void GameTeamList::RemoveObject(GameObject* object)
     const int current = object->GetTeamId();
     if (IsValidTeamId(current))
         m_teams[current].RemoveMember(object);
+    // The other teams' AIs may remember the object too (the enemy who carries their flag): it leaves them
+    // all, so that none keeps an object that is about to go.
+    for (int i = 0; i < TEAM_COUNT; ++i)
+        if (i != current)
+            if (TeamAI* ai = m_teams[i].GetTeamAI())
+                ai->RemoveUnit(object);
 }
 
 void GameTeamList::OnMessage(Message* message)

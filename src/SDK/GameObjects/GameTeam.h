@@ -107,6 +107,7 @@ public:
     // Leaves the old team; 255 (or -1) stops there with the object's id unchanged. An invalid new team is
     // reported and changes nothing more.
     void SetObjectTeam(GameObject* object, int team);
+    // The object leaves the match: its team drops it, and every other team's AI is told it is gone.
     void RemoveObject(GameObject* object);
     void OnMessage(Message* message) override;
     void OnObjectEnabled(GameObject* object);

@@ -1,7 +1,8 @@
 #pragma once
 // The computer-controlled strategy of one team. The base hears of every unit that joins or leaves the team
-// and of those enabled or disabled, and does nothing with them; the match modes' team AIs grow it. The team
-// is not owned.
+// and of those enabled or disabled, and does nothing with them; the match modes' team AIs grow it. RemoveUnit
+// also hears of any object leaving the match, whatever its team, so that no AI keeps one that is gone. The
+// team is not owned.
 #include <cstdint>
 
 class GameObject;

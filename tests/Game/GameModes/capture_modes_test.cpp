@@ -7,7 +7,7 @@
 #include "Game/GameModes/GameModeCustomCTB.h"
 #include "Game/GameModes/GameModeKOH.h"
 #include "Game/GameObjects/CaptureBaseObjects.h"
-#include "Game/GameObjects/GameAI/TeamAI_CTB.h"
+#include "Game/GameObjects/TeamAI_CTB.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameTeam.h"
@@ -247,35 +247,6 @@ TEST_F(CaptureModesTest, HoldingEveryBaseReportsTheEventEachStep)
     for (int i = 0; i < 3; ++i)
         mode->UpdateModeRules();
     EXPECT_EQ(mode->Count(26), 3);
-}
-
-TEST_F(CaptureModesTest, BaseTeamAIChoosesItsHomeThenTheLeastSentBase)
-{
-    auto* mode = Make<CaptureRecording<GameModeCTB>>();
-    mode->InitSpawnPointSelection();
-    mode->GetSpawnPointDef(0, SpawnPointDef::SPAWN_BASE)->SetPosition(Vector3(0, 0, 0));
-    mode->GetSpawnPointDef(1, SpawnPointDef::SPAWN_BASE)->SetPosition(Vector3(1000, 0, 0));
-    GameBaseObject* home = AddBase(*mode, Vector3(10, 0, 0));
-    GameBaseObject* far = AddBase(*mode, Vector3(600, 0, 0));
-    GameBaseObject* enemyHome = AddBase(*mode, Vector3(990, 0, 0));
-    GameBaseObject* near = AddBase(*mode, Vector3(300, 0, 0));
-    for (GameBaseObject* base : {home, far, enemyHome, near})
-        mode->AddBase(base);
-    TeamAI_CTB ai(mode->GetTeamList()->GetTeam(0), mode);
-    EXPECT_EQ(ai.GetHomeBase(), home);
-    ASSERT_EQ(ai.GetBaseList().Length(), 2);
-    EXPECT_EQ(ai.GetBaseList()[0], near);
-    EXPECT_EQ(ai.GetBaseList()[1], far);
-    TankObject* first = AddTank(*mode, 0, Vector3());
-    ai.AddControlledUnit(first);
-    EXPECT_EQ(ai.GetAssignedBase(first), home); // the home base is not yet the team's
-    home->SetBaseTeam(0);
-    TankObject* second = AddTank(*mode, 0, Vector3());
-    TankObject* third = AddTank(*mode, 0, Vector3());
-    ai.AddControlledUnit(second);
-    ai.AddControlledUnit(third);
-    EXPECT_EQ(ai.GetAssignedBase(second), near);
-    EXPECT_EQ(ai.GetAssignedBase(third), far);
 }
 
 TEST_F(CaptureModesTest, BaseInfluenceFollowsTheLargerSideAndChangesHands)

@@ -5,7 +5,7 @@
 #include "Game/GameModes/GameModeTDM.h"
 #include "Game/GameModes/GameModeTeamLMS.h"
 #include "Game/GameObjects/GameAI/NavigatorAIController.h"
-#include "Game/GameObjects/GameAI/TeamAI_TDM.h"
+#include "Game/GameObjects/TeamAI_TDM.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
@@ -137,7 +137,10 @@ TEST_F(TeamModesTest, OfflineSetUpMakesSevenTanksASideFacingTheEnemyWithTeamAIs)
         {
             auto* ai = dynamic_cast<TeamAI_TDM*>(base->GetTeamList()->GetTeam(team)->GetTeamAI());
             ASSERT_NE(ai, nullptr) << team;
-            EXPECT_TRUE(ai->HasTargetPoint());
+            // The front line runs from the own spawn point to the enemy's (no mesh here: the raw points).
+            const Vector3 enemy = base->GetSpawnPointDef(1 - team, SpawnPointDef::SPAWN_BASE)->GetPosition();
+            EXPECT_FLOAT_EQ(ai->GetWaypoint(TeamAI_TDM::kWaypointCount - 1).x, enemy.x);
+            EXPECT_FLOAT_EQ(ai->GetWaypoint(TeamAI_TDM::kWaypointCount - 1).z, enemy.z);
         }
         SetCurrentGameMode(nullptr);
         SeedGlobalRandom(12);
@@ -286,47 +289,6 @@ TEST_F(TeamModesTest, TheTeamLabelsShowThePlayersSideFirst)
     const bool playerInZero = mode->Player()->GetTeamId() == 0;
     EXPECT_EQ(std::u16string(mode->GetTeamLabelText(0)), playerInZero ? u"4" : u"9");
     EXPECT_EQ(std::u16string(mode->GetTeamLabelText(1)), playerInZero ? u"9" : u"4");
-}
-
-TEST_F(TeamModesTest, TheTeamAISendsItsNavigatorUnitsInPlayTowardTheEnemySpawn)
-{
-    auto* mode = Make<TeamRecording<GameModeTDM>>();
-    std::vector<TankDef*> defs;
-    std::vector<NavigatorAIController*> controllers;
-    std::vector<TankObject*> tanks;
-    for (int i = 0; i < 2; ++i)
-    {
-        defs.push_back(new TankDef());
-        TankObject* tank = new TankObject(defs.back());
-        tank->SetTeam(0);
-        mode->AddObject(tank);
-        mode->EnableObject(tank);
-        GameActor* actor = new GameActor();
-        actor->SetKind(ACTOR_KIND_AI);
-        actor->SetObject(tank);
-        auto* controller = new NavigatorAIController();
-        actor->SetController(controller);
-        mode->AddActor(actor);
-        controller->Halt(-1.0f);
-        controllers.push_back(controller);
-        tanks.push_back(tank);
-    }
-    TeamAI_TDM ai(mode->GetTeamList()->GetTeam(0));
-    ai.AddControlledUnit(tanks[0]);
-    ai.AddControlledUnit(tanks[0]); // once only
-    ai.AddControlledUnit(tanks[1]);
-    ai.Update(); // no target yet: the units keep their action
-    EXPECT_EQ(controllers[0]->GetActionKind(), AI_HALT);
-    ai.RemoveControlledUnit(tanks[1]);
-    ASSERT_EQ(ai.GetControlledUnits().Length(), 1);
-    ai.SetTargetPoint(Vector3(150.0f, 0.0f, 0.0f));
-    ai.Update();
-    EXPECT_EQ(controllers[0]->GetActionKind(), AI_MOVE_AGGR);
-    EXPECT_FLOAT_EQ(controllers[0]->GetDestination().x, 150.0f);
-    EXPECT_EQ(controllers[1]->GetActionKind(), AI_HALT);
-    SetCurrentGameMode(nullptr);
-    for (TankDef* d : defs)
-        delete d;
 }
 
 TEST_F(TeamModesTest, DeathmatchAchievementOnlyForAFinishedWinnerFirstOfItsTeam)

@@ -2,12 +2,14 @@
 // headless and seeded on the sample skirmish. Every tank of team 1 is taken out of the match, so team 0's
 // computer tanks, sent by their team AI to the enemy base, find nothing of team 1 near them but its marker.
 // No navigator or weapon may ever take the marker (or any other object that is no combat object) as its
-// target, and the tanks must really come within their attack radius of it.
+// target, and the tanks must really come within their attack radius of it. In team deathmatch team 0's front,
+// unopposed, advances to the enemy end and turns to fall back.
 #include "Game/GameModes/GameModeCustom.h"
 #include "Game/GameObjects/GameAI/NavigatorAIController.h"
-#include "Game/GameObjects/GameAI/TeamAI_TDM.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/TeamAI_TDM.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/SpawnPointObject.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponAI.h"
@@ -15,12 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace
 {
 constexpr int kTargetWatchSteps = 24 * 90; // ninety simulated seconds
+// How near (world units) a tank must come to the enemy's marker.
+constexpr float kReachRadius = 100.0f;
 
 class TeamTargets : public SkirmishMatchFixture<::testing::TestWithParam<int>>
 {
@@ -77,10 +82,21 @@ TEST_P(TeamTargets, NoComputerTankEverAimsAtAMarker)
         player->SetupAI();
 
     float nearest = 1e30f; // the closest any computer tank of team 0 came to team 1's marker
-    for (int step = 0; step < kTargetWatchSteps && mode->GetMatchState() != MATCH_STATE_OVER; ++step)
+    auto* front = dynamic_cast<TeamAI_TDM*>(mode->GetTeamList()->GetTeam(0)->GetTeamAI());
+    if (front && mode->GetPlayerObject() && mode->GetPlayerObject()->GetTeamId() == 0)
+        front->AddControlledUnit(mode->GetPlayerObject()); // it has its controller only now
+    float highestFront = 0.0f;
+    bool fellBack = false;
+    int step = 0;
+    for (; step < kTargetWatchSteps && mode->GetMatchState() != MATCH_STATE_OVER; ++step)
     {
         TakeOutTeamOne();
         Step();
+        if (front)
+        {
+            highestFront = std::max(highestFront, front->GetLastFront());
+            fellBack = fellBack || front->IsFallingBack();
+        }
         for (GameObject* unit : mode->GetObjects())
         {
             GameActor* actor = unit->AsTank() && unit->IsEnabledAndAlive() ? unit->GetActor() : nullptr;
@@ -102,7 +118,15 @@ TEST_P(TeamTargets, NoComputerTankEverAimsAtAMarker)
                 }
         }
     }
-    EXPECT_LT(nearest, TeamAI_TDM::kAttackRadius) << "the tanks reach the enemy base";
+    RecordProperty("steps", std::to_string(step));
+    RecordProperty("highest_front", std::to_string(highestFront));
+    EXPECT_LT(nearest, kReachRadius) << "the tanks reach the enemy base";
+    if (GetParam() == CUSTOM_KIND_TDM)
+    {
+        ASSERT_NE(front, nullptr);
+        EXPECT_GE(highestFront, float(TeamAI_TDM::kWaypointCount - 1) - TeamAI_TDM::kTurnMargin);
+        EXPECT_TRUE(fellBack) << "the front turns back at the enemy end; highest " << highestFront;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(MarkerModes, TeamTargets, ::testing::Values(CUSTOM_KIND_TDM, CUSTOM_KIND_CTF));
