@@ -135,13 +135,13 @@ MapEditor* SkirmishDefinitions()
         registry->AddDef(def);
     }
 
-    // Team 1's hazards on the way north: two land mines and a mine field (a sphere of radius 8), each with
-    // an explosion effect.
+    // Team 1's hazards south of the navigation mesh, off every computer tank's route: two land mines and a
+    // mine field (a sphere of radius 8), each with an explosion effect.
     const struct
     {
         const char* name;
         float x, z;
-    } mines[] = {{"mine_001", -20.0f, 70.0f}, {"mine_002", 20.0f, 70.0f}};
+    } mines[] = {{"mine_001", -20.0f, -160.0f}, {"mine_002", 20.0f, -160.0f}};
     for (const auto& m : mines)
     {
         MineDef* mine = new MineDef();
@@ -160,16 +160,16 @@ MapEditor* SkirmishDefinitions()
     field->shape = MineFieldDef::SHAPE_SPHERE;
     field->effect = StrDup("eplosion2");
     field->scl = Vector3(8.0f, 8.0f, 8.0f);
-    field->SetPosition(Vector3(60.0f, kSkirmishBase, 80.0f));
+    field->SetPosition(Vector3(60.0f, kSkirmishBase, -160.0f));
     registry->AddDef(field);
 
-    // Two houses: one falls to a ruin, the other burns, sinks and vanishes in an explosion.
+    // Two houses beside them: one falls to a ruin, the other burns, sinks and vanishes in an explosion.
     const struct
     {
         const char* name;
         float x, z;
         bool ruin;
-    } houses[] = {{"house_ruin_001", -80.0f, 20.0f, true}, {"house_vanish_001", 80.0f, 20.0f, false}};
+    } houses[] = {{"house_ruin_001", -80.0f, -165.0f, true}, {"house_vanish_001", 100.0f, -165.0f, false}};
     for (const auto& h : houses)
     {
         BuildingDef* house = new BuildingDef();

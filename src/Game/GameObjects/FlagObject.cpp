@@ -12,7 +12,6 @@
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
-#include "SDK/Physics/PhysicsShape.h"
 #include "SDK/utils/Debug.h"
 
 #include <algorithm>
@@ -27,21 +26,6 @@ void FlagObject::Init()
     m_touchCooldown = 0;
     m_clothTime = 0.0f;
     m_deathDelay = m_deathDelayDefault = 1.0f;
-}
-
-void FlagObject::CreatePhysics()
-{
-    GameObject::CreatePhysics();
-    Model* model = m_flagDef && m_flagDef->largeModel ? m_flagDef->largeModel : m_model;
-    const float radius = model && model->boundsRadius > 0.0f ? model->boundsRadius : 1.0f;
-    m_shape = PhysicsShape::CreateSphere(radius);
-    if (!m_shape)
-        return;
-    m_body = new PhysicsBody(kTriggerMass, m_transform, m_shape, kTriggerGroup, kTriggerMask, true);
-    // A trigger: contacts are reported, nothing is pushed.
-    m_body->SetCollisionFlags(m_body->GetCollisionFlags() | 4);
-    m_body->SetCollisionObject(this);
-    m_body->SetCollisionListener(this);
 }
 
 int FlagObject::ClothMeshAt(float t, float period)

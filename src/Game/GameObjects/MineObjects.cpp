@@ -14,12 +14,12 @@
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/effect/particles/EffectsCollection.h"
-#include "SDK/math/Random.h"
 #include "SDK/utils/Clock.h"
 #include "SDK/utils/SoundServices.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -29,8 +29,19 @@ constexpr float kSwayAmplitude = 0.8f;  // radians of the rocking angle's swing
 constexpr float kSwayRate = 0.75f;      // radians of phase per second
 constexpr float kSwayRoll = 0.06544985f;
 
-// A random value in [-1, 1) from 24 random bits.
-float RandomSignedUnit() { return float(RandomInt(1u << 24)) * (1.0f / 8388608.0f) - 1.0f; }
+// A value in [-1, 1) from 24 bits of the placement. The sway is only a look: drawing it from the global
+// generator would change every seeded match's later draws (its tanks) with the number of mines on a map.
+float PlacementSignedUnit(const Vector3& at)
+{
+    uint32_t h = 2166136261u;
+    for (float v : {at.x, at.y, at.z})
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof(bits));
+        h = (h ^ bits) * 16777619u;
+    }
+    return float(h & 0xFFFFFFu) * (1.0f / 8388608.0f) - 1.0f;
+}
 
 void StartNamedEffect(const char* effect, const Vector3& at)
 {
@@ -85,7 +96,7 @@ void MineObject::CreateModel()
     GameObject::CreateModel();
     if (m_model)
         m_model->LoadTextures(FilterLinear, WrapRepeat);
-    m_swayPhase = RandomSignedUnit();
+    m_swayPhase = PlacementSignedUnit(m_position);
 }
 
 void MineObject::CreatePhysics()
@@ -156,7 +167,7 @@ void MineFieldObject::Init() { GameObject::Init(); }
 void MineFieldObject::CreateModel()
 {
     GameObject::CreateModel();
-    m_random = RandomSignedUnit();
+    m_random = PlacementSignedUnit(m_position);
 }
 
 void MineFieldObject::CreatePhysics()

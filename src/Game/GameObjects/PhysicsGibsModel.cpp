@@ -45,6 +45,17 @@ void PhysicsGibsModel::Load(Model* newModel)
     if (!newModel)
         return;
     DeleteBodies();
+    m_roles.Clear();
+    m_broken = false;
+    // A model without the intact look is no breakable one: it keeps the plain model's parts (an animated
+    // building's own meshes and node animation).
+    if (!newModel->FindMesh("oh_0_intact"))
+    {
+        GameObjectModel::Load(newModel);
+        for (int i = 0; i < parts.Length(); ++i)
+            m_roles.Add(ROLE_INTACT);
+        return;
+    }
     DeleteParts();
     ClearTextures();
     m_roles.Clear();
@@ -100,6 +111,11 @@ void PhysicsGibsModel::Render(const Matrix& worldMatrix, int kind)
 
 void PhysicsGibsModel::CreatePartBodies(const Matrix& worldMatrix, const Vector3& direction, float impulse)
 {
+    if (!model || !model->FindMesh("oh_0_intact"))
+    {
+        GameObjectModel::CreatePartBodies(worldMatrix, direction, impulse);
+        return;
+    }
     m_broken = true;
     bodiesCreated = true;
     GameMode* mode = GetCurrentGameMode();

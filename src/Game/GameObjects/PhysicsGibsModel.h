@@ -7,7 +7,8 @@
 // Before the break nothing has a body and the parts keep their rest transforms. CreatePartBodies breaks it:
 // every part takes its damaged mesh; each physical part with a mesh that makes a shape gets a body (static
 // for the ruin and the piece, mass 100 for debris, which is thrown along the direction and spun); a part
-// whose mesh gives no shape gets no body. Broken, the model draws in world space (the bodies carry it).
+// whose mesh gives no shape gets no body. Broken, the model draws in world space (the bodies carry it). A
+// model without "oh_0_intact" loads as the plain model (every mesh a part) and never breaks into pieces.
 #include "SDK/GameObjects/GameObjectModel.h"
 
 class PhysicsGibsModel : public GameObjectModel

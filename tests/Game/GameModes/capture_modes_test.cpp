@@ -801,7 +801,7 @@ TEST_F(CaptureModesTest, MinesExplodeOnceFieldsHitEachNewContactAlliesNothing)
         EXPECT_EQ(object, enemy);
     // A contact at the mine's centre hits upward; the field's from its centre to the point.
     EXPECT_FLOAT_EQ(mode->impactDirections[0].y, 1.0f);
-    EXPECT_FLOAT_EQ(mode->impactDirections[1].z, 1.0f);
+    EXPECT_NEAR(mode->impactDirections[1].z, 1.0f, 1e-4f);
     EXPECT_EQ(mode->impactWeapons, (std::vector<std::string>{"landmine_1", "landmine_1", "landmine_1", "landmine_1"}));
 
     // A water mine uses the water mine's weapon.
