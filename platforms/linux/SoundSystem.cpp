@@ -520,6 +520,16 @@ public:
         if (g_soundEngine)
             SoundManager::GetInstance()->PlayDestroyedAt(position);
     }
+    void PlaySoundFileAt(const char* fileName, const Vector3& position, float volume, float pitch) override
+    {
+        if (!g_soundEngine || !fileName)
+            return;
+        SoundData* data = FindSoundData(fileName);
+        if (!data)
+            data = LoadSoundData(fileName);
+        if (data)
+            PlaySound3DAt(data, position, volume, pitch);
+    }
     void PlayPassingShell(int index, float volume, float pitch) override
     {
         SoundSourceBuffered* source =

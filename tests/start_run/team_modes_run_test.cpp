@@ -117,7 +117,8 @@ void TeamRunProbe()
                 if (FlagObject* enemy = flags->GetFlagObject(player->GetTeamId() == 0 ? 1 : 0))
                 {
                     g_teamRun.flagCarried = enemy->GetCarrier() == player;
-                    const Vector3 d = enemy->GetPosition() - player->GetPosition();
+                    // The flag rides at the carrier's flag point (behind and above the hull's corner).
+                    const Vector3 d = enemy->GetPosition() - FlagObject::CarriedPoint(player);
                     g_teamRun.flagToCarrier = std::sqrt(d.x * d.x + d.z * d.z);
                 }
         }
@@ -177,7 +178,7 @@ TEST_P(TeamModesRun, StartsOnTheSampleSkirmishWithItsTeamsAndWidgets)
     if (kind == CUSTOM_KIND_CTF)
     {
         EXPECT_TRUE(g_teamRun.flagCarried);
-        EXPECT_LT(g_teamRun.flagToCarrier, 1.0f) << "the flag rides on its carrier";
+        EXPECT_LT(g_teamRun.flagToCarrier, 1.0f) << "the flag rides at its carrier's flag point";
     }
     ASSERT_TRUE(g_teamRun.captured);
     std::filesystem::create_directories(run.buildDir / "test_screens");

@@ -2,14 +2,17 @@
 // modes. It holds the shared spawn area of the free-for-all modes (team 126, radius 80, at the centre), the
 // start areas of teams 0 and 1 300 m apart, the free-roam start "menu_camera_point" and a few props; for the
 // team modes the two flag bases in front of the start areas (capture the flag), three bases paying 1 a second
-// (capture the base), the hill at the centre (king of the hill) and a repair pad. The
+// (capture the base), the hill at the centre (king of the hill), a repair pad, team 1's mines and mine field
+// and two destructible houses. The
 // ground is the sample match's, so its navigation and spawn grid are the sample match's too (copied under
 // this map's name).
 #include "Datagen.h"
 
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameMap/Script/defs/BuildingDef.h"
 #include "Game/GameMap/Script/defs/GameBaseDef.h"
+#include "Game/GameMap/Script/defs/MineDef.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
 #include "SDK/GameMap/Script/defs/GroundObjectDef.h"
@@ -130,6 +133,55 @@ MapEditor* SkirmishDefinitions()
         def->SetModel(LoadModel(p.file));
         def->SetPosition(Vector3(p.x, kSkirmishBase, p.z));
         registry->AddDef(def);
+    }
+
+    // Team 1's hazards south of the navigation mesh, off every computer tank's route: two land mines and a
+    // mine field (a sphere of radius 8), each with an explosion effect.
+    const struct
+    {
+        const char* name;
+        float x, z;
+    } mines[] = {{"mine_001", -20.0f, -160.0f}, {"mine_002", 20.0f, -160.0f}};
+    for (const auto& m : mines)
+    {
+        MineDef* mine = new MineDef();
+        mine->SetName(m.name);
+        mine->team = 1;
+        mine->water = false;
+        mine->radius = 3.0f;
+        mine->effect = StrDup("eplosion");
+        mine->SetModel(LoadModel("data/models/gameplay/landmine.POD"));
+        mine->SetPosition(Vector3(m.x, kSkirmishBase, m.z));
+        registry->AddDef(mine);
+    }
+    MineFieldDef* field = new MineFieldDef();
+    field->SetName("minefield_001");
+    field->team = 1;
+    field->shape = MineFieldDef::SHAPE_SPHERE;
+    field->effect = StrDup("eplosion2");
+    field->scl = Vector3(8.0f, 8.0f, 8.0f);
+    field->SetPosition(Vector3(60.0f, kSkirmishBase, -160.0f));
+    registry->AddDef(field);
+
+    // Two houses beside them: one falls to a ruin, the other burns, sinks and vanishes in an explosion.
+    const struct
+    {
+        const char* name;
+        float x, z;
+        bool ruin;
+    } houses[] = {{"house_ruin_001", -80.0f, -165.0f, true}, {"house_vanish_001", 100.0f, -165.0f, false}};
+    for (const auto& h : houses)
+    {
+        BuildingDef* house = new BuildingDef();
+        house->SetName(h.name);
+        house->team = 126;
+        house->startLife = house->maxLife = 100.0f;
+        house->SetModel(LoadModel("data/models/buildings/sample_house.POD"));
+        if (h.ruin)
+            house->destroyedModel = LoadModel("data/models/buildings/sample_house_destroyed.POD");
+        house->disapearOnDeath = !h.ruin;
+        house->SetPosition(Vector3(h.x, kSkirmishBase, h.z));
+        registry->AddDef(house);
     }
     return registry;
 }

@@ -149,6 +149,8 @@ const StrGenKnownText g_strGenKnown[] = {
     // Kill feed: the killer's and the victim's names (a death without a killer names the victim only).
     {889, u"%w destroyed %w", u"%w a d\u00E9truit %w"},
     {890, u"%w was destroyed", u"%w a \u00E9t\u00E9 d\u00E9truit"},
+    // A base or the hill changing hands: the team, then the base.
+    {897, u"%w took %w", u"%w a pris %w"},
     // Critical hits on a tank: the extra-damage line, then the kinds' names; a destroyed part.
     {913, u"Critical hit", u"Coup critique"},
     {1165, u"On fire", u"En feu"},

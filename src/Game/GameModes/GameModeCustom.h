@@ -65,6 +65,13 @@ enum CustomBrawlType : int
 class GameModeCustom : public GameModeKelvo
 {
 public:
+    // The game's text of a string index.
+    virtual const char16_t* GetText(int index);
+    // Queues a formatted HUD text for the given seconds. (Public with the two beside it: bases announce
+    // their owners through them.)
+    virtual void ShowTimedText(const char16_t* text, float seconds);
+    // Plays a voice line (volume 1, priority 0, the extra hold time).
+    virtual void PlayVoiceLine(int line, float extraHold);
     GameModeCustom();
     ~GameModeCustom() override;
 
@@ -255,14 +262,8 @@ protected:
     PaintScheme& GetTeamPaintRecord(bool team1);
     // Refills the name queue from the first-name list in a random order.
     void ShuffleBotNames();
-    // The game's text of a string index.
-    virtual const char16_t* GetText(int index);
     // Starts one of the two warning sounds unless it is playing (60 or 30).
     virtual void PlayTimeWarning(int seconds);
-    // Queues a formatted HUD text for the given seconds.
-    virtual void ShowTimedText(const char16_t* text, float seconds);
-    // Plays a voice line (volume 1, priority 0, the extra hold time).
-    virtual void PlayVoiceLine(int line, float extraHold);
     // Whether the player's actor ended tied / winning: the game scoring's answer (none without it).
     virtual bool IsPlayerTie();
     virtual bool IsPlayerWinner();

@@ -2,11 +2,13 @@
 // BuildingObject: a destructible building placed by a BuildingDef. Destroyed, it burns for kDeathTime
 // seconds in state 1, sinking into the ground at 1 m/s for the last kSinkTime of them, then passes to
 // state 2, where it vanishes in an explosion ("disapearOnDeath") or leaves a wreck in its place.
-// Ruins drawn from "destroyedModel" and the shared damage model are not built yet: such a building dies
-// like one without them.
+// With a "destroyedModel" the destroyed building turns into a ruin at once instead (state 1 for good),
+// colliding with the ruin's "dmg_off" meshes (the ruin's bounds box without them); with a shared
+// "booleanDamageModel" (the environment draws the damage) it draws nothing once destroyed.
 #include "SDK/GameObjects/GroundObject.h"
 
 class BuildingDef;
+class BuildingModelDestroyed;
 
 class BuildingObject : public GroundObject
 {
@@ -14,7 +16,11 @@ public:
     static constexpr float kDeathTime = 7.0f; // seconds in state 1
     static constexpr float kSinkTime = 3.0f;  // the last seconds of them, sinking at 1 m/s
 
+    static constexpr uint16_t kRuinGroup = 1024;
+    static constexpr uint16_t kRuinMask = 0x7E1F;
+
     explicit BuildingObject(BuildingDef* def);
+    ~BuildingObject() override;
 
     // Reaching state 2 spawns the explosion or the wreck first.
     void SetState(int32_t state) override;
@@ -25,6 +31,13 @@ public:
     // The explosion sized by the model's bounds.
     void OnDestroyed(int arg) override;
     void Init() override;
+    // The ground object's model; then the ruin model (all parts damaged) or the shared damage model.
+    void CreateModel() override;
+    // The ruin's draw (or none for a shared damage model) once destroyed.
+    void RenderCulled() override;
+    // The ruin's static body: its "dmg_off" meshes, or its bounds box.
+    void BuildPhysicsFromMesh();
+    BuildingModelDestroyed* GetDestroyedModel() const { return m_destroyedModel; }
     // The top of the building.
     void GetPositionCopy(Vector3& out) override;
 
@@ -32,6 +45,11 @@ public:
     float GetSunkDepth() const { return m_sunk; }
 
 private:
+    // The model drawn now: the living model, the ruin, or none (the shared damage model).
+    GameObjectModel* ChooseShownModel(Model*& meshModel);
+
     BuildingDef* m_buildingDef = nullptr;
+    BuildingModelDestroyed* m_destroyedModel = nullptr; // owned
+    Model* m_damageModel = nullptr;                      // the definition's, not owned
     float m_sunk = 0.0f;
 };

@@ -1,15 +1,67 @@
-// Flags: the touch cooldown, riding on the carrier and the touches reported to the match's rules.
+// Flags: the pick-up lock, riding on the carrier, the touches reported to the match's rules and the
+// flip-book look.
 #include "Game/GameObjects/FlagObject.h"
 
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObjectModel.h"
+#include "SDK/GameObjects/ModelPart.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/Model/Mesh.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "SDK/utils/Debug.h"
+
+#include <algorithm>
+#include <cmath>
 
 FlagObject::FlagObject(FlagDef* def) : GroundObject(def), m_flagDef(def) {}
+
+void FlagObject::Init()
+{
+    GroundObject::Init();
+    m_carrier = nullptr;
+    m_touchCooldown = 0;
+    m_clothTime = 0.0f;
+    m_deathDelay = m_deathDelayDefault = 1.0f;
+}
+
+int FlagObject::ClothMeshAt(float t, float period)
+{
+    if (!(period > 0.0f) || !std::isfinite(t))
+        return kFirstClothMesh;
+    const int k = int(std::trunc(9.0f * t / period)) + 1;
+    return std::clamp(k, kFirstClothMesh, kLastClothMesh);
+}
+
+Vector3 FlagObject::CarriedPoint(GameObject* carrier)
+{
+    if (!carrier)
+        return Vector3();
+    const BoundingBox& bounds = carrier->GetLocalBounds();
+    const Vector3 c = bounds.GetCenter();
+    const Vector3 h = bounds.GetSize() * 0.5f;
+    const Vector3 local = carrier->AsTank() ? Vector3(c.x + h.x * 0.75f, c.y + h.y * 0.6f, c.z - h.z * 0.9f)
+                                            : c + h; // the corner of any other carrier's bounds
+    return carrier->GetTransform().TransformPoint(local);
+}
 
 void FlagObject::Update()
 {
     GroundObject::Update();
-    if (m_touchCooldown > 0)
-        --m_touchCooldown;
+    if (m_body)
+    {
+        Matrix normal;
+        NormalizeTransform(m_transform, normal);
+        m_body->SetMotionStateTransform(normal);
+    }
+    m_clothTime = std::fmod(m_clothTime + FrameTime, kClothPeriod);
+    if (!(m_clothTime >= 0.0f))
+        m_clothTime = 0.0f;
+    // A lock that went negative somehow is 0 again.
+    m_touchCooldown = m_touchCooldown > 1 ? m_touchCooldown - 1 : 0;
     if (m_carrier)
     {
         if (!m_carrier->IsEnabledAndAlive())
@@ -20,7 +72,7 @@ void FlagObject::Update()
                 m_carrier = nullptr;
             return;
         }
-        SetPosition(m_carrier->GetPosition() + Vector3(0.0f, kCarryHeight, 0.0f));
+        SetPosition(CarriedPoint(m_carrier));
         return;
     }
     GameMode* mode = GetCurrentGameMode();
@@ -36,11 +88,83 @@ void FlagObject::Update()
         if (d.x * d.x + d.z * d.z <= kTouchRadius * kTouchRadius)
             touching.Add(object);
     }
-    // A touch may hand the flag over: the rest wait for the cooldown.
+    // A touch may hand the flag over: the rest wait for the lock.
     for (GameObject* object : touching)
     {
         if (m_touchCooldown > 0 || m_carrier)
             break;
         m_rules->OnFlagTouched(this, object);
     }
+}
+
+void FlagObject::TouchedBy(PhysicsCollisionInfo& contact)
+{
+    CollisionBody* other = contact.GetBodyB();
+    if (GameObject* object = other ? other->AsGameObject() : nullptr)
+        Touch(object);
+}
+
+void FlagObject::Touch(GameObject* toucher)
+{
+    if (!toucher || toucher == this || !m_rules || m_touchCooldown != 0 || m_carrier)
+        return;
+    m_rules->OnFlagTouched(this, toucher);
+}
+
+void FlagObject::ForgetObject(GameObject* object)
+{
+    GameObject::ForgetObject(object);
+    GameMode* mode = GetCurrentGameMode();
+    if (!object || object != m_carrier || !mode || !mode->IsLoaded())
+        return;
+    if (m_rules)
+        m_rules->DropFlag(this);
+    m_carrier = nullptr;
+}
+
+void FlagObject::ChooseModel()
+{
+    if (!m_flagDef)
+        return;
+    Model* wanted = m_carrier ? m_flagDef->smallModel : m_flagDef->largeModel;
+    if (!wanted)
+        wanted = m_model;
+    if (!wanted || wanted == m_shownModel)
+        return;
+    m_shownModel = wanted;
+    m_model = wanted;
+    if (!m_objectModel)
+        m_objectModel = new GameObjectModel();
+    m_objectModel->Load(wanted);
+}
+
+void FlagObject::Render(int pass)
+{
+    Graphics* device = Graphics::GetInstance();
+    if (pass != 1 || !device)
+        return;
+    if (!m_carrier)
+    {
+        // On the ground: never below height 0 (0 without a terrain).
+        GameMode* mode = GetCurrentGameMode();
+        Vector3 at = m_transform.GetTranslation();
+        at.y = std::max(0.0f, mode ? mode->GetTerrainHeight(at) : 0.0f);
+        m_transform.m[13] = at.y;
+        m_position = at;
+    }
+    if (m_flagDef && !m_flagDef->PrepareRender())
+        KV_ERROR_MSG(false, "Probleme cu flag def.");
+    ChooseModel();
+    if (!m_objectModel)
+        return;
+    const int cloth = ClothMeshAt(m_clothTime, kClothPeriod);
+    // A model of fewer meshes draws the ones it has.
+    for (ModelPart* part : m_objectModel->parts)
+        part->visible = part->currentMesh && !part->currentMesh->hidden &&
+                        (part->index == kStaffMesh || part->index == cloth);
+    device->blendState = BlendOpaque;
+    device->rasterizerState = RasterNoCull;
+    device->depthState = DepthDefault;
+    m_objectModel->Render(m_transform, pass);
+    device->rasterizerState = RasterCullBack;
 }

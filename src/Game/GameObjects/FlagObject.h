@@ -1,9 +1,15 @@
 #pragma once
-// FlagObject: a capturable flag placed by a FlagDef, standing as a ground object with its team's flag
-// model. It keeps its carrier (the flag rides on it) and a touch cooldown: each change of hands adds 3 and
-// each update takes 1 away, down to 0. While the cooldown is 0 a tank within the touch radius is reported to
-// the match's flag rules; a carrier that is out of play makes it report a drop (the rules drop it for a carrier that leaves the match). What a touch
-// does belongs to the rules.
+// FlagObject: the flag of a capture-the-flag match, made from a FlagDef. It stands at its team's home, rides
+// on a carrier and falls where the carrier is lost; every rule of the match (who may take it, capture,
+// return) belongs to the match's flag rules (GameModeCTF), which the flag tells of touches and of the loss
+// of its carrier. The flag holds the carrier and a pick-up lock: each change of hands adds 3 steps during
+// which touches are ignored, and each step takes one away.
+//
+// A touch is a tank within kTouchRadius along the ground, or a contact reported to the flag. The flag keeps
+// the ground object's body (with a trigger sphere in its place the computer tanks of the sample matches
+// never took a flag). The carried flag sits at the carrier's flag point (a tank: c + h * (0.75, 0.6, -0.9) of its local bounds, c
+// the centre and h the half extents, in the tank's frame). Its look is a flip-book: mesh 0 the staff, meshes
+// 2..9 the cloth poses over a 0.2 s period (mesh 1 is never drawn); carried it shows the small model.
 #include "SDK/GameObjects/GroundObject.h"
 
 #include "Game/GameMap/Script/defs/FlagDef.h"
@@ -23,12 +29,24 @@ class FlagObject : public GroundObject
 {
 public:
     static constexpr int kTouchCooldownStep = 3;
-    static constexpr float kTouchRadius = 6.0f; // world units, along the ground
-    static constexpr float kCarryHeight = 3.0f; // above the carrier
+    static constexpr float kTouchRadius = 6.0f;  // world units, along the ground
+    static constexpr float kClothPeriod = 0.2f;  // seconds of one cloth cycle
+    static constexpr int kStaffMesh = 0;
+    static constexpr int kFirstClothMesh = 2;
+    static constexpr int kLastClothMesh = 9;
+    static constexpr int kHudIconFrame = 154;
 
     explicit FlagObject(FlagDef* def);
-    // The cooldown, riding on the carrier or reporting its loss, then the touches.
+    void Init() override;
+    // The pick-up lock, the cloth clock, riding on the carrier or reporting its loss, then the touches.
     void Update() override;
+    // Pass 1 only: the staff and the cloth pose of the clock.
+    void Render(int pass) override;
+    void OnCollisionBegin(PhysicsCollisionInfo& contact) override { TouchedBy(contact); }
+    void OnCollisionContinue(PhysicsCollisionInfo& contact) override { TouchedBy(contact); }
+    // The carrier forgotten (it left the match) drops the flag where it was.
+    void ForgetObject(GameObject* object) override;
+    int GetHudIconFrame() override { return kHudIconFrame; }
     // An actor taking a flag keeps a score in the match.
     bool KeepsActorScore() override { return true; }
 
@@ -41,10 +59,24 @@ public:
     // Where touches and drops go (not owned; none: the flag only stands).
     void SetRules(FlagRules* rules) { m_rules = rules; }
     FlagRules* GetRules() const { return m_rules; }
+    float GetClothTime() const { return m_clothTime; }
+
+    // The cloth mesh shown at cloth time t of a period: trunc(9 t / period) + 1, within 2..9.
+    static int ClothMeshAt(float t, float period);
+    // Where a carried flag rides: the carrier's flag point in the world.
+    static Vector3 CarriedPoint(GameObject* carrier);
 
 private:
+    // The contact's other body belongs to a game object: the touch test.
+    void TouchedBy(PhysicsCollisionInfo& contact);
+    void Touch(GameObject* toucher);
+    // The model the flag shows (small when carried), loaded into the render model when it changed.
+    void ChooseModel();
+
     FlagDef* m_flagDef = nullptr;
     GameObject* m_carrier = nullptr; // not owned
     FlagRules* m_rules = nullptr;    // not owned
     int m_touchCooldown = 0;
+    float m_clothTime = 0.0f;        // 0 <= t < kClothPeriod
+    Model* m_shownModel = nullptr;   // the model loaded into the render model (not owned)
 };

@@ -198,6 +198,8 @@ public:
     // The next of the ten loading steps; returns the progress, 0.1 .. 0.9, then 1.0 after the tenth.
     virtual float LoadStep();
     int GetLoadStepCounter() const { return m_loadStep; }
+    // The tenth (last) loading step ran.
+    bool IsLoaded() const { return m_loadStep >= 10; }
     // Takes the match apart; safe on a half-loaded match and when called again.
     virtual void Unload();
     virtual MapFactory* CreateMapFactory();

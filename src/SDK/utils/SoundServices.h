@@ -104,6 +104,9 @@ public:
     virtual void FadeCollisionLoop() {}
     // A destroyed vehicle's explosion sound at the position.
     virtual void PlayVehicleDeathAt(const Vector3& /*position*/) {}
+    // A one-shot 3D sound of a data file (loaded once, then kept) at the position.
+    virtual void PlaySoundFileAt(const char* /*fileName*/, const Vector3& /*position*/, float /*volume*/,
+                                 float /*pitch*/) {}
     // A shell passing the player: one of the two pass-by sounds (index 0 or 1) at that volume and pitch
     // factor.
     virtual void PlayPassingShell(int /*index*/, float /*volume*/, float /*pitch*/) {}

@@ -10,13 +10,22 @@
 #include "Game/GameObjects/TeamAI_CTB.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameMode/GameScore.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/utils/DataBuffer.h"
+#include "Game/GameObjects/MineObjects.h"
+#include "SDK/GameObjects/Weapon/EnvWeapon.h"
+#include "SDK/GameObjects/Weapon/ImpactRecord.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace capture_modes_test
@@ -27,7 +36,19 @@ public:
     CaptureRecording() { this->makePlayerActor = true; }
     std::vector<int> voices;
     bool playerSideWon = true;
+    std::vector<std::u16string> texts;
     void PlayVoiceLine(int line, float) override { voices.push_back(line); }
+    void ShowTimedText(const char16_t* text, float) override { texts.emplace_back(text); }
+    std::vector<GameObject*> impacted;
+    std::vector<Vector3> impactDirections;
+    std::vector<std::string> impactWeapons;
+    void OnProjectileImpact(ImpactRecord& impact, bool) override
+    {
+        impacted.push_back(static_cast<GameObject*>(impact.hitObject));
+        impactDirections.push_back(impact.hitDirection);
+        const WeaponCfg* config = impact.weapon ? impact.weapon->GetConfig() : nullptr;
+        impactWeapons.emplace_back(config && config->name ? config->name : "");
+    }
     bool IsPlayerWinner() override { return playerSideWon; }
     bool IsPlayerTie() override { return false; }
     void SetState(uint8_t state) { this->m_matchState = state; }
@@ -46,9 +67,10 @@ protected:
             delete def;
     }
     // A base of the mode at the point, of gain 1 and maximum influence max.
-    GameBaseObject* AddBase(GameModeCustom& mode, const Vector3& at, float max = 100.0f)
+    GameBaseObject* AddBase(GameModeCustom& mode, const Vector3& at, float max = 100.0f, bool hill = false)
     {
         auto* def = new GameBaseDef();
+        def->spawnMask = hill ? GameBaseObject::kHillMaskBit : 64u;
         def->resourcesGain = 1.0f;
         def->maxInfluence = max;
         def->SetPosition(at);
@@ -66,6 +88,15 @@ protected:
         tank->SetPosition(at);
         mode.AddObject(tank);
         return tank;
+    }
+    // The tank becomes the local player's object.
+    static void MakePlayer(GameModeCustom& mode, TankObject* tank)
+    {
+        GameActor* actor = new GameActor();
+        actor->SetKind(ACTOR_KIND_LOCAL_PLAYER);
+        actor->SetObject(tank);
+        mode.AddActor(actor);
+        mode.SetPlayerActor(actor);
     }
     static void GiveTeamScores(GameModeCustom& mode)
     {
@@ -249,24 +280,255 @@ TEST_F(CaptureModesTest, HoldingEveryBaseReportsTheEventEachStep)
     EXPECT_EQ(mode->Count(26), 3);
 }
 
-TEST_F(CaptureModesTest, BaseInfluenceFollowsTheLargerSideAndChangesHands)
+TEST_F(CaptureModesTest, BaseAndHillInfluenceRules)
+{
+    struct Row
+    {
+        const char* name;
+        bool hill;
+        int team;        // the base's owner at the start
+        float influence; // at the start
+        int c0, c1;      // tanks of team 0 and team 1 in the radius
+        float seconds;
+        float expected;  // influence afterwards
+        int owner;       // owner afterwards
+    };
+    const Row rows[] = {
+        {"an empty held base refills 1 a second", false, 0, 10.0f, 0, 0, 1.0f, 11.0f, 0},
+        {"... up to its maximum", false, 0, 10.0f, 0, 0, 25.0f, 30.0f, 0},
+        {"two against one drain 1 a second", false, 0, 10.0f, 1, 2, 1.0f, 9.0f, 0},
+        {"the owner's lead refills by the difference", false, 1, 10.0f, 0, 3, 2.0f, 16.0f, 1},
+        {"a hill with four tanks of team 0 gains 2.25 a second", true, BASE_NEUTRAL_TEAM, 0.0f, 4, 0, 1.0f, 2.25f,
+         BASE_NEUTRAL_TEAM},
+        {"... and team 1's lead of one loses 0.75", true, BASE_NEUTRAL_TEAM, 0.0f, 1, 2, 1.0f, -0.75f,
+         BASE_NEUTRAL_TEAM},
+        {"an empty hill at 0.5 is kept", true, BASE_NEUTRAL_TEAM, 0.5f, 0, 0, 1.0f, 0.5f, BASE_NEUTRAL_TEAM},
+        {"an empty hill at 5 decays by emptyTeamInfluence", true, BASE_NEUTRAL_TEAM, 5.0f, 0, 0, 1.0f, 4.0f,
+         BASE_NEUTRAL_TEAM},
+        {"... and at -5 toward 0 too", true, BASE_NEUTRAL_TEAM, -5.0f, 0, 0, 1.0f, -4.0f, BASE_NEUTRAL_TEAM},
+        {"a hill reaching its full end is owned", true, BASE_NEUTRAL_TEAM, 29.0f, 2, 0, 1.0f, 30.0f, 0},
+    };
+    for (const Row& row : rows)
+    {
+        auto* mode = Make<CaptureRecording<GameModeCTB>>();
+        GameBaseObject* base = AddBase(*mode, Vector3(), 30.0f, row.hill);
+        base->SetBaseTeam(row.team);
+        base->SetInfluence(row.influence);
+        const int steps = int(std::lround(row.seconds * 24.0f));
+        for (int i = 0; i < steps; ++i)
+            base->ApplyPresence(row.c0, row.c1, 1.0f / 24.0f);
+        EXPECT_NEAR(base->GetInfluence(), row.expected, 1e-3f) << row.name;
+        EXPECT_EQ(base->GetBaseTeam(), row.owner) << row.name;
+        SetCurrentGameMode(nullptr);
+    }
+}
+
+TEST_F(CaptureModesTest, ABaseChangesHandsBelowZeroNotAtZero)
 {
     auto* mode = Make<CaptureRecording<GameModeCTB>>();
-    GameBaseObject* base = AddBase(*mode, Vector3(), 10.0f);
-    EXPECT_EQ(base->GetBaseTeam(), BASE_NEUTRAL_TEAM);
-    base->ApplyPresence(3, 1, 4.0f);
-    EXPECT_FLOAT_EQ(base->GetInfluence(), 8.0f);
-    base->ApplyPresence(2, 0, 1.0f);
+    GameBaseObject* base = AddBase(*mode, Vector3(), 30.0f);
+    base->SetBaseTeam(0);
+    base->SetInfluence(1.0f);
+    base->ApplyPresence(1, 2, 1.0f); // down to 0 exactly
+    EXPECT_FLOAT_EQ(base->GetInfluence(), 0.0f);
     EXPECT_EQ(base->GetBaseTeam(), 0);
-    base->ApplyPresence(0, 0, 100.0f); // a held base stays held while empty
-    EXPECT_EQ(base->GetBaseTeam(), 0);
-    base->ApplyPresence(0, 1, 10.0f);
-    EXPECT_EQ(base->GetBaseTeam(), BASE_NEUTRAL_TEAM);
-    base->ApplyPresence(0, 1, 10.0f);
+    base->ApplyPresence(1, 2, 0.1f);
     EXPECT_EQ(base->GetBaseTeam(), 1);
-    GameBaseObject* empty = AddBase(*mode, Vector3(), 0.0f);
-    empty->ApplyPresence(5, 0, 10.0f);
-    EXPECT_EQ(empty->GetBaseTeam(), BASE_NEUTRAL_TEAM);
+    EXPECT_FLOAT_EQ(base->GetInfluence(), 30.0f) << "the new owner holds it in full";
+    EXPECT_FLOAT_EQ(base->GetShownInfluence(), 0.0f) << "its flag rises from the lowest point";
+    EXPECT_FLOAT_EQ(base->GetRaiseRatio(), 0.0f);
+    base->ApplyPresence(0, 0, 1.0f); // the shown influence follows at 4 a second
+    EXPECT_NEAR(base->GetShownInfluence(), 4.0f, 1e-4f);
+    EXPECT_NEAR(base->GetRaiseRatio(), 4.0f / 30.0f, 1e-4f);
+}
+
+TEST_F(CaptureModesTest, ANeutralBaseIsTakenInThirtySecondsByOneTank)
+{
+    auto* mode = Make<CaptureRecording<GameModeCTB>>();
+    GameBaseObject* base = AddBase(*mode, Vector3(), 30.0f);
+    ASSERT_EQ(base->GetBaseTeam(), BASE_NEUTRAL_TEAM);
+    ASSERT_FLOAT_EQ(base->GetInfluence(), 30.0f);
+    float seconds = 0.0f;
+    while (base->GetBaseTeam() == BASE_NEUTRAL_TEAM && seconds < 60.0f)
+    {
+        base->ApplyPresence(1, 0, 1.0f / 24.0f);
+        seconds += 1.0f / 24.0f;
+    }
+    EXPECT_EQ(base->GetBaseTeam(), 0);
+    EXPECT_GE(seconds, 30.0f - 1e-3f);
+    EXPECT_LE(seconds, 30.0f + 2.0f / 24.0f);
+    ASSERT_FALSE(mode->texts.empty()) << "the change is announced";
+}
+
+TEST_F(CaptureModesTest, BasesWithoutAMaximumNeverChangeHands)
+{
+    auto* mode = Make<CaptureRecording<GameModeCTB>>();
+    for (bool hill : {false, true})
+    {
+        GameBaseObject* base = AddBase(*mode, Vector3(), 0.0f, hill);
+        for (int i = 0; i < 48; ++i)
+            base->ApplyPresence(5, 0, 1.0f / 24.0f);
+        EXPECT_EQ(base->GetBaseTeam(), BASE_NEUTRAL_TEAM) << hill;
+        EXPECT_FLOAT_EQ(base->GetRaiseRatio(), 0.0f) << hill;
+    }
+}
+
+TEST_F(CaptureModesTest, OwnerFromInfluenceAndSetOwnerTeam)
+{
+    struct Row
+    {
+        float value;
+        int owner;
+    };
+    for (const Row& row : {Row{0.0f, BASE_NEUTRAL_TEAM}, Row{0.99f, BASE_NEUTRAL_TEAM}, Row{1.0f, BASE_NEUTRAL_TEAM},
+                           Row{1.01f, 0}, Row{-1.01f, 1}, Row{-30.0f, 1}})
+        EXPECT_EQ(GameBaseObject::OwnerFromInfluence(row.value), row.owner) << row.value;
+
+    auto* mode = Make<CaptureRecording<GameModeKOH>>();
+    GameBaseObject* hill = AddBase(*mode, Vector3(), 30.0f, true);
+    hill->SetOwnerTeam(1, true);
+    EXPECT_EQ(hill->GetBaseTeam(), 1);
+    EXPECT_FLOAT_EQ(hill->GetInfluence(), -30.0f);
+    EXPECT_TRUE(mode->texts.empty()) << "silent";
+    hill->SetOwnerTeam(0, false);
+    EXPECT_FLOAT_EQ(hill->GetInfluence(), 30.0f);
+    EXPECT_EQ(mode->texts.size(), 1u);
+    // A team past 126 is nobody's.
+    hill->SetOwnerTeam(200, true);
+    EXPECT_EQ(hill->GetBaseTeam(), BASE_NEUTRAL_TEAM);
+    EXPECT_FLOAT_EQ(hill->GetInfluence(), 0.0f);
+    // Without a team list no team has a record: nobody's too.
+    SetCurrentGameMode(nullptr);
+    hill->SetOwnerTeam(0, true);
+    EXPECT_EQ(hill->GetBaseTeam(), BASE_NEUTRAL_TEAM);
+}
+
+TEST_F(CaptureModesTest, HillVoiceLinesPlayOncePerCrossing)
+{
+    auto* mode = Make<CaptureRecording<GameModeKOH>>();
+    TankObject* player = AddTank(*mode, 0, Vector3(500, 0, 0));
+    MakePlayer(*mode, player);
+    GameBaseObject* hill = AddBase(*mode, Vector3(), 30.0f, true);
+    hill->SetInfluence(23.0f); // ratio 0.77
+    for (int i = 0; i < 48; ++i)
+        hill->ApplyPresence(2, 0, 1.0f / 24.0f); // past 0.8 and on
+    EXPECT_EQ(std::count(mode->voices.begin(), mode->voices.end(), GameBaseObject::kVoiceOwnNearly), 1);
+    mode->voices.clear();
+    hill->SetBaseTeam(BASE_NEUTRAL_TEAM);
+    hill->SetInfluence(0.5f);
+    hill->ApplyPresence(0, 0, 1.0f / 24.0f); // ratio before: last step's
+    for (int i = 0; i < 24; ++i)
+        hill->ApplyPresence(0, 2, 1.0f / 24.0f); // below 0: the hill swings away
+    EXPECT_EQ(std::count(mode->voices.begin(), mode->voices.end(), GameBaseObject::kVoiceHillLost), 1);
+
+    // Team 1's player hears the mirror image: team 1 nearing the full end is its own line.
+    auto* other = Make<CaptureRecording<GameModeKOH>>();
+    TankObject* red = AddTank(*other, 1, Vector3(500, 0, 0));
+    MakePlayer(*other, red);
+    GameBaseObject* hill1 = AddBase(*other, Vector3(), 30.0f, true);
+    hill1->SetInfluence(-23.0f);
+    for (int i = 0; i < 24; ++i)
+        hill1->ApplyPresence(0, 2, 1.0f / 24.0f);
+    EXPECT_EQ(other->voices, (std::vector<int>{GameBaseObject::kVoiceOwnNearly}));
+}
+
+TEST_F(CaptureModesTest, BaseUpdateAndFullStateRoundTrip)
+{
+    auto* mode = Make<CaptureRecording<GameModeKOH>>();
+    GameBaseObject* host = AddBase(*mode, Vector3(), 30.0f, true);
+    GameBaseObject* guest = AddBase(*mode, Vector3(), 30.0f, true);
+    host->SetOwnerTeam(1, true);
+    host->SetInfluence(-12.5f);
+    uint8_t bytes[16] = {};
+    DataBuffer writer(bytes, sizeof(bytes));
+    host->WriteUpdate(writer, 0);
+    ASSERT_EQ(writer.GetPos(), GameBaseObject::kUpdateBytes);
+    mode->SetNetworkClient(true);
+    DataBuffer reader(bytes, GameBaseObject::kUpdateBytes);
+    guest->ReadUpdate(reader, 0);
+    EXPECT_EQ(guest->GetBaseTeam(), 1);
+    EXPECT_FLOAT_EQ(guest->GetInfluence(), -12.5f);
+    EXPECT_TRUE(mode->texts.empty()) << "a guest takes the owner silently";
+
+    DataBuffer fullWriter(bytes, sizeof(bytes));
+    bool written = false;
+    host->SetInfluence(7.25f);
+    host->WriteFullState(fullWriter, written);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(fullWriter.GetPos(), GameBaseObject::kFullStateBytes);
+    DataBuffer fullReader(bytes, GameBaseObject::kFullStateBytes);
+    guest->ReadFullState(fullReader);
+    EXPECT_FLOAT_EQ(guest->GetInfluence(), 7.25f);
+
+    // Bad peers: a non-finite influence is refused, a large one clamped, a team byte past 126 is nobody.
+    struct Row
+    {
+        uint8_t team;
+        float influence;
+        int owner;
+        float expected;
+    };
+    for (const Row& row : {Row{1, std::nanf(""), 1, 7.25f}, Row{1, 1e9f, 1, 30.0f}, Row{0, -1e9f, 0, -30.0f},
+                           Row{200, 3.0f, BASE_NEUTRAL_TEAM, 3.0f}})
+    {
+        guest->SetInfluence(7.25f);
+        uint8_t packet[GameBaseObject::kUpdateBytes];
+        DataBuffer w(packet, sizeof(packet));
+        w.WriteUInt8(row.team);
+        w.WriteFloat(row.influence);
+        DataBuffer r(packet, sizeof(packet));
+        guest->ReadUpdate(r, 0);
+        EXPECT_EQ(guest->GetBaseTeam(), row.owner) << int(row.team);
+        EXPECT_FLOAT_EQ(guest->GetInfluence(), row.expected) << int(row.team);
+    }
+    // A short packet changes nothing.
+    guest->SetInfluence(2.0f);
+    DataBuffer shortRead(bytes, 3);
+    guest->ReadUpdate(shortRead, 0);
+    EXPECT_FLOAT_EQ(guest->GetInfluence(), 2.0f);
+}
+
+TEST_F(CaptureModesTest, RepairZoneHealsInsideItsRadiusOnly)
+{
+    auto* mode = Make<CaptureRecording<GameModeCTB>>();
+    BaseRepairDef def;
+    def.scl = Vector3(5.0f, 5.0f, 5.0f);
+    def.repairSpeed = 10.0f;
+    BaseRepairObject zone(&def);
+    zone.SetPosition(Vector3());
+    mode->AddObject(&zone);
+    struct Row
+    {
+        const char* name;
+        Vector3 at;
+        float life, expected;
+        bool alive;
+    };
+    const Row rows[] = {
+        {"at the radius: no repair", Vector3(5, 0, 0), 50.0f, 50.0f, true},
+        {"inside, from max - 0.1: full in one step", Vector3(1, 0, 0), 99.9f, 100.0f, true},
+        {"inside: 10 x dt", Vector3(0, 0, 4.9f), 50.0f, 50.0f + 10.0f / 24.0f, true},
+        {"a dead one is not healed", Vector3(1, 0, 0), 50.0f, 50.0f, false},
+    };
+    std::vector<TankObject*> tanks;
+    for (const Row& row : rows)
+    {
+        TankObject* tank = AddTank(*mode, 1, row.at);
+        tank->SetMaxLife(100.0f);
+        tank->SetLife(row.life);
+        if (!row.alive)
+            tank->MarkRemoved();
+        tanks.push_back(tank);
+    }
+    zone.Repair(1.0f / 24.0f);
+    for (size_t i = 0; i < tanks.size(); ++i)
+        EXPECT_NEAR(tanks[i]->GetLife(), rows[i].expected, 1e-4f) << rows[i].name;
+
+    def.repairSpeed = -10.0f; // would drain life through the heal
+    tanks[2]->SetLife(50.0f);
+    zone.Repair(1.0f);
+    EXPECT_FLOAT_EQ(tanks[2]->GetLife(), 50.0f);
+    mode->RemoveObject(&zone);
 }
 
 TEST_F(CaptureModesTest, FlagTouchesCarryReturnAndCapture)
@@ -388,4 +650,150 @@ TEST_F(CaptureModesTest, TanksAndTeamAIsByNetworkRole)
                 << row.kind << " " << row.role << " team " << team;
         SetCurrentGameMode(nullptr);
     }
+}
+
+TEST_F(CaptureModesTest, FlagPickUpLockAndClothPoses)
+{
+    auto* mode = Make<CaptureRecording<GameModeCTF>>();
+    mode->InitSpawnPointSelection();
+    mode->CreateFlag(0);
+    FlagObject* flag = mode->GetFlagObject(0);
+    ASSERT_NE(flag, nullptr);
+    flag->AddPickupLock();
+    std::vector<int> locks;
+    for (int i = 0; i < 4; ++i)
+    {
+        flag->Update();
+        locks.push_back(flag->GetTouchCooldown());
+    }
+    EXPECT_EQ(locks, (std::vector<int>{2, 1, 0, 0})) << "touches wait 3 steps after a change of hands";
+
+    struct Row
+    {
+        float t;
+        int mesh;
+    };
+    const float p = FlagObject::kClothPeriod;
+    for (const Row& row : {Row{0.0f, 2}, Row{p / 9.0f * 0.5f, 2}, Row{p / 9.0f * 1.5f, 2}, Row{p / 9.0f * 2.5f, 3},
+                           Row{p * 0.999f, 9}, Row{p, 9}})
+        EXPECT_EQ(FlagObject::ClothMeshAt(row.t, p), row.mesh) << row.t;
+    // The cloth clock stays within its period.
+    for (int i = 0; i < 100; ++i)
+        flag->Update();
+    EXPECT_GE(flag->GetClothTime(), 0.0f);
+    EXPECT_LT(flag->GetClothTime(), p);
+}
+
+TEST_F(CaptureModesTest, ACarriedFlagRidesAtTheFlagPointAndDropsWhereItsCarrierDies)
+{
+    auto* mode = Make<CaptureRecording<GameModeCTF>>();
+    mode->InitSpawnPointSelection();
+    mode->GetSpawnPointDef(1, SpawnPointDef::SPAWN_FLAG)->SetPosition(Vector3(0, 0, -300));
+    mode->CreateFlag(1);
+    mode->SetState(MATCH_STATE_RUNNING);
+    FlagObject* flag = mode->GetFlagObject(1);
+    ASSERT_NE(flag, nullptr);
+    TankObject* blue = AddTank(*mode, 0, Vector3(40, 0, -300));
+    Matrix placement = Matrix::MakeTransform(Vector3(0.0f, 0.5f, 0.0f), Vector3(40, 0, -300), Vector3(1, 1, 1));
+    blue->SetTransform(placement);
+    mode->OnFlagTouched(flag, blue);
+    ASSERT_EQ(flag->GetCarrier(), blue);
+    flag->Update();
+    const BoundingBox& bounds = blue->GetLocalBounds();
+    const Vector3 c = bounds.GetCenter(), h = bounds.GetSize() * 0.5f;
+    const Vector3 expected =
+        placement.TransformPoint(Vector3(c.x + 0.75f * h.x, c.y + 0.6f * h.y, c.z - 0.9f * h.z));
+    EXPECT_NEAR(flag->GetPosition().x, expected.x, 1e-3f);
+    EXPECT_NEAR(flag->GetPosition().y, expected.y, 1e-3f);
+    EXPECT_NEAR(flag->GetPosition().z, expected.z, 1e-3f);
+
+    blue->SetPosition(Vector3(10, 0, -120));
+    blue->MarkRemoved();
+    flag->Update(); // the carrier is out of play: the rules drop the flag where it was
+    EXPECT_EQ(flag->GetCarrier(), nullptr);
+    EXPECT_FLOAT_EQ(flag->GetPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(flag->GetPosition().z, -120.0f);
+}
+
+namespace
+{
+// The weapon list of the build's data for one test (present) or none; the shared mine weapons are made
+// again around it.
+struct MineWeaponConfigs
+{
+    explicit MineWeaponConfigs(bool present)
+    {
+        DestroyMineWeapons();
+        WeaponMgr::GetInstance().Clear();
+        if (present && !UseBuildDataRoot().empty())
+            WeaponMgr::GetInstance().LoadAll();
+    }
+    ~MineWeaponConfigs()
+    {
+        DestroyMineWeapons();
+        WeaponMgr::GetInstance().Clear();
+    }
+    bool Ready() { return WeaponMgr::GetInstance().FindWeapon("landmine_1") != nullptr; }
+    ScopedDataFolders folders;
+};
+} // namespace
+
+TEST_F(CaptureModesTest, MinesExplodeOnceFieldsHitEachNewContactAlliesNothing)
+{
+    MineWeaponConfigs weapons(true);
+    if (!weapons.Ready())
+        GTEST_SKIP() << "no build data";
+    auto* mode = Make<CaptureRecording<GameModeCTB>>();
+    mode->GetTeamList()->SetAllRelations(TEAM_RELATION_ENEMY);
+    MineDef mineDef;
+    mineDef.water = false;
+    MineObject mine(&mineDef);
+    mine.SetTeam(1);
+    mine.SetPosition(Vector3(0, 0, 0));
+    MineFieldDef fieldDef;
+    MineFieldObject field(&fieldDef);
+    field.SetTeam(1);
+    field.SetPosition(Vector3(100, 0, 0));
+    TankObject* enemy = AddTank(*mode, 0, Vector3(2, 0, 0));
+    TankObject* ally = AddTank(*mode, 1, Vector3(2, 0, 0));
+
+    EXPECT_FALSE(mine.TriggerBy(ally, nullptr, Vector3(1, 0, 0))) << "an ally triggers nothing";
+    EXPECT_EQ(mine.GetState(), GAMEOBJECT_ALIVE);
+    EXPECT_TRUE(mine.TriggerBy(enemy, nullptr, Vector3(0, 0, 0)));
+    EXPECT_EQ(mine.GetState(), GAMEOBJECT_WRECK) << "used up";
+    EXPECT_FALSE(mine.TriggerBy(enemy, nullptr, Vector3(1, 0, 0))) << "a mine explodes once";
+
+    EXPECT_FALSE(field.TriggerBy(ally, nullptr, Vector3(101, 0, 0)));
+    for (int contact = 0; contact < 3; ++contact)
+        EXPECT_TRUE(field.TriggerBy(enemy, nullptr, Vector3(100, 0, 3)));
+
+    ASSERT_EQ(mode->impacted.size(), 4u);
+    for (GameObject* object : mode->impacted)
+        EXPECT_EQ(object, enemy);
+    // A contact at the mine's centre hits upward; the field's from its centre to the point.
+    EXPECT_FLOAT_EQ(mode->impactDirections[0].y, 1.0f);
+    EXPECT_NEAR(mode->impactDirections[1].z, 1.0f, 1e-4f);
+    EXPECT_EQ(mode->impactWeapons, (std::vector<std::string>{"landmine_1", "landmine_1", "landmine_1", "landmine_1"}));
+
+    // A water mine uses the water mine's weapon.
+    MineDef waterDef;
+    waterDef.water = true;
+    MineObject water(&waterDef);
+    water.SetTeam(1);
+    EXPECT_TRUE(water.TriggerBy(enemy, nullptr, Vector3(0, 0, 1)));
+    EXPECT_EQ(mode->impactWeapons.back(), "watermine_1");
+}
+
+TEST_F(CaptureModesTest, MinesWithoutTheirWeaponsHurtNobody)
+{
+    MineWeaponConfigs weapons(false);
+    ASSERT_FALSE(weapons.Ready());
+    auto* mode = Make<CaptureRecording<GameModeCTB>>();
+    mode->GetTeamList()->SetAllRelations(TEAM_RELATION_ENEMY);
+    MineFieldDef fieldDef;
+    MineFieldObject field(&fieldDef);
+    field.SetTeam(1);
+    TankObject* enemy = AddTank(*mode, 0, Vector3(2, 0, 0));
+    EXPECT_FALSE(field.TriggerBy(enemy, nullptr, Vector3(1, 0, 0)));
+    EXPECT_TRUE(mode->impacted.empty());
 }

@@ -13,6 +13,10 @@
 #include "Game/GameMap/Script/defs/MineDef.h"
 #include "Game/GameObjects/BuildingObject.h"
 #include "Game/GameObjects/GroundCanonObject.h"
+#include "Game/GameObjects/PhysicsGibsModel.h"
+#include "SDK/GameObjects/ModelPart.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsShape.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 #include "SDK/GameMap/Script/defs/WreckObjectDef.h"
@@ -276,4 +280,85 @@ TEST_F(StaticWorldTest, DisappearingBuildingAndDyingGunLeaveTheirOwnRemains)
     ASSERT_NE(shared->GetObject(), nullptr);
     EXPECT_EQ(shared->GetObject()->GetModel(), gunDef.model);
     EXPECT_FLOAT_EQ(shared->GetObject()->GetPosition().z, 7.0f);
+}
+
+TEST_F(StaticWorldTest, BuildingWithARuinModelFallsToARuinThatCollidesWithItsBrokenPieces)
+{
+    mode->CreatePhysicsWorld(nullptr);
+    BuildDefinitionPrototypes();
+    struct Row
+    {
+        const char* ruin;
+        int children; // of the ruin's compound shape
+    };
+    // The ruin's "dmg_off" mesh; without one, the ruin's bounds box.
+    for (const Row& row : {Row{"data/models/buildings/sample_house_destroyed.POD", 2},
+                           Row{"data/models/buildings/sample_house.POD", 1}})
+    {
+        SCOPED_TRACE(row.ruin);
+        BuildingDef def;
+        def.SetName("house");
+        def.model = LoadModel("data/models/buildings/sample_house.POD");
+        def.destroyedModel = LoadModel(row.ruin);
+        ASSERT_NE(def.destroyedModel, nullptr);
+        def.startLife = def.maxLife = 100.0f;
+        def.SetPosition(Vector3(5, 0, 5));
+        BuildingObject* house = static_cast<BuildingObject*>(mode->CreateObject(&def, nullptr));
+        ASSERT_NE(house, nullptr);
+        ASSERT_NE(house->GetDestroyedModel(), nullptr);
+        house->ApplyDamage(1000.0f);
+        mode->UpdateObjectState(house);
+        ASSERT_EQ(house->GetState(), GAMEOBJECT_DESTROYED);
+        PhysicsBody* ruinBody = house->GetPhysicsBody();
+        ASSERT_NE(ruinBody, nullptr);
+        ASSERT_NE(house->GetShape(), nullptr);
+        EXPECT_EQ(house->GetShape()->GetChildCount(), row.children);
+        EXPECT_EQ(ruinBody->GetCollisionGroup(), BuildingObject::kRuinGroup);
+        // A ruin stays a ruin: it neither sinks nor passes to state 2, and a second destruction does nothing.
+        const float height = house->GetTransform().m[13];
+        for (int i = 0; i < 24 * 10; ++i)
+            house->Update();
+        EXPECT_EQ(house->GetState(), GAMEOBJECT_DESTROYED);
+        EXPECT_FLOAT_EQ(house->GetTransform().m[13], height);
+        house->SetState(GAMEOBJECT_WRECK);
+        EXPECT_EQ(house->GetState(), GAMEOBJECT_DESTROYED);
+        EXPECT_EQ(house->GetPhysicsBody(), ruinBody);
+        mode->RemoveObject(house);
+        delete house;
+    }
+}
+
+TEST_F(StaticWorldTest, GibsModelBreaksIntoARuinAPieceAndThrownDebris)
+{
+    mode->CreatePhysicsWorld(nullptr);
+    Model* model = LoadModel("data/models/ground/house_gibs.POD");
+    ASSERT_NE(model, nullptr);
+    PhysicsGibsModel gibs;
+    gibs.Load(model);
+    ASSERT_EQ(gibs.parts.Length(), 7); // intact, ruin, piece, four debris
+    for (ModelPart* part : gibs.parts)
+        EXPECT_EQ(part->body, nullptr) << "nothing has a body before the break";
+    Matrix placement = Matrix::MakeScaleTranslation(Vector3(1, 1, 1), Vector3(10, 0, 0));
+    gibs.CreatePartBodies(placement, Vector3(0, 0, 2), 50.0f);
+    EXPECT_TRUE(gibs.IsBroken());
+    int staticBodies = 0, debris = 0;
+    for (int i = 0; i < gibs.parts.Length(); ++i)
+    {
+        ModelPart* part = gibs.parts[i];
+        if (gibs.GetPartRole(i) == PhysicsGibsModel::ROLE_INTACT)
+        {
+            EXPECT_EQ(part->body, nullptr);
+            continue;
+        }
+        ASSERT_NE(part->body, nullptr) << i;
+        if (gibs.GetPartRole(i) == PhysicsGibsModel::ROLE_DEBRIS)
+        {
+            ++debris;
+            EXPECT_GT(part->body->GetLinearVelocity().z, 0.0f) << "thrown along the direction";
+        }
+        else
+            ++staticBodies;
+    }
+    EXPECT_EQ(staticBodies, 2);
+    EXPECT_EQ(debris, 4);
 }

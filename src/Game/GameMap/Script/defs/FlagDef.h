@@ -23,6 +23,8 @@ class FlagDef : public GroundObjectDef
     // Stores the side and applies the current team again.
     virtual void SetFlagSide(int side);
     GameObject* NewGameObject() override;
+    // The definition's preparation before its flag draws; false is a fault the flag reports (and still draws).
+    virtual bool PrepareRender() { return true; }
 
     // The colour a team shows from a side.
     static FlagColour ColourFor(int team, int side);
