@@ -24,6 +24,8 @@ float TankHeadingOf(const Matrix& m) { return std::atan2(m.m[8], m.m[10]); }
 
 namespace
 {
+// The wheels' grip against the hull's turn while steering, a fraction of the library's.
+constexpr float kTankTurningSideGrip = 0.35f;
 // The matrix turned about its own Y axis: X' = X cos - Z sin, Z' = Z cos + X sin (positive turns left).
 Matrix TurnedAboutY(const Matrix& rest, float angle)
 {
@@ -506,6 +508,13 @@ void PhysicsTank::ApplyDriveInput(Vector2 drive)
     m_leftForce = left;
     m_rightForce = right;
     m_brake = b;
+    // Side grip: a tank turns by sliding its tracks sideways. With the library's full side friction on all
+    // four wheels the hull turned in place at some 16 degrees a second whatever its tracks, and a computer
+    // tank spent most of a fight turning. Steering loosens the grip against the hull's turn, wholly from half
+    // steer on, so that a sample hull turns in place at some 45 degrees a second (its tracks are rated 50 to 60); without
+    // steering the grip is whole again, so that a straight run keeps its line and a turn stops where the
+    // steering ends. Sliding sideways as a whole always meets the full grip.
+    SetSideStiffness(1.0f - (1.0f - kTankTurningSideGrip) * std::min(1.0f, cs * 2.0f));
 
     // 15.
     m_previousSpeedRatio = r;

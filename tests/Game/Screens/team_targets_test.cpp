@@ -4,7 +4,7 @@
 // No navigator or weapon may ever take the marker (or any other object that is no combat object) as its
 // target, and the tanks must really come within their attack radius of it.
 #include "Game/GameModes/GameModeCustom.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/GameAI/TeamAI_TDM.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameObjects/GameActor.h"

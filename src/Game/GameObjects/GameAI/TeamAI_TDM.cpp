@@ -1,6 +1,6 @@
 #include "Game/GameObjects/GameAI/TeamAI_TDM.h"
 
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 
