@@ -373,6 +373,10 @@ TEST_F(AITargetChoiceTest, FollowAndSingleTargetCommandsEndWithTheirObject)
     EXPECT_EQ(controller->GetActionKind(), AI_FOLLOW);
     EXPECT_EQ(Nav(self)->GetTarget(), nearer);
     EXPECT_EQ(controller->GetTarget(), nullptr) << "following is not attacking";
+    EXPECT_EQ(weaponAI->GetTarget(), nullptr) << "the weapons stop";
+    // The follower's path ends 5 inside the last-point radius: it closes to 5 of the followed object.
+    EXPECT_EQ(Nav(self)->GetArrivalRadius(), -5.0f);
+    EXPECT_EQ(Nav(self)->GetPathEndRadius(), Nav(self)->GetLastPointRadius() - 5.0f);
     controller->OnObjectRemoved(nearer);
     EXPECT_EQ(controller->GetActionKind(), AI_HALT);
 }

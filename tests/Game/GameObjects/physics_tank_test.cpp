@@ -451,14 +451,15 @@ TEST_F(PhysicsTankTest, FullSteerTurnsTheHullInPlaceAtItsRatedPaceAndItStopsWher
     EXPECT_LT(std::fabs(WrapAngle(Heading() - rest)) * 180.0f / MathPi, 1.0f);
     const Vector3 moved = Position() - start;
     EXPECT_LT(std::sqrt(moved.x * moved.x + moved.z * moved.z), 1.5f) << "turned where it stood";
-    // Half steer turns it too; a small steer much more slowly (the grip loosens with the steer).
+    // Three quarters steer (a computer tank's at the usual skill) turns it nearly as fast; light steering
+    // keeps the whole grip and turns it much more slowly.
     const float h0 = Heading();
-    Steps(48, Vector2(0.5f, 0.0f));
-    const float half = std::fabs(WrapAngle(Heading() - h0));
+    Steps(48, Vector2(0.75f, 0.0f));
+    const float hard = std::fabs(WrapAngle(Heading() - h0));
     Steps(24);
     const float h1 = Heading();
-    Steps(48, Vector2(0.1f, 0.0f));
-    const float small = std::fabs(WrapAngle(Heading() - h1));
-    EXPECT_GT(half, 0.5f) << "radians in two seconds at half steer";
-    EXPECT_LT(small, half * 0.5f);
+    Steps(48, Vector2(0.4f, 0.0f));
+    const float light = std::fabs(WrapAngle(Heading() - h1));
+    EXPECT_GT(hard, 1.0f) << "radians in two seconds at three quarters steer";
+    EXPECT_LT(light, hard * 0.5f);
 }

@@ -49,6 +49,8 @@ constexpr float kCircleSnapExtent = 100000.0f;
 // How near a circle point counts as reached, world units: the steps round a target are some 25 apart, and
 // with the move's own radius (20) a unit stood where it was.
 constexpr float kCircleArrivalRadius = 5.0f;
+// A follower's arrival radius: its path ends at the last-point radius less 5, 5 from the followed object.
+constexpr float kFollowArrivalRadius = -5.0f;
 
 float Bearing(const Vector3& v) { return WrapAngle(std::atan2(v.x, v.z)); }
 
@@ -523,7 +525,11 @@ void NavigatorAIController::Follow(GameObject* object, float delay)
     m_kind = AI_FOLLOW;
     m_followedObject = object;
     if (NavigatorAI* navigator = GetNavigator())
+    {
         navigator->Follow(object);
+        navigator->SetArrivalRadius(navigator_controller::kFollowArrivalRadius);
+    }
+    ClearWeaponsTarget();
     ThinkNow();
 }
 
