@@ -30,8 +30,9 @@ constexpr float kTankTurningSideGrip = 0.35f;
 // 0.45), and from which it is loosened fully (a computer tank's steer at the usual skill, 0.75).
 constexpr float kTankGripSteerFrom = 0.45f;
 constexpr float kTankGripSteerFull = 0.75f;
-// The share of the hull's turn rate the tracks take back each step once the steering is released.
-constexpr float kTankReleaseYawHold = 0.6f;
+// The share of the hull's turn rate the tracks take back each step once the steering is released: all of
+// it, so that a steer key tapped for a step turns the hull a step's worth and no more.
+constexpr float kTankReleaseYawHold = 1.0f;
 // The matrix turned about its own Y axis: X' = X cos - Z sin, Z' = Z cos + X sin (positive turns left).
 Matrix TurnedAboutY(const Matrix& rest, float angle)
 {
