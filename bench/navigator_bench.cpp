@@ -7,7 +7,7 @@
 #include "BenchWorld.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameObjects/GameActor.h"

@@ -11,7 +11,7 @@
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "support/HillsSkirmish.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameObjects/GameActor.h"
 

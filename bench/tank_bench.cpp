@@ -8,7 +8,7 @@
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"

@@ -4,7 +4,7 @@
 // saved under build/test_screens (with the paths drawn on the AI layer); between them each computer tank that
 // does not guard moved at least 10 m (one killed meanwhile is not counted), and none ever stood inside a wall
 // box.
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"

@@ -13,7 +13,7 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/PhysicsTank.h"

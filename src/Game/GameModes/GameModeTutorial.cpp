@@ -9,7 +9,7 @@
 #include "Game/GameHUD/HudTutorialTips.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/PlayerData/Unlocks.h"

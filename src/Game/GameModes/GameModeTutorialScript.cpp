@@ -5,7 +5,7 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeTutorial.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/Input/InputBindings.h"

@@ -24,6 +24,15 @@ float TankHeadingOf(const Matrix& m) { return std::atan2(m.m[8], m.m[10]); }
 
 namespace
 {
+// The wheels' grip against the hull's turn while steering, a fraction of the library's.
+constexpr float kTankTurningSideGrip = 0.35f;
+// Steering (0..1) up to which the grip stays whole (light corrections, the aim's eased hull traverse of
+// 0.45), and from which it is loosened fully (a computer tank's steer at the usual skill, 0.75).
+constexpr float kTankGripSteerFrom = 0.45f;
+constexpr float kTankGripSteerFull = 0.75f;
+// The share of the hull's turn rate the tracks take back each step once the steering is released: all of
+// it, so that a steer key tapped for a step turns the hull a step's worth and no more.
+constexpr float kTankReleaseYawHold = 1.0f;
 // The matrix turned about its own Y axis: X' = X cos - Z sin, Z' = Z cos + X sin (positive turns left).
 Matrix TurnedAboutY(const Matrix& rest, float angle)
 {
@@ -513,6 +522,25 @@ void PhysicsTank::ApplyDriveInput(Vector2 drive)
     m_leftForce = left;
     m_rightForce = right;
     m_brake = b;
+    // Side grip: a tank turns by sliding its tracks sideways. With the library's full side friction on all
+    // four wheels the hull turned in place at some 16 degrees a second whatever its tracks, and a computer
+    // tank spent most of a fight turning. Hard steering loosens the grip against the hull's turn, wholly
+    // from three quarters steer on, so that a sample hull turns in place at some 45 degrees a second (its tracks are rated 50 to 60); without
+    // steering the grip is whole again, so that a straight run keeps its line and a turn stops where the
+    // steering ends. Sliding sideways as a whole always meets the full grip.
+    // Steering released, the stopped tracks hold the hull: most of its turn is taken back at once, so that a
+    // hull turned by sliding tracks stops within a few degrees, as it did on the whole grip.
+    if (cs == 0.0f && anyContact && m_chassis && m_chassis->GetRigidBody())
+    {
+        btRigidBody* body = m_chassis->GetRigidBody();
+        const btVector3 up = body->getWorldTransform().getBasis().getColumn(1);
+        const btScalar yawRate = up.dot(body->getAngularVelocity());
+        const btScalar inverse = body->getInvInertiaDiagLocal().getY();
+        if (inverse > btScalar(0))
+            body->applyTorqueImpulse(up * (-yawRate * kTankReleaseYawHold / inverse));
+    }
+    SetSideStiffness(1.0f - (1.0f - kTankTurningSideGrip) *
+                                std::clamp((cs - kTankGripSteerFrom) / (kTankGripSteerFull - kTankGripSteerFrom), 0.0f, 1.0f));
 
     // 15.
     m_previousSpeedRatio = r;

@@ -6,7 +6,7 @@
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/PhysicsTank.h"

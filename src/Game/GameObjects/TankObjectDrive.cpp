@@ -5,7 +5,7 @@
 
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/Weapons/MortarGun.h"

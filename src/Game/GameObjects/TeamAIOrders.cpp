@@ -3,7 +3,7 @@
 #include "Game/Configs/CardDataParams.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/Configs/WeaponParams.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"

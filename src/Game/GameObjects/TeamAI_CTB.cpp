@@ -2,7 +2,7 @@
 
 #include "Game/GameModes/GameModeCustomCTB.h"
 #include "Game/GameObjects/CaptureBaseObjects.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TeamAIOrders.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/utils/Debug.h"

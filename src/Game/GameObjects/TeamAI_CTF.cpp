@@ -4,7 +4,7 @@
 #include "Game/GameModes/GameModeCTF.h"
 #include "Game/GameObjects/FlagObject.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TeamAIOrders.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameObjects/GameObject.h"

@@ -1,7 +1,7 @@
 #include "Game/GameObjects/TeamAI_TDM.h"
 
 #include "Game/GameModes/GameModeCustom.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TeamAIOrders.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameNavigation/GameNavigation.h"

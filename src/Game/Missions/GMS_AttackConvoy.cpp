@@ -5,7 +5,7 @@
 #include "Game/Configs/StackGen.h"
 #include "Game/GameHUD/HudLifeBar.h"
 #include "Game/GameModes/GameModeScripted.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameNavigation/GameNavigation.h"

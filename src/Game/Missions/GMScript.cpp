@@ -3,7 +3,7 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeScripted.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/Missions/GMS_AttackConvoy.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameHUD/GameHUD.h"

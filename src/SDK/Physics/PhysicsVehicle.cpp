@@ -7,6 +7,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 class WheelRayCallback : public btCollisionWorld::ClosestRayResultCallback
@@ -71,6 +74,143 @@ void PhysicsRaycastVehicle::updateVehicle(btScalar step)
         btWheelInfo::RaycastInfo& ray = getWheelInfo(i).m_raycastInfo;
         if (ray.m_isInContact)
             ray.m_groundObject = const_cast<btCollisionObject*>(m_raycaster->GetHit(i));
+    }
+}
+
+void PhysicsRaycastVehicle::SetSideStiffness(float stiffness)
+{
+    m_sideStiffness = std::isfinite(stiffness) ? std::clamp(stiffness, 0.01f, 1.0f) : 1.0f;
+}
+
+void PhysicsRaycastVehicle::updateFriction(btScalar step)
+{
+    if (m_sideStiffness >= 1.0f)
+        btRaycastVehicle::updateFriction(step);
+    else
+        UpdateScaledFriction(step);
+}
+
+namespace
+{
+// The impulse along `direction` at `at` that would stop the chassis's motion there relative to the ground,
+// shared among the wheels on the ground and held within the wheel's brake (the library's rolling friction).
+btScalar RollingFrictionImpulse(btRigidBody* chassis, btRigidBody* ground, const btVector3& at,
+                                const btVector3& direction, btScalar maxImpulse, int wheelsOnGround)
+{
+    const btScalar denominator =
+        chassis->computeImpulseDenominator(at, direction) + ground->computeImpulseDenominator(at, direction);
+    if (denominator <= btScalar(0) || wheelsOnGround <= 0)
+        return btScalar(0);
+    const btVector3 v = chassis->getVelocityInLocalPoint(at - chassis->getCenterOfMassPosition()) -
+                        ground->getVelocityInLocalPoint(at - ground->getCenterOfMassPosition());
+    btScalar j = -direction.dot(v) / denominator / btScalar(wheelsOnGround);
+    btSetMin(j, maxImpulse);
+    btSetMax(j, -maxImpulse);
+    return j;
+}
+} // namespace
+
+void PhysicsRaycastVehicle::UpdateScaledFriction(btScalar step)
+{
+    // The library's friction pass, with each wheel's sideways impulse against the hull's turn scaled by the
+    // side stiffness before the grip limit is applied.
+    const int count = getNumWheels();
+    if (count == 0)
+        return;
+    btRigidBody* chassis = getRigidBody();
+    const int right = getRightAxis();
+    const int up = getUpAxis();
+    const btVector3 upAxis = chassis->getWorldTransform().getBasis().getColumn(up);
+    m_frictionForward.resize(count);
+    m_frictionAxle.resize(count);
+    m_frictionForwardImpulse.resize(count);
+    m_frictionSideImpulse.resize(count);
+    int onGround = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        onGround += getWheelInfo(i).m_raycastInfo.m_groundObject ? 1 : 0;
+        m_frictionSideImpulse[i] = btScalar(0);
+        m_frictionForwardImpulse[i] = btScalar(0);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        btWheelInfo& wheel = getWheelInfo(i);
+        auto* ground = static_cast<btRigidBody*>(wheel.m_raycastInfo.m_groundObject);
+        if (!ground)
+            continue;
+        const btMatrix3x3& basis = getWheelTransformWS(i).getBasis();
+        btVector3 axle = -btVector3(basis[0][right], basis[1][right], basis[2][right]);
+        const btVector3& normal = wheel.m_raycastInfo.m_contactNormalWS;
+        axle -= normal * axle.dot(normal);
+        axle.normalize();
+        m_frictionAxle[i] = axle;
+        m_frictionForward[i] = normal.cross(axle).normalized();
+        // The library's side impulse (a fifth of what would stop the contact point's sideways motion), with the
+        // part of that motion that comes from the hull's turn about its up axis taken at the side stiffness:
+        // sliding sideways as a whole (down a slope, after a knock) meets the full grip.
+        const btVector3 at = wheel.m_raycastInfo.m_contactPointWS - chassis->getCenterOfMassPosition();
+        const btVector3 yaw = upAxis * upAxis.dot(chassis->getAngularVelocity());
+        const btScalar sliding = axle.dot(chassis->getLinearVelocity() + (chassis->getAngularVelocity() - yaw).cross(at));
+        const btScalar turning = axle.dot(yaw.cross(at));
+        const btScalar denominator = chassis->computeImpulseDenominator(wheel.m_raycastInfo.m_contactPointWS, axle) +
+                                     ground->computeImpulseDenominator(wheel.m_raycastInfo.m_contactPointWS, axle);
+        constexpr btScalar kContactDamping = btScalar(0.2); // the library's
+        m_frictionSideImpulse[i] =
+            denominator > btScalar(0)
+                ? -kContactDamping * (sliding + btScalar(m_sideStiffness) * turning) / denominator
+                : btScalar(0);
+    }
+    constexpr btScalar kForwardShare = btScalar(0.5); // the library's weight of the forward impulse in the limit
+    bool sliding = false;
+    for (int i = 0; i < count; ++i)
+    {
+        btWheelInfo& wheel = getWheelInfo(i);
+        auto* ground = static_cast<btRigidBody*>(wheel.m_raycastInfo.m_groundObject);
+        wheel.m_skidInfo = btScalar(1);
+        if (!ground)
+            continue;
+        btScalar rolling;
+        if (wheel.m_engineForce != btScalar(0))
+            rolling = wheel.m_engineForce * step;
+        else
+            rolling = RollingFrictionImpulse(chassis, ground, wheel.m_raycastInfo.m_contactPointWS,
+                                             m_frictionForward[i], wheel.m_brake, onGround);
+        m_frictionForwardImpulse[i] = rolling;
+        const btScalar limit = wheel.m_wheelsSuspensionForce * step * wheel.m_frictionSlip;
+        const btScalar x = rolling * kForwardShare;
+        const btScalar y = m_frictionSideImpulse[i];
+        const btScalar squared = x * x + y * y;
+        if (squared > limit * limit)
+        {
+            sliding = true;
+            wheel.m_skidInfo *= limit / btSqrt(squared);
+        }
+    }
+    if (sliding)
+        for (int i = 0; i < count; ++i)
+        {
+            btWheelInfo& wheel = getWheelInfo(i);
+            if (m_frictionSideImpulse[i] != btScalar(0) && wheel.m_skidInfo < btScalar(1))
+            {
+                m_frictionForwardImpulse[i] *= wheel.m_skidInfo;
+                m_frictionSideImpulse[i] *= wheel.m_skidInfo;
+            }
+        }
+    for (int i = 0; i < count; ++i)
+    {
+        btWheelInfo& wheel = getWheelInfo(i);
+        btVector3 at = wheel.m_raycastInfo.m_contactPointWS - chassis->getCenterOfMassPosition();
+        if (m_frictionForwardImpulse[i] != btScalar(0))
+            chassis->applyImpulse(m_frictionForward[i] * m_frictionForwardImpulse[i], at);
+        if (m_frictionSideImpulse[i] != btScalar(0))
+        {
+            auto* ground = static_cast<btRigidBody*>(wheel.m_raycastInfo.m_groundObject);
+            const btVector3 atGround = wheel.m_raycastInfo.m_contactPointWS - ground->getCenterOfMassPosition();
+            const btVector3 impulse = m_frictionAxle[i] * m_frictionSideImpulse[i];
+            at[up] *= wheel.m_rollInfluence;
+            chassis->applyImpulse(impulse, at);
+            ground->applyImpulse(-impulse, atGround);
+        }
     }
 }
 
@@ -153,6 +293,12 @@ void PhysicsVehicle::SetTransformAndVelocity(const Matrix& transform, const Vect
 void PhysicsVehicle::SetTransform(const Matrix& transform)
 {
     PhysicsVehicle::SetTransformAndVelocity(transform, Vector3(0, 0, 0), Vector3(0, 0, 0));
+}
+
+void PhysicsVehicle::SetSideStiffness(float stiffness)
+{
+    if (auto* vehicle = dynamic_cast<PhysicsRaycastVehicle*>(m_vehicle))
+        vehicle->SetSideStiffness(stiffness);
 }
 
 void PhysicsVehicle::SetAngularVelocity(const Vector3& angular)

@@ -39,15 +39,33 @@ private:
 
 // The library's raycast vehicle keeps a fixed stand-in body as every wheel's ground; this one keeps the
 // object the wheel's ray actually hit, which the world needs to know what a vehicle stands on.
+//
+// Side grip: the library resolves every wheel's sideways slip on its own, as if that wheel alone held the
+// chassis, so four wheels together take back several times the sideways motion of the contact points. A
+// wheeled vehicle hardly notices; a tracked one, which can turn only by sliding its tracks sideways, is held
+// to a crawl (about 16 degrees a second in place). The side stiffness scales the sideways impulses against
+// the hull's turn about its up axis: 1 is the library's own friction, step for step; below 1 the tracks slide
+// round while their forward grip, and their grip against sliding sideways as a whole, are kept.
 class PhysicsRaycastVehicle : public btRaycastVehicle
 {
 public:
     PhysicsRaycastVehicle(const btVehicleTuning& tuning, btRigidBody* chassis, PhysicsVehicleRaycaster* raycaster)
         : btRaycastVehicle(tuning, chassis, raycaster), m_raycaster(raycaster) {}
     void updateVehicle(btScalar step) override;
+    void updateFriction(btScalar step) override;
+    // Clamped into (0, 1]; 1 (the start) is the library's friction.
+    void SetSideStiffness(float stiffness);
+    float GetSideStiffness() const { return m_sideStiffness; }
 
 private:
+    void UpdateScaledFriction(btScalar step);
+
     PhysicsVehicleRaycaster* m_raycaster;
+    float m_sideStiffness = 1.0f;
+    btAlignedObjectArray<btVector3> m_frictionForward;
+    btAlignedObjectArray<btVector3> m_frictionAxle;
+    btAlignedObjectArray<btScalar> m_frictionForwardImpulse;
+    btAlignedObjectArray<btScalar> m_frictionSideImpulse;
 };
 
 // The suspension tuning of a vehicle. The library's tuning record takes the six named values; the five
@@ -97,6 +115,8 @@ public:
     virtual void SetTransformAndVelocity(const Matrix& transform, const Vector3& linear, const Vector3& angular);
     virtual void SetTransform(const Matrix& transform);
     void SetAngularVelocity(const Vector3& angular);
+    // The sideways grip of every wheel (see PhysicsRaycastVehicle); nothing without a library vehicle.
+    void SetSideStiffness(float stiffness);
 
     // Wheel queries; a wheel index outside the added wheels answers the origin, identity or null.
     int GetWheelCount() const { return m_vehicle ? m_vehicle->getNumWheels() : 0; }

@@ -16,7 +16,7 @@
 #include "Game/GameObjects/CaptureBaseObjects.h"
 #include "Game/GameObjects/FlagObject.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/TeamAI_CTB.h"
 #include "Game/GameObjects/TeamAI_CTF.h"

@@ -4,7 +4,7 @@
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeTDM.h"
 #include "Game/GameModes/GameModeTeamLMS.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TeamAI_TDM.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameGeneric/Game.h"

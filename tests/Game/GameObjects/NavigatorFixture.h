@@ -5,7 +5,7 @@
 // planning queue, as a match does.
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameNavigation/GameNavigation.h"

@@ -9,7 +9,7 @@
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameObjects/GameActor.h"

@@ -221,6 +221,28 @@ TEST_F(AITargetChoiceTest, FarTargetIsCircledInSteps)
     EXPECT_NEAR(angle, 50.0f * MathPi / 180.0f, 0.02f);
 }
 
+TEST_F(AITargetChoiceTest, ANearTargetIsCircledFromWhereTheUnitStands)
+{
+    // 30 away (within the maximum 40): the first step round takes the unit 50 degrees further round, between
+    // 20 and 40 from the target, never to the world's origin; the move ends within 5 of the point.
+    CombatUnit* self = Add(0, 100.0f, 0.0f, true);
+    CombatUnit* enemy = Add(1, 100.0f, 30.0f);
+    NavigatorAIController* controller = Ctl(self);
+    controller->AttackTargetAggr(enemy, 125.0f, 150.0f, true, -1.0f);
+    weaponAI->SetFiring(true);
+    controller->ThinkNow();
+    ASSERT_EQ(controller->GetCircledTarget(), enemy);
+    const Vector3 fromTarget = controller->GetCirclePoint() - enemy->GetPosition();
+    const Vector3 toUnit = self->GetPosition() - enemy->GetPosition();
+    const float radius = std::sqrt(fromTarget.x * fromTarget.x + fromTarget.z * fromTarget.z);
+    EXPECT_GE(radius, 20.0f - 0.5f);
+    EXPECT_LE(radius, 40.0f + 0.5f);
+    const float angle = std::fabs(AngleDifference(std::atan2(fromTarget.x, fromTarget.z), std::atan2(toUnit.x, toUnit.z)));
+    EXPECT_NEAR(angle, 50.0f * MathPi / 180.0f, 0.05f);
+    EXPECT_TRUE(Nav(self)->HasDestination());
+    EXPECT_EQ(Nav(self)->GetArrivalRadius(), 5.0f);
+}
+
 TEST_F(AITargetChoiceTest, FiringUnitHaltsAndTurnsAtSeventyCirclesAtFifty)
 {
     struct Case
@@ -351,6 +373,10 @@ TEST_F(AITargetChoiceTest, FollowAndSingleTargetCommandsEndWithTheirObject)
     EXPECT_EQ(controller->GetActionKind(), AI_FOLLOW);
     EXPECT_EQ(Nav(self)->GetTarget(), nearer);
     EXPECT_EQ(controller->GetTarget(), nullptr) << "following is not attacking";
+    EXPECT_EQ(weaponAI->GetTarget(), nullptr) << "the weapons stop";
+    // The follower's path ends 5 inside the last-point radius: it closes to 5 of the followed object.
+    EXPECT_EQ(Nav(self)->GetArrivalRadius(), -5.0f);
+    EXPECT_EQ(Nav(self)->GetPathEndRadius(), Nav(self)->GetLastPointRadius() - 5.0f);
     controller->OnObjectRemoved(nearer);
     EXPECT_EQ(controller->GetActionKind(), AI_HALT);
 }

@@ -3,7 +3,7 @@
 // belong to a team and stay alive and enabled, but they are no combat object and must never be chosen;
 // an invulnerable tank (the tutorial's first enemy) still is one.
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"

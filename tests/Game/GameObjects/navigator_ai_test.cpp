@@ -296,3 +296,78 @@ TEST_F(NavigatorFixture, WithoutANavigationMeshNothingHappens)
     nav->GetDriveInput(steer, distance, limit, false);
     EXPECT_EQ(distance, 0.0f);
 }
+
+TEST_F(NavigatorFixture, SwitchingBetweenFollowingAndMovingForwardKeepsThePathUntilTheNextPlanning)
+{
+    NavTestUnit* unit = AddUnit(0, 0.0f, 0.0f, -MathPi / 2.0f);
+    NavTestUnit* other = AddUnit(1, 150.0f, 0.0f, 0.0f);
+    NavigatorAI* nav = Nav(unit);
+    Nav(other)->SetEnabled(false);
+    nav->MoveTo(Vector3(200.0f, 0.0f, 0.0f), 20.0f);
+    ASSERT_TRUE(StepUntilPlanned(unit));
+    NavPath* path = nav->GetPath();
+
+    // Move, then follow: the path stays, the goal is the followed object's, and the next step plans again.
+    nav->Follow(other);
+    EXPECT_EQ(nav->GetPath(), path);
+    EXPECT_EQ(nav->GetTarget(), other);
+    EXPECT_FALSE(nav->HasDestination());
+    EXPECT_EQ(nav->GetMovementState(), NAVIGATOR_STATE_FORWARD);
+    Vector3 goal;
+    nav->GetGoalPoint(goal);
+    EXPECT_EQ(goal.x, 150.0f);
+
+    // Follow, then move: the same.
+    nav->MoveTo(Vector3(180.0f, 0.0f, 30.0f), 20.0f);
+    EXPECT_EQ(nav->GetPath(), path);
+    EXPECT_EQ(nav->GetTarget(), nullptr);
+    EXPECT_TRUE(nav->HasDestination());
+
+    // Repeating the order for the same point keeps the planning rhythm: no planning is asked for at once.
+    for (int i = 0; i < 6; ++i)
+        Step();
+    path = nav->GetPath();
+    ASSERT_NE(path, nullptr);
+    nav->MoveTo(nav->GetDestination(), 20.0f);
+    Step();
+    Step();
+    Step();
+    EXPECT_EQ(nav->GetPath(), path) << "the same goal again is no new planning";
+
+    // Following backwards, or after standing, still starts afresh.
+    nav->FollowBackward(other);
+    EXPECT_EQ(nav->GetPath(), nullptr);
+    EXPECT_EQ(nav->GetMovementState(), NAVIGATOR_STATE_BACKWARD);
+}
+
+TEST_F(NavigatorFixture, BackingToAPointSteersByTheRearAndGoesTheWholeWay)
+{
+    // Facing +x, sent 20 back: the point lies straight behind, which is no steering at all, and the unit backs
+    // until within 4 of it. (With a controller: a unit without one stops where its path ends.)
+    NavTestUnit* unit = AddUnit(0, 0.0f, 0.0f, -MathPi / 2.0f, true);
+    NavigatorAI* nav = Nav(unit);
+    nav->MoveTo(Vector3(100.0f, 0.0f, 0.0f), 20.0f);
+    nav->MoveBackwardTo(Vector3(-20.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(StepUntilPlanned(unit));
+    Step();
+    float steer, distance, limit;
+    nav->GetDriveInput(steer, distance, limit, false);
+    EXPECT_NEAR(steer, 0.0f, 1e-3f);
+    EXPECT_LT(distance, -15.0f);
+    // Turned 0.3 to the left, the rear is 0.3 off the point the other way.
+    unit->Place(0.0f, 0.0f, -MathPi / 2.0f + 0.3f);
+    Step();
+    nav->GetDriveInput(steer, distance, limit, false);
+    EXPECT_NEAR(steer, -0.3f, 0.05f);
+    // 10 short of the point the path has ended, and the unit backs on towards the point itself.
+    unit->Place(-10.0f, 0.0f, -MathPi / 2.0f);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    EXPECT_EQ(nav->GetMovementState(), NAVIGATOR_STATE_BACKWARD);
+    nav->GetDriveInput(steer, distance, limit, false);
+    EXPECT_NEAR(distance, -10.0f, 0.5f);
+    unit->Place(-17.0f, 0.0f, -MathPi / 2.0f);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    EXPECT_EQ(nav->GetMovementState(), NAVIGATOR_STATE_IDLE) << "within 4 of the point it has arrived";
+}

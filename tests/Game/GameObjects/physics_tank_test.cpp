@@ -432,3 +432,34 @@ TEST_F(HillsFixture, TheAllPartsBuildStandsOnItsLogicWheels)
     }
     ComponentMgr::GetInstance().Clear();
 }
+
+TEST_F(PhysicsTankTest, FullSteerTurnsTheHullInPlaceAtItsRatedPaceAndItStopsWhereTheSteeringEnds)
+{
+    // The sample tracks are rated 60 degrees a second. With the library's full side grip the hull turned at
+    // about 16; turning loosens the grip against the turn, so the hull comes near its rating.
+    const Vector3 start = Position();
+    Steps(48, Vector2(1.0f, 0.0f));
+    const float before = Heading();
+    Steps(24, Vector2(1.0f, 0.0f));
+    const float rate = std::fabs(WrapAngle(Heading() - before)) * 180.0f / MathPi;
+    EXPECT_GT(rate, 40.0f) << "degrees a second in the third second";
+    EXPECT_LT(rate, 90.0f);
+    // Released, it comes to rest within a second and stays there: no spring back.
+    Steps(24);
+    const float rest = Heading();
+    Steps(48);
+    EXPECT_LT(std::fabs(WrapAngle(Heading() - rest)) * 180.0f / MathPi, 1.0f);
+    const Vector3 moved = Position() - start;
+    EXPECT_LT(std::sqrt(moved.x * moved.x + moved.z * moved.z), 1.5f) << "turned where it stood";
+    // Three quarters steer (a computer tank's at the usual skill) turns it nearly as fast; light steering
+    // keeps the whole grip and turns it much more slowly.
+    const float h0 = Heading();
+    Steps(48, Vector2(0.75f, 0.0f));
+    const float hard = std::fabs(WrapAngle(Heading() - h0));
+    Steps(24);
+    const float h1 = Heading();
+    Steps(48, Vector2(0.4f, 0.0f));
+    const float light = std::fabs(WrapAngle(Heading() - h1));
+    EXPECT_GT(hard, 1.0f) << "radians in two seconds at three quarters steer";
+    EXPECT_LT(light, hard * 0.5f);
+}

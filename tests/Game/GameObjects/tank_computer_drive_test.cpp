@@ -103,6 +103,8 @@ TEST_F(TankComputerDriveTest, AttackingStopsShortOfTheTarget)
     GameObject target;
     target.SetEnabled(true);
     target.SetPosition(Vector3(50.0f, kPlateauHeight, 0.0f));
+    // The stand is measured without circling (which keeps the tank moving 20 to 40 from its target).
+    controller->SetKillTargetManeuvers(false, 0.87266463f, 20.0f, 40.0f, 12.0f, 6.0f, 20.0f, 0.03f);
     controller->AttackTargetAggr(&target, 100.0f, 50.0f, true, -1.0f);
     EXPECT_EQ(controller->GetTarget(), &target);
     for (int i = 0; i < 24 * 40; ++i)

@@ -127,14 +127,16 @@ TEST_F(TankDriveTest, SampleTankDrivesOnTheHills)
     tank->SetStabilised(true);
     const float gunHeading = GunHeading();
     const float start = Heading();
-    float turned = 0.0f, last = start, drift = 0.0f;
+    float turned = 0.0f, last = start, drift = 0.0f, largestStep = 0.0f;
     for (int i = 0; i < 24 * 30 && turned > -MathPi / 2.0f; ++i)
     {
         Drive("stabilised", {1.0f, 0.0f});
+        largestStep = std::max(largestStep, std::fabs(AngleDifference(Heading(), last)));
         turned += AngleDifference(Heading(), last);
         last = Heading();
         drift = std::max(drift, std::fabs(AngleDifference(GunHeading(), gunHeading)));
     }
     EXPECT_LE(turned, -MathPi / 2.0f);
-    EXPECT_LT(drift, 0.02f);
+    // The aim is taken before the physics step, so the gun trails the hull by at most one step's turn.
+    EXPECT_LT(drift, largestStep + 0.005f);
 }

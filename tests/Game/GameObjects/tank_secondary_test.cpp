@@ -6,7 +6,7 @@
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ProjectileParams.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPartWeapons.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/MineLayer.h"

@@ -7,7 +7,7 @@
 #include "Game/Configs/StackGen.h"
 #include "Game/GameHUD/HudLifeBar.h"
 #include "Game/GameModes/GameModeScripted.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/Missions/GMS_AttackConvoy.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameObjects/GameActor.h"

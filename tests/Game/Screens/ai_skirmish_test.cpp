@@ -9,7 +9,7 @@
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
@@ -235,9 +235,9 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         Play(r);
         if (HasFatalFailure())
             return;
-        // Recorded, not judged: with spawns 50 to 60 apart the tanks find each other from where they stand, and
-        // those firing at a target beyond 60 stop to shoot; the hull turns at only about 0.2 to 0.3 rad/s, and
-        // only heavy builds drive while they turn towards a far point.
+        // Recorded, not judged: with spawns 50 to 60 apart the tanks find each other from where they stand and
+        // circle their targets 20 to 40 off, backing off when shot at, so half of them fight it out within 30
+        // of their spawn for the first 20 s.
         RecordProperty(run == 0 ? "by_spawn_at_20s" : "by_spawn_at_20s_again", std::to_string(r.notLeftSpawn.size()));
         std::printf("tanks within 30 of their spawn at 20 s: %zu;%s\n", r.notLeftSpawn.size(), r.stayed.c_str());
         EXPECT_TRUE(r.neverFired.empty()) << r.neverFired.size() << " tanks alive at 60 s never fired, the first of team " << (r.neverFired.empty() ? -1 : r.neverFired[0]);

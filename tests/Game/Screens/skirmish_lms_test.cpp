@@ -12,7 +12,7 @@
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/Game.h"

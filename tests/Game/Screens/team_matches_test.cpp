@@ -17,7 +17,7 @@
 #include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/GameObjects/CaptureBaseObjects.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/TeamAI_CTB.h"
 #include "Game/GameObjects/TeamAI_CTF.h"

@@ -5,7 +5,7 @@
 // target, and the tanks must really come within their attack radius of it. In team deathmatch team 0's front,
 // unopposed, advances to the enemy end and turns to fall back.
 #include "Game/GameModes/GameModeCustom.h"
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/TeamAI_TDM.h"
 #include "SDK/GameObjects/GameActor.h"

@@ -1,6 +1,6 @@
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
 
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankObject.h"
 
@@ -37,6 +37,10 @@ constexpr float kSearchExtent = 100000.0f;
 constexpr float kUrgencyRound = 1.0f / 33.0f;
 constexpr int kMaxUrgencyRounds = 4096;
 constexpr float kLookAhead = 10.0f;
+// A new MoveTo within this of the destination in hand is the same goal, world units.
+constexpr float kSameDestination = 1.0f;
+// How near a backward move's point counts as reached, world units: a unit backs off its whole distance.
+constexpr float kBackwardArrivalRadius = 4.0f;
 
 RequestQueue* g_planningQueue = nullptr;
 long g_planningCount = 0;
@@ -159,7 +163,26 @@ Vector3 ProjectDestination(GameNavigation* navigation, const Vector3& point)
 void NavigatorAI::MoveTo(const Vector3& point, float arrivalRadius)
 {
     if (m_hasDestination && m_state != NAVIGATOR_STATE_BACKWARD && m_state != NAVIGATOR_STATE_BACKWARD_RECOVERY)
+    {
+        // The same goal again (a controller repeats its order every think) keeps the planning rhythm: asking
+        // for a planning at every repeat would take the shared queue's one planning a step from the others.
+        const Vector3 moved = point - m_destination;
+        if (moved.x * moved.x + moved.z * moved.z < kSameDestination * kSameDestination)
+        {
+            m_arrivalRadius = arrivalRadius;
+            return;
+        }
         m_destination = point; // the path in hand stays until the next planning
+    }
+    else if (m_target && m_state == NAVIGATOR_STATE_FORWARD)
+    {
+        // A unit that was following forward drives on along its path to the point: a controller that swaps
+        // between following a target and moving beside it (circling) would otherwise drop the path at every
+        // swap and stand until the shared planning queue serves it again.
+        m_target = nullptr;
+        m_hasDestination = true;
+        m_destination = navigator_ai::ProjectDestination(Navigation(), point);
+    }
     else
     {
         Reset();
@@ -183,6 +206,7 @@ void NavigatorAI::MoveBackwardTo(const Vector3& point)
     m_hasDestination = true;
     m_destination = ProjectDestination(Navigation(), point);
     m_target = nullptr;
+    m_arrivalRadius = kBackwardArrivalRadius;
     SetState(NAVIGATOR_STATE_BACKWARD);
 }
 
@@ -194,6 +218,17 @@ void NavigatorAI::StartFollowing(GameObject* object, int32_t state)
 {
     if (object && object == m_target)
         return;
+    // Following forward after moving (or following another object) forward keeps the path in hand until the
+    // next planning, which comes at once, as a new destination does in MoveTo.
+    if (object && state == NAVIGATOR_STATE_FORWARD && m_state == NAVIGATOR_STATE_FORWARD &&
+        (m_hasDestination || m_target) && !m_hasTurnTarget)
+    {
+        m_hasDestination = false;
+        m_destination = Vector3();
+        m_target = object;
+        m_replanInterval = 0.0f;
+        return;
+    }
     Reset();
     if (!object)
         return; // following nothing is standing still
@@ -301,6 +336,9 @@ void NavigatorAI::GetSteerPoint(Vector3& out)
 {
     if (m_path && !m_path->IsFinished() && m_path->current)
         out = *m_path->current;
+    else if (m_path && m_hasDestination && GetObject() &&
+             (m_destination - GetObject()->GetPosition()).Length() >= m_arrivalRadius)
+        out = m_destination; // the path ends within its last radius: drive on until the destination is reached
     else if (GameObject* unit = GetObject())
         out = unit->GetPosition();
     else
@@ -419,7 +457,10 @@ void NavigatorAI::DriveTowards(const Vector3& point, NavigatorDriveInput& out, b
         if (length <= 0.0f)
             d = Vector3(0.0f, 0.0f, -1.0f);
         out.driveDistance = -length;
-        out.steeringAngle = SafeAngle(AngleDifference(HeadingOf(d), forward));
+        // Backing, the steering angle is measured from the rear, as the straight back-out's (0, -1e30) is:
+        // measured from the front, a point straight behind gave pi, full steer and no throttle, and a unit
+        // told to back off turned on the spot instead.
+        out.steeringAngle = SafeAngle(AngleDifference(HeadingOf(d), WrapAngle(forward + MathPi)));
     }
     else
     {

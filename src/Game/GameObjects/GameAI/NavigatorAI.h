@@ -184,6 +184,9 @@ class NavigatorAI : public GameAI, public INavigatorAI
     // The corner rule's pass radius at a middle path point with turn angle u (pi straight) and the unit's speed.
     float CornerPassRadius(float turnAngle, float speed, float maxSpeed) const;
     float GetArrivalRadius() const { return m_arrivalRadius; }
+    // The arrival radius without a new destination: a follower's path ends this much inside the last-point
+    // radius (the Follow command gives -5, so that it closes to 5 of the followed object).
+    void SetArrivalRadius(float radius) { m_arrivalRadius = radius; }
     float GetFirstPointRadius() const { return m_firstPointRadius; }
     float GetLastPointRadius() const { return m_lastPointRadius; }
     // How near the end of its path a unit stops driving: the last point is passed within the last-point

@@ -1,6 +1,6 @@
 // The path, patrol, defend and roaming actions of NavigatorAIController: their commands, their thinks and
 // their arrivals, with the path points and random points they drive to.
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"

@@ -1,7 +1,7 @@
 // The saved record of NavigatorAIController: 76 fields in a fixed order, with no header of its own. Reading
 // takes the whole record into a scratch copy first, so a short or malformed record changes nothing; only then
 // are the values stored and the object links recorded.
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 
 #include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/utils/DataBuffer.h"

@@ -1,4 +1,4 @@
-#include "Game/GameObjects/GameAI/NavigatorAIController.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 
 #include "Game/GameMap/Script/defs/BoatDef.h"
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
@@ -46,6 +46,11 @@ constexpr int kTrailPoints = 10;
 // The circle point is snapped to ground the tanks may drive (include, exclude).
 constexpr uint16_t kCircleSnapFlags = 3651;
 constexpr float kCircleSnapExtent = 100000.0f;
+// How near a circle point counts as reached, world units: the steps round a target are some 25 apart, and
+// with the move's own radius (20) a unit stood where it was.
+constexpr float kCircleArrivalRadius = 5.0f;
+// A follower's arrival radius: its path ends at the last-point radius less 5, 5 from the followed object.
+constexpr float kFollowArrivalRadius = -5.0f;
 
 float Bearing(const Vector3& v) { return WrapAngle(std::atan2(v.x, v.z)); }
 
@@ -520,7 +525,11 @@ void NavigatorAIController::Follow(GameObject* object, float delay)
     m_kind = AI_FOLLOW;
     m_followedObject = object;
     if (NavigatorAI* navigator = GetNavigator())
+    {
         navigator->Follow(object);
+        navigator->SetArrivalRadius(navigator_controller::kFollowArrivalRadius);
+    }
+    ClearWeaponsTarget();
     ThinkNow();
 }
 
@@ -1308,7 +1317,7 @@ void NavigatorAIController::CheckCirclePath()
         m_circleDirection = -m_circleDirection;
         ComputeCirclePoint();
         if (NavigatorAI* navigator = GetNavigator())
-            navigator->MoveTo(m_circlePoint, m_arrivalRadius);
+            navigator->MoveTo(m_circlePoint, std::min(m_arrivalRadius, navigator_controller::kCircleArrivalRadius));
     }
 }
 
@@ -1375,6 +1384,11 @@ void NavigatorAIController::UpdateCombatMovement()
         {
             m_currentBearing = GetCircleBearing();
             m_currentDistance = GetCircleDistance();
+            // The circle starts from where the unit stands: with the desired place left at zero bearing and
+            // distance, a target nearer than the maximum distance was never circled, and the unit was sent to
+            // the circle point's zero, the world's origin.
+            m_desiredBearing = m_currentBearing;
+            m_desiredDistance = m_currentDistance;
         }
     }
     if (!m_circledTarget)
@@ -1426,5 +1440,5 @@ void NavigatorAIController::UpdateCombatMovement()
     if (!m_firing && GlobalRandom().Unit() < 0.5f)
         navigator->Follow(m_circledTarget);
     else
-        navigator->MoveTo(m_circlePoint, m_arrivalRadius);
+        navigator->MoveTo(m_circlePoint, std::min(m_arrivalRadius, navigator_controller::kCircleArrivalRadius));
 }
