@@ -1,4 +1,4 @@
-# Checks that keep the builds the default one does not make working (part of every build with tests):
+# Checks that keep the builds the default one does not make working (-DKORVANE_SOURCE_CHECKS=ON):
 # - every header under src/ compiles alone (a file of its own that includes only it), so a non-unity build
 #   never meets a header that leans on what an earlier one included;
 # - the fuzz targets (tests/fuzz/*_fuzz.cpp) compile under the default compiler, each with the plain driver,
