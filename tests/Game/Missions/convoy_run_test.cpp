@@ -376,11 +376,12 @@ TEST_F(ConvoyRun, DestroyingTheConvoyWinsTheDrill)
 
 TEST_F(ConvoyRun, UnopposedTheConvoyArrives)
 {
-    // Known fault, open: with the navigator's and the drive's latest changes the unopposed leader stops at the
-    // route's second waypoint (198 units short of the end after 120 s). Skipped, not deleted, until the cause
-    // is found; the run below is unchanged and KORVANE_RUN_KNOWN_FAULTS=1 runs it.
+    // Known fault, open: with the navigator's and the drive's latest changes the unopposed leader passes the
+    // route's second waypoint and drives on far beyond the route's end (some 200 units from it after 120 s),
+    // and the mission never sees it arrive. Skipped, not deleted, until the cause is found; the run below is
+    // unchanged and KORVANE_RUN_KNOWN_FAULTS=1 runs it.
     if (!std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
-        GTEST_SKIP() << "the unopposed convoy stops at its second waypoint (known fault, open)";
+        GTEST_SKIP() << "the unopposed convoy leader drives past the route's end (known fault, open)";
     if (MissionSetUpFailed())
         return;
     // A short stored route over the plateau, so that the drive takes seconds, not minutes.
