@@ -21,10 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <cstddef>
 #include <initializer_list>
 #include <string>
-#include <utility>
 #include <vector>
 
 int RocketLauncherClassCode() { return WPN_ROCKETS; }
@@ -56,29 +54,6 @@ void SumCardParams(const Array<CardCfg*>& cards, CardDataParams& target)
 
 // ---- Life cycle
 
-namespace
-{
-// Weapon parameters a stack stopped using while its tank's weapons may still read them (a weapon card
-// disabled in a match): they stay alive until the stack's derived records all go.
-std::vector<std::pair<const StackCfg*, WeaponParams*>> g_retiredWeaponParams;
-
-void RetireWeaponParams(const StackCfg* stack, WeaponParams* params)
-{
-    if (params)
-        g_retiredWeaponParams.emplace_back(stack, params);
-}
-
-void DeleteRetiredWeaponParams(const StackCfg* stack)
-{
-    for (size_t i = g_retiredWeaponParams.size(); i-- > 0;)
-        if (g_retiredWeaponParams[i].first == stack)
-        {
-            delete g_retiredWeaponParams[i].second;
-            g_retiredWeaponParams.erase(g_retiredWeaponParams.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-}
-} // namespace
-
 StackCfg::StackCfg() : asmSeed(GlobalRandom().NextU32()), m_paint(PaintScheme::CreateRandom(0)) {}
 
 StackCfg::~StackCfg()
@@ -109,7 +84,9 @@ void StackCfg::DeleteDerived()
     m_primaryWeaponParams = nullptr;
     delete m_secondaryWeaponParams;
     m_secondaryWeaponParams = nullptr;
-    DeleteRetiredWeaponParams(this);
+    for (WeaponParams* params : m_retiredWeaponParams)
+        delete params;
+    m_retiredWeaponParams.Clear();
     delete m_tankAsm;
     m_tankAsm = nullptr;
 }
@@ -367,7 +344,8 @@ WeaponParams* StackCfg::BuildWeaponParams(WeaponParams*& slot, CardCfg* weaponCa
     if (!weaponCard)
     {
         // The tank's weapon built from these parameters keeps them while the stack lives.
-        RetireWeaponParams(this, slot);
+        if (slot)
+            m_retiredWeaponParams.Add(slot);
         slot = nullptr;
         return nullptr;
     }

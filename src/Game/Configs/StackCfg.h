@@ -211,6 +211,9 @@ public:
     VehicleParams* m_vehicleParams = nullptr;
     WeaponParams* m_primaryWeaponParams = nullptr;
     WeaponParams* m_secondaryWeaponParams = nullptr;
+    // Parameters of a weapon card disabled in a match: the tank's weapon built from them may still read them,
+    // so they live until the stack's derived records go.
+    Array<WeaponParams*> m_retiredWeaponParams;
     TankAsmConfig* m_tankAsm = nullptr;
     int32_t uniqueID = -1;
     char m_name[256] = {};
