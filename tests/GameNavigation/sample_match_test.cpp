@@ -94,6 +94,21 @@ TEST_F(SampleMatchRun, PathGoesAroundTheBoxesOnTheMesh)
     }
 }
 
+// A position no map holds answers nothing rather than reaching Detour, which cannot measure to it.
+TEST_F(SampleMatchRun, PositionsFarOutOrNotANumberFindNothing)
+{
+    GameNavigation* nav = mode->GetNavigation();
+    const float nan = std::nanf("");
+    const Vector3 far[] = {{nan, 0, 0}, {0, nan, 0}, {1e30f, 0, 1e30f}, {-2e6f, 0, 0}, {INFINITY, 0, 0}};
+    for (const Vector3& p : far)
+    {
+        Vector3 out(1, 1, 1);
+        EXPECT_FALSE(nav->FindNearestPoint(p, &out, nullptr, 100000)) << p.x << " " << p.y << " " << p.z;
+        EXPECT_EQ(out.x, 0.0f);
+    }
+    EXPECT_TRUE(nav->FindNearestPoint(Vector3(-40, 0, 0), nullptr, nullptr, 1000));
+}
+
 TEST_F(SampleMatchRun, SpawnsAreOnTheMeshAwayFromObjects)
 {
     RespawnMap* map = static_cast<RespawnMap*>(mode->GetRespawnMap());
@@ -121,9 +136,8 @@ TEST_F(SampleMatchRun, SpawnsAreOnTheMeshAwayFromObjects)
 
 // The sample's navigation file with eight bytes changed, at every place across the file: each copy is either
 // refused (and answers nothing) or answers the searches the spawn picker and the AI make without faulting.
-// Disabled while one copy (all bits set, somewhere in a tile) still loads and faults inside Detour's
-// closestPointOnPoly on a later search; run it with --gtest_also_run_disabled_tests.
-TEST(SampleNavigationFile, DISABLED_EightChangedBytesAnywhereAreRefusedOrSafe)
+// (A vertex made not-a-number used to load and then fault inside Detour on the next search.)
+TEST(SampleNavigationFile, EightChangedBytesAnywhereAreRefusedOrSafe)
 {
     const std::string root = UseBuildDataRoot();
     if (root.empty())

@@ -28,6 +28,23 @@ float ReadF32(const uint8_t* p)
 
 constexpr int Align4(int64_t x) { return static_cast<int>((x + 3) & ~3); }
 
+// Detour measures squared distances against FLT_MAX and follows the nearest edge it found; a coordinate that
+// is not a number, or so large that its square overflows, leaves it no edge and it reads through a null
+// pointer. Mesh coordinates and query positions stay within this.
+constexpr float kNavMaxCoordinate = 1.0e6f;
+
+bool AreCoordinatesSound(const uint8_t* p, int64_t count)
+{
+    for (int64_t i = 0; i < count; ++i)
+    {
+        float v;
+        std::memcpy(&v, p + i * 4, 4);
+        if (!(std::fabs(v) <= kNavMaxCoordinate))
+            return false;
+    }
+    return true;
+}
+
 // Detour computes every pointer of a tile from its header counts and trusts the indices inside; a blob from
 // a file must hold what its header announces and index only what it holds.
 bool IsTileBlobSound(const uint8_t* data, int size, int maxPolys)
@@ -70,8 +87,11 @@ bool IsTileBlobSound(const uint8_t* data, int size, int maxPolys)
     const uint8_t* q = p + Align4(int64_t(sizeof(dtPoly)) * header.polyCount) +
                        Align4(int64_t(sizeof(dtLink)) * header.maxLinkCount);
     const dtPolyDetail* details = reinterpret_cast<const dtPolyDetail*>(q);
-    const uint8_t* tris = q + Align4(int64_t(sizeof(dtPolyDetail)) * header.detailMeshCount) +
-                          Align4(int64_t(sizeof(float)) * 3 * header.detailVertCount);
+    const uint8_t* detailVerts = q + Align4(int64_t(sizeof(dtPolyDetail)) * header.detailMeshCount);
+    const uint8_t* tris = detailVerts + Align4(int64_t(sizeof(float)) * 3 * header.detailVertCount);
+    if (!AreCoordinatesSound(data + Align4(sizeof(dtMeshHeader)), int64_t(3) * header.vertCount) ||
+        !AreCoordinatesSound(detailVerts, int64_t(3) * header.detailVertCount))
+        return false;
     int64_t edges = 0;
     for (int i = 0; i < header.polyCount; ++i)
     {
@@ -102,10 +122,21 @@ bool IsTileBlobSound(const uint8_t* data, int size, int maxPolys)
             if (int64_t(d.vertBase) + d.vertCount > header.detailVertCount ||
                 int64_t(d.triBase) + d.triCount > header.detailTriCount)
                 return false;
+            // The nearest point outside a polygon is searched along its detail triangles' boundary edges:
+            // a polygon needs at least one.
+            bool boundary = false;
             for (int t = 0; t < d.triCount; ++t)
+            {
+                const uint8_t* tri = tris + (int64_t(d.triBase) + t) * 4;
                 for (int k = 0; k < 3; ++k)
-                    if (tris[(d.triBase + t) * 4 + k] >= poly.vertCount + d.vertCount)
+                {
+                    if (tri[k] >= poly.vertCount + d.vertCount)
                         return false;
+                    boundary |= (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+                }
+            }
+            if (!boundary)
+                return false;
         }
     }
     if (edges + 2 * int64_t(header.offMeshConCount) > header.maxLinkCount)
@@ -526,6 +557,10 @@ bool GameNavigation::FindNearestPoint(const Vector3& position, Vector3* out, dtP
     if (poly)
         *poly = 0;
     if (!m_loaded)
+        return false;
+    // Nothing lies that far out, and Detour cannot measure to it.
+    if (!(std::fabs(position.x) <= kNavMaxCoordinate && std::fabs(position.y) <= kNavMaxCoordinate &&
+          std::fabs(position.z) <= kNavMaxCoordinate))
         return false;
     const float pos[3] = {position.x, position.y, position.z};
     for (float e = 1.0f; e <= maxExtent; e *= 2.0f)
