@@ -33,7 +33,12 @@ unity="${KORVANE_UNITY:-ON}"
 jobs="$(nproc)"
 
 say "Configuring in $build (unity build: $unity)"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_UNITY="$unity" >/dev/null
+# The test build also compiles each header alone and the fuzz sources, so that the non-unity and fuzz builds
+# keep compiling (a few minutes on two cores); play leaves them out.
+checks=OFF
+[ "$mode" = test ] && checks=ON
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_UNITY="$unity" \
+  -DKORVANE_SOURCE_CHECKS="$checks" >/dev/null
 # play builds only the game and its data; test builds everything, the test binaries included.
 targets=()
 [ "$mode" = play ] && targets=(--target korvane gamedata)
