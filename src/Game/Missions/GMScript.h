@@ -53,6 +53,15 @@ float DrawMissionUniform(float a, float b);
 float MissionGroundHeight(const Vector3& point, float up);
 // The scripted mode that hosts the missions, or null.
 GameModeScripted* GetScriptedMode();
+// The scene terrain's height at (x, z); 0 where it is negative or without a terrain.
+float MissionTerrainHeight(float x, float z);
+// The heading of the terrain's slope at the point: atan2 of the normalised (x, z) of its normal, 0 where
+// either part is 0, without a terrain or where the height is not above 0.
+float MissionSlopeHeading(const Vector3& point);
+// The "region" of the current mode's entry in the missions list; -1 without one.
+int MissionRegion();
+// The current mode's drill set; 0 without the scripted mode.
+int MissionDrillSet();
 
 // The free-kill and defender pursuit settings: pursuit off, approach on, aim angle pi/6, distance 60.
 constexpr float MISSION_AIM_ANGLE = 0.5235988f;    // radians
@@ -198,9 +207,6 @@ public:
 };
 
 class GMS_Escort : public GMSMissionOfKind<MISSION_KIND_ESCORT>
-{
-};
-class GMS_DefendTheBase : public GMSMissionOfKind<MISSION_KIND_DEFEND_THE_BASE>
 {
 };
 class GMS_TeamFight : public GMSMissionOfKind<MISSION_KIND_TEAM_FIGHT>

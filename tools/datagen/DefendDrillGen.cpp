@@ -1,0 +1,159 @@
+// The base defence drills on the convoy drills' ground ("sample_convoy": the drill ground with navigation over
+// the whole of it): "sample_drill_defend", whose base site is chosen from a seed, and
+// "sample_drill_defend_layout", the same on the stored layout "data/missions/sample_drill_defend_layout.cfg"
+// (a base on the plateau). The stored layout is also written into every drill map's "1_defend" files.
+// With them the guns' model "models/vehicles/artilery1.POD": a low carriage, a shield and a barrel.
+#include "Datagen.h"
+#include "ShapeSceneGen.h"
+
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/MapInfoCfg.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
+#include "SDK/serializer/SerializatorTXT.h"
+#include "SDK/utils/DataBufferExpandable.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+#include "SDK/utils/Misc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace defend_drill_gen
+{
+// The stored base: its centre on the plateau, the square turned by 20 degrees.
+constexpr float kCentreX = -20.0f, kCentreZ = -20.0f;
+constexpr float kAngle = 0.34906585f; // 20 degrees
+constexpr float kHalf = 40.0f;         // world units: the mission's own square
+constexpr int kSeed = 715;
+
+bool WriteRecord(Serializable* record, const std::string& path)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    DataBufferExpandable text(4096);
+    SerializatorTXT serializer(0);
+    return serializer.Write(record, &text) && DatagenWriteFile(path, text.GetData(), size_t(text.GetPos()));
+}
+
+bool WriteGunModel(const DatagenContext& ctx)
+{
+    std::vector<ShapeMesh> gun = {
+        DatagenShapeAt(MakeBoxShape("body", 2.4f, 0.8f, 3.2f), 0, 0.4f, 0),
+        DatagenShapeAt(MakeBoxShape("body_collision", 2.4f, 1.6f, 3.2f), 0, 0.8f, 0),
+        DatagenShapeAt(MakeBoxShape("shield", 2.2f, 1.2f, 0.15f), 0, 1.4f, -0.9f),
+        DatagenShapeAt(MakeBoxShape("barrel", 0.25f, 0.25f, 3.6f), 0, 1.3f, -2.4f),
+    };
+    return DatagenSavePod(ctx, "models/vehicles/artilery1.POD", DatagenShapeScene(gun, {}));
+}
+
+// The layout as the base defence stores it: "start" the centre, "end" the player's start, "vectors" the four
+// corners, the four strip points ((x, z) in x and y), the front point and the outward direction.
+bool WriteLayout(GeoTerrain& terrain, const std::string& path)
+{
+    auto ground = [&terrain](float x, float z) { return Vector3(x, std::max(0.0f, terrain.GetHeight(x, z)), z); };
+    const Vector3 centre = ground(kCentreX, kCentreZ);
+    const float dx = std::cos(kAngle), dz = std::sin(kAngle);
+    const float sx = -dz, sz = dx;
+    const float qx = kCentreX + dx * kHalf, qz = kCentreZ + dz * kHalf;
+    const float px = kCentreX - dx * kHalf, pz = kCentreZ - dz * kHalf;
+    const Vector3 corners[4] = {ground(qx + sx * kHalf, qz + sz * kHalf), ground(qx - sx * kHalf, qz - sz * kHalf),
+                                ground(px + sx * kHalf, pz + sz * kHalf), ground(px - sx * kHalf, pz - sz * kHalf)};
+    const Vector3 front = ground((corners[0].x + corners[1].x) * 0.5f, (corners[0].z + corners[1].z) * 0.5f);
+    // The side of the base facing away from the map's centre, and the approach strip 300 units out along it.
+    float fx = front.x - centre.x, fz = front.z - centre.z;
+    const float fl = std::hypot(fx, fz);
+    fx /= fl;
+    fz /= fl;
+    float ox = -fz, oz = fx;
+    if (ox * centre.x + oz * centre.z < 0.0f)
+    {
+        ox = -ox;
+        oz = -oz;
+    }
+    MapInfoCfgParams params;
+    params.type = MISSION_PARAMS_DTM;
+    params.start = centre;
+    params.end = ground(kCentreX + 10.0f, kCentreZ + 10.0f);
+    params.randSeed = kSeed;
+    params.aux = 0;
+    Vector3 entries[10];
+    for (int k = 0; k < 4; ++k)
+    {
+        entries[k] = corners[k];
+        const float along = k < 2 ? -15.0f : 30.0f;
+        entries[4 + k] = Vector3(corners[k].x + ox * 300.0f + fx * along, corners[k].z + oz * 300.0f + fz * along, 0.0f);
+    }
+    entries[8] = front;
+    entries[9] = Vector3(ox, 0.0f, oz);
+    for (const Vector3& entry : entries)
+    {
+        auto* v = new SerializableVector3();
+        v->value = entry;
+        params.vectors.PushItem(v);
+    }
+    return WriteRecord(&params, path);
+}
+
+bool WriteMissions(const DatagenContext& ctx)
+{
+    const std::string folder = ctx.dataDir + "configs/missions/";
+    std::string list;
+    {
+        std::ifstream in(folder + "missions.lst", std::ios::binary);
+        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    struct Row
+    {
+        const char* name;
+        const char* params;
+    };
+    const Row rows[] = {{"sample_drill_defend", nullptr},
+                        {"sample_drill_defend_layout", "sample_drill_defend_layout.cfg"}};
+    bool ok = true;
+    for (const Row& row : rows)
+    {
+        MapInfoCfg mission;
+        mission.SetDefaults();
+        mission.type = StrDup("SCRIPT");
+        mission.scriptType = 1;
+        mission.campaignId = 0;
+        mission.locked = false;
+        mission.spawnIndex = 0;
+        mission.difficulty = 1.0f;
+        // Not region 1: the intro spirals round the guns instead of watching them from above.
+        mission.region = 5;
+        mission.edt = StrDup("sample_convoy");
+        mission.strTitle = StrDup("sample_drill_title");
+        mission.strBriefing = StrDup("sample_drill_briefing");
+        mission.missionParams = row.params ? StrDup(row.params) : nullptr;
+        ok = ok && WriteRecord(&mission, folder + row.name + ".cfg");
+        list += std::string(row.name) + "\r\n";
+    }
+    return ok && DatagenWriteText(folder + "missions.lst", list);
+}
+
+bool GenerateDefendDrills(const DatagenContext& ctx)
+{
+    RegisterGamePrototypes();
+    SetDataRoot(ctx.buildDir.c_str());
+    FileSystem::Reset();
+    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
+    FileSystem::Reset();
+    if (!terrain)
+    {
+        std::fprintf(stderr, "defence drills: no sample terrain\n");
+        return false;
+    }
+    return WriteGunModel(ctx) && WriteLayout(*terrain, ctx.dataDir + "missions/sample_drill_defend_layout.cfg") &&
+           WriteMissions(ctx);
+}
+} // namespace defend_drill_gen
+
+// After the convoy drills (whose ground its missions play on), before the drill maps (which copy its layout).
+DATAGEN_STEP(defend_drills, 64, defend_drill_gen::GenerateDefendDrills);
