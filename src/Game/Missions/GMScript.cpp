@@ -58,6 +58,15 @@ float MissionGroundHeight(const Vector3& point, float up)
     return GetTerrainHeightClamped(point);
 }
 
+float MissionGroundUnder(const Vector3& point, float up)
+{
+    Scene* scene = GetScene();
+    Vector3 at = point;
+    if (scene && scene->world.terrain)
+        at.y = GetTerrainHeightClamped(point);
+    return MissionGroundHeight(at, up);
+}
+
 GameModeScripted* GetScriptedMode() { return dynamic_cast<GameModeScripted*>(GetCurrentGameMode()); }
 
 float MissionTerrainHeight(float x, float z)
