@@ -1,8 +1,11 @@
-// The base defence drills on the convoy drills' ground ("sample_convoy": the drill ground with navigation over
-// the whole of it): "sample_drill_defend", whose base site is chosen from a seed, and
+// The base drills on the convoy drills' ground ("sample_convoy": the drill ground with navigation over the
+// whole of it). The base defence: "sample_drill_defend", whose base site is chosen from a seed, and
 // "sample_drill_defend_layout", the same on the stored layout "data/missions/sample_drill_defend_layout.cfg"
-// (a base on the plateau). The stored layout is also written into every drill map's "1_defend" files.
-// With them the guns' model "models/vehicles/artilery1.POD": a low carriage, a shield and a barrel.
+// (a base on the plateau). The base destruction: "sample_drill_destroy" and "sample_drill_destroy_layout" on
+// "data/missions/sample_drill_destroy_layout.cfg" (a 100 x 50 site on the plateau). The stored layouts are
+// also written into every drill map's "1_defend" and "4_destroy" files.
+// With them the guns' model "models/vehicles/artilery1.POD" (a low carriage, a shield and a barrel) and the
+// destruction's tower "models/russia/as5_oh/rus_tower_airport.POD" (a mast and a cabin).
 #include "Datagen.h"
 #include "ShapeSceneGen.h"
 
@@ -39,6 +42,59 @@ bool WriteRecord(Serializable* record, const std::string& path)
     DataBufferExpandable text(4096);
     SerializatorTXT serializer(0);
     return serializer.Write(record, &text) && DatagenWriteFile(path, text.GetData(), size_t(text.GetPos()));
+}
+
+bool WriteTowerModel(const DatagenContext& ctx)
+{
+    std::vector<ShapeMesh> tower = {
+        DatagenShapeAt(MakeBoxShape("body", 2.0f, 12.0f, 2.0f), 0, 6.0f, 0),
+        DatagenShapeAt(MakeBoxShape("body_collision", 2.0f, 12.0f, 2.0f), 0, 6.0f, 0),
+        DatagenShapeAt(MakeBoxShape("cabin", 4.0f, 2.5f, 4.0f), 0, 13.25f, 0),
+    };
+    return DatagenSavePod(ctx, "models/russia/as5_oh/rus_tower_airport.POD", DatagenShapeScene(tower, {}));
+}
+
+// The destruction's stored site: 50 units along the direction, 25 across, round the plateau's centre.
+bool WriteDestroyLayout(GeoTerrain& terrain, const std::string& path)
+{
+    auto ground = [&terrain](float x, float z) { return Vector3(x, std::max(0.0f, terrain.GetHeight(x, z)), z); };
+    const float cx = -30.0f, cz = 10.0f;
+    const Vector3 centre = ground(cx, cz);
+    const float dx = 1.0f, dz = 0.0f, sx = 0.0f, sz = 1.0f;
+    const Vector3 corners[4] = {ground(cx + dx * 50 + sx * 25, cz + dz * 50 + sz * 25),
+                                ground(cx + dx * 50 - sx * 25, cz + dz * 50 - sz * 25),
+                                ground(cx - dx * 50 + sx * 25, cz - dz * 50 + sz * 25),
+                                ground(cx - dx * 50 - sx * 25, cz - dz * 50 - sz * 25)};
+    const Vector3 front = ground(cx + dx * 50, cz + dz * 50);
+    float ox = -dz, oz = dx;
+    if (ox * centre.x + oz * centre.z < 0.0f)
+    {
+        ox = -ox;
+        oz = -oz;
+    }
+    MapInfoCfgParams params;
+    params.type = MISSION_PARAMS_DESTROY;
+    params.start = centre;
+    const float length = std::hypot(cx, cz);
+    params.end = ground(cx - cx / length * 200.0f, cz - cz / length * 200.0f);
+    params.randSeed = 1717;
+    params.aux = 0;
+    Vector3 entries[10];
+    for (int k = 0; k < 4; ++k)
+    {
+        entries[k] = corners[k];
+        const float along = k < 2 ? -200.0f : 400.0f;
+        entries[4 + k] = Vector3(corners[k].x + ox * 300.0f + dx * along, corners[k].z + oz * 300.0f + dz * along, 0.0f);
+    }
+    entries[8] = front;
+    entries[9] = Vector3(ox, 0.0f, oz);
+    for (const Vector3& entry : entries)
+    {
+        auto* v = new SerializableVector3();
+        v->value = entry;
+        params.vectors.PushItem(v);
+    }
+    return WriteRecord(&params, path);
 }
 
 bool WriteGunModel(const DatagenContext& ctx)
@@ -112,21 +168,24 @@ bool WriteMissions(const DatagenContext& ctx)
     {
         const char* name;
         const char* params;
+        int kind;
     };
-    const Row rows[] = {{"sample_drill_defend", nullptr},
-                        {"sample_drill_defend_layout", "sample_drill_defend_layout.cfg"}};
+    const Row rows[] = {{"sample_drill_defend", nullptr, 1},
+                        {"sample_drill_defend_layout", "sample_drill_defend_layout.cfg", 1},
+                        {"sample_drill_destroy", nullptr, 4},
+                        {"sample_drill_destroy_layout", "sample_drill_destroy_layout.cfg", 4}};
     bool ok = true;
     for (const Row& row : rows)
     {
         MapInfoCfg mission;
         mission.SetDefaults();
         mission.type = StrDup("SCRIPT");
-        mission.scriptType = 1;
+        mission.scriptType = row.kind;
         mission.campaignId = 0;
         mission.locked = false;
         mission.spawnIndex = 0;
         mission.difficulty = 1.0f;
-        // Not region 1: the intro spirals round the guns instead of watching them from above.
+        // Not region 1: the intros look in on the guns from their slope instead of from above.
         mission.region = 5;
         mission.edt = StrDup("sample_convoy");
         mission.strTitle = StrDup("sample_drill_title");
@@ -150,8 +209,9 @@ bool GenerateDefendDrills(const DatagenContext& ctx)
         std::fprintf(stderr, "defence drills: no sample terrain\n");
         return false;
     }
-    return WriteGunModel(ctx) && WriteLayout(*terrain, ctx.dataDir + "missions/sample_drill_defend_layout.cfg") &&
-           WriteMissions(ctx);
+    return WriteGunModel(ctx) && WriteTowerModel(ctx) &&
+           WriteLayout(*terrain, ctx.dataDir + "missions/sample_drill_defend_layout.cfg") &&
+           WriteDestroyLayout(*terrain, ctx.dataDir + "missions/sample_drill_destroy_layout.cfg") && WriteMissions(ctx);
 }
 } // namespace defend_drill_gen
 

@@ -91,12 +91,13 @@ bool GenerateDrillMaps(const DatagenContext& ctx)
             for (int tier = 0; tier <= 1; ++tier)
             {
                 const std::string file = scripted + map + "/" + kKindFolders[kind] + "/" + std::to_string(tier) + ".cfg";
-                // The convoy attack plays the stored route of the convoy ground, the base defence its stored base.
-                if (kind == MISSION_PARAMS_ATTACK_CONV || kind == MISSION_PARAMS_DTM)
+                // The convoy attack plays the stored route of the convoy ground, the base missions their stored bases.
+                if (kind == MISSION_PARAMS_ATTACK_CONV || kind == MISSION_PARAMS_DTM || kind == MISSION_PARAMS_DESTROY)
                 {
                     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-                    const char* layout = kind == MISSION_PARAMS_DTM ? "missions/sample_drill_defend_layout.cfg"
-                                                                    : "missions/sample_drill_convoy_layout.cfg";
+                    const char* layout = kind == MISSION_PARAMS_DTM       ? "missions/sample_drill_defend_layout.cfg"
+                                         : kind == MISSION_PARAMS_DESTROY ? "missions/sample_drill_destroy_layout.cfg"
+                                                                          : "missions/sample_drill_convoy_layout.cfg";
                     ok = ok && DatagenCopyFile(ctx.dataDir + layout, file);
                 }
                 else

@@ -7,6 +7,7 @@
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/Missions/GMS_AttackConvoy.h"
 #include "Game/Missions/GMS_DefendTheBase.h"
+#include "Game/Missions/GMS_DestroyTheBase.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudMessageQueue.h"
@@ -325,6 +326,5 @@ template <int Kind> int GMSMissionOfKind<Kind>::GetObjectState(GameObject* objec
 template class GMSMissionOfKind<MISSION_KIND_ESCORT>;
 template class GMSMissionOfKind<MISSION_KIND_ATTACK_CONVOY>;
 template class GMSMissionOfKind<MISSION_KIND_TEAM_FIGHT>;
-template class GMSMissionOfKind<MISSION_KIND_DESTROY_THE_BASE>;
 template class GMSMissionOfKind<MISSION_KIND_GATHER_RESOURCES>;
 template class GMSMissionOfKind<MISSION_KIND_RACE>;

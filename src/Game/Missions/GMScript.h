@@ -247,9 +247,6 @@ class GMS_Escort : public GMSMissionOfKind<MISSION_KIND_ESCORT>
 class GMS_TeamFight : public GMSMissionOfKind<MISSION_KIND_TEAM_FIGHT>
 {
 };
-class GMS_DestroyTheBase : public GMSMissionOfKind<MISSION_KIND_DESTROY_THE_BASE>
-{
-};
 class GMS_GatherResources : public GMSMissionOfKind<MISSION_KIND_GATHER_RESOURCES>
 {
 };
