@@ -1,5 +1,5 @@
-// The convoy attack and the base defence on the drill ground, headless, at 24 steps a second: the route's and
-// the base site's generation from a seed (goal: at most 100 ms each), and 120 simulated seconds of each
+// The convoy attack, the base defence and the base destruction on the drill ground, headless, at 24 steps a
+// second: the route's and the base sites' generation from a seed (goal: at most 100 ms each), and 120 simulated seconds of each
 // mission from its set-up (goal: at least 20 simulated seconds per wall second, reported as "sim_per_wall").
 // Needs the build folder's data (KORVANE_BUILD_DIR, default the current folder).
 #include "Game/Configs/CardDataCfg.h"
@@ -10,6 +10,7 @@
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/Missions/GMS_AttackConvoy.h"
 #include "Game/Missions/GMS_DefendTheBase.h"
+#include "Game/Missions/GMS_DestroyTheBase.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "Game/GameModes/MissionRunFixture.h"
 #include "SDK/GameGeneric/Game.h"
@@ -207,4 +208,67 @@ void BM_DefenceMissionPlay(benchmark::State& state)
     state.counters["raids"] = raids;
 }
 BENCHMARK(BM_DefenceMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
+} // namespace
+
+namespace
+{
+void BM_DestroySiteGeneration(benchmark::State& state)
+{
+    MissionBenchWorld world;
+    if (!world.Load("sample_drill_destroy", MISSION_KIND_DESTROY_THE_BASE))
+    {
+        state.SkipWithError("the destruction drill did not load (build data?)");
+        return;
+    }
+    uint32_t seed = 1;
+    int found = 0, runs = 0;
+    for (auto _ : state)
+    {
+        GMS_DestroyTheBase mission;
+        SeedGlobalRandom(seed++);
+        mission.GenerateLayout();
+        mission.ComputeRunway();
+        found += mission.siteCandidate >= 0 ? 1 : 0;
+        ++runs;
+        benchmark::DoNotOptimize(mission.baseCentre.x);
+    }
+    state.counters["site_found"] = runs > 0 ? double(found) / runs : 0.0;
+}
+BENCHMARK(BM_DestroySiteGeneration)->Unit(benchmark::kMillisecond);
+
+void BM_DestroyMissionPlay(benchmark::State& state)
+{
+    double simulated = 0.0, wall = 0.0;
+    int phase = 0, waves = 0, reinforcements = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto world = std::make_unique<MissionBenchWorld>();
+        if (!world->Load("sample_drill_destroy", MISSION_KIND_DESTROY_THE_BASE))
+        {
+            state.SkipWithError("the destruction drill did not load (build data?)");
+            return;
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        int steps = 0;
+        for (; steps < kMissionBenchSeconds * 24 && world->mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
+            world->Step();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += steps * double(kMissionBenchStep);
+        auto* mission = static_cast<GMS_DestroyTheBase*>(world->mode->GetMission());
+        phase = mission->phase;
+        waves = mission->wavesSent;
+        reinforcements = mission->reinforcementsSent;
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sim_per_wall"] = wall > 0.0 ? simulated / wall : 0.0;
+    state.counters["simulated_s"] = simulated;
+    state.counters["last_phase"] = phase;
+    state.counters["waves"] = waves;
+    state.counters["reinforcements"] = reinforcements;
+}
+BENCHMARK(BM_DestroyMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace
