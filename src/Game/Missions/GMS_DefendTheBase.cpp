@@ -543,10 +543,12 @@ void GMS_DefendTheBase::LoseBase(GameObject* gun, bool fromStep)
 {
     phase = DEFENCE_PHASE_LOST;
     fallenGun = gun;
+    // The gun's transform from its position and rotation, which the sinking then carries on.
     if (gun)
-        fallenTransform = gun->GetTransform();
+        Quaternion::ToMatrix(gun->GetOrientation(), fallenTransform);
     else
-        fallenTransform.SetTranslation(baseCentre);
+        fallenTransform = Matrix();
+    fallenTransform.SetTranslation(gun ? gun->GetPosition() : baseCentre);
     if (GameCamera* camera = DefenceModeCamera())
     {
         camera->RestoreView(false);
@@ -633,11 +635,9 @@ void GMS_DefendTheBase::OnObjectKilled(GameObject* object)
 
 void GMS_DefendTheBase::OnObjectRemoved(GameObject* object)
 {
+    // The sinking goes on on the transform it has reached.
     if (object && object == fallenGun)
-    {
-        fallenTransform = object->GetTransform();
         fallenGun = nullptr;
-    }
     if (object == lastGun)
         lastGun = nullptr;
     const int i = guns.IndexOf(object);
