@@ -132,7 +132,8 @@ void GMS_DestroyTheBase::GenerateLayout()
 
 void GMS_DestroyTheBase::PlacePlayerStart()
 {
-    Vector3 p = baseCentre - DestroyNormalized(baseCentre) * DESTROY_PLAYER_DISTANCE;
+    // 200 units across the ground: the base's height is no part of the direction toward the map's centre.
+    Vector3 p = baseCentre - DestroyNormalized2D(baseCentre) * DESTROY_PLAYER_DISTANCE;
     Scene* scene = GetScene();
     GeoTerrain* terrain = scene ? scene->world.terrain : nullptr;
     if (terrain && terrain->GetHeight(p.x, p.z) < 0.0f)

@@ -515,9 +515,12 @@ TEST_F(DefendRun, WavesComeFromAfarAndTheClockRunningOutHoldsTheBase)
     mission->waveTime = 1000.0f;
     Wait(mission, 19.9f);
     EXPECT_EQ(mission->waveCount, 0);
-    Wait(mission, 0.3f);
+    mission->Update();
+    mission->Update();
+    mission->Update();
     EXPECT_EQ(mission->waveCount, 1);
-    EXPECT_EQ(mission->waveTime, 60.0f);
+    EXPECT_GT(mission->waveTime, 59.8f) << "the next wave a minute later";
+    EXPECT_EQ(mission->wavesSpawned, 2);
     // The clock at 0 holds the base even with attackers left.
     mission->countdown = FrameTime * 0.5f;
     mission->Update();

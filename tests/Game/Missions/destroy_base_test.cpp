@@ -100,7 +100,10 @@ TEST_F(DestroyRun, AStoredLayoutSeedsFirstAndDrawsNoSeed)
     EXPECT_EQ(Flat(again.frontPoint, mission->mapInfo->vectors.At(8)->value), 0.0f);
     // The player starts 200 units from the base toward the map's centre.
     EXPECT_NEAR(Flat(again.playerStart, again.baseCentre), 200.0f, 10.0f);
-    EXPECT_LT(std::hypot(again.playerStart.x, again.playerStart.z), std::hypot(again.baseCentre.x, again.baseCentre.z));
+    const Vector3& c = again.baseCentre;
+    const float toStart = ((again.playerStart.x - c.x) * c.x + (again.playerStart.z - c.z) * c.z) /
+                          (Flat(again.playerStart, c) * std::hypot(c.x, c.z));
+    EXPECT_LT(toStart, -0.95f) << "from the base toward the map's centre";
     // What the mission stores reads back the same, with the seed it was read with.
     MapInfoCfgParams stored;
     mission->StoreLayout(&stored);
