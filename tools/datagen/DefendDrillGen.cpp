@@ -1,5 +1,6 @@
-// The base drills on the convoy drills' ground ("sample_convoy": the drill ground with navigation over the
-// whole of it). The base defence: "sample_drill_defend", whose base site is chosen from a seed, and
+// The base drills on the map "sample_bases": the convoy drills' ground (the drill ground with its navigation
+// over the whole of it) with the sample wall and crate and a supply box standing where the stored bases are,
+// so that their clearing shows. The base defence: "sample_drill_defend", whose base site is chosen from a seed, and
 // "sample_drill_defend_layout", the same on the stored layout "data/missions/sample_drill_defend_layout.cfg"
 // (a base on the plateau). The base destruction: "sample_drill_destroy" and "sample_drill_destroy_layout" on
 // "data/missions/sample_drill_destroy_layout.cfg" (a 100 x 50 site on the plateau). The stored layouts are
@@ -7,11 +8,16 @@
 // With them the guns' model "models/vehicles/artilery1.POD" (a low carriage, a shield and a barrel) and the
 // destruction's tower "models/russia/as5_oh/rus_tower_airport.POD" (a mast and a cabin).
 #include "Datagen.h"
+#include "DestructionGen.h"
 #include "ShapeSceneGen.h"
 
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/DataBufferExpandable.h"
@@ -28,6 +34,8 @@
 #include <memory>
 #include <string>
 
+void AddSamplePlayer(MapEditor& registry, const Vector3& at); // SampleTankGen.cpp
+
 namespace defend_drill_gen
 {
 // The stored base: its centre on the plateau, the square turned by 20 degrees.
@@ -42,6 +50,34 @@ bool WriteRecord(Serializable* record, const std::string& path)
     DataBufferExpandable text(4096);
     SerializatorTXT serializer(0);
     return serializer.Write(record, &text) && DatagenWriteFile(path, text.GetData(), size_t(text.GetPos()));
+}
+
+// The map: the drill ground, the player's definition, the sample props (a wall at (0, -30) and a crate at
+// (-8, -20), inside the stored defence's clearing, the crate also inside the destruction's) and a box inside
+// both sites.
+bool WriteBaseMap(const DatagenContext& ctx, GeoTerrain& terrain)
+{
+    const std::string edt = ctx.dataDir + "maps/edt/";
+    MapDocument document;
+    DatagenSampleTerrainMap(document, "Base drills", "sample_bases.nav");
+    auto* registry = new MapEditor();
+    AddSamplePlayer(*registry, Vector3(0.0f, terrain.GetHeight(0.0f, 0.0f) + 1.0f, 0.0f));
+    ObjectDef* box = new ObjectDef();
+    box->SetName("supply_box_001");
+    box->team = 1;
+    box->startLife = box->maxLife = 100.0f;
+    box->spawnMask = 0xFFFF; // every mode's bits
+    box->SetPosition(Vector3(-25.0f, terrain.GetHeight(-25.0f, -10.0f), -10.0f));
+    registry->AddDef(box);
+    document.definitions = registry;
+    AddSampleDestructibleProps(document);
+    bool ok = DatagenWriteMapDocument(document, edt + "sample_bases.edt") &&
+              DatagenCopyFile(edt + "sample_convoy.nav", edt + "sample_bases.nav") &&
+              DatagenCopyFile(edt + "sample_convoy.rsm", edt + "sample_bases.rsm");
+    const std::string texts = ctx.dataDir + "localization/";
+    for (const char* language : {"_ID.str", "_EN.str", "_FR.str"})
+        ok = ok && DatagenCopyFile(texts + "sample_campaign" + language, texts + "sample_bases" + language);
+    return ok;
 }
 
 bool WriteTowerModel(const DatagenContext& ctx)
@@ -187,7 +223,7 @@ bool WriteMissions(const DatagenContext& ctx)
         mission.difficulty = 1.0f;
         // Not region 1: the intros look in on the guns from their slope instead of from above.
         mission.region = 5;
-        mission.edt = StrDup("sample_convoy");
+        mission.edt = StrDup("sample_bases");
         mission.strTitle = StrDup("sample_drill_title");
         mission.strBriefing = StrDup("sample_drill_briefing");
         mission.missionParams = row.params ? StrDup(row.params) : nullptr;
@@ -209,7 +245,12 @@ bool GenerateDefendDrills(const DatagenContext& ctx)
         std::fprintf(stderr, "defence drills: no sample terrain\n");
         return false;
     }
-    return WriteGunModel(ctx) && WriteTowerModel(ctx) &&
+    SetDataRoot(ctx.buildDir.c_str());
+    FileSystem::Reset();
+    const bool map = WriteBaseMap(ctx, *terrain);
+    ResetModels();
+    FileSystem::Reset();
+    return map && WriteGunModel(ctx) && WriteTowerModel(ctx) &&
            WriteLayout(*terrain, ctx.dataDir + "missions/sample_drill_defend_layout.cfg") &&
            WriteDestroyLayout(*terrain, ctx.dataDir + "missions/sample_drill_destroy_layout.cfg") && WriteMissions(ctx);
 }

@@ -13,6 +13,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
+#include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/VoiceLines.h"
@@ -123,6 +124,11 @@ TEST_F(DefendRun, AStoredLayoutIsReadWithItsCornersFiftyFromTheCentre)
     EXPECT_EQ(mission->seed, mission->mapInfo->randSeed) << "the stored seed is the mission's";
     for (const Vector3& corner : mission->corners)
         EXPECT_NEAR(Distance3D(corner, mission->baseCentre), DEFENCE_STORED_CORNER, 0.01f);
+    // The map's wall and crate stood inside the clearing: the load took them away.
+    MapDocument* document = mode->GetMapDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(document->props, nullptr);
+    EXPECT_EQ(document->props->instances.Length(), 0);
     // Corners 80 from the centre load at 50, along their own directions; too short a record is generated.
     struct Case
     {

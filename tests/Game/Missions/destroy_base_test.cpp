@@ -11,6 +11,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
+#include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/VoiceLines.h"
 #include "../GameModes/MissionRunFixture.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -85,6 +87,19 @@ TEST_F(DestroyRun, AStoredLayoutSeedsFirstAndDrawsNoSeed)
     ASSERT_NE(mission, nullptr);
     ASSERT_NE(mission->mapInfo, nullptr);
     EXPECT_EQ(mission->seed, mission->mapInfo->randSeed);
+    // The map's crate and supply box stood on the site, its wall outside: the load cleared the first two.
+    MapDocument* document = mode->GetMapDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(document->props, nullptr);
+    EXPECT_EQ(document->props->instances.Length(), 1);
+    bool boxSeen = false;
+    for (ObjectDef* def : mode->GetMapEditor()->GetObjectDefs())
+        if (def->name && std::string(def->name) == "supply_box_001")
+        {
+            boxSeen = true;
+            EXPECT_FALSE(def->spawnAtStart);
+        }
+    EXPECT_TRUE(boxSeen);
     // Reading the record seeds the generator with its seed and draws nothing before: the state after it is
     // the seeded state (the player's start draws nothing).
     GMS_DestroyTheBase again;
