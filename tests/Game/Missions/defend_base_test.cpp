@@ -14,6 +14,7 @@
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
 #include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/GroundAssets/ProceduralForest.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/VoiceLines.h"
@@ -675,4 +676,38 @@ TEST_F(DefendRun, OverrunTheDrillIsLostTenSecondsLater)
     EXPECT_EQ(mission->GetResult(), MISSION_RESULT_FAILED);
     EXPECT_NEAR(lost / 24.0f, 10.0f, 0.5f);
     EXPECT_EQ(mode->GetStoredDrillStatus(), 0);
+}
+
+TEST_F(DefendRun, TreesGoFromTheSquareAndTheStrip)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_DefendTheBase* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    // A forest of 10-unit cells over the whole ground, every cell planted.
+    ProceduralForest forest;
+    ASSERT_TRUE(forest.SetGrid(200, 10.0f, 20.0f));
+    for (int row = 0; row < 200; ++row)
+        for (int column = 0; column < 200; ++column)
+            forest.SetCellGroup(row, column, 1);
+    Scene* current = GetScene();
+    ASSERT_NE(current, nullptr);
+    ProceduralForest* kept = current->world.forest;
+    current->world.forest = &forest;
+    const int visited = mission->ClearTrees();
+    current->world.forest = kept;
+    EXPECT_GT(visited, 0);
+    auto group = [&forest](float x, float z) {
+        const Vector3& o = forest.GetOrigin();
+        return forest.GetCellGroup(int(std::floor((z - o.z) / 10.0f)), int(std::floor((x - o.x) / 10.0f)));
+    };
+    // The base's centre and a point inside the strip are clear; a point well away from both is not.
+    const Vector3& c = mission->baseCentre;
+    EXPECT_EQ(group(c.x, c.z), 0);
+    const Vector2 middle((mission->strip[0].x + mission->strip[3].x) * 0.5f, (mission->strip[0].y + mission->strip[3].y) * 0.5f);
+    EXPECT_EQ(group(middle.x, middle.y), 0);
+    const Vector3 away = c - mission->outward * 300.0f;
+    EXPECT_EQ(group(away.x, away.z), 1);
+    // Without a forest nothing is visited.
+    EXPECT_EQ(mission->ClearTrees(), 0);
 }
