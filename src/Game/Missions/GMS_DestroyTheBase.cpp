@@ -496,6 +496,20 @@ void GMS_DestroyTheBase::OnObjectKilled(GameObject* object)
     markedUnits.Remove(object);
 }
 
+void GMS_DestroyTheBase::OnObjectRemoved(GameObject* object)
+{
+    const int i = object ? targets.IndexOf(object) : -1;
+    if (i < 0)
+        return;
+    if (i < targetLifeBars.Length())
+    {
+        delete targetLifeBars[i];
+        targetLifeBars.RemoveAt(i);
+    }
+    targets.RemoveAt(i);
+    markedUnits.Remove(object);
+}
+
 bool GMS_DestroyTheBase::ShouldRespawn(GameObject* object)
 {
     return object && (object == PlayerObject() || teamZeroUnits.Contains(object) || teamOneUnits.Contains(object) ||

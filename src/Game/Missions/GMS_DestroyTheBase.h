@@ -40,6 +40,9 @@ public:
     void Update() override;
     void RenderHud() override;
     void OnObjectKilled(GameObject* object) override;
+    // A gun removed without being reported killed (a script's removal) leaves the list without counting: the
+    // mode deletes it, and the HUD would read it.
+    void OnObjectRemoved(GameObject* object) override;
     void Prepare() override;
     void AfterSpawn() override;
     bool ShouldRespawn(GameObject* object) override;

@@ -290,7 +290,7 @@ TEST_F(DestroyRun, TargetsFallInAnyOrderAndOnlyTheLastWins)
             EXPECT_EQ(mission->targetLifeBars.Length(), 3 - n);
             EXPECT_EQ(mission->phase == DESTROY_PHASE_VICTORY, n == 3) << n;
         }
-        // Order of the rest kept: nothing to check once empty; the win follows ten seconds later.
+        // The win follows ten seconds later.
         EXPECT_EQ(Said(DESTROY_TEXT_DESTROYED), 1);
         EXPECT_TRUE(mode->GetPlayerObject()->IsInvulnerable());
         EXPECT_FALSE(mission->CanPlayVoice());
@@ -401,4 +401,24 @@ TEST_F(DestroyRun, DestroyingTheFourGunsWinsTheDrill)
     EXPECT_EQ(mission->GetResult(), MISSION_RESULT_WON);
     EXPECT_NEAR(steps / 24.0f, 10.0f, 0.5f);
     EXPECT_GE(mode->GetStoredDrillStatus(), 1);
+}
+
+TEST_F(DestroyRun, AGunRemovedUnkilledLeavesTheListWithoutCounting)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_DestroyTheBase* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    mission->phase = DESTROY_PHASE_FIGHTING;
+    GameObject* first = mission->targets[0];
+    GameObject* second = mission->targets[1];
+    mission->OnObjectRemoved(first);
+    ASSERT_EQ(mission->targets.Length(), 3);
+    EXPECT_EQ(mission->targets[0], second) << "the order kept";
+    EXPECT_EQ(mission->targetLifeBars.Length(), 3);
+    EXPECT_EQ(mission->targetLifeBars[0]->tracked, second);
+    // Its kill reported afterwards counts nothing either.
+    mission->OnObjectKilled(first);
+    EXPECT_EQ(mission->targets.Length(), 3);
+    EXPECT_EQ(mission->phase, DESTROY_PHASE_FIGHTING);
 }
