@@ -1,7 +1,7 @@
-// The convoy attack on the convoy drill ground, headless, at 24 steps a second: the route's generation from a
-// seed (goal: at most 100 ms), and 120 simulated seconds of the mission from its set-up (goal: at least 20
-// simulated seconds per wall second, reported as "sim_per_wall"). Needs the build folder's data
-// (KORVANE_BUILD_DIR, default the current folder).
+// The convoy attack, the base defence and the base destruction on the drill ground, headless, at 24 steps a
+// second: the route's and the base sites' generation from a seed (goal: at most 100 ms each), and 120 simulated seconds of each
+// mission from its set-up (goal: at least 20 simulated seconds per wall second, reported as "sim_per_wall").
+// Needs the build folder's data (KORVANE_BUILD_DIR, default the current folder).
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
@@ -9,6 +9,8 @@
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/Missions/GMS_AttackConvoy.h"
+#include "Game/Missions/GMS_DefendTheBase.h"
+#include "Game/Missions/GMS_DestroyTheBase.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "Game/GameModes/MissionRunFixture.h"
 #include "SDK/GameGeneric/Game.h"
@@ -41,7 +43,7 @@ struct MissionBenchWorld
     std::unique_ptr<Scene> scene;
     GameModeScripted* mode = nullptr;
 
-    bool Load()
+    bool Load(const char* missionName = "sample_drill_convoy", int kind = MISSION_KIND_ATTACK_CONVOY)
     {
         const char* build = std::getenv("KORVANE_BUILD_DIR");
         const std::string root = std::string(build ? build : ".") + "/";
@@ -60,7 +62,7 @@ struct MissionBenchWorld
             CardDataMgr::GetInstance().LoadAll();
         MissionList::GetInstance().Clear();
         MissionList::GetInstance().LoadAll();
-        const int slot = MissionList::GetInstance().FindIndex("sample_drill_convoy");
+        const int slot = MissionList::GetInstance().FindIndex(missionName);
         if (slot < 0)
             return false;
         if (!GetScene())
@@ -71,14 +73,14 @@ struct MissionBenchWorld
         GameMapEntry entry;
         layer.GetMapEntry(slot, entry);
         mode->SetMapConfig(entry);
-        mode->SetMissionType(MISSION_KIND_ATTACK_CONVOY);
+        mode->SetMissionType(kind);
         mode->SetDifficulty(1.0f);
         mode->SetDrillKey(1, 4);
         mode->Reset();
         float progress = 0.0f;
         for (int i = 0; i < 12 && progress < 1.0f; ++i)
             progress = mode->LoadStep();
-        return progress >= 1.0f && dynamic_cast<GMS_AttackConvoy*>(mode->GetMission());
+        return progress >= 1.0f && mode->GetMission() && mode->GetMission()->GetMissionKind() == kind;
     }
     void Step()
     {
@@ -146,4 +148,127 @@ void BM_ConvoyMissionPlay(benchmark::State& state)
     state.counters["last_phase"] = phase;
 }
 BENCHMARK(BM_ConvoyMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_DefenceSiteGeneration(benchmark::State& state)
+{
+    MissionBenchWorld world;
+    if (!world.Load("sample_drill_defend", MISSION_KIND_DEFEND_THE_BASE))
+    {
+        state.SkipWithError("the defence drill did not load (build data?)");
+        return;
+    }
+    uint32_t seed = 1;
+    int found = 0, runs = 0;
+    for (auto _ : state)
+    {
+        GMS_DefendTheBase mission;
+        SeedGlobalRandom(seed++);
+        mission.ChooseBaseSite();
+        mission.ComputeStrip();
+        found += mission.siteCandidate >= 0 ? 1 : 0;
+        ++runs;
+        benchmark::DoNotOptimize(mission.baseCentre.x);
+    }
+    state.counters["site_found"] = runs > 0 ? double(found) / runs : 0.0;
+}
+BENCHMARK(BM_DefenceSiteGeneration)->Unit(benchmark::kMillisecond);
+
+void BM_DefenceMissionPlay(benchmark::State& state)
+{
+    double simulated = 0.0, wall = 0.0;
+    int phase = 0, waves = 0, raids = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto world = std::make_unique<MissionBenchWorld>();
+        if (!world->Load("sample_drill_defend", MISSION_KIND_DEFEND_THE_BASE))
+        {
+            state.SkipWithError("the defence drill did not load (build data?)");
+            return;
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        int steps = 0;
+        for (; steps < kMissionBenchSeconds * 24 && world->mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
+            world->Step();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += steps * double(kMissionBenchStep);
+        auto* mission = static_cast<GMS_DefendTheBase*>(world->mode->GetMission());
+        phase = mission->phase;
+        waves = mission->wavesSpawned;
+        raids = mission->raidsSpawned;
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sim_per_wall"] = wall > 0.0 ? simulated / wall : 0.0;
+    state.counters["simulated_s"] = simulated;
+    state.counters["last_phase"] = phase;
+    state.counters["waves"] = waves;
+    state.counters["raids"] = raids;
+}
+BENCHMARK(BM_DefenceMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
+} // namespace
+
+namespace
+{
+void BM_DestroySiteGeneration(benchmark::State& state)
+{
+    MissionBenchWorld world;
+    if (!world.Load("sample_drill_destroy", MISSION_KIND_DESTROY_THE_BASE))
+    {
+        state.SkipWithError("the destruction drill did not load (build data?)");
+        return;
+    }
+    uint32_t seed = 1;
+    int found = 0, runs = 0;
+    for (auto _ : state)
+    {
+        GMS_DestroyTheBase mission;
+        SeedGlobalRandom(seed++);
+        mission.GenerateLayout();
+        mission.ComputeRunway();
+        found += mission.siteCandidate >= 0 ? 1 : 0;
+        ++runs;
+        benchmark::DoNotOptimize(mission.baseCentre.x);
+    }
+    state.counters["site_found"] = runs > 0 ? double(found) / runs : 0.0;
+}
+BENCHMARK(BM_DestroySiteGeneration)->Unit(benchmark::kMillisecond);
+
+void BM_DestroyMissionPlay(benchmark::State& state)
+{
+    double simulated = 0.0, wall = 0.0;
+    int phase = 0, waves = 0, reinforcements = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto world = std::make_unique<MissionBenchWorld>();
+        if (!world->Load("sample_drill_destroy", MISSION_KIND_DESTROY_THE_BASE))
+        {
+            state.SkipWithError("the destruction drill did not load (build data?)");
+            return;
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        int steps = 0;
+        for (; steps < kMissionBenchSeconds * 24 && world->mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
+            world->Step();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += steps * double(kMissionBenchStep);
+        auto* mission = static_cast<GMS_DestroyTheBase*>(world->mode->GetMission());
+        phase = mission->phase;
+        waves = mission->wavesSent;
+        reinforcements = mission->reinforcementsSent;
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sim_per_wall"] = wall > 0.0 ? simulated / wall : 0.0;
+    state.counters["simulated_s"] = simulated;
+    state.counters["last_phase"] = phase;
+    state.counters["waves"] = waves;
+    state.counters["reinforcements"] = reinforcements;
+}
+BENCHMARK(BM_DestroyMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace

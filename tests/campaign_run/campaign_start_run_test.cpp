@@ -2,13 +2,16 @@
 // cinematic, the skip key (B, through xdotool) hands the view back to the player's tank once the skip button may
 // show, the player (scripted here) destroys the enemy box, the mission is won and the campaign end frame shows.
 // Frames of the cinematic, of play after the skip and of the end frame go to build/test_screens. The drill
-// "sample_drill" starts the same way, as a scripted match with the player's tank. Runs alone on the display: it
+// "sample_drill" starts the same way, as a scripted match with the player's tank; the convoy and base drills
+// show their intros and their play. Runs alone on the display: it
 // drives the real keyboard.
 #include "Game/GameModes/GameModeCampaign.h"
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Missions/GMS_AttackConvoy.h"
+#include "Game/Missions/GMS_DefendTheBase.h"
+#include "Game/Missions/GMS_DestroyTheBase.h"
 #include "Game/Screens/GameScreen.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameMap/MapEditor.h"
@@ -28,6 +31,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -318,6 +323,113 @@ void ConvoyStartCapture()
     r.captureName.clear();
     GameRunReadFrame(out, kCampaignRunWidth, kCampaignRunHeight);
 }
+// The base drills: the intro, the skip key ending it, then a few frames of play. The defence is sent its first
+// wave at once (its clock would wait 20 s for it), so that the shot shows one arriving beside the guns' bars
+// and the countdown; the destruction shows its site from the intro camera and then the wingmen beside the player.
+struct BaseStartRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    int introFrames = 0;
+    int playFrames = 0;
+    bool introCinematic = false;
+    bool playing = false;
+    int guns = 0;
+    int marked = 0;
+    int wingmenNear = 0;
+    int attackers = 0;
+    int keyAt = -1;
+    bool keyDown = false;
+    bool keyPressed = false;
+    std::string stopped;
+    std::string captureName;
+    std::vector<uint8_t> introRgba, playRgba;
+};
+BaseStartRun g_baseStart;
+
+void BaseStartProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    BaseStartRun& r = g_baseStart;
+    ++r.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    auto* mode = dynamic_cast<GameModeScripted*>(GetCurrentGameMode());
+    GMScript* mission = mode ? mode->GetMission() : nullptr;
+    auto* defence = dynamic_cast<GMS_DefendTheBase*>(mission);
+    auto* destruction = dynamic_cast<GMS_DestroyTheBase*>(mission);
+    GameCamera* camera = mode ? mode->GetCamera() : nullptr;
+    if (GetCurrentScreen() == screen && screen->IsReady() && (defence || destruction) && camera)
+    {
+        ++r.framesInMatch;
+        if (r.keyDown && r.framesInMatch - r.keyAt >= kCampaignRunKeyFrames)
+        {
+            GameRunXdo("keyup b");
+            r.keyDown = false;
+        }
+        const int phase = defence ? defence->phase : destruction->phase;
+        if (phase == 0)
+        {
+            r.introCinematic = r.introCinematic || camera->mode == CAMERA_MODE_PLAY_VIEW;
+            if (destruction)
+                r.marked = std::max(r.marked, destruction->markedUnits.Length());
+            if (++r.introFrames == 20)
+                r.captureName = "intro";
+            else if (!r.introRgba.empty() && !r.keyPressed)
+            {
+                GameRunXdo("keydown b");
+                r.keyDown = true;
+                r.keyPressed = true;
+                r.keyAt = r.framesInMatch;
+            }
+        }
+        else if (phase == 1)
+        {
+            r.playing = true;
+            ++r.playFrames;
+            if (defence)
+            {
+                r.guns = defence->guns.Length();
+                if (r.playFrames == 1)
+                    defence->waveTime = 0.0f;
+                r.attackers = defence->spawnedUnits.Length();
+            }
+            else
+            {
+                r.guns = destruction->targets.Length();
+                GameObject* player = mode->GetPlayerObject();
+                r.wingmenNear = 0;
+                for (GameObject* wingman : destruction->wingmen)
+                    if (player && std::hypot(wingman->GetPosition().x - player->GetPosition().x,
+                                             wingman->GetPosition().z - player->GetPosition().z) < 100.0f)
+                        ++r.wingmenNear;
+            }
+            if (r.playFrames == 30)
+                r.captureName = "play";
+        }
+    }
+    if (r.framesInMatch == 0 && r.passes >= kCampaignRunStartPasses)
+        r.stopped = "the drill did not start within " + std::to_string(kCampaignRunStartPasses) + " passes";
+    else if (r.playRgba.empty() && r.framesInMatch >= kCampaignRunMatchFrames)
+        r.stopped = "the drill did not play within " + std::to_string(kCampaignRunMatchFrames) + " frames";
+    if (!r.playRgba.empty() || !r.stopped.empty())
+    {
+        if (r.keyDown)
+            GameRunXdo("keyup b");
+        RequestQuit(params);
+    }
+}
+
+void BaseStartCapture()
+{
+    BaseStartRun& r = g_baseStart;
+    if (r.captureName.empty())
+        return;
+    std::vector<uint8_t>& out = r.captureName == "intro" ? r.introRgba : r.playRgba;
+    r.captureName.clear();
+    GameRunReadFrame(out, kCampaignRunWidth, kCampaignRunHeight);
+}
 } // namespace
 
 TEST(CampaignStartRun, TheFirstMissionOpensOnItsCinematicIsSkippedAndWon)
@@ -402,4 +514,47 @@ TEST(CampaignStartRun, TheConvoyDrillShowsItsIntroRouteAndConvoy)
     CampaignRunSave(screens / "convoy_route.png", r.routeRgba);
     CampaignRunSave(screens / "convoy_running.png", r.runningRgba);
     EXPECT_FALSE(r.runningRgba.empty());
+}
+
+TEST(CampaignStartRun, TheBaseDrillsShowTheirIntrosGunsAndPlay)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    struct Case
+    {
+        const char* mission;
+        const char* shots;
+        const char* seed;
+    };
+    const Case cases[] = {{"sample_drill_defend", "defend", "424269"}, {"sample_drill_destroy", "destroy", "424270"}};
+    for (const Case& c : cases)
+    {
+        g_baseStart = BaseStartRun();
+        setenv("KORVANE_START_MISSION", c.mission, 1);
+        const GameRunResult run =
+            RunGameForTest(c.seed, kCampaignRunWidth, kCampaignRunHeight, &BaseStartProbe, &BaseStartCapture);
+        unsetenv("KORVANE_START_MISSION");
+        const BaseStartRun& r = g_baseStart;
+        EXPECT_EQ(run.exitCode, 0) << c.mission;
+        EXPECT_EQ(r.stopped, "") << c.mission << " after " << r.passes << " passes";
+        EXPECT_TRUE(r.introCinematic) << c.mission;
+        EXPECT_LT(r.introFrames, 24 * 6) << c.mission << ": the skip key ended the intro before its six seconds";
+        EXPECT_TRUE(r.playing) << c.mission;
+        EXPECT_EQ(r.guns, 4) << c.mission;
+        if (std::string(c.shots) == "defend")
+        {
+            EXPECT_GE(r.attackers, 1) << "a wave arrives";
+        }
+        else
+        {
+            EXPECT_GE(r.marked, 1) << "the first gun is marked";
+            EXPECT_EQ(r.wingmenNear, 2) << "the wingmen beside the player";
+        }
+        const std::filesystem::path screens = run.buildDir / "test_screens";
+        std::filesystem::create_directories(screens);
+        CampaignRunSave(screens / (std::string(c.shots) + "_intro.png"), r.introRgba);
+        CampaignRunSave(screens / (std::string(c.shots) + "_play.png"), r.playRgba);
+        EXPECT_FALSE(r.playRgba.empty()) << c.mission;
+    }
 }

@@ -91,11 +91,14 @@ bool GenerateDrillMaps(const DatagenContext& ctx)
             for (int tier = 0; tier <= 1; ++tier)
             {
                 const std::string file = scripted + map + "/" + kKindFolders[kind] + "/" + std::to_string(tier) + ".cfg";
-                // The convoy attack plays the stored route of the convoy ground.
-                if (kind == MISSION_PARAMS_ATTACK_CONV)
+                // The convoy attack plays the stored route of the convoy ground, the base missions their stored bases.
+                if (kind == MISSION_PARAMS_ATTACK_CONV || kind == MISSION_PARAMS_DTM || kind == MISSION_PARAMS_DESTROY)
                 {
                     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-                    ok = ok && DatagenCopyFile(ctx.dataDir + "missions/sample_drill_convoy_layout.cfg", file);
+                    const char* layout = kind == MISSION_PARAMS_DTM       ? "missions/sample_drill_defend_layout.cfg"
+                                         : kind == MISSION_PARAMS_DESTROY ? "missions/sample_drill_destroy_layout.cfg"
+                                                                          : "missions/sample_drill_convoy_layout.cfg";
+                    ok = ok && DatagenCopyFile(ctx.dataDir + layout, file);
                 }
                 else
                     ok = ok && WriteDrillScript(kScripts[kind], tier, file);
@@ -104,5 +107,6 @@ bool GenerateDrillMaps(const DatagenContext& ctx)
 }
 } // namespace drill_map_gen
 
-// After the sample campaign (the drill ground) and the convoy drills (its navigation), whose files it copies.
+// After the sample campaign (the drill ground), the convoy drills (its navigation) and the defence drills, whose
+// files it copies.
 DATAGEN_STEP(drill_maps, 65, drill_map_gen::GenerateDrillMaps);

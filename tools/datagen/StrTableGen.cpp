@@ -109,6 +109,18 @@ const StrGenKnownText g_strGenKnown[] = {
     {1304, u"A convoy is crossing the area. Destroy all three of its tanks before it gets through.", u"Un convoi traverse la zone. D\u00E9truisez ses trois chars avant qu'il passe."},
     {1305, u"The convoy reached its destination.", u"Le convoi a atteint sa destination."},
     {1451, u"Destroy the convoy", u"D\u00E9truisez le convoi"},
+    // The base defence's messages and objective.
+    {1301, u"Your wingman is back in the fight.", u"Votre ailier est de retour au combat."},
+    {1310, u"The base has fallen.", u"La base est tomb\u00E9e."},
+    {1311, u"The last gun is lost: the base is overrun.", u"La derni\u00E8re pi\u00E8ce est perdue : la base est submerg\u00E9e."},
+    {1312, u"Enemy tanks are closing in. Hold the base and keep its four guns standing for five minutes.", u"Des chars ennemis approchent. Tenez la base et gardez ses quatre pi\u00E8ces debout pendant cinq minutes."},
+    {1313, u"The first attackers are coming. Keep them off the guns.", u"Les premiers assaillants arrivent. Tenez-les loin des pi\u00E8ces."},
+    {1452, u"Defend the base", u"D\u00E9fendez la base"},
+    {1471, u"The attack is beaten back: the base is held.", u"L'attaque est repouss\u00E9e : la base est tenue."},
+    // The base destruction's messages.
+    {1315, u"All four guns are destroyed: the base is finished!", u"Les quatre pi\u00E8ces sont d\u00E9truites : la base est an\u00E9antie !"},
+    {1316, u"An enemy base holds four guns. Destroy them all; your wingmen will cover you.", u"Une base ennemie abrite quatre pi\u00E8ces. D\u00E9truisez-les toutes ; vos ailiers vous couvrent."},
+    {1317, u"Enemy reinforcements are on their way to the base.", u"Des renforts ennemis font route vers la base."},
     // The match loading screen: mode names and descriptions, the scripted missions' kinds, the campaign title.
     {105, u"Last man standing", u"Dernier survivant"},
     {150, u"Mission", u"Mission"},

@@ -426,22 +426,13 @@ void GMS_AttackConvoy::AfterSpawn()
     GameMode* mode = GetCurrentGameMode();
     GameCamera* camera = mode ? mode->GetCamera() : nullptr;
     GameObject* first = convoy.IsEmpty() ? nullptr : convoy[0];
-    int region = -1;
-    if (mode)
-        if (const MapInfoCfg* entry = MissionList::GetInstance().Get(mode->GetMapConfig().index))
-            region = entry->region;
     if (first)
     {
-        if (region == 1)
+        if (MissionRegion() == 1)
             CameraWatchObject(first, first->GetPosition() + Vector3(0.0f, 60.0f, 0.0f), 20.0f);
         else
         {
-            Vector3 normal(0.0f, 1.0f, 0.0f);
-            GeoTerrain* terrain = SceneTerrain();
-            if (terrain && terrain->GetHeight(routeStart.x, routeStart.z) > 0.0f)
-                terrain->GetHeightAndNormal(routeStart.x, routeStart.z, &normal);
-            const Vector3 flat = Normalized2D(normal);
-            const float angle = flat.x != 0.0f && flat.z != 0.0f ? std::atan2(flat.z, flat.x) : 0.0f;
+            const float angle = MissionSlopeHeading(routeStart);
             // Fifteen seconds at move speed 2, 92 units above the tank, starting on the slope's heading; a
             // spiral of 40 units widening by a tenth per radian.
             CameraSpiralAroundPoint(GetCameraPathSpline(), first->GetPosition(), 15.0f, 2.0f, 92.0f, angle, 40.0f,

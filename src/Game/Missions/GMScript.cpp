@@ -1,10 +1,13 @@
 #include "Game/Missions/GMScript.h"
 
+#include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/Missions/GMS_AttackConvoy.h"
+#include "Game/Missions/GMS_DefendTheBase.h"
+#include "Game/Missions/GMS_DestroyTheBase.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudMessageQueue.h"
@@ -56,7 +59,52 @@ float MissionGroundHeight(const Vector3& point, float up)
     return GetTerrainHeightClamped(point);
 }
 
+float MissionGroundUnder(const Vector3& point, float up)
+{
+    Scene* scene = GetScene();
+    Vector3 at = point;
+    if (scene && scene->world.terrain)
+        at.y = GetTerrainHeightClamped(point);
+    return MissionGroundHeight(at, up);
+}
+
 GameModeScripted* GetScriptedMode() { return dynamic_cast<GameModeScripted*>(GetCurrentGameMode()); }
+
+float MissionTerrainHeight(float x, float z)
+{
+    Scene* scene = GetScene();
+    GeoTerrain* terrain = scene ? scene->world.terrain : nullptr;
+    const float height = terrain ? terrain->GetHeight(x, z) : 0.0f;
+    return height > 0.0f ? height : 0.0f;
+}
+
+float MissionSlopeHeading(const Vector3& point)
+{
+    Vector3 normal(0.0f, 1.0f, 0.0f);
+    Scene* scene = GetScene();
+    GeoTerrain* terrain = scene ? scene->world.terrain : nullptr;
+    if (terrain && terrain->GetHeight(point.x, point.z) > 0.0f)
+        terrain->GetHeightAndNormal(point.x, point.z, &normal);
+    const float length = std::sqrt(normal.x * normal.x + normal.z * normal.z);
+    if (normal.x == 0.0f || normal.z == 0.0f || !(length > 0.0f))
+        return 0.0f;
+    return std::atan2(normal.z / length, normal.x / length);
+}
+
+int MissionRegion()
+{
+    GameMode* mode = GetCurrentGameMode();
+    if (!mode)
+        return -1;
+    const MapInfoCfg* entry = MissionList::GetInstance().Get(mode->GetMapConfig().index);
+    return entry ? entry->region : -1;
+}
+
+int MissionDrillSet()
+{
+    GameModeScripted* mode = GetScriptedMode();
+    return mode ? mode->GetDrillSet() : 0;
+}
 
 // --- the base ------------------------------------------------------------------------------------------------
 
@@ -276,9 +324,7 @@ template <int Kind> int GMSMissionOfKind<Kind>::GetObjectState(GameObject* objec
 }
 
 template class GMSMissionOfKind<MISSION_KIND_ESCORT>;
-template class GMSMissionOfKind<MISSION_KIND_DEFEND_THE_BASE>;
 template class GMSMissionOfKind<MISSION_KIND_ATTACK_CONVOY>;
 template class GMSMissionOfKind<MISSION_KIND_TEAM_FIGHT>;
-template class GMSMissionOfKind<MISSION_KIND_DESTROY_THE_BASE>;
 template class GMSMissionOfKind<MISSION_KIND_GATHER_RESOURCES>;
 template class GMSMissionOfKind<MISSION_KIND_RACE>;

@@ -51,8 +51,52 @@ float DrawMissionUniform(float a, float b);
 // The ground height under the point: one ray from `up` above it, 100 units long (the game mode's ground query);
 // the scene terrain's clamped height without a mode or physics world.
 float MissionGroundHeight(const Vector3& point, float up);
+// The same for a point at any height: first onto the terrain's height there, then the ray.
+float MissionGroundUnder(const Vector3& point, float up);
 // The scripted mode that hosts the missions, or null.
 GameModeScripted* GetScriptedMode();
+// The scene terrain's height at (x, z); 0 where it is negative or without a terrain.
+float MissionTerrainHeight(float x, float z);
+// The heading of the terrain's slope at the point: atan2 of the normalised (x, z) of its normal, 0 where
+// either part is 0, without a terrain or where the height is not above 0.
+float MissionSlopeHeading(const Vector3& point);
+// The "region" of the current mode's entry in the missions list; -1 without one.
+int MissionRegion();
+// The current mode's drill set; 0 without the scripted mode.
+int MissionDrillSet();
+
+// --- the base missions' sites (MissionSites.cpp) ---------------------------------------------------------------
+class EnvPropsLayer;
+class MapEditor;
+class ObjectDef;
+struct Vector2;
+
+// The flat-site search of the base missions: 100 candidates (x then z, one signed draw each, times the
+// terrain's half extents, snapped onto the navigation mesh with inset 5), then for each in order 18 angles
+// (20 degrees apart): a rectangle reaching `halfLength` along the angle's direction d and `halfWidth` across
+// it, its corners 0 = c + d.L + s.W, 1 = c + d.L - s.W, 2 = c - d.L + s.W, 3 = c - d.L - s.W (s = (-d.z, 0,
+// d.x)), whose terrain heights (0 where negative) at the corners and at the midpoints between c and the corners
+// listed in `midpoints` (bits 0..3) all lie within `slope` of the centre's. The first that passes is written
+// to centre and corners (untouched otherwise); `candidate` and `angle` say which (-1 for none).
+void MissionFindFlatSite(float halfLength, float halfWidth, float slope, unsigned midpoints, bool logDiffs,
+                         Vector3& centre, Vector3 corners[4], int& candidate, int& angle);
+// The base square or rectangle grown by `growth` round its centre, its corners in the order 0, 1, 3, 2
+// (around it); (x, z) in x and y.
+void MissionGrowSite(const Vector3& centre, const Vector3 corners[4], float growth, Vector2 out[4]);
+// The even-odd crossing test over the quadrilateral's four edges.
+bool MissionInsideQuad(const Vector2 quad[4], float x, float z);
+// Takes the props inside the quadrilateral out of the layer (and deletes them, the layer renumbered and its
+// kinds recounted); answers how many went.
+int MissionClearProps(EnvPropsLayer* props, const Vector2 quad[4]);
+// The first point of ten, 36 degrees apart from one signed draw times pi, `distance` from the centre whose
+// snap onto the navigation mesh moved it less than 50; else the centre plus `distance` along the last snap's
+// offset, snapped.
+Vector3 MissionRingPoint(const Vector3& centre, float distance);
+// An artillery piece of the map's registry created by the mode at `at` (its y the ground under it, ray from
+// 5 above, minus 0.3), tilted to 80 % of the terrain's slope there (turned to `flatYaw` on level ground), in
+// the team, its card level the drill set (at least 1), its life the definition's times `lifeFactor`, named
+// and announced to the HUD. Null without the scripted mode, its map or the object.
+GameObject* MissionPlaceArtillery(const Vector3& at, int team, const char* name, float flatYaw, float lifeFactor);
 
 // The free-kill and defender pursuit settings: pursuit off, approach on, aim angle pi/6, distance 60.
 constexpr float MISSION_AIM_ANGLE = 0.5235988f;    // radians
@@ -200,13 +244,7 @@ public:
 class GMS_Escort : public GMSMissionOfKind<MISSION_KIND_ESCORT>
 {
 };
-class GMS_DefendTheBase : public GMSMissionOfKind<MISSION_KIND_DEFEND_THE_BASE>
-{
-};
 class GMS_TeamFight : public GMSMissionOfKind<MISSION_KIND_TEAM_FIGHT>
-{
-};
-class GMS_DestroyTheBase : public GMSMissionOfKind<MISSION_KIND_DESTROY_THE_BASE>
 {
 };
 class GMS_GatherResources : public GMSMissionOfKind<MISSION_KIND_GATHER_RESOURCES>

@@ -1,0 +1,260 @@
+// The base drills on the map "sample_bases": the convoy drills' ground (the drill ground with its navigation
+// over the whole of it) with the sample wall and crate and a supply box standing where the stored bases are,
+// so that their clearing shows. The base defence: "sample_drill_defend", whose base site is chosen from a seed, and
+// "sample_drill_defend_layout", the same on the stored layout "data/missions/sample_drill_defend_layout.cfg"
+// (a base on the plateau). The base destruction: "sample_drill_destroy" and "sample_drill_destroy_layout" on
+// "data/missions/sample_drill_destroy_layout.cfg" (a 100 x 50 site on the plateau). The stored layouts are
+// also written into every drill map's "1_defend" and "4_destroy" files.
+// With them the guns' model "models/vehicles/artilery1.POD" (a low carriage, a shield and a barrel) and the
+// destruction's tower "models/russia/as5_oh/rus_tower_airport.POD" (a mast and a cabin).
+#include "Datagen.h"
+#include "DestructionGen.h"
+#include "ShapeSceneGen.h"
+
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/MapInfoCfg.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
+#include "SDK/serializer/SerializatorTXT.h"
+#include "SDK/utils/DataBufferExpandable.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+#include "SDK/utils/Misc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+void AddSamplePlayer(MapEditor& registry, const Vector3& at); // SampleTankGen.cpp
+
+namespace defend_drill_gen
+{
+// The stored base: its centre on the plateau, the square turned by 20 degrees.
+constexpr float kCentreX = -20.0f, kCentreZ = -20.0f;
+constexpr float kAngle = 0.34906585f; // 20 degrees
+constexpr float kHalf = 40.0f;         // world units: the mission's own square
+constexpr int kSeed = 715;
+
+bool WriteRecord(Serializable* record, const std::string& path)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    DataBufferExpandable text(4096);
+    SerializatorTXT serializer(0);
+    return serializer.Write(record, &text) && DatagenWriteFile(path, text.GetData(), size_t(text.GetPos()));
+}
+
+// The map: the drill ground, the player's definition, the sample props (a wall at (0, -30) and a crate at
+// (-8, -20), inside the stored defence's clearing, the crate also inside the destruction's) and a box inside
+// both sites.
+bool WriteBaseMap(const DatagenContext& ctx, GeoTerrain& terrain)
+{
+    const std::string edt = ctx.dataDir + "maps/edt/";
+    MapDocument document;
+    DatagenSampleTerrainMap(document, "Base drills", "sample_bases.nav");
+    auto* registry = new MapEditor();
+    AddSamplePlayer(*registry, Vector3(0.0f, terrain.GetHeight(0.0f, 0.0f) + 1.0f, 0.0f));
+    ObjectDef* box = new ObjectDef();
+    box->SetName("supply_box_001");
+    box->team = 1;
+    box->startLife = box->maxLife = 100.0f;
+    box->spawnMask = 0xFFFF; // every mode's bits
+    box->SetPosition(Vector3(-25.0f, terrain.GetHeight(-25.0f, -10.0f), -10.0f));
+    registry->AddDef(box);
+    document.definitions = registry;
+    AddSampleDestructibleProps(document);
+    bool ok = DatagenWriteMapDocument(document, edt + "sample_bases.edt") &&
+              DatagenCopyFile(edt + "sample_convoy.nav", edt + "sample_bases.nav") &&
+              DatagenCopyFile(edt + "sample_convoy.rsm", edt + "sample_bases.rsm");
+    const std::string texts = ctx.dataDir + "localization/";
+    for (const char* language : {"_ID.str", "_EN.str", "_FR.str"})
+        ok = ok && DatagenCopyFile(texts + "sample_campaign" + language, texts + "sample_bases" + language);
+    return ok;
+}
+
+bool WriteTowerModel(const DatagenContext& ctx)
+{
+    std::vector<ShapeMesh> tower = {
+        DatagenShapeAt(MakeBoxShape("body", 2.0f, 12.0f, 2.0f), 0, 6.0f, 0),
+        DatagenShapeAt(MakeBoxShape("body_collision", 2.0f, 12.0f, 2.0f), 0, 6.0f, 0),
+        DatagenShapeAt(MakeBoxShape("cabin", 4.0f, 2.5f, 4.0f), 0, 13.25f, 0),
+    };
+    return DatagenSavePod(ctx, "models/russia/as5_oh/rus_tower_airport.POD", DatagenShapeScene(tower, {}));
+}
+
+// The destruction's stored site: 50 units along the direction, 25 across, round the plateau's centre.
+bool WriteDestroyLayout(GeoTerrain& terrain, const std::string& path)
+{
+    auto ground = [&terrain](float x, float z) { return Vector3(x, std::max(0.0f, terrain.GetHeight(x, z)), z); };
+    const float cx = -30.0f, cz = 10.0f;
+    const Vector3 centre = ground(cx, cz);
+    const float dx = 1.0f, dz = 0.0f, sx = 0.0f, sz = 1.0f;
+    const Vector3 corners[4] = {ground(cx + dx * 50 + sx * 25, cz + dz * 50 + sz * 25),
+                                ground(cx + dx * 50 - sx * 25, cz + dz * 50 - sz * 25),
+                                ground(cx - dx * 50 + sx * 25, cz - dz * 50 + sz * 25),
+                                ground(cx - dx * 50 - sx * 25, cz - dz * 50 - sz * 25)};
+    const Vector3 front = ground(cx + dx * 50, cz + dz * 50);
+    float ox = -dz, oz = dx;
+    if (ox * centre.x + oz * centre.z < 0.0f)
+    {
+        ox = -ox;
+        oz = -oz;
+    }
+    MapInfoCfgParams params;
+    params.type = MISSION_PARAMS_DESTROY;
+    params.start = centre;
+    const float length = std::hypot(cx, cz);
+    params.end = ground(cx - cx / length * 200.0f, cz - cz / length * 200.0f);
+    params.randSeed = 1717;
+    params.aux = 0;
+    Vector3 entries[10];
+    for (int k = 0; k < 4; ++k)
+    {
+        entries[k] = corners[k];
+        const float along = k < 2 ? -200.0f : 400.0f;
+        entries[4 + k] = Vector3(corners[k].x + ox * 300.0f + dx * along, corners[k].z + oz * 300.0f + dz * along, 0.0f);
+    }
+    entries[8] = front;
+    entries[9] = Vector3(ox, 0.0f, oz);
+    for (const Vector3& entry : entries)
+    {
+        auto* v = new SerializableVector3();
+        v->value = entry;
+        params.vectors.PushItem(v);
+    }
+    return WriteRecord(&params, path);
+}
+
+bool WriteGunModel(const DatagenContext& ctx)
+{
+    std::vector<ShapeMesh> gun = {
+        DatagenShapeAt(MakeBoxShape("body", 2.4f, 0.8f, 3.2f), 0, 0.4f, 0),
+        DatagenShapeAt(MakeBoxShape("body_collision", 2.4f, 1.6f, 3.2f), 0, 0.8f, 0),
+        DatagenShapeAt(MakeBoxShape("shield", 2.2f, 1.2f, 0.15f), 0, 1.4f, -0.9f),
+        DatagenShapeAt(MakeBoxShape("barrel", 0.25f, 0.25f, 3.6f), 0, 1.3f, -2.4f),
+    };
+    return DatagenSavePod(ctx, "models/vehicles/artilery1.POD", DatagenShapeScene(gun, {}));
+}
+
+// The layout as the base defence stores it: "start" the centre, "end" the player's start, "vectors" the four
+// corners, the four strip points ((x, z) in x and y), the front point and the outward direction.
+bool WriteLayout(GeoTerrain& terrain, const std::string& path)
+{
+    auto ground = [&terrain](float x, float z) { return Vector3(x, std::max(0.0f, terrain.GetHeight(x, z)), z); };
+    const Vector3 centre = ground(kCentreX, kCentreZ);
+    const float dx = std::cos(kAngle), dz = std::sin(kAngle);
+    const float sx = -dz, sz = dx;
+    const float qx = kCentreX + dx * kHalf, qz = kCentreZ + dz * kHalf;
+    const float px = kCentreX - dx * kHalf, pz = kCentreZ - dz * kHalf;
+    const Vector3 corners[4] = {ground(qx + sx * kHalf, qz + sz * kHalf), ground(qx - sx * kHalf, qz - sz * kHalf),
+                                ground(px + sx * kHalf, pz + sz * kHalf), ground(px - sx * kHalf, pz - sz * kHalf)};
+    const Vector3 front = ground((corners[0].x + corners[1].x) * 0.5f, (corners[0].z + corners[1].z) * 0.5f);
+    // The side of the base facing away from the map's centre, and the approach strip 300 units out along it.
+    float fx = front.x - centre.x, fz = front.z - centre.z;
+    const float fl = std::hypot(fx, fz);
+    fx /= fl;
+    fz /= fl;
+    float ox = -fz, oz = fx;
+    if (ox * centre.x + oz * centre.z < 0.0f)
+    {
+        ox = -ox;
+        oz = -oz;
+    }
+    MapInfoCfgParams params;
+    params.type = MISSION_PARAMS_DTM;
+    params.start = centre;
+    params.end = ground(kCentreX + 10.0f, kCentreZ + 10.0f);
+    params.randSeed = kSeed;
+    params.aux = 0;
+    Vector3 entries[10];
+    for (int k = 0; k < 4; ++k)
+    {
+        entries[k] = corners[k];
+        const float along = k < 2 ? -15.0f : 30.0f;
+        entries[4 + k] = Vector3(corners[k].x + ox * 300.0f + fx * along, corners[k].z + oz * 300.0f + fz * along, 0.0f);
+    }
+    entries[8] = front;
+    entries[9] = Vector3(ox, 0.0f, oz);
+    for (const Vector3& entry : entries)
+    {
+        auto* v = new SerializableVector3();
+        v->value = entry;
+        params.vectors.PushItem(v);
+    }
+    return WriteRecord(&params, path);
+}
+
+bool WriteMissions(const DatagenContext& ctx)
+{
+    const std::string folder = ctx.dataDir + "configs/missions/";
+    std::string list;
+    {
+        std::ifstream in(folder + "missions.lst", std::ios::binary);
+        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    struct Row
+    {
+        const char* name;
+        const char* params;
+        int kind;
+    };
+    const Row rows[] = {{"sample_drill_defend", nullptr, 1},
+                        {"sample_drill_defend_layout", "sample_drill_defend_layout.cfg", 1},
+                        {"sample_drill_destroy", nullptr, 4},
+                        {"sample_drill_destroy_layout", "sample_drill_destroy_layout.cfg", 4}};
+    bool ok = true;
+    for (const Row& row : rows)
+    {
+        MapInfoCfg mission;
+        mission.SetDefaults();
+        mission.type = StrDup("SCRIPT");
+        mission.scriptType = row.kind;
+        mission.campaignId = 0;
+        mission.locked = false;
+        mission.spawnIndex = 0;
+        mission.difficulty = 1.0f;
+        // Not region 1: the intros look in on the guns from their slope instead of from above.
+        mission.region = 5;
+        mission.edt = StrDup("sample_bases");
+        mission.strTitle = StrDup("sample_drill_title");
+        mission.strBriefing = StrDup("sample_drill_briefing");
+        mission.missionParams = row.params ? StrDup(row.params) : nullptr;
+        ok = ok && WriteRecord(&mission, folder + row.name + ".cfg");
+        list += std::string(row.name) + "\r\n";
+    }
+    return ok && DatagenWriteText(folder + "missions.lst", list);
+}
+
+bool GenerateDefendDrills(const DatagenContext& ctx)
+{
+    RegisterGamePrototypes();
+    SetDataRoot(ctx.buildDir.c_str());
+    FileSystem::Reset();
+    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
+    FileSystem::Reset();
+    if (!terrain)
+    {
+        std::fprintf(stderr, "defence drills: no sample terrain\n");
+        return false;
+    }
+    SetDataRoot(ctx.buildDir.c_str());
+    FileSystem::Reset();
+    const bool map = WriteBaseMap(ctx, *terrain);
+    ResetModels();
+    FileSystem::Reset();
+    return map && WriteGunModel(ctx) && WriteTowerModel(ctx) &&
+           WriteLayout(*terrain, ctx.dataDir + "missions/sample_drill_defend_layout.cfg") &&
+           WriteDestroyLayout(*terrain, ctx.dataDir + "missions/sample_drill_destroy_layout.cfg") && WriteMissions(ctx);
+}
+} // namespace defend_drill_gen
+
+// After the convoy drills (whose ground its missions play on), before the drill maps (which copy its layout).
+DATAGEN_STEP(defend_drills, 64, defend_drill_gen::GenerateDefendDrills);
