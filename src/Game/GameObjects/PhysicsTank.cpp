@@ -847,6 +847,8 @@ Vector3 PhysicsTank::GetAngularVelocity() const
     return m_chassis ? m_chassis->GetAngularVelocity() : Vector3(0, 0, 0);
 }
 
+Quaternion PhysicsTank::GetRotation() const { return m_chassis ? m_chassis->GetOrientation() : Quaternion(); }
+
 void PhysicsTank::GlideForward()
 {
     if (!m_chassis)

@@ -12,6 +12,7 @@
 #include "SDK/DataStructures/Array.h"
 #include "SDK/Physics/PhysicsVehicle.h"
 #include "SDK/math/Matrix.h"
+#include "SDK/math/Quaternion.h"
 #include "SDK/math/Vector2.h"
 #include "SDK/math/Vector3.h"
 
@@ -112,6 +113,8 @@ public:
     void SyncChassisRenderTransform();
     void GlideForward();
     Vector3 GetAngularVelocity() const;
+    // The chassis body's orientation (its render transform's); identity without a chassis.
+    Quaternion GetRotation() const;
     // Forward speed in metres per second (positive forward).
     float GetForwardSpeed() const;
 

@@ -104,6 +104,8 @@ GameObject::GameObject(ObjectDef* def) : m_def(def)
     m_lightOn = def && def->IsLightOn() ? 1 : 0;
 }
 
+Vector3 GameObject::GetAngularVelocity() { return m_body ? m_body->GetAngularVelocity() : Vector3(); }
+
 GameObject::~GameObject()
 {
     DebugLog("\nGAME OBJECT DESTRUCTOR %p", static_cast<void*>(this));

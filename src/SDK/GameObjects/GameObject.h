@@ -141,6 +141,8 @@ public:
     Vector3 GetDirection() override { return m_direction; }
     virtual Vector3 GetAimDirection() { return m_aimDirection; }
     virtual Vector3 GetVelocity() { return m_velocity; }
+    // How fast the object turns (radians per second about each axis): its physics body's, zero without one.
+    virtual Vector3 GetAngularVelocity();
     virtual const Matrix& GetTransform() { return m_transform; }
     virtual const Matrix& GetInverseTransform() { return m_inverseTransform; }
     virtual const Quaternion& GetOrientation() { return m_orientation; }

@@ -243,6 +243,31 @@ TEST_F(AITargetChoiceTest, ANearTargetIsCircledFromWhereTheUnitStands)
     EXPECT_EQ(Nav(self)->GetArrivalRadius(), 5.0f);
 }
 
+TEST_F(AITargetChoiceTest, FollowingTheTargetAfterACirclePointStandsOffByTheArrivalRadius)
+{
+    // The circle point's move ends within 5 of it; a follow that kept that radius drove on to 15 of the target
+    // (its path ends the last point's 10 plus the radius short), and two units on each other rammed hull to hull.
+    CombatUnit* self = Add(0, 100.0f, 0.0f, true);
+    CombatUnit* enemy = Add(1, 100.0f, 30.0f);
+    NavigatorAIController* controller = Ctl(self);
+    controller->AttackTargetAggr(enemy, 125.0f, 150.0f, true, -1.0f);
+    weaponAI->SetFiring(true);
+    controller->ThinkNow();
+    ASSERT_EQ(Nav(self)->GetArrivalRadius(), 5.0f) << "firing: off to the circle point";
+    weaponAI->SetFiring(false);
+    controller->SetSleepCountdown(0.0f);
+    // Not firing, about half of the thinks drive at the target: within 40 thinks one does.
+    bool followed = false;
+    for (int i = 0; i < 40 && !followed; ++i)
+    {
+        controller->ThinkNow();
+        followed = Nav(self)->GetTarget() == enemy;
+    }
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(Nav(self)->GetArrivalRadius(), controller->GetArrivalRadius());
+    EXPECT_EQ(Nav(self)->GetPathEndRadius(), 30.0f);
+}
+
 TEST_F(AITargetChoiceTest, FiringUnitHaltsAndTurnsAtSeventyCirclesAtFifty)
 {
     struct Case

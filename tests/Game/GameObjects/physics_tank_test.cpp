@@ -6,7 +6,10 @@
 #include "Game/Configs/TankAsmConfig.h"
 
 #include "Game/GameObjects/TankObject.h"
+#include "SDK/GameObjects/GameObject.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsShape.h"
 #include "SDK/math/MathUtils.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -462,4 +465,27 @@ TEST_F(PhysicsTankTest, FullSteerTurnsTheHullInPlaceAtItsRatedPaceAndItStopsWher
     const float light = std::fabs(WrapAngle(Heading() - h1));
     EXPECT_GT(hard, 1.0f) << "radians in two seconds at three quarters steer";
     EXPECT_LT(light, hard * 0.5f);
+}
+
+TEST_F(PhysicsTankTest, RotationAndTurnRateAreTheChassisBodys)
+{
+    Matrix m = Matrix::MakeRotationY(0.7f);
+    m.SetTranslation(tank->GetChassis()->GetPosition());
+    tank->GetChassis()->SetWorldTransform(m);
+    tank->GetChassis()->SetAngularVelocity(Vector3(0.0f, 0.5f, 0.0f));
+    EXPECT_EQ(tank->GetRotation(), tank->GetChassis()->GetOrientation());
+    EXPECT_NEAR(tank->GetAngularVelocity().y, 0.5f, 1e-5f);
+
+    // A game object turns as its body does, and without a body not at all.
+    GameObject plain;
+    EXPECT_EQ(plain.GetAngularVelocity(), Vector3());
+    PhysicsShape* shape = PhysicsShape::CreateSphere(1.0f);
+    plain.SetShape(shape);
+    auto* body = new PhysicsBody(1.0f, Matrix(), shape, 0x0200, 0x7fff, false);
+    body->SetAngularVelocity(Vector3(0.25f, -1.5f, 0.0f));
+    plain.SetPhysicsBody(body); // the object deletes its body and shape
+    const Vector3 w = plain.GetAngularVelocity();
+    EXPECT_NEAR(w.x, 0.25f, 1e-6f);
+    EXPECT_NEAR(w.y, -1.5f, 1e-6f);
+    EXPECT_NEAR(w.z, 0.0f, 1e-6f);
 }

@@ -235,9 +235,10 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         Play(r);
         if (HasFatalFailure())
             return;
-        // Recorded, not judged: with spawns 50 to 60 apart the tanks find each other from where they stand and
-        // circle their targets 20 to 40 off, backing off when shot at, so half of them fight it out within 30
-        // of their spawn for the first 20 s.
+        // Recorded, not judged: the sixteen spawns lie some 27 to 55 apart (41 on average to the nearest), the
+        // first target is found at the second think (3 to 6 s in), and the tanks then circle their targets 20 to
+        // 40 off, holding a circle point while they keep a firing solution (the sleep) and backing off when shot
+        // at, so some ten of them are still within 30 of their spawn at 20 s.
         RecordProperty(run == 0 ? "by_spawn_at_20s" : "by_spawn_at_20s_again", std::to_string(r.notLeftSpawn.size()));
         std::printf("tanks within 30 of their spawn at 20 s: %zu;%s\n", r.notLeftSpawn.size(), r.stayed.c_str());
         EXPECT_TRUE(r.neverFired.empty()) << r.neverFired.size() << " tanks alive at 60 s never fired, the first of team " << (r.neverFired.empty() ? -1 : r.neverFired[0]);

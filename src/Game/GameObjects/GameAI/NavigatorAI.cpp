@@ -363,10 +363,9 @@ bool NavigatorAI::GetBodyRotation(Quaternion& out) const
         return false;
     if (TankObject* tank = unit->AsTank())
     {
-        PhysicsBody* chassis = tank->physicsTank ? tank->physicsTank->GetChassis() : nullptr;
-        if (!chassis)
+        if (!tank->physicsTank || !tank->physicsTank->GetChassis())
             return false;
-        out = chassis->GetOrientation();
+        out = tank->physicsTank->GetRotation();
         return true;
     }
     PhysicsVehicle* vehicle = unit->GetVehicle();

@@ -36,15 +36,6 @@ constexpr float kSlowerShare = 0.75f;      // of the unit's own speed
 constexpr float kSteadyTurnRate = 0.2f;    // radians per second
 constexpr float kOffMeshGap = 0.7f;        // squared world units
 
-// Angular velocity of an object's body: a tank's chassis, else its own body; zero without one.
-Vector3 AngularVelocityOf(GameObject* object)
-{
-    if (TankObject* tank = object->AsTank())
-        return tank->physicsTank ? tank->physicsTank->GetAngularVelocity() : Vector3();
-    if (PhysicsBody* body = object->GetPhysicsBody())
-        return body->GetAngularVelocity();
-    return Vector3();
-}
 
 bool IsGroundUnitDefinition(GameObject* object)
 {
@@ -105,7 +96,7 @@ void NavigatorAI::EvadeTeamMates()
     {
         GameObject* o = obstacles[i];
         if (classes[i] == NAV_OBSTACLE_SAME_WAY &&
-            !(o->GetVelocity().Length() < kSlowerShare * ownSpeed && AngularVelocityOf(o).Length() <= kSteadyTurnRate))
+            !(o->GetVelocity().Length() < kSlowerShare * ownSpeed && o->GetAngularVelocity().Length() <= kSteadyTurnRate))
             continue;
         inTheWay.Add(o);
     }
@@ -158,7 +149,7 @@ void NavigatorAI::ClassifyObstacles(const Array<GameObject*>& obstacles, std::ve
     {
         GameObject* o = obstacles[i];
         const float v = o->GetVelocity().Length();
-        const float w = AngularVelocityOf(o).Length();
+        const float w = o->GetAngularVelocity().Length();
         int c;
         if (v < kStandingSpeed)
             c = w >= kTurningRate ? NAV_OBSTACLE_TURNING : NAV_OBSTACLE_STANDING;

@@ -491,6 +491,17 @@ void NavigatorAIController::SendTo(const Vector3& point)
         navigator->MoveTo(point, m_arrivalRadius);
 }
 
+void NavigatorAIController::FollowTarget(GameObject* target)
+{
+    NavigatorAI* navigator = GetNavigator();
+    if (!navigator)
+        return;
+    navigator->Follow(target);
+    // The circle points' tight radius stays with the navigator after a move to one: kept for a follow, it let
+    // a unit drive on to 15 of its target, and two units on each other ended up ramming hull to hull.
+    navigator->SetArrivalRadius(m_arrivalRadius);
+}
+
 void NavigatorAIController::Halt(float delay)
 {
     if (QueueCommand(delay, Record(AI_HALT)))
@@ -541,8 +552,7 @@ void NavigatorAIController::AttackTargetOnly(GameObject* target, float delay)
         return;
     m_kind = AI_ATTACKTARGETONLY;
     m_target = target;
-    if (NavigatorAI* navigator = GetNavigator())
-        navigator->Follow(target);
+    FollowTarget(target);
     SetWeaponsTarget(target);
     ThinkNow();
 }
@@ -614,8 +624,7 @@ void NavigatorAIController::AttackTargetAggr(GameObject* target, float attackRad
     TakeAggression(attackRadius, retreatRadius, goToTarget);
     m_target = target;
     m_defendedObject = target;
-    if (NavigatorAI* navigator = GetNavigator())
-        navigator->Follow(target);
+    FollowTarget(target);
     AimWeaponsAt(target);
     ThinkNow();
 }
@@ -688,11 +697,8 @@ void NavigatorAIController::Think()
             ActionFinished();
             break;
         }
-        {
-            if (NavigatorAI* navigator = GetNavigator())
-                navigator->Follow(m_target);
-            SetWeaponsTarget(m_target);
-        }
+        FollowTarget(m_target);
+        SetWeaponsTarget(m_target);
         UpdateCombatMovement();
         break;
     case AI_DEFEND:
@@ -750,7 +756,7 @@ void NavigatorAIController::FollowOrSend(GameObject* target)
     if (!navigator)
         return;
     if (target && m_goToTarget)
-        navigator->Follow(target);
+        FollowTarget(target);
     else
         navigator->MoveTo(m_destination, m_arrivalRadius);
 }
@@ -808,8 +814,7 @@ void NavigatorAIController::UpdateFreeKill()
         }
         m_target = t;
         SetWeaponsTarget(t);
-        if (NavigatorAI* navigator = GetNavigator())
-            navigator->Follow(t);
+        FollowTarget(t);
         return;
     }
     if (m_target && m_timeOnTarget < m_keepLimit)
@@ -868,9 +873,7 @@ void NavigatorAIController::UpdateAttackTargetAggr()
         if (!hadTarget)
             m_keepLimit = 0.0f;
     }
-    NavigatorAI* navigator = GetNavigator();
-    if (navigator)
-        navigator->Follow(found && m_goToTarget ? m_target : m_defendedObject);
+    FollowTarget(found && m_goToTarget ? m_target : m_defendedObject);
     SetWeaponsTarget(m_target);
 }
 
@@ -1438,7 +1441,7 @@ void NavigatorAIController::UpdateCombatMovement()
     if (!navigator)
         return;
     if (!m_firing && GlobalRandom().Unit() < 0.5f)
-        navigator->Follow(m_circledTarget);
+        FollowTarget(m_circledTarget);
     else
         navigator->MoveTo(m_circlePoint, std::min(m_arrivalRadius, navigator_controller::kCircleArrivalRadius));
 }

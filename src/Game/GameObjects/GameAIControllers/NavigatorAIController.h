@@ -269,6 +269,8 @@ public:
     void SetKillTargetManeuvers(bool enabled, float angleIncrement, float minDist, float maxDist, float nextDist,
                                 float sleepDuration, float additionalMaxDist, float changeDirProbability);
     void SetMovementHaltWhenShooting(bool enabled, float minDist, bool rotationEnabled, float rotationAngle);
+    bool IsHaltWhenShootingEnabled() const { return m_haltWhenShooting; }
+    float GetHaltMinDistance() const { return m_haltMinDist; }
     void SetDestinationFinishDistance(float distance) { m_destinationFinishDistance = distance; }
     // Forwarded to the navigator; ignored without one.
     void SetTeamMateEvasion(bool on);
@@ -326,6 +328,9 @@ private:
     // A command taking over at once: the queue and the running action's state go, the kind is set.
     void StartAction(int32_t kind);
     void SendTo(const Vector3& point);
+    // The navigator follows the target and stands off from it by the arrival radius (its path ends that far,
+    // plus the last point's own radius, short of the target).
+    void FollowTarget(GameObject* target);
     void AimWeaponsAt(GameObject* target) { SetWeaponsTarget(target); }
     void ThinkWander();
     void ThinkPatrol();

@@ -356,10 +356,7 @@ void NavigatorAIController::UpdateDefend()
         found = false;
     }
     if (found && m_goToTarget)
-    {
-        if (navigator)
-            navigator->Follow(m_target);
-    }
+        FollowTarget(m_target);
     else if (!m_defendedObject)
     {
         SendTo(m_defendedLocation);
@@ -430,8 +427,7 @@ void NavigatorAIController::UpdateRoaming()
         SetWeaponsTarget(t);
         if (m_goToTarget)
         {
-            if (navigator)
-                navigator->Follow(t);
+            FollowTarget(t);
             return;
         }
     }
