@@ -7,6 +7,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/math/FastMath.h"
 #include "SDK/utils/CameraDistanceCache.h"
+#include "SDK/utils/SoundServices.h"
 
 #include <cmath>
 
@@ -18,10 +19,7 @@ constexpr float kStrongCollisionSpeed = 40.0f / 3.6f; // world units per second 
 constexpr float kImpactHearingDistanceSq = 40000.0f;  // 200 world units, squared
 
 SoundManager* g_soundManager = nullptr;
-SoundObjectQueries g_soundObjectQueries;
 }
-
-void SetSoundObjectQueries(const SoundObjectQueries& queries) { g_soundObjectQueries = queries; }
 
 SoundManager* SoundManager::GetInstance()
 {
@@ -200,7 +198,8 @@ void SoundManager::PlayImpactAt(const Vector3& position, GameObject* object)
     if (!source)
         return;
     source->SetPosition(position);
-    bool placedByActor = object && g_soundObjectQueries.actorId && g_soundObjectQueries.actorId(object) >= 0;
+    // An object a map placed for an actor (its definition's "actor_ID" 0 or more) is heard quietly and close.
+    const bool placedByActor = GetObjectActorIdForSound(object) >= 0;
     source->minDistance = placedByActor ? 1.0f : 10.0f;
     source->SetMaxDistance(placedByActor ? 2.0f : 500.0f);
     source->SetVolume(placedByActor ? 0.5f : 1.0f);

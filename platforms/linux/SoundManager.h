@@ -10,15 +10,6 @@ class GameObject;
 class SoundData;
 class SoundSourceBuffered;
 
-// What the impact sound asks of a game object beyond its distance to the camera (which comes from the
-// camera distance cache); the game-object layer installs it. Without it no object counts as placed by an
-// actor.
-struct SoundObjectQueries
-{
-    int (*actorId)(GameObject* object) = nullptr; // the definition's "actor_ID", -1 when none
-};
-void SetSoundObjectQueries(const SoundObjectQueries& queries);
-
 class SoundManager
 {
 public:
@@ -48,6 +39,9 @@ public:
     void StopRumble();
     bool IsRumbleFading() const { return rumbleFading; }
 
+    // Nothing for an object over 200 units from the camera. An object whose definition's "actor_ID" is 0 or
+    // more (GetObjectActorIdForSound) is heard from 1 to 2 units at volume 0.5; any other, or none, from 10 to
+    // 500 units at volume 1.
     void PlayImpactAt(const Vector3& position, GameObject* object);
     void PlayDestroyedAt(const Vector3& position);
 

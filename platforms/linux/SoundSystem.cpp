@@ -289,8 +289,8 @@ void ShutdownSoundSystem()
 
 namespace
 {
-// An engine object's 3D source over a buffered one. The shutdown destroys every source, so the wrapper
-// looks its source up in the live table before touching it.
+// An engine object's source over a buffered one, 3D or (seen as a SoundSource2D) 2D. The shutdown destroys
+// every source, so the wrapper looks its source up in the live table before touching it.
 class PlatformSoundSource3D final : public SoundSource3D
 {
 public:
@@ -425,6 +425,13 @@ public:
     SoundSource3D* CreateSoundSource3D(const char* sampleName, bool looping) override
     {
         SoundSourceBuffered* source = ::CreateSoundSource3D(sampleName ? LoadSoundData(sampleName) : nullptr, looping);
+        return source ? new PlatformSoundSource3D(source) : nullptr;
+    }
+    SoundSource2D* CreateSoundSource2D(const char* sampleName, bool looping) override
+    {
+        // A sample that does not load gives no source at all: its owner stays silent without asking again.
+        SoundData* data = g_soundEngine && sampleName ? LoadSoundData(sampleName) : nullptr;
+        SoundSourceBuffered* source = data ? ::CreateSoundSource2D(data, looping) : nullptr;
         return source ? new PlatformSoundSource3D(source) : nullptr;
     }
     void PlayEventSound(EventSoundKind kind) override

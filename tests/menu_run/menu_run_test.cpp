@@ -15,6 +15,9 @@
 #include "Game/GameObjects/SimpleTankObject.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
+#include "SDK/GameObjects/GameObjectModel.h"
+#include "SDK/GameObjects/ModelPart.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
@@ -41,6 +44,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -96,6 +100,11 @@ struct MenuRunScript
     float leadDrawn[2] = {-1.0f, -1.0f};
     int topBarHeight = 0; // of the main menu, in pixels
     uint8_t planeColour[3] = {};
+    // The spawn base's emissive beacon in the menu shot: its part's render kind then, and the rectangle its
+    // box projects to (GL pixels, bottom row 0: x0, y0, x1, y1).
+    int beaconKind = -1;
+    bool beaconVisible = false;
+    float beaconRect[4] = {1e9f, 1e9f, -1e9f, -1e9f};
     std::vector<uint8_t> loadingRgba, menuRgba, flyoverRgba; // bottom row first, as GL reads
     std::vector<float> progressSeen;
     std::vector<std::string> journal;
@@ -328,6 +337,41 @@ void MenuRunNoteLeadPlane()
     }
 }
 
+// The generated spawn base's beacon ("oh_em_spawn_base_beacon", a cube of side 2.5 standing on the floor at
+// x -10.5, z -0.5 as tools/datagen places it): its part's kind and where this frame drew its box.
+void MenuRunNoteBeacon()
+{
+    GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+    if (!hangar)
+        return;
+    for (const Array<GameObject*>* list : {&hangar->GetObjects(), &hangar->GetEnvironmentObjects()})
+        for (GameObject* object : *list)
+        {
+            GameObjectModel* model = object && object->GetModel() &&
+                                             GameModeMenu::IsSpawnBaseModel(object->GetModel()->fileName)
+                                         ? object->GetObjectModel()
+                                         : nullptr;
+            for (int i = 0; model && i < model->parts.Length(); ++i)
+                if (model->parts[i]->name && std::strcmp(model->parts[i]->name, "oh_em_spawn_base_beacon") == 0)
+                {
+                    g_menuRun.beaconKind = model->parts[i]->kind;
+                    g_menuRun.beaconVisible = model->parts[i]->visible;
+                }
+        }
+    const float floorTop = 1.5f, side = 2.5f, x = -10.5f, z = -0.5f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3 at(x + ((corner & 1) ? 0.5f : -0.5f) * side, floorTop + ((corner & 2) ? side : 0.0f),
+                         z + ((corner & 4) ? 0.5f : -0.5f) * side);
+        float pixel[2];
+        if (!MenuRunDrawnAt(at, pixel))
+            continue;
+        float* r = g_menuRun.beaconRect;
+        r[0] = std::min(r[0], pixel[0]), r[1] = std::min(r[1], pixel[1]);
+        r[2] = std::max(r[2], pixel[0]), r[3] = std::max(r[3], pixel[1]);
+    }
+}
+
 // End of each frame's render, before the swap.
 void MenuRunCapture()
 {
@@ -344,6 +388,7 @@ void MenuRunCapture()
     {
         s.menuCaptured = true;
         target = &s.menuRgba;
+        MenuRunNoteBeacon();
     }
     else if (s.captureFlyover && !s.flyoverCaptured)
     {
@@ -421,6 +466,36 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
     std::filesystem::create_directories(build / "test_screens");
     SaveShot(build / "test_screens" / "menu_run_loading.png", g_menuRun.loadingRgba);
     SaveShot(build / "test_screens" / "menu_run_menu.png", g_menuRun.menuRgba);
+    // The spawn base's emissive beacon draws in the base's own blended pass (kind 0) where its box projects:
+    // pixels of its texture's flat colour, as the hangar's light shades each face (the colour scaled by 0.3 to
+    // 1.1), fill much of that rectangle. Nothing else in the hangar has that hue.
+    EXPECT_EQ(g_menuRun.beaconKind, 0) << "the beacon part of the generated spawn base";
+    EXPECT_TRUE(g_menuRun.beaconVisible);
+    const float* rect = g_menuRun.beaconRect;
+    const int bx0 = std::max(0, int(rect[0])), by0 = std::max(0, int(rect[1]));
+    const int bx1 = std::min(kRunWidth, int(rect[2])), by1 = std::min(kRunHeight, int(rect[3]));
+    ASSERT_TRUE(bx1 - bx0 >= 8 && by1 - by0 >= 8) << "the beacon in the view: " << rect[0] << ", " << rect[1]
+                                                  << " to " << rect[2] << ", " << rect[3];
+    const int beaconColour[3] = {230, 40, 200};
+    int beaconPixels = 0;
+    long sum[3] = {};
+    for (int y = by0; y < by1; ++y)
+        for (int x = bx0; x < bx1; ++x)
+        {
+            const uint8_t* p = &g_menuRun.menuRgba[(size_t(y) * kRunWidth + x) * 4];
+            const float shade = float(p[0]) / float(beaconColour[0]);
+            bool near = shade >= 0.3f && shade <= 1.1f;
+            for (int c = 0; c < 3; ++c)
+            {
+                near = near && std::fabs(float(p[c]) - shade * float(beaconColour[c])) <= 20.0f;
+                sum[c] += p[c];
+            }
+            beaconPixels += near ? 1 : 0;
+        }
+    const int area = (bx1 - bx0) * (by1 - by0);
+    EXPECT_GE(beaconPixels, area / 4) << beaconPixels << " of " << area << " pixels at " << bx0 << ", " << by0
+                                      << " to " << bx1 << ", " << by1 << "; mean colour " << sum[0] / area << ", "
+                                      << sum[1] / area << ", " << sum[2] / area;
     // A flyover of 3 or 4 crosses the view behind the main menu.
     ASSERT_TRUE(g_menuRun.flyoverCaptured);
     SaveShot(build / "test_screens" / "menu_run_flyover.png", g_menuRun.flyoverRgba);

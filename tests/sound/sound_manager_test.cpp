@@ -3,12 +3,15 @@
 #include "platforms/linux/SoundManager.h"
 #include "platforms/linux/SoundSource.h"
 
+#include "SDK/GameMap/Script/defs/ActorDef.h"
+#include "SDK/GameObjects/GameObject.h"
 #include "SDK/utils/CameraDistanceCache.h"
 #include "SDK/utils/SoundServices.h"
 
 #include "SoundFixture.h"
 
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -193,9 +196,8 @@ TEST_F(SoundManagerTest, AlternatingPairsDropAThirdSoundWhileBothPlay)
 
 TEST_F(SoundManagerTest, ImpactsDependOnTheObjectsDistanceAndPlacement)
 {
-    SoundObjectQueries queries;
-    queries.actorId = &ObjectActorId;
-    SetSoundObjectQueries(queries);
+    g_objectActorId = -1;
+    SetObjectActorIdQuery(&ObjectActorId);
     ImpactWorld world;
     CameraDistanceCache::GetInstance()->SetWorld(&world);
     GameObject* object = reinterpret_cast<GameObject*>(this);
@@ -224,7 +226,66 @@ TEST_F(SoundManagerTest, ImpactsDependOnTheObjectsDistanceAndPlacement)
     EXPECT_EQ(loud->minDistance, 10.0f);
     EXPECT_EQ(loud->maxDistance, 500.0f);
     EXPECT_EQ(loud->GetVolume(), 1.0f);
-    SetSoundObjectQueries(SoundObjectQueries());
+    SetObjectActorIdQuery(nullptr);
+    CameraDistanceCache::DestroyInstance();
+}
+
+// The game-object layer's own answer, on real objects and definitions: an object a map placed for an actor
+// is heard quietly and close, anything else loud and far, nothing beyond 200 units.
+TEST_F(SoundManagerTest, ImpactsAskTheObjectsDefinitionForItsActor)
+{
+    InstallObjectSoundQueries();
+    ImpactWorld world;
+    CameraDistanceCache::GetInstance()->SetWorld(&world);
+    ActorDef player, computer, freed;
+    player.actorId = 0;
+    computer.actorId = -1;
+    ObjectDef plain;
+    GameObject placedForPlayer(&player), placedForComputer(&computer), placedPlainly(&plain), undefined(nullptr);
+    // A definition that goes before its object: the object forgets it.
+    auto* gone = new ActorDef();
+    gone->actorId = 0;
+    std::unique_ptr<GameObject> orphan(gone->SpawnObject());
+    delete gone;
+    ASSERT_EQ(orphan->GetDefinition(), nullptr);
+
+    const struct
+    {
+        const char* what;
+        GameObject* object;
+        float distance; // from the camera
+        bool heard;
+        float minimum, maximum, volume;
+    } rows[] = {
+        {"\"actor_ID\" 0", &placedForPlayer, 10.0f, true, 1.0f, 2.0f, 0.5f},
+        {"\"actor_ID\" -1", &placedForComputer, 10.0f, true, 10.0f, 500.0f, 1.0f},
+        {"not an actor's definition", &placedPlainly, 10.0f, true, 10.0f, 500.0f, 1.0f},
+        {"no definition", &undefined, 10.0f, true, 10.0f, 500.0f, 1.0f},
+        {"its definition freed", orphan.get(), 10.0f, true, 10.0f, 500.0f, 1.0f},
+        {"no object", nullptr, 10.0f, true, 10.0f, 500.0f, 1.0f},
+        {"over 200 units away", &placedForPlayer, 200.5f, false, 0.0f, 0.0f, 0.0f},
+        {"over 200 units away, loud", &undefined, 250.0f, false, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        GetGameSource(GAME_SOURCE_IMPACT_1)->StopChannel();
+        GetGameSource(GAME_SOURCE_IMPACT_2)->StopChannel();
+        CameraDistanceCache::GetInstance()->Clear(); // a new update step
+        world.position = Vector3(0, 0, -row.distance);
+        manager->PlayImpactAt(Vector3(4, 5, 6), row.object);
+        SoundSourceBuffered* first = GetGameSource(GAME_SOURCE_IMPACT_1);
+        SoundSourceBuffered* heard = first->IsPlaying() ? first : GetGameSource(GAME_SOURCE_IMPACT_2);
+        ASSERT_EQ(heard->IsPlaying(), row.heard);
+        if (!row.heard)
+            continue;
+        EXPECT_EQ(heard->minDistance, row.minimum);
+        EXPECT_EQ(heard->maxDistance, row.maximum);
+        EXPECT_EQ(heard->GetVolume(), row.volume);
+        EXPECT_EQ(heard->GetPosition(), Vector3(4, 5, 6));
+    }
+    SetObjectActorIdQuery(nullptr);
+    EXPECT_EQ(GetObjectActorIdForSound(&placedForPlayer), -1) << "nothing installed: no object counts as placed";
     CameraDistanceCache::DestroyInstance();
 }
 

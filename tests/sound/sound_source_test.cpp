@@ -270,3 +270,42 @@ TEST_F(SoundSourceTest, EngineSideSourcesPlayAsLoopsAndOutliveTheShutdownSafely)
     EXPECT_FALSE(late->IsPlaying());
     delete late; // its source is already gone: nothing is deleted twice
 }
+
+// The machine gun's loop: a 2D looping source of its sample from the generated data; none for a sample that
+// does not load and none before the sound system is up.
+TEST_F(SoundSourceTest, EngineSide2DSourcesComeOnlyForASampleThatLoads)
+{
+    const char* const gunLoop = "data/sounds/weapons/machinegun.wav";
+    SoundServices& services = GetPlatformSoundServices();
+    EXPECT_EQ(services.CreateSoundSource2D(gunLoop, true), nullptr) << "no audio device yet";
+    if (!StartWithGeneratedData())
+        GTEST_SKIP() << "KORVANE_BUILD_DIR is not set";
+    const int before = SoundSource::ManagedCount();
+    const struct
+    {
+        const char* sample;
+        bool made;
+    } rows[] = {{gunLoop, true}, {"data/sounds/weapons/no_such_gun.wav", false}, {nullptr, false},
+                {"../outside.wav", false}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.sample ? row.sample : "(null)");
+        SoundSource2D* source = services.CreateSoundSource2D(row.sample, true);
+        EXPECT_EQ(source != nullptr, row.made);
+        EXPECT_EQ(SoundSource::ManagedCount(), before + (row.made ? 1 : 0));
+        if (!source)
+            continue;
+        SoundSourceBuffered* inner = static_cast<SoundSourceBuffered*>(SoundSource::ManagedAt(before));
+        EXPECT_FALSE(inner->Is3D());
+        EXPECT_TRUE(inner->IsLooping());
+        EXPECT_FALSE(source->IsPlaying()) << "made stopped";
+        source->SetVolume(0.5f);
+        EXPECT_FLOAT_EQ(inner->GetVolume(), 0.5f);
+        source->Play();
+        EXPECT_TRUE(source->IsPlaying());
+        source->StopChannel();
+        EXPECT_FALSE(source->IsPlaying());
+        delete source;
+        EXPECT_EQ(SoundSource::ManagedCount(), before);
+    }
+}

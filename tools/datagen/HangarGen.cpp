@@ -2,8 +2,8 @@
 // ground plane) with the tank spots "menu_tank_spot_0".."5", the target spots
 // "menu_assemble_target_tank_1".."5", the assembly views' look point "menu_assemble_cam_look" and the floor
 // and walls, a ground object whose model "models/hangar/spawn_base.POD" (with its textures beside it) names
-// the spawn base; the sky of the sample match. Its ambience (the soot effect, "data/sounds/ambient/Menu.wav")
-// comes from the particle and sound steps.
+// the spawn base, with one emissive part ("oh_em_spawn_base_beacon"); the sky of the sample match. Its
+// ambience (the soot effect, "data/sounds/ambient/Menu.wav") comes from the particle and sound steps.
 #include "Datagen.h"
 #include "ShapeSceneGen.h"
 
@@ -39,6 +39,11 @@ constexpr float kSpotSpacing = 12.0f;    // world units between the tank spots
 constexpr float kTargetDistance = 45.0f; // world units ahead of spot 0
 constexpr float kFloorSide = 160.0f;     // world units
 constexpr float kSpotYaw = 0.0f;         // radians: the tanks face the target spots
+// The spawn base's emissive beacon: a cube of one colour found nowhere else in the hangar.
+constexpr const char* kBeaconMesh = "oh_em_spawn_base_beacon";
+constexpr float kBeaconSide = 2.5f;               // world units
+constexpr float kBeaconAt[2] = {-10.5f, -0.5f};   // world x and z of its middle
+constexpr uint8_t kBeaconColour[3] = {230, 40, 200};
 
 // A square texture of one colour crossed by darker lines every `cell` pixels (the floor's slabs, the walls'
 // panels, the pad's stripes) and its normal map, written next to the spawn base's model.
@@ -101,11 +106,17 @@ bool WriteSpawnBase(const DatagenContext& ctx)
                                     31.0f, "spawn_base_drum.png"));
     AddPodMeshNode(scene, BaseShape(MakeBoxShape("oh_spawn_base_crate", 3.0f, 3.0f, 3.0f), -30.0f, kFloorTop + 1.5f,
                                     0.0f, "spawn_base_crate.png"));
+    // A glowing beacon (its mesh name marks it emissive: render kind 3, which the hangar draws in its own
+    // blended pass) on the floor to the right of the garage view's first look at spot 0, in front of the
+    // crate and away from the test drive's way to the targets.
+    AddPodMeshNode(scene, BaseShape(MakeBoxShape(kBeaconMesh, kBeaconSide, kBeaconSide, kBeaconSide), kBeaconAt[0],
+                                    kFloorTop + kBeaconSide * 0.5f, kBeaconAt[1], "spawn_base_beacon.png"));
     return WriteBaseTexture(ctx, "spawn_base_floor.png", 256, 16, 150, 148, 140) &&
            WriteBaseTexture(ctx, "spawn_base_wall.png", 128, 32, 92, 98, 104) &&
            WriteBaseTexture(ctx, "spawn_base_pad.png", 64, 8, 200, 170, 40) &&
            WriteBaseTexture(ctx, "spawn_base_drum.png", 32, 8, 150, 40, 30) &&
            WriteBaseTexture(ctx, "spawn_base_crate.png", 32, 8, 130, 96, 56) &&
+           WriteBaseTexture(ctx, "spawn_base_beacon.png", 32, 32, kBeaconColour[0], kBeaconColour[1], kBeaconColour[2]) &&
            DatagenSavePod(ctx, "models/hangar/spawn_base.POD", scene);
 }
 

@@ -343,6 +343,7 @@ Weapon* TankObject::AddWeaponFromConfig(WeaponCfg* config, int slot)
     }
     if (GameMode* mode = GetCurrentGameMode())
         mode->AddWeapon(weapon);
+    UpdateWeaponSounds();
     return weapon;
 }
 

@@ -7,6 +7,7 @@
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameModeDebugger.h"
+#include "SDK/GameObjects/GameObject.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Menus/IGameScreen.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -207,6 +208,7 @@ void GameInitialize()
     StartClock();
     game.BuildScriptActionPrototypes();
     BuildDefinitionPrototypes();
+    InstallObjectSoundQueries();
     // The settings were loaded by the start-up before the device: loading them again here would drop
     // what the player changed since.
     game.ShowFirstScreen();

@@ -156,6 +156,7 @@ void GameActor::SetObject(GameObject* object, bool keepScore)
         object->SetActor(this);
     if (m_ai && object->GetDefinition())
         m_ai->SetDifficulty(object->GetDefinition()->aiDifficulty);
+    object->UpdateWeaponSounds();
     object->OnActorKindChanged(m_kind, -1);
 }
 
@@ -249,7 +250,10 @@ void GameActor::SetKind(int32_t kind)
     const int32_t old = m_kind;
     m_kind = kind;
     if (m_object)
+    {
+        m_object->UpdateWeaponSounds();
         m_object->OnActorKindChanged(kind, old);
+    }
 }
 
 void GameActor::SetName(const char16_t* name)

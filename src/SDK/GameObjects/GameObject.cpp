@@ -577,6 +577,7 @@ void GameObject::AddWeaponEntry(Weapon* weapon)
     weapon->SetOwner(this);
     weapon->index = static_cast<uint8_t>(m_weapons.Length());
     m_weapons.Add(weapon);
+    UpdateWeaponSounds();
 }
 
 Weapon* GameObject::GetWeaponAt(int index) const

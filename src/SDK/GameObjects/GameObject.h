@@ -447,6 +447,9 @@ public:
     Weapon* GetWeaponAt(int index) const;
     const Array<Weapon*>& GetWeapons() const { return m_weapons; }
     void AddWeaponEntry(Weapon* weapon); // appends (not owned), sets the weapon's owner and index
+    // Each weapon's own sounds follow who drives the object: released while a computer drives it, made
+    // otherwise. Called when a weapon joins the object and when its actor or the actor's kind changes.
+    void UpdateWeaponSounds();
     // The weapons whose target this object is (not owned): they are released when the object goes away.
     void AddTargetingWeapon(Weapon* weapon);
     void RemoveTargetingWeapon(Weapon* weapon);
@@ -722,3 +725,7 @@ private:
     BoundingBox m_localBounds;
     BoundingSphere m_boundingSphere;
 };
+
+// Installs the game-object layer's answers to the sound layer's questions about objects (the "actor_ID" of
+// an object's definition for impact sounds); the game's start-up calls it.
+void InstallObjectSoundQueries();

@@ -95,6 +95,7 @@ void GameObject::SetActor(GameActor* actor)
         return;
     if (actor->GetObject() != this)
         actor->SetObject(this, false);
+    UpdateWeaponSounds();
     OnActorKindChanged(actor->GetKind(), oldKind);
 }
 

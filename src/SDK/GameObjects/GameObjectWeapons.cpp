@@ -1,9 +1,13 @@
 // The weapons a game object carries: mounting by slot, groups sharing ammunition, firing and muzzles.
 #include "SDK/GameObjects/GameObject.h"
 
+#include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameAI.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/SoundServices.h"
 
 Weapon* GameObject::AddWeapon(int weaponId, int slot)
 {
@@ -25,6 +29,7 @@ Weapon* GameObject::AddWeapon(int weaponId, int slot)
         weapon->index = static_cast<uint8_t>(m_weapons.Length() - 1);
     }
     mode->AddWeapon(weapon);
+    UpdateWeaponSounds();
     return weapon;
 }
 
@@ -38,6 +43,7 @@ void GameObject::RemoveWeapon(Weapon* weapon)
     // The other weapons of a group must not keep a link to it.
     for (Weapon* other : m_weapons)
         other->linked.Remove(weapon);
+    weapon->ReleaseSounds();
     delete weapon;
 }
 
@@ -183,3 +189,29 @@ void GameObject::ReleaseWeaponTarget(Weapon* weapon)
         weapon->target->RemoveTargetingWeapon(weapon);
     weapon->target = nullptr;
 }
+
+void GameObject::UpdateWeaponSounds()
+{
+    const bool computer = m_actor && m_actor->GetKind() == ACTOR_KIND_AI;
+    for (Weapon* weapon : m_weapons)
+    {
+        if (computer)
+            weapon->ReleaseSounds();
+        else
+            weapon->CreateSounds();
+    }
+}
+
+namespace
+{
+// Read through the object's own link, which its definition clears when it goes first: a freed definition is
+// never read.
+int ObjectDefinitionActorId(GameObject* object)
+{
+    ObjectDef* definition = object ? object->GetDefinition() : nullptr;
+    const ActorDef* actor = definition ? definition->AsActorDef() : nullptr;
+    return actor ? actor->actorId : -1;
+}
+} // namespace
+
+void InstallObjectSoundQueries() { SetObjectActorIdQuery(&ObjectDefinitionActorId); }

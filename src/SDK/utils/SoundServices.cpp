@@ -5,6 +5,14 @@ namespace
 SoundServices* g_standIn = nullptr;
 bool g_interfaceSoundsOn = true;
 float g_soundEffectsVolume = 1.0f;
+ObjectActorIdQuery g_objectActorIdQuery = nullptr;
+}
+
+void SetObjectActorIdQuery(ObjectActorIdQuery query) { g_objectActorIdQuery = query; }
+
+int GetObjectActorIdForSound(GameObject* object)
+{
+    return object && g_objectActorIdQuery ? g_objectActorIdQuery(object) : -1;
 }
 
 void SetSoundEffectsVolume(float volume) { g_soundEffectsVolume = volume; }

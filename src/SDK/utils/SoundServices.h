@@ -6,12 +6,13 @@
 
 class GameObject;
 
-// A positioned sound that an engine object owns and steers (a walking human's loop). Deleting it stops it and
-// gives its voice back. IsPlaying of a looping source answers its own flag: a paused loop is not playing.
-class SoundSource3D
+// A sound that an engine object owns and steers, heard alike wherever the listener stands (a player's machine
+// gun loop). Deleting it stops it and gives its voice back. IsPlaying of a looping source answers its own flag:
+// a paused loop is not playing.
+class SoundSource2D
 {
 public:
-    virtual ~SoundSource3D() = default;
+    virtual ~SoundSource2D() = default;
     // Starts, resumes a paused source or restarts a playing one.
     virtual void Play() = 0;
     virtual void Pause() = 0;
@@ -20,6 +21,12 @@ public:
     virtual void SetVolume(float volume) = 0;
     // Frequency factor over the sample's own rate, applied to a live channel at once (1: its own pitch).
     virtual void SetPitch(float /*factor*/) {}
+};
+
+// A positioned sound that an engine object owns and steers (a walking human's loop).
+class SoundSource3D : public SoundSource2D
+{
+public:
     // World units.
     virtual void SetDistances(float minimum, float maximum) = 0;
     virtual void SetPosition(const Vector3& position) = 0;
@@ -72,6 +79,9 @@ public:
     // A new 3D source of the sample (none: a source that never sounds), not started, owned by the caller;
     // none when no voice slot is free or there is no sound layer.
     virtual SoundSource3D* CreateSoundSource3D(const char* /*sampleName*/, bool /*looping*/) { return nullptr; }
+    // A new 2D source of the sample, not started, owned by the caller; none when the sample does not load,
+    // no voice slot is free or there is no audio device.
+    virtual SoundSource2D* CreateSoundSource2D(const char* /*sampleName*/, bool /*looping*/) { return nullptr; }
     // Plays the sound once at volume 1 and pitch 1 when its sample is loaded; nothing otherwise.
     virtual void PlayEventSound(EventSoundKind /*kind*/) {}
     // Whether the shared source of that event sound is playing (reload and gun empty have one each).
@@ -158,6 +168,14 @@ SoundServices& GetSoundServices();
 SoundServices& GetPlatformSoundServices();
 // Puts a stand-in in front of the platform's (tests); null goes back to the platform's.
 void SetSoundServices(SoundServices* services);
+
+// The "actor_ID" of the definition an object was placed by: -1 for no object, an object without a definition
+// or one whose definition is not an actor's. The game-object layer installs the answer at start-up
+// (InstallObjectSoundQueries); until then every object answers -1. The sound layer hears an impact on an
+// object a map placed for an actor quietly.
+using ObjectActorIdQuery = int (*)(GameObject* object);
+void SetObjectActorIdQuery(ObjectActorIdQuery query);
+int GetObjectActorIdForSound(GameObject* object);
 
 // The player's sound-effects volume (0..1, 1 by default), which the ambient sounds scale by.
 void SetSoundEffectsVolume(float volume);

@@ -375,6 +375,45 @@ TEST_F(HangarDataTest, TheHangarShowsTheSelectedBuildOnTheFirstSpot)
     EXPECT_FLOAT_EQ(camera->extraDistance, 5.0f);
 }
 
+// The generated spawn base's emissive beacon after the map's objects are made: drawn in the base's own blended
+// pass (kind 0), while its other parts keep the kinds their names gave; hidden, the beacon would stay kind 3.
+TEST_F(HangarDataTest, TheGeneratedSpawnBasesEmissivePartDrawsInItsBlendedPass)
+{
+    GameModeMenu* mode = LoadHangar();
+    GameObjectModel* base = nullptr;
+    for (const Array<GameObject*>* list : {&mode->GetObjects(), &mode->GetEnvironmentObjects()})
+        for (GameObject* object : *list)
+            if (object && object->GetModel() && GameModeMenu::IsSpawnBaseModel(object->GetModel()->fileName))
+                base = object->GetObjectModel();
+    ASSERT_NE(base, nullptr) << "the hangar's spawn base";
+    ModelPart* beacon = nullptr;
+    int others = 0;
+    for (ModelPart* part : base->parts)
+    {
+        ASSERT_NE(part->name, nullptr);
+        if (std::strcmp(part->name, "oh_em_spawn_base_beacon") == 0)
+        {
+            beacon = part;
+            continue;
+        }
+        ++others;
+        EXPECT_EQ(part->kind, PART_KIND_OPAQUE) << part->name;
+    }
+    ASSERT_NE(beacon, nullptr);
+    EXPECT_TRUE(beacon->visible);
+    EXPECT_EQ(beacon->kind, PART_KIND_ALPHA);
+    EXPECT_GE(others, 6) << "the floor, the walls, the pad, the drum and the crate";
+    EXPECT_EQ(static_cast<BlendState*>(base->alphaBlendState), BlendSpawnBase);
+
+    // The same step on the model with the beacon emissive again but hidden leaves it alone.
+    beacon->kind = PART_KIND_EMISSIVE;
+    beacon->visible = false;
+    GameModeMenu::PrepareSpawnBase(base, false);
+    EXPECT_EQ(beacon->kind, PART_KIND_EMISSIVE);
+    for (ModelPart* part : base->parts)
+        EXPECT_EQ(part->kind, part == beacon ? int(PART_KIND_EMISSIVE) : int(PART_KIND_OPAQUE)) << part->name;
+}
+
 TEST_F(HangarDataTest, SelectionPreviewAndInventoryChangesKeepTheShownBuildInStep)
 {
     KelvoInventory& inventory = KelvoInventory::Get();

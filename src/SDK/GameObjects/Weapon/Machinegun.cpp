@@ -2,6 +2,8 @@
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameAI.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectModel.h"
 #include "SDK/GameObjects/Weapon/BulletsDrawer.h"
@@ -13,6 +15,7 @@
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/math/Random.h"
+#include "SDK/utils/SoundServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +84,7 @@ Machinegun::~Machinegun()
     m_pool = nullptr;
     delete[] m_live;
     m_live = nullptr;
+    Machinegun::ReleaseSounds();
     if (m_muzzleEffect)
         m_muzzleEffect->Stop();
 }
@@ -120,7 +124,60 @@ void Machinegun::ResetState()
 
 WeaponAI* Machinegun::CreateWeaponAI() { return new ProjectileWeaponAI(); }
 
-void Machinegun::StopFiring() { SetMuzzleEmission(false); }
+void Machinegun::StopFiring()
+{
+    StopFiringSound();
+    SetMuzzleEmission(false);
+}
+
+void Machinegun::CreateSounds()
+{
+    if (m_soundsCreated)
+        return;
+    GameActor* actor = owner ? owner->GetActor() : nullptr;
+    if (actor && actor->GetKind() == ACTOR_KIND_AI)
+        return;
+    m_firingSound = GetSoundServices().CreateSoundSource2D(MACHINEGUN_FIRING_SOUND, true);
+    if (m_firingSound)
+        m_firingSound->SetVolume(MACHINEGUN_FIRING_VOLUME);
+    m_soundsCreated = true;
+}
+
+void Machinegun::ReleaseSounds()
+{
+    if (!m_soundsCreated)
+        return;
+    if (m_firingSound)
+    {
+        m_firingSound->StopChannel();
+        delete m_firingSound;
+        m_firingSound = nullptr;
+    }
+    m_soundsCreated = false;
+}
+
+void Machinegun::UpdateFiringSound()
+{
+    if (!m_soundsCreated || !m_firingSound)
+        return;
+    const bool playing = m_firingSound->IsPlaying();
+    if (firing && !playing)
+        m_firingSound->Play();
+    else if (!firing && playing)
+        m_firingSound->StopChannel();
+}
+
+void Machinegun::OnEnabledChanged(bool enabled)
+{
+    if (!enabled)
+        StopFiringSound();
+}
+
+void Machinegun::StopFiringSound()
+{
+    if (m_soundsCreated && m_firingSound && m_firingSound->IsPlaying())
+        m_firingSound->StopChannel();
+}
 
 void Machinegun::SetTarget(GameObject* object)
 {
@@ -239,6 +296,7 @@ void Machinegun::UpdateShots()
 {
     UpdateDispersion();
     UpdateAutoTarget();
+    UpdateFiringSound();
 
     const float reload = m_config->reloadTime;
     if (firing)

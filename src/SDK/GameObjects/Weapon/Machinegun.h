@@ -4,7 +4,8 @@
 // random spread; releasing refills the budget at 1 s per second. Bullets are stepped once per fixed step;
 // hits go to the game mode as impacts, clean passes as near misses; flying bullets are handed to the bullets
 // drawer (every second one a tracer). With auto-target on, the mount turns towards the target's lead point,
-// and a target not set again is released after 0.5 s.
+// and a target not set again is released after 0.5 s. A gun whose owner a player drives (not a computer)
+// loops its firing sound, a 2D source of "data/sounds/weapons/machinegun.wav" at volume 0.5, while it fires.
 //
 // Firing and stepping allocate nothing: the pool (trunc(bulletTTL_s / seconds_per_round + 1), clamped to
 // 1..256) is made with the gun.
@@ -14,6 +15,10 @@
 
 constexpr int MACHINEGUN_MAX_POOL = 256;
 constexpr const char* MACHINEGUN_MUZZLE_EFFECT = "mgun_muzzle.psc";
+constexpr const char* MACHINEGUN_FIRING_SOUND = "data/sounds/weapons/machinegun.wav";
+constexpr float MACHINEGUN_FIRING_VOLUME = 0.5f;
+
+class SoundSource2D;
 
 class Machinegun : public Weapon
 {
@@ -39,7 +44,20 @@ public:
     void ResetState() override;
     void UpdateAutoTarget() override;
     WeaponAI* CreateWeaponAI() override;
+    // Stops the firing loop and the muzzle effect.
     void StopFiring() override;
+    // Makes the firing loop once, unless the owner's actor is a computer. A sample that does not load (or no
+    // sound layer) leaves the gun silent for good: it is not asked for again.
+    void CreateSounds() override;
+    // Stops and deletes the firing loop; CreateSounds may make it again.
+    void ReleaseSounds() override;
+    // Plays the loop while firing and stops it when firing ends.
+    void UpdateFiringSound();
+    void StopFiringSound();
+    // A gun that stops being updated (its owner or itself disabled) must not leave its loop playing.
+    void OnEnabledChanged(bool enabled) override;
+    bool AreSoundsCreated() const { return m_soundsCreated; }
+    SoundSource2D* GetFiringSound() const { return m_firingSound; }
 
     // As Weapon::SetTarget; the key-slot delay is 0 with a target, "seconds_per_round" without.
     void SetTarget(GameObject* object);
@@ -73,4 +91,6 @@ private:
     Color m_glowColour;
     float m_releaseCountdown = 0.0f; // seconds
     float m_releasePeriod = 0.5f;    // seconds
+    bool m_soundsCreated = false;
+    SoundSource2D* m_firingSound = nullptr; // owned; null without a sound layer or sample
 };
