@@ -138,55 +138,96 @@ bool LogsHit(const std::string& log, int who, int hitter)
     return log.find(part) != std::string::npos;
 }
 
-// The tester at the guest's keyboard: once per traced second it turns the guest's tank on the spot toward the
-// tank of targetCid (which nobody drives), drives straight at it while it is far, and from close by, facing it,
-// taps the fire key, so that the view (and with it the gun) rests on the target. It stops when the guest logs
-// damage its own tank did to the target, or at the time limit. The tracks turn the hull some 45 degrees a
-// second; each turn is held for the part of a second the remaining angle needs, and the next trace corrects it.
+// The tester at the guest's keyboard. A shell hurts a tank only where its penetration beats the armour, and the
+// front plate is the thickest, so the guest's tank goes round to the target's rear (by a point off its side
+// when it starts in front of it) and fires from there. Once per traced second it turns on the spot toward its
+// goal, drives on while the goal is far and, behind the target and facing it, taps the fire key: the view, and
+// with it the gun, rests on the target (tank of targetCid, which nobody drives). It stops when the guest logs
+// damage its own tank did to the target, or at the time limit. Each turn is held for the part of a second the
+// remaining angle needs, and the next trace corrects it.
 bool DriveUpAndHit(pid_t guestPid, GameProcess& guest, int ownCid, int targetCid, double seconds)
 {
-    // The tracks take about a quarter of a second to get the hull turning, then turn it some 40 degrees a
-    // second; driving, it covers some 10 m a second.
-    constexpr double kTurnDegreesPerSecond = 40.0;
-    constexpr double kTurnStartSeconds = 0.25;
+    // The tracks take a moment to get the hull turning, then turn it some 40 degrees a second (the turns are
+    // held a little shorter, so that a late key release on a loaded machine overshoots less); driving, it
+    // covers some 10 m a second.
+    constexpr double kTurnDegreesPerSecond = 50.0;
+    constexpr double kTurnStartSeconds = 0.2;
     constexpr double kMetresPerSecond = 10.0;
+    constexpr double kDegrees = 57.29577951308232;
     // Within these the hull drives on, or fires, rather than turns: a shell that leaves 3 degrees off the
     // target's centre passes within 0.8 m of it at the firing distance.
     constexpr double kDrivingDegrees = 8.0;
     constexpr double kFiringDegrees = 3.0;
     constexpr double kFiringDistance = 15.0;
+    constexpr double kWaypointReached = 5.0;
+    // A place that has given no hit for this long is left for one at the other distance.
+    constexpr double kFiringSeconds = 12.0;
+    constexpr double kCloseFiringDistance = 8.0;
+    double firingDistance = kFiringDistance;
+    auto firingSince = Clock::time_point::max();
     const auto started = Clock::now();
     const auto end = started + std::chrono::duration<double>(seconds);
     size_t handled = 0;
     bool driving = false;
-    bool hit = false;
+    Position lastOwn;
+    int stalled = 0; // traces in a row that found the tank under way but hardly moved
+    const auto release = [&] {
+        if (driving)
+            XdoToProcess(guestPid, "keyup w");
+        driving = false;
+    };
     while (Clock::now() < end && guest.Running())
     {
         const std::string log = guest.Log();
         const GuestView view = ReadGuestView(log, ownCid, targetCid);
         if (view.targetSeen && LogsHit(log, view.target.id, view.own.id))
-        {
-            hit = true;
             break;
-        }
         if (view.traces == handled || !view.targetSeen)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        handled = view.traces;
-        const double dx = view.target.x - view.own.x, dz = view.target.z - view.own.z;
-        double error = std::atan2(dx, dz) * 57.29577951308232 - view.own.yaw;
+        // The target's facing on the ground, and the guest's place along it (negative: behind the target).
+        const double fx = std::sin(view.target.yaw / kDegrees), fz = std::cos(view.target.yaw / kDegrees);
+        const double ox = view.own.x - view.target.x, oz = view.own.z - view.target.z;
+        const double along = ox * fx + oz * fz;
+        const double toTarget = std::sqrt(ox * ox + oz * oz);
+        const bool behind = along < -0.5 * firingDistance;
+        double goalX = view.target.x, goalZ = view.target.z;
+        const bool aiming = behind && toTarget < firingDistance + kWaypointReached;
+        if (!aiming)
+            firingSince = Clock::time_point::max();
+        else if (firingSince == Clock::time_point::max())
+            firingSince = Clock::now();
+        else if (Clock::now() - firingSince > std::chrono::duration<double>(kFiringSeconds))
+        {
+            firingDistance = firingDistance == kFiringDistance ? kCloseFiringDistance : kFiringDistance;
+            firingSince = Clock::now();
+        }
+        if (!aiming && behind)
+        {
+            // The firing place behind the target.
+            goalX -= fx * firingDistance;
+            goalZ -= fz * firingDistance;
+        }
+        else if (!aiming)
+        {
+            // Off the target's side, on the guest's side, and a little behind.
+            const double side = (ox * fz - oz * fx) >= 0.0 ? 1.0 : -1.0;
+            goalX += side * fz * 20.0 - fx * 10.0;
+            goalZ += -side * fx * 20.0 - fz * 10.0;
+        }
+        const double dx = goalX - view.own.x, dz = goalZ - view.own.z;
+        const double distance = std::sqrt(dx * dx + dz * dz);
+        double error = std::atan2(dx, dz) * kDegrees - view.own.yaw;
         while (error > 180.0)
             error -= 360.0;
         while (error < -180.0)
             error += 360.0;
-        const double distance = std::sqrt(dx * dx + dz * dz);
-        if (std::fabs(error) > (distance > kFiringDistance ? kDrivingDegrees : kFiringDegrees))
+        const double reach = aiming ? 0.0 : kWaypointReached;
+        if (std::fabs(error) > (aiming ? kFiringDegrees : kDrivingDegrees))
         {
-            if (driving)
-                XdoToProcess(guestPid, "keyup w");
-            driving = false;
+            release();
             // The heading grows turning left (A).
             const double hold = std::min(1.0, kTurnStartSeconds + std::fabs(error) / kTurnDegreesPerSecond);
             char turn[96];
@@ -194,44 +235,60 @@ bool DriveUpAndHit(pid_t guestPid, GameProcess& guest, int ownCid, int targetCid
                           error > 0 ? "a" : "d");
             XdoToProcess(guestPid, turn);
         }
-        else if (distance > kFiringDistance + kMetresPerSecond)
+        else if (aiming && toTarget > firingDistance + 2.0)
+        {
+            // Closer, straight at the target.
+            release();
+            char push[64];
+            std::snprintf(push, sizeof(push), "keydown w sleep %.2f keyup w",
+                          std::min(1.0, 0.3 + (toTarget - firingDistance) / kMetresPerSecond));
+            XdoToProcess(guestPid, push);
+        }
+        else if (aiming)
+        {
+            // A shell that strikes an outer part (tracks, an accessory) takes no life: the next one is fired.
+            release();
+            XdoToProcess(guestPid, "keydown space sleep 0.3 keyup space");
+        }
+        else if (driving && (stalled = Distance(view.own, lastOwn) < 1.0 ? stalled + 1 : 0) >= 2)
+        {
+            // Held up by something on the way (a house, a slope, a wreck): back off and come at it askew.
+            release();
+            stalled = 0;
+            XdoToProcess(guestPid, "keydown s sleep 1.0 keyup s keydown a sleep 0.6 keyup a");
+        }
+        else if (distance > reach + kMetresPerSecond)
         {
             if (!driving)
                 XdoToProcess(guestPid, "keydown w");
             driving = true;
         }
-        else if (distance > kFiringDistance && driving)
+        else if (driving)
         {
             // Under way, the tank rolls on for the last stretch by itself.
-            XdoToProcess(guestPid, "keyup w");
-            driving = false;
-        }
-        else if (distance > kFiringDistance)
-        {
-            // The last stretch from a stand in one push, so that the tank stops short rather than a traced
-            // second later.
-            char push[64];
-            std::snprintf(push, sizeof(push), "keydown w sleep %.2f keyup w",
-                          std::min(1.0, 0.3 + (distance - kFiringDistance) / kMetresPerSecond));
-            XdoToProcess(guestPid, push);
+            release();
         }
         else
         {
-            if (driving)
-                XdoToProcess(guestPid, "keyup w");
-            driving = false;
-            XdoToProcess(guestPid, "keydown space sleep 0.3 keyup space");
+            // The last stretch from a stand in one push, so that the tank stops near the goal rather than a
+            // traced second later.
+            char push[64];
+            std::snprintf(push, sizeof(push), "keydown w sleep %.2f keyup w",
+                          std::min(1.0, 0.3 + (distance - reach) / kMetresPerSecond));
+            XdoToProcess(guestPid, push);
         }
+        lastOwn = view.own;
         // A trace logged while the keys were still acting is not judged: the next one after them is.
         handled = ReadGuestView(guest.Log(), ownCid, targetCid).traces;
-        std::printf("%.1f s steer: own %.1f %.1f yaw %.1f, target %.1f %.1f, error %.1f, distance %.1f\n",
-                    std::chrono::duration<double>(Clock::now() - started).count(), view.own.x,
-                    view.own.z, view.own.yaw, view.target.x, view.target.z, error, distance);
+        std::printf("%.1f s steer: own %.1f %.1f yaw %.1f, target %.1f %.1f yaw %.1f, %s, error %.1f, distance %.1f\n",
+                    std::chrono::duration<double>(Clock::now() - started).count(), view.own.x, view.own.z,
+                    view.own.yaw, view.target.x, view.target.z, view.target.yaw,
+                    aiming ? "firing" : behind ? "to the rear" : "to the side", error, distance);
     }
-    if (driving)
-        XdoToProcess(guestPid, "keyup w");
-    return hit || LogsHit(guest.Log(), ReadGuestView(guest.Log(), ownCid, targetCid).target.id,
-                          ReadGuestView(guest.Log(), ownCid, targetCid).own.id);
+    release();
+    const std::string log = guest.Log();
+    const GuestView view = ReadGuestView(log, ownCid, targetCid);
+    return view.targetSeen && LogsHit(log, view.target.id, view.own.id);
 }
 
 // A scripted guest in a child process: joins, reports ready and waits to be killed. Its exit code says how far
@@ -385,7 +442,7 @@ TEST(NetMatchRun, TwoGamesPlayOneMatchAndSurviveAKilledGuestAndHost)
     // the host's standing tank and fires at it until the damage the host's match scores for it reaches the guest
     // as damage it applies and logs ("damage[... whoId[<host's tank>] hitterId[<guest's tank>]").
     EXPECT_NE(guest.Log().find("Client: cid[255] tank["), std::string::npos) << guest.Log();
-    const bool ownHit = DriveUpAndHit(guest.Pid(), guest, 1, 0, 60.0);
+    const bool ownHit = DriveUpAndHit(guest.Pid(), guest, 1, 0, 100.0);
     stage("the guest hit the host's tank");
     EXPECT_TRUE(ownHit) << "the guest's shells did not hit the host's tank\nhost:\n" << host.Log() << "\nguest:\n"
                         << guest.Log();
