@@ -1,7 +1,7 @@
 // Two game processes play one match on 127.0.0.1 under the test display. The host starts the sample skirmish as
-// a hosted free-for-all with one computer tank (KORVANE_NET_HOST, KORVANE_NET_AI, a free port it logs); the guest is a second game that joins it once
-// its menus are up (KORVANE_NET_JOIN), loads the host's map by its place in the missions list and plays as its
-// guest. The tester drives and fires the guest's tank through the real keyboard (xdotool, the guest's window
+// a hosted free-for-all with one computer tank (KORVANE_NET_HOST, KORVANE_NET_AI, a free port it logs); the guest
+// is a second game that joins it once its menus are up (KORVANE_NET_JOIN), loads the host's map by its place in
+// the missions list and plays as its guest. The tester drives and fires the guest's tank through the real keyboard (xdotool, the guest's window
 // found by its pid); both games trace their tanks' positions once a second (KORVANE_NET_TRACE):
 // - the host makes the guest ready, sees the guest's tank move and its shots;
 // - the guest has the host's tank where the host has it, and the computer tank; the guest's tank, driven up to
@@ -139,8 +139,8 @@ bool LogsHit(const std::string& log, int who, int hitter)
 }
 
 // The tester at the guest's keyboard. A shell hurts a tank only where its penetration beats the armour, and the
-// front plate is the thickest, so the guest's tank goes round to the target's rear (by a point off its side
-// when it starts in front of it) and fires from there. Once per traced second it turns on the spot toward its
+// rear plate is the thinnest (and a rear hit counts a quarter more), so the guest's tank goes round to the
+// target's rear (by a point off its side when it starts in front of it) and fires from there. Once per traced second it turns on the spot toward its
 // goal, drives on while the goal is far and, behind the target and facing it, taps the fire key: the view, and
 // with it the gun, rests on the target (tank of targetCid, which nobody drives). It stops when the guest logs
 // damage its own tank did to the target, or at the time limit. Each turn is held for the part of a second the
