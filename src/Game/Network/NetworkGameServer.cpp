@@ -248,7 +248,9 @@ void NetworkGameServer::Dispatch(GameMode* mode, uint8_t cid, const NetBytes& me
         if (!gun->FireAt(fired.position, fired.direction))
             return;
         if (GetNetworkRunSettings().trace)
-            DebugLog("\nServer: cid[%d] fired weapon %d", cid, fired.weaponIndex);
+            DebugLog("\nServer: cid[%d] fired weapon %d from %.1f %.1f %.1f toward %.2f %.2f %.2f", cid,
+                     fired.weaponIndex, double(fired.position.x), double(fired.position.y), double(fired.position.z),
+                     double(fired.direction.x), double(fired.direction.y), double(fired.direction.z));
         Broadcast(Offer(Build(NET_MSG_WEAPON_FIRED, fired), NET_FROM_HOST), true, cid);
         return;
     }
