@@ -12,6 +12,9 @@
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudMessageQueue.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/VoiceLines.h"
@@ -20,7 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -376,12 +379,8 @@ TEST_F(ConvoyRun, DestroyingTheConvoyWinsTheDrill)
 
 TEST_F(ConvoyRun, UnopposedTheConvoyArrives)
 {
-    // Known fault, open: with the navigator's and the drive's latest changes the unopposed leader passes the
-    // route's second waypoint and drives on far beyond the route's end (some 200 units from it after 120 s),
-    // and the mission never sees it arrive. Skipped, not deleted, until the cause is found; the run below is
-    // unchanged and KORVANE_RUN_KNOWN_FAULTS=1 runs it.
-    if (!std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
-        GTEST_SKIP() << "the unopposed convoy leader drives past the route's end (known fault, open)";
+    // The leader stops at the route's last sphere and its followers close up behind it without shoving it on
+    // past the end (a follower told to close in nearer than the hulls allow once pushed it some 200 units).
     if (MissionSetUpFailed())
         return;
     // A short stored route over the plateau, so that the drive takes seconds, not minutes.
@@ -430,6 +429,49 @@ TEST_F(ConvoyRun, UnopposedTheConvoyArrives)
     // It drove there: the leader stands within reach of the end, far from where it set off.
     EXPECT_GT(Distance2D(leader->GetPosition(), setOff), 100.0f) << steps << " steps";
     EXPECT_LT(Distance2D(leader->GetPosition(), mission->routeEnd), 70.0f);
+}
+
+TEST_F(ConvoyRun, TheDrillShowsNoMatchStartBanner)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(mode->GetMatchState(), MATCH_STATE_RUNNING);
+    GameHUD* hud = mode->GetHud();
+    ASSERT_TRUE(hud && hud->messageQueue);
+    // The custom matches' banner: "Fight!" over the mode's name (the last man standing's for this kind).
+    const std::u16string banner = std::u16string(StrMgr::GetTextByIndex(947)) + u"\n" +
+                                  StrMgr::GetTextByIndex(mode->GetModeNameStringId(mode->GetMatchKind()));
+    for (int step = 0; step < 24; ++step)
+    {
+        for (int i = 0; i < hud->messageQueue->GetCount(); ++i)
+            EXPECT_NE(std::u16string(hud->messageQueue->GetSlot(i).text), banner) << "slot " << i;
+        Step();
+    }
+}
+
+TEST_F(ConvoyRun, ANewHudGetsNewConvoyLifeBarsWithTheirValues)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(mission->convoyBars.Length(), CONVOY_TANKS);
+    std::vector<HudLifeBar*> old;
+    for (int i = 0; i < mission->convoyBars.Length(); ++i)
+    {
+        mission->convoyBars[i]->SetValue(0.25f * float(i + 1));
+        old.push_back(mission->convoyBars[i]);
+    }
+    mode->CreateHud();
+    ASSERT_EQ(mission->convoyBars.Length(), CONVOY_TANKS);
+    for (int i = 0; i < mission->convoyBars.Length(); ++i)
+    {
+        EXPECT_NE(mission->convoyBars[i], old[size_t(i)]) << "made anew";
+        EXPECT_EQ(mission->convoyBars[i]->tracked, mission->convoy[i]);
+        EXPECT_FLOAT_EQ(mission->convoyBars[i]->value, 0.25f * float(i + 1)) << "the shown value carried over";
+    }
 }
 
 TEST_F(ConvoyRun, GroupsFanOutFortyUnitsFromTheirPoint)
