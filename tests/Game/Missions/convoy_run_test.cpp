@@ -377,6 +377,74 @@ TEST_F(ConvoyRun, DestroyingTheConvoyWinsTheDrill)
     EXPECT_GE(mode->GetStoredDrillStatus(), 1);
 }
 
+TEST_F(GeneratedConvoyRun, ThePlayersTankUnderAComputerControllerDestroysTheConvoy)
+{
+    if (MissionSetUpFailed())
+        return;
+    SeedGlobalRandom(5);
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(mission->convoy.Length(), CONVOY_TANKS);
+    GameObject* player = mode->GetPlayerObject();
+    ASSERT_NE(player, nullptr);
+    // The player's tank is driven and aimed by a computer controller; its shots alone are to count, so the
+    // allies stand by, and it cannot be destroyed (the escorts and ambushes fire back).
+    player->SetupAI();
+    NavigatorAIController* driver = ControllerOf(player);
+    ASSERT_NE(driver, nullptr);
+    ASSERT_TRUE(player->GetActor()->GetAI() && player->GetActor()->GetAI()->IsEnabled());
+    // It waits beside the route's second waypoint, facing back along the route, for the convoy to come.
+    ASSERT_GE(mission->path.Length(), 3);
+    const Vector3 along = mission->path[2] - mission->path[1];
+    const float length = std::hypot(along.x, along.z);
+    ASSERT_GT(length, 0.0f);
+    Vector3 wait = mission->path[1] + Vector3(-along.z, 0.0f, along.x) * (30.0f / length);
+    wait.y = MissionGroundHeight(wait, 10.0f) + 1.0f;
+    mode->PlaceObject(player, wait, Vector3(-along.x, 0.0f, -along.z));
+    // Its spawn shield's timer would end the invulnerability when it runs out.
+    player->ClearInvulnerableTimer();
+    player->SetInvulnerable(true);
+    // It keeps to its one target, circling it (so that no wreck or escort keeps blocking its line of fire),
+    // without backing off when shot at.
+    driver->SetBackwardManeuvers(false, false);
+    for (GameObject* ally : mission->allies)
+        if (GameActor* actor = ally->GetActor(); actor && actor->GetAI())
+            actor->GetAI()->SetEnabled(false);
+    // Each convoy tank in turn, the nearest first, from the start (the convoy drives off during the intro).
+    std::vector<GameObject*> convoy(mission->convoy.begin(), mission->convoy.end());
+    // Who each convoy tank fell to (the tank itself when nobody was credited).
+    std::vector<GameObject*> killers(convoy.size(), nullptr);
+    GameObject* target = nullptr;
+    int steps = 0;
+    for (; steps < 24 * 900 && mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
+    {
+        const bool onTarget = target && mission->convoy.Contains(target) &&
+                              driver->GetActionKind() == AI_ATTACKTARGETONLY && driver->GetTarget() == target;
+        if (!mission->convoy.IsEmpty() && !onTarget)
+        {
+            target = mission->convoy[0];
+            for (GameObject* tank : mission->convoy)
+                if (Distance2D(tank->GetPosition(), player->GetPosition()) <
+                    Distance2D(target->GetPosition(), player->GetPosition()))
+                    target = tank;
+            driver->AttackTargetOnly(target, -1.0f);
+        }
+        Step();
+        for (size_t k = 0; k < convoy.size(); ++k)
+            if (!killers[k] && convoy[k]->GetState() != GAMEOBJECT_ALIVE)
+                killers[k] = convoy[k]->GetAttacker() ? convoy[k]->GetAttacker() : convoy[k];
+    }
+    EXPECT_TRUE(mission->convoy.IsEmpty()) << mission->convoy.Length() << " convoy tanks left after " << steps
+                                           << " steps, waypoint " << mission->waypointIndex;
+    for (size_t k = 0; k < convoy.size(); ++k)
+        EXPECT_EQ(killers[k], player) << "convoy tank " << k << " fell to the player's shots";
+    EXPECT_TRUE(Spoke(CONVOY_TEXT_DESTROYED));
+    EXPECT_FALSE(Spoke(CONVOY_TEXT_ARRIVED));
+    EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
+    EXPECT_EQ(mission->GetResult(), MISSION_RESULT_WON);
+    EXPECT_GE(mode->GetStoredDrillStatus(), 1);
+}
+
 TEST_F(ConvoyRun, UnopposedTheConvoyArrives)
 {
     // The leader stops at the route's last sphere and its followers close up behind it without shoving it on
