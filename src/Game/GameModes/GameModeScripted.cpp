@@ -378,6 +378,13 @@ void GameModeScripted::GetStartTransform(GameObject* object, Vector3& position, 
         GameModeCustom::GetStartTransform(object, position, orientation);
 }
 
+void GameModeScripted::CreateHud()
+{
+    GameModeCustom::CreateHud();
+    if (m_mission)
+        m_mission->OnHudRebuilt();
+}
+
 void GameModeScripted::RenderHud()
 {
     GameModeCustom::RenderHud();
@@ -433,7 +440,9 @@ void GameModeScripted::SetMatchState(uint8_t state)
         return;
     if (state != MATCH_STATE_OVER)
     {
-        GameModeCustom::SetMatchState(state);
+        // The engine's state change only: the custom match's start banner ("Fight!" and the mode's name) and
+        // its voice lines do not belong to a drill.
+        GameMode::SetMatchState(state);
         return;
     }
     GameMode::SetMatchState(MATCH_STATE_OVER);

@@ -75,6 +75,8 @@ public:
     void UpdateObjects() override;
     void RenderObjects(int pass) override;
     void GetStartTransform(GameObject* object, Vector3& position, Quaternion& orientation) override;
+    // A new HUD (at loading, and whenever it is built again): the mission then makes its HUD parts anew.
+    void CreateHud() override;
     void RenderHud() override;
     void SetupMatch() override;
     void UpdateModeRules() override;

@@ -12,6 +12,9 @@
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudMessageQueue.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/VoiceLines.h"
@@ -21,6 +24,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -374,14 +378,83 @@ TEST_F(ConvoyRun, DestroyingTheConvoyWinsTheDrill)
     EXPECT_GE(mode->GetStoredDrillStatus(), 1);
 }
 
+TEST_F(GeneratedConvoyRun, ThePlayersTankUnderAComputerControllerDestroysTheConvoy)
+{
+    // Known fault, open: the run is won in some 29 of 30 tries; in the others the computer-driven tank stands
+    // firing at a convoy tank whose life no longer drops (its line of fire stays blocked) until the run's
+    // 900 s are out. It waits on the controller's combat manoeuvres; KORVANE_RUN_KNOWN_FAULTS=1 runs it.
+    if (!std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
+        GTEST_SKIP() << "the computer-driven player's win run is not yet sure (known fault, open)";
+    if (MissionSetUpFailed())
+        return;
+    SeedGlobalRandom(5);
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(mission->convoy.Length(), CONVOY_TANKS);
+    GameObject* player = mode->GetPlayerObject();
+    ASSERT_NE(player, nullptr);
+    // The player's tank is driven and aimed by a computer controller; its shots alone are to count, so the
+    // allies stand by, and it cannot be destroyed (the escorts and ambushes fire back).
+    player->SetupAI();
+    NavigatorAIController* driver = ControllerOf(player);
+    ASSERT_NE(driver, nullptr);
+    ASSERT_TRUE(player->GetActor()->GetAI() && player->GetActor()->GetAI()->IsEnabled());
+    // It waits beside the route's second waypoint, facing back along the route, for the convoy to come.
+    ASSERT_GE(mission->path.Length(), 3);
+    const Vector3 along = mission->path[2] - mission->path[1];
+    const float length = std::hypot(along.x, along.z);
+    ASSERT_GT(length, 0.0f);
+    Vector3 wait = mission->path[1] + Vector3(-along.z, 0.0f, along.x) * (30.0f / length);
+    wait.y = MissionGroundHeight(wait, 10.0f) + 1.0f;
+    mode->PlaceObject(player, wait, Vector3(-along.x, 0.0f, -along.z));
+    // Its spawn shield's timer would end the invulnerability when it runs out.
+    player->ClearInvulnerableTimer();
+    player->SetInvulnerable(true);
+    // It keeps to its one target, circling it (so that no wreck or escort keeps blocking its line of fire),
+    // without backing off when shot at.
+    driver->SetBackwardManeuvers(false, false);
+    for (GameObject* ally : mission->allies)
+        if (GameActor* actor = ally->GetActor(); actor && actor->GetAI())
+            actor->GetAI()->SetEnabled(false);
+    // Each convoy tank in turn, the nearest first, from the start (the convoy drives off during the intro).
+    std::vector<GameObject*> convoy(mission->convoy.begin(), mission->convoy.end());
+    // Who each convoy tank fell to (the tank itself when nobody was credited).
+    std::vector<GameObject*> killers(convoy.size(), nullptr);
+    GameObject* target = nullptr;
+    int steps = 0;
+    for (; steps < 24 * 900 && mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
+    {
+        const bool onTarget = target && mission->convoy.Contains(target) &&
+                              driver->GetActionKind() == AI_ATTACKTARGETONLY && driver->GetTarget() == target;
+        if (!mission->convoy.IsEmpty() && !onTarget)
+        {
+            target = mission->convoy[0];
+            for (GameObject* tank : mission->convoy)
+                if (Distance2D(tank->GetPosition(), player->GetPosition()) <
+                    Distance2D(target->GetPosition(), player->GetPosition()))
+                    target = tank;
+            driver->AttackTargetOnly(target, -1.0f);
+        }
+        Step();
+        for (size_t k = 0; k < convoy.size(); ++k)
+            if (!killers[k] && convoy[k]->GetState() != GAMEOBJECT_ALIVE)
+                killers[k] = convoy[k]->GetAttacker() ? convoy[k]->GetAttacker() : convoy[k];
+    }
+    EXPECT_TRUE(mission->convoy.IsEmpty()) << mission->convoy.Length() << " convoy tanks left after " << steps
+                                           << " steps, waypoint " << mission->waypointIndex;
+    for (size_t k = 0; k < convoy.size(); ++k)
+        EXPECT_EQ(killers[k], player) << "convoy tank " << k << " fell to the player's shots";
+    EXPECT_TRUE(Spoke(CONVOY_TEXT_DESTROYED));
+    EXPECT_FALSE(Spoke(CONVOY_TEXT_ARRIVED));
+    EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
+    EXPECT_EQ(mission->GetResult(), MISSION_RESULT_WON);
+    EXPECT_GE(mode->GetStoredDrillStatus(), 1);
+}
+
 TEST_F(ConvoyRun, UnopposedTheConvoyArrives)
 {
-    // Known fault, open: with the navigator's and the drive's latest changes the unopposed leader passes the
-    // route's second waypoint and drives on far beyond the route's end (some 200 units from it after 120 s),
-    // and the mission never sees it arrive. Skipped, not deleted, until the cause is found; the run below is
-    // unchanged and KORVANE_RUN_KNOWN_FAULTS=1 runs it.
-    if (!std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
-        GTEST_SKIP() << "the unopposed convoy leader drives past the route's end (known fault, open)";
+    // The leader stops at the route's last sphere and its followers close up behind it without shoving it on
+    // past the end (a follower told to close in nearer than the hulls allow once pushed it some 200 units).
     if (MissionSetUpFailed())
         return;
     // A short stored route over the plateau, so that the drive takes seconds, not minutes.
@@ -430,6 +503,49 @@ TEST_F(ConvoyRun, UnopposedTheConvoyArrives)
     // It drove there: the leader stands within reach of the end, far from where it set off.
     EXPECT_GT(Distance2D(leader->GetPosition(), setOff), 100.0f) << steps << " steps";
     EXPECT_LT(Distance2D(leader->GetPosition(), mission->routeEnd), 70.0f);
+}
+
+TEST_F(ConvoyRun, TheDrillShowsNoMatchStartBanner)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(mode->GetMatchState(), MATCH_STATE_RUNNING);
+    GameHUD* hud = mode->GetHud();
+    ASSERT_TRUE(hud && hud->messageQueue);
+    // The custom matches' banner: "Fight!" over the mode's name (the last man standing's for this kind).
+    const std::u16string banner = std::u16string(StrMgr::GetTextByIndex(947)) + u"\n" +
+                                  StrMgr::GetTextByIndex(mode->GetModeNameStringId(mode->GetMatchKind()));
+    for (int step = 0; step < 24; ++step)
+    {
+        for (int i = 0; i < hud->messageQueue->GetCount(); ++i)
+            EXPECT_NE(std::u16string(hud->messageQueue->GetSlot(i).text), banner) << "slot " << i;
+        Step();
+    }
+}
+
+TEST_F(ConvoyRun, ANewHudGetsNewConvoyLifeBarsWithTheirValues)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(mission->convoyBars.Length(), CONVOY_TANKS);
+    std::vector<HudLifeBar*> old;
+    for (int i = 0; i < mission->convoyBars.Length(); ++i)
+    {
+        mission->convoyBars[i]->SetValue(0.25f * float(i + 1));
+        old.push_back(mission->convoyBars[i]);
+    }
+    mode->CreateHud();
+    ASSERT_EQ(mission->convoyBars.Length(), CONVOY_TANKS);
+    for (int i = 0; i < mission->convoyBars.Length(); ++i)
+    {
+        EXPECT_NE(mission->convoyBars[i], old[size_t(i)]) << "made anew";
+        EXPECT_EQ(mission->convoyBars[i]->tracked, mission->convoy[i]);
+        EXPECT_FLOAT_EQ(mission->convoyBars[i]->value, 0.25f * float(i + 1)) << "the shown value carried over";
+    }
 }
 
 TEST_F(ConvoyRun, GroupsFanOutFortyUnitsFromTheirPoint)

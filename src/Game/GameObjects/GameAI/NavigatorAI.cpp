@@ -41,6 +41,8 @@ constexpr float kLookAhead = 10.0f;
 constexpr float kSameDestination = 1.0f;
 // How near a backward move's point counts as reached, world units: a unit backs off its whole distance.
 constexpr float kBackwardArrivalRadius = 4.0f;
+// A follower stops this far short of touching the followed object, world units.
+constexpr float kFollowClearance = 2.0f;
 
 RequestQueue* g_planningQueue = nullptr;
 long g_planningCount = 0;
@@ -51,6 +53,14 @@ float HorizontalDistance(const Vector3& a, const Vector3& b) { return std::hypot
 float HeadingOf(const Vector3& d) { return std::atan2(-d.x, -d.z); }
 
 float SafeAngle(float angle) { return std::isfinite(angle) ? angle : 0.0f; }
+
+// Half the longer side of the object's footprint; 0 for an object without bounds.
+float HalfLengthOf(GameObject* object)
+{
+    const Vector3 size = object->GetLocalBounds().GetSize();
+    const float half = 0.5f * std::max(size.x, size.z);
+    return std::isfinite(half) && half > 0.0f ? half : 0.0f;
+}
 } // namespace navigator_ai
 
 using namespace navigator_ai;
@@ -657,7 +667,7 @@ void NavigatorAI::FollowPath()
         }
         if (path.current == path.last)
         {
-            if (distance >= m_lastPointRadius + m_arrivalRadius)
+            if (distance >= FollowedPathEndRadius())
                 return;
             ++path.current;
             continue;
@@ -674,6 +684,19 @@ void NavigatorAI::FollowPath()
             return;
         ++path.current;
     }
+}
+
+float NavigatorAI::FollowedPathEndRadius() const
+{
+    const float end = m_lastPointRadius + m_arrivalRadius;
+    GameObject* unit = GetObject();
+    if (!m_target || m_hasDestination || !unit)
+        return end;
+    // A followed object is reached no nearer than where the two hulls meet end to end, and a little before:
+    // a follower told to close in nearer than that (the Follow command's 5) never got there, and drove into
+    // the followed tank without end, shoving a standing one along in front of it.
+    const float touching = HalfLengthOf(unit) + HalfLengthOf(m_target);
+    return touching > 0.0f ? std::max(end, touching + kFollowClearance) : end;
 }
 
 // --- drawing -------------------------------------------------------------------------------------------------

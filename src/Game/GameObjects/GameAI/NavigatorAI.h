@@ -192,6 +192,9 @@ class NavigatorAI : public GameAI, public INavigatorAI
     // How near the end of its path a unit stops driving: the last point is passed within the last-point
     // radius plus the arrival radius.
     float GetPathEndRadius() const { return m_lastPointRadius + m_arrivalRadius; }
+    // The same for the path's end as it is matched: a followed object's end never comes nearer than the two
+    // footprints touching, plus a small clearance.
+    float FollowedPathEndRadius() const;
     float GetCornerMinimum() const { return m_cornerMinimum; }
     float GetCornerBase() const { return m_cornerBase; }
     float GetCornerTurnReduction() const { return m_cornerTurnReduction; }

@@ -217,6 +217,13 @@ void NavigatorAIController::OnPathFinished()
     case AI_MOVE: ActionFinished(); break;
     case AI_MOVE_PATHS:
     {
+        // A point is passed once the unit is within its radius: where the navigator's path ends short of it,
+        // the navigator keeps its destination and drives on to it. Taken as passed at once, every sphere (and
+        // the last, the route's end) was left up to the navigator's last-point radius short.
+        if (NavigatorAI* navigator = GetNavigator();
+            navigator && navigator->HasDestination() && object &&
+            (object->GetPosition() - m_destination).Length() >= m_arrivalRadius)
+            break;
         Vector3 point;
         float radius = m_arrivalRadius;
         if (!NextPathPoint(point, radius))
