@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -290,4 +292,39 @@ TEST(RoomServerArguments, TheCommandLineIsReadOrRefusedWithAMessage)
             EXPECT_EQ(options.matchPort, 2031);
         }
     }
+}
+
+// The request reader takes any bytes: random streams (with ids of real requests mixed in) are read without a
+// crash and leave the server answering.
+TEST_F(RoomServerTest, RandomRequestStreamsAreReadSafely)
+{
+    Start(2);
+    std::mt19937 random(1234);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::vector<uint8_t> bytes;
+        const int frames = 1 + static_cast<int>(random() % 6);
+        for (int f = 0; f < frames; ++f)
+        {
+            const uint32_t length = random() % 3 == 0 ? random() % 9000 : random() % 140;
+            const size_t have = std::min<uint32_t>(length, 200);
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(static_cast<uint8_t>(length >> (8 * i)));
+            const size_t body = bytes.size();
+            for (size_t i = 0; i < have; ++i)
+                bytes.push_back(static_cast<uint8_t>(random()));
+            static const uint16_t ids[] = {134, 138, 139, 140, 149, 150, 167, 179, 180, 181, 197};
+            if (have >= 2)
+            {
+                const uint16_t id = ids[random() % (sizeof(ids) / sizeof(ids[0]))];
+                bytes[body] = static_cast<uint8_t>(id);
+                bytes[body + 1] = static_cast<uint8_t>(id >> 8);
+            }
+        }
+        server.FeedRequests(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    RawClient client;
+    ASSERT_TRUE(client.Open(server.GetPort()));
+    client.Hello("After");
+    EXPECT_TRUE(client.WaitFor(RS_ROOM_LIST, 1));
 }

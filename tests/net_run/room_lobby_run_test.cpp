@@ -2,9 +2,9 @@
 // (build/bin/korvane-roomserver, starting each room at its first member), a game hosting a free-for-all on
 // sample_skirmish (KORVANE_NET_HOST=1), and guest games pointed at the room server (KORVANE_ROOM_SERVER). The
 // first guest opens on the online play selection (frame 24); a click on its left picture quick-joins: the wait
-// popup counts, the room starts, the guest connects to the host and plays its match. The second guest opens on
-// the room lobby (frame 26): it lists the rooms, a click opens a room's details with its players, and the
-// details' join control enters the match. Screenshots of each frame and both matches. Bounded: every wait has its
+// popup counts, the room starts, the guest connects to the host and plays its match. The second guest, started
+// at the same time, opens on the room lobby (frame 26): it lists the rooms, a click opens a room's details, and
+// the details' Join button enters the match. Screenshots of each frame and both matches. Bounded: every wait has its
 // limit; every process is ended by its pid.
 #include "support/GameProcess.h"
 #include "support/ProcessWindow.h"
@@ -140,82 +140,88 @@ TEST(RoomLobbyRun, GuestsReachTheHostsMatchThroughTheRoomServerFromTheOnlineMenu
                             (scratch.Path() / "rooms.log").string()));
     ASSERT_TRUE(Until([&] { return rooms.Log().find("listening on 127.0.0.1") != std::string::npos; }, 10.0))
         << rooms.Log();
-    ASSERT_TRUE(host.WaitForLog("The hosted match takes guests", 180.0)) << host.Log();
 
     const std::string roomServer = "KORVANE_ROOM_SERVER=127.0.0.1:" + std::to_string(roomPort);
+    // Both guests start together, while the host still loads, so their loads overlap.
+    GameProcess quick, listing;
+    GameProcess::Options quickOptions = hostOptions;
+    quickOptions.userId = "8952";
+    quickOptions.logPath = (scratch.Path() / "guest24.log").string();
+    quickOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_FRAME=24", roomServer, "LIBGL_ALWAYS_SOFTWARE=1"};
+    ASSERT_TRUE(quick.Start(quickOptions));
+    GameProcess::Options listingOptions = hostOptions;
+    listingOptions.userId = "8953";
+    listingOptions.logPath = (scratch.Path() / "guest26.log").string();
+    listingOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_FRAME=26", roomServer, "LIBGL_ALWAYS_SOFTWARE=1"};
+    ASSERT_TRUE(listing.Start(listingOptions));
+
     // Quick join from the online play selection: the left picture stands left of the centre line, above the
     // middle; the click lands just inside its lower right corner.
+    ASSERT_TRUE(quick.WaitForLog("Start frame 24 shown", 120.0)) << quick.Log();
+    // A host still loading refuses guests: the joins wait for its match.
+    ASSERT_TRUE(host.WaitForLog("The hosted match takes guests", 180.0)) << host.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the pictures' slide-in
+    EXPECT_GT(SaveWindow(quick.Pid(), screens / "room_lobby_selection.png"), 1);
+    bool connecting = false;
+    for (int attempt = 0; attempt < 10 && !connecting; ++attempt)
     {
-        GameProcess guest;
-        GameProcess::Options options = hostOptions;
-        options.userId = "8952";
-        options.logPath = (scratch.Path() / "guest24.log").string();
-        options.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_FRAME=24", roomServer, "LIBGL_ALWAYS_SOFTWARE=1"};
-        ASSERT_TRUE(guest.Start(options));
-        ASSERT_TRUE(guest.WaitForLog("Start frame 24 shown", 120.0)) << guest.Log();
-        std::this_thread::sleep_for(std::chrono::seconds(2)); // the pictures' slide-in
-        EXPECT_GT(SaveWindow(guest.Pid(), screens / "room_lobby_selection.png"), 1);
-        bool connecting = false;
-        for (int attempt = 0; attempt < 10 && !connecting; ++attempt)
-        {
-            ClickInProcessWindow(guest.Pid(), kWidth / 2 - 20, kHeight / 2 - 20);
-            connecting = guest.WaitForLog("STARTED CONNECTION!", 3.0);
-        }
-        ASSERT_TRUE(connecting) << guest.Log();
-        EXPECT_GT(SaveWindow(guest.Pid(), screens / "room_lobby_quick_join_wait.png"), 1);
-        ASSERT_TRUE(guest.WaitForLog("GOT ROOM CONNECTION REQUEST!", 30.0)) << guest.Log() << rooms.Log();
-        ASSERT_TRUE(guest.WaitForLog("Joined as cid ", 40.0)) << guest.Log();
-        EXPECT_TRUE(guest.WaitForLog(": match kind 3 on map", 5.0)) << guest.Log();
-        ASSERT_TRUE(host.WaitForLog("joins with start token ", 10.0)) << host.Log();
-        ASSERT_TRUE(host.WaitForLog("ParseClientReady: cid[", 240.0)) << "host:\n" << host.Log() << "\nguest:\n" << guest.Log();
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        EXPECT_GT(SaveWindow(guest.Pid(), screens / "room_lobby_quick_join_match.png"), 1);
-        EXPECT_TRUE(guest.Running());
-        guest.Stop();
+        ClickInProcessWindow(quick.Pid(), kWidth / 2 - 20, kHeight / 2 - 20);
+        connecting = quick.WaitForLog("STARTED CONNECTION!", 3.0);
     }
+    ASSERT_TRUE(connecting) << quick.Log();
+    EXPECT_GT(SaveWindow(quick.Pid(), screens / "room_lobby_quick_join_wait.png"), 1);
+    ASSERT_TRUE(quick.WaitForLog("GOT ROOM CONNECTION REQUEST!", 30.0)) << quick.Log() << rooms.Log();
+
     // The room list: the rooms sorted, a click shows a room's details with its players, joining enters the match.
+    ASSERT_TRUE(listing.WaitForLog("Start frame 26 shown", 120.0)) << listing.Log();
+    ASSERT_TRUE(listing.WaitForLog("RS_ROOM_LIST", 20.0)) << listing.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_GT(SaveWindow(listing.Pid(), screens / "room_lobby_list.png"), 1);
+    // The first entry of the list: 60 units in from the left and from the list's top, 220 x 330 units.
+    const int entryX = (60 + 110) * kWidth / 960, entryY = kHeight / 2 + (-230 + 60 + 165) * kHeight / 640;
+    bool joining = false;
+    for (int attempt = 0; attempt < 6 && !joining; ++attempt)
     {
-        GameProcess guest;
-        GameProcess::Options options = hostOptions;
-        options.userId = "8953";
-        options.logPath = (scratch.Path() / "guest26.log").string();
-        options.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_FRAME=26", roomServer, "LIBGL_ALWAYS_SOFTWARE=1"};
-        ASSERT_TRUE(guest.Start(options));
-        ASSERT_TRUE(guest.WaitForLog("Start frame 26 shown", 120.0)) << guest.Log();
-        ASSERT_TRUE(Until([&] { return rooms.Log().find("client 2 sent 148") != std::string::npos; }, 20.0))
-            << rooms.Log();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        EXPECT_GT(SaveWindow(guest.Pid(), screens / "room_lobby_list.png"), 1);
-        // The first entry of the list: 60 units in from the left and from the list's top, 220 x 330 units.
-        const int entryX = (60 + 110) * kWidth / 960, entryY = kHeight / 2 + (-230 + 60 + 165) * kHeight / 640;
-        bool joined = false;
-        for (int attempt = 0; attempt < 6 && !joined; ++attempt)
-        {
-            ClickInProcessWindow(guest.Pid(), entryX, entryY);
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            if (attempt == 0)
-                EXPECT_GT(SaveWindow(guest.Pid(), screens / "room_lobby_details.png"), 1);
-            // The Join button: below the details' players panel, at its right end.
-            ClickInProcessWindow(guest.Pid(), kWidth / 2 + 98, kHeight / 2 + 108);
-            joined = guest.WaitForLog("requested room join", 3.0);
-        }
-        ASSERT_TRUE(joined) << guest.Log();
-        ASSERT_TRUE(guest.WaitForLog("Joined as cid ", 40.0)) << guest.Log() << rooms.Log();
-        // The first guest has left, so this one may have its cid again: the host's second ready report counts.
-        auto readyReports = [&] {
-            const std::string log = host.Log();
-            int count = 0;
-            for (size_t at = log.find("ParseClientReady: cid["); at != std::string::npos;
-                 at = log.find("ParseClientReady: cid[", at + 1))
-                ++count;
-            return count;
-        };
-        ASSERT_TRUE(Until([&] { return readyReports() >= 2; }, 240.0)) << "host:\n" << host.Log() << "\nguest:\n" << guest.Log();
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        EXPECT_GT(SaveWindow(guest.Pid(), screens / "room_lobby_list_match.png"), 1);
-        EXPECT_GT(SaveWindow(host.Pid(), screens / "room_lobby_host_match.png"), 1);
-        guest.Stop();
+        ClickInProcessWindow(listing.Pid(), entryX, entryY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        if (attempt == 0)
+            EXPECT_GT(SaveWindow(listing.Pid(), screens / "room_lobby_details.png"), 1);
+        // The Join button: below the details' players panel, at its right end.
+        ClickInProcessWindow(listing.Pid(), kWidth / 2 + 98, kHeight / 2 + 108);
+        joining = listing.WaitForLog("requested room join", 3.0);
     }
+    ASSERT_TRUE(joining) << listing.Log();
+
+    // Both guests play the host's match (kind 3); the host makes each ready.
+    for (GameProcess* guest : {&quick, &listing})
+    {
+        ASSERT_TRUE(guest->WaitForLog("Joined as cid ", 60.0)) << guest->Log() << rooms.Log();
+        EXPECT_TRUE(guest->WaitForLog(": match kind 3 on map", 5.0)) << guest->Log();
+    }
+    auto readyReports = [&] {
+        const std::string log = host.Log();
+        int count = 0;
+        for (size_t at = log.find("ParseClientReady: cid["); at != std::string::npos;
+             at = log.find("ParseClientReady: cid[", at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_TRUE(Until([&] { return readyReports() >= 2; }, 180.0))
+        << "host:\n" << host.Log() << "\nguests:\n" << quick.Log() << listing.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_GT(SaveWindow(quick.Pid(), screens / "room_lobby_quick_join_match.png"), 1);
+    EXPECT_GT(SaveWindow(listing.Pid(), screens / "room_lobby_list_match.png"), 1);
+    EXPECT_GT(SaveWindow(host.Pid(), screens / "room_lobby_host_match.png"), 1);
+    const std::string hostLog = host.Log();
+    size_t tokens = 0;
+    for (size_t at = hostLog.find("joins with start token "); at != std::string::npos;
+         at = hostLog.find("joins with start token ", at + 1))
+        ++tokens;
+    EXPECT_EQ(tokens, 2u) << hostLog;
+    EXPECT_TRUE(quick.Running());
+    EXPECT_TRUE(listing.Running());
+    quick.Stop();
+    listing.Stop();
     EXPECT_TRUE(host.Running());
     rooms.Stop();
     host.Stop();

@@ -277,6 +277,8 @@ void RoomServer::Send(Client& client, const std::vector<uint8_t>& packet)
 {
     const int id = packet.size() >= 2 ? Get16(packet.data()) : -1;
     Log("roomserver: client %d sent %d (%d bytes)", client.number, id, static_cast<int>(packet.size()));
+    if (client.detached)
+        return;
     if (!client.stream.Send(packet.data(), static_cast<int>(packet.size())))
         CloseClient(client, "its connection failed");
 }
@@ -289,6 +291,35 @@ void RoomServer::CloseClient(Client& client, const char* why)
     client.closing = true;
     Leave(client);
     client.stream.Close();
+}
+
+void RoomServer::FeedRequests(const uint8_t* data, int size)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    auto owned = std::make_unique<Client>();
+    owned->detached = true;
+    owned->number = m_nextNumber++;
+    m_clients.push_back(std::move(owned));
+    Client& client = *m_clients.back();
+    int at = 0;
+    while (!client.closing && data && size - at >= 4)
+    {
+        const uint32_t length = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+                                uint32_t(data[at + 3]) << 24;
+        at += 4;
+        if (length > static_cast<uint32_t>(PacketStream::MAX_FRAME) || length > static_cast<uint32_t>(size - at))
+            break;
+        const std::vector<uint8_t> packet(data + at, data + at + length);
+        at += static_cast<int>(length);
+        Handle(client, packet);
+    }
+    CloseClient(client, "the fed bytes ended");
+    for (size_t i = 0; i < m_clients.size(); ++i)
+        if (m_clients[i].get() == &client)
+        {
+            m_clients.erase(m_clients.begin() + static_cast<long>(i));
+            break;
+        }
 }
 
 void RoomServer::Poll()

@@ -72,6 +72,11 @@ public:
     // Closes every client's connection.
     void DropAllClients();
 
+    // Reads bytes as one client's stream would bring them (length-prefixed frames) and answers each request into
+    // the log only: the request reader without a socket (fuzzing). Stops at the first frame that would close a
+    // real client. The rooms are the server's own; Start need not have run.
+    void FeedRequests(const uint8_t* data, int size);
+
     // --- what it saw -------------------------------------------------------------------------------------------------
     int ClientCount() const;
     int AcceptedCount() const;
@@ -93,6 +98,7 @@ private:
         std::string name;
         bool helloSeen = false;
         bool closing = false;
+        bool detached = false; // no stream: answers go to the log only
     };
     struct Room
     {
