@@ -169,6 +169,15 @@ TEST_F(RoomConnectionTest, JoinsAreAnsweredAndTheRoomNewsArrivesDuringTheWait)
             EXPECT_EQ(length, RS_JOIN_BY_NAME_BYTES);
         }
     EXPECT_EQ(byName, 2);
+    const std::vector<uint8_t> cut = server.LastRequest(RS_JOIN_ROOM_BY_NAME);
+    ASSERT_EQ(cut.size(), static_cast<size_t>(RS_JOIN_BY_NAME_BYTES));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cut.data() + 2), 32), "A room name that is far longer t");
+    connection->JoinRoomByName("Room 3");
+    const std::vector<uint8_t> filled = server.LastRequest(RS_JOIN_ROOM_BY_NAME);
+    ASSERT_EQ(filled.size(), static_cast<size_t>(RS_JOIN_BY_NAME_BYTES));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(filled.data() + 2)), "Room 3");
+    for (int i = 2 + 6; i < RS_JOIN_BY_NAME_BYTES; ++i)
+        EXPECT_EQ(filled[static_cast<size_t>(i)], 0) << i;
 }
 
 TEST_F(RoomConnectionTest, AJoinWaitEndsOnAFailAfterItsPauseOrAfterTenUnansweredWaits)

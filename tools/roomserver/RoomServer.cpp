@@ -243,6 +243,13 @@ std::vector<std::pair<int, int>> RoomServer::Requests() const
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     return m_requests;
 }
+std::vector<uint8_t> RoomServer::LastRequest(int id) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return id >= 0 && id < static_cast<int>(m_lastRequests.size()) ? m_lastRequests[static_cast<size_t>(id)]
+                                                                    : std::vector<uint8_t>();
+}
+
 int RoomServer::RoomMembers(int roomId) const
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -386,6 +393,10 @@ void RoomServer::Handle(Client& client, const std::vector<uint8_t>& packet)
     const uint16_t id = Get16(packet.data());
     Log("roomserver: client %d took %d (%d bytes)", client.number, id, length);
     m_requests.emplace_back(id, length);
+    if (m_lastRequests.size() < 256)
+        m_lastRequests.resize(256);
+    if (id < 256)
+        m_lastRequests[id] = packet;
     if (length < RequestBytes(id))
     {
         CloseClient(client, "a request shorter than its fields");

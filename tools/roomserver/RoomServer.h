@@ -84,6 +84,8 @@ public:
     std::vector<uint8_t> LastHello() const;
     // Every request taken: its id and length, in order.
     std::vector<std::pair<int, int>> Requests() const;
+    // The last request taken with that id (empty when none).
+    std::vector<uint8_t> LastRequest(int id) const;
     // The members of a room (1-based id).
     int RoomMembers(int roomId) const;
     // The tokens handed out in starts.
@@ -144,6 +146,7 @@ private:
     bool m_dropNew = false;
     std::vector<uint8_t> m_lastHello;
     std::vector<std::pair<int, int>> m_requests;
+    std::vector<std::vector<uint8_t>> m_lastRequests; // by id, 0 to 255
     std::vector<uint32_t> m_tokens;
     std::thread m_thread;
     std::atomic<bool> m_running{false};

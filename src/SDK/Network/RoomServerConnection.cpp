@@ -143,11 +143,13 @@ void RoomServerConnection::StopConnectJob()
 {
     if (m_job)
     {
+        m_abortJob.store(true, std::memory_order_release);
         m_job->Stop();
         delete m_job;
         m_job = nullptr;
     }
     m_jobRunning = 0;
+    m_abortJob.store(false, std::memory_order_release);
 }
 
 void RoomServerConnection::ConnectJob(void* self)
@@ -207,6 +209,8 @@ int RoomServerConnection::ConnectBlocking()
 {
     for (;;)
     {
+        if (m_abortJob.load(std::memory_order_acquire))
+            return -1;
         if (m_endpointIndex < 0 || m_endpointIndex >= ROOM_SERVER_ENDPOINTS)
             m_endpointIndex = 0;
         m_currentEndpoint = m_endpointIndex;

@@ -181,6 +181,8 @@ private:
     uint32_t m_serverAddress = 0;
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_jobDone{false};
+    // Set while the job is being stopped: it makes no further attempt, so a stop waits for one at most.
+    std::atomic<bool> m_abortJob{false};
     uint8_t m_initialised = 0;
     int m_requestState = STATE_IDLE;
     uint16_t m_failCode = 0;
