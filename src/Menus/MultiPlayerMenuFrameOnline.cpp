@@ -3,6 +3,7 @@
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/Network/NetworkGameHandler.h"
 #include "Game/Network/NetworkRunJoin.h"
+#include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
@@ -858,7 +859,11 @@ void MultiPlayerMenuFrameOnline::FillHello(RoomHelloFields& hello) const
 {
     Settings& settings = GetSettings();
     hello = RoomHelloFields{};
-    // The average card level and the class of the current build are not kept by the profile yet: 0.
+    if (StackCfg* build = settings.GetSelectedStack(); build && !build->IsEmpty())
+    {
+        hello.statistics[0] = build->GetAverageLevel();
+        hello.statistics[1] = static_cast<float>(build->GetTankClass());
+    }
     hello.statistics[2] = static_cast<float>(settings.statistics.GetPlayerLevel(nullptr));
     hello.statistics[3] = static_cast<float>(settings.statistics.GetPlayerMMR(nullptr));
     const char16_t* name = settings.options.GetPlayerDisplayName();

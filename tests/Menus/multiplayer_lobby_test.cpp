@@ -18,6 +18,7 @@
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
+#include "SDK/utils/StoreGlue.h"
 
 #include <cstring>
 #include <string>
@@ -610,6 +611,11 @@ TEST_F(MultiPlayerLobbyTest, TheCoordinatorForwardsRoomEventsToTheRegisteredLobb
     manager->ShowFrame(lobby, true);
     NetworkGameHandler& handler = NetworkGameHandler::GetInstance();
     EXPECT_EQ(handler.GetLobbyFrame(), lobby);
+    // The hello was filled on entry: the queue flag, the requested game type and the player's account.
+    const RoomHelloFields& hello = handler.GetRoomConnection().GetHello();
+    EXPECT_EQ(hello.lobbyFlag, 1);
+    EXPECT_EQ(hello.gameType, lobby->requestedGameType);
+    EXPECT_EQ(hello.accountNumber, static_cast<int32_t>(GetStoreUserId()));
     handler.SetRoomAutoJoin(false);
     const std::vector<uint8_t> room = RoomRecord(5, 1, 8, "Forwarded", 10);
     handler.OnRoomList(room.data(), static_cast<int>(room.size()));
