@@ -77,10 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             packet[1] = static_cast<uint8_t>(id >> 8);
         }
         // Busy and redirect would open connections: their handling is covered by the loopback tests.
-        if (packet.size() >= 2 && (packet[0] | packet[1] << 8) != RS_SERVER_BUSY && (packet[0] | packet[1] << 8) != RS_REDIRECT)
-            connection.SetRequestState(index % 8);
-        if (packet.size() >= 2 && ((packet[0] | packet[1] << 8) == RS_SERVER_BUSY || (packet[0] | packet[1] << 8) == RS_REDIRECT))
+        const int id = packet.size() >= 2 ? packet[0] | packet[1] << 8 : -1;
+        if (id == RS_SERVER_BUSY || id == RS_REDIRECT)
             continue;
+        connection.SetRequestState(index % 8);
         connection.Dispatch(packet.data(), static_cast<int>(packet.size()));
     }
     return 0;

@@ -2,8 +2,8 @@
 // Our room server: the other end of the game's room-server connection, for trying online play on one machine
 // and for tests. It listens on 127.0.0.1 only, keeps a few rooms, answers the game's requests and, when a room
 // has as many members as its start count, sends each member the start with the match host's address and a fresh
-// token. Every packet it takes and sends is logged. Not thread-safe by itself: Start/Poll/Stop from one thread,
-// or RunInThread, whose thread takes a lock that every public call takes too.
+// token. Every packet it takes and sends is logged. Every public call takes the server's lock, so a test may
+// drive it from its own thread while RunInThread polls.
 #include "SDK/Network/PacketStream.h"
 
 #include <atomic>
