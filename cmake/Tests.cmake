@@ -6,7 +6,7 @@ add_library(korvane_test_support STATIC ${KV_SUPPORT_SOURCES} ${CMAKE_SOURCE_DIR
 target_include_directories(korvane_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 # xcb: the test main holds the X display open (tests/support/DisplayKeeper.h).
 pkg_check_modules(KV_XCB REQUIRED IMPORTED_TARGET xcb)
-target_link_libraries(korvane_test_support PUBLIC korvane_lib GTest::gtest GTest::gmock PkgConfig::KV_XCB)
+target_link_libraries(korvane_test_support PUBLIC korvane_lib korvane_roomserver GTest::gtest GTest::gmock PkgConfig::KV_XCB)
 
 set(KV_SERIAL_TEST_AREAS input console_run menu_run click_run net_run drive_run debug_run platform tank_run kill_run campaign_run start_run)
 set(KV_TEST_ENV KORVANE_HEADLESS=1 KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}

@@ -11,6 +11,7 @@
 #include "SDK/Menus/menu_controls/OKOverlay.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/Network/NetworkRunSettings.h"
+#include "SDK/Network/RoomServerConnection.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/Strings/String.h"
 #include "SDK/utils/CmdLine.h"
@@ -67,6 +68,22 @@ void ReadNetworkRunSettings()
     }
     if (const char* join = getenv("KORVANE_NET_JOIN"); join && *join)
         snprintf(settings.joinAddress, sizeof(settings.joinAddress), "%s", join);
+    // KORVANE_ROOM_SERVER=<host>:<port> puts one room server in every place of the endpoint table.
+    ResetRoomServerEndpoints();
+    if (const char* room = getenv("KORVANE_ROOM_SERVER"); room && *room)
+    {
+        const char* colon = strrchr(room, ':');
+        char* end = nullptr;
+        const long value = colon ? strtol(colon + 1, &end, 10) : -1;
+        const size_t hostLength = colon ? static_cast<size_t>(colon - room) : 0;
+        if (colon && end && *end == '\0' && value > 0 && value <= 65535 && hostLength > 0 && hostLength < 64)
+        {
+            const std::string hostName(room, hostLength);
+            SetAllRoomServerEndpoints(hostName.c_str(), static_cast<int>(value));
+        }
+        else
+            DebugLog("\nKORVANE_ROOM_SERVER=%s is not <host>:<port>: the built-in room servers are used", room);
+    }
     const char* trace = getenv("KORVANE_NET_TRACE");
     settings.trace = trace && strcmp(trace, "1") == 0;
 }

@@ -3,6 +3,8 @@
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/Network/NetworkGameHandler.h"
 #include "Game/Network/NetworkRunJoin.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/CustomControls/LobbyButtons.h"
@@ -23,6 +25,7 @@
 #include "SDK/sprite/Sprite.h"
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/StoreGlue.h"
 
 #include <cmath>
 #include <cstdio>
@@ -139,6 +142,18 @@ void RoomUpdateCoordinator(float frameTime)
     if (NetTransmitter* transmitter = GetNetTransmitter())
         transmitter->Update();
 }
+// The room server through the coordinator and its room connection.
+bool RoomServerConnect(bool autoJoin, const uint8_t* createParams)
+{
+    return NetworkGameHandler::GetInstance().ConnectRoomServer(autoJoin, createParams) == 0;
+}
+bool RoomServerIsConnected() { return NetworkGameHandler::GetInstance().GetRoomConnection().IsConnected(); }
+int RoomServerJoin(int roomId) { return NetworkGameHandler::GetInstance().JoinRoom(roomId); }
+int RoomServerJoinByName(const char* name) { return NetworkGameHandler::GetInstance().JoinRoomByName(name); }
+void RoomServerLeave() { NetworkGameHandler::GetInstance().GetRoomConnection().LeaveRoom(); }
+void RoomServerRefresh() { NetworkGameHandler::GetInstance().GetRoomConnection().RefreshRooms(); }
+void RoomServerDisconnect() { NetworkGameHandler::GetInstance().GetRoomConnection().Disconnect(); }
+
 bool RoomJoinedHost()
 {
     NetTransmitter* transmitter = GetNetTransmitter();
@@ -177,7 +192,12 @@ const MultiPlayerMenuFrameOnline::RoomLink MultiPlayerMenuFrameOnline::kNoRoomSe
     &RoomNothing,   &RoomNothing,           &RoomNothing,    &RoomUpdateCoordinator,
     &RoomJoinedHost, &StartJoinedNetworkMatch,
 };
-MultiPlayerMenuFrameOnline::RoomLink MultiPlayerMenuFrameOnline::s_link = MultiPlayerMenuFrameOnline::kNoRoomServer;
+const MultiPlayerMenuFrameOnline::RoomLink MultiPlayerMenuFrameOnline::kRoomServer = {
+    &RoomServerConnect, &RoomServerIsConnected, &RoomServerJoin,       &RoomServerJoinByName,
+    &RoomServerLeave,   &RoomServerRefresh,     &RoomServerDisconnect, &RoomUpdateCoordinator,
+    &RoomJoinedHost,    &StartJoinedNetworkMatch,
+};
+MultiPlayerMenuFrameOnline::RoomLink MultiPlayerMenuFrameOnline::s_link = MultiPlayerMenuFrameOnline::kRoomServer;
 
 // --- the room entries and player rows ----------------------------------------------------------------------------
 
@@ -421,6 +441,10 @@ void MultiPlayerMenuFrameOnline::ReleaseInstance()
 {
     MultiPlayerMenuFrameOnline* frame = multiplayer_online::s_instance;
     multiplayer_online::s_instance = nullptr;
+    // The coordinator must not forward room events to a deleted lobby.
+    NetworkGameHandler& handler = NetworkGameHandler::GetInstance();
+    if (frame && handler.GetLobbyFrame() == frame)
+        handler.SetLobbyFrame(nullptr);
     delete frame;
 }
 
@@ -824,9 +848,32 @@ void MultiPlayerMenuFrameOnline::OnEnter()
     lobbyTimer = 0.0f;
     NetworkGameHandler& handler = NetworkGameHandler::GetInstance();
     handler.Reset();
+    handler.SetLobbyFrame(this);
     handler.SetRoomAutoJoin(true);
+    FillHello(handler.GetRoomConnection().GetHello());
     SetPosition(0, 0);
     MenuScreen::GetInstance()->sceneRenderFlag = true;
+}
+
+void MultiPlayerMenuFrameOnline::FillHello(RoomHelloFields& hello) const
+{
+    Settings& settings = GetSettings();
+    hello = RoomHelloFields{};
+    if (StackCfg* build = settings.GetSelectedStack(); build && !build->IsEmpty())
+    {
+        hello.statistics[0] = build->GetAverageLevel();
+        hello.statistics[1] = static_cast<float>(build->GetTankClass());
+    }
+    hello.statistics[2] = static_cast<float>(settings.statistics.GetPlayerLevel(nullptr));
+    hello.statistics[3] = static_cast<float>(settings.statistics.GetPlayerMMR(nullptr));
+    const char16_t* name = settings.options.GetPlayerDisplayName();
+    for (int i = 0; name && name[i] && i < static_cast<int>(sizeof(hello.playerName)) - 1; ++i)
+        hello.playerName[i] = name[i] < 0x100 ? static_cast<char>(name[i]) : '?';
+    hello.accountNumber = static_cast<int32_t>(GetStoreUserId());
+    hello.accountSign = 0;
+    hello.brigadeId = 0;
+    hello.lobbyFlag = 1;
+    hello.gameType = static_cast<int16_t>(static_cast<int8_t>(requestedGameType));
 }
 
 void MultiPlayerMenuFrameOnline::OnLeave()

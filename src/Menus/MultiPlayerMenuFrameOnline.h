@@ -4,14 +4,14 @@
 // rooms: a picked room shows its details and players, Join joins it, the wait popup counts the seconds and
 // shows the room's statistics until the host starts, and the match starts here as the host's guest.
 //
-// The room server and its connection are not part of this build yet: the lobby reaches them through
-// RoomLink, whose defaults report that no connection can be made, so the lobby says "Could not connect to the
-// server." (298) and goes back. Room-server data (room records, users lists, statistics) is read only within
+// The lobby reaches the room server through RoomLink: by default the coordinator and its room connection
+// (tests replace it). Room-server data (room records, users lists, statistics) is read only within
 // the bytes received. Texts from the server are shown as data, never used as a format. One instance, made on
 // first use; ReleaseInstance deletes it.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/Menus/MenuFrame.h"
 #include "SDK/Menus/menu_controls/SpriteKeyboard.h"
+#include "SDK/Network/RoomServerConnection.h"
 
 #include <cstdint>
 #include <string>
@@ -102,6 +102,8 @@ public:
         bool (*startMatch)();
     };
     static RoomLink s_link;
+    // The room server through the coordinator (the default), and a link that fails at once.
+    static const RoomLink kRoomServer;
     static const RoomLink kNoRoomServer;
 
     // One room of the room list: a copy of its record, two caption lines and the restriction text.
@@ -156,7 +158,11 @@ public:
     // --- the room events the coordinator forwards ----------------------------------------------------------------
     // A room of the room list (message 148): an entry made or refreshed.
     virtual void UpdateListItems(const uint8_t* record, int length);
-    virtual void OnChallengeEvent(int) {}
+    // Challenges (messages 199, 198, 200/201, 202/204): the platoon lobby's.
+    virtual void OnChallengeInvitation(const uint8_t*, int) {}
+    virtual void OnChallengeStatus(const uint8_t*, int) {}
+    virtual void OnChallengeAnswer(const uint8_t*, int) {}
+    virtual void OnChallengeEnded(const uint8_t*, int) {}
     virtual void OnUsersListBegin();
     // A server text (messages 163 to 165), shown as it came; "Server busy" gives alert 1780.
     virtual void OnServerBusy(const char16_t* text);
@@ -165,6 +171,18 @@ public:
     virtual void OnServerFailure();
     // The connection stands.
     virtual void RoomEvent10();
+    virtual void RoomEvent11(const uint8_t*, int) {}
+    // Failures, platoon members, answers and chat: nothing here (the platoon lobby acts on them).
+    virtual void OnRoomFailed(uint16_t) {}
+    virtual void OnSquadMemberJoined(const uint8_t*, int) {}
+    virtual void OnSquadMemberChanged(const uint8_t*, int) {}
+    virtual void OnRequestAnswer(const uint8_t*, int, int) {}
+    virtual void OnSquadMemberLeft(const uint8_t*, int) {}
+    virtual void RoomEvent17() {}
+    virtual void OnChatMessage(const uint8_t*, int, const char*) {}
+    virtual void OnPlatoonInvitation(const uint8_t*, int) {}
+    virtual void OnPlatoonInvitationRejected(const uint8_t*, int) {}
+    virtual void RoomEvent21(uint8_t) {}
     // The statistics of the room being joined (message 192).
     virtual void RoomEvent22(const uint8_t* data, int length);
     // Messages 193 to 196.
@@ -246,6 +264,7 @@ private:
     void BuildRoomInfo();
     void SortRooms();
     void GiveUp();
+    void FillHello(RoomHelloFields& hello) const;
     void ApplyLoadingScreenRule();
     void ConnectStep();
     void ConnectedStep();

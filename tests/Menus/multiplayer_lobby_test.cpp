@@ -18,6 +18,7 @@
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
+#include "SDK/utils/StoreGlue.h"
 
 #include <cstring>
 #include <string>
@@ -105,7 +106,7 @@ protected:
     {
         MenuTest::TearDown();
         MultiPlayerMenuFrameWIFI::s_network = MultiPlayerMenuFrameWIFI::kDefaultNetwork;
-        MultiPlayerMenuFrameOnline::s_link = MultiPlayerMenuFrameOnline::kNoRoomServer;
+        MultiPlayerMenuFrameOnline::s_link = MultiPlayerMenuFrameOnline::kRoomServer;
         NetworkGameHandler::GetInstance().Reset();
         ResetScreenRegistry();
         GetSettings().SetDefaults();
@@ -599,6 +600,39 @@ TEST_F(MultiPlayerLobbyTest, ServerTextsAreShownAsTheyCame)
     manager->lastAlertId = -1;
     lobby->OnServerBusy(u"Server busy, sorry");
     EXPECT_EQ(manager->lastAlertId, 1780);
+}
+
+// The coordinator hands the room events to the lobby that registered on entry: rooms reach its list (only when
+// not auto-joining), server texts its alert, the lobby events its pending flag; without a lobby nothing is told.
+TEST_F(MultiPlayerLobbyTest, TheCoordinatorForwardsRoomEventsToTheRegisteredLobby)
+{
+    MultiPlayerMenuFrameOnline* lobby = GetMultiPlayerMenuFrameOnline();
+    manager->ShowFrame(&below, false);
+    manager->ShowFrame(lobby, true);
+    NetworkGameHandler& handler = NetworkGameHandler::GetInstance();
+    EXPECT_EQ(handler.GetLobbyFrame(), lobby);
+    // The hello was filled on entry: the queue flag, the requested game type and the player's account.
+    const RoomHelloFields& hello = handler.GetRoomConnection().GetHello();
+    EXPECT_EQ(hello.lobbyFlag, 1);
+    EXPECT_EQ(hello.gameType, lobby->requestedGameType);
+    EXPECT_EQ(hello.accountNumber, static_cast<int32_t>(GetStoreUserId()));
+    handler.SetRoomAutoJoin(false);
+    const std::vector<uint8_t> room = RoomRecord(5, 1, 8, "Forwarded", 10);
+    handler.OnRoomList(room.data(), static_cast<int>(room.size()));
+    ASSERT_EQ(lobby->RoomCount(), 1);
+    EXPECT_EQ(lobby->RoomAt(0)->RoomId(), 5);
+    handler.OnServerBusy("Server busy now");
+    EXPECT_EQ(manager->lastAlertId, 1780);
+    manager->CloseAlert();
+    handler.SetRoomRequestPending(false);
+    handler.OnLobbyEvent(195, 0);
+    EXPECT_TRUE(handler.IsRoomRequestPending());
+    handler.OnLobbyEvent(196, 0);
+    EXPECT_FALSE(handler.IsRoomRequestPending());
+    // Without a lobby the events go nowhere.
+    handler.SetLobbyFrame(nullptr);
+    handler.OnRoomList(room.data(), static_cast<int>(room.size()));
+    EXPECT_EQ(lobby->RoomCount(), 1);
 }
 
 TEST_F(MultiPlayerLobbyTest, ARoomNameTypedForAJoinIsCutTo35Bytes)

@@ -4,7 +4,8 @@
 // guest's menus open on the multiplayer entry (KORVANE_START_FRAME=23), which hands over to the LAN lobby; the
 // lobby's search pings the host's port, lists the host, joins it and starts the host's match as its guest.
 // Both reach the match: the host makes the guest ready. Screenshots of the host's lobby and both matches. A third
-// game opens the online room lobby (KORVANE_START_FRAME=26), which has no room server to reach and says so.
+// game opens the online room lobby (KORVANE_START_FRAME=26) with its room server on a closed port: after the
+// connection's attempts it says the connection failed.
 // Bounded: every wait has its limit; both games are ended by their pids.
 #include "support/GameProcess.h"
 #include "support/ProcessWindow.h"
@@ -48,14 +49,16 @@ TEST(NetLobbyRun, AHostingLobbyIsFoundAndJoinedByAnotherGamesLobby)
                             "LIBGL_ALWAYS_SOFTWARE=1"};
     ASSERT_TRUE(host.Start(hostOptions));
 
-    // Meanwhile a third game opens the online room lobby: without a room server it says so (alert 298).
+    // Meanwhile a third game opens the online room lobby: its room server does not answer, and after the seven
+    // attempts the lobby hears of the failure (the alert "connection lost", 297).
     GameProcess offline;
     GameProcess::Options offlineOptions = hostOptions;
     offlineOptions.userId = "8933";
     offlineOptions.logPath = (scratch.Path() / "offline.log").string();
-    offlineOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_FRAME=26", "LIBGL_ALWAYS_SOFTWARE=1"};
+    offlineOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_FRAME=26", "KORVANE_ROOM_SERVER=127.0.0.1:9",
+                               "LIBGL_ALWAYS_SOFTWARE=1"};
     ASSERT_TRUE(offline.Start(offlineOptions));
-    EXPECT_TRUE(offline.WaitForLog("No room server is configured", 120.0)) << offline.Log();
+    EXPECT_TRUE(offline.WaitForLog("CONNECT FAILED SET 6", 120.0)) << offline.Log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_GT(SaveWindow(offline.Pid(), screens / "online_lobby_not_connected.png"), 1);
     EXPECT_TRUE(offline.Running());

@@ -7,10 +7,16 @@
 // Join states (the LAN's and the room's): -1 idle, 0 failed, 2 request sent, 3 connecting to the host,
 // 4 connected (the guest talks to the host). States 2 to 4 fail after 10 seconds without progress.
 //
+// Online rooms: the coordinator owns the room-server connection and is its listener. It joins rooms (the joins
+// block for at most ten waits), acts on the start itself (the guest connects to the match host the room server
+// names) and forwards the lobby events to the online lobby frame that registered last.
+//
 // Also kept for the game mode: how long the host has been silent, the connection state, the room's two team group
 // ids and its online type. The participants are the NetworkPlayer registry.
 #include "Game/Network/NetworkGameClient.h"
 #include "Game/Network/NetworkGameServer.h"
+#include "SDK/Network/IRoomServerListener.h"
+#include "SDK/Network/RoomServerConnection.h"
 
 #include <cstdint>
 
@@ -42,7 +48,9 @@ struct RoomBlock
     static void SetDefaults(uint8_t* block);
 };
 
-class NetworkGameHandler
+class MultiPlayerMenuFrameOnline;
+
+class NetworkGameHandler : public IRoomServerListener
 {
 public:
     static constexpr int JOIN_IDLE = -1;
@@ -53,7 +61,7 @@ public:
     static constexpr float JOIN_TIMEOUT = 10.0f; // seconds
 
     static NetworkGameHandler& GetInstance();
-    // Back to idle: the transport stopped (transmitter and every network player gone), both join states -1, the
+    // Back to idle: the room connection dropped (without telling this handler), the transport stopped (transmitter and every network player gone), both join states -1, the
     // flags cleared, the guest idle, the room's group ids forgotten, connections accepted again. The online type
     // stays: the menus chose it for the next room as well.
     void Reset();
@@ -68,8 +76,54 @@ public:
     // opens for guests. Nothing when this process does not host. The host's first fixed step does it when the
     // game screen has not.
     void OnHostLoaded(GameMode* mode);
-    // Once per frame while a lobby shows: the join time-outs and, when connected, the guest's receive pass.
+    // Once per frame while a lobby shows: the room server's packets, the join time-outs and, when connected, the
+    // guest's receive pass.
     void Update(float frameTime);
+
+    // --- online rooms ---------------------------------------------------------------------------------------------
+    // Reset, then connects to the room server: a quick match (auto-join) in queue mode with the request pending,
+    // else a plain connection. -1 when the connection cannot start.
+    int ConnectRoomServer(bool quickMatch, const uint8_t* joinData);
+    // Room join state 2 with the request pending, then the connection's blocking join: 0 accepted, a fail code
+    // or -1. Listener slots may run inside these calls.
+    int JoinRoom(int roomId);
+    int JoinRoomByName(const char* name);
+    // The room connection's receive step.
+    void ProcessPackets();
+    RoomServerConnection& GetRoomConnection() { return m_room; }
+    // The online lobby that receives the forwarded room events (null: none).
+    void SetLobbyFrame(MultiPlayerMenuFrameOnline* frame) { m_lobbyFrame = frame; }
+    MultiPlayerMenuFrameOnline* GetLobbyFrame() const { return m_lobbyFrame; }
+
+    // IRoomServerListener
+    void OnConnectFailed() override;
+    void OnStartGame(uint32_t address, uint16_t port, uint32_t startToken) override;
+    void OnStartFailed() override;
+    void OnRoomList(const uint8_t* record, int length) override;
+    void OnUserJoinedRoom(const char*, uint16_t) override {}
+    void OnUserLeftRoom(const char*, uint16_t) override {}
+    void OnUsersListBegin() override;
+    void OnServerBusy(const char* text) override;
+    void OnUsersList(const uint8_t* packet, int length) override;
+    void OnServerFailure() override;
+    void RoomEvent10() override;
+    void RoomEvent11(const uint8_t*, int) override {}
+    void OnRoomFailed(uint16_t failCode) override;
+    void OnSquadMemberJoined(const uint8_t* packet, int length) override;
+    void OnSquadMemberChanged(const uint8_t* packet, int length) override;
+    void OnRequestAnswer(const uint8_t* packet, int length, int answer) override;
+    void OnSquadMemberLeft(const uint8_t* packet, int length) override;
+    void RoomEvent17() override;
+    void OnChatMessage(const uint8_t* packet, int length, const char* text) override;
+    void OnPlatoonInvitation(const uint8_t* packet, int length) override;
+    void OnPlatoonInvitationRejected(const uint8_t* packet, int length) override;
+    void RoomEvent21(uint8_t value) override;
+    void RoomEvent22(const uint8_t* packet, int length) override;
+    void OnLobbyEvent(int packetId, int value) override;
+    void OnChallengeInvitation(const uint8_t* packet, int length) override;
+    void OnChallengeStatus(const uint8_t* packet, int length) override;
+    void OnChallengeAnswer(const uint8_t* packet, int length) override;
+    void OnChallengeEnded(const uint8_t* packet, int length) override;
 
     bool IsHost() const { return m_host || IsNetworkHostProcess(); }
     void SetHost(bool host) { m_host = host; }
@@ -84,6 +138,7 @@ public:
         m_lanJoinTimer = timer;
     }
     int GetRoomJoinState() const { return m_roomJoinState; }
+    float GetRoomJoinTimer() const { return m_roomJoinTimer; }
     void SetRoomJoinState(int state, float timer = 0.0f)
     {
         m_roomJoinState = state;
@@ -129,6 +184,8 @@ private:
     float m_roomJoinTimer = 0.0f;
     bool m_autoJoin = false;
     bool m_requestPending = false;
+    MultiPlayerMenuFrameOnline* m_lobbyFrame = nullptr;
+    RoomServerConnection m_room;
     NetworkGameClient m_client;
     NetworkGameServer m_server;
     uint8_t m_roomBlock[ROOM_BLOCK_BYTES] = {};

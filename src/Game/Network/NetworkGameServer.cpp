@@ -343,6 +343,8 @@ void NetworkGameServer::HandleJoin(GameMode* mode, uint8_t cid, const NetBytes& 
     NetJoin join;
     if (!ReadFromGuest(message, join) || FindNetworkPlayerByCid(cid))
         return;
+    // Any token is taken: the room server that handed it out is not asked.
+    DebugLog("\nServer: cid[%d] joins with start token %u", cid, join.startToken);
     GameModeCustom* custom = AsCustomMode(mode);
     if (!custom)
         return;

@@ -1,0 +1,228 @@
+// Online play from the menus, three kinds of process on 127.0.0.1 under the test display: our room server
+// (build/bin/korvane-roomserver, starting each room at its first member), a game hosting a free-for-all on
+// sample_skirmish (KORVANE_NET_HOST=1), and guest games pointed at the room server (KORVANE_ROOM_SERVER). The
+// first guest opens on the online play selection (frame 24); a click on its left picture quick-joins: the wait
+// popup counts, the room starts, the guest connects to the host and plays its match. The second guest, started
+// at the same time, opens on the room lobby (frame 26): it lists the rooms, a click opens a room's details, and
+// the details' Join button enters the match. Screenshots of each frame and both matches. Bounded: every wait has its
+// limit; every process is ended by its pid.
+#include "support/GameProcess.h"
+#include "support/ProcessWindow.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+constexpr int kWidth = 640, kHeight = 360;
+
+bool Until(const std::function<bool()>& done, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// A loopback port free a moment ago.
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(local);
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0)
+        port = ntohs(local.sin_port);
+    close(fd);
+    return port;
+}
+
+// The room server as a child process, its log in a file; ended by its pid.
+struct RoomServerProcess
+{
+    pid_t pid = -1;
+    std::string logPath;
+    bool Start(const std::string& binary, const std::vector<std::string>& args, const std::string& log)
+    {
+        logPath = log;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> all = {binary};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : all)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const int result = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return result == 0;
+    }
+    std::string Log() const
+    {
+        std::ifstream in(logPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void Stop()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (waitpid(pid, &status, WNOHANG) == 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        pid = -1;
+    }
+    ~RoomServerProcess() { Stop(); }
+};
+} // namespace
+
+TEST(RoomLobbyRun, GuestsReachTheHostsMatchThroughTheRoomServerFromTheOnlineMenus)
+{
+    const char* buildDir = std::getenv("KORVANE_BUILD_DIR");
+    if (!buildDir || !std::getenv("DISPLAY") || std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs the build folder, a display and xdotool";
+    const std::string build = buildDir;
+    const std::filesystem::path screens = std::filesystem::path(build) / "test_screens";
+    TempDir scratch;
+
+    GameProcess host;
+    GameProcess::Options hostOptions;
+    hostOptions.buildDir = build;
+    hostOptions.userId = "8951";
+    hostOptions.logPath = (scratch.Path() / "host.log").string();
+    hostOptions.width = kWidth;
+    hostOptions.height = kHeight;
+    hostOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_MAP=sample_skirmish", "KORVANE_START_MODE=3",
+                            "KORVANE_NET_HOST=1", "KORVANE_MATCH_PORT=0", "LIBGL_ALWAYS_SOFTWARE=1"};
+    ASSERT_TRUE(host.Start(hostOptions));
+    ASSERT_TRUE(host.WaitForLog("listening on port ", 60.0)) << host.Log();
+    const long matchPort = host.LogNumberAfter("listening on port ");
+    ASSERT_GT(matchPort, 0) << host.Log();
+
+    const int roomPort = FreePort();
+    ASSERT_GT(roomPort, 0);
+    RoomServerProcess rooms;
+    ASSERT_TRUE(rooms.Start(build + "/bin/korvane-roomserver",
+                            {"--port", std::to_string(roomPort), "--match-host", "127.0.0.1:" + std::to_string(matchPort),
+                             "--rooms", "3", "--start-at", "1"},
+                            (scratch.Path() / "rooms.log").string()));
+    ASSERT_TRUE(Until([&] { return rooms.Log().find("listening on 127.0.0.1") != std::string::npos; }, 10.0))
+        << rooms.Log();
+
+    const std::string roomServer = "KORVANE_ROOM_SERVER=127.0.0.1:" + std::to_string(roomPort);
+    // Both guests start together, while the host still loads, so their loads overlap.
+    GameProcess quick, listing;
+    GameProcess::Options quickOptions = hostOptions;
+    quickOptions.userId = "8952";
+    quickOptions.logPath = (scratch.Path() / "guest24.log").string();
+    quickOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_FRAME=24", roomServer, "LIBGL_ALWAYS_SOFTWARE=1"};
+    ASSERT_TRUE(quick.Start(quickOptions));
+    GameProcess::Options listingOptions = hostOptions;
+    listingOptions.userId = "8953";
+    listingOptions.logPath = (scratch.Path() / "guest26.log").string();
+    listingOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_FRAME=26", roomServer, "LIBGL_ALWAYS_SOFTWARE=1"};
+    ASSERT_TRUE(listing.Start(listingOptions));
+
+    // Quick join from the online play selection: the left picture stands left of the centre line, above the
+    // middle; the click lands just inside its lower right corner.
+    ASSERT_TRUE(quick.WaitForLog("Start frame 24 shown", 120.0)) << quick.Log();
+    // A host still loading refuses guests: the joins wait for its match.
+    ASSERT_TRUE(host.WaitForLog("The hosted match takes guests", 180.0)) << host.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the pictures' slide-in
+    EXPECT_GT(SaveWindow(quick.Pid(), screens / "room_lobby_selection.png"), 1);
+    bool connecting = false;
+    for (int attempt = 0; attempt < 10 && !connecting; ++attempt)
+    {
+        ClickInProcessWindow(quick.Pid(), kWidth / 2 - 20, kHeight / 2 - 20);
+        connecting = quick.WaitForLog("STARTED CONNECTION!", 3.0);
+    }
+    ASSERT_TRUE(connecting) << quick.Log();
+    EXPECT_GT(SaveWindow(quick.Pid(), screens / "room_lobby_quick_join_wait.png"), 1);
+    ASSERT_TRUE(quick.WaitForLog("GOT ROOM CONNECTION REQUEST!", 30.0)) << quick.Log() << rooms.Log();
+
+    // The room list: the rooms sorted, a click shows a room's details with its players, joining enters the match.
+    ASSERT_TRUE(listing.WaitForLog("Start frame 26 shown", 120.0)) << listing.Log();
+    ASSERT_TRUE(listing.WaitForLog("RS_ROOM_LIST", 20.0)) << listing.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_GT(SaveWindow(listing.Pid(), screens / "room_lobby_list.png"), 1);
+    // The first entry of the list: 60 units in from the left and from the list's top, 220 x 330 units.
+    const int entryX = (60 + 110) * kWidth / 960, entryY = kHeight / 2 + (-230 + 60 + 165) * kHeight / 640;
+    bool joining = false;
+    for (int attempt = 0; attempt < 6 && !joining; ++attempt)
+    {
+        ClickInProcessWindow(listing.Pid(), entryX, entryY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        if (attempt == 0)
+            EXPECT_GT(SaveWindow(listing.Pid(), screens / "room_lobby_details.png"), 1);
+        // The Join button: below the details' players panel, at its right end.
+        ClickInProcessWindow(listing.Pid(), kWidth / 2 + 98, kHeight / 2 + 108);
+        joining = listing.WaitForLog("requested room join", 3.0);
+    }
+    ASSERT_TRUE(joining) << listing.Log();
+
+    // Both guests play the host's match (kind 3); the host makes each ready.
+    for (GameProcess* guest : {&quick, &listing})
+    {
+        ASSERT_TRUE(guest->WaitForLog("Joined as cid ", 60.0)) << guest->Log() << rooms.Log();
+        EXPECT_TRUE(guest->WaitForLog(": match kind 3 on map", 5.0)) << guest->Log();
+    }
+    auto readyReports = [&] {
+        const std::string log = host.Log();
+        int count = 0;
+        for (size_t at = log.find("ParseClientReady: cid["); at != std::string::npos;
+             at = log.find("ParseClientReady: cid[", at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_TRUE(Until([&] { return readyReports() >= 2; }, 180.0))
+        << "host:\n" << host.Log() << "\nguests:\n" << quick.Log() << listing.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_GT(SaveWindow(quick.Pid(), screens / "room_lobby_quick_join_match.png"), 1);
+    EXPECT_GT(SaveWindow(listing.Pid(), screens / "room_lobby_list_match.png"), 1);
+    EXPECT_GT(SaveWindow(host.Pid(), screens / "room_lobby_host_match.png"), 1);
+    const std::string hostLog = host.Log();
+    size_t tokens = 0;
+    for (size_t at = hostLog.find("joins with start token "); at != std::string::npos;
+         at = hostLog.find("joins with start token ", at + 1))
+        ++tokens;
+    EXPECT_EQ(tokens, 2u) << hostLog;
+    EXPECT_TRUE(quick.Running());
+    EXPECT_TRUE(listing.Running());
+    quick.Stop();
+    listing.Stop();
+    EXPECT_TRUE(host.Running());
+    rooms.Stop();
+    host.Stop();
+}
