@@ -191,31 +191,25 @@ namespace
 // names the right part.
 PhysicsShape* NestedParts(int depth, btCollisionShape** restingPart)
 {
-    PhysicsShape* top = PhysicsShape::CreateCompound();
-    PhysicsShape* level = top;
     Matrix far;
     far.InitTranslation(8.0f, 0.0f, 0.0f);
-    for (int d = 1; d <= depth; ++d)
+    // Built from the inside out: a compound takes its child's bounds when the child is added.
+    PhysicsShape* part = PhysicsShape::CreateBox(2, 0.5f, 2);
+    part->SetUserPointer(reinterpret_cast<void*>(uintptr_t(depth)));
+    *restingPart = part->GetShape();
+    PhysicsShape* inner = part;
+    for (int d = depth; d >= 1; --d)
     {
+        PhysicsShape* level = PhysicsShape::CreateCompound();
+        if (d > 1)
+            level->SetUserPointer(reinterpret_cast<void*>(uintptr_t(200 + d)));
         PhysicsShape* sibling = PhysicsShape::CreateBox(1, 0.5f, 1);
         sibling->SetUserPointer(reinterpret_cast<void*>(uintptr_t(100 + d)));
         level->AddChild(sibling, far);
-        if (d == depth)
-        {
-            PhysicsShape* part = PhysicsShape::CreateBox(2, 0.5f, 2);
-            part->SetUserPointer(reinterpret_cast<void*>(uintptr_t(d)));
-            level->AddChild(part, Matrix());
-            *restingPart = part->GetShape();
-        }
-        else
-        {
-            PhysicsShape* wrapper = PhysicsShape::CreateCompound();
-            wrapper->SetUserPointer(reinterpret_cast<void*>(uintptr_t(200 + d)));
-            level->AddChild(wrapper, Matrix());
-            level = wrapper;
-        }
+        level->AddChild(inner, Matrix());
+        inner = level;
     }
-    return top;
+    return inner;
 }
 } // namespace
 

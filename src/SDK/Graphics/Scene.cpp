@@ -76,6 +76,8 @@ Scene* GetScene() { return s_scene; }
 
 namespace
 {
+const char* const kDefaultTextures[] = {"data/white.tga", "data/black.tga", "data/transparent.tga", "data/nmap.tga"};
+
 bool IsLiveTexture(const Texture2D* texture)
 {
     for (int i = 0; i < Texture2D::ManagedCount(); ++i)
@@ -89,6 +91,19 @@ bool SetupSceneResources()
 {
     // Everything made here is persistent: tag 0 keeps it from ReleaseUntaggedTextures.
     SetTextureTag(0);
+    // The white, black and transparent defaults carry no name (see below). A repeated set-up (a device
+    // restart dropped their GPU side) gives them their names back for its duration, so that every load of
+    // those files in it, the overlay effect's too, finds and refills the same objects instead of leaving
+    // them behind and making new ones.
+    for (int i = 0; i < 3; ++i)
+    {
+        if (s_namelessDefaults[i] && !IsLiveTexture(s_namelessDefaults[i]))
+            s_namelessDefaults[i] = nullptr; // deleted with the others (a test's or a restart's sweep)
+        char base[64];
+        RemoveFileExtension(kDefaultTextures[i], base, sizeof(base));
+        if (s_namelessDefaults[i])
+            s_namelessDefaults[i]->SetFileName(base);
+    }
     static const float kFar[5] = {3500.0f, 2500.0f, 2000.0f, 1500.0f, 1000.0f};
     static const float kNear[5] = {350.0f, 250.0f, 200.0f, 150.0f, 100.0f};
     const int level = std::clamp(int(g_GraphicsInfo.qualityTier), -2, 2);
@@ -113,23 +128,11 @@ bool SetupSceneResources()
     InitSky();
     bool ok = true;
     s_whiteTexture = nullptr;
-    static const char* const kDefaults[] = {"data/white.tga", "data/black.tga", "data/transparent.tga",
-                                            "data/nmap.tga"};
     for (int i = 0; i < 4; ++i)
     {
-        // The white, black and transparent textures lose their names below; a second set-up (after a
-        // device restart dropped their GPU side) names them again for a moment, so that the load finds and
-        // refills the same objects instead of leaving them behind and making new ones.
         Texture2D* nameless = i < 3 ? s_namelessDefaults[i] : nullptr;
-        if (nameless && !IsLiveTexture(nameless))
-            nameless = s_namelessDefaults[i] = nullptr; // deleted with the others (a test's or a restart's sweep)
-        char base[64];
-        if (nameless)
-        {
-            RemoveFileExtension(kDefaults[i], base, sizeof(base));
-            nameless->SetFileName(base);
-        }
-        Texture2D* texture = LoadTexture(kDefaults[i], FilterState::NearestMipNearest, WrapState::Clamp, false);
+        Texture2D* texture =
+            LoadTexture(kDefaultTextures[i], FilterState::NearestMipNearest, WrapState::Clamp, false);
         if (i < 3)
         {
             // Lookups by name never return them, so a later load of the same file makes its own texture.
