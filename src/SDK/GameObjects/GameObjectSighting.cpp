@@ -8,6 +8,7 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
+#include "SDK/Graphics/DebugShapes.h"
 #include "SDK/math/Quaternion.h"
 #include "SDK/utils/CameraDistanceCache.h"
 
@@ -292,8 +293,17 @@ void GameObjectSighting::DebugDraw()
             continue;
         const Vector3 at = object->GetPosition();
         const float radius = info->sphereRadius * info->rangeFactor;
-        draw->AddBox(at, Vector3(5.0f, 5.0f, 5.0f), layer, &marker);
-        draw->AddBox(at, Vector3(radius, 10.0f, radius), layer, &reach);
+        // Wire boxes: the reach box holds the camera of its own observer, and a solid one would fill the view.
+        const Vector3 halves[2] = {Vector3(5.0f, 5.0f, 5.0f), Vector3(radius, 10.0f, radius)};
+        const Color* colours[2] = {&marker, &reach};
+        const BasicShape* box = BasicShapeLibrary::Instance()->Get(BasicShapeLibrary::BOX, true);
+        for (int k = 0; k < 2 && box; ++k)
+        {
+            Matrix transform = Matrix::MakeScaleV(halves[k]);
+            transform.SetTranslation(at);
+            draw->AddShapeInstance(box->vertexBuffer, box->indexBuffer, box->vertices.Length(), box->indices.Length(),
+                                   DebugGraphicUtils::PRIM_LINES, colours[k], layer, transform);
+        }
         // The cone: apex at the object, base L along the axis with half-width L tan(acos(cos)); a cone of
         // 90 degrees or more has no base, so its cosine is held just above 0 (world units).
         Vector3 axis = ConeAxisOf(object);
