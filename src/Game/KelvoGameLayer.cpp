@@ -112,6 +112,7 @@ public:
             GameModeKelvo::RestoreMatchFramesAfterResize();
             resultHooks.restoreFrames(savedType);
         };
+        GameModeKelvo::InstallPauseFrameResizeHooks();
         RegisterDebugCommand();
         RegisterRestartMissionCommand();
         RegisterIndexStacksCommand();

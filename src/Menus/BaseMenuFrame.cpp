@@ -11,6 +11,7 @@
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/PlayMenuFrame.h"
 #include "Menus/MainMenuFrame.h"
+#include "Menus/MatchMenuFrames.h"
 #include "Menus/MenuNavigation.h"
 #include "Menus/SinglePlayerMenuFrames.h"
 #include "Menus/MultiPlayerMenuFrameOnline.h"
@@ -331,6 +332,18 @@ void BaseMenuFrame::RegisterFrameGetters()
     RegisterMenuFrameGetter(kFrameTypeHelpTips, []() -> MenuFrame* { return HelpTipsMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kFrameTypeCredits, []() -> MenuFrame* { return CreditsMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kFrameTypeCustomizeUI, []() -> MenuFrame* { return CustomizeUIMenuFrame::GetInstance(); });
+    // The match's frames: a history rebuilt during a match names them, and any type without a getter would
+    // bring the main menu up over the match.
+    RegisterMenuFrameGetter(SkirmishMenuFrame::kFrameType, []() -> MenuFrame* { return SkirmishMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(TeamSkirmishMenuFrame::kFrameType,
+                            []() -> MenuFrame* { return TeamSkirmishMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(FreeRoamMenuFrame::kFrameType, []() -> MenuFrame* { return FreeRoamMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(PauseCampaignMenuFrame::kFrameType,
+                            []() -> MenuFrame* { return PauseCampaignMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(CampaignEndMenuFrame::kFrameType,
+                            []() -> MenuFrame* { return CampaignEndMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(DisconnectMenuFrame::kFrameType,
+                            []() -> MenuFrame* { return DisconnectMenuFrame::GetInstance(); });
 }
 
 // --- the per-step update ---------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "SDK/GameNavigation/NavPath.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -261,4 +263,50 @@ TEST(GameNavigation, ChunkMarksWalkTheCorridorAndWrap)
     nav.MarkChunkCorridor(0, 5);
     EXPECT_TRUE(nav.IsChunkMarked(0));
     EXPECT_TRUE(nav.IsChunkMarked(3));
+}
+
+namespace
+{
+std::vector<std::pair<int, int>> g_attempts;
+}
+
+// Repairs that cascade on every attempt walk the push distances down to (0, 0), whose path is the plain
+// string-pulled one.
+TEST(GameNavigation, CascadingRepairsRetryWithSmallerPushesDownToThePlainPath)
+{
+    // A slalom: six walls from alternate sides, so the path bends at every one and has many segments.
+    Array<uint8_t> file = BuildNavFile({{{0, -1, 0}, {160, 0, 64}},
+                                        {{20, 0, 0}, {26, 4, 40}},
+                                        {{40, 0, 24}, {46, 4, 64}},
+                                        {{60, 0, 0}, {66, 4, 40}},
+                                        {{80, 0, 24}, {86, 4, 64}},
+                                        {{100, 0, 0}, {106, 4, 40}},
+                                        {{120, 0, 24}, {126, 4, 64}}});
+    GameNavigation nav;
+    ASSERT_TRUE(nav.Load(file.Length(), &file[0]));
+    nav.retryProbe.forceBlocked = true;
+    nav.retryProbe.onAttempt = [](int a, int b) { g_attempts.emplace_back(a, b); };
+    g_attempts.clear();
+    const Vector3 from(5, 0, 5), to(150, 0, 59);
+    NavPath* path = nav.CreatePath(from, to);
+    const std::vector<std::pair<int, int>> expected = {{5, 3}, {4, 2}, {3, 1}, {2, 0}, {1, 0}, {0, 0}};
+    EXPECT_EQ(g_attempts, expected);
+    EXPECT_EQ(nav.GetPushA(), 0);
+    EXPECT_EQ(nav.GetPushB(), 0);
+    // The last attempt is the plain path: the corridor pulled straight, nothing pushed or inserted.
+    Vector3 s, e;
+    dtPolyRef sp = 0, ep = 0;
+    ASSERT_TRUE(nav.FindNearestPoint(from, &s, &sp, 100000.0f));
+    ASSERT_TRUE(nav.FindNearestPoint(to, &e, &ep, 100000.0f));
+    nav.retryProbe.forceBlocked = false;
+    nav.SetPushDistances(0, 0);
+    int plainCount = 0;
+    Vector3* plain = nullptr;
+    nav.ComputePath(sp, s, ep, e, &plainCount, &plain);
+    ASSERT_GE(plainCount, 7) << "a bend at every wall";
+    ASSERT_EQ(path->GetCount(), plainCount);
+    for (int i = 0; i < plainCount; ++i)
+        EXPECT_LT(Horizontal(path->first[i], plain[i]), 1e-4f) << i;
+    delete[] plain;
+    delete path;
 }

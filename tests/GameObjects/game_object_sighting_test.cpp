@@ -7,6 +7,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/utils/CameraDistanceCache.h"
 #include "SDK/utils/Debug.h"
 
@@ -306,3 +307,54 @@ TEST_F(SightingTest, RecentExplosionsAreNewestFirstAndStopAtTheFirstTooOld)
     EXPECT_EQ(sighting->GetRecentExplosions(5.0f, Vector3(7, 7, 7), 1, out), 1) << "maxCount stops the walk";
 }
 } // namespace
+
+namespace
+{
+struct DebugRecordCounts
+{
+    int boxInstances = 0, pyramids = 0, lines = 0, other = 0;
+};
+DebugRecordCounts CountDebugRecords(int layer)
+{
+    DebugRecordCounts n;
+    for (const DebugGraphicUtils::RenderData* r : DebugGraphicUtils::Instance()->GetRecords())
+    {
+        if (r->layer != layer)
+            ++n.other;
+        else if (r->shared)
+            n.boxInstances += r->instances.Length();
+        else if (r->primitive == DebugGraphicUtils::PRIM_TRIANGLES && r->vertexCount == 5)
+            ++n.pyramids;
+        else if (r->primitive == DebugGraphicUtils::PRIM_LINES && r->vertexCount == 2)
+            ++n.lines;
+        else
+            ++n.other;
+    }
+    return n;
+}
+} // namespace
+
+TEST_F(SightingTest, TheSightDebugLayerDrawsEachObserversVolumesAndALinePerSeenTarget)
+{
+    DebugGraphicUtils::ResetInstance();
+    Spawn(1, Vector3(0, 0, 0));
+    Spawn(2, Vector3(10, 0, 0));
+    Spawn(2, Vector3(300, 0, 300), 20.0f, 1.0f); // sees nothing, seen by nobody
+    const struct
+    {
+        bool on;
+        int boxes, pyramids, lines;
+    } cases[] = {{false, 0, 0, 0}, {true, 6, 3, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.on);
+        DebugGraphicUtils::Instance()->SetLayerEnabled(DebugGraphicUtils::kLayerSight, c.on);
+        mode->DebugDraw(false);
+        const DebugRecordCounts n = CountDebugRecords(DebugGraphicUtils::kLayerSight);
+        EXPECT_EQ(n.boxInstances, c.boxes) << "a marker and a reach box per observer";
+        EXPECT_EQ(n.pyramids, c.pyramids) << "a cone per observer";
+        EXPECT_EQ(n.lines, c.lines) << "the two enemies see each other";
+        EXPECT_EQ(n.other, 0);
+        DebugGraphicUtils::ResetInstance();
+    }
+}

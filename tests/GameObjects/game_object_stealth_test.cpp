@@ -7,11 +7,13 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/SoundServices.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -393,3 +395,44 @@ TEST_F(StealthTest, The1025thComponentStaysOutOfTheTableAndNeverSweeps)
     EXPECT_EQ(GameObjectStealth::ManagedCount(), before);
 }
 } // namespace
+
+// The stealth debug layer: "stealth" draws the player's own object, "stealthall" every object with stealth,
+// each as its range circle and three axis lines; off, nothing.
+TEST_F(StealthTest, TheStealthDebugLayerDrawsThePlayersObjectOrEveryObjectWithStealth)
+{
+    Unit* player = Spawn(1, Vector3(0, 0, 0));
+    player->player = true;
+    Spawn(2, Vector3(500, 0, 0));
+    Spawn(2, Vector3(-500, 0, 0));
+    Spawn(1, Vector3(0, 0, 500), 1.0f, 1.0f, false); // no stealth: never drawn
+    const struct
+    {
+        const char* name;
+        bool on;
+        uint8_t all;
+        int drawn; // objects drawn
+    } cases[] = {{"off", false, 0, 0}, {"debug stealth", true, 0, 1}, {"debug stealthall", true, 1, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DebugGraphicUtils::ResetInstance();
+        DebugGraphicUtils* draw = DebugGraphicUtils::Instance();
+        draw->SetLayerEnabled(DebugGraphicUtils::kLayerStealth, c.on);
+        draw->switches[DebugGraphicUtils::kSwitchStealthAll] = c.all;
+        for (const auto& u : units)
+            u->Update();
+        int circles = 0, axes = 0;
+        for (const DebugGraphicUtils::RenderData* r : draw->GetRecords())
+        {
+            EXPECT_EQ(r->layer, DebugGraphicUtils::kLayerStealth);
+            (r->vertexCount == 2 ? axes : circles) += 1;
+        }
+        EXPECT_EQ(circles, c.drawn);
+        EXPECT_EQ(axes, 3 * c.drawn);
+        if (c.drawn == 1)
+        {
+            EXPECT_LT(std::fabs(draw->GetRecords()[0]->vertices[0].x), 26.0f) << "round the player";
+        }
+    }
+    DebugGraphicUtils::ResetInstance();
+}

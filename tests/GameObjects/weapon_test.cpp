@@ -11,6 +11,7 @@
 #include "SDK/GameObjects/Weapon/Machinegun.h"
 #include "SDK/GameObjects/Weapon/ProjectileWeaponAI.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/RequestQueue.h"
@@ -479,4 +480,48 @@ TEST_F(WeaponAITest, OneTrajectoryPerStepForTenAIs)
     guns.clear();
     gun.reset();
     EXPECT_EQ(WeaponAI::GetSharedQueue(), nullptr);
+}
+
+// The game mode's debug drawing gives every armed weapon's AI its lead (red), firing (green) and owner
+// velocity (blue) lines on the "ai" layer, and nothing while that layer is off.
+TEST_F(WeaponAITest, TheAiDebugLayerDrawsEachArmedWeaponsLeadFiringAndVelocityLines)
+{
+    ProjectileWeaponAI* ai = Arm();
+    owner->AddWeaponEntry(gun.get());
+    ShotUnit* target = AddObject(1, Vector3(0.0f, 1.0f, -100.0f));
+    ai->SetTarget(target);
+    ai->Think();
+    for (bool on : {false, true})
+    {
+        SCOPED_TRACE(on);
+        DebugGraphicUtils::ResetInstance();
+        DebugGraphicUtils::Instance()->SetLayerEnabled(DebugGraphicUtils::kLayerAi, on);
+        GetCurrentGameMode()->DebugDraw(false);
+        int red = 0, green = 0, blue = 0, others = 0;
+        for (const DebugGraphicUtils::RenderData* r : DebugGraphicUtils::Instance()->GetRecords())
+        {
+            EXPECT_EQ(r->layer, DebugGraphicUtils::kLayerAi);
+            EXPECT_EQ(r->primitive, DebugGraphicUtils::PRIM_LINES);
+            const VertexPosColor& v = r->vertices[0];
+            if (v.r == 255 && v.g == 0 && v.b == 0)
+                ++red;
+            else if (v.r == 0 && v.g == 255 && v.b == 0)
+                ++green;
+            else if (v.r == 0 && v.g == 0 && v.b == 255)
+                ++blue;
+            else
+                ++others; // the trajectory
+        }
+        EXPECT_EQ(red, on ? 1 : 0);
+        EXPECT_EQ(green, on ? 1 : 0);
+        EXPECT_EQ(blue, on ? 1 : 0);
+        if (!on)
+        {
+            EXPECT_EQ(others, 0);
+        }
+    }
+    DebugGraphicUtils::ResetInstance();
+    ai->ClearTarget();
+    // The owner lets the weapon go before the fixture would.
+    owner->RemoveWeapon(gun.release());
 }

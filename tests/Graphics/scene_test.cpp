@@ -13,6 +13,9 @@
 #include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/SceneTargets.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/SceneEffects/Sky.h"
 #include "SDK/Water/Water.h"
 #include "SDK/utils/Clock.h"
@@ -450,3 +453,45 @@ INSTANTIATE_TEST_SUITE_P(Tiers, SceneFrameTest, ::testing::Values(1, -2),
                              return info.param < 0 ? "Minus" + std::to_string(-info.param)
                                                    : std::to_string(info.param);
                          });
+
+TEST_P(SceneFrameTest, TheSetUpsTexturesArePersistentAndItsThreeDefaultsCarryNoName)
+{
+    EXPECT_EQ(GetTextureTag(), -1) << "back to untagged after the set-up";
+    Texture2D* defaults[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        defaults[i] = GetSceneDefaultTexture(i);
+        ASSERT_NE(defaults[i], nullptr) << i;
+        EXPECT_EQ(defaults[i]->tag, 0) << i;
+        EXPECT_EQ(defaults[i]->GetFileName(), nullptr) << i;
+        EXPECT_EQ(defaults[i]->nameHash, 0) << i;
+    }
+    EXPECT_EQ(GetSceneWhiteTexture(), defaults[0]);
+    for (const char* name : {"data/white", "data/black", "data/transparent"})
+        EXPECT_EQ(FindTexture(name), nullptr) << name << ": no lookup by name returns a default";
+    // A second set-up (after a device restart) refills the same objects; everything it makes is tagged 0.
+    ReleaseSceneResources();
+    const int before = Texture2D::ManagedCount();
+    ASSERT_TRUE(SetupSceneResources());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetSceneDefaultTexture(i), defaults[i]) << i;
+    for (int i = before; i < Texture2D::ManagedCount(); ++i)
+    {
+        const Texture2D* made = Texture2D::ManagedAt(i);
+        EXPECT_EQ(made->tag, 0) << (made->GetFileName() ? made->GetFileName() : "(no name)");
+    }
+    Texture2D* nmap = FindTexture("data/nmap");
+    ASSERT_NE(nmap, nullptr);
+    EXPECT_EQ(nmap->tag, 0);
+    // A load after the set-up: untagged, and "data/white.tga" is a texture of its own.
+    Texture2D* later = LoadTexture("data/white.tga", FilterState::Linear, WrapState::Clamp, false);
+    ASSERT_NE(later, nullptr);
+    EXPECT_NE(later, defaults[0]);
+    EXPECT_EQ(later->tag, -1);
+    ReleaseUntaggedTextures();
+    EXPECT_EQ(later->GetHandle(), 0u) << "released";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(defaults[i]->GetHandle(), 0u) << i << ": kept";
+    EXPECT_NE(nmap->GetHandle(), 0u);
+    delete later;
+}

@@ -349,6 +349,7 @@ protected:
         GetResizeRebuildHooks() = ResizeRebuildHooks();
         GetResizeRebuildHooks().carryOver = &GameModeKelvo::NoteMatchFramesBeforeResize;
         GetResizeRebuildHooks().restoreFrames = [](int) { GameModeKelvo::RestoreMatchFramesAfterResize(); };
+        GameModeKelvo::InstallPauseFrameResizeHooks();
         SetCurrentGameMode(new GameModeKelvo());
     }
     void TearDown() override
@@ -387,6 +388,77 @@ TEST_F(MatchFramesResizeTest, TheEndFrameShownOverAMatchComesBackNewWithItsOutco
     EXPECT_TRUE(again->won);
     EXPECT_EQ(again->value, 7);
     EXPECT_TRUE(again->continueLabel->visible) << "entered again for its outcome";
+}
+
+// A frame of the menus shown over a match, made again by its getter after a rebuild.
+ProbeFrame* g_matchProbe = nullptr;
+struct MatchProbeFrame : ProbeFrame
+{
+    MatchProbeFrame() : ProbeFrame("Options", nullptr, 7) {}
+    void ReleaseInstance() override
+    {
+        g_matchProbe = nullptr;
+        delete this;
+    }
+};
+MenuFrame* MatchProbe()
+{
+    if (!g_matchProbe)
+        g_matchProbe = new MatchProbeFrame();
+    return g_matchProbe;
+}
+
+TEST_F(MatchFramesResizeTest, TheScoreKeysFrameIsShownAgainAtOnceAndItsListenerFollowsItOrItGoesWithAFrameOnTop)
+{
+    RegisterMenuFrameGetter(7, &MatchProbe);
+    auto* mode = static_cast<GameModeKelvo*>(GetCurrentGameMode());
+    const struct
+    {
+        const char* name;
+        bool frameOnTop;
+    } cases[] = {{"pause frame shown", false}, {"another frame on top", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mode->SetPauseMenuRequested(true);
+        mode->UpdatePauseMenu();
+        MenuFrame* old = mode->GetMatchPauseFrame();
+        ASSERT_TRUE(IsOverlayFrameListed(old));
+        ASSERT_NE(mode->GetScoringManager()->GetListener(), nullptr);
+        const MenuFrame* oldProbe = nullptr;
+        if (c.frameOnTop)
+        {
+            MenuManager::GetInstance()->ShowFrame(MatchProbe(), true);
+            oldProbe = g_matchProbe;
+        }
+        SetScreenSize(1280, 720);
+        RebuildAfterResize();
+        MenuFrame* again = mode->GetMatchPauseFrame();
+        if (c.frameOnTop)
+        {
+            ASSERT_NE(g_matchProbe, nullptr);
+            EXPECT_NE(static_cast<const MenuFrame*>(g_matchProbe), oldProbe) << "built again";
+            EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), g_matchProbe) << "the history restored";
+            EXPECT_FALSE(IsOverlayFrameListed(again)) << "no pause frame from the rebuild";
+            EXPECT_FALSE(mode->IsPauseFrameShown());
+            EXPECT_EQ(mode->GetScoringManager()->GetListener(), nullptr) << "not the released frame";
+        }
+        else
+        {
+            EXPECT_TRUE(IsOverlayFrameListed(again)) << "shown again";
+            EXPECT_EQ(again->width, 1280) << "at the new size";
+            EXPECT_TRUE(mode->IsPauseFrameShown());
+            EXPECT_EQ(mode->GetScoringManager()->GetListener(), mode->GetMatchPauseScoreListener());
+        }
+        // The score key let go: the frame leaves and the listener goes.
+        mode->SetPauseMenuRequested(false);
+        mode->UpdatePauseMenu();
+        EXPECT_FALSE(IsOverlayFrameListed(mode->GetMatchPauseFrame()));
+        EXPECT_EQ(mode->GetScoringManager()->GetListener(), nullptr);
+        MenuManager::GetInstance()->ClearStack(true);
+        SetScreenSize(960, 640);
+        RebuildAfterResize();
+    }
 }
 
 TEST_F(MatchFramesResizeTest, APauseFrameComesBackAndNothingComesBackWithoutOne)

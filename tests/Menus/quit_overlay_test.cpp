@@ -107,3 +107,145 @@ TEST_F(QuitOverlayTest, AShownOKOverlayTakesPressesAndItsButtonHidesIt)
     EXPECT_EQ(below.touches, 0);
     OKOverlay::ResetInstance();
 }
+
+namespace
+{
+// One input of a row: a key of the key table or a pad binding, pressed for one update.
+struct OverlayInput
+{
+    int key = -1;
+    int binding = -1;
+};
+int s_padBinding = -1;
+
+class OverlayKeysTest : public QuitOverlayTest
+{
+protected:
+    void SetUp() override
+    {
+        QuitOverlayTest::SetUp();
+        OKOverlay::ResetInstance();
+        GetMenuHooks().padBindingPressed = [](int binding) { return binding == s_padBinding; };
+        below = new ProbeFrame("Main", nullptr, MenuFrame::FRAME_TYPE_MAIN_MENU);
+        upper = new ProbeItem(100, 40);
+        lower = new ProbeItem(100, 40);
+        upper->anchorMode = lower->anchorMode = MENU_ANCHOR_FIXED;
+        upper->SetRect(400, 100, 100, 40);
+        lower->SetRect(400, 300, 100, 40);
+        below->AddItem(upper);
+        below->AddItem(lower);
+        MenuManager::GetInstance()->ShowFrame(below, true);
+        below->SetFocus(upper, nullptr);
+    }
+    void TearDown() override
+    {
+        s_padBinding = -1;
+        OKOverlay::ResetInstance();
+        QuitOverlayTest::TearDown();
+    }
+    // A pass of the main loop as far as the menus go: the overlays' updates, then the manager's with the
+    // input pressed in it.
+    void Pass(const OverlayInput& in)
+    {
+        QuitGameOverlay::GetInstance()->Update();
+        OKOverlay::GetInstance()->Update();
+        if (in.key >= 0)
+            keyState[in.key] = 1;
+        s_padBinding = in.binding;
+        MenuManager::GetInstance()->Update();
+        if (in.key >= 0)
+            keyState[in.key] = 0;
+        s_padBinding = -1;
+    }
+    ProbeFrame* below = nullptr;
+    ProbeItem* upper = nullptr;
+    ProbeItem* lower = nullptr;
+};
+} // namespace
+
+TEST_F(OverlayKeysTest, KeysAndPadActOnTheShownOverlaysButtonsAndNeverOnTheFrameBelow)
+{
+    enum Shown
+    {
+        QUIT,
+        OK,
+    };
+    enum Focus
+    {
+        ANY,
+        CANCEL,
+        QUIT_BUTTON,
+    };
+    const struct
+    {
+        const char* name;
+        Shown shown;
+        std::vector<OverlayInput> inputs;
+        bool quitRequested;
+        bool stillShown;
+        Focus focus;
+    } cases[] = {
+        {"quit: Right, Enter", QUIT, {{K_Right, -1}, {K_Enter, -1}}, true, false, ANY},
+        {"quit: Enter", QUIT, {{K_Enter, -1}}, false, false, ANY},
+        {"quit: pad right, pad confirm", QUIT, {{-1, MENU_BINDING_RIGHT}, {-1, MENU_BINDING_CONFIRM}}, true, false, ANY},
+        {"quit: Left from cancel", QUIT, {{K_Left, -1}}, false, true, CANCEL},
+        {"quit: Right from quit", QUIT, {{K_Right, -1}, {K_Right, -1}}, false, true, QUIT_BUTTON},
+        {"quit: Down, Up", QUIT, {{K_Down, -1}, {K_Up, -1}}, false, true, CANCEL},
+        {"ok: binding 51", OK, {{-1, MENU_BINDING_CONFIRM}}, false, false, ANY},
+        {"ok: Enter", OK, {{K_Enter, -1}}, false, false, ANY},
+        {"ok: Down", OK, {{K_Down, -1}}, false, true, ANY},
+    };
+    MenuManager* m = MenuManager::GetInstance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QuitGameOverlay::ResetInstance();
+        OKOverlay::ResetInstance();
+        below->SetFocus(upper, nullptr);
+        upper->activations = lower->activations = 0;
+        if (c.shown == QUIT)
+            QuitGameOverlay::GetInstance()->Show();
+        else
+            OKOverlay::GetInstance()->Show();
+        for (const OverlayInput& in : c.inputs)
+            Pass(in);
+        QuitGameOverlay* quit = QuitGameOverlay::GetInstance();
+        EXPECT_EQ(quit->IsQuitRequested(), c.quitRequested);
+        const bool shown = c.shown == QUIT ? quit->IsVisible() : OKOverlay::GetInstance()->IsVisible();
+        EXPECT_EQ(shown, c.stillShown);
+        if (c.focus == CANCEL)
+        {
+            EXPECT_EQ(quit->focusedItem, quit->GetCancelButton());
+        }
+        if (c.focus == QUIT_BUTTON)
+        {
+            EXPECT_EQ(quit->focusedItem, quit->GetQuitButton());
+        }
+        // Nothing of the frame below moved or was activated, and no alert came up.
+        EXPECT_EQ(below->focusedItem, upper);
+        EXPECT_EQ(upper->activations + lower->activations, 0);
+        EXPECT_FALSE(m->IsAlertOpen());
+        EXPECT_EQ(m->GetCurrentFrame(), below);
+    }
+    // Hidden again, the keys reach the frame below.
+    QuitGameOverlay::ResetInstance();
+    OKOverlay::ResetInstance();
+    Pass({K_Down, -1});
+    EXPECT_EQ(below->focusedItem, lower);
+    Pass({K_Enter, -1});
+    EXPECT_EQ(lower->activations, 1);
+}
+
+TEST_F(OverlayKeysTest, TheOverlaysLiveOutsideTheFrameListAndKeepAQuitRequestAcrossARelease)
+{
+    QuitGameOverlay* quit = QuitGameOverlay::GetInstance();
+    EXPECT_FALSE(GetLiveMenuFrames().Contains(quit));
+    EXPECT_FALSE(GetLiveMenuFrames().Contains(OKOverlay::GetInstance()));
+    quit->SetQuitRequested();
+    DestroyAllMenuFrames();
+    EXPECT_EQ(QuitGameOverlay::GetInstance(), quit);
+    EXPECT_TRUE(QuitGameOverlay::GetInstance()->IsQuitRequested());
+    // Its own release clears the getter's pointer.
+    quit->ReleaseInstance();
+    EXPECT_FALSE(QuitGameOverlay::GetInstance()->IsQuitRequested()) << "a new one";
+}

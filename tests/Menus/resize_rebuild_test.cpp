@@ -93,3 +93,29 @@ TEST_F(ResizeRebuildTest, TheShownFrameAndItsHistoryComeBackAsNewFramesAtTheNewS
     Steps(1.2f);
     EXPECT_EQ(m->GetCurrentFrame(), g_mainProbe);
 }
+
+#include "SDK/Menus/menu_controls/SpriteEditBox.h"
+
+namespace
+{
+std::vector<std::u16string> g_commits;
+} // namespace
+
+TEST_F(ResizeRebuildTest, AnEditInProgressGetsItsTextOnceAndNoBoxStaysActive)
+{
+    MenuManager* m = MenuManager::GetInstance();
+    m->ShowFrame(MainProbe(), true);
+    auto* box = new SpriteEditBox(u"abc");
+    g_mainProbe->AddItem(box);
+    g_commits.clear();
+    box->SetCommitCallback([](void*, const char16_t* text) { g_commits.emplace_back(text); }, box);
+    box->BeginEdit();
+    ASSERT_EQ(ActiveEditBox, box);
+    SetScreenSize(1280, 720);
+    RebuildAfterResize();
+    Steps(1.2f);
+    ASSERT_EQ(g_commits.size(), 1u) << "once, not again when the frames come back";
+    EXPECT_EQ(g_commits[0], u"abc");
+    EXPECT_EQ(ActiveEditBox, nullptr);
+    EXPECT_NE(m->GetCurrentFrame(), nullptr);
+}

@@ -183,3 +183,67 @@ TEST_F(PhysicsContactsTest, TheOverlapFilterAsksBothBodiesPairFilters)
     }
     world->SetOverlapFilterEnabled(false);
 }
+
+namespace
+{
+// A compound whose part the box rests on sits `depth` compound levels deep: every level also holds a far
+// sibling part, and each wrapping compound carries a tag of its own, so only the path through the nesting
+// names the right part.
+PhysicsShape* NestedParts(int depth, btCollisionShape** restingPart)
+{
+    Matrix far;
+    far.InitTranslation(8.0f, 0.0f, 0.0f);
+    // Built from the inside out: a compound takes its child's bounds when the child is added.
+    PhysicsShape* part = PhysicsShape::CreateBox(2, 0.5f, 2);
+    part->SetUserPointer(reinterpret_cast<void*>(uintptr_t(depth)));
+    *restingPart = part->GetShape();
+    PhysicsShape* inner = part;
+    for (int d = depth; d >= 1; --d)
+    {
+        PhysicsShape* level = PhysicsShape::CreateCompound();
+        if (d > 1)
+            level->SetUserPointer(reinterpret_cast<void*>(uintptr_t(200 + d)));
+        PhysicsShape* sibling = PhysicsShape::CreateBox(1, 0.5f, 1);
+        sibling->SetUserPointer(reinterpret_cast<void*>(uintptr_t(100 + d)));
+        level->AddChild(sibling, far);
+        level->AddChild(inner, Matrix());
+        inner = level;
+    }
+    return inner;
+}
+} // namespace
+
+TEST_F(PhysicsWorldTest, AContactNamesTheDeepestTaggedPartHoldingItsPointAsARayAtThatPointDoes)
+{
+    for (int depth : {1, 2, 3})
+    {
+        SCOPED_TRACE(depth);
+        btCollisionShape* resting = nullptr;
+        // Each depth far from the others: the earlier pairs stay in the world.
+        const float x0 = 40.0f * depth;
+        PhysicsBody* ground = Body(Keep(NestedParts(depth, &resting)), Vector3(x0, 0.5f, 0), 0.0f);
+        PhysicsBody* box = Box(Vector3(0.5f, 0.5f, 0.5f), Vector3(x0 + 0.5f, 1.5f, 0.25f), 1.0f);
+        box->SetGravity(Vector3());
+        RecordingListener groundCalls, boxCalls;
+        ground->SetCollisionListener(&groundCalls);
+        box->SetCollisionListener(&boxCalls);
+        Steps(1);
+        ASSERT_FALSE(groundCalls.records.empty());
+        ASSERT_FALSE(boxCalls.records.empty());
+        const PhysicsCollisionInfo& g = groundCalls.records[0];
+        const PhysicsCollisionInfo& b = boxCalls.records[0];
+        EXPECT_EQ(g.shapeTagA, resting) << "the ground's own view";
+        EXPECT_EQ(g.GetShapeUserA(), reinterpret_cast<void*>(uintptr_t(depth)));
+        EXPECT_EQ(b.shapeTagB, resting) << "the box's view of the ground";
+        EXPECT_EQ(b.shapeTagA, nullptr) << "a plain box has no parts";
+        // A ray up into the ground under the contact point names the same part.
+        PhysicsCollisionInfo ray;
+        const Vector3 at = g.pointA;
+        ASSERT_TRUE(world->RayTest(Vector3(at.x, -1.0f, at.z), Vector3(at.x, 0.9f, at.z), ray, 0x7fff));
+        ASSERT_EQ(ray.GetPhysicsBodyB(), ground);
+        EXPECT_EQ(ray.shapeTagB, resting);
+        // The listeners live in this pass only; the pair stays in the world and keeps touching.
+        ground->SetCollisionListener(nullptr);
+        box->SetCollisionListener(nullptr);
+    }
+}

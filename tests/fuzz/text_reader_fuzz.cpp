@@ -1,4 +1,6 @@
 // Feeds arbitrary bytes to the text format reader (plain or scrambled) and to the check-list tokenizer.
+#include "FuzzSupport.h"
+
 #include "SDK/DataStructures/SArray.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/serializer/Serializable.h"
@@ -63,8 +65,6 @@ public:
     SArray<FuzzLeaf> leaves;
     SArray<FuzzRecord> records;
 };
-
-int FuzzAnswer(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzRecord recordPrototype;
     if (!ready)
     {
-        setenv("KORVANE_HEADLESS", "1", 1);
-        SetAssertAnswerOverride(&FuzzAnswer);
+        fuzz::SetUpOnce();
         RegisterSerializablePrototype(&leafPrototype);
         RegisterSerializablePrototype(&recordPrototype);
         ready = true;

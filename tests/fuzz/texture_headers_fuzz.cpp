@@ -1,6 +1,8 @@
 // Hands the input to every texture header reader: the DDS, PVR (version 3 and legacy), ATC and TGA/PNG
 // file decoders, the raw container check, and the DDS and PVR level readers of the image decoders. The
 // first byte picks the reader so one corpus covers them all. Decoded images must stay within their bytes.
+#include "FuzzSupport.h"
+
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
 #include "SDK/utils/Debug.h"
@@ -12,8 +14,6 @@
 
 namespace
 {
-int FuzzAnswer(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 // Touches every byte an image claims to hold, so the sanitizer sees any overstatement.
 unsigned FuzzTouch(const TextureImage& image)
 {
@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = false;
     if (!ready)
     {
-        setenv("KORVANE_HEADLESS", "1", 1);
-        SetAssertAnswerOverride(&FuzzAnswer);
+        fuzz::SetUpOnce();
         CreateImageDecoders();
         ready = true;
     }

@@ -227,9 +227,13 @@ public:
     void ForgetObjectInMatchFrames(GameObject* object);
     // Across a window resize, which throws every menu frame away: the frame the pause screen shows (by its
     // type, with the end frame's outcome) is noted before and shown again, new, after; a score frame held
-    // over the game is shown again by the next step.
+    // over the game is shown again by the rebuild (its pause-frame hooks), or by the next step when another
+    // frame was on top.
     static void NoteMatchFramesBeforeResize();
     static void RestoreMatchFramesAfterResize();
+    // The rebuild's pause-frame hooks: the score key's frame is the mode's pause frame; shown when the window
+    // was resized, the new one is shown at once and the scoring manager's listener follows it.
+    static void InstallPauseFrameResizeHooks();
     // Hides the chat button (its display flags cleared, so no later mask brings it back) and applies the HUD's
     // element mask again.
     void HideChatButton();
@@ -238,6 +242,10 @@ public:
 
     // The frame the pause request shows: kind 3 the skirmish frame, kind 8 free roam, others the team one.
     MenuFrame* GetMatchPauseFrame();
+    // That frame's type, without making the frame.
+    int GetMatchPauseFrameType() const;
+    // Lists the frame over the match, points the scoring manager's listener at it and enters it.
+    void ShowMatchPauseFrame();
     // The score listener that frame gives the scoring manager while shown.
     IScoreListener* GetMatchPauseScoreListener();
     bool IsPauseRequested() const { return m_pauseRequested; }

@@ -3,6 +3,7 @@
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/GameModeCustom.h"
 #include "Game/Screens/PauseScreen.h"
+#include "SDK/GameGeneric/RebuildAfterResize.h"
 #include "SDK/Menus/MenuManager.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "SDK/GameHUD/GameHUD.h"
@@ -19,6 +20,28 @@ MenuFrame* GameModeKelvo::GetMatchPauseFrame()
     if (m_matchKind == KELVO_KIND_FREE)
         return FreeRoamMenuFrame::GetInstance();
     return TeamSkirmishMenuFrame::GetInstance();
+}
+
+int GameModeKelvo::GetMatchPauseFrameType() const
+{
+    if (m_matchKind == KELVO_KIND_FFA || m_matchKind == 9)
+        return SkirmishMenuFrame::kFrameType;
+    if (m_matchKind == KELVO_KIND_FREE)
+        return FreeRoamMenuFrame::kFrameType;
+    return TeamSkirmishMenuFrame::kFrameType;
+}
+
+void GameModeKelvo::ShowMatchPauseFrame()
+{
+    MenuFrame* frame = GetMatchPauseFrame();
+    if (!frame)
+        return;
+    ShowOverlayFrame(frame);
+    GetScoringManager()->SetListener(GetMatchPauseScoreListener());
+    frame->OnEnter();
+    if (auto* ingame = dynamic_cast<IngamePauseMenuFrame*>(frame))
+        ingame->EnterOverlayMode();
+    m_pauseFrameShown = true;
 }
 
 IScoreListener* GameModeKelvo::GetMatchPauseScoreListener()
@@ -54,14 +77,7 @@ void GameModeKelvo::UpdatePauseMenu()
     if (!frame)
         return; // nothing to show: the request waits
     if (!m_pauseFrameShown)
-    {
-        ShowOverlayFrame(frame);
-        GetScoringManager()->SetListener(GetMatchPauseScoreListener());
-        frame->OnEnter();
-        if (auto* ingame = dynamic_cast<IngamePauseMenuFrame*>(frame))
-            ingame->EnterOverlayMode();
-        m_pauseFrameShown = true;
-    }
+        ShowMatchPauseFrame();
     frame->Update();
 }
 
@@ -114,6 +130,10 @@ void GameModeKelvo::NoteMatchFramesBeforeResize()
 {
     using kelvo_pause_detail::s_resizeCarry;
     s_resizeCarry = {};
+    // The score key's frame goes with the others: the scoring manager must not keep calling it.
+    if (auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode()); mode && mode->m_pauseFrameShown)
+        if (mode->GetScoringManager()->GetListener() == mode->GetMatchPauseScoreListener())
+            mode->GetScoringManager()->SetListener(nullptr);
     MenuFrame* shown = GetOverlayScreen() == PauseScreen::GetInstance() ? GetPauseFrame() : nullptr;
     if (!shown || !GetCurrentGameMode())
         return;
@@ -133,7 +153,8 @@ void GameModeKelvo::RestoreMatchFramesAfterResize()
     s_resizeCarry.frameType = MenuFrame::FRAME_TYPE_NONE;
     if (!mode)
         return;
-    // The score frame held over the game went with the others: the next step shows the new one.
+    // The score frame held over the game went with the others: the rebuild shows the new one when it was
+    // the place kept, else the next step does.
     mode->m_pauseFrameShown = false;
     MenuFrame* frame = nullptr;
     switch (type)
@@ -163,4 +184,18 @@ void GameModeKelvo::RestoreMatchFramesAfterResize()
     ShowOverlayFrame(frame);
     if (GetOverlayScreen() == PauseScreen::GetInstance())
         PauseScreen::GetInstance()->OnEnter();
+}
+
+void GameModeKelvo::InstallPauseFrameResizeHooks()
+{
+    ResizeRebuildHooks& hooks = GetResizeRebuildHooks();
+    hooks.pauseFrameType = [](bool* shown) -> int {
+        auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode());
+        *shown = mode && mode->m_pauseFrameShown;
+        return mode ? mode->GetMatchPauseFrameType() : MenuFrame::FRAME_TYPE_NONE;
+    };
+    hooks.showPauseFrame = [] {
+        if (auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode()))
+            mode->ShowMatchPauseFrame();
+    };
 }

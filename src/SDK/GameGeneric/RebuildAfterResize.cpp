@@ -1,10 +1,12 @@
 #include "SDK/GameGeneric/RebuildAfterResize.h"
 
 #include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameMode/GameMode.h"
 #include "SDK/Menus/MenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/OKOverlay.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/Menus/menu_controls/SpriteEditBox.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/SpriteTables.h"
 
@@ -25,11 +27,20 @@ void RebuildAfterResize()
     if (hooks.carryOver)
         hooks.carryOver();
 
-    // The menus: remember the stack by frame types, then let every frame go so that each is built again at
-    // the new size on its next use.
+    // The place kept: the menus' frame on top, else the game mode's pause frame while it is shown.
     MenuManager* manager = MenuManager::GetInstance();
     MenuFrame* top = manager->GetCurrentFrame();
-    const int savedType = top ? top->frameType : MenuFrame::FRAME_TYPE_NONE;
+    bool pauseShown = false;
+    const int pauseType = hooks.pauseFrameType ? hooks.pauseFrameType(&pauseShown) : MenuFrame::FRAME_TYPE_NONE;
+    int savedType = top ? top->frameType : MenuFrame::FRAME_TYPE_NONE;
+    if (!top && pauseShown)
+        savedType = pauseType;
+
+    // An edit in progress ends as a keyboard close would: its box gets its text before it goes away.
+    SpriteEditBox::EndEdit();
+
+    // The menus: remember the stack by frame types, then let every frame go so that each is built again at
+    // the new size on its next use.
     manager->SaveHistory();
     if (manager->GetOverlayFrame())
         manager->CloseOverlayFrame();
@@ -57,6 +68,14 @@ void RebuildAfterResize()
         hooks.restoreFrames(savedType);
     if (menuScreen)
         manager->RestoreHistory();
+    else if (GetCurrentGameMode() && savedType != MenuFrame::FRAME_TYPE_NONE)
+    {
+        // In a match: another frame on top comes back with its history; the pause frame is shown again.
+        if (savedType != pauseType)
+            manager->RestoreHistory();
+        else if (pauseShown && hooks.showPauseFrame)
+            hooks.showPauseFrame();
+    }
     if (hooks.afterRestore)
         hooks.afterRestore(savedType);
 }

@@ -15,6 +15,12 @@ struct ResizeRebuildHooks
     // Before and after the frame history comes back: the game puts back what it carried over.
     void (*restoreFrames)(int savedFrameType) = nullptr;
     void (*afterRestore)(int savedFrameType) = nullptr;
+    // The game mode's pause frame: its frame type (-1 without a mode or frame) and whether it is shown. With
+    // no menu frame on top, a shown pause frame is the place the rebuild keeps.
+    int (*pauseFrameType)(bool* shown) = nullptr;
+    // Outside the menu screen, when the kept place was the shown pause frame: the mode shows its new pause
+    // frame again (the old one went with every other frame).
+    void (*showPauseFrame)() = nullptr;
 };
 ResizeRebuildHooks& GetResizeRebuildHooks();
 

@@ -1,7 +1,11 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponAI.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameHUD/GameHUD.h"
@@ -95,6 +99,15 @@ void GameMode::DebugDraw(bool flag)
         m_teams->DebugDrawTeams();
     if (m_respawnMap)
         m_respawnMap->DebugDraw();
+    if (m_sighting)
+        m_sighting->DebugDraw();
+    // Every armed weapon's aiming AI: its lead, firing and velocity lines on the "ai" layer.
+    if (DebugGraphicUtils::Instance()->IsLayerEnabled(DebugGraphicUtils::kLayerAi))
+        for (GameObject* object : m_allObjects)
+            if (object)
+                for (Weapon* weapon : object->GetWeapons())
+                    if (WeaponAI* ai = weapon ? weapon->GetWeaponAI() : nullptr)
+                        ai->DebugDraw();
     // The actors' AIs (a navigator draws its path on the AI layer) and their controllers.
     for (GameActor* actor : m_actors)
     {

@@ -924,7 +924,8 @@ void GameNavigation::ComputePath(dtPolyRef startPoly, const Vector3& startPos, d
             Vector3 reached;
             ClampAlongSurface(previous, out[k - 1], out[k] - out[k - 1], &reached);
             const Vector3 gap = reached - out[k];
-            const bool blocked = std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z) > 0.01f;
+            const bool blocked =
+                retryProbe.forceBlocked || std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z) > 0.01f;
             if (blocked && m_searchCounter <= 6)
             {
                 ComputePath(previous, out[k - 1], here, out[k], &subCounts[k], &subPoints[k]);
@@ -968,6 +969,8 @@ NavPath* GameNavigation::CreatePath(const Vector3& start, const Vector3& end)
     m_searchCounter = 0;
     int count = 0;
     Vector3* points = nullptr;
+    if (retryProbe.onAttempt)
+        retryProbe.onAttempt(m_pushA, m_pushB);
     ComputePath(sp, s, ep, e, &count, &points);
     while (m_searchCounter > 6)
     {
@@ -975,6 +978,8 @@ NavPath* GameNavigation::CreatePath(const Vector3& start, const Vector3& end)
         m_pushA = static_cast<int>(m_pushA / 1.25f);
         m_pushB = static_cast<int>(m_pushB / 1.25f);
         m_searchCounter = 0;
+        if (retryProbe.onAttempt)
+            retryProbe.onAttempt(m_pushA, m_pushB);
         ComputePath(sp, s, ep, e, &count, &points);
     }
     NavPath* path;

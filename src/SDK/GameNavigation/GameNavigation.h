@@ -113,6 +113,15 @@ public:
     void ResetChunkMarks();
     bool IsChunkMarked(int32_t chunk) const;
 
+    // Tests of the retries: every pushed segment counts as crossing a wall, so repairs cascade; each attempt
+    // of CreatePath reports its push distances before it runs.
+    struct RetryProbe
+    {
+        bool forceBlocked = false;
+        void (*onAttempt)(int pushA, int pushB) = nullptr;
+    };
+    RetryProbe retryProbe;
+
     void SetPushDistances(int a, int b) { m_pushA = a; m_pushB = b; }
     int GetPushA() const { return m_pushA; }
     int GetPushB() const { return m_pushB; }

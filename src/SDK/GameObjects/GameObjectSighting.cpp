@@ -7,6 +7,9 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
+#include "SDK/Graphics/DebugShapes.h"
+#include "SDK/math/Quaternion.h"
 #include "SDK/utils/CameraDistanceCache.h"
 
 #include <algorithm>
@@ -274,4 +277,54 @@ float GameObjectSighting::GetSpottedTimer(GameObject* object)
 void GameObjectSighting::SetSpottedTimer(GameObject* object, float seconds)
 {
     Edit(object, [seconds](TargetInfo& info) { info.spottedTimer = seconds; });
+}
+
+void GameObjectSighting::DebugDraw()
+{
+    DebugGraphicUtils* draw = DebugGraphicUtils::Instance();
+    const int layer = DebugGraphicUtils::kLayerSight;
+    if (!draw->IsLayerEnabled(layer))
+        return;
+    const Color marker(0, 255, 0, 255), reach(0, 160, 255, 255), cone(255, 220, 0, 255), seen(255, 40, 40, 255);
+    for (TargetInfo* info : m_targets)
+    {
+        GameObject* object = info->object;
+        if (!object)
+            continue;
+        const Vector3 at = object->GetPosition();
+        const float radius = info->sphereRadius * info->rangeFactor;
+        // Wire boxes: the reach box holds the camera of its own observer, and a solid one would fill the view.
+        const Vector3 halves[2] = {Vector3(5.0f, 5.0f, 5.0f), Vector3(radius, 10.0f, radius)};
+        const Color* colours[2] = {&marker, &reach};
+        const BasicShape* box = BasicShapeLibrary::Instance()->Get(BasicShapeLibrary::BOX, true);
+        for (int k = 0; k < 2 && box; ++k)
+        {
+            Matrix transform = Matrix::MakeScaleV(halves[k]);
+            transform.SetTranslation(at);
+            draw->AddShapeInstance(box->vertexBuffer, box->indexBuffer, box->vertices.Length(), box->indices.Length(),
+                                   DebugGraphicUtils::PRIM_LINES, colours[k], layer, transform);
+        }
+        // The cone: apex at the object, base L along the axis with half-width L tan(acos(cos)); a cone of
+        // 90 degrees or more has no base, so its cosine is held just above 0 (world units).
+        Vector3 axis = ConeAxisOf(object);
+        const float axisLength = axis.Length();
+        if (!(axisLength > 0.0f))
+            continue;
+        axis = axis * (1.0f / axisLength);
+        const float length = info->coneLength * info->rangeFactor;
+        const float c = std::clamp(info->coneCos, 0.01f, 1.0f);
+        const float halfWidth = length * std::sqrt(1.0f - c * c) / c;
+        const Quaternion q = Quaternion::FromDirection(axis);
+        // FromDirection turns -z to the axis, so y x x (the pyramid's V x U) points along it.
+        draw->AddPyramid(at, q.GetAxisX() * halfWidth, q.GetAxisY() * halfWidth, layer, &cone, length);
+    }
+    Array<ResultInfo> results;
+    for (TargetInfo* info : m_targets)
+    {
+        if (!info->object)
+            continue;
+        FindVisibleTargets(info->object, m_targets.Length(), results);
+        for (const ResultInfo& r : results)
+            draw->AddLineFromPoints(info->object->GetPosition(), r.object->GetPosition(), layer, &seen, 1);
+    }
 }

@@ -99,6 +99,10 @@ public:
 
     // Once per game-mode step: the clock and the spotted marks run by FrameTime, explosions older than 15 s go.
     void Update();
+    // The sight volumes on the "sight" debug layer (nothing while it is off): per record a marker box and a
+    // box of the sphere's reach at the object (wire boxes), the sight cone as a pyramid along the cone's axis, then a line
+    // from each observer to every target it sees. Called from the game mode's debug drawing.
+    void DebugDraw();
 
     float GetClock() const { return m_clock; }
     int GetTargetCount() const { return m_targets.Length(); }

@@ -7,6 +7,7 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/IgnoreTargetTest.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/utils/SoundServices.h"
@@ -331,6 +332,27 @@ void GameObjectStealth::Update()
     }
     else
         m_shareTimer -= FrameTime;
+
+    DebugDraw();
+}
+
+void GameObjectStealth::DebugDraw()
+{
+    DebugGraphicUtils* draw = DebugGraphicUtils::Instance();
+    if (!m_owner || !draw->IsLayerEnabled(DebugGraphicUtils::kLayerStealth))
+        return;
+    if (!draw->switches[DebugGraphicUtils::kSwitchStealthAll] && !m_owner->IsPlayerControlled())
+        return;
+    const Color range(255, 0, 255, 255), axisX(255, 0, 0, 255), axisY(0, 255, 0, 255), axisZ(0, 0, 255, 255);
+    const Vector3 at = m_owner->GetPosition();
+    const float radius = m_nearRadius * m_detectionScale; // world units
+    draw->AddCircle(at, Vector3(0.0f, 1.0f, 0.0f), &range, radius);
+    const Matrix& m = m_owner->GetTransform();
+    const Vector3 axes[3] = {Vector3(m.m[0], m.m[1], m.m[2]), Vector3(m.m[4], m.m[5], m.m[6]),
+                             Vector3(m.m[8], m.m[9], m.m[10])};
+    const Color* colours[3] = {&axisX, &axisY, &axisZ};
+    for (int i = 0; i < 3; ++i)
+        draw->AddLineFromPoints(at, at + axes[i] * radius, DebugGraphicUtils::kLayerStealth, colours[i], 1);
 }
 
 void GameObjectStealth::Sweep()

@@ -109,6 +109,9 @@ public:
     void SetDetectable(bool on) { m_isDetectable = on; }
     // The nearness radius within which this component detects other's owner this step (20..200).
     float GetDetectRadius(GameObjectStealth& other);
+    // The owner's nearness range (a circle on the ground) and its three axes on the "stealth" debug layer:
+    // the player's own object only, or every object with stealth while the "stealthall" switch is set.
+    void DebugDraw();
 
 private:
     // Detection of a record's object by `seconds`, capped above the object's limit at limit + 2.

@@ -39,6 +39,7 @@
 #include "SDK/GameObjects/Weapon/BulletsDrawer.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/Lib2D.h"
+#include "SDK/utils/FilePath.h"
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/Water/WaterTechniques.h"
 #include "SDK/utils/Clock.h"
@@ -55,6 +56,8 @@ std::unique_ptr<ScreenOverlayEffect> s_overlay; // shared by the scenes of the r
 std::unique_ptr<WeatherEffect> s_weather;       // the scenes' one weather
 std::unique_ptr<Water> s_water;                 // the map scenes' one sea, made by the first map load
 Texture2D* s_whiteTexture = nullptr;            // default white, from the set-up
+// The white, black and transparent defaults, kept without a name once loaded (see SetupSceneResources).
+Texture2D* s_namelessDefaults[3] = {};
 constexpr int kLayerKey = 39; // engine key code that flips the debug layers
 constexpr float kFovEaseRate = 10.0f;  // per second
 constexpr float kZoomEaseRate = 2.25f; // per second
@@ -71,8 +74,36 @@ bool g_ViewFrozen = false;
 
 Scene* GetScene() { return s_scene; }
 
+namespace
+{
+const char* const kDefaultTextures[] = {"data/white.tga", "data/black.tga", "data/transparent.tga", "data/nmap.tga"};
+
+bool IsLiveTexture(const Texture2D* texture)
+{
+    for (int i = 0; i < Texture2D::ManagedCount(); ++i)
+        if (Texture2D::ManagedAt(i) == texture)
+            return true;
+    return false;
+}
+} // namespace
+
 bool SetupSceneResources()
 {
+    // Everything made here is persistent: tag 0 keeps it from ReleaseUntaggedTextures.
+    SetTextureTag(0);
+    // The white, black and transparent defaults carry no name (see below). A repeated set-up (a device
+    // restart dropped their GPU side) gives them their names back for its duration, so that every load of
+    // those files in it, the overlay effect's too, finds and refills the same objects instead of leaving
+    // them behind and making new ones.
+    for (int i = 0; i < 3; ++i)
+    {
+        if (s_namelessDefaults[i] && !IsLiveTexture(s_namelessDefaults[i]))
+            s_namelessDefaults[i] = nullptr; // deleted with the others (a test's or a restart's sweep)
+        char base[64];
+        RemoveFileExtension(kDefaultTextures[i], base, sizeof(base));
+        if (s_namelessDefaults[i])
+            s_namelessDefaults[i]->SetFileName(base);
+    }
     static const float kFar[5] = {3500.0f, 2500.0f, 2000.0f, 1500.0f, 1000.0f};
     static const float kNear[5] = {350.0f, 250.0f, 200.0f, 150.0f, 100.0f};
     const int level = std::clamp(int(g_GraphicsInfo.qualityTier), -2, 2);
@@ -97,16 +128,36 @@ bool SetupSceneResources()
     InitSky();
     bool ok = true;
     s_whiteTexture = nullptr;
-    for (const char* name : {"data/white.tga", "data/black.tga", "data/transparent.tga", "data/nmap.tga"})
+    for (int i = 0; i < 4; ++i)
     {
-        Texture2D* texture = LoadTexture(name, FilterState::NearestMipNearest, WrapState::Clamp, false);
-        if (!s_whiteTexture && texture)
+        Texture2D* nameless = i < 3 ? s_namelessDefaults[i] : nullptr;
+        Texture2D* texture =
+            LoadTexture(kDefaultTextures[i], FilterState::NearestMipNearest, WrapState::Clamp, false);
+        if (i < 3)
+        {
+            // Lookups by name never return them, so a later load of the same file makes its own texture.
+            for (Texture2D* t : {nameless, texture})
+                if (t)
+                {
+                    t->SetFileName(nullptr);
+                    t->nameHash = 0;
+                }
+            if (texture)
+                s_namelessDefaults[i] = texture;
+        }
+        if (!s_whiteTexture && i == 0)
             s_whiteTexture = texture;
         ok = texture != nullptr && ok;
     }
     ok = LoadTexture("data/blob.tga", FilterState::Linear, WrapState::Clamp, false) != nullptr && ok;
     BulletsDrawer::Instance().Create();
+    SetTextureTag(-1);
     return ok;
+}
+
+Texture2D* GetSceneDefaultTexture(int index)
+{
+    return index >= 0 && index < 3 ? s_namelessDefaults[index] : nullptr;
 }
 
 Water* AcquireSceneWater()

@@ -147,6 +147,9 @@ Scene* GetScene();
 // The shared scene resources, once per menu-screen load before any scene exists: default textures, the
 // environment draw distances of the quality tier, the screen overlay effect on the tiers below 0. False when a default texture is missing.
 bool SetupSceneResources();
+// The set-up's white (0), black (1) and transparent (2) textures, which carry no name (no lookup by name
+// returns them); null before the set-up or for another index.
+Texture2D* GetSceneDefaultTexture(int index);
 // The map's sea, made by the first map load with the technique of the detail level and kept with the scene
 // resources (the menus' scenes have none).
 Water* AcquireSceneWater();

@@ -37,6 +37,16 @@ void DestroyAllMenuFrames()
     }
 }
 
+MenuFrame::MenuFrame(const char* itemName, Unlisted) : MenuContainer(itemName)
+{
+    anchorMode = MENU_ANCHOR_OFFSET;
+    baseX = baseY = 0;
+    width = ScreenWidth;
+    height = ScreenHeight;
+    sizeMode = MENU_SIZE_FIXED;
+    focusedItem = nullptr;
+}
+
 MenuFrame::MenuFrame(const char* itemName) : MenuContainer(itemName)
 {
     anchorMode = MENU_ANCHOR_OFFSET;

@@ -22,6 +22,13 @@ public:
 
     explicit MenuFrame(const char* name = nullptr);
     ~MenuFrame() override;
+    // A frame with no back button, kept off the live-frame list: the overlays that live outside the
+    // manager's stack. Nothing is loaded, so such a frame can be made before the sprite tables exist, and
+    // the rebuilds that release every live frame leave it (and what it holds, a quit request) alone.
+    struct Unlisted
+    {
+    };
+    MenuFrame(const char* name, Unlisted);
 
     void Draw() override;
     void ForgetItem(MenuItem* item) override;

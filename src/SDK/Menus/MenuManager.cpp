@@ -5,6 +5,7 @@
 #include "SDK/Input/InputDefs.h"
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/menu_controls/MenuNewsCrawler.h"
+#include "SDK/Menus/menu_controls/OKOverlay.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/Menus/menu_controls/SpriteEditBox.h"
 #include "SDK/Menus/menu_controls/SpriteKeyboard.h"
@@ -444,9 +445,21 @@ void MenuManager::HandleBackKey()
         GoBack();
 }
 
+MenuFrame* MenuManager::GetNavigationTarget()
+{
+    // The quit and OK overlays sit above every screen: while one is shown, keys and pad act on its buttons
+    // and never on the frame below it.
+    MenuFrame* target = GetInputFrame();
+    if (QuitGameOverlay* quit = QuitGameOverlay::GetInstance(); quit->IsVisible())
+        target = quit;
+    else if (OKOverlay* ok = OKOverlay::GetInstance(); ok->IsVisible())
+        target = ok;
+    return navigationEnabled ? target : nullptr;
+}
+
 void MenuManager::Navigate()
 {
-    MenuFrame* target = navigationEnabled ? GetInputFrame() : nullptr;
+    MenuFrame* target = GetNavigationTarget();
     if (!showFocus || !target || IsKeyboardVisible())
         return;
     static const struct

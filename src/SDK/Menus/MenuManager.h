@@ -78,6 +78,9 @@ public:
     bool IsFocusShown() const { return showFocus != 0; }
     // The frame that receives input now: the open alert, else the overlay, else the current frame.
     MenuFrame* GetInputFrame();
+    // What keys and pad move and confirm in: the input frame, replaced by the quit overlay when it is shown,
+    // else by the OK overlay when that is shown; none while navigation is off.
+    MenuFrame* GetNavigationTarget();
     // A frame is going away: the manager forgets every reference to it.
     void ForgetFrame(MenuFrame* frame);
 

@@ -5,13 +5,14 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsCompoundPart.h"
 #include "SDK/Physics/PhysicsContactStamp.h"
 #include "SDK/Physics/PhysicsPartHooks.h"
 #include "SDK/math/FastMath.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/Debug.h"
 
-#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 
 void PhysicsCollisionInfo::Reset()
 {
@@ -28,21 +29,17 @@ void* PhysicsCollisionInfo::ShapeUser(void* tag)
 
 namespace
 {
-// The innermost compound child the sub-shape index names on the body's shape; null for other shapes.
-void* ChildShapeTag(CollisionBody* body, int index)
+// The part of the body's compound that holds the body's contact point (shared with the rays, so both name
+// the same part); null for other shapes.
+void* ContactPartTag(CollisionBody* body, const btVector3& worldPoint)
 {
     PhysicsBody* physics = body ? body->GetPhysicsBody() : nullptr;
-    const btCollisionShape* shape = physics && physics->GetShape() ? physics->GetShape()->GetShape() : nullptr;
-    const btCollisionShape* child = nullptr;
-    while (shape && shape->isCompound())
-    {
-        const auto* compound = static_cast<const btCompoundShape*>(shape);
-        if (index < 0 || index >= compound->getNumChildShapes())
-            break;
-        child = compound->getChildShape(index);
-        shape = child;
-    }
-    return const_cast<btCollisionShape*>(child);
+    const btCollisionObject* object = physics ? physics->GetRigidBody() : nullptr;
+    const btCollisionShape* shape = object ? object->getCollisionShape() : nullptr;
+    if (!shape || !shape->isCompound())
+        return nullptr;
+    return const_cast<btCollisionShape*>(FindCompoundPartAtPoint(static_cast<const btCompoundShape*>(shape),
+                                                                 object->getWorldTransform(), worldPoint));
 }
 
 // |d| by the fast inverse square root: the length estimate and, when asked, d made unit length.
@@ -76,8 +73,8 @@ void PhysicsCollisionInfo::SetFromContact(CollisionBody* self, CollisionBody* ot
     separation = FastLength(d);
     direction = separation != 0.0f ? d * (1.0f / separation) : d;
     contactPoint = point;
-    shapeTagA = ChildShapeTag(self, secondBody ? point->m_index1 : point->m_index0);
-    shapeTagB = ChildShapeTag(other, secondBody ? point->m_index0 : point->m_index1);
+    shapeTagA = ContactPartTag(self, secondBody ? onB : onA);
+    shapeTagB = ContactPartTag(other, secondBody ? onA : onB);
     part0 = point->m_partId0;
     part1 = point->m_partId1;
     index0 = point->m_index0;

@@ -1,6 +1,7 @@
 // Ray tests and the overlap filter of PhysicsWorld.
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "SDK/Physics/PhysicsCompoundPart.h"
 #include "SDK/Physics/PhysicsDynamicsWorld.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/Physics/btMaskStaticShape.h"
@@ -33,49 +34,6 @@ btScalar pwSimpleRayResultCallBack::addSingleResult(btCollisionWorld::LocalRayRe
     return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
 }
 
-namespace
-{
-// The ray's closest hit among the leaves of a compound, found by testing each leaf on its own: the library
-// names only one child index for a hit, which says nothing about the path through nested compounds. Keeps
-// the deepest shape with a user pointer on the path to the closest leaf (the part a leaf belongs to), or
-// the top-level child when none on the path has one.
-struct RayLeafSearch
-{
-    const btCollisionObject* object = nullptr;
-    btTransform from;
-    btTransform to;
-    btScalar best = btScalar(1);
-    const btCollisionShape* found = nullptr;
-};
-
-void PhysicsRayWalkCompound(RayLeafSearch& search, const btCompoundShape* compound, const btTransform& at,
-                            const btCollisionShape* owner, const btCollisionShape* top)
-{
-    for (int i = 0; i < compound->getNumChildShapes(); ++i)
-    {
-        const btCollisionShape* child = compound->getChildShape(i);
-        if (!child)
-            continue;
-        const btTransform childAt = at * compound->getChildTransform(i);
-        const btCollisionShape* childTop = top ? top : child;
-        const btCollisionShape* childOwner = child->getUserPointer() ? child : owner;
-        if (child->isCompound())
-        {
-            PhysicsRayWalkCompound(search, static_cast<const btCompoundShape*>(child), childAt, childOwner, childTop);
-            continue;
-        }
-        btCollisionWorld::ClosestRayResultCallback leaf(search.from.getOrigin(), search.to.getOrigin());
-        leaf.m_closestHitFraction = search.best;
-        btCollisionWorld::rayTestSingle(search.from, search.to, const_cast<btCollisionObject*>(search.object),
-                                        child, childAt, leaf);
-        if (leaf.hasHit() && leaf.m_closestHitFraction <= search.best)
-        {
-            search.best = leaf.m_closestHitFraction;
-            search.found = childOwner ? childOwner : childTop;
-        }
-    }
-}
-} // namespace
 
 bool PhysicsWorld::RunRay(const Vector3& from, const Vector3& to, PhysicsCollisionInfo& out,
                           pwSimpleRayResultCallBack& callback)
@@ -96,17 +54,9 @@ bool PhysicsWorld::RunRay(const Vector3& from, const Vector3& to, PhysicsCollisi
         // A compound's hit names the child (or, inside nested compounds, the part) it struck.
         const btCollisionShape* shape = callback.m_collisionObject->getCollisionShape();
         if (shape && shape->isCompound())
-        {
-            RayLeafSearch search;
-            search.object = callback.m_collisionObject;
-            search.from.setIdentity();
-            search.from.setOrigin(callback.m_rayFromWorld);
-            search.to.setIdentity();
-            search.to.setOrigin(callback.m_rayToWorld);
-            PhysicsRayWalkCompound(search, static_cast<const btCompoundShape*>(shape),
-                                   callback.m_collisionObject->getWorldTransform(), nullptr, nullptr);
-            hit.hitShapeTag = const_cast<btCollisionShape*>(search.found);
-        }
+            hit.hitShapeTag = const_cast<btCollisionShape*>(FindCompoundPartOnRay(
+                callback.m_collisionObject, static_cast<const btCompoundShape*>(shape),
+                callback.m_collisionObject->getWorldTransform(), callback.m_rayFromWorld, callback.m_rayToWorld));
     }
     out.SetFromRayResult(hit);
     if (hit.hasHit && callback.m_collisionObject->getCollisionShape()->getShapeType() == MASKSTATIC_SHAPE_PROXYTYPE)

@@ -243,6 +243,8 @@ void WeaponAI::Update()
 
 void WeaponAI::DebugDraw()
 {
+    if (!DebugGraphicUtils::Instance()->IsLayerEnabled(DebugGraphicUtils::kLayerAi))
+        return;
     GameObject* owner = m_weapon ? m_weapon->GetOwner() : nullptr;
     if (!owner || owner->GetState() != GAMEOBJECT_ALIVE)
         return;
@@ -259,14 +261,14 @@ void WeaponAI::DebugDraw()
     const float v = ownerDir.Length();
     ownerDir = v > 0.0f ? ownerDir * (1.0f / v) : Vector3();
     DebugGraphicUtils* draw = DebugGraphicUtils::Instance();
-    if (!draw)
-        return;
+    // Frame records on the "ai" layer, drawn with the scene's other debug geometry and only while it is on.
+    const int layer = DebugGraphicUtils::kLayerAi;
     const Color red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255), white(255, 255, 255, 255);
-    draw->DrawLineImmediate(launch.muzzle, launch.muzzle + toLead * 20.0f, &red);
-    draw->DrawLineImmediate(launch.muzzle, launch.muzzle + launch.direction * 20.0f, &green);
-    draw->DrawLineImmediate(launch.muzzle, launch.muzzle + ownerDir * 20.0f, &blue);
+    draw->AddLineFromPoints(launch.muzzle, launch.muzzle + toLead * 20.0f, layer, &red, 1);
+    draw->AddLineFromPoints(launch.muzzle, launch.muzzle + launch.direction * 20.0f, layer, &green, 1);
+    draw->AddLineFromPoints(launch.muzzle, launch.muzzle + ownerDir * 20.0f, layer, &blue, 1);
     for (int i = 1; i < m_trajectory.Length(); ++i)
-        draw->DrawLineImmediate(m_trajectory[i - 1], m_trajectory[i], &white);
+        draw->AddLineFromPoints(m_trajectory[i - 1], m_trajectory[i], layer, &white, 1);
 }
 
 void WeaponAI::ClearTarget()

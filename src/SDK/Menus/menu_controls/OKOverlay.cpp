@@ -25,8 +25,18 @@ void OKOverlay::ResetInstance()
     g_okOverlay = nullptr;
 }
 
+OKOverlay::OKOverlay() : MenuFrame("OKOverlay", Unlisted{}) {}
+
+void OKOverlay::ReleaseInstance()
+{
+    if (g_okOverlay == this)
+        g_okOverlay = nullptr;
+    delete this;
+}
+
 OKOverlay::~OKOverlay()
 {
+    focusedItem = nullptr;
     if (FocusedMenuItem && FocusedMenuItem == m_ok)
         FocusedMenuItem = nullptr;
     delete m_ok;
@@ -53,10 +63,13 @@ void OKOverlay::Layout()
         m_label->anchorMode = MENU_ANCHOR_OFFSET;
     }
     const int cx = ScreenWidth / 2, cy = ScreenHeight / 2;
+    width = ScreenWidth;
+    height = ScreenHeight;
     m_ok->baseX = cx - m_ok->width / 2;
     m_ok->baseY = static_cast<int>(cy + QuitGameOverlay::kButtonsBelow * UIScaleY);
     m_ok->SetPosition(0, 0);
     LayoutOverlayMessage(m_label, kTextMessage, m_panel);
+    focusedItem = m_ok;
 }
 
 void OKOverlay::Update()
@@ -72,6 +85,7 @@ void OKOverlay::Draw()
 {
     if (!m_visible || m_needsLayout || !m_ok)
         return;
+    MenuFrame::Draw();
     DrawOverlayPanel(kPanelFrame, m_panel);
     m_label->Draw();
     m_ok->Draw();

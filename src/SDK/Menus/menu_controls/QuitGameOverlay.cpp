@@ -28,8 +28,18 @@ void QuitGameOverlay::ResetInstance()
     g_quitOverlay = nullptr;
 }
 
+QuitGameOverlay::QuitGameOverlay() : MenuFrame("QuitGameOverlay", Unlisted{}) {}
+
+void QuitGameOverlay::ReleaseInstance()
+{
+    if (g_quitOverlay == this)
+        g_quitOverlay = nullptr;
+    delete this;
+}
+
 QuitGameOverlay::~QuitGameOverlay()
 {
+    focusedItem = nullptr;
     if (FocusedMenuItem && (FocusedMenuItem == m_cancel || FocusedMenuItem == m_quit))
         FocusedMenuItem = nullptr;
     delete m_cancel;
@@ -59,6 +69,8 @@ void QuitGameOverlay::Layout()
         MenuManager::LinkItems(m_quit, m_cancel, MENU_DIR_LEFT, true);
     }
     const int cx = ScreenWidth / 2, cy = ScreenHeight / 2;
+    width = ScreenWidth;
+    height = ScreenHeight;
     m_cancel->minWidth = m_quit->minWidth = 0;
     m_cancel->UpdateSize();
     m_quit->UpdateSize();
@@ -74,6 +86,7 @@ void QuitGameOverlay::Layout()
     m_cancel->SetPosition(0, 0);
     m_quit->SetPosition(0, 0);
     LayoutOverlayMessage(m_label, kTextQuestion, m_panel);
+    focusedItem = m_cancel;
 }
 
 void LayoutOverlayMessage(SpriteLabel* label, int textId, int panel[4])
@@ -113,9 +126,10 @@ void QuitGameOverlay::Draw()
     if (m_quitRequested || m_needsLayout || !m_cancel)
         return;
     MenuManager* manager = MenuManager::GetInstance();
-    // The cancel button holds the keyboard and pad focus while the overlay is shown.
+    // The overlay's focused button holds the keyboard and pad focus look while it is shown.
     if (manager->IsFocusShown())
-        FocusedMenuItem = m_cancel;
+        FocusedMenuItem = focusedItem;
+    MenuFrame::Draw();
     DrawOverlayPanel(kPanelFrame, m_panel);
     m_label->Draw();
     m_cancel->Draw();

@@ -3,10 +3,16 @@
 // button. Confirming it sets the quit request that ends the main loop; cancelling only hides it. Made on
 // first use, lives until exit. Its widgets are made at its first layout, so that the instance can be
 // asked for before the sprite tables exist.
+//
+// It is a menu frame outside the manager's stack (not on the live-frame list): while it is shown the menu
+// manager makes it the target of keys and pad, whose arrows move between the two buttons (cancel holds the
+// focus after each layout) and whose confirmation activates the focused one.
+#include "SDK/Menus/MenuFrame.h"
+
 class ResizableButton;
 class SpriteLabel;
 
-class QuitGameOverlay
+class QuitGameOverlay : public MenuFrame
 {
 public:
     static constexpr int kTextQuestion = 334;
@@ -19,9 +25,10 @@ public:
     static QuitGameOverlay* GetInstance();
     // Forgets the instance and its widgets (tests, and a fresh start of the game).
     static void ResetInstance();
-    ~QuitGameOverlay();
+    ~QuitGameOverlay() override;
+    void ReleaseInstance() override;
 
-    void Show() { m_visible = true; }
+    void Show() override { m_visible = true; }
     bool IsVisible() const { return m_visible; }
     bool IsQuitRequested() const { return m_quitRequested; }
     bool NeedsLayout() const { return m_needsLayout; }
@@ -30,17 +37,17 @@ public:
 
     // Once per frame from the main loop; does nothing while hidden. Lays the buttons out on the first
     // update after each showing.
-    void Update();
+    void Update() override;
     // Nothing before the first update after showing has laid it out.
-    void Draw();
+    void Draw() override;
     // Closing the window ends the game as a confirmed quit does.
     void SetQuitRequested() { m_quitRequested = true; }
     // Escape closes the overlay without quitting.
     void OnEscape() { m_visible = false; }
     // Pointer input while the overlay is shown; true when the overlay took it (it takes every press
     // while visible, so nothing reaches the screens below).
-    bool OnPointerDown(int x, int y);
-    bool OnPointerUp(int x, int y);
+    bool OnPointerDown(int x, int y) override;
+    bool OnPointerUp(int x, int y) override;
 
     static void OnCancel(void* overlay);
     static void OnConfirm(void* overlay);
@@ -50,7 +57,7 @@ public:
     SpriteLabel* GetLabel() const { return m_label; }
 
 private:
-    QuitGameOverlay() = default;
+    QuitGameOverlay();
     QuitGameOverlay(const QuitGameOverlay&) = delete;
     QuitGameOverlay& operator=(const QuitGameOverlay&) = delete;
     void Layout();

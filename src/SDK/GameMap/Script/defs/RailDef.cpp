@@ -4,8 +4,10 @@
 #include "SDK/GameObjects/RailObject.h"
 #include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/Graphics/BufferObject/BufferObject.h"
+#include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 
 #include <cmath>
@@ -39,8 +41,31 @@ void RailDef::FreeGeometry()
     m_vertices.Free();
     m_strip.Free();
     m_collision.Free();
+    delete m_vertexBuffer;
+    delete m_indexBuffer;
+    m_vertexBuffer = m_indexBuffer = nullptr;
     m_sectionCount = 0;
     m_capacity = 0;
+}
+
+void RailDef::FillBuffers()
+{
+    const struct
+    {
+        BufferObject* buffer;
+        const void* data;
+        size_t bytes;
+    } copies[] = {
+        {m_vertexBuffer, m_vertices.begin(), sizeof(VertexPosTex) * size_t(GetVertexCount())},
+        {m_indexBuffer, m_strip.begin(), sizeof(uint16_t) * size_t(GetStripIndexCount())},
+    };
+    for (const auto& c : copies)
+        if (c.buffer && c.bytes <= c.buffer->GetSize())
+            if (void* mapped = c.buffer->MapNext())
+            {
+                std::memcpy(mapped, c.data, c.bytes);
+                c.buffer->Unmap();
+            }
 }
 
 void RailDef::DeclareProperties()
@@ -91,6 +116,14 @@ bool RailDef::BuildFromPoints()
         m_vertices.SetSize(4 * m_capacity);
         m_strip.SetSize(6 * m_capacity + 4);
         m_collision.SetSize(18 * m_capacity);
+        delete m_vertexBuffer;
+        delete m_indexBuffer;
+        m_vertexBuffer = m_indexBuffer = nullptr;
+        if (Graphics::GetInstance())
+        {
+            m_vertexBuffer = CreateVertexBuffer("rail", uint32_t(m_capacity) * 4 * sizeof(VertexPosTex), false);
+            m_indexBuffer = CreateIndexBuffer("rail", uint32_t(m_capacity) * 12 + 8, false);
+        }
     }
     m_sectionCount = count;
 
@@ -150,6 +183,7 @@ bool RailDef::BuildFromPoints()
                                   uint16_t(t + 3)};
         std::memcpy(&m_collision[18 * s], tri, sizeof(tri));
     }
+    FillBuffers();
     return true;
 }
 
@@ -168,11 +202,18 @@ void RailDef::RenderEditor(int pass)
     if (pass != 1 || m_sectionCount <= 0)
         return;
     Graphics* device = Graphics::GetInstance();
-    if (!device)
+    if (!device || !m_vertexBuffer || !m_indexBuffer)
         return;
+    device->SetPendingTexture(0, GetTrackTexture());
     device->depthState = DepthDefault;
     device->blendState = BlendOpaque;
-    DrawRail();
+    device->rasterizerState = RasterizerState::CullNone;
+    // With the two buffers current, the vertex and index pointers are offsets into them.
+    device->SetCurrentBuffer(m_vertexBuffer);
+    device->SetCurrentBuffer(m_indexBuffer);
+    device->DrawIndexedPosTex(DRAW_TRIANGLE_STRIP, nullptr, nullptr, GetStripIndexCount(), Matrix());
+    device->SetCurrentBuffer(BufferObject::DefaultVertex);
+    device->SetCurrentBuffer(BufferObject::DefaultIndex);
 }
 
 void RailDef::DrawRail()

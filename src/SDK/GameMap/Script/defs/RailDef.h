@@ -7,13 +7,17 @@
 //
 // Sections: the spline's length divided by "seg_len", truncated, at most kMaxSections. A "seg_len" of 0 or
 // below, or a path shorter than one section, builds no track (no section count to divide the length by).
-// The arrays grow, never shrink; Clear frees them.
+// The arrays grow, never shrink; Clear frees them. Each build also copies the vertices and the strip into
+// the two "rail" GPU buffers, which RenderEditor draws from; DrawRail draws from the arrays. Without a
+// device there are no buffers: the arrays, DrawRail and the collision list still work, RenderEditor draws
+// nothing.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/Graphics/VertexPosTex.h"
 
 #include <cstdint>
 
+class BufferObject;
 class Texture2D;
 
 class RailDef : public MapPathDef
@@ -41,8 +45,12 @@ class RailDef : public MapPathDef
     GameObject* NewGameObject() override;
     bool BuildFromPoints() override;
 
-    // The track strip with the rail texture at the identity transform (nothing without sections).
+    // The track strip with the rail texture at the identity transform, from the arrays (nothing without
+    // sections).
     void DrawRail();
+    // The two "rail" buffers (null without a device or before the first build).
+    BufferObject* GetVertexBuffer() const { return m_vertexBuffer; }
+    BufferObject* GetIndexBuffer() const { return m_indexBuffer; }
 
     int GetSectionCount() const { return m_sectionCount; }
     int GetVertexCount() const { return m_sectionCount > 0 ? 4 * (m_sectionCount + 1) : 0; }
@@ -62,6 +70,8 @@ class RailDef : public MapPathDef
 
 private:
     void FreeGeometry();
+    // Step 8 of a build: the vertices and the strip into the two buffers.
+    void FillBuffers();
     // Texture loaded on first draw (the texture cache needs a device).
     Texture2D* GetTrackTexture();
 
@@ -72,4 +82,6 @@ private:
     Array<uint16_t> m_collision;
     Texture2D* m_texture = nullptr;
     bool m_textureTried = false;
+    BufferObject* m_vertexBuffer = nullptr; // capacity x 80 bytes: four VertexPosTex a ring
+    BufferObject* m_indexBuffer = nullptr;  // capacity x 12 + 8 bytes: the strip's indices
 };
