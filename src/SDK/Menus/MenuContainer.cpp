@@ -18,6 +18,12 @@ MenuContainer::MenuContainer(const char* itemName) : MenuItem(itemName)
     dirty = 0;
 }
 
+MenuContainer::MenuContainer(const char* itemName, NoBar) : MenuItem(itemName)
+{
+    spacingX = spacingY = static_cast<int>(5.0f * UIScaleY);
+    dirty = 0;
+}
+
 MenuContainer::~MenuContainer() { RemoveAllChildren(true); }
 
 // --- lists -------------------------------------------------------------------------------------------------

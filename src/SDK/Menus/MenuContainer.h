@@ -41,6 +41,11 @@ class MenuContainer : public MenuItem
 public:
     explicit MenuContainer(const char* name = nullptr);
     ~MenuContainer() override;
+    // A container that never shows a scroll bar looks up no bar sheet, and so loads none.
+    struct NoBar
+    {
+    };
+    MenuContainer(const char* name, NoBar);
 
     void SetPosition(int ox, int oy) override;
     void Draw() override;

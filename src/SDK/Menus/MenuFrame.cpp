@@ -37,7 +37,7 @@ void DestroyAllMenuFrames()
     }
 }
 
-MenuFrame::MenuFrame(const char* itemName, Unlisted) : MenuContainer(itemName)
+MenuFrame::MenuFrame(const char* itemName, Unlisted) : MenuContainer(itemName, NoBar{})
 {
     anchorMode = MENU_ANCHOR_OFFSET;
     baseX = baseY = 0;
