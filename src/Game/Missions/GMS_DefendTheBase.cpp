@@ -67,8 +67,6 @@ Vector3 DefenceNormalized2D(const Vector3& v)
     return length > 0.0f ? Vector3(v.x / length, 0.0f, v.z / length) : Vector3();
 }
 
-float DefenceDistance2D(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 GeoTerrain* DefenceSceneTerrain()
 {
     Scene* scene = GetScene();
@@ -301,26 +299,7 @@ void GMS_DefendTheBase::OnLoadStep8() { ClearTrees(); }
 
 void GMS_DefendTheBase::StoreLayout(MapInfoCfgParams* params)
 {
-    if (!params)
-        return;
-    params->start = baseCentre;
-    params->end = playerSpawn;
-    params->randSeed = seed;
-    params->vectors.Clear();
-    Vector3 entries[DEFENCE_LAYOUT_VECTORS];
-    for (int k = 0; k < 4; ++k)
-    {
-        entries[k] = corners[k];
-        entries[4 + k] = Vector3(strip[k].x, strip[k].y, 0.0f);
-    }
-    entries[8] = front;
-    entries[9] = outward;
-    for (const Vector3& entry : entries)
-    {
-        auto* v = new SerializableVector3();
-        v->value = entry;
-        params->vectors.PushItem(v);
-    }
+    MissionStoreBaseLayout(params, baseCentre, playerSpawn, seed, corners, strip, front, outward);
 }
 
 // --- the units -------------------------------------------------------------------------------------------------

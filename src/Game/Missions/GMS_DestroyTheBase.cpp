@@ -200,26 +200,8 @@ void GMS_DestroyTheBase::OnLoadStep5(void* registry)
 
 void GMS_DestroyTheBase::StoreLayout(MapInfoCfgParams* params)
 {
-    if (!params)
-        return;
-    params->start = baseCentre;
-    params->end = playerStart;
-    params->randSeed = seed;
-    params->vectors.Clear();
-    Vector3 entries[DESTROY_LAYOUT_VECTORS];
-    for (int k = 0; k < 4; ++k)
-    {
-        entries[k] = baseCorners[k];
-        entries[4 + k] = Vector3(runwayPoints[k].x, runwayPoints[k].y, 0.0f);
-    }
-    entries[8] = frontPoint;
-    entries[9] = sideDirection;
-    for (const Vector3& entry : entries)
-    {
-        auto* v = new SerializableVector3();
-        v->value = entry;
-        params->vectors.PushItem(v);
-    }
+    MissionStoreBaseLayout(params, baseCentre, playerStart, seed, baseCorners, runwayPoints, frontPoint,
+                           sideDirection);
 }
 
 // --- the units -------------------------------------------------------------------------------------------------

@@ -88,6 +88,11 @@ bool MissionInsideQuad(const Vector2 quad[4], float x, float z);
 // Takes the props inside the quadrilateral out of the layer (and deletes them, the layer renumbered and its
 // kinds recounted); answers how many went.
 int MissionClearProps(EnvPropsLayer* props, const Vector2 quad[4]);
+// Writes a base mission's layout into the missions-list entry: the start, end and seed, then ten entries: the
+// four site corners, the four strip points ((x, z) in x and y), the front point and the direction.
+void MissionStoreBaseLayout(MapInfoCfgParams* params, const Vector3& start, const Vector3& end, int seed,
+                            const Vector3 corners[4], const Vector2 strip[4], const Vector3& front,
+                            const Vector3& direction);
 // The first point of ten, 36 degrees apart from one signed draw times pi, `distance` from the centre whose
 // snap onto the navigation mesh moved it less than 50; else the centre plus `distance` along the last snap's
 // offset, snapped.

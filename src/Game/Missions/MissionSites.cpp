@@ -1,5 +1,6 @@
 // What the base missions share about their sites: the seeded search for a flat rectangle, the grown site
 // and its inside test, the clearing of props, the ring of spawn points round a base and its artillery.
+#include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/Missions/GMScript.h"
@@ -196,4 +197,30 @@ GameObject* MissionPlaceArtillery(const Vector3& at, int team, const char* name,
     delete[] wide;
     GMScript::AnnounceToHud(gun);
     return gun;
+}
+
+void MissionStoreBaseLayout(MapInfoCfgParams* params, const Vector3& start, const Vector3& end, int seed,
+                            const Vector3 corners[4], const Vector2 strip[4], const Vector3& front,
+                            const Vector3& direction)
+{
+    if (!params)
+        return;
+    params->start = start;
+    params->end = end;
+    params->randSeed = seed;
+    params->vectors.Clear();
+    Vector3 entries[10];
+    for (int k = 0; k < 4; ++k)
+    {
+        entries[k] = corners[k];
+        entries[4 + k] = Vector3(strip[k].x, strip[k].y, 0.0f);
+    }
+    entries[8] = front;
+    entries[9] = direction;
+    for (const Vector3& entry : entries)
+    {
+        auto* v = new SerializableVector3();
+        v->value = entry;
+        params->vectors.PushItem(v);
+    }
 }
