@@ -106,12 +106,6 @@ GMS_AttackConvoy::~GMS_AttackConvoy()
     convoyBars.Clear();
 }
 
-GameObject* GMS_AttackConvoy::PlayerObject()
-{
-    GameMode* mode = GetCurrentGameMode();
-    return mode ? mode->GetPlayerObject() : nullptr;
-}
-
 // --- the route -------------------------------------------------------------------------------------------------
 
 void GMS_AttackConvoy::GenerateRoute()
@@ -394,7 +388,7 @@ void GMS_AttackConvoy::SpawnEscorts()
 
 void GMS_AttackConvoy::SpawnAllies()
 {
-    GameObject* player = PlayerObject();
+    GameObject* player = MissionPlayerObject();
     for (int i = 0; i < 2; ++i)
     {
         Vector3 at = playerSpawn;
@@ -615,7 +609,7 @@ void GMS_AttackConvoy::OnObjectKilled(GameObject* object)
             convoy.RemoveAt(0);
             if (convoy.IsEmpty())
             {
-                GameObject* player = PlayerObject();
+                GameObject* player = MissionPlayerObject();
                 if (player)
                     player->SetInvulnerable(true);
                 phase = CONVOY_PHASE_DESTROYED;
@@ -654,12 +648,12 @@ void GMS_AttackConvoy::PromoteLeader(GameObject* tank)
 
 bool GMS_AttackConvoy::ShouldRespawn(GameObject* object)
 {
-    return object == PlayerObject() || teamOneUnits.Contains(object) || allies.Contains(object);
+    return object == MissionPlayerObject() || teamOneUnits.Contains(object) || allies.Contains(object);
 }
 
 bool GMS_AttackConvoy::ShouldRemove(GameObject* object)
 {
-    if (object == PlayerObject())
+    if (object == MissionPlayerObject())
         return false;
     const int i = convoy.IndexOf(object);
     if (i >= 0)
@@ -690,7 +684,7 @@ void GMS_AttackConvoy::OnObjectEnabled(GameObject* object)
     if (teamOneUnits.Contains(object))
         SetupDefenderAI(object, leader);
     else if (allies.Contains(object))
-        SetupDefenderAI(object, PlayerObject());
+        SetupDefenderAI(object, MissionPlayerObject());
     else
         SetupUnitAIChecked(object);
 }

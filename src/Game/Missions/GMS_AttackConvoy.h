@@ -79,7 +79,6 @@ public:
     // The tank takes over the old leader's remaining route and leads.
     void PromoteLeader(GameObject* tank);
     // The player's object of the current mode, or null.
-    static GameObject* PlayerObject();
 
     Array<GameObject*> convoy;
     Array<HudLifeBar*> convoyBars; // owned

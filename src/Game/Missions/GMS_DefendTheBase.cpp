@@ -101,12 +101,6 @@ GMS_DefendTheBase::~GMS_DefendTheBase()
     gunBars.Clear();
 }
 
-GameObject* GMS_DefendTheBase::PlayerObject()
-{
-    GameMode* mode = GetCurrentGameMode();
-    return mode ? mode->GetPlayerObject() : nullptr;
-}
-
 int GMS_DefendTheBase::GetObjectState(GameObject* object) { return object ? object->GetState() : 0; }
 
 // --- the site --------------------------------------------------------------------------------------------------
@@ -500,7 +494,7 @@ void GMS_DefendTheBase::HoldBase()
     PlayRandomVoiceLine(DEFENCE_VOICE_HELD, nullptr, 1.0f, 0, 0.0f);
     if (countdown > 0.0f)
         ShowMessage(DEFENCE_TEXT_BEATEN, kDefenceEndMessageSeconds);
-    if (GameObject* player = PlayerObject())
+    if (GameObject* player = MissionPlayerObject())
         player->SetInvulnerable(true);
     phase = DEFENCE_PHASE_HELD;
     phaseTime = 0.0f;
@@ -628,12 +622,12 @@ void GMS_DefendTheBase::OnObjectRemoved(GameObject* object)
 
 bool GMS_DefendTheBase::ShouldRespawn(GameObject* object)
 {
-    return object && (object == PlayerObject() || teamZeroUnits.Contains(object));
+    return object && (object == MissionPlayerObject() || teamZeroUnits.Contains(object));
 }
 
 bool GMS_DefendTheBase::ShouldRemove(GameObject* object)
 {
-    if (object == PlayerObject())
+    if (object == MissionPlayerObject())
         return false;
     const int i = guns.IndexOf(object);
     if (i < 0)
@@ -665,7 +659,7 @@ void GMS_DefendTheBase::OnObjectEnabled(GameObject* object)
     if (!object || !teamZeroUnits.Contains(object))
         return;
     GameObject* first = FirstGun();
-    SetupDefenderAI(object, first ? first : PlayerObject());
+    SetupDefenderAI(object, first ? first : MissionPlayerObject());
     if (!(voiceCooldown > 0.0f))
     {
         ShowMessage(DEFENCE_TEXT_ALLY_BACK, kDefenceMessageSeconds);

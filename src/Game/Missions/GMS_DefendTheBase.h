@@ -104,7 +104,6 @@ public:
     void HoldBase();
     GameObject* FirstGun() const { return guns.IsEmpty() ? nullptr : guns[0]; }
     // The player's object of the current mode, or null.
-    static GameObject* PlayerObject();
 
     Array<HudLifeBar*> gunBars; // owned, same order as guns
     Array<GameObject*> guns;

@@ -84,12 +84,6 @@ GMS_DestroyTheBase::~GMS_DestroyTheBase()
     targetLifeBars.Clear();
 }
 
-GameObject* GMS_DestroyTheBase::PlayerObject()
-{
-    GameMode* mode = GetCurrentGameMode();
-    return mode ? mode->GetPlayerObject() : nullptr;
-}
-
 // --- the site --------------------------------------------------------------------------------------------------
 
 void GMS_DestroyTheBase::GenerateLayout()
@@ -268,7 +262,7 @@ void GMS_DestroyTheBase::SpawnWingmen()
         GameObject* tank = SpawnMissionTank(p, DestroyNormalized2D(playerStart - p), 1, nullptr, 0, "");
         if (!tank)
             continue;
-        SetupDefenderAI(tank, PlayerObject());
+        SetupDefenderAI(tank, MissionPlayerObject());
         wingmen.Add(tank);
     }
 }
@@ -468,7 +462,7 @@ void GMS_DestroyTheBase::OnObjectKilled(GameObject* object)
             }
             CameraSpiralAroundPoint(GetCameraPathSpline(), baseCentre, 15.0f, 10.0f, 100.0f, 0.0f, 104.0f, 0.4f);
             ShowMessage(DESTROY_TEXT_DESTROYED, 10.0f);
-            if (GameObject* player = PlayerObject())
+            if (GameObject* player = MissionPlayerObject())
                 player->SetInvulnerable(true);
             phase = DESTROY_PHASE_VICTORY;
             phaseTime = 0.0f;
@@ -494,11 +488,11 @@ void GMS_DestroyTheBase::OnObjectRemoved(GameObject* object)
 
 bool GMS_DestroyTheBase::ShouldRespawn(GameObject* object)
 {
-    return object && (object == PlayerObject() || teamZeroUnits.Contains(object) || teamOneUnits.Contains(object) ||
+    return object && (object == MissionPlayerObject() || teamZeroUnits.Contains(object) || teamOneUnits.Contains(object) ||
                       wingmen.Contains(object));
 }
 
-bool GMS_DestroyTheBase::ShouldRemove(GameObject* object) { return object != PlayerObject(); }
+bool GMS_DestroyTheBase::ShouldRemove(GameObject* object) { return object != MissionPlayerObject(); }
 
 float GMS_DestroyTheBase::GetRespawnDelay(GameObject* object)
 {
@@ -513,7 +507,7 @@ void GMS_DestroyTheBase::OnObjectEnabled(GameObject* object)
 {
     if (!object)
         return;
-    GameObject* player = PlayerObject();
+    GameObject* player = MissionPlayerObject();
     if (wingmen.Contains(object))
     {
         SetupDefenderAI(object, player);
@@ -532,7 +526,7 @@ void GMS_DestroyTheBase::OnObjectEnabled(GameObject* object)
 
 void GMS_DestroyTheBase::OnObjectDisabled(GameObject* object)
 {
-    if (!object || object != PlayerObject())
+    if (!object || object != MissionPlayerObject())
         return;
     for (GameObject* wingman : wingmen)
         SetupUnitAIChecked(wingman);

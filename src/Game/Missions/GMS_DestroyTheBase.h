@@ -85,7 +85,6 @@ public:
     void SendWave();
     void SendReinforcement();
     Vector3 FindWavePoint();
-    static GameObject* PlayerObject();
 
     Array<GameObject*> targets;
     Array<HudLifeBar*> targetLifeBars; // owned, same order as targets

@@ -91,6 +91,12 @@ float MissionSlopeHeading(const Vector3& point)
     return std::atan2(normal.z / length, normal.x / length);
 }
 
+GameObject* MissionPlayerObject()
+{
+    GameMode* mode = GetCurrentGameMode();
+    return mode ? mode->GetPlayerObject() : nullptr;
+}
+
 int MissionRegion()
 {
     GameMode* mode = GetCurrentGameMode();

@@ -60,6 +60,8 @@ float MissionTerrainHeight(float x, float z);
 // The heading of the terrain's slope at the point: atan2 of the normalised (x, z) of its normal, 0 where
 // either part is 0, without a terrain or where the height is not above 0.
 float MissionSlopeHeading(const Vector3& point);
+// The current mode's player object; null without a mode.
+GameObject* MissionPlayerObject();
 // The "region" of the current mode's entry in the missions list; -1 without one.
 int MissionRegion();
 // The current mode's drill set; 0 without the scripted mode.
