@@ -2,7 +2,7 @@
 // main menu over the hangar (the selected build on its spot, a flyover crossing the view), driven through the X server with xdotool: a
 // click on single player opens the single-player page and its back button returns; the side menu's market, offline,
 // opens alert 1547 and a click on its OK closes it, arrows move the focus and Enter activates it, Escape opens and
-// closes the quit overlay. Both screens are saved under build/test_screens. Runs alone on the display: it drives the real
+// closes the quit overlay, Enter on it cancels (nothing below reached) and Right, Enter quits. Both screens are saved under build/test_screens. Runs alone on the display: it drives the real
 // pointer and keyboard.
 #include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/CarCfg.h"
@@ -76,8 +76,11 @@ enum MenuRunStep
     RUN_CLOSE_ALERT,
     RUN_ESCAPE_OPEN,
     RUN_ESCAPE_CLOSE,
-    RUN_ESCAPE_REOPEN,
-    RUN_CLICK_QUIT, // the quit button ends the main loop by itself
+    RUN_ENTER_CANCELS,
+    RUN_CANCELLED,
+    RUN_RIGHT_TO_QUIT,
+    RUN_ENTER_QUITS,
+    RUN_QUIT_BY_KEYS, // Enter on the quit button ends the main loop by itself
     RUN_DONE,
 };
 
@@ -86,6 +89,9 @@ struct MenuRunScript
     int passes = 0;
     int step = RUN_WAIT_MENU;
     int marketAlertId = -1;
+    // Enter on the shown quit overlay (its cancel focused) hid it and reached nothing below: no alert, the main
+    // menu still current, no quit.
+    bool enterCancelledCleanly = false;
     int stepPasses = 0;
     bool loadingCaptured = false;
     float loadingProgress = -1.0f;
@@ -289,11 +295,34 @@ void MenuRunProbe()
             MenuRunNext("quit closed");
         }
         break;
-    case RUN_ESCAPE_REOPEN:
+    case RUN_ENTER_CANCELS:
         if (settled && quit->IsVisible() && !quit->NeedsLayout())
         {
-            MenuRunClick(quit->GetQuitButton());
+            // The cancel button holds the focus after each showing: Enter takes it, not the menu below.
+            MenuRunKey("Return");
             MenuRunNext("quit shown again");
+        }
+        break;
+    case RUN_CANCELLED:
+        if (settled && !quit->IsVisible())
+        {
+            s.enterCancelledCleanly = !m->IsAlertOpen() && m->GetCurrentFrame() == menu && !quit->IsQuitRequested();
+            MenuRunKey("Escape");
+            MenuRunNext("enter cancelled");
+        }
+        break;
+    case RUN_RIGHT_TO_QUIT:
+        if (settled && quit->IsVisible() && !quit->NeedsLayout())
+        {
+            MenuRunKey("Right");
+            MenuRunNext("quit shown a third time");
+        }
+        break;
+    case RUN_ENTER_QUITS:
+        if (settled && quit->focusedItem == quit->GetQuitButton())
+        {
+            MenuRunKey("Return");
+            MenuRunNext("focus on quit");
         }
         break;
     default: break;
@@ -442,7 +471,8 @@ TEST(MenuRun, StartsIntoTheLoadingScreenThenAWorkingMainMenu)
     std::string journal;
     for (const std::string& line : g_menuRun.journal)
         journal += line + "; ";
-    EXPECT_EQ(g_menuRun.step, RUN_CLICK_QUIT) << "reached: " << journal << " after " << g_menuRun.passes << " passes";
+    EXPECT_EQ(g_menuRun.step, RUN_QUIT_BY_KEYS) << "reached: " << journal << " after " << g_menuRun.passes << " passes";
+    EXPECT_TRUE(g_menuRun.enterCancelledCleanly) << "Enter on the quit overlay reached the menu below";
 
     // The loading steps read every record family and the crew names, and the template gun is there.
     EXPECT_NE(WeaponMgr::GetInstance().FindWeapon("projectilegun_1"), nullptr);
