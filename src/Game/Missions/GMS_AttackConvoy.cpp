@@ -699,20 +699,7 @@ int GMS_AttackConvoy::GetObjectState(GameObject* object)
     return state;
 }
 
-void GMS_AttackConvoy::OnHudRebuilt()
-{
-    for (int i = 0; i < convoyBars.Length() && i < convoy.Length(); ++i)
-    {
-        HudLifeBar* old = convoyBars[i];
-        HudLifeBar* bar = CreateUnitLifeBar(convoy[i]);
-        if (old)
-        {
-            bar->SetValue(old->value);
-            delete old;
-        }
-        convoyBars[i] = bar;
-    }
-}
+void GMS_AttackConvoy::OnHudRebuilt() { RecreateUnitLifeBars(convoyBars, convoy); }
 
 void GMS_AttackConvoy::UpdateMarkedObjects(Array<GameObject*>& objects)
 {

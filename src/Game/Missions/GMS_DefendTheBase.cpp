@@ -667,20 +667,7 @@ void GMS_DefendTheBase::OnObjectEnabled(GameObject* object)
     }
 }
 
-void GMS_DefendTheBase::OnHudRebuilt()
-{
-    for (int i = 0; i < gunBars.Length() && i < guns.Length(); ++i)
-    {
-        HudLifeBar* old = gunBars[i];
-        HudLifeBar* bar = CreateUnitLifeBar(guns[i]);
-        if (old)
-        {
-            bar->SetValue(old->value);
-            delete old;
-        }
-        gunBars[i] = bar;
-    }
-}
+void GMS_DefendTheBase::OnHudRebuilt() { RecreateUnitLifeBars(gunBars, guns); }
 
 void GMS_DefendTheBase::OnSkip()
 {

@@ -542,20 +542,7 @@ int GMS_DestroyTheBase::GetObjectState(GameObject* object)
     return state;
 }
 
-void GMS_DestroyTheBase::OnHudRebuilt()
-{
-    for (int i = 0; i < targetLifeBars.Length() && i < targets.Length(); ++i)
-    {
-        HudLifeBar* old = targetLifeBars[i];
-        HudLifeBar* bar = CreateUnitLifeBar(targets[i]);
-        if (old)
-        {
-            bar->SetValue(old->value);
-            delete old;
-        }
-        targetLifeBars[i] = bar;
-    }
-}
+void GMS_DestroyTheBase::OnHudRebuilt() { RecreateUnitLifeBars(targetLifeBars, targets); }
 
 void GMS_DestroyTheBase::OnSkip()
 {

@@ -217,6 +217,8 @@ public:
     // A life bar following the unit (none: following nothing), maximum its maximum life (0.1 when 0); the
     // caller owns it.
     static HudLifeBar* CreateUnitLifeBar(GameObject* unit);
+    // After a HUD rebuild: each bar made anew for the unit at its index, keeping its shown value.
+    static void RecreateUnitLifeBars(Array<HudLifeBar*>& bars, const Array<GameObject*>& units);
     // The ambush kinds 1, 2, 3, 4, 0, 1, ... for count entries, shuffled with one draw per entry.
     static void FillAmbushTypes(Array<TAmbushType>& types, int count);
     // Tells the HUD's entity viewers of a new unit (the values 1, 0, 1).

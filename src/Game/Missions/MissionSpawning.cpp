@@ -259,6 +259,21 @@ void GMScript::ResamplePath(float spacing, const Array<Vector3>& waypoints, Arra
     }
 }
 
+void GMScript::RecreateUnitLifeBars(Array<HudLifeBar*>& bars, const Array<GameObject*>& units)
+{
+    for (int i = 0; i < bars.Length() && i < units.Length(); ++i)
+    {
+        HudLifeBar* old = bars[i];
+        HudLifeBar* bar = CreateUnitLifeBar(units[i]);
+        if (old)
+        {
+            bar->SetValue(old->value);
+            delete old;
+        }
+        bars[i] = bar;
+    }
+}
+
 HudLifeBar* GMScript::CreateUnitLifeBar(GameObject* unit)
 {
     auto* bar = new HudLifeBar(GetSprite(kLifeBarSprite, false, false), GetFont(kLifeBarFont));
