@@ -296,7 +296,7 @@ GameRunResult RunFight(const char* map, const char* kind, bool wantTeamsFiring)
     setenv("KORVANE_START_MAP", map, 1);
     if (kind)
         setenv("KORVANE_START_MODE", kind, 1);
-    const GameRunResult run = RunGameForTest("424293", kFightRunWidth, kFightRunHeight, &FightProbe, &FightCapture);
+    const GameRunResult run = RunGameForTest("424294", kFightRunWidth, kFightRunHeight, &FightProbe, &FightCapture);
     unsetenv("KORVANE_START_MAP");
     unsetenv("KORVANE_START_MODE");
     return run;

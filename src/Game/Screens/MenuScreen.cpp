@@ -256,13 +256,14 @@ void MenuScreen::StepMainMenu()
         MenuManager::GetInstance()->ShowFrame(LoginSelection::GetInstance(), true);
     ShowStartFrame();
     ready = true;
-    if (const MenuFrame* first = MenuManager::GetInstance()->GetCurrentFrame())
-        DebugLog("\nThe menus are up on frame type %d", first->frameType);
     // The next load (after a match) starts from the first step again.
     loadStep = 0;
     FrameUpdate();
     loadedBefore = true;
     FileSystem::RemoveUserFile(kCrashMarker);
+    // Logged once the load is wholly over (the marker gone): scripts and tests wait for this line.
+    if (const MenuFrame* first = MenuManager::GetInstance()->GetCurrentFrame())
+        DebugLog("\nThe menus are up on frame type %d", first->frameType);
     // The data update is over by now: its worker goes.
     if (GameUpdate* updater = GetGameUpdateIfAny())
         updater->StopDownload();
