@@ -209,19 +209,9 @@ void GMS_DefendTheBase::ClearSite(EnvPropsLayer* props, MapEditor* registry, int
     Vector2 polygon[4];
     ClearingPolygon(polygon);
     const int removed = MissionClearProps(props, polygon);
-    int cleared = 0;
-    if (registry)
-        for (ObjectDef* def : registry->GetObjectDefs())
-        {
-            if (!def || !def->IsA(DeathTankDef::s_typeId))
-                continue;
-            const Vector3 at = def->GetPosition();
-            if (InsideClearing(at.x, at.z) && def->spawnAtStart)
-            {
-                def->spawnAtStart = false;
-                ++cleared;
-            }
-        }
+    // Only the wrecks: the site's other definitions stay.
+    const int cleared = MissionHoldDefinitionsInside(
+        registry, polygon, [](const ObjectDef* def, uint32_t) { return def->IsA(DeathTankDef::s_typeId); }, 0u);
     if (propsRemoved)
         *propsRemoved = removed;
     if (wrecksCleared)

@@ -159,21 +159,11 @@ void GMS_DestroyTheBase::ClearSite(EnvPropsLayer* props, MapEditor* registry, in
     Vector2 polygon[4];
     SitePolygon(polygon);
     const int removed = MissionClearProps(props, polygon);
-    int cleared = 0;
+    // Every definition the running mode would place.
     GameMode* mode = GetCurrentGameMode();
     const uint32_t mask = mode ? static_cast<uint32_t>(mode->GetModeMask()) : 0u;
-    if (registry)
-        for (ObjectDef* def : registry->GetObjectDefs())
-        {
-            if (!def || (def->spawnMask & mask) == 0u || !def->spawnAtStart)
-                continue;
-            const Vector3& at = def->GetPosition();
-            if (MissionInsideQuad(polygon, at.x, at.z))
-            {
-                def->spawnAtStart = false;
-                ++cleared;
-            }
-        }
+    const int cleared = MissionHoldDefinitionsInside(
+        registry, polygon, [](const ObjectDef* def, uint32_t m) { return (def->spawnMask & m) != 0u; }, mask);
     if (propsRemoved)
         *propsRemoved = removed;
     if (defsCleared)

@@ -90,6 +90,10 @@ bool MissionInsideQuad(const Vector2 quad[4], float x, float z);
 // Takes the props inside the quadrilateral out of the layer (and deletes them, the layer renumbered and its
 // kinds recounted); answers how many went.
 int MissionClearProps(EnvPropsLayer* props, const Vector2 quad[4]);
+// Keeps from the start every definition of the registry standing inside the quadrilateral that `keep` (when
+// given) accepts and that would spawn at the start; answers how many.
+int MissionHoldDefinitionsInside(MapEditor* registry, const Vector2 quad[4], bool (*keep)(const ObjectDef*, uint32_t),
+                                 uint32_t value);
 // Writes a base mission's layout into the missions-list entry: the start, end and seed, then ten entries: the
 // four site corners, the four strip points ((x, z) in x and y), the front point and the direction.
 void MissionStoreBaseLayout(MapInfoCfgParams* params, const Vector3& start, const Vector3& end, int seed,

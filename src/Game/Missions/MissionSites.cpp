@@ -224,3 +224,22 @@ void MissionStoreBaseLayout(MapInfoCfgParams* params, const Vector3& start, cons
         params->vectors.PushItem(v);
     }
 }
+
+int MissionHoldDefinitionsInside(MapEditor* registry, const Vector2 quad[4], bool (*keep)(const ObjectDef*, uint32_t),
+                                 uint32_t value)
+{
+    int held = 0;
+    if (registry)
+        for (ObjectDef* def : registry->GetObjectDefs())
+        {
+            if (!def || !def->spawnAtStart || (keep && !keep(def, value)))
+                continue;
+            const Vector3& at = def->GetPosition();
+            if (MissionInsideQuad(quad, at.x, at.z))
+            {
+                def->spawnAtStart = false;
+                ++held;
+            }
+        }
+    return held;
+}
