@@ -480,7 +480,7 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
 //   layout frame 1 ("right_top", anchored top right): "map" = nested frame 11 and "pause" = nested frame 12;
 //   layout frame 3 ("right_bottom"): "save" = nested frame 15;
 //   layout frame 4 ("hcenter_top", anchored top middle): "time_small" = nested frame 18 and "main_message" =
-//   nested frame 13 under it;
+//   nested frame 13 under it, "time_big" (the campaign's clock) = nested frame 18 in the clock's place;
 //   layout frame 7 ("left_top"): "console1" = nested frame 14, "lifebar" = nested frame 16 under it and
 //   "skullScore" = nested frame 19 under that; frame 1 also holds "chat0" = nested frame 17 and "camera" =
 //   nested frame 20 left of it; layout frame 10 (the camera distance buttons, placed beside "camera"):
@@ -670,9 +670,11 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
         case 3: sheet.AddFrame(named(15, -(kHudButton + 8), -(kHudButton + 8), "save"), 1); break;
         case 4:
         {
+            // The campaign names its clock "time_big"; it shares the box and place of the plain clock.
             const int first = named(18, -kHudCounterW / 2, 6, "time_small");
             named(13, -kHudMessageW / 2, 6 + kHudCounterH + 8, "main_message");
-            sheet.AddFrame(first, 2);
+            named(18, -kHudCounterW / 2, 6, "time_big");
+            sheet.AddFrame(first, 3);
             break;
         }
         case 7:

@@ -1,6 +1,7 @@
 // The tank HUD's camera distance buttons, laid out from the generated HUD sheet: hidden after the build and
 // under every view, shown beside the camera button by its action (above it near the screen's bottom), hidden
 // again by the same action or five seconds later.
+#include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/PlayerData/Settings.h"
@@ -150,5 +151,24 @@ TEST_F(TankHudCameraButtonsTest, NearTheBottomTheyAppearAboveTheCameraButton)
         hud->cameraButton->rectH = 24;
         hud->ToggleZoomButtons();
         EXPECT_FLOAT_EQ(hud->zoomButtonsGroup->absY, c.groupY) << c.buttonY;
+    }
+}
+
+// The match clock takes its box from the sheet under both of its names: "time_small", and "time_big" in the
+// campaign (a name the sheet lacked left the campaign's clock without a frame and reported it every match).
+TEST_F(TankHudCameraButtonsTest, TheMatchClockHasItsFrameInEveryMatchKind)
+{
+    for (const int kind : {2, 5})
+    {
+        SetCurrentGameMode(nullptr);
+        mode = new GameModeKelvo();
+        mode->SetMatchKind(kind);
+        SetCurrentGameMode(mode);
+        hud = new TankHUD();
+        mode->SetHud(hud);
+        hud->Build();
+        ASSERT_NE(hud->matchTimer, nullptr) << kind;
+        EXPECT_GE(hud->matchTimer->layoutFrame, 1) << kind;
+        EXPECT_GT(hud->matchTimer->rectW, 0) << kind;
     }
 }
