@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -65,6 +66,9 @@ struct FramesRun
     // Team match.
     bool teamFrame = false, detailsShown = false, tablesAgain = false;
     int cardsShown = -1;
+    // The details page's tank view (GL's origin, bottom left) and the frame drawn with the tank hidden.
+    int viewX = 0, viewY = 0, viewW = 0, viewH = 0;
+    int lastPanelX = -100000, stillFrames = 0, settledAt = 0;
     bool done = false;
 };
 FramesRun g_run;
@@ -287,20 +291,44 @@ void TeamProbe()
             }
             break;
         case 2:
-            if (r.stageFrames == 40)
+        {
+            // Once the page has slid in (its place unchanged for ten frames), the same paused frame without the
+            // tank view and with it.
+            PlayerDetailsPanel* details = team->details;
+            if (r.settledAt == 0)
             {
-                r.detailsShown = team->CurrentPage() == 1 && team->details->GetShownObject() != nullptr;
-                r.cardsShown = team->details->cardButtons.Length();
+                r.stillFrames = details->x == r.lastPanelX ? r.stillFrames + 1 : 0;
+                r.lastPanelX = details->x;
+                if (r.stillFrames >= 10)
+                    r.settledAt = r.stageFrames;
+                break;
+            }
+            const int k = r.stageFrames - r.settledAt;
+            if (k == 1)
+                details->drawTankView = false;
+            if (k == 2)
+                FramesRunCapture("match_frames_details_hidden.png");
+            if (k == 3)
+                details->drawTankView = true;
+            if (k == 7)
+            {
+                r.detailsShown = team->CurrentPage() == 1 && details->GetShownObject() != nullptr;
+                r.cardsShown = details->cardButtons.Length();
+                r.viewH = details->height - details->cardList->height;
+                r.viewW = 2 * r.viewH;
+                r.viewX = details->x + details->width - r.viewW;
+                r.viewY = kFramesRunHeight - (details->y + r.viewH);
                 FramesRunCapture("match_frames_details.png");
             }
-            if (r.stageFrames == 41)
-                team->details->backButton->Click();
-            if (r.stageFrames == 80)
+            if (k == 8)
+                details->backButton->Click();
+            if (k == 47)
             {
                 r.tablesAgain = team->CurrentPage() == 0;
                 r.done = true;
             }
             break;
+        }
         default: break;
         }
     }
@@ -396,5 +424,44 @@ TEST(MatchFramesRun, ARowOfTheTeamTablesOpensThatTanksDetailsAndTheirBackReturns
     EXPECT_TRUE(g_run.detailsShown);
     EXPECT_GE(g_run.cardsShown, 1) << "the tank's cards";
     EXPECT_TRUE(g_run.tablesAgain);
+    // The details page shows its tank: without the view for a frame (the match paused) the view's pixels
+    // change far more than those of the page beside it, where only the rain and the match behind move. The
+    // view once drew a pass that holds no mesh, and drew nothing for a tank the match hid.
+    const std::vector<uint8_t>* hidden = nullptr;
+    const std::vector<uint8_t>* shown = nullptr;
+    for (const auto& [name, rgba] : g_run.captures)
+    {
+        if (name == "match_frames_details_hidden.png")
+            hidden = &rgba;
+        if (name == "match_frames_details.png")
+            shown = &rgba;
+    }
+    ASSERT_TRUE(hidden && shown);
+    ASSERT_GT(g_run.viewW, 0);
+    // Whole 4 x 4 blocks that changed: the rain's thin streaks seldom fill one, a model fills many.
+    const auto changedBlocks = [&](int left, int right) {
+        const auto changed = [&](int x, int y) {
+            const size_t i = (size_t(y) * kFramesRunWidth + size_t(x)) * 4;
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d += std::abs(int((*hidden)[i + c]) - int((*shown)[i + c]));
+            return d > 40;
+        };
+        int blocks = 0;
+        const int top = std::min(kFramesRunHeight, g_run.viewY + g_run.viewH);
+        for (int y = std::max(0, g_run.viewY); y + 4 <= top; y += 4)
+            for (int x = std::max(0, left); x + 4 <= std::min(kFramesRunWidth, right); x += 4)
+            {
+                int n = 0;
+                for (int dy = 0; dy < 4; ++dy)
+                    for (int dx = 0; dx < 4; ++dx)
+                        n += changed(x + dx, y + dy);
+                blocks += n >= 15;
+            }
+        return blocks;
+    };
+    const int inView = changedBlocks(g_run.viewX, g_run.viewX + g_run.viewW);
+    const int beside = changedBlocks(0, g_run.viewX);
+    EXPECT_GE(inView, 100 + 2 * beside) << "changed blocks in the view and beside it";
     FramesRunSave(run);
 }

@@ -8,6 +8,7 @@
 #include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Menus/CustomControls/TankDescriptionPanel.h"
+#include "Menus/CustomControls/TankModelView.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Graphics/Graphics.h"
@@ -88,10 +89,7 @@ bool PlayerDetailsPanel::ShowsCard(float dropChance, int cardType)
     return dropChance != 0.0f && cardType != kCardTypeAccessory && cardType != kCardTypeProjectile;
 }
 
-float PlayerDetailsPanel::ViewDistance(float modelSize)
-{
-    return 0.75f * (modelSize < 4.0f ? 2.5f * modelSize : 2.0f * modelSize);
-}
+float PlayerDetailsPanel::ViewDistance(float modelSize) { return tank_model_view::ViewDistance(modelSize); }
 
 const StackCfg* PlayerDetailsPanel::BuildOf(GameObject* object)
 {
@@ -188,47 +186,22 @@ void PlayerDetailsPanel::DrawTankView()
 {
     using namespace playerdetails_detail;
     TankObject* tank = shownObject ? shownObject->AsTank() : nullptr;
-    Graphics* device = Graphics::GetInstance();
     CLib2D* lib = CLib2D::GetInstance();
-    TankAsmModel* model = tank ? tank->model : nullptr;
     const int viewHeight = height - cardList->height;
-    if (!device || !model || !lib || viewHeight <= 0)
+    if (!drawTankView || !tank || !lib || viewHeight <= 0)
         return;
     lib->Flush(0);
     const bool was2D = lib->Is2DMode();
     if (was2D)
         lib->End2D();
-    const DeviceStateSnapshot saved = device->CaptureStates();
-    const RenderRect oldViewport = device->GetViewport();
-    const Matrix oldView = device->GetViewMatrix(), oldProjection = device->GetProjectionMatrix();
     RenderRect view;
     view.width = ViewWidth();
     view.height = viewHeight;
     view.x = x + width - view.width;
     view.y = ScreenHeight - (y + viewHeight); // GL's origin is the bottom left
-    device->SetViewport(view);
-    // The match's scene is drawn below: its depth would hide the tank.
-    device->ClearDepthInRect(view);
     const float aspect = float(view.width) / float(view.height);
     const Matrix projection = Matrix::MakePerspective(kViewFovDegrees * kPi / 180.0f, aspect, kViewNear, kViewFar);
-    float size = 4.0f;
-    if (const TankAsmPart::Bounds* b = model->GetLocalBounds())
-        size = 2.0f * b->halfExtents.Length();
-    const Vector3 centre = tank->GetPosition();
-    Matrix toModel = Matrix::MakeUniformScale(1.0f);
-    toModel.SetTranslation(Vector3(-centre.x, -centre.y, -centre.z));
-    const Matrix turn = Matrix::MakeRotationY(kViewTurnDegrees * kPi / 180.0f);
-    Matrix back = Matrix::MakeUniformScale(1.0f);
-    back.SetTranslation(Vector3(0.0f, 0.0f, -ViewDistance(size)));
-    device->SetViewMatrix(Matrix::Multiply(back, Matrix::Multiply(turn, toModel)));
-    device->SetProjectionMatrix(projection);
-    device->CommitCameraMatrices();
-    model->Render(0);
-    device->SetViewport(oldViewport);
-    device->SetViewMatrix(oldView);
-    device->SetProjectionMatrix(oldProjection);
-    device->CommitCameraMatrices();
-    device->RestoreStates(saved);
+    tank_model_view::Draw(tank, view, Matrix::MakeRotationY(kViewTurnDegrees * kPi / 180.0f), projection, true);
     if (was2D)
         lib->Begin2D();
 }

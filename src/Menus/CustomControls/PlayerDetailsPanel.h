@@ -66,6 +66,7 @@ public:
     ResizableButton* saveButton = nullptr;
     TankDescriptionPanel* description = nullptr;
     GameObject* shownObject = nullptr; // not owned
+    bool drawTankView = true;          // as the score tables' switch of their small views
     HMenuItemsSlider* strip = nullptr;
     uint8_t backRequested = 0;
     // Told after a save (the owner moves the focus).

@@ -8,6 +8,7 @@
 #include "Game/GameObjects/FlagObject.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Menus/CustomControls/TankModelView.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameScore.h"
@@ -617,11 +618,10 @@ void UIScoreItem::Draw()
 
 void UIScoreItem::DrawTankView()
 {
-    Graphics* device = Graphics::GetInstance();
-    TankAsmModel* model = tank ? tank->model : nullptr;
-    if (!device || !model || !model->visible || height <= 0)
+    TankObject* tank = GetObject() ? GetObject()->AsTank() : nullptr;
+    if (!Graphics::GetInstance() || height <= 0)
         return;
-    const RenderRect oldViewport = device->GetViewport();
+    const RenderRect oldViewport = Graphics::GetInstance()->GetViewport();
     // The view at the row's right end, 2 x row height wide, in target pixels (origin top left), cut to the
     // list's clip: a row scrolled half out of the list shows half its tank, never a tank outside the list.
     const int viewW = 2 * height, viewH = height;
@@ -638,9 +638,6 @@ void UIScoreItem::DrawTankView()
     }
     if (right <= left || bottom <= top)
         return;
-    const DeviceStateSnapshot saved = device->CaptureStates();
-    StencilState* oldStencil = device->stencilState;
-    const Matrix oldView = device->GetViewMatrix(), oldProjection = device->GetProjectionMatrix();
     // GL's origin is the bottom left of the target.
     const int targetBottom = oldViewport.y + oldViewport.height;
     RenderRect view;
@@ -648,7 +645,6 @@ void UIScoreItem::DrawTankView()
     view.y = targetBottom - bottom;
     view.width = right - left;
     view.height = bottom - top;
-    device->SetViewport(view);
     // The projection of the whole view, then moved and scaled so that the visible part fills the viewport.
     const float fovY = 45.0f * 3.14159265f / 180.0f;
     const Matrix whole = Matrix::MakePerspective(fovY, float(viewW) / float(viewH), 1.5f, 4500.0f);
@@ -656,36 +652,7 @@ void UIScoreItem::DrawTankView()
     const float tx = (2.0f * float(viewX - left) + float(viewW)) / float(view.width) - 1.0f;
     const float ty = (2.0f * float(bottom - (viewY + viewH)) + float(viewH)) / float(view.height) - 1.0f;
     const Matrix crop = Matrix::MakeScaleTranslation(Vector3(sx, sy, 1.0f), Vector3(tx, ty, 0.0f));
-    // Pulled back by the model's size: 2.5 sizes for small models, 2 for large ones, times 0.75.
-    float size = 4.0f;
-    if (const TankAsmPart::Bounds* b = model->GetLocalBounds())
-        size = 2.0f * b->halfExtents.Length();
-    const float distance = (size < 4.0f ? 2.5f : 2.0f) * size * 0.75f;
-    const Vector3 centre = tank->GetPosition();
-    Matrix look = Matrix::Multiply(Matrix::MakeRotationX(20.0f * 3.14159265f / 180.0f),
-                                   Matrix::MakeRotationY(225.0f * 3.14159265f / 180.0f));
-    Matrix toModel = Matrix::MakeUniformScale(1.0f);
-    toModel.SetTranslation(Vector3(-centre.x, -centre.y, -centre.z));
-    Matrix back = Matrix::MakeUniformScale(1.0f);
-    back.SetTranslation(Vector3(0.0f, 0.0f, -distance));
-    device->SetViewMatrix(Matrix::Multiply(back, Matrix::Multiply(look, toModel)));
-    device->SetProjectionMatrix(Matrix::Multiply(crop, whole));
-    device->CommitCameraMatrices();
-    // The target's depth there still holds the match behind the menus: the view starts at the far plane.
-    if (device->renderer)
-        device->renderer->DrawQuadWithoutColor();
-    // The body and the belts; the match's outline marks stay the match's business. (A tank the match hides,
-    // out of its view or too far, has no view: showing it for the view would wake its effects and show
-    // meshes its level of detail keeps hidden.)
-    const bool outlined = model->outlined;
-    model->outlined = false;
-    model->Render(1);
-    model->Render(2);
-    model->outlined = outlined;
-    device->SetViewport(oldViewport);
-    device->SetViewMatrix(oldView);
-    device->SetProjectionMatrix(oldProjection);
-    device->CommitCameraMatrices();
-    device->stencilState = oldStencil;
-    device->RestoreStates(saved);
+    const Matrix look = Matrix::Multiply(Matrix::MakeRotationX(20.0f * 3.14159265f / 180.0f),
+                                         Matrix::MakeRotationY(225.0f * 3.14159265f / 180.0f));
+    tank_model_view::Draw(tank, view, look, Matrix::Multiply(crop, whole));
 }
