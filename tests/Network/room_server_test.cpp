@@ -143,6 +143,8 @@ TEST_F(RoomServerTest, EveryRequestIsAnsweredAsTheGameExpects)
     EXPECT_EQ((*users)[2], 2);
     EXPECT_STREQ(reinterpret_cast<const char*>(users->data() + 515), "Alpha");
     EXPECT_STREQ(reinterpret_cast<const char*>(users->data() + 547), "Bravo");
+    // The statistics follow the users list: the second one may still be on its way.
+    ASSERT_TRUE(a.WaitFor(RS_ROOM_STATISTICS, 2));
     const std::vector<uint8_t>* stats = a.Last(RS_ROOM_STATISTICS);
     ASSERT_EQ(stats->size(), static_cast<size_t>(RoomServer::STATISTICS_BYTES));
     EXPECT_EQ((*stats)[78], 2);

@@ -17,6 +17,7 @@
 #include "Game/Screens/MenuScreen.h"
 #include "Game/Screens/PauseScreen.h"
 #include "Game/Network/NetworkGameHandler.h"
+#include "Game/PlayerData/AnalyticsParams.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Network/NetTransmitter.h"
@@ -137,6 +138,7 @@ bool GameScreen::StartGame(int kind, bool networked, const GameSetupSettings* se
     GameSetupSettings copy = setup ? *setup : GetSettings().gameSetup;
     copy.gameType = kind;
     SetCurrentGameMode(nullptr);
+    SetNetworkClientProcess(false);
     GameMode* mode = NewGameMode(kind);
     SetCurrentGameMode(mode);
     copy.mapID = mapIndex;
@@ -153,9 +155,13 @@ bool GameScreen::StartGame(int kind, bool networked, const GameSetupSettings* se
     GameMapEntry entry;
     if (GetGameLayer().GetMapEntry(mapIndex, entry))
         mode->SetMapConfig(entry);
+    // A networked start is the next analytics event's occasion.
+    if (networked)
+        GetAnalyticsParams().SetMatchStart(kind, mapIndex, -1, 0);
     // The loading screen's picture and texts describe the new mode and map.
     loading->OnEnter();
     m_loadStep = 0;
+    loadingBegun = false;
     InstallScreensShutdown();
     return true;
 }
@@ -176,6 +182,9 @@ float GameScreen::LoadStep()
         for (int sprite : {4, 16, 17})
             FreeSpriteData(sprite, true);
         break;
+    case 2:
+        loadingBegun = true;
+        break;
     case 3:
         if (!::GetScene())
         {
@@ -194,6 +203,12 @@ float GameScreen::LoadStep()
             m_loadStep = 4;
         break;
     case 5:
+        if (mode)
+        {
+            mode->MarkLoadingFinished();
+            if (mode->IsNetworkClient())
+                SetNetworkClientProcess(true);
+        }
         clientWaitSeconds = 0.0f;
         break;
     case 6:
@@ -325,6 +340,7 @@ void GameScreen::EndMatch()
         m_scene = nullptr;
         ReleaseSceneResources();
     }
+    SetNetworkClientProcess(false);
 }
 
 void GameScreen::OnLeave()

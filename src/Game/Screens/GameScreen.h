@@ -32,7 +32,11 @@ public:
     // The check StartGame makes first; why names the refusal.
     static bool CanStartGame(int kind, int index, const char** why);
 
-    float BeginLoading() override { return 1.0f; }
+    float BeginLoading() override
+    {
+        loadingBegun = true;
+        return 1.0f;
+    }
     float LoadStep() override;
     bool IsReady() override { return loaded; }
     void Render() override;
@@ -61,6 +65,7 @@ public:
     bool paused = false;
     int mapIndex = 0;
     bool loaded = false;
+    bool loadingBegun = false;
     // Time a network guest's last loading step has waited for the host to make it ready.
     float clientWaitSeconds = 0.0f;
     static constexpr float kClientWaitLimit = 15.0f;

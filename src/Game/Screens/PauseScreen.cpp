@@ -1,6 +1,7 @@
 #include "Game/Screens/PauseScreen.h"
 
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Menus/HelpTipsMenuFrame.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
@@ -72,6 +73,10 @@ void PauseScreen::OnEnter()
         {
             manager->ClearStack(true);
             manager->ShowFrame(frame, false);
+            // The HUD layout editor, when one was made, is left: what it edited is kept before the match
+            // frame takes over. One never made has nothing to keep.
+            if (CustomizeUIMenuFrame* editor = CustomizeUIMenuFrame::GetInstanceIfAny())
+                editor->OnLeave();
         }
     }
     activePointer = 0;

@@ -200,6 +200,9 @@ public:
     int GetLoadStepCounter() const { return m_loadStep; }
     // The tenth (last) loading step ran.
     bool IsLoaded() const { return m_loadStep >= 10; }
+    // The screen that loads the match marks it once the mode's own steps are over (before its last wait).
+    void MarkLoadingFinished() { m_loadingFinished = true; }
+    bool IsLoadingFinished() const { return m_loadingFinished; }
     // Takes the match apart; safe on a half-loaded match and when called again.
     virtual void Unload();
     virtual MapFactory* CreateMapFactory();
@@ -669,6 +672,7 @@ protected:
     float m_repositionCooldown = 0.0f;
     bool m_matchRunning = false;
     bool m_loadStarted = true;
+    bool m_loadingFinished = false;
     Array<GameActor*> m_actors;
     ObjectRecorderSet* m_recorder = nullptr;
     Array<GameObjective*> m_objectives;

@@ -25,6 +25,12 @@ const char* AddressText(const NetAddress& address)
 
 NetTransmitter* GetNetTransmitter() { return g_netTransmitter; }
 void SetNetTransmitter(NetTransmitter* transmitter) { g_netTransmitter = transmitter; }
+namespace
+{
+bool g_networkClientProcess = false;
+}
+bool IsNetworkClientProcess() { return g_networkClientProcess; }
+void SetNetworkClientProcess(bool guest) { g_networkClientProcess = guest; }
 void SetNetStatusHook(NetStatusHook hook) { g_netStatusHook = hook; }
 
 NetTransmitter::~NetTransmitter()

@@ -163,6 +163,10 @@ private:
 // The process-wide transmitter: null outside networked play.
 NetTransmitter* GetNetTransmitter();
 void SetNetTransmitter(NetTransmitter* transmitter);
+// Raised while this process plays another's match as its guest (from the end of the match's loading until the
+// match ends); lowered otherwise.
+bool IsNetworkClientProcess();
+void SetNetworkClientProcess(bool guest);
 
 // What a forced disconnection tells the game server: the player's status back to "online", posted through the
 // player requests unless a hook is installed (tests count the posts instead).

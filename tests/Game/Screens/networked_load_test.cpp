@@ -4,6 +4,7 @@
 // connects to a port nobody answers on, so it stays on its way to the host for the whole wait.
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/Network/NetworkGameHandler.h"
+#include "Game/PlayerData/AnalyticsParams.h"
 #include "SDK/Network/NetTransmitter.h"
 #include "SkirmishMatchFixture.h"
 
@@ -55,10 +56,21 @@ TEST_F(NetworkedMatchLoad, AGuestNotMadeReadyWithin15SecondsResetsTheNetworkAndT
     }
     client.ConnectToRoomHost("127.0.0.1", silentPort);
     ASSERT_TRUE(client.IsActive());
+    GetAnalyticsParams().Clear();
     LoadToLastStep();
     GameScreen* screen = GameScreen::GetInstance();
     ASSERT_TRUE(GetCurrentGameMode()->IsNetworkClient());
     EXPECT_FLOAT_EQ(screen->clientWaitSeconds, 0.0f);
+    // After the mode's steps: the loading marked begun and finished, the process a guest, and the networked
+    // start named for the analytics (map, game type, level -1, index 0).
+    EXPECT_TRUE(screen->loadingBegun);
+    EXPECT_TRUE(GetCurrentGameMode()->IsLoadingFinished());
+    EXPECT_TRUE(IsNetworkClientProcess());
+    const AnalyticsParams& analytics = GetAnalyticsParams();
+    ASSERT_NE(analytics.Find("GAME_TYPE"), nullptr);
+    ASSERT_NE(analytics.Find("LEVEL"), nullptr);
+    EXPECT_STREQ(analytics.Find("MAP_ID"), "sample_skirmish");
+    EXPECT_STREQ(analytics.Find("LEVEL"), "-1");
 
     // Frames of one second each: the 15th still waits (17 steps of 17 are not reached), the 16th ends it.
     FrameTime = 1.0f;
@@ -76,6 +88,9 @@ TEST_F(NetworkedMatchLoad, AGuestNotMadeReadyWithin15SecondsResetsTheNetworkAndT
     EXPECT_FALSE(client.IsActive());
     EXPECT_FALSE(client.IsReceiving());
     FrameTime = kStep;
+    // The match over, the process is no one's guest any more.
+    screen->EndMatch();
+    EXPECT_FALSE(IsNetworkClientProcess());
 }
 
 TEST_F(NetworkedMatchLoad, AHostedMatchThatLoadedOpensToGuestsWithTheHostAsListener)
@@ -88,6 +103,8 @@ TEST_F(NetworkedMatchLoad, AHostedMatchThatLoadedOpensToGuestsWithTheHostAsListe
     LoadToLastStep();
     GameMode* mode = GetCurrentGameMode();
     EXPECT_FALSE(mode->IsNetworkClient());
+    EXPECT_FALSE(IsNetworkClientProcess()) << "a host is no guest";
+    EXPECT_TRUE(mode->IsLoadingFinished());
     EXPECT_EQ(mode->GetGameListener(), nullptr);
     EXPECT_FALSE(network.AcceptsConnections());
     EXPECT_FLOAT_EQ(GameScreen::GetInstance()->LoadStep(), 1.0f);
