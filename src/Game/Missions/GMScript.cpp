@@ -8,6 +8,8 @@
 #include "Game/Missions/GMS_AttackConvoy.h"
 #include "Game/Missions/GMS_DefendTheBase.h"
 #include "Game/Missions/GMS_DestroyTheBase.h"
+#include "Game/Missions/GMS_Escort.h"
+#include "Game/Missions/GMS_TeamFight.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudMessageQueue.h"
