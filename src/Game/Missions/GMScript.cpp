@@ -9,6 +9,7 @@
 #include "Game/Missions/GMS_DefendTheBase.h"
 #include "Game/Missions/GMS_DestroyTheBase.h"
 #include "Game/Missions/GMS_Escort.h"
+#include "Game/Missions/GMS_GatherResources.h"
 #include "Game/Missions/GMS_TeamFight.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameHUD/GameHUD.h"

@@ -258,9 +258,6 @@ public:
     void OnGameReady(GameObject* /*player*/) override {}
 };
 
-class GMS_GatherResources : public GMSMissionOfKind<MISSION_KIND_GATHER_RESOURCES>
-{
-};
 class GMS_Race : public GMSMissionOfKind<MISSION_KIND_RACE>
 {
 };
