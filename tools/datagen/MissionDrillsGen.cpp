@@ -7,7 +7,7 @@
 // "data/missions/sample_drill_fight_layout.cfg" (a centre and its wave points), which the drill maps' "3_fight"
 // files copy as the escort's "0_escort" files copy its route. With them the gathering's models: the mine
 // "models/objects/mines/dl_mine.POD" and the four home buildings "oh_dl_ind-build_*.POD", each with a texture of
-// its own.
+// its own. The drill map "sample_drill" gets the convoy ground's spawn grid.
 #include "Datagen.h"
 #include "ShapeSceneGen.h"
 
@@ -227,8 +227,13 @@ bool GenerateMissionDrills(const DatagenContext& ctx)
         std::fprintf(stderr, "mission drills: no sample terrain\n");
         return false;
     }
+    // The team fight's drill map "sample_drill" is the same ground with navigation over its middle only: its
+    // waves, placed 400 units beyond the centre, take the nearest dry spawn place there (the convoy ground's
+    // spawn grid) and come in from the mesh's edge, not from the sample match's spawn places beside the player.
+    const std::string edt = ctx.dataDir + "maps/edt/";
+    const bool navigation = DatagenCopyFile(edt + "sample_convoy.rsm", edt + "sample_drill.rsm");
     const std::string missions = ctx.dataDir + "missions/";
-    return WriteEscortLayout(*terrain, missions + "sample_drill_escort_layout.cfg") &&
+    return navigation && WriteEscortLayout(*terrain, missions + "sample_drill_escort_layout.cfg") &&
            WriteGatherLayout(*terrain, missions + "sample_drill_gather_layout.cfg") &&
            WriteFightLayout(*terrain, missions + "sample_drill_fight_layout.cfg") && WriteMineModel(ctx) &&
            WriteHomeModels(ctx) && WriteMissions(ctx);

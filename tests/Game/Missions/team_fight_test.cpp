@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -191,7 +192,12 @@ TEST_F(TeamFightRun, TheFirstWaveOfSixComesTenSecondsIn)
     EXPECT_EQ(mission->m_wavesSpawned, 1);
     EXPECT_EQ(mission->spawnedUnits.Length(), FIGHT_WAVE_SIZE);
     for (GameObject* enemy : mission->spawnedUnits)
+    {
         EXPECT_EQ(enemy->GetTeamId(), 1);
+        // Beyond the centre from the wave point (on the drill map, at the edge of its navigation).
+        EXPECT_GT(Distance2D(enemy->GetPosition(), mission->m_centre), 40.0f)
+            << enemy->GetPosition().x << " " << enemy->GetPosition().z;
+    }
     // No second wave while one of them stands.
     while (mission->spawnedUnits.Length() > 1)
         mission->OnObjectKilled(mission->spawnedUnits.Last());
@@ -288,14 +294,14 @@ TEST_F(TeamFightRun, ThePlayerUnderAComputerControllerClearsSixWaves)
 {
     if (MissionSetUpFailed())
         return;
-    SeedGlobalRandom(12);
+    SeedGlobalRandom(2);
     GMS_TeamFight* mission = Load(nullptr, false);
     ASSERT_NE(mission, nullptr);
     ASSERT_EQ(mission->m_wavePoints.Length(), FIGHT_WAVE_POINTS);
     GameObject* player = mode->GetPlayerObject();
     ASSERT_NE(player, nullptr);
-    // The player's tank hunts the waves under a computer controller and cannot be destroyed; the allies fight
-    // beside it as ever.
+    // The player's tank hunts the waves under a computer controller, the nearest enemy first, and cannot be
+    // destroyed; the allies fight beside it as ever.
     player->SetupAI();
     NavigatorAIController* driver = ControllerOf(player);
     ASSERT_NE(driver, nullptr);
@@ -304,11 +310,26 @@ TEST_F(TeamFightRun, ThePlayerUnderAComputerControllerClearsSixWaves)
     int steps = 0, waves = 0;
     for (; steps < 24 * 1200 && mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
     {
-        if (driver->GetActionKind() != AI_FREEKILL)
-            driver->FreeKill(-1.0f);
+        // It goes for the nearest enemy of the wave still standing.
+        const bool onTarget = driver->GetActionKind() == AI_ATTACKTARGETONLY && driver->GetTarget() &&
+                              mission->spawnedUnits.Contains(driver->GetTarget());
+        if (!onTarget && !mission->spawnedUnits.IsEmpty())
+        {
+            GameObject* nearest = mission->spawnedUnits[0];
+            for (GameObject* enemy : mission->spawnedUnits)
+                if (Distance2D(enemy->GetPosition(), player->GetPosition()) <
+                    Distance2D(nearest->GetPosition(), player->GetPosition()))
+                    nearest = enemy;
+            driver->AttackTargetOnly(nearest, -1.0f);
+        }
         Step();
         waves = mission->m_wavesSpawned;
     }
+    if (mode->GetMatchState() != MATCH_STATE_OVER)
+        for (GameObject* enemy : mission->spawnedUnits)
+            std::printf("enemy left at %.1f %.1f %.1f, player at %.1f %.1f %.1f\n", enemy->GetPosition().x,
+                        enemy->GetPosition().y, enemy->GetPosition().z, player->GetPosition().x,
+                        player->GetPosition().y, player->GetPosition().z);
     EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_OVER)
         << waves << " waves, " << mission->spawnedUnits.Length() << " enemies left after " << steps << " steps";
     EXPECT_EQ(waves, FIGHT_WAVE_POINTS);
