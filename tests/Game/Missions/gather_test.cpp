@@ -391,3 +391,18 @@ TEST_F(GatherRun, ComputerCarriersOfBothTeamsGatherEveryResource)
     EXPECT_EQ(mission->GetResult(), won ? MISSION_RESULT_WON : MISSION_RESULT_FAILED);
     RecordProperty("delivered", std::to_string(mission->delivered[0]) + ":" + std::to_string(mission->delivered[1]));
 }
+
+TEST_F(GeneratedGatherRun, ARecordWithoutResourcePointsIsGeneratedInstead)
+{
+    if (MissionSetUpFailed())
+        return;
+    auto* params = new MapInfoCfgParams();
+    params->type = MISSION_PARAMS_GATHER;
+    params->randSeed = 44;
+    params->start = Vector3(-50.0f, 20.0f, 0.0f);
+    params->end = Vector3(50.0f, 20.0f, 0.0f);
+    GMS_GatherResources* mission = Load(params);
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(mission->resources.Length(), GATHER_RESOURCES) << "something to gather";
+    EXPECT_GT(Distance2D(mission->homes[0], mission->homes[1]), 200.0f) << "the generated homes, not the record's";
+}
