@@ -125,9 +125,13 @@ void GMS_Escort::GenerateLayout()
         DebugLog("\nUSING SEED %d", drawn);
         GenerateRoute(drawn);
     }
-    // The common tail: the end closes both lists (after a cut it stands twice in the route points).
-    waypoints.Add(routeEnd);
-    routePoints.Add(Vector2(routeEnd.x, routeEnd.z));
+    // The common tail: the end closes both lists (after a cut it stands twice in the route points). A stored
+    // layout already ends with it, as StoreLayout wrote it: added again, every store and read would lengthen
+    // the route by a copy of its end and leave a last leg of no length.
+    if (!stored || waypoints.IsEmpty() || !(waypoints.Last() == routeEnd))
+        waypoints.Add(routeEnd);
+    if (!stored || routePoints.IsEmpty() || routePoints.Last().x != routeEnd.x || routePoints.Last().y != routeEnd.z)
+        routePoints.Add(Vector2(routeEnd.x, routeEnd.z));
     for (const Vector2& point : routePoints)
     {
         const Vector3 at(point.x, 0.0f, point.y);
@@ -637,22 +641,22 @@ void GMS_Escort::GetStartTransform(GameObject* /*object*/, Vector3& position, Qu
 {
     const int n = waypoints.Length();
     const int i = waypointIndex;
+    // The whole route before the first leg is passed (or without legs), else the current leg, the last two
+    // pointing backwards along the route.
     Vector3 m = (routeStart + routeEnd) * 0.5f;
     Vector3 d = routeEnd - routeStart;
-    if (n < 2 || (n >= 3 && i <= 1))
-    {
-    }
-    else if (n == 2)
+    const bool wholeRoute = n < 2 || (n >= 3 && i <= 1);
+    if (!wholeRoute && n == 2)
     {
         m = (waypoints[0] + waypoints[1]) * 0.5f;
         d = waypoints[1] - waypoints[0];
     }
-    else if (i >= n)
+    else if (!wholeRoute && i >= n)
     {
         m = (waypoints[n - 2] + waypoints[n - 1]) * 0.5f;
         d = waypoints[n - 2] - waypoints[n - 1];
     }
-    else
+    else if (!wholeRoute)
     {
         m = (waypoints[i - 1] + waypoints[i]) * 0.5f;
         d = waypoints[i - 1] - waypoints[i];

@@ -47,16 +47,16 @@ std::string NameOf(GameObject* unit)
     return out;
 }
 
-// A short stored route over the plateau (some 190 units), so that a whole drive takes seconds.
+// A short stored route over the plateau (some 250 units), so that a whole drive takes seconds.
 MapInfoCfgParams* ShortRoute()
 {
     auto* params = new MapInfoCfgParams();
     params->type = MISSION_PARAMS_ESCORT;
     params->randSeed = 17;
     const Vector3 legs[] = {{-110.0f, 20.0f, -60.0f}, {-50.0f, 20.0f, -40.0f}, {10.0f, 20.0f, -20.0f},
-                            {70.0f, 20.0f, 0.0f}};
+                            {70.0f, 20.0f, 0.0f}, {130.0f, 20.0f, 20.0f}};
     params->start = legs[0];
-    params->end = legs[3];
+    params->end = legs[4];
     for (const Vector3& leg : legs)
     {
         auto* coarse = new SerializableVector3();
@@ -157,8 +157,8 @@ TEST_F(EscortRun, AStoredLayoutSetsTheConvoyOnItsRoute)
     ASSERT_NE(mission, nullptr);
     ASSERT_NE(mission->mapInfo, nullptr);
     EXPECT_EQ(mission->seed, 212) << "the stored seed is the mission's";
-    // The stored lists, each closed by the end once more.
-    ASSERT_EQ(mission->waypoints.Length(), mission->mapInfo->vectors2.Length() + 1);
+    // The stored lists: the waypoints end with the end already, the fine route is closed by it.
+    ASSERT_EQ(mission->waypoints.Length(), mission->mapInfo->vectors2.Length());
     ASSERT_EQ(mission->routePoints.Length(), mission->mapInfo->vectors.Length() + 1);
     EXPECT_EQ(Distance2D(mission->routeEnd, mission->waypoints.Last()), 0.0f);
     // One sphere per route point, the first dropped by the layout and the next by the convoy; the last wider.
@@ -207,6 +207,9 @@ TEST_F(EscortRun, TheStoredLayoutWrittenBackReadsAsTheSameRoute)
     GMS_Escort again;
     again.SetMapInfo(&stored);
     again.GenerateLayout();
+    // Read back, the route is as long as it was: the end is not added once more.
+    ASSERT_EQ(again.waypoints.Length(), mission->waypoints.Length());
+    ASSERT_EQ(again.routePoints.Length(), mission->routePoints.Length());
     EXPECT_EQ(Distance2D(again.routeStart, mission->routeStart), 0.0f);
     EXPECT_EQ(Distance2D(again.routeEnd, mission->routeEnd), 0.0f);
     for (int i = 0; i < mission->waypoints.Length(); ++i)
@@ -462,7 +465,40 @@ TEST_F(EscortRun, TheConvoyThroughAndTheEnemiesGoneWinsTheDrill)
     EXPECT_EQ(mission->convoy.Length(), ESCORT_TANKS) << "nobody was lost";
     EXPECT_TRUE(Spoke(ESCORT_TEXT_ARRIVED));
     EXPECT_GT(destroyed, 0) << "the passed waypoints sent waves";
-    EXPECT_GT(Distance2D(leader->GetPosition(), setOff), 80.0f);
+    // It drove there: from 60 units along the route to within the last waypoint's reach of the end.
+    EXPECT_GT(Distance2D(setOff, mission->routeEnd), ESCORT_LAST_WAYPOINT_REACH + 50.0f);
+    EXPECT_GT(Distance2D(leader->GetPosition(), setOff), 50.0f);
     EXPECT_LT(Distance2D(leader->GetPosition(), mission->routeEnd), ESCORT_LAST_WAYPOINT_REACH + 30.0f);
     EXPECT_GE(mode->GetStoredDrillStatus(), 1);
+}
+
+TEST_F(EscortRun, RespawnsComeFiftyUnitsBesideTheCurrentLeg)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_Escort* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    const int n = mission->waypoints.Length();
+    ASSERT_GE(n, 4);
+    struct Case
+    {
+        int index;
+        Vector3 middle;
+    } cases[] = {{1, (mission->routeStart + mission->routeEnd) * 0.5f},
+                 {2, (mission->waypoints[1] + mission->waypoints[2]) * 0.5f},
+                 {n, (mission->waypoints[n - 2] + mission->waypoints[n - 1]) * 0.5f}};
+    for (const Case& c : cases)
+    {
+        mission->waypointIndex = c.index;
+        for (int k = 0; k < 6; ++k)
+        {
+            Vector3 at;
+            Quaternion rotation;
+            mission->GetStartTransform(mode->GetPlayerObject(), at, rotation);
+            // 50 units out, moved up to 10 in x and z by the box and 5 by the mesh's inset.
+            const float d = Distance2D(at, c.middle);
+            EXPECT_GT(d, 50.0f - 20.0f) << c.index;
+            EXPECT_LT(d, 50.0f + 20.0f) << c.index;
+        }
+    }
 }
