@@ -2,8 +2,7 @@
 // Each run skips the intros (the mission's skip, as the key would), then: the escort shows its convoy "VIP 0"
 // to "VIP 2" with three life bars; the gathering shows the beams over its resources and one taken up by the
 // player's tank, following it; the team fight brings its first wave in at once (its clock would wait 10 s) from
-// one of its six points (where it stands is asserted only with KORVANE_RUN_KNOWN_FAULTS=1: see below). Frames go
-// to build/test_screens. Bounded in frames, not by the clock.
+// one of its points, beyond the centre. Frames go to build/test_screens. Bounded in frames, not by the clock.
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/Missions/GMS_Escort.h"
 #include "Game/Missions/GMS_GatherResources.h"
@@ -23,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -214,15 +212,10 @@ TEST(MissionDrillsRun, EscortGatheringAndTeamFightShowTheirUnits)
         else
         {
             EXPECT_EQ(r.enemies, FIGHT_WAVE_SIZE);
-            // 400 beyond the centre from the wave point, or pulled onto the drill map's smaller mesh. Known fault,
-            // open: in some game runs the whole wave stands within 10 units of the centre 20 frames after it came
-            // (headless, the same wave stands more than 40 out; cause not found). KORVANE_RUN_KNOWN_FAULTS=1
-            // asserts it; otherwise it is reported.
+            // 400 beyond the centre from the wave point, pulled onto the drill map's mesh (which covers the middle
+            // of the ground only, round the stored centre).
+            EXPECT_GT(r.enemyDistance, 40.0f) << "nearest " << r.enemyNearest;
             RecordProperty("fight_farthest_enemy", int(r.enemyDistance));
-            if (std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
-                EXPECT_GT(r.enemyDistance, 40.0f) << "nearest " << r.enemyNearest;
-            else if (!(r.enemyDistance > 40.0f))
-                std::printf("known fault: the wave stands within %.1f of the centre\n", r.enemyDistance);
         }
         const std::filesystem::path screens = run.buildDir / "test_screens";
         std::filesystem::create_directories(screens);

@@ -196,6 +196,9 @@ bool WriteCampaignMissions(const DatagenContext& ctx)
         mission.strTitle = StrDup(title.c_str());
         mission.strBriefing = StrDup(briefing.c_str());
         mission.unlocks = row.unlocks ? StrDup(row.unlocks) : nullptr;
+        // The drill plays its stored team fight (the mission drills' step writes the file).
+        if (std::strcmp(row.name, "sample_drill") == 0)
+            mission.missionParams = StrDup("sample_drill_layout.cfg");
         ok = ok && CampaignWriteRecord(&mission, folder + row.name + ".cfg");
         list += std::string(row.name) + "\r\n";
     }

@@ -232,8 +232,11 @@ bool GenerateMissionDrills(const DatagenContext& ctx)
     // spawn grid) and come in from the mesh's edge, not from the sample match's spawn places beside the player.
     const std::string edt = ctx.dataDir + "maps/edt/";
     const bool navigation = DatagenCopyFile(edt + "sample_convoy.rsm", edt + "sample_drill.rsm");
+    // The drill's entry in the missions list plays its stored fight, the one its drills page file holds.
+    const bool fight = DatagenCopyFile(ctx.dataDir + "configs/missions/scripted/sample_drill/3_fight/1.cfg",
+                                       ctx.dataDir + "missions/sample_drill_layout.cfg");
     const std::string missions = ctx.dataDir + "missions/";
-    return navigation && WriteEscortLayout(*terrain, missions + "sample_drill_escort_layout.cfg") &&
+    return navigation && fight && WriteEscortLayout(*terrain, missions + "sample_drill_escort_layout.cfg") &&
            WriteGatherLayout(*terrain, missions + "sample_drill_gather_layout.cfg") &&
            WriteFightLayout(*terrain, missions + "sample_drill_fight_layout.cfg") && WriteMineModel(ctx) &&
            WriteHomeModels(ctx) && WriteMissions(ctx);
