@@ -1,5 +1,6 @@
-// The convoy attack, the base defence and the base destruction on the drill ground, headless, at 24 steps a
-// second: the route's and the base sites' generation from a seed (goal: at most 100 ms each), and 120 simulated seconds of each
+// The convoy attack, the base defence, the base destruction, the escort, the resource gathering (on the drill
+// ground) and the team fight (on the drill's map), headless, at 24 steps a second: the routes', sites' and
+// layouts' generation from a seed (goal: at most 100 ms each), and 120 simulated seconds of each
 // mission from its set-up (goal: at least 20 simulated seconds per wall second, reported as "sim_per_wall").
 // Needs the build folder's data (KORVANE_BUILD_DIR, default the current folder).
 #include "Game/Configs/CardDataCfg.h"
@@ -11,6 +12,9 @@
 #include "Game/Missions/GMS_AttackConvoy.h"
 #include "Game/Missions/GMS_DefendTheBase.h"
 #include "Game/Missions/GMS_DestroyTheBase.h"
+#include "Game/Missions/GMS_Escort.h"
+#include "Game/Missions/GMS_GatherResources.h"
+#include "Game/Missions/GMS_TeamFight.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "Game/GameModes/MissionRunFixture.h"
 #include "SDK/GameGeneric/Game.h"
@@ -99,6 +103,38 @@ struct MissionBenchWorld
     }
 };
 
+// 120 simulated seconds (or to the match's end) of the named drill from its set-up, timed; `report` reads the
+// mission's own figures into the counters after each run.
+template <class Mission>
+void PlayBenchMission(benchmark::State& state, const char* name, int kind,
+                      void (*report)(Mission& mission, benchmark::State& state))
+{
+    double simulated = 0.0, wall = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto world = std::make_unique<MissionBenchWorld>();
+        if (!world->Load(name, kind))
+        {
+            state.SkipWithError("the drill did not load (build data?)");
+            return;
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        int steps = 0;
+        for (; steps < kMissionBenchSeconds * 24 && world->mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
+            world->Step();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += steps * double(kMissionBenchStep);
+        report(*static_cast<Mission*>(world->mode->GetMission()), state);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sim_per_wall"] = wall > 0.0 ? simulated / wall : 0.0;
+    state.counters["simulated_s"] = simulated;
+}
+
 void BM_ConvoyRouteGeneration(benchmark::State& state)
 {
     MissionBenchWorld world;
@@ -120,32 +156,10 @@ BENCHMARK(BM_ConvoyRouteGeneration)->Unit(benchmark::kMillisecond);
 
 void BM_ConvoyMissionPlay(benchmark::State& state)
 {
-    double simulated = 0.0, wall = 0.0;
-    int phase = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto world = std::make_unique<MissionBenchWorld>();
-        if (!world->Load())
-        {
-            state.SkipWithError("the convoy drill did not load (build data?)");
-            return;
-        }
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        int steps = 0;
-        for (; steps < kMissionBenchSeconds * 24 && world->mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
-            world->Step();
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        simulated += steps * double(kMissionBenchStep);
-        phase = static_cast<GMS_AttackConvoy*>(world->mode->GetMission())->phase;
-        state.PauseTiming();
-        world.reset();
-        state.ResumeTiming();
-    }
-    state.counters["sim_per_wall"] = wall > 0.0 ? simulated / wall : 0.0;
-    state.counters["simulated_s"] = simulated;
-    state.counters["last_phase"] = phase;
+    PlayBenchMission<GMS_AttackConvoy>(state, "sample_drill_convoy", MISSION_KIND_ATTACK_CONVOY,
+                                       [](GMS_AttackConvoy& mission, benchmark::State& s) {
+                                           s.counters["last_phase"] = mission.phase;
+                                       });
 }
 BENCHMARK(BM_ConvoyMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -175,37 +189,12 @@ BENCHMARK(BM_DefenceSiteGeneration)->Unit(benchmark::kMillisecond);
 
 void BM_DefenceMissionPlay(benchmark::State& state)
 {
-    double simulated = 0.0, wall = 0.0;
-    int phase = 0, waves = 0, raids = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto world = std::make_unique<MissionBenchWorld>();
-        if (!world->Load("sample_drill_defend", MISSION_KIND_DEFEND_THE_BASE))
-        {
-            state.SkipWithError("the defence drill did not load (build data?)");
-            return;
-        }
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        int steps = 0;
-        for (; steps < kMissionBenchSeconds * 24 && world->mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
-            world->Step();
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        simulated += steps * double(kMissionBenchStep);
-        auto* mission = static_cast<GMS_DefendTheBase*>(world->mode->GetMission());
-        phase = mission->phase;
-        waves = mission->wavesSpawned;
-        raids = mission->raidsSpawned;
-        state.PauseTiming();
-        world.reset();
-        state.ResumeTiming();
-    }
-    state.counters["sim_per_wall"] = wall > 0.0 ? simulated / wall : 0.0;
-    state.counters["simulated_s"] = simulated;
-    state.counters["last_phase"] = phase;
-    state.counters["waves"] = waves;
-    state.counters["raids"] = raids;
+    PlayBenchMission<GMS_DefendTheBase>(state, "sample_drill_defend", MISSION_KIND_DEFEND_THE_BASE,
+                                        [](GMS_DefendTheBase& mission, benchmark::State& s) {
+                                            s.counters["last_phase"] = mission.phase;
+                                            s.counters["waves"] = mission.wavesSpawned;
+                                            s.counters["raids"] = mission.raidsSpawned;
+                                        });
 }
 BENCHMARK(BM_DefenceMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace
@@ -238,37 +227,104 @@ BENCHMARK(BM_DestroySiteGeneration)->Unit(benchmark::kMillisecond);
 
 void BM_DestroyMissionPlay(benchmark::State& state)
 {
-    double simulated = 0.0, wall = 0.0;
-    int phase = 0, waves = 0, reinforcements = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto world = std::make_unique<MissionBenchWorld>();
-        if (!world->Load("sample_drill_destroy", MISSION_KIND_DESTROY_THE_BASE))
-        {
-            state.SkipWithError("the destruction drill did not load (build data?)");
-            return;
-        }
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        int steps = 0;
-        for (; steps < kMissionBenchSeconds * 24 && world->mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
-            world->Step();
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        simulated += steps * double(kMissionBenchStep);
-        auto* mission = static_cast<GMS_DestroyTheBase*>(world->mode->GetMission());
-        phase = mission->phase;
-        waves = mission->wavesSent;
-        reinforcements = mission->reinforcementsSent;
-        state.PauseTiming();
-        world.reset();
-        state.ResumeTiming();
-    }
-    state.counters["sim_per_wall"] = wall > 0.0 ? simulated / wall : 0.0;
-    state.counters["simulated_s"] = simulated;
-    state.counters["last_phase"] = phase;
-    state.counters["waves"] = waves;
-    state.counters["reinforcements"] = reinforcements;
+    PlayBenchMission<GMS_DestroyTheBase>(state, "sample_drill_destroy", MISSION_KIND_DESTROY_THE_BASE,
+                                         [](GMS_DestroyTheBase& mission, benchmark::State& s) {
+                                             s.counters["last_phase"] = mission.phase;
+                                             s.counters["waves"] = mission.wavesSent;
+                                             s.counters["reinforcements"] = mission.reinforcementsSent;
+                                         });
 }
 BENCHMARK(BM_DestroyMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
+} // namespace
+
+namespace
+{
+void BM_EscortRouteGeneration(benchmark::State& state)
+{
+    MissionBenchWorld world;
+    if (!world.Load("sample_drill_escort", MISSION_KIND_ESCORT))
+    {
+        state.SkipWithError("the escort drill did not load (build data?)");
+        return;
+    }
+    int routeSeed = 2;
+    for (auto _ : state)
+    {
+        GMS_Escort mission;
+        mission.GenerateRoute(routeSeed);
+        routeSeed = routeSeed % 100 + 2;
+        benchmark::DoNotOptimize(mission.routePoints.Length());
+    }
+}
+BENCHMARK(BM_EscortRouteGeneration)->Unit(benchmark::kMillisecond);
+
+void BM_EscortMissionPlay(benchmark::State& state)
+{
+    PlayBenchMission<GMS_Escort>(state, "sample_drill_escort", MISSION_KIND_ESCORT,
+                                 [](GMS_Escort& mission, benchmark::State& s) {
+                                     s.counters["last_phase"] = mission.phase;
+                                     s.counters["waypoint"] = mission.waypointIndex;
+                                     s.counters["waves"] = mission.wavesSent;
+                                 });
+}
+BENCHMARK(BM_EscortMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_GatherLayoutGeneration(benchmark::State& state)
+{
+    MissionBenchWorld world;
+    if (!world.Load("sample_drill_gather", MISSION_KIND_GATHER_RESOURCES))
+    {
+        state.SkipWithError("the gathering drill did not load (build data?)");
+        return;
+    }
+    uint32_t seed = 1;
+    for (auto _ : state)
+    {
+        GMS_GatherResources mission;
+        SeedGlobalRandom(seed++);
+        mission.GenerateLayout();
+        benchmark::DoNotOptimize(mission.resourcePoints.Length());
+    }
+}
+BENCHMARK(BM_GatherLayoutGeneration)->Unit(benchmark::kMillisecond);
+
+void BM_GatherMissionPlay(benchmark::State& state)
+{
+    PlayBenchMission<GMS_GatherResources>(state, "sample_drill_gather", MISSION_KIND_GATHER_RESOURCES,
+                                          [](GMS_GatherResources& mission, benchmark::State& s) {
+                                              s.counters["last_phase"] = mission.phase;
+                                              s.counters["delivered_0"] = mission.delivered[0];
+                                              s.counters["delivered_1"] = mission.delivered[1];
+                                          });
+}
+BENCHMARK(BM_GatherMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_TeamFightLayoutGeneration(benchmark::State& state)
+{
+    MissionBenchWorld world;
+    if (!world.Load("sample_drill", MISSION_KIND_TEAM_FIGHT))
+    {
+        state.SkipWithError("the team fight drill did not load (build data?)");
+        return;
+    }
+    uint32_t seed = 1;
+    for (auto _ : state)
+    {
+        GMS_TeamFight mission;
+        SeedGlobalRandom(seed++);
+        mission.GenerateLayout();
+        benchmark::DoNotOptimize(mission.m_wavePoints.Length());
+    }
+}
+BENCHMARK(BM_TeamFightLayoutGeneration)->Unit(benchmark::kMillisecond);
+
+void BM_TeamFightMissionPlay(benchmark::State& state)
+{
+    PlayBenchMission<GMS_TeamFight>(state, "sample_drill", MISSION_KIND_TEAM_FIGHT,
+                                    [](GMS_TeamFight& mission, benchmark::State& s) {
+                                        s.counters["last_state"] = mission.m_state;
+                                        s.counters["waves"] = mission.m_wavesSpawned;
+                                    });
+}
+BENCHMARK(BM_TeamFightMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace

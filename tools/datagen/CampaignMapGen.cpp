@@ -24,6 +24,7 @@
 #include "SDK/utils/FileSystem.h"
 #include "SDK/utils/Misc.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -195,20 +196,25 @@ bool WriteCampaignMissions(const DatagenContext& ctx)
         mission.strTitle = StrDup(title.c_str());
         mission.strBriefing = StrDup(briefing.c_str());
         mission.unlocks = row.unlocks ? StrDup(row.unlocks) : nullptr;
+        // The drill plays its stored team fight (the mission drills' step writes the file).
+        if (std::strcmp(row.name, "sample_drill") == 0)
+            mission.missionParams = StrDup("sample_drill_layout.cfg");
         ok = ok && CampaignWriteRecord(&mission, folder + row.name + ".cfg");
         list += std::string(row.name) + "\r\n";
     }
-    // The drill's team fight: the player starts at "start", the enemies gather at "end".
+    // The drill's team fight as the mission stores it: "start" the centre the player holds, "end" nothing, and
+    // three wave points 200 units round the centre (a stored fight plays three waves).
     MapInfoCfgParams params;
     params.type = MISSION_PARAMS_TDM;
     params.start = Vector3(-40.0f, 0.0f, 20.0f);
-    params.end = Vector3(40.0f, 0.0f, -60.0f);
+    params.end = Vector3();
     params.randSeed = 4242;
     params.aux = 3;
     for (int i = 0; i < 3; ++i)
     {
+        const float angle = float(i) * 2.0943951f; // 120 degrees apart, in radians
         SerializableVector3* point = new SerializableVector3();
-        point->value = params.end + Vector3{float(i) * 10.0f, 0.0f, 0.0f};
+        point->value = params.start + Vector3{200.0f * std::cos(angle), 0.0f, 200.0f * std::sin(angle)};
         params.vectors.PushItem(point);
     }
     ok = ok && CampaignWriteRecord(&params, folder + "scripted/sample_drill/3_fight/1.cfg");

@@ -104,6 +104,8 @@ const PscLook kPscLooks[] = {
     {"way_point_beam.psc", {120, 200, 255, 255}, -1, 2.0f, 8.0f, 1.5f, PBLEND_ADDI},
     // The convoy route's end: a taller, warmer beam.
     {"way_point_beam2.psc", {255, 170, 60, 255}, -1, 2.5f, 10.0f, 1.5f, PBLEND_ADDI},
+    // A resource lying on the gathering field: a short green beam.
+    {"way_point_beam3.psc", {110, 255, 120, 255}, -1, 1.5f, 6.0f, 1.0f, PBLEND_ADDI},
     // Wrecks: burning and exploding planes, exploding and sinking ships with their waves and splashes.
     {"plane_burn_air.psc", {255, 120, 30, 255}, -1, 1.0f, 2.0f, 2.0f, PBLEND_ADDI},
     {"plane_explode_air.psc", {255, 150, 40, 255}, 30, 1.5f, 8.0f, 5.0f, PBLEND_ADDI},

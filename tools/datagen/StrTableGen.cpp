@@ -109,6 +109,21 @@ const StrGenKnownText g_strGenKnown[] = {
     {1304, u"A convoy is crossing the area. Destroy all three of its tanks before it gets through.", u"Un convoi traverse la zone. D\u00E9truisez ses trois chars avant qu'il passe."},
     {1305, u"The convoy reached its destination.", u"Le convoi a atteint sa destination."},
     {1451, u"Destroy the convoy", u"D\u00E9truisez le convoi"},
+    // The escort's messages and objective.
+    {1318, u"This is the convoy's route. Keep the three tanks alive until they reach its end.", u"Voici la route du convoi. Gardez les trois chars en vie jusqu'au bout."},
+    {1319, u"The convoy is through: well escorted!", u"Le convoi est pass\u00E9 : bien escort\u00E9 !"},
+    {1320, u"The convoy's leader is down: the next tank leads on.", u"Le chef du convoi est d\u00E9truit : le char suivant prend la t\u00EAte."},
+    {1321, u"The whole convoy is destroyed.", u"Tout le convoi est d\u00E9truit."},
+    {1322, u"Three tanks must cross the area. Escort them to the end of their route.", u"Trois chars doivent traverser la zone. Escortez-les jusqu'au bout de leur route."},
+    {1450, u"Escort the convoy", u"Escortez le convoi"},
+    {1472, u"The convoy has arrived. Clear the area of the remaining enemies.", u"Le convoi est arriv\u00E9. Nettoyez la zone des ennemis restants."},
+    // The resource gathering's messages.
+    {1323, u"This is your home. Drive over a resource to pick it up and bring it here.", u"Voici votre base. Passez sur une ressource pour la ramasser et rapportez-la ici."},
+    {1324, u"Nine resources lie between the two homes. Deliver more of them than the other team.", u"Neuf ressources se trouvent entre les deux bases. Livrez-en plus que l'autre \u00E9quipe."},
+    // The team fight's messages and objective.
+    {1336, u"The last wave is beaten: the point is held!", u"La derni\u00E8re vague est repouss\u00E9e : la position est tenue !"},
+    {1337, u"Enemies come in waves from every side. Hold the point with your two allies.", u"Des ennemis arrivent par vagues de tous c\u00F4t\u00E9s. Tenez la position avec vos deux alli\u00E9s."},
+    {1454, u"Hold the point", u"Tenez la position"},
     // The base defence's messages and objective.
     {1301, u"Your wingman is back in the fight.", u"Votre ailier est de retour au combat."},
     {1310, u"The base has fallen.", u"La base est tomb\u00E9e."},

@@ -16,7 +16,6 @@
 #include "SDK/Graphics/CameraPaths.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
-#include "SDK/GroundAssets/ProceduralForest.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/effect/particles/EffectsCollection.h"
 #include "SDK/effect/particles/PCfgMgr.h"
@@ -258,37 +257,7 @@ void GMS_AttackConvoy::ComputePlayerSpawn()
     SnapToNavMesh(5.0f, middle + side * kPlayerSideDistance, playerSpawn);
 }
 
-void GMS_AttackConvoy::ClearRouteOfTrees()
-{
-    Scene* scene = GetScene();
-    ProceduralForest* forest = scene ? scene->world.forest : nullptr;
-    if (!forest || forest->GetCellsPerSide() < 2 || !(forest->GetCellSize() > 0.0f))
-        return;
-    const int n = forest->GetCellsPerSide();
-    const float cell = forest->GetCellSize();
-    const Vector3& origin = forest->GetOrigin();
-    for (int k = 0; k + 1 < detail.Length(); ++k)
-    {
-        const int e = k == 0 ? 4 : 2;
-        for (int j = 0; j < 50; ++j)
-        {
-            const float t = static_cast<float>(j) / 50.0f;
-            const float x = detail[k].x + (detail[k + 1].x - detail[k].x) * t;
-            const float z = detail[k].y + (detail[k + 1].y - detail[k].y) * t;
-            const int column = static_cast<int>(std::floor((x - origin.x) / cell));
-            const int row = static_cast<int>(std::floor((z - origin.z) / cell));
-            if (column < 0 || column >= n || row < 0 || row >= n)
-                continue;
-            for (int r = row - e; r < row + e; ++r)
-                for (int c = column - e; c < column + e; ++c)
-                {
-                    const int index = r * n + c;
-                    if (r >= 0 && r < n && c >= 0 && c < n && index > 0 && index < n * n)
-                        forest->SetCellGroup(r, c, 0);
-                }
-        }
-    }
-}
+void GMS_AttackConvoy::ClearRouteOfTrees() { MissionClearForestAlong(detail, false); }
 
 void GMS_AttackConvoy::OnLoadStep8()
 {

@@ -99,6 +99,10 @@ int MissionHoldDefinitionsInside(MapEditor* registry, const Vector2 quad[4], boo
 void MissionStoreBaseLayout(MapInfoCfgParams* params, const Vector3& start, const Vector3& end, int seed,
                             const Vector3 corners[4], const Vector2 strip[4], const Vector3& front,
                             const Vector3& direction);
+// Clears the forest's cells along the route ((x, z) in x and y): for each segment, 50 points from its start, a
+// square of cells from h before to h - 1 after the cell under each, h = 4 on the first segment (and the last
+// with wideAtEnd), 2 elsewhere. Nothing without a forest.
+void MissionClearForestAlong(const Array<Vector2>& points, bool wideAtEnd);
 // The first point of ten, 36 degrees apart from one signed draw times pi, `distance` from the centre whose
 // snap onto the navigation mesh moved it less than 50; else the centre plus `distance` along the last snap's
 // offset, snapped.
@@ -254,15 +258,6 @@ public:
     void OnGameReady(GameObject* /*player*/) override {}
 };
 
-class GMS_Escort : public GMSMissionOfKind<MISSION_KIND_ESCORT>
-{
-};
-class GMS_TeamFight : public GMSMissionOfKind<MISSION_KIND_TEAM_FIGHT>
-{
-};
-class GMS_GatherResources : public GMSMissionOfKind<MISSION_KIND_GATHER_RESOURCES>
-{
-};
 class GMS_Race : public GMSMissionOfKind<MISSION_KIND_RACE>
 {
 };

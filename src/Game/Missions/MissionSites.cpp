@@ -1,4 +1,4 @@
-// What the base missions share about their sites: the seeded search for a flat rectangle, the grown site
+// What the missions share about their sites and routes: the seeded search for a flat rectangle, the grown site
 // and its inside test, the clearing of props, the ring of spawn points round a base and its artillery.
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
@@ -12,6 +12,7 @@
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
+#include "SDK/GroundAssets/ProceduralForest.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/math/Random.h"
 #include "SDK/math/Vector2.h"
@@ -242,4 +243,37 @@ int MissionHoldDefinitionsInside(MapEditor* registry, const Vector2 quad[4], boo
             }
         }
     return held;
+}
+
+void MissionClearForestAlong(const Array<Vector2>& points, bool wideAtEnd)
+{
+    Scene* scene = GetScene();
+    ProceduralForest* forest = scene ? scene->world.forest : nullptr;
+    if (!forest || forest->GetCellsPerSide() < 2 || !(forest->GetCellSize() > 0.0f))
+        return;
+    const int n = forest->GetCellsPerSide();
+    const float cell = forest->GetCellSize();
+    const Vector3& origin = forest->GetOrigin();
+    for (int k = 0; k + 1 < points.Length(); ++k)
+    {
+        const bool wide = k == 0 || (wideAtEnd && k + 2 == points.Length());
+        const int e = wide ? 4 : 2; // cells each side of the route
+        for (int j = 0; j < 50; ++j)
+        {
+            const float t = static_cast<float>(j) / 50.0f;
+            const float x = points[k].x + (points[k + 1].x - points[k].x) * t;
+            const float z = points[k].y + (points[k + 1].y - points[k].y) * t;
+            const int column = static_cast<int>(std::floor((x - origin.x) / cell));
+            const int row = static_cast<int>(std::floor((z - origin.z) / cell));
+            if (column < 0 || column >= n || row < 0 || row >= n)
+                continue;
+            for (int r = row - e; r < row + e; ++r)
+                for (int c = column - e; c < column + e; ++c)
+                {
+                    const int index = r * n + c;
+                    if (r >= 0 && r < n && c >= 0 && c < n && index > 0 && index < n * n)
+                        forest->SetCellGroup(r, c, 0);
+                }
+        }
+    }
 }

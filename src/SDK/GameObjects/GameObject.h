@@ -280,6 +280,8 @@ public:
     virtual float GetFactorZero() { return 0.0f; }
     virtual float GetDamageFactor() { return 1.0f; }
     virtual bool TakesHitDamage() { return m_hitDamage != 0; }
+    // Whether computer units take the object as a target (missions clear it for units they protect).
+    void SetTakesHitDamage(bool on) { m_hitDamage = on ? 1 : 0; }
     virtual Vector3 GetEyeOffset() { return m_eyeOffset; }
     virtual const BoundingBox& GetLocalBounds();
     virtual const BoundingSphere& GetBoundingSphere();
@@ -301,7 +303,9 @@ public:
     virtual bool IsLandVehicle() { return false; }
     virtual bool IsTankKind() { return false; }
     virtual bool ShowsKillerOnDeath() { return false; }
+    // Seconds the object may stay below height zero before the mode's fall-out rule destroys it.
     virtual float GetValueB() { return m_valueB; }
+    void SetValueB(float seconds) { m_valueB = seconds; }
     virtual bool CanSleep() { return false; }
     virtual void OnSleep() {}
     virtual void OnWake() {}
@@ -424,6 +428,7 @@ public:
     bool ShowsOnMapFar() override { return m_showOnMapFar && m_enabled && m_state == GAMEOBJECT_ALIVE; }
     bool IsBlinking() override { return m_blinkFlag && m_blinkTimer <= 0.0f; }
     bool HasMapPriority() override { return m_hasMapPriority != 0; }
+    void SetMapPriority(bool on) { m_hasMapPriority = on ? 1 : 0; }
     bool GetHudFlagB() override { return m_hudFlagB != 0; }
     int GetIconFrame(int /*forMap*/) override { return m_iconFrame; }
     bool RotatesOnMap() override { return m_rotateOnMap != 0; }

@@ -3,6 +3,7 @@
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/Missions/GMScript.h"
+#include "Game/Missions/GMS_TeamFight.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"

@@ -1,0 +1,226 @@
+// The running game under Xvfb started with KORVANE_START_MISSION on the escort, gathering and team fight drills.
+// Each run skips the intros (the mission's skip, as the key would), then: the escort shows its convoy "VIP 0"
+// to "VIP 2" with three life bars; the gathering shows the beams over its resources and one taken up by the
+// player's tank, following it; the team fight brings its first wave in at once (its clock would wait 10 s) from
+// one of its points, beyond the centre. Frames go to build/test_screens. Bounded in frames, not by the clock.
+#include "Game/GameModes/GameModeScripted.h"
+#include "Game/Missions/GMS_Escort.h"
+#include "Game/Missions/GMS_GatherResources.h"
+#include "Game/Missions/GMS_TeamFight.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include "support/GameRun.h"
+
+#include "stb_image_write.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kDrillRunWidth = 640;
+constexpr int kDrillRunHeight = 360;
+constexpr int kDrillRunStartPasses = 300;
+constexpr int kDrillRunMatchFrames = 400;
+constexpr int kDrillRunShotFrames = 20; // frames of the shown state before its frame is read back
+
+struct DrillRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    int shownFrames = 0; // frames since the state to show was reached
+    bool shown = false;
+    std::string names; // the escort's convoy names, joined
+    int bars = 0;
+    int beams = 0;
+    int resources = 0;
+    bool carriedFollows = false;
+    int enemies = 0;
+    float enemyDistance = 0.0f; // from the centre, of the wave's farthest tank when shown
+    float enemyNearest = 0.0f;  // and of its nearest
+    std::string stopped;
+    bool captureWanted = false;
+    std::vector<uint8_t> rgba;
+};
+DrillRun g_run;
+
+std::string Narrow(const char16_t* text)
+{
+    std::string out;
+    for (; text && *text; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+// The state of each drill worth a frame: true once it is reached (and its facts recorded).
+bool EscortShown(GMS_Escort* mission)
+{
+    if (mission->phase != ESCORT_PHASE_ESCORTING)
+    {
+        mission->OnSkip();
+        return false;
+    }
+    g_run.names.clear();
+    for (GameObject* tank : mission->convoy)
+        g_run.names += Narrow(tank->GetName()) + ";";
+    g_run.bars = mission->convoyLifeBars.Length();
+    return true;
+}
+
+bool GatherShown(GMS_GatherResources* mission)
+{
+    if (mission->phase != GATHER_PHASE_GATHERING)
+    {
+        mission->OnSkip();
+        return false;
+    }
+    GameObject* player = GetCurrentGameMode()->GetPlayerObject();
+    if (!player || mission->resources.IsEmpty())
+        return false;
+    // The first resource is brought to the player's tank, which takes it up on the next step.
+    GMS_GatherResources::ResourceObject* first = mission->resources[0];
+    if (!first->carrier)
+        first->position = player->GetPosition();
+    g_run.resources = mission->resources.Length();
+    g_run.beams = 0;
+    for (GMS_GatherResources::ResourceObject* resource : mission->resources)
+        g_run.beams += resource->beam != nullptr;
+    const Vector3 d = first->position - player->GetPosition();
+    g_run.carriedFollows = first->carrier == player && std::hypot(d.x, d.z) < 0.01f;
+    return g_run.carriedFollows;
+}
+
+bool FightShown(GMS_TeamFight* mission)
+{
+    if (mission->m_wavesSpawned == 0)
+    {
+        mission->OnSkip();
+        mission->m_waveTimer = FIGHT_WAVE_GAP;
+        return false;
+    }
+    g_run.enemies = mission->spawnedUnits.Length();
+    g_run.enemyDistance = 0.0f;
+    g_run.enemyNearest = 1e30f;
+    for (GameObject* enemy : mission->spawnedUnits)
+    {
+        const Vector3 d = enemy->GetPosition() - mission->m_centre;
+        g_run.enemyDistance = std::max(g_run.enemyDistance, std::hypot(d.x, d.z));
+        g_run.enemyNearest = std::min(g_run.enemyNearest, std::hypot(d.x, d.z));
+    }
+    return true;
+}
+
+void DrillProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    DrillRun& r = g_run;
+    ++r.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    auto* mode = dynamic_cast<GameModeScripted*>(GetCurrentGameMode());
+    GMScript* mission = mode ? mode->GetMission() : nullptr;
+    if (GetCurrentScreen() == screen && screen->IsReady() && mission)
+    {
+        ++r.framesInMatch;
+        // Each drill is driven to its state and its facts recorded until it is reached; then it plays on.
+        bool reached = r.shown;
+        auto* escort = dynamic_cast<GMS_Escort*>(mission);
+        auto* gather = dynamic_cast<GMS_GatherResources*>(mission);
+        auto* fight = dynamic_cast<GMS_TeamFight*>(mission);
+        if (!reached)
+            reached = escort ? EscortShown(escort) : gather ? GatherShown(gather) : fight ? FightShown(fight) : false;
+        else if (fight && !r.captureWanted)
+            FightShown(fight); // where the wave stands once it has moved into place
+        r.shown = reached;
+        if (r.shown && ++r.shownFrames == kDrillRunShotFrames)
+            r.captureWanted = true;
+    }
+    if (r.framesInMatch == 0 && r.passes >= kDrillRunStartPasses)
+        r.stopped = "the drill did not start within " + std::to_string(kDrillRunStartPasses) + " passes";
+    else if (r.rgba.empty() && r.framesInMatch >= kDrillRunMatchFrames)
+        r.stopped = "nothing to show within " + std::to_string(kDrillRunMatchFrames) + " frames";
+    if (!r.rgba.empty() || !r.stopped.empty())
+        RequestQuit(params);
+}
+
+void DrillCapture()
+{
+    DrillRun& r = g_run;
+    if (!r.captureWanted || !r.rgba.empty())
+        return;
+    GameRunReadFrame(r.rgba, kDrillRunWidth, kDrillRunHeight);
+}
+
+void DrillSave(const std::filesystem::path& file, const std::vector<uint8_t>& rgba)
+{
+    if (rgba.empty())
+        return;
+    stbi_flip_vertically_on_write(1);
+    EXPECT_NE(stbi_write_png(file.c_str(), kDrillRunWidth, kDrillRunHeight, 4, rgba.data(), kDrillRunWidth * 4), 0);
+    stbi_flip_vertically_on_write(0);
+}
+} // namespace
+
+TEST(MissionDrillsRun, EscortGatheringAndTeamFightShowTheirUnits)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    struct Case
+    {
+        const char* mission;
+        const char* shot;
+        const char* user;
+    };
+    const Case cases[] = {{"sample_drill_escort_layout", "escort_convoy", "424271"},
+                          {"sample_drill_gather_layout", "gather_carried", "424272"},
+                          {"sample_drill", "fight_wave", "424273"}};
+    for (const Case& c : cases)
+    {
+        g_run = DrillRun();
+        setenv("KORVANE_START_MISSION", c.mission, 1);
+        const GameRunResult run = RunGameForTest(c.user, kDrillRunWidth, kDrillRunHeight, &DrillProbe, &DrillCapture);
+        unsetenv("KORVANE_START_MISSION");
+        const DrillRun& r = g_run;
+        EXPECT_EQ(run.exitCode, 0) << c.mission;
+        EXPECT_EQ(r.stopped, "") << c.mission << " after " << r.passes << " passes";
+        EXPECT_TRUE(r.shown) << c.mission;
+        const std::string shot = c.shot;
+        if (shot == "escort_convoy")
+        {
+            EXPECT_EQ(r.names, "VIP 0;VIP 1;VIP 2;");
+            EXPECT_EQ(r.bars, 3);
+        }
+        else if (shot == "gather_carried")
+        {
+            EXPECT_EQ(r.resources, GATHER_RESOURCES);
+            EXPECT_EQ(r.beams, GATHER_RESOURCES) << "a beam over every resource";
+            EXPECT_TRUE(r.carriedFollows) << "the carried resource goes with the player's tank";
+        }
+        else
+        {
+            EXPECT_EQ(r.enemies, FIGHT_WAVE_SIZE);
+            // 400 beyond the centre from the wave point, pulled onto the drill map's mesh (which covers the middle
+            // of the ground only, round the stored centre).
+            EXPECT_GT(r.enemyDistance, 40.0f) << "nearest " << r.enemyNearest;
+            RecordProperty("fight_farthest_enemy", int(r.enemyDistance));
+        }
+        const std::filesystem::path screens = run.buildDir / "test_screens";
+        std::filesystem::create_directories(screens);
+        DrillSave(screens / (shot + ".png"), r.rgba);
+        EXPECT_FALSE(r.rgba.empty()) << c.mission;
+        RecordProperty(shot + "_seconds", int(run.seconds));
+    }
+}
