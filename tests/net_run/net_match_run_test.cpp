@@ -56,6 +56,8 @@ struct Position
     int id = -1;
     double x = 0.0, y = 0.0, z = 0.0;
     double yaw = 0.0; // degrees, atan2 of the facing's x over its z
+    double gunYaw = 0.0; // the main gun's heading the same way
+    bool gunReady = false;
 };
 
 // Every traced position of the tank of cid in a log, in order ("<side>: cid[C] tank[ID] at X Y Z yaw D").
@@ -66,9 +68,15 @@ std::vector<Position> TracedPositions(const std::string& log, const char* side, 
     for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1))
     {
         Position p;
-        if (std::sscanf(log.c_str() + at + prefix.size(), "%d] at %lf %lf %lf yaw %lf", &p.id, &p.x, &p.y, &p.z,
-                        &p.yaw) == 5)
-            out.push_back(p);
+        char ready[16] = {};
+        const int read = std::sscanf(log.c_str() + at + prefix.size(), "%d] at %lf %lf %lf yaw %lf gun %lf %15s",
+                                     &p.id, &p.x, &p.y, &p.z, &p.yaw, &p.gunYaw, ready);
+        if (read < 5)
+            continue;
+        if (read < 6)
+            p.gunYaw = p.yaw;
+        p.gunReady = std::string(ready) == "ready";
+        out.push_back(p);
     }
     return out;
 }
@@ -195,11 +203,11 @@ bool DriveUpAndHit(pid_t guestPid, GameProcess& guest, int ownCid, int targetCid
         const bool behind = along < -0.5 * firingDistance;
         double goalX = view.target.x, goalZ = view.target.z;
         const bool aiming = behind && toTarget < firingDistance + kWaypointReached;
+        // The time at a firing place counts from its first shot: turning there takes long on a loaded machine.
         if (!aiming)
             firingSince = Clock::time_point::max();
-        else if (firingSince == Clock::time_point::max())
-            firingSince = Clock::now();
-        else if (Clock::now() - firingSince > std::chrono::duration<double>(kFiringSeconds))
+        else if (firingSince != Clock::time_point::max() &&
+                 Clock::now() - firingSince > std::chrono::duration<double>(kFiringSeconds))
         {
             firingDistance = firingDistance == kFiringDistance ? kCloseFiringDistance : kFiringDistance;
             firingSince = Clock::now();
@@ -212,10 +220,12 @@ bool DriveUpAndHit(pid_t guestPid, GameProcess& guest, int ownCid, int targetCid
         }
         else if (!aiming)
         {
-            // Off the target's side, on the guest's side, and a little behind.
+            // Off the target's side, on the guest's side, and behind it by as much as the firing place, so that
+            // a tank that reached it within the waypoint's reach is behind the target (at 10 behind, a tank
+            // stopping 5 short stood beside it and inched on with pushes too short to move it when loaded).
             const double side = (ox * fz - oz * fx) >= 0.0 ? 1.0 : -1.0;
-            goalX += side * fz * 20.0 - fx * 10.0;
-            goalZ += -side * fx * 20.0 - fz * 10.0;
+            goalX += side * fz * 20.0 - fx * kFiringDistance;
+            goalZ += -side * fx * 20.0 - fz * kFiringDistance;
         }
         const double dx = goalX - view.own.x, dz = goalZ - view.own.z;
         const double distance = std::sqrt(dx * dx + dz * dz);
@@ -225,6 +235,12 @@ bool DriveUpAndHit(pid_t guestPid, GameProcess& guest, int ownCid, int targetCid
         while (error < -180.0)
             error += 360.0;
         const double reach = aiming ? 0.0 : kWaypointReached;
+        // The turret follows the hull's turns late: a shell leaves along the gun, not the hull.
+        double gunError = std::atan2(dx, dz) * kDegrees - view.own.gunYaw;
+        while (gunError > 180.0)
+            gunError -= 360.0;
+        while (gunError < -180.0)
+            gunError += 360.0;
         if (std::fabs(error) > (aiming ? kFiringDegrees : kDrivingDegrees))
         {
             release();
@@ -244,11 +260,18 @@ bool DriveUpAndHit(pid_t guestPid, GameProcess& guest, int ownCid, int targetCid
                           std::min(1.0, 0.3 + (toTarget - firingDistance) / kMetresPerSecond));
             XdoToProcess(guestPid, push);
         }
-        else if (aiming)
+        else if (aiming && std::fabs(gunError) <= kFiringDegrees && view.own.gunReady)
         {
             // A shell that strikes an outer part (tracks, an accessory) takes no life: the next one is fired.
             release();
+            if (firingSince == Clock::time_point::max())
+                firingSince = Clock::now();
             XdoToProcess(guestPid, "keydown space sleep 0.3 keyup space");
+        }
+        else if (aiming)
+        {
+            // The gun is still swinging round or loading: the next trace looks again.
+            release();
         }
         else if (driving && (stalled = Distance(view.own, lastOwn) < 1.0 ? stalled + 1 : 0) >= 2)
         {
@@ -280,10 +303,12 @@ bool DriveUpAndHit(pid_t guestPid, GameProcess& guest, int ownCid, int targetCid
         lastOwn = view.own;
         // A trace logged while the keys were still acting is not judged: the next one after them is.
         handled = ReadGuestView(guest.Log(), ownCid, targetCid).traces;
-        std::printf("%.1f s steer: own %.1f %.1f yaw %.1f, target %.1f %.1f yaw %.1f, %s, error %.1f, distance %.1f\n",
+        std::printf("%.1f s steer: own %.1f %.1f yaw %.1f gun %.1f %s, target %.1f %.1f yaw %.1f, %s, error %.1f, "
+                    "gun error %.1f, distance %.1f\n",
                     std::chrono::duration<double>(Clock::now() - started).count(), view.own.x, view.own.z,
-                    view.own.yaw, view.target.x, view.target.z, view.target.yaw,
-                    aiming ? "firing" : behind ? "to the rear" : "to the side", error, distance);
+                    view.own.yaw, view.own.gunYaw, view.own.gunReady ? "ready" : "loading", view.target.x,
+                    view.target.z, view.target.yaw, aiming ? "firing" : behind ? "to the rear" : "to the side",
+                    error, gunError, distance);
     }
     release();
     const std::string log = guest.Log();
@@ -357,6 +382,20 @@ TEST(NetMatchRun, TwoGamesPlayOneMatchAndSurviveAKilledGuestAndHost)
                              "KORVANE_MATCH_PORT=" + std::to_string(port), "KORVANE_NET_TRACE=1",
                              "LIBGL_ALWAYS_SOFTWARE=1"};
     ASSERT_TRUE(guest.Start(guestOptions));
+    // Both logs are kept beside the screenshots (build/test_screens/net_match_*.log) however the run ends.
+    struct KeepLogs
+    {
+        const GameProcess& host;
+        const GameProcess& guest;
+        std::filesystem::path folder;
+        ~KeepLogs()
+        {
+            std::error_code ignored;
+            std::filesystem::create_directories(folder, ignored);
+            std::ofstream(folder / "net_match_host.log") << host.Log();
+            std::ofstream(folder / "net_match_guest.log") << guest.Log();
+        }
+    } keepLogs{host, guest, std::filesystem::path(build) / "test_screens"};
 
     // Both load (the host refuses the guest until its match runs); the host makes the guest ready.
     ASSERT_TRUE(host.WaitForLog("Server: ParseClientReady: cid[1]", 240.0))

@@ -3,6 +3,7 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameModes/GameModeCustom.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/Network/NetworkGameHandler.h"
 #include "Game/Network/NetworkPlayer.h"
@@ -15,7 +16,9 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/HitInfo.h"
+#include "SDK/GameObjects/Weapon/Projectile.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Network/NetTransmitter.h"
 #include "SDK/Network/NetworkRunSettings.h"
 #include "SDK/utils/Clock.h"
@@ -243,14 +246,31 @@ void NetworkGameServer::Dispatch(GameMode* mode, uint8_t cid, const NetBytes& me
         Weapon* weapon = weapons[fired.weaponIndex];
         // A weapon that cannot fire yet fires nothing and nothing is forwarded.
         ProjectileGun* gun = dynamic_cast<ProjectileGun*>(weapon);
+        const bool trace = GetNetworkRunSettings().trace;
         if (!gun || !gun->IsReady())
+        {
+            if (trace)
+                DebugLog("\nServer: cid[%d] shot of weapon %d refused: not ready (reload %.2f of %.2f s, %d in "
+                         "the clip)", cid, fired.weaponIndex, gun ? double(gun->reloadTimer) : 0.0,
+                         gun && gun->GetConfig() ? double(gun->GetConfig()->reloadTime) : 0.0,
+                         gun ? gun->shotsInClip : 0);
             return;
+        }
+        const int liveBefore = GetLiveProjectiles().Length();
         if (!gun->FireAt(fired.position, fired.direction))
             return;
-        if (GetNetworkRunSettings().trace)
-            DebugLog("\nServer: cid[%d] fired weapon %d from %.1f %.1f %.1f toward %.2f %.2f %.2f", cid,
+        if (trace)
+        {
+            // The shot just made is followed: what it strikes and the damage the match gives it are logged.
+            static int shotNumber = 0;
+            const Array<Projectile*>& live = GetLiveProjectiles();
+            const int number = ++shotNumber;
+            if (live.Length() > liveBefore)
+                live[live.Length() - 1]->traceNumber = number;
+            DebugLog("\nServer: cid[%d] fired weapon %d from %.1f %.1f %.1f toward %.2f %.2f %.2f as shot %d", cid,
                      fired.weaponIndex, double(fired.position.x), double(fired.position.y), double(fired.position.z),
-                     double(fired.direction.x), double(fired.direction.y), double(fired.direction.z));
+                     double(fired.direction.x), double(fired.direction.y), double(fired.direction.z), number);
+        }
         Broadcast(Offer(Build(NET_MSG_WEAPON_FIRED, fired), NET_FROM_HOST), true, cid);
         return;
     }
