@@ -9,6 +9,7 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Network/NetTransmitter.h"
+#include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Network/NetworkRunSettings.h"
 #include "SDK/utils/Debug.h"
 
@@ -183,8 +184,15 @@ void TraceParticipantPositions(const char* side, float& sinceLast)
         ProjectileGun* gun = object->GetWeaponAt(0) ? object->GetWeaponAt(0)->AsProjectileGun() : nullptr;
         const double gunYaw =
             gun ? std::atan2(double(gun->aimDirection.x), double(gun->aimDirection.z)) * 57.29577951308232 : yaw;
-        DebugLog("\n%s: cid[%d] tank[%d] at %.1f %.1f %.1f yaw %.1f gun %.1f %s%s", side, player->cid,
-                 object->GetId(), double(at.x), double(at.y), double(at.z), yaw, gunYaw,
-                 gun && gun->IsReady() ? "ready" : "loading", player == GetLocalNetworkPlayer() ? " own" : "");
+        // Where its body is in the physics (what shots strike), when it has one.
+        PhysicsBodyState body;
+        if (object->GetPhysicsBody())
+            object->GetPhysicsBody()->GetState(body);
+        else
+            body.position = at;
+        DebugLog("\n%s: cid[%d] tank[%d] at %.1f %.1f %.1f yaw %.1f gun %.1f %s body %.1f %.1f %.1f%s", side,
+                 player->cid, object->GetId(), double(at.x), double(at.y), double(at.z), yaw, gunYaw,
+                 gun && gun->IsReady() ? "ready" : "loading", double(body.position.x), double(body.position.y),
+                 double(body.position.z), player == GetLocalNetworkPlayer() ? " own" : "");
     }
 }
