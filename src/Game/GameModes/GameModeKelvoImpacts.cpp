@@ -36,6 +36,7 @@
 #include "SDK/effect/particles/EffectsCollection.h"
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/effect/particles/PSystem.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/utils/SoundServices.h"
 
 #include <algorithm>
@@ -468,9 +469,17 @@ void GameModeKelvo::OnProjectileHitObject(Weapon* weapon, CollisionBody* body, c
         return;
     GameObject* target = ObjectOfBody(body);
     GameObject* owner = weapon->GetOwner();
+    const Projectile* shot = weapon->GetImpactRecord().projectile;
+    const int traced = shot ? shot->traceNumber : 0;
+    if (traced != 0 && target && !(owner && owner->IsEnemy(target)))
+        DebugLog("\nShot %d: object %d is no enemy of its shooter: no damage", traced, target->GetId());
     if (target && owner && owner->IsEnemy(target))
     {
         const float damage = target->ComputeHitDamage(weapon, nullptr, nullptr);
+        if (traced != 0)
+            DebugLog("\nShot %d: object %d hit on side %d, %s, damage %.1f%s", traced, target->GetId(),
+                     weapon->hitResult.sideCode, weapon->hitResult.part ? "a part" : "no part",
+                     static_cast<double>(damage), IsMatchRunning() ? "" : " (the match is not running)");
         if (damage > 0.0f && owner == GetPlayerObject() && owner->GetDefinition() &&
             owner->GetDefinition()->IsA(TankDef::s_typeId) && GetMatchKind() != KELVO_KIND_MENU)
         {

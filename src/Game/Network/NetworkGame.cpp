@@ -1,4 +1,5 @@
 #include "Game/Network/NetworkGame.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
 
 #include "Game/Network/NetworkPlayer.h"
 #include "Game/Network/PlayerStats.h"
@@ -8,6 +9,7 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Network/NetTransmitter.h"
+#include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Network/NetworkRunSettings.h"
 #include "SDK/utils/Debug.h"
 
@@ -178,7 +180,19 @@ void TraceParticipantPositions(const char* side, float& sinceLast)
         // The heading on the ground, degrees: atan2 of the facing's x over its z.
         const Vector3 facing = object->GetDirection();
         const double yaw = std::atan2(double(facing.x), double(facing.z)) * 57.29577951308232;
-        DebugLog("\n%s: cid[%d] tank[%d] at %.1f %.1f %.1f yaw %.1f%s", side, player->cid, object->GetId(),
-                 double(at.x), double(at.y), double(at.z), yaw, player == GetLocalNetworkPlayer() ? " own" : "");
+        // The main gun's heading on the ground the same way, and whether it may fire now.
+        ProjectileGun* gun = object->GetWeaponAt(0) ? object->GetWeaponAt(0)->AsProjectileGun() : nullptr;
+        const double gunYaw =
+            gun ? std::atan2(double(gun->aimDirection.x), double(gun->aimDirection.z)) * 57.29577951308232 : yaw;
+        // Where its body is in the physics (what shots strike), when it has one.
+        PhysicsBodyState body;
+        if (object->GetPhysicsBody())
+            object->GetPhysicsBody()->GetState(body);
+        else
+            body.position = at;
+        DebugLog("\n%s: cid[%d] tank[%d] at %.1f %.1f %.1f yaw %.1f gun %.1f %s body %.1f %.1f %.1f%s", side,
+                 player->cid, object->GetId(), double(at.x), double(at.y), double(at.z), yaw, gunYaw,
+                 gun && gun->IsReady() ? "ready" : "loading", double(body.position.x), double(body.position.y),
+                 double(body.position.z), player == GetLocalNetworkPlayer() ? " own" : "");
     }
 }

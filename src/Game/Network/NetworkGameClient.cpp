@@ -16,6 +16,7 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/HitInfo.h"
 #include "SDK/Network/NetTransmitter.h"
+#include "SDK/Network/NetworkRunSettings.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/Clock.h"
 #include "SDK/utils/Debug.h"
@@ -562,6 +563,10 @@ void NetworkGameClient::OnNewMissile(GameObject* shooter, Weapon* weapon, const 
         return;
     NetWeaponFired message{shooter->GetId(), position, direction, shotsLeft,
                            static_cast<uint8_t>(WeaponIndexOf(shooter, weapon))};
+    if (GetNetworkRunSettings().trace)
+        DebugLog("\nClient: fired weapon %d from %.1f %.1f %.1f toward %.2f %.2f %.2f, %d left in the clip",
+                 message.weaponIndex, double(position.x), double(position.y), double(position.z),
+                 double(direction.x), double(direction.y), double(direction.z), shotsLeft);
     SendToCid(0, Offer(Build(NET_MSG_WEAPON_FIRED, message), NET_FROM_GUEST), true);
 }
 

@@ -3,6 +3,7 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameModes/GameModeCustom.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/Network/NetworkGameHandler.h"
 #include "Game/Network/NetworkPlayer.h"
@@ -15,9 +16,16 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/HitInfo.h"
+#include "SDK/GameObjects/Weapon/IgnoreTargetTest.h"
+#include "SDK/GameObjects/Weapon/Projectile.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Network/NetTransmitter.h"
 #include "SDK/Network/NetworkRunSettings.h"
+#include "SDK/Physics/CollisionBody.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/utils/Clock.h"
 #include "SDK/utils/Debug.h"
 
@@ -33,6 +41,43 @@ template <class Message> bool ReadFromGuest(const NetBytes& bytes, Message& mess
 }
 
 GameModeCustom* AsCustomMode(GameMode* mode) { return dynamic_cast<GameModeCustom*>(mode); }
+
+// What the first 100 m of a guest's shot meet in the host's world as it leaves, the shooter aside: the first
+// body struck and, for every other tank of the match, how far the path passes from its body's origin.
+void TraceShotPath(GameMode* mode, GameObject* shooter, const Vector3& from, const Vector3& velocity, int number)
+{
+    PhysicsWorld* world = mode ? mode->GetPhysicsWorld() : nullptr;
+    const float speed = velocity.Length();
+    if (!world || !(speed > 0.0f))
+        return;
+    const Vector3 direction = velocity * (1.0f / speed);
+    PhysicsCollisionInfo info;
+    IgnoreTargetTest ignoreShooter(shooter);
+    world->RayTestAccept(from, from + direction * 100.0f, info, 0x7FFF, kRayCollisionGroup, &ignoreShooter);
+    GameObject* first = info.bodyB ? info.bodyB->AsGameObject() : nullptr;
+    DebugLog("\nShot %d's path meets %s %d at %.1f m", number, first ? "object" : info.bodyB ? "a body of no object" : "nothing",
+             first ? first->GetId() : -1, info.bodyB ? double(Vector3::Distance(from, info.pointB)) : 0.0);
+    for (GameObject* object : mode->GetObjects())
+    {
+        if (!object || object == shooter || !object->AsTank() || !object->GetPhysicsBody())
+            continue;
+        PhysicsBodyState body;
+        object->GetPhysicsBody()->GetState(body);
+        const Vector3 offset = body.position - from;
+        const float along = Vector3::Dot(offset, direction);
+        const Vector3 nearest = from + direction * along;
+        // Its top over the body's origin, from a ray straight down onto it.
+        PhysicsCollisionInfo top;
+        world->RayTestAccept(body.position + Vector3(0.0f, 6.0f, 0.0f), body.position, top, 0x7FFF, kRayCollisionGroup,
+                             &ignoreShooter);
+        const bool onTank = top.bodyB && top.bodyB->AsGameObject() == object;
+        DebugLog("\nShot %d's path passes object %d's body at %.2f m (%.2f m over its origin), %.1f m on; its top "
+                 "is %s %.2f m over its origin",
+                 number, object->GetId(), double(Vector3::Distance(nearest, body.position)),
+                 double(nearest.y - body.position.y), double(along), onTank ? "at" : "not found below",
+                 onTank ? double(top.pointB.y - body.position.y) : 6.0);
+    }
+}
 } // namespace
 
 void NetworkGameServer::OnConnected(void* user, int slot)
@@ -243,14 +288,32 @@ void NetworkGameServer::Dispatch(GameMode* mode, uint8_t cid, const NetBytes& me
         Weapon* weapon = weapons[fired.weaponIndex];
         // A weapon that cannot fire yet fires nothing and nothing is forwarded.
         ProjectileGun* gun = dynamic_cast<ProjectileGun*>(weapon);
+        const bool trace = GetNetworkRunSettings().trace;
         if (!gun || !gun->IsReady())
+        {
+            if (trace)
+                DebugLog("\nServer: cid[%d] shot of weapon %d refused: not ready (reload %.2f of %.2f s, %d in "
+                         "the clip)", cid, fired.weaponIndex, gun ? double(gun->reloadTimer) : 0.0,
+                         gun && gun->GetConfig() ? double(gun->GetConfig()->reloadTime) : 0.0,
+                         gun ? gun->shotsInClip : 0);
             return;
+        }
+        const int liveBefore = GetLiveProjectiles().Length();
         if (!gun->FireAt(fired.position, fired.direction))
             return;
-        if (GetNetworkRunSettings().trace)
-            DebugLog("\nServer: cid[%d] fired weapon %d from %.1f %.1f %.1f toward %.2f %.2f %.2f", cid,
+        if (trace)
+        {
+            // The shot just made is followed: what it strikes and the damage the match gives it are logged.
+            static int shotNumber = 0;
+            const Array<Projectile*>& live = GetLiveProjectiles();
+            const int number = ++shotNumber;
+            if (live.Length() > liveBefore)
+                live[live.Length() - 1]->traceNumber = number;
+            DebugLog("\nServer: cid[%d] fired weapon %d from %.1f %.1f %.1f toward %.2f %.2f %.2f as shot %d", cid,
                      fired.weaponIndex, double(fired.position.x), double(fired.position.y), double(fired.position.z),
-                     double(fired.direction.x), double(fired.direction.y), double(fired.direction.z));
+                     double(fired.direction.x), double(fired.direction.y), double(fired.direction.z), number);
+            TraceShotPath(mode, shooter, fired.position, fired.direction, number);
+        }
         Broadcast(Offer(Build(NET_MSG_WEAPON_FIRED, fired), NET_FROM_HOST), true, cid);
         return;
     }

@@ -5,6 +5,7 @@
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/Weapon/Projectile.h"
 #include "SDK/GameObjects/Weapon/ProjectileParamsView.h"
 #include "SDK/GroundAssets/EnvObject.h"
@@ -12,6 +13,31 @@
 #include "SDK/Physics/CollisionObject.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/math/Vector3.h"
+#include "SDK/utils/Debug.h"
+
+#include <cstdio>
+
+namespace
+{
+// A followed shot's contact or end in the log: what it struck (an object by id, a prop, or a body of no
+// object such as the terrain), where, and how far from its launch.
+void TraceShotContact(const Projectile& projectile, CollisionObject* struck, bool struckBody, bool end)
+{
+    const Vector3& at = projectile.position;
+    const double flown = static_cast<double>(Vector3::Distance(at, projectile.launchPosition));
+    char what[64];
+    if (!struckBody)
+        std::snprintf(what, sizeof(what), "nothing: its flight time is over");
+    else if (GameObject* object = struck ? struck->AsGameObject() : nullptr)
+        std::snprintf(what, sizeof(what), "object %d", object->GetId());
+    else if (struck && struck->AsEnvObject())
+        std::snprintf(what, sizeof(what), "a prop");
+    else
+        std::snprintf(what, sizeof(what), "a body of no object");
+    DebugLog("\nShot %d struck %s at %.2f %.2f %.2f, %.1f m from its launch%s", projectile.traceNumber, what,
+             double(at.x), double(at.y), double(at.z), flown, end ? ", and ends" : ", and flies on");
+}
+} // namespace
 
 float ProjectileContactWeight(CollisionObject* struck)
 {
@@ -64,6 +90,9 @@ void ProjectileGun::HandleProjectileContact(Projectile* projectile)
             end = projectile->penetrationUsed > limit;
         }
     }
+
+    if (projectile->traceNumber != 0 && ((body && report) || end))
+        TraceShotContact(*projectile, body ? body->GetCollisionObject() : nullptr, body != nullptr, end);
 
     // 4. The impact report.
     if (body && report)

@@ -79,6 +79,9 @@ public:
     Vector3 trailCorners[8];
     float penetrationUsed = 0.0f;                // advanced by the gun
     CollisionObject* lastPenetrated = nullptr;   // advanced by the gun; not owned
+    // Non-zero: the shot is followed in the log (a network trace's number for it); its gun and the match log
+    // what it strikes and why it ends.
+    int32_t traceNumber = 0;
 
 private:
     bool m_lightAdded = false;
