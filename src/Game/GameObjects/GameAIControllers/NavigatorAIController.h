@@ -295,6 +295,8 @@ public:
     void CheckCirclePath();
     // A point beside the target, up to the rotation angle off towards the unit's heading.
     void ComputeTurnPoint(const Vector3& targetPosition, Vector3& point);
+    // The unit stands within the circle points' arrival radius of its circle point (over the ground).
+    bool CircleArrived() const;
     GameObject* GetCircledTarget() const { return m_circledTarget; }
     const Vector3& GetCirclePoint() const { return m_circlePoint; }
     float GetCircleDirection() const { return m_circleDirection; }
@@ -387,6 +389,9 @@ private:
     float m_maxPathDistance = 20.0f;
     // Set while OnPathFinished runs.
     bool m_inArrivalHandler = false;
+    // A search ran before the unit had a sighting record (its first think comes as it is made, before it is in
+    // the match): the unit thinks again at its first step once it has one. Not saved.
+    bool m_searchedUnseen = false;
     GameObject* m_target = nullptr; // not owned
     // The primary target of an aggressive attack (the object its command named), not owned.
     GameObject* m_defendedObject = nullptr;
