@@ -435,9 +435,9 @@ private:
     float m_sleepCountdown = 0.0f;
     Vector3 m_circlePoint;
     bool m_firing = false;
-    // Off unless a script asks: halting to fire at anything beyond 60 stalls units on their way to an
-    // objective (a flag or a hill is never reached while enemies stay in sight).
-    bool m_haltWhenShooting = false;
+    // A unit firing at a target beyond the minimum distance stops (turned a little aside) to shoot. The team
+    // AIs that send units to an objective (a base, a flag, a hill) switch it off for them.
+    bool m_haltWhenShooting = true;
     float m_haltMinDist = 60.0f;
     bool m_haltRotation = true;
     float m_haltRotationAngle = 0.52359878f; // 30 degrees
