@@ -273,7 +273,6 @@ TEST_P(TeamMatch, PlaysToItsEndAndTheScoringNamesTheWinner)
     RecordProperty("simulated_seconds", std::to_string(steps * kTeamMatchStep));
     RecordProperty("winner", std::to_string(winner));
     RecordProperty("fronts_fell_back", std::to_string(int(fellBack[0])) + std::to_string(int(fellBack[1])));
-    RecordProperty("fronts_advanced", std::to_string(int(advanced[0])) + std::to_string(int(advanced[1])));
 
     const float clock = mode->GetSetupSettings().currentTime;
     const bool byClock = clock > float(kTeamMatchTimeLimit);
@@ -313,11 +312,9 @@ TEST_P(TeamMatch, PlaysToItsEndAndTheScoringNamesTheWinner)
         EXPECT_EQ(winner, killLeader) << "the kills decide";
         break;
     case CUSTOM_KIND_TEAM_LMS:
-        // Even sides meet and hold there, neither front reaching the enemy end: the turn back is played where
-        // one side has the field to itself (team_targets_test). Halting to fire at range, a side that sees the
-        // other first holds where it stands and shoots, so the sides may meet a waypoint from its end: the
-        // side that comes on advances.
-        EXPECT_TRUE(advanced[0] || advanced[1]) << "a front advances";
+        // Even sides meet in the middle and hold there, neither front reaching the enemy end: the turn back
+        // is played where one side has the field to itself (team_targets_test).
+        EXPECT_TRUE(advanced[0] && advanced[1]) << "both fronts advance";
         EXPECT_TRUE(end.alive[0] == 0 || end.alive[1] == 0 || playerLost) << "a side is gone or the player's tank";
         EXPECT_FALSE(byClock);
         EXPECT_EQ(winner, killLeader);

@@ -435,9 +435,11 @@ private:
     float m_sleepCountdown = 0.0f;
     Vector3 m_circlePoint;
     bool m_firing = false;
-    // A unit firing at a target beyond the minimum distance stops (turned a little aside) to shoot. The team
-    // AIs that send units to an objective (a base, a flag, a hill) switch it off for them.
-    bool m_haltWhenShooting = true;
+    // Off unless a script asks: a unit halts to fire at anything beyond 60 for as long as it has a firing
+    // solution, with no upper bound, so units stood where they first saw an enemy: a hunter on the AI course
+    // for the whole fight, a team's front, a tank 450 to 500 from a convoy tank that it hit once in five shots
+    // while the target's life came back. The team AIs that send units to an objective switch it off anyway.
+    bool m_haltWhenShooting = false;
     float m_haltMinDist = 60.0f;
     bool m_haltRotation = true;
     float m_haltRotationAngle = 0.52359878f; // 30 degrees
