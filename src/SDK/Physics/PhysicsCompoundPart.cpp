@@ -5,7 +5,9 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <vector>
 
 namespace
 {
@@ -109,10 +111,87 @@ const btCollisionShape* FindCompoundPartOnRay(const btCollisionObject* object, c
     return FindCompoundPart(scorer, compound, at);
 }
 
+namespace
+{
+// One leaf of a compound at its world placement, with the part it answers for and a floor under its score.
+struct CompoundLeaf
+{
+    const btCollisionShape* leaf = nullptr;
+    btTransform at;
+    const btCollisionShape* part = nullptr;
+    btScalar floor = 0;
+    int order = 0;
+};
+
+void CollectCompoundLeaves(std::vector<CompoundLeaf>& leaves, const btCompoundShape* compound, const btTransform& at,
+                           const btCollisionShape* owner, const btCollisionShape* top, const btVector3& point)
+{
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+    {
+        const btCollisionShape* child = compound->getChildShape(i);
+        if (!child)
+            continue;
+        const btTransform childAt = at * compound->getChildTransform(i);
+        const btCollisionShape* childTop = top ? top : child;
+        const btCollisionShape* childOwner = child->getUserPointer() ? child : owner;
+        if (child->isCompound())
+        {
+            CollectCompoundLeaves(leaves, static_cast<const btCompoundShape*>(child), childAt, childOwner, childTop,
+                                  point);
+            continue;
+        }
+        CompoundLeaf entry;
+        entry.leaf = child;
+        entry.at = childAt;
+        entry.part = childOwner ? childOwner : childTop;
+        entry.order = int(leaves.size());
+        // The box round the leaf holds it with its margin: a point outside the box is no nearer to the leaf
+        // than to the box, and a convex leaf's score takes the margin off once more, so its floor is the box
+        // distance less it. A point within the box may lie deep inside the leaf: no floor.
+        btVector3 lo, hi;
+        child->getAabb(childAt, lo, hi);
+        btVector3 d(0, 0, 0);
+        for (int k = 0; k < 3; ++k)
+            d[k] = point[k] < lo[k] ? lo[k] - point[k] : (point[k] > hi[k] ? point[k] - hi[k] : btScalar(0));
+        const btScalar outside = d.length();
+        entry.floor = outside > 0 ? outside - (child->isConvex() ? child->getMargin() : btScalar(0)) : -BT_LARGE_FLOAT;
+        leaves.push_back(entry);
+    }
+}
+} // namespace
+
 const btCollisionShape* FindCompoundPartAtPoint(const btCompoundShape* compound, const btTransform& at,
                                                 const btVector3& point)
 {
+    if (!compound)
+        return nullptr;
+    // A contact point lies on one leaf's surface: the leaves are scored nearest box first, and those whose
+    // floor lies beyond the best score so far are never scored (the exact distance test is the dearest part of
+    // a tank's contact). The answer is the walk's: the smallest score, a tie going to the later leaf.
+    static std::vector<CompoundLeaf> leaves;
+    leaves.clear();
+    CollectCompoundLeaves(leaves, compound, at, nullptr, nullptr, point);
+    std::stable_sort(leaves.begin(), leaves.end(),
+                     [](const CompoundLeaf& a, const CompoundLeaf& b) { return a.floor < b.floor; });
+    constexpr btScalar kFloorSlack = btScalar(0.01); // the exact test's own rounding
     CompoundPointScorer scorer;
     scorer.point = point;
-    return FindCompoundPart(scorer, compound, at);
+    btScalar best = BT_LARGE_FLOAT;
+    int bestOrder = -1;
+    const btCollisionShape* found = nullptr;
+    for (const CompoundLeaf& entry : leaves)
+    {
+        if (found && entry.floor > best + kFloorSlack)
+            break;
+        btScalar score = 0;
+        if (!scorer.Score(entry.leaf, entry.at, score))
+            continue;
+        if (score < best || (score == best && entry.order > bestOrder))
+        {
+            best = score;
+            bestOrder = entry.order;
+            found = entry.part;
+        }
+    }
+    return found;
 }

@@ -59,8 +59,7 @@ protected:
     {
         auto* unit = static_cast<CombatUnit*>(AddUnit(team, x, z, 0.0f, withController));
         unit->MakeAttackable();
-        sighting->AddObject(unit);
-        sighting->SetSphereRadius(unit, 400.0f);
+        See(unit);
         if (withController)
         {
             auto* gun = new Weapon();
@@ -69,6 +68,11 @@ protected:
             gun->SetWeaponAI(weaponAI);
         }
         return unit;
+    }
+    void See(CombatUnit* unit)
+    {
+        sighting->AddObject(unit);
+        sighting->SetSphereRadius(unit, 400.0f);
     }
     static NavigatorAIController* Ctl(GameObject* unit)
     {
@@ -266,6 +270,54 @@ TEST_F(AITargetChoiceTest, FollowingTheTargetAfterACirclePointStandsOffByTheArri
     ASSERT_TRUE(followed);
     EXPECT_EQ(Nav(self)->GetArrivalRadius(), controller->GetArrivalRadius());
     EXPECT_EQ(Nav(self)->GetPathEndRadius(), 30.0f);
+}
+
+TEST_F(AITargetChoiceTest, AUnitAtItsCirclePointStepsOnAndHoldsItWhileItSleepsFiring)
+{
+    // 60 away, the first point lies 30 from the target: there the unit's distance has changed by 30 since the
+    // point was chosen, so the distance rule alone never stepped on, and the unit, sent to its point again at
+    // every think, arrived at once and thought again at every planning.
+    CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+    CombatUnit* enemy = Add(1, 0.0f, 60.0f);
+    NavigatorAIController* controller = Ctl(self);
+    controller->SetKillTargetManeuvers(true, 50.0f * MathPi / 180.0f, 20.0f, 40.0f, 12.0f, 6.0f, 20.0f, 0.0f);
+    controller->AttackTargetAggr(enemy, 125.0f, 150.0f, true, -1.0f);
+    const Vector3 first = controller->GetCirclePoint();
+    const auto bearingFromEnemy = [&](const Vector3& p) { return std::atan2(p.x - enemy->GetPosition().x, p.z - enemy->GetPosition().z); };
+    self->Place(first.x, first.z, 0.0f);
+    weaponAI->SetFiring(true);
+    controller->ThinkNow();
+    const Vector3 second = controller->GetCirclePoint();
+    EXPECT_NEAR(std::fabs(AngleDifference(bearingFromEnemy(second), bearingFromEnemy(first))), 50.0f * MathPi / 180.0f, 0.05f)
+        << "stepped on round the target";
+    EXPECT_GT(controller->GetSleepCountdown(), 5.0f) << "stepped on while firing: sleeps";
+    EXPECT_TRUE(Nav(self)->HasDestination());
+    // Sleeping at the new point it holds it: no new move to where it stands, no planning asked for.
+    self->Place(second.x, second.z, 0.0f);
+    controller->ThinkNow();
+    EXPECT_EQ(controller->GetCirclePoint().x, second.x);
+    EXPECT_EQ(controller->GetCirclePoint().z, second.z);
+    EXPECT_FALSE(Nav(self)->HasDestination());
+    EXPECT_EQ(Nav(self)->GetMovementState(), NAVIGATOR_STATE_IDLE);
+}
+
+TEST_F(AITargetChoiceTest, AUnitMadeBeforeItIsSeenLooksAgainAtItsFirstStep)
+{
+    // A unit's first think comes as it is made, before the sighting knows it: it finds nothing then, and it
+    // looked again only at its next think, 3 to 4 s later.
+    CombatUnit* enemy = Add(1, 0.0f, 50.0f);
+    CombatUnit* self = Add(0, 0.0f, 0.0f, true);
+    sighting->RemoveObject(self); // as it is made: not in the match's sighting yet
+    NavigatorAIController* controller = Ctl(self);
+    controller->FreeKill(-1.0f);
+    EXPECT_EQ(controller->GetTarget(), nullptr);
+    See(self);
+    controller->Update();
+    EXPECT_EQ(controller->GetTarget(), enemy);
+    // Only once: the next steps keep the rhythm.
+    const float timer = controller->GetThinkTimer();
+    controller->Update();
+    EXPECT_GT(controller->GetThinkTimer(), timer);
 }
 
 TEST_F(AITargetChoiceTest, FiringUnitHaltsAndTurnsAtSeventyCirclesAtFifty)

@@ -52,8 +52,9 @@ protected:
         mode->SetSighting(new GameObjectSighting()); // owned by the mode
         UseHillsNavigation();
     }
-    // A computer tank of the sample build at (x, z), facing the heading, on the team, told to free kill.
-    TankObject* MakeComputerTank(int team, float x, float z)
+    // A computer tank of the sample build at (x, z), facing the heading, on the team, told to free kill; halting
+    // to fire at range is switched off when asked.
+    TankObject* MakeComputerTank(int team, float x, float z, bool haltToFire = true)
     {
         TankDef* def = NewSampleDef("sample_medium", team, x, z);
         if (!def)
@@ -69,6 +70,8 @@ protected:
         {
             // Circling the other would keep the hulls moving: this measures the aim of tanks at a stand.
             controller->SetKillTargetManeuvers(false, 0.87266463f, 20.0f, 40.0f, 12.0f, 6.0f, 20.0f, 0.03f);
+            if (!haltToFire)
+                controller->SetMovementHaltWhenShooting(false, 60.0f, true, 0.52359878f);
             controller->FreeKill(-1.0f);
         }
         return tank;
@@ -129,9 +132,11 @@ TEST_F(TankDuelTest, TwoFreeKillComputerTanksCloseInAndBothHitTheOther)
 
 TEST_F(TankDuelTest, StoppedAtFollowDistanceBothGunsStayOnTheirAimPoints)
 {
-    // Neither may die: the check is how they aim once they stand facing each other.
-    TankObject* a = MakeComputerTank(0, -90.0f, 0.0f);
-    TankObject* b = MakeComputerTank(1, 90.0f, 0.0f);
+    // Neither may die: the check is how they aim once they stand facing each other at follow distance. Halted
+    // to fire at range, each would stop 125 apart and turn its hull a little aside at every think, which the
+    // gun follows.
+    TankObject* a = MakeComputerTank(0, -90.0f, 0.0f, false);
+    TankObject* b = MakeComputerTank(1, 90.0f, 0.0f, false);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     double pitchMiss[2] = {0.0, 0.0}, yawMiss[2] = {0.0, 0.0};

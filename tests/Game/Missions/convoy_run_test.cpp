@@ -380,11 +380,6 @@ TEST_F(ConvoyRun, DestroyingTheConvoyWinsTheDrill)
 
 TEST_F(GeneratedConvoyRun, ThePlayersTankUnderAComputerControllerDestroysTheConvoy)
 {
-    // Known fault, open: the run is won in some 29 of 30 tries; in the others the computer-driven tank stands
-    // firing at a convoy tank whose life no longer drops (its line of fire stays blocked) until the run's
-    // 900 s are out. It waits on the controller's combat manoeuvres; KORVANE_RUN_KNOWN_FAULTS=1 runs it.
-    if (!std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
-        GTEST_SKIP() << "the computer-driven player's win run is not yet sure (known fault, open)";
     if (MissionSetUpFailed())
         return;
     SeedGlobalRandom(5);
@@ -411,11 +406,18 @@ TEST_F(GeneratedConvoyRun, ThePlayersTankUnderAComputerControllerDestroysTheConv
     player->ClearInvulnerableTimer();
     player->SetInvulnerable(true);
     // It keeps to its one target, circling it (so that no wreck or escort keeps blocking its line of fire),
-    // without backing off when shot at.
+    // without backing off when shot at, and without halting to fire from afar: halted 450 to 500 away, it hit
+    // with one shell in five and the convoy tank's life came back faster than it fell.
     driver->SetBackwardManeuvers(false, false);
-    for (GameObject* ally : mission->allies)
-        if (GameActor* actor = ally->GetActor(); actor && actor->GetAI())
-            actor->GetAI()->SetEnabled(false);
+    driver->SetMovementHaltWhenShooting(false, 60.0f, true, 0.52359878f);
+    // The allies stand by the whole run: the mission switches their AI on when the match is ready, and a
+    // computer tank looks for enemies from its first step in the match.
+    auto standAlliesBy = [&] {
+        for (GameObject* ally : mission->allies)
+            if (GameActor* actor = ally->GetActor(); actor && actor->GetAI() && actor->GetAI()->IsEnabled())
+                actor->GetAI()->SetEnabled(false);
+    };
+    standAlliesBy();
     // Each convoy tank in turn, the nearest first, from the start (the convoy drives off during the intro).
     std::vector<GameObject*> convoy(mission->convoy.begin(), mission->convoy.end());
     // Who each convoy tank fell to (the tank itself when nobody was credited).
@@ -435,6 +437,7 @@ TEST_F(GeneratedConvoyRun, ThePlayersTankUnderAComputerControllerDestroysTheConv
                     target = tank;
             driver->AttackTargetOnly(target, -1.0f);
         }
+        standAlliesBy();
         Step();
         for (size_t k = 0; k < convoy.size(); ++k)
             if (!killers[k] && convoy[k]->GetState() != GAMEOBJECT_ALIVE)
@@ -486,9 +489,14 @@ TEST_F(ConvoyRun, UnopposedTheConvoyArrives)
     SetPlayTextVoiceLine(&RecordLine);
     // Nobody fights: the player's side keeps out of it.
     mode->GetPlayerObject()->SetInvulnerable(true);
-    for (GameObject* ally : mission->allies)
-        if (GameActor* actor = ally->GetActor(); actor && actor->GetAI())
-            actor->GetAI()->SetEnabled(false);
+    // The allies stand by the whole run: the mission switches their AI on when the match is ready, and a
+    // computer tank looks for enemies from its first step in the match.
+    auto standAlliesBy = [&] {
+        for (GameObject* ally : mission->allies)
+            if (GameActor* actor = ally->GetActor(); actor && actor->GetAI() && actor->GetAI()->IsEnabled())
+                actor->GetAI()->SetEnabled(false);
+    };
+    standAlliesBy();
     ASSERT_NE(mission->leader, nullptr);
     GameObject* leader = mission->leader;
     const Vector3 setOff = leader->GetPosition();

@@ -235,10 +235,12 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         Play(r);
         if (HasFatalFailure())
             return;
-        // Recorded, not judged: the sixteen spawns lie some 27 to 55 apart (41 on average to the nearest), the
-        // first target is found at the second think (3 to 6 s in), and the tanks then circle their targets 20 to
-        // 40 off, holding a circle point while they keep a firing solution (the sleep) and backing off when shot
-        // at, so some ten of them are still within 30 of their spawn at 20 s.
+        // Recorded, not judged: the sixteen spawns lie some 27 to 55 apart (41 on average to the nearest), and
+        // the tanks circle their targets 20 to 40 off from their first step: half of the thinks without a firing
+        // solution follow the target, which within 30 of it is standing still; a tank holds its circle point
+        // while it keeps a firing solution (the sleep); a circle point behind it is some 3 to 7 s of turning on
+        // the spot (three quarters steer at the usual skill, 0.4 to 0.5 rad/s). So some ten of them are still
+        // within 30 of their spawn at 20 s.
         RecordProperty(run == 0 ? "by_spawn_at_20s" : "by_spawn_at_20s_again", std::to_string(r.notLeftSpawn.size()));
         std::printf("tanks within 30 of their spawn at 20 s: %zu;%s\n", r.notLeftSpawn.size(), r.stayed.c_str());
         EXPECT_TRUE(r.neverFired.empty()) << r.neverFired.size() << " tanks alive at 60 s never fired, the first of team " << (r.neverFired.empty() ? -1 : r.neverFired[0]);

@@ -112,6 +112,14 @@ protected:
         mode->StepPhysics(0);
         time += kStep;
     }
+    // The computer tank's AI switched off: it engages the player from its first step, and its turret would
+    // turn away from the hull that the tests shoot and cast rays at.
+    static void StandStill(TankObject* tank)
+    {
+        GameActor* actor = tank->GetActor();
+        if (GameAI* ai = actor ? actor->GetAI() : nullptr)
+            ai->SetEnabled(false);
+    }
     // An action handed to the match's controls, which offer it to their listeners (camera, mode, player).
     void Send(GameAction* action)
     {
@@ -297,15 +305,16 @@ TEST_F(TankMatch, ShellsStrikingTheGroundAndTheEnemyTankShowTheirImpacts)
 {
     auto* tank = dynamic_cast<TankObject*>(mode->GetPlayerObject());
     ASSERT_NE(tank, nullptr);
-    for (int i = 0; i < 48; ++i)
-        Step();
-    ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
-    ASSERT_NE(gun, nullptr);
     TankObject* enemy = nullptr;
     for (GameObject* object : mode->GetObjects())
         if (object && object != tank && object->AsTank() && object->GetTeamId() == 1)
             enemy = object->AsTank();
     ASSERT_NE(enemy, nullptr) << "the sample match has a team-1 tank";
+    StandStill(enemy);
+    for (int i = 0; i < 48; ++i)
+        Step();
+    ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
+    ASSERT_NE(gun, nullptr);
     ImpactWatch watch;
     mode->GetMessageSystem().AddListenerFor(&watch, MESSAGE_CATEGORY_GAMEMODE, 5);
 
@@ -352,13 +361,14 @@ TEST_F(TankMatch, ShellsStrikingTheGroundAndTheEnemyTankShowTheirImpacts)
 
 TEST_F(TankMatch, ARayAtTheEnemyTankNamesThePartItStrikesWithAWorldNormal)
 {
-    for (int i = 0; i < 48; ++i)
-        Step();
     TankObject* enemy = nullptr;
     for (GameObject* object : mode->GetObjects())
         if (object->AsTank() && object->GetTeamId() == 1)
             enemy = object->AsTank();
     ASSERT_NE(enemy, nullptr);
+    StandStill(enemy);
+    for (int i = 0; i < 48; ++i)
+        Step();
     ASSERT_NE(enemy->model, nullptr);
     TankAsmPart* turret = enemy->model->GetTurret();
     TankAsmPart* tracks = enemy->model->GetTracks();

@@ -285,6 +285,21 @@ void NavigatorAIController::Update()
     if (NavigatorAI* navigator = GetNavigator())
         navigator->SetPathFollowing(IsPassive());
     StepActionQueue();
+    // Made before it entered the match, the unit found nothing at its first think: without this it drove off
+    // towards its action's first point and looked for enemies only at the next think, 3 to 4 s later.
+    if (m_searchedUnseen)
+    {
+        GameMode* mode = GetCurrentGameMode();
+        GameObjectSighting* sighting = mode ? mode->GetSighting() : nullptr;
+        if (!sighting)
+            m_searchedUnseen = false;
+        else if (sighting->FindTargetInfo(object))
+        {
+            m_searchedUnseen = false;
+            ThinkNow();
+            return;
+        }
+    }
     AIController::Update();
 }
 
@@ -1052,7 +1067,11 @@ GameObject* NavigatorAIController::FindTarget(float radius, const Vector3& centr
     GameObjectSighting* sighting = mode ? mode->GetSighting() : nullptr;
     GameObjectSighting::TargetInfo* record = sighting && self ? sighting->FindTargetInfo(self) : nullptr;
     if (!record)
+    {
+        m_searchedUnseen = sighting != nullptr;
         return nullptr;
+    }
+    m_searchedUnseen = false;
     const float range = record->rangeFactor;
     float searchRange = range;
     // Under fire the unit looks twice as far; after a run of empty searches it looks across the map once.
@@ -1413,6 +1432,10 @@ void NavigatorAIController::UpdateCombatMovement()
     }
     m_currentBearing = GetCircleBearing();
     m_currentDistance = GetCircleDistance();
+    // Standing at its circle point the unit has taken its step round the target. Sent there again it arrived
+    // at once, thought again and was sent there again, a planning each time, and it stepped on only once its
+    // distance to the target happened to come back within the next distance of the one it left from.
+    const bool atCirclePoint = CircleArrived();
 
     if (m_sleepCountdown > 0.0f)
     {
@@ -1429,12 +1452,17 @@ void NavigatorAIController::UpdateCombatMovement()
             m_desiredBearing = m_currentBearing + m_circleDirection * m_circleAngleIncrement;
             moved = true;
         }
-        else if (std::fabs(m_desiredDistance - m_currentDistance) < m_circleNextDist &&
-                 std::fabs(AngleDifference(m_desiredBearing, m_currentBearing)) <
-                     (m_circleNextDist / m_circleMinDist + m_circleAngleIncrement) * 2.0f)
+        else if (atCirclePoint ||
+                 (std::fabs(m_desiredDistance - m_currentDistance) < m_circleNextDist &&
+                  std::fabs(AngleDifference(m_desiredBearing, m_currentBearing)) <
+                      (m_circleNextDist / m_circleMinDist + m_circleAngleIncrement) * 2.0f))
         {
             if (m_firing)
                 m_sleepCountdown = m_circleSleepDuration;
+            // From its point the step is taken from where it stands: the bearing kept is the one it had when
+            // the point was chosen, one step back.
+            if (atCirclePoint)
+                m_desiredBearing = m_currentBearing;
             m_desiredBearing += m_circleDirection * m_circleAngleIncrement;
             m_desiredDistance = GlobalRandom().Range(m_circleMinDist, m_circleMaxDist);
             moved = true;
@@ -1449,6 +1477,18 @@ void NavigatorAIController::UpdateCombatMovement()
         return;
     if (!m_firing && GlobalRandom().Unit() < 0.5f)
         FollowTarget(m_circledTarget);
+    else if (CircleArrived())
+        navigator->Stop(); // holds the point it reached while it sleeps there firing
     else
         navigator->MoveTo(m_circlePoint, std::min(m_arrivalRadius, navigator_controller::kCircleArrivalRadius));
+}
+
+bool NavigatorAIController::CircleArrived() const
+{
+    GameObject* self = GetObject();
+    if (!self || !m_circledTarget)
+        return false;
+    const Vector3 offset = m_circlePoint - self->GetPosition();
+    const float radius = std::min(m_arrivalRadius, navigator_controller::kCircleArrivalRadius);
+    return offset.x * offset.x + offset.z * offset.z < radius * radius;
 }

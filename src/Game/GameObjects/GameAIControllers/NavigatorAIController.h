@@ -295,6 +295,8 @@ public:
     void CheckCirclePath();
     // A point beside the target, up to the rotation angle off towards the unit's heading.
     void ComputeTurnPoint(const Vector3& targetPosition, Vector3& point);
+    // The unit stands within the circle points' arrival radius of its circle point (over the ground).
+    bool CircleArrived() const;
     GameObject* GetCircledTarget() const { return m_circledTarget; }
     const Vector3& GetCirclePoint() const { return m_circlePoint; }
     float GetCircleDirection() const { return m_circleDirection; }
@@ -387,6 +389,9 @@ private:
     float m_maxPathDistance = 20.0f;
     // Set while OnPathFinished runs.
     bool m_inArrivalHandler = false;
+    // A search ran before the unit had a sighting record (its first think comes as it is made, before it is in
+    // the match): the unit thinks again at its first step once it has one. Not saved.
+    bool m_searchedUnseen = false;
     GameObject* m_target = nullptr; // not owned
     // The primary target of an aggressive attack (the object its command named), not owned.
     GameObject* m_defendedObject = nullptr;
@@ -430,8 +435,10 @@ private:
     float m_sleepCountdown = 0.0f;
     Vector3 m_circlePoint;
     bool m_firing = false;
-    // Off unless a script asks: halting to fire at anything beyond 60 stalls units on their way to an
-    // objective (a flag or a hill is never reached while enemies stay in sight).
+    // Off unless a script asks: a unit halts to fire at anything beyond 60 for as long as it has a firing
+    // solution, with no upper bound, so units stood where they first saw an enemy: a hunter on the AI course
+    // for the whole fight, a team's front, a tank 450 to 500 from a convoy tank that it hit once in five shots
+    // while the target's life came back. The team AIs that send units to an objective switch it off anyway.
     bool m_haltWhenShooting = false;
     float m_haltMinDist = 60.0f;
     bool m_haltRotation = true;
