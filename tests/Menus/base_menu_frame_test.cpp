@@ -44,7 +44,7 @@ void ResetServer()
 {
     ServerCommand& server = ServerCommand::Get();
     server.SetLoggedIn(false);
-    server.SetUserId(0);
+    server.SetUserId(nullptr);
     server.SetOffline(false);
     Profile::Get().SetLoginInProgress(false);
     GetSessionParams().Clear();

@@ -35,7 +35,6 @@ void ResetServer(bool online)
     server.SetServerState(false, false, false);
     server.GetDailyTasks().clear();
     server.SetDailyResetTime(0.0f);
-    server.SetWorkerState(false, false);
     server.SetLoggedIn(online);
     server.SetUserId(online ? 7 : 0);
     server.SetOffline(!online);

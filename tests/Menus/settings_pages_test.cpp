@@ -56,7 +56,7 @@ protected:
         ServerCommand& server = ServerCommand::Get();
         server.ClearRequests();
         server.SetLoggedIn(false);
-        server.SetUserId(0);
+        server.SetUserId(nullptr);
         server.SetOffline(true);
         BaseMenuFrame::RegisterFrameGetters();
         ResetScreenRegistry();

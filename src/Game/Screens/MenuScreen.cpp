@@ -89,6 +89,7 @@ float MenuScreen::BeginLoading()
     // The scene's default textures come with the hangar's scene (CreateHangar), which needs a device.
     commandLogCount = 0;
     ServerCommand::Get().SetDebugEvents(this);
+    GetServerCommand()->CreateWorker();
     if (Graphics::GetInstance())
         ParticleRenderer::LoadTextures();
     // The sound system starts silent so nothing is heard until the menus are shown (OnEnter).
@@ -501,6 +502,8 @@ void MenuScreen::RenderTransition(float /*alpha*/) { Render(); }
 
 void MenuScreen::FrameUpdate()
 {
+    // The game-server client's queued jobs start and its answers arrive here, once per frame.
+    GetServerCommand()->Update();
     UpdateMenuMusic();
     if (!menu_screen_detail::DrivingHangar())
     {

@@ -1,6 +1,7 @@
 #include "Game/Screens/PauseScreen.h"
 
 #include "Game/GameModes/GameModeKelvo.h"
+#include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
@@ -52,7 +53,11 @@ void PauseScreen::Render()
     lib->End2D();
 }
 
-void PauseScreen::FrameUpdate() { MenuManager::GetInstance()->Update(); }
+void PauseScreen::FrameUpdate()
+{
+    GetServerCommand()->Update();
+    MenuManager::GetInstance()->Update();
+}
 
 void PauseScreen::OnEnter()
 {

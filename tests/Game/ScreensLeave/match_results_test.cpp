@@ -89,7 +89,7 @@ protected:
         ServerCommand::Get().ClearRequests();
         ServerCommand::Get().SetOffline(true);
         ServerCommand::Get().SetLoggedIn(false);
-        ServerCommand::Get().SetUserId(0);
+        ServerCommand::Get().SetUserId(nullptr);
         SetSoundServices(nullptr);
         ResetScreenRegistry();
         SkirmishMatchFixture<>::TearDown();
@@ -136,7 +136,7 @@ protected:
     {
         ServerCommand::Get().SetOffline(false);
         ServerCommand::Get().SetLoggedIn(true);
-        ServerCommand::Get().SetUserId(77);
+        ServerCommand::Get().SetUserId("77");
     }
     // The waiting requests with that command, taken off the queue (the others are dropped with them).
     static int TakeRequests(const char* command, ServerRequest** keep = nullptr)
