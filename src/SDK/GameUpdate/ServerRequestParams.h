@@ -10,6 +10,7 @@
 // Keys are unique (adding an existing key replaces its value in place) and compared byte by byte. A list
 // holds at most SERVER_PARAMS_MAX_PAIRS pairs: the u16 count of the byte form cannot say more. Integers are
 // read as decimals clamped to 32 bits. A list belongs to one thread at a time.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
