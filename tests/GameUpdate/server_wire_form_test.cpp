@@ -2,6 +2,7 @@
 // replies that break the form.
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/GameUpdate/ServerRequestParams.h"
+#include "SDK/GameUpdate/md5wrapper.h"
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/ObfuscationKeys.h"
 
@@ -169,4 +170,19 @@ TEST(ServerWireForm, CommandNamesComeFromOneTable)
                  {0, ""}, {-3, ""}, {900, ""}};
     for (const Case& c : cases)
         EXPECT_STREQ(GetServerCommandName(c.id), c.name) << c.id;
+}
+
+TEST(ServerWireForm, Md5DigestsAreLowercaseHex)
+{
+    md5wrapper md5;
+    struct Case
+    {
+        const char* text;
+        const char* digest;
+    } cases[] = {{"", "d41d8cd98f00b204e9800998ecf8427e"},
+                 {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+                 {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(md5.getHashFromString(c.text), c.digest) << c.text;
+    EXPECT_EQ(md5.getHashFromFile("no/such/file.bin"), "");
 }
