@@ -6,7 +6,11 @@
 #include "SDK/GameUpdate/ServerRequestParams.h"
 #include "SDK/utils/DeviceInfo.h"
 #include "SDK/utils/ObfuscationKeys.h"
+#include "SDK/utils/DiskFolders.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
 
 #include <chrono>
 #include <string>
@@ -120,6 +124,49 @@ TEST(HttpTransfer, BodiesFormsBuffersAndAborts)
     }
 }
 
+TEST(HttpTransfer, ABodyFileIsWholeAndClosedBeforeOnDone)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetBody("0123456789abcdefghijklmno");
+    TempDir folder;
+    const std::string previous = GetUserFolder() ? GetUserFolder() : "";
+    SetUserFolder(folder.Folder().c_str());
+    struct FileCheck : RHttpRequestListener
+    {
+        std::filesystem::path path;
+        uintmax_t sizeAtDone = 0;
+        int OnProgress(HttpRequest*) override { return 0; }
+        void OnDone(HttpRequest*) override { sizeAtDone = std::filesystem::file_size(path); }
+        void OnFailed(HttpRequest*) override {}
+    } check;
+    check.path = folder.Path() / "body.bin";
+    const std::string url = Url(server);
+    HttpRequest request;
+    request.SetUrl(url.c_str());
+    request.SetBodyFile("body.bin");
+    request.SetListener(&check);
+    request.Perform();
+    SetUserFolder(previous.c_str());
+    EXPECT_EQ(check.sizeAtDone, 25u);
+    EXPECT_EQ(request.GetBodyLength(), 25) << "the body stays in memory too";
+}
+
+TEST(HttpTransfer, ARepliesOver16MiBFail)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetBody(std::string(HTTP_MAX_REPLY_BYTES + 1, 'x'));
+    const std::string url = Url(server);
+    HttpRequest request;
+    Outcome outcome;
+    request.SetUrl(url.c_str());
+    request.SetListener(&outcome);
+    request.Perform();
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_LE(request.GetBodyLength(), HTTP_MAX_REPLY_BYTES);
+}
+
 TEST(HttpTransfer, PlainHttpGoesOnlyToThisMachine)
 {
     struct Case
@@ -154,6 +201,9 @@ TEST_F(ServerClientTest, SendRequestPostsTheByteFormAndReadsTheReply)
     GetDeviceInfo().userName = "dev";
 
     ServerCommand* client = GetServerCommand();
+    static int currency = 0;
+    currency = 0;
+    client->SetCurrencyHandler([](int32_t value) { currency = value; });
     ServerRequestParams request;
     request.SetCommand(27);
     request.AddStringCopy("sessk", "a");
@@ -165,6 +215,9 @@ TEST_F(ServerClientTest, SendRequestPostsTheByteFormAndReadsTheReply)
     EXPECT_STREQ(GetLoginKey(), "L1");
     EXPECT_EQ(client->GetCommandStatusCount(), 1);
     EXPECT_STREQ(client->GetCommandName(), "GET_USER_STATS");
+    EXPECT_EQ(currency, 0) << "the currency reaches the game on the main thread";
+    client->Update();
+    EXPECT_EQ(currency, -5);
 
     // The form part "bc" carries the payload with the device id and the client version behind the job's keys.
     const std::string sent = server.Requests().back();

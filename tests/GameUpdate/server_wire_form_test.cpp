@@ -85,6 +85,12 @@ TEST(ServerWireForm, KeysAreUniqueAndIntegersClampTo32Bits)
     for (const Case& c : cases)
         EXPECT_EQ(ServerRequestParams::ParseDecimal(c.text), c.value) << c.text;
     EXPECT_EQ(list.GetInt("missing"), 0);
+    // The byte form counts pairs in 16 bits: the list stops there.
+    ServerRequestParams full;
+    for (int i = 0; i <= SERVER_PARAMS_MAX_PAIRS; ++i)
+        full.AddInt(std::to_string(i).c_str(), i);
+    EXPECT_EQ(full.GetPairCount(), SERVER_PARAMS_MAX_PAIRS);
+    EXPECT_EQ(full.Get("65535"), nullptr);
     EXPECT_EQ(list.Find("missing"), nullptr);
     EXPECT_NE(list.Find("error"), nullptr);
 }

@@ -90,6 +90,11 @@ float MenuScreen::BeginLoading()
     commandLogCount = 0;
     ServerCommand::Get().SetDebugEvents(this);
     GetServerCommand()->CreateWorker();
+    // A reply's currency reaches the saved statistics on the main thread (a negative value is no amount).
+    GetServerCommand()->SetCurrencyHandler([](int32_t value) {
+        if (value >= 0)
+            GetSettings().statistics.techPoints = value;
+    });
     if (Graphics::GetInstance())
         ParticleRenderer::LoadTextures();
     // The sound system starts silent so nothing is heard until the menus are shown (OnEnter).

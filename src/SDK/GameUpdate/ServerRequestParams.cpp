@@ -19,18 +19,6 @@ char* ParamsCopyText(const char* text, size_t length)
 
 char* ParamsCopyText(const char* text) { return ParamsCopyText(text, strlen(text)); }
 
-int ParamsCompareKeys(const char* a, const char* b)
-{
-    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
-    while (*x && *x == *y)
-    {
-        ++x;
-        ++y;
-    }
-    return static_cast<int>(*x) - static_cast<int>(*y);
-}
-
 int ParamsHexDigit(uint8_t c)
 {
     if (c >= '0' && c <= '9')
@@ -60,10 +48,9 @@ int ServerRequestParams::IndexOf(const char* key) const
 {
     if (!key)
         return -1;
-    for (size_t i = 0; i < m_pairs.size(); ++i)
-        if (ParamsCompareKeys(m_pairs[i].key, key) == 0)
-            return static_cast<int>(i);
-    return -1;
+    // Equal views are equal byte strings, as the byte-wise comparison would find.
+    const auto found = m_index.find(std::string_view(key));
+    return found == m_index.end() ? -1 : found->second;
 }
 
 void ServerRequestParams::AddString(char* key, char* value)
@@ -85,6 +72,7 @@ void ServerRequestParams::AddString(char* key, char* value)
     if (m_pairs.size() == m_pairs.capacity())
         m_pairs.reserve(m_pairs.size() + 64);
     m_pairs.push_back({key, value});
+    m_index.emplace(std::string_view(key), static_cast<int>(m_pairs.size()) - 1);
     m_pairCount = static_cast<int>(m_pairs.size());
 }
 

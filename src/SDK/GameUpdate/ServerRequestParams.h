@@ -12,6 +12,8 @@
 // read as decimals clamped to 32 bits. A list belongs to one thread at a time.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class DataBufferExpandable;
@@ -77,4 +79,6 @@ private:
     int m_command = -1;
     int m_pairCount = 0;
     std::vector<Pair> m_pairs;
+    // Key -> index, over the pairs' own key texts: a reply of many pairs reads in linear time.
+    std::unordered_map<std::string_view, int> m_index;
 };
