@@ -246,3 +246,22 @@ TEST_F(ServerQueueTest, UserIdAndKeys)
     EXPECT_EQ(client->GetPassword(), nullptr);
     EXPECT_STREQ(client->GetDeviceId(), "device") << "a null device id keeps the last";
 }
+
+TEST_F(ServerQueueTest, CachedRewardsAreFoundByTheirThreeKeys)
+{
+    ServerCommand* client = GetServerCommand();
+    for (int i = 0; i < 3; ++i)
+    {
+        DbOfflineMatchReward* reward = new DbOfflineMatchReward();
+        reward->key[0] = 1;
+        reward->key[1] = i;
+        reward->key[2] = 5;
+        reward->groupCount = i;
+        client->GetOfflineMatchRewards().Add(reward);
+    }
+    ASSERT_NE(client->FindCachedEntry(1, 2, 5), nullptr);
+    EXPECT_EQ(client->FindCachedEntry(1, 2, 5)->groupCount, 2);
+    EXPECT_EQ(client->FindCachedEntry(1, 2, 6), nullptr);
+    EXPECT_EQ(client->GetMarketRegenTime(), -1.0f);
+    EXPECT_EQ(client->GetGamblePrices()[4], 4050);
+}

@@ -51,6 +51,8 @@ Profile& Profile::Get()
     return profile;
 }
 
+Profile* GetProfile() { return &Profile::Get(); }
+
 void Profile::AddInvListener(InvListener* listener)
 {
     if (listener && m_invListeners.IndexOf(listener) < 0)

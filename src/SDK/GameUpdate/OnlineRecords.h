@@ -233,6 +233,9 @@ private:
     Array<UserListener*> m_userListeners;
 };
 
+// The profile (same as Profile::Get()).
+Profile* GetProfile();
+
 // One request for the game server: its command and posted fields (UTF-8 texts). Most requests copy their
 // fields at posting, so nothing the caller holds has to outlive them. A request may instead read a list its
 // poster keeps when it starts (fillOnStart, reading readsFrom): the poster keeps that list alive and
@@ -270,6 +273,29 @@ struct DbDailyTask
     int32_t moneyReward = 0;
     bool finished = false;
 };
+
+// One progression entry of the offline-match status: kind, index and sub-index (from the key after its "s"),
+// and the entry's value.
+struct DbOfflineMatchStatus
+{
+    int32_t kind = 0;
+    int32_t index = 0;
+    int32_t subIndex = 0;
+    int32_t value = 0;
+};
+
+// One reward entry of offline matches: three key numbers (from the key after its "r"), the group count (0 to
+// 7) and the groups' first, second and third numbers.
+constexpr int OFFLINE_REWARD_GROUPS = 7;
+struct DbOfflineMatchReward
+{
+    int32_t key[3] = {};
+    int32_t groupCount = 0;
+    int32_t first[OFFLINE_REWARD_GROUPS] = {};
+    int32_t second[OFFLINE_REWARD_GROUPS] = {};
+    int32_t third[OFFLINE_REWARD_GROUPS] = {};
+};
+static_assert(sizeof(DbOfflineMatchReward) == 25 * 4);
 
 // Told of the game-server commands as they go out and as they finish (a screen's log of them), both on the
 // main thread from ServerCommand::Update.

@@ -82,6 +82,14 @@ void ClientCopyMessage(char* out, const char* text)
     out[length] = 0;
 }
 
+template <typename T>
+void ClientFreeAll(Array<T*>& list)
+{
+    for (int i = 0; i < list.Length(); ++i)
+        delete list[i];
+    list.Clear();
+}
+
 // The key of the session as a narrow text in a buffer of the calling thread.
 const char* ClientNarrowKey(const char16_t* key, char* out)
 {
@@ -146,8 +154,14 @@ ServerCommand::~ServerCommand()
         delete m_pendingRequests[i];
     m_pendingRequests.Clear();
     for (char** text : {&m_userIdText, &m_deviceId, &m_gameCenterId, &m_googleGamesId, &m_facebookId, &m_email,
-                        &m_password, &m_username, &m_loginToken})
+                        &m_password, &m_username, &m_loginToken, &m_gambleType, &m_buildPaint})
         ClientFreeText(*text);
+    ClientFreeAll(m_dbObjectsHistory);
+    ClientFreeAll(m_friends);
+    ClientFreeAll(m_dbLostCards);
+    ClientFreeAll(m_dbWonCards);
+    ClientFreeAll(m_dbOfflineMatchRewards);
+    ClientFreeAll(m_dbOfflineMatchStatus);
     ClearRequests();
     ClearGamble();
     ClearTradeItems();
@@ -701,6 +715,18 @@ void ServerCommand::ClearObjects()
     m_objects.Clear();
 }
 
+DbOfflineMatchReward* ServerCommand::FindCachedEntry(int32_t a, int32_t b, int32_t c)
+{
+    CriticalSectionLock lock(m_dataLock);
+    for (int i = 0; i < m_dbOfflineMatchRewards.Length(); ++i)
+    {
+        DbOfflineMatchReward* reward = m_dbOfflineMatchRewards[i];
+        if (reward && reward->key[0] == a && reward->key[1] == b && reward->key[2] == c)
+            return reward;
+    }
+    return nullptr;
+}
+
 void ServerCommand::ClearDbSlots()
 {
     CriticalSectionLock lock(m_dataLock);
@@ -731,8 +757,19 @@ void ServerCommand::ResetForTests()
     m_configListeners.Clear();
     m_errorListeners.Clear();
     ClearDbSlots();
+    {
+        CriticalSectionLock lock(m_dataLock);
+        ClientFreeAll(m_dbObjectsHistory);
+        ClientFreeAll(m_friends);
+        ClientFreeAll(m_dbLostCards);
+        ClientFreeAll(m_dbWonCards);
+        ClientFreeAll(m_dbOfflineMatchRewards);
+        ClientFreeAll(m_dbOfflineMatchStatus);
+        m_readSysMessageIds.Clear();
+        m_marketRegenTime = -1.0f;
+    }
     for (char** text : {&m_userIdText, &m_deviceId, &m_gameCenterId, &m_googleGamesId, &m_facebookId, &m_email,
-                        &m_password, &m_username, &m_loginToken})
+                        &m_password, &m_username, &m_loginToken, &m_gambleType, &m_buildPaint})
         ClientFreeText(*text);
     m_userId = 0;
     m_lastCommand = 0;

@@ -232,6 +232,28 @@ public:
     }
     void ClearGamble();
     const int32_t* GetGamblePrices() const { return m_gamblePrices; }
+    // The other reply caches (owned records), each written and emptied by its request jobs.
+    Array<DbObject*>& GetObjectsHistory() { return m_dbObjectsHistory; }
+    Array<UserInfo*>& GetFriends() { return m_friends; }
+    Array<DbItem*>& GetLostCards() { return m_dbLostCards; }
+    Array<DbItem*>& GetWonCards() { return m_dbWonCards; }
+    Array<DbOfflineMatchReward*>& GetOfflineMatchRewards() { return m_dbOfflineMatchRewards; }
+    Array<DbOfflineMatchStatus*>& GetOfflineMatchStatus() { return m_dbOfflineMatchStatus; }
+    Array<int>& GetReadSysMessageIds() { return m_readSysMessageIds; }
+    // Under the data lock: the first reward whose three key numbers are these, or null.
+    DbOfflineMatchReward* FindCachedEntry(int32_t a, int32_t b, int32_t c);
+    float GetMarketRegenTime() const { return m_marketRegenTime; }
+    void SetMarketRegenTime(float seconds) { m_marketRegenTime = seconds; }
+    // Values request operations hand to their jobs and the last replies leave (under the data lock).
+    int32_t m_tradeId = 0;
+    char* m_gambleType = nullptr; // owned
+    bool m_drawsAvailable = false;
+    bool m_rewardNotice = false;
+    bool m_marketChanged = false;
+    int32_t m_buildSeed = 0;
+    int32_t m_buildLevel = 0;
+    char* m_buildPaint = nullptr; // owned
+    int32_t m_pendingPrice = 0;
 
     // --- The legacy request records ---
     int PostRequest(ServerRequest* request);
@@ -291,6 +313,14 @@ private:
     Array<DbItem*> m_gambleItems;
     Array<DbItem*> m_tradeItems;
     Array<DbSlot*> m_dbSlots;
+    Array<DbObject*> m_dbObjectsHistory;
+    Array<UserInfo*> m_friends;
+    Array<DbItem*> m_dbLostCards;
+    Array<DbItem*> m_dbWonCards;
+    Array<DbOfflineMatchReward*> m_dbOfflineMatchRewards;
+    Array<DbOfflineMatchStatus*> m_dbOfflineMatchStatus;
+    Array<int> m_readSysMessageIds;
+    float m_marketRegenTime = -1.0f;
     std::vector<DbDailyTask> m_dailyTasks;
     float m_dailyResetTime = 0.0f;
     bool m_updateNeeded = false;
