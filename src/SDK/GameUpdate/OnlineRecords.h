@@ -76,26 +76,29 @@ GameOnlineSession* GetGameOnlineSession();
 // The session's keys (GetGameOnlineSession()->params). The game-server client writes them under its data lock.
 SessionParams& GetSessionParams();
 
-// The logged-in game-server user: id, texts (UTF-16, owned copies) and the squad (brigade) they belong
-// to. Clear frees every text.
+// A squad (brigade) as the game server's replies describe it. Texts are kept widened (UTF-16) for the menus.
+// An empty record (no name) is no squad.
+struct SquadInfo
+{
+    int64_t id = 0; // the id text read as a 32-bit decimal, sign-extended
+    std::u16string idText, name, tag, message;
+    int16_t memberCount = 0; // "squadCnt", "count%d"
+    uint8_t requestFlag = 0; // 1 when "req%d" begins with '1'
+    int32_t rank = 0;        // "squadRnk"
+};
+
+// A game-server user (the signed-in one, a squad member, a friend). Clear empties every text and the squad.
 struct UserInfo
 {
-    struct Squad
-    {
-        std::u16string id, name, tag, message;
-    };
-    void Clear()
-    {
-        id = 0;
-        idText.clear();
-        userName.clear();
-        status.clear();
-        squad = Squad();
-    }
+    using Squad = SquadInfo;
+    void Clear() { *this = UserInfo(); }
 
-    int64_t id = 0;
+    int64_t id = 0; // the id text read as a 32-bit decimal, sign-extended
     std::u16string idText, userName, status;
-    Squad squad;
+    SquadInfo squad;
+    int32_t requestId = 0; // "reqId%d" of the member list
+    int32_t rank = 0;      // "squadRnk", "rank%d"
+    int32_t level = 0;     // "level%d" of the member list
 };
 
 // The game server's answer to a match report or a match-result request: 16 signed fields, as the reply's
