@@ -226,7 +226,7 @@ TEST_F(ServerQueueTest, UserIdAndKeys)
         int logouts = 0;
         void OnLogout() override { ++logouts; }
     } saves;
-    Profile::Get().AddUserListener(&saves);
+    GetProfile()->AddUserListener(&saves);
     client->SetLoginKey(std::string(200, 'k').c_str());
     client->SetSessionKey("sess");
     client->SetLoginKey(nullptr);
@@ -235,7 +235,7 @@ TEST_F(ServerQueueTest, UserIdAndKeys)
     EXPECT_EQ(saves.logouts, 0) << "the session is saved from the main thread, in Update";
     client->Update();
     EXPECT_EQ(saves.logouts, 2);
-    Profile::Get().RemoveUserListener(&saves);
+    GetProfile()->RemoveUserListener(&saves);
 
     client->SetLoginData("device", "me@example.org", nullptr, "name", "digest", nullptr, nullptr, 0);
     EXPECT_STREQ(client->GetEmail(), "me@example.org");

@@ -88,7 +88,7 @@ float MenuScreen::BeginLoading()
 {
     // The scene's default textures come with the hangar's scene (CreateHangar), which needs a device.
     commandLogCount = 0;
-    ServerCommand::Get().SetDebugEvents(this);
+    GetServerCommand()->SetDebugEvents(this);
     GetServerCommand()->CreateWorker();
     // A reply's currency reaches the saved statistics on the main thread (a negative value is no amount).
     GetServerCommand()->SetCurrencyHandler([](int32_t value) {
@@ -345,7 +345,7 @@ void MenuScreen::SaveMenuPath()
 
 bool MenuScreen::HasLoginChoice()
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     bool offline = false, loggedIn = false;
     {
         CriticalSectionLock lock(server.GetDataLock());

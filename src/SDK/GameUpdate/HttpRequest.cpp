@@ -118,6 +118,9 @@ HttpRequest::HttpRequest() = default;
 
 HttpRequest::~HttpRequest()
 {
+    // A handle made for a form that was never performed.
+    if (m_curl)
+        curl_easy_cleanup(static_cast<CURL*>(m_curl));
     if (m_mime)
         curl_mime_free(static_cast<curl_mime*>(m_mime));
     free(m_bodyData);
@@ -154,12 +157,12 @@ bool HttpRequest::EnsureMime()
         return false;
     if (!m_mime)
     {
-        // A mime handle needs an easy handle to be made from; the transfer makes its own later.
-        CURL* maker = curl_easy_init();
-        if (!maker)
-            return false;
-        m_mime = curl_mime_init(maker);
-        curl_easy_cleanup(maker);
+        // The form belongs to the handle that will carry it: made now, used by Perform, released there (before
+        // the form itself, which the destructor frees).
+        if (!m_curl && InitHttpTransfers())
+            m_curl = curl_easy_init();
+        if (m_curl)
+            m_mime = curl_mime_init(static_cast<CURL*>(m_curl));
     }
     return m_mime != nullptr;
 }
@@ -278,8 +281,9 @@ int HttpRequest::Perform()
         DebugLog("\nrequest refused: the HTTP library did not start");
     else
     {
-        CURL* curl = curl_easy_init();
-        m_curl = curl;
+        if (!m_curl)
+            m_curl = curl_easy_init();
+        CURL* curl = static_cast<CURL*>(m_curl);
         if (curl)
         {
             curl_easy_setopt(curl, CURLOPT_URL, m_url);

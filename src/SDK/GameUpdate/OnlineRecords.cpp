@@ -45,13 +45,11 @@ GameOnlineSession* GetGameOnlineSession()
 
 SessionParams& GetSessionParams() { return GetGameOnlineSession()->params; }
 
-Profile& Profile::Get()
+Profile* GetProfile()
 {
     static Profile profile;
-    return profile;
+    return &profile;
 }
-
-Profile* GetProfile() { return &Profile::Get(); }
 
 void Profile::AddInvListener(InvListener* listener)
 {
@@ -206,5 +204,5 @@ bool Profile::RequestInventory()
     m_inventoryRequested = true;
     ServerRequest* request = new ServerRequest("get_inventory");
     request->AddSessionKeys(GetSessionParams());
-    return ServerCommand::Get().PostRequest(request) != -1;
+    return GetServerCommand()->PostRequest(request) != -1;
 }

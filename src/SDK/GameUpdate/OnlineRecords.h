@@ -185,7 +185,6 @@ public:
 class Profile
 {
 public:
-    static Profile& Get();
     void AddInvListener(InvListener* listener);
     void RemoveInvListener(InvListener* listener);
     void AddUserListener(UserListener* listener);
@@ -236,7 +235,7 @@ private:
     Array<UserListener*> m_userListeners;
 };
 
-// The profile (same as Profile::Get()).
+// The player profile, made on first use.
 Profile* GetProfile();
 
 // One request for the game server: its command and posted fields (UTF-8 texts). Most requests copy their

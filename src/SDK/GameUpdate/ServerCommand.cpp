@@ -119,8 +119,6 @@ void DestroyServerCommand()
     g_serverCommand = nullptr;
 }
 
-ServerCommand& ServerCommand::Get() { return *GetServerCommand(); }
-
 const char* GetLoginKey()
 {
     thread_local char text[SESSION_KEY_CAPACITY];
@@ -312,10 +310,10 @@ void ServerCommand::HandleNotice(int32_t notice, intptr_t value)
             if (m_configListeners[i])
                 m_configListeners[i]->OnOfflineModeChanged();
         // The inventory listeners hear of it through the profile's lists.
-        Profile::Get().NotifyOfflineModeChanged();
+        GetProfile()->NotifyOfflineModeChanged();
         break;
     case NOTICE_SESSION_CHANGED:
-        Profile::Get().NotifyLogout();
+        GetProfile()->NotifyLogout();
         break;
     case NOTICE_CURRENCY:
         if (m_currencyHandler)
@@ -587,7 +585,7 @@ void ServerCommand::SetOffline(bool offline)
         CriticalSectionLock lock(m_dataLock);
         m_offline = offline;
     }
-    Profile::Get().NotifyOfflineModeChanged();
+    GetProfile()->NotifyOfflineModeChanged();
 }
 
 bool ServerCommand::IsOnline()
