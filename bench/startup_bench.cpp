@@ -230,7 +230,7 @@ void BM_MenuLoad(benchmark::State& state)
     BenchUseDataRoot();
     BenchFolder user;
     SetUserFolder(user.Folder().c_str());
-    ServerCommand::Get().SetOffline(true);
+    GetServerCommand()->SetOffline(true);
     MenuScreen* menus = MenuScreen::GetInstance();
     int steps = 0;
     int iteration = 0;
@@ -249,7 +249,7 @@ void BM_MenuLoad(benchmark::State& state)
     DestroyAllMenuFrames();
     MenuManager::DestroyInstance();
     ResetScreenRegistry();
-    ServerCommand::Get().SetOffline(false);
+    GetServerCommand()->SetOffline(false);
     SetUserFolder("");
     FileSystem::Reset();
 }

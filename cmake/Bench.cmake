@@ -3,7 +3,7 @@ file(GLOB KV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.c
 # The frame, sky-and-water and mesh indexer benchmarks draw the tests' generated models and the match benchmark plays the tests'
 # scripted match: they need the test support library.
 if(NOT TARGET korvane_test_support)
-  list(FILTER KV_BENCH_SOURCES EXCLUDE REGEX "(frame|mesh_indexer|match|sky_water|tank_model|startup_exec)_bench\\.cpp$")
+  list(FILTER KV_BENCH_SOURCES EXCLUDE REGEX "(frame|mesh_indexer|match|sky_water|tank_model|startup_exec|online)_bench\\.cpp$")
 endif()
 foreach(src ${KV_BENCH_SOURCES})
   get_filename_component(name ${src} NAME_WE)
@@ -11,5 +11,8 @@ foreach(src ${KV_BENCH_SOURCES})
   target_link_libraries(${name} PRIVATE -Wl,--whole-archive korvane_lib -Wl,--no-whole-archive korvane_deps benchmark::benchmark_main)
   if(TARGET korvane_test_support)
     target_link_libraries(${name} PRIVATE korvane_test_support)
+  endif()
+  if(name STREQUAL "online_bench")
+    add_dependencies(${name} korvane-gameserver)
   endif()
 endforeach()

@@ -24,6 +24,8 @@
 #include "SDK/utils/StoreGlue.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/StartupChoices.h"
+#include "SDK/GameUpdate/HttpRequest.h"
+#include "SDK/GameUpdate/ServerConfig.h"
 
 #include <GL/glew.h>
 #include <cstdio>
@@ -379,6 +381,12 @@ int WinMain(int argc, char** argv)
     if (dataRoot && *dataRoot)
         SetDataRoot((std::string(dataRoot) + (dataRoot[strlen(dataRoot) - 1] == '/' ? "" : "/")).c_str());
     SetLogFolder(userFolder);
+    // A developer points the game at another game server (host:port) for the whole run.
+    const char* gameServer = getenv("KORVANE_GAME_SERVER");
+    if (gameServer && *gameServer)
+        SetGameServerAddressOverride(gameServer);
+    // libcurl starts once, here on the main thread, before any worker makes a transfer.
+    InitHttpTransfers();
     // Said once: nothing the player changes will be kept, and the log itself cannot be written there.
     if (!FolderIsWritable(userFolder))
         DebugLog("\nThe user folder %s cannot be written: settings, saves and the log will not be kept", userFolder);

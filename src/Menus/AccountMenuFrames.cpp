@@ -164,7 +164,7 @@ void LoginSelection::OnChoice(void*, SpriteButton* button)
     settings.Save();
     if (tag != kTagOffline)
         return;
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     {
         CriticalSectionLock lock(server.GetDataLock());
         server.SetLoggedIn(false);

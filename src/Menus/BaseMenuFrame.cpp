@@ -368,7 +368,7 @@ void BaseMenuFrame::Update()
 
 void BaseMenuFrame::ApplyOfflineFallback()
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     bool offline = false, loggedIn = false;
     int64_t userId = 0;
     {
@@ -383,7 +383,7 @@ void BaseMenuFrame::ApplyOfflineFallback()
         goOffline = true;
         offline = true;
     }
-    if (!offline && (userId == 0 || !loggedIn) && !Profile::Get().IsLoginInProgress() &&
+    if (!offline && (userId == 0 || !loggedIn) && !GetProfile()->IsLoginInProgress() &&
         GetSessionParams().ownerId[0] == 0)
         goOffline = true;
     if (!goOffline)
@@ -404,7 +404,7 @@ void BaseMenuFrame::OnEnter()
         scene->blendTarget = 0.0f;
     shineCountdown = kShineFirstDelay;
     SetFocus(backButton, nullptr);
-    ServerCommand::Get();
+    GetServerCommand();
     RefreshCurrencyLabels();
     // The badge follows the level won in the match just played.
     if (topBarBuilt)
@@ -639,7 +639,7 @@ void BaseMenuFrame::UpdateXpBar()
 void BaseMenuFrame::OpenMarket()
 {
     MenuManager* manager = MenuManager::GetInstance();
-    if (!ServerCommand::Get().IsOnline())
+    if (!GetServerCommand()->IsOnline())
     {
         manager->ShowAlertById(kTextOffline);
         return;
@@ -651,7 +651,7 @@ void BaseMenuFrame::OpenMarket()
 void BaseMenuFrame::OpenTreats()
 {
     MenuManager* manager = MenuManager::GetInstance();
-    if (!ServerCommand::Get().IsOnline())
+    if (!GetServerCommand()->IsOnline())
     {
         manager->ShowAlertById(kTextOffline);
         return;

@@ -480,7 +480,7 @@ void DrillsMenuFrame::SelectDrill(DrillButton* button)
 
 void DrillsMenuFrame::PlaySelectedDrill()
 {
-    if (ServerCommand::Get().IsOffline())
+    if (GetServerCommand()->IsOffline())
     {
         MenuManager::GetInstance()->ShowConfirmById(
             kTextOfflineConfirm, this, [](void* f) { static_cast<DrillsMenuFrame*>(f)->StartDrill(); }, [](void*) {});

@@ -75,12 +75,12 @@ GambleMenuFrame::GambleMenuFrame(const char* name) : BaseMenuFrame(name, kFrameT
     actionButton->Hide();
     if (bottomBar)
         bottomBar->Hide();
-    Profile::Get().AddInvListener(this);
+    GetProfile()->AddInvListener(this);
 }
 
 GambleMenuFrame::~GambleMenuFrame()
 {
-    Profile::Get().RemoveInvListener(this);
+    GetProfile()->RemoveInvListener(this);
     ClearTable();
 }
 
@@ -131,7 +131,7 @@ void GambleMenuFrame::ClearTable()
         cardsPanel->RemoveAllChildren(true);
     cardButtons.Clear();
     // Picks never granted (the frame left first) go with the table.
-    ServerCommand::Get().SettleReadsOf(&picked);
+    GetServerCommand()->SettleReadsOf(&picked);
     for (DbItem* item : picked)
         delete item;
     picked.Clear();
@@ -141,7 +141,7 @@ void GambleMenuFrame::ClearTable()
 
 void GambleMenuFrame::RequestDraw()
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     if (!server.IsWorkerIdle())
         return;
     requestPending = 0;
@@ -177,7 +177,7 @@ void GambleMenuFrame::OnGamble(int32_t, int32_t, int32_t, int32_t) { TakeDrawFro
 
 void GambleMenuFrame::TakeDrawFromClient()
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     Array<DbItem*>& cards = server.GetGambleItems();
     if (cards.IsEmpty())
     {
@@ -244,7 +244,7 @@ void GambleMenuFrame::RevealCard(CardButton* button)
 
 void GambleMenuFrame::GrantPicks()
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     InventoryRequests::AddCards(&picked);
     ++grants;
     // The request reads the records when it starts: they are ours until then.
@@ -273,7 +273,7 @@ void GambleMenuFrame::Close()
     if (!canClose)
         return;
     ClearTable();
-    ServerCommand::Get().ClearGamble();
+    GetServerCommand()->ClearGamble();
     PlayMenuClickSound();
     if (!overlay)
     {
@@ -293,7 +293,7 @@ void GambleMenuFrame::Close()
 void GambleMenuFrame::ResetGamble()
 {
     ClearTable();
-    ServerCommand::Get().ClearGamble();
+    GetServerCommand()->ClearGamble();
     finished = 0;
     actionButton->Hide();
     requestPending = 1;
@@ -308,7 +308,7 @@ void GambleMenuFrame::ResetGamble()
         manager->ClearStack(true);
         manager->SetFrame(CreateMenuFrame(MenuFrame::FRAME_TYPE_MAIN_MENU));
     }
-    Profile::Get().RequestInventory();
+    GetProfile()->RequestInventory();
 }
 
 void GambleMenuFrame::OnAddCards(int32_t code)
@@ -327,7 +327,7 @@ void GambleMenuFrame::OnActionPressed(void* frame)
 void GambleMenuFrame::Update()
 {
     BaseMenuFrame::Update();
-    if (requestPending && ServerCommand::Get().IsWorkerIdle())
+    if (requestPending && GetServerCommand()->IsWorkerIdle())
         RequestDraw();
     // A chest turns every card over in the first frame after the deal, once.
     if (chestMode && dealt && !chestRevealed)
@@ -337,7 +337,7 @@ void GambleMenuFrame::Update()
         for (int i = 0; i < cardButtons.Length(); ++i)
             RevealCard(cardButtons[i]);
     }
-    if (!dealt && !ServerCommand::Get().IsOffline() && !finished && waitArmed)
+    if (!dealt && !GetServerCommand()->IsOffline() && !finished && waitArmed)
     {
         waitTime += FrameTime;
         if (waitTime > kWaitSeconds)
@@ -354,7 +354,7 @@ void GambleMenuFrame::Draw()
     if (CSprite* table = GetSprite(kTableSprite, false, false))
         table->DrawFrameStretched(0, x, y, width, height);
     MenuFrame::Draw();
-    if (!dealt && !ServerCommand::Get().IsOffline() && !finished)
+    if (!dealt && !GetServerCommand()->IsOffline() && !finished)
         DrawMenuBackground(false, 0.0f, -50.0f * SpriteScale, 1.0f);
     LoadFont(0);
     CFont* font = GetFont(0);

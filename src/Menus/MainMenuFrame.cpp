@@ -130,7 +130,7 @@ int FrameWidthOf(int frame)
 
 bool ReadOnline(bool* loggedIn = nullptr)
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     CriticalSectionLock lock(server.GetDataLock());
     if (loggedIn)
         *loggedIn = server.IsLoggedIn();
@@ -225,7 +225,7 @@ void TankInfoPanel::OpenAssembly()
     }
     if (manager->GetOverlayFrame())
         return;
-    if (Profile::Get().IsInventoryRequested())
+    if (GetProfile()->IsInventoryRequested())
     {
         manager->ShowAlertById(kTextProfileNotReady);
         return;
@@ -241,13 +241,13 @@ MainMenuFrame* MainMenuFrame::GetInstance() { return MenuFrameSingleton<MainMenu
 MainMenuFrame* MainMenuFrame::GetInstanceIfAny() { return MenuFrameSingleton<MainMenuFrame>::GetIfAny(); }
 void MainMenuFrame::ReleaseInstance() { MenuFrameSingleton<MainMenuFrame>::Release(); }
 
-MainMenuFrame::~MainMenuFrame() { Profile::Get().RemoveInvListener(this); }
+MainMenuFrame::~MainMenuFrame() { GetProfile()->RemoveInvListener(this); }
 
 // --- construction --------------------------------------------------------------------------------------------
 
 MainMenuFrame::MainMenuFrame() : BaseMenuFrame("MainMenu", FRAME_TYPE_MAIN_MENU, true, true, true)
 {
-    Profile::Get().AddInvListener(this);
+    GetProfile()->AddInvListener(this);
     // The root of the menus has nothing to go back to (Escape asks to quit instead) and no page title.
     HideBackButton();
     title->Hide();
@@ -532,10 +532,10 @@ void MainMenuFrame::OnEnter()
     else
     {
         inventoryRefreshPending = true;
-        ServerCommand::Get().ClearObjects();
+        GetServerCommand()->ClearObjects();
         ServerRequest* request = new ServerRequest("get_objects");
         request->AddSessionKeys(GetSessionParams());
-        ServerCommand::Get().PostRequest(request);
+        GetServerCommand()->PostRequest(request);
         tankInfoPanel->Hide();
     }
     const bool online = ReadOnline();
@@ -621,7 +621,7 @@ void MainMenuFrame::Update()
 {
     if (!focusedItem && singlePlayerButton)
         focusedItem = singlePlayerButton;
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     if (checkTradeOffers)
     {
         checkTradeOffers = false;
@@ -755,7 +755,7 @@ void MainMenuFrame::OnObjects()
     inventoryRefreshPending = false;
     ServerRequest* request = new ServerRequest("generic_info");
     request->AddSessionKeys(GetSessionParams());
-    ServerCommand::Get().PostRequest(request);
+    GetServerCommand()->PostRequest(request);
     OnOfflineModeChanged();
     SyncSelectedTank();
     tankInfoPanel->SetStack(GetSettings().GetSelectedStack());
@@ -785,7 +785,7 @@ void MainMenuFrame::OnGenericInfo()
 {
     if (!IsCurrent())
         return;
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     ServerRequest* request = new ServerRequest("get_progression");
     request->AddSessionKeys(GetSessionParams());
     server.PostRequest(request);
@@ -880,7 +880,7 @@ void MainMenuFrame::ShowPlayerInfo(bool online, bool squad)
             loginButton->Hide();
         if (squad && squadPanel && noSquadPanel)
         {
-            const UserInfo* user = Profile::Get().GetCurrentUser();
+            const UserInfo* user = GetProfile()->GetCurrentUser();
             if (user && !user->squad.name.empty())
             {
                 squadPanel->Show();
@@ -932,7 +932,7 @@ void MainMenuFrame::UpdatePlayerLabels()
 void MainMenuFrame::RefreshPlayerPanel()
 {
     UpdatePlayerLabels();
-    const UserInfo* user = Profile::Get().GetCurrentUser();
+    const UserInfo* user = GetProfile()->GetCurrentUser();
     const bool hasSquad = user && !user->squad.name.empty();
     if (hasSquad && squadPanel)
     {
@@ -1050,7 +1050,7 @@ void MainMenuFrame::OnLoginButton()
 {
     bool updateNeeded = false;
     {
-        ServerCommand& server = ServerCommand::Get();
+        ServerCommand& server = *GetServerCommand();
         CriticalSectionLock lock(server.GetDataLock());
         updateNeeded = server.IsUpdateNeeded();
     }
@@ -1084,7 +1084,7 @@ void MainMenuFrame::Draw()
             lib->End2D();
             drewCardUpdate = true;
         }
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     if (server.HasWorker() && !server.IsWorkerIdle() && lib)
     {
         // The busy mark near the top-left corner, under the top bar.
@@ -1106,7 +1106,7 @@ void MainMenuFrame::OnSinglePlayer(void* frame) { OpenSinglePlayer(frame); }
 
 void MainMenuFrame::OnOnline(void* frame)
 {
-    if (!ServerCommand::Get().IsOnline())
+    if (!GetServerCommand()->IsOnline())
     {
         MenuManager::GetInstance()->ShowAlertById(kTextOffline);
         return;
@@ -1125,6 +1125,6 @@ void MainMenuFrame::OnInventory(void* frame) { OpenInventory(frame); }
 
 void MainMenuFrame::OnJoinSquad(void*)
 {
-    if (!ServerCommand::Get().IsOnline())
+    if (!GetServerCommand()->IsOnline())
         MenuManager::GetInstance()->ShowAlertById(kTextOffline);
 }

@@ -60,7 +60,7 @@ void OpenInventory(void*)
     {
         MenuManager::GetInstance()->ShowAlertById(kTextNoCards);
         // The cards may only be missing from this machine: the server is asked again (offline it is not).
-        Profile::Get().RequestInventory();
+        GetProfile()->RequestInventory();
         return;
     }
     ShowWithHistoryUnderMainMenu(InventoryMenuFrame::GetInstance());
@@ -77,7 +77,7 @@ void OpenOnlinePlay(void* frame)
 void ShowOnlinePlay(void* frame)
 {
     MenuManager* manager = MenuManager::GetInstance();
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     if (!server.IsOnline())
     {
         manager->ShowAlertById(BaseMenuFrame::kTextOffline);
@@ -123,7 +123,7 @@ void QuickStartTeamMatch(void*) { StartCustomMatchOnMapFile(kQuickStartTeamKind,
 
 void ShowTankDisplay(void*)
 {
-    if (!Profile::Get().IsUserProfileReceived())
+    if (!GetProfile()->IsUserProfileReceived())
     {
         MenuManager::GetInstance()->ShowAlertById(kTextProfileNotReady);
         return;

@@ -667,7 +667,7 @@ void MultiPlayerMenuFrameOnline::OpenInGameOnline()
         keyboard->Hide();
     ServerRequest* request = new ServerRequest("set_status");
     request->Add("status", "ingameOnline");
-    ServerCommand::Get().PostRequest(request);
+    GetServerCommand()->PostRequest(request);
     joined = 1;
 }
 

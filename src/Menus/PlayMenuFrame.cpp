@@ -203,7 +203,7 @@ void PlayMenuFrame::OnMapClicked(MapButton* button)
 
 void PlayMenuFrame::OnStartButton()
 {
-    if (ServerCommand::Get().IsOffline())
+    if (GetServerCommand()->IsOffline())
     {
         MenuManager::GetInstance()->ShowConfirmById(kTextOfflineConfirm, this, &OnConfirmed, [](void*) {});
         return;

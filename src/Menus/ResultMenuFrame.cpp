@@ -235,10 +235,10 @@ ResultMenuFrame::ResultMenuFrame() : BaseMenuFrame("ResultMenu", kFrameType, fal
     AttachChild(continueLabel);
     continueLabel->Hide();
 
-    Profile::Get().AddInvListener(this);
+    GetProfile()->AddInvListener(this);
 }
 
-ResultMenuFrame::~ResultMenuFrame() { Profile::Get().RemoveInvListener(this); }
+ResultMenuFrame::~ResultMenuFrame() { GetProfile()->RemoveInvListener(this); }
 
 void ResultMenuFrame::ResetReplyValues()
 {
@@ -265,7 +265,7 @@ void ResultMenuFrame::OnEnter()
     // A match started straight from the command line never ran the menus' check: without a way to log in
     // there is nobody to wait for.
     ApplyOfflineFallback();
-    const bool offline = ServerCommand::Get().IsOffline();
+    const bool offline = GetServerCommand()->IsOffline();
     if (skipNextReport)
         skipNextReport = 0;
     else if (mode && mode->IsNetworkClient() && !offline)
@@ -490,7 +490,7 @@ void ResultMenuFrame::RetryResult()
 {
     ++retryCount;
     GameMode* mode = GetCurrentGameMode();
-    if (retryCount < kRetries && mode && mode->IsNetworkClient() && !ServerCommand::Get().IsOffline())
+    if (retryCount < kRetries && mode && mode->IsNetworkClient() && !GetServerCommand()->IsOffline())
     {
         // A second apart, counted by the updates: the menus keep running meanwhile.
         waiting = 1;
@@ -623,7 +623,7 @@ bool ResultMenuFrame::OnBackKey()
 
 void ResultMenuFrame::Close()
 {
-    const bool online = !ServerCommand::Get().IsOffline();
+    const bool online = !GetServerCommand()->IsOffline();
     if (online && waiting)
         return;
     resultframe_detail::SetSceneEnabled(true);
@@ -636,8 +636,8 @@ void ResultMenuFrame::Close()
         QueueMenuFrameAfterLoad(GambleMenuFrame::kFrameType);
     if (s_leave)
         s_leave();
-    if (!answered && online && ServerCommand::Get().IsOnline())
-        Profile::Get().RequestInventory();
+    if (!answered && online && GetServerCommand()->IsOnline())
+        GetProfile()->RequestInventory();
     replyReceived = 1;
 }
 

@@ -442,7 +442,7 @@ void CampaignMenuFrame::StartSelected()
         manager->ShowAlertById(kTextLocked);
         return;
     }
-    if (ServerCommand::Get().IsOffline())
+    if (GetServerCommand()->IsOffline())
     {
         manager->ShowConfirmById(kTextOfflineConfirm, this, &OnOfflineConfirmed, [](void*) {});
         return;

@@ -33,7 +33,7 @@ protected:
         DestroyMetaGameTutorial();
         MenuScreenTest::TearDown();
         GetSettings().SetDefaults();
-        ServerCommand::Get().SetOffline(false);
+        GetServerCommand()->SetOffline(false);
     }
     void DrawMenus()
     {

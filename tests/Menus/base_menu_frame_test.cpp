@@ -42,11 +42,11 @@ struct ProbeShine : IShiny
 
 void ResetServer()
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     server.SetLoggedIn(false);
-    server.SetUserId(0);
+    server.SetUserId(nullptr);
     server.SetOffline(false);
-    Profile::Get().SetLoginInProgress(false);
+    GetProfile()->SetLoginInProgress(false);
     GetSessionParams().Clear();
 }
 
@@ -278,7 +278,7 @@ TEST_F(BaseFrameTest, ServerActionsOfflineShowTheAlertAndLeaveTheFrame)
     TestBaseFrame* frame = new TestBaseFrame(false, false);
     MenuManager* manager = MenuManager::GetInstance();
     manager->ShowFrame(frame, false);
-    ServerCommand::Get().SetOffline(true);
+    GetServerCommand()->SetOffline(true);
     frame->OpenMarket();
     EXPECT_TRUE(manager->IsAlertOpen());
     EXPECT_EQ(std::u16string(manager->GetAlert()->message->GetText()),
@@ -291,7 +291,7 @@ TEST_F(BaseFrameTest, ServerActionsOfflineShowTheAlertAndLeaveTheFrame)
     manager->CloseAlert();
 
     // Online (a user logged in): the market shows with the main menu as the history's root.
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     server.SetOffline(false);
     server.SetLoggedIn(true);
     server.SetUserId(42);
@@ -323,10 +323,10 @@ TEST_F(BaseFrameTest, TheFallbackGoesOfflineWhenNobodyCanBeLoggedIn)
     for (const auto& c : cases)
     {
         ResetServer();
-        ServerCommand& server = ServerCommand::Get();
+        ServerCommand& server = *GetServerCommand();
         server.SetLoggedIn(c.loggedIn);
         server.SetUserId(c.userId);
-        Profile::Get().SetLoginInProgress(c.loginUnderWay);
+        GetProfile()->SetLoginInProgress(c.loginUnderWay);
         WStrCopyN(GetSessionParams().ownerId, c.owner, SESSION_KEY_CAPACITY);
         BaseMenuFrame::ApplyOfflineFallback();
         EXPECT_EQ(server.IsOffline(), c.offline) << c.loggedIn << " " << c.userId << " " << c.loginUnderWay;

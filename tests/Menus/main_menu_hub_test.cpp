@@ -30,12 +30,11 @@ namespace
 {
 void ResetServer(bool online)
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     server.ClearRequests();
     server.SetServerState(false, false, false);
     server.GetDailyTasks().clear();
     server.SetDailyResetTime(0.0f);
-    server.SetWorkerState(false, false);
     server.SetLoggedIn(online);
     server.SetUserId(online ? 7 : 0);
     server.SetOffline(!online);
@@ -45,7 +44,7 @@ void ResetServer(bool online)
 std::vector<std::string> Pending()
 {
     std::vector<std::string> commands;
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     while (ServerRequest* request = server.TakeRequest())
     {
         commands.push_back(request->command);
@@ -218,7 +217,7 @@ TEST_F(HubTest, AfterARebuildTheSavedHistoryReturnsByTypeNewlyBuilt)
 TEST_F(HubTest, TheLoginChoiceGoesOfflineToTheMainMenuAndKeepsTheBackKey)
 {
     ResetServer(false);
-    ServerCommand::Get().SetOffline(false);
+    GetServerCommand()->SetOffline(false);
     EXPECT_FALSE(MenuScreen::HasLoginChoice()) << "no sign-in stored, not offline: the choice is asked";
     LoginSelection* login = LoginSelection::GetInstance();
     manager->ShowFrame(login, true);
@@ -228,7 +227,7 @@ TEST_F(HubTest, TheLoginChoiceGoesOfflineToTheMainMenuAndKeepsTheBackKey)
     EXPECT_EQ(manager->GetCurrentFrame(), login);
     login->offlineButton->Click();
     Steps(1.0f);
-    EXPECT_TRUE(ServerCommand::Get().IsOffline());
+    EXPECT_TRUE(GetServerCommand()->IsOffline());
     EXPECT_EQ(GetSettings().loginType, LoginSelection::kTagOffline);
     EXPECT_EQ(manager->GetCurrentFrame(), MainMenuFrame::GetInstance());
     EXPECT_TRUE(MenuScreen::HasLoginChoice());
@@ -323,29 +322,29 @@ TEST_F(HubTest, TheServerAlertsShowOncePerEntryUpdateNeededFirst)
 {
     AddStacks(1);
     MainMenuFrame* menu = Enter();
-    ServerCommand::Get().SetServerState(true, false, true);
+    GetServerCommand()->SetServerState(true, false, true);
     Steps(0.5f);
     EXPECT_EQ(manager->lastAlertId, MainMenuFrame::kTextUpdateNeeded);
-    EXPECT_FALSE(ServerCommand::Get().IsOffline()) << "the ban waits for the next entry";
+    EXPECT_FALSE(GetServerCommand()->IsOffline()) << "the ban waits for the next entry";
     manager->CloseAlert();
     Steps(0.5f);
     EXPECT_FALSE(manager->IsAlertOpen()) << "one alert per entry";
     // Entered again: the ban is next in line only when the update is no longer asked for.
-    ServerCommand::Get().SetServerState(false, false, true);
+    GetServerCommand()->SetServerState(false, false, true);
     menu->OnEnter();
     Steps(0.5f);
     EXPECT_EQ(manager->lastAlertId, MainMenuFrame::kTextBanned);
-    EXPECT_TRUE(ServerCommand::Get().IsOffline());
+    EXPECT_TRUE(GetServerCommand()->IsOffline());
 }
 
 TEST_F(HubTest, MaintenanceSwitchesOfflineWithItsAlert)
 {
     AddStacks(1);
     Enter();
-    ServerCommand::Get().SetServerState(false, true, false);
+    GetServerCommand()->SetServerState(false, true, false);
     Steps(0.5f);
     EXPECT_EQ(manager->lastAlertId, MainMenuFrame::kTextMaintenance);
-    EXPECT_TRUE(ServerCommand::Get().IsOffline());
+    EXPECT_TRUE(GetServerCommand()->IsOffline());
 }
 
 // --- card data -------------------------------------------------------------------------------------------------------
@@ -390,7 +389,7 @@ TEST_F(HubTest, DailyTaskRewardsAndTheCountdownAreWrittenAsGiven)
 {
     AddStacks(1);
     MainMenuFrame* menu = Enter();
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     struct Row
     {
         int money, xp;
@@ -425,7 +424,7 @@ TEST_F(HubTest, SquadTextsAreCutAndTheMembersFormatIsChecked)
     user.squad.name = std::u16string(600, u'N');
     user.squad.tag = u"TAG";
     user.squad.message = std::u16string(700, u'm');
-    Profile::Get().SetCurrentUser(user);
+    GetProfile()->SetCurrentUser(user);
     menu->squadMemberCount = 3;
     menu->RefreshPlayerPanel();
     EXPECT_EQ(std::u16string(menu->squadNameLabel->GetText()).size(), size_t(MainMenuFrame::kServerTextUnits));
@@ -433,7 +432,7 @@ TEST_F(HubTest, SquadTextsAreCutAndTheMembersFormatIsChecked)
     EXPECT_EQ(std::u16string(menu->squadTagLabel->GetText()), u"[TAG]");
     // No string table here: text 1663 reads "DUMMY", which takes no number, so it is shown as it stands.
     EXPECT_EQ(std::u16string(menu->squadMembersLabel->GetText()), u"DUMMY");
-    Profile::Get().ForgetCurrentUser();
+    GetProfile()->ForgetCurrentUser();
 }
 
 TEST_F(HubTest, TheTankPanelShowsZeroAndTheDefaultIconForABuildWithoutCards)

@@ -13,7 +13,7 @@ namespace
 {
 void SetOnline(bool online)
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     server.ClearRequests();
     server.SetLoggedIn(online);
     server.SetUserId(online ? 7 : 0);

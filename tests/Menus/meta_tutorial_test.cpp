@@ -27,7 +27,7 @@ protected:
     {
         MenuTest::SetUp();
         GetSettings().SetDefaults();
-        ServerCommand::Get().SetOffline(true);
+        GetServerCommand()->SetOffline(true);
         tutorial = CreateMetaGameTutorial();
     }
     void TearDown() override
@@ -35,7 +35,7 @@ protected:
         DestroyMetaGameTutorial();
         MenuTest::TearDown();
         GetSettings().SetDefaults();
-        ServerCommand::Get().SetOffline(false);
+        GetServerCommand()->SetOffline(false);
     }
     // One frame of the menu screen: the menus, then the tutorial.
     void Frame()

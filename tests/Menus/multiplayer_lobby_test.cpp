@@ -89,7 +89,7 @@ protected:
     {
         MenuTest::SetUp();
         GetSettings().SetDefaults();
-        ServerCommand& server = ServerCommand::Get();
+        ServerCommand& server = *GetServerCommand();
         server.ClearRequests();
         server.SetOffline(true);
         BaseMenuFrame::RegisterFrameGetters();
@@ -110,7 +110,7 @@ protected:
         NetworkGameHandler::GetInstance().Reset();
         ResetScreenRegistry();
         GetSettings().SetDefaults();
-        ServerCommand::Get().SetOffline(false);
+        GetServerCommand()->SetOffline(false);
         NetworkReachable = 1;
         SetScreenSize(960, 640);
     }

@@ -40,7 +40,7 @@ struct StartedDrill
 
 void SetOffline(bool offline)
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     server.ClearRequests();
     server.SetLoggedIn(!offline);
     server.SetUserId(offline ? 0 : 7);

@@ -53,10 +53,10 @@ protected:
         SetSoundServices(&volumes);
         GetSettings().SetDefaults();
         KelvoInventory::Get().DeleteStacks();
-        ServerCommand& server = ServerCommand::Get();
+        ServerCommand& server = *GetServerCommand();
         server.ClearRequests();
         server.SetLoggedIn(false);
-        server.SetUserId(0);
+        server.SetUserId(nullptr);
         server.SetOffline(true);
         BaseMenuFrame::RegisterFrameGetters();
         ResetScreenRegistry();
@@ -67,7 +67,7 @@ protected:
         MenuTest::TearDown();
         ResetScreenRegistry();
         GetSettings().SetDefaults();
-        ServerCommand::Get().SetOffline(false);
+        GetServerCommand()->SetOffline(false);
     }
     std::filesystem::path SettingsFile() const
     {
@@ -135,7 +135,7 @@ TEST_F(SettingsPagesTest, OnlinePlayIsGatedOfflineBannedAndWithoutABuild)
     OpenOnlinePlay(mainMenu);
     EXPECT_EQ(manager->lastAlertId, BaseMenuFrame::kTextOffline);
     manager->CloseAlert();
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     server.SetOffline(false);
     server.SetLoggedIn(true);
     server.SetUserId(7);
@@ -248,7 +248,7 @@ TEST_F(SettingsPagesTest, ControlsFollowTheOptionsAndWriteThemAtOnce)
     EXPECT_NEAR(page->sensitivitySlider->GetValue(), 0.5f, 1e-5f);
 
     // Box 1293 in the front end: only the flag changes, nothing goes to the server.
-    const int requests = ServerCommand::Get().GetPendingRequestCount();
+    const int requests = GetServerCommand()->GetPendingRequestCount();
     SpriteCheckbox* flagBox = page->checkboxes[ControlsMenuFrame::INPUT_CONTROL_FLAG];
     flagBox->SetTicked(false);
     flagBox->onToggled(flagBox->userData, flagBox);
@@ -256,7 +256,7 @@ TEST_F(SettingsPagesTest, ControlsFollowTheOptionsAndWriteThemAtOnce)
     flagBox->SetTicked(true);
     flagBox->onToggled(flagBox->userData, flagBox);
     EXPECT_EQ(o.controlFlags, 6);
-    EXPECT_EQ(ServerCommand::Get().GetPendingRequestCount(), requests);
+    EXPECT_EQ(GetServerCommand()->GetPendingRequestCount(), requests);
 
     // The slider's ends are the sensitivity's ends; the volumes reach the sound layer.
     struct Slide

@@ -24,7 +24,7 @@ namespace
 {
 void ResetServer(bool offline)
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     server.ClearRequests();
     server.SetLoggedIn(!offline);
     server.SetUserId(offline ? 0 : 7);
@@ -136,13 +136,13 @@ TEST_F(SinglePlayerPagesTest, InventoryWithoutCardsAlertsAndAsksTheServerOncePer
     MenuManager* manager = MenuManager::GetInstance();
     manager->ShowFrame(MainMenuFrame::GetInstance(), false);
     // Entered with no build, the main menu has asked for the objects already.
-    const int before = ServerCommand::Get().GetPendingRequestCount();
+    const int before = GetServerCommand()->GetPendingRequestCount();
     for (int press = 1; press <= 2; ++press)
     {
         OpenInventory(MainMenuFrame::GetInstance());
         EXPECT_TRUE(manager->IsAlertOpen());
         EXPECT_EQ(manager->lastAlertId, kTextNoCards);
-        EXPECT_EQ(ServerCommand::Get().GetPendingRequestCount(), before + press);
+        EXPECT_EQ(GetServerCommand()->GetPendingRequestCount(), before + press);
         manager->CloseAlert();
     }
     EXPECT_EQ(manager->GetCurrentFrame(), MainMenuFrame::GetInstance());
@@ -316,7 +316,7 @@ TEST_F(SinglePlayerPagesTest, StartingChecksLockOfflineAndCheckpoint)
 TEST(MenuScreenCommandLog, SendsWrapAfterNineLinesAndFinishesNeverWritePastTheTenth)
 {
     MenuScreen screen;
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     server.ClearRequests();
     server.SetOffline(false);
     server.SetDebugEvents(&screen);

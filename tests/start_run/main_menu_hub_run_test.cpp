@@ -281,7 +281,7 @@ TEST(MainMenuHubRun, TheLoginChoiceLeadsToTheHubWhoseArrowsChooseTheBuildAcrossR
     std::filesystem::remove_all(userFolder, ec);
     // As in a new process: the client neither offline nor signed in (an earlier run here may have left it
     // offline).
-    ServerCommand::Get().SetOffline(false);
+    GetServerCommand()->SetOffline(false);
     const GameRunResult run = RunGameForTest(kHubUser, kHubWidth, kHubHeight, &HubProbe, &HubCapture, true);
     std::string journal;
     for (const std::string& j : g_hub.journal)
@@ -313,7 +313,7 @@ TEST(MainMenuHubRun, TheLoginChoiceLeadsToTheHubWhoseArrowsChooseTheBuildAcrossR
 
     // The same user again: the choice survived the restart. A new process would start with the client neither
     // offline nor signed in, so the login choice is asked again.
-    ServerCommand::Get().SetOffline(false);
+    GetServerCommand()->SetOffline(false);
     g_hub = HubRun();
     g_hub.secondRun = true;
     const GameRunResult again = RunGameForTest(kHubUser, kHubWidth, kHubHeight, &HubProbe, &HubCapture, true);

@@ -54,6 +54,7 @@ const StrGenKnownText g_strGenKnown[] = {
     {1546, u"Build a tank in the garage first.", u"Construisez d'abord un char au garage."},
     {1547, u"This needs a connection to the game server.", u"Il faut une connexion au serveur de jeu."},
     {1611, u"Online play", u"Jeu en ligne"},
+    {1640, u"The game server did not answer. Try again later.", u"Le serveur de jeu n'a pas r\u00E9pondu. R\u00E9essayez plus tard."},
     {1627, u"Inventory", u"Inventaire"},
     // The main menu, its alerts and the login choice.
     {1370, u"Treats", u"Cadeaux"},

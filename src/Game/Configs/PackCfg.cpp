@@ -68,11 +68,11 @@ bool ReadTagged(const char*& cursor, const char* end, const char* tag, int& valu
 }
 } // namespace pack_cfg
 
-PackCfg::PackCfg() { Profile::Get().AddInvListener(this); }
+PackCfg::PackCfg() { GetProfile()->AddInvListener(this); }
 
 PackCfg::~PackCfg()
 {
-    Profile::Get().RemoveInvListener(this);
+    GetProfile()->RemoveInvListener(this);
     FreePendingItems();
     pendingItems.Free();
 }
@@ -90,7 +90,7 @@ void PackCfg::Assign(const PackCfg* other)
 
 void PackCfg::FreePendingItems()
 {
-    ServerCommand::Get().SettleReadsOf(&pendingItems);
+    GetServerCommand()->SettleReadsOf(&pendingItems);
     for (int i = 0; i < pendingItems.Length(); ++i)
         delete pendingItems[i];
     pendingItems.Clear();

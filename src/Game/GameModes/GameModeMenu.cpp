@@ -72,12 +72,12 @@ GameModeMenu::GameModeMenu()
     m_incapacitatedRespawn = true;
     m_resetDone = false;
     SetMatchKind(GAME_MODE_KIND_MENU);
-    Profile::Get().AddInvListener(this);
+    GetProfile()->AddInvListener(this);
 }
 
 GameModeMenu::~GameModeMenu()
 {
-    Profile::Get().RemoveInvListener(this);
+    GetProfile()->RemoveInvListener(this);
     ReleaseTestDriveViews();
     if (m_shownDefOwned)
         delete m_shownDef;
@@ -221,7 +221,7 @@ float GameModeMenu::AdaptDistance(float extra, float screenSize, float dt)
 void GameModeMenu::Update()
 {
     GameMode::Update();
-    Profile& profile = Profile::Get();
+    Profile& profile = *GetProfile();
     if (profile.IsUserProfileReceived())
     {
         ProfileMenuFrame::GetInstance()->Refresh();

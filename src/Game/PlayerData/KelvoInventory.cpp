@@ -86,7 +86,7 @@ bool KelvoInventory::IsDiskCacheDisabled() { return kelvo_inventory::s_diskCache
 
 KelvoInventory::KelvoInventory()
 {
-    Profile::Get().AddInvListener(this);
+    GetProfile()->AddInvListener(this);
     m_listening = true;
     busy = false;
     LoadFromDisk();
@@ -96,7 +96,7 @@ KelvoInventory::KelvoInventory()
 KelvoInventory::~KelvoInventory()
 {
     if (m_listening)
-        Profile::Get().RemoveInvListener(this);
+        GetProfile()->RemoveInvListener(this);
     DeleteAllCards();
     DeleteStacks();
     for (StackCfg* stack : m_testStacks)
@@ -110,7 +110,7 @@ KelvoInventory::~KelvoInventory()
 void KelvoInventory::OnObjects()
 {
     DeleteStacks();
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     if (server.GetObjectCount() == 0)
     {
         const int quality = kelvo_inventory::DrawBelow(5);
@@ -157,7 +157,7 @@ void KelvoInventory::OnObjects()
 void KelvoInventory::OnInventory()
 {
     DeleteAllCards();
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     server.GetDataLock().Enter();
     for (int i = 0; i < server.GetItemCount(); ++i)
     {
@@ -176,11 +176,11 @@ void KelvoInventory::OnInventory()
 void KelvoInventory::OnOfflineModeChanged()
 {
     SaveToDisk();
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     server.ClearItems();
     server.ClearObjects();
     if (!server.IsOffline())
-        Profile::Get().RequestInventory();
+        GetProfile()->RequestInventory();
 }
 
 bool KelvoInventory::WriteStackRequest(StackCfg* stack)

@@ -328,7 +328,7 @@ int64_t GetCurrentUserId()
     const TestUserInfo& test = GetTestUserInfo();
     if (test.active)
         return static_cast<int64_t>(test.fifthValue);
-    const UserInfo* user = Profile::Get().GetCurrentUser();
+    const UserInfo* user = GetProfile()->GetCurrentUser();
     return user ? user->id : 0;
 }
 
@@ -342,7 +342,7 @@ constexpr int kDefaultNameTextIndex = 1469;
 
 const char16_t* Options::GetPlayerDisplayName() const
 {
-    const UserInfo* user = Profile::Get().GetCurrentUser();
+    const UserInfo* user = GetProfile()->GetCurrentUser();
     if (!user || user->squad.tag.empty())
         return playerName;
     std::u16string text;
@@ -363,13 +363,13 @@ const char16_t* Options::GetPlayerDisplayName() const
 
 const char16_t* Options::GetBrigadeName()
 {
-    const UserInfo* user = Profile::Get().GetCurrentUser();
+    const UserInfo* user = GetProfile()->GetCurrentUser();
     return user ? user->squad.name.c_str() : u"Brigade";
 }
 
 void ClearCurrentUser(Options& options)
 {
-    Profile::Get().ForgetCurrentUser();
+    GetProfile()->ForgetCurrentUser();
     if (GetTestUserInfo().active)
     {
         options.SetPlayerName(nullptr, 0);

@@ -84,14 +84,14 @@ void InstallPlayerQualityHooks()
 Settings::Settings(SessionParams* session) : m_session(session ? session : &m_ownSession)
 {
     SetDefaults();
-    Profile::Get().AddUserListener(this);
+    GetProfile()->AddUserListener(this);
     m_listening = true;
 }
 
 Settings::~Settings()
 {
     if (m_listening)
-        Profile::Get().RemoveUserListener(this);
+        GetProfile()->RemoveUserListener(this);
 }
 
 void Settings::DescribeXmlFields()

@@ -12,6 +12,7 @@
 #include "Game/GameModes/GameModeTDM.h"
 #include "Game/GameModes/GameModeTeamLMS.h"
 #include "Game/GameModes/GameModeTutorial.h"
+#include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "Game/Screens/GameLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
@@ -253,6 +254,8 @@ float GameScreen::LoadStep()
 
 void GameScreen::FrameUpdate()
 {
+    // Also while paused: answers of the game server keep arriving once per frame.
+    GetServerCommand()->Update();
     SoundServices& sound = GetSoundServices();
     if (paused)
     {

@@ -88,7 +88,13 @@ float MenuScreen::BeginLoading()
 {
     // The scene's default textures come with the hangar's scene (CreateHangar), which needs a device.
     commandLogCount = 0;
-    ServerCommand::Get().SetDebugEvents(this);
+    GetServerCommand()->SetDebugEvents(this);
+    GetServerCommand()->CreateWorker();
+    // A reply's currency reaches the saved statistics on the main thread (a negative value is no amount).
+    GetServerCommand()->SetCurrencyHandler([](int32_t value) {
+        if (value >= 0)
+            GetSettings().statistics.techPoints = value;
+    });
     if (Graphics::GetInstance())
         ParticleRenderer::LoadTextures();
     // The sound system starts silent so nothing is heard until the menus are shown (OnEnter).
@@ -339,7 +345,7 @@ void MenuScreen::SaveMenuPath()
 
 bool MenuScreen::HasLoginChoice()
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     bool offline = false, loggedIn = false;
     {
         CriticalSectionLock lock(server.GetDataLock());
@@ -501,6 +507,8 @@ void MenuScreen::RenderTransition(float /*alpha*/) { Render(); }
 
 void MenuScreen::FrameUpdate()
 {
+    // The game-server client's queued jobs start and its answers arrive here, once per frame.
+    GetServerCommand()->Update();
     UpdateMenuMusic();
     if (!menu_screen_detail::DrivingHangar())
     {

@@ -2,6 +2,7 @@
 
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Menus/HelpTipsMenuFrame.h"
+#include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
@@ -53,7 +54,11 @@ void PauseScreen::Render()
     lib->End2D();
 }
 
-void PauseScreen::FrameUpdate() { MenuManager::GetInstance()->Update(); }
+void PauseScreen::FrameUpdate()
+{
+    GetServerCommand()->Update();
+    MenuManager::GetInstance()->Update();
+}
 
 void PauseScreen::OnEnter()
 {

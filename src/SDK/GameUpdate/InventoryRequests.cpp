@@ -10,7 +10,7 @@ bool InventoryRequests::AddInitialObject(const char* blob, const char* mags)
     request->AddSessionKeys(GetSessionParams());
     request->Add("blob", blob ? blob : "");
     request->Add("mags", mags ? mags : "");
-    return ServerCommand::Get().PostRequest(request) != -1;
+    return GetServerCommand()->PostRequest(request) != -1;
 }
 
 int InventoryRequests::AddCards(const Array<DbItem*>* items)
@@ -42,12 +42,12 @@ int InventoryRequests::AddCards(const Array<DbItem*>* items)
             ++index;
         }
     };
-    return ServerCommand::Get().PostRequest(request);
+    return GetServerCommand()->PostRequest(request);
 }
 
 int InventoryRequests::Gamble(int n)
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     if (server.IsOffline())
     {
         server.ClearGamble();

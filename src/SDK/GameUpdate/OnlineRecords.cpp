@@ -37,16 +37,18 @@ void SessionParams::Clear()
     ownerId[0] = 0;
 }
 
-SessionParams& GetSessionParams()
+GameOnlineSession* GetGameOnlineSession()
 {
-    static SessionParams session;
+    static GameOnlineSession* session = new GameOnlineSession();
     return session;
 }
 
-Profile& Profile::Get()
+SessionParams& GetSessionParams() { return GetGameOnlineSession()->params; }
+
+Profile* GetProfile()
 {
     static Profile profile;
-    return profile;
+    return &profile;
 }
 
 void Profile::AddInvListener(InvListener* listener)
@@ -118,67 +120,6 @@ void Profile::NotifyLevelUpReward(const LevelUpReward* reward)
 void Profile::NotifyCardsReceived(const Array<DbItem*>* cards, const Array<DbObject*>* builds)
 {
     ProfileNotifyAll(m_invListeners, [cards, builds](InvListener* l) { l->OnCardsReceived(cards, builds); });
-}
-
-ServerCommand& ServerCommand::Get()
-{
-    static ServerCommand command;
-    return command;
-}
-
-ServerCommand::ServerCommand() { m_dataLock.Initialize(); }
-
-ServerCommand::~ServerCommand()
-{
-    ClearRequests();
-    ClearGamble();
-    ClearTradeItems();
-    ClearItems();
-    ClearObjects();
-    m_dataLock.Delete();
-}
-
-void ServerCommand::AddItem(DbItem* item)
-{
-    if (!item)
-        return;
-    CriticalSectionLock lock(m_dataLock);
-    m_items.Add(item);
-}
-
-void ServerCommand::AddObject(DbObject* object)
-{
-    if (object)
-        m_objects.Add(object);
-}
-
-void ServerCommand::ClearItems()
-{
-    CriticalSectionLock lock(m_dataLock);
-    for (int i = 0; i < m_items.Length(); ++i)
-        delete m_items[i];
-    m_items.Clear();
-}
-
-void ServerCommand::ClearObjects()
-{
-    for (int i = 0; i < m_objects.Length(); ++i)
-        delete m_objects[i];
-    m_objects.Clear();
-}
-
-bool ServerCommand::IsOnline()
-{
-    CriticalSectionLock lock(m_dataLock);
-    return !m_offline && m_loggedIn && m_userId != 0;
-}
-
-void ServerCommand::SetOffline(bool offline)
-{
-    if (m_offline == offline)
-        return;
-    m_offline = offline;
-    Profile::Get().NotifyOfflineModeChanged();
 }
 
 namespace
@@ -258,66 +199,10 @@ const char* ServerRequest::Find(const char* key) const
     return nullptr;
 }
 
-int ServerCommand::PostRequest(ServerRequest* request)
-{
-    if (!request)
-        return -1;
-    if (m_offline)
-    {
-        delete request;
-        return -1;
-    }
-    m_requests.push_back(request);
-    return m_requests.size() == 1 ? 0 : -2;
-}
-
-ServerRequest* ServerCommand::TakeRequest()
-{
-    if (m_requests.empty())
-        return nullptr;
-    ServerRequest* first = m_requests.front();
-    m_requests.erase(m_requests.begin());
-    first->Start();
-    if (m_debugEvents)
-        m_debugEvents->OnCommandSent(first->command.c_str());
-    return first;
-}
-
-void ServerCommand::SettleReadsOf(const void* source)
-{
-    if (!source)
-        return;
-    for (ServerRequest* request : m_requests)
-        if (request->readsFrom == source)
-            request->Start();
-}
-
-void ServerCommand::ClearTradeItems()
-{
-    for (int i = 0; i < m_tradeItems.Length(); ++i)
-        delete m_tradeItems[i];
-    m_tradeItems.Clear();
-}
-
-void ServerCommand::ClearGamble()
-{
-    for (int i = 0; i < m_gambleItems.Length(); ++i)
-        delete m_gambleItems[i];
-    m_gambleItems.Clear();
-    m_gambleSelect = 0;
-}
-
-void ServerCommand::ClearRequests()
-{
-    for (ServerRequest* request : m_requests)
-        delete request;
-    m_requests.clear();
-}
-
 bool Profile::RequestInventory()
 {
     m_inventoryRequested = true;
     ServerRequest* request = new ServerRequest("get_inventory");
     request->AddSessionKeys(GetSessionParams());
-    return ServerCommand::Get().PostRequest(request) != -1;
+    return GetServerCommand()->PostRequest(request) != -1;
 }

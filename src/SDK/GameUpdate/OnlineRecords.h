@@ -65,29 +65,40 @@ public:
     char16_t ownerId[SESSION_KEY_CAPACITY] = {};
 };
 
-// The session of this run: its keys (made on first use).
+// The one online session: it holds the session's keys. Made on first use, never deleted.
+class GameOnlineSession
+{
+public:
+    virtual ~GameOnlineSession() = default;
+    SessionParams params;
+};
+GameOnlineSession* GetGameOnlineSession();
+// The session's keys (GetGameOnlineSession()->params). The game-server client writes them under its data lock.
 SessionParams& GetSessionParams();
 
-// The logged-in game-server user: id, texts (UTF-16, owned copies) and the squad (brigade) they belong
-// to. Clear frees every text.
+// A squad (brigade) as the game server's replies describe it. Texts are kept widened (UTF-16) for the menus.
+// An empty record (no name) is no squad.
+struct SquadInfo
+{
+    int64_t id = 0; // the id text read as a 32-bit decimal, sign-extended
+    std::u16string idText, name, tag, message;
+    int16_t memberCount = 0; // "squadCnt", "count%d"
+    uint8_t requestFlag = 0; // 1 when "req%d" begins with '1'
+    int32_t rank = 0;        // "squadRnk"
+};
+
+// A game-server user (the signed-in one, a squad member, a friend). Clear empties every text and the squad.
 struct UserInfo
 {
-    struct Squad
-    {
-        std::u16string id, name, tag, message;
-    };
-    void Clear()
-    {
-        id = 0;
-        idText.clear();
-        userName.clear();
-        status.clear();
-        squad = Squad();
-    }
+    using Squad = SquadInfo;
+    void Clear() { *this = UserInfo(); }
 
-    int64_t id = 0;
+    int64_t id = 0; // the id text read as a 32-bit decimal, sign-extended
     std::u16string idText, userName, status;
-    Squad squad;
+    SquadInfo squad;
+    int32_t requestId = 0; // "reqId%d" of the member list
+    int32_t rank = 0;      // "squadRnk", "rank%d"
+    int32_t level = 0;     // "level%d" of the member list
 };
 
 // The game server's answer to a match report or a match-result request: 16 signed fields, as the reply's
@@ -174,7 +185,6 @@ public:
 class Profile
 {
 public:
-    static Profile& Get();
     void AddInvListener(InvListener* listener);
     void RemoveInvListener(InvListener* listener);
     void AddUserListener(UserListener* listener);
@@ -225,6 +235,9 @@ private:
     Array<UserListener*> m_userListeners;
 };
 
+// The player profile, made on first use.
+Profile* GetProfile();
+
 // One request for the game server: its command and posted fields (UTF-8 texts). Most requests copy their
 // fields at posting, so nothing the caller holds has to outlive them. A request may instead read a list its
 // poster keeps when it starts (fillOnStart, reading readsFrom): the poster keeps that list alive and
@@ -263,7 +276,31 @@ struct DbDailyTask
     bool finished = false;
 };
 
-// Told of the game-server commands as they go out and as they finish (a screen's log of them).
+// One progression entry of the offline-match status: kind, index and sub-index (from the key after its "s"),
+// and the entry's value.
+struct DbOfflineMatchStatus
+{
+    int32_t kind = 0;
+    int32_t index = 0;
+    int32_t subIndex = 0;
+    int32_t value = 0;
+};
+
+// One reward entry of offline matches: three key numbers (from the key after its "r"), the group count (0 to
+// 7) and the groups' first, second and third numbers.
+constexpr int OFFLINE_REWARD_GROUPS = 7;
+struct DbOfflineMatchReward
+{
+    int32_t key[3] = {};
+    int32_t groupCount = 0;
+    int32_t first[OFFLINE_REWARD_GROUPS] = {};
+    int32_t second[OFFLINE_REWARD_GROUPS] = {};
+    int32_t third[OFFLINE_REWARD_GROUPS] = {};
+};
+static_assert(sizeof(DbOfflineMatchReward) == 25 * 4);
+
+// Told of the game-server commands as they go out and as they finish (a screen's log of them), both on the
+// main thread from ServerCommand::Update.
 class ServerDebugEvents
 {
 public:
@@ -274,125 +311,5 @@ protected:
     ~ServerDebugEvents() = default;
 };
 
-// The game-server client's caches: the player's items (read under the data lock, the worker thread
-// fills them) and objects, and the offline flag. Made on first use; the caches own their records.
-class ServerCommand
-{
-public:
-    static ServerCommand& Get();
-    ServerCommand();
-    ~ServerCommand();
-    ServerCommand(const ServerCommand&) = delete;
-    ServerCommand& operator=(const ServerCommand&) = delete;
-
-    // Take ownership of the record (under the data lock for items).
-    void AddItem(DbItem* item);
-    void AddObject(DbObject* object);
-    // Remove and free every cached record.
-    void ClearItems();
-    void ClearObjects();
-    int GetItemCount() const { return m_items.Length(); }
-    int GetObjectCount() const { return m_objects.Length(); }
-    // Readers of the items hold the data lock.
-    const DbItem* GetItem(int index) const { return index >= 0 && index < m_items.Length() ? m_items[index] : nullptr; }
-    const DbObject* GetObject(int index) const
-    {
-        return index >= 0 && index < m_objects.Length() ? m_objects[index] : nullptr;
-    }
-    CriticalSection& GetDataLock() { return m_dataLock; }
-    bool IsOffline() const { return m_offline; }
-    // A change tells the inventory listeners of the profile.
-    void SetOffline(bool offline);
-    // Whether a user is logged in, and the game-server user id (0: none). Read and written under the data lock.
-    bool IsLoggedIn() const { return m_loggedIn; }
-    void SetLoggedIn(bool loggedIn) { m_loggedIn = loggedIn; }
-    int64_t GetUserId() const { return m_userId; }
-    void SetUserId(int64_t id) { m_userId = id; }
-    // Online: not offline, flagged logged in and holding a user id (under the data lock).
-    bool IsOnline();
-
-    // Takes ownership of the request. Offline it is dropped and -1 returned; otherwise it waits in order
-    // for the transport: 0 when it is next to go, -2 when it is queued behind others.
-    int PostRequest(ServerRequest* request);
-    int GetPendingRequestCount() const { return static_cast<int>(m_requests.size()); }
-    // The oldest waiting request, started (its fields read) as the transport takes it; the caller owns
-    // it. Null when none.
-    ServerRequest* TakeRequest();
-    // Every waiting request that reads from source reads it now, so that its poster may change or free it.
-    void SettleReadsOf(const void* source);
-    void ClearRequests();
-    // Who hears of the commands (not owned; null: nobody). A request is "sent" as the transport takes it.
-    void SetDebugEvents(ServerDebugEvents* events) { m_debugEvents = events; }
-    ServerDebugEvents* GetDebugEvents() const { return m_debugEvents; }
-    // The transport's word that the command it took last has its answer.
-    void NotifyCommandFinished()
-    {
-        if (m_debugEvents)
-            m_debugEvents->OnCommandFinished();
-    }
-
-    // The server's word on this client, read and written under the data lock: a newer client is needed, the
-    // server is in maintenance, the player is banned.
-    bool IsUpdateNeeded() const { return m_updateNeeded; }
-    bool IsMaintenance() const { return m_maintenance; }
-    bool IsBanned() const { return m_banned; }
-    void SetServerState(bool updateNeeded, bool maintenance, bool banned)
-    {
-        m_updateNeeded = updateNeeded;
-        m_maintenance = maintenance;
-        m_banned = banned;
-    }
-    // Cards offered in trades (owned; under the data lock): any waiting is a trade offer to show.
-    Array<DbItem*>& GetTradeItems() { return m_tradeItems; }
-    bool HasTradeOffers() const { return !m_tradeItems.IsEmpty(); }
-    void ClearTradeItems();
-    // The daily tasks, the treats waiting and when the tasks reset (seconds on the GetTimeSeconds clock, 0:
-    // not received); under the data lock.
-    std::vector<DbDailyTask>& GetDailyTasks() { return m_dailyTasks; }
-    int GetTreatCount() const { return m_treatCount; }
-    void SetTreatCount(int count) { m_treatCount = count; }
-    float GetDailyResetTime() const { return m_dailyResetTime; }
-    void SetDailyResetTime(float seconds) { m_dailyResetTime = seconds; }
-    // The worker that runs the requests: idle when there is none or it waits for work. The transport sets it.
-    bool IsWorkerIdle() const { return !m_workerExists || !m_workerBusy; }
-    bool HasWorker() const { return m_workerExists; }
-    void SetWorkerState(bool exists, bool busy)
-    {
-        m_workerExists = exists;
-        m_workerBusy = busy;
-    }
-
-    // The cards of the last gamble (owned), how many of them the player may pick and the gamble's id.
-    Array<DbItem*>& GetGambleItems() { return m_gambleItems; }
-    int GetGambleSelect() const { return m_gambleSelect; }
-    int GetGambleId() const { return m_gambleId; }
-    void SetGamble(int select, int id)
-    {
-        m_gambleSelect = select;
-        m_gambleId = id;
-    }
-    // Frees the gamble's cards and clears the pick count; the id stays.
-    void ClearGamble();
-
-private:
-    std::vector<ServerRequest*> m_requests;
-    ServerDebugEvents* m_debugEvents = nullptr;
-    Array<DbItem*> m_gambleItems;
-    int m_gambleSelect = 0;
-    int m_gambleId = 0;
-    Array<DbItem*> m_items;
-    Array<DbObject*> m_objects;
-    CriticalSection m_dataLock;
-    bool m_offline = false;
-    bool m_loggedIn = false;
-    int64_t m_userId = 0;
-    bool m_updateNeeded = false;
-    bool m_maintenance = false;
-    bool m_banned = false;
-    Array<DbItem*> m_tradeItems;
-    std::vector<DbDailyTask> m_dailyTasks;
-    int m_treatCount = 0;
-    float m_dailyResetTime = 0.0f;
-    bool m_workerExists = false;
-    bool m_workerBusy = false;
-};
+// The game-server client (ServerCommand) lives in its own header; users of these records reach it here.
+#include "SDK/GameUpdate/ServerCommand.h"

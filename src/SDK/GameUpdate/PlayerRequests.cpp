@@ -23,14 +23,14 @@ bool PlayerRequests::UpdateTankStats(int tankId, const char* statText)
     request->AddSessionKeys(GetSessionParams());
     request->Add("tank_id", tankId);
     request->Add("tank_stats", statText ? statText : "");
-    return ServerCommand::Get().PostRequest(request) != -1;
+    return GetServerCommand()->PostRequest(request) != -1;
 }
 
 int SendOfflineMatchResult(int uniqueId, int gameMode, int subGameMode, int param1, int param2, int gameTime,
                            int gameResults, int frags, int deaths, int fragPts, int deathPts, int domPts, int dmgDone,
                            int dmgTaken, int dmgDoneSpotting, int dmgPts, int dmgDoneSpottingPts)
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     if (server.IsOffline())
         return -1;
     const struct
@@ -53,7 +53,7 @@ int SendOfflineMatchResult(int uniqueId, int gameMode, int subGameMode, int para
 
 int RequestMatchResult(int matchId)
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     if (server.IsOffline())
         return -1;
     ServerRequest* request = new ServerRequest("match");

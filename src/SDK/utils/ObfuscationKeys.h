@@ -34,4 +34,25 @@ inline constexpr uint8_t kTextXorKeys[6] = {0x5B, 0xA6, 0x3D, 0xC8, 0x71, 0xE4};
 // modulo 256; the writer applies the inverse.
 inline constexpr uint8_t kStrScrambleXor = 0x6D;
 inline constexpr uint8_t kStrScrambleAdd = 0x2B;
+
+// Game-server wire forms. The byte forms (request payload, byte reply) store byte b at position i as
+// (b ^ kServerByteXor[i % 8]) + (i * 31 + 7), modulo 256; the text forms (live-update queries, text replies)
+// store it as b ^ kServerTextXor[i % 5] ^ (i * 13), modulo 256. Both keep the length; the game server
+// (tools/gameserver) applies the same rules from this header.
+inline constexpr uint8_t kServerByteXor[8] = {0x4B, 0x9E, 0x27, 0xD3, 0x68, 0x15, 0xB1, 0x7C};
+inline constexpr uint8_t kServerTextXor[5] = {0x3A, 0xC5, 0x6E, 0x91, 0x0D};
+
+inline uint8_t ScrambleServerByte(uint8_t b, uint32_t position)
+{
+    return static_cast<uint8_t>((b ^ kServerByteXor[position % 8]) + (position * 31u + 7u));
+}
+inline uint8_t UnscrambleServerByte(uint8_t b, uint32_t position)
+{
+    return static_cast<uint8_t>(static_cast<uint8_t>(b - (position * 31u + 7u)) ^ kServerByteXor[position % 8]);
+}
+inline uint8_t ScrambleServerText(uint8_t b, uint32_t position)
+{
+    return static_cast<uint8_t>(b ^ kServerTextXor[position % 5] ^ static_cast<uint8_t>(position * 13u));
+}
+inline uint8_t UnscrambleServerText(uint8_t b, uint32_t position) { return ScrambleServerText(b, position); }
 }

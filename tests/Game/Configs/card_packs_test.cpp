@@ -41,7 +41,7 @@ protected:
     }
     static void ResetServer()
     {
-        ServerCommand& server = ServerCommand::Get();
+        ServerCommand& server = *GetServerCommand();
         server.SetOffline(false);
         server.ClearRequests();
         server.ClearGamble();
@@ -247,7 +247,7 @@ TEST_F(CardPacks, EnvelopeRoundTripsAndRefusesLengthsItDoesNotHold)
 
 TEST_F(CardPacks, CommitSendsTheCardsAsTheRequestStarts)
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     auto pack = std::make_unique<PackCfg>();
     pack->FromText("2-ci12cl5cs7731cg3-ci40cl1cs0cg0");
     EXPECT_EQ(pack->Commit(), 0);
@@ -279,11 +279,11 @@ TEST_F(CardPacks, CommitSendsTheCardsAsTheRequestStarts)
 
 TEST_F(CardPacks, OfflineCommitAnswersMinusOneAndKeepsItsItemsUntilTheServerIsDone)
 {
-    ServerCommand::Get().SetOffline(true);
+    GetServerCommand()->SetOffline(true);
     PackCfg pack;
     pack.FromText("1-ci12cl5cs7731cg3");
     EXPECT_EQ(pack.Commit(), -1);
-    EXPECT_EQ(ServerCommand::Get().GetPendingRequestCount(), 0);
+    EXPECT_EQ(GetServerCommand()->GetPendingRequestCount(), 0);
     EXPECT_EQ(pack.GetPendingItems().Length(), 1);
     EXPECT_EQ(pack.GetCardCount(), 1);
     pack.OnEvent3(0, 0);
@@ -312,7 +312,7 @@ TEST_F(CardPacks, AssignIdAndName)
 
 TEST_F(CardPacks, OfflineGambleGivesOneCardOfEachTankPartTypeInOrder)
 {
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     server.SetOffline(true);
     struct Case
     {

@@ -47,8 +47,8 @@ TEST(ServerCaches, ClearingFreesAndGoingOfflineTellsTheListeners)
         int changes = 0;
         void OnOfflineModeChanged() override { ++changes; }
     } listener;
-    Profile::Get().AddInvListener(&listener);
-    ServerCommand& server = ServerCommand::Get();
+    GetProfile()->AddInvListener(&listener);
+    ServerCommand& server = *GetServerCommand();
     server.ClearItems();
     server.ClearObjects();
     server.AddItem(new DbItem{5, 1, 2, 3, 4, 1});
@@ -71,5 +71,5 @@ TEST(ServerCaches, ClearingFreesAndGoingOfflineTellsTheListeners)
         server.SetOffline(offline);
     EXPECT_EQ(listener.changes, 4); // only real changes
     EXPECT_FALSE(server.IsOffline());
-    Profile::Get().RemoveInvListener(&listener);
+    GetProfile()->RemoveInvListener(&listener);
 }

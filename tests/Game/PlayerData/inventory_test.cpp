@@ -57,10 +57,10 @@ protected:
         Load();
         KelvoInventory::Destroy();
         KelvoInventory::SetDiskCacheDisabled(false);
-        ServerCommand::Get().ClearItems();
-        ServerCommand::Get().ClearObjects();
-        ServerCommand::Get().ClearRequests();
-        ServerCommand::Get().SetOffline(false);
+        GetServerCommand()->ClearItems();
+        GetServerCommand()->ClearObjects();
+        GetServerCommand()->ClearRequests();
+        GetServerCommand()->SetOffline(false);
         GetSettings().SetDefaults();
         GetSettings().SelectStack(nullptr);
         SeedGlobalRandom(1234);
@@ -68,9 +68,9 @@ protected:
     void TearDown() override
     {
         KelvoInventory::Destroy();
-        ServerCommand::Get().ClearItems();
-        ServerCommand::Get().ClearObjects();
-        ServerCommand::Get().ClearRequests();
+        GetServerCommand()->ClearItems();
+        GetServerCommand()->ClearObjects();
+        GetServerCommand()->ClearRequests();
         GetSettings().statistics.ClearWeaponStats();
         GetSettings().SetDefaults();
         TankBuildFixture::TearDown();
@@ -174,7 +174,7 @@ TEST_F(Inventory, ServerObjectsRebuildTheStacksWithTheirIdsAccessoriesAndStats)
     auto good = Tank();
     auto incomplete = std::make_unique<StackCfg>();
     Fill(*incomplete, {"ClassTank", "Hull"});
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     const std::string mag = std::to_string(CardId("Radar")) + " 7 55 2.9 0|99999 1 1 1 1|" +
                             std::to_string(CardId("Antenna")) + " 3";
     server.AddObject(Object(501, good.get(), mag.c_str(), "501 4"));
@@ -211,7 +211,7 @@ TEST_F(Inventory, ServerObjectsRebuildTheStacksWithTheirIdsAccessoriesAndStats)
 TEST_F(Inventory, ServerItemsBecomeCardsWhenTheyHaveADefinition)
 {
     KelvoInventory& inv = KelvoInventory::Get();
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     server.AddItem(new DbItem{CardId("Gun"), 11, 5, 77, 3, 1});
     server.AddItem(new DbItem{0, 12, 5, 77, 3, 1});
     server.AddItem(new DbItem{99999, 13, 5, 77, 3, 1});
@@ -371,7 +371,7 @@ TEST_F(Inventory, ASlotFindsACardAtMostThePlayersLevel)
 TEST_F(Inventory, RequestsGoToTheServerOnlyOnline)
 {
     KelvoInventory& inv = KelvoInventory::Get();
-    ServerCommand& server = ServerCommand::Get();
+    ServerCommand& server = *GetServerCommand();
     EXPECT_TRUE(inv.WriteStackRequest(inv.GetStack(0)));
     std::unique_ptr<ServerRequest> sent(server.TakeRequest());
     ASSERT_NE(sent, nullptr);

@@ -334,26 +334,26 @@ TEST_F(PlayerSettings, ATestClientUsesItsOwnFileMutedAndNamed)
 TEST_F(PlayerSettings, LoginAndLogoutSaveTheSessionKeys)
 {
     // The run's own settings (made by other tests of this binary) listen too: out of the way here.
-    Profile::Get().RemoveUserListener(&GetSettings());
+    GetProfile()->RemoveUserListener(&GetSettings());
     SessionParams session;
     {
         Settings global(&session);
         const std::u16string key = u"login-123";
         std::char_traits<char16_t>::copy(session.loginKey, key.c_str(), key.size() + 1);
-        Profile::Get().NotifyLogin();
+        GetProfile()->NotifyLogin();
         ASSERT_TRUE(std::filesystem::exists(SettingsPath()));
         Settings reread;
         ASSERT_TRUE(reread.LoadFromFile(SettingsPath().c_str()));
         EXPECT_EQ(Narrow(reread.GetSession().loginKey), "login-123");
         std::filesystem::remove(SettingsPath());
-        Profile::Get().NotifyLogout();
+        GetProfile()->NotifyLogout();
         EXPECT_TRUE(std::filesystem::exists(SettingsPath()));
     }
     // Gone listeners are no longer called.
     std::filesystem::remove(SettingsPath());
-    Profile::Get().NotifyLogin();
+    GetProfile()->NotifyLogin();
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
-    Profile::Get().AddUserListener(&GetSettings());
+    GetProfile()->AddUserListener(&GetSettings());
 }
 
 TEST(OnlineProfile, AListenerMayLeaveDuringItsCall)
@@ -364,15 +364,15 @@ TEST(OnlineProfile, AListenerMayLeaveDuringItsCall)
         void OnLogin() override
         {
             ++calls;
-            Profile::Get().RemoveUserListener(this);
+            GetProfile()->RemoveUserListener(this);
         }
     };
     Leaving a, b;
-    Profile::Get().AddUserListener(&a);
-    Profile::Get().AddUserListener(&a); // once only
-    Profile::Get().AddUserListener(&b);
-    Profile::Get().NotifyLogin();
-    Profile::Get().NotifyLogin();
+    GetProfile()->AddUserListener(&a);
+    GetProfile()->AddUserListener(&a); // once only
+    GetProfile()->AddUserListener(&b);
+    GetProfile()->NotifyLogin();
+    GetProfile()->NotifyLogin();
     EXPECT_EQ(a.calls, 1);
     EXPECT_EQ(b.calls, 1);
 }
@@ -452,14 +452,14 @@ TEST_F(PlayerSettings, TheLoggedInUsersBrigadeTagMarksTheDisplayName)
     };
     for (const Case& c : cases)
     {
-        Profile::Get().ForgetCurrentUser();
+        GetProfile()->ForgetCurrentUser();
         if (c.loggedIn)
         {
             UserInfo user;
             user.id = 4242;
             user.squad.tag = c.tag;
             user.squad.name = c.brigade;
-            Profile::Get().SetCurrentUser(user);
+            GetProfile()->SetCurrentUser(user);
         }
         EXPECT_EQ(std::u16string(options.GetPlayerDisplayName()), c.display);
         EXPECT_EQ(std::u16string(Options::GetBrigadeName()), c.brigadeName);
@@ -467,6 +467,6 @@ TEST_F(PlayerSettings, TheLoggedInUsersBrigadeTagMarksTheDisplayName)
     }
     // Logging out forgets the user; without a string table the name is the placeholder.
     ClearCurrentUser(options);
-    EXPECT_EQ(Profile::Get().GetCurrentUser(), nullptr);
+    EXPECT_EQ(GetProfile()->GetCurrentUser(), nullptr);
     EXPECT_EQ(Narrow(options.playerName), "DUMMY");
 }

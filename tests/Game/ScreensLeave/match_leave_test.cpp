@@ -59,7 +59,7 @@ protected:
         g_leaveReports.clear();
         // A match is reached from the menus after the player chose how to play: here offline, so the menus
         // come back on the saved path rather than on the login choice.
-        ServerCommand::Get().SetOffline(true);
+        GetServerCommand()->SetOffline(true);
     }
     void TearDown() override
     {
@@ -69,7 +69,7 @@ protected:
         MenuScreen::GetInstance()->DestroyHangar();
         SkirmishMatchFixture<>::TearDown();
         SetUserFolder(m_oldUser.c_str());
-        ServerCommand::Get().SetOffline(false);
+        GetServerCommand()->SetOffline(false);
     }
     // One main-loop frame of one fixed step: the screens' fixed step and their frame update.
     static void Frame()

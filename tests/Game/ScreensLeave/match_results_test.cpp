@@ -68,8 +68,8 @@ protected:
         g_leaves = 0;
         ResultMenuFrame::s_leave = &CountLeave;
         SetSoundServices(&sound);
-        ServerCommand::Get().SetOffline(true);
-        ServerCommand::Get().ClearRequests();
+        GetServerCommand()->SetOffline(true);
+        GetServerCommand()->ClearRequests();
     }
     void TearDown() override
     {
@@ -86,10 +86,10 @@ protected:
         GetResizeRebuildHooks() = ResizeRebuildHooks();
         MenuScreen::GetInstance()->frameAfterLoad = -1;
         MenuScreen::GetInstance()->savedFrames.Clear();
-        ServerCommand::Get().ClearRequests();
-        ServerCommand::Get().SetOffline(true);
-        ServerCommand::Get().SetLoggedIn(false);
-        ServerCommand::Get().SetUserId(0);
+        GetServerCommand()->ClearRequests();
+        GetServerCommand()->SetOffline(true);
+        GetServerCommand()->SetLoggedIn(false);
+        GetServerCommand()->SetUserId(nullptr);
         SetSoundServices(nullptr);
         ResetScreenRegistry();
         SkirmishMatchFixture<>::TearDown();
@@ -134,15 +134,15 @@ protected:
     }
     static void GoOnline()
     {
-        ServerCommand::Get().SetOffline(false);
-        ServerCommand::Get().SetLoggedIn(true);
-        ServerCommand::Get().SetUserId(77);
+        GetServerCommand()->SetOffline(false);
+        GetServerCommand()->SetLoggedIn(true);
+        GetServerCommand()->SetUserId("77");
     }
     // The waiting requests with that command, taken off the queue (the others are dropped with them).
     static int TakeRequests(const char* command, ServerRequest** keep = nullptr)
     {
         int n = 0;
-        while (ServerRequest* request = ServerCommand::Get().TakeRequest())
+        while (ServerRequest* request = GetServerCommand()->TakeRequest())
         {
             const bool match = request->command == command;
             n += match ? 1 : 0;
@@ -387,7 +387,7 @@ TEST_F(MatchResults, TheLocalReportCountsTenAFragMinusThreeADeathAndTheDamagePoi
     EXPECT_EQ(r.domPts, 0);
 
     // Online the report goes out with its fields in the request's order.
-    ServerCommand::Get().SetOffline(false);
+    GetServerCommand()->SetOffline(false);
     ASSERT_TRUE(ResultMenuFrame::SendLocalMatchResult());
     ServerRequest* request = nullptr;
     EXPECT_EQ(TakeRequests("send_offline_match_result", &request), 1);
@@ -494,7 +494,7 @@ TEST_F(MatchResults, AnswersFillTheRingAndAnUnusableOneEndsTheWait)
     ResultMenuFrame* frame = ShowResults();
     ASSERT_TRUE(frame->waiting);
     const MatchResultInfo twoUp = Reply(3, 5, 50, 200);
-    Profile::Get().NotifyMatchResult(&twoUp);
+    GetProfile()->NotifyMatchResult(&twoUp);
     EXPECT_FALSE(frame->waiting);
     EXPECT_EQ(frame->xpIndicator->level, 4);
     EXPECT_FLOAT_EQ(frame->xpIndicator->progress, 1.0f);
@@ -510,7 +510,7 @@ TEST_F(MatchResults, AnswersFillTheRingAndAnUnusableOneEndsTheWait)
     frame = ShowResults();
     frame->OnEnter();
     const MatchResultInfo same = Reply(5, 5, 250, 200);
-    Profile::Get().NotifyMatchResult(&same);
+    GetProfile()->NotifyMatchResult(&same);
     EXPECT_EQ(frame->xpIndicator->level, 5);
     EXPECT_FLOAT_EQ(frame->xpIndicator->progress, 0.4f);
     EXPECT_FALSE(frame->remainingLabel->visible) << "needed below what is in the level";
@@ -519,7 +519,7 @@ TEST_F(MatchResults, AnswersFillTheRingAndAnUnusableOneEndsTheWait)
     frame->OnEnter();
     ASSERT_TRUE(frame->waiting);
     MatchResultInfo failed;
-    Profile::Get().NotifyMatchResult(&failed);
+    GetProfile()->NotifyMatchResult(&failed);
     EXPECT_FALSE(frame->waiting);
     EXPECT_EQ(g_leaves, 1);
 }
@@ -567,7 +567,7 @@ TEST_F(MatchResults, ACountedAnswerLeadsOnToTheCardPacksAndNoAnswerToTheMenus)
     frame = ShowResults();
     ASSERT_TRUE(frame->waiting);
     const MatchResultInfo answer = Reply(3, 3, 50, 200);
-    Profile::Get().NotifyMatchResult(&answer);
+    GetProfile()->NotifyMatchResult(&answer);
     ASSERT_FALSE(frame->waiting);
     frame->Close();
     EXPECT_EQ(g_leaves, 2);
@@ -610,7 +610,7 @@ TEST_F(MatchResults, AResizeKeepsTheCountedResultAndTheWaitWithoutASecondReport)
     EXPECT_EQ(TakeRequests(report), 0);
     // The answer reaches the new frame.
     const MatchResultInfo answer = Reply(3, 3, 50, 200);
-    Profile::Get().NotifyMatchResult(&answer);
+    GetProfile()->NotifyMatchResult(&answer);
     ASSERT_FALSE(frame->waiting);
     Frames(frame, 0.5f);
     ASSERT_EQ(frame->phase, 2);

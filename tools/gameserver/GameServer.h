@@ -1,0 +1,97 @@
+#pragma once
+// korvane-gameserver: our own game server for local play and tests. HTTP/1.1 (or TLS) on 127.0.0.1 only,
+// through cpp-httplib; the game's commands arrive as POST <root>game with the request byte form in the form
+// part "bc" and are answered with a byte reply. Storage is SQLite (WAL, prepared statements only, one
+// transaction per command, the reply written after the commit). Rules and error codes: README.md here.
+#include "tools/gameserver/GameServerWire.h"
+
+#include <mutex>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace gameserver
+{
+struct Options
+{
+    int port = 8620;               // 0: any free port
+    std::string db = "korvane-gameserver.db";
+    bool test = false;             // the echo command 900 and the admin path
+    std::string tlsCert, tlsKey;   // both set: TLS
+};
+
+// Parses the command line; false (with the reason in error) on a bad or unknown argument.
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
+
+// One prepared statement; finalized with its owner.
+class Statement
+{
+public:
+    Statement(sqlite3* db, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool Ok() const { return m_stmt != nullptr; }
+    void BindInt(int index, long long value);
+    void BindText(int index, const std::string& text);
+    // SQLITE_ROW (1), SQLITE_DONE (0) or an error (-1).
+    int Step();
+    long long ColumnInt(int column);
+    std::string ColumnText(int column);
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// The server's storage: opened once, closed by its destructor.
+class Database
+{
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    bool Open(const std::string& path, std::string& error);
+    sqlite3* Handle() { return m_db; }
+    bool Begin();
+    bool Commit();
+    void Rollback();
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// What the next game replies do, set through the admin path (--test only). Kept until reset.
+struct TestBehaviour
+{
+    int delayMs = 0;
+    std::string mode = "normal"; // normal, cut, garble, oddhex, drop, text
+    std::string flag;            // update_needed, maintenance or banned added to every reply
+    int forcedError = 0;         // non-zero: every reply is "error" with it
+};
+
+class GameServer
+{
+public:
+    explicit GameServer(const Options& options);
+    // Binds, prints "listening on 127.0.0.1:PORT" and serves until the process ends. Non-zero on failure.
+    int Run();
+
+    // One command: the reply pairs. Public so that the request path can be driven without HTTP.
+    Pairs Handle(const GameRequest& request);
+
+private:
+    struct CommandRow;
+    static const CommandRow kCommands[];
+    bool SessionValid(const GameRequest& request);
+    Pairs Echo(const GameRequest& request);
+    Pairs NewTestSession();
+
+    Options m_options;
+    Database m_db;
+    std::mutex m_dbLock; // one command's transaction at a time
+    std::mutex m_testLock;
+    TestBehaviour m_test;
+};
+}
