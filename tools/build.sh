@@ -11,7 +11,7 @@ packages=(build-essential cmake ninja-build ccache pkg-config git
   libsdl2-dev libglew-dev libgl1-mesa-dri libgl-dev mesa-utils libopenal-dev libmpg123-dev libmp3lame-dev
   libbullet-dev libbox2d-dev librecast-dev libfreetype-dev fonts-dejavu-core liblodepng-dev libstb-dev
   liblz4-dev libminizip-dev zlib1g-dev libtinyxml2-dev libcurl4-openssl-dev libenet-dev libssl-dev
-  libcpp-httplib-dev libsqlite3-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool)
+  libcpp-httplib-dev libsqlite3-dev openssl libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool)
 
 missing=()
 for p in "${packages[@]}"; do
