@@ -6,6 +6,7 @@
 //   the frame is shown again at the new size, the HUD is laid out again with its minimap and buttons on the new
 //   screen and its queued messages kept, and the frame closes when Tab is let go.
 // Frames go to build/test_screens/debug_*.png and resize_*.png.
+// The run has a process of its own: after another game run in the same process the sight cones are not drawn.
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/Screens/GameScreen.h"
@@ -285,11 +286,13 @@ TEST(DebugResizeRun, SightAndStealthDrawingThenTheHeldScoreFrameAcrossAResize)
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
     g_run = DebugResizeRun();
-    // The console's words toggle layers that outlive a run: this one starts with them off.
+    // The console's words toggle layers that outlive a run (an earlier run's "debug ai" fills the frame's records
+    // before the cones get any): this one starts with every layer and switch off.
     DebugGraphicUtils* debug = DebugGraphicUtils::Instance();
-    debug->SetLayerEnabled(DebugGraphicUtils::kLayerSight, false);
-    debug->SetLayerEnabled(DebugGraphicUtils::kLayerStealth, false);
-    debug->switches[DebugGraphicUtils::kSwitchStealthAll] = 0;
+    for (int layer = DebugGraphicUtils::kLayerDefault; layer <= DebugGraphicUtils::kLayerStealth; ++layer)
+        debug->SetLayerEnabled(layer, false);
+    for (uint8_t& on : debug->switches)
+        on = 0;
     setenv("KORVANE_START_MAP", "sample_skirmish", 1);
     setenv("KORVANE_START_MODE", "9", 1);
     const GameRunResult run = RunGameForTest("424295", kRunWidth, kRunHeight, &Probe, &CaptureFrame);
