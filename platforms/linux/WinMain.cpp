@@ -5,6 +5,8 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameMap/Script/ScriptAction.h"
+#include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 #include "SDK/GameNavigation/RespawnMap.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -497,6 +499,9 @@ int WinMain(int argc, char** argv)
         firstPass = false;
     }
 
+    // Each pass's start makes the definition and script-action prototypes anew; the last pass's go here.
+    DestroyDefinitionPrototypes();
+    ScriptAction::ResetPrototypes();
     SDL_Quit();
     return exitCode;
 }

@@ -6,6 +6,7 @@
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/StackIndexer.h"
+#include "Game/GameModes/GameModeKelvoHud.h"
 #include "Game/GameModes/GameModeMenu.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
@@ -91,12 +92,14 @@ public:
             if (GetCurrentScreen() == gameLoading)
                 gameLoading->OnEnter();
         };
-        // The hangar's test-drive HUD is made again at the new size, unless a screen is still loading; the
-        // meta-game tutorial's steps fetch their font and sheet again.
+        // The hangar's test-drive HUD is made again at the new size, unless a screen is still loading; a match's
+        // HUD is made again with what it showed; the meta-game tutorial's steps fetch their font and sheet again.
         GetResizeRebuildHooks().rebuildHud = [] {
             GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
             if (hangar && GetCurrentScreen() != MenuLoadingScreen::GetInstance())
                 hangar->RebuildTestDriveHud();
+            else if (GameModeKelvo* match = hangar ? nullptr : dynamic_cast<GameModeKelvo*>(GetCurrentGameMode()))
+                RebuildMatchHud(*match);
             if (MetaGameTutorial* tutorial = GetMetaGameTutorial())
                 tutorial->ReloadStepResources();
         };

@@ -203,3 +203,43 @@ TEST_F(TextureAtlasTest, Dxt5ChainHelpers)
     EXPECT_EQ(level0[40 * 64 + 40], (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(level0[8 * 64 + 8], (Rgba{0, 0, 0, 255}));
 }
+
+// A rectangle read from data may be of any size and anywhere: only its overlap with the source and the target is
+// walked (a side of 2^31 took hours, and its rounding overflowed), and what lands is what a rectangle cut to
+// the overlap would copy.
+TEST_F(TextureAtlasTest, Dxt5RegionsOfAnySizeOrPlaceCopyOnlyTheirOverlap)
+{
+    WriteData("h/any.dds", SolidDxt5File(64, 64, 0x001F, 7));
+    const std::string path = "h/any.dds";
+    constexpr int32_t kMax = 0x7FFFFFFF, kMin = -0x7FFFFFFF - 1;
+    struct Case
+    {
+        const char* name;
+        AtlasRect rect;
+        AtlasRect same; // a rectangle of the same overlap
+    };
+    const Case cases[] = {
+        {"endless from the corner", {kMax, kMax, 0, 0, 0, 0}, {64, 64, 0, 0, 0, 0}},
+        {"endless into the top right", {kMax, kMax, 32, 32, 0, 0}, {64, 64, 32, 32, 0, 0}},
+        {"endless from far before", {kMax, kMax, kMin, kMin, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        {"far past the target", {kMax, kMax, kMax, kMax, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        {"far past the source", {kMax, kMax, 0, 0, kMax - 3, 0}, {0, 0, 0, 0, 0, 0}},
+        {"negative sides", {kMin, kMin, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+    };
+    const size_t bytes = Dxt5ChainBytes(64, 64);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t levels = 0;
+        std::vector<uint8_t> expected(bytes);
+        uint8_t* chain = FillDxt5Chain(64, 64, &levels);
+        ASSERT_NE(chain, nullptr);
+        const int32_t expectedNext = CopyDxt5Region(chain, path.c_str(), c.same, 64, 64, 64, 64);
+        memcpy(expected.data(), chain, bytes);
+        chain = FillDxt5Chain(64, 64, &levels);
+        const int32_t next = CopyDxt5Region(chain, path.c_str(), c.rect, 64, 64, 64, 64);
+        EXPECT_EQ(memcmp(chain, expected.data(), bytes), 0) << "the same blocks land";
+        if (c.same.width > 0)
+            EXPECT_EQ(next, expectedNext);
+    }
+}

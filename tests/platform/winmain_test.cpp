@@ -3,6 +3,8 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
+#include "SDK/GameMap/Script/ScriptAction.h"
+#include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/utils/DiskFolders.h"
 #include "platforms/linux/GLWindow.h"
@@ -266,6 +268,9 @@ TEST_F(WinMainRun, DisplayModeToggleMakesTheWindowAgainInTheOtherMode)
     EXPECT_EQ(g_loopScript.windowsSeen, 2);
     EXPECT_EQ(g_loopScript.fullScreenPerWindow[0], 0);
     EXPECT_EQ(g_loopScript.fullScreenPerWindow[1], 1);
+    // Each pass made the prototypes anew; none is left behind once the game has ended.
+    EXPECT_EQ(GetPrototypeCount(), 0);
+    EXPECT_EQ(ScriptAction::GetPrototypeCount(), 0);
 }
 
 TEST_F(WinMainRun, TestClientLineMakesAWindowOfItsSizeWithItsTitle)

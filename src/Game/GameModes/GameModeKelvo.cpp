@@ -1,6 +1,8 @@
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameModes/GameModeKelvoHud.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 
+#include "Game/GameHUD/HudDominationBar.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/AirStrikeGroups.h"
@@ -10,6 +12,11 @@
 #include "Game/GameObjects/TankPlayer.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
 #include "Game/Screens/GameLoadingScreen.h"
+#include "SDK/GameHUD/HEViewerList.h"
+#include "SDK/GameHUD/HudButton.h"
+#include "SDK/GameHUD/HudEntity.h"
+#include "SDK/GameHUD/HudMessageQueue.h"
+#include "SDK/GameHUD/HudObject.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameNavigation/RespawnMap.h"
@@ -30,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kelvomode_detail
 {
@@ -184,6 +192,89 @@ void GameModeKelvo::CreateHud()
     hud->Build();
     if (owner)
         hud->SetOwner(owner);
+}
+
+void RebuildMatchHud(GameModeKelvo& mode)
+{
+    TankHUD* old = mode.GetTankHud();
+    if (!old || !old->GetRoot())
+        return;
+    const uint32_t mask = old->elementMask;
+    const uint32_t savedMask = old->savedElementMask;
+    const bool zoomed = old->zoomed;
+    const uint8_t modeValue = old->modeByte;
+    const bool scorePanel = old->scorePanelShown;
+    const bool chatHidden = old->chatButton && old->chatButton->visibilityMask == 0;
+    const int domination = old->dominationBar ? old->dominationBar->GetMode() : -1;
+    // The messages queued and the history (the copies of the history are freed here).
+    HudMessageQueue::Slot queued[HudMessageQueue::MAX_MESSAGES];
+    int queuedCount = 0;
+    Array<char16_t*> history;
+    if (old->messageQueue)
+    {
+        queuedCount = old->messageQueue->CopySlotsOut(queued);
+        old->messageQueue->CopyHistoryOut(history);
+    }
+    // The markers by viewer (the new HUD makes its viewers in the same order).
+    struct Marker
+    {
+        IHudEntity* target;
+        bool flag1, flag2, flag3, objective;
+        uint8_t markA, markB;
+    };
+    std::vector<std::vector<Marker>> markers;
+    if (old->viewers)
+        for (int v = 0; v < old->viewers->GetViewerCount(); ++v)
+        {
+            markers.emplace_back();
+            HEViewer* viewer = old->viewers->GetViewer(v);
+            for (int i = 0; viewer && i < viewer->GetEntityCount(); ++i)
+                if (const HudEntity* e = viewer->GetEntity(i); e && e->target)
+                    markers.back().push_back({e->target, e->flag1 != 0, e->flag2 != 0, e->flag3 != 0,
+                                              e->objective != 0, e->markA, e->markB});
+        }
+
+    mode.CreateHud();
+    TankHUD* hud = mode.GetTankHud();
+    if (hud && hud->messageQueue)
+    {
+        hud->messageQueue->CopySlotsIn(queued, queuedCount);
+        hud->messageQueue->CopyHistoryIn(history);
+        hud->messageQueue->UpdateLayout();
+    }
+    for (char16_t* text : history)
+        delete[] text;
+    if (!hud || !hud->GetRoot())
+        return;
+    hud->ResetTouches();
+    hud->GetRoot()->ApplyVisibilityMask(hud->elementMask, mask);
+    hud->elementMask = mask;
+    hud->savedElementMask = savedMask;
+    hud->zoomed = zoomed;
+    hud->SetMode(modeValue);
+    hud->ShowScorePanel(scorePanel);
+    if (chatHidden && hud->chatButton)
+    {
+        hud->chatButton->visibilityMask = 0;
+        hud->chatButton->Hide();
+    }
+    if (domination >= 0)
+        hud->AttachWidget(domination);
+    for (size_t v = 0; hud->viewers && v < markers.size(); ++v)
+    {
+        HEViewer* viewer = hud->viewers->GetViewer(int(v));
+        if (!viewer)
+            break;
+        for (const Marker& m : markers[v])
+        {
+            viewer->AddEntity(m.target);
+            viewer->SetDisplayFlag1(m.target, m.flag1);
+            viewer->SetDisplayFlag2(m.target, m.flag2);
+            viewer->SetDisplayFlag3(m.target, m.flag3);
+            if (m.objective)
+                viewer->SetObjectiveMark(m.target, true, m.markA, m.markB);
+        }
+    }
 }
 
 void GameModeKelvo::CreateCamera() { SetCamera(new TankCamera()); }

@@ -4,6 +4,7 @@
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/utils/FileSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -233,6 +234,16 @@ size_t CombChainOffset(int32_t width, int32_t height, int32_t level)
 }
 }
 
+namespace
+{
+// The first step (a multiple of 4, from 0) at which a block index (start + step) / 4 is 0 or more for both starts.
+int64_t CombFirstStep(int64_t a, int64_t b)
+{
+    const int64_t need = std::max<int64_t>({0, -3 - a, -3 - b});
+    return (need + 3) / 4 * 4;
+}
+} // namespace
+
 int32_t CopyDxt5Region(uint8_t* target, const char* sourceFile, const AtlasRect& rect, int32_t sourceWidth,
                        int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight)
 {
@@ -249,16 +260,25 @@ int32_t CopyDxt5Region(uint8_t* target, const char* sourceFile, const AtlasRect&
             break;
         const int32_t slw = sourceWidth >> level, slh = sourceHeight >> level;
         const int32_t tlw = targetWidth >> level, tlh = targetHeight >> level;
-        const int32_t rw = (rect.width + (1 << level) - 1) >> level, rh = (rect.height + (1 << level) - 1) >> level;
+        // 64-bit: a rectangle's sides and places are read from data and may be anything.
+        const int64_t rw = (int64_t(rect.width) + (int64_t(1) << level) - 1) >> level;
+        const int64_t rh = (int64_t(rect.height) + (int64_t(1) << level) - 1) >> level;
         if (slw < 4 || slh < 4 || tlw < 4 || tlh < 4 || rw < 4 || rh < 4)
             break;
         const uint64_t sourceOffset = CombLevelOffset(uint32_t(sourceWidth), uint32_t(sourceHeight), level);
         uint8_t* targetLevel = target + CombChainOffset(targetWidth, targetHeight, level);
-        for (int32_t row = 0; row < rh; row += 4)
-            for (int32_t col = 0; col < rw; col += 4)
+        const int64_t sx = int64_t(rect.sourceX) >> level, sy = int64_t(rect.sourceY) >> level;
+        const int64_t tx = int64_t(rect.targetX) >> level, ty = int64_t(rect.targetY) >> level;
+        // Only the steps that can land inside both the source and the target are taken: a huge rectangle far
+        // outside either costs nothing.
+        const int64_t rowBegin = CombFirstStep(sy, ty), colBegin = CombFirstStep(sx, tx);
+        const int64_t rowEnd = std::min({rh, int64_t(slh) - sy, int64_t(tlh) - ty});
+        const int64_t colEnd = std::min({rw, int64_t(slw) - sx, int64_t(tlw) - tx});
+        for (int64_t row = rowBegin; row < rowEnd; row += 4)
+            for (int64_t col = colBegin; col < colEnd; col += 4)
             {
-                const int32_t sbx = ((rect.sourceX >> level) + col) / 4, sby = ((rect.sourceY >> level) + row) / 4;
-                const int32_t tbx = ((rect.targetX >> level) + col) / 4, tby = ((rect.targetY >> level) + row) / 4;
+                const int64_t sbx = (sx + col) / 4, sby = (sy + row) / 4;
+                const int64_t tbx = (tx + col) / 4, tby = (ty + row) / 4;
                 if (sbx < 0 || sby < 0 || sbx >= slw / 4 || sby >= slh / 4 || tbx < 0 || tby < 0 || tbx >= tlw / 4 ||
                     tby >= tlh / 4)
                     continue;
