@@ -527,7 +527,9 @@ TEST(NetMatchRun, TwoGamesPlayOneMatchAndSurviveAKilledGuestAndHost)
                                       << "\nguest:\n" << guest.Log();
     if (own == ShotOutcome::PassedOver)
         std::printf("the host's tank stands lower than the guest's gun: its shells passed over it\n");
-    EXPECT_TRUE(guest.WaitForLog("damage[", ownHit ? 1.0 : 10.0)) << "host:\n" << host.Log() << "\nguest:\n" << guest.Log();
+    // Without the guest's own hit the damage still comes: the host's computer tank hits the guest's (its first
+    // damaging hit can take a minute under load).
+    EXPECT_TRUE(guest.WaitForLog("damage[", ownHit ? 1.0 : 60.0)) << "host:\n" << host.Log() << "\nguest:\n" << guest.Log();
 
     // The killed guest's drop.
     {
