@@ -6,6 +6,7 @@
 // the drill mission "sample_drill" on its own map "maps/edt/sample_drill.edt" (the same ground and objects, no
 // triggers) and its team-fight parameters "configs/missions/scripted/sample_drill/3_fight/1.cfg".
 #include "Datagen.h"
+#include "ShapeSceneGen.h"
 
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
@@ -143,13 +144,6 @@ bool WriteCampaignMap(const std::string& path, const char* title, const char* na
     return DatagenWriteMapDocument(document, path);
 }
 
-bool CampaignWriteRecord(Serializable* record, const std::string& path)
-{
-    DataBufferExpandable text(2048);
-    SerializatorTXT serializer(0);
-    return serializer.Write(record, &text) && DatagenWriteFile(path, text.GetData(), size_t(text.GetPos()));
-}
-
 struct CampaignMissionRow
 {
     const char* name;
@@ -199,7 +193,7 @@ bool WriteCampaignMissions(const DatagenContext& ctx)
         // The drill plays its stored team fight (the mission drills' step writes the file).
         if (std::strcmp(row.name, "sample_drill") == 0)
             mission.missionParams = StrDup("sample_drill_layout.cfg");
-        ok = ok && CampaignWriteRecord(&mission, folder + row.name + ".cfg");
+        ok = ok && DatagenWriteRecord(&mission, folder + row.name + ".cfg");
         list += std::string(row.name) + "\r\n";
     }
     // The drill's team fight as the mission stores it: "start" the centre the player holds, "end" nothing, and
@@ -217,7 +211,7 @@ bool WriteCampaignMissions(const DatagenContext& ctx)
         point->value = params.start + Vector3{200.0f * std::cos(angle), 0.0f, 200.0f * std::sin(angle)};
         params.vectors.PushItem(point);
     }
-    ok = ok && CampaignWriteRecord(&params, folder + "scripted/sample_drill/3_fight/1.cfg");
+    ok = ok && DatagenWriteRecord(&params, folder + "scripted/sample_drill/3_fight/1.cfg");
     return ok && DatagenWriteText(folder + "missions.lst", list);
 }
 

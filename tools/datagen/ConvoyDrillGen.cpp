@@ -5,6 +5,7 @@
 // "sample_drill_convoy_layout", the same on the stored layout "data/missions/sample_drill_convoy_layout.cfg".
 // The stored layout is also written into every drill map's "2_attack" files, which then play on this ground.
 #include "Datagen.h"
+#include "ShapeSceneGen.h"
 #include "SampleMatchLayout.h"
 
 #include "Game/Configs/GamePrototypes.h"
@@ -41,14 +42,6 @@ constexpr float kDryGround = 1.0f;      // world units: spawn cells below it sta
 // The stored route: a start, five leg ends, and the end, 1200 units across the ground from the south-west.
 const Vector3 kRoute[] = {{-560, 0, -300}, {-330, 0, -190}, {-90, 0, -230}, {140, 0, -80},
                           {370, 0, -20},   {580, 0, 110}};
-
-bool WriteRecord(Serializable* record, const std::string& path)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    DataBufferExpandable text(4096);
-    SerializatorTXT serializer(0);
-    return serializer.Write(record, &text) && DatagenWriteFile(path, text.GetData(), size_t(text.GetPos()));
-}
 
 bool WriteNavigation(const DatagenContext& ctx, GeoTerrain& terrain)
 {
@@ -121,45 +114,14 @@ bool WriteLayout(GeoTerrain& terrain, int seed, const std::string& path)
             params.vectors2.PushItem(coarse);
         }
     }
-    return WriteRecord(&params, path);
+    return DatagenWriteRecord(&params, path);
 }
 
 bool WriteMissions(const DatagenContext& ctx)
 {
-    const std::string folder = ctx.dataDir + "configs/missions/";
-    std::string list;
-    {
-        std::ifstream in(folder + "missions.lst", std::ios::binary);
-        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    struct Row
-    {
-        const char* name;
-        const char* params;
-    };
-    const Row rows[] = {{"sample_drill_convoy", nullptr},
-                        {"sample_drill_convoy_layout", "sample_drill_convoy_layout.cfg"}};
-    bool ok = true;
-    for (const Row& row : rows)
-    {
-        MapInfoCfg mission;
-        mission.SetDefaults();
-        mission.type = StrDup("SCRIPT");
-        mission.scriptType = 2;
-        mission.campaignId = 0;
-        mission.locked = false;
-        mission.spawnIndex = 0;
-        mission.difficulty = 1.0f;
-        // Not region 1: the intro circles the convoy instead of watching it from above.
-        mission.region = 5;
-        mission.edt = StrDup("sample_convoy");
-        mission.strTitle = StrDup("sample_drill_title");
-        mission.strBriefing = StrDup("sample_drill_briefing");
-        mission.missionParams = row.params ? StrDup(row.params) : nullptr;
-        ok = ok && WriteRecord(&mission, folder + row.name + ".cfg");
-        list += std::string(row.name) + "\r\n";
-    }
-    return ok && DatagenWriteText(folder + "missions.lst", list);
+    const DatagenDrillEntry rows[] = {{"sample_drill_convoy", nullptr, 2},
+                                      {"sample_drill_convoy_layout", "sample_drill_convoy_layout.cfg", 2}};
+    return DatagenAddDrillEntries(ctx, "sample_convoy", rows, std::size(rows));
 }
 
 bool GenerateConvoyDrills(const DatagenContext& ctx)

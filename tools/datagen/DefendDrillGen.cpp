@@ -44,14 +44,6 @@ constexpr float kAngle = 0.34906585f; // 20 degrees
 constexpr float kHalf = 40.0f;         // world units: the mission's own square
 constexpr int kSeed = 715;
 
-bool WriteRecord(Serializable* record, const std::string& path)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    DataBufferExpandable text(4096);
-    SerializatorTXT serializer(0);
-    return serializer.Write(record, &text) && DatagenWriteFile(path, text.GetData(), size_t(text.GetPos()));
-}
-
 // The map: the drill ground, the player's definition, the sample props (a wall at (0, -30) and a crate at
 // (-8, -20), inside the stored defence's clearing, the crate also inside the destruction's) and a box inside
 // both sites.
@@ -130,7 +122,7 @@ bool WriteDestroyLayout(GeoTerrain& terrain, const std::string& path)
         v->value = entry;
         params.vectors.PushItem(v);
     }
-    return WriteRecord(&params, path);
+    return DatagenWriteRecord(&params, path);
 }
 
 bool WriteGunModel(const DatagenContext& ctx)
@@ -189,48 +181,16 @@ bool WriteLayout(GeoTerrain& terrain, const std::string& path)
         v->value = entry;
         params.vectors.PushItem(v);
     }
-    return WriteRecord(&params, path);
+    return DatagenWriteRecord(&params, path);
 }
 
 bool WriteMissions(const DatagenContext& ctx)
 {
-    const std::string folder = ctx.dataDir + "configs/missions/";
-    std::string list;
-    {
-        std::ifstream in(folder + "missions.lst", std::ios::binary);
-        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    struct Row
-    {
-        const char* name;
-        const char* params;
-        int kind;
-    };
-    const Row rows[] = {{"sample_drill_defend", nullptr, 1},
-                        {"sample_drill_defend_layout", "sample_drill_defend_layout.cfg", 1},
-                        {"sample_drill_destroy", nullptr, 4},
-                        {"sample_drill_destroy_layout", "sample_drill_destroy_layout.cfg", 4}};
-    bool ok = true;
-    for (const Row& row : rows)
-    {
-        MapInfoCfg mission;
-        mission.SetDefaults();
-        mission.type = StrDup("SCRIPT");
-        mission.scriptType = row.kind;
-        mission.campaignId = 0;
-        mission.locked = false;
-        mission.spawnIndex = 0;
-        mission.difficulty = 1.0f;
-        // Not region 1: the intros look in on the guns from their slope instead of from above.
-        mission.region = 5;
-        mission.edt = StrDup("sample_bases");
-        mission.strTitle = StrDup("sample_drill_title");
-        mission.strBriefing = StrDup("sample_drill_briefing");
-        mission.missionParams = row.params ? StrDup(row.params) : nullptr;
-        ok = ok && WriteRecord(&mission, folder + row.name + ".cfg");
-        list += std::string(row.name) + "\r\n";
-    }
-    return ok && DatagenWriteText(folder + "missions.lst", list);
+    const DatagenDrillEntry rows[] = {{"sample_drill_defend", nullptr, 1},
+                                      {"sample_drill_defend_layout", "sample_drill_defend_layout.cfg", 1},
+                                      {"sample_drill_destroy", nullptr, 4},
+                                      {"sample_drill_destroy_layout", "sample_drill_destroy_layout.cfg", 4}};
+    return DatagenAddDrillEntries(ctx, "sample_bases", rows, std::size(rows));
 }
 
 bool GenerateDefendDrills(const DatagenContext& ctx)

@@ -46,14 +46,6 @@ constexpr int kGatherSeed = 57;
 const Vector3 kFightCentre = {-30, 0, 10};
 constexpr int kFightSeed = 4242;
 
-bool WriteRecord(Serializable* record, const std::string& path)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    DataBufferExpandable text(4096);
-    SerializatorTXT serializer(0);
-    return serializer.Write(record, &text) && DatagenWriteFile(path, text.GetData(), size_t(text.GetPos()));
-}
-
 Vector3 Ground(GeoTerrain& terrain, float x, float z) { return Vector3(x, std::max(0.0f, terrain.GetHeight(x, z)), z); }
 
 void AddPoint(SArray<SerializableVector3>& list, const Vector3& value)
@@ -87,7 +79,7 @@ bool WriteEscortLayout(GeoTerrain& terrain, const std::string& path)
             AddPoint(params.vectors, Vector3(a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t, 0.0f));
         }
     }
-    return WriteRecord(&params, path);
+    return DatagenWriteRecord(&params, path);
 }
 
 // As the gathering stores its layout: "start" home 0, "end" home 1, "vectors" the nine resource points.
@@ -106,7 +98,7 @@ bool WriteGatherLayout(GeoTerrain& terrain, const std::string& path)
         const float along = float(i % 3 - 1) * 120.0f, across = float(i / 3 - 1) * 60.0f;
         AddPoint(params.vectors, Ground(terrain, cx + along, cz + across));
     }
-    return WriteRecord(&params, path);
+    return DatagenWriteRecord(&params, path);
 }
 
 // As the team fight stores its layout: "start" the centre, "end" nothing, one entry per wave point. Six points
@@ -124,48 +116,16 @@ bool WriteFightLayout(GeoTerrain& terrain, const std::string& path)
         const float a = float(i) * 2.0f * kPi / 6.0f;
         AddPoint(params.vectors, Ground(terrain, kFightCentre.x + 200.0f * std::cos(a), kFightCentre.z + 200.0f * std::sin(a)));
     }
-    return WriteRecord(&params, path);
+    return DatagenWriteRecord(&params, path);
 }
 
 bool WriteMissions(const DatagenContext& ctx)
 {
-    const std::string folder = ctx.dataDir + "configs/missions/";
-    std::string list;
-    {
-        std::ifstream in(folder + "missions.lst", std::ios::binary);
-        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    struct Row
-    {
-        const char* name;
-        const char* params;
-        int kind;
-    };
-    const Row rows[] = {{"sample_drill_escort", nullptr, 0},
-                        {"sample_drill_escort_layout", "sample_drill_escort_layout.cfg", 0},
-                        {"sample_drill_gather", nullptr, 5},
-                        {"sample_drill_gather_layout", "sample_drill_gather_layout.cfg", 5}};
-    bool ok = true;
-    for (const Row& row : rows)
-    {
-        MapInfoCfg mission;
-        mission.SetDefaults();
-        mission.type = StrDup("SCRIPT");
-        mission.scriptType = row.kind;
-        mission.campaignId = 0;
-        mission.locked = false;
-        mission.spawnIndex = 0;
-        mission.difficulty = 1.0f;
-        // Not region 1: the intros spiral in instead of watching from above.
-        mission.region = 5;
-        mission.edt = StrDup("sample_convoy");
-        mission.strTitle = StrDup("sample_drill_title");
-        mission.strBriefing = StrDup("sample_drill_briefing");
-        mission.missionParams = row.params ? StrDup(row.params) : nullptr;
-        ok = ok && WriteRecord(&mission, folder + row.name + ".cfg");
-        list += std::string(row.name) + "\r\n";
-    }
-    return ok && DatagenWriteText(folder + "missions.lst", list);
+    const DatagenDrillEntry rows[] = {{"sample_drill_escort", nullptr, 0},
+                                      {"sample_drill_escort_layout", "sample_drill_escort_layout.cfg", 0},
+                                      {"sample_drill_gather", nullptr, 5},
+                                      {"sample_drill_gather_layout", "sample_drill_gather_layout.cfg", 5}};
+    return DatagenAddDrillEntries(ctx, "sample_convoy", rows, std::size(rows));
 }
 
 // The mine: a flat drum with a cap, 1.6 across, in a texture of its own.

@@ -2,6 +2,7 @@
 // "data/configs/missions" (appended to "missions.lst" after the sample match) and the script parameters
 // of the procedural missions in "data/missions". Every mission plays on the sample map.
 #include "Datagen.h"
+#include "ShapeSceneGen.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "SDK/serializer/SerializatorTXT.h"
@@ -52,13 +53,6 @@ const ParamsRow kParams[] = {
     {"race_params.cfg", MISSION_PARAMS_RACE, {-50, 0, 0}, {50, 0, 0}, 99, 1, 8},
 };
 
-bool WriteRecord(Serializable* record, const std::string& path)
-{
-    DataBufferExpandable text(2048);
-    SerializatorTXT serializer(0);
-    return serializer.Write(record, &text) && DatagenWriteFile(path, text.GetData(), size_t(text.GetPos()));
-}
-
 bool GenerateMissions(const DatagenContext& ctx)
 {
     RegisterGamePrototypes();
@@ -84,7 +78,7 @@ bool GenerateMissions(const DatagenContext& ctx)
         mission.strBriefing = StrDup("sample_match_briefing");
         mission.unlocks = row.unlocks ? StrDup(row.unlocks) : nullptr;
         mission.missionParams = row.params ? StrDup(row.params) : nullptr;
-        ok = ok && WriteRecord(&mission, folder + row.name + ".cfg");
+        ok = ok && DatagenWriteRecord(&mission, folder + row.name + ".cfg");
         list += std::string(row.name) + "\r\n";
     }
     for (const ParamsRow& row : kParams)
@@ -105,7 +99,7 @@ bool GenerateMissions(const DatagenContext& ctx)
             beside->value = along->value + Vector3{0.0f, 0.0f, 15.0f};
             params.vectors2.PushItem(beside);
         }
-        ok = ok && WriteRecord(&params, ctx.dataDir + "missions/" + row.file);
+        ok = ok && DatagenWriteRecord(&params, ctx.dataDir + "missions/" + row.file);
     }
     return ok && DatagenWriteText(folder + "missions.lst", list);
 }

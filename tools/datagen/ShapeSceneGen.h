@@ -21,3 +21,18 @@ PodScene DatagenShapeScene(const std::vector<ShapeMesh>& shapes,
 bool DatagenSavePod(const DatagenContext& ctx, const std::string& relativePath, const PodScene& scene);
 // Writes the record's text form to data/<relativePath>.
 bool DatagenSaveConfig(const DatagenContext& ctx, const std::string& relativePath, Serializable* record);
+// Writes the record's text form to the path (its folders made first).
+bool DatagenWriteRecord(Serializable* record, const std::string& path);
+
+// A scripted drill's missions-list entry: its name, its stored layout file (none: the mission generates one)
+// and its script kind.
+struct DatagenDrillEntry
+{
+    const char* name;
+    const char* params;
+    int scriptType;
+};
+// Writes each drill's entry on the map `edt` into configs/missions/ and appends its name to missions.lst. The
+// drills are unlocked, of difficulty 1, in region 5 (not region 1: their intros move round the ground instead
+// of watching it from above), with the drill title and briefing.
+bool DatagenAddDrillEntries(const DatagenContext& ctx, const char* edt, const DatagenDrillEntry* rows, size_t count);

@@ -203,16 +203,7 @@ void GMS_AttackConvoy::GenerateRoute()
     }
     else
     {
-        seed = mapInfo->randSeed;
-        GlobalRandom().Seed(static_cast<uint64_t>(static_cast<uint32_t>(seed)));
-        routeStart = mapInfo->start;
-        routeEnd = mapInfo->end;
-        for (int i = 0; i < mapInfo->vectors.Length(); ++i)
-            if (const SerializableVector3* v = mapInfo->vectors.At(i))
-                detail.Add(Vector2(v->value.x, v->value.y));
-        for (int i = 0; i < mapInfo->vectors2.Length(); ++i)
-            if (const SerializableVector3* v = mapInfo->vectors2.At(i))
-                path.Add(v->value);
+        MissionReadRouteLayout(*mapInfo, seed, routeStart, routeEnd, detail, path);
     }
     // 8. The log of the detail.
     DebugLog("\nDETAILED POINTS COUNT %d", detail.Length());
@@ -222,9 +213,14 @@ void GMS_AttackConvoy::GenerateRoute()
     DebugLog("\nSTEP 1 DONE");
     DebugLog("\nDETAILED POINTS COUNT %d", detail.Length());
     DebugLog("\nFINAL TOLL");
-    // 9. The end closes both lists.
-    path.Add(routeEnd);
-    detail.Add(Vector2(routeEnd.x, routeEnd.z));
+    // 9. The end closes both lists (a layout this mission stored already ends with it).
+    if (stored)
+        MissionCloseRoute(routeEnd, detail, path);
+    else
+    {
+        path.Add(routeEnd);
+        detail.Add(Vector2(routeEnd.x, routeEnd.z));
+    }
     // 10. One sphere per detail point on the ground, the first (the start) dropped.
     for (const Vector2& point : detail)
     {
@@ -267,25 +263,7 @@ void GMS_AttackConvoy::OnLoadStep8()
 
 void GMS_AttackConvoy::StoreLayout(MapInfoCfgParams* params)
 {
-    if (!params)
-        return;
-    params->start = routeStart;
-    params->end = routeEnd;
-    params->randSeed = seed;
-    params->vectors.Clear();
-    for (const Vector2& point : detail)
-    {
-        auto* v = new SerializableVector3();
-        v->value = Vector3(point.x, point.y, 0.0f);
-        params->vectors.PushItem(v);
-    }
-    params->vectors2.Clear();
-    for (const Vector3& point : path)
-    {
-        auto* v = new SerializableVector3();
-        v->value = point;
-        params->vectors2.PushItem(v);
-    }
+    MissionStoreRouteLayout(params, routeStart, routeEnd, seed, detail, path);
 }
 
 // --- the units -------------------------------------------------------------------------------------------------

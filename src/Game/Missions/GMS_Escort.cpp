@@ -106,16 +106,7 @@ void GMS_Escort::GenerateLayout()
         DebugLog("\nThe stored escort layout is short of points: the route is generated");
     if (stored)
     {
-        seed = mapInfo->randSeed;
-        GlobalRandom().Seed(static_cast<uint64_t>(static_cast<uint32_t>(seed)));
-        routeStart = mapInfo->start;
-        routeEnd = mapInfo->end;
-        for (int i = 0; i < mapInfo->vectors.Length(); ++i)
-            if (const SerializableVector3* v = mapInfo->vectors.At(i))
-                routePoints.Add(Vector2(v->value.x, v->value.y));
-        for (int i = 0; i < mapInfo->vectors2.Length(); ++i)
-            if (const SerializableVector3* v = mapInfo->vectors2.At(i))
-                waypoints.Add(v->value);
+        MissionReadRouteLayout(*mapInfo, seed, routeStart, routeEnd, routePoints, waypoints);
         routeEnd = waypoints.Last();
     }
     else
@@ -125,13 +116,15 @@ void GMS_Escort::GenerateLayout()
         DebugLog("\nUSING SEED %d", drawn);
         GenerateRoute(drawn);
     }
-    // The common tail: the end closes both lists (after a cut it stands twice in the route points). A stored
-    // layout already ends with it, as StoreLayout wrote it: added again, every store and read would lengthen
-    // the route by a copy of its end and leave a last leg of no length.
-    if (!stored || waypoints.IsEmpty() || !(waypoints.Last() == routeEnd))
+    // The common tail: the end closes both lists (after a cut it stands twice in the route points); a stored
+    // layout already ends with it.
+    if (stored)
+        MissionCloseRoute(routeEnd, routePoints, waypoints);
+    else
+    {
         waypoints.Add(routeEnd);
-    if (!stored || routePoints.IsEmpty() || routePoints.Last().x != routeEnd.x || routePoints.Last().y != routeEnd.z)
         routePoints.Add(Vector2(routeEnd.x, routeEnd.z));
+    }
     for (const Vector2& point : routePoints)
     {
         const Vector3 at(point.x, 0.0f, point.y);
@@ -245,25 +238,7 @@ void GMS_Escort::OnLoadStep8()
 
 void GMS_Escort::StoreLayout(MapInfoCfgParams* params)
 {
-    if (!params)
-        return;
-    params->randSeed = seed;
-    params->start = routeStart;
-    params->end = routeEnd;
-    params->vectors.Clear();
-    for (const Vector2& point : routePoints)
-    {
-        auto* v = new SerializableVector3();
-        v->value = Vector3(point.x, point.y, 0.0f);
-        params->vectors.PushItem(v);
-    }
-    params->vectors2.Clear();
-    for (const Vector3& point : waypoints)
-    {
-        auto* v = new SerializableVector3();
-        v->value = point;
-        params->vectors2.PushItem(v);
-    }
+    MissionStoreRouteLayout(params, routeStart, routeEnd, seed, routePoints, waypoints);
 }
 
 // --- the units -------------------------------------------------------------------------------------------------

@@ -99,6 +99,18 @@ int MissionHoldDefinitionsInside(MapEditor* registry, const Vector2 quad[4], boo
 void MissionStoreBaseLayout(MapInfoCfgParams* params, const Vector3& start, const Vector3& end, int seed,
                             const Vector3 corners[4], const Vector2 strip[4], const Vector3& front,
                             const Vector3& direction);
+// Writes a route mission's layout into the missions-list entry: the start, end and seed, the route's fine points
+// ((x, z) in x and y) as the first list and its waypoints as the second.
+void MissionStoreRouteLayout(MapInfoCfgParams* params, const Vector3& start, const Vector3& end, int seed,
+                             const Array<Vector2>& routePoints, const Array<Vector3>& waypoints);
+// Reads what MissionStoreRouteLayout wrote: the seed (the global generator seeded with it), start, end and both
+// lists, appended to the given ones.
+void MissionReadRouteLayout(const MapInfoCfgParams& params, int& seed, Vector3& start, Vector3& end,
+                            Array<Vector2>& routePoints, Array<Vector3>& waypoints);
+// Closes both lists of a route with its end, unless they already end there (as a layout the mission stored
+// does): added again, every store and read would lengthen the route by a copy of its end and leave a last leg
+// of no length.
+void MissionCloseRoute(const Vector3& end, Array<Vector2>& routePoints, Array<Vector3>& waypoints);
 // Clears the forest's cells along the route ((x, z) in x and y): for each segment, 50 points from its start, a
 // square of cells from h before to h - 1 after the cell under each, h = 4 on the first segment (and the last
 // with wideAtEnd), 2 elsewhere. Nothing without a forest.

@@ -226,6 +226,53 @@ void MissionStoreBaseLayout(MapInfoCfgParams* params, const Vector3& start, cons
     }
 }
 
+void MissionStoreRouteLayout(MapInfoCfgParams* params, const Vector3& start, const Vector3& end, int seed,
+                             const Array<Vector2>& routePoints, const Array<Vector3>& waypoints)
+{
+    if (!params)
+        return;
+    params->start = start;
+    params->end = end;
+    params->randSeed = seed;
+    params->vectors.Clear();
+    for (const Vector2& point : routePoints)
+    {
+        auto* v = new SerializableVector3();
+        v->value = Vector3(point.x, point.y, 0.0f);
+        params->vectors.PushItem(v);
+    }
+    params->vectors2.Clear();
+    for (const Vector3& point : waypoints)
+    {
+        auto* v = new SerializableVector3();
+        v->value = point;
+        params->vectors2.PushItem(v);
+    }
+}
+
+void MissionReadRouteLayout(const MapInfoCfgParams& params, int& seed, Vector3& start, Vector3& end,
+                            Array<Vector2>& routePoints, Array<Vector3>& waypoints)
+{
+    seed = params.randSeed;
+    GlobalRandom().Seed(static_cast<uint64_t>(static_cast<uint32_t>(seed)));
+    start = params.start;
+    end = params.end;
+    for (int i = 0; i < params.vectors.Length(); ++i)
+        if (const SerializableVector3* v = params.vectors.At(i))
+            routePoints.Add(Vector2(v->value.x, v->value.y));
+    for (int i = 0; i < params.vectors2.Length(); ++i)
+        if (const SerializableVector3* v = params.vectors2.At(i))
+            waypoints.Add(v->value);
+}
+
+void MissionCloseRoute(const Vector3& end, Array<Vector2>& routePoints, Array<Vector3>& waypoints)
+{
+    if (waypoints.IsEmpty() || !(waypoints.Last() == end))
+        waypoints.Add(end);
+    if (routePoints.IsEmpty() || routePoints.Last().x != end.x || routePoints.Last().y != end.z)
+        routePoints.Add(Vector2(end.x, end.z));
+}
+
 int MissionHoldDefinitionsInside(MapEditor* registry, const Vector2 quad[4], bool (*keep)(const ObjectDef*, uint32_t),
                                  uint32_t value)
 {

@@ -101,9 +101,15 @@ TEST_F(ConvoyRun, AStoredLayoutGivesTheSameRouteSpheresAndSide)
     ASSERT_NE(mission, nullptr);
     ASSERT_NE(mission->mapInfo, nullptr);
     EXPECT_EQ(mission->seed, 2528) << "the stored seed is the mission's";
-    // The stored start and leg ends, then the end.
+    // The stored start and leg ends, then the end; the fine points end with it once (the sample layout's
+    // already do: the end is not doubled into a last leg of no length).
     ASSERT_EQ(mission->path.Length(), mission->mapInfo->vectors2.Length() + 1);
-    EXPECT_EQ(mission->detail.Length(), mission->mapInfo->vectors.Length() + 1);
+    const SerializableVector3* lastFine = mission->mapInfo->vectors.At(mission->mapInfo->vectors.Length() - 1);
+    ASSERT_NE(lastFine, nullptr);
+    const bool fineEndStored = lastFine->value.x == mission->routeEnd.x && lastFine->value.y == mission->routeEnd.z;
+    EXPECT_EQ(mission->detail.Length(), mission->mapInfo->vectors.Length() + (fineEndStored ? 0 : 1));
+    EXPECT_FALSE(mission->detail[mission->detail.Length() - 2].x == mission->detail.Last().x &&
+                 mission->detail[mission->detail.Length() - 2].y == mission->detail.Last().y);
     EXPECT_EQ(mission->routeSpheres.Length(), mission->detail.Length() - 1);
     for (const BoundingSphere& sphere : mission->routeSpheres)
         EXPECT_FLOAT_EQ(sphere.radius, CONVOY_SPHERE_RADIUS);
@@ -121,6 +127,16 @@ TEST_F(ConvoyRun, AStoredLayoutGivesTheSameRouteSpheresAndSide)
         EXPECT_EQ(again.playerSide, mission->playerSide);
         EXPECT_EQ(Distance2D(again.playerSpawn, mission->playerSpawn), 0.0f);
     }
+    // Written back as the mission stores it and read again, the route is as long as it was: the end, already
+    // stored as the last point, is not added once more.
+    MapInfoCfgParams written;
+    mission->StoreLayout(&written);
+    GMS_AttackConvoy reread;
+    reread.SetMapInfo(&written);
+    reread.GenerateRoute();
+    ASSERT_EQ(reread.path.Length(), mission->path.Length());
+    EXPECT_EQ(reread.detail.Length(), mission->detail.Length());
+    EXPECT_EQ(Distance2D(reread.path.Last(), mission->path.Last()), 0.0f);
     // The convoy stands at the start, its leader driving the spheres, the others following in a line.
     ASSERT_EQ(mission->convoy.Length(), CONVOY_TANKS);
     EXPECT_EQ(mission->convoyBars.Length(), CONVOY_TANKS);
