@@ -675,33 +675,12 @@ void GMS_DefendTheBase::RenderHud()
 {
     if (phase != DEFENCE_PHASE_DEFENCE || guns.IsEmpty())
         return;
-    const float s = SpriteScale;
-    const float x0 = static_cast<float>(ScreenCenterX);
-    const int n = guns.Length();
-    const float w = 95.0f * s, gap = 50.0f * s, y = 120.0f * s;
-    const float first = x0 - (static_cast<float>(n - 1) * gap + static_cast<float>(n) * w) * 0.5f;
+    DrawUnitLifeBarRow(gunBars, guns);
     CFont* font = GetFont(kDefenceNameFont);
-    for (int i = 0; i < n; ++i)
-    {
-        const float x = first + static_cast<float>(i) * (w + gap);
-        if (i < gunBars.Length() && gunBars[i])
-        {
-            HudLifeBar* bar = gunBars[i];
-            bar->rectW = static_cast<int32_t>(w);
-            bar->rectH = static_cast<int32_t>(10.0f * s);
-            bar->absX = x;
-            bar->absY = y;
-            bar->Draw();
-        }
-        if (font)
-        {
-            font->scaleX = 0.75f;
-            font->scaleY = 0.75f;
-            font->DrawString(guns[i]->GetName(), x + w * 0.5f, y - 10.0f * s, kDefenceCentredAlignment);
-        }
-    }
     if (!font)
         return;
+    const float s = SpriteScale;
+    const float x0 = static_cast<float>(ScreenCenterX);
     const int left = std::max(0, static_cast<int>(countdown));
     char text[16];
     std::snprintf(text, sizeof(text), "%02d:%02d", left / 60, left % 60);

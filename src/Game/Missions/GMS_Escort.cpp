@@ -43,8 +43,6 @@ constexpr float kEscortQuietRoad = 20.0f;         // seconds without a wave befo
 constexpr float kEscortSkipWait = 100.0f;         // seconds: any phase wait ends at the next step
 constexpr float kEscortRespawnSide = 50.0f;       // world units beside the leg
 constexpr float kEscortSideAttackDistance = 400.0f; // world units
-constexpr int kEscortNameFont = 2;
-constexpr int kEscortCentred = 5;                 // alignment flags: centred both ways
 
 Vector2 EscortRotate2D(float x, float z, float a)
 {
@@ -666,31 +664,5 @@ void GMS_Escort::RenderHud()
 {
     if (phase != ESCORT_PHASE_ESCORTING || convoy.IsEmpty())
         return;
-    const float s = SpriteScale;
-    const float w = 95.0f * s, gap = 50.0f * s, y = 120.0f * s;
-    const float k = static_cast<float>(convoy.Length());
-    float x = 0.5f * static_cast<float>(ScreenWidth) - ((k - 1.0f) * gap + k * w) * 0.5f;
-    CFont* font = GetFont(kEscortNameFont);
-    for (int i = 0; i < convoy.Length(); ++i)
-    {
-        if (i < convoyLifeBars.Length() && convoyLifeBars[i])
-        {
-            HudLifeBar* bar = convoyLifeBars[i];
-            bar->rectW = static_cast<int32_t>(w);
-            bar->rectH = static_cast<int32_t>(10.0f * s);
-            bar->absX = x;
-            bar->absY = y;
-            bar->Draw();
-        }
-        if (font)
-        {
-            const float keptX = font->scaleX, keptY = font->scaleY;
-            font->scaleX = 0.75f;
-            font->scaleY = 0.75f;
-            font->DrawString(convoy[i]->GetName(), x + 0.5f * w, y - 10.0f * s, kEscortCentred);
-            font->scaleX = keptX;
-            font->scaleY = keptY;
-        }
-        x += w + gap;
-    }
+    DrawUnitLifeBarRow(convoyLifeBars, convoy);
 }

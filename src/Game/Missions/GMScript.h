@@ -239,6 +239,9 @@ public:
     static HudLifeBar* CreateUnitLifeBar(GameObject* unit);
     // After a HUD rebuild: each bar made anew for the unit at its index, keeping its shown value.
     static void RecreateUnitLifeBars(Array<HudLifeBar*>& bars, const Array<GameObject*>& units);
+    // The protected units' bars in a row centred on the screen 120 u from its top, 95 u wide and 50 u apart,
+    // each unit's name above its bar (font 2 at 0.75, centred); the font's scale is kept.
+    static void DrawUnitLifeBarRow(const Array<HudLifeBar*>& bars, const Array<GameObject*>& units);
     // The ambush kinds 1, 2, 3, 4, 0, 1, ... for count entries, shuffled with one draw per entry.
     static void FillAmbushTypes(Array<TAmbushType>& types, int count);
     // Tells the HUD's entity viewers of a new unit (the values 1, 0, 1).

@@ -274,6 +274,40 @@ void GMScript::RecreateUnitLifeBars(Array<HudLifeBar*>& bars, const Array<GameOb
     }
 }
 
+void GMScript::DrawUnitLifeBarRow(const Array<HudLifeBar*>& bars, const Array<GameObject*>& units)
+{
+    constexpr int kNameFont = 2;
+    constexpr int kCentred = 5; // alignment flags: centred both ways
+    const float s = SpriteScale;
+    const int n = units.Length();
+    const float w = 95.0f * s, gap = 50.0f * s, y = 120.0f * s;
+    const float first =
+        0.5f * static_cast<float>(ScreenWidth) - (static_cast<float>(n - 1) * gap + static_cast<float>(n) * w) * 0.5f;
+    CFont* font = GetFont(kNameFont);
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = first + static_cast<float>(i) * (w + gap);
+        if (i < bars.Length() && bars[i])
+        {
+            HudLifeBar* bar = bars[i];
+            bar->rectW = static_cast<int32_t>(w);
+            bar->rectH = static_cast<int32_t>(10.0f * s);
+            bar->absX = x;
+            bar->absY = y;
+            bar->Draw();
+        }
+        if (font && units[i])
+        {
+            const float keptX = font->scaleX, keptY = font->scaleY;
+            font->scaleX = 0.75f;
+            font->scaleY = 0.75f;
+            font->DrawString(units[i]->GetName(), x + 0.5f * w, y - 10.0f * s, kCentred);
+            font->scaleX = keptX;
+            font->scaleY = keptY;
+        }
+    }
+}
+
 HudLifeBar* GMScript::CreateUnitLifeBar(GameObject* unit)
 {
     auto* bar = new HudLifeBar(GetSprite(kLifeBarSprite, false, false), GetFont(kLifeBarFont));
