@@ -1,5 +1,7 @@
 #include "Menus/ControlsMenuFrame.h"
 
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/GameScreen.h"
 #include "Menus/CustomControls/TopBarButton.h"
@@ -7,6 +9,7 @@
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MenuNavigation.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Graphics/Scene.h"
@@ -470,10 +473,11 @@ void ControlsMenuFrame::RebuildAllFrames()
 
 void ControlsMenuFrame::ApplyControlFlagsToMatch()
 {
-    // The match reads the options' control flags when its tanks are made; a running match has no
-    // operation to take them over yet, and nothing is sent from the front end.
-    if (!InMatch() || !GetCurrentGameMode())
+    // In the front end only the option changes; a match hands it to the player's tank (and a guest to its host).
+    if (!InMatch())
         return;
+    if (auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode()))
+        mode->ApplyControlSettings(static_cast<uint32_t>(GetSettings().options.controlFlags));
 }
 
 IngameControlsMenuFrame::IngameControlsMenuFrame()
@@ -493,4 +497,16 @@ IngameControlsMenuFrame::IngameControlsMenuFrame()
     SetPosition(0, 0);
 }
 
-void IngameControlsMenuFrame::OnLeave() { ControlsMenuFrame::OnLeave(); }
+void IngameControlsMenuFrame::OnLeave()
+{
+    // Back in the match: the HUD shows what the options now say, and an auto-aim lock taken before lets go.
+    if (InMatch())
+        if (GameMode* mode = GetCurrentGameMode())
+        {
+            if (GameHUD* hud = mode->GetHud())
+                hud->RefreshElements();
+            if (GetSettings().options.autoAimEnabled)
+                AutoAimer::GetInstance()->ClearLock();
+        }
+    ControlsMenuFrame::OnLeave();
+}

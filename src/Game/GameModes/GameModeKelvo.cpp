@@ -11,6 +11,7 @@
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/TankPlayer.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
+#include "Game/Network/NetworkGameHandler.h"
 #include "Game/Screens/GameLoadingScreen.h"
 #include "SDK/GameHUD/HEViewerList.h"
 #include "SDK/GameHUD/HudButton.h"
@@ -192,6 +193,20 @@ void GameModeKelvo::CreateHud()
     hud->Build();
     if (owner)
         hud->SetOwner(owner);
+}
+
+bool GameModeKelvo::ApplyControlSettings(uint32_t controlFlags)
+{
+    GameObject* player = GetPlayerObject();
+    TankObject* tank = player ? player->AsTank() : nullptr;
+    if (!tank || !tank->IsPlayerControlled())
+        return false;
+    tank->SetOptions(controlFlags);
+    if (auto* camera = dynamic_cast<TankCamera*>(GetCamera()))
+        camera->ResetAngles();
+    if (IsNetworkClient())
+        NetworkGameHandler::GetInstance().GetClient().SendControlOptions(controlFlags);
+    return true;
 }
 
 void RebuildMatchHud(GameModeKelvo& mode)

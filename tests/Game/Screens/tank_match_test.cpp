@@ -17,6 +17,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/Configs/VehicleParams.h"
+#include "Game/GameObjects/TankCamera.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/TankPlayer.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
@@ -192,6 +193,27 @@ TEST_F(TankMatch, ThePlayersSlotIsATankPlayerTankTheCameraFollowsAndTheFireKeyFi
 }
 
 
+
+// The control flags changed on the in-match controls page reach the player's own tank (bit 0 holds its turret
+// in world space) and turn the camera back behind it; a guest would also tell its host (not here: offline).
+TEST_F(TankMatch, ControlFlagsChangedInTheMatchReachThePlayersTankAndTurnTheCameraBack)
+{
+    auto* tank = dynamic_cast<TankObject*>(mode->GetPlayerObject());
+    ASSERT_NE(tank, nullptr);
+    auto* camera = dynamic_cast<TankCamera*>(mode->GetCamera());
+    ASSERT_NE(camera, nullptr);
+    for (int i = 0; i < 24; ++i)
+        Step();
+    tank->SetOptions(0);
+    ASSERT_FALSE(tank->stabilised);
+    camera->pitchOffset = camera->pitchTarget = 0.3f;
+    ASSERT_TRUE(mode->ApplyControlSettings(1u));
+    EXPECT_EQ(tank->GetOptions(), 1u);
+    EXPECT_TRUE(tank->stabilised);
+    EXPECT_FLOAT_EQ(camera->pitchTarget, 0.0f) << "the camera turned back behind the tank";
+    ASSERT_TRUE(mode->ApplyControlSettings(0u));
+    EXPECT_FALSE(tank->stabilised);
+}
 
 TEST_F(TankMatch, TheDriveKeyTakesThePlayersTank100MetresAndTheMouseTurnsTheTurretOntoAMarker)
 {

@@ -70,6 +70,12 @@ public:
     const Vector3& GetAimDirection() const { return aimDirection; }
     // Forgets the object as target (returns it).
     virtual GameObject* OnObjectRemoved(GameObject* object);
+    // Lets go of the locked target (kept as the last one); nothing without a lock.
+    void ClearLock()
+    {
+        if (target)
+            DropLock();
+    }
 
     GameObject* target = nullptr;     // the locked object; null without a lock
     GameObject* lastTarget = nullptr; // the last dropped lock
