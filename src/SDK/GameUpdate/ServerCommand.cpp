@@ -360,6 +360,21 @@ void ServerCommand::RemoveErrorListener(ErrorListener* listener)
 
 // ---- One request on the wire (worker thread) ----
 
+void ServerCommand::TakeReplyFlag(bool raised, bool& flag, bool offlineTwice)
+{
+    if (!raised)
+    {
+        CriticalSectionLock lock(m_dataLock);
+        flag = false;
+        return;
+    }
+    SetOfflineMode(true);
+    CriticalSectionLock lock(m_dataLock);
+    flag = true;
+    if (offlineTwice)
+        SetOfflineMode(true);
+}
+
 void ServerCommand::SendRequest(ServerRequestParams* request, ServerRequestParams* reply)
 {
     if (!request || !reply)
@@ -403,41 +418,11 @@ void ServerCommand::SendRequest(ServerRequestParams* request, ServerRequestParam
         config->NextServer();
     }
 
-    if (reply->Find("update_needed"))
-    {
-        SetOfflineMode(true);
-        CriticalSectionLock lock(m_dataLock);
-        m_updateNeeded = true;
-        SetOfflineMode(true);
-    }
-    else
-    {
-        CriticalSectionLock lock(m_dataLock);
-        m_updateNeeded = false;
-    }
-    if (reply->Find("maintenance"))
-    {
-        SetOfflineMode(true);
-        CriticalSectionLock lock(m_dataLock);
-        m_maintenance = true;
-        SetOfflineMode(true);
-    }
-    else
-    {
-        CriticalSectionLock lock(m_dataLock);
-        m_maintenance = false;
-    }
-    if (reply->Find("banned"))
-    {
-        SetOfflineMode(true);
-        CriticalSectionLock lock(m_dataLock);
-        m_banned = true;
-    }
-    else
-    {
-        CriticalSectionLock lock(m_dataLock);
-        m_banned = false;
-    }
+    // The server's three states: "update_needed" and "maintenance" take the client offline twice (their slots
+    // are appended twice, as before), "banned" once.
+    TakeReplyFlag(reply->Find("update_needed") != nullptr, m_updateNeeded, true);
+    TakeReplyFlag(reply->Find("maintenance") != nullptr, m_maintenance, true);
+    TakeReplyFlag(reply->Find("banned") != nullptr, m_banned, false);
     if (const char* session = reply->Get("sessk"))
         SetSessionKey(session);
     if (const char* login = reply->Get("logk"))

@@ -281,6 +281,9 @@ private:
     void QueueNotice(int32_t notice, intptr_t value);
     void HandleNotice(int32_t notice, intptr_t value);
     void StoreKey(char16_t* field, const char* text);
+    // A reply's state flag: raised, the client goes offline (twice when asked) and the flag is set under the
+    // data lock; otherwise the flag clears.
+    void TakeReplyFlag(bool raised, bool& flag, bool offlineTwice);
 
     char* m_userIdText = nullptr;
     int64_t m_userId = 0;
