@@ -145,9 +145,6 @@ public:
     virtual void SetMultisample(bool on) = 0;
     // Makes the buffer current and performs its load actions (clears).
     virtual void BeginRenderPass(RenderBuffer* buffer) = 0;
-    // Resets the current buffer's depth to the far plane inside the rectangle only (a view drawn over a scene
-    // that is already drawn); the applied states stay as they were. Nothing without GL.
-    virtual void ClearDepthInRect(const RenderRect&) {}
     virtual void BindRenderbuffer(RenderBuffer* buffer) = 0;
     virtual void NotifyResourcesChanged() = 0;
     // (0, 0) switches polygon offset off.

@@ -624,25 +624,6 @@ void GraphicsOGL::SetScissor(const RenderRect& rect)
     gl.Scissor(rect.x, rect.y, rect.width, rect.height);
 }
 
-void GraphicsOGL::ClearDepthInRect(const RenderRect& rect)
-{
-    const bool scissorWasOn = m_appliedRasterizer && m_appliedRasterizer->scissorEnabled;
-    const bool depthWasWritten = m_appliedDepth && m_appliedDepth->writeEnabled;
-    const RenderRect oldScissor = m_scissor;
-    if (!scissorWasOn)
-        gl.Enable(GL_SCISSOR_TEST);
-    SetScissor(rect);
-    if (!depthWasWritten)
-        gl.DepthMask(GL_TRUE);
-    const float farDepth = 1.0f;
-    gl.ClearBufferfv(GL_DEPTH, 0, &farDepth);
-    if (!depthWasWritten)
-        gl.DepthMask(GL_FALSE);
-    SetScissor(oldScissor);
-    if (!scissorWasOn)
-        gl.Disable(GL_SCISSOR_TEST);
-}
-
 void GraphicsOGL::SetColorMask(bool r, bool g, bool b, bool a, int32_t target)
 {
     KV_ASSERT(target >= 0 && target < 3);

@@ -50,7 +50,6 @@ public:
     void ForgetTexture(Texture2D* texture) override;
     void SetViewport(const RenderRect& rect) override;
     void SetScissor(const RenderRect& rect) override;
-    void ClearDepthInRect(const RenderRect& rect) override;
     void SetColorMask(bool r, bool g, bool b, bool a, int32_t target) override;
     void SetAlphaToCoverage(bool on) override;
     void SetLineWidth(float) override {}
