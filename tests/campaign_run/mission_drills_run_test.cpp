@@ -97,7 +97,9 @@ bool GatherShown(GMS_GatherResources* mission)
     for (GMS_GatherResources::ResourceObject* resource : mission->resources)
         g_run.beams += resource->beam != nullptr;
     const Vector3 d = first->position - player->GetPosition();
-    g_run.carriedFollows = first->carrier == player && std::hypot(d.x, d.z) < 0.01f;
+    // The resource takes its carrier's place in its own update, before the tank's step moves on: it may stand
+    // one step behind a rolling tank (at most 0.5 at 12 m/s), never farther.
+    g_run.carriedFollows = first->carrier == player && std::hypot(d.x, d.z) < 0.5f;
     return g_run.carriedFollows;
 }
 
