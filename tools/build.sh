@@ -54,7 +54,14 @@ case "$mode" in
     say "Running the test suite under xvfb-run (Mesa software GL)"
     export KORVANE_HEADLESS=1 LIBGL_ALWAYS_SOFTWARE=1
     cd "$build"
-    xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j "$jobs" --timeout 900
+    status=0
+    xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j "$jobs" --timeout 900 || status=$?
+    if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
+      # The failing cases and their messages again, last, where a shortened log still shows them.
+      say "Failed cases"
+      grep -E -B1 -A6 '^\[  FAILED  \]|: Failure$' Testing/Temporary/LastTest.log | grep -v '^--$' | tail -n 80 || true
+    fi
+    exit "$status"
     ;;
   *)
     echo "usage: tools/build.sh [play|test]" >&2; exit 64 ;;
