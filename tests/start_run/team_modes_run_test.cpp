@@ -24,6 +24,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -55,6 +56,7 @@ struct TeamRun
     int barCountAfter = -1;
     bool flagCarried = false;
     float flagToCarrier = -1.0f;
+    std::string flagTrace; // frame by frame after the pick-up, printed when the flag is not at its carrier
     bool captured = false;
     std::vector<uint8_t> rgba;
 };
@@ -102,6 +104,22 @@ void TeamRunProbe()
             if (auto* flags = dynamic_cast<GameModeCTF*>(mode); flags && player)
                 if (FlagObject* enemy = flags->GetFlagObject(player->GetTeamId() == 0 ? 1 : 0))
                     flags->OnFlagTouched(enemy, player);
+        }
+        if (frame >= kTeamRunActFrame && frame < kTeamRunCaptureFrame)
+        {
+            GameObject* player = mode->GetPlayerObject();
+            if (auto* flags = dynamic_cast<GameModeCTF*>(mode); flags && player)
+                if (FlagObject* enemy = flags->GetFlagObject(player->GetTeamId() == 0 ? 1 : 0))
+                {
+                    const Vector3 d = enemy->GetPosition() - FlagObject::CarriedPoint(player);
+                    char line[160];
+                    std::snprintf(line, sizeof line, "%d: %.1f m carrier %s alive %d enabled %d active %d cloth %.3f\n",
+                                  frame, std::sqrt(d.x * d.x + d.z * d.z),
+                                  enemy->GetCarrier() == player ? "player" : (enemy->GetCarrier() ? "other" : "none"),
+                                  int(player->IsEnabledAndAlive()), int(enemy->IsEnabled()),
+                                  int(mode->GetActiveObjects().Contains(enemy)), enemy->GetClothTime());
+                    g_teamRun.flagTrace += line;
+                }
         }
         if (frame == kTeamRunCaptureFrame - 1)
         {
@@ -178,7 +196,7 @@ TEST_P(TeamModesRun, StartsOnTheSampleSkirmishWithItsTeamsAndWidgets)
     if (kind == CUSTOM_KIND_CTF)
     {
         EXPECT_TRUE(g_teamRun.flagCarried);
-        EXPECT_LT(g_teamRun.flagToCarrier, 1.0f) << "the flag rides at its carrier's flag point";
+        EXPECT_LT(g_teamRun.flagToCarrier, 1.0f) << "the flag rides at its carrier's flag point\n" << g_teamRun.flagTrace;
     }
     ASSERT_TRUE(g_teamRun.captured);
     std::filesystem::create_directories(run.buildDir / "test_screens");
