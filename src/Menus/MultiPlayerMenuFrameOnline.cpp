@@ -1,5 +1,6 @@
 #include "Menus/MultiPlayerMenuFrameOnline.h"
 
+#include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/Network/NetworkGameHandler.h"
 #include "Game/Network/NetworkRunJoin.h"
@@ -48,7 +49,7 @@ constexpr int kRoomPlayersListTop = 40;
 constexpr int kRoomRowW = 10, kRoomRowH = 25, kRoomRowNameX = 30;
 constexpr int kRoomUsersNameChars = 20;
 constexpr int kRoomStatsPanelW = 300;
-constexpr int kRoomMapSprite = 16, kRoomMapPictureNone = 10;
+constexpr int kRoomMapSprite = 16;
 constexpr float kRoomMapPictureScale = 0.8f;
 constexpr int kRoomInfoFrame = 109, kRoomEntryFrame = 110, kRoomWaitFrame = 435;
 
@@ -395,7 +396,8 @@ void MultiPlayerMenuFrameOnline::BuildRoomInfo()
     info->SetStretchedFrame(kRoomInfoFrame);
     roomInfo->AddItem(info);
     modeTitle = RoomAddLabel(info, kTextGameMode, nullptr, infoW / 2, RoomUY(10), MENU_ALIGN_HCENTER | MENU_ALIGN_TOP);
-    mapPicture = new SpriteButton(kRoomMapSprite, kRoomMapPictureNone, 0, static_cast<const char16_t*>(nullptr), nullptr, 0);
+    mapPicture =
+        new SpriteButton(kRoomMapSprite, kMapPictureNone, 0, static_cast<const char16_t*>(nullptr), nullptr, 0);
     mapPicture->scale = kRoomMapPictureScale;
     mapPicture->anchorMode = MENU_ANCHOR_OFFSET;
     mapPicture->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
@@ -469,6 +471,14 @@ int MultiPlayerMenuFrameOnline::RoomCount() const { return roomList->children.Le
 MultiPlayerMenuFrameOnline::MPServerMenuEntry* MultiPlayerMenuFrameOnline::RoomAt(int index) const
 {
     return dynamic_cast<MPServerMenuEntry*>(roomList->GetChild(index));
+}
+
+int MultiPlayerMenuFrameOnline::MapPictureFrame(const MapInfoCfg* map, int frameCount)
+{
+    if (!map || map->region < 0)
+        return kMapPictureNone;
+    const int frame = map->region + kMapPictureRegionBase;
+    return frame < frameCount ? frame : kMapPictureNone;
 }
 
 std::u16string MultiPlayerMenuFrameOnline::DurationText(int32_t ageSeconds)
@@ -756,9 +766,10 @@ void MultiPlayerMenuFrameOnline::ShowRoomInfo(MPServerMenuEntry* entry)
         joinButton->Hide();
     PrioritizeChildInput(roomInfo);
     roomList->Hide();
-    const int mapId = entry->Block()[ROOM_BLOCK_MAP_ID];
-    if (CSprite* maps = GetSprite(kRoomMapSprite, false, false))
-        mapPicture->SetFrame(mapId < maps->GetFrameCount() ? mapId : kRoomMapPictureNone);
+    // The block's map is a missions-list entry; the sheet of map pictures may not be loaded.
+    const MapInfoCfg* map = MissionList::GetInstance().Get(entry->Block()[ROOM_BLOCK_MAP_ID]);
+    CSprite* maps = GetSprite(kRoomMapSprite, false, false);
+    mapPicture->SetFrame(MapPictureFrame(map, maps ? maps->GetFrameCount() : 0));
     backCatcher->Show();
     SetFocus(joinButton->visible ? static_cast<MenuItem*>(joinButton) : infoBackButton, nullptr);
 }

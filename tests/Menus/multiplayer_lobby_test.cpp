@@ -4,6 +4,8 @@
 // replaced), and the lobby member and challenge buttons with the player list's order.
 #include "Menus/MenuTestKit.h"
 
+#include "Game/Configs/MapInfoCfg.h"
+
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/Network/NetworkGameHandler.h"
 #include "Game/PlayerData/Settings.h"
@@ -411,6 +413,32 @@ TEST_F(MultiPlayerLobbyTest, RoomDetailsShowTitleDurationAndNoJoinWhenFull)
     lobby->ShowRoomInfo(lobby->RoomAt(1));
     EXPECT_FALSE(lobby->joinButton->visible) << "a full room shows no Join";
     EXPECT_EQ(lobby->modeTitle->textId, 93);
+}
+
+// The details' map picture is the picture of the block's missions-list entry (its region + 10, as the play page
+// shows maps), never the raw map id; without an entry, a region or the frame in the sheet it is frame 10.
+TEST_F(MultiPlayerLobbyTest, TheRoomsMapPictureIsItsMissionEntrysRegionPicture)
+{
+    MapInfoCfg withRegion, noRegion;
+    withRegion.region = 3;
+    noRegion.region = -1;
+    const struct
+    {
+        const MapInfoCfg* map;
+        int frameCount, frame;
+    } cases[] = {{&withRegion, 30, 13}, {&withRegion, 13, 10}, {&withRegion, 0, 10}, {&noRegion, 30, 10},
+                 {nullptr, 30, 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MultiPlayerMenuFrameOnline::MapPictureFrame(c.map, c.frameCount), c.frame)
+            << (c.map ? c.map->region : -2) << " " << c.frameCount;
+    // A room on a map slot the missions list does not hold shows the placeholder, whatever its id.
+    MultiPlayerMenuFrameOnline* lobby = GetMultiPlayerMenuFrameOnline();
+    std::vector<uint8_t> record = RoomRecord(1, 3, 8, "Open");
+    record[room_data::kRecordBlock + ROOM_BLOCK_MAP_ID] = 5;
+    lobby->UpdateListItems(record.data(), int(record.size()));
+    lobby->mapPicture->SetFrame(2);
+    lobby->ShowRoomInfo(lobby->RoomAt(0));
+    EXPECT_EQ(lobby->mapPicture->frame, MultiPlayerMenuFrameOnline::kMapPictureNone);
 }
 
 TEST_F(MultiPlayerLobbyTest, PlayersListHasFourteenRowsAndCountsEveryListedPlayer)
