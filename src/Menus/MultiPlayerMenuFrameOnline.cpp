@@ -310,7 +310,6 @@ MultiPlayerMenuFrameOnline::MultiPlayerMenuFrameOnline() : MenuFrame("MultiPlaye
     roomList->baseY = H / 2 - RoomUY(230);
     roomList->marginX = roomList->marginY = RoomUX(60);
     roomList->spacingX = H > 767 ? RoomUX(40) : 0;
-    roomList->drawMode = PANEL_DRAW_NONE;
     AddItem(roomList);
     MenuSpacer* spacer = new MenuSpacer(RoomUX(10), RoomUY(300), nullptr);
     spacer->anchorMode = MENU_ANCHOR_FIXED;
@@ -341,7 +340,6 @@ void MultiPlayerMenuFrameOnline::BuildWaitPopup()
     waitPopup = new MenuPanel(15, -1, 0, MENU_LAYOUT_STACKED, W, H);
     std::snprintf(waitPopup->name, sizeof(waitPopup->name), "backPanel");
     waitPopup->anchorMode = MENU_ANCHOR_FIXED;
-    waitPopup->drawMode = PANEL_DRAW_NONE;
     waitPopup->colorFill = 1;
     waitPopup->fillColor[3] = 160;
     waitPopup->blocksInput = 1;
@@ -363,7 +361,6 @@ void MultiPlayerMenuFrameOnline::BuildWaitPopup()
     statsPanel->anchorMode = MENU_ANCHOR_OFFSET;
     statsPanel->baseX = bw / 4;
     statsPanel->baseY = RoomUY(200);
-    statsPanel->drawMode = PANEL_DRAW_NONE;
     waitBox->AddItem(statsPanel);
     const int captionX = bw / 2 + RoomUX(40), valueX = bw - RoomUX(60);
     const int captions[3] = {kTextStatsFirst, kTextStatsSecond, kTextStatsThird};
@@ -389,7 +386,6 @@ void MultiPlayerMenuFrameOnline::BuildRoomInfo()
     roomInfo->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
     roomInfo->baseX = W / 2;
     roomInfo->baseY = H / 2;
-    roomInfo->drawMode = PANEL_DRAW_NONE;
     AddItem(roomInfo);
     MenuPanel* info = new MenuPanel(14, kRoomInfoFrame, 0, MENU_LAYOUT_STACKED, infoW, infoH);
     info->anchorMode = MENU_ANCHOR_OFFSET;
@@ -421,7 +417,6 @@ void MultiPlayerMenuFrameOnline::BuildRoomInfo()
     std::snprintf(playersList->name, sizeof(playersList->name), "roominfoplayerslist");
     playersList->anchorMode = MENU_ANCHOR_OFFSET;
     playersList->baseY = RoomUY(kRoomPlayersListTop);
-    playersList->drawMode = PANEL_DRAW_NONE;
     players->AddItem(playersList);
     for (RoomPlayer*& row : playerRows)
     {
