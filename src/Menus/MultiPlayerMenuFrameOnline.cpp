@@ -875,8 +875,10 @@ void MultiPlayerMenuFrameOnline::FillHello(RoomHelloFields& hello) const
     const char16_t* name = settings.options.GetPlayerDisplayName();
     for (int i = 0; name && name[i] && i < static_cast<int>(sizeof(hello.playerName)) - 1; ++i)
         hello.playerName[i] = name[i] < 0x100 ? static_cast<char>(name[i]) : '?';
-    hello.accountNumber = static_cast<int32_t>(GetStoreUserId());
-    hello.accountSign = 0;
+    // The low word, then the high word: a test client's number sign-extended, the account's 0.
+    const int64_t account = LocalAccountNumber();
+    hello.accountNumber = static_cast<int32_t>(static_cast<uint32_t>(account & 0xFFFFFFFF));
+    hello.accountSign = static_cast<int32_t>(account >> 32);
     hello.brigadeId = 0;
     hello.lobbyFlag = 1;
     hello.gameType = static_cast<int16_t>(static_cast<int8_t>(requestedGameType));

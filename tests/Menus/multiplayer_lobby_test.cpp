@@ -8,7 +8,9 @@
 
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkRunJoin.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/PlayerData/TestUserInfo.h"
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/CustomControls/LobbyButtons.h"
 #include "Menus/MainMenuFrame.h"
@@ -628,6 +630,41 @@ TEST_F(MultiPlayerLobbyTest, ServerTextsAreShownAsTheyCame)
     manager->lastAlertId = -1;
     lobby->OnServerBusy(u"Server busy, sorry");
     EXPECT_EQ(manager->lastAlertId, 1780);
+}
+
+// The room hello and the match join carry the player's account: the run's user id with a zero high word, or a
+// test client's own number sign-extended (a negative number fills the high word with ones).
+TEST_F(MultiPlayerLobbyTest, TheHelloAndTheJoinCarryATestClientsNumberSignExtended)
+{
+    MultiPlayerMenuFrameOnline* lobby = GetMultiPlayerMenuFrameOnline();
+    NetworkGameHandler& handler = NetworkGameHandler::GetInstance();
+    const struct
+    {
+        bool testClient;
+        int32_t number;
+        int64_t account;
+        int32_t low, high;
+    } cases[] = {{false, 0, int64_t(GetStoreUserId()), int32_t(GetStoreUserId()), 0},
+                 {true, 8952, 8952, 8952, 0},
+                 {true, -7, -7, -7, -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "test client " << c.testClient << ", number " << c.number);
+        ResetTestUserInfo();
+        if (c.testClient)
+        {
+            const int32_t numbers[6] = {50, 1500, 50, c.number, 0, 0};
+            SetupTestClient(numbers);
+        }
+        lobby->OnEnter();
+        const RoomHelloFields& hello = handler.GetRoomConnection().GetHello();
+        EXPECT_EQ(hello.accountNumber, c.low);
+        EXPECT_EQ(hello.accountSign, c.high);
+        PrepareGuestJoin();
+        EXPECT_EQ(handler.GetClient().GetJoinData().message.accountNumber, c.account);
+        lobby->OnLeave();
+    }
+    ResetTestUserInfo();
 }
 
 // The coordinator hands the room events to the lobby that registered on entry: rooms reach its list (only when
