@@ -7,6 +7,7 @@
 #include "Game/Network/NetworkGameHandler.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/PlayerData/TestUserInfo.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/AccountMenuFrames.h"
@@ -31,6 +32,7 @@
 #include "SDK/sprite/Sprite.h"
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/Clock.h"
+#include "SDK/utils/Debug.h"
 
 #include <algorithm>
 #include <cmath>
@@ -562,6 +564,13 @@ void MainMenuFrame::OnEnter()
         pageIndicator->SetCurrentPage(tankIndex);
     ShowArrowsForCount(stacks);
     SetFocus(singlePlayerButton, nullptr);
+    TestUserInfo& testUser = GetTestUserInfo();
+    if (testUser.active && testUser.goOnlineAtStart)
+    {
+        testUser.goOnlineAtStart = false;
+        DebugLog("\nThe test client goes into online play");
+        OnOnline(this);
+    }
     alertShown = false;
 }
 
@@ -1104,16 +1113,8 @@ void MainMenuFrame::Draw()
 
 void MainMenuFrame::OnSinglePlayer(void* frame) { OpenSinglePlayer(frame); }
 
-void MainMenuFrame::OnOnline(void* frame)
-{
-    if (!GetServerCommand()->IsOnline())
-    {
-        MenuManager::GetInstance()->ShowAlertById(kTextOffline);
-        return;
-    }
-    OpenMultiPlayerMenuFrameOnline(nullptr, 0);
-    (void)frame;
-}
+// The top bar's online play: the shared gate, which shows the selection page of online play.
+void MainMenuFrame::OnOnline(void* frame) { OpenOnlinePlay(frame); }
 
 // The settings open on their first tab, the controls page.
 void MainMenuFrame::OnSettings(void* frame) { OpenControls(frame); }

@@ -1,6 +1,7 @@
 #include "Menus/MenuNavigation.h"
 
 #include "Game/PlayerData/KelvoInventory.h"
+#include "Game/PlayerData/TestUserInfo.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Game/Screens/MissionLauncher.h"
 #include "Menus/AccountMenuFrames.h"
@@ -78,7 +79,8 @@ void ShowOnlinePlay(void* frame)
 {
     MenuManager* manager = MenuManager::GetInstance();
     ServerCommand& server = *GetServerCommand();
-    if (!server.IsOnline())
+    // A test client plays online under its own command-line identity without signing in to the game server.
+    if (!GetTestUserInfo().active && !server.IsOnline())
     {
         manager->ShowAlertById(BaseMenuFrame::kTextOffline);
         return;

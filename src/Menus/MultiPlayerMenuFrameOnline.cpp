@@ -1,5 +1,6 @@
 #include "Menus/MultiPlayerMenuFrameOnline.h"
 
+#include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/Network/NetworkGameHandler.h"
 #include "Game/Network/NetworkRunJoin.h"
@@ -48,7 +49,7 @@ constexpr int kRoomPlayersListTop = 40;
 constexpr int kRoomRowW = 10, kRoomRowH = 25, kRoomRowNameX = 30;
 constexpr int kRoomUsersNameChars = 20;
 constexpr int kRoomStatsPanelW = 300;
-constexpr int kRoomMapSprite = 16, kRoomMapPictureNone = 10;
+constexpr int kRoomMapSprite = 16;
 constexpr float kRoomMapPictureScale = 0.8f;
 constexpr int kRoomInfoFrame = 109, kRoomEntryFrame = 110, kRoomWaitFrame = 435;
 
@@ -309,7 +310,6 @@ MultiPlayerMenuFrameOnline::MultiPlayerMenuFrameOnline() : MenuFrame("MultiPlaye
     roomList->baseY = H / 2 - RoomUY(230);
     roomList->marginX = roomList->marginY = RoomUX(60);
     roomList->spacingX = H > 767 ? RoomUX(40) : 0;
-    roomList->drawMode = PANEL_DRAW_NONE;
     AddItem(roomList);
     MenuSpacer* spacer = new MenuSpacer(RoomUX(10), RoomUY(300), nullptr);
     spacer->anchorMode = MENU_ANCHOR_FIXED;
@@ -340,7 +340,6 @@ void MultiPlayerMenuFrameOnline::BuildWaitPopup()
     waitPopup = new MenuPanel(15, -1, 0, MENU_LAYOUT_STACKED, W, H);
     std::snprintf(waitPopup->name, sizeof(waitPopup->name), "backPanel");
     waitPopup->anchorMode = MENU_ANCHOR_FIXED;
-    waitPopup->drawMode = PANEL_DRAW_NONE;
     waitPopup->colorFill = 1;
     waitPopup->fillColor[3] = 160;
     waitPopup->blocksInput = 1;
@@ -362,7 +361,6 @@ void MultiPlayerMenuFrameOnline::BuildWaitPopup()
     statsPanel->anchorMode = MENU_ANCHOR_OFFSET;
     statsPanel->baseX = bw / 4;
     statsPanel->baseY = RoomUY(200);
-    statsPanel->drawMode = PANEL_DRAW_NONE;
     waitBox->AddItem(statsPanel);
     const int captionX = bw / 2 + RoomUX(40), valueX = bw - RoomUX(60);
     const int captions[3] = {kTextStatsFirst, kTextStatsSecond, kTextStatsThird};
@@ -388,14 +386,14 @@ void MultiPlayerMenuFrameOnline::BuildRoomInfo()
     roomInfo->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
     roomInfo->baseX = W / 2;
     roomInfo->baseY = H / 2;
-    roomInfo->drawMode = PANEL_DRAW_NONE;
     AddItem(roomInfo);
     MenuPanel* info = new MenuPanel(14, kRoomInfoFrame, 0, MENU_LAYOUT_STACKED, infoW, infoH);
     info->anchorMode = MENU_ANCHOR_OFFSET;
     info->SetStretchedFrame(kRoomInfoFrame);
     roomInfo->AddItem(info);
     modeTitle = RoomAddLabel(info, kTextGameMode, nullptr, infoW / 2, RoomUY(10), MENU_ALIGN_HCENTER | MENU_ALIGN_TOP);
-    mapPicture = new SpriteButton(kRoomMapSprite, kRoomMapPictureNone, 0, static_cast<const char16_t*>(nullptr), nullptr, 0);
+    mapPicture =
+        new SpriteButton(kRoomMapSprite, kMapPictureNone, 0, static_cast<const char16_t*>(nullptr), nullptr, 0);
     mapPicture->scale = kRoomMapPictureScale;
     mapPicture->anchorMode = MENU_ANCHOR_OFFSET;
     mapPicture->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
@@ -419,7 +417,6 @@ void MultiPlayerMenuFrameOnline::BuildRoomInfo()
     std::snprintf(playersList->name, sizeof(playersList->name), "roominfoplayerslist");
     playersList->anchorMode = MENU_ANCHOR_OFFSET;
     playersList->baseY = RoomUY(kRoomPlayersListTop);
-    playersList->drawMode = PANEL_DRAW_NONE;
     players->AddItem(playersList);
     for (RoomPlayer*& row : playerRows)
     {
@@ -469,6 +466,14 @@ int MultiPlayerMenuFrameOnline::RoomCount() const { return roomList->children.Le
 MultiPlayerMenuFrameOnline::MPServerMenuEntry* MultiPlayerMenuFrameOnline::RoomAt(int index) const
 {
     return dynamic_cast<MPServerMenuEntry*>(roomList->GetChild(index));
+}
+
+int MultiPlayerMenuFrameOnline::MapPictureFrame(const MapInfoCfg* map, int frameCount)
+{
+    if (!map || map->region < 0)
+        return kMapPictureNone;
+    const int frame = map->region + kMapPictureRegionBase;
+    return frame < frameCount ? frame : kMapPictureNone;
 }
 
 std::u16string MultiPlayerMenuFrameOnline::DurationText(int32_t ageSeconds)
@@ -756,9 +761,10 @@ void MultiPlayerMenuFrameOnline::ShowRoomInfo(MPServerMenuEntry* entry)
         joinButton->Hide();
     PrioritizeChildInput(roomInfo);
     roomList->Hide();
-    const int mapId = entry->Block()[ROOM_BLOCK_MAP_ID];
-    if (CSprite* maps = GetSprite(kRoomMapSprite, false, false))
-        mapPicture->SetFrame(mapId < maps->GetFrameCount() ? mapId : kRoomMapPictureNone);
+    // The block's map is a missions-list entry; the sheet of map pictures may not be loaded.
+    const MapInfoCfg* map = MissionList::GetInstance().Get(entry->Block()[ROOM_BLOCK_MAP_ID]);
+    CSprite* maps = GetSprite(kRoomMapSprite, false, false);
+    mapPicture->SetFrame(MapPictureFrame(map, maps ? maps->GetFrameCount() : 0));
     backCatcher->Show();
     SetFocus(joinButton->visible ? static_cast<MenuItem*>(joinButton) : infoBackButton, nullptr);
 }
@@ -869,8 +875,10 @@ void MultiPlayerMenuFrameOnline::FillHello(RoomHelloFields& hello) const
     const char16_t* name = settings.options.GetPlayerDisplayName();
     for (int i = 0; name && name[i] && i < static_cast<int>(sizeof(hello.playerName)) - 1; ++i)
         hello.playerName[i] = name[i] < 0x100 ? static_cast<char>(name[i]) : '?';
-    hello.accountNumber = static_cast<int32_t>(GetStoreUserId());
-    hello.accountSign = 0;
+    // The low word, then the high word: a test client's number sign-extended, the account's 0.
+    const int64_t account = LocalAccountNumber();
+    hello.accountNumber = static_cast<int32_t>(static_cast<uint32_t>(account & 0xFFFFFFFF));
+    hello.accountSign = static_cast<int32_t>(account >> 32);
     hello.brigadeId = 0;
     hello.lobbyFlag = 1;
     hello.gameType = static_cast<int16_t>(static_cast<int8_t>(requestedGameType));

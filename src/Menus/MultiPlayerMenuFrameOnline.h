@@ -17,6 +17,7 @@
 #include <string>
 
 class LobbyPlayerButton;
+class MapInfoCfg;
 class MenuPanel;
 class ResizableSpriteButton;
 class SpriteButton;
@@ -203,6 +204,11 @@ public:
     MPServerMenuEntry* RoomAt(int index) const;
     // "<1 min" below a second, else whole minutes.
     static std::u16string DurationText(int32_t ageSeconds);
+    // The room details' map picture (sprite 16) of a missions-list entry: its region's picture, as the play
+    // page shows it (region + 10); frame 10 for no entry, no region or a frame the sheet lacks.
+    static constexpr int kMapPictureNone = 10;
+    static constexpr int kMapPictureRegionBase = 10;
+    static int MapPictureFrame(const MapInfoCfg* map, int frameCount);
     // The restriction text of a room block: filter type 1 a plane's short name, 2 a class, 3 "NO " and a class.
     static std::u16string RestrictionText(const uint8_t* block);
 

@@ -253,7 +253,6 @@ MultiPlayerMenuFrameWIFI::MultiPlayerMenuFrameWIFI() : MenuFrame("MultiPlayerMen
     hostsList->marginX = LanUX(kLanListMargin);
     hostsList->marginY = LanUY(kLanListMargin);
     hostsList->spacingX = LanUX(kLanListSpacing);
-    hostsList->drawMode = PANEL_DRAW_NONE;
     AddItem(hostsList);
 
     statusLabel = new SpriteLabel(0, u" ", nullptr, 0);
@@ -291,7 +290,6 @@ MultiPlayerMenuFrameWIFI::MultiPlayerMenuFrameWIFI() : MenuFrame("MultiPlayerMen
 
     joinWait = new MenuPanel(nullptr, MENU_LAYOUT_STACKED, W, H);
     joinWait->anchorMode = MENU_ANCHOR_FIXED;
-    joinWait->drawMode = PANEL_DRAW_NONE;
     joinWait->colorFill = 1;
     joinWait->fillColor[3] = kLanWaitFillAlpha;
     joinWait->blocksInput = 1;
@@ -301,7 +299,6 @@ MultiPlayerMenuFrameWIFI::MultiPlayerMenuFrameWIFI() : MenuFrame("MultiPlayerMen
     joinWaitBox->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
     joinWaitBox->baseX = W / 2;
     joinWaitBox->baseY = H / 2;
-    joinWaitBox->drawMode = PANEL_DRAW_NONE;
     joinWaitBox->colorFill = 1;
     joinWaitBox->fillColor[3] = kLanWaitBoxAlpha;
     joinWait->AddItem(joinWaitBox);

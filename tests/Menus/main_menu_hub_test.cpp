@@ -7,6 +7,7 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/PlayerData/TestUserInfo.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/AccountMenuFrames.h"
@@ -14,6 +15,8 @@
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/MainMenuFrame.h"
+#include "Menus/MultiPlayerMenuFrameOnline.h"
+#include "Menus/MultiPlayerMenuFrames.h"
 #include "SDK/GameUpdate/CardsUpdater.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -470,4 +473,89 @@ TEST_F(HubTest, APressOnTheTankPanelReachesIt)
         << "panel " << menu->tankInfoPanel->x << "," << menu->tankInfoPanel->y << " " << menu->tankInfoPanel->width
         << "x" << menu->tankInfoPanel->height << " cover " << cover->x << "," << cover->y << " " << cover->width << "x"
         << cover->height;
+}
+
+// --- online play from the main menu ---------------------------------------------------------------------------
+
+// The top bar's online button goes through the online-play gate: offline it alerts 1547 and stays, signed in or
+// as a test client (which needs no sign-in) it shows the selection page of online play over the main menu, with
+// the room frame asked to quick-join the first kind of play. It never opens the room frame by itself.
+TEST_F(HubTest, TheOnlineButtonShowsTheSelectionPageThroughTheGate)
+{
+    const struct
+    {
+        bool signedIn, testClient;
+        bool selection; // else alert 1547 on the main menu
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "signed in " << c.signedIn << ", test client " << c.testClient);
+        ResetServer(c.signedIn);
+        AddStacks(1);
+        ResetTestUserInfo();
+        if (c.testClient)
+        {
+            const int32_t numbers[6] = {50, 1500, 50, 8952, 0, 0};
+            SetupTestClient(numbers);
+            GetTestUserInfo().goOnlineAtStart = false; // the button alone, not the first entry
+        }
+        MultiPlayerMenuFrameOnline* room = GetMultiPlayerMenuFrameOnline();
+        room->requestedGameType = 3;
+        room->autoJoin = 0;
+        manager->ClearStack(true);
+        manager->lastAlertId = -1;
+        MainMenuFrame* menu = Enter();
+        ASSERT_EQ(manager->GetCurrentFrame(), menu);
+        const MenuItem* online = menu->onlineButton;
+        ASSERT_NE(online, nullptr);
+        const int px = online->x + online->width / 2, py = online->y + online->height / 2;
+        manager->OnPointerDown(px, py);
+        manager->OnPointerUp(px, py);
+        Steps(1.0f);
+        if (c.selection)
+        {
+            EXPECT_EQ(manager->GetCurrentFrame(), MultiPlayerSelMenuFrame::GetInstance());
+            EXPECT_EQ(manager->lastAlertId, -1);
+            EXPECT_EQ(room->requestedGameType, 0);
+            EXPECT_EQ(room->autoJoin, 1);
+            // Its back leads to the main menu again.
+            manager->GoBack();
+            Steps(1.0f);
+            EXPECT_EQ(manager->GetCurrentFrame(), menu);
+        }
+        else
+        {
+            EXPECT_EQ(manager->lastAlertId, MainMenuFrame::kTextOffline);
+            EXPECT_EQ(manager->GetCurrentFrame(), menu);
+            manager->CloseAlert();
+        }
+        EXPECT_NE(manager->GetCurrentFrame(), room);
+        KelvoInventory::Get().DeleteStacks();
+    }
+    ResetTestUserInfo();
+}
+
+// A test client goes into online play by itself the first time the main menu shows, and only then.
+TEST_F(HubTest, ATestClientGoesOnlineOnceWhenTheMainMenuFirstShows)
+{
+    ResetServer(false);
+    AddStacks(1);
+    ResetTestUserInfo();
+    const int32_t numbers[6] = {50, 1500, 50, 8952, 0, 0};
+    SetupTestClient(numbers);
+    ASSERT_TRUE(GetTestUserInfo().goOnlineAtStart);
+    manager->lastAlertId = -1;
+    MainMenuFrame* menu = Enter();
+    EXPECT_EQ(manager->GetCurrentFrame(), MultiPlayerSelMenuFrame::GetInstance());
+    EXPECT_FALSE(GetTestUserInfo().goOnlineAtStart);
+    EXPECT_EQ(manager->lastAlertId, -1);
+    manager->GoBack();
+    Steps(1.0f);
+    EXPECT_EQ(manager->GetCurrentFrame(), menu) << "coming back does not go online again";
+    ResetTestUserInfo();
+    // Not a test client: the menu stays.
+    manager->ClearStack(true);
+    Enter();
+    EXPECT_EQ(manager->GetCurrentFrame(), menu);
+    EXPECT_EQ(manager->lastAlertId, -1);
 }

@@ -4,9 +4,13 @@
 // replaced), and the lobby member and challenge buttons with the player list's order.
 #include "Menus/MenuTestKit.h"
 
+#include "Game/Configs/MapInfoCfg.h"
+
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/Network/NetworkGameHandler.h"
+#include "Game/Network/NetworkRunJoin.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/PlayerData/TestUserInfo.h"
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/CustomControls/LobbyButtons.h"
 #include "Menus/MainMenuFrame.h"
@@ -413,6 +417,32 @@ TEST_F(MultiPlayerLobbyTest, RoomDetailsShowTitleDurationAndNoJoinWhenFull)
     EXPECT_EQ(lobby->modeTitle->textId, 93);
 }
 
+// The details' map picture is the picture of the block's missions-list entry (its region + 10, as the play page
+// shows maps), never the raw map id; without an entry, a region or the frame in the sheet it is frame 10.
+TEST_F(MultiPlayerLobbyTest, TheRoomsMapPictureIsItsMissionEntrysRegionPicture)
+{
+    MapInfoCfg withRegion, noRegion;
+    withRegion.region = 3;
+    noRegion.region = -1;
+    const struct
+    {
+        const MapInfoCfg* map;
+        int frameCount, frame;
+    } cases[] = {{&withRegion, 30, 13}, {&withRegion, 13, 10}, {&withRegion, 0, 10}, {&noRegion, 30, 10},
+                 {nullptr, 30, 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MultiPlayerMenuFrameOnline::MapPictureFrame(c.map, c.frameCount), c.frame)
+            << (c.map ? c.map->region : -2) << " " << c.frameCount;
+    // A room on a map slot the missions list does not hold shows the placeholder, whatever its id.
+    MultiPlayerMenuFrameOnline* lobby = GetMultiPlayerMenuFrameOnline();
+    std::vector<uint8_t> record = RoomRecord(1, 3, 8, "Open");
+    record[room_data::kRecordBlock + ROOM_BLOCK_MAP_ID] = 5;
+    lobby->UpdateListItems(record.data(), int(record.size()));
+    lobby->mapPicture->SetFrame(2);
+    lobby->ShowRoomInfo(lobby->RoomAt(0));
+    EXPECT_EQ(lobby->mapPicture->frame, MultiPlayerMenuFrameOnline::kMapPictureNone);
+}
+
 TEST_F(MultiPlayerLobbyTest, PlayersListHasFourteenRowsAndCountsEveryListedPlayer)
 {
     MultiPlayerMenuFrameOnline* lobby = GetMultiPlayerMenuFrameOnline();
@@ -600,6 +630,41 @@ TEST_F(MultiPlayerLobbyTest, ServerTextsAreShownAsTheyCame)
     manager->lastAlertId = -1;
     lobby->OnServerBusy(u"Server busy, sorry");
     EXPECT_EQ(manager->lastAlertId, 1780);
+}
+
+// The room hello and the match join carry the player's account: the run's user id with a zero high word, or a
+// test client's own number sign-extended (a negative number fills the high word with ones).
+TEST_F(MultiPlayerLobbyTest, TheHelloAndTheJoinCarryATestClientsNumberSignExtended)
+{
+    MultiPlayerMenuFrameOnline* lobby = GetMultiPlayerMenuFrameOnline();
+    NetworkGameHandler& handler = NetworkGameHandler::GetInstance();
+    const struct
+    {
+        bool testClient;
+        int32_t number;
+        int64_t account;
+        int32_t low, high;
+    } cases[] = {{false, 0, int64_t(GetStoreUserId()), int32_t(GetStoreUserId()), 0},
+                 {true, 8952, 8952, 8952, 0},
+                 {true, -7, -7, -7, -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "test client " << c.testClient << ", number " << c.number);
+        ResetTestUserInfo();
+        if (c.testClient)
+        {
+            const int32_t numbers[6] = {50, 1500, 50, c.number, 0, 0};
+            SetupTestClient(numbers);
+        }
+        lobby->OnEnter();
+        const RoomHelloFields& hello = handler.GetRoomConnection().GetHello();
+        EXPECT_EQ(hello.accountNumber, c.low);
+        EXPECT_EQ(hello.accountSign, c.high);
+        PrepareGuestJoin();
+        EXPECT_EQ(handler.GetClient().GetJoinData().message.accountNumber, c.account);
+        lobby->OnLeave();
+    }
+    ResetTestUserInfo();
 }
 
 // The coordinator hands the room events to the lobby that registered on entry: rooms reach its list (only when

@@ -1,11 +1,13 @@
 // Online play from the menus, three kinds of process on 127.0.0.1 under the test display: our room server
 // (build/bin/korvane-roomserver, starting each room at its first member), a game hosting a free-for-all on
 // sample_skirmish (KORVANE_NET_HOST=1), and guest games pointed at the room server (KORVANE_ROOM_SERVER). The
-// first guest opens on the online play selection (frame 24); a click on its left picture quick-joins: the wait
-// popup counts, the room starts, the guest connects to the host and plays its match. The second guest, started
-// at the same time, opens on the room lobby (frame 26): it lists the rooms, a click opens a room's details, and
-// the details' Join button enters the match. Screenshots of each frame and both matches. Bounded: every wait has its
-// limit; every process is ended by its pid.
+// first guest is a test client on a fresh user, started without a start frame: from the sign-in choice's Offline
+// it reaches the main menu, which takes a test client through the online-play gate to the online play selection
+// (frame 24); a click on its left picture quick-joins: the wait popup counts, the room starts, the guest connects
+// to the host and plays its match. The second guest, started at the same time, opens on the room lobby (frame
+// 26): it lists the rooms, a click opens a room's details, and the details' Join button enters the match.
+// Screenshots of each frame and both matches. Bounded: every wait has its limit; every process is ended by its
+// pid.
 #include "support/GameProcess.h"
 #include "support/ProcessWindow.h"
 #include "support/TempDir.h"
@@ -147,7 +149,10 @@ TEST(RoomLobbyRun, GuestsReachTheHostsMatchThroughTheRoomServerFromTheOnlineMenu
     GameProcess::Options quickOptions = hostOptions;
     quickOptions.userId = "8952";
     quickOptions.logPath = (scratch.Path() / "guest24.log").string();
-    quickOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_FRAME=24", roomServer, "LIBGL_ALWAYS_SOFTWARE=1"};
+    // A test client (its size and six numbers on the command line) on a fresh user: no start frame, it goes the
+    // player's way, from the sign-in choice's Offline to the main menu, which takes a test client online.
+    quickOptions.arguments = {std::to_string(kWidth), std::to_string(kHeight), "50", "1500", "50", "8952", "0", "0"};
+    quickOptions.settings = {"KORVANE_HEADLESS=1", roomServer, "LIBGL_ALWAYS_SOFTWARE=1"};
     ASSERT_TRUE(quick.Start(quickOptions));
     GameProcess::Options listingOptions = hostOptions;
     listingOptions.userId = "8953";
@@ -157,11 +162,29 @@ TEST(RoomLobbyRun, GuestsReachTheHostsMatchThroughTheRoomServerFromTheOnlineMenu
 
     // Quick join from the online play selection: the left picture stands left of the centre line, above the
     // middle; the click lands just inside its lower right corner.
-    ASSERT_TRUE(quick.WaitForLog("Start frame 24 shown", 120.0)) << quick.Log();
+    ASSERT_TRUE(quick.WaitForLog("The menus are up on frame type", 120.0)) << quick.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the sign-in choice's slide-in
+    const int signInColours = SaveWindow(quick.Pid(), screens / "room_lobby_sign_in_choice.png");
+    EXPECT_GT(signInColours, 1);
+    // Offline stands at the bottom centre; its height depends on the scale, so a few heights are tried.
+    bool online = false;
+    for (int attempt = 0; attempt < 8 && !online; ++attempt)
+    {
+        static const int kRise[] = {18, 26, 12, 34};
+        ClickInProcessWindow(quick.Pid(), kWidth / 2, kHeight - kRise[attempt % 4]);
+        online = quick.WaitForLog("The test client goes into online play", 3.0);
+    }
+    ASSERT_TRUE(online) << quick.Log();
     // A host still loading refuses guests: the joins wait for its match.
     ASSERT_TRUE(host.WaitForLog("The hosted match takes guests", 180.0)) << host.Log();
     std::this_thread::sleep_for(std::chrono::seconds(2)); // the pictures' slide-in
-    EXPECT_GT(SaveWindow(quick.Pid(), screens / "room_lobby_selection.png"), 1);
+    // Under the load of three games the guest may draw its next frames seconds later: the picture is read
+    // again until it is no longer the sign-in choice's.
+    int selectionColours = 0;
+    for (int attempt = 0; attempt < 12 && (selectionColours <= 1 || selectionColours == signInColours); ++attempt)
+        selectionColours = SaveWindow(quick.Pid(), screens / "room_lobby_selection.png");
+    EXPECT_GT(selectionColours, 1);
+    EXPECT_NE(selectionColours, signInColours) << "the selection never replaced the sign-in choice";
     bool connecting = false;
     for (int attempt = 0; attempt < 10 && !connecting; ++attempt)
     {

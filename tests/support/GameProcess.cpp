@@ -67,13 +67,18 @@ bool GameProcess::Start(const Options& options)
     envp.push_back(nullptr);
 
     const std::string exe = options.buildDir + "/bin/korvane";
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    std::vector<std::string> words = {exe};
+    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, options.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addchdir_np(&actions, (options.buildDir + "/bin").c_str());
-    const int result = posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+    const int result = posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
         m_pid = -1;

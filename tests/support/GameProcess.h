@@ -16,6 +16,7 @@ public:
         std::string userId;                 // KORVANE_USER_ID and the user folder's name
         std::string logPath;
         std::vector<std::string> settings;  // "NAME=value" added to the environment
+        std::vector<std::string> arguments; // the command line after the program (a test client's numbers)
         int width = 320;
         int height = 180;
         // The user folder is kept as an earlier run left it (a graphics.cfg is written only when there is none).

@@ -3,6 +3,7 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/Network/NetworkGameHandler.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/PlayerData/TestUserInfo.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "SDK/GameMode/GameMode.h"
@@ -86,6 +87,14 @@ void Connect(const NetworkRunSettings& settings)
 void StartReceivedMatch() { g_state = StartJoinedNetworkMatch() ? RunJoin::Started : RunJoin::GivenUp; }
 } // namespace
 
+int64_t LocalAccountNumber()
+{
+    const TestUserInfo& test = GetTestUserInfo();
+    if (test.active)
+        return static_cast<int64_t>(test.number);
+    return static_cast<int64_t>(GetStoreUserId());
+}
+
 void PrepareGuestJoin()
 {
     NetworkGameClient::JoinData& join = NetworkGameHandler::GetInstance().GetClient().GetJoinData();
@@ -93,7 +102,7 @@ void PrepareGuestJoin()
     join.message = NetJoin{};
     const char16_t* name = GetSettings().options.GetPlayerDisplayName();
     join.message.displayName = name ? name : u"";
-    join.message.accountNumber = static_cast<int64_t>(GetStoreUserId());
+    join.message.accountNumber = LocalAccountNumber();
 }
 
 bool StartJoinedNetworkMatch()

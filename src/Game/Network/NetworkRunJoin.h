@@ -4,10 +4,16 @@
 // received match as its guest. A host that refuses or does not answer is tried again, a bounded number of
 // times. Nothing happens without a named host. Main thread, once per frame.
 
+#include <cstdint>
+
 void UpdateNetworkRunJoin(float frameTime);
 
 // The run's join back to its beginning (tests).
 void ResetNetworkRunJoin();
+
+// The player's account number in the room hello and the match join: a test client's own number (sign-extended);
+// otherwise the user id of the run, which stands for the game server's account until signing in exists.
+int64_t LocalAccountNumber();
 
 // What the guest's join says about its player: the selected build (or the sample build the data ships), the
 // display name and the account number. The lobbies fill it before they join a host.

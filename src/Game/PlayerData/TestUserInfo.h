@@ -16,6 +16,8 @@ struct TestUserInfo
     int32_t tankLevel = 50;
     int32_t fifthValue = 0;
     bool commandFlag = false; // the sixth number, non-zero = true
+    // A test client goes into online play the first time the main menu shows; the main menu clears it.
+    bool goOnlineAtStart = true;
     // The third byte asks for a window without frame.
     uint8_t flagBytes[3] = {0, 1, 0};
 
