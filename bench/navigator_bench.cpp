@@ -47,6 +47,12 @@ public:
         actorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     double actorSeconds = 0.0;
+    // A match takes its bounds from the scene's terrain when it loads; this world has no scene.
+    void SetWorldBounds(const Vector3& lo, const Vector3& hi)
+    {
+        m_worldMin = lo;
+        m_worldMax = hi;
+    }
 };
 
 struct NavigatorBenchMatch
@@ -93,6 +99,10 @@ struct NavigatorBenchMatch
             return;
         }
         mode->SetNavigation(navigation);
+        // The wanderers' random points lie within the world's bounds: left at zero, every one of them drove
+        // to the origin and the 64 ended up in one heap, the physics solving a hundred contacts and more.
+        const float extent = course ? AiCourse::kNavHalfExtent : SampleMatch::kNavHalfExtent;
+        mode->SetWorldBounds(Vector3(-extent, 0.0f, -extent), Vector3(extent, 1000.0f, extent));
         std::ifstream stack(root + "data/configs/samples/sample_medium.stack");
         std::string build;
         if (!std::getline(stack, build))
