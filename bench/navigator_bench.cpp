@@ -2,8 +2,9 @@
 // controllers and the tank physics) on the AI course and on the sample skirmish's ground, 24 steps a second.
 // One iteration is one match step. Reports µs per step (the time), plannings per simulated second, the
 // most plannings in one step (the goal: 1), the most node expansions of one search (goal: at most 3,500) and
-// simulated seconds per wall second ("sim_per_wall", goal: 20 or more on one core). Reads the generated data
-// under KORVANE_BUILD_DIR (default: the current folder).
+// simulated seconds per wall second ("sim_per_wall", goal: 20 or more on one core), with the shares of the
+// step that the actors' pass ("ai_share") and the physics step ("physics_share") take. Reads the generated
+// data under KORVANE_BUILD_DIR (default: the current folder).
 #include "BenchWorld.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
@@ -35,9 +36,29 @@ namespace
 constexpr float kNavBenchStep = 1.0f / 24.0f;
 constexpr int kNavBenchTanks = 64;
 
+// The mode with its actors' pass (the controllers, the navigators and the weapons' aiming) timed.
+class NavBenchMode : public GameMode
+{
+public:
+    void UpdateActors() override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        GameMode::UpdateActors();
+        actorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    double actorSeconds = 0.0;
+    // A match takes its bounds from the scene's terrain when it loads; this world has no scene.
+    void SetWorldBounds(const Vector3& lo, const Vector3& hi)
+    {
+        m_worldMin = lo;
+        m_worldMax = hi;
+    }
+};
+
 struct NavigatorBenchMatch
 {
-    GameMode* mode = nullptr;
+    NavBenchMode* mode = nullptr;
+    double physicsSeconds = 0.0;
     std::unique_ptr<GeoTerrain> terrain;
     std::vector<std::unique_ptr<TankDef>> defs;
     std::vector<std::unique_ptr<PhysicsShape>> shapes;
@@ -49,7 +70,7 @@ struct NavigatorBenchMatch
     {
         const std::string root = BenchUseDataRoot();
         SeedGlobalRandom(87);
-        mode = new GameMode();
+        mode = new NavBenchMode();
         SetCurrentGameMode(mode);
         terrain.reset(course ? BuildTerrainFromHeightMap(AiCourse::TerrainParams()) : BuildSampleMatchTerrain());
         if (!terrain)
@@ -78,6 +99,10 @@ struct NavigatorBenchMatch
             return;
         }
         mode->SetNavigation(navigation);
+        // The wanderers' random points lie within the world's bounds: left at zero, every one of them drove
+        // to the origin and the 64 ended up in one heap, the physics solving a hundred contacts and more.
+        const float extent = course ? AiCourse::kNavHalfExtent : SampleMatch::kNavHalfExtent;
+        mode->SetWorldBounds(Vector3(-extent, 0.0f, -extent), Vector3(extent, 1000.0f, extent));
         std::ifstream stack(root + "data/configs/samples/sample_medium.stack");
         std::string build;
         if (!std::getline(stack, build))
@@ -123,7 +148,9 @@ struct NavigatorBenchMatch
         FrameTime = kNavBenchStep;
         mode->Update();
         RequestQueue::UpdateAll();
+        const auto start = std::chrono::steady_clock::now();
         mode->StepPhysics(0);
+        physicsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 };
 
@@ -156,6 +183,9 @@ void RunNavigatorBench(benchmark::State& state, bool course)
     state.counters["most_plannings_per_step"] = static_cast<double>(mostPerStep);
     state.counters["most_expansions"] = static_cast<double>(mostExpansions);
     state.counters["sim_per_wall"] = simulated / std::max(wall, 1e-9);
+    // Where the step goes: the actors' pass against the physics step (the tanks' bodies and contacts).
+    state.counters["ai_share"] = wall > 0.0 ? match.mode->actorSeconds / wall : 0.0;
+    state.counters["physics_share"] = wall > 0.0 ? match.physicsSeconds / wall : 0.0;
 }
 
 void BM_NavigatorCourse(benchmark::State& state) { RunNavigatorBench(state, true); }

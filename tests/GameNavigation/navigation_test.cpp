@@ -163,6 +163,27 @@ TEST(GameNavigation, NearestPointExtentsDouble)
     }
 }
 
+// A point snapped in place (the answer written over the point asked about) is snapped where it was, with or
+// without the flag filter: it used to be cleared first, and every point snapped to the mesh's nearest to the
+// origin.
+TEST(GameNavigation, APointSnapsInPlace)
+{
+    Array<uint8_t> file = BuildNavFile({{{0, -1, 0}, {60, 0, 30}}});
+    GameNavigation nav;
+    ASSERT_TRUE(nav.Load(file.Length(), &file[0]));
+    for (const bool withFlags : {false, true})
+        for (const float x : {10.0f, 30.0f, 50.0f})
+        {
+            Vector3 at(x, 3.0f, 20.0f);
+            const bool found = withFlags ? nav.FindNearestPointWithFlags(at, &at, nullptr, 0x01, 100000.0f)
+                                         : nav.FindNearestPoint(at, &at, nullptr, 100000.0f);
+            ASSERT_TRUE(found) << x;
+            EXPECT_NEAR(at.x, x, 0.01f) << x << (withFlags ? " with flags" : "");
+            EXPECT_NEAR(at.z, 20.0f, 0.01f) << x << (withFlags ? " with flags" : "");
+            EXPECT_NEAR(at.y, 0.0f, 0.5f) << x << (withFlags ? " with flags" : "");
+        }
+}
+
 TEST(GameNavigation, PathOnOnePolygonIsTwoPoints)
 {
     Array<uint8_t> file = BuildNavFile({{{0, -1, 0}, {10, 0, 10}}});

@@ -552,6 +552,9 @@ void GameNavigation::SelectPolygon(dtPolyRef ref)
 bool GameNavigation::FindNearestPoint(const Vector3& position, Vector3* out, dtPolyRef* poly, float maxExtent,
                                       bool fixedVertical, float verticalExtent)
 {
+    // Read before the answer is cleared: a caller may snap a point in place (out naming the position), and
+    // cleared first it searched from the origin, every point snapping to the mesh's middle.
+    const float pos[3] = {position.x, position.y, position.z};
     if (out)
         *out = Vector3();
     if (poly)
@@ -559,10 +562,9 @@ bool GameNavigation::FindNearestPoint(const Vector3& position, Vector3* out, dtP
     if (!m_loaded)
         return false;
     // Nothing lies that far out, and Detour cannot measure to it.
-    if (!(std::fabs(position.x) <= kNavMaxCoordinate && std::fabs(position.y) <= kNavMaxCoordinate &&
-          std::fabs(position.z) <= kNavMaxCoordinate))
+    if (!(std::fabs(pos[0]) <= kNavMaxCoordinate && std::fabs(pos[1]) <= kNavMaxCoordinate &&
+          std::fabs(pos[2]) <= kNavMaxCoordinate))
         return false;
-    const float pos[3] = {position.x, position.y, position.z};
     for (float e = 1.0f; e <= maxExtent; e *= 2.0f)
     {
         const float ext[3] = {e, fixedVertical ? verticalExtent : e, e};
