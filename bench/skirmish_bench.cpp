@@ -1,12 +1,12 @@
-// Seeded custom matches of 4, 16 and 64 tanks on the hills plateau (k = 8): last man standing and free-for-all, each
-// tank alone in its team, the player's tank and computer tanks of generated builds placed by the farthest-point
-// pick around the shared area, every one of them computer-driven and hunting (free kill). The mode runs its whole
-// step (clock, rules, actors, objects) and the physics at 24 steps a second. Reports simulated seconds per wall
-// second ("sim_per_wall"), wall microseconds per step ("us_per_step"), the share of the step the computer units'
-// thinking takes ("ai_share": the actors' pass, that is the controllers, the navigators and the weapons' aiming),
-// the tanks under a controller and those still alive. Goals: each doubling of the tanks costs at most 2.3 times
-// the step; 64 tanks run at least 50 times real time on one core; 16 tanks at least 20 times, the AI under half
-// the step. Reads the generated data under KORVANE_BUILD_DIR (default: the current folder).
+// Seeded custom matches of 4, 8, 16, 32 and 64 tanks on the hills plateau (k = 8): last man standing and
+// free-for-all, each tank alone in its team, the player's tank and computer tanks of generated builds placed by the
+// farthest-point pick around the shared area, every one of them computer-driven and hunting (free kill). The mode
+// runs its whole step (clock, rules, actors, objects) and the physics at 24 steps a second. Reports simulated
+// seconds per wall second ("sim_per_wall"), wall microseconds per step ("us_per_step"), the share of the step the
+// computer units' thinking takes ("ai_share": the actors' pass, that is the controllers, the navigators and the
+// weapons' aiming), the tanks under a controller and those still alive. Goals: each doubling of the tanks costs at
+// most 2.3 times the step; 64 tanks run at least 50 times real time on one core; 16 tanks at least 20 times, the AI
+// under half the step. Reads the generated data under KORVANE_BUILD_DIR (default: the current folder).
 #include "BenchWorld.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
@@ -85,6 +85,10 @@ template <typename Mode> void RunSkirmishBench(benchmark::State& state)
 
 void BM_LastManStanding(benchmark::State& state) { RunSkirmishBench<GameModeLMS>(state); }
 void BM_FreeForAll(benchmark::State& state) { RunSkirmishBench<GameModeFFA>(state); }
-BENCHMARK(BM_LastManStanding)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(24 * 30);
-BENCHMARK(BM_FreeForAll)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(24 * 30);
+BENCHMARK(BM_LastManStanding)
+    ->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Arg(64)
+    ->Unit(benchmark::kMillisecond)->Iterations(24 * 30);
+BENCHMARK(BM_FreeForAll)
+    ->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Arg(64)
+    ->Unit(benchmark::kMillisecond)->Iterations(24 * 30);
 } // namespace
