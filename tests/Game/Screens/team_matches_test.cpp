@@ -98,7 +98,7 @@ protected:
         if (IsSkipped())
             return;
         // The game has the player's inventory loaded before any match, and the match gives the player its
-        // selected build: every kind plays with that build, whichever match of the process it is.
+        // selected build (no score frame loads it on the way any more).
         KelvoInventory::Get();
         StartSkirmish(GetParam(), false);
         mode = dynamic_cast<GameModeCustom*>(GetCurrentGameMode());
