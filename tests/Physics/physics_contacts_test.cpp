@@ -4,6 +4,11 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
 class PhysicsContactsTest : public PhysicsWorldTest
 {
 protected:
@@ -246,4 +251,75 @@ TEST_F(PhysicsWorldTest, AContactNamesTheDeepestTaggedPartHoldingItsPointAsARayA
         ground->SetCollisionListener(nullptr);
         box->SetCollisionListener(nullptr);
     }
+}
+
+namespace
+{
+// Every field of two contact views, exactly.
+void ExpectSameView(const PhysicsCollisionInfo& got, const PhysicsCollisionInfo& want)
+{
+    auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    EXPECT_EQ(got.isContact, want.isContact);
+    EXPECT_EQ(got.isRay, want.isRay);
+    EXPECT_EQ(got.hasPoint, want.hasPoint);
+    EXPECT_EQ(got.bodyA, want.bodyA);
+    EXPECT_EQ(got.bodyB, want.bodyB);
+    EXPECT_EQ(std::memcmp(&got.cell, &want.cell, sizeof(got.cell)), 0);
+    EXPECT_TRUE(same(got.pointA, want.pointA));
+    EXPECT_TRUE(same(got.pointB, want.pointB));
+    EXPECT_TRUE(same(got.localPointA, want.localPointA));
+    EXPECT_TRUE(same(got.localPointB, want.localPointB));
+    EXPECT_TRUE(same(got.normal, want.normal));
+    EXPECT_EQ(got.distance, want.distance);
+    EXPECT_TRUE(same(got.direction, want.direction));
+    EXPECT_EQ(got.separation, want.separation);
+    EXPECT_EQ(got.contactPoint, want.contactPoint);
+    EXPECT_EQ(got.shapeTagA, want.shapeTagA);
+    EXPECT_EQ(got.shapeTagB, want.shapeTagB);
+    EXPECT_EQ(got.part0, want.part0);
+    EXPECT_EQ(got.part1, want.part1);
+    EXPECT_EQ(got.index0, want.index0);
+    EXPECT_EQ(got.index1, want.index1);
+}
+} // namespace
+
+// The manager searches the compounds for the parts once a manifold and mirrors the first view for the second:
+// each body still gets exactly the view the contact gives from its own side, parts and all.
+TEST_F(PhysicsWorldTest, EachBodyGetsExactlyItsOwnViewOfACompoundAgainstCompoundContact)
+{
+    btCollisionShape* lowerPart = nullptr;
+    btCollisionShape* upperPart = nullptr;
+    PhysicsBody* lower = Body(Keep(NestedParts(2, &lowerPart)), Vector3(0, 0.5f, 0), 0.0f);
+    PhysicsBody* upper = Body(Keep(NestedParts(3, &upperPart)), Vector3(0.3f, 1.5f, 0.2f), 1.0f);
+    upper->SetGravity(Vector3());
+    RecordingListener lowerCalls, upperCalls;
+    lower->SetCollisionListener(&lowerCalls);
+    upper->SetCollisionListener(&upperCalls);
+    Steps(1);
+    // A compound against a compound holds a manifold per pair of touching leaves; each is reported to both
+    // bodies in the library's order.
+    btDispatcher* dispatcher = world->GetDynamicsWorld()->getDispatcher();
+    std::vector<const btPersistentManifold*> touching;
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+        if (dispatcher->getManifoldByIndexInternal(i)->getNumContacts() > 0)
+            touching.push_back(dispatcher->getManifoldByIndexInternal(i));
+    ASSERT_FALSE(touching.empty());
+    ASSERT_EQ(lowerCalls.records.size(), touching.size()) << lowerCalls.calls;
+    ASSERT_EQ(upperCalls.records.size(), touching.size()) << upperCalls.calls;
+    for (size_t k = 0; k < touching.size(); ++k)
+        for (auto [self, other, calls] : {std::tuple{lower, upper, &lowerCalls}, {upper, lower, &upperCalls}})
+        {
+            const btPersistentManifold* manifold = touching[k];
+            const bool second = manifold->getBody1() == self->GetRigidBody();
+            PhysicsCollisionInfo want;
+            want.SetFromContact(self, other, &manifold->getContactPoint(0), second);
+            SCOPED_TRACE(std::to_string(k) + (second ? ": the second body's view" : ": the first body's view"));
+            ExpectSameView(calls->records[k], want);
+        }
+    EXPECT_EQ(lowerCalls.records[0].shapeTagA, lowerPart);
+    EXPECT_EQ(lowerCalls.records[0].shapeTagB, upperPart);
+    EXPECT_EQ(upperCalls.records[0].shapeTagA, upperPart);
+    // The listeners live in this test only; the bodies end their contacts when the fixture removes them.
+    lower->SetCollisionListener(nullptr);
+    upper->SetCollisionListener(nullptr);
 }

@@ -119,7 +119,9 @@ void PlayerDetailsPanel::ShowObject(GameObject* object)
         classIcon->SetFrame((tank ? tank->tankClass : 0) + 1);
         classIcon->SetText(object->GetName() ? object->GetName() : u"");
         const StackCfg* build = BuildOf(object);
-        if (build && !KelvoInventory::Get().ContainsStack(build))
+        // Only asks an inventory that is already loaded: loading it here, from a score frame, would hand the
+        // next match the inventory's selected build instead of the one it would have had.
+        if (build && !(KelvoInventory::Exists() && KelvoInventory::Get().ContainsStack(build)))
             saveButton->Show();
         description->Reset();
         description->ShowStack(build);

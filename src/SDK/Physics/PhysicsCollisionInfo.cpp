@@ -14,6 +14,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <utility>
+
 void PhysicsCollisionInfo::Reset()
 {
     *this = PhysicsCollisionInfo();
@@ -79,6 +81,18 @@ void PhysicsCollisionInfo::SetFromContact(CollisionBody* self, CollisionBody* ot
     part1 = point->m_partId1;
     index0 = point->m_index0;
     index1 = point->m_index1;
+}
+
+void PhysicsCollisionInfo::SetMirrorOf(const PhysicsCollisionInfo& view)
+{
+    *this = view;
+    std::swap(bodyA, bodyB);
+    std::swap(pointA, pointB);
+    std::swap(localPointA, localPointB);
+    std::swap(shapeTagA, shapeTagB);
+    // Negation is exact, so these are the values the other view computes from the swapped points.
+    normal = -view.normal;
+    direction = -view.direction;
 }
 
 void PhysicsCollisionInfo::SetFromRayResult(const PhysicsRayHit& hit)

@@ -56,6 +56,9 @@ public:
     // This body's view of a manifold point; null point fills only the flags and the bodies. `secondBody`:
     // this body is the manifold's second object (normal negated, points swapped).
     void SetFromContact(CollisionBody* self, CollisionBody* other, const btManifoldPoint* point, bool secondBody);
+    // The other body's view of the same contact: what SetFromContact gives with the bodies and secondBody
+    // swapped, without searching the compounds for the parts again.
+    void SetMirrorOf(const PhysicsCollisionInfo& view);
     void SetFromRayResult(const PhysicsRayHit& hit);
 
     // Shape tag to its user record: the tag's user pointer, else that of the object its next field names.

@@ -18,21 +18,34 @@ void EndContact(CollisionBody* self, CollisionBody* other)
 }
 
 // Self's view of the manifold: begin or continue while it has a point, end when it has none.
-void ReportManifold(CollisionBody* self, CollisionBody* other, btPersistentManifold* manifold, bool second)
+void ReportView(CollisionBody* self, CollisionBody* other, PhysicsCollisionInfo& info)
 {
-    if (!self)
-        return;
-    if (manifold->getNumContacts() == 0)
-    {
-        EndContact(self, other);
-        return;
-    }
-    PhysicsCollisionInfo info;
-    info.SetFromContact(self, other, &manifold->getContactPoint(0), second);
     if (self->IsTouching(other ? other->GetPhysicsBody() : nullptr))
         self->OnContactContinue(info);
     else
         self->OnContactBegin(info);
+}
+
+// Both bodies' views of the manifold. The two views name the same point and parts, so the compounds are
+// searched for the parts once (the dearest part of a contact) and the second view mirrors the first.
+void ReportManifold(CollisionBody* bodyA, CollisionBody* bodyB, btPersistentManifold* manifold)
+{
+    if (manifold->getNumContacts() == 0)
+    {
+        EndContact(bodyA, bodyB);
+        EndContact(bodyB, bodyA);
+        return;
+    }
+    if (!bodyA && !bodyB)
+        return;
+    PhysicsCollisionInfo first;
+    first.SetFromContact(bodyA, bodyB, &manifold->getContactPoint(0), false);
+    PhysicsCollisionInfo second;
+    second.SetMirrorOf(first);
+    if (bodyA)
+        ReportView(bodyA, bodyB, first);
+    if (bodyB)
+        ReportView(bodyB, bodyA, second);
 }
 
 template <typename Visit> void ForEachManifoldBetween(btDispatcher* dispatcher, const btCollisionObject* x,
@@ -82,8 +95,7 @@ void PhysicsColsManager::Update()
         entry.bodyA = PhysicsBodyOf(manifold->getBody0());
         entry.bodyB = PhysicsBodyOf(manifold->getBody1());
         m_entries.Add(entry);
-        ReportManifold(entry.bodyA, entry.bodyB, manifold, false);
-        ReportManifold(entry.bodyB, entry.bodyA, manifold, true);
+        ReportManifold(entry.bodyA, entry.bodyB, manifold);
     }
 }
 

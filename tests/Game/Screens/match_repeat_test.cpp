@@ -8,11 +8,13 @@
 // build/test_screens/repeat_*.csv.
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/TeamAI.h"
 #include "SDK/utils/FileSystem.h"
 #include "support/HillsSkirmish.h"
 #include "support/ScopedDataFolders.h"
@@ -115,6 +117,63 @@ protected:
         return course;
     }
 };
+
+// Two matches of one session, as a player starts one after the other: the data stays loaded, and each match
+// is played to its end by a short clock, the end step (result, score frame) included, before the next one.
+class SessionMatchRepeat : public SkirmishMatchFixture<::testing::TestWithParam<int>>
+{
+protected:
+    std::string PlayToTheEnd()
+    {
+        g_PresetMatchSeed = 6565u;
+        SeedGlobalRandom(65);
+        StartSkirmish(GetParam(), false);
+        GameMode* mode = GetCurrentGameMode();
+        TankObject* player = mode && mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
+        if (!player)
+            return "no player tank";
+        player->SetupAI();
+        if (TeamAI* ai = mode->GetTeamList()->GetTeam(player->GetTeamId())->GetTeamAI())
+            ai->AddControlledUnit(player);
+        std::string course;
+        int steps = 0;
+        for (; steps <= (kRepeatSessionClock + 5) * kRepeatStepsPerRow; ++steps)
+        {
+            if (steps % kRepeatStepsPerRow == 0)
+                course += MatchRepeatRow(*mode, steps);
+            if (mode->GetMatchState() == MATCH_STATE_OVER)
+                break;
+            Step();
+        }
+        // The end step: the result and the score frame.
+        Step();
+        course += MatchRepeatRow(*mode, steps);
+        AutoAimer::GetInstance()->Reset();
+        GameScreen::GetInstance()->EndMatch();
+        ClearOverlayFrames();
+        return course;
+    }
+    static constexpr int kRepeatSessionClock = 20; // seconds
+};
+
+TEST_P(SessionMatchRepeat, TheNextSeededMatchOfASessionWritesTheSameCourse)
+{
+    SetUpSkirmishData(6565u, 65);
+    if (IsSkipped())
+        return;
+    const int clock = GetSettings().gameSetup.timeLimit;
+    GetSettings().gameSetup.timeLimit = kRepeatSessionClock;
+    const std::string first = PlayToTheEnd();
+    const std::string second = PlayToTheEnd();
+    GetSettings().gameSetup.timeLimit = clock;
+    WriteRepeatCourses(root, "session_kind" + std::to_string(GetParam()), first, second);
+    const std::string last = first.substr(first.rfind('\n', first.size() - 2) + 1);
+    ASSERT_EQ(last.substr(last.find(',') + 1, 1), std::to_string(int(MATCH_STATE_OVER))) << "ended by the clock";
+    EXPECT_EQ(first, second) << FirstDifference(first, second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SessionMatchRepeat, ::testing::Values(CUSTOM_KIND_TDM, CUSTOM_KIND_CTB),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Kind" + std::to_string(info.param); });
 
 // The skirmish benchmark's match: sixteen tanks on the hills plateau, each alone in its team.
 std::string PlaySkirmishOnHills()

@@ -22,6 +22,7 @@
 #include "Game/GameObjects/TeamAI_CTB.h"
 #include "Game/GameObjects/TeamAI_CTF.h"
 #include "Game/GameObjects/TeamAI_TDM.h"
+#include "Game/PlayerData/KelvoInventory.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
@@ -96,6 +97,9 @@ protected:
         SetUpSkirmishData(6565u, 65);
         if (IsSkipped())
             return;
+        // The game has the player's inventory loaded before any match, and the match gives the player its
+        // selected build (no score frame loads it on the way any more).
+        KelvoInventory::Get();
         StartSkirmish(GetParam(), false);
         mode = dynamic_cast<GameModeCustom*>(GetCurrentGameMode());
         ASSERT_NE(mode, nullptr);
