@@ -85,8 +85,30 @@ private:
     struct CommandRow;
     static const CommandRow kCommands[];
     bool SessionValid(const GameRequest& request);
+    // The owner of the request's session keys, 0 when they name none.
+    long long SessionOwner(const GameRequest& request);
     Pairs Echo(const GameRequest& request);
     Pairs NewTestSession();
+    // A new account (email or store id) with its profile row; its id, 0 on a storage failure.
+    long long CreateAccount(const std::string* email, const std::string* storeId, const std::string* digest,
+                            const std::string& userName);
+    // A new session of the owner: the reply's "id", "sessk" and "logk".
+    Pairs NewSession(long long owner, const std::string& userName);
+    Pairs Login(const GameRequest& request);
+    Pairs Register(const GameRequest& request);
+    Pairs UserProfile(const GameRequest& request);
+    Pairs CheckKeys(const GameRequest& request);
+    Pairs SendMail(const GameRequest& request);
+    Pairs Token(const GameRequest& request);
+    Pairs GetPlayerProfile(const GameRequest& request);
+    Pairs SetPlayerProfile(const GameRequest& request);
+    Pairs GetInventory(const GameRequest& request);
+    Pairs GetObjects(const GameRequest& request);
+    Pairs GetProgression(const GameRequest& request);
+    // The admin path's account: made with a session, its keys answered.
+    Pairs NewTestAccount(const std::string& email);
+
+    long long m_owner = 0; // the session owner of the command being handled (under m_dbLock)
 
     Options m_options;
     Database m_db;

@@ -24,4 +24,14 @@ public:
     // The offline draw: appends to out (new records, the caller owns them) one card of each of those types
     // of a pack drawn with n cards per type. Made with the game's card packs (Game/Configs).
     static void DrawOfflineGamble(int n, Array<DbItem*>& out);
+
+    // "GET_INVENORY" for the client's owner id: the item cache refilled under the data lock (an entry missing
+    // a key is skipped), then the profile's OnInventory (0, the cache); a failure (0, null), then the report.
+    static int RequestInventory();
+    // "GET_OBJECTS": with a "count" above 0 the build cache is refilled (entries without "id", "hist_id" or
+    // "blob" skipped) and OnGetObjects gets (0, the cache); otherwise (0, null) and the cache is kept.
+    static int RequestObjects();
+    // Empty the caches (main thread readers take the data lock).
+    static void ClearCachedInventory();
+    static void ClearCachedObjects();
 };
