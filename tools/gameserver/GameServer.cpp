@@ -123,14 +123,14 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error)
             }
             ++i;
         }
-        else if (arg == "--db" || arg == "--tls-cert" || arg == "--tls-key")
+        else if (arg == "--db" || arg == "--tls-cert" || arg == "--tls-key" || arg == "--seed")
         {
             if (!value || !*value)
             {
                 error = arg + " needs a path";
                 return false;
             }
-            (arg == "--db" ? out.db : arg == "--tls-cert" ? out.tlsCert : out.tlsKey) = value;
+            (arg == "--db" ? out.db : arg == "--tls-cert" ? out.tlsCert : arg == "--seed" ? out.seed : out.tlsKey) = value;
             ++i;
         }
         else
@@ -143,6 +143,59 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error)
     {
         error = "--tls-cert and --tls-key go together";
         return false;
+    }
+    return true;
+}
+
+bool ParseCatalogue(const std::string& text, StarterCatalogue& out, std::string& error)
+{
+    size_t start = 0;
+    int lineNumber = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        line = line.substr(first);
+        const size_t space = line.find(' ');
+        const std::string kind = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+        bool ok = false;
+        if (kind == "card")
+        {
+            StarterCatalogue::Card card{};
+            char extra = 0;
+            ok = sscanf(rest.c_str(), "%d %d %d %d %c", &card.cardId, &card.level, &card.seed, &card.quality,
+                        &extra) == 4;
+            if (ok)
+                out.cards.push_back(card);
+        }
+        else if (kind == "build")
+        {
+            ok = !rest.empty() && rest.size() <= 65536;
+            if (ok)
+                out.builds.push_back(rest);
+        }
+        else if (kind == "progression")
+        {
+            const size_t blank = rest.find(' ');
+            ok = blank != std::string::npos && blank > 0 && blank + 1 < rest.size();
+            if (ok)
+                out.progression.emplace_back(rest.substr(0, blank), rest.substr(blank + 1));
+        }
+        if (!ok)
+        {
+            error = "line " + std::to_string(lineNumber) + " of the catalogue cannot be read";
+            return false;
+        }
     }
     return true;
 }
@@ -328,7 +381,44 @@ long long GameServer::CreateAccount(const std::string* email, const std::string*
     const long long owner = sqlite3_last_insert_rowid(m_db.Handle());
     Statement profile(m_db.Handle(), "INSERT INTO profiles (owner_id) VALUES (?1)");
     profile.BindInt(1, owner);
-    return profile.Step() == 0 ? owner : 0;
+    if (profile.Step() != 0)
+        return 0;
+    // The starter catalogue: the new player's first cards, builds and progression.
+    for (const StarterCatalogue::Card& card : m_catalogue.cards)
+    {
+        Statement insert(m_db.Handle(), "INSERT INTO cards (owner_id, card_id, level, seed, quality) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5)");
+        insert.BindInt(1, owner);
+        insert.BindInt(2, card.cardId);
+        insert.BindInt(3, card.level);
+        insert.BindInt(4, card.seed);
+        insert.BindInt(5, card.quality);
+        if (insert.Step() != 0)
+            return 0;
+    }
+    for (const std::string& blob : m_catalogue.builds)
+    {
+        Statement insert(m_db.Handle(), "INSERT INTO builds (owner_id, blob) VALUES (?1, ?2)");
+        insert.BindInt(1, owner);
+        insert.BindText(2, blob);
+        if (insert.Step() != 0)
+            return 0;
+        // The first history entry of a build is the build itself.
+        Statement history(m_db.Handle(), "UPDATE builds SET hist_id = id WHERE id = ?1");
+        history.BindInt(1, sqlite3_last_insert_rowid(m_db.Handle()));
+        if (history.Step() != 0)
+            return 0;
+    }
+    for (const auto& entry : m_catalogue.progression)
+    {
+        Statement insert(m_db.Handle(), "INSERT INTO progression (owner_id, key, value) VALUES (?1, ?2, ?3)");
+        insert.BindInt(1, owner);
+        insert.BindText(2, entry.first);
+        insert.BindText(3, entry.second);
+        if (insert.Step() != 0)
+            return 0;
+    }
+    return owner;
 }
 
 Pairs GameServer::NewSession(long long owner, const std::string& userName)
@@ -650,6 +740,28 @@ Pairs GameServer::Handle(const GameRequest& request)
 int GameServer::Run()
 {
     std::string error;
+    if (!m_options.seed.empty())
+    {
+        std::string text;
+        if (FILE* file = fopen(m_options.seed.c_str(), "rb"))
+        {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0 && text.size() < (1u << 20))
+                text.append(buffer, n);
+            fclose(file);
+        }
+        else
+        {
+            fprintf(stderr, "korvane-gameserver: cannot read the catalogue %s\n", m_options.seed.c_str());
+            return 1;
+        }
+        if (!ParseCatalogue(text, m_catalogue, error))
+        {
+            fprintf(stderr, "korvane-gameserver: %s\n", error.c_str());
+            return 1;
+        }
+    }
     if (!m_db.Open(m_options.db, error))
     {
         fprintf(stderr, "korvane-gameserver: cannot use the database %s: %s\n", m_options.db.c_str(), error.c_str());

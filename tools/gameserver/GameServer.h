@@ -7,6 +7,8 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,7 +21,23 @@ struct Options
     std::string db = "korvane-gameserver.db";
     bool test = false;             // the echo command 900 and the admin path
     std::string tlsCert, tlsKey;   // both set: TLS
+    std::string seed;              // the catalogue a new account starts from (see README.md)
 };
+
+// What every new account gets: lines "card CARD LEVEL SEED QUALITY", "build TEXT" (a build's text form, the
+// rest of the line) and "progression KEY VALUE"; '#' begins a comment.
+struct StarterCatalogue
+{
+    struct Card
+    {
+        int cardId, level, seed, quality;
+    };
+    std::vector<Card> cards;
+    std::vector<std::string> builds;
+    std::vector<std::pair<std::string, std::string>> progression;
+};
+// False (with the line and reason in error) on a line it cannot read.
+bool ParseCatalogue(const std::string& text, StarterCatalogue& out, std::string& error);
 
 // Parses the command line; false (with the reason in error) on a bad or unknown argument.
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
@@ -108,6 +126,7 @@ private:
     // The admin path's account: made with a session, its keys answered.
     Pairs NewTestAccount(const std::string& email);
 
+    StarterCatalogue m_catalogue;
     long long m_owner = 0; // the session owner of the command being handled (under m_dbLock)
 
     Options m_options;
