@@ -1,4 +1,7 @@
 #include "Game/Screens/MenuScreen.h"
+
+#include "Game/GameProfileReactions.h"
+#include "SDK/GameUpdate/SessionRequests.h"
 #include "Game/Screens/GameScreen.h"
 
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
@@ -95,6 +98,11 @@ float MenuScreen::BeginLoading()
         if (value >= 0)
             GetSettings().statistics.techPoints = value;
     });
+    // The profile's replies reach the menus and the settings through the game's reactions; a stored sign-in is
+    // checked with the server at once (its answer starts the download of the player's data).
+    InstallGameProfileReactions();
+    if (GetLoginKey()[0])
+        RefreshSession();
     if (Graphics::GetInstance())
         ParticleRenderer::LoadTextures();
     // The sound system starts silent so nothing is heard until the menus are shown (OnEnter).
