@@ -300,3 +300,70 @@ TEST_F(SignInRun, AStoreIdentityMakesItsAccountOnceAndSendsItsIdAsGameCenterId)
     EXPECT_EQ(GetServerCommand()->GetUserId(), owner);
     EXPECT_STREQ(GetServerCommand()->GetDeviceId(), "76561") << "the device name is built once per run";
 }
+
+TEST_F(SignInRun, BuildsAndCardsChangeOnlyForTheirOwner)
+{
+    ServerCommand* client = GetServerCommand();
+    SetEmail("fay@example.org", "f1f1");
+    EXPECT_EQ(RequestRegister(), 0);
+    ASSERT_TRUE(FramesUntil("settings saved")) << server.Log();
+    Settle();
+    const std::vector<std::string> fayCards = ItemRows();
+    ASSERT_EQ(fayCards.size(), 2u);
+    const int32_t fayCard = std::stoi(fayCards[0]);
+
+    // A first build uploaded, then both listed; a sale credits its price (the reply's "curr") and hides it,
+    // the buy-back brings it back, the history keeps both.
+    recorder.events.clear();
+    EXPECT_TRUE(InventoryRequests::AddInitialObject("body 2", "m"));
+    InventoryRequests::RequestObjects();
+    ASSERT_TRUE(FramesUntil("objects"));
+    Settle();
+    int32_t sold = 0;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        ASSERT_EQ(client->GetObjectCount(), 2);
+        EXPECT_STREQ(client->GetObject(1)->blob, "body 2");
+        EXPECT_STREQ(client->GetObject(1)->mag, "m");
+        sold = client->GetObject(0)->id;
+    }
+    static int32_t currency = -1;
+    client->SetCurrencyHandler([](int32_t value) { currency = value; });
+    InventoryRequests::RequestSellObject(sold, 250);
+    InventoryRequests::RequestObjects();
+    Settle();
+    EXPECT_EQ(currency, 250);
+    EXPECT_EQ(client->GetObjectCount(), 1);
+    InventoryRequests::RequestSellObject(client->GetObject(0)->id, 5000000);
+    Settle();
+    EXPECT_EQ(currency, 250 + 100000) << "a sale credits at most its cap";
+    InventoryRequests::RequestBuyBack(sold);
+    InventoryRequests::RequestObjectsHistory();
+    InventoryRequests::RequestObjects();
+    Settle();
+    EXPECT_EQ(client->GetObjectCount(), 1);
+    EXPECT_EQ(client->GetObject(0)->id, sold);
+    EXPECT_EQ(client->GetObjectsHistory().Length(), 2);
+
+    // Another player cannot delete Fay's card or read her build; the refused request changes nothing.
+    SetEmail("gus@example.org", "g1g1");
+    EXPECT_EQ(RequestRegister(), 0);
+    recorder.events.clear();
+    ASSERT_TRUE(FramesUntil("settings saved")) << server.Log();
+    Settle();
+    const int32_t gusCard = std::stoi(ItemRows()[0]);
+    const int32_t ids[2] = {gusCard, fayCard};
+    InventoryRequests::RequestDeleteItems(ids, 2);
+    Settle();
+    EXPECT_EQ(client->GetLastError(nullptr).errorCode, 4);
+    InventoryRequests::RequestGetObject(sold);
+    Settle();
+    EXPECT_EQ(client->GetLastError(nullptr).errorCode, 4);
+    profile->RequestInventory();
+    Settle();
+    EXPECT_EQ(ItemRows().size(), 2u) << "Gus's own card was not deleted either";
+    InventoryRequests::RequestDeleteItems(ids, 1);
+    profile->RequestInventory();
+    Settle();
+    EXPECT_EQ(ItemRows().size(), 1u);
+}

@@ -21,6 +21,7 @@
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/Menus/menu_controls/SpritePageIndicator.h"
 #include "SDK/utils/Clock.h"
+#include "support/ServerStub.h"
 
 #include <algorithm>
 #include <string>
@@ -50,6 +51,9 @@ std::vector<std::string> Pending()
         commands.push_back(request->command);
         delete request;
     }
+    // Then what the request jobs sent (command names as the client's table gives them).
+    for (const std::string& name : TakeStubCommandNames())
+        commands.push_back(name);
     return commands;
 }
 
@@ -312,7 +316,7 @@ TEST_F(HubTest, TheInventoryButtonWithNoCardsAlertsAndAsksOncePerPress)
         menu->inventoryButton->Click();
         EXPECT_EQ(manager->lastAlertId, 1754);
         const std::vector<std::string> commands = Pending();
-        EXPECT_EQ(std::count(commands.begin(), commands.end(), "get_inventory"), 1) << "press " << press;
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "GET_INVENORY"), 1) << "press " << press;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <openssl/rand.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,10 @@ constexpr int kErrorNotYours = 4;
 constexpr int kErrorSession = 7;
 constexpr int kErrorLoginRefused = 14;
 constexpr int kErrorAddressTaken = 15;
+constexpr int kErrorNotEnough = 5;
 constexpr int kDigestIterations = 20000;
+constexpr int kSaleCap = 100000; // the most one sale credits
+constexpr int kMaxListed = 1000;  // ids one request may name
 constexpr size_t kMaxText = 256;
 
 const char* const kSchema[] = {
@@ -45,7 +49,8 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS cards (id INTEGER PRIMARY KEY AUTOINCREMENT, owner_id INTEGER NOT NULL, "
     "card_id INTEGER NOT NULL, level INTEGER NOT NULL, seed INTEGER NOT NULL, quality INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS builds (id INTEGER PRIMARY KEY AUTOINCREMENT, owner_id INTEGER NOT NULL, "
-    "hist_id INTEGER NOT NULL DEFAULT 0, blob TEXT NOT NULL, stat TEXT, mag TEXT, upgrade TEXT)",
+    "hist_id INTEGER NOT NULL DEFAULT 0, blob TEXT NOT NULL, stat TEXT, mag TEXT, upgrade TEXT, "
+    "sold INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS progression (owner_id INTEGER NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
     "PRIMARY KEY (owner_id, key))",
 };
@@ -324,6 +329,13 @@ const GameServer::CommandRow GameServer::kCommands[] = {
     {23, "GET_OBJECTS", true, false, &GameServer::GetObjects},
     {27, "GET_USER_STATS", true, false, &GameServer::GetPlayerProfile},
     {28, "SET_USER_STATS", true, false, &GameServer::SetPlayerProfile},
+    {21, "ADD_OBJECT", true, false, &GameServer::AddObject},
+    {22, "GET_OBJECT", true, false, &GameServer::GetObject},
+    {24, "DEL_OBJECT", true, false, &GameServer::DeleteObject},
+    {40, "GET_OBJECTS_HISTORY", true, false, &GameServer::GetObjectsHistory},
+    {41, "BUYBACK_OBJECT", true, false, &GameServer::BuyBackObject},
+    {42, "SELL_OBJECT", true, false, &GameServer::SellObject},
+    {70, "DEL_ITEMS", true, false, &GameServer::DeleteItems},
     {43, "CHECK_KEYS", true, false, &GameServer::CheckKeys},
     {44, "REGISTER", false, false, &GameServer::Register},
     {56, "SEND_MAIL", false, false, &GameServer::SendMail},
@@ -607,7 +619,7 @@ Pairs GameServer::GetObjects(const GameRequest& request)
     if (owner && *owner != std::to_string(m_owner))
         return Error(kErrorNotYours);
     Statement find(m_db.Handle(), "SELECT id, hist_id, blob, stat, mag, upgrade FROM builds WHERE owner_id = ?1 "
-                                  "ORDER BY id");
+                                  "AND sold = 0 ORDER BY id");
     find.BindInt(1, m_owner);
     Pairs reply;
     int count = 0;
@@ -627,6 +639,159 @@ Pairs GameServer::GetObjects(const GameRequest& request)
     }
     reply.insert(reply.begin(), {"count", std::to_string(count)});
     return reply;
+}
+
+bool GameServer::OwnerMatches(const GameRequest& request)
+{
+    const std::string* owner = request.Find("owner_id");
+    return !owner || *owner == std::to_string(m_owner);
+}
+
+// The build of that id when it is the session owner's: 1; another player's or none: 0.
+static bool OwnsBuild(sqlite3* db, long long owner, int id, int sold)
+{
+    Statement find(db, "SELECT 1 FROM builds WHERE id = ?1 AND owner_id = ?2 AND (?3 < 0 OR sold = ?3)");
+    find.BindInt(1, id);
+    find.BindInt(2, owner);
+    find.BindInt(3, sold);
+    return find.Step() == 1;
+}
+
+Pairs GameServer::AddObject(const GameRequest& request)
+{
+    if (!OwnerMatches(request))
+        return Error(kErrorNotYours);
+    const std::string* blob = request.Find("blob");
+    if (!blob || blob->empty() || blob->size() > 65536)
+        return Error(kErrorBadValue);
+    Statement insert(m_db.Handle(), "INSERT INTO builds (owner_id, blob, mag) VALUES (?1, ?2, ?3)");
+    insert.BindInt(1, m_owner);
+    insert.BindText(2, *blob);
+    if (const std::string* mags = Text(request, "mags"))
+        insert.BindText(3, *mags);
+    if (insert.Step() != 0)
+        return Error(kErrorServer);
+    Statement history(m_db.Handle(), "UPDATE builds SET hist_id = id WHERE id = ?1");
+    history.BindInt(1, sqlite3_last_insert_rowid(m_db.Handle()));
+    if (history.Step() != 0)
+        return Error(kErrorServer);
+    return {{"ok", "1"}, {"id", std::to_string(sqlite3_last_insert_rowid(m_db.Handle()))}};
+}
+
+Pairs GameServer::GetObject(const GameRequest& request)
+{
+    int id = 0;
+    const std::string* text = request.Find("id");
+    if (!OwnerMatches(request) || !text || !ParseInt(text->c_str(), 1, 2147483647L, id))
+        return Error(kErrorNotYours);
+    Statement find(m_db.Handle(), "SELECT blob, stat, mag, upgrade FROM builds WHERE id = ?1 AND owner_id = ?2");
+    find.BindInt(1, id);
+    find.BindInt(2, m_owner);
+    if (find.Step() != 1)
+        return Error(kErrorNotYours);
+    Pairs reply = {{"id", std::to_string(id)}, {"blob", find.ColumnText(0)}};
+    const char* names[3] = {"stats", "mags", "upgrades"};
+    for (int c = 0; c < 3; ++c)
+        if (!find.ColumnText(1 + c).empty())
+            reply.emplace_back(names[c], find.ColumnText(1 + c));
+    return reply;
+}
+
+Pairs GameServer::DeleteObject(const GameRequest& request)
+{
+    int id = 0;
+    const std::string* text = request.Find("obj_id");
+    if (!OwnerMatches(request) || !text || !ParseInt(text->c_str(), 1, 2147483647L, id) ||
+        !OwnsBuild(m_db.Handle(), m_owner, id, -1))
+        return Error(kErrorNotYours);
+    Statement remove(m_db.Handle(), "DELETE FROM builds WHERE id = ?1");
+    remove.BindInt(1, id);
+    return remove.Step() == 0 ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+}
+
+Pairs GameServer::GetObjectsHistory(const GameRequest& request)
+{
+    if (!OwnerMatches(request))
+        return Error(kErrorNotYours);
+    Statement find(m_db.Handle(), "SELECT id, blob, stat, mag, upgrade FROM builds WHERE owner_id = ?1 ORDER BY id");
+    find.BindInt(1, m_owner);
+    Pairs reply;
+    int count = 0;
+    while (find.Step() == 1)
+    {
+        const std::string i = std::to_string(count++);
+        reply.emplace_back("id" + i, std::to_string(find.ColumnInt(0)));
+        reply.emplace_back("blob" + i, find.ColumnText(1));
+        const char* names[3] = {"stat", "mag", "upgrade"};
+        for (int c = 0; c < 3; ++c)
+            if (!find.ColumnText(2 + c).empty())
+                reply.emplace_back(names[c] + i, find.ColumnText(2 + c));
+    }
+    reply.insert(reply.begin(), {"count", std::to_string(count)});
+    return reply;
+}
+
+Pairs GameServer::BuyBackObject(const GameRequest& request)
+{
+    int id = 0;
+    const std::string* text = request.Find("tank_id");
+    if (!OwnerMatches(request) || !text || !ParseInt(text->c_str(), 1, 2147483647L, id) ||
+        !OwnsBuild(m_db.Handle(), m_owner, id, 1))
+        return Error(kErrorNotYours);
+    Statement update(m_db.Handle(), "UPDATE builds SET sold = 0 WHERE id = ?1");
+    update.BindInt(1, id);
+    return update.Step() == 0 ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+}
+
+Pairs GameServer::SellObject(const GameRequest& request)
+{
+    int id = 0, price = 0;
+    const std::string* text = request.Find("tank_id");
+    const std::string* priceText = request.Find("price");
+    if (!OwnerMatches(request) || !text || !ParseInt(text->c_str(), 1, 2147483647L, id) ||
+        !OwnsBuild(m_db.Handle(), m_owner, id, 0))
+        return Error(kErrorNotYours);
+    // The price the client sends is credited, but never more than one sale's cap.
+    if (!priceText || !ParseInt(priceText->c_str(), 0, 2147483647L, price))
+        return Error(kErrorBadValue);
+    price = std::min(price, kSaleCap);
+    Statement update(m_db.Handle(), "UPDATE builds SET sold = 1 WHERE id = ?1");
+    update.BindInt(1, id);
+    Statement credit(m_db.Handle(), "UPDATE profiles SET currency_a = MIN(currency_a + ?2, 2147483647) "
+                                    "WHERE owner_id = ?1");
+    credit.BindInt(1, m_owner);
+    credit.BindInt(2, price);
+    if (update.Step() != 0 || credit.Step() != 0)
+        return Error(kErrorServer);
+    Statement find(m_db.Handle(), "SELECT currency_a FROM profiles WHERE owner_id = ?1");
+    find.BindInt(1, m_owner);
+    if (find.Step() != 1)
+        return Error(kErrorServer);
+    return {{"ok", "1"}, {"curr", std::to_string(find.ColumnInt(0))}};
+}
+
+Pairs GameServer::DeleteItems(const GameRequest& request)
+{
+    int count = 0;
+    const std::string* countText = request.Find("count");
+    if (!OwnerMatches(request))
+        return Error(kErrorNotYours);
+    if (!countText || !ParseInt(countText->c_str(), 0, kMaxListed, count))
+        return Error(kErrorBadValue);
+    for (int i = 0; i < count; ++i)
+    {
+        int id = 0;
+        const std::string* text = request.Find("id" + std::to_string(i));
+        if (!text || !ParseInt(text->c_str(), 1, 2147483647L, id))
+            return Error(kErrorBadValue);
+        Statement remove(m_db.Handle(), "DELETE FROM cards WHERE id = ?1 AND owner_id = ?2");
+        remove.BindInt(1, id);
+        remove.BindInt(2, m_owner);
+        // Another player's card (or none): nothing of this request stays (the transaction is rolled back).
+        if (remove.Step() != 0 || sqlite3_changes(m_db.Handle()) != 1)
+            return Error(kErrorNotYours);
+    }
+    return {{"ok", "1"}};
 }
 
 Pairs GameServer::GetProgression(const GameRequest& request)
@@ -725,6 +890,12 @@ Pairs GameServer::Handle(const GameRequest& request)
             return {{"error", std::to_string(kErrorServer)}};
         }
         reply = (this->*row->handler)(request);
+        // A refused command changes nothing, also what it did before it found the fault.
+        if (!reply.empty() && reply[0].first == "error")
+        {
+            m_db.Rollback();
+            return reply;
+        }
         // The reply goes out only after its changes are stored.
         if (!m_db.Commit())
         {

@@ -123,6 +123,15 @@ private:
     Pairs GetInventory(const GameRequest& request);
     Pairs GetObjects(const GameRequest& request);
     Pairs GetProgression(const GameRequest& request);
+    Pairs AddObject(const GameRequest& request);
+    Pairs GetObject(const GameRequest& request);
+    Pairs DeleteObject(const GameRequest& request);
+    Pairs GetObjectsHistory(const GameRequest& request);
+    Pairs BuyBackObject(const GameRequest& request);
+    Pairs SellObject(const GameRequest& request);
+    Pairs DeleteItems(const GameRequest& request);
+    // The request's "owner_id", when sent, is the session's owner.
+    bool OwnerMatches(const GameRequest& request);
     // The admin path's account: made with a session, its keys answered.
     Pairs NewTestAccount(const std::string& email);
 

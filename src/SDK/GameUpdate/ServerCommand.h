@@ -32,6 +32,11 @@ class ServerRequestParams;
 class WorkerThread;
 // ServerDebugEvents (the debug hook, called from Update on the main thread) is in OnlineRecords.h.
 
+// Stands in for the HTTP exchange (tests without a game server): fills the reply for the request. Any thread.
+using ServerTransport = void (*)(const ServerRequestParams& request, ServerRequestParams& reply);
+void SetServerTransportForTests(ServerTransport transport);
+ServerTransport GetServerTransportForTests();
+
 // A request job: runs on the worker with its argument, which it owns from then on.
 using ServerJob = void (*)(void* argument);
 // Frees a job's argument that will never run (a post refused offline).
