@@ -19,7 +19,6 @@
 #include "support/ServerStub.h"
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 
