@@ -367,3 +367,33 @@ TEST_F(SignInRun, BuildsAndCardsChangeOnlyForTheirOwner)
     Settle();
     EXPECT_EQ(ItemRows().size(), 1u);
 }
+
+TEST_F(SignInRun, AServerKilledDuringTheChainLeavesTheQueueRunningAndALaterSignInCompletes)
+{
+    ServerCommand* client = GetServerCommand();
+    const std::string admin = "curl -s --max-time 5 'http://" + server.Address() + "/korvane/admin?delay=800' >/dev/null";
+    ASSERT_EQ(system(admin.c_str()), 0);
+    SetEmail("hal@example.org", "h1h1");
+    EXPECT_EQ(RequestRegister(), 0);
+    // The user profile request reached the server; its answer waits: the server dies meanwhile.
+    ASSERT_TRUE(FramesUntil("logged in"));
+    ASSERT_TRUE(Until([&] { return server.Log().find("command 11:") != std::string::npos; }, 10)) << server.Log();
+    EXPECT_EQ(InventoryRequests::RequestObjectsHistory(), -2) << "queued behind the user profile";
+    server.Kill();
+    Settle();
+    int noReply = 0;
+    for (int i = 0; i < client->GetCommandStatusCount(); ++i)
+        noReply += client->GetCommandStatus(i).errorCode == SERVER_ERROR_NO_REPLY;
+    EXPECT_EQ(noReply, 2) << "the user profile and the queued history both ran and found no server";
+    EXPECT_EQ(profile->GetCurrentUser(), nullptr) << "the chain stopped at the user profile";
+
+    ASSERT_TRUE(server.Restart()) << server.Log();
+    recorder.events.clear();
+    recorder.commands.clear();
+    EXPECT_EQ(RequestLogin(), 0);
+    ASSERT_TRUE(FramesUntil("settings saved", 20)) << server.Log();
+    Settle();
+    ASSERT_NE(profile->GetCurrentUser(), nullptr);
+    EXPECT_EQ(profile->GetCurrentUser()->userName, u"hal");
+    EXPECT_EQ(ItemRows().size(), 2u);
+}
