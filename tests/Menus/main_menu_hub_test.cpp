@@ -300,7 +300,7 @@ TEST_F(HubTest, WithNoBuildTheObjectsAreAskedForAndAnEmptyAnswerShowsItsAlert)
     MainMenuFrame* menu = Enter();
     EXPECT_FALSE(menu->tankInfoPanel->visible);
     const std::vector<std::string> commands = Pending();
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "get_objects"), commands.end());
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "GET_OBJECTS"), commands.end());
     Steps(0.5f);
     EXPECT_FALSE(menu->inventoryRefreshPending);
     EXPECT_EQ(manager->lastAlertId, MainMenuFrame::kTextNoBuilds);
