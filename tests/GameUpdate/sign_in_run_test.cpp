@@ -337,12 +337,14 @@ TEST_F(SignInRun, BuildsAndCardsChangeOnlyForTheirOwner)
     InventoryRequests::RequestSellObject(client->GetObject(0)->id, 5000000);
     Settle();
     EXPECT_EQ(currency, 250 + 100000) << "a sale credits at most its cap";
+    EXPECT_TRUE(PlayerRequests::UpdateTankStats(sold, "kills 3"));
     InventoryRequests::RequestBuyBack(sold);
     InventoryRequests::RequestObjectsHistory();
     InventoryRequests::RequestObjects();
     Settle();
     EXPECT_EQ(client->GetObjectCount(), 1);
     EXPECT_EQ(client->GetObject(0)->id, sold);
+    EXPECT_STREQ(client->GetObject(0)->stat, "kills 3") << "the statistics are kept with the build";
     EXPECT_EQ(client->GetObjectsHistory().Length(), 2);
 
     // Another player cannot delete Fay's card or read her build; the refused request changes nothing.

@@ -335,6 +335,7 @@ const GameServer::CommandRow GameServer::kCommands[] = {
     {40, "GET_OBJECTS_HISTORY", true, false, &GameServer::GetObjectsHistory},
     {41, "BUYBACK_OBJECT", true, false, &GameServer::BuyBackObject},
     {42, "SELL_OBJECT", true, false, &GameServer::SellObject},
+    {36, "SET_STATS", true, false, &GameServer::SetTankStats},
     {70, "DEL_ITEMS", true, false, &GameServer::DeleteItems},
     {43, "CHECK_KEYS", true, false, &GameServer::CheckKeys},
     {44, "REGISTER", false, false, &GameServer::Register},
@@ -768,6 +769,23 @@ Pairs GameServer::SellObject(const GameRequest& request)
     if (find.Step() != 1)
         return Error(kErrorServer);
     return {{"ok", "1"}, {"curr", std::to_string(find.ColumnInt(0))}};
+}
+
+Pairs GameServer::SetTankStats(const GameRequest& request)
+{
+    int id = 0;
+    const std::string* text = request.Find("tank_id");
+    const std::string* stats = request.Find("tank_stats");
+    if (!OwnerMatches(request) || !text || !ParseInt(text->c_str(), 1, 2147483647L, id) ||
+        !OwnsBuild(m_db.Handle(), m_owner, id, -1))
+        return Error(kErrorNotYours);
+    if (!stats || stats->size() > 65536)
+        return Error(kErrorBadValue);
+    // A build's statistics: what the player's client counted, kept with the build.
+    Statement update(m_db.Handle(), "UPDATE builds SET stat = ?2 WHERE id = ?1");
+    update.BindInt(1, id);
+    update.BindText(2, *stats);
+    return update.Step() == 0 ? Pairs{{"ok", "1"}} : Error(kErrorServer);
 }
 
 Pairs GameServer::DeleteItems(const GameRequest& request)

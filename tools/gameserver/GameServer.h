@@ -130,6 +130,7 @@ private:
     Pairs BuyBackObject(const GameRequest& request);
     Pairs SellObject(const GameRequest& request);
     Pairs DeleteItems(const GameRequest& request);
+    Pairs SetTankStats(const GameRequest& request);
     // The request's "owner_id", when sent, is the session's owner.
     bool OwnerMatches(const GameRequest& request);
     // The admin path's account: made with a session, its keys answered.

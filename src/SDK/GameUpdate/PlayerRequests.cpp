@@ -21,15 +21,6 @@ void PlayerRequests::PostPlayerStatus(const char* status)
 
 PlayerRequests& EnsurePlayerRequests() { return PlayerRequests::GetInstance(); }
 
-bool PlayerRequests::UpdateTankStats(int tankId, const char* statText)
-{
-    ServerRequest* request = new ServerRequest("update_tank_stats");
-    request->AddSessionKeys(GetSessionParams());
-    request->Add("tank_id", tankId);
-    request->Add("tank_stats", statText ? statText : "");
-    return GetServerCommand()->PostRequest(request) != -1;
-}
-
 int SendOfflineMatchResult(int uniqueId, int gameMode, int subGameMode, int param1, int param2, int gameTime,
                            int gameResults, int frags, int deaths, int fragPts, int deathPts, int domPts, int dmgDone,
                            int dmgTaken, int dmgDoneSpotting, int dmgPts, int dmgDoneSpottingPts)
@@ -253,4 +244,40 @@ void PlayerRequests::ClearOfflineMatchStatus()
     for (int i = 0; i < list.Length(); ++i)
         delete list[i];
     list.Clear();
+}
+
+namespace
+{
+constexpr int kPlayerCommandSetStats = 36;
+
+struct TankStatsUpload
+{
+    int32_t tankId;
+    std::string text;
+};
+
+void UpdateTankStatsJob(void* argument)
+{
+    using namespace server_jobs;
+    TankStatsUpload* upload = static_cast<TankStatsUpload*>(argument);
+    ServerCommand* client = GetServerCommand();
+    ServerRequestParams request;
+    request.SetCommand(kPlayerCommandSetStats);
+    AddHead(request);
+    request.AddInt("tank_id", upload->tankId);
+    request.AddStringCopy("tank_stats", upload->text.c_str());
+    ServerRequestParams reply;
+    client->SendRequest(&request, &reply);
+    if (!TestB(reply))
+        client->ReportError(ReplyCode(reply), "update_tank_stats");
+    delete upload;
+}
+
+void ReleaseTankStats(void* argument) { delete static_cast<TankStatsUpload*>(argument); }
+}
+
+bool PlayerRequests::UpdateTankStats(int tankId, const char* statText)
+{
+    TankStatsUpload* upload = new TankStatsUpload{tankId, statText ? statText : ""};
+    return GetServerCommand()->PostRequest(&UpdateTankStatsJob, upload, &ReleaseTankStats) != -1;
 }

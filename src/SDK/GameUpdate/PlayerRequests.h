@@ -13,8 +13,8 @@ public:
     const char* GetStatus() const { return m_status; }
     void PostPlayerStatus(const char* status);
     void Reset() { m_status[0] = 0; }
-    // "update_tank_stats": the session keys, "tank_id" and "tank_stats" (a build's stat text). Copied at
-    // posting; true when posted (offline nothing is sent).
+    // "SET_STATS": "tank_id" and "tank_stats" (a build's stat text), copied at posting; a failure is reported
+    // as "update_tank_stats". True when posted (offline nothing is sent).
     static bool UpdateTankStats(int tankId, const char* statText);
     // "GET_USER_STATS": "owner_id" is the argument when 0 or more, else the client's user id. The reply
     // becomes a new DbPlayerProfile for the profile's OnPlayerProfile; a negative owner id in it switches the
