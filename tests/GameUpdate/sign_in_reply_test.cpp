@@ -408,3 +408,61 @@ TEST_F(ProfileReaction, NoticesLoginsAndRefreshes)
     profile->RefreshUserProfile();
     EXPECT_TRUE(profile->IsSkipPlayerProfileOnce());
 }
+
+TEST_F(SignInReply, BuildRequestsCarryTheirOwnValuesAndCopiedCards)
+{
+    InstallServerStub();
+    ServerCommand* client = GetServerCommand();
+    client->SetUserId(int64_t{9});
+    {
+        // The caller's lists and records go away right after posting: the jobs read their own copies.
+        Array<DbItem*> first, second;
+        first.Add(new DbItem{3, 41, 1, 2, 0, 1});
+        second.Add(new DbItem{4, 42, 2, 3, 1, 1});
+        second.Add(new DbItem{5, 43, 3, 4, 2, 1});
+        InventoryRequests::RequestBuildObject(&first, 5, nullptr, 2, 100);
+        InventoryRequests::RequestBuildObject(&second, 6, "p", 3, 200);
+        for (Array<DbItem*>* list : {&first, &second})
+        {
+            for (int i = 0; i < list->Length(); ++i)
+                delete (*list)[i];
+            list->Clear();
+        }
+    }
+    const int32_t ids[3] = {7, 8, 9};
+    InventoryRequests::RequestDeleteItems(ids, 3);
+    const std::vector<StubRequest> sent = TakeStubRequests();
+    UninstallServerStub();
+    ASSERT_EQ(sent.size(), 3u);
+    auto keys = [](const StubRequest& request) {
+        std::vector<std::string> out;
+        for (const auto& pair : request.pairs)
+            out.push_back(pair.first + "=" + pair.second);
+        return out;
+    };
+    EXPECT_EQ(keys(sent[0]), (std::vector<std::string>{"sessk=", "logk=", "owner_id=9", "count=1", "tl=2", "ts=5",
+                                                       "price=100", "id0=41", "card_id0=3", "card_level0=1",
+                                                       "card_seed0=2", "card_quality0=0", "device_uidA=dev",
+                                                       "scv=7"}))
+        << "no paint: no \"tts\"";
+    EXPECT_EQ(sent[1].Get("ts"), "6");
+    EXPECT_EQ(sent[1].Get("tl"), "3");
+    EXPECT_EQ(sent[1].Get("tts"), "p");
+    EXPECT_EQ(sent[1].Get("price"), "200");
+    EXPECT_EQ(sent[1].Get("card_id1"), "5");
+    EXPECT_EQ(keys(sent[2]), (std::vector<std::string>{"sessk=", "logk=", "count=3", "id0=7", "id1=8", "id2=9",
+                                                       "owner_id=9", "device_uidA=dev", "scv=7"}));
+}
+
+TEST_F(SignInReply, AFailedFirstBuildIsReportedUnderItsOwnLabel)
+{
+    server.SetBody(Reply({"error", "9"}));
+    EXPECT_TRUE(InventoryRequests::AddInitialObject("b", nullptr));
+    GetServerCommand()->WaitForWorker();
+    // Read before Update hands the error on (which empties its message).
+    const CommandStatus status = GetServerCommand()->GetLastError(nullptr);
+    EXPECT_EQ(status.errorCode, 9);
+    EXPECT_NE(std::string(status.message).find("add_initial_object"), std::string::npos) << status.message;
+    EXPECT_EQ(SentPairs(server), (std::vector<std::string>{"sessk=", "logk=", "blob=b", "owner_id=0",
+                                                           "device_uidA=dev", "scv=7"}));
+}
