@@ -1,11 +1,9 @@
 #include "Game/Screens/MenuScreen.h"
-
-#include "Game/GameProfileReactions.h"
-#include "SDK/GameUpdate/SessionRequests.h"
 #include "Game/Screens/GameScreen.h"
 
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 
+#include "Game/GameProfileReactions.h"
 #include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/CardDataCfg.h"
@@ -34,6 +32,7 @@
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/MultiPlayerMenuFrameOnline.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/GameUpdate/SessionRequests.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/MenuManager.h"
