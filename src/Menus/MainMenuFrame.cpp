@@ -1,5 +1,8 @@
 #include "Menus/MainMenuFrame.h"
 
+#include "SDK/GameUpdate/InventoryRequests.h"
+#include "SDK/GameUpdate/PlayerRequests.h"
+
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/StackCfg.h"
@@ -534,10 +537,8 @@ void MainMenuFrame::OnEnter()
     else
     {
         inventoryRefreshPending = true;
-        GetServerCommand()->ClearObjects();
-        ServerRequest* request = new ServerRequest("get_objects");
-        request->AddSessionKeys(GetSessionParams());
-        GetServerCommand()->PostRequest(request);
+        InventoryRequests::ClearCachedObjects();
+        InventoryRequests::RequestObjects();
         tankInfoPanel->Hide();
     }
     const bool online = ReadOnline();
@@ -795,9 +796,7 @@ void MainMenuFrame::OnGenericInfo()
     if (!IsCurrent())
         return;
     ServerCommand& server = *GetServerCommand();
-    ServerRequest* request = new ServerRequest("get_progression");
-    request->AddSessionKeys(GetSessionParams());
-    server.PostRequest(request);
+    PlayerRequests::RequestProgression();
     {
         CriticalSectionLock lock(server.GetDataLock());
         if (server.HasTradeOffers())

@@ -3,6 +3,7 @@
 // listener, bounded waits and a client reset around each test.
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/GameUpdate/ServerConfig.h"
+#include "support/ServerStub.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,7 @@ class ServerClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        UninstallServerStub();
         GetServerCommand()->ResetForTests();
         ResetServerConfigForTests();
         SetGameServerAddressOverride(nullptr);
@@ -93,6 +95,7 @@ protected:
         GetServerCommand()->ResetForTests();
         ResetServerConfigForTests();
         SetGameServerAddressOverride(nullptr);
+        InstallServerStub();
     }
 };
 }

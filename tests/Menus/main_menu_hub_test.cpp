@@ -24,6 +24,7 @@
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/Menus/menu_controls/SpritePageIndicator.h"
 #include "SDK/utils/Clock.h"
+#include "support/ServerStub.h"
 
 #include <algorithm>
 #include <string>
@@ -53,6 +54,9 @@ std::vector<std::string> Pending()
         commands.push_back(request->command);
         delete request;
     }
+    // Then what the request jobs sent (command names as the client's table gives them).
+    for (const std::string& name : TakeStubCommandNames())
+        commands.push_back(name);
     return commands;
 }
 
@@ -299,7 +303,7 @@ TEST_F(HubTest, WithNoBuildTheObjectsAreAskedForAndAnEmptyAnswerShowsItsAlert)
     MainMenuFrame* menu = Enter();
     EXPECT_FALSE(menu->tankInfoPanel->visible);
     const std::vector<std::string> commands = Pending();
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "get_objects"), commands.end());
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "GET_OBJECTS"), commands.end());
     Steps(0.5f);
     EXPECT_FALSE(menu->inventoryRefreshPending);
     EXPECT_EQ(manager->lastAlertId, MainMenuFrame::kTextNoBuilds);
@@ -315,7 +319,7 @@ TEST_F(HubTest, TheInventoryButtonWithNoCardsAlertsAndAsksOncePerPress)
         menu->inventoryButton->Click();
         EXPECT_EQ(manager->lastAlertId, 1754);
         const std::vector<std::string> commands = Pending();
-        EXPECT_EQ(std::count(commands.begin(), commands.end(), "get_inventory"), 1) << "press " << press;
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "GET_INVENORY"), 1) << "press " << press;
     }
 }
 

@@ -16,7 +16,9 @@
 #include "Menus/SinglePlayerMenuFrames.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
+#include "support/ServerStub.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -136,13 +138,14 @@ TEST_F(SinglePlayerPagesTest, InventoryWithoutCardsAlertsAndAsksTheServerOncePer
     MenuManager* manager = MenuManager::GetInstance();
     manager->ShowFrame(MainMenuFrame::GetInstance(), false);
     // Entered with no build, the main menu has asked for the objects already.
-    const int before = GetServerCommand()->GetPendingRequestCount();
+    TakeStubRequests();
     for (int press = 1; press <= 2; ++press)
     {
         OpenInventory(MainMenuFrame::GetInstance());
         EXPECT_TRUE(manager->IsAlertOpen());
         EXPECT_EQ(manager->lastAlertId, kTextNoCards);
-        EXPECT_EQ(GetServerCommand()->GetPendingRequestCount(), before + press);
+        const std::vector<std::string> sent = TakeStubCommandNames();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "GET_INVENORY"), 1) << "press " << press;
         manager->CloseAlert();
     }
     EXPECT_EQ(manager->GetCurrentFrame(), MainMenuFrame::GetInstance());

@@ -4,6 +4,7 @@
 #include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
 #include "support/DisplayKeeper.h"
+#include "support/ServerStub.h"
 
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -38,6 +39,8 @@ class TestStartReset : public ::testing::EmptyTestEventListener
 
 int main(int argc, char** argv)
 {
+    // No unit test reaches a game server unless it asks for one.
+    InstallServerStub();
     setenv("KORVANE_HEADLESS", "1", 0);
     // Before any window: the display must not reset between one test's window and the next.
     if (!HoldDisplayOpen())

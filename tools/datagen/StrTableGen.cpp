@@ -54,6 +54,13 @@ const StrGenKnownText g_strGenKnown[] = {
     {1546, u"Build a tank in the garage first.", u"Construisez d'abord un char au garage."},
     {1547, u"This needs a connection to the game server.", u"Il faut une connexion au serveur de jeu."},
     {1611, u"Online play", u"Jeu en ligne"},
+    // Signing in: the level reward notice, the player name after logout, the refusals and the forced offline.
+    {1286, u"Level reward:", u"R\u00E9compense de niveau :"},
+    {1469, u"Player", u"Joueur"},
+    {1635, u"This e-mail address and password do not match an account.", u"Cette adresse e-mail et ce mot de passe ne correspondent \u00E0 aucun compte."},
+    {1636, u"You cannot join this squad.", u"Vous ne pouvez pas rejoindre cette escouade."},
+    {1637, u"This e-mail address already has an account.", u"Cette adresse e-mail a d\u00E9j\u00E0 un compte."},
+    {1638, u"The game server switched you to offline play.", u"Le serveur de jeu vous a pass\u00E9 en jeu hors ligne."},
     {1640, u"The game server did not answer. Try again later.", u"Le serveur de jeu n'a pas r\u00E9pondu. R\u00E9essayez plus tard."},
     {1627, u"Inventory", u"Inventaire"},
     // The main menu, its alerts and the login choice.

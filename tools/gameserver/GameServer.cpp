@@ -1,9 +1,12 @@
 #include "tools/gameserver/GameServer.h"
 
 #include <httplib.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,19 +17,70 @@ namespace gameserver
 {
 namespace
 {
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr size_t kMaxBody = 8 * 1024 * 1024;
 constexpr int kMaxConnections = 64;
 constexpr int kErrorServer = 1;        // the storage failed; nothing was changed
 constexpr int kErrorUnknownCommand = 2;
+constexpr int kErrorBadValue = 3;
+constexpr int kErrorNotYours = 4;
 constexpr int kErrorSession = 7;
+constexpr int kErrorLoginRefused = 14;
+constexpr int kErrorAddressTaken = 15;
+constexpr int kErrorNotEnough = 5;
+constexpr int kDigestIterations = 20000;
+constexpr int kSaleCap = 100000; // the most one sale credits
+constexpr int kMaxListed = 1000;  // ids one request may name
+constexpr size_t kMaxText = 256;
 
 const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS sessions (owner_id INTEGER NOT NULL, session_key TEXT NOT NULL UNIQUE, "
     "login_key TEXT NOT NULL, created INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS command_counts (command INTEGER PRIMARY KEY, count INTEGER NOT NULL)",
+    // Version 2: accounts (an e-mail address with the digest's salted PBKDF2 hash, or a store id), the
+    // player profiles, cards, builds and progression entries.
+    "CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, email TEXT UNIQUE, "
+    "store_id TEXT UNIQUE, username TEXT NOT NULL, salt TEXT, hash TEXT, created INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS profiles (owner_id INTEGER PRIMARY KEY, currency_a INTEGER NOT NULL DEFAULT 0, "
+    "currency_b INTEGER NOT NULL DEFAULT 0, level INTEGER NOT NULL DEFAULT 1, xp INTEGER NOT NULL DEFAULT 0, "
+    "achievements TEXT, matches_won INTEGER NOT NULL DEFAULT 0, matches_lost INTEGER NOT NULL DEFAULT 0, "
+    "kills INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS cards (id INTEGER PRIMARY KEY AUTOINCREMENT, owner_id INTEGER NOT NULL, "
+    "card_id INTEGER NOT NULL, level INTEGER NOT NULL, seed INTEGER NOT NULL, quality INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS builds (id INTEGER PRIMARY KEY AUTOINCREMENT, owner_id INTEGER NOT NULL, "
+    "hist_id INTEGER NOT NULL DEFAULT 0, blob TEXT NOT NULL, stat TEXT, mag TEXT, upgrade TEXT, "
+    "sold INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS progression (owner_id INTEGER NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
+    "PRIMARY KEY (owner_id, key))",
 };
+
+// PBKDF2-HMAC-SHA256 of the client's digest with the account's salt, in hex.
+std::string DigestHash(const std::string& digest, const std::string& salt)
+{
+    unsigned char out[32];
+    if (PKCS5_PBKDF2_HMAC(digest.data(), static_cast<int>(digest.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          kDigestIterations, EVP_sha256(), sizeof(out), out) != 1)
+        return std::string();
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : out)
+    {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
+// A text the request carries, cut to a bounded length; null when absent or empty.
+const std::string* Text(const GameRequest& request, const char* key)
+{
+    const std::string* value = request.Find(key);
+    return value && !value->empty() && value->size() <= kMaxText ? value : nullptr;
+}
+
+Pairs Error(int code) { return {{"error", std::to_string(code)}}; }
 
 bool ParseInt(const char* text, long low, long high, int& out)
 {
@@ -74,14 +128,14 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error)
             }
             ++i;
         }
-        else if (arg == "--db" || arg == "--tls-cert" || arg == "--tls-key")
+        else if (arg == "--db" || arg == "--tls-cert" || arg == "--tls-key" || arg == "--seed")
         {
             if (!value || !*value)
             {
                 error = arg + " needs a path";
                 return false;
             }
-            (arg == "--db" ? out.db : arg == "--tls-cert" ? out.tlsCert : out.tlsKey) = value;
+            (arg == "--db" ? out.db : arg == "--tls-cert" ? out.tlsCert : arg == "--seed" ? out.seed : out.tlsKey) = value;
             ++i;
         }
         else
@@ -94,6 +148,59 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error)
     {
         error = "--tls-cert and --tls-key go together";
         return false;
+    }
+    return true;
+}
+
+bool ParseCatalogue(const std::string& text, StarterCatalogue& out, std::string& error)
+{
+    size_t start = 0;
+    int lineNumber = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        line = line.substr(first);
+        const size_t space = line.find(' ');
+        const std::string kind = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+        bool ok = false;
+        if (kind == "card")
+        {
+            StarterCatalogue::Card card{};
+            char extra = 0;
+            ok = sscanf(rest.c_str(), "%d %d %d %d %c", &card.cardId, &card.level, &card.seed, &card.quality,
+                        &extra) == 4;
+            if (ok)
+                out.cards.push_back(card);
+        }
+        else if (kind == "build")
+        {
+            ok = !rest.empty() && rest.size() <= 65536;
+            if (ok)
+                out.builds.push_back(rest);
+        }
+        else if (kind == "progression")
+        {
+            const size_t blank = rest.find(' ');
+            ok = blank != std::string::npos && blank > 0 && blank + 1 < rest.size();
+            if (ok)
+                out.progression.emplace_back(rest.substr(0, blank), rest.substr(blank + 1));
+        }
+        if (!ok)
+        {
+            error = "line " + std::to_string(lineNumber) + " of the catalogue cannot be read";
+            return false;
+        }
     }
     return true;
 }
@@ -216,20 +323,523 @@ struct GameServer::CommandRow
 const GameServer::CommandRow GameServer::kCommands[] = {
     {900, "ECHO", false, true, &GameServer::Echo},
     {901, "ECHO_SESSION", true, true, &GameServer::Echo},
+    {1, "LOGIN", false, false, &GameServer::Login},
+    {11, "GET_PROFILE", true, false, &GameServer::UserProfile},
+    {18, "GET_INVENORY", true, false, &GameServer::GetInventory},
+    {23, "GET_OBJECTS", true, false, &GameServer::GetObjects},
+    {27, "GET_USER_STATS", true, false, &GameServer::GetPlayerProfile},
+    {28, "SET_USER_STATS", true, false, &GameServer::SetPlayerProfile},
+    {21, "ADD_OBJECT", true, false, &GameServer::AddObject},
+    {22, "GET_OBJECT", true, false, &GameServer::GetObject},
+    {24, "DEL_OBJECT", true, false, &GameServer::DeleteObject},
+    {40, "GET_OBJECTS_HISTORY", true, false, &GameServer::GetObjectsHistory},
+    {41, "BUYBACK_OBJECT", true, false, &GameServer::BuyBackObject},
+    {42, "SELL_OBJECT", true, false, &GameServer::SellObject},
+    {36, "SET_STATS", true, false, &GameServer::SetTankStats},
+    {70, "DEL_ITEMS", true, false, &GameServer::DeleteItems},
+    {43, "CHECK_KEYS", true, false, &GameServer::CheckKeys},
+    {44, "REGISTER", false, false, &GameServer::Register},
+    {56, "SEND_MAIL", false, false, &GameServer::SendMail},
+    {73, "GET PROGRESSION", true, false, &GameServer::GetProgression},
+    {76, "TOKEN", true, false, &GameServer::Token},
 };
 
 GameServer::GameServer(const Options& options) : m_options(options) {}
 
-bool GameServer::SessionValid(const GameRequest& request)
+long long GameServer::SessionOwner(const GameRequest& request)
 {
     const std::string* session = request.Find("sessk");
     const std::string* login = request.Find("logk");
     if (!session || !login || session->empty() || login->empty())
-        return false;
+        return 0;
     Statement find(m_db.Handle(), "SELECT owner_id FROM sessions WHERE session_key = ?1 AND login_key = ?2");
     find.BindText(1, *session);
     find.BindText(2, *login);
+    return find.Step() == 1 ? find.ColumnInt(0) : 0;
+}
+
+bool GameServer::SessionValid(const GameRequest& request)
+{
+    m_owner = SessionOwner(request);
+    return m_owner != 0;
+}
+
+long long GameServer::CreateAccount(const std::string* email, const std::string* storeId, const std::string* digest,
+                                    const std::string& userName)
+{
+    std::string salt, hash;
+    if (digest)
+    {
+        salt = NewKey();
+        if (salt.empty())
+            return 0;
+        hash = DigestHash(*digest, salt);
+        if (hash.empty())
+            return 0;
+    }
+    Statement insert(m_db.Handle(), "INSERT INTO accounts (email, store_id, username, salt, hash, created) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5, strftime('%s','now'))");
+    if (email)
+        insert.BindText(1, *email);
+    if (storeId)
+        insert.BindText(2, *storeId);
+    insert.BindText(3, userName);
+    if (digest)
+    {
+        insert.BindText(4, salt);
+        insert.BindText(5, hash);
+    }
+    if (insert.Step() != 0)
+        return 0;
+    const long long owner = sqlite3_last_insert_rowid(m_db.Handle());
+    Statement profile(m_db.Handle(), "INSERT INTO profiles (owner_id) VALUES (?1)");
+    profile.BindInt(1, owner);
+    if (profile.Step() != 0)
+        return 0;
+    // The starter catalogue: the new player's first cards, builds and progression.
+    for (const StarterCatalogue::Card& card : m_catalogue.cards)
+    {
+        Statement insert(m_db.Handle(), "INSERT INTO cards (owner_id, card_id, level, seed, quality) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5)");
+        insert.BindInt(1, owner);
+        insert.BindInt(2, card.cardId);
+        insert.BindInt(3, card.level);
+        insert.BindInt(4, card.seed);
+        insert.BindInt(5, card.quality);
+        if (insert.Step() != 0)
+            return 0;
+    }
+    for (const std::string& blob : m_catalogue.builds)
+    {
+        Statement insert(m_db.Handle(), "INSERT INTO builds (owner_id, blob) VALUES (?1, ?2)");
+        insert.BindInt(1, owner);
+        insert.BindText(2, blob);
+        if (insert.Step() != 0)
+            return 0;
+        // The first history entry of a build is the build itself.
+        Statement history(m_db.Handle(), "UPDATE builds SET hist_id = id WHERE id = ?1");
+        history.BindInt(1, sqlite3_last_insert_rowid(m_db.Handle()));
+        if (history.Step() != 0)
+            return 0;
+    }
+    for (const auto& entry : m_catalogue.progression)
+    {
+        Statement insert(m_db.Handle(), "INSERT INTO progression (owner_id, key, value) VALUES (?1, ?2, ?3)");
+        insert.BindInt(1, owner);
+        insert.BindText(2, entry.first);
+        insert.BindText(3, entry.second);
+        if (insert.Step() != 0)
+            return 0;
+    }
+    return owner;
+}
+
+Pairs GameServer::NewSession(long long owner, const std::string& userName)
+{
+    const std::string session = NewKey();
+    const std::string login = NewKey();
+    if (session.empty() || login.empty())
+        return Error(kErrorServer);
+    Statement insert(m_db.Handle(), "INSERT INTO sessions (owner_id, session_key, login_key, created) "
+                                    "VALUES (?1, ?2, ?3, strftime('%s','now'))");
+    insert.BindInt(1, owner);
+    insert.BindText(2, session);
+    insert.BindText(3, login);
+    if (insert.Step() != 0)
+        return Error(kErrorServer);
+    return {{"id", std::to_string(owner)}, {"username", userName}, {"sessk", session}, {"logk", login}};
+}
+
+Pairs GameServer::Login(const GameRequest& request)
+{
+    const std::string* email = Text(request, "email");
+    const std::string* digest = Text(request, "password");
+    // A store identity signs in by its id alone; the first sign-in makes its account.
+    const std::string* storeId = Text(request, "game_center_id");
+    if (!storeId)
+        storeId = Text(request, "google_games_id");
+    if (!storeId)
+        storeId = Text(request, "facebook_id");
+    if (storeId && !email)
+    {
+        Statement find(m_db.Handle(), "SELECT id, username FROM accounts WHERE store_id = ?1");
+        find.BindText(1, *storeId);
+        if (find.Step() == 1)
+            return NewSession(find.ColumnInt(0), find.ColumnText(1));
+        const std::string* name = Text(request, "username");
+        const std::string userName = name ? *name : "Player";
+        const long long owner = CreateAccount(nullptr, storeId, nullptr, userName);
+        if (!owner)
+            return Error(kErrorServer);
+        Pairs reply = NewSession(owner, userName);
+        reply.emplace_back("addRegObj", "1");
+        return reply;
+    }
+    if (!email || !digest)
+        return Error(kErrorLoginRefused);
+    Statement find(m_db.Handle(), "SELECT id, username, salt, hash FROM accounts WHERE email = ?1");
+    find.BindText(1, *email);
+    if (find.Step() != 1)
+        return Error(kErrorLoginRefused);
+    const long long owner = find.ColumnInt(0);
+    const std::string userName = find.ColumnText(1);
+    const std::string salt = find.ColumnText(2);
+    const std::string hash = find.ColumnText(3);
+    const std::string computed = DigestHash(*digest, salt);
+    if (computed.size() != hash.size() || hash.empty() ||
+        CRYPTO_memcmp(computed.data(), hash.data(), hash.size()) != 0)
+        return Error(kErrorLoginRefused);
+    return NewSession(owner, userName);
+}
+
+Pairs GameServer::Register(const GameRequest& request)
+{
+    const std::string* email = Text(request, "email");
+    const std::string* digest = Text(request, "password");
+    if (!email || !digest)
+        return Error(kErrorLoginRefused);
+    Statement find(m_db.Handle(), "SELECT id FROM accounts WHERE email = ?1");
+    find.BindText(1, *email);
+    if (find.Step() == 1)
+        return Error(kErrorAddressTaken);
+    const std::string* name = Text(request, "username");
+    // Without a name the address's part before '@' stands for it.
+    const std::string userName = name ? *name : email->substr(0, email->find('@'));
+    const long long owner = CreateAccount(email, nullptr, digest, userName.empty() ? "Player" : userName);
+    if (!owner)
+        return Error(kErrorServer);
+    return NewSession(owner, userName.empty() ? "Player" : userName);
+}
+
+Pairs GameServer::UserProfile(const GameRequest&)
+{
+    Statement find(m_db.Handle(), "SELECT username FROM accounts WHERE id = ?1");
+    find.BindInt(1, m_owner);
+    if (find.Step() != 1)
+        return Error(kErrorSession);
+    return {{"id", std::to_string(m_owner)}, {"username", find.ColumnText(0)}};
+}
+
+Pairs GameServer::CheckKeys(const GameRequest& request)
+{
+    const std::string* owner = request.Find("owner_id");
+    if (!owner || *owner != std::to_string(m_owner))
+        return Error(kErrorSession);
+    return {{"sessk", *request.Find("sessk")}, {"logk", *request.Find("logk")}};
+}
+
+Pairs GameServer::SendMail(const GameRequest&)
+{
+    // The same answer whether or not the address is known: the reply tells nobody who has an account.
+    return {{"ok", "1"}};
+}
+
+Pairs GameServer::Token(const GameRequest&) { return {{"ok", "1"}}; }
+
+Pairs GameServer::GetPlayerProfile(const GameRequest& request)
+{
+    long long owner = m_owner;
+    if (const std::string* asked = request.Find("owner_id"))
+    {
+        int value = 0;
+        if (ParseInt(asked->c_str(), 1, 2147483647L, value))
+            owner = value;
+    }
+    Statement find(m_db.Handle(), "SELECT currency_a, currency_b, level, xp, achievements, matches_won, "
+                                  "matches_lost, kills FROM profiles WHERE owner_id = ?1");
+    find.BindInt(1, owner);
+    if (find.Step() != 1)
+        return Error(kErrorNotYours);
+    Pairs reply = {{"owner_id", std::to_string(owner)}};
+    const char* names[] = {"currency_a", "currency_b", "level", "xp"};
+    for (int i = 0; i < 4; ++i)
+        reply.emplace_back(names[i], std::to_string(find.ColumnInt(i)));
+    reply.emplace_back("nxp", std::to_string(100 * (find.ColumnInt(2) + 1)));
+    const std::string achievements = find.ColumnText(4);
+    if (!achievements.empty())
+        reply.emplace_back("achievements", achievements);
+    reply.emplace_back("matches_won", std::to_string(find.ColumnInt(5)));
+    reply.emplace_back("matches_lost", std::to_string(find.ColumnInt(6)));
+    reply.emplace_back("kills", std::to_string(find.ColumnInt(7)));
+    return reply;
+}
+
+Pairs GameServer::SetPlayerProfile(const GameRequest& request)
+{
+    const std::string* owner = request.Find("owner_id");
+    if (!owner || *owner != std::to_string(m_owner))
+        return Error(kErrorNotYours);
+    // The player's own counters; currencies and level are the server's to change.
+    int values[3] = {};
+    const char* names[3] = {"matches_won", "matches_lost", "kills"};
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string* text = request.Find(names[i]);
+        if (text && !ParseInt(text->c_str(), 0, 2147483647L, values[i]))
+            return Error(kErrorBadValue);
+    }
+    Statement update(m_db.Handle(), "UPDATE profiles SET matches_won = MAX(matches_won, ?2), "
+                                    "matches_lost = MAX(matches_lost, ?3), kills = MAX(kills, ?4), "
+                                    "achievements = COALESCE(?5, achievements) WHERE owner_id = ?1");
+    update.BindInt(1, m_owner);
+    for (int i = 0; i < 3; ++i)
+        update.BindInt(2 + i, values[i]);
+    if (const std::string* achievements = Text(request, "achievements"))
+        update.BindText(5, *achievements);
+    if (update.Step() != 0)
+        return Error(kErrorServer);
+    return {{"ok", "1"}};
+}
+
+Pairs GameServer::GetInventory(const GameRequest& request)
+{
+    const std::string* owner = request.Find("owner_id");
+    if (owner && *owner != std::to_string(m_owner))
+        return Error(kErrorNotYours);
+    Statement find(m_db.Handle(), "SELECT id, card_id, level, seed, quality FROM cards WHERE owner_id = ?1 "
+                                  "ORDER BY id");
+    find.BindInt(1, m_owner);
+    Pairs reply;
+    int count = 0;
+    while (find.Step() == 1)
+    {
+        const std::string i = std::to_string(count++);
+        reply.emplace_back("id" + i, std::to_string(find.ColumnInt(0)));
+        reply.emplace_back("ci" + i, std::to_string(find.ColumnInt(1)));
+        reply.emplace_back("cl" + i, std::to_string(find.ColumnInt(2)));
+        reply.emplace_back("cs" + i, std::to_string(find.ColumnInt(3)));
+        reply.emplace_back("cq" + i, std::to_string(find.ColumnInt(4)));
+    }
+    reply.insert(reply.begin(), {"count", std::to_string(count)});
+    return reply;
+}
+
+Pairs GameServer::GetObjects(const GameRequest& request)
+{
+    const std::string* owner = request.Find("owner_id");
+    if (owner && *owner != std::to_string(m_owner))
+        return Error(kErrorNotYours);
+    Statement find(m_db.Handle(), "SELECT id, hist_id, blob, stat, mag, upgrade FROM builds WHERE owner_id = ?1 "
+                                  "AND sold = 0 ORDER BY id");
+    find.BindInt(1, m_owner);
+    Pairs reply;
+    int count = 0;
+    while (find.Step() == 1)
+    {
+        const std::string i = std::to_string(count++);
+        reply.emplace_back("id" + i, std::to_string(find.ColumnInt(0)));
+        reply.emplace_back("hist_id" + i, std::to_string(find.ColumnInt(1)));
+        reply.emplace_back("blob" + i, find.ColumnText(2));
+        const char* names[3] = {"stat", "mag", "upgrade"};
+        for (int c = 0; c < 3; ++c)
+        {
+            const std::string text = find.ColumnText(3 + c);
+            if (!text.empty())
+                reply.emplace_back(names[c] + i, text);
+        }
+    }
+    reply.insert(reply.begin(), {"count", std::to_string(count)});
+    return reply;
+}
+
+bool GameServer::OwnerMatches(const GameRequest& request)
+{
+    const std::string* owner = request.Find("owner_id");
+    return !owner || *owner == std::to_string(m_owner);
+}
+
+// The build of that id when it is the session owner's: 1; another player's or none: 0.
+static bool OwnsBuild(sqlite3* db, long long owner, int id, int sold)
+{
+    Statement find(db, "SELECT 1 FROM builds WHERE id = ?1 AND owner_id = ?2 AND (?3 < 0 OR sold = ?3)");
+    find.BindInt(1, id);
+    find.BindInt(2, owner);
+    find.BindInt(3, sold);
     return find.Step() == 1;
+}
+
+Pairs GameServer::AddObject(const GameRequest& request)
+{
+    if (!OwnerMatches(request))
+        return Error(kErrorNotYours);
+    const std::string* blob = request.Find("blob");
+    if (!blob || blob->empty() || blob->size() > 65536)
+        return Error(kErrorBadValue);
+    Statement insert(m_db.Handle(), "INSERT INTO builds (owner_id, blob, mag) VALUES (?1, ?2, ?3)");
+    insert.BindInt(1, m_owner);
+    insert.BindText(2, *blob);
+    if (const std::string* mags = Text(request, "mags"))
+        insert.BindText(3, *mags);
+    if (insert.Step() != 0)
+        return Error(kErrorServer);
+    Statement history(m_db.Handle(), "UPDATE builds SET hist_id = id WHERE id = ?1");
+    history.BindInt(1, sqlite3_last_insert_rowid(m_db.Handle()));
+    if (history.Step() != 0)
+        return Error(kErrorServer);
+    return {{"ok", "1"}, {"id", std::to_string(sqlite3_last_insert_rowid(m_db.Handle()))}};
+}
+
+Pairs GameServer::GetObject(const GameRequest& request)
+{
+    int id = 0;
+    const std::string* text = request.Find("id");
+    if (!OwnerMatches(request) || !text || !ParseInt(text->c_str(), 1, 2147483647L, id))
+        return Error(kErrorNotYours);
+    Statement find(m_db.Handle(), "SELECT blob, stat, mag, upgrade FROM builds WHERE id = ?1 AND owner_id = ?2");
+    find.BindInt(1, id);
+    find.BindInt(2, m_owner);
+    if (find.Step() != 1)
+        return Error(kErrorNotYours);
+    Pairs reply = {{"id", std::to_string(id)}, {"blob", find.ColumnText(0)}};
+    const char* names[3] = {"stats", "mags", "upgrades"};
+    for (int c = 0; c < 3; ++c)
+        if (!find.ColumnText(1 + c).empty())
+            reply.emplace_back(names[c], find.ColumnText(1 + c));
+    return reply;
+}
+
+Pairs GameServer::DeleteObject(const GameRequest& request)
+{
+    int id = 0;
+    const std::string* text = request.Find("obj_id");
+    if (!OwnerMatches(request) || !text || !ParseInt(text->c_str(), 1, 2147483647L, id) ||
+        !OwnsBuild(m_db.Handle(), m_owner, id, -1))
+        return Error(kErrorNotYours);
+    Statement remove(m_db.Handle(), "DELETE FROM builds WHERE id = ?1");
+    remove.BindInt(1, id);
+    return remove.Step() == 0 ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+}
+
+Pairs GameServer::GetObjectsHistory(const GameRequest& request)
+{
+    if (!OwnerMatches(request))
+        return Error(kErrorNotYours);
+    Statement find(m_db.Handle(), "SELECT id, blob, stat, mag, upgrade FROM builds WHERE owner_id = ?1 ORDER BY id");
+    find.BindInt(1, m_owner);
+    Pairs reply;
+    int count = 0;
+    while (find.Step() == 1)
+    {
+        const std::string i = std::to_string(count++);
+        reply.emplace_back("id" + i, std::to_string(find.ColumnInt(0)));
+        reply.emplace_back("blob" + i, find.ColumnText(1));
+        const char* names[3] = {"stat", "mag", "upgrade"};
+        for (int c = 0; c < 3; ++c)
+            if (!find.ColumnText(2 + c).empty())
+                reply.emplace_back(names[c] + i, find.ColumnText(2 + c));
+    }
+    reply.insert(reply.begin(), {"count", std::to_string(count)});
+    return reply;
+}
+
+Pairs GameServer::BuyBackObject(const GameRequest& request)
+{
+    int id = 0;
+    const std::string* text = request.Find("tank_id");
+    if (!OwnerMatches(request) || !text || !ParseInt(text->c_str(), 1, 2147483647L, id) ||
+        !OwnsBuild(m_db.Handle(), m_owner, id, 1))
+        return Error(kErrorNotYours);
+    Statement update(m_db.Handle(), "UPDATE builds SET sold = 0 WHERE id = ?1");
+    update.BindInt(1, id);
+    return update.Step() == 0 ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+}
+
+Pairs GameServer::SellObject(const GameRequest& request)
+{
+    int id = 0, price = 0;
+    const std::string* text = request.Find("tank_id");
+    const std::string* priceText = request.Find("price");
+    if (!OwnerMatches(request) || !text || !ParseInt(text->c_str(), 1, 2147483647L, id) ||
+        !OwnsBuild(m_db.Handle(), m_owner, id, 0))
+        return Error(kErrorNotYours);
+    // The price the client sends is credited, but never more than one sale's cap.
+    if (!priceText || !ParseInt(priceText->c_str(), 0, 2147483647L, price))
+        return Error(kErrorBadValue);
+    price = std::min(price, kSaleCap);
+    Statement update(m_db.Handle(), "UPDATE builds SET sold = 1 WHERE id = ?1");
+    update.BindInt(1, id);
+    Statement credit(m_db.Handle(), "UPDATE profiles SET currency_a = MIN(currency_a + ?2, 2147483647) "
+                                    "WHERE owner_id = ?1");
+    credit.BindInt(1, m_owner);
+    credit.BindInt(2, price);
+    if (update.Step() != 0 || credit.Step() != 0)
+        return Error(kErrorServer);
+    Statement find(m_db.Handle(), "SELECT currency_a FROM profiles WHERE owner_id = ?1");
+    find.BindInt(1, m_owner);
+    if (find.Step() != 1)
+        return Error(kErrorServer);
+    return {{"ok", "1"}, {"curr", std::to_string(find.ColumnInt(0))}};
+}
+
+Pairs GameServer::SetTankStats(const GameRequest& request)
+{
+    int id = 0;
+    const std::string* text = request.Find("tank_id");
+    const std::string* stats = request.Find("tank_stats");
+    if (!OwnerMatches(request) || !text || !ParseInt(text->c_str(), 1, 2147483647L, id) ||
+        !OwnsBuild(m_db.Handle(), m_owner, id, -1))
+        return Error(kErrorNotYours);
+    if (!stats || stats->size() > 65536)
+        return Error(kErrorBadValue);
+    // A build's statistics: what the player's client counted, kept with the build.
+    Statement update(m_db.Handle(), "UPDATE builds SET stat = ?2 WHERE id = ?1");
+    update.BindInt(1, id);
+    update.BindText(2, *stats);
+    return update.Step() == 0 ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+}
+
+Pairs GameServer::DeleteItems(const GameRequest& request)
+{
+    int count = 0;
+    const std::string* countText = request.Find("count");
+    if (!OwnerMatches(request))
+        return Error(kErrorNotYours);
+    if (!countText || !ParseInt(countText->c_str(), 0, kMaxListed, count))
+        return Error(kErrorBadValue);
+    for (int i = 0; i < count; ++i)
+    {
+        int id = 0;
+        const std::string* text = request.Find("id" + std::to_string(i));
+        if (!text || !ParseInt(text->c_str(), 1, 2147483647L, id))
+            return Error(kErrorBadValue);
+        Statement remove(m_db.Handle(), "DELETE FROM cards WHERE id = ?1 AND owner_id = ?2");
+        remove.BindInt(1, id);
+        remove.BindInt(2, m_owner);
+        // Another player's card (or none): nothing of this request stays (the transaction is rolled back).
+        if (remove.Step() != 0 || sqlite3_changes(m_db.Handle()) != 1)
+            return Error(kErrorNotYours);
+    }
+    return {{"ok", "1"}};
+}
+
+Pairs GameServer::GetProgression(const GameRequest& request)
+{
+    const std::string* owner = request.Find("owner_id");
+    if (owner && *owner != std::to_string(m_owner))
+        return Error(kErrorNotYours);
+    Statement find(m_db.Handle(), "SELECT key, value FROM progression WHERE owner_id = ?1 ORDER BY key");
+    find.BindInt(1, m_owner);
+    Pairs reply = {{"ok", "1"}};
+    while (find.Step() == 1)
+        reply.emplace_back(find.ColumnText(0), find.ColumnText(1));
+    return reply;
+}
+
+Pairs GameServer::NewTestAccount(const std::string& email)
+{
+    std::lock_guard<std::mutex> hold(m_dbLock);
+    if (!m_db.Begin())
+        return Error(kErrorServer);
+    const std::string digest = NewKey();
+    const long long owner = CreateAccount(&email, nullptr, &digest, email.substr(0, email.find('@')));
+    Pairs reply = owner ? NewSession(owner, email.substr(0, email.find('@'))) : Error(kErrorServer);
+    if (reply.empty() || reply[0].first == "error" || !m_db.Commit())
+    {
+        m_db.Rollback();
+        return Error(kErrorServer);
+    }
+    reply.emplace_back("password", digest);
+    return reply;
 }
 
 Pairs GameServer::Echo(const GameRequest& request)
@@ -298,6 +908,12 @@ Pairs GameServer::Handle(const GameRequest& request)
             return {{"error", std::to_string(kErrorServer)}};
         }
         reply = (this->*row->handler)(request);
+        // A refused command changes nothing, also what it did before it found the fault.
+        if (!reply.empty() && reply[0].first == "error")
+        {
+            m_db.Rollback();
+            return reply;
+        }
         // The reply goes out only after its changes are stored.
         if (!m_db.Commit())
         {
@@ -313,6 +929,28 @@ Pairs GameServer::Handle(const GameRequest& request)
 int GameServer::Run()
 {
     std::string error;
+    if (!m_options.seed.empty())
+    {
+        std::string text;
+        if (FILE* file = fopen(m_options.seed.c_str(), "rb"))
+        {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0 && text.size() < (1u << 20))
+                text.append(buffer, n);
+            fclose(file);
+        }
+        else
+        {
+            fprintf(stderr, "korvane-gameserver: cannot read the catalogue %s\n", m_options.seed.c_str());
+            return 1;
+        }
+        if (!ParseCatalogue(text, m_catalogue, error))
+        {
+            fprintf(stderr, "korvane-gameserver: %s\n", error.c_str());
+            return 1;
+        }
+    }
     if (!m_db.Open(m_options.db, error))
     {
         fprintf(stderr, "korvane-gameserver: cannot use the database %s: %s\n", m_options.db.c_str(), error.c_str());
@@ -377,6 +1015,19 @@ int GameServer::Run()
     {
         server->Get("/korvane/admin", [this](const httplib::Request& req, httplib::Response& res) {
             std::string answer = "ok\n";
+            if (req.has_param("account"))
+            {
+                const std::string email = req.get_param_value("account");
+                if (email.empty() || email.size() > kMaxText)
+                {
+                    res.status = 400;
+                    return;
+                }
+                for (const auto& pair : NewTestAccount(email))
+                    answer += pair.first + "=" + pair.second + "\n";
+                res.set_content(answer, "text/plain");
+                return;
+            }
             if (req.has_param("session"))
             {
                 for (const auto& pair : NewTestSession())

@@ -7,6 +7,8 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,7 +21,23 @@ struct Options
     std::string db = "korvane-gameserver.db";
     bool test = false;             // the echo command 900 and the admin path
     std::string tlsCert, tlsKey;   // both set: TLS
+    std::string seed;              // the catalogue a new account starts from (see README.md)
 };
+
+// What every new account gets: lines "card CARD LEVEL SEED QUALITY", "build TEXT" (a build's text form, the
+// rest of the line) and "progression KEY VALUE"; '#' begins a comment.
+struct StarterCatalogue
+{
+    struct Card
+    {
+        int cardId, level, seed, quality;
+    };
+    std::vector<Card> cards;
+    std::vector<std::string> builds;
+    std::vector<std::pair<std::string, std::string>> progression;
+};
+// False (with the line and reason in error) on a line it cannot read.
+bool ParseCatalogue(const std::string& text, StarterCatalogue& out, std::string& error);
 
 // Parses the command line; false (with the reason in error) on a bad or unknown argument.
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
@@ -85,8 +103,41 @@ private:
     struct CommandRow;
     static const CommandRow kCommands[];
     bool SessionValid(const GameRequest& request);
+    // The owner of the request's session keys, 0 when they name none.
+    long long SessionOwner(const GameRequest& request);
     Pairs Echo(const GameRequest& request);
     Pairs NewTestSession();
+    // A new account (email or store id) with its profile row; its id, 0 on a storage failure.
+    long long CreateAccount(const std::string* email, const std::string* storeId, const std::string* digest,
+                            const std::string& userName);
+    // A new session of the owner: the reply's "id", "sessk" and "logk".
+    Pairs NewSession(long long owner, const std::string& userName);
+    Pairs Login(const GameRequest& request);
+    Pairs Register(const GameRequest& request);
+    Pairs UserProfile(const GameRequest& request);
+    Pairs CheckKeys(const GameRequest& request);
+    Pairs SendMail(const GameRequest& request);
+    Pairs Token(const GameRequest& request);
+    Pairs GetPlayerProfile(const GameRequest& request);
+    Pairs SetPlayerProfile(const GameRequest& request);
+    Pairs GetInventory(const GameRequest& request);
+    Pairs GetObjects(const GameRequest& request);
+    Pairs GetProgression(const GameRequest& request);
+    Pairs AddObject(const GameRequest& request);
+    Pairs GetObject(const GameRequest& request);
+    Pairs DeleteObject(const GameRequest& request);
+    Pairs GetObjectsHistory(const GameRequest& request);
+    Pairs BuyBackObject(const GameRequest& request);
+    Pairs SellObject(const GameRequest& request);
+    Pairs DeleteItems(const GameRequest& request);
+    Pairs SetTankStats(const GameRequest& request);
+    // The request's "owner_id", when sent, is the session's owner.
+    bool OwnerMatches(const GameRequest& request);
+    // The admin path's account: made with a session, its keys answered.
+    Pairs NewTestAccount(const std::string& email);
+
+    StarterCatalogue m_catalogue;
+    long long m_owner = 0; // the session owner of the command being handled (under m_dbLock)
 
     Options m_options;
     Database m_db;

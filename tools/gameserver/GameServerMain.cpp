@@ -1,4 +1,4 @@
-// korvane-gameserver [--port N] [--db PATH] [--test] [--tls-cert PEM --tls-key PEM]
+// korvane-gameserver [--port N] [--db PATH] [--test] [--seed CATALOGUE] [--tls-cert PEM --tls-key PEM]
 #include "tools/gameserver/GameServer.h"
 
 #include <csignal>
@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!gameserver::ParseOptions(argc, argv, options, error))
     {
-        fprintf(stderr, "korvane-gameserver: %s\nusage: korvane-gameserver [--port N] [--db PATH] [--test] "
+        fprintf(stderr, "korvane-gameserver: %s\nusage: korvane-gameserver [--port N] [--db PATH] [--test] [--seed CATALOGUE] "
                         "[--tls-cert PEM --tls-key PEM]\n",
                 error.c_str());
         return 2;

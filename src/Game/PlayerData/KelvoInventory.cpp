@@ -111,6 +111,8 @@ void KelvoInventory::OnObjects()
 {
     DeleteStacks();
     ServerCommand& server = *GetServerCommand();
+    // The worker refills the build cache under the data lock; it is read here under the same lock.
+    CriticalSectionLock hold(server.GetDataLock());
     if (server.GetObjectCount() == 0)
     {
         const int quality = kelvo_inventory::DrawBelow(5);

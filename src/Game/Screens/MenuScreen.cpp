@@ -3,6 +3,7 @@
 
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 
+#include "Game/GameProfileReactions.h"
 #include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/CardDataCfg.h"
@@ -31,6 +32,7 @@
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/MultiPlayerMenuFrameOnline.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/GameUpdate/SessionRequests.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/MenuManager.h"
@@ -95,6 +97,11 @@ float MenuScreen::BeginLoading()
         if (value >= 0)
             GetSettings().statistics.techPoints = value;
     });
+    // The profile's replies reach the menus and the settings through the game's reactions; a stored sign-in is
+    // checked with the server at once (its answer starts the download of the player's data).
+    InstallGameProfileReactions();
+    if (GetLoginKey()[0])
+        RefreshSession();
     if (Graphics::GetInstance())
         ParticleRenderer::LoadTextures();
     // The sound system starts silent so nothing is heard until the menus are shown (OnEnter).

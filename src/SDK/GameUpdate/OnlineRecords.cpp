@@ -45,83 +45,6 @@ GameOnlineSession* GetGameOnlineSession()
 
 SessionParams& GetSessionParams() { return GetGameOnlineSession()->params; }
 
-Profile* GetProfile()
-{
-    static Profile profile;
-    return &profile;
-}
-
-void Profile::AddInvListener(InvListener* listener)
-{
-    if (listener && m_invListeners.IndexOf(listener) < 0)
-        m_invListeners.Add(listener);
-}
-
-void Profile::RemoveInvListener(InvListener* listener) { m_invListeners.Remove(listener); }
-
-void Profile::AddUserListener(UserListener* listener)
-{
-    if (listener && m_userListeners.IndexOf(listener) < 0)
-        m_userListeners.Add(listener);
-}
-
-void Profile::RemoveUserListener(UserListener* listener) { m_userListeners.Remove(listener); }
-
-namespace
-{
-// A listener may unregister itself from inside its call: each pass walks a copy of the list.
-template <typename T, typename Call>
-void ProfileNotifyAll(const Array<T*>& listeners, Call call)
-{
-    Array<T*> copy;
-    for (int i = 0; i < listeners.Length(); ++i)
-        copy.Add(listeners[i]);
-    for (int i = 0; i < copy.Length(); ++i)
-        if (listeners.IndexOf(copy[i]) >= 0)
-            call(copy[i]);
-}
-}
-
-void Profile::NotifyLogin()
-{
-    ProfileNotifyAll(m_userListeners, [](UserListener* l) { l->OnLogin(); });
-}
-
-void Profile::NotifyLogout()
-{
-    ProfileNotifyAll(m_userListeners, [](UserListener* l) { l->OnLogout(); });
-}
-
-void Profile::NotifyObjects()
-{
-    ProfileNotifyAll(m_invListeners, [](InvListener* l) { l->OnObjects(); });
-}
-
-void Profile::NotifyInventory()
-{
-    ProfileNotifyAll(m_invListeners, [](InvListener* l) { l->OnInventory(); });
-}
-
-void Profile::NotifyOfflineModeChanged()
-{
-    ProfileNotifyAll(m_invListeners, [](InvListener* l) { l->OnOfflineModeChanged(); });
-}
-
-void Profile::NotifyMatchResult(const MatchResultInfo* reply)
-{
-    ProfileNotifyAll(m_invListeners, [reply](InvListener* l) { l->OnMatchResult(reply); });
-}
-
-void Profile::NotifyLevelUpReward(const LevelUpReward* reward)
-{
-    ProfileNotifyAll(m_invListeners, [reward](InvListener* l) { l->OnLevelUpReward(reward); });
-}
-
-void Profile::NotifyCardsReceived(const Array<DbItem*>* cards, const Array<DbObject*>* builds)
-{
-    ProfileNotifyAll(m_invListeners, [cards, builds](InvListener* l) { l->OnCardsReceived(cards, builds); });
-}
-
 namespace
 {
 std::string ServerRequestCut(const char* text)
@@ -197,12 +120,4 @@ const char* ServerRequest::Find(const char* key) const
         if (key && field.first == key)
             return field.second.c_str();
     return nullptr;
-}
-
-bool Profile::RequestInventory()
-{
-    m_inventoryRequested = true;
-    ServerRequest* request = new ServerRequest("get_inventory");
-    request->AddSessionKeys(GetSessionParams());
-    return GetServerCommand()->PostRequest(request) != -1;
 }

@@ -4,6 +4,7 @@
 // listener interfaces the player profile calls: InvListener for inventory answers, UserListener for
 // login and logout. Main thread only.
 #include "SDK/DataStructures/Array.h"
+#include "SDK/GameUpdate/ServerListeners.h"
 #include "SDK/serializer/XmlSerializable.h"
 #include "SDK/utils/CriticalSection.h"
 
@@ -180,18 +181,114 @@ public:
     virtual void OnLogout() {}
 };
 
-// The player profile's listener lists. Listeners register themselves and must unregister before they
-// go away; a listener is registered at most once.
-class Profile
+// The player's profile on the game server: currencies, level, experience and match counters. A missing
+// "owner_id" leaves -1, "nxp" the statistics' needed experience for the level.
+struct DbPlayerProfile
+{
+    DbPlayerProfile() = default;
+    ~DbPlayerProfile() { delete[] achievements; }
+    DbPlayerProfile(const DbPlayerProfile&) = delete;
+    DbPlayerProfile& operator=(const DbPlayerProfile&) = delete;
+
+    int32_t ownerId = -1;
+    int32_t currencyA = 0;
+    int32_t currencyB = 0;
+    int32_t level = 0;
+    int32_t xp = 0;
+    int32_t neededXp = 0;
+    char* achievements = nullptr; // owned, may be null
+    int32_t matchesWon = 0;
+    int32_t matchesLost = 0;
+    int32_t kills = 0;
+};
+
+// What the profile does to the game's menus, screens and saved data when a reply arrives. The game layer
+// implements it (the SDK knows no frame); without one every reaction is left out and alerts are logged.
+// Main thread unless an operation says otherwise.
+class ProfileReactions
 {
 public:
+    virtual ~ProfileReactions() = default;
+    // Alerts by localized text id, or a made text.
+    virtual void ShowAlert(int textId);
+    virtual void ShowAlertText(const char* text);
+    // The localized text of an id, "" when unknown.
+    virtual std::string GetText(int) { return std::string(); }
+    // The signed-in user's name into the options; the main menu's squad label refreshed.
+    virtual void SetPlayerName(const std::u16string&) {}
+    virtual void RefreshSquadInfo() {}
+    // A player profile arrived: the saved statistics' "playerLevel", "xpPoints" and "techPoints", the garage's
+    // currency labels, and the card-pack frame made when missing.
+    virtual void TakePlayerProfile(const DbPlayerProfile&) {}
+    // Worker thread: the statistics' needed experience for a level.
+    virtual int32_t GetNeededXpForLevel(int32_t) { return 0; }
+    virtual void EnsureSocialSquadrons() {}
+    virtual void SetDrawsBadge(bool) {}
+    // The assembly frame's build: done (achievement event, build achievements), then cleared in every case.
+    virtual void BuildObjectDone() {}
+    virtual void ClearBuild() {}
+    // Screens and the frame stack.
+    virtual bool IsMenuScreen() { return false; }
+    // The e-mail login or the registration frame is on top.
+    virtual bool IsSignInFrameOnTop() { return false; }
+    virtual void ClearMenuStack() {}
+    virtual void ShowMainMenu(bool) {}
+    virtual void ShowEmailLogin() {}
+    virtual void ShowLoginSelection() {}
+    virtual void TellMainMenuOfflineChanged() {}
+    virtual void SetAuthenticateState(int) {}
+    virtual void EnsureGarageFrame() {}
+    // Outside the menus: a covering pause screen removed, then the menu loading screen made current.
+    virtual void ReturnToMenuScreen() {}
+    // The saved "loginType" (-1 offline play, 0 e-mail, 1 or 5 store identity).
+    virtual int GetLoginType() { return -1; }
+    virtual void SetLoginType(int) {}
+    // The store layer's user: valid when it holds an id other than 0.
+    virtual bool IsStoreUserValid() { return false; }
+    virtual uint32_t GetStoreUserId() { return 0; }
+    virtual std::string GetStorePersonaName() { return std::string(); }
+    // The device record's user name (also sent as the device id), read and replaced.
+    virtual std::string GetMachineUserName() { return std::string(); }
+    virtual void SetMachineUserName(const std::string&) {}
+    // The unlocks a progression reply rewrites, then the settings file written.
+    virtual void ResetUnlocks() {}
+    virtual int32_t GetMissionUnlock(int) { return 0; }
+    virtual void SetMissionUnlockEntry(int, int32_t) {}
+    virtual void SetMissionUnlock(int32_t, int32_t) {}
+    virtual void SetDrillSetStatus(int, int32_t) {}
+    virtual void SetDrillStatus(int32_t, int32_t, int32_t) {}
+    virtual void SetTutorialStatus(int, int32_t) {}
+    virtual void SetMissionCheckpoint(int, int32_t) {}
+    virtual void ReportAchievementEvent(int) {}
+    virtual void SaveSettings() {}
+};
+
+constexpr int PROGRESSION_MISSION_COUNT = 128;
+constexpr int TEXT_LOGIN_REFUSED = 1635;
+constexpr int TEXT_SQUAD_REFUSED = 1636;
+constexpr int TEXT_ADDRESS_TAKEN = 1637;
+constexpr int TEXT_FORCED_OFFLINE = 1638;
+constexpr int TEXT_LEVEL_REWARD = 1286;
+
+// The player profile: the one receiver of the game server's replies (its four listener parts), the signed-in
+// user, the player's server profile, the squad lists, and the observers it tells of every change. It drives the
+// download chain after a sign-in: user profile, player profile, inventory, builds, then (after a login or a
+// registration) the progression. Main thread only, except OnOfflineModeChanged (the thread that changes the
+// mode). Listeners register themselves and must unregister before they go away.
+class Profile : public ServerConfigListener, public ErrorListener
+{
+public:
+    Profile();
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
+
     void AddInvListener(InvListener* listener);
     void RemoveInvListener(InvListener* listener);
     void AddUserListener(UserListener* listener);
     void RemoveUserListener(UserListener* listener);
     // Calls OnLogin / OnLogout on every user listener, in registration order.
     void NotifyLogin();
-    void NotifyLogout();
+    void NotifyLogout() override;
     // Calls OnObjects / OnInventory / OnOfflineModeChanged on every inventory listener.
     void NotifyObjects();
     void NotifyInventory();
@@ -202,37 +299,141 @@ public:
     void NotifyCardsReceived(const Array<DbItem*>* cards, const Array<DbObject*>* builds);
     int GetInvListenerCount() const { return m_invListeners.Length(); }
     int GetUserListenerCount() const { return m_userListeners.Length(); }
-    // The logged-in user, null when nobody is logged in. SetCurrentUser copies the record.
-    const UserInfo* GetCurrentUser() const { return m_hasUser ? &m_user : nullptr; }
-    void SetCurrentUser(const UserInfo& user)
-    {
-        m_user = user;
-        m_hasUser = true;
-    }
-    void ForgetCurrentUser()
-    {
-        m_user.Clear();
-        m_hasUser = false;
-    }
-    // Marks the inventory as being fetched and posts "get_inventory"; false when it was not posted.
+    // The signed-in user, null before the first user profile reply. SetCurrentUser copies the record.
+    const UserInfo* GetCurrentUser() const { return m_user; }
+    void SetCurrentUser(const UserInfo& user);
+    void ForgetCurrentUser();
+    // The player's server profile, null until the first player profile reply.
+    const DbPlayerProfile* GetPlayerProfile() const { return m_playerProfile; }
+    DbPlayerProfile* GetPlayerProfileForUpdate() { return m_playerProfile; }
+
+    // Who carries out the reactions on the game (null: none). Not owned.
+    void SetReactions(ProfileReactions* reactions) { m_reactions = reactions; }
+    ProfileReactions& Reactions();
+
+    // Clears the builds-downloaded flag, asks the next inventory reply to fetch the builds, posts the
+    // inventory request. False when it was not posted (offline).
     bool RequestInventory();
+    // The player profile alone, for the client's user id: its reply does not start the inventory download.
+    int RequestPlayerProfile();
+    // The signed-in player's profile (owner id -1).
+    int RequestOwnPlayerProfile();
+    int UploadPlayerProfile();
+    // The profile frame's refresh: online, its user profile reply stops the chain there.
+    int RefreshUserProfile();
+    // The inventory was asked for and its builds have not come yet.
     bool IsInventoryRequested() const { return m_inventoryRequested; }
-    // The player's profile arrived: the profile page asks to be shown again (cleared by whoever shows it).
+    void ClearInventoryRequested() { m_inventoryRequested = false; }
+    bool AreObjectsDownloaded() const { return m_objectsDownloaded; }
+    bool IsProgressionPending() const { return m_progressionPending; }
+    bool IsSkipPlayerProfileOnce() const { return m_skipPlayerProfileOnce; }
+    // The user profile arrived: the profile page asks to be shown again (cleared by whoever shows it).
     bool IsUserProfileReceived() const { return m_userProfileReceived; }
     // A login is under way (set by the login, cleared by its answer).
     bool IsLoginInProgress() const { return m_loginInProgress; }
     void SetLoginInProgress(bool on) { m_loginInProgress = on; }
     void SetUserProfileReceived(bool on) { m_userProfileReceived = on; }
-    void ClearInventoryRequested() { m_inventoryRequested = false; }
+    const Array<SquadInfo*>& GetSquads() const { return m_squads; }
+    const Array<UserInfo*>& GetSquadMembers() const { return m_squadMembers; }
+    int32_t GetSquadListTotal() const { return m_squadListTotal; }
+    int32_t GetSquadMembersTotal() const { return m_squadMembersTotal; }
+    // Applies the client's progression cache to the unlocks and writes the settings.
+    void ApplyProgression();
+    // Re-login by the saved login type (the menus after a lost session or a refused refresh).
+    void ReloginByLoginType();
+    // Tests: every flag, record and list back to the state after construction (the listener lists stay).
+    void ResetForTests();
+
+    // RemoteUserConfigListener
+    void OnLogin(int32_t code, intptr_t data) override;
+    void OnUserProfile(int32_t code, intptr_t data) override;
+    void OnCreateSquad(int32_t, intptr_t) override {}
+    void OnUpdateSquadTag(int32_t, intptr_t data) override;
+    void OnSquadInfo(int32_t, intptr_t data) override;
+    void OnSquadList(int32_t code, intptr_t data) override;
+    void OnSquadListTotal(int32_t, intptr_t data) override { m_squadListTotal = static_cast<int32_t>(data); }
+    void OnSquadMembersTotal(int32_t, intptr_t data) override { m_squadMembersTotal = static_cast<int32_t>(data); }
+    void OnJoinSquad(int32_t code, intptr_t data) override;
+    void OnSquadMembers(int32_t code, intptr_t data) override;
+    void OnApproveUser(int32_t, intptr_t) override {}
+    void OnRejectUser(int32_t, intptr_t) override {}
+    void OnPromoteUser(int32_t, intptr_t) override {}
+    void OnDemoteUser(int32_t, intptr_t) override {}
+    void OnCancelJoin(int32_t, intptr_t) override {}
+    void OnLeaveSquad(int32_t, intptr_t) override {}
+    void OnSetUserRank(int32_t, intptr_t) override {}
+    void OnChangeOwner(int32_t, intptr_t) override {}
+    void OnAddFriend(int32_t, intptr_t) override {}
+    void OnFriends(int32_t, intptr_t) override {}
+    void OnSessionRefreshed(int32_t code, intptr_t data) override;
+    void OnRegister(int32_t code, intptr_t data) override;
+    // Both the remote-user and the inventory part have an unqueued slot 19: nothing.
+    void Unqueued19(int32_t, intptr_t) override {}
+    // ServerConfigListener
+    void OnOfflineModeChanged() override;
+    // InventoryConfigListener
+    void OnInventory(int32_t code, intptr_t data) override;
+    void OnAddItem(int32_t, intptr_t) override {}
+    void OnDeleteItems(int32_t code, intptr_t data) override;
+    void OnGetItem(int32_t code, intptr_t data) override;
+    void OnAddObject(int32_t, intptr_t) override {}
+    void OnGetObject(int32_t code, intptr_t data) override;
+    void OnGetObjects(int32_t code, intptr_t data) override;
+    void OnDeleteObject(int32_t, intptr_t) override {}
+    void OnGamble(int32_t code, intptr_t data) override;
+    void OnMatchResult(int32_t code, intptr_t data) override;
+    void OnLevelUpReward(int32_t code, intptr_t data) override;
+    void OnMatchRewards(int32_t code, intptr_t data) override;
+    void OnAddCards(int32_t code, intptr_t data) override;
+    void Unqueued13(int32_t code, intptr_t data) override;
+    void OnBuildObject(int32_t code, intptr_t data) override;
+    void OnObjectsHistory(int32_t, intptr_t) override {}
+    void OnTradeItem(int32_t code, intptr_t data) override;
+    void OnTradeList(int32_t code, intptr_t data) override;
+    void OnAddCardsToObject(int32_t, intptr_t) override {}
+    void OnRemoveCardsFromObject(int32_t, intptr_t) override {}
+    void OnReplaceCardsInObject(int32_t code, intptr_t data) override;
+    void OnSell(int32_t code, intptr_t data) override;
+    void OnAddAccessories(int32_t code, intptr_t data) override;
+    // PlayerProfileConfigListener
+    void OnPlayerProfile(int32_t code, intptr_t data) override;
+    void OnUpdatePlayerProfile(int32_t, intptr_t) override {}
+    void OnAddTrade(int32_t code, intptr_t data) override;
+    void OnGenericInfo(int32_t code, intptr_t data) override;
+    void OnBuyChest(int32_t code, intptr_t data) override;
+    void OnBuyCard(int32_t code, intptr_t data) override;
+    void OnSysMessages(int32_t code, intptr_t data) override;
+    void OnReadSysMessage(int32_t code, intptr_t data) override;
+    void OnSetStatus(int32_t code, intptr_t data) override;
+    void OnGetStatus(int32_t code, intptr_t data) override;
+    void OnOfflineMatchStatus(int32_t code, intptr_t data) override;
+    void OnTradeOffers(int32_t code, intptr_t data) override;
+    // ErrorListener
+    void OnSessionLost() override;
+    void OnErrorUnused() override {}
+    void OnForcedOffline() override;
 
 private:
-    UserInfo m_user;
-    bool m_hasUser = false;
-    bool m_inventoryRequested = false;
+    void FreeSquads();
+    void FreeSquadMembers();
+
+    UserInfo* m_user = nullptr;
+    DbPlayerProfile* m_playerProfile = nullptr;
     bool m_userProfileReceived = false;
-    bool m_loginInProgress = false;
+    bool m_objectsDownloaded = false;
+    bool m_fetchObjectsAfterInventory = false;
+    bool m_inventoryAfterPlayerProfile = true;
+    bool m_skipPlayerProfileOnce = false;
     Array<InvListener*> m_invListeners;
     Array<UserListener*> m_userListeners;
+    Array<SquadInfo*> m_squads;
+    Array<UserInfo*> m_squadMembers;
+    int32_t m_squadListTotal = 0;
+    int32_t m_squadMembersTotal = 0;
+    bool m_loginInProgress = false;
+    bool m_progressionPending = false;
+    bool m_inventoryRequested = false;
+    ProfileReactions* m_reactions = nullptr;
 };
 
 // The player profile, made on first use.

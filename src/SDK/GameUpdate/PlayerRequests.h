@@ -1,6 +1,10 @@
 #pragma once
 // The player requests sent to the game server. The match only posts the player's status; the requests
 // themselves travel with the game-server client.
+#include <cstdint>
+
+struct DbPlayerProfile;
+
 class PlayerRequests
 {
 public:
@@ -9,9 +13,20 @@ public:
     const char* GetStatus() const { return m_status; }
     void PostPlayerStatus(const char* status);
     void Reset() { m_status[0] = 0; }
-    // "update_tank_stats": the session keys, "tank_id" and "tank_stats" (a build's stat text). Copied at
-    // posting; true when posted (offline nothing is sent).
+    // "SET_STATS": "tank_id" and "tank_stats" (a build's stat text), copied at posting; a failure is reported
+    // as "update_tank_stats". True when posted (offline nothing is sent).
     static bool UpdateTankStats(int tankId, const char* statText);
+    // "GET_USER_STATS": "owner_id" is the argument when 0 or more, else the client's user id. The reply
+    // becomes a new DbPlayerProfile for the profile's OnPlayerProfile; a negative owner id in it switches the
+    // client offline first.
+    static int GetPlayerProfile(int32_t ownerId);
+    // "SET_USER_STATS" with the record's values (copied at posting; the record stays the caller's).
+    static int UpdatePlayerProfile(const DbPlayerProfile* record);
+    // "GET PROGRESSION": the reward and status caches emptied under the data lock, refilled from the reply's
+    // "r" and "s" pairs, then OnOfflineMatchStatus (0, 1).
+    static int RequestProgression();
+    static void ClearOfflineMatchRewards();
+    static void ClearOfflineMatchStatus();
 
 private:
     char m_status[32] = {};

@@ -18,6 +18,7 @@
 namespace
 {
 ServerCommand* g_serverCommand = nullptr;
+std::atomic<ServerTransport> g_transportForTests{nullptr};
 
 // The client's own notices travel in the call queue under this part, so that the main thread acts on them
 // in order with the listener calls.
@@ -100,6 +101,10 @@ const char* ClientNarrowKey(const char16_t* key, char* out)
     return out;
 }
 }
+
+void SetServerTransportForTests(ServerTransport transport) { g_transportForTests = transport; }
+
+ServerTransport GetServerTransportForTests() { return g_transportForTests; }
 
 const char* GetServerCommandName(int command)
 {
@@ -393,7 +398,10 @@ void ServerCommand::SendRequest(ServerRequestParams* request, ServerRequestParam
     char url[SERVER_URL_CAPACITY];
     std::string caFile;
     bool sent = false;
-    if (body && config->FormatServerCommandsUrl("", url, sizeof(url)))
+    const ServerTransport stand = g_transportForTests;
+    if (stand)
+        stand(*request, *reply);
+    else if (body && config->FormatServerCommandsUrl("", url, sizeof(url)))
     {
         if (config->caFile)
             caFile = config->caFile;
@@ -405,7 +413,7 @@ void ServerCommand::SendRequest(ServerRequestParams* request, ServerRequestParam
     }
 
     // A failed transfer, an answer other than 200 or a body that breaks its form is no reply.
-    bool parsed = false;
+    bool parsed = stand != nullptr;
     if (sent && http.GetResult() == 0 && http.GetHttpStatus() == 200 && http.GetBodyLength() > 0)
     {
         const uint8_t* bytes = http.GetBody();

@@ -32,6 +32,11 @@ class ServerRequestParams;
 class WorkerThread;
 // ServerDebugEvents (the debug hook, called from Update on the main thread) is in OnlineRecords.h.
 
+// Stands in for the HTTP exchange (tests without a game server): fills the reply for the request. Any thread.
+using ServerTransport = void (*)(const ServerRequestParams& request, ServerRequestParams& reply);
+void SetServerTransportForTests(ServerTransport transport);
+ServerTransport GetServerTransportForTests();
+
 // A request job: runs on the worker with its argument, which it owns from then on.
 using ServerJob = void (*)(void* argument);
 // Frees a job's argument that will never run (a post refused offline).
@@ -153,6 +158,8 @@ public:
     // Main thread (menus): the flag at once and, on a change, the profile's inventory listeners told.
     void SetOffline(bool offline);
     bool IsOffline() const { return m_offline; }
+    // The flag alone: no slots, no notice (the store sign-in leaves offline mode so).
+    void SetOfflineFlagOnly(bool on) { m_offline = on; }
     // loginType picks the account slot: 1 game center, 2 facebook, 3 google, others the e-mail (and password).
     void SetLoginData(const char* deviceId, const char* accountId, const char* unused1, const char* userName,
                       const char* password, const char* unused2, const char* unused3, int loginType);
@@ -203,6 +210,9 @@ public:
     {
         return index >= 0 && index < m_objects.Length() ? m_objects[index] : nullptr;
     }
+    // The inventory and build caches themselves (under the data lock): the replies refill them whole.
+    Array<DbItem*>& GetDbItems() { return m_items; }
+    Array<DbObject*>& GetDbObjects() { return m_objects; }
     Array<DbSlot*>& GetDbSlots() { return m_dbSlots; }
     void ClearDbSlots();
     bool IsUpdateNeeded() const { return m_updateNeeded; }

@@ -4,6 +4,7 @@
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/math/Random.h"
+#include "support/ServerStub.h"
 
 #include <filesystem>
 #include <fstream>
@@ -372,11 +373,12 @@ TEST_F(Inventory, RequestsGoToTheServerOnlyOnline)
 {
     KelvoInventory& inv = KelvoInventory::Get();
     ServerCommand& server = *GetServerCommand();
+    TakeStubRequests();
     EXPECT_TRUE(inv.WriteStackRequest(inv.GetStack(0)));
-    std::unique_ptr<ServerRequest> sent(server.TakeRequest());
-    ASSERT_NE(sent, nullptr);
-    EXPECT_EQ(sent->command, "add_initial_object");
-    EXPECT_EQ(std::string(sent->Find("blob")), StackText(inv.GetStack(0)));
+    std::vector<StubRequest> sent = TakeStubRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_STREQ(GetServerCommandName(sent[0].command), "ADD_OBJECT");
+    EXPECT_EQ(sent[0].Get("blob"), StackText(inv.GetStack(0)));
 
     // Going offline saves, forgets the caches and asks for nothing; back online the inventory is asked for.
     server.AddItem(new DbItem{CardId("Gun"), 1, 1, 1, 1, 1});
@@ -384,12 +386,11 @@ TEST_F(Inventory, RequestsGoToTheServerOnlyOnline)
     server.SetOffline(true);
     EXPECT_TRUE(UserFileExists(INVENTORY_CACHE_NAME));
     EXPECT_EQ(server.GetItemCount(), 0);
-    EXPECT_EQ(server.GetPendingRequestCount(), 0);
+    EXPECT_TRUE(TakeStubRequests().empty());
     EXPECT_FALSE(inv.WriteStackRequest(inv.GetStack(0)));
     server.SetOffline(false);
-    sent.reset(server.TakeRequest());
-    ASSERT_NE(sent, nullptr);
-    EXPECT_EQ(sent->command, "get_inventory");
+    // The inventory, then (its answer delivered) the builds.
+    EXPECT_EQ(TakeStubCommandNames(), (std::vector<std::string>{"GET_INVENORY", "GET_OBJECTS"}));
 }
 
 TEST_F(Inventory, TheSelectedBuildFallsBackToTheFirstStackAndIsUpdatedInPlace)

@@ -1,0 +1,133 @@
+#include "Game/GameProfileReactions.h"
+
+#include "Game/PlayerData/Achievements.h"
+#include "Game/PlayerData/Settings.h"
+#include "Game/Screens/MenuLoadingScreen.h"
+#include "Game/Screens/MenuScreen.h"
+#include "Menus/AccountMenuFrames.h"
+#include "Menus/GarageMenuFrames.h"
+#include "Menus/MainMenuFrame.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Strings/StrMgr.h"
+#include "SDK/Strings/WString.h"
+#include "SDK/utils/DeviceInfo.h"
+#include "SDK/utils/StoreGlue.h"
+
+namespace
+{
+class GameProfileReactions : public ProfileReactions
+{
+public:
+    void ShowAlert(int textId) override
+    {
+        if (MenuManager* menus = MenuManager::GetInstanceIfAny())
+            menus->ShowAlertById(textId);
+        else
+            ProfileReactions::ShowAlert(textId);
+    }
+    void ShowAlertText(const char* text) override
+    {
+        if (MenuManager* menus = MenuManager::GetInstanceIfAny())
+            menus->ShowAlertText(CharToWideTemp(text ? text : ""));
+        else
+            ProfileReactions::ShowAlertText(text);
+    }
+    std::string GetText(int id) override { return WideToCharTemp(StrMgr::GetTextByIndex(id)); }
+    void SetPlayerName(const std::u16string& name) override
+    {
+        GetSettings().options.SetPlayerName(name.c_str(), static_cast<int>(name.size()));
+    }
+    void TakePlayerProfile(const DbPlayerProfile& record) override
+    {
+        Statistics& statistics = GetSettings().statistics;
+        statistics.playerLevel = record.level;
+        statistics.xpPoints = record.xp;
+        statistics.techPoints = record.currencyA;
+        if (MainMenuFrame* main = MainMenuFrame::GetInstanceIfAny())
+            main->RefreshCurrencyLabels();
+        GarageMenuFrame::GetInstance()->RefreshCurrencyLabels();
+        GambleMenuFrame::GetInstance();
+    }
+    bool IsMenuScreen() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
+    void ClearMenuStack() override
+    {
+        if (MenuManager* menus = MenuManager::GetInstanceIfAny())
+            menus->ClearStack(false);
+    }
+    void ShowMainMenu(bool history) override
+    {
+        if (MenuManager* menus = MenuManager::GetInstanceIfAny())
+            menus->ShowFrame(MainMenuFrame::GetInstance(), history);
+    }
+    // The e-mail login page is not built yet: the login choice stands for it.
+    void ShowEmailLogin() override { ShowLoginSelection(); }
+    void ShowLoginSelection() override
+    {
+        if (MenuManager* menus = MenuManager::GetInstanceIfAny())
+            menus->ShowFrame(LoginSelection::GetInstance(), false);
+    }
+    void TellMainMenuOfflineChanged() override
+    {
+        if (MainMenuFrame* main = MainMenuFrame::GetInstanceIfAny())
+            main->OnOfflineModeChanged();
+    }
+    void EnsureGarageFrame() override { GarageMenuFrame::GetInstance(); }
+    void ReturnToMenuScreen() override { ReturnToMenus(); }
+    int GetLoginType() override { return GetSettings().loginType; }
+    void SetLoginType(int type) override { GetSettings().loginType = type; }
+    bool IsStoreUserValid() override { return GetStoreUserId() != 0; }
+    uint32_t GetStoreUserId() override { return ::GetStoreUserId(); }
+    std::string GetStorePersonaName() override
+    {
+        const char* name = ::GetStorePersonaName();
+        return name ? name : "";
+    }
+    std::string GetMachineUserName() override { return GetDeviceInfo().userName; }
+    void SetMachineUserName(const std::string& name) override { GetDeviceInfo().userName = name; }
+    void ResetUnlocks() override { GetSettings().unlocks.Reset(false); }
+    int32_t GetMissionUnlock(int index) override
+    {
+        return index >= 0 && index < UNLOCK_MISSION_COUNT ? GetSettings().unlocks.missionUnlocks[index] : 0;
+    }
+    void SetMissionUnlockEntry(int index, int32_t value) override
+    {
+        if (index >= 0 && index < UNLOCK_MISSION_COUNT)
+            GetSettings().unlocks.missionUnlocks[index] = value;
+    }
+    void SetMissionUnlock(int32_t position, int32_t value) override
+    {
+        GetSettings().unlocks.SetMissionUnlock(position, value);
+    }
+    void SetDrillSetStatus(int index, int32_t value) override
+    {
+        if (index >= 0 && index < UNLOCK_DRILL_SET_COUNT)
+            GetSettings().unlocks.drillsSetsStatus[index] = value;
+    }
+    void SetDrillStatus(int32_t set, int32_t place, int32_t value) override
+    {
+        GetSettings().unlocks.SetDrillStatus(set, place, value);
+    }
+    void SetTutorialStatus(int index, int32_t value) override
+    {
+        if (index >= 0 && index < UNLOCK_TUTORIAL_COUNT)
+            GetSettings().unlocks.tutorialsStatus[index] = value;
+    }
+    void SetMissionCheckpoint(int index, int32_t value) override
+    {
+        if (index >= 0 && index < UNLOCK_MISSION_COUNT)
+            GetSettings().unlocks.missionCheckPoint[index] = value;
+    }
+    void ReportAchievementEvent(int id) override { ::ReportAchievementEvent(id); }
+    void SaveSettings() override { GetSettings().Save(); }
+};
+}
+
+ProfileReactions* GetGameProfileReactions()
+{
+    static GameProfileReactions reactions;
+    return &reactions;
+}
+
+void InstallGameProfileReactions() { GetProfile()->SetReactions(GetGameProfileReactions()); }
