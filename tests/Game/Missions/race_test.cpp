@@ -9,14 +9,11 @@
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/Missions/GMS_Race.h"
 #include "Game/Missions/RacePathMarkings.h"
-#include "SDK/GameHUD/GameHUD.h"
-#include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
 #include "SDK/GroundAssets/MapDocument.h"
-#include "SDK/Strings/StrMgr.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/VoiceLines.h"
 #include "../GameModes/MissionRunFixture.h"
@@ -127,10 +124,13 @@ TEST(RaceCourseTest, SharpTurnsAndShortSegmentsArePrunedAndLongOnesHalved)
         std::vector<Vector2> pruned;
     } cases[] = {
         {"straight on", {{0, 0}, {0, 50}, {0, 100}}, {{0, 0}, {0, 50}, {0, 100}}},
-        {"a turn of 80 degrees kept",
+        {"a turn of 80 degrees (100 at the point) kept",
          {{0, 0}, {0, 50}, {50 * std::sin(1.3962634f), 50 + 50 * std::cos(1.3962634f)}},
          {{0, 0}, {0, 50}, {50 * std::sin(1.3962634f), 50 + 50 * std::cos(1.3962634f)}}},
-        {"a turn of 90 degrees removed", {{0, 0}, {0, 50}, {50, 50}}, {{0, 0}, {50, 50}}},
+        {"a right angle at the point kept", {{0, 0}, {0, 50}, {50, 50}}, {{0, 0}, {0, 50}, {50, 50}}},
+        {"an angle of 80 degrees at the point removed",
+         {{0, 0}, {0, 50}, {50 * std::sin(1.7453293f), 50 + 50 * std::cos(1.7453293f)}},
+         {{0, 0}, {50 * std::sin(1.7453293f), 50 + 50 * std::cos(1.7453293f)}}},
         {"a short first segment removes the point after it", {{0, 0}, {0, 19}, {0, 60}}, {{0, 0}, {0, 60}}},
         {"a point standing twice", {{0, 0}, {0, 40}, {0, 40}, {0, 80}}, {{0, 0}, {0, 40}, {0, 80}}},
         {"two points are never pruned", {{0, 0}, {0, 1}}, {{0, 0}, {0, 1}}},
@@ -285,6 +285,8 @@ protected:
     // generated course.
     GMS_Race* Load(MapInfoCfgParams* params = nullptr, bool stored = true)
     {
+        g_lines.clear();
+        SetPlayTextVoiceLine(&RecordLine);
         const bool loaded = LoadMode(new GameModeScripted(), [params, stored](GameModeScripted& m) {
             m.SetMissionType(MISSION_KIND_RACE);
             m.SetDifficulty(1.0f);
@@ -299,20 +301,7 @@ protected:
         EXPECT_TRUE(loaded);
         auto* mission = loaded ? dynamic_cast<GMS_Race*>(mode->GetMission()) : nullptr;
         EXPECT_NE(mission, nullptr);
-        g_lines.clear();
-        SetPlayTextVoiceLine(&RecordLine);
         return mission;
-    }
-    bool Shown(int textId) const
-    {
-        GameHUD* hud = mode->GetHud();
-        if (!hud || !hud->messageQueue)
-            return false;
-        const std::u16string text = StrMgr::GetTextByIndex(textId);
-        for (int i = 0; i < hud->messageQueue->GetCount(); ++i)
-            if (std::u16string(hud->messageQueue->GetSlot(i).text) == text)
-                return true;
-        return false;
     }
     bool Spoke(int textId) const
     {
@@ -391,7 +380,8 @@ TEST_F(RaceRun, TheStoredCourseGivesTheSameRaceWithoutASearch)
             EXPECT_LE(Distance2D(mission->m_path[i], mission->m_path[i + 1]), RACE_MAX_SEGMENT + 1e-3f) << i;
         EXPECT_EQ(mission->m_checkpoints.Length(), mission->m_path.Length());
         EXPECT_FLOAT_EQ(mission->m_checkpoints.Last().radius, RACE_FINISH_RADIUS);
-        EXPECT_NEAR(Distance2D(mission->m_checkpoints.Last().centre, mission->m_path.Last()), RACE_FINISH_BEYOND, 0.5f);
+        const Vector3 beyond = mission->m_checkpoints.Last().centre - mission->m_path.Last();
+        EXPECT_NEAR(std::sqrt(beyond.x * beyond.x + beyond.y * beyond.y + beyond.z * beyond.z), RACE_FINISH_BEYOND, 0.01f);
         EXPECT_EQ(mission->m_startGrid.Length(), 8);
         EXPECT_GT(mission->m_carsPlaced, 20) << "cars on both sides of the course";
         MapDocument* document = mode->GetMapDocument();
@@ -410,7 +400,8 @@ TEST_F(RaceRun, TheStoredCourseGivesTheSameRaceWithoutASearch)
             EXPECT_EQ(WeaponsInMode(mission->m_racers[i]->m_unit), 0) << "disarmed at the start";
         }
         EXPECT_EQ(WeaponsInMode(mode->GetPlayerObject()), 0);
-        EXPECT_TRUE(Shown(RACE_TEXT_INTRO));
+        EXPECT_TRUE(Spoke(RACE_TEXT_INTRO));
+        g_lines.clear();
         Unload();
     }
     EXPECT_EQ(seen[0].path, seen[1].path);
@@ -535,8 +526,8 @@ TEST_F(RaceRun, FinishingPlacesMessagesAndTheFinalPlace)
     EXPECT_EQ(mission->m_phase, RACE_FINISHED);
     EXPECT_EQ(mission->m_playerRacer->m_place, 3);
     EXPECT_EQ(mission->m_playerPlace, 3);
-    EXPECT_TRUE(Shown(RACE_TEXT_FINISHED_LOWER));
-    EXPECT_FALSE(Shown(RACE_TEXT_WON));
+    EXPECT_TRUE(Spoke(RACE_TEXT_FINISHED_LOWER));
+    EXPECT_FALSE(Spoke(RACE_TEXT_WON));
     // Success ten seconds after the player finished; the computer racers drove on until then.
     int steps = 0;
     for (; steps < 24 * 12 && mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
@@ -557,9 +548,9 @@ TEST_F(RaceRun, FinishingFirstShowsTheWinAndNoPlace)
     mission->UpdateRacing();
     EXPECT_EQ(mission->m_phase, RACE_FINISHED);
     EXPECT_EQ(mission->m_playerPlace, 0);
-    EXPECT_TRUE(Shown(RACE_TEXT_WON));
-    EXPECT_TRUE(Shown(RACE_TEXT_FIRST)) << "the player took the lead";
-    EXPECT_FALSE(Shown(RACE_TEXT_FINISHED_LOWER));
+    EXPECT_TRUE(Spoke(RACE_TEXT_WON));
+    EXPECT_TRUE(Spoke(RACE_TEXT_FIRST)) << "the player took the lead";
+    EXPECT_FALSE(Spoke(RACE_TEXT_FINISHED_LOWER));
     EXPECT_TRUE(mission->m_playerRacer->m_unit->IsInvulnerable());
 }
 
@@ -588,7 +579,7 @@ TEST_F(RaceRun, WeaponsComeBackOnceWhenTheLeaderIsAQuarterThrough)
     leader->m_unit->SetPosition(mission->m_path[quarter - 1]);
     mission->UpdateRacing();
     EXPECT_EQ(mission->m_weaponsHandedBack, 1);
-    EXPECT_TRUE(Shown(RACE_TEXT_WEAPONS));
+    EXPECT_TRUE(Spoke(RACE_TEXT_WEAPONS));
     EXPECT_GT(WeaponsInMode(mode->GetPlayerObject()), 0);
     EXPECT_GT(WeaponsInMode(leader->m_unit), 0);
     EXPECT_EQ(WeaponsInMode(done->m_unit), 0);
@@ -607,6 +598,7 @@ TEST_F(RaceRun, ADestroyedRacerComesBackBesideItsGateFacingAlong)
     GMS_Race::TRacerUnitInfo* racer = mission->m_racers[3];
     GameObject* tank = racer->m_unit;
     const int gate = racer->m_markings->GetGateIndex();
+    tank->ClearInvulnerableTimer();
     tank->ApplyDamage(tank->GetMaxLife() * 10.0f + 1.0f);
     int steps = 0;
     bool wrecked = false;
@@ -681,4 +673,6 @@ TEST_F(RaceRun, ASeededRaceUnderComputerControllersEndsInSuccess)
     EXPECT_GE(mission->m_finishers.Length(), 1);
     EXPECT_GE(mode->GetStoredDrillStatus(), 1);
     RecordProperty("simulated_seconds", int(float(steps) * FrameTime));
+    RecordProperty("player_place", mission->m_playerPlace + 1);
+    RecordProperty("finishers", mission->m_finishers.Length());
 }
