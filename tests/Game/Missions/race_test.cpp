@@ -475,6 +475,40 @@ TEST_F(GeneratedRaceRun, AGeneratedCourseHasItsSeedInRangeAndKeepsItsBudget)
     }
 }
 
+TEST_F(RaceRun, TheStartGridMovesTheStartForwardButNeverBelowTwoPoints)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_Race* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    auto set = [&](std::initializer_list<Vector3> points) {
+        mission->m_path.Clear();
+        mission->m_checkpoints.Clear();
+        for (const Vector3& p : points)
+        {
+            mission->m_path.Add(p);
+            mission->m_checkpoints.Add(BoundingSphere(p, RACE_CHECKPOINT_RADIUS));
+        }
+        mission->m_startPos = mission->m_path[0];
+    };
+    // The first point lies far off the mesh: the start moves on to the next, on the plateau.
+    set({{-3000, 0, -60}, {-110, 0, -60}, {-50, 0, -40}});
+    mission->PlaceStartGrid();
+    ASSERT_EQ(mission->m_path.Length(), 2);
+    EXPECT_EQ(mission->m_checkpoints.Length(), 2);
+    EXPECT_EQ(Distance2D(mission->m_startPos, Vector3(-110, 0, -60)), 0.0f);
+    ASSERT_EQ(mission->m_startGrid.Length(), 8);
+    // Slots: rows from the front, two columns; the last slot (the player's) is the rear right one.
+    EXPECT_LT(Distance2D(mission->m_startGrid[0], mission->m_startPos), 40.0f);
+    EXPECT_LT(Distance2D(mission->m_startGrid[7], mission->m_startPos), 12.0f);
+    // A course of two points wholly off the mesh keeps both: moving on would leave it without a direction.
+    set({{5000, 0, 5000}, {5000, 0, 4900}});
+    mission->PlaceStartGrid();
+    ASSERT_EQ(mission->m_path.Length(), 2);
+    EXPECT_EQ(Distance2D(mission->m_startPos, Vector3(5000, 0, 5000)), 0.0f);
+    EXPECT_EQ(mission->m_startGrid.Length(), 8);
+}
+
 TEST_F(RaceRun, ThePlayersBeaconsStandOnTheNextTwoPoints)
 {
     if (MissionSetUpFailed())
@@ -552,6 +586,11 @@ TEST_F(RaceRun, FinishingFirstShowsTheWinAndNoPlace)
     EXPECT_TRUE(Spoke(RACE_TEXT_FIRST)) << "the player took the lead";
     EXPECT_FALSE(Spoke(RACE_TEXT_FINISHED_LOWER));
     EXPECT_TRUE(mission->m_playerRacer->m_unit->IsInvulnerable());
+    // ReleaseUnits deletes the records still racing; the finished ones go with the mission when the mode ends.
+    mission->ReleaseUnits();
+    EXPECT_TRUE(mission->m_racers.IsEmpty());
+    ASSERT_EQ(mission->m_standings.Length(), 1);
+    EXPECT_EQ(mission->m_standings[0], mission->m_finishers[0]);
 }
 
 TEST_F(RaceRun, WeaponsComeBackOnceWhenTheLeaderIsAQuarterThrough)
