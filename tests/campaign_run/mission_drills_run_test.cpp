@@ -335,6 +335,19 @@ int DistinctColours(const std::vector<uint8_t>& rgba)
     std::sort(seen.begin(), seen.end());
     return int(std::unique(seen.begin(), seen.end()) - seen.begin());
 }
+
+// Pixels of the direction arrow's yellow (green at least three quarters of red, little blue): the course's
+// orange beacon sparks have less green.
+int ArrowYellowPixels(const std::vector<uint8_t>& rgba)
+{
+    int n = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+    {
+        const float r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+        n += r > 150.0f && g > 0.75f * r && b < 0.35f * r;
+    }
+    return n;
+}
 } // namespace
 
 TEST(MissionDrillsRun, TheRaceShowsItsIntroPreviewCountdownAndRace)
@@ -363,6 +376,11 @@ TEST(MissionDrillsRun, TheRaceShowsItsIntroPreviewCountdownAndRace)
     for (const auto& [name, rgba] : r.shots)
     {
         EXPECT_GT(DistinctColours(rgba), 20) << name;
+        if (name == "race_running")
+        {
+            EXPECT_GT(ArrowYellowPixels(rgba), 60) << "the arrow stands ahead of the camera";
+            RecordProperty("arrow_pixels", ArrowYellowPixels(rgba));
+        }
         DrillSave(screens / (name + ".png"), rgba);
     }
     RecordProperty("race_seconds", int(run.seconds));

@@ -17,6 +17,9 @@
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/CameraPaths.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/GameObjects/ModelPart.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/Scene.h"
@@ -499,6 +502,8 @@ TankDef* GMS_Race::CreatePlayerTankDef()
         return nullptr;
     definition->SetName("player");
     definition->team = 0;
+    definition->actorId = 0;
+    definition->rank = 0;
     return definition;
 }
 
@@ -932,5 +937,17 @@ void GMS_Race::Render(int pass)
     rotation.SetEuler(yaw, pitch, 0.0f);
     Matrix transform = Quaternion::ToMatrix(rotation);
     transform.SetTranslation(at);
-    m_arrow->Render(transform, pass);
+    // Its own presets: drawn whole over what stands near the camera, both faces; the standard ones after it.
+    Graphics* device = Graphics::GetInstance();
+    if (!device)
+        return;
+    BlendState* blend = device->blendState;
+    DepthState* depth = device->depthState;
+    RasterizerState* raster = device->rasterizerState;
+    m_arrow->opaqueDepthState = DepthState::WriteAlways;
+    device->rasterizerState = RasterizerState::CullNone;
+    m_arrow->Render(transform, PART_KIND_OPAQUE);
+    device->blendState = blend;
+    device->depthState = depth;
+    device->rasterizerState = raster;
 }
