@@ -13,6 +13,7 @@
 #include "Game/Missions/GMS_DefendTheBase.h"
 #include "Game/Missions/GMS_DestroyTheBase.h"
 #include "Game/Missions/GMS_Escort.h"
+#include "Game/Missions/GMS_Race.h"
 #include "Game/Missions/GMS_GatherResources.h"
 #include "Game/Missions/GMS_TeamFight.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -29,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -327,4 +329,41 @@ void BM_TeamFightMissionPlay(benchmark::State& state)
                                     });
 }
 BENCHMARK(BM_TeamFightMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The race's course from a drawn seed: the walk of fifteen path searches, pruning, subdivision, checkpoints and
+// the start grid (goal: at most 200 ms).
+void BM_RaceCourseGeneration(benchmark::State& state)
+{
+    MissionBenchWorld world;
+    if (!world.Load("sample_drill_race", MISSION_KIND_RACE))
+    {
+        state.SkipWithError("the race drill did not load (build data?)");
+        return;
+    }
+    uint32_t seed = 1;
+    for (auto _ : state)
+    {
+        GMS_Race mission;
+        SeedGlobalRandom(seed++);
+        mission.GenerateCourse();
+        benchmark::DoNotOptimize(mission.m_path.Length());
+    }
+}
+BENCHMARK(BM_RaceCourseGeneration)->Unit(benchmark::kMillisecond);
+
+// 120 simulated seconds of the race from its set-up: the intro, preview and countdown, then seven computer racers
+// on the course (goal: at least 20 times real time).
+void BM_RaceMissionPlay(benchmark::State& state)
+{
+    PlayBenchMission<GMS_Race>(state, "sample_drill_race", MISSION_KIND_RACE, [](GMS_Race& mission, benchmark::State& s) {
+        s.counters["last_phase"] = mission.m_phase;
+        s.counters["points"] = mission.m_path.Length();
+        s.counters["finishers"] = mission.m_finishers.Length();
+        int best = 0;
+        for (GMS_Race::TRacerUnitInfo* racer : mission.m_standings)
+            best = std::max(best, racer->m_markings->GetGateIndex());
+        s.counters["leader_gate"] = best;
+    });
+}
+BENCHMARK(BM_RaceMissionPlay)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace

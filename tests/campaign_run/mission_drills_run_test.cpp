@@ -2,14 +2,18 @@
 // Each run skips the intros (the mission's skip, as the key would), then: the escort shows its convoy "VIP 0"
 // to "VIP 2" with three life bars; the gathering shows the beams over its resources and one taken up by the
 // player's tank, following it; the team fight brings its first wave in at once (its clock would wait 10 s) from
-// one of its points, beyond the centre. Frames go to build/test_screens. Bounded in frames, not by the clock.
+// one of its points, beyond the centre. The race is shown in its phases: the intro spiral, the preview with its
+// beacons rising, a countdown digit, and the race under way with the arrow, the place on the HUD and the parked
+// cars along the course. Frames go to build/test_screens. Bounded in frames, not by the clock.
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/Missions/GMS_Escort.h"
 #include "Game/Missions/GMS_GatherResources.h"
+#include "Game/Missions/GMS_Race.h"
 #include "Game/Missions/GMS_TeamFight.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -225,4 +229,159 @@ TEST(MissionDrillsRun, EscortGatheringAndTeamFightShowTheirUnits)
         EXPECT_FALSE(r.rgba.empty()) << c.mission;
         RecordProperty(shot + "_seconds", int(run.seconds));
     }
+}
+
+namespace
+{
+constexpr int kRaceRunMatchFrames = 600;
+
+// The race's phases, each shown for a few frames and read back; the preview and the countdown are shortened
+// once their frame is taken (the mission's skip, and the countdown's clock moved on).
+struct RaceRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    int stage = 0;        // 0 intro, 1 preview, 2 countdown, 3 racing, 4 done
+    int stageFrames = 0;  // frames since the stage's phase was reached
+    std::string wanted;   // the frame to read back next
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> shots;
+    int previewBeams = 0;
+    int countdown = 0;
+    int cars = 0;
+    bool arrow = false;
+    bool cinematic = false;
+    int place = 0;
+    std::string stopped;
+};
+RaceRun g_race;
+
+void RaceProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    RaceRun& r = g_race;
+    ++r.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    auto* mode = dynamic_cast<GameModeScripted*>(GetCurrentGameMode());
+    auto* race = mode ? dynamic_cast<GMS_Race*>(mode->GetMission()) : nullptr;
+    if (GetCurrentScreen() == screen && screen->IsReady() && race && r.wanted.empty())
+    {
+        ++r.framesInMatch;
+        const int phases[] = {RACE_INTRO, RACE_PREVIEW, RACE_COUNTDOWN, RACE_RUNNING};
+        const char* names[] = {"race_intro", "race_preview", "race_countdown", "race_running"};
+        if (r.stage < 4 && race->m_phase == phases[r.stage])
+        {
+            // The preview's beacons need a few seconds to rise along the course.
+            const int wait = r.stage == 1 ? 150 : kDrillRunShotFrames;
+            if (++r.stageFrames == wait)
+            {
+                GameCamera* camera = mode->GetCamera();
+                if (r.stage == 0)
+                    r.cinematic = camera && camera->IsPlayMode();
+                if (r.stage == 1)
+                    r.previewBeams = race->m_previewBeams.Length();
+                if (r.stage == 2)
+                    r.countdown = race->m_countdown;
+                if (r.stage == 3)
+                {
+                    r.cars = race->m_carsPlaced;
+                    r.arrow = race->m_arrow != nullptr;
+                    r.place = race->m_playerPlace + 1;
+                }
+                r.wanted = names[r.stage];
+            }
+        }
+        else if (r.stage < 4 && r.stageFrames > 0 && race->m_phase != phases[r.stage])
+            r.stopped = std::string("the race left its phase before ") + names[r.stage] + " was taken";
+    }
+    if (r.framesInMatch == 0 && r.passes >= kDrillRunStartPasses)
+        r.stopped = "the race did not start within " + std::to_string(kDrillRunStartPasses) + " passes";
+    else if (r.stage < 4 && r.framesInMatch >= kRaceRunMatchFrames)
+        r.stopped = "stage " + std::to_string(r.stage) + " not shown within " + std::to_string(kRaceRunMatchFrames) +
+                    " frames";
+    if (r.stage == 4 || !r.stopped.empty())
+        RequestQuit(params);
+}
+
+void RaceCapture()
+{
+    RaceRun& r = g_race;
+    if (r.wanted.empty())
+        return;
+    std::vector<uint8_t> rgba;
+    GameRunReadFrame(rgba, kDrillRunWidth, kDrillRunHeight);
+    r.shots.emplace_back(r.wanted, rgba);
+    r.wanted.clear();
+    ++r.stage;
+    r.stageFrames = 0;
+    // On to the next phase: the intro and the preview are skipped, the countdown's clock moved to its last second.
+    auto* mode = dynamic_cast<GameModeScripted*>(GetCurrentGameMode());
+    auto* race = mode ? dynamic_cast<GMS_Race*>(mode->GetMission()) : nullptr;
+    if (!race)
+        return;
+    if (r.stage == 1 || r.stage == 2)
+        race->OnSkip();
+    else if (r.stage == 3)
+        race->m_phaseTime = std::max(race->m_phaseTime, 4.5f);
+}
+
+// How many distinct colours the frame holds (a blank or one-colour frame has very few).
+int DistinctColours(const std::vector<uint8_t>& rgba)
+{
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4 * 37)
+        seen.push_back((uint32_t(rgba[i]) << 16) | (uint32_t(rgba[i + 1]) << 8) | rgba[i + 2]);
+    std::sort(seen.begin(), seen.end());
+    return int(std::unique(seen.begin(), seen.end()) - seen.begin());
+}
+
+// Pixels of the direction arrow's yellow (green at least three quarters of red, little blue): the course's
+// orange beacon sparks have less green.
+int ArrowYellowPixels(const std::vector<uint8_t>& rgba)
+{
+    int n = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+    {
+        const float r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+        n += r > 150.0f && g > 0.75f * r && b < 0.35f * r;
+    }
+    return n;
+}
+} // namespace
+
+TEST(MissionDrillsRun, TheRaceShowsItsIntroPreviewCountdownAndRace)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    g_race = RaceRun();
+    setenv("KORVANE_START_MISSION", "sample_drill_race", 1);
+    const GameRunResult run = RunGameForTest("424274", kDrillRunWidth, kDrillRunHeight, &RaceProbe, &RaceCapture);
+    unsetenv("KORVANE_START_MISSION");
+    const RaceRun& r = g_race;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(r.stopped, "") << "after " << r.passes << " passes";
+    ASSERT_EQ(r.shots.size(), 4u);
+    EXPECT_TRUE(r.cinematic) << "the intro spiral plays on the camera";
+    EXPECT_GE(r.previewBeams, 1) << "beacons rise along the course";
+    EXPECT_GE(r.countdown, 1);
+    EXPECT_LE(r.countdown, 5);
+    EXPECT_GT(r.cars, 20) << "parked cars along both sides";
+    EXPECT_TRUE(r.arrow) << "the direction arrow is drawn";
+    EXPECT_GE(r.place, 1);
+    EXPECT_LE(r.place, 8);
+    const std::filesystem::path screens = run.buildDir / "test_screens";
+    std::filesystem::create_directories(screens);
+    for (const auto& [name, rgba] : r.shots)
+    {
+        EXPECT_GT(DistinctColours(rgba), 20) << name;
+        if (name == "race_running")
+        {
+            EXPECT_GT(ArrowYellowPixels(rgba), 60) << "the arrow stands ahead of the camera";
+            RecordProperty("arrow_pixels", ArrowYellowPixels(rgba));
+        }
+        DrillSave(screens / (name + ".png"), rgba);
+    }
+    RecordProperty("race_seconds", int(run.seconds));
 }

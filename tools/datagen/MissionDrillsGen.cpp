@@ -8,12 +8,19 @@
 // files copy as the escort's "0_escort" files copy its route. With them the gathering's models: the mine
 // "models/objects/mines/dl_mine.POD" and the four home buildings "oh_dl_ind-build_*.POD", each with a texture of
 // its own. The drill map "sample_drill" gets the convoy ground's spawn grid.
+// The race: the map "sample_race" (the same ground and navigation, its props layer holding the parked car's kind
+// for the cars the race lines its course with), "sample_drill_race", whose course is generated from a seed, and
+// "sample_drill_race_layout" on the stored course "data/missions/sample_drill_race_layout.cfg"; the parked car
+// "models/vehicles/car_dacia1300_beige.POD" with a texture of its own.
 #include "Datagen.h"
 #include "ShapeSceneGen.h"
 
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
+#include "SDK/GameMap/MapEditor.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/EnvPropsLayer.h"
+#include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/DiskFolders.h"
@@ -28,6 +35,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+
+void AddSamplePlayer(MapEditor& registry, const Vector3& at); // SampleTankGen.cpp
 
 namespace mission_drills_gen
 {
@@ -119,13 +128,80 @@ bool WriteFightLayout(GeoTerrain& terrain, const std::string& path)
     return DatagenWriteRecord(&params, path);
 }
 
+// The stored race course: the escort's road across the ground, as the race stores it ("vectors": (x, z, 0)).
+constexpr int kRaceSeed = 37;
+constexpr const char* kCarModel = "data/models/vehicles/car_dacia1300_beige.POD";
+
+bool WriteRaceLayout(GeoTerrain& terrain, const std::string& path)
+{
+    MapInfoCfgParams params;
+    params.type = MISSION_PARAMS_RACE;
+    const int count = int(sizeof(kEscortRoute) / sizeof(kEscortRoute[0]));
+    params.start = Ground(terrain, kEscortRoute[0].x, kEscortRoute[0].z);
+    params.end = Ground(terrain, kEscortRoute[count - 1].x, kEscortRoute[count - 1].z);
+    params.randSeed = kRaceSeed;
+    params.aux = 0;
+    for (int i = 0; i < count; ++i)
+        AddPoint(params.vectors, Vector3(kEscortRoute[i].x, kEscortRoute[i].z, 0.0f));
+    return DatagenWriteRecord(&params, path);
+}
+
+// The race's map: the convoy ground with its navigation, the player, and the parked car's kind in the props
+// layer (no car stands there until a race places them).
+bool WriteRaceMap(const DatagenContext& ctx, GeoTerrain& terrain)
+{
+    const std::string edt = ctx.dataDir + "maps/edt/";
+    MapDocument document;
+    DatagenSampleTerrainMap(document, "Race drill", "sample_race.nav");
+    auto* registry = new MapEditor();
+    AddSamplePlayer(*registry, Vector3(0.0f, terrain.GetHeight(0.0f, 0.0f) + 1.0f, 0.0f));
+    document.definitions = registry;
+    if (!document.props)
+        document.props = new EnvPropsLayer();
+    auto* kind = new EnvLODModelProperties();
+    kind->fileName = kCarModel;
+    kind->displayName = kCarModel;
+    kind->material = ENVTYPE_METAL;
+    kind->destroyKind = 0;
+    kind->UpdateNameHash();
+    kind->index = document.props->kinds.Length();
+    document.props->kinds.Add(kind);
+    bool ok = DatagenWriteMapDocument(document, edt + "sample_race.edt") &&
+              DatagenCopyFile(edt + "sample_convoy.nav", edt + "sample_race.nav") &&
+              DatagenCopyFile(edt + "sample_convoy.rsm", edt + "sample_race.rsm");
+    const std::string texts = ctx.dataDir + "localization/";
+    for (const char* language : {"_ID.str", "_EN.str", "_FR.str"})
+        ok = ok && DatagenCopyFile(texts + "sample_campaign" + language, texts + "sample_race" + language);
+    return ok;
+}
+
+// The parked car: a body, a cabin and four wheels, 4 long and 1.6 wide, in a beige texture of its own.
+bool WriteCarModel(const DatagenContext& ctx)
+{
+    const uint8_t beige[3] = {214, 196, 150};
+    const std::string folder = "models/vehicles/";
+    bool ok = DatagenWritePartTextures(ctx.dataDir + folder + "car_dacia1300_beige", beige);
+    std::vector<ShapeMesh> shapes = {DatagenShapeAt(MakeBoxShape("body", 1.6f, 0.7f, 4.2f), 0, 0.65f, 0),
+                                     DatagenShapeAt(MakeBoxShape("cabin", 1.4f, 0.6f, 2.0f), 0, 1.3f, 0.2f)};
+    for (int w = 0; w < 4; ++w)
+        shapes.push_back(DatagenShapeAt(MakeBoxShape("wheel", 0.25f, 0.6f, 0.6f), w % 2 ? 0.75f : -0.75f, 0.3f,
+                                        w / 2 ? 1.3f : -1.3f));
+    for (ShapeMesh& shape : shapes)
+        shape.texture = "car_dacia1300_beige_D.tga";
+    return ok && DatagenSavePod(ctx, folder + "car_dacia1300_beige.POD", DatagenShapeScene(shapes, {}));
+}
+
 bool WriteMissions(const DatagenContext& ctx)
 {
+
     const DatagenDrillEntry rows[] = {{"sample_drill_escort", nullptr, 0},
                                       {"sample_drill_escort_layout", "sample_drill_escort_layout.cfg", 0},
                                       {"sample_drill_gather", nullptr, 5},
                                       {"sample_drill_gather_layout", "sample_drill_gather_layout.cfg", 5}};
-    return DatagenAddDrillEntries(ctx, "sample_convoy", rows, std::size(rows));
+    const DatagenDrillEntry race[] = {{"sample_drill_race", nullptr, 6},
+                                      {"sample_drill_race_layout", "sample_drill_race_layout.cfg", 6}};
+    return DatagenAddDrillEntries(ctx, "sample_convoy", rows, std::size(rows)) &&
+           DatagenAddDrillEntries(ctx, "sample_race", race, std::size(race));
 }
 
 // The mine: a flat drum with a cap, 1.6 across, in a texture of its own.
@@ -199,7 +275,8 @@ bool GenerateMissionDrills(const DatagenContext& ctx)
     return navigation && fight && WriteEscortLayout(*terrain, missions + "sample_drill_escort_layout.cfg") &&
            WriteGatherLayout(*terrain, missions + "sample_drill_gather_layout.cfg") &&
            WriteFightLayout(*terrain, missions + "sample_drill_fight_layout.cfg") && WriteMineModel(ctx) &&
-           WriteHomeModels(ctx) && WriteMissions(ctx);
+           WriteHomeModels(ctx) && WriteRaceLayout(*terrain, missions + "sample_drill_race_layout.cfg") &&
+           WriteRaceMap(ctx, *terrain) && WriteCarModel(ctx) && WriteMissions(ctx);
 }
 } // namespace mission_drills_gen
 

@@ -74,7 +74,14 @@ bool GenerateModels(const DatagenContext& ctx)
     ok &= glm("fx/fx_leaf.glm", {MakeFlatArrowShape("leaf", 0.1f, 0.06f)});
     ok &= glm("fx/fx_bird.glm", {MakeSphereShape("body", 0.1f, 4, 6),
                                  DatagenShapeAt(MakeBoxShape("wing", 0.4f, 0.01f, 0.1f), 0, 0.05f, 0)});
-    ok &= pod("others/flat_arrow.POD", ModelGenPodScene({MakeFlatArrowShape("arrow", 2.0f, 1.0f)}, {}));
+    // The race's direction arrow, in a yellow texture of its own.
+    {
+        const uint8_t yellow[3] = {250, 210, 40};
+        ok &= DatagenWritePartTextures(ctx.dataDir + "models/others/flat_arrow", yellow);
+        ShapeMesh arrow = MakeFlatArrowShape("arrow", 2.0f, 1.0f);
+        arrow.texture = "flat_arrow_D.tga";
+        ok &= pod("others/flat_arrow.POD", ModelGenPodScene({arrow}, {}));
+    }
     ok &= pod("others/waypoint_arrow.POD",
               ModelGenPodScene({MakeFlatArrowShape("arrow", 1.0f, 0.6f),
                                 DatagenShapeAt(MakeCylinderShape("pole", 0.05f, 0.05f, 1.0f, 8), 0, 0, 0)},

@@ -128,6 +128,21 @@ const StrGenKnownText g_strGenKnown[] = {
     // The resource gathering's messages.
     {1323, u"This is your home. Drive over a resource to pick it up and bring it here.", u"Voici votre base. Passez sur une ressource pour la ramasser et rapportez-la ici."},
     {1324, u"Nine resources lie between the two homes. Deliver more of them than the other team.", u"Neuf ressources se trouvent entre les deux bases. Livrez-en plus que l'autre \u00E9quipe."},
+    // The race's messages, its start line (also its voice line) and the HUD's texts.
+    {1325, u"Go!", u"Partez !"},
+    {1326, u"You have dropped out of the first three.", u"Vous n'\u00EAtes plus dans les trois premiers."},
+    {1327, u"You are third.", u"Vous \u00EAtes troisi\u00E8me."},
+    {1328, u"You are second.", u"Vous \u00EAtes deuxi\u00E8me."},
+    {1329, u"You are in the lead!", u"Vous \u00EAtes en t\u00EAte !"},
+    {1330, u"A race against seven tanks. Follow the beacons from the start to the finish.", u"Une course contre sept chars. Suivez les balises du d\u00E9part \u00E0 l'arriv\u00E9e."},
+    {1331, u"Weapons come back once the leader has covered a quarter of the course.", u"Les armes reviennent quand le premier a couvert un quart du parcours."},
+    {1332, u"You won the race!", u"Vous avez gagn\u00E9 la course !"},
+    {1333, u"You finished the race.", u"Vous avez termin\u00E9 la course."},
+    {1334, u"You finished second.", u"Vous finissez deuxi\u00E8me."},
+    {1335, u"You finished third.", u"Vous finissez troisi\u00E8me."},
+    {1338, u"Weapons are back: fire at will!", u"Les armes sont de retour : feu \u00E0 volont\u00E9 !"},
+    {1339, u"Final place: %d", u"Place finale : %d"},
+    {1340, u"GO!", u"PARTEZ !"},
     // The team fight's messages and objective.
     {1336, u"The last wave is beaten: the point is held!", u"La derni\u00E8re vague est repouss\u00E9e : la position est tenue !"},
     {1337, u"Enemies come in waves from every side. Hold the point with your two allies.", u"Des ennemis arrivent par vagues de tous c\u00F4t\u00E9s. Tenez la position avec vos deux alli\u00E9s."},

@@ -1,4 +1,5 @@
 #include "Game/Missions/GMScript.h"
+#include "Game/Missions/GMS_Race.h"
 
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/StackCfg.h"

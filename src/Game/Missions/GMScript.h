@@ -272,7 +272,3 @@ public:
     int GetObjectState(GameObject* object) override;
     void OnGameReady(GameObject* /*player*/) override {}
 };
-
-class GMS_Race : public GMSMissionOfKind<MISSION_KIND_RACE>
-{
-};

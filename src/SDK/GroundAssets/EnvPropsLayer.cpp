@@ -70,6 +70,7 @@ void EnvPropsLayer::Clear()
     for (EnvLODModelProperties* kind : kinds)
         delete kind;
     kinds.Clear();
+    lastAddedKind = nullptr;
 }
 
 bool EnvPropsLayer::Read(DataBuffer& buffer, int version)
@@ -181,6 +182,32 @@ void EnvPropsLayer::RecountInstances()
     for (EnvObjectDef* instance : instances)
         if (instance->kind)
             instance->kind->instanceCount++;
+}
+
+EnvObjectDef* EnvPropsLayer::AddInstance(const char* modelName, float x, float y, float z, float ax, float ay, float az)
+{
+    if (!modelName)
+        return nullptr;
+    EnvLODModelProperties* kind = nullptr;
+    if (lastAddedKind && kinds.Contains(lastAddedKind) && lastAddedKind->fileName == modelName)
+        kind = lastAddedKind;
+    for (int i = 0; !kind && i < kinds.Length(); ++i)
+        if (kinds[i] && kinds[i]->fileName == modelName)
+            kind = kinds[i];
+    if (!kind)
+        return nullptr;
+    lastAddedKind = kind;
+    auto* instance = new EnvObjectDef();
+    instance->kind = kind;
+    instance->position = Vector3(x, y, z);
+    instance->rotation = Vector3(ax, ay, az);
+    instance->destroyKind = 0;
+    instance->layer = this;
+    instance->listIndex = instances.Length();
+    instance->RebuildTransform();
+    instances.Add(instance);
+    kind->instanceCount++;
+    return instance;
 }
 
 EnvLODModelProperties* EnvPropsLayer::FindKindByHash(uint32_t hash) const

@@ -88,6 +88,10 @@ public:
     bool Write(DataBuffer& buffer);
     void RecountInstances();
     EnvLODModelProperties* FindKindByHash(uint32_t hash) const;
+    // A new instance of the kind whose model file is `modelName` (the last kind matched is tried first), at
+    // the position with the rotation angles (radians about X, Y, Z), destroy kind 0; null when no kind has
+    // that model, and nothing is added.
+    EnvObjectDef* AddInstance(const char* modelName, float x, float y, float z, float ax, float ay, float az);
     void Clear();
 
     char name[512] = "envProps";
@@ -98,4 +102,5 @@ public:
     bool flag = true;
     Array<EnvObjectDef*> instances;       // owned
     EnvObjects* manager = nullptr;        // not owned: set by the map factory
+    EnvLODModelProperties* lastAddedKind = nullptr; // not owned: AddInstance's cache
 };

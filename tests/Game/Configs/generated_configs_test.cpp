@@ -240,7 +240,8 @@ TEST_F(GeneratedConfigs, MissionsOfEveryKindLoadWithTheirParameters)
                           {11, {"cmp_script_convoy", "script_race", "sample_drill", "sample_drill_convoy",
                                 "sample_drill_convoy_layout", "sample_drill_defend", "sample_drill_defend_layout",
                                 "sample_drill_destroy", "sample_drill_destroy_layout", "sample_drill_escort",
-                                "sample_drill_escort_layout", "sample_drill_gather", "sample_drill_gather_layout"}}};
+                                "sample_drill_escort_layout", "sample_drill_gather", "sample_drill_gather_layout",
+                                "sample_drill_race", "sample_drill_race_layout"}}};
     for (const Kind& k : kinds)
     {
         Array<MapInfoCfg*> found = list.GetOfKind(k.kind);
