@@ -35,3 +35,17 @@ if(KORVANE_FUZZ_REPLAY)
     target_link_libraries(fuzzplain_${name} PRIVATE korvane_roomserver korvane_gameserver -Wl,--whole-archive korvane_lib -Wl,--no-whole-archive korvane_deps)
   endforeach()
 endif()
+
+# The benchmarks compile and link too (tools/bench.sh builds them optimised in a folder of their own and runs them),
+# here without optimisation or debug information and never run, so that a change that breaks one fails the test
+# build. They go to build/bench_check/, apart from the programs in bin/.
+find_package(benchmark REQUIRED)
+file(GLOB KV_BENCH_CHECK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
+foreach(src ${KV_BENCH_CHECK_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(check_${name} ${src})
+  target_link_libraries(check_${name} PRIVATE -Wl,--whole-archive korvane_lib -Wl,--no-whole-archive
+    korvane_test_support korvane_deps benchmark::benchmark_main)
+  target_compile_options(check_${name} PRIVATE -O0 -g0)
+  set_target_properties(check_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench_check)
+endforeach()

@@ -12,6 +12,34 @@ set(KV_SERIAL_TEST_AREAS input console_run menu_run click_run net_run drive_run 
 set(KV_TEST_ENV KORVANE_HEADLESS=1 KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}
   ${KV_SANITIZER_ENV})
 
+# What makes a test build cheap on few cores (a fresh clone compiles some 420 test sources):
+# - GoogleTest's headers and the standard ones the tests use most are about half of each test source's parsing:
+#   they are compiled once into a precompiled header that every test binary reuses;
+# - test objects carry line tables only (-g1): a failure's backtrace still names files and lines, and the
+#   library the tests link keeps its full debug information.
+# The precompiled header's own target has every test binary's flags (the compiler refuses it otherwise).
+set(KV_TEST_COMPILE_OPTIONS -Wall -Wextra -g1)
+add_library(korvane_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+target_link_libraries(korvane_test_pch PRIVATE korvane_test_support)
+target_compile_options(korvane_test_pch PRIVATE ${KV_TEST_COMPILE_OPTIONS})
+target_precompile_headers(korvane_test_pch PRIVATE <gtest/gtest.h> <algorithm> <chrono> <cmath> <cstring>
+  <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string> <thread> <vector>)
+# ccache caches a compilation that uses a precompiled header only when told to trust its macros and times.
+if(CCACHE_PROGRAM)
+  set(KV_TEST_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    ${CCACHE_PROGRAM})
+  set_target_properties(korvane_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${KV_TEST_LAUNCHER}")
+endif()
+
+# The shared main is compiled once for every test binary.
+add_library(korvane_test_main OBJECT ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cc)
+target_link_libraries(korvane_test_main PRIVATE korvane_test_support)
+target_compile_options(korvane_test_main PRIVATE ${KV_TEST_COMPILE_OPTIONS})
+target_precompile_headers(korvane_test_main REUSE_FROM korvane_test_pch)
+if(CCACHE_PROGRAM)
+  set_target_properties(korvane_test_main PROPERTIES CXX_COMPILER_LAUNCHER "${KV_TEST_LAUNCHER}")
+endif()
+
 file(GLOB_RECURSE KV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 set(KV_TEST_DIRS "")
 foreach(src ${KV_TEST_SOURCES})
@@ -23,9 +51,13 @@ foreach(dir ${KV_TEST_DIRS})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
   string(REPLACE "/" "_" area ${rel})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
-  add_executable(tests_${area} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cc ${KV_SANITIZER_TEST_SOURCES})
+  add_executable(tests_${area} ${srcs} $<TARGET_OBJECTS:korvane_test_main> ${KV_SANITIZER_TEST_SOURCES})
   target_link_libraries(tests_${area} PRIVATE -Wl,--whole-archive korvane_lib -Wl,--no-whole-archive korvane_test_support)
-  target_compile_options(tests_${area} PRIVATE -Wall -Wextra)
+  target_compile_options(tests_${area} PRIVATE ${KV_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(tests_${area} REUSE_FROM korvane_test_pch)
+  if(CCACHE_PROGRAM)
+    set_target_properties(tests_${area} PROPERTIES CXX_COMPILER_LAUNCHER "${KV_TEST_LAUNCHER}")
+  endif()
   add_test(NAME ${area} COMMAND tests_${area} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${area} PROPERTIES
     ENVIRONMENT "${KV_TEST_ENV}"

@@ -13,13 +13,14 @@ jobs="${KORVANE_BENCH_JOBS:-3}"
 out="$build/bench-results"
 say() { printf '==> %s\n' "$*" >&2; }
 
-benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench net_match_bench)
+benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench net_match_bench
+  startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench)
 if [ "${1:-}" != "--no-build" ]; then
   export CCACHE_BASEDIR="$top" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
   say "Configuring $build"
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_UNITY=ON -DKORVANE_BENCH=ON >/dev/null
   say "Building ${benches[*]} and the sample data ($jobs jobs)"
-  cmake --build "$build" -j "$jobs" --target "${benches[@]}" gamedata >&2
+  cmake --build "$build" -j "$jobs" --target "${benches[@]}" gamedata korvane korvane-gameserver >&2
 fi
 mkdir -p "$out"
 
@@ -40,10 +41,15 @@ run() { # name, then the benchmark's own arguments
 run skirmish_bench "${pin[@]}" bin/skirmish_bench --benchmark_repetitions=3
 run physics_bench "${pin[@]}" bin/physics_bench --benchmark_filter='/64'
 run tank_bench "${pin[@]}" bin/tank_bench --benchmark_filter='/64'
-run startup_bench bin/startup_bench --benchmark_filter='FolderLookups|PakMemberOpen|ConfigLoad'
+run startup_bench bin/startup_bench --benchmark_filter='FolderLookups|PakMemberOpen|ConfigLoad|MatchLoad|MenuLoad'
 run geometry_bench bin/geometry_bench --benchmark_filter='GridSearch' --benchmark_repetitions=10
 LIBGL_ALWAYS_SOFTWARE=1 run frame_bench "${gl[@]}" bin/frame_bench
 run net_match_bench bin/net_match_bench
+run startup_exec_bench "${gl[@]}" bin/startup_exec_bench
+run menu_frames_bench bin/menu_frames_bench
+run missions_bench "${pin[@]}" bin/missions_bench
+run navigator_bench "${pin[@]}" bin/navigator_bench
+run online_bench bin/online_bench
 
 python3 - "$out" <<'EOF'
 import json, os, sys
@@ -121,6 +127,13 @@ pak = pick(st, "BM_PakMemberOpen/4000")
 row("startup_bench", "pak member open (4,000 members)", ms(pak) * 1e3 if pak else None, "{:.1f} us", "<= 30 us",
     lambda v: v <= 30.0)
 
+# The match load (last man standing on the sample skirmish) under 3 s; the menus' loads (the run's first, with
+# its one-time work, and two after a match) are shown as their mean.
+ml = pick(st, "BM_MatchLoad")
+row("startup_bench", "match load, headless", ms(ml) if ml else None, "{:.0f} ms", "< 3000 ms", lambda v: v < 3000.0)
+mn = pick(st, "BM_MenuLoad")
+row("startup_bench", "menus' load, headless (mean of 3)", ms(mn) if mn else None, "{:.0f} ms")
+
 # Grid search: the spread between repetitions stays under 20 %.
 geo = load("geometry_bench")
 for b in geo or []:
@@ -147,6 +160,61 @@ row("net_match_bench", "host network work per step", c("net_us_per_step"), "{:.0
 row("net_match_bench", "host whole step", c("us_per_step"), "{:.0f} us")
 row("net_match_bench", "down per guest", c("down_Bps"), "{:.0f} B/s", "<= 40 KB/s", lambda v: v <= 40000.0)
 row("net_match_bench", "up per guest", c("up_Bps"), "{:.0f} B/s", "<= 5 KB/s", lambda v: v <= 5000.0)
+
+# The game's start: build/bin/korvane executed until the menus are up, then its processor use while idle.
+ex = pick(load("startup_exec_bench"), "BM_ExecToMenus")
+row("startup_exec_bench", "start to the menus (mean of 3)", ms(ex) if ex else None, "{:.0f} ms", "< 2000 ms",
+    lambda v: v < 2000.0)
+row("startup_exec_bench", "menus idle, cores used", ex.get("idle_cores") if ex else None, "{:.3f}", "< 0.25",
+    lambda v: v < 0.25)
+
+# The drills page: built in under 100 ms; entering it and paging through its levels make no menu item.
+mf = load("menu_frames_bench")
+b = pick(mf, "BM_DrillsBuild")
+row("menu_frames_bench", "drills page build", ms(b) if b else None, "{:.1f} ms", "< 100 ms", lambda v: v < 100.0)
+for name, label in (("BM_DrillsEnter", "entering"), ("BM_DrillsPaging", "paging 100 levels")):
+    b = pick(mf, name)
+    row("menu_frames_bench", f"drills page {label}, items made", b.get("items_made") if b else None, "{:.0f}",
+        "= 0", lambda v: v == 0)
+
+# Missions: each route, site or layout generated in at most 100 ms; two simulated minutes of each mission at
+# 20 or more simulated seconds per wall second (one core).
+mi = load("missions_bench")
+for b in mi or []:
+    name = b["name"]
+    if b.get("run_type") == "aggregate" or b.get("error_occurred"):
+        continue
+    if name.endswith("Generation"):
+        row("missions_bench", name[3:], ms(b), "{:.1f} ms", "<= 100 ms", lambda v: v <= 100.0)
+    elif "MissionPlay" in name and "sim_per_wall" in b:
+        row("missions_bench", name[3:].split("/")[0] + ", times real time", b["sim_per_wall"], "{:.1f}x", ">= 20x",
+            lambda v: v >= 20.0)
+if mi is None:
+    row("missions_bench", "missions", None, "", ">= 20x")
+
+# 64 wandering computer tanks: one planning at most per step, a search's expansions at most 3,500, and 20 or
+# more simulated seconds per wall second on one core.
+nv = load("navigator_bench")
+for name in ("BM_NavigatorCourse", "BM_NavigatorSkirmish"):
+    b = pick(nv, name)
+    g = lambda key: b[key] if b and key in b else None
+    label = name[len("BM_Navigator"):].lower()
+    row("navigator_bench", f"{label}: most plannings in a step", g("most_plannings_per_step"), "{:.0f}", "<= 1",
+        lambda v: v <= 1)
+    row("navigator_bench", f"{label}: most expansions of a search", g("most_expansions"), "{:.0f}", "<= 3500",
+        lambda v: v <= 3500)
+    row("navigator_bench", f"{label}: times real time (1 core)", g("sim_per_wall"), "{:.1f}x", ">= 20x",
+        lambda v: v >= 20.0)
+
+# The game-server client against our server: 200 or more echo requests a second; the main thread's frame under
+# 0.5 ms at the 99th percentile while 100 requests run.
+on = load("online_bench")
+b = pick(on, "BM_EchoRequestsPerSecond")
+row("online_bench", "echo requests per second", b.get("requests/s") if b else None, "{:.0f}", ">= 200",
+    lambda v: v >= 200.0)
+b = pick(on, "BM_UpdateWhile100RequestsRun")
+row("online_bench", "frame with 100 requests running, 99th percentile", b.get("p99_ms") if b else None,
+    "{:.3f} ms", "< 0.5 ms", lambda v: v < 0.5)
 
 widths = [max(len(str(r[i])) for r in rows + [("benchmark", "figure", "value", "goal", "result")]) for i in range(5)]
 line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths))

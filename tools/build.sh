@@ -34,7 +34,7 @@ jobs="$(nproc)"
 
 say "Configuring in $build (unity build: $unity)"
 # The test build also compiles each header alone and the fuzz sources, so that the non-unity and fuzz builds
-# keep compiling (a few minutes on two cores); play leaves them out.
+# keep compiling, and compiles and links every benchmark (a few minutes on two cores); play leaves them out.
 checks=OFF
 [ "$mode" = test ] && checks=ON
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_UNITY="$unity" \
