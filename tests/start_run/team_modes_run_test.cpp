@@ -55,6 +55,7 @@ struct TeamRun
     bool baseChangedHands = false;
     int barCountAfter = -1;
     bool flagCarried = false;
+    bool flagAliveAtPickUp = false;
     float flagToCarrier = -1.0f;
     std::string flagTrace; // frame by frame after the pick-up, printed when the flag is not at its carrier
     bool captured = false;
@@ -70,6 +71,14 @@ void TeamRunProbe()
     ++g_teamRun.passes;
     GameScreen* screen = GameScreen::GetInstance();
     auto* mode = dynamic_cast<GameModeCustom*>(GetCurrentGameMode());
+    // The computer tanks' mortars open fire from the first step, and a flag is a ground object that their
+    // splash can destroy (the engine brings it back at its base later): one destroyed before the pick-up is
+    // carried while dying and then leaves play, which is not what this run looks at. From the pass the flags
+    // exist, before any step of the match.
+    if (auto* flags = dynamic_cast<GameModeCTF*>(mode))
+        for (int team = 0; team < 2; ++team)
+            if (FlagObject* flag = flags->GetFlagObject(team))
+                flag->SetTakesHitDamage(false);
     if (GetCurrentScreen() == screen && screen->IsReady() && mode)
     {
         const int frame = g_teamRun.frames++;
@@ -103,7 +112,10 @@ void TeamRunProbe()
             }
             if (auto* flags = dynamic_cast<GameModeCTF*>(mode); flags && player)
                 if (FlagObject* enemy = flags->GetFlagObject(player->GetTeamId() == 0 ? 1 : 0))
+                {
+                    g_teamRun.flagAliveAtPickUp = enemy->IsEnabledAndAlive();
                     flags->OnFlagTouched(enemy, player);
+                }
         }
         if (frame >= kTeamRunActFrame && frame < kTeamRunCaptureFrame)
         {
@@ -195,6 +207,7 @@ TEST_P(TeamModesRun, StartsOnTheSampleSkirmishWithItsTeamsAndWidgets)
     }
     if (kind == CUSTOM_KIND_CTF)
     {
+        EXPECT_TRUE(g_teamRun.flagAliveAtPickUp) << "the enemy flag stands in play when the player touches it";
         EXPECT_TRUE(g_teamRun.flagCarried);
         EXPECT_LT(g_teamRun.flagToCarrier, 1.0f) << "the flag rides at its carrier's flag point\n" << g_teamRun.flagTrace;
     }
