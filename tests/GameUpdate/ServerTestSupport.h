@@ -3,6 +3,7 @@
 // listener, bounded waits and a client reset around each test.
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/GameUpdate/ServerConfig.h"
+#include "SDK/utils/ObfuscationKeys.h"
 #include "support/ServerStub.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,25 @@
 
 namespace server_test
 {
+// A byte reply as the game server sends it: 1, the payload's length, the scrambled payload (the command in two
+// bytes, two unread bytes, the tokens each ended by the byte 2).
+inline std::string ByteReply(const std::vector<std::string>& tokens, int command = 1)
+{
+    std::string payload;
+    payload += static_cast<char>(command & 255);
+    payload += static_cast<char>((command >> 8) & 255);
+    payload.append(2, '\0');
+    for (const std::string& token : tokens)
+        payload += token + '\x02';
+    std::string bytes(1, '\x01');
+    const uint32_t n = static_cast<uint32_t>(payload.size());
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>(n >> (8 * i));
+    for (uint32_t i = 0; i < n; ++i)
+        bytes += static_cast<char>(ObfuscationKeys::ScrambleServerByte(static_cast<uint8_t>(payload[i]), i));
+    return bytes;
+}
+
 inline bool Until(const std::function<bool()>& done, double seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

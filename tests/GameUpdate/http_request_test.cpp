@@ -34,19 +34,6 @@ std::string Url(const LoopbackHttpServer& server, const char* path = "/x")
     return "http://127.0.0.1:" + std::to_string(server.Port()) + path;
 }
 
-std::string ByteReply(const std::vector<std::string>& tokens)
-{
-    std::string payload("\x01\x00\x00\x00", 4);
-    for (const std::string& token : tokens)
-        payload += token + '\x02';
-    std::string bytes(1, '\x01');
-    const uint32_t n = static_cast<uint32_t>(payload.size());
-    for (int i = 0; i < 4; ++i)
-        bytes += static_cast<char>(n >> (8 * i));
-    for (uint32_t i = 0; i < n; ++i)
-        bytes += static_cast<char>(ObfuscationKeys::ScrambleServerByte(static_cast<uint8_t>(payload[i]), i));
-    return bytes;
-}
 }
 
 TEST(HttpTransfer, ASilentServerFailsWithNoBody)

@@ -1,5 +1,7 @@
 // The request list and its wire forms: what goes into the form part, what a reply gives back, and the
 // replies that break the form.
+#include "ServerTestSupport.h"
+
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/GameUpdate/ServerRequestParams.h"
 #include "SDK/GameUpdate/md5wrapper.h"
@@ -25,26 +27,11 @@ std::string Unscrambled(const DataBufferExpandable& buffer)
     return plain;
 }
 
-// A byte reply: 1, length, scrambled payload (command, two unread bytes, tokens joined by the byte 2).
+// A byte reply as the game server sends it, as bytes.
 std::vector<uint8_t> ByteReply(int command, const std::vector<std::string>& tokens)
 {
-    std::string payload;
-    payload += static_cast<char>(command & 255);
-    payload += static_cast<char>(command >> 8);
-    payload += "\x00\x00";
-    payload.resize(4);
-    for (const std::string& token : tokens)
-    {
-        payload += token;
-        payload += '\x02';
-    }
-    std::vector<uint8_t> bytes = {1};
-    const uint32_t n = static_cast<uint32_t>(payload.size());
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<uint8_t>(n >> (8 * i)));
-    for (uint32_t i = 0; i < n; ++i)
-        bytes.push_back(ObfuscationKeys::ScrambleServerByte(static_cast<uint8_t>(payload[i]), i));
-    return bytes;
+    const std::string bytes = server_test::ByteReply(tokens, command);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 }
 

@@ -18,20 +18,6 @@ using namespace server_test;
 
 namespace
 {
-std::string Reply(const std::vector<std::string>& tokens)
-{
-    std::string payload("\x01\x00\x00\x00", 4);
-    for (const std::string& token : tokens)
-        payload += token + '\x02';
-    std::string bytes(1, '\x01');
-    const uint32_t n = static_cast<uint32_t>(payload.size());
-    for (int i = 0; i < 4; ++i)
-        bytes += static_cast<char>(n >> (8 * i));
-    for (uint32_t i = 0; i < n; ++i)
-        bytes += static_cast<char>(ObfuscationKeys::ScrambleServerByte(static_cast<uint8_t>(payload[i]), i));
-    return bytes;
-}
-
 // The keys and values of the last request, in order, as "key=value".
 std::vector<std::string> SentPairs(LoopbackHttpServer& server)
 {
@@ -132,7 +118,7 @@ protected:
     // Runs the posted job against the reply and delivers its calls.
     std::vector<std::string> Run(const std::vector<std::string>& reply, int (*post)())
     {
-        server.SetBody(Reply(reply));
+        server.SetBody(ByteReply(reply));
         listener.calls.clear();
         post();
         ServerCommand* client = GetServerCommand();
@@ -201,7 +187,7 @@ TEST_F(SignInReply, TheRefreshSendsEmptyKeysFirstAndTakesErrorMinusOne)
 TEST_F(SignInReply, AStoreSignInWithLoginTypeOneSendsGameCenterId)
 {
     reactions.loginType = 1;
-    server.SetBody(Reply({"sessk", "S", "logk", "L"}));
+    server.SetBody(ByteReply({"sessk", "S", "logk", "L"}));
     EXPECT_EQ(LoginWithStoreIdentity("991", "Eve"), 0);
     GetServerCommand()->WaitForWorker();
     EXPECT_EQ(SentPairs(server), (std::vector<std::string>{"ENC=YES", "game_center_id=991", "device_id=991",
@@ -243,7 +229,7 @@ TEST_F(SignInReply, PlayerProfileAndProgressionReplies)
 {
     ServerCommand* client = GetServerCommand();
     client->SetUserId(int64_t{31});
-    server.SetBody(Reply({"owner_id", "31", "level", "3", "currency_a", "250"}));
+    server.SetBody(ByteReply({"owner_id", "31", "level", "3", "currency_a", "250"}));
     listener.calls.clear();
     PlayerRequests::GetPlayerProfile(-1);
     client->WaitForWorker();
@@ -260,7 +246,7 @@ TEST_F(SignInReply, PlayerProfileAndProgressionReplies)
     delete reinterpret_cast<DbPlayerProfile*>(std::stoll(listener.calls[1].substr(6)));
 
     listener.calls.clear();
-    server.SetBody(Reply({"level", "3"}));
+    server.SetBody(ByteReply({"level", "3"}));
     PlayerRequests::GetPlayerProfile(-1);
     client->WaitForWorker();
     client->Update();
@@ -272,7 +258,7 @@ TEST_F(SignInReply, PlayerProfileAndProgressionReplies)
     client->SetOfflineMode(false);
 
     record->achievements = nullptr;
-    server.SetBody(Reply({"ok", "1", "error", "4"}));
+    server.SetBody(ByteReply({"ok", "1", "error", "4"}));
     listener.calls.clear();
     PlayerRequests::UpdatePlayerProfile(record);
     delete record;
@@ -456,7 +442,7 @@ TEST_F(SignInReply, BuildRequestsCarryTheirOwnValuesAndCopiedCards)
 
 TEST_F(SignInReply, AFailedFirstBuildIsReportedUnderItsOwnLabel)
 {
-    server.SetBody(Reply({"error", "9"}));
+    server.SetBody(ByteReply({"error", "9"}));
     EXPECT_TRUE(InventoryRequests::AddInitialObject("b", nullptr));
     GetServerCommand()->WaitForWorker();
     // Read before Update hands the error on (which empties its message).
