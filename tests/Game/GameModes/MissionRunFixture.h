@@ -118,6 +118,29 @@ protected:
             progress = mode->LoadStep();
         return progress >= 1.0f && mode->GetMapEditor();
     }
+    // A scripted mission of `kind` loaded and set up: `params` (owned by the mode) when given, else the stored
+    // layout file when one is named, else a layout the mission generates. Null (with a failure) when it did not
+    // load or made another mission.
+    template <class Mission>
+    Mission* LoadMission(int kind, const char* layoutFile, int drillSet, int drillNumber,
+                         MapInfoCfgParams* params = nullptr, float difficulty = 1.0f)
+    {
+        const bool loaded = LoadMode(new Mode(), [&](Mode& m) {
+            m.SetMissionType(kind);
+            m.SetDifficulty(difficulty);
+            if (params)
+                m.SetParams(params, true);
+            else if (layoutFile)
+            {
+                EXPECT_TRUE(m.SetParamsFile(layoutFile));
+            }
+            m.SetDrillKey(drillSet, drillNumber);
+        });
+        EXPECT_TRUE(loaded);
+        auto* mission = loaded ? dynamic_cast<Mission*>(mode->GetMission()) : nullptr;
+        EXPECT_NE(mission, nullptr);
+        return mission;
+    }
     void Unload()
     {
         if (mode)

@@ -55,18 +55,9 @@ protected:
     GMS_AttackConvoy* Load(int drillSet = 1, int drillNumber = 2)
     {
         const bool layout = Layout();
-        const bool loaded = LoadMode(new GameModeScripted(), [layout, drillSet, drillNumber](GameModeScripted& m) {
-            m.SetMissionType(MISSION_KIND_ATTACK_CONVOY);
-            m.SetDifficulty(1.0f);
-            if (layout)
-            {
-                EXPECT_TRUE(m.SetParamsFile("data/missions/sample_drill_convoy_layout.cfg"));
-            }
-            m.SetDrillKey(drillSet, drillNumber);
-        });
-        EXPECT_TRUE(loaded);
-        auto* mission = loaded ? dynamic_cast<GMS_AttackConvoy*>(mode->GetMission()) : nullptr;
-        EXPECT_NE(mission, nullptr);
+        auto* mission = LoadMission<GMS_AttackConvoy>(
+            MISSION_KIND_ATTACK_CONVOY, layout ? "data/missions/sample_drill_convoy_layout.cfg" : nullptr, drillSet,
+            drillNumber);
         g_lines.clear();
         SetPlayTextVoiceLine(&RecordLine);
         return mission;

@@ -60,18 +60,9 @@ protected:
     GMS_DefendTheBase* Load(int drillSet = 1, float difficulty = 1.0f)
     {
         const bool layout = Layout();
-        const bool loaded = LoadMode(new GameModeScripted(), [layout, drillSet, difficulty](GameModeScripted& m) {
-            m.SetMissionType(MISSION_KIND_DEFEND_THE_BASE);
-            m.SetDifficulty(difficulty);
-            if (layout)
-            {
-                EXPECT_TRUE(m.SetParamsFile("data/missions/sample_drill_defend_layout.cfg"));
-            }
-            m.SetDrillKey(drillSet, 2);
-        });
-        EXPECT_TRUE(loaded);
-        auto* mission = loaded ? dynamic_cast<GMS_DefendTheBase*>(mode->GetMission()) : nullptr;
-        EXPECT_NE(mission, nullptr);
+        auto* mission = LoadMission<GMS_DefendTheBase>(MISSION_KIND_DEFEND_THE_BASE,
+                                                       layout ? "data/missions/sample_drill_defend_layout.cfg" : nullptr,
+                                                       drillSet, 2, nullptr, difficulty);
         g_lines.clear();
         g_voices.clear();
         SetPlayTextVoiceLine(&RecordLine);

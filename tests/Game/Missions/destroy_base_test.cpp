@@ -49,18 +49,9 @@ protected:
     GMS_DestroyTheBase* Load(int drillSet = 1)
     {
         const bool layout = Layout();
-        const bool loaded = LoadMode(new GameModeScripted(), [layout, drillSet](GameModeScripted& m) {
-            m.SetMissionType(MISSION_KIND_DESTROY_THE_BASE);
-            m.SetDifficulty(1.0f);
-            if (layout)
-            {
-                EXPECT_TRUE(m.SetParamsFile("data/missions/sample_drill_destroy_layout.cfg"));
-            }
-            m.SetDrillKey(drillSet, 3);
-        });
-        EXPECT_TRUE(loaded);
-        auto* mission = loaded ? dynamic_cast<GMS_DestroyTheBase*>(mode->GetMission()) : nullptr;
-        EXPECT_NE(mission, nullptr);
+        auto* mission = LoadMission<GMS_DestroyTheBase>(
+            MISSION_KIND_DESTROY_THE_BASE, layout ? "data/missions/sample_drill_destroy_layout.cfg" : nullptr,
+            drillSet, 3);
         g_destroyLines.clear();
         SetPlayTextVoiceLine(&RecordDestroyLine);
         return mission;

@@ -83,20 +83,8 @@ protected:
     GMS_Escort* Load(MapInfoCfgParams* params = nullptr)
     {
         const bool layout = Layout();
-        const bool loaded = LoadMode(new GameModeScripted(), [layout, params](GameModeScripted& m) {
-            m.SetMissionType(MISSION_KIND_ESCORT);
-            m.SetDifficulty(1.0f);
-            if (params)
-                m.SetParams(params, true);
-            else if (layout)
-            {
-                EXPECT_TRUE(m.SetParamsFile("data/missions/sample_drill_escort_layout.cfg"));
-            }
-            m.SetDrillKey(1, 4);
-        });
-        EXPECT_TRUE(loaded);
-        auto* mission = loaded ? dynamic_cast<GMS_Escort*>(mode->GetMission()) : nullptr;
-        EXPECT_NE(mission, nullptr);
+        auto* mission = LoadMission<GMS_Escort>(
+            MISSION_KIND_ESCORT, layout ? "data/missions/sample_drill_escort_layout.cfg" : nullptr, 1, 4, params);
         g_lines.clear();
         SetPlayTextVoiceLine(&RecordLine);
         return mission;

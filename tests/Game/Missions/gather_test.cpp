@@ -72,21 +72,9 @@ protected:
     GMS_GatherResources* Load(MapInfoCfgParams* params = nullptr)
     {
         const bool layout = Layout();
-        const bool loaded = LoadMode(new GameModeScripted(), [layout, params](GameModeScripted& m) {
-            m.SetMissionType(MISSION_KIND_GATHER_RESOURCES);
-            m.SetDifficulty(1.0f);
-            if (params)
-                m.SetParams(params, true);
-            else if (layout)
-            {
-                EXPECT_TRUE(m.SetParamsFile("data/missions/sample_drill_gather_layout.cfg"));
-            }
-            m.SetDrillKey(1, 6);
-        });
-        EXPECT_TRUE(loaded);
-        auto* mission = loaded ? dynamic_cast<GMS_GatherResources*>(mode->GetMission()) : nullptr;
-        EXPECT_NE(mission, nullptr);
-        return mission;
+        return LoadMission<GMS_GatherResources>(MISSION_KIND_GATHER_RESOURCES,
+                                                layout ? "data/missions/sample_drill_gather_layout.cfg" : nullptr,
+                                                1, 6, params);
     }
     // The mission in its gathering phase, at once.
     void Gathering(GMS_GatherResources* mission)

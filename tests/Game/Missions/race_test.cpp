@@ -287,21 +287,8 @@ protected:
     {
         g_lines.clear();
         SetPlayTextVoiceLine(&RecordLine);
-        const bool loaded = LoadMode(new GameModeScripted(), [params, stored](GameModeScripted& m) {
-            m.SetMissionType(MISSION_KIND_RACE);
-            m.SetDifficulty(1.0f);
-            if (params)
-                m.SetParams(params, true);
-            else if (stored)
-            {
-                EXPECT_TRUE(m.SetParamsFile("data/missions/sample_drill_race_layout.cfg"));
-            }
-            m.SetDrillKey(1, 6);
-        });
-        EXPECT_TRUE(loaded);
-        auto* mission = loaded ? dynamic_cast<GMS_Race*>(mode->GetMission()) : nullptr;
-        EXPECT_NE(mission, nullptr);
-        return mission;
+        return LoadMission<GMS_Race>(MISSION_KIND_RACE, stored ? "data/missions/sample_drill_race_layout.cfg" : nullptr,
+                                     1, 6, params);
     }
     bool Spoke(int textId) const
     {

@@ -63,20 +63,9 @@ protected:
     // `stored`, or none (a generated fight).
     GMS_TeamFight* Load(MapInfoCfgParams* params, bool stored)
     {
-        const bool loaded = LoadMode(new GameModeScripted(), [params, stored](GameModeScripted& m) {
-            m.SetMissionType(MISSION_KIND_TEAM_FIGHT);
-            m.SetDifficulty(1.0f);
-            if (params)
-                m.SetParams(params, true);
-            else if (stored)
-            {
-                EXPECT_TRUE(m.SetParamsFile("data/configs/missions/scripted/sample_drill/3_fight/1.cfg"));
-            }
-            m.SetDrillKey(1, 5);
-        });
-        EXPECT_TRUE(loaded);
-        auto* mission = loaded ? dynamic_cast<GMS_TeamFight*>(mode->GetMission()) : nullptr;
-        EXPECT_NE(mission, nullptr);
+        auto* mission = LoadMission<GMS_TeamFight>(
+            MISSION_KIND_TEAM_FIGHT, stored ? "data/configs/missions/scripted/sample_drill/3_fight/1.cfg" : nullptr,
+            1, 5, params);
         g_lines.clear();
         SetPlayTextVoiceLine(&RecordLine);
         return mission;
