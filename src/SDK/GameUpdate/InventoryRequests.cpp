@@ -190,17 +190,6 @@ struct InvJobArgument
 void InvRelease(void* argument) { delete static_cast<InvJobArgument*>(argument); }
 
 // Sends the request; true on success by the test asked for, else the error reported under the label.
-bool InvSend(ServerRequestParams& request, ServerRequestParams& reply, bool testA, const char* label)
-{
-    using namespace server_jobs;
-    ServerCommand* client = GetServerCommand();
-    client->SendRequest(&request, &reply);
-    if (testA ? TestA(reply) : TestB(reply))
-        return true;
-    client->ReportError(ReplyCode(reply), label);
-    return false;
-}
-
 void AddInitialObjectJob(void* argument)
 {
     InvJobArgument* arg = static_cast<InvJobArgument*>(argument);
@@ -212,7 +201,7 @@ void AddInitialObjectJob(void* argument)
     if (arg->hasMags)
         request.AddStringCopy("mags", arg->mags.c_str());
     request.AddInt("owner_id", static_cast<int>(GetServerCommand()->GetUserId()));
-    InvSend(request, reply, true, "add_initial_object");
+    server_jobs::SendChecked(request, reply, true, "add_initial_object");
     delete arg;
 }
 
@@ -224,7 +213,7 @@ void GetObjectJob(void* argument)
     server_jobs::AddHead(request, false);
     request.AddInt("id", arg->id);
     request.AddInt("owner_id", static_cast<int>(GetServerCommand()->GetUserId()));
-    if (InvSend(request, reply, false, "get_object"))
+    if (server_jobs::SendChecked(request, reply, false, "get_object"))
     {
         DbObject* object = new DbObject();
         object->id = reply.Find("id") ? reply.GetInt("id") : 0;
@@ -245,7 +234,7 @@ void DeleteObjectJob(void* argument)
     server_jobs::AddHead(request, false);
     request.AddInt("obj_id", arg->id);
     request.AddInt("owner_id", static_cast<int>(GetServerCommand()->GetUserId()));
-    if (InvSend(request, reply, true, "del_object"))
+    if (server_jobs::SendChecked(request, reply, true, "del_object"))
         GetServerCommand()->QueueCallback(1, 0, 7, LISTENER_PART_INVENTORY);
     delete arg;
 }
@@ -272,7 +261,7 @@ void BuildObjectJob(void* argument)
         request.AddInt(server_jobs::KeyName("card_seed", index), card.seed);
         request.AddInt(server_jobs::KeyName("card_quality", index), card.quality);
     }
-    if (InvSend(request, reply, true, "build_object"))
+    if (server_jobs::SendChecked(request, reply, true, "build_object"))
         GetServerCommand()->QueueCallback(1, 0, 14, LISTENER_PART_INVENTORY);
     delete arg;
 }
@@ -284,7 +273,7 @@ void HistoryJob(void*)
     ServerRequestParams request, reply;
     request.SetCommand(kInvCommandHistory);
     AddHead(request);
-    if (!InvSend(request, reply, false, "get_objects_history"))
+    if (!server_jobs::SendChecked(request, reply, false, "get_objects_history"))
         return;
     const int count = ClampedCount(reply, "count");
     if (count >= 1)
@@ -315,7 +304,7 @@ void BuyBackJob(void* argument)
     request.SetCommand(kInvCommandBuyBack);
     server_jobs::AddHead(request);
     request.AddInt("tank_id", arg->id);
-    InvSend(request, reply, false, "get_buy_back");
+    server_jobs::SendChecked(request, reply, false, "get_buy_back");
     delete arg;
 }
 
@@ -327,7 +316,7 @@ void SellJob(void* argument)
     server_jobs::AddHead(request);
     request.AddInt("tank_id", arg->id);
     request.AddInt("price", arg->price);
-    if (InvSend(request, reply, false, "get_sell"))
+    if (server_jobs::SendChecked(request, reply, false, "get_sell"))
         GetServerCommand()->QueueCallback(reinterpret_cast<intptr_t>(&GetServerCommand()->GetDbItems()), 0, 22,
                                           LISTENER_PART_INVENTORY);
     delete arg;
@@ -343,7 +332,7 @@ void DeleteItemsJob(void* argument)
     for (size_t i = 0; i < arg->ids.size(); ++i)
         request.AddInt(server_jobs::KeyName("id", static_cast<int>(i)), arg->ids[i]);
     request.AddInt("owner_id", static_cast<int>(GetServerCommand()->GetUserId()));
-    if (InvSend(request, reply, true, "del_items"))
+    if (server_jobs::SendChecked(request, reply, true, "del_items"))
         GetServerCommand()->QueueCallback(1, 0, 2, LISTENER_PART_INVENTORY);
     delete arg;
 }

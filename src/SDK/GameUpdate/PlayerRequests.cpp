@@ -75,12 +75,8 @@ void GetPlayerProfileJob(void* argument)
     AddHead(request, false);
     request.AddInt("owner_id", asked >= 0 ? asked : static_cast<int>(client->GetUserId()));
     ServerRequestParams reply;
-    client->SendRequest(&request, &reply);
-    if (!TestB(reply))
-    {
-        client->ReportError(ReplyCode(reply), "get_player_profile");
+    if (!SendChecked(request, reply, false, "get_player_profile"))
         return;
-    }
     DbPlayerProfile* record = new DbPlayerProfile();
     record->ownerId = reply.Find("owner_id") ? reply.GetInt("owner_id") : -1;
     record->currencyA = reply.GetInt("currency_a");
@@ -123,10 +119,7 @@ void UpdatePlayerProfileJob(void* argument)
     request.AddInt("matches_lost", upload->values[6]);
     request.AddInt("kills", upload->values[7]);
     ServerRequestParams reply;
-    client->SendRequest(&request, &reply);
-    if (!TestA(reply))
-        client->ReportError(ReplyCode(reply), "update_player_profile");
-    else
+    if (SendChecked(request, reply, true, "update_player_profile"))
         client->QueueCallback(1, 0, 1, LISTENER_PART_PLAYER_PROFILE);
     delete upload;
 }
@@ -260,16 +253,13 @@ void UpdateTankStatsJob(void* argument)
 {
     using namespace server_jobs;
     TankStatsUpload* upload = static_cast<TankStatsUpload*>(argument);
-    ServerCommand* client = GetServerCommand();
     ServerRequestParams request;
     request.SetCommand(kPlayerCommandSetStats);
     AddHead(request);
     request.AddInt("tank_id", upload->tankId);
     request.AddStringCopy("tank_stats", upload->text.c_str());
     ServerRequestParams reply;
-    client->SendRequest(&request, &reply);
-    if (!TestB(reply))
-        client->ReportError(ReplyCode(reply), "update_tank_stats");
+    SendChecked(request, reply, false, "update_tank_stats");
     delete upload;
 }
 

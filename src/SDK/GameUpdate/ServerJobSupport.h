@@ -2,6 +2,7 @@
 // Pieces every request job shares on the worker: the session head ("sessk", "logk", then "owner_id"), the
 // reply's error code, bounded key names and counts clamped to what the reply can hold.
 #include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/GameUpdate/ServerRequestParams.h"
 
 #include <algorithm>
@@ -24,6 +25,18 @@ inline void AddHead(ServerRequestParams& request, bool ownerId = true)
 // Success tests: B an answer without "error"; A also with "ok".
 inline bool TestB(const ServerRequestParams& reply) { return reply.GetPairCount() >= 1 && !reply.Find("error"); }
 inline bool TestA(const ServerRequestParams& reply) { return TestB(reply) && reply.Find("ok"); }
+
+// Sends the request on the worker; a reply that fails its test (A or B) is reported under the label. True
+// when it passed.
+inline bool SendChecked(ServerRequestParams& request, ServerRequestParams& reply, bool testA, const char* label)
+{
+    ServerCommand* client = GetServerCommand();
+    client->SendRequest(&request, &reply);
+    if (testA ? TestA(reply) : TestB(reply))
+        return true;
+    client->ReportError(ReplyCode(reply), label);
+    return false;
+}
 
 // A count the reply announces, clamped to 0 ... its pair count: no loop or allocation runs past what came.
 inline int ClampedCount(const ServerRequestParams& reply, const char* key)

@@ -1,6 +1,7 @@
 #include "SDK/GameUpdate/SessionRequests.h"
 
 #include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/GameUpdate/ServerJobSupport.h"
 #include "SDK/GameUpdate/ServerRequestParams.h"
 #include "SDK/utils/CriticalSection.h"
 
@@ -94,7 +95,7 @@ void UserProfileJob(void*)
     SessionAddHead(request);
     ServerRequestParams reply;
     client->SendRequest(&request, &reply);
-    if (reply.GetPairCount() < 1 || reply.Find("error"))
+    if (!server_jobs::TestB(reply))
     {
         client->ReportError(SessionReplyCode(reply), "user_profile");
         return;
