@@ -48,6 +48,7 @@ public:
         if (MainMenuFrame* main = MainMenuFrame::GetInstanceIfAny())
             main->RefreshCurrencyLabels();
         GarageMenuFrame::GetInstance()->RefreshCurrencyLabels();
+        // Made now, not when first shown: as an inventory listener it must hear the draws that follow.
         GambleMenuFrame::GetInstance();
     }
     bool IsMenuScreen() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }

@@ -60,12 +60,6 @@ Vector3 Normalized2D(const Vector3& v)
 
 float Length3(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-NavigatorAIController* ControllerOf(GameObject* unit)
-{
-    GameActor* actor = unit ? unit->GetActor() : nullptr;
-    return actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
-}
-
 GameNavigation* CurrentNavigation()
 {
     GameMode* mode = GetCurrentGameMode();
@@ -305,7 +299,7 @@ void GMS_AttackConvoy::SpawnConvoy()
         GameObject* previous = convoy.IsEmpty() ? nullptr : convoy[convoy.Length() - 1];
         convoy.Add(tank);
         convoyBars.Add(CreateUnitLifeBar(tank));
-        NavigatorAIController* controller = ControllerOf(tank);
+        NavigatorAIController* controller = MissionController(tank);
         if (!previous)
         {
             leader = tank;
@@ -548,7 +542,7 @@ void GMS_AttackConvoy::OnObjectKilled(GameObject* object)
         {
             convoy.RemoveAt(i);
             if (convoy.Length() > 1 && i < convoy.Length())
-                if (NavigatorAIController* controller = ControllerOf(convoy[i]))
+                if (NavigatorAIController* controller = MissionController(convoy[i]))
                     controller->Follow(convoy[i - 1], -1.0f);
         }
         else
@@ -579,7 +573,7 @@ void GMS_AttackConvoy::OnObjectKilled(GameObject* object)
 
 void GMS_AttackConvoy::PromoteLeader(GameObject* tank)
 {
-    NavigatorAIController* controller = ControllerOf(tank);
+    NavigatorAIController* controller = MissionController(tank);
     Array<BoundingSphere> remaining;
     if (leaderController)
         leaderController->GetRemainingPath(remaining);

@@ -58,12 +58,6 @@ Vector3 EscortHorizontal(const Vector3& v)
 float EscortLength3(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 float EscortSquared3(const Vector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
-NavigatorAIController* EscortControllerOf(GameObject* unit)
-{
-    GameActor* actor = unit ? unit->GetActor() : nullptr;
-    return actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
-}
-
 GeoTerrain* EscortSceneTerrain()
 {
     Scene* scene = GetScene();
@@ -295,7 +289,7 @@ void GMS_Escort::CreateConvoy()
         GameObject* previous = convoy.IsEmpty() ? nullptr : convoy.Last();
         convoy.Add(tank);
         convoyLifeBars.Add(CreateUnitLifeBar(tank));
-        NavigatorAIController* controller = EscortControllerOf(tank);
+        NavigatorAIController* controller = MissionController(tank);
         if (!previous)
         {
             leader = tank;
@@ -542,7 +536,7 @@ void GMS_Escort::OnObjectKilled(GameObject* object)
             }
         }
         else if (convoy.Length() >= 2 && i < convoy.Length())
-            if (NavigatorAIController* controller = EscortControllerOf(convoy[i]))
+            if (NavigatorAIController* controller = MissionController(convoy[i]))
                 controller->Follow(convoy[i - 1], -1.0f);
     }
     spawnedUnits.Remove(object);
@@ -551,7 +545,7 @@ void GMS_Escort::OnObjectKilled(GameObject* object)
 
 void GMS_Escort::SetLeader(GameObject* tank)
 {
-    NavigatorAIController* controller = EscortControllerOf(tank);
+    NavigatorAIController* controller = MissionController(tank);
     Array<BoundingSphere> remaining;
     if (leaderController)
         leaderController->GetRemainingPath(remaining);

@@ -91,13 +91,6 @@ GameCamera* RaceCamera()
 
 float RaceGround(const Vector3& point) { return MissionGroundUnder(point, 2.0f); }
 
-// Terrain height at (x, z), 0 below zero or without a terrain (the course's own heights).
-float RaceTerrainHeight(float x, float z)
-{
-    GeoTerrain* terrain = RaceTerrain();
-    return terrain ? std::max(terrain->GetHeight(x, z), 0.0f) : 0.0f;
-}
-
 void RaceRemoveWeapons(GameObject* unit)
 {
     GameMode* mode = GetCurrentGameMode();
@@ -115,12 +108,6 @@ void RaceAddWeapons(GameObject* unit)
     for (Weapon* weapon : unit->GetWeapons())
         if (weapon && !mode->GetWeapons().Contains(weapon))
             mode->AddWeapon(weapon);
-}
-
-NavigatorAIController* RaceControllerOf(GameObject* unit)
-{
-    GameActor* actor = unit ? unit->GetActor() : nullptr;
-    return actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
 }
 
 std::u16string RaceWide(const char* text)
@@ -299,11 +286,11 @@ void GMS_Race::GenerateCourse()
     m_path2D = points;
     m_path.Clear();
     for (const Vector2& p : m_path2D)
-        m_path.Add(Vector3(p.x, RaceTerrainHeight(p.x, p.y), p.y));
+        m_path.Add(Vector3(p.x, MissionTerrainHeight(p.x, p.y), p.y));
     m_checkpoints.Clear();
     for (const Vector2& p : m_path2D)
     {
-        const Vector3 at(p.x, RaceTerrainHeight(p.x, p.y), p.y);
+        const Vector3 at(p.x, MissionTerrainHeight(p.x, p.y), p.y);
         m_checkpoints.Add(BoundingSphere(Vector3(p.x, MissionGroundHeight(at, 2.0f), p.y), RACE_CHECKPOINT_RADIUS));
     }
     if (m_path.Length() >= 2)
@@ -407,7 +394,7 @@ int GMS_Race::PlaceParkedCars(EnvPropsLayer* props)
     NCSpline3 centre;
     for (const Vector2& p : m_path2D)
     {
-        const Vector3 at(p.x, RaceTerrainHeight(p.x, p.y), p.y);
+        const Vector3 at(p.x, MissionTerrainHeight(p.x, p.y), p.y);
         centre.AddPoint(Vector3(p.x, MissionGroundHeight(at, 2.0f), p.y), false);
     }
     centre.Rebuild();
@@ -534,7 +521,7 @@ void GMS_Race::SpawnRacers()
         tank->SetLife(tank->GetMaxLife());
         tank->SetMapPriority(false);
         SetupUnitAIChecked(tank);
-        NavigatorAIController* controller = RaceControllerOf(tank);
+        NavigatorAIController* controller = MissionController(tank);
         if (controller)
             controller->MovePaths(m_checkpoints, false, -1.0f);
         auto* record = new TRacerUnitInfo();

@@ -143,13 +143,14 @@ void GMScript::AdjustSpawnedObject(GameObject* unit)
     unit->SetLife(unit->GetMaxLife());
 }
 
-namespace
-{
 NavigatorAIController* MissionController(GameObject* unit)
 {
     GameActor* actor = unit ? unit->GetActor() : nullptr;
     return actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
 }
+
+namespace
+{
 
 void SetMissionPursuit(NavigatorAIController* controller)
 {

@@ -15,6 +15,7 @@ class GameObject;
 class GameModeScripted;
 class HudLifeBar;
 class MapInfoCfgParams;
+class NavigatorAIController;
 class StackCfg;
 class TankDef;
 
@@ -53,6 +54,8 @@ float DrawMissionUniform(float a, float b);
 float MissionGroundHeight(const Vector3& point, float up);
 // The same for a point at any height: first onto the terrain's height there, then the ray.
 float MissionGroundUnder(const Vector3& point, float up);
+// The unit's computer controller when it is a navigator's, or null.
+NavigatorAIController* MissionController(GameObject* unit);
 // The scripted mode that hosts the missions, or null.
 GameModeScripted* GetScriptedMode();
 // The scene terrain's height at (x, z); 0 where it is negative or without a terrain.
