@@ -1,6 +1,7 @@
-// Every drawn mesh of the sample world objects (bunkers, rocks, flags, props, course walls, the sample object
-// parts with their destroyed and wreck meshes) names a texture of its own that lies beside its model: a mesh
-// without one draws with whatever texture was bound before it.
+// Every drawn mesh of every sample model (bunkers, rocks, flags, props, course walls, the object parts with their
+// destroyed and wreck meshes, vehicles, trains, airplanes, boats, weapons, markers) names a texture that lies
+// beside its model or in models/textures, where the loader looks next: a mesh without one draws with whatever
+// texture was bound before it.
 #include "SDK/Graphics/Model/PodScene.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,14 @@
 
 namespace
 {
-// Meshes that are never drawn: collision hulls and marker boxes.
+// Meshes that are never drawn in colour: collision hulls, marker boxes, a tunnel's stencil and its
+// navigation volumes.
 bool IsUndrawn(const std::string& name)
 {
-    return name == "body_collision" || name.rfind("colz_", 0) == 0 || name.rfind("smoke_", 0) == 0 ||
-           name.rfind("oh_em_", 0) == 0;
+    for (const char* prefix : {"colz_", "col_", "smoke_", "oh_em_", "fx_", "nav"})
+        if (name.rfind(prefix, 0) == 0)
+            return true;
+    return name == "body_collision" || name == "stencil";
 }
 } // namespace
 
@@ -31,17 +35,16 @@ TEST(SampleModelTextures, EveryDrawnMeshOfTheSampleObjectsNamesATextureBesideIt)
     const fs::path models = fs::path(build) / "data/models";
     std::vector<std::string> faults;
     int checked = 0;
-    for (const char* folder : {"ground", "fx", "props", "objects"})
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(models, ec))
     {
-        std::error_code ec;
-        for (const fs::directory_entry& entry : fs::directory_iterator(models / folder, ec))
         {
             if (entry.path().extension() != ".POD")
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
             const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             PodScene scene;
-            const std::string model = std::string(folder) + "/" + entry.path().filename().string();
+            const std::string model = fs::relative(entry.path(), models).string();
             if (!scene.ReadFromMemory(bytes.data(), bytes.size()))
             {
                 faults.push_back(model + ": not a POD scene");
@@ -60,12 +63,13 @@ TEST(SampleModelTextures, EveryDrawnMeshOfTheSampleObjectsNamesATextureBesideIt)
                     faults.push_back(model + " " + node.name + ": no texture");
                     continue;
                 }
-                if (!fs::exists(entry.path().parent_path() / scene.textures[size_t(t)]))
-                    faults.push_back(model + " " + node.name + ": " + scene.textures[size_t(t)] + " is missing");
+                const std::string& texture = scene.textures[size_t(t)];
+                if (!fs::exists(entry.path().parent_path() / texture) && !fs::exists(models / "textures" / texture))
+                    faults.push_back(model + " " + node.name + ": " + texture + " is missing");
             }
         }
     }
-    EXPECT_GE(checked, 10);
+    EXPECT_GE(checked, 40);
     std::string text;
     for (const std::string& fault : faults)
         text += fault + "\n";

@@ -79,7 +79,9 @@ bool WriteTowerModel(const DatagenContext& ctx)
         DatagenShapeAt(MakeBoxShape("body_collision", 2.0f, 12.0f, 2.0f), 0, 6.0f, 0),
         DatagenShapeAt(MakeBoxShape("cabin", 4.0f, 2.5f, 4.0f), 0, 13.25f, 0),
     };
-    return DatagenSavePod(ctx, "models/russia/as5_oh/rus_tower_airport.POD", DatagenShapeScene(tower, {}));
+    const uint8_t concrete[3] = {150, 150, 140};
+    return DatagenTextureShapes(ctx, "models/russia/as5_oh/rus_tower_airport.POD", tower, concrete) &&
+           DatagenSavePod(ctx, "models/russia/as5_oh/rus_tower_airport.POD", DatagenShapeScene(tower, {}));
 }
 
 // The destruction's stored site: 50 units along the direction, 25 across, round the plateau's centre.
@@ -133,7 +135,9 @@ bool WriteGunModel(const DatagenContext& ctx)
         DatagenShapeAt(MakeBoxShape("shield", 2.2f, 1.2f, 0.15f), 0, 1.4f, -0.9f),
         DatagenShapeAt(MakeBoxShape("barrel", 0.25f, 0.25f, 3.6f), 0, 1.3f, -2.4f),
     };
-    return DatagenSavePod(ctx, "models/vehicles/artilery1.POD", DatagenShapeScene(gun, {}));
+    const uint8_t fieldGrey[3] = {95, 105, 85};
+    return DatagenTextureShapes(ctx, "models/vehicles/artilery1.POD", gun, fieldGrey) &&
+           DatagenSavePod(ctx, "models/vehicles/artilery1.POD", DatagenShapeScene(gun, {}));
 }
 
 // The layout as the base defence stores it: "start" the centre, "end" the player's start, "vectors" the four

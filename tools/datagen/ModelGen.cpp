@@ -82,10 +82,14 @@ bool GenerateModels(const DatagenContext& ctx)
         arrow.texture = "flat_arrow_D.tga";
         ok &= pod("others/flat_arrow.POD", ModelGenPodScene({arrow}, {}));
     }
-    ok &= pod("others/waypoint_arrow.POD",
-              ModelGenPodScene({MakeFlatArrowShape("arrow", 1.0f, 0.6f),
-                                DatagenShapeAt(MakeCylinderShape("pole", 0.05f, 0.05f, 1.0f, 8), 0, 0, 0)},
-                               {"h_top"}));
+    {
+        // The script's waypoint marker in orange.
+        const uint8_t orange[3] = {240, 130, 30};
+        std::vector<ShapeMesh> marker = {MakeFlatArrowShape("arrow", 1.0f, 0.6f),
+                                         DatagenShapeAt(MakeCylinderShape("pole", 0.05f, 0.05f, 1.0f, 8), 0, 0, 0)};
+        ok &= DatagenTextureShapes(ctx, "models/others/waypoint_arrow.POD", marker, orange);
+        ok &= pod("others/waypoint_arrow.POD", ModelGenPodScene(marker, {"h_top"}));
+    }
     // The aeroplane's collision shapes, named as the collision code looks them up (hidden when drawn), and
     // "body_collision", one box around them all at the origin (its hull is built from the vertices as they
     // stand): the hull every airplane's physics body shares.
@@ -100,8 +104,12 @@ bool GenerateModels(const DatagenContext& ctx)
     // The shared mid-grey texture (models/textures/) stands in for a texture of its own.
     placeholder.texture = "gray_large.tga";
     ok &= pod("others/placeholder.POD", ModelGenPodScene({placeholder, MakeBoxShape("col_body", 1, 1, 1)}, {}));
-    ok &= pod("weapons/bullet.POD",
-              ModelGenPodScene({MakeCylinderShape("bullet", 0.02f, 0.0f, 0.1f, 6)}, {"smoke_trail"}));
+    {
+        const uint8_t brass[3] = {200, 160, 60};
+        std::vector<ShapeMesh> bullet = {MakeCylinderShape("bullet", 0.02f, 0.0f, 0.1f, 6)};
+        ok &= DatagenTextureShapes(ctx, "models/weapons/bullet.POD", bullet, brass);
+        ok &= pod("weapons/bullet.POD", ModelGenPodScene(bullet, {"smoke_trail"}));
+    }
 
     // The skinned sample and an extra clip for it (the same bend, played backwards).
     Model* column = CreateSkinnedColumnModel();

@@ -40,6 +40,23 @@ bool DatagenSavePod(const DatagenContext& ctx, const std::string& relativePath, 
     return DatagenWriteFile(ctx.dataDir + relativePath, bytes.data(), bytes.size());
 }
 
+bool DatagenTextureShapes(const DatagenContext& ctx, const std::string& relativePath, std::vector<ShapeMesh>& shapes,
+                          const uint8_t colour[3], const char* texture)
+{
+    std::string name = texture ? texture : "";
+    bool ok = true;
+    if (name.empty())
+    {
+        const std::string base = relativePath.substr(0, relativePath.rfind('.'));
+        ok = DatagenWritePartTextures(ctx.dataDir + base, colour);
+        name = base.substr(base.rfind('/') + 1) + "_D.tga";
+    }
+    for (ShapeMesh& shape : shapes)
+        if (shape.texture.empty())
+            shape.texture = name;
+    return ok;
+}
+
 bool DatagenSaveConfig(const DatagenContext& ctx, const std::string& relativePath, Serializable* record)
 {
     DataBufferExpandable buffer(4096);

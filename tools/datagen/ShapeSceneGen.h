@@ -19,6 +19,12 @@ PodScene DatagenShapeScene(const std::vector<ShapeMesh>& shapes,
                            const std::vector<std::pair<std::string, Vector3>>& markers, bool withTangents = false);
 // Writes the scene to data/<relativePath>.
 bool DatagenSavePod(const DatagenContext& ctx, const std::string& relativePath, const PodScene& scene);
+// Names a texture on every shape that names none: "<model>_D.tga", written beside data/<relativePath> as a
+// check of the colour (with its normal map), or, given a texture, that one (beside the model or in
+// models/textures, where a model's texture is looked for next). A mesh without a texture draws with whatever
+// texture was bound before it.
+bool DatagenTextureShapes(const DatagenContext& ctx, const std::string& relativePath, std::vector<ShapeMesh>& shapes,
+                          const uint8_t colour[3], const char* texture = nullptr);
 // Writes the record's text form to data/<relativePath>.
 bool DatagenSaveConfig(const DatagenContext& ctx, const std::string& relativePath, Serializable* record);
 // Writes the record's text form to the path (its folders made first).

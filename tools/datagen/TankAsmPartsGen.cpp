@@ -300,12 +300,15 @@ bool Generate(const DatagenContext& ctx)
         made.push_back(cfg);
     }
     ok &= DatagenSaveConfig(ctx, "configs/samples/sample_all_parts.cfg", &root);
-    // The guns' muzzle flash: a box along -z.
-    ok &= DatagenSavePod(ctx, "models/weapons/gunfire.POD",
-                         MakeScene({Box("fire1", {0.4f, 0.4f, 1.2f}, {0, 0, -0.6f}, -1, true)}));
+    // The guns' muzzle flash: a box along -z, in a flame colour of its own.
+    const uint8_t flame[3] = {255, 190, 70}, steel[3] = {110, 115, 120};
+    ok &= DatagenWritePartTextures(ctx.dataDir + "models/weapons/gunfire", flame) &&
+          DatagenSavePod(ctx, "models/weapons/gunfire.POD",
+                         MakeScene({Box("fire1", {0.4f, 0.4f, 1.2f}, {0, 0, -0.6f}, -1, true)}, 0, "gunfire_D.tga"));
     // The flying rocket: a slim box along -z.
-    ok &= DatagenSavePod(ctx, "models/weapons/rocket.POD",
-                         MakeScene({Box("rocket", {0.12f, 0.12f, 0.9f}, {0, 0, 0}, -1, true)}));
+    ok &= DatagenWritePartTextures(ctx.dataDir + "models/weapons/rocket", steel) &&
+          DatagenSavePod(ctx, "models/weapons/rocket.POD",
+                         MakeScene({Box("rocket", {0.12f, 0.12f, 0.9f}, {0, 0, 0}, -1, true)}, 0, "rocket_D.tga"));
     return ok;
 }
 } // namespace tank_asm_parts_gen

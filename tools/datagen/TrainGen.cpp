@@ -87,7 +87,11 @@ bool GenerateTrains(const DatagenContext& ctx)
         for (int damaged = 0; damaged < 2 && ok; ++damaged)
         {
             std::string name = std::string("models/trains/") + (engine ? "engine" : "cart") + (damaged ? "_dmg" : "") + ".POD";
-            ok = DatagenSavePod(ctx, name, DatagenShapeScene(TrainCar(engine != 0, damaged != 0), {}));
+            std::vector<ShapeMesh> car = TrainCar(engine != 0, damaged != 0);
+            // An engine in dark green, a cart in rust; a damaged one a shade darker.
+            const uint8_t colour[3] = {uint8_t((engine ? 50 : 130) - damaged * 25),
+                                       uint8_t((engine ? 90 : 70) - damaged * 25), uint8_t(50 - damaged * 20)};
+            ok = DatagenTextureShapes(ctx, name, car, colour) && DatagenSavePod(ctx, name, DatagenShapeScene(car, {}));
         }
     return ok;
 }

@@ -40,12 +40,14 @@ bool VehicleGenAddToList(const std::string& listPath, const std::string& name)
 // A small airplane: fuselage, wings and a tail fin, nose toward -Z.
 bool VehicleGenSavePlaneModel(const DatagenContext& ctx, const std::string& name)
 {
-    const std::vector<ShapeMesh> plane = {
+    std::vector<ShapeMesh> plane = {
         MakeBoxShape("body", 0.8f, 0.8f, 6.0f),
         DatagenShapeAt(MakeBoxShape("wings", 8.8f, 0.2f, 1.5f), 0, 0, 0.5f),
         DatagenShapeAt(MakeBoxShape("tail", 0.2f, 1.5f, 1.0f), 0, 0.9f, 2.6f),
     };
-    return DatagenSavePod(ctx, "models/airplanes/" + name + "/" + name + ".POD", DatagenShapeScene(plane, {}));
+    const std::string model = "models/airplanes/" + name + "/" + name + ".POD";
+    const uint8_t sky[3] = {120, 135, 150};
+    return DatagenTextureShapes(ctx, model, plane, sky) && DatagenSavePod(ctx, model, DatagenShapeScene(plane, {}));
 }
 
 bool GenerateVehicleDefinitionData(const DatagenContext& ctx)
@@ -94,11 +96,13 @@ bool GenerateVehicleDefinitionData(const DatagenContext& ctx)
          VehicleGenAddToList(ctx.dataDir + "configs/cars/cars.lst", "jeep_0");
 
     // The sample boat: a hull and a cabin, bow toward -Z.
-    const std::vector<ShapeMesh> boat = {
+    std::vector<ShapeMesh> boat = {
         DatagenShapeAt(MakeBoxShape("hull", 2.4f, 1.0f, 7.0f), 0, 0.5f, 0),
         DatagenShapeAt(MakeBoxShape("cabin", 1.6f, 1.2f, 2.0f), 0, 1.6f, 1.0f),
     };
-    return ok && DatagenSavePod(ctx, "models/boats/sample_boat.POD", DatagenShapeScene(boat, {}));
+    const uint8_t navy[3] = {70, 85, 110};
+    return ok && DatagenTextureShapes(ctx, "models/boats/sample_boat.POD", boat, navy) &&
+           DatagenSavePod(ctx, "models/boats/sample_boat.POD", DatagenShapeScene(boat, {}));
 }
 } // namespace
 

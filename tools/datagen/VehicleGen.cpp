@@ -32,7 +32,9 @@ bool GenerateSampleCar(const DatagenContext& ctx)
                   {"wheel_rr", 0.8f, 1.3f}};
     for (const auto& w : wheels)
         car.push_back(DatagenShapeAt(MakeSphereShape(w.name, r, 6, 10), w.x, r, w.z));
-    bool ok = DatagenSavePod(ctx, "models/vehicles/sample_car.POD", DatagenShapeScene(car, {}));
+    const uint8_t beige[3] = {190, 170, 120};
+    bool ok = DatagenTextureShapes(ctx, "models/vehicles/sample_car.POD", car, beige) &&
+              DatagenSavePod(ctx, "models/vehicles/sample_car.POD", DatagenShapeScene(car, {}));
 
     CarCfg config;
     config.name = StrDup("sample_car");
@@ -70,7 +72,9 @@ bool GenerateSampleTruck(const DatagenContext& ctx)
     const float zs[] = {-2.5f, 0.5f, 2.5f};
     for (int i = 0; i < 6; ++i)
         truck.push_back(DatagenShapeAt(MakeSphereShape(names[i], r, 6, 10), i < 3 ? -1.1f : 1.1f, r, zs[i % 3]));
-    bool ok = DatagenSavePod(ctx, "models/vehicles/sample_truck.POD", DatagenShapeScene(truck, {}));
+    const uint8_t olive[3] = {100, 110, 70};
+    bool ok = DatagenTextureShapes(ctx, "models/vehicles/sample_truck.POD", truck, olive) &&
+              DatagenSavePod(ctx, "models/vehicles/sample_truck.POD", DatagenShapeScene(truck, {}));
 
     CarCfg config;
     config.name = StrDup("sample_truck");
