@@ -1,7 +1,8 @@
 // The running game under Xvfb from its start, driven with xdotool: the main menu's settings button opens the
 // controls page, a click on the music slider changes the music volume of the sound layer, the credits tab
-// switches to the credits, which scroll by themselves, stop under a held press and follow a drag. The
-// credits page is saved as build/test_screens/settings_run.png.
+// switches to the credits, which scroll by themselves, stop under a held press and follow a drag; back on the
+// controls tab, French in the language column rebuilds the pages, which then read in French. The credits page
+// is saved as build/test_screens/settings_run.png, the rebuilt controls page as settings_run_french.png.
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/ControlsMenuFrame.h"
@@ -13,6 +14,7 @@
 #include "SDK/Menus/menu_controls/SpriteButton.h"
 #include "SDK/Menus/menu_controls/SpriteCheckbox.h"
 #include "SDK/Menus/menu_controls/SpriteSlider.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/SoundServices.h"
 #include "platforms/linux/GLWindow.h"
 
@@ -43,6 +45,8 @@ enum SettingsRunStep
     SET_HOLD,
     SET_DRAG,
     SET_RELEASED,
+    SET_WAIT_CONTROLS_AGAIN,
+    SET_WAIT_FRENCH,
     SET_DONE,
 };
 
@@ -57,6 +61,13 @@ struct SettingsRun
     bool autoWhileHeld = true;
     bool capture = false, captured = false;
     std::vector<uint8_t> rgba;
+    // The language switch: the page before it, the main menu's settings caption before and after, the
+    // language after, the rebuilt page's frame.
+    ControlsMenuFrame* pageBeforeFrench = nullptr;
+    std::u16string settingsCaptionBefore, settingsCaptionAfter, settingsTextAfter;
+    int languageAfter = -1;
+    bool captureFrench = false;
+    std::vector<uint8_t> french;
     std::vector<std::string> journal;
     GameRunPress press;
 };
@@ -170,8 +181,37 @@ void SettingsProbe()
         if (s.stepPasses == 40)
         {
             s.afterRelease = credits->scrollY;
+            SettingsClick(credits->tabs[SettingsMenuFrame::TAB_CONTROLS], 0.5f);
             SettingsNext("released");
         }
+        break;
+    case SET_WAIT_CONTROLS_AGAIN:
+        if (settled && controls && current == controls)
+        {
+            s.pageBeforeFrench = controls;
+            if (MainMenuFrame* menu = MainMenuFrame::GetInstanceIfAny(); menu && menu->settingsButton)
+                if (const char16_t* caption = menu->settingsButton->GetShownText())
+                    s.settingsCaptionBefore = caption;
+            SettingsClick(controls->languageButtons[LANG_FR], 0.5f);
+            SettingsNext("controls again");
+        }
+        break;
+    case SET_WAIT_FRENCH:
+        // The page goes and a new one stands in its place once the pages are rebuilt.
+        if (settled && controls && controls != s.pageBeforeFrench && current == controls && !s.captureFrench)
+        {
+            s.languageAfter = StrMgr::GetLanguage();
+            if (MainMenuFrame* menu = MainMenuFrame::GetInstanceIfAny(); menu && menu->settingsButton)
+            {
+                if (const char16_t* caption = menu->settingsButton->GetShownText())
+                    s.settingsCaptionAfter = caption;
+                if (const char16_t* text = StrMgr::GetTextByIndex(menu->settingsButton->textId))
+                    s.settingsTextAfter = text;
+            }
+            s.captureFrench = true;
+        }
+        if (s.captureFrench && !s.french.empty())
+            SettingsNext("french");
         break;
     default: break;
     }
@@ -182,6 +222,8 @@ void SettingsProbe()
 void SettingsCapture()
 {
     SettingsRun& s = g_settingsRun;
+    if (s.captureFrench && s.french.empty())
+        GameRunReadFrame(s.french, kSettingsRunWidth, kSettingsRunHeight);
     if (!s.capture || s.captured)
         return;
     s.captured = true;
@@ -211,12 +253,21 @@ TEST(SettingsRun, TheControlsPageSetsTheMusicAndTheCreditsScrollAndFollowADrag)
     EXPECT_FLOAT_EQ(s.heldLater, s.heldStart) << "a held press stops the scroll";
     EXPECT_NEAR(s.dragged - s.heldLater, float(kDragPixels), 2.0f) << "the drag moves the lines with the pointer";
     EXPECT_LT(s.afterRelease, s.dragged) << "the release lets them scroll again";
+    EXPECT_EQ(s.languageAfter, LANG_FR);
+    EXPECT_FALSE(s.settingsCaptionBefore.empty());
+    EXPECT_NE(s.settingsCaptionAfter, s.settingsCaptionBefore) << "the rebuilt main menu reads in French";
+    EXPECT_EQ(s.settingsCaptionAfter, s.settingsTextAfter);
     ASSERT_TRUE(s.captured);
     EXPECT_GE(GameRunCountColours(s.rgba), 16) << "a drawn page";
+    EXPECT_GE(GameRunCountColours(s.french), 16) << "a drawn page after the switch";
     std::filesystem::create_directories(run.buildDir / "test_screens");
     stbi_flip_vertically_on_write(1);
     EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / "settings_run.png").c_str(), kSettingsRunWidth,
                              kSettingsRunHeight, 4, s.rgba.data(), kSettingsRunWidth * 4),
               0);
+    if (!s.french.empty())
+        EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / "settings_run_french.png").c_str(),
+                                 kSettingsRunWidth, kSettingsRunHeight, 4, s.french.data(), kSettingsRunWidth * 4),
+                  0);
     stbi_flip_vertically_on_write(0);
 }
