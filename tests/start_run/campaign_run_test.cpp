@@ -1,18 +1,27 @@
 // The running game under Xvfb from a fresh save, driven with the pointer through the X server: the main menu's
 // single player opens the single-player page, its campaign button the campaign page; a click on the
 // "sample_c1" button selects it, START asks the offline question and its OK starts the mission through the
-// game loading screen. Once the match runs the probe leaves it, and the menus come back on the campaign
-// page over the single-player page and the main menu. Frames go to build/test_screens.
+// game loading screen. Once the match runs the probe destroys the mission's target; the won end picture opens
+// the results on a click, a key on the counted results leaves, and the menus come back through the menu
+// loading screen on the campaign page over the single-player page and the main menu. Frames go to
+// build/test_screens.
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/GameLoadingScreen.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
+#include "Game/Screens/PauseScreen.h"
+#include "Menus/MatchMenuFrames.h"
+#include "Menus/ResultMenuFrame.h"
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MenuNavigation.h"
 #include "Menus/SinglePlayerMenuFrames.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -49,7 +58,9 @@ enum CampaignRunStep
     CRUN_SELECTED,       // the mission is selected and centred; START is clicked
     CRUN_OFFLINE_ALERT,  // the offline question; OK is clicked
     CRUN_LOADING,        // the game loading screen
-    CRUN_MATCH,          // the match runs; the probe leaves it
+    CRUN_MATCH,          // the match runs; the probe destroys the mission's target
+    CRUN_END,            // the won end picture; a click opens the results
+    CRUN_RESULTS,        // the results count up; a key leaves
     CRUN_BACK,           // the menus load again
     CRUN_DONE,
 };
@@ -67,6 +78,9 @@ struct CampaignRun
     bool loadingSeen = false;
     bool menuLoadingSeen = false;
     bool campaignMatch = false;
+    bool targetFound = false;
+    bool endWon = false;
+    bool resultsShown = false;
     bool captureNow = false;
     std::vector<uint8_t>* captureInto = nullptr;
     std::vector<uint8_t> match, campaignAgain;
@@ -195,8 +209,39 @@ void CampaignRunProbe()
         }
         if (r.matchFrames == 70)
         {
-            ReturnToMenus();
-            CampaignRunNext("left");
+            GameMode* mode = GetCurrentGameMode();
+            ObjectDef* def = mode && mode->GetMapEditor() ? mode->GetMapEditor()->FindObjectDef("enemy_001") : nullptr;
+            GameObject* target = def ? def->GetObject() : nullptr;
+            r.targetFound = target != nullptr;
+            if (!target)
+            {
+                r.step = CRUN_DONE;
+                break;
+            }
+            target->SetState(GAMEOBJECT_DESTROYED);
+            CampaignRunNext("target destroyed");
+        }
+        break;
+    case CRUN_END:
+        if (CampaignEndMenuFrame* end = CampaignEndMenuFrame::GetInstance();
+            GetOverlayScreen() == PauseScreen::GetInstance() && m && m->GetCurrentFrame() == end &&
+            !m->IsTransitionRunning() && r.stepPasses > 40 && r.press.pendingRelease.empty())
+        {
+            r.endWon = end->won && end->continueLabel->visible;
+            r.press.Click(kCampaignRunWidth / 2, kCampaignRunHeight / 2, r.passes);
+            CampaignRunNext("end picture");
+        }
+        break;
+    case CRUN_RESULTS:
+        if (ResultMenuFrame* results = ResultMenuFrame::GetInstanceIfAny();
+            results && m && m->GetCurrentFrame() == results && !m->GetOverlayFrame())
+        {
+            r.resultsShown = true;
+            if (results->phase == 3 && r.press.pendingRelease.empty() && r.stepPasses > 20)
+            {
+                r.press.Key("space", r.passes);
+                CampaignRunNext("results");
+            }
         }
         break;
     case CRUN_BACK:
@@ -215,8 +260,8 @@ void CampaignRunProbe()
         break;
     default: break;
     }
-    // A bound on the whole run: about a minute at the paced rate.
-    if (r.step == CRUN_DONE || r.passes >= 3600)
+    // A bound on the whole run: about a minute and a half at the paced rate.
+    if (r.step == CRUN_DONE || r.passes >= 5400)
         RequestQuit(params);
 }
 
@@ -246,6 +291,9 @@ TEST(CampaignRun, TheMainMenuLeadsToACampaignMissionAndTheMenusComeBackOnTheCamp
     EXPECT_EQ(g_crun.offlineAlertId, CampaignMenuFrame::kTextOfflineConfirm);
     EXPECT_TRUE(g_crun.loadingSeen);
     EXPECT_TRUE(g_crun.campaignMatch);
+    EXPECT_TRUE(g_crun.targetFound);
+    EXPECT_TRUE(g_crun.endWon) << "the won end picture with its continue line";
+    EXPECT_TRUE(g_crun.resultsShown);
     EXPECT_GE(GameRunCountColours(g_crun.match), 128);
     EXPECT_TRUE(g_crun.menuLoadingSeen);
     const std::vector<int> expectedHistory = {kFrameTypeSinglePlayerSel, MenuFrame::FRAME_TYPE_MAIN_MENU};
