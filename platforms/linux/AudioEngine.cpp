@@ -1,4 +1,4 @@
-#include "platforms/linux/AudioEngine.h"
+#include "SDK/Sound/AudioEngine.h"
 
 #include "SDK/utils/Debug.h"
 

@@ -1,5 +1,5 @@
 // The audio decoders (our WAV reader, MP3 through libmpg123) over arbitrary bytes held in memory.
-#include "platforms/linux/AudioDecoder.h"
+#include "SDK/Sound/AudioDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 // A sound system over the headless mixer, rendered only by the test (time stands still between renders),
 // reading its files from a fresh data root, or from the generated sample data for catalogue tests.
-#include "platforms/linux/AudioEngine.h"
-#include "platforms/linux/SoundSystem.h"
+#include "SDK/Sound/AudioEngine.h"
+#include "SDK/Sound/SoundSystem.h"
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/utils/DiskFolders.h"

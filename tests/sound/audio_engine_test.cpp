@@ -1,4 +1,4 @@
-#include "platforms/linux/AudioEngine.h"
+#include "SDK/Sound/AudioEngine.h"
 
 #include "SoundTestUtil.h"
 #include "support/TempDir.h"

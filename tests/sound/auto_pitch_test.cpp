@@ -1,7 +1,7 @@
 #include "SDK/utils/AutoPitch.h"
 #include "SDK/utils/SoundServices.h"
-#include "platforms/linux/SoundData.h"
-#include "platforms/linux/SoundSource.h"
+#include "SDK/Sound/SoundData.h"
+#include "SDK/Sound/SoundSource.h"
 
 #include "SoundFixture.h"
 

@@ -1,7 +1,7 @@
-#include "platforms/linux/GameSounds.h"
-#include "platforms/linux/SoundData.h"
-#include "platforms/linux/SoundManager.h"
-#include "platforms/linux/SoundSource.h"
+#include "SDK/Sound/GameSounds.h"
+#include "SDK/Sound/SoundData.h"
+#include "SDK/Sound/SoundManager.h"
+#include "SDK/Sound/SoundSource.h"
 
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameObjects/GameObject.h"

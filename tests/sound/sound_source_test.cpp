@@ -1,5 +1,5 @@
-#include "platforms/linux/SoundData.h"
-#include "platforms/linux/SoundSource.h"
+#include "SDK/Sound/SoundData.h"
+#include "SDK/Sound/SoundSource.h"
 
 #include "SDK/utils/PakWriter.h"
 #include "SDK/utils/SoundServices.h"

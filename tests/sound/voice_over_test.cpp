@@ -1,6 +1,6 @@
-#include "platforms/linux/GameSounds.h"
-#include "platforms/linux/SoundSource.h"
-#include "platforms/linux/VoiceOverManager.h"
+#include "SDK/Sound/GameSounds.h"
+#include "SDK/Sound/SoundSource.h"
+#include "SDK/Sound/VoiceOverManager.h"
 
 #include "SDK/math/Random.h"
 

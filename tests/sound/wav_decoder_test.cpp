@@ -1,4 +1,4 @@
-#include "platforms/linux/AudioDecoder.h"
+#include "SDK/Sound/AudioDecoder.h"
 
 #include "SoundTestUtil.h"
 

@@ -7,10 +7,10 @@
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/SceneEffects/WeatherEffect.h"
 #include "SDK/utils/GLConsole.h"
-#include "platforms/linux/GameSounds.h"
+#include "SDK/Sound/GameSounds.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
-#include "platforms/linux/SoundSource.h"
+#include "SDK/Sound/SoundSource.h"
 
 #include "support/GameRun.h"
 

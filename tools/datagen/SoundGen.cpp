@@ -3,8 +3,8 @@
 // the name, so each sounds different), and short MP3 music tracks encoded with libmp3lame.
 #include "Datagen.h"
 
-#include "platforms/linux/GameSounds.h"
-#include "platforms/linux/VoiceOverManager.h"
+#include "SDK/Sound/GameSounds.h"
+#include "SDK/Sound/VoiceOverManager.h"
 
 #include <lame/lame.h>
 

@@ -1,11 +1,11 @@
-#include "platforms/linux/SoundSystem.h"
+#include "SDK/Sound/SoundSystem.h"
 
-#include "platforms/linux/AudioEngine.h"
-#include "platforms/linux/GameSounds.h"
-#include "platforms/linux/SoundData.h"
-#include "platforms/linux/SoundManager.h"
-#include "platforms/linux/SoundSource.h"
-#include "platforms/linux/VoiceOverManager.h"
+#include "SDK/Sound/AudioEngine.h"
+#include "SDK/Sound/GameSounds.h"
+#include "SDK/Sound/SoundData.h"
+#include "SDK/Sound/SoundManager.h"
+#include "SDK/Sound/SoundSource.h"
+#include "SDK/Sound/VoiceOverManager.h"
 
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/utils/Debug.h"

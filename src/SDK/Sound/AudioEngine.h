@@ -13,7 +13,7 @@
 //    a handle that is no longer valid answer AUDIO_ERR_INVALID_HANDLE and change nothing.
 //  - AudioChannelGroup: the master group; its volume is the listener gain.
 // All calls are for the main thread.
-#include "platforms/linux/AudioDecoder.h"
+#include "SDK/Sound/AudioDecoder.h"
 
 #include <cstdint>
 

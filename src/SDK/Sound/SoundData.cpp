@@ -1,7 +1,7 @@
-#include "platforms/linux/SoundData.h"
+#include "SDK/Sound/SoundData.h"
 
-#include "platforms/linux/AudioEngine.h"
-#include "platforms/linux/SoundSystem.h"
+#include "SDK/Sound/AudioEngine.h"
+#include "SDK/Sound/SoundSystem.h"
 
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/FileSystem.h"

@@ -1,8 +1,8 @@
-#include "platforms/linux/VoiceOverManager.h"
+#include "SDK/Sound/VoiceOverManager.h"
 
-#include "platforms/linux/GameSounds.h"
-#include "platforms/linux/SoundSource.h"
-#include "platforms/linux/SoundSystem.h"
+#include "SDK/Sound/GameSounds.h"
+#include "SDK/Sound/SoundSource.h"
+#include "SDK/Sound/SoundSystem.h"
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"

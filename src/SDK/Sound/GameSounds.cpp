@@ -1,7 +1,7 @@
-#include "platforms/linux/GameSounds.h"
+#include "SDK/Sound/GameSounds.h"
 
-#include "platforms/linux/SoundData.h"
-#include "platforms/linux/SoundSource.h"
+#include "SDK/Sound/SoundData.h"
+#include "SDK/Sound/SoundSource.h"
 
 const char* const kGameSoundFiles[GAME_SOUND_COUNT] = {
     "data/sounds/weapons/machinegun.wav",

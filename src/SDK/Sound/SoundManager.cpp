@@ -1,8 +1,8 @@
-#include "platforms/linux/SoundManager.h"
+#include "SDK/Sound/SoundManager.h"
 
-#include "platforms/linux/GameSounds.h"
-#include "platforms/linux/SoundData.h"
-#include "platforms/linux/SoundSource.h"
+#include "SDK/Sound/GameSounds.h"
+#include "SDK/Sound/SoundData.h"
+#include "SDK/Sound/SoundSource.h"
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/math/FastMath.h"

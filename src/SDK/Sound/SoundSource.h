@@ -5,7 +5,7 @@
 // An auto-delete source belongs to the sound system once it is started: the caller may keep the pointer
 // only until the update after the sound ends. The factories return null (and log) when the table is full.
 // Main thread only.
-#include "platforms/linux/AudioEngine.h"
+#include "SDK/Sound/AudioEngine.h"
 
 #include "SDK/DataStructures/ManagedArray.h"
 #include "SDK/math/Vector3.h"
