@@ -53,7 +53,7 @@ void GameModeKelvo::OnObjectKilled(GameObject* victim, GameObject* killer)
     if (m_playerActor && player && killer == player)
     {
         ReportEvent(9);
-        if (g_TankRearHit)
+        if (tank->lastHitFromRear)
             ReportEvent(11);
         if (IsNetworkClient())
             ReportEvent(10);

@@ -72,7 +72,6 @@ float HeadingOf(const Vector3& d) { return std::atan2(d.x, d.z); }
 float PitchOf(const Vector3& d) { return std::asin(ClampUnit(d.y / std::max(1e-6f, d.Length()))); }
 } // namespace tank_object_detail
 
-bool g_TankRearHit = false;
 
 int TankMapIcon(int tankClass, int kind, bool isPlayerObject)
 {

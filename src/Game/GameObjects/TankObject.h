@@ -43,9 +43,6 @@ class TankDef;
 class VehicleParams;
 struct PhysicsBodyState;
 
-// Whether the last hit the tank damage rules applied counted as a rear hit (read at a kill).
-extern bool g_TankRearHit;
-
 // Side codes of a hit (WeaponHitResult::sideCode).
 constexpr int TANK_HIT_NOT_ARMOUR = 0;
 constexpr int TANK_HIT_SIDE_RIGHT = 1;
@@ -319,6 +316,7 @@ public:
     float offMapStart = 0.0f;    // off-map timers
     float offMapTime = 0.0f;
     float hitShakeTime = 0.0f;   // hit rocking
+    bool lastHitFromRear = false; // the last hit the damage rules applied to this tank came from behind (read at its kill)
     float hitShakeStrength = 0.0f;
     Vector3 hitShakeDir;
     float recoilTime = 0.0f;     // recoil rocking

@@ -229,7 +229,7 @@ float TankObject::ComputeHitDamage(Weapon* weapon, ImpactRecord* hit, WeaponHitR
             }
         }
         if (applying)
-            g_TankRearHit = rear;
+            lastHitFromRear = rear;
         GameMode* mode = GetCurrentGameMode();
         GameHUD* hud = mode ? mode->GetHud() : nullptr;
         if (hud && hud->diagnostics)

@@ -81,7 +81,6 @@ protected:
     {
         SetCurrentGameMode(nullptr);
         ClearOverlayFrames();
-        g_TankRearHit = false;
     }
     // The player's actor on a tank of its own (owned by the fixture).
     SpottedTank* AddPlayer()
@@ -599,7 +598,7 @@ TEST_F(KelvoModeTest, KillsReportTheirEventsInOrder)
         victim.SetAttackerMode(c.damageType);
         victim.spotter = c.spottedByPlayer ? own : nullptr;
         own->tankClass = c.ownClass;
-        g_TankRearHit = c.rearHit;
+        victim.lastHitFromRear = c.rearHit;
         mode->SetNetworkClient(c.guest);
         SpottedTank someone;
         mode->events.clear();

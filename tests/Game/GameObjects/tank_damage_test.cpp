@@ -397,14 +397,14 @@ TEST_F(TankDamageTest, APredictionChangesNothingWhileAnAppliedHitReportsRocksAnd
     TankAsmPart* body = tank->model->GetBody();
     const Vector3 f = Forward();
     ImpactRecord rear = HitOn(body, 0.0f, 5.0f, f, f * -1.0f);
-    g_TankRearHit = false;
+    tank->lastHitFromRear = false;
     tank->hitShakeTime = -1.0f;
     WeaponHitResult predicted;
     const float life = tank->GetLife();
     EXPECT_FLOAT_EQ(tank->ComputeHitDamage(weapon.get(), &rear, &predicted), 125.0f);
     EXPECT_EQ(predicted.criticalKind, 4);
     EXPECT_TRUE(log->seen.empty());
-    EXPECT_FALSE(g_TankRearHit);
+    EXPECT_FALSE(tank->lastHitFromRear);
     EXPECT_LT(tank->hitShakeTime, 0.0f);
     EXPECT_FLOAT_EQ(tank->GetLife(), life);
 
@@ -412,7 +412,7 @@ TEST_F(TankDamageTest, APredictionChangesNothingWhileAnAppliedHitReportsRocksAnd
     weapon->GetImpactRecord() = rear;
     EXPECT_FLOAT_EQ(tank->ComputeHitDamage(weapon.get(), nullptr, nullptr), 125.0f);
     EXPECT_EQ(weapon->hitResult.sideCode, TANK_HIT_REAR);
-    EXPECT_TRUE(g_TankRearHit);
+    EXPECT_TRUE(tank->lastHitFromRear);
     ASSERT_EQ(log->seen.size(), 1u);
     EXPECT_EQ(log->seen[0].kind, 4);
     EXPECT_FLOAT_EQ(log->seen[0].value, 2.0f);
