@@ -150,10 +150,6 @@ void ClickMember(void* frame, MenuItem* item)
 {
     static_cast<MultiPlayerMenuFrameOnlineSquad*>(frame)->SelectMember(dynamic_cast<SquadMemberButton*>(item));
 }
-void ClickChallengeTarget(void* frame, SpriteButton* sender)
-{
-    static_cast<MultiPlayerMenuFrameOnlineSquad*>(frame)->SelectChallengeTarget(dynamic_cast<ChallengeUserButton*>(sender));
-}
 void ChatConfirmed(void* frame, const char16_t* text)
 {
     static_cast<MultiPlayerMenuFrameOnlineSquad*>(frame)->OnTextEntered(text);

@@ -42,7 +42,8 @@ std::vector<uint8_t> PlayerRecord(int64_t id, const std::string& name, uint16_t 
     record[3] = static_cast<uint8_t>(roomValue >> 8);
     Put64(record.data() + 4, id);
     Put64(record.data() + 12, leader);
-    std::memcpy(record.data() + 52, name.data(), std::min<size_t>(name.size(), 32));
+    for (size_t i = 0; i < name.size() && i < 32; ++i)
+        record[52 + i] = static_cast<uint8_t>(name[i]);
     record[84] = ready;
     return record;
 }
@@ -194,7 +195,7 @@ TEST_F(PlatoonLobbyTest, ATaggedNameShowsPlainOnlyForAPlayerInARoom)
         std::u16string shown;
     } cases[] = {
         {tagged, 3, u"Plain"},
-        {tagged, 0, std::u16string(u"\x05;[TAG]\x0b;Plai") + u"..."},
+        {tagged, 0, u"\x05;[TAG]\x0b;Plain"},
         {"\x05;[AB]", 3, u"\x05;[AB]"},        // no name after the tag: unchanged
         {std::string(40, 'N'), 0, std::u16string(16, u'N') + u"..."}, // cut to its field, then to 16
     };
@@ -210,7 +211,7 @@ TEST_F(PlatoonLobbyTest, ATaggedNameShowsPlainOnlyForAPlayerInARoom)
     // A name that fills its 32 bytes without a terminator is read within them.
     std::vector<uint8_t> full = PlayerRecord(++id, std::string(32, 'F'), 9);
     lobby->OnSquadMemberJoined(full.data(), static_cast<int>(full.size()));
-    EXPECT_EQ(lobby->FindMemberName(id), std::string(16, 'F') + "...");
+    EXPECT_EQ(lobby->FindMemberName(id), "FFFFFFFFFFFFFFFF...");
     EXPECT_EQ(lobby->FindMemberName(99999), "NOTFOUND");
 }
 
@@ -345,7 +346,10 @@ TEST_F(PlatoonLobbyTest, InvitationsFormThePlatoonOnceAndASecondIsDeclinedUnaske
     ASSERT_TRUE(Pump([&] { return lobby->pendingInvitation == 1001; }));
     EXPECT_TRUE(manager->IsAlertOpen());
     other.Send(AboutUser(RS_PLATOON_INVITATION, kOwnId));
-    ASSERT_TRUE(other.WaitFor(RS_PLATOON_INVITATION_REJECTED, 1));
+    ASSERT_TRUE(Pump([&] {
+        other.Drain();
+        return other.Count(RS_PLATOON_INVITATION_REJECTED) >= 1;
+    }));
     EXPECT_EQ(Get64(other.Last(RS_PLATOON_INVITATION_REJECTED)->data() + 4), kOwnId);
     EXPECT_EQ(lobby->pendingInvitation, 1001);
     // Accepting makes the local player a member: leave and ready show, search hides.

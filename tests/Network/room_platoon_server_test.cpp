@@ -131,6 +131,7 @@ TEST_F(RoomPlatoonServerTest, InvitationsFormPlatoonsAndLeavingOrKickingEndsThem
     ASSERT_TRUE(Until([&] { return server.LobbyMemberCount() == 3; }, 5.0));
     // An acceptance without an invitation changes nothing.
     one.Send(AboutUser(RS_PLATOON_ACCEPT, 100));
+    ASSERT_TRUE(Until([&] { return !server.LastRequest(RS_PLATOON_ACCEPT).empty(); }, 5.0));
     lead.Send(AboutUser(RS_PLATOON_INVITATION, 101));
     lead.Send(AboutUser(RS_PLATOON_INVITATION, 102));
     ASSERT_TRUE(one.WaitFor(RS_PLATOON_INVITATION, 1));
