@@ -11,6 +11,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
@@ -1199,6 +1200,9 @@ void MultiPlayerMenuFrameOnlineSquad::OnPlatoonInvitation(const uint8_t* packet,
     pendingInvitation = inviter;
     if (SpriteKeyboard* keyboard = manager->GetKeyboardIfAny())
         keyboard->Hide();
+    if (const MenuAlert* alert = manager->GetAlert(); alert && alert->okButton)
+        DebugLog("\nThe invitation's accept button is at %d %d", alert->okButton->x + alert->okButton->width / 2,
+                 alert->okButton->y + alert->okButton->height / 2);
 }
 
 void MultiPlayerMenuFrameOnlineSquad::OnAcceptInvitation()

@@ -221,10 +221,17 @@ TEST(PlatoonLobbyRun, TwoBrigadeMembersChatFormAPlatoonAndEnterTheMatchTogether)
     ASSERT_TRUE(invited) << lead.Log() << member.Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_GT(SaveWindow(member.Pid(), screens / "platoon_lobby_invitation.png"), 1);
+    int acceptX = 0, acceptY = 0;
+    {
+        const std::string log = member.Log();
+        const size_t at = log.rfind("The invitation's accept button is at ");
+        ASSERT_NE(at, std::string::npos) << log;
+        ASSERT_EQ(std::sscanf(log.c_str() + at, "The invitation's accept button is at %d %d", &acceptX, &acceptY), 2);
+    }
     bool accepted = false;
     for (int attempt = 0; attempt < 4 && !accepted; ++attempt)
     {
-        XdoToProcess(member.Pid(), "key Return");
+        ClickInProcessWindow(member.Pid(), acceptX, acceptY);
         accepted = member.WaitForLog("Platoon invite accepted", 3.0);
     }
     ASSERT_TRUE(accepted) << member.Log();
