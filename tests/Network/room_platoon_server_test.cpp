@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 using namespace room_test;
 using namespace room_test::lobby;
@@ -265,4 +266,44 @@ TEST_F(RoomPlatoonServerTest, ChallengesTravelBetweenLeadersUpToBothPlatoonsStar
     red.Send(Request(RS_CHALLENGE_ENDED_A, 10));
     ASSERT_TRUE(blue.WaitFor(RS_CHALLENGE_ENDED_A, 1));
     EXPECT_EQ(Get64(blue.Last(RS_CHALLENGE_ENDED_A)->data() + 2), 300);
+}
+
+// Streams that start as a lobby member and then send the lobby's requests at every length (a 202 of its 10 bytes
+// once read a challenge record's 46): each is read within its bytes, and the server still answers afterwards.
+TEST_F(RoomPlatoonServerTest, RandomLobbyRequestStreamsAreReadSafely)
+{
+    Start(2);
+    LobbyClient peer;
+    ASSERT_TRUE(peer.Open(server.GetPort(), "Peer", 5));
+    ASSERT_TRUE(Until([&] { return server.LobbyMemberCount() == 1; }, 5.0));
+    std::mt19937 random(4321);
+    static const uint16_t ids[] = {151, 179, 180, 181, 182, 183, 185, 186, 187, 188, 197, 199, 200, 201, 202, 203, 205};
+    static const uint32_t lengths[] = {2, 10, 12, 13, 20, 46, 60};
+    for (int round = 0; round < 200; ++round)
+    {
+        std::vector<uint8_t> hello(RS_HELLO_BYTES, 0);
+        hello[0] = static_cast<uint8_t>(RS_HELLO);
+        hello[4] = 1;
+        hello[72] = static_cast<uint8_t>(round + 10);
+        hello[80] = 77;
+        std::vector<uint8_t> bytes = {static_cast<uint8_t>(RS_HELLO_BYTES), 0, 0, 0};
+        bytes.insert(bytes.end(), hello.begin(), hello.end());
+        const int frames = 1 + static_cast<int>(random() % 12);
+        for (int f = 0; f < frames; ++f)
+        {
+            const uint32_t length = lengths[random() % (sizeof(lengths) / sizeof(lengths[0]))];
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(static_cast<uint8_t>(length >> (8 * i)));
+            const size_t body = bytes.size();
+            for (uint32_t i = 0; i < length; ++i)
+                bytes.push_back(static_cast<uint8_t>(random() % 3 == 0 ? 5 : random()));
+            const uint16_t id = ids[random() % (sizeof(ids) / sizeof(ids[0]))];
+            bytes[body] = static_cast<uint8_t>(id);
+            bytes[body + 1] = static_cast<uint8_t>(id >> 8);
+        }
+        server.FeedRequests(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    EXPECT_EQ(server.LobbyMemberCount(), 1) << "every fed member left the lobby with its stream";
+    peer.Send(Request(RS_CHALLENGE_LIST, 10));
+    EXPECT_TRUE(peer.WaitFor(RS_CHALLENGE_STATUS, 1));
 }

@@ -342,7 +342,8 @@ void RoomServer::Challenge(Client& client, uint16_t id, const std::vector<uint8_
     Client* leader = FindUser(client.leader);
     if (!leader)
         return;
-    const int64_t other = Get64(packet.data() + kChallengeLeader);
+    // Only the 46-byte records name another platoon; a cancel (202) is 10 bytes.
+    const int64_t other = packet.size() >= static_cast<size_t>(kChallengeBytes) ? Get64(packet.data() + kChallengeLeader) : 0;
     switch (id)
     {
     case RS_CHALLENGE_INVITATION:
