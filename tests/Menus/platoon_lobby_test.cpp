@@ -402,6 +402,39 @@ TEST_F(PlatoonLobbyTest, CancelInTheWaitSends151ForALeaderOrLonePlayerAndLeavesF
     EXPECT_FALSE(NetworkGameHandler::GetInstance().GetRoomConnection().IsConnected());
 }
 
+// A player who joins a room shows its mark; his popup's room button looks the room up (167) two frames later, and
+// the room's record (148) opens its details.
+TEST_F(PlatoonLobbyTest, APlayersRoomIsLookedUpAndItsDetailsShown)
+{
+    StartServer();
+    Enter();
+    LobbyClient roomed;
+    ASSERT_TRUE(roomed.Open(server.GetPort(), "Roomed", 1301));
+    ASSERT_TRUE(Joined(roomed));
+    EXPECT_EQ(lobby->FindMember(1301)->roomValue, 0);
+    std::vector<uint8_t> join = Request(RS_JOIN_ROOM, 4);
+    join[2] = 1;
+    roomed.Send(join);
+    ASSERT_TRUE(Pump([&] { return lobby->FindMember(1301)->roomValue != 0; }));
+    lobby->SelectMember(lobby->FindMember(1301));
+    ASSERT_TRUE(lobby->PopupOffers(219));
+    lobby->OnJoinMemberRoom();
+    EXPECT_TRUE(lobby->noticePanel->visible);
+    EXPECT_EQ(lobby->noticeStatus->textId, MultiPlayerMenuFrameOnlineSquad::kTextLookingUpRoom);
+    ASSERT_TRUE(Pump([&] { return lobby->roomInfo->visible != 0; }));
+    EXPECT_EQ(Requests(RS_ROOM_LOOKUP), 1);
+    EXPECT_FALSE(lobby->noticePanel->visible);
+    ASSERT_NE(lobby->selectedRoom, nullptr);
+    EXPECT_EQ(lobby->selectedRoom->RoomId(), 1);
+    EXPECT_EQ(lobby->roomValue, 0);
+    // A room record with no look-up pending is ignored.
+    lobby->selectedRoom = nullptr;
+    lobby->roomInfo->Hide();
+    const std::vector<uint8_t> stray(room_data::kRecordBytes, 0);
+    lobby->UpdateListItems(stray.data(), static_cast<int>(stray.size()));
+    EXPECT_FALSE(lobby->roomInfo->visible);
+}
+
 TEST_F(PlatoonLobbyTest, FailuresShowTheirAlert)
 {
     MultiPlayerMenuFrameOnlineSquad* frame = MultiPlayerMenuFrameOnlineSquad::GetInstance();
@@ -488,6 +521,14 @@ TEST_F(PlatoonLobbyTest, ChallengeChoicesRecordAndTheEndOfAChallenge)
     EXPECT_EQ(sent[5], 0);
     EXPECT_EQ(Get64(sent.data() + 6), 1201);
     EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 14, sent.end()), std::vector<uint8_t>(32, 0));
+    // With TDM unticked from "any", the next challenge asks for TDM alone (kind 4).
+    SpriteCheckbox* tdm = lobby->modeBoxes[0];
+    tdm->SetTicked(false);
+    tdm->onUnticked(tdm->userData, tdm);
+    lobby->challengeState = MultiPlayerMenuFrameOnlineSquad::CHALLENGE_CHOOSING;
+    lobby->OnSendChallenge();
+    ASSERT_TRUE(target.WaitFor(RS_CHALLENGE_INVITATION, 2));
+    EXPECT_EQ(server.LastRequest(RS_CHALLENGE_INVITATION)[5], 4);
     // A second incoming challenge while one is shown is declined unasked.
     target.Send(ChallengeRecord(RS_CHALLENGE_INVITATION, kOwnId, 4));
     ASSERT_TRUE(Pump([&] { return lobby->incomingChallenger == 1201; }));
