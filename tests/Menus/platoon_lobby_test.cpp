@@ -9,7 +9,11 @@
 #include "Game/PlayerData/TestUserInfo.h"
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/CustomControls/LobbyButtons.h"
+#include "Menus/MenuNavigation.h"
 #include "Menus/MultiPlayerMenuFrameOnlineSquad.h"
+#include "Menus/MultiPlayerMenuFrames.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/PlayerData/KelvoInventory.h"
 #include "Network/RoomTestSupport.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
@@ -576,4 +580,40 @@ TEST_F(PlatoonLobbyTest, ChallengeRecordsAreReadWithinThePacket)
     frame->incomingChallenger = 0;
     frame->OnChallengeInvitation(record.data(), 45);
     EXPECT_EQ(frame->incomingChallenger, 0);
+}
+
+// The online-play gate: a brigade member (a test client's fifth number) gets the platoon lobby over the frame he
+// is on; a player without a brigade gets the selection page.
+TEST_F(PlatoonLobbyTest, TheOnlineGateOpensThePlatoonLobbyForBrigadeMembersOnly)
+{
+    StartServer();
+    StackCfg* stack = new StackCfg();
+    stack->asmSeed = 1000;
+    KelvoInventory::Get().AddStack(stack);
+    for (const int32_t brigade : {77, 0})
+    {
+        SCOPED_TRACE(brigade);
+        ResetTestUserInfo();
+        const int32_t numbers[6] = {50, 1500, 50, static_cast<int32_t>(kOwnId), brigade, 0};
+        SetupTestClient(numbers);
+        EXPECT_EQ(GetPlayerBrigadeId(), brigade);
+        manager->ClearStack(true);
+        manager->ShowFrame(&below, false);
+        ShowOnlinePlay(nullptr);
+        Pump([] { return false; }, 0.2);
+        if (brigade != 0)
+        {
+            EXPECT_EQ(manager->GetOverlayFrame(), MultiPlayerMenuFrameOnlineSquad::GetInstance());
+            EXPECT_EQ(manager->GetCurrentFrame(), &below);
+            manager->GoBack();
+            Pump([] { return false; }, 0.2);
+            EXPECT_EQ(manager->GetOverlayFrame(), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(manager->GetOverlayFrame(), nullptr);
+            EXPECT_EQ(manager->GetCurrentFrame(), MultiPlayerSelMenuFrame::GetInstance());
+        }
+    }
+    KelvoInventory::Get().DeleteStacks();
 }
