@@ -322,6 +322,7 @@ void MultiPlayerMenuFrameOnlineSquad::BuildChat()
     chatList->sizeMode = MENU_SIZE_SCROLLABLE;
     chatList->marginX = chatList->marginY = SquadU(kChatMargin);
     chatList->SetScrollBar(kChatScrollFrame, 0.0f);
+    chatList->hAlign = 0; // lines start at the left, as a chat reads
     chatList->baseX = gap + SquadU(kPlayerListWidth) + gap;
     chatList->baseY = barH + gap;
     mainPanel->AddItem(chatList);
