@@ -15,6 +15,7 @@
 #include "Menus/MenuNavigation.h"
 #include "Menus/SinglePlayerMenuFrames.h"
 #include "Menus/MultiPlayerMenuFrameOnline.h"
+#include "Menus/MultiPlayerMenuFrameOnlineSquad.h"
 #include "Menus/MultiPlayerMenuFrameWIFI.h"
 #include "Menus/MultiPlayerMenuFrames.h"
 #include "SDK/GameGeneric/Game.h"
@@ -312,6 +313,8 @@ void BaseMenuFrame::RegisterFrameGetters()
     RegisterMenuFrameGetter(GambleMenuFrame::kFrameType, []() -> MenuFrame* { return GambleMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(MultiPlayerMenuFrameOnline::kFrameType,
                             []() -> MenuFrame* { return GetMultiPlayerMenuFrameOnline(); });
+    RegisterMenuFrameGetter(MultiPlayerMenuFrameOnlineSquad::kFrameType,
+                            []() -> MenuFrame* { return MultiPlayerMenuFrameOnlineSquad::GetInstance(); });
     RegisterMenuFrameGetter(kFrameTypeMultiPlayer, []() -> MenuFrame* { return GetMultiPlayerMenuFrame(); });
     RegisterMenuFrameGetter(kFrameTypeMultiPlayerSel,
                             []() -> MenuFrame* { return MultiPlayerSelMenuFrame::GetInstance(); });

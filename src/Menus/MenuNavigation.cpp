@@ -9,6 +9,7 @@
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MultiPlayerMenuFrameOnline.h"
+#include "Menus/MultiPlayerMenuFrameOnlineSquad.h"
 #include "Menus/MultiPlayerMenuFrames.h"
 #include "Menus/SinglePlayerMenuFrames.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
@@ -104,8 +105,17 @@ void ShowOnlinePlay(void* frame)
         return;
     if (manager->GetOverlayFrame() || !manager->overlayQueue.IsEmpty())
         return;
-    // The selection page opens the room frame in quick-join mode for the first kind of play unless a picture
-    // asks otherwise. The platoon lobby of brigade members is not built yet: everyone gets the selection page.
+    // Brigade members meet in the platoon lobby, over the frame that opened it; everyone else gets the selection
+    // page, which opens the room frame in quick-join mode for the first kind of play unless a picture asks
+    // otherwise.
+    if (GetPlayerBrigadeId() != 0)
+    {
+        MultiPlayerMenuFrameOnlineSquad* platoons = MultiPlayerMenuFrameOnlineSquad::GetInstance();
+        platoons->requestedGameType = 0;
+        platoons->autoJoin = 1;
+        manager->QueueOverlayFrame(platoons);
+        return;
+    }
     MultiPlayerMenuFrameOnline* room = GetMultiPlayerMenuFrameOnline();
     room->pending = 1;
     room->requestedGameType = 0;

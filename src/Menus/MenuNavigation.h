@@ -30,7 +30,8 @@ void OpenInventory(void* frame);
 void ShowQuitOverlay(void* frame);
 // Online play: the room frame's mode becomes 0, then the gate: offline → alert 1547, banned → 1781, no
 // tank build → 1546, the frame's AllowsPlayNavigation may refuse, an open or queued overlay stops it
-// silently; else the room frame's pending flag is raised and it is shown with history, root.
+// silently; a brigade member (GetPlayerBrigadeId) gets the platoon lobby as an overlay; else the room frame's
+// pending flag is raised and the selection page is shown with history, root.
 void OpenOnlinePlay(void* frame);
 void ShowOnlinePlay(void* frame);
 void OpenControls(void* frame);

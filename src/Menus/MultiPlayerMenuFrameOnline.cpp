@@ -298,7 +298,9 @@ void MultiPlayerMenuFrameOnline::RoomPlayer::Draw()
 
 // --- the frame -----------------------------------------------------------------------------------------------------
 
-MultiPlayerMenuFrameOnline::MultiPlayerMenuFrameOnline() : MenuFrame("MultiPlayerMenuFrameOnline")
+MultiPlayerMenuFrameOnline::MultiPlayerMenuFrameOnline() : MultiPlayerMenuFrameOnline("MultiPlayerMenuFrameOnline") {}
+
+MultiPlayerMenuFrameOnline::MultiPlayerMenuFrameOnline(const char* frameName) : MenuFrame(frameName)
 {
     frameType = kFrameType;
     const int W = ScreenWidth, H = ScreenHeight;

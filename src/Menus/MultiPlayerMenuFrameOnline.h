@@ -263,6 +263,10 @@ public:
     ResizableSpriteButton* infoBackButton = nullptr;
     SpriteButton* backCatcher = nullptr;
 
+protected:
+    // The platoon lobby builds the same controls under its own name.
+    explicit MultiPlayerMenuFrameOnline(const char* frameName);
+
 private:
     friend MultiPlayerMenuFrameOnline* GetMultiPlayerMenuFrameOnline();
     MultiPlayerMenuFrameOnline();

@@ -43,6 +43,9 @@ struct DatagenSizedFrame
 // another page already words is left as it is.
 const DatagenSizedFrame* DatagenMatchFrameSizes(int* count);
 void DatagenMatchFrameTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
+// The platoon lobby's sized frames of the menu sheet and its texts (PlatoonLobbyGen.cpp), likewise.
+const DatagenSizedFrame* DatagenPlatoonFrameSizes(int* count);
+void DatagenPlatoonTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 // The card-pack frame's texts (CardPackGen.cpp).
 void DatagenCardPackTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 // Writes the settings pages' texts and the credits' lines (MenuPagesGen.cpp).

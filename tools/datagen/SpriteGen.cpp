@@ -203,13 +203,16 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     if (layout.spriteId == 14)
     {
         sizedList.assign(std::begin(kMenuSizedFrames), std::end(kMenuSizedFrames));
-        int matchCount = 0;
-        const DatagenSizedFrame* match = DatagenMatchFrameSizes(&matchCount);
-        for (int i = 0; i < matchCount; ++i)
+        for (auto table : {&DatagenMatchFrameSizes, &DatagenPlatoonFrameSizes})
         {
-            sizedList.push_back({match[i].frame, match[i].w, match[i].h});
-            if (match[i].originX != 0 || match[i].originY != 0)
-                origins.push_back({match[i].frame, match[i].originX, match[i].originY});
+            int count = 0;
+            const DatagenSizedFrame* frames = table(&count);
+            for (int i = 0; i < count; ++i)
+            {
+                sizedList.push_back({frames[i].frame, frames[i].w, frames[i].h});
+                if (frames[i].originX != 0 || frames[i].originY != 0)
+                    origins.push_back({frames[i].frame, frames[i].originX, frames[i].originY});
+            }
         }
     }
     else if (layout.spriteId == 4)

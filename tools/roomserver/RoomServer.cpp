@@ -59,6 +59,13 @@ int RequestBytes(uint16_t id)
     case RS_PLATOON_INVITATION:
     case RS_PLATOON_KICK: return 12;
     case RS_CHALLENGE_LIST: return 10;
+    case RS_PLATOON_ACCEPT:
+    case RS_PLATOON_INVITATION_REJECTED: return 12;
+    case RS_CHALLENGE_INVITATION:
+    case RS_CHALLENGE_ANSWER_A:
+    case RS_CHALLENGE_ANSWER_B:
+    case RS_CHALLENGE_START: return 46;
+    case RS_CHALLENGE_ENDED_A: return 10;
     default: return 2;
     }
 }
@@ -297,6 +304,7 @@ void RoomServer::CloseClient(Client& client, const char* why)
     Log("roomserver: client %d closed: %s", client.number, why);
     client.closing = true;
     Leave(client);
+    LeaveLobby(client);
     client.stream.Close();
 }
 
@@ -434,6 +442,7 @@ void RoomServer::Handle(Client& client, const std::vector<uint8_t>& packet)
         }
         // The room list comes unasked, so a quick join takes the first room.
         SendRoomList(client);
+        JoinLobby(client, packet);
         return;
     }
     case RS_JOIN_ROOM: Join(client, FindRoom(Get16(packet.data() + 2))); return;
@@ -466,7 +475,10 @@ void RoomServer::Handle(Client& client, const std::vector<uint8_t>& packet)
         }
         return;
     }
-    default: return; // chat, platoons and challenges: taken and logged only
+    default:
+        if (!HandleLobby(client, id, packet))
+            Log("roomserver: client %d: request %d is not answered", client.number, id);
+        return;
     }
 }
 
@@ -491,6 +503,7 @@ void RoomServer::Join(Client& client, Room* room)
     room->members.push_back(client.number);
     client.room = room->id;
     Send(client, {static_cast<uint8_t>(RS_JOIN_ROOM_OK), 0});
+    AnnounceRoomValue(client);
     SendRoomNews(*room);
     if (m_options.startAt > 0 && static_cast<int>(room->members.size()) >= m_options.startAt)
         StartRoom(*room);
@@ -502,6 +515,7 @@ void RoomServer::Leave(Client& client)
     client.room = 0;
     if (!room)
         return;
+    AnnounceRoomValue(client);
     for (size_t i = 0; i < room->members.size(); ++i)
         if (room->members[i] == client.number)
         {
@@ -600,19 +614,22 @@ void RoomServer::StartRoom(Room& room)
     Log("roomserver: room %d starts with %d members", room.id, static_cast<int>(room.members.size()));
     for (int number : room.members)
         if (Client* member = FindClient(number))
-        {
-            // A fresh token for each member: the seed's steps never repeat within 2^32 starts.
-            m_tokenSeed = m_tokenSeed * 1664525u + 1013904223u;
-            const uint32_t token = m_tokenSeed | 1u;
-            m_tokens.push_back(token);
-            std::vector<uint8_t> start(12);
-            Put16(start.data(), RS_START);
-            Put16(start.data() + 2, static_cast<uint32_t>(m_options.matchPort));
-            Put32(start.data() + 4, m_matchAddress);
-            Put32(start.data() + 8, token);
-            Log("roomserver: client %d start token %u", member->number, token);
-            Send(*member, start);
-        }
+            SendStart(*member);
+}
+
+void RoomServer::SendStart(Client& member)
+{
+    // A fresh token for each member: the seed's steps never repeat within 2^32 starts.
+    m_tokenSeed = m_tokenSeed * 1664525u + 1013904223u;
+    const uint32_t token = m_tokenSeed | 1u;
+    m_tokens.push_back(token);
+    std::vector<uint8_t> start(12);
+    Put16(start.data(), RS_START);
+    Put16(start.data() + 2, static_cast<uint32_t>(m_options.matchPort));
+    Put32(start.data() + 4, m_matchAddress);
+    Put32(start.data() + 8, token);
+    Log("roomserver: client %d start token %u", member.number, token);
+    Send(member, start);
 }
 
 bool ParseRoomServerArguments(int argc, char** argv, RoomServerOptions& options, std::string& error)

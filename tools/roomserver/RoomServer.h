@@ -4,6 +4,13 @@
 // has as many members as its start count, sends each member the start with the match host's address and a fresh
 // token. Every packet it takes and sends is logged. Every public call takes the server's lock, so a test may
 // drive it from its own thread while RunInThread polls.
+//
+// The platoon lobby (RoomServerLobby.cpp): a hello with the lobby flag and a brigade id joins it. Its members are
+// named by their user id (the hello's account number and sign word); every member is told of every other (176),
+// of one leaving (177), of platoon changes (178), chat (179), invitations (180, 183), ready marks (186, 187),
+// a platoon's end (184), the search queue (195, 196) and challenges (198 to 204). A search queues the player's
+// platoon; the queue starts, as a room does, once it holds the start count of players. Option flags of
+// challenges are carried, not interpreted.
 #include "SDK/Network/PacketStream.h"
 
 #include <atomic>
@@ -90,6 +97,11 @@ public:
     int RoomMembers(int roomId) const;
     // The tokens handed out in starts.
     std::vector<uint32_t> Tokens() const;
+    // The platoon lobby: its member count, and a member's leader (0 when the user is not in it).
+    int LobbyMemberCount() const;
+    int64_t LeaderOf(int64_t userId) const;
+    // Players waiting in the search queue.
+    int QueuedPlayers() const;
 
 private:
     struct Client
@@ -101,6 +113,17 @@ private:
         bool helloSeen = false;
         bool closing = false;
         bool detached = false; // no stream: answers go to the log only
+        // The platoon lobby.
+        bool lobby = false;
+        int64_t userId = 0;
+        int64_t leader = 0; // the platoon's leader; the own id when alone or leading
+        uint8_t ready = 0;
+        float level = 0.0f;
+        uint16_t queued = 0;                 // 188 or 205 while the platoon waits in the queue (the leader's)
+        std::vector<int64_t> invitedBy;      // inviters whose invitation awaits this player's answer
+        int64_t challenged = 0;              // the platoon this platoon (its leader) challenged
+        int64_t acceptedFrom = 0;            // the challenger whose challenge this platoon accepted
+        std::vector<uint8_t> challengeRecord; // the challenge as sent, for its start
     };
     struct Room
     {
@@ -121,6 +144,26 @@ private:
     void SendRoomList(Client& client);
     void SendRoomNews(const Room& room);
     void StartRoom(Room& room);
+    void SendStart(Client& member);
+    // The platoon lobby (RoomServerLobby.cpp). HandleLobby is false for ids it does not take.
+    bool HandleLobby(Client& client, uint16_t id, const std::vector<uint8_t>& packet);
+    void JoinLobby(Client& client, const std::vector<uint8_t>& hello);
+    void LeaveLobby(Client& client);
+    std::vector<uint8_t> MemberRecord(const Client& client) const;
+    void SendToLobby(const std::vector<uint8_t>& packet);
+    void SendToPlatoon(int64_t leader, const std::vector<uint8_t>& packet);
+    Client* FindUser(int64_t userId);
+    int PlatoonSize(int64_t leader) const;
+    void SetLeader(Client& member, int64_t leader);
+    void EndPlatoon(Client& leader);
+    void LeavePlatoon(Client& member);
+    void Chat(Client& sender, const std::vector<uint8_t>& packet);
+    void QueuePlatoon(Client& leader, uint16_t kind);
+    void CancelQueue(Client& leader);
+    void StartQueueWhenFull();
+    void ChallengeList(Client& client);
+    void Challenge(Client& client, uint16_t id, const std::vector<uint8_t>& packet);
+    void AnnounceRoomValue(const Client& client);
     void CloseClient(Client& client, const char* why);
     Room* FindRoom(int id);
     Client* FindClient(int number);

@@ -38,6 +38,7 @@ enum RoomServerMessageId : uint16_t
     RS_REFRESH_ROOMS = 149,
     RS_DISCONNECT = 150, // the client's goodbye; from the server: busy
     RS_SERVER_BUSY = 150,
+    RS_SEARCH_CANCEL = 151,
     RS_REDIRECT = 153,
     RS_PLATOON_JOIN = 161,
     RS_USERS_LIST_BEGIN = 162,
@@ -52,10 +53,13 @@ enum RoomServerMessageId : uint16_t
     RS_CHAT = 179,
     RS_PLATOON_INVITATION = 180,
     RS_PLATOON_KICK = 181,
+    RS_PLATOON_ACCEPT = 182,
     RS_PLATOON_INVITATION_REJECTED = 183,
     RS_EVENT_184 = 184,
+    RS_PLATOON_LEAVE = 185,
     RS_REQUEST_ACCEPTED = 186,
     RS_REQUEST_REFUSED = 187,
+    RS_SEARCH = 188, // the platoon lobby's search A
     RS_ROOM_STATISTICS = 192,
     RS_ROOM_LOBBY_NO_GAME_FOUND = 193,
     RS_USER_RECONNECT = 194,
@@ -67,7 +71,9 @@ enum RoomServerMessageId : uint16_t
     RS_CHALLENGE_ANSWER_A = 200,
     RS_CHALLENGE_ANSWER_B = 201,
     RS_CHALLENGE_ENDED_A = 202,
+    RS_CHALLENGE_START = 203,
     RS_CHALLENGE_ENDED_B = 204,
+    RS_SEARCH_B = 205,
 };
 
 // Request sizes, the id included.
@@ -143,6 +149,9 @@ public:
     void SendPlatoonInvitation(int64_t userId);
     void KickPlatoonMember(int64_t userId);
     void RequestChallengeList();
+    // The platoon lobby's remaining requests (ready, leave, search, invitation answers, challenges), framed by the
+    // lobby itself: sent as given while connected; false when not connected or the send failed.
+    bool SendPacket(const uint8_t* packet, int length) { return SendRequest(packet, length); }
     // The connect procedure: endpoints in turn while the retry budget lasts. 0 connected, -1 not.
     int ConnectBlocking();
     // The receive step: the job's end, a lost connection, then every waiting packet to the listener.
