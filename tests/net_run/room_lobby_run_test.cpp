@@ -9,6 +9,8 @@
 // Screenshots of each frame and both matches. Bounded: every wait has its limit; every process is ended by its
 // pid.
 #include "support/GameProcess.h"
+#include "support/RoomServerProcess.h"
+#include "support/Until.h"
 #include "support/ProcessWindow.h"
 #include "support/TempDir.h"
 
@@ -34,80 +36,6 @@
 namespace
 {
 constexpr int kWidth = 640, kHeight = 360;
-
-bool Until(const std::function<bool()>& done, double seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
-
-// A loopback port free a moment ago.
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(local);
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0)
-        port = ntohs(local.sin_port);
-    close(fd);
-    return port;
-}
-
-// The room server as a child process, its log in a file; ended by its pid.
-struct RoomServerProcess
-{
-    pid_t pid = -1;
-    std::string logPath;
-    bool Start(const std::string& binary, const std::vector<std::string>& args, const std::string& log)
-    {
-        logPath = log;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all = {binary};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : all)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const int result = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return result == 0;
-    }
-    std::string Log() const
-    {
-        std::ifstream in(logPath);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    void Stop()
-    {
-        if (pid <= 0)
-            return;
-        kill(pid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (waitpid(pid, &status, WNOHANG) == 0)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        pid = -1;
-    }
-    ~RoomServerProcess() { Stop(); }
-};
 } // namespace
 
 TEST(RoomLobbyRun, GuestsReachTheHostsMatchThroughTheRoomServerFromTheOnlineMenus)
@@ -133,7 +61,7 @@ TEST(RoomLobbyRun, GuestsReachTheHostsMatchThroughTheRoomServerFromTheOnlineMenu
     const long matchPort = host.LogNumberAfter("listening on port ");
     ASSERT_GT(matchPort, 0) << host.Log();
 
-    const int roomPort = FreePort();
+    const int roomPort = FreeLoopbackPort();
     ASSERT_GT(roomPort, 0);
     RoomServerProcess rooms;
     ASSERT_TRUE(rooms.Start(build + "/bin/korvane-roomserver",
