@@ -590,6 +590,10 @@ TEST_F(ConvoyRun, GroupsFanOutFortyUnitsFromTheirPoint)
             const Vector3 expected(centre.x + 40.0f * std::cos(a), 0.0f, centre.z + 40.0f * std::sin(a));
             EXPECT_LT(Distance2D(mission->markedUnits[k]->GetPosition(), expected), 3.0f) << c.size << " " << k;
         }
+        // Both groups have a tank straight ahead, 40 out: the first one leaves before the next group comes, as
+        // a tank is never placed on a spawn place another one stands on.
+        for (GameObject* tank : mission->markedUnits)
+            mode->DisableObject(tank);
     }
 }
 
