@@ -19,6 +19,8 @@
 #include "SDK/GameObjects/Weapon/WeaponAI.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/math/MathUtils.h"
 #include "SDK/math/Random.h"
 
@@ -28,8 +30,6 @@
 namespace navigator_controller
 {
 constexpr int32_t kNavigatorKind = 2;
-// Random map points keep this share of the world's span from its edges.
-constexpr float kWanderMargin = 0.1f;
 // Sighting results asked for per think.
 constexpr int kSightResults = 32;
 // Target choice.
@@ -910,16 +910,16 @@ void NavigatorAIController::GetDriveInput(float& steering, float& driveDistance,
 
 Vector3 NavigatorAIController::RandomMapPoint()
 {
-    GameMode* mode = GetCurrentGameMode();
-    if (!mode)
+    // The terrain's own box: the match's world extent reaches far past the ground the tanks can drive.
+    Scene* scene = GetScene();
+    GeoTerrain* terrain = scene ? scene->world.terrain : nullptr;
+    if (!terrain)
         return Vector3();
-    const Vector3& lo = mode->GetWorldMin();
-    const Vector3& hi = mode->GetWorldMax();
-    const float mx = (hi.x - lo.x) * navigator_controller::kWanderMargin;
-    const float mz = (hi.z - lo.z) * navigator_controller::kWanderMargin;
-    Random& random = GlobalRandom();
-    Vector3 p(random.Range(lo.x + mx, hi.x - mx), 0.0f, random.Range(lo.z + mz, hi.z - mz));
-    p.y = std::max(0.0f, mode->GetTerrainHeight(p));
+    const CenteredBox& box = terrain->GetBounds();
+    Vector3 p;
+    RandomPointInBox(p, box.centre - box.half, box.centre + box.half);
+    const float height = terrain->GetHeight(p.x, p.z);
+    p.y = height < 0.0f ? 0.0f : height;
     return p;
 }
 
