@@ -258,7 +258,7 @@ void NavigatorAIController::OnPathFinished()
         // the same point, arrive again and think again, every step.
         const Vector3 offset = object ? m_moveDestination - object->GetPosition() : Vector3();
         const float distance = std::sqrt(offset.x * offset.x + offset.z * offset.z);
-        if (distance < std::max(m_destinationFinishDistance, m_arrivalRadius + 0.01f))
+        if (distance < std::max(m_destinationFinishDistance, SendRadius() + 0.01f))
             ActionFinished();
         else
         {
@@ -506,11 +506,21 @@ void NavigatorAIController::DropTarget()
     m_keepLimit = 0.0f;
 }
 
+float NavigatorAIController::SendRadius() const
+{
+    // An aggressive move that must come nearer than the arrival radius (a runner that has to touch a flag,
+    // finishing within 5) is driven in that far: with the path ending at the arrival radius, 20 off, the unit
+    // stopped there, was sent again, arrived again at once, and never came within reach.
+    if (m_kind == AI_MOVE_AGGR && m_destinationFinishDistance > 0.0f)
+        return std::min(m_arrivalRadius, m_destinationFinishDistance);
+    return m_arrivalRadius;
+}
+
 void NavigatorAIController::SendTo(const Vector3& point)
 {
     m_destination = point;
     if (NavigatorAI* navigator = GetNavigator())
-        navigator->MoveTo(point, m_arrivalRadius);
+        navigator->MoveTo(point, SendRadius());
 }
 
 void NavigatorAIController::FollowTarget(GameObject* target)
@@ -780,7 +790,7 @@ void NavigatorAIController::FollowOrSend(GameObject* target)
     if (target && m_goToTarget)
         FollowTarget(target);
     else
-        navigator->MoveTo(m_destination, m_arrivalRadius);
+        navigator->MoveTo(m_destination, SendRadius());
 }
 
 bool NavigatorAIController::KeepTarget(const Vector3& centre, bool& found)

@@ -329,6 +329,9 @@ private:
     void ClearActionState();
     // A command taking over at once: the queue and the running action's state go, the kind is set.
     void StartAction(int32_t kind);
+    // The path's end radius of a move to the current destination: the arrival radius, or an aggressive move's
+    // finish distance where that is smaller.
+    float SendRadius() const;
     void SendTo(const Vector3& point);
     // The navigator follows the target and stands off from it by the arrival radius (its path ends that far,
     // plus the last point's own radius, short of the target).
