@@ -171,7 +171,8 @@ public:
     bool PrevPathPoint(Vector3& point, float& radius);
     // A point exactly on the circle, snapped to the navigation mesh (the raw point without a mesh).
     static Vector3 RandomPointOnCircle(const Vector3& centre, float radius);
-    // A random point of the map, on the ground (height 0 for ground below 0); the origin without a match.
+    // A random point of the terrain's box, on the ground (height 0 for ground below 0); the origin without a
+    // terrain.
     static Vector3 RandomMapPoint();
     int GetPathIndex() const { return m_pathIndex; }
     int GetPathDirection() const { return m_pathDirection; }
