@@ -1,5 +1,6 @@
 // The generated sample match: its navigation and spawn grid loaded the way the game layer loads them.
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameNavigation/NavPath.h"
 #include "SDK/GameNavigation/RespawnMap.h"
@@ -176,4 +177,21 @@ TEST(SampleNavigationFile, EightChangedBytesAnywhereAreRefusedOrSafe)
     // The header, tile table and tile bodies are all reached: both answers occur.
     EXPECT_GT(refused, 0);
     EXPECT_GT(loaded, 0);
+}
+
+// A wandering unit's random map points lie on the match's terrain and stand on its ground, though the
+// match's world extent reaches well past it.
+TEST_F(SampleMatchRun, RandomMapPointsLieOnTheTerrain)
+{
+    mode->ComputeWorldBounds(); // as the map's loading does
+    const CenteredBox& box = terrain->GetBounds();
+    GlobalRandom().Seed(7);
+    const int kPoints = 200;
+    for (int i = 0; i < kPoints; ++i)
+    {
+        const Vector3 p = NavigatorAIController::RandomMapPoint();
+        EXPECT_LE(std::fabs(p.x - box.centre.x), box.half.x) << p.x;
+        EXPECT_LE(std::fabs(p.z - box.centre.z), box.half.z) << p.z;
+        EXPECT_FLOAT_EQ(p.y, std::max(0.0f, terrain->GetHeight(p.x, p.z)));
+    }
 }

@@ -508,11 +508,18 @@ void TankObject::UpdateAI()
             GameActionFloat fire(7, GameActionState::Begin, 0.0f, 0);
             HandleControlEvent(fire);
         }
-        else if (firing[0])
+        else
         {
-            // The trigger the AI pulled is let go once it no longer asks to fire.
-            GameActionFloat release(7, GameActionState::End, 0.0f, 0);
-            HandleControlEvent(release);
+            if (firing[0])
+            {
+                // The trigger the AI pulled is let go once it no longer asks to fire.
+                GameActionFloat release(7, GameActionState::End, 0.0f, 0);
+                HandleControlEvent(release);
+            }
+            // A press during the interval between shots of a clip is held by the gun and would send the next
+            // shell off when the interval ends, wherever the turret has swung since: at close range, circling,
+            // that is far past the target. The AI no longer asks to fire, so no shot is held for it.
+            gun->firing = 0;
         }
     }
     yawInput = std::clamp(yawInput * skillScale, -1.0f, 1.0f);

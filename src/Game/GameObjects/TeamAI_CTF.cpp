@@ -199,12 +199,30 @@ void TeamAI_CTF::DecideRole(UnitInfo& record)
         role = defend ? ROLE_DEFEND : ROLE_ESCORT;
     else
         role = defend ? ROLE_DEFEND : ROLE_TAKE_FLAG;
-    if (role != record.role)
+    if (role != record.role || RunnerLostItsFlag(record, role))
     {
         record.role = role;
         OrderUnit(record);
     }
     record.lastPosition = position;
+}
+
+bool TeamAI_CTF::RunnerLostItsFlag(const UnitInfo& record, int32_t role) const
+{
+    // A runner's order names the flag where it stood when the order was given. A flag that is shot down comes
+    // back elsewhere by its base, and a run that ends without the touch (the pick-up lock, a shove) leaves the
+    // unit at its default action: kept on the same role, it was never ordered again and stood there for the
+    // rest of the match, 15 to 20 off the flag.
+    if (role != record.role || (role != ROLE_TAKE_FLAG && role != ROLE_CARRY_HOME))
+        return false;
+    NavigatorAIController* controller = team_ai::UnitController(record.unit);
+    if (!controller)
+        return false;
+    if (controller->GetActionKind() != AI_MOVE_AGGR)
+        return true;
+    const Vector3 flag = FlagPosition(role == ROLE_TAKE_FLAG ? m_enemyFlagDef : m_ownFlagDef);
+    const Vector3 off = controller->GetMoveDestination() - flag;
+    return off.x * off.x + off.z * off.z > kRunnerFinishDistance * kRunnerFinishDistance;
 }
 
 void TeamAI_CTF::OrderUnit(UnitInfo& record)

@@ -89,6 +89,9 @@ private:
     // The flag object's position, or its definition's without one.
     static Vector3 FlagPosition(FlagDef* def);
     void OrderUnit(UnitInfo& record);
+    // A unit keeping a runner's role (take the enemy flag, carry it home) whose run no longer leads to that
+    // flag: it ended, or the flag is no longer where the run goes.
+    bool RunnerLostItsFlag(const UnitInfo& record, int32_t role) const;
 
     int32_t m_groupAlternator = 0;
     int32_t m_groupCounts[2] = {0, 0};

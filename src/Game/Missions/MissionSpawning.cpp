@@ -57,10 +57,12 @@ GameObject* GMScript::SpawnMissionTank(const Vector3& position, const Vector3& d
         return nullptr;
     if (!name)
         name = "";
-    // 1. Onto a spawn place, the navigation mesh and the ground.
+    // 1. Onto a free spawn place, the navigation mesh and the ground. The place keeps clear of the objects in
+    // play: taken as it came, an escort drawn beside the convoy's last tank stood in its hull, and the two
+    // tanks stayed wedged there for the whole drill.
     Vector3 at = position;
     if (RespawnZones* respawn = mode->GetRespawnMap())
-        respawn->FindNearestSpawn(at, &at, false);
+        respawn->FindNearestSpawn(at, &at, true);
     if (GameNavigation* navigation = mode->GetNavigation(); navigation && navigation->IsLoaded())
     {
         Vector3 snapped;

@@ -617,6 +617,43 @@ TEST_F(TeamAICTFTest, APickUpMakesEveryUnitDecideAgain)
     team->SetTeamAI(nullptr);
 }
 
+// A runner keeps its role from one decision to the next, but its run must still lead to the flag: a flag shot
+// down comes back elsewhere by its base, and a run that ended without the touch leaves the unit halted. Either
+// way the next decision sends it to where the flag is now; a run still on course is left alone.
+TEST_F(TeamAICTFTest, ARunnerWhoseRunNoLongerLeadsToTheFlagIsSentAgain)
+{
+    MakeFlags();
+    TeamAI_CTF ai(mode->GetTeamList()->GetTeam(0), mode);
+    TankObject* runner = AddUnit(*mode, 0, Vector3(-200, 0, -100));
+    ai.AddUnit(runner);
+    ai.Update();
+    TeamAI_CTF::UnitInfo* record = ai.GetUnits()[0];
+    ASSERT_EQ(record->role, TeamAI_CTF::ROLE_TAKE_FLAG);
+    NavigatorAIController* controller = Controller(runner);
+    struct Step
+    {
+        const char* what;
+        Vector3 flag;
+        bool halted;
+        Vector3 sentTo;
+    } steps[] = {{"on course", Vector3(0, 0, -1000), false, Vector3(0, 0, -1000)},
+                 {"the flag 3 off, within the touch", Vector3(3, 0, -1000), false, Vector3(0, 0, -1000)},
+                 {"the flag back 30 off", Vector3(30, 0, -1000), false, Vector3(30, 0, -1000)},
+                 {"the run ended short", Vector3(30, 0, -1000), true, Vector3(30, 0, -1000)}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        enemy->SetPosition(step.flag);
+        if (step.halted)
+            controller->Halt(-1.0f);
+        ai.DecideRole(*record);
+        EXPECT_EQ(record->role, TeamAI_CTF::ROLE_TAKE_FLAG);
+        EXPECT_EQ(controller->GetActionKind(), AI_MOVE_AGGR);
+        EXPECT_FLOAT_EQ(controller->GetMoveDestination().x, step.sentTo.x);
+        EXPECT_FLOAT_EQ(controller->GetMoveDestination().z, step.sentTo.z);
+    }
+}
+
 TEST_F(TeamAICTFTest, TheCarrierGainsUrgencyByTheTeamTimer)
 {
     MakeFlags();

@@ -325,6 +325,41 @@ TEST_F(AIActionsTest, QueuedAggressiveMoveThenRoamingRoamsOnArrival)
     }
 }
 
+// An aggressive move finishes within its finish distance of its point, and its path ends no farther out than
+// that: a runner that must touch a flag (finish 5) is driven in to 5, not left at the arrival radius of 20,
+// where it arrived, was sent again and arrived again without ever coming nearer.
+TEST_F(AIActionsTest, AnAggressiveMoveIsDrivenInToItsFinishDistance)
+{
+    struct Case
+    {
+        float finish;   // world units
+        float standOff; // where the unit stands when the navigator reports the path finished
+        float pathRadius;
+        bool finished;
+    } cases[] = {{5.0f, 12.0f, 5.0f, false}, {5.0f, 4.0f, 5.0f, true}, {20.0f, 12.0f, 20.0f, true},
+                 {30.0f, 25.0f, 20.0f, true}, {0.0f, 12.0f, 20.0f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "finish " << c.finish << ", standing " << c.standOff << " off");
+        ActionUnit* self = Add(0, 0.0f, 0.0f, true);
+        NavigatorAIController* controller = Ctl(self);
+        NavigatorAI* navigator = controller->GetNavigator();
+        ASSERT_NE(navigator, nullptr);
+        const Vector3 there(160.0f, 0.0f, 0.0f);
+        controller->SetDestinationFinishDistance(c.finish);
+        controller->MoveToAggr(there, 400.0f, 500.0f, false, -1.0f);
+        EXPECT_FLOAT_EQ(navigator->GetArrivalRadius(), c.pathRadius);
+        self->Place(there.x - c.standOff, there.z, 0.0f);
+        controller->OnPathFinished();
+        EXPECT_EQ(controller->GetActionKind(), c.finished ? AI_HALT : AI_MOVE_AGGR);
+        if (!c.finished)
+        {
+            EXPECT_FLOAT_EQ(navigator->GetArrivalRadius(), c.pathRadius) << "sent on with the same radius";
+            EXPECT_EQ(controller->GetMoveDestination(), there);
+        }
+    }
+}
+
 TEST_F(AIActionsTest, RoamerAttacksWhatComesNearItsCentre)
 {
     ActionUnit* self = Add(0, 0.0f, 0.0f, true);

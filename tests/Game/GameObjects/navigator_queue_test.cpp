@@ -187,23 +187,27 @@ TEST_F(NavigatorQueueTest, RemovedObjectsTakeTheirRecords)
 
 TEST_F(NavigatorQueueTest, AnAggressiveMoveEndsWhereTheNavigatorCountsItArrived)
 {
-    // Arrival is measured over the ground; a wider arrival radius than the finish distance still ends the move
-    // instead of sending the unit to the same point again at every step.
+    // Arrival is measured over the ground, and the move's path ends at its finish distance (20) when the arrival
+    // radius is wider: the unit is driven in to where the move ends, and is never sent to the same point again
+    // at every step.
     const Vector3 there(100.0f, 0.0f, 0.0f);
     const struct
     {
         float radius;
         Vector3 at;
+        bool ends;
     } cases[] = {
-        {20.0f, there + Vector3(0.0f, 15.0f, 19.0f)}, // 19 away over the ground, well above the point
-        {30.0f, there + Vector3(25.0f, 0.0f, 0.0f)},
+        {20.0f, there + Vector3(0.0f, 15.0f, 19.0f), true}, // 19 away over the ground, well above the point
+        {30.0f, there + Vector3(25.0f, 0.0f, 0.0f), false}, // within the arrival radius, not the finish distance
+        {30.0f, there + Vector3(19.0f, 0.0f, 0.0f), true},
     };
     for (const auto& c : cases)
     {
         controller->SetArrivalRadius(c.radius);
         controller->MoveToAggr(there, 400.0f, 500.0f, false, -1.0f);
+        EXPECT_FLOAT_EQ(navigator->GetArrivalRadius(), 20.0f) << c.radius;
         ArriveAt(c.at);
-        EXPECT_EQ(controller->GetActionKind(), AI_HALT) << c.radius;
-        EXPECT_EQ(navigator->GetMovementState(), NAVIGATOR_STATE_IDLE) << c.radius;
+        EXPECT_EQ(controller->GetActionKind(), c.ends ? AI_HALT : AI_MOVE_AGGR) << c.radius;
+        EXPECT_EQ(navigator->GetMovementState(), c.ends ? NAVIGATOR_STATE_IDLE : NAVIGATOR_STATE_FORWARD) << c.radius;
     }
 }

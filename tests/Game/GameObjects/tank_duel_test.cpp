@@ -178,3 +178,35 @@ TEST_F(TankDuelTest, StoppedAtFollowDistanceBothGunsStayOnTheirAimPoints)
               dynamic_cast<NavigatorAI*>(a->GetActor()->GetAI())->GetPathEndRadius() + 5.0f)
         << "they stand at follow distance";
 }
+
+// Circling a tank 25 apart, the turret swings fast across it: a press of the trigger while the gun waits out
+// the interval between shots of its clip must not send a shell off after the aim has swung past. Every shell
+// fired strikes the target.
+TEST_F(TankDuelTest, CirclingAtCloseRangeEveryShellStrikesTheTarget)
+{
+    TankObject* a = MakeComputerTank(0, -12.0f, 0.0f, false);
+    ASSERT_NE(a, nullptr);
+    auto* controller = dynamic_cast<NavigatorAIController*>(a->GetActor()->GetController());
+    ASSERT_NE(controller, nullptr);
+    controller->SetKillTargetManeuvers(true, 0.87266463f, 20.0f, 40.0f, 12.0f, 6.0f, 20.0f, 0.03f);
+    TankObject* b = AddSampleTank(NewSampleDef("sample_medium", 1, 13.0f, 0.0f)); // no driver: it stands
+    ASSERT_NE(b, nullptr);
+    int shots = 0, struck = 0, elsewhere = 0;
+    float farthest = 0.0f;
+    for (int i = 0; i < 24 * 30; ++i)
+    {
+        b->SetLife(b->GetMaxLife());
+        const int before = a->mainGun->AsProjectileGun()->shotsInClip;
+        hits.struck.clear();
+        Step();
+        shots += a->mainGun->AsProjectileGun()->shotsInClip < before ? 1 : 0;
+        for (CollisionObject* o : hits.struck)
+            (o == static_cast<CollisionObject*>(b) ? struck : elsewhere) += 1;
+        farthest = std::max(farthest, std::hypot(a->GetPosition().x - b->GetPosition().x,
+                                                 a->GetPosition().z - b->GetPosition().z));
+    }
+    EXPECT_LT(farthest, 45.0f) << "it fought at close range";
+    EXPECT_GE(shots, 3);
+    EXPECT_EQ(struck, shots);
+    EXPECT_EQ(elsewhere, 0);
+}

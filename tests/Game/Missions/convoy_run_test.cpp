@@ -590,6 +590,10 @@ TEST_F(ConvoyRun, GroupsFanOutFortyUnitsFromTheirPoint)
             const Vector3 expected(centre.x + 40.0f * std::cos(a), 0.0f, centre.z + 40.0f * std::sin(a));
             EXPECT_LT(Distance2D(mission->markedUnits[k]->GetPosition(), expected), 3.0f) << c.size << " " << k;
         }
+        // Both groups have a tank straight ahead, 40 out: the first one leaves before the next group comes, as
+        // a tank is never placed on a spawn place another one stands on.
+        for (GameObject* tank : mission->markedUnits)
+            mode->DisableObject(tank);
     }
 }
 
@@ -619,6 +623,30 @@ TEST_F(ConvoyRun, AGivenBuildLeavesThePoolAlone)
     GameObject* last = mode->GetTankPool()[pooled - 1];
     EXPECT_EQ(mission->SpawnMissionTank(Vector3(0.0f, 0.0f, 60.0f), Vector3(0.0f, 0.0f, -1.0f), 0, nullptr, 1, ""), last);
     EXPECT_EQ(mode->GetTankPool().Length(), pooled - 1);
+}
+
+// Tanks asked for at one point, pooled or with their own build, never stand in each other: each takes a spawn
+// place at least 10 from every object in play (an escort drawn on the convoy's last tank stayed wedged in it).
+TEST_F(ConvoyRun, TanksAskedForAtOnePointTakeFreeSpawnPlaces)
+{
+    if (MissionSetUpFailed())
+        return;
+    GMS_AttackConvoy* mission = Load();
+    ASSERT_NE(mission, nullptr);
+    StackCfg* build = CreateGeneratedStack(7, 3, 3, 1, 1, 2);
+    ASSERT_NE(build, nullptr);
+    const Vector3 point(-20.0f, 20.0f, 30.0f);
+    std::vector<GameObject*> made;
+    for (StackCfg* stack : {build, static_cast<StackCfg*>(nullptr), build, static_cast<StackCfg*>(nullptr)})
+    {
+        GameObject* tank = mission->SpawnMissionTank(point, Vector3(1.0f, 0.0f, 0.0f), 2, stack, 1, "");
+        ASSERT_NE(tank, nullptr);
+        for (GameObject* earlier : made)
+            EXPECT_GE(Distance2D(tank->GetPosition(), earlier->GetPosition()), 10.0f) << made.size();
+        made.push_back(tank);
+    }
+    delete build;
+    EXPECT_LT(Distance2D(made[0]->GetPosition(), point), 5.0f) << "the first takes the place asked for";
 }
 
 TEST_F(ConvoyRun, SnappingAndResamplingFollowTheMesh)

@@ -326,6 +326,14 @@ TEST_F(GatherRun, ComputerCarriersOfBothTeamsGatherEveryResource)
     for (int i = 0; i < 24 * 22 && mission->phase != GATHER_PHASE_GATHERING; ++i)
         Step();
     ASSERT_EQ(mission->phase, GATHER_PHASE_GATHERING);
+    // The carriers' fights are not what this run checks: a carrier whose tracks a shot knocks off stands where it
+    // is for good, and one that did so holding a resource left the field unfinished. Kept whole, as the player's
+    // tank is, they only gather.
+    for (int r = 1; r < mission->carriers.Length(); ++r)
+    {
+        mission->carriers[r]->unit->ClearInvulnerableTimer();
+        mission->carriers[r]->unit->SetInvulnerable(true);
+    }
     // Each computer carrier drives to the nearest free resource, or home with what it carries: its controller
     // drives a point 25 beyond the target (a move ends within 20 of its point; a pick-up needs 15).
     std::map<GMS_GatherResources::TCarrierUnitInfo*, Vector3> lastTargets;

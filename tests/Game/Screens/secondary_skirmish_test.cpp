@@ -12,6 +12,7 @@
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/MineLayer.h"
@@ -336,6 +337,11 @@ TEST_F(SecondarySkirmish, AComputerRocketTankHurtsTheStandingPlayer25MetresAway)
     Steps(24);
     const float lifeBefore = player->GetLife();
     ASSERT_GT(lifeBefore, 0.0f);
+    // The player is its one target: before its AI was stilled the rocket tank fought the others, and an enemy
+    // whose shot landed within 100 of it in the last 20 s comes first in its own choice, whatever the distance.
+    auto* controller = dynamic_cast<NavigatorAIController*>(shooter->GetActor()->GetController());
+    ASSERT_NE(controller, nullptr);
+    controller->AttackTargetOnly(player, -1.0f);
     shooter->GetActor()->GetAI()->SetEnabled(true);
     int steps = 0;
     for (; steps < 24 * 15 && player->GetLife() >= lifeBefore; ++steps)

@@ -19,6 +19,8 @@
 #include "SDK/GameObjects/Weapon/WeaponAI.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/math/MathUtils.h"
 #include "SDK/math/Random.h"
 
@@ -28,8 +30,6 @@
 namespace navigator_controller
 {
 constexpr int32_t kNavigatorKind = 2;
-// Random map points keep this share of the world's span from its edges.
-constexpr float kWanderMargin = 0.1f;
 // Sighting results asked for per think.
 constexpr int kSightResults = 32;
 // Target choice.
@@ -258,7 +258,7 @@ void NavigatorAIController::OnPathFinished()
         // the same point, arrive again and think again, every step.
         const Vector3 offset = object ? m_moveDestination - object->GetPosition() : Vector3();
         const float distance = std::sqrt(offset.x * offset.x + offset.z * offset.z);
-        if (distance < std::max(m_destinationFinishDistance, m_arrivalRadius + 0.01f))
+        if (distance < std::max(m_destinationFinishDistance, SendRadius() + 0.01f))
             ActionFinished();
         else
         {
@@ -506,11 +506,21 @@ void NavigatorAIController::DropTarget()
     m_keepLimit = 0.0f;
 }
 
+float NavigatorAIController::SendRadius() const
+{
+    // An aggressive move that must come nearer than the arrival radius (a runner that has to touch a flag,
+    // finishing within 5) is driven in that far: with the path ending at the arrival radius, 20 off, the unit
+    // stopped there, was sent again, arrived again at once, and never came within reach.
+    if (m_kind == AI_MOVE_AGGR && m_destinationFinishDistance > 0.0f)
+        return std::min(m_arrivalRadius, m_destinationFinishDistance);
+    return m_arrivalRadius;
+}
+
 void NavigatorAIController::SendTo(const Vector3& point)
 {
     m_destination = point;
     if (NavigatorAI* navigator = GetNavigator())
-        navigator->MoveTo(point, m_arrivalRadius);
+        navigator->MoveTo(point, SendRadius());
 }
 
 void NavigatorAIController::FollowTarget(GameObject* target)
@@ -780,7 +790,7 @@ void NavigatorAIController::FollowOrSend(GameObject* target)
     if (target && m_goToTarget)
         FollowTarget(target);
     else
-        navigator->MoveTo(m_destination, m_arrivalRadius);
+        navigator->MoveTo(m_destination, SendRadius());
 }
 
 bool NavigatorAIController::KeepTarget(const Vector3& centre, bool& found)
@@ -910,16 +920,16 @@ void NavigatorAIController::GetDriveInput(float& steering, float& driveDistance,
 
 Vector3 NavigatorAIController::RandomMapPoint()
 {
-    GameMode* mode = GetCurrentGameMode();
-    if (!mode)
+    // The terrain's own box: the match's world extent reaches far past the ground the tanks can drive.
+    Scene* scene = GetScene();
+    GeoTerrain* terrain = scene ? scene->world.terrain : nullptr;
+    if (!terrain)
         return Vector3();
-    const Vector3& lo = mode->GetWorldMin();
-    const Vector3& hi = mode->GetWorldMax();
-    const float mx = (hi.x - lo.x) * navigator_controller::kWanderMargin;
-    const float mz = (hi.z - lo.z) * navigator_controller::kWanderMargin;
-    Random& random = GlobalRandom();
-    Vector3 p(random.Range(lo.x + mx, hi.x - mx), 0.0f, random.Range(lo.z + mz, hi.z - mz));
-    p.y = std::max(0.0f, mode->GetTerrainHeight(p));
+    const CenteredBox& box = terrain->GetBounds();
+    Vector3 p;
+    RandomPointInBox(p, box.centre - box.half, box.centre + box.half);
+    const float height = terrain->GetHeight(p.x, p.z);
+    p.y = height < 0.0f ? 0.0f : height;
     return p;
 }
 

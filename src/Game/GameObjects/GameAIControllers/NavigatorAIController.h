@@ -171,7 +171,8 @@ public:
     bool PrevPathPoint(Vector3& point, float& radius);
     // A point exactly on the circle, snapped to the navigation mesh (the raw point without a mesh).
     static Vector3 RandomPointOnCircle(const Vector3& centre, float radius);
-    // A random point of the map, on the ground (height 0 for ground below 0); the origin without a match.
+    // A random point of the terrain's box, on the ground (height 0 for ground below 0); the origin without a
+    // terrain.
     static Vector3 RandomMapPoint();
     int GetPathIndex() const { return m_pathIndex; }
     int GetPathDirection() const { return m_pathDirection; }
@@ -329,6 +330,9 @@ private:
     void ClearActionState();
     // A command taking over at once: the queue and the running action's state go, the kind is set.
     void StartAction(int32_t kind);
+    // The path's end radius of a move to the current destination: the arrival radius, or an aggressive move's
+    // finish distance where that is smaller.
+    float SendRadius() const;
     void SendTo(const Vector3& point);
     // The navigator follows the target and stands off from it by the arrival radius (its path ends that far,
     // plus the last point's own radius, short of the target).
