@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         ServerClientTest::SetUp();
-        std::ofstream(folder.Folder() + "catalogue.txt") << "card 3 1 11 2\ncard 7 2 12 0\nbuild body 1\n";
+        std::ofstream(folder.Folder() + "catalogue.txt") << "card 3 1 11 2\ncard 7 2 12 0\nbuild body 1\npart 3 body\npart 7 body\n";
         ASSERT_TRUE(server.Start(EconomyBuildDir(), folder.Folder() + "game.db", folder.Folder() + "server.log", 0,
                                  {"--test", "--seed", folder.Folder() + "catalogue.txt"}))
             << server.Log();
@@ -229,4 +229,47 @@ TEST_F(EconomyRun, ANewAccountHasOneMessageOfEachKindAndAChestIsGrantedOnce)
     ASSERT_EQ(PlayerRequests::SetStatus("ingameOnline"), 0);
     Settle();
     EXPECT_FALSE(client->HasLastError()) << server.Log();
+}
+
+TEST_F(EconomyRun, TradeOptionsThenATradeSwapTheCardsAndTheNextGenericInfoBringsThePair)
+{
+    ServerCommand* client = GetServerCommand();
+    const auto cardIds = [&] {
+        profile->RequestInventory();
+        Settle();
+        CriticalSectionLock lock(client->GetDataLock());
+        std::vector<int> ids;
+        for (int i = 0; i < client->GetItemCount(); ++i)
+            ids.push_back(client->GetItem(i)->cardId);
+        return ids;
+    };
+    ASSERT_EQ(cardIds(), (std::vector<int>{3, 7})) << server.Log();
+    DbItem mine;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        mine = *client->GetItem(0);
+    }
+    ASSERT_EQ(PlayerRequests::AddTrade(new DbItem(mine), "body spd"), 0);
+    Settle();
+    EXPECT_FALSE(client->HasLastError()) << server.Log();
+    client->m_tradeId = 1; // the first offer of a new database
+    ASSERT_EQ(InventoryRequests::RequestTradeItem(new DbItem(mine)), 0);
+    Settle();
+    DbItem option;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        ASSERT_EQ(client->GetTradeItems().Length(), 1) << server.Log();
+        option = *client->GetTradeItems()[0];
+    }
+    EXPECT_EQ(option.cardId, 7) << "the catalogue's other card of the part";
+    ASSERT_EQ(InventoryRequests::RequestTradeCards(new DbItem(mine), new DbItem(option)), 0);
+    Settle();
+    EXPECT_EQ(cardIds(), (std::vector<int>{7, 7})) << "the card given is gone, the one taken is the player's";
+    ASSERT_EQ(PlayerRequests::RequestGenericInfo(), 0);
+    Settle();
+    CriticalSectionLock lock(client->GetDataLock());
+    ASSERT_EQ(client->GetLostCards().Length(), 1);
+    EXPECT_EQ(client->GetLostCards()[0]->cardId, 3);
+    EXPECT_EQ(client->GetLostCards()[0]->seed, 11);
+    EXPECT_EQ(client->GetWonCards()[0]->cardId, 7);
 }

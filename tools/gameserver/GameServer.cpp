@@ -189,6 +189,15 @@ bool ParseCatalogue(const std::string& text, StarterCatalogue& out, std::string&
             if (ok)
                 out.builds.push_back(rest);
         }
+        else if (kind == "part")
+        {
+            int cardId = 0;
+            char word[33] = {};
+            char extra = 0;
+            ok = sscanf(rest.c_str(), "%d %32s %c", &cardId, word, &extra) == 2;
+            if (ok)
+                out.parts.emplace_back(cardId, word);
+        }
         else if (kind == "progression")
         {
             const size_t blank = rest.find(' ');

@@ -35,6 +35,8 @@ struct StarterCatalogue
     std::vector<Card> cards;
     std::vector<std::string> builds;
     std::vector<std::pair<std::string, std::string>> progression;
+    // "part CARD WORD": the part word of a card ("body", "gun", ...), which trades offer cards by.
+    std::vector<std::pair<int, std::string>> parts;
 };
 // False (with the line and reason in error) on a line it cannot read.
 bool ParseCatalogue(const std::string& text, StarterCatalogue& out, std::string& error);
@@ -168,6 +170,8 @@ private:
     Pairs SyncTankStats(const GameRequest& request);
     // 52, 53, 54, 57 and 61: the player's cards taken out of or put into the player's build.
     Pairs BuildCards(const GameRequest& request);
+    Pairs TradeOptions(const GameRequest& request);
+    Pairs TradeCards(const GameRequest& request);
 
     StarterCatalogue m_catalogue;
     long long m_owner = 0; // the session owner of the command being handled (under m_dbLock)

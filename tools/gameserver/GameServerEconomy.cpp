@@ -185,6 +185,8 @@ const GameServer::CommandRow GameServer::kEconomyCommands[] = {
     {68, "SET STATUS", true, false, &GameServer::SetStatus},
     {69, "GET STATUS", true, false, &GameServer::GetStatus},
     {75, "GET SYNC TANK STATS", true, false, &GameServer::SyncTankStats},
+    {45, "GET_TRADE", true, false, &GameServer::TradeOptions},
+    {47, "SEND_TRADE", true, false, &GameServer::TradeCards},
     {52, "RM_CARD_OBJ", true, false, &GameServer::BuildCards},
     {53, "ADD_CARD_OBJ", true, false, &GameServer::BuildCards},
     {54, "REP_CARDS_OBJ", true, false, &GameServer::BuildCards},
@@ -979,5 +981,98 @@ Pairs GameServer::BuildCards(const GameRequest& request)
             return EcoError(kEcoErrorServer);
     }
     return {{"ok", "1"}};
+}
+
+// --- Trading one card for another ---
+
+Pairs GameServer::TradeOptions(const GameRequest& request)
+{
+    int item = 0, offer = 0;
+    if (!OwnerMatches(request) || !EcoInt(request.Find("id"), 1, 2147483647L, item) ||
+        !EcoInt(request.Find("trid"), 1, 2147483647L, offer))
+        return EcoError(kEcoErrorNotYours);
+    sqlite3* db = m_db.Handle();
+    Statement mine(db, "SELECT card_id FROM cards WHERE id = ?1 AND owner_id = ?2");
+    mine.BindInt(1, item);
+    mine.BindInt(2, m_owner);
+    if (mine.Step() != 1)
+        return EcoError(kEcoErrorNotYours);
+    const long long given = mine.ColumnInt(0);
+    Statement find(db, "SELECT ce FROM eco_trade_offers WHERE id = ?1 AND created > ?2");
+    find.BindInt(1, offer);
+    find.BindInt(2, EcoNow() - kEcoTradeLife);
+    if (find.Step() != 1)
+        return EcoError(kEcoErrorNotYours);
+    const std::string part = find.ColumnText(0);
+    // The catalogue's cards of the offer's part word, other than the card given.
+    Pairs reply;
+    int count = 0;
+    for (const StarterCatalogue::Card& card : m_catalogue.cards)
+    {
+        bool ofPart = false;
+        for (const auto& entry : m_catalogue.parts)
+            ofPart = ofPart || (entry.first == card.cardId && entry.second == part);
+        if (!ofPart || card.cardId == given)
+            continue;
+        const std::string i = std::to_string(count++);
+        reply.emplace_back("id" + i, "0");
+        reply.emplace_back("ci" + i, std::to_string(card.cardId));
+        reply.emplace_back("cl" + i, std::to_string(card.level));
+        reply.emplace_back("cs" + i, std::to_string(card.seed));
+        reply.emplace_back("cq" + i, std::to_string(card.quality));
+    }
+    reply.insert(reply.begin(), {"count", std::to_string(count)});
+    return reply;
+}
+
+Pairs GameServer::TradeCards(const GameRequest& request)
+{
+    if (!OwnerMatches(request))
+        return EcoError(kEcoErrorNotYours);
+    int lost[5] = {}, won[4] = {};
+    const char* lostKeys[5] = {"idl", "cil", "cll", "csl", "cql"};
+    const char* wonKeys[4] = {"ciw", "clw", "csw", "cqw"};
+    for (int f = 0; f < 5; ++f)
+        if (!EcoInt(request.Find(lostKeys[f]), -2147483648L, 2147483647L, lost[f]))
+            return EcoError(kEcoErrorBadValue);
+    for (int f = 0; f < 4; ++f)
+        if (!EcoInt(request.Find(wonKeys[f]), -2147483648L, 2147483647L, won[f]))
+            return EcoError(kEcoErrorBadValue);
+    // The card taken must be one a trade offers: a catalogue card as the catalogue gives it.
+    bool offered = false;
+    for (const StarterCatalogue::Card& card : m_catalogue.cards)
+        offered = offered || (card.cardId == won[0] && card.level == won[1] && card.seed == won[2] &&
+                              card.quality == won[3]);
+    if (!offered)
+        return EcoError(kEcoErrorNotYours);
+    sqlite3* db = m_db.Handle();
+    Statement given(db, "SELECT card_id, level, seed, quality FROM cards WHERE id = ?1 AND owner_id = ?2");
+    given.BindInt(1, lost[0]);
+    given.BindInt(2, m_owner);
+    if (given.Step() != 1)
+        return EcoError(kEcoErrorNotYours);
+    const long long stored[4] = {given.ColumnInt(0), given.ColumnInt(1), given.ColumnInt(2), given.ColumnInt(3)};
+    Statement remove(db, "DELETE FROM cards WHERE id = ?1");
+    remove.BindInt(1, lost[0]);
+    Statement insert(db, "INSERT INTO cards (owner_id, card_id, level, seed, quality) VALUES (?1, ?2, ?3, ?4, ?5)");
+    insert.BindInt(1, m_owner);
+    for (int f = 0; f < 4; ++f)
+        insert.BindInt(2 + f, won[f]);
+    // The offers of the card given are closed (made older than an offer lives).
+    Statement close(db, "UPDATE eco_trade_offers SET created = 0 WHERE owner_id = ?1 AND item_id = ?2");
+    close.BindInt(1, m_owner);
+    close.BindInt(2, lost[0]);
+    Statement pair(db, "INSERT INTO eco_lost_won (owner_id, lost_id, lost_level, lost_seed, lost_qual, win_id, "
+                       "win_level, win_seed, win_qual) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    pair.BindInt(1, m_owner);
+    for (int f = 0; f < 4; ++f)
+    {
+        pair.BindInt(2 + f, stored[f]);
+        pair.BindInt(6 + f, won[f]);
+    }
+    if (remove.Step() != 0 || insert.Step() != 0 || close.Step() != 0 || pair.Step() != 0)
+        return EcoError(kEcoErrorServer);
+    return {{"count", "1"}, {"ci0", std::to_string(won[0])}, {"cl0", std::to_string(won[1])},
+            {"cs0", std::to_string(won[2])}, {"cq0", std::to_string(won[3])}};
 }
 }

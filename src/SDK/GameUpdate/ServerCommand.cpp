@@ -777,6 +777,8 @@ void ServerCommand::ResetForTests()
         ClientFreeAll(m_dbMarketEntries);
         ClientFreeAll(m_dbTreats);
         ClientFreeAll(m_dbSysMessages);
+        ClearTradeItems();
+        ClearGamble();
         m_readSysMessageIds.Clear();
         m_marketRegenTime = -1.0f;
         m_dailyResetTime = 0.0f;
