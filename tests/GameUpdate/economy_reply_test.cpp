@@ -6,6 +6,12 @@
 #include "SDK/GameUpdate/InventoryRequests.h"
 #include "SDK/GameUpdate/PlayerRequests.h"
 #include "SDK/GameUpdate/ServerRequestParams.h"
+#include "SDK/Strings/StrMgr.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+#include "SDK/utils/ObfuscationKeys.h"
+#include "support/TempDir.h"
+#include "utils/LogCapture.h"
 #include "SDK/utils/Clock.h"
 
 #include <cmath>
@@ -313,6 +319,73 @@ TEST_F(EconomyReply, MatchRequestsSendTheirKeysAndNothingOffline)
 namespace
 {
 int PostGenericInfo() { return PlayerRequests::RequestGenericInfo(); }
+
+// A ".str" image (the localization tables' form), written here apart from the reader.
+std::string EconomyStrImage(const std::vector<std::u16string>& strings, int width)
+{
+    std::string out = "STRB";
+    const auto put = [&out](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put('0' + width, 2);
+    put(static_cast<uint32_t>(strings.size()), 2);
+    uint32_t offset = 0;
+    for (const auto& text : strings)
+    {
+        put(offset, 4);
+        offset += static_cast<uint32_t>(text.size() + 1);
+    }
+    put(offset, 4);
+    for (const auto& text : strings)
+        for (size_t i = 0; i <= text.size(); ++i)
+        {
+            const char16_t unit = i < text.size() ? text[i] : 0;
+            for (int b = 0; b < width; ++b)
+            {
+                const uint8_t plain = b < 2 ? static_cast<uint8_t>(unit >> (8 * b)) : 0;
+                out += static_cast<char>(static_cast<uint8_t>(plain - ObfuscationKeys::kStrScrambleAdd) ^
+                                         ObfuscationKeys::kStrScrambleXor);
+            }
+        }
+    return out;
+}
+}
+
+// Messages name their text by identifier: the table's first entry (index 0) shows nothing, a text with exactly
+// one "%s" takes the parameter, any other text is shown as it stands (no argument is read that is not there).
+TEST_F(EconomyReply, AMessageEntryFormatsItsTextOnlyWithExactlyOneConversion)
+{
+    TempDir user, root;
+    root.Write("data/localization/strings_ID.str", EconomyStrImage({u"FIRST", u"GIFT", u"TWO", u"NUMBER"}, 1));
+    root.Write("data/localization/strings_EN.str",
+               EconomyStrImage({u"First", u"A gift from %s", u"%s and %s", u"%d points"}, 2));
+    StrMgr::Reset();
+    SetUserFolder(user.Folder().c_str());
+    SetDataRoot(root.Folder().c_str());
+    FileSystem::Reset();
+    StrMgr::SetLanguageCode("en");
+    StrMgr::ApplyLanguageCode();
+    ASSERT_NE(StrMgr::GetStringsTable(), nullptr);
+    std::string text;
+    {
+        LogCapture log;
+        EXPECT_EQ(Run({"count", "5", "type0", "0", "msgIdStr0", "FIRST", "type1", "0", "msg1", "Plain words",
+                       "type2", "0", "msgIdStr2", "GIFT", "msgParam2", "Ann", "type3", "0", "msgIdStr3", "TWO",
+                       "msgParam3", "Bo", "type4", "0", "msgIdStr4", "NUMBER", "msgParam4", "Cy"},
+                      &PostGenericInfo),
+                  std::vector<std::string>{"2:3:0"});
+        text = log.Text();
+    }
+    StrMgr::Reset();
+    FileSystem::Reset();
+    SetDataRoot("../");
+    SetUserFolder("");
+    EXPECT_EQ(text.find("alert: First"), std::string::npos) << "the table's first identifier queues nothing";
+    EXPECT_NE(text.find("alert: Plain words"), std::string::npos) << text;
+    EXPECT_NE(text.find("alert: A gift from Ann"), std::string::npos) << text;
+    EXPECT_NE(text.find("alert: %s and %s"), std::string::npos) << text;
+    EXPECT_NE(text.find("alert: %d points"), std::string::npos) << text;
 }
 
 TEST_F(EconomyReply, GenericInfoSendsItsRequestIndexAndSetsTheTimers)

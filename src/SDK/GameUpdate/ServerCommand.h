@@ -15,8 +15,8 @@
 // Locks: m_callbackLock (the call queue) is taken before m_dataLock (caches, flags, keys) where both are
 // held; m_errorLock guards the status records alone. Update holds m_callbackLock while it calls members.
 //
-// The legacy queue of ServerRequest records (PostRequest(ServerRequest*), TakeRequest, SettleReadsOf) still
-// carries the request groups that have not become jobs yet; nothing sends it.
+// The legacy queue of ServerRequest records (PostRequest(ServerRequest*), TakeRequest, SettleReadsOf): every
+// request group now posts jobs; nothing sends the queue and only tests still fill it.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/GameUpdate/HttpRequest.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
