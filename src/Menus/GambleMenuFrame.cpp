@@ -131,7 +131,6 @@ void GambleMenuFrame::ClearTable()
         cardsPanel->RemoveAllChildren(true);
     cardButtons.Clear();
     // Picks never granted (the frame left first) go with the table.
-    GetServerCommand()->SettleReadsOf(&picked);
     for (DbItem* item : picked)
         delete item;
     picked.Clear();
@@ -146,7 +145,7 @@ void GambleMenuFrame::RequestDraw()
         return;
     requestPending = 0;
     const bool offline = server.IsOffline();
-    InventoryRequests::Gamble(offline ? gamble_detail::OfflineGambleId() : requestedGambleId);
+    InventoryRequests::RequestGamble(offline ? gamble_detail::OfflineGambleId() : requestedGambleId);
     // Offline the client draws at once: the cards are in its cache now.
     if (offline)
         TakeDrawFromClient();
@@ -173,7 +172,13 @@ void GambleMenuFrame::OnLeave()
     finished = 0;
 }
 
-void GambleMenuFrame::OnGamble(int32_t, int32_t, int32_t, int32_t) { TakeDrawFromClient(); }
+void GambleMenuFrame::OnGamble(int32_t, int32_t, int32_t, int32_t)
+{
+    // An offline draw was dealt when it was made; its notice arrives a frame later and deals nothing again.
+    if (dealt)
+        return;
+    TakeDrawFromClient();
+}
 
 void GambleMenuFrame::TakeDrawFromClient()
 {
@@ -244,14 +249,9 @@ void GambleMenuFrame::RevealCard(CardButton* button)
 
 void GambleMenuFrame::GrantPicks()
 {
-    ServerCommand& server = *GetServerCommand();
-    InventoryRequests::AddCards(&picked);
+    // The request takes the picked records and empties the list.
+    InventoryRequests::RequestAddCards(&picked, gambleDbId, 0);
     ++grants;
-    // The request reads the records when it starts: they are ours until then.
-    server.SettleReadsOf(&picked);
-    for (DbItem* item : picked)
-        delete item;
-    picked.Clear();
     for (CardButton* button : cardButtons)
         button->Disable();
     canClose = 1;
@@ -273,7 +273,7 @@ void GambleMenuFrame::Close()
     if (!canClose)
         return;
     ClearTable();
-    GetServerCommand()->ClearGamble();
+    InventoryRequests::ClearCachedGamble();
     PlayMenuClickSound();
     if (!overlay)
     {
@@ -293,7 +293,7 @@ void GambleMenuFrame::Close()
 void GambleMenuFrame::ResetGamble()
 {
     ClearTable();
-    GetServerCommand()->ClearGamble();
+    InventoryRequests::ClearCachedGamble();
     finished = 0;
     actionButton->Hide();
     requestPending = 1;

@@ -763,9 +763,7 @@ void MainMenuFrame::OnObjects()
     if (!IsCurrent())
         return;
     inventoryRefreshPending = false;
-    ServerRequest* request = new ServerRequest("generic_info");
-    request->AddSessionKeys(GetSessionParams());
-    GetServerCommand()->PostRequest(request);
+    PlayerRequests::RequestGenericInfo();
     OnOfflineModeChanged();
     SyncSelectedTank();
     tankInfoPanel->SetStack(GetSettings().GetSelectedStack());
@@ -809,8 +807,8 @@ void MainMenuFrame::OnGenericInfo()
             if (rewardsButton)
                 dailyTasksPanel->RemoveChild(rewardsButton);
             dailyTasksPanel->RemoveAllChildren(true);
-            const std::vector<DbDailyTask>& tasks = server.GetDailyTasks();
-            if (!tasks.empty())
+            const Array<DbDailyTask*>& tasks = server.GetDailyTasks();
+            if (!tasks.IsEmpty())
             {
                 dailyTasksPanel->AddItem(new SpriteLabel(0, kTextTasksHeader, nullptr, 0));
                 if (countdownLabel)
@@ -821,19 +819,23 @@ void MainMenuFrame::OnGenericInfo()
             dailyTasksPanel->spacingY = Scaled(kTasksSpacing);
             dailyTasksPanel->padX = dailyTasksPanel->padY = Scaled(kTasksMargin);
             resetTime = server.GetDailyResetTime();
-            for (const DbDailyTask& task : tasks)
+            for (const DbDailyTask* entry : tasks)
             {
+                // Experience x, money c, the description s, finished l.
+                const DbDailyTask& task = *entry;
+                const std::u16string description = task.s ? Widen(task.s) : std::u16string();
+                const int32_t xpReward = task.x, moneyReward = task.c;
                 MenuPanel* row = new MenuPanel(14, -1, 0, MENU_LAYOUT_ROW, Scaled(kTaskRowWidth), Scaled(kTaskRowHeight));
                 row->spacingX = Scaled(kTaskRowSpacing);
                 SpriteLabel* text = nullptr;
-                if (!task.description.empty())
+                if (!description.empty())
                 {
-                    text = new SpriteLabel(0, ServerText(task.description).c_str(), nullptr, 0);
+                    text = new SpriteLabel(0, ServerText(description).c_str(), nullptr, 0);
                     text->SetMaxWidth(Scaled(kTaskTextWidth));
                     text->SetMaxWidth(Scaled(kTaskTextWidened));
                     row->AddItem(text);
                 }
-                if (task.finished)
+                if (task.l)
                 {
                     if (text)
                         text->SetColor(kGrey);
@@ -845,12 +847,12 @@ void MainMenuFrame::OnGenericInfo()
                 else
                 {
                     char reward[64];
-                    if (task.moneyReward == 0 && task.xpReward != 0)
-                        std::snprintf(reward, sizeof(reward), "%d XP", task.xpReward);
-                    else if (task.xpReward == 0 && task.moneyReward != 0)
-                        std::snprintf(reward, sizeof(reward), "$%d", task.moneyReward);
+                    if (moneyReward == 0 && xpReward != 0)
+                        std::snprintf(reward, sizeof(reward), "%d XP", xpReward);
+                    else if (xpReward == 0 && moneyReward != 0)
+                        std::snprintf(reward, sizeof(reward), "$%d", moneyReward);
                     else
-                        std::snprintf(reward, sizeof(reward), "$%d\n%d XP", task.moneyReward, task.xpReward);
+                        std::snprintf(reward, sizeof(reward), "$%d\n%d XP", moneyReward, xpReward);
                     SpriteLabel* label = new SpriteLabel(0, Widen(reward).c_str(), nullptr, 0);
                     label->SetMaxWidth(Scaled(kTaskSideWidth));
                     row->AddItem(label);

@@ -5,6 +5,7 @@
 #include "Menus/TutorialSteps.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameUpdate/InventoryRequests.h"
 #include "SDK/GameUpdate/PlayerRequests.h"
 #include "SDK/Input/InputDefs.h"
 #include "SDK/Menus/MenuItem.h"
@@ -313,8 +314,15 @@ void MetaGameTutorial::FinishTutorial()
     if (MetaGameTutorialStep* running = GetCurrentStep())
         running->Finish();
     const int index = current;
-    SendOfflineMatchResult(index, meta_tutorial_detail::kTutorialGameMode, -index, -index, 0, 0, 1, 0, 0, 0, 0, 0, 0,
-                           0, 0, 0, 0);
+    // The tutorial's report: its step counter as the match id, the counter negated as sub mode and first
+    // parameter, result 1.
+    OfflineMatchReport report;
+    report.uniqueId = index;
+    report.gameMode = meta_tutorial_detail::kTutorialGameMode;
+    report.subGameMode = -index;
+    report.param1 = -index;
+    report.gameResults = 1;
+    InventoryRequests::SendOfflineMatchResult(report);
     current = kIdle;
 }
 

@@ -12,6 +12,7 @@
 #include "Menus/MenuNavigation.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameUpdate/PlayerRequests.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -672,9 +673,7 @@ void MultiPlayerMenuFrameOnline::OpenInGameOnline()
 {
     if (SpriteKeyboard* keyboard = MenuManager::GetInstance()->GetKeyboardIfAny())
         keyboard->Hide();
-    ServerRequest* request = new ServerRequest("set_status");
-    request->Add("status", "ingameOnline");
-    GetServerCommand()->PostRequest(request);
+    PlayerRequests::SetStatus("ingameOnline");
     joined = 1;
 }
 

@@ -271,7 +271,7 @@ void ResultMenuFrame::OnEnter()
     else if (mode && mode->IsNetworkClient() && !offline)
     {
         waiting = 1;
-        RequestMatchResult(0);
+        InventoryRequests::RequestMatchResult();
         xpFrame->Show();
         Layout();
         sendsLeft = kSends;
@@ -523,7 +523,7 @@ void ResultMenuFrame::Update()
             if (retryDelay <= 0.0f)
             {
                 retryDelay = 0.0f;
-                RequestMatchResult(0);
+                InventoryRequests::RequestMatchResult();
             }
             return;
         }
@@ -687,6 +687,8 @@ void ResultMenuFrame::OnCardsReceived(const Array<DbItem*>* cards, const Array<D
             {
                 auto* stack = new StackCfg();
                 stack->FromText(object->blob);
+                // A reward build lists the cards the server chose; the defaults of its body and gun complete it.
+                stack->AddDefaultCards();
                 stacks.Add(stack);
             }
     if (!stacks.IsEmpty())
@@ -709,7 +711,8 @@ ResultMenuFrame::LocalReport ResultMenuFrame::BuildLocalReport()
     GameActor* player = mode->GetPlayerActor();
     GameScore* score = player ? player->GetScore() : nullptr;
     const int kind = mode->GetMatchKind();
-    r.uniqueId = 0;
+    // The game mode's unique match id names the match to the server.
+    r.uniqueId = static_cast<int32_t>(mode->GetSeed());
     r.gameMode = kind;
     if (auto* scripted = dynamic_cast<GameModeScripted*>(mode); scripted && kind == 11)
         r.subGameMode = scripted->GetMissionType();
@@ -718,7 +721,7 @@ ResultMenuFrame::LocalReport ResultMenuFrame::BuildLocalReport()
         r.param1 = kelvo->campaignIndex;
         r.param2 = kelvo->missionSlot;
     }
-    r.gameTime = int(mode->GetSetupSettings().currentTime);
+    r.gameTime = mode->GetSetupSettings().currentTime;
     r.gameResults = mode->GetResultInfo() ? mode->GetResultInfo()->kind : 0;
     r.frags = score ? score->GetCountFor(0) : 0;
     r.deaths = score ? score->GetCountFor(1) : 0;
@@ -737,10 +740,7 @@ ResultMenuFrame::LocalReport ResultMenuFrame::BuildLocalReport()
 
 bool ResultMenuFrame::SendLocalMatchResult()
 {
-    const LocalReport r = BuildLocalReport();
-    return ::SendOfflineMatchResult(r.uniqueId, r.gameMode, r.subGameMode, r.param1, r.param2, r.gameTime,
-                                    r.gameResults, r.frags, r.deaths, r.fragPts, r.deathPts, r.domPts, r.dmgDone,
-                                    r.dmgTaken, r.dmgDoneSpotting, r.dmgPts, r.dmgDoneSpottingPts) != -1;
+    return InventoryRequests::SendOfflineMatchResult(BuildLocalReport()) != -1;
 }
 
 // --- the window's rebuild --------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #pragma once
+#include "SDK/GameUpdate/InventoryRequests.h"
 // ResultMenuFrame (type 36): the end of every match. It reports a match played here to the game server (or
 // asks for the result of an online match), waits for the answer and then counts up what the match earned:
 // a points panel on the left reveals one score category after another (0.25 s each, with a sound), and on
@@ -85,11 +86,7 @@ public:
     // The report of a match played here ("send_offline_match_result"); false when nothing was posted.
     static bool SendLocalMatchResult();
     // The report's values from a score, in the request's order (tests read them).
-    struct LocalReport
-    {
-        int uniqueId, gameMode, subGameMode, param1, param2, gameTime, gameResults, frags, deaths, fragPts,
-            deathPts, domPts, dmgDone, dmgTaken, dmgDoneSpotting, dmgPts, dmgDoneSpottingPts;
-    };
+    using LocalReport = OfflineMatchReport;
     static LocalReport BuildLocalReport();
 
     // How the frame leaves (tests replace it): by default the way back to the menus.

@@ -94,7 +94,7 @@ TEST_F(GameModeMatch, StatesMoveThroughTheCountdownAndEndOnce)
     EXPECT_TRUE(mode->GetScoringManager()->IsEnabled());
 
     mode->SetMatchState(MATCH_STATE_OVER);
-    EXPECT_STREQ(PlayerRequests::GetInstance().GetStatus(), "online");
+    EXPECT_STREQ(PlayerRequests::GetInstance().GetLastStatus(), "online");
     EXPECT_TRUE(mode->IsPaused());
     mode->UpdateMatchState();
     mode->UpdateMatchState();

@@ -17,6 +17,7 @@
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MultiPlayerMenuFrameOnline.h"
 #include "Menus/MultiPlayerMenuFrames.h"
+#include "SDK/GameUpdate/PlayerRequests.h"
 #include "SDK/GameUpdate/CardsUpdater.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -37,7 +38,10 @@ void ResetServer(bool online)
     ServerCommand& server = *GetServerCommand();
     server.ClearRequests();
     server.SetServerState(false, false, false);
-    server.GetDailyTasks().clear();
+    {
+        CriticalSectionLock lock(server.GetDataLock());
+        PlayerRequests::ClearDailyTasks();
+    }
     server.SetDailyResetTime(0.0f);
     server.SetLoggedIn(online);
     server.SetUserId(online ? 7 : 0);
@@ -404,7 +408,12 @@ TEST_F(HubTest, DailyTaskRewardsAndTheCountdownAreWrittenAsGiven)
     };
     const Row rows[] = {{0, 0, u"$0\n0 XP"}, {0, 40, u"40 XP"}, {25, 0, u"$25"}, {25, 40, u"$25\n40 XP"}};
     for (const Row& r : rows)
-        server.GetDailyTasks().push_back(DbDailyTask{u"", r.xp, r.money, false});
+    {
+        DbDailyTask* task = new DbDailyTask();
+        task->x = r.xp;
+        task->c = r.money;
+        server.GetDailyTasks().Add(task);
+    }
     server.SetDailyResetTime(GetTimeSeconds() - 3725.0f);
     menu->OnGenericInfo();
     std::vector<std::u16string> rewards;

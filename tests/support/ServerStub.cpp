@@ -48,6 +48,15 @@ std::vector<StubRequest> TakeStubRequests()
     return out;
 }
 
+std::vector<StubRequest> TakeStubRequestsUndelivered()
+{
+    GetServerCommand()->RunQueuedJobsForTests();
+    std::lock_guard<std::mutex> hold(g_stubLock);
+    std::vector<StubRequest> out;
+    out.swap(g_stubRequests);
+    return out;
+}
+
 std::vector<std::string> TakeStubCommandNames()
 {
     std::vector<std::string> names;

@@ -18,5 +18,8 @@ void InstallServerStub();
 void UninstallServerStub();
 // Runs the client's posted jobs to the end (bounded), then hands over and forgets the recorded requests.
 std::vector<StubRequest> TakeStubRequests();
+// Runs the posted jobs to the end and hands over the recorded requests without delivering any queued call (a
+// test that stands for "no answer yet").
+std::vector<StubRequest> TakeStubRequestsUndelivered();
 // The command names of TakeStubRequests.
 std::vector<std::string> TakeStubCommandNames();

@@ -61,6 +61,7 @@ const StrGenKnownText g_strGenKnown[] = {
     {1636, u"You cannot join this squad.", u"Vous ne pouvez pas rejoindre cette escouade."},
     {1637, u"This e-mail address already has an account.", u"Cette adresse e-mail a d\u00E9j\u00E0 un compte."},
     {1638, u"The game server switched you to offline play.", u"Le serveur de jeu vous a pass\u00E9 en jeu hors ligne."},
+    {1639, u"This card cannot be traded now.", u"Cette carte ne peut pas \u00EAtre \u00E9chang\u00E9e maintenant."},
     {1640, u"The game server did not answer. Try again later.", u"Le serveur de jeu n'a pas r\u00E9pondu. R\u00E9essayez plus tard."},
     {1627, u"Inventory", u"Inventaire"},
     // The main menu, its alerts and the login choice.
@@ -344,6 +345,28 @@ std::string StrGenEncode(const std::vector<std::u16string>& strings, int width)
 
 std::u16string StrGenAscii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+// Texts the game server names by identifier (its daily tasks and messages, tools/gameserver): the entry's
+// identifier replaces its "STR_" name. One message takes its parameter with one "%s".
+struct StrGenServerText
+{
+    int index;
+    const char* id;
+    const char16_t* en;
+    const char16_t* fr;
+};
+const StrGenServerText g_strGenServerTexts[] = {
+    {1990, "srv_task_win", u"Win 3 matches", u"Gagnez 3 matchs"},
+    {1991, "srv_task_kills", u"Destroy 10 tanks", u"D\u00E9truisez 10 chars"},
+    {1992, "srv_task_play", u"Play 5 matches", u"Jouez 5 matchs"},
+    {1993, "srv_msg_chest", u"A chest of cards for you", u"Un coffre de cartes pour vous"},
+    {1994, "srv_msg_tank", u"A tank for you", u"Un char pour vous"},
+    {1995, "srv_msg_draw", u"A free draw", u"Un tirage gratuit"},
+    {1996, "srv_msg_card", u"A card for you", u"Une carte pour vous"},
+    {1997, "srv_msg_welcome", u"Welcome to Korvane", u"Bienvenue dans Korvane"},
+    {1998, "srv_msg_cash", u"Currency for you", u"De la monnaie pour vous"},
+    {1999, "srv_msg_named", u"A gift from %s", u"Un cadeau de %s"},
+};
+
 bool GenerateStringTables(const DatagenContext& ctx)
 {
     std::vector<std::u16string> ids, en, fr;
@@ -369,6 +392,12 @@ bool GenerateStringTables(const DatagenContext& ctx)
     {
         en[known.index] = known.en;
         fr[known.index] = known.fr;
+    }
+    for (const StrGenServerText& text : g_strGenServerTexts)
+    {
+        ids[text.index] = StrGenAscii(text.id);
+        en[text.index] = text.en;
+        fr[text.index] = text.fr;
     }
     DatagenTutorialTexts(en, fr);
     DatagenMatchFrameTexts(en, fr);

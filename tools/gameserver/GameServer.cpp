@@ -189,6 +189,15 @@ bool ParseCatalogue(const std::string& text, StarterCatalogue& out, std::string&
             if (ok)
                 out.builds.push_back(rest);
         }
+        else if (kind == "part")
+        {
+            int cardId = 0;
+            char word[33] = {};
+            char extra = 0;
+            ok = sscanf(rest.c_str(), "%d %32s %c", &cardId, word, &extra) == 2;
+            if (ok)
+                out.parts.emplace_back(cardId, word);
+        }
         else if (kind == "progression")
         {
             const size_t blank = rest.find(' ');
@@ -310,15 +319,6 @@ void Database::Rollback()
     rollback.Step();
 }
 
-struct GameServer::CommandRow
-{
-    int id;
-    const char* name;
-    bool needsSession;
-    bool testOnly;
-    Pairs (GameServer::*handler)(const GameRequest&);
-};
-
 // One row per command the server knows; an id without a row is "error" 2.
 const GameServer::CommandRow GameServer::kCommands[] = {
     {900, "ECHO", false, true, &GameServer::Echo},
@@ -431,6 +431,8 @@ long long GameServer::CreateAccount(const std::string* email, const std::string*
         if (insert.Step() != 0)
             return 0;
     }
+    if (!SeedEconomy(owner))
+        return 0;
     return owner;
 }
 
@@ -887,6 +889,8 @@ Pairs GameServer::Handle(const GameRequest& request)
         if (candidate.id == request.command && (!candidate.testOnly || m_options.test))
             row = &candidate;
     if (!row)
+        row = FindEconomyCommand(request.command);
+    if (!row)
         return {{"error", std::to_string(kErrorUnknownCommand)}};
 
     Pairs reply;
@@ -951,7 +955,7 @@ int GameServer::Run()
             return 1;
         }
     }
-    if (!m_db.Open(m_options.db, error))
+    if (!m_db.Open(m_options.db, error) || !OpenEconomy(error))
     {
         fprintf(stderr, "korvane-gameserver: cannot use the database %s: %s\n", m_options.db.c_str(), error.c_str());
         return 1;

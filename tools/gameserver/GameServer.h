@@ -35,6 +35,8 @@ struct StarterCatalogue
     std::vector<Card> cards;
     std::vector<std::string> builds;
     std::vector<std::pair<std::string, std::string>> progression;
+    // "part CARD WORD": the part word of a card ("body", "gun", ...), which trades offer cards by.
+    std::vector<std::pair<int, std::string>> parts;
 };
 // False (with the line and reason in error) on a line it cannot read.
 bool ParseCatalogue(const std::string& text, StarterCatalogue& out, std::string& error);
@@ -100,7 +102,15 @@ public:
     Pairs Handle(const GameRequest& request);
 
 private:
-    struct CommandRow;
+    // One command the server knows: id, name, needs-session flag, test-only flag, handler.
+    struct CommandRow
+    {
+        int id;
+        const char* name;
+        bool needsSession;
+        bool testOnly;
+        Pairs (GameServer::*handler)(const GameRequest&);
+    };
     static const CommandRow kCommands[];
     bool SessionValid(const GameRequest& request);
     // The owner of the request's session keys, 0 when they name none.
@@ -135,6 +145,33 @@ private:
     bool OwnerMatches(const GameRequest& request);
     // The admin path's account: made with a session, its keys answered.
     Pairs NewTestAccount(const std::string& email);
+
+    // --- The economy (GameServerEconomy.cpp): its own command rows, tables and a new account's share ---
+    static const CommandRow kEconomyCommands[];
+    static const CommandRow* FindEconomyCommand(int id);
+    bool OpenEconomy(std::string& error);
+    // A new account's messages, daily tasks and treat draws; false on a storage failure.
+    bool SeedEconomy(long long owner);
+    Pairs MatchReport(const GameRequest& request);
+    Pairs MatchResults(const GameRequest& request);
+    Pairs OfflineMatch(const GameRequest& request);
+    // The market's offers and the daily tasks made again when their timers ran out.
+    bool RegenerateEconomy(long long now);
+    Pairs GenericInfo(const GameRequest& request);
+    Pairs Gamble(const GameRequest& request);
+    Pairs AddGambleCards(const GameRequest& request);
+    Pairs AddTradeOffer(const GameRequest& request);
+    Pairs TradeOffers(const GameRequest& request);
+    Pairs ChangeUsername(const GameRequest& request);
+    Pairs SysMessages(const GameRequest& request);
+    Pairs ReadSysMessages(const GameRequest& request);
+    Pairs SetStatus(const GameRequest& request);
+    Pairs GetStatus(const GameRequest& request);
+    Pairs SyncTankStats(const GameRequest& request);
+    // 52, 53, 54, 57 and 61: the player's cards taken out of or put into the player's build.
+    Pairs BuildCards(const GameRequest& request);
+    Pairs TradeOptions(const GameRequest& request);
+    Pairs TradeCards(const GameRequest& request);
 
     StarterCatalogue m_catalogue;
     long long m_owner = 0; // the session owner of the command being handled (under m_dbLock)

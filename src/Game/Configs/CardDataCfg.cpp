@@ -298,7 +298,11 @@ Array<CardDataCfg*>* GetClassCardData()
 CardDataCfg* PickRandomCardData(int cardType)
 {
     CardDataMgr& mgr = CardDataMgr::GetInstance();
-    auto fits = [cardType](const CardDataCfg* card) { return cardType < 0 || card->type == cardType; };
+    // Only cards of positive weight can be drawn: a type without one draws nothing (and a weight of 0 is
+    // never picked by the first step of the walk below).
+    auto fits = [cardType](const CardDataCfg* card) {
+        return (cardType < 0 || card->type == cardType) && card->prob > 0.0f;
+    };
     int total = 0;
     for (int i = 0; i < mgr.GetCount(); ++i)
         if (fits(mgr.At(i)))

@@ -90,7 +90,6 @@ void PackCfg::Assign(const PackCfg* other)
 
 void PackCfg::FreePendingItems()
 {
-    GetServerCommand()->SettleReadsOf(&pendingItems);
     for (int i = 0; i < pendingItems.Length(); ++i)
         delete pendingItems[i];
     pendingItems.Clear();
@@ -182,8 +181,7 @@ void PackCfg::AddRandomCards(int count, int levelMin, int levelMax, int qualityM
 
 int PackCfg::Commit()
 {
-    // A request still waiting from an earlier commit reads its cards first: the new list replaces them, so
-    // no card goes out twice.
+    // The request copies the cards when it is posted: the list holds the last commit's cards until the next.
     FreePendingItems();
     for (const CardCfg* card : cards)
     {
@@ -196,7 +194,7 @@ int PackCfg::Commit()
         item->count = 1;
         pendingItems.Add(item);
     }
-    return InventoryRequests::AddCards(&pendingItems);
+    return InventoryRequests::RequestSendCards(&pendingItems);
 }
 
 int PackCfg::GetBodyCards(Array<CardCfg*>& out) const

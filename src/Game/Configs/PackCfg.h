@@ -7,8 +7,7 @@
 // (without terminator) and the text's bytes.
 //
 // Draws use the global Random: a fraction u of one 64-bit draw, and a value in [a, b) as a + u (b - a)
-// truncated. Main thread only; the add-cards request reads the pending items when it starts, so Commit,
-// OnEvent3 and the destructor let a waiting request read them before they are freed.
+// truncated. Main thread only; the send-cards request copies the pending items when Commit posts it.
 #include "Game/Configs/CardCfg.h"
 #include "SDK/DataStructures/Array.h"
 #include "SDK/DataStructures/SArray.h"
@@ -99,5 +98,5 @@ private:
     // Lets a waiting request read the pending items, then frees them.
     void FreePendingItems();
 
-    Array<DbItem*> pendingItems; // owned; read by the add-cards request when it starts
+    Array<DbItem*> pendingItems; // owned; the last commit's cards
 };

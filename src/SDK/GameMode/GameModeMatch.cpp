@@ -76,7 +76,7 @@ void GameMode::SetMatchState(uint8_t state)
         GetScoringManager()->SetEnabled(true);
         break;
     case MATCH_STATE_OVER:
-        EnsurePlayerRequests().PostPlayerStatus("online");
+        PlayerRequests::SetStatus("online");
         m_matchRunning = false;
         GetScoringManager()->SetEnabled(false);
         GetSoundServices().StopAllSounds();

@@ -7,6 +7,19 @@
 #include <cstdint>
 
 struct DbItem;
+struct MatchResultInfo;
+class ServerRequestParams;
+
+// The figures of a match played without the game server's match record, for SendOfflineMatchResult (the job
+// owns its copy).
+struct OfflineMatchReport
+{
+    int32_t uniqueId = 0, gameMode = 0, subGameMode = 0, param1 = 0, param2 = 0;
+    float gameTime = 0.0f; // seconds
+    int32_t gameResults = 0, frags = 0, deaths = 0, fragPts = 0, deathPts = 0, domPts = 0;
+    float dmgDone = 0.0f, dmgTaken = 0.0f, dmgDoneSpotting = 0.0f; // hit points
+    int32_t dmgPts = 0, dmgDoneSpottingPts = 0;
+};
 
 class InventoryRequests
 {
@@ -31,19 +44,50 @@ public:
     static int RequestSellObject(int32_t tankId, int32_t price);
     // "DEL_ITEMS" of count item ids: OnDeleteItems (0, 1).
     static int RequestDeleteItems(const int32_t* ids, int count);
-    // "add_cards": the session keys with "owner_id", then "count" and per item i "ci<i>", "cl<i>", "cs<i>",
-    // "cq<i>" (card id, level, seed, quality). The list and its records stay the caller's and are read when
-    // the request starts: the caller keeps them until then, or settles the reads first
-    // (ServerCommand::SettleReadsOf with the list).
-    static int AddCards(const Array<DbItem*>* items);
-    // A draw of n cards for the card-pack frame. Offline it is made here: the gamble cache gets one card
-    // each of BODY, ENGINE, TURRET, TRACKS and GUN in that order (at most n), the player may pick 2 of 5
-    // draws and 1 otherwise, the gamble id becomes 1, and -1 is returned. Online "get_gamble" is posted with
-    // "id" (n) and the owner id.
-    static int Gamble(int n);
-    // The offline draw: appends to out (new records, the caller owns them) one card of each of those types
-    // of a pack drawn with n cards per type. Made with the game's card packs (Game/Configs).
+    // --- Card packs and card trades ---
+    // A draw of n cards for the card-pack frame ("GET_GAMBLE" with "id" n). Offline it is made here, on the
+    // caller's thread: the gamble cache gets one card each of BODY, ENGINE, TURRET, TRACKS and GUN in that order
+    // (at most n; a type without a drawable card is skipped), 2 picks of a 5-card draw and 1 otherwise, gamble
+    // id 1, OnGamble queued, and -1 returned. Online the reply refills the cache, the prices it names, the type
+    // and the picks ("CHEST": every card); OnGamble (0, the cache), or (0, null) without cards or on failure.
+    static int RequestGamble(int n);
+    // The offline draw: appends to out (new records, the caller owns them). Made with the game's card packs
+    // (Game/Configs).
     static void DrawOfflineGamble(int n, Array<DbItem*>& out);
+    // Empties the gamble cache and its type text, picks 0 (id and prices stay); takes the data lock.
+    static void ClearCachedGamble();
+    // "ADD_ITEMS" of the picked or bought cards with the draw's database id and the extra draw number (0 for
+    // the regular picks). The records are the request's: the caller's list is emptied at once. Offline the
+    // inventory cache becomes copies of them (item id 0), OnAddCards (0, 1) is queued and 1 returned.
+    static int RequestAddCards(Array<DbItem*>* cards, int32_t dbId, int32_t extraDraw);
+    // "SEND_CARDS" of a pack's cards; the records stay the caller's (their values are copied at posting).
+    static int RequestSendCards(const Array<DbItem*>* cards);
+    // "SEND_TRADE": the player's card given for the one taken; both records are the request's (freed at
+    // posting). The cards the reply lists fill the trade cache: OnTradeList (0, 0), or (0, 1) without cards.
+    static int RequestTradeCards(DbItem* given, DbItem* taken);
+    // "GET_TRADE": what the card (the request's record) can be traded for in the open trade offer
+    // (ServerCommand::m_tradeId); OnTradeItem (0, 1) with cards, else (0, 0). Error 18 shows text 1639.
+    static int RequestTradeItem(DbItem* card);
+    // Empties the trade cache; takes the data lock.
+    static void ClearCachedTradeCards();
+    // Command 18 with the session head only; OnInventory (0, the item cache) on an answer. Nothing posts it.
+    static int RequestSendTrade(void*, void*);
+
+    // --- Cards inside a stored build ---
+    // Each sends per card "id", "ci", "cl", "cs", "cq" and "qa" with its index, the first list's cards first
+    // and the second's numbered on after them, "count" the sum of both. The lists are copied when posted: the
+    // caller's records stay the caller's in every outcome, and it frees them.
+    // "SYNC CARD OBJ" of a build's accessories with the change's price: OnAddAccessories (0, 1).
+    static int RequestAddAccessories(void* unused, int32_t buildId, const Array<DbItem*>* cards, int32_t price);
+    // "REPLACE CARDS": the cards taken out ("to<i>" 0) and put in ("to<i>" 1) and the paint's text ("tankSeed",
+    // left out when null): OnReplaceCardsInObject (0, 1).
+    static int RequestReplaceCards(int32_t buildId, const Array<DbItem*>* out, const Array<DbItem*>* in,
+                                   const char* paint);
+    // "REP_CARDS_OBJ": the same without the paint; OnRemoveCardsFromObject (0, 1).
+    static int RequestReplaceCardsInObject(int32_t buildId, const Array<DbItem*>* out, const Array<DbItem*>* in);
+    // "ADD_CARD_OBJ": OnAddCardsToObject (0, 1). "RM_CARD_OBJ": OnRemoveCardsFromObject (0, 1).
+    static int RequestAddCardsToObject(int32_t buildId, const Array<DbItem*>* cards);
+    static int RequestRemoveCardsFromObject(int32_t buildId, const Array<DbItem*>* cards);
 
     // "GET_INVENORY" for the client's owner id: the item cache refilled under the data lock (an entry missing
     // a key is skipped), then the profile's OnInventory (0, the cache); a failure (0, null), then the report.
@@ -51,6 +95,23 @@ public:
     // "GET_OBJECTS": with a "count" above 0 the build cache is refilled (entries without "id", "hist_id" or
     // "blob" skipped) and OnGetObjects gets (0, the cache); otherwise (0, null) and the cache is kept.
     static int RequestObjects();
+    // --- Match results ---
+    // "GET_MATCH_RESULTS" for the current game mode's unique match id; -1 offline (nothing posted).
+    static int RequestMatchResult();
+    // "SEND OFFLINE MATCH" with the report's figures (the floats sent truncated toward zero, a non-finite
+    // one as 0; "param1" and "param2" go before "subGameMode"); -1 offline.
+    static int SendOfflineMatchResult(const OfflineMatchReport& report);
+    // Command 49 with "winners", "lossers" and "gamemode" only (no session head); the reply is not read.
+    static int SendMatchReport(const char* winners, const char* losers, int gameMode);
+    // Reads a match reply into the match-result record and queues OnLevelUpReward (a non-zero "lvl_l"),
+    // OnMatchResult and, when it lists cards or builds, OnMatchRewards. 0 when read; -1 (reported as
+    // "get_match_result") on an empty or "error" reply. Worker thread.
+    static int ParseMatchResult(const ServerRequestParams& reply);
+    // The match-result record, copied under the client's data lock (xp and currency -1 after a failure).
+    static MatchResultInfo GetMatchResultInfo();
+    // Tests: the record back to its first state.
+    static void ResetMatchResultInfo();
+
     // Empty the caches (main thread readers take the data lock).
     static void ClearCachedInventory();
     static void ClearCachedObjects();

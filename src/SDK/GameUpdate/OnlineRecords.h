@@ -137,6 +137,14 @@ struct LevelUpReward
     std::string build; // a build in the stack text form; empty for none
 };
 
+// The two reward lists of a match or a chest purchase (OnMatchRewards, OnBuyChest); either may be null. The
+// receiver owns the pair, both lists and their records.
+struct RewardLists
+{
+    Array<DbItem*>* cards = nullptr;
+    Array<DbObject*>* builds = nullptr;
+};
+
 // Inventory answers of the game server, one slot each; all empty here.
 class InvListener
 {
@@ -467,14 +475,106 @@ struct ServerRequest
     const void* readsFrom = nullptr; // what fillOnStart reads; not owned
 };
 
-// One daily task of the generic-info reply: the description (UTF-16, may be empty), the experience and money
-// rewards and whether it is done.
+// One daily task of the generic-info reply: experience reward (x), money reward (c), the description (s, owned,
+// never null in a stored task), the index of its text identifier in the first string table (si, -1 when not
+// there), finished (l), new (n), progress (p) and the count it needs (nc).
 struct DbDailyTask
 {
-    std::u16string description;
-    int32_t xpReward = 0;
-    int32_t moneyReward = 0;
-    bool finished = false;
+    DbDailyTask() = default;
+    ~DbDailyTask() { delete[] s; }
+    DbDailyTask(const DbDailyTask&) = delete;
+    DbDailyTask& operator=(const DbDailyTask&) = delete;
+
+    int32_t x = 0;
+    int32_t c = 0;
+    char* s = nullptr;
+    int32_t si = -1;
+    bool l = false;
+    bool n = false;
+    int32_t p = -1;
+    int32_t nc = -1;
+};
+
+// One market offer: a chest (is card 0: its number, name, price, background frame and the counts of its
+// "info": cards in all and per quality 0-3, quality 4 never given) or a single card (is card 1).
+struct DbMarketEntry
+{
+    DbMarketEntry() = default;
+    ~DbMarketEntry() { delete[] chestName; }
+    DbMarketEntry(const DbMarketEntry&) = delete;
+    DbMarketEntry& operator=(const DbMarketEntry&) = delete;
+    // "info": at most five integers separated by commas, into the card count and the counts of qualities 0-3.
+    void ParseInfo(const char* text);
+
+    bool isCard = true;
+    int32_t id = 0;
+    int32_t quality = 0;
+    int32_t seed = 0;
+    int32_t level = 0;
+    char* chestName = nullptr; // owned, may be null
+    int32_t chestNumber = 0;
+    int32_t price = 0;
+    int32_t bgFrame = -1;
+    int32_t cardCount = 1;
+    int32_t qualityCounts[5] = {};
+};
+
+// The kind of a system message, from its type word (any case): "type_chest" 0, "type_tank" 1, "type_draw" 2,
+// "type_card" 3, "type_simple_txt" 4, "type_cash" 5; any other word 0.
+enum SysMessageType : int32_t
+{
+    SYS_MESSAGE_CHEST = 0,
+    SYS_MESSAGE_TANK = 1,
+    SYS_MESSAGE_DRAW = 2,
+    SYS_MESSAGE_CARD = 3,
+    SYS_MESSAGE_SIMPLE_TEXT = 4,
+    SYS_MESSAGE_CASH = 5,
+};
+SysMessageType SysMessageTypeFromWord(const char* word);
+
+// One message of the game server: id, its text (owned, may be null), the index of its "stringId" in the first
+// string table (0 without one, -1 when not there), an info text (owned, may be null) and its kind.
+struct DbSysMessage
+{
+    DbSysMessage() = default;
+    ~DbSysMessage()
+    {
+        delete[] text;
+        delete[] info;
+    }
+    DbSysMessage(const DbSysMessage&) = delete;
+    DbSysMessage& operator=(const DbSysMessage&) = delete;
+
+    int32_t id = 0;
+    char* text = nullptr;
+    int32_t stringIndex = 0;
+    char* info = nullptr;
+    SysMessageType type = SYS_MESSAGE_CHEST;
+};
+
+// What reading messages granted (OnReadSysMessage): reward cards and builds (either may be null) and the
+// message kind. The receiver owns the record, the lists and their records.
+struct SysMessageReward
+{
+    Array<DbItem*>* cards = nullptr;
+    Array<DbObject*>* builds = nullptr;
+    int32_t* type = nullptr;
+};
+
+// One trade offer of the treat page: its id, the card offered (as the server's card record: the game makes
+// its card from it), its words (the part name, then the statistic word when given) and its time in seconds.
+struct DbTradeInfo
+{
+    int32_t tradeId = 0;
+    DbItem card;
+    std::vector<std::string> words;
+    float time = 0.0f;
+};
+
+// One treat draw: its value, always above 0.
+struct DbTreat
+{
+    int32_t value = 0;
 };
 
 // One progression entry of the offline-match status: kind, index and sub-index (from the key after its "s"),

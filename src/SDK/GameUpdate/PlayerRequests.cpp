@@ -3,6 +3,7 @@
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerJobSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,48 +15,8 @@ PlayerRequests& PlayerRequests::GetInstance()
     return requests;
 }
 
-void PlayerRequests::PostPlayerStatus(const char* status)
-{
-    std::snprintf(m_status, sizeof(m_status), "%s", status ? status : "");
-}
 
 PlayerRequests& EnsurePlayerRequests() { return PlayerRequests::GetInstance(); }
-
-int SendOfflineMatchResult(int uniqueId, int gameMode, int subGameMode, int param1, int param2, int gameTime,
-                           int gameResults, int frags, int deaths, int fragPts, int deathPts, int domPts, int dmgDone,
-                           int dmgTaken, int dmgDoneSpotting, int dmgPts, int dmgDoneSpottingPts)
-{
-    ServerCommand& server = *GetServerCommand();
-    if (server.IsOffline())
-        return -1;
-    const struct
-    {
-        const char* key;
-        int value;
-    } fields[] = {
-        {"unique_id", uniqueId}, {"game_mode", gameMode}, {"param1", param1}, {"param2", param2},
-        {"sub_game_mode", subGameMode}, {"game_time", gameTime}, {"game_results", gameResults}, {"frags", frags},
-        {"deaths", deaths}, {"frag_pts", fragPts}, {"death_pts", deathPts}, {"dom_pts", domPts},
-        {"dmg_done", dmgDone}, {"dmg_taken", dmgTaken}, {"dmg_done_spotting", dmgDoneSpotting}, {"dmg_pts", dmgPts},
-        {"dmg_done_spotting_pts", dmgDoneSpottingPts},
-    };
-    ServerRequest* request = new ServerRequest("send_offline_match_result");
-    request->AddSessionKeys(GetSessionParams());
-    for (const auto& field : fields)
-        request->Add(field.key, field.value);
-    return server.PostRequest(request);
-}
-
-int RequestMatchResult(int matchId)
-{
-    ServerCommand& server = *GetServerCommand();
-    if (server.IsOffline())
-        return -1;
-    ServerRequest* request = new ServerRequest("match");
-    request->AddSessionKeys(GetSessionParams());
-    request->Add("match", matchId);
-    return server.PostRequest(request);
-}
 
 namespace
 {
@@ -270,4 +231,74 @@ bool PlayerRequests::UpdateTankStats(int tankId, const char* statText)
 {
     TankStatsUpload* upload = new TankStatsUpload{tankId, statText ? statText : ""};
     return GetServerCommand()->PostRequest(&UpdateTankStatsJob, upload, &ReleaseTankStats) != -1;
+}
+
+void PlayerRequests::ReadRewardCards(const ServerRequestParams& reply, Array<DbItem*>& out, int count)
+{
+    using server_jobs::KeyName;
+    count = std::clamp(count, 0, reply.GetPairCount());
+    for (int i = 0; i < count; ++i)
+    {
+        const char* id = reply.Get(KeyName("card_id", i));
+        const char* level = reply.Get(KeyName("card_level", i));
+        const char* seed = reply.Get(KeyName("card_seed", i));
+        const char* quality = reply.Get(KeyName("card_quality", i));
+        if (!id || !level || !seed || !quality)
+            continue;
+        DbItem* card = new DbItem();
+        card->cardId = ServerRequestParams::ParseDecimal(id);
+        card->level = ServerRequestParams::ParseDecimal(level);
+        card->seed = ServerRequestParams::ParseDecimal(seed);
+        card->quality = ServerRequestParams::ParseDecimal(quality);
+        card->itemId = 0;
+        out.Add(card);
+    }
+}
+
+void PlayerRequests::ReadRewardTanks(const ServerRequestParams& reply, Array<DbObject*>& out, int count)
+{
+    count = std::clamp(count, 0, reply.GetPairCount());
+    for (int k = 0; k < count; ++k)
+    {
+        char key[256];
+        snprintf(key, sizeof(key), "cards_count%d", k);
+        if (!reply.Find(key) || reply.GetInt(key) == 0)
+            continue;
+        // A negative count still makes a build, without cards from the reply.
+        const int cards = std::clamp(reply.GetInt(key), 0, reply.GetPairCount());
+        std::string text;
+        int taken = 0;
+        for (int j = 0; j < cards; ++j)
+        {
+            char names[4][32];
+            const char* prefixes[4] = {"card_id", "card_level", "card_seed", "card_quality"};
+            const char* values[4];
+            bool complete = true;
+            for (int f = 0; f < 4; ++f)
+            {
+                snprintf(names[f], sizeof(names[f]), "%s%d_%d", prefixes[f], k, j);
+                values[f] = reply.Get(names[f]);
+                complete = complete && values[f];
+            }
+            if (!complete)
+                continue;
+            char record[64];
+            snprintf(record, sizeof(record), ":%d %d %d %d", ServerRequestParams::ParseDecimal(values[0]),
+                     ServerRequestParams::ParseDecimal(values[1]), ServerRequestParams::ParseDecimal(values[2]),
+                     ServerRequestParams::ParseDecimal(values[3]));
+            text += record;
+            ++taken;
+        }
+        text = std::to_string(taken) + text;
+        snprintf(key, sizeof(key), "paint%d", k);
+        if (const char* paint = reply.Get(key))
+        {
+            const char* blank = strchr(paint, ' ');
+            text += ":0 ";
+            text += blank ? blank + 1 : paint;
+        }
+        DbObject* build = new DbObject();
+        DbObject::SetText(build->blob, text.c_str());
+        out.Add(build);
+    }
 }

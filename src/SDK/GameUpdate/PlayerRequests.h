@@ -1,18 +1,44 @@
 #pragma once
 // The player requests sent to the game server. The match only posts the player's status; the requests
 // themselves travel with the game-server client.
+#include "SDK/DataStructures/Array.h"
+
 #include <cstdint>
 
+struct DbItem;
+struct DbObject;
 struct DbPlayerProfile;
+class ServerRequestParams;
 
 class PlayerRequests
 {
 public:
     static PlayerRequests& GetInstance();
     // The last status posted ("" before any), e.g. "online" once a match is over.
-    const char* GetStatus() const { return m_status; }
-    void PostPlayerStatus(const char* status);
+    const char* GetLastStatus() const { return m_status; }
     void Reset() { m_status[0] = 0; }
+
+    // --- Trades, messages, status, name ---
+    // "SEND_QUICK_TRADE": the card offered for trade (the request's record, freed at posting) and the info
+    // text (two words, copied); OnAddTrade (0, 1) even after an error.
+    static int AddTrade(DbItem* card, const char* info);
+    // "GET TRADE INFO": OnTradeOffers (0, a new Array<DbTradeInfo*> the receiver owns), or (0, 0) without offers.
+    static int GetTradeOffers();
+    // "GET SYS MESSAGES": the message cache refilled under the data lock, then OnSysMessages (0, 0); an error
+    // keeps the old messages and calls no one.
+    static int GetSysMessages();
+    // "READ SYS MESAAGES" of the ids (copied; null sends none): OnReadSysMessage (0, a SysMessageReward).
+    static int ReadSysMessages(const Array<int>* ids);
+    // "SET STATUS" with the word (copied at posting; the last one is kept, see GetLastStatus): OnSetStatus.
+    static int SetStatus(const char* status);
+    // Status request (69): OnGetStatus (0, a copy of "status"); nothing without one.
+    static int GetStatus();
+    // "CHANGE USERNAME" (the name copied at posting); the reply is not read, no listener is told.
+    static int ChangeUsername(const char* name);
+    // "GET SYNC TANK STATS" with "tank_id" (copied) and "stats".
+    static int SyncTankStats(int32_t stats, const char* tankId);
+    // Each empties its cache (takes the data lock).
+    static void ClearSysMessages();
     // "SET_STATS": "tank_id" and "tank_stats" (a build's stat text), copied at posting; a failure is reported
     // as "update_tank_stats". True when posted (offline nothing is sent).
     static bool UpdateTankStats(int tankId, const char* statText);
@@ -28,20 +54,33 @@ public:
     static void ClearOfflineMatchRewards();
     static void ClearOfflineMatchStatus();
 
+    // "GENERIC_INFO" with "reqIdx" (the run's request index, then counted up): the slot, daily-task, market
+    // and treat caches are emptied and refilled from the reply's typed entries (1 slot, 2 treat draws, 6
+    // reward notice, 7 market offer, 8 lost and won card, 9 daily task; messages of type 0 queued as alerts),
+    // the reset and market timers set, then OnGenericInfo (0, 1). An error reply leaves the caches empty.
+    static int RequestGenericInfo();
+    // Each empties its cache (the caller holds the client's data lock).
+    static void ClearSlots();
+    static void ClearDailyTasks();
+    static void ClearMarketEntries();
+    static void ClearTreats();
+    static void ClearLostWonCards();
+    // Tests: the request index back to 0.
+    static void ResetRequestIndexForTests();
+
+    // The reward readers of a chest, a match or a read message (worker thread; new records appended to out,
+    // whose owner frees them). Cards: per index i below count "card_id<i>", "card_level<i>", "card_seed<i>"
+    // and "card_quality<i>", an index lacking one skipped (the receiver drops cards that cannot be drawn).
+    // Builds: per index k "cards_count<k>" (absent or 0: skipped), "paint<k>" from after its first blank, and
+    // the cards "card_id<k>_<j>" ...; each build's blob is its text form ("N:id level seed quality...",
+    // then ":0 PAINT" when a paint came), which the receiver reads and completes with its default cards.
+    // Counts are clamped to the reply's pairs.
+    static void ReadRewardCards(const ServerRequestParams& reply, Array<DbItem*>& out, int count);
+    static void ReadRewardTanks(const ServerRequestParams& reply, Array<DbObject*>& out, int count);
+
 private:
     char m_status[32] = {};
 };
 
 // Makes sure the player-requests group exists before a request is posted.
 PlayerRequests& EnsurePlayerRequests();
-
-// A result of a match played without the game server ("send_offline_match_result", session keys and every
-// value): -1 when the client is offline (nothing is sent), else the request waits for the transport.
-// The request takes the values in this order; "param1" and "param2" travel before "sub_game_mode".
-int SendOfflineMatchResult(int uniqueId, int gameMode, int subGameMode, int param1, int param2, int gameTime,
-                           int gameResults, int frags, int deaths, int fragPts, int deathPts, int domPts, int dmgDone,
-                           int dmgTaken, int dmgDoneSpotting, int dmgPts, int dmgDoneSpottingPts);
-
-// "match": the result of the current online match, by its unique id, with "owner_id"; -1 offline (nothing
-// is sent), else the request waits for the transport. The answer reaches the profile's listeners.
-int RequestMatchResult(int matchId);

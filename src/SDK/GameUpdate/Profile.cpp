@@ -363,15 +363,23 @@ void Profile::OnGamble(int32_t, intptr_t data)
 {
     ServerCommand* client = GetServerCommand();
     const int32_t hasItems = data ? 1 : 0;
-    const int32_t select = client->GetGambleSelect();
-    const int32_t id = client->GetGambleId();
+    int32_t select = 0, id = 0;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        select = client->GetGambleSelect();
+        id = client->GetGambleId();
+    }
     ProfileNotifyAll(m_invListeners, [&](InvListener* l) { l->OnGamble(hasItems, 0, select, id); });
 }
 
 void Profile::OnMatchResult(int32_t, intptr_t data)
 {
-    if (data)
-        NotifyMatchResult(reinterpret_cast<const MatchResultInfo*>(data));
+    if (!data)
+        return;
+    // The record is the client's, rewritten by the next match reply on the worker: the listeners read a copy
+    // taken under the data lock.
+    const MatchResultInfo copy = InventoryRequests::GetMatchResultInfo();
+    NotifyMatchResult(&copy);
 }
 
 void Profile::OnLevelUpReward(int32_t, intptr_t data)
@@ -383,19 +391,9 @@ void Profile::OnLevelUpReward(int32_t, intptr_t data)
     delete reward;
 }
 
-namespace
-{
-// The two reward lists of a purchase or a match.
-struct ProfileRewardPair
-{
-    Array<DbItem*>* cards;
-    Array<DbObject*>* builds;
-};
-}
-
 void Profile::OnMatchRewards(int32_t, intptr_t data)
 {
-    ProfileRewardPair* pair = reinterpret_cast<ProfileRewardPair*>(data);
+    RewardLists* pair = reinterpret_cast<RewardLists*>(data);
     Array<DbItem*>* cards = pair ? pair->cards : nullptr;
     Array<DbObject*>* builds = pair ? pair->builds : nullptr;
     NotifyCardsReceived(cards, builds);
@@ -506,19 +504,9 @@ void Profile::OnSysMessages(int32_t, intptr_t)
     ProfileNotifyAll(m_invListeners, [](InvListener* l) { l->OnSysMessages(); });
 }
 
-namespace
-{
-struct ProfileMessageReward
-{
-    Array<DbItem*>* cards;
-    Array<DbObject*>* builds;
-    int32_t* type;
-};
-}
-
 void Profile::OnReadSysMessage(int32_t, intptr_t data)
 {
-    ProfileMessageReward* triple = reinterpret_cast<ProfileMessageReward*>(data);
+    SysMessageReward* triple = reinterpret_cast<SysMessageReward*>(data);
     const int32_t cards = triple && triple->cards ? triple->cards->Length() : 0;
     const int32_t builds = triple && triple->builds ? triple->builds->Length() : 0;
     const int32_t type = triple && triple->type ? *triple->type : 0;
@@ -546,8 +534,11 @@ void Profile::OnGetStatus(int32_t, intptr_t data)
 
 void Profile::OnTradeOffers(int32_t, intptr_t data)
 {
-    const int32_t hasOffers = data ? 1 : 0;
+    // The offers are the receiver's: the listeners are told whether any came, then the list goes.
+    Array<DbTradeInfo*>* offers = reinterpret_cast<Array<DbTradeInfo*>*>(data);
+    const int32_t hasOffers = offers ? 1 : 0;
     ProfileNotifyAll(m_invListeners, [hasOffers](InvListener* l) { l->OnTradeOffers(hasOffers); });
+    ProfileFreeList(offers);
 }
 
 void Profile::OnOfflineMatchStatus(int32_t, intptr_t) { ApplyProgression(); }

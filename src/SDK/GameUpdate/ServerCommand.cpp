@@ -165,6 +165,10 @@ ServerCommand::~ServerCommand()
     ClientFreeAll(m_dbWonCards);
     ClientFreeAll(m_dbOfflineMatchRewards);
     ClientFreeAll(m_dbOfflineMatchStatus);
+    ClientFreeAll(m_dbDailyTasks);
+    ClientFreeAll(m_dbMarketEntries);
+    ClientFreeAll(m_dbTreats);
+    ClientFreeAll(m_dbSysMessages);
     ClearRequests();
     ClearGamble();
     ClearTradeItems();
@@ -726,6 +730,19 @@ void ServerCommand::ClearDbSlots()
     m_dbSlots.Clear();
 }
 
+void ServerCommand::RunQueuedJobsForTests()
+{
+    WaitForWorker();
+    while (m_worker && !m_pendingRequests.IsEmpty())
+    {
+        ReqTailEntry* next = m_pendingRequests[0];
+        m_pendingRequests.RemoveAt(0);
+        StartJob(next->function, next->argument);
+        delete next;
+        WaitForWorker();
+    }
+}
+
 void ServerCommand::ResetForTests()
 {
     delete m_worker;
@@ -756,8 +773,16 @@ void ServerCommand::ResetForTests()
         ClientFreeAll(m_dbWonCards);
         ClientFreeAll(m_dbOfflineMatchRewards);
         ClientFreeAll(m_dbOfflineMatchStatus);
+        ClientFreeAll(m_dbDailyTasks);
+        ClientFreeAll(m_dbMarketEntries);
+        ClientFreeAll(m_dbTreats);
+        ClientFreeAll(m_dbSysMessages);
+        ClearTradeItems();
+        ClearGamble();
         m_readSysMessageIds.Clear();
         m_marketRegenTime = -1.0f;
+        m_dailyResetTime = 0.0f;
+        m_drawsAvailable = m_rewardNotice = m_marketChanged = false;
     }
     for (char** text : {&m_userIdText, &m_deviceId, &m_gameCenterId, &m_googleGamesId, &m_facebookId, &m_email,
                         &m_password, &m_username, &m_loginToken, &m_gambleType, &m_buildPaint})
@@ -821,6 +846,7 @@ void ServerCommand::ClearGamble()
     for (int i = 0; i < m_gambleItems.Length(); ++i)
         delete m_gambleItems[i];
     m_gambleItems.Clear();
+    ClientFreeText(m_gambleType);
     m_gambleSelect = 0;
 }
 

@@ -15,8 +15,8 @@
 // Locks: m_callbackLock (the call queue) is taken before m_dataLock (caches, flags, keys) where both are
 // held; m_errorLock guards the status records alone. Update holds m_callbackLock while it calls members.
 //
-// The legacy queue of ServerRequest records (PostRequest(ServerRequest*), TakeRequest, SettleReadsOf) still
-// carries the request groups that have not become jobs yet; nothing sends it.
+// The legacy queue of ServerRequest records (PostRequest(ServerRequest*), TakeRequest, SettleReadsOf): every
+// request group now posts jobs; nothing sends the queue and only tests still fill it.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/GameUpdate/HttpRequest.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
@@ -227,9 +227,12 @@ public:
     Array<DbItem*>& GetTradeItems() { return m_tradeItems; }
     bool HasTradeOffers() const { return !m_tradeItems.IsEmpty(); }
     void ClearTradeItems();
-    std::vector<DbDailyTask>& GetDailyTasks() { return m_dailyTasks; }
-    int GetTreatCount() const { return m_treatCount; }
-    void SetTreatCount(int count) { m_treatCount = count; }
+    // The generic-info caches (PlayerRequests' generic-info job refills them).
+    Array<DbDailyTask*>& GetDailyTasks() { return m_dbDailyTasks; }
+    Array<DbMarketEntry*>& GetMarketEntries() { return m_dbMarketEntries; }
+    Array<DbTreat*>& GetTreats() { return m_dbTreats; }
+    int GetTreatCount() const { return m_dbTreats.Length(); }
+    Array<DbSysMessage*>& GetSysMessages() { return m_dbSysMessages; }
     float GetDailyResetTime() const { return m_dailyResetTime; }
     void SetDailyResetTime(float seconds) { m_dailyResetTime = seconds; }
     Array<DbItem*>& GetGambleItems() { return m_gambleItems; }
@@ -240,8 +243,14 @@ public:
         m_gambleSelect = select;
         m_gambleId = id;
     }
+    // The gamble cache's records and type text freed, picks 0 (under the data lock).
     void ClearGamble();
     const int32_t* GetGamblePrices() const { return m_gamblePrices; }
+    void SetGamblePrice(int index, int32_t price)
+    {
+        if (index >= 0 && index < 5)
+            m_gamblePrices[index] = price;
+    }
     // The other reply caches (owned records), each written and emptied by its request jobs.
     Array<DbObject*>& GetObjectsHistory() { return m_dbObjectsHistory; }
     Array<UserInfo*>& GetFriends() { return m_friends; }
@@ -281,6 +290,9 @@ public:
             m_debugEvents->OnCommandFinished();
     }
 
+    // Tests: runs every queued job to its end, in posting order, and delivers nothing (a test that stands for
+    // "no answer has arrived yet").
+    void RunQueuedJobsForTests();
     // Tests: stops the worker, forgets every queued job (releasing their arguments), call, status record,
     // slot, key and flag, and the listeners.
     void ResetForTests();
@@ -334,7 +346,10 @@ private:
     Array<DbOfflineMatchStatus*> m_dbOfflineMatchStatus;
     Array<int> m_readSysMessageIds;
     float m_marketRegenTime = -1.0f;
-    std::vector<DbDailyTask> m_dailyTasks;
+    Array<DbDailyTask*> m_dbDailyTasks;
+    Array<DbMarketEntry*> m_dbMarketEntries;
+    Array<DbTreat*> m_dbTreats;
+    Array<DbSysMessage*> m_dbSysMessages;
     float m_dailyResetTime = 0.0f;
     bool m_updateNeeded = false;
     bool m_maintenance = false;
@@ -342,7 +357,6 @@ private:
     int m_gambleSelect = 0;
     int m_gambleId = 0;
     int32_t m_gamblePrices[5] = {50, 150, 450, 1350, 4050};
-    int m_treatCount = 0;
     void (*m_currencyHandler)(int32_t) = nullptr;
     std::vector<ServerRequest*> m_requests;
 };

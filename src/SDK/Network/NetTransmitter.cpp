@@ -404,7 +404,7 @@ void NetTransmitter::ForceDisconnect(int slot, int reason)
     if (g_netStatusHook)
         g_netStatusHook("online");
     else
-        EnsurePlayerRequests().PostPlayerStatus("online");
+        PlayerRequests::SetStatus("online");
     DebugLog("\nDisconnecting with force client %d", slot);
     if (slot < 0 || slot >= MAX_CONNECTIONS)
         return;

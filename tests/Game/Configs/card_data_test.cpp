@@ -117,6 +117,8 @@ TEST_F(CardData, RandomPickFollowsTruncatedWeights)
     Card("neg", CardBody("Neg", 3, "PROJECTILE", "prob -4\n"));
     Card("w1", CardBody("W1", 4, "CONSUMABLE", "prob 1\n"));
     Card("w3", CardBody("W3", 5, "CONSUMABLE", "prob 3\n"));
+    // A card of weight 0 is never drawn (the walk's first step took one when r was 0).
+    Card("a_zero", CardBody("Zero", 6, "CONSUMABLE", "prob 0\n"));
     CardDataMgr::GetInstance().LoadAll();
     EXPECT_EQ(PickRandomCardData(CARD_ENGINE), nullptr);     // 0 + 0.5 truncates to 0, twice
     EXPECT_EQ(PickRandomCardData(CARD_PROJECTILE), nullptr); // a negative total picks nothing
@@ -126,6 +128,7 @@ TEST_F(CardData, RandomPickFollowsTruncatedWeights)
     {
         CardDataCfg* card = PickRandomCardData(CARD_CONSUMABLE);
         ASSERT_NE(card, nullptr);
+        EXPECT_NE(card->id, 6);
         w3 += card->id == 5;
     }
     // r runs 0..3; W1's weight takes r = 0 and 1 to 0 or below, so W3 gets r = 2 and 3: half.

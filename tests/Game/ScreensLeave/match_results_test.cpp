@@ -28,6 +28,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Graphics/Scene.h"
+#include "support/ServerStub.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
@@ -70,6 +71,8 @@ protected:
         SetSoundServices(&sound);
         GetServerCommand()->SetOffline(true);
         GetServerCommand()->ClearRequests();
+        // Jobs an earlier test left queued run now: a report of this test starts at once.
+        TakeStubRequests();
     }
     void TearDown() override
     {
@@ -138,18 +141,17 @@ protected:
         GetServerCommand()->SetLoggedIn(true);
         GetServerCommand()->SetUserId("77");
     }
-    // The waiting requests with that command, taken off the queue (the others are dropped with them).
-    static int TakeRequests(const char* command, ServerRequest** keep = nullptr)
+    // The requests with that command sent so far (the others are dropped with them). Nothing is delivered:
+    // the frame hears of no answer.
+    static int TakeRequests(const char* command, StubRequest* keep = nullptr)
     {
         int n = 0;
-        while (ServerRequest* request = GetServerCommand()->TakeRequest())
+        for (const StubRequest& request : TakeStubRequestsUndelivered())
         {
-            const bool match = request->command == command;
-            n += match ? 1 : 0;
-            if (match && keep && !*keep)
+            const bool match = std::string(GetServerCommandName(request.command)) == command;
+            if (match && keep && n == 0)
                 *keep = request;
-            else
-                delete request;
+            n += match ? 1 : 0;
         }
         return n;
     }
@@ -389,19 +391,19 @@ TEST_F(MatchResults, TheLocalReportCountsTenAFragMinusThreeADeathAndTheDamagePoi
     // Online the report goes out with its fields in the request's order.
     GetServerCommand()->SetOffline(false);
     ASSERT_TRUE(ResultMenuFrame::SendLocalMatchResult());
-    ServerRequest* request = nullptr;
-    EXPECT_EQ(TakeRequests("send_offline_match_result", &request), 1);
-    ASSERT_NE(request, nullptr);
-    EXPECT_STREQ(request->Find("frag_pts"), "30");
-    EXPECT_STREQ(request->Find("death_pts"), "-6");
-    EXPECT_STREQ(request->Find("dmg_pts"), "10");
+    StubRequest request;
+    EXPECT_EQ(TakeRequests("SEND OFFLINE MATCH", &request), 1);
+    EXPECT_EQ(request.Get("fragPts"), "30");
+    EXPECT_EQ(request.Get("deathPts"), "-6");
+    EXPECT_EQ(request.Get("dmgPts"), "10");
+    EXPECT_EQ(request.Get("uniqueId"), std::to_string(static_cast<int32_t>(mode->GetSeed())))
+        << "the match is named by the game mode's unique id";
     std::vector<std::string> keys;
-    for (const auto& field : request->fields)
+    for (const auto& field : request.pairs)
         keys.push_back(field.first);
     const auto at = [&keys](const char* key) { return std::find(keys.begin(), keys.end(), key) - keys.begin(); };
-    EXPECT_LT(at("param1"), at("sub_game_mode"));
-    EXPECT_LT(at("param2"), at("sub_game_mode"));
-    delete request;
+    EXPECT_LT(at("param1"), at("subGameMode"));
+    EXPECT_LT(at("param2"), at("subGameMode"));
 }
 
 // Offline: no waiting; a third of a second, then the rows count a quarter second each with their sounds,
@@ -465,7 +467,7 @@ TEST_F(MatchResults, WithoutAnAnswerTheReportGoesThreeTimesTenSecondsApartThenTh
     ResultMenuFrame* frame = ShowResults();
     EXPECT_TRUE(frame->waiting);
     EXPECT_TRUE(frame->xpFrame->visible);
-    const char* report = "send_offline_match_result";
+    const char* report = "SEND OFFLINE MATCH";
     EXPECT_EQ(TakeRequests(report), 1);
     EXPECT_FALSE(frame->OnPointerUp(0, 0)) << "input waits with the frame";
     EXPECT_FALSE(frame->OnBackKey());
@@ -593,7 +595,7 @@ TEST_F(MatchResults, AResizeKeepsTheCountedResultAndTheWaitWithoutASecondReport)
     mode->SetResult(2, 0, 0);
     InstallResultFrameResizeHooks();
     GoOnline();
-    const char* report = "send_offline_match_result";
+    const char* report = "SEND OFFLINE MATCH";
     ResultMenuFrame* frame = ShowResults();
     ASSERT_TRUE(frame->waiting);
     EXPECT_EQ(TakeRequests(report), 1);

@@ -1,0 +1,275 @@
+// The economy against our own game server (build/bin/korvane-gameserver, a process on 127.0.0.1): a new
+// account's generic info, match reports and results.
+#include "ServerTestSupport.h"
+
+#include "SDK/GameUpdate/InventoryRequests.h"
+#include "SDK/GameUpdate/PlayerRequests.h"
+#include "SDK/GameUpdate/SessionRequests.h"
+#include "support/GameServerProcess.h"
+#include "support/TempDir.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace server_test;
+
+namespace
+{
+std::string EconomyBuildDir()
+{
+    const char* dir = getenv("KORVANE_BUILD_DIR");
+    return dir ? dir : ".";
+}
+
+struct EconomyRecorder : ProfileReactions
+{
+    void SaveSettings() override {}
+};
+
+class EconomyRun : public ServerClientTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerClientTest::SetUp();
+        std::ofstream(folder.Folder() + "catalogue.txt") << "card 3 1 11 2\ncard 7 2 12 0\nbuild body 1\npart 3 body\npart 7 body\n";
+        ASSERT_TRUE(server.Start(EconomyBuildDir(), folder.Folder() + "game.db", folder.Folder() + "server.log", 0,
+                                 {"--test", "--seed", folder.Folder() + "catalogue.txt"}))
+            << server.Log();
+        SetGameServerAddressOverride(server.Address().c_str());
+        ResetServerConfigForTests();
+        const std::string text = "ServerConfig\n{\n\trootUrlLive \"korvane/\"\n\tserverCommands ServerConfigEntry\n"
+                                 "\t{\n\t\tserver_script \"game?cmd=\"\n\t}\n\tuseTls 0\n\trequestTimeout 5\n"
+                                 "\tconnectTimeout 2\n}\n";
+        GetServerConfig()->LoadFromText(text.c_str(), static_cast<int>(text.size()));
+        profile = GetProfile();
+        profile->ResetForTests();
+        profile->SetReactions(&reactions);
+        InventoryRequests::ResetMatchResultInfo();
+        // A new account: registered, its download chain run to the end.
+        GetServerCommand()->SetLoginData("device-1", "eve@example.org", nullptr, nullptr,
+                                         "0123456789abcdef0123456789abcdef", nullptr, nullptr, 0);
+        ASSERT_EQ(RequestRegister(), 0);
+        Settle();
+        ASSERT_TRUE(GetServerCommand()->IsOnline()) << server.Log();
+        GetServerCommand()->AddConfigListener(&listener);
+    }
+
+    void TearDown() override
+    {
+        GetServerCommand()->WaitForWorker();
+        profile->SetReactions(nullptr);
+        profile->ResetForTests();
+        ServerClientTest::TearDown();
+    }
+
+    void Settle()
+    {
+        ServerCommand* client = GetServerCommand();
+        for (int i = 0; i < 400; ++i)
+        {
+            client->WaitForWorker();
+            client->Update();
+            if (client->IsWorkerIdle() && client->GetQueuedJobCount() == 0)
+            {
+                client->Update();
+                if (client->IsWorkerIdle() && client->GetQueuedJobCount() == 0)
+                    return;
+            }
+        }
+    }
+
+    TempDir folder;
+    GameServerProcess server;
+    EconomyRecorder reactions;
+    RecordingListener listener;
+    Profile* profile = nullptr;
+};
+}
+
+TEST_F(EconomyRun, ANewAccountsGenericInfoHoldsTheSeededOffersTasksAndDraws)
+{
+    ASSERT_EQ(PlayerRequests::RequestGenericInfo(), 0);
+    Settle();
+    ServerCommand* client = GetServerCommand();
+    CriticalSectionLock lock(client->GetDataLock());
+    const Array<DbMarketEntry*>& market = client->GetMarketEntries();
+    ASSERT_EQ(market.Length(), 4) << server.Log();
+    EXPECT_FALSE(market[0]->isCard);
+    EXPECT_STREQ(market[0]->chestName, "chest_big") << "the chests come first, the last read in front";
+    EXPECT_EQ(market[0]->cardCount, 5);
+    EXPECT_STREQ(market[1]->chestName, "chest_small");
+    EXPECT_TRUE(market[2]->isCard);
+    EXPECT_EQ(market[2]->id, 3) << "card offers from the catalogue";
+    EXPECT_EQ(market[3]->id, 7);
+    EXPECT_FALSE(client->m_marketChanged) << "the first offers are no change";
+    EXPECT_GT(client->GetMarketRegenTime(), 0.0f);
+    EXPECT_EQ(client->GetDailyTasks().Length(), 3);
+    ASSERT_EQ(client->GetTreats().Length(), 2);
+    EXPECT_EQ(client->GetTreats()[0]->value, 3);
+    EXPECT_EQ(client->GetTreats()[1]->value, 5);
+    EXPECT_TRUE(client->m_drawsAvailable);
+}
+
+TEST_F(EconomyRun, AnOfflineReportThenTheMatchRequestForItsIdReturnItsXpOnce)
+{
+    OfflineMatchReport report;
+    report.uniqueId = 0; // no game mode here: the match request names match 0
+    report.fragPts = 30;
+    report.gameResults = 1;
+    report.gameTime = 95.5f;
+    ASSERT_EQ(InventoryRequests::SendOfflineMatchResult(report), 0);
+    Settle();
+    const MatchResultInfo first = InventoryRequests::GetMatchResultInfo();
+    EXPECT_EQ(first.xp, 80) << server.Log();
+    EXPECT_EQ(first.fragXP, 30);
+    EXPECT_EQ(first.winXP, 50);
+    EXPECT_EQ(first.oldLevel, 1);
+
+    InventoryRequests::ResetMatchResultInfo();
+    ASSERT_EQ(InventoryRequests::RequestMatchResult(), 0);
+    Settle();
+    const MatchResultInfo asked = InventoryRequests::GetMatchResultInfo();
+    EXPECT_EQ(asked.xp, 80);
+    EXPECT_EQ(asked.newXp, first.newXp);
+
+    // Reported again (the results frame's resend): the same answer, nothing earned twice.
+    ASSERT_EQ(InventoryRequests::SendOfflineMatchResult(report), 0);
+    Settle();
+    EXPECT_EQ(InventoryRequests::GetMatchResultInfo().newXp, first.newXp);
+}
+
+TEST_F(EconomyRun, ADrawOfFiveWithOnePickAndTwoExtraDrawsChargesTheFirstTwoPrices)
+{
+    ServerCommand* client = GetServerCommand();
+    // Currency earned first: a report worth several levels.
+    OfflineMatchReport report;
+    report.uniqueId = 5;
+    report.fragPts = 3000;
+    report.gameResults = 1;
+    ASSERT_EQ(InventoryRequests::SendOfflineMatchResult(report), 0);
+    Settle();
+    static int32_t currency = -1;
+    client->SetCurrencyHandler([](int32_t value) { currency = value; });
+
+    ASSERT_EQ(InventoryRequests::RequestGamble(5), 0);
+    Settle();
+    std::vector<DbItem> drawn;
+    int32_t gambleId = 0;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        for (const DbItem* item : client->GetGambleItems())
+            drawn.push_back(*item);
+        gambleId = client->GetGambleId();
+        EXPECT_EQ(client->GetGambleSelect(), 1);
+    }
+    ASSERT_EQ(drawn.size(), 5u) << server.Log();
+    const auto pick = [&](int index, int extra) {
+        Array<DbItem*> cards;
+        cards.Add(new DbItem(drawn[static_cast<size_t>(index)]));
+        InventoryRequests::RequestAddCards(&cards, gambleId, extra);
+        Settle();
+    };
+    pick(0, 0);
+    const int32_t afterPick = currency;
+    EXPECT_GT(afterPick, 200) << server.Log();
+    pick(1, 1);
+    EXPECT_EQ(currency, afterPick - 50);
+    pick(2, 2);
+    EXPECT_EQ(currency, afterPick - 50 - 150);
+    EXPECT_FALSE(client->HasLastError());
+    // A second regular pick is past the draw's one: refused (10), nothing charged or added.
+    pick(3, 0);
+    ASSERT_TRUE(client->HasLastError());
+    EXPECT_EQ(client->GetLastError(nullptr).errorCode, 10);
+    EXPECT_EQ(currency, afterPick - 200);
+    // The three cards taken joined the two starters.
+    profile->RequestInventory();
+    Settle();
+    CriticalSectionLock lock(client->GetDataLock());
+    EXPECT_EQ(client->GetItemCount(), 5);
+}
+
+TEST_F(EconomyRun, ANewAccountHasOneMessageOfEachKindAndAChestIsGrantedOnce)
+{
+    ServerCommand* client = GetServerCommand();
+    ASSERT_EQ(PlayerRequests::GetSysMessages(), 0);
+    Settle();
+    int chest = 0;
+    std::vector<int> types;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        for (const DbSysMessage* message : client->GetSysMessages())
+        {
+            types.push_back(message->type);
+            if (message->type == SYS_MESSAGE_CHEST)
+                chest = message->id;
+        }
+    }
+    EXPECT_EQ(types, (std::vector<int>{0, 1, 2, 3, 4, 5})) << server.Log();
+    ASSERT_NE(chest, 0);
+    const auto cards = [&] {
+        profile->RequestInventory();
+        Settle();
+        CriticalSectionLock lock(client->GetDataLock());
+        return client->GetItemCount();
+    };
+    const int before = cards();
+    Array<int> ids;
+    ids.Add(chest);
+    ASSERT_EQ(PlayerRequests::ReadSysMessages(&ids), 0);
+    Settle();
+    EXPECT_EQ(cards(), before + 2);
+    ASSERT_EQ(PlayerRequests::ReadSysMessages(&ids), 0);
+    Settle();
+    EXPECT_EQ(cards(), before + 2) << "read twice, granted once";
+
+    // The status set is the status read back.
+    ASSERT_EQ(PlayerRequests::SetStatus("ingameOnline"), 0);
+    Settle();
+    EXPECT_FALSE(client->HasLastError()) << server.Log();
+}
+
+TEST_F(EconomyRun, TradeOptionsThenATradeSwapTheCardsAndTheNextGenericInfoBringsThePair)
+{
+    ServerCommand* client = GetServerCommand();
+    const auto cardIds = [&] {
+        profile->RequestInventory();
+        Settle();
+        CriticalSectionLock lock(client->GetDataLock());
+        std::vector<int> ids;
+        for (int i = 0; i < client->GetItemCount(); ++i)
+            ids.push_back(client->GetItem(i)->cardId);
+        return ids;
+    };
+    ASSERT_EQ(cardIds(), (std::vector<int>{3, 7})) << server.Log();
+    DbItem mine;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        mine = *client->GetItem(0);
+    }
+    ASSERT_EQ(PlayerRequests::AddTrade(new DbItem(mine), "body spd"), 0);
+    Settle();
+    EXPECT_FALSE(client->HasLastError()) << server.Log();
+    client->m_tradeId = 1; // the first offer of a new database
+    ASSERT_EQ(InventoryRequests::RequestTradeItem(new DbItem(mine)), 0);
+    Settle();
+    DbItem option;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        ASSERT_EQ(client->GetTradeItems().Length(), 1) << server.Log();
+        option = *client->GetTradeItems()[0];
+    }
+    EXPECT_EQ(option.cardId, 7) << "the catalogue's other card of the part";
+    ASSERT_EQ(InventoryRequests::RequestTradeCards(new DbItem(mine), new DbItem(option)), 0);
+    Settle();
+    EXPECT_EQ(cardIds(), (std::vector<int>{7, 7})) << "the card given is gone, the one taken is the player's";
+    ASSERT_EQ(PlayerRequests::RequestGenericInfo(), 0);
+    Settle();
+    CriticalSectionLock lock(client->GetDataLock());
+    ASSERT_EQ(client->GetLostCards().Length(), 1);
+    EXPECT_EQ(client->GetLostCards()[0]->cardId, 3);
+    EXPECT_EQ(client->GetLostCards()[0]->seed, 11);
+    EXPECT_EQ(client->GetWonCards()[0]->cardId, 7);
+}
