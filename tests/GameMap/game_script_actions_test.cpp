@@ -972,12 +972,13 @@ TEST_F(GameScriptActionsTest, HudActionsSetTheTimerTheSpriteFramesAndTheCheckpoi
 {
     ScreenWidth = 960;
     ScreenHeight = 640;
-    TriggerDef* trigger = AddTrigger("t", "timer(time = 60) checkpoint(checkpointID = 3) "
-                                          "spriteframe(sprite = 5; frame = 0; time = 2; screenpos = (0.5, -0.5)) "
-                                          "spriteframe(sprite = 5; frame = 0; hudItem = \"fireButton\") "
-                                          "spriteframe(sprite = 5; frame = 0; hudItem = \"noSuchItem\"; screenpos = (1, 1)) "
-                                          "spriteframe(sprite = 99; frame = 0) spriteframe(sprite = -1) "
-                                          "spriteframe(sprite = 5; frame = -4) triggerachievement(achievement = \"x\")");
+    TriggerDef* trigger =
+        AddTrigger("t", "timer(time = 60) checkpoint(checkpointID = 3) "
+                        "spriteframe(sprite = 5; frame = 0; time = 2; screenpos = (0.5, -0.5)) "
+                        "spriteframe(sprite = 5; frame = 0; hudItem = \"fireButton\") "
+                        "spriteframe(sprite = 5; frame = 0; hudItem = \"noSuchItem\"; screenpos = (1, 1)) "
+                        "spriteframe(sprite = 99; frame = 0) spriteframe(sprite = -1) "
+                        "spriteframe(sprite = 5; frame = -4) triggerachievement(achievement = \"x\")");
     Resolve();
     trigger->Update();
     EXPECT_FALSE(trigger->IsEnabled()) << "bad sprites let the script go on";

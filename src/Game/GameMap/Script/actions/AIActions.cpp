@@ -139,7 +139,8 @@ void SAAI_ArmedNavigator_Defend::DeclareProperties()
     if (ScriptValue* v = AddProperty(SVT_FLOAT, &retreat_radius, "retreat_radius"))
         v->SetHelp("The retreat radius, specifies the radius when to stop attacking an engaged object.");
     if (ScriptValue* v = AddProperty(SVT_BOOL, &go_to_target, "go_to_target"))
-        v->SetHelp("If true, it will go towards the target to kill it, else it will just move along it's path and attack when he has the chance.");
+        v->SetHelp("If true, it will go towards the target to kill it, else it will just move along it's path and "
+                   "attack when he has the chance.");
     if (ScriptValue* v = AddProperty(SVT_BOOL, &simple_follow, "simple_follow"))
         v->SetHelp("If true, it will just follow the defended target, otherwise it will stay in front of it.");
     if (ScriptValue* v = AddProperty(SVT_FLOAT, &repos_min_dist, "repos_min_dist"))
@@ -198,7 +199,8 @@ void SAAI_ArmedNavigator_Roaming::DeclareProperties()
     if (ScriptValue* v = AddProperty(SVT_FLOAT, &radius, "radius"))
         v->SetHelp("The radius, if the size specified above isn't desired.");
     if (ScriptValue* v = AddProperty(SVT_BOOL, &go_to_target, "go_to_target"))
-        v->SetHelp("If true, it will go towards the target to kill it, else it will just move along it's path and attack when he has the chance.");
+        v->SetHelp("If true, it will go towards the target to kill it, else it will just move along it's path and "
+                   "attack when he has the chance.");
 }
 
 void SAAI_ArmedNavigator_MoveAggressive::Reset()
@@ -222,7 +224,8 @@ void SAAI_ArmedNavigator_MoveAggressive::DeclareProperties()
     if (ScriptValue* v = AddProperty(SVT_FLOAT, &retreat_radius, "retreat_radius"))
         v->SetHelp("The retreat radius, specifies the radius when to stop attacking an engaged object.");
     if (ScriptValue* v = AddProperty(SVT_BOOL, &go_to_target, "go_to_target"))
-        v->SetHelp("If true, it will go towards the target to kill it, else it will just move along it's path and attack when he has the chance.");
+        v->SetHelp("If true, it will go towards the target to kill it, else it will just move along it's path and "
+                   "attack when he has the chance.");
 }
 
 void SAAI_ArmedNavigator_MovePathsAggressive::Reset()
@@ -252,7 +255,8 @@ void SAAI_ArmedNavigator_MovePathsAggressive::DeclareProperties()
     if (ScriptValue* v = AddProperty(SVT_BOOL, &loop, "loop"))
         v->SetHelp("Loop across the paths.");
     if (ScriptValue* v = AddProperty(SVT_BOOL, &go_to_target, "go_to_target"))
-        v->SetHelp("If true, it will go towards the target to kill it, else it will just move along it's path and attack when he has the chance.");
+        v->SetHelp("If true, it will go towards the target to kill it, else it will just move along it's path and "
+                   "attack when he has the chance.");
     if (ScriptValue* v = AddProperty(SVT_FLOAT, &maxPathDist, "maxPathDist"))
         v->SetHelp("Maximum distance from the center of the path, will add a bit of noise to the movement");
     if (ScriptValue* v = AddProperty(SVT_BOOL, &stopToFire, "stopToFire"))
@@ -306,7 +310,8 @@ void SAAI_ArmedNavigator_AttackTargetAggressive::DeclareProperties()
     if (ScriptValue* v = AddProperty(SVT_FLOAT, &retreat_radius, "retreat_radius"))
         v->SetHelp("The retreat radius, specifies the radius when to stop attacking an engaged object.");
     if (ScriptValue* v = AddProperty(SVT_BOOL, &go_to_target, "go_to_target"))
-        v->SetHelp("If true, it will go towards the target to kill it, else it will just move along it's path and attack when he has the chance.");
+        v->SetHelp("If true, it will go towards the target to kill it, else it will just move along it's path and "
+                   "attack when he has the chance.");
 }
 
 void SAAI_Navigator_EnableTeamMateEvasion::Reset()
@@ -317,7 +322,8 @@ void SAAI_Navigator_EnableTeamMateEvasion::Reset()
 
 void SAAI_Navigator_EnableTeamMateEvasion::DeclareProperties()
 {
-    description = "AI action : enable team mate evasion - with this on it will slow down before colliding with other units.";
+    description =
+        "AI action : enable team mate evasion - with this on it will slow down before colliding with other units.";
     if (ScriptValue* v = AddProperty(SVT_DEFLINKLIST, &object.links, "object"))
         v->SetHelp("The objects which will have the evasion flag set.");
     if (ScriptValue* v = AddProperty(SVT_BOOL, &enable, "enable"))
@@ -347,7 +353,8 @@ void SAAI_ArmedNavigator_SetTargetList::DeclareProperties()
     if (ScriptValue* v = AddProperty(SVT_BOOL, &stand, "stand"))
         v->SetHelp("Stands still when all the targets are dead.");
     if (ScriptValue* v = AddProperty(SVT_STRING, &classAllowed, "classAllowed"))
-        v->SetHelp("List of allowed classes to target. DONT FORGET QUOTATION MARKS \"!!!!Example: \"AirplaneDef, TankDef, GroundVehicleDef\" Default:\"TankDef,GroundVehicleDef,GroundCanonDef,BoatDef\"");
+        v->SetHelp("List of allowed classes to target. DONT FORGET QUOTATION MARKS \"!!!!Example: \"AirplaneDef, "
+                   "TankDef, GroundVehicleDef\" Default:\"TankDef,GroundVehicleDef,GroundCanonDef,BoatDef\"");
     if (ScriptValue* v = AddProperty(SVT_BOOL, &disableLOS, "disableLOS"))
         v->SetHelp("Disable Line of sight test for source objects");
 }
@@ -474,4 +481,3 @@ void SAAI_Navigator_AdditionalPathMatchRadius::DeclareProperties()
     if (ScriptValue* v = AddProperty(SVT_FLOAT, &radius, "radius"))
         v->SetHelp("The new radius.");
 }
-

@@ -8,7 +8,7 @@
 
 class SAAI_Navigator_Halt : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_Halt, "ai_navigator_halt")
     void Reset() override;
     void DeclareProperties() override;
@@ -21,7 +21,7 @@ public:
 
 class SAAI_Navigator_Follow : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_Follow, "ai_navigator_follow")
     void Reset() override;
     void DeclareProperties() override;
@@ -35,7 +35,7 @@ public:
 
 class SAAI_Navigator_Move : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_Move, "ai_navigator_move")
     void Reset() override;
     void DeclareProperties() override;
@@ -49,12 +49,16 @@ public:
 
 class SAAI_Navigator_MovePath : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_MovePath, "ai_navigator_movepath")
     void Reset() override;
     void DeclareProperties() override;
     void Init() override {}
-    void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); path.Take(); }
+    void ResolveLinks(MapEditor* /*registry*/) override
+    {
+        object.Take();
+        path.Take();
+    }
     ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
 
     ScriptTargetList object;
@@ -65,7 +69,7 @@ public:
 
 class SAAI_Navigator_Patrol : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_Patrol, "ai_navigator_patrol")
     void Reset() override;
     void DeclareProperties() override;
@@ -80,7 +84,7 @@ public:
 
 class SAAI_Navigator_Wander : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_Wander, "ai_navigator_wander")
     void Reset() override;
     void DeclareProperties() override;
@@ -93,7 +97,7 @@ public:
 
 class SAAI_ArmedNavigator_AttackTargetOnly : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_AttackTargetOnly, "ai_armednavigator_attacktargetonly")
     void Reset() override;
     void DeclareProperties() override;
@@ -108,7 +112,7 @@ public:
 
 class SAAI_ArmedNavigator_Defend : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_Defend, "ai_armednavigator_defend")
     void Reset() override;
     void DeclareProperties() override;
@@ -117,7 +121,7 @@ public:
     ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
 
     ScriptTargetList object;
-    BaseDef* target = nullptr; // not owned
+    BaseDef* target = nullptr;   // not owned
     BaseDef* location = nullptr; // not owned
     float attack_radius = 100.0f;
     float retreat_radius = 150.0f;
@@ -130,7 +134,7 @@ public:
 
 class SAAI_ArmedNavigator_FreeKill : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_FreeKill, "ai_armednavigator_freekill")
     void Reset() override;
     void DeclareProperties() override;
@@ -143,7 +147,7 @@ public:
 
 class SAAI_ArmedNavigator_Guard : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_Guard, "ai_armednavigator_guard")
     void Reset() override;
     void DeclareProperties() override;
@@ -156,7 +160,7 @@ public:
 
 class SAAI_ArmedNavigator_Roaming : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_Roaming, "ai_armednavigator_roaming")
     void Reset() override;
     void DeclareProperties() override;
@@ -174,7 +178,7 @@ public:
 
 class SAAI_ArmedNavigator_MoveAggressive : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_MoveAggressive, "ai_armednavigator_move_aggressive")
     void Reset() override;
     void DeclareProperties() override;
@@ -191,12 +195,16 @@ public:
 
 class SAAI_ArmedNavigator_MovePathsAggressive : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_MovePathsAggressive, "ai_armednavigator_movepath_aggressive")
     void Reset() override;
     void DeclareProperties() override;
     void Init() override {}
-    void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); path.Take(); }
+    void ResolveLinks(MapEditor* /*registry*/) override
+    {
+        object.Take();
+        path.Take();
+    }
     ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
 
     ScriptTargetList object;
@@ -212,12 +220,16 @@ public:
 
 class SAAI_ArmedNavigator_MovePathsEvasive : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_MovePathsEvasive, "ai_armednavigator_movepath_evasive")
     void Reset() override;
     void DeclareProperties() override;
     void Init() override {}
-    void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); path.Take(); }
+    void ResolveLinks(MapEditor* /*registry*/) override
+    {
+        object.Take();
+        path.Take();
+    }
     ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
 
     ScriptTargetList object;
@@ -229,7 +241,7 @@ public:
 
 class SAAI_ArmedNavigator_AttackTargetAggressive : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_AttackTargetAggressive, "ai_armednavigator_attacktargetaggressive")
     void Reset() override;
     void DeclareProperties() override;
@@ -246,7 +258,7 @@ public:
 
 class SAAI_Navigator_EnableTeamMateEvasion : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_EnableTeamMateEvasion, "ai_navigator_teamevasion")
     void Reset() override;
     void DeclareProperties() override;
@@ -260,13 +272,17 @@ public:
 
 class SAAI_ArmedNavigator_SetTargetList : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_SetTargetList, "ai_armednavigator_settargetlist")
     ~SAAI_ArmedNavigator_SetTargetList() override { Reset(); }
     void Reset() override;
     void DeclareProperties() override;
     void Init() override {}
-    void ResolveLinks(MapEditor* /*registry*/) override { objects.Take(); targets.Take(); }
+    void ResolveLinks(MapEditor* /*registry*/) override
+    {
+        objects.Take();
+        targets.Take();
+    }
     ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
 
     ScriptTargetList objects;
@@ -279,7 +295,7 @@ public:
 
 class SAAI_ArmedNavigator_KTMOptions : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_KTMOptions, "ai_armednavigator_ktm_options")
     void Reset() override;
     void DeclareProperties() override;
@@ -300,7 +316,7 @@ public:
 
 class SAAI_ArmedNavigator_MHWSOptions : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_MHWSOptions, "ai_armednavigator_mhws_options")
     void Reset() override;
     void DeclareProperties() override;
@@ -317,7 +333,7 @@ public:
 
 class SAAI_ArmedNavigator_DFDOptions : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_DFDOptions, "ai_armednavigator_dfd_options")
     void Reset() override;
     void DeclareProperties() override;
@@ -331,7 +347,7 @@ public:
 
 class SAAI_ArmedNavigator_BMOptions : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_BMOptions, "ai_armednavigator_bm_options")
     void Reset() override;
     void DeclareProperties() override;
@@ -346,7 +362,7 @@ public:
 
 class SAAI_ArmedNavigator_KTLAOptions : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_KTLAOptions, "ai_armednavigator_ktla_options")
     void Reset() override;
     void DeclareProperties() override;
@@ -360,7 +376,7 @@ public:
 
 class SAAI_Navigator_AdditionalPathMatchRadius : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_AdditionalPathMatchRadius, "ai_navigator_additionalpathmatchradius")
     void Reset() override;
     void DeclareProperties() override;
@@ -371,4 +387,3 @@ public:
     ScriptTargetList object;
     float radius = 0.0f;
 };
-

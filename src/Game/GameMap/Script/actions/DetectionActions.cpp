@@ -14,7 +14,7 @@ std::vector<ScriptEnumName> BuildCardNames(const SValueEnum* table)
     names.push_back({0, nullptr});
     return names;
 }
-}
+} // namespace
 
 const ScriptEnumName* GetCardTypeNames()
 {
@@ -95,11 +95,13 @@ void SAAddCard::DeclareProperties()
         v->SetHelp("set the card level. -1 will put the stacks level as card level");
     AddProperty(SVT_INT8, &quality, "quality");
     if (ScriptValue* v = AddProperty(SVT_INT32, &removeCount, "removeCount"))
-        v->SetHelp("if set to > 0 then it removes all cards matching the filter: card, removeType, removeSubType. when doing a remove be carefull that the stack remains valid. if you want to do a complex stack manipulation do removes with respawn false, then add with respawn false until the stack is valid for sure. then you can do a respawn= true");
+        v->SetHelp("if set to > 0 then it removes all cards matching the filter: card, removeType, removeSubType. when "
+                   "doing a remove be carefull that the stack remains valid. if you want to do a complex stack "
+                   "manipulation do removes with respawn false, then add with respawn false until the stack is valid "
+                   "for sure. then you can do a respawn= true");
     if (ScriptValue* v = AddProperty(SVT_INT32, &removeType, "removeType"))
         v->SetEnum(GetCardTypeNames());
     if (ScriptValue* v = AddProperty(SVT_INT32, &removeSubType, "removeSubType"))
         v->SetEnum(GetCardSubtypeNames());
     AddProperty(SVT_BOOL, &respawn, "respawn");
 }
-

@@ -13,7 +13,7 @@ const ScriptEnumName* GetCardSubtypeNames();
 
 class SARegenPath : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SARegenPath, "regen_path")
     void Reset() override;
     void DeclareProperties() override;
@@ -26,12 +26,16 @@ public:
 
 class SARadarSweep : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SARadarSweep, "radar_sweep")
     void Reset() override;
     void DeclareProperties() override;
     void Init() override {}
-    void ResolveLinks(MapEditor* /*registry*/) override { sources.Take(); targets.Take(); }
+    void ResolveLinks(MapEditor* /*registry*/) override
+    {
+        sources.Take();
+        targets.Take();
+    }
     ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
 
     ScriptTargetList sources;
@@ -42,7 +46,7 @@ public:
 
 class SAModDetection : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAModDetection, "mod_detection")
     void Reset() override;
     void DeclareProperties() override;
@@ -57,7 +61,7 @@ public:
 
 class SAAddCard : public ScriptAction
 {
-public:
+  public:
     KV_SCRIPT_ACTION_CLASS(SAAddCard, "modify_stack")
     ~SAAddCard() override { Reset(); }
     void Reset() override;
@@ -76,4 +80,3 @@ public:
     int32_t removeSubType = -1;
     bool respawn = false;
 };
-

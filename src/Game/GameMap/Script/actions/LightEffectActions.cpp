@@ -135,7 +135,8 @@ void SAEffect::DeclareProperties()
 {
     AddProperty(SVT_STRING, &file, "file");
     if (ScriptValue* v = AddProperty(SVT_BOOL, &aroundPlayer, "aroundPlayer"))
-        v->SetHelp("Trigger around the active actor. Overwrites all other parameters and uses the position as an offset.");
+        v->SetHelp(
+            "Trigger around the active actor. Overwrites all other parameters and uses the position as an offset.");
     AddProperty(SVT_DEFLINKLIST, &object.links, "object");
     if (ScriptValue* v = AddProperty(SVT_VECTOR3, &position, "position"))
         v->SetHelp("Location of the spawned effect. If unset uses the trigger position.");

@@ -349,14 +349,18 @@ ActionResult SASpriteFrame::Execute(TriggerDef*)
             const int itemX = static_cast<int>(item->absX) + item->rectX;
             const int itemY = static_cast<int>(item->absY) + item->rectY;
             if (ScreenWidth > 0 && ScreenHeight > 0)
-                at = Vector2(static_cast<float>(itemX + item->rectW / 2) * 2.0f / static_cast<float>(ScreenWidth) - 1.0f,
-                             static_cast<float>(itemY + item->rectH / 2) * 2.0f / static_cast<float>(ScreenHeight) - 1.0f);
+                at = Vector2(
+                    static_cast<float>(itemX + item->rectW / 2) * 2.0f / static_cast<float>(ScreenWidth) - 1.0f,
+                    static_cast<float>(itemY + item->rectH / 2) * 2.0f / static_cast<float>(ScreenHeight) - 1.0f);
         }
     hud->spriteDrawer->AddItem(new HudSpriteDrawer::HudSpriteFrameItem(sheet, frame, static_cast<float>(time), at));
     return ActionResult::CONTINUE;
 }
 
-void SATimer::DeclareProperties() { AddProperty(SVT_FLOAT, &time, "time"); }
+void SATimer::DeclareProperties()
+{
+    AddProperty(SVT_FLOAT, &time, "time");
+}
 
 ActionResult SATimer::Execute(TriggerDef*)
 {

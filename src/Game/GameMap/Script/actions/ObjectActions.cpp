@@ -93,9 +93,8 @@ ActionResult SAIncapRespawn::Execute(TriggerDef*)
 namespace
 {
 const ScriptEnumName kAllianceTypes[] = {{1, "ALLIED"}, {2, "ENEMY"}, {0, "NEUTRAL"}, {0, nullptr}};
-const ScriptEnumName kInvincibleGroups[] = {
-    {0, "SINGLE"}, {1, "ALL"}, {2, "MY_TEAM"}, {3, "ENEMY_TEAM"}, {0, nullptr}};
-}
+const ScriptEnumName kInvincibleGroups[] = {{0, "SINGLE"}, {1, "ALL"}, {2, "MY_TEAM"}, {3, "ENEMY_TEAM"}, {0, nullptr}};
+} // namespace
 
 void SAAlliance::Reset()
 {
@@ -114,7 +113,9 @@ void SAAlliance::DeclareProperties()
     if (ScriptValue* v = AddProperty(SVT_INT32, &type, "type"))
         v->SetEnum(kAllianceTypes);
     if (ScriptValue* v = AddProperty(SVT_BOOL, &both, "both"))
-        v->SetHelp("If true, both directions will be set. If false, then only t1 will consider this. Use it for asymetrical alliances (t1 betrays t2 and consideres them enemies but t2 doesn't know and consideres t1 allies).");
+        v->SetHelp(
+            "If true, both directions will be set. If false, then only t1 will consider this. Use it for asymetrical "
+            "alliances (t1 betrays t2 and consideres them enemies but t2 doesn't know and consideres t1 allies).");
 }
 
 void SASpawn::Reset()
@@ -156,7 +157,9 @@ void SATeam::DeclareProperties()
     if (ScriptValue* v = AddProperty(SVT_INT32, &team, "team"))
         v->SetEnum(kScriptTeams);
     if (ScriptValue* v = AddProperty(SVT_BOOL, &mapObj, "mapObj"))
-        v->SetHelp("If false, only the spawned object will be affected (nothing will happen if it's dead or not spawned). If true, the map object will be also affected (use this if you need to set the team before spawning).");
+        v->SetHelp(
+            "If false, only the spawned object will be affected (nothing will happen if it's dead or not spawned). If "
+            "true, the map object will be also affected (use this if you need to set the team before spawning).");
 }
 
 void SAForceObjectPosition::Reset()
