@@ -987,6 +987,13 @@ TEST_F(GameScriptActionsTest, HudActionsSetTheTimerTheSpriteFramesAndTheCheckpoi
     EXPECT_TRUE(hud->checkpointNotice.shown);
     EXPECT_FLOAT_EQ(hud->checkpointNotice.displayTime, 3.0f);
     EXPECT_FLOAT_EQ(hud->checkpointNotice.elapsed, 0.0f);
+    // Shown for its three seconds of steps, then hidden.
+    for (int i = 0; i < 70; ++i)
+        hud->checkpointNotice.Update(1.0f / 24.0f);
+    EXPECT_TRUE(hud->checkpointNotice.shown);
+    for (int i = 0; i < 3; ++i)
+        hud->checkpointNotice.Update(1.0f / 24.0f);
+    EXPECT_FALSE(hud->checkpointNotice.shown);
     ASSERT_EQ(hud->spriteDrawer->GetItemCount(), 3);
     const HudSpriteDrawer::HudSpriteItem* placed = hud->spriteDrawer->GetItem(0);
     EXPECT_EQ(placed->frame, 0);

@@ -40,6 +40,15 @@ struct HudCheckpointNotice
         shown = true;
         startValue = value;
     }
+    // Ages a shown notice by the step; it hides once its time has run out.
+    void Update(float step)
+    {
+        if (!shown)
+            return;
+        elapsed += step;
+        if (elapsed >= displayTime)
+            shown = false;
+    }
 };
 
 // A notice the match gives the HUD about a weapon's hit: which weapon, how many so far, and how long the
