@@ -26,6 +26,7 @@
 #include "SDK/GameMap/Script/utils/ScriptReader.h"
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/utils/DataBuffer.h"
+#include "utils/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -1026,4 +1027,20 @@ TEST_F(GameScriptActionsTest, EnableRandomPicksItsOnlyEntry)
     Resolve();
     self->Update();
     EXPECT_FALSE(self->IsEnabled());
+}
+
+TEST_F(GameScriptActionsTest, ASpriteFrameOutsideTheTablesIsReportedOnceAndShowsNothing)
+{
+    LogCapture log;
+    TriggerDef* trigger = AddTrigger("t", "spriteframe(sprite = 99; frame = 3) repeat");
+    Resolve();
+    for (int i = 0; i < 4; ++i)
+        trigger->Update();
+    EXPECT_TRUE(trigger->IsEnabled()) << "the script goes on";
+    EXPECT_EQ(hud->spriteDrawer->GetItemCount(), 0);
+    const std::string text = log.Text();
+    const std::string line = "spriteframe: sprite 99 has no frame 3";
+    const size_t first = text.find(line);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "reported once";
 }
