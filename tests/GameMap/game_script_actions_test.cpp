@@ -1,9 +1,17 @@
 // The game's script actions in the scripts of real triggers: the registration table, the name tables, the
 // condition prefixes and blocks, delay, and the object and mission actions against a current game mode.
+#include "Game/GameMap/Script/actions/CameraActions.h"
 #include "Game/GameMap/Script/actions/ConditionActions.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "GameObjects/CurrentModeFixture.h"
+#include "Game/GameHUD/HUDCounter.h"
+#include "Game/GameHUD/TankHUD.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameHUD/HudObject.h"
+#include "SDK/GameHUD/HudSpriteDrawer.h"
+#include "SDK/GameObjects/GameObjectStealth.h"
+#include "SDK/GameObjects/GameObjective.h"
 #include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/GameObjects/LightObject.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -18,6 +26,7 @@
 #include "SDK/GameMap/Script/utils/ScriptReader.h"
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/utils/DataBuffer.h"
+#include "utils/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +37,26 @@
 
 namespace
 {
+// The game's action table, in registration order (the order keyword lookups walk).
+const char* const kGameKeywords[] = {
+    "else", "endif", "exit", "repeat", "if_alive", "if_dead", "if_hit", "if_lifevalue", "if_difficulty",
+    "if_inside", "if_outside", "if_teamcount", "alliance", "delay", "enable", "end_mission", "message",
+    "objective", "spawn", "speed", "team", "setlife", "triggerachievement", "cineCamStart", "cineCamEnd",
+    "cineCamPosition", "cineCamOrient", "cineCamSpeed", "camShake", "destroy", "effect", "checkpoint", "sound",
+    "effectStart", "effectStop", "if_outside", "incaprespawn", "ai_navigator_halt", "ai_navigator_follow",
+    "ai_navigator_move", "ai_navigator_movepath", "ai_navigator_patrol", "ai_navigator_wander",
+    "ai_armednavigator_attacktargetonly", "ai_armednavigator_defend", "ai_armednavigator_freekill",
+    "ai_armednavigator_guard", "ai_armednavigator_roaming", "ai_armednavigator_move_aggressive",
+    "ai_armednavigator_movepath_aggressive", "ai_armednavigator_movepath_evasive",
+    "ai_armednavigator_attacktargetaggressive", "ai_navigator_teamevasion", "ai_armednavigator_settargetlist",
+    "ai_armednavigator_ktm_options", "ai_armednavigator_mhws_options", "ai_armednavigator_dfd_options",
+    "ai_armednavigator_bm_options", "ai_armednavigator_ktla_options", "ai_navigator_additionalpathmatchradius",
+    "trainposition", "objectposition", "attachtanktotrain", "timeWarp", "derail", "toggleai", "togglecontrol",
+    "changeVehicle", "spriteframe", "invincible", "hudinfo", "objectivemedal", "if_objectivemedal", "screenEffect",
+    "timer", "setcontrol", "lightColor", "lightFlicker", "lightRange", "lightText", "lightAngle", "lightToggle",
+    "timeOfDay", "regen_path", "radar_sweep", "if_detected", "mod_detection", "modify_stack",
+};
+
 struct ScriptTarget : GameObject
 {
     explicit ScriptTarget(float life) : GameObject(nullptr)
@@ -38,6 +67,18 @@ struct ScriptTarget : GameObject
     }
     // Dead without the effects of a death.
     void MarkDead() { m_state = GAMEOBJECT_DESTROYED; }
+    void SetLifeRaw(float life) { m_life = life; }
+    // A stealth component (owned by the object from here).
+    void GiveStealth(GameObjectStealth* stealth) { m_stealth = stealth; }
+};
+
+// Detection answers set by the test: the level others detect this object at, and the one object it sees.
+struct ScriptStealth : GameObjectStealth
+{
+    float GetDetectedLevel() override { return level; }
+    bool IsDetected(GameObject* object) override { return object == seen; }
+    float level = 0.0f;
+    GameObject* seen = nullptr;
 };
 
 struct ScriptTargetDef : ObjectDef
@@ -73,10 +114,23 @@ protected:
         checkpointMode = new CheckpointMode();
         SetCurrentGameMode(checkpointMode);
         mode = checkpointMode;
-        hud = new GameHUD();
+        hud = new TankHUD();
         mode->SetHud(hud); // owned by the mode from here
         queue = new HudMessageQueue(nullptr, nullptr);
         hud->messageQueue = queue;
+        // The widgets the mission actions reach, in a tree the HUD owns (not built from the HUD sheet).
+        hud->root = new HudObjectGroup(nullptr, nullptr);
+        hud->matchTimer = new HUDCounter(nullptr, nullptr);
+        hud->root->AddChild(hud->matchTimer, true);
+        hud->spriteDrawer = new HudSpriteDrawer();
+        hud->root->AddChild(hud->spriteDrawer, true);
+        auto* button = new HudObject(nullptr, nullptr);
+        button->SetName("fireButton");
+        hud->root->AddChild(button, true);
+        button->absX = 100.0f; // where a layout put it
+        button->absY = 50.0f;
+        button->rectW = 41;
+        button->rectH = 20;
         RegisterGameScriptActions();
         LinkPool::Reset();
         reader.reset(new ScriptReader());
@@ -128,7 +182,7 @@ protected:
     std::u16string Message(int index) { return index < queue->GetCount() ? queue->GetSlot(index).text : u""; }
 
     CheckpointMode* checkpointMode = nullptr;
-    GameHUD* hud = nullptr;
+    TankHUD* hud = nullptr;
     HudMessageQueue* queue = nullptr;
     std::vector<std::unique_ptr<ScriptTarget>> objects;
     MapEditor registry;
@@ -138,20 +192,46 @@ protected:
 
 TEST_F(GameScriptActionsTest, ActionsAreRegisteredInTheGameTableOrder)
 {
-    const char* const order[] = {"else",       "endif",         "exit",   "repeat",      "if_alive",
-                                 "if_dead",    "if_difficulty", "if_inside", "if_outside", "if_teamcount",
-                                 "delay",      "enable",        "end_mission", "message",  "setlife",
-                                 "cineCamStart", "cineCamEnd",  "cineCamPosition", "cineCamOrient", "cineCamSpeed",
-                                 "camShake",
-                                 "destroy",    "checkpoint",    "effectStart", "if_outside", "incaprespawn",
-                                 "trainposition", "derail",     "lightRange",    "lightText"};
-    ASSERT_EQ(ScriptAction::GetPrototypeCount(), int(std::size(order)));
+    ASSERT_EQ(ScriptAction::GetPrototypeCount(), kGameScriptActionCount);
+    ASSERT_EQ(int(std::size(kGameKeywords)), kGameScriptActionCount);
     for (int i = 0; i < ScriptAction::GetPrototypeCount(); ++i)
-        EXPECT_STREQ(ScriptAction::GetPrototype(i)->GetKeyword(), order[i]) << i;
-    EXPECT_EQ(ScriptAction::FindPrototype("if_outside"), ScriptAction::GetPrototype(8));
+        EXPECT_STREQ(ScriptAction::GetPrototype(i)->GetKeyword(), kGameKeywords[i]) << "registration " << i + 1;
+    // The second if_outside (registration 36) is never found.
+    EXPECT_EQ(ScriptAction::FindPrototype("if_outside"), ScriptAction::GetPrototype(10));
+    EXPECT_NE(ScriptAction::GetPrototype(35), ScriptAction::GetPrototype(10));
     EXPECT_EQ(ScriptAction::FindPrototype("If_Outside"), nullptr);
+    EXPECT_EQ(ScriptAction::FindPrototype("camshake"), nullptr);
+    ASSERT_NE(ScriptAction::FindPrototype("camShake"), nullptr);
+    EXPECT_NE(dynamic_cast<SACamShake*>(ScriptAction::FindPrototype("camShake")), nullptr);
+    EXPECT_EQ(ScriptAction::FindPrototype("timeWarp"), ScriptAction::GetPrototype(63));
+    EXPECT_EQ(ScriptAction::FindPrototype("derail"), ScriptAction::GetPrototype(64));
     RegisterGameScriptActions(); // a second start-up pass replaces the table
-    EXPECT_EQ(ScriptAction::GetPrototypeCount(), int(std::size(order)));
+    EXPECT_EQ(ScriptAction::GetPrototypeCount(), kGameScriptActionCount);
+}
+
+TEST_F(GameScriptActionsTest, EveryKeywordParsesAndRunsWithoutParametersOrTargets)
+{
+    // Each action written bare (or with empty parentheses) reads, writes back to a text that reads again,
+    // and runs in a trigger without targets, never stopping the game.
+    for (const char* keyword : kGameKeywords)
+    {
+        SCOPED_TRACE(keyword);
+        ScriptAction* prototype = ScriptAction::FindPrototype(keyword);
+        ASSERT_NE(prototype, nullptr);
+        const std::string text = prototype->HasParameters() ? std::string(keyword) + "()" : std::string(keyword);
+        TriggerDef* trigger = AddTrigger("t", text.c_str());
+        Resolve();
+        char written[4096];
+        ScriptWriter writer(written, sizeof(written));
+        ASSERT_TRUE(trigger->GetScript()->Write(writer));
+        Script again;
+        reader->Reset();
+        reader->SetText("again", written);
+        EXPECT_TRUE(again.Parse(*reader)) << written;
+        for (int i = 0; i < 3; ++i)
+            trigger->Update();
+        registry.DeleteAll();
+    }
 }
 
 TEST_F(GameScriptActionsTest, NamedValuesReadWithoutRegardToCaseAndNumbersReadAsNumbers)
@@ -668,4 +748,299 @@ TEST_F(GameScriptActionsTest, ACinematicWithoutATimerRunsUntilItsEnd)
     }
     EXPECT_NEAR(steps, 25, 1) << "one second of steps";
     EXPECT_EQ(camera->mode, CAMERA_MODE_FREE);
+}
+
+TEST_F(GameScriptActionsTest, ConditionsCountAndCompareAsTheirTablesSay)
+{
+    const struct
+    {
+        const char* condition;
+        bool met;
+    } rows[] = {
+        // A trigger in the list counts in N but never passes: ALL fails with one alive tank.
+        {"if_alive(targets = zone, a; count = ALL)", false},
+        {"if_alive(targets = zone, a; count = ANY)", true},
+        {"if_alive(targets = a; count = -7)", false},
+        {"if_dead(targets = ghost)", true},
+        {"if_dead(targets = ghost, a; count = INTERVAL; min = 1; max = 1)", true},
+        {"if_dead(targets = ghost, a; count = INTERVAL; min = 2)", false},
+        // Life 40 of 100.
+        {"if_lifevalue(obj = a; value = 0.5; op = LT)", true},
+        {"if_lifevalue(obj = a; value = 50; op = LT; asPercentage = false)", true},
+        {"if_lifevalue(obj = a; value = 0.4; op = EQ)", true},
+        {"if_lifevalue(obj = a; value = 0.3; op = GTE)", true},
+        {"if_lifevalue(obj = a; value = 0.3; op = NEQ)", true},
+        {"if_lifevalue(obj = a; value = 0.3; op = 6)", false},
+        {"if_lifevalue(obj = a, ghost; value = 0.5; op = LT)", false}, // the unspawned entry fails ALL
+        {"if_lifevalue(obj = a, ghost; value = 0.5; op = LT; count = ANY)", true},
+        {"if_lifevalue(obj = full; value = 99.99995; op = EQ; asPercentage = false)", true},
+        {"if_lifevalue(obj = full; value = 99.99995; op = NEQ; asPercentage = false)", false},
+        {"if_lifevalue(obj = full; value = 99.9; op = EQ; asPercentage = false)", false},
+        {"if_hit(targets = a, full)", true},
+        {"if_hit(targets = a, full; count = ALL)", false},
+        {"if_hit(targets = full)", false},
+        {"if_teamcount(team = TEAM2; count = 0; op = EQ)", true},
+        {"if_teamcount(team = TEAM_NEUTRAL; count = 1; op = LT)", true},
+        {"if_objectivemedal(objective = \"nobody\"; value = 0; op = GTE)", false},
+        {"if_objectivemedal!(objective = \"nobody\"; value = 0; op = GTE)", true},
+        {"if_objectivemedal(objective = \"kill\"; value = 2; op = EQ)", true},
+        {"if_objectivemedal(objective = \"kill\"; value = 2; op = LT)", false},
+        {"if_objectivemedal(value = 0; op = GTE)", false},
+        // Without a source: anybody's detection (the target's own level); a target without stealth never.
+        {"if_detected(targets = a)", true},
+        {"if_detected(targets = full)", false},
+        {"if_detected(targets = a, full; count = ALL)", false},
+        // With a source that has stealth: what the source sees.
+        {"if_detected(source = full; targets = a)", false},
+        {"if_detected(source = a; targets = full)", true},
+        // A source without stealth falls back to anybody's detection.
+        {"if_detected(source = plain; targets = a)", true},
+        {"if_detected(source = zone; targets = a)", true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.condition);
+        ScriptTarget* a = AddTarget("a", 100.0f);
+        a->SetLifeRaw(40.0f);
+        a->SetHitMark(true);
+        ScriptTarget* full = AddTarget("full", 100.0f);
+        AddTarget("plain", 100.0f);
+        AddTarget("ghost", -1.0f);
+        auto* aStealth = new ScriptStealth();
+        aStealth->level = 2.0f;
+        aStealth->seen = full;
+        a->GiveStealth(aStealth);
+        auto* fullStealth = new ScriptStealth();
+        full->GiveStealth(fullStealth);
+        auto* kill = new GameObjective();
+        kill->SetName("kill");
+        kill->SetMedal(2);
+        mode->AddObjective(kill);
+        AddTrigger("zone", "");
+        const std::string text = std::string(row.condition) + " message(text = \"met\") endif";
+        TriggerDef* trigger = AddTrigger("t", text.c_str());
+        Resolve();
+        queue->Clear();
+        trigger->Update();
+        EXPECT_EQ(queue->GetCount(), row.met ? 1 : 0);
+        mode->ClearObjectives();
+        registry.DeleteAll();
+        objects.clear();
+    }
+}
+
+TEST_F(GameScriptActionsTest, PrefixedConditionsOpenWhereThePlainOneDoesNot)
+{
+    for (const bool alive : {true, false})
+        for (const char* prefix : {"", "!", "~!", "!~"})
+        {
+            const std::string text = std::string("if_dead") + prefix + "(targets = a) message(text = \"in\") endif";
+            SCOPED_TRACE(text + (alive ? " alive" : " dead"));
+            ScriptTarget* a = AddTarget("a", 100.0f);
+            if (!alive)
+                a->MarkDead();
+            TriggerDef* trigger = AddTrigger("t", text.c_str());
+            Resolve();
+            queue->Clear();
+            trigger->Update();
+            const bool negated = prefix[0] != '\0';
+            EXPECT_EQ(queue->GetCount() == 1, negated ? alive : !alive);
+            registry.DeleteAll();
+            objects.clear();
+        }
+}
+
+TEST_F(GameScriptActionsTest, AWaitingConditionGoesOnInTheFrameItIsMet)
+{
+    ScriptTarget* a = AddTarget("a", 100.0f);
+    a->SetPosition(Vector3(50.0f, 0.0f, 0.0f));
+    TriggerDef* trigger = AddTrigger("t", "if_inside~(targets = a) message(text = \"in\") endif");
+    Resolve();
+    queue->Clear();
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        trigger->Update();
+        EXPECT_EQ(trigger->GetScript()->GetDoneCount(), 0u) << "waits at the condition, frame " << frame;
+        EXPECT_TRUE(trigger->IsEnabled());
+    }
+    EXPECT_EQ(queue->GetCount(), 0);
+    a->SetPosition(Vector3(1.0f, 0.0f, 0.0f));
+    trigger->Update();
+    EXPECT_EQ(queue->GetCount(), 1) << "the message follows in the same frame";
+    EXPECT_FALSE(trigger->IsEnabled());
+}
+
+TEST_F(GameScriptActionsTest, ObjectivesAreMadeOnceAndChangedByName)
+{
+    TriggerDef* first = AddTrigger("first", "objective(name = \"o\"; text = \"Go\"; obj = a; type = KILL; "
+                                            "primary = false) objectivemedal(name = \"o\"; op = SET; value = 1)");
+    TriggerDef* second = AddTrigger("second", "objective(name = \"o\"; text = \"Done\"; action = COMPLETED) "
+                                              "objectivemedal(name = \"o\"; op = DEC; value = 2) "
+                                              "objectivemedal(name = \"fresh\")");
+    AddTarget("a", 100.0f);
+    Resolve();
+    first->Update();
+    ASSERT_EQ(mode->GetObjectives().Length(), 1);
+    GameObjective* o = mode->FindObjective("o");
+    ASSERT_NE(o, nullptr);
+    EXPECT_STREQ(o->GetText(), "Go");
+    EXPECT_EQ(o->GetTextId(), 0);
+    EXPECT_EQ(o->GetType(), OBJECTIVE_KILL);
+    EXPECT_EQ(o->GetState(), OBJECTIVE_ACTIVE);
+    EXPECT_FALSE(o->IsPrimary());
+    EXPECT_EQ(o->GetTargets().Length(), 1);
+    EXPECT_EQ(o->GetMedal(), 1);
+    second->Update();
+    ASSERT_EQ(mode->GetObjectives().Length(), 2) << "the second objective run changes the first; objectivemedal "
+                                                    "adds the unknown one";
+    EXPECT_EQ(mode->FindObjective("o"), o);
+    EXPECT_STREQ(o->GetText(), "Done");
+    EXPECT_EQ(o->GetState(), OBJECTIVE_COMPLETED);
+    EXPECT_EQ(o->GetType(), OBJECTIVE_KILL) << "no type keeps the kind";
+    EXPECT_TRUE(o->IsPrimary());
+    EXPECT_EQ(o->GetTargets().Length(), 0);
+    EXPECT_EQ(o->GetMedal(), -1);
+    ASSERT_NE(mode->FindObjective("fresh"), nullptr);
+    EXPECT_EQ(mode->FindObjective("fresh")->GetMedal(), 1) << "INC by 1 by default";
+    mode->ClearObjectives();
+}
+
+TEST_F(GameScriptActionsTest, EndMissionTakesTheMedalFromItsObjectiveUnlessGivenOne)
+{
+    const struct
+    {
+        const char* text;
+        int kind, medal, strId;
+    } rows[] = {
+        {"end_mission()", 2, -1, -1},
+        {"end_mission(type = LOSE)", 1, -1, -1},
+        {"end_mission(type = 5)", 1, -1, -1},
+        {"end_mission(objectiveMedal = \"gold\")", 2, 2, -1},
+        {"end_mission(objectiveMedal = \"gold\"; medal = 0; strID = 12)", 2, 0, 12},
+        {"end_mission(objectiveMedal = \"nobody\")", 2, -1, -1},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        auto* gold = new GameObjective();
+        gold->SetName("gold");
+        gold->SetMedal(2);
+        mode->AddObjective(gold);
+        mode->SetMatchState(MATCH_STATE_RUNNING);
+        TriggerDef* trigger = AddTrigger("t", row.text);
+        Resolve();
+        trigger->Update();
+        EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
+        ASSERT_NE(mode->GetResultInfo(), nullptr);
+        EXPECT_EQ(mode->GetResultInfo()->kind, row.kind);
+        EXPECT_EQ(mode->GetResultInfo()->valueA, row.medal);
+        EXPECT_EQ(mode->GetResultInfo()->valueB, row.strId);
+        mode->ClearObjectives();
+        registry.DeleteAll();
+    }
+}
+
+TEST_F(GameScriptActionsTest, MessagesShowTheirTextAsDataAndClearDropsThePendingOnes)
+{
+    const struct
+    {
+        const char* text;
+        std::vector<std::u16string> shown;
+    } rows[] = {
+        {"message(text = \"one\") message(text = \"two\")", {u"one", u"two"}},
+        {"message(text = \"one\") message(text = \"two\"; clear = true)", {u"two"}},
+        // The identifier's text wins over the plain text (an identifier no table holds reads "DUMMY").
+        {"message(text = \"plain\"; strid = \"NO_SUCH_ID\")", {u"DUMMY"}},
+        // A text full of format directives is shown as it is.
+        {"message(text = \"100%s %d %n\")", {u"100%s %d %n"}},
+        {"message()", {}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        TriggerDef* trigger = AddTrigger("t", row.text);
+        Resolve();
+        queue->Clear();
+        trigger->Update();
+        ASSERT_EQ(queue->GetCount(), int(row.shown.size()));
+        for (size_t i = 0; i < row.shown.size(); ++i)
+            EXPECT_EQ(Message(int(i)), row.shown[i]);
+        registry.DeleteAll();
+    }
+}
+
+TEST_F(GameScriptActionsTest, HudActionsSetTheTimerTheSpriteFramesAndTheCheckpointNotice)
+{
+    ScreenWidth = 960;
+    ScreenHeight = 640;
+    TriggerDef* trigger =
+        AddTrigger("t", "timer(time = 60) checkpoint(checkpointID = 3) "
+                        "spriteframe(sprite = 5; frame = 0; time = 2; screenpos = (0.5, -0.5)) "
+                        "spriteframe(sprite = 5; frame = 0; hudItem = \"fireButton\") "
+                        "spriteframe(sprite = 5; frame = 0; hudItem = \"noSuchItem\"; screenpos = (1, 1)) "
+                        "spriteframe(sprite = 99; frame = 0) spriteframe(sprite = -1) "
+                        "spriteframe(sprite = 5; frame = -4) triggerachievement(achievement = \"x\")");
+    Resolve();
+    trigger->Update();
+    EXPECT_FALSE(trigger->IsEnabled()) << "bad sprites let the script go on";
+    EXPECT_FLOAT_EQ(hud->matchTimer->GetValue(), 60.0f);
+    EXPECT_EQ(checkpointMode->checkpoint, 3);
+    EXPECT_TRUE(hud->checkpointNotice.shown);
+    EXPECT_FLOAT_EQ(hud->checkpointNotice.displayTime, 3.0f);
+    EXPECT_FLOAT_EQ(hud->checkpointNotice.elapsed, 0.0f);
+    // Shown for its three seconds of steps, then hidden.
+    for (int i = 0; i < 70; ++i)
+        hud->checkpointNotice.Update(1.0f / 24.0f);
+    EXPECT_TRUE(hud->checkpointNotice.shown);
+    for (int i = 0; i < 3; ++i)
+        hud->checkpointNotice.Update(1.0f / 24.0f);
+    EXPECT_FALSE(hud->checkpointNotice.shown);
+    ASSERT_EQ(hud->spriteDrawer->GetItemCount(), 3);
+    const HudSpriteDrawer::HudSpriteItem* placed = hud->spriteDrawer->GetItem(0);
+    EXPECT_EQ(placed->frame, 0);
+    EXPECT_FLOAT_EQ(placed->lifetime, 2.0f);
+    EXPECT_FLOAT_EQ(placed->position.x, 0.5f);
+    EXPECT_FLOAT_EQ(placed->position.y, -0.5f);
+    // The item's centre: (100 + 41 / 2) * 2 / 960 - 1 and (50 + 20 / 2) * 2 / 640 - 1.
+    const HudSpriteDrawer::HudSpriteItem* attached = hud->spriteDrawer->GetItem(1);
+    EXPECT_FLOAT_EQ(attached->position.x, 120.0f * 2.0f / 960.0f - 1.0f);
+    EXPECT_FLOAT_EQ(attached->position.y, 60.0f * 2.0f / 640.0f - 1.0f);
+    EXPECT_FLOAT_EQ(attached->lifetime, 4.0f);
+    EXPECT_FLOAT_EQ(hud->spriteDrawer->GetItem(2)->position.x, 1.0f);
+}
+
+TEST_F(GameScriptActionsTest, EnableRandomPicksItsOnlyEntry)
+{
+    for (int run = 0; run < 8; ++run)
+    {
+        TriggerDef* self = AddTrigger("self", "enable(trig = other; type = ENABLE_RANDOM)");
+        TriggerDef* other = AddTrigger("other", "delay(time = 5)");
+        Resolve();
+        other->SetEnabled(false);
+        self->Update();
+        EXPECT_TRUE(other->IsEnabled()) << run;
+        registry.DeleteAll();
+    }
+    // An entry that is no trigger is picked and nothing happens.
+    TriggerDef* self = AddTrigger("self", "enable(trig = a; type = ENABLE_RANDOM) enable(type = ENABLE_RANDOM)");
+    AddTarget("a", 100.0f);
+    Resolve();
+    self->Update();
+    EXPECT_FALSE(self->IsEnabled());
+}
+
+TEST_F(GameScriptActionsTest, ASpriteFrameOutsideTheTablesIsReportedOnceAndShowsNothing)
+{
+    LogCapture log;
+    TriggerDef* trigger = AddTrigger("t", "spriteframe(sprite = 99; frame = 3) repeat");
+    Resolve();
+    for (int i = 0; i < 4; ++i)
+        trigger->Update();
+    EXPECT_TRUE(trigger->IsEnabled()) << "the script goes on";
+    EXPECT_EQ(hud->spriteDrawer->GetItemCount(), 0);
+    const std::string text = log.Text();
+    const std::string line = "spriteframe: sprite 99 has no frame 3";
+    const size_t first = text.find(line);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "reported once";
 }

@@ -143,12 +143,15 @@ TEST_F(BookkeepingTest, OneStepRunsInTheListedOrderForEachMatchState)
         SCOPED_TRACE(int(c.state));
         mode->SetMatchState(c.state);
         object.SetStepFlag(true);
+        object.SetHitMark(true);
         const Color white{255, 255, 255, 255};
         debug->AddRay(Vector3(), Vector3(0, 1, 0), &white, 1);
         debug->AddRay(Vector3(), Vector3(0, 1, 0), &white, 2);
         g_log.clear();
         mode->Update();
         EXPECT_EQ(g_log, c.log);
+        // The hit marks go with the step flags, so the map script sees only the hits of its own step.
+        EXPECT_EQ(object.GetHitMark(), c.state == MATCH_STATE_OVER);
         // The layer-1 rays are cleared in every state; other layers stay.
         int layer1 = 0, layer2 = 0;
         for (const DebugGraphicUtils::Ray* ray : debug->GetRays())

@@ -119,6 +119,7 @@ TEST_F(ImpactsTest, ImpactDamagesEnemiesOnlyHitsNearbyEnvObjectsAndSendsTheWeapo
     onEnemy.timeOfFlight = 1.25f;
     mode->OnProjectileImpact(onEnemy);
     EXPECT_FLOAT_EQ(enemy->GetLife(), 80.0f);
+    EXPECT_TRUE(enemy->GetHitMark()) << "marked for the scripts' hit condition";
     EXPECT_EQ(near.splashes, 1);
     EXPECT_EQ(far.splashes, 0);
     EXPECT_EQ(log.count, 1);
@@ -128,6 +129,7 @@ TEST_F(ImpactsTest, ImpactDamagesEnemiesOnlyHitsNearbyEnvObjectsAndSendsTheWeapo
     ImpactRecord onAlly = ImpactAt(weapon, Vector3(10, 0, 0));
     mode->OnProjectileImpact(onAlly);
     EXPECT_FLOAT_EQ(ally->GetLife(), 100.0f);
+    EXPECT_FALSE(ally->GetHitMark());
     EXPECT_EQ(log.count, 2);
     mode->GetMessageSystem().RemoveListener(&log);
     env->cells.clear(); // the stack objects are not the manager's

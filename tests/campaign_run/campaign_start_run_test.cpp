@@ -3,8 +3,10 @@
 // show, the player (scripted here) destroys the enemy box, the mission is won and the campaign end frame shows.
 // Frames of the cinematic, of play after the skip and of the end frame go to build/test_screens. The drill
 // "sample_drill" starts the same way, as a scripted match with the player's tank; the convoy and base drills
-// show their intros and their play. Runs alone on the display: it
-// drives the real keyboard.
+// show their intros and their play; "sample_script" its scripted messages, timer and sprite frame. Runs alone
+// on the display: it drives the real keyboard.
+#include "Game/GameHUD/HUDCounter.h"
+#include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeCampaign.h"
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
@@ -14,6 +16,8 @@
 #include "Game/Missions/GMS_DestroyTheBase.h"
 #include "Game/Screens/GameScreen.h"
 #include "Menus/MatchMenuFrames.h"
+#include "SDK/GameHUD/HudMessageQueue.h"
+#include "SDK/GameHUD/HudSpriteDrawer.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameMode.h"
@@ -323,6 +327,60 @@ void ConvoyStartCapture()
     r.captureName.clear();
     GameRunReadFrame(out, kCampaignRunWidth, kCampaignRunHeight);
 }
+// The scripted sample mission: its first steps show the scripted messages, the HUD timer and the sprite frame
+// and fill the objective list; a frame of that goes to build/test_screens.
+struct ScriptStartRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    int messages = 0;
+    float timer = 0.0f;
+    int sprites = 0;
+    int objectives = 0;
+    int checkpoint = 0;
+    std::string stopped;
+    bool captureWanted = false;
+    std::vector<uint8_t> rgba;
+};
+ScriptStartRun g_scriptStart;
+constexpr int kScriptStartFrames = 24; // a second of the mission before its frame is read back
+
+void ScriptStartProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    ScriptStartRun& r = g_scriptStart;
+    ++r.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    auto* mode = dynamic_cast<GameModeCampaign*>(GetCurrentGameMode());
+    auto* hud = mode ? dynamic_cast<TankHUD*>(mode->GetHud()) : nullptr;
+    if (GetCurrentScreen() == screen && screen->IsReady() && hud)
+    {
+        if (++r.framesInMatch == kScriptStartFrames)
+        {
+            r.messages = hud->messageQueue ? hud->messageQueue->GetCount() : 0;
+            r.timer = hud->matchTimer ? hud->matchTimer->GetValue() : 0.0f;
+            r.sprites = hud->spriteDrawer ? hud->spriteDrawer->GetItemCount() : 0;
+            r.objectives = mode->GetObjectives().Length();
+            r.checkpoint = mode->GetCheckpoint();
+            r.captureWanted = true;
+        }
+    }
+    if (r.framesInMatch == 0 && r.passes >= kCampaignRunStartPasses)
+        r.stopped = "the mission did not start within " + std::to_string(kCampaignRunStartPasses) + " passes";
+    if (!r.rgba.empty() || !r.stopped.empty())
+        RequestQuit(params);
+}
+
+void ScriptStartCapture()
+{
+    ScriptStartRun& r = g_scriptStart;
+    if (!r.captureWanted)
+        return;
+    r.captureWanted = false;
+    GameRunReadFrame(r.rgba, kCampaignRunWidth, kCampaignRunHeight);
+}
 // The base drills: the intro, the skip key ending it, then a few frames of play. The defence is sent its first
 // wave at once (its clock would wait 20 s for it), so that the shot shows one arriving beside the guns' bars
 // and the countdown; the destruction shows its site from the intro camera and then the wingmen beside the player.
@@ -557,4 +615,27 @@ TEST(CampaignStartRun, TheBaseDrillsShowTheirIntrosGunsAndPlay)
         CampaignRunSave(screens / (std::string(c.shots) + "_play.png"), r.playRgba);
         EXPECT_FALSE(r.playRgba.empty()) << c.mission;
     }
+}
+
+TEST(CampaignStartRun, TheScriptedMissionShowsItsMessagesTimerAndSpriteFrame)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    setenv("KORVANE_START_MISSION", "sample_script", 1);
+    const GameRunResult run =
+        RunGameForTest("424271", kCampaignRunWidth, kCampaignRunHeight, &ScriptStartProbe, &ScriptStartCapture);
+    unsetenv("KORVANE_START_MISSION");
+    const ScriptStartRun& r = g_scriptStart;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(r.stopped, "") << "after " << r.passes << " passes";
+    EXPECT_GE(r.messages, 1) << "the scripted messages";
+    EXPECT_GT(r.timer, 50.0f) << "the HUD timer set to 60";
+    EXPECT_EQ(r.sprites, 1) << "the sprite frame";
+    EXPECT_EQ(r.objectives, 2);
+    EXPECT_EQ(r.checkpoint, 1);
+    ASSERT_FALSE(r.rgba.empty());
+    const std::filesystem::path screens = run.buildDir / "test_screens";
+    std::filesystem::create_directories(screens);
+    CampaignRunSave(screens / "script_start.png", r.rgba);
 }

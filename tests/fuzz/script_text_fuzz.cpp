@@ -1,6 +1,8 @@
 // Reads the input as a trigger's script text in the game's action vocabulary. A text that reads well is
 // written, and the written text must read again; writing settles after one more round (names that resolve to
-// nothing drop out of lists on the first).
+// nothing drop out of lists on the first). The script then runs a few passes outside a trigger and a match:
+// whatever its parameters hold, no action may stop the program. The dictionary and seeds in dict/ and
+// seeds/script_text/ name every keyword of the action table.
 #include "FuzzSupport.h"
 
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
@@ -35,6 +37,10 @@ bool ReadAndWrite(const char* text, std::string& written)
     if (!script.Write(writer))
         return false;
     written = out.get();
+    script.Init();
+    for (int pass = 0; pass < 3; ++pass)
+        if (script.Run(nullptr))
+            break;
     return true;
 }
 } // namespace

@@ -188,6 +188,7 @@ void TankHUD::Update()
     }
     for (HudWeaponNotice* notice : {&hitIndicator, &hitMarker})
         notice->timeLeft = std::max(0.0f, notice->timeLeft - FrameTime);
+    checkpointNotice.Update(FrameTime);
     // In the tree the arrows age with the tree's update.
     if (damageIndicator && !damageIndicator->GetParent())
         damageIndicator->Update();

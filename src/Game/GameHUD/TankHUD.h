@@ -23,6 +23,34 @@ class HudLifeBar;
 class HudMap;
 class Weapon;
 
+// The notice a mission's checkpoint starts: shown for displayTime seconds (elapsed counts up), its value
+// starting from where it stood.
+struct HudCheckpointNotice
+{
+    float displayTime = 0.0f; // seconds
+    float elapsed = 0.0f;     // seconds
+    bool shown = false;
+    float startValue = 0.0f;
+    float value = 0.0f;
+    // Shown for seconds from now, starting from the current value.
+    void Start(float seconds)
+    {
+        displayTime = seconds;
+        elapsed = 0.0f;
+        shown = true;
+        startValue = value;
+    }
+    // Ages a shown notice by the step; it hides once its time has run out.
+    void Update(float step)
+    {
+        if (!shown)
+            return;
+        elapsed += step;
+        if (elapsed >= displayTime)
+            shown = false;
+    }
+};
+
 // A notice the match gives the HUD about a weapon's hit: which weapon, how many so far, and how long the
 // last one stays shown. The hit indicator and the hit marker are told of the weapons that hit.
 struct HudWeaponNotice
@@ -116,6 +144,7 @@ public:
     HudDamageIndicator* damageIndicator = nullptr; // arrows toward the owner's attackers; the tree's once built
     HudWeaponNotice hitIndicator;              // the owner was hit (with or without damage)
     HudWeaponNotice hitMarker;                 // the owner's shot hit something
+    HudCheckpointNotice checkpointNotice;      // started by a mission script's checkpoint
     // The domination bar set to the mode (0 bases, 1 hill), made and added to the root on the first call.
     HudDominationBar* AttachWidget(int mode);
     HudDominationBar* dominationBar = nullptr; // in the root once attached

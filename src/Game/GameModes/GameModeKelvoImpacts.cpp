@@ -593,6 +593,8 @@ void GameModeKelvo::ApplyHitDamage(GameObject* target, Weapon* weapon, const Vec
     target->SetAttacker(owner && GetObjects().Contains(owner) ? owner : nullptr);
     target->SetAttackerMode(weapon->GetDamageType());
     weapon->damageTotal += d;
+    // The mission scripts' hit condition sees the hits of this step.
+    target->SetHitMark(true);
     if (!IsNetworkClient())
         target->ApplyDamage(d);
     if (GameActor* actor = target->GetActor())

@@ -3,6 +3,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/sprite/Lib2D.h"
+#include "SDK/sprite/Sprite.h"
 #include "SDK/sprite/SpriteTables.h"
 
 #include <cmath>
@@ -10,6 +11,15 @@
 void HudSpriteDrawer::HudSpriteItem::Update()
 {
     age += FrameTime;
+}
+
+void HudSpriteDrawer::HudSpriteFrameItem::Draw()
+{
+    if (!sprite || !sprite->IsLoaded() || frame < 0 || frame >= sprite->GetFrameCount())
+        return;
+    const float x = (position.x + 1.0f) * 0.5f * static_cast<float>(ScreenWidth);
+    const float y = (position.y + 1.0f) * 0.5f * static_cast<float>(ScreenHeight);
+    sprite->DrawFrame(x, y, frame, 0.0f, 0, true, true, true);
 }
 
 HudSpriteDrawer::~HudSpriteDrawer()

@@ -28,6 +28,15 @@ class HudSpriteDrawer : public HudObject
         Vector2 position;
     };
 
+    // An item that draws its frame centred at a position in screen space -1..1 (0, 0 the middle, 1, 1 the
+    // bottom-right corner). A frame the sheet does not hold draws nothing.
+    class HudSpriteFrameItem : public HudSpriteItem
+    {
+      public:
+        using HudSpriteItem::HudSpriteItem;
+        void Draw() override;
+    };
+
     HudSpriteDrawer() : HudObject(nullptr, nullptr) {}
     ~HudSpriteDrawer() override;
 

@@ -1,4 +1,6 @@
 #include "SDK/GameMode/GameMode.h"
+
+#include <cstring>
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -145,6 +147,16 @@ void GameMode::AddObjective(GameObjective* objective)
     KV_ERROR_MSG(!present, "Game Objective already in objective list.");
     if (objective && !present)
         m_objectives.Add(objective);
+}
+
+GameObjective* GameMode::FindObjective(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (GameObjective* objective : m_objectives)
+        if (objective->GetName() && std::strcmp(objective->GetName(), name) == 0)
+            return objective;
+    return nullptr;
 }
 
 void GameMode::ClearObjectives()

@@ -605,6 +605,8 @@ public:
     // Appends (owned from here); an objective already in the list is reported and not added again.
     void AddObjective(GameObjective* objective);
     const Array<GameObjective*>& GetObjectives() const { return m_objectives; }
+    // The first objective whose name equals name exactly; none for none or an unknown name.
+    GameObjective* FindObjective(const char* name) const;
     // Deletes every objective and empties the list.
     void ClearObjectives();
     // Every objective updates its target marks: objects made or re-created since get their marks.

@@ -79,7 +79,10 @@ void GameMode::OnProjectileImpact(ImpactRecord& impact)
     GameObject* struck = body ? body->AsGameObject() : nullptr;
     GameObject* shooter = impact.weapon ? impact.weapon->GetOwner() : nullptr;
     if (struck && shooter && shooter->IsEnemy(struck))
+    {
+        struck->SetHitMark(true);
         struck->ApplyDamage(impact.weapon->GetDamage());
+    }
 
     Message_WeaponHit* message = Message_WeaponHit::Create();
     message->SetManager(&m_messageSystem);
@@ -137,6 +140,7 @@ void GameMode::OnTrainContact(GameObject* object, PhysicsCollisionInfo& contact)
     {
         object->SetAttacker(train);
         object->SetAttackerMode(kDamageKindTrain);
+        object->SetHitMark(true);
         object->ApplyDamage(damage);
     }
     if (IGameListener* listener = GetGameListener())

@@ -70,8 +70,12 @@ void GameMode::Update()
         {"actors", [](GameMode& m) { m.UpdateActors(); }, true},
         {"clear step flags",
          [](GameMode& m) {
+             // The hit marks then show only this step's hits to the scripts' hit condition.
              for (GameObject* object : m.m_activeObjects)
+             {
                  object->SetStepFlag(false);
+                 object->SetHitMark(false);
+             }
          },
          true},
         {"auto-aimer", [](GameMode&) { GetGameLayer().UpdateAutoAimer(); }, true},

@@ -463,7 +463,8 @@ public:
     virtual void ReleaseWeaponTarget(Weapon* weapon);
     GameActor* GetActor() const { return m_actor; }
     void SetAttackerMode(int32_t mode) { m_attackerMode = mode; }
-    // The mark a scripted hit test reads: set when something struck the object (a train ran it down).
+    // The mark a scripted hit test reads: set when something struck the object (a projectile, a blast, a
+    // train), cleared by the game mode early in every step.
     bool GetHitMark() const { return m_hitMark != 0; }
     void SetHitMark(bool on) { m_hitMark = on ? 1 : 0; }
     // Whether contacts with trains count for this object (on by default).

@@ -76,6 +76,10 @@ public:
     void SetUseStealth(bool on) { m_useStealth = on ? 1 : 0; }
     bool GetUseSymbol() const { return m_useSymbol != 0; }
     void SetUseSymbol(bool on) { m_useSymbol = on ? 1 : 0; }
+    // The medal the mission scripts count on this objective (an end of mission may award it); 0 at first,
+    // not part of the snapshot.
+    int32_t GetMedal() const { return m_medal; }
+    void SetMedal(int32_t medal) { m_medal = medal; }
     int32_t GetListIndex() const { return m_listIndex; }
     void SetListIndex(int32_t index) { m_listIndex = index; }
 
@@ -101,4 +105,5 @@ private:
     uint8_t m_useStealth = 0;
     int32_t m_listIndex = -1;
     uint8_t m_useSymbol = 1;
+    int32_t m_medal = 0;
 };

@@ -229,19 +229,20 @@ TEST_F(GeneratedConfigs, MissionsOfEveryKindLoadWithTheirParameters)
         int kind;
         std::vector<std::string> names;
     };
-    const Kind kinds[] = {{2, {"cmp_escort", "cmp_defend", "cmp_script_convoy", "sample_c1", "sample_c2"}},
-                          {15, {"tut_basics", "tutorial"}},
-                          {8, {"sample_match", "fre_hills", "sample_skirmish"}},
-                          {3, {"sample_skirmish"}},
-                          {4, {"sample_skirmish"}},
-                          {5, {"sample_skirmish"}},
-                          {6, {"sample_skirmish"}},
-                          {7, {"sample_skirmish"}},
-                          {11, {"cmp_script_convoy", "script_race", "sample_drill", "sample_drill_convoy",
-                                "sample_drill_convoy_layout", "sample_drill_defend", "sample_drill_defend_layout",
-                                "sample_drill_destroy", "sample_drill_destroy_layout", "sample_drill_escort",
-                                "sample_drill_escort_layout", "sample_drill_gather", "sample_drill_gather_layout",
-                                "sample_drill_race", "sample_drill_race_layout"}}};
+    const Kind kinds[] = {
+        {2, {"cmp_escort", "cmp_defend", "cmp_script_convoy", "sample_c1", "sample_c2", "sample_script"}},
+        {15, {"tut_basics", "tutorial"}},
+        {8, {"sample_match", "fre_hills", "sample_skirmish"}},
+        {3, {"sample_skirmish"}},
+        {4, {"sample_skirmish"}},
+        {5, {"sample_skirmish"}},
+        {6, {"sample_skirmish"}},
+        {7, {"sample_skirmish"}},
+        {11,
+         {"cmp_script_convoy", "script_race", "sample_drill", "sample_drill_convoy", "sample_drill_convoy_layout",
+          "sample_drill_defend", "sample_drill_defend_layout", "sample_drill_destroy", "sample_drill_destroy_layout",
+          "sample_drill_escort", "sample_drill_escort_layout", "sample_drill_gather", "sample_drill_gather_layout",
+          "sample_drill_race", "sample_drill_race_layout"}}};
     for (const Kind& k : kinds)
     {
         Array<MapInfoCfg*> found = list.GetOfKind(k.kind);

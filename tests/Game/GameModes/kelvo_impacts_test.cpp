@@ -248,7 +248,9 @@ TEST_F(KelvoImpacts, HitDamageLosesItsFlightFalloffAndIsRecordedAndReplicated)
     StrikeAt(Vector3(), 2.0f);
     weapon->damageTotal = 0.0f;
     weapon->hitResult.damage = 40.0f;
+    target.SetHitMark(false);
     mode->ApplyHitDamage(&target, weapon, nullptr, 100.0f);
+    EXPECT_TRUE(target.GetHitMark()) << "the scripts' hit condition sees it";
     EXPECT_FLOAT_EQ(target.GetLife(), 425.0f);
     EXPECT_FLOAT_EQ(weapon->damageTotal, 75.0f);
     EXPECT_FLOAT_EQ(weapon->hitResult.damage, 30.0f);

@@ -4,6 +4,8 @@
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectStealth.h"
+#include "SDK/GameObjects/GameObjective.h"
 
 void SAIf_LifeCount::Reset()
 {
@@ -137,4 +139,125 @@ bool SAIf_TeamCount::Evaluate(TriggerDef*)
 {
     GameMode* mode = GetCurrentGameMode();
     return CompareScriptInt(mode ? mode->CountAliveInTeam(team) : 0, op, count);
+}
+
+void SAIf_Hit::Reset()
+{
+    ResetFlags();
+    targets.Clear();
+    count = COUNT_ANY;
+}
+
+void SAIf_Hit::DeclareProperties()
+{
+    description = "Continues if the targets have been hit.";
+    AddProperty(SVT_DEFLINKLIST, &targets.links, "targets");
+    if (ScriptValue* v = AddProperty(SVT_INT32, &count, "count"))
+        v->SetEnum(kScriptCountAllAny);
+}
+
+bool SAIf_Hit::Evaluate(TriggerDef*)
+{
+    int n = 0;
+    for (int i = 0; i < targets.Count(); ++i)
+        if (GameObject* object = targets.GetObject(i))
+            n += object->GetHitMark() ? 1 : 0;
+    return IsScriptCountMet(count, n, targets.Count(), 1, 0);
+}
+
+void SAIf_LifeValue::Reset()
+{
+    ResetFlags();
+    obj.Clear();
+    value = 0.0f;
+    op = COMPARE_LT;
+    count = COUNT_ALL;
+    asPercentage = true;
+}
+
+void SAIf_LifeValue::DeclareProperties()
+{
+    description = "Continues if the life value of the object respects the condition.";
+    AddProperty(SVT_DEFLINKLIST, &obj.links, "obj");
+    AddProperty(SVT_FLOAT, &value, "value");
+    if (ScriptValue* v = AddProperty(SVT_INT32, &op, "op"))
+        v->SetEnum(kScriptCompareOps);
+    if (ScriptValue* v = AddProperty(SVT_INT32, &count, "count"))
+        v->SetEnum(kScriptCountAllAny);
+    if (ScriptValue* v = AddProperty(SVT_BOOL, &asPercentage, "asPercentage"))
+        v->SetHelp("If false, \"value\" is treated as hitpoints.");
+}
+
+bool SAIf_LifeValue::Evaluate(TriggerDef*)
+{
+    int n = 0;
+    for (int i = 0; i < obj.Count(); ++i)
+        if (GameObject* object = obj.GetObject(i))
+        {
+            const float threshold = asPercentage ? value * object->GetMaxLife() : value;
+            n += CompareScriptFloat(object->GetLife(), op, threshold) ? 1 : 0;
+        }
+    return IsScriptCountMet(count, n, obj.Count(), 1, 0);
+}
+
+SAIf_ObjectiveMedal::~SAIf_ObjectiveMedal() { delete[] objective; }
+
+void SAIf_ObjectiveMedal::Reset()
+{
+    ResetFlags();
+    delete[] objective;
+    objective = nullptr;
+    value = 0;
+    op = COMPARE_LT;
+}
+
+void SAIf_ObjectiveMedal::DeclareProperties()
+{
+    AddProperty(SVT_STRING, &objective, "objective");
+    AddProperty(SVT_INT32, &value, "value");
+    if (ScriptValue* v = AddProperty(SVT_INT32, &op, "op"))
+        v->SetEnum(kScriptCompareOps);
+}
+
+bool SAIf_ObjectiveMedal::Evaluate(TriggerDef*)
+{
+    GameMode* mode = GetCurrentGameMode();
+    const GameObjective* found = mode ? mode->FindObjective(objective) : nullptr;
+    return found && CompareScriptInt(found->GetMedal(), op, value);
+}
+
+void SAIfDetected::Reset()
+{
+    ResetFlags();
+    source = nullptr;
+    targets.Clear();
+    count = COUNT_ANY;
+}
+
+void SAIfDetected::DeclareProperties()
+{
+    description = "Continues if the targets have been detected and still alive.";
+    AddProperty(SVT_DEFLINK, &source, "source");
+    AddProperty(SVT_DEFLINKLIST, &targets.links, "targets");
+    if (ScriptValue* v = AddProperty(SVT_INT32, &count, "count"))
+        v->SetEnum(kScriptCountAllAny);
+}
+
+bool SAIfDetected::Evaluate(TriggerDef*)
+{
+    ObjectDef* sourceDef = source ? source->AsObjectDef() : nullptr;
+    GameObject* sourceObject = sourceDef ? sourceDef->GetObject() : nullptr;
+    GameObjectStealth* sourceStealth = sourceObject ? sourceObject->GetStealth() : nullptr;
+    int n = 0;
+    for (int i = 0; i < targets.Count(); ++i)
+    {
+        GameObject* object = targets.GetObject(i);
+        if (!object || object->GetState() != GAMEOBJECT_ALIVE)
+            continue;
+        if (sourceStealth)
+            n += sourceStealth->IsDetected(object) ? 1 : 0;
+        else if (GameObjectStealth* own = object->GetStealth())
+            n += own->GetDetectedLevel() > 0.0f ? 1 : 0;
+    }
+    return IsScriptCountMet(count, n, targets.Count(), 1, 0);
 }

@@ -93,3 +93,67 @@ public:
     int32_t count = 0;
     int32_t op = COMPARE_LT;
 };
+
+// Spawned objects whose hit mark is set: the mode clears the marks early in each step, hits and trains set
+// them, so the condition sees the hits of the current step.
+class SAIf_Hit : public SAIf
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAIf_Hit, "if_hit")
+    void Reset() override;
+    void DeclareProperties() override;
+    void ResolveLinks(MapEditor* /*registry*/) override { targets.Take(); }
+    bool Evaluate(TriggerDef* trigger) override;
+
+    ScriptTargetList targets;
+    int32_t count = COUNT_ANY;
+};
+
+// Spawned objects whose current life compares true with the threshold: value times the maximum life with
+// asPercentage, else value itself.
+class SAIf_LifeValue : public SAIf
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAIf_LifeValue, "if_lifevalue")
+    void Reset() override;
+    void DeclareProperties() override;
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    bool Evaluate(TriggerDef* trigger) override;
+
+    ScriptTargetList obj;
+    float value = 0.0f;
+    int32_t op = COMPARE_LT;
+    int32_t count = COUNT_ALL;
+    bool asPercentage = true;
+};
+
+// The medal value of the objective named objective against value; false when no objective has that name.
+class SAIf_ObjectiveMedal : public SAIf
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAIf_ObjectiveMedal, "if_objectivemedal")
+    ~SAIf_ObjectiveMedal() override;
+    void Reset() override;
+    void DeclareProperties() override;
+    bool Evaluate(TriggerDef* trigger) override;
+
+    char* objective = nullptr; // new[] owned
+    int32_t value = 0;
+    int32_t op = COMPARE_LT;
+};
+
+// Alive targets that are detected: by source's stealth component when source names an object that has one,
+// otherwise by anybody (the target's own detected level above 0; a target without stealth is not counted).
+class SAIfDetected : public SAIf
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAIfDetected, "if_detected")
+    void Reset() override;
+    void DeclareProperties() override;
+    void ResolveLinks(MapEditor* /*registry*/) override { targets.Take(); }
+    bool Evaluate(TriggerDef* trigger) override;
+
+    BaseDef* source = nullptr; // not owned
+    ScriptTargetList targets;
+    int32_t count = COUNT_ANY;
+};

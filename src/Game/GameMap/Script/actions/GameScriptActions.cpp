@@ -1,7 +1,9 @@
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 
+#include "Game/GameMap/Script/actions/AIActions.h"
 #include "Game/GameMap/Script/actions/CameraActions.h"
 #include "Game/GameMap/Script/actions/ConditionActions.h"
+#include "Game/GameMap/Script/actions/DetectionActions.h"
 #include "Game/GameMap/Script/actions/FlowActions.h"
 #include "Game/GameMap/Script/actions/LightEffectActions.h"
 #include "Game/GameMap/Script/actions/MissionActions.h"
@@ -11,22 +13,30 @@
 void RegisterGameScriptActions()
 {
     ScriptAction::ResetPrototypes();
-    // The registration order is the game's action table; the classes not built yet join in their places.
+    // The registration order is the game's action table: keyword lookups walk it and the first match wins.
     ScriptAction::RegisterPrototype(new SAElse());
     ScriptAction::RegisterPrototype(new SAEndif());
     ScriptAction::RegisterPrototype(new SAExit());
     ScriptAction::RegisterPrototype(new SARepeat());
     ScriptAction::RegisterPrototype(new SAIf_Alive());
     ScriptAction::RegisterPrototype(new SAIf_Dead());
+    ScriptAction::RegisterPrototype(new SAIf_Hit());
+    ScriptAction::RegisterPrototype(new SAIf_LifeValue());
     ScriptAction::RegisterPrototype(new SAIf_Difficulty());
     ScriptAction::RegisterPrototype(new SAIf_Inside());
     ScriptAction::RegisterPrototype(new SAIf_Outside());
     ScriptAction::RegisterPrototype(new SAIf_TeamCount());
+    ScriptAction::RegisterPrototype(new SAAlliance());
     ScriptAction::RegisterPrototype(new SADelay());
     ScriptAction::RegisterPrototype(new SAEnable());
     ScriptAction::RegisterPrototype(new SAEndMission());
     ScriptAction::RegisterPrototype(new SAMessage());
+    ScriptAction::RegisterPrototype(new SAObjective());
+    ScriptAction::RegisterPrototype(new SASpawn());
+    ScriptAction::RegisterPrototype(new SASpeed());
+    ScriptAction::RegisterPrototype(new SATeam());
     ScriptAction::RegisterPrototype(new SASetLife());
+    ScriptAction::RegisterPrototype(new SATriggerAchievement());
     ScriptAction::RegisterPrototype(new SACineCamStart());
     ScriptAction::RegisterPrototype(new SACineCamEnd());
     ScriptAction::RegisterPrototype(new SACineCamPosition());
@@ -34,13 +44,64 @@ void RegisterGameScriptActions()
     ScriptAction::RegisterPrototype(new SACineCamSpeed());
     ScriptAction::RegisterPrototype(new SACamShake());
     ScriptAction::RegisterPrototype(new SADestroy());
+    ScriptAction::RegisterPrototype(new SAEffect());
     ScriptAction::RegisterPrototype(new SACheckpoint());
+    ScriptAction::RegisterPrototype(new SASound());
     ScriptAction::RegisterPrototype(new SAEffectStart());
-    // A second prototype of the same class: lookups always find the first.
+    ScriptAction::RegisterPrototype(new SAEffectStop());
+    // 36: a second prototype of the same class; lookups always find registration 11.
     ScriptAction::RegisterPrototype(new SAIf_Outside());
     ScriptAction::RegisterPrototype(new SAIncapRespawn());
+    ScriptAction::RegisterPrototype(new SAAI_Navigator_Halt());
+    ScriptAction::RegisterPrototype(new SAAI_Navigator_Follow());
+    ScriptAction::RegisterPrototype(new SAAI_Navigator_Move());
+    ScriptAction::RegisterPrototype(new SAAI_Navigator_MovePath());
+    ScriptAction::RegisterPrototype(new SAAI_Navigator_Patrol());
+    ScriptAction::RegisterPrototype(new SAAI_Navigator_Wander());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_AttackTargetOnly());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_Defend());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_FreeKill());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_Guard());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_Roaming());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_MoveAggressive());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_MovePathsAggressive());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_MovePathsEvasive());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_AttackTargetAggressive());
+    ScriptAction::RegisterPrototype(new SAAI_Navigator_EnableTeamMateEvasion());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_SetTargetList());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_KTMOptions());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_MHWSOptions());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_DFDOptions());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_BMOptions());
+    ScriptAction::RegisterPrototype(new SAAI_ArmedNavigator_KTLAOptions());
+    ScriptAction::RegisterPrototype(new SAAI_Navigator_AdditionalPathMatchRadius());
     ScriptAction::RegisterPrototype(new SATrainPosition());
+    ScriptAction::RegisterPrototype(new SAForceObjectPosition());
+    ScriptAction::RegisterPrototype(new SAAttachTankToTrain());
+    // timeWarp (64) stands between attachtanktotrain and derail.
+    ScriptAction::RegisterPrototype(new SATimeWarp());
     ScriptAction::RegisterPrototype(new SADerailTrain());
+    ScriptAction::RegisterPrototype(new SAToggleAI());
+    ScriptAction::RegisterPrototype(new SAToggleControl());
+    ScriptAction::RegisterPrototype(new SAChangeVehicle());
+    ScriptAction::RegisterPrototype(new SASpriteFrame());
+    ScriptAction::RegisterPrototype(new SAInvincible());
+    ScriptAction::RegisterPrototype(new SAHUDInfo());
+    ScriptAction::RegisterPrototype(new SAObjectiveMedal());
+    ScriptAction::RegisterPrototype(new SAIf_ObjectiveMedal());
+    ScriptAction::RegisterPrototype(new SAScreenEffect());
+    ScriptAction::RegisterPrototype(new SATimer());
+    ScriptAction::RegisterPrototype(new SASetControl());
+    ScriptAction::RegisterPrototype(new SALightColor());
+    ScriptAction::RegisterPrototype(new SALightFlicker());
     ScriptAction::RegisterPrototype(new SALightRange());
     ScriptAction::RegisterPrototype(new SALightText());
+    ScriptAction::RegisterPrototype(new SALightAngle());
+    ScriptAction::RegisterPrototype(new SALightToggle());
+    ScriptAction::RegisterPrototype(new SATimeOfDay());
+    ScriptAction::RegisterPrototype(new SARegenPath());
+    ScriptAction::RegisterPrototype(new SARadarSweep());
+    ScriptAction::RegisterPrototype(new SAIfDetected());
+    ScriptAction::RegisterPrototype(new SAModDetection());
+    ScriptAction::RegisterPrototype(new SAAddCard());
 }

@@ -5,3 +5,6 @@
 // first). Called once by the game initialisation, after the fixed step is set and before the definition
 // prototypes are built.
 void RegisterGameScriptActions();
+
+// How many registrations the table makes (87 classes; if_outside is registered twice).
+constexpr int kGameScriptActionCount = 88;

@@ -7,6 +7,8 @@
 
 #include "SDK/math/Vector3.h"
 
+#include <cstdint>
+
 // Starts each listed effect definition (attached first to the game object of "attach" when it has one) and
 // activates each listed effect area.
 class SAEffectStart : public ScriptAction
@@ -56,3 +58,147 @@ public:
     char* text = nullptr; // new[] owned
     bool update = true;
 };
+
+// The actions below are declared with their parameters; running them changes nothing yet and the script goes on.
+
+class SAEffect : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAEffect, "effect")
+    ~SAEffect() override { Reset(); }
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    char* file = nullptr; // new[] owned
+    bool aroundPlayer = false;
+    ScriptTargetList object;
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    float scale = 1.0f;
+    bool onGround = false;
+};
+
+class SASound : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SASound, "sound")
+    ~SASound() override { Reset(); }
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    char* file = nullptr; // new[] owned
+    bool ismusic = false;
+};
+
+class SAEffectStop : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAEffectStop, "effectStop")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList object;
+};
+
+class SATimeWarp : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SATimeWarp, "timeWarp")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    float ratio = 0.0f;
+};
+
+class SAScreenEffect : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAScreenEffect, "screenEffect")
+    void Reset() override;
+    void DeclareProperties() override;
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    void Init() override { elapsed = 0.0f; }
+    float elapsed = 0.0f; // seconds, the run state
+
+    int32_t effect = 1;
+    float time = 0.0f;
+};
+
+class SALightColor : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SALightColor, "lightColor")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+    uint8_t color[4] = {245, 222, 179, 255}; // red, green, blue, alpha
+};
+
+class SALightFlicker : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SALightFlicker, "lightFlicker")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+    int32_t flicker = 0;
+};
+
+class SALightAngle : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SALightAngle, "lightAngle")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+    float angle = 90.0f;
+};
+
+class SALightToggle : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SALightToggle, "lightToggle")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+    bool on = true;
+};
+
+class SATimeOfDay : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SATimeOfDay, "timeOfDay")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    float time = 0.0f;
+    float speed = 1.0f;
+};
+

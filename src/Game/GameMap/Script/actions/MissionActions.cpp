@@ -1,6 +1,15 @@
 #include "Game/GameMap/Script/actions/MissionActions.h"
 
+#include "Game/GameHUD/HUDCounter.h"
+#include "Game/GameHUD/TankHUD.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameHUD/HudObject.h"
+#include "SDK/GameHUD/HudSpriteDrawer.h"
+#include "SDK/GameObjects/GameObjective.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/sprite/Sprite.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
@@ -18,6 +27,30 @@ const ScriptEnumName kEnableTypes[] = {{ENABLE_TRIGGER, "ENABLE"},
                                        {DISABLE_ALL_TRIGGERS, "DISABLE_ALL"},
                                        {0, nullptr}};
 const ScriptEnumName kEndMissionTypes[] = {{0, "WIN"}, {1, "LOSE"}, {0, nullptr}};
+const ScriptEnumName kObjectiveActions[] = {{OBJECTIVE_HIDDEN, "HIDDEN"},
+                                            {OBJECTIVE_ACTIVE, "ACTIVE"},
+                                            {OBJECTIVE_COMPLETED, "COMPLETED"},
+                                            {OBJECTIVE_FAILED, "FAILED"},
+                                            {0, nullptr}};
+const ScriptEnumName kObjectiveTypes[] = {{OBJECTIVE_FOLLOW, "FOLLOW"}, {OBJECTIVE_KILL, "KILL"},
+                                          {OBJECTIVE_PROTECT, "PROTECT"}, {OBJECTIVE_SPY, "SPY"},
+                                          {OBJECTIVE_GO, "GO"},         {0, nullptr}};
+const ScriptEnumName kObjectiveMedalOps[] = {
+    {OBJECTIVE_MEDAL_SET, "SET"}, {OBJECTIVE_MEDAL_INC, "INC"}, {OBJECTIVE_MEDAL_DEC, "DEC"}, {0, nullptr}};
+
+// The objective named name, made and added to the mode's list when missing (added is then true).
+GameObjective* FindOrMakeObjective(GameMode* mode, const char* name, bool addNow, bool& made)
+{
+    made = false;
+    if (GameObjective* found = mode->FindObjective(name))
+        return found;
+    auto* objective = new GameObjective();
+    objective->SetName(name);
+    made = true;
+    if (addNow)
+        mode->AddObjective(objective);
+    return objective;
+}
 
 void ClearActionText(char*& text)
 {
@@ -99,8 +132,11 @@ ActionResult SAEndMission::Execute(TriggerDef*)
     time -= FrameTime;
     if (time > 0.0f)
         return ActionResult::WAIT;
-    // Objectives carry no medal values yet: objectiveMedal names none, so the medal comes from "medal".
-    const int32_t designersMedal = medal;
+    int32_t designersMedal = -1;
+    if (const GameObjective* objective = mode->FindObjective(objectiveMedal))
+        designersMedal = objective->GetMedal();
+    if (medal != -1)
+        designersMedal = medal;
     KV_ASSERT(designersMedal >= -1 && designersMedal <= 2);
     mode->SetResult(type == 0 ? 2 : 1, designersMedal, strID);
     mode->SetMatchState(MATCH_STATE_OVER);
@@ -157,7 +193,186 @@ void SACheckpoint::DeclareProperties()
 
 ActionResult SACheckpoint::Execute(TriggerDef*)
 {
-    if (GameMode* mode = GetCurrentGameMode())
-        mode->SetCheckpoint(static_cast<uint8_t>(checkpointID & 0xFF));
+    GameMode* mode = GetCurrentGameMode();
+    if (!mode)
+        return ActionResult::CONTINUE;
+    mode->SetCheckpoint(static_cast<uint8_t>(checkpointID & 0xFF));
+    if (auto* hud = dynamic_cast<TankHUD*>(mode->GetHud()))
+        hud->checkpointNotice.Start(3.0f);
     return ActionResult::CONTINUE;
 }
+
+SAObjective::~SAObjective()
+{
+    ClearActionText(name);
+    ClearActionText(text);
+    ClearActionText(strid);
+}
+
+void SAObjective::Reset()
+{
+    ClearActionText(name);
+    ClearActionText(text);
+    ClearActionText(strid);
+    primary = true;
+    action = OBJECTIVE_ACTIVE;
+    obj.Clear();
+    type = -1;
+    visible = true;
+    useStealth = false;
+    useSymbol = true;
+}
+
+void SAObjective::DeclareProperties()
+{
+    AddProperty(SVT_STRING, &name, "name");
+    AddProperty(SVT_STRING, &text, "text");
+    AddProperty(SVT_STRING, &strid, "strid");
+    if (ScriptValue* v = AddProperty(SVT_BOOL, &primary, "primary"))
+        v->SetHelp("If false, it's a secondary objective, that mustn't be completed in order to win the mission.");
+    if (ScriptValue* v = AddProperty(SVT_INT32, &action, "action"))
+        v->SetEnum(kObjectiveActions);
+    AddProperty(SVT_DEFLINKLIST, &obj.links, "obj");
+    if (ScriptValue* v = AddProperty(SVT_INT32, &type, "type"))
+        v->SetEnum(kObjectiveTypes);
+    AddProperty(SVT_BOOL, &visible, "visible");
+    if (ScriptValue* v = AddProperty(SVT_BOOL, &useStealth, "useStealth"))
+        v->SetHelp("Use stealth for objective. when this is set to true then it wont ignore stealth");
+    AddProperty(SVT_BOOL, &useSymbol, "useSymbol");
+}
+
+ActionResult SAObjective::Execute(TriggerDef*)
+{
+    GameMode* mode = GetCurrentGameMode();
+    if (!mode)
+        return ActionResult::CONTINUE;
+    bool made = false;
+    GameObjective* objective = FindOrMakeObjective(mode, name, false, made);
+    objective->SetName(name);
+    objective->SetUseSymbol(useSymbol);
+    objective->SetUseStealth(useStealth);
+    objective->SetText(text, strid ? StrMgr::FindId(strid) : 0);
+    objective->SetPrimary(primary);
+    objective->SetState(action);
+    objective->UpdateTargetMarks();
+    if (type >= 0)
+    {
+        objective->SetType(type);
+        objective->UpdateTargetMarks();
+    }
+    Array<BaseDef*> targets;
+    for (int i = 0; i < obj.Count(); ++i)
+        targets.Add(obj.Get(i));
+    objective->SetTargets(targets);
+    objective->SetVisible(visible);
+    if (made)
+        mode->AddObjective(objective);
+    return ActionResult::CONTINUE;
+}
+
+SAObjectiveMedal::~SAObjectiveMedal() { ClearActionText(name); }
+
+void SAObjectiveMedal::Reset()
+{
+    ClearActionText(name);
+    op = OBJECTIVE_MEDAL_INC;
+    value = 1;
+}
+
+void SAObjectiveMedal::DeclareProperties()
+{
+    AddProperty(SVT_STRING, &name, "name");
+    if (ScriptValue* v = AddProperty(SVT_INT32, &op, "op"))
+        v->SetEnum(kObjectiveMedalOps);
+    AddProperty(SVT_INT32, &value, "value");
+}
+
+ActionResult SAObjectiveMedal::Execute(TriggerDef*)
+{
+    GameMode* mode = GetCurrentGameMode();
+    if (!mode)
+        return ActionResult::CONTINUE;
+    bool made = false;
+    GameObjective* objective = FindOrMakeObjective(mode, name, true, made);
+    switch (op)
+    {
+    case OBJECTIVE_MEDAL_SET: objective->SetMedal(value); break;
+    case OBJECTIVE_MEDAL_INC: objective->SetMedal(objective->GetMedal() + value); break;
+    case OBJECTIVE_MEDAL_DEC: objective->SetMedal(objective->GetMedal() - value); break;
+    default: break;
+    }
+    return ActionResult::CONTINUE;
+}
+
+SASpriteFrame::~SASpriteFrame() { ClearActionText(hudItem); }
+
+void SASpriteFrame::Reset()
+{
+    sprite = 0;
+    frame = 0;
+    time = 4;
+    screenpos = Vector2();
+    ClearActionText(hudItem);
+}
+
+void SASpriteFrame::DeclareProperties()
+{
+    AddProperty(SVT_INT32, &sprite, "sprite");
+    AddProperty(SVT_INT32, &frame, "frame");
+    AddProperty(SVT_INT32, &time, "time");
+    if (ScriptValue* v = AddProperty(SVT_VECTOR2, &screenpos, "screenpos"))
+        v->SetHelp("Position in 0.0-1.0 screen space coordinates - 0,0 = middle 1,1 = right bottom corner");
+    if (ScriptValue* v = AddProperty(SVT_STRING, &hudItem, "hudItem"))
+        v->SetHelp("If set it will attach the sprite to an button/item present on the HUD and identified by this "
+                   "string");
+}
+
+ActionResult SASpriteFrame::Execute(TriggerDef*)
+{
+    GameMode* mode = GetCurrentGameMode();
+    GameHUD* hud = mode ? mode->GetHud() : nullptr;
+    if (!hud || !hud->spriteDrawer)
+        return ActionResult::CONTINUE;
+    // The numbers come from map data: a sprite or frame the loaded tables do not hold shows nothing.
+    CSprite* sheet = sprite >= 0 && sprite < kSpriteCount ? GetSprite(sprite, false, false) : nullptr;
+    if (!sheet || frame < 0 || (sheet->IsLoaded() && frame >= sheet->GetFrameCount()))
+    {
+        if (!m_reported)
+            DebugLog("\nspriteframe: sprite %d has no frame %d; nothing is shown", sprite, frame);
+        m_reported = true;
+        return ActionResult::CONTINUE;
+    }
+    Vector2 at = screenpos;
+    if (hudItem && hud->GetRoot() && hud->GetRoot()->IsGroup())
+        if (HudObject* item = hud->GetRoot()->FindChild(hudItem))
+        {
+            const int itemX = static_cast<int>(item->absX) + item->rectX;
+            const int itemY = static_cast<int>(item->absY) + item->rectY;
+            if (ScreenWidth > 0 && ScreenHeight > 0)
+                at = Vector2(
+                    static_cast<float>(itemX + item->rectW / 2) * 2.0f / static_cast<float>(ScreenWidth) - 1.0f,
+                    static_cast<float>(itemY + item->rectH / 2) * 2.0f / static_cast<float>(ScreenHeight) - 1.0f);
+        }
+    hud->spriteDrawer->AddItem(new HudSpriteDrawer::HudSpriteFrameItem(sheet, frame, static_cast<float>(time), at));
+    return ActionResult::CONTINUE;
+}
+
+void SATimer::DeclareProperties()
+{
+    AddProperty(SVT_FLOAT, &time, "time");
+}
+
+ActionResult SATimer::Execute(TriggerDef*)
+{
+    GameMode* mode = GetCurrentGameMode();
+    auto* hud = mode ? dynamic_cast<TankHUD*>(mode->GetHud()) : nullptr;
+    if (hud && hud->matchTimer)
+        hud->matchTimer->SetValue(time, -1.0f);
+    return ActionResult::CONTINUE;
+}
+
+SATriggerAchievement::~SATriggerAchievement() { ClearActionText(achievement); }
+
+void SATriggerAchievement::Reset() { ClearActionText(achievement); }
+
+void SATriggerAchievement::DeclareProperties() { AddProperty(SVT_STRING, &achievement, "achievement"); }

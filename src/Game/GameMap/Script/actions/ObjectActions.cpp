@@ -89,3 +89,181 @@ ActionResult SAIncapRespawn::Execute(TriggerDef*)
             kelvo->SetIncapacitatedRespawn(state);
     return ActionResult::CONTINUE;
 }
+
+namespace
+{
+const ScriptEnumName kAllianceTypes[] = {{1, "ALLIED"}, {2, "ENEMY"}, {0, "NEUTRAL"}, {0, nullptr}};
+const ScriptEnumName kInvincibleGroups[] = {{0, "SINGLE"}, {1, "ALL"}, {2, "MY_TEAM"}, {3, "ENEMY_TEAM"}, {0, nullptr}};
+} // namespace
+
+void SAAlliance::Reset()
+{
+    t1 = -1;
+    t2 = -1;
+    type = 1;
+    both = true;
+}
+
+void SAAlliance::DeclareProperties()
+{
+    if (ScriptValue* v = AddProperty(SVT_INT32, &t1, "t1"))
+        v->SetEnum(kScriptTeams);
+    if (ScriptValue* v = AddProperty(SVT_INT32, &t2, "t2"))
+        v->SetEnum(kScriptTeams);
+    if (ScriptValue* v = AddProperty(SVT_INT32, &type, "type"))
+        v->SetEnum(kAllianceTypes);
+    if (ScriptValue* v = AddProperty(SVT_BOOL, &both, "both"))
+        v->SetHelp(
+            "If true, both directions will be set. If false, then only t1 will consider this. Use it for asymetrical "
+            "alliances (t1 betrays t2 and consideres them enemies but t2 doesn't know and consideres t1 allies).");
+}
+
+void SASpawn::Reset()
+{
+    obj.Clear();
+}
+
+void SASpawn::DeclareProperties()
+{
+    AddProperty(SVT_DEFLINKLIST, &obj.links, "obj");
+}
+
+void SASpeed::Reset()
+{
+    obj.Clear();
+    acc = SCRIPT_UNSET;
+    maxSpd = SCRIPT_UNSET;
+    newSpd = SCRIPT_UNSET;
+}
+
+void SASpeed::DeclareProperties()
+{
+    AddProperty(SVT_DEFLINKLIST, &obj.links, "obj");
+    AddProperty(SVT_FLOAT, &acc, "acc");
+    AddProperty(SVT_FLOAT, &maxSpd, "maxSpd");
+    AddProperty(SVT_FLOAT, &newSpd, "newSpd");
+}
+
+void SATeam::Reset()
+{
+    obj.Clear();
+    team = 0;
+    mapObj = false;
+}
+
+void SATeam::DeclareProperties()
+{
+    AddProperty(SVT_DEFLINKLIST, &obj.links, "obj");
+    if (ScriptValue* v = AddProperty(SVT_INT32, &team, "team"))
+        v->SetEnum(kScriptTeams);
+    if (ScriptValue* v = AddProperty(SVT_BOOL, &mapObj, "mapObj"))
+        v->SetHelp(
+            "If false, only the spawned object will be affected (nothing will happen if it's dead or not spawned). If "
+            "true, the map object will be also affected (use this if you need to set the team before spawning).");
+}
+
+void SAForceObjectPosition::Reset()
+{
+    obj.Clear();
+    rawPos = Vector3(SCRIPT_UNSET, SCRIPT_UNSET, SCRIPT_UNSET);
+    objPos = nullptr;
+    offset = Vector3(0.0f, 0.0f, 0.0f);
+    rotation = Vector3(SCRIPT_UNSET, SCRIPT_UNSET, SCRIPT_UNSET);
+}
+
+void SAForceObjectPosition::DeclareProperties()
+{
+    AddProperty(SVT_DEFLINKLIST, &obj.links, "obj");
+    AddProperty(SVT_VECTOR3, &rawPos, "rawPos");
+    AddProperty(SVT_DEFLINK, &objPos, "objPos");
+    AddProperty(SVT_VECTOR3, &offset, "offset");
+    AddProperty(SVT_VECTOR3, &rotation, "rotation");
+}
+
+void SAToggleAI::Reset()
+{
+    obj.Clear();
+    enable = true;
+}
+
+void SAToggleAI::DeclareProperties()
+{
+    AddProperty(SVT_DEFLINKLIST, &obj.links, "obj");
+    AddProperty(SVT_BOOL, &enable, "enable");
+}
+
+void SAToggleControl::Reset()
+{
+    obj.Clear();
+    enable = true;
+    stop = false;
+}
+
+void SAToggleControl::DeclareProperties()
+{
+    AddProperty(SVT_DEFLINKLIST, &obj.links, "obj");
+    AddProperty(SVT_BOOL, &enable, "enable");
+    AddProperty(SVT_BOOL, &stop, "stop");
+}
+
+void SAChangeVehicle::Reset()
+{
+    object = nullptr;
+    disable = true;
+    instant = false;
+}
+
+void SAChangeVehicle::DeclareProperties()
+{
+    AddProperty(SVT_DEFLINK, &object, "object");
+    AddProperty(SVT_BOOL, &disable, "disable");
+    AddProperty(SVT_BOOL, &instant, "instant");
+}
+
+void SAInvincible::Reset()
+{
+    obj.Clear();
+    invincible = false;
+    grouptype = 0;
+}
+
+void SAInvincible::DeclareProperties()
+{
+    AddProperty(SVT_DEFLINKLIST, &obj.links, "obj");
+    AddProperty(SVT_BOOL, &invincible, "invincible");
+    if (ScriptValue* v = AddProperty(SVT_INT32, &grouptype, "grouptype"))
+        v->SetEnum(kInvincibleGroups);
+}
+
+void SAHUDInfo::Reset()
+{
+    obj.Clear();
+    showOnHud = true;
+    showOnMap = true;
+}
+
+void SAHUDInfo::DeclareProperties()
+{
+    AddProperty(SVT_DEFLINKLIST, &obj.links, "obj");
+    AddProperty(SVT_BOOL, &showOnHud, "showOnHud");
+    AddProperty(SVT_BOOL, &showOnMap, "showOnMap");
+}
+
+void SASetControl::Reset()
+{
+    obj.Clear();
+    control = Vector2(0.0f, 0.0f);
+    overrideControl = true;
+    fire = false;
+    overridefire = false;
+}
+
+void SASetControl::DeclareProperties()
+{
+    AddProperty(SVT_DEFLINKLIST, &obj.links, "obj");
+    AddProperty(SVT_VECTOR2, &control, "control");
+    AddProperty(SVT_BOOL, &overrideControl, "override");
+    AddProperty(SVT_BOOL, &fire, "fire");
+    AddProperty(SVT_BOOL, &overridefire, "overridefire");
+}
+

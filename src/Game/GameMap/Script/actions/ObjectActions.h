@@ -5,6 +5,9 @@
 #include "Game/GameMap/Script/actions/FlowActions.h"
 #include "Game/GameMap/Script/actions/ScriptActionTables.h"
 
+#include "SDK/math/Vector2.h"
+#include "SDK/math/Vector3.h"
+
 // Sets life: life (an absolute value, or a fraction of the maximum with asPercent), or with relative a
 // heal (life >= 0) or damage (life < 0) by that amount. silent keeps the damage text away in relative mode.
 class SASetLife : public ScriptAction
@@ -52,3 +55,172 @@ public:
 
     bool state = true;
 };
+
+// The actions below are declared with their parameters; running them changes nothing yet and the script goes on.
+
+class SAAlliance : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAAlliance, "alliance")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    int32_t t1 = -1;
+    int32_t t2 = -1;
+    int32_t type = 1;
+    bool both = true;
+};
+
+class SASpawn : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SASpawn, "spawn")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+};
+
+class SASpeed : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SASpeed, "speed")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+    float acc = SCRIPT_UNSET;
+    float maxSpd = SCRIPT_UNSET;
+    float newSpd = SCRIPT_UNSET;
+};
+
+class SATeam : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SATeam, "team")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+    int32_t team = 0;
+    bool mapObj = false;
+};
+
+class SAForceObjectPosition : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAForceObjectPosition, "objectposition")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+    Vector3 rawPos{SCRIPT_UNSET, SCRIPT_UNSET, SCRIPT_UNSET};
+    BaseDef* objPos = nullptr; // not owned
+    Vector3 offset{0.0f, 0.0f, 0.0f};
+    Vector3 rotation{SCRIPT_UNSET, SCRIPT_UNSET, SCRIPT_UNSET};
+};
+
+class SAToggleAI : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAToggleAI, "toggleai")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+    bool enable = true;
+};
+
+class SAToggleControl : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAToggleControl, "togglecontrol")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+    bool enable = true;
+    bool stop = false;
+};
+
+class SAChangeVehicle : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAChangeVehicle, "changeVehicle")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    BaseDef* object = nullptr; // not owned
+    bool disable = true;
+    bool instant = false;
+};
+
+class SAInvincible : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAInvincible, "invincible")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+    bool invincible = false;
+    int32_t grouptype = 0;
+};
+
+class SAHUDInfo : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAHUDInfo, "hudinfo")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+    bool showOnHud = true;
+    bool showOnMap = true;
+};
+
+class SASetControl : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SASetControl, "setcontrol")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    ScriptTargetList obj;
+    Vector2 control{0.0f, 0.0f};
+    bool overrideControl = true;
+    bool fire = false;
+    bool overridefire = false;
+};
+

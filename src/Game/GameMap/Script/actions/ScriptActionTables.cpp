@@ -37,6 +37,21 @@ bool CompareScriptInt(int32_t measured, int32_t op, int32_t given)
     }
 }
 
+bool CompareScriptFloat(float measured, int32_t op, float given)
+{
+    const bool equal = std::fabs(measured - given) < 0.0001f;
+    switch (op)
+    {
+    case COMPARE_LT: return measured < given;
+    case COMPARE_LTE: return measured <= given;
+    case COMPARE_GT: return measured > given;
+    case COMPARE_GTE: return measured >= given;
+    case COMPARE_EQ: return equal;
+    case COMPARE_NEQ: return !equal;
+    default: return false;
+    }
+}
+
 bool IsScriptCountMet(int32_t mode, int n, int total, int32_t minimum, int32_t maximum)
 {
     switch (mode)

@@ -44,6 +44,8 @@ extern const ScriptEnumName kScriptDifficulties[];        // EASY, MEDIUM, HARD
 
 // The measured value against the given one; any other operator code compares false.
 bool CompareScriptInt(int32_t measured, int32_t op, int32_t given);
+// The same for numbers: values closer than 0.0001 are equal for EQ and NEQ.
+bool CompareScriptFloat(float measured, int32_t op, float given);
 // Whether n of total passing entries meet the count mode.
 bool IsScriptCountMet(int32_t mode, int n, int total, int32_t minimum, int32_t maximum);
 

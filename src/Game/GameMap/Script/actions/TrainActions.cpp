@@ -67,3 +67,20 @@ ActionResult SADerailTrain::Execute(TriggerDef*)
             train->Derail();
     return ActionResult::CONTINUE;
 }
+
+void SAAttachTankToTrain::Reset()
+{
+    tank = nullptr;
+    object = nullptr;
+    offset = Vector3(0.0f, 1.0f, 0.0f);
+}
+
+void SAAttachTankToTrain::DeclareProperties()
+{
+    description = "Attaches a tank to a train cart with a certain offset";
+    AddProperty(SVT_DEFLINK, &tank, "tank");
+    if (ScriptValue* v = AddProperty(SVT_DEFLINK, &object, "object"))
+        v->SetHelp("Game object to attach to (usually a train wagon). If not specified, the tank is detached of "
+                   "whatever it's attached to.");
+    AddProperty(SVT_VECTOR3, &offset, "offset");
+}

@@ -4,6 +4,8 @@
 #include "Game/GameMap/Script/actions/FlowActions.h"
 #include "Game/GameMap/Script/actions/ScriptActionTables.h"
 
+#include "SDK/math/Vector3.h"
+
 // Sets what is given of acceleration, target speed (the top speed while accelerating, the lowest while
 // braking) and position (fraction of the rail's length); "newSpd" is read and has no effect.
 class SATrainPosition : public ScriptAction
@@ -36,3 +38,20 @@ public:
 
     ScriptTargetList obj;
 };
+
+// Declared with its parameters; running it changes nothing yet and the script goes on.
+
+class SAAttachTankToTrain : public ScriptAction
+{
+public:
+    KV_SCRIPT_ACTION_CLASS(SAAttachTankToTrain, "attachtanktotrain")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+
+    BaseDef* tank = nullptr; // not owned
+    BaseDef* object = nullptr; // not owned
+    Vector3 offset{0.0f, 1.0f, 0.0f};
+};
+

@@ -1,0 +1,140 @@
+// The generated scripted mission "sample_script" played headless on a driven clock: its triggers set up the
+// objectives, the opening message, the HUD timer and a sprite frame, store the checkpoint where the player
+// starts, raise the objective's medal when the enemy box falls below half its life, and end the mission won with
+// that medal once the box is destroyed. Needs the build folder's data.
+#include "Game/GameHUD/HUDCounter.h"
+#include "Game/GameHUD/TankHUD.h"
+#include "Game/GameModes/GameModeCampaign.h"
+#include "Game/PlayerData/Settings.h"
+#include "SDK/GameHUD/HudMessageQueue.h"
+#include "SDK/GameHUD/HudSpriteDrawer.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjective.h"
+#include "SDK/Strings/StrMgr.h"
+#include "MissionRunFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+class ScriptRun : public MissionRunFixture<GameModeCampaign>
+{
+protected:
+    void SetUp() override
+    {
+        SetUpMission("sample_script");
+        // The map's own string table loads only with a language chosen.
+        StrMgr::Reset();
+        StrMgr::SetLanguage(LANG_EN);
+    }
+    void TearDown() override
+    {
+        MissionRunFixture<GameModeCampaign>::TearDown();
+        StrMgr::Reset();
+    }
+    bool Load()
+    {
+        return LoadMode(new GameModeCampaign(), [](GameModeCampaign& m) { m.createAllDefinitions = true; });
+    }
+    GameObject* ObjectOf(const char* name)
+    {
+        ObjectDef* def = mode->GetMapEditor()->FindObjectDef(name);
+        return def ? def->GetObject() : nullptr;
+    }
+    // Whether a pending HUD message reads text.
+    bool Shows(const std::u16string& text)
+    {
+        HudMessageQueue* queue = mode->GetHud() ? mode->GetHud()->messageQueue : nullptr;
+        for (int i = 0; queue && i < queue->GetCount(); ++i)
+        {
+            // The queue breaks long texts into lines.
+            std::u16string shown(queue->GetSlot(i).text);
+            std::replace(shown.begin(), shown.end(), u'\n', u' ');
+            if (shown == text)
+                return true;
+        }
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(ScriptRun, TheScriptSetsUpTheMissionAndEndsItWonWithTheObjectivesMedal)
+{
+    if (MissionSetUpFailed())
+        return;
+    ASSERT_TRUE(Load());
+    ASSERT_NE(mode->GetPlayerObject(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    // The opening trigger: two objectives, the localized message, the timer, the sprite frame, medal 1 below
+    // the hard difficulty.
+    GameObjective* destroy = mode->FindObjective("destroy");
+    GameObjective* survive = mode->FindObjective("survive");
+    ASSERT_NE(destroy, nullptr);
+    ASSERT_NE(survive, nullptr);
+    EXPECT_EQ(mode->GetObjectives().Length(), 2);
+    EXPECT_EQ(destroy->GetState(), OBJECTIVE_ACTIVE);
+    EXPECT_EQ(destroy->GetType(), OBJECTIVE_KILL);
+    EXPECT_TRUE(destroy->IsPrimary());
+    EXPECT_FALSE(survive->IsPrimary());
+    EXPECT_EQ(destroy->GetMedal(), 1);
+    EXPECT_TRUE(Shows(u"Destroy the enemy box!"));
+    auto* hud = dynamic_cast<TankHUD*>(mode->GetHud());
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->matchTimer, nullptr);
+    EXPECT_GT(hud->matchTimer->GetValue(), 59.0f);
+    EXPECT_LE(hud->matchTimer->GetValue(), 60.0f);
+    ASSERT_NE(hud->spriteDrawer, nullptr);
+    EXPECT_EQ(hud->spriteDrawer->GetItemCount(), 1);
+    // The player starts inside the zone: checkpoint 1 and its notice.
+    EXPECT_EQ(mode->GetCheckpoint(), 1);
+    EXPECT_TRUE(hud->checkpointNotice.shown);
+    EXPECT_TRUE(Shows(u"Checkpoint reached"));
+
+    GameObject* enemy = ObjectOf("enemy_001");
+    ASSERT_NE(enemy, nullptr);
+    enemy->SetLife(40.0f);
+    Step();
+    EXPECT_EQ(destroy->GetMedal(), 2) << "below half its life";
+    EXPECT_TRUE(Shows(u"The enemy box is badly damaged"));
+    EXPECT_NE(mode->GetMatchState(), MATCH_STATE_OVER);
+
+    enemy->SetState(GAMEOBJECT_DESTROYED);
+    int steps = 0;
+    while (mode->GetMatchState() != MATCH_STATE_OVER && steps < 24 * 4)
+    {
+        Step();
+        ++steps;
+    }
+    ASSERT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
+    EXPECT_NEAR(steps, 48, 2) << "a delay of 1 s, then the end's own second";
+    EXPECT_EQ(destroy->GetState(), OBJECTIVE_COMPLETED);
+    EXPECT_EQ(survive->GetState(), OBJECTIVE_COMPLETED);
+    ASSERT_NE(mode->GetResultInfo(), nullptr);
+    EXPECT_EQ(mode->GetResultInfo()->kind, KELVO_RESULT_WON);
+    Settings saved;
+    saved.Load();
+    const int id = MissionList::GetInstance().Get(slot)->campaignId;
+    EXPECT_EQ(saved.unlocks.missionUnlocks[id], 3) << "medal 2 stored as 3";
+}
+
+TEST_F(ScriptRun, ThePlayersDeathLosesTheMission)
+{
+    if (MissionSetUpFailed())
+        return;
+    ASSERT_TRUE(Load());
+    Step();
+    ASSERT_NE(mode->GetPlayerObject(), nullptr);
+    mode->GetPlayerObject()->SetState(GAMEOBJECT_DESTROYED);
+    for (int i = 0; i < 24 && mode->GetMatchState() != MATCH_STATE_OVER; ++i)
+        Step();
+    // The campaign's own rule ends the match on the player's death in that step, before the map's script runs.
+    ASSERT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
+    ASSERT_NE(mode->GetResultInfo(), nullptr);
+    EXPECT_NE(mode->GetResultInfo()->kind, KELVO_RESULT_WON);
+}

@@ -1,0 +1,213 @@
+// The sample scripted mission "sample_script": map "maps/edt/sample_script.edt" on the sample match's hills, with
+// the player's tank, an enemy box to destroy and a guard box, whose triggers use the mission script's flow,
+// conditions and mission actions:
+// - "t_start": the objectives "destroy" (kill the enemy box) and "survive" (secondary: keep the tank alive), the
+//   opening message, a sprite frame, the HUD timer at 60 s, a branch on the difficulty that sets the objective's
+//   medal to 1 below HARD, the achievement hook, and the watchers switched on;
+// - "t_zone": the checkpoint 1 once the player's tank is inside its sphere (it starts there);
+// - "t_watch": waits until the enemy box is below half its life, then raises the medal by one;
+// - "t_hit": a message for every step in which the enemy box was hit (repeats);
+// - "t_guard": the guard box's fate, told once: alive while the enemy falls, or lost;
+// - "t_win": waits for the enemy box's death, completes its objective and, after a short delay, ends the
+//   mission won with the objective's medal; "t_medal": then, with the player alive, completes "survive" and
+//   praises a medal of 2 or more;
+// - "t_lose": the player's tank dead fails the objective and loses the mission;
+// - "t_spotted": a message when the player's tank is detected; "t_team": when the enemy team has none left.
+// The mission (campaign id 8) is appended to the missions list; its texts stand in "sample_script.str".
+#include "Datagen.h"
+#include "ShapeSceneGen.h"
+
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameMap/Script/actions/GameScriptActions.h"
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/ScriptAction.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMap/Script/defs/TriggerDef.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
+#include "SDK/utils/Misc.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+void AddSamplePlayer(MapEditor& registry, const Vector3& at); // SampleTankGen.cpp
+
+namespace
+{
+constexpr float kScriptMapBase = -100.0f; // world units, below the hills when there is no terrain
+constexpr int kScriptCampaignId = 8;      // after the drill's 7
+
+constexpr const char* kStartScript = "objective(name = \"destroy\"; text = \"Destroy the enemy box\"; obj = enemy_001; "
+                                     "type = KILL; action = ACTIVE)\n"
+                                     "objective(name = \"survive\"; text = \"Keep your tank alive\"; primary = false; "
+                                     "obj = player_001; type = PROTECT)\n"
+                                     "message(strid = \"sample_script_msg_start\"; time = 5; clear = true)\n"
+                                     "spriteframe(sprite = 5; frame = 1; time = 6; screenpos = (0, -0.6))\n"
+                                     "timer(time = 60)\n"
+                                     "triggerachievement(achievement = \"SAMPLE_SCRIPT_STARTED\")\n"
+                                     "enable(trig = t_watch, t_hit, t_win; type = ENABLE)\n"
+                                     "enable(trig = t_guard; type = ENABLE_RANDOM)\n"
+                                     "if_difficulty(diff = HARD; op = LT)\n"
+                                     "objectivemedal(name = \"destroy\"; op = SET; value = 1)\n"
+                                     "else\n"
+                                     "message(text = \"No medal for free on this difficulty\")\n"
+                                     "endif\n";
+constexpr const char* kZoneScript = "if_inside~(targets = player_001)\n"
+                                    "checkpoint(checkpointID = 1)\n"
+                                    "message(strid = \"sample_script_msg_checkpoint\"; time = 3)\n"
+                                    "endif\n";
+constexpr const char* kWatchScript = "if_lifevalue~(obj = enemy_001; value = 0.5; op = LT)\n"
+                                     "message(strid = \"sample_script_msg_half\"; time = 3)\n"
+                                     "objectivemedal(name = \"destroy\"; op = INC; value = 1)\n"
+                                     "endif\n";
+// A waiting hit test, then one more round from the top in the next step.
+constexpr const char* kHitScript = "if_hit~(targets = enemy_001; count = ANY)\n"
+                                   "message(text = \"Hit!\"; time = 1)\n"
+                                   "repeat\n"
+                                   "endif\n";
+constexpr const char* kGuardScript = "if_dead~(targets = enemy_001, guard_001; count = ANY)\n"
+                                     "if_alive(targets = guard_001)\n"
+                                     "message(text = \"The guard box still stands\"; time = 3)\n"
+                                     "else\n"
+                                     "message(text = \"The guard box is down\"; time = 3)\n"
+                                     "exit\n"
+                                     "endif\n"
+                                     "endif\n";
+// Nothing after a closed block runs in the same pass: nested blocks stand at the end of their enclosing one.
+constexpr const char* kWinScript = "if_dead~(targets = enemy_001; count = ALL)\n"
+                                   "objective(name = \"destroy\"; action = COMPLETED)\n"
+                                   "message(strid = \"sample_script_msg_won\"; time = 4)\n"
+                                   "delay(time = 1)\n"
+                                   "end_mission(type = WIN; objectiveMedal = \"destroy\"; time = 1)\n"
+                                   "endif\n";
+constexpr const char* kMedalScript = "if_dead~(targets = enemy_001; count = ALL)\n"
+                                     "if_alive(targets = player_001)\n"
+                                     "objective(name = \"survive\"; action = COMPLETED; primary = false)\n"
+                                     "if_objectivemedal(objective = \"destroy\"; value = 2; op = GTE)\n"
+                                     "message(text = \"Gold for the demolition\"; time = 4)\n"
+                                     "endif\n"
+                                     "endif\n"
+                                     "endif\n";
+constexpr const char* kLoseScript = "if_dead~(targets = player_001)\n"
+                                    "objective(name = \"survive\"; action = FAILED; primary = false)\n"
+                                    "end_mission(type = LOSE)\n"
+                                    "endif\n";
+constexpr const char* kSpottedScript = "if_detected~(targets = player_001)\n"
+                                       "message(text = \"You have been spotted\"; time = 3)\n"
+                                       "endif\n";
+constexpr const char* kTeamScript = "if_teamcount~(team = TEAM2; count = 0; op = EQ)\n"
+                                    "if_outside(trig = t_zone; targets = player_001)\n"
+                                    "message(text = \"The enemy team is gone, far from the start\"; time = 3)\n"
+                                    "endif\n"
+                                    "endif\n";
+
+MapEditor* ScriptMissionDefinitions()
+{
+    if (ScriptAction::GetPrototypeCount() == 0)
+        RegisterGameScriptActions();
+    MapEditor* registry = new MapEditor();
+    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
+    auto ground = [&](float x, float z) { return terrain ? terrain->GetHeight(x, z) : kScriptMapBase; };
+    AddSamplePlayer(*registry, Vector3(0.0f, ground(0.0f, 0.0f) + 1.0f, 0.0f));
+    const struct
+    {
+        const char* name;
+        float x, z;
+    } boxes[] = {{"enemy_001", 30.0f, -40.0f}, {"guard_001", -30.0f, -40.0f}};
+    for (const auto& b : boxes)
+    {
+        ObjectDef* box = new ObjectDef();
+        box->SetName(b.name);
+        box->team = 1;
+        box->startLife = box->maxLife = 100.0f;
+        box->spawnMask = 0xFFFF;
+        box->SetPosition(Vector3(b.x, ground(b.x, b.z), b.z));
+        box->showOnMap = true;
+        registry->AddDef(box);
+    }
+    const struct
+    {
+        const char* name;
+        const char* script;
+        bool enabled;
+    } triggers[] = {{"t_start", kStartScript, true},    {"t_zone", kZoneScript, true},
+                    {"t_watch", kWatchScript, false},   {"t_hit", kHitScript, false},
+                    {"t_guard", kGuardScript, false},   {"t_win", kWinScript, false},
+                    {"t_medal", kMedalScript, true},
+                    {"t_lose", kLoseScript, true},      {"t_spotted", kSpottedScript, true},
+                    {"t_team", kTeamScript, true}};
+    for (const auto& t : triggers)
+    {
+        TriggerDef* trigger = new TriggerDef();
+        trigger->SetName(t.name);
+        trigger->SetScale(10.0f);
+        trigger->SetPosition(Vector3(0.0f, ground(0.0f, 0.0f), 0.0f));
+        trigger->SetScriptText(t.script);
+        trigger->enabled = t.enabled;
+        registry->AddDef(trigger);
+    }
+    return registry;
+}
+
+bool WriteScriptMission(const DatagenContext& ctx)
+{
+    RegisterGamePrototypes();
+    const std::string folder = ctx.dataDir + "configs/missions/";
+    std::string list;
+    {
+        std::ifstream in(folder + "missions.lst", std::ios::binary);
+        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    MapInfoCfg mission;
+    mission.SetDefaults();
+    mission.type = StrDup("CMP");
+    mission.scriptType = -1;
+    mission.campaignId = kScriptCampaignId;
+    mission.locked = false;
+    mission.spawnIndex = 0;
+    mission.difficulty = 1.0f;
+    mission.region = 1;
+    mission.edt = StrDup("sample_script");
+    mission.strTitle = StrDup("sample_script_title");
+    mission.strBriefing = StrDup("sample_script_briefing");
+    return DatagenWriteRecord(&mission, folder + "sample_script.cfg") &&
+           DatagenWriteText(folder + "missions.lst", list + "sample_script\r\n");
+}
+
+bool GenerateScriptMission(const DatagenContext& ctx)
+{
+    SetDataRoot(ctx.buildDir.c_str());
+    FileSystem::Reset();
+    MapDocument document;
+    DatagenSampleTerrainMap(document, "Sample script", "sample_script.nav");
+    document.definitions = ScriptMissionDefinitions();
+    bool ok = DatagenWriteMapDocument(document, ctx.dataDir + "maps/edt/sample_script.edt");
+    ResetModels();
+    FileSystem::Reset();
+    const std::string edt = ctx.dataDir + "maps/edt/";
+    ok = ok && DatagenCopyFile(edt + "sample_match.nav", edt + "sample_script.nav") &&
+         DatagenCopyFile(edt + "sample_match.rsm", edt + "sample_script.rsm");
+    ok = ok && WriteScriptMission(ctx);
+    const std::string folder = ctx.dataDir + "localization/";
+    const std::string ids = DatagenEncodeStrTable(
+        {u"sample_script_title", u"sample_script_briefing", u"sample_script_msg_start", u"sample_script_msg_checkpoint",
+         u"sample_script_msg_half", u"sample_script_msg_won"},
+        1);
+    const std::string en = DatagenEncodeStrTable(
+        {u"Scripted drill", u"Destroy the enemy box and keep your tank alive.", u"Destroy the enemy box!",
+         u"Checkpoint reached", u"The enemy box is badly damaged", u"Target destroyed"},
+        2);
+    return ok && DatagenWriteFile(folder + "sample_script_ID.str", ids.data(), ids.size()) &&
+           DatagenWriteFile(folder + "sample_script_EN.str", en.data(), en.size()) &&
+           DatagenWriteFile(folder + "sample_script_FR.str", en.data(), en.size());
+}
+} // namespace
+
+// After every step that extends the missions list, and the sample match's navigation, which it copies.
+DATAGEN_STEP(sample_script, 66, GenerateScriptMission);
