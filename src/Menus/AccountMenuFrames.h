@@ -32,17 +32,25 @@ private:
     ProfileMenuFrame();
 };
 
-// The login choice, the first frame of a run with no sign-in stored (frame type 0, no top bar): so far the
-// offline choice (tag -1, focused; the game goes offline and the main menu follows) and quit (the quit
-// overlay). The back key does nothing here. The store and e-mail choices come with the account menus.
+// The login choice, the first frame of a run with no sign-in stored (frame type 0, no top bar): the store
+// identity (tag 5), the e-mail forms (tag 0), offline play (tag -1) and quit (the quit overlay). The choice is
+// saved as "loginType". The back key does nothing here. In test-client mode the frame goes on to the e-mail
+// form by itself, which then plays offline.
 class LoginSelection : public MenuFrame
 {
 public:
     static constexpr int kTextTitle = 1493;
+    static constexpr int kTextEmail = 1494;
     static constexpr int kTextOffline = 1495;
     static constexpr int kTextQuit = 159;
+    static constexpr int kTagEmail = 0;
+    static constexpr int kTagStore = 5;
     static constexpr int kTagOffline = -1;
+    // The running game's login type after a store choice (the saved one stays kTagStore).
+    static constexpr int kLoginTypeStoreRunning = 1;
     static constexpr int kQuitFrame = 88;
+    static constexpr int kStoreFrame = 476;
+    static constexpr int kEmailFrame = 387;
 
     static LoginSelection* GetInstance();
     static LoginSelection* GetInstanceIfAny();
@@ -51,10 +59,13 @@ public:
     void OnTransitionInEnd() override;
     bool OnBackKey() override { return true; }
     void ForgetItem(MenuItem* item) override;
-    // The choice of the pressed button's tag: -1 offline (the main menu, no history); others nothing yet.
+    // The choice of the pressed button's tag: 0 the e-mail form (history), 5 the store sign-in or offline
+    // without a store user, -1 offline (both the main menu without history); others nothing more.
     static void OnChoice(void* frame, SpriteButton* button);
 
     MenuPanel* background = nullptr;
+    SpriteButton* storeButton = nullptr;
+    SpriteButton* emailButton = nullptr;
     ResizableButton* offlineButton = nullptr;
     SpriteButton* quitButton = nullptr;
 

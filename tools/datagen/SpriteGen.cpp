@@ -151,6 +151,8 @@ const SprSizedFrame kMenuSizedFrames[] = {
     {438, 40, 40}, {439, 40, 40}, {440, 40, 40}, {441, 40, 40}, {442, 40, 40}, {443, 40, 40}, {444, 40, 40},
     // The bar pieces (left, middle, right) of the top bar's centre buttons and of the online button's look.
     {343, 16, 48}, {345, 16, 48}, {346, 16, 48}, {347, 16, 48}, {349, 16, 48}, {350, 16, 48},
+    // The login choice's store and e-mail buttons.
+    {476, 96, 96}, {387, 96, 96},
 };
 // The splash sheet's two pictures (sprite 4, frames 0 and 1).
 const SprSizedFrame kSplashSizedFrames[] = {{0, 320, 180}, {1, 320, 180}};
