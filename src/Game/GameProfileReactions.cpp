@@ -10,6 +10,7 @@
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/MainMenuFrame.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/GameUpdate/SocialSquadrons.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Strings/StrMgr.h"
@@ -76,6 +77,7 @@ public:
         if (MenuManager* menus = MenuManager::GetInstanceIfAny())
             menus->ShowFrame(GetMenuEmailLogin(), false);
     }
+    void EnsureSocialSquadrons() override { GetSocialSquadrons(); }
     void SetAuthenticateState(int state) override { AuthenticateMenuFrame::GetInstance()->state = state; }
     void ShowLoginSelection() override
     {

@@ -60,24 +60,6 @@ ResizableButton* AccountButton(MenuContainer* parent, int textId, uint32_t align
 
 using namespace account_frames_detail;
 
-ProfileMenuFrame::ProfileMenuFrame() : BaseMenuFrame("ProfileMenuFrame", FRAME_TYPE_NONE, true)
-{
-    coversScene = 1; // a full page over the hangar
-    title->SetTextId(kTextTopBarCaption);
-}
-
-ProfileMenuFrame* ProfileMenuFrame::GetInstance() { return MenuFrameSingleton<ProfileMenuFrame>::Get(); }
-
-void ProfileMenuFrame::ReleaseInstance() { MenuFrameSingleton<ProfileMenuFrame>::Release(this); }
-
-void ProfileMenuFrame::Refresh()
-{
-    MenuManager* menus = MenuManager::GetInstanceIfAny();
-    if (!menus || menus->GetCurrentFrame() != this)
-        return;
-    ++refreshCount;
-}
-
 LoginSelection::LoginSelection() : MenuFrame("LoginSelection")
 {
     frameType = FRAME_TYPE_LOGIN_SELECTION;
@@ -255,14 +237,6 @@ TradeMenuFrame::TradeMenuFrame() : BaseMenuFrame("TradeMenuFrame", kFrameType, t
 TradeMenuFrame* TradeMenuFrame::GetInstance() { return MenuFrameSingleton<TradeMenuFrame>::Get(); }
 TradeMenuFrame* TradeMenuFrame::GetInstanceIfAny() { return MenuFrameSingleton<TradeMenuFrame>::GetIfAny(); }
 void TradeMenuFrame::ReleaseInstance() { MenuFrameSingleton<TradeMenuFrame>::Release(); }
-
-StatisticsMenuFrame::StatisticsMenuFrame() : BaseMenuFrame("StatisticsMenuFrame", kFrameType, true)
-{
-    coversScene = 1; // a full page over the hangar
-    title->SetTextId(kTextTopBarCaption);
-}
-StatisticsMenuFrame* StatisticsMenuFrame::GetInstance() { return MenuFrameSingleton<StatisticsMenuFrame>::Get(); }
-void StatisticsMenuFrame::ReleaseInstance() { MenuFrameSingleton<StatisticsMenuFrame>::Release(); }
 
 TradeBox::TradeBox() : MenuFrame("TradeBox")
 {

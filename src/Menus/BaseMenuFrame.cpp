@@ -312,6 +312,7 @@ void BaseMenuFrame::RegisterFrameGetters()
                             []() -> MenuFrame* { return AuthenticateMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(MenuEmailLogin::kFrameType, []() -> MenuFrame* { return GetMenuEmailLogin(); });
     RegisterMenuFrameGetter(MenuRegisterMenu::kFrameType, []() -> MenuFrame* { return GetMenuRegisterMenu(); });
+    RegisterMenuFrameGetter(ProfileMenuFrame::kFrameType, []() -> MenuFrame* { return ProfileMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(StatisticsMenuFrame::kFrameType,
                             []() -> MenuFrame* { return StatisticsMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(TradeMenuFrame::kFrameType, []() -> MenuFrame* { return TradeMenuFrame::GetInstance(); });
