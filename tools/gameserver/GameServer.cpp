@@ -27,6 +27,12 @@ constexpr int kErrorNotYours = 4;
 constexpr int kErrorSession = 7;
 constexpr int kErrorLoginRefused = 14;
 constexpr int kErrorAddressTaken = 15;
+constexpr int kErrorSquadNameTaken = 11;
+constexpr int kErrorSquadTagTaken = 12;
+constexpr int kErrorSquadJoin = 16;   // already in a squad, or the squad is full
+constexpr int kErrorTagFormat = 19;
+constexpr size_t kMaxTagLetters = 4;
+constexpr int kRankOwner = 2, kRankOfficer = 1;
 constexpr int kErrorNotEnough = 5;
 constexpr int kDigestIterations = 20000;
 constexpr int kSaleCap = 100000; // the most one sale credits
@@ -53,6 +59,12 @@ const char* const kSchema[] = {
     "sold INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS progression (owner_id INTEGER NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
     "PRIMARY KEY (owner_id, key))",
+    // Squads: name and tag unique, the founder's account as owner; members with their rank (0 member,
+    // 1 officer, 2 owner) and state (0 in the squad, 1 asking to join), one squad per account.
+    "CREATE TABLE IF NOT EXISTS squads (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE, "
+    "tag TEXT NOT NULL UNIQUE, message TEXT NOT NULL DEFAULT '', owner_id INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS squad_members (user_id INTEGER PRIMARY KEY, squad_id INTEGER NOT NULL, "
+    "rank INTEGER NOT NULL DEFAULT 0, state INTEGER NOT NULL DEFAULT 0)",
 };
 
 // PBKDF2-HMAC-SHA256 of the client's digest with the account's salt, in hex.
@@ -325,6 +337,10 @@ const GameServer::CommandRow GameServer::kCommands[] = {
     {901, "ECHO_SESSION", true, true, &GameServer::Echo},
     {1, "LOGIN", false, false, &GameServer::Login},
     {11, "GET_PROFILE", true, false, &GameServer::UserProfile},
+    {2, "CREATE_SQUAD", true, false, &GameServer::CreateSquad},
+    {9, "LEAVE_SQUAD", true, false, &GameServer::LeaveSquad},
+    {12, "GET_SQUADINFO", true, false, &GameServer::SquadInfo},
+    {14, "UPDATE_TAG", true, false, &GameServer::UpdateSquadTag},
     {18, "GET_INVENORY", true, false, &GameServer::GetInventory},
     {23, "GET_OBJECTS", true, false, &GameServer::GetObjects},
     {27, "GET_USER_STATS", true, false, &GameServer::GetPlayerProfile},
@@ -517,7 +533,163 @@ Pairs GameServer::UserProfile(const GameRequest&)
     find.BindInt(1, m_owner);
     if (find.Step() != 1)
         return Error(kErrorSession);
-    return {{"id", std::to_string(m_owner)}, {"username", find.ColumnText(0)}};
+    Pairs reply = {{"id", std::to_string(m_owner)}, {"username", find.ColumnText(0)}};
+    Statement squad(m_db.Handle(), "SELECT s.id, s.name, s.tag, s.message, m.rank, "
+                                   "(SELECT COUNT(*) FROM squad_members WHERE squad_id = s.id AND state = 0) "
+                                   "FROM squad_members m JOIN squads s ON s.id = m.squad_id "
+                                   "WHERE m.user_id = ?1 AND m.state = 0");
+    squad.BindInt(1, m_owner);
+    if (squad.Step() == 1)
+    {
+        reply.push_back({"squadId", std::to_string(squad.ColumnInt(0))});
+        reply.push_back({"squadName", squad.ColumnText(1)});
+        reply.push_back({"squadTag", squad.ColumnText(2)});
+        reply.push_back({"squadMOTD", squad.ColumnText(3)});
+        reply.push_back({"squadCnt", std::to_string(squad.ColumnInt(5))});
+        reply.push_back({"squadRnk", std::to_string(squad.ColumnInt(4))});
+    }
+    return reply;
+}
+
+// The squad the session's account is in (state 0) and its rank there; 0 when none.
+long long GameServer::MemberSquad(int* rank)
+{
+    Statement find(m_db.Handle(), "SELECT squad_id, rank FROM squad_members WHERE user_id = ?1 AND state = 0");
+    find.BindInt(1, m_owner);
+    if (find.Step() != 1)
+        return 0;
+    if (rank)
+        *rank = static_cast<int>(find.ColumnInt(1));
+    return find.ColumnInt(0);
+}
+
+// A name or tag another squad (not except) already has.
+bool GameServer::SquadTextTaken(const char* column, const std::string& text, long long except)
+{
+    const std::string sql = std::string("SELECT id FROM squads WHERE ") +
+                            (std::string(column) == "tag" ? "tag" : "name") + " = ?1 AND id != ?2";
+    Statement find(m_db.Handle(), sql.c_str());
+    find.BindText(1, text);
+    find.BindInt(2, except);
+    return find.Step() == 1;
+}
+
+Pairs GameServer::CreateSquad(const GameRequest& request)
+{
+    const std::string* name = Text(request, "squadName");
+    const std::string* tag = Text(request, "squadTag");
+    if (!name || !tag)
+        return Error(kErrorBadValue);
+    if (tag->size() > kMaxTagLetters)
+        return Error(kErrorTagFormat);
+    if (MemberSquad(nullptr) != 0)
+        return Error(kErrorSquadJoin);
+    if (SquadTextTaken("name", *name, 0))
+        return Error(kErrorSquadNameTaken);
+    if (SquadTextTaken("tag", *tag, 0))
+        return Error(kErrorSquadTagTaken);
+    Statement add(m_db.Handle(), "INSERT INTO squads (name, tag, owner_id) VALUES (?1, ?2, ?3)");
+    add.BindText(1, *name);
+    add.BindText(2, *tag);
+    add.BindInt(3, m_owner);
+    if (add.Step() != 0)
+        return Error(kErrorServer);
+    const long long squad = sqlite3_last_insert_rowid(m_db.Handle());
+    // A join request of the founder elsewhere goes: the account is in this squad now.
+    Statement member(m_db.Handle(), "INSERT OR REPLACE INTO squad_members (user_id, squad_id, rank, state) "
+                                    "VALUES (?1, ?2, ?3, 0)");
+    member.BindInt(1, m_owner);
+    member.BindInt(2, squad);
+    member.BindInt(3, kRankOwner);
+    if (member.Step() != 0)
+        return Error(kErrorServer);
+    return {{"id", std::to_string(squad)}};
+}
+
+Pairs GameServer::UpdateSquadTag(const GameRequest& request)
+{
+    const std::string* name = Text(request, "squadName");
+    const std::string* tag = Text(request, "squadTag");
+    const std::string* message = request.Find("squadMsg");
+    if (!name || !tag || (message && message->size() > kMaxText))
+        return Error(kErrorBadValue);
+    if (tag->size() > kMaxTagLetters)
+        return Error(kErrorTagFormat);
+    int rank = 0;
+    const long long squad = MemberSquad(&rank);
+    if (squad == 0 || rank < kRankOfficer)
+        return Error(kErrorNotYours);
+    Statement current(m_db.Handle(), "SELECT name FROM squads WHERE id = ?1");
+    current.BindInt(1, squad);
+    if (current.Step() != 1)
+        return Error(kErrorServer);
+    // Only the owner renames the squad.
+    if (*name != current.ColumnText(0) && rank < kRankOwner)
+        return Error(kErrorNotYours);
+    if (SquadTextTaken("name", *name, squad))
+        return Error(kErrorSquadNameTaken);
+    if (SquadTextTaken("tag", *tag, squad))
+        return Error(kErrorSquadTagTaken);
+    Statement update(m_db.Handle(), "UPDATE squads SET name = ?1, tag = ?2, message = ?3 WHERE id = ?4");
+    update.BindText(1, *name);
+    update.BindText(2, *tag);
+    update.BindText(3, message ? *message : std::string());
+    update.BindInt(4, squad);
+    if (update.Step() != 0)
+        return Error(kErrorServer);
+    return {{"tag", *tag}};
+}
+
+Pairs GameServer::SquadInfo(const GameRequest&)
+{
+    const long long squad = MemberSquad(nullptr);
+    if (squad == 0)
+        return {{"ok", "0"}};
+    Statement find(m_db.Handle(), "SELECT name, tag FROM squads WHERE id = ?1");
+    find.BindInt(1, squad);
+    if (find.Step() != 1)
+        return Error(kErrorServer);
+    return {{"id", std::to_string(squad)}, {"name", find.ColumnText(0)}, {"tag", find.ColumnText(1)}};
+}
+
+Pairs GameServer::LeaveSquad(const GameRequest&)
+{
+    int rank = 0;
+    const long long squad = MemberSquad(&rank);
+    if (squad == 0)
+        return Error(kErrorBadValue);
+    Statement leave(m_db.Handle(), "DELETE FROM squad_members WHERE user_id = ?1");
+    leave.BindInt(1, m_owner);
+    if (leave.Step() != 0)
+        return Error(kErrorServer);
+    // The last member's leaving ends the squad; an owner leaving hands the squad to its oldest officer or
+    // member.
+    Statement left(m_db.Handle(), "SELECT user_id FROM squad_members WHERE squad_id = ?1 AND state = 0 "
+                                  "ORDER BY rank DESC, rowid LIMIT 1");
+    left.BindInt(1, squad);
+    if (left.Step() != 1)
+    {
+        Statement drop(m_db.Handle(), "DELETE FROM squads WHERE id = ?1");
+        drop.BindInt(1, squad);
+        Statement requests(m_db.Handle(), "DELETE FROM squad_members WHERE squad_id = ?1");
+        requests.BindInt(1, squad);
+        if (drop.Step() != 0 || requests.Step() != 0)
+            return Error(kErrorServer);
+        return {{"ok", "1"}};
+    }
+    if (rank == kRankOwner)
+    {
+        const long long heir = left.ColumnInt(0);
+        Statement promote(m_db.Handle(), "UPDATE squad_members SET rank = ?1 WHERE user_id = ?2");
+        promote.BindInt(1, kRankOwner);
+        promote.BindInt(2, heir);
+        Statement owner(m_db.Handle(), "UPDATE squads SET owner_id = ?1 WHERE id = ?2");
+        owner.BindInt(1, heir);
+        owner.BindInt(2, squad);
+        if (promote.Step() != 0 || owner.Step() != 0)
+            return Error(kErrorServer);
+    }
+    return {{"ok", "1"}};
 }
 
 Pairs GameServer::CheckKeys(const GameRequest& request)

@@ -116,6 +116,13 @@ private:
     Pairs Register(const GameRequest& request);
     Pairs UserProfile(const GameRequest& request);
     Pairs CheckKeys(const GameRequest& request);
+    // Squads: creation (2), leaving (9), the member's squad (12), name, tag and message (14).
+    Pairs CreateSquad(const GameRequest& request);
+    Pairs LeaveSquad(const GameRequest& request);
+    Pairs SquadInfo(const GameRequest& request);
+    Pairs UpdateSquadTag(const GameRequest& request);
+    long long MemberSquad(int* rank);
+    bool SquadTextTaken(const char* column, const std::string& text, long long except);
     Pairs SendMail(const GameRequest& request);
     Pairs Token(const GameRequest& request);
     Pairs GetPlayerProfile(const GameRequest& request);
