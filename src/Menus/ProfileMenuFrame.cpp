@@ -90,6 +90,23 @@ bool IsValidPlayerName(const char16_t* name)
     }
     return counted >= kMinNameChars;
 }
+// The three units a typographic apostrophe's UTF-8 bytes leave (sign-extended) become one plain apostrophe.
+std::u16string NormalizePlayerName(const char16_t* text)
+{
+    static const char16_t kQuote[3] = {0xFFE2, 0xFF80, 0xFF99};
+    std::u16string out;
+    for (const char16_t* p = text; p && *p;)
+    {
+        if (p[0] == kQuote[0] && p[1] == kQuote[1] && p[2] == kQuote[2])
+        {
+            out += u'\'';
+            p += 3;
+            continue;
+        }
+        out += *p++;
+    }
+    return out;
+}
 } // namespace profile_frame_detail
 
 using namespace profile_frame_detail;
@@ -544,9 +561,10 @@ void ProfileMenuFrame::OnTextEntered(const char16_t* text)
     if (!text)
         return;
     Settings& settings = GetSettings();
-    if (IsValidPlayerName(text))
+    const std::u16string name = NormalizePlayerName(text);
+    if (IsValidPlayerName(name.c_str()))
     {
-        settings.options.SetPlayerName(text, OPTIONS_TEXT_CAPACITY);
+        settings.options.SetPlayerName(name.c_str(), OPTIONS_TEXT_CAPACITY);
         settings.Save();
     }
     if (playerName)

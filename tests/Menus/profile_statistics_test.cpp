@@ -230,6 +230,29 @@ TEST_F(ProfilePagesTest, OnAShortScreenTheNameAndStatisticsButtonsShareTheBottom
     EXPECT_NEAR(centreStats, 960 * 3 / 4, 1);
 }
 
+TEST_F(ProfilePagesTest, ATypedNameIsKeptOnlyWhenValidAndItsTypographicApostropheIsPlain)
+{
+    ProfileMenuFrame* profile = EnterProfile();
+    GetSettings().options.SetPlayerName(u"Tanker", OPTIONS_TEXT_CAPACITY);
+    struct Row
+    {
+        std::u16string typed;
+        const char16_t* kept;
+    };
+    const Row rows[] = {
+        {u"O\uFFE2\uFF80\uFF99Neil", u"O'Neil"},
+        {u"  ab ", u"O'Neil"},                 // two characters that are not spaces: not valid
+        {u"Tank\u0101", u"O'Neil"},            // a character from 256 on: not valid
+        {u"Steel Rain", u"Steel Rain"},
+    };
+    for (const Row& r : rows)
+    {
+        profile->OnTextEntered(r.typed.c_str());
+        EXPECT_EQ(std::u16string(GetSettings().options.GetPlayerDisplayName()), r.kept);
+        EXPECT_EQ(std::u16string(profile->playerName->GetText()), r.kept);
+    }
+}
+
 TEST_F(ProfilePagesTest, SigningOutForgetsTheSessionAndReturnsToTheLoginChoiceOffline)
 {
     SetSquad(2, 1);
