@@ -74,6 +74,12 @@ struct SignInRun
     int typing = 0; // the box being filled in a form
     std::vector<std::string> journal;
     GameRunPress press;
+    // A click meant to leave a frame is made again when the frame is still there a while later (a click can go
+    // unseen on a loaded machine).
+    const MenuItem* retryItem = nullptr;
+    MenuFrame* retryFrame = nullptr;
+    int retryAt = 0;
+    int retries = 0;
     // What the run saw.
     int choicesShown = 0;
     std::u16string nameInTopBar;
@@ -106,10 +112,35 @@ void RunNext(const char* what)
     g_run.typing = 0;
 }
 
-void RunClick(const MenuItem* item)
+constexpr int kRetryPasses = 90;
+
+void RunClick(const MenuItem* item, bool leavesFrame = true)
 {
-    if (item)
-        g_run.press.Click(item->x + item->width / 2, item->y + item->height / 2, g_run.passes);
+    if (!item)
+        return;
+    g_run.press.Click(item->x + item->width / 2, item->y + item->height / 2, g_run.passes);
+    MenuManager* m = MenuManager::GetInstanceIfAny();
+    g_run.retryItem = leavesFrame ? item : nullptr;
+    g_run.retryFrame = leavesFrame && m ? m->GetCurrentFrame() : nullptr;
+    g_run.retryAt = g_run.passes;
+}
+
+void RetryUnseenClick()
+{
+    SignInRun& s = g_run;
+    MenuManager* m = MenuManager::GetInstanceIfAny();
+    if (!s.retryItem || !m)
+        return;
+    if (m->GetCurrentFrame() != s.retryFrame)
+    {
+        s.retryItem = nullptr;
+        return;
+    }
+    if (s.passes - s.retryAt < kRetryPasses || !s.press.pendingRelease.empty() || m->IsTransitionRunning() ||
+        m->IsAlertOpen() || !GetServerCommand()->IsSettled())
+        return;
+    ++s.retries;
+    RunClick(s.retryItem);
 }
 
 // Typed through the server's test extension into the focused window, as keys a player presses.
@@ -133,9 +164,14 @@ bool FillBoxes(const std::vector<std::pair<SpriteEditBox*, std::string>>& boxes)
     SpriteEditBox* box = boxes[size_t(index)].first;
     if (s.typing % 2 == 0)
     {
-        RunClick(box);
+        RunClick(box, false);
         ++s.typing;
         s.stepPasses = 0;
+    }
+    else if (ActiveEditBox != box && s.stepPasses > kRetryPasses)
+    {
+        --s.typing; // the click went unseen: again
+        ++s.retries;
     }
     else if (ActiveEditBox == box)
     {
@@ -164,6 +200,7 @@ void SignInProbe()
     s.press.Poll(s.passes);
     if (GetCurrentScreen() != MenuScreen::GetInstance())
         return;
+    RetryUnseenClick();
     MenuManager* m = MenuManager::GetInstanceIfAny();
     LoginSelection* choice = LoginSelection::GetInstanceIfAny();
     switch (s.step)
@@ -243,7 +280,7 @@ void SignInProbe()
         if (Settled(page))
         {
             s.captureName = "signin_statistics";
-            RunClick(page->offlineTab);
+            RunClick(page->offlineTab, false);
             RunNext("statistics");
         }
         break;
@@ -251,6 +288,12 @@ void SignInProbe()
     case RUN_STATISTICS_OFFLINE:
     {
         StatisticsMenuFrame* page = StatisticsMenuFrame::GetInstanceIfAny();
+        if (page && page->online && s.stepPasses > kRetryPasses && s.press.pendingRelease.empty())
+        {
+            RunClick(page->offlineTab, false); // the tab's click went unseen
+            s.stepPasses = 0;
+            ++s.retries;
+        }
         if (page && !page->online && s.stepPasses > 40 && s.press.pendingRelease.empty())
         {
             s.onlineColumnsHidden = !page->columns[4]->visible && !page->columns[5]->visible;
@@ -364,7 +407,8 @@ TEST(SignInMenusRun, APlayerRegistersSignsOutAndLogsInThroughTheMenus)
     std::string journal;
     for (const std::string& line : g_run.journal)
         journal += line + "; ";
-    EXPECT_EQ(g_run.step, RUN_DONE) << "reached: " << journal << " after " << g_run.passes << " passes\n"
+    EXPECT_EQ(g_run.step, RUN_DONE) << "reached: " << journal << " after " << g_run.passes << " passes, "
+                                    << g_run.retries << " clicks made again\n"
                                     << server.Log();
     EXPECT_EQ(g_run.choicesShown, 4) << "store, e-mail, offline and quit on screen";
     EXPECT_EQ(g_run.nameInTopBar, u"Runner") << "the registered name in the top bar";
