@@ -97,7 +97,6 @@ const StrGenKnownText g_strGenKnown[] = {
     {1532, u"The two passwords differ.", u"Les deux mots de passe diff\u00E8rent."},
     {1533, u"The account could not be created.", u"Le compte n'a pas pu \u00EAtre cr\u00E9\u00E9."},
     // The profile page, its squad dialog and the statistics page.
-    {128, u"Cancel", u"Annuler"},
     {1378, u"Edit the tank", u"Modifier le char"},
     {1554, u"Name", u"Nom"},
     {1565, u"Please wait: a request is still running.", u"Patientez : une requ\u00EAte est en cours."},
