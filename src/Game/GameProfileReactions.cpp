@@ -5,9 +5,12 @@
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/AccountMenuFrames.h"
+#include "Menus/AuthenticateMenuFrame.h"
+#include "Menus/MenuEmailLogin.h"
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/MainMenuFrame.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/GameUpdate/SocialSquadrons.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Strings/StrMgr.h"
@@ -37,7 +40,8 @@ public:
     std::string GetText(int id) override { return WideToCharTemp(StrMgr::GetTextByIndex(id)); }
     void SetPlayerName(const std::u16string& name) override
     {
-        GetSettings().options.SetPlayerName(name.c_str(), static_cast<int>(name.size()));
+        // The length given is the room with the terminator: the name's last character must not be cut.
+        GetSettings().options.SetPlayerName(name.c_str(), static_cast<int>(name.size()) + 1);
     }
     void TakePlayerProfile(const DbPlayerProfile& record) override
     {
@@ -62,8 +66,19 @@ public:
         if (MenuManager* menus = MenuManager::GetInstanceIfAny())
             menus->ShowFrame(MainMenuFrame::GetInstance(), history);
     }
-    // The e-mail login page is not built yet: the login choice stands for it.
-    void ShowEmailLogin() override { ShowLoginSelection(); }
+    bool IsSignInFrameOnTop() override
+    {
+        MenuManager* menus = MenuManager::GetInstanceIfAny();
+        const MenuFrame* top = menus ? menus->GetCurrentFrame() : nullptr;
+        return top && (top == MenuEmailLogin::GetInstanceIfAny() || top == MenuRegisterMenu::GetInstanceIfAny());
+    }
+    void ShowEmailLogin() override
+    {
+        if (MenuManager* menus = MenuManager::GetInstanceIfAny())
+            menus->ShowFrame(GetMenuEmailLogin(), false);
+    }
+    void EnsureSocialSquadrons() override { GetSocialSquadrons(); }
+    void SetAuthenticateState(int state) override { AuthenticateMenuFrame::GetInstance()->state = state; }
     void ShowLoginSelection() override
     {
         if (MenuManager* menus = MenuManager::GetInstanceIfAny())

@@ -1,8 +1,11 @@
 #include "Menus/AccountMenuFrames.h"
 
 #include "Game/PlayerData/Settings.h"
+#include "Game/PlayerData/TestUserInfo.h"
 #include "Menus/MainMenuFrame.h"
+#include "Menus/MenuEmailLogin.h"
 #include "Menus/MetaGameTutorial.h"
+#include "SDK/GameUpdate/SessionRequests.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/Menus/menu_controls/SpriteButton.h"
@@ -12,6 +15,7 @@
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 
 #include <cstdio>
+#include <string>
 
 namespace account_frames_detail
 {
@@ -33,6 +37,12 @@ constexpr int kLoginQuitInset = 55;
 constexpr int kLoginQuitHeight = 80;
 constexpr int kLoginQuitTextDrop = 30;
 constexpr int kLoginHiddenDrop = 400;
+constexpr int kLoginChoiceGap = 175;      // between the store and e-mail buttons
+constexpr int kLoginChoiceTextDrop = 60;  // their captions below their centres
+constexpr int kLoginChoiceMargin = 30;    // their touch margin on every side
+constexpr int kStoreIdDigits = 15;
+// The platform is our local store layer: a neutral caption, not a store's brand.
+constexpr const char16_t* kLoginStoreCaption = u"Store";
 
 int AccountScaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
 
@@ -49,24 +59,6 @@ ResizableButton* AccountButton(MenuContainer* parent, int textId, uint32_t align
 } // namespace account_frames_detail
 
 using namespace account_frames_detail;
-
-ProfileMenuFrame::ProfileMenuFrame() : BaseMenuFrame("ProfileMenuFrame", FRAME_TYPE_NONE, true)
-{
-    coversScene = 1; // a full page over the hangar
-    title->SetTextId(kTextTopBarCaption);
-}
-
-ProfileMenuFrame* ProfileMenuFrame::GetInstance() { return MenuFrameSingleton<ProfileMenuFrame>::Get(); }
-
-void ProfileMenuFrame::ReleaseInstance() { MenuFrameSingleton<ProfileMenuFrame>::Release(this); }
-
-void ProfileMenuFrame::Refresh()
-{
-    MenuManager* menus = MenuManager::GetInstanceIfAny();
-    if (!menus || menus->GetCurrentFrame() != this)
-        return;
-    ++refreshCount;
-}
 
 LoginSelection::LoginSelection() : MenuFrame("LoginSelection")
 {
@@ -89,6 +81,27 @@ LoginSelection::LoginSelection() : MenuFrame("LoginSelection")
     title->baseX = background->width / 2;
     title->baseY = AccountScaled(kLoginTitleY);
     background->AddItem(title);
+
+    // The store and e-mail choices, a row centred in the panel.
+    storeButton = new SpriteButton(14, kStoreFrame, 1, kLoginStoreCaption, nullptr, 0);
+    storeButton->tag = kTagStore;
+    emailButton = new SpriteButton(14, kEmailFrame, 1, kTextEmail, nullptr, 0);
+    emailButton->tag = kTagEmail;
+    const int rowWidth = storeButton->width + AccountScaled(kLoginChoiceGap) + emailButton->width;
+    int left = background->width / 2 - rowWidth / 2;
+    for (SpriteButton* choice : {storeButton, emailButton})
+    {
+        choice->textOffsetY = AccountScaled(kLoginChoiceTextDrop);
+        choice->hitMarginX = choice->hitMarginY = float(AccountScaled(kLoginChoiceMargin));
+        choice->anchorMode = MENU_ANCHOR_OFFSET;
+        choice->flags = MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER;
+        choice->baseX = left;
+        choice->baseY = background->height / 2;
+        choice->userData = this;
+        choice->onClickSender = &OnChoice;
+        background->AddItem(choice);
+        left += choice->width + AccountScaled(kLoginChoiceGap);
+    }
 
     offlineButton = new ResizableButton(kTextOffline);
     offlineButton->anchorMode = MENU_ANCHOR_OFFSET;
@@ -132,6 +145,10 @@ void LoginSelection::ForgetItem(MenuItem* item)
 {
     if (item == background)
         background = nullptr;
+    if (item == storeButton)
+        storeButton = nullptr;
+    if (item == emailButton)
+        emailButton = nullptr;
     if (item == offlineButton)
         offlineButton = nullptr;
     if (item == quitButton)
@@ -141,10 +158,20 @@ void LoginSelection::ForgetItem(MenuItem* item)
 
 void LoginSelection::OnEnter()
 {
-    if (MenuManager* manager = MenuManager::GetInstanceIfAny())
-        manager->ClearHistory();
-    // The offline choice is the one built so far: it takes the focus.
-    SetFocus(offlineButton, nullptr);
+    MenuManager* manager = MenuManager::GetInstance();
+    manager->ClearHistory();
+    if (GetTestUserInfo().active)
+    {
+        // A test client signs in through the e-mail form, which sends it on to offline play.
+        Settings& settings = GetSettings();
+        settings.loginType = kTagEmail;
+        settings.Save();
+        manager->ShowFrame(GetMenuEmailLogin(), true);
+    }
+    SetFocus(storeButton, nullptr);
+    MenuManager::LinkItems(storeButton, offlineButton, MENU_DIR_DOWN, false);
+    if (emailButton)
+        emailButton->focusLinks[MENU_DIR_DOWN] = offlineButton;
 }
 
 void LoginSelection::OnTransitionInEnd()
@@ -162,15 +189,44 @@ void LoginSelection::OnChoice(void*, SpriteButton* button)
     Settings& settings = GetSettings();
     settings.loginType = tag;
     settings.Save();
-    if (tag != kTagOffline)
-        return;
+    MenuManager* manager = MenuManager::GetInstance();
     ServerCommand& server = *GetServerCommand();
+    const auto goOffline = [&server] {
+        {
+            CriticalSectionLock lock(server.GetDataLock());
+            server.SetLoggedIn(false);
+        }
+        server.SetOffline(true);
+    };
+    switch (tag)
     {
-        CriticalSectionLock lock(server.GetDataLock());
-        server.SetLoggedIn(false);
+    case kTagEmail:
+        manager->ShowFrame(GetMenuEmailLogin(), true);
+        return;
+    case kTagStore:
+    {
+        ProfileReactions& reactions = GetProfile()->Reactions();
+        if (reactions.IsStoreUserValid())
+        {
+            char id[kStoreIdDigits + 1];
+            std::snprintf(id, sizeof(id), "%d", static_cast<int32_t>(reactions.GetStoreUserId()));
+            // The running game signs in as the store identity; the saved choice stays the store button's.
+            settings.loginType = kLoginTypeStoreRunning;
+            const std::string persona = reactions.GetStorePersonaName();
+            LoginWithStoreIdentity(id, persona.c_str());
+        }
+        else
+            goOffline();
+        manager->ShowFrame(MainMenuFrame::GetInstance(), false);
+        return;
     }
-    server.SetOffline(true);
-    MenuManager::GetInstance()->ShowFrame(MainMenuFrame::GetInstance(), false);
+    case kTagOffline:
+        goOffline();
+        manager->ShowFrame(MainMenuFrame::GetInstance(), false);
+        return;
+    default:
+        return;
+    }
 }
 
 
@@ -181,14 +237,6 @@ TradeMenuFrame::TradeMenuFrame() : BaseMenuFrame("TradeMenuFrame", kFrameType, t
 TradeMenuFrame* TradeMenuFrame::GetInstance() { return MenuFrameSingleton<TradeMenuFrame>::Get(); }
 TradeMenuFrame* TradeMenuFrame::GetInstanceIfAny() { return MenuFrameSingleton<TradeMenuFrame>::GetIfAny(); }
 void TradeMenuFrame::ReleaseInstance() { MenuFrameSingleton<TradeMenuFrame>::Release(); }
-
-StatisticsMenuFrame::StatisticsMenuFrame() : BaseMenuFrame("StatisticsMenuFrame", kFrameType, true)
-{
-    coversScene = 1; // a full page over the hangar
-    title->SetTextId(kTextTopBarCaption);
-}
-StatisticsMenuFrame* StatisticsMenuFrame::GetInstance() { return MenuFrameSingleton<StatisticsMenuFrame>::Get(); }
-void StatisticsMenuFrame::ReleaseInstance() { MenuFrameSingleton<StatisticsMenuFrame>::Release(); }
 
 TradeBox::TradeBox() : MenuFrame("TradeBox")
 {

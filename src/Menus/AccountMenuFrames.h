@@ -8,41 +8,132 @@
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 
+#include <string>
 #include <vector>
 
 class CardButton;
+class RankXpIndicator;
 class ResizableButton;
+class SpriteEditBox;
 class SpriteButton;
 class SpriteLabel;
 
-class ProfileMenuFrame : public BaseMenuFrame
+// The player's account page (frame type 12): on the left the level badge with the experience still needed and
+// the player name with a button to change it; on the right the player's squad (name, "[tag]", message, member
+// count, the squad's pages and, for ranks 1 and up, the edit dialog) or a no-squad text with the squad list's
+// button; the sign-out button in the top bar, the statistics button in the bottom bar. Entering asks the
+// server for the user and the player profile; the page follows their replies. Back always leads to the main
+// menu (the opener makes it the history's root) and, when the tank assembly opened the page, resumes editing
+// the selected build there. Main thread only.
+class ProfileMenuFrame : public BaseMenuFrame, public InvListener
 {
 public:
+    static constexpr int kFrameType = 12;
+    static constexpr int kTextNoSquad = 1594, kTextBrigades = 1595, kTextEditSquad = 1596, kTextDetails = 1597;
+    static constexpr int kTextName = 1598, kTextSignOut = 1599, kTextStatistics = 1600;
+    static constexpr int kTextDialogTitle = 1601, kTextSquadName = 1554, kTextSquadTag = 1570;
+    static constexpr int kTextSquadMessage = 1602, kTextCancel = 128, kTextSave = 1606;
+    static constexpr int kTextMembers = 1663, kTextOnlyMember = 1664, kTextXpNeeded = 1756;
+    static constexpr int kTextBusy = 1565, kTextNoSquadName = 1607, kTextNoSquadTag = 1608;
+    static constexpr int kTextNameTaken = 1571, kTextTagTaken = 1572;
+    static constexpr int kTextNeedsServer = 1547;
+
     static ProfileMenuFrame* GetInstance();
+    static ProfileMenuFrame* GetInstanceIfAny();
     void ReleaseInstance() override;
+    ~ProfileMenuFrame() override;
+
+    void OnEnter() override;
+    void OnLeave() override { openedFromAssembly = false; }
+    void Update() override;
+    void Draw() override;
+    void Back() override;
+    bool OnBackKey() override
+    {
+        Back();
+        return true;
+    }
+    void UpdateXpBar() override;
+    void OnPlayerProfile() override;
+    // The keyboard's text is the new player name (a name that is not valid keeps the old one).
+    void OnTextEntered(const char16_t* text) override;
+    void OnKeyboardClosed(const char16_t*) override {}
+
     // Shows the profile again; nothing unless this frame is the current one.
     void Refresh();
+    // Marks the page as waiting and asks for the user profile; its end re-enters the page.
+    void RequestSquadRefresh();
+    // The squad panel or the no-squad panel, the player name and the sign-out button, from the profile.
+    void ShowSquadView();
+
+    // Handlers (tests call them as a press would).
+    void OnBrigades();
+    void OnDetails();
+    void OnEditSquad();
+    void OnSaveSquad();
+    void CloseSquadDialog();
+    void OnNameButton();
+    void OnSignOut();
+    void OnStatistics();
+    bool IsSquadDialogShown() const;
+
     int refreshCount = 0;
     // Opened from the tank assembly; cleared on leaving.
     bool openedFromAssembly = false;
-    void OnLeave() override { openedFromAssembly = false; }
+    uint8_t squadRequestPending = 0;
+
+    MenuPanel* leftPanel = nullptr;
+    MenuPanel* noSquadPanel = nullptr;
+    SpriteLabel* noSquadText = nullptr;
+    ResizableButton* brigadesButton = nullptr;
+    MenuPanel* squadPanel = nullptr;
+    SpriteLabel* squadName = nullptr;
+    SpriteLabel* squadTag = nullptr;
+    SpriteLabel* memberCount = nullptr;
+    SpriteLabel* squadMessage = nullptr;
+    ResizableButton* detailsButton = nullptr;
+    ResizableButton* editSquadButton = nullptr;
+    ResizableButton* nameButton = nullptr;
+    RankXpIndicator* levelBadge = nullptr;
+    SpriteLabel* playerName = nullptr;
+    MenuPanel* squadDialog = nullptr;
+    SpriteEditBox* squadNameBox = nullptr;
+    SpriteEditBox* squadTagBox = nullptr;
+    SpriteEditBox* squadMessageBox = nullptr;
+    SpriteLabel* dialogMessage = nullptr;
+    ResizableButton* signOutButton = nullptr;
+    ResizableButton* statisticsButton = nullptr;
+    SpriteLabel* experienceLabel = nullptr;
+    ResizableButton* cancelButton = nullptr;
+    ResizableButton* saveButton = nullptr;
 
 private:
     friend class MenuFrameSingleton<ProfileMenuFrame>;
     ProfileMenuFrame();
+    void ForgetItem(MenuItem* item) override;
+    void BuildSquadDialog();
+    bool IsSignedIn();
 };
 
-// The login choice, the first frame of a run with no sign-in stored (frame type 0, no top bar): so far the
-// offline choice (tag -1, focused; the game goes offline and the main menu follows) and quit (the quit
-// overlay). The back key does nothing here. The store and e-mail choices come with the account menus.
+// The login choice, the first frame of a run with no sign-in stored (frame type 0, no top bar): the store
+// identity (tag 5), the e-mail forms (tag 0), offline play (tag -1) and quit (the quit overlay). The choice is
+// saved as "loginType". The back key does nothing here. In test-client mode the frame goes on to the e-mail
+// form by itself, which then plays offline.
 class LoginSelection : public MenuFrame
 {
 public:
     static constexpr int kTextTitle = 1493;
+    static constexpr int kTextEmail = 1494;
     static constexpr int kTextOffline = 1495;
     static constexpr int kTextQuit = 159;
+    static constexpr int kTagEmail = 0;
+    static constexpr int kTagStore = 5;
     static constexpr int kTagOffline = -1;
+    // The running game's login type after a store choice (the saved one stays kTagStore).
+    static constexpr int kLoginTypeStoreRunning = 1;
     static constexpr int kQuitFrame = 88;
+    static constexpr int kStoreFrame = 476;
+    static constexpr int kEmailFrame = 387;
 
     static LoginSelection* GetInstance();
     static LoginSelection* GetInstanceIfAny();
@@ -51,10 +142,13 @@ public:
     void OnTransitionInEnd() override;
     bool OnBackKey() override { return true; }
     void ForgetItem(MenuItem* item) override;
-    // The choice of the pressed button's tag: -1 offline (the main menu, no history); others nothing yet.
+    // The choice of the pressed button's tag: 0 the e-mail form (history), 5 the store sign-in or offline
+    // without a store user, -1 offline (both the main menu without history); others nothing more.
     static void OnChoice(void* frame, SpriteButton* button);
 
     MenuPanel* background = nullptr;
+    SpriteButton* storeButton = nullptr;
+    SpriteButton* emailButton = nullptr;
     ResizableButton* offlineButton = nullptr;
     SpriteButton* quitButton = nullptr;
 
@@ -190,16 +284,51 @@ private:
     TradeMenuFrame();
 };
 
+// The player's combat statistics (frame type 13): a row per tank class and one for all builds, summed from the
+// saved per-build records; two top-bar tabs switch between the offline figures (four columns) and the online
+// ones (six), the column widths easing over 0.5 s. Never sends a request; viewing marks the records read by
+// the kills column for the next upload. Main thread only.
 class StatisticsMenuFrame : public BaseMenuFrame
 {
 public:
     static constexpr int kFrameType = 13;
+    static constexpr int kColumnCount = 6;
+    static constexpr int kRowCount = 8;          // all builds, then the seven classes
+    static constexpr float kModeSeconds = 0.5f;  // the width animation after a tab switch
+    static constexpr int kTextOffline = 1610, kTextOnline = 1611, kTextRowsTitle = 1464, kTextFirstClass = 1237;
+    static constexpr int kFirstClassIcon = 236;
+
     static StatisticsMenuFrame* GetInstance();
+    static StatisticsMenuFrame* GetInstanceIfAny();
     void ReleaseInstance() override;
+
+    void OnEnter() override;
+    void OnLeave() override {}
+    void Update() override;
+    void Draw() override;
+
+    // Fills the six columns (each must be empty) from the saved statistics and the inventory's builds.
+    void RefreshColumns();
+    // The tab handler: flips the view, rebuilds the columns and starts the width animation.
+    void OnModeButton();
+    void LayoutColumns();
+    // The text of a cell (column 1..6, row 0..7) in the view asked for.
+    static std::u16string CellText(int column, int row, bool online);
+
+    ResizableButton* offlineTab = nullptr;
+    ResizableButton* onlineTab = nullptr;
+    MenuPanel* content = nullptr;
+    MenuPanel* rowHeaderColumn = nullptr;
+    MenuPanel* columns[kColumnCount] = {};
+    SpriteLabel* columnHeaders[kColumnCount] = {};
+    bool online = true;
+    float modeTime = 1.0f; // seconds since the last switch
 
 private:
     friend class MenuFrameSingleton<StatisticsMenuFrame>;
     StatisticsMenuFrame();
+    void ClearColumns();
+    void ForgetItem(MenuItem* item) override;
 };
 
 // The box that tells of waiting trade offers, queued as an overlay frame by the main menu; so far a close

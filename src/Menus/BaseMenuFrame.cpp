@@ -5,6 +5,8 @@
 
 #include "Game/PlayerData/Settings.h"
 #include "Menus/AccountMenuFrames.h"
+#include "Menus/AuthenticateMenuFrame.h"
+#include "Menus/MenuEmailLogin.h"
 #include "Menus/CustomControls/IShiny.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
 #include "Menus/DrillsMenuFrame.h"
@@ -307,6 +309,11 @@ void BaseMenuFrame::RegisterFrameGetters()
 {
     RegisterMenuFrameGetter(FRAME_TYPE_MAIN_MENU, &MainMenuFrame::GetFrame);
     RegisterMenuFrameGetter(FRAME_TYPE_LOGIN_SELECTION, []() -> MenuFrame* { return LoginSelection::GetInstance(); });
+    RegisterMenuFrameGetter(AuthenticateMenuFrame::kFrameType,
+                            []() -> MenuFrame* { return AuthenticateMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(MenuEmailLogin::kFrameType, []() -> MenuFrame* { return GetMenuEmailLogin(); });
+    RegisterMenuFrameGetter(MenuRegisterMenu::kFrameType, []() -> MenuFrame* { return GetMenuRegisterMenu(); });
+    RegisterMenuFrameGetter(ProfileMenuFrame::kFrameType, []() -> MenuFrame* { return ProfileMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(StatisticsMenuFrame::kFrameType,
                             []() -> MenuFrame* { return StatisticsMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(TradeMenuFrame::kFrameType, []() -> MenuFrame* { return TradeMenuFrame::GetInstance(); });

@@ -145,6 +145,8 @@ public:
     Array<IShiny*> shines; // not owned
     float shineCountdown = 0.0f; // seconds
     bool topBarBuilt = false;
+    // A request this frame posted has not ended yet (the sign-in forms draw the busy mark meanwhile).
+    uint8_t busy = 0;
     int cachedXpInLevel = 0;
     char socialPageAddress[512] = {};
 

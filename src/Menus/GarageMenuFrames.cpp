@@ -1,5 +1,6 @@
 #include "Menus/GarageMenuFrames.h"
 
+#include "Game/Configs/StackCfg.h"
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
@@ -305,6 +306,17 @@ void TankAssembleMenuFrame::OnEnter()
         OpenSelection(0);
     RefreshBuildButton();
     StartMetaGameTutorialStep(editsLoadedBuild ? 2 : 1);
+}
+
+void TankAssembleMenuFrame::ResumeEditMode(const StackCfg& build)
+{
+    // Edit mode, then the build loaded: the frame's own edit-mode and loading steps are still to come, so the
+    // least of them is kept here (the title, the mode and which build is edited).
+    editMode = true;
+    editsLoadedBuild = true;
+    if (title)
+        title->SetTextId(kTextEditMode);
+    loadedBuildId = build.uniqueID;
 }
 
 void TankAssembleMenuFrame::SlideOutChildren()

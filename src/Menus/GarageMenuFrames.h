@@ -7,6 +7,8 @@
 // accessories frames are entered and stop when they slide out. Their real contents (cards from the
 // inventory, the build's parts, the paint) come with the garage menus.
 #include "Menus/BaseMenuFrame.h"
+
+class StackCfg;
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 
@@ -92,6 +94,7 @@ public:
     static constexpr int kTextPaint = 1376;
     static constexpr int kTextTestDrive = 1372;
     static constexpr int kTextAccessories = 1384;
+    static constexpr int kTextEditMode = 1378;
 
     static TankAssembleMenuFrame* GetInstance();
     // Null while none is made (the tutorial's steps never make one).
@@ -118,7 +121,12 @@ public:
     // The build button shows once every slot holds a card.
     void RefreshBuildButton();
 
+    // Editing the given build again (the profile page opened from here went back): the frame's mode is
+    // edit mode and the build is the one loaded. The build is only read.
+    void ResumeEditMode(const StackCfg& build);
     bool editsLoadedBuild = false;
+    bool editMode = false;
+    int64_t loadedBuildId = -1; // the uniqueID of the build loaded for editing
     // The cards the selection panel lists for each slot (the inventory's, later).
     Array<SelectionMenuFrame::Entry> slotCards[kSlotCount];
 

@@ -18,36 +18,6 @@ using namespace server_test;
 
 namespace
 {
-// The keys and values of the last request, in order, as "key=value".
-std::vector<std::string> SentPairs(LoopbackHttpServer& server)
-{
-    std::vector<std::string> out;
-    const std::vector<std::string> requests = server.Requests();
-    if (requests.empty())
-        return out;
-    const std::string& sent = requests.back();
-    const size_t at = sent.find("name=\"bc\"");
-    if (at == std::string::npos)
-        return out;
-    const size_t start = sent.find("\r\n\r\n", at) + 4;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(sent.data() + start);
-    const uint32_t n = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    std::string plain;
-    for (uint32_t i = 0; i < n && start + 4 + i < sent.size(); ++i)
-        plain += static_cast<char>(ObfuscationKeys::UnscrambleServerByte(bytes[4 + i], i));
-    std::vector<std::string> texts;
-    size_t pos = 4;
-    while (pos < plain.size())
-    {
-        const size_t end = plain.find('\0', pos);
-        texts.push_back(plain.substr(pos, end - pos));
-        pos = end == std::string::npos ? plain.size() : end + 1;
-    }
-    for (size_t i = 0; i + 1 < texts.size(); i += 2)
-        out.push_back(texts[i] + "=" + texts[i + 1]);
-    return out;
-}
-
 struct NoticeReactions : ProfileReactions, InvListener
 {
     std::vector<std::string> events;

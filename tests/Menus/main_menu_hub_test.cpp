@@ -233,7 +233,7 @@ TEST_F(HubTest, TheLoginChoiceGoesOfflineToTheMainMenuAndKeepsTheBackKey)
     LoginSelection* login = LoginSelection::GetInstance();
     manager->ShowFrame(login, true);
     Steps(1.0f);
-    EXPECT_EQ(login->focusedItem, login->offlineButton) << "the offline choice has the focus";
+    EXPECT_EQ(login->focusedItem, login->storeButton) << "the store choice has the focus, the first of the row";
     EXPECT_TRUE(login->OnBackKey());
     EXPECT_EQ(manager->GetCurrentFrame(), login);
     login->offlineButton->Click();

@@ -151,6 +151,10 @@ const SprSizedFrame kMenuSizedFrames[] = {
     {438, 40, 40}, {439, 40, 40}, {440, 40, 40}, {441, 40, 40}, {442, 40, 40}, {443, 40, 40}, {444, 40, 40},
     // The bar pieces (left, middle, right) of the top bar's centre buttons and of the online button's look.
     {343, 16, 48}, {345, 16, 48}, {346, 16, 48}, {347, 16, 48}, {349, 16, 48}, {350, 16, 48},
+    // The login choice's store and e-mail buttons.
+    {476, 96, 96}, {387, 96, 96},
+    // The statistics page's class icons.
+    {236, 32, 32}, {237, 32, 32}, {238, 32, 32}, {239, 32, 32}, {240, 32, 32}, {241, 32, 32}, {242, 32, 32},
 };
 // The splash sheet's two pictures (sprite 4, frames 0 and 1).
 const SprSizedFrame kSplashSizedFrames[] = {{0, 320, 180}, {1, 320, 180}};

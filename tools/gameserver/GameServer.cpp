@@ -27,6 +27,14 @@ constexpr int kErrorNotYours = 4;
 constexpr int kErrorSession = 7;
 constexpr int kErrorLoginRefused = 14;
 constexpr int kErrorAddressTaken = 15;
+constexpr int kErrorSquadNameTaken = 11;
+constexpr int kErrorSquadTagTaken = 12;
+constexpr int kErrorSquadJoin = 16;   // already in a squad, or the squad is full
+constexpr int kErrorTagFormat = 19;
+constexpr size_t kMaxTagLetters = 4;
+constexpr int kRankOwner = 2, kRankOfficer = 1;
+constexpr int kSquadMaxMembers = 30;
+constexpr int kSquadPageSize = 10;
 constexpr int kErrorNotEnough = 5;
 constexpr int kDigestIterations = 20000;
 constexpr int kSaleCap = 100000; // the most one sale credits
@@ -53,6 +61,15 @@ const char* const kSchema[] = {
     "sold INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS progression (owner_id INTEGER NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
     "PRIMARY KEY (owner_id, key))",
+    // Squads: name and tag unique, the founder's account as owner; members with their rank (0 member,
+    // 1 officer, 2 owner) and state (0 in the squad, 1 asking to join), one squad per account.
+    "CREATE TABLE IF NOT EXISTS squads (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE, "
+    "tag TEXT NOT NULL UNIQUE, message TEXT NOT NULL DEFAULT '', owner_id INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS squad_members (user_id INTEGER PRIMARY KEY, squad_id INTEGER NOT NULL, "
+    "rank INTEGER NOT NULL DEFAULT 0, state INTEGER NOT NULL DEFAULT 0)",
+    // Friends: one row per asking account and asked one, state 0 asked, 1 accepted.
+    "CREATE TABLE IF NOT EXISTS friends (user_id INTEGER NOT NULL, friend_id INTEGER NOT NULL, "
+    "state INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (user_id, friend_id))",
 };
 
 // PBKDF2-HMAC-SHA256 of the client's digest with the account's salt, in hex.
@@ -325,6 +342,24 @@ const GameServer::CommandRow GameServer::kCommands[] = {
     {901, "ECHO_SESSION", true, true, &GameServer::Echo},
     {1, "LOGIN", false, false, &GameServer::Login},
     {11, "GET_PROFILE", true, false, &GameServer::UserProfile},
+    {2, "CREATE_SQUAD", true, false, &GameServer::CreateSquad},
+    {9, "LEAVE_SQUAD", true, false, &GameServer::LeaveSquad},
+    {12, "GET_SQUADINFO", true, false, &GameServer::SquadInfo},
+    {14, "UPDATE_TAG", true, false, &GameServer::UpdateSquadTag},
+    {3, "GET_SQUAD_LIST", true, false, &GameServer::SquadList},
+    {5, "JOIN_SQUAD", true, false, &GameServer::JoinSquad},
+    {6, "GET_SQUAD_MEMBERS", true, false, &GameServer::SquadMembers},
+    {7, "APPROVE_USER", true, false, &GameServer::ApproveUser},
+    {8, "REJECT_USER", true, false, &GameServer::RejectUser},
+    {13, "CANCEL_JOIN", true, false, &GameServer::CancelJoin},
+    {25, "CHANGE_USER_RANK", true, false, &GameServer::SetUserRank},
+    {26, "CHANGE_OWNER", true, false, &GameServer::ChangeOwner},
+    {58, "PROMOTE USER", true, false, &GameServer::PromoteUser},
+    {59, "DEMOTE USER", true, false, &GameServer::DemoteUser},
+    {60, "KICK USER", true, false, &GameServer::KickUser},
+    {29, "ADD_FRIEND_REQ", true, false, &GameServer::AddFriend},
+    {30, "GET_FRIENDS", true, false, &GameServer::Friends},
+    {31, "RESOLVE_FRIEND", true, false, &GameServer::ResolveFriend},
     {18, "GET_INVENORY", true, false, &GameServer::GetInventory},
     {23, "GET_OBJECTS", true, false, &GameServer::GetObjects},
     {27, "GET_USER_STATS", true, false, &GameServer::GetPlayerProfile},
@@ -519,7 +554,466 @@ Pairs GameServer::UserProfile(const GameRequest&)
     find.BindInt(1, m_owner);
     if (find.Step() != 1)
         return Error(kErrorSession);
-    return {{"id", std::to_string(m_owner)}, {"username", find.ColumnText(0)}};
+    Pairs reply = {{"id", std::to_string(m_owner)}, {"username", find.ColumnText(0)}};
+    Statement squad(m_db.Handle(), "SELECT s.id, s.name, s.tag, s.message, m.rank, "
+                                   "(SELECT COUNT(*) FROM squad_members WHERE squad_id = s.id AND state = 0) "
+                                   "FROM squad_members m JOIN squads s ON s.id = m.squad_id "
+                                   "WHERE m.user_id = ?1 AND m.state = 0");
+    squad.BindInt(1, m_owner);
+    if (squad.Step() == 1)
+    {
+        reply.push_back({"squadId", std::to_string(squad.ColumnInt(0))});
+        reply.push_back({"squadName", squad.ColumnText(1)});
+        reply.push_back({"squadTag", squad.ColumnText(2)});
+        reply.push_back({"squadMOTD", squad.ColumnText(3)});
+        reply.push_back({"squadCnt", std::to_string(squad.ColumnInt(5))});
+        reply.push_back({"squadRnk", std::to_string(squad.ColumnInt(4))});
+    }
+    return reply;
+}
+
+// The squad the session's account is in (state 0) and its rank there; 0 when none.
+long long GameServer::MemberSquad(int* rank)
+{
+    Statement find(m_db.Handle(), "SELECT squad_id, rank FROM squad_members WHERE user_id = ?1 AND state = 0");
+    find.BindInt(1, m_owner);
+    if (find.Step() != 1)
+        return 0;
+    if (rank)
+        *rank = static_cast<int>(find.ColumnInt(1));
+    return find.ColumnInt(0);
+}
+
+// A name or tag another squad (not except) already has.
+bool GameServer::SquadTextTaken(const char* column, const std::string& text, long long except)
+{
+    const std::string sql = std::string("SELECT id FROM squads WHERE ") +
+                            (std::string(column) == "tag" ? "tag" : "name") + " = ?1 AND id != ?2";
+    Statement find(m_db.Handle(), sql.c_str());
+    find.BindText(1, text);
+    find.BindInt(2, except);
+    return find.Step() == 1;
+}
+
+Pairs GameServer::CreateSquad(const GameRequest& request)
+{
+    const std::string* name = Text(request, "squadName");
+    const std::string* tag = Text(request, "squadTag");
+    if (!name || !tag)
+        return Error(kErrorBadValue);
+    if (tag->size() > kMaxTagLetters)
+        return Error(kErrorTagFormat);
+    if (MemberSquad(nullptr) != 0)
+        return Error(kErrorSquadJoin);
+    if (SquadTextTaken("name", *name, 0))
+        return Error(kErrorSquadNameTaken);
+    if (SquadTextTaken("tag", *tag, 0))
+        return Error(kErrorSquadTagTaken);
+    Statement add(m_db.Handle(), "INSERT INTO squads (name, tag, owner_id) VALUES (?1, ?2, ?3)");
+    add.BindText(1, *name);
+    add.BindText(2, *tag);
+    add.BindInt(3, m_owner);
+    if (add.Step() != 0)
+        return Error(kErrorServer);
+    const long long squad = sqlite3_last_insert_rowid(m_db.Handle());
+    // A join request of the founder elsewhere goes: the account is in this squad now.
+    Statement member(m_db.Handle(), "INSERT OR REPLACE INTO squad_members (user_id, squad_id, rank, state) "
+                                    "VALUES (?1, ?2, ?3, 0)");
+    member.BindInt(1, m_owner);
+    member.BindInt(2, squad);
+    member.BindInt(3, kRankOwner);
+    if (member.Step() != 0)
+        return Error(kErrorServer);
+    return {{"id", std::to_string(squad)}};
+}
+
+Pairs GameServer::UpdateSquadTag(const GameRequest& request)
+{
+    const std::string* name = Text(request, "squadName");
+    const std::string* tag = Text(request, "squadTag");
+    const std::string* message = request.Find("squadMsg");
+    if (!name || !tag || (message && message->size() > kMaxText))
+        return Error(kErrorBadValue);
+    if (tag->size() > kMaxTagLetters)
+        return Error(kErrorTagFormat);
+    int rank = 0;
+    const long long squad = MemberSquad(&rank);
+    if (squad == 0 || rank < kRankOfficer)
+        return Error(kErrorNotYours);
+    Statement current(m_db.Handle(), "SELECT name FROM squads WHERE id = ?1");
+    current.BindInt(1, squad);
+    if (current.Step() != 1)
+        return Error(kErrorServer);
+    // Only the owner renames the squad.
+    if (*name != current.ColumnText(0) && rank < kRankOwner)
+        return Error(kErrorNotYours);
+    if (SquadTextTaken("name", *name, squad))
+        return Error(kErrorSquadNameTaken);
+    if (SquadTextTaken("tag", *tag, squad))
+        return Error(kErrorSquadTagTaken);
+    Statement update(m_db.Handle(), "UPDATE squads SET name = ?1, tag = ?2, message = ?3 WHERE id = ?4");
+    update.BindText(1, *name);
+    update.BindText(2, *tag);
+    update.BindText(3, message ? *message : std::string());
+    update.BindInt(4, squad);
+    if (update.Step() != 0)
+        return Error(kErrorServer);
+    return {{"tag", *tag}};
+}
+
+Pairs GameServer::SquadInfo(const GameRequest&)
+{
+    const long long squad = MemberSquad(nullptr);
+    if (squad == 0)
+        return {{"ok", "0"}};
+    Statement find(m_db.Handle(), "SELECT name, tag FROM squads WHERE id = ?1");
+    find.BindInt(1, squad);
+    if (find.Step() != 1)
+        return Error(kErrorServer);
+    return {{"id", std::to_string(squad)}, {"name", find.ColumnText(0)}, {"tag", find.ColumnText(1)}};
+}
+
+Pairs GameServer::LeaveSquad(const GameRequest&)
+{
+    int rank = 0;
+    const long long squad = MemberSquad(&rank);
+    if (squad == 0)
+        return Error(kErrorBadValue);
+    Statement leave(m_db.Handle(), "DELETE FROM squad_members WHERE user_id = ?1");
+    leave.BindInt(1, m_owner);
+    if (leave.Step() != 0)
+        return Error(kErrorServer);
+    // The last member's leaving ends the squad; an owner leaving hands the squad to its oldest officer or
+    // member.
+    Statement left(m_db.Handle(), "SELECT user_id FROM squad_members WHERE squad_id = ?1 AND state = 0 "
+                                  "ORDER BY rank DESC, rowid LIMIT 1");
+    left.BindInt(1, squad);
+    if (left.Step() != 1)
+    {
+        Statement drop(m_db.Handle(), "DELETE FROM squads WHERE id = ?1");
+        drop.BindInt(1, squad);
+        Statement requests(m_db.Handle(), "DELETE FROM squad_members WHERE squad_id = ?1");
+        requests.BindInt(1, squad);
+        if (drop.Step() != 0 || requests.Step() != 0)
+            return Error(kErrorServer);
+        return {{"ok", "1"}};
+    }
+    if (rank == kRankOwner)
+    {
+        const long long heir = left.ColumnInt(0);
+        Statement promote(m_db.Handle(), "UPDATE squad_members SET rank = ?1 WHERE user_id = ?2");
+        promote.BindInt(1, kRankOwner);
+        promote.BindInt(2, heir);
+        Statement owner(m_db.Handle(), "UPDATE squads SET owner_id = ?1 WHERE id = ?2");
+        owner.BindInt(1, heir);
+        owner.BindInt(2, squad);
+        if (promote.Step() != 0 || owner.Step() != 0)
+            return Error(kErrorServer);
+    }
+    return {{"ok", "1"}};
+}
+
+namespace
+{
+// A whole number the request carries; false when it is missing or not one.
+bool RequestNumber(const GameRequest& request, const char* key, int& out)
+{
+    const std::string* text = request.Find(key);
+    return text && ParseInt(text->c_str(), 0, 2147483647L, out);
+}
+
+std::string Indexed(const char* key, int i) { return std::string(key) + std::to_string(i); }
+} // namespace
+
+int GameServer::SquadMemberCount(long long squad)
+{
+    Statement count(m_db.Handle(), "SELECT COUNT(*) FROM squad_members WHERE squad_id = ?1 AND state = 0");
+    count.BindInt(1, squad);
+    return count.Step() == 1 ? static_cast<int>(count.ColumnInt(0)) : 0;
+}
+
+// The other account's row in the caller's squad (state 0): its rank, -1 when it is not a member there.
+int GameServer::RankInSquad(long long squad, long long user, int state)
+{
+    Statement find(m_db.Handle(), "SELECT rank FROM squad_members WHERE user_id = ?1 AND squad_id = ?2 AND state = ?3");
+    find.BindInt(1, user);
+    find.BindInt(2, squad);
+    find.BindInt(3, state);
+    return find.Step() == 1 ? static_cast<int>(find.ColumnInt(0)) : -1;
+}
+
+bool GameServer::SetRank(long long user, int rank)
+{
+    Statement update(m_db.Handle(), "UPDATE squad_members SET rank = ?1 WHERE user_id = ?2");
+    update.BindInt(1, rank);
+    update.BindInt(2, user);
+    return update.Step() == 0;
+}
+
+Pairs GameServer::SquadList(const GameRequest& request)
+{
+    int page = 0;
+    if (!RequestNumber(request, "page", page))
+        return Error(kErrorBadValue);
+    const std::string* search = Text(request, "search");
+    const std::string filter = search ? *search : std::string();
+    Statement total(m_db.Handle(), "SELECT COUNT(*) FROM squads WHERE ?1 = '' OR instr(name, ?1) > 0");
+    total.BindText(1, filter);
+    const long long all = total.Step() == 1 ? total.ColumnInt(0) : 0;
+    Statement list(m_db.Handle(), "SELECT id, name, tag FROM squads WHERE ?1 = '' OR instr(name, ?1) > 0 "
+                                  "ORDER BY id LIMIT ?2 OFFSET ?3");
+    list.BindText(1, filter);
+    list.BindInt(2, kSquadPageSize);
+    list.BindInt(3, static_cast<long long>(page) * kSquadPageSize);
+    Pairs reply;
+    int i = 0;
+    std::vector<std::pair<long long, std::pair<std::string, std::string>>> rows;
+    while (list.Step() == 1)
+        rows.push_back({list.ColumnInt(0), {list.ColumnText(1), list.ColumnText(2)}});
+    for (const auto& row : rows)
+    {
+        reply.push_back({Indexed("id", i), std::to_string(row.first)});
+        reply.push_back({Indexed("name", i), row.second.first});
+        reply.push_back({Indexed("tag", i), row.second.second});
+        reply.push_back({Indexed("count", i), std::to_string(SquadMemberCount(row.first))});
+        reply.push_back({Indexed("req", i), RankInSquad(row.first, m_owner, 1) >= 0 ? "1" : "0"});
+        ++i;
+    }
+    reply.push_back({"count", std::to_string(i)});
+    reply.push_back({"total", std::to_string(all)});
+    return reply;
+}
+
+Pairs GameServer::JoinSquad(const GameRequest& request)
+{
+    int squad = 0;
+    if (!RequestNumber(request, "squadId", squad))
+        return Error(kErrorBadValue);
+    Statement exists(m_db.Handle(), "SELECT id FROM squads WHERE id = ?1");
+    exists.BindInt(1, squad);
+    if (exists.Step() != 1)
+        return Error(kErrorBadValue);
+    if (MemberSquad(nullptr) != 0 || SquadMemberCount(squad) >= kSquadMaxMembers)
+        return Error(kErrorSquadJoin);
+    // One request at a time: a new one replaces the account's earlier request.
+    Statement ask(m_db.Handle(), "INSERT OR REPLACE INTO squad_members (user_id, squad_id, rank, state) "
+                                 "VALUES (?1, ?2, 0, 1)");
+    ask.BindInt(1, m_owner);
+    ask.BindInt(2, squad);
+    if (ask.Step() != 0)
+        return Error(kErrorServer);
+    return {{"ok", "1"}};
+}
+
+Pairs GameServer::SquadMembers(const GameRequest& request)
+{
+    int squad = 0, page = 0, type = 0;
+    if (!RequestNumber(request, "squadId", squad) || !RequestNumber(request, "page", page) ||
+        !RequestNumber(request, "type", type))
+        return Error(kErrorBadValue);
+    // Type 1 lists the join requests, any other the members.
+    const int state = type == 1 ? 1 : 0;
+    const std::string* search = Text(request, "search");
+    const std::string filter = search ? *search : std::string();
+    Statement list(m_db.Handle(), "SELECT m.user_id, a.username, m.rank, COALESCE(p.level, 1) FROM squad_members m "
+                                  "JOIN accounts a ON a.id = m.user_id LEFT JOIN profiles p ON p.owner_id = m.user_id "
+                                  "WHERE m.squad_id = ?1 AND m.state = ?2 AND (?3 = '' OR instr(a.username, ?3) > 0) "
+                                  "ORDER BY m.rank DESC, m.rowid LIMIT ?4 OFFSET ?5");
+    list.BindInt(1, squad);
+    list.BindInt(2, state);
+    list.BindText(3, filter);
+    list.BindInt(4, kSquadPageSize);
+    list.BindInt(5, static_cast<long long>(page) * kSquadPageSize);
+    Pairs reply;
+    int i = 0;
+    while (list.Step() == 1)
+    {
+        reply.push_back({Indexed("id", i), std::to_string(list.ColumnInt(0))});
+        reply.push_back({Indexed("name", i), list.ColumnText(1)});
+        reply.push_back({Indexed("rank", i), std::to_string(list.ColumnInt(2))});
+        reply.push_back({Indexed("level", i), std::to_string(list.ColumnInt(3))});
+        if (state == 1)
+        {
+            reply.push_back({Indexed("status", i), "request"});
+            reply.push_back({Indexed("reqId", i), std::to_string(list.ColumnInt(0))});
+        }
+        ++i;
+    }
+    reply.push_back({"count", std::to_string(i)});
+    reply.push_back({"total", std::to_string(state == 0 ? SquadMemberCount(squad) : i)});
+    return reply;
+}
+
+// The caller's squad and rank when the request's "squadId" names it, and the other account's id.
+bool GameServer::OfficerAction(const GameRequest& request, long long& squad, int& rank, int& other)
+{
+    int named = 0;
+    if (!RequestNumber(request, "squadId", named) || !RequestNumber(request, "otheruserId", other))
+        return false;
+    squad = MemberSquad(&rank);
+    return squad != 0 && squad == named && rank >= kRankOfficer && other != m_owner;
+}
+
+Pairs GameServer::ApproveUser(const GameRequest& request)
+{
+    long long squad = 0;
+    int rank = 0, other = 0;
+    if (!OfficerAction(request, squad, rank, other))
+        return Error(kErrorNotYours);
+    if (RankInSquad(squad, other, 1) < 0)
+        return Error(kErrorBadValue);
+    if (SquadMemberCount(squad) >= kSquadMaxMembers)
+        return Error(kErrorSquadJoin);
+    Statement join(m_db.Handle(), "UPDATE squad_members SET state = 0, rank = 0 WHERE user_id = ?1");
+    join.BindInt(1, other);
+    return join.Step() == 0 ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+}
+
+Pairs GameServer::RejectUser(const GameRequest& request)
+{
+    long long squad = 0;
+    int rank = 0, other = 0;
+    if (!OfficerAction(request, squad, rank, other))
+        return Error(kErrorNotYours);
+    if (RankInSquad(squad, other, 1) < 0)
+        return Error(kErrorBadValue);
+    Statement drop(m_db.Handle(), "DELETE FROM squad_members WHERE user_id = ?1 AND state = 1");
+    drop.BindInt(1, other);
+    return drop.Step() == 0 ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+}
+
+Pairs GameServer::CancelJoin(const GameRequest&)
+{
+    Statement drop(m_db.Handle(), "DELETE FROM squad_members WHERE user_id = ?1 AND state = 1");
+    drop.BindInt(1, m_owner);
+    if (drop.Step() != 0)
+        return Error(kErrorServer);
+    return sqlite3_changes(m_db.Handle()) > 0 ? Pairs{{"ok", "1"}} : Error(kErrorBadValue);
+}
+
+// Only a higher rank changes a rank, and never to its own rank or above.
+Pairs GameServer::ChangeRank(const GameRequest& request, int delta, bool kick)
+{
+    long long squad = 0;
+    int rank = 0, other = 0;
+    if (!OfficerAction(request, squad, rank, other))
+        return Error(kErrorNotYours);
+    const int otherRank = RankInSquad(squad, other, 0);
+    if (otherRank < 0)
+        return Error(kErrorBadValue);
+    if (otherRank >= rank)
+        return Error(kErrorNotYours);
+    if (kick)
+    {
+        Statement drop(m_db.Handle(), "DELETE FROM squad_members WHERE user_id = ?1");
+        drop.BindInt(1, other);
+        return drop.Step() == 0 ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+    }
+    const int next = otherRank + delta;
+    if (next < 0 || next >= rank)
+        return Error(kErrorNotYours);
+    return SetRank(other, next) ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+}
+
+Pairs GameServer::PromoteUser(const GameRequest& request) { return ChangeRank(request, 1, false); }
+Pairs GameServer::DemoteUser(const GameRequest& request) { return ChangeRank(request, -1, false); }
+Pairs GameServer::KickUser(const GameRequest& request) { return ChangeRank(request, 0, true); }
+
+Pairs GameServer::SetUserRank(const GameRequest& request)
+{
+    int other = 0, wanted = 0;
+    if (!RequestNumber(request, "other_id", other) || !RequestNumber(request, "rank", wanted))
+        return Error(kErrorBadValue);
+    int rank = 0;
+    const long long squad = MemberSquad(&rank);
+    const int otherRank = squad ? RankInSquad(squad, other, 0) : -1;
+    if (otherRank < 0)
+        return Error(kErrorBadValue);
+    if (otherRank >= rank || wanted >= rank)
+        return Error(kErrorNotYours);
+    return SetRank(other, wanted) ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+}
+
+Pairs GameServer::ChangeOwner(const GameRequest& request)
+{
+    int other = 0;
+    if (!RequestNumber(request, "other_id", other))
+        return Error(kErrorBadValue);
+    int rank = 0;
+    const long long squad = MemberSquad(&rank);
+    if (!squad || rank < kRankOwner)
+        return Error(kErrorNotYours);
+    if (RankInSquad(squad, other, 0) < 0)
+        return Error(kErrorBadValue);
+    Statement owner(m_db.Handle(), "UPDATE squads SET owner_id = ?1 WHERE id = ?2");
+    owner.BindInt(1, other);
+    owner.BindInt(2, squad);
+    if (owner.Step() != 0 || !SetRank(other, kRankOwner) || !SetRank(m_owner, kRankOfficer))
+        return Error(kErrorServer);
+    return {{"ok", "1"}};
+}
+
+Pairs GameServer::AddFriend(const GameRequest& request)
+{
+    int other = 0;
+    if (!RequestNumber(request, "friendId", other) || other == m_owner)
+        return Error(kErrorBadValue);
+    Statement exists(m_db.Handle(), "SELECT id FROM accounts WHERE id = ?1");
+    exists.BindInt(1, other);
+    if (exists.Step() != 1)
+        return Error(kErrorBadValue);
+    Statement ask(m_db.Handle(), "INSERT OR IGNORE INTO friends (user_id, friend_id, state) VALUES (?1, ?2, 0)");
+    ask.BindInt(1, m_owner);
+    ask.BindInt(2, other);
+    return ask.Step() == 0 ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+}
+
+Pairs GameServer::ResolveFriend(const GameRequest& request)
+{
+    int other = 0;
+    const std::string* state = request.Find("state");
+    if (!RequestNumber(request, "friendId", other) || !state)
+        return Error(kErrorBadValue);
+    // "1" accepts the other account's request; anything else turns it down.
+    Statement answer(m_db.Handle(), *state == "1"
+                                        ? "UPDATE friends SET state = 1 WHERE user_id = ?1 AND friend_id = ?2"
+                                        : "DELETE FROM friends WHERE user_id = ?1 AND friend_id = ?2 AND state = 0");
+    answer.BindInt(1, other);
+    answer.BindInt(2, m_owner);
+    if (answer.Step() != 0)
+        return Error(kErrorServer);
+    return sqlite3_changes(m_db.Handle()) > 0 ? Pairs{{"ok", "1"}} : Error(kErrorBadValue);
+}
+
+Pairs GameServer::Friends(const GameRequest&)
+{
+    // Accepted friends either way, and the requests others sent this account.
+    Statement list(m_db.Handle(),
+                   "SELECT a.id, a.username, f.state, s.id, s.name, s.tag FROM friends f "
+                   "JOIN accounts a ON a.id = CASE WHEN f.user_id = ?1 THEN f.friend_id ELSE f.user_id END "
+                   "LEFT JOIN squad_members m ON m.user_id = a.id AND m.state = 0 "
+                   "LEFT JOIN squads s ON s.id = m.squad_id "
+                   "WHERE (f.user_id = ?1 AND f.state = 1) OR f.friend_id = ?1 ORDER BY a.id LIMIT ?2");
+    list.BindInt(1, m_owner);
+    list.BindInt(2, kMaxListed);
+    Pairs reply;
+    int i = 0;
+    while (list.Step() == 1)
+    {
+        reply.push_back({Indexed("id", i), std::to_string(list.ColumnInt(0))});
+        reply.push_back({Indexed("username", i), list.ColumnText(1)});
+        reply.push_back({Indexed("status", i), list.ColumnInt(2) == 1 ? "friend" : "request"});
+        const std::string squadName = list.ColumnText(4);
+        if (!squadName.empty())
+        {
+            reply.push_back({Indexed("squad_id", i), std::to_string(list.ColumnInt(3))});
+            reply.push_back({Indexed("squad_name", i), squadName});
+            reply.push_back({Indexed("tag", i), list.ColumnText(5)});
+        }
+        ++i;
+    }
+    reply.push_back({"count", std::to_string(i)});
+    return reply;
 }
 
 Pairs GameServer::CheckKeys(const GameRequest& request)

@@ -311,6 +311,8 @@ public:
     const UserInfo* GetCurrentUser() const { return m_user; }
     void SetCurrentUser(const UserInfo& user);
     void ForgetCurrentUser();
+    // The sign-out: the player's server profile goes too.
+    void ForgetPlayerProfile();
     // The player's server profile, null until the first player profile reply.
     const DbPlayerProfile* GetPlayerProfile() const { return m_playerProfile; }
     DbPlayerProfile* GetPlayerProfileForUpdate() { return m_playerProfile; }

@@ -124,6 +124,12 @@ void Profile::ForgetCurrentUser()
     m_user = nullptr;
 }
 
+void Profile::ForgetPlayerProfile()
+{
+    delete m_playerProfile;
+    m_playerProfile = nullptr;
+}
+
 // ---- Requests ----
 
 bool Profile::RequestInventory()

@@ -193,6 +193,14 @@ void ServerCommand::CreateWorker()
 
 bool ServerCommand::IsWorkerIdle() const { return !m_worker || m_worker->IsIdle(); }
 
+bool ServerCommand::HasQueuedCallbacks()
+{
+    CriticalSectionLock lock(m_callbackLock);
+    return !m_callbacks.empty();
+}
+
+bool ServerCommand::IsSettled() { return IsWorkerIdle() && m_pendingRequests.IsEmpty() && !HasQueuedCallbacks(); }
+
 void ServerCommand::RunJob(void* self)
 {
     ServerCommand* client = static_cast<ServerCommand*>(self);
@@ -547,6 +555,15 @@ int ServerCommand::GetCommandStatusCount()
 {
     CriticalSectionLock lock(m_errorLock);
     return static_cast<int>(m_commandStatus.size());
+}
+
+bool ServerCommand::GetNewestCommandStatus(CommandStatus* out)
+{
+    CriticalSectionLock lock(m_errorLock);
+    if (m_commandStatus.empty() || !out)
+        return false;
+    *out = m_commandStatus.back();
+    return true;
 }
 
 CommandStatus ServerCommand::GetCommandStatus(int index)

@@ -120,6 +120,11 @@ public:
     // given, frees the argument).
     int PostRequest(ServerJob function, void* argument, ServerJobRelease release = nullptr);
     int GetQueuedJobCount() const { return m_pendingRequests.Length(); }
+    // Any thread: listener calls wait for the next Update.
+    bool HasQueuedCallbacks();
+    // Main thread: no job runs or waits and every call was delivered, so a frame polling for a request's
+    // end sees what its reply did (a job can end between Update and the frame's own step).
+    bool IsSettled();
     void Update();
     // Any thread. Appends one call for Update to deliver.
     void QueueCallback(intptr_t value, int32_t extra, int32_t member, int32_t part);
@@ -147,6 +152,8 @@ public:
     CommandStatus GetLastError(CommandStatus* out);
     bool HasLastError();
     int GetCommandStatusCount();
+    // The newest status record, read under the error lock without marking it; false when there is none.
+    bool GetNewestCommandStatus(CommandStatus* out);
     CommandStatus GetCommandStatus(int index);
     // Makes the status record SendRequest makes after each reply (the oldest goes past COMMAND_STATUS_MAX).
     void AddCommandStatus(int command);

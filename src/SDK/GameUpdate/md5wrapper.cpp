@@ -44,6 +44,20 @@ std::string md5wrapper::HashBytes(const void* bytes, size_t length)
     return Md5Hex(digest, digestLength);
 }
 
+bool md5wrapper::DigestBytes(const void* bytes, size_t length, unsigned char out[16])
+{
+    Md5Context md5;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    if (!md5.context || EVP_DigestInit_ex(md5.context, EVP_md5(), nullptr) != 1 ||
+        (length && EVP_DigestUpdate(md5.context, bytes, length) != 1) ||
+        EVP_DigestFinal_ex(md5.context, digest, &digestLength) != 1 || digestLength != 16)
+        return false;
+    for (unsigned int i = 0; i < 16; ++i)
+        out[i] = digest[i];
+    return true;
+}
+
 std::string md5wrapper::getHashFromString(const std::string& text) { return HashBytes(text.data(), text.size()); }
 
 std::string md5wrapper::getHashFromFile(const char* name)

@@ -14,4 +14,6 @@ public:
     std::string getHashFromFile(const char* name);
     // The digest of a block of bytes; empty when the digest cannot be made.
     static std::string HashBytes(const void* bytes, size_t length);
+    // The 16 digest bytes of a block; false when the digest cannot be made.
+    static bool DigestBytes(const void* bytes, size_t length, unsigned char out[16]);
 };
