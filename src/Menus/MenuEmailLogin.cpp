@@ -28,7 +28,7 @@ constexpr int kRegisterFormWidth = 1125, kRegisterFormWidthShort = 1250;
 constexpr int kShortScreenPixels = 720; // screen heights below this take the wider forms
 constexpr float kFormScreenShare = 0.95f;
 constexpr int kLoginFormHeight = 400;
-constexpr float kCaptionX = 0.2f, kCaptionY = 0.2f; // of the login form's size
+constexpr float kFormCaptionX = 0.2f, kFormCaptionY = 0.2f; // of the login form's size
 constexpr int kCaptionGap = 50;
 constexpr int kBoxMinX = 420, kBoxGap = 25, kBoxRightInset = 30;
 constexpr int kButtonMinWidth = 300;
@@ -231,8 +231,8 @@ void MenuEmailLogin::Layout()
         return;
     const int pw = form->width, ph = form->height;
     addressCaption->flags = passwordCaption->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
-    addressCaption->baseX = passwordCaption->baseX = static_cast<int>(kCaptionX * float(pw));
-    addressCaption->baseY = static_cast<int>(kCaptionY * float(ph));
+    addressCaption->baseX = passwordCaption->baseX = static_cast<int>(kFormCaptionX * float(pw));
+    addressCaption->baseY = static_cast<int>(kFormCaptionY * float(ph));
     passwordCaption->baseY = addressCaption->baseY + addressCaption->height + MenuScaled(kCaptionGap);
     const int boxX = std::max(MenuScaled(kBoxMinX),
                               addressCaption->baseX + addressCaption->width / 2 + MenuScaled(kBoxGap));

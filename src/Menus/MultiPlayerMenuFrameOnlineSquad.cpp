@@ -39,7 +39,7 @@ using namespace platoon_data;
 namespace
 {
 constexpr int kBarHeight = 80;
-constexpr uint8_t kBarFill[4] = {0, 0, 0, 130};
+constexpr uint8_t kSquadBarFill[4] = {0, 0, 0, 130};
 constexpr int kPlayerListWidth = 250, kListGap = 10;
 constexpr int kChatEditHeight = 60, kChatMargin = 10, kChatScrollFrame = 185, kChatBackground = 360;
 constexpr int kPanelFrame = 109;
@@ -142,7 +142,7 @@ MenuPanel* FilledBar(int w, int h)
     MenuPanel* bar = new MenuPanel(nullptr, MENU_LAYOUT_STACKED, w, h);
     bar->sizeMode = MENU_SIZE_FIXED;
     bar->colorFill = 1;
-    std::memcpy(bar->fillColor, kBarFill, 4);
+    std::memcpy(bar->fillColor, kSquadBarFill, 4);
     bar->anchorMode = MENU_ANCHOR_FIXED;
     return bar;
 }
