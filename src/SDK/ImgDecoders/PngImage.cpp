@@ -3,25 +3,76 @@
 #include "SDK/utils/Debug.h"
 
 #include <lodepng.h>
+#include <zlib.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace
 {
-// Swaps rows so that the first row in memory is the bottom row of the picture.
-void PngFlipRows(uint8_t* pixels, size_t rowBytes, unsigned height)
+// Pictures whose filtered rows would pass this size are left to LodePNG's own inflate (which refuses what
+// it cannot hold); below it zlib's inflate, several times faster, fills one buffer of the known size.
+constexpr size_t kZlibInflateLimit = size_t(1) << 30;
+
+// Bytes of the filtered scanlines (each row led by its filter byte), Adam7 passes summed for interlaced files.
+size_t PngScanlineBytes(unsigned width, unsigned height, const LodePNGColorMode& color, unsigned interlace)
 {
-    uint8_t* scratch = new uint8_t[rowBytes];
-    for (unsigned i = 0; i < height / 2; ++i)
+    const size_t bpp = lodepng_get_bpp(&color);
+    // Saturates instead of wrapping: a size past the limit only means LodePNG's own inflate is used.
+    auto rows = [bpp](size_t w, size_t h) -> size_t {
+        const size_t line = 1 + (w * bpp + 7) / 8;
+        return !w || !h ? 0 : h > SIZE_MAX / line ? SIZE_MAX : h * line;
+    };
+    if (interlace == 0)
+        return rows(width, height);
+    static const unsigned kIx[7] = {0, 4, 0, 2, 0, 1, 0}, kIy[7] = {0, 0, 4, 0, 2, 0, 1};
+    static const unsigned kDx[7] = {8, 8, 4, 4, 2, 2, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
+    size_t total = 0;
+    for (int i = 0; i < 7; ++i)
     {
-        uint8_t* top = pixels + i * rowBytes;
-        uint8_t* bottom = pixels + (height - 1 - i) * rowBytes;
-        memcpy(scratch, top, rowBytes);
-        memcpy(top, bottom, rowBytes);
-        memcpy(bottom, scratch, rowBytes);
+        const size_t pass = rows((size_t(width) + kDx[i] - kIx[i] - 1) / kDx[i], (size_t(height) + kDy[i] - kIy[i] - 1) / kDy[i]);
+        total = pass > SIZE_MAX - total ? SIZE_MAX : total + pass;
     }
-    delete[] scratch;
+    return total;
+}
+
+// LodePNG's zlib step through zlib: the context holds the expected size. The buffer has one byte more, so a
+// stream that inflates to more than the picture needs fails here instead of growing; Adler-32 is checked by
+// zlib as LodePNG would. The buffer is LodePNG's to free (its allocator is malloc's).
+unsigned PngZlibInflate(unsigned char** out, size_t* outSize, const unsigned char* in, size_t inSize,
+                        const LodePNGDecompressSettings* settings)
+{
+    const size_t expected = *static_cast<const size_t*>(settings->custom_context);
+    const size_t room = expected + 1;
+    if (room > kZlibInflateLimit + 1 || inSize > UINT_MAX)
+        return 1;
+    unsigned char* buffer = static_cast<unsigned char*>(malloc(room));
+    if (!buffer)
+        return 1;
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK)
+    {
+        free(buffer);
+        return 1;
+    }
+    stream.next_in = const_cast<Bytef*>(in);
+    stream.avail_in = static_cast<uInt>(inSize);
+    stream.next_out = buffer;
+    stream.avail_out = static_cast<uInt>(room);
+    const int result = inflate(&stream, Z_FINISH);
+    const size_t produced = room - stream.avail_out;
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END)
+    {
+        free(buffer);
+        return 1;
+    }
+    free(*out);
+    *out = buffer;
+    *outSize = produced;
+    return 0;
 }
 }
 
@@ -79,6 +130,14 @@ ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
         state.info_raw.bitdepth = 8;
     }
 
+    const size_t scanlineBytes =
+        PngScanlineBytes(width, height, state.info_png.color, state.info_png.interlace_method);
+    if (scanlineBytes > 0 && scanlineBytes <= kZlibInflateLimit && size <= UINT_MAX)
+    {
+        state.decoder.zlibsettings.custom_zlib = &PngZlibInflate;
+        state.decoder.zlibsettings.custom_context = &scanlineBytes;
+    }
+
     unsigned char* decoded = nullptr;
     error = lodepng_decode(&decoded, &width, &height, &state, bytes, size);
     lodepng_state_cleanup(&state);
@@ -91,10 +150,11 @@ ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
 
     const size_t rowBytes = static_cast<size_t>(width) * (bitsPerPixel / 8);
     const size_t total = rowBytes * height;
+    // Copied bottom row first: the first row in memory is the bottom row of the picture.
     uint8_t* pixels = new uint8_t[total];
-    memcpy(pixels, decoded, total);
+    for (unsigned row = 0; row < height; ++row)
+        memcpy(pixels + size_t(row) * rowBytes, decoded + size_t(height - 1 - row) * rowBytes, rowBytes);
     free(decoded);
-    PngFlipRows(pixels, rowBytes, height);
 
     image.width = static_cast<int32_t>(width);
     image.height = static_cast<int32_t>(height);
