@@ -196,6 +196,33 @@ TEST(PngLoading, LargeAndInterlacedPicturesComeBackAsEncoded)
     }
 }
 
+// Compressed text (zTXt) inflates through the same step as the rows, with the text's own limit: a tiny
+// picture with a long compressed text still loads.
+TEST(PngLoading, ATinyPictureWithALongCompressedTextLoads)
+{
+    LodePNGState state;
+    lodepng_state_init(&state);
+    state.info_raw.colortype = state.info_png.color.colortype = LCT_RGBA;
+    state.info_raw.bitdepth = state.info_png.color.bitdepth = 8;
+    state.encoder.auto_convert = 0;
+    state.encoder.text_compression = 1;
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += std::to_string(i * 7919 % 1000) + " ";
+    ASSERT_EQ(lodepng_add_text(&state.info_png, "Comment", text.c_str()), 0u);
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    unsigned char* out = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(lodepng_encode(&out, &size, pixel, 1, 1, &state), 0u);
+    lodepng_state_cleanup(&state);
+    const Bytes png(out, out + size);
+    free(out);
+    ASSERT_NE(std::search(png.begin(), png.end(), std::begin("zTXt"), std::end("zTXt") - 1), png.end());
+    ImageHolder loaded(LoadPngBytes(png));
+    ASSERT_TRUE(loaded.image.hasPixels);
+    EXPECT_EQ(Pixels(loaded.image, 4), (Bytes{1, 2, 3, 4}));
+}
+
 // A header that claims fewer rows than the compressed data holds: the rows inflate past the picture's size
 // and the file is refused, not read past or grown into.
 TEST(PngLoading, RowsInflatingPastThePictureAreRefused)

@@ -5,6 +5,7 @@
 #include <lodepng.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -38,16 +39,20 @@ size_t PngScanlineBytes(unsigned width, unsigned height, const LodePNGColorMode&
     return total;
 }
 
-// LodePNG's zlib step through zlib: the context holds the expected size. The buffer has one byte more, so a
-// stream that inflates to more than the picture needs fails here instead of growing; Adler-32 is checked by
-// zlib as LodePNG would. The buffer is LodePNG's to free (its allocator is malloc's).
+// LodePNG's zlib step through zlib. LodePNG calls it for the picture's rows and for compressed text and
+// colour-profile chunks, each with its own size limit in max_output_size (the rows' limit is one byte more
+// than they need, so a stream that inflates past the picture stops there). The buffer starts at the context's
+// size hint and doubles up to the limit; Adler-32 is checked by zlib as LodePNG would. The result is
+// LodePNG's to free (its allocator is malloc's).
 unsigned PngZlibInflate(unsigned char** out, size_t* outSize, const unsigned char* in, size_t inSize,
                         const LodePNGDecompressSettings* settings)
 {
-    const size_t expected = *static_cast<const size_t*>(settings->custom_context);
-    const size_t room = expected + 1;
-    if (room > kZlibInflateLimit + 1 || inSize > UINT_MAX)
+    const size_t limit = settings->max_output_size && settings->max_output_size < kZlibInflateLimit
+                             ? settings->max_output_size
+                             : kZlibInflateLimit;
+    if (inSize > UINT_MAX)
         return 1;
+    size_t room = std::min(std::max<size_t>(*static_cast<const size_t*>(settings->custom_context), 64), limit);
     unsigned char* buffer = static_cast<unsigned char*>(malloc(room));
     if (!buffer)
         return 1;
@@ -59,10 +64,24 @@ unsigned PngZlibInflate(unsigned char** out, size_t* outSize, const unsigned cha
     }
     stream.next_in = const_cast<Bytef*>(in);
     stream.avail_in = static_cast<uInt>(inSize);
-    stream.next_out = buffer;
-    stream.avail_out = static_cast<uInt>(room);
-    const int result = inflate(&stream, Z_FINISH);
-    const size_t produced = room - stream.avail_out;
+    size_t produced = 0;
+    int result = Z_OK;
+    for (;;)
+    {
+        stream.next_out = buffer + produced;
+        stream.avail_out = static_cast<uInt>(room - produced);
+        result = inflate(&stream, Z_FINISH);
+        produced = room - stream.avail_out;
+        if (result != Z_BUF_ERROR || stream.avail_out != 0 || room >= limit)
+            break;
+        // Out of room with input left: grow, never past the limit.
+        const size_t grown = room > limit / 2 ? limit : room * 2;
+        unsigned char* bigger = static_cast<unsigned char*>(realloc(buffer, grown));
+        if (!bigger)
+            break;
+        buffer = bigger;
+        room = grown;
+    }
     inflateEnd(&stream);
     if (result != Z_STREAM_END)
     {
@@ -136,6 +155,7 @@ ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
     {
         state.decoder.zlibsettings.custom_zlib = &PngZlibInflate;
         state.decoder.zlibsettings.custom_context = &scanlineBytes;
+        state.decoder.zlibsettings.max_output_size = scanlineBytes + 1;
     }
 
     unsigned char* decoded = nullptr;
