@@ -3,97 +3,9 @@
 #include "SDK/utils/Debug.h"
 
 #include <lodepng.h>
-#include <zlib.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-namespace
-{
-// Pictures whose filtered rows would pass this size are left to LodePNG's own inflate (which refuses what
-// it cannot hold); below it zlib's inflate, several times faster, fills one buffer of the known size.
-constexpr size_t kZlibInflateLimit = size_t(1) << 30;
-
-// Bytes of the filtered scanlines (each row led by its filter byte), Adam7 passes summed for interlaced files.
-size_t PngScanlineBytes(unsigned width, unsigned height, const LodePNGColorMode& color, unsigned interlace)
-{
-    const size_t bpp = lodepng_get_bpp(&color);
-    // Saturates instead of wrapping: a size past the limit only means LodePNG's own inflate is used.
-    auto rows = [bpp](size_t w, size_t h) -> size_t {
-        const size_t line = 1 + (w * bpp + 7) / 8;
-        return !w || !h ? 0 : h > SIZE_MAX / line ? SIZE_MAX : h * line;
-    };
-    if (interlace == 0)
-        return rows(width, height);
-    static const unsigned kIx[7] = {0, 4, 0, 2, 0, 1, 0}, kIy[7] = {0, 0, 4, 0, 2, 0, 1};
-    static const unsigned kDx[7] = {8, 8, 4, 4, 2, 2, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
-    size_t total = 0;
-    for (int i = 0; i < 7; ++i)
-    {
-        const size_t pass = rows((size_t(width) + kDx[i] - kIx[i] - 1) / kDx[i], (size_t(height) + kDy[i] - kIy[i] - 1) / kDy[i]);
-        total = pass > SIZE_MAX - total ? SIZE_MAX : total + pass;
-    }
-    return total;
-}
-
-// LodePNG's zlib step through zlib. LodePNG calls it for the picture's rows and for compressed text and
-// colour-profile chunks, each with its own size limit in max_output_size (the rows' limit is one byte more
-// than they need, so a stream that inflates past the picture stops there). The buffer starts at the context's
-// size hint and doubles up to the limit; Adler-32 is checked by zlib as LodePNG would. The result is
-// LodePNG's to free (its allocator is malloc's).
-unsigned PngZlibInflate(unsigned char** out, size_t* outSize, const unsigned char* in, size_t inSize,
-                        const LodePNGDecompressSettings* settings)
-{
-    const size_t limit = settings->max_output_size && settings->max_output_size < kZlibInflateLimit
-                             ? settings->max_output_size
-                             : kZlibInflateLimit;
-    if (inSize > UINT_MAX)
-        return 1;
-    size_t room = std::min(std::max<size_t>(*static_cast<const size_t*>(settings->custom_context), 64), limit);
-    unsigned char* buffer = static_cast<unsigned char*>(malloc(room));
-    if (!buffer)
-        return 1;
-    z_stream stream = {};
-    if (inflateInit(&stream) != Z_OK)
-    {
-        free(buffer);
-        return 1;
-    }
-    stream.next_in = const_cast<Bytef*>(in);
-    stream.avail_in = static_cast<uInt>(inSize);
-    size_t produced = 0;
-    int result = Z_OK;
-    for (;;)
-    {
-        stream.next_out = buffer + produced;
-        stream.avail_out = static_cast<uInt>(room - produced);
-        result = inflate(&stream, Z_FINISH);
-        produced = room - stream.avail_out;
-        if (result != Z_BUF_ERROR || stream.avail_out != 0 || room >= limit)
-            break;
-        // Out of room with input left: grow, never past the limit.
-        const size_t grown = room > limit / 2 ? limit : room * 2;
-        unsigned char* bigger = static_cast<unsigned char*>(realloc(buffer, grown));
-        if (!bigger)
-            break;
-        buffer = bigger;
-        room = grown;
-    }
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END)
-    {
-        free(buffer);
-        return 1;
-    }
-    free(*out);
-    *out = buffer;
-    *outSize = produced;
-    return 0;
-}
-}
 
 ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
 {
@@ -149,15 +61,6 @@ ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
         state.info_raw.bitdepth = 8;
     }
 
-    const size_t scanlineBytes =
-        PngScanlineBytes(width, height, state.info_png.color, state.info_png.interlace_method);
-    if (scanlineBytes > 0 && scanlineBytes <= kZlibInflateLimit && size <= UINT_MAX)
-    {
-        state.decoder.zlibsettings.custom_zlib = &PngZlibInflate;
-        state.decoder.zlibsettings.custom_context = &scanlineBytes;
-        state.decoder.zlibsettings.max_output_size = scanlineBytes + 1;
-    }
-
     unsigned char* decoded = nullptr;
     error = lodepng_decode(&decoded, &width, &height, &state, bytes, size);
     lodepng_state_cleanup(&state);
@@ -170,7 +73,7 @@ ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
 
     const size_t rowBytes = static_cast<size_t>(width) * (bitsPerPixel / 8);
     const size_t total = rowBytes * height;
-    // Copied bottom row first: the first row in memory is the bottom row of the picture.
+    // Copied bottom row first (the first row in memory is the bottom row of the picture): one pass.
     uint8_t* pixels = new uint8_t[total];
     for (unsigned row = 0; row < height; ++row)
         memcpy(pixels + size_t(row) * rowBytes, decoded + size_t(height - 1 - row) * rowBytes, rowBytes);
