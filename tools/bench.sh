@@ -176,6 +176,8 @@ row("startup_exec_bench", "start to the menus (mean of 3)", ms(ex) if ex else No
     lambda v: v < 2000.0)
 row("startup_exec_bench", "menus idle, cores used", ex.get("idle_cores") if ex else None, "{:.3f}", "< 0.25",
     lambda v: v < 0.25)
+row("startup_exec_bench", "menus idle, main thread's cores", ex.get("idle_cores_main_thread") if ex else None,
+    "{:.3f}")
 
 # The drills page: built in under 100 ms; entering it and paging through its levels make no menu item.
 mf = load("menu_frames_bench")
