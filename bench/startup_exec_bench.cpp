@@ -1,8 +1,9 @@
 // The game's start as a player sees it: build/bin/korvane executed with a fresh user folder until its log
 // says the menus are up (the whole menu loading: configuration lists, player data, the hangar, the first
 // frame; goal under 2 s), then the menus left idle for 3 s while the process's processor time is read from
-// /proc (goal: under a quarter of a core). Needs a display (run under xvfb-run) and KORVANE_BUILD_DIR or the
-// current folder's build/. The log is polled every 50 ms, so the start time is up to 50 ms late. Run as
+// /proc (goal: under a quarter of a core; the main thread's part is reported apart). Needs a display (run
+// under xvfb-run) and KORVANE_BUILD_DIR or the current folder's build/. The log is polled every 50 ms, so
+// the start time is up to 50 ms late. Run as
 //   build/bin/startup_exec_bench [--benchmark_repetitions=N]
 #include "support/GameProcess.h"
 
@@ -30,10 +31,11 @@ std::string BenchBuildDir()
     return (std::filesystem::current_path() / "build").string();
 }
 
-// User plus system time of the process in seconds; -1 when it cannot be read.
-double ProcessCpuSeconds(pid_t pid)
+// User plus system time in seconds from a /proc stat file (a process's or one thread's); -1 when it cannot
+// be read.
+double StatCpuSeconds(const std::string& path)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream stat(path);
     std::string text;
     std::getline(stat, text);
     const size_t close = text.rfind(')');
@@ -56,6 +58,15 @@ double ProcessCpuSeconds(pid_t pid)
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+double ProcessCpuSeconds(pid_t pid) { return StatCpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
+
+// The main thread's share alone: the rest of the process is the driver's and the sound's threads (with
+// software rendering, the rasterizer's).
+double MainThreadCpuSeconds(pid_t pid)
+{
+    return StatCpuSeconds("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+}
+
 void BM_ExecToMenus(benchmark::State& state)
 {
     const std::string buildDir = BenchBuildDir();
@@ -65,6 +76,7 @@ void BM_ExecToMenus(benchmark::State& state)
         return;
     }
     double idleCores = 0.0;
+    double idleMainCores = 0.0;
     int idleSamples = 0;
     for (auto _ : state)
     {
@@ -86,18 +98,24 @@ void BM_ExecToMenus(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         const double before = ProcessCpuSeconds(game.Pid());
+        const double mainBefore = MainThreadCpuSeconds(game.Pid());
         std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
         const double after = ProcessCpuSeconds(game.Pid());
-        if (before >= 0.0 && after >= before)
+        const double mainAfter = MainThreadCpuSeconds(game.Pid());
+        if (before >= 0.0 && after >= before && mainBefore >= 0.0 && mainAfter >= mainBefore)
         {
             idleCores += (after - before) / kIdleSeconds;
+            idleMainCores += (mainAfter - mainBefore) / kIdleSeconds;
             ++idleSamples;
         }
         game.Stop();
         state.ResumeTiming();
     }
     if (idleSamples > 0)
+    {
         state.counters["idle_cores"] = idleCores / idleSamples;
+        state.counters["idle_cores_main_thread"] = idleMainCores / idleSamples;
+    }
 }
 BENCHMARK(BM_ExecToMenus)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 } // namespace

@@ -148,6 +148,15 @@ fwd, dfr = pick(fr, "BM_FrameScene/1/"), pick(fr, "BM_FrameScene/-2/")
 row("frame_bench", "forward frame", fwd["ms_per_frame"] if fwd else None, "{:.2f} ms")
 row("frame_bench", "deferred frame over forward", dfr.get("ratio_to_forward") if dfr else None, "{:.2f}x", "<= 3x",
     lambda v: v <= 3.0)
+# Each stage's share of the deferred frame (the stages timed apart, the device finishing at each boundary).
+stages = pick(fr, "BM_FrameStages/-2/")
+if stages:
+    known = {"geometry target", "objects", "LightManager::RenderLightBuffer", "LightingPassOpaque",
+             "LightingPassVegetation", "Sky::Render", "bloom", "post pass"}
+    parts = {k: v for k, v in stages.items() if k in known}
+    total = sum(parts.values())
+    for name, value in sorted(parts.items(), key=lambda kv: -kv[1]):
+        row("frame_bench", "deferred stage " + name + ", share", 100.0 * value / total if total else None, "{:.0f} %")
 
 # Hosted match: 15 scripted guests, 7 taken and 8 refused; the host's network work per step and each guest's
 # traffic.
@@ -167,6 +176,8 @@ row("startup_exec_bench", "start to the menus (mean of 3)", ms(ex) if ex else No
     lambda v: v < 2000.0)
 row("startup_exec_bench", "menus idle, cores used", ex.get("idle_cores") if ex else None, "{:.3f}", "< 0.25",
     lambda v: v < 0.25)
+row("startup_exec_bench", "menus idle, main thread's cores", ex.get("idle_cores_main_thread") if ex else None,
+    "{:.3f}")
 
 # The drills page: built in under 100 ms; entering it and paging through its levels make no menu item.
 mf = load("menu_frames_bench")

@@ -155,6 +155,85 @@ TEST(PngLoading, BrokenFilesGiveEmptyImage)
     ExpectEmpty(LoadPngFromMemory(nullptr, 100));
 }
 
+// Larger and interlaced (Adam7) pictures, whose rows are inflated into one buffer of the size their header
+// gives, come back as encoded, bottom row first.
+TEST(PngLoading, LargeAndInterlacedPicturesComeBackAsEncoded)
+{
+    struct Case
+    {
+        unsigned w, h;
+        LodePNGColorType type;
+        unsigned channels, interlace;
+    };
+    const Case cases[] = {{300, 200, LCT_RGBA, 4, 0}, {300, 200, LCT_RGBA, 4, 1}, {37, 23, LCT_RGB, 3, 1},
+                          {1, 9, LCT_GREY, 1, 1},     {5, 1, LCT_RGB, 3, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " channels " << c.channels << " interlace " << c.interlace);
+        Bytes pixels(size_t(c.w) * c.h * c.channels);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>((i * 7919u) ^ (i >> 5)); // not flat, so the filters vary
+        LodePNGState state;
+        lodepng_state_init(&state);
+        state.info_raw.colortype = state.info_png.color.colortype = c.type;
+        state.info_raw.bitdepth = state.info_png.color.bitdepth = 8;
+        state.encoder.auto_convert = 0;
+        state.info_png.interlace_method = c.interlace;
+        unsigned char* out = nullptr;
+        size_t size = 0;
+        ASSERT_EQ(lodepng_encode(&out, &size, pixels.data(), c.w, c.h, &state), 0u);
+        lodepng_state_cleanup(&state);
+        ImageHolder loaded(LoadPngFromMemory(out, size));
+        free(out);
+        ASSERT_TRUE(loaded.image.hasPixels);
+        ASSERT_EQ(loaded.image.width, int32_t(c.w));
+        ASSERT_EQ(loaded.image.height, int32_t(c.h));
+        const size_t row = size_t(c.w) * c.channels;
+        Bytes flipped;
+        for (unsigned y = c.h; y-- > 0;)
+            flipped.insert(flipped.end(), pixels.begin() + long(y * row), pixels.begin() + long((y + 1) * row));
+        EXPECT_TRUE(Pixels(loaded.image, pixels.size()) == flipped);
+    }
+}
+
+// Compressed text (zTXt) inflates through the same step as the rows, with the text's own limit: a tiny
+// picture with a long compressed text still loads.
+TEST(PngLoading, ATinyPictureWithALongCompressedTextLoads)
+{
+    LodePNGState state;
+    lodepng_state_init(&state);
+    state.info_raw.colortype = state.info_png.color.colortype = LCT_RGBA;
+    state.info_raw.bitdepth = state.info_png.color.bitdepth = 8;
+    state.encoder.auto_convert = 0;
+    state.encoder.text_compression = 1;
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += std::to_string(i * 7919 % 1000) + " ";
+    ASSERT_EQ(lodepng_add_text(&state.info_png, "Comment", text.c_str()), 0u);
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    unsigned char* out = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(lodepng_encode(&out, &size, pixel, 1, 1, &state), 0u);
+    lodepng_state_cleanup(&state);
+    const Bytes png(out, out + size);
+    free(out);
+    ASSERT_NE(std::search(png.begin(), png.end(), std::begin("zTXt"), std::end("zTXt") - 1), png.end());
+    ImageHolder loaded(LoadPngBytes(png));
+    ASSERT_TRUE(loaded.image.hasPixels);
+    EXPECT_EQ(Pixels(loaded.image, 4), (Bytes{1, 2, 3, 4}));
+}
+
+// A header that claims fewer rows than the compressed data holds: the rows inflate past the picture's size
+// and the file is refused, not read past or grown into.
+TEST(PngLoading, RowsInflatingPastThePictureAreRefused)
+{
+    Bytes png = EncodePng(Bytes(8 * 8 * 4, 0x5A), 8, 8, LCT_RGBA, 8);
+    ASSERT_GT(png.size(), 33u);
+    png[23] = 4; // IHDR height (big-endian, bytes 20-23): 8 -> 4
+    lodepng_chunk_generate_crc(png.data() + 8);
+    ExpectEmpty(LoadPngBytes(png));
+}
+
 // Uncompressed 24- and 32-bit pictures swap blue and red; rows keep the file's order; 32-bit clears
 // premultiply; grey (type 3) stays one channel.
 TEST(TgaLoading, ReadsUncompressedTypes)

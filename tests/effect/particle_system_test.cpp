@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "SDK/Graphics/LightManager.h"
 
@@ -180,6 +181,41 @@ TEST_F(EffectTest, ThePoolLimitDropsEmissionsUntilParticlesDie)
     EXPECT_EQ(ParticlePool::Get()->InUse(), PARTICLE_POOL_SIZE - 1);
     s.Update(0.01f);
     EXPECT_EQ(ParticlePool::Get()->InUse(), PARTICLE_POOL_SIZE) << "emission resumes";
+}
+
+// Records are built as they are first handed out: the order stays that of a free list threaded through the
+// whole block (released records first, then the unused ones in address order), every record is distinct,
+// and the pool still ends after exactly PARTICLE_POOL_SIZE.
+TEST_F(EffectTest, ThePoolHandsOutReleasedRecordsFirstThenTheBlockInOrder)
+{
+    ParticlePool* pool = ParticlePool::Get();
+    Particle* a = pool->Acquire();
+    Particle* b = pool->Acquire();
+    Particle* c = pool->Acquire();
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(c, a + 2);
+    EXPECT_EQ(b->next, nullptr);
+    pool->Release(b);
+    pool->Release(a);
+    EXPECT_EQ(pool->InUse(), 1);
+    EXPECT_EQ(pool->Acquire(), a) << "the last released comes back first";
+    EXPECT_EQ(pool->Acquire(), b);
+    Particle* d = pool->Acquire();
+    EXPECT_EQ(d, a + 3) << "then the block's next unused record";
+    EXPECT_FALSE(d->alive);
+    EXPECT_EQ(d->owner, nullptr);
+    std::set<Particle*> seen = {a, b, c, d};
+    while (Particle* p = pool->Acquire())
+    {
+        EXPECT_TRUE(p >= a && p < a + PARTICLE_POOL_SIZE);
+        seen.insert(p);
+    }
+    EXPECT_EQ(seen.size(), size_t(PARTICLE_POOL_SIZE));
+    EXPECT_EQ(pool->InUse(), PARTICLE_POOL_SIZE);
+    pool->Release(c);
+    EXPECT_EQ(pool->Acquire(), c);
+    EXPECT_EQ(pool->Acquire(), nullptr);
 }
 
 TEST_F(EffectTest, AStoppedSystemLivesUntilItsLastParticleDies)

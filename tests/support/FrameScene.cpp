@@ -122,9 +122,15 @@ void FrameScene::Render(bool bloom)
     RenderBuffer* light = deferred && SecondarySceneBuffer ? SecondarySceneBuffer : main;
     RenderBuffer* final = main;
 
+    auto mark = [this](const char* stage) {
+        if (stageMark)
+            stageMark(stage);
+    };
+    mark("geometry target");
     Scene::BeginGeometryPass(d, geometry, deferred);
     if (!deferred)
     {
+        mark("forward sky");
         // The forward sky first, over the whole target (its triangle lies on the far plane).
         d->depthState = DepthState::WriteOnly;
         r->DrawSky(2);
@@ -133,6 +139,7 @@ void FrameScene::Render(bool bloom)
     d->rasterizerState = RasterizerState::CullBack;
     d->depthState = DepthState::TestWriteLess;
     d->stencilState = StencilState::Disabled;
+    mark("objects");
     DrawObjects();
     if (drawGround)
         drawGround();
@@ -147,13 +154,16 @@ void FrameScene::Render(bool bloom)
 
     if (post)
     {
+        mark("bloom");
         if (overlay)
             overlay->RenderBloom(light->color0);
         Texture2D* bloomTexture = overlay ? (bloom ? overlay->bloomResult : overlay->blackTexture) : nullptr;
+        mark("post pass");
         Scene::BeginPostPass(d, light, final, bloomTexture);
         r->PostPass();
     }
     d->Finish();
+    mark(nullptr);
 }
 
 std::vector<uint8_t> ReadMainImage(Graphics* device, int width, int height)

@@ -53,6 +53,10 @@ public:
     // Pixel (x from the left, y from the bottom) where a world point lands; false behind the camera.
     bool Project(const Vector3& world, int& x, int& y) const;
 
+    // Called with a stage's name as each stage of Render begins and with null once the frame is finished
+    // (benchmarks time the stages with it).
+    void (*stageMark)(const char* stage) = nullptr;
+
     int width, height;
     Vector3 eye{0.0f, 9.0f, 26.0f};
     Matrix view;

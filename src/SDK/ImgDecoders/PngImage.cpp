@@ -7,24 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
-// Swaps rows so that the first row in memory is the bottom row of the picture.
-void PngFlipRows(uint8_t* pixels, size_t rowBytes, unsigned height)
-{
-    uint8_t* scratch = new uint8_t[rowBytes];
-    for (unsigned i = 0; i < height / 2; ++i)
-    {
-        uint8_t* top = pixels + i * rowBytes;
-        uint8_t* bottom = pixels + (height - 1 - i) * rowBytes;
-        memcpy(scratch, top, rowBytes);
-        memcpy(top, bottom, rowBytes);
-        memcpy(bottom, scratch, rowBytes);
-    }
-    delete[] scratch;
-}
-}
-
 ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
 {
     ImageFileData image;
@@ -91,10 +73,11 @@ ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
 
     const size_t rowBytes = static_cast<size_t>(width) * (bitsPerPixel / 8);
     const size_t total = rowBytes * height;
+    // Copied bottom row first (the first row in memory is the bottom row of the picture): one pass.
     uint8_t* pixels = new uint8_t[total];
-    memcpy(pixels, decoded, total);
+    for (unsigned row = 0; row < height; ++row)
+        memcpy(pixels + size_t(row) * rowBytes, decoded + size_t(height - 1 - row) * rowBytes, rowBytes);
     free(decoded);
-    PngFlipRows(pixels, rowBytes, height);
 
     image.width = static_cast<int32_t>(width);
     image.height = static_cast<int32_t>(height);

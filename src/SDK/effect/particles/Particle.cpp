@@ -1,6 +1,8 @@
 #include "SDK/effect/particles/Particle.h"
 
 #include <cstdlib>
+#include <new>
+#include <type_traits>
 
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/math/Random.h"
@@ -35,25 +37,32 @@ bool ParticleIsGrey(const Color& c)
 const Color kParticleDefaultColor{189, 162, 3, 191};
 } // namespace
 
+// The block is reserved whole (its addresses never move) but records are made only as the free list runs
+// dry: each record is some 3 KB, so making all 8,192 up front wrote 25 MB at start-up that a menu or a quiet
+// match never touches. Records released go on the free list and are taken first; the untouched tail follows
+// in address order, the order a fully built free list would hand them out in.
+static_assert(alignof(Particle) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the block's allocation must align a record");
+static_assert(std::is_trivially_destructible_v<Particle>, "records are never destroyed one by one");
+
 ParticlePool::ParticlePool()
 {
-    records = new Particle[PARTICLE_POOL_SIZE];
-    for (int i = 0; i < PARTICLE_POOL_SIZE; ++i)
-        records[i].next = i + 1 < PARTICLE_POOL_SIZE ? &records[i + 1] : nullptr;
-    freeList = records;
+    records = static_cast<Particle*>(::operator new(sizeof(Particle) * PARTICLE_POOL_SIZE));
 }
 
 ParticlePool::~ParticlePool()
 {
-    delete[] records;
+    ::operator delete(records);
 }
 
 Particle* ParticlePool::Acquire()
 {
     Particle* p = freeList;
-    if (!p)
+    if (p)
+        freeList = p->next;
+    else if (made < PARTICLE_POOL_SIZE)
+        p = new (records + made++) Particle;
+    else
         return nullptr;
-    freeList = p->next;
     p->next = nullptr;
     ++inUse;
     return p;

@@ -79,7 +79,8 @@ class Particle
 
 constexpr int PARTICLE_POOL_SIZE = 8192;
 
-// All particles of all systems: one block, a free list through the records' next fields.
+// All particles of all systems: one block, a free list through the records' next fields (records are built
+// the first time they are handed out).
 class ParticlePool
 {
   public:
@@ -96,8 +97,9 @@ class ParticlePool
     static ParticlePool* Get();
 
   private:
-    Particle* records = nullptr;
+    Particle* records = nullptr; // room for PARTICLE_POOL_SIZE; the first `made` are built
     Particle* freeList = nullptr;
+    int made = 0;
     int inUse = 0;
 };
 
