@@ -8,6 +8,7 @@
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MenuNavigation.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/GameUpdate/PlayerRequests.h"
 #include "SDK/GameUpdate/SessionRequests.h"
 #include "SDK/GameUpdate/SocialSquadrons.h"
 #include "SDK/Graphics/Scene.h"
@@ -566,6 +567,8 @@ void ProfileMenuFrame::OnTextEntered(const char16_t* text)
     {
         settings.options.SetPlayerName(name.c_str(), OPTIONS_TEXT_CAPACITY);
         settings.Save();
+        // The game server keeps the account's name; the request copies the text when it is posted.
+        PlayerRequests::ChangeUsername(WideToCharTemp(name.c_str()));
     }
     if (playerName)
         playerName->SetText(settings.options.GetPlayerDisplayName());

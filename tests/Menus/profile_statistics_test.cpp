@@ -245,12 +245,18 @@ TEST_F(ProfilePagesTest, ATypedNameIsKeptOnlyWhenValidAndItsTypographicApostroph
         {u"Tank\u0101", u"O'Neil"},            // a character from 256 on: not valid
         {u"Steel Rain", u"Steel Rain"},
     };
+    TakeStubRequests();
     for (const Row& r : rows)
     {
         profile->OnTextEntered(r.typed.c_str());
         EXPECT_EQ(std::u16string(GetSettings().options.GetPlayerDisplayName()), r.kept);
         EXPECT_EQ(std::u16string(profile->playerName->GetText()), r.kept);
     }
+    std::vector<std::string> sent;
+    for (const StubRequest& request : TakeStubRequests())
+        if (request.command == 65)
+            sent.push_back(request.Get("username"));
+    EXPECT_EQ(sent, (std::vector<std::string>{"O'Neil", "Steel Rain"})) << "a kept name goes to the game server";
 }
 
 TEST_F(ProfilePagesTest, SigningOutForgetsTheSessionAndReturnsToTheLoginChoiceOffline)

@@ -61,9 +61,8 @@ struct SettingsRun
     bool autoWhileHeld = true;
     bool capture = false, captured = false;
     std::vector<uint8_t> rgba;
-    // The language switch: the page before it, the main menu's settings caption before and after, the
-    // language after, the rebuilt page's frame.
-    ControlsMenuFrame* pageBeforeFrench = nullptr;
+    // The language switch: the main menu's settings caption before and after, the language after, the rebuilt
+    // page's frame.
     std::u16string settingsCaptionBefore, settingsCaptionAfter, settingsTextAfter;
     int languageAfter = -1;
     bool captureFrench = false;
@@ -188,7 +187,6 @@ void SettingsProbe()
     case SET_WAIT_CONTROLS_AGAIN:
         if (settled && controls && current == controls)
         {
-            s.pageBeforeFrench = controls;
             if (MainMenuFrame* menu = MainMenuFrame::GetInstanceIfAny(); menu && menu->settingsButton)
                 if (const char16_t* caption = menu->settingsButton->GetShownText())
                     s.settingsCaptionBefore = caption;
@@ -197,8 +195,13 @@ void SettingsProbe()
         }
         break;
     case SET_WAIT_FRENCH:
-        // The page goes and a new one stands in its place once the pages are rebuilt.
-        if (settled && controls && controls != s.pageBeforeFrench && current == controls && !s.captureFrench)
+        // A click the page did not see (a busy machine) is given again.
+        if (s.stepPasses % 300 == 0 && StrMgr::GetLanguage() != LANG_FR && settled && controls && current == controls)
+            SettingsClick(controls->languageButtons[LANG_FR], 0.5f);
+        // The page goes and a new one stands in its place once the pages are rebuilt (a new page may take the
+        // old one's address, so the language and the cleared change mark tell it).
+        if (settled && s.stepPasses > 60 && StrMgr::GetLanguage() == LANG_FR && controls && current == controls &&
+            !controls->languageChanged && !s.captureFrench)
         {
             s.languageAfter = StrMgr::GetLanguage();
             if (MainMenuFrame* menu = MainMenuFrame::GetInstanceIfAny(); menu && menu->settingsButton)
