@@ -146,7 +146,7 @@ TEST(RoomLobbyRun, GuestsReachTheHostsMatchThroughTheRoomServerFromTheOnlineMenu
     // Both guests play the host's match (kind 3); the host makes each ready.
     for (GameProcess* guest : {&quick, &listing})
     {
-        ASSERT_TRUE(guest->WaitForLog("Joined as cid ", 60.0)) << guest->Log() << rooms.Log();
+        ASSERT_TRUE(guest->WaitForLog("Joined as cid ", 60.0)) << guest->Log() << rooms.Log() << "\nhost:\n" << host.Log();
         EXPECT_TRUE(guest->WaitForLog(": match kind 3 on map", 5.0)) << guest->Log();
     }
     auto readyReports = [&] {
