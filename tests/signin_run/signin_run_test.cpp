@@ -114,7 +114,11 @@ TEST(SignInRun, TheGameComesUpSignedInWithTheServersDataFromAStoredSession)
     const std::string serverLog = server.Log();
     for (const char* command : {"command 43:", "command 11:", "command 27:", "command 18:", "command 23:"})
         EXPECT_NE(serverLog.find(command), std::string::npos) << command;
-    EXPECT_EQ(serverLog.find("command 73:"), std::string::npos) << "a refresh posts no progression";
+    // The refresh and its download chain post no progression; the main menu asks for it once the generic info
+    // has come (command 51), so any progression request stands after that.
+    const size_t progression = serverLog.find("command 73:");
+    if (progression != std::string::npos)
+        EXPECT_LT(serverLog.find("command 51:"), progression) << "a refresh posts no progression";
     game.Stop();
 
     struct stat info = {};
