@@ -2,6 +2,7 @@
 // daily-task, slot and lost/won caches from it through the client's stand-in transport (no network), and the
 // player profile takes the call.
 #include "FuzzSupport.h"
+#include "ServerReplyFuzz.h"
 
 #include "SDK/GameUpdate/InventoryRequests.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
@@ -11,37 +12,10 @@
 #include <climits>
 #include <vector>
 
-namespace
-{
-std::vector<uint8_t> g_reply;
-
-void FuzzTransport(const ServerRequestParams&, ServerRequestParams& reply)
-{
-    const int length = g_reply.size() > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(g_reply.size());
-    if (length > 0 && g_reply[0] == 1)
-        reply.ParseReply(g_reply.data(), length);
-    else
-        reply.ParseText(g_reply.data(), length);
-}
-
-void RunAll()
-{
-    ServerCommand* client = GetServerCommand();
-    for (int i = 0; i < 200 && (!client->IsWorkerIdle() || client->GetQueuedJobCount() > 0); ++i)
-    {
-        client->WaitForWorker();
-        client->Update();
-    }
-    client->WaitForWorker();
-    client->Update();
-}
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::SetUpOnce();
-    g_reply.assign(data, data + size);
-    SetServerTransportForTests(&FuzzTransport);
+    fuzz::UseServerReply(data, size);
     ServerCommand* client = GetServerCommand();
     client->ResetForTests();
     Profile* profile = GetProfile();
@@ -49,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     client->AddConfigListener(profile);
     client->SetUserId(int64_t{5});
     PlayerRequests::RequestGenericInfo();
-    RunAll();
+    fuzz::RunServerJobs();
     {
         CriticalSectionLock lock(client->GetDataLock());
         PlayerRequests::ClearLostWonCards();
