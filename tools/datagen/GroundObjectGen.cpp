@@ -30,7 +30,6 @@ bool GenerateGroundObjectModels(const DatagenContext& ctx)
     // The model's texture set is "<model>_D.tga" (and its normal map) in the model's folder, a check of a
     // colour of its own; every mesh of the model names it.
     auto pod = [&](const std::string& rel, std::vector<ShapeMesh> shapes) {
-        const std::string base = rel.substr(0, rel.rfind('.'));
         uint8_t colour[3] = {uint8_t(90 + (index * 53) % 130), uint8_t(70 + (index * 31) % 120),
                              uint8_t(60 + (index * 97) % 110)};
         ++index;
@@ -42,10 +41,7 @@ bool GenerateGroundObjectModels(const DatagenContext& ctx)
                                                                          : nullptr;
         if (team)
             std::copy(team, team + 3, colour);
-        ok = ok && DatagenWritePartTextures(ctx.dataDir + "models/" + base, colour);
-        const std::string texture = base.substr(base.rfind('/') + 1) + "_D.tga";
-        for (ShapeMesh& shape : shapes)
-            shape.texture = texture;
+        ok = ok && DatagenTextureShapes(ctx, "models/" + rel, shapes, colour);
         ok = ok && DatagenSavePod(ctx, "models/" + rel, GroundGenScene(shapes));
     };
     // 6 x 3 x 6 m standing on its origin; the hull is the same box.

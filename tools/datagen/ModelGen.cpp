@@ -77,10 +77,9 @@ bool GenerateModels(const DatagenContext& ctx)
     // The race's direction arrow, in a yellow texture of its own.
     {
         const uint8_t yellow[3] = {250, 210, 40};
-        ok &= DatagenWritePartTextures(ctx.dataDir + "models/others/flat_arrow", yellow);
-        ShapeMesh arrow = MakeFlatArrowShape("arrow", 2.0f, 1.0f);
-        arrow.texture = "flat_arrow_D.tga";
-        ok &= pod("others/flat_arrow.POD", ModelGenPodScene({arrow}, {}));
+        std::vector<ShapeMesh> arrow = {MakeFlatArrowShape("arrow", 2.0f, 1.0f)};
+        ok &= DatagenTextureShapes(ctx, "models/others/flat_arrow.POD", arrow, yellow);
+        ok &= pod("others/flat_arrow.POD", ModelGenPodScene(arrow, {}));
     }
     {
         // The script's waypoint marker in orange.
