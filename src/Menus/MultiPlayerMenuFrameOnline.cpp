@@ -674,13 +674,7 @@ void MultiPlayerMenuFrameOnline::OpenInGameOnline()
     if (SpriteKeyboard* keyboard = MenuManager::GetInstance()->GetKeyboardIfAny())
         keyboard->Hide();
     // The status belongs to a signed-in session: a player without one (a test client) has none to set.
-    bool signedIn = false;
-    {
-        ServerCommand* client = GetServerCommand();
-        CriticalSectionLock lock(client->GetDataLock());
-        signedIn = !client->IsOffline() && client->IsLoggedIn();
-    }
-    if (signedIn)
+    if (GetServerCommand()->IsOnline())
         PlayerRequests::SetStatus("ingameOnline");
     joined = 1;
 }

@@ -292,12 +292,7 @@ void ProfileMenuFrame::ForgetItem(MenuItem* item)
     BaseMenuFrame::ForgetItem(item);
 }
 
-bool ProfileMenuFrame::IsSignedIn()
-{
-    ServerCommand* client = GetServerCommand();
-    CriticalSectionLock lock(client->GetDataLock());
-    return !client->IsOffline() && client->IsLoggedIn() && client->GetUserId() != 0;
-}
+bool ProfileMenuFrame::IsSignedIn() { return GetServerCommand()->IsOnline(); }
 
 bool ProfileMenuFrame::IsSquadDialogShown() const { return squadDialog && squadDialog->visible; }
 
