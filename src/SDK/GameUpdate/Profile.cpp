@@ -486,8 +486,15 @@ void Profile::OnAddTrade(int32_t, intptr_t)
 void Profile::OnGenericInfo(int32_t, intptr_t)
 {
     ServerCommand* client = GetServerCommand();
-    Reactions().SetDrawsBadge(client->m_drawsAvailable);
-    if (client->m_rewardNotice && m_playerProfile)
+    // The request jobs write both flags on the worker thread under the data lock.
+    bool drawsAvailable = false, rewardNotice = false;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        drawsAvailable = client->m_drawsAvailable;
+        rewardNotice = client->m_rewardNotice;
+    }
+    Reactions().SetDrawsBadge(drawsAvailable);
+    if (rewardNotice && m_playerProfile)
     {
         char text[512];
         snprintf(text, sizeof(text), "%s %i$ !", Reactions().GetText(TEXT_LEVEL_REWARD).c_str(),
