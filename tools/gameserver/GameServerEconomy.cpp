@@ -576,6 +576,10 @@ Pairs GameServer::GenericInfo(const GameRequest& request)
 Pairs GameServer::Gamble(const GameRequest& request)
 {
     int n = 0;
+    // Id -1 is the pack the results frame opens after a match: this server gives no draw for a match, and
+    // answers without cards (no error, so the player sees no alert) and leaves the open gamble as it is.
+    if (OwnerMatches(request) && EcoInt(request.Find("id"), -1, -1, n))
+        return {{"count", "0"}};
     if (!OwnerMatches(request) || !EcoInt(request.Find("id"), 1, kEcoGambleMost, n))
         return EcoError(kEcoErrorBadValue);
     sqlite3* db = m_db.Handle();
