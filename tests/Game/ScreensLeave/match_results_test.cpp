@@ -286,6 +286,34 @@ TEST_F(MatchResults, HillPointsRankBeforeFrags)
     EXPECT_EQ(panel.GetRow(1)->score, scores[0]);
 }
 
+// In a base match too the points rank before frags, and the results list the domination row between damage
+// and win.
+TEST_F(MatchResults, BaseMatchesRankPointsBeforeFragsAndListTheDominationRow)
+{
+    ASSERT_NE(Start(CUSTOM_KIND_CTB), nullptr);
+    std::vector<GameScore*> scores = Scores();
+    ASSERT_GE(scores.size(), 2u);
+    for (GameScore* s : scores)
+    {
+        SetKillsAndDeaths(s, 0, 0);
+        s->ResetValue(4);
+    }
+    SetKillsAndDeaths(scores[0], 9, 0);
+    scores[1]->AddValue(4, 20.0f);
+    UIScorePanel panel(-1, 500, 400);
+    panel.Draw(); // the table's draw brings the totals up to date
+    panel.Rebuild();
+    ASSERT_GE(panel.GetRowCount(), 2);
+    EXPECT_EQ(panel.GetRow(0)->score, scores[1]);
+    EXPECT_EQ(panel.GetRow(1)->score, scores[0]);
+
+    ResultMenuFrame* frame = ShowResults();
+    std::vector<int> kinds;
+    for (const auto& c : frame->categories)
+        kinds.push_back(c.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{1, 9, 3, 10, 11, 12, 6}));
+}
+
 // A tank standing in the hill marks its score for that step (the row shows the objective marker) and for the
 // match; out of the hill the step's mark goes at the next update.
 TEST_F(MatchResults, ATankInTheHillMarksItsRowForTheStepsItStandsThere)
