@@ -307,7 +307,7 @@ Pairs GameServer::OfflineMatch(const GameRequest& request)
     const int fragXp = std::max(v[9], 0);
     const int dmgXp = std::max(v[15], 0) + std::max(v[16], 0);
     const int domXp = std::max(v[11], 0);
-    const int winXp = v[6] == 1 ? kEcoWinXp : 0;
+    const int winXp = v[6] == 2 ? kEcoWinXp : 0; // result 2 is a won match (1 lost, 3 tie)
     const int xp = std::min(fragXp + dmgXp + domXp + winXp, kEcoReportXpCap);
     const int currency = xp / 10;
     Statement profile(m_db.Handle(), "SELECT level, xp FROM profiles WHERE owner_id = ?1");

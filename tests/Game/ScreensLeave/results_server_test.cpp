@@ -256,6 +256,7 @@ TEST_F(ResultsServer, AReportedMatchIsCountedFromTheServersAnswerAndLeadsToThePa
     const MatchResultInfo answer = InventoryRequests::GetMatchResultInfo();
     EXPECT_EQ(answer.fragXP, 300) << server.Log();
     EXPECT_EQ(answer.dmgXP, 10);
+    EXPECT_EQ(answer.winXP, 50) << "a won match";
     EXPECT_EQ(frame->oldLevel, 1);
     EXPECT_EQ(frame->newLevel, 2);
     EXPECT_EQ(frame->xpTotal, answer.xp + answer.bonusXP);
@@ -346,6 +347,9 @@ TEST_F(ResultsServer, AnUnansweredReportIsSentThreeTimesTenSecondsApartThenTheFr
     EXPECT_EQ(Served(18), inventoryBefore + 1) << "the inventory asked for on the way back to the menus";
     Frames(frame, 1.0f);
     EXPECT_EQ(frame->xpTotal, -1) << "late answers are not counted";
+    const MatchResultInfo late = InventoryRequests::GetMatchResultInfo();
+    EXPECT_EQ(late.fragXP, 30) << server.Log();
+    EXPECT_EQ(late.winXP, 0) << "a lost match earns no win experience";
     EXPECT_EQ(g_serverLeaves, 1);
 }
 
