@@ -341,7 +341,8 @@ Pairs GameServer::OfflineMatch(const GameRequest& request)
                    {"newXp", std::to_string(inLevel)},
                    {"oldLevel", std::to_string(oldLevel)},
                    {"newLevel", std::to_string(level)},
-                   {"neededXp", std::to_string(needed(level) - inLevel)},
+                   // The new level's whole need, as "nxp": the results frame shows need less what is in it.
+                   {"neededXp", std::to_string(needed(level))},
                    {"oldLevelProgress", progress},
                    {"fragXP", std::to_string(fragXp)},
                    {"dmgXP", std::to_string(dmgXp)},

@@ -242,7 +242,7 @@ constexpr int kReportCommand = 72, kResultCommand = 55, kGambleCommand = 33, kAd
 // for the menus instead of waiting.
 TEST_F(ResultsServer, AReportedMatchIsCountedFromTheServersAnswerAndLeadsToThePackTheServerAnswers)
 {
-    SetPlayerFigures(mode, 30, 2, 400.0f); // 300 frag points and 10 damage points: one level up from level 1
+    SetPlayerFigures(mode, 30, 2, 400.0f); // 300 frag points, 10 damage points, a win: one level up from level 1
     mode->SetResult(2, 0, 0);
     ResultMenuFrame* frame = ShowResults();
     ASSERT_TRUE(frame->waiting);
@@ -260,6 +260,12 @@ TEST_F(ResultsServer, AReportedMatchIsCountedFromTheServersAnswerAndLeadsToThePa
     EXPECT_EQ(frame->oldLevel, 1);
     EXPECT_EQ(frame->newLevel, 2);
     EXPECT_EQ(frame->xpTotal, answer.xp + answer.bonusXP);
+    // 360 earned at level 1 (200 to level 2): 160 into level 2, which needs 300, so 140 to go.
+    EXPECT_EQ(frame->xpInNewLevel, 160);
+    EXPECT_EQ(frame->neededXp, 300);
+    const std::u16string remaining = frame->remainingLabel->GetText();
+    EXPECT_EQ(remaining.substr(0, 3), u"140") << "the remaining experience";
+    EXPECT_TRUE(remaining.size() > 3 && (remaining[3] < u'0' || remaining[3] > u'9'));
     EXPECT_EQ(frame->currencyTotal, answer.currency + answer.bonusCur);
     std::vector<int> kinds, values;
     for (const auto& c : frame->categories)
