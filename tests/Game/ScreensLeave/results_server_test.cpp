@@ -20,7 +20,6 @@
 #include "SDK/GameUpdate/InventoryRequests.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerConfig.h"
-#include "support/ServerStub.h"
 #include "SDK/GameUpdate/SessionRequests.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -29,6 +28,7 @@
 #include "SDK/sprite/SpriteFXPSystem.h"
 #include "SDK/utils/SoundServices.h"
 #include "support/GameServerProcess.h"
+#include "support/ServerStub.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
