@@ -117,7 +117,7 @@ TEST_F(EconomyRun, AnOfflineReportThenTheMatchRequestForItsIdReturnItsXpOnce)
     OfflineMatchReport report;
     report.uniqueId = 0; // no game mode here: the match request names match 0
     report.fragPts = 30;
-    report.gameResults = 1;
+    report.gameResults = 2; // won
     report.gameTime = 95.5f;
     ASSERT_EQ(InventoryRequests::SendOfflineMatchResult(report), 0);
     Settle();
@@ -147,7 +147,7 @@ TEST_F(EconomyRun, ADrawOfFiveWithOnePickAndTwoExtraDrawsChargesTheFirstTwoPrice
     OfflineMatchReport report;
     report.uniqueId = 5;
     report.fragPts = 3000;
-    report.gameResults = 1;
+    report.gameResults = 2;
     ASSERT_EQ(InventoryRequests::SendOfflineMatchResult(report), 0);
     Settle();
     static int32_t currency = -1;

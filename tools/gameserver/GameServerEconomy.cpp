@@ -307,7 +307,7 @@ Pairs GameServer::OfflineMatch(const GameRequest& request)
     const int fragXp = std::max(v[9], 0);
     const int dmgXp = std::max(v[15], 0) + std::max(v[16], 0);
     const int domXp = std::max(v[11], 0);
-    const int winXp = v[6] == 1 ? kEcoWinXp : 0;
+    const int winXp = v[6] == 2 ? kEcoWinXp : 0; // result 2 is a won match (1 lost, 3 tie)
     const int xp = std::min(fragXp + dmgXp + domXp + winXp, kEcoReportXpCap);
     const int currency = xp / 10;
     Statement profile(m_db.Handle(), "SELECT level, xp FROM profiles WHERE owner_id = ?1");
@@ -341,7 +341,8 @@ Pairs GameServer::OfflineMatch(const GameRequest& request)
                    {"newXp", std::to_string(inLevel)},
                    {"oldLevel", std::to_string(oldLevel)},
                    {"newLevel", std::to_string(level)},
-                   {"neededXp", std::to_string(needed(level) - inLevel)},
+                   // The new level's whole need, as "nxp": the results frame shows need less what is in it.
+                   {"neededXp", std::to_string(needed(level))},
                    {"oldLevelProgress", progress},
                    {"fragXP", std::to_string(fragXp)},
                    {"dmgXP", std::to_string(dmgXp)},
@@ -576,6 +577,10 @@ Pairs GameServer::GenericInfo(const GameRequest& request)
 Pairs GameServer::Gamble(const GameRequest& request)
 {
     int n = 0;
+    // Id -1 is the pack the results frame opens after a match: this server gives no draw for a match, and
+    // answers without cards (no error, so the player sees no alert) and leaves the open gamble as it is.
+    if (OwnerMatches(request) && EcoInt(request.Find("id"), -1, -1, n))
+        return {{"count", "0"}};
     if (!OwnerMatches(request) || !EcoInt(request.Find("id"), 1, kEcoGambleMost, n))
         return EcoError(kEcoErrorBadValue);
     sqlite3* db = m_db.Handle();

@@ -397,6 +397,16 @@ bool UIScoreItem::IsInMuteBox(int px, int py) const
     return px >= left && px < left + size && py >= y && py < y + size;
 }
 
+int UIScoreItem::GetMuteIconFrame() const
+{
+    if (!panel || !panel->HasColumn(UIScorePanel::SCORE_COL_MUTE) || IsLocalPlayerRow())
+        return -1;
+    GameActor* actor = GetActor();
+    if (!actor || !GetObject())
+        return -1;
+    return actor->IsMuted() ? kMutedIcon : kUnmutedIcon;
+}
+
 void UIScoreItem::Update()
 {
     MenuItem::Update();
@@ -600,10 +610,10 @@ void UIScoreItem::Draw()
             break;
         }
         case UIScorePanel::SCORE_COL_MUTE:
-            if (!own && GetActor() && GetObject())
+            if (const int icon = GetMuteIconFrame(); icon >= 0)
                 if (CSprite* icons = GetSprite(5, false, false))
-                    icons->DrawFrame(x + width - UIScorePanel::Units(kMuteBoxOffset), float(y),
-                                     GetActor()->IsMuted() ? kMutedIcon : kUnmutedIcon, 0.0f, 0, true, true, true);
+                    icons->DrawFrame(x + width - UIScorePanel::Units(kMuteBoxOffset), float(y), icon, 0.0f, 0, true,
+                                     true, true);
             break;
         }
         font->PopAttributes();

@@ -56,6 +56,9 @@ public:
     int GetIconTeam() const;
     // Sprite 14's marker frame for the object's state, or -1 for none.
     int GetMarkerFrame() const;
+    // Sprite 5's mute frame the row shows (kMutedIcon or kUnmutedIcon), or -1 for none: only with the mute
+    // column (an online match), never on the local player's row, and only for an actor with an object.
+    int GetMuteIconFrame() const;
     void DrawMarker(float cx, float cy);
     void DrawTankView();
 

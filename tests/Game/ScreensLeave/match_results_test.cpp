@@ -286,6 +286,34 @@ TEST_F(MatchResults, HillPointsRankBeforeFrags)
     EXPECT_EQ(panel.GetRow(1)->score, scores[0]);
 }
 
+// In a base match too the points rank before frags, and the results list the domination row between damage
+// and win.
+TEST_F(MatchResults, BaseMatchesRankPointsBeforeFragsAndListTheDominationRow)
+{
+    ASSERT_NE(Start(CUSTOM_KIND_CTB), nullptr);
+    std::vector<GameScore*> scores = Scores();
+    ASSERT_GE(scores.size(), 2u);
+    for (GameScore* s : scores)
+    {
+        SetKillsAndDeaths(s, 0, 0);
+        s->ResetValue(4);
+    }
+    SetKillsAndDeaths(scores[0], 9, 0);
+    scores[1]->AddValue(4, 20.0f);
+    UIScorePanel panel(-1, 500, 400);
+    panel.Draw(); // the table's draw brings the totals up to date
+    panel.Rebuild();
+    ASSERT_GE(panel.GetRowCount(), 2);
+    EXPECT_EQ(panel.GetRow(0)->score, scores[1]);
+    EXPECT_EQ(panel.GetRow(1)->score, scores[0]);
+
+    ResultMenuFrame* frame = ShowResults();
+    std::vector<int> kinds;
+    for (const auto& c : frame->categories)
+        kinds.push_back(c.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{1, 9, 3, 10, 11, 12, 6}));
+}
+
 // A tank standing in the hill marks its score for that step (the row shows the objective marker) and for the
 // match; out of the hill the step's mark goes at the next update.
 TEST_F(MatchResults, ATankInTheHillMarksItsRowForTheStepsItStandsThere)
@@ -365,6 +393,52 @@ TEST_F(MatchResults, TheMuteBoxTogglesMuteWithoutTheCallbackAndElsewhereTheCallb
     other->OnPointerUp(boxX, other->y + 2);
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[2], nullptr);
+}
+
+// The mute column is an online match's: offline no row shows a mute icon; in a networked match (this process
+// a guest) every row but the local player's shows one, muted or not as its actor is.
+TEST_F(MatchResults, OnlineEveryRowButTheLocalPlayersShowsTheMuteIcon)
+{
+    GameModeCustom* mode = Start(CUSTOM_KIND_LMS);
+    ASSERT_NE(mode, nullptr);
+    UIScorePanel offline(-1, 500, 400);
+    offline.Rebuild();
+    ASSERT_GE(offline.GetRowCount(), 2);
+    EXPECT_FALSE(offline.HasColumn(UIScorePanel::SCORE_COL_MUTE));
+    for (int i = 0; i < offline.GetRowCount(); ++i)
+        EXPECT_EQ(offline.GetRow(i)->GetMuteIconFrame(), -1) << "row " << i;
+
+    mode->SetNetworkClient(true);
+    ASSERT_FALSE(mode->IsOffline());
+    UIScorePanel online(-1, 500, 400);
+    online.Rebuild();
+    online.SetPosition(0, 0);
+    EXPECT_TRUE(online.HasColumn(UIScorePanel::SCORE_COL_MUTE));
+    UIScoreItem* own = nullptr;
+    UIScoreItem* other = nullptr;
+    for (int i = 0; i < online.GetRowCount(); ++i)
+    {
+        UIScoreItem* row = online.GetRow(i);
+        if (row->IsLocalPlayerRow())
+        {
+            own = row;
+            EXPECT_EQ(row->GetMuteIconFrame(), -1) << "none on the local player's row";
+        }
+        else
+        {
+            other = row;
+            EXPECT_EQ(row->GetMuteIconFrame(), UIScoreItem::kUnmutedIcon) << "row " << i;
+        }
+    }
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    other->OnPointerUp(other->x + other->width - int(UIScorePanel::Units(45.0f)) + 2, other->y + 2);
+    EXPECT_EQ(other->GetMuteIconFrame(), UIScoreItem::kMutedIcon);
+    own->OnPointerUp(own->x + own->width - int(UIScorePanel::Units(45.0f)) + 2, own->y + 2);
+    EXPECT_EQ(own->GetMuteIconFrame(), -1);
+    EXPECT_FALSE(own->GetActor()->IsMuted());
+    other->GetActor()->SetMuted(false);
+    mode->SetNetworkClient(false);
 }
 
 TEST_F(MatchResults, TheLocalReportCountsTenAFragMinusThreeADeathAndTheDamagePoints)
