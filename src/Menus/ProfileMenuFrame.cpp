@@ -3,6 +3,7 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/Options.h"
 #include "Game/PlayerData/Settings.h"
+#include "Menus/BrigadeMenuFrames.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/MainMenuFrame.h"
@@ -473,16 +474,22 @@ void ProfileMenuFrame::Back()
 
 void ProfileMenuFrame::OnBrigades()
 {
-    // The squad pages belong to the multiplayer menus, which do not have them yet: offline the page says why.
     if (!IsSignedIn())
+    {
         MenuManager::GetInstance()->ShowAlertById(kTextNeedsServer);
+        return;
+    }
+    MenuManager::GetInstance()->ShowFrame(BrigadesMenuFrame::GetInstance(), true);
 }
 
 void ProfileMenuFrame::OnDetails()
 {
-    // The squad pages belong to the multiplayer menus, which do not have them yet: offline the page says why.
     if (!IsSignedIn())
+    {
         MenuManager::GetInstance()->ShowAlertById(kTextNeedsServer);
+        return;
+    }
+    MenuManager::GetInstance()->ShowFrame(BrigadeDetailsMenuFrame::GetInstance(), true);
 }
 
 void ProfileMenuFrame::OnEditSquad()
