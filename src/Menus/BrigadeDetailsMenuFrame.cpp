@@ -267,6 +267,8 @@ BrigadeDetailsMenuFrame::BrigadeDetailsMenuFrame() : BaseMenuFrame("BrigadeDetai
     popup->Hide();
 
     SetPosition(0, 0);
+    // The frame's column layout passes over fixed children: the popup places its own.
+    popup->SetPosition(0, 0);
     if (backButton)
     {
         backButton->Show();
@@ -459,6 +461,7 @@ void BrigadeDetailsMenuFrame::OpenMemberActions()
         }
     }
     popup->Show();
+    popup->SetPosition(0, 0);
     BringChildToFront(popup);
     PrioritizeChildInput(popup);
     list->Hide();

@@ -272,6 +272,8 @@ BrigadesMenuFrame::BrigadesMenuFrame() : BaseMenuFrame("BrigadesMenuFrame", -1, 
     createPanel->Hide();
 
     SetPosition(0, 0);
+    // The frame's column layout passes over fixed children: the panel places its own.
+    createPanel->SetPosition(0, 0);
     if (backButton)
     {
         backButton->Show();
@@ -414,6 +416,7 @@ void BrigadesMenuFrame::OpenCreatePanel()
         return;
     }
     createPanel->Show();
+    createPanel->SetPosition(0, 0);
     BringChildToFront(createPanel);
     PrioritizeChildInput(createPanel);
     list->Hide();
