@@ -589,4 +589,14 @@ TEST_F(BrigadePagesTest, LeavingDropsTheBrigadeAndGoesBack)
     profile->OnDetails();
     ASSERT_TRUE(Shows(profile));
     EXPECT_TRUE(alerts.empty());
+
+    // Entered while a request runs (the server answers after 1.5 s), the list goes back with the busy alert.
+    Admin("delay=1500");
+    RequestUserProfile();
+    profile->OnBrigades();
+    ASSERT_TRUE(FramesUntil([&] { return !alerts.empty(); }));
+    Admin("reset=1");
+    EXPECT_EQ(alerts, std::vector<int>{brigade_pages::kTextBusy});
+    ASSERT_TRUE(Shows(profile));
+    EXPECT_EQ(BrigadesMenuFrame::GetInstance()->requestPending, 0) << "nothing was asked";
 }
