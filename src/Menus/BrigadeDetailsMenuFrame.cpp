@@ -582,7 +582,12 @@ void BrigadeDetailsMenuFrame::Update()
         else
         {
             requestPending = 0;
-            RebuildMembers();
+            // A search that finds nobody is told by its own alert and leaves the profile's last list in place:
+            // the page then lists nobody rather than the rows of the list before.
+            CommandStatus newest;
+            const bool foundNobody = searchText[0] && GetServerCommand()->GetNewestCommandStatus(&newest) &&
+                                     newest.hasError && newest.command == kMembersCommand;
+            RebuildMembers(foundNobody);
         }
     }
     if (pageRequest == 1 || pageRequest == 2)
@@ -593,10 +598,10 @@ void BrigadeDetailsMenuFrame::Update()
     }
 }
 
-void BrigadeDetailsMenuFrame::RebuildMembers()
+void BrigadeDetailsMenuFrame::RebuildMembers(bool none)
 {
     Profile* profile = GetProfile();
-    total = profile->GetSquadMembersTotal();
+    total = none ? 0 : profile->GetSquadMembersTotal();
     if (total == 1)
         totalLabel->SetTextId(kTextOnlyMember);
     else
@@ -607,7 +612,7 @@ void BrigadeDetailsMenuFrame::RebuildMembers()
         previousPageButton = MakePagingButton(kTextPreviousPage, 2);
     const int playerRank = PlayerRank();
     const Array<UserInfo*>& members = profile->GetSquadMembers();
-    for (int i = 0; i < members.Length(); ++i)
+    for (int i = 0; !none && i < members.Length(); ++i)
     {
         BrigadeDetailsListEntry* row = new BrigadeDetailsListEntry(this);
         row->SetMember(*members[i], playerRank);

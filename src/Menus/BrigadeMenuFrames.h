@@ -176,6 +176,7 @@ public:
     static constexpr int kTextApprove = 1555, kTextReject = 1556, kTextPromote = 1557, kTextDemote = 1558;
     static constexpr int kTextKick = 1559, kTextKickConfirm = 1560;
     static constexpr int kTabFrameSelected = 464, kTabFrameIdle = 463, kTabFramePressed = 462;
+    static constexpr int kMembersCommand = 6; // the game server's member list request
 
     static BrigadeDetailsMenuFrame* GetInstance();
     static BrigadeDetailsMenuFrame* GetInstanceIfAny();
@@ -207,7 +208,8 @@ public:
     void KickMember();
     void RejectAllRequests();
     void LeaveBrigade();
-    void RebuildMembers();
+    // none: the last request found nobody (the profile's list is the one before).
+    void RebuildMembers(bool none = false);
     bool IsPopupShown() const;
     int GetEntryCount() const;
     BrigadeDetailsListEntry* GetEntry(int index) const;

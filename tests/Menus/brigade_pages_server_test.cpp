@@ -457,6 +457,22 @@ TEST_F(BrigadePagesTest, TheDetailsPageOpensRowsBelowThePlayersRankOnly)
         details->GetEntry(i)->pressButton->Click();
         EXPECT_FALSE(details->IsPopupShown()) << "row " << i;
     }
+    // A search by name; one that finds nobody says so and lists nobody.
+    details->searchBox->SetText(u"offic");
+    details->Search();
+    ASSERT_TRUE(Listed(details));
+    ASSERT_EQ(details->GetEntryCount(), 1);
+    EXPECT_EQ(details->GetEntry(0)->member.id, std::stoll(officer.id));
+    details->searchBox->SetText(u"nobody");
+    details->Search();
+    ASSERT_TRUE(Listed(details));
+    EXPECT_EQ(details->GetEntryCount(), 0) << "not the rows of the search before";
+    EXPECT_EQ(details->total, 0);
+    details->ClearSearch();
+    ASSERT_TRUE(Listed(details));
+    ASSERT_EQ(details->GetEntryCount(), 5);
+    const size_t searchAlerts = alerts.size();
+    alerts.clear();
     BrigadeDetailsListEntry* cut = RowOf(details, longName);
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(Text(cut->nameLabel), u"averyveryverylongtankcommand") << "28 characters";
@@ -515,6 +531,7 @@ TEST_F(BrigadePagesTest, TheDetailsPageOpensRowsBelowThePlayersRankOnly)
     ASSERT_TRUE(Listed(details));
     EXPECT_EQ(RowOf(details, member)->member.rank, 1) << server.Log();
     EXPECT_TRUE(alerts.empty()) << "first alert " << (alerts.empty() ? 0 : alerts[0]);
+    EXPECT_EQ(searchAlerts, 1u) << "the empty search's own text";
 }
 
 TEST_F(BrigadePagesTest, OfficersApproveAndRejectJoinRequestsOnTheirTab)
