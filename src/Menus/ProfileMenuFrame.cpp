@@ -266,6 +266,8 @@ void ProfileMenuFrame::BuildSquadDialog()
     }
     cancelButton->baseX = dw / 3;
     saveButton->baseX = 2 * (dw / 3);
+    // The frame's column layout passes over the fixed dialog: it places its own controls.
+    squadDialog->SetPosition(0, 0);
     squadDialog->Hide();
 }
 
@@ -507,6 +509,7 @@ void ProfileMenuFrame::OnEditSquad()
         squadNameBox->Enable();
     dialogMessage->SetText(u"");
     squadDialog->Show();
+    squadDialog->SetPosition(0, 0);
     BringChildToFront(squadDialog);
     PrioritizeChildInput(squadDialog);
     SetFocus(cancelButton, squadDialog);

@@ -3,6 +3,7 @@
 // drawn without a report and with its rows lit. Saved as build/test_screens/brigades_*.png.
 #include "Menus/MenuScreenKit.h"
 
+#include "Menus/AccountMenuFrames.h"
 #include "Menus/BrigadeMenuFrames.h"
 #include "SDK/Menus/menu_controls/SpriteEditBox.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
@@ -149,4 +150,32 @@ TEST_F(BrigadePagesScreenTest, TheListAndTheDetailsDrawTheirRowsWithoutReports)
         EXPECT_TRUE(Inside(button, details->popup)) << button->x << "," << button->y;
         EXPECT_GT(LitShare(image, button), 20);
     }
+}
+
+// The profile page's squad dialog, opened for an officer: its boxes and buttons lie on the dialog's panel.
+TEST_F(BrigadePagesScreenTest, TheProfilesSquadDialogPlacesItsControlsOnItsPanel)
+{
+    UserInfo player;
+    player.id = 7;
+    player.userName = u"Leader";
+    player.squad.id = 3;
+    player.squad.name = u"Steel Rain";
+    player.squad.tag = u"RAIN";
+    player.squad.rank = 2;
+    player.rank = 2;
+    GetProfile()->SetCurrentUser(player);
+    ProfileMenuFrame* profile = ProfileMenuFrame::GetInstance();
+    profile->OnEditSquad();
+    ASSERT_TRUE(profile->IsSquadDialogShown());
+    const MenuItem* box = profile->squadNameBox->parent;
+    ASSERT_NE(box, nullptr);
+    for (const MenuItem* item : {static_cast<MenuItem*>(profile->squadNameBox), static_cast<MenuItem*>(profile->squadTagBox),
+                                 static_cast<MenuItem*>(profile->squadMessageBox),
+                                 static_cast<MenuItem*>(profile->cancelButton), static_cast<MenuItem*>(profile->saveButton)})
+        EXPECT_TRUE(Inside(item, box)) << item->x << "," << item->y << " " << item->width << "x" << item->height
+                                       << " in " << box->x << "," << box->y << " " << box->width << "x" << box->height;
+    DrawFrame(profile);
+    EXPECT_EQ(g_reports, 0);
+    const std::vector<uint8_t> image = ReadBackAndSave("profile_squad_dialog.png");
+    EXPECT_GT(LitShare(image, profile->saveButton), 20);
 }
