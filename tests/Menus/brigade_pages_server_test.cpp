@@ -617,3 +617,27 @@ TEST_F(BrigadePagesTest, LeavingDropsTheBrigadeAndGoesBack)
     ASSERT_TRUE(Shows(profile));
     EXPECT_EQ(BrigadesMenuFrame::GetInstance()->requestPending, 0) << "nothing was asked";
 }
+
+TEST_F(BrigadePagesTest, TheMemberListPagesTwentyAtATime)
+{
+    const std::string brigade = MakeBrigades(1, "India", "IN")[0];
+    EXPECT_NE(Admin("members=19&squad=" + brigade + "&rank=0").find("ok=1"), std::string::npos);
+    const Account trooper = MakeAccount("trooper");
+    PutMember(trooper, brigade, 0, 0);
+    SignInAs(trooper);
+    BrigadeDetailsMenuFrame* details = OpenDetails();
+    EXPECT_EQ(details->total, 21);
+    EXPECT_EQ(details->GetEntryCount(), 20);
+    EXPECT_EQ(details->previousPageButton, nullptr);
+    ASSERT_NE(details->nextPageButton, nullptr);
+    details->nextPageButton->Click();
+    ASSERT_TRUE(Listed(details));
+    EXPECT_EQ(details->page, 1);
+    EXPECT_EQ(details->GetEntryCount(), 1);
+    ASSERT_NE(details->previousPageButton, nullptr);
+    details->previousPageButton->Click();
+    ASSERT_TRUE(Listed(details));
+    EXPECT_EQ(details->page, 0);
+    EXPECT_EQ(details->GetEntryCount(), 20);
+    EXPECT_TRUE(alerts.empty());
+}

@@ -1405,6 +1405,36 @@ Pairs GameServer::NewTestSquads(int count, const std::string& prefix, const std:
     return reply;
 }
 
+Pairs GameServer::NewTestSquadMembers(int squad, int count, int rank)
+{
+    std::lock_guard<std::mutex> hold(m_dbLock);
+    if (!m_db.Begin())
+        return Error(kErrorServer);
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string name = "member" + std::to_string(i + 1) + "." + std::to_string(squad);
+        const std::string email = name + "@korvane.test";
+        const std::string digest = NewKey();
+        const long long user = CreateAccount(&email, nullptr, &digest, name);
+        Statement put(m_db.Handle(), "INSERT OR REPLACE INTO squad_members (user_id, squad_id, rank, state) "
+                                     "VALUES (?1, ?2, ?3, 0)");
+        put.BindInt(1, user);
+        put.BindInt(2, squad);
+        put.BindInt(3, rank);
+        if (user == 0 || put.Step() != 0)
+        {
+            m_db.Rollback();
+            return Error(kErrorServer);
+        }
+    }
+    if (!m_db.Commit())
+    {
+        m_db.Rollback();
+        return Error(kErrorServer);
+    }
+    return {{"ok", "1"}};
+}
+
 Pairs GameServer::PutTestSquadMember(int squad, int user, int rank, int state)
 {
     std::lock_guard<std::mutex> hold(m_dbLock);
@@ -1629,6 +1659,21 @@ int GameServer::Run()
                     return;
                 }
                 for (const auto& pair : NewTestSquads(count, prefix, tag))
+                    answer += pair.first + "=" + pair.second + "\n";
+                res.set_content(answer, "text/plain");
+                return;
+            }
+            if (req.has_param("members"))
+            {
+                int count = 0, squad = 0, rank = 0;
+                if (!ParseInt(req.get_param_value("members").c_str(), 1, 200, count) ||
+                    !ParseInt(req.get_param_value("squad").c_str(), 1, 2147483647L, squad) ||
+                    !ParseInt(req.get_param_value("rank").c_str(), 0, 2, rank))
+                {
+                    res.status = 400;
+                    return;
+                }
+                for (const auto& pair : NewTestSquadMembers(squad, count, rank))
                     answer += pair.first + "=" + pair.second + "\n";
                 res.set_content(answer, "text/plain");
                 return;
