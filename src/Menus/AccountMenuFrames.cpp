@@ -1,5 +1,6 @@
 #include "Menus/AccountMenuFrames.h"
 
+#include "Game/PlayerData/AnalyticsParams.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "Menus/MainMenuFrame.h"
@@ -189,6 +190,7 @@ void LoginSelection::OnChoice(void*, SpriteButton* button)
     Settings& settings = GetSettings();
     settings.loginType = tag;
     settings.Save();
+    GetAnalyticsParams().SetTypeNumber(tag);
     MenuManager* manager = MenuManager::GetInstance();
     ServerCommand& server = *GetServerCommand();
     const auto goOffline = [&server] {

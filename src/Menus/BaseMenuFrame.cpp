@@ -4,6 +4,7 @@
 #include "Menus/HelpTipsMenuFrame.h"
 
 #include "Game/PlayerData/Settings.h"
+#include "Menus/BrigadeMenuFrames.h"
 #include "Menus/AccountMenuFrames.h"
 #include "Menus/AuthenticateMenuFrame.h"
 #include "Menus/MenuEmailLogin.h"
@@ -314,6 +315,8 @@ void BaseMenuFrame::RegisterFrameGetters()
     RegisterMenuFrameGetter(MenuEmailLogin::kFrameType, []() -> MenuFrame* { return GetMenuEmailLogin(); });
     RegisterMenuFrameGetter(MenuRegisterMenu::kFrameType, []() -> MenuFrame* { return GetMenuRegisterMenu(); });
     RegisterMenuFrameGetter(ProfileMenuFrame::kFrameType, []() -> MenuFrame* { return ProfileMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(BrigadeDetailsMenuFrame::kFrameType,
+                            []() -> MenuFrame* { return BrigadeDetailsMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(StatisticsMenuFrame::kFrameType,
                             []() -> MenuFrame* { return StatisticsMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(TradeMenuFrame::kFrameType, []() -> MenuFrame* { return TradeMenuFrame::GetInstance(); });

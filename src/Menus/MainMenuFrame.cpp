@@ -14,6 +14,7 @@
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/AccountMenuFrames.h"
+#include "Menus/BrigadeMenuFrames.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/GarageMenuFrames.h"
@@ -1128,5 +1129,9 @@ void MainMenuFrame::OnInventory(void* frame) { OpenInventory(frame); }
 void MainMenuFrame::OnJoinSquad(void*)
 {
     if (!GetServerCommand()->IsOnline())
+    {
         MenuManager::GetInstance()->ShowAlertById(kTextOffline);
+        return;
+    }
+    MenuManager::GetInstance()->ShowFrame(BrigadesMenuFrame::GetInstance(), true);
 }

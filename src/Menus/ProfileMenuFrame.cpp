@@ -3,6 +3,7 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/Options.h"
 #include "Game/PlayerData/Settings.h"
+#include "Menus/BrigadeMenuFrames.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/MainMenuFrame.h"
@@ -265,6 +266,8 @@ void ProfileMenuFrame::BuildSquadDialog()
     }
     cancelButton->baseX = dw / 3;
     saveButton->baseX = 2 * (dw / 3);
+    // The frame's column layout passes over the fixed dialog: it places its own controls.
+    squadDialog->SetPosition(0, 0);
     squadDialog->Hide();
 }
 
@@ -473,16 +476,22 @@ void ProfileMenuFrame::Back()
 
 void ProfileMenuFrame::OnBrigades()
 {
-    // The squad pages belong to the multiplayer menus, which do not have them yet: offline the page says why.
     if (!IsSignedIn())
+    {
         MenuManager::GetInstance()->ShowAlertById(kTextNeedsServer);
+        return;
+    }
+    MenuManager::GetInstance()->ShowFrame(BrigadesMenuFrame::GetInstance(), true);
 }
 
 void ProfileMenuFrame::OnDetails()
 {
-    // The squad pages belong to the multiplayer menus, which do not have them yet: offline the page says why.
     if (!IsSignedIn())
+    {
         MenuManager::GetInstance()->ShowAlertById(kTextNeedsServer);
+        return;
+    }
+    MenuManager::GetInstance()->ShowFrame(BrigadeDetailsMenuFrame::GetInstance(), true);
 }
 
 void ProfileMenuFrame::OnEditSquad()
@@ -500,6 +509,7 @@ void ProfileMenuFrame::OnEditSquad()
         squadNameBox->Enable();
     dialogMessage->SetText(u"");
     squadDialog->Show();
+    squadDialog->SetPosition(0, 0);
     BringChildToFront(squadDialog);
     PrioritizeChildInput(squadDialog);
     SetFocus(cancelButton, squadDialog);

@@ -364,7 +364,8 @@ void StatisticsMenuFrame::Draw()
             if (n++ >= kRowCount)
                 break;
             const float y = float(int(float(cell->y) + float(topH) / 2.0f) + MenuScaled(kContentDrop));
-            lib->FillRect(0.0f, y, float(ScreenWidth), barH, 0, 0, 0, kBarFill, true);
+            const CLib2D::TQuad bar = {0.0f, y, float(ScreenWidth), barH, 0.0f, 0.0f, 0.0f, 0.0f, {0, 0, 0, kBarFill}};
+            lib->DrawQuad(0.0f, 0.0f, bar, 0.0f, nullptr);
         }
         lib->Flush(1);
     }

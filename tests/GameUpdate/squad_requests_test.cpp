@@ -124,6 +124,7 @@ TEST_F(SquadRequests, TheSquadListSkipsBrokenEntriesAndTellsTheTotalFirst)
     EXPECT_EQ(Run({"total", "7"}, [] { return GetSocialSquadrons()->RequestSquadList(0, nullptr); }), (Calls{"0:6:0"}));
     EXPECT_EQ(SentPairs(server), (Calls{"userId=5", "sessk=", "logk=", "page=0", "device_uidA=dev", "scv=7"}))
         << "no search text, no \"search\"";
+    EXPECT_EQ(GetProfile()->GetSquads().Length(), 0) << "a reply without entries leaves no squad of the last page";
     // A count far past the reply's pairs allocates for the pairs only and reads what is there.
     EXPECT_EQ(Run({"count", "2000000000", "id0", "1", "name0", "A", "tag0", "A", "count0", "1"},
                   [] { return GetSocialSquadrons()->RequestSquadList(0, nullptr); }),

@@ -3,6 +3,7 @@
 // states, the e-mail address rule, the password digest as sent, and the two forms' checks, buttons and back.
 #include "Menus/MenuTestKit.h"
 
+#include "Game/PlayerData/AnalyticsParams.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "Menus/AccountMenuFrames.h"
@@ -194,7 +195,10 @@ TEST_F(SignInFormsTest, TheStoreChoiceSignsInTheStoreUserOrGoesOffline)
         reactions.storeUser = r.storeUser;
         reactions.authenticateStates.clear();
         LoginSelection* login = ShowChoice();
+        GetAnalyticsParams().Clear();
         login->storeButton->Click();
+        ASSERT_EQ(GetAnalyticsParams().GetCount(), 1) << "the choice is recorded as the analytics type";
+        EXPECT_STREQ(GetAnalyticsParams().Find("TYPE"), "5");
         const std::vector<StubRequest> sent = TakeStubRequests();
         int logins = 0;
         for (const StubRequest& request : sent)

@@ -3,12 +3,14 @@
 // choices; the e-mail form, then the registration form, take an address, the password twice and a name, and
 // registering leads to the main menu with that name in the top bar; the top bar's profile opens the profile
 // page (level badge, no-squad text), its statistics button the table, whose tab switch hides the online
-// columns; back; signing out returns to the login choice; the e-mail login with the same address leads to the
+// columns; back; the brigades button lists the server's brigades, a click on one asks to join it (the request
+// pinned to the top bar); back; signing out returns to the login choice; the e-mail login with the same address leads to the
 // main menu again. A second start with the keys then saved skips the choice. (The offline button's road is
 // every other menu run's start: GameRunChooseOffline.) Screenshots: build/test_screens/signin_*.png.
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/AccountMenuFrames.h"
+#include "Menus/BrigadeMenuFrames.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MenuEmailLogin.h"
@@ -60,6 +62,9 @@ enum SignInRunStep
     RUN_STATISTICS,
     RUN_STATISTICS_OFFLINE,
     RUN_PROFILE_AGAIN,
+    RUN_BRIGADES,
+    RUN_BRIGADE_ASKED,
+    RUN_PROFILE_THIRD,
     RUN_CHOICE_AGAIN,
     RUN_LOGIN_FORM,
     RUN_MAIN_AGAIN,
@@ -88,6 +93,8 @@ struct SignInRun
     int badgeLevel = -2;
     bool onlineColumnsHidden = false;
     bool signedOutOffline = false;
+    int brigadesListed = 0;
+    std::u16string pinnedBrigade;
     // Screenshots: asked for by the probe, taken after the next render.
     const char* captureName = nullptr;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> shots;
@@ -307,8 +314,49 @@ void SignInProbe()
         ProfileMenuFrame* profile = ProfileMenuFrame::GetInstanceIfAny();
         if (Settled(profile))
         {
-            RunClick(profile->signOutButton);
+            RunClick(profile->brigadesButton);
             RunNext("profile again");
+        }
+        break;
+    }
+    case RUN_BRIGADES:
+    {
+        BrigadesMenuFrame* list = BrigadesMenuFrame::GetInstanceIfAny();
+        if (Settled(list) && !list->requestPending && list->GetEntryCount() > 0 && s.stepPasses > 40)
+        {
+            s.brigadesListed = list->GetEntryCount();
+            s.captureName = "signin_brigades";
+            RunClick(list->GetEntry(1)->pressButton, false);
+            RunNext("brigades");
+        }
+        break;
+    }
+    case RUN_BRIGADE_ASKED:
+    {
+        BrigadesMenuFrame* list = BrigadesMenuFrame::GetInstanceIfAny();
+        if (list && list->requestPending == 0 && list->pinnedRow == nullptr && s.stepPasses > kRetryPasses &&
+            s.press.pendingRelease.empty() && list->GetEntryCount() > 1)
+        {
+            RunClick(list->GetEntry(1)->pressButton, false); // the row's click went unseen
+            s.stepPasses = 0;
+            ++s.retries;
+        }
+        if (Settled(list) && !list->requestPending && list->pinnedRow && s.stepPasses > 20)
+        {
+            s.pinnedBrigade = list->pinnedRow->nameLabel->GetText();
+            s.captureName = "signin_brigade_asked";
+            RunClick(list->backButton);
+            RunNext("brigade asked");
+        }
+        break;
+    }
+    case RUN_PROFILE_THIRD:
+    {
+        ProfileMenuFrame* profile = ProfileMenuFrame::GetInstanceIfAny();
+        if (Settled(profile))
+        {
+            RunClick(profile->signOutButton);
+            RunNext("profile after the brigades");
         }
         break;
     }
@@ -395,6 +443,10 @@ TEST(SignInMenusRun, APlayerRegistersSignsOutAndLogsInThroughTheMenus)
     TempDir scratch;
     GameServerProcess server;
     ASSERT_TRUE(server.Start(buildDir, scratch.Folder() + "game.db", scratch.Folder() + "server.log")) << server.Log();
+    // Three brigades for the list page.
+    const std::string seed = "curl -s --max-time 10 'http://" + server.Address() +
+                             "/korvane/admin?squads=3&prefix=Iron&tag=IR' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(seed.c_str()), 0);
     // The game talks to the real server: the shared stand-in transport goes for this run.
     UninstallServerStub();
     setenv("KORVANE_GAME_SERVER", server.Address().c_str(), 1);
@@ -416,6 +468,8 @@ TEST(SignInMenusRun, APlayerRegistersSignsOutAndLogsInThroughTheMenus)
     EXPECT_TRUE(g_run.noSquadShown) << "the profile page's no-squad text";
     EXPECT_GE(g_run.badgeLevel, 0) << "the level badge";
     EXPECT_TRUE(g_run.onlineColumnsHidden) << "the offline tab hides the online columns";
+    EXPECT_EQ(g_run.brigadesListed, 3) << "the server's brigades listed";
+    EXPECT_EQ(g_run.pinnedBrigade, u"Iron 02") << "the asked brigade pinned to the top bar";
     EXPECT_TRUE(g_run.signedOutOffline);
     EXPECT_EQ(g_run.loggedInId, g_run.registeredId) << "the same account";
     std::filesystem::create_directories(run.buildDir / "test_screens");

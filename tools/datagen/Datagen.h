@@ -46,6 +46,9 @@ void DatagenMatchFrameTexts(std::vector<std::u16string>& en, std::vector<std::u1
 // The platoon lobby's sized frames of the menu sheet and its texts (PlatoonLobbyGen.cpp), likewise.
 const DatagenSizedFrame* DatagenPlatoonFrameSizes(int* count);
 void DatagenPlatoonTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
+// The brigade pages' sized frames of the menu sheet and their texts (BrigadePagesGen.cpp), likewise.
+const DatagenSizedFrame* DatagenBrigadeFrameSizes(int* count);
+void DatagenBrigadeTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 // The card-pack frame's texts (CardPackGen.cpp).
 void DatagenCardPackTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 // Writes the settings pages' texts and the credits' lines (MenuPagesGen.cpp).

@@ -207,7 +207,7 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     if (layout.spriteId == 14)
     {
         sizedList.assign(std::begin(kMenuSizedFrames), std::end(kMenuSizedFrames));
-        for (auto table : {&DatagenMatchFrameSizes, &DatagenPlatoonFrameSizes})
+        for (auto table : {&DatagenMatchFrameSizes, &DatagenPlatoonFrameSizes, &DatagenBrigadeFrameSizes})
         {
             int count = 0;
             const DatagenSizedFrame* frames = table(&count);

@@ -449,6 +449,7 @@ bool GenerateStringTables(const DatagenContext& ctx)
     DatagenTutorialTexts(en, fr);
     DatagenMatchFrameTexts(en, fr);
     DatagenPlatoonTexts(en, fr);
+    DatagenBrigadeTexts(en, fr);
     DatagenCardPackTexts(en, fr);
     DatagenMenuPageTexts(en, fr);
     const std::string folder = ctx.dataDir + "localization/";

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,7 @@ constexpr int kErrorTagFormat = 19;
 constexpr size_t kMaxTagLetters = 4;
 constexpr int kRankOwner = 2, kRankOfficer = 1;
 constexpr int kSquadMaxMembers = 30;
-constexpr int kSquadPageSize = 10;
+constexpr int kSquadPageSize = 20; // rows of a squad or member list page, as the menus page them
 constexpr int kErrorNotEnough = 5;
 constexpr int kDigestIterations = 20000;
 constexpr int kSaleCap = 100000; // the most one sale credits
@@ -678,7 +679,14 @@ Pairs GameServer::LeaveSquad(const GameRequest&)
     int rank = 0;
     const long long squad = MemberSquad(&rank);
     if (squad == 0)
-        return Error(kErrorBadValue);
+    {
+        // Outside a squad, leaving withdraws the account's join request (the squad list's pending row).
+        Statement withdraw(m_db.Handle(), "DELETE FROM squad_members WHERE user_id = ?1 AND state = 1");
+        withdraw.BindInt(1, m_owner);
+        if (withdraw.Step() != 0)
+            return Error(kErrorServer);
+        return sqlite3_changes(m_db.Handle()) > 0 ? Pairs{{"ok", "1"}} : Error(kErrorBadValue);
+    }
     Statement leave(m_db.Handle(), "DELETE FROM squad_members WHERE user_id = ?1");
     leave.BindInt(1, m_owner);
     if (leave.Step() != 0)
@@ -873,6 +881,20 @@ Pairs GameServer::RejectUser(const GameRequest& request)
 {
     long long squad = 0;
     int rank = 0, other = 0;
+    // "otheruserId" -1 rejects every join request of the officer's squad.
+    const std::string* named = request.Find("otheruserId");
+    if (named && *named == "-1")
+    {
+        int squadNamed = 0;
+        if (!RequestNumber(request, "squadId", squadNamed))
+            return Error(kErrorBadValue);
+        squad = MemberSquad(&rank);
+        if (squad == 0 || squad != squadNamed || rank < kRankOfficer)
+            return Error(kErrorNotYours);
+        Statement dropAll(m_db.Handle(), "DELETE FROM squad_members WHERE squad_id = ?1 AND state = 1");
+        dropAll.BindInt(1, squad);
+        return dropAll.Step() == 0 ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+    }
     if (!OfficerAction(request, squad, rank, other))
         return Error(kErrorNotYours);
     if (RankInSquad(squad, other, 1) < 0)
@@ -1338,6 +1360,100 @@ Pairs GameServer::NewTestAccount(const std::string& email)
     return reply;
 }
 
+Pairs GameServer::NewTestSquads(int count, const std::string& prefix, const std::string& tag)
+{
+    std::lock_guard<std::mutex> hold(m_dbLock);
+    if (!m_db.Begin())
+        return Error(kErrorServer);
+    Pairs reply;
+    for (int i = 0; i < count; ++i)
+    {
+        char number[8];
+        snprintf(number, sizeof(number), "%02d", i + 1);
+        const std::string name = prefix + " " + number;
+        const std::string founder = "founder" + std::to_string(i + 1) + "." + tag;
+        const std::string email = founder + "@korvane.test";
+        const std::string digest = NewKey();
+        const long long owner = CreateAccount(&email, nullptr, &digest, founder);
+        Statement add(m_db.Handle(), "INSERT INTO squads (name, tag, owner_id) VALUES (?1, ?2, ?3)");
+        add.BindText(1, name);
+        add.BindText(2, tag + number);
+        add.BindInt(3, owner);
+        if (owner == 0 || add.Step() != 0)
+        {
+            m_db.Rollback();
+            return Error(kErrorServer);
+        }
+        const long long squad = sqlite3_last_insert_rowid(m_db.Handle());
+        Statement member(m_db.Handle(), "INSERT OR REPLACE INTO squad_members (user_id, squad_id, rank, state) "
+                                        "VALUES (?1, ?2, ?3, 0)");
+        member.BindInt(1, owner);
+        member.BindInt(2, squad);
+        member.BindInt(3, kRankOwner);
+        if (member.Step() != 0)
+        {
+            m_db.Rollback();
+            return Error(kErrorServer);
+        }
+        reply.emplace_back("id" + std::to_string(i), std::to_string(squad));
+    }
+    if (!m_db.Commit())
+    {
+        m_db.Rollback();
+        return Error(kErrorServer);
+    }
+    return reply;
+}
+
+Pairs GameServer::NewTestSquadMembers(int squad, int count, int rank)
+{
+    std::lock_guard<std::mutex> hold(m_dbLock);
+    if (!m_db.Begin())
+        return Error(kErrorServer);
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string name = "member" + std::to_string(i + 1) + "." + std::to_string(squad);
+        const std::string email = name + "@korvane.test";
+        const std::string digest = NewKey();
+        const long long user = CreateAccount(&email, nullptr, &digest, name);
+        Statement put(m_db.Handle(), "INSERT OR REPLACE INTO squad_members (user_id, squad_id, rank, state) "
+                                     "VALUES (?1, ?2, ?3, 0)");
+        put.BindInt(1, user);
+        put.BindInt(2, squad);
+        put.BindInt(3, rank);
+        if (user == 0 || put.Step() != 0)
+        {
+            m_db.Rollback();
+            return Error(kErrorServer);
+        }
+    }
+    if (!m_db.Commit())
+    {
+        m_db.Rollback();
+        return Error(kErrorServer);
+    }
+    return {{"ok", "1"}};
+}
+
+Pairs GameServer::PutTestSquadMember(int squad, int user, int rank, int state)
+{
+    std::lock_guard<std::mutex> hold(m_dbLock);
+    if (!m_db.Begin())
+        return Error(kErrorServer);
+    Statement put(m_db.Handle(), "INSERT OR REPLACE INTO squad_members (user_id, squad_id, rank, state) "
+                                 "VALUES (?1, ?2, ?3, ?4)");
+    put.BindInt(1, user);
+    put.BindInt(2, squad);
+    put.BindInt(3, rank);
+    put.BindInt(4, state);
+    if (put.Step() != 0 || !m_db.Commit())
+    {
+        m_db.Rollback();
+        return Error(kErrorServer);
+    }
+    return {{"ok", "1"}};
+}
+
 Pairs GameServer::Echo(const GameRequest& request)
 {
     Pairs reply = request.pairs;
@@ -1522,6 +1638,58 @@ int GameServer::Run()
                     return;
                 }
                 for (const auto& pair : NewTestAccount(email))
+                    answer += pair.first + "=" + pair.second + "\n";
+                res.set_content(answer, "text/plain");
+                return;
+            }
+            if (req.has_param("squads"))
+            {
+                int count = 0;
+                const std::string prefix = req.has_param("prefix") ? req.get_param_value("prefix") : "Brigade";
+                const std::string tag = req.has_param("tag") ? req.get_param_value("tag") : "BR";
+                const auto plain = [](const std::string& text) {
+                    for (char c : text)
+                        if (!isalnum(static_cast<unsigned char>(c)) && c != ' ')
+                            return false;
+                    return !text.empty() && text.size() <= 40;
+                };
+                if (!ParseInt(req.get_param_value("squads").c_str(), 1, 200, count) || !plain(prefix) || !plain(tag))
+                {
+                    res.status = 400;
+                    return;
+                }
+                for (const auto& pair : NewTestSquads(count, prefix, tag))
+                    answer += pair.first + "=" + pair.second + "\n";
+                res.set_content(answer, "text/plain");
+                return;
+            }
+            if (req.has_param("members"))
+            {
+                int count = 0, squad = 0, rank = 0;
+                if (!ParseInt(req.get_param_value("members").c_str(), 1, 200, count) ||
+                    !ParseInt(req.get_param_value("squad").c_str(), 1, 2147483647L, squad) ||
+                    !ParseInt(req.get_param_value("rank").c_str(), 0, 2, rank))
+                {
+                    res.status = 400;
+                    return;
+                }
+                for (const auto& pair : NewTestSquadMembers(squad, count, rank))
+                    answer += pair.first + "=" + pair.second + "\n";
+                res.set_content(answer, "text/plain");
+                return;
+            }
+            if (req.has_param("member"))
+            {
+                int user = 0, squad = 0, rank = 0, state = 0;
+                if (!ParseInt(req.get_param_value("member").c_str(), 1, 2147483647L, user) ||
+                    !ParseInt(req.get_param_value("squad").c_str(), 1, 2147483647L, squad) ||
+                    !ParseInt(req.get_param_value("rank").c_str(), 0, 2, rank) ||
+                    !ParseInt(req.get_param_value("state").c_str(), 0, 1, state))
+                {
+                    res.status = 400;
+                    return;
+                }
+                for (const auto& pair : PutTestSquadMember(squad, user, rank, state))
                     answer += pair.first + "=" + pair.second + "\n";
                 res.set_content(answer, "text/plain");
                 return;

@@ -171,6 +171,13 @@ private:
     bool OwnerMatches(const GameRequest& request);
     // The admin path's account: made with a session, its keys answered.
     Pairs NewTestAccount(const std::string& email);
+    // The admin path's squads: count squads named "PREFIX NN" (tags "TAGNN"), each founded by an account of its
+    // own; their ids answered as "id0", "id1", ...
+    Pairs NewTestSquads(int count, const std::string& prefix, const std::string& tag);
+    // The admin path puts an account into a squad with a rank, as a member (state 0) or asking to join (1).
+    Pairs PutTestSquadMember(int squad, int user, int rank, int state);
+    // The admin path's crowd: count new accounts (no session) made members of a squad with a rank.
+    Pairs NewTestSquadMembers(int squad, int count, int rank);
 
     // --- The economy (GameServerEconomy.cpp): its own command rows, tables and a new account's share ---
     static const CommandRow kEconomyCommands[];

@@ -361,7 +361,13 @@ public:
     void OnUpdateSquadTag(int32_t, intptr_t data) override;
     void OnSquadInfo(int32_t, intptr_t data) override;
     void OnSquadList(int32_t code, intptr_t data) override;
-    void OnSquadListTotal(int32_t, intptr_t data) override { m_squadListTotal = static_cast<int32_t>(data); }
+    // The total comes first in every list reply: the previous page's squads go with it, so a reply without
+    // entries (a search that finds nothing) leaves an empty list, not the last one.
+    void OnSquadListTotal(int32_t, intptr_t data) override
+    {
+        FreeSquads();
+        m_squadListTotal = static_cast<int32_t>(data);
+    }
     void OnSquadMembersTotal(int32_t, intptr_t data) override { m_squadMembersTotal = static_cast<int32_t>(data); }
     void OnJoinSquad(int32_t code, intptr_t data) override;
     void OnSquadMembers(int32_t code, intptr_t data) override;
