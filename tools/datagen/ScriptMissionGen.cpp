@@ -15,7 +15,8 @@
 // - "t_spotted": a message when the player's tank is detected; "t_team": when the enemy team has none left.
 // Three seconds in, the show (the sample match's lamps, effects and train, a camera path and a computer tank of
 // the player's team beside the rail):
-// - "t_cut": a cut scene along "cam_path" looking at the first lamp, with a shake; the screen fades to sepia
+// - "t_cut": a cut scene along "cam_path" looking at the first lamp, with a shake (asked for before the cut
+//   scene starts: the cinematic camera takes no new shake, it keeps one that runs); the screen fades to sepia
 //   and back; a second shot looks at the train; then the camera goes back to the player ("t_skip" ends it
 //   early). It switches on the others as it goes:
 // - "t_lamps": the first lamp turns red, the Morse lamp spells another text, the spot light widens, the fire
@@ -130,9 +131,9 @@ constexpr const char* kCutScriptHead = "delay(time = 3)\n"
                                        "cineCamPosition(path = cam_path; offset = (0, 2, 0))\n"
                                        "cineCamOrient(target = light_on_001)\n"
                                        "cineCamSpeed(moveSpeed = 6; orientSpeed = 2; moveDecelerationTime = 1)\n"
+                                       "camShake(time = 1.5)\n"
                                        "cineCamStart(timer = 0; interpolateAtEnd = false; skipTrigger = t_skip; "
                                        "m_skipTimer = 1)\n"
-                                       "camShake(time = 1)\n"
                                        "enable(trig = t_lamps; type = ENABLE)\n"
                                        "delay(time = 1)\n"
                                        "screenEffect(effect = SEPIA; time = 2)\n"

@@ -156,7 +156,10 @@ TEST_F(ScriptRun, TheShowRunsItsCutSceneLampsTrainAndStackTriggersToTheirEnd)
 {
     if (MissionSetUpFailed())
         return;
+    ASSERT_NE(GetScene(), nullptr);
+    GetScene()->world.screenEffectLevel = 1.0f; // as an earlier mission could have left it
     ASSERT_TRUE(Load());
+    EXPECT_EQ(GetScreenEffectLevel(), 0.0f) << "a match starts in colour";
     Step();
     GameCamera* camera = mode->GetCamera();
     ASSERT_NE(camera, nullptr);
@@ -179,6 +182,7 @@ TEST_F(ScriptRun, TheShowRunsItsCutSceneLampsTrainAndStackTriggersToTheirEnd)
     const char* show[] = {"t_cut", "t_lamps", "t_rails", "t_stack"};
     bool wasOn[4] = {};
     int cinematicSteps = 0;
+    float shakeInCut = -1.0f;
     float mostSepia = 0.0f;
     int steps = 0;
     // The last trigger is switched on by the cut scene's end and runs to its own end in that same step: its card
@@ -201,6 +205,8 @@ TEST_F(ScriptRun, TheShowRunsItsCutSceneLampsTrainAndStackTriggersToTheirEnd)
                 wasOn[i] = wasOn[i] || trigger->IsEnabled();
         wasOn[3] = wasOn[3] || countHeat() > heatBefore;
         cinematicSteps += camera->mode == CAMERA_MODE_PLAY_VIEW;
+        if (camera->mode == CAMERA_MODE_PLAY_VIEW)
+            shakeInCut = std::max(shakeInCut, camera->shakeTimer);
         mostSepia = std::max(mostSepia, GetScreenEffectLevel());
     }
     for (int i = 0; i < 4; ++i)
@@ -217,6 +223,7 @@ TEST_F(ScriptRun, TheShowRunsItsCutSceneLampsTrainAndStackTriggersToTheirEnd)
     // The cut scene: about seven seconds of cinematic, then the camera is back in the mode it had.
     EXPECT_NEAR(cinematicSteps, 24 * 7, 24);
     EXPECT_EQ(camera->mode, cameraModeBefore);
+    EXPECT_GT(shakeInCut, 0.0f) << "the cut scene shakes";
     EXPECT_EQ(mostSepia, 1.0f);
     EXPECT_EQ(GetScreenEffectLevel(), 0.0f) << "faded back to colour";
     // The lamps.
