@@ -73,8 +73,10 @@ public:
     bool update = true;
 };
 
-// The actions below are declared with their parameters; running them changes nothing yet and the script goes on.
-
+// One particle effect from "data/FX/<file>" at "position" in the frame of the player, the listed object (its
+// game object, else its definition) or the running trigger; "onGround" puts it on the terrain (0 below 0).
+// The effect manager owns the new system. "scale" is read and has no effect. A file name with ".." or a
+// leading "/" is refused and reported.
 class SAEffect : public ScriptAction
 {
 public:
