@@ -309,3 +309,23 @@ TEST_F(ScriptTankActionsTest, ATankRidesOnTheGivenObjectOrIsDetached)
     }
     tank->AttachTo(nullptr, 0.0f, 1.0f, 0.0f);
 }
+
+TEST_F(ScriptTankActionsTest, ATankRidingOnAnObjectThatLeavesTheMatchStandsOnItsOwn)
+{
+    TankDef* def = AddTank("tank", 3);
+    auto* tank = dynamic_cast<TankObject*>(mode->CreateObject(def, nullptr));
+    ASSERT_NE(tank, nullptr);
+    auto* wagonDef = new CarrierDef();
+    wagonDef->SetName("wagon");
+    registry.AddDef(wagonDef);
+    auto* wagon = new GameObject(wagonDef);
+    wagonDef->Give(wagon);
+    mode->AddObject(wagon);
+    Run("attachtanktotrain(tank = tank; object = wagon)");
+    ASSERT_EQ(tank->attachTarget, wagon);
+    wagonDef->Give(nullptr);
+    mode->RemoveObject(wagon);
+    mode->DeleteRemovedObject(wagon);
+    EXPECT_EQ(tank->attachTarget, nullptr) << "no pointer to the deleted object is kept";
+    tank->Update(); // and the tank's step does not reach for it
+}
