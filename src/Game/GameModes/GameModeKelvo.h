@@ -326,11 +326,7 @@ public:
     bool IsTeamMode() override;
     // An object already out of the match (RemoveObject) is forgotten by every holder and deleted: a script
     // rebuilding a tank from its changed build.
-    void DeleteRemovedObject(GameObject* object)
-    {
-        ReleaseObjectEverywhere(object);
-        delete object;
-    }
+    void DeleteRemovedObject(GameObject* object);
 
 protected:
     // With the opaque layer (1): the weapons and live projectiles, then the flying air-strike groups.

@@ -128,6 +128,14 @@ void GameModeKelvo::ReleaseObjectEverywhere(GameObject* object)
             tank->attachTarget = nullptr;
 }
 
+void GameModeKelvo::DeleteRemovedObject(GameObject* object)
+{
+    if (!object)
+        return;
+    ReleaseObjectEverywhere(object);
+    delete object;
+}
+
 void GameModeKelvo::UpdateObjects()
 {
     Array<GameObject*> finished;
