@@ -371,7 +371,9 @@ TEST_F(ScriptSceneActionsTest, TheSkysClockRunsPastMidnightToItsTimeAndTimeWarpS
         EXPECT_NEAR(steps, row.steps, 1.0f);
         EXPECT_NEAR(SkyPhaseToHours(sky.current[ENV_SUN_ELEVATION]), row.to, 0.1f);
         if (row.steps > 1.0f)
+        {
             EXPECT_EQ(mode->GetSunZenith(), sky.current[ENV_SUN_ELEVATION]);
+        }
         registry.DeleteAll();
     }
     sky.current[ENV_SUN_ELEVATION] = savedPhase;
