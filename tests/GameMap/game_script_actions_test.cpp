@@ -143,6 +143,8 @@ protected:
         objects.clear();
         LinkPool::Reset();
         ScriptAction::ResetPrototypes();
+        // "timeWarp" run bare sets the game's target speed to 0: later tests start at normal speed.
+        TargetSpeedFactor = SpeedFactor = 1.0f;
         CurrentModeTest::TearDown();
     }
     // An object definition named name whose object (life and maximum life) exists unless life < 0.

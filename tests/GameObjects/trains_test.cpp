@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -372,6 +373,57 @@ TEST_F(TrainsTest, TrainActionsSetWhatIsGiven)
     derail.Execute(nullptr);
     EXPECT_TRUE(engine.IsDerailed());
     EXPECT_TRUE(train.cartObjects[0]->IsDerailed());
+}
+
+TEST_F(TrainsTest, TrainActionsSkipWhatIsNoTrainAndNumbersThatAreNotFinite)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        bool listTrain;  // the engine's definition is listed (else only a definition that is no train)
+        float acc, maxSpd, posOnArc;
+        float expectAcc, expectMax, expectShare; // afterwards; the share of the rail's length
+    } rows[] = {
+        {"only posOnArc: the speeds stay", true, SCRIPT_UNSET, SCRIPT_UNSET, 0.5f, 1.0f, 9.0f, 0.5f},
+        {"not a train", false, 3.0f, 4.0f, 0.5f, 1.0f, 9.0f, 0.0f},
+        {"not finite", true, inf, std::nanf(""), -inf, 1.0f, 9.0f, 0.0f},
+        {"everything", true, -2.0f, 3.0f, 0.25f, -2.0f, 3.0f, 0.25f},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Train train(300.0f, 0.0f, true);
+        train.engine.maxSpeed = 9.0f;
+        train.engine.acc = 1.0f;
+        train.Spawn();
+        MapPointDef notATrain;
+        SATrainPosition position;
+        position.Reset();
+        position.obj.Add(row.listTrain ? static_cast<BaseDef*>(&train.engine) : &notATrain);
+        position.acc = row.acc;
+        position.maxSpd = row.maxSpd;
+        position.posOnArc = row.posOnArc;
+        EXPECT_EQ(position.Execute(nullptr), ActionResult::CONTINUE);
+        TrainObject& engine = *train.engineObject;
+        EXPECT_FLOAT_EQ(engine.GetAcceleration(), row.expectAcc);
+        EXPECT_FLOAT_EQ(engine.GetMaxSpeed(), row.expectMax);
+        EXPECT_NEAR(engine.GetDistance(), train.path.GetSpline().GetLength() * row.expectShare, 1e-3f);
+    }
+
+    // Derailing through the action twice derails once: the second run finds the train derailed.
+    Train train(300.0f, 100.0f, true);
+    train.Spawn();
+    train.engineObject->Step(0.0f);
+    SADerailTrain derail;
+    derail.Reset();
+    derail.obj.Add(&train.engine);
+    derail.Execute(nullptr);
+    ASSERT_TRUE(train.engineObject->IsDerailed());
+    PhysicsBody* body = train.engineObject->GetPhysicsBody();
+    derail.Execute(nullptr);
+    EXPECT_EQ(train.engineObject->GetPhysicsBody(), body);
+    EXPECT_TRUE(train.cartObjects[1]->IsDerailed());
 }
 
 namespace

@@ -12,7 +12,7 @@ struct TierCount
     int32_t rendererPrograms;
 };
 // Renderer creations per tier after the 26 built-in ones; the composite block is 48 + 24 + 24 + 4.
-const TierCount kTierCounts[] = {{-3, 229}, {-2, 229}, {-1, 229}, {0, 72}, {1, 64}, {2, 64}, {3, 64}};
+const TierCount kTierCounts[] = {{-3, 230}, {-2, 230}, {-1, 230}, {0, 73}, {1, 65}, {2, 65}, {3, 65}};
 
 std::vector<ProgramRecipe> RendererRecipes(int32_t tier)
 {
@@ -203,7 +203,7 @@ TEST_F(ShaderCacheDevice, EveryProgramOfEveryTierCompilesFromTheCache)
         device = std::make_unique<GraphicsOGL>();
         InitAtTier(tier);
         ASSERT_EQ(g_GraphicsInfo.qualityTier, tier);
-        const int32_t expected = tier <= -1 ? 229 : (tier == 0 ? 72 : 64);
+        const int32_t expected = tier <= -1 ? 230 : (tier == 0 ? 73 : 65);
         const GpuProgramCounters& counters = GetGpuProgramCounters();
         EXPECT_EQ(counters.fromCache, 26 + expected);
         EXPECT_EQ(counters.composed, 0);

@@ -3,7 +3,8 @@
 // show, the player (scripted here) destroys the enemy box, the mission is won and the campaign end frame shows.
 // Frames of the cinematic, of play after the skip and of the end frame go to build/test_screens. The drill
 // "sample_drill" starts the same way, as a scripted match with the player's tank; the convoy and base drills
-// show their intros and their play; "sample_script" its scripted messages, timer and sprite frame. Runs alone
+// show their intros and their play; "sample_script" its scripted messages, timer and sprite frame, then its
+// show: the cut scene with a shake and a lamp turned red, the sepia fade, the derailed train. Runs alone
 // on the display: it drives the real keyboard.
 #include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/TankHUD.h"
@@ -11,6 +12,9 @@
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
 #include "Game/GameObjects/TankObject.h"
+#include "SDK/GameObjects/LightObject.h"
+#include "SDK/GameObjects/TrainObject.h"
+#include "SDK/Graphics/Scene.h"
 #include "Game/Missions/GMS_AttackConvoy.h"
 #include "Game/Missions/GMS_DefendTheBase.h"
 #include "Game/Missions/GMS_DestroyTheBase.h"
@@ -341,9 +345,27 @@ struct ScriptStartRun
     std::string stopped;
     bool captureWanted = false;
     std::vector<uint8_t> rgba;
+    // The show three seconds in: the cut scene shaking with the first lamp red (in colour), the screen all in
+    // sepia, the derailed train from the second shot; then the camera back with the player.
+    int cutFrames = 0;
+    bool shook = false;
+    bool lampRed = false;
+    bool trainDerailed = false;
+    bool backInPlay = false;
+    std::string pendingShot; // the name of the frame the next capture reads
+    std::vector<uint8_t> cutRgba, sepiaRgba, trainRgba;
 };
 ScriptStartRun g_scriptStart;
 constexpr int kScriptStartFrames = 24; // a second of the mission before its frame is read back
+// Frames of the match the show may take: ten seconds of game time at the slowest pacing (two steps a frame)
+// with a margin, and a bound at real-time pacing on a fast machine.
+constexpr int kScriptShowFrames = 1200;
+
+GameObject* ScriptObject(GameMode* mode, const char* name)
+{
+    ObjectDef* def = mode && mode->GetMapEditor() ? mode->GetMapEditor()->FindObjectDef(name) : nullptr;
+    return def ? def->GetObject() : nullptr;
+}
 
 void ScriptStartProbe()
 {
@@ -366,20 +388,72 @@ void ScriptStartProbe()
             r.checkpoint = mode->GetCheckpoint();
             r.captureWanted = true;
         }
+        GameCamera* camera = mode->GetCamera();
+        const bool cinematic = camera && camera->mode == CAMERA_MODE_PLAY_VIEW;
+        const float sepia = GetScene() ? GetScene()->world.screenEffectLevel : 0.0f;
+        if (cinematic)
+        {
+            ++r.cutFrames;
+            auto* lamp = dynamic_cast<LightObject*>(ScriptObject(mode, "light_on_001"));
+            auto* engine = dynamic_cast<TrainObject*>(ScriptObject(mode, "train_engine"));
+            if (lamp && lamp->GetLamp().color.x > 0.99f && lamp->GetLamp().color.y < 0.01f)
+                r.lampRed = true;
+            if (!r.captureWanted && r.pendingShot.empty())
+            {
+                if (r.cutRgba.empty() && camera->shakeTimer > 0.0f && sepia == 0.0f && r.cutFrames > 3)
+                {
+                    r.shook = true;
+                    r.pendingShot = "cut";
+                }
+                else if (r.sepiaRgba.empty() && sepia >= 1.0f)
+                    r.pendingShot = "sepia";
+                else if (r.trainRgba.empty() && engine && engine->IsDerailed() && sepia == 0.0f)
+                {
+                    r.trainDerailed = true;
+                    r.pendingShot = "train";
+                }
+            }
+        }
+        else if (r.cutFrames > 0 && !r.trainRgba.empty())
+            r.backInPlay = true;
     }
     if (r.framesInMatch == 0 && r.passes >= kCampaignRunStartPasses)
         r.stopped = "the mission did not start within " + std::to_string(kCampaignRunStartPasses) + " passes";
-    if (!r.rgba.empty() || !r.stopped.empty())
+    if (r.framesInMatch > kScriptShowFrames)
+        r.stopped = "the show did not end within " + std::to_string(kScriptShowFrames) + " frames";
+    if ((r.backInPlay && !r.rgba.empty()) || !r.stopped.empty())
         RequestQuit(params);
 }
 
 void ScriptStartCapture()
 {
     ScriptStartRun& r = g_scriptStart;
-    if (!r.captureWanted)
+    if (r.captureWanted)
+    {
+        r.captureWanted = false;
+        GameRunReadFrame(r.rgba, kCampaignRunWidth, kCampaignRunHeight);
+    }
+    if (r.pendingShot.empty())
         return;
-    r.captureWanted = false;
-    GameRunReadFrame(r.rgba, kCampaignRunWidth, kCampaignRunHeight);
+    std::vector<uint8_t>& out = r.pendingShot == "cut" ? r.cutRgba : r.pendingShot == "sepia" ? r.sepiaRgba : r.trainRgba;
+    r.pendingShot.clear();
+    GameRunReadFrame(out, kCampaignRunWidth, kCampaignRunHeight);
+}
+
+// The share of pixels whose channels fall from red to green to blue (within a step): every sepia pixel does,
+// the blue sky and the green ground of the colour picture do not.
+float SepiaToneShare(const std::vector<uint8_t>& rgba)
+{
+    if (rgba.empty())
+        return 0.0f;
+    int toned = 0;
+    const int pixels = int(rgba.size() / 4);
+    for (int i = 0; i < pixels; ++i)
+    {
+        const int red = rgba[size_t(i) * 4], green = rgba[size_t(i) * 4 + 1], blue = rgba[size_t(i) * 4 + 2];
+        toned += red + 2 >= green && green + 2 >= blue;
+    }
+    return float(toned) / float(pixels);
 }
 // The base drills: the intro, the skip key ending it, then a few frames of play. The defence is sent its first
 // wave at once (its clock would wait 20 s for it), so that the shot shows one arriving beside the guns' bars
@@ -638,4 +712,19 @@ TEST(CampaignStartRun, TheScriptedMissionShowsItsMessagesTimerAndSpriteFrame)
     const std::filesystem::path screens = run.buildDir / "test_screens";
     std::filesystem::create_directories(screens);
     CampaignRunSave(screens / "script_start.png", r.rgba);
+    // The show.
+    EXPECT_TRUE(r.shook) << "the cut scene shakes";
+    EXPECT_TRUE(r.lampRed) << "the first lamp turned red";
+    EXPECT_TRUE(r.trainDerailed);
+    EXPECT_TRUE(r.backInPlay) << "the camera back with the player after the cut scene";
+    ASSERT_FALSE(r.cutRgba.empty());
+    ASSERT_FALSE(r.sepiaRgba.empty());
+    ASSERT_FALSE(r.trainRgba.empty());
+    CampaignRunSave(screens / "script_cut.png", r.cutRgba);
+    CampaignRunSave(screens / "script_sepia.png", r.sepiaRgba);
+    CampaignRunSave(screens / "script_train.png", r.trainRgba);
+    const float colourShare = SepiaToneShare(r.cutRgba);
+    const float sepiaShare = SepiaToneShare(r.sepiaRgba);
+    EXPECT_GT(sepiaShare, 0.97f) << "the sepia picture";
+    EXPECT_LT(colourShare, 0.9f) << "the colour picture of the same cut scene";
 }

@@ -13,6 +13,19 @@
 //   praises a medal of 2 or more;
 // - "t_lose": the player's tank dead fails the objective and loses the mission;
 // - "t_spotted": a message when the player's tank is detected; "t_team": when the enemy team has none left.
+// Three seconds in, the show (the sample match's lamps, effects and train, a camera path and a computer tank of
+// the player's team beside the rail):
+// - "t_cut": a cut scene along "cam_path" looking at the first lamp, with a shake (asked for before the cut
+//   scene starts: the cinematic camera takes no new shake, it keeps one that runs); the screen fades to sepia
+//   and back; a second shot looks at the train; then the camera goes back to the player ("t_skip" ends it
+//   early). It switches on the others as it goes:
+// - "t_lamps": the first lamp turns red, the Morse lamp spells another text, the spot light widens, the fire
+//   light goes out; a smoke effect at the enemy box, the map's smoke restarted and its dust area stopped; a
+//   sound and a music file; the clock runs to 17 o'clock;
+// - "t_rails": the train moved a quarter of its loop and stopped, the tank "rider_001" put on its first cart,
+//   then the train derailed;
+// - "t_stack": a radar sweep from the player's tank around the enemy box, the camera path regenerated and a
+//   HEAT card added to the riding tank.
 // The mission (campaign id 8) is appended to the missions list; its texts stand in "sample_script.str".
 #include "Datagen.h"
 #include "ShapeSceneGen.h"
@@ -22,6 +35,8 @@
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/ScriptAction.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
@@ -31,12 +46,15 @@
 #include "SDK/utils/FileSystem.h"
 #include "SDK/utils/Misc.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 
 void AddSamplePlayer(MapEditor& registry, const Vector3& at); // SampleTankGen.cpp
+void AddSampleComputerTank(MapEditor& registry, const char* name, int team, const Vector3& at, const char* build,
+                           int defaultAiAction);
 
 namespace
 {
@@ -107,6 +125,45 @@ constexpr const char* kTeamScript = "if_teamcount~(team = TEAM2; count = 0; op =
                                     "endif\n"
                                     "endif\n";
 
+// The show's triggers (see the top of the file). The second shot's camera point stands above the ground
+// beside the train's loop: "%s" is its position.
+constexpr const char* kCutScriptHead = "delay(time = 3)\n"
+                                       "cineCamPosition(path = cam_path; offset = (0, 2, 0))\n"
+                                       "cineCamOrient(target = light_on_001)\n"
+                                       "cineCamSpeed(moveSpeed = 6; orientSpeed = 2; moveDecelerationTime = 1)\n"
+                                       "camShake(time = 1.5)\n"
+                                       "cineCamStart(timer = 0; interpolateAtEnd = false; skipTrigger = t_skip; "
+                                       "m_skipTimer = 1)\n"
+                                       "enable(trig = t_lamps; type = ENABLE)\n"
+                                       "delay(time = 1)\n"
+                                       "screenEffect(effect = SEPIA; time = 2)\n"
+                                       "delay(time = 1)\n"
+                                       "screenEffect(effect = COLOR; time = 1)\n";
+constexpr const char* kCutScriptTail = "cineCamOrient(target = train_engine; offset = (0, 1, 0))\n"
+                                       "enable(trig = t_rails; type = ENABLE)\n"
+                                       "delay(time = 2)\n"
+                                       "cineCamEnd(interpolate = false)\n"
+                                       "enable(trig = t_stack; type = ENABLE)\n";
+constexpr const char* kSkipScript = "cineCamEnd(interpolate = false)\n";
+constexpr const char* kLampsScript = "lightColor(obj = light_on_001; color = FF0000FF)\n"
+                                     "lightText(obj = light_morse_001; text = \"KORVANE\")\n"
+                                     "lightAngle(obj = spotlight_001; angle = 70)\n"
+                                     "lightToggle(obj = light_fire_001; on = false)\n"
+                                     "effect(file = \"smoke_light.psc\"; object = enemy_001; position = (0, 2, 0); "
+                                     "onGround = true)\n"
+                                     "effectStop(object = effect_001, effectarea_001)\n"
+                                     "effectStart(object = effect_001)\n"
+                                     "sound(file = \"beep.wav\")\n"
+                                     "sound(file = \"game1.mp3\"; ismusic = true)\n"
+                                     "timeOfDay(time = 17; speed = 2)\n";
+constexpr const char* kRailsScript = "trainposition(obj = train_engine; posOnArc = 0.25; acc = -4; maxSpd = 0)\n"
+                                     "attachtanktotrain(tank = rider_001; object = train_cart_001; offset = (0, 2, 0))\n"
+                                     "delay(time = 1)\n"
+                                     "derail(obj = train_engine)\n";
+constexpr const char* kStackScript = "radar_sweep(sources = player_001; targets = enemy_001; radius = 80; value = 4)\n"
+                                     "regen_path(obj = cam_path)\n"
+                                     "modify_stack(tanks = rider_001; card = \"HEAT\")\n";
+
 MapEditor* ScriptMissionDefinitions()
 {
     if (ScriptAction::GetPrototypeCount() == 0)
@@ -131,6 +188,33 @@ MapEditor* ScriptMissionDefinitions()
         box->showOnMap = true;
         registry->AddDef(box);
     }
+    // The show's scenery: the sample match's lamps, effects and train, the camera's path around the start and a
+    // tank of the player's team beside the rail.
+    AddSampleLightsAndEffects(*registry);
+    AddSampleTrain(*registry);
+    MapPathDef* camPath = new MapPathDef();
+    camPath->SetName("cam_path");
+    camPath->loop = false;
+    const float camPoints[3][2] = {{-30.0f, 25.0f}, {0.0f, 35.0f}, {30.0f, 25.0f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        MapPointDef* point = new MapPointDef();
+        char name[32];
+        std::snprintf(name, sizeof(name), "cam_point_%03d", i + 1);
+        point->SetName(name);
+        point->floating = true;
+        const float x = camPoints[i][0], z = camPoints[i][1];
+        point->SetPosition(Vector3(x, ground(x, z) + 8.0f, z));
+        registry->AddDef(point);
+        camPath->AddPoint(point);
+    }
+    registry->AddDef(camPath);
+    AddSampleComputerTank(*registry, "rider_001", 0, Vector3(110.0f, ground(110.0f, 0.0f) + 1.0f, 0.0f),
+                          "sample_medium", 0);
+    char shot[160];
+    std::snprintf(shot, sizeof(shot), "cineCamPosition(position = (110, %.1f, -40))\n", ground(110.0f, -40.0f) + 25.0f);
+    const std::string cutScript = std::string(kCutScriptHead) + shot + kCutScriptTail;
+
     const struct
     {
         const char* name;
@@ -141,7 +225,10 @@ MapEditor* ScriptMissionDefinitions()
                     {"t_guard", kGuardScript, false},   {"t_win", kWinScript, false},
                     {"t_medal", kMedalScript, true},
                     {"t_lose", kLoseScript, true},      {"t_spotted", kSpottedScript, true},
-                    {"t_team", kTeamScript, true}};
+                    {"t_team", kTeamScript, true},
+                    {"t_cut", cutScript.c_str(), true}, {"t_skip", kSkipScript, false},
+                    {"t_lamps", kLampsScript, false},   {"t_rails", kRailsScript, false},
+                    {"t_stack", kStackScript, false}};
     for (const auto& t : triggers)
     {
         TriggerDef* trigger = new TriggerDef();

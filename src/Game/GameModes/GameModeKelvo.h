@@ -324,6 +324,9 @@ public:
     void CreateScoring() override;
     // Team deathmatch, hill, base, flag and team last-man matches.
     bool IsTeamMode() override;
+    // An object already out of the match (RemoveObject) is forgotten by every holder and deleted: a script
+    // rebuilding a tank from its changed build.
+    void DeleteRemovedObject(GameObject* object);
 
 protected:
     // With the opaque layer (1): the weapons and live projectiles, then the flying air-strike groups.

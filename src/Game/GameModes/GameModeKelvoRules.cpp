@@ -122,6 +122,18 @@ void GameModeKelvo::ReleaseObjectEverywhere(GameObject* object)
         m_playerBoat = nullptr;
     if (m_playerPlane == object)
         m_playerPlane = nullptr;
+    // A tank riding on the object (a script put it on a train's cart) stands on its own from here.
+    for (GameObject* other : m_allObjects)
+        if (TankObject* tank = other ? other->AsTank() : nullptr; tank && tank->attachTarget == object)
+            tank->attachTarget = nullptr;
+}
+
+void GameModeKelvo::DeleteRemovedObject(GameObject* object)
+{
+    if (!object)
+        return;
+    ReleaseObjectEverywhere(object);
+    delete object;
 }
 
 void GameModeKelvo::UpdateObjects()

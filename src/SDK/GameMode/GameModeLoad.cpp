@@ -239,6 +239,9 @@ float GameMode::LoadStep()
         {
             if (!m_mapFactory)
                 CreateMapFactory();
+            // A match starts in colour, whatever fade a mission script left the last one in.
+            if (scene)
+                scene->world.screenEffectLevel = 0.0f;
             if (m_mapDocument->terrain && scene && !scene->world.terrain)
             {
                 m_loadedTerrain = m_mapFactory->CreateTerrain(*m_mapDocument->terrain, false);

@@ -12,6 +12,7 @@
 
 class Graphics;
 class GpuProgram;
+class RenderBuffer;
 struct Mesh;
 class BoundingBox;
 
@@ -98,7 +99,7 @@ public:
 
     // Creates every program for the device's quality tier, in the cache's order.
     explicit GraphicsExtensions(Graphics* device);
-    ~GraphicsExtensions() = default;
+    ~GraphicsExtensions();
     GraphicsExtensions(const GraphicsExtensions&) = delete;
     GraphicsExtensions& operator=(const GraphicsExtensions&) = delete;
 
@@ -199,6 +200,9 @@ public:
     void DrawCopy(bool flip);
     void DrawCopyMesh(int meshIndex, bool flip);
     void DrawColorQuad(const Vector4& color);
+    // The current target's picture mixed towards sepia by amount (0..1): copied aside, then drawn back over
+    // the whole target. Nothing at 0 or below, or without the program.
+    void DrawSepia(float amount);
     void DrawQuadWithoutColor();
     // Parameter 0 of the final post pass from the depth-of-field range and strength.
     static Vector4 DepthOfFieldParam(float nearDistance, float farDistance, float strength);
@@ -223,6 +227,8 @@ public:
     GpuProgram* copy = nullptr;
     GpuProgram* copyFlipped = nullptr;
     GpuProgram* solidColor = nullptr;
+    GpuProgram* sepia = nullptr;
+    RenderBuffer* sepiaCopy = nullptr; // owned: the picture the sepia draw reads, made at the target's size
     GpuProgram* blend[5] = {}; // MIX, MUL, ADD, SCREEN, OVERLAY
     GpuProgram* lightSpot[4] = {}; // 1..4 parameters
     GpuProgram* lightVolume = nullptr;

@@ -6,6 +6,7 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/RenderBufferOGL.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/SceneEffects/Sky.h"
@@ -177,6 +178,51 @@ void GraphicsExtensions::DrawColorQuad(const Vector4& color)
     UseProgram(solidColor);
     PostSet(solidColor, 0, color);
     device->DrawScreenQuad();
+}
+
+GraphicsExtensions::~GraphicsExtensions() { delete sepiaCopy; }
+
+void GraphicsExtensions::DrawSepia(float amount)
+{
+    if (!(amount > 0.0f) || !sepia || !device)
+        return;
+    RenderBuffer* target = device->GetCurrentRenderBuffer();
+    if (!target || target == sepiaCopy || target->GetWidth() <= 0 || target->GetHeight() <= 0)
+        return;
+    const int32_t w = target->GetWidth();
+    const int32_t h = target->GetHeight();
+    if (!sepiaCopy || sepiaCopy->GetWidth() != w || sepiaCopy->GetHeight() != h)
+    {
+        delete sepiaCopy;
+        sepiaCopy = RenderBufferOGL::Create(w, h, ATTACH_TEXTURE, 0, 0, static_cast<int32_t>(TextureFormat::RGBA8),
+                                            FilterState::Nearest, 1, nullptr);
+        if (!sepiaCopy)
+            return;
+    }
+    // The program reads the picture it replaces: it reads a copy.
+    RenderRect whole;
+    whole.width = w;
+    whole.height = h;
+    device->CopyColorRegion(target, whole, sepiaCopy, 0, 0);
+    sepiaCopy->color0->SetFilterState(FilterState::Nearest);
+    sepiaCopy->color0->SetWrapState(WrapState::Clamp);
+    BlendState* blend = device->blendState;
+    DepthState* depth = device->depthState;
+    RasterizerState* rasterizer = device->rasterizerState;
+    StencilState* stencil = device->stencilState;
+    device->blendState = BlendState::Opaque;
+    device->depthState = DepthState::WriteOnly;
+    device->rasterizerState = RasterizerState::CullNone;
+    device->stencilState = StencilState::Disabled;
+    device->SetPendingTexture(0, sepiaCopy->color0);
+    UseProgram(sepia);
+    PostSet(sepia, 0, Vector4(std::min(amount, 1.0f), 0.0f, 0.0f, 0.0f));
+    device->DrawScreenQuad();
+    device->SetPendingTexture(0, nullptr);
+    device->blendState = blend;
+    device->depthState = depth;
+    device->rasterizerState = rasterizer;
+    device->stencilState = stencil;
 }
 
 void GraphicsExtensions::DrawQuadWithoutColor()

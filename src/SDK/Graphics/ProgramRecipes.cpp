@@ -188,6 +188,7 @@ void VisitRendererPrograms(int32_t tier, GraphicsExtensions* r, const ProgramVis
     emit(arr(&GraphicsExtensions::blend, 2), "blend", 2, "#BLEND_ADD");
     emit(arr(&GraphicsExtensions::blend, 3), "blend", 0, "#BLEND_SCREEN");
     emit(arr(&GraphicsExtensions::blend, 4), "blend", 0, "#BLEND_OVERLAY");
+    emit(at(&GraphicsExtensions::sepia), "copy", 1, "#SEPIA");
 
     if (tier <= 0)
     {

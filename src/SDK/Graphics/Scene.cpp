@@ -592,6 +592,12 @@ void Scene::Render()
     RenderScreenDrops();
     Step("LensFlare::Render");
     LensFlare::Render();
+    // The mission scripts' colour-to-sepia fade, over the finished picture and under the black fade.
+    if (world.screenEffectLevel > 0.0f)
+    {
+        Step("Sepia");
+        r->DrawSepia(world.screenEffectLevel);
+    }
     // A zero duration has no fade to draw (and no fraction to compute).
     if (fadeTimer > 0.0f && fadeDuration > 0.0f)
     {

@@ -1,11 +1,24 @@
 // The generated scripted mission "sample_script" played headless on a driven clock: its triggers set up the
 // objectives, the opening message, the HUD timer and a sprite frame, store the checkpoint where the player
 // starts, raise the objective's medal when the enemy box falls below half its life, and end the mission won with
-// that medal once the box is destroyed. Needs the build folder's data.
+// that medal once the box is destroyed; three seconds in, its show runs: a cut scene with the sepia fade, lamps
+// changed, the train moved and derailed with a tank riding it, a radar sweep and a card added. Needs the build
+// folder's data.
 #include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeCampaign.h"
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/GameMap/Script/actions/LightEffectActions.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/Settings.h"
+#include "SDK/GameMap/Script/defs/TriggerDef.h"
+#include "SDK/GameObjects/LightObject.h"
+#include "SDK/GameObjects/TrainObject.h"
+#include "SDK/Graphics/AtmosphereState.h"
+#include "SDK/Graphics/GameCamera.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/GameHUD/HudSpriteDrawer.h"
 #include "SDK/GameMap/MapEditor.h"
@@ -137,4 +150,104 @@ TEST_F(ScriptRun, ThePlayersDeathLosesTheMission)
     ASSERT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
     ASSERT_NE(mode->GetResultInfo(), nullptr);
     EXPECT_NE(mode->GetResultInfo()->kind, KELVO_RESULT_WON);
+}
+
+TEST_F(ScriptRun, TheShowRunsItsCutSceneLampsTrainAndStackTriggersToTheirEnd)
+{
+    if (MissionSetUpFailed())
+        return;
+    ASSERT_NE(GetScene(), nullptr);
+    GetScene()->world.screenEffectLevel = 1.0f; // as an earlier mission could have left it
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(GetScreenEffectLevel(), 0.0f) << "a match starts in colour";
+    Step();
+    GameCamera* camera = mode->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    const int cameraModeBefore = camera->mode;
+    ASSERT_NE(cameraModeBefore, CAMERA_MODE_PLAY_VIEW);
+    auto* rider = dynamic_cast<TankObject*>(ObjectOf("rider_001"));
+    ASSERT_NE(rider, nullptr);
+    TankDef* riderDef = RCast<TankDef>(rider->GetDefinition());
+    ASSERT_NE(riderDef, nullptr);
+    auto countHeat = [&] {
+        int n = 0;
+        for (int i = 0; i < riderDef->GetStack()->GetCardCount(); ++i)
+        {
+            const CardCfg* card = riderDef->GetStack()->GetCardAt(i);
+            n += card->cardData && card->cardData->name && std::string(card->cardData->name) == "HEAT";
+        }
+        return n;
+    };
+    const int heatBefore = countHeat();
+    const char* show[] = {"t_cut", "t_lamps", "t_rails", "t_stack"};
+    bool wasOn[4] = {};
+    int cinematicSteps = 0;
+    float shakeInCut = -1.0f;
+    float mostSepia = 0.0f;
+    int steps = 0;
+    // The last trigger is switched on by the cut scene's end and runs to its own end in that same step: its card
+    // tells that it ran.
+    auto finished = [&] {
+        for (int i = 0; i < 4; ++i)
+        {
+            TriggerDef* trigger = mode->GetMapEditor()->FindTriggerDef(show[i]);
+            if (!trigger || !wasOn[i] || trigger->IsEnabled())
+                return false;
+        }
+        return true;
+    };
+    while (!finished() && steps < 24 * 20 && mode->GetMatchState() != MATCH_STATE_OVER)
+    {
+        Step();
+        ++steps;
+        for (int i = 0; i < 4; ++i)
+            if (TriggerDef* trigger = mode->GetMapEditor()->FindTriggerDef(show[i]))
+                wasOn[i] = wasOn[i] || trigger->IsEnabled();
+        wasOn[3] = wasOn[3] || countHeat() > heatBefore;
+        cinematicSteps += camera->mode == CAMERA_MODE_PLAY_VIEW;
+        if (camera->mode == CAMERA_MODE_PLAY_VIEW)
+            shakeInCut = std::max(shakeInCut, camera->shakeTimer);
+        mostSepia = std::max(mostSepia, GetScreenEffectLevel());
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        TriggerDef* trigger = mode->GetMapEditor()->FindTriggerDef(show[i]);
+        ASSERT_NE(trigger, nullptr) << show[i];
+        EXPECT_TRUE(wasOn[i]) << show[i];
+        EXPECT_FALSE(trigger->IsEnabled()) << show[i] << " ran to its end";
+    }
+    // Three seconds' wait, then about seven seconds of show.
+    EXPECT_GT(steps, 24 * 9);
+    EXPECT_LT(steps, 24 * 12);
+    EXPECT_NE(mode->GetMatchState(), MATCH_STATE_OVER);
+    // The cut scene: about seven seconds of cinematic, then the camera is back in the mode it had.
+    EXPECT_NEAR(cinematicSteps, 24 * 7, 24);
+    EXPECT_EQ(camera->mode, cameraModeBefore);
+    EXPECT_GT(shakeInCut, 0.0f) << "the cut scene shakes";
+    EXPECT_EQ(mostSepia, 1.0f);
+    EXPECT_EQ(GetScreenEffectLevel(), 0.0f) << "faded back to colour";
+    // The lamps.
+    auto* red = dynamic_cast<LightObject*>(ObjectOf("light_on_001"));
+    ASSERT_NE(red, nullptr);
+    EXPECT_FLOAT_EQ(red->GetLamp().color.x, 1.0f);
+    EXPECT_FLOAT_EQ(red->GetLamp().color.y, 0.0f);
+    auto* morse = dynamic_cast<LightObject*>(ObjectOf("light_morse_001"));
+    ASSERT_NE(morse, nullptr);
+    EXPECT_STREQ(morse->GetText(), "KORVANE");
+    auto* fire = dynamic_cast<LightObject*>(ObjectOf("light_fire_001"));
+    ASSERT_NE(fire, nullptr);
+    EXPECT_FALSE(fire->IsLampOn());
+    EXPECT_NEAR(SkyPhaseToHours(EnsureAtmosphereState().current[ENV_SUN_ELEVATION]), 17.0f, 0.2f);
+    // The train and its rider.
+    auto* engine = dynamic_cast<TrainObject*>(ObjectOf("train_engine"));
+    auto* cart = ObjectOf("train_cart_001");
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(cart, nullptr);
+    EXPECT_TRUE(engine->IsDerailed());
+    EXPECT_EQ(rider->attachTarget, cart);
+    // On the cart, a step behind it while the derailed cart tumbles.
+    EXPECT_LT(Vector3::Distance(rider->GetPosition(), cart->GetTransform().TransformPoint(Vector3(0, 2, 0))), 2.0f);
+    // The card, added to the build of the tank that stays.
+    EXPECT_EQ(ObjectOf("rider_001"), rider);
+    EXPECT_EQ(countHeat(), heatBefore + 1);
 }

@@ -25,7 +25,6 @@ Quaternion FromDegrees(const Vector3& angles)
     return q;
 }
 
-bool IsVectorSet(const Vector3& v) { return IsScriptValueSet(v.x); }
 
 // The first entry of a list when it is a path, brought up to date; none otherwise.
 MapPathDef* FirstPath(ScriptTargetList& list)
@@ -86,9 +85,10 @@ ActionResult SACineCamStart::Execute(TriggerDef*)
         camera->OnControl(zoom);
     }
     // Always set: a timer of 0 runs until cineCamEnd even after a timed cinematic left its duration behind.
-    camera->SetViewDuration(timer);
+    camera->SetViewDuration(FiniteScriptNumber(timer, 0.0f, GetKeyword(), "timer"));
     camera->StartCinematic(interpolate, interpolateAtEnd);
-    mode->SetCinematicSkip(skipTrigger ? skipTrigger->AsTriggerDef() : nullptr, m_skipTimer);
+    mode->SetCinematicSkip(skipTrigger ? skipTrigger->AsTriggerDef() : nullptr,
+                           FiniteScriptNumber(m_skipTimer, 0.0f, GetKeyword(), "m_skipTimer"));
     return ActionResult::CONTINUE;
 }
 
@@ -130,17 +130,18 @@ ActionResult SACineCamPosition::Execute(TriggerDef*)
     GameCamera* camera = GetScriptCamera();
     if (!camera)
         return ActionResult::CONTINUE;
-    if (camera_actions::IsVectorSet(position))
+    const Vector3 shift = FiniteScriptVector(offset, Vector3::Zero, GetKeyword(), "offset");
+    if (IsScriptVectorGiven(position, GetKeyword(), "position"))
         camera->PlaceAtPoint(position);
     if (ObjectDef* def = target.Count() > 0 ? target.GetObjectDef(0) : nullptr)
     {
         if (GameObject* object = def->GetObject())
-            camera->AttachToObject(object, offset);
+            camera->AttachToObject(object, shift);
         else
-            camera->PlaceAtPoint(def->GetPosition() + offset);
+            camera->PlaceAtPoint(def->GetPosition() + shift);
     }
     if (MapPathDef* route = camera_actions::FirstPath(path))
-        camera->FlyAlongSpline(&route->GetSpline(), offset);
+        camera->FlyAlongSpline(&route->GetSpline(), shift);
     return ActionResult::CONTINUE;
 }
 
@@ -175,21 +176,23 @@ ActionResult SACineCamOrient::Execute(TriggerDef*)
     GameCamera* camera = GetScriptCamera();
     if (!camera)
         return ActionResult::CONTINUE;
-    if (camera_actions::IsVectorSet(position))
+    const Vector3 shift = FiniteScriptVector(offset, Vector3::Zero, GetKeyword(), "offset");
+    if (IsScriptVectorGiven(position, GetKeyword(), "position"))
         camera->AimAtPoint(position);
-    if (camera_actions::IsVectorSet(globalPitchYawRoll))
+    if (IsScriptVectorGiven(globalPitchYawRoll, GetKeyword(), "GlobalPitchYawRoll"))
         camera->SetOrientation(camera_actions::FromDegrees(globalPitchYawRoll));
     if (ObjectDef* def = target.Count() > 0 ? target.GetObjectDef(0) : nullptr)
     {
         if (GameObject* object = def->GetObject())
-            camera->AimAtObject(object, offset, false);
+            camera->AimAtObject(object, shift, false);
         else
-            camera->AimAtPoint(def->GetPosition() + offset);
+            camera->AimAtPoint(def->GetPosition() + shift);
     }
     if (MapPathDef* route = camera_actions::FirstPath(path))
-        camera->LookAlongSpline(&route->GetSpline(), offset);
+        camera->LookAlongSpline(&route->GetSpline(), shift);
     if (mounted)
-        camera->SetOrientationToObject(camera_actions::FromDegrees(mountedPitchYawRoll));
+        camera->SetOrientationToObject(camera_actions::FromDegrees(
+            FiniteScriptVector(mountedPitchYawRoll, Vector3::Zero, GetKeyword(), "MountedPitchYawRoll")));
     return ActionResult::CONTINUE;
 }
 
@@ -222,20 +225,21 @@ ActionResult SACineCamSpeed::Execute(TriggerDef*)
     GameCamera* camera = GetScriptCamera();
     if (!camera)
         return ActionResult::CONTINUE;
-    if (IsScriptValueSet(moveSpeed))
+    const char* k = GetKeyword();
+    if (IsScriptNumberGiven(moveSpeed, k, "moveSpeed"))
         camera->SetMoveSpeed(moveSpeed);
-    if (IsScriptValueSet(moveSpeedTarget))
+    if (IsScriptNumberGiven(moveSpeedTarget, k, "moveSpeedTarget"))
         camera->SetMoveSpeedTarget(moveSpeedTarget);
-    if (IsScriptValueSet(moveSpeedLerpRate))
+    if (IsScriptNumberGiven(moveSpeedLerpRate, k, "moveSpeedLerpRate"))
         camera->SetMoveSpeedRate(moveSpeedLerpRate);
-    if (IsScriptValueSet(orientSpeed))
+    if (IsScriptNumberGiven(orientSpeed, k, "orientSpeed"))
         camera->SetLookSpeed(orientSpeed);
-    if (IsScriptValueSet(orientSpeedTarget))
+    if (IsScriptNumberGiven(orientSpeedTarget, k, "orientSpeedTarget"))
         camera->SetLookSpeedTarget(orientSpeedTarget);
-    if (IsScriptValueSet(orientSpeedLerpRate))
+    if (IsScriptNumberGiven(orientSpeedLerpRate, k, "orientSpeedLerpRate"))
         camera->SetLookSpeedRate(orientSpeedLerpRate);
-    camera->SetLookDecelTime(orientDecelerationTime);
-    camera->SetMoveDecelTime(moveDecelerationTime);
+    camera->SetLookDecelTime(FiniteScriptNumber(orientDecelerationTime, 0.0f, k, "orientDecelerationTime"));
+    camera->SetMoveDecelTime(FiniteScriptNumber(moveDecelerationTime, 0.0f, k, "moveDecelerationTime"));
     return ActionResult::CONTINUE;
 }
 
@@ -249,7 +253,7 @@ void SACamShake::DeclareProperties()
 ActionResult SACamShake::Execute(TriggerDef*)
 {
     GameCamera* camera = GetScriptCamera();
-    if (camera && IsScriptValueSet(time))
+    if (camera && IsScriptNumberGiven(time, GetKeyword(), "time"))
         camera->Shake(time);
     return ActionResult::CONTINUE;
 }

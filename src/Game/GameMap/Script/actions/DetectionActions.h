@@ -1,8 +1,7 @@
 #pragma once
 // Detection, radar, path and stack actions: switch an object's detection abilities, sweep with a radar,
-// regenerate a path's spline, change a tank's card stack. They are declared with their parameters; running
-// them changes nothing yet and the script goes on. The detection condition if_detected is a condition
-// (ConditionActions.h).
+// regenerate a path's spline, change a tank's card stack. Each acts once and returns CONTINUE; entries of
+// other kinds are skipped. The detection condition if_detected is a condition (ConditionActions.h).
 #include "Game/GameMap/Script/actions/FlowActions.h"
 #include "Game/GameMap/Script/actions/ScriptActionTables.h"
 
@@ -11,6 +10,7 @@
 const ScriptEnumName* GetCardTypeNames();
 const ScriptEnumName* GetCardSubtypeNames();
 
+// Each listed map path rebuilds its spline from its points.
 class SARegenPath : public ScriptAction
 {
   public:
@@ -19,11 +19,14 @@ class SARegenPath : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
 };
 
+// Each source whose object has a stealth component sweeps around each target object's position: the objects
+// it keeps entries for within "radius" that can be detected are revealed for "value" seconds (its default
+// reveal time when "value" is 0 or less or not finite).
 class SARadarSweep : public ScriptAction
 {
   public:
@@ -36,7 +39,7 @@ class SARadarSweep : public ScriptAction
         sources.Take();
         targets.Take();
     }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList sources;
     ScriptTargetList targets;
@@ -44,6 +47,8 @@ class SARadarSweep : public ScriptAction
     float value = 0.0f;
 };
 
+// Switches whether each listed object's stealth component detects enemies and can be detected; objects without
+// one are skipped.
 class SAModDetection : public ScriptAction
 {
   public:
@@ -52,13 +57,17 @@ class SAModDetection : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { objects.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList objects;
     bool canDetect = true;
     bool isDetectable = true;
 };
 
+// Changes the builds of the listed tank definitions: removes up to "removeCount" enabled cards of the filter
+// (last first), or adds the card "card" (replacing the first card of its type with "replace"), completes the
+// build with its default cards, then rebuilds the spawned tank's parameters or, with "respawn", the tank
+// itself in place. A card name that names no card adds nothing.
 class SAAddCard : public ScriptAction
 {
   public:
@@ -68,7 +77,7 @@ class SAAddCard : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { tanks.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList tanks;
     char* card = nullptr; // new[] owned

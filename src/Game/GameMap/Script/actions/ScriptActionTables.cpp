@@ -3,7 +3,12 @@
 #include "SDK/GameMap/Script/defs/BaseDef.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 
+#include "SDK/utils/Debug.h"
+
 #include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
 
 const ScriptEnumName kScriptCountAllAny[] = {{COUNT_ALL, "ALL"}, {COUNT_ANY, "ANY"}, {0, nullptr}};
 const ScriptEnumName kScriptCountAllAnyInterval[] = {
@@ -22,6 +27,85 @@ static_assert(sizeof(kScriptTeams) / sizeof(kScriptTeams[0]) == 34, "32 teams, n
 const ScriptEnumName kScriptDifficulties[] = {{0, "EASY"}, {1, "MEDIUM"}, {2, "HARD"}, {0, nullptr}};
 
 bool IsScriptValueSet(float value) { return !(std::fabs(value - SCRIPT_UNSET) <= 1.0f); }
+
+namespace
+{
+std::set<std::string>& NonFiniteReported()
+{
+    static std::set<std::string> reported;
+    return reported;
+}
+int g_nonFiniteReports = 0;
+
+void ReportNonFinite(const char* keyword, const char* parameter)
+{
+    std::string key = std::string(keyword ? keyword : "") + "." + (parameter ? parameter : "");
+    if (!NonFiniteReported().insert(key).second)
+        return;
+    ++g_nonFiniteReports;
+    DebugLog("\n%s: \"%s\" is not a finite number; it counts as not given", keyword ? keyword : "?",
+             parameter ? parameter : "?");
+}
+
+bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+} // namespace
+
+bool IsScriptNumberGiven(float value, const char* keyword, const char* parameter)
+{
+    if (!std::isfinite(value))
+    {
+        ReportNonFinite(keyword, parameter);
+        return false;
+    }
+    return IsScriptValueSet(value);
+}
+
+bool IsScriptVectorGiven(const Vector3& value, const char* keyword, const char* parameter)
+{
+    if (!IsFinite(value))
+    {
+        ReportNonFinite(keyword, parameter);
+        return false;
+    }
+    return IsScriptValueSet(value.x);
+}
+
+float FiniteScriptNumber(float value, float fallback, const char* keyword, const char* parameter)
+{
+    if (std::isfinite(value))
+        return value;
+    ReportNonFinite(keyword, parameter);
+    return fallback;
+}
+
+Vector3 FiniteScriptVector(const Vector3& value, const Vector3& fallback, const char* keyword, const char* parameter)
+{
+    if (IsFinite(value))
+        return value;
+    ReportNonFinite(keyword, parameter);
+    return fallback;
+}
+
+int GetScriptNonFiniteReportCount() { return g_nonFiniteReports; }
+
+void ResetScriptNonFiniteReports()
+{
+    NonFiniteReported().clear();
+    g_nonFiniteReports = 0;
+}
+
+bool IsScriptFileNameSafe(const char* name, const char* keyword)
+{
+    if (!name || !name[0])
+        return false;
+    if (name[0] == '/' || name[0] == '\\' || std::strstr(name, ".."))
+    {
+        DebugLog("\n%s: the file name \"%s\" is refused (no \"..\" and no leading \"/\")", keyword ? keyword : "?",
+                 name);
+        return false;
+    }
+    return true;
+}
 
 bool CompareScriptInt(int32_t measured, int32_t op, int32_t given)
 {

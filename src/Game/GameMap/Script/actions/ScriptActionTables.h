@@ -4,6 +4,7 @@
 // target list through which an action reaches the map definitions it names.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
+#include "SDK/math/Vector3.h"
 
 #include <cstdint>
 
@@ -35,6 +36,21 @@ constexpr int32_t SCRIPT_TEAM_NEUTRAL = 126;
 // Optional numbers default to this (the float nearest 1e37); a value within 1.0 of it counts as not given.
 constexpr float SCRIPT_UNSET = 1e37f;
 bool IsScriptValueSet(float value);
+
+// Numbers a script wrote that are not finite (positions, offsets, speeds, times) count as not given; the first
+// such value of each keyword and parameter is reported. Given: set and finite.
+bool IsScriptNumberGiven(float value, const char* keyword, const char* parameter);
+// A vector is given when its first component is set and all three are finite.
+bool IsScriptVectorGiven(const Vector3& value, const char* keyword, const char* parameter);
+// The value, or the fallback when it is not finite (reported as above).
+float FiniteScriptNumber(float value, float fallback, const char* keyword, const char* parameter);
+Vector3 FiniteScriptVector(const Vector3& value, const Vector3& fallback, const char* keyword, const char* parameter);
+// How many non-finite values were reported since the last reset (tests).
+int GetScriptNonFiniteReportCount();
+void ResetScriptNonFiniteReports();
+// A sound, music or particle file name from a script: refused (and reported) when it holds ".." or starts
+// with "/" or "\\"; an empty or missing name is refused silently.
+bool IsScriptFileNameSafe(const char* name, const char* keyword);
 
 extern const ScriptEnumName kScriptCountAllAny[];         // ALL, ANY
 extern const ScriptEnumName kScriptCountAllAnyInterval[]; // ALL, ANY, INTERVAL

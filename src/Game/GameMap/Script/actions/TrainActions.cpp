@@ -1,5 +1,7 @@
 #include "Game/GameMap/Script/actions/TrainActions.h"
 
+#include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameObjects/TankObject.h"
 #include "SDK/GameMap/Script/defs/TrainDef.h"
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/GameObjects/TrainObject.h"
@@ -44,11 +46,11 @@ ActionResult SATrainPosition::Execute(TriggerDef*)
         TrainObject* train = train_actions::TrainAt(obj, i);
         if (!train)
             continue;
-        if (IsScriptValueSet(acc))
+        if (IsScriptNumberGiven(acc, GetKeyword(), "acc"))
             train->SetAcceleration(acc);
-        if (IsScriptValueSet(maxSpd))
+        if (IsScriptNumberGiven(maxSpd, GetKeyword(), "maxSpd"))
             train->SetMaxSpeed(maxSpd);
-        if (IsScriptValueSet(posOnArc))
+        if (IsScriptNumberGiven(posOnArc, GetKeyword(), "posOnArc"))
             train->SetPathFraction(posOnArc);
     }
     return ActionResult::CONTINUE;
@@ -83,4 +85,21 @@ void SAAttachTankToTrain::DeclareProperties()
         v->SetHelp("Game object to attach to (usually a train wagon). If not specified, the tank is detached of "
                    "whatever it's attached to.");
     AddProperty(SVT_VECTOR3, &offset, "offset");
+}
+
+ActionResult SAAttachTankToTrain::Execute(TriggerDef*)
+{
+    ObjectDef* carrierDef = object ? object->AsObjectDef() : nullptr;
+    GameObject* carrier = carrierDef ? carrierDef->GetObject() : nullptr;
+    ObjectDef* tankDef = tank ? tank->AsObjectDef() : nullptr;
+    if (!tankDef || !RCast<TankDef>(tankDef))
+        return ActionResult::CONTINUE;
+    GameObject* spawned = tankDef->GetObject();
+    TankObject* rider = spawned ? spawned->AsTank() : nullptr;
+    // A tank never rides on itself.
+    if (!rider || rider == carrier)
+        return ActionResult::CONTINUE;
+    const Vector3 at = FiniteScriptVector(offset, Vector3(0.0f, 1.0f, 0.0f), GetKeyword(), "offset");
+    rider->AttachTo(carrier, at.x, at.y, at.z);
+    return ActionResult::CONTINUE;
 }

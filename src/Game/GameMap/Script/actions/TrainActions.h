@@ -39,8 +39,9 @@ public:
     ScriptTargetList obj;
 };
 
-// Declared with its parameters; running it changes nothing yet and the script goes on.
-
+// The tank of a tank definition rides on the game object of "object" at "offset" in that object's frame; without
+// such an object it is detached. A "tank" that is no tank definition, or whose tank has not spawned, does
+// nothing. A non-finite offset counts as not given (0, 1, 0).
 class SAAttachTankToTrain : public ScriptAction
 {
 public:
@@ -48,7 +49,7 @@ public:
     void Reset() override;
     void DeclareProperties() override;
     void Init() override {}
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     BaseDef* tank = nullptr; // not owned
     BaseDef* object = nullptr; // not owned
