@@ -8,6 +8,7 @@
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponAI.h"
 #include "SDK/math/MathUtils.h"
+#include "SDK/math/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,58 @@ TEST_F(AITargetChoiceTest, ANearTargetIsCircledFromWhereTheUnitStands)
     EXPECT_NEAR(angle, 50.0f * MathPi / 180.0f, 0.05f);
     EXPECT_TRUE(Nav(self)->HasDestination());
     EXPECT_EQ(Nav(self)->GetArrivalRadius(), 5.0f);
+}
+
+// The ground of the flat navigation with a wall 120 long and 2 thick lying 8 to 10 north of (100, 0): from
+// the north side a point reaches (100, 0) only round one of the wall's ends.
+const Array<uint8_t>& WalledNavigationFile()
+{
+    static Array<uint8_t> file;
+    if (file.IsEmpty())
+    {
+        NavGeometrySoup soup;
+        soup.AddBox(Vector3(-40.0f, -1.0f, -60.0f), Vector3(360.0f, 0.0f, 100.0f));
+        soup.AddBox(Vector3(40.0f, 0.0f, 8.0f), Vector3(160.0f, 6.0f, 10.0f));
+        NavBuildSettings settings;
+        settings.tileSize = 64.0f;
+        EXPECT_TRUE(BuildNavigationFile(soup, settings, file));
+    }
+    return file;
+}
+
+TEST_F(AITargetChoiceTest, ACirclePointBehindAWallIsTakenTheOtherWayRoundNotWhereTheUnitStands)
+{
+    // 30 north of its target behind a wall: both steps round (50 degrees either way, 20 to 40 off) lie behind
+    // the wall, their road to the target round its ends over one and a half times the straight line. The step
+    // is turned the other way round from where the unit stands, one angle increment on: it is sent 50 degrees
+    // round, not to the place it stands on (where it arrived at once and stood until its next think).
+    const Array<uint8_t>& file = WalledNavigationFile();
+    auto* navigation = new GameNavigation();
+    ASSERT_TRUE(!file.IsEmpty() && navigation->Load(file.Length(), &file[0]));
+    mode->DestroyNavigation();
+    mode->SetNavigation(navigation);
+    CombatUnit* self = Add(0, 100.0f, 30.0f, true);
+    CombatUnit* enemy = Add(1, 100.0f, 0.0f);
+    NavigatorAIController* controller = Ctl(self);
+    for (uint32_t seed : {1u, 2u, 3u, 4u})
+    {
+        SCOPED_TRACE(seed);
+        SeedGlobalRandom(seed);
+        controller->Halt(-1.0f);
+        controller->AttackTargetAggr(enemy, 125.0f, 150.0f, true, -1.0f);
+        weaponAI->SetFiring(true);
+        controller->SetSleepCountdown(0.0f);
+        controller->ThinkNow();
+        ASSERT_EQ(controller->GetCircledTarget(), enemy);
+        const Vector3 fromTarget = controller->GetCirclePoint() - enemy->GetPosition();
+        const Vector3 toUnit = self->GetPosition() - enemy->GetPosition();
+        const float angle =
+            std::fabs(AngleDifference(std::atan2(fromTarget.x, fromTarget.z), std::atan2(toUnit.x, toUnit.z)));
+        EXPECT_NEAR(angle, 50.0f * MathPi / 180.0f, 0.1f);
+        const Vector3 offset = controller->GetCirclePoint() - self->GetPosition();
+        EXPECT_GT(std::sqrt(offset.x * offset.x + offset.z * offset.z), 10.0f) << "sent where it stands";
+        EXPECT_TRUE(Nav(self)->HasDestination());
+    }
 }
 
 TEST_F(AITargetChoiceTest, FollowingTheTargetAfterACirclePointStandsOffByTheArrivalRadius)

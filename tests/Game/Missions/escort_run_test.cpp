@@ -426,7 +426,8 @@ TEST_F(EscortRun, TheConvoyThroughAndTheEnemiesGoneWinsTheDrill)
     ASSERT_NE(mission, nullptr);
     ASSERT_EQ(mission->seed, 17);
     // The player's side keeps out of it; every enemy that comes is destroyed at once (as the player's fire
-    // would), so that only the convoy's drive decides.
+    // would), so that only the convoy's drive decides. A new enemy comes with its spawn protection, which
+    // would keep it alive (and firing at the convoy) for its first seconds: it is taken off first.
     mode->GetPlayerObject()->ClearInvulnerableTimer();
     mode->GetPlayerObject()->SetInvulnerable(true);
     for (GameObject* unit : mission->teamZeroUnits)
@@ -441,6 +442,8 @@ TEST_F(EscortRun, TheConvoyThroughAndTheEnemiesGoneWinsTheDrill)
         for (GameObject* enemy : mission->spawnedUnits)
             if (enemy->GetState() == GAMEOBJECT_ALIVE)
             {
+                enemy->ClearInvulnerableTimer();
+                enemy->SetInvulnerable(false);
                 enemy->ApplyDamage(enemy->GetMaxLife() * 2.0f + 1.0f);
                 ++destroyed;
             }
@@ -451,6 +454,8 @@ TEST_F(EscortRun, TheConvoyThroughAndTheEnemiesGoneWinsTheDrill)
         << mission->phase << " after " << steps << " steps";
     EXPECT_EQ(mission->GetResult(), MISSION_RESULT_WON);
     EXPECT_EQ(mission->convoy.Length(), ESCORT_TANKS) << "nobody was lost";
+    for (GameObject* tank : mission->convoy)
+        EXPECT_EQ(tank->GetLife(), tank->GetMaxLife()) << "no enemy lived long enough to fire at the convoy";
     EXPECT_TRUE(Spoke(ESCORT_TEXT_ARRIVED));
     EXPECT_GT(destroyed, 0) << "the passed waypoints sent waves";
     // It drove there: from 60 units along the route to within the last waypoint's reach of the end.

@@ -1348,12 +1348,14 @@ void NavigatorAIController::CheckCirclePath()
     for (int i = 1; i < points.Length(); ++i)
         length += (points[i] - points[i - 1]).Length();
     const float straight = (target - m_circlePoint).Length();
-    // The point lies behind an obstacle from the target: circle the other way instead.
+    // The point lies behind an obstacle from the target: circle the other way instead. The step the other way
+    // starts from where the unit stands and goes one angle increment round: a point taken at the unit's own
+    // bearing and distance is the unit's own place, where it arrived at once and stood until its next think.
     if (length > 1.5f * straight && GetCircleDistance() < m_circleMaxDist)
     {
         m_desiredDistance = GetCircleDistance();
-        m_desiredBearing = GetCircleBearing();
         m_circleDirection = -m_circleDirection;
+        m_desiredBearing = GetCircleBearing() + m_circleDirection * m_circleAngleIncrement;
         ComputeCirclePoint();
         if (NavigatorAI* navigator = GetNavigator())
             navigator->MoveTo(m_circlePoint, std::min(m_arrivalRadius, navigator_controller::kCircleArrivalRadius));
