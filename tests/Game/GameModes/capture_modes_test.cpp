@@ -17,6 +17,7 @@
 #include "SDK/GameObjects/Weapon/EnvWeapon.h"
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "support/ScopedDataFolders.h"
 
@@ -682,6 +683,34 @@ TEST_F(CaptureModesTest, FlagPickUpLockAndClothPoses)
         flag->Update();
     EXPECT_GE(flag->GetClothTime(), 0.0f);
     EXPECT_LT(flag->GetClothTime(), p);
+}
+
+TEST_F(CaptureModesTest, AFlagIsNoDamageTargetStandingCarriedOrBackAtItsBase)
+{
+    // Computer tanks aim at what takes hit damage, and splash hurts it: a flag that did was shot off its
+    // carrier's back by the carrier's own team-mates and went home empty.
+    auto* mode = Make<CaptureRecording<GameModeCTF>>();
+    mode->InitSpawnPointSelection();
+    mode->CreateFlag(1);
+    mode->SetState(MATCH_STATE_RUNNING);
+    FlagObject* flag = mode->GetFlagObject(1);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_FALSE(flag->TakesHitDamage()) << "standing";
+    // Its body is a trigger that pushes nothing: a solid one riding on the carrier shoved it about.
+    PhysicsBody* body = flag->GetPhysicsBody();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->IsKinematic());
+    EXPECT_NE(body->GetCollisionFlags() & 4, 0) << "no contact response";
+    EXPECT_EQ(body->GetCollisionGroup(), 32);
+    EXPECT_EQ(body->GetCollisionMask(), 1024);
+    TankObject* blue = AddTank(*mode, 0, flag->GetPosition());
+    mode->OnFlagTouched(flag, blue);
+    ASSERT_EQ(flag->GetCarrier(), blue);
+    flag->Update();
+    EXPECT_FALSE(flag->TakesHitDamage()) << "carried";
+    flag->Init(); // what a respawn at its base runs
+    EXPECT_FALSE(flag->TakesHitDamage()) << "back at its base";
+    EXPECT_EQ(flag->GetCarrier(), nullptr);
 }
 
 TEST_F(CaptureModesTest, ACarriedFlagRidesAtTheFlagPointAndDropsWhereItsCarrierDies)
