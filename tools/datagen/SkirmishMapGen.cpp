@@ -37,8 +37,9 @@ namespace
 {
 constexpr float kSkirmishTileSize = 2000.0f;   // world units, as the sample match
 constexpr float kSkirmishBase = -100.0f;       // world units
-// The hills ground's plateau round the centre lies at this height (world units): what acts where it stands
-// (the repair pad's sphere, the mines' and the field's triggers, the houses) stands on it, not below.
+// The hills ground's plateau round the centre lies at this height (world units): what acts or shows where it
+// stands (the bases' poles and rings, the repair pad's sphere, the mines' and the field's triggers, the
+// houses) stands on it, not below.
 constexpr float kSkirmishGround = 20.0f;
 constexpr float kSkirmishAreaRadius = 80.0f;   // world units: the shared spawn area
 constexpr float kSkirmishTeamRadius = 40.0f;   // world units: each team's start area
@@ -98,7 +99,7 @@ MapEditor* SkirmishDefinitions()
         base->resourcesGain = 1.0f;
         base->radius = b.radius;
         base->maxInfluence = b.maxInfluence;
-        base->SetPosition(Vector3(b.x, kSkirmishBase, b.z));
+        base->SetPosition(Vector3(b.x, kSkirmishGround, b.z));
         registry->AddDef(base);
     }
     BaseRepairDef* pad = new BaseRepairDef();
