@@ -9,7 +9,8 @@
 //   influence.csv; a base changes hands only after its influence fell below 0, takes a full hold at once and
 //   the change is announced on the HUD with the base's name;
 // - king of the hill: the hill is taken (announced) and the match ends;
-// - the repair pad (made once) heals; the mine field hurting an enemy tank once per new contact and an allied
+// - the repair pad (made once) heals; a mine goes off under an enemy and is spent, not under its own team;
+//   the mine field hurting an enemy tank once per new contact and an allied
 //   tank never is checked only with KORVANE_RUN_KNOWN_FAULTS=1 (the tank's armour rule takes the hits as 0).
 #include "Game/GameModes/GameModeCTF.h"
 #include "Game/GameModes/GameModeCustomCTB.h"
@@ -37,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 #include <string>
 
 namespace
@@ -300,16 +302,19 @@ TEST_F(CaptureSkirmish, TheHillIsTakenAnnouncedAndEndsTheMatch)
     EXPECT_EQ(mode->GetMatchState(), MATCH_STATE_OVER);
 }
 
-TEST_F(CaptureSkirmish, TheRepairPadHealsOnceOverAndTheMineFieldHurtsAnEnemyPerNewContact)
+TEST_F(CaptureSkirmish, TheRepairPadHealsAMineGoesOffUnderAnEnemyAndTheFieldHurtsPerNewContact)
 {
     Start(CUSTOM_KIND_KOH);
     if (IsSkipped())
         return;
     MineFieldObject* field = nullptr;
     BaseRepairObject* pad = nullptr;
+    std::vector<MineObject*> mines;
     for (GameObject* object : mode->GetObjects())
     {
-        if (auto* f = dynamic_cast<MineFieldObject*>(object))
+        if (auto* m = dynamic_cast<MineObject*>(object))
+            mines.push_back(m);
+        else if (auto* f = dynamic_cast<MineFieldObject*>(object))
             field = f;
         else if (auto* r = dynamic_cast<BaseRepairObject*>(object))
             pad = r;
@@ -381,6 +386,21 @@ TEST_F(CaptureSkirmish, TheRepairPadHealsOnceOverAndTheMineFieldHurtsAnEnemyPerN
     for (GameObject* object : mode->GetObjects())
         pads += dynamic_cast<BaseRepairObject*>(object) != nullptr;
     EXPECT_EQ(pads, 1);
+
+    // A mine goes off under an enemy once and is spent; the mine's own team drives over the other.
+    ASSERT_EQ(mines.size(), 2u);
+    for (MineObject* mine : mines)
+        EXPECT_EQ(mine->GetTeamId(), field->GetTeamId());
+    enemy->SetPosition(mines[0]->GetPosition());
+    ally->SetPosition(mines[1]->GetPosition());
+    for (int i = 0; i < 24; ++i)
+        Step();
+    EXPECT_NE(mines[0]->GetState(), GAMEOBJECT_ALIVE) << "spent under the enemy";
+    EXPECT_EQ(mines[1]->GetState(), GAMEOBJECT_ALIVE) << "its own team passes";
+    enemy->SetPosition(away);
+    ally->SetPosition(away + Vector3(20.0f, 0.0f, 0.0f));
+    for (int i = 0; i < 24; ++i)
+        Step();
 
     // The field's contacts reach the tank as impacts of "landmine_1", but the tank's armour rule answers 0
     // for them (the hit comes from the field's centre, not along a shell's path): known, left to the tank's
