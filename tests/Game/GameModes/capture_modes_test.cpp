@@ -43,10 +43,13 @@ public:
     std::vector<GameObject*> impacted;
     std::vector<Vector3> impactDirections;
     std::vector<std::string> impactWeapons;
+    // Whether the match was handed the weapon's own hit record (what the damage rules read).
+    std::vector<bool> ownRecords;
     void OnProjectileImpact(ImpactRecord& impact, bool) override
     {
         impacted.push_back(static_cast<GameObject*>(impact.hitObject));
         impactDirections.push_back(impact.hitDirection);
+        ownRecords.push_back(impact.weapon && &impact == &impact.weapon->GetImpactRecord());
         const WeaponCfg* config = impact.weapon ? impact.weapon->GetConfig() : nullptr;
         impactWeapons.emplace_back(config && config->name ? config->name : "");
     }
@@ -803,6 +806,7 @@ TEST_F(CaptureModesTest, MinesExplodeOnceFieldsHitEachNewContactAlliesNothing)
     EXPECT_FLOAT_EQ(mode->impactDirections[0].y, 1.0f);
     EXPECT_NEAR(mode->impactDirections[1].z, 1.0f, 1e-4f);
     EXPECT_EQ(mode->impactWeapons, (std::vector<std::string>{"landmine_1", "landmine_1", "landmine_1", "landmine_1"}));
+    EXPECT_EQ(mode->ownRecords, (std::vector<bool>{true, true, true, true})) << "the weapon's own hit record";
 
     // A water mine uses the water mine's weapon.
     MineDef waterDef;

@@ -402,9 +402,8 @@ TEST_F(CaptureSkirmish, TheRepairPadHealsAMineGoesOffUnderAnEnemyAndTheFieldHurt
     for (int i = 0; i < 24; ++i)
         Step();
 
-    // The field's contacts reach the tank as impacts of "landmine_1", but the tank's armour rule answers 0
-    // for them (the hit comes from the field's centre, not along a shell's path): known, left to the tank's
-    // damage rules.
+    // The field's contacts reach the tank as impacts of "landmine_1", but the tank's damage rules take no
+    // life for them (seen: no life lost, no struck part in the hit result): known, left open.
     if (!std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
         return;
     EXPECT_EQ(standAt(enemy, centre, 2.0f), 1) << "the first contact hurts, standing on hurts no more";
