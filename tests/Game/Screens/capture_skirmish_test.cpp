@@ -402,8 +402,9 @@ TEST_F(CaptureSkirmish, TheRepairPadHealsAMineGoesOffUnderAnEnemyAndTheFieldHurt
     for (int i = 0; i < 24; ++i)
         Step();
 
-    // The field's contacts reach the tank as impacts of "landmine_1", but the tank's damage rules take no
-    // life for them (seen: no life lost, no struck part in the hit result): known, left open.
+    // The field's contacts reach the tank as impacts of "landmine_1", but the touch names the tank's tracks,
+    // an outer part, which the tank's damage rules knock off (once) instead of taking life, and the weapon's
+    // splash (radius 8) takes none either (not traced): no life is lost. Known, left open.
     if (!std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
         return;
     EXPECT_EQ(standAt(enemy, centre, 2.0f), 1) << "the first contact hurts, standing on hurts no more";
