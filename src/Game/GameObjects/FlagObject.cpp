@@ -134,6 +134,13 @@ void FlagObject::Touch(GameObject* toucher)
     m_rules->OnFlagTouched(this, toucher);
 }
 
+void FlagObject::GetPositionCopy(Vector3& out)
+{
+    const Model* model = m_shownModel ? m_shownModel : m_flagDef && m_flagDef->model ? m_flagDef->model : m_model;
+    const float c = model ? model->boundsCentre.y : 0.0f;
+    out = m_transform.TransformPoint(Vector3(0.0f, c, 0.0f));
+}
+
 void FlagObject::ForgetObject(GameObject* object)
 {
     GameObject::ForgetObject(object);

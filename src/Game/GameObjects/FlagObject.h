@@ -56,6 +56,9 @@ public:
     // The carrier forgotten (it left the match) drops the flag where it was.
     void ForgetObject(GameObject* object) override;
     int GetHudIconFrame() override { return kHudIconFrame; }
+    // The marker point: the centre height of the shown model's bounds, above the flag's foot (in its frame).
+    void GetPositionCopy(Vector3& out) override;
+    bool RotatesOnMap() override { return false; }
     // An actor taking a flag keeps a score in the match.
     bool KeepsActorScore() override { return true; }
 

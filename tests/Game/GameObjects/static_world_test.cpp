@@ -15,6 +15,7 @@
 #include "Game/GameMap/Script/defs/MineDef.h"
 #include "Game/GameObjects/BuildingObject.h"
 #include "Game/GameObjects/FlagModel.h"
+#include "Game/GameObjects/FlagObject.h"
 #include "Game/GameObjects/GroundCanonObject.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
 #include "SDK/GameObjects/ModelPart.h"
@@ -100,6 +101,22 @@ TEST_F(StaticWorldTest, FlagShowsItsTeamsColourFromEachSide)
         EXPECT_STREQ(ModelName(flag.largeModel), FlagDef::ModelFile(row.colour, true));
         EXPECT_STREQ(ModelName(flag.smallModel), FlagDef::ModelFile(row.colour, false));
     }
+}
+
+TEST_F(StaticWorldTest, FlagMarkerStandsAtItsModelsCentreHeight)
+{
+    FlagDef def;
+    def.SetTeam(0);
+    ASSERT_NE(def.largeModel, nullptr);
+    FlagObject flag(&def);
+    flag.Init();
+    flag.SetPosition(Vector3(5.0f, 2.0f, -7.0f));
+    Vector3 marker;
+    flag.GetPositionCopy(marker);
+    EXPECT_NEAR(marker.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(marker.y, 2.0f + def.largeModel->boundsCentre.y, 1e-4f);
+    EXPECT_NEAR(marker.z, -7.0f, 1e-4f);
+    EXPECT_GT(def.largeModel->boundsCentre.y, 0.0f) << "the staff stands on its foot";
 }
 
 TEST_F(StaticWorldTest, MineFieldModelAndScaleFollowItsShape)
