@@ -7,8 +7,9 @@
 //
 // A touch is a tank within kTouchRadius along the ground, or a contact reported to the flag's trigger: a
 // kinematic sphere of the model's bounding radius that answers no contact with a push, so a flag riding on
-// its carrier never shoves it. A flag is no damage target. The carried flag sits at the carrier's flag point (a tank: c + h * (0.75, 0.6, -0.9) of its local bounds, c
-// the centre and h the half extents, in the tank's frame). Its look is a flip-book: mesh 0 the staff, meshes
+// its carrier never shoves it. A flag is no damage target. The carried flag sits at the carrier's flag point
+// (a tank: c + h * (0.75, 0.6, -0.9) of its local bounds, c the centre and h the half extents, in the tank's
+// frame), and is drawn turned as its carrier. Its look is a flip-book: mesh 0 the staff, meshes
 // 2..9 the cloth poses over a 0.2 s period (mesh 1 is never drawn); carried it shows the small model.
 #include "SDK/GameObjects/GroundObject.h"
 
