@@ -403,8 +403,9 @@ TEST_F(CaptureSkirmish, TheRepairPadHealsAMineGoesOffUnderAnEnemyAndTheFieldHurt
         Step();
 
     // The field's contacts reach the tank as impacts of "landmine_1", but the touch names the tank's tracks,
-    // an outer part, which the tank's damage rules knock off (once) instead of taking life, and the weapon's
-    // splash (radius 8) takes none either (not traced): no life is lost. Known, left open.
+    // an outer part, which the tank's damage rules knock off (once) instead of taking life, and the tank's
+    // splash rule answers 0 for the weapon's blast (radius 8, 200; not traced further): no life is lost.
+    // Known, left open.
     if (!std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
         return;
     EXPECT_EQ(standAt(enemy, centre, 2.0f), 1) << "the first contact hurts, standing on hurts no more";
