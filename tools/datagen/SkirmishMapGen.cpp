@@ -37,6 +37,10 @@ namespace
 {
 constexpr float kSkirmishTileSize = 2000.0f;   // world units, as the sample match
 constexpr float kSkirmishBase = -100.0f;       // world units
+// The hills ground's plateau round the centre lies at this height (world units): what acts or shows where it
+// stands (the bases' poles and rings, the repair pad's sphere, the mines' and the field's triggers, the
+// houses) stands on it, not below.
+constexpr float kSkirmishGround = 20.0f;
 constexpr float kSkirmishAreaRadius = 80.0f;   // world units: the shared spawn area
 constexpr float kSkirmishTeamRadius = 40.0f;   // world units: each team's start area
 constexpr float kSkirmishTeamOffset = 150.0f;  // world units from the centre: the teams start 300 m apart
@@ -95,7 +99,7 @@ MapEditor* SkirmishDefinitions()
         base->resourcesGain = 1.0f;
         base->radius = b.radius;
         base->maxInfluence = b.maxInfluence;
-        base->SetPosition(Vector3(b.x, kSkirmishBase, b.z));
+        base->SetPosition(Vector3(b.x, kSkirmishGround, b.z));
         registry->AddDef(base);
     }
     BaseRepairDef* pad = new BaseRepairDef();
@@ -104,7 +108,7 @@ MapEditor* SkirmishDefinitions()
     pad->spawnMask = kSkirmishBaseMode | kSkirmishHillMode;
     pad->customSpawnIndex = 0;
     pad->repairSpeed = 10.0f;
-    pad->SetPosition(Vector3(0.0f, kSkirmishBase, -120.0f));
+    pad->SetPosition(Vector3(0.0f, kSkirmishGround, -120.0f));
     registry->AddDef(pad);
 
     MapPointDef* start = new MapPointDef();
@@ -151,7 +155,7 @@ MapEditor* SkirmishDefinitions()
         mine->radius = 3.0f;
         mine->effect = StrDup("eplosion");
         mine->SetModel(LoadModel("data/models/gameplay/landmine.POD"));
-        mine->SetPosition(Vector3(m.x, kSkirmishBase, m.z));
+        mine->SetPosition(Vector3(m.x, kSkirmishGround, m.z));
         registry->AddDef(mine);
     }
     MineFieldDef* field = new MineFieldDef();
@@ -160,7 +164,7 @@ MapEditor* SkirmishDefinitions()
     field->shape = MineFieldDef::SHAPE_SPHERE;
     field->effect = StrDup("eplosion2");
     field->scl = Vector3(8.0f, 8.0f, 8.0f);
-    field->SetPosition(Vector3(60.0f, kSkirmishBase, -160.0f));
+    field->SetPosition(Vector3(60.0f, kSkirmishGround, -160.0f));
     registry->AddDef(field);
 
     // Two houses beside them: one falls to a ruin, the other burns, sinks and vanishes in an explosion.
@@ -180,7 +184,7 @@ MapEditor* SkirmishDefinitions()
         if (h.ruin)
             house->destroyedModel = LoadModel("data/models/buildings/sample_house_destroyed.POD");
         house->disapearOnDeath = !h.ruin;
-        house->SetPosition(Vector3(h.x, kSkirmishBase, h.z));
+        house->SetPosition(Vector3(h.x, kSkirmishGround, h.z));
         registry->AddDef(house);
     }
     return registry;

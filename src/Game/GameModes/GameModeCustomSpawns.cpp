@@ -45,7 +45,9 @@ void GameModeCustom::InitSpawnPointSelection()
             }
             else if (BaseRepairDef* pad = RCast<BaseRepairDef>(definition))
             {
-                if ((pad->spawnMask & mask) != 0 && pad->customSpawnIndex == m_customSpawnIndex)
+                // The map's own objects may have made the pad already (it spawns at start like any
+                // definition): a second zone on the same spot would heal twice as fast.
+                if ((pad->spawnMask & mask) != 0 && pad->customSpawnIndex == m_customSpawnIndex && !pad->GetObject())
                     CreateObject(pad, nullptr);
             }
         }

@@ -12,6 +12,7 @@
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "SDK/Physics/PhysicsShape.h"
 #include "SDK/utils/Debug.h"
 
 #include <algorithm>
@@ -22,10 +23,32 @@ FlagObject::FlagObject(FlagDef* def) : GroundObject(def), m_flagDef(def) {}
 void FlagObject::Init()
 {
     GroundObject::Init();
+    // A flag is no damage target: shells and splash aimed at its carrier (or at the flag itself, which the
+    // computer tanks take for an enemy object) would destroy it, and a destroyed flag goes back to its base
+    // and leaves its carrier empty-handed, so a carried flag never came home.
+    m_hitDamage = 0;
     m_carrier = nullptr;
     m_touchCooldown = 0;
     m_clothTime = 0.0f;
     m_deathDelay = m_deathDelayDefault = 1.0f;
+}
+
+void FlagObject::CreatePhysics()
+{
+    GameObject::CreatePhysics();
+    Model* model = m_flagDef && m_flagDef->model ? m_flagDef->model : m_model;
+    const float radius = model && model->boundsRadius > 0.0f ? model->boundsRadius : kFallbackTriggerRadius;
+    m_shape = PhysicsShape::CreateSphere(radius);
+    if (!m_shape)
+        return;
+    Matrix transform;
+    NormalizeTransform(m_transform, transform);
+    // The ground object's solid body, moved onto a carrier every step, pushed the carrier about and down
+    // through the ground: a trigger answers contacts without a push.
+    m_body = new PhysicsBody(0.0f, transform, m_shape, kTriggerGroup, kTriggerMask, true);
+    m_body->SetCollisionFlags(m_body->GetCollisionFlags() | 4);
+    m_body->SetCollisionObject(this);
+    m_body->SetCollisionListener(this);
 }
 
 int FlagObject::ClothMeshAt(float t, float period)
@@ -111,6 +134,13 @@ void FlagObject::Touch(GameObject* toucher)
     m_rules->OnFlagTouched(this, toucher);
 }
 
+void FlagObject::GetPositionCopy(Vector3& out)
+{
+    const Model* model = m_shownModel ? m_shownModel : m_flagDef && m_flagDef->model ? m_flagDef->model : m_model;
+    const float c = model ? model->boundsCentre.y : 0.0f;
+    out = m_transform.TransformPoint(Vector3(0.0f, c, 0.0f));
+}
+
 void FlagObject::ForgetObject(GameObject* object)
 {
     GameObject::ForgetObject(object);
@@ -138,20 +168,34 @@ void FlagObject::ChooseModel()
     m_objectModel->Load(wanted);
 }
 
+void FlagObject::PlaceForDrawing()
+{
+    if (m_carrier)
+    {
+        // The carrier's matrix at drawing time, moved to its flag point: the update ran before the carrier
+        // moved in the same step, and its placement trails a moving carrier by that step.
+        Matrix world = m_carrier->GetTransform();
+        world.SetTranslation(CarriedPoint(m_carrier));
+        m_transform = world;
+        m_position = world.GetTranslation();
+        return;
+    }
+    // On the ground: never below height 0 (0 without a terrain).
+    GameMode* mode = GetCurrentGameMode();
+    Vector3 at = m_transform.GetTranslation();
+    at.y = std::max(0.0f, mode ? mode->GetTerrainHeight(at) : 0.0f);
+    m_transform.m[13] = at.y;
+    m_position = at;
+}
+
 void FlagObject::Render(int pass)
 {
-    Graphics* device = Graphics::GetInstance();
-    if (pass != 1 || !device)
+    if (pass != 1)
         return;
-    if (!m_carrier)
-    {
-        // On the ground: never below height 0 (0 without a terrain).
-        GameMode* mode = GetCurrentGameMode();
-        Vector3 at = m_transform.GetTranslation();
-        at.y = std::max(0.0f, mode ? mode->GetTerrainHeight(at) : 0.0f);
-        m_transform.m[13] = at.y;
-        m_position = at;
-    }
+    PlaceForDrawing();
+    Graphics* device = Graphics::GetInstance();
+    if (!device)
+        return;
     if (m_flagDef && !m_flagDef->PrepareRender())
         KV_ERROR_MSG(false, "Probleme cu flag def.");
     ChooseModel();

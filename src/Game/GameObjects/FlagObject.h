@@ -5,10 +5,11 @@
 // of its carrier. The flag holds the carrier and a pick-up lock: each change of hands adds 3 steps during
 // which touches are ignored, and each step takes one away.
 //
-// A touch is a tank within kTouchRadius along the ground, or a contact reported to the flag. The flag keeps
-// the ground object's body (with a trigger sphere in its place the computer tanks of the sample matches
-// never took a flag). The carried flag sits at the carrier's flag point (a tank: c + h * (0.75, 0.6, -0.9) of its local bounds, c
-// the centre and h the half extents, in the tank's frame). Its look is a flip-book: mesh 0 the staff, meshes
+// A touch is a tank within kTouchRadius along the ground, or a contact reported to the flag's trigger: a
+// kinematic sphere of the model's bounding radius that answers no contact with a push, so a flag riding on
+// its carrier never shoves it. A flag is no damage target. The carried flag sits at the carrier's flag point
+// (a tank: c + h * (0.75, 0.6, -0.9) of its local bounds, c the centre and h the half extents, in the tank's
+// frame), and is drawn turned as its carrier. Its look is a flip-book: mesh 0 the staff, meshes
 // 2..9 the cloth poses over a 0.2 s period (mesh 1 is never drawn); carried it shows the small model.
 #include "SDK/GameObjects/GroundObject.h"
 
@@ -35,18 +36,30 @@ public:
     static constexpr int kFirstClothMesh = 2;
     static constexpr int kLastClothMesh = 9;
     static constexpr int kHudIconFrame = 154;
+    static constexpr uint16_t kTriggerGroup = 32;
+    static constexpr uint16_t kTriggerMask = 1024;
+    static constexpr float kFallbackTriggerRadius = 1.0f; // world units, for a flag without a model
 
     explicit FlagObject(FlagDef* def);
     void Init() override;
+    // The trigger sphere (radius: the model's bounding radius), kinematic, group kTriggerGroup, mask
+    // kTriggerMask, without contact response.
+    void CreatePhysics() override;
     // The pick-up lock, the cloth clock, riding on the carrier or reporting its loss, then the touches.
     void Update() override;
-    // Pass 1 only: the staff and the cloth pose of the clock.
+    // Pass 1 only: placed (PlaceForDrawing), then the staff and the cloth pose of the clock.
     void Render(int pass) override;
+    // Carried: the carrier's world matrix moved to its flag point; on the ground: the terrain height at the
+    // flag's place, never below 0.
+    void PlaceForDrawing();
     void OnCollisionBegin(PhysicsCollisionInfo& contact) override { TouchedBy(contact); }
     void OnCollisionContinue(PhysicsCollisionInfo& contact) override { TouchedBy(contact); }
     // The carrier forgotten (it left the match) drops the flag where it was.
     void ForgetObject(GameObject* object) override;
     int GetHudIconFrame() override { return kHudIconFrame; }
+    // The marker point: the centre height of the shown model's bounds, above the flag's foot (in its frame).
+    void GetPositionCopy(Vector3& out) override;
+    bool RotatesOnMap() override { return false; }
     // An actor taking a flag keeps a score in the match.
     bool KeepsActorScore() override { return true; }
 

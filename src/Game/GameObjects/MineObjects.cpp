@@ -72,10 +72,13 @@ bool ReportHazardImpact(GameObject* source, EnvWeapon* weapon, const char* weapo
     if (!WeaponMgr::GetInstance().FindWeapon(weaponName))
         return false;
     weapon->SetOwner(source);
-    ImpactRecord impact;
-    impact.weapon = weapon;
+    // The weapon's own hit record, which the damage rules read (as a gun's shell fills its gun's): a record
+    // of our own left them the weapon's empty one, and a tank took every touch as a graze worth nothing.
+    ImpactRecord& impact = weapon->GetImpactRecord();
+    impact.Reset();
     if (contact)
-        impact.collision = *contact;
+        impact.Fill(weapon, *contact);
+    impact.weapon = weapon;
     impact.collision.pointB = point;
     impact.hitObject = object;
     Vector3 direction = point - source->GetPosition();

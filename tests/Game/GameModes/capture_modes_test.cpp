@@ -17,6 +17,7 @@
 #include "SDK/GameObjects/Weapon/EnvWeapon.h"
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "support/ScopedDataFolders.h"
 
@@ -42,10 +43,13 @@ public:
     std::vector<GameObject*> impacted;
     std::vector<Vector3> impactDirections;
     std::vector<std::string> impactWeapons;
+    // Whether the match was handed the weapon's own hit record (what the damage rules read).
+    std::vector<bool> ownRecords;
     void OnProjectileImpact(ImpactRecord& impact, bool) override
     {
         impacted.push_back(static_cast<GameObject*>(impact.hitObject));
         impactDirections.push_back(impact.hitDirection);
+        ownRecords.push_back(impact.weapon && &impact == &impact.weapon->GetImpactRecord());
         const WeaponCfg* config = impact.weapon ? impact.weapon->GetConfig() : nullptr;
         impactWeapons.emplace_back(config && config->name ? config->name : "");
     }
@@ -684,6 +688,34 @@ TEST_F(CaptureModesTest, FlagPickUpLockAndClothPoses)
     EXPECT_LT(flag->GetClothTime(), p);
 }
 
+TEST_F(CaptureModesTest, AFlagIsNoDamageTargetStandingCarriedOrBackAtItsBase)
+{
+    // Computer tanks aim at what takes hit damage, and splash hurts it: a flag that did was shot off its
+    // carrier's back by the carrier's own team-mates and went home empty.
+    auto* mode = Make<CaptureRecording<GameModeCTF>>();
+    mode->InitSpawnPointSelection();
+    mode->CreateFlag(1);
+    mode->SetState(MATCH_STATE_RUNNING);
+    FlagObject* flag = mode->GetFlagObject(1);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_FALSE(flag->TakesHitDamage()) << "standing";
+    // Its body is a trigger that pushes nothing: a solid one riding on the carrier shoved it about.
+    PhysicsBody* body = flag->GetPhysicsBody();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->IsKinematic());
+    EXPECT_NE(body->GetCollisionFlags() & 4, 0) << "no contact response";
+    EXPECT_EQ(body->GetCollisionGroup(), 32);
+    EXPECT_EQ(body->GetCollisionMask(), 1024);
+    TankObject* blue = AddTank(*mode, 0, flag->GetPosition());
+    mode->OnFlagTouched(flag, blue);
+    ASSERT_EQ(flag->GetCarrier(), blue);
+    flag->Update();
+    EXPECT_FALSE(flag->TakesHitDamage()) << "carried";
+    flag->Init(); // what a respawn at its base runs
+    EXPECT_FALSE(flag->TakesHitDamage()) << "back at its base";
+    EXPECT_EQ(flag->GetCarrier(), nullptr);
+}
+
 TEST_F(CaptureModesTest, ACarriedFlagRidesAtTheFlagPointAndDropsWhereItsCarrierDies)
 {
     auto* mode = Make<CaptureRecording<GameModeCTF>>();
@@ -774,6 +806,7 @@ TEST_F(CaptureModesTest, MinesExplodeOnceFieldsHitEachNewContactAlliesNothing)
     EXPECT_FLOAT_EQ(mode->impactDirections[0].y, 1.0f);
     EXPECT_NEAR(mode->impactDirections[1].z, 1.0f, 1e-4f);
     EXPECT_EQ(mode->impactWeapons, (std::vector<std::string>{"landmine_1", "landmine_1", "landmine_1", "landmine_1"}));
+    EXPECT_EQ(mode->ownRecords, (std::vector<bool>{true, true, true, true})) << "the weapon's own hit record";
 
     // A water mine uses the water mine's weapon.
     MineDef waterDef;

@@ -2,6 +2,8 @@
 // copies, text form, models), and buildings and guns dying into the shared wreck.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
 #include "Game/GameMap/Script/defs/MineDef.h"
 #include "Game/GameObjects/BuildingObject.h"
+#include "Game/GameObjects/FlagModel.h"
+#include "Game/GameObjects/FlagObject.h"
 #include "Game/GameObjects/GroundCanonObject.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
 #include "SDK/GameObjects/ModelPart.h"
@@ -23,6 +27,7 @@
 #include "SDK/GameMap/Script/utils/ScriptReader.h"
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/GameObjects/WreckObject.h"
+#include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "GameObjects/MapObjectFixture.h"
@@ -96,6 +101,22 @@ TEST_F(StaticWorldTest, FlagShowsItsTeamsColourFromEachSide)
         EXPECT_STREQ(ModelName(flag.largeModel), FlagDef::ModelFile(row.colour, true));
         EXPECT_STREQ(ModelName(flag.smallModel), FlagDef::ModelFile(row.colour, false));
     }
+}
+
+TEST_F(StaticWorldTest, FlagMarkerStandsAtItsModelsCentreHeight)
+{
+    FlagDef def;
+    def.SetTeam(0);
+    ASSERT_NE(def.largeModel, nullptr);
+    FlagObject flag(&def);
+    flag.Init();
+    flag.SetPosition(Vector3(5.0f, 2.0f, -7.0f));
+    Vector3 marker;
+    flag.GetPositionCopy(marker);
+    EXPECT_NEAR(marker.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(marker.y, 2.0f + def.largeModel->boundsCentre.y, 1e-4f);
+    EXPECT_NEAR(marker.z, -7.0f, 1e-4f);
+    EXPECT_GT(def.largeModel->boundsCentre.y, 0.0f) << "the staff stands on its foot";
 }
 
 TEST_F(StaticWorldTest, MineFieldModelAndScaleFollowItsShape)
@@ -361,4 +382,59 @@ TEST_F(StaticWorldTest, GibsModelBreaksIntoARuinAPieceAndThrownDebris)
     }
     EXPECT_EQ(staticBodies, 2);
     EXPECT_EQ(debris, 4);
+}
+
+TEST_F(StaticWorldTest, PoleFlagPlaysItsFramesInTurnAndRisesWithTheHold)
+{
+    Model* model = LoadModel("data/models/gameplay/domination_base.POD");
+    ASSERT_NE(model, nullptr);
+    FlagModel flag;
+    flag.Load(model);
+    const int n = flag.GetClothFrameCount();
+    ASSERT_EQ(n, 8) << "the eight \"flag\" frames";
+    for (int i = 0; i < n; ++i)
+        EXPECT_FALSE(flag.GetClothFrame(i)->visible) << "hidden until the first step";
+
+    // n frames a second, one at a time, each for its share of the second; the clock wraps at the count.
+    const Matrix world;
+    std::vector<int> shown;
+    for (int step = 0; step < 48; ++step)
+    {
+        flag.Update(world);
+        int visible = 0;
+        for (int i = 0; i < n; ++i)
+            visible += flag.GetClothFrame(i)->visible ? 1 : 0;
+        EXPECT_EQ(visible, 1) << step;
+        shown.push_back(flag.GetVisibleFrame());
+        EXPECT_GE(flag.GetClothClock(), 0.0f);
+        EXPECT_LT(flag.GetClothClock(), float(n));
+    }
+    // In turn: each change moves on by one frame; over two seconds every frame shows about 2 * 24 / n steps
+    // (the clock is a float sum of the steps, so a frame may gain or lose a step at a boundary).
+    for (size_t k = 1; k < shown.size(); ++k)
+        EXPECT_TRUE(shown[k] == shown[k - 1] || shown[k] == (shown[k - 1] + 1) % n) << k;
+    for (int i = 0; i < n; ++i)
+    {
+        const long count = std::count(shown.begin(), shown.end(), i);
+        EXPECT_GE(count, 2 * 24 / n - 1) << "frame " << i;
+        EXPECT_LE(count, 2 * 24 / n + 1) << "frame " << i;
+    }
+
+    // The shown frame hangs at 40 % of its rest height at raise 0 and at the top at raise 1; a raise outside
+    // 0..1 (or not a number) is held in range.
+    const struct
+    {
+        float raise;
+        float factor;
+    } rows[] = {{0.0f, 0.4f}, {0.5f, 0.7f}, {1.0f, 1.0f}, {-2.0f, 0.4f}, {3.0f, 1.0f}, {std::nanf(""), 0.4f}};
+    for (const auto& row : rows)
+    {
+        flag.SetRaise(row.raise);
+        flag.Update(world);
+        ModelPart* frame = flag.GetClothFrame(flag.GetVisibleFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->currentMesh, nullptr);
+        const float restHeight = frame->currentMesh->localTransform.m[13];
+        EXPECT_NEAR(frame->rest.m[13], row.factor * restHeight, 1e-4f) << row.raise;
+    }
 }
