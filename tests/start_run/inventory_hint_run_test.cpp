@@ -1,7 +1,9 @@
 // The running game under Xvfb from a fresh save, driven with xdotool: the main menu's menu button slides the
 // side menu in, its inventory entry opens the inventory page, and the meta-game tutorial's inventory step
 // starts with its first hint: the whole screen dimmed and the hint panel with the step's first text above the
-// middle. The hint is saved as build/test_screens/inventory_hint_run.png.
+// middle. The game is started twice in the process, the first time only to the main menu, so the second
+// start's tutorial is the one an earlier window made. The hint is saved as
+// build/test_screens/inventory_hint_run.png.
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuScreen.h"
@@ -145,6 +147,27 @@ void HintProbe()
         RequestQuit(params);
 }
 
+// A first start that only reaches the main menu: its tutorial controller outlives its window, as after a
+// restart pass, and the next start's steps must not draw with that window's fonts.
+bool g_firstStartDone = false;
+void FirstStartProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    static GameRunPress press;
+    static int passes = 0;
+    ++passes;
+    press.Poll(passes);
+    if (GameRunChooseOffline(press, passes))
+        return;
+    MenuManager* m = MenuManager::GetInstanceIfAny();
+    if (GetCurrentScreen() == MenuScreen::GetInstance() && m && m->GetCurrentFrame() == MainMenuFrame::GetInstanceIfAny())
+        g_firstStartDone = true;
+    if (g_firstStartDone || passes >= kHintRunMaxPasses)
+        RequestQuit(params);
+}
+
 void HintCapture()
 {
     HintRun& s = g_hintRun;
@@ -182,6 +205,10 @@ TEST(InventoryHintRun, TheSideMenusInventoryOpensWithTheTutorialsFirstHintOnAFre
     std::string why;
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
+    const GameRunResult first = RunGameForTest("424282", kHintRunWidth, kHintRunHeight, &FirstStartProbe, nullptr);
+    EXPECT_EQ(first.exitCode, 0);
+    ASSERT_TRUE(g_firstStartDone);
+    ASSERT_NE(GetMetaGameTutorial(), nullptr) << "the controller outlives the first start's window";
     const GameRunResult run = RunGameForTest("424281", kHintRunWidth, kHintRunHeight, &HintProbe, &HintCapture);
     EXPECT_EQ(run.exitCode, 0);
     const HintRun& s = g_hintRun;

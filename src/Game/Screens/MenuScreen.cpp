@@ -272,7 +272,18 @@ void MenuScreen::StepMainMenu()
     MenuManager::GetInstance()->ClearStack(true);
     // The meta-game tutorial exists only while one of its steps is still open.
     if (!MetaGameTutorial::AreAllStepsCompleted())
+    {
+        // A controller made by an earlier load may come from an earlier window, whose font and sheet tables
+        // went with it (a restart pass makes them anew): its steps fetch them again, and a step left running
+        // over pages that were made anew starts over when its page is entered again.
+        MetaGameTutorial* earlier = GetMetaGameTutorial();
         CreateMetaGameTutorial();
+        if (earlier)
+        {
+            earlier->Abort();
+            earlier->ReloadStepResources();
+        }
+    }
     // A player who chose how to play (offline, or signed in) lands where the match was started from; a run
     // with no sign-in stored asks first.
     if (HasLoginChoice())
