@@ -210,6 +210,8 @@ TEST(InventoryHintRun, TheSideMenusInventoryOpensWithTheTutorialsFirstHintOnAFre
     ASSERT_TRUE(g_firstStartDone);
     ASSERT_NE(GetMetaGameTutorial(), nullptr) << "the controller outlives the first start's window";
     const GameRunResult run = RunGameForTest("424281", kHintRunWidth, kHintRunHeight, &HintProbe, &HintCapture);
+    // The run ends with the inventory step still running: the runs after this one start without a tutorial.
+    DestroyMetaGameTutorial();
     EXPECT_EQ(run.exitCode, 0);
     const HintRun& s = g_hintRun;
     std::string journal;
