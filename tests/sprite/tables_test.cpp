@@ -1,4 +1,5 @@
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/Sprite.h"
@@ -37,9 +38,10 @@ protected:
         FileSystem::Reset();
     }
     // A sheet of `frames` one-module frames; fonts get a character per frame.
-    void Write(const std::string& name, int frames, bool font = false)
+    void Write(const std::string& name, int frames, bool font = false, const std::string& textureName = "")
     {
         SpriteSheetData s;
+        s.textureName = textureName;
         s.textureWidth = s.textureHeight = 64;
         for (int i = 0; i < frames; ++i)
             s.AddModuleFrame(s.AddModule(i, 0, 1, 10), 0, -10);
@@ -147,4 +149,46 @@ TEST_F(SpriteTablesTest, FirstSheetIntoEmptyTablesKeepsFetchedFonts)
     EXPECT_TRUE(big->IsLoaded());
     EXPECT_EQ(big->GetFrameCount(), 5);
     EXPECT_FLOAT_EQ(ArtScale, 2.0f);
+}
+
+// The sheets decoded ahead are the files the loads will read: the same search by art scale and language, the
+// texture the sheet names beside it, only sheets not loaded yet, and nothing for a sheet without a file.
+TEST_F(SpriteTablesTest, SheetsAreDecodedAheadUnderTheNamesTheirLoadsRead)
+{
+    const std::string png = "\x89PNG\r\n\x1a\n"; // a header is enough: the decode's result is not looked at
+    Write("data/sprites/hud_2x.bspr", 2, false, "hud_2x.png");
+    root.Write("data/sprites/hud_2x.png", png);
+    Write("data/sprites/hud.bspr", 2, false, "hud.png"); // the other art scale's file is not the one read
+    root.Write("data/sprites/hud.png", png);
+    Write("data/sprites/keyboard_2x.bspr", 2, false, "keyboard_2x.png");
+    root.Write("data/sprites/keyboard_2x.png", png);
+    Write("data/sprites/menu_2x.bspr", 2, false, "atlas.tga"); // a named texture of another kind
+    root.Write("data/sprites/atlas.tga", png);
+    Write("data/fonts/font_small_2x_EN.bspr", 3, true, "small_en.png");
+    root.Write("data/fonts/small_en.png", png);
+    Write("data/fonts/font_small_2x.bspr", 3, true, "small.png");
+    root.Write("data/fonts/small.png", png);
+    StrMgr::SetLanguage(LANG_EN);
+    Screen(1920, 1080, 4.0f);
+    ASSERT_TRUE(GetSprite(0, false, false)->IsLoaded()); // the keyboard is loaded already
+    ASSERT_EQ(PrefetchedImageCount(), 0);
+
+    const int sheets[] = {5, 0, 14, 12, 99}; // 12 has no file, 99 is no sheet
+    PrefetchSpriteSheets(sheets, 5, true);
+    EXPECT_EQ(PrefetchedImageCount(), 3) << "hud, menu and the small font; the keyboard is loaded, others absent";
+    PrefetchSpriteSheets(sheets, 5, true);
+    EXPECT_EQ(PrefetchedImageCount(), 3) << "a name already queued is not queued twice";
+    TextureImage image;
+    EXPECT_TRUE(TakePrefetchedImage("data/sprites/hud_2x.png", &image));
+    image.Free();
+    EXPECT_TRUE(TakePrefetchedImage("data/sprites/atlas.tga", &image));
+    image.Free();
+    EXPECT_TRUE(TakePrefetchedImage("data/fonts/small_en.png", &image)) << "the language's font file";
+    image.Free();
+    EXPECT_FALSE(TakePrefetchedImage("data/sprites/hud.png", &image));
+    EXPECT_FALSE(TakePrefetchedImage("data/sprites/keyboard_2x.png", &image));
+    EXPECT_EQ(PrefetchedImageCount(), 0);
+    PrefetchSpriteSheets(sheets, 1, false);
+    DropPrefetchedImages();
+    EXPECT_EQ(PrefetchedImageCount(), 0) << "what nobody took is dropped";
 }

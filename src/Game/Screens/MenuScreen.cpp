@@ -21,6 +21,7 @@
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameUpdate/GameUpdate.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/utils/Debug.h"
@@ -48,6 +49,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 bool MenuScreen::s_overlayStateA = false;
 bool MenuScreen::s_overlayStateB = false;
@@ -205,6 +207,16 @@ void MenuScreen::StepCrashMarker()
     CheckCrashMarker();
     if (!loadedBefore)
     {
+        // The sheets the first load draws from (the HUD and screen effects of the preload step, the menus',
+        // the effects', the tutorial's while it runs, every font) are decoded on worker threads while the
+        // steps before them read the configurations; their loads then only upload.
+        static constexpr int kMenuSheets[] = {5, 9, 14, 1};
+        PrefetchSpriteSheets(kMenuSheets, int(std::size(kMenuSheets)), true);
+        if (!MetaGameTutorial::AreAllStepsCompleted())
+        {
+            const int tutorialSheet = MetaGameTutorialStep::kSprite;
+            PrefetchSpriteSheets(&tutorialSheet, 1, false);
+        }
         CreateParticlePool();
         PlanesMgr::GetInstance().LoadAll();
     }
@@ -260,7 +272,18 @@ void MenuScreen::StepMainMenu()
     MenuManager::GetInstance()->ClearStack(true);
     // The meta-game tutorial exists only while one of its steps is still open.
     if (!MetaGameTutorial::AreAllStepsCompleted())
+    {
+        // A controller made by an earlier load may come from an earlier window, whose font and sheet tables
+        // went with it (a restart pass makes them anew): its steps fetch them again, and a step left running
+        // over pages that were made anew starts over when its page is entered again.
+        MetaGameTutorial* earlier = GetMetaGameTutorial();
         CreateMetaGameTutorial();
+        if (earlier)
+        {
+            earlier->Abort();
+            earlier->ReloadStepResources();
+        }
+    }
     // A player who chose how to play (offline, or signed in) lands where the match was started from; a run
     // with no sign-in stored asks first.
     if (HasLoginChoice())
@@ -274,6 +297,8 @@ void MenuScreen::StepMainMenu()
     FrameUpdate();
     loadedBefore = true;
     FileSystem::RemoveUserFile(kCrashMarker);
+    // A sheet decoded ahead that the menus did not load after all is not kept.
+    DropPrefetchedImages();
     // Logged once the load is wholly over (the marker gone): scripts and tests wait for this line.
     if (const MenuFrame* first = MenuManager::GetInstance()->GetCurrentFrame())
         DebugLog("\nThe menus are up on frame type %d", first->frameType);

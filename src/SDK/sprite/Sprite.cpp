@@ -9,6 +9,7 @@
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/File.h"
+#include "SDK/utils/FilePath.h"
 #include "SDK/utils/FileSystem.h"
 
 #include <cmath>
@@ -187,6 +188,56 @@ bool CSprite::FreeData(bool releaseTexture)
     return true;
 }
 
+void CSprite::ComposeTexturePath(const char* path, char* texturePath, size_t capacity) const
+{
+    char folder[kSpritePathMax] = {};
+    snprintf(folder, sizeof(folder), "%s", path);
+    char* slash = strrchr(folder, '/');
+    if (slash)
+        *slash = 0;
+    else
+        folder[0] = 0;
+    // A .bspr without a folder has its texture beside it: the name alone (a leading '/' would make the
+    // path absolute, which the file system refuses).
+    snprintf(texturePath, capacity, slash ? "%s/%s" : "%s%s", folder, m_textureName ? m_textureName : "");
+    if (m_kind == 1)
+    {
+        // The effects sheet follows the texture quality: full, 1024 or 512 pixels.
+        static const char* const fxFiles[3] = {"data/FX/fx.png", "data/FX/fx1024.png", "data/FX/fx512.png"};
+        const int q = TextureSkipLevels < 0 ? 0 : (TextureSkipLevels > 2 ? 2 : TextureSkipLevels);
+        snprintf(texturePath, capacity, "%s", fxFiles[q]);
+    }
+    const size_t n = strlen(texturePath);
+    if (m_pvr && n >= 2)
+    {
+        texturePath[n - 2] = 'v';
+        texturePath[n - 1] = 'r';
+    }
+}
+
+bool CSprite::FindSheetTextureFile(const char* path, bool pvrFlag, char* out, int capacity)
+{
+    if (!path || !out || capacity <= 0)
+        return false;
+    m_pvr = pvrFlag;
+    File* file = FileSystem::Open(path);
+    if (!file)
+        return false;
+    const bool ok = Load(file);
+    file->Close();
+    delete file;
+    if (!ok || !(m_kind == 1 || (m_textureName && m_textureName[0])))
+        return false;
+    char texturePath[kSpritePathMax] = {};
+    ComposeTexturePath(path, texturePath, sizeof(texturePath));
+    // A texture already resident is not read again by the load.
+    char base[kSpritePathMax];
+    RemoveFileExtension(texturePath, base, sizeof(base));
+    if (const Texture2D* resident = FindTexture(base); resident && resident->handle)
+        return false;
+    return FindTextureFileFor(texturePath, out, capacity) != nullptr;
+}
+
 bool CSprite::LoadFromFile(const char* path, float scale, bool pvrFlag, bool lowFlag)
 {
     m_pvr = pvrFlag;
@@ -206,29 +257,7 @@ bool CSprite::LoadFromFile(const char* path, float scale, bool pvrFlag, bool low
         return false;
 
     char texturePath[kSpritePathMax] = {};
-    char folder[kSpritePathMax] = {};
-    snprintf(folder, sizeof(folder), "%s", path);
-    char* slash = strrchr(folder, '/');
-    if (slash)
-        *slash = 0;
-    else
-        folder[0] = 0;
-    // A .bspr without a folder has its texture beside it: the name alone (a leading '/' would make the
-    // path absolute, which the file system refuses).
-    snprintf(texturePath, sizeof(texturePath), slash ? "%s/%s" : "%s%s", folder, m_textureName ? m_textureName : "");
-    if (m_kind == 1)
-    {
-        // The effects sheet follows the texture quality: full, 1024 or 512 pixels.
-        static const char* const fxFiles[3] = {"data/FX/fx.png", "data/FX/fx1024.png", "data/FX/fx512.png"};
-        const int q = TextureSkipLevels < 0 ? 0 : (TextureSkipLevels > 2 ? 2 : TextureSkipLevels);
-        snprintf(texturePath, sizeof(texturePath), "%s", fxFiles[q]);
-    }
-    const size_t n = strlen(texturePath);
-    if (m_pvr && n >= 2)
-    {
-        texturePath[n - 2] = 'v';
-        texturePath[n - 1] = 'r';
-    }
+    ComposeTexturePath(path, texturePath, sizeof(texturePath));
     const bool hasName = m_kind == 1 || (m_textureName && m_textureName[0]);
     if (!m_texture && hasName)
     {

@@ -14,6 +14,7 @@
 #include "SDK/sprite/SpriteFile.h"
 #include "SDK/sprite/Transform2D.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class File;
@@ -53,6 +54,10 @@ public:
     // The description and its texture ("<folder of path>/<texture name>"). False when the file cannot be
     // opened or is refused; a missing texture still loads (draws bind a null texture).
     bool LoadFromFile(const char* path, float scale, bool pvrFlag, bool lowFlag);
+    // The texture file LoadFromFile would load for the description at path (the first texture extension
+    // found), without loading the texture; false when the description cannot be read or names no texture.
+    // Called on a spare object of the kind that will load the file (its Load reads the description).
+    bool FindSheetTextureFile(const char* path, bool pvrFlag, char* out, int capacity);
     // A heap sprite over an existing texture (no reference taken), with room for the given records.
     static CSprite* CreateEmpty(Texture2D* texture, float scale, int numModules, int numFrameModules, int numFrames,
                                 int numAnimFrames, int numAnims);
@@ -184,6 +189,8 @@ public:
     bool m_useTransform = false;
 
 protected:
+    // "<folder of path>/<texture name>" (the effects sheet's file by texture quality; ".pvr" when asked).
+    void ComposeTexturePath(const char* path, char* texturePath, size_t capacity) const;
     const SpriteFrame* FrameAt(int frame) const;
     const SpriteFrameModule* PieceAt(int frame, int k) const;
     const SpriteModule* ModuleAt(int module) const;

@@ -2,6 +2,7 @@
 
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Strings/StrMgr.h"
@@ -10,6 +11,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 const char* const kSpriteBaseNames[kSpriteCount] = {
     "data/sprites/keyboard",     "data/FX/fx",          "data/sprites/loadingScreen", "data/sprites/ranks",
@@ -46,15 +49,20 @@ CFont* g_fonts[kFontCount] = {};
 
 bool SpriteIdValid(int id) { return id >= 0 && id < kSpriteCount; }
 
-// One attempt of the file search: base name + suffix at a scale.
-bool SpriteTry(CSprite* sprite, const char* base, const char* format, float scale, bool pvr, bool low)
+constexpr int kProbeNameCapacity = 512;
+
+// One attempt of the file search: base name + suffix at a scale. With probe, the sheet's texture file is
+// found (into probe) instead of loading the sheet.
+bool SpriteTry(CSprite* sprite, const char* base, const char* format, float scale, bool pvr, bool low, char* probe)
 {
     char name[512];
     snprintf(name, sizeof(name), format, base);
+    if (probe)
+        return sprite->FindSheetTextureFile(name, pvr, probe, kProbeNameCapacity);
     return sprite->LoadFromFile(name, scale, pvr, low);
 }
 
-bool SpriteSearch(CSprite* sprite, const char* base, bool pvr, bool low)
+bool SpriteSearch(CSprite* sprite, const char* base, bool pvr, bool low, char* probe = nullptr)
 {
     const float a = ArtScale;
     const float F = GetArtResolutionFactor();
@@ -62,45 +70,101 @@ bool SpriteSearch(CSprite* sprite, const char* base, bool pvr, bool low)
     float s = a;
     if (s > 4.0f)
     {
-        if (SpriteTry(sprite, base, "%s_2x.bspr", a / 4.0f, pvr, low))
+        if (SpriteTry(sprite, base, "%s_2x.bspr", a / 4.0f, pvr, low, probe))
             return true;
         s = 4.0f;
     }
     if (s == 4.0f)
     {
-        if (SpriteTry(sprite, base, low ? "%s_low_2x.bspr" : "%s_2x.bspr", F * L * a / 4.0f, pvr, low))
+        if (SpriteTry(sprite, base, low ? "%s_low_2x.bspr" : "%s_2x.bspr", F * L * a / 4.0f, pvr, low, probe))
             return true;
         s = 2.0f;
     }
     else if (s == 1.5f)
     {
-        if (SpriteTry(sprite, base, low ? "%s_low_15x.bspr" : "%s_15x.bspr", a * L / 1.5f, pvr, low))
+        if (SpriteTry(sprite, base, low ? "%s_low_15x.bspr" : "%s_15x.bspr", a * L / 1.5f, pvr, low, probe))
             return true;
         s = 2.0f;
     }
     if (s == 2.0f)
     {
-        if (SpriteTry(sprite, base, low ? "%s_low.bspr" : "%s.bspr", a * L / s, pvr, low))
+        if (SpriteTry(sprite, base, low ? "%s_low.bspr" : "%s.bspr", a * L / s, pvr, low, probe))
             return true;
-        if (SpriteTry(sprite, base, low ? "%s_low_2x.bspr" : "%s_2x.bspr", a * L / 4.0f, pvr, low))
+        if (SpriteTry(sprite, base, low ? "%s_low_2x.bspr" : "%s_2x.bspr", a * L / 4.0f, pvr, low, probe))
             return true;
         s = 1.0f;
     }
     if (s == 1.0f)
     {
         const float m = a < 2.0f ? a : 2.0f;
-        if (SpriteTry(sprite, base, low ? "%s_low.bspr" : "%s_05x.bspr", m * L, pvr, low))
+        if (SpriteTry(sprite, base, low ? "%s_low.bspr" : "%s_05x.bspr", m * L, pvr, low, probe))
             return true;
-        return SpriteTry(sprite, base, low ? "%s_low_2x.bspr" : "%s_2x.bspr", a * L / 4.0f, pvr, low);
+        return SpriteTry(sprite, base, low ? "%s_low_2x.bspr" : "%s_2x.bspr", a * L / 4.0f, pvr, low, probe);
     }
     return false; // an art scale the sheets have no set for
 }
 
-bool FontTry(CFont* font, const char* base, const char* format, float scale)
+bool FontTry(CFont* font, const char* base, const char* format, float scale, char* probe)
 {
     char name[512];
     snprintf(name, sizeof(name), format, base);
-    return LoadFontFile(font, name, scale);
+    if (!probe)
+        return LoadFontFile(font, name, scale);
+    // The same two names LoadFontFile tries: the language's own, then the common one.
+    char file[sizeof(name) + 16];
+    snprintf(file, sizeof(file), "%s_%s.bspr", name, GetLanguageCode());
+    if (font->FindSheetTextureFile(file, false, probe, kProbeNameCapacity))
+        return true;
+    snprintf(file, sizeof(file), "%s.bspr", name);
+    return font->FindSheetTextureFile(file, false, probe, kProbeNameCapacity);
+}
+
+// The font's file search by art scale; returns the scale step it ended on (the metrics depend on it).
+// With probe, the texture file is found (into probe) instead of loading the font.
+float FontSearch(CFont* font, int fontId, bool alt, char* probe)
+{
+    const char* base = alt ? kFontBaseNamesAlt[fontId] : kFontBaseNames[fontId];
+    const float a = ArtScale;
+    const float F = GetArtResolutionFactor();
+    float s = a;
+    bool done = false;
+    if (s > 4.0f)
+    {
+        done = FontTry(font, base, "%s_2x", a / 4.0f, probe);
+        if (!done)
+            s = 4.0f;
+    }
+    if (!done && s == 4.0f)
+    {
+        done = FontTry(font, base, "%s_2x", a * F / 4.0f, probe);
+        if (!done)
+            s = 2.0f;
+    }
+    if (!done && s == 2.0f)
+    {
+        done = FontTry(font, base, "%s", a / 2.0f, probe);
+        if (!done)
+        {
+            s = 4.0f;
+            done = FontTry(font, base, "%s_2x", a / 4.0f, probe);
+            if (!done)
+                s = 1.0f;
+        }
+    }
+    if (!done && s == 1.5f)
+    {
+        s = 2.0f;
+        done = FontTry(font, base, "%s", a / 2.0f, probe);
+        if (!done)
+            s = 1.0f;
+    }
+    if (!done && s == 1.0f)
+    {
+        done = FontTry(font, base, "%s_05x", a, probe);
+        if (!done)
+            FontTry(font, base, "%s", a / 2.0f, probe);
+    }
+    return s;
 }
 } // namespace
 
@@ -188,47 +252,8 @@ bool LoadFont(int fontId)
     }
     CFont* font = g_fonts[fontId];
     const bool alt = StrMgr::GetLanguageEntry(StrMgr::GetLanguage()).altFontSet != 0;
-    const char* base = alt ? kFontBaseNamesAlt[fontId] : kFontBaseNames[fontId];
     const float a = ArtScale;
-    const float F = GetArtResolutionFactor();
-    float s = a;
-    bool done = false;
-    if (s > 4.0f)
-    {
-        done = FontTry(font, base, "%s_2x", a / 4.0f);
-        if (!done)
-            s = 4.0f;
-    }
-    if (!done && s == 4.0f)
-    {
-        done = FontTry(font, base, "%s_2x", a * F / 4.0f);
-        if (!done)
-            s = 2.0f;
-    }
-    if (!done && s == 2.0f)
-    {
-        done = FontTry(font, base, "%s", a / 2.0f);
-        if (!done)
-        {
-            s = 4.0f;
-            done = FontTry(font, base, "%s_2x", a / 4.0f);
-            if (!done)
-                s = 1.0f;
-        }
-    }
-    if (!done && s == 1.5f)
-    {
-        s = 2.0f;
-        done = FontTry(font, base, "%s", a / 2.0f);
-        if (!done)
-            s = 1.0f;
-    }
-    if (!done && s == 1.0f)
-    {
-        done = FontTry(font, base, "%s_05x", a);
-        if (!done)
-            FontTry(font, base, "%s", a / 2.0f);
-    }
+    const float s = FontSearch(font, fontId, alt, nullptr);
     font->InitColorCodes();
     int block = -1;
     if (alt)
@@ -347,4 +372,39 @@ void FreeAllSprites()
     for (CFont* f : g_fonts)
         if (f)
             f->FreeData(false);
+}
+
+void PrefetchSpriteSheets(const int* spriteIds, int count, bool fonts)
+{
+    std::vector<std::string> files;
+    char file[kProbeNameCapacity];
+    for (int i = 0; spriteIds && i < count; ++i)
+    {
+        const int id = spriteIds[i];
+        if (!SpriteIdValid(id) || (g_sprites[id] && g_sprites[id]->IsLoaded()))
+            continue;
+        CSprite probe;
+        probe.m_kind = id;
+        if (SpriteSearch(&probe, kSpriteBaseNames[id], false, false, file))
+            files.emplace_back(file);
+    }
+    if (fonts)
+    {
+        const bool alt = StrMgr::GetLanguageEntry(StrMgr::GetLanguage()).altFontSet != 0;
+        for (int id = 0; id < kFontCount; ++id)
+        {
+            if (g_fonts[id] && g_fonts[id]->IsLoaded())
+                continue;
+            CFont probe;
+            probe.m_fontId = id;
+            file[0] = 0;
+            FontSearch(&probe, id, alt, file);
+            if (file[0])
+                files.emplace_back(file);
+        }
+    }
+    std::vector<const char*> names;
+    for (const std::string& name : files)
+        names.push_back(name.c_str());
+    PrefetchImageFiles(names.data(), int(names.size()));
 }

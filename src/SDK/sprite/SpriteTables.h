@@ -52,6 +52,10 @@ void RestoreSpriteTexture(int spriteId);
 bool IsSpriteLoaded(int spriteId);
 void SetLoadingScreenTexture(const char* fileName);
 void PreloadSprites();
+// Starts decoding, on worker threads, the texture files of the given sheets (and of every font, when asked)
+// that are not loaded yet, as their loads will find them at the current art scale; the loads then take the
+// decoded pictures (ImagePrefetch.h). Main thread.
+void PrefetchSpriteSheets(const int* spriteIds, int count, bool fonts);
 void FreeAllSprites();
 
 // Start-up builds the 26 sprites and clears the font table; shutdown frees and destroys both.

@@ -4,6 +4,7 @@
 #include "SDK/Graphics/GraphicsOGL.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/Texture2DOGL.h"
+#include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/Graphics/Texture/TextureAsync.h"
 #include "SDK/ImgDecoders/ImageFile.h"
 #include "SDK/ImgDecoders/PVRHeader.h"
@@ -450,7 +451,12 @@ TextureImage DecodeImageFile(const char* name, bool useScratch, bool dataFolders
         return TextureImage();
     TextureImage image;
     if (TexIsGenericName(ext))
+    {
+        // A decode a worker made ahead is the same decode (finished the same way there).
+        if (TakePrefetchedImage(name, &image))
+            return image;
         image = TexFromImageFile(LoadImageFile(name));
+    }
     else if (!strcmp(ext, ".pvr"))
     {
         const TextureFormatSupport support = GetTextureFormatSupport();
