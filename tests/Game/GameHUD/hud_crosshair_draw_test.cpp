@@ -1,0 +1,193 @@
+// The crosshair's spread ring, reticle and a marker's life bar drawn from the generated HUD sheet under
+// Xvfb and read back: the ring's stroke at its radius with gaps at 45 degrees, the reticle at the screen
+// centre (red while hostile), and a half-full life bar filled in the marker's colour with a half-bright trail.
+// The frames go to build/test_screens/hud_ring.png, hud_reticle.png and hud_marker.png.
+#include "sprite/SpriteTestKit.h"
+
+#include "Game/GameHUD/HEScreen.h"
+#include "Game/GameHUD/HudCrosshairTank.h"
+#include "Game/GameHUD/HudGappedCircle.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/sprite/SpriteTables.h"
+
+#include <GL/glew.h>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+class CrosshairDrawTest : public SpriteTablesTest
+{
+protected:
+    CrosshairDrawTest() : SpriteTablesTest(256, 256) {}
+    void SetUp() override
+    {
+        SpriteTablesTest::SetUp();
+        if (IsSkipped())
+            return;
+        savedScale = SpriteScale;
+        SpriteScale = 1.0f;
+        // The ring draws with the scene's white texture.
+        ASSERT_TRUE(SetupSceneResources());
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            ReleaseSceneResources();
+        SpriteScale = savedScale;
+        SpriteTablesTest::TearDown();
+    }
+    std::array<uint8_t, 4> At(const std::vector<uint8_t>& rgba, int x, int y) const
+    {
+        const uint8_t* p = &rgba[(size_t(height - 1 - y) * width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    // Opaque black over the whole target through the 2D layer (a clear would keep to a scissor left on).
+    void Clear() { lib->FillRect(0.0f, 0.0f, float(width), float(height), 0, 0, 0, 255, true); }
+    bool Lit(const std::vector<uint8_t>& rgba, int x, int y) const
+    {
+        const auto p = At(rgba, x, y);
+        return p[0] > 120 && p[1] > 120 && p[2] > 120;
+    }
+    float savedScale = 1.0f;
+};
+
+class LifeObject : public GameObject
+{
+public:
+    LifeObject()
+    {
+        m_showOnHud = 1;
+        m_enabled = 1;
+        StoreTeamId(1);
+        SetMaxLife(100.0f);
+        SetLife(50.0f);
+        m_iconFrame = HEScreenEntity::kMarkerIconFrame;
+    }
+};
+} // namespace
+
+TEST_F(CrosshairDrawTest, TheRingsStrokeLiesOnItsRadiusWithGapsAt45Degrees)
+{
+    HudGappedCircle ring;
+    ASSERT_TRUE(ring.HasBuffers());
+    ring.SetRadiusAndColour(100.0f, Color(255, 255, 255, 255));
+    if (getenv("RING_EXP")) { ring.SetRadiusAndColour(50.0f, Color(255, 255, 255, 255)); }
+    GLint box[4] = {}, vp[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    std::printf("scissor %d %d %d %d on %d viewport %d %d %d %d target %.0f %.0f\n", box[0], box[1], box[2], box[3],
+                int(glIsEnabled(GL_SCISSOR_TEST)), vp[0], vp[1], vp[2], vp[3], lib->GetTargetWidth(), lib->GetTargetHeight());
+    lib->Begin2D();
+    Clear();
+    ring.Draw(getenv("RING_EXP") ? 100.0f : 128.0f, getenv("RING_EXP") ? 70.0f : 128.0f);
+    lib->End2D();
+    const std::vector<uint8_t> rgba = ReadBackAndSave("hud_ring.png");
+    for (int y = 0; y < 256; y += 8)
+    {
+        std::string row;
+        for (int x = 0; x < 256; x += 4)
+        {
+            const auto p = At(rgba, x, y);
+            row += p[0] > 120 ? '#' : (p[3] > 0 ? '.' : ' ');
+        }
+        std::printf("%3d %s\n", y, row.c_str());
+    }
+    // Along +x: the stroke runs from radius 99 to 101, nothing a few pixels either side.
+    EXPECT_TRUE(Lit(rgba, 228, 128));
+    EXPECT_FALSE(Lit(rgba, 225, 128));
+    EXPECT_FALSE(Lit(rgba, 231, 128));
+    EXPECT_FALSE(Lit(rgba, 128, 128)) << "the ring is hollow";
+    // Lit at 0, 36 and 90 degrees of each quarter, a gap at 45.
+    for (float quarter : {0.0f, 90.0f, 180.0f, 270.0f})
+    {
+        auto on = [&](float degrees) {
+            const float a = (quarter + degrees) * 0.017453292f;
+            return Lit(rgba, int(std::lround(128.0f + 100.0f * std::cos(a))), int(std::lround(128.0f + 100.0f * std::sin(a))));
+        };
+        EXPECT_TRUE(on(36.0f)) << quarter;
+        EXPECT_TRUE(on(54.0f)) << quarter;
+        EXPECT_FALSE(on(45.0f)) << quarter;
+        EXPECT_TRUE(on(0.0f)) << quarter;
+    }
+}
+
+TEST_F(CrosshairDrawTest, TheReticleSitsAtTheCentreAndTurnsRedWhileHostile)
+{
+    CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
+    ASSERT_TRUE(sheet && sheet->IsLoaded());
+    Weapon gun; // loaded (no reload to show)
+    HudCrosshairTank cross(sheet, nullptr);
+    cross.SetWeapon(&gun);
+    cross.aimInFront = false; // no ring: the reticle alone
+    for (bool hostile : {false, true})
+    {
+        cross.hostile = hostile;
+        lib->Begin2D();
+        Clear();
+        cross.Draw();
+        lib->End2D();
+        const std::vector<uint8_t> rgba = ReadBackAndSave(hostile ? "hud_reticle_red.png" : "hud_reticle.png");
+        const auto centre = At(rgba, 128, 128);
+        EXPECT_GT(centre[0], 200) << hostile;
+        if (hostile)
+            EXPECT_LT(centre[1], 60) << "red";
+        else
+            EXPECT_GT(centre[1], 200) << "white";
+        // The reticle is centred: its cross reaches as far left as right.
+        int left = 0, right = 0;
+        while (left < 40 && At(rgba, 127 - left, 128)[0] > 200)
+            ++left;
+        while (right < 40 && At(rgba, 128 + right, 128)[0] > 200)
+            ++right;
+        EXPECT_NEAR(left, right, 2) << hostile;
+        EXPECT_GT(left, 3) << hostile;
+    }
+}
+
+TEST_F(CrosshairDrawTest, AHalfLifeBarIsFilledInTheMarkerColourWithAHalfBrightTrail)
+{
+    CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
+    ASSERT_TRUE(sheet && sheet->IsLoaded());
+    GameMode* mode = new GameMode();
+    SetCurrentGameMode(mode);
+    {
+        LifeObject object;
+        HEScreen viewer(sheet, nullptr);
+        viewer.Show();
+        auto* marker = static_cast<HEScreenEntity*>(viewer.AddEntity(&object));
+        ASSERT_NE(marker, nullptr);
+        marker->flag3 = 1;
+        marker->alpha = 1.0f;
+        marker->colour = Color(255, 0, 0, 255);
+        marker->adjustedPos[0] = marker->screenPos[0] = 128.0f;
+        marker->adjustedPos[1] = marker->screenPos[1] = 128.0f;
+        FrameTime = 0.0f; // the trail stays where it is
+        lib->Begin2D();
+        Clear();
+        viewer.Draw();
+        lib->End2D();
+        const std::vector<uint8_t> rgba = ReadBackAndSave("hud_marker.png");
+        // The bar spans 62 pixels from the point plus its offset; its row is 3 pixels below the offset.
+        const int x0 = int(128.0f + marker->lifeBarOffset.x), y = int(128.0f + marker->lifeBarOffset.y) + 3;
+        const auto filled = At(rgba, x0 + 10, y);
+        const auto trail = At(rgba, x0 + 50, y);
+        EXPECT_GT(filled[0], 200) << "the first half in the marker's red";
+        EXPECT_LT(filled[1], 60);
+        EXPECT_GT(trail[0], 90) << "the lost half at half intensity";
+        EXPECT_LT(trail[0], 170);
+        // The marker icon stands above the point, in red.
+        const auto icon = At(rgba, 128, 124);
+        EXPECT_GT(icon[0], 200);
+        EXPECT_LT(icon[1], 60);
+        FrameTime = 1.0f / 30.0f;
+    }
+    SetCurrentGameMode(nullptr);
+}
