@@ -287,6 +287,9 @@ void HudCrosshairTank::EstimateDamage(const LineSearch& used, const Vector3& dir
     ImpactRecord hit;
     hit.Fill(weapon, used.info);
     hit.hitDirection = direction;
+    // The fill leaves the surface normal pointing up; the armour is judged by the real one, as for a shell.
+    if (used.info.normal.LengthSquared() > 1e-12f)
+        hit.surfaceNormal = used.info.normal.Normalized();
     hit.timeOfFlight = xhd::kEstimateTravel;
     hit.projectile = nullptr;
     tank->ComputeHitDamage(weapon, &hit, &damageEstimate.record);

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace
 {
 class CrosshairMatchTest : public SampleTanksFixture
@@ -115,7 +113,7 @@ TEST_F(CrosshairMatchTest, ALockSearchesToItsPointThenOn1500MetresPastIt)
     EXPECT_NEAR(c.lockRayLength, 120.0f + 13.8f, 1e-2f);
 }
 
-TEST_F(CrosshairMatchTest, TheLineMeetsTheTankAheadAndTheRingTurnsRedOnlyForALoadedGunOnAnEnemy)
+TEST_F(CrosshairMatchTest, TheLineMeetsAnEnemyPredictsDamageAndTurnsRedOnlyWhileLoadedAndFriendsLetItThrough)
 {
     struct Case
     {
@@ -130,7 +128,8 @@ TEST_F(CrosshairMatchTest, TheLineMeetsTheTankAheadAndTheRingTurnsRedOnlyForALoa
     };
     for (const Case& k : cases)
     {
-        TankObject* player = Tank(0, 0.0f, 0.0f);
+        // The player 40 m to the other's side: a shot at its side armour.
+        TankObject* player = Tank(0, -40.0f, -40.0f);
         TankObject* other = Tank(k.team, 0.0f, -40.0f);
         ASSERT_TRUE(player && other) << k.name;
         Steps(2);
@@ -145,10 +144,7 @@ TEST_F(CrosshairMatchTest, TheLineMeetsTheTankAheadAndTheRingTurnsRedOnlyForALoa
             EXPECT_EQ(c.target, other) << k.name;
             EXPECT_GT(c.hitDistance, 30.0f) << k.name;
             EXPECT_LT(c.hitDistance, 41.0f) << k.name;
-            EXPECT_NE(c.damageEstimate.record.part, nullptr) << k.name << ": the tank's damage routine ran";
-            EXPECT_GE(c.damageEstimate.direct, 0.0f) << k.name;
-            std::printf("%s: model %p params %p enabled %d direct %.1f splash %.1f\n", k.name, (void*)other->model,
-                        (void*)other->params, int(other->IsEnabled()), c.damageEstimate.direct, c.damageEstimate.splash);
+            EXPECT_GT(c.damageEstimate.direct + c.damageEstimate.splash, 0.0f) << k.name;
         }
         EXPECT_EQ(c.hostile, k.red) << k.name;
         EXPECT_EQ(c.GetRing()->GetColour(), k.red ? Color(255, 0, 0, 255) : Color(255, 255, 255, 255)) << k.name;
