@@ -11,6 +11,7 @@
 #include "SDK/GameObjects/IHudEntity.h"
 #include "SDK/GameObjects/ObjectHitsInformation.h"
 #include "SDK/Graphics/Camera.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/SceneEffects/AmbientHelpers.h"
@@ -37,6 +38,7 @@ const Color kFreeForAllEnemy(204, 68, 51, 255);
 constexpr float kLockedDarken = 0.9f;
 constexpr float kFlashFrom = 0.83f; // hit intensity above which the marker flashes white
 constexpr float kCriticalSpacing = 20.0f;
+constexpr float kScreenEffectHides = 0.1f;
 
 void Widen(const char* text, char16_t* out, int size)
 {
@@ -76,6 +78,17 @@ void HEScreen::Update()
 {
     HEViewer::Update();
     SortEntities();
+}
+
+void HEScreen::Draw()
+{
+    const Scene* scene = GetScene();
+    if (scene && scene->world.screenEffectLevel > hsd::kScreenEffectHides)
+        return;
+    GameMode* mode = GetCurrentGameMode();
+    if (const GameCamera* camera = mode ? mode->GetCamera() : nullptr; camera && camera->IsPlayMode())
+        return;
+    HEViewer::Draw();
 }
 
 void HEScreen::SortEntities()

@@ -23,6 +23,9 @@ public:
     HudEntity* AddEntity(IHudEntity* target) override;
     // Every marker's update while shown, then the sort.
     void Update() override;
+    // Nothing while a scripted screen effect covers the view (level above 0.1) or the camera plays a
+    // cinematic (the play view); otherwise every marker, then the panel.
+    void Draw() override;
     // Stamps the current game time as the hit time of the object's marker; nothing when it has none.
     void MarkHit(IHudEntity* object);
     // Farthest (largest sort key) first; markers whose key is not a number go last.

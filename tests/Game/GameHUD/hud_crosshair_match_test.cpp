@@ -2,12 +2,16 @@
 // without and with an auto-aim lock, the target it meets, the damage estimate for a shot at it, and when the
 // reticle and the ring turn red.
 #include "Game/GameObjects/SampleTanksFixture.h"
+#include "Game/GameHUD/HEMapView.h"
 #include "Game/GameHUD/HudCrosshairTank.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/utils/RequestQueue.h"
 
 #include <gtest/gtest.h>
@@ -154,4 +158,58 @@ TEST_F(CrosshairMatchTest, TheLineMeetsAnEnemyPredictsDamageAndTurnsRedOnlyWhile
         mode->RemoveObject(other);
         cross.reset();
     }
+}
+
+// In a free-roam match a finger held on the map view moves the player's tank to the navigation mesh under
+// it (20 units up, where a tank sets itself down again), once every two seconds while the finger stays down.
+TEST_F(CrosshairMatchTest, AHeldFingerInFreeRoamMovesTheTankEveryTwoSeconds)
+{
+    UseHillsNavigation();
+    TankObject* player = Tank(0, 0.0f, 0.0f);
+    ASSERT_NE(player, nullptr);
+    GameActor actor;
+    actor.SetKind(ACTOR_KIND_LOCAL_PLAYER);
+    actor.SetObject(player);
+    mode->SetPlayerActor(&actor);
+    mode->SetMatchKind(HEViewerMapView::kFreeRoamKind);
+    Steps(1);
+    // A camera 300 up looking straight down on (40, 20, -30): the screen centre's ray meets the plateau there.
+    const int savedW = ScreenWidth, savedH = ScreenHeight;
+    ScreenWidth = 200;
+    ScreenHeight = 200;
+    Scene scene;
+    scene.frustum.Update(Matrix::MakePerspective(0.8f, 1.0f, 1.0f, 2000.0f),
+                         Matrix::MakeLookAt(Vector3(40, 320, -30), Vector3(40, 20, -30), Vector3(0, 0, -1)));
+    HEViewerMapView map(nullptr, nullptr);
+    map.Show();
+    map.OnTouchDown(1, 100, 100);
+    FrameTime = 0.25f;
+    const Vector3 start = player->GetPosition();
+    for (int i = 0; i < 8; ++i) // 2 s: not yet
+        map.Update();
+    EXPECT_EQ(player->GetPosition(), start);
+    map.Update(); // past 2 s
+    const Vector3 moved = player->GetPosition();
+    EXPECT_NEAR(moved.x, 40.0f, 1.5f);
+    EXPECT_NEAR(moved.z, -30.0f, 1.5f);
+    // (The tank sets itself down at its hover height over the ground wherever it is placed.)
+    EXPECT_FLOAT_EQ(map.holdTime, 0.0f);
+    // Lifted: no more moves.
+    map.OnTouchUp(1, 100, 100);
+    player->SetPosition(start);
+    const Vector3 home = player->GetPosition();
+    for (int i = 0; i < 12; ++i)
+        map.Update();
+    EXPECT_EQ(player->GetPosition(), home);
+    // Not free roam: holding does nothing.
+    mode->SetMatchKind(0);
+    map.OnTouchDown(1, 100, 100);
+    for (int i = 0; i < 12; ++i)
+        map.Update();
+    EXPECT_EQ(player->GetPosition(), home);
+    map.OnTouchUp(1, 100, 100);
+    mode->SetPlayerActor(nullptr);
+    actor.SetObject(nullptr);
+    ScreenWidth = savedW;
+    ScreenHeight = savedH;
 }
