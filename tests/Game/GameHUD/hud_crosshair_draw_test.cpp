@@ -1,9 +1,10 @@
 // The crosshair's spread ring, reticle and a marker's life bar drawn from the generated HUD sheet under
 // Xvfb and read back: the ring's stroke at its radius with gaps at 45 degrees, the reticle at the screen
-// centre (red while hostile), and a half-full life bar filled in the marker's colour with a half-bright trail.
-// The frames go to build/test_screens/hud_ring.png, hud_reticle.png and hud_marker.png.
+// centre (red while hostile), a half-full life bar filled in the marker's colour with a half-bright trail, and
+// map-view icons at their projected points. The frames go to build/test_screens/hud_*.png.
 #include "sprite/SpriteTestKit.h"
 
+#include "Game/GameHUD/HEMapView.h"
 #include "Game/GameHUD/HEScreen.h"
 #include "Game/GameHUD/HudCrosshairTank.h"
 #include "Game/GameHUD/HudGappedCircle.h"
@@ -181,6 +182,65 @@ TEST_F(CrosshairDrawTest, AHalfLifeBarIsFilledInTheMarkerColourWithAHalfBrightTr
         const auto icon = At(rgba, 128, 124);
         EXPECT_GT(icon[0], 200);
         EXPECT_LT(icon[1], 60);
+        FrameTime = 1.0f / 30.0f;
+    }
+    SetCurrentGameMode(nullptr);
+}
+
+namespace
+{
+// An object on the map with the HUD sheet's white square as its icon.
+class MapObject : public GameObject
+{
+public:
+    explicit MapObject(const Vector3& at)
+    {
+        m_showOnMap = 1;
+        m_enabled = 1;
+        m_iconFrame = 156;
+        StoreTeamId(1);
+        SetPosition(at);
+    }
+};
+} // namespace
+
+// Map markers project like screen markers and draw their object's icon at the projected point.
+TEST_F(CrosshairDrawTest, MapViewIconsStandAtTheirProjectedPoints)
+{
+    CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
+    ASSERT_TRUE(sheet && sheet->IsLoaded());
+    GameMode* mode = new GameMode();
+    SetCurrentGameMode(mode);
+    {
+        Scene scene; // identity view and projection: screen = ((x + 1), (1 - y)) x 128, in front for negative z
+        scene.frustum.Update(Matrix(), Matrix());
+        MapObject left(Vector3(-0.5f, 0.0f, -10.0f)), lower(Vector3(0.25f, -0.5f, -10.0f));
+        HEViewerMapView map(sheet, nullptr);
+        map.Show();
+        for (MapObject* o : {&left, &lower})
+        {
+            HudEntity* marker = map.AddEntity(o);
+            ASSERT_NE(marker, nullptr);
+            marker->visibility = HUD_VISIBILITY_UNSIGHTED; // no HUD owner: nothing sights, fully seen
+        }
+        FrameTime = 1.0f; // fully faded in at once
+        map.Update();
+        auto* a = static_cast<HEMapView*>(map.FindEntity(&left));
+        auto* b = static_cast<HEMapView*>(map.FindEntity(&lower));
+        EXPECT_FLOAT_EQ(a->screenPos[0], 64.0f);
+        EXPECT_FLOAT_EQ(a->screenPos[1], 128.0f);
+        EXPECT_FLOAT_EQ(b->screenPos[0], 160.0f);
+        EXPECT_FLOAT_EQ(b->screenPos[1], 192.0f);
+        EXPECT_EQ(a->iconFrame, 156);
+        lib->Begin2D();
+        Clear();
+        map.Draw();
+        lib->End2D();
+        const std::vector<uint8_t> rgba = ReadBackAndSave("hud_map_view.png");
+        EXPECT_TRUE(Lit(rgba, 64, 128));
+        EXPECT_TRUE(Lit(rgba, 160, 192));
+        EXPECT_FALSE(Lit(rgba, 128, 128)) << "nothing between them";
+        EXPECT_FALSE(Lit(rgba, 64, 150));
         FrameTime = 1.0f / 30.0f;
     }
     SetCurrentGameMode(nullptr);
