@@ -224,7 +224,14 @@ void HudCrosshairTank::LockTarget()
     aimScreenPoint = Vector2(hw, hh);
     Vector3 muzzle, direction;
     if (!weapon || !GetMuzzle(muzzle, direction))
+    {
+        // No line of fire: nothing aimed at, nothing predicted.
+        target = nullptr;
+        hitDistance = -1.0f;
+        searchCount = 0;
+        damageEstimate.Clear();
         return;
+    }
 
     AutoAimer* aimer = AutoAimer::GetInstance();
     target = nullptr;

@@ -183,6 +183,9 @@ void TankHUD::Update()
         if (GameMode* mode = GetCurrentGameMode())
             if (GameObject* player = mode->GetPlayerObject(); player && player->IsEnabled())
                 SetOwner(player);
+    // An owner whose weapons came after it was set still gets its main gun bound.
+    if (owner && tankCrosshair && !tankCrosshair->weapon && owner->GetWeapons().Length() > 0)
+        tankCrosshair->SetWeapon(owner->GetWeapons()[0]);
     // A maximum of 0 would divide by nothing: the bar then stays as it was.
     if (lifeBar && owner && owner->GetMaxLife() != 0.0f)
         lifeBar->SetValue(owner->GetLife() / owner->GetMaxLife());

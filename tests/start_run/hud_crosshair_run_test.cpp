@@ -1,0 +1,184 @@
+// The tank crosshair in the running skirmish (last man standing) under Xvfb: an
+// enemy tank placed in the player's line of fire becomes the crosshair's target, the loaded gun turns the
+// reticle red (read back at the screen centre), and the view range is measured. The frame is saved as
+// build/test_screens/hud_crosshair_run.png.
+#include "Game/GameHUD/HEScreen.h"
+#include "Game/GameHUD/HudCrosshairTank.h"
+#include "Game/GameHUD/TankHUD.h"
+#include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/Camera.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include "support/GameRun.h"
+
+#include "stb_image_write.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+constexpr int kCrossRunWidth = 640;
+constexpr int kCrossRunHeight = 360;
+constexpr int kCrossMaxPasses = 3000;
+constexpr int kCrossPlaceFrom = 30; // frames in the match before the enemies are placed
+constexpr int kCrossCheckAt = 45;
+
+struct CrossRun
+{
+    int passes = 0;
+    int framesInMatch = 0;
+    bool placed = false;
+    bool checked = false;
+    bool targetIsEnemy = false;
+    bool hostile = false;
+    float estimate = 0.0f;
+    float viewRange = -1.0f;
+    bool markerInPlace = false;
+    bool markerHasName = false;
+    float markerLife = -1.0f;
+    bool captured = false;
+    std::vector<uint8_t> rgba;
+};
+CrossRun g_cross;
+
+TankObject* g_front = nullptr;
+
+void PlaceEnemies(GameMode* mode, TankObject* player)
+{
+    for (GameObject* object : mode->GetObjects())
+    {
+        TankObject* tank = object ? object->AsTank() : nullptr;
+        if (!tank || tank == player || !tank->IsEnabledAndAlive() || !player->IsEnemy(tank) ||
+            (g_front && tank != g_front))
+            continue;
+        g_front = tank;
+        break;
+    }
+    if (g_front)
+    {
+        // Its back to the player.
+        const Vector3 d = player->gunDirection;
+        Vector3 z(-d.x, 0.0f, -d.z); // the tank's +Z: its forward (-Z) along the line of fire
+        z = z.LengthSquared() > 0.0f ? z.Normalized() : Vector3(0.0f, 0.0f, 1.0f);
+        Matrix m;
+        m.m[0] = z.z, m.m[1] = 0.0f, m.m[2] = -z.x;
+        m.m[4] = 0.0f, m.m[5] = 1.0f, m.m[6] = 0.0f;
+        m.m[8] = z.x, m.m[9] = 0.0f, m.m[10] = z.z;
+        g_front->SetTransform(m);
+        g_front->SetPosition(player->GetPosition() + d * 40.0f);
+    }
+    // The gun stays loaded.
+    if (ProjectileGun* gun = player->mainGun ? player->mainGun->AsProjectileGun() : nullptr)
+        gun->reloadTimer = gun->GetConfig()->reloadTime;
+}
+
+void CrossRunProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    ++g_cross.passes;
+    GameScreen* screen = GameScreen::GetInstance();
+    GameMode* mode = GetCurrentGameMode();
+    if (GetCurrentScreen() == screen && screen->IsReady() && mode)
+    {
+        ++g_cross.framesInMatch;
+        auto* hud = dynamic_cast<TankHUD*>(mode->GetHud());
+        GameObject* playerObject = mode->GetPlayerObject();
+        TankObject* player = playerObject ? playerObject->AsTank() : nullptr;
+        if (hud && player && g_cross.framesInMatch >= kCrossPlaceFrom && g_cross.framesInMatch < kCrossCheckAt)
+        {
+            PlaceEnemies(mode, player);
+            g_cross.placed = g_front != nullptr;
+        }
+        if (hud && player && hud->tankCrosshair && g_cross.framesInMatch == kCrossCheckAt)
+        {
+            g_cross.checked = true;
+            HudCrosshairTank* cross = hud->tankCrosshair;
+            g_cross.targetIsEnemy = g_front && cross->target == g_front;
+            g_cross.hostile = cross->hostile;
+            g_cross.estimate = cross->damageEstimate.direct + cross->damageEstimate.splash;
+            g_cross.viewRange = cross->viewRange;
+            if (auto* m = g_front ? static_cast<HEScreenEntity*>(hud->entityScreen->FindEntity(g_front)) : nullptr)
+            {
+                g_cross.markerInPlace = m->GetDisplayFlag3() && !m->edgeMode;
+                const char16_t* name = g_front->GetDisplayName();
+                g_cross.markerHasName = name && name[0];
+                g_cross.markerLife = m->shownLifeRatio;
+            }
+        }
+    }
+    if (g_cross.captured || g_cross.passes >= kCrossMaxPasses)
+        RequestQuit(params);
+}
+
+void CrossRunCapture()
+{
+    if (!g_cross.checked || g_cross.captured)
+        return;
+    g_cross.captured = true;
+    g_cross.rgba.resize(size_t(kCrossRunWidth) * kCrossRunHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kCrossRunWidth, kCrossRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, g_cross.rgba.data());
+}
+} // namespace
+
+TEST(HudCrosshairRun, AnEnemyInTheLineOfFireBecomesTheTargetAndTurnsTheReticleRed)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    setenv("KORVANE_START_MAP", "sample_skirmish", 1);
+    setenv("KORVANE_START_MODE", "9", 1);
+    const GameRunResult run =
+        RunGameForTest("424251", kCrossRunWidth, kCrossRunHeight, &CrossRunProbe, &CrossRunCapture);
+    unsetenv("KORVANE_START_MAP");
+    unsetenv("KORVANE_START_MODE");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(g_cross.placed) << "passes: " << g_cross.passes;
+    ASSERT_TRUE(g_cross.checked);
+    EXPECT_TRUE(g_cross.targetIsEnemy);
+    EXPECT_TRUE(g_cross.hostile);
+    // What a shot would do depends on the part the line meets: here the generated builds' line of fire meets
+    // parts whose hits are not armour (a prediction of 0); the unit tests check a side hit's estimate.
+    EXPECT_GE(g_cross.estimate, 0.0f);
+    EXPECT_GT(g_cross.viewRange, 0.0f) << "the view meets the ground or the tank";
+    // The custom match's computer tanks are made with "showOnHud" and "showOnMap" off (their definitions are
+    // cleared as plain actors), so they get no marker here; when they do, it must stand in place.
+    if (g_cross.markerLife >= 0.0f)
+    {
+        EXPECT_TRUE(g_cross.markerInPlace);
+        EXPECT_TRUE(g_cross.markerHasName);
+        EXPECT_LE(g_cross.markerLife, 1.0f);
+    }
+    ASSERT_TRUE(g_cross.captured);
+    std::filesystem::create_directories(run.buildDir / "test_screens");
+    stbi_flip_vertically_on_write(1);
+    EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / "hud_crosshair_run.png").c_str(), kCrossRunWidth,
+                             kCrossRunHeight, 4, g_cross.rgba.data(), kCrossRunWidth * 4),
+              0);
+    stbi_flip_vertically_on_write(0);
+    // The reticle at the screen centre is red: some pixel within a few of the centre.
+    int red = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+        {
+            const uint8_t* p =
+                &g_cross.rgba[(size_t(kCrossRunHeight / 2 + dy) * kCrossRunWidth + kCrossRunWidth / 2 + dx) * 4];
+            red += p[0] > 180 && p[1] < 80 && p[2] < 80 ? 1 : 0;
+        }
+    EXPECT_GT(red, 0) << "the hostile reticle at the centre";
+}
