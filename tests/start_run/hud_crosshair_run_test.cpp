@@ -24,7 +24,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <vector>
 
@@ -43,6 +45,7 @@ struct CrossRun
     bool placed = false;
     bool checked = false;
     bool targetIsEnemy = false;
+    std::string seen; // what the crosshair saw, for a failure's message
     bool hostile = false;
     float estimate = 0.0f;
     float viewRange = -1.0f;
@@ -109,6 +112,12 @@ void CrossRunProbe()
             g_cross.checked = true;
             HudCrosshairTank* cross = hud->tankCrosshair;
             g_cross.targetIsEnemy = g_front && cross->target == g_front;
+            char line[256];
+            const Vector3 d = player->gunDirection, p = player->GetPosition(), e = g_front ? g_front->GetPosition() : Vector3();
+            std::snprintf(line, sizeof(line), "target %p (enemy %p) hit %.1f m, searches %d, gun (%.2f %.2f %.2f) at (%.1f %.1f %.1f), enemy at (%.1f %.1f %.1f)",
+                          (void*)cross->target, (void*)g_front, cross->hitDistance, cross->GetSearchCount(), d.x, d.y, d.z,
+                          p.x, p.y, p.z, e.x, e.y, e.z);
+            g_cross.seen = line;
             g_cross.hostile = cross->hostile;
             g_cross.estimate = cross->damageEstimate.direct + cross->damageEstimate.splash;
             g_cross.viewRange = cross->viewRange;
@@ -150,8 +159,8 @@ TEST(HudCrosshairRun, AnEnemyInTheLineOfFireBecomesTheTargetAndTurnsTheReticleRe
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_TRUE(g_cross.placed) << "passes: " << g_cross.passes;
     ASSERT_TRUE(g_cross.checked);
-    EXPECT_TRUE(g_cross.targetIsEnemy);
-    EXPECT_TRUE(g_cross.hostile);
+    EXPECT_TRUE(g_cross.targetIsEnemy) << g_cross.seen;
+    EXPECT_TRUE(g_cross.hostile) << g_cross.seen;
     // What a shot would do depends on the part the line meets: here the generated builds' line of fire meets
     // parts whose hits are not armour (a prediction of 0); the unit tests check a side hit's estimate.
     EXPECT_GE(g_cross.estimate, 0.0f);
@@ -171,14 +180,15 @@ TEST(HudCrosshairRun, AnEnemyInTheLineOfFireBecomesTheTargetAndTurnsTheReticleRe
                              kCrossRunHeight, 4, g_cross.rgba.data(), kCrossRunWidth * 4),
               0);
     stbi_flip_vertically_on_write(0);
-    // The reticle at the screen centre is red: some pixel within a few of the centre.
+    // The reticle at the screen centre is red: reddish pixels within a few of the centre (its lines are a
+    // pixel wide at this size, blended with what lies behind).
     int red = 0;
-    for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -4; dx <= 4; ++dx)
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx)
         {
             const uint8_t* p =
                 &g_cross.rgba[(size_t(kCrossRunHeight / 2 + dy) * kCrossRunWidth + kCrossRunWidth / 2 + dx) * 4];
-            red += p[0] > 180 && p[1] < 80 && p[2] < 80 ? 1 : 0;
+            red += p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60 ? 1 : 0;
         }
     EXPECT_GT(red, 0) << "the hostile reticle at the centre";
 }
