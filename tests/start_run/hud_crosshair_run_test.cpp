@@ -14,6 +14,7 @@
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/utils/Clock.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
 
@@ -35,14 +36,16 @@ namespace
 constexpr int kCrossRunWidth = 640;
 constexpr int kCrossRunHeight = 360;
 constexpr int kCrossMaxPasses = 3000;
-constexpr int kCrossPlaceFrom = 30; // frames in the match before the enemies are placed
-constexpr int kCrossCheckAt = 45;
+constexpr int kCrossPlaceFrom = 30;      // frames in the match before the enemy is placed
+constexpr int kCrossCheckAfter = 15;     // frames of placing at least
+constexpr double kCrossPlaceSeconds = 1.0; // and this long, so that the match steps its physics meanwhile
 
 struct CrossRun
 {
     int passes = 0;
     int framesInMatch = 0;
     bool placed = false;
+    double placedAt = 0.0; // seconds
     bool checked = false;
     bool targetIsEnemy = false;
     std::string seen; // what the crosshair saw, for a failure's message
@@ -102,12 +105,16 @@ void CrossRunProbe()
         auto* hud = dynamic_cast<TankHUD*>(mode->GetHud());
         GameObject* playerObject = mode->GetPlayerObject();
         TankObject* player = playerObject ? playerObject->AsTank() : nullptr;
-        if (hud && player && g_cross.framesInMatch >= kCrossPlaceFrom && g_cross.framesInMatch < kCrossCheckAt)
+        const bool due = g_cross.placed && g_cross.framesInMatch >= kCrossPlaceFrom + kCrossCheckAfter &&
+                         GetTimeSeconds() - g_cross.placedAt >= kCrossPlaceSeconds;
+        if (hud && player && g_cross.framesInMatch >= kCrossPlaceFrom && !due && !g_cross.checked)
         {
             PlaceEnemies(mode, player);
+            if (!g_cross.placed && g_front)
+                g_cross.placedAt = GetTimeSeconds();
             g_cross.placed = g_front != nullptr;
         }
-        if (hud && player && hud->tankCrosshair && g_cross.framesInMatch == kCrossCheckAt)
+        if (hud && player && hud->tankCrosshair && due && !g_cross.checked)
         {
             g_cross.checked = true;
             HudCrosshairTank* cross = hud->tankCrosshair;
