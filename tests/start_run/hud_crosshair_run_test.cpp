@@ -39,6 +39,7 @@ constexpr int kCrossMaxPasses = 3000;
 constexpr int kCrossPlaceFrom = 30;      // frames in the match before the enemy is placed
 constexpr int kCrossCheckAfter = 15;     // frames of placing at least
 constexpr double kCrossPlaceSeconds = 1.0; // and this long, so that the match steps its physics meanwhile
+constexpr double kCrossWaitSeconds = 8.0;  // the longest wait for the crosshair to name the enemy
 
 struct CrossRun
 {
@@ -105,8 +106,12 @@ void CrossRunProbe()
         auto* hud = dynamic_cast<TankHUD*>(mode->GetHud());
         GameObject* playerObject = mode->GetPlayerObject();
         TankObject* player = playerObject ? playerObject->AsTank() : nullptr;
+        // Checked once the crosshair names the enemy, or when the wait is over: early in a match the line of
+        // fire may still pass through the enemy (while it takes no hits).
+        const double placedFor = GetTimeSeconds() - g_cross.placedAt;
+        const bool named = hud && hud->tankCrosshair && g_front && hud->tankCrosshair->target == g_front;
         const bool due = g_cross.placed && g_cross.framesInMatch >= kCrossPlaceFrom + kCrossCheckAfter &&
-                         GetTimeSeconds() - g_cross.placedAt >= kCrossPlaceSeconds;
+                         placedFor >= kCrossPlaceSeconds && (named || placedFor >= kCrossWaitSeconds);
         if (hud && player && g_cross.framesInMatch >= kCrossPlaceFrom && !due && !g_cross.checked)
         {
             PlaceEnemies(mode, player);
