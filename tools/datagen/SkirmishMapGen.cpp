@@ -135,6 +135,8 @@ MapEditor* SkirmishDefinitions()
         def->team = 126;
         def->startLife = def->maxLife = 100.0f;
         def->SetModel(LoadModel(p.file));
+        // Markers over the object and on the map (with their names).
+        def->showOnHud = def->showOnMap = true;
         def->SetPosition(Vector3(p.x, kSkirmishBase, p.z));
         registry->AddDef(def);
     }
@@ -184,6 +186,7 @@ MapEditor* SkirmishDefinitions()
         if (h.ruin)
             house->destroyedModel = LoadModel("data/models/buildings/sample_house_destroyed.POD");
         house->disapearOnDeath = !h.ruin;
+        house->showOnHud = house->showOnMap = true;
         house->SetPosition(Vector3(h.x, kSkirmishGround, h.z));
         registry->AddDef(house);
     }

@@ -485,22 +485,27 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
 // from (art pixels at 1x, offsets times the art scale k):
 //   frame 0 empty (a group's own frame draws nothing);
 //   layout frame 1 ("right_top", anchored top right): "map" = nested frame 11 and "pause" = nested frame 12;
-//   layout frame 3 ("right_bottom"): "save" = nested frame 15;
-//   layout frame 4 ("hcenter_top", anchored top middle): "time_small" = nested frame 18 and "main_message" =
-//   nested frame 13 under it, "time_big" (the campaign's clock) = nested frame 18 in the clock's place;
-//   layout frame 7 ("left_top"): "console1" = nested frame 14, "lifebar" = nested frame 16 under it and
-//   "skullScore" = nested frame 19 under that; frame 1 also holds "chat0" = nested frame 17 and "camera" =
+//   layout frame 3 ("right_bottom"): "save" = nested frame 41;
+//   layout frame 4 ("hcenter_top", anchored top middle): "time_small" = nested frame 44 and "main_message" =
+//   nested frame 13 under it, "time_big" (the campaign's clock) = nested frame 44 in the clock's place;
+//   layout frame 7 ("left_top"): "console1" = nested frame 40, "lifebar" = nested frame 42 under it and
+//   "skullScore" = nested frame 45 under that; frame 1 also holds "chat0" = nested frame 43 and "camera" =
 //   nested frame 20 left of it; layout frame 10 (the camera distance buttons, placed beside "camera"):
-//   "camMinus" = nested frame 21 and "camPlus" = nested frame 22 right of it;
-//   frames 20, 21 and 22 the camera button and the distance buttons (a minus and a plus);
-//   frame 17 the chat button, 18 the match clock's dark box with its four digit cells "H1", "H0", "M1", "M0",
-//   19 a clear box for the skull rows; frames 195, 196 and 197 the skull icons (worth 1, 10 and 50);
-//   frame 11 the minimap's dark square centred on its position, 12 the pause button, 13 and 14 clear boxes that give the message
-//   queue and the console their rectangles, 15 the save indicator, 16 a clear box for the life bar;
+//   "camMinus" = nested frame 46 and "camPlus" = nested frame 22 right of it;
+//   frames 20, 46 and 22 the camera button and the distance buttons (a minus and a plus);
+//   frame 43 the chat button, 44 the match clock's dark box with its four digit cells "H1", "H0", "M1", "M0",
+//   45 a clear box for the skull rows; frames 195, 196 and 197 the skull icons (worth 1, 10 and 50);
+//   frame 11 the minimap's dark square centred on its position, 12 the pause button, 13 and 40 clear boxes that give the message
+//   queue and the console their rectangles, 41 the save indicator, 42 a clear box for the life bar;
+//   the tank crosshair: frames 16 and 17 the centre reticle's two layers (a cross, four ticks), 18 the reticle
+//   of the second aiming type, 19 and 21 their faint backgrounds, all centred; modules 33 and 34 the reload
+//   sweep's square rings; the on-screen markers: frames 14 and 15 the life bar's back and fill (62 x 6 from
+//   the point they are drawn at), 133 the marker icon (a wedge above the point), 201 the stealth mark,
+//   161..166 the critical icons; the objects' icons 153..160 and 168 (white shapes, centred);
 //   frame 172 a nine-slice panel; frames 134, 156 and 173 white map markers (a disc, a square, a ring);
 //   frame 28 the damage arrows, one piece for each kind (red, orange, yellow wedges pointing up), each placed
 //   kHudArrowRadius above the point the arrows circle.
-constexpr int kHudFrames = 200;
+constexpr int kHudFrames = 202;
 constexpr int kHudPanelW = 24, kHudPanelH = 16, kHudColumns = 20;
 constexpr int kHudMapSize = 96, kHudButton = 24, kHudMarker = 12;
 constexpr int kHudMessageW = 300, kHudMessageH = 40, kHudConsoleW = 280, kHudConsoleH = 90;
@@ -508,6 +513,13 @@ constexpr int kHudLifeBarW = 160, kHudLifeBarH = 12;
 constexpr int kHudCounterW = 96, kHudCounterH = 28, kHudCellW = 20;
 constexpr int kHudSkullBoxW = 90, kHudSkullBoxH = 64, kHudSkull = 16;
 constexpr int kHudArrowW = 20, kHudArrowH = 24, kHudArrowRadius = 110;
+// The crosshair's and the markers' pictures, in a row below the band.
+constexpr int kHudSweep = 48, kHudReticle = 32, kHudCrossBg = 40, kHudIcon = 16;
+constexpr int kHudMarkerBarW = 62, kHudMarkerBarH = 6;
+constexpr int kHudCriticalFirst = 161, kHudCriticalCount = 6;
+// Frames the layout nests by name (boxes the widgets take their rectangles from).
+constexpr int kHudConsoleBox = 40, kHudSaveBox = 41, kHudLifeBarBox = 42, kHudChatBox = 43, kHudClockBox = 44,
+              kHudSkullsBox = 45, kHudCamMinus = 46;
 
 SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
 {
@@ -518,18 +530,50 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
     const int bandW = (kHudMapSize + kHudMessageW + kHudConsoleW + 2 * kHudButton + 3 * kNineCell + 3 * kHudMarker +
                        kHudLifeBarW + kHudCounterW + kHudCellW + kHudButton + kHudSkullBoxW + 3 * kHudSkull +
                        3 * kHudArrowW + 3 * kHudButton + 25 * kPanelGap) * k;
-    while (texW < kHudColumns * cellW || texW < bandW)
+    const int artW = (2 * kHudSweep + 2 * kHudMarkerBarW + kHudIcon + 2 * kHudReticle + 2 * kHudCrossBg +
+                      (2 + kHudCriticalCount + 8) * kHudIcon + 24 * kPanelGap) * k;
+    while (texW < kHudColumns * cellW || texW < bandW || texW < artW)
         texW *= 2;
-    while (texH < bandY + kHudMapSize * k)
+    const int artY = bandY + (kHudMapSize + kPanelGap) * k;
+    while (texH < artY + kHudSweep * k)
         texH *= 2;
     SprImage img;
     img.Init(texW, texH);
     sheet.textureWidth = uint16_t(texW);
     sheet.textureHeight = uint16_t(texH);
 
+    // The art row: pictures cut left to right.
+    int ax = 0;
+    const auto art = [&](int w, int h) {
+        const int m = sheet.AddModule(ax, artY, w * k, h * k);
+        ax += (w + kPanelGap) * k;
+        return m;
+    };
+    // A white ring (inner and outer radius as fractions of the half size) or a disc (inner 0).
+    const auto ring = [&](int x0, int size, float inner, float outer, uint8_t a) {
+        const int px = size * k;
+        for (int y = 0; y < px; ++y)
+            for (int x = 0; x < px; ++x)
+            {
+                const float dx = (x + 0.5f) / px * 2 - 1, dy = (y + 0.5f) / px * 2 - 1;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                if (r >= inner && r <= outer)
+                    img.Put(x0 + x, artY + y, 255, 255, 255, a);
+            }
+    };
+
     std::vector<int> panels(static_cast<size_t>(kHudFrames));
     for (int i = 0; i < kHudFrames; ++i)
     {
+        if (i == 33 || i == 34)
+        {
+            // The reload sweep's square pictures (modules 33 and 34): a ring around the reticle, thicker for
+            // the second aiming type.
+            const int x0 = ax;
+            ring(x0, kHudSweep, i == 33 ? 0.78f : 0.66f, 0.95f, 230);
+            panels[size_t(i)] = art(kHudSweep, kHudSweep);
+            continue;
+        }
         const int x = (i % kHudColumns) * cellW, y = (i / kHudColumns) * cellH;
         uint8_t rgb[3];
         SprPanelColor(5 * 31 + i, rgb);
@@ -650,6 +694,88 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
         arrows[m] = cut(kHudArrowW, kHudArrowH);
     }
 
+    // The markers' life bar (a dark back and a white fill the marker tints), the crosshair's reticle layers
+    // and backgrounds, the marker icon, the stealth mark, the critical icons and the objects' icons.
+    int x0 = ax;
+    img.Fill(x0, artY, kHudMarkerBarW * k, kHudMarkerBarH * k, 20, 20, 20, 200);
+    const int barBackModule = art(kHudMarkerBarW, kHudMarkerBarH);
+    x0 = ax;
+    img.Fill(x0, artY, kHudMarkerBarW * k, kHudMarkerBarH * k, 255, 255, 255, 255);
+    const int barFillModule = art(kHudMarkerBarW, kHudMarkerBarH);
+    x0 = ax; // 16: a small cross
+    img.Fill(x0 + 7 * k, artY, 2 * k, kHudIcon * k, 255, 255, 255, 255);
+    img.Fill(x0, artY + 7 * k, kHudIcon * k, 2 * k, 255, 255, 255, 255);
+    const int crossModule = art(kHudIcon, kHudIcon);
+    x0 = ax; // 17: four ticks around the middle
+    for (int t = 0; t < 4; ++t)
+    {
+        const int c = (kHudReticle / 2 - 1) * k, len = 8 * k, thick = 2 * k;
+        const int tx = t == 0 ? 0 : t == 1 ? kHudReticle * k - len : c;
+        const int ty = t == 2 ? 0 : t == 3 ? kHudReticle * k - len : c;
+        img.Fill(x0 + tx, artY + ty, t < 2 ? len : thick, t < 2 ? thick : len, 255, 255, 255, 255);
+    }
+    const int ticksModule = art(kHudReticle, kHudReticle);
+    x0 = ax; // 18: a dot between two bars
+    img.Fill(x0, artY + 15 * k, 12 * k, 2 * k, 255, 255, 255, 255);
+    img.Fill(x0 + 20 * k, artY + 15 * k, 12 * k, 2 * k, 255, 255, 255, 255);
+    img.Fill(x0 + 15 * k, artY + 15 * k, 2 * k, 2 * k, 255, 255, 255, 255);
+    const int barsModule = art(kHudReticle, kHudReticle);
+    x0 = ax; // 19: a faint disc behind the reticle
+    ring(x0, kHudCrossBg, 0.0f, 1.0f, 60);
+    const int backDiscModule = art(kHudCrossBg, kHudCrossBg);
+    x0 = ax; // 21: a faint square for the second aiming type
+    img.Fill(x0, artY, kHudCrossBg * k, kHudCrossBg * k, 255, 255, 255, 50);
+    const int backSquareModule = art(kHudCrossBg, kHudCrossBg);
+    x0 = ax; // 133: the marker icon, a wedge pointing down at the object
+    for (int y = 0; y < 12 * k; ++y)
+        for (int x = 0; x < kHudIcon * k; ++x)
+        {
+            const float half = (1.0f - (y + 0.5f) / (12.0f * k)) * 0.5f * kHudIcon * k;
+            if (std::fabs(x + 0.5f - 0.5f * kHudIcon * k) <= half)
+                img.Put(x0 + x, artY + y, 255, 255, 255, 255);
+        }
+    const int markerIconModule = art(kHudIcon, 12);
+    x0 = ax; // 201: the stealth mark, a ring with a pupil
+    ring(x0, kHudIcon, 0.6f, 1.0f, 255);
+    ring(x0, kHudIcon, 0.0f, 0.25f, 255);
+    const int stealthModule = art(kHudIcon, kHudIcon);
+    int criticalModules[kHudCriticalCount] = {};
+    const uint8_t criticalTints[kHudCriticalCount][3] = {{240, 80, 40}, {240, 200, 40}, {120, 200, 240},
+                                                         {200, 120, 240}, {120, 240, 120}, {240, 240, 240}};
+    for (int c = 0; c < kHudCriticalCount; ++c)
+    {
+        x0 = ax;
+        img.Fill(x0, artY, kHudIcon * k, kHudIcon * k, 255, 255, 255, 255);
+        img.Fill(x0 + 2 * k, artY + 2 * k, (kHudIcon - 4) * k, (kHudIcon - 4) * k, criticalTints[c][0],
+                 criticalTints[c][1], criticalTints[c][2], 255);
+        criticalModules[c] = art(kHudIcon, kHudIcon);
+    }
+    // The objects' icons (153..160 but the square 156, and 168): white shapes the team colour tints, one
+    // shape per frame so that the map tells them apart.
+    const int objectIconFrames[8] = {153, 154, 155, 157, 158, 159, 160, 168};
+    int objectIconModules[8] = {};
+    for (int o = 0; o < 8; ++o)
+    {
+        x0 = ax;
+        const int px = kHudIcon * k;
+        for (int y = 0; y < px; ++y)
+            for (int x = 0; x < px; ++x)
+            {
+                const float dx = (x + 0.5f) / px * 2 - 1, dy = (y + 0.5f) / px * 2 - 1;
+                bool in = false;
+                switch (o % 4)
+                {
+                case 0: in = std::fabs(dx) + std::fabs(dy) <= 1.0f; break;            // diamond
+                case 1: in = dy >= -0.9f && std::fabs(dx) <= (dy + 0.9f) * 0.55f; break; // wedge up
+                case 2: in = std::fabs(dx) <= 0.3f || std::fabs(dy) <= 0.3f; break;  // plus
+                default: in = dx * dx + dy * dy <= 1.0f && dx * dx + dy * dy >= 0.3f; break; // ring
+                }
+                if (in && (o < 4 || std::fabs(dx) > 0.12f || std::fabs(dy) > 0.12f)) // the second four: a hole
+                    img.Put(x0 + x, artY + y, 255, 255, 255, 255);
+            }
+        objectIconModules[o] = art(kHudIcon, kHudIcon);
+    }
+
     // Pieces whose offsets are the module's own placement: markers centred on the drawing point.
     const auto centred = [&](int module, int size) {
         return sheet.AddFrame(sheet.AddPiece(module, -size * k / 2, -size * k / 2), 1);
@@ -669,37 +795,37 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             // The map draws its markers around its position: its frame is centred there.
             const int first = named(11, -(kHudMapSize / 2 + 8), kHudMapSize / 2 + 8, "map");
             named(12, -(kHudMapSize + 8 + kHudButton + 8), 8, "pause");
-            named(17, -(kHudMapSize + 8 + 2 * (kHudButton + 8)), 8, "chat0");
+            named(kHudChatBox, -(kHudMapSize + 8 + 2 * (kHudButton + 8)), 8, "chat0");
             named(20, -(kHudMapSize + 8 + 3 * (kHudButton + 8)), 8, "camera");
             sheet.AddFrame(first, 4);
             break;
         }
-        case 3: sheet.AddFrame(named(15, -(kHudButton + 8), -(kHudButton + 8), "save"), 1); break;
+        case 3: sheet.AddFrame(named(kHudSaveBox, -(kHudButton + 8), -(kHudButton + 8), "save"), 1); break;
         case 4:
         {
             // The campaign names its clock "time_big"; it shares the box and place of the plain clock.
-            const int first = named(18, -kHudCounterW / 2, 6, "time_small");
+            const int first = named(kHudClockBox, -kHudCounterW / 2, 6, "time_small");
             named(13, -kHudMessageW / 2, 6 + kHudCounterH + 8, "main_message");
-            named(18, -kHudCounterW / 2, 6, "time_big");
+            named(kHudClockBox, -kHudCounterW / 2, 6, "time_big");
             sheet.AddFrame(first, 3);
             break;
         }
         case 7:
         {
-            const int first = named(14, 8, 8, "console1");
-            named(16, 8, 8 + kHudConsoleH + 8, "lifebar");
-            named(19, 8, 8 + kHudConsoleH + 8 + kHudLifeBarH + 24, "skullScore");
+            const int first = named(kHudConsoleBox, 8, 8, "console1");
+            named(kHudLifeBarBox, 8, 8 + kHudConsoleH + 8, "lifebar");
+            named(kHudSkullsBox, 8, 8 + kHudConsoleH + 8 + kHudLifeBarH + 24, "skullScore");
             sheet.AddFrame(first, 3);
             break;
         }
         case 11: centred(mapModule, kHudMapSize); break;
         case 12: sheet.AddModuleFrame(pauseModule); break;
         case 13: sheet.AddModuleFrame(messageModule); break;
-        case 14: sheet.AddModuleFrame(consoleModule); break;
-        case 15: sheet.AddModuleFrame(saveModule); break;
-        case 16: sheet.AddModuleFrame(lifeBarModule); break;
-        case 17: sheet.AddModuleFrame(chatModule); break;
-        case 18:
+        case kHudConsoleBox: sheet.AddModuleFrame(consoleModule); break;
+        case kHudSaveBox: sheet.AddModuleFrame(saveModule); break;
+        case kHudLifeBarBox: sheet.AddModuleFrame(lifeBarModule); break;
+        case kHudChatBox: sheet.AddModuleFrame(chatModule); break;
+        case kHudClockBox:
         {
             // The box, then the four cells by name: two for the minutes, two for the seconds past the colon.
             const int first = sheet.AddPiece(counterModule, 0, 0);
@@ -715,14 +841,23 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
         }
         case 10:
         {
-            const int first = named(21, 0, 0, "camMinus");
+            const int first = named(kHudCamMinus, 0, 0, "camMinus");
             named(22, kHudButton + 8, 0, "camPlus");
             sheet.AddFrame(first, 2);
             break;
         }
-        case 19: sheet.AddModuleFrame(skullBoxModule); break;
+        case kHudSkullsBox: sheet.AddModuleFrame(skullBoxModule); break;
         case 20: sheet.AddModuleFrame(cameraModules[0]); break;
-        case 21: sheet.AddModuleFrame(cameraModules[1]); break;
+        case kHudCamMinus: sheet.AddModuleFrame(cameraModules[1]); break;
+        case 14: sheet.AddModuleFrame(barBackModule); break;
+        case 15: sheet.AddModuleFrame(barFillModule); break;
+        case 16: centred(crossModule, kHudIcon); break;
+        case 17: centred(ticksModule, kHudReticle); break;
+        case 18: centred(barsModule, kHudReticle); break;
+        case 19: centred(backDiscModule, kHudCrossBg); break;
+        case 21: centred(backSquareModule, kHudCrossBg); break;
+        case 133: sheet.AddFrame(sheet.AddPiece(markerIconModule, -kHudIcon * k / 2, -12 * k), 1); break;
+        case 201: centred(stealthModule, kHudIcon); break;
         case 22: sheet.AddModuleFrame(cameraModules[2]); break;
         case 28:
         {
@@ -746,7 +881,22 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             sheet.AddFrame(first, 9);
             break;
         }
-        default: sheet.AddModuleFrame(panels[size_t(i)]); break;
+        default:
+        {
+            if (i >= kHudCriticalFirst && i < kHudCriticalFirst + kHudCriticalCount)
+            {
+                centred(criticalModules[i - kHudCriticalFirst], kHudIcon);
+                break;
+            }
+            const int* icon = std::find(std::begin(objectIconFrames), std::end(objectIconFrames), i);
+            if (icon != std::end(objectIconFrames))
+            {
+                centred(objectIconModules[icon - objectIconFrames], kHudIcon);
+                break;
+            }
+            sheet.AddModuleFrame(panels[size_t(i)]);
+            break;
+        }
         }
     }
     return img;

@@ -1,6 +1,7 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameHUD/HudDominationBar.h"
 
+#include "Game/GameHUD/HEMapView.h"
 #include "Game/GameHUD/HEScreen.h"
 #include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/HUDSkullScore.h"
@@ -20,6 +21,7 @@
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/SpriteTables.h"
 
@@ -48,6 +50,7 @@ constexpr int kKillEvent = 5; // the scoring event the skulls count
 constexpr int kSkullKinds[3][2] = {{50, 197}, {10, 196}, {1, 195}};
 constexpr int kMainMessageFont = 2;
 constexpr int kLifeBarTextCentred = 5;
+constexpr uint32_t kMapViewMask = 0x20;
 
 // The minimaps ("map") of any HUD stay where the player put them.
 bool IsMinimap(const HudObject* object)
@@ -165,6 +168,9 @@ void TankHUD::ToggleKeyboard()
 void TankHUD::SetOwner(GameObject* object)
 {
     GameHUD::SetOwner(object);
+    // The crosshair follows the owner's slot-0 weapon, its main gun.
+    if (tankCrosshair)
+        tankCrosshair->SetWeapon(object && object->GetWeapons().Length() > 0 ? object->GetWeapons()[0] : nullptr);
     if (miniMap)
         miniMap->followed = object;
     if (lifeBar && object)
@@ -177,6 +183,9 @@ void TankHUD::Update()
         if (GameMode* mode = GetCurrentGameMode())
             if (GameObject* player = mode->GetPlayerObject(); player && player->IsEnabled())
                 SetOwner(player);
+    // An owner whose weapons came after it was set still gets its main gun bound.
+    if (owner && tankCrosshair && !tankCrosshair->weapon && owner->GetWeapons().Length() > 0)
+        tankCrosshair->SetWeapon(owner->GetWeapons()[0]);
     // A maximum of 0 would divide by nothing: the bar then stays as it was.
     if (lifeBar && owner && owner->GetMaxLife() != 0.0f)
         lifeBar->SetValue(owner->GetLife() / owner->GetMaxLife());
@@ -292,8 +301,8 @@ void TankHUD::OnObjectRemoved(GameObject* object)
     if (tankCrosshair)
     {
         tankCrosshair->ForgetObject(object);
-        if (tankCrosshair->target == object)
-            tankCrosshair->target = nullptr;
+        if (tankCrosshair->weapon && tankCrosshair->weapon->GetOwner() == object)
+            tankCrosshair->SetWeapon(nullptr);
     }
     if (miniMap && miniMap->followed == object)
         miniMap->followed = nullptr;
@@ -353,6 +362,14 @@ void TankHUD::Build()
     entityScreen->SetRect(0, 0, ScreenWidth, ScreenHeight);
     viewers->AddViewer(entityScreen);
     entityViewer = entityScreen;
+
+    // The full-screen map view shows only under the map view's element mask.
+    mapView = new HEViewerMapView(sheet, font);
+    mapView->SetName("hudEntitiesMapView");
+    mapView->visibilityMask = tank_hud_detail::kMapViewMask;
+    mapView->SetPosition(0, 0);
+    mapView->SetRect(0, 0, ScreenWidth, ScreenHeight);
+    viewers->AddViewer(mapView);
 
     rightTopGroup = MakeGroup("right_top", HUD_ANCHOR_TOP_RIGHT, 1, 0xFFFF7FFFu);
     miniMap = new HudMap(sheet, font);
@@ -455,6 +472,7 @@ void TankHUD::Build()
     root->RemoveChild(rightTopGroup);
     root->AddChild(rightTopGroup, false);
     root->AddChild(entityScreen, true);
+    root->AddChild(mapView, true);
     viewers->AddViewer(miniMap);
     root->RemoveChild(zoomButtonsGroup);
     root->AddChild(zoomButtonsGroup, false);

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class HEScreen;
+class HEViewerMapView;
 class HUDCounter;
 class HUDSkullScore;
 class HudButton;
@@ -131,6 +132,7 @@ public:
     HudMap* miniMap = nullptr;
     HudButton* pauseButton = nullptr;
     HEScreen* entityScreen = nullptr;
+    HEViewerMapView* mapView = nullptr; // "hudEntitiesMapView", the full-screen map (element mask 0x20)
     HudCrosshairTank* tankCrosshair = nullptr; // "cross1"
     HudLifeBar* lifeBar = nullptr;             // "lifebar", the owner's life
     HUDCounter* matchTimer = nullptr;          // "time_small" ("time_big" in the campaign)

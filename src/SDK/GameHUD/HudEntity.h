@@ -51,7 +51,18 @@ public:
     // How well the HUD owner's object sees the target (see HudEntity.cpp).
     virtual void UpdateVisibility();
 
+    virtual void SetAuxFlag(bool on) { auxFlag = on ? 1 : 0; }
+    virtual bool GetAuxFlag() const { return auxFlag != 0; }
+
     Color colour = {255, 255, 255, 255};
+    // Where the game layer's markers stand this frame (HUD pixels; map pixels for map markers), and that
+    // point moved by half the offset between the secondary and the main view while a secondary view shows.
+    float screenPos[2] = {0, 0};
+    float adjustedPos[2] = {0, 0};
+    float edgeAngle = 0.0f; // radians: direction of an edge arrow
+    uint8_t shown = 0;      // cleared whenever the marker is hidden
+    uint8_t auxFlag = 1;
+    float sortKey = 0.0f;   // squared distance: farther markers draw first
     float screenRect[4] = {0, 0, 0, 0};
     float screenScale = 1.0f;
     uint8_t flag1 = 0;

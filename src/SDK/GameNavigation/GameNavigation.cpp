@@ -1,6 +1,9 @@
 #include "SDK/GameNavigation/GameNavigation.h"
 
 #include "SDK/GameNavigation/NavPath.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/utils/Debug.h"
 
@@ -1134,4 +1137,24 @@ void GameNavigation::DebugDraw()
                     debug->AddLineFromPoints(m_hpf->chunkPositions[m], m_hpf->chunkPositions[i],
                                              DebugGraphicUtils::kLayerNav, &white, 1);
     }
+}
+
+bool GameNavigation::FindNearestPointAlongRay(const Vector3& origin, const Vector3& direction, Vector3* out,
+                                              dtPolyRef* poly, float maxExtent)
+{
+    constexpr float kRayLength = 1000.0f; // world units
+    constexpr uint16_t kRayMask = 128;
+    if (out)
+        *out = Vector3();
+    if (poly)
+        *poly = 0;
+    GameMode* mode = GetCurrentGameMode();
+    PhysicsWorld* world = mode ? mode->GetPhysicsWorld() : nullptr;
+    if (!world || !m_loaded)
+        return false;
+    PhysicsCollisionInfo info;
+    info.Reset();
+    if (!world->RayTest(origin, origin + direction * kRayLength, info, kRayMask))
+        return false;
+    return FindNearestPoint(info.pointB, out, poly, maxExtent);
 }

@@ -84,6 +84,11 @@ public:
     // The same with include (flags & 0xFF) | 0x0E00, exclude 0x0100 for this query.
     bool FindNearestPointWithFlags(const Vector3& position, Vector3* out, dtPolyRef* poly, uint16_t flags,
                                    float maxExtent, bool fixedVertical = false, float verticalExtent = 0.0f);
+    // The mesh point nearest to where a physics ray (mask 128) from origin to origin + 1000 x direction meets
+    // the world, searched with extents 1, 2, 4, ... up to maxExtent. False (zero answers) when the ray meets
+    // nothing or no polygon is near. The HUD map view moves a unit there.
+    bool FindNearestPointAlongRay(const Vector3& origin, const Vector3& direction, Vector3* out, dtPolyRef* poly,
+                                  float maxExtent);
     // Horizontal distance to the nearest polygon carrying 0x0080 or 0x0600 (extents up to 50); 1e30 when none.
     float DistanceToMarkedArea(const Vector3& position);
 
