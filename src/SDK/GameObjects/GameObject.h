@@ -253,6 +253,13 @@ public:
     // The definition's class test; false (reported) without a definition.
     virtual bool IsDefKindOf(int classId);
     virtual bool IsShownOnMap() { return m_showOnMap && IsEnabledAndAlive(); }
+    // The two display flags a mission script sets: drawn on the HUD, shown on the map.
+    void SetDisplayFlags(bool onHud, bool onMap)
+    {
+        m_showOnHud = onHud ? 1 : 0;
+        m_showOnMap = onMap ? 1 : 0;
+    }
+    bool IsShownOnHudFlag() const { return m_showOnHud != 0; }
     virtual bool IsGroundUnit() { return false; }
     virtual int GetHudIconFrame() { return m_iconFrame; }
     virtual void SetTransform(const Matrix& m);
