@@ -3,7 +3,9 @@
 // vehicle.
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/GameMap/Script/actions/ObjectActions.h"
+#include "Game/GameMap/Script/defs/GroundVehicleDef.h"
 #include "GameObjects/CurrentModeFixture.h"
+#include "utils/LogCapture.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/Script.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
@@ -16,11 +18,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 struct PlainDef : ObjectDef
+{
+    void Give(GameObject* object) { m_object = object; }
+};
+
+struct VehicleDef : GroundVehicleDef
 {
     void Give(GameObject* object) { m_object = object; }
 };
@@ -217,4 +225,36 @@ TEST_F(ObjectScriptActionsTest, ChangeVehicleMakesEnablesAndEntersTheNewOne)
         delete made;
         objects.clear();
     }
+}
+
+TEST_F(ObjectScriptActionsTest, SpeedsTakeOnlyTheValuesGiven)
+{
+    LogCapture log;
+    auto* def = new VehicleDef();
+    def->SetName("car");
+    registry.AddDef(def);
+    objects.emplace_back(new LifeObject(100.0f));
+    GameObject* car = objects.back().get();
+    def->Give(car);
+    car->SetSpeed(5.0f);
+    car->SetMaxSpeed(10.0f);
+    Run("speed(obj = car; maxSpd = 20)");
+    EXPECT_FLOAT_EQ(car->GetSpeed(), 5.0f);
+    EXPECT_FLOAT_EQ(car->GetMaxSpeed(), 20.0f);
+    Run("speed(obj = car; newSpd = 7)");
+    EXPECT_FLOAT_EQ(car->GetSpeed(), 7.0f);
+    EXPECT_FLOAT_EQ(car->GetMaxSpeed(), 20.0f);
+    // A value that is no number counts as not given, and the action says so once.
+    Run("speed(obj = car; newSpd = 1e39; maxSpd = -1e39)");
+    EXPECT_FLOAT_EQ(car->GetSpeed(), 7.0f);
+    EXPECT_FLOAT_EQ(car->GetMaxSpeed(), 20.0f);
+    const std::string text = log.Text();
+    const size_t first = text.find("counts as not given");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("counts as not given", first + 1), std::string::npos) << text;
+    // An object of another kind takes nothing.
+    PlainDef* plain = AddDef("plain", Vector3(), 100.0f);
+    plain->GetObject()->SetSpeed(3.0f);
+    Run("speed(obj = plain; newSpd = 9; maxSpd = 9)");
+    EXPECT_FLOAT_EQ(plain->GetObject()->GetSpeed(), 3.0f);
 }

@@ -63,7 +63,9 @@ public:
 // degrees; a definition without an object takes them itself. toggleai: switches the actor's AI.
 // changeVehicle: the player moves into the definition's object (made and enabled as needed); with disable the
 // old vehicle is disabled. invincible: SINGLE objects below 100 life, or every object (ALL), the player's
-// friends (MY_TEAM) or enemies (ENEMY_TEAM). hudinfo: the HUD and map display flags.
+// friends (MY_TEAM) or enemies (ENEMY_TEAM). hudinfo: the HUD and map display flags. speed: acc, maxSpd
+// and newSpd, each only when given, on trains (acceleration, maximum), ground vehicles and boats (speed,
+// maximum); a value that is no number counts as not given and is reported once.
 // The rest are declared with their parameters; running them changes nothing yet and the script goes on.
 
 class SAAlliance : public ScriptAction
@@ -102,12 +104,13 @@ public:
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
     float acc = SCRIPT_UNSET;
     float maxSpd = SCRIPT_UNSET;
     float newSpd = SCRIPT_UNSET;
+    bool reportedNonFinite = false; // a value that is no number was reported once
 };
 
 class SATeam : public ScriptAction
