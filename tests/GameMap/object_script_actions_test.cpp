@@ -258,3 +258,26 @@ TEST_F(ObjectScriptActionsTest, SpeedsTakeOnlyTheValuesGiven)
     Run("speed(obj = plain; newSpd = 9; maxSpd = 9)");
     EXPECT_FLOAT_EQ(plain->GetObject()->GetSpeed(), 3.0f);
 }
+
+TEST_F(ObjectScriptActionsTest, ControlSwitchAndScriptDriving)
+{
+    PlainDef* driven = AddDef("driven", Vector3(), 100.0f);
+    GameObject* object = driven->GetObject();
+    object->SetSpeed(4.0f);
+    Run("togglecontrol(obj = driven; enable = false)");
+    EXPECT_FALSE(object->IsInputEnabled());
+    EXPECT_FLOAT_EQ(object->GetSpeed(), 4.0f) << "moving on without stop";
+    Run("togglecontrol(obj = driven; enable = true; stop = true)");
+    EXPECT_TRUE(object->IsInputEnabled());
+    EXPECT_FLOAT_EQ(object->GetSpeed(), 0.0f);
+    Run("setcontrol(obj = driven; control = (0.5, -1); fire = true)");
+    EXPECT_TRUE(object->IsScriptControlled());
+    EXPECT_FLOAT_EQ(object->GetScriptControl().x, 0.5f);
+    EXPECT_FLOAT_EQ(object->GetScriptControl().y, -1.0f);
+    EXPECT_TRUE(object->GetScriptFire());
+    // A vector that is no number is not taken.
+    Run("setcontrol(obj = driven; control = (1e39, 0))");
+    EXPECT_FLOAT_EQ(object->GetScriptControl().x, 0.5f);
+    Run("setcontrol(obj = driven; override = false)");
+    EXPECT_FALSE(object->IsScriptControlled());
+}

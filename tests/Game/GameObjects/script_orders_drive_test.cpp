@@ -3,6 +3,7 @@
 // to its circle, a path tank passes every point of its path, a defender settles near its charge.
 #include "SampleTanksFixture.h"
 #include "Game/GameMap/Script/actions/AIActions.h"
+#include "Game/GameMap/Script/actions/ObjectActions.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/math/Random.h"
@@ -132,4 +133,32 @@ TEST_F(ScriptOrdersDriveTest, UnitsFollowTheirScriptOrders)
     const float defenderGap = Flat(defender->GetObject()->GetPosition(), charge->GetObject()->GetPosition());
     EXPECT_LT(defenderGap, 20.0f + 10.0f) << "the defender settles near its charge";
     EXPECT_LT(Flat(charge->GetObject()->GetPosition(), Vector3(0.0f, 0.0f, 0.0f)), 3.0f) << "the charge halts";
+}
+
+TEST_F(ScriptOrdersDriveTest, AScriptDrivenTankMovesAlongItsControlVector)
+{
+    // A computer tank told to halt would stand; the script's control vector drives it forward instead.
+    TankDef* driven = SpawnComputerTank(0.0f, 20.0f);
+    ASSERT_NE(driven, nullptr);
+    SAAI_Navigator_Halt halt;
+    halt.object.Add(driven);
+    halt.Execute(nullptr);
+    SASetControl drive;
+    drive.obj.Add(driven);
+    drive.control = Vector2(0.0f, 1.0f);
+    drive.Execute(nullptr);
+    GameObject* tank = driven->GetObject();
+    const Vector3 start = tank->GetPosition();
+    for (int i = 0; i < 24 * 5; ++i)
+        Step();
+    EXPECT_GT(Flat(tank->GetPosition(), start), 5.0f) << "driven by the script";
+    // Without the override the halted tank comes to a stop.
+    drive.overrideControl = false;
+    drive.Execute(nullptr);
+    for (int i = 0; i < 24 * 5; ++i)
+        Step();
+    const Vector3 stopped = tank->GetPosition();
+    for (int i = 0; i < 24 * 2; ++i)
+        Step();
+    EXPECT_LT(Flat(tank->GetPosition(), stopped), 1.0f) << "and stands once the script lets go";
 }

@@ -499,3 +499,34 @@ ActionResult SASpeed::Execute(TriggerDef*)
     }
     return ActionResult::CONTINUE;
 }
+
+ActionResult SAToggleControl::Execute(TriggerDef*)
+{
+    for (int i = 0; i < obj.Count(); ++i)
+        if (GameObject* object = obj.GetObject(i))
+        {
+            object->SetInputEnabled(enable);
+            if (stop)
+                object->StopMovement();
+        }
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SASetControl::Execute(TriggerDef*)
+{
+    // A control vector that is no number counts as not given: nothing drives by it.
+    if (!std::isfinite(control.x) || !std::isfinite(control.y))
+    {
+        static bool reported = false;
+        if (!reported)
+        {
+            reported = true;
+            DebugPrint(DEBUG_PRINT_WARNING, "setcontrol: the control vector is no finite number; it counts as not given");
+        }
+        return ActionResult::CONTINUE;
+    }
+    for (int i = 0; i < obj.Count(); ++i)
+        if (GameObject* object = obj.GetObject(i))
+            object->SetControlOverride(control, overrideControl, fire, overridefire);
+    return ActionResult::CONTINUE;
+}

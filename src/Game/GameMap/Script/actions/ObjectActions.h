@@ -65,7 +65,9 @@ public:
 // old vehicle is disabled. invincible: SINGLE objects below 100 life, or every object (ALL), the player's
 // friends (MY_TEAM) or enemies (ENEMY_TEAM). hudinfo: the HUD and map display flags. speed: acc, maxSpd
 // and newSpd, each only when given, on trains (acceleration, maximum), ground vehicles and boats (speed,
-// maximum); a value that is no number counts as not given and is reported once.
+// maximum); a value that is no number counts as not given and is reported once. togglecontrol: the object's
+// input (the player's and its computer driver's) on or off, with stop its movement stopped. setcontrol: the
+// script's control vector drives the object while override is set (a vector that is no number is not taken).
 // The rest are declared with their parameters; running them changes nothing yet and the script goes on.
 
 class SAAlliance : public ScriptAction
@@ -167,7 +169,7 @@ public:
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
     bool enable = true;
@@ -226,7 +228,7 @@ public:
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
     Vector2 control{0.0f, 0.0f};
