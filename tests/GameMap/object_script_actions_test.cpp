@@ -281,3 +281,13 @@ TEST_F(ObjectScriptActionsTest, ControlSwitchAndScriptDriving)
     Run("setcontrol(obj = driven; override = false)");
     EXPECT_FALSE(object->IsScriptControlled());
 }
+
+TEST_F(ObjectScriptActionsTest, ALifeThatIsNoNumberIsNotTaken)
+{
+    PlainDef* target = AddDef("target", Vector3(), 200.0f);
+    Run("setlife(obj = target; life = 1e39; asPercent = false)");
+    EXPECT_FLOAT_EQ(target->GetObject()->GetLife(), 200.0f);
+    Run("setlife(obj = target; life = -1e39; relative = true)");
+    EXPECT_FLOAT_EQ(target->GetObject()->GetLife(), 200.0f);
+    EXPECT_EQ(target->GetObject()->GetState(), GAMEOBJECT_ALIVE);
+}

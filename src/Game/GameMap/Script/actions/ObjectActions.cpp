@@ -43,6 +43,17 @@ void SASetLife::DeclareProperties()
 
 ActionResult SASetLife::Execute(TriggerDef*)
 {
+    // A life that is no number counts as not given: no object takes it.
+    if (!std::isfinite(life))
+    {
+        static bool reported = false;
+        if (!reported)
+        {
+            reported = true;
+            DebugPrint(DEBUG_PRINT_WARNING, "setlife: the life is no finite number; it counts as not given");
+        }
+        return ActionResult::CONTINUE;
+    }
     for (int i = 0; i < obj.Count(); ++i)
     {
         GameObject* object = obj.GetObject(i);
