@@ -199,6 +199,12 @@ void TankObject::PrepareDriveInput()
     aimYaw = yawInput;
     if (steerOverride != 0.0f)
         driveSteer = steerOverride;
+    // A mission script driving the tank replaces what the player or its computer driver asks.
+    if (m_scriptControlOn)
+    {
+        driveSteer = m_scriptControl.x;
+        driveThrottle = m_scriptControl.y;
+    }
     const float tracks = tank_drive::CriticalFactor(this, tank_drive::kCriticalTracksA) *
                          tank_drive::CriticalFactor(this, tank_drive::kCriticalTracksB) *
                          tank_drive::CriticalFactor(this, tank_drive::kCriticalSlowed);

@@ -22,6 +22,7 @@
 #include "SDK/math/Frustum.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Quaternion.h"
+#include "SDK/math/Vector2.h"
 #include "SDK/math/Vector3.h"
 
 #include <cstdint>
@@ -253,6 +254,13 @@ public:
     // The definition's class test; false (reported) without a definition.
     virtual bool IsDefKindOf(int classId);
     virtual bool IsShownOnMap() { return m_showOnMap && IsEnabledAndAlive(); }
+    // The two display flags a mission script sets: drawn on the HUD, shown on the map.
+    void SetDisplayFlags(bool onHud, bool onMap)
+    {
+        m_showOnHud = onHud ? 1 : 0;
+        m_showOnMap = onMap ? 1 : 0;
+    }
+    bool IsShownOnHudFlag() const { return m_showOnHud != 0; }
     virtual bool IsGroundUnit() { return false; }
     virtual int GetHudIconFrame() { return m_iconFrame; }
     virtual void SetTransform(const Matrix& m);
@@ -288,6 +296,18 @@ public:
     virtual float GetRadius();
     virtual bool KeepsActorScore() { return false; }
     virtual void SetInputEnabled(bool on) { m_inputEnabled = on ? 1 : 0; }
+    bool IsInputEnabled() const { return m_inputEnabled != 0; }
+    // A mission script drives the object: the control vector (steering, throttle) replaces its driving while
+    // the override flag is set. A plain object keeps the vector, the flag and the fire flag.
+    virtual void SetControlOverride(const Vector2& control, bool overrideOn, bool fire, bool /*overrideFire*/)
+    {
+        m_scriptControl = control;
+        m_scriptControlOn = overrideOn;
+        m_scriptFire = fire;
+    }
+    const Vector2& GetScriptControl() const { return m_scriptControl; }
+    bool IsScriptControlled() const { return m_scriptControlOn; }
+    bool GetScriptFire() const { return m_scriptFire; }
     virtual void StopMovement() { m_speed = 0.0f; }
     // The object as a tank, or null for every other kind.
     virtual TankObject* AsTank() { return nullptr; }
@@ -625,6 +645,9 @@ protected:
     GameActor* m_actor = nullptr;
     uint8_t m_team = 255;
     uint8_t m_inputEnabled = 1;
+    Vector2 m_scriptControl;       // steering, throttle
+    bool m_scriptControlOn = false;
+    bool m_scriptFire = false;
     uint8_t m_networkId[8] = {};
     uint8_t m_networkSlot = 0;
     uint8_t m_networkIndex[2] = {};

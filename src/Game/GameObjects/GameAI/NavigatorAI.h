@@ -154,6 +154,8 @@ class NavigatorAI : public GameAI, public INavigatorAI
 
     // --- setters -----------------------------------------------------------------------------------------------
     void SetExtraMatchRadius(float radius) { m_additionalMatchRadius = radius; }
+    float GetExtraMatchRadius() const { return m_additionalMatchRadius; }
+    bool GetTeamMateEvasion() const { return m_teamMateEvasion; }
     void SetMatchRadii(float first, float last);
     // False drops the path.
     void SetPathFollowing(bool on);

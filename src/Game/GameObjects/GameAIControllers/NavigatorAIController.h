@@ -285,6 +285,17 @@ public:
         m_standWhenListedDead = standWhenDead;
     }
     static const char* GetActionName(int32_t kind);
+    // What the option setters above wrote (script actions and their tests read them back).
+    bool GetBackOnOtherHit() const { return m_backOnOtherHit; }
+    bool GetBackOnSelfHit() const { return m_backOnSelfHit; }
+    float GetDestinationFinishDistance() const { return m_destinationFinishDistance; }
+    float GetKillTargetLeaveAlone() const { return m_leaveAloneDuration; }
+    bool IsKillManeuversEnabled() const { return m_killManeuvers; }
+    float GetCircleAngleIncrement() const { return m_circleAngleIncrement; }
+    bool IsHaltRotationEnabled() const { return m_haltRotation; }
+    float GetHaltRotationAngle() const { return m_haltRotationAngle; }
+    bool IsTargetListActive() const { return m_targetListActive; }
+    bool GetStandWhenListedDead() const { return m_standWhenListedDead; }
 
     // --- combat manoeuvres ---
     // After a fighting action's think: halt or turn to fire at a far target, else circle the followed target.

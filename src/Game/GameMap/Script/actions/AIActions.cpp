@@ -1,5 +1,428 @@
 #include "Game/GameMap/Script/actions/AIActions.h"
 
+#include "Game/GameObjects/GameAI/NavigatorAI.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
+#include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/math/BoundingSphere.h"
+#include "SDK/math/Vector3.h"
+#include "SDK/utils/Debug.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+// Degrees to radians as the option actions take their angles.
+constexpr float kDegToRad = 0.017453292f;
+// The "maxPathDist" that keeps the unit's own maximum path distance.
+constexpr float kKeepMaxPathDist = 1e37f;
+
+// The game object of a "target" parameter when it names an object definition (possibly none); found tells
+// whether it did.
+GameObject* TargetObject(BaseDef* target, bool& found)
+{
+    ObjectDef* def = target ? target->AsObjectDef() : nullptr;
+    found = def != nullptr;
+    return def ? def->GetObject() : nullptr;
+}
+} // namespace
+
+NavigatorAIController* AIScriptAction::UnitController(ScriptTargetList& list, int i, GameObject** unit)
+{
+    GameObject* object = list.GetObject(i);
+    if (unit)
+        *unit = object;
+    GameActor* actor = object ? object->GetActor() : nullptr;
+    return actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
+}
+
+Vector3 AIScriptAction::LocationPoint(BaseDef* location)
+{
+    return location ? location->GetPosition() : Vector3();
+}
+
+float AIScriptAction::Finite(float value, float fallback, const char* name)
+{
+    if (std::isfinite(value))
+        return value;
+    if (!reportedNonFinite)
+    {
+        reportedNonFinite = true;
+        DebugPrint(DEBUG_PRINT_WARNING, "%s: \"%s\" is no finite number; it counts as not given", GetKeyword(),
+                   name);
+    }
+    return fallback;
+}
+
+void AIScriptAction::ApplyMaxPathDist(NavigatorAIController* controller, float maxPathDist)
+{
+    if (maxPathDist == kKeepMaxPathDist)
+        return;
+    // A value that is no number leaves the unit's own, as the keep value does.
+    const float value = Finite(maxPathDist, kKeepMaxPathDist, "maxPathDist");
+    if (value != kKeepMaxPathDist)
+        controller->SetMaxPathDistance(value);
+}
+
+void AIScriptAction::BuildSpheres(ScriptTargetList& paths, Array<BoundingSphere>& spheres)
+{
+    Array<BaseDef*> defs;
+    for (int i = 0; i < paths.Count(); ++i)
+        if (BaseDef* def = paths.Get(i))
+            if (dynamic_cast<MapPathDef*>(def))
+                defs.Add(def);
+    NavigatorAIController::BuildPathPoints(defs, spheres);
+}
+
+// --- navigator orders -----------------------------------------------------------------------------------------
+
+ActionResult SAAI_Navigator_Halt::Execute(TriggerDef*)
+{
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->Halt(-1.0f);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_Navigator_Follow::Execute(TriggerDef*)
+{
+    bool found = false;
+    GameObject* followed = TargetObject(target, found);
+    if (!found)
+        return ActionResult::CONTINUE;
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->Follow(followed, -1.0f);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_Navigator_Move::Execute(TriggerDef*)
+{
+    if (!location)
+        return ActionResult::CONTINUE;
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->MoveTo(LocationPoint(location), -1.0f);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_Navigator_MovePath::Execute(TriggerDef*)
+{
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+        {
+            ApplyMaxPathDist(controller, maxPathDist);
+            Array<BoundingSphere> spheres;
+            BuildSpheres(path, spheres);
+            controller->MovePaths(spheres, loop, -1.0f);
+        }
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_Navigator_Patrol::Execute(TriggerDef*)
+{
+    if (!location)
+        return ActionResult::CONTINUE;
+    float r = Finite(radius, -1.0f, "radius");
+    if (r <= 0.0f)
+        r = location->GetScale();
+    if (!std::isfinite(r))
+        return ActionResult::CONTINUE;
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->Patrol(LocationPoint(location), r, -1.0f);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_Navigator_Wander::Execute(TriggerDef*)
+{
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->Wander(-1.0f);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_Navigator_EnableTeamMateEvasion::Execute(TriggerDef*)
+{
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->SetTeamMateEvasion(enable);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_Navigator_AdditionalPathMatchRadius::Execute(TriggerDef*)
+{
+    const float r = Finite(radius, 0.0f, "radius");
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->SetAdditionalPathMatchRadius(r);
+    return ActionResult::CONTINUE;
+}
+
+// --- armed-navigator orders -------------------------------------------------------------------------------------
+
+ActionResult SAAI_ArmedNavigator_AttackTargetOnly::Execute(TriggerDef*)
+{
+    bool found = false;
+    GameObject* attacked = TargetObject(target, found);
+    // Weapons here have no line-of-sight switch of their own: "disableLOS" has nothing to change.
+    if (!found)
+        return ActionResult::CONTINUE;
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->AttackTargetOnly(attacked, -1.0f);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_Defend::Execute(TriggerDef*)
+{
+    bool found = false;
+    GameObject* defended = TargetObject(target, found);
+    const float attack = Finite(attack_radius, 100.0f, "attack_radius");
+    const float retreat = Finite(retreat_radius, 150.0f, "retreat_radius");
+    const float minDist = Finite(repos_min_dist, 10.0f, "repos_min_dist");
+    const float maxDist = Finite(repos_max_dist, 20.0f, "repos_max_dist");
+    const float angle = Finite(repos_angle, 30.0f, "repos_angle") * kDegToRad;
+    for (int i = 0; i < object.Count(); ++i)
+    {
+        GameObject* unit = nullptr;
+        NavigatorAIController* controller = UnitController(object, i, &unit);
+        if (!controller)
+            continue;
+        // Without a location the unit holds where it stands.
+        const Vector3 point = location ? location->GetPosition() : unit->GetPosition();
+        controller->Defend(defended, point, attack, retreat, go_to_target, simple_follow, minDist, maxDist, angle,
+                           -1.0f);
+    }
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_FreeKill::Execute(TriggerDef*)
+{
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->FreeKill(-1.0f);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_Guard::Execute(TriggerDef*)
+{
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->Guard(-1.0f);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_Roaming::Execute(TriggerDef*)
+{
+    if (!location)
+        return ActionResult::CONTINUE;
+    float r = Finite(radius, -1.0f, "radius");
+    if (r <= 0.0f)
+        r = location->GetScale();
+    if (!std::isfinite(r))
+        return ActionResult::CONTINUE;
+    const float attack = Finite(attack_radius, 100.0f, "attack_radius");
+    const float retreat = Finite(retreat_radius, 150.0f, "retreat_radius");
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->Roaming(location->GetPosition(), r, attack, retreat, go_to_target, -1.0f);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_MoveAggressive::Execute(TriggerDef*)
+{
+    if (!location)
+        return ActionResult::CONTINUE;
+    const float attack = Finite(attack_radius, 100.0f, "attack_radius");
+    const float retreat = Finite(retreat_radius, 150.0f, "retreat_radius");
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->MoveToAggr(location->GetPosition(), attack, retreat, go_to_target, -1.0f);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_MovePathsAggressive::Execute(TriggerDef*)
+{
+    const float attack = Finite(attack_radius, 100.0f, "attack_radius");
+    const float retreat = Finite(retreat_radius, 150.0f, "retreat_radius");
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+        {
+            ApplyMaxPathDist(controller, maxPathDist);
+            Array<BoundingSphere> spheres;
+            BuildSpheres(path, spheres);
+            controller->MovePathsAggr(spheres, attack, retreat, loop, go_to_target, -1.0f);
+            // A path run brings its own fighting manners, whatever options came before.
+            controller->SetMovementHaltWhenShooting(stopToFire, 60.0f, true, 0.5235988f);
+            controller->SetBackwardManeuvers(retreatOnHit, retreatOnHit);
+        }
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_MovePathsEvasive::Execute(TriggerDef*)
+{
+    const float attack = Finite(attack_radius, 100.0f, "attack_radius");
+    const float retreat = Finite(retreat_radius, 150.0f, "retreat_radius");
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+        {
+            ApplyMaxPathDist(controller, maxPathDist);
+            Array<BoundingSphere> spheres;
+            BuildSpheres(path, spheres);
+            controller->MovePathsEvasive(spheres, attack, retreat, -1.0f);
+        }
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_AttackTargetAggressive::Execute(TriggerDef*)
+{
+    bool found = false;
+    GameObject* attacked = TargetObject(target, found);
+    if (!found)
+        return ActionResult::CONTINUE;
+    const float attack = Finite(attack_radius, 100.0f, "attack_radius");
+    const float retreat = Finite(retreat_radius, 150.0f, "retreat_radius");
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->AttackTargetAggr(attacked, attack, retreat, go_to_target, -1.0f);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_SetTargetList::Execute(TriggerDef*)
+{
+    Array<ObjectDef*> listed;
+    for (int i = 0; i < targets.Count(); ++i)
+        if (ObjectDef* def = targets.GetObjectDef(i))
+            listed.Add(def);
+    ParseClassList(classAllowed);
+    for (int i = 0; i < objects.Count(); ++i)
+    {
+        NavigatorAIController* controller = UnitController(objects, i);
+        if (!controller)
+            continue;
+        // An empty list keeps the unit's own targets and how it uses them.
+        if (!listed.IsEmpty())
+        {
+            controller->SetTargetListActive(active, stand);
+            controller->SetTargetDefs(listed);
+        }
+        if (!classIds.IsEmpty())
+            controller->SetAllowedTargetClasses(&classIds);
+    }
+    return ActionResult::CONTINUE;
+}
+
+int SAAI_ArmedNavigator_SetTargetList::GetClassIdByName(const char* name)
+{
+    if (!name || !*name)
+        return -1;
+    if (ScriptDef* prototype = FindPrototypeByClassName(name))
+        return prototype->GetTypeId();
+    // Before the prototypes are built: a throwaway instance of the class tells its id.
+    ScriptDef* made = CreateDefinitionByClassName(name);
+    if (!made)
+        return -1;
+    const int id = made->GetTypeId();
+    delete made;
+    return id;
+}
+
+void SAAI_ArmedNavigator_SetTargetList::ParseClassList(const char* text)
+{
+    classIds.Clear();
+    if (!text)
+        return;
+    static bool badNameIgnored = false;
+    const char* at = text;
+    for (;;)
+    {
+        while (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n')
+            ++at;
+        std::string token;
+        while (std::isalnum(static_cast<unsigned char>(*at)) || *at == '_')
+            token += *at++;
+        if (!token.empty())
+        {
+            const int id = GetClassIdByName(token.c_str());
+            if (id >= 0)
+                classIds.Add(id);
+            else if (!badNameIgnored)
+            {
+                char message[160];
+                std::snprintf(message, sizeof(message), "Warrning Bad Class Name for token %.100s", token.c_str());
+                ReportAssert("ERROR", message, __FILE__, __LINE__, &badNameIgnored);
+            }
+        }
+        while (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n')
+            ++at;
+        if (*at != ',')
+            break;
+        ++at;
+    }
+}
+
+// --- armed-navigator options ------------------------------------------------------------------------------------
+
+ActionResult SAAI_ArmedNavigator_KTMOptions::Execute(TriggerDef*)
+{
+    const float angle = Finite(angle_increment, 0.8726646f, "angle_increment") * kDegToRad;
+    const float minDist = Finite(min_dist, 20.0f, "min_dist");
+    const float maxDist = Finite(max_dist, 40.0f, "max_dist");
+    const float nextDist = Finite(next_dist, 12.0f, "next_dist");
+    const float sleep = Finite(sleep_duration, 6.0f, "sleep_duration");
+    const float additional = Finite(additional_max_dist, 20.0f, "additional_max_dist");
+    const float probability = Finite(change_dir_probability, 0.03f, "change_dir_probability");
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            // The setter also starts the manoeuvre afresh (one draw for its turning sign).
+            controller->SetKillTargetManeuvers(enabled, angle, minDist, maxDist, nextDist, sleep, additional,
+                                               probability);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_MHWSOptions::Execute(TriggerDef*)
+{
+    const float minDist = Finite(min_dist, 70.0f, "min_dist");
+    const float angle = Finite(rotation_angle, 0.5235988f, "rotation_angle") * kDegToRad;
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->SetMovementHaltWhenShooting(enabled, minDist, rotation_enabled, angle);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_DFDOptions::Execute(TriggerDef*)
+{
+    const float distance = Finite(min_dist, 20.0f, "min_dist");
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->SetDestinationFinishDistance(distance);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_BMOptions::Execute(TriggerDef*)
+{
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->SetBackwardManeuvers(enabled_on_other_hit, enabled_on_self_hit);
+    return ActionResult::CONTINUE;
+}
+
+ActionResult SAAI_ArmedNavigator_KTLAOptions::Execute(TriggerDef*)
+{
+    const float seconds = Finite(duration, 30.0f, "duration");
+    for (int i = 0; i < object.Count(); ++i)
+        if (NavigatorAIController* controller = UnitController(object, i))
+            controller->SetKillTargetLeaveAlone(seconds);
+    return ActionResult::CONTINUE;
+}
+
 void SAAI_Navigator_Halt::Reset()
 {
     object.Clear();

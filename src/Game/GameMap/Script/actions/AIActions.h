@@ -1,12 +1,39 @@
 #pragma once
 // The computer-opponent orders and settings of mission scripts (keywords beginning "ai_"): each lists the
 // units it applies to in "object" ("objects" for the target list) and, once grown, gives one order or
-// setting to every listed unit's navigator controller. They are declared with their parameters; running
-// them changes nothing yet and the script goes on.
+// setting to every listed unit's navigator controller, at once (no queueing), and the script goes on.
+// Entries that name no spawned unit with a navigator controller are skipped. Numbers that are not finite
+// count as not given: the default of the parameter applies (for "maxPathDist", the unit's own value stays),
+// and the action says so once.
 #include "Game/GameMap/Script/actions/FlowActions.h"
 #include "Game/GameMap/Script/actions/ScriptActionTables.h"
 
-class SAAI_Navigator_Halt : public ScriptAction
+#include "SDK/DataStructures/Array.h"
+
+class GameObject;
+class NavigatorAIController;
+struct BoundingSphere;
+struct Vector3;
+
+class AIScriptAction : public ScriptAction
+{
+  public:
+    // The navigator controller of entry i's spawned unit (the unit in *unit); none when the entry is no
+    // object definition, has no spawned object, or its actor has no navigator controller.
+    static NavigatorAIController* UnitController(ScriptTargetList& list, int i, GameObject** unit = nullptr);
+    // A location's position and, for a radius of 0 or less, its scale as the radius.
+    static Vector3 LocationPoint(BaseDef* location);
+    // "maxPathDist" goes to the controller unless it is 1e37 (keep the unit's own value) or not finite.
+    void ApplyMaxPathDist(NavigatorAIController* controller, float maxPathDist);
+    // The spheres of every map path of the list, in order.
+    static void BuildSpheres(ScriptTargetList& paths, Array<BoundingSphere>& spheres);
+    // The value, or the fallback when it is not finite (reported once per action).
+    float Finite(float value, float fallback, const char* name);
+
+    bool reportedNonFinite = false;
+};
+
+class SAAI_Navigator_Halt : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_Halt, "ai_navigator_halt")
@@ -14,12 +41,12 @@ class SAAI_Navigator_Halt : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
 };
 
-class SAAI_Navigator_Follow : public ScriptAction
+class SAAI_Navigator_Follow : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_Follow, "ai_navigator_follow")
@@ -27,13 +54,13 @@ class SAAI_Navigator_Follow : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     BaseDef* target = nullptr; // not owned
 };
 
-class SAAI_Navigator_Move : public ScriptAction
+class SAAI_Navigator_Move : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_Move, "ai_navigator_move")
@@ -41,13 +68,13 @@ class SAAI_Navigator_Move : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     BaseDef* location = nullptr; // not owned
 };
 
-class SAAI_Navigator_MovePath : public ScriptAction
+class SAAI_Navigator_MovePath : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_MovePath, "ai_navigator_movepath")
@@ -59,7 +86,7 @@ class SAAI_Navigator_MovePath : public ScriptAction
         object.Take();
         path.Take();
     }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     ScriptTargetList path;
@@ -67,7 +94,7 @@ class SAAI_Navigator_MovePath : public ScriptAction
     float maxPathDist = 1.0f;
 };
 
-class SAAI_Navigator_Patrol : public ScriptAction
+class SAAI_Navigator_Patrol : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_Patrol, "ai_navigator_patrol")
@@ -75,14 +102,14 @@ class SAAI_Navigator_Patrol : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     BaseDef* location = nullptr; // not owned
     float radius = -1.0f;
 };
 
-class SAAI_Navigator_Wander : public ScriptAction
+class SAAI_Navigator_Wander : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_Wander, "ai_navigator_wander")
@@ -90,12 +117,12 @@ class SAAI_Navigator_Wander : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
 };
 
-class SAAI_ArmedNavigator_AttackTargetOnly : public ScriptAction
+class SAAI_ArmedNavigator_AttackTargetOnly : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_AttackTargetOnly, "ai_armednavigator_attacktargetonly")
@@ -103,14 +130,14 @@ class SAAI_ArmedNavigator_AttackTargetOnly : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     BaseDef* target = nullptr; // not owned
     bool disableLOS = false;
 };
 
-class SAAI_ArmedNavigator_Defend : public ScriptAction
+class SAAI_ArmedNavigator_Defend : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_Defend, "ai_armednavigator_defend")
@@ -118,7 +145,7 @@ class SAAI_ArmedNavigator_Defend : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     BaseDef* target = nullptr;   // not owned
@@ -132,7 +159,7 @@ class SAAI_ArmedNavigator_Defend : public ScriptAction
     float repos_angle = 30.0f;
 };
 
-class SAAI_ArmedNavigator_FreeKill : public ScriptAction
+class SAAI_ArmedNavigator_FreeKill : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_FreeKill, "ai_armednavigator_freekill")
@@ -140,12 +167,12 @@ class SAAI_ArmedNavigator_FreeKill : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
 };
 
-class SAAI_ArmedNavigator_Guard : public ScriptAction
+class SAAI_ArmedNavigator_Guard : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_Guard, "ai_armednavigator_guard")
@@ -153,12 +180,12 @@ class SAAI_ArmedNavigator_Guard : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
 };
 
-class SAAI_ArmedNavigator_Roaming : public ScriptAction
+class SAAI_ArmedNavigator_Roaming : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_Roaming, "ai_armednavigator_roaming")
@@ -166,7 +193,7 @@ class SAAI_ArmedNavigator_Roaming : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     BaseDef* location = nullptr; // not owned
@@ -176,7 +203,7 @@ class SAAI_ArmedNavigator_Roaming : public ScriptAction
     bool go_to_target = true;
 };
 
-class SAAI_ArmedNavigator_MoveAggressive : public ScriptAction
+class SAAI_ArmedNavigator_MoveAggressive : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_MoveAggressive, "ai_armednavigator_move_aggressive")
@@ -184,7 +211,7 @@ class SAAI_ArmedNavigator_MoveAggressive : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     BaseDef* location = nullptr; // not owned
@@ -193,7 +220,7 @@ class SAAI_ArmedNavigator_MoveAggressive : public ScriptAction
     bool go_to_target = true;
 };
 
-class SAAI_ArmedNavigator_MovePathsAggressive : public ScriptAction
+class SAAI_ArmedNavigator_MovePathsAggressive : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_MovePathsAggressive, "ai_armednavigator_movepath_aggressive")
@@ -205,7 +232,7 @@ class SAAI_ArmedNavigator_MovePathsAggressive : public ScriptAction
         object.Take();
         path.Take();
     }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     ScriptTargetList path;
@@ -218,7 +245,7 @@ class SAAI_ArmedNavigator_MovePathsAggressive : public ScriptAction
     bool retreatOnHit = false;
 };
 
-class SAAI_ArmedNavigator_MovePathsEvasive : public ScriptAction
+class SAAI_ArmedNavigator_MovePathsEvasive : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_MovePathsEvasive, "ai_armednavigator_movepath_evasive")
@@ -230,7 +257,7 @@ class SAAI_ArmedNavigator_MovePathsEvasive : public ScriptAction
         object.Take();
         path.Take();
     }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     ScriptTargetList path;
@@ -239,7 +266,7 @@ class SAAI_ArmedNavigator_MovePathsEvasive : public ScriptAction
     float maxPathDist = 1.0f;
 };
 
-class SAAI_ArmedNavigator_AttackTargetAggressive : public ScriptAction
+class SAAI_ArmedNavigator_AttackTargetAggressive : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_AttackTargetAggressive, "ai_armednavigator_attacktargetaggressive")
@@ -247,7 +274,7 @@ class SAAI_ArmedNavigator_AttackTargetAggressive : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     BaseDef* target = nullptr; // not owned
@@ -256,7 +283,7 @@ class SAAI_ArmedNavigator_AttackTargetAggressive : public ScriptAction
     bool go_to_target = true;
 };
 
-class SAAI_Navigator_EnableTeamMateEvasion : public ScriptAction
+class SAAI_Navigator_EnableTeamMateEvasion : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_EnableTeamMateEvasion, "ai_navigator_teamevasion")
@@ -264,13 +291,13 @@ class SAAI_Navigator_EnableTeamMateEvasion : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     bool enable = true;
 };
 
-class SAAI_ArmedNavigator_SetTargetList : public ScriptAction
+class SAAI_ArmedNavigator_SetTargetList : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_SetTargetList, "ai_armednavigator_settargetlist")
@@ -283,7 +310,7 @@ class SAAI_ArmedNavigator_SetTargetList : public ScriptAction
         objects.Take();
         targets.Take();
     }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList objects;
     ScriptTargetList targets;
@@ -291,9 +318,17 @@ class SAAI_ArmedNavigator_SetTargetList : public ScriptAction
     bool stand = true;
     char* classAllowed = nullptr; // new[] owned
     bool disableLOS = false;
+
+    // Reads "classAllowed" into classIds: comma-separated class names; an unknown name is reported (until
+    // the report is ignored) and skipped.
+    void ParseClassList(const char* text);
+    // The class id (what a definition's IsA takes) of the registered definition class of exactly that name;
+    // -1 when there is none.
+    static int GetClassIdByName(const char* name);
+    Array<int> classIds;
 };
 
-class SAAI_ArmedNavigator_KTMOptions : public ScriptAction
+class SAAI_ArmedNavigator_KTMOptions : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_KTMOptions, "ai_armednavigator_ktm_options")
@@ -301,7 +336,7 @@ class SAAI_ArmedNavigator_KTMOptions : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     bool enabled = true;
@@ -314,7 +349,7 @@ class SAAI_ArmedNavigator_KTMOptions : public ScriptAction
     float change_dir_probability = 0.03f;
 };
 
-class SAAI_ArmedNavigator_MHWSOptions : public ScriptAction
+class SAAI_ArmedNavigator_MHWSOptions : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_MHWSOptions, "ai_armednavigator_mhws_options")
@@ -322,7 +357,7 @@ class SAAI_ArmedNavigator_MHWSOptions : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     bool enabled = true;
@@ -331,7 +366,7 @@ class SAAI_ArmedNavigator_MHWSOptions : public ScriptAction
     float rotation_angle = 0.5235988f;
 };
 
-class SAAI_ArmedNavigator_DFDOptions : public ScriptAction
+class SAAI_ArmedNavigator_DFDOptions : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_DFDOptions, "ai_armednavigator_dfd_options")
@@ -339,13 +374,13 @@ class SAAI_ArmedNavigator_DFDOptions : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     float min_dist = 20.0f;
 };
 
-class SAAI_ArmedNavigator_BMOptions : public ScriptAction
+class SAAI_ArmedNavigator_BMOptions : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_BMOptions, "ai_armednavigator_bm_options")
@@ -353,14 +388,14 @@ class SAAI_ArmedNavigator_BMOptions : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     bool enabled_on_other_hit = true;
     bool enabled_on_self_hit = true;
 };
 
-class SAAI_ArmedNavigator_KTLAOptions : public ScriptAction
+class SAAI_ArmedNavigator_KTLAOptions : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_ArmedNavigator_KTLAOptions, "ai_armednavigator_ktla_options")
@@ -368,13 +403,13 @@ class SAAI_ArmedNavigator_KTLAOptions : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     float duration = 30.0f;
 };
 
-class SAAI_Navigator_AdditionalPathMatchRadius : public ScriptAction
+class SAAI_Navigator_AdditionalPathMatchRadius : public AIScriptAction
 {
   public:
     KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_AdditionalPathMatchRadius, "ai_navigator_additionalpathmatchradius")
@@ -382,7 +417,7 @@ class SAAI_Navigator_AdditionalPathMatchRadius : public ScriptAction
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList object;
     float radius = 0.0f;

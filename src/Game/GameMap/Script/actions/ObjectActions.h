@@ -56,7 +56,19 @@ public:
     bool state = true;
 };
 
-// The actions below are declared with their parameters; running them changes nothing yet and the script goes on.
+// alliance: the relation of team t1 towards t2 (and, with both, of t2 towards t1); ids outside 0..126 are
+// reported by the team table and change nothing. spawn: the game mode makes each definition's object.
+// team: the object's team (its outline works its colours out again) and, with mapObj, the definition's.
+// objectposition: rawPos, or objPos's object's (or definition's) position, plus offset, and rotation in
+// degrees; a definition without an object takes them itself. toggleai: switches the actor's AI.
+// changeVehicle: the player moves into the definition's object (made and enabled as needed); with disable the
+// old vehicle is disabled. invincible: SINGLE objects below 100 life, or every object (ALL), the player's
+// friends (MY_TEAM) or enemies (ENEMY_TEAM). hudinfo: the HUD and map display flags. speed: acc, maxSpd
+// and newSpd, each only when given, on trains (acceleration, maximum), ground vehicles and boats (speed,
+// maximum); a value that is no number counts as not given and is reported once. togglecontrol: the object's
+// input (the player's and its computer driver's) on or off, with stop its movement stopped. setcontrol: the
+// script's control vector drives the object while override is set (a vector that is no number is not taken).
+// The rest are declared with their parameters; running them changes nothing yet and the script goes on.
 
 class SAAlliance : public ScriptAction
 {
@@ -65,7 +77,7 @@ public:
     void Reset() override;
     void DeclareProperties() override;
     void Init() override {}
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     int32_t t1 = -1;
     int32_t t2 = -1;
@@ -81,7 +93,7 @@ public:
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
 };
@@ -94,12 +106,13 @@ public:
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
     float acc = SCRIPT_UNSET;
     float maxSpd = SCRIPT_UNSET;
     float newSpd = SCRIPT_UNSET;
+    bool reportedNonFinite = false; // a value that is no number was reported once
 };
 
 class SATeam : public ScriptAction
@@ -110,7 +123,7 @@ public:
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
     int32_t team = 0;
@@ -125,7 +138,7 @@ public:
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
     Vector3 rawPos{SCRIPT_UNSET, SCRIPT_UNSET, SCRIPT_UNSET};
@@ -142,7 +155,7 @@ public:
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
     bool enable = true;
@@ -156,7 +169,7 @@ public:
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
     bool enable = true;
@@ -170,7 +183,7 @@ public:
     void Reset() override;
     void DeclareProperties() override;
     void Init() override {}
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     BaseDef* object = nullptr; // not owned
     bool disable = true;
@@ -185,7 +198,7 @@ public:
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
     bool invincible = false;
@@ -200,7 +213,7 @@ public:
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
     bool showOnHud = true;
@@ -215,7 +228,7 @@ public:
     void DeclareProperties() override;
     void Init() override {}
     void ResolveLinks(MapEditor* /*registry*/) override { obj.Take(); }
-    ActionResult Execute(TriggerDef*) override { return ActionResult::CONTINUE; }
+    ActionResult Execute(TriggerDef* trigger) override;
 
     ScriptTargetList obj;
     Vector2 control{0.0f, 0.0f};
