@@ -303,36 +303,12 @@ void BrigadeDetailsMenuFrame::ForgetPaging() { previousPageButton = nextPageButt
 
 ResizableSpriteButton* BrigadeDetailsMenuFrame::MakePagingButton(int textId, int request)
 {
-    ResizableSpriteButton* button = new ResizableSpriteButton(-1, textId);
-    button->minWidth = MenuScaled(kPagingWidth);
-    button->UpdateSize();
-    button->height = std::max(button->height, MenuScaled(kPagingHeight));
-    button->userData = this;
-    button->tag = request;
-    button->onClickSender = [](void* f, SpriteButton* sender) {
-        // A press while the client is busy is ignored.
-        if (ClientIdle())
-            DetailsFrame(f)->pageRequest = sender->tag;
-    };
-    list->AddItem(button);
-    return button;
+    return PagingButton(list, textId, request, &pageRequest);
 }
 
-int BrigadeDetailsMenuFrame::GetEntryCount() const
-{
-    int count = 0;
-    for (MenuItem* child : list->children)
-        count += dynamic_cast<BrigadeDetailsListEntry*>(child) ? 1 : 0;
-    return count;
-}
+int BrigadeDetailsMenuFrame::GetEntryCount() const { return CountRows<BrigadeDetailsListEntry>(list); }
 
-BrigadeDetailsListEntry* BrigadeDetailsMenuFrame::GetEntry(int index) const
-{
-    for (MenuItem* child : list->children)
-        if (BrigadeDetailsListEntry* row = dynamic_cast<BrigadeDetailsListEntry*>(child); row && index-- == 0)
-            return row;
-    return nullptr;
-}
+BrigadeDetailsListEntry* BrigadeDetailsMenuFrame::GetEntry(int index) const { return RowAt<BrigadeDetailsListEntry>(list, index); }
 
 bool BrigadeDetailsMenuFrame::IsPopupShown() const { return popup && popup->visible; }
 

@@ -46,6 +46,24 @@ SpriteLabel* RowLabel(MenuContainer* parent, int font, uint32_t align, int bx, i
 ResizableSpriteButton* PageButton(MenuContainer* parent, int textId, void* frame, void (*onClick)(void*));
 // The game-server client runs, waits for or delivers nothing.
 bool ClientIdle();
+// A paging button at the end of a list: a press sets *pageRequest to request (1 next, 2 previous), or is
+// ignored while the client is busy.
+ResizableSpriteButton* PagingButton(MenuPanel* list, int textId, int request, int* pageRequest);
+// The list's rows of one kind (the paging buttons stand among them), counted and by index.
+template <class Row> int CountRows(const MenuPanel* list)
+{
+    int count = 0;
+    for (MenuItem* child : list->children)
+        count += dynamic_cast<Row*>(child) ? 1 : 0;
+    return count;
+}
+template <class Row> Row* RowAt(const MenuPanel* list, int index)
+{
+    for (MenuItem* child : list->children)
+        if (Row* row = dynamic_cast<Row*>(child); row && index-- == 0)
+            return row;
+    return nullptr;
+}
 } // namespace brigade_pages
 
 // One brigade of the list (700 x 100, frame 109): tag, name, member count and the action caption; a pending

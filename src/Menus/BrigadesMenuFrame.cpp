@@ -67,6 +67,22 @@ ResizableSpriteButton* PageButton(MenuContainer* parent, int textId, void* frame
 }
 
 bool ClientIdle() { return GetServerCommand()->IsSettled(); }
+
+ResizableSpriteButton* PagingButton(MenuPanel* list, int textId, int request, int* pageRequest)
+{
+    ResizableSpriteButton* button = new ResizableSpriteButton(-1, textId);
+    button->minWidth = MenuScaled(kPagingWidth);
+    button->UpdateSize();
+    button->height = std::max(button->height, MenuScaled(kPagingHeight));
+    button->userData = pageRequest;
+    button->tag = request;
+    button->onClickSender = [](void* request, SpriteButton* sender) {
+        if (ClientIdle())
+            *static_cast<int*>(request) = sender->tag;
+    };
+    list->AddItem(button);
+    return button;
+}
 } // namespace brigade_pages
 
 using namespace brigade_pages;
@@ -309,36 +325,12 @@ void BrigadesMenuFrame::ForgetPaging() { previousPageButton = nextPageButton = n
 
 ResizableSpriteButton* BrigadesMenuFrame::MakePagingButton(int textId, int request)
 {
-    ResizableSpriteButton* button = new ResizableSpriteButton(-1, textId);
-    button->minWidth = MenuScaled(kPagingWidth);
-    button->UpdateSize();
-    button->height = std::max(button->height, MenuScaled(kPagingHeight));
-    button->userData = this;
-    button->tag = request;
-    button->onClickSender = [](void* f, SpriteButton* sender) {
-        // A press while the client is busy is ignored.
-        if (ClientIdle())
-            ListFrame(f)->pageRequest = sender->tag;
-    };
-    list->AddItem(button);
-    return button;
+    return PagingButton(list, textId, request, &pageRequest);
 }
 
-int BrigadesMenuFrame::GetEntryCount() const
-{
-    int count = 0;
-    for (MenuItem* child : list->children)
-        count += dynamic_cast<BrigadesListEntry*>(child) ? 1 : 0;
-    return count;
-}
+int BrigadesMenuFrame::GetEntryCount() const { return CountRows<BrigadesListEntry>(list); }
 
-BrigadesListEntry* BrigadesMenuFrame::GetEntry(int index) const
-{
-    for (MenuItem* child : list->children)
-        if (BrigadesListEntry* row = dynamic_cast<BrigadesListEntry*>(child); row && index-- == 0)
-            return row;
-    return nullptr;
-}
+BrigadesListEntry* BrigadesMenuFrame::GetEntry(int index) const { return RowAt<BrigadesListEntry>(list, index); }
 
 // --- requests ----------------------------------------------------------------------------------------------------
 
