@@ -11,12 +11,7 @@ const DatagenSizedFrame kBrigadeFrameSizes[] = {
     {148, 32, 32, 0, 0},
 };
 
-struct BrigadeText
-{
-    int index;
-    const char16_t* en;
-    const char16_t* fr;
-};
+using BrigadeText = DatagenPageText;
 // Texts the table gives no wording yet (others' entries keep theirs).
 const BrigadeText kBrigadeTexts[] = {
     {1118, u"Search", u"Rechercher"},
@@ -59,15 +54,5 @@ const DatagenSizedFrame* DatagenBrigadeFrameSizes(int* count)
 
 void DatagenBrigadeTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr)
 {
-    for (const BrigadeText& text : kBrigadeTexts)
-    {
-        if (text.index < 0 || size_t(text.index) >= en.size() || size_t(text.index) >= fr.size())
-            continue;
-        const std::string number = std::to_string(text.index);
-        const std::u16string placeholder = u"Text " + std::u16string(number.begin(), number.end());
-        if (en[size_t(text.index)] != placeholder)
-            continue;
-        en[size_t(text.index)] = text.en;
-        fr[size_t(text.index)] = text.fr;
-    }
+    DatagenWordPlaceholders(kBrigadeTexts, sizeof(kBrigadeTexts) / sizeof(kBrigadeTexts[0]), en, fr);
 }

@@ -39,6 +39,17 @@ struct DatagenSizedFrame
 {
     int frame, w, h, originX, originY;
 };
+// One worded text of a page: its index in the main table, English and French.
+struct DatagenPageText
+{
+    int index;
+    const char16_t* en;
+    const char16_t* fr;
+};
+// Words the table's placeholders ("Text <index>") with the page's texts; a text another page already words
+// is left as it is, and an index outside the tables is skipped.
+void DatagenWordPlaceholders(const DatagenPageText* texts, size_t count, std::vector<std::u16string>& en,
+                             std::vector<std::u16string>& fr);
 // The in-match frames' sized frames of the menu sheet (sprite 14) and their texts (MatchFramesGen.cpp); a text
 // another page already words is left as it is.
 const DatagenSizedFrame* DatagenMatchFrameSizes(int* count);

@@ -66,6 +66,23 @@ std::vector<uint8_t> DatagenHalveRgba(const std::vector<uint8_t>& rgba, int w, i
     return out;
 }
 
+void DatagenWordPlaceholders(const DatagenPageText* texts, size_t count, std::vector<std::u16string>& en,
+                             std::vector<std::u16string>& fr)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const DatagenPageText& text = texts[i];
+        if (text.index < 0 || size_t(text.index) >= en.size() || size_t(text.index) >= fr.size())
+            continue;
+        const std::string number = std::to_string(text.index);
+        const std::u16string placeholder = u"Text " + std::u16string(number.begin(), number.end());
+        if (en[size_t(text.index)] != placeholder)
+            continue;
+        en[size_t(text.index)] = text.en;
+        fr[size_t(text.index)] = text.fr;
+    }
+}
+
 bool DatagenWriteText(const std::string& path, const std::string& text)
 {
     return DatagenWriteFile(path, text.data(), text.size());

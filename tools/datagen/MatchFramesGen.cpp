@@ -23,12 +23,7 @@ const DatagenSizedFrame kMatchFrameSizes[] = {
     {189, 12, 12, 0, 0}, {190, 12, 12, 0, 0}, {34, 24, 90, 0, 0},
 };
 
-struct MatchFrameText
-{
-    int index;
-    const char16_t* en;
-    const char16_t* fr;
-};
+using MatchFrameText = DatagenPageText;
 // Texts the table gives no wording yet (others' entries keep theirs).
 const MatchFrameText kMatchFrameTexts[] = {
     {118, u"Leave the mission?", u"Quitter la mission ?"},
@@ -70,16 +65,5 @@ const DatagenSizedFrame* DatagenMatchFrameSizes(int* count)
 
 void DatagenMatchFrameTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr)
 {
-    for (const MatchFrameText& text : kMatchFrameTexts)
-    {
-        if (text.index < 0 || size_t(text.index) >= en.size() || size_t(text.index) >= fr.size())
-            continue;
-        // A text the table words already (another page's) stays as it is.
-        const std::string number = std::to_string(text.index);
-        const std::u16string placeholder = u"Text " + std::u16string(number.begin(), number.end());
-        if (en[size_t(text.index)] != placeholder)
-            continue;
-        en[size_t(text.index)] = text.en;
-        fr[size_t(text.index)] = text.fr;
-    }
+    DatagenWordPlaceholders(kMatchFrameTexts, sizeof(kMatchFrameTexts) / sizeof(kMatchFrameTexts[0]), en, fr);
 }

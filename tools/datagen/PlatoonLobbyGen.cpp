@@ -24,12 +24,7 @@ const DatagenSizedFrame kPlatoonFrameSizes[] = {
     {463, 16, 48, 0, 0}, {464, 16, 48, 0, 0},
 };
 
-struct PlatoonText
-{
-    int index;
-    const char16_t* en;
-    const char16_t* fr;
-};
+using PlatoonText = DatagenPageText;
 // Texts the table gives no wording yet (others' entries keep theirs).
 const PlatoonText kPlatoonTexts[] = {
     {126, u"Challenge", u"D\u00E9fier"},
@@ -88,15 +83,5 @@ const DatagenSizedFrame* DatagenPlatoonFrameSizes(int* count)
 
 void DatagenPlatoonTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr)
 {
-    for (const PlatoonText& text : kPlatoonTexts)
-    {
-        if (text.index < 0 || size_t(text.index) >= en.size() || size_t(text.index) >= fr.size())
-            continue;
-        const std::string number = std::to_string(text.index);
-        const std::u16string placeholder = u"Text " + std::u16string(number.begin(), number.end());
-        if (en[size_t(text.index)] != placeholder)
-            continue;
-        en[size_t(text.index)] = text.en;
-        fr[size_t(text.index)] = text.fr;
-    }
+    DatagenWordPlaceholders(kPlatoonTexts, sizeof(kPlatoonTexts) / sizeof(kPlatoonTexts[0]), en, fr);
 }
