@@ -37,12 +37,7 @@ protected:
         ASSERT_TRUE(server.Start(EconomyBuildDir(), folder.Folder() + "game.db", folder.Folder() + "server.log", 0,
                                  {"--test", "--seed", folder.Folder() + "catalogue.txt"}))
             << server.Log();
-        SetGameServerAddressOverride(server.Address().c_str());
-        ResetServerConfigForTests();
-        const std::string text = "ServerConfig\n{\n\trootUrlLive \"korvane/\"\n\tserverCommands ServerConfigEntry\n"
-                                 "\t{\n\t\tserver_script \"game?cmd=\"\n\t}\n\tuseTls 0\n\trequestTimeout 5\n"
-                                 "\tconnectTimeout 2\n}\n";
-        GetServerConfig()->LoadFromText(text.c_str(), static_cast<int>(text.size()));
+        UseLocalGameServer(server.Address());
         profile = GetProfile();
         profile->ResetForTests();
         profile->SetReactions(&reactions);

@@ -63,12 +63,7 @@ protected:
         ServerCommand* client = GetServerCommand();
         client->ResetForTests();
         ASSERT_TRUE(server.Start(BuildDir(), dir.Folder() + "game.db", dir.Folder() + "server.log")) << server.Log();
-        SetGameServerAddressOverride(server.Address().c_str());
-        ResetServerConfigForTests();
-        const std::string text = "ServerConfig\n{\n\trootUrlLive \"korvane/\"\n\tserverCommands ServerConfigEntry\n"
-                                 "\t{\n\t\tserver_script \"game?cmd=\"\n\t}\n\tuseTls 0\n\trequestTimeout 5\n"
-                                 "\tconnectTimeout 2\n}\n";
-        GetServerConfig()->LoadFromText(text.c_str(), static_cast<int>(text.size()));
+        UseLocalGameServer(server.Address());
         GetSessionParams().Clear();
         client->Update();
         GetProfile()->ResetForTests();

@@ -1,5 +1,7 @@
 #include "support/GameServerProcess.h"
 
+#include "SDK/GameUpdate/ServerConfig.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -122,4 +124,14 @@ void GameServerProcess::Stop()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     Kill();
+}
+
+void UseLocalGameServer(const std::string& address)
+{
+    SetGameServerAddressOverride(address.c_str());
+    ResetServerConfigForTests();
+    const std::string text = "ServerConfig\n{\n\trootUrlLive \"korvane/\"\n\tserverCommands ServerConfigEntry\n"
+                             "\t{\n\t\tserver_script \"game?cmd=\"\n\t}\n\tuseTls 0\n\trequestTimeout 5\n"
+                             "\tconnectTimeout 2\n}\n";
+    GetServerConfig()->LoadFromText(text.c_str(), static_cast<int>(text.size()));
 }

@@ -36,3 +36,7 @@ private:
     std::string m_buildDir, m_db, m_log;
     std::vector<std::string> m_extraArgs;
 };
+
+// Points the game-server client at a local server ("127.0.0.1:PORT"): the address override and a plain-HTTP
+// configuration with the server's script path, 5 s requests and 2 s connects.
+void UseLocalGameServer(const std::string& address);
