@@ -199,6 +199,8 @@ TankDef* GameModeCustom::NewRegisteredTankDef()
 {
     TankDef* definition = new TankDef();
     definition->ActorDef::Clear();
+    // The actor's reset turns the marker flags off; a tank of the match is marked like every tank.
+    definition->showOnHud = definition->showOnMap = true;
     // With a map its editor keeps the definition; a match made without one owns it itself.
     if (m_mapEditor)
         m_mapEditor->AddDef(definition);

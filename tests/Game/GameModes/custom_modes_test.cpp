@@ -366,6 +366,23 @@ TEST_F(CustomTest, FreeForAllPutsTenTanksInTeamsZeroToNineNearTheArea)
     EXPECT_EQ(mode->GetTeamIdForPlayer(0, 0, 0, 0, nullptr), 10);
 }
 
+// Computer tanks the mode makes keep the tank's marker flags, so the player sees them over the field and on
+// the map like any tank.
+TEST_F(CustomTest, ComputerTanksShowOnTheHudAndTheMap)
+{
+    auto* mode = Make<Recording<GameModeFFA>>();
+    mode->SetupMatch();
+    ASSERT_EQ(mode->spawned.size(), 10u);
+    for (size_t i = 0; i < mode->spawned.size(); ++i)
+    {
+        // A spawned object takes the flags from its definition when it starts.
+        const ObjectDef* definition = mode->spawned[i]->GetDefinition();
+        ASSERT_NE(definition, nullptr);
+        EXPECT_TRUE(definition->showOnHud) << i;
+        EXPECT_TRUE(definition->showOnMap) << i;
+    }
+}
+
 TEST_F(CustomTest, OneTankSendsTheNextToTheFarSideOfTheArea)
 {
     auto* mode = Make<Recording<GameModeLMS>>();
