@@ -122,6 +122,7 @@ struct SkirmishRun
     bool attackerShellSeen = false; // a shell of the attacker in flight, or its clip going down
     int attackerClip = -1;
     bool hitByAttacker = false;
+    int otherHits = 0; // hits on the player by other tanks while the chosen one attacked
     int collisions = 0;
     float protectionLeft = 0.0f;
     float attackClock = 0.0f;
@@ -337,6 +338,12 @@ void SkirmishPlay(GameModeLMS* mode)
             // A bump as the tank closes in is not the attack asked for: the wait goes on from the new life.
             r.lifeBeforeAttack = player->GetLife();
             ++r.collisions;
+        }
+        else if (player->GetLife() < r.lifeBeforeAttack && player->GetAttacker() != r.enemy)
+        {
+            // Another tank of the free-for-all got a shot in first: not the attack asked for either.
+            r.lifeBeforeAttack = player->GetLife();
+            ++r.otherHits;
         }
         if (player->GetLife() >= r.lifeBeforeAttack)
         {
@@ -609,6 +616,7 @@ TEST(SkirmishRun, TheTesterPlaysLastManStandingOnTheSampleSkirmishToItsEnd)
     RecordProperty("frames", r.framesInMatch);
     RecordProperty("attack_frames", r.attackFrames);
     RecordProperty("collisions", r.collisions);
+    RecordProperty("other_hits", r.otherHits);
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(r.stopped, "") << "stage " << r.stage << " after " << r.passes << " passes, " << r.framesInMatch
                              << " frames, " << run.seconds << " s; driven " << r.driven << " m, gun turned "
