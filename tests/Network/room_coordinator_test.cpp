@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 using namespace room_test;
 
 namespace
@@ -19,7 +21,10 @@ protected:
     void SetUp() override
     {
         RoomServerConnection::SetJoinWaitPauseMs(20);
-        server.SetLogSink([this](const std::string& line) { serverLog += line + "\n"; });
+        server.SetLogSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> guard(logLock);
+            serverLog += line + "\n";
+        });
     }
     void TearDown() override
     {
@@ -50,8 +55,16 @@ protected:
             seconds);
     }
 
-    RoomServer server;
+    std::string Log()
+    {
+        std::lock_guard<std::mutex> guard(logLock);
+        return serverLog;
+    }
+
+    // The log outlives the server: its thread may still log until the server is destroyed.
+    std::mutex logLock;
     std::string serverLog;
+    RoomServer server;
     NetworkGameHandler first, second, third;
 };
 
@@ -81,8 +94,8 @@ TEST_F(RoomCoordinatorTest, AQuickMatchJoinsTheFirstRoomAndEveryMemberGetsItsOwn
                    second.GetRoomJoinState() == NetworkGameHandler::JOIN_CONNECTING;
         },
         10.0);
-    ASSERT_EQ(first.GetRoomJoinState(), NetworkGameHandler::JOIN_CONNECTING) << serverLog;
-    ASSERT_EQ(second.GetRoomJoinState(), NetworkGameHandler::JOIN_CONNECTING) << serverLog;
+    ASSERT_EQ(first.GetRoomJoinState(), NetworkGameHandler::JOIN_CONNECTING) << Log();
+    ASSERT_EQ(second.GetRoomJoinState(), NetworkGameHandler::JOIN_CONNECTING) << Log();
     const uint32_t firstToken = first.GetRoomConnection().GetStartToken();
     const uint32_t secondToken = second.GetRoomConnection().GetStartToken();
     EXPECT_FALSE(first.IsRoomRequestPending());

@@ -103,9 +103,10 @@ protected:
         std::lock_guard<std::mutex> guard(logLock);
         return log;
     }
-    RoomServer server;
+    // The log outlives the server: its thread may still log until the server is destroyed.
     std::mutex logLock;
     std::string log;
+    RoomServer server;
 };
 } // namespace
 

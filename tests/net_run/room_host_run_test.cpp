@@ -82,9 +82,10 @@ TEST(RoomHostRun, TwoCoordinatorsQuickJoinAStartedRoomAndReachTheMatchHostWithTh
     stackBytes.resize(static_cast<size_t>(std::max(0, stack.ToBinary(stackBytes.data(), 4096))));
     ASSERT_FALSE(stackBytes.empty());
 
-    RoomServer server;
+    // The log outlives the server: its thread may still log until the server is destroyed.
     std::string serverLog;
     std::mutex logLock;
+    RoomServer server;
     server.SetLogSink([&](const std::string& line) {
         std::lock_guard<std::mutex> guard(logLock);
         serverLog += line + "\n";
