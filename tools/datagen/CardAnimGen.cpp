@@ -1,8 +1,9 @@
 // The 3D playing card: its animation script "data/anims/cardflip_01.anm" and its model
 // "data/models/cards/card_01.POD". The card lies in the x-z plane, 9 units wide and 12 long, its face up (+y).
 // Every mesh but the shadow follows one pose a frame (150 frames at 30 a second):
-//   0-10 face up at rest, 10-40 turning face up, 40-70 turning face down, 70-80 face down at rest,
-//   80-149 lifted, spun and laid face up (the reveal).
+//   0-10 face down at rest, 10-100 lifted, spun and laid face up (the reveal, long enough for the tiles'
+//   reveal sound at frame 45 and flip sound at frame 90), 100-110 face up at rest, 110-120 turning face down,
+//   120-150 turning face up.
 // Meshes: the face plane "plane_oh" (drawn with the card's picture), its stand-in "plane_metal_oh", the shadow
 // "shadow_ah", three light sheens and one body per quality ("q_common_oh" ... "q_legendary_oh").
 #include "Datagen.h"
@@ -29,10 +30,17 @@ bool CardGenImage(const std::string& path, uint8_t r, uint8_t g, uint8_t b, uint
         rgba[i] = r, rgba[i + 1] = g, rgba[i + 2] = b, rgba[i + 3] = a;
     if (!DatagenWriteFile(path, "", 0))
         return false;
-    return stbi_write_png(path.c_str(), 8, 8, 4, rgba.data(), 8 * 4) != 0;
+    if (stbi_write_png(path.c_str(), 8, 8, 4, rgba.data(), 8 * 4) == 0)
+        return false;
+    // Its flat normal map beside it ("x.png" -> "x_N.tga"), where the card model's parts look for one.
+    std::vector<uint8_t> flat(8 * 8 * 4);
+    for (size_t i = 0; i < flat.size(); i += 4)
+        flat[i] = 128, flat[i + 1] = 128, flat[i + 2] = 255, flat[i + 3] = 255;
+    const std::string normal = path.substr(0, path.size() - 4) + "_N.tga";
+    return stbi_write_tga(normal.c_str(), 8, 8, 4, flat.data()) != 0;
 }
 
-// The card's turn about its long axis (0 face up, pi face down) and its lift at a frame.
+// The card's turn about its long axis (0 face up, pi face down), its lift and its spin at a frame.
 void CardPose(int f, float& turn, float& lift, float& spin)
 {
     const float pi = float(M_PI);
@@ -40,27 +48,27 @@ void CardPose(int f, float& turn, float& lift, float& spin)
     lift = 0.0f;
     auto ease = [](float t) { return 0.5f - 0.5f * std::cos(float(M_PI) * t); };
     if (f < 10)
-        turn = 0.0f;
-    else if (f < 40)
-    {
-        const float t = float(f - 10) / 30.0f;
-        turn = pi * (1.0f - ease(t));
-        lift = 4.0f * std::sin(pi * t);
-    }
-    else if (f < 70)
-    {
-        const float t = float(f - 40) / 30.0f;
-        turn = pi * ease(t);
-        lift = 4.0f * std::sin(pi * t);
-    }
-    else if (f < 80)
         turn = pi;
-    else
+    else if (f < 100)
     {
-        const float t = float(f - 80) / 69.0f;
+        const float t = float(f - 10) / 89.0f;
         turn = pi * (1.0f - ease(t));
         lift = 8.0f * std::sin(pi * t);
         spin = 2.0f * pi * ease(t);
+    }
+    else if (f < 110)
+        turn = 0.0f;
+    else if (f < 120)
+    {
+        const float t = float(f - 110) / 9.0f;
+        turn = pi * ease(t);
+        lift = 4.0f * std::sin(pi * t);
+    }
+    else
+    {
+        const float t = float(f - 120) / 29.0f;
+        turn = pi * (1.0f - ease(t));
+        lift = 4.0f * std::sin(pi * t);
     }
 }
 
@@ -143,13 +151,13 @@ bool GenerateCardModel(const DatagenContext& ctx)
 
 // The clips' frame ranges match the model's poses above; the reveal ends with a sparkle.
 const char* const kCardScript = "LoadPOD card_01.POD\n"
-                                "SetAnim IDLE_UP 0 10\n"
-                                "SetAnim IDLE_DOWN 70 80\n"
-                                "SetAnim FLIP_UP 10 40\n"
-                                "SetAnim FLIP_DOWN 40 70\n"
-                                "SetAnim REVEAL_UP 80 150\n"
-                                "@140 PlayPSC card_sparkle\n"
-                                "PlaySND data/sounds/cards/flip2.wav 20\n";
+                                "SetAnim IDLE_DOWN 0 10\n"
+                                "SetAnim REVEAL_UP 10 100\n"
+                                "SetAnim IDLE_UP 100 110\n"
+                                "SetAnim FLIP_DOWN 110 120\n"
+                                "SetAnim FLIP_UP 120 150\n"
+                                "@95 PlayPSC card_sparkle\n"
+                                "PlaySND data/sounds/cards/flip2.wav 125\n";
 
 bool GenerateCardAnim(const DatagenContext& ctx)
 {

@@ -45,7 +45,10 @@ CardTileView::CardTileView(bool flipMode)
     flipProjection = Matrix::MakePerspective(kFlipFov, h > 0 ? float(w) / float(h) : 1.0f, 0.01f, 1000.0f);
     // Face down until revealed.
     if (flipAnim)
+    {
         flipAnim->ShowFlipDownEnd();
+        flipAnim->Update();
+    }
 }
 
 CardTileView::~CardTileView()

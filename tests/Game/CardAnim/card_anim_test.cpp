@@ -234,8 +234,11 @@ TEST_F(CardDataTest, TheGeneratedCardPlaysItsClipsInFrames)
     ASSERT_NE(anim->shadowMesh, nullptr);
     EXPECT_FALSE(anim->planeMesh->visible);
     EXPECT_FALSE(anim->shadowMesh->visible);
-    EXPECT_EQ(anim->clipRanges[CardAnim::FLIP_UP][0], 10);
-    EXPECT_EQ(anim->clipRanges[CardAnim::FLIP_UP][1], 40);
+    EXPECT_EQ(anim->clipRanges[CardAnim::FLIP_UP][0], 120);
+    EXPECT_EQ(anim->clipRanges[CardAnim::FLIP_UP][1], 150);
+    // The reveal passes the tiles' reveal and flip sound frames.
+    EXPECT_LT(anim->clipRanges[CardAnim::REVEAL_UP][0], CardAnim::kRevealSoundFrame);
+    EXPECT_GT(anim->clipRanges[CardAnim::REVEAL_UP][1], CardAnim::kFlipSoundFrame);
     const Model& model = *anim->model->model;
     ASSERT_EQ(model.animations.Length(), CardAnim::CLIP_COUNT);
     EXPECT_STREQ(model.animations[CardAnim::REVEAL_UP]->name, "REVEAL_UP");
@@ -252,7 +255,7 @@ TEST_F(CardDataTest, TheGeneratedCardPlaysItsClipsInFrames)
         int frame;
         bool playing;
     };
-    const Row rows[] = {{1, 11, true}, {15, 25, true}, {29, 39, true}, {31, 39, false}, {40, 39, false}};
+    const Row rows[] = {{1, 121, true}, {15, 135, true}, {29, 149, true}, {31, 149, false}, {40, 149, false}};
     int done = 0;
     for (const Row& r : rows)
     {
@@ -268,7 +271,7 @@ TEST_F(CardDataTest, TheGeneratedCardPlaysItsClipsInFrames)
     EXPECT_TRUE(anim->IsPlaying());
     anim->Update();
     EXPECT_FALSE(anim->IsPlaying());
-    EXPECT_NEAR(anim->GetFrame(), 69.0f, 0.01f);
+    EXPECT_NEAR(anim->GetFrame(), 119.0f, 0.01f);
 }
 
 TEST_F(CardDataTest, AProjectedCardIsHitOnItsMiddleOnly)

@@ -12,6 +12,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankDisplayObject.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 
 #include <cstring>
@@ -52,6 +53,8 @@ protected:
     }
     void SetUp() override
     {
+        // Models cached by earlier tests hold buffers of another context (or none).
+        ResetModels();
         Lib2DTest::SetUp();
         if (IsSkipped())
             return;
@@ -62,6 +65,7 @@ protected:
         FrameTime = savedFrameTime;
         if (!IsSkipped())
             ComponentMgr::GetInstance().Clear();
+        ResetModels();
         Lib2DTest::TearDown();
     }
     void ClearScreen()
@@ -120,7 +124,7 @@ TEST_F(CardGpuTest, ACardTurnsOverInASecond)
         const char* file;
     };
     const Shot shots[] = {{0, "card_flip_0s.png"}, {15, "card_flip_0_5s.png"}, {30, "card_flip_1s.png"}};
-    long red[3] = {};
+    long body[3] = {};
     int done = 0;
     for (int i = 0; i < 3; ++i)
     {
@@ -137,23 +141,29 @@ TEST_F(CardGpuTest, ACardTurnsOverInASecond)
         CardAnim::RenderParams p;
         p.picture = picture;
         p.quality = 2;
+        // The opaque pass holds the card's body alone: how much of it shows says how far it has turned.
         p.pass = 1;
         anim->Render(p);
+        body[i] = CountIn(ReadBack(), width, height, 0, 0, width, height).drawn;
+        // Then the face with its picture, the sheens and the shadow.
         p.pass = 0;
         anim->Render(p);
         const std::vector<uint8_t> px = ReadBackAndSave(shots[i].file);
         const Coverage c = CountIn(px, width, height, 0, 0, width, height);
-        red[i] = c.red;
         SCOPED_TRACE(shots[i].file);
         EXPECT_GT(c.drawn, 1500);
+        EXPECT_GE(c.drawn, body[i]);
         // Nothing reaches the window's edges.
         EXPECT_EQ(CountIn(px, width, height, 0, 0, width, 10).drawn, 0);
+        if (i == 2)
+            // Face up: the picture shows, brighter than the body's blue.
+            EXPECT_GT(c.red, 1000);
     }
     // Flat at the start and the end, edge-on half way.
-    EXPECT_GT(red[0], 1000);
-    EXPECT_GT(red[2], 1000);
-    EXPECT_LT(red[1] * 3, red[0]);
-    EXPECT_LT(red[1] * 3, red[2]);
+    EXPECT_GT(body[0], 1500);
+    EXPECT_GT(body[2], 1500);
+    EXPECT_LT(body[1] * 3, body[0]);
+    EXPECT_LT(body[1] * 3, body[2]);
 }
 
 TEST_F(CardGpuTest, ARowOfThreeCards)
@@ -196,7 +206,9 @@ TEST_F(CardGpuTest, APartAndATankInClippedRectangles)
     ModelViewState view;
 
     ClearScreen();
-    // The part: its rectangle (20, 40, 120, 120), the 2D clip covering its left half only.
+    // Drawn from inside the 2D pass, as the widgets draw them. The part: its rectangle (20, 40, 120, 120), the
+    // 2D clip covering its left half only.
+    lib->Begin2D();
     lib->SetClipRect(20.0f, 40.0f, 60.0f, 120.0f);
     const DeviceState before = Capture();
     EXPECT_TRUE(DrawModelInRect(view, model.GetRoot(), true, 20, 40, 120, 120));
@@ -206,6 +218,7 @@ TEST_F(CardGpuTest, APartAndATankInClippedRectangles)
     TankDisplayObject tank(nullptr, model.GetRoot());
     EXPECT_TRUE(DrawModelInRect(view, &tank, false, 180, 40, 120, 120));
     ExpectSame(before, Capture());
+    lib->End2D();
     const std::vector<uint8_t> px = ReadBackAndSave("model_view_rects.png");
     EXPECT_GT(CountIn(px, width, height, 20, 40, 80, 160).drawn, 300);
     EXPECT_EQ(CountIn(px, width, height, 80, 0, 180, height).drawn, 0);
@@ -218,6 +231,7 @@ TEST_F(CardGpuTest, APartAndATankInClippedRectangles)
     // Rectangles 1 pixel wide or tall, off the viewport, or under an empty clip draw nothing and change
     // nothing.
     ClearScreen();
+    lib->Begin2D();
     struct Rect
     {
         int x, y, w, h;
@@ -235,5 +249,6 @@ TEST_F(CardGpuTest, APartAndATankInClippedRectangles)
         EXPECT_FALSE(DrawModelInRect(view, &tank, false, r.x, r.y, r.w, r.h));
         ExpectSame(at, Capture());
     }
+    lib->End2D();
     EXPECT_EQ(CountIn(ReadBackAndSave("model_view_nothing.png"), width, height, 0, 0, width, height).drawn, 0);
 }

@@ -142,7 +142,7 @@ TEST(CardAnimRowTest, LoadedCardsKeepTheRowWaitingWhileTheyTurn)
     SetUserFolder(user.Folder().c_str());
     FileSystem::Reset();
     {
-        FrameTimeScope dt(0.1f);
+        FrameTimeScope dt(0.05f);
         CardAnimRow row;
         for (int i = 0; i < 2; ++i)
             row.AddCard();
@@ -150,24 +150,26 @@ TEST(CardAnimRowTest, LoadedCardsKeepTheRowWaitingWhileTheyTurn)
             GTEST_SKIP() << "the generated data is needed";
         row.enabled = true;
         row.Layout();
-        // FLIP_DOWN lasts one second: card 0 turns for ten steps, then card 1.
+        // FLIP_DOWN lasts a third of a second: card 0 turns for seven steps, the row moves on at the eighth and
+        // starts card 1 at the ninth.
         row.FlipAllInTurn();
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 4; ++i)
             row.Update();
         EXPECT_EQ(row.state, 2);
         EXPECT_EQ(row.index, 0);
         EXPECT_TRUE(row.cards[0]->IsPlaying());
         EXPECT_FALSE(row.cards[1]->IsPlaying());
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < 5; ++i)
             row.Update();
         EXPECT_EQ(row.index, 1);
+        EXPECT_FALSE(row.cards[0]->IsPlaying());
         EXPECT_TRUE(row.cards[1]->IsPlaying());
         int steps = 0;
         while (row.state != 0 && steps < 40)
             row.Update(), ++steps;
         EXPECT_EQ(row.state, 0);
-        EXPECT_GE(steps, 8);
-        EXPECT_LE(steps, 13);
+        EXPECT_GE(steps, 6);
+        EXPECT_LE(steps, 8);
         // Flipping all but card 0 watches card 1.
         row.FlipAllExcept(0);
         row.Update();

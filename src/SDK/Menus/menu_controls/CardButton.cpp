@@ -125,7 +125,7 @@ void CardButton::Draw()
     if (flipMode && visuals && (!revealed || visuals->IsFlipping()))
     {
         // What the 2D layer recorded so far is drawn under the card.
-        if (CLib2D* lib = CLib2D::GetInstance())
+        if (CLib2D* lib = CLib2D::GetInstance(); lib && lib->Is2DMode())
             lib->Submit();
         if (visuals->DrawFlip(*this))
             return;

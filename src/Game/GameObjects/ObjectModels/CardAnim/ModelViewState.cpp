@@ -102,7 +102,7 @@ bool Draw(ModelViewState& s, const ModelViewVariant& v, const ViewModel& vm, boo
         scissorRect = RenderRect{cx, vh - cy - ch, cw, ch};
     }
     // What the 2D layer recorded so far goes first.
-    if (lib)
+    if (lib && lib->Is2DMode())
         lib->Submit();
 
     const Matrix oldView = device->GetViewMatrix(), oldProjection = device->GetProjectionMatrix();
