@@ -25,6 +25,7 @@
 #include "Menus/MatchMenuFrames.h"
 #include "Menus/ResultMenuFrame.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -797,6 +798,14 @@ TEST_F(MatchResults, AnOfflinePackDealsFaceDownAndTheLastPickGrantsThenCloses)
 TEST_F(MatchResults, PackCardsAre3DCardsThatTurnOverWhenPressedOnTheirMiddle)
 {
     ASSERT_NE(Start(CUSTOM_KIND_LMS), nullptr);
+    // The cards stand where the screen shows them: the frame is laid out for a screen of its size.
+    struct ScreenSize
+    {
+        int w = ScreenWidth, h = ScreenHeight;
+        ~ScreenSize() { ScreenWidth = w, ScreenHeight = h; }
+    } saved;
+    ScreenWidth = 1280;
+    ScreenHeight = 720;
     GambleMenuFrame* pack = GambleMenuFrame::GetInstance();
     pack->overlay = 1;
     MenuManager* manager = MenuManager::GetInstance();
@@ -829,8 +838,9 @@ TEST_F(MatchResults, PackCardsAre3DCardsThatTurnOverWhenPressedOnTheirMiddle)
         card->Update(), ++steps;
     FrameTime = savedStep;
     EXPECT_FALSE(view->IsFlipping());
-    EXPECT_GE(steps, 60);
-    EXPECT_LE(steps, 80);
+    // The reveal clip lasts three seconds.
+    EXPECT_GE(steps, 89);
+    EXPECT_LE(steps, 92);
     // A second tap turns nothing.
     EXPECT_FALSE(card->OnTapFlip(cx, cy));
     pack->ReleaseInstance();
