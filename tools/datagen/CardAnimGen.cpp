@@ -120,7 +120,8 @@ bool GenerateCardModel(const DatagenContext& ctx)
         bool animated;
     };
     std::vector<Piece> pieces;
-    auto add = [&](const char* name, const char* texture, float sx, float sy, float sz, float height, bool animated) {
+    auto add = [&](const char* name, const char* texture, float sx, float sy, float sz, float height, bool animated)
+    {
         ShapeMesh s = MakeBoxShape(name, sx, sy, sz);
         s.texture = texture;
         pieces.push_back({s, height, animated});

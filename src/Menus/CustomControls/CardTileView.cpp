@@ -215,8 +215,8 @@ void CardTileView::StartFlip(CardButton&)
     // The reveal sound of the quality (the common one above the known qualities).
     static const int kRevealSources[5] = {GAME_SOURCE_CARD_COMMON, GAME_SOURCE_CARD_UNCOMMON, GAME_SOURCE_CARD_RARE,
                                           GAME_SOURCE_CARD_EPIC, GAME_SOURCE_CARD_LEGENDARY};
-    flipAnim->SetRevealSound(quality, GetGameSource(quality >= 0 && quality <= 4 ? kRevealSources[quality]
-                                                                                  : GAME_SOURCE_CARD_COMMON));
+    flipAnim->SetRevealSound(
+        quality, GetGameSource(quality >= 0 && quality <= 4 ? kRevealSources[quality] : GAME_SOURCE_CARD_COMMON));
     flipAnim->AddFlipSound();
     flipAnim->soundsEnabled = true;
     flipAnim->PlayClip(CardAnim::REVEAL_UP, 1.0f);
@@ -229,7 +229,6 @@ bool CardTileView::IsFlipping() const
 
 void InstallCardTileViews()
 {
-    GetCardButtonCardHooks().createVisuals = [](CardButton&, bool flipMode) -> CardTileVisuals* {
-        return new CardTileView(flipMode);
-    };
+    GetCardButtonCardHooks().createVisuals = [](CardButton&, bool flipMode) -> CardTileVisuals*
+    { return new CardTileView(flipMode); };
 }

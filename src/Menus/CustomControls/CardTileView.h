@@ -14,7 +14,7 @@ class TankAsmPart;
 
 class CardTileView : public CardTileVisuals
 {
-public:
+  public:
     explicit CardTileView(bool flipMode);
     ~CardTileView() override;
 
@@ -46,7 +46,7 @@ public:
     // The part model of the card, once.
     void BuildModel();
 
-private:
+  private:
     void ReleaseModel();
     // The flip frustum (identity view) the card is placed and hit in.
     Frustum FlipFrustum() const;

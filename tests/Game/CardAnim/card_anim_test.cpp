@@ -35,7 +35,7 @@ std::string BuildRoot()
 // The file system over a data root, put back afterwards.
 class CardDataTest : public ::testing::Test
 {
-protected:
+  protected:
     void UseRoot(const std::string& root)
     {
         SetDataRoot(root.c_str());
@@ -66,9 +66,9 @@ TEST(CardAnimScriptTest, LinesAddEventsAndClipRanges)
     struct Row
     {
         const char* line;
-        int events;    // in the list afterwards
-        int frame;     // of the last event
-        int kind;      // of the last event
+        int events; // in the list afterwards
+        int frame;  // of the last event
+        int kind;   // of the last event
         const char* name;
     };
     const Row rows[] = {
@@ -179,10 +179,18 @@ TEST(CardAnimScriptTest, TapsCountOnTheCentralHalfOnly)
         int x, y;
         bool hit;
     };
-    const Tap taps[] = {{150, 200, true},  {126, 151, true},  {174, 249, true},
+    const Tap taps[] = {{150, 200, true},
+                        {126, 151, true},
+                        {174, 249, true},
                         // The outer quarter each way, and the central half's own edges.
-                        {110, 200, false}, {190, 200, false}, {150, 120, false}, {150, 290, false},
-                        {125, 200, false}, {175, 200, false}, {150, 150, false}, {150, 250, false},
+                        {110, 200, false},
+                        {190, 200, false},
+                        {150, 120, false},
+                        {150, 290, false},
+                        {125, 200, false},
+                        {175, 200, false},
+                        {150, 150, false},
+                        {150, 250, false},
                         {50, 50, false}};
     for (const Tap& t : taps)
         EXPECT_EQ(CardAnim::HitTestCorners(corners, t.x, t.y), t.hit) << t.x << "," << t.y;

@@ -45,7 +45,7 @@ Coverage CountIn(const std::vector<uint8_t>& px, int width, int height, int x0, 
 
 class CardGpuTest : public Lib2DTest
 {
-protected:
+  protected:
     CardGpuTest()
     {
         width = 320;
@@ -88,8 +88,13 @@ protected:
     };
     DeviceState Capture() const
     {
-        DeviceState s{device->GetViewMatrix(), device->GetProjectionMatrix(), device->GetViewport(),
-                      device->blendState, device->depthState, device->rasterizerState, {}};
+        DeviceState s{device->GetViewMatrix(),
+                      device->GetProjectionMatrix(),
+                      device->GetViewport(),
+                      device->blendState,
+                      device->depthState,
+                      device->rasterizerState,
+                      {}};
         std::memcpy(s.colour, device->color, sizeof(s.colour));
         return s;
     }
@@ -237,8 +242,11 @@ TEST_F(CardGpuTest, APartAndATankInClippedRectangles)
         int x, y, w, h;
         bool clipEmpty;
     };
-    const Rect nothing[] = {{20, 40, 1, 120, false},  {20, 40, 120, 1, false}, {330, 40, 120, 120, false},
-                            {-200, 40, 120, 120, false}, {20, 40, 120, 120, true}};
+    const Rect nothing[] = {{20, 40, 1, 120, false},
+                            {20, 40, 120, 1, false},
+                            {330, 40, 120, 120, false},
+                            {-200, 40, 120, 120, false},
+                            {20, 40, 120, 120, true}};
     for (const Rect& r : nothing)
     {
         SCOPED_TRACE(r.x);

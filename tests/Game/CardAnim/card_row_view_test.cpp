@@ -23,7 +23,10 @@ void AddBareCards(CardAnimRow& row, int n)
         row.cards.Add(new CardAnim());
 }
 
-float CardXOf(const CardAnimRow& row, int i) { return row.cards[i]->GetTransform().m[12]; }
+float CardXOf(const CardAnimRow& row, int i)
+{
+    return row.cards[i]->GetTransform().m[12];
+}
 
 struct FrameTimeScope
 {
@@ -72,8 +75,8 @@ TEST(CardAnimRowTest, AShuffleIsSixQuarterSecondPhases)
         int repeats;
         float x0; // card 0 after the step (placed before the timer moves on)
     };
-    const Step steps[] = {{1, 3, 0, -15.0f}, {2, 3, 0, -9.0f},  {3, 4, 0, -3.0f}, {4, 4, 0, 0.0f},
-                          {6, 3, 1, -12.0f}, {9, 4, 1, -3.0f},  {12, 3, 2, -12.0f}, {15, 4, 2, -3.0f},
+    const Step steps[] = {{1, 3, 0, -15.0f}, {2, 3, 0, -9.0f},   {3, 4, 0, -3.0f},   {4, 4, 0, 0.0f},
+                          {6, 3, 1, -12.0f}, {9, 4, 1, -3.0f},   {12, 3, 2, -12.0f}, {15, 4, 2, -3.0f},
                           {17, 4, 2, -6.0f}, {18, 0, 2, -12.0f}, {19, 0, 2, -12.0f}};
     int done = 0;
     for (const Step& s : steps)
@@ -204,8 +207,9 @@ TEST(ModelViewStateTest, HoverZoomsInAQuarterSecondAndSpinEasesBack)
     };
     // Hovered: 0.25 s to full zoom, the spin a tenth of a turn a second; released: back in 0.25 s, the spin
     // easing toward 0 by dt of itself a step.
-    const Step steps[] = {{true, 0.1f, 0.4f, 0.01f},  {true, 0.15f, 1.0f, 0.025f}, {true, 1.0f, 1.0f, 0.125f},
-                          {false, 0.1f, 0.6f, 0.1125f}, {false, 0.15f, 0.0f, 0.095625f}, {false, 0.5f, 0.0f, 0.0478125f}};
+    const Step steps[] = {{true, 0.1f, 0.4f, 0.01f},       {true, 0.15f, 1.0f, 0.025f},
+                          {true, 1.0f, 1.0f, 0.125f},      {false, 0.1f, 0.6f, 0.1125f},
+                          {false, 0.15f, 0.0f, 0.095625f}, {false, 0.5f, 0.0f, 0.0478125f}};
     for (const Step& st : steps)
     {
         s.Step(st.hovered, st.dt);
@@ -243,7 +247,7 @@ TEST(ModelViewStateTest, FramingAndOrbit)
         float theta;
     };
     // x / vw x 10 pi + hover x pi, wrapped into (-pi, pi].
-    const Orbit orbits[] = {{0, 1000, 0.0f, 0.0f},         {50, 1000, 0.0f, 0.5f * pi},  {30, 1000, 0.0f, 0.3f * pi},
+    const Orbit orbits[] = {{0, 1000, 0.0f, 0.0f},         {50, 1000, 0.0f, 0.5f * pi},   {30, 1000, 0.0f, 0.3f * pi},
                             {150, 1000, 0.0f, -0.5f * pi}, {25, 1000, 1.0f, -0.75f * pi}, {0, 0, 0.5f, 0.5f * pi}};
     for (const Orbit& o : orbits)
         EXPECT_NEAR(ModelViewOrbitAngle(o.x, o.vw, o.hover), o.theta, 1e-4f) << o.x << " " << o.hover;

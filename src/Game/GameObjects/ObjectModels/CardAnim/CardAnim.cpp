@@ -342,7 +342,8 @@ void CardAnim::Render(const RenderParams& p)
     {
         float saved[4];
         std::memcpy(saved, device->color, sizeof(saved));
-        auto drawFlat = [&](ModelPart* part, Texture2D* texture, float alpha) {
+        auto drawFlat = [&](ModelPart* part, Texture2D* texture, float alpha)
+        {
             if (!part || !part->currentMesh)
                 return;
             device->depthState = DepthState::TestLessEqual;
@@ -398,8 +399,8 @@ bool CardAnim::HitTestCorners(const Vector3 c[4], int x, int y)
     const int dx = int(c[1].x - c[0].x);
     const int dy = int(c[2].y - c[0].y);
     const float fx = float(x), fy = float(y);
-    return c[0].x + float(dx / 4) < fx && fx < c[0].x + float(dx / 4) + float(dx / 2) &&
-           c[0].y + float(dy / 4) < fy && fy < c[1].y + float(dy / 4) + float(dy / 2);
+    return c[0].x + float(dx / 4) < fx && fx < c[0].x + float(dx / 4) + float(dx / 2) && c[0].y + float(dy / 4) < fy &&
+           fy < c[1].y + float(dy / 4) + float(dy / 2);
 }
 
 bool CardAnim::HitTest(int x, int y)

@@ -26,7 +26,7 @@ struct ModelPart;
 
 class CardAnim
 {
-public:
+  public:
     enum Clip : int32_t
     {
         IDLE_UP = 0,
@@ -46,7 +46,7 @@ public:
     struct TEvent
     {
         int32_t frame = 0;
-        int32_t kind = 0; // 0 sound, 1 particle system
+        int32_t kind = 0;                     // 0 sound, 1 particle system
         SoundSourceBuffered* sound = nullptr; // preloaded, not owned; null for script events
         char name[64] = {};
     };
@@ -112,7 +112,7 @@ public:
     bool soundsEnabled = false;
     Vector3 corners[4];
 
-private:
+  private:
     void LoadModelFile(const char* file);
     void AddEvent(int frame, int kind, SoundSourceBuffered* sound, const char* name);
 };

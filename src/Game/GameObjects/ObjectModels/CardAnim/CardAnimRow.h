@@ -11,7 +11,7 @@ class CardAnim;
 
 class CardAnimRow
 {
-public:
+  public:
     enum State : int32_t
     {
         STATE_IDLE = 0,
@@ -36,7 +36,10 @@ public:
     void AddCard();
     void Clear();
     // The row's x of card i of n: a centred row, kCardSpacing apart.
-    static float CardX(int i, int n) { return (kCardSpacing - kCardSpacing * float(n)) / 2.0f + kCardSpacing * float(i); }
+    static float CardX(int i, int n)
+    {
+        return (kCardSpacing - kCardSpacing * float(n)) / 2.0f + kCardSpacing * float(i);
+    }
     // Places the cards in their row and builds the camera for the device's viewport.
     void Layout();
     void Update();
@@ -61,7 +64,7 @@ public:
     int32_t repeats = 0;
     bool enabled = false;
 
-private:
+  private:
     void Enter(int32_t s, int32_t i)
     {
         state = s;

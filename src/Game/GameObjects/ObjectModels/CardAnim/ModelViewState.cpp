@@ -51,7 +51,10 @@ void PartPlace(void* model, const Matrix& m)
     part->UpdateRecursive();
 }
 
-void PartRender(void* model, int pass) { static_cast<TankAsmPart*>(model)->RenderRecursive(pass); }
+void PartRender(void* model, int pass)
+{
+    static_cast<TankAsmPart*>(model)->RenderRecursive(pass);
+}
 
 bool TankBounds(void* model, Vector3& centre, Vector3& half)
 {
@@ -59,9 +62,15 @@ bool TankBounds(void* model, Vector3& centre, Vector3& half)
     return root && PartBounds(root, centre, half);
 }
 
-void TankPlace(void* model, const Matrix& m) { PartPlace(static_cast<TankDisplayObject*>(model)->GetRoot(), m); }
+void TankPlace(void* model, const Matrix& m)
+{
+    PartPlace(static_cast<TankDisplayObject*>(model)->GetRoot(), m);
+}
 
-void TankRender(void* model, int pass) { static_cast<TankDisplayObject*>(model)->Render(pass); }
+void TankRender(void* model, int pass)
+{
+    static_cast<TankDisplayObject*>(model)->Render(pass);
+}
 
 bool Draw(ModelViewState& s, const ModelViewVariant& v, const ViewModel& vm, bool clip, int x, int y, int w, int h,
           float extraDistance, float extraYaw)
@@ -237,7 +246,8 @@ Vector3 RotatedHalfSize(const Matrix& r, const Vector3& h)
     const Vector3 ax = r.TransformDirection(Vector3(h.x, 0.0f, 0.0f));
     const Vector3 ay = r.TransformDirection(Vector3(0.0f, h.y, 0.0f));
     const Vector3 az = r.TransformDirection(Vector3(0.0f, 0.0f, h.z));
-    return Vector3(std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x), std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
+    return Vector3(std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x),
+                   std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
                    std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z));
 }
 

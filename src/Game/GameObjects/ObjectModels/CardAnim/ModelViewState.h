@@ -12,7 +12,7 @@ class TankDisplayObject;
 
 class ModelViewState
 {
-public:
+  public:
     // Also loads the cards' lighting textures.
     ModelViewState();
 
@@ -22,8 +22,8 @@ public:
     // The light colour between rest and full hover.
     void LightColour(float out[4]) const;
 
-    Vector3 target; // model point placed at the view centre
-    Vector3 spare;  // kept for the widgets; the drawing does not read it
+    Vector3 target;         // model point placed at the view centre
+    Vector3 spare;          // kept for the widgets; the drawing does not read it
     float hover = 0.0f;     // 0..1: how far the hover zoom has gone
     float spinPhase = 0.0f; // 0..1: phase of the idle turn
     float restLight[4] = {3.0f, 3.0f, 2.6f, 2.5f};

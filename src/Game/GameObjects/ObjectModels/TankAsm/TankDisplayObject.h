@@ -10,7 +10,7 @@ extern int32_t TankPreviewMarker;
 
 class TankDisplayObject
 {
-public:
+  public:
     // The roots stay their owners'.
     TankDisplayObject(TankAsmPart* first, TankAsmPart* second) : roots{first, second} {}
     TankAsmPart* GetRoot() const { return roots[0] ? roots[0] : roots[1]; }
