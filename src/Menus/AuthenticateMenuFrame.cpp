@@ -2,10 +2,12 @@
 
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MenuNavigation.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/MenuText.h"
+#include "SDK/Menus/menu_controls/SpriteButton.h"
 #include "SDK/sprite/Font.h"
 
 AuthenticateMenuFrame* AuthenticateMenuFrame::GetInstance() { return MenuFrameSingleton<AuthenticateMenuFrame>::Get(); }

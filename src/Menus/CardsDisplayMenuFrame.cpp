@@ -1,4 +1,5 @@
 #include "Menus/CardsDisplayMenuFrame.h"
+#include "Menus/CustomControls/CardTileView.h"
 
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
@@ -23,6 +24,7 @@ struct CardHooksInstaller
         hooks.release = [](CardCfg* card) { delete card; };
         hooks.quality = [](const CardCfg* card) { return card->quality; };
         hooks.cardId = [](const CardCfg* card) { return card->cardId; };
+        InstallCardTileViews();
     }
 };
 const CardHooksInstaller g_cardHooks;

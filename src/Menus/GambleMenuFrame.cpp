@@ -204,6 +204,8 @@ void GambleMenuFrame::DealCards(const Array<DbItem*>& cards)
     for (int i = 0; i < cards.Length(); ++i)
     {
         auto* button = new CardButton(CardButton::kCardSprite, CardButton::kBackFrame, nullptr);
+        // Dealt face down as 3D cards that turn over when picked.
+        button->EnableFlip();
         if (const DbItem* item = cards[i])
         {
             CardCfg* card = DbItem::ToCardCfg(*item);

@@ -1,9 +1,11 @@
 #include "Menus/AccountMenuFrames.h"
 
 #include "Game/Configs/CardCfg.h"
+#include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuManager.h"
@@ -232,7 +234,7 @@ std::u16string StatisticsMenuFrame::CellText(int column, int row, bool isOnline)
         text[0] = 0;
         break;
     }
-    return Widen(text);
+    return statistics_frame_detail::Widen(text);
 }
 
 void StatisticsMenuFrame::RefreshColumns()

@@ -158,6 +158,9 @@ bool GenerateSounds(const DatagenContext& ctx)
     // The level-up jingle, streamed on the voice-over source.
     if (!SoundGenWrite(ctx, "data/sounds/levelup.wav", false))
         return false;
+    // The 3D card's turn, streamed when a flipped card reaches its frame.
+    if (!SoundGenWrite(ctx, "data/sounds/cards/flip2.wav", false))
+        return false;
     for (const char* file : {"data/sounds/ambient/Ocean.wav", "data/sounds/ambient/sample_meadow.wav",
                              "data/sounds/ambient/Menu.wav"})
         if (!SoundGenWrite(ctx, file, true))

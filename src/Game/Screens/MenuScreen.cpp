@@ -38,6 +38,7 @@
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/Particle.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
@@ -63,11 +64,17 @@ Texture2D* g_deckIbl = nullptr;
 void LoadCardIblTextures()
 {
     using namespace menu_screen_detail;
+    // A forced quality goes without them, as does a run without a device (nothing could show them).
+    if (GraphicsQualityOverride >= 0 || !Graphics::GetInstance())
+        return;
     if (!g_cardIbl)
         g_cardIbl = LoadRawTexture("data/sprites/cards_IBL.raw");
     if (!g_deckIbl)
         g_deckIbl = LoadRawTexture("data/sprites/deck_IBL.raw");
 }
+
+Texture2D* GetCardIblTexture() { return menu_screen_detail::g_cardIbl; }
+Texture2D* GetDeckIblTexture() { return menu_screen_detail::g_deckIbl; }
 
 bool AreCardIblTexturesLoaded() { return menu_screen_detail::g_cardIbl || menu_screen_detail::g_deckIbl; }
 

@@ -139,6 +139,8 @@ private:
 // The card previews' two image-based-lighting textures ("data/sprites/cards_IBL.raw", "deck_IBL.raw"),
 // loaded on demand; the hangar frees them when it goes.
 void LoadCardIblTextures();
+Texture2D* GetCardIblTexture();
+Texture2D* GetDeckIblTexture();
 bool AreCardIblTexturesLoaded();
 void ReleaseCardLightingTextures();
 

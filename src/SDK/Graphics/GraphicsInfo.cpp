@@ -4,6 +4,7 @@
 #include <cstring>
 
 GraphicsInfo g_GraphicsInfo;
+int32_t GraphicsQualityOverride = -1;
 
 namespace
 {

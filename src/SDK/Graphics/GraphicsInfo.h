@@ -81,6 +81,9 @@ struct GraphicsInfo
 };
 
 extern GraphicsInfo g_GraphicsInfo;
+// A quality forced for the menus' previews (0 or more); -1 when none is forced. While one is, the previews go
+// without their lighting textures.
+extern int32_t GraphicsQualityOverride;
 
 // The tier a fresh installation gets from the renderer string and the video memory (steps before the
 // player's choice is consulted).

@@ -8,6 +8,7 @@
 #include "Game/GameModes/GameModeKOH.h"
 #include "Game/GameObjects/CaptureBaseObjects.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
+#include "Game/GameObjects/ObjectModels/CardAnim/CardAnim.h"
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
@@ -17,12 +18,14 @@
 #include "Menus/CardsDisplayMenuFrame.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
+#include "Menus/CustomControls/CardTileView.h"
 #include "Menus/CustomControls/RankXpIndicator.h"
 #include "Menus/CustomControls/UIScorePanel.h"
 #include "Menus/LevelUpMenuFrame.h"
 #include "Menus/MatchMenuFrames.h"
 #include "Menus/ResultMenuFrame.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -787,6 +790,59 @@ TEST_F(MatchResults, AnOfflinePackDealsFaceDownAndTheLastPickGrantsThenCloses)
     EXPECT_EQ(manager->GetOverlayFrame(), nullptr);
     pack->Close();
     EXPECT_EQ(closed, 1) << "the callback is called once";
+    pack->ReleaseInstance();
+}
+
+// The pack's cards lie as face-down 3D cards: a press counts on the middle of a card only; a picked card turns
+// over once, for the reveal clip's length, and is picked as before.
+TEST_F(MatchResults, PackCardsAre3DCardsThatTurnOverWhenPressedOnTheirMiddle)
+{
+    ASSERT_NE(Start(CUSTOM_KIND_LMS), nullptr);
+    // The cards stand where the screen shows them: the frame is laid out for a screen of its size.
+    struct ScreenSize
+    {
+        int w = ScreenWidth, h = ScreenHeight;
+        ~ScreenSize() { ScreenWidth = w, ScreenHeight = h; }
+    } saved;
+    ScreenWidth = 1280;
+    ScreenHeight = 720;
+    GambleMenuFrame* pack = GambleMenuFrame::GetInstance();
+    pack->overlay = 1;
+    MenuManager* manager = MenuManager::GetInstance();
+    manager->QueueOverlayFrame(pack);
+    manager->Update();
+    ASSERT_TRUE(pack->dealt);
+    ASSERT_GE(pack->cardButtons.Length(), 1);
+    CardButton* card = pack->cardButtons[0];
+    EXPECT_TRUE(card->flipMode);
+    auto* view = dynamic_cast<CardTileView*>(card->GetVisuals());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->flipAnim, nullptr) << "the generated card";
+    EXPECT_EQ(view->quality, card->GetCard()->quality);
+    // The card's corner is no press; its middle is.
+    EXPECT_FALSE(card->OnPointerDown(card->x + 3, card->y + 3));
+    EXPECT_FALSE(card->revealed);
+    const int cx = card->x + card->width / 2, cy = card->y + card->height / 2;
+    ASSERT_TRUE(card->OnPointerDown(cx, cy));
+    card->OnPointerUp(cx, cy);
+    EXPECT_TRUE(card->revealed);
+    EXPECT_EQ(pack->revealed, 1);
+    EXPECT_TRUE(view->IsFlipping());
+    // The reveal sound and the flip sound wait for their frames.
+    ASSERT_EQ(view->flipAnim->events.Length(), 2);
+    EXPECT_TRUE(view->flipAnim->soundsEnabled);
+    const float savedStep = FrameTime;
+    FrameTime = 1.0f / 30.0f;
+    int steps = 0;
+    while (view->IsFlipping() && steps < 200)
+        card->Update(), ++steps;
+    FrameTime = savedStep;
+    EXPECT_FALSE(view->IsFlipping());
+    // The reveal clip lasts three seconds.
+    EXPECT_GE(steps, 89);
+    EXPECT_LE(steps, 92);
+    // A second tap turns nothing.
+    EXPECT_FALSE(card->OnTapFlip(cx, cy));
     pack->ReleaseInstance();
 }
 

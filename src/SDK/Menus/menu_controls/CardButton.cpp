@@ -1,5 +1,7 @@
 #include "SDK/Menus/menu_controls/CardButton.h"
 
+#include "SDK/sprite/Lib2D.h"
+
 CardButtonCardHooks& GetCardButtonCardHooks()
 {
     static CardButtonCardHooks hooks;
@@ -16,12 +18,32 @@ void CardButton::ReleaseCard()
     }
 }
 
+CardButton::~CardButton()
+{
+    delete visuals;
+    visuals = nullptr;
+    ReleaseCard();
+}
+
+void CardButton::EnsureVisuals()
+{
+    const CardButtonCardHooks& hooks = GetCardButtonCardHooks();
+    if (visuals || !hooks.createVisuals)
+        return;
+    visuals = hooks.createVisuals(*this, flipMode != 0);
+    if (visuals)
+        visuals->SetCard(card);
+}
+
 void CardButton::SetCard(const CardCfg* newCard)
 {
     ReleaseCard();
     const CardButtonCardHooks& hooks = GetCardButtonCardHooks();
     if (newCard && hooks.copy && hooks.release)
         card = hooks.copy(newCard);
+    EnsureVisuals();
+    if (visuals)
+        visuals->SetCard(card);
     if (!card)
     {
         rarityFrame = -1;
@@ -36,6 +58,9 @@ void CardButton::SetCard(const CardCfg* newCard)
 
 void CardButton::Reveal()
 {
+    // A face-down 3D card turns over once, whatever revealed it.
+    if (!revealed && flipMode && visuals)
+        visuals->StartFlip(*this);
     revealed = 1;
     if (sprite && rarityFrame >= 0)
         SetFrame(rarityFrame);
@@ -46,4 +71,70 @@ void CardButton::Conceal()
     revealed = 0;
     if (sprite)
         SetFrame(kBackFrame);
+}
+
+void CardButton::EnableFlip()
+{
+    if (flipMode)
+        return;
+    flipMode = 1;
+    // The 3D side is made again for flip mode.
+    delete visuals;
+    visuals = nullptr;
+    EnsureVisuals();
+}
+
+bool CardButton::OnTapFlip(int px, int py)
+{
+    if (!enabled || !flipMode || revealed || !visuals || !visuals->HitFlip(*this, px, py))
+        return false;
+    // A flip card turns over once.
+    Disable();
+    Reveal();
+    if (onPress && userData)
+        onPress(userData);
+    pressX = x;
+    pressY = y;
+    return true;
+}
+
+bool CardButton::OnPointerDown(int px, int py)
+{
+    if (flipMode && visuals && !revealed && !visuals->HitFlip(*this, px, py))
+        return false;
+    return SpriteButton::OnPointerDown(px, py);
+}
+
+void CardButton::Update()
+{
+    SpriteButton::Update();
+    if (visuals)
+        visuals->Update(*this, hovered != 0 || IsFocused());
+}
+
+void CardButton::GetPartRect(int& px, int& py, int& pw, int& ph) const
+{
+    px = int(float(x) + scrollX + 0.05f * float(width));
+    py = int(float(y) + scrollY + 0.15f * float(height));
+    pw = int(0.9f * float(width));
+    ph = int(0.7f * float(height));
+}
+
+void CardButton::Draw()
+{
+    if (flipMode && visuals && (!revealed || visuals->IsFlipping()))
+    {
+        // What the 2D layer recorded so far is drawn under the card.
+        if (CLib2D* lib = CLib2D::GetInstance(); lib && lib->Is2DMode())
+            lib->Submit();
+        if (visuals->DrawFlip(*this))
+            return;
+    }
+    SpriteButton::Draw();
+    if (visuals && revealed && card)
+    {
+        int px = 0, py = 0, pw = 0, ph = 0;
+        GetPartRect(px, py, pw, ph);
+        visuals->DrawPart(*this, px, py, pw, ph);
+    }
 }
