@@ -2,6 +2,9 @@
 #include "Game/GameMap/Script/actions/ScriptActionTables.h"
 #include "SDK/GameMap/Script/ScriptAction.h"
 
+// The base of the conditions: the prefixes "!" (negate) and "~" (wait until true), written between the keyword
+// and its parameters, and the block the condition opens in the running script's counters (an action executes
+// only while level equals depth; else and endif steer the block).
 class SAIf : public ScriptAction
 {
 public:
