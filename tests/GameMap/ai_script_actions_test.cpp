@@ -1,7 +1,7 @@
 // The computer units' orders and options of mission scripts, run from real trigger scripts against units
 // whose actors carry a navigator controller: which units take them, how the parameters become the
 // controller's commands and settings, and what the script leaves alone.
-#include "Game/GameMap/Script/actions/AIActions.h"
+#include "Game/GameMap/Script/actions/SAAI_ArmedNavigator_SetTargetList.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"

@@ -1,7 +1,8 @@
 // The game's script actions in the scripts of real triggers: the registration table, the name tables, the
 // condition prefixes and blocks, delay, and the object and mission actions against a current game mode.
-#include "Game/GameMap/Script/actions/CameraActions.h"
-#include "Game/GameMap/Script/actions/ConditionActions.h"
+#include "Game/GameMap/Script/actions/SACamShake.h"
+#include "Game/GameMap/Script/actions/SAIf.h"
+#include "Game/GameMap/Script/actions/SAIf_LifeCount.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "GameObjects/CurrentModeFixture.h"
 #include "Game/GameHUD/HUDCounter.h"

@@ -2,7 +2,7 @@
 // teams of objects and definitions, invulnerability, positions, display flags and the player's change of
 // vehicle.
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
-#include "Game/GameMap/Script/actions/ObjectActions.h"
+#include "Game/GameMap/Script/actions/ScriptActionTables.h"
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
 #include "GameObjects/CurrentModeFixture.h"
 #include "utils/LogCapture.h"

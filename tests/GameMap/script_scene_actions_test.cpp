@@ -1,10 +1,9 @@
 // The script actions that change what the player sees and hears: lights, particle effects, sounds, the sepia
 // fade, the sky's clock and game time, the radar and detection switches, path regeneration, and the numbers a
 // script writes that are not finite (they count as not given).
-#include "Game/GameMap/Script/actions/CameraActions.h"
-#include "Game/GameMap/Script/actions/DetectionActions.h"
+#include "Game/GameMap/Script/actions/SAScreenEffect.h"
+#include "Game/GameMap/Script/actions/SATimeOfDay.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
-#include "Game/GameMap/Script/actions/LightEffectActions.h"
 #include "GameObjects/CurrentModeFixture.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/MapEditor.h"

@@ -2,7 +2,8 @@
 // speed, distance and derailing, its snapshot, the train actions and the damage of a train's contacts.
 #include "GameObjects/CurrentModeFixture.h"
 
-#include "Game/GameMap/Script/actions/TrainActions.h"
+#include "Game/GameMap/Script/actions/SADerailTrain.h"
+#include "Game/GameMap/Script/actions/SATrainPosition.h"
 #include "Game/GameObjects/TrainModel.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"

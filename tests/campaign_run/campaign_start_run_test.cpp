@@ -4,14 +4,19 @@
 // Frames of the cinematic, of play after the skip and of the end frame go to build/test_screens. The drill
 // "sample_drill" starts the same way, as a scripted match with the player's tank; the convoy and base drills
 // show their intros and their play; "sample_script" its scripted messages, timer and sprite frame, then its
-// show: the cut scene with a shake and a lamp turned red, the sepia fade, the derailed train. Runs alone
+// show: the cut scene with a shake and a lamp turned red, the sepia fade, the derailed train; then its
+// patrolling units seen from the player's tank put south of their zone, and the player, driven into the
+// garage's sphere, moved by the script into the parked tank; the objectives page of its pause. Runs alone
 // on the display: it drives the real keyboard.
 #include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeCampaign.h"
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameModes/KelvoCustomScoring.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
+#include "SDK/GameMap/Script/defs/TriggerDef.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/LightObject.h"
 #include "SDK/GameObjects/TrainObject.h"
 #include "SDK/Graphics/Scene.h"
@@ -19,6 +24,7 @@
 #include "Game/Missions/GMS_DefendTheBase.h"
 #include "Game/Missions/GMS_DestroyTheBase.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/PauseScreen.h"
 #include "Menus/MatchMenuFrames.h"
 #include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/GameHUD/HudSpriteDrawer.h"
@@ -27,6 +33,8 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "platforms/linux/GLWindow.h"
@@ -354,6 +362,15 @@ struct ScriptStartRun
     bool backInPlay = false;
     std::string pendingShot; // the name of the frame the next capture reads
     std::vector<uint8_t> cutRgba, sepiaRgba, trainRgba;
+    // After the show: the player's tank looking at the patrol zone, then in the garage's sphere.
+    int afterShowFrames = 0;
+    bool patrolling = false;
+    bool inParkedTank = false;
+    // Then the mission paused: its objectives page.
+    bool pauseAsked = false;
+    int pauseFrames = 0;
+    int objectiveLines = -1;
+    std::vector<uint8_t> ordersRgba, garageRgba, objectivesRgba;
 };
 ScriptStartRun g_scriptStart;
 constexpr int kScriptStartFrames = 24; // a second of the mission before its frame is read back
@@ -365,6 +382,66 @@ GameObject* ScriptObject(GameMode* mode, const char* name)
 {
     ObjectDef* def = mode && mode->GetMapEditor() ? mode->GetMapEditor()->FindObjectDef(name) : nullptr;
     return def ? def->GetObject() : nullptr;
+}
+
+// Frames after the show: the tank put south of the patrol zone (a shot after 12 frames), then into the
+// garage's sphere (a shot once the player sits in the parked tank), then the pause's objectives page (a shot
+// 20 frames after it shows), with a bound.
+constexpr int kScriptAfterShowFrames = 200;
+
+// Puts the player's object at (x, z) on the ground, turned so that it looks along +z (its forward is -z).
+void ScriptPlaceTank(GameObject* object, float x, float z, float y)
+{
+    Matrix at = Matrix::MakeTransform(Vector3(0.0f, 3.1415927f, 0.0f), Vector3(x, y, z), Vector3(1, 1, 1));
+    object->SetTransform(at);
+}
+
+void ScriptAfterShow(GameModeCampaign* mode, ScriptStartRun& r)
+{
+    GameObject* player = mode->GetPlayerObject();
+    if (!player)
+        return;
+    ++r.afterShowFrames;
+    GameObject* patrol = ScriptObject(mode, "patrol_001");
+    ObjectDef* zone = mode->GetMapEditor()->FindObjectDef("patrol_zone");
+    if (r.afterShowFrames == 1 && zone)
+    {
+        const Vector3 centre = zone->GetPosition();
+        ScriptPlaceTank(player, centre.x, centre.z - 70.0f, centre.y + 1.0f);
+    }
+    if (r.afterShowFrames == 12 && r.pendingShot.empty())
+    {
+        GameActor* actor = patrol ? patrol->GetActor() : nullptr;
+        auto* controller = actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
+        r.patrolling = controller && controller->GetActionKind() == AI_PATROL;
+        r.pendingShot = "orders";
+    }
+    TriggerDef* garage = mode->GetMapEditor()->FindTriggerDef("t_garage");
+    if (r.afterShowFrames == 20 && garage)
+    {
+        const Vector3 at = garage->GetPosition();
+        ScriptPlaceTank(player, at.x, at.z - 2.0f, at.y + 1.0f);
+    }
+    if (r.afterShowFrames > 20 && !r.inParkedTank && player == ScriptObject(mode, "parked_001"))
+    {
+        r.inParkedTank = true;
+        r.afterShowFrames = 100; // the shot a few frames later, once the camera has moved over
+    }
+    if (r.afterShowFrames == 110 && r.inParkedTank && r.pendingShot.empty())
+        r.pendingShot = "garage";
+    if (!r.garageRgba.empty() && r.pendingShot.empty() && !r.pauseAsked)
+    {
+        r.pauseAsked = true;
+        mode->Pause();
+    }
+    MenuManager* manager = MenuManager::GetInstanceIfAny();
+    PauseCampaignMenuFrame* pause = PauseCampaignMenuFrame::GetInstance();
+    if (r.pauseAsked && GetOverlayScreen() == PauseScreen::GetInstance() && manager &&
+        manager->GetCurrentFrame() == pause && ++r.pauseFrames == 20)
+    {
+        r.objectiveLines = pause->objectivesList->GetChildCount();
+        r.pendingShot = "objectives";
+    }
 }
 
 void ScriptStartProbe()
@@ -416,12 +493,14 @@ void ScriptStartProbe()
         }
         else if (r.cutFrames > 0 && !r.trainRgba.empty())
             r.backInPlay = true;
+        if (r.backInPlay && !r.rgba.empty())
+            ScriptAfterShow(mode, r);
     }
     if (r.framesInMatch == 0 && r.passes >= kCampaignRunStartPasses)
         r.stopped = "the mission did not start within " + std::to_string(kCampaignRunStartPasses) + " passes";
-    if (r.framesInMatch > kScriptShowFrames)
+    if (r.framesInMatch > kScriptShowFrames + kScriptAfterShowFrames)
         r.stopped = "the show did not end within " + std::to_string(kScriptShowFrames) + " frames";
-    if ((r.backInPlay && !r.rgba.empty()) || !r.stopped.empty())
+    if ((!r.objectivesRgba.empty() && r.pendingShot.empty()) || !r.stopped.empty())
         RequestQuit(params);
 }
 
@@ -435,7 +514,12 @@ void ScriptStartCapture()
     }
     if (r.pendingShot.empty())
         return;
-    std::vector<uint8_t>& out = r.pendingShot == "cut" ? r.cutRgba : r.pendingShot == "sepia" ? r.sepiaRgba : r.trainRgba;
+    std::vector<uint8_t>& out = r.pendingShot == "cut"      ? r.cutRgba
+                                : r.pendingShot == "sepia"  ? r.sepiaRgba
+                                : r.pendingShot == "orders" ? r.ordersRgba
+                                : r.pendingShot == "garage" ? r.garageRgba
+                                : r.pendingShot == "objectives" ? r.objectivesRgba
+                                                                : r.trainRgba;
     r.pendingShot.clear();
     GameRunReadFrame(out, kCampaignRunWidth, kCampaignRunHeight);
 }
@@ -727,4 +811,14 @@ TEST(CampaignStartRun, TheScriptedMissionShowsItsMessagesTimerAndSpriteFrame)
     const float sepiaShare = SepiaToneShare(r.sepiaRgba);
     EXPECT_GT(sepiaShare, 0.97f) << "the sepia picture";
     EXPECT_LT(colourShare, 0.9f) << "the colour picture of the same cut scene";
+    // After the show: the patrolling units, then the player in the parked tank.
+    EXPECT_TRUE(r.patrolling) << "the patrol order holds";
+    EXPECT_TRUE(r.inParkedTank) << "the script moves the player into the parked tank";
+    ASSERT_FALSE(r.ordersRgba.empty());
+    ASSERT_FALSE(r.garageRgba.empty());
+    CampaignRunSave(screens / "script_orders.png", r.ordersRgba);
+    CampaignRunSave(screens / "script_garage.png", r.garageRgba);
+    EXPECT_EQ(r.objectiveLines, 2) << "the objectives page lists the script's two objectives";
+    ASSERT_FALSE(r.objectivesRgba.empty());
+    CampaignRunSave(screens / "script_objectives.png", r.objectivesRgba);
 }

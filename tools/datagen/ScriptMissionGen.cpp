@@ -26,6 +26,15 @@
 //   then the train derailed;
 // - "t_stack": a radar sweep from the player's tank around the enemy box, the camera path regenerated and a
 //   HEAT card added to the riding tank.
+// North of the start, computer tanks of a third team, allied both ways with the player's and the boxes' teams,
+// take their orders from the start:
+// - "t_orders": "patrol_001" patrols round "patrol_zone" (the location's size as radius), "runner_001" drives
+//   along "orders_path", "charge_001" halts and "defender_001" defends it; "hunter_001" gets a target list of
+//   one box of a fourth team ("target_box_001", allied with the player's) with its manoeuvre options; all of
+//   them shown on the HUD and map;
+// - "t_drive": "driven_001" halts, then drives by the script's control vector for four seconds and stands;
+// - "t_garage": once the player's tank is inside the trigger's sphere west of the start, the player moves into
+//   the parked tank "parked_001" (made then: it does not spawn at the start); the old tank stays where it is.
 // The mission (campaign id 8) is appended to the missions list; its texts stand in "sample_script.str".
 #include "Datagen.h"
 #include "ShapeSceneGen.h"
@@ -160,9 +169,77 @@ constexpr const char* kRailsScript = "trainposition(obj = train_engine; posOnArc
                                      "attachtanktotrain(tank = rider_001; object = train_cart_001; offset = (0, 2, 0))\n"
                                      "delay(time = 1)\n"
                                      "derail(obj = train_engine)\n";
+constexpr const char* kOrdersScript =
+    "alliance(t1 = TEAM3; t2 = TEAM1; type = ALLIED)\n"
+    "alliance(t1 = TEAM3; t2 = TEAM2; type = ALLIED)\n"
+    "alliance(t1 = TEAM4; t2 = TEAM1; type = ALLIED)\n"
+    "hudinfo(obj = patrol_001, runner_001, charge_001, defender_001, hunter_001; showOnHud = true; showOnMap = true)\n"
+    "ai_navigator_patrol(object = patrol_001; location = patrol_zone; radius = -1)\n"
+    "ai_navigator_movepath(object = runner_001; path = orders_path)\n"
+    "ai_navigator_halt(object = charge_001)\n"
+    "ai_armednavigator_defend(object = defender_001; target = charge_001)\n"
+    "ai_armednavigator_settargetlist(objects = hunter_001; targets = target_box_001; active = true; stand = true)\n"
+    "ai_armednavigator_ktm_options(object = hunter_001; enabled = true; angle_increment = 30)\n"
+    "ai_armednavigator_bm_options(object = hunter_001; enabled_on_other_hit = false; enabled_on_self_hit = true)\n"
+    "ai_armednavigator_attacktargetonly(object = hunter_001; target = target_box_001)\n";
+constexpr const char* kDriveScript = "ai_navigator_halt(object = driven_001)\n"
+                                     "setcontrol(obj = driven_001; control = (0, 1); override = true)\n"
+                                     "delay(time = 4)\n"
+                                     "setcontrol(obj = driven_001; control = (0, 0); override = false)\n";
+constexpr const char* kGarageScript = "if_inside~(targets = player_001)\n"
+                                      "changeVehicle(object = parked_001; disable = false)\n"
+                                      "message(text = \"You take the parked tank\"; time = 3)\n"
+                                      "endif\n";
 constexpr const char* kStackScript = "radar_sweep(sources = player_001; targets = enemy_001; radius = 80; value = 4)\n"
                                      "regen_path(obj = cam_path)\n"
                                      "modify_stack(tanks = rider_001; card = \"HEAT\")\n";
+
+// The ordered units' places (x, z), north of the start and away from the boxes, the camera's path and the rail.
+constexpr float kHunterX = -160.0f, kHunterZ = 200.0f;
+constexpr float kGarageX = -40.0f, kGarageZ = 18.0f, kGarageRadius = 6.0f;
+
+// The computer tanks of the orders triggers (team 2, the script's TEAM3), the patrol's location, the runner's
+// path and the parked tank the player can take (team 0, not spawned at the start).
+template <class Ground> void AddOrderedUnits(MapEditor& registry, Ground ground)
+{
+    const struct
+    {
+        const char* name;
+        float x, z;
+    } units[] = {{"patrol_001", -80.0f, 80.0f},  {"runner_001", 0.0f, 74.0f},
+                 {"charge_001", 20.0f, 130.0f}, {"defender_001", 50.0f, 170.0f},
+                 {"hunter_001", kHunterX, kHunterZ}, {"driven_001", 80.0f, 160.0f}};
+    for (const auto& u : units)
+        AddSampleComputerTank(registry, u.name, 2, Vector3(u.x, ground(u.x, u.z) + 1.0f, u.z), "sample_medium", 0);
+    MapPointDef* zone = new MapPointDef();
+    zone->SetName("patrol_zone");
+    zone->SetPosition(Vector3(-80.0f, ground(-80.0f, 80.0f), 80.0f));
+    // Wider than the distance at which a patrol point counts as reached, so each point is a drive.
+    zone->SetScaleVector(Vector3(40.0f, 40.0f, 40.0f));
+    registry.AddDef(zone);
+    MapPathDef* path = new MapPathDef();
+    path->SetName("orders_path");
+    path->loop = false;
+    const float pathPoints[3][2] = {{0.0f, 80.0f}, {30.0f, 100.0f}, {60.0f, 80.0f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        MapPointDef* point = new MapPointDef();
+        char name[32];
+        std::snprintf(name, sizeof(name), "orders_point_%03d", i + 1);
+        point->SetName(name);
+        const float x = pathPoints[i][0], z = pathPoints[i][1];
+        point->SetPosition(Vector3(x, ground(x, z), z));
+        point->SetScaleVector(Vector3(6.0f, 6.0f, 6.0f));
+        registry.AddDef(point);
+        path->AddPoint(point);
+    }
+    registry.AddDef(path);
+    AddSampleComputerTank(registry, "parked_001", 0, Vector3(kGarageX, ground(kGarageX, kGarageZ + 12.0f) + 1.0f,
+                                                           kGarageZ + 12.0f),
+                          "sample_medium", 0);
+    if (ObjectDef* parked = registry.FindObjectDef("parked_001"))
+        parked->spawnAtStart = false;
+}
 
 MapEditor* ScriptMissionDefinitions()
 {
@@ -176,12 +253,14 @@ MapEditor* ScriptMissionDefinitions()
     {
         const char* name;
         float x, z;
-    } boxes[] = {{"enemy_001", 30.0f, -40.0f}, {"guard_001", -30.0f, -40.0f}};
+        int team;
+    } boxes[] = {{"enemy_001", 30.0f, -40.0f, 1}, {"guard_001", -30.0f, -40.0f, 1},
+                 {"target_box_001", kHunterX, kHunterZ + 60.0f, 3}};
     for (const auto& b : boxes)
     {
         ObjectDef* box = new ObjectDef();
         box->SetName(b.name);
-        box->team = 1;
+        box->team = static_cast<int8_t>(b.team);
         box->startLife = box->maxLife = 100.0f;
         box->spawnMask = 0xFFFF;
         box->SetPosition(Vector3(b.x, ground(b.x, b.z), b.z));
@@ -211,6 +290,7 @@ MapEditor* ScriptMissionDefinitions()
     registry->AddDef(camPath);
     AddSampleComputerTank(*registry, "rider_001", 0, Vector3(110.0f, ground(110.0f, 0.0f) + 1.0f, 0.0f),
                           "sample_medium", 0);
+    AddOrderedUnits(*registry, ground);
     char shot[160];
     std::snprintf(shot, sizeof(shot), "cineCamPosition(position = (110, %.1f, -40))\n", ground(110.0f, -40.0f) + 25.0f);
     const std::string cutScript = std::string(kCutScriptHead) + shot + kCutScriptTail;
@@ -228,13 +308,16 @@ MapEditor* ScriptMissionDefinitions()
                     {"t_team", kTeamScript, true},
                     {"t_cut", cutScript.c_str(), true}, {"t_skip", kSkipScript, false},
                     {"t_lamps", kLampsScript, false},   {"t_rails", kRailsScript, false},
-                    {"t_stack", kStackScript, false}};
+                    {"t_stack", kStackScript, false},   {"t_orders", kOrdersScript, true},
+                    {"t_drive", kDriveScript, true},    {"t_garage", kGarageScript, true}};
     for (const auto& t : triggers)
     {
         TriggerDef* trigger = new TriggerDef();
         trigger->SetName(t.name);
-        trigger->SetScale(10.0f);
-        trigger->SetPosition(Vector3(0.0f, ground(0.0f, 0.0f), 0.0f));
+        const bool garage = std::string(t.name) == "t_garage";
+        trigger->SetScale(garage ? kGarageRadius : 10.0f);
+        const float x = garage ? kGarageX : 0.0f, z = garage ? kGarageZ : 0.0f;
+        trigger->SetPosition(Vector3(x, ground(x, z), z));
         trigger->SetScriptText(t.script);
         trigger->enabled = t.enabled;
         registry->AddDef(trigger);

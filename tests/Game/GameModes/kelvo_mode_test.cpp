@@ -3,7 +3,7 @@
 // navigation rules and the air-strike launches.
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameHUD/TankHUD.h"
-#include "Game/GameMap/Script/actions/ObjectActions.h"
+#include "Game/GameMap/Script/actions/SAIncapRespawn.h"
 #include "Game/GameObjects/TankCamera.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/AirStrikeGroups.h"

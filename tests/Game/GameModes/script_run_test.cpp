@@ -2,15 +2,18 @@
 // objectives, the opening message, the HUD timer and a sprite frame, store the checkpoint where the player
 // starts, raise the objective's medal when the enemy box falls below half its life, and end the mission won with
 // that medal once the box is destroyed; three seconds in, its show runs: a cut scene with the sepia fade, lamps
-// changed, the train moved and derailed with a tank riding it, a radar sweep and a card added. Needs the build
-// folder's data.
+// changed, the train moved and derailed with a tank riding it, a radar sweep and a card added; its computer
+// units follow their orders, one tank drives by the script's control vector, and the player takes a parked tank.
+// Needs the build folder's data.
 #include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeCampaign.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/StackCfg.h"
-#include "Game/GameMap/Script/actions/LightEffectActions.h"
+#include "Game/GameMap/Script/actions/SAScreenEffect.h"
+#include "Game/GameMap/Script/actions/SATimeOfDay.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
@@ -23,15 +26,21 @@
 #include "SDK/GameHUD/HudSpriteDrawer.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjective.h"
+#include "SDK/GameObjects/GameTeam.h"
+#include "SDK/math/Random.h"
 #include "SDK/Strings/StrMgr.h"
 #include "MissionRunFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -49,6 +58,13 @@ protected:
     {
         MissionRunFixture<GameModeCampaign>::TearDown();
         StrMgr::Reset();
+    }
+    static float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+    NavigatorAIController* ControllerOf(const char* name)
+    {
+        GameObject* object = ObjectOf(name);
+        GameActor* actor = object ? object->GetActor() : nullptr;
+        return actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
     }
     bool Load()
     {
@@ -250,4 +266,105 @@ TEST_F(ScriptRun, TheShowRunsItsCutSceneLampsTrainAndStackTriggersToTheirEnd)
     // The card, added to the build of the tank that stays.
     EXPECT_EQ(ObjectOf("rider_001"), rider);
     EXPECT_EQ(countHeat(), heatBefore + 1);
+}
+
+TEST_F(ScriptRun, TheOrderedUnitsFollowTheirOrdersAndThePlayerTakesTheParkedTank)
+{
+    if (MissionSetUpFailed())
+        return;
+    GlobalRandom().Seed(2024);
+    ASSERT_TRUE(Load());
+    Step();
+    // The orders trigger ran in the first step: the third team allied both ways with the player's and the
+    // boxes', the fourth with the player's, every unit ordered and shown.
+    GameTeamList* teams = mode->GetTeamList();
+    ASSERT_NE(teams, nullptr);
+    EXPECT_EQ(teams->GetRelation(2, 0), TEAM_RELATION_ALLIED);
+    EXPECT_EQ(teams->GetRelation(0, 2), TEAM_RELATION_ALLIED);
+    EXPECT_EQ(teams->GetRelation(1, 2), TEAM_RELATION_ALLIED);
+    EXPECT_EQ(teams->GetRelation(3, 0), TEAM_RELATION_ALLIED);
+    EXPECT_EQ(teams->GetRelation(2, 3), TEAM_RELATION_ENEMY) << "the hunter's box stays its enemy";
+    const char* units[] = {"patrol_001", "runner_001", "charge_001", "defender_001", "hunter_001", "driven_001"};
+    for (const char* name : units)
+    {
+        ASSERT_NE(ControllerOf(name), nullptr) << name;
+        if (std::string(name) != "driven_001")
+        {
+            EXPECT_TRUE(ObjectOf(name)->IsShownOnHudFlag()) << name;
+        }
+    }
+    EXPECT_EQ(ControllerOf("patrol_001")->GetActionKind(), AI_PATROL);
+    EXPECT_FLOAT_EQ(ControllerOf("patrol_001")->GetRoamRadius(), 40.0f) << "the location's size";
+    EXPECT_EQ(ControllerOf("runner_001")->GetActionKind(), AI_MOVE_PATHS);
+    EXPECT_EQ(ControllerOf("charge_001")->GetActionKind(), AI_HALT);
+    EXPECT_EQ(ControllerOf("defender_001")->GetActionKind(), AI_DEFEND);
+    EXPECT_EQ(ControllerOf("defender_001")->GetDefendedObject(), ObjectOf("charge_001"));
+    NavigatorAIController* hunter = ControllerOf("hunter_001");
+    EXPECT_EQ(hunter->GetActionKind(), AI_ATTACKTARGETONLY);
+    EXPECT_TRUE(hunter->IsTargetListActive());
+    ASSERT_EQ(hunter->GetTargetDefs().Length(), 1);
+    EXPECT_EQ(hunter->GetTargetDefs()[0], mode->GetMapEditor()->FindObjectDef("target_box_001"));
+    EXPECT_NEAR(hunter->GetCircleAngleIncrement(), 30.0f * 0.017453292f, 1e-5f);
+    EXPECT_FALSE(hunter->GetBackOnOtherHit());
+    EXPECT_TRUE(hunter->GetBackOnSelfHit());
+    EXPECT_EQ(ObjectOf("parked_001"), nullptr) << "the parked tank waits for the player";
+
+    GameObject* patrol = ObjectOf("patrol_001");
+    GameObject* runner = ObjectOf("runner_001");
+    GameObject* charge = ObjectOf("charge_001");
+    GameObject* driven = ObjectOf("driven_001");
+    const Vector3 zone = mode->GetMapEditor()->FindObjectDef("patrol_zone")
+                             ? mode->GetMapEditor()->FindObjectDef("patrol_zone")->GetPosition()
+                             : patrol->GetPosition();
+    MapPathDef* path = RCast<MapPathDef>(mode->GetMapEditor()->FindDef("orders_path"));
+    ASSERT_NE(path, nullptr);
+    std::vector<Vector3> marks;
+    for (int i = 0; i < path->GetPointCount(); ++i)
+        marks.push_back(path->GetPointDef(i)->GetPosition());
+    ASSERT_EQ(marks.size(), 3u);
+    std::vector<float> closestToMark(marks.size(), 1e30f);
+    const Vector3 patrolStart = patrol->GetPosition(), chargeStart = charge->GetPosition();
+    const Vector3 drivenStart = driven->GetPosition();
+    float farthestFromZone = 0.0f, patrolTravel = 0.0f, drivenAfterFour = 0.0f;
+    Vector3 drivenReleased;
+    for (int i = 1; i < 24 * 30 && mode->GetMatchState() != MATCH_STATE_OVER; ++i)
+    {
+        Step();
+        farthestFromZone = std::max(farthestFromZone, Flat(patrol->GetPosition(), zone));
+        patrolTravel = std::max(patrolTravel, Flat(patrol->GetPosition(), patrolStart));
+        for (size_t m = 0; m < marks.size(); ++m)
+            closestToMark[m] = std::min(closestToMark[m], Flat(runner->GetPosition(), marks[m]));
+        if (i == 24 * 4 + 2)
+            drivenAfterFour = Flat(driven->GetPosition(), drivenStart);
+        if (i == 24 * 8)
+            drivenReleased = driven->GetPosition();
+    }
+    ASSERT_NE(mode->GetMatchState(), MATCH_STATE_OVER);
+    EXPECT_GT(patrolTravel, 8.0f) << "the patrolling tank drives";
+    EXPECT_LT(farthestFromZone, 40.0f + 10.0f) << "and keeps to its location";
+    for (size_t m = 0; m < marks.size(); ++m)
+        EXPECT_LT(closestToMark[m], 6.0f + 6.0f) << "the runner passes point " << m;
+    EXPECT_LT(Flat(ObjectOf("defender_001")->GetPosition(), charge->GetPosition()), 20.0f + 10.0f)
+        << "the defender stays near its charge";
+    EXPECT_LT(Flat(charge->GetPosition(), chargeStart), 3.0f) << "the charge halts";
+    EXPECT_GT(drivenAfterFour, 5.0f) << "driven by the script's control vector";
+    EXPECT_LT(Flat(driven->GetPosition(), drivenReleased), 1.0f) << "and standing once the script lets go";
+
+    // The player drives into the garage's sphere: the script moves the player into the parked tank.
+    GameObject* old = mode->GetPlayerObject();
+    ASSERT_NE(old, nullptr);
+    TriggerDef* garage = mode->GetMapEditor()->FindTriggerDef("t_garage");
+    ASSERT_NE(garage, nullptr);
+    Matrix at = old->GetTransform();
+    at.SetTranslation(garage->GetPosition() + Vector3(0.0f, 1.0f, 0.0f));
+    old->SetTransform(at);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    GameObject* parked = ObjectOf("parked_001");
+    ASSERT_NE(parked, nullptr) << "made when the player comes";
+    EXPECT_EQ(mode->GetPlayerObject(), parked);
+    EXPECT_TRUE(parked->IsEnabledAndAlive());
+    EXPECT_TRUE(old->IsEnabledAndAlive()) << "the old tank stays where it is";
+    EXPECT_TRUE(Shows(u"You take the parked tank"));
+    EXPECT_NE(mode->GetMatchState(), MATCH_STATE_OVER);
 }

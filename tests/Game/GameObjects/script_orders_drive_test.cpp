@@ -2,8 +2,11 @@
 // (the actions run as a trigger's script runs them, with their lists filled by code): a patrolling tank keeps
 // to its circle, a path tank passes every point of its path, a defender settles near its charge.
 #include "SampleTanksFixture.h"
-#include "Game/GameMap/Script/actions/AIActions.h"
-#include "Game/GameMap/Script/actions/ObjectActions.h"
+#include "Game/GameMap/Script/actions/SAAI_ArmedNavigator_Defend.h"
+#include "Game/GameMap/Script/actions/SAAI_Navigator_Halt.h"
+#include "Game/GameMap/Script/actions/SAAI_Navigator_MovePath.h"
+#include "Game/GameMap/Script/actions/SAAI_Navigator_Patrol.h"
+#include "Game/GameMap/Script/actions/SASetControl.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/math/Random.h"

@@ -1,12 +1,18 @@
 #pragma once
-// What every game script action shares: the name tables of the script language (count modes, comparison
-// operators, teams, difficulties), the unset marker of optional numbers, the integer comparison, and the
-// target list through which an action reaches the map definitions it names.
+// What every game script action shares: the keyword-and-New macro of an action class, the name tables of the
+// script language (count modes, comparison operators, teams, difficulties), the unset marker of optional
+// numbers, the comparisons, and the target list through which an action reaches the map definitions it names.
 #include "SDK/DataStructures/Array.h"
+#include "SDK/GameMap/Script/ScriptAction.h"
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/math/Vector3.h"
 
 #include <cstdint>
+
+// Keyword and New of an action class.
+#define KV_SCRIPT_ACTION_CLASS(Class, keyword)                                                            \
+    const char* GetKeyword() const override { return keyword; }                                          \
+    ScriptAction* New() const override { return new Class(); }
 
 class BaseDef;
 class GameObject;

@@ -1,0 +1,16 @@
+#pragma once
+#include "Game/GameMap/Script/actions/AIScriptAction.h"
+
+class SAAI_Navigator_Move : public AIScriptAction
+{
+  public:
+    KV_SCRIPT_ACTION_CLASS(SAAI_Navigator_Move, "ai_navigator_move")
+    void Reset() override;
+    void DeclareProperties() override;
+    void Init() override {}
+    void ResolveLinks(MapEditor* /*registry*/) override { object.Take(); }
+    ActionResult Execute(TriggerDef* trigger) override;
+
+    ScriptTargetList object;
+    BaseDef* location = nullptr; // not owned
+};
