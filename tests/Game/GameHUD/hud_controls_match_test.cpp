@@ -98,7 +98,9 @@ TEST_F(ControlsMatchTest, FireOneCountsTheClipDownAndTheReloadToPointOne)
         const std::string text = Format1(left);
         if (reloads.empty() || reloads.back() != text)
             reloads.push_back(text);
-        Steps(1);
+        // The gun's own step runs the reload; the rest of the match need not move meanwhile.
+        FrameTime = kTankStep;
+        gun->UpdateShots();
     }
     // In 1/24 s steps the text passes 0.1 and shows "0.0" for the last step (1/24 s left rounds down).
     ASSERT_GE(reloads.size(), 2u);
