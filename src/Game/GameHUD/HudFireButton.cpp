@@ -114,9 +114,11 @@ void HudFireButton::Update()
     GameObject* owner = owningHud ? owningHud->GetOwner() : nullptr;
     const int slot = actionExtra > HUD_ACTION_NO_EXTRA ? actionExtra : 0;
     weapon = owner ? owner->FindWeaponInSlot(slot) : nullptr;
+    // The view's flag is `shown` (the one the element mask sets); `visible` stays the mode's own (a tutorial
+    // that hid the button keeps it hidden).
     if (weapon)
     {
-        visible = owningHud && (visibilityMask & owningHud->elementMask) != 0;
+        shown = owningHud && (visibilityMask & owningHud->elementMask) != 0;
         const int wanted = weapon->GetAmmoKind() + iconBaseFrame;
         if (wanted != iconFrame)
             SetIconFrame(wanted);
@@ -124,10 +126,10 @@ void HudFireButton::Update()
         WeaponCfg* config = weapon->GetConfig();
         tripleIcon = config && config->IsFireType2Or4();
         if (classFilter != 0 && !weapon->IsKindOfTypeId(classFilter))
-            visible = false;
+            shown = false;
     }
     else
-        visible = false;
+        shown = false;
     enabled = weapon ? weapon->IsUsable() : true;
 }
 

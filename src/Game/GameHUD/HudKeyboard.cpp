@@ -25,6 +25,9 @@ HudKeyboard::HudKeyboard(CSprite* sheet, CFont* textFont) : HudObject(sheet, tex
     shown = false;
     keyboard.listener = this;
     keyboard.visible = 0;
+    // The Enter key sends the typed line and keeps the keyboard up for the next one, as the keyboard's own
+    // Enter key does.
+    keyboard.hardwareEnter = true;
 }
 
 HudKeyboard::~HudKeyboard() { keyboard.listener = nullptr; }

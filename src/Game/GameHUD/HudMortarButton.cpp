@@ -33,15 +33,16 @@ MortarGun* HudMortarButton::FindMortar() const
 void HudMortarButton::Update()
 {
     GameObject* owner = owningHud ? owningHud->GetOwner() : nullptr;
+    // The view's flag is `shown` (the one the element mask sets); `visible` stays the mode's own.
     if (MortarGun* mortar = FindMortar())
     {
-        visible = (visibilityMask & owningHud->elementMask) != 0;
+        shown = (visibilityMask & owningHud->elementMask) != 0;
         mortarMode = mortar->mortarMode;
         enabled = mortarMode || mortar->IsUsable();
     }
     else
     {
-        visible = false;
+        shown = false;
         mortarMode = false;
     }
     if (mortarMode && owner)

@@ -99,6 +99,11 @@ public:
     void OnObjectRemoved(GameObject* object) override;
 
     bool IsChatKeyboardOpen() const override { return keyboard && keyboard->visible; }
+    // The chat keyboard takes a touch before the tree; a release also ends the auto-aimer's last target, even
+    // while the HUD is disabled.
+    bool OnTouchDown(int touchId, int x, int y) override;
+    bool OnTouchUp(int touchId, int x, int y) override;
+    bool OnTouchMove(int touchId, int x, int y) override;
     void OnChatKeyboardChar(int c) override;
     virtual void ShowKeyboard();
     virtual void HideKeyboard();

@@ -1,8 +1,9 @@
 // The tank HUD's control widgets: the fire, zoom, mortar and mine buttons and the ammunition selector, laid out
 // from the layout frames 2 ("right_middle"), 8 ("left_middle") and 1 ("right_top"), and bound to the owner's
-// weapons whenever the owner changes.
+// weapons whenever the owner changes; the touches, which reach the chat keyboard before the tree.
 #include "Game/Configs/ProjectileParams.h"
 #include "Game/GameHUD/TankHUD.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
@@ -126,4 +127,32 @@ void TankHUD::BindControls(GameObject* object)
     KeepChild(leftMiddleGroup, controls->fireButtons[1], hasMain);
     if (rightMiddleGroup)
         rightMiddleGroup->FitToChildren();
+}
+
+bool TankHUD::OnTouchDown(int touchId, int x, int y)
+{
+    if (!enabled)
+        return false;
+    if (keyboard && keyboard->OnTouchDown(touchId, x, y))
+        return true;
+    return root && root->OnTouchDown(touchId, x, y);
+}
+
+bool TankHUD::OnTouchUp(int touchId, int x, int y)
+{
+    AutoAimer::GetInstance()->lastTarget = nullptr;
+    if (!enabled)
+        return false;
+    if (keyboard && keyboard->OnTouchUp(touchId, x, y))
+        return true;
+    return root && root->OnTouchUp(touchId, x, y);
+}
+
+bool TankHUD::OnTouchMove(int touchId, int x, int y)
+{
+    if (!enabled)
+        return false;
+    if (keyboard && keyboard->OnTouchMove(touchId, x, y))
+        return true;
+    return root && root->OnTouchMove(touchId, x, y);
 }

@@ -115,7 +115,7 @@ TEST_F(ControlsDrawTest, TheFireButtonsReloadSweepGrowsAsTheGunReloads)
     {
         gun->reloadTimer = timers[i];
         button.Update();
-        ASSERT_TRUE(button.visible);
+        ASSERT_TRUE(button.shown);
         lib->Begin2D();
         Fill(0);
         button.Draw();

@@ -70,7 +70,7 @@ TEST_F(ControlsMatchTest, FireOneCountsTheClipDownAndTheReloadToPointOne)
     hud.SetOwner(tank);
     HudFireButton& fire = *hud.controls->fireButtons[0];
     fire.Update();
-    ASSERT_TRUE(fire.visible);
+    ASSERT_TRUE(fire.shown);
     const int clip = gun->GetClipSize();
     ASSERT_GE(clip, 1);
     // Shot after shot the count goes down to 0, then the reload runs.

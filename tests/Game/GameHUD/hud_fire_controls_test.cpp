@@ -8,6 +8,7 @@
 #include "Game/GameHUD/HudMortarButton.h"
 #include "Game/GameHUD/HudSpeed.h"
 #include "Game/GameHUD/TankHUD.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/Weapons/MineLayer.h"
 #include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
@@ -185,7 +186,7 @@ TEST_F(HudControlsTest, AFireButtonFollowsTheWeaponInItsSlot)
     // No weapon in the slot: invisible, and still answering touches.
     auto main = Button(0);
     main->Update();
-    EXPECT_FALSE(main->visible);
+    EXPECT_FALSE(main->shown);
     EXPECT_TRUE(main->enabled);
 
     // A machine gun shows no reload even while it reloads.
@@ -193,7 +194,7 @@ TEST_F(HudControlsTest, AFireButtonFollowsTheWeaponInItsSlot)
     mgCfg.reloadTime = 3.0f;
     Machinegun* mg = owner.Give<Machinegun>(0, &mgCfg);
     main->Update();
-    EXPECT_TRUE(main->visible);
+    EXPECT_TRUE(main->shown);
     EXPECT_EQ(main->weapon, mg);
     EXPECT_FLOAT_EQ(HudFireButton::ReloadLeft(mg), 0.0f);
     owner.RemoveWeapon(mg);
@@ -201,7 +202,7 @@ TEST_F(HudControlsTest, AFireButtonFollowsTheWeaponInItsSlot)
     // A cannon with a 5 s reload and a magazine of 4: the count, the icon by its ammunition, the reload text.
     ProjectileGun* gun = owner.Give<ProjectileGun>(0, &gunCfg);
     main->Update();
-    EXPECT_TRUE(main->visible);
+    EXPECT_TRUE(main->shown);
     EXPECT_FLOAT_EQ(main->ammoCount, 4.0f);
     EXPECT_EQ(main->iconFrame, 105 + gun->GetAmmoKind());
     EXPECT_FALSE(main->tripleIcon);
@@ -222,11 +223,11 @@ TEST_F(HudControlsTest, AFireButtonFollowsTheWeaponInItsSlot)
     // A view without the button's bits hides it; a class filter hides other weapons.
     hud.elementMask = 0x800;
     main->Update();
-    EXPECT_FALSE(main->visible);
+    EXPECT_FALSE(main->shown);
     hud.elementMask = 1;
     main->classFilter = MineLayer::s_typeId;
     main->Update();
-    EXPECT_FALSE(main->visible) << "a mine-layer button hides a cannon";
+    EXPECT_FALSE(main->shown) << "a mine-layer button hides a cannon";
 }
 
 TEST_F(HudControlsTest, TheMortarButtonShowsOnlyForAMortarAndItsAimingSwapsTheIcon)
@@ -238,7 +239,7 @@ TEST_F(HudControlsTest, TheMortarButtonShowsOnlyForAMortarAndItsAimingSwapsTheIc
     WeaponCfg rocketCfg;
     RocketLauncher* rockets = owner.Give<RocketLauncher>(1, &rocketCfg);
     button.Update();
-    EXPECT_FALSE(button.visible) << "rockets never show the mortar button";
+    EXPECT_FALSE(button.shown) << "rockets never show the mortar button";
     owner.RemoveWeapon(rockets);
 
     WeaponCfg mortarCfg;
@@ -246,7 +247,7 @@ TEST_F(HudControlsTest, TheMortarButtonShowsOnlyForAMortarAndItsAimingSwapsTheIc
     MortarGun* mortar = owner.Give<MortarGun>(1, &mortarCfg);
     mortar->reloadTimer = 2.5f; // 2.5 of 5 s to go
     button.Update();
-    EXPECT_TRUE(button.visible);
+    EXPECT_TRUE(button.shown);
     EXPECT_EQ(button.currentFrame, HudMortarButton::MORTAR_ICON_FRAME);
     EXPECT_FLOAT_EQ(button.iconScale, 1.0f);
     EXPECT_EQ(Format1(button.ReloadSecondsShown()), "2.5");
@@ -464,4 +465,37 @@ TEST_F(HudControlsTest, ALifeBarReadsBadAmountsAsEmptyAndAMirrorLoopSetsEachBarO
     b.SetValue(0.2f);
     EXPECT_FLOAT_EQ(a.value, 0.2f);
     EXPECT_FLOAT_EQ(c.value, 0.2f);
+}
+
+TEST_F(HudControlsTest, TheChatKeyboardTakesTouchesBeforeTheTreeAndAReleaseEndsTheLastLock)
+{
+    Armed dropped;
+    AutoAimer* aimer = AutoAimer::GetInstance();
+    // A disabled HUD takes nothing, but a release still forgets the auto-aimer's last target.
+    hud.enabled = false;
+    aimer->lastTarget = &dropped;
+    EXPECT_FALSE(hud.OnTouchDown(1, 5, 5));
+    EXPECT_FALSE(hud.OnTouchUp(1, 5, 5));
+    EXPECT_EQ(aimer->lastTarget, nullptr);
+    hud.enabled = true;
+    // The shown keyboard holds the touch; the tree never sees it.
+    hud.root = new HudObjectGroup(nullptr, nullptr);
+    hud.root->SetRect(0, 0, 100, 100);
+    auto* under = new HudButton(nullptr, nullptr);
+    under->SetRect(0, 0, 50, 50);
+    hud.root->AddChild(under, true);
+    hud.ShowKeyboard();
+    ASSERT_TRUE(hud.IsChatKeyboardOpen());
+    hud.keyboard->SetRect(0, 0, 50, 50);
+    EXPECT_TRUE(hud.OnTouchDown(1, 5, 5));
+    EXPECT_EQ(under->touchId, -1);
+    aimer->lastTarget = &dropped;
+    EXPECT_TRUE(hud.OnTouchUp(1, 5, 5));
+    EXPECT_EQ(aimer->lastTarget, nullptr);
+    hud.HideKeyboard();
+    EXPECT_FALSE(hud.IsChatKeyboardOpen());
+    EXPECT_TRUE(hud.OnTouchDown(2, 5, 5)) << "with the keyboard gone the tree takes it";
+    EXPECT_EQ(under->touchId, 2);
+    hud.OnTouchUp(2, 5, 5);
+    aimer->Reset();
 }
