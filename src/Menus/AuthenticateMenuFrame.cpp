@@ -7,6 +7,7 @@
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/MenuText.h"
+#include "SDK/Menus/menu_controls/SpriteButton.h"
 #include "SDK/sprite/Font.h"
 
 AuthenticateMenuFrame* AuthenticateMenuFrame::GetInstance() { return MenuFrameSingleton<AuthenticateMenuFrame>::Get(); }

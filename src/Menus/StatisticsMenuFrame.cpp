@@ -1,9 +1,11 @@
 #include "Menus/AccountMenuFrames.h"
 
 #include "Game/Configs/CardCfg.h"
+#include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuManager.h"
