@@ -8,7 +8,7 @@ target_include_directories(korvane_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests
 pkg_check_modules(KV_XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(korvane_test_support PUBLIC korvane_lib korvane_roomserver GTest::gtest GTest::gmock PkgConfig::KV_XCB)
 
-set(KV_SERIAL_TEST_AREAS input console_run menu_run click_run net_run drive_run debug_run debug_draw_run platform tank_run kill_run campaign_run start_run)
+set(KV_SERIAL_TEST_AREAS input console_run menu_run click_run net_run drive_run debug_run debug_draw_run platform tank_run kill_run campaign_run start_run hud_run)
 set(KV_TEST_ENV KORVANE_HEADLESS=1 KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}
   ${KV_SANITIZER_ENV})
 

@@ -95,8 +95,11 @@ void TutorialRunProbe()
         case TUTORIAL_RUN_TIP:
             if (tutorial->IsTipOpen() && s.stepFrames > 50)
             {
-                s.controlsHiddenUnderTip = hud && !hud->controls->fireButtons[0]->shown &&
-                                           !hud->controls->mortarButton->shown && !hud->statusDial.shown;
+                // A control is hidden when it is not drawn: the mode hides it with its own flag (`visible`),
+                // while `shown` follows the view.
+                const auto drawn = [](const HudObject* w) { return w->shown && w->visible; };
+                s.controlsHiddenUnderTip = hud && !drawn(hud->controls->fireButtons[0]) &&
+                                           !drawn(hud->controls->mortarButton) && !hud->statusDial.shown;
                 s.capture = true;
                 GetKeyboard().rawKeys[K_Space] = 1;
                 TutorialRunNext();

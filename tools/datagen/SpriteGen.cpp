@@ -521,6 +521,233 @@ constexpr int kHudCriticalFirst = 161, kHudCriticalCount = 6;
 constexpr int kHudConsoleBox = 40, kHudSaveBox = 41, kHudLifeBarBox = 42, kHudChatBox = 43, kHudClockBox = 44,
               kHudSkullsBox = 45, kHudCamMinus = 46;
 
+// The HUD sheet's control widgets (art pixels at 1x, offsets times the art scale k), drawn in a row of their
+// own under the crosshair's pictures:
+//   layout frame 2 ("right_middle", anchored right middle): "fire1" and "fire2" (one place: "fire2" shows only
+//   in the mortar view, when "fire1" is hidden) = nested frame 86, "zoom" = nested frame 89 above it,
+//   "mortar_activate" = nested frame 194 left of "fire1", "mine_layer" = nested frame 86 above the mortar;
+//   layout frame 8 ("left_middle"): "fire1m" = nested frame 86; layout frame 1 also names "ammo_selection"
+//   (nested frame 126) under the minimap;
+//   frame 86 the fire button's layout: "bg_on" = nested frame 87 (the ready background), "bg_off" = nested
+//   frame 88 (greyed), and clear places "icon", "ammo", "reload" and "fill" (where the 48 x 48 sweep lies);
+//   module 122 the sweep's square ring; frames 105..110 the ammunition icons by kind code (AP, missile, HEAT,
+//   APCR, mortar, mine), 115 the mine layer's mine (base 110 plus the mine's code 5), 112 a plain shell shown
+//   before a weapon is found; all icons centred on their point;
+//   the ammunition selector: 127 the tab, 126 the body (stretched), 125 the edge piece, 123 / 124 the tab's
+//   arrow (pointing left while closed, right while open), 119 the ring behind the selected icon (centred);
+//   the chat keyboard's toggle: 175 (everyone, cyan) and 176 (own team, green);
+//   the mortar button: 194 its background with a clear "icon" place in its middle, 179 the mortar icon;
+//   frame 90 the speed gauge: modules "bg" (a dark disc), "needle" (a bar lit on its left half, turning about
+//   the disc's middle) and a clear "text" place under the disc;
+//   frame 42 (the life bar's box) names "life_bg" (a light border, drawn over the bar) and "life_bar" (the green
+//   fill), both modules.
+constexpr int kHudFireLayout = 86, kHudFireOn = 87, kHudFireOff = 88, kHudZoomButton = 89, kHudSpeedGauge = 90;
+constexpr int kHudSweepModule = 122;
+constexpr int kHudControlButton = 48, kHudControlIcon = 16, kHudSelectorH = 48, kHudGauge = 64;
+constexpr int kHudControlsRowH = kHudGauge + 16;
+constexpr int kHudAmmoKinds = 6;
+
+struct HudControlArt
+{
+    int clear = 0, fireOn = 0, fireOff = 0, zoom = 0, shell = 0, mine = 0;
+    int ammo[kHudAmmoKinds] = {};
+    int selected = 0, arrowLeft = 0, arrowRight = 0, edge = 0, body = 0, tab = 0;
+    int toggleAll = 0, toggleTeam = 0, mortarIcon = 0, mortarBack = 0;
+    int gaugeBack = 0, gaugeNeedle = 0, lifeBack = 0, lifeFill = 0;
+};
+
+// The row's width at 1x, for the texture size.
+constexpr int kHudControlsRowW = 2 + 4 * kHudControlButton + 32 + 8 * kHudControlIcon + 36 + 2 * 16 + 8 + 16 + 24 +
+                                 2 * 40 + 24 + kHudGauge + 56 + 2 * 160 + 30 * 2;
+
+HudControlArt SprDrawHudControls(SprImage& img, SpriteSheetData& sheet, int k, int rowY)
+{
+    HudControlArt art;
+    int x = 0;
+    const auto cut = [&](int w, int h) {
+        const int m = sheet.AddModule(x, rowY, w * k, h * k);
+        x += (w + 2) * k;
+        return m;
+    };
+    // A disc (or ring, inner > 0) of the colour in a size x size box at the row's next place.
+    const auto disc = [&](int size, float inner, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        const int px = size * k;
+        for (int yy = 0; yy < px; ++yy)
+            for (int xx = 0; xx < px; ++xx)
+            {
+                const float dx = (xx + 0.5f) / px * 2 - 1, dy = (yy + 0.5f) / px * 2 - 1;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (d <= 1.0f && d >= inner)
+                    img.Put(x + xx, rowY + yy, r, g, b, a);
+            }
+    };
+    art.clear = cut(2, 2);
+    disc(kHudControlButton, 0.0f, 40, 44, 56, 210);
+    disc(kHudControlButton, 0.9f, 230, 230, 230, 255);
+    art.fireOn = cut(kHudControlButton, kHudControlButton);
+    disc(kHudControlButton, 0.0f, 28, 28, 28, 160);
+    disc(kHudControlButton, 0.9f, 110, 110, 110, 200);
+    art.fireOff = cut(kHudControlButton, kHudControlButton);
+    img.Fill(x, rowY, 32 * k, 32 * k, 60, 60, 70, 220);
+    disc(24, 0.7f, 240, 240, 240, 255);
+    img.Fill(x + 18 * k, rowY + 18 * k, 12 * k, 4 * k, 240, 240, 240, 255);
+    art.zoom = cut(32, 32);
+    // A shell: a body and a pointed nose, in the kind's colour.
+    const auto shellIcon = [&](uint8_t r, uint8_t g, uint8_t b) {
+        const int s = kHudControlIcon * k;
+        for (int yy = 0; yy < s; ++yy)
+            for (int xx = 0; xx < s; ++xx)
+            {
+                const float dx = (xx + 0.5f) / s * 2 - 1, dy = (yy + 0.5f) / s * 2 - 1;
+                const bool body = std::fabs(dx) <= 0.4f && dy >= -0.3f;
+                const bool nose = dy < -0.3f && std::fabs(dx) <= (dy + 1.0f) / 0.7f * 0.4f;
+                if (body || nose)
+                    img.Put(x + xx, rowY + yy, r, g, b, 255);
+            }
+        return cut(kHudControlIcon, kHudControlIcon);
+    };
+    const uint8_t kinds[kHudAmmoKinds][3] = {{200, 200, 200}, {240, 140, 40}, {240, 220, 50},
+                                             {80, 160, 255}, {120, 220, 120}, {200, 120, 240}};
+    for (int a = 0; a < kHudAmmoKinds; ++a)
+        art.ammo[a] = shellIcon(kinds[a][0], kinds[a][1], kinds[a][2]);
+    art.shell = shellIcon(255, 255, 255);
+    disc(kHudControlIcon, 0.45f, 200, 120, 240, 255);
+    art.mine = cut(kHudControlIcon, kHudControlIcon);
+    disc(36, 0.8f, 255, 230, 80, 255);
+    art.selected = cut(36, 36);
+    // The tab's arrows: wedges pointing left (closed: the panel comes out) and right (open).
+    for (int side = 0; side < 2; ++side)
+    {
+        const int w = 16 * k, h = 24 * k;
+        for (int yy = 0; yy < h; ++yy)
+            for (int xx = 0; xx < w; ++xx)
+            {
+                const float fy = std::fabs((yy + 0.5f) / h * 2 - 1);
+                const float fx = (xx + 0.5f) / w;
+                if ((side == 0 ? 1.0f - fx : fx) >= fy * 0.8f + 0.1f && fx > 0.15f && fx < 0.85f)
+                    img.Put(x + xx, rowY + 12 * k + yy, 240, 240, 240, 255);
+            }
+        (side == 0 ? art.arrowLeft : art.arrowRight) = sheet.AddModule(x, rowY + 12 * k, w, h);
+        x += (16 + 2) * k;
+    }
+    img.Fill(x, rowY, 8 * k, kHudSelectorH * k, 50, 60, 80, 220);
+    art.edge = cut(8, kHudSelectorH);
+    img.Fill(x, rowY, 16 * k, kHudSelectorH * k, 30, 40, 60, 200);
+    art.body = cut(16, kHudSelectorH);
+    img.Fill(x, rowY, 24 * k, kHudSelectorH * k, 70, 80, 110, 230);
+    art.tab = cut(24, kHudSelectorH);
+    img.Fill(x, rowY, 40 * k, 24 * k, 0, 200, 220, 230);
+    art.toggleAll = cut(40, 24);
+    img.Fill(x, rowY, 40 * k, 24 * k, 60, 200, 80, 230);
+    art.toggleTeam = cut(40, 24);
+    disc(24, 0.0f, 230, 230, 230, 255);
+    img.Fill(x + 10 * k, rowY + 2 * k, 4 * k, 12 * k, 60, 60, 70, 255);
+    art.mortarIcon = cut(24, 24);
+    img.Fill(x, rowY, kHudControlButton * k, kHudControlButton * k, 55, 50, 40, 220);
+    art.mortarBack = cut(kHudControlButton, kHudControlButton);
+    disc(kHudGauge, 0.0f, 25, 30, 40, 200);
+    disc(kHudGauge, 0.92f, 220, 220, 220, 255);
+    art.gaugeBack = cut(kHudGauge, kHudGauge);
+    img.Fill(x, rowY, 28 * k, 4 * k, 255, 60, 40, 255); // the lit half points at standstill (left)
+    art.gaugeNeedle = cut(56, 4);
+    // The life bar's background is drawn over the bar: a light border, clear inside.
+    img.Fill(x, rowY, 160 * k, k, 230, 230, 230, 255);
+    img.Fill(x, rowY + 11 * k, 160 * k, k, 230, 230, 230, 255);
+    img.Fill(x, rowY, k, 12 * k, 230, 230, 230, 255);
+    img.Fill(x + 159 * k, rowY, k, 12 * k, 230, 230, 230, 255);
+    art.lifeBack = cut(160, 12);
+    img.Fill(x, rowY + k, 160 * k, 10 * k, 110, 200, 110, 255);
+    art.lifeFill = cut(160, 12);
+    return art;
+}
+
+// The frames of the controls (see above); false for a frame that is not one of them.
+bool SprHudControlFrame(int frame, SpriteSheetData& sheet, const HudControlArt& art, int k)
+{
+    const auto named = [&](int nested, int px, int py, const char* name) {
+        const int piece = sheet.AddPiece(nested, px * k, py * k, SPRITE_NESTED_FRAME);
+        sheet.frameModules.back().name = int16_t(sheet.AddName(name));
+        return piece;
+    };
+    const auto place = [&](int module, int px, int py, const char* name) {
+        const int piece = sheet.AddPiece(module, px * k, py * k);
+        sheet.frameModules.back().name = int16_t(sheet.AddName(name));
+        return piece;
+    };
+    const auto centred = [&](int module, int size) {
+        sheet.AddFrame(sheet.AddPiece(module, -size * k / 2, -size * k / 2), 1);
+    };
+    const int b = kHudControlButton, gap = 12;
+    switch (frame)
+    {
+    case 2:
+    {
+        const int first = named(kHudFireLayout, -(b + gap), -b / 2, "fire1");
+        named(kHudFireLayout, -(b + gap), -b / 2, "fire2");
+        named(kHudZoomButton, -(b + gap) + 8, -b / 2 - 32 - gap, "zoom");
+        named(194, -2 * (b + gap), -b / 2, "mortar_activate");
+        named(kHudFireLayout, -2 * (b + gap), -b / 2 - b - gap, "mine_layer");
+        sheet.AddFrame(first, 5);
+        return true;
+    }
+    case 8: sheet.AddFrame(named(kHudFireLayout, gap, -b / 2, "fire1m"), 1); return true;
+    case kHudFireLayout:
+    {
+        const int first = named(kHudFireOn, 0, 0, "bg_on");
+        named(kHudFireOff, 0, 0, "bg_off");
+        place(art.clear, b / 2, b / 2, "icon");
+        place(art.clear, b * 3 / 4, b * 3 / 4, "ammo");
+        place(art.clear, b / 2, b + 6, "reload");
+        place(art.clear, 0, 0, "fill");
+        sheet.AddFrame(first, 6);
+        return true;
+    }
+    case kHudFireOn: sheet.AddModuleFrame(art.fireOn); return true;
+    case kHudFireOff: sheet.AddModuleFrame(art.fireOff); return true;
+    case kHudZoomButton: sheet.AddModuleFrame(art.zoom); return true;
+    case kHudSpeedGauge:
+    {
+        const int first = place(art.gaugeBack, 0, 0, "bg");
+        place(art.gaugeNeedle, kHudGauge / 2 - 28, kHudGauge / 2 - 2, "needle");
+        place(art.clear, kHudGauge / 2 - 24, kHudGauge + 8, "text");
+        sheet.AddFrame(first, 3);
+        return true;
+    }
+    case 42:
+    {
+        const int first = place(art.lifeBack, 0, 0, "life_bg");
+        place(art.lifeFill, 0, 0, "life_bar");
+        sheet.AddFrame(first, 2);
+        return true;
+    }
+    case 112: centred(art.shell, kHudControlIcon); return true;
+    case 115: centred(art.mine, kHudControlIcon); return true;
+    case 119: centred(art.selected, 36); return true;
+    case 123: sheet.AddModuleFrame(art.arrowLeft, 4 * k, 12 * k); return true;
+    case 124: sheet.AddModuleFrame(art.arrowRight, 4 * k, 12 * k); return true;
+    case 125: sheet.AddModuleFrame(art.edge); return true;
+    case 126: sheet.AddModuleFrame(art.body); return true;
+    case 127: sheet.AddModuleFrame(art.tab); return true;
+    case 175: sheet.AddModuleFrame(art.toggleAll); return true;
+    case 176: sheet.AddModuleFrame(art.toggleTeam); return true;
+    case 179: centred(art.mortarIcon, 24); return true;
+    case 194:
+    {
+        const int first = sheet.AddPiece(art.mortarBack, 0, 0);
+        place(art.clear, b / 2, b / 2, "icon");
+        sheet.AddFrame(first, 2);
+        return true;
+    }
+    default:
+        if (frame >= 105 && frame < 105 + kHudAmmoKinds)
+        {
+            centred(art.ammo[frame - 105], kHudControlIcon);
+            return true;
+        }
+        return false;
+    }
+}
+
 SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
 {
     const int cellW = (kHudPanelW + kPanelGap) * k, cellH = (kHudPanelH + kPanelGap) * k;
@@ -532,10 +759,11 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
                        3 * kHudArrowW + 3 * kHudButton + 25 * kPanelGap) * k;
     const int artW = (2 * kHudSweep + 2 * kHudMarkerBarW + kHudIcon + 2 * kHudReticle + 2 * kHudCrossBg +
                       (2 + kHudCriticalCount + 8) * kHudIcon + 24 * kPanelGap) * k;
-    while (texW < kHudColumns * cellW || texW < bandW || texW < artW)
+    while (texW < kHudColumns * cellW || texW < bandW || texW < artW || texW < kHudControlsRowW * k)
         texW *= 2;
     const int artY = bandY + (kHudMapSize + kPanelGap) * k;
-    while (texH < artY + kHudSweep * k)
+    const int controlsY = artY + (kHudSweep + kPanelGap) * k;
+    while (texH < artY + kHudSweep * k || texH < controlsY + kHudControlsRowH * k)
         texH *= 2;
     SprImage img;
     img.Init(texW, texH);
@@ -565,12 +793,12 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
     std::vector<int> panels(static_cast<size_t>(kHudFrames));
     for (int i = 0; i < kHudFrames; ++i)
     {
-        if (i == 33 || i == 34)
+        if (i == 33 || i == 34 || i == kHudSweepModule)
         {
             // The reload sweep's square pictures (modules 33 and 34): a ring around the reticle, thicker for
-            // the second aiming type.
+            // the second aiming type; module 122 the fire button's sweep.
             const int x0 = ax;
-            ring(x0, kHudSweep, i == 33 ? 0.78f : 0.66f, 0.95f, 230);
+            ring(x0, kHudSweep, i == 33 ? 0.78f : i == 34 ? 0.66f : 0.7f, 0.95f, 230);
             panels[size_t(i)] = art(kHudSweep, kHudSweep);
             continue;
         }
@@ -776,6 +1004,8 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
         objectIconModules[o] = art(kHudIcon, kHudIcon);
     }
 
+    const HudControlArt controlArt = SprDrawHudControls(img, sheet, k, controlsY);
+
     // Pieces whose offsets are the module's own placement: markers centred on the drawing point.
     const auto centred = [&](int module, int size) {
         return sheet.AddFrame(sheet.AddPiece(module, -size * k / 2, -size * k / 2), 1);
@@ -787,6 +1017,8 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
     };
     for (int i = 0; i < kHudFrames; ++i)
     {
+        if (SprHudControlFrame(i, sheet, controlArt, k))
+            continue;
         switch (i)
         {
         case 0: sheet.AddFrame(int(sheet.frameModules.size()), 0); break;
@@ -797,7 +1029,8 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             named(12, -(kHudMapSize + 8 + kHudButton + 8), 8, "pause");
             named(kHudChatBox, -(kHudMapSize + 8 + 2 * (kHudButton + 8)), 8, "chat0");
             named(20, -(kHudMapSize + 8 + 3 * (kHudButton + 8)), 8, "camera");
-            sheet.AddFrame(first, 4);
+            named(126, -(kHudMapSize + 8), kHudMapSize + 24, "ammo_selection");
+            sheet.AddFrame(first, 5);
             break;
         }
         case 3: sheet.AddFrame(named(kHudSaveBox, -(kHudButton + 8), -(kHudButton + 8), "save"), 1); break;

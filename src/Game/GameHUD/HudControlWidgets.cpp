@@ -1,76 +1,74 @@
 #include "Game/GameHUD/HudControlWidgets.h"
 
+#include "Game/GameObjects/Weapons/MineLayer.h"
 #include "SDK/GameHUD/GameHUD.h"
-#include "SDK/Input/GameAction.h"
 
-HudAmmoSelector::HudAmmoSelector(CSprite* sheet, CFont* textFont) : HudObject(sheet, textFont)
+template <typename F> void TankHudControls::ForEach(F f)
 {
-    SetName("ammo");
-    actionId = HUD_ACTION_SELECT_AMMO;
-}
-
-bool HudAmmoSelector::SetCurrentById(int id)
-{
-    for (int i = 0; i < entryCount && i < MAX_ENTRIES; ++i)
-        if (entryIds[i] == id)
-        {
-            current = i;
-            return true;
-        }
-    return false;
-}
-
-void HudAmmoSelector::PostSelection(int index)
-{
-    if (index < 0 || index >= entryCount || index >= MAX_ENTRIES || !owningHud)
-        return;
-    owningHud->AddAction(
-        new GameActionInt(static_cast<GameActionId>(HUD_ACTION_SELECT_AMMO), HUD_ACTION_RELEASE, entryIds[index]));
+    HudObject* all[] = {fireButtons[0], fireButtons[1], secondaryFireButton, zoomButton,
+                        mortarButton,   mineButton,     ammoSelector};
+    for (HudObject* widget : all)
+        if (widget)
+            f(widget);
 }
 
 TankHudControls::TankHudControls(GameHUD* hud)
 {
-    const char* fireNames[FIRE_BUTTONS] = {"fire0", "fire1"};
+    const char* fireNames[FIRE_BUTTONS] = {"fire1", "fire1m"};
     for (int i = 0; i < FIRE_BUTTONS; ++i)
     {
-        fireButtons[i] = new HudButton(nullptr, nullptr);
+        fireButtons[i] = new HudFireButton(nullptr, nullptr);
         fireButtons[i]->SetName(fireNames[i]);
-        fireButtons[i]->actionId = 7;
-        fireButtons[i]->actionExtra = i;
+        fireButtons[i]->actionId = FIRE_ACTION;
+        fireButtons[i]->actionExtra = 0;
     }
+    secondaryFireButton = new HudFireButton(nullptr, nullptr);
+    secondaryFireButton->SetName("fire2");
+    secondaryFireButton->actionId = FIRE_ACTION;
+    secondaryFireButton->actionExtra = 1;
     zoomButton = new HudButton(nullptr, nullptr);
     zoomButton->SetName("zoom");
-    mortarButton = new HudButton(nullptr, nullptr);
-    mortarButton->SetName("mortar");
-    mortarButton->actionId = 84;
-    mineButton = new HudButton(nullptr, nullptr);
-    mineButton->SetName("mines");
+    zoomButton->actionId = ZOOM_ACTION;
+    zoomButton->actionExtra = 0;
+    mortarButton = new HudMortarButton(nullptr, nullptr);
+    mortarButton->SetName("mortar_activate");
+    mortarButton->actionId = MORTAR_ACTION;
+    mortarButton->actionExtra = 0;
+    mineButton = new HudFireButton(nullptr, nullptr);
+    mineButton->SetName("mine_layer");
+    mineButton->actionId = MORTAR_ACTION;
+    mineButton->actionExtra = 1;
+    mineButton->classFilter = MineLayer::s_typeId;
     ammoSelector = new HudAmmoSelector(nullptr, nullptr);
-    HudObject* all[] = {fireButtons[0], fireButtons[1], zoomButton, mortarButton, mineButton, ammoSelector};
-    for (HudObject* widget : all)
-        widget->SetOwningHud(hud);
+    ammoSelector->SetName("ammo_selection");
+    ForEach([hud](HudObject* widget) { widget->SetOwningHud(hud); });
 }
 
 TankHudControls::~TankHudControls()
 {
-    for (HudButton* button : fireButtons)
-        delete button;
-    delete zoomButton;
-    delete mortarButton;
-    delete mineButton;
-    delete ammoSelector;
+    // Widgets in a tree belong to it.
+    ForEach([](HudObject* widget) {
+        if (!widget->GetParent())
+            delete widget;
+    });
+}
+
+void TankHudControls::DetachAll()
+{
+    ForEach([](HudObject* widget) {
+        if (HudObject* parent = widget->GetParent())
+            parent->RemoveChild(widget);
+    });
 }
 
 void TankHudControls::HideAll()
 {
-    HudObject* all[] = {fireButtons[0], fireButtons[1], zoomButton, mortarButton, mineButton, ammoSelector};
-    for (HudObject* widget : all)
-        widget->Hide();
+    ForEach([](HudObject* widget) { widget->Hide(); });
 }
 
 void TankHudControls::ShowFireButtons(bool pulse)
 {
-    for (HudButton* button : fireButtons)
+    for (HudFireButton* button : fireButtons)
     {
         button->Show();
         if (pulse)
@@ -80,6 +78,6 @@ void TankHudControls::ShowFireButtons(bool pulse)
 
 void TankHudControls::StopFirePulse()
 {
-    for (HudButton* button : fireButtons)
+    for (HudFireButton* button : fireButtons)
         button->StopBlinking();
 }

@@ -1,39 +1,26 @@
 #pragma once
 // The tank HUD's control widgets that a mode may show, hide or pulse one by one (the tutorial reveals them
-// step by step): the two fire buttons, the zoom, mortar and mine-layer buttons and the ammunition selector.
-// They are the least the modes need so far: visibility, pulse and the selector's entries, current entry,
-// active flag, state and its selection action; the touch layout of the full HUD is still to grow.
+// step by step): the fire buttons "fire1" (main gun), "fire2" (the secondary weapon, in the mortar view) and
+// "fire1m" (the left-hand copy), the zoom, mortar and mine-layer buttons and the ammunition selector.
+//
+// Ownership: made with the HUD, so that a mode's flags (shown, pulse) live as long as the HUD; TankHUD::Build
+// hangs them into its groups (the tree then owns them) and takes them out again before a rebuild deletes the
+// old tree. Widgets without a parent are the HUD's to delete.
+#include "Game/GameHUD/HudAmmoSelector.h"
+#include "Game/GameHUD/HudFireButton.h"
+#include "Game/GameHUD/HudMortarButton.h"
 #include "SDK/GameHUD/HudButton.h"
 
 class GameHUD;
 
-// Game action that picks the ammunition of the entry whose id it carries.
-constexpr int HUD_ACTION_SELECT_AMMO = 58;
-
-class HudAmmoSelector : public HudObject
-{
-public:
-    static constexpr int MAX_ENTRIES = 4;
-
-    HudAmmoSelector(CSprite* sheet, CFont* textFont);
-    // The entry with that id becomes current; false (nothing changes) when there is none.
-    bool SetCurrentById(int id);
-    // Posts game action 58 (released) with the id of the entry at the index; nothing outside the entries or
-    // without an owning HUD.
-    void PostSelection(int index);
-
-    int entryIds[MAX_ENTRIES] = {0, 1, 2, 3};
-    int entryCount = 3;
-    int current = 0;   // index of the current entry
-    bool active = true; // answers touches
-    int state = 0;     // the selector's display state (the tutorial uses 1 and 3)
-};
-
 struct TankHudControls
 {
     static constexpr int FIRE_BUTTONS = 2;
+    static constexpr int FIRE_ACTION = 7;
+    static constexpr int MORTAR_ACTION = 84;
+    static constexpr int ZOOM_ACTION = 31;
 
-    // Made for the HUD (its actions go to it); the widgets stay outside the drawn tree.
+    // Made for the HUD (its actions go to it).
     explicit TankHudControls(GameHUD* hud);
     ~TankHudControls();
     TankHudControls(const TankHudControls&) = delete;
@@ -44,10 +31,17 @@ struct TankHudControls
     // Every fire button shown (pulsing) or stopped pulsing.
     void ShowFireButtons(bool pulse);
     void StopFirePulse();
+    // Takes every widget out of the tree it hangs in (not deleted), before that tree goes.
+    void DetachAll();
 
-    HudButton* fireButtons[FIRE_BUTTONS] = {}; // owned; action 7, main and secondary
-    HudButton* zoomButton = nullptr;           // owned
-    HudButton* mortarButton = nullptr;         // owned; action 84
-    HudButton* mineButton = nullptr;           // owned
-    HudAmmoSelector* ammoSelector = nullptr;   // owned
+    // fireButtons[0] is "fire1" (the main gun, right-middle group), fireButtons[1] "fire1m" (left-middle).
+    HudFireButton* fireButtons[FIRE_BUTTONS] = {};
+    HudFireButton* secondaryFireButton = nullptr; // "fire2", shown in the mortar view
+    HudButton* zoomButton = nullptr;              // "zoom", action 31
+    HudMortarButton* mortarButton = nullptr;      // "mortar_activate", action 84 value 0
+    HudFireButton* mineButton = nullptr;          // "mine_layer", action 84 value 1
+    HudAmmoSelector* ammoSelector = nullptr;      // "ammo_selection"
+
+private:
+    template <typename F> void ForEach(F f);
 };

@@ -1,12 +1,46 @@
 #include "Game/GameHUD/HudHighlight.h"
 
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/math/Matrix.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/sprite/Lib2D.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace hud_highlight_detail
+{
+// The API level whose device has no buffers of its own.
+constexpr int32_t kNoBufferApiLevel = 3;
+BufferObject* g_vertexBuffer = nullptr; // shared by every overlay
+BufferObject* g_indexBuffer = nullptr;
+} // namespace hud_highlight_detail
+
+void HudHighlight::CreateBuffers()
+{
+    namespace d = hud_highlight_detail;
+    if (!Graphics::GetInstance() || g_GraphicsInfo.apiLevel == d::kNoBufferApiLevel)
+        return;
+    if (!d::g_vertexBuffer)
+        d::g_vertexBuffer = CreateVertexBuffer("HUDHIGHLIGHT", VERTEX_BUFFER_BYTES, true);
+    if (!d::g_indexBuffer)
+        d::g_indexBuffer = CreateIndexBuffer("HUDHIGHLIGHT", INDEX_BUFFER_BYTES, true);
+}
+
+void HudHighlight::DestroyBuffers()
+{
+    namespace d = hud_highlight_detail;
+    delete d::g_vertexBuffer;
+    delete d::g_indexBuffer;
+    d::g_vertexBuffer = d::g_indexBuffer = nullptr;
+}
+
+bool HudHighlight::HasBuffers() { return hud_highlight_detail::g_vertexBuffer && hud_highlight_detail::g_indexBuffer; }
 
 HudHighlight::HudHighlight()
 {
@@ -84,6 +118,18 @@ void HudHighlight::Update(bool force)
             for (uint16_t i : cell)
                 indices[n++] = i;
         }
+    if (!HasBuffers())
+        return;
+    if (void* out = hud_highlight_detail::g_vertexBuffer->MapNext())
+    {
+        std::memcpy(out, vertices, sizeof(vertices));
+        hud_highlight_detail::g_vertexBuffer->Unmap();
+    }
+    if (void* out = hud_highlight_detail::g_indexBuffer->MapNext())
+    {
+        std::memcpy(out, indices, sizeof(indices));
+        hud_highlight_detail::g_indexBuffer->Unmap();
+    }
 }
 
 void HudHighlight::Render()
@@ -94,6 +140,31 @@ void HudHighlight::Render()
     if (!lib->Is2DMode())
         lib->Begin2D();
     lib->Flush(CLib2D::DRAW_COLOR_TEX);
+    Graphics* device = Graphics::GetInstance();
+    if (device && HasBuffers())
+    {
+        // The mesh from the shared buffers, over whatever the 2D batch held, with no clip.
+        lib->PushClip();
+        lib->Submit();
+        lib->SetClipRect(0.0f, 0.0f, lib->GetTargetWidth(), lib->GetTargetHeight());
+        Texture2D* previousTexture = device->GetPendingTexture(0);
+        BlendState* previousBlend = device->blendState;
+        device->SetPendingTexture(0, mask);
+        for (float& c : device->color)
+            c = alpha;
+        device->blendState = BlendState::AlphaBlend;
+        device->depthState = DepthState::WriteOnly;
+        device->rasterizerState = RasterizerState::CullNone;
+        device->SetCurrentBuffer(hud_highlight_detail::g_vertexBuffer);
+        device->SetCurrentBuffer(hud_highlight_detail::g_indexBuffer);
+        device->DrawWithTransform(nullptr, nullptr, INDEX_COUNT, Matrix::Identity);
+        for (float& c : device->color)
+            c = 1.0f;
+        device->blendState = previousBlend;
+        device->SetPendingTexture(0, previousTexture);
+        lib->PopClip();
+        return;
+    }
     Texture2D* previous = lib->GetTexture();
     lib->SetTexture(mask);
     lib->SetColorMul(alpha, alpha, alpha, alpha);

@@ -4,11 +4,17 @@
 // 6 x 6 vertex mesh whose edge cells stretch the halves of the mask picture
 // "data/sprites/highlightmask.png", so the hole has round corners of radius min(width, height) / 2. Both
 // users pass the screen size as the band, so the dark part reaches past the screen edges. Main thread only.
+//
+// The mesh goes through two dynamic buffers that every overlay shares ("HUDHIGHLIGHT", 36 vertices and 150
+// 16-bit indices), made by CreateBuffers (the menus' set-up calls it) and deleted by DestroyBuffers. Without
+// them (no graphics device, a device without GPU buffers, or before CreateBuffers) the overlay still keeps
+// its mesh in memory and draws it through the 2D batch instead, so a tutorial step shows it either way.
 #include "SDK/Graphics/VertexTypes.h"
 #include "SDK/math/Vector2.h"
 
 #include <cstdint>
 
+class BufferObject;
 class Texture2D;
 
 class HudHighlight
@@ -17,6 +23,16 @@ public:
     static constexpr int VERTEX_COUNT = 36;
     static constexpr int INDEX_COUNT = 150;
     static constexpr float MOVE_TIME = 0.6f; // seconds
+    static constexpr uint32_t VERTEX_BUFFER_BYTES = 864; // 36 vertices of 24 bytes
+    static constexpr uint32_t INDEX_BUFFER_BYTES = 300;  // 150 16-bit indices
+    static_assert(VERTEX_COUNT * sizeof(VertexPosColorTex) == VERTEX_BUFFER_BYTES);
+    static_assert(INDEX_COUNT * sizeof(uint16_t) == INDEX_BUFFER_BYTES);
+
+    // Makes the two shared buffers when they do not exist; without a graphics device or on a device without
+    // GPU buffers both stay null.
+    static void CreateBuffers();
+    static void DestroyBuffers();
+    static bool HasBuffers();
 
     // Every vector (0, 0), the mask loaded, alpha 1, then the mesh built once.
     HudHighlight();
@@ -30,7 +46,7 @@ public:
     void Complete();
     // Advances the move by the step time and rebuilds the mesh; without a move nothing happens unless forced.
     void Update(bool force);
-    // Draws the mesh at the current alpha.
+    // Draws the mesh at the current alpha: from the shared buffers when they exist, else through the 2D batch.
     void Render();
     bool IsMoving() const { return duration != 0.0f; }
 

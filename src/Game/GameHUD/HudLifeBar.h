@@ -20,12 +20,16 @@ public:
 
     HudLifeBar(CSprite* sprite, CFont* font);
 
+    // Finds the layout's "life_bg" and "life_bar" elements in the current frame (each a frame or a module).
+    void Init() override;
     // Follows the tracked object's life, then runs the trail and the swell clock.
     void Update() override;
-    // A plain bar: the fill, the trail, the outline and the text.
+    // The bar from the layout's pictures when it names them (the trail in dark grey), else a plain fill with
+    // its trail; the background picture or an outline; the text.
     void Draw() override;
 
-    // Values below 0 count as 0; a gain ends the trail at once, a loss starts it. The mirror gets the same value.
+    // Values below 0 or not finite count as 0; a gain ends the trail at once, a loss starts it. The mirror gets
+    // the same value; a chain of mirrors that comes back to a bar stops there (each bar is set once).
     virtual void SetValue(float x);
     virtual void SetMaximum(float amount) { maximum = amount; }
     virtual void SetMirror(HudLifeBar* bar) { mirror = bar; }
@@ -48,5 +52,13 @@ public:
     float trailTime = 0.0f;     // seconds left
     float trailDuration = 2.0f; // seconds
     bool hideWhenEmpty = false;
+    int bgFrame = -1, bgModule = -1;
+    int barFrame = -1, barModule = -1;
+    float barWidth = 0.0f, barHeight = 0.0f; // pixels, of the "life_bar" element
+    Vector2 scale{1.0f, 1.0f};               // sprite scale of the bar
     Vector2 textOffset;
+
+private:
+    void DrawSpriteBar(float x, float y, float k);
+    bool settingValue = false; // stops a mirror chain that comes back to this bar
 };

@@ -15,6 +15,7 @@
 #include "SDK/utils/Debug.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -91,7 +92,12 @@ void HudTutorialTips::ShowTip(TutorialTipEntry* entry)
     if (textScale > 1.0f)
         textScale = 1.0f;
     ReleasePicture();
-    if (entry->image)
+    // A picture name from the tip table stays inside the tutorials folder: one that climbs out or starts at
+    // the root is refused, and the tip shows without a picture.
+    const bool badName = entry->image && (std::strstr(entry->image, "..") || entry->image[0] == '/');
+    if (badName)
+        DebugLog("\nTUTORIAL TIP PICTURE REFUSED %s", entry->image);
+    if (entry->image && !badName)
     {
         char path[256];
         std::snprintf(path, sizeof(path), "data/sprites/tutorials/%s", entry->image);
@@ -203,6 +209,35 @@ void HudTutorialTips::DrawTip()
     }
     lib->Flush(CLib2D::DRAW_COLOR_TEX);
     lib->SetColorMulAll(1.0f);
+}
+
+bool HudTutorialTips::Refuses() const
+{
+    return (cooldown > 0.0f && !showing) || !enabled || !visible || !shown;
+}
+
+bool HudTutorialTips::OnTouchDown(int id, int x, int y)
+{
+    if (Refuses() || touchId != -1 || !HitTest(static_cast<float>(x), static_cast<float>(y)))
+        return false;
+    touchId = id;
+    return true;
+}
+
+bool HudTutorialTips::OnTouchUp(int id, int /*x*/, int /*y*/)
+{
+    if (Refuses() || touchId == -1 || id != touchId)
+        return false;
+    touchId = -1;
+    if (showing)
+        closing = true;
+    else if (tipsEnabled && pending.Length() > 0)
+    {
+        TutorialTipEntry* first = pending[0];
+        pending.RemoveAt(0);
+        ShowTip(first);
+    }
+    return true;
 }
 
 bool HudTutorialTips::HitTest(float x, float y)

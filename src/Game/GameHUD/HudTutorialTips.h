@@ -32,7 +32,19 @@ public:
     // The darkened screen, frame, picture and text at the current opacity.
     void DrawTip();
     bool HitTest(float x, float y) override;
+    // Both refuse while cooling down with no tip up, or while the panel is not active, visible and shown.
+    // A press is taken when it hits and no touch is held; its release closes a tip on screen, or else shows
+    // the first pending tip (tips enabled). While a tip is up a press anywhere hits.
+    bool OnTouchDown(int touchId, int x, int y) override;
+    bool OnTouchUp(int touchId, int x, int y) override;
     bool OnTouchMove(int, int, int) override { return false; }
+    bool ClaimsTouch() const { return true; }
+    struct Point
+    {
+        float x, y;
+    };
+    // The top-left corner of the tip button's touch area.
+    Point GetButtonPosition() const { return Point{buttonRect[0], buttonRect[1]}; }
 
     CFont* textFont = nullptr; // not owned
     bool showing = false;
@@ -52,6 +64,7 @@ public:
 
 private:
     void ReleasePicture();
+    bool Refuses() const;
 };
 
 // The one panel, made on first use.

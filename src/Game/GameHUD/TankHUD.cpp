@@ -59,32 +59,6 @@ bool IsMinimap(const HudObject* object)
 }
 } // namespace tank_hud_detail
 
-HudKeyboard::HudKeyboard(CSprite* sprite_, CFont* font_) : HudObject(sprite_, font_) {}
-
-void HudKeyboard::OnChar(int c)
-{
-    if (c == 8)
-    {
-        if (length > 0)
-            text[--length] = 0;
-        return;
-    }
-    if (c < 32 || c > 255 || length >= MAX_TEXT - 1)
-        return;
-    text[length++] = static_cast<char>(c);
-    text[length] = 0;
-}
-
-void HudKeyboard::DrawOnTop()
-{
-    if (!shown || !font)
-        return;
-    char16_t wide[MAX_TEXT + 2] = {u'>', u' '};
-    for (int i = 0; i < length; ++i)
-        wide[i + 2] = static_cast<unsigned char>(text[i]);
-    font->DrawString(wide, 8.0f, static_cast<float>(ScreenHeight) * 0.75f, 0);
-}
-
 TankHUD::TankHUD()
 {
     keyboard = CreateKeyboard(nullptr, font);
@@ -138,7 +112,7 @@ HudObject* TankHUD::CreateKeyboard(CSprite* sprite, CFont* keyboardFont)
 void TankHUD::DrawKeyboardOnTop()
 {
     if (HudKeyboard* k = GetKeyboard())
-        k->DrawOnTop();
+        k->DrawKeyboard();
 }
 
 void TankHUD::OnChatKeyboardChar(int c)
@@ -150,19 +124,23 @@ void TankHUD::OnChatKeyboardChar(int c)
 void TankHUD::ShowKeyboard()
 {
     if (keyboard)
-        keyboard->shown = true;
+        keyboard->Show();
 }
 
 void TankHUD::HideKeyboard()
 {
     if (keyboard)
-        keyboard->shown = false;
+        keyboard->Hide();
 }
 
 void TankHUD::ToggleKeyboard()
 {
-    if (keyboard)
-        keyboard->shown = !keyboard->shown;
+    if (!keyboard)
+        return;
+    if (keyboard->visible)
+        HideKeyboard();
+    else
+        ShowKeyboard();
 }
 
 void TankHUD::SetOwner(GameObject* object)
@@ -175,6 +153,7 @@ void TankHUD::SetOwner(GameObject* object)
         miniMap->followed = object;
     if (lifeBar && object)
         lifeBar->SetMaximum(object->GetMaxLife());
+    BindControls(object);
 }
 
 void TankHUD::Update()
@@ -186,9 +165,9 @@ void TankHUD::Update()
     // An owner whose weapons came after it was set still gets its main gun bound.
     if (owner && tankCrosshair && !tankCrosshair->weapon && owner->GetWeapons().Length() > 0)
         tankCrosshair->SetWeapon(owner->GetWeapons()[0]);
-    // A maximum of 0 would divide by nothing: the bar then stays as it was.
-    if (lifeBar && owner && owner->GetMaxLife() != 0.0f)
-        lifeBar->SetValue(owner->GetLife() / owner->GetMaxLife());
+    // A maximum of 0 or less has nothing to divide by: the life counts as 0.
+    if (lifeBar && owner)
+        lifeBar->SetValue(owner->GetMaxLife() > 0.0f ? owner->GetLife() / owner->GetMaxLife() : 0.0f);
     if (AreZoomButtonsShown())
     {
         zoomButtonsTimer -= FrameTime;
@@ -338,6 +317,8 @@ void TankHUD::Build()
         damageIndicator->GetParent()->RemoveChild(damageIndicator);
     if (tankCrosshair && tankCrosshair->GetParent())
         tankCrosshair->GetParent()->RemoveChild(tankCrosshair);
+    if (controls)
+        controls->DetachAll();
     GameHUD::Build();
     CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
     delete oldRoot;
@@ -477,6 +458,7 @@ void TankHUD::Build()
     root->RemoveChild(zoomButtonsGroup);
     root->AddChild(zoomButtonsGroup, false);
 
+    BuildControls(sheet);
     for (HudObject* widget : {static_cast<HudObject*>(mainMessage), static_cast<HudObject*>(console),
                               static_cast<HudObject*>(save), static_cast<HudObject*>(lifeBar),
                               static_cast<HudObject*>(matchTimer), static_cast<HudObject*>(skullScore)})

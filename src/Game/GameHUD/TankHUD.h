@@ -9,6 +9,7 @@
 #include "Game/GameHUD/HudControlWidgets.h"
 #include "Game/GameHUD/HudCrosshairTank.h"
 #include "Game/GameHUD/HudDamageIndicator.h"
+#include "Game/GameHUD/HudKeyboard.h"
 #include "Game/GameHUD/TankStatusHudDial.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudObject.h"
@@ -78,23 +79,6 @@ constexpr uint32_t TANK_HUD_ELEMENT_MORTAR = 0x0800; // while the mortar is aime
 // The visibility mask new widgets of the tank HUD get: every bit but the map view, respawn wait and cinematic.
 constexpr uint32_t TANK_HUD_DEFAULT_MASK = 0xFFFF7DDFu;
 
-class HudKeyboard : public HudObject
-{
-public:
-    static constexpr int MAX_TEXT = 128; // bytes with the terminator
-
-    HudKeyboard(CSprite* sprite, CFont* font);
-    bool CapturesInput() const override { return true; }
-    // Backspace removes the last character; other characters of 32..255 are appended while there is room.
-    void OnChar(int c);
-    // The typed line over the screen's bottom while open.
-    void DrawOnTop();
-    bool IsOpen() const { return shown; }
-
-    char text[MAX_TEXT] = {};
-    int length = 0;
-};
-
 class HudDominationBar;
 class HudTeamLabel;
 
@@ -114,7 +98,12 @@ public:
     GameHUD* AsDerivedHud() override { return this; }
     void OnObjectRemoved(GameObject* object) override;
 
-    bool IsChatKeyboardOpen() const override { return keyboard && keyboard->shown; }
+    bool IsChatKeyboardOpen() const override { return keyboard && keyboard->visible; }
+    // The chat keyboard takes a touch before the tree; a release also ends the auto-aimer's last target, even
+    // while the HUD is disabled.
+    bool OnTouchDown(int touchId, int x, int y) override;
+    bool OnTouchUp(int touchId, int x, int y) override;
+    bool OnTouchMove(int touchId, int x, int y) override;
     void OnChatKeyboardChar(int c) override;
     virtual void ShowKeyboard();
     virtual void HideKeyboard();
@@ -143,6 +132,8 @@ public:
     HUDSkullScore* skullScore = nullptr;       // "skullScore", the player's kills
     TankStatusHudDial statusDial;              // the followed tank's system icons
     TankHudControls* controls = nullptr;       // fire, zoom, mortar, mine buttons and the ammunition selector
+    HudObjectGroup* rightMiddleGroup = nullptr; // "right_middle": the fire, zoom, mine and mortar buttons
+    HudObjectGroup* leftMiddleGroup = nullptr;  // "left_middle": "fire1m" (the group is never shown)
     HudDamageIndicator* damageIndicator = nullptr; // arrows toward the owner's attackers; the tree's once built
     HudWeaponNotice hitIndicator;              // the owner was hit (with or without damage)
     HudWeaponNotice hitMarker;                 // the owner's shot hit something
@@ -198,6 +189,10 @@ protected:
     void DrawKeyboardOnTop() override;
 
 private:
+    // The control widgets hung into their groups ("right_middle", "left_middle", the selector in "right_top").
+    void BuildControls(CSprite* sheet);
+    // The owner's weapons decide the selector's entries and which fire buttons stand in their groups.
+    void BindControls(GameObject* object);
     // A group of the root at the anchor, laid out from its layout frame, with that visibility mask.
     HudObjectGroup* MakeGroup(const char* name, int32_t anchor, int frame, uint32_t mask);
     // A widget of the group placed from the group's layout frame.

@@ -644,14 +644,14 @@ void GameModeTutorial::RunPhase5()
         if (selector)
         {
             selector->Show();
-            selector->SetCurrentById(2);
-            selector->PostSelection(2);
+            selector->SetSelectedById(2);
+            selector->SendSelection(2);
         }
     }
     else if (m_step == 1)
     {
         if (selector)
-            selector->active = false;
+            selector->enabled = false;
         if (m_timer > 9.0f)
         {
             if (tank)
@@ -668,7 +668,7 @@ void GameModeTutorial::RunPhase5()
     {
         GiveControlsBack(tank);
         if (selector)
-            selector->active = true;
+            selector->enabled = true;
         ShowTutorialMessage(1414, 10.0f);
         m_step = 3;
         PlaceWaypoint("kill_enemies");
@@ -741,10 +741,10 @@ void GameModeTutorial::RunPhase6()
         m_step = 2;
         if (selector)
         {
-            selector->active = true;
+            selector->enabled = true;
             selector->state = 1;
-            selector->SetCurrentById(1);
-            selector->PostSelection(1);
+            selector->SetSelectedById(1);
+            selector->SendSelection(1);
         }
         if (hud)
         {

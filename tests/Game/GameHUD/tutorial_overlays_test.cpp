@@ -153,3 +153,62 @@ TEST_F(TutorialOverlays, TheShownTipsSurviveASaveByTheirPlaceInTheCatalogue)
         }
     }
 }
+
+// The tip panel's life cycle on its own clock (0.1 s steps): a release during the fade-in fades out from where
+// the opacity stood, a faded-out tip leaves the tip button refusing for 30 s until a tip is queued, a tip is
+// queued once, a tip on screen can be queued, and a picture name that climbs out of the tutorials folder is
+// refused while the tip still shows.
+TEST_F(TutorialOverlays, TheTipPanelFadesQueuesAndCoolsDownAsItsUsersExpect)
+{
+    HudTutorialTips* tips = GetHudTutorialTips();
+    ASSERT_NE(tips, nullptr);
+    TutorialTipEntry first(35, 36, nullptr, 0), second(37, 38, nullptr, 0);
+    tips->ShowTip(&first);
+    tips->Update();
+    tips->Update();
+    tips->Update();
+    EXPECT_NEAR(tips->opacity, 0.3f, 1e-4f);
+    // A press and release anywhere closes the tip: the fade-out starts from 0.3, not from 1.
+    ASSERT_TRUE(tips->OnTouchDown(0, 5, 5));
+    ASSERT_TRUE(tips->OnTouchUp(0, 5, 5));
+    EXPECT_TRUE(tips->closing);
+    tips->Update();
+    EXPECT_NEAR(tips->opacity, 0.2f, 1e-4f);
+    // Gone after about three more steps (the float sum may leave a hair for a fourth), not the ten a fade
+    // from 1 takes.
+    int steps = 1;
+    while (tips->showing && steps < 20)
+    {
+        tips->Update();
+        ++steps;
+    }
+    EXPECT_LE(steps, 4);
+    EXPECT_FALSE(tips->showing);
+    EXPECT_NEAR(tips->cooldown, 30.0f, 1e-4f);
+    // The tip button refuses while cooling down, pending tip or not.
+    tips->pending.Insert(0, &second);
+    const float bx = tips->GetButtonPosition().x + 2.0f, by = tips->GetButtonPosition().y + 2.0f;
+    EXPECT_FALSE(tips->OnTouchDown(1, int(bx), int(by)));
+    tips->pending.Clear();
+    // Queuing clears the cooldown at once; queuing the same tip again adds no copy.
+    tips->QueueTip(&second);
+    EXPECT_FLOAT_EQ(tips->cooldown, 0.0f);
+    tips->cooldown = 12.0f;
+    tips->QueueTip(&second);
+    EXPECT_EQ(tips->pending.Length(), 1);
+    EXPECT_FLOAT_EQ(tips->cooldown, 12.0f) << "a tip already pending leaves the cooldown";
+    // A tip on screen can still be queued; showing a pending tip takes it off the list.
+    tips->ShowTip(&first);
+    tips->QueueTip(&first);
+    EXPECT_EQ(tips->pending.Length(), 2);
+    EXPECT_EQ(tips->pending[0], &first);
+    tips->ShowTip(&second);
+    EXPECT_EQ(tips->pending.Length(), 1);
+    EXPECT_EQ(tips->pending[0], &first);
+    // A picture named past the folder is not loaded; the tip shows without it.
+    TutorialTipEntry climbing(39, 40, "../../configs/settings.cfg", 0);
+    tips->ShowTip(&climbing);
+    EXPECT_TRUE(tips->showing);
+    EXPECT_EQ(tips->picture, nullptr);
+    tips->HideNow();
+}
