@@ -2,6 +2,7 @@
 
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MenuNavigation.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"

@@ -232,7 +232,7 @@ std::u16string StatisticsMenuFrame::CellText(int column, int row, bool isOnline)
         text[0] = 0;
         break;
     }
-    return Widen(text);
+    return statistics_frame_detail::Widen(text);
 }
 
 void StatisticsMenuFrame::RefreshColumns()

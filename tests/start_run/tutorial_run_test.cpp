@@ -96,7 +96,7 @@ void TutorialRunProbe()
             if (tutorial->IsTipOpen() && s.stepFrames > 50)
             {
                 s.controlsHiddenUnderTip = hud && !hud->controls->fireButtons[0]->shown &&
-                                           !hud->controls->mortarButton->shown && !hud->statusDial.shown;
+                                           !hud->controls->mortarButton->shown && !hud->statusDial->shown;
                 s.capture = true;
                 GetKeyboard().rawKeys[K_Space] = 1;
                 TutorialRunNext();
