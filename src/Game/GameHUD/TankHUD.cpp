@@ -56,6 +56,7 @@ constexpr int kSkullKinds[3][2] = {{50, 197}, {10, 196}, {1, 195}};
 constexpr int kMainMessageFont = 2;
 constexpr int kLifeBarTextCentred = 5;
 constexpr uint32_t kMapViewMask = 0x20;
+constexpr float kDominationBarY = 100.0f; // times the UI scale
 constexpr int kStatusDialAction = 33;
 constexpr int kStatusDialValue = 5;
 constexpr float kRespawnTextY = 60.0f; // above the screen's bottom, times the UI scale
@@ -607,7 +608,10 @@ HudDominationBar* TankHUD::AttachWidget(int mode)
         dominationBar = new HudDominationBar(root->sprite, GetFont(tank_hud_detail::kMainMessageFont));
         dominationBar->SetName("domination");
         dominationBar->visibilityMask = TANK_HUD_DEFAULT_MASK;
+        dominationBar->anchorKind = HUD_ANCHOR_NONE;
         root->AddChild(dominationBar, true);
+        // Centred under the match clock and the main message.
+        dominationBar->SetPosition(0.5f * float(ScreenWidth), tank_hud_detail::kDominationBarY * UIScaleY);
     }
     dominationBar->SetMode(mode);
     return dominationBar;

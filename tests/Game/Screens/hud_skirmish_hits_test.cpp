@@ -1,7 +1,8 @@
 // The tank HUD in a seeded headless match on the sample skirmish (the game screen's load, 24 steps a second):
 // an enemy set on the player's tank hits it, and each hit marks the status dial with that enemy as its source
 // and puts a damage arrow that points at it; the minimap takes the map's top view; the drowning warning (and
-// its bubbles) comes only with the tank below the water's height.
+// its bubbles) stays off while the tank stands on the ground (the sample ground lies above the water
+// everywhere; the warning's rule under water is checked on its own in the GameHUD tests).
 #include "Game/GameHUD/HudDamageIndicator.h"
 #include "Game/GameHUD/HudWarnings.h"
 #include "Game/GameHUD/TankHUD.h"
@@ -15,6 +16,7 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameAI.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Sound/SoundSource.h"
 #include "SkirmishMatchFixture.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,12 @@ class HudSkirmishHits : public SkirmishMatchFixture<>
 {
 protected:
     void SetUp() override { SetUpSkirmishData(9797u, 97); }
+    // A step and a frame: the game updates its HUD once per drawn frame, the fixture's step draws none.
+    void StepAndFrame()
+    {
+        Step();
+        mode->UpdateHud();
+    }
     std::vector<TankObject*> Enemies() const
     {
         std::vector<TankObject*> out;
@@ -74,7 +82,7 @@ TEST_F(HudSkirmishHits, AnEnemysHitsMarkTheDialAndPointArrowsAtIt)
     EXPECT_FALSE(hud->bigMap->shown);
 
     for (int i = 0; i < 48; ++i)
-        Step();
+        StepAndFrame();
     for (TankObject* enemy : Enemies())
         if (GameActor* actor = enemy->GetActor())
             if (actor->GetAI())
@@ -88,7 +96,7 @@ TEST_F(HudSkirmishHits, AnEnemysHitsMarkTheDialAndPointArrowsAtIt)
             guarded += enemy->IsInvulnerable() ? 1 : 0;
         if (guarded == 0 && !player->IsInvulnerable())
             break;
-        Step();
+        StepAndFrame();
     }
     // One enemy 25 m ahead of the player, facing it; the others far off to the side.
     const Vector3 ahead = Vector3(player->GetTransform().GetColumn3(2) * -1.0f);
@@ -104,7 +112,12 @@ TEST_F(HudSkirmishHits, AnEnemysHitsMarkTheDialAndPointArrowsAtIt)
         }
     PlaceTank(shooter, player->GetPosition() + hull * 25.0f, hull * -1.0f);
     for (int i = 0; i < 24; ++i)
-        Step();
+        StepAndFrame();
+    // Marks and arrows of the shots fired while the tanks settled run out first.
+    for (int i = 0; i < 24 * 6; ++i)
+        StepAndFrame();
+    ASSERT_EQ(hud->statusDial->GetHits().Length(), 0);
+    ASSERT_EQ(hud->damageIndicator->GetEntries().Length(), 0);
     auto* controller = dynamic_cast<NavigatorAIController*>(shooter->GetActor()->GetController());
     ASSERT_NE(controller, nullptr);
     controller->AttackTargetOnly(player, -1.0f);
@@ -117,7 +130,7 @@ TEST_F(HudSkirmishHits, AnEnemysHitsMarkTheDialAndPointArrowsAtIt)
     };
     int steps = 0;
     for (; steps < 24 * 20 && hitsBy(shooter) == 0; ++steps)
-        Step();
+        StepAndFrame();
     ASSERT_GT(hitsBy(shooter), 0) << "the enemy hit the player within 20 s";
     // The arrow of the newest hit points at the shooter.
     const auto& arrows = hud->damageIndicator->GetEntries();
@@ -126,24 +139,23 @@ TEST_F(HudSkirmishHits, AnEnemysHitsMarkTheDialAndPointArrowsAtIt)
     const float toShooter = std::atan2(d.x, -d.z);
     const float apart = std::remainder(arrows[arrows.Length() - 1].worldAngle - toShooter, 6.2831853f);
     EXPECT_LT(std::fabs(apart), 0.25f) << "radians off the shooter";
-    // The dial's marks go after five seconds.
-    for (int i = 0; i < 24 * 6 && hitsBy(shooter) > 0; ++i)
-    {
-        shooter->GetActor()->GetAI()->SetEnabled(false);
-        Step();
-    }
+    EXPECT_EQ(hud->statusDial->GetHits().Length(), hitsBy(shooter)) << "no other tank hit the player";
+    // The shooter stilled and sent far off: its marks go after five seconds.
+    shooter->GetActor()->GetAI()->SetEnabled(false);
+    PlaceTank(shooter, player->GetPosition() + side * -400.0f, hull);
+    int left = 0;
+    for (; left < 24 * 8 && hitsBy(shooter) > 0; ++left)
+        StepAndFrame();
     EXPECT_EQ(hitsBy(shooter), 0);
+    EXPECT_LE(left, 24 * 5 + 1) << "steps until the last mark went";
 
-    // On the ground the tank is not drowning; under the water's height it is, with the tank's own air.
+    // On the ground the tank is not drowning, and no bubbles play.
     ASSERT_NE(hud->warnings, nullptr);
     hud->warnings->StepTimes(player, kStep);
     EXPECT_FALSE(player->IsBelowZeroHeight());
     EXPECT_FALSE(hud->warnings->drowning);
-    const Vector3 dry = player->GetPosition();
-    player->SetPosition(Vector3(dry.x, -20.0f, dry.z));
-    hud->warnings->StepTimes(player, kStep);
-    EXPECT_TRUE(hud->warnings->drowning);
-    EXPECT_GT(hud->warnings->drownRatio, 0.0f) << "air left at first";
-    EXPECT_LE(hud->warnings->drownRatio, 1.0f);
-    player->SetPosition(dry);
+    EXPECT_EQ(hud->warnings->drownTime, 0.0f);
+    EXPECT_EQ(player->GetDrownTime(), 0.0f);
+    if (hud->warnings->bubbles)
+        EXPECT_FALSE(hud->warnings->bubbles->IsPlaying());
 }
