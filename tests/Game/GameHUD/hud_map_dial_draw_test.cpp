@@ -126,6 +126,37 @@ TEST_F(HudMapDrawTest, TheMinimapShowsTheTopViewCentredOnItsOwnerAndTurnedByTheC
     hud.SetOwner(nullptr);
 }
 
+TEST_F(HudMapDrawTest, TheBigMapCoversASquareOfTheScreensHeightOverADarkenedScreen)
+{
+    ASSERT_TRUE(sheet && sheet->IsLoaded());
+    Scene scene;
+    scene.topViewTexture = LoadTexture("data/terrain/sample/topview.png", FilterState::Linear, WrapState::Clamp, false);
+    ASSERT_NE(scene.topViewTexture, nullptr);
+    scene.topViewSize = 1000.0f;
+    TankHudMap big(sheet, nullptr, true);
+    big.currentFrame = TankHudMap::FRAME;
+    // A square of 200 (the height of a 320 x 200 game view) in the middle of the target.
+    big.SetRect(-100, -100, 200, 200);
+    big.SetPosition(160.0f, 160.0f);
+    // A light screen under it.
+    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    lib->Begin2D();
+    big.Draw();
+    lib->End2D();
+    const std::vector<uint8_t> rgba = ReadBackAndSave("hud_map_big.png");
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    // The whole picture inside: its axes cross at the middle, the field around.
+    EXPECT_TRUE(IsAxisBlue(At(rgba, 160, 100)));
+    EXPECT_TRUE(IsAxisBlue(At(rgba, 100, 160)));
+    EXPECT_TRUE(IsField(At(rgba, 130, 130)));
+    EXPECT_TRUE(IsField(At(rgba, 250, 250)) || IsField(At(rgba, 245, 245)));
+    // Outside it the light screen darkened by black at 180 of 255.
+    const auto outside = At(rgba, 20, 160);
+    EXPECT_LT(outside[0], 80);
+    EXPECT_GT(outside[0], 40);
+}
+
 TEST_F(HudMapDrawTest, AHitPartOfTheDialLightsRed)
 {
     ASSERT_TRUE(sheet && sheet->IsLoaded());
