@@ -1,14 +1,22 @@
 // The match HUD's per-frame costs: 200 on-screen markers updated (projection, edge arrows, colour, fade) and
-// sorted farthest first; and the tank crosshair's line search (five rays of 300 m through an empty physics
-// world, the longest search) per second. Goals: markers under 0.5 ms a frame, a search under 0.1 ms.
+// sorted farthest first; the tank crosshair's line search (five rays of 300 m through an empty physics
+// world, the longest search) per second; the minimap with 16 tanks updated and drawn over the sample terrain's
+// top view into a 256 x 256 window (Xvfb, Mesa llvmpipe). Goals: markers under 0.5 ms a frame, a search under
+// 0.1 ms, the minimap under 0.3 ms a frame.
 #include "Game/GameHUD/HEScreen.h"
 #include "Game/GameHUD/HudCrosshairTank.h"
 #include "Game/GameHUD/TankHUD.h"
+#include "Game/GameHUD/TankHudMap.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/sprite/Sprite.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Graphics/Scene.h"
+
+#include "BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,3 +111,54 @@ void BM_CrosshairSearch1500(benchmark::State& state)
 }
 BENCHMARK(BM_CrosshairSearch1500)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+namespace
+{
+class BenchMapTank : public BenchObject
+{
+public:
+    BenchMapTank(uint8_t team, const Vector3& at) : BenchObject(team, at)
+    {
+        m_showOnMap = 1;
+        m_iconFrame = 134;
+    }
+};
+} // namespace
+
+void BM_MinimapSixteenTanks(benchmark::State& state)
+{
+    if (!Bench().lib)
+        return state.SkipWithError("no OpenGL 3.3 context");
+    FrameTime = 1.0f / 30.0f;
+    HudWorld world;
+    CSprite sheet;
+    if (!sheet.LoadFromFile("data/sprites/hud.bspr", 1.0f, false, false))
+        return state.SkipWithError("no HUD sheet (run datagen)");
+    world.scene->topViewTexture =
+        LoadTexture("data/terrain/sample/topview.png", FilterState::Linear, WrapState::Clamp, false);
+    world.scene->topViewSize = 1000.0f;
+    TankHudMap map(&sheet, nullptr, false);
+    map.SetOwningHud(world.hud.get());
+    map.followed = world.owner.get();
+    map.currentFrame = TankHudMap::FRAME;
+    map.SetRect(-48, -48, 96, 96);
+    map.SetPosition(128.0f, 128.0f);
+    std::vector<std::unique_ptr<BenchMapTank>> tanks;
+    for (int i = 0; i < 16; ++i)
+    {
+        const float a = float(i) * 0.39f, r = 40.0f + float(i) * 25.0f;
+        tanks.push_back(std::make_unique<BenchMapTank>(uint8_t(i % 2), Vector3(std::cos(a) * r, 2.0f, std::sin(a) * r)));
+        map.AddEntity(tanks.back().get());
+    }
+    CLib2D* lib = Bench().lib;
+    for (auto _ : state)
+    {
+        map.Update();
+        lib->Begin2D();
+        map.Draw();
+        lib->End2D();
+        glFinish();
+    }
+    state.counters["markers"] = double(map.GetEntityCount());
+}
+BENCHMARK(BM_MinimapSixteenTanks)->Unit(benchmark::kMicrosecond);

@@ -99,7 +99,7 @@ void TutorialRunProbe()
                 // while `shown` follows the view.
                 const auto drawn = [](const HudObject* w) { return w->shown && w->visible; };
                 s.controlsHiddenUnderTip = hud && !drawn(hud->controls->fireButtons[0]) &&
-                                           !drawn(hud->controls->mortarButton) && !hud->statusDial.shown;
+                                           !drawn(hud->controls->mortarButton) && !drawn(hud->statusDial);
                 s.capture = true;
                 GetKeyboard().rawKeys[K_Space] = 1;
                 TutorialRunNext();

@@ -69,6 +69,9 @@ class MapDocument;
 // A map on the sample match's terrain "sample" (the hills, 2 km across, base -100 m) with its sky, ambience and
 // the title and navigation file given; the caller adds the definitions.
 void DatagenSampleTerrainMap(MapDocument& document, const char* title, const char* navigationFile);
+// The sample terrain's picture from above, under the data folder; the maps that name it as their minimap
+// picture show it on the HUD's maps.
+constexpr const char* kSampleTopView = "terrain/sample/topview.png";
 bool DatagenWriteMapDocument(MapDocument& document, const std::string& path);
 // A byte-for-byte copy of a generated file; false when the source is missing or empty.
 bool DatagenCopyFile(const std::string& from, const std::string& to);

@@ -54,6 +54,26 @@ constexpr float kSampleCrateHeight = 200.0f;   // world units: above every hill,
 constexpr int kFxSide = 256;                   // effect-map cells per side
 
 // A flat colour with a faint grid, so the texture's placement can be seen.
+// The sample terrain seen from above for the HUD's maps: a sandy field with a darker grid every eighth of the
+// side and the two axes through the middle in blue, so that the picture's placement and turn read in pixels.
+bool WriteTopView(const std::string& path)
+{
+    std::vector<uint8_t> rgba(size_t(kTextureSide) * kTextureSide * 4);
+    const int middle = kTextureSide / 2;
+    for (int y = 0; y < kTextureSide; ++y)
+        for (int x = 0; x < kTextureSide; ++x)
+        {
+            uint8_t* p = &rgba[(size_t(y) * kTextureSide + x) * 4];
+            const bool axis = std::abs(x - middle) < 3 || std::abs(y - middle) < 3;
+            const bool line = x % (kTextureSide / 8) == 0 || y % (kTextureSide / 8) == 0;
+            p[0] = axis ? 40 : (line ? 120 : 210);
+            p[1] = axis ? 70 : (line ? 100 : 180);
+            p[2] = axis ? 220 : (line ? 60 : 110);
+            p[3] = 255;
+        }
+    return stbi_write_png(path.c_str(), kTextureSide, kTextureSide, 4, rgba.data(), kTextureSide * 4) != 0;
+}
+
 bool WriteGridTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
 {
     std::vector<uint8_t> rgba(size_t(kTextureSide) * kTextureSide * 4);
@@ -336,6 +356,7 @@ bool WriteMapFile(const std::string& path)
     t.waterColor[2] = 90.0f;
     t.grassMaskName[0] = 0;
     t.grassTextureName[0] = 0;
+    std::strcpy(t.minimapName, kSampleTopView);
     document.definitions = MakeSampleDefinitions();
     AddSampleDestructibleProps(document);
     return DatagenWriteMapDocument(document, path);
@@ -350,7 +371,8 @@ bool GenerateSampleMatch(const DatagenContext& ctx)
     if (heights.empty() || !DatagenWriteFile(terrain + "heightmap.raw", heights.data(), heights.size()))
         return false;
     bool ok = WriteGridTexture(terrain + "color.png", 96, 130, 70) &&
-              WriteGridTexture(terrain + "lightmap.png", 230, 230, 230) && WriteFxMap(terrain + "fx_map.bit");
+              WriteGridTexture(terrain + "lightmap.png", 230, 230, 230) && WriteFxMap(terrain + "fx_map.bit") &&
+              WriteTopView(terrain + "topview.png");
     for (int i = 0; i < 5 && ok; ++i)
         ok = WriteGridTexture(terrain + "detail" + std::to_string(i) + ".png", uint8_t(120 + 20 * i), 120, 100);
     // The definitions read their models from the data written so far.

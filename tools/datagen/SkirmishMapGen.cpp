@@ -197,6 +197,7 @@ bool WriteSkirmishMap(const std::string& path)
 {
     MapDocument document;
     DatagenSampleTerrainMap(document, "Sample skirmish", "sample_skirmish.nav");
+    std::strcpy(document.terrain->minimapName, kSampleTopView);
     document.definitions = SkirmishDefinitions();
     return DatagenWriteMapDocument(document, path);
 }

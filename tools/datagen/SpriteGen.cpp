@@ -505,7 +505,7 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
 //   frame 172 a nine-slice panel; frames 134, 156 and 173 white map markers (a disc, a square, a ring);
 //   frame 28 the damage arrows, one piece for each kind (red, orange, yellow wedges pointing up), each placed
 //   kHudArrowRadius above the point the arrows circle.
-constexpr int kHudFrames = 202;
+constexpr int kHudFrames = 207;
 constexpr int kHudPanelW = 24, kHudPanelH = 16, kHudColumns = 20;
 constexpr int kHudMapSize = 96, kHudButton = 24, kHudMarker = 12;
 constexpr int kHudMessageW = 300, kHudMessageH = 40, kHudConsoleW = 280, kHudConsoleH = 90;
@@ -524,12 +524,12 @@ constexpr int kHudConsoleBox = 40, kHudSaveBox = 41, kHudLifeBarBox = 42, kHudCh
 // The HUD sheet's control widgets (art pixels at 1x, offsets times the art scale k), drawn in a row of their
 // own under the crosshair's pictures:
 //   layout frame 2 ("right_middle", anchored right middle): "fire1" and "fire2" (one place: "fire2" shows only
-//   in the mortar view, when "fire1" is hidden) = nested frame 86, "zoom" = nested frame 89 above it,
-//   "mortar_activate" = nested frame 194 left of "fire1", "mine_layer" = nested frame 86 above the mortar;
-//   layout frame 8 ("left_middle"): "fire1m" = nested frame 86; layout frame 1 also names "ammo_selection"
+//   in the mortar view, when "fire1" is hidden) = nested frame 202, "zoom" = nested frame 205 above it,
+//   "mortar_activate" = nested frame 194 left of "fire1", "mine_layer" = nested frame 202 above the mortar;
+//   layout frame 8 ("left_middle"): "fire1m" = nested frame 202; layout frame 1 also names "ammo_selection"
 //   (nested frame 126) under the minimap;
-//   frame 86 the fire button's layout: "bg_on" = nested frame 87 (the ready background), "bg_off" = nested
-//   frame 88 (greyed), and clear places "icon", "ammo", "reload" and "fill" (where the 48 x 48 sweep lies);
+//   frame 202 the fire button's layout: "bg_on" = nested frame 203 (the ready background), "bg_off" = nested
+//   frame 204 (greyed), and clear places "icon", "ammo", "reload" and "fill" (where the 48 x 48 sweep lies);
 //   module 122 the sweep's square ring; frames 105..110 the ammunition icons by kind code (AP, missile, HEAT,
 //   APCR, mortar, mine), 115 the mine layer's mine (base 110 plus the mine's code 5), 112 a plain shell shown
 //   before a weapon is found; all icons centred on their point;
@@ -537,11 +537,11 @@ constexpr int kHudConsoleBox = 40, kHudSaveBox = 41, kHudLifeBarBox = 42, kHudCh
 //   arrow (pointing left while closed, right while open), 119 the ring behind the selected icon (centred);
 //   the chat keyboard's toggle: 175 (everyone, cyan) and 176 (own team, green);
 //   the mortar button: 194 its background with a clear "icon" place in its middle, 179 the mortar icon;
-//   frame 90 the speed gauge: modules "bg" (a dark disc), "needle" (a bar lit on its left half, turning about
+//   frame 206 the speed gauge: modules "bg" (a dark disc), "needle" (a bar lit on its left half, turning about
 //   the disc's middle) and a clear "text" place under the disc;
 //   frame 42 (the life bar's box) names "life_bg" (a light border, drawn over the bar) and "life_bar" (the green
 //   fill), both modules.
-constexpr int kHudFireLayout = 86, kHudFireOn = 87, kHudFireOff = 88, kHudZoomButton = 89, kHudSpeedGauge = 90;
+constexpr int kHudFireLayout = 202, kHudFireOn = 203, kHudFireOff = 204, kHudZoomButton = 205, kHudSpeedGauge = 206;
 constexpr int kHudSweepModule = 122;
 constexpr int kHudControlButton = 48, kHudControlIcon = 16, kHudSelectorH = 48, kHudGauge = 64;
 constexpr int kHudControlsRowH = kHudGauge + 16;
@@ -746,6 +746,135 @@ bool SprHudControlFrame(int frame, SpriteSheetData& sheet, const HudControlArt& 
         }
         return false;
     }
+
+// The status dial, the map's frame, the warnings, the domination bar and the hit mark, cut from a third row
+// under the art row (art pixels at 1x):
+//   frame 36 the map's frame, a light edge round a clear square centred on the map's position;
+//   frames 76, 77 and 78 the dial's layouts (modes 0, 2 and 1, the same placements): the elements "bg",
+//   "body", "leftT", "rightT", "engine", "ram", "turret", "antenna", "radar", "scope", "mortar" nest the
+//   part frames 80..90 (white outlines, centred) and "body_dmg" .. "mortar_dmg" the damage frames 91..100
+//   (filled red); frame 200 the hit mark (a small white dot, centred);
+//   frame 34 the warnings, named pieces (white bars) "FIRE", "STEALTH", "ATTK" above the point they are drawn
+//   around, "DROWN" and the air bar "DROWN_FILL" below it;
+//   frames 137 and 138 the hill and base icons, 139 the bar's body (white, centred across its point), 140 its
+//   outline, 141..143 the trend arrows (left, still, right) centred on the split.
+constexpr int kHudDialPartFirst = 80, kHudDialDamageFirst = 91, kHudDialParts = 11;
+constexpr int kHudBarW = 240, kHudBarH = 12, kHudBarIcon = 14, kHudTrendW = 12, kHudTrendH = 18;
+constexpr int kHudWarningH = 14, kHudDrownFillW = 80, kHudDrownFillH = 8;
+struct HudDialPartArt
+{
+    const char* name;
+    int w, h, x, y; // size, and the centre's place in the dial
+};
+constexpr HudDialPartArt kHudDialPartArt[kHudDialParts] = {
+    {"bg", 84, 84, 0, 0},       {"body", 28, 44, 0, 0},     {"leftT", 8, 48, -18, 0}, {"rightT", 8, 48, 18, 0},
+    {"engine", 16, 10, 0, 14},  {"ram", 28, 5, 0, -25},     {"turret", 18, 18, 0, -2}, {"antenna", 3, 14, -32, -30},
+    {"radar", 10, 10, 32, -30}, {"scope", 8, 8, 32, 30},    {"mortar", 8, 12, -32, 30},
+};
+struct HudWarningArt
+{
+    const char* name;
+    int w, h, x, y; // size, and the centre's offset from the screen's middle
+};
+constexpr HudWarningArt kHudWarningArt[5] = {
+    {"FIRE", 40, kHudWarningH, 0, -130},          {"STEALTH", 64, kHudWarningH, 0, -108},
+    {"ATTK", 44, kHudWarningH, 0, -86},           {"DROWN", 52, kHudWarningH, 0, 90},
+    {"DROWN_FILL", kHudDrownFillW, kHudDrownFillH, -kHudDrownFillW / 2, 104},
+};
+// The frame numbers the third row fills, each with its first piece; -1 for frames it leaves alone.
+struct HudRowThree
+{
+    int mapFrame = -1;
+    int parts[kHudDialParts] = {};
+    int damage[kHudDialParts] = {};
+    int mark = -1;
+    int warnings[5] = {};
+    int barBody = -1, barOutline = -1, icons[2] = {}, trends[3] = {};
+};
+int SprHudRowThreeWidth()
+{
+    int w = 96 + 4 + kHudBarW * 2 + 2 * kHudBarIcon + 3 * kHudTrendW;
+    for (const HudDialPartArt& p : kHudDialPartArt)
+        w += 2 * p.w;
+    for (const HudWarningArt& a : kHudWarningArt)
+        w += a.w;
+    return w + 60 * kPanelGap;
+}
+// Cuts the third row's modules at y0.
+HudRowThree SprCutHudRowThree(int k, int y0, SprImage& img, SpriteSheetData& sheet)
+{
+    HudRowThree r;
+    int x = 0;
+    const auto cut = [&](int w, int h) {
+        const int m = sheet.AddModule(x, y0, w * k, h * k);
+        x += (w + kPanelGap) * k;
+        return m;
+    };
+    const auto outline = [&](int w, int h, int t, uint8_t a) {
+        img.Fill(x, y0, w * k, t * k, 255, 255, 255, a);
+        img.Fill(x, y0 + (h - t) * k, w * k, t * k, 255, 255, 255, a);
+        img.Fill(x, y0, t * k, h * k, 255, 255, 255, a);
+        img.Fill(x + (w - t) * k, y0, t * k, h * k, 255, 255, 255, a);
+    };
+    outline(96, 96, 2, 230);
+    r.mapFrame = cut(96, 96);
+    for (int i = 0; i < kHudDialParts; ++i)
+    {
+        const HudDialPartArt& p = kHudDialPartArt[i];
+        if (i == 0)
+        {
+            for (int yy = 0; yy < p.h * k; ++yy)
+                for (int xx = 0; xx < p.w * k; ++xx)
+                {
+                    const float dx = (xx + 0.5f) / (p.w * k) * 2 - 1, dy = (yy + 0.5f) / (p.h * k) * 2 - 1;
+                    if (dx * dx + dy * dy <= 1.0f)
+                        img.Put(x + xx, y0 + yy, 30, 34, 44, 170);
+                }
+        }
+        else
+            outline(p.w, p.h, p.w < 6 || p.h < 6 ? 1 : 2, 255);
+        r.parts[i] = cut(p.w, p.h);
+        img.Fill(x, y0, p.w * k, p.h * k, 255, 40, 30, 255);
+        r.damage[i] = cut(p.w, p.h);
+    }
+    img.Fill(x, y0, 4 * k, 4 * k, 255, 255, 255, 255);
+    r.mark = cut(4, 4);
+    for (int i = 0; i < 5; ++i)
+    {
+        const HudWarningArt& a = kHudWarningArt[i];
+        img.Fill(x, y0, a.w * k, a.h * k, 255, 255, 255, 255);
+        if (i < 4) // a dark notch per letter, so the labels tell apart by their width and pattern
+            for (int n = 0; n < a.w / 10; ++n)
+                img.Fill(x + (4 + n * 10) * k, y0 + 4 * k, 4 * k, (a.h - 8) * k, 40, 40, 40, 255);
+        r.warnings[i] = cut(a.w, a.h);
+    }
+    img.Fill(x, y0, kHudBarW * k, kHudBarH * k, 255, 255, 255, 255);
+    r.barBody = cut(kHudBarW, kHudBarH);
+    outline(kHudBarW, kHudBarH, 1, 255);
+    img.Fill(x + (kHudBarW / 2 - 1) * k, y0, 2 * k, kHudBarH * k, 255, 255, 255, 255);
+    r.barOutline = cut(kHudBarW, kHudBarH);
+    // The hill icon, a wedge; the base icon, a square.
+    for (int yy = 0; yy < kHudBarIcon * k; ++yy)
+        for (int xx = 0; xx < kHudBarIcon * k; ++xx)
+            if (std::fabs(xx + 0.5f - 0.5f * kHudBarIcon * k) <= (yy + 0.5f) * 0.5f)
+                img.Put(x + xx, y0 + yy, 255, 255, 255, 255);
+    r.icons[0] = cut(kHudBarIcon, kHudBarIcon);
+    img.Fill(x + 2 * k, y0 + 2 * k, (kHudBarIcon - 4) * k, (kHudBarIcon - 4) * k, 255, 255, 255, 255);
+    r.icons[1] = cut(kHudBarIcon, kHudBarIcon);
+    for (int t = 0; t < 3; ++t)
+    {
+        // 141 points left, 142 is a still bar, 143 points right.
+        for (int yy = 0; yy < kHudTrendH * k; ++yy)
+            for (int xx = 0; xx < kHudTrendW * k; ++xx)
+            {
+                const float fx = (xx + 0.5f) / (kHudTrendW * k), fy = std::fabs((yy + 0.5f) / (kHudTrendH * k) * 2 - 1);
+                const bool in = t == 1 ? std::fabs(fx - 0.5f) < 0.2f : (t == 0 ? fy <= fx : fy <= 1.0f - fx);
+                if (in)
+                    img.Put(x + xx, y0 + yy, 255, 255, 255, 255);
+            }
+        r.trends[t] = cut(kHudTrendW, kHudTrendH);
+    }
+    return r;
 }
 
 SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
@@ -759,11 +888,13 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
                        3 * kHudArrowW + 3 * kHudButton + 25 * kPanelGap) * k;
     const int artW = (2 * kHudSweep + 2 * kHudMarkerBarW + kHudIcon + 2 * kHudReticle + 2 * kHudCrossBg +
                       (2 + kHudCriticalCount + 8) * kHudIcon + 24 * kPanelGap) * k;
-    while (texW < kHudColumns * cellW || texW < bandW || texW < artW || texW < kHudControlsRowW * k)
+    while (texW < kHudColumns * cellW || texW < bandW || texW < artW || texW < kHudControlsRowW * k ||
+           texW < SprHudRowThreeWidth() * k)
         texW *= 2;
     const int artY = bandY + (kHudMapSize + kPanelGap) * k;
     const int controlsY = artY + (kHudSweep + kPanelGap) * k;
-    while (texH < artY + kHudSweep * k || texH < controlsY + kHudControlsRowH * k)
+    const int rowThreeY = controlsY + (kHudControlsRowH + kPanelGap) * k;
+    while (texH < rowThreeY + 96 * k)
         texH *= 2;
     SprImage img;
     img.Init(texW, texH);
@@ -1005,6 +1136,7 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
     }
 
     const HudControlArt controlArt = SprDrawHudControls(img, sheet, k, controlsY);
+    const HudRowThree rowThree = SprCutHudRowThree(k, rowThreeY, img, sheet);
 
     // Pieces whose offsets are the module's own placement: markers centred on the drawing point.
     const auto centred = [&](int module, int size) {
@@ -1048,7 +1180,9 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             const int first = named(kHudConsoleBox, 8, 8, "console1");
             named(kHudLifeBarBox, 8, 8 + kHudConsoleH + 8, "lifebar");
             named(kHudSkullsBox, 8, 8 + kHudConsoleH + 8 + kHudLifeBarH + 24, "skullScore");
-            sheet.AddFrame(first, 3);
+            // The status dial right of the skulls, centred on its place.
+            named(76, 8 + kHudSkullBoxW + 16 + 42, 8 + kHudConsoleH + 8 + kHudLifeBarH + 24 + 42, "tankStatus");
+            sheet.AddFrame(first, 4);
             break;
         }
         case 11: centred(mapModule, kHudMapSize); break;
@@ -1100,6 +1234,52 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             sheet.AddFrame(first, 3);
             break;
         }
+        case 36: centred(rowThree.mapFrame, 96); break;
+        case 34:
+        {
+            int first = -1;
+            for (int w = 0; w < 5; ++w)
+            {
+                const HudWarningArt& a = kHudWarningArt[w];
+                // The labels are drawn centred on these offsets, the air bar from its top-left corner.
+                const int piece = sheet.AddPiece(rowThree.warnings[w], a.x * k, a.y * k);
+                sheet.frameModules.back().name = int16_t(sheet.AddName(a.name));
+                if (first < 0)
+                    first = piece;
+            }
+            sheet.AddFrame(first, 5);
+            break;
+        }
+        case 76:
+        case 77:
+        case 78:
+        {
+            int first = -1;
+            for (int p = 0; p < kHudDialParts; ++p)
+            {
+                const HudDialPartArt& a = kHudDialPartArt[p];
+                const int piece = named(kHudDialPartFirst + p, a.x, a.y, a.name);
+                if (first < 0)
+                    first = piece;
+                if (p > 0)
+                {
+                    const std::string damageName = std::string(a.name) + "_dmg";
+                    named(kHudDialDamageFirst + p - 1, a.x, a.y, damageName.c_str());
+                }
+            }
+            sheet.AddFrame(first, 2 * kHudDialParts - 1);
+            break;
+        }
+        case 137: sheet.AddModuleFrame(rowThree.icons[0]); break;
+        case 138: sheet.AddModuleFrame(rowThree.icons[1]); break;
+        case 139: sheet.AddFrame(sheet.AddPiece(rowThree.barBody, -kHudBarW * k / 2, 0), 1); break;
+        case 140: sheet.AddFrame(sheet.AddPiece(rowThree.barOutline, -kHudBarW * k / 2, 0), 1); break;
+        case 141:
+        case 142:
+        case 143:
+            sheet.AddFrame(sheet.AddPiece(rowThree.trends[i - 141], -kHudTrendW * k / 2, (kHudBarH - kHudTrendH) * k / 2), 1);
+            break;
+        case 200: centred(rowThree.mark, 4); break;
         case 195: sheet.AddModuleFrame(skullModules[0]); break;
         case 196: sheet.AddModuleFrame(skullModules[1]); break;
         case 197: sheet.AddModuleFrame(skullModules[2]); break;
@@ -1119,6 +1299,15 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             if (i >= kHudCriticalFirst && i < kHudCriticalFirst + kHudCriticalCount)
             {
                 centred(criticalModules[i - kHudCriticalFirst], kHudIcon);
+                break;
+            }
+            if (i >= kHudDialPartFirst && i < kHudDialDamageFirst + kHudDialParts - 1)
+            {
+                // The dial's part images: outlines 80..90, then the red damage images of parts 1..10.
+                const int part = i < kHudDialDamageFirst ? i - kHudDialPartFirst : i - kHudDialDamageFirst + 1;
+                const HudDialPartArt& a = kHudDialPartArt[part];
+                const int module = i < kHudDialDamageFirst ? rowThree.parts[part] : rowThree.damage[part];
+                sheet.AddFrame(sheet.AddPiece(module, -a.w * k / 2, -a.h * k / 2), 1);
                 break;
             }
             const int* icon = std::find(std::begin(objectIconFrames), std::end(objectIconFrames), i);

@@ -251,6 +251,8 @@ const StrGenKnownText g_strGenKnown[] = {
     {897, u"%w took %w", u"%w a pris %w"},
     // Critical hits on a tank: the extra-damage line, then the kinds' names; a destroyed part.
     {913, u"Critical hit", u"Coup critique"},
+    // The respawn count-down: one floating-point number, the seconds left.
+    {914, u"Back in the fight in %.1f s", u"De retour au combat dans %.1f s"},
     {1165, u"On fire", u"En feu"},
     {1166, u"Slowed down", u"Ralenti"},
     {1167, u"Optics damaged", u"Optique endommag\u00E9e"},

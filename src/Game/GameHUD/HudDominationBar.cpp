@@ -7,64 +7,157 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/sprite/Sprite.h"
+
 namespace
 {
-void WriteDecimal(char16_t* out, int capacity, int value)
+constexpr int kCountTextAlignCentre = 1;
+constexpr int kBarCountTextRight = TEXT_RIGHT | TEXT_CENTER_Y;
+constexpr int kBarCountTextLeft = TEXT_CENTER_Y;
+constexpr float kBarCountTextGap = 60.0f; // times the UI scale, from the bar's end
+constexpr float kBarTrendEpsilon = 0.00001f;
+const uint8_t kBarBlueTeam[4] = {0, 255, 255, 255};
+const uint8_t kBarRedTeam[4] = {255, 0, 0, 255};
+const uint8_t kBarWhite[4] = {255, 255, 255, 255};
+// Bars a mirror chain reaches at most; a longer chain is a loop.
+constexpr int kBarMaxChain = 16;
+} // namespace
+
+HudDominationBar::HudDominationBar(CSprite* sprite, CFont* font) : HudObject(sprite, font)
 {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", value);
+    currentFrame = FRAME_BODY;
+}
+
+template <typename Fn> void HudDominationBar::ForEachInChain(Fn fn)
+{
+    HudDominationBar* visited[kBarMaxChain] = {};
+    int n = 0;
+    for (HudDominationBar* bar = this; bar && n < kBarMaxChain; bar = bar->m_mirror)
+    {
+        // A mirror that leads back to a bar already set would set it again for ever.
+        for (int i = 0; i < n; ++i)
+            if (visited[i] == bar)
+                return;
+        visited[n++] = bar;
+        fn(*bar);
+    }
+}
+
+void HudDominationBar::SetCounts(int teamA, int teamB)
+{
+    ForEachInChain([&](HudDominationBar& bar) {
+        bar.m_counts[0] = teamA;
+        bar.m_counts[1] = teamB;
+    });
+}
+
+void HudDominationBar::SetBalance(float x)
+{
+    if (x != x)
+        return;
+    const float share = (std::clamp(x, -1.0f, 1.0f) + 1.0f) * 0.5f;
+    ForEachInChain([&](HudDominationBar& bar) { bar.m_balance = share; });
+}
+
+void HudDominationBar::SetSide(bool teamAIsRed)
+{
+    ForEachInChain([&](HudDominationBar& bar) { bar.m_teamAIsRed = teamAIsRed; });
+}
+
+void HudDominationBar::Update()
+{
+    HudObject::Update();
+    m_trendTimer -= FrameTime;
+    if (m_trendTimer >= 0.0f)
+        return;
+    float d = m_lastBalance - m_balance;
+    if (m_teamAIsRed)
+        d = -d;
+    m_arrowFrame = d > kBarTrendEpsilon ? FRAME_TREND_UP : (d < -kBarTrendEpsilon ? FRAME_TREND_DOWN : FRAME_TREND_STILL);
+    m_lastBalance = m_balance;
+    m_trendTimer += TREND_PERIOD;
+}
+
+void HudDominationBar::FormatCount(char16_t* out, int capacity, int count, bool leftSide)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), leftSide ? "%d x " : " x %d", count);
     int n = 0;
     for (; text[n] && n < capacity - 1; ++n)
         out[n] = char16_t(text[n]);
     out[n] = 0;
 }
-constexpr int kCountTextAlignCentre = 1;
-} // namespace
 
-HudDominationBar::HudDominationBar(CSprite* sprite, CFont* font) : HudObject(sprite, font)
+void HudDominationBar::DrawIcons(int count, bool leftSide, float px, float y, float half)
 {
-    SetCounts(0, 0);
-}
-
-void HudDominationBar::SetCounts(int team0, int team1)
-{
-    m_counts[0] = team0;
-    m_counts[1] = team1;
-    WriteDecimal(m_countTexts[0], 8, team0);
-    WriteDecimal(m_countTexts[1], 8, team1);
-}
-
-void HudDominationBar::SetBalance(float fill)
-{
-    // A bar without a measure (nothing to divide by) stands at the middle's left end rather than NaN.
-    m_fill = fill == fill ? std::clamp(fill, 0.0f, 1.0f) : 0.0f;
+    if (count <= 0)
+        return;
+    const int frame = m_mode == MODE_HILL ? FRAME_ICON_HILL : FRAME_ICON_BASE;
+    int iw = 0, ih = 0;
+    sprite->GetFrameSize(frame, &iw, &ih);
+    const float sign = leftSide ? -1.0f : 1.0f;
+    if (count > MAX_ICONS)
+    {
+        if (font)
+        {
+            char16_t text[32];
+            FormatCount(text, 32, count, leftSide);
+            font->DrawString(text, px + sign * (half + kBarCountTextGap * SpriteScale), y,
+                             leftSide ? kBarCountTextRight : kBarCountTextLeft);
+        }
+        sprite->DrawFrame(px + sign * (half + float(iw)), y, frame, 0.0f, 0, true, true, true);
+        return;
+    }
+    for (int k = 1; k <= count; ++k)
+        sprite->DrawFrame(px + sign * (half + float(k * iw)), y, frame, 0.0f, 0, true, true, true);
 }
 
 void HudDominationBar::Draw()
 {
-    if (!visible || !shown)
+    if (!sprite || currentFrame == 0 || !visible || !shown)
         return;
-    CLib2D* lib = CLib2D::GetInstance();
-    if (!lib)
-        return;
-    const float w = 320.0f * UIScaleX;
-    const float h = 14.0f * UIScaleY;
-    const float x = 0.5f * float(ScreenWidth) - 0.5f * w;
-    const float y = 100.0f * UIScaleY; // below the timer and the main message
-    const float own = GetPlayerShare();
-    lib->Flush(CLib2D::DRAW_COLOR_TEX);
-    lib->FillRect(x, y, w * own, h, 40, 110, 230, 230, true);
-    lib->FillRect(x + w * own, y, w * (1.0f - own), h, 220, 50, 40, 230, true);
-    lib->Flush(CLib2D::DRAW_COLOR);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    lib->DrawRectOutline(x, y, w, h, white);
-    lib->DrawRectOutline(x + 0.5f * w - UIScaleX, y - 2.0f * UIScaleY, 2.0f * UIScaleX, h + 4.0f * UIScaleY, white);
-    if (m_mode == MODE_BASES && font)
+    int w = 0, h = 0;
+    sprite->GetFrameSize(FRAME_BODY, &w, &h);
+    const int half = w / 2;
+    const int fill = int(float(w) * m_balance);
+    const float px = absX, y = float(int(absY));
+    const int leftCount = m_teamAIsRed ? m_counts[1] : m_counts[0];
+    const int rightCount = m_teamAIsRed ? m_counts[0] : m_counts[1];
+    const uint8_t* body = m_teamAIsRed ? kBarBlueTeam : kBarRedTeam;
+    const uint8_t* fillColour = m_teamAIsRed ? kBarRedTeam : kBarBlueTeam;
+    const int x0 = m_teamAIsRed ? int(float(half) + px - float(fill)) : int(px - float(half));
+
+    sprite->SetColor(body);
+    sprite->DrawFrame(px, y, FRAME_BODY, 0.0f, 0, true, true, true);
+    if (CLib2D* lib = CLib2D::GetInstance())
     {
-        const int left = m_playerTeam1 ? 1 : 0;
-        font->DrawString(m_countTexts[left], x - 16.0f * UIScaleX, y, kCountTextAlignCentre);
-        font->DrawString(m_countTexts[1 - left], x + w + 16.0f * UIScaleX, y, kCountTextAlignCentre);
+        lib->PushClip();
+        lib->Flush(CLib2D::DRAW_COLOR_TEX);
+        lib->SetClipRect(float(x0), 0.0f, float(fill), float(ScreenHeight));
+        sprite->SetColor(fillColour);
+        sprite->DrawFrame(px, y, FRAME_BODY, 0.0f, 0, true, true, true);
+        sprite->SetColor(kBarWhite);
+        lib->Flush(CLib2D::DRAW_COLOR_TEX);
+        lib->PopClip();
     }
+    sprite->SetColor(kBarWhite);
+    sprite->DrawFrame(px, y, FRAME_OVERLAY, 0.0f, 0, true, true, true);
+    sprite->DrawFrame(float(m_teamAIsRed ? x0 : x0 + fill), y, m_arrowFrame, 0.0f, 0, true, true, true);
+
+    sprite->SetColor(kBarBlueTeam);
+    if (font)
+        font->SetColor(kBarBlueTeam);
+    DrawIcons(leftCount, true, px, y, float(half));
+    sprite->SetColor(kBarRedTeam);
+    if (font)
+        font->SetColor(kBarRedTeam);
+    DrawIcons(rightCount, false, px, y, float(half));
+    sprite->SetColor(kBarWhite);
+    if (font)
+        font->SetColor(kBarWhite);
+    if (debugPanel)
+        DrawPanel();
 }
 
 void HudTeamLabel::SetText(const char16_t* text)

@@ -6,6 +6,11 @@
 #include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/HUDSkullScore.h"
 #include "Game/GameHUD/HudLifeBar.h"
+#include "Game/GameHUD/HudDirectionHelper.h"
+#include "Game/GameHUD/HudMessageTimer.h"
+#include "Game/GameHUD/HudPadTank.h"
+#include "Game/GameHUD/HudWarnings.h"
+#include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -51,6 +56,10 @@ constexpr int kSkullKinds[3][2] = {{50, 197}, {10, 196}, {1, 195}};
 constexpr int kMainMessageFont = 2;
 constexpr int kLifeBarTextCentred = 5;
 constexpr uint32_t kMapViewMask = 0x20;
+constexpr float kDominationBarY = 100.0f; // times the UI scale
+constexpr int kStatusDialAction = 33;
+constexpr int kStatusDialValue = 5;
+constexpr float kRespawnTextY = 60.0f; // above the screen's bottom, times the UI scale
 
 // The minimaps ("map") of any HUD stay where the player put them.
 bool IsMinimap(const HudObject* object)
@@ -66,6 +75,8 @@ TankHUD::TankHUD()
     tankCrosshair->SetName("cross1");
     SetHudKeepOnScreenExempt(tank_hud_detail::IsMinimap);
     damageIndicator = new HudDamageIndicator(this);
+    statusDial = new TankStatusHudDial(nullptr, font);
+    statusDial->SetName("tankStatus");
     controls = new TankHudControls(this);
 }
 
@@ -79,6 +90,9 @@ TankHUD::~TankHUD()
     if (damageIndicator && !damageIndicator->GetParent())
         delete damageIndicator;
     damageIndicator = nullptr;
+    if (statusDial && !statusDial->GetParent())
+        delete statusDial;
+    statusDial = nullptr;
     delete controls;
     controls = nullptr;
 }
@@ -93,6 +107,19 @@ void TankHUD::OnDamageIndicator(Weapon* weapon)
 {
     if (damageIndicator)
         damageIndicator->AddDamageSource(weapon);
+    if (statusDial)
+        statusDial->AddHit(weapon);
+}
+
+void TankHUD::ShowScorePanel(bool shownNow)
+{
+    scorePanelShown = shownNow;
+    if (!bigMap)
+        return;
+    if (shownNow)
+        bigMap->Show();
+    else
+        bigMap->Hide();
 }
 
 void TankHUD::MarkEntityHit(GameObject* object, const Weapon* by)
@@ -177,6 +204,17 @@ void TankHUD::Update()
     for (HudWeaponNotice* notice : {&hitIndicator, &hitMarker})
         notice->timeLeft = std::max(0.0f, notice->timeLeft - FrameTime);
     checkpointNotice.Update(FrameTime);
+    UpdateStatusDial();
+    // The respawn count-down the rules start shows in the message timer.
+    if (respawnText)
+    {
+        float left = 0.0f;
+        respawnText->GetTimes(&left, nullptr);
+        if (respawnCountdown > 0.0f && left <= 0.0f)
+            respawnText->SetTimes(respawnCountdown, respawnCountdownTotal);
+        else if (respawnCountdown <= 0.0f && left > 0.0f)
+            respawnText->SetTime(0.0f);
+    }
     // In the tree the arrows age with the tree's update.
     if (damageIndicator && !damageIndicator->GetParent())
         damageIndicator->Update();
@@ -285,6 +323,26 @@ void TankHUD::OnObjectRemoved(GameObject* object)
     }
     if (miniMap && miniMap->followed == object)
         miniMap->followed = nullptr;
+    if (directionHelper && directionHelper->target == object)
+        directionHelper->SetTarget(nullptr);
+    if (statusDial)
+        statusDial->ForgetObject(object);
+}
+
+void TankHUD::UpdateStatusDial()
+{
+    TankObject* tank = owner ? owner->AsTank() : nullptr;
+    if (!statusDial || !tank)
+        return;
+    // The dial shows the tank as the camera sees it: hull and turret turned against the camera's yaw.
+    GameMode* mode = GetCurrentGameMode();
+    const GameCamera* camera = mode ? mode->GetCamera() : nullptr;
+    const float cameraYaw = camera ? TankHudMap::CameraYaw(camera->forward.x, camera->forward.z) : 0.0f;
+    const Matrix& t = tank->GetTransform();
+    const float hullYaw = TankHudMap::CameraYaw(-t.m[8], -t.m[10]);
+    statusDial->SetHullAngle(cameraYaw - hullYaw);
+    statusDial->SetTurretAngle(cameraYaw - hullYaw - tank->turretAnglesRender.y);
+    statusDial->RefreshAccessories();
 }
 
 HudObjectGroup* TankHUD::MakeGroup(const char* name, int32_t anchor, int frame, uint32_t mask)
@@ -319,6 +377,8 @@ void TankHUD::Build()
         tankCrosshair->GetParent()->RemoveChild(tankCrosshair);
     if (controls)
         controls->DetachAll();
+    if (statusDial && statusDial->GetParent())
+        statusDial->GetParent()->RemoveChild(statusDial);
     GameHUD::Build();
     CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
     delete oldRoot;
@@ -353,8 +413,9 @@ void TankHUD::Build()
     viewers->AddViewer(mapView);
 
     rightTopGroup = MakeGroup("right_top", HUD_ANCHOR_TOP_RIGHT, 1, 0xFFFF7FFFu);
-    miniMap = new HudMap(sheet, font);
+    miniMap = new TankHudMap(sheet, font, false);
     Place(rightTopGroup, miniMap, "map", 0xFFFF7FFFu);
+    miniMap->currentFrame = TankHudMap::FRAME;
     miniMap->enabled = true;
     miniMap->marginX = -0.15f * miniMap->rectW;
     miniMap->marginY = -0.15f * miniMap->rectH;
@@ -421,6 +482,15 @@ void TankHUD::Build()
     for (const auto& kind : tank_hud_detail::kSkullKinds)
         skullScore->AddSkull(kind[0], kind[1]);
     skullScore->SetDefaultLayout();
+    statusDial->sprite = sheet;
+    statusDial->font = font;
+    Place(leftTopGroup, statusDial, "tankStatus", TANK_HUD_DEFAULT_MASK);
+    statusDial->actionId = tank_hud_detail::kStatusDialAction;
+    statusDial->actionExtra = tank_hud_detail::kStatusDialValue;
+    statusDial->marginX = 50.0f * SpriteScale;
+    statusDial->marginY = 50.0f * SpriteScale;
+    statusDial->enabled = true;
+    statusDial->layerFlags = 6;
     leftTopGroup->FitToChildren();
 
     rightBottomGroup = MakeGroup("right_bottom", HUD_ANCHOR_BOTTOM_RIGHT, 3, 0xFFFFFDDFu);
@@ -437,6 +507,35 @@ void TankHUD::Build()
     centreGroup->AddChild(damageIndicator, true);
     damageIndicator->SetRect(-ScreenWidth / 2, -ScreenHeight / 2, ScreenWidth, ScreenHeight);
     damageIndicator->SetPosition(0, 0);
+    // The camera pad takes what the other widgets leave: last in its group, over the whole game view.
+    cameraPad = new HudPadTank(sheet, font);
+    cameraPad->SetName("camera_control");
+    cameraPad->visibilityMask = TANK_HUD_DEFAULT_MASK;
+    centreGroup->AddChild(cameraPad, true);
+    cameraPad->SetRect(-ScreenWidth / 2, -ScreenHeight / 2, ScreenWidth, ScreenHeight);
+    cameraPad->SetPosition(0, 0);
+
+    // The respawn count-down near the screen's bottom, free of the groups.
+    respawnText = new HudMessageTimer(sheet, GetFont(tank_hud_detail::kMainMessageFont));
+    respawnText->SetName("respawnText");
+    respawnText->visibilityMask = 0xFFFF7FDFu;
+    respawnText->anchorKind = HUD_ANCHOR_NONE;
+    respawnText->enabled = false;
+    root->AddChild(respawnText, true);
+    respawnText->SetRect(0, 0, int(200.0f * UIScaleX), int(20.0f * UIScaleY));
+    respawnText->SetPosition(0.5f * float(ScreenWidth), float(ScreenHeight) - tank_hud_detail::kRespawnTextY * UIScaleY);
+
+    // Hidden in both scope views.
+    directionHelper = new HudDirectionHelper(sheet, font);
+    directionHelper->SetName("directionHelper");
+    directionHelper->visibilityMask = 0xFFFF7DCBu;
+    root->AddChild(directionHelper, true);
+
+    warnings = new HudWarnings(sheet, font);
+    warnings->SetName("warnings");
+    warnings->visibilityMask = TANK_HUD_DEFAULT_MASK;
+    root->AddChild(warnings, true);
+    warnings->SetRect(0, 0, ScreenWidth, ScreenHeight);
 
     tankCrosshair->sprite = sheet;
     tankCrosshair->font = font;
@@ -455,17 +554,31 @@ void TankHUD::Build()
     root->AddChild(entityScreen, true);
     root->AddChild(mapView, true);
     viewers->AddViewer(miniMap);
+    // The big map: a square of the screen's height in the middle, hidden under every view (mask 0) and shown
+    // only while the map action is held; first in the root, so drawn over the rest.
+    bigMap = new TankHudMap(sheet, font, true);
+    bigMap->SetName("bigmap");
+    bigMap->visibilityMask = 0;
+    bigMap->anchorKind = HUD_ANCHOR_NONE;
+    bigMap->currentFrame = TankHudMap::FRAME;
+    bigMap->enabled = true;
+    root->AddChild(bigMap, false);
+    bigMap->SetRect(-ScreenHeight / 2, -ScreenHeight / 2, ScreenHeight, ScreenHeight);
+    bigMap->SetPosition(0.5f * float(ScreenWidth), 0.5f * float(ScreenHeight));
+    viewers->AddViewer(bigMap);
     root->RemoveChild(zoomButtonsGroup);
     root->AddChild(zoomButtonsGroup, false);
 
     BuildControls(sheet);
     for (HudObject* widget : {static_cast<HudObject*>(mainMessage), static_cast<HudObject*>(console),
                               static_cast<HudObject*>(save), static_cast<HudObject*>(lifeBar),
-                              static_cast<HudObject*>(matchTimer), static_cast<HudObject*>(skullScore)})
+                              static_cast<HudObject*>(matchTimer), static_cast<HudObject*>(skullScore),
+                              static_cast<HudObject*>(statusDial)})
         widget->Init();
     root->UpdateLayout();
     root->SetOwningHudRecursive(this);
     ApplyElementMask(TANK_HUD_ELEMENT_NORMAL, true);
+    ShowScorePanel(scorePanelShown);
 }
 
 HudDominationBar* TankHUD::AttachWidget(int mode)
@@ -477,7 +590,10 @@ HudDominationBar* TankHUD::AttachWidget(int mode)
         dominationBar = new HudDominationBar(root->sprite, GetFont(tank_hud_detail::kMainMessageFont));
         dominationBar->SetName("domination");
         dominationBar->visibilityMask = TANK_HUD_DEFAULT_MASK;
+        dominationBar->anchorKind = HUD_ANCHOR_NONE;
         root->AddChild(dominationBar, true);
+        // Centred under the match clock and the main message.
+        dominationBar->SetPosition(0.5f * float(ScreenWidth), tank_hud_detail::kDominationBarY * UIScaleY);
     }
     dominationBar->SetMode(mode);
     return dominationBar;

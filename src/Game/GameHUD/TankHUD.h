@@ -10,6 +10,7 @@
 #include "Game/GameHUD/HudCrosshairTank.h"
 #include "Game/GameHUD/HudDamageIndicator.h"
 #include "Game/GameHUD/HudKeyboard.h"
+#include "Game/GameHUD/TankHudMap.h"
 #include "Game/GameHUD/TankStatusHudDial.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudObject.h"
@@ -22,7 +23,10 @@ class HUDCounter;
 class HUDSkullScore;
 class HudButton;
 class HudLifeBar;
-class HudMap;
+class HudDirectionHelper;
+class HudMessageTimer;
+class HudPadTank;
+class HudWarnings;
 class Weapon;
 
 // The notice a mission's checkpoint starts: shown for displayTime seconds (elapsed counts up), its value
@@ -118,7 +122,12 @@ public:
     HudObjectGroup* rightBottomGroup = nullptr;
     HudObjectGroup* centreGroup = nullptr;
     HudObjectGroup* zoomButtonsGroup = nullptr; // "hcenter_top2", the camera distance buttons
-    HudMap* miniMap = nullptr;
+    TankHudMap* miniMap = nullptr; // "map", the minimap of the top-right group
+    TankHudMap* bigMap = nullptr;  // "bigmap", over half the screen while the map action is held
+    HudMessageTimer* respawnText = nullptr; // "respawnText", the respawn count-down
+    HudWarnings* warnings = nullptr;        // "warnings", fire, stealth, under fire, drowning
+    HudPadTank* cameraPad = nullptr;        // "camera_control", the camera drag pad over the game view
+    HudDirectionHelper* directionHelper = nullptr; // "directionHelper", the arrow toward an objective
     HudButton* pauseButton = nullptr;
     HEScreen* entityScreen = nullptr;
     HEViewerMapView* mapView = nullptr; // "hudEntitiesMapView", the full-screen map (element mask 0x20)
@@ -130,7 +139,9 @@ public:
     HudButton* cameraMinusButton = nullptr;    // "camMinus", posts 37 (the camera farther)
     HudButton* cameraPlusButton = nullptr;     // "camPlus", posts 38 (the camera nearer)
     HUDSkullScore* skullScore = nullptr;       // "skullScore", the player's kills
-    TankStatusHudDial statusDial;              // the followed tank's system icons
+    // "tankStatus": the followed tank's parts, hits and attackers; made with the HUD and kept over rebuilds
+    // (the tank's hit record holds it), the tree's once built.
+    TankStatusHudDial* statusDial = nullptr;
     TankHudControls* controls = nullptr;       // fire, zoom, mortar, mine buttons and the ammunition selector
     HudObjectGroup* rightMiddleGroup = nullptr; // "right_middle": the fire, zoom, mine and mortar buttons
     HudObjectGroup* leftMiddleGroup = nullptr;  // "left_middle": "fire1m" (the group is never shown)
@@ -180,9 +191,9 @@ public:
     virtual void ToggleZoomButtons();
     void HideZoomButtons();
     bool AreZoomButtonsShown() const;
-    // The score panel group shown while action 64 is held.
+    // The big map, shown while action 64 is held (the layout has no score panel of its own).
     bool scorePanelShown = false;
-    void ShowScorePanel(bool shown) { scorePanelShown = shown; }
+    void ShowScorePanel(bool shown);
 
 protected:
     HudObject* CreateKeyboard(CSprite* sprite, CFont* font) override;
@@ -195,6 +206,8 @@ private:
     void BindControls(GameObject* object);
     // A group of the root at the anchor, laid out from its layout frame, with that visibility mask.
     HudObjectGroup* MakeGroup(const char* name, int32_t anchor, int frame, uint32_t mask);
+    // The dial's hull and turret angles against the camera and its accessories from the owner tank's build.
+    void UpdateStatusDial();
     // A widget of the group placed from the group's layout frame.
     void Place(HudObjectGroup* group, HudObject* widget, const char* name, uint32_t mask);
 };

@@ -253,7 +253,7 @@ void GameModeCTB::UpdateModeRules()
     if (HudDominationBar* bar = hud ? hud->dominationBar : nullptr)
     {
         bar->SetCounts(held[0], held[1]);
-        bar->SetBalance((e + 1.0f) * 0.5f);
+        bar->SetBalance(e);
         bar->SetSide(side == 1);
     }
     m_previousLead = e;

@@ -125,7 +125,7 @@ void GameModeKOH::UpdateModeRules()
     TankHUD* hud = GetTankHud();
     if (HudDominationBar* bar = hud ? hud->dominationBar : nullptr)
     {
-        bar->SetBalance(ComputeFill(m_hill->GetInfluence(), m_hill->GetMaxInfluence()));
+        bar->SetBalance(ComputeFill(m_hill->GetInfluence(), m_hill->GetMaxInfluence()) * 2.0f - 1.0f);
         GameObject* player = GetPlayerObject();
         bar->SetSide(player && player->GetTeamId() == 1);
     }

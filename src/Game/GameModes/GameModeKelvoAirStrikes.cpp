@@ -1,4 +1,6 @@
 // The match's air strikes: which group flies when, and the groups' place in the step and the draw.
+#include "Game/GameHUD/HudDirectionHelper.h"
+#include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/AirStrikeGroups.h"
 #include "SDK/GameGeneric/Game.h"
@@ -65,6 +67,10 @@ void GameModeKelvo::RenderObjects(int layer)
     if (layer != 1 && layer != 2)
         RenderWeapons(layer);
     RenderWeaponsAndAirStrikes(layer);
+    // The HUD's arrow toward an objective floats in the scene in front of the camera.
+    if (layer == 0)
+        if (TankHUD* hud = dynamic_cast<TankHUD*>(GetHud()); hud && hud->directionHelper)
+            hud->directionHelper->Render();
 }
 
 void GameModeKelvo::RenderWeaponsAndAirStrikes(int layer)

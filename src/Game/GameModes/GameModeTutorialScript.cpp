@@ -249,7 +249,8 @@ void GameModeTutorial::HideControlWidgets()
     TankHUD* hud = Hud();
     if (!hud)
         return;
-    hud->statusDial.shown = false;
+    if (hud->statusDial)
+        hud->statusDial->shown = false;
     if (hud->lifeBar)
         hud->lifeBar->Hide();
     if (hud->miniMap)

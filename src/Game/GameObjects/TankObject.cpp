@@ -474,6 +474,7 @@ void TankObject::Update()
     collisionCooldown -= dt;
     if (missSoundCooldown > 0.0f)
         missSoundCooldown -= dt;
+    drownTime = IsBelowZeroHeight() ? drownTime + dt : 0.0f;
     // 3: whether this is the match's player object.
     m_primaryActor = mode && mode->GetPlayerObject() == this ? 1 : 0;
     // Lost tanks and the hit record are stepped once, by GameObject's step below.

@@ -289,6 +289,12 @@ public:
     int traverseSide = 0;        // -1, 0, 1: the side the traverse limit was hit on
     float lastYawError = 0.0f;   // the aim controller's last yaw error
     float autoThrottleTimer = 0.0f; // while positive the throttle is forced to min(timer, 1)
+    // Under water the tank counts its time there against the air it holds (seconds); the HUD warns with it.
+    static constexpr float MAX_DROWN_TIME = 10.0f;
+    float GetMaxDrownTime() override { return maxDrownTime; }
+    float GetDrownTime() override { return drownTime; }
+    float drownTime = 0.0f;
+    float maxDrownTime = MAX_DROWN_TIME;
     Vector3 gunDirection{0.0f, 0.0f, -1.0f}; // unit barrel direction in the world
     Vector2 turretAnglesPrev;    // (gun pitch, turret yaw) before the last physics step
     Vector2 turretAnglesCur;     // after it

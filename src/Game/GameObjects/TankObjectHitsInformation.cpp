@@ -74,7 +74,7 @@ void TankObjectHitsInformation::Reset()
     statusHud = nullptr;
     if (GameMode* mode = GetCurrentGameMode())
         if (auto* hud = dynamic_cast<TankHUD*>(mode->GetHud()))
-            statusHud = &hud->statusDial;
+            statusHud = hud->statusDial;
     for (int icon : kResetIcons)
         SetIconHit(icon, false);
 }

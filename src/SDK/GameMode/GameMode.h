@@ -241,11 +241,16 @@ public:
     // The world extent from the scene's terrain (or 0 .. 1000), x and z of the maximum doubled, its y at
     // least 1250.
     void ComputeWorldBounds();
+    // The scene's terrain top view from the map's minimap picture (under the data folder) and the terrain's
+    // side as its world size; none without a picture or for a name that would leave the data folder.
+    void LoadTerrainTopView();
     const Vector3& GetWorldMin() const { return m_worldMin; }
     const Vector3& GetWorldMax() const { return m_worldMax; }
     MapDocument* GetMapDocument() const { return m_mapDocument; }
     // The path of the map file the first step opened.
     const char* GetMapPath() const { return m_mapPath; }
+    // The folder the match's data names are read under ("data").
+    const char* GetDataFolder() const { return m_dataFolder; }
     // The map list's entry of the match; the map list's first entry when none is set.
     void SetMapConfig(const GameMapEntry& entry);
     const GameMapEntry& GetMapConfig() const { return m_mapConfig; }

@@ -264,6 +264,7 @@ float GameMode::LoadStep()
                     water->SetExtraTexture(m_loadedTerrain ? m_loadedTerrain->GetTextureSlot(0) : nullptr);
                     scene->world.water = water;
                 }
+                LoadTerrainTopView();
                 if (GeoTerrain* terrain = scene->world.terrain)
                 {
                     char fxName[600];
@@ -558,4 +559,25 @@ void GameMode::Unload()
     m_fxMap = nullptr;
     delete m_result;
     m_result = nullptr;
+}
+
+void GameMode::LoadTerrainTopView()
+{
+    Scene* scene = GetScene();
+    if (!scene)
+        return;
+    scene->topViewTexture = nullptr;
+    scene->topViewSize = 0.0f;
+    const char* name = m_mapDocument && m_mapDocument->terrain ? m_mapDocument->terrain->minimapName : "";
+    // A picture name from the map file never leaves the data folder.
+    if (!name[0] || !IsSafeRelativeName(name))
+        return;
+    char path[600];
+    std::snprintf(path, sizeof(path), "%s/%s", m_dataFolder, name);
+    scene->topViewTexture = LoadTexture(path, FilterState::Linear, WrapState::Clamp, false);
+    if (GeoTerrain* terrain = scene->world.terrain)
+        scene->topViewSize = terrain->GetCellSize() * float(terrain->GetCellsPerSide());
+    // The big map spreads its markers over the same square as the picture.
+    if (scene->topViewTexture && scene->topViewSize > 0.0f)
+        scene->worldHalfSize = 0.5f * scene->topViewSize;
 }

@@ -319,6 +319,10 @@ public:
     // Chase-camera offsets: y the height above the object, z the distance behind it (world units).
     virtual Vector3 GetCameraOffsets() const { return Vector3(0.0f, 4.0f, 12.0f); }
     virtual bool IsBelowZeroHeight();
+    // Seconds the unit lasts under water before its air is used up; 0 for objects that do not drown.
+    virtual float GetMaxDrownTime() { return 0.0f; }
+    // Seconds the unit has been under water this time; 0 above it.
+    virtual float GetDrownTime() { return 0.0f; }
     virtual void SetNetworkInfo(const uint8_t id[8], uint8_t slot, uint8_t index, int extra);
     virtual bool IsLandVehicle() { return false; }
     virtual bool IsTankKind() { return false; }

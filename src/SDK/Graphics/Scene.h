@@ -103,6 +103,10 @@ public:
     float sceneTime = 0.0f; // seconds
     // Half the side of the square world the big HUD map shows (world units); 0 when the map provides none.
     float worldHalfSize = 0.0f;
+    // The terrain seen from above (the map's minimap picture, not owned) and the world size its side covers
+    // (world units); none when the map names no picture or it does not load.
+    Texture2D* topViewTexture = nullptr;
+    float topViewSize = 0.0f;
     bool showStatistics = false;
 
     // Pieces of the frame shared with hand-run frames (the frame benchmark): the geometry target's load

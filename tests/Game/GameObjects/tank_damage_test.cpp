@@ -190,7 +190,13 @@ TEST_F(TankHitsTest, EachKindDarkensItsIconsSpeaksAndLightsItsDisplaysForTheFoll
             for (int icon = 0; icon < TankStatusHudDial::ICON_COUNT; ++icon)
             {
                 const bool dark = followed && std::find(r.icons.begin(), r.icons.end(), icon) != r.icons.end();
-                EXPECT_EQ(hud->statusDial.GetIconState(icon), dark ? 0 : 2) << r.kind << " icon " << icon;
+                // A part not hit is intact, or fading back from an earlier reset's end (the dial steps apart).
+                const int state = hud->statusDial->GetIconState(icon);
+                if (dark)
+                    EXPECT_EQ(state, TankStatusHudDial::STATE_STARTING) << r.kind << " icon " << icon;
+                else
+                    EXPECT_TRUE(state == TankStatusHudDial::STATE_ENDING || state == TankStatusHudDial::STATE_INTACT)
+                        << r.kind << " icon " << icon << " state " << state;
             }
             // Displays light whoever owns the record.
             for (int slot = 0; slot < 7; ++slot)
@@ -207,7 +213,11 @@ TEST_F(TankHitsTest, EachKindDarkensItsIconsSpeaksAndLightsItsDisplaysForTheFoll
                 expected.push_back(r.end); // the end line is spoken for any tank
             EXPECT_EQ(g_spokenLines, expected) << r.kind << (followed ? " followed" : "");
             for (int icon = 0; icon < TankStatusHudDial::ICON_COUNT; ++icon)
-                EXPECT_EQ(hud->statusDial.GetIconState(icon), 2) << r.kind << " icon " << icon;
+            {
+                const int state = hud->statusDial->GetIconState(icon);
+                EXPECT_TRUE(state == TankStatusHudDial::STATE_ENDING || state == TankStatusHudDial::STATE_INTACT)
+                    << r.kind << " icon " << icon << " state " << state;
+            }
             // The lasting displays stay on after the end, until the next reset.
             if (r.kind == 3)
             {
