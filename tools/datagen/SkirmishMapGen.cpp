@@ -3,7 +3,7 @@
 // start areas of teams 0 and 1 300 m apart, the free-roam start "menu_camera_point" and a few props; for the
 // team modes the two flag bases in front of the start areas (capture the flag), three bases paying 1 a second
 // (capture the base), the hill at the centre (king of the hill), a repair pad, team 1's mines and mine field
-// and two destructible houses. The
+// two destructible houses and a breakable one. The
 // ground is the sample match's, so its navigation and spawn grid are the sample match's too (copied under
 // this map's name).
 #include "Datagen.h"
@@ -15,6 +15,7 @@
 #include "Game/GameMap/Script/defs/MineDef.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
+#include "SDK/GameMap/Script/defs/AnimatedBuildingDef.h"
 #include "SDK/GameMap/Script/defs/GroundObjectDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
@@ -190,6 +191,13 @@ MapEditor* SkirmishDefinitions()
         house->SetPosition(Vector3(h.x, kSkirmishGround, h.z));
         registry->AddDef(house);
     }
+    // A breakable house west of them: it shatters into a standing ruin, a broken-off roof and loose debris.
+    AnimatedBuildingDef* breakable = new AnimatedBuildingDef();
+    breakable->SetName("house_gibs_001");
+    breakable->team = 126;
+    breakable->SetModel(LoadModel("data/models/ground/house_gibs.POD"));
+    breakable->SetPosition(Vector3(-120.0f, kSkirmishGround, -190.0f));
+    registry->AddDef(breakable);
     return registry;
 }
 

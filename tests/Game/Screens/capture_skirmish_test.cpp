@@ -125,7 +125,7 @@ TEST_F(CaptureSkirmish, TheMapsObjectsStandOnTheGround)
     if (IsSkipped())
         return;
     const char* placed[] = {"bunker_001", "rocks_001", "bunker_002", "house_ruin_001", "house_vanish_001",
-                            "hill", "repair_pad", "mine_001", "mine_002", "minefield_001"};
+                            "house_gibs_001", "hill", "repair_pad", "mine_001", "mine_002", "minefield_001"};
     std::set<std::string> found;
     for (GameObject* object : mode->GetObjects())
     {
