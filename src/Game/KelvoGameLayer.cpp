@@ -15,6 +15,7 @@
 #include "Game/Network/NetworkGameHandler.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/MissionLauncher.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/GameMode/GameSetupSettings.h"
 #include "Game/PlayerData/Achievements.h"
@@ -198,6 +199,10 @@ private:
             ComponentMgr::GetInstance().LoadAll();
         if (CardDataMgr::GetInstance().GetCount() == 0)
             CardDataMgr::GetInstance().LoadAll();
+        // The records the menus load for every match: the mines' and mine fields' shared weapons take their
+        // damage from "landmine_1" and "watermine_1" and hurt nobody without them.
+        if (WeaponMgr::GetInstance().GetCount() == 0)
+            WeaponMgr::GetInstance().LoadAll();
     }
     // The mission of that name in the missions list, started as the missions menu starts it; false (with a log
     // line) when the list has no such mission.

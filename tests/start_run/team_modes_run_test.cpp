@@ -1,18 +1,35 @@
 // The running game under Xvfb started on sample_skirmish in each team mode (KORVANE_START_MODE 4, 5, 6, 7
 // and 10): fourteen tanks, seven a side, in the two team paints, the match running at once; the kill labels
 // show in every team mode and the domination bar in the hill and base modes. In the base match a base
-// changes hands and the bar counts it; in the flag match the player's tank takes the enemy flag and carries
-// it. A frame of each is saved under build/test_screens.
+// changes hands and the bar counts it, and "base_north", taken by the player's enemies, is watched from
+// above: its ring shows the owner's colour and its pole flag climbs from 40 % of the pole to the top. In the
+// hill match a mine goes off under an enemy of its team and hurts it, a house falls to a ruin on camera and
+// the breakable house shatters into flying debris. In the flag match the flags take no hit damage and the player's tank takes the enemy flag and
+// carries it. A frame of each is saved under build/test_screens, and the watched moments beside it.
 #include "Game/GameHUD/HudDominationBar.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeCTF.h"
 #include "Game/GameModes/GameModeCustomCTB.h"
 #include "Game/GameModes/GameModeKOH.h"
+#include "Game/GameObjects/BuildingObject.h"
 #include "Game/GameObjects/CaptureBaseObjects.h"
+#include "Game/GameObjects/FlagModel.h"
+#include "Game/GameObjects/MineObjects.h"
+#include "Game/GameObjects/PhysicsGibsModel.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMap/Script/defs/BaseDef.h"
+#include "SDK/GameObjects/AnimatedBuilding.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/ModelPart.h"
+#include "SDK/GameObjects/GameTeam.h"
+#include "SDK/GameObjects/Weapon/EnvWeapon.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/GameCamera.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/math/Vector4.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -24,6 +41,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +56,21 @@ constexpr int kTeamRunHeight = 360;
 constexpr int kTeamRunMaxPasses = 3000;
 constexpr int kTeamRunActFrame = 30;     // frames of play before the base or flag is taken
 constexpr int kTeamRunCaptureFrame = 60; // the saved frame
+constexpr int kTeamRunRuinFrame = 45;    // the house watched in the hill match falls
+constexpr int kTeamRunRuinShotFrame = 75;
+constexpr int kTeamRunGibsFrame = 90;      // the breakable house is watched, then shatters
+constexpr int kTeamRunShatterFrame = 100;
+constexpr int kTeamRunGibsShotFrame = 110;
+
+// A frame read back at a watched moment, with the view it was drawn with.
+struct TeamShot
+{
+    std::string name;
+    bool wanted = false;
+    bool taken = false;
+    Matrix projView;
+    std::vector<uint8_t> rgba;
+};
 
 struct TeamRun
 {
@@ -60,8 +93,82 @@ struct TeamRun
     std::string flagTrace; // frame by frame after the pick-up, printed when the flag is not at its carrier
     bool captured = false;
     std::vector<uint8_t> rgba;
+    // The flag match: no flag takes hit damage.
+    bool flagsTakeNoHits = false;
+    // The base match's watched base.
+    GameBaseObject* north = nullptr; // while the match runs
+    Vector3 northFoot;
+    std::vector<Vector3> ringPoints, outsidePoints; // on the ground, on the ring's near half and 6 outside it
+    int northOwner = -1;
+    Color northRing;
+    bool northWatched = false;
+    TeamShot pole40, pole100;
+    // The hill match: a mine under an enemy, a house to a ruin.
+    bool mineTried = false;
+    bool mineSpent = false;
+    float mineVictimLife = -1.0f;
+    float mineVictimMax = -1.0f;
+    TankObject* mineVictim = nullptr;
+    MineObject* mine = nullptr;
+    BuildingObject* house = nullptr; // while the match runs
+    bool houseStands = false;
+    Vector3 houseAt;
+    bool houseRuined = false;
+    TeamShot standing, ruin;
+    AnimatedBuilding* breakable = nullptr; // while the match runs
+    bool broken = false;
+    std::vector<Vector3> debrisRest, debrisFlying; // the loose pieces before the break and in the shot
+    TeamShot whole, gibs;
 };
 TeamRun g_teamRun;
+
+void TakeShot(TeamShot& shot, bool now)
+{
+    Scene* scene = GetScene();
+    if (!shot.wanted || shot.taken || !now || !scene || !scene->camera)
+        return;
+    shot.taken = true;
+    shot.projView = Matrix::Multiply(scene->projection, scene->camera->view);
+    shot.rgba.resize(size_t(kTeamRunWidth) * kTeamRunHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kTeamRunWidth, kTeamRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, shot.rgba.data());
+}
+
+bool ShotsDone()
+{
+    for (TeamShot* shot : {&g_teamRun.pole40, &g_teamRun.pole100, &g_teamRun.standing, &g_teamRun.ruin,
+                           &g_teamRun.whole, &g_teamRun.gibs})
+        if (shot->wanted && !shot->taken)
+            return false;
+    return true;
+}
+
+// A free camera at `eye` looking at `at` for the rest of the run.
+void WatchFrom(GameMode* mode, const Vector3& eye, const Vector3& at)
+{
+    GameCamera* camera = mode->GetCamera();
+    if (!camera || camera->mode != CAMERA_MODE_FREE)
+    {
+        mode->SetCamera(new GameCamera());
+        camera = mode->GetCamera();
+        if (!camera)
+            return;
+        mode->PlaceCameraAtStart();
+    }
+    camera->position = eye;
+    const Vector3 d = at - eye;
+    camera->freeYaw = std::atan2(-d.x, -d.z);
+    camera->freePitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
+}
+
+GameObject* ObjectNamed(GameMode* mode, const char* name)
+{
+    for (GameObject* object : mode->GetObjects())
+        if (object->GetDefinition() && object->GetDefinition()->GetName() &&
+            std::string(object->GetDefinition()->GetName()) == name)
+            return object;
+    return nullptr;
+}
 
 void TeamRunProbe()
 {
@@ -71,20 +178,18 @@ void TeamRunProbe()
     ++g_teamRun.passes;
     GameScreen* screen = GameScreen::GetInstance();
     auto* mode = dynamic_cast<GameModeCustom*>(GetCurrentGameMode());
-    // The computer tanks' mortars open fire from the first step, and a flag is a ground object that their
-    // splash can destroy (the engine brings it back at its base later): one destroyed before the pick-up is
-    // carried while dying and then leaves play, which is not what this run looks at. From the pass the flags
-    // exist, before any step of the match.
-    if (auto* flags = dynamic_cast<GameModeCTF*>(mode))
-        for (int team = 0; team < 2; ++team)
-            if (FlagObject* flag = flags->GetFlagObject(team))
-                flag->SetTakesHitDamage(false);
     if (GetCurrentScreen() == screen && screen->IsReady() && mode)
     {
         const int frame = g_teamRun.frames++;
         if (frame == 0)
         {
             g_teamRun.kind = mode->GetMatchKind();
+            // The computer tanks' mortars fire from the first step: a flag their splash could destroy would
+            // be carried while dying and then leave play.
+            if (auto* flags = dynamic_cast<GameModeCTF*>(mode))
+                g_teamRun.flagsTakeNoHits = flags->GetFlagObject(0) && flags->GetFlagObject(1) &&
+                                            !flags->GetFlagObject(0)->TakesHitDamage() &&
+                                            !flags->GetFlagObject(1)->TakesHitDamage();
             for (GameObject* object : mode->GetObjects())
                 if (object->AsTank())
                 {
@@ -116,6 +221,104 @@ void TeamRunProbe()
                     g_teamRun.flagAliveAtPickUp = enemy->IsEnabledAndAlive();
                     flags->OnFlagTouched(enemy, player);
                 }
+            // "base_north" to the player's enemies, in full: its flag climbs from the bottom of its run.
+            if (auto* bases = dynamic_cast<GameModeCTB*>(mode); bases && player)
+                for (GameBaseObject* base : bases->GetBases())
+                    if (base->GetBaseDef() && base->GetBaseDef()->GetName() &&
+                        std::string(base->GetBaseDef()->GetName()) == "base_north")
+                    {
+                        const int enemies = player->GetTeamId() == 0 ? 1 : 0;
+                        base->ApplyPresence(enemies == 0 ? 7 : 0, enemies == 1 ? 7 : 0, base->GetMaxInfluence());
+                        g_teamRun.north = base;
+                        g_teamRun.northFoot = base->GetPosition();
+                        const Vector3 centre = base->GetRing().centre;
+                        const float radius = base->GetRing().radius;
+                        // The half nearer the camera (south): the pole flag stands before the far half.
+                        for (int i = 0; i < 256; ++i)
+                        {
+                            const float a = -3.1415927f * float(i + 1) / 257.0f;
+                            for (const float r : {radius, radius + 6.0f})
+                            {
+                                Vector3 p(centre.x + std::cos(a) * r, 0.0f, centre.z + std::sin(a) * r);
+                                p.y = mode->GetTerrainHeight(p) + 0.1f;
+                                (r == radius ? g_teamRun.ringPoints : g_teamRun.outsidePoints).push_back(p);
+                            }
+                        }
+                        g_teamRun.northOwner = base->GetBaseTeam();
+                        GameTeam* record = mode->GetTeamList() ? mode->GetTeamList()->GetTeam(enemies) : nullptr;
+                        g_teamRun.northRing = record ? record->GetColor() : Color(255, 255, 255, 255);
+                        g_teamRun.pole40.name = "team_mode_pole_40.png";
+                        g_teamRun.pole100.name = "team_mode_pole_100.png";
+                        g_teamRun.pole40.wanted = g_teamRun.pole100.wanted = true;
+                    }
+            // A team-0 tank (an enemy of the mines' team) without its spawn protection onto a mine.
+            if (dynamic_cast<GameModeKOH*>(mode))
+            {
+                for (GameObject* object : mode->GetObjects())
+                    if (auto* found = dynamic_cast<MineObject*>(object); found && !g_teamRun.mine)
+                        g_teamRun.mine = found;
+                for (GameObject* object : mode->GetObjects())
+                    if (TankObject* tank = object->AsTank(); tank && g_teamRun.mine && !g_teamRun.mineVictim &&
+                                                             g_teamRun.mine->IsEnemy(tank) && tank->IsEnabledAndAlive())
+                        g_teamRun.mineVictim = tank;
+                if (g_teamRun.mine && g_teamRun.mineVictim)
+                {
+                    g_teamRun.mineTried = true;
+                    g_teamRun.mineVictim->ClearInvulnerableTimer();
+                    g_teamRun.mineVictimMax = g_teamRun.mineVictim->GetMaxLife();
+                    g_teamRun.mineVictim->SetLife(g_teamRun.mineVictimMax);
+                    g_teamRun.mineVictim->SetPosition(g_teamRun.mine->GetPosition());
+                }
+                g_teamRun.house = dynamic_cast<BuildingObject*>(ObjectNamed(mode, "house_ruin_001"));
+                if (g_teamRun.house)
+                {
+                    g_teamRun.houseStands = true;
+                    g_teamRun.houseAt = g_teamRun.house->GetPosition();
+                    g_teamRun.standing.name = "team_mode_house.png";
+                    g_teamRun.ruin.name = "team_mode_ruin.png";
+                    g_teamRun.standing.wanted = g_teamRun.ruin.wanted = true;
+                }
+                g_teamRun.breakable = dynamic_cast<AnimatedBuilding*>(ObjectNamed(mode, "house_gibs_001"));
+                if (g_teamRun.breakable)
+                {
+                    g_teamRun.whole.name = "team_mode_breakable.png";
+                    g_teamRun.gibs.name = "team_mode_gibs.png";
+                    g_teamRun.whole.wanted = g_teamRun.gibs.wanted = true;
+                }
+            }
+        }
+        // The watched base from the south, up high.
+        if (g_teamRun.north && frame >= kTeamRunActFrame)
+        {
+            const Vector3 at = g_teamRun.north->GetPosition();
+            WatchFrom(mode, at + Vector3(0.0f, 18.0f, -45.0f), at + Vector3(0.0f, 6.0f, 0.0f));
+            g_teamRun.northWatched = true;
+        }
+        // The breakable house from its south-east side; it shatters toward the camera and up.
+        if (g_teamRun.breakable && frame >= kTeamRunGibsFrame)
+        {
+            const Vector3 at = g_teamRun.breakable->GetPosition();
+            WatchFrom(mode, at + Vector3(12.0f, 9.0f, 20.0f), at + Vector3(0.0f, 2.5f, 0.0f));
+            auto* model = dynamic_cast<PhysicsGibsModel*>(g_teamRun.breakable->GetGibsModel());
+            if (frame == kTeamRunShatterFrame && model)
+            {
+                for (int i = 0; i < model->parts.Length(); ++i)
+                    if (model->GetPartRole(i) == PhysicsGibsModel::ROLE_DEBRIS)
+                        g_teamRun.debrisRest.push_back(at + model->parts[i]->rest.GetTranslation());
+                g_teamRun.breakable->Shatter(at + Vector3(3.0f, 6.0f, 6.0f));
+                g_teamRun.broken = model->IsBroken();
+            }
+        }
+        // The watched house from its south-east side.
+        if (g_teamRun.house && frame >= kTeamRunActFrame && frame < kTeamRunGibsFrame)
+        {
+            const Vector3 at = g_teamRun.house->GetPosition();
+            WatchFrom(mode, at + Vector3(9.0f, 8.0f, 15.0f), at + Vector3(0.0f, 3.0f, 0.0f));
+            if (frame == kTeamRunRuinFrame)
+                g_teamRun.house->ApplyDamage(g_teamRun.house->GetMaxLife() * 2.0f);
+            if (frame == kTeamRunRuinShotFrame)
+                g_teamRun.houseRuined = g_teamRun.house->GetState() == GAMEOBJECT_DESTROYED &&
+                                        g_teamRun.house->GetDestroyedModel() != nullptr;
         }
         if (frame >= kTeamRunActFrame && frame < kTeamRunCaptureFrame)
         {
@@ -135,6 +338,11 @@ void TeamRunProbe()
         }
         if (frame == kTeamRunCaptureFrame - 1)
         {
+            if (g_teamRun.mineTried)
+            {
+                g_teamRun.mineSpent = g_teamRun.mine->GetState() != GAMEOBJECT_ALIVE;
+                g_teamRun.mineVictimLife = g_teamRun.mineVictim->GetLife();
+            }
             g_teamRun.labels = hud && hud->teamLabels[0] && hud->teamLabels[1];
             g_teamRun.bar = hud && hud->dominationBar;
             if (g_teamRun.bar)
@@ -153,18 +361,74 @@ void TeamRunProbe()
                 }
         }
     }
-    if (g_teamRun.captured || g_teamRun.passes >= kTeamRunMaxPasses)
+    if ((g_teamRun.captured && ShotsDone()) || g_teamRun.passes >= kTeamRunMaxPasses)
         RequestQuit(params);
 }
 
 void TeamRunCapture()
 {
+    // The watched moments, each read back from the pass that drew it (the free camera settled first).
+    const int frames = g_teamRun.frames;
+    const float raise = g_teamRun.north ? g_teamRun.north->GetRaiseRatio() : 0.0f;
+    const bool settled = frames >= kTeamRunActFrame + 3;
+    TakeShot(g_teamRun.pole40, settled && raise >= 0.4f && raise < 0.6f);
+    TakeShot(g_teamRun.pole100, settled && g_teamRun.pole40.taken && raise >= 0.999f);
+    TakeShot(g_teamRun.standing, settled && frames < kTeamRunRuinFrame);
+    TakeShot(g_teamRun.ruin, frames > kTeamRunRuinShotFrame && frames < kTeamRunGibsFrame);
+    TakeShot(g_teamRun.whole, frames > kTeamRunGibsFrame + 3 && frames < kTeamRunShatterFrame);
+    if (g_teamRun.broken && frames > kTeamRunGibsShotFrame && !g_teamRun.gibs.taken)
+        if (auto* model = dynamic_cast<PhysicsGibsModel*>(g_teamRun.breakable->GetGibsModel()))
+        {
+            g_teamRun.debrisFlying.clear();
+            for (int i = 0; i < model->parts.Length(); ++i)
+                if (model->GetPartRole(i) == PhysicsGibsModel::ROLE_DEBRIS)
+                    g_teamRun.debrisFlying.push_back(model->parts[i]->world.GetTranslation());
+            TakeShot(g_teamRun.gibs, true);
+        }
     if (g_teamRun.captured || g_teamRun.frames < kTeamRunCaptureFrame)
         return;
     g_teamRun.captured = true;
     g_teamRun.rgba.resize(size_t(kTeamRunWidth) * kTeamRunHeight * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kTeamRunWidth, kTeamRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, g_teamRun.rgba.data());
+}
+
+// The pixel a world point lands on in a shot (bottom row first), or null outside the frame or behind the eye.
+const uint8_t* ShotPixel(const TeamShot& shot, const Vector3& p, int* row = nullptr)
+{
+    const Vector4 h = shot.projView.TransformVector4(Vector4(p.x, p.y, p.z, 1.0f));
+    if (!(h.w > 0.0f))
+        return nullptr;
+    const int x = int((h.x / h.w + 1.0f) * 0.5f * kTeamRunWidth), y = int((h.y / h.w + 1.0f) * 0.5f * kTeamRunHeight);
+    if (x < 0 || y < 0 || x >= kTeamRunWidth || y >= kTeamRunHeight)
+        return nullptr;
+    if (row)
+        *row = y;
+    return &shot.rgba[(size_t(y) * kTeamRunWidth + x) * 4];
+}
+
+// Whether a pixel leans to a strong colour: its channels the colour has strong stand clearly above the others.
+bool LeansTo(const uint8_t* q, Color colour, int margin = 30)
+{
+    const int c[3] = {colour.r, colour.g, colour.b};
+    int high = 255, low = 0;
+    for (int i = 0; i < 3; ++i)
+        if (c[i] >= 128)
+            high = std::min(high, int(q[i]));
+        else
+            low = std::max(low, int(q[i]));
+    return high - low > margin;
+}
+
+void SaveShot(const std::filesystem::path& buildDir, const TeamShot& shot)
+{
+    if (!shot.taken || shot.name.empty())
+        return;
+    stbi_flip_vertically_on_write(1);
+    EXPECT_NE(stbi_write_png((buildDir / "test_screens" / shot.name).c_str(), kTeamRunWidth, kTeamRunHeight, 4,
+                             shot.rgba.data(), kTeamRunWidth * 4),
+              0);
+    stbi_flip_vertically_on_write(0);
 }
 
 class TeamModesRun : public ::testing::TestWithParam<int>
@@ -191,6 +455,52 @@ TEST_P(TeamModesRun, StartsOnTheSampleSkirmishWithItsTeamsAndWidgets)
     EXPECT_EQ(g_teamRun.otherTeams, 0);
     EXPECT_TRUE(g_teamRun.running) << "an offline match starts at once";
     EXPECT_TRUE(g_teamRun.labels || kind == CUSTOM_KIND_KOH || kind == CUSTOM_KIND_CTB);
+    std::filesystem::create_directories(run.buildDir / "test_screens");
+    for (const TeamShot* shot : {&g_teamRun.pole40, &g_teamRun.pole100, &g_teamRun.standing, &g_teamRun.ruin,
+                                 &g_teamRun.whole, &g_teamRun.gibs})
+        SaveShot(run.buildDir, *shot);
+    if (kind == CUSTOM_KIND_KOH)
+    {
+        EXPECT_TRUE(g_teamRun.mineTried) << "a team-1 mine and an enemy tank stand in the hill match";
+        EXPECT_TRUE(g_teamRun.mineSpent) << "the mine goes off under the enemy";
+        EXPECT_LT(g_teamRun.mineVictimLife, g_teamRun.mineVictimMax) << "and hurts it";
+        ASSERT_TRUE(g_teamRun.houseStands) << "the house that falls to a ruin stands in the hill match";
+        EXPECT_TRUE(g_teamRun.houseRuined) << "destroyed, it is a ruin for good";
+        ASSERT_TRUE(g_teamRun.standing.taken && g_teamRun.ruin.taken);
+        // Where the standing house's upper half was, the ruin frame shows something else (the ruin is low).
+        const Vector3 at = g_teamRun.houseAt;
+        int changed = 0, seen = 0;
+        for (float y = 3.0f; y <= 5.0f; y += 0.5f)
+            for (float x = -3.0f; x <= 3.0f; x += 0.5f)
+            {
+                const uint8_t* a = ShotPixel(g_teamRun.standing, at + Vector3(x, y, 0.0f));
+                const uint8_t* b = ShotPixel(g_teamRun.ruin, at + Vector3(x, y, 0.0f));
+                if (!a || !b)
+                    continue;
+                ++seen;
+                changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 40 ? 1 : 0;
+            }
+        EXPECT_GT(seen, 20);
+        EXPECT_GT(changed, seen / 2) << "of " << seen << " points of the house's upper half";
+        // The breakable house: its four loose pieces fly off (away from their rest places) and are drawn
+        // where their bodies carry them, over what the frame before the break showed there.
+        ASSERT_TRUE(g_teamRun.broken) << "the breakable house stands in the hill match and shatters";
+        ASSERT_TRUE(g_teamRun.whole.taken && g_teamRun.gibs.taken);
+        ASSERT_EQ(g_teamRun.debrisRest.size(), 4u);
+        ASSERT_EQ(g_teamRun.debrisFlying.size(), 4u);
+        int flown = 0, drawn = 0;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            flown += Vector3::Distance(g_teamRun.debrisRest[i], g_teamRun.debrisFlying[i]) > 1.0f ? 1 : 0;
+            const uint8_t* before = ShotPixel(g_teamRun.whole, g_teamRun.debrisFlying[i]);
+            const uint8_t* after = ShotPixel(g_teamRun.gibs, g_teamRun.debrisFlying[i]);
+            if (before && after &&
+                std::abs(before[0] - after[0]) + std::abs(before[1] - after[1]) + std::abs(before[2] - after[2]) > 40)
+                ++drawn;
+        }
+        EXPECT_EQ(flown, 4) << "every loose piece left its place";
+        EXPECT_GE(drawn, 2) << "the flying pieces show in the frame";
+    }
     if (kind == CUSTOM_KIND_KOH)
     {
         EXPECT_EQ(g_teamRun.hills, 1);
@@ -204,15 +514,53 @@ TEST_P(TeamModesRun, StartsOnTheSampleSkirmishWithItsTeamsAndWidgets)
         EXPECT_EQ(g_teamRun.barMode, HudDominationBar::MODE_BASES);
         EXPECT_TRUE(g_teamRun.baseChangedHands);
         EXPECT_GE(g_teamRun.barCountAfter, 1) << "the bar counts the base taken";
+        ASSERT_TRUE(g_teamRun.northWatched) << "\"base_north\" stands in the base match";
+        EXPECT_NE(g_teamRun.northOwner, BASE_NEUTRAL_TEAM) << "the player's enemies take it";
+        ASSERT_TRUE(g_teamRun.pole40.taken && g_teamRun.pole100.taken) << "passes: " << g_teamRun.passes;
+        // The ring in the owner's colour: its outline against the ground just outside it.
+        int onRing = 0, ringSeen = 0, outside = 0, outsideSeen = 0;
+        for (const Vector3& p : g_teamRun.ringPoints)
+            if (const uint8_t* q = ShotPixel(g_teamRun.pole100, p))
+                ++ringSeen, onRing += LeansTo(q, g_teamRun.northRing) ? 1 : 0;
+        for (const Vector3& p : g_teamRun.outsidePoints)
+            if (const uint8_t* q = ShotPixel(g_teamRun.pole100, p))
+                ++outsideSeen, outside += LeansTo(q, g_teamRun.northRing) ? 1 : 0;
+        EXPECT_GT(ringSeen, 64);
+        EXPECT_GT(onRing, ringSeen / 5) << "ring points in the owner's colour, of " << ringSeen;
+        EXPECT_LT(outside * 4, std::max(onRing, 1)) << "the ground outside the ring in that colour: " << outside;
+        // The pole flag (the enemy's red cloth) climbs: where the full-height frame turned red lies above
+        // where the 40 % frame was red.
+        const Vector3 foot = g_teamRun.northFoot;
+        double gainedRows = 0.0, lostRows = 0.0;
+        int gained = 0, lost = 0;
+        const Color cloth(200, 40, 40, 255);
+        // The cloth hangs beside the pole's top, some 3 m wide (the points reach the model at twice its size).
+        for (float y = 0.5f; y <= 18.0f; y += 0.125f)
+            for (float x = -1.0f; x <= 8.0f; x += 0.125f)
+            {
+                int row = 0;
+                const uint8_t* full = ShotPixel(g_teamRun.pole100, foot + Vector3(x, y, 0.0f), &row);
+                const uint8_t* low = ShotPixel(g_teamRun.pole40, foot + Vector3(x, y, 0.0f));
+                if (!full || !low)
+                    continue;
+                const bool redFull = LeansTo(full, cloth), redLow = LeansTo(low, cloth);
+                if (redFull && !redLow)
+                    ++gained, gainedRows += row;
+                if (redLow && !redFull)
+                    ++lost, lostRows += row;
+            }
+        ASSERT_GT(gained, 20) << "the flag at the top of the pole";
+        ASSERT_GT(lost, 20) << "the flag at 40 % of the pole";
+        EXPECT_GT(gainedRows / gained, lostRows / lost + 10.0) << "the full-height flag is drawn higher";
     }
     if (kind == CUSTOM_KIND_CTF)
     {
+        EXPECT_TRUE(g_teamRun.flagsTakeNoHits) << "the computer tanks' splash cannot send a flag home";
         EXPECT_TRUE(g_teamRun.flagAliveAtPickUp) << "the enemy flag stands in play when the player touches it";
         EXPECT_TRUE(g_teamRun.flagCarried);
         EXPECT_LT(g_teamRun.flagToCarrier, 1.0f) << "the flag rides at its carrier's flag point\n" << g_teamRun.flagTrace;
     }
     ASSERT_TRUE(g_teamRun.captured);
-    std::filesystem::create_directories(run.buildDir / "test_screens");
     const std::string file = "team_mode_" + std::to_string(kind) + ".png";
     stbi_flip_vertically_on_write(1);
     EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / file).c_str(), kTeamRunWidth, kTeamRunHeight, 4,

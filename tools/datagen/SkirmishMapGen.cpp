@@ -3,7 +3,7 @@
 // start areas of teams 0 and 1 300 m apart, the free-roam start "menu_camera_point" and a few props; for the
 // team modes the two flag bases in front of the start areas (capture the flag), three bases paying 1 a second
 // (capture the base), the hill at the centre (king of the hill), a repair pad, team 1's mines and mine field
-// and two destructible houses. The
+// two destructible houses and a breakable one. The
 // ground is the sample match's, so its navigation and spawn grid are the sample match's too (copied under
 // this map's name).
 #include "Datagen.h"
@@ -15,6 +15,7 @@
 #include "Game/GameMap/Script/defs/MineDef.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
+#include "SDK/GameMap/Script/defs/AnimatedBuildingDef.h"
 #include "SDK/GameMap/Script/defs/GroundObjectDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
@@ -39,7 +40,7 @@ constexpr float kSkirmishTileSize = 2000.0f;   // world units, as the sample mat
 constexpr float kSkirmishBase = -100.0f;       // world units
 // The hills ground's plateau round the centre lies at this height (world units): what acts or shows where it
 // stands (the bases' poles and rings, the repair pad's sphere, the mines' and the field's triggers, the
-// houses) stands on it, not below.
+// houses, the props) stands on it, not below.
 constexpr float kSkirmishGround = 20.0f;
 constexpr float kSkirmishAreaRadius = 80.0f;   // world units: the shared spawn area
 constexpr float kSkirmishTeamRadius = 40.0f;   // world units: each team's start area
@@ -137,7 +138,7 @@ MapEditor* SkirmishDefinitions()
         def->SetModel(LoadModel(p.file));
         // Markers over the object and on the map (with their names).
         def->showOnHud = def->showOnMap = true;
-        def->SetPosition(Vector3(p.x, kSkirmishBase, p.z));
+        def->SetPosition(Vector3(p.x, kSkirmishGround, p.z));
         registry->AddDef(def);
     }
 
@@ -190,6 +191,13 @@ MapEditor* SkirmishDefinitions()
         house->SetPosition(Vector3(h.x, kSkirmishGround, h.z));
         registry->AddDef(house);
     }
+    // A breakable house west of them: it shatters into a standing ruin, a broken-off roof and loose debris.
+    AnimatedBuildingDef* breakable = new AnimatedBuildingDef();
+    breakable->SetName("house_gibs_001");
+    breakable->team = 126;
+    breakable->SetModel(LoadModel("data/models/ground/house_gibs.POD"));
+    breakable->SetPosition(Vector3(-120.0f, kSkirmishGround, -190.0f));
+    registry->AddDef(breakable);
     return registry;
 }
 

@@ -76,14 +76,8 @@ void GameBaseObject::Init()
     SetOwnerTeam(m_baseDef ? m_baseDef->team : BASE_NEUTRAL_TEAM, true);
     m_shownInfluence = m_influence;
 
-    // The pole model is drawn at twice its size, standing at the definition's point.
     const Vector3 at = m_baseDef ? m_baseDef->GetPosition() : Vector3();
-    m_transform = Matrix();
-    m_transform.m[0] = m_transform.m[5] = m_transform.m[10] = 2.0f;
-    m_transform.m[12] = at.x;
-    m_transform.m[13] = at.y;
-    m_transform.m[14] = at.z;
-    m_position = at;
+    ApplyDefTransform();
 
     m_ring.radius = GetRadius();
     m_ring.thickness = kRingWidth;
@@ -114,6 +108,20 @@ void GameBaseObject::LoadBaseModel()
     m_friendlyModel = new FlagModel();
     m_friendlyModel->Load(model);
     m_friendlyModel->SetTeamTextures(0);
+}
+
+void GameBaseObject::ApplyDefTransform()
+{
+    // The pole model is drawn at twice its size, standing at the definition's point, whatever the
+    // definition's own rotation and scale (which the creation's placement step would take).
+    GameObject::ApplyDefTransform();
+    const Vector3 at = m_baseDef ? m_baseDef->GetPosition() : Vector3();
+    m_transform = Matrix();
+    m_transform.m[0] = m_transform.m[5] = m_transform.m[10] = 2.0f;
+    m_transform.m[12] = at.x;
+    m_transform.m[13] = at.y;
+    m_transform.m[14] = at.z;
+    m_position = at;
 }
 
 void GameBaseObject::CreatePhysics()
@@ -196,44 +204,44 @@ float GameBaseObject::GetRaiseRatio() const
 
 void GameBaseObject::UpdateVisibility()
 {
+    // Measured here, where the match has set this frame's camera as the view: in the fixed step the device
+    // still holds whatever view it drew last (the HUD's flat one after a frame), which culled the pole away.
     GameObjectView view;
     if (!GetVisibilityView(view))
     {
         m_lodLevel = LOD_HIDDEN;
+        m_inView = true;
+        if (m_shownModel)
+            m_shownModel->SetHighDetail(false);
         return;
     }
     const float distanceSq = Vector3::DistanceSquared(view.cameraPosition, m_position);
     m_lodLevel = distanceSq < 100.0f * 100.0f ? LOD_NEAR : distanceSq < 1000.0f * 1000.0f ? LOD_MIDDLE : LOD_HIDDEN;
+    for (FlagModel* model : {m_friendlyModel, m_enemyModel, m_neutralModel})
+        if (model)
+            model->SetHighDetail(distanceSq <= kHighDetailRangeSq);
+    // In view: the sphere passes every plane but the far one.
+    m_inView = true;
+    Vector3 centre = m_transform.GetTranslation();
+    float radius = 0.0f;
+    if (m_shownModel && m_shownModel->model)
+    {
+        centre += m_shownModel->model->boundsCentre;
+        radius = m_shownModel->model->boundsRadius;
+    }
+    for (int plane = 0; plane < FRUSTUM_PLANE_COUNT; ++plane)
+    {
+        if (plane == FRUSTUM_FAR)
+            continue;
+        const Vector4& p = view.frustum.GetPlane(plane);
+        if (p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w < -radius)
+            m_inView = false;
+    }
 }
 
 void GameBaseObject::Update()
 {
     GameMode* mode = GetCurrentGameMode();
-    GameObjectView view;
-    const bool haveView = GetVisibilityView(view);
-    if (m_shownModel)
-        m_shownModel->SetHighDetail(haveView &&
-                                    Vector3::DistanceSquared(view.cameraPosition, m_position) <= kHighDetailRangeSq);
-    // In view: the sphere passes every plane but the far one.
-    m_inView = true;
-    if (haveView)
-    {
-        Vector3 centre = m_transform.GetTranslation();
-        float radius = 0.0f;
-        if (m_shownModel && m_shownModel->model)
-        {
-            centre += m_shownModel->model->boundsCentre;
-            radius = m_shownModel->model->boundsRadius;
-        }
-        for (int plane = 0; plane < FRUSTUM_PLANE_COUNT; ++plane)
-        {
-            if (plane == FRUSTUM_FAR)
-                continue;
-            const Vector4& p = view.frustum.GetPlane(plane);
-            if (p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w < -radius)
-                m_inView = false;
-        }
-    }
     SelectFlagModel(m_holder);
     const bool loaded = mode && mode->IsLoaded();
     if (m_disabled || !loaded)

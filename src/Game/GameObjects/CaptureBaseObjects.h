@@ -52,6 +52,8 @@ public:
     ~GameBaseObject() override;
 
     void Init() override;
+    // The world matrix: the identity scaled by 2 at the definition's point.
+    void ApplyDefTransform() override;
     // The static body from the pole model's "col_body" (else "oh_0").
     void CreatePhysics() override;
     // LOD 1 nearer than 100, 2 nearer than 1000, else 4.

@@ -125,6 +125,13 @@ void RingMarker::Draw()
         const float h = fill * step * 0.5f;
         Matrix world;
         ComputeSegmentMatrix(c - h, c + h, world.m);
+        // With n = r x d the dash's axes are mirrored (n points down for a dash running counter-clockwise),
+        // which turns the box's winding: culling its back faces then kept only the inside of the far walls,
+        // thin slivers instead of dashes. A mirrored dash culls the other side.
+        const float* m = world.m;
+        const float det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                          m[2] * (m[4] * m[9] - m[5] * m[8]);
+        device->rasterizerState = det < 0.0f ? RasterizerState::CullFront : RasterizerState::CullBack;
         model->meshes[0].DrawFlat(world);
     }
     device->RestoreStates(saved);

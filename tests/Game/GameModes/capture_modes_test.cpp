@@ -407,6 +407,28 @@ TEST_F(CaptureModesTest, OwnerFromInfluenceAndSetOwnerTeam)
     EXPECT_EQ(hill->GetBaseTeam(), BASE_NEUTRAL_TEAM);
 }
 
+// The pole is drawn at twice its size at the definition's point, whatever rotation and scale the definition
+// gives: the creation's placement step (after Init) must not take the definition's matrix instead.
+TEST_F(CaptureModesTest, ABaseStandsAtTwiceThePolesSizeAfterItsCreation)
+{
+    auto* mode = Make<CaptureRecording<GameModeCTB>>();
+    (void)mode;
+    GameBaseDef def;
+    def.spawnMask = 64u;
+    def.maxInfluence = 15.0f;
+    def.SetPosition(Vector3(4.0f, 20.0f, -7.0f));
+    def.SetRotation(Vector3(0.0f, 0.7f, 0.0f));
+    def.SetScaleVector(Vector3(3.0f, 3.0f, 3.0f));
+    GameBaseObject base(&def);
+    base.Create();
+    const Matrix& m = base.GetTransform();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_FLOAT_EQ(m.m[row * 4 + column], row == column ? 2.0f : 0.0f) << row << "," << column;
+    EXPECT_EQ(m.GetTranslation(), def.GetPosition());
+    EXPECT_EQ(base.GetPosition(), def.GetPosition());
+}
+
 TEST_F(CaptureModesTest, HillVoiceLinesPlayOncePerCrossing)
 {
     auto* mode = Make<CaptureRecording<GameModeKOH>>();

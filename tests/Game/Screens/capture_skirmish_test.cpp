@@ -9,9 +9,9 @@
 //   influence.csv; a base changes hands only after its influence fell below 0, takes a full hold at once and
 //   the change is announced on the HUD with the base's name;
 // - king of the hill: the hill is taken (announced) and the match ends;
-// - the repair pad (made once) heals; a mine goes off under an enemy and is spent, not under its own team;
-//   the mine field hurting an enemy tank once per new contact and an allied
-//   tank never is checked only with KORVANE_RUN_KNOWN_FAULTS=1 (the tank's armour rule takes the hits as 0).
+// - the repair pad (made once) heals; a mine goes off under an enemy, hurts it and is spent, not under its
+//   own team; the mine field hurts an enemy tank once per new contact and an allied tank never;
+// - everything the map places stands on the ground.
 #include "Game/GameModes/GameModeCTF.h"
 #include "Game/GameModes/GameModeCustomCTB.h"
 #include "Game/GameModes/GameModeKOH.h"
@@ -23,6 +23,7 @@
 #include "Game/PlayerData/KelvoInventory.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudMessageQueue.h"
+#include "SDK/GameMap/Script/defs/BaseDef.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameTeam.h"
@@ -115,6 +116,32 @@ protected:
     bool madeInventory = false;
 };
 } // namespace
+
+// Everything the map places stands on the ground, where tanks meet it and the camera sees it: the props, the
+// houses, the bases, the hill, the repair pad and the mines (team spawns are placed by the spawn grid).
+TEST_F(CaptureSkirmish, TheMapsObjectsStandOnTheGround)
+{
+    Start(CUSTOM_KIND_KOH);
+    if (IsSkipped())
+        return;
+    const char* placed[] = {"bunker_001", "rocks_001", "bunker_002", "house_ruin_001", "house_vanish_001",
+                            "house_gibs_001", "hill", "repair_pad", "mine_001", "mine_002", "minefield_001"};
+    std::set<std::string> found;
+    for (GameObject* object : mode->GetObjects())
+    {
+        const char* name = object->GetDefinition() ? object->GetDefinition()->GetName() : nullptr;
+        if (!name)
+            continue;
+        for (const char* wanted : placed)
+            if (std::string(name) == wanted)
+            {
+                found.insert(name);
+                const Vector3 at = object->GetPosition();
+                EXPECT_NEAR(at.y, mode->GetTerrainHeight(at), 1.0f) << name << " at (" << at.x << ", " << at.z << ")";
+            }
+    }
+    EXPECT_EQ(found.size(), std::size(placed)) << "each stands in the hill match";
+}
 
 TEST_F(CaptureSkirmish, FlagsAreTakenRideTheirCarriersAndDropWhereTheyAreLost)
 {
@@ -337,6 +364,9 @@ TEST_F(CaptureSkirmish, TheRepairPadHealsAMineGoesOffUnderAnEnemyAndTheFieldHurt
             tank->SetEnabled(false);
     }
     ASSERT_TRUE(enemy && ally);
+    // Both come with their spawn protection, under which nothing hurts them: it is taken off first.
+    enemy->ClearInvulnerableTimer();
+    ally->ClearInvulnerableTimer();
     // The field hurts through the shared mine weapon, whose record the game has loaded with the menus.
     struct MineWeapons
     {
@@ -391,23 +421,23 @@ TEST_F(CaptureSkirmish, TheRepairPadHealsAMineGoesOffUnderAnEnemyAndTheFieldHurt
     ASSERT_EQ(mines.size(), 2u);
     for (MineObject* mine : mines)
         EXPECT_EQ(mine->GetTeamId(), field->GetTeamId());
+    enemy->SetLife(max);
+    ally->SetLife(ally->GetMaxLife());
     enemy->SetPosition(mines[0]->GetPosition());
     ally->SetPosition(mines[1]->GetPosition());
     for (int i = 0; i < 24; ++i)
         Step();
     EXPECT_NE(mines[0]->GetState(), GAMEOBJECT_ALIVE) << "spent under the enemy";
+    EXPECT_LT(enemy->GetLife(), max) << "the mine hurts the enemy";
     EXPECT_EQ(mines[1]->GetState(), GAMEOBJECT_ALIVE) << "its own team passes";
+    EXPECT_FLOAT_EQ(ally->GetLife(), ally->GetMaxLife());
     enemy->SetPosition(away);
     ally->SetPosition(away + Vector3(20.0f, 0.0f, 0.0f));
     for (int i = 0; i < 24; ++i)
         Step();
 
-    // The field's contacts reach the tank as impacts of "landmine_1", but the touch names the tank's tracks,
-    // an outer part, which the tank's damage rules knock off (once) instead of taking life, and the tank's
-    // splash rule answers 0 for the weapon's blast (radius 8, 200; not traced further): no life is lost.
-    // Known, left open.
-    if (!std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
-        return;
+    // The field's contacts reach the tank as impacts of "landmine_1": the touch itself names the tank's
+    // tracks (an outer part, knocked off once), the weapon's blast (radius 8, 200) takes the life.
     EXPECT_EQ(standAt(enemy, centre, 2.0f), 1) << "the first contact hurts, standing on hurts no more";
     EXPECT_EQ(standAt(enemy, away, 1.0f), 0) << "away from the field";
     EXPECT_EQ(standAt(enemy, centre, 2.0f), 1) << "a new contact hurts again";
