@@ -42,6 +42,7 @@ protected:
             GTEST_SKIP() << "no build folder";
         SetAssertAnswerOverride(&SkirmishMatchIgnoreReport);
         g_PresetMatchSeed = matchSeed;
+        matchRandomSeed = randomSeed;
         SeedGlobalRandom(randomSeed);
         RegisterGamePrototypes();
         if (GetStateAnimationsMgr().GetCount() == 0)
@@ -63,6 +64,10 @@ protected:
         ASSERT_NE(map, nullptr);
         GameScreen* screen = GameScreen::GetInstance();
         screen->mapIndex = map->index;
+        // Seeded again at the start: what ran before (the first load of the animation configs, the player's
+        // inventory made once) draws from the generator only in the first test of a binary, and a seed given
+        // only before it left each match depending on which tests had run before it.
+        SeedGlobalRandom(matchRandomSeed);
         screen->StartGame(kind, false, nullptr);
         ASSERT_NE(GetCurrentGameMode(), nullptr);
         for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
@@ -96,4 +101,5 @@ protected:
     }
 
     std::string root;
+    uint32_t matchRandomSeed = 0;
 };

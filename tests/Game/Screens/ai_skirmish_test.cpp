@@ -239,7 +239,7 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         // the tanks circle their targets 20 to 40 off from their first step: half of the thinks without a firing
         // solution follow the target, which within 30 of it is standing still; a tank holds its circle point
         // while it keeps a firing solution (the sleep); a circle point behind it is some 3 to 7 s of turning on
-        // the spot (three quarters steer at the usual skill, 0.4 to 0.5 rad/s). Traced, the eight by their spawn
+        // the spot (three quarters steer at the usual skill, 0.4 to 0.5 rad/s). Traced, the ones by their spawn
         // spend most of their first 20 s so: every build here has a turning coefficient of at most 0.02, and
         // the drive rule turns them on the spot towards every steering point nearer than 60 m more than about
         // 20 degrees off, which the first point and each new target or circle point is. Without that (each

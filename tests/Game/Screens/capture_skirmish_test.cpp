@@ -2,9 +2,8 @@
 // game screen's load, 24 steps a second, every tank but the player's under its team's AI and the player's
 // tank under a computer controller too):
 // - capture the flag: a tank takes the enemy flag, the flag rides at its carrier's flag point every step,
-//   is drawn turned as its carrier, no carrier sinks into the ground, and the flag drops where a carrier is
-//   lost; a carrier bringing it home (a capture) is checked only with KORVANE_RUN_KNOWN_FAULTS=1, since the
-//   computer carriers do not make it home yet;
+//   is drawn turned as its carrier, no carrier sinks into the ground, the flag drops where a carrier is
+//   lost, and a carrier brings a flag home (a capture);
 // - capture the base: each base's owner and influence each second go to build/test_screens/capture_base_
 //   influence.csv; a base changes hands only after its influence fell below 0, takes a full hold at once and
 //   the change is announced on the HUD with the base's name;
@@ -228,12 +227,10 @@ TEST_F(CaptureSkirmish, FlagsAreTakenRideTheirCarriersAndDropWhereTheyAreLost)
     EXPECT_EQ(falls, 0) << "no carrier sinks into the ground; deepest " << lowest;
     EXPECT_GT(dropsOnGrid, 0) << "a carrier is lost with the flag; " << events;
     EXPECT_LE(worstDrop, kDropReach) << "the flag falls where its carrier was lost; " << events;
-    // The computer carriers do not bring the flag home yet: after the pick-up a carrier rolls on past the
-    // flag and off the navigation mesh, and the ones that turn back are shot on the way (see the team AI).
-    if (std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
-    {
-        EXPECT_GT(captures, 0) << "a carried flag is brought home within " << steps / 24 << " s; " << events;
-    }
+    // Not every carrier makes it: one whose tracks a hit knocked off rolls on without grip and cannot turn
+    // (the tracks card alone carries the sample builds' friction slip, suspension and brake power), past
+    // the flag and off the navigation mesh, until it is shot.
+    EXPECT_GT(captures, 0) << "a carried flag is brought home within " << steps / 24 << " s; " << events;
 }
 
 TEST_F(CaptureSkirmish, BasesChangeHandsBelowZeroWithAFullHoldAndAnAnnouncement)

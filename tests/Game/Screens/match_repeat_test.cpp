@@ -94,12 +94,16 @@ std::string FirstDifference(const std::string& a, const std::string& b)
 class TeamMatchRepeat : public SkirmishMatchFixture<::testing::TestWithParam<int>>
 {
 protected:
-    // One seeded match of the parameter's kind, its course returned; the match is ended after it.
-    std::string Play()
+    // One seeded match of the parameter's kind, its course returned; the match is ended after it. `drawsBefore`
+    // draws from the global generator between the data's set-up and the start, as loads made only by the first
+    // test of a binary (the animation configs, the player's inventory) do.
+    std::string Play(int drawsBefore = 0)
     {
         SetUpSkirmishData(6565u, 65);
         if (::testing::Test::IsSkipped())
             return {};
+        for (int i = 0; i < drawsBefore; ++i)
+            GlobalRandom().NextU64();
         StartSkirmish(GetParam(), false);
         GameMode* mode = GetCurrentGameMode();
         TankObject* player = mode && mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
@@ -198,6 +202,18 @@ TEST_P(TeamMatchRepeat, TwoSeededRunsWriteTheSameCourse)
     const std::string second = Play();
     ASSERT_FALSE(first.empty());
     WriteRepeatCourses(root, "kind" + std::to_string(GetParam()), first, second);
+    EXPECT_EQ(first, second) << FirstDifference(first, second);
+}
+
+// A seeded match plays the same whatever drew from the generator before it started: the team-target run's
+// front reached the enemy end alone but not after the team-match cases, which had made the loads before it.
+TEST_P(TeamMatchRepeat, WhatRanBeforeTheStartLeavesTheCourseAlone)
+{
+    const std::string first = Play();
+    if (IsSkipped())
+        return;
+    const std::string second = Play(7);
+    ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, second) << FirstDifference(first, second);
 }
 
