@@ -746,6 +746,7 @@ bool SprHudControlFrame(int frame, SpriteSheetData& sheet, const HudControlArt& 
         }
         return false;
     }
+}
 
 // The status dial, the map's frame, the warnings, the domination bar and the hit mark, cut from a third row
 // under the art row (art pixels at 1x):
