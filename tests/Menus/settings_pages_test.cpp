@@ -38,7 +38,11 @@ namespace
 // Hears the volumes the pages hand to the sound layer.
 struct VolumeProbe : SoundProbe
 {
-    void SetMasterVolume(float v) override { master = v; }
+    int SetMasterVolume(float v) override
+    {
+        master = v;
+        return 0;
+    }
     void SetMusicVolume(float v) override { music = v; }
     void SetVoiceVolume(float v) override { voice = v; }
     float master = -1.0f, music = -1.0f, voice = -1.0f;
