@@ -21,6 +21,7 @@
 #include "Menus/MultiPlayerMenuFrameOnline.h"
 #include "Menus/MultiPlayerMenuFrames.h"
 #include "Menus/SoundMenuFrame.h"
+#include "Menus/VideoOptionsMenuFrame.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
@@ -120,7 +121,7 @@ TEST_F(SettingsPagesTest, TheSideMenuOpensControlsAndHelpUnderTheMainMenu)
         manager->ShowFrame(mainMenu, false);
         Steps(1.5f);
     }
-    // The tabs switch pages without a history entry; a tab whose page is not built does nothing.
+    // The tabs switch pages without a history entry.
     ControlsMenuFrame* controls = ControlsMenuFrame::GetInstance();
     manager->ClearStack(true);
     manager->ShowFrame(controls, false);
@@ -129,7 +130,8 @@ TEST_F(SettingsPagesTest, TheSideMenuOpensControlsAndHelpUnderTheMainMenu)
     EXPECT_EQ(manager->GetCurrentFrame(), CreditsMenuFrame::GetInstance());
     EXPECT_TRUE(manager->history.IsEmpty());
     SettingsMenuFrame::SwitchToPage(SettingsMenuFrame::PageTypeOf(SettingsMenuFrame::TAB_VIDEO));
-    EXPECT_EQ(manager->GetCurrentFrame(), CreditsMenuFrame::GetInstance());
+    EXPECT_EQ(manager->GetCurrentFrame(), VideoOptionsMenuFrame::GetInstance());
+    EXPECT_TRUE(manager->history.IsEmpty());
 }
 
 TEST_F(SettingsPagesTest, OnlinePlayIsGatedOfflineBannedAndWithoutABuild)
