@@ -12,6 +12,7 @@
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/Menus/menu_controls/SpriteSlider.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace video_frame_detail
@@ -68,8 +69,10 @@ VideoOptionsMenuFrame::VideoOptionsMenuFrame() : SettingsMenuFrame("VideoOptions
 {
     using namespace video_frame_detail;
     const int topBarH = topBar ? topBar->height : 0;
-    outerPanel = new MenuPanel(14, -1, nullptr, MENU_LAYOUT_COLUMN);
-    outerPanel->sizeMode = MENU_SIZE_GROW;
+    // Fixed-size boxes fitted to their content once it is built: a box that sizes itself as items are added
+    // measures short of its padding, and an item outside its container's box takes no press.
+    outerPanel = new MenuPanel(14, -1, 0, MENU_LAYOUT_COLUMN, 1, 1);
+    outerPanel->sizeMode = MENU_SIZE_FIXED;
     outerPanel->anchorMode = MENU_ANCHOR_OFFSET;
     outerPanel->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_TOP;
     outerPanel->baseX = ScreenWidth / 2;
@@ -78,11 +81,9 @@ VideoOptionsMenuFrame::VideoOptionsMenuFrame() : SettingsMenuFrame("VideoOptions
     outerPanel->pressImmediately = 1;
     AddItem(outerPanel);
 
-    optionColumn = new MenuPanel(outerPanel, MENU_LAYOUT_COLUMN);
-    optionColumn->SetBackgroundSprite(14);
+    optionColumn = new MenuPanel(14, -1, 0, MENU_LAYOUT_COLUMN, MenuScaled(kColumnWidth), 1);
     optionColumn->SetStretchedFrame(kColumnFrame);
-    optionColumn->sizeMode = MENU_SIZE_GROW;
-    optionColumn->width = MenuScaled(kColumnWidth);
+    optionColumn->sizeMode = MENU_SIZE_FIXED;
     optionColumn->marginX = optionColumn->marginY = MenuScaled(kColumnOverhang);
     optionColumn->spacingX = optionColumn->spacingY = MenuScaled(kColumnSpacing);
     optionColumn->pressImmediately = 1;
@@ -129,6 +130,13 @@ VideoOptionsMenuFrame::VideoOptionsMenuFrame() : SettingsMenuFrame("VideoOptions
     if (ShadowFilterAllowed(g_GraphicsInfo.qualityTier))
         shadowFilterBox = NewOptionCheckbox(nullptr, kTextShadowFilter, options.usePCF4, &OnShadowFilterToggled);
 
+    // The column takes the height of what it holds, the outer box the column's size.
+    optionColumn->SetPosition(0, 0);
+    optionColumn->height = std::max(1, optionColumn->contentH);
+    outerPanel->width = optionColumn->width;
+    outerPanel->height = optionColumn->height;
+    outerPanel->spacingY = 0;
+    outerPanel->AddItem(optionColumn);
     SetPosition(0, 0);
     outerPanel->SetSlideTargetsEx(float(outerPanel->baseX), float(outerPanel->baseY),
                                   float(width + outerPanel->width / 2), float(outerPanel->baseY));
