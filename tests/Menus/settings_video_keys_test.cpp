@@ -746,3 +746,80 @@ TEST_F(SettingsVideoKeysTest, ABindingSetOnThePageSurvivesTheSettingsFile)
     EXPECT_EQ(back.options.keyboardKeysMapping[1], K_I);
     EXPECT_EQ(back.options.keyboardKeysMapping[2], GetSettings().options.keyboardKeysMapping[2]);
 }
+
+// --- what the settings file brings to the pages --------------------------------------------------------------
+
+TEST_F(SettingsVideoKeysTest, OddOrDamagedSettingsFilesOpenThePagesOnUsableValuesAndLoseNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::string (*make)(const std::string& good);
+        float voiceStored; // what the running copy holds after the load
+        float voiceShown;
+        bool keptAside; // a ".bad" copy of what was read
+    };
+    // The file's elements carry their value in "val".
+    auto replaceValue = [](std::string text, const std::string& key, const std::string& value) {
+        const std::string open = "<" + key + " val=\"";
+        const size_t at = text.find(open);
+        if (at == std::string::npos)
+            return text;
+        const size_t end = text.find('"', at + open.size());
+        return text.replace(at + open.size(), end - at - open.size(), value);
+    };
+    static decltype(replaceValue)* replace = &replaceValue;
+    const Case cases[] = {
+        {"loud voice", [](const std::string& good) { return (*replace)(good, "voice_volume", "7.5"); }, 7.5f, 1.0f,
+         false},
+        {"negative voice", [](const std::string& good) { return (*replace)(good, "voice_volume", "-2"); }, -2.0f,
+         0.0f, false},
+        {"garbage", [](const std::string&) { return std::string("\x01\x02not a settings file\xff"); }, 1.0f, 1.0f,
+         true},
+        {"cut", [](const std::string& good) { return good.substr(0, good.size() / 2); }, 1.0f, 1.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(GetUserFolder());
+        std::filesystem::create_directories(GetUserFolder());
+        GetSettings().SetDefaults();
+        ASSERT_TRUE(GetSettings().Save());
+        std::string good;
+        {
+            std::ifstream in(SettingsFile(), std::ios::binary);
+            good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::string written = c.make(good);
+        std::ofstream(SettingsFile(), std::ios::binary | std::ios::trunc) << written;
+        GetSettings().SetDefaults();
+        GetSettings().options.voiceVolume = 0.25f;
+        GetSettings().Load();
+        EXPECT_FLOAT_EQ(GetSettings().options.voiceVolume, c.voiceStored) << c.name;
+
+        bool aside = false;
+        for (const auto& entry : std::filesystem::directory_iterator(GetUserFolder()))
+            if (entry.path().filename().string().rfind(std::string(SettingsFileName) + ".bad", 0) == 0)
+            {
+                std::ifstream in(entry.path(), std::ios::binary);
+                const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                aside = aside || kept == written;
+            }
+        EXPECT_EQ(aside, c.keptAside) << c.name << ": what could not be read is kept as it was";
+
+        // The pages open on what was read.
+        SoundMenuFrame* sound = SoundMenuFrame::GetInstance();
+        sound->OnEnter();
+        EXPECT_FLOAT_EQ(sound->voiceSlider->GetValue(), c.voiceShown) << c.name;
+        InputMappingMenuFrame* keys = ShowKeys(0);
+        EXPECT_EQ(std::u16string(keys->Row(keys->keyboardList, 2)->bindingText),
+                  std::u16string(InputMappingMenuFrame::KeyName(GetSettings().options.keyboardKeysMapping[1])))
+            << c.name;
+        // Saving again keeps the stored value as it was read (the voice volume is not clamped in the file).
+        keys->OnLeave();
+        Settings back;
+        back.Load();
+        EXPECT_FLOAT_EQ(back.options.voiceVolume, c.voiceStored) << c.name;
+        manager->ShowFrame(MainMenuFrame::GetInstance(), false);
+        Steps(1.0f);
+    }
+}
