@@ -15,7 +15,9 @@
 #include "SDK/Strings/WString.h"
 #include "SDK/sprite/Font.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace input_mapping_detail
 {
@@ -54,7 +56,6 @@ constexpr int kFirstOffset = 20, kFirstOffsetAt720 = 5;
 constexpr int kHeaderMinWidth = 200;
 constexpr int kHeaderMiddleY = 24;
 constexpr int kOverlayWidth = 700, kOverlayHeight = 400;
-constexpr int kOverlayFrame = 360;
 constexpr int kBottomMargin = 10;
 constexpr int kRowTextInsetX = 20, kRowTextInsetY = 12;
 constexpr int kCapturingNoticeY = 50;
@@ -425,11 +426,11 @@ void InputMappingMenuFrame::BuildCaptureOverlay()
     const int topH = topBar ? topBar->height : barH;
     const int bottomH = bottomBar ? bottomBar->height : barH;
     const int w = MenuScaled(kOverlayWidth), h = MenuScaled(kOverlayHeight);
+    // The panel frame drawn all black is a black box: the toolkit's panels take no tint, so it is filled.
     captureOverlay = new MenuPanel(14, -1, 0, MENU_LAYOUT_COLUMN, w, h);
-    captureOverlay->SetStretchedFrame(kOverlayFrame);
+    captureOverlay->colorFill = 1;
     captureOverlay->sizeMode = MENU_SIZE_FIXED;
     captureOverlay->pressImmediately = 1;
-    captureOverlay->color = 0xFF000000u; // drawn black
     Place(captureOverlay, (ScreenWidth - w) / 2, (ScreenHeight - bottomH - h - topH) / 2 + topH,
           MENU_ALIGN_LEFT | MENU_ALIGN_TOP);
 
@@ -592,10 +593,11 @@ void InputMappingMenuFrame::OnEnter()
         keyboardPanel->Show();
     }
     RefreshCurrentList();
-    if (backButton)
+    // The back button is drawn over the lists and takes the pointer before them.
+    if (backButton && backButton->parent)
     {
-        BringChildToFront(backButton);
-        PrioritizeChildInput(backButton);
+        backButton->parent->BringChildToFront(backButton);
+        backButton->parent->PrioritizeChildInput(backButton);
     }
     capturing = false;
     captureOrigin = nullptr;

@@ -89,7 +89,7 @@ struct KeysRun
     int savedForwardKey = -1;
     // The frames asked for and read.
     int captureWanted = -1;
-    std::vector<uint8_t> tabsFrame, videoFrame, mappingFrame, boundFrame;
+    std::vector<uint8_t> tabsFrame, videoFrame, mappingFrame, boundFrame, overlayFrame;
     std::vector<std::string> journal;
     GameRunPress press;
 };
@@ -215,7 +215,9 @@ void KeysProbe()
         }
         break;
     case KEYS_WAIT_OVERLAY:
-        if (settled && keys->capturing && keys->IsOverlayShown())
+        if (settled && keys->capturing && keys->IsOverlayShown() && s.overlayFrame.empty())
+            s.captureWanted = 4;
+        if (!s.overlayFrame.empty())
         {
             s.press.Key("i", s.passes);
             KeysNext("overlay");
@@ -265,8 +267,8 @@ void KeysProbe()
 void KeysCapture()
 {
     KeysRun& s = g_keys;
-    std::vector<uint8_t>* frames[] = {&s.tabsFrame, &s.videoFrame, &s.mappingFrame, &s.boundFrame};
-    if (s.captureWanted < 0 || s.captureWanted > 3)
+    std::vector<uint8_t>* frames[] = {&s.tabsFrame, &s.videoFrame, &s.mappingFrame, &s.boundFrame, &s.overlayFrame};
+    if (s.captureWanted < 0 || s.captureWanted > 4)
         return;
     GameRunReadFrame(*frames[s.captureWanted], kKeysRunWidth, kKeysRunHeight);
     s.captureWanted = -1;
@@ -417,11 +419,13 @@ TEST(SettingsKeysRun, TheVideoModeAndAKeyBindingAreSavedAndTheNewKeyDrivesTheTan
     SavePng(buildDir / "test_screens" / "settings_keys_tabs.png", s.tabsFrame);
     SavePng(buildDir / "test_screens" / "settings_keys_video.png", s.videoFrame);
     SavePng(buildDir / "test_screens" / "settings_keys_mapping.png", s.mappingFrame);
+    SavePng(buildDir / "test_screens" / "settings_keys_overlay.png", s.overlayFrame);
     SavePng(buildDir / "test_screens" / "settings_keys_bound.png", s.boundFrame);
     ASSERT_EQ(s.step, KEYS_DONE) << "reached: " << journal << " after " << s.passes << " passes";
 
     EXPECT_EQ(s.visibleTabs, 6);
     EXPECT_GE(GameRunCountColours(s.tabsFrame), 16) << "a drawn page";
+    EXPECT_NE(s.overlayFrame, s.mappingFrame) << "the capture overlay is drawn over the list";
     EXPECT_GT(s.modeEntries, 0) << "the display lists its modes";
     if (s.storedSizeListed)
         EXPECT_EQ(s.selectedEntry, s.storedSizeText) << "the stored size is the selected entry";
