@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace input_mapping_detail
@@ -180,12 +181,10 @@ const char16_t* InputMappingMenuFrame::KeyName(int key)
     for (const KeyText& special : kKeyTexts)
         if (special.key == key)
             return CopyName(g_keyNameBuffer, Text(special.textId));
+    // The table's name, read no further than its own field even without a terminator.
     const KeyDefinition& definition = GetKeyboard().keys[key];
-    char name[KeyDefinition::MAX_NAME_LEN];
-    WStrCopyN(g_keyNameBuffer, u"", kNameCapacity);
-    for (int i = 0; i < KeyDefinition::MAX_NAME_LEN; ++i)
-        name[i] = definition.name[i];
-    name[KeyDefinition::MAX_NAME_LEN - 1] = 0;
+    char name[KeyDefinition::MAX_NAME_LEN] = {};
+    std::memcpy(name, definition.name, KeyDefinition::MAX_NAME_LEN - 1);
     CharToWideCopyN(name, g_keyNameBuffer, kNameCapacity);
     return g_keyNameBuffer;
 }

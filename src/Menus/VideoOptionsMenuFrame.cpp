@@ -11,6 +11,7 @@
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/Menus/menu_controls/SpriteSlider.h"
+#include "SDK/Strings/WString.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -160,10 +161,7 @@ void VideoOptionsMenuFrame::BuildResolutionSelector()
         char text[48];
         snprintf(text, sizeof(text), "%d x %d", mode.width, mode.height);
         char16_t wide[48];
-        int i = 0;
-        for (; text[i] && i < 47; ++i)
-            wide[i] = char16_t(static_cast<unsigned char>(text[i]));
-        wide[i] = 0;
+        CharToWideCopyN(text, wide, 48);
         // The first mode of each size wins: other refresh rates of it add nothing.
         if (resolutionSelector->HasText(wide))
             continue;
