@@ -2,6 +2,7 @@
 // again on each pass, which is how the full-screen toggle works) and the main loop.
 #include "platforms/linux/LinuxPlatform.h"
 
+#include "SDK/GameGeneric/DisplayModes.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
@@ -187,22 +188,19 @@ void RefuseImpossibleStoredSize(GraphicsOptions& options, int modeWidth, int mod
     options.height = -1;
 }
 
-// Largest mode of the primary display by width + height (the first of equals); 0 x 0 when none.
+// Largest mode of the primary display by width + height (the first of equals); 0 x 0 when none. The list is
+// the one the video settings page shows.
 void LargestDisplayMode(int* width, int* height)
 {
     *width = 0;
     *height = 0;
-    int count = SDL_GetNumDisplayModes(0);
-    if (count <= 0)
-        return;
+    DisplayModeSource& modes = GetDisplayModes();
     Array<int> sizes;
-    for (int i = 0; i < count; ++i)
+    DisplayModeSize mode;
+    for (int i = 0; modes.GetMode(i, &mode); ++i)
     {
-        SDL_DisplayMode mode = {};
-        if (SDL_GetDisplayMode(0, i, &mode) != 0)
-            break;
-        sizes.Add(mode.w);
-        sizes.Add(mode.h);
+        sizes.Add(mode.width);
+        sizes.Add(mode.height);
     }
     int best = ChooseLargestDisplayMode(reinterpret_cast<const int(*)[2]>(sizes.begin()), sizes.Length() / 2);
     if (best >= 0)

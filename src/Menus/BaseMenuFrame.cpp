@@ -2,6 +2,8 @@
 #include "Menus/ControlsMenuFrame.h"
 #include "Menus/CreditsMenuFrame.h"
 #include "Menus/HelpTipsMenuFrame.h"
+#include "Menus/InputMappingMenuFrame.h"
+#include "Menus/VideoOptionsMenuFrame.h"
 
 #include "Game/PlayerData/Settings.h"
 #include "Menus/BrigadeMenuFrames.h"
@@ -343,6 +345,12 @@ void BaseMenuFrame::RegisterFrameGetters()
     RegisterMenuFrameGetter(kFrameTypePlay, []() -> MenuFrame* { return PlayMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kFrameTypeControls, []() -> MenuFrame* { return ControlsMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kFrameTypeHelpTips, []() -> MenuFrame* { return HelpTipsMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(VideoOptionsMenuFrame::kFrameType,
+                            []() -> MenuFrame* { return VideoOptionsMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(InputMappingMenuFrame::kFrameType,
+                            []() -> MenuFrame* { return InputMappingMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(CustomizeMessagesMenuFrame::kFrameType,
+                            []() -> MenuFrame* { return CustomizeMessagesMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kFrameTypeCredits, []() -> MenuFrame* { return CreditsMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kFrameTypeCustomizeUI, []() -> MenuFrame* { return CustomizeUIMenuFrame::GetInstance(); });
     // The match's frames: a history rebuilt during a match names them, and any type without a getter would

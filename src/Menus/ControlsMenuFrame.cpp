@@ -365,7 +365,7 @@ void ControlsMenuFrame::FollowOptions()
     const float volumes[VOLUME_COUNT] = {o.sfxVolume, o.mfxVolume, o.voiceVolume};
     for (int i = 0; i < VOLUME_COUNT; ++i)
         if (volumeSliders[i])
-            volumeSliders[i]->SetValue(volumes[i]);
+            volumeSliders[i]->SetValue(VolumeInRange(volumes[i]));
     if (sensitivitySlider)
         sensitivitySlider->SetValue(SliderOfSensitivity(o.mouseSensitivity));
     if (keyboardRadio)

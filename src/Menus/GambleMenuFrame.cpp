@@ -1,5 +1,6 @@
 // The card-pack frame: the draw, the table of face-down cards, picking and granting, and the way out.
 #include "Game/Configs/CardCfg.h"
+#include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Menus/AccountMenuFrames.h"
@@ -170,6 +171,8 @@ void GambleMenuFrame::OnLeave()
     overlay = 0;
     requestedGambleId = -1;
     finished = 0;
+    // The opening's music may have been lowered: the player's own music volume comes back.
+    GetSoundServices().SetMusicVolume(VolumeInRange(GetSettings().options.mfxVolume));
 }
 
 void GambleMenuFrame::OnGamble(int32_t, int32_t, int32_t, int32_t)

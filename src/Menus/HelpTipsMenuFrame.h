@@ -1,7 +1,8 @@
 #pragma once
 // Least pages that the settings and the controls page open, grown by their own work later:
 // HelpTipsMenuFrame (type 9), a settings page under its tab, so far without its tips; CustomizeUIMenuFrame
-// (type 11), the HUD layout editor, so far a titled frame with the back button.
+// (type 11), the HUD layout editor, so far a titled frame with the back button; CustomizeMessagesMenuFrame
+// (type 8), the quick chat messages page under its tab, so far without its message rows.
 #include "Menus/SettingsMenuFrame.h"
 
 class HelpTipsMenuFrame : public SettingsMenuFrame
@@ -18,6 +19,20 @@ public:
 private:
     HelpTipsMenuFrame();
     friend class MenuFrameSingleton<HelpTipsMenuFrame>;
+};
+
+class CustomizeMessagesMenuFrame : public SettingsMenuFrame
+{
+public:
+    static constexpr int kFrameType = 8;
+    static CustomizeMessagesMenuFrame* GetInstance();
+    static CustomizeMessagesMenuFrame* GetInstanceIfAny();
+    void ReleaseInstance() override;
+    void OnEnter() override;
+
+private:
+    CustomizeMessagesMenuFrame();
+    friend class MenuFrameSingleton<CustomizeMessagesMenuFrame>;
 };
 
 class CustomizeUIMenuFrame : public BaseMenuFrame

@@ -1,8 +1,11 @@
 #pragma once
 // The base of the settings pages: the top bar becomes a row of six tabs, one per page, and a tab switches
-// to its page without a history entry (MenuManager::SetFrame). The pages (controls 5, video 6, input
-// mapping 7, messages 8, help tips 9, credits 10) derive from it; a tab whose page is not built yet does
-// nothing. Leaving a page writes the settings file. Never made by itself.
+// to its page without a history entry (MenuManager::SetFrame), so one Back leaves the settings area. The
+// pages (controls 5, video 6, input mapping 7, messages 8, help tips 9, credits 10) derive from it. Since
+// SetFrame runs no OnLeave, each tab then runs the OnLeave of a fixed list of pages that hold unsaved state
+// (input mapping, controls, card-pack opening, video; each made if it is not there yet), which writes the
+// settings file and "graphics.cfg" and shows the restart notice. Leaving a page writes the settings file.
+// Never made by itself.
 #include "Menus/BaseMenuFrame.h"
 
 class TopBarButton;
@@ -35,11 +38,18 @@ public:
     void MarkTabSelected(Tab tab);
     // The frame type a tab opens.
     static int PageTypeOf(Tab tab);
-    // The page of that type becomes the current frame (no history); nothing when no page of it is built.
+    // The page of that type becomes the current frame (no history); nothing when the type has no page.
     static void SwitchToPage(int type);
+    // At the end of the fade-in: the hangar is drawn behind, the dimmer is opaque, the focus comes back.
+    void OnTransitionInEnd() override;
+
+    // The tabs' click callbacks (the argument is ignored): the page, then the OnLeave list of the tab.
+    static void OnControlsTab(void*);
+    static void OnVideoTab(void*);
+    static void OnMessagesTab(void*);
+    static void OnInputMappingTab(void*);
+    static void OnHelpTipsTab(void*);
+    static void OnCreditsTab(void*);
 
     TopBarButton* tabs[TAB_COUNT] = {};
-
-private:
-    static void OnTab(void* tab);
 };

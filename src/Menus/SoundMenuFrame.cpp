@@ -3,13 +3,15 @@
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
+#include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/Menus/menu_controls/SpriteSlider.h"
 #include "SDK/utils/SoundServices.h"
 
-#include <algorithm>
-
 namespace soundframe_detail
 {
+// The labels above the three sliders: the controls page's volume texts.
+constexpr int kTextSound = 121;
+
 int ScaledX(int pixels) { return int(float(pixels) * UIScaleX); }
 int ScaledY(int pixels) { return int(float(pixels) * UIScaleY); }
 
@@ -17,10 +19,11 @@ void OnEffects(void*, float value) { SoundMenuFrame::SetEffectsVolume(value); }
 void OnMusic(void*, float value) { SoundMenuFrame::SetMusicVolume(value); }
 void OnVoice(void*, float value) { SoundMenuFrame::SetVoiceVolume(value); }
 
-SpriteSlider* AddSlider(MenuPanel* panel, SliderCallback callback)
+SpriteSlider* AddSlider(MenuPanel* panel, SliderCallback callback, void* frame)
 {
     SpriteSlider* slider = new SpriteSlider(panel);
     slider->callback = callback;
+    slider->userData = frame;
     return slider;
 }
 } // namespace soundframe_detail
@@ -36,10 +39,11 @@ SoundMenuFrame::SoundMenuFrame() : SettingsMenuFrame("SoundMenuFrame", FRAME_TYP
     cornerPanel->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM;
     cornerPanel->baseX = ScreenWidth - ScaledX(kCornerMargin) - ScaledX(kCornerRightExtra);
     cornerPanel->baseY = ScreenHeight - ScaledY(kCornerMargin) + cornerPanel->spacingY;
-    // The page's own sliders, in the order effects, music, voice: the panel is their place.
-    effectsSlider = AddSlider(cornerPanel, &OnEffects);
-    musicSlider = AddSlider(cornerPanel, &OnMusic);
-    voiceSlider = AddSlider(cornerPanel, &OnVoice);
+    // The page's own sliders, in the order effects, music, voice, under one heading: the panel is their place.
+    new SpriteLabel(1, kTextSound, cornerPanel, 0);
+    effectsSlider = AddSlider(cornerPanel, &OnEffects, this);
+    musicSlider = AddSlider(cornerPanel, &OnMusic, this);
+    voiceSlider = AddSlider(cornerPanel, &OnVoice, this);
     AddItem(cornerPanel);
     SetPosition(0, 0);
 }
@@ -50,16 +54,17 @@ void SoundMenuFrame::ReleaseInstance() { MenuFrameSingleton<SoundMenuFrame>::Rel
 
 void SoundMenuFrame::OnEnter() { RefreshSliders(); }
 
-void SoundMenuFrame::SetEffectsVolume(float value)
+int SoundMenuFrame::SetEffectsVolume(float value)
 {
     GetSettings().options.sfxVolume = value;
-    GetSoundServices().SetMasterVolume(value);
+    // Without a master channel group the sound layer reports it and only the option changes.
+    return GetSoundServices().SetMasterVolume(VolumeInRange(value));
 }
 
 void SoundMenuFrame::SetMusicVolume(float value)
 {
     GetSettings().options.mfxVolume = value;
-    GetSoundServices().SetMusicVolume(value);
+    GetSoundServices().SetMusicVolume(VolumeInRange(value));
 }
 
 void SoundMenuFrame::SetVoiceVolume(float value) { GetSettings().options.voiceVolume = value; }
@@ -71,6 +76,6 @@ void SoundMenuFrame::RefreshSliders()
     SpriteSlider* sliders[3] = {effectsSlider, musicSlider, voiceSlider};
     for (int i = 0; i < 3; ++i)
         if (sliders[i])
-            sliders[i]->SetValue(std::clamp(values[i], 0.0f, 1.0f));
+            sliders[i]->SetValue(VolumeInRange(values[i]));
     SetPosition(0, 0);
 }

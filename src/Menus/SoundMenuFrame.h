@@ -23,7 +23,8 @@ public:
 
     // The sliders' change callbacks: each stores the volume (0..1) and hands it to the sound layer (the
     // voice volume is only stored).
-    static void SetEffectsVolume(float value);
+    // The effects volume also returns the sound layer's result code (0 done).
+    static int SetEffectsVolume(float value);
     static void SetMusicVolume(float value);
     static void SetVoiceVolume(float value);
     void RefreshSliders();

@@ -21,6 +21,7 @@
 #include "Menus/MultiPlayerMenuFrameOnline.h"
 #include "Menus/MultiPlayerMenuFrames.h"
 #include "Menus/SoundMenuFrame.h"
+#include "Menus/VideoOptionsMenuFrame.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
@@ -38,7 +39,11 @@ namespace
 // Hears the volumes the pages hand to the sound layer.
 struct VolumeProbe : SoundProbe
 {
-    void SetMasterVolume(float v) override { master = v; }
+    int SetMasterVolume(float v) override
+    {
+        master = v;
+        return 0;
+    }
     void SetMusicVolume(float v) override { music = v; }
     void SetVoiceVolume(float v) override { voice = v; }
     float master = -1.0f, music = -1.0f, voice = -1.0f;
@@ -116,7 +121,7 @@ TEST_F(SettingsPagesTest, TheSideMenuOpensControlsAndHelpUnderTheMainMenu)
         manager->ShowFrame(mainMenu, false);
         Steps(1.5f);
     }
-    // The tabs switch pages without a history entry; a tab whose page is not built does nothing.
+    // The tabs switch pages without a history entry.
     ControlsMenuFrame* controls = ControlsMenuFrame::GetInstance();
     manager->ClearStack(true);
     manager->ShowFrame(controls, false);
@@ -125,7 +130,8 @@ TEST_F(SettingsPagesTest, TheSideMenuOpensControlsAndHelpUnderTheMainMenu)
     EXPECT_EQ(manager->GetCurrentFrame(), CreditsMenuFrame::GetInstance());
     EXPECT_TRUE(manager->history.IsEmpty());
     SettingsMenuFrame::SwitchToPage(SettingsMenuFrame::PageTypeOf(SettingsMenuFrame::TAB_VIDEO));
-    EXPECT_EQ(manager->GetCurrentFrame(), CreditsMenuFrame::GetInstance());
+    EXPECT_EQ(manager->GetCurrentFrame(), VideoOptionsMenuFrame::GetInstance());
+    EXPECT_TRUE(manager->history.IsEmpty());
 }
 
 TEST_F(SettingsPagesTest, OnlinePlayIsGatedOfflineBannedAndWithoutABuild)

@@ -142,6 +142,31 @@ TEST(FrameRoll, ActiveDeviceSwitchesOnlyInTheMenus)
     EXPECT_EQ(GetSettings().options.desktopInputType, INPUT_DEVICE_KEYBOARD);
 }
 
+TEST(FrameRoll, AStickSwitchesTheDeviceOnlyPastThePadPressThreshold)
+{
+    // The key mapping page raises the threshold while its pad list is chosen; a stick resting a little off
+    // centre then no longer takes the menus to the pad.
+    struct Case
+    {
+        float threshold, axis;
+        int device;
+    };
+    for (const Case c : {Case{kPadPressThresholdStart, 0.3f, INPUT_DEVICE_PAD}, Case{0.5f, 0.3f, INPUT_DEVICE_KEYBOARD},
+                         Case{0.5f, 0.6f, INPUT_DEVICE_PAD}, Case{0.1f, 0.2f, INPUT_DEVICE_PAD}})
+    {
+        InputWorld world;
+        EXPECT_FLOAT_EQ(PadPressThreshold, kPadPressThresholdStart) << "a reset starts it again";
+        PadPressThreshold = c.threshold;
+        world.layer.menuRunning = true;
+        SetVirtualAxis(PAD_AXIS_RX, c.axis);
+        world.EndFrame();
+        world.EndFrame();
+        EXPECT_EQ(GetSettings().options.desktopInputType, c.device) << c.threshold << " " << c.axis;
+        SetVirtualAxis(PAD_AXIS_RX, 0.0f);
+        world.EndFrame();
+    }
+}
+
 TEST(ScreenEvents, DeliveredInOrderAndDroppedUnderTheQuitOverlay)
 {
     InputWorld world;

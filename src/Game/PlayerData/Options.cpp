@@ -380,3 +380,10 @@ void ClearCurrentUser(Options& options)
                                : u"DUMMY";
     options.SetPlayerName(text, 0);
 }
+
+float VolumeInRange(float volume)
+{
+    if (std::isnan(volume))
+        return 1.0f;
+    return std::clamp(volume, 0.0f, 1.0f);
+}

@@ -117,6 +117,10 @@ public:
     static const char* DefaultChatText(int index);
 };
 
+// A stored volume as the sliders show it and the sound layer takes it: clamped to 0..1, a value that is not
+// a number gives the default 1 ("voice_volume" is kept unclamped in the file).
+float VolumeInRange(float volume);
+
 // The player's user id: in test-client mode the test user's fifth command-line value, sign-extended;
 // else the logged-in user's id, 0 while nobody is logged in.
 int64_t GetCurrentUserId();

@@ -423,9 +423,9 @@ void MenuScreen::OnEnter()
 {
     // The loading kept everything silent: the player's volumes come back with the menus.
     const Options& options = GetSettings().options;
-    GetSoundServices().SetMasterVolume(options.sfxVolume);
-    GetSoundServices().SetMusicVolume(options.mfxVolume);
-    GetSoundServices().SetVoiceVolume(std::clamp(options.voiceVolume, 0.0f, 1.0f));
+    GetSoundServices().SetMasterVolume(VolumeInRange(options.sfxVolume));
+    GetSoundServices().SetMusicVolume(VolumeInRange(options.mfxVolume));
+    GetSoundServices().SetVoiceVolume(VolumeInRange(options.voiceVolume));
     activePointer = 0;
     if (testDriveOnEnter)
     {

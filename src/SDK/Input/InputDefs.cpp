@@ -18,6 +18,7 @@ uint8_t keyStatePrevious[KEY_STATE_ENTRIES];
 VirtualPad padRaw;
 VirtualPad padCurrent;
 VirtualPad padPrevious;
+float PadPressThreshold = kPadPressThresholdStart;
 PointerState pointerCurrent;
 PointerState pointerPrevious;
 int PointerHandledX = 0;
@@ -363,7 +364,7 @@ bool AnyPadActivity()
         if (PadButtonPressed(b))
             return true;
     for (int a = 0; a < PAD_AXES; ++a)
-        if (std::fabs(padCurrent.axes[a]) > 0.01f && !(std::fabs(padPrevious.axes[a]) > 0.01f))
+        if (std::fabs(padCurrent.axes[a]) > PadPressThreshold && !(std::fabs(padPrevious.axes[a]) > PadPressThreshold))
             return true;
     return false;
 }
@@ -540,6 +541,7 @@ void ResetInputLayer()
     memset(&padRaw, 0, sizeof(padRaw));
     memset(&padCurrent, 0, sizeof(padCurrent));
     memset(&padPrevious, 0, sizeof(padPrevious));
+    PadPressThreshold = kPadPressThresholdStart;
     pointerCurrent = PointerState{};
     pointerPrevious = PointerState{};
     PointerHandledX = PointerHandledY = 0;

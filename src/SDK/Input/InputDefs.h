@@ -250,6 +250,12 @@ bool PadButtonDown(int button);
 bool PadButtonWasDown(int button);
 float PadAxisValue(int axis);
 float PreviousPadAxisValue(int axis);
+// How far a pad axis must move off rest for AnyPadActivity to count it (absolute value, axes run -1..1):
+// 0.01 at start; the key mapping page raises it to 0.5 while its pad list is chosen and sets 0.1 when it
+// is left in pad mode, so that a resting stick does not switch the input device.
+extern float PadPressThreshold;
+constexpr float kPadPressThresholdStart = 0.01f;
+// A pad button newly pressed, or an axis beyond PadPressThreshold now and not in the previous frame.
 bool AnyPadActivity();
 bool AnyPadButtonReleased();
 void SetVirtualButton(int button, bool down, float value, uint8_t flag);

@@ -408,7 +408,7 @@ public:
         if (SoundSourceBuffered* source = GetGameSource(id))
             source->Play();
     }
-    void SetMasterVolume(float volume) override { ::SetMasterVolume(volume); }
+    int SetMasterVolume(float volume) override { return ::SetMasterVolume(volume); }
     float GetMasterVolume() override { return ::GetMasterVolume(); }
     void SetMusicVolume(float volume) override
     {

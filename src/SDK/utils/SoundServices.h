@@ -68,8 +68,9 @@ public:
                                        const Vector3& up) = 0;
     // Starts the shared source of that sound when the audio system is up; nothing otherwise.
     virtual void PlayMenuSound(MenuSoundKind kind) = 0;
-    // The volume every sound is scaled by, 0..1; the loading screens start the sound system silent.
-    virtual void SetMasterVolume(float /*volume*/) {}
+    // The volume every sound is scaled by, 0..1; the loading screens start the sound system silent. Returns
+    // the audio engine's result code (0 done); without a master channel group nothing changes.
+    virtual int SetMasterVolume(float /*volume*/) { return 0; }
     virtual float GetMasterVolume() { return 1.0f; }
     // The streamed music's volume, 0..1, kept for the next track and applied to the playing one.
     virtual void SetMusicVolume(float /*volume*/) {}
