@@ -83,4 +83,5 @@ static_assert(kCollisionEverything == 0x7FFF && kCollisionStaticSceneryMask == 0
               kCollisionGroundPlaneMask == 0x7F1F && kCollisionSolids == 0x0600 &&
               kCollisionSolidTargetMask == 0x6600 && kCollisionSightMask == 0x06C0 &&
               kCollisionSightMaskNoTerrain == 0x0640 && kCollisionGroundRayMask == 0x04C0 &&
-              kCollisionOpenGroundMask == 0x01C0 && kCollisionCameraSweepMask == 0x0FFF && kCollisionVehicleTriggerMask == 0x4200);
+              kCollisionOpenGroundMask == 0x01C0 && kCollisionCameraSweepMask == 0x0FFF &&
+              kCollisionVehicleTriggerMask == 0x4200);

@@ -213,26 +213,56 @@ bool XmlReadBinaryCount(const XmlFieldDescriptor& desc, DataBuffer& buffer, int*
     return true;
 }
 
-// An array field of the record: its stored count, checked against the field's room, then that many values.
-template <typename T, typename ReadOne>
-bool XmlReadBinaryArray(const XmlFieldDescriptor& desc, DataBuffer& buffer, ReadOne readOne)
+// How one value of a number type goes into and comes out of the record.
+struct XmlIntValue
 {
-    int count = 0;
-    if (!XmlReadBinaryCount(desc, buffer, &count))
-        return false;
-    T* values = static_cast<T*>(desc.address);
-    for (int i = 0; i < count; ++i)
-        values[i] = readOne(buffer);
+    using Type = int;
+    static void Write(DataBuffer& buffer, int v) { buffer.WriteInt32(v); }
+    static int Read(DataBuffer& buffer) { return buffer.ReadInt32(); }
+};
+struct XmlFloatValue
+{
+    using Type = float;
+    static void Write(DataBuffer& buffer, float v) { buffer.WriteFloat(v); }
+    static float Read(DataBuffer& buffer) { return buffer.ReadFloat(); }
+};
+struct XmlBoolValue
+{
+    using Type = bool;
+    static void Write(DataBuffer& buffer, bool v) { buffer.WriteBool(v); }
+    static bool Read(DataBuffer& buffer) { return buffer.ReadBool(); }
+};
+
+template <typename Value> bool XmlWriteOneBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    Value::Write(buffer, *static_cast<typename Value::Type*>(desc.address));
     return true;
 }
 
-template <typename T, typename WriteOne>
-bool XmlWriteBinaryArray(const XmlFieldDescriptor& desc, DataBuffer& buffer, WriteOne writeOne)
+template <typename Value> bool XmlReadOneBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    *static_cast<typename Value::Type*>(desc.address) = Value::Read(buffer);
+    return true;
+}
+
+// An array field of the record: its count (2 bytes), then the values.
+template <typename Value> bool XmlWriteArrayBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
 {
     const int count = XmlBinaryCount(desc);
     buffer.WriteUInt16(static_cast<uint16_t>(count));
     for (int i = 0; i < count; ++i)
-        writeOne(buffer, static_cast<T*>(desc.address)[i]);
+        Value::Write(buffer, static_cast<typename Value::Type*>(desc.address)[i]);
+    return true;
+}
+
+// Its stored count, checked against the field's room, then that many values.
+template <typename Value> bool XmlReadArrayBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    int count = 0;
+    if (!XmlReadBinaryCount(desc, buffer, &count))
+        return false;
+    for (int i = 0; i < count; ++i)
+        static_cast<typename Value::Type*>(desc.address)[i] = Value::Read(buffer);
     return true;
 }
 
@@ -318,16 +348,6 @@ void XmlReadInt(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement* e, c
 {
     *static_cast<int*>(desc.address) = e->IntAttribute("val", 0);
 }
-bool XmlWriteIntBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
-{
-    buffer.WriteInt32(*static_cast<int*>(desc.address));
-    return true;
-}
-bool XmlReadIntBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
-{
-    *static_cast<int*>(desc.address) = buffer.ReadInt32();
-    return true;
-}
 
 void XmlWriteIntArray(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
 {
@@ -344,14 +364,6 @@ void XmlReadIntArray(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement*
                            return static_cast<int>(v);
                        });
 }
-bool XmlWriteIntArrayBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
-{
-    return XmlWriteBinaryArray<int>(desc, buffer, [](DataBuffer& b, int v) { b.WriteInt32(v); });
-}
-bool XmlReadIntArrayBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
-{
-    return XmlReadBinaryArray<int>(desc, buffer, [](DataBuffer& b) { return b.ReadInt32(); });
-}
 
 void XmlWriteFloat(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
 {
@@ -360,16 +372,6 @@ void XmlWriteFloat(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
 void XmlReadFloat(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement* e, const char*)
 {
     *static_cast<float*>(desc.address) = e->FloatAttribute("val", 0.0f);
-}
-bool XmlWriteFloatBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
-{
-    buffer.WriteFloat(*static_cast<float*>(desc.address));
-    return true;
-}
-bool XmlReadFloatBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
-{
-    *static_cast<float*>(desc.address) = buffer.ReadFloat();
-    return true;
 }
 
 void XmlWriteFloatArray(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
@@ -382,14 +384,6 @@ void XmlReadFloatArray(const XmlFieldDescriptor& desc, const tinyxml2::XMLElemen
         XmlParseValues(val, static_cast<float*>(desc.address), desc.count,
                        [](const char* p, char** end) { return strtof(p, end); });
 }
-bool XmlWriteFloatArrayBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
-{
-    return XmlWriteBinaryArray<float>(desc, buffer, [](DataBuffer& b, float v) { b.WriteFloat(v); });
-}
-bool XmlReadFloatArrayBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
-{
-    return XmlReadBinaryArray<float>(desc, buffer, [](DataBuffer& b) { return b.ReadFloat(); });
-}
 
 void XmlWriteBool(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
 {
@@ -398,16 +392,6 @@ void XmlWriteBool(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
 void XmlReadBool(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement* e, const char*)
 {
     *static_cast<bool*>(desc.address) = e->BoolAttribute("val", false);
-}
-bool XmlWriteBoolBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
-{
-    buffer.WriteBool(*static_cast<bool*>(desc.address));
-    return true;
-}
-bool XmlReadBoolBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
-{
-    *static_cast<bool*>(desc.address) = buffer.ReadBool();
-    return true;
 }
 
 void XmlWriteBoolArray(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
@@ -423,14 +407,6 @@ void XmlReadBoolArray(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement
     if (val)
         XmlParseValues(val, static_cast<bool*>(desc.address), desc.count,
                        [](const char* p, char** end) { return strtol(p, end, 10) != 0; });
-}
-bool XmlWriteBoolArrayBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
-{
-    return XmlWriteBinaryArray<bool>(desc, buffer, [](DataBuffer& b, bool v) { b.WriteBool(v); });
-}
-bool XmlReadBoolArrayBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
-{
-    return XmlReadBinaryArray<bool>(desc, buffer, [](DataBuffer& b) { return b.ReadBool(); });
 }
 
 // --- text ---
@@ -557,12 +533,12 @@ bool XmlReadFloat4Binary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
 const XmlFieldKind kXmlFieldKinds[] = {
     {XmlWriteObject, XmlReadObject, XmlWriteObjectBinary, XmlReadObjectBinary},
     {XmlWriteObjectArray, XmlReadObjectArray, XmlNoBinary, XmlNoBinary},
-    {XmlWriteInt, XmlReadInt, XmlWriteIntBinary, XmlReadIntBinary},
-    {XmlWriteIntArray, XmlReadIntArray, XmlWriteIntArrayBinary, XmlReadIntArrayBinary},
-    {XmlWriteFloat, XmlReadFloat, XmlWriteFloatBinary, XmlReadFloatBinary},
-    {XmlWriteFloatArray, XmlReadFloatArray, XmlWriteFloatArrayBinary, XmlReadFloatArrayBinary},
-    {XmlWriteBool, XmlReadBool, XmlWriteBoolBinary, XmlReadBoolBinary},
-    {XmlWriteBoolArray, XmlReadBoolArray, XmlWriteBoolArrayBinary, XmlReadBoolArrayBinary},
+    {XmlWriteInt, XmlReadInt, XmlWriteOneBinary<XmlIntValue>, XmlReadOneBinary<XmlIntValue>},
+    {XmlWriteIntArray, XmlReadIntArray, XmlWriteArrayBinary<XmlIntValue>, XmlReadArrayBinary<XmlIntValue>},
+    {XmlWriteFloat, XmlReadFloat, XmlWriteOneBinary<XmlFloatValue>, XmlReadOneBinary<XmlFloatValue>},
+    {XmlWriteFloatArray, XmlReadFloatArray, XmlWriteArrayBinary<XmlFloatValue>, XmlReadArrayBinary<XmlFloatValue>},
+    {XmlWriteBool, XmlReadBool, XmlWriteOneBinary<XmlBoolValue>, XmlReadOneBinary<XmlBoolValue>},
+    {XmlWriteBoolArray, XmlReadBoolArray, XmlWriteArrayBinary<XmlBoolValue>, XmlReadArrayBinary<XmlBoolValue>},
     {XmlWriteString, XmlReadTextXml<XmlStoreString>, XmlWriteStringBinary, XmlReadTextBinary<XmlStoreString>},
     {XmlWriteCharArray, XmlReadTextXml<XmlStoreCharArray>, XmlWriteCharArrayBinary,
      XmlReadTextBinary<XmlStoreCharArray>},

@@ -130,9 +130,9 @@ void AsmDeath::Launch()
         ownsShape = true;
     }
     life = lifeTime;
-    body = new PhysicsBody(1.0f, m, shape, kCollisionVehicles,
-                           wideCollision ? uint16_t(kCollisionSolids | kCollisionOpenGroundMask) : kCollisionOpenGroundMask,
-                           false);
+    body = new PhysicsBody(
+        1.0f, m, shape, kCollisionVehicles,
+        wideCollision ? uint16_t(kCollisionSolids | kCollisionOpenGroundMask) : kCollisionOpenGroundMask, false);
     world->AddBody(body);
     d.x += RandomRange(-0.2f, 0.2f);
     d.y += RandomRange(-0.4f, 0.4f);

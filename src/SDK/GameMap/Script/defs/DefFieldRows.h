@@ -29,16 +29,28 @@ struct DefFieldRow
     int32_t classFilter = -1; // links only; -1 accepts any definition
 };
 
-inline DefFieldRow DefFloat(float* member, const char* key, float initial) { return {SVT_FLOAT, member, key, initial}; }
+inline DefFieldRow DefFloat(float* member, const char* key, float initial)
+{
+    return {SVT_FLOAT, member, key, initial};
+}
 // A float the editor keeps within [low, high].
 inline DefFieldRow DefRangedFloat(float* member, const char* key, float initial, float low, float high)
 {
     return {SVT_FLOAT, member, key, initial, true, true, low, high};
 }
-inline DefFieldRow DefInt(int32_t* member, const char* key, int32_t initial) { return {SVT_INT32, member, key, double(initial)}; }
-inline DefFieldRow DefBool(bool* member, const char* key, bool initial) { return {SVT_BOOL, member, key, initial ? 1.0 : 0.0}; }
+inline DefFieldRow DefInt(int32_t* member, const char* key, int32_t initial)
+{
+    return {SVT_INT32, member, key, double(initial)};
+}
+inline DefFieldRow DefBool(bool* member, const char* key, bool initial)
+{
+    return {SVT_BOOL, member, key, initial ? 1.0 : 0.0};
+}
 // A vector cleared to (initial, initial, initial).
-inline DefFieldRow DefVector3(Vector3* member, const char* key, float initial) { return {SVT_VECTOR3, member, key, initial}; }
+inline DefFieldRow DefVector3(Vector3* member, const char* key, float initial)
+{
+    return {SVT_VECTOR3, member, key, initial};
+}
 // A link to another definition (not owned), cleared to none; classFilter is the class it must be, or -1.
 template <typename Def> DefFieldRow DefLink(Def** member, const char* key, int32_t classFilter)
 {
