@@ -92,3 +92,9 @@ foreach(dir ${KV_TEST_DIRS})
     set_tests_properties(${area} PROPERTIES TIMEOUT 1500)
   endif()
 endforeach()
+
+# The layer check itself: a game header included from the engine, SDL, OpenAL or ENet outside platforms/ each fail
+# it, and the project's tree passes (tests/layers/check_layers_test.cmake; a cmake script, no binary).
+add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+  -DWORK_DIR=${CMAKE_BINARY_DIR}/layers_check_cases -P ${CMAKE_SOURCE_DIR}/tests/layers/check_layers_test.cmake)
+set_tests_properties(layers PROPERTIES TIMEOUT 120)

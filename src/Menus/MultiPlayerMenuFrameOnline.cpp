@@ -33,11 +33,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace multiplayer_online
-{
-MultiPlayerMenuFrameOnline* s_instance = nullptr;
-}
-
 namespace
 {
 using namespace room_data;
@@ -439,13 +434,12 @@ void MultiPlayerMenuFrameOnline::BuildRoomInfo()
 
 void MultiPlayerMenuFrameOnline::ReleaseInstance()
 {
-    MultiPlayerMenuFrameOnline* frame = multiplayer_online::s_instance;
-    multiplayer_online::s_instance = nullptr;
+    MultiPlayerMenuFrameOnline* frame = MenuFrameSingleton<MultiPlayerMenuFrameOnline>::GetIfAny();
     // The coordinator must not forward room events to a deleted lobby.
     NetworkGameHandler& handler = NetworkGameHandler::GetInstance();
     if (frame && handler.GetLobbyFrame() == frame)
         handler.SetLobbyFrame(nullptr);
-    delete frame;
+    MenuFrameSingleton<MultiPlayerMenuFrameOnline>::Release();
 }
 
 void MultiPlayerMenuFrameOnline::SetRoomCreateParams(const uint8_t* params, uint32_t extra)
@@ -1062,12 +1056,7 @@ void MultiPlayerMenuFrameOnline::OnCancelClicked(void* frame) { static_cast<Mult
 void MultiPlayerMenuFrameOnline::OnJoinClicked(void* frame) { static_cast<MultiPlayerMenuFrameOnline*>(frame)->OnJoinPressed(); }
 void MultiPlayerMenuFrameOnline::OnInfoBackClicked(void* frame) { static_cast<MultiPlayerMenuFrameOnline*>(frame)->OnInfoBack(); }
 
-MultiPlayerMenuFrameOnline* GetMultiPlayerMenuFrameOnline()
-{
-    if (!multiplayer_online::s_instance)
-        multiplayer_online::s_instance = new MultiPlayerMenuFrameOnline();
-    return multiplayer_online::s_instance;
-}
+MultiPlayerMenuFrameOnline* GetMultiPlayerMenuFrameOnline() { return MenuFrameSingleton<MultiPlayerMenuFrameOnline>::Get(); }
 
 void OpenMultiPlayerMenuFrameOnline(const uint8_t* roomParams, uint32_t extra)
 {

@@ -10,6 +10,7 @@
 // first use; ReleaseInstance deletes it.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/Menus/MenuFrame.h"
+#include "SDK/Menus/MenuFrameSingleton.h"
 #include "SDK/Menus/menu_controls/SpriteKeyboard.h"
 #include "SDK/Network/RoomServerConnection.h"
 
@@ -268,7 +269,7 @@ protected:
     explicit MultiPlayerMenuFrameOnline(const char* frameName);
 
 private:
-    friend MultiPlayerMenuFrameOnline* GetMultiPlayerMenuFrameOnline();
+    friend class MenuFrameSingleton<MultiPlayerMenuFrameOnline>;
     MultiPlayerMenuFrameOnline();
     void BuildWaitPopup();
     void BuildRoomInfo();

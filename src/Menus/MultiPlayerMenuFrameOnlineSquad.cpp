@@ -29,11 +29,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace multiplayer_squad
-{
-MultiPlayerMenuFrameOnlineSquad* s_instance = nullptr;
-}
-
 using namespace platoon_data;
 
 namespace
@@ -183,15 +178,12 @@ int64_t GetPlayerBrigadeId()
 
 MultiPlayerMenuFrameOnlineSquad* MultiPlayerMenuFrameOnlineSquad::GetInstance()
 {
-    if (!multiplayer_squad::s_instance)
-        multiplayer_squad::s_instance = new MultiPlayerMenuFrameOnlineSquad();
-    return multiplayer_squad::s_instance;
+    return MenuFrameSingleton<MultiPlayerMenuFrameOnlineSquad>::Get();
 }
 
 void MultiPlayerMenuFrameOnlineSquad::ReleaseInstance()
 {
-    MultiPlayerMenuFrameOnlineSquad* frame = multiplayer_squad::s_instance;
-    multiplayer_squad::s_instance = nullptr;
+    MultiPlayerMenuFrameOnlineSquad* frame = MenuFrameSingleton<MultiPlayerMenuFrameOnlineSquad>::GetIfAny();
     if (frame && Handler().GetLobbyFrame() == frame)
         Handler().SetLobbyFrame(nullptr);
     if (frame)
@@ -201,7 +193,7 @@ void MultiPlayerMenuFrameOnlineSquad::ReleaseInstance()
             delete frame->ownButton;
         frame->ownButton = nullptr;
     }
-    delete frame;
+    MenuFrameSingleton<MultiPlayerMenuFrameOnlineSquad>::Release();
 }
 
 MultiPlayerMenuFrameOnlineSquad::MultiPlayerMenuFrameOnlineSquad()
@@ -554,7 +546,7 @@ void MultiPlayerMenuFrameOnlineSquad::Update()
         }
     }
     MultiPlayerMenuFrameOnline::Update();
-    if (multiplayer_squad::s_instance != this)
+    if (MenuFrameSingleton<MultiPlayerMenuFrameOnlineSquad>::GetIfAny() != this)
         return;
     if (roomCountdown > 0)
     {

@@ -241,6 +241,7 @@ public:
     SpriteButton* refreshButton = nullptr;
 
 private:
+    friend class MenuFrameSingleton<MultiPlayerMenuFrameOnlineSquad>;
     MultiPlayerMenuFrameOnlineSquad();
     void BuildBars();
     void BuildChat();

@@ -363,3 +363,51 @@ TEST_F(XmlSerializableTest, NestingAndTableLimitsFailCleanly)
     EXPECT_FALSE(longNames.ReadBinary(in));
     EXPECT_EQ(longNames.value, 5);
 }
+
+namespace
+{
+// FNV-1a over the bytes: a fingerprint of a whole printed document or record.
+uint64_t XmlTestFingerprint(const void* data, size_t size)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = 0; i < size; ++i)
+    {
+        hash ^= static_cast<const uint8_t*>(data)[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+}
+
+// The printed document and the binary record of an object with every field type are pinned byte for byte,
+// so a change in how a field type is written (saves, settings and peers' records already exist) shows here.
+TEST_F(XmlSerializableTest, EveryFieldTypeKeepsItsExactBytes)
+{
+    XmlTestSettings saved;
+    saved.Fill();
+    int length = 0;
+    saved.SaveToMemory(nullptr, 0, &length);
+    std::vector<char> text(length + 1);
+    ASSERT_TRUE(saved.SaveToMemory(text.data(), length + 1, &length));
+    DataBufferExpandable record(0);
+    ASSERT_TRUE(saved.WriteBinary(record));
+
+    EXPECT_EQ(length, 2629);
+    EXPECT_EQ(XmlTestFingerprint(text.data(), length), 2840743104308602008ull);
+    EXPECT_EQ(record.GetPos(), 1137);
+    EXPECT_EQ(XmlTestFingerprint(record.GetData(), record.GetPos()), 6537021570516078689ull);
+    // Read back, each form writes itself again unchanged.
+    XmlTestSettings fromText;
+    ASSERT_TRUE(fromText.LoadFromMemory(text.data(), length));
+    std::vector<char> again(length + 1);
+    int againLength = 0;
+    ASSERT_TRUE(fromText.SaveToMemory(again.data(), length + 1, &againLength));
+    EXPECT_EQ(std::string(again.data(), againLength), std::string(text.data(), length));
+    XmlTestSettings fromRecord;
+    DataBuffer in(record.GetData(), record.GetPos());
+    ASSERT_TRUE(fromRecord.ReadBinary(in));
+    DataBufferExpandable recordAgain(0);
+    ASSERT_TRUE(fromRecord.WriteBinary(recordAgain));
+    ASSERT_EQ(recordAgain.GetPos(), record.GetPos());
+    EXPECT_EQ(memcmp(recordAgain.GetData(), record.GetData(), record.GetPos()), 0);
+}

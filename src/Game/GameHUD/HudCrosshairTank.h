@@ -12,6 +12,7 @@
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HudCrosshair.h"
 #include "SDK/GameObjects/Weapon/WeaponHitResult.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/math/Vector2.h"
 #include "SDK/math/Vector3.h"
@@ -24,8 +25,8 @@ public:
     static constexpr float kSearchStep = 300.0f;   // metres per ray of a line search
     static constexpr float kFarSearch = 1500.0f;   // metres: the longest line searched
     static constexpr float kStartRayLength = 300.0f;
-    static constexpr uint16_t kLineOfFireMask = 0x6C0;
-    static constexpr uint16_t kLineOfFireGroup = 0x4000;
+    static constexpr uint16_t kLineOfFireMask = kCollisionSightMask;
+    static constexpr uint16_t kLineOfFireGroup = kCollisionRays;
 
     // What a stepped line search found: the collision of the first body met (hit), the end point (the contact
     // point, or the last segment's end; the origin's zero when nothing was cast), and how it was cast.

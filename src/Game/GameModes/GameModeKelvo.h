@@ -5,6 +5,7 @@
 // their kind, handles the game's input actions and the in-match pause frame, plays the ambient loop,
 // flies the air strikes and reports kills and results to the statistics and achievements.
 #include "SDK/GameGeneric/CinematicsEngine.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GroundAssets/MapFactory.h"
 
@@ -20,7 +21,7 @@ class StackCfg;
 struct Quaternion;
 
 // Further element-mask bits with lists of their own.
-constexpr uint32_t HUD_ELEMENT_LIST_B = 0x8000;
+constexpr uint32_t HUD_ELEMENT_LIST_B = HUD_ELEMENT_CAMERA_VIEW;
 constexpr uint32_t HUD_ELEMENT_LIST_C = 0x200;
 
 // The match kinds the game layer's rules tell apart (the game screen's switch lists them all).

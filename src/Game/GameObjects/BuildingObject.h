@@ -6,6 +6,7 @@
 // colliding with the ruin's "dmg_off" meshes (the ruin's bounds box without them); with a shared
 // "booleanDamageModel" (the environment draws the damage) it draws nothing once destroyed.
 #include "SDK/GameObjects/GroundObject.h"
+#include "SDK/Physics/CollisionBits.h"
 
 class BuildingDef;
 class BuildingModelDestroyed;
@@ -16,8 +17,8 @@ public:
     static constexpr float kDeathTime = 7.0f; // seconds in state 1
     static constexpr float kSinkTime = 3.0f;  // the last seconds of them, sinking at 1 m/s
 
-    static constexpr uint16_t kRuinGroup = 1024;
-    static constexpr uint16_t kRuinMask = 0x7E1F;
+    static constexpr uint16_t kRuinGroup = kCollisionBuildings;
+    static constexpr uint16_t kRuinMask = kCollisionStaticSceneryMask;
 
     explicit BuildingObject(BuildingDef* def);
     ~BuildingObject() override;

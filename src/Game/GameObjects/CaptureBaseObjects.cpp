@@ -16,6 +16,7 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Network/IGameListener.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/Strings/WString.h"
@@ -28,8 +29,8 @@
 
 namespace
 {
-constexpr uint16_t kBaseBodyGroup = 1024;
-constexpr uint16_t kBaseBodyMask = 0x6600;
+constexpr uint16_t kBaseBodyGroup = kCollisionBuildings;
+constexpr uint16_t kBaseBodyMask = kCollisionSolidTargetMask;
 constexpr float kRingWidth = 1.0f;     // box scale across the circle
 constexpr float kRingHeight = 0.25f;
 constexpr float kRingFill = 0.4f;      // share of each dash's step

@@ -14,6 +14,7 @@
 #include "SDK/GameObjects/GroundObject.h"
 
 #include "Game/GameMap/Script/defs/FlagDef.h"
+#include "SDK/Physics/CollisionBits.h"
 
 class FlagObject;
 
@@ -36,8 +37,8 @@ public:
     static constexpr int kFirstClothMesh = 2;
     static constexpr int kLastClothMesh = 9;
     static constexpr int kHudIconFrame = 154;
-    static constexpr uint16_t kTriggerGroup = 32;
-    static constexpr uint16_t kTriggerMask = 1024;
+    static constexpr uint16_t kTriggerGroup = kCollisionTrigger;
+    static constexpr uint16_t kTriggerMask = kCollisionBuildings;
     static constexpr float kFallbackTriggerRadius = 1.0f; // world units, for a flag without a model
 
     explicit FlagObject(FlagDef* def);

@@ -8,12 +8,13 @@
 #include "SDK/GameObjects/GameObject.h"
 
 #include "Game/GameMap/Script/defs/MineDef.h"
+#include "SDK/Physics/CollisionBits.h"
 
 class EnvWeapon;
 
 // The hazards' trigger bodies: kinematic, no contact response.
-constexpr uint16_t kHazardTriggerGroup = 512;
-constexpr uint16_t kHazardTriggerMask = 0x4200;
+constexpr uint16_t kHazardTriggerGroup = kCollisionVehicles;
+constexpr uint16_t kHazardTriggerMask = kCollisionVehicleTriggerMask;
 
 // One touch of a hazard: the impact of the weapon on the object at the contact point, the hit direction
 // from the hazard's centre to the point (upward for a contact at the centre). False when the object is not

@@ -7,6 +7,7 @@
 // Ownership: shape and body are the airplane's; the owner adds the body to the world and takes it out
 // before deleting this.
 #include "SDK/DataStructures/Array.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/math/Matrix.h"
 
 #include <cstdint>
@@ -19,8 +20,8 @@ class PhysicsShape;
 constexpr const char* kAirplaneCollisionModel = "data/models/airplanes/plane_col.POD";
 constexpr const char* kAirplaneCollisionMesh = "body_collision";
 // Collision group and mask: everything but the terrain group 0x80 and bit 0x8000.
-constexpr uint16_t kAirplaneGroup = 0x0200;
-constexpr uint16_t kAirplaneMask = 0x7F7F;
+constexpr uint16_t kAirplaneGroup = kCollisionVehicles;
+constexpr uint16_t kAirplaneMask = kCollisionAirplaneMask;
 
 class PhysicsAirplane
 {

@@ -9,6 +9,7 @@
 // Ownership: the hull, its compound and the chassis are the car's; the model and the configuration are the
 // caller's and must outlive it. The owner registers chassis and vehicle with the world.
 #include "SDK/DataStructures/Array.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsVehicle.h"
 #include "SDK/math/Quaternion.h"
 #include "SDK/math/Vector3.h"
@@ -20,8 +21,8 @@ class Model;
 class PhysicsShape;
 
 // Collision group and mask of a car's chassis.
-constexpr uint16_t kCarChassisGroup = 0x0200;
-constexpr uint16_t kCarChassisMask = 0x7EFF;
+constexpr uint16_t kCarChassisGroup = kCollisionVehicles;
+constexpr uint16_t kCarChassisMask = kCollisionChassisMask;
 
 class PhysicsCar : public PhysicsVehicle
 {

@@ -10,6 +10,7 @@
 // whose mesh gives no shape gets no body. Broken, the model draws in world space (the bodies carry it). A
 // model without "oh_0_intact" loads as the plain model (every mesh a part) and never breaks into pieces.
 #include "SDK/GameObjects/GameObjectModel.h"
+#include "SDK/Physics/CollisionBits.h"
 
 class PhysicsGibsModel : public GameObjectModel
 {
@@ -22,8 +23,8 @@ public:
         ROLE_DEBRIS = 3,
     };
     static constexpr float kDebrisMass = 100.0f;
-    static constexpr uint16_t kGibsGroup = 4096;
-    static constexpr uint16_t kGibsMask = 0x16C0;
+    static constexpr uint16_t kGibsGroup = kCollisionParts;
+    static constexpr uint16_t kGibsMask = uint16_t(kCollisionParts | kCollisionSightMask);
     static constexpr float kDebrisSpin = 500.0f; // torque impulse on each axis
     static constexpr float kLinearDamping = 0.8f;
     static constexpr float kAngularDamping = 0.5f;

@@ -3,6 +3,7 @@
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/TankObject.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsPartHooks.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
@@ -191,7 +192,7 @@ PhysicsTank::PhysicsTank(PhysicsWorld* world, TankAsmModel* model, VehicleParams
 
     if (rayOnGroundPlane)
     {
-        m_wheelRayMask = m_chassis->GetCollisionMask() | kTankGroundPlaneBit;
+        m_wheelRayMask = m_chassis->GetCollisionMask() | kCollisionGroundPlane;
         CreateRaycastVehicle(m_wheelRayMask);
     }
     else

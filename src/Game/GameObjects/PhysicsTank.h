@@ -10,6 +10,7 @@
 // Ownership: the chassis body, both compounds and the gun cylinder are the tank's; part shapes stay their
 // parts'. The owner registers the vehicle with the world; a tank deleted while still registered leaves it.
 #include "SDK/DataStructures/Array.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsVehicle.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Quaternion.h"
@@ -26,10 +27,8 @@ class VehicleParams;
 struct PhysicsBodyState;
 
 // Collision group and mask of a tank's chassis.
-constexpr uint16_t kTankChassisGroup = 0x0200;
-constexpr uint16_t kTankChassisMask = 0x7EFF;
-// Bit of the game mode's ground plane, added to the wheel rays when asked.
-constexpr uint16_t kTankGroundPlaneBit = 0x0100;
+constexpr uint16_t kTankChassisGroup = kCollisionVehicles;
+constexpr uint16_t kTankChassisMask = kCollisionChassisMask;
 // The heading rate is measured over this fixed step, seconds.
 constexpr float kTankHeadingRateStep = 1.0f / 24.0f;
 // Seconds of glide per step times this gives the glide distance, world units per second.

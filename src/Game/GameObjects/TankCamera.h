@@ -11,6 +11,7 @@
 // yawTarget/pitchTarget, the zoom flag is specialView, the snap flag is modeFlag, the default field of view is
 // initialFov and the distance setting (0..1) is distanceFactor.
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/math/Vector2.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
@@ -40,8 +41,8 @@ constexpr float TANK_CAMERA_HUD_TIMER = 5.0f; // seconds
 // Mode 7 lengthens its look-back ray by 1.5 / cos(field of view); below this cosine the length stops growing.
 constexpr float TANK_CAMERA_MIN_RAY_COSINE = 0.05f;
 // Sweep filter of the camera sphere.
-constexpr int TANK_CAMERA_SWEEP_GROUP = 0x2000;
-constexpr int TANK_CAMERA_SWEEP_MASK = 0x0FFF;
+constexpr int TANK_CAMERA_SWEEP_GROUP = kCollisionCamera;
+constexpr int TANK_CAMERA_SWEEP_MASK = kCollisionCameraSweepMask;
 // Mode 7's look-back ray sees these groups (terrain, buildings and tunnels).
 constexpr uint16_t TANK_CAMERA_RAY_MASK = 1600;
 

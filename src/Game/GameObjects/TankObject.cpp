@@ -31,6 +31,7 @@
 #include "SDK/GameObjects/OutlineObjectModule.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/utils/AutoPitch.h"
@@ -414,7 +415,7 @@ void TankObject::CheckOffMap(float dt)
     bool lost = m_transform.GetColumn3(1).y < 0.0f; // upside down
     PhysicsBody* body = GetPhysicsBody();
     GameMode* mode = GetCurrentGameMode();
-    if (!lost && body && (body->GetCollisionMask() & 0x80) && IsEnabledAndAlive() && mode)
+    if (!lost && body && (body->GetCollisionMask() & kCollisionTerrain) && IsEnabledAndAlive() && mode)
         lost = mode->GetTerrainHeight(m_position) - 1.0f > m_position.y; // fell through the ground
     if (lost)
     {

@@ -16,6 +16,7 @@
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/MapDocument.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/math/Random.h"
@@ -50,7 +51,7 @@ constexpr float kDestroyAboveGround = 1.0f;  // world units
 constexpr unsigned kDestroySiteMidpoints = 0xF;
 constexpr int kDestroyNameFont = 2;
 constexpr int kDestroyNameAlignment = 4;
-constexpr uint16_t kDestroyViewRayMask = 1728;
+constexpr uint16_t kDestroyViewRayMask = kCollisionSightMask;
 
 Vector3 DestroyNormalized2D(const Vector3& v)
 {

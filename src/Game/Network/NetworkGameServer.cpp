@@ -22,6 +22,7 @@
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Network/NetTransmitter.h"
 #include "SDK/Network/NetworkRunSettings.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
@@ -53,7 +54,8 @@ void TraceShotPath(GameMode* mode, GameObject* shooter, const Vector3& from, con
     const Vector3 direction = velocity * (1.0f / speed);
     PhysicsCollisionInfo info;
     IgnoreTargetTest ignoreShooter(shooter);
-    world->RayTestAccept(from, from + direction * 100.0f, info, 0x7FFF, kRayCollisionGroup, &ignoreShooter);
+    world->RayTestAccept(from, from + direction * 100.0f, info, kCollisionEverything, kRayCollisionGroup,
+                         &ignoreShooter);
     GameObject* first = info.bodyB ? info.bodyB->AsGameObject() : nullptr;
     DebugLog("\nShot %d's path meets %s %d at %.1f m", number, first ? "object" : info.bodyB ? "a body of no object" : "nothing",
              first ? first->GetId() : -1, info.bodyB ? double(Vector3::Distance(from, info.pointB)) : 0.0);
@@ -68,8 +70,8 @@ void TraceShotPath(GameMode* mode, GameObject* shooter, const Vector3& from, con
         const Vector3 nearest = from + direction * along;
         // Its top over the body's origin, from a ray straight down onto it.
         PhysicsCollisionInfo top;
-        world->RayTestAccept(body.position + Vector3(0.0f, 6.0f, 0.0f), body.position, top, 0x7FFF, kRayCollisionGroup,
-                             &ignoreShooter);
+        world->RayTestAccept(body.position + Vector3(0.0f, 6.0f, 0.0f), body.position, top, kCollisionEverything,
+                             kRayCollisionGroup, &ignoreShooter);
         const bool onTank = top.bodyB && top.bodyB->AsGameObject() == object;
         DebugLog("\nShot %d's path passes object %d's body at %.2f m (%.2f m over its origin), %.1f m on; its top "
                  "is %s %.2f m over its origin",

@@ -11,6 +11,7 @@
 // while the physics world may still hold them in the step that made the hit.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/GeoTerrain/TerrainInfoGroundObject.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/CollisionObject.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Vector3.h"
@@ -29,8 +30,8 @@ class Texture2D;
 struct Mesh;
 
 // Collision filter of the holed prop's static body.
-constexpr uint16_t kBooleanDamageGroup = 0x40;
-constexpr uint16_t kBooleanDamageMask = 0x7E1F;
+constexpr uint16_t kBooleanDamageGroup = kCollisionProps;
+constexpr uint16_t kBooleanDamageMask = kCollisionStaticSceneryMask;
 
 class BooleanDamage : public CollisionObject, public TerrainInfoGroundObject
 {

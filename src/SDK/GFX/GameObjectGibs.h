@@ -9,6 +9,7 @@
 // belong to the effect manager.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/Graphics/VertexTypes.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Vector3.h"
 
@@ -22,8 +23,8 @@ class Texture2D;
 struct Mesh;
 
 // Collision filter of debris bodies (model parts and gibs; they meet vehicles and buildings, not the ground).
-constexpr uint16_t kBrokenPartGroup = 0x1000;
-constexpr uint16_t kBrokenPartMask = 0x600;
+constexpr uint16_t kBrokenPartGroup = kCollisionParts;
+constexpr uint16_t kBrokenPartMask = kCollisionSolids;
 constexpr int kBrokenPartCount = 5;
 constexpr float kDeathVisualLifetime = 10.0f; // seconds
 

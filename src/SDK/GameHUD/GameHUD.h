@@ -28,6 +28,9 @@ class Message;
 
 // Element-mask bit of a restricted HUD state: the game's modes then let only a short list of actions pass.
 constexpr uint32_t HUD_ELEMENT_RESTRICTED = 0x20;
+// Element-mask bit of the HUD while the camera is away from the play view (a map or cinematic view): the
+// game's modes then let only that view's list of actions pass.
+constexpr uint32_t HUD_ELEMENT_CAMERA_VIEW = 0x8000;
 // The sprite sheet of the HUD and the font of its texts.
 constexpr int HUD_SPRITE_ID = 5;
 constexpr int HUD_FONT_ID = 0;

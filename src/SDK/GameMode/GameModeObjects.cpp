@@ -10,6 +10,7 @@
 #include "SDK/GameObjects/TunnelStaticObject.h"
 #include "SDK/GameMap/Script/defs/TunnelStaticDef.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
@@ -432,7 +433,7 @@ void GameMode::CollectObjectsInVolume(Array<GameObject*>& out, const Vector3& or
         if (lineOfSight && m_physicsWorld)
         {
             PhysicsCollisionInfo hit;
-            if (m_physicsWorld->RayTest(origin, object->GetPosition(), hit, 0x1C0) && hit.GetPhysicsBodyB())
+            if (m_physicsWorld->RayTest(origin, object->GetPosition(), hit, kCollisionOpenGroundMask) && hit.GetPhysicsBodyB())
                 continue;
         }
         const float distanceSq = distance * distance;

@@ -7,6 +7,7 @@
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsWorld.h"
@@ -14,12 +15,12 @@
 namespace
 {
 // Collision group and mask of the terrain and of the ground plane.
-constexpr uint16_t kTerrainGroup = 0x0080;
-constexpr uint16_t kTerrainMask = 0x7EBF;
-constexpr uint16_t kGroundPlaneGroup = 0x0100;
-constexpr uint16_t kGroundPlaneMask = 0x7F1F;
+constexpr uint16_t kTerrainGroup = kCollisionTerrain;
+constexpr uint16_t kTerrainMask = kCollisionTerrainMask;
+constexpr uint16_t kGroundPlaneGroup = kCollisionGroundPlane;
+constexpr uint16_t kGroundPlaneMask = kCollisionGroundPlaneMask;
 // What a ground ray sees: environment objects (0x40), the terrain (0x80) and buildings (0x400).
-constexpr uint16_t kGroundRayMask = 0x04C0;
+constexpr uint16_t kGroundRayMask = kCollisionGroundRayMask;
 }
 
 void GameMode::CreatePhysicsWorld(GeoTerrain* terrain)

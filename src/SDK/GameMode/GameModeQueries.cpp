@@ -11,6 +11,7 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/Projectile.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/math/Random.h"
@@ -263,7 +264,7 @@ bool GameMode::TestLineOfSight(const Vector3& from, const Vector3& direction, co
     if (m_physicsWorld)
     {
         PhysicsCollisionInfo hit;
-        if (m_physicsWorld->RayTest(from, target, hit, 0x7FFF) && hit.GetPhysicsBodyB())
+        if (m_physicsWorld->RayTest(from, target, hit, kCollisionEverything) && hit.GetPhysicsBodyB())
             return false;
     }
     Vector3 point, normal;
@@ -281,7 +282,7 @@ PhysicsBody* GameMode::TestPathClear(const Vector3& start, const Vector3& direct
     {
         const Vector3 to = from + direction * step;
         PhysicsCollisionInfo info;
-        m_physicsWorld->RayTest(from, to, info, 0x80);
+        m_physicsWorld->RayTest(from, to, info, kCollisionTerrain);
         hit = info.pointB;
         normal = info.normal;
         if (PhysicsBody* body = info.GetPhysicsBodyB())

@@ -2,6 +2,7 @@
 
 #include "SDK/GameNavigation/NavPath.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
@@ -1143,7 +1144,7 @@ bool GameNavigation::FindNearestPointAlongRay(const Vector3& origin, const Vecto
                                               dtPolyRef* poly, float maxExtent)
 {
     constexpr float kRayLength = 1000.0f; // world units
-    constexpr uint16_t kRayMask = 128;
+    constexpr uint16_t kRayMask = kCollisionTerrain;
     if (out)
         *out = Vector3();
     if (poly)

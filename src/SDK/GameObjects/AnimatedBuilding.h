@@ -4,14 +4,15 @@
 // a plain GameObjectModel without a game layer), owned by the building and made in Init. One kinematic,
 // massless compound body (a box around the model) stands for it until it shatters.
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Physics/CollisionBits.h"
 
 class AnimatedBuildingDef;
 
 class AnimatedBuilding : public GameObject
 {
 public:
-    static constexpr uint16_t kBodyGroup = 1024;
-    static constexpr uint16_t kBodyMask = 17920;
+    static constexpr uint16_t kBodyGroup = kCollisionBuildings;
+    static constexpr uint16_t kBodyMask = uint16_t(kCollisionRays | kCollisionSolids);
     static constexpr float kShatterImpulse = 2000.0f;
 
     explicit AnimatedBuilding(AnimatedBuildingDef* def);

@@ -5,6 +5,7 @@
 // one that follows the path) and a 100-unit sphere sensor. It has no weapons and takes every control
 // event. It owns its GameObjectModel; the definition and the shared Model are not owned.
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Physics/CollisionBits.h"
 
 class AnimatedObjectDef;
 class GeoTerrain;
@@ -14,11 +15,11 @@ class AnimatedObject : public GameObject
 {
 public:
     // Collision set-up of the two bodies.
-    static constexpr uint16_t kBodyGroup = 512;
-    static constexpr uint16_t kBodyMask = 50752;
+    static constexpr uint16_t kBodyGroup = kCollisionVehicles;
+    static constexpr uint16_t kBodyMask = uint16_t(kCollisionTopBit | kCollisionRays | kCollisionSolids | kCollisionProps);
     static constexpr float kBodyMass = 10.0f;
-    static constexpr uint16_t kSensorGroup = 8192;
-    static constexpr uint16_t kSensorMask = 9728;
+    static constexpr uint16_t kSensorGroup = kCollisionCamera;
+    static constexpr uint16_t kSensorMask = uint16_t(kCollisionCamera | kCollisionSolids);
     static constexpr float kSensorRadius = 100.0f; // world units
     // Distance between the two path samples that give the heading (world units).
     static constexpr float kPathSampleSpacing = 4.0f;

@@ -14,6 +14,7 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsShape.h"
@@ -31,9 +32,8 @@ namespace
 {
 constexpr float kDeathDelay = 10.0f;          // seconds
 constexpr float kBodyMass = 850.0f;
-constexpr uint16_t kHumanGroup = 0x0200;      // vehicles and humans
-constexpr uint16_t kHumanMask = 0x7fff;
-constexpr uint16_t kTerrainBit = 0x0080;      // the terrain height field's group
+constexpr uint16_t kHumanGroup = kCollisionVehicles;
+constexpr uint16_t kHumanMask = kCollisionEverything;
 constexpr float kAlignReach = 0.93f;          // world units: half of the 1.86 the terrain may reach above
 constexpr float kSoundMinDistance = 15.0f;    // world units
 constexpr float kSoundMaxDistance = 500.0f;   // world units
@@ -306,7 +306,7 @@ void BasicHumanObject::AlignToGround()
     const Vector3 t = m_transform.GetTranslation();
     const float ground = TerrainHeightAt(t.x, t.z);
     uint16_t mask = m_body->GetCollisionMask();
-    mask = ground <= t.y + kAlignReach ? uint16_t(mask | kTerrainBit) : uint16_t(mask & ~kTerrainBit);
+    mask = ground <= t.y + kAlignReach ? uint16_t(mask | kCollisionTerrain) : uint16_t(mask & ~kCollisionTerrain);
     if (PhysicsWorld* world = m_body->GetWorld())
         world->SetBodyMask(m_body, mask);
     else
@@ -347,7 +347,7 @@ void BasicHumanObject::Respawn()
     if (m_body && world)
     {
         world->AddBody(m_body);
-        world->SetBodyMask(m_body, uint16_t(m_body->GetCollisionMask() | kTerrainBit));
+        world->SetBodyMask(m_body, uint16_t(m_body->GetCollisionMask() | kCollisionTerrain));
     }
     m_deathDelay = m_deathDelayDefault;
     WakeBody();

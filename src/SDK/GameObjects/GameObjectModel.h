@@ -12,6 +12,7 @@
 
 #include "SDK/DataStructures/Array.h"
 #include "SDK/GameObjects/ModelPart.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Strings/String.h"
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/math/Matrix.h"
@@ -33,8 +34,8 @@ constexpr float kDebrisOwnerHeightLimit = 6.0f;  // world units: a higher owner 
 constexpr float kDebrisMass = 100.0f;
 constexpr float kDebrisMinHalfSize = 0.01f;      // world units: the thinnest box of a debris body
 constexpr float kDebrisTorque = 400.0f;          // largest torque impulse per axis
-constexpr uint16_t kDebrisGroup = 4096;
-constexpr uint16_t kDebrisMask = 384;
+constexpr uint16_t kDebrisGroup = kCollisionParts;
+constexpr uint16_t kDebrisMask = uint16_t(kCollisionTerrain | kCollisionGroundPlane);
 
 // Longest composed part name, normal-map file name and visibility pattern accepted (characters); longer
 // input is refused, never cut or overrun.

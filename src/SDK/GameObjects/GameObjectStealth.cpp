@@ -8,6 +8,7 @@
 #include "SDK/GameObjects/Weapon/IgnoreTargetTest.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/utils/SoundServices.h"
@@ -26,8 +27,8 @@ constexpr float kPingBelow = 1.0f;                // detected level before ...
 constexpr float kPingAbove = 4.0f;                // ... and after the step that pings the radar
 constexpr float kSightRayBeyond = 10.0f;          // the gun's sight ray ends this far behind the enemy
 constexpr float kSightRayLength = 1000.0f;
-constexpr uint16_t kSightMask = 0x6C0;            // environment, terrain and group 0x400
-constexpr uint16_t kSightMaskNoTerrain = 0x640;
+constexpr uint16_t kSightMask = kCollisionSightMask;
+constexpr uint16_t kSightMaskNoTerrain = kCollisionSightMaskNoTerrain;
 
 const Array<GameObject*>* ModeObjects()
 {

@@ -6,6 +6,7 @@
 // Its HUD marker is always frame kMarkerFrame, it shows on the HUD and map whatever the definition says, and
 // a destroyed one passes from state 1 to 2 after 1 s.
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Physics/CollisionBits.h"
 
 class GroundObjectDef;
 class Model;
@@ -26,8 +27,8 @@ class GroundObject : public GameObject
 public:
     // The HUD sprite frame of every ground object's on-screen marker.
     static constexpr int kMarkerFrame = 156;
-    static constexpr uint16_t kBodyGroup = 0x400;
-    static constexpr uint16_t kBodyMask = 0x7E1F;
+    static constexpr uint16_t kBodyGroup = kCollisionBuildings;
+    static constexpr uint16_t kBodyMask = kCollisionStaticSceneryMask;
     // Seconds a destroyed ground object stays in state 1.
     static constexpr float kDyingTime = 1.0f;
 

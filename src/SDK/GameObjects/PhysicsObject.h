@@ -4,15 +4,16 @@
 // CreateShapeFromModel). A prop with mass falls and rests under the physics world's step; the object
 // follows its body.
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Physics/CollisionBits.h"
 
 class PhysicsObjectDef;
 
 class PhysicsObject : public GameObject
 {
 public:
-    static constexpr uint16_t kBodyGroup = 0x400;
-    static constexpr uint16_t kDynamicMask = 0x7FFF;
-    static constexpr uint16_t kStaticMask = 0x7E3F;
+    static constexpr uint16_t kBodyGroup = kCollisionBuildings;
+    static constexpr uint16_t kDynamicMask = kCollisionEverything;
+    static constexpr uint16_t kStaticMask = kCollisionStaticBodyMask;
 
     explicit PhysicsObject(PhysicsObjectDef* def);
     ~PhysicsObject() override;

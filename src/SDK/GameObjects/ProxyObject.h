@@ -3,13 +3,14 @@
 // to the definition's Update and RenderEditor while the two switches are on. For a terrain mesh with a
 // model the proxy also holds the static triangle-mesh body of the model's first mesh.
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Physics/CollisionBits.h"
 
 class ProxyObject : public GameObject
 {
 public:
     // Collision group and mask of a terrain mesh's body.
-    static constexpr uint16_t kBodyGroup = 0x40;
-    static constexpr uint16_t kBodyMask = 0x7E1F;
+    static constexpr uint16_t kBodyGroup = kCollisionProps;
+    static constexpr uint16_t kBodyMask = kCollisionStaticSceneryMask;
 
     explicit ProxyObject(ObjectDef* def) : GameObject(def) {}
 

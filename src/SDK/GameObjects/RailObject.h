@@ -3,6 +3,7 @@
 // into triangle meshes of at most kSectionsPerMesh sections under one compound; it is drawn through the
 // definition and never culled. The rail cannot be damaged.
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Physics/CollisionBits.h"
 
 class RailDef;
 
@@ -10,8 +11,8 @@ class RailObject : public GameObject
 {
 public:
     static constexpr int kSectionsPerMesh = 32;
-    static constexpr uint16_t kBodyGroup = 64;
-    static constexpr uint16_t kBodyMask = 0x6600;
+    static constexpr uint16_t kBodyGroup = kCollisionProps;
+    static constexpr uint16_t kBodyMask = kCollisionSolidTargetMask;
 
     explicit RailObject(RailDef* def);
 

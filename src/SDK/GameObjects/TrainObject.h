@@ -7,6 +7,7 @@
 //
 // A cart hands damage to its engine, so the train is destroyed as one.
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Physics/CollisionBits.h"
 
 class PSystem;
 
@@ -16,10 +17,10 @@ class TrainModelBase;
 class TrainObject : public GameObject
 {
 public:
-    static constexpr uint16_t kRailGroup = 64;
-    static constexpr uint16_t kRailMask = 0xC600;
-    static constexpr uint16_t kDerailedGroup = 512;
-    static constexpr uint16_t kDerailedMask = 0x7FFF;
+    static constexpr uint16_t kRailGroup = kCollisionProps;
+    static constexpr uint16_t kRailMask = uint16_t(kCollisionTopBit | kCollisionRays | kCollisionSolids);
+    static constexpr uint16_t kDerailedGroup = kCollisionVehicles;
+    static constexpr uint16_t kDerailedMask = kCollisionEverything;
     // What an engine does to a tank or land vehicle it runs into.
     static constexpr float kRunDownDamage = 100.0f;
 

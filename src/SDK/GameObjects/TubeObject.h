@@ -3,6 +3,7 @@
 // (group 0x400, mask 0x7FFF: everything collides with it). No map definition makes one; a caller gives it the
 // tunnel definition whose surface it covers, and the surface must not be rebuilt while the tube lives.
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Physics/CollisionBits.h"
 
 class TunnelDef;
 
@@ -10,8 +11,8 @@ class TubeObject : public GameObject
 {
 public:
     static constexpr int kSectionsPerChunk = 32;
-    static constexpr uint16_t kBodyGroup = 0x0400;
-    static constexpr uint16_t kBodyMask = 0x7FFF;
+    static constexpr uint16_t kBodyGroup = kCollisionBuildings;
+    static constexpr uint16_t kBodyMask = kCollisionEverything;
 
     explicit TubeObject(TunnelDef* def);
     ~TubeObject() override;

@@ -18,6 +18,7 @@
 // mouth; a missing or empty "col_start" / "col_end" gives no trigger at that mouth.
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/Weapon/ShotTunnels.h"
+#include "SDK/Physics/CollisionBits.h"
 
 struct Mesh;
 class TunnelDef;
@@ -28,14 +29,14 @@ class TunnelStaticObject : public GameObject
 {
 public:
     static constexpr int kSectionsPerChunk = 32;
-    static constexpr uint16_t kBodyGroup = 0x0400;
-    static constexpr uint16_t kBodyMask = 0x7E3F;
-    static constexpr uint16_t kInnerGroup = 0x0800;
-    static constexpr uint16_t kInnerMask = 0x4600;
-    static constexpr uint16_t kTriggerGroup = 0x0800;
-    static constexpr uint16_t kTriggerMask = 0x0600;
+    static constexpr uint16_t kBodyGroup = kCollisionBuildings;
+    static constexpr uint16_t kBodyMask = kCollisionStaticBodyMask;
+    static constexpr uint16_t kInnerGroup = kCollisionTunnels;
+    static constexpr uint16_t kInnerMask = uint16_t(kCollisionRays | kCollisionSolids);
+    static constexpr uint16_t kTriggerGroup = kCollisionTunnels;
+    static constexpr uint16_t kTriggerMask = kCollisionSolids;
     // The terrain body's collision group, which the mouth triggers switch.
-    static constexpr uint16_t kTerrainGroup = 0x0080;
+    static constexpr uint16_t kTerrainGroup = kCollisionTerrain;
 
     explicit TunnelStaticObject(TunnelStaticDef* def);
 

@@ -631,7 +631,7 @@ void GameCamera::SwitchToPlayerView(bool keepTransition, bool restore)
             GameHUD* hud = gm->GetHud();
             savedHudMode = hud->modeByte;
             savedHudMask = hud->elementMask;
-            hud->ApplyElementMask(0x8000, true);
+            hud->ApplyElementMask(HUD_ELEMENT_CAMERA_VIEW, true);
             hudSaved = true;
         }
     }

@@ -7,6 +7,7 @@
 #include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/Physics/PhysicsWorld.h"
@@ -46,8 +47,8 @@ void ResetEnvDistanceCaps()
 namespace envobjects_detail
 {
 // Collision filter of standing props (the props and forest group).
-constexpr uint16_t kPropGroup = 0x40;
-constexpr uint16_t kPropMask = 0x7E1F;
+constexpr uint16_t kPropGroup = kCollisionProps;
+constexpr uint16_t kPropMask = kCollisionStaticSceneryMask;
 } // namespace envobjects_detail
 
 EnvObjects::~EnvObjects()

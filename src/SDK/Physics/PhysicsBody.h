@@ -4,6 +4,7 @@
 // world transform; what is drawn is the motion state's render transform, which the world's interpolate-only
 // step moves on its own. Bodies are created outside any world; PhysicsWorld::AddBody puts them in. A body
 // deleted while in a world leaves it first.
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/math/Matrix.h"
@@ -19,8 +20,8 @@ class btRigidBody;
 class PhysicsWorld;
 
 // Default response values of every body: group 0x0600, mask 0x7fff (the response rule is in PhysicsWorld.h).
-constexpr uint16_t kDefaultResponseGroup = 0x0600;
-constexpr uint16_t kDefaultResponseMask = 0x7fff;
+constexpr uint16_t kDefaultResponseGroup = kCollisionSolids;
+constexpr uint16_t kDefaultResponseMask = kCollisionEverything;
 
 // The user index that marks a library object as made by PhysicsBody (its user pointer is then the body).
 constexpr int kPhysicsBodyUserIndex = 0x50424459;

@@ -1,5 +1,6 @@
 #include "SDK/Physics/PhysicsDynamicsWorld.h"
 
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsRayTest.h"
 
@@ -14,8 +15,11 @@ bool PhysicsNeedsResponse(const btCollisionObject* a, const btCollisionObject* b
 {
     const PhysicsBody* pa = PhysicsBodyOf(a);
     const PhysicsBody* pb = PhysicsBodyOf(b);
-    const uint16_t groupA = pa ? pa->GetResponseGroup() : 1, maskA = pa ? pa->GetResponseMask() : 0xffff;
-    const uint16_t groupB = pb ? pb->GetResponseGroup() : 1, maskB = pb ? pb->GetResponseMask() : 0xffff;
+    // Objects the wrapper did not make answer as the library's default filter group, to every bit.
+    const uint16_t groupA = pa ? pa->GetResponseGroup() : kCollisionHelicopter;
+    const uint16_t maskA = pa ? pa->GetResponseMask() : kCollisionAllBits;
+    const uint16_t groupB = pb ? pb->GetResponseGroup() : kCollisionHelicopter;
+    const uint16_t maskB = pb ? pb->GetResponseMask() : kCollisionAllBits;
     return (maskA & groupB) != 0 && (groupA & maskB) != 0;
 }
 

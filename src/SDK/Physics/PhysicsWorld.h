@@ -11,13 +11,12 @@
 //   response, they are not both static or kinematic, and (response mask A & response group B) and
 //   (response group A & response mask B) are both non-zero. Islands join under the same rule. Pairs without
 //   response still make manifolds and so still reach the contact manager.
-// Groups in use: 0x0001 helicopter, 0x0020 flag, 0x0040 props/forest, 0x0080 terrain, 0x0100 ground plane,
-// 0x0200 vehicles and humans, 0x0400 buildings, 0x0800 tunnels, 0x1000 model parts and gibs, 0x2000 camera
-// sphere, 0x4000 rays.
+// The groups and the masks built from them are named in CollisionBits.h.
 //
 // Ownership: the world deletes only the library objects it made. Bodies still in the world when it is
 // destroyed are taken out first (their contacts end) and keep their own library objects.
 #include "SDK/DataStructures/Array.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsConfig.h"
 #include "SDK/math/Vector3.h"
 
@@ -40,7 +39,7 @@ class PhysicsCollisionDispatcher;
 class PhysicsVehicle;
 
 // Collision group of every ray of RayTest and of the game's aiming and sight tests.
-constexpr uint16_t kRayCollisionGroup = 0x4000;
+constexpr uint16_t kRayCollisionGroup = kCollisionRays;
 
 // Target filter of RayTestAccept; game code derives its own (the auto-aim test).
 class RayTestCollisionTestAcceptHandler

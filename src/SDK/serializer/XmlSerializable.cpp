@@ -129,29 +129,6 @@ void XmlCopyChars(char* buffer, int capacity, const char* text)
     buffer[n] = 0;
 }
 
-// Stores the text form of a string field (plain text, or groups of hex digits for wide text), as read from either
-// the XML attribute or the binary record. Other field types are left alone.
-void XmlStoreFieldText(const XmlFieldDescriptor& desc, const char* text)
-{
-    switch (desc.type)
-    {
-    case XML_FIELD_STRING:
-        XmlReplaceString(static_cast<char**>(desc.address), text);
-        break;
-    case XML_FIELD_CHAR_ARRAY:
-        XmlCopyChars(static_cast<char*>(desc.address), desc.count, text);
-        break;
-    case XML_FIELD_WSTRING:
-        XmlReplaceWString(static_cast<char16_t**>(desc.address), XmlDecodeHex(text));
-        break;
-    case XML_FIELD_WCHAR_ARRAY:
-        WStrCopyN(static_cast<char16_t*>(desc.address), XmlDecodeHex(text).c_str(), desc.count);
-        break;
-    default:
-        break;
-    }
-}
-
 void XmlLogParseError(const tinyxml2::XMLDocument& doc, const char* what)
 {
     DebugLog("\nXmlSerializable: cannot read %s: %s", what ? what : "(memory)", doc.ErrorStr());
@@ -199,6 +176,384 @@ void XmlReadRoot(XmlSerializable* object, const tinyxml2::XMLElement* root, bool
     tinyxml2::XMLDocument expected;
     XmlBuildDocument(object, expected);
     *whole = XmlSameShape(root, expected.FirstChildElement("root"), 0);
+}
+
+// One row per field type: how a field of that type goes into and comes out of an XML element and a binary
+// record. The four operations walk the description and dispatch here; no other code switches on the type.
+struct XmlFieldKind
+{
+    // The element's attributes (or children) from the field.
+    void (*writeXml)(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e);
+    // The field from its element; val is the element's "val" attribute, or null.
+    void (*readXml)(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement* e, const char* val);
+    // The field's part of the record; false when a nested object could not be described.
+    bool (*writeBinary)(const XmlFieldDescriptor& desc, DataBuffer& buffer);
+    // The field from the record; false refuses the rest of the record.
+    bool (*readBinary)(const XmlFieldDescriptor& desc, DataBuffer& buffer);
+};
+
+// An array's count as the record stores it: 0 for single values, at most what 2 bytes hold.
+int XmlBinaryCount(const XmlFieldDescriptor& desc)
+{
+    return desc.count > 0 ? (desc.count > 0xFFFF ? 0xFFFF : desc.count) : 0;
+}
+
+// Records come from peers: an array count beyond the field's capacity or a short record refuses the rest.
+bool XmlReadBinaryCount(const XmlFieldDescriptor& desc, DataBuffer& buffer, int* count)
+{
+    const int stored = buffer.ReadUInt16();
+    const int capacity = desc.count > 0 ? desc.count : 0;
+    if (buffer.Failed() || stored > capacity)
+    {
+        DebugLog("\nXmlSerializable: binary record refused: %s holds %d values, room for %d", desc.name, stored,
+                 capacity);
+        return false;
+    }
+    *count = stored;
+    return true;
+}
+
+// How one value of a number type goes into and comes out of the record.
+struct XmlIntValue
+{
+    using Type = int;
+    static void Write(DataBuffer& buffer, int v) { buffer.WriteInt32(v); }
+    static int Read(DataBuffer& buffer) { return buffer.ReadInt32(); }
+};
+struct XmlFloatValue
+{
+    using Type = float;
+    static void Write(DataBuffer& buffer, float v) { buffer.WriteFloat(v); }
+    static float Read(DataBuffer& buffer) { return buffer.ReadFloat(); }
+};
+struct XmlBoolValue
+{
+    using Type = bool;
+    static void Write(DataBuffer& buffer, bool v) { buffer.WriteBool(v); }
+    static bool Read(DataBuffer& buffer) { return buffer.ReadBool(); }
+};
+
+template <typename Value> bool XmlWriteOneBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    Value::Write(buffer, *static_cast<typename Value::Type*>(desc.address));
+    return true;
+}
+
+template <typename Value> bool XmlReadOneBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    *static_cast<typename Value::Type*>(desc.address) = Value::Read(buffer);
+    return true;
+}
+
+// An array field of the record: its count (2 bytes), then the values.
+template <typename Value> bool XmlWriteArrayBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    const int count = XmlBinaryCount(desc);
+    buffer.WriteUInt16(static_cast<uint16_t>(count));
+    for (int i = 0; i < count; ++i)
+        Value::Write(buffer, static_cast<typename Value::Type*>(desc.address)[i]);
+    return true;
+}
+
+// Its stored count, checked against the field's room, then that many values.
+template <typename Value> bool XmlReadArrayBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    int count = 0;
+    if (!XmlReadBinaryCount(desc, buffer, &count))
+        return false;
+    for (int i = 0; i < count; ++i)
+        static_cast<typename Value::Type*>(desc.address)[i] = Value::Read(buffer);
+    return true;
+}
+
+// Text fields read the same text from the XML attribute and from the record.
+template <void (*Store)(const XmlFieldDescriptor&, const char*)>
+void XmlReadTextXml(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement*, const char* val)
+{
+    if (val)
+        Store(desc, val);
+}
+
+template <void (*Store)(const XmlFieldDescriptor&, const char*)>
+bool XmlReadTextBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    const char* text = buffer.ReadStringInPlace();
+    if (buffer.Failed())
+        return false;
+    Store(desc, text);
+    return true;
+}
+
+const char* const kXmlFloat4Names[4] = {"x", "y", "z", "w"};
+
+// --- objects ---
+void XmlWriteObject(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    static_cast<XmlSerializable*>(desc.address)->WriteXml(e);
+}
+void XmlReadObject(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement* e, const char*)
+{
+    static_cast<XmlSerializable*>(desc.address)->ReadXml(e);
+}
+bool XmlWriteObjectBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    return static_cast<XmlSerializable*>(desc.address)->WriteBinary(buffer);
+}
+bool XmlReadObjectBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    return static_cast<XmlSerializable*>(desc.address)->ReadBinary(buffer);
+}
+
+void XmlWriteObjectArray(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    XmlSerializable** objects = static_cast<XmlSerializable**>(desc.address);
+    for (int i = 0; i < desc.count; ++i)
+    {
+        if (!objects[i])
+            continue;
+        char name[300];
+        snprintf(name, sizeof(name), "%s:%d", desc.name, i);
+        tinyxml2::XMLElement* child = e->GetDocument()->NewElement(name);
+        objects[i]->WriteXml(child);
+        e->InsertEndChild(child);
+    }
+}
+
+void XmlReadObjectArray(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement* e, const char*)
+{
+    XmlSerializable** objects = static_cast<XmlSerializable**>(desc.address);
+    for (int i = 0; i < desc.count; ++i)
+    {
+        if (!objects[i])
+            continue;
+        char name[300];
+        snprintf(name, sizeof(name), "%s:%d", desc.name, i);
+        if (const tinyxml2::XMLElement* child = e->FirstChildElement(name))
+            objects[i]->ReadXml(child);
+    }
+}
+
+// Object arrays have no binary form.
+bool XmlNoBinary(const XmlFieldDescriptor&, DataBuffer&)
+{
+    return true;
+}
+
+// --- numbers ---
+void XmlWriteInt(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    e->SetAttribute("val", *static_cast<int*>(desc.address));
+}
+void XmlReadInt(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement* e, const char*)
+{
+    *static_cast<int*>(desc.address) = e->IntAttribute("val", 0);
+}
+
+void XmlWriteIntArray(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    XmlArrayToText(e, static_cast<int*>(desc.address), desc.count, "%.0f");
+}
+void XmlReadIntArray(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement*, const char* val)
+{
+    if (val)
+        XmlParseValues(val, static_cast<int*>(desc.address), desc.count,
+                       [](const char* p, char** end)
+                       {
+                           errno = 0;
+                           const long v = strtol(p, end, 10);
+                           return static_cast<int>(v);
+                       });
+}
+
+void XmlWriteFloat(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    e->SetAttribute("val", XmlFormatNumber("%.8g", *static_cast<float*>(desc.address)).c_str());
+}
+void XmlReadFloat(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement* e, const char*)
+{
+    *static_cast<float*>(desc.address) = e->FloatAttribute("val", 0.0f);
+}
+
+void XmlWriteFloatArray(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    XmlArrayToText(e, static_cast<float*>(desc.address), desc.count, "%.4f");
+}
+void XmlReadFloatArray(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement*, const char* val)
+{
+    if (val)
+        XmlParseValues(val, static_cast<float*>(desc.address), desc.count,
+                       [](const char* p, char** end) { return strtof(p, end); });
+}
+
+void XmlWriteBool(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    e->SetAttribute("val", *static_cast<bool*>(desc.address) ? 1 : 0);
+}
+void XmlReadBool(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement* e, const char*)
+{
+    *static_cast<bool*>(desc.address) = e->BoolAttribute("val", false);
+}
+
+void XmlWriteBoolArray(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    const bool* values = static_cast<bool*>(desc.address);
+    std::vector<int> asInts(desc.count > 0 ? desc.count : 0);
+    for (int i = 0; i < desc.count; ++i)
+        asInts[i] = values[i] ? 1 : 0;
+    XmlArrayToText(e, asInts.data(), desc.count, "%.0f");
+}
+void XmlReadBoolArray(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement*, const char* val)
+{
+    if (val)
+        XmlParseValues(val, static_cast<bool*>(desc.address), desc.count,
+                       [](const char* p, char** end) { return strtol(p, end, 10) != 0; });
+}
+
+// --- text ---
+void XmlWriteString(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    if (const char* text = *static_cast<char**>(desc.address))
+        e->SetAttribute("val", text);
+}
+void XmlStoreString(const XmlFieldDescriptor& desc, const char* text)
+{
+    XmlReplaceString(static_cast<char**>(desc.address), text);
+}
+bool XmlWriteStringBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    buffer.WriteString(*static_cast<char**>(desc.address));
+    return true;
+}
+
+void XmlWriteCharArray(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    const char* text = static_cast<char*>(desc.address);
+    e->SetAttribute("val", std::string(text, strnlen(text, desc.count > 0 ? desc.count : 0)).c_str());
+}
+void XmlStoreCharArray(const XmlFieldDescriptor& desc, const char* text)
+{
+    XmlCopyChars(static_cast<char*>(desc.address), desc.count, text);
+}
+bool XmlWriteCharArrayBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    const char* text = static_cast<char*>(desc.address);
+    buffer.WriteBytes(text, static_cast<int>(strnlen(text, XmlBinaryCount(desc))));
+    buffer.WriteUInt8(0);
+    return true;
+}
+
+// Wide text travels as groups of four hexadecimal digits, in the XML and in the record.
+void XmlWriteWString(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    if (const char16_t* text = *static_cast<char16_t**>(desc.address))
+        e->SetAttribute("val", XmlEncodeHex(text, -1).c_str());
+}
+void XmlStoreWString(const XmlFieldDescriptor& desc, const char* text)
+{
+    XmlReplaceWString(static_cast<char16_t**>(desc.address), XmlDecodeHex(text));
+}
+bool XmlWriteWStringBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    buffer.WriteString(XmlEncodeHex(*static_cast<char16_t**>(desc.address), -1).c_str());
+    return true;
+}
+
+void XmlWriteWCharArray(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    e->SetAttribute("val", XmlEncodeHex(static_cast<char16_t*>(desc.address), desc.count).c_str());
+}
+void XmlStoreWCharArray(const XmlFieldDescriptor& desc, const char* text)
+{
+    WStrCopyN(static_cast<char16_t*>(desc.address), XmlDecodeHex(text).c_str(), desc.count);
+}
+bool XmlWriteWCharArrayBinary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    buffer.WriteString(XmlEncodeHex(static_cast<char16_t*>(desc.address), XmlBinaryCount(desc)).c_str());
+    return true;
+}
+
+// --- vectors ---
+void XmlWriteVector3(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    const Vector3* v = static_cast<Vector3*>(desc.address);
+    e->SetAttribute("x", XmlFormatNumber("%.8g", v->x).c_str());
+    e->SetAttribute("y", XmlFormatNumber("%.8g", v->y).c_str());
+    e->SetAttribute("z", XmlFormatNumber("%.8g", v->z).c_str());
+}
+void XmlReadVector3(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement* e, const char*)
+{
+    Vector3* v = static_cast<Vector3*>(desc.address);
+    v->x = e->FloatAttribute("x", 0.0f);
+    v->y = e->FloatAttribute("y", 0.0f);
+    v->z = e->FloatAttribute("z", 0.0f);
+}
+bool XmlWriteVector3Binary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    const Vector3* v = static_cast<Vector3*>(desc.address);
+    buffer.WriteFloat(v->x);
+    buffer.WriteFloat(v->y);
+    buffer.WriteFloat(v->z);
+    return true;
+}
+bool XmlReadVector3Binary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    Vector3* v = static_cast<Vector3*>(desc.address);
+    v->x = buffer.ReadFloat();
+    v->y = buffer.ReadFloat();
+    v->z = buffer.ReadFloat();
+    return true;
+}
+
+void XmlWriteFloat4(const XmlFieldDescriptor& desc, tinyxml2::XMLElement* e)
+{
+    const float* v = static_cast<float*>(desc.address);
+    for (int i = 0; i < 4; ++i)
+        e->SetAttribute(kXmlFloat4Names[i], XmlFormatNumber("%.8g", v[i]).c_str());
+}
+void XmlReadFloat4(const XmlFieldDescriptor& desc, const tinyxml2::XMLElement* e, const char*)
+{
+    float* v = static_cast<float*>(desc.address);
+    for (int i = 0; i < 4; ++i)
+        v[i] = e->FloatAttribute(kXmlFloat4Names[i], 0.0f);
+}
+bool XmlWriteFloat4Binary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    for (int i = 0; i < 4; ++i)
+        buffer.WriteFloat(static_cast<float*>(desc.address)[i]);
+    return true;
+}
+bool XmlReadFloat4Binary(const XmlFieldDescriptor& desc, DataBuffer& buffer)
+{
+    for (int i = 0; i < 4; ++i)
+        static_cast<float*>(desc.address)[i] = buffer.ReadFloat();
+    return true;
+}
+
+// In XmlFieldType order.
+const XmlFieldKind kXmlFieldKinds[] = {
+    {XmlWriteObject, XmlReadObject, XmlWriteObjectBinary, XmlReadObjectBinary},
+    {XmlWriteObjectArray, XmlReadObjectArray, XmlNoBinary, XmlNoBinary},
+    {XmlWriteInt, XmlReadInt, XmlWriteOneBinary<XmlIntValue>, XmlReadOneBinary<XmlIntValue>},
+    {XmlWriteIntArray, XmlReadIntArray, XmlWriteArrayBinary<XmlIntValue>, XmlReadArrayBinary<XmlIntValue>},
+    {XmlWriteFloat, XmlReadFloat, XmlWriteOneBinary<XmlFloatValue>, XmlReadOneBinary<XmlFloatValue>},
+    {XmlWriteFloatArray, XmlReadFloatArray, XmlWriteArrayBinary<XmlFloatValue>, XmlReadArrayBinary<XmlFloatValue>},
+    {XmlWriteBool, XmlReadBool, XmlWriteOneBinary<XmlBoolValue>, XmlReadOneBinary<XmlBoolValue>},
+    {XmlWriteBoolArray, XmlReadBoolArray, XmlWriteArrayBinary<XmlBoolValue>, XmlReadArrayBinary<XmlBoolValue>},
+    {XmlWriteString, XmlReadTextXml<XmlStoreString>, XmlWriteStringBinary, XmlReadTextBinary<XmlStoreString>},
+    {XmlWriteCharArray, XmlReadTextXml<XmlStoreCharArray>, XmlWriteCharArrayBinary,
+     XmlReadTextBinary<XmlStoreCharArray>},
+    {XmlWriteWString, XmlReadTextXml<XmlStoreWString>, XmlWriteWStringBinary, XmlReadTextBinary<XmlStoreWString>},
+    {XmlWriteWCharArray, XmlReadTextXml<XmlStoreWCharArray>, XmlWriteWCharArrayBinary,
+     XmlReadTextBinary<XmlStoreWCharArray>},
+    {XmlWriteVector3, XmlReadVector3, XmlWriteVector3Binary, XmlReadVector3Binary},
+    {XmlWriteFloat4, XmlReadFloat4, XmlWriteFloat4Binary, XmlReadFloat4Binary},
+};
+static_assert(sizeof(kXmlFieldKinds) / sizeof(kXmlFieldKinds[0]) == XML_FIELD_TYPE_COUNT, "one kind per field type");
+
+// AddXmlField stores only types in range, so every stored descriptor has its row.
+const XmlFieldKind& XmlFieldKindOf(int type)
+{
+    return kXmlFieldKinds[type];
 }
 }
 
@@ -301,86 +656,7 @@ void XmlSerializable::WriteXml(tinyxml2::XMLElement* parent)
         if (!desc.address)
             continue;
         tinyxml2::XMLElement* e = doc->NewElement(desc.name);
-        switch (desc.type)
-        {
-        case XML_FIELD_OBJECT:
-            static_cast<XmlSerializable*>(desc.address)->WriteXml(e);
-            break;
-        case XML_FIELD_OBJECT_ARRAY:
-        {
-            XmlSerializable** objects = static_cast<XmlSerializable**>(desc.address);
-            for (int i = 0; i < desc.count; ++i)
-            {
-                if (!objects[i])
-                    continue;
-                char name[300];
-                snprintf(name, sizeof(name), "%s:%d", desc.name, i);
-                tinyxml2::XMLElement* child = doc->NewElement(name);
-                objects[i]->WriteXml(child);
-                e->InsertEndChild(child);
-            }
-            break;
-        }
-        case XML_FIELD_INT:
-            e->SetAttribute("val", *static_cast<int*>(desc.address));
-            break;
-        case XML_FIELD_INT_ARRAY:
-            XmlArrayToText(e, static_cast<int*>(desc.address), desc.count, "%.0f");
-            break;
-        case XML_FIELD_FLOAT:
-            e->SetAttribute("val", XmlFormatNumber("%.8g", *static_cast<float*>(desc.address)).c_str());
-            break;
-        case XML_FIELD_FLOAT_ARRAY:
-            XmlArrayToText(e, static_cast<float*>(desc.address), desc.count, "%.4f");
-            break;
-        case XML_FIELD_BOOL:
-            e->SetAttribute("val", *static_cast<bool*>(desc.address) ? 1 : 0);
-            break;
-        case XML_FIELD_BOOL_ARRAY:
-        {
-            const bool* values = static_cast<bool*>(desc.address);
-            std::vector<int> asInts(desc.count > 0 ? desc.count : 0);
-            for (int i = 0; i < desc.count; ++i)
-                asInts[i] = values[i] ? 1 : 0;
-            XmlArrayToText(e, asInts.data(), desc.count, "%.0f");
-            break;
-        }
-        case XML_FIELD_STRING:
-            if (const char* text = *static_cast<char**>(desc.address))
-                e->SetAttribute("val", text);
-            break;
-        case XML_FIELD_CHAR_ARRAY:
-        {
-            const char* text = static_cast<char*>(desc.address);
-            e->SetAttribute("val", std::string(text, strnlen(text, desc.count > 0 ? desc.count : 0)).c_str());
-            break;
-        }
-        case XML_FIELD_WSTRING:
-            if (const char16_t* text = *static_cast<char16_t**>(desc.address))
-                e->SetAttribute("val", XmlEncodeHex(text, -1).c_str());
-            break;
-        case XML_FIELD_WCHAR_ARRAY:
-            e->SetAttribute("val", XmlEncodeHex(static_cast<char16_t*>(desc.address), desc.count).c_str());
-            break;
-        case XML_FIELD_VECTOR3:
-        {
-            const Vector3* v = static_cast<Vector3*>(desc.address);
-            e->SetAttribute("x", XmlFormatNumber("%.8g", v->x).c_str());
-            e->SetAttribute("y", XmlFormatNumber("%.8g", v->y).c_str());
-            e->SetAttribute("z", XmlFormatNumber("%.8g", v->z).c_str());
-            break;
-        }
-        case XML_FIELD_FLOAT4:
-        {
-            const float* v = static_cast<float*>(desc.address);
-            const char* names[4] = {"x", "y", "z", "w"};
-            for (int i = 0; i < 4; ++i)
-                e->SetAttribute(names[i], XmlFormatNumber("%.8g", v[i]).c_str());
-            break;
-        }
-        default:
-            break;
-        }
+        XmlFieldKindOf(desc.type).writeXml(desc, e);
         parent->InsertEndChild(e);
     }
 }
@@ -396,79 +672,7 @@ void XmlSerializable::ReadXml(const tinyxml2::XMLElement* parent)
         const tinyxml2::XMLElement* e = parent->FirstChildElement(desc.name);
         if (!e || !desc.address)
             continue;
-        const char* val = e->Attribute("val");
-        switch (desc.type)
-        {
-        case XML_FIELD_OBJECT:
-            static_cast<XmlSerializable*>(desc.address)->ReadXml(e);
-            break;
-        case XML_FIELD_OBJECT_ARRAY:
-        {
-            XmlSerializable** objects = static_cast<XmlSerializable**>(desc.address);
-            for (int i = 0; i < desc.count; ++i)
-            {
-                if (!objects[i])
-                    continue;
-                char name[300];
-                snprintf(name, sizeof(name), "%s:%d", desc.name, i);
-                if (const tinyxml2::XMLElement* child = e->FirstChildElement(name))
-                    objects[i]->ReadXml(child);
-            }
-            break;
-        }
-        case XML_FIELD_INT:
-            *static_cast<int*>(desc.address) = e->IntAttribute("val", 0);
-            break;
-        case XML_FIELD_FLOAT:
-            *static_cast<float*>(desc.address) = e->FloatAttribute("val", 0.0f);
-            break;
-        case XML_FIELD_BOOL:
-            *static_cast<bool*>(desc.address) = e->BoolAttribute("val", false);
-            break;
-        case XML_FIELD_VECTOR3:
-        {
-            Vector3* v = static_cast<Vector3*>(desc.address);
-            v->x = e->FloatAttribute("x", 0.0f);
-            v->y = e->FloatAttribute("y", 0.0f);
-            v->z = e->FloatAttribute("z", 0.0f);
-            break;
-        }
-        case XML_FIELD_FLOAT4:
-        {
-            float* v = static_cast<float*>(desc.address);
-            const char* names[4] = {"x", "y", "z", "w"};
-            for (int i = 0; i < 4; ++i)
-                v[i] = e->FloatAttribute(names[i], 0.0f);
-            break;
-        }
-        case XML_FIELD_INT_ARRAY:
-            if (val)
-                XmlParseValues(val, static_cast<int*>(desc.address), desc.count, [](const char* p, char** end) {
-                    errno = 0;
-                    const long v = strtol(p, end, 10);
-                    return static_cast<int>(v);
-                });
-            break;
-        case XML_FIELD_FLOAT_ARRAY:
-            if (val)
-                XmlParseValues(val, static_cast<float*>(desc.address), desc.count,
-                               [](const char* p, char** end) { return strtof(p, end); });
-            break;
-        case XML_FIELD_BOOL_ARRAY:
-            if (val)
-                XmlParseValues(val, static_cast<bool*>(desc.address), desc.count,
-                               [](const char* p, char** end) { return strtol(p, end, 10) != 0; });
-            break;
-        case XML_FIELD_STRING:
-        case XML_FIELD_CHAR_ARRAY:
-        case XML_FIELD_WSTRING:
-        case XML_FIELD_WCHAR_ARRAY:
-            if (val)
-                XmlStoreFieldText(desc, val);
-            break;
-        default:
-            break;
-        }
+        XmlFieldKindOf(desc.type).readXml(desc, e, e->Attribute("val"));
     }
 }
 
@@ -557,67 +761,7 @@ bool XmlSerializable::WriteBinaryFields(DataBuffer& buffer)
         const XmlFieldDescriptor desc = g_xmlDescriptors[d];
         if (!desc.address)
             continue;
-        const int count = desc.count > 0 ? (desc.count > 0xFFFF ? 0xFFFF : desc.count) : 0;
-        switch (desc.type)
-        {
-        case XML_FIELD_OBJECT:
-            ok = static_cast<XmlSerializable*>(desc.address)->WriteBinaryFields(buffer) && ok;
-            break;
-        case XML_FIELD_INT:
-            buffer.WriteInt32(*static_cast<int*>(desc.address));
-            break;
-        case XML_FIELD_INT_ARRAY:
-            buffer.WriteUInt16(static_cast<uint16_t>(count));
-            for (int i = 0; i < count; ++i)
-                buffer.WriteInt32(static_cast<int*>(desc.address)[i]);
-            break;
-        case XML_FIELD_FLOAT:
-            buffer.WriteFloat(*static_cast<float*>(desc.address));
-            break;
-        case XML_FIELD_FLOAT_ARRAY:
-            buffer.WriteUInt16(static_cast<uint16_t>(count));
-            for (int i = 0; i < count; ++i)
-                buffer.WriteFloat(static_cast<float*>(desc.address)[i]);
-            break;
-        case XML_FIELD_BOOL:
-            buffer.WriteBool(*static_cast<bool*>(desc.address));
-            break;
-        case XML_FIELD_BOOL_ARRAY:
-            buffer.WriteUInt16(static_cast<uint16_t>(count));
-            for (int i = 0; i < count; ++i)
-                buffer.WriteBool(static_cast<bool*>(desc.address)[i]);
-            break;
-        case XML_FIELD_STRING:
-            buffer.WriteString(*static_cast<char**>(desc.address));
-            break;
-        case XML_FIELD_CHAR_ARRAY:
-        {
-            const char* text = static_cast<char*>(desc.address);
-            buffer.WriteBytes(text, static_cast<int>(strnlen(text, count)));
-            buffer.WriteUInt8(0);
-            break;
-        }
-        case XML_FIELD_WSTRING:
-            buffer.WriteString(XmlEncodeHex(*static_cast<char16_t**>(desc.address), -1).c_str());
-            break;
-        case XML_FIELD_WCHAR_ARRAY:
-            buffer.WriteString(XmlEncodeHex(static_cast<char16_t*>(desc.address), count).c_str());
-            break;
-        case XML_FIELD_VECTOR3:
-        {
-            const Vector3* v = static_cast<Vector3*>(desc.address);
-            buffer.WriteFloat(v->x);
-            buffer.WriteFloat(v->y);
-            buffer.WriteFloat(v->z);
-            break;
-        }
-        case XML_FIELD_FLOAT4:
-            for (int i = 0; i < 4; ++i)
-                buffer.WriteFloat(static_cast<float*>(desc.address)[i]);
-            break;
-        default:
-            break; // object arrays have no binary form
-        }
+        ok = XmlFieldKindOf(desc.type).writeBinary(desc, buffer) && ok;
     }
     return ok && !buffer.Failed();
 }
@@ -632,88 +776,12 @@ bool XmlSerializable::ReadBinaryFields(DataBuffer& buffer)
     XmlDescribeScope scope(this);
     if (!scope.Ok())
         return false;
-    // Records come from peers: an array count beyond the field's capacity, a missing terminator or a short
-    // record refuses the rest of the record.
-    auto readCount = [&](const XmlFieldDescriptor& desc, int* count) {
-        const int stored = buffer.ReadUInt16();
-        const int capacity = desc.count > 0 ? desc.count : 0;
-        if (buffer.Failed() || stored > capacity)
-        {
-            DebugLog("\nXmlSerializable: binary record refused: %s holds %d values, room for %d", desc.name,
-                     stored, capacity);
-            return false;
-        }
-        *count = stored;
-        return true;
-    };
-    // An array field: its stored count, checked against the field's room, then that many values.
-    auto readArray = [&](const XmlFieldDescriptor& desc, auto* values, auto readOne) {
-        int count = 0;
-        if (!readCount(desc, &count))
-            return false;
-        for (int i = 0; i < count; ++i)
-            values[i] = readOne();
-        return true;
-    };
     for (int d = scope.first; d < scope.end; ++d)
     {
         const XmlFieldDescriptor desc = g_xmlDescriptors[d];
         if (!desc.address)
             continue;
-        switch (desc.type)
-        {
-        case XML_FIELD_OBJECT:
-            if (!static_cast<XmlSerializable*>(desc.address)->ReadBinaryFields(buffer))
-                return false;
-            break;
-        case XML_FIELD_INT:
-            *static_cast<int*>(desc.address) = buffer.ReadInt32();
-            break;
-        case XML_FIELD_INT_ARRAY:
-            if (!readArray(desc, static_cast<int*>(desc.address), [&] { return buffer.ReadInt32(); }))
-                return false;
-            break;
-        case XML_FIELD_FLOAT:
-            *static_cast<float*>(desc.address) = buffer.ReadFloat();
-            break;
-        case XML_FIELD_FLOAT_ARRAY:
-            if (!readArray(desc, static_cast<float*>(desc.address), [&] { return buffer.ReadFloat(); }))
-                return false;
-            break;
-        case XML_FIELD_BOOL:
-            *static_cast<bool*>(desc.address) = buffer.ReadBool();
-            break;
-        case XML_FIELD_BOOL_ARRAY:
-            if (!readArray(desc, static_cast<bool*>(desc.address), [&] { return buffer.ReadBool(); }))
-                return false;
-            break;
-        case XML_FIELD_STRING:
-        case XML_FIELD_CHAR_ARRAY:
-        case XML_FIELD_WSTRING:
-        case XML_FIELD_WCHAR_ARRAY:
-        {
-            const char* text = buffer.ReadStringInPlace();
-            if (buffer.Failed())
-                return false;
-            XmlStoreFieldText(desc, text);
-            break;
-        }
-        case XML_FIELD_VECTOR3:
-        {
-            Vector3* v = static_cast<Vector3*>(desc.address);
-            v->x = buffer.ReadFloat();
-            v->y = buffer.ReadFloat();
-            v->z = buffer.ReadFloat();
-            break;
-        }
-        case XML_FIELD_FLOAT4:
-            for (int i = 0; i < 4; ++i)
-                static_cast<float*>(desc.address)[i] = buffer.ReadFloat();
-            break;
-        default:
-            break;
-        }
-        if (buffer.Failed())
+        if (!XmlFieldKindOf(desc.type).readBinary(desc, buffer) || buffer.Failed())
             return false;
     }
     return true;

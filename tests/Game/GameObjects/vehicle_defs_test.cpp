@@ -17,6 +17,7 @@
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
 #include "Game/GameObjects/AirplaneObject.h"
 #include "Game/GameObjects/VehicleObjects.h"
+#include "SDK/GameMap/Script/defs/BasicHumanDef.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 #include "SDK/GameMap/Script/utils/ScriptReader.h"
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
@@ -224,6 +225,67 @@ TEST_F(VehicleDefTest, OwnKeysComeLastInOrderAndTextsRoundTrip)
         std::unique_ptr<ObjectDef> copy = MakeVehicleDef(row.className);
         ASSERT_TRUE(VehicleParse(*copy, text));
         EXPECT_EQ(VehiclePrint(*copy), text);
+    }
+}
+
+namespace
+{
+// The value printed for a key (its last entry: the own keys follow the actor's), or "" when absent.
+std::string VehiclePrintedValue(const std::string& text, const std::string& key)
+{
+    std::string value;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(key + " = ", 0) == 0)
+            value = line.substr(key.size() + 3, line.find(';') - key.size() - 3);
+    return value;
+}
+} // namespace
+
+// Every own key of a fresh definition prints the default its definition always had; a definition with every
+// own key changed prints as new again after Clear.
+TEST_F(VehicleDefTest, FreshDefinitionsPrintTheirDefaultsAndClearRestoresThem)
+{
+    const struct
+    {
+        const char* className;
+        std::vector<std::pair<std::string, std::string>> defaults;
+    } rows[] = {
+        {"BoatDef",
+         {{"speed", "0"}, {"MaxSpeed", "30"}, {"acceleration", "15"}, {"SwingMaxRoll", "5"}, {"SwingMaxPitch", "5"},
+          {"Slerp", "1.5"}, {"rudder", "25"}, {"armor", "1"}, {"damage", "1"}, {"fixedPysics", "FALSE"}}},
+        {"NavalVehicleDef",
+         {{"weapon", "0"}, {"speed", "0"}, {"MaxSpeed", "10"}, {"acceleration", "3"}, {"SwingAmplitude", "10"},
+          {"SwingFrequency", "1"}, {"SwingSpeed", "1"}, {"SwingMaxPitch", "10"}}},
+        {"PathMoveObjectDef", {{"StartPathPos", "0"}, {"speed", "0"}, {"MaxSpeed", "10"}, {"acceleration", "3"}}},
+        {"BasicHumanDef",
+         {{"NoPhysics", "TRUE"}, {"weapon", "0"}, {"speed", "0"}, {"MaxSpeed", "20"}, {"acceleration", "10"},
+          {"rotation", "40"}, {"speedModifier", "1"}}},
+        {"GroundVehicleDef",
+         {{"NoPhysics", "TRUE"}, {"weapon", "0"}, {"speed", "0"}, {"MaxSpeed", "20"}, {"acceleration", "10"},
+          {"car_id", "0"}, {"rotation", "40"}, {"speedModifier", "1"}}},
+        {"HelicopterDef", {{"weapon", "0"}, {"tank_id", "0"}}},
+        {"AirplaneDef", {{"speed", "30"}, {"randomOffset", "TRUE"}, {"maxOffset", "(20, 20, 20)"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.className);
+        std::unique_ptr<ObjectDef> def = MakeVehicleDef(row.className);
+        ASSERT_NE(def, nullptr);
+        const std::string fresh = VehiclePrint(*def);
+        std::string changed;
+        for (const auto& [key, value] : row.defaults)
+        {
+            EXPECT_EQ(VehiclePrintedValue(fresh, key), value) << key;
+            const std::string other = value == "TRUE" ? "FALSE" : value == "FALSE" ? "TRUE"
+                                      : value[0] == '(' ? "(1, 2, 3)" : "7";
+            changed += key + " = " + other + "; ";
+        }
+        ASSERT_TRUE(VehicleParse(*def, changed));
+        EXPECT_NE(VehiclePrint(*def), fresh);
+        def->Clear();
+        EXPECT_EQ(VehiclePrint(*def), fresh);
     }
 }
 

@@ -7,6 +7,7 @@
 // Without a lock the aim point is where the camera's view ray first meets something solid that is not the
 // tank itself or a friend. The tank turns its gun toward the aim point. One instance, made on first use;
 // main thread only.
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/math/Vector2.h"
 #include "SDK/math/Vector3.h"
@@ -41,8 +42,8 @@ constexpr float AUTO_AIM_OFFSET_RATE = 6.0f; // per second
 // Rays of the aim, world units, and their collision masks.
 constexpr float AUTO_AIM_RAY_LENGTH = 300.0f;
 constexpr float AUTO_AIM_FAR_RAY_LENGTH = 1500.0f;
-constexpr uint16_t AUTO_AIM_RAY_MASK = 0x6C0;
-constexpr uint16_t AUTO_AIM_FAR_RAY_MASK = 0x640;
+constexpr uint16_t AUTO_AIM_RAY_MASK = kCollisionSightMask;
+constexpr uint16_t AUTO_AIM_FAR_RAY_MASK = kCollisionSightMaskNoTerrain;
 
 class AutoAimer
 {

@@ -12,6 +12,7 @@
 // Main thread only.
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "SDK/GFX/RingMarker.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/math/Color.h"
 #include "SDK/math/Quaternion.h"
@@ -26,7 +27,7 @@ constexpr float kMortarViewDistance = 20.0f;      // metres above the gun
 constexpr float kMortarLongViewDistance = 100.0f; // metres back up the line of sight
 constexpr float kMortarSkyCheckInterval = 1.0f;   // seconds between two sky checks while ready
 constexpr float kMortarSkyCheckHeight = 1000.0f;  // metres of clear sky asked for above the gun
-constexpr uint16_t kMortarSkyCheckMask = 1728;
+constexpr uint16_t kMortarSkyCheckMask = kCollisionSightMask;
 
 // Refuses the owner's bodies (and a missing body), accepts all else: the sky check must not see the gun's
 // own tank.

@@ -3,6 +3,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/Weapon/ShotTunnels.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Physics/PhysicsWorld.h"
 
@@ -28,10 +29,10 @@ CollisionObject* Bullet::Step()
     switch (ShotTunnels::TriggerKindOf(object, body))
     {
     case ShotTunnels::TRIGGER_START:
-        collisionMask = static_cast<uint16_t>(collisionMask | kBulletTunnelGroup);
+        collisionMask = static_cast<uint16_t>(collisionMask | kCollisionTerrain);
         return nullptr;
     case ShotTunnels::TRIGGER_END:
-        collisionMask = static_cast<uint16_t>(collisionMask & ~kBulletTunnelGroup);
+        collisionMask = static_cast<uint16_t>(collisionMask & ~kCollisionTerrain);
         return nullptr;
     default:
         break;

@@ -2,15 +2,13 @@
 // Bullet: one record of a machine gun's fixed pool. The gun fills it when firing (position, direction,
 // velocity, trail corners, time to live) and steps it once per fixed step; a bullet is free while its time
 // to live is below 0 (-1 when freed) and flies while it is at least 0.
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/math/Vector3.h"
 
 #include <cstdint>
 
 class CollisionObject;
-
-// Collision group that tunnel mouths open for a bullet between their start and end triggers.
-constexpr uint16_t kBulletTunnelGroup = 0x80;
 
 class Bullet
 {
@@ -38,5 +36,5 @@ public:
     bool inUse = true;
     bool tracer = true;
     PhysicsCollisionInfo collision;
-    uint16_t collisionMask = 0x7FFF;
+    uint16_t collisionMask = kCollisionEverything;
 };

@@ -13,6 +13,7 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/SoundServices.h"
@@ -285,7 +286,7 @@ bool Machinegun::FireBullet()
     b.position = b.position + z;
     b.velocity = b.velocity * m_shotSpeed;
     b.timeToLive = m_config->bulletTTL_s;
-    b.collisionMask = 0x7FFF;
+    b.collisionMask = kCollisionEverything;
     ++m_liveCount;
     ++m_shotCount;
     m_nextIndex = (index + 1) % static_cast<int>(m_poolSize);

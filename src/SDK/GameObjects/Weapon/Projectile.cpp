@@ -13,6 +13,7 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Physics/CollisionObject.h"
 #include "SDK/Physics/PhysicsBody.h"
@@ -172,7 +173,7 @@ CollisionObject* Projectile::Update()
                 break;
             along *= 1.0f / rest;
             const Vector3 probeEnd = surface + along * kProjectileTunnelProbe;
-            const uint16_t probeMask = static_cast<uint16_t>(collisionMask & ~0x80);
+            const uint16_t probeMask = static_cast<uint16_t>(collisionMask & ~kCollisionTerrain);
             world->RayTestAccept(surface, probeEnd, collision, probeMask, kRayCollisionGroup, &ignoreShooter);
             hitNormal = collision.normal;
             if (collision.bodyB || rest <= kProjectileTunnelProbe)

@@ -7,6 +7,7 @@
 // Ownership: the gun (game layer) creates and deletes its projectiles; params, gun and the ignored object
 // are not owned. Params must be set before the first Update: the light radius is read every step.
 #include "SDK/Graphics/LightManager.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/math/Color.h"
 #include "SDK/math/Vector3.h"
@@ -72,7 +73,7 @@ public:
     Vector3 hitNormal;
     Vector3 impactDirection;
     int32_t subStepCount = 1; // for the game layer's projectile kinds
-    uint16_t collisionMask = 0x7FFF;
+    uint16_t collisionMask = kCollisionEverything;
     bool flag = true; // for the game layer's projectile kinds
     // Head corners (fixed at launch): -x, +x, -y, +y; then the corner offsets added to the current
     // position for the trail's tail: -x, +x, -y, +y.

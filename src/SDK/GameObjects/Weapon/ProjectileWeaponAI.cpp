@@ -9,6 +9,7 @@
 #include "SDK/GameObjects/Weapon/RayFilters.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/Reflection/RClassManager.h"
@@ -86,7 +87,7 @@ GameObject* ProjectileWeaponAI::ComputeTrajectory(const WeaponLaunchParams& laun
         {
             TrajectorySelfTest self(m_weapon->GetOwner());
             PhysicsCollisionInfo hit;
-            if (world->RayTestAccept(launch.muzzle, end, hit, 0x7FDF, 0x4000, &self))
+            if (world->RayTestAccept(launch.muzzle, end, hit, uint16_t(kCollisionEverything & ~kCollisionTrigger), kCollisionRays, &self))
             {
                 points.Add(hit.pointB);
                 return hit.GetBodyB() ? hit.GetBodyB()->AsGameObject() : nullptr;

@@ -7,32 +7,11 @@
 #include "SDK/sprite/Sprite.h"
 #include "SDK/sprite/SpriteTables.h"
 
-namespace
-{
-OKOverlay* g_okOverlay = nullptr;
-}
-
-OKOverlay* OKOverlay::GetInstance()
-{
-    if (!g_okOverlay)
-        g_okOverlay = new OKOverlay();
-    return g_okOverlay;
-}
-
-void OKOverlay::ResetInstance()
-{
-    delete g_okOverlay;
-    g_okOverlay = nullptr;
-}
+OKOverlay* OKOverlay::GetInstance() { return MenuFrameSingleton<OKOverlay>::Get(); }
 
 OKOverlay::OKOverlay() : MenuFrame("OKOverlay", Unlisted{}) {}
 
-void OKOverlay::ReleaseInstance()
-{
-    if (g_okOverlay == this)
-        g_okOverlay = nullptr;
-    delete this;
-}
+void OKOverlay::ReleaseInstance() { MenuFrameSingleton<OKOverlay>::Release(this); }
 
 OKOverlay::~OKOverlay()
 {

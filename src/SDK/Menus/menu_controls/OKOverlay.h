@@ -5,6 +5,7 @@
 // the manager's stack, as the quit overlay is: while shown (and the quit overlay is not) it is the target of
 // keys and pad, and its confirmation activates the OK button.
 #include "SDK/Menus/MenuFrame.h"
+#include "SDK/Menus/MenuFrameSingleton.h"
 
 class SpriteButton;
 class SpriteLabel;
@@ -17,7 +18,7 @@ public:
     static constexpr int kPanelFrame = 110;
 
     static OKOverlay* GetInstance();
-    static void ResetInstance();
+    static void ResetInstance() { MenuFrameSingleton<OKOverlay>::Release(); }
     ~OKOverlay() override;
     void ReleaseInstance() override;
 
@@ -34,6 +35,7 @@ public:
     SpriteButton* GetButton() const { return m_ok; }
 
 private:
+    friend class MenuFrameSingleton<OKOverlay>;
     OKOverlay();
     OKOverlay(const OKOverlay&) = delete;
     OKOverlay& operator=(const OKOverlay&) = delete;

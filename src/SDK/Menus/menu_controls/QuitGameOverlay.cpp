@@ -11,31 +11,14 @@
 
 namespace
 {
-QuitGameOverlay* g_quitOverlay = nullptr;
 constexpr int kPanelFrame = 109;
 } // namespace
 
-QuitGameOverlay* QuitGameOverlay::GetInstance()
-{
-    if (!g_quitOverlay)
-        g_quitOverlay = new QuitGameOverlay();
-    return g_quitOverlay;
-}
-
-void QuitGameOverlay::ResetInstance()
-{
-    delete g_quitOverlay;
-    g_quitOverlay = nullptr;
-}
+QuitGameOverlay* QuitGameOverlay::GetInstance() { return MenuFrameSingleton<QuitGameOverlay>::Get(); }
 
 QuitGameOverlay::QuitGameOverlay() : MenuFrame("QuitGameOverlay", Unlisted{}) {}
 
-void QuitGameOverlay::ReleaseInstance()
-{
-    if (g_quitOverlay == this)
-        g_quitOverlay = nullptr;
-    delete this;
-}
+void QuitGameOverlay::ReleaseInstance() { MenuFrameSingleton<QuitGameOverlay>::Release(this); }
 
 QuitGameOverlay::~QuitGameOverlay()
 {

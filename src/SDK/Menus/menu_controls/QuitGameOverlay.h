@@ -8,6 +8,7 @@
 // manager makes it the target of keys and pad, whose arrows move between the two buttons (cancel holds the
 // focus after each layout) and whose confirmation activates the focused one.
 #include "SDK/Menus/MenuFrame.h"
+#include "SDK/Menus/MenuFrameSingleton.h"
 
 class ResizableButton;
 class SpriteLabel;
@@ -24,7 +25,7 @@ public:
 
     static QuitGameOverlay* GetInstance();
     // Forgets the instance and its widgets (tests, and a fresh start of the game).
-    static void ResetInstance();
+    static void ResetInstance() { MenuFrameSingleton<QuitGameOverlay>::Release(); }
     ~QuitGameOverlay() override;
     void ReleaseInstance() override;
 
@@ -57,6 +58,7 @@ public:
     SpriteLabel* GetLabel() const { return m_label; }
 
 private:
+    friend class MenuFrameSingleton<QuitGameOverlay>;
     QuitGameOverlay();
     QuitGameOverlay(const QuitGameOverlay&) = delete;
     QuitGameOverlay& operator=(const QuitGameOverlay&) = delete;

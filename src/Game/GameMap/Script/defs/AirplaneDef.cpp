@@ -1,11 +1,12 @@
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
 
 #include "Game/Configs/PlaneCfg.h"
-#include "Game/GameMap/Script/defs/VehiclePropertyRows.h"
 #include "Game/GameObjects/AirplaneObject.h"
+#include "SDK/GameMap/Script/defs/DefFieldRows.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -13,17 +14,27 @@ KV_RCLASS_IMPLEMENT(AirplaneDef, ActorDef)
 
 AirplaneDef::AirplaneDef() { AirplaneDef::Clear(); }
 
+namespace
+{
+// The own fields; the plane and weapon ids have no key and travel with copies only (the plane's record with
+// them, below).
+std::array<DefFieldRow, 6> AirplaneDefFields(AirplaneDef& d)
+{
+    return {DefFloat(&d.speed, "speed", 30.0f),
+            DefLink(&d.path, "path", MapPathDef::s_typeId),
+            DefBool(&d.randomOffset, "randomOffset", true),
+            DefVector3(&d.maxOffset, "maxOffset", 20.0f),
+            DefInt(&d.planeId, nullptr, 0),
+            DefInt(&d.weaponId, nullptr, 0)};
+}
+} // namespace
+
 void AirplaneDef::Clear()
 {
     ActorDef::Clear();
     model = nullptr;
     mass = 30.0f;
-    speed = 30.0f;
-    path = nullptr;
-    randomOffset = true;
-    maxOffset = Vector3(20.0f, 20.0f, 20.0f);
-    planeId = 0;
-    weaponId = 0;
+    ClearDefFields(AirplaneDefFields(*this));
     planeConfig = static_cast<PlaneCfg*>(PlanesMgr::GetInstance().FindById(0));
 }
 
@@ -33,25 +44,14 @@ void AirplaneDef::CopyTo(ScriptDef* target)
     AirplaneDef* to = target ? RCast<AirplaneDef>(target) : nullptr;
     if (!to || to == this)
         return;
-    to->speed = speed;
-    to->path = path;
-    to->randomOffset = randomOffset;
-    to->maxOffset = maxOffset;
-    to->planeId = planeId;
+    CopyDefFields(AirplaneDefFields(*this), AirplaneDefFields(*to));
     to->planeConfig = planeConfig;
-    to->weaponId = weaponId;
 }
 
 void AirplaneDef::DeclareProperties()
 {
     ActorDef::DeclareProperties();
-    const VehiclePropertyRow rows[] = {
-        {SVT_FLOAT, &speed, "speed"},
-        {SVT_DEFLINK, &path, "path", false, 0, 0, MapPathDef::s_typeId},
-        {SVT_BOOL, &randomOffset, "randomOffset"},
-        {SVT_VECTOR3, &maxOffset, "maxOffset"},
-    };
-    DeclareVehicleRows(*this, rows);
+    DeclareDefFields(*this, AirplaneDefFields(*this));
 }
 
 void AirplaneDef::OnPropertiesLoaded(ScriptValue* edited, bool reload)

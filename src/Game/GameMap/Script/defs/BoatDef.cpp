@@ -1,12 +1,34 @@
 #include "Game/GameMap/Script/defs/BoatDef.h"
 
-#include "Game/GameMap/Script/defs/VehiclePropertyRows.h"
 #include "Game/GameObjects/AirplaneObject.h"
+#include "SDK/GameMap/Script/defs/DefFieldRows.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
+
+#include <array>
 
 KV_RCLASS_IMPLEMENT(BoatDef, ActorDef)
 
 BoatDef::BoatDef() { BoatDef::Clear(); }
+
+namespace
+{
+// The boat's own fields in declaration order; the weapon id has no key and travels with copies only.
+std::array<DefFieldRow, 12> BoatDefFields(BoatDef& d)
+{
+    return {DefLink(&d.path, "path", MapPathDef::s_typeId),
+            DefFloat(&d.speed, "speed", 0.0f),
+            DefFloat(&d.maxSpeed, "MaxSpeed", 30.0f),
+            DefFloat(&d.acceleration, "acceleration", 15.0f),
+            DefFloat(&d.swingMaxRoll, "SwingMaxRoll", 5.0f),
+            DefFloat(&d.swingMaxPitch, "SwingMaxPitch", 5.0f),
+            DefFloat(&d.slerp, "Slerp", 1.5f),
+            DefFloat(&d.rudder, "rudder", 25.0f),
+            DefFloat(&d.armor, "armor", 1.0f),
+            DefFloat(&d.damage, "damage", 1.0f),
+            DefBool(&d.fixedPhysics, "fixedPysics", false),
+            DefInt(&d.weaponId, nullptr, 0)};
+}
+} // namespace
 
 void BoatDef::Clear()
 {
@@ -14,18 +36,7 @@ void BoatDef::Clear()
     model = nullptr;
     ground = true;
     mass = 40.0f;
-    path = nullptr;
-    speed = 0.0f;
-    maxSpeed = 30.0f;
-    acceleration = 15.0f;
-    swingMaxRoll = 5.0f;
-    swingMaxPitch = 5.0f;
-    slerp = 1.5f;
-    rudder = 25.0f;
-    armor = 1.0f;
-    damage = 1.0f;
-    fixedPhysics = false;
-    weaponId = 0;
+    ClearDefFields(BoatDefFields(*this));
 }
 
 void BoatDef::CopyTo(ScriptDef* target)
@@ -34,37 +45,13 @@ void BoatDef::CopyTo(ScriptDef* target)
     BoatDef* to = target ? RCast<BoatDef>(target) : nullptr;
     if (!to || to == this)
         return;
-    to->path = path;
-    to->speed = speed;
-    to->maxSpeed = maxSpeed;
-    to->acceleration = acceleration;
-    to->swingMaxRoll = swingMaxRoll;
-    to->swingMaxPitch = swingMaxPitch;
-    to->slerp = slerp;
-    to->rudder = rudder;
-    to->armor = armor;
-    to->damage = damage;
-    to->fixedPhysics = fixedPhysics;
-    to->weaponId = weaponId;
+    CopyDefFields(BoatDefFields(*this), BoatDefFields(*to));
 }
 
 void BoatDef::DeclareProperties()
 {
     ActorDef::DeclareProperties();
-    const VehiclePropertyRow rows[] = {
-        {SVT_DEFLINK, &path, "path", false, 0, 0, MapPathDef::s_typeId},
-        {SVT_FLOAT, &speed, "speed"},
-        {SVT_FLOAT, &maxSpeed, "MaxSpeed"},
-        {SVT_FLOAT, &acceleration, "acceleration"},
-        {SVT_FLOAT, &swingMaxRoll, "SwingMaxRoll"},
-        {SVT_FLOAT, &swingMaxPitch, "SwingMaxPitch"},
-        {SVT_FLOAT, &slerp, "Slerp"},
-        {SVT_FLOAT, &rudder, "rudder"},
-        {SVT_FLOAT, &armor, "armor"},
-        {SVT_FLOAT, &damage, "damage"},
-        {SVT_BOOL, &fixedPhysics, "fixedPysics"},
-    };
-    DeclareVehicleRows(*this, rows);
+    DeclareDefFields(*this, BoatDefFields(*this));
 }
 
 GameObject* BoatDef::NewGameObject() { return new BoatObject(this); }

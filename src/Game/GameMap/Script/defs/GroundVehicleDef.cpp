@@ -1,14 +1,31 @@
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
 
 #include "Game/Configs/CarCfg.h"
-#include "Game/GameMap/Script/defs/VehiclePropertyRows.h"
 #include "Game/GameObjects/VehicleObjects.h"
+#include "SDK/GameMap/Script/defs/DefFieldRows.h"
 
+#include <array>
 #include <cstring>
 
 KV_RCLASS_IMPLEMENT(GroundVehicleDef, ActorDef)
 
 GroundVehicleDef::GroundVehicleDef() { GroundVehicleDef::Clear(); }
+
+namespace
+{
+// The own fields; a copy walks at its own speed modifier, not the source's.
+std::array<DefFieldRow, 8> GroundVehicleDefFields(GroundVehicleDef& d)
+{
+    return {DefBool(&d.noPhysics, "NoPhysics", true),
+            DefInt(&d.weapon, "weapon", 0),
+            DefFloat(&d.speed, "speed", 0.0f),
+            DefFloat(&d.maxSpeed, "MaxSpeed", 20.0f),
+            DefFloat(&d.acceleration, "acceleration", 10.0f),
+            DefInt(&d.carId, "car_id", 0),
+            DefFloat(&d.rotation, "rotation", 40.0f),
+            NotCopied(DefFloat(&d.speedModifier, "speedModifier", 1.0f))};
+}
+} // namespace
 
 void GroundVehicleDef::Clear()
 {
@@ -16,14 +33,7 @@ void GroundVehicleDef::Clear()
     model = nullptr;
     ground = true;
     mass = 10.0f;
-    noPhysics = true;
-    weapon = 0;
-    speed = 0.0f;
-    maxSpeed = 20.0f;
-    acceleration = 10.0f;
-    carId = 0;
-    rotation = 40.0f;
-    speedModifier = 1.0f;
+    ClearDefFields(GroundVehicleDefFields(*this));
     carConfig = static_cast<CarCfg*>(CarMgr::GetInstance().FindById(0));
 }
 
@@ -33,30 +43,14 @@ void GroundVehicleDef::CopyTo(ScriptDef* target)
     GroundVehicleDef* to = target ? RCast<GroundVehicleDef>(target) : nullptr;
     if (!to || to == this)
         return;
-    to->noPhysics = noPhysics;
-    to->weapon = weapon;
-    to->speed = speed;
-    to->maxSpeed = maxSpeed;
-    to->acceleration = acceleration;
-    to->carId = carId;
-    to->rotation = rotation;
+    CopyDefFields(GroundVehicleDefFields(*this), GroundVehicleDefFields(*to));
     to->carConfig = carConfig;
 }
 
 void GroundVehicleDef::DeclareProperties()
 {
     ActorDef::DeclareProperties();
-    const VehiclePropertyRow rows[] = {
-        {SVT_BOOL, &noPhysics, "NoPhysics"},
-        {SVT_INT32, &weapon, "weapon"},
-        {SVT_FLOAT, &speed, "speed"},
-        {SVT_FLOAT, &maxSpeed, "MaxSpeed"},
-        {SVT_FLOAT, &acceleration, "acceleration"},
-        {SVT_INT32, &carId, "car_id"},
-        {SVT_FLOAT, &rotation, "rotation"},
-        {SVT_FLOAT, &speedModifier, "speedModifier"},
-    };
-    DeclareVehicleRows(*this, rows);
+    DeclareDefFields(*this, GroundVehicleDefFields(*this));
 }
 
 void GroundVehicleDef::OnPropertiesLoaded(ScriptValue* edited, bool reload)

@@ -1,19 +1,28 @@
 #include "Game/GameMap/Script/defs/HelicopterDef.h"
 
-#include "Game/GameMap/Script/defs/VehiclePropertyRows.h"
 #include "Game/GameObjects/VehicleObjects.h"
+#include "SDK/GameMap/Script/defs/DefFieldRows.h"
+
+#include <array>
 
 KV_RCLASS_IMPLEMENT(HelicopterDef, ActorDef)
 
 HelicopterDef::HelicopterDef() { HelicopterDef::Clear(); }
+
+namespace
+{
+std::array<DefFieldRow, 2> HelicopterDefFields(HelicopterDef& d)
+{
+    return {DefInt(&d.weapon, "weapon", 0), DefInt(&d.tankId, "tank_id", 0)};
+}
+} // namespace
 
 void HelicopterDef::Clear()
 {
     ActorDef::Clear();
     model = nullptr;
     ground = true;
-    weapon = 0;
-    tankId = 0;
+    ClearDefFields(HelicopterDefFields(*this));
 }
 
 void HelicopterDef::CopyTo(ScriptDef* target)
@@ -22,18 +31,13 @@ void HelicopterDef::CopyTo(ScriptDef* target)
     HelicopterDef* to = target ? RCast<HelicopterDef>(target) : nullptr;
     if (!to || to == this)
         return;
-    to->weapon = weapon;
-    to->tankId = tankId;
+    CopyDefFields(HelicopterDefFields(*this), HelicopterDefFields(*to));
 }
 
 void HelicopterDef::DeclareProperties()
 {
     ActorDef::DeclareProperties();
-    const VehiclePropertyRow rows[] = {
-        {SVT_INT32, &weapon, "weapon"},
-        {SVT_INT32, &tankId, "tank_id"},
-    };
-    DeclareVehicleRows(*this, rows);
+    DeclareDefFields(*this, HelicopterDefFields(*this));
 }
 
 GameObject* HelicopterDef::NewGameObject() { return new Helicopter(this); }

@@ -1,27 +1,37 @@
 #include "Game/GameMap/Script/defs/NavalVehicleDef.h"
 
-#include "Game/GameMap/Script/defs/VehiclePropertyRows.h"
 #include "Game/GameObjects/VehicleObjects.h"
+#include "SDK/GameMap/Script/defs/DefFieldRows.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
+
+#include <array>
 
 KV_RCLASS_IMPLEMENT(NavalVehicleDef, ActorDef)
 
 NavalVehicleDef::NavalVehicleDef() { NavalVehicleDef::Clear(); }
+
+namespace
+{
+std::array<DefFieldRow, 9> NavalVehicleDefFields(NavalVehicleDef& d)
+{
+    return {DefLink(&d.path, "path", MapPathDef::s_typeId),
+            DefInt(&d.weapon, "weapon", 0),
+            DefFloat(&d.speed, "speed", 0.0f),
+            DefFloat(&d.maxSpeed, "MaxSpeed", 10.0f),
+            DefFloat(&d.acceleration, "acceleration", 3.0f),
+            DefFloat(&d.swingAmplitude, "SwingAmplitude", 10.0f),
+            DefFloat(&d.swingFrequency, "SwingFrequency", 1.0f),
+            DefFloat(&d.swingSpeed, "SwingSpeed", 1.0f),
+            DefFloat(&d.swingMaxPitch, "SwingMaxPitch", 10.0f)};
+}
+} // namespace
 
 void NavalVehicleDef::Clear()
 {
     ActorDef::Clear();
     model = nullptr;
     ground = true;
-    path = nullptr;
-    weapon = 0;
-    speed = 0.0f;
-    maxSpeed = 10.0f;
-    acceleration = 3.0f;
-    swingAmplitude = 10.0f;
-    swingFrequency = 1.0f;
-    swingSpeed = 1.0f;
-    swingMaxPitch = 10.0f;
+    ClearDefFields(NavalVehicleDefFields(*this));
 }
 
 void NavalVehicleDef::CopyTo(ScriptDef* target)
@@ -30,32 +40,13 @@ void NavalVehicleDef::CopyTo(ScriptDef* target)
     NavalVehicleDef* to = target ? RCast<NavalVehicleDef>(target) : nullptr;
     if (!to || to == this)
         return;
-    to->path = path;
-    to->weapon = weapon;
-    to->speed = speed;
-    to->maxSpeed = maxSpeed;
-    to->acceleration = acceleration;
-    to->swingAmplitude = swingAmplitude;
-    to->swingFrequency = swingFrequency;
-    to->swingSpeed = swingSpeed;
-    to->swingMaxPitch = swingMaxPitch;
+    CopyDefFields(NavalVehicleDefFields(*this), NavalVehicleDefFields(*to));
 }
 
 void NavalVehicleDef::DeclareProperties()
 {
     ActorDef::DeclareProperties();
-    const VehiclePropertyRow rows[] = {
-        {SVT_DEFLINK, &path, "path", false, 0, 0, MapPathDef::s_typeId},
-        {SVT_INT32, &weapon, "weapon"},
-        {SVT_FLOAT, &speed, "speed"},
-        {SVT_FLOAT, &maxSpeed, "MaxSpeed"},
-        {SVT_FLOAT, &acceleration, "acceleration"},
-        {SVT_FLOAT, &swingAmplitude, "SwingAmplitude"},
-        {SVT_FLOAT, &swingFrequency, "SwingFrequency"},
-        {SVT_FLOAT, &swingSpeed, "SwingSpeed"},
-        {SVT_FLOAT, &swingMaxPitch, "SwingMaxPitch"},
-    };
-    DeclareVehicleRows(*this, rows);
+    DeclareDefFields(*this, NavalVehicleDefFields(*this));
 }
 
 GameObject* NavalVehicleDef::NewGameObject() { return new NavalVehicleObject(this); }

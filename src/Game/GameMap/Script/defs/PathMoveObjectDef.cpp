@@ -1,25 +1,39 @@
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
 
-#include "Game/GameMap/Script/defs/VehiclePropertyRows.h"
 #include "Game/GameObjects/VehicleObjects.h"
+#include "SDK/GameMap/Script/defs/DefFieldRows.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
+
+#include <array>
 
 KV_RCLASS_IMPLEMENT(PathMoveObjectDef, ActorDef)
 
 PathMoveObjectDef::PathMoveObjectDef() { PathMoveObjectDef::Clear(); }
+
+namespace
+{
+// The editor keeps the path values within this range.
+constexpr float kPathMoveLow = -10000.0f, kPathMoveHigh = 10000.0f;
+
+// The own fields; the weapon id has no key and travels with copies only.
+std::array<DefFieldRow, 7> PathMoveObjectDefFields(PathMoveObjectDef& d)
+{
+    return {DefLink(&d.path, "path", MapPathDef::s_typeId),
+            DefRangedFloat(&d.startPathPos, "StartPathPos", 0.0f, kPathMoveLow, kPathMoveHigh),
+            DefRangedFloat(&d.speed, "speed", 0.0f, kPathMoveLow, kPathMoveHigh),
+            DefRangedFloat(&d.maxSpeed, "MaxSpeed", 10.0f, kPathMoveLow, kPathMoveHigh),
+            DefRangedFloat(&d.acceleration, "acceleration", 3.0f, kPathMoveLow, kPathMoveHigh),
+            DefFloat(&d.ownMass, "mass", 10.0f),
+            DefInt(&d.weaponId, nullptr, 0)};
+}
+} // namespace
 
 void PathMoveObjectDef::Clear()
 {
     ActorDef::Clear();
     model = nullptr;
     ground = true;
-    path = nullptr;
-    startPathPos = 0.0f;
-    speed = 0.0f;
-    maxSpeed = 10.0f;
-    acceleration = 3.0f;
-    ownMass = 10.0f;
-    weaponId = 0;
+    ClearDefFields(PathMoveObjectDefFields(*this));
 }
 
 void PathMoveObjectDef::CopyTo(ScriptDef* target)
@@ -28,28 +42,13 @@ void PathMoveObjectDef::CopyTo(ScriptDef* target)
     PathMoveObjectDef* to = target ? RCast<PathMoveObjectDef>(target) : nullptr;
     if (!to || to == this)
         return;
-    to->path = path;
-    to->startPathPos = startPathPos;
-    to->speed = speed;
-    to->maxSpeed = maxSpeed;
-    to->acceleration = acceleration;
-    to->ownMass = ownMass;
-    to->weaponId = weaponId;
+    CopyDefFields(PathMoveObjectDefFields(*this), PathMoveObjectDefFields(*to));
 }
 
 void PathMoveObjectDef::DeclareProperties()
 {
     ActorDef::DeclareProperties();
-    constexpr float kLow = -10000.0f, kHigh = 10000.0f;
-    const VehiclePropertyRow rows[] = {
-        {SVT_DEFLINK, &path, "path", false, 0, 0, MapPathDef::s_typeId},
-        {SVT_FLOAT, &startPathPos, "StartPathPos", true, kLow, kHigh},
-        {SVT_FLOAT, &speed, "speed", true, kLow, kHigh},
-        {SVT_FLOAT, &maxSpeed, "MaxSpeed", true, kLow, kHigh},
-        {SVT_FLOAT, &acceleration, "acceleration", true, kLow, kHigh},
-        {SVT_FLOAT, &ownMass, "mass"},
-    };
-    DeclareVehicleRows(*this, rows);
+    DeclareDefFields(*this, PathMoveObjectDefFields(*this));
 }
 
 GameObject* PathMoveObjectDef::NewGameObject() { return new PathMoveObject(this); }

@@ -3,6 +3,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmMesh.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/Physics/PhysicsWorld.h"
@@ -129,7 +130,9 @@ void AsmDeath::Launch()
         ownsShape = true;
     }
     life = lifeTime;
-    body = new PhysicsBody(1.0f, m, shape, 0x200, wideCollision ? 0x7c0 : 0x1c0, false);
+    body = new PhysicsBody(
+        1.0f, m, shape, kCollisionVehicles,
+        wideCollision ? uint16_t(kCollisionSolids | kCollisionOpenGroundMask) : kCollisionOpenGroundMask, false);
     world->AddBody(body);
     d.x += RandomRange(-0.2f, 0.2f);
     d.y += RandomRange(-0.4f, 0.4f);

@@ -1,11 +1,28 @@
 #include "SDK/GameMap/Script/defs/BasicHumanDef.h"
 
-#include "SDK/GameMap/Script/utils/ScriptValue.h"
+#include "SDK/GameMap/Script/defs/DefFieldRows.h"
 #include "SDK/GameObjects/BasicHumanObject.h"
+
+#include <array>
 
 KV_RCLASS_IMPLEMENT(BasicHumanDef, ActorDef)
 
 BasicHumanDef::BasicHumanDef() { BasicHumanDef::Clear(); }
+
+namespace
+{
+// The own fields; a copy walks at its own speed modifier, not the source's.
+std::array<DefFieldRow, 7> BasicHumanDefFields(BasicHumanDef& d)
+{
+    return {DefBool(&d.noPhysics, "NoPhysics", true),
+            DefInt(&d.weapon, "weapon", 0),
+            DefFloat(&d.speed, "speed", 0.0f),
+            DefFloat(&d.maxSpeed, "MaxSpeed", 20.0f),
+            DefFloat(&d.acceleration, "acceleration", 10.0f),
+            DefFloat(&d.rotation, "rotation", 40.0f),
+            NotCopied(DefFloat(&d.speedModifier, "speedModifier", 1.0f))};
+}
+} // namespace
 
 void BasicHumanDef::Clear()
 {
@@ -13,13 +30,7 @@ void BasicHumanDef::Clear()
     model = nullptr;
     ground = true;
     mass = 10.0f;
-    noPhysics = true;
-    weapon = 0;
-    speed = 0.0f;
-    maxSpeed = 20.0f;
-    acceleration = 10.0f;
-    rotation = 40.0f;
-    speedModifier = 1.0f;
+    ClearDefFields(BasicHumanDefFields(*this));
 }
 
 void BasicHumanDef::CopyTo(ScriptDef* target)
@@ -28,30 +39,13 @@ void BasicHumanDef::CopyTo(ScriptDef* target)
     BasicHumanDef* to = target ? RCast<BasicHumanDef>(target) : nullptr;
     if (!to || to == this)
         return;
-    to->noPhysics = noPhysics;
-    to->weapon = weapon;
-    to->speed = speed;
-    to->maxSpeed = maxSpeed;
-    to->acceleration = acceleration;
-    to->rotation = rotation;
+    CopyDefFields(BasicHumanDefFields(*this), BasicHumanDefFields(*to));
 }
 
 void BasicHumanDef::DeclareProperties()
 {
     ActorDef::DeclareProperties();
-    struct Row
-    {
-        int kind;
-        void* member;
-        const char* key;
-    };
-    const Row rows[] = {{SVT_BOOL, &noPhysics, "NoPhysics"},      {SVT_INT32, &weapon, "weapon"},
-                        {SVT_FLOAT, &speed, "speed"},             {SVT_FLOAT, &maxSpeed, "MaxSpeed"},
-                        {SVT_FLOAT, &acceleration, "acceleration"}, {SVT_FLOAT, &rotation, "rotation"},
-                        {SVT_FLOAT, &speedModifier, "speedModifier"}};
-    for (const Row& row : rows)
-        if (!AddProperty(row.kind, row.member, row.key))
-            return;
+    DeclareDefFields(*this, BasicHumanDefFields(*this));
 }
 
 GameObject* BasicHumanDef::NewGameObject() { return new BasicHumanObject(this); }
