@@ -12,7 +12,7 @@ namespace tank_hud_controls_detail
 {
 constexpr uint32_t kRightMiddleMask = 0xFFFF79DFu; // every view but the map, respawn, spectating and cinematic
 constexpr uint32_t kFireMask = 0xFFFF71DFu;        // as the group, and not in the mortar view
-constexpr uint32_t kMortarViewMask = 0x800u;
+constexpr uint32_t kMortarViewMask = TANK_HUD_ELEMENT_MORTAR; // "fire2" shows only in the mortar view
 constexpr uint32_t kSelectorMask = 0u; // shown only by a mode that asks for it (the tutorial)
 constexpr int kAmmoIconBase = 105;     // plus the ammunition's icon index
 constexpr int kMineIconBase = 110;
