@@ -61,6 +61,8 @@ constexpr int kTeamRunRuinShotFrame = 75;
 constexpr int kTeamRunGibsFrame = 90;      // the breakable house is watched, then shatters
 constexpr int kTeamRunShatterFrame = 100;
 constexpr int kTeamRunGibsShotFrame = 110;
+constexpr float kTeamRunGibsShotDistance = 4.0f; // metres every loose piece has flown when the shot is taken
+constexpr int kTeamRunGibsShotWait = 120;         // frames after which it is taken anyway
 
 // A frame read back at a watched moment, with the view it was drawn with.
 struct TeamShot
@@ -380,10 +382,19 @@ void TeamRunCapture()
         if (auto* model = dynamic_cast<PhysicsGibsModel*>(g_teamRun.breakable->GetGibsModel()))
         {
             g_teamRun.debrisFlying.clear();
+            bool allOut = true;
             for (int i = 0; i < model->parts.Length(); ++i)
                 if (model->GetPartRole(i) == PhysicsGibsModel::ROLE_DEBRIS)
+                {
                     g_teamRun.debrisFlying.push_back(model->parts[i]->world.GetTranslation());
-            TakeShot(g_teamRun.gibs, true);
+                    const size_t n = g_teamRun.debrisFlying.size() - 1;
+                    allOut = allOut && n < g_teamRun.debrisRest.size() &&
+                             Vector3::Distance(g_teamRun.debrisRest[n], g_teamRun.debrisFlying[n]) >=
+                                 kTeamRunGibsShotDistance;
+                }
+            // The pieces' flight follows the clock, not the frame count: the shot waits until every piece is
+            // well clear of the house (or a while has passed), so a fast or slow frame rate sees the same scene.
+            TakeShot(g_teamRun.gibs, allOut || frames > kTeamRunGibsShotFrame + kTeamRunGibsShotWait);
         }
     if (g_teamRun.captured || g_teamRun.frames < kTeamRunCaptureFrame)
         return;

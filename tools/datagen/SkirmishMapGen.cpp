@@ -40,7 +40,7 @@ constexpr float kSkirmishTileSize = 2000.0f;   // world units, as the sample mat
 constexpr float kSkirmishBase = -100.0f;       // world units
 // The hills ground's plateau round the centre lies at this height (world units): what acts or shows where it
 // stands (the bases' poles and rings, the repair pad's sphere, the mines' and the field's triggers, the
-// houses, the props) stands on it, not below.
+// houses) stands on it, not below.
 constexpr float kSkirmishGround = 20.0f;
 constexpr float kSkirmishAreaRadius = 80.0f;   // world units: the shared spawn area
 constexpr float kSkirmishTeamRadius = 40.0f;   // world units: each team's start area
@@ -138,7 +138,9 @@ MapEditor* SkirmishDefinitions()
         def->SetModel(LoadModel(p.file));
         // Markers over the object and on the map (with their names).
         def->showOnHud = def->showOnMap = true;
-        def->SetPosition(Vector3(p.x, kSkirmishGround, p.z));
+        // Below the ground for now: the map's navigation is the sample match's, which knows nothing of them, so
+        // computer tanks would plan straight through a bunker and stall against it.
+        def->SetPosition(Vector3(p.x, kSkirmishBase, p.z));
         registry->AddDef(def);
     }
 

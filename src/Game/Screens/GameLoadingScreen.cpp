@@ -285,7 +285,10 @@ void DrawLoadingProgressBar(SpriteProgressBar*& bar, float progress, float alpha
 {
     const float s = SpriteScale;
     const float centreY = float(ScreenHeight) - float(gameloading_detail::kBarBottomOffset) * s;
-    if (!bar && IsSpriteLoaded(14))
+    // The bar's form is chosen when the screen lays it out: a load that began without the menu sheet keeps the
+    // plain bar to its end, even when something it loads brings the sheet in (the HUD's keyboard does), so
+    // the bar does not change its look halfway.
+    if (!bar && progress < 0.0f && IsSpriteLoaded(14))
     {
         bar = new SpriteProgressBar();
         bar->SetPosition(ScreenWidth / 2 - bar->width / 2, int(centreY) - bar->height / 2);
