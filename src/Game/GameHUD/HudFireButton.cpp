@@ -196,16 +196,8 @@ void HudFireButton::Draw()
         return;
     const uint8_t rgba[4] = {color.r, color.g, color.b, color.a};
     sprite->SetColor(rgba);
-    if (blinking)
-    {
-        blinkPhase += static_cast<float>(blinkDirection) * FrameTime;
-        if (blinkPhase > BLINK_TOP)
-            blinkDirection = -1;
-        else if (blinkPhase < 0.0f)
-            blinkDirection = 1;
-        if (blinkDirection == 1)
-            sprite->SetColor(fire_button_detail::kRed);
-    }
+    if (StepBlink())
+        sprite->SetColor(fire_button_detail::kRed);
     const bool ready = weapon && weapon->IsReady();
     const int background = ready || notReadyFrame < 0 ? currentFrame : notReadyFrame;
     if (background > 0)

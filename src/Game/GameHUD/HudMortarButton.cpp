@@ -86,16 +86,8 @@ void HudMortarButton::Draw()
         return;
     if (!enabled)
         sprite->SetColor(mortar_button_detail::kInactive);
-    if (blinking)
-    {
-        blinkPhase += static_cast<float>(blinkDirection) * FrameTime;
-        if (blinkPhase > BLINK_TOP)
-            blinkDirection = -1;
-        else if (blinkPhase < 0.0f)
-            blinkDirection = 1;
-        if (blinkDirection == 1)
-            sprite->SetColor(mortar_button_detail::kRed);
-    }
+    if (StepBlink())
+        sprite->SetColor(mortar_button_detail::kRed);
     sprite->DrawFrame(absX, absY, BACKGROUND_FRAME, 0.0f, 0, true, true, true);
     sprite->scaleX = sprite->scaleY = iconScale;
     sprite->DrawFrame(absX + iconOffset.x, absY + iconOffset.y, currentFrame, 0.0f, 0, true, true, true);

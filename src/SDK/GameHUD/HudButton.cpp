@@ -116,20 +116,24 @@ void HudButton::Draw()
             moveX = -(pressedScale - 1.0f) * rectW / 2.0f;
             moveY = -(pressedScale - 1.0f) * rectH / 2.0f;
         }
-        if (blinking)
-        {
-            blinkPhase += static_cast<float>(blinkDirection) * FrameTime;
-            if (blinkPhase > BLINK_TOP)
-                blinkDirection = -1;
-            else if (blinkPhase < 0.0f)
-                blinkDirection = 1;
-            if (blinkDirection == 1)
-                sprite->SetColor(kButtonRed);
-        }
+        if (StepBlink())
+            sprite->SetColor(kButtonRed);
         sprite->DrawFrame(absX + moveX, absY + moveY, currentFrame, 0.0f, 0, true, true, true);
         sprite->SetColor(kButtonWhite);
         sprite->scaleX = sprite->scaleY = 1.0f;
     }
     if (debugPanel)
         DrawPanel();
+}
+
+bool HudButton::StepBlink()
+{
+    if (!blinking)
+        return false;
+    blinkPhase += static_cast<float>(blinkDirection) * FrameTime;
+    if (blinkPhase > BLINK_TOP)
+        blinkDirection = -1;
+    else if (blinkPhase < 0.0f)
+        blinkDirection = 1;
+    return blinkDirection == 1;
 }

@@ -45,6 +45,9 @@ class HudButton : public HudObject
 
     void StartBlinking();
     void StopBlinking() { blinking = false; }
+    // One frame of the blink, when blinking: the phase swings between 0 and BLINK_TOP; true while the button
+    // is in its red half.
+    bool StepBlink();
     const char16_t* GetText() const { return text; }
 
     float pressedScale = 1.0f;
