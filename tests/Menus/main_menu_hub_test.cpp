@@ -36,7 +36,6 @@ namespace
 void ResetServer(bool online)
 {
     ServerCommand& server = *GetServerCommand();
-    server.ClearRequests();
     server.SetServerState(false, false, false);
     {
         CriticalSectionLock lock(server.GetDataLock());
@@ -52,13 +51,7 @@ void ResetServer(bool online)
 std::vector<std::string> Pending()
 {
     std::vector<std::string> commands;
-    ServerCommand& server = *GetServerCommand();
-    while (ServerRequest* request = server.TakeRequest())
-    {
-        commands.push_back(request->command);
-        delete request;
-    }
-    // Then what the request jobs sent (command names as the client's table gives them).
+    // What the request jobs sent (command names as the client's table gives them).
     for (const std::string& name : TakeStubCommandNames())
         commands.push_back(name);
     return commands;

@@ -14,7 +14,6 @@ namespace
 void SetOnline(bool online)
 {
     ServerCommand& server = *GetServerCommand();
-    server.ClearRequests();
     server.SetLoggedIn(online);
     server.SetUserId(online ? 7 : 0);
     server.SetOffline(!online);

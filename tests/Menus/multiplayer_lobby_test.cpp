@@ -94,7 +94,6 @@ protected:
         MenuTest::SetUp();
         GetSettings().SetDefaults();
         ServerCommand& server = *GetServerCommand();
-        server.ClearRequests();
         server.SetOffline(true);
         BaseMenuFrame::RegisterFrameGetters();
         ResetScreenRegistry();

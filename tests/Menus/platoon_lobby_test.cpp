@@ -72,7 +72,6 @@ protected:
         MenuTest::SetUp();
         GetSettings().SetDefaults();
         std::memcpy(GetSettings().options.playerName, u"Me", sizeof(u"Me"));
-        GetServerCommand()->ClearRequests();
         GetServerCommand()->SetOffline(true);
         BaseMenuFrame::RegisterFrameGetters();
         MultiPlayerMenuFrameOnline::s_link = MultiPlayerMenuFrameOnline::kRoomServer;

@@ -41,7 +41,6 @@ struct StartedDrill
 void SetOffline(bool offline)
 {
     ServerCommand& server = *GetServerCommand();
-    server.ClearRequests();
     server.SetLoggedIn(!offline);
     server.SetUserId(offline ? 0 : 7);
     server.SetOffline(offline);

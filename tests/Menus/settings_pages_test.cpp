@@ -31,6 +31,7 @@
 #include "SDK/Menus/menu_controls/SpriteSlider.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/DiskFolders.h"
+#include "support/ServerStub.h"
 
 #include <filesystem>
 
@@ -59,7 +60,6 @@ protected:
         GetSettings().SetDefaults();
         KelvoInventory::Get().DeleteStacks();
         ServerCommand& server = *GetServerCommand();
-        server.ClearRequests();
         server.SetLoggedIn(false);
         server.SetUserId(nullptr);
         server.SetOffline(true);
@@ -254,7 +254,7 @@ TEST_F(SettingsPagesTest, ControlsFollowTheOptionsAndWriteThemAtOnce)
     EXPECT_NEAR(page->sensitivitySlider->GetValue(), 0.5f, 1e-5f);
 
     // Box 1293 in the front end: only the flag changes, nothing goes to the server.
-    const int requests = GetServerCommand()->GetPendingRequestCount();
+    TakeStubRequests();
     SpriteCheckbox* flagBox = page->checkboxes[ControlsMenuFrame::INPUT_CONTROL_FLAG];
     flagBox->SetTicked(false);
     flagBox->onToggled(flagBox->userData, flagBox);
@@ -262,7 +262,7 @@ TEST_F(SettingsPagesTest, ControlsFollowTheOptionsAndWriteThemAtOnce)
     flagBox->SetTicked(true);
     flagBox->onToggled(flagBox->userData, flagBox);
     EXPECT_EQ(o.controlFlags, 6);
-    EXPECT_EQ(GetServerCommand()->GetPendingRequestCount(), requests);
+    EXPECT_TRUE(TakeStubRequests().empty());
 
     // The slider's ends are the sensitivity's ends; the volumes reach the sound layer.
     struct Slide

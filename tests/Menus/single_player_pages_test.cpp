@@ -14,6 +14,7 @@
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MenuNavigation.h"
 #include "Menus/SinglePlayerMenuFrames.h"
+#include "SDK/GameUpdate/InventoryRequests.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "support/ServerStub.h"
@@ -27,7 +28,6 @@ namespace
 void ResetServer(bool offline)
 {
     ServerCommand& server = *GetServerCommand();
-    server.ClearRequests();
     server.SetLoggedIn(!offline);
     server.SetUserId(offline ? 0 : 7);
     server.SetOffline(offline);
@@ -320,15 +320,16 @@ TEST(MenuScreenCommandLog, SendsWrapAfterNineLinesAndFinishesNeverWritePastTheTe
 {
     MenuScreen screen;
     ServerCommand& server = *GetServerCommand();
-    server.ClearRequests();
     server.SetOffline(false);
+    TakeStubRequests(); // what earlier cases left queued is not this screen's
     server.SetDebugEvents(&screen);
-    // The transport taking a request is its send.
-    server.PostRequest(new ServerRequest("get_inventory"));
-    delete server.TakeRequest();
+    // A job's send and its end reach the log in the next update, in that order.
+    ASSERT_EQ(InventoryRequests::RequestObjects(), 0);
+    TakeStubRequests();
     server.SetDebugEvents(nullptr);
-    ASSERT_EQ(screen.commandLogCount, 1);
-    EXPECT_STREQ(screen.commandLog[0], "get_inventory");
+    ASSERT_EQ(screen.commandLogCount, 2);
+    EXPECT_STREQ(screen.commandLog[0], "GET_OBJECTS");
+    EXPECT_STREQ(screen.commandLog[1], "finished");
 
     screen.commandLogCount = 0;
     for (int i = 0; i < 9; ++i)

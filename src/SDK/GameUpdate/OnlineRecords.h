@@ -455,34 +455,6 @@ private:
 // The player profile, made on first use.
 Profile* GetProfile();
 
-// One request for the game server: its command and posted fields (UTF-8 texts). Most requests copy their
-// fields at posting, so nothing the caller holds has to outlive them. A request may instead read a list its
-// poster keeps when it starts (fillOnStart, reading readsFrom): the poster keeps that list alive and
-// unchanged until then, and before it changes or frees the list it asks ServerCommand::SettleReadsOf to
-// let every waiting reader take what it needs first. Fields are bounded: a key or value past
-// SERVER_REQUEST_TEXT_MAX bytes is cut, fields past SERVER_REQUEST_MAX_FIELDS are dropped.
-constexpr int SERVER_REQUEST_TEXT_MAX = 4096;
-constexpr int SERVER_REQUEST_MAX_FIELDS = 1024;
-struct ServerRequest
-{
-    explicit ServerRequest(const char* command_) : command(command_ ? command_ : "") {}
-    void Add(const char* key, const char* value);
-    void Add(const char* key, int value);
-    // "sessk" and "logk" (the session and login keys, each only when set), then "owner_id", as every
-    // player request carries them.
-    void AddSessionKeys(const SessionParams& session);
-    // The value of the key, null when absent.
-    const char* Find(const char* key) const;
-    // Runs fillOnStart once (when there is one) and forgets what it read from.
-    void Start();
-    bool IsStarted() const { return !fillOnStart; }
-
-    std::string command;
-    std::vector<std::pair<std::string, std::string>> fields;
-    std::function<void(ServerRequest&)> fillOnStart;
-    const void* readsFrom = nullptr; // what fillOnStart reads; not owned
-};
-
 // One daily task of the generic-info reply: experience reward (x), money reward (c), the description (s, owned,
 // never null in a stored task), the index of its text identifier in the first string table (si, -1 when not
 // there), finished (l), new (n), progress (p) and the count it needs (nc).

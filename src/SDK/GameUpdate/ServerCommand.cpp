@@ -169,7 +169,6 @@ ServerCommand::~ServerCommand()
     ClientFreeAll(m_dbMarketEntries);
     ClientFreeAll(m_dbTreats);
     ClientFreeAll(m_dbSysMessages);
-    ClearRequests();
     ClearGamble();
     ClearTradeItems();
     ClearItems();
@@ -815,42 +814,6 @@ void ServerCommand::ResetForTests()
     GetSessionParams().Clear();
 }
 
-// ---- The legacy request records ----
-
-int ServerCommand::PostRequest(ServerRequest* request)
-{
-    if (!request)
-        return -1;
-    if (m_offline)
-    {
-        delete request;
-        return -1;
-    }
-    m_requests.push_back(request);
-    return m_requests.size() == 1 ? 0 : -2;
-}
-
-ServerRequest* ServerCommand::TakeRequest()
-{
-    if (m_requests.empty())
-        return nullptr;
-    ServerRequest* first = m_requests.front();
-    m_requests.erase(m_requests.begin());
-    first->Start();
-    if (m_debugEvents)
-        m_debugEvents->OnCommandSent(first->command.c_str());
-    return first;
-}
-
-void ServerCommand::SettleReadsOf(const void* source)
-{
-    if (!source)
-        return;
-    for (ServerRequest* request : m_requests)
-        if (request->readsFrom == source)
-            request->Start();
-}
-
 void ServerCommand::ClearTradeItems()
 {
     for (int i = 0; i < m_tradeItems.Length(); ++i)
@@ -866,11 +829,3 @@ void ServerCommand::ClearGamble()
     ClientFreeText(m_gambleType);
     m_gambleSelect = 0;
 }
-
-void ServerCommand::ClearRequests()
-{
-    for (ServerRequest* request : m_requests)
-        delete request;
-    m_requests.clear();
-}
-

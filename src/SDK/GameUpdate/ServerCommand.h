@@ -14,9 +14,6 @@
 // the next Update, in order with the listener calls.
 // Locks: m_callbackLock (the call queue) is taken before m_dataLock (caches, flags, keys) where both are
 // held; m_errorLock guards the status records alone. Update holds m_callbackLock while it calls members.
-//
-// The legacy queue of ServerRequest records (PostRequest(ServerRequest*), TakeRequest, SettleReadsOf): every
-// request group now posts jobs; nothing sends the queue and only tests still fill it.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/GameUpdate/HttpRequest.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
@@ -281,13 +278,6 @@ public:
     char* m_buildPaint = nullptr; // owned
     int32_t m_pendingPrice = 0;
 
-    // --- The legacy request records ---
-    int PostRequest(ServerRequest* request);
-    int GetPendingRequestCount() const { return static_cast<int>(m_requests.size()); }
-    ServerRequest* TakeRequest();
-    void SettleReadsOf(const void* source);
-    void ClearRequests();
-
     // Who hears of the commands (not owned; null: nobody).
     void SetDebugEvents(ServerDebugEvents* events) { m_debugEvents = events; }
     ServerDebugEvents* GetDebugEvents() const { return m_debugEvents; }
@@ -365,7 +355,6 @@ private:
     int m_gambleId = 0;
     int32_t m_gamblePrices[5] = {50, 150, 450, 1350, 4050};
     void (*m_currencyHandler)(int32_t) = nullptr;
-    std::vector<ServerRequest*> m_requests;
 };
 
 // The client, made on first use and kept until exit (DestroyServerCommand is for tests).

@@ -45,7 +45,6 @@ protected:
     {
         ServerCommand& server = *GetServerCommand();
         server.SetOffline(false);
-        server.ClearRequests();
         InventoryRequests::ClearCachedGamble();
     }
     static std::string Text(PackCfg& pack)
@@ -290,8 +289,9 @@ TEST_F(CardPacks, OfflineCommitAnswersMinusOneAndKeepsItsItemsUntilTheServerIsDo
     GetServerCommand()->SetOffline(true);
     PackCfg pack;
     pack.FromText("1-ci12cl5cs7731cg3");
+    TakeStubRequests();
     EXPECT_EQ(pack.Commit(), -1);
-    EXPECT_EQ(GetServerCommand()->GetPendingRequestCount(), 0);
+    EXPECT_TRUE(TakeStubRequests().empty()) << "nothing is sent offline";
     EXPECT_EQ(pack.GetPendingItems().Length(), 1);
     EXPECT_EQ(pack.GetCardCount(), 1);
     pack.OnEvent3(0, 0);

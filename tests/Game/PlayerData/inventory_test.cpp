@@ -60,7 +60,6 @@ protected:
         KelvoInventory::SetDiskCacheDisabled(false);
         GetServerCommand()->ClearItems();
         GetServerCommand()->ClearObjects();
-        GetServerCommand()->ClearRequests();
         GetServerCommand()->SetOffline(false);
         GetSettings().SetDefaults();
         GetSettings().SelectStack(nullptr);
@@ -71,7 +70,6 @@ protected:
         KelvoInventory::Destroy();
         GetServerCommand()->ClearItems();
         GetServerCommand()->ClearObjects();
-        GetServerCommand()->ClearRequests();
         GetSettings().statistics.ClearWeaponStats();
         GetSettings().SetDefaults();
         TankBuildFixture::TearDown();

@@ -73,7 +73,6 @@ protected:
         ResultMenuFrame::s_leave = &CountLeave;
         SetSoundServices(&sound);
         GetServerCommand()->SetOffline(true);
-        GetServerCommand()->ClearRequests();
         // Jobs an earlier test left queued run now: a report of this test starts at once.
         TakeStubRequests();
     }
@@ -92,7 +91,6 @@ protected:
         GetResizeRebuildHooks() = ResizeRebuildHooks();
         MenuScreen::GetInstance()->frameAfterLoad = -1;
         MenuScreen::GetInstance()->savedFrames.Clear();
-        GetServerCommand()->ClearRequests();
         GetServerCommand()->SetOffline(true);
         GetServerCommand()->SetLoggedIn(false);
         GetServerCommand()->SetUserId(nullptr);
