@@ -451,10 +451,13 @@ void KelvoInventory::RemoveCardsByItemId(const Array<int>& itemIds)
             }
 }
 
-bool KelvoInventory::HasCardForSlot(const SlotCfg* slot, int playerLevel) const
+bool KelvoInventory::HasCardForSlot(const SlotCfg* slot) const
 {
     if (!slot)
         return false;
+    // The level the server gave the player; 1 before any player record came.
+    const DbPlayerProfile* record = GetProfile()->GetPlayerProfile();
+    const int playerLevel = record ? record->level : 1;
     for (const CardCfg* card : m_cards)
     {
         if (!card->cardData || card->level > playerLevel || !card->cardData->component)

@@ -127,7 +127,7 @@ public:
     // For each id takes (does not delete) the first card with that item id, order kept.
     void RemoveCardsByItemId(const Array<int>& itemIds);
     // Some card at most the player's level fits the slot.
-    bool HasCardForSlot(const SlotCfg* slot, int playerLevel) const;
+    bool HasCardForSlot(const SlotCfg* slot) const;
 
     // ---- Disk cache
     // Writes the cache (aside, then renamed) and the statistics file. False when the cache could not be

@@ -3,6 +3,7 @@
 #include "Game/Input/InputBindings.h"
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Input/ControlSensitivity.h"
 #include "SDK/Input/InputDefs.h"
@@ -331,6 +332,8 @@ int64_t GetCurrentUserId()
     const UserInfo* user = GetProfile()->GetCurrentUser();
     return user ? user->id : 0;
 }
+
+int64_t GetServerOwnerId() { return GetServerCommand()->GetUserId(); }
 
 namespace options_display
 {

@@ -124,6 +124,8 @@ float VolumeInRange(float volume);
 // The player's user id: in test-client mode the test user's fifth command-line value, sign-extended;
 // else the logged-in user's id, 0 while nobody is logged in.
 int64_t GetCurrentUserId();
+// The owner id the game-server client holds (0 before a sign-in gave one).
+int64_t GetServerOwnerId();
 // Forgets the logged-in user; the player name becomes the test user's name in test-client mode, else the
 // main string table's text 1469 ("DUMMY" when the table is shorter).
 void ClearCurrentUser(Options& options);

@@ -3,6 +3,7 @@
 #include "Game/Configs/StackGen.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/math/Random.h"
 #include "support/ServerStub.h"
 
@@ -362,9 +363,22 @@ TEST_F(Inventory, ASlotFindsACardAtMostThePlayersLevel)
     for (const SlotCfg* slot : hull->slots)
         (std::string(slot->name) == "slot_acc_body" ? accSlot : trackSlot) = slot;
     ASSERT_TRUE(accSlot && trackSlot);
-    EXPECT_TRUE(inv.HasCardForSlot(accSlot, 30));
-    EXPECT_FALSE(inv.HasCardForSlot(accSlot, 29));
-    EXPECT_FALSE(inv.HasCardForSlot(trackSlot, 99));
+    // The player's level is the server record's, 1 while there is none.
+    Profile* profile = GetProfile();
+    profile->ForgetPlayerProfile();
+    EXPECT_FALSE(inv.HasCardForSlot(accSlot));
+    radar->level = 1;
+    EXPECT_TRUE(inv.HasCardForSlot(accSlot));
+    radar->level = 30;
+    for (const auto& [level, fits] : {std::pair{30, true}, {29, false}, {99, true}})
+    {
+        DbPlayerProfile* record = new DbPlayerProfile();
+        record->level = level;
+        profile->OnPlayerProfile(0, reinterpret_cast<intptr_t>(record));
+        EXPECT_EQ(inv.HasCardForSlot(accSlot), fits) << "player level " << level;
+        EXPECT_FALSE(inv.HasCardForSlot(trackSlot)) << "player level " << level;
+    }
+    profile->ForgetPlayerProfile();
 }
 
 TEST_F(Inventory, RequestsGoToTheServerOnlyOnline)
