@@ -268,3 +268,112 @@ TEST_F(EconomyRun, TradeOptionsThenATradeSwapTheCardsAndTheNextGenericInfoBrings
     EXPECT_EQ(client->GetLostCards()[0]->seed, 11);
     EXPECT_EQ(client->GetWonCards()[0]->cardId, 7);
 }
+
+namespace
+{
+// The day's task whose text is that, or null.
+const DbDailyTask* FindTask(const char* text)
+{
+    const Array<DbDailyTask*>& tasks = GetServerCommand()->GetDailyTasks();
+    for (int i = 0; i < tasks.Length(); ++i)
+        if (tasks[i]->s && std::string(tasks[i]->s) == text)
+            return tasks[i];
+    return nullptr;
+}
+}
+
+TEST_F(EconomyRun, ReportsMoveTheDailyTasksTheMarketComesAgainOnTheHourAndTheTasksAtMidnight)
+{
+    ServerCommand* client = GetServerCommand();
+    const auto genericInfo = [&] {
+        ASSERT_EQ(PlayerRequests::RequestGenericInfo(), 0);
+        Settle();
+    };
+    const auto report = [&](int id, int result, int frags) {
+        OfflineMatchReport match;
+        match.uniqueId = id;
+        match.gameResults = result;
+        match.frags = frags;
+        match.gameTime = 60.0f;
+        InventoryRequests::ResetMatchResultInfo();
+        EXPECT_EQ(InventoryRequests::SendOfflineMatchResult(match), 0);
+        Settle();
+        return InventoryRequests::GetMatchResultInfo();
+    };
+    const auto advance = [&](long long seconds) {
+        const std::string command = "curl -s --max-time 5 'http://" + server.Address() +
+                                    "/korvane/admin?advance=" + std::to_string(seconds) + "' >/dev/null";
+        ASSERT_EQ(system(command.c_str()), 0);
+    };
+
+    genericInfo();
+    int firstCardSeed = 0;
+    float regen = 0.0f, reset = 0.0f;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        ASSERT_NE(FindTask("Win 3 matches"), nullptr) << server.Log();
+        EXPECT_EQ(FindTask("Win 3 matches")->p, 0);
+        ASSERT_GE(client->GetMarketEntries().Length(), 3);
+        firstCardSeed = client->GetMarketEntries()[2]->seed;
+        regen = client->GetMarketRegenTime();
+        reset = client->GetDailyResetTime();
+    }
+    ASSERT_GT(regen, 0.0f);
+    ASSERT_GT(reset, 0.0f);
+
+    // Three won matches with two frags each: the winning task is finished and pays its 100 experience once.
+    report(1, 2, 2);
+    report(2, 2, 2);
+    const MatchResultInfo third = report(3, 2, 2);
+    ASSERT_EQ(third.xp, 50) << server.Log();
+    report(3, 2, 2); // the same match again moves nothing
+    const MatchResultInfo lost = report(4, 1, 0);
+    EXPECT_EQ(lost.oldLevel, third.newLevel);
+    EXPECT_EQ(lost.oldXp, third.newXp + 100) << "the finished task's experience";
+    genericInfo();
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        const DbDailyTask* win = FindTask("Win 3 matches");
+        const DbDailyTask* kills = FindTask("Destroy 10 tanks");
+        const DbDailyTask* play = FindTask("Play 5 matches");
+        ASSERT_TRUE(win && kills && play);
+        EXPECT_TRUE(win->l);
+        EXPECT_EQ(win->p, 3);
+        EXPECT_FALSE(kills->l);
+        EXPECT_EQ(kills->p, 6);
+        EXPECT_EQ(play->p, 4);
+        EXPECT_FALSE(client->m_marketChanged);
+    }
+    // A fifth match finishes the playing task (80); the finished winning task pays nothing again.
+    const MatchResultInfo fifth = report(5, 2, 0);
+    const MatchResultInfo sixth = report(6, 1, 0);
+    EXPECT_EQ(sixth.oldLevel, fifth.newLevel);
+    EXPECT_EQ(sixth.oldXp, fifth.newXp + 80);
+
+    // On the hour the market is made again and told as a change once.
+    advance(static_cast<long long>(regen) + 2);
+    genericInfo();
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        EXPECT_TRUE(client->m_marketChanged);
+        ASSERT_GE(client->GetMarketEntries().Length(), 3);
+        EXPECT_NE(client->GetMarketEntries()[2]->seed, firstCardSeed) << "a new card offer";
+        EXPECT_TRUE(FindTask("Win 3 matches")->l) << "the day is not over";
+        reset = client->GetDailyResetTime();
+    }
+    genericInfo();
+    EXPECT_FALSE(client->m_marketChanged);
+
+    // At midnight the day's tasks start again.
+    advance(static_cast<long long>(reset) + 2);
+    genericInfo();
+    CriticalSectionLock lock(client->GetDataLock());
+    for (const char* text : {"Win 3 matches", "Destroy 10 tanks", "Play 5 matches"})
+    {
+        const DbDailyTask* task = FindTask(text);
+        ASSERT_NE(task, nullptr) << text;
+        EXPECT_FALSE(task->l) << text;
+        EXPECT_EQ(task->p, 0) << text;
+    }
+    EXPECT_GT(client->GetDailyResetTime(), 86000.0f);
+}

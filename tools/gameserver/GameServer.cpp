@@ -1701,6 +1701,18 @@ int GameServer::Run()
                 res.set_content(answer, "text/plain");
                 return;
             }
+            if (req.has_param("advance"))
+            {
+                int seconds = 0;
+                if (!ParseInt(req.get_param_value("advance").c_str(), 1, 100000000L, seconds))
+                {
+                    res.status = 400;
+                    return;
+                }
+                AdvanceEconomyClock(seconds);
+                res.set_content(answer, "text/plain");
+                return;
+            }
             std::lock_guard<std::mutex> hold(m_testLock);
             if (req.has_param("reset"))
                 m_test = TestBehaviour();

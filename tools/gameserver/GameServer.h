@@ -190,6 +190,9 @@ private:
     Pairs OfflineMatch(const GameRequest& request);
     // The market's offers and the daily tasks made again when their timers ran out.
     bool RegenerateEconomy(long long now);
+    bool AdvanceDailyTasks(long long now, int won, int frags);
+    // Test admin path: moves the economy's clock on by that many seconds.
+    static void AdvanceEconomyClock(long long seconds);
     Pairs GenericInfo(const GameRequest& request);
     Pairs Gamble(const GameRequest& request);
     Pairs AddGambleCards(const GameRequest& request);

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -139,7 +140,11 @@ bool EcoInt(const std::string* text, long low, long high, int& out)
     return true;
 }
 
-long long EcoNow() { return static_cast<long long>(std::time(nullptr)); }
+// Seconds the test admin path has moved the economy's clock on (never back): the hourly market and the
+// midnight reset can be reached without waiting.
+std::atomic<long long> s_ecoClockAhead{0};
+
+long long EcoNow() { return static_cast<long long>(std::time(nullptr)) + s_ecoClockAhead.load(); }
 
 // "k=v" lines; a key or value holding '\n' or '=' in a key is never written by this server.
 std::string EcoStorePairs(const Pairs& pairs)
@@ -259,6 +264,68 @@ bool GameServer::SeedEconomy(long long owner)
     return true;
 }
 
+void GameServer::AdvanceEconomyClock(long long seconds)
+{
+    if (seconds > 0)
+        s_ecoClockAhead += seconds;
+}
+
+// A first report of a match moves the day's tasks on: every match counts for playing, a won one (result 2)
+// for winning, its frags for destroying. A task reaching its count is finished once and pays its experience
+// and money then.
+bool GameServer::AdvanceDailyTasks(long long now, int won, int frags)
+{
+    if (!RegenerateEconomy(now))
+        return false;
+    sqlite3* db = m_db.Handle();
+    Statement tasks(db, "SELECT id, si, x, c, p, nc, done FROM eco_tasks WHERE owner_id = ?1 ORDER BY id");
+    tasks.BindInt(1, m_owner);
+    struct Move
+    {
+        long long id, p;
+        bool finished;
+    };
+    std::vector<Move> moves;
+    long long xp = 0, money = 0;
+    while (tasks.Step() == 1)
+    {
+        const std::string kind = tasks.ColumnText(1);
+        const long long gain = kind == "srv_task_win" ? won : kind == "srv_task_kills" ? frags
+                               : kind == "srv_task_play"                               ? 1
+                                                                                       : 0;
+        const long long count = tasks.ColumnInt(5);
+        const long long was = tasks.ColumnInt(4);
+        if (gain <= 0 || tasks.ColumnInt(6) != 0)
+            continue;
+        const long long p = std::min(was + gain, count);
+        const bool finished = p >= count;
+        moves.push_back({tasks.ColumnInt(0), p, finished});
+        if (finished)
+        {
+            xp += tasks.ColumnInt(2);
+            money += tasks.ColumnInt(3);
+        }
+    }
+    for (const Move& move : moves)
+    {
+        Statement update(db, "UPDATE eco_tasks SET p = ?2, done = ?3 WHERE id = ?1");
+        update.BindInt(1, move.id);
+        update.BindInt(2, move.p);
+        update.BindInt(3, move.finished ? 1 : 0);
+        if (update.Step() != 0)
+            return false;
+    }
+    if (xp == 0 && money == 0)
+        return true;
+    // The level moves on with the next report, as for any experience inside a level.
+    Statement pay(db, "UPDATE profiles SET xp = MIN(xp + ?2, 2147483647), "
+                      "currency_a = MIN(currency_a + ?3, 2147483647) WHERE owner_id = ?1");
+    pay.BindInt(1, m_owner);
+    pay.BindInt(2, xp);
+    pay.BindInt(3, money);
+    return pay.Step() == 0;
+}
+
 // --- Match reports and results ---
 
 Pairs GameServer::MatchReport(const GameRequest&)
@@ -360,6 +427,8 @@ Pairs GameServer::OfflineMatch(const GameRequest& request)
     store.BindInt(2, v[0]);
     store.BindText(3, EcoStorePairs(reply));
     if (store.Step() != 0)
+        return EcoError(kEcoErrorServer);
+    if (!AdvanceDailyTasks(EcoNow(), v[6] == 2 ? 1 : 0, std::max(v[7], 0)))
         return EcoError(kEcoErrorServer);
     return reply;
 }
