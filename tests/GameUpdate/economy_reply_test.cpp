@@ -64,6 +64,15 @@ struct EconomyListener : RecordingListener
     void OnMatchRewards(int32_t code, intptr_t data) override
     {
         RecordingListener::OnMatchRewards(code, data);
+        TakeRewards(data);
+    }
+    void OnBuyChest(int32_t code, intptr_t data) override
+    {
+        RecordingListener::OnBuyChest(code, data);
+        TakeRewards(data);
+    }
+    void TakeRewards(intptr_t data)
+    {
         RewardLists* lists = reinterpret_cast<RewardLists*>(data);
         ++rewardLists;
         rewardCards = lists->cards ? lists->cards->Length() : -1;
@@ -723,6 +732,70 @@ TEST_F(EconomyReply, StatusAndNameCopyTheirTextWhenPosted)
         << "the trade frame is told even after an error";
     EXPECT_EQ(LastSent().Get("info"), "body spd");
     EXPECT_EQ(LastSent().Get("id"), "40");
+}
+
+// --- Purchases ---
+
+TEST_F(EconomyReply, AChestReplyHandsItsRewardsAndAFailureCallsNoOne)
+{
+    ServerCommand* client = GetServerCommand();
+    const auto buy = [] { return PlayerRequests::BuyChest("chest_big", 1500); };
+    EXPECT_EQ(Run({"cards_count", "2", "card_id0", "3", "card_level0", "1", "card_seed0", "5", "card_quality0", "1",
+                   "card_id1", "3", "tanks_count", "1", "cards_count0", "1", "card_id0_0", "3", "card_level0_0", "1",
+                   "card_seed0_0", "2", "card_quality0_0", "0"},
+                  buy),
+              std::vector<std::string>{"2:4:0"});
+    EXPECT_EQ(LastSent().command, 62);
+    EXPECT_EQ(SentKeys(), (std::vector<std::string>{"sessk", "logk", "owner_id", "chest_name", "price"}));
+    EXPECT_EQ(LastSent().Get("chest_name"), "chest_big");
+    EXPECT_EQ(LastSent().Get("price"), "1500");
+    EXPECT_EQ(listener.rewardCards, 1) << "the card lacking keys is skipped";
+    EXPECT_EQ(listener.rewardBuilds, 1);
+    EXPECT_FALSE(client->HasLastError());
+
+    const struct
+    {
+        std::vector<std::string> reply;
+        int reported; // 0: nothing reported
+    } failures[] = {
+        {{"error", "5"}, 5},
+        {{"error", "-1", "cards_count", "1"}, 0},
+        {{}, 0},
+        {{"cards_count", "0", "tanks_count", "0"}, 0},
+        {{"ok", "1"}, 0},
+    };
+    for (const auto& failure : failures)
+    {
+        EXPECT_EQ(Run(failure.reply, buy), std::vector<std::string>{}) << failure.reply.size();
+        EXPECT_EQ(client->HasLastError(), failure.reported != 0);
+        if (failure.reported != 0)
+            EXPECT_EQ(client->GetLastError(nullptr).errorCode, failure.reported);
+    }
+}
+
+TEST_F(EconomyReply, ACardPurchaseSendsTheOffersValuesAndTellsTheMarketAfterAnErrorToo)
+{
+    ServerCommand* client = GetServerCommand();
+    EXPECT_EQ(Run({"ok", "1", "curr", "40"}, [] { return PlayerRequests::BuyCard(NewCard(7, 2, 99, 3, 12), 250); }),
+              std::vector<std::string>{"2:5:0"});
+    EXPECT_EQ(LastSent().command, 63);
+    EXPECT_EQ(SentKeys(), (std::vector<std::string>{"sessk", "logk", "owner_id", "ci", "cl", "cs", "cq", "price"}));
+    EXPECT_EQ(LastSent().Get("ci"), "7");
+    EXPECT_EQ(LastSent().Get("cs"), "99");
+    EXPECT_EQ(LastSent().Get("cq"), "3");
+    EXPECT_EQ(LastSent().Get("price"), "250");
+    EXPECT_FALSE(client->HasLastError());
+    EXPECT_EQ(Run({"error", "4"}, [] { return PlayerRequests::BuyCard(NewCard(7, 2, 99, 3), 250); }),
+              std::vector<std::string>{"2:5:0"});
+    ASSERT_TRUE(client->HasLastError());
+    EXPECT_EQ(client->GetLastError(nullptr).errorCode, 4);
+    // The build senders go without the session head.
+    Run({}, [] {
+        PlayerRequests::SendObjectMags(31, 8, "m1");
+        return 0;
+    });
+    EXPECT_EQ(LastSent().command, 38);
+    EXPECT_EQ(SentKeys(), (std::vector<std::string>{"owner_id", "tank_id", "diff"}));
 }
 
 // --- Cards inside a build ---

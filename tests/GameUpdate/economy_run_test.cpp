@@ -8,6 +8,7 @@
 #include "support/GameServerProcess.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -376,4 +377,124 @@ TEST_F(EconomyRun, ReportsMoveTheDailyTasksTheMarketComesAgainOnTheHourAndTheTas
         EXPECT_EQ(task->p, 0) << text;
     }
     EXPECT_GT(client->GetDailyResetTime(), 86000.0f);
+}
+
+namespace
+{
+// What the market would hear of its purchases.
+struct PurchaseListener : InvListener
+{
+    void OnCardsReceived(const Array<DbItem*>* cards, const Array<DbObject*>* builds) override
+    {
+        ++deliveries;
+        cardCount = cards ? cards->Length() : 0;
+        buildCount = builds ? builds->Length() : 0;
+        qualities.clear();
+        for (int i = 0; cards && i < cards->Length(); ++i)
+            qualities.push_back((*cards)[i]->quality);
+    }
+    void OnBuyCard() override { ++cardAnswers; }
+    int deliveries = 0, cardCount = 0, buildCount = 0, cardAnswers = 0;
+    std::vector<int> qualities;
+};
+}
+
+TEST_F(EconomyRun, TheMarketsChestsAndCardsAreBoughtAtTheOffersOwnPricesWithinThePurse)
+{
+    ServerCommand* client = GetServerCommand();
+    PurchaseListener heard;
+    profile->AddInvListener(&heard);
+    static int32_t currency = -1;
+    client->SetCurrencyHandler([](int32_t value) { currency = value; });
+    const auto inventory = [&] {
+        profile->RequestInventory();
+        Settle();
+        CriticalSectionLock lock(client->GetDataLock());
+        return client->GetItemCount();
+    };
+    ASSERT_EQ(PlayerRequests::RequestGenericInfo(), 0);
+    Settle();
+    DbItem offered;
+    int cardPrice = 0;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        ASSERT_GE(client->GetMarketEntries().Length(), 3) << server.Log();
+        const DbMarketEntry* card = client->GetMarketEntries()[2];
+        ASSERT_TRUE(card->isCard);
+        offered.cardId = card->id;
+        offered.level = card->level;
+        offered.seed = card->seed;
+        offered.quality = card->quality;
+        cardPrice = card->price;
+    }
+
+    // A new player's purse holds nothing: refused (5), nothing given.
+    const int starters = inventory();
+    ASSERT_EQ(PlayerRequests::BuyChest("chest_small", 500), 0);
+    Settle();
+    ASSERT_TRUE(client->HasLastError());
+    EXPECT_EQ(client->GetLastError(nullptr).errorCode, 5);
+    EXPECT_EQ(heard.deliveries, 0);
+    EXPECT_EQ(inventory(), starters);
+
+    // Earned: three reports worth several levels.
+    for (int match = 9; match < 12; ++match)
+    {
+        OfflineMatchReport report;
+        report.uniqueId = match;
+        report.fragPts = 5000;
+        report.gameResults = 2;
+        ASSERT_EQ(InventoryRequests::SendOfflineMatchResult(report), 0);
+        Settle();
+    }
+    ASSERT_EQ(PlayerRequests::GetPlayerProfile(-1), 0);
+    Settle();
+    const int32_t purse = profile->GetPlayerProfile() ? profile->GetPlayerProfile()->currencyA : -1;
+    ASSERT_GT(purse, 2000 + cardPrice) << server.Log();
+
+    // The small chest: "3,2,1,0,0" gives three cards, one of quality 1, at its own 500 whatever is sent.
+    ASSERT_EQ(PlayerRequests::BuyChest("chest_small", 1), 0);
+    Settle();
+    EXPECT_FALSE(client->HasLastError()) << server.Log();
+    EXPECT_EQ(heard.deliveries, 1);
+    EXPECT_EQ(heard.cardCount, 3);
+    EXPECT_EQ(heard.buildCount, 0);
+    std::vector<int> sorted = heard.qualities;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(currency, purse - 500);
+    EXPECT_EQ(inventory(), starters + 3);
+
+    // The big chest (number 2) brings a build as well.
+    ASSERT_EQ(PlayerRequests::BuyChest("chest_big", 1500), 0);
+    Settle();
+    EXPECT_EQ(heard.deliveries, 2);
+    EXPECT_EQ(heard.cardCount, 5);
+    EXPECT_EQ(heard.buildCount, 1);
+    EXPECT_EQ(currency, purse - 2000);
+
+    // A chest the market does not hold: refused (4), nothing charged.
+    ASSERT_EQ(PlayerRequests::BuyChest("chest_gold", 10), 0);
+    Settle();
+    ASSERT_TRUE(client->HasLastError());
+    EXPECT_EQ(client->GetLastError(nullptr).errorCode, 4);
+    EXPECT_EQ(heard.deliveries, 2);
+
+    // The card offer as offered, at its own price; a card the market does not offer is refused, and the
+    // market hears of both answers.
+    const int before = inventory();
+    ASSERT_EQ(PlayerRequests::BuyCard(new DbItem(offered), 0), 0);
+    Settle();
+    EXPECT_FALSE(client->HasLastError()) << server.Log();
+    EXPECT_EQ(currency, purse - 2000 - cardPrice);
+    EXPECT_EQ(inventory(), before + 1);
+    DbItem other = offered;
+    other.seed += 1;
+    ASSERT_EQ(PlayerRequests::BuyCard(new DbItem(other), cardPrice), 0);
+    Settle();
+    ASSERT_TRUE(client->HasLastError());
+    EXPECT_EQ(client->GetLastError(nullptr).errorCode, 4);
+    EXPECT_EQ(heard.cardAnswers, 2);
+    EXPECT_EQ(inventory(), before + 1);
+    profile->RemoveInvListener(&heard);
 }

@@ -202,6 +202,13 @@ private:
     Pairs SysMessages(const GameRequest& request);
     Pairs ReadSysMessages(const GameRequest& request);
     Pairs SetStatus(const GameRequest& request);
+    Pairs BuyChest(const GameRequest& request);
+    Pairs BuyCard(const GameRequest& request);
+    Pairs ObjectDiff(const GameRequest& request);
+    bool GiveRewardCard(int cardId, int level, int seed, int quality, Pairs& rewards, int& index);
+    bool GiveRewardBuild(Pairs& rewards, int& index);
+    bool Charge(long long price);
+    Pairs Purse(Pairs reply);
     Pairs GetStatus(const GameRequest& request);
     Pairs SyncTankStats(const GameRequest& request);
     // 52, 53, 54, 57 and 61: the player's cards taken out of or put into the player's build.

@@ -177,6 +177,11 @@ Pairs EcoLoadPairs(const std::string& text)
 
 const GameServer::CommandRow GameServer::kEconomyCommands[] = {
     {49, "MATCH REPORT", false, false, &GameServer::MatchReport},
+    {62, "BUY CHEST", true, false, &GameServer::BuyChest},
+    {63, "BUY CARD", true, false, &GameServer::BuyCard},
+    {37, "SET_OBJECT_STATS", false, false, &GameServer::ObjectDiff},
+    {38, "SET_OBJECT_MAGS", false, false, &GameServer::ObjectDiff},
+    {39, "SET_OBJECT_UPGRADES", false, false, &GameServer::ObjectDiff},
     {55, "GET_MATCH_RESULTS", true, false, &GameServer::MatchResults},
     {72, "SEND OFFLINE MATCH", true, false, &GameServer::OfflineMatch},
     {51, "GENERIC_INFO", true, false, &GameServer::GenericInfo},
@@ -745,10 +750,7 @@ Pairs GameServer::AddGambleCards(const GameRequest& request)
     }
     if (extra > 0)
     {
-        Statement charge(db, "UPDATE profiles SET currency_a = currency_a - ?2 WHERE owner_id = ?1 AND currency_a >= ?2");
-        charge.BindInt(1, m_owner);
-        charge.BindInt(2, EcoExtraPrice(extra));
-        if (charge.Step() != 0 || sqlite3_changes(db) != 1)
+        if (!Charge(EcoExtraPrice(extra)))
             return EcoError(kEcoErrorNotEnough);
     }
     Statement update(db, "UPDATE eco_gambles SET picked = picked + ?2, extra = extra | ?3 WHERE id = ?1");
@@ -757,11 +759,7 @@ Pairs GameServer::AddGambleCards(const GameRequest& request)
     update.BindInt(3, extra > 0 ? (1 << extra) : 0);
     if (update.Step() != 0)
         return EcoError(kEcoErrorServer);
-    Statement purse(db, "SELECT currency_a FROM profiles WHERE owner_id = ?1");
-    purse.BindInt(1, m_owner);
-    if (purse.Step() != 1)
-        return EcoError(kEcoErrorServer);
-    return {{"ok", "1"}, {"curr", std::to_string(purse.ColumnInt(0))}};
+    return Purse({{"ok", "1"}});
 }
 
 // --- Trade offers, messages, status, name ---
@@ -894,40 +892,14 @@ Pairs GameServer::ReadSysMessages(const GameRequest& request)
             {
                 const StarterCatalogue::Card& from =
                     m_catalogue.cards[static_cast<size_t>(EcoRandom(static_cast<int>(m_catalogue.cards.size())))];
-                Statement insert(db, "INSERT INTO cards (owner_id, card_id, level, seed, quality) "
-                                     "VALUES (?1, ?2, ?3, ?4, ?5)");
-                insert.BindInt(1, m_owner);
-                insert.BindInt(2, from.cardId);
-                insert.BindInt(3, from.level);
-                insert.BindInt(4, from.seed);
-                insert.BindInt(5, from.quality);
-                if (insert.Step() != 0)
+                if (!GiveRewardCard(from.cardId, from.level, from.seed, from.quality, rewards, cards))
                     return EcoError(kEcoErrorServer);
-                const std::string k = std::to_string(cards++);
-                rewards.emplace_back("card_id" + k, std::to_string(from.cardId));
-                rewards.emplace_back("card_level" + k, std::to_string(from.level));
-                rewards.emplace_back("card_seed" + k, std::to_string(from.seed));
-                rewards.emplace_back("card_quality" + k, std::to_string(from.quality));
             }
         }
         else if (type == "type_tank" && !m_catalogue.builds.empty() && !m_catalogue.cards.empty())
         {
-            Statement insert(db, "INSERT INTO builds (owner_id, blob) VALUES (?1, ?2)");
-            insert.BindInt(1, m_owner);
-            insert.BindText(2, m_catalogue.builds[0]);
-            if (insert.Step() != 0)
+            if (!GiveRewardBuild(rewards, tanks))
                 return EcoError(kEcoErrorServer);
-            Statement history(db, "UPDATE builds SET hist_id = id WHERE id = ?1");
-            history.BindInt(1, sqlite3_last_insert_rowid(db));
-            if (history.Step() != 0)
-                return EcoError(kEcoErrorServer);
-            const StarterCatalogue::Card& from = m_catalogue.cards[0];
-            const std::string k = std::to_string(tanks++);
-            rewards.emplace_back("cards_count" + k, "1");
-            rewards.emplace_back("card_id" + k + "_0", std::to_string(from.cardId));
-            rewards.emplace_back("card_level" + k + "_0", std::to_string(from.level));
-            rewards.emplace_back("card_seed" + k + "_0", std::to_string(from.seed));
-            rewards.emplace_back("card_quality" + k + "_0", std::to_string(from.quality));
         }
         else if (type == "type_draw")
         {
@@ -953,6 +925,158 @@ Pairs GameServer::ReadSysMessages(const GameRequest& request)
     if (!lastType.empty())
         rewards.emplace_back("type", lastType);
     return rewards;
+}
+
+// A card into the player's inventory, named in the reply as reward card <index> (then counted on).
+bool GameServer::GiveRewardCard(int cardId, int level, int seed, int quality, Pairs& rewards, int& index)
+{
+    Statement insert(m_db.Handle(), "INSERT INTO cards (owner_id, card_id, level, seed, quality) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5)");
+    insert.BindInt(1, m_owner);
+    insert.BindInt(2, cardId);
+    insert.BindInt(3, level);
+    insert.BindInt(4, seed);
+    insert.BindInt(5, quality);
+    if (insert.Step() != 0)
+        return false;
+    const std::string k = std::to_string(index++);
+    rewards.emplace_back("card_id" + k, std::to_string(cardId));
+    rewards.emplace_back("card_level" + k, std::to_string(level));
+    rewards.emplace_back("card_seed" + k, std::to_string(seed));
+    rewards.emplace_back("card_quality" + k, std::to_string(quality));
+    return true;
+}
+
+// The catalogue's first build into the player's builds, named in the reply as reward tank <index> with the
+// catalogue's first card (the receiver completes it with its default cards).
+bool GameServer::GiveRewardBuild(Pairs& rewards, int& index)
+{
+    if (m_catalogue.builds.empty() || m_catalogue.cards.empty())
+        return true;
+    sqlite3* db = m_db.Handle();
+    Statement insert(db, "INSERT INTO builds (owner_id, blob) VALUES (?1, ?2)");
+    insert.BindInt(1, m_owner);
+    insert.BindText(2, m_catalogue.builds[0]);
+    if (insert.Step() != 0)
+        return false;
+    Statement history(db, "UPDATE builds SET hist_id = id WHERE id = ?1");
+    history.BindInt(1, sqlite3_last_insert_rowid(db));
+    if (history.Step() != 0)
+        return false;
+    const StarterCatalogue::Card& from = m_catalogue.cards[0];
+    const std::string k = std::to_string(index++);
+    rewards.emplace_back("cards_count" + k, "1");
+    rewards.emplace_back("card_id" + k + "_0", std::to_string(from.cardId));
+    rewards.emplace_back("card_level" + k + "_0", std::to_string(from.level));
+    rewards.emplace_back("card_seed" + k + "_0", std::to_string(from.seed));
+    rewards.emplace_back("card_quality" + k + "_0", std::to_string(from.quality));
+    return true;
+}
+
+// --- Market purchases ---
+
+// Takes the price from the player's currency; false when it does not reach.
+bool GameServer::Charge(long long price)
+{
+    Statement charge(m_db.Handle(),
+                     "UPDATE profiles SET currency_a = currency_a - ?2 WHERE owner_id = ?1 AND currency_a >= ?2");
+    charge.BindInt(1, m_owner);
+    charge.BindInt(2, price);
+    return charge.Step() == 0 && sqlite3_changes(m_db.Handle()) == 1;
+}
+
+Pairs GameServer::Purse(Pairs reply)
+{
+    Statement purse(m_db.Handle(), "SELECT currency_a FROM profiles WHERE owner_id = ?1");
+    purse.BindInt(1, m_owner);
+    if (purse.Step() != 1)
+        return EcoError(kEcoErrorServer);
+    reply.emplace_back("curr", std::to_string(purse.ColumnInt(0)));
+    return reply;
+}
+
+// A chest offer of the player's market by its name, charged at the offer's own price (the price sent is
+// not trusted): its cards drawn from the catalogue with the offer's quality counts, the big chest (number 2)
+// with a build as well.
+Pairs GameServer::BuyChest(const GameRequest& request)
+{
+    const std::string* name = request.Find("chest_name");
+    if (!OwnerMatches(request) || !name || name->empty() || name->size() > kEcoMaxWord)
+        return EcoError(kEcoErrorBadValue);
+    if (!RegenerateEconomy(EcoNow()))
+        return EcoError(kEcoErrorServer);
+    sqlite3* db = m_db.Handle();
+    Statement offer(db, "SELECT chest, price, info FROM eco_offers WHERE owner_id = ?1 AND chest != 0 AND "
+                        "chest_name = ?2 ORDER BY id LIMIT 1");
+    offer.BindInt(1, m_owner);
+    offer.BindText(2, *name);
+    if (offer.Step() != 1)
+        return EcoError(kEcoErrorNotYours);
+    const long long chest = offer.ColumnInt(0);
+    const long long price = offer.ColumnInt(1);
+    // "count,q0,q1,q2,q3": the cards in all, then how many of each quality; the rest are quality 0.
+    int counts[5] = {};
+    const int filled = sscanf(offer.ColumnText(2).c_str(), "%d,%d,%d,%d,%d", &counts[0], &counts[1], &counts[2],
+                        &counts[3], &counts[4]);
+    const int total = filled >= 1 ? std::clamp(counts[0], 0, 20) : 0;
+    if (!Charge(price))
+        return EcoError(kEcoErrorNotEnough);
+    Pairs rewards;
+    int cards = 0, tanks = 0;
+    int left = total;
+    for (int quality = 3; quality >= 0 && !m_catalogue.cards.empty(); --quality)
+    {
+        const int of = quality > 0 ? std::min(std::max(counts[1 + quality], 0), left) : left;
+        for (int i = 0; i < of; ++i)
+        {
+            const StarterCatalogue::Card& from =
+                m_catalogue.cards[static_cast<size_t>(EcoRandom(static_cast<int>(m_catalogue.cards.size())))];
+            if (!GiveRewardCard(from.cardId, from.level, EcoRandom(100000), quality, rewards, cards))
+                return EcoError(kEcoErrorServer);
+        }
+        left -= of;
+    }
+    if (chest == 2 && !GiveRewardBuild(rewards, tanks))
+        return EcoError(kEcoErrorServer);
+    rewards.emplace_back("cards_count", std::to_string(cards));
+    rewards.emplace_back("tanks_count", std::to_string(tanks));
+    return Purse(rewards);
+}
+
+// A card offer of the player's market (card id, level, seed and quality as offered), charged at the offer's
+// own price.
+Pairs GameServer::BuyCard(const GameRequest& request)
+{
+    int values[4] = {};
+    const char* keys[4] = {"ci", "cl", "cs", "cq"};
+    for (int f = 0; f < 4; ++f)
+        if (!EcoInt(request.Find(keys[f]), -2147483648L, 2147483647L, values[f]))
+            return EcoError(kEcoErrorBadValue);
+    if (!OwnerMatches(request))
+        return EcoError(kEcoErrorNotYours);
+    if (!RegenerateEconomy(EcoNow()))
+        return EcoError(kEcoErrorServer);
+    Statement offer(m_db.Handle(), "SELECT price FROM eco_offers WHERE owner_id = ?1 AND chest = 0 AND card_id = ?2 "
+                                   "AND card_level = ?3 AND card_seed = ?4 AND card_quality = ?5 LIMIT 1");
+    offer.BindInt(1, m_owner);
+    for (int f = 0; f < 4; ++f)
+        offer.BindInt(2 + f, values[f]);
+    if (offer.Step() != 1)
+        return EcoError(kEcoErrorNotYours);
+    if (!Charge(offer.ColumnInt(0)))
+        return EcoError(kEcoErrorNotEnough);
+    Pairs rewards;
+    int cards = 0;
+    if (!GiveRewardCard(values[0], values[1], values[2], values[3], rewards, cards))
+        return EcoError(kEcoErrorServer);
+    rewards.emplace_back("ok", "1");
+    return Purse(rewards);
+}
+
+Pairs GameServer::ObjectDiff(const GameRequest&)
+{
+    // Sent without a session: nobody can be told from anybody else, so nothing in them is stored.
+    return {{"ok", "1"}};
 }
 
 Pairs GameServer::SetStatus(const GameRequest& request)
@@ -1010,10 +1134,7 @@ Pairs GameServer::BuildCards(const GameRequest& request)
         clear.BindInt(1, build);
         if (clear.Step() != 0)
             return EcoError(kEcoErrorServer);
-        Statement charge(db, "UPDATE profiles SET currency_a = currency_a - ?2 WHERE owner_id = ?1 AND currency_a >= ?2");
-        charge.BindInt(1, m_owner);
-        charge.BindInt(2, price);
-        if (charge.Step() != 0 || sqlite3_changes(db) != 1)
+        if (!Charge(price))
             return EcoError(kEcoErrorNotEnough);
     }
     if (command == 61)

@@ -18,6 +18,20 @@ public:
     const char* GetLastStatus() const { return m_status; }
     void Reset() { m_status[0] = 0; }
 
+    // --- Purchases ---
+    // "BUY CHEST" of the market's chest offer of that name at that price (both copied): OnBuyChest (0, a
+    // RewardLists the receiver owns) with the cards and builds the reply names; an error, an empty reply or
+    // one naming neither is reported as "buy_chest" and calls no one.
+    static int BuyChest(const char* chestName, int32_t price);
+    // "BUY CARD" of a card offer (the record's values; the record is freed at posting) at that price:
+    // OnBuyCard (0, 0) also after an error, which is reported as "buy_card".
+    static int BuyCard(DbItem* card, int32_t price);
+    // "SET_OBJECT_STATS", "SET_OBJECT_MAGS", "SET_OBJECT_UPGRADES": sent on the calling thread without the
+    // session head (owner, tank, the diff text when not null); the reply is not read.
+    static void SendObjectStats(int32_t ownerId, int32_t tankId, const char* diff);
+    static void SendObjectMags(int32_t ownerId, int32_t tankId, const char* diff);
+    static void SendObjectUpgrades(int32_t ownerId, int32_t tankId, const char* diff);
+
     // --- Trades, messages, status, name ---
     // "SEND_QUICK_TRADE": the card offered for trade (the request's record, freed at posting) and the info
     // text (two words, copied); OnAddTrade (0, 1) even after an error.
