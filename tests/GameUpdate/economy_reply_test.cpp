@@ -769,7 +769,9 @@ TEST_F(EconomyReply, AChestReplyHandsItsRewardsAndAFailureCallsNoOne)
         EXPECT_EQ(Run(failure.reply, buy), std::vector<std::string>{}) << failure.reply.size();
         EXPECT_EQ(client->HasLastError(), failure.reported != 0);
         if (failure.reported != 0)
+        {
             EXPECT_EQ(client->GetLastError(nullptr).errorCode, failure.reported);
+        }
     }
 }
 

@@ -498,3 +498,96 @@ TEST_F(EconomyRun, TheMarketsChestsAndCardsAreBoughtAtTheOffersOwnPricesWithinTh
     EXPECT_EQ(inventory(), before + 1);
     profile->RemoveInvListener(&heard);
 }
+
+TEST_F(EconomyRun, ABuildTakesThePlayersOwnCardsAsTheServerKeepsThemAndSingleCardsComeAndGo)
+{
+    ServerCommand* client = GetServerCommand();
+    const auto refresh = [&] {
+        profile->RequestInventory();
+        Settle();
+        InventoryRequests::RequestObjects();
+        Settle();
+    };
+    refresh();
+    std::vector<DbItem> cards;
+    int builds = 0;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        for (int i = 0; i < client->GetItemCount(); ++i)
+            cards.push_back(*client->GetItem(i));
+        builds = client->GetObjectCount();
+    }
+    ASSERT_EQ(cards.size(), 2u) << server.Log();
+
+    // A card read back by its id; a card that is not the player's is refused.
+    ASSERT_EQ(InventoryRequests::RequestGetItem(cards[0].itemId), 0);
+    Settle();
+    EXPECT_FALSE(client->HasLastError()) << server.Log();
+    ASSERT_EQ(InventoryRequests::RequestGetItem(cards[1].itemId + 1000), 0);
+    Settle();
+    ASSERT_TRUE(client->HasLastError());
+    EXPECT_EQ(client->GetLastError(nullptr).errorCode, 4);
+
+    // A build naming a card the player does not own changes nothing.
+    Array<DbItem*> list;
+    DbItem stranger = cards[0];
+    stranger.itemId += 1000;
+    list.Add(new DbItem(stranger));
+    list.Add(new DbItem(cards[1]));
+    ASSERT_EQ(InventoryRequests::RequestBuildObject(&list, 77, "pt1", 3, 0), 0);
+    Settle();
+    ASSERT_TRUE(client->HasLastError());
+    EXPECT_EQ(client->GetLastError(nullptr).errorCode, 4);
+    refresh();
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        EXPECT_EQ(client->GetItemCount(), 2) << "the refused build took no card";
+        EXPECT_EQ(client->GetObjectCount(), builds);
+    }
+
+    // The two cards, whatever values the request claims for them, become the build's and leave the inventory.
+    for (DbItem* card : list)
+        delete card;
+    list.Clear();
+    for (const DbItem& card : cards)
+    {
+        DbItem* claimed = new DbItem(card);
+        claimed->level = 99;
+        list.Add(claimed);
+    }
+    ASSERT_EQ(InventoryRequests::RequestBuildObject(&list, 77, "pt1", 3, 0), 0);
+    Settle();
+    EXPECT_FALSE(client->HasLastError()) << server.Log();
+    refresh();
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        EXPECT_EQ(client->GetItemCount(), 0);
+        ASSERT_EQ(client->GetObjectCount(), builds + 1);
+        std::string expected = "2";
+        for (const DbItem& card : cards)
+            expected += ":" + std::to_string(card.cardId) + " " + std::to_string(card.level) + " " +
+                        std::to_string(card.seed) + " " + std::to_string(card.quality);
+        expected += ":0 pt1 77";
+        bool found = false;
+        for (int i = 0; i < client->GetObjectCount(); ++i)
+            found = found || (client->GetObject(i)->blob && expected == client->GetObject(i)->blob);
+        EXPECT_TRUE(found) << expected;
+    }
+    for (DbItem* card : list)
+        delete card;
+
+    // A test server takes single cards from the client (a real one would be minting them).
+    DbItem added;
+    added.cardId = 7;
+    added.level = 2;
+    added.seed = 5;
+    added.quality = 1;
+    ASSERT_EQ(InventoryRequests::RequestAddItem(&added), 0);
+    Settle();
+    EXPECT_FALSE(client->HasLastError()) << server.Log();
+    refresh();
+    CriticalSectionLock lock(client->GetDataLock());
+    ASSERT_EQ(client->GetItemCount(), 1);
+    EXPECT_EQ(client->GetItem(0)->cardId, 7);
+    EXPECT_EQ(client->GetItem(0)->seed, 5);
+}

@@ -205,6 +205,10 @@ private:
     Pairs BuyChest(const GameRequest& request);
     Pairs BuyCard(const GameRequest& request);
     Pairs ObjectDiff(const GameRequest& request);
+    Pairs GetItem(const GameRequest& request);
+    Pairs AddItem(const GameRequest& request);
+    Pairs SendCards(const GameRequest& request);
+    Pairs BuildObject(const GameRequest& request);
     bool GiveRewardCard(int cardId, int level, int seed, int quality, Pairs& rewards, int& index);
     bool GiveRewardBuild(Pairs& rewards, int& index);
     bool Charge(long long price);

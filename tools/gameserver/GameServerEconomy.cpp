@@ -29,6 +29,7 @@ constexpr int kEcoWinXp = 50;            // the winner's share of a report
 constexpr int kEcoErrorNotEnough = 5;
 constexpr int kEcoErrorNotInGamble = 10; // a card that is not of the player's open gamble
 constexpr int kEcoGambleMost = 10;
+constexpr int kEcoBuildCardsMost = 64;   // cards one build may take
 constexpr int kEcoTradeLife = 3 * 3600;  // seconds a trade offer stays open
 constexpr size_t kEcoMaxWord = 32;       // a status, a user name or a trade word       // cards one gamble may draw
 constexpr int kEcoExtraDraws = 5;        // extra picks a gamble may sell
@@ -178,6 +179,11 @@ Pairs EcoLoadPairs(const std::string& text)
 const GameServer::CommandRow GameServer::kEconomyCommands[] = {
     {49, "MATCH REPORT", false, false, &GameServer::MatchReport},
     {62, "BUY CHEST", true, false, &GameServer::BuyChest},
+    {35, "BUILD_OBJECT", true, false, &GameServer::BuildObject},
+    {20, "GET_ITEM", true, false, &GameServer::GetItem},
+    // A client naming cards for its own inventory would mint them: only a test server takes these.
+    {17, "ADD_ITEM", true, true, &GameServer::AddItem},
+    {50, "SEND_CARDS", true, true, &GameServer::SendCards},
     {63, "BUY CARD", true, false, &GameServer::BuyCard},
     {37, "SET_OBJECT_STATS", false, false, &GameServer::ObjectDiff},
     {38, "SET_OBJECT_MAGS", false, false, &GameServer::ObjectDiff},
@@ -1071,6 +1077,114 @@ Pairs GameServer::BuyCard(const GameRequest& request)
         return EcoError(kEcoErrorServer);
     rewards.emplace_back("ok", "1");
     return Purse(rewards);
+}
+
+// --- Single cards and a new build ---
+
+Pairs GameServer::GetItem(const GameRequest& request)
+{
+    int id = 0;
+    if (!OwnerMatches(request) || !EcoInt(request.Find("item_id"), 1, 2147483647L, id))
+        return EcoError(kEcoErrorBadValue);
+    Statement find(m_db.Handle(), "SELECT card_id, level, seed, quality FROM cards WHERE id = ?1 AND owner_id = ?2");
+    find.BindInt(1, id);
+    find.BindInt(2, m_owner);
+    if (find.Step() != 1)
+        return EcoError(kEcoErrorNotYours);
+    return {{"id", std::to_string(id)},
+            {"card_id", std::to_string(find.ColumnInt(0))},
+            {"card_level", std::to_string(find.ColumnInt(1))},
+            {"card_seed", std::to_string(find.ColumnInt(2))},
+            {"card_quality", std::to_string(find.ColumnInt(3))}};
+}
+
+Pairs GameServer::AddItem(const GameRequest& request)
+{
+    int values[4] = {};
+    const char* keys[4] = {"card_id", "card_level", "card_seed", "card_quality"};
+    for (int f = 0; f < 4; ++f)
+        if (!EcoInt(request.Find(keys[f]), -2147483648L, 2147483647L, values[f]))
+            return EcoError(kEcoErrorBadValue);
+    if (!OwnerMatches(request))
+        return EcoError(kEcoErrorNotYours);
+    Pairs unused;
+    int index = 0;
+    if (!GiveRewardCard(values[0], values[1], values[2], values[3], unused, index))
+        return EcoError(kEcoErrorServer);
+    return {{"ok", "1"}};
+}
+
+Pairs GameServer::SendCards(const GameRequest& request)
+{
+    int count = 0;
+    if (!OwnerMatches(request) || !EcoInt(request.Find("count"), 0, kEcoGambleMost, count))
+        return EcoError(kEcoErrorBadValue);
+    for (int i = 0; i < count; ++i)
+    {
+        int values[4] = {};
+        const char* keys[4] = {"ci", "cl", "cs", "cq"};
+        for (int f = 0; f < 4; ++f)
+            if (!EcoInt(request.Find(keys[f] + std::to_string(i)), -2147483648L, 2147483647L, values[f]))
+                return EcoError(kEcoErrorBadValue);
+        Pairs unused;
+        int index = 0;
+        if (!GiveRewardCard(values[0], values[1], values[2], values[3], unused, index))
+            return EcoError(kEcoErrorServer);
+    }
+    return {{"ok", "1"}};
+}
+
+// A new build from the player's own cards, which leave the inventory; its blob is the build's text form
+// ("N:card level seed quality...", then ":0 PAINT SEED" when a paint came). The price sent is charged.
+Pairs GameServer::BuildObject(const GameRequest& request)
+{
+    int count = 0, level = 0, seed = 0, price = 0;
+    if (!OwnerMatches(request))
+        return EcoError(kEcoErrorNotYours);
+    if (!EcoInt(request.Find("count"), 1, kEcoBuildCardsMost, count) ||
+        !EcoInt(request.Find("tl"), -kEcoFigureCap, kEcoFigureCap, level) ||
+        !EcoInt(request.Find("ts"), -2147483648L, 2147483647L, seed) ||
+        !EcoInt(request.Find("price"), 0, kEcoFigureCap, price))
+        return EcoError(kEcoErrorBadValue);
+    const std::string* paint = request.Find("tts");
+    if (paint && (paint->size() > 512 || paint->find_first_of(":\n") != std::string::npos))
+        return EcoError(kEcoErrorBadValue);
+    sqlite3* db = m_db.Handle();
+    std::string blob = std::to_string(count);
+    for (int i = 0; i < count; ++i)
+    {
+        int id = 0;
+        if (!EcoInt(request.Find("id" + std::to_string(i)), 1, 2147483647L, id))
+            return EcoError(kEcoErrorBadValue);
+        // The card as the server keeps it, whatever the request says of it.
+        Statement find(db, "SELECT card_id, level, seed, quality FROM cards WHERE id = ?1 AND owner_id = ?2");
+        find.BindInt(1, id);
+        find.BindInt(2, m_owner);
+        if (find.Step() != 1)
+            return EcoError(kEcoErrorNotYours);
+        blob += ":" + std::to_string(find.ColumnInt(0)) + " " + std::to_string(find.ColumnInt(1)) + " " +
+                std::to_string(find.ColumnInt(2)) + " " + std::to_string(find.ColumnInt(3));
+        Statement take(db, "DELETE FROM cards WHERE id = ?1 AND owner_id = ?2");
+        take.BindInt(1, id);
+        take.BindInt(2, m_owner);
+        if (take.Step() != 0 || sqlite3_changes(db) != 1)
+            return EcoError(kEcoErrorNotYours);
+    }
+    if (paint && !paint->empty())
+        blob += ":0 " + *paint + " " + std::to_string(seed);
+    if (price > 0 && !Charge(price))
+        return EcoError(kEcoErrorNotEnough);
+    Statement insert(db, "INSERT INTO builds (owner_id, blob) VALUES (?1, ?2)");
+    insert.BindInt(1, m_owner);
+    insert.BindText(2, blob);
+    if (insert.Step() != 0)
+        return EcoError(kEcoErrorServer);
+    const long long build = sqlite3_last_insert_rowid(db);
+    Statement history(db, "UPDATE builds SET hist_id = id WHERE id = ?1");
+    history.BindInt(1, build);
+    if (history.Step() != 0)
+        return EcoError(kEcoErrorServer);
+    return Purse({{"ok", "1"}, {"id", std::to_string(build)}});
 }
 
 Pairs GameServer::ObjectDiff(const GameRequest&)

@@ -92,6 +92,10 @@ public:
     // "GET_INVENORY" for the client's owner id: the item cache refilled under the data lock (an entry missing
     // a key is skipped), then the profile's OnInventory (0, the cache); a failure (0, null), then the report.
     static int RequestInventory();
+    // "ADD_ITEM" of the card's values (the record stays the caller's): OnAddItem (0, 1).
+    static int RequestAddItem(const DbItem* card);
+    // "GET_ITEM": OnGetItem (0, a new record the receiver owns), filled only when the reply holds all five keys.
+    static int RequestGetItem(int32_t itemId);
     // "GET_OBJECTS": with a "count" above 0 the build cache is refilled (entries without "id", "hist_id" or
     // "blob" skipped) and OnGetObjects gets (0, the cache); otherwise (0, null) and the cache is kept.
     static int RequestObjects();
