@@ -186,6 +186,10 @@ public:
     float orbitAngle = 0.0f;
     bool approaching = false;
     bool modeFlag = false;
+    // What sort of camera this is for the readers of the current camera (the auto-aim, the HUD's markers): only
+    // kind 0 counts as the match's view; a camera of any other kind counts as none. Every camera the game
+    // makes is of kind 0.
+    uint16_t kind = 0;
 
 protected:
     // In the play view: the look eases in again from the current orientation.
