@@ -186,8 +186,8 @@ public:
     float orbitAngle = 0.0f;
     bool approaching = false;
     bool modeFlag = false;
-    // What sort of camera this is for the readers of the current camera (the auto-aim, the HUD's markers): only
-    // kind 0 counts as the match's view; a camera of any other kind counts as none. Every camera the game
+    // What sort of camera this is: readers of the match's current camera take only kind 0 as the match's view
+    // and a camera of any other kind as none (the auto-aim aims nothing through it). Every camera the game
     // makes is of kind 0.
     uint16_t kind = 0;
 
