@@ -14,7 +14,7 @@ out="$build/bench-results"
 say() { printf '==> %s\n' "$*" >&2; }
 
 benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench net_match_bench
-  startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench)
+  startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench autoaim_bench)
 if [ "${1:-}" != "--no-build" ]; then
   export CCACHE_BASEDIR="$top" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
   say "Configuring $build"
@@ -50,6 +50,7 @@ run menu_frames_bench bin/menu_frames_bench
 run missions_bench "${pin[@]}" bin/missions_bench
 run navigator_bench "${pin[@]}" bin/navigator_bench
 run online_bench bin/online_bench
+run autoaim_bench "${pin[@]}" bin/autoaim_bench
 
 python3 - "$out" <<'EOF'
 import json, os, sys
@@ -226,6 +227,15 @@ row("online_bench", "echo requests per second", b.get("requests/s") if b else No
 b = pick(on, "BM_UpdateWhile100RequestsRun")
 row("online_bench", "frame with 100 requests running, 99th percentile", b.get("p99_ms") if b else None,
     "{:.3f} ms", "< 0.5 ms", lambda v: v < 0.5)
+
+# The player's auto-aim with 1,000 objects in the mode's list: an update that searches under 0.4 ms (1 % of a
+# 1/24 s step, one core); the locked update for information.
+aa = load("autoaim_bench")
+b = pick(aa, "BM_AutoAimSearching")
+row("autoaim_bench", "searching update, 1,000 objects", ms(b) if b else None, "{:.3f} ms", "< 0.4 ms",
+    lambda v: v < 0.4)
+b = pick(aa, "BM_AutoAimLocked")
+row("autoaim_bench", "locked update, 1,000 objects", ms(b) if b else None, "{:.3f} ms")
 
 widths = [max(len(str(r[i])) for r in rows + [("benchmark", "figure", "value", "goal", "result")]) for i in range(5)]
 line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths))

@@ -186,6 +186,10 @@ public:
     float orbitAngle = 0.0f;
     bool approaching = false;
     bool modeFlag = false;
+    // What sort of camera this is: readers of the match's current camera take only kind 0 as the match's view
+    // and a camera of any other kind as none (the auto-aim aims nothing through it). Every camera the game
+    // makes is of kind 0.
+    uint16_t kind = 0;
 
 protected:
     // In the play view: the look eases in again from the current orientation.

@@ -7,6 +7,7 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
@@ -119,9 +120,11 @@ void AutoAimer::AimAtTarget(GameObject* object, GameObject* shooter)
     aimPoint = p;
     if (!shooter)
         return;
+    // A shooter without a weapon aims from its own position.
     Vector3 muzzle = shooter->GetPosition();
     Vector3 muzzleDirection = shooter->GetDirection();
-    shooter->GetWeaponMuzzle(shooter->FindWeaponInSlot(0), muzzle, muzzleDirection, 1);
+    if (Weapon* weapon = shooter->FindWeaponInSlot(0))
+        shooter->GetWeaponMuzzle(weapon, muzzle, muzzleDirection, 1);
     const Vector3 toPoint = aimPoint - muzzle;
     const float length = toPoint.Length();
     if (length > 0.0f && std::isfinite(length))
@@ -191,7 +194,8 @@ void AutoAimer::Update()
 {
     GameMode* mode = GetCurrentGameMode();
     GameCamera* camera = mode ? mode->GetCamera() : nullptr;
-    if (!camera || camera->mode == CAMERA_MODE_FREE)
+    // A camera of another kind is no match view: nothing is aimed and nothing handed to any object.
+    if (!camera || camera->kind != 0 || camera->mode == CAMERA_MODE_FREE)
         return;
     GameObject* tank = camera->target;
     if (!tank)
@@ -200,11 +204,14 @@ void AutoAimer::Update()
         return;
     }
     using namespace auto_aim_detail;
+    const Vector3 forward = camera->forward;
+    // An object without a weapon aims from its own position along the view (its own heading would keep the
+    // search shut whenever the view turns away from it).
     Weapon* weapon = tank->FindWeaponInSlot(0);
     Vector3 muzzle = tank->GetPosition();
-    Vector3 muzzleDirection = tank->GetDirection();
-    tank->GetWeaponMuzzle(weapon, muzzle, muzzleDirection, 1);
-    const Vector3 forward = camera->forward;
+    Vector3 muzzleDirection = forward;
+    if (weapon)
+        tank->GetWeaponMuzzle(weapon, muzzle, muzzleDirection, 1);
     const float zoom = camera->specialView ? AUTO_AIM_ZOOM_WINDOW : 1.0f;
 
     // Keep a lock while its target stays inside the keep window around the view; the look input moves the
@@ -268,7 +275,7 @@ void AutoAimer::Update()
         extra = std::sqrt(apart.x * apart.x + apart.z * apart.z);
     }
     const Vector3 start = camera->position + forward * (tank->GetRadius() + extra);
-    const float length = std::min(tank->GetAutoAimRange(), AUTO_AIM_RAY_LENGTH);
+    const float length = ViewRayLength(tank);
     const Vector3 end = start + forward * length;
 
     Vector3 point = end;
@@ -292,9 +299,15 @@ void AutoAimer::Update()
     aimPoint = point;
     const Vector3 toPoint = point - muzzle;
     const float distance = toPoint.Length();
+    // A point on the muzzle itself gives no direction: the last one is kept (a zero vector would turn the
+    // turret toward nothing).
     if (distance > 0.0f && std::isfinite(distance))
         aimDirection = toPoint * (1.0f / distance);
-    else
-        aimDirection = toPoint;
     tank->SetPointingTarget(aimDirection);
+}
+
+float AutoAimer::ViewRayLength(GameObject* shooter)
+{
+    const float cap = g_GraphicsInfo.qualityTier > AUTO_AIM_WEAK_TIER ? AUTO_AIM_WEAK_RAY_LENGTH : AUTO_AIM_RAY_LENGTH;
+    return std::min(shooter->GetAutoAimRange(), cap);
 }

@@ -12,6 +12,8 @@
 #include "SDK/math/Vector2.h"
 #include "SDK/math/Vector3.h"
 
+#include <cstdint>
+
 class GameObject;
 class PhysicsBody;
 
@@ -39,8 +41,11 @@ constexpr float AUTO_AIM_LEAD_TIME = 0.2f;  // seconds
 constexpr float AUTO_AIM_LEAD_SPEED = 2.0f; // units per second; slower targets are not led
 constexpr float AUTO_AIM_OFFSET_RATE = 6.0f; // per second
 
-// Rays of the aim, world units, and their collision masks.
+// Rays of the aim, world units, and their collision masks. On a weak machine (graphics quality tier above
+// AUTO_AIM_WEAK_TIER) the view ray is the short one.
 constexpr float AUTO_AIM_RAY_LENGTH = 300.0f;
+constexpr float AUTO_AIM_WEAK_RAY_LENGTH = 100.0f;
+constexpr int32_t AUTO_AIM_WEAK_TIER = 1;
 constexpr float AUTO_AIM_FAR_RAY_LENGTH = 1500.0f;
 constexpr uint16_t AUTO_AIM_RAY_MASK = kCollisionSightMask;
 constexpr uint16_t AUTO_AIM_FAR_RAY_MASK = kCollisionSightMaskNoTerrain;
@@ -53,9 +58,10 @@ public:
 
     // No lock, no input, aim direction (1, 1, 1), aim point at the origin.
     void Reset();
-    // Nothing without a match camera or in the free-fly camera; with a camera that follows no object the
-    // lock is dropped; otherwise the aim point and direction are found and handed to the followed object
-    // (SetPointingTarget).
+    // Nothing without a match camera of kind 0 or in the free-fly camera; with a camera that follows no
+    // object the lock is dropped; otherwise the aim point and direction are found and handed to the followed
+    // object (SetPointingTarget). A followed object without a weapon aims from its own position along the
+    // camera's view. A zero-length aim keeps the previous direction.
     void Update();
     // The camera's look input while a lock exists (radians); it moves the aim off the locked target.
     void AddAimInput(float yaw, float pitch);
@@ -89,4 +95,6 @@ public:
 private:
     AutoAimer() { Reset(); }
     void DropLock();
+    // The view ray's length for the shooter: its auto-aim range, capped by the machine's tier.
+    static float ViewRayLength(GameObject* shooter);
 };
