@@ -379,6 +379,8 @@ TEST_F(Inventory, ASlotFindsACardAtMostThePlayersLevel)
         EXPECT_FALSE(inv.HasCardForSlot(trackSlot)) << "player level " << level;
     }
     profile->ForgetPlayerProfile();
+    // What a player record sets going (the inventory download) is answered here, not in the next test.
+    TakeStubRequests();
 }
 
 TEST_F(Inventory, RequestsGoToTheServerOnlyOnline)
