@@ -321,7 +321,11 @@ TEST(MenuScreenCommandLog, SendsWrapAfterNineLinesAndFinishesNeverWritePastTheTe
     MenuScreen screen;
     ServerCommand& server = *GetServerCommand();
     server.SetOffline(false);
-    TakeStubRequests(); // what earlier cases left queued is not this screen's
+    // What earlier cases left going is not this screen's: answered until nothing more is asked (an answer
+    // may make a frame still listening ask again).
+    for (int i = 0; i < 10 && !TakeStubRequests().empty(); ++i)
+    {
+    }
     server.SetDebugEvents(&screen);
     // A job's send and its end reach the log in the next update, in that order.
     ASSERT_EQ(InventoryRequests::RequestObjects(), 0);
