@@ -323,9 +323,13 @@ TEST(MenuScreenCommandLog, SendsWrapAfterNineLinesAndFinishesNeverWritePastTheTe
     server.SetOffline(false);
     // What earlier cases left going is not this screen's: answered until nothing more is asked (an answer
     // may make a frame still listening ask again).
-    for (int i = 0; i < 10 && !TakeStubRequests().empty(); ++i)
+    for (int i = 0; i < 50; ++i)
     {
+        TakeStubRequests();
+        if (server.IsSettled())
+            break;
     }
+    ASSERT_TRUE(server.IsSettled());
     server.SetDebugEvents(&screen);
     // A job's send and its end reach the log in the next update, in that order.
     ASSERT_EQ(InventoryRequests::RequestObjects(), 0);
