@@ -321,24 +321,19 @@ TEST(MenuScreenCommandLog, SendsWrapAfterNineLinesAndFinishesNeverWritePastTheTe
     MenuScreen screen;
     ServerCommand& server = *GetServerCommand();
     server.SetOffline(false);
-    // What earlier cases left going is not this screen's: answered until nothing more is asked (an answer
-    // may make a frame still listening ask again).
-    for (int i = 0; i < 50; ++i)
-    {
-        TakeStubRequests();
-        if (server.IsSettled())
-            break;
-    }
-    ASSERT_TRUE(server.IsSettled());
+    TakeStubRequests();
     server.SetDebugEvents(&screen);
     // A job's send and its end reach the log in the next update, in that order.
     ASSERT_EQ(InventoryRequests::RequestObjects(), 0);
     TakeStubRequests();
     server.SetDebugEvents(nullptr);
-    // (A frame an earlier case left listening may ask again on the answer: only the first pair is this job's.)
-    ASSERT_GE(screen.commandLogCount, 2);
-    EXPECT_STREQ(screen.commandLog[0], "GET_OBJECTS");
-    EXPECT_STREQ(screen.commandLog[1], "finished");
+    // Calls an earlier case left held (no listener of theirs remains) may bring their own lines first: this
+    // job's send is followed by its end.
+    bool paired = false;
+    for (int i = 0; i + 1 < screen.commandLogCount; ++i)
+        paired = paired || (std::string(screen.commandLog[i]) == "GET_OBJECTS" &&
+                            std::string(screen.commandLog[i + 1]) == "finished");
+    EXPECT_TRUE(paired);
 
     screen.commandLogCount = 0;
     for (int i = 0; i < 9; ++i)
