@@ -471,6 +471,9 @@ TEST_F(EconomyRun, TheMarketsChestsAndCardsAreBoughtAtTheOffersOwnPricesWithinTh
     EXPECT_EQ(heard.deliveries, 2);
     EXPECT_EQ(heard.cardCount, 5);
     EXPECT_EQ(heard.buildCount, 1);
+    sorted = heard.qualities;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{0, 0, 1, 1, 2})) << "\"5,2,2,1,0\": two, two and one of qualities 0 to 2";
     EXPECT_EQ(currency, purse - 2000);
 
     // A chest the market does not hold: refused (4), nothing charged.

@@ -435,14 +435,7 @@ long long GameServer::CreateAccount(const std::string* email, const std::string*
     // The starter catalogue: the new player's first cards, builds and progression.
     for (const StarterCatalogue::Card& card : m_catalogue.cards)
     {
-        Statement insert(m_db.Handle(), "INSERT INTO cards (owner_id, card_id, level, seed, quality) "
-                                        "VALUES (?1, ?2, ?3, ?4, ?5)");
-        insert.BindInt(1, owner);
-        insert.BindInt(2, card.cardId);
-        insert.BindInt(3, card.level);
-        insert.BindInt(4, card.seed);
-        insert.BindInt(5, card.quality);
-        if (insert.Step() != 0)
+        if (!InsertCard(owner, card.cardId, card.level, card.seed, card.quality))
             return 0;
     }
     for (const std::string& blob : m_catalogue.builds)
@@ -1304,6 +1297,18 @@ Pairs GameServer::SetTankStats(const GameRequest& request)
     update.BindInt(1, id);
     update.BindText(2, *stats);
     return update.Step() == 0 ? Pairs{{"ok", "1"}} : Error(kErrorServer);
+}
+
+bool GameServer::InsertCard(long long owner, int cardId, int level, int seed, int quality)
+{
+    Statement insert(m_db.Handle(), "INSERT INTO cards (owner_id, card_id, level, seed, quality) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5)");
+    insert.BindInt(1, owner);
+    insert.BindInt(2, cardId);
+    insert.BindInt(3, level);
+    insert.BindInt(4, seed);
+    insert.BindInt(5, quality);
+    return insert.Step() == 0;
 }
 
 Pairs GameServer::DeleteItems(const GameRequest& request)

@@ -209,6 +209,8 @@ private:
     Pairs AddItem(const GameRequest& request);
     Pairs SendCards(const GameRequest& request);
     Pairs BuildObject(const GameRequest& request);
+    // A card row of that owner; false when it could not be written.
+    bool InsertCard(long long owner, int cardId, int level, int seed, int quality);
     bool GiveRewardCard(int cardId, int level, int seed, int quality, Pairs& rewards, int& index);
     bool GiveRewardBuild(Pairs& rewards, int& index);
     bool Charge(long long price);

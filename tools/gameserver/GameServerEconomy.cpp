@@ -94,17 +94,26 @@ const char* const kEconomySchema[] = {
     "granted INTEGER NOT NULL DEFAULT 0)",
 };
 
+// What a first match report moves a task on by.
+enum class EcoTaskCounts
+{
+    Wins,
+    Frags,
+    Matches,
+};
+
 struct EcoTask
 {
     const char* s;
     const char* si; // its text's identifier in the game's string table
     int x, c, p, nc;
+    EcoTaskCounts counts;
 };
 // The three tasks every player gets each day: experience and currency rewards, progress and the count needed.
 const EcoTask kEcoTasks[] = {
-    {"Win 3 matches", "srv_task_win", 100, 50, 0, 3},
-    {"Destroy 10 tanks", "srv_task_kills", 150, 75, 0, 10},
-    {"Play 5 matches", "srv_task_play", 80, 40, 0, 5},
+    {"Win 3 matches", "srv_task_win", 100, 50, 0, 3, EcoTaskCounts::Wins},
+    {"Destroy 10 tanks", "srv_task_kills", 150, 75, 0, 10, EcoTaskCounts::Frags},
+    {"Play 5 matches", "srv_task_play", 80, 40, 0, 5, EcoTaskCounts::Matches},
 };
 
 struct EcoMessage
@@ -301,9 +310,10 @@ bool GameServer::AdvanceDailyTasks(long long now, int won, int frags)
     while (tasks.Step() == 1)
     {
         const std::string kind = tasks.ColumnText(1);
-        const long long gain = kind == "srv_task_win" ? won : kind == "srv_task_kills" ? frags
-                               : kind == "srv_task_play"                               ? 1
-                                                                                       : 0;
+        long long gain = 0;
+        for (const EcoTask& task : kEcoTasks)
+            if (kind == task.si)
+                gain = task.counts == EcoTaskCounts::Wins ? won : task.counts == EcoTaskCounts::Frags ? frags : 1;
         const long long count = tasks.ColumnInt(5);
         const long long was = tasks.ColumnInt(4);
         if (gain <= 0 || tasks.ColumnInt(6) != 0)
@@ -747,11 +757,7 @@ Pairs GameServer::AddGambleCards(const GameRequest& request)
             take.BindInt(2 + f, values[f]);
         if (take.Step() != 0 || sqlite3_changes(db) != 1)
             return EcoError(kEcoErrorNotInGamble);
-        Statement insert(db, "INSERT INTO cards (owner_id, card_id, level, seed, quality) VALUES (?1, ?2, ?3, ?4, ?5)");
-        insert.BindInt(1, m_owner);
-        for (int f = 0; f < 4; ++f)
-            insert.BindInt(2 + f, values[f]);
-        if (insert.Step() != 0)
+        if (!InsertCard(m_owner, values[0], values[1], values[2], values[3]))
             return EcoError(kEcoErrorServer);
     }
     if (extra > 0)
@@ -936,14 +942,7 @@ Pairs GameServer::ReadSysMessages(const GameRequest& request)
 // A card into the player's inventory, named in the reply as reward card <index> (then counted on).
 bool GameServer::GiveRewardCard(int cardId, int level, int seed, int quality, Pairs& rewards, int& index)
 {
-    Statement insert(m_db.Handle(), "INSERT INTO cards (owner_id, card_id, level, seed, quality) "
-                                    "VALUES (?1, ?2, ?3, ?4, ?5)");
-    insert.BindInt(1, m_owner);
-    insert.BindInt(2, cardId);
-    insert.BindInt(3, level);
-    insert.BindInt(4, seed);
-    insert.BindInt(5, quality);
-    if (insert.Step() != 0)
+    if (!InsertCard(m_owner, cardId, level, seed, quality))
         return false;
     const std::string k = std::to_string(index++);
     rewards.emplace_back("card_id" + k, std::to_string(cardId));
@@ -1107,9 +1106,7 @@ Pairs GameServer::AddItem(const GameRequest& request)
             return EcoError(kEcoErrorBadValue);
     if (!OwnerMatches(request))
         return EcoError(kEcoErrorNotYours);
-    Pairs unused;
-    int index = 0;
-    if (!GiveRewardCard(values[0], values[1], values[2], values[3], unused, index))
+    if (!InsertCard(m_owner, values[0], values[1], values[2], values[3]))
         return EcoError(kEcoErrorServer);
     return {{"ok", "1"}};
 }
@@ -1126,9 +1123,7 @@ Pairs GameServer::SendCards(const GameRequest& request)
         for (int f = 0; f < 4; ++f)
             if (!EcoInt(request.Find(keys[f] + std::to_string(i)), -2147483648L, 2147483647L, values[f]))
                 return EcoError(kEcoErrorBadValue);
-        Pairs unused;
-        int index = 0;
-        if (!GiveRewardCard(values[0], values[1], values[2], values[3], unused, index))
+        if (!InsertCard(m_owner, values[0], values[1], values[2], values[3]))
             return EcoError(kEcoErrorServer);
     }
     return {{"ok", "1"}};

@@ -207,17 +207,7 @@ int InventoryRequests::ParseMatchResult(const ServerRequestParams& reply)
     client->QueueCallback(reinterpret_cast<intptr_t>(&g_matchResultInfo), 0, 9, LISTENER_PART_INVENTORY);
     if (info.cardCount == 0 && info.tankCount == 0)
         return 0;
-    RewardLists* rewards = new RewardLists();
-    if (info.cardCount > 0)
-    {
-        rewards->cards = new Array<DbItem*>();
-        PlayerRequests::ReadRewardCards(reply, *rewards->cards, info.cardCount);
-    }
-    if (info.tankCount > 0)
-    {
-        rewards->builds = new Array<DbObject*>();
-        PlayerRequests::ReadRewardTanks(reply, *rewards->builds, info.tankCount);
-    }
+    RewardLists* rewards = PlayerRequests::ReadRewardLists(reply, info.cardCount, info.tankCount);
     client->QueueCallback(reinterpret_cast<intptr_t>(rewards), 0, 11, LISTENER_PART_INVENTORY);
     return 0;
 }

@@ -233,6 +233,22 @@ bool PlayerRequests::UpdateTankStats(int tankId, const char* statText)
     return GetServerCommand()->PostRequest(&UpdateTankStatsJob, upload, &ReleaseTankStats) != -1;
 }
 
+RewardLists* PlayerRequests::ReadRewardLists(const ServerRequestParams& reply, int cardCount, int tankCount)
+{
+    RewardLists* rewards = new RewardLists();
+    if (cardCount > 0)
+    {
+        rewards->cards = new Array<DbItem*>();
+        ReadRewardCards(reply, *rewards->cards, cardCount);
+    }
+    if (tankCount > 0)
+    {
+        rewards->builds = new Array<DbObject*>();
+        ReadRewardTanks(reply, *rewards->builds, tankCount);
+    }
+    return rewards;
+}
+
 void PlayerRequests::ReadRewardCards(const ServerRequestParams& reply, Array<DbItem*>& out, int count)
 {
     using server_jobs::KeyName;

@@ -8,6 +8,7 @@
 struct DbItem;
 struct DbObject;
 struct DbPlayerProfile;
+struct RewardLists;
 class ServerRequestParams;
 
 class PlayerRequests
@@ -91,6 +92,9 @@ public:
     // Counts are clamped to the reply's pairs.
     static void ReadRewardCards(const ServerRequestParams& reply, Array<DbItem*>& out, int count);
     static void ReadRewardTanks(const ServerRequestParams& reply, Array<DbObject*>& out, int count);
+    // A new pair of reward lists (the receiver owns it) with the cards and builds above; a list is null when
+    // its count is 0 or less.
+    static RewardLists* ReadRewardLists(const ServerRequestParams& reply, int cardCount, int tankCount);
 
 private:
     char m_status[32] = {};

@@ -57,17 +57,7 @@ void BuyChestJob(void* argument)
         client->ReportError(-1, "buy_chest");
         return;
     }
-    RewardLists* rewards = new RewardLists();
-    if (cards > 0)
-    {
-        rewards->cards = new Array<DbItem*>();
-        PlayerRequests::ReadRewardCards(reply, *rewards->cards, cards);
-    }
-    if (tanks > 0)
-    {
-        rewards->builds = new Array<DbObject*>();
-        PlayerRequests::ReadRewardTanks(reply, *rewards->builds, tanks);
-    }
+    RewardLists* rewards = PlayerRequests::ReadRewardLists(reply, cards, tanks);
     client->QueueCallback(reinterpret_cast<intptr_t>(rewards), 0, 4, LISTENER_PART_PLAYER_PROFILE);
 }
 
