@@ -35,13 +35,23 @@ void UninstallServerStub() { SetServerTransportForTests(nullptr); }
 
 std::vector<StubRequest> TakeStubRequests()
 {
+    // A reply's delivery can post the next request (the inventory, then the builds), so the client is
+    // driven until a whole pass (finish the running job, deliver its calls) sends nothing new. Checking
+    // only for a busy worker missed a job that had already finished: its calls were never delivered.
     ServerCommand* client = GetServerCommand();
-    for (int i = 0; i < 1000 && (!client->IsWorkerIdle() || client->GetQueuedJobCount() > 0); ++i)
+    auto sentCount = [] {
+        std::lock_guard<std::mutex> hold(g_stubLock);
+        return g_stubRequests.size();
+    };
+    for (int i = 0; i < 1000; ++i)
     {
+        const size_t before = sentCount();
         client->WaitForWorker();
         client->Update();
+        client->WaitForWorker();
+        if (client->IsWorkerIdle() && client->GetQueuedJobCount() == 0 && sentCount() == before && i > 0)
+            break;
     }
-    client->WaitForWorker();
     std::lock_guard<std::mutex> hold(g_stubLock);
     std::vector<StubRequest> out;
     out.swap(g_stubRequests);
