@@ -6,6 +6,8 @@
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/GroundAssets/EnvObjects/EnvMeshDef.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
 #include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsBody.h"
@@ -36,6 +38,7 @@ void SetEnvDistanceCaps(int detailLevel)
     const int i = (detailLevel < -2 ? -2 : (detailLevel > 2 ? 2 : detailLevel)) + 2;
     envobjects_detail::g_far = envobjects_detail::kFarByDetail[i];
     envobjects_detail::g_lod = envobjects_detail::kLodByDetail[i];
+    EnvRememberDetailLevel(i - 2);
 }
 
 void ResetEnvDistanceCaps()
@@ -66,6 +69,11 @@ EnvObjects::~EnvObjects()
     for (EnvModelGeneric* model : models)
         delete model;
     models.Clear();
+    commercialParts.Clear();
+    // Loaded for this map only: the texture table is left as the map found it.
+    for (Texture2D* texture : textures)
+        delete texture;
+    textures.Clear();
 }
 
 int EnvObjects::BuildFromProps(EnvPropsLayer* props)
@@ -84,14 +92,22 @@ int EnvObjects::BuildFromProps(EnvPropsLayer* props)
                 model = m;
         if (!model)
         {
-            Model* loaded = LoadModel(kind->fileName.c_str());
-            if (!loaded)
-                continue;
-            model = new EnvModelGeneric();
-            model->fileName = kind->fileName;
-            model->material = kind->material;
-            model->model = loaded;
-            models.Add(model);
+            model = LoadLodModel(kind);
+            if (!model)
+            {
+                // A model none of whose meshes carries a tag still stands as a prop, without parts.
+                Model* loaded = LoadModel(kind->fileName.c_str());
+                if (!loaded)
+                    continue;
+                model = new EnvModelGeneric();
+                model->model = loaded;
+                model->fileName = kind->fileName;
+                model->material = static_cast<int8_t>(kind->material);
+                models.Add(model);
+                kind->envModel = model;
+            }
+            else
+                model->fileName = kind->fileName;
         }
         auto* object = new EnvObject();
         object->SetPlacement(instance->transform);
@@ -116,6 +132,9 @@ int EnvObjects::BuildFromProps(EnvPropsLayer* props)
         RegisterInCell(object, CellIndexAt(object->GetPosition()));
         ++made;
     }
+    EnvTakeLoadedTextures(textures);
+    // The masks were only needed while the slots were built.
+    AnimMaskTex::Clear();
     return made;
 }
 

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+class EnvLODModelProperties;
 class EnvModelGeneric;
+class EnvModelPart;
 class Frustum;
+class Texture2D;
 class EnvObject;
 class EnvPropsLayer;
 class PhysicsBody;
@@ -33,8 +36,19 @@ public:
 
     // One object per placed instance of the layer whose model loads: placement, model, the destroy kind
     // (the instance's, or its kind's when the instance inherits) and a static box body over the model's
-    // bounds (group 0x40), not yet in a world. Returns how many were made.
+    // bounds (group 0x40), not yet in a world. Each prop kind used is assembled into its environment model
+    // once and registered (LoadLodModel); a model none of whose meshes is filed still stands, with no parts.
+    // The textures the assembly loaded and the sway masks go with the environment. Returns how many
+    // objects were made.
     int BuildFromProps(EnvPropsLayer* props);
+    // Registers an assembled model of the prop kind: name tags (no shadows for "_barage", "_pit",
+    // "_street", "riverbed", "_podium"; the sway transform for "_boat"), billboard parts listed, material,
+    // destroy kind and LOD distances from the caps, the collision shape over the collision mesh, the draw
+    // lists sorted largest area first. The manager owns the model from then on. Returns it.
+    EnvModelGeneric* AddEnvModel(EnvLODModelProperties* kind, EnvModelGeneric* model);
+    // Loads the kind's model, assembles and registers it; null (reported "error loading lod mesh" when the
+    // model does not load) when there is nothing to register.
+    EnvModelGeneric* LoadLodModel(EnvLODModelProperties* kind);
     // Puts every body of a prop still standing into the world.
     void AddBodiesToWorld(PhysicsWorld* world);
     // The prop falls apart: its body leaves the world first, then every mesh of its model named "oh" with
@@ -74,6 +88,8 @@ public:
     bool flag = true;
     Array<EnvObject*> objects; // owned
     Array<EnvModelGeneric*> models; // owned, one per prop kind used
+    Array<EnvModelPart*> commercialParts; // not owned: parts showing billboards
+    Array<Texture2D*> textures;          // owned: the textures the models' assembly loaded
     Array<PhysicsShape*> shapes;    // owned, one per object with a body
     Array<PhysicsBody*> bodies;     // owned
 };

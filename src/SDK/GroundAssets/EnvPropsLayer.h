@@ -37,6 +37,8 @@ constexpr uint8_t EnvObjectDestroyInherit = 10;
 // Props closer than this are not drawn nearer; raised to 300 on the best graphics tiers at start-up.
 extern float g_MinPropsDistance; // world units, 220 by default
 
+class EnvModelGeneric;
+
 class EnvLODModelProperties
 {
 public:
@@ -54,6 +56,7 @@ public:
     uint32_t nameHash = 0;
     int32_t index = 0;
     int32_t instanceCount = 0;
+    EnvModelGeneric* envModel = nullptr; // the registered environment model (the map's environment owns it)
 };
 
 class EnvObjectDef
