@@ -6,6 +6,7 @@
 #include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/GroundAssets/EnvObjects.h"
+#include "SDK/GroundAssets/EnvObjects/EnvInstancing.h"
 #include "SDK/GroundAssets/EnvObjects/EnvMeshDef.h"
 #include "SDK/GroundAssets/EnvObjects/EnvModelPart.h"
 #include "SDK/GroundAssets/EnvObjects/EnvSubMesh.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -716,4 +718,58 @@ TEST_F(EnvGeometry, TopDetailAndRectangles)
     inner.Set(0, 0, 10, 5);
     EXPECT_TRUE(a.Contains(inner));
     EXPECT_FALSE(a.Contains(b));
+}
+
+TEST_F(EnvGeometry, InstanceRecordsFaceTheirHeading)
+{
+    const struct
+    {
+        Vector3 heading;
+        Vector4 rows[3];
+    } cases[] = {
+        {{0, 0, -1}, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
+        {{1, 0, 0}, {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}}},
+        {{0, 1, 0}, {{0, 0, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        InstancePosRot record;
+        std::memset(static_cast<void*>(&record), 0x7F, sizeof(record));
+        MakeHeadingInstance(c.heading, Vector3(1, 2, 3), record);
+        for (int r = 0; r < 3; ++r)
+        {
+            SCOPED_TRACE(r);
+            EXPECT_NEAR(record.rows[r].x, c.rows[r].x, 1e-3f);
+            EXPECT_NEAR(record.rows[r].y, c.rows[r].y, 1e-3f);
+            EXPECT_NEAR(record.rows[r].z, c.rows[r].z, 1e-3f);
+            EXPECT_EQ(record.rows[r].w, 0.0f);
+        }
+        EXPECT_EQ(record.position.x, 1.0f);
+        EXPECT_EQ(record.position.z, 3.0f);
+    }
+}
+
+TEST_F(EnvGeometry, DrawsChooseTheirProgramEntryByKindVariantAndTransformPointer)
+{
+    const struct
+    {
+        int kind, variant, entry;
+    } entries[] = {{1, 0, 0}, {1, 3, 3}, {2, 3, 3}, {3, 1, 5}, {4, 2, 10}, {6, 0, 12}, {6, 2, 12}};
+    for (const auto& e : entries)
+        EXPECT_EQ(EnvProgramTable::EntryFor(e.kind, e.variant), e.entry) << e.kind << " " << e.variant;
+    // The sway matrix equals the identity but is not the identity constant: transform variants.
+    EnvSwayMatrix = Matrix::Identity;
+    const Matrix copy = Matrix::Identity;
+    EXPECT_EQ(EnvDrawEntry(&Matrix::Identity, 1, false), 0);
+    EXPECT_EQ(EnvDrawEntry(&Matrix::Identity, 1, true), 2);
+    EXPECT_EQ(EnvDrawEntry(&EnvSwayMatrix, 1, false), 1);
+    EXPECT_EQ(EnvDrawEntry(&EnvSwayMatrix, 1, true), 3);
+    EXPECT_EQ(EnvDrawEntry(&copy, 3, false), 5);
+    EXPECT_EQ(EnvDrawEntry(&copy, 6, true), 12);
+    // No device: nothing drawn, nothing crashes.
+    EnvInstancedDraw draw;
+    draw.indexCount = 3;
+    draw.instanceCount = 1;
+    EXPECT_FALSE(DrawEnvInstanced(draw));
+    EXPECT_FALSE(DrawEnvInstancedTinted(draw, nullptr));
 }

@@ -83,7 +83,7 @@ bool GenerateDestructionModels(const DatagenContext& ctx)
               DgImage(ruins + "wall_lamp_em.png", 255, 240, 160);
     // The intact wall: 8 wide, 4 high, 0.6 thick, standing on its origin.
     ok = ok && DgSavePod(ctx, "models/town/models/walls/wall_01.POD",
-                         {DgShape(MakeBoxShape("wall_01", 8.0f, 4.0f, 0.6f), 0, 2.0f, 0, "wall_01.png")});
+                         {DgShape(MakeBoxShape("oh_wall_01", 8.0f, 4.0f, 0.6f), 0, 2.0f, 0, "wall_01.png")});
     ok = ok && DgSavePod(ctx, "models/town/models_destroy/walls/wall_01_destroy.POD",
                          {DgShape(MakeTiledBoxShape("wall_dmg_soft", 8.0f, 3.4f, 0.6f, 0.25f), 0, 2.3f, 0, "wall_01.png"),
                           DgShape(MakeTiledBoxShape("base_dmg_hard_metal", 8.0f, 0.6f, 0.6f, 0.25f), 0, 0.3f, 0,
@@ -97,8 +97,8 @@ bool GenerateDestructionModels(const DatagenContext& ctx)
     const std::string props = ctx.dataDir + "models/props/";
     ok = ok && DgImage(props + "crate_break.png", 160, 110, 60);
     ok = ok && DgSavePod(ctx, "models/props/crate_break.POD",
-                         {DgShape(MakeTiledBoxShape("crate_oh", 1.6f, 1.6f, 1.6f, 0.4f), 0, 0.8f, 0, "crate_break.png"),
-                          DgShape(MakeBoxShape("crate_straps", 1.7f, 0.1f, 1.7f), 0, 0.8f, 0, "crate_break.png")});
+                         {DgShape(MakeTiledBoxShape("oh_crate", 1.6f, 1.6f, 1.6f, 0.4f), 0, 0.8f, 0, "crate_break.png"),
+                          DgShape(MakeBoxShape("box_crate_straps", 1.7f, 0.1f, 1.7f), 0, 0.8f, 0, "crate_break.png")});
 
     // Wrecks (one piece per mesh).
     ok = ok && DgImage(ctx.dataDir + "models/wreck.png", 70, 65, 60);
