@@ -86,6 +86,19 @@ void main()
 #if defined(USE_PROC_INST)
     int row = gl_InstanceID * 3;
     vec3 world = vec3(dot(bones[row], p), dot(bones[row + 1], p), dot(bones[row + 2], p));
+#elif defined(USE_ENV_INST)
+    // Environment copies: the model's own transform (parameters 0..2 with USE_MAT, the boats' sway), then
+    // the copy's rotation rows and position (instance layout 29).
+#if NUM_PARAM >= 3
+    vec3 local = TransformRows(param[0], param[1], param[2], p);
+    n = RotateRows(param[0], param[1], param[2], n);
+    t = RotateRows(param[0], param[1], param[2], t);
+#else
+    vec3 local = p.xyz;
+#endif
+    vec3 world = RotateRows(att_inst0, att_inst1, att_inst2, local) + att_inst3.xyz;
+    n = RotateRows(att_inst0, att_inst1, att_inst2, n);
+    t = RotateRows(att_inst0, att_inst1, att_inst2, t);
 #elif defined(USE_INST)
     vec3 world = TransformRows(att_inst0, att_inst1, att_inst2, p);
     n = RotateRows(att_inst0, att_inst1, att_inst2, n);

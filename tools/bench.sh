@@ -51,6 +51,7 @@ run missions_bench "${pin[@]}" bin/missions_bench
 run navigator_bench "${pin[@]}" bin/navigator_bench
 run online_bench bin/online_bench
 run autoaim_bench "${pin[@]}" bin/autoaim_bench
+run env_build_bench "${pin[@]}" bin/env_build_bench
 
 python3 - "$out" <<'EOF'
 import json, os, sys
@@ -236,6 +237,18 @@ row("autoaim_bench", "searching update, 1,000 objects", ms(b) if b else None, "{
     lambda v: v < 0.4)
 b = pick(aa, "BM_AutoAimLocked")
 row("autoaim_bench", "locked update, 1,000 objects", ms(b) if b else None, "{:.3f} ms")
+
+# Environment geometry: sample_match's props assembled from cold files under 0.5 s (a map loads in under 3 s);
+# the sample props assembled and packed, and vertices converted with a sway mask, for information.
+eb = load("env_build_bench")
+b = pick(eb, "BM_SampleMatchPropsCold")
+row("env_build_bench", "sample_match's props assembled, cold files", ms(b) if b else None, "{:.2f} ms", "< 500 ms",
+    lambda v: v < 500.0)
+b = pick(eb, "BM_SamplePropsAssembleAndPack")
+row("env_build_bench", "7 sample props assembled and packed", ms(b) if b else None, "{:.2f} ms")
+b = pick(eb, "BM_ConvertVerticesWithMask")
+row("env_build_bench", "vertices converted with a mask, per second", b.get("items_per_second") / 1e6 if b else None,
+    "{:.1f} M")
 
 widths = [max(len(str(r[i])) for r in rows + [("benchmark", "figure", "value", "goal", "result")]) for i in range(5)]
 line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths))
