@@ -92,6 +92,7 @@ static void BM_SampleMatchPropsCold(benchmark::State& state)
 {
     BenchUseDataRoot();
     SetAssertAnswerOverride(&Quiet);
+    RegisterGamePrototypes(); // the map's object definitions are read with the props
     std::unique_ptr<MapDocument> document = ReadSampleMatch();
     if (!document || !document->props)
     {

@@ -111,6 +111,7 @@ protected:
 
 TEST_P(EnvDrawGpuTest, EveryCopyShowsInsideItsProjectedBoundsAndNothingOutside)
 {
+    const int texturesBefore = Texture2D::ManagedCount();
     objects = std::make_unique<EnvObjects>();
     EnvPropsLayer layer;
     std::vector<EnvModelGeneric*> models;
@@ -124,6 +125,8 @@ TEST_P(EnvDrawGpuTest, EveryCopyShowsInsideItsProjectedBoundsAndNothingOutside)
         models.push_back(model);
     }
     EnvTakeLoadedTextures(objects->textures);
+    EXPECT_GT(objects->textures.Length(), 5);
+    EXPECT_EQ(Texture2D::ManagedCount(), texturesBefore + objects->textures.Length());
     ASSERT_TRUE(Pack());
 
     // 100 copies of each kind on a 10 x 10 grid 14 units apart, each facing its own way within a radian of
@@ -222,6 +225,9 @@ TEST_P(EnvDrawGpuTest, EveryCopyShowsInsideItsProjectedBoundsAndNothingOutside)
         EXPECT_EQ(outside, 0);
         EXPECT_EQ(std::count(shown.begin(), shown.end(), 0), 0) << "copies not drawn";
     }
+    // The textures the assembly loaded go with the environment: the table is as it was.
+    objects.reset();
+    EXPECT_EQ(Texture2D::ManagedCount(), texturesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, EnvDrawGpuTest, ::testing::Values(1, -2));

@@ -15,10 +15,12 @@
 
 namespace
 {
-// Meshes that are never drawn in colour: collision hulls, marker boxes, a tunnel's stencil and its
-// navigation volumes.
+// Meshes that are never drawn in colour: collision hulls (an environment prop's marked with '$'), marker
+// boxes, a tunnel's stencil and its navigation volumes.
 bool IsUndrawn(const std::string& name)
 {
+    if (name.find('$') != std::string::npos)
+        return true;
     for (const char* prefix : {"colz_", "col_", "smoke_", "oh_em_", "fx_", "nav"})
         if (name.rfind(prefix, 0) == 0)
             return true;

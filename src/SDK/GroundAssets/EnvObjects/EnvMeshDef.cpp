@@ -492,7 +492,15 @@ EnvModelPart* EnvMeshDef::CreatePart()
         counts[OpaqueLow] = counts[OpaqueHigh];
     }
     if (counts[OpaqueHigh] || counts[OpaqueLow] || counts[AnimatedHigh] || counts[AnimatedLow])
-        part->textureA = EnvLoadTexture(mainTexture.c_str(), true);
+    {
+        // The main texture is filed by its name; it loads from where a mesh of that texture found it.
+        const char* path = mainTexture.c_str();
+        for (int group : {OpaqueHigh, AnimatedHigh, OpaqueLow, AnimatedLow})
+            for (int i = 0; i < counts[group] && path == mainTexture.c_str(); ++i)
+                if (mainTexture == EnvMeshTextureName(groups[group][i]))
+                    path = EnvMeshTexturePath(groups[group][i]);
+        part->textureA = EnvLoadTexture(path, true);
+    }
     if (counts[AlphaHigh])
     {
         const char* path = EnvMeshTexturePath(groups[AlphaHigh][0]);
