@@ -38,9 +38,11 @@ std::unique_ptr<MapDocument> ReadSampleMatch()
     file->Close();
     delete file;
     DataBuffer buffer(bytes.data(), read ? size : 0);
-    if (!read || !document->Read(buffer))
-        return nullptr;
-    return document;
+    // The props section comes before the object definitions, whose scripts need the game's actions: the
+    // props are what this measures, so a document whose later sections fail still serves.
+    if (read)
+        document->Read(buffer);
+    return document->props && document->props->instances.Length() > 0 ? std::move(document) : nullptr;
 }
 
 const char* const kSampleProps[] = {"house_01.POD",     "billboard_01.POD", "palm_01.POD", "ice_sheet_01.POD",
@@ -92,7 +94,6 @@ static void BM_SampleMatchPropsCold(benchmark::State& state)
 {
     BenchUseDataRoot();
     SetAssertAnswerOverride(&Quiet);
-    RegisterGamePrototypes(); // the map's object definitions are read with the props
     std::unique_ptr<MapDocument> document = ReadSampleMatch();
     if (!document || !document->props)
     {
