@@ -1,8 +1,12 @@
 // The garage (type 20): the strip of tank cards, the arrows and page dots, the statistics of the selected tank,
-// the top bar's five actions, the sale, and the profile's replies.
+// the top bar's five actions, the sale, and the profile's replies; then the tank comparison (type 31): four
+// columns of a tank card, its compact statistics and its card strip, the drop-down list of builds, and the big
+// cards shown while a strip is held.
 #include "Menus/GarageMenuFrames.h"
 
+#include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/PaintScheme.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameModes/GameModeMenu.h"
 #include "Game/GameObjects/SimpleTankObject.h"
@@ -27,6 +31,7 @@
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/CardButton.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/Menus/menu_controls/SpritePageIndicator.h"
@@ -784,11 +789,375 @@ void GarageMenuFrame::OnCardUpdateConfirmed(void*)
     CardDataMgr::GetInstance().LoadAll();
 }
 
-// --- the comparison -----------------------------------------------------------------------------------------------
+// === the tank comparison ===========================================================================
+namespace comparison_detail
+{
+constexpr int kGap = 20;
+constexpr int kHeaderTop = 30;
+constexpr int kBodyBottom = 30;
+constexpr int kStripHeight = 80;
+constexpr int kListShorter = 180;
+constexpr int kListMargin = 20;
+constexpr int kListOverscroll = 50;
+constexpr int kListFrame = 111;
+constexpr int kBigCardsHeight = 560;
+constexpr int kBigCardSize = 120;
+constexpr int kBigCardsFrame = 109;
+constexpr int kEmptyFrame = 33;
+constexpr int kColumnCardFrame = 10;
+
+int cmpU(int n) { return int(float(n) * UIScaleX); }
+
+// The cards a strip shows: drawable, neither shells nor the class.
+bool cmpShown(const CardCfg* card)
+{
+    return card && card->cardData && card->cardData->prob != 0.0f && card->cardData->type != CARD_PROJECTILE &&
+           card->cardData->type != CARD_CLASS;
+}
+
+CardButton* cmpTile(const CardCfg* card, int size)
+{
+    CardButton* tile = new CardButton(CardButton::kCardSprite, CardButton::kBackFrame, nullptr);
+    tile->focusable = 0;
+    tile->fixedWidth = tile->fixedHeight = size;
+    tile->SetCard(card);
+    tile->Reveal();
+    tile->UpdateSize();
+    return tile;
+}
+
+void cmpShowCardFrame(TankButton* button, const StackCfg* stack)
+{
+    if (stack)
+        button->SetSprite(TankButton::kCardSprite, kColumnCardFrame);
+    else
+        button->SetSprite(TankButton::kMenuSprite, kEmptyFrame);
+    button->UpdateSize();
+}
+} // namespace comparison_detail
+
+// --- a column -------------------------------------------------------------------------------------------------
+
+TankColumnPanel::TankColumnPanel(MenuContainer* header, MenuContainer* body, MenuContainer* strip)
+    : MenuPanel(nullptr, MENU_LAYOUT_STACKED)
+{
+    SetBackgroundSprite(-1);
+    tankButton = new TankButton(nullptr);
+    tankButton->markCurrent = false;
+    tankButton->dimmed = true;
+    tankButton->SetEmptySlotCaption();
+    tankButton->userData = this;
+    tankButton->onClick = &OnTankButtonClick;
+    const Vector2 card = TankButton::GetCardSize();
+    const int cardW = std::max(int(card.x), tankButton->width);
+    tankButton->fixedWidth = cardW;
+    tankButton->UpdateSize();
+    header->AddItem(tankButton);
+    description = new TankDescriptionPanel(0, cardW, 2);
+    description->SetCompactWidth(float(cardW));
+    body->AddItem(description);
+    smallCards = new MenuPanel(nullptr, MENU_LAYOUT_ROW, cardW, comparison_detail::cmpU(comparison_detail::kStripHeight));
+    smallCards->SetBackgroundSprite(-1);
+    smallCards->sizeMode = MENU_SIZE_FIXED;
+    std::snprintf(smallCards->name, sizeof(smallCards->name), "%s", "smallcardspanel");
+    strip->AddItem(smallCards);
+}
+
+void TankColumnPanel::SetStack(const StackCfg* stack)
+{
+    using namespace comparison_detail;
+    tankButton->SetStack(stack);
+    cmpShowCardFrame(tankButton, stack);
+    description->ShowStack(stack);
+    if (stack)
+    {
+        description->HideComparison(true);
+        description->CommitValues();
+    }
+    smallCards->RemoveAllChildren(true);
+    if (!stack)
+        return;
+    SpriteButton* holder = new SpriteButton(static_cast<const char16_t*>(u""), nullptr);
+    holder->focusable = 0;
+    holder->fixedWidth = smallCards->width;
+    holder->fixedHeight = smallCards->height;
+    holder->UpdateSize();
+    holder->anchorMode = MENU_ANCHOR_OFFSET;
+    holder->userData = this;
+    holder->onPress = &OnStripPress;
+    holder->onClick = &OnStripRelease;
+    holder->onCancel = &OnStripRelease;
+    const int size = smallCards->height / 4;
+    for (int i = 0; i < stack->GetCardCount(); ++i)
+        if (cmpShown(stack->GetCardAt(i)))
+            smallCards->AddItem(cmpTile(stack->GetCardAt(i), size));
+    smallCards->AddItem(holder);
+    // The holder takes every press on the strip before the tiles.
+    smallCards->inputOrder.Remove(holder);
+    smallCards->inputOrder.Insert(0, holder);
+}
+
+void TankColumnPanel::OnTankButtonClick(void* column)
+{
+    TanksComparisonMenuFrame::GetInstance()->OnColumnButton(static_cast<TankColumnPanel*>(column));
+}
+
+void TankColumnPanel::OnStripPress(void* column)
+{
+    TanksComparisonMenuFrame::GetInstance()->ShowBigCards(static_cast<TankColumnPanel*>(column)->tankButton->GetStack());
+}
+
+void TankColumnPanel::OnStripRelease(void*) { TanksComparisonMenuFrame::GetInstance()->HideBigCards(); }
+
+// --- the list of builds -----------------------------------------------------------------------------------------
+
+TankVerticalSelection::TankVerticalSelection()
+    : MenuPanel(nullptr, MENU_LAYOUT_COLUMN, std::max(1, int(TankButton::GetCardSize().x)),
+                ScreenHeight - comparison_detail::cmpU(comparison_detail::kListShorter))
+{
+    using namespace comparison_detail;
+    SetBackgroundSprite(14);
+    SetStretchedFrame(kListFrame);
+    colorFill = 1;
+    fillColor[0] = 150, fillColor[1] = 0, fillColor[2] = 0, fillColor[3] = 50;
+    anchorMode = MENU_ANCHOR_FIXED;
+    spacingY = cmpU(kGap);
+    marginY = cmpU(kListMargin);
+    sizeMode = MENU_SIZE_SCROLLABLE;
+    overscrollY = cmpU(kListOverscroll);
+}
+
+void TankVerticalSelection::Fill()
+{
+    ResetScroll(false);
+    for (int i = 0; i < buttons.Length(); ++i)
+    {
+        buttons[i]->staleMark = true;
+        buttons[i]->Show();
+    }
+    KelvoInventory& inventory = KelvoInventory::Get();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const int count = pass == 0 ? inventory.GetStackCount() : inventory.GetTestStackCount();
+        for (int i = 0; i < count; ++i)
+        {
+            StackCfg* stack = pass == 0 ? inventory.GetStack(i) : inventory.GetTestStack(i);
+            if (TankButton* found = FindButton(stack))
+            {
+                found->staleMark = false;
+                continue;
+            }
+            TankButton* b = new TankButton(stack);
+            b->markCurrent = false;
+            b->tag = i;
+            b->SetSprite(TankButton::kCardSprite, comparison_detail::kColumnCardFrame);
+            b->UpdateSize();
+            b->userData = this;
+            b->onClickSender = &OnPick;
+            AddItem(b);
+            buttons.Add(b);
+            width = std::max(width, b->width);
+        }
+    }
+    for (int i = buttons.Length() - 1; i >= 0; --i)
+        if (buttons[i]->staleMark)
+        {
+            TankButton* b = buttons[i];
+            RemoveChild(b);
+            if (FocusedMenuItem == b)
+                FocusedMenuItem = nullptr;
+            delete b;
+            buttons.RemoveAt(i);
+        }
+}
+
+TankButton* TankVerticalSelection::FindButton(const StackCfg* stack)
+{
+    if (!stack)
+        return nullptr;
+    StackCfg* s = const_cast<StackCfg*>(stack);
+    for (int i = 0; i < buttons.Length(); ++i)
+    {
+        StackCfg* shown = const_cast<StackCfg*>(buttons[i]->GetStack());
+        if (shown && shown->asmSeed == s->asmSeed && shown->GetUniqueID() == s->GetUniqueID() && shown->Equals(s))
+            return buttons[i];
+    }
+    return nullptr;
+}
+
+void TankVerticalSelection::ShowAll()
+{
+    for (int i = 0; i < buttons.Length(); ++i)
+        buttons[i]->Show();
+}
+
+namespace comparison_detail
+{
+// Same paint, at least as many cards, and each card of the given build among them.
+bool cmpMatches(const StackCfg* shown, const StackCfg* given)
+{
+    if (!shown || !given || shown->GetCardCount() < given->GetCardCount())
+        return false;
+    const PaintScheme* a = shown->GetPaint();
+    const PaintScheme* b = given->GetPaint();
+    if (!a || !b || !a->Equals(b))
+        return false;
+    for (int i = 0; i < given->GetCardCount(); ++i)
+    {
+        const CardCfg* want = given->GetCardAt(i);
+        bool found = false;
+        for (int j = 0; j < shown->GetCardCount() && !found; ++j)
+        {
+            const CardCfg* have = shown->GetCardAt(j);
+            found = have->cardId == want->cardId && have->level == want->level && have->quality == want->quality &&
+                    have->seed == want->seed;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+} // namespace comparison_detail
+
+void TankVerticalSelection::HideMatching(const StackCfg* stack)
+{
+    if (!stack)
+        return;
+    for (int i = 0; i < buttons.Length(); ++i)
+        if (comparison_detail::cmpMatches(buttons[i]->GetStack(), stack))
+            buttons[i]->Hide();
+}
+
+TankButton* TankVerticalSelection::GetFirstVisible()
+{
+    for (int i = 0; i < buttons.Length(); ++i)
+        if (buttons[i]->visible)
+            return buttons[i];
+    return nullptr;
+}
+
+void TankVerticalSelection::OpenAt(int px, int py)
+{
+    targetY = py;
+    baseX = px;
+    baseY = py - height;
+    SetPosition(baseX, baseY);
+    Show();
+    motion = 2;
+}
+
+void TankVerticalSelection::Update()
+{
+    MenuContainer::Update();
+    const int step = std::max(1, int(float(height) * FrameTime * kSpeed));
+    if (motion == 2)
+    {
+        baseY = std::min(baseY + step, targetY);
+        if (baseY >= targetY)
+            motion = 0;
+        SetPosition(baseX, baseY);
+    }
+    else if (motion == 1)
+    {
+        baseY -= step;
+        if (baseY + height <= 0)
+        {
+            baseY = -height;
+            motion = 0;
+            Hide();
+        }
+        SetPosition(baseX, baseY);
+    }
+}
+
+bool TankVerticalSelection::OnPointerDown(int px, int py)
+{
+    // Presses while the list slides are ignored.
+    if (motion != 0)
+        return true;
+    return MenuContainer::OnPointerDown(px, py);
+}
+
+void TankVerticalSelection::OnPick(void* list, SpriteButton* sender)
+{
+    TankVerticalSelection* self = static_cast<TankVerticalSelection*>(list);
+    TankButton* button = static_cast<TankButton*>(sender);
+    if (button && button->GetStack())
+        TanksComparisonMenuFrame::GetInstance()->SetColumnStack(button->GetStack());
+    self->motion = 1;
+}
+
+// --- the frame ----------------------------------------------------------------------------------------------------
 
 TanksComparisonMenuFrame::TanksComparisonMenuFrame() : BaseMenuFrame("TanksComparisonMenuFrame", kType, true)
 {
+    using namespace comparison_detail;
     title->SetTextId(GarageMenuFrame::kTextCompare);
+    SetPosition(0, 0);
+    const int W = width, H = height, g = cmpU(kGap);
+    const Vector2 card = TankButton::GetCardSize();
+    const int cardW = std::max(1, int(card.x)), cardH = std::max(1, int(card.y));
+    const int rowW = cardW * kColumns + (kColumns - 1) * g;
+    header = new MenuPanel(nullptr, MENU_LAYOUT_ROW, rowW, cardH);
+    header->SetBackgroundSprite(-1);
+    header->sizeMode = MENU_SIZE_FIXED;
+    header->spacingX = g;
+    header->anchorMode = MENU_ANCHOR_OFFSET;
+    header->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
+    header->baseX = (W - rowW) / 2;
+    header->baseY = topBar->height + cmpU(kHeaderTop);
+    AddItem(header);
+    const int bodyH = std::max(1, H - topBar->height - bottomBar->height - cardH - cmpU(kBodyBottom));
+    body = new MenuPanel(nullptr, MENU_LAYOUT_ROW, rowW, bodyH);
+    body->SetBackgroundSprite(-1);
+    body->sizeMode = MENU_SIZE_SCROLLABLE;
+    body->spacingX = g;
+    body->anchorMode = MENU_ANCHOR_OFFSET;
+    body->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
+    body->baseX = header->baseX;
+    body->baseY = header->baseY + cardH;
+    AddItem(body);
+    header->SetSlideTargetsEx(float(header->baseX), float(header->baseY), float(W), float(header->baseY));
+    body->SetSlideTargetsEx(float(body->baseX), float(body->baseY), float(W), float(body->baseY));
+    bottomBar->spacingX = g;
+    bottomBar->marginX = header->baseX;
+    for (int i = 0; i < kColumns; ++i)
+        columns.Add(new TankColumnPanel(header, body, bottomBar));
+    tankList = new TankVerticalSelection();
+    AddItem(tankList);
+    // Drawn over the columns and under the bars; the bars take input first.
+    for (MenuItem* item : {static_cast<MenuItem*>(tankList), static_cast<MenuItem*>(topBar),
+                           static_cast<MenuItem*>(bottomBar), static_cast<MenuItem*>(backButton)})
+        if (item)
+        {
+            drawOrder.Remove(item);
+            drawOrder.Add(item);
+            inputOrder.Remove(item);
+            inputOrder.Insert(0, item);
+        }
+    tankList->Hide();
+    bigCardsPanel = new MenuPanel(14, kBigCardsFrame, nullptr, MENU_LAYOUT_GRID);
+    std::snprintf(bigCardsPanel->name, sizeof(bigCardsPanel->name), "%s", "bigCardsPanel");
+    bigCardsPanel->width = W;
+    bigCardsPanel->height = cmpU(kBigCardsHeight);
+    bigCardsPanel->SetStretchedFrame(kBigCardsFrame);
+    bigCardsPanel->spacingX = bigCardsPanel->spacingY = g;
+    bigCardsPanel->sizeMode = MENU_SIZE_FIXED;
+    bigCardsPanel->anchorMode = MENU_ANCHOR_OFFSET;
+    bigCardsPanel->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_BOTTOM;
+    bigCardsPanel->baseX = W / 2;
+    bigCardsPanel->baseY = H;
+    AddItem(bigCardsPanel);
+    bigCardsPanel->Hide();
+    frameType = kType;
+    SetPosition(0, 0);
+}
+
+TanksComparisonMenuFrame::~TanksComparisonMenuFrame()
+{
+    // The columns' items belong to the header, body and bottom bar; the columns are only holders.
+    for (int i = 0; i < columns.Length(); ++i)
+        delete columns[i];
 }
 
 TanksComparisonMenuFrame* TanksComparisonMenuFrame::GetInstance()
@@ -796,4 +1165,69 @@ TanksComparisonMenuFrame* TanksComparisonMenuFrame::GetInstance()
     return MenuFrameSingleton<TanksComparisonMenuFrame>::Get();
 }
 
+TanksComparisonMenuFrame* TanksComparisonMenuFrame::GetInstanceIfAny()
+{
+    return MenuFrameSingleton<TanksComparisonMenuFrame>::GetIfAny();
+}
+
 void TanksComparisonMenuFrame::ReleaseInstance() { MenuFrameSingleton<TanksComparisonMenuFrame>::Release(this); }
+
+void TanksComparisonMenuFrame::OnEnter()
+{
+    BaseMenuFrame::OnEnter();
+    tankList->Hide();
+    tankList->motion = 0;
+    tankList->Fill();
+    StackCfg* first = firstStackId ? KelvoInventory::Get().FindStack(firstStackId, true) : nullptr;
+    if (first && first->GetUniqueID() != firstStackId)
+        first = nullptr; // the lookup answers an unknown id with the first build
+    if (!first)
+        first = GetSettings().GetSelectedStack();
+    columns[0]->SetStack(first);
+    for (int i = 1; i < columns.Length(); ++i)
+        columns[i]->SetStack(nullptr);
+    tankList->HideMatching(first);
+}
+
+void TanksComparisonMenuFrame::SetColumnStack(const StackCfg* stack)
+{
+    if (stack && currentColumn)
+    {
+        currentColumn->SetStack(stack);
+        SetFocus(currentColumn->tankButton, nullptr);
+    }
+    else
+        SetFocus(backButton, nullptr);
+    tankList->ShowAll();
+    for (int i = 0; i < columns.Length(); ++i)
+        tankList->HideMatching(columns[i]->tankButton->GetStack());
+}
+
+void TanksComparisonMenuFrame::OnColumnButton(TankColumnPanel* column)
+{
+    if (column == currentColumn && tankList->visible)
+    {
+        tankList->motion = 1;
+        SetFocus(backButton, nullptr);
+        return;
+    }
+    currentColumn = column;
+    TankButton* b = column->tankButton;
+    tankList->OpenAt(b->x, b->y + b->height);
+    if (TankButton* first = tankList->GetFirstVisible())
+        SetFocus(first, nullptr);
+}
+
+void TanksComparisonMenuFrame::ShowBigCards(const StackCfg* stack)
+{
+    bigCardsPanel->RemoveAllChildren(true);
+    if (stack)
+        for (int i = 0; i < stack->GetCardCount(); ++i)
+            if (comparison_detail::cmpShown(stack->GetCardAt(i)))
+                bigCardsPanel->AddItem(comparison_detail::cmpTile(stack->GetCardAt(i),
+                                                                  comparison_detail::cmpU(comparison_detail::kBigCardSize)));
+    bigCardsPanel->Show();
+    SetPosition(x, y);
+}
+
+void TanksComparisonMenuFrame::HideBigCards() { bigCardsPanel->Hide(); }

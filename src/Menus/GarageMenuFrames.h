@@ -286,13 +286,70 @@ private:
     SelectionMenuFrame* retiredPicker = nullptr; // closed, deleted at the next opening or entry
 };
 
-// The tank comparison (type 31).
+// One column of the comparison: its tank card (in the header row), its compact statistics (in the body) and its
+// strip of small card tiles (in the bottom bar). The three live in the frame's containers; the column only
+// points at them.
+class TankColumnPanel : public MenuPanel
+{
+public:
+    TankColumnPanel(MenuContainer* header, MenuContainer* body, MenuContainer* strip);
+    // Shows the build (null empties the column) in all three places.
+    void SetStack(const StackCfg* stack);
+    static void OnTankButtonClick(void* column);
+    static void OnStripPress(void* column);
+    static void OnStripRelease(void* column);
+
+    TankButton* tankButton = nullptr;
+    TankDescriptionPanel* description = nullptr;
+    MenuPanel* smallCards = nullptr;
+};
+
+// The drop-down list of every owned and test build under a column of the comparison.
+class TankVerticalSelection : public MenuPanel
+{
+public:
+    static constexpr float kSpeed = 2.3f; // list heights a second
+    TankVerticalSelection();
+    void Update() override;
+    bool OnPointerDown(int px, int py) override;
+    void Fill();
+    void OpenAt(int px, int py);
+    void ShowAll();
+    // Hides the buttons whose build has the same paint and holds every card of the given build.
+    void HideMatching(const StackCfg* stack);
+    TankButton* FindButton(const StackCfg* stack);
+    TankButton* GetFirstVisible();
+    static void OnPick(void* list, SpriteButton* sender);
+
+    int32_t motion = 0; // 0 still, 1 closing, 2 opening
+    int32_t targetY = 0;
+    Array<TankButton*> buttons;
+};
+
+// The tank comparison (type 31): four columns of builds side by side, the first filled on entry with the stored
+// or selected build; a column's card opens the list of builds under it; holding a card strip shows its cards big.
 class TanksComparisonMenuFrame : public BaseMenuFrame
 {
 public:
     static constexpr int kType = 31;
+    static constexpr int kColumns = 4;
     static TanksComparisonMenuFrame* GetInstance();
+    static TanksComparisonMenuFrame* GetInstanceIfAny();
     void ReleaseInstance() override;
+    ~TanksComparisonMenuFrame() override;
+    void OnEnter() override;
+    void SetColumnStack(const StackCfg* stack);
+    void OnColumnButton(TankColumnPanel* column);
+    void ShowBigCards(const StackCfg* stack);
+    void HideBigCards();
+
+    MenuPanel* bigCardsPanel = nullptr;
+    TankColumnPanel* currentColumn = nullptr;
+    Array<TankColumnPanel*> columns;
+    TankVerticalSelection* tankList = nullptr;
+    int32_t firstStackId = 0;
+    MenuPanel* header = nullptr;
+    MenuPanel* body = nullptr;
 
 private:
     friend class MenuFrameSingleton<TanksComparisonMenuFrame>;

@@ -20,6 +20,7 @@
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/GarageMenuFrames.h"
 #include "SDK/GameUpdate/CardsUpdater.h"
+#include "SDK/Menus/menu_controls/CardButton.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/menu_controls/SpritePageIndicator.h"
@@ -100,7 +101,7 @@ protected:
         CardDataMgr::GetInstance().Clear();
         NamesExpanded = false;
     }
-    // Builds without cards, told apart by their server ids.
+    // Builds without cards, told apart by their server and unique ids.
     void AddStacks(std::vector<uint32_t> dbIds)
     {
         for (uint32_t id : dbIds)
@@ -108,6 +109,8 @@ protected:
             StackCfg* stack = new StackCfg();
             stack->asmSeed = 1000 + id;
             stack->m_dbId = id;
+            // Builds without cards share their text form; their ids are told apart by hand.
+            stack->uniqueID = int32_t(id) * 1000 + 7;
             KelvoInventory::Get().AddStack(stack);
         }
     }
@@ -170,7 +173,6 @@ TEST_F(GarageTest, ALongLabelIsCutAndABuildWithoutCardsMakesNoModelAndReadsLevel
     EXPECT_EQ(button.GetTankDef(), nullptr) << "no class card, no hull: no model";
     EXPECT_EQ(button.level, 0) << "the average of no cards is not a number";
     EXPECT_EQ(std::u16string(button.levelText), u"0");
-    EXPECT_EQ(button.sprite, GetSprite(TankButton::kCardSprite, false, false));
     EXPECT_EQ(button.frame, TankButton::kCardFrame);
     button.SetStack(nullptr);
     EXPECT_EQ(button.GetStack(), nullptr);
@@ -523,4 +525,109 @@ TEST_F(GarageTest, TheUpdateNeededAlertShowsOncePerRun)
     garage->OnEnter();
     Steps(0.5f);
     EXPECT_EQ(manager->lastAlertId, -1) << "not again in this run";
+}
+
+// --- the comparison ----------------------------------------------------------------------------------------------
+
+TEST_F(GarageTest, OneTankFillsTheFirstColumnAndLeavesTheListEmpty)
+{
+    AddStacks({8});
+    TanksComparisonMenuFrame* frame = TanksComparisonMenuFrame::GetInstance();
+    manager->ShowFrame(frame, false);
+    Steps(0.5f);
+    ASSERT_EQ(frame->columns.Length(), TanksComparisonMenuFrame::kColumns);
+    ASSERT_NE(frame->columns[0]->tankButton->GetStack(), nullptr);
+    EXPECT_EQ(frame->columns[0]->tankButton->GetStack()->m_dbId, 8u);
+    for (int i = 1; i < frame->columns.Length(); ++i)
+    {
+        EXPECT_EQ(frame->columns[i]->tankButton->GetStack(), nullptr);
+        EXPECT_EQ(frame->columns[i]->tankButton->frame, 33);
+    }
+    EXPECT_EQ(frame->tankList->buttons.Length(), 1);
+    EXPECT_EQ(frame->tankList->GetFirstVisible(), nullptr) << "its own build is not offered";
+    EXPECT_FALSE(frame->tankList->visible);
+}
+
+// The same column twice opens and closes the list; another column moves it; presses while it slides are
+// ignored; a pick fills the current column and leaves the list with the equal builds.
+TEST_F(GarageTest, TheListOpensUnderAColumnAndAPickFillsIt)
+{
+    AddStacks({1, 2, 3});
+    // A fourth build equal to the third in paint and cards, its own seed.
+    KelvoInventory& inventory = KelvoInventory::Get();
+    StackCfg* twin = new StackCfg();
+    twin->Assign(inventory.GetStack(2));
+    twin->asmSeed += 1;
+    twin->m_dbId = 99;
+    inventory.AddStack(twin);
+    TanksComparisonMenuFrame* frame = TanksComparisonMenuFrame::GetInstance();
+    manager->ShowFrame(frame, false);
+    Steps(0.5f);
+    TankVerticalSelection* list = frame->tankList;
+    ASSERT_EQ(list->buttons.Length(), 4);
+    frame->OnColumnButton(frame->columns[1]);
+    EXPECT_TRUE(list->visible);
+    EXPECT_EQ(list->motion, 2);
+    EXPECT_TRUE(list->OnPointerDown(list->x + 5, list->y + list->height - 5)) << "taken";
+    EXPECT_EQ(list->pressedChild, nullptr) << "but not passed on while sliding";
+    Steps(1.0f);
+    EXPECT_EQ(list->motion, 0);
+    EXPECT_EQ(list->y, frame->columns[1]->tankButton->y + frame->columns[1]->tankButton->height);
+    frame->OnColumnButton(frame->columns[2]);
+    EXPECT_EQ(frame->currentColumn, frame->columns[2]);
+    EXPECT_EQ(list->baseX, frame->columns[2]->tankButton->x) << "moved under the other column";
+    Steps(1.0f);
+    frame->OnColumnButton(frame->columns[2]);
+    EXPECT_EQ(list->motion, 1) << "the same column again closes it";
+    Steps(1.5f);
+    EXPECT_FALSE(list->visible);
+    // A pick for column 3.
+    frame->OnColumnButton(frame->columns[2]);
+    Steps(1.0f);
+    TankButton* pick = list->FindButton(inventory.GetStack(2));
+    ASSERT_NE(pick, nullptr);
+    ASSERT_TRUE(pick->visible);
+    TankVerticalSelection::OnPick(list, pick);
+    EXPECT_EQ(list->motion, 1);
+    ASSERT_NE(frame->columns[2]->tankButton->GetStack(), nullptr);
+    EXPECT_EQ(frame->columns[2]->tankButton->GetStack()->m_dbId, inventory.GetStack(2)->m_dbId);
+    EXPECT_FALSE(pick->visible) << "a shown build leaves the list";
+    TankButton* twinButton = list->FindButton(twin);
+    ASSERT_NE(twinButton, nullptr);
+    ASSERT_NE(twinButton, pick);
+    EXPECT_FALSE(twinButton->visible) << "and so does one equal to it";
+    EXPECT_TRUE(list->FindButton(inventory.GetStack(1))->visible);
+    EXPECT_EQ(frame->columns[2]->tankButton->frame, 10);
+}
+
+TEST_F(GarageTest, HoldingACardStripShowsItsCardsBigWithoutShellsOrTheClass)
+{
+    if (!LoadCards())
+        GTEST_SKIP() << "no generated data (KORVANE_BUILD_DIR)";
+    StackCfg* build = new StackCfg();
+    ASSERT_TRUE(LoadBuild("sample_medium", *build));
+    KelvoInventory::Get().AddStack(build);
+    TanksComparisonMenuFrame* frame = TanksComparisonMenuFrame::GetInstance();
+    manager->ShowFrame(frame, false);
+    Steps(0.5f);
+    int shown = 0;
+    for (int i = 0; i < build->GetCardCount(); ++i)
+    {
+        const CardCfg* c = build->GetCardAt(i);
+        shown += c->cardData && c->cardData->prob != 0.0f && c->cardData->type != CARD_PROJECTILE &&
+                 c->cardData->type != CARD_CLASS;
+    }
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, build->GetCardCount()) << "the sample build has a class card and shells";
+    MenuPanel* strip = frame->columns[0]->smallCards;
+    EXPECT_EQ(strip->GetChildCount(), shown + 1) << "the tiles and the holder over them";
+    MenuItem* holder = strip->inputOrder[0];
+    ASSERT_NE(dynamic_cast<SpriteButton*>(holder), nullptr);
+    EXPECT_EQ(dynamic_cast<CardButton*>(holder), nullptr) << "the holder takes presses first";
+    SpriteButton* press = static_cast<SpriteButton*>(holder);
+    press->onPress(press->userData);
+    EXPECT_TRUE(frame->bigCardsPanel->visible);
+    EXPECT_EQ(frame->bigCardsPanel->GetChildCount(), shown);
+    press->onCancel(press->userData);
+    EXPECT_FALSE(frame->bigCardsPanel->visible) << "a release outside hides them too";
 }

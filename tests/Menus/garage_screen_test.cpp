@@ -11,6 +11,7 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/Screens/MenuScreen.h"
 #include "Menus/CustomControls/TankButton.h"
 #include "Menus/CustomControls/TankDescriptionPanel.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -63,6 +64,8 @@ protected:
         if (IsSkipped())
             return;
         StrMgr::SetLanguage(LANG_EN);
+        // The main table first: the card data loads tables of its own.
+        ASSERT_NE(StrMgr::GetStringsTable(), nullptr);
         GetSettings().SetDefaults();
         RegisterGamePrototypes();
         ComponentMgr::GetInstance().LoadAll();
@@ -74,6 +77,8 @@ protected:
     {
         if (!IsSkipped())
         {
+            // The cards' lighting textures live in this test's context only.
+            ReleaseCardLightingTextures();
             CardSetMgr::Clear();
             CardDataMgr::GetInstance().Clear();
             ComponentMgr::GetInstance().Clear();
@@ -113,12 +118,12 @@ TEST_F(GarageScreenTest, TheMediumSampleCardShowsItsModelSetClassAndDots)
     TankButton card(&build);
     ASSERT_NE(card.GetTankDef(), nullptr);
     ASSERT_EQ(card.frame, TankButton::kCardFrame);
-    card.SetPosition(100, 100);
     card.selected = true;
     card.SetLabel(u"");
     FrameTime = 1.0f / 24.0f;
     for (int i = 0; i < 24; ++i)
         card.Update();
+    card.x = card.y = 100;
     DrawItem(card);
     const std::vector<uint8_t> rgba = ReadBack();
     SaveTestScreen(rgba, "garage_card.png");
@@ -170,7 +175,7 @@ TEST_F(GarageScreenTest, DotsStopShortOfTheRightEdgeAndQualityZeroIsGrey)
     for (int i = 0; i < 40; ++i)
         build.AddCardByName("Acc_Radar", 1, 0);
     TankButton card(&build);
-    card.SetPosition(100, 100);
+    card.x = card.y = 100;
     card.markCurrent = false;
     DrawItem(card);
     const std::vector<uint8_t> rgba = ReadBack();
@@ -200,7 +205,7 @@ TEST_F(GarageScreenTest, ABuildWithoutClassCardOrHullDrawsItsCardAlone)
     build.RemoveCard(build.GetClassCard());
     TankButton card(&build);
     EXPECT_EQ(card.GetTankDef(), nullptr);
-    card.SetPosition(100, 100);
+    card.x = card.y = 100;
     DrawItem(card);
     const std::vector<uint8_t> rgba = ReadBack();
     EXPECT_FALSE(card.drewModel);
@@ -232,6 +237,9 @@ TEST_F(GarageScreenTest, TheStatisticsPanelOfTheSampleBuildIsDrawnWithItsRows)
         EXPECT_GT(Lit(rgba, value->x, value->y, std::max(1, value->width), std::max(1, value->height)), 5)
             << "row " << r << " at " << value->x << "," << value->y;
     }
+    const std::u16string life = MenuManager::TextOfId(TankDescriptionPanel::kTextFirstName + 1);
+    EXPECT_EQ(std::u16string(panel.NameLabel(1)->GetText()), life);
+    EXPECT_EQ(life, u"Armour points");
     EXPECT_GT(panel.valueColumn->width, 0);
     EXPECT_GT(panel.namesColumn->width, 0);
 }

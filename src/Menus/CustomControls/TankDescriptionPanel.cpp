@@ -109,11 +109,12 @@ void tdAnchor(MenuItem* item, uint32_t align, int bx, int by)
     item->baseY = by;
 }
 
-// The magazine text "<size> x <per shot>" with the "x" yellow and the per-shot value in the given colour.
-std::u16string tdMagazineText(int size, float value, char16_t shotCode)
+// The magazine text "<size> x <per shot>" with the "x" yellow and the per-shot value in the given colour; the
+// comparison column's ends back in white.
+std::u16string tdMagazineText(int size, float value, char16_t shotCode, bool endWhite = true)
 {
     return tdNumber(size) + tdCode(tdkYellowCode) + u"x" + tdCode(shotCode) + tdFormat("%.0f", double(value) / size) +
-           tdCode(tdkWhiteCode);
+           (endWhite ? tdCode(tdkWhiteCode) : std::u16string());
 }
 } // namespace tankdescription_detail
 
@@ -136,7 +137,8 @@ void MyLabel::Draw()
     int w = 0, h = 0;
     iconSprite->GetFrameSize(iconFrame, &w, &h);
     iconSprite->SetColor(textColor);
-    iconSprite->DrawFrame(float(x) + float(w) / 2.0f, float(y) + float(h) / 2.0f, iconFrame, 0.0f, 0, true, true,
+    // Where the text would end, centred on the label's line.
+    iconSprite->DrawFrame(float(x + width - w), float(y) + float(height - h) / 2.0f, iconFrame, 0.0f, 0, true, true,
                           true);
     iconSprite->SetColor(TankDescriptionPanel::kWhite);
 }
@@ -229,7 +231,7 @@ TankDescriptionPanel::TankDescriptionPanel(int height, int width, int panelStyle
         column->height = std::max(height - 2 * tdUnits(tdkColumnTop), contentH);
     if (height == 0)
         this->height = contentH + 2 * tdUnits(tdkColumnTop);
-    overscrollY = float(tdUnits(tdkOverscroll));
+    overscrollY = tdUnits(tdkOverscroll);
     RelayoutColumns();
 }
 
@@ -270,9 +272,12 @@ void TankDescriptionPanel::RelayoutColumns()
     namesColumn->baseX = iconColumn->width + tdUnits(5);
     valueColumn->baseX = iconColumn->width + namesColumn->width;
     comparisonColumn->baseX = valueColumn->baseX + valueColumn->width;
-    toggleButton->baseX = comparisonColumn->baseX + comparisonColumn->width + tdUnits(10);
+    // The compact form has no toggle: the width ends after the comparison column.
+    const int toggleX = comparisonColumn->baseX + comparisonColumn->width + tdUnits(10);
+    if (toggleButton)
+        toggleButton->baseX = toggleX;
     if (!fixedWidth)
-        width = toggleButton->baseX + toggleButton->width;
+        width = toggleX + (toggleButton ? toggleButton->width : 0);
     dirty = 1;
 }
 
@@ -499,7 +504,7 @@ void TankDescriptionPanel::WriteValueColumn()
         SpriteLabel* label = valueLabels[r];
         label->SetColor(kWhite);
         if (r == kMagazineRow && magazineSize > 1)
-            tdSetCutText(label, tdMagazineText(magazineSize, values[r], tdkWhiteCode));
+            tdSetCutText(label, tdMagazineText(magazineSize, values[r], tdkWhiteCode, false));
         else if (r == kTextRow)
         {
             MyLabel* text = static_cast<MyLabel*>(label);
