@@ -172,6 +172,8 @@ void BM_ComparisonWithTheListOpen(benchmark::State& state)
     frame->OnColumnButton(frame->columns[1]);
     for (int i = 0; i < 60; ++i)
         MenuManager::GetInstance()->Update();
+    // The first frame makes the listed cards' textures.
+    world.DrawFrame(frame);
     const uint32_t before = world.lib->GetSubmitCount();
     int64_t frames = 0;
     for (auto _ : state)
