@@ -14,12 +14,16 @@
 #include "Game/Configs/VehicleParams.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/Screens/MenuLoadingScreen.h"
+#include "Game/Screens/MenuScreen.h"
+#include "Menus/AccountMenuFrames.h"
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/CustomControls/TankButton.h"
 #include "Menus/CustomControls/TankDescriptionPanel.h"
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/GarageMenuFrames.h"
 #include "SDK/GameUpdate/CardsUpdater.h"
+#include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerCommand.h"
@@ -630,4 +634,28 @@ TEST_F(GarageTest, HoldingACardStripShowsItsCardsBigWithoutShellsOrTheClass)
     EXPECT_EQ(frame->bigCardsPanel->GetChildCount(), shown);
     press->onCancel(press->userData);
     EXPECT_FALSE(frame->bigCardsPanel->visible) << "a release outside hides them too";
+}
+
+// New card data: alert 1502 with OK alone; its OK releases the card frames and the garage itself (the alert is
+// the manager's, so nothing of the garage is touched afterwards) and reloads the menus.
+TEST_F(GarageTest, NewCardDataAsksOnceAndItsOkReleasesTheGarageAndReloadsTheMenus)
+{
+    AddStacks({1});
+    Enter();
+    InventoryMenuFrame::GetInstance();
+    GetCardsUpdater()->Finish(true, true);
+    Steps(0.2f);
+    ASSERT_EQ(manager->lastAlertId, GarageMenuFrame::kTextNewCardData);
+    EXPECT_FALSE(GetCardsUpdater()->IsUpdated()) << "stopped as it is reported";
+    MenuAlert* alert = manager->GetAlert();
+    ASSERT_NE(alert->okButton, nullptr);
+    EXPECT_TRUE(alert->okButton->visible);
+    EXPECT_TRUE(alert->cancelButton == nullptr || !alert->cancelButton->visible) << "OK alone";
+    alert->okButton->Click();
+    Steps(0.2f);
+    EXPECT_EQ(GarageMenuFrame::GetInstanceIfAny(), nullptr);
+    EXPECT_EQ(InventoryMenuFrame::GetInstanceIfAny(), nullptr);
+    EXPECT_EQ(GetCurrentScreen(), MenuLoadingScreen::GetInstance());
+    EXPECT_EQ(KelvoInventory::Get().GetStackCount(), 0);
+    ResetScreenRegistry();
 }
