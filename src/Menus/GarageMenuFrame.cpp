@@ -37,6 +37,8 @@
 #include "SDK/Menus/menu_controls/SpritePageIndicator.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/sprite/Font.h"
+#include "SDK/sprite/Lib2D.h"
+#include "SDK/sprite/Sprite.h"
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/Clock.h"
 
@@ -747,6 +749,27 @@ void GarageMenuFrame::Update()
         MenuManager::GetInstance()->ShowAlertById(kTextUpdateNeeded);
     }
     previousButton->baseX = description->x + description->width + gaU(gakArrowGap);
+}
+
+void GarageMenuFrame::Draw()
+{
+    MenuFrame::Draw();
+    drewCardUpdate = false;
+    CardsUpdater* updater = GetCardsUpdater();
+    CLib2D* lib = CLib2D::GetInstance();
+    CSprite* sheet = lib && updater->IsRunning() ? GetSprite(14, false, false) : nullptr;
+    if (!sheet)
+        return;
+    // The download's share, drawn as the indicator's frame grows with it.
+    const float fraction = std::clamp(updater->GetProgress(), 0.0f, 1.0f);
+    int w = 0, h = 0;
+    sheet->GetFrameSize(kCardUpdateFrame, &w, &h);
+    const int cx = ScreenWidth - gaU(kCardUpdateInset);
+    const int cy = ScreenHeight - tankStrip->height - gaU(kCardUpdateInset);
+    lib->Begin2D();
+    sheet->DrawFrameStretched(kCardUpdateFrame, cx - w / 2, cy - h / 2, std::max(1, int(float(w) * fraction)), h);
+    lib->End2D();
+    drewCardUpdate = true;
 }
 
 void GarageMenuFrame::CheckCardUpdate()

@@ -97,6 +97,7 @@ public:
                          kTextNewTankEntry = 1751;
     static constexpr double kUpdaterRestart = 15.0; // seconds between two starts of the card updater
     static constexpr int kActionCount = 5;
+    static constexpr int kCardUpdateFrame = 121, kCardUpdateInset = 120;
 
     static GarageMenuFrame* GetInstance();
     static GarageMenuFrame* GetInstanceIfAny();
@@ -104,6 +105,8 @@ public:
     ~GarageMenuFrame() override;
 
     void Update() override;
+    // The frame, then the card updater's progress while it runs.
+    void Draw() override;
     void OnEnter() override;
     void OnLeave() override;
     void ForgetItem(MenuItem* item) override;
@@ -171,6 +174,7 @@ public:
     SpriteButton* nextButton = nullptr;
     int32_t stackBeingSold = -1;
     SpritePageIndicator* pageDots = nullptr;
+    bool drewCardUpdate = false; // the last draw showed the updater's progress
 
 private:
     friend class MenuFrameSingleton<GarageMenuFrame>;
