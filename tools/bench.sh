@@ -14,7 +14,7 @@ out="$build/bench-results"
 say() { printf '==> %s\n' "$*" >&2; }
 
 benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench net_match_bench
-  startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench autoaim_bench)
+  startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench autoaim_bench garage_bench)
 if [ "${1:-}" != "--no-build" ]; then
   export CCACHE_BASEDIR="$top" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
   say "Configuring $build"
@@ -52,6 +52,7 @@ run navigator_bench "${pin[@]}" bin/navigator_bench
 run online_bench bin/online_bench
 run autoaim_bench "${pin[@]}" bin/autoaim_bench
 run env_build_bench "${pin[@]}" bin/env_build_bench
+LIBGL_ALWAYS_SOFTWARE=1 run garage_bench "${gl[@]}" bin/garage_bench
 
 python3 - "$out" <<'EOF'
 import json, os, sys
@@ -189,6 +190,17 @@ for name, label in (("BM_DrillsEnter", "entering"), ("BM_DrillsPaging", "paging 
     b = pick(mf, name)
     row("menu_frames_bench", f"drills page {label}, items made", b.get("items_made") if b else None, "{:.0f}",
         "= 0", lambda v: v == 0)
+
+# The garage: ten tank cards drawn with one 2D flush each, within twice the main menu's frame time.
+ga = load("garage_bench")
+b = pick(ga, "BM_GarageTenCards")
+row("garage_bench", "garage, 10 cards", ms(b) if b else None, "{:.2f} ms")
+row("garage_bench", "garage, flushes a card", b.get("flushes_per_card") if b else None, "{:.2f}", "<= 1",
+    lambda v: v <= 1.0)
+row("garage_bench", "garage over main menu", b.get("vs_main_menu") if b else None, "{:.2f}x", "<= 2x",
+    lambda v: v <= 2.0)
+b = pick(ga, "BM_ComparisonWithTheListOpen")
+row("garage_bench", "comparison, list open", ms(b) if b else None, "{:.2f} ms")
 
 # Missions: each route, site or layout generated in at most 100 ms; two simulated minutes of each mission at
 # 20 or more simulated seconds per wall second (one core).

@@ -336,6 +336,8 @@ void BaseMenuFrame::RegisterFrameGetters()
     RegisterMenuFrameGetter(kTypeTreat, []() -> MenuFrame* { return TreatMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kTypeInventory, []() -> MenuFrame* { return InventoryMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kTypeGarage, []() -> MenuFrame* { return GarageMenuFrame::GetInstance(); });
+    RegisterMenuFrameGetter(TanksComparisonMenuFrame::kType,
+                            []() -> MenuFrame* { return TanksComparisonMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kTypeTankAssemble, []() -> MenuFrame* { return TankAssembleMenuFrame::GetInstance(); });
     RegisterMenuFrameGetter(kTypeAccessories, &GetAccessoriesMenuFrame);
     RegisterMenuFrameGetter(kFrameTypeSinglePlayerSel,

@@ -195,14 +195,6 @@ void TestGarageMenuFrame::ReleaseInstance() { MenuFrameSingleton<TestGarageMenuF
 
 TestGarageMenuFrame* GetTestGarageMenuFrame() { return MenuFrameSingleton<TestGarageMenuFrame>::Get(); }
 
-GarageMenuFrame::GarageMenuFrame() : BaseMenuFrame("GarageMenuFrame", kTypeGarage, true)
-{
-    title->SetTextId(kTextGarage);
-}
-
-GarageMenuFrame* GarageMenuFrame::GetInstance() { return MenuFrameSingleton<GarageMenuFrame>::Get(); }
-
-void GarageMenuFrame::ReleaseInstance() { MenuFrameSingleton<GarageMenuFrame>::Release(this); }
 
 TankPaintingMenuFrame::TankPaintingMenuFrame() : BaseMenuFrame("TankPaintingMenuFrame", FRAME_TYPE_NONE, true)
 {
@@ -317,6 +309,14 @@ void TankAssembleMenuFrame::ResumeEditMode(const StackCfg& build)
     if (title)
         title->SetTextId(kTextEditMode);
     loadedBuildId = build.uniqueID;
+}
+
+void TankAssembleMenuFrame::LoadStack(StackCfg* build)
+{
+    loadedBuildId = build ? build->GetUniqueID() : -1;
+    editsLoadedBuild = build != nullptr;
+    if (editMode && title)
+        title->SetTextId(kTextEditMode);
 }
 
 void TankAssembleMenuFrame::SlideOutChildren()

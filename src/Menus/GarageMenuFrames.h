@@ -7,12 +7,16 @@
 // accessories frames are entered and stop when they slide out. Their real contents (cards from the
 // inventory, the build's parts, the paint) come with the garage menus.
 #include "Menus/BaseMenuFrame.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
 
 class StackCfg;
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 
 class CardButton;
+class SpritePageIndicator;
+class TankButton;
+class TankDescriptionPanel;
 class TopBarButton;
 
 // One card slot: a card button the player taps to choose the slot's card.
@@ -74,15 +78,109 @@ public:
     int selectedIndex = 0; // the chosen test build of the inventory
 };
 
-class GarageMenuFrame : public BaseMenuFrame
+// The garage (type 20): the player's tanks as cards in a strip along the bottom, ordered by server id (larger
+// first) with the new-tank entry last; the selected tank in the hangar with its statistics on the left; two
+// arrows and page dots that walk the inventory's order; the top bar's new, view, compare, edit and sell
+// actions. The selection is the settings' "selectedTankUniqueID", saved after every change.
+class GarageMenuFrame : public BaseMenuFrame, public InvListener
 {
 public:
+    static constexpr int kStripHeight = 111;
+    static constexpr int kDescriptionWidth = 200;
+    static constexpr int kPreviousFrame = 325, kNextFrame = 326;
+    static constexpr int kNewTankFrame = 378, kNewTankBackground = 33;
+    static constexpr int kTextNewTank = 1371, kTextView = 1372, kTextCompare = 1373, kTextEdit = 1378,
+                         kTextSell = 1375, kTextDetails = 1498;
+    static constexpr int kIconNewTank = 146, kIconView = 252, kIconCompare = 310, kIconEdit = 377, kIconSell = 251;
+    static constexpr int kTextNotReady = 1501, kTextNoTank = 1499, kTextLastTank = 1507, kTextSellQuestion = 1508,
+                         kTextNoTestTank = 1506, kTextUpdateNeeded = 354, kTextNewCardData = 1502,
+                         kTextNewTankEntry = 1751;
+    static constexpr double kUpdaterRestart = 15.0; // seconds between two starts of the card updater
+    static constexpr int kActionCount = 5;
+    static constexpr int kCardUpdateFrame = 121, kCardUpdateInset = 120;
+
     static GarageMenuFrame* GetInstance();
+    static GarageMenuFrame* GetInstanceIfAny();
     void ReleaseInstance() override;
+    ~GarageMenuFrame() override;
+
+    void Update() override;
+    // The frame, then the card updater's progress while it runs.
+    void Draw() override;
+    void OnEnter() override;
+    void OnLeave() override;
+    void ForgetItem(MenuItem* item) override;
+
+    // The listener slots.
+    void OnObjects() override;
+    void OnGenericInfo() override;
+    void OnSell() override { OnSellReply(); }
+    void OnGetStatus(int32_t) override;
+
+    void RefreshTankList();
+    void SyncSelection();
+    void FollowSelectedButton();
+    void ScrollToSelectedButton();
+    void ShowSelectedDescription();
+    void SelectFirstTank();
+    // A tank card's click: the tank shown already opens the assembly, another one is selected.
+    void SelectButton(TankButton* button);
+    void NextTank();
+    void PreviousTank();
+    void NewTank();
+    void ViewTank();
+    void Compare();
+    void EditTank();
+    void SellTank();
+    void SellConfirmed();
+    void OnSellReply();
+    void NewTankEntry();
+    void RequestStatus();
+    void CheckCardUpdate();
+    // The online actions' test: not offline, logged in, a server user id; alert 1547 otherwise.
+    static bool CheckOnline();
+    // The first button showing the stack (same server id, unique id and cards), or null.
+    TankButton* FindButtonForStack(StackCfg* stack);
+    TankButton* GetNewTankEntry() const;
+
+    static void OnTankButton(void* frame, SpriteButton* sender);
+    static void OnNewTankEntry(void* frame);
+    static void OnPrevious(void* frame);
+    static void OnNext(void* frame);
+    static void OnNewTankAction(void* frame);
+    static void OnViewAction(void* frame);
+    static void OnCompareAction(void* frame);
+    static void OnEditAction(void* frame);
+    static void OnSellAction(void* frame);
+    static void OnSellConfirmedAction(void* frame);
+    static void OnCardUpdateConfirmed(void* frame);
+
+    static double s_lastCardUpdateStart;
+    static bool s_updateAlertShown;
+
+    MenuPanel* tankStrip = nullptr;
+    MenuPanel* tankList = nullptr;
+    Array<TankButton*> buttons; // list order, the new-tank entry last
+    ResizableButton* detailsButton = nullptr;
+    TankDescriptionPanel* description = nullptr;
+    TopBarButton* actions[kActionCount] = {};
+    bool listRefreshPending = false;
+    int32_t currentIndex = 0;
+    bool selectFirstPending = false;
+    bool tradeBoxPending = false;
+    MenuPanel* dailyTasksPanel = nullptr;
+    float resetTime = 0.0f;
+    SpriteButton* previousButton = nullptr;
+    SpriteButton* nextButton = nullptr;
+    int32_t stackBeingSold = -1;
+    SpritePageIndicator* pageDots = nullptr;
+    bool drewCardUpdate = false; // the last draw showed the updater's progress
 
 private:
     friend class MenuFrameSingleton<GarageMenuFrame>;
     GarageMenuFrame();
+    void SelectInventoryIndex(int index);
+    void ShowArrows();
 };
 
 class TankAssembleMenuFrame : public BaseMenuFrame
@@ -124,6 +222,10 @@ public:
     // Editing the given build again (the profile page opened from here went back): the frame's mode is
     // edit mode and the build is the one loaded. The build is only read.
     void ResumeEditMode(const StackCfg& build);
+    // New-tank mode (false) or edit mode (true); the loaded build stays.
+    void SetEditMode(bool edit) { editMode = edit; }
+    // The build to edit: its unique id is remembered (null: none).
+    void LoadStack(StackCfg* build);
     bool editsLoadedBuild = false;
     bool editMode = false;
     int64_t loadedBuildId = -1; // the uniqueID of the build loaded for editing
@@ -186,6 +288,76 @@ private:
     CardButtonHolder* firstHolder = nullptr;
     SelectionMenuFrame* picker = nullptr;
     SelectionMenuFrame* retiredPicker = nullptr; // closed, deleted at the next opening or entry
+};
+
+// One column of the comparison: its tank card (in the header row), its compact statistics (in the body) and its
+// strip of small card tiles (in the bottom bar). The three live in the frame's containers; the column only
+// points at them.
+class TankColumnPanel : public MenuPanel
+{
+public:
+    TankColumnPanel(MenuContainer* header, MenuContainer* body, MenuContainer* strip);
+    // Shows the build (null empties the column) in all three places.
+    void SetStack(const StackCfg* stack);
+    static void OnTankButtonClick(void* column);
+    static void OnStripPress(void* column);
+    static void OnStripRelease(void* column);
+
+    TankButton* tankButton = nullptr;
+    TankDescriptionPanel* description = nullptr;
+    MenuPanel* smallCards = nullptr;
+};
+
+// The drop-down list of every owned and test build under a column of the comparison.
+class TankVerticalSelection : public MenuPanel
+{
+public:
+    static constexpr float kSpeed = 2.3f; // list heights a second
+    TankVerticalSelection();
+    void Update() override;
+    bool OnPointerDown(int px, int py) override;
+    void Fill();
+    void OpenAt(int px, int py);
+    void ShowAll();
+    // Hides the buttons whose build has the same paint and holds every card of the given build.
+    void HideMatching(const StackCfg* stack);
+    TankButton* FindButton(const StackCfg* stack);
+    TankButton* GetFirstVisible();
+    static void OnPick(void* list, SpriteButton* sender);
+
+    int32_t motion = 0; // 0 still, 1 closing, 2 opening
+    int32_t targetY = 0;
+    Array<TankButton*> buttons;
+};
+
+// The tank comparison (type 31): four columns of builds side by side, the first filled on entry with the stored
+// or selected build; a column's card opens the list of builds under it; holding a card strip shows its cards big.
+class TanksComparisonMenuFrame : public BaseMenuFrame
+{
+public:
+    static constexpr int kType = 31;
+    static constexpr int kColumns = 4;
+    static TanksComparisonMenuFrame* GetInstance();
+    static TanksComparisonMenuFrame* GetInstanceIfAny();
+    void ReleaseInstance() override;
+    ~TanksComparisonMenuFrame() override;
+    void OnEnter() override;
+    void SetColumnStack(const StackCfg* stack);
+    void OnColumnButton(TankColumnPanel* column);
+    void ShowBigCards(const StackCfg* stack);
+    void HideBigCards();
+
+    MenuPanel* bigCardsPanel = nullptr;
+    TankColumnPanel* currentColumn = nullptr;
+    Array<TankColumnPanel*> columns;
+    TankVerticalSelection* tankList = nullptr;
+    int32_t firstStackId = 0;
+    MenuPanel* header = nullptr;
+    MenuPanel* body = nullptr;
+
+private:
+    friend class MenuFrameSingleton<TanksComparisonMenuFrame>;
+    TanksComparisonMenuFrame();
 };
 
 // Made on first use; a released frame is made again by the next call.

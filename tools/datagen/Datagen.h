@@ -60,6 +60,17 @@ void DatagenPlatoonTexts(std::vector<std::u16string>& en, std::vector<std::u16st
 // The brigade pages' sized frames of the menu sheet and their texts (BrigadePagesGen.cpp), likewise.
 const DatagenSizedFrame* DatagenBrigadeFrameSizes(int* count);
 void DatagenBrigadeTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
+// The garage's sheet frames and texts (GarageGen.cpp): sized frames of the card sheet (sprite 13) and of the
+// menu sheet, the named boxes of the tank card frames (null for other frames), and the texts, likewise.
+struct DatagenNamedBox
+{
+    const char* name;
+    int x, y, w, h;
+};
+const DatagenSizedFrame* DatagenGarageCardFrameSizes(int* count);
+const DatagenNamedBox* DatagenGarageCardBoxes(int frame, int* count);
+const DatagenSizedFrame* DatagenGarageFrameSizes(int* count);
+void DatagenGarageTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 // The card-pack frame's texts (CardPackGen.cpp).
 void DatagenCardPackTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 // Writes the settings pages' texts and the credits' lines (MenuPagesGen.cpp).

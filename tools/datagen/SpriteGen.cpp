@@ -207,7 +207,8 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     if (layout.spriteId == 14)
     {
         sizedList.assign(std::begin(kMenuSizedFrames), std::end(kMenuSizedFrames));
-        for (auto table : {&DatagenMatchFrameSizes, &DatagenPlatoonFrameSizes, &DatagenBrigadeFrameSizes})
+        for (auto table : {&DatagenMatchFrameSizes, &DatagenPlatoonFrameSizes, &DatagenBrigadeFrameSizes,
+                           &DatagenGarageFrameSizes})
         {
             int count = 0;
             const DatagenSizedFrame* frames = table(&count);
@@ -221,6 +222,14 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     }
     else if (layout.spriteId == 4)
         sizedList.assign(std::begin(kSplashSizedFrames), std::end(kSplashSizedFrames));
+    else if (layout.spriteId == 13)
+    {
+        // The garage's tank card and its pieces.
+        int count = 0;
+        const DatagenSizedFrame* frames = DatagenGarageCardFrameSizes(&count);
+        for (int i = 0; i < count; ++i)
+            sizedList.push_back({frames[i].frame, frames[i].w, frames[i].h});
+    }
     if (!sizedList.empty())
     {
         int sx = 0, sy = kbBandY, rowH = 0;
@@ -295,9 +304,32 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     {
         uint8_t rgb[3];
         SprPanelColor(layout.spriteId * 31 + place.frame, rgb);
-        img.Fill(place.x, place.y, place.w, place.h, rgb[0], rgb[1], rgb[2], 255);
-        img.Fill(place.x, place.y, place.w, k, 255, 255, 255, 255); // a light top edge shows the extent
-        SprDrawNumber(img, place.frame, place.x + place.w / 2, place.y + place.h / 2, k * 2);
+        if (layout.spriteId == 13 && place.frame == 13)
+        {
+            // The tank card's label overlay lies over the card: a frame, clear inside.
+            const int b = 3 * k;
+            img.Fill(place.x, place.y, place.w, b, 240, 220, 90, 255);
+            img.Fill(place.x, place.y + place.h - b, place.w, b, 240, 220, 90, 255);
+            img.Fill(place.x, place.y, b, place.h, 240, 220, 90, 255);
+            img.Fill(place.x + place.w - b, place.y, b, place.h, 240, 220, 90, 255);
+        }
+        else if (layout.spriteId == 13 && place.frame == 15)
+        {
+            // The quality dot: a white disc the card tints.
+            for (int py = 0; py < place.h; ++py)
+                for (int px = 0; px < place.w; ++px)
+                {
+                    const float dx = (px + 0.5f) / place.w * 2 - 1, dy = (py + 0.5f) / place.h * 2 - 1;
+                    if (dx * dx + dy * dy <= 1.0f)
+                        img.Put(place.x + px, place.y + py, 255, 255, 255, 255);
+                }
+        }
+        else
+        {
+            img.Fill(place.x, place.y, place.w, place.h, rgb[0], rgb[1], rgb[2], 255);
+            img.Fill(place.x, place.y, place.w, k, 255, 255, 255, 255); // a light top edge shows the extent
+            SprDrawNumber(img, place.frame, place.x + place.w / 2, place.y + place.h / 2, k * 2);
+        }
         panelModules[size_t(place.frame)] = sheet.AddModule(place.x, place.y, place.w, place.h);
     }
     // Nine pieces cut from a bordered 24 x 24 panel.
@@ -318,6 +350,8 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
             img.Put(blobX + x, extraY + y, 255, 255, 255, uint8_t(255 * t * t));
         }
     const int blobModule = sheet.AddModule(blobX, extraY, blobS, blobS);
+    // The blob's corner texel is clear: the named boxes of a frame stretch it, so they draw nothing.
+    const int clearModule = layout.spriteId == 13 ? sheet.AddModule(blobX, extraY, 1, 1) : -1;
     // Icons: coloured discs with their number.
     std::vector<int> icons;
     const int iconX0 = blobX + blobS + kPanelGap * k, iconS = kIconSize * k;
@@ -454,6 +488,21 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
                                    std::end(kNinePieceFrames);
         const auto origin = std::find_if(origins.begin(), origins.end(),
                                          [i](const SprSizedFrame& o) { return o.frame == i; });
+        int boxCount = 0;
+        const DatagenNamedBox* boxes = layout.spriteId == 13 ? DatagenGarageCardBoxes(i, &boxCount) : nullptr;
+        if (boxes && clearModule >= 0)
+        {
+            // The named boxes first, the card last (the last piece is drawn first, under the others).
+            const int first = int(sheet.frameModules.size());
+            for (int b = 0; b < boxCount; ++b)
+            {
+                sheet.AddPiece(clearModule, boxes[b].x * k, boxes[b].y * k, 0, 0.0f, boxes[b].w * k, boxes[b].h * k);
+                sheet.frameModules.back().name = int16_t(sheet.AddName(boxes[b].name));
+            }
+            sheet.AddPiece(panelModules[size_t(i)], 0, 0);
+            sheet.AddFrame(first, boxCount + 1);
+            continue;
+        }
         if (!ninePiece && origin != origins.end())
         {
             sheet.AddFrame(sheet.AddPiece(panelModules[size_t(i)], -origin->w * k, -origin->h * k), 1);

@@ -453,6 +453,7 @@ bool GenerateStringTables(const DatagenContext& ctx)
     DatagenPlatoonTexts(en, fr);
     DatagenBrigadeTexts(en, fr);
     DatagenCardPackTexts(en, fr);
+    DatagenGarageTexts(en, fr);
     DatagenMenuPageTexts(en, fr);
     const std::string folder = ctx.dataDir + "localization/";
     const std::string idFile = StrGenEncode(ids, 1);

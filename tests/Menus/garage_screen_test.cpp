@@ -1,0 +1,245 @@
+// The garage's widgets on the generated data under Xvfb (pixels read back, saved as build/test_screens/garage_*):
+// the tank card of the medium sample build with its model in the card's box, its set row, class icon and one
+// dot per counted card tinted by quality; the dots stopping short of the card's right edge; a build without
+// class card or hull drawing its card alone; the statistics panel of the sample build drawn with its rows lit.
+#include "Menus/MenuScreenKit.h"
+
+#include "Game/Configs/CardCfg.h"
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/CardSetMgr.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/PlayerData/Settings.h"
+#include "Game/Screens/MenuScreen.h"
+#include "Menus/CustomControls/TankButton.h"
+#include "Menus/CustomControls/TankDescriptionPanel.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/utils/File.h"
+#include "SDK/utils/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+std::string ReadSampleBuild(const char* name)
+{
+    File* file = FileSystem::Open((std::string("data/configs/samples/") + name + ".stack").c_str());
+    if (!file)
+        return std::string();
+    std::string text(size_t(std::max(file->GetSize(), 0)), '\0');
+    const int read = text.empty() ? 0 : file->Read(text.data(), int(text.size()));
+    file->Close();
+    delete file;
+    text.resize(size_t(std::max(read, 0)));
+    const size_t end = text.find_first_of("\r\n");
+    if (end != std::string::npos)
+        text.resize(end);
+    return text;
+}
+
+// The cards a tank card counts with a dot.
+int CountedCards(const StackCfg& stack)
+{
+    int n = 0;
+    for (int i = 0; i < stack.GetCardCount(); ++i)
+    {
+        const CardCfg* c = stack.GetCardAt(i);
+        n += c->cardData && c->IsEnabled() && c->cardData->type != CARD_CLASS && c->cardData->type != CARD_PROJECTILE &&
+             c->cardData->prob != 0.0f;
+    }
+    return n;
+}
+
+class GarageScreenTest : public MenuScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ResetModels();
+        MenuScreenTest::SetUp();
+        if (IsSkipped())
+            return;
+        StrMgr::SetLanguage(LANG_EN);
+        // The main table first: the card data loads tables of its own.
+        ASSERT_NE(StrMgr::GetStringsTable(), nullptr);
+        GetSettings().SetDefaults();
+        RegisterGamePrototypes();
+        ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
+        CardSetMgr::LoadAll();
+        NamesExpanded = false;
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+        {
+            // The cards' lighting textures live in this test's context only.
+            ReleaseCardLightingTextures();
+            CardSetMgr::Clear();
+            CardDataMgr::GetInstance().Clear();
+            ComponentMgr::GetInstance().Clear();
+            GetSettings().SetDefaults();
+        }
+        MenuScreenTest::TearDown();
+        ResetModels();
+    }
+    bool LoadBuild(const char* name, StackCfg& out)
+    {
+        const std::string text = ReadSampleBuild(name);
+        if (text.empty())
+            return false;
+        out.FromText(text.c_str());
+        return out.GetCardCount() > 0;
+    }
+    void DrawItem(MenuItem& item)
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        lib->Begin2D();
+        item.Draw();
+        lib->End2D();
+    }
+    // The pixel at (x, y) from the top.
+    const uint8_t* Pixel(const std::vector<uint8_t>& rgba, int x, int y)
+    {
+        return &rgba[(size_t(height - 1 - y) * width + x) * 4];
+    }
+};
+} // namespace
+
+TEST_F(GarageScreenTest, TheMediumSampleCardShowsItsModelSetClassAndDots)
+{
+    StackCfg build;
+    if (!LoadBuild("sample_medium", build))
+        GTEST_SKIP() << "the generated data is needed";
+    TankButton card(&build);
+    ASSERT_NE(card.GetTankDef(), nullptr);
+    ASSERT_EQ(card.frame, TankButton::kCardFrame);
+    card.selected = true;
+    card.SetLabel(u"");
+    FrameTime = 1.0f / 24.0f;
+    for (int i = 0; i < 24; ++i)
+        card.Update();
+    card.x = card.y = 100;
+    DrawItem(card);
+    const std::vector<uint8_t> rgba = ReadBack();
+    SaveTestScreen(rgba, "garage_card.png");
+    EXPECT_TRUE(card.drewModel);
+    EXPECT_EQ(int(card.drawnDots.size()), CountedCards(build));
+    const CardCfg* classCard = build.GetClassCard();
+    ASSERT_NE(classCard, nullptr);
+    EXPECT_EQ(card.drawnClassFrame, TankButton::kClassIconBase + classCard->cardData->subtype);
+    Array<int> codes;
+    build.GetBonusCodes(codes);
+    ASSERT_EQ(int(card.drawnSetRows.size()), codes.Length()) << "one row per set card";
+    for (int i = 0; i < codes.Length(); ++i)
+        EXPECT_EQ(card.drawnSetRows[size_t(i)], codes[i]);
+    // The first dot wears its card's quality colour.
+    CSprite* sheet = GetSprite(TankButton::kCardSprite, false, false);
+    CSprite::Rect dots{};
+    ASSERT_TRUE(sheet->GetFrameModuleRectByName(TankButton::kCardFrame, "DOTS", &dots));
+    int dw = 0, dh = 0;
+    sheet->GetFrameSize(TankButton::kDotFrame, &dw, &dh);
+    uint8_t expected[4];
+    TankButton::QualityColour(card.drawnDots[0], expected);
+    const uint8_t* p = Pixel(rgba, 100 + dots.x + dw / 2, 100 + dots.y + dh / 2);
+    EXPECT_NEAR(p[0], expected[0], 8);
+    EXPECT_NEAR(p[1], expected[1], 8);
+    EXPECT_NEAR(p[2], expected[2], 8);
+    // The model's box holds more than the flat card colour.
+    CSprite::Rect box{};
+    ASSERT_TRUE(sheet->GetFrameModuleRectByName(TankButton::kCardFrame, "VIEWPORT", &box));
+    const uint8_t* corner = Pixel(rgba, 100 + 2, 100 + card.height - 2);
+    int differing = 0;
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x)
+        {
+            const uint8_t* q = Pixel(rgba, 100 + x, 100 + y);
+            differing += std::abs(int(q[0]) - int(corner[0])) + std::abs(int(q[1]) - int(corner[1])) +
+                             std::abs(int(q[2]) - int(corner[2])) >
+                         30;
+        }
+    EXPECT_GT(differing, box.w * box.h / 20) << "the tank shows in its box";
+}
+
+// Many cards: the dots stop once the next one would start past 30 units before the right edge, and a card of
+// quality 0 is grey.
+TEST_F(GarageScreenTest, DotsStopShortOfTheRightEdgeAndQualityZeroIsGrey)
+{
+    StackCfg build;
+    if (!LoadBuild("sample_medium", build))
+        GTEST_SKIP() << "the generated data is needed";
+    for (int i = 0; i < 40; ++i)
+        build.AddCardByName("Acc_Radar", 1, 0);
+    TankButton card(&build);
+    card.x = card.y = 100;
+    card.markCurrent = false;
+    DrawItem(card);
+    const std::vector<uint8_t> rgba = ReadBack();
+    SaveTestScreen(rgba, "garage_card_dots.png");
+    ASSERT_FALSE(card.drawnDots.empty());
+    EXPECT_LT(int(card.drawnDots.size()), CountedCards(build)) << "not every card fits";
+    int dw = 0, dh = 0;
+    GetSprite(TankButton::kCardSprite, false, false)->GetFrameSize(TankButton::kDotFrame, &dw, &dh);
+    const int limit = card.width - 30;
+    EXPECT_GT(card.dotsRight, limit) << "the walk ends once past the limit";
+    EXPECT_LE(card.dotsRight - dw - 2, limit) << "the last dot started inside it";
+    EXPECT_EQ(card.drawnDots.back(), 0);
+    CSprite::Rect dots{};
+    GetSprite(TankButton::kCardSprite, false, false)->GetFrameModuleRectByName(TankButton::kCardFrame, "DOTS", &dots);
+    const int lastX = 100 + card.dotsRight - (dw + 2) + dw / 2;
+    const uint8_t* p = Pixel(rgba, lastX, 100 + dots.y + dh / 2);
+    EXPECT_NEAR(p[0], 123, 8);
+    EXPECT_NEAR(p[1], 123, 8);
+    EXPECT_NEAR(p[2], 123, 8);
+}
+
+TEST_F(GarageScreenTest, ABuildWithoutClassCardOrHullDrawsItsCardAlone)
+{
+    StackCfg build;
+    if (!LoadBuild("sample_medium", build))
+        GTEST_SKIP() << "the generated data is needed";
+    build.RemoveCard(build.GetClassCard());
+    TankButton card(&build);
+    EXPECT_EQ(card.GetTankDef(), nullptr);
+    card.x = card.y = 100;
+    DrawItem(card);
+    const std::vector<uint8_t> rgba = ReadBack();
+    EXPECT_FALSE(card.drewModel);
+    EXPECT_EQ(card.drawnClassFrame, -1);
+    EXPECT_GT(Lit(rgba, 100, 100, card.width, card.height), card.width * card.height / 2) << "the card itself shows";
+}
+
+TEST_F(GarageScreenTest, TheStatisticsPanelOfTheSampleBuildIsDrawnWithItsRows)
+{
+    StackCfg build;
+    if (!LoadBuild("sample_medium", build))
+        GTEST_SKIP() << "the generated data is needed";
+    TankDescriptionPanel panel(500, 200, 1);
+    panel.ExpandNames(true);
+    panel.ShowStack(&build);
+    panel.HideComparison(true);
+    panel.CommitValues();
+    panel.SetPosition(10, 10);
+    for (int i = 0; i < 12; ++i)
+        panel.Update();
+    panel.SetPosition(10, 10);
+    DrawItem(panel);
+    const std::vector<uint8_t> rgba = ReadBack();
+    SaveTestScreen(rgba, "garage_statistics.png");
+    for (int r : {1, 2, 8, 12})
+    {
+        SpriteLabel* value = panel.ValueLabel(r);
+        ASSERT_TRUE(value->visible);
+        EXPECT_GT(Lit(rgba, value->x, value->y, std::max(1, value->width), std::max(1, value->height)), 5)
+            << "row " << r << " at " << value->x << "," << value->y;
+    }
+    const std::u16string life = MenuManager::TextOfId(TankDescriptionPanel::kTextFirstName + 1);
+    EXPECT_EQ(std::u16string(panel.NameLabel(1)->GetText()), life);
+    EXPECT_EQ(life, u"Armour points");
+    EXPECT_GT(panel.valueColumn->width, 0);
+    EXPECT_GT(panel.namesColumn->width, 0);
+}

@@ -1,0 +1,89 @@
+// The garage's sample art and texts: the tank card on the card sheet (sprite 13) with its named boxes, the
+// active card and its label overlay, the quality dot and the class icons; the menu-sheet frames of the new-tank
+// entry, the statistics panel's icons, toggle and set icons; the garage's and the statistics rows' texts.
+#include "Datagen.h"
+
+namespace
+{
+// Card sheet: the card (9), the active card (12), the label overlay (13, a border), the quality dot (15, a
+// white disc the draw tints) and the class icons 16..22 (15 + the class subtype 1..7).
+const DatagenSizedFrame kGarageCardFrames[] = {
+    {9, 150, 100, 0, 0},  {12, 150, 100, 0, 0}, {13, 150, 100, 0, 0}, {15, 8, 8, 0, 0},   {16, 20, 20, 0, 0},
+    {17, 20, 20, 0, 0},   {18, 20, 20, 0, 0},   {19, 20, 20, 0, 0},   {20, 20, 20, 0, 0}, {21, 20, 20, 0, 0},
+    {22, 20, 20, 0, 0},
+};
+
+// The boxes the card draws into, in card pixels: the level at the top left, one set row under it per set card,
+// the class icon at the top right, the model in the middle, the dots along the bottom.
+const DatagenNamedBox kGarageCardBoxes[] = {
+    {"LEVEL", 4, 2, 40, 16}, {"SETS", 4, 22, 20, 16},     {"CLASS", 126, 4, 20, 20},
+    {"VIEWPORT", 28, 8, 94, 72}, {"DOTS", 6, 86, 138, 8},
+};
+
+// Menu sheet: the new-tank entry's picture (378) on its card-sized background (33), the statistics icons
+// that this page alone sizes (283..286; 266..282 are the inventory's), the names toggle (287, 288) and the
+// set icons (122, 123, 403; 121 is sized elsewhere).
+const DatagenSizedFrame kGarageMenuFrames[] = {
+    {33, 150, 100, 0, 0}, {378, 48, 48, 0, 0},  {283, 24, 24, 0, 0}, {284, 24, 24, 0, 0}, {285, 24, 24, 0, 0},
+    {286, 24, 24, 0, 0},  {287, 16, 40, 0, 0},  {288, 16, 40, 0, 0}, {122, 24, 24, 0, 0}, {123, 24, 24, 0, 0},
+    {403, 24, 24, 0, 0},
+};
+
+const DatagenPageText kGarageTexts[] = {
+    {1253, u"Set", u"Ensemble"},
+    {1254, u"Armour points", u"Points de blindage"},
+    {1255, u"Damage", u"D\u00E9g\u00E2ts"},
+    {1256, u"Reload (s)", u"Rechargement (s)"},
+    {1257, u"Penetration (mm)", u"P\u00E9n\u00E9tration (mm)"},
+    {1258, u"Dispersion", u"Dispersion"},
+    {1259, u"Splash damage", u"D\u00E9g\u00E2ts de zone"},
+    {1260, u"Second weapon splash", u"Zone de l'arme secondaire"},
+    {1261, u"Mass (t)", u"Masse (t)"},
+    {1262, u"Front armour (mm)", u"Blindage avant (mm)"},
+    {1263, u"Ramming", u"\u00C9peronnage"},
+    {1264, u"Turn speed", u"Vitesse de rotation"},
+    {1265, u"Engine power (hp)", u"Puissance (ch)"},
+    {1266, u"Top speed (km/h)", u"Vitesse max. (km/h)"},
+    {1267, u"Turret armour (mm)", u"Blindage tourelle (mm)"},
+    {1268, u"Turret turn speed", u"Rotation tourelle"},
+    {1269, u"Stealth", u"Discr\u00E9tion"},
+    {1270, u"Detection", u"D\u00E9tection"},
+    {1271, u"Magazine", u"Chargeur"},
+    {1371, u"New tank", u"Nouveau char"},
+    {1373, u"Compare", u"Comparer"},
+    {1375, u"Sell", u"Vendre"},
+    {1498, u"Details", u"D\u00E9tails"},
+    {1506, u"You have no test tank yet.", u"Vous n'avez pas encore de char d'essai."},
+    {1507, u"You cannot sell your last tank.", u"Vous ne pouvez pas vendre votre dernier char."},
+    {1508, u"Sell this tank for", u"Vendre ce char pour"},
+    {1625, u"Empty slot", u"Emplacement vide"},
+    {1751, u"New tank\n%d test tanks", u"Nouveau char\n%d chars d'essai"},
+    {1752, u"No set", u"Aucun ensemble"},
+};
+} // namespace
+
+const DatagenSizedFrame* DatagenGarageCardFrameSizes(int* count)
+{
+    *count = int(sizeof(kGarageCardFrames) / sizeof(kGarageCardFrames[0]));
+    return kGarageCardFrames;
+}
+
+const DatagenNamedBox* DatagenGarageCardBoxes(int frame, int* count)
+{
+    *count = 0;
+    if (frame != 9 && frame != 12)
+        return nullptr;
+    *count = int(sizeof(kGarageCardBoxes) / sizeof(kGarageCardBoxes[0]));
+    return kGarageCardBoxes;
+}
+
+const DatagenSizedFrame* DatagenGarageFrameSizes(int* count)
+{
+    *count = int(sizeof(kGarageMenuFrames) / sizeof(kGarageMenuFrames[0]));
+    return kGarageMenuFrames;
+}
+
+void DatagenGarageTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr)
+{
+    DatagenWordPlaceholders(kGarageTexts, sizeof(kGarageTexts) / sizeof(kGarageTexts[0]), en, fr);
+}
