@@ -207,7 +207,8 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     if (layout.spriteId == 14)
     {
         sizedList.assign(std::begin(kMenuSizedFrames), std::end(kMenuSizedFrames));
-        for (auto table : {&DatagenMatchFrameSizes, &DatagenPlatoonFrameSizes, &DatagenBrigadeFrameSizes})
+        for (auto table : {&DatagenMatchFrameSizes, &DatagenPlatoonFrameSizes, &DatagenBrigadeFrameSizes,
+                           &DatagenInventoryFrameSizes})
         {
             int count = 0;
             const DatagenSizedFrame* frames = table(&count);
@@ -221,6 +222,13 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     }
     else if (layout.spriteId == 4)
         sizedList.assign(std::begin(kSplashSizedFrames), std::end(kSplashSizedFrames));
+    else if (layout.spriteId == 13)
+    {
+        int count = 0;
+        const DatagenSizedFrame* frames = DatagenCardSheetFrameSizes(&count);
+        for (int i = 0; i < count; ++i)
+            sizedList.push_back({frames[i].frame, frames[i].w, frames[i].h});
+    }
     if (!sizedList.empty())
     {
         int sx = 0, sy = kbBandY, rowH = 0;
