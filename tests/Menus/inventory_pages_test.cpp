@@ -653,3 +653,111 @@ TEST_F(InventoryPagesTest, TheSaleRequestCarriesItsPriceAndRefusesUnnumberedCard
     EXPECT_EQ(sent[0].Get("owner_id"), "7");
 }
 } // namespace
+
+namespace
+{
+// The trade offer frame: the rows by the offered card's type, the part word and the optional statistic (a second
+// press clears it, another replaces it), posting enabled and focused once a part is chosen; after posting the
+// offer is sent with its words, the card is gone, every trade button ignores releases and the inventory comes
+// back on its category.
+TEST_F(InventoryPagesTest, TheTradeFrameOffersRowsByCardTypeAndPostsTheChosenWords)
+{
+    auto secondaries = Definitions(CARD_SECWPN);
+    auto turrets = Definitions(CARD_TURRET);
+    ASSERT_FALSE(secondaries.empty());
+    ASSERT_FALSE(turrets.empty());
+    AddCard(turrets[0]->id, 3, 1, 1, 901);
+    AddCard(turrets[0]->id, 2, 1, 2, 902);
+    AddCard(secondaries[0]->id, 3, 1, 3, 903);
+    MenuManager* manager = MenuManager::GetInstance();
+    InventoryMenuFrame* inventory = OpenInventory();
+    TradeMenuFrame* trade = TradeMenuFrame::GetInstance();
+    auto inFrame = [&](TradeButton* b) { return b->parent == trade && b->visible; };
+
+    // A secondary weapon: the nine accessory buttons, no statistic row; the third is "antenna".
+    inventory->ShowCategory(5);
+    ASSERT_EQ(inventory->GetCurrentPanel()->GetTileCount(), 1);
+    inventory->GetDetailsPanel()->OnTrade();
+    ASSERT_EQ(manager->GetCurrentFrame(), trade);
+    EXPECT_FALSE(inventory->GetDetailsPanel()->actionsEnabled);
+    int shown = 0;
+    for (int i = 0; i < trade->partButtons.Length(); ++i)
+        shown += inFrame(trade->partButtons[i]);
+    EXPECT_EQ(shown, 9);
+    for (int i = 0; i < trade->accessoryStart; ++i)
+        EXPECT_FALSE(inFrame(trade->partButtons[i])) << i;
+    for (TradeButton* b : trade->statButtons)
+        EXPECT_FALSE(inFrame(b));
+    EXPECT_FALSE(trade->statLabel->visible);
+    EXPECT_FALSE(trade->postButton->enabled);
+    trade->partButtons[trade->accessoryStart + 2]->OnPointerUp(0, 0);
+    ASSERT_NE(trade->wantedPart, nullptr);
+    EXPECT_STREQ(trade->wantedPart, "antenna");
+    EXPECT_TRUE(trade->partButtons[trade->accessoryStart + 2]->selected);
+    EXPECT_EQ(trade->InfoText(), "antenna") << "no statistic: the part word alone";
+    trade->Back();
+    ASSERT_EQ(manager->GetCurrentFrame(), inventory);
+    EXPECT_EQ(trade->wantedPart, nullptr) << "leaving resets the choice";
+    TakeStubRequests();
+    Steps(0.2f);
+    EXPECT_EQ(inventory->currentCategory, 5) << "back on the category it showed";
+
+    // A turret: the five part buttons and the statistic row.
+    inventory->ShowCategory(1);
+    inventory->GetCurrentPanel()->OnCardClicked(inventory->GetCurrentPanel()->GetTile(0));
+    const int offeredId = inventory->GetDetailsPanel()->GetCard()->itemId;
+    inventory->GetDetailsPanel()->OnTrade();
+    ASSERT_EQ(manager->GetCurrentFrame(), trade);
+    shown = 0;
+    for (int i = 0; i < trade->partButtons.Length(); ++i)
+        shown += inFrame(trade->partButtons[i]);
+    EXPECT_EQ(shown, 5);
+    for (TradeButton* b : trade->statButtons)
+        EXPECT_TRUE(inFrame(b));
+    TradeButton* arm = trade->statButtons[0];
+    TradeButton* spd = trade->statButtons[1];
+    TradeButton* dmg = trade->statButtons[2];
+    dmg->OnPointerUp(0, 0);
+    dmg->OnPointerUp(0, 0);
+    EXPECT_EQ(trade->wantedStat, nullptr);
+    EXPECT_FALSE(dmg->selected);
+    arm->OnPointerUp(0, 0);
+    spd->OnPointerUp(0, 0);
+    ASSERT_NE(trade->wantedStat, nullptr);
+    EXPECT_STREQ(trade->wantedStat, "SPD");
+    EXPECT_FALSE(arm->selected);
+    EXPECT_TRUE(spd->selected);
+    // Posting waits for a part; the first frame after the choice focuses it.
+    trade->OnPost();
+    EXPECT_TRUE(TakeStubRequests().empty());
+    trade->partButtons[0]->OnPointerUp(0, 0);
+    EXPECT_STREQ(trade->wantedPart, "body");
+    manager->Update();
+    EXPECT_TRUE(trade->postButton->enabled);
+    EXPECT_EQ(trade->focusedItem, trade->postButton);
+    trade->OnPost();
+    const std::vector<StubRequest> sent = TakeStubRequests();
+    ASSERT_EQ(CountCommand(sent, 46), 1);
+    for (const StubRequest& r : sent)
+        if (r.command == 46)
+        {
+            EXPECT_EQ(r.Get("info"), "body SPD");
+            EXPECT_EQ(r.Get("id"), std::to_string(offeredId));
+        }
+    bool stillOwned = false;
+    for (int i = 0; i < KelvoInventory::Get().GetCardCount(); ++i)
+        stillOwned |= KelvoInventory::Get().GetCard(i)->itemId == offeredId;
+    EXPECT_FALSE(stillOwned);
+    for (TradeButton* b : TradeButton::GetAll())
+        EXPECT_FALSE(b->OnPointerUp(0, 0)) << "locked until the frame is entered again";
+    EXPECT_EQ(manager->GetCurrentFrame(), inventory);
+    Steps(0.2f);
+    EXPECT_EQ(inventory->currentCategory, 1);
+    EXPECT_EQ(inventory->GetCurrentPanel()->GetTileCount(), 1);
+
+    // The buttons leave the global list with the frame.
+    MenuManager::GetInstance()->ClearStack(true);
+    trade->ReleaseInstance();
+    EXPECT_TRUE(TradeButton::GetAll().IsEmpty());
+}
+} // namespace
