@@ -4,6 +4,7 @@
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/MenuNavigation.h"
 #include "Menus/MetaGameTutorial.h"
+#include "Menus/TradeMenuFrame.h"
 
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
@@ -537,6 +538,59 @@ void InventoryMenuFrame::OnDeleteItems()
 }
 
 void InventoryMenuFrame::OnAddTrade() { refreshPending = true; }
+
+namespace
+{
+struct InventoryResizeNote
+{
+    bool noted = false;
+    int category = 0;
+    CardCfg remembered;
+    bool hasOffered = false;
+    CardCfg offered;
+};
+InventoryResizeNote& ResizeNote()
+{
+    static InventoryResizeNote note;
+    return note;
+}
+} // namespace
+
+void InventoryMenuFrame::CarryOverForResize()
+{
+    InventoryResizeNote& note = ResizeNote();
+    note.noted = false;
+    note.hasOffered = false;
+    if (InventoryMenuFrame* frame = GetInstanceIfAny())
+    {
+        note.noted = true;
+        note.category = frame->currentCategory;
+        if (const CategoryCardPanel* panel = frame->GetCurrentPanel())
+            note.remembered.Assign(&panel->GetRememberedCard());
+    }
+    if (TradeMenuFrame* trade = TradeMenuFrame::GetInstanceIfAny())
+        if (const CardCfg* card = trade->GetOfferedCard())
+        {
+            note.hasOffered = true;
+            note.offered.Assign(card);
+        }
+}
+
+void InventoryMenuFrame::RestoreAfterResize(int savedFrameType)
+{
+    InventoryResizeNote& note = ResizeNote();
+    if (!note.noted || (savedFrameType != kTypeInventory && savedFrameType != TradeMenuFrame::kFrameType))
+        return;
+    InventoryMenuFrame* frame = GetInstance();
+    frame->restoreCategory = true;
+    frame->currentCategory = note.category >= 0 && note.category < kCategoryCount ? note.category : 0;
+    if (CategoryCardPanel* panel = frame->GetCurrentPanel())
+        panel->SetRememberedCard(note.remembered);
+    // The trade frame comes back with the card the details bar had handed it.
+    if (savedFrameType == TradeMenuFrame::kFrameType && note.hasOffered)
+        TradeMenuFrame::GetInstance()->SetOfferedCard(&note.offered);
+    note.noted = false;
+}
 
 void InventoryMenuFrame::OnTabClicked(void* frame, SpriteButton* tab)
 {

@@ -69,6 +69,10 @@ public:
     // 0 the sort button, 1 the actions button; null otherwise (the tutorial highlights them).
     SpriteButton* GetPanelToggle(int index) const;
     void RelinkFocus();
+    // A window resize rebuilds every frame: the inventory's category and remembered card, and the trade frame's
+    // offered card, are noted before and given to the new frames, so the same page and card come back.
+    static void CarryOverForResize();
+    static void RestoreAfterResize(int savedFrameType);
 
     void OnSortButton();
     void OnActionsButton();

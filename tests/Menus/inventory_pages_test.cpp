@@ -761,3 +761,39 @@ TEST_F(InventoryPagesTest, TheTradeFrameOffersRowsByCardTypeAndPostsTheChosenWor
     EXPECT_TRUE(TradeButton::GetAll().IsEmpty());
 }
 } // namespace
+
+namespace
+{
+// A window resize builds every frame again: the inventory comes back on the category and card it showed, the
+// trade frame with the card it offered.
+TEST_F(InventoryPagesTest, AfterAResizeTheSameCategoryCardAndOfferedCardComeBack)
+{
+    auto turrets = Definitions(CARD_TURRET);
+    ASSERT_FALSE(turrets.empty());
+    AddCard(BodyId(), 2, 1, 1, 951);
+    AddCard(turrets[0]->id, 5, 1, 2, 952);
+    AddCard(turrets[0]->id, 3, 1, 3, 953);
+    InventoryMenuFrame* frame = OpenInventory();
+    frame->ShowCategory(1);
+    CategoryCardPanel* panel = frame->GetCurrentPanel();
+    ASSERT_EQ(panel->GetTileCount(), 2);
+    panel->OnCardClicked(panel->GetTile(1));
+    const int picked = panel->GetTile(1)->GetCard()->itemId;
+    frame->GetDetailsPanel()->OnTrade();
+    ASSERT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), TradeMenuFrame::GetInstance());
+
+    InventoryMenuFrame::CarryOverForResize();
+    MenuManager::GetInstance()->ClearStack(true);
+    DestroyAllMenuFrames();
+    ASSERT_EQ(InventoryMenuFrame::GetInstanceIfAny(), nullptr);
+    InventoryMenuFrame::RestoreAfterResize(TradeMenuFrame::kFrameType);
+    ASSERT_NE(TradeMenuFrame::GetInstance()->GetOfferedCard(), nullptr);
+    EXPECT_EQ(TradeMenuFrame::GetInstance()->GetOfferedCard()->itemId, picked);
+    frame = OpenInventory();
+    EXPECT_EQ(frame->currentCategory, 1);
+    ASSERT_NE(frame->GetDetailsPanel()->GetCard(), nullptr);
+    EXPECT_EQ(frame->GetDetailsPanel()->GetCard()->itemId, picked);
+    ASSERT_NE(SelectedCardButton, nullptr);
+    EXPECT_EQ(SelectedCardButton->GetCard()->itemId, picked);
+}
+} // namespace
