@@ -16,6 +16,8 @@
 #include "SDK/Menus/menu_controls/SpriteButton.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/Sound/GameSounds.h"
+#include "SDK/sprite/Sprite.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/Sound/SoundSource.h"
 #include "SDK/Strings/WString.h"
 
@@ -71,7 +73,14 @@ CardDetailsPanel::CardDetailsPanel() : MenuPanel(nullptr, MENU_LAYOUT_ROW)
     cardTile->baseX = DetailsUnits(15);
     cardTile->baseY = 0;
     cardTile->focusable = 0;
+    int tileW = 0, tileH = 0;
+    if (CSprite* sheet = GetSprite(CardButton::kCardSprite, false, false))
+        sheet->GetFrameSize(0, &tileW, &tileH);
+    // The tile is as tall as the bar.
+    if (tileH > 0)
+        cardTile->scale = float(DetailsUnits(80)) / float(tileH);
     cardTile->Reveal();
+    cardTile->UpdateSize();
     AddItem(cardTile);
 
     paramsPanel = new MenuPanel(nullptr, MENU_LAYOUT_GRID, ScreenWidth - DetailsUnits(430), static_cast<int>(height * 0.8f));
@@ -297,6 +306,18 @@ void CardDetailsPanel::DisableActions()
             button->Disable();
             button->alpha = 0.5f;
         }
+}
+
+void CardDetailsPanel::Draw()
+{
+    MenuPanel::Draw();
+    // The cost labels stand just above the bar, further out than the toolkit draws a child of a panel (its own
+    // height): they are drawn here when it left them out.
+    if (!visible)
+        return;
+    for (SpriteLabel* label : {installCostLabel, removeCostLabel})
+        if (label && label->visible && label->y < y - label->height)
+            label->Draw();
 }
 
 void CardDetailsPanel::Update()

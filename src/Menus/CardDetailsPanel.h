@@ -28,6 +28,7 @@ public:
     CardDetailsPanel();
     ~CardDetailsPanel() override;
     void Update() override;
+    void Draw() override;
     void ForgetItem(MenuItem* item) override;
 
     // Shows a copy of the card, or clears the bar (null).

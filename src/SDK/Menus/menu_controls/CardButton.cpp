@@ -148,8 +148,9 @@ void CardButton::Draw()
         if (visuals->DrawFlip(*this))
             return;
     }
-    SpriteButton::Draw();
+    // The selection frame lies behind the tile: its rim shows around the card, the face stays whole.
     DrawSelection();
+    SpriteButton::Draw();
     if (visuals && revealed && card)
     {
         int px = 0, py = 0, pw = 0, ph = 0;
