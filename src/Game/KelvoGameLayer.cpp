@@ -28,6 +28,7 @@
 #include "Game/Screens/MenuScreen.h"
 #include "Game/Screens/SplashesScreen.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
+#include "Menus/InventoryMenuFrame.h"
 #include "Menus/ResultMenuFrame.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -111,10 +112,12 @@ public:
         GetResizeRebuildHooks().carryOver = [] {
             GameModeKelvo::NoteMatchFramesBeforeResize();
             resultHooks.carryOver();
+            InventoryMenuFrame::CarryOverForResize();
         };
         GetResizeRebuildHooks().restoreFrames = [](int savedType) {
             GameModeKelvo::RestoreMatchFramesAfterResize();
             resultHooks.restoreFrames(savedType);
+            InventoryMenuFrame::RestoreAfterResize(savedType);
         };
         GameModeKelvo::InstallPauseFrameResizeHooks();
         RegisterDebugCommand();

@@ -21,15 +21,7 @@
 namespace account_frames_detail
 {
 
-// Design lengths in pixels at scale 1.
-constexpr int kDetailsWidth = 360;
-constexpr int kDetailsHeight = 160;
-constexpr int kDetailsInset = 12;
-constexpr int kToggleGap = 10;
-constexpr int kTextSort = 1629;
-constexpr int kTextActions = 1630;
-constexpr int kTextSell = 1631;
-// The login choice.
+// The login choice (design lengths in pixels at scale 1).
 constexpr int kLoginPanelWidth = 920;
 constexpr uint8_t kLoginPanelFill = 130;
 constexpr int kLoginTitleY = 40;
@@ -46,17 +38,6 @@ constexpr int kStoreIdDigits = 15;
 constexpr const char16_t* kLoginStoreCaption = u"Store";
 
 int AccountScaled(int pixels) { return static_cast<int>(float(pixels) * SpriteScale); }
-
-ResizableButton* AccountButton(MenuContainer* parent, int textId, uint32_t align, int bx, int by)
-{
-    ResizableButton* button = new ResizableButton(textId);
-    button->anchorMode = MENU_ANCHOR_OFFSET;
-    button->flags = align;
-    button->baseX = bx;
-    button->baseY = by;
-    parent->AddItem(button);
-    return button;
-}
 } // namespace account_frames_detail
 
 using namespace account_frames_detail;
@@ -232,14 +213,6 @@ void LoginSelection::OnChoice(void*, SpriteButton* button)
 }
 
 
-TradeMenuFrame::TradeMenuFrame() : BaseMenuFrame("TradeMenuFrame", kFrameType, true)
-{
-    title->SetTextId(kTextMarket);
-}
-TradeMenuFrame* TradeMenuFrame::GetInstance() { return MenuFrameSingleton<TradeMenuFrame>::Get(); }
-TradeMenuFrame* TradeMenuFrame::GetInstanceIfAny() { return MenuFrameSingleton<TradeMenuFrame>::GetIfAny(); }
-void TradeMenuFrame::ReleaseInstance() { MenuFrameSingleton<TradeMenuFrame>::Release(); }
-
 TradeBox::TradeBox() : MenuFrame("TradeBox")
 {
     // An overlay over the main menu: its back button closes it.
@@ -267,122 +240,3 @@ TreatMenuFrame::TreatMenuFrame() : BaseMenuFrame("TreatMenuFrame", kTypeTreat, t
 TreatMenuFrame* TreatMenuFrame::GetInstance() { return MenuFrameSingleton<TreatMenuFrame>::Get(); }
 
 void TreatMenuFrame::ReleaseInstance() { MenuFrameSingleton<TreatMenuFrame>::Release(this); }
-
-CardDetailsPanel::CardDetailsPanel() : MenuPanel(14, -1, 0, MENU_LAYOUT_STACKED, AccountScaled(kDetailsWidth), AccountScaled(kDetailsHeight))
-{
-    std::snprintf(name, sizeof(name), "%s", "CardDetailsPanel");
-    colorFill = 1;
-    fillColor[3] = 160;
-    sizeMode = MENU_SIZE_FIXED;
-    anchorMode = MENU_ANCHOR_OFFSET;
-    flags = MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM;
-    const int inset = AccountScaled(kDetailsInset);
-    installCostLabel = new SpriteLabel(0, u"", nullptr, 0);
-    removeCostLabel = new SpriteLabel(0, u"", nullptr, 0);
-    int row = inset;
-    for (SpriteLabel* label : {installCostLabel, removeCostLabel})
-    {
-        label->anchorMode = MENU_ANCHOR_OFFSET;
-        label->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
-        label->baseX = inset;
-        label->baseY = row;
-        row += AccountScaled(30);
-        AddItem(label);
-    }
-    sellButton = AccountButton(this, kTextSell, MENU_ALIGN_LEFT | MENU_ALIGN_BOTTOM, inset, height - inset);
-    tradeButton = AccountButton(this, kTextTrade, MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM, width - inset, height - inset);
-}
-
-ResizableButton* CardDetailsPanel::GetActionButton(int index) const
-{
-    return index == 0 ? sellButton : index == 1 ? tradeButton : nullptr;
-}
-
-void CardDetailsPanel::ForgetItem(MenuItem* item)
-{
-    if (item == installCostLabel)
-        installCostLabel = nullptr;
-    if (item == removeCostLabel)
-        removeCostLabel = nullptr;
-    if (item == sellButton)
-        sellButton = nullptr;
-    if (item == tradeButton)
-        tradeButton = nullptr;
-    MenuPanel::ForgetItem(item);
-}
-
-InventoryMenuFrame::InventoryMenuFrame() : BaseMenuFrame("InventoryMenuFrame", kTypeInventory, true)
-{
-    coversScene = 1; // a full page over the hangar
-    title->SetTextId(kTextInventory);
-    const int gap = AccountScaled(kToggleGap), middle = bottomBar->height / 2;
-    sortButton = AccountButton(bottomBar, kTextSort, MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER, gap, middle);
-    actionsButton = AccountButton(bottomBar, kTextActions, MENU_ALIGN_LEFT | MENU_ALIGN_VCENTER,
-                                  sortButton->baseX + sortButton->width + gap, middle);
-    detailsPanel = new CardDetailsPanel();
-    detailsPanel->baseX = width - gap;
-    detailsPanel->baseY = height - bottomBar->height - gap;
-    AddItem(detailsPanel);
-    ShowCardDetails(false);
-    SetPosition(0, 0);
-}
-
-InventoryMenuFrame* InventoryMenuFrame::GetInstance() { return MenuFrameSingleton<InventoryMenuFrame>::Get(); }
-
-InventoryMenuFrame* InventoryMenuFrame::GetInstanceIfAny() { return MenuFrameSingleton<InventoryMenuFrame>::GetIfAny(); }
-
-void InventoryMenuFrame::ReleaseInstance() { MenuFrameSingleton<InventoryMenuFrame>::Release(this); }
-
-void InventoryMenuFrame::ForgetItem(MenuItem* item)
-{
-    if (item == sortButton)
-        sortButton = nullptr;
-    if (item == actionsButton)
-        actionsButton = nullptr;
-    if (item == detailsPanel)
-        detailsPanel = nullptr;
-    BaseMenuFrame::ForgetItem(item);
-}
-
-void InventoryMenuFrame::OnEnter()
-{
-    BaseMenuFrame::OnEnter();
-    StartMetaGameTutorialStep(4);
-}
-
-void InventoryMenuFrame::SlideOutChildren()
-{
-    BaseMenuFrame::SlideOutChildren();
-    AbortMetaGameTutorialStep();
-}
-
-ResizableButton* InventoryMenuFrame::GetPanelToggle(int index) const
-{
-    return index == 0 ? sortButton : index == 1 ? actionsButton : nullptr;
-}
-
-int InventoryMenuFrame::GetDetailsLabelsWidth() const
-{
-    if (!detailsPanel)
-        return 0;
-    int sum = 0;
-    for (const SpriteLabel* label : {detailsPanel->installCostLabel, detailsPanel->removeCostLabel})
-        if (label && label->visible)
-            sum += label->width;
-    return sum;
-}
-
-void InventoryMenuFrame::ShowCardDetails(bool cardSelected)
-{
-    if (!detailsPanel)
-        return;
-    for (SpriteLabel* label : {detailsPanel->installCostLabel, detailsPanel->removeCostLabel})
-        if (label)
-        {
-            label->SetText(cardSelected ? u"250 $" : u"");
-            if (cardSelected)
-                label->Show();
-            else
-                label->Hide();
-        }
-}

@@ -271,19 +271,6 @@ protected:
     static void OnActionPressed(void* frame);
 };
 
-class TradeMenuFrame : public BaseMenuFrame
-{
-public:
-    static constexpr int kFrameType = 32;
-    static TradeMenuFrame* GetInstance();
-    static TradeMenuFrame* GetInstanceIfAny();
-    void ReleaseInstance() override;
-
-private:
-    friend class MenuFrameSingleton<TradeMenuFrame>;
-    TradeMenuFrame();
-};
-
 // The player's combat statistics (frame type 13): a row per tank class and one for all builds, summed from the
 // saved per-build records; two top-bar tabs switch between the offline figures (four columns) and the online
 // ones (six), the column widths easing over 0.5 s. Never sends a request; viewing marks the records read by
@@ -345,45 +332,7 @@ private:
     TradeBox();
 };
 
-// The inventory's panel of the selected card: its install and remove prices and two action buttons (sell, and
-// trade with the text 1628).
-class CardDetailsPanel : public MenuPanel
-{
-public:
-    static constexpr int kTextTrade = 1628;
-    CardDetailsPanel();
-    // 0 or 1; null otherwise.
-    ResizableButton* GetActionButton(int index) const;
-    void ForgetItem(MenuItem* item) override;
-
-    SpriteLabel* installCostLabel = nullptr;
-    SpriteLabel* removeCostLabel = nullptr;
-    ResizableButton* sellButton = nullptr;
-    ResizableButton* tradeButton = nullptr;
-};
-
-class InventoryMenuFrame : public BaseMenuFrame
-{
-public:
-    static InventoryMenuFrame* GetInstance();
-    static InventoryMenuFrame* GetInstanceIfAny();
-    void ReleaseInstance() override;
-    void OnEnter() override;
-    void SlideOutChildren() override;
-    void ForgetItem(MenuItem* item) override;
-
-    // 0 the sort toggle, 1 the actions toggle; null otherwise.
-    ResizableButton* GetPanelToggle(int index) const;
-    // The summed width of the details panel's two price labels; 0 without the panel.
-    int GetDetailsLabelsWidth() const;
-    CardDetailsPanel* GetDetailsPanel() const { return detailsPanel; }
-    // The details panel shows a selected card (prices shown) or nothing (prices empty).
-    void ShowCardDetails(bool cardSelected);
-
-private:
-    friend class MenuFrameSingleton<InventoryMenuFrame>;
-    InventoryMenuFrame();
-    ResizableButton* sortButton = nullptr;
-    ResizableButton* actionsButton = nullptr;
-    CardDetailsPanel* detailsPanel = nullptr;
-};
+// The inventory pages and the trade offer frame live in their own files.
+#include "Menus/CardDetailsPanel.h"
+#include "Menus/InventoryMenuFrame.h"
+#include "Menus/TradeMenuFrame.h"

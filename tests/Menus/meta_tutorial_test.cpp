@@ -325,14 +325,19 @@ TEST_F(MetaTutorialTest, TheInventoryTourRunsToItsEntryAndSizesThePriceHighlight
     {
         GetSettings().unlocks.tutorialsStatus[4] = 0;
         InventoryMenuFrame* frame = InventoryMenuFrame::GetInstance();
-        frame->ShowCardDetails(c.card);
+        MenuManager::GetInstance()->ShowFrame(frame, false);
+        // The tour is what is looked at here, not the inventory's download: the frame stops waiting.
+        frame->waitingForInventory = false;
+        frame->ShowCardDetails(nullptr);
         if (c.card)
         {
-            // The test has no fonts to measure the prices with: they take widths of their own.
+            // The test has no fonts to measure the prices with (nor cards): the labels show with widths of
+            // their own, as a shown card leaves them.
+            frame->GetDetailsPanel()->installCostLabel->Show();
+            frame->GetDetailsPanel()->removeCostLabel->Show();
             frame->GetDetailsPanel()->installCostLabel->width = 40;
             frame->GetDetailsPanel()->removeCostLabel->width = 30;
         }
-        MenuManager::GetInstance()->ShowFrame(frame, false);
         ASSERT_EQ(tutorial->GetCurrentIndex(), 4);
         for (int i = 0; i < 5; ++i)
             Acknowledge();

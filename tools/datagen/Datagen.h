@@ -71,6 +71,11 @@ const DatagenSizedFrame* DatagenGarageCardFrameSizes(int* count);
 const DatagenNamedBox* DatagenGarageCardBoxes(int frame, int* count);
 const DatagenSizedFrame* DatagenGarageFrameSizes(int* count);
 void DatagenGarageTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
+// The inventory pages' sized frames of the menu sheet, of the card sheet (sprite 13) and their texts
+// (InventoryPagesGen.cpp), likewise.
+const DatagenSizedFrame* DatagenInventoryFrameSizes(int* count);
+const DatagenSizedFrame* DatagenCardSheetFrameSizes(int* count);
+void DatagenInventoryTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 // The card-pack frame's texts (CardPackGen.cpp).
 void DatagenCardPackTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 // Writes the settings pages' texts and the credits' lines (MenuPagesGen.cpp).

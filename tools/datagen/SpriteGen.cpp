@@ -181,6 +181,14 @@ struct KeyboardModules
 };
 
 // One sheet at art scale k (1 or 2): panels, then the specials of the menu, effects and icon sheets.
+bool SprHasSizedFrame(const std::vector<SprSizedFrame>& list, int frame)
+{
+    for (const SprSizedFrame& f : list)
+        if (f.frame == frame)
+            return true;
+    return false;
+}
+
 SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
 {
     const int kPanelW = layout.panelW, kPanelH = layout.panelH;
@@ -208,12 +216,15 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     {
         sizedList.assign(std::begin(kMenuSizedFrames), std::end(kMenuSizedFrames));
         for (auto table : {&DatagenMatchFrameSizes, &DatagenPlatoonFrameSizes, &DatagenBrigadeFrameSizes,
-                           &DatagenGarageFrameSizes})
+                           &DatagenGarageFrameSizes, &DatagenInventoryFrameSizes})
         {
             int count = 0;
             const DatagenSizedFrame* frames = table(&count);
             for (int i = 0; i < count; ++i)
             {
+                // Pages share some pictures (the statistics icons): the first page to size a frame decides.
+                if (SprHasSizedFrame(sizedList, frames[i].frame))
+                    continue;
                 sizedList.push_back({frames[i].frame, frames[i].w, frames[i].h});
                 if (frames[i].originX != 0 || frames[i].originY != 0)
                     origins.push_back({frames[i].frame, frames[i].originX, frames[i].originY});
@@ -224,11 +235,15 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         sizedList.assign(std::begin(kSplashSizedFrames), std::end(kSplashSizedFrames));
     else if (layout.spriteId == 13)
     {
-        // The garage's tank card and its pieces.
-        int count = 0;
-        const DatagenSizedFrame* frames = DatagenGarageCardFrameSizes(&count);
-        for (int i = 0; i < count; ++i)
-            sizedList.push_back({frames[i].frame, frames[i].w, frames[i].h});
+        // The garage's tank card and its pieces, then the inventory's card tiles.
+        for (auto table : {&DatagenGarageCardFrameSizes, &DatagenCardSheetFrameSizes})
+        {
+            int count = 0;
+            const DatagenSizedFrame* frames = table(&count);
+            for (int i = 0; i < count; ++i)
+                if (!SprHasSizedFrame(sizedList, frames[i].frame))
+                    sizedList.push_back({frames[i].frame, frames[i].w, frames[i].h});
+        }
     }
     if (!sizedList.empty())
     {

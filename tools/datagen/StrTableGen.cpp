@@ -452,6 +452,7 @@ bool GenerateStringTables(const DatagenContext& ctx)
     DatagenMatchFrameTexts(en, fr);
     DatagenPlatoonTexts(en, fr);
     DatagenBrigadeTexts(en, fr);
+    DatagenInventoryTexts(en, fr);
     DatagenCardPackTexts(en, fr);
     DatagenGarageTexts(en, fr);
     DatagenMenuPageTexts(en, fr);

@@ -373,6 +373,7 @@ const GameServer::CommandRow GameServer::kCommands[] = {
     {42, "SELL_OBJECT", true, false, &GameServer::SellObject},
     {36, "SET_STATS", true, false, &GameServer::SetTankStats},
     {70, "DEL_ITEMS", true, false, &GameServer::DeleteItems},
+    {19, "DEL_ITEM", true, false, &GameServer::DeleteItem},
     {43, "CHECK_KEYS", true, false, &GameServer::CheckKeys},
     {44, "REGISTER", false, false, &GameServer::Register},
     {56, "SEND_MAIL", false, false, &GameServer::SendMail},
@@ -1333,6 +1334,35 @@ Pairs GameServer::DeleteItems(const GameRequest& request)
             return Error(kErrorNotYours);
     }
     return {{"ok", "1"}};
+}
+
+Pairs GameServer::DeleteItem(const GameRequest& request)
+{
+    int id = 0, price = 0;
+    const std::string* text = request.Find("item_id");
+    const std::string* priceText = request.Find("price");
+    if (!OwnerMatches(request) || !text || !ParseInt(text->c_str(), 1, 2147483647L, id))
+        return Error(kErrorNotYours);
+    if (!priceText || !ParseInt(priceText->c_str(), 0, 2147483647L, price))
+        return Error(kErrorBadValue);
+    // Only the player's own card is sold; the price is credited up to one sale's cap.
+    Statement remove(m_db.Handle(), "DELETE FROM cards WHERE id = ?1 AND owner_id = ?2");
+    remove.BindInt(1, id);
+    remove.BindInt(2, m_owner);
+    if (remove.Step() != 0 || sqlite3_changes(m_db.Handle()) != 1)
+        return Error(kErrorNotYours);
+    price = std::min(price, kSaleCap);
+    Statement credit(m_db.Handle(), "UPDATE profiles SET currency_a = MIN(currency_a + ?2, 2147483647) "
+                                    "WHERE owner_id = ?1");
+    credit.BindInt(1, m_owner);
+    credit.BindInt(2, price);
+    if (credit.Step() != 0)
+        return Error(kErrorServer);
+    Statement find(m_db.Handle(), "SELECT currency_a FROM profiles WHERE owner_id = ?1");
+    find.BindInt(1, m_owner);
+    if (find.Step() != 1)
+        return Error(kErrorServer);
+    return {{"ok", "1"}, {"curr", std::to_string(find.ColumnInt(0))}};
 }
 
 Pairs GameServer::GetProgression(const GameRequest& request)

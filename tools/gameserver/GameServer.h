@@ -166,6 +166,7 @@ private:
     Pairs BuyBackObject(const GameRequest& request);
     Pairs SellObject(const GameRequest& request);
     Pairs DeleteItems(const GameRequest& request);
+    Pairs DeleteItem(const GameRequest& request);
     Pairs SetTankStats(const GameRequest& request);
     // The request's "owner_id", when sent, is the session's owner.
     bool OwnerMatches(const GameRequest& request);

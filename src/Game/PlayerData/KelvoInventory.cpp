@@ -451,6 +451,27 @@ void KelvoInventory::RemoveCardsByItemId(const Array<int>& itemIds)
             }
 }
 
+bool KelvoInventory::DeleteCardByItemId(int itemId)
+{
+    if (itemId <= 0)
+        return false;
+    for (int i = 0; i < m_cards.Length(); ++i)
+        if (m_cards[i]->itemId == itemId)
+        {
+            CardCfg* found = m_cards[i];
+            m_cards.RemoveAt(i);
+            delete found;
+            return true;
+        }
+    return false;
+}
+
+void KelvoInventory::DeleteCardsByItemId(const Array<int>& itemIds)
+{
+    for (int id : itemIds)
+        DeleteCardByItemId(id);
+}
+
 bool KelvoInventory::HasCardForSlot(const SlotCfg* slot) const
 {
     if (!slot)

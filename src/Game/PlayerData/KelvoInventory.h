@@ -126,6 +126,11 @@ public:
     void DeleteMatchingCard(const CardCfg* card);
     // For each id takes (does not delete) the first card with that item id, order kept.
     void RemoveCardsByItemId(const Array<int>& itemIds);
+    // Deletes the first card with that item id (the inventory pages' sale); ids the server never gives
+    // (0, -1) name no card. True when one went.
+    bool DeleteCardByItemId(int itemId);
+    // For each id deletes the first card with that item id, order kept (the inventory pages' bulk deletes).
+    void DeleteCardsByItemId(const Array<int>& itemIds);
     // Some card at most the player's level fits the slot.
     bool HasCardForSlot(const SlotCfg* slot) const;
 

@@ -125,6 +125,7 @@ constexpr int kInvCommandHistory = 40;
 constexpr int kInvCommandBuyBack = 41;
 constexpr int kInvCommandSell = 42;
 constexpr int kInvCommandDeleteItems = 70;
+constexpr int kInvCommandDeleteItem = 19;
 
 // What a job needs, copied at posting: the caller's records and texts are never read later.
 struct InvJobArgument
@@ -290,6 +291,20 @@ void DeleteItemsJob(void* argument)
     delete arg;
 }
 
+void DeleteItemJob(void* argument)
+{
+    InvJobArgument* arg = static_cast<InvJobArgument*>(argument);
+    ServerRequestParams request, reply;
+    request.SetCommand(kInvCommandDeleteItem);
+    server_jobs::AddHead(request, false);
+    request.AddInt("item_id", arg->id);
+    request.AddInt("owner_id", static_cast<int>(GetServerCommand()->GetUserId()));
+    request.AddInt("price", arg->price);
+    if (server_jobs::SendChecked(request, reply, true, "del_item"))
+        GetServerCommand()->QueueCallback(1, 0, 2, LISTENER_PART_INVENTORY);
+    delete arg;
+}
+
 int InvPost(ServerJob job, InvJobArgument* arg) { return GetServerCommand()->PostRequest(job, arg, &InvRelease); }
 }
 
@@ -354,8 +369,22 @@ int InventoryRequests::RequestSellObject(int32_t tankId, int32_t price)
 
 int InventoryRequests::RequestDeleteItems(const int32_t* ids, int count)
 {
+    if (!ids || count <= 0)
+        return -1;
     InvJobArgument* arg = new InvJobArgument();
-    for (int i = 0; ids && i < count; ++i)
+    for (int i = 0; i < count; ++i)
         arg->ids.push_back(ids[i]);
     return InvPost(&DeleteItemsJob, arg);
+}
+
+int InventoryRequests::RequestDeleteItem(int32_t itemId, int32_t price)
+{
+    if (itemId <= 0)
+        return -1;
+    GetServerCommand()->m_pendingPrice = price;
+    InvJobArgument* arg = new InvJobArgument();
+    arg->id = itemId;
+    // The job sends the price of this sale, not whatever a later one leaves in m_pendingPrice.
+    arg->price = price;
+    return InvPost(&DeleteItemJob, arg);
 }

@@ -42,7 +42,10 @@ public:
     static int RequestBuyBack(int32_t tankId);
     // "SELL_OBJECT" with its price: OnSell (0, the item cache).
     static int RequestSellObject(int32_t tankId, int32_t price);
-    // "DEL_ITEMS" of count item ids: OnDeleteItems (0, 1).
+    // "DEL_ITEM": sells one card back for the price (kept in m_pendingPrice too); OnDeleteItems (0, 1). An id
+    // the server never gives (0 or below) sends nothing: -1.
+    static int RequestDeleteItem(int32_t itemId, int32_t price);
+    // "DEL_ITEMS" of count item ids: OnDeleteItems (0, 1). An empty list sends nothing: -1.
     static int RequestDeleteItems(const int32_t* ids, int count);
     // --- Card packs and card trades ---
     // A draw of n cards for the card-pack frame ("GET_GAMBLE" with "id" n). Offline it is made here, on the

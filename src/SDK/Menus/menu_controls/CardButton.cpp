@@ -1,6 +1,22 @@
 #include "SDK/Menus/menu_controls/CardButton.h"
 
 #include "SDK/sprite/Lib2D.h"
+#include "SDK/sprite/Sprite.h"
+#include "SDK/sprite/SpriteTables.h"
+
+CardButton* SelectedCardButton = nullptr;
+
+void CardButton::DrawSelection()
+{
+    if (!highlightMode || SelectedCardButton != this || !visible)
+        return;
+    if (CSprite* sheet = GetSprite(kSelectionSprite, false, false))
+    {
+        // The frame stands a little outside the tile so the card's own face stays whole.
+        const int margin = width / 16;
+        sheet->DrawFrameStretched(kSelectionFrame, x - margin, y - margin, width + 2 * margin, height + 2 * margin);
+    }
+}
 
 CardButtonCardHooks& GetCardButtonCardHooks()
 {
@@ -20,6 +36,8 @@ void CardButton::ReleaseCard()
 
 CardButton::~CardButton()
 {
+    if (SelectedCardButton == this)
+        SelectedCardButton = nullptr;
     delete visuals;
     visuals = nullptr;
     ReleaseCard();
@@ -130,6 +148,8 @@ void CardButton::Draw()
         if (visuals->DrawFlip(*this))
             return;
     }
+    // The selection frame lies behind the tile: its rim shows around the card, the face stays whole.
+    DrawSelection();
     SpriteButton::Draw();
     if (visuals && revealed && card)
     {

@@ -45,6 +45,9 @@ struct CardButtonCardHooks
 };
 CardButtonCardHooks& GetCardButtonCardHooks();
 
+// The selected card tile of the menus (null when none); main thread only.
+extern CardButton* SelectedCardButton;
+
 class CardButton : public SpriteButton
 {
 public:
@@ -88,6 +91,14 @@ public:
 
     uint8_t flipMode = 0;
     uint8_t hovered = 0; // the highlighted card of its frame
+
+    // ---- Selection (the inventory pages): the one selected tile of the menus, drawn under the selection
+    // frame of the menu sheet when the tile is selectable. A tile that goes clears the selection it holds, so
+    // SelectedCardButton never names a deleted tile.
+    static constexpr int kSelectionSprite = 14;
+    static constexpr int kSelectionFrame = 109;
+    uint8_t highlightMode = 0; // selectable: drawn with the selection frame while selected
+    void DrawSelection();
 
     int32_t cardId = -1;
     int32_t rarityFrame = -1; // the face frame of the card shown; -1 without a card
