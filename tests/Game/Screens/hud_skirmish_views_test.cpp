@@ -55,7 +55,7 @@ TEST_F(HudSkirmishViews, AFreeForAllDeathWaitsInTheRespawnViewThenDrivesAgain)
     for (int i = 0; i < 24; ++i)
         StepAndFrame();
     const uint32_t driving = Hud()->elementMask;
-    EXPECT_EQ(driving, TANK_HUD_ELEMENT_NORMAL);
+    EXPECT_EQ(driving, Hud()->GetDefaultElementMask());
     ASSERT_TRUE(KillPlayer());
     int waitStep = -1, backStep = -1;
     for (int i = 0; i < 24 * 40 && backStep < 0; ++i)
