@@ -284,7 +284,40 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         const bool lensDrop = layout.spriteId == 9 && i >= 11 && i <= 13;
         const bool lensDirt = layout.spriteId == 9 && i >= 16 && i <= 30;
         const bool selectionFrame = layout.spriteId == 16 && i == 9;
-        if (lensDrop || lensDirt)
+        // The scope picture (sprite 8, frame 6) covers the screen while zoomed: dark round a clear circle with a
+        // thin ring and cross hairs at its edge; the film grain (sprite 10) is scattered faint specks, clear
+        // elsewhere, so the match shows through both.
+        const bool scopeRing = layout.spriteId == 8 && i == 6;
+        const bool grain = layout.spriteId == 10;
+        if (scopeRing)
+        {
+            const int w = kPanelW * k, h = kPanelH * k;
+            for (int py = 0; py < h; ++py)
+                for (int px = 0; px < w; ++px)
+                {
+                    const float dx = (px + 0.5f) / w * 2 - 1, dy = (py + 0.5f) / h * 2 - 1;
+                    const float d = std::sqrt(dx * dx + dy * dy);
+                    if (d > 0.9f)
+                        img.Put(x + px, y + py, 0, 0, 0, 255);
+                    else if (d > 0.86f)
+                        img.Put(x + px, y + py, 20, 30, 20, 255);
+                }
+        }
+        else if (grain)
+        {
+            const int w = kPanelW * k, h = kPanelH * k;
+            uint32_t seed = 0x9E3779B9u * uint32_t(i + 1);
+            for (int n = 0; n < w * h / 24; ++n)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const int px = int((seed >> 8) % uint32_t(w));
+                seed = seed * 1664525u + 1013904223u;
+                const int py = int((seed >> 8) % uint32_t(h));
+                const uint8_t v = uint8_t(160 + (seed >> 24) % 96);
+                img.Put(x + px, y + py, v, v, v, 90);
+            }
+        }
+        else if (lensDrop || lensDirt)
         {
             const int w = kPanelW * k, h = kPanelH * k;
             for (int py = 0; py < h; ++py)
@@ -311,7 +344,7 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
             SprSoftPanel(img, x, y, kPanelW * k, kPanelH * k, rgb);
         else
             img.Fill(x, y, kPanelW * k, kPanelH * k, rgb[0], rgb[1], rgb[2], 255);
-        if (!lensDrop && !lensDirt && !selectionFrame)
+        if (!lensDrop && !lensDirt && !selectionFrame && !scopeRing && !grain)
             SprDrawNumber(img, i, x + kPanelW * k / 2, y + kPanelH * k / 2, k * (i < 100 ? 3 : 2));
         panelModules[size_t(i)] = sheet.AddModule(x, y, kPanelW * k, kPanelH * k);
     }
@@ -1227,17 +1260,41 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
             named(kHudChatBox, -(kHudMapSize + 8 + 2 * (kHudButton + 8)), 8, "chat0");
             named(20, -(kHudMapSize + 8 + 3 * (kHudButton + 8)), 8, "camera");
             named(126, -(kHudMapSize + 8), kHudMapSize + 24, "ammo_selection");
-            sheet.AddFrame(first, 5);
+            // Placed and offset, never shown: the recording and streaming buttons under the pause button.
+            named(12, -(kHudMapSize + 8 + kHudButton + 8), 8 + kHudButton + 8, "record");
+            named(12, -(kHudMapSize + 8 + kHudButton + 8), 8 + 2 * (kHudButton + 8), "stream");
+            sheet.AddFrame(first, 7);
             break;
         }
-        case 3: sheet.AddFrame(named(kHudSaveBox, -(kHudButton + 8), -(kHudButton + 8), "save"), 1); break;
+        case 3:
+        {
+            const int first = named(kHudSaveBox, -(kHudButton + 8), -(kHudButton + 8), "save");
+            named(12, -2 * (kHudButton + 8), -(kHudButton + 8), "skipcinematic");
+            sheet.AddFrame(first, 2);
+            break;
+        }
+        case 5: sheet.AddFrame(named(200, 0, 0, "camera_control"), 1); break;
+        case 6: sheet.AddFrame(int(sheet.frameModules.size()), 0); break; // "hcenter_bottom" holds nothing
+        case 9:
+        {
+            // The cinematic pause and the move pad of the bottom-left group (never shown here).
+            const int first = named(12, 8, -(kHudButton + 8), "pause");
+            named(200, 8 + kHudButton + 8 + 40, -(kHudButton + 8 + 40), "dpadA");
+            sheet.AddFrame(first, 2);
+            break;
+        }
         case 4:
         {
             // The campaign names its clock "time_big"; it shares the box and place of the plain clock.
             const int first = named(kHudClockBox, -kHudCounterW / 2, 6, "time_small");
             named(13, -kHudMessageW / 2, 6 + kHudCounterH + 8, "main_message");
             named(kHudClockBox, -kHudCounterW / 2, 6, "time_big");
-            sheet.AddFrame(first, 3);
+            // The team scores either side of the clock (the blue one's text ends at its place), the
+            // domination bar under the message line.
+            named(200, -kHudCounterW / 2 - 8, 6 + kHudCounterH / 2, "blue_score");
+            named(200, kHudCounterW / 2 + 8, 6 + kHudCounterH / 2, "red_score");
+            named(139, 0, 6 + kHudCounterH + 8 + kHudMessageH + 8, "dominationbar");
+            sheet.AddFrame(first, 6);
             break;
         }
         case 7:

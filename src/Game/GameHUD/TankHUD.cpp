@@ -11,6 +11,13 @@
 #include "Game/GameHUD/HudPadTank.h"
 #include "Game/GameHUD/HudWarnings.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
+#include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameMap/Script/defs/AirplaneDef.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameModes/GameModeCampaign.h"
+#include "Game/PlayerData/Options.h"
+#include "SDK/Input/TiltRecalibration.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -29,8 +36,13 @@
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/SpriteTables.h"
+#include "SDK/GameHUD/HudDpad.h"
+#include "SDK/GameHUD/HudLabel.h"
+#include "SDK/Strings/StrMgr.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace tank_hud_detail
@@ -60,6 +72,25 @@ constexpr float kDominationBarY = 100.0f; // times the UI scale
 constexpr int kStatusDialAction = 33;
 constexpr int kStatusDialValue = 5;
 constexpr float kRespawnTextY = 60.0f; // above the screen's bottom, times the UI scale
+constexpr float kRecalibrateDelay = 5.0f; // seconds after a tilt-steered airplane is taken
+constexpr int kRespawnTextString = 213;  // "respawn in" with the seconds
+constexpr int kLagWarningString = 1470;
+constexpr int kLagWarningPing = 300;     // milliseconds; above it the warning shows
+// The groups' and widgets' visibility masks: the default with the respawn and spectating views (right top),
+// the default without spectating (right middle), with the cinematic view (bottom groups), with the respawn
+// view (centre), without the mortar view (crosshair), without either scope view (objective arrow).
+constexpr uint32_t kRightTopMask = 0xFFFF7FFFu;
+constexpr uint32_t kRightMiddleMask = 0xFFFF79DFu;
+constexpr uint32_t kLeftBottomMask = 0xFFFFFDDFu;
+constexpr uint32_t kRespawnTextMask = 0xFFFF7FDFu;
+constexpr uint32_t kCrosshairMask = 0xFFFF75DFu;
+constexpr uint32_t kDirectionHelperMask = 0xFFFF7DCBu;
+constexpr uint32_t kMovePadMask = 0x81Du;
+constexpr int kRecordAction = 59, kStreamAction = 60, kMapAction = 64, kSkipCinematicAction = 89;
+constexpr int kCameraPadAction = 14, kMovePadAction = 15, kAimPadAction = 16;
+constexpr float kAimPadDeadZone = 0.2f;
+constexpr float kAimPadTravel = 150.0f; // times the horizontal layout scale
+constexpr float kCaptureBarW = 500.0f, kCaptureBarH = 10.0f, kCaptureBarY = 80.0f; // times the UI scale
 
 // The minimaps ("map") of any HUD stay where the player put them.
 bool IsMinimap(const HudObject* object)
@@ -95,6 +126,13 @@ TankHUD::~TankHUD()
     statusDial = nullptr;
     delete controls;
     controls = nullptr;
+    // The bar while no mode attached it, and the two buttons that never join the tree.
+    if (dominationBar && !dominationBar->GetParent())
+        delete dominationBar;
+    dominationBar = nullptr;
+    delete recordButton;
+    delete streamButton;
+    recordButton = streamButton = nullptr;
 }
 
 void TankHUD::ForwardToEntityScreen(GameObject* object)
@@ -173,37 +211,100 @@ void TankHUD::ToggleKeyboard()
 void TankHUD::SetOwner(GameObject* object)
 {
     GameHUD::SetOwner(object);
-    // The crosshair follows the owner's slot-0 weapon, its main gun.
-    if (tankCrosshair)
-        tankCrosshair->SetWeapon(object && object->GetWeapons().Length() > 0 ? object->GetWeapons()[0] : nullptr);
     if (miniMap)
         miniMap->followed = object;
-    if (lifeBar && object)
-        lifeBar->SetMaximum(object->GetMaxLife());
+    // The selector's entries and the fire buttons that stand in their groups follow the owner's weapons.
     BindControls(object);
+    if (root)
+        ApplyElementMask(GetDefaultElementMask(), true); // ends any special view
+    if (tankCrosshair)
+        tankCrosshair->SetWeapon(object ? object->FindWeaponInSlot(0) : nullptr);
+    if (!object)
+        return;
+    if (lifeBar)
+        lifeBar->SetMaximum(object->GetMaxLife());
+    // A tank's definition wants the crosshair and the zoom button; an airplane's or a boat's neither.
+    ObjectDef* def = object->GetDefinition();
+    if (!def || !root)
+        return;
+    const bool tankDef = dynamic_cast<TankDef*>(def) != nullptr;
+    if (tankCrosshair)
+    {
+        if (!tankDef && tankCrosshair->GetParent() == root)
+            root->RemoveChild(tankCrosshair);
+        else if (tankDef && tankCrosshair->GetParent() != root)
+        {
+            root->AddChild(tankCrosshair, true);
+            tankCrosshair->SetOwningHud(this);
+            tankCrosshair->ApplyVisibilityMask(elementMask, elementMask);
+            root->UpdateLayout();
+        }
+        if (tankDef)
+            crosshair = tankCrosshair;
+    }
+    if (rightMiddleGroup && controls && controls->zoomButton)
+    {
+        HudButton* zoom = controls->zoomButton;
+        if (tankDef && zoom->GetParent() != rightMiddleGroup)
+        {
+            rightMiddleGroup->AddChild(zoom, true);
+            zoom->ApplyVisibilityMask(elementMask, elementMask);
+        }
+        else if (!tankDef && zoom->GetParent() == rightMiddleGroup)
+            rightMiddleGroup->RemoveChild(zoom);
+        rightMiddleGroup->FitToChildren();
+        rightMiddleGroup->UpdateLayout();
+    }
 }
 
 void TankHUD::Update()
 {
+    if (!enabled)
+        return;
+    // Without an owner the HUD takes the player's object, in whatever view the match has put it.
     if (!owner)
         if (GameMode* mode = GetCurrentGameMode())
             if (GameObject* player = mode->GetPlayerObject(); player && player->IsEnabled())
+            {
+                const uint32_t view = elementMask;
                 SetOwner(player);
+                if (root && elementMask != view)
+                    ApplyElementMask(view, false);
+            }
+    // 1. The crosshair and the warnings draw in every configuration but one rendered to a separate target.
+    const uint32_t crossPass = RedirectRenderBuffer ? 2u : 4u;
+    if (tankCrosshair)
+        tankCrosshair->layerFlags = crossPass;
+    if (warnings)
+        warnings->layerFlags = crossPass;
     // An owner whose weapons came after it was set still gets its main gun bound.
-    if (owner && tankCrosshair && !tankCrosshair->weapon && owner->GetWeapons().Length() > 0)
-        tankCrosshair->SetWeapon(owner->GetWeapons()[0]);
+    if (owner && tankCrosshair && !tankCrosshair->weapon && owner->FindWeaponInSlot(0))
+        tankCrosshair->SetWeapon(owner->FindWeaponInSlot(0));
     // A maximum of 0 or less has nothing to divide by: the life counts as 0.
     if (lifeBar && owner)
         lifeBar->SetValue(owner->GetMaxLife() > 0.0f ? owner->GetLife() / owner->GetMaxLife() : 0.0f);
+    const float step = FrameTime;
+    // 3. The scope picture fades in while zoomed and out after, 3 a second.
+    scopeFade = zoomed ? std::min(1.0f, scopeFade + 3.0f * step) : std::max(0.0f, scopeFade - 3.0f * step);
+    // 7. The tilt is taken as the new level once the count-down runs out.
+    if (recalibrateTimer > 0.0f)
+    {
+        recalibrateTimer -= step;
+        if (recalibrateTimer <= 0.0f)
+        {
+            recalibrateTimer = 0.0f;
+            RequestTiltRecalibration();
+        }
+    }
     if (AreZoomButtonsShown())
     {
-        zoomButtonsTimer -= FrameTime;
+        zoomButtonsTimer -= step;
         if (zoomButtonsTimer <= 0.0f)
             HideZoomButtons();
     }
     for (HudWeaponNotice* notice : {&hitIndicator, &hitMarker})
-        notice->timeLeft = std::max(0.0f, notice->timeLeft - FrameTime);
-    checkpointNotice.Update(FrameTime);
+        notice->timeLeft = std::max(0.0f, notice->timeLeft - step);
+    checkpointNotice.Update(step);
     UpdateStatusDial();
     // The respawn count-down the rules start shows in the message timer.
     if (respawnText)
@@ -215,6 +316,15 @@ void TankHUD::Update()
         else if (respawnCountdown <= 0.0f && left > 0.0f)
             respawnText->SetTime(0.0f);
     }
+    // The capture bar shows only while a base is being taken.
+    if (captureProgress)
+    {
+        const bool taking = captureProgress->value > 0.0f;
+        if (taking && !captureProgress->visible)
+            captureProgress->Show();
+        else if (!taking && captureProgress->visible)
+            captureProgress->Hide();
+    }
     // In the tree the arrows age with the tree's update.
     if (damageIndicator && !damageIndicator->GetParent())
         damageIndicator->Update();
@@ -222,6 +332,145 @@ void TankHUD::Update()
     GameMode* mode = GetCurrentGameMode();
     if (skullScore && mode && mode->GetPlayerActor() && mode->GetPlayerActor()->GetScore())
         skullScore->SetScore(mode->GetPlayerActor()->GetScore()->GetCount(tank_hud_detail::kKillEvent));
+    // 11. The skip button shows during a cinematic once the camera's wait before skipping is over.
+    if (skipCinematicButton)
+    {
+        auto* campaign = dynamic_cast<GameModeCampaign*>(mode);
+        const bool skippable = (elementMask & TANK_HUD_ELEMENT_CINEMATIC) && campaign && campaign->IsCameraTimerDone();
+        if (skippable)
+            skipCinematicButton->Show();
+        else
+            skipCinematicButton->Hide();
+        skipCinematicButton->shown = skippable && (skipCinematicButton->visibilityMask & elementMask) != 0;
+    }
+    // 12. The chat button of a guest's match, unless the player turned chat off.
+    if (chatButton && chatButton->visibilityMask != 0)
+    {
+        const bool chatOff = GetSettings().options.disableOnlineChat;
+        if (chatButton->visible)
+        {
+            if (chatOff)
+                chatButton->Hide();
+        }
+        else if (cameraButton && cameraButton->visible && mode && mode->IsNetworkClient() && !chatOff)
+        {
+            chatButton->Show();
+            chatButton->shown = (chatButton->visibilityMask & elementMask) != 0;
+        }
+    }
+}
+
+bool TankHUD::IsAltView() const
+{
+    return (elementMask & (TANK_HUD_ELEMENT_SPECTATE | TANK_HUD_ELEMENT_NORMAL_PAD)) != 0;
+}
+
+void TankHUD::RefreshElements()
+{
+    if (!root)
+        return;
+    // A cinematic or the map view keeps the screen; the default view waits as the one to come back to.
+    if (elementMask & (TANK_HUD_ELEMENT_CINEMATIC | TANK_HUD_ELEMENT_MAP_VIEW))
+        savedElementMask = GetDefaultElementMask();
+    else
+        ApplyElementMask(GetDefaultElementMask(), true);
+    if (owner && dynamic_cast<AirplaneDef*>(owner->GetDefinition()))
+    {
+        AirplaneObject* plane = owner->AsAirplane();
+        recalibrateTimer = plane && plane->tiltSteering ? tank_hud_detail::kRecalibrateDelay : 0.0f;
+    }
+}
+
+void TankHUD::SetScores(int first, int second)
+{
+    scores[0] = first;
+    scores[1] = second;
+    char text[16];
+    char16_t wide[16];
+    for (int i = 0; i < 2; ++i)
+    {
+        HudLabel* label = i == 0 ? blueScore : redScore;
+        if (!label)
+            continue;
+        std::snprintf(text, sizeof(text), "%d", scores[i]);
+        int n = 0;
+        for (; text[n] != 0 && n < 15; ++n)
+            wide[n] = char16_t(text[n]);
+        wide[n] = 0;
+        label->SetText(wide);
+    }
+}
+
+void TankHUD::ShowScores(bool show)
+{
+    scoresShown = show;
+    for (HudLabel* label : {blueScore, redScore})
+    {
+        if (!label)
+            continue;
+        label->visibilityMask = show ? 0xFFFFFFFFu : 0u;
+        label->visible = show;
+        label->shown = show;
+    }
+}
+
+void TankHUD::ApplyUiOffsets()
+{
+    if (!root)
+        return; // nothing is placed before Build
+    const Options& options = GetSettings().options;
+    // The movable widgets by their offset's place in the settings ("uiOffset_speedDial", 3, is not this HUD's).
+    const struct
+    {
+        HudObject* widget;
+        int key;
+    } moved[] = {{controls ? controls->fireButtons[1] : nullptr, 0},
+                 {controls ? controls->fireButtons[0] : nullptr, 1},
+                 {statusDial, 2},
+                 {controls ? controls->ammoSelector : nullptr, 4},
+                 {lifeBar, 5},
+                 {controls ? controls->zoomButton : nullptr, 6},
+                 {chatButton, 7},
+                 {pauseButton, 8},
+                 {controls ? controls->mortarButton : nullptr, 9},
+                 {cameraButton, 10},
+                 {miniMap, 11},
+                 {controls ? controls->mineButton : nullptr, 12},
+                 {recordButton, 13},
+                 {streamButton, 14}};
+    for (const auto& entry : moved)
+    {
+        HudObject* widget = entry.widget;
+        const int i = entry.key;
+        if (!widget)
+            continue;
+        // A value that is not a number (a damaged settings file) counts as no offset.
+        const float fx = std::isfinite(options.uiOffsets[i].x) ? options.uiOffsets[i].x : 0.0f;
+        const float fy = std::isfinite(options.uiOffsets[i].y) ? options.uiOffsets[i].y : 0.0f;
+        widget->offsetX = float(ScreenWidth) * fx;
+        widget->offsetY = float(ScreenHeight) * fy;
+        widget->UpdateLayout();
+        if (HudObject* parent = widget->GetParent())
+        {
+            parent->FitToChildren();
+            parent->UpdateLayout();
+        }
+        widget->KeepOnScreen(); // the minimaps are exempt and may leave the screen
+    }
+}
+
+void TankHUD::ResizeTo(int width, int height)
+{
+    if (!root)
+        return;
+    root->SetRect(0, 0, width, height);
+    root->UpdateLayout();
+    for (HudObject* view : {static_cast<HudObject*>(entityScreen), static_cast<HudObject*>(mapView)})
+        if (view)
+        {
+            view->SetRect(0, 0, width, height);
+            view->UpdateLayout();
+        }
 }
 
 uint32_t TankHUD::GetDefaultElementMask() const
@@ -313,8 +562,21 @@ void TankHUD::ToggleZoomButtons()
 
 void TankHUD::OnObjectRemoved(GameObject* object)
 {
+    // A removed owner is dropped without changing the view (a spectator's view stays after the death).
     if (owner == object)
-        SetOwner(nullptr);
+    {
+        GameHUD::SetOwner(nullptr);
+        BindControls(nullptr);
+    }
+    if (lifeBar && lifeBar->tracked == object)
+        lifeBar->tracked = nullptr;
+    if (bigMap && bigMap->followed == object)
+        bigMap->followed = nullptr;
+    AutoAimer* aimer = AutoAimer::GetInstance();
+    if (aimer->target == object)
+        aimer->target = nullptr;
+    if (aimer->lastTarget == object)
+        aimer->lastTarget = nullptr;
     if (tankCrosshair)
     {
         tankCrosshair->ForgetObject(object);
@@ -367,9 +629,10 @@ void TankHUD::Place(HudObjectGroup* group, HudObject* widget, const char* name, 
 
 void TankHUD::Build()
 {
+    using namespace tank_hud_detail;
     // The engine's build (the keyboard) forgets the root, so the old tree is held here and deleted below.
-    // The arrows (with their entries) and the crosshair outlive a rebuild: taken out of the old tree before
-    // it goes, they are hung into the new one.
+    // The arrows (with their entries), the crosshair, the dial and the control widgets outlive a rebuild: taken
+    // out of the old tree before it goes, they are hung into the new one.
     HudObjectGroup* oldRoot = root;
     if (damageIndicator && damageIndicator->GetParent())
         damageIndicator->GetParent()->RemoveChild(damageIndicator);
@@ -381,10 +644,20 @@ void TankHUD::Build()
         statusDial->GetParent()->RemoveChild(statusDial);
     GameHUD::Build();
     CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
+    CFont* hudFont = GetFont(kMainMessageFont);
     delete oldRoot;
     root = nullptr;
-    dominationBar = nullptr; // both went with the old root
-    teamLabels[0] = teamLabels[1] = nullptr;
+    teamLabels[0] = teamLabels[1] = nullptr; // they went with the old root
+    // A bar never attached, or the buttons that never join the tree, are the HUD's own.
+    if (dominationBar && !dominationBar->GetParent())
+        delete dominationBar;
+    dominationBar = nullptr;
+    delete recordButton;
+    delete streamButton;
+    recordButton = streamButton = nullptr;
+    elementMask = GetDefaultElementMask();
+
+    // 2. The root covers the screen.
     root = new HudObjectGroup(sheet, font);
     root->SetName("root");
     root->SetOwningHud(this);
@@ -396,207 +669,340 @@ void TankHUD::Build()
     delete viewers;
     viewers = new HEViewerList(this);
 
+    // 3. The marker screen over the whole screen; it takes no touches.
     entityScreen = new HEScreen(sheet, font);
     entityScreen->SetName("hudEntities");
     entityScreen->visibilityMask = 0xFFFFFFFFu;
+    entityScreen->enabled = false;
     entityScreen->SetPosition(0, 0);
     entityScreen->SetRect(0, 0, ScreenWidth, ScreenHeight);
     viewers->AddViewer(entityScreen);
     entityViewer = entityScreen;
 
-    // The full-screen map view shows only under the map view's element mask.
-    mapView = new HEViewerMapView(sheet, font);
-    mapView->SetName("hudEntitiesMapView");
-    mapView->visibilityMask = tank_hud_detail::kMapViewMask;
-    mapView->SetPosition(0, 0);
-    mapView->SetRect(0, 0, ScreenWidth, ScreenHeight);
-    viewers->AddViewer(mapView);
-
-    rightTopGroup = MakeGroup("right_top", HUD_ANCHOR_TOP_RIGHT, 1, 0xFFFF7FFFu);
+    // 4. The groups and their widgets.
+    rightTopGroup = MakeGroup("right_top", HUD_ANCHOR_TOP_RIGHT, 1, kRightTopMask);
+    pauseButton = MakeButton(rightTopGroup, "pause", kPauseAction, kRightTopMask, 0.5f);
+    pauseButton->layerFlags = 4;
+    pauseButton->Hide();
+    // The camera button stays shown: on this platform its distance buttons are the mouse-less way to move the
+    // camera, and a resize must find it on the new screen.
+    cameraButton = MakeButton(rightTopGroup, "camera", kCameraButtonAction, TANK_HUD_DEFAULT_MASK, 0.0f);
+    chatButton = MakeButton(rightTopGroup, "chat0", kChatAction, kRightTopMask, 0.5f);
+    chatButton->Hide();
+    recordButton = MakeButton(nullptr, "record", kRecordAction, TANK_HUD_DEFAULT_MASK, 0.5f);
+    streamButton = MakeButton(nullptr, "stream", kStreamAction, TANK_HUD_DEFAULT_MASK, 0.5f);
+    for (HudButton* loose : {recordButton, streamButton})
+    {
+        loose->SetFrameByName(1, loose->GetName());
+        loose->marginX = 0.5f * float(loose->rectW);
+        loose->marginY = 0.5f * float(loose->rectH);
+        loose->Hide();
+    }
     miniMap = new TankHudMap(sheet, font, false);
-    Place(rightTopGroup, miniMap, "map", 0xFFFF7FFFu);
+    Place(rightTopGroup, miniMap, "map", kRightTopMask);
+    miniMap->actionId = kMapAction;
     miniMap->currentFrame = TankHudMap::FRAME;
     miniMap->enabled = true;
-    miniMap->marginX = -0.15f * miniMap->rectW;
-    miniMap->marginY = -0.15f * miniMap->rectH;
-    pauseButton = new HudButton(sheet, font);
-    Place(rightTopGroup, pauseButton, "pause", 0xFFFF7FFFu);
-    pauseButton->actionId = tank_hud_detail::kPauseAction;
-    pauseButton->marginX = 0.5f * pauseButton->rectW;
-    pauseButton->marginY = 0.5f * pauseButton->rectH;
-    pauseButton->layerFlags = 4;
-    pauseButton->shown = false;
-    cameraButton = new HudButton(sheet, font);
-    Place(rightTopGroup, cameraButton, "camera", TANK_HUD_DEFAULT_MASK);
-    cameraButton->actionId = tank_hud_detail::kCameraButtonAction;
-    chatButton = new HudButton(sheet, font);
-    Place(rightTopGroup, chatButton, "chat0", 0xFFFF7FFFu);
-    chatButton->actionId = tank_hud_detail::kChatAction;
-    chatButton->marginX = 0.5f * chatButton->rectW;
-    chatButton->marginY = 0.5f * chatButton->rectH;
-    chatButton->shown = false;
+    miniMap->marginX = -0.15f * float(miniMap->rectW);
+    miniMap->marginY = -0.15f * float(miniMap->rectH);
+    miniMap->layerFlags = 6;
     rightTopGroup->FitToChildren();
 
+    // The domination bar waits outside the tree until a mode attaches it.
+    dominationBar = new HudDominationBar(sheet, hudFont);
+    dominationBar->SetName("dominationbar");
+    dominationBar->visibilityMask = kRightTopMask;
+    dominationBar->SetFrameByName(4, "dominationbar");
+    dominationBar->Init();
+    dominationBar->layerFlags = 6;
+
     topCentreGroup = MakeGroup("hcenter_top", HUD_ANCHOR_TOP_MIDDLE, 4, 0xFFFFFFFFu);
-    matchTimer = new HUDCounter(sheet, GetFont(tank_hud_detail::kMainMessageFont));
+    for (int i = 0; i < 2; ++i)
+    {
+        HudLabel*& label = i == 0 ? blueScore : redScore;
+        label = new HudLabel(sheet, hudFont);
+        Place(topCentreGroup, label, i == 0 ? "blue_score" : "red_score", 0);
+        label->enabled = false;
+        label->SetColor(i == 0 ? Color{0, 255, 255, 255} : Color{255, 0, 0, 255});
+        label->SetAlignment((i == 0 ? TEXT_RIGHT : 0) | TEXT_CENTER_Y);
+        label->visible = false;
+    }
+    SetScores(scores[0], scores[1]);
+    matchTimer = new HUDCounter(sheet, hudFont);
     GameMode* mode = GetCurrentGameMode();
-    Place(topCentreGroup, matchTimer, mode && mode->GetMatchKind() == tank_hud_detail::kCampaignKind ? "time_big"
-                                                                                                     : "time_small",
-          0xFFFF7FDFu);
+    const bool campaign = mode && mode->GetMatchKind() == kCampaignKind;
+    Place(topCentreGroup, matchTimer, campaign ? "time_big" : "time_small", kRespawnTextMask);
     matchTimer->enabled = false;
     matchTimer->layerFlags = 6;
-    auto* mainMessage = new HudMessageQueue(sheet, GetFont(tank_hud_detail::kMainMessageFont));
+    auto* mainMessage = new HudMessageQueue(sheet, hudFont);
     Place(topCentreGroup, mainMessage, "main_message", 0xFFFFFFFFu);
+    mainMessage->layerFlags = 6;
     messageQueue = mainMessage;
+    auto* drawer = new HudSpriteDrawer();
+    drawer->visibilityMask = TANK_HUD_DEFAULT_MASK;
+    root->AddChild(drawer, true);
+    spriteDrawer = drawer;
+    // The capture progress: a wide thin bar centred under the clock, hidden while nothing is being taken.
+    captureProgress = new HudLifeBar(sheet, font);
+    captureProgress->SetName("base_takeof_progress");
+    captureProgress->visibilityMask = TANK_HUD_DEFAULT_MASK;
+    topCentreGroup->AddChild(captureProgress, true);
+    {
+        const int w = int(kCaptureBarW * SpriteScale), h = int(kCaptureBarH * SpriteScale);
+        captureProgress->SetRect(0, -h / 2, w, h);
+        captureProgress->SetPosition(-0.5f * float(w), kCaptureBarY * SpriteScale);
+    }
+    captureProgress->SetValue(0.0f);
+    captureProgress->currentFrame = 1;
+    captureProgress->Hide();
     topCentreGroup->FitToChildren();
 
     // Hidden under every view (its mask is 0) until the camera button shows it.
     zoomButtonsGroup = MakeGroup("hcenter_top2", HUD_ANCHOR_NONE, 10, 0);
-    zoomButtonsGroup->SetPosition(tank_hud_detail::kZoomButtonsX * SpriteScale, tank_hud_detail::kZoomButtonsY * SpriteScale);
-    cameraMinusButton = new HudButton(sheet, font);
-    Place(zoomButtonsGroup, cameraMinusButton, "camMinus", TANK_HUD_DEFAULT_MASK);
-    cameraMinusButton->actionId = tank_hud_detail::kDistanceUpAction;
-    cameraPlusButton = new HudButton(sheet, font);
-    Place(zoomButtonsGroup, cameraPlusButton, "camPlus", TANK_HUD_DEFAULT_MASK);
-    cameraPlusButton->actionId = tank_hud_detail::kDistanceDownAction;
-    for (HudButton* button : {cameraMinusButton, cameraPlusButton})
-    {
-        button->marginX = 0.5f * float(button->rectW);
-        button->marginY = 0.5f * float(button->rectH);
-    }
+    zoomButtonsGroup->SetPosition(kZoomButtonsX * SpriteScale, kZoomButtonsY * SpriteScale);
+    cameraMinusButton = MakeButton(zoomButtonsGroup, "camMinus", kDistanceUpAction, TANK_HUD_DEFAULT_MASK, 0.5f);
+    cameraPlusButton = MakeButton(zoomButtonsGroup, "camPlus", kDistanceDownAction, TANK_HUD_DEFAULT_MASK, 0.5f);
     zoomButtonsGroup->FitToChildren();
+    zoomButtonsGroup->Hide();
+
+    BuildControls(sheet); // "right_middle", "left_middle" and the selector in "right_top"
+
+    // The cinematic pause button's group is never shown on this platform.
+    leftBottomGroup = MakeGroup("left_bottom", HUD_ANCHOR_BOTTOM_LEFT, 9, kLeftBottomMask);
+    leftBottomGroup->visible = false;
+    cinematicPauseButton = MakeButton(leftBottomGroup, "pause", kPauseAction, TANK_HUD_ELEMENT_CINEMATIC, 0.5f);
+    cinematicPauseButton->Hide();
+    leftBottomGroup->FitToChildren();
 
     leftTopGroup = MakeGroup("left_top", HUD_ANCHOR_TOP_LEFT, 7, 0xFFFFFFFFu);
-    auto* console = new HudMessageConsole(sheet, font);
-    Place(leftTopGroup, console, "console1", 0xFFFFFFFFu);
-    console->enabled = false;
-    messageConsole = console;
-    lifeBar = new HudLifeBar(sheet, GetFont(tank_hud_detail::kMainMessageFont));
+    lifeBar = new HudLifeBar(sheet, hudFont);
     Place(leftTopGroup, lifeBar, "lifebar", TANK_HUD_DEFAULT_MASK);
-    lifeBar->textAlignment = tank_hud_detail::kLifeBarTextCentred;
+    lifeBar->textAlignment = kLifeBarTextCentred;
     lifeBar->textOffset.y = -0.5f * static_cast<float>(lifeBar->rectH);
     lifeBar->layerFlags = 6;
-    skullScore = new HUDSkullScore(sheet, font);
-    Place(leftTopGroup, skullScore, "skullScore", 0xFFFF79DFu);
-    skullScore->actionId = tank_hud_detail::kSkullAction;
-    for (const auto& kind : tank_hud_detail::kSkullKinds)
-        skullScore->AddSkull(kind[0], kind[1]);
-    skullScore->SetDefaultLayout();
     statusDial->sprite = sheet;
     statusDial->font = font;
     Place(leftTopGroup, statusDial, "tankStatus", TANK_HUD_DEFAULT_MASK);
-    statusDial->actionId = tank_hud_detail::kStatusDialAction;
-    statusDial->actionExtra = tank_hud_detail::kStatusDialValue;
-    statusDial->marginX = 50.0f * SpriteScale;
-    statusDial->marginY = 50.0f * SpriteScale;
+    statusDial->Init();
+    statusDial->actionId = kStatusDialAction;
+    statusDial->actionExtra = kStatusDialValue;
+    statusDial->marginX = 50.0f * UIScaleX;
+    statusDial->marginY = 50.0f * UIScaleY;
     statusDial->enabled = true;
     statusDial->layerFlags = 6;
+    auto* console = new HudMessageConsole(sheet, font);
+    // The campaign tells its story through the main message line: no console there under any view.
+    Place(leftTopGroup, console, "console1", campaign ? 0u : 0xFFFFFFFFu);
+    if (campaign)
+        console->visible = false;
+    console->enabled = false;
+    console->layerFlags = 6;
+    messageConsole = console;
+    skullScore = new HUDSkullScore(sheet, font);
+    Place(leftTopGroup, skullScore, "skullScore", kRightMiddleMask);
+    skullScore->actionId = kSkullAction;
+    skullScore->enabled = true;
+    for (const auto& kind : kSkullKinds)
+        skullScore->AddSkull(kind[0], kind[1]);
+    skullScore->SetDefaultLayout();
+    skullScore->Init();
     leftTopGroup->FitToChildren();
 
-    rightBottomGroup = MakeGroup("right_bottom", HUD_ANCHOR_BOTTOM_RIGHT, 3, 0xFFFFFDDFu);
+    rightBottomGroup = MakeGroup("right_bottom", HUD_ANCHOR_BOTTOM_RIGHT, 3, kLeftBottomMask);
     auto* save = new HudBlinker(sheet);
     Place(rightBottomGroup, save, "save", TANK_HUD_DEFAULT_MASK);
     blinker = save;
+    skipCinematicButton = MakeButton(rightBottomGroup, "skipcinematic", kSkipCinematicAction,
+                                     TANK_HUD_ELEMENT_CINEMATIC, 0.5f);
+    skipCinematicButton->releaseOutsideReports = true;
+    skipCinematicButton->Hide();
     rightBottomGroup->FitToChildren();
 
-    // The damage arrows circle the middle of the game view.
-    centreGroup = MakeGroup("hcenter_middle", HUD_ANCHOR_CENTER, 5, 0xFFFF7FDFu);
+    bottomCentreGroup = MakeGroup("hcenter_bottom", HUD_ANCHOR_BOTTOM_MIDDLE, 6, kRespawnTextMask);
+
+    // The camera pad and the damage arrows cover the game view round the screen's middle.
+    centreGroup = MakeGroup("hcenter_middle", HUD_ANCHOR_CENTER, 5, kRespawnTextMask);
+    const int viewW = ScreenWidth, viewH = ScreenHeight; // the game view is the whole window here
+    cameraPad = new HudPadTank(sheet, font);
+    Place(centreGroup, cameraPad, "camera_control", kRespawnTextMask);
+    cameraPad->actionId = kCameraPadAction;
+    cameraPad->actionExtra = 0;
+    cameraPad->SetRect(-viewW / 2, -viewH / 2, viewW, viewH);
+    cameraPad->SetPosition(0, 0);
     damageIndicator->sprite = sheet;
     damageIndicator->font = font;
     damageIndicator->visibilityMask = TANK_HUD_DEFAULT_MASK;
     centreGroup->AddChild(damageIndicator, true);
-    damageIndicator->SetRect(-ScreenWidth / 2, -ScreenHeight / 2, ScreenWidth, ScreenHeight);
+    damageIndicator->SetRect(-viewW / 2, -viewH / 2, viewW, viewH);
     damageIndicator->SetPosition(0, 0);
-    // The camera pad takes what the other widgets leave: last in its group, over the whole game view.
-    cameraPad = new HudPadTank(sheet, font);
-    cameraPad->SetName("camera_control");
-    cameraPad->visibilityMask = TANK_HUD_DEFAULT_MASK;
-    centreGroup->AddChild(cameraPad, true);
-    cameraPad->SetRect(-ScreenWidth / 2, -ScreenHeight / 2, ScreenWidth, ScreenHeight);
-    cameraPad->SetPosition(0, 0);
+    centreGroup->FitToChildren();
 
+    // 5. The root's own widgets.
+    tankCrosshair->sprite = sheet;
+    tankCrosshair->font = font;
+    tankCrosshair->visibilityMask = kCrosshairMask;
+    tankCrosshair->layerFlags = RedirectRenderBuffer ? 2 : 4;
+    root->AddChild(tankCrosshair, true);
+    crosshair = tankCrosshair;
+    warnings = new HudWarnings(sheet, font);
+    warnings->SetName("warnings");
+    warnings->visibilityMask = TANK_HUD_DEFAULT_MASK;
+    warnings->layerFlags = tankCrosshair->layerFlags;
+    root->AddChild(warnings, true);
+    warnings->SetRect(0, 0, ScreenWidth, ScreenHeight);
+    directionHelper = new HudDirectionHelper(sheet, font);
+    directionHelper->SetName("directionHelper");
+    directionHelper->visibilityMask = kDirectionHelperMask;
+    root->AddChild(directionHelper, true);
+    // The full-screen map view shows only under the map view's element mask.
+    mapView = new HEViewerMapView(sheet, font);
+    mapView->SetName("hudEntitiesMapView");
+    mapView->visibilityMask = TANK_HUD_ELEMENT_MAP_VIEW;
+    mapView->anchorKind = HUD_ANCHOR_NONE;
+    mapView->enabled = true;
+    root->AddChild(mapView, true);
+    mapView->SetPosition(0, 0);
+    mapView->SetRect(0, 0, ScreenWidth, ScreenHeight);
+    mapView->shown = false;
+    viewers->AddViewer(mapView);
+    viewers->AddViewer(miniMap);
     // The respawn count-down near the screen's bottom, free of the groups.
-    respawnText = new HudMessageTimer(sheet, GetFont(tank_hud_detail::kMainMessageFont));
+    respawnText = new HudMessageTimer(sheet, hudFont);
     respawnText->SetName("respawnText");
-    respawnText->visibilityMask = 0xFFFF7FDFu;
+    respawnText->visibilityMask = kRespawnTextMask;
     respawnText->anchorKind = HUD_ANCHOR_NONE;
     respawnText->enabled = false;
     root->AddChild(respawnText, true);
     respawnText->SetRect(0, 0, int(200.0f * UIScaleX), int(20.0f * UIScaleY));
-    respawnText->SetPosition(0.5f * float(ScreenWidth), float(ScreenHeight) - tank_hud_detail::kRespawnTextY * UIScaleY);
+    respawnText->SetPosition(0.5f * float(ScreenWidth), float(ScreenHeight) - kRespawnTextY * UIScaleY);
+    respawnText->SetText(StrMgr::GetTextByIndex(kRespawnTextString));
+    if (HudKeyboard* k = GetKeyboard())
+    {
+        k->SetName("hudKeyboard");
+        k->visibilityMask = kRightTopMask;
+        k->anchorKind = HUD_ANCHOR_NONE;
+        k->order = 9;
+        k->SetOwningHud(this);
+    }
+    root->UpdateLayout();
+    root->SetOwningHudRecursive(this);
 
-    // Hidden in both scope views.
-    directionHelper = new HudDirectionHelper(sheet, font);
-    directionHelper->SetName("directionHelper");
-    directionHelper->visibilityMask = 0xFFFF7DCBu;
-    root->AddChild(directionHelper, true);
+    // 6. The pads: "dpadA" in the never-shown bottom-left group, "dpadC" (the mortar's aim) over the game view.
+    movePad = new HudDpad(sheet, font);
+    Place(leftBottomGroup, movePad, "dpadA", kMovePadMask);
+    movePad->actionId = kMovePadAction;
+    movePad->actionExtra = 0;
+    movePad->Init();
+    leftBottomGroup->FitToChildren();
+    aimPad = new HudDpad(nullptr, font);
+    aimPad->SetName("dpadC");
+    aimPad->visibilityMask = TANK_HUD_ELEMENT_MORTAR;
+    rightBottomGroup->AddChild(aimPad, true);
+    aimPad->actionId = kAimPadAction;
+    aimPad->actionExtra = 0;
+    aimPad->Init();
+    aimPad->SetRect(0, 0, viewW, viewH);
+    aimPad->SetPosition(-float(viewW), -float(viewH));
+    aimPad->deadZoneX = aimPad->deadZoneY = kAimPadDeadZone;
+    aimPad->travelW = int(kAimPadTravel * UIScaleX);
+    aimPad->travelH = int(kAimPadTravel * UIScaleX);
+    rightBottomGroup->FitToChildren();
+    dominationBar->SetOwningHud(this);
 
-    warnings = new HudWarnings(sheet, font);
-    warnings->SetName("warnings");
-    warnings->visibilityMask = TANK_HUD_DEFAULT_MASK;
-    root->AddChild(warnings, true);
-    warnings->SetRect(0, 0, ScreenWidth, ScreenHeight);
-
-    tankCrosshair->sprite = sheet;
-    tankCrosshair->font = font;
-    tankCrosshair->visibilityMask = 0xFFFF75DFu;
-    root->AddChild(tankCrosshair, true);
-    crosshair = tankCrosshair;
-
-    auto* drawer = new HudSpriteDrawer();
-    drawer->visibilityMask = TANK_HUD_DEFAULT_MASK;
-    root->AddChild(drawer, false);
-    spriteDrawer = drawer;
-
-    // The top-right group ends up first (drawn last, on top) and the marker viewer last.
-    root->RemoveChild(rightTopGroup);
-    root->AddChild(rightTopGroup, false);
-    root->AddChild(entityScreen, true);
-    root->AddChild(mapView, true);
-    viewers->AddViewer(miniMap);
-    // The big map: a square of the screen's height in the middle, hidden under every view (mask 0) and shown
-    // only while the map action is held; first in the root, so drawn over the rest.
+    // 7. The big map: a square of the screen's height in the middle, hidden under every view (mask 0) and shown
+    // only while the map action is held.
     bigMap = new TankHudMap(sheet, font, true);
     bigMap->SetName("bigmap");
     bigMap->visibilityMask = 0;
     bigMap->anchorKind = HUD_ANCHOR_NONE;
+    bigMap->actionId = kMapAction;
     bigMap->currentFrame = TankHudMap::FRAME;
     bigMap->enabled = true;
     root->AddChild(bigMap, false);
     bigMap->SetRect(-ScreenHeight / 2, -ScreenHeight / 2, ScreenHeight, ScreenHeight);
     bigMap->SetPosition(0.5f * float(ScreenWidth), 0.5f * float(ScreenHeight));
     viewers->AddViewer(bigMap);
-    root->RemoveChild(zoomButtonsGroup);
-    root->AddChild(zoomButtonsGroup, false);
+    OrderRoot();
 
-    BuildControls(sheet);
+    // 8. Laid out, bound to the HUD, shown under the current view, moved by the player's offsets.
     for (HudObject* widget : {static_cast<HudObject*>(mainMessage), static_cast<HudObject*>(console),
                               static_cast<HudObject*>(save), static_cast<HudObject*>(lifeBar),
-                              static_cast<HudObject*>(matchTimer), static_cast<HudObject*>(skullScore),
-                              static_cast<HudObject*>(statusDial)})
+                              static_cast<HudObject*>(matchTimer)})
         widget->Init();
     root->UpdateLayout();
     root->SetOwningHudRecursive(this);
-    ApplyElementMask(TANK_HUD_ELEMENT_NORMAL, true);
+    ApplyElementMask(elementMask, true);
+    ShowScores(scoresShown);
     ShowScorePanel(scorePanelShown);
+    ApplyUiOffsets();
+}
+
+void TankHUD::OrderRoot()
+{
+    // A group draws its children last to first: the first ones are on top.
+    HudObject* const order[] = {zoomButtonsGroup, bigMap,           rightTopGroup,    spriteDrawer,   topCentreGroup,
+                                rightMiddleGroup, leftMiddleGroup,  leftBottomGroup,  leftTopGroup,   rightBottomGroup,
+                                bottomCentreGroup, centreGroup,     tankCrosshair,    warnings,       directionHelper,
+                                mapView,          respawnText,      entityScreen};
+    for (HudObject* child : order)
+        if (child && child->GetParent() == root)
+            root->RemoveChild(child);
+    // Whatever else a mode hung into the root (team labels) stays after the listed ones.
+    Array<HudObject*> rest;
+    while (root->GetChildCount() > 0)
+    {
+        HudObject* child = root->GetChild(0);
+        rest.Add(child);
+        root->RemoveChild(child);
+    }
+    for (HudObject* child : order)
+        if (child)
+            root->AddChild(child, true);
+    for (HudObject* child : rest)
+        root->AddChild(child, true);
+}
+
+HudButton* TankHUD::MakeButton(HudObjectGroup* group, const char* name, int action, uint32_t mask, float margin)
+{
+    CSprite* sheet = root ? root->sprite : nullptr;
+    auto* button = new HudButton(sheet, font);
+    if (group)
+        Place(group, button, name, mask);
+    else
+    {
+        button->SetName(name);
+        button->visibilityMask = mask;
+    }
+    button->actionId = action;
+    button->marginX = margin * float(button->rectW);
+    button->marginY = margin * float(button->rectH);
+    return button;
 }
 
 HudDominationBar* TankHUD::AttachWidget(int mode)
 {
-    if (!root)
-        return nullptr;
-    if (!dominationBar)
-    {
-        dominationBar = new HudDominationBar(root->sprite, GetFont(tank_hud_detail::kMainMessageFont));
-        dominationBar->SetName("domination");
-        dominationBar->visibilityMask = TANK_HUD_DEFAULT_MASK;
-        dominationBar->anchorKind = HUD_ANCHOR_NONE;
-        root->AddChild(dominationBar, true);
-        // Centred under the match clock and the main message.
-        dominationBar->SetPosition(0.5f * float(ScreenWidth), tank_hud_detail::kDominationBarY * UIScaleY);
-    }
+    if (!dominationBar || !topCentreGroup)
+        return dominationBar;
+    if (dominationBar->GetParent() == topCentreGroup)
+        return dominationBar;
     dominationBar->SetMode(mode);
+    topCentreGroup->AddChild(dominationBar, true);
+    dominationBar->SetFrameByName(4, "dominationbar");
+    dominationBar->SetOwningHud(this);
+    dominationBar->ApplyVisibilityMask(elementMask, elementMask);
+    topCentreGroup->UpdateLayout();
     return dominationBar;
+}
+
+void TankHUD::DetachWidget()
+{
+    if (dominationBar && topCentreGroup && dominationBar->GetParent() == topCentreGroup)
+        topCentreGroup->RemoveChild(dominationBar);
+}
+
+bool TankHUD::IsDominationBarAttached() const
+{
+    return dominationBar && topCentreGroup && dominationBar->GetParent() == topCentreGroup;
 }
 
 void TankHUD::SetTeamLabels(const char16_t* own, const char16_t* other)

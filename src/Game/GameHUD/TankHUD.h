@@ -1,11 +1,12 @@
 #pragma once
 // The game's tank HUD: the match HUD of every mode of the game layer. Build lays its widgets out from the
-// named layout frames of the HUD sheet (sprite 5) into screen-anchored groups: "right_top" (frame 1: the
-// minimap "map", "pause" and the chat button "chat0"), "hcenter_top" (frame 4: the match clock "time_small" or
-// "time_big" and "main_message"), "left_top" (frame 7: "console1", "lifebar" and the kill skulls "skullScore"),
-// "right_bottom" (frame 3: "save"), then the crosshair "cross1", the sprite drawer and the on-screen marker
-// viewer "hudEntities" under the root. The chat keyboard (HudKeyboard) lives beside the tree: while it is
-// open the player types a chat message, typed characters go to it and the game's dispatcher posts nothing.
+// named layout frames 1..10 of the HUD sheet (sprite 5) into ten screen-anchored groups ("right_top",
+// "hcenter_top", "hcenter_top2", "right_middle", "left_middle", "left_bottom", "left_top", "right_bottom",
+// "hcenter_bottom", "hcenter_middle"), then hangs the crosshair "cross1", the warnings, the objective arrow,
+// the map view, the respawn count-down and the on-screen marker viewer "hudEntities" under the root. One
+// element mask (one view at a time) decides what shows. The chat keyboard (HudKeyboard) lives beside the tree:
+// while it is open the player types a chat message, typed characters go to it and the game's dispatcher posts
+// nothing.
 #include "Game/GameHUD/HudControlWidgets.h"
 #include "Game/GameHUD/HudCrosshairTank.h"
 #include "Game/GameHUD/HudDamageIndicator.h"
@@ -16,6 +17,7 @@
 #include "SDK/GameHUD/HudObject.h"
 
 #include <cstdint>
+#include <string>
 
 class HEScreen;
 class HEViewerMapView;
@@ -79,12 +81,23 @@ constexpr uint32_t TANK_HUD_ELEMENT_NORMAL = 0x0001;
 constexpr uint32_t TANK_HUD_ELEMENT_SCOPE = 0x0004;
 constexpr uint32_t TANK_HUD_ELEMENT_NORMAL_PAD = 0x0008;
 constexpr uint32_t TANK_HUD_ELEMENT_SCOPE_PAD = 0x0010;
+constexpr uint32_t TANK_HUD_ELEMENT_MAP_VIEW = 0x0020;
+constexpr uint32_t TANK_HUD_ELEMENT_RESPAWN = 0x0200;   // while the player's object waits to respawn
+constexpr uint32_t TANK_HUD_ELEMENT_SPECTATE = 0x0400;  // a last-man-standing player watching after death
 constexpr uint32_t TANK_HUD_ELEMENT_MORTAR = 0x0800; // while the mortar is aimed
+constexpr uint32_t TANK_HUD_ELEMENT_CINEMATIC = 0x8000; // while the camera plays a cinematic
 // The visibility mask new widgets of the tank HUD get: every bit but the map view, respawn wait and cinematic.
 constexpr uint32_t TANK_HUD_DEFAULT_MASK = 0xFFFF7DDFu;
 
 class HudDominationBar;
 class HudTeamLabel;
+class HudLabel;
+class HudDpad;
+
+// Where the scope overlay sits along one axis: the turret's lead over the camera (radians, wrapped) moves it
+// 1500 / 2pi pixels a radian from the centred place (-margin), kept between -2 margin and 0 so the picture,
+// 1.05 times the screen, always covers it.
+float ScopeOverlayOffset(float angleDifference, float margin);
 
 class TankHUD : public GameHUD
 {
@@ -95,12 +108,42 @@ public:
     ~TankHUD() override;
 
     void Build() override;
-    // The minimap follows the owner.
+    // The minimap follows the owner; the default view comes back; the crosshair, "fire1", "zoom" and "fire1m"
+    // stand where the owner's weapons and definition want them.
     void SetOwner(GameObject* object) override;
     // Without an owner the HUD takes the player's object while it is enabled.
     void Update() override;
+    // The scope overlay, the film grain, the tree, the ping and the lag warning of a guest's match.
+    void Render() override;
+    // The damage arrows' and the objective arrow's overlay pass.
+    void RenderOverlay() override;
     GameHUD* AsDerivedHud() override { return this; }
     void OnObjectRemoved(GameObject* object) override;
+    // The root, the marker screen and the map view cover the new screen and are laid out again.
+    void ResizeTo(int width, int height) override;
+    // The control scheme changed or the object respawned: the default view (a cinematic or map view in force
+    // only gets it as the view to come back to); a tilt-steered airplane recalibrates in five seconds.
+    void RefreshElements() override;
+    // The spectating view or the pad's normal view.
+    virtual bool IsAltView() const;
+    bool IsMapViewMaskShown() const { return (elementMask & TANK_HUD_ELEMENT_MAP_VIEW) != 0; }
+    // Moves the movable widgets by the player's "uiOffset_*" fractions of the screen and back onto it (the
+    // minimap may leave it). Nothing before Build; a value that is not a number counts as 0.
+    void ApplyUiOffsets();
+    // Writes both numbers into the score labels ("blue_score" the first); ShowScores shows or hides both
+    // under every view.
+    void SetScores(int first, int second);
+    void ShowScores(bool show);
+    int GetScore(int index) const { return index == 0 || index == 1 ? scores[index] : 0; }
+    bool AreScoresShown() const { return scoresShown; }
+    // The domination bar out of its group again (kept).
+    void DetachWidget();
+    bool IsDominationBarAttached() const;
+    // The scope picture over the screen, turned with the turret against the camera.
+    void DrawScopeOverlay();
+    // Every object of the tree as "name x y w h mask shown visible" lines, depth first (the console's
+    // "hudtree").
+    void DescribeTree(std::string& out) const;
 
     bool IsChatKeyboardOpen() const override { return keyboard && keyboard->visible; }
     // The chat keyboard takes a touch before the tree; a release also ends the auto-aimer's last target, even
@@ -145,13 +188,27 @@ public:
     TankHudControls* controls = nullptr;       // fire, zoom, mortar, mine buttons and the ammunition selector
     HudObjectGroup* rightMiddleGroup = nullptr; // "right_middle": the fire, zoom, mine and mortar buttons
     HudObjectGroup* leftMiddleGroup = nullptr;  // "left_middle": "fire1m" (the group is never shown)
+    HudObjectGroup* leftBottomGroup = nullptr;  // "left_bottom": the cinematic "pause" and "dpadA" (never shown)
+    HudObjectGroup* bottomCentreGroup = nullptr; // "hcenter_bottom", empty
+    HudButton* recordButton = nullptr;         // "record", placed and offset, never in the tree (owned)
+    HudButton* streamButton = nullptr;         // "stream", as "record"
+    HudButton* cinematicPauseButton = nullptr; // the "pause" of "left_bottom"
+    HudButton* skipCinematicButton = nullptr;  // "skipcinematic", shown once a cinematic may be skipped
+    HudLifeBar* captureProgress = nullptr;     // "base_takeof_progress", hidden while at 0
+    HudLabel* blueScore = nullptr;             // "blue_score", the player's side's score
+    HudLabel* redScore = nullptr;              // "red_score"
+    HudDpad* movePad = nullptr;                // "dpadA"
+    HudDpad* aimPad = nullptr;                 // "dpadC", the mortar aiming pad over the game view (not drawn)
+    float scopeFade = 0.0f;                    // the scope overlay's opacity, 0..1, 3 a second toward zoomed
+    float recalibrateTimer = 0.0f;             // seconds before the tilt is taken as the new level, 0 idle
     HudDamageIndicator* damageIndicator = nullptr; // arrows toward the owner's attackers; the tree's once built
     HudWeaponNotice hitIndicator;              // the owner was hit (with or without damage)
     HudWeaponNotice hitMarker;                 // the owner's shot hit something
     HudCheckpointNotice checkpointNotice;      // started by a mission script's checkpoint
-    // The domination bar set to the mode (0 bases, 1 hill), made and added to the root on the first call.
+    // The domination bar set to the mode (0 bases, 1 hill) and hung under the match clock on the first call;
+    // later calls leave bar and mode as they are.
     HudDominationBar* AttachWidget(int mode);
-    HudDominationBar* dominationBar = nullptr; // in the root once attached
+    HudDominationBar* dominationBar = nullptr; // made by Build; in "hcenter_top" once attached, else owned
     // The two kill labels of the team modes, made on the first call: the player's side's text, then the other.
     void SetTeamLabels(const char16_t* own, const char16_t* other);
     HudTeamLabel* teamLabels[2] = {nullptr, nullptr}; // in the root once made
@@ -200,6 +257,13 @@ protected:
     void DrawKeyboardOnTop() override;
 
 private:
+    // The root's children in their drawing order (the first on top).
+    void OrderRoot();
+    // A button of the group placed from its layout frame (none: named only), posting the action, with touch
+    // margins of that fraction of its size.
+    HudButton* MakeButton(HudObjectGroup* group, const char* name, int action, uint32_t mask, float margin);
+    int scores[2] = {0, 0};  // kept over a rebuild
+    bool scoresShown = false;
     // The control widgets hung into their groups ("right_middle", "left_middle", the selector in "right_top").
     void BuildControls(CSprite* sheet);
     // The owner's weapons decide the selector's entries and which fire buttons stand in their groups.

@@ -165,7 +165,10 @@ void GameModeCTB::SetupMatch()
 
     SpawnCaptureTeams();
     if (TankHUD* hud = GetTankHud(); hud && hud->GetRoot())
+    {
         hud->AttachWidget(HudDominationBar::MODE_BASES);
+        hud->ShowScores(true);
+    }
     m_leadLimit = kLeadLimit;
     m_shownBases[0] = m_shownBases[1] = 0;
     if (!IsNetworkClient() && !IsNetworkHost())
@@ -256,6 +259,9 @@ void GameModeCTB::UpdateModeRules()
         bar->SetBalance(e);
         bar->SetSide(side == 1);
     }
+    // The two teams' resources beside the bar, the player's team first.
+    if (hud)
+        hud->SetScores(int(GetTeamResources(side)), int(GetTeamResources(1 - side)));
     m_previousLead = e;
 }
 

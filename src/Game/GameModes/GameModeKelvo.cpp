@@ -220,7 +220,9 @@ void RebuildMatchHud(GameModeKelvo& mode)
     const uint8_t modeValue = old->modeByte;
     const bool scorePanel = old->scorePanelShown;
     const bool chatHidden = old->chatButton && old->chatButton->visibilityMask == 0;
-    const int domination = old->dominationBar ? old->dominationBar->GetMode() : -1;
+    const int domination = old->IsDominationBarAttached() ? old->dominationBar->GetMode() : -1;
+    const int scores[2] = {old->GetScore(0), old->GetScore(1)};
+    const bool scoresShown = old->AreScoresShown();
     // The messages queued and the history (the copies of the history are freed here).
     HudMessageQueue::Slot queued[HudMessageQueue::MAX_MESSAGES];
     int queuedCount = 0;
@@ -275,6 +277,8 @@ void RebuildMatchHud(GameModeKelvo& mode)
     }
     if (domination >= 0)
         hud->AttachWidget(domination);
+    hud->SetScores(scores[0], scores[1]);
+    hud->ShowScores(scoresShown);
     for (size_t v = 0; hud->viewers && v < markers.size(); ++v)
     {
         HEViewer* viewer = hud->viewers->GetViewer(int(v));

@@ -36,6 +36,9 @@ public:
     // Direct mode turns the airplane about its own axes (and the follow camera rolls with it); attitude
     // mode keeps yaw, pitch and roll angles.
     bool directMode = false;
+    // Steered by tilting the device: the HUD has the input layer take a new level a while after the player
+    // takes the airplane. Nothing on this platform tilts, so nothing sets it yet.
+    bool tiltSteering = false;
     float bankAngle = 0.0f; // radians, refreshed every step
 
 protected:

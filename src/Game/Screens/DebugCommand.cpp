@@ -1,13 +1,18 @@
 #include "Game/Screens/DebugCommand.h"
 
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
+#include "Game/GameHUD/TankHUD.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/utils/CVar.h"
 #include "SDK/utils/GLConsole.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -102,8 +107,26 @@ const char* FinishCommand(std::vector<std::string>* args)
     return "";
 }
 
+// "hudtree": the match HUD's objects, one line each (name, rectangle on screen, mask, the two display flags),
+// in the log and the console. A listing only.
+const char* HudTreeCommand(std::vector<std::string>* /*args*/)
+{
+    GameMode* mode = GetCurrentGameMode();
+    GameHUD* hud = mode ? mode->GetHud() : nullptr;
+    TankHUD* tankHud = hud ? dynamic_cast<TankHUD*>(hud->AsDerivedHud()) : nullptr;
+    if (!tankHud)
+        return "no match HUD";
+    std::string listing;
+    tankHud->DescribeTree(listing);
+    DebugLog("\nhudtree %dx%d\n%s", ScreenWidth, ScreenHeight, listing.c_str());
+    if (GLConsole* console = GLConsole::GetInstance())
+        console->Printf("hudtree: %d lines in the log", int(std::count(listing.begin(), listing.end(), '\n')));
+    return "";
+}
+
 void RegisterDebugCommand()
 {
+    CVarFunc("hudtree", &HudTreeCommand, CVAR_KIND_FUNCTION);
     // A temporary: the registered copy stays in the name trie.
     CVarFunc("debug", &DebugCommand, CVAR_KIND_FUNCTION);
     CVarFunc("dt", &TimeScaleCommand, CVAR_KIND_FUNCTION);

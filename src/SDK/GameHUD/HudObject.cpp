@@ -425,7 +425,8 @@ void HudObjectGroup::DrawOverlay()
 
 bool HudObjectGroup::PassTouch(TouchKind kind, int id, int x, int y)
 {
-    if (!enabled || !shown)
+    // A group hidden by Hide takes no touches, as it draws nothing, whatever the element mask says.
+    if (!enabled || !shown || !visible)
         return false;
     if (kind == TouchKind::Down && !HitTest(static_cast<float>(x), static_cast<float>(y)))
         return false;

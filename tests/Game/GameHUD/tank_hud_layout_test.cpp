@@ -1,0 +1,438 @@
+// The tank HUD's whole layout, built from the generated HUD sheet: the root's children in drawing order, the
+// groups' anchors, frames and masks, what each view shows, the domination bar, the clock and console of the
+// campaign, the scores, the player's offsets, the owner's binding, the scope fade and overlay, touches and a
+// rebuild at another screen size.
+#include "Game/GameHUD/HEMapView.h"
+#include "Game/GameHUD/HEScreen.h"
+#include "Game/GameHUD/HUDCounter.h"
+#include "Game/GameHUD/HudAmmoSelector.h"
+#include "Game/GameHUD/HudDirectionHelper.h"
+#include "Game/GameHUD/HudLifeBar.h"
+#include "Game/GameHUD/HudMessageTimer.h"
+#include "Game/GameHUD/HudWarnings.h"
+#include "SDK/GameHUD/HudSpriteDrawer.h"
+#include "Game/GameHUD/HudControlWidgets.h"
+#include "Game/GameHUD/HudCrosshairTank.h"
+#include "Game/GameHUD/HudDominationBar.h"
+#include "Game/GameHUD/HudPadTank.h"
+#include "Game/GameHUD/HUDSkullScore.h"
+#include "Game/GameHUD/TankHUD.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameModes/GameModeKelvoHud.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
+#include "Game/PlayerData/Settings.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/GameHUD/HudButton.h"
+#include "SDK/GameHUD/HudDpad.h"
+#include "SDK/GameHUD/HudLabel.h"
+#include "SDK/GameHUD/HudMessageConsole.h"
+#include "SDK/GameObjects/GameObject.h"
+#include "SDK/Strings/StrMgr.h"
+#include "SDK/sprite/SpriteTables.h"
+#include "SDK/utils/DiskFolders.h"
+#include "support/ScopedDataFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float kStep = 1.0f / 24.0f;
+constexpr float kPi = 3.14159265358979f;
+
+// Drawn and touched: both flags set up the tree (a group whose own flags are clear hides its children).
+bool Showing(const HudObject* o)
+{
+    for (; o; o = o->GetParent())
+        if (!o->shown || !o->visible)
+            return false;
+    return true;
+}
+
+class TankHudLayoutTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (UseBuildDataRoot().empty())
+            GTEST_SKIP() << "KORVANE_BUILD_DIR is not set";
+        saved = {ScreenWidth, ScreenHeight, ArtScale, SpriteScale, UIScaleX, UIScaleY};
+        savedControlType = GetSettings().options.controlType;
+        for (int i = 0; i < UI_OFFSET_COUNT; ++i)
+            savedOffsets[i] = GetSettings().options.uiOffsets[i];
+        GetSettings().options.controlType = 0;
+        Resize(1280, 720);
+        FrameTime = kStep;
+        StrMgr::Reset();
+        CreateSpriteTables();
+        mode = new GameModeKelvo();
+        SetCurrentGameMode(mode);
+        MakeHud();
+    }
+    void TearDown() override
+    {
+        if (!mode)
+            return;
+        SetCurrentGameMode(nullptr);
+        hud = nullptr;
+        DestroySpriteTables();
+        ScreenWidth = saved.w;
+        ScreenHeight = saved.h;
+        ArtScale = saved.art;
+        SpriteScale = saved.scale;
+        UIScaleX = saved.sx;
+        UIScaleY = saved.sy;
+        GetSettings().options.controlType = savedControlType;
+        for (int i = 0; i < UI_OFFSET_COUNT; ++i)
+            GetSettings().options.uiOffsets[i] = savedOffsets[i];
+        StrMgr::Reset();
+        SetDataRoot("../");
+        FileSystem::Reset();
+    }
+    static void Resize(int w, int h)
+    {
+        ScreenWidth = w;
+        ScreenHeight = h;
+        UIScaleX = float(w) / 960.0f;
+        UIScaleY = float(h) / 640.0f;
+        ArtScale = 2.0f;
+        SpriteScale = h >= 1080 ? 2.0f * std::min(float(h) / 1536.0f, float(w) / 2048.0f) : 1.0f;
+    }
+    void MakeHud()
+    {
+        hud = new TankHUD();
+        mode->SetHud(hud);
+        hud->Build();
+    }
+
+    struct
+    {
+        int w = 0, h = 0;
+        float art = 1.0f, scale = 1.0f, sx = 1.0f, sy = 1.0f;
+    } saved;
+    int savedControlType = 0;
+    Vector3 savedOffsets[UI_OFFSET_COUNT];
+    GameModeKelvo* mode = nullptr; // owned as the current mode
+    TankHUD* hud = nullptr;        // owned by the mode
+};
+} // namespace
+
+TEST_F(TankHudLayoutTest, TheRootHoldsItsEighteenChildrenInDrawingOrder)
+{
+    const HudObject* expected[] = {hud->zoomButtonsGroup, hud->bigMap,           hud->rightTopGroup,
+                                   hud->spriteDrawer,     hud->topCentreGroup,   hud->rightMiddleGroup,
+                                   hud->leftMiddleGroup,  hud->leftBottomGroup,  hud->leftTopGroup,
+                                   hud->rightBottomGroup, hud->bottomCentreGroup, hud->centreGroup,
+                                   hud->tankCrosshair,    hud->warnings,         hud->directionHelper,
+                                   hud->mapView,          hud->respawnText,      hud->entityScreen};
+    ASSERT_EQ(hud->root->GetChildCount(), 18);
+    for (int i = 0; i < 18; ++i)
+    {
+        ASSERT_NE(expected[i], nullptr) << i;
+        EXPECT_EQ(hud->root->GetChild(i), expected[i]) << i << " " << hud->root->GetChild(i)->GetName();
+    }
+}
+
+TEST_F(TankHudLayoutTest, GroupsSitAtTheirAnchorsWithTheirMasks)
+{
+    const struct
+    {
+        HudObjectGroup* group;
+        const char* name;
+        int32_t anchor;
+        int frame;
+        uint32_t mask;
+        bool drawn; // its own display flag after the build
+    } rows[] = {
+        {hud->rightTopGroup, "right_top", HUD_ANCHOR_TOP_RIGHT, 1, 0xFFFF7FFFu, true},
+        {hud->topCentreGroup, "hcenter_top", HUD_ANCHOR_TOP_MIDDLE, 4, 0xFFFFFFFFu, true},
+        {hud->zoomButtonsGroup, "hcenter_top2", HUD_ANCHOR_NONE, 10, 0u, false},
+        {hud->rightMiddleGroup, "right_middle", HUD_ANCHOR_RIGHT_MIDDLE, 2, 0xFFFF79DFu, true},
+        {hud->leftMiddleGroup, "left_middle", HUD_ANCHOR_LEFT_MIDDLE, 8, 0xFFFF79DFu, false},
+        {hud->leftBottomGroup, "left_bottom", HUD_ANCHOR_BOTTOM_LEFT, 9, 0xFFFFFDDFu, false},
+        {hud->leftTopGroup, "left_top", HUD_ANCHOR_TOP_LEFT, 7, 0xFFFFFFFFu, true},
+        {hud->rightBottomGroup, "right_bottom", HUD_ANCHOR_BOTTOM_RIGHT, 3, 0xFFFFFDDFu, true},
+        {hud->bottomCentreGroup, "hcenter_bottom", HUD_ANCHOR_BOTTOM_MIDDLE, 6, 0xFFFF7FDFu, true},
+        {hud->centreGroup, "hcenter_middle", HUD_ANCHOR_CENTER, 5, 0xFFFF7FDFu, true},
+    };
+    for (const auto& r : rows)
+    {
+        ASSERT_NE(r.group, nullptr) << r.name;
+        EXPECT_STREQ(r.group->GetName(), r.name);
+        EXPECT_EQ(r.group->anchorKind, r.anchor) << r.name;
+        EXPECT_EQ(r.group->layoutFrame, r.frame) << r.name;
+        EXPECT_EQ(r.group->visibilityMask, r.mask) << r.name;
+        EXPECT_EQ(r.group->visible, r.drawn) << r.name;
+    }
+    // Anchored groups sit at their screen points.
+    EXPECT_FLOAT_EQ(hud->rightTopGroup->absX, 1280.0f);
+    EXPECT_FLOAT_EQ(hud->rightBottomGroup->absY, 720.0f);
+    EXPECT_FLOAT_EQ(hud->centreGroup->absX, 640.0f);
+    EXPECT_FLOAT_EQ(hud->centreGroup->absY, 360.0f);
+    // Widgets of the table placed from their layout frames (the generated sheet names every one).
+    for (const HudObject* w : {static_cast<const HudObject*>(hud->recordButton), static_cast<const HudObject*>(hud->streamButton),
+                               static_cast<const HudObject*>(hud->skipCinematicButton),
+                               static_cast<const HudObject*>(hud->cinematicPauseButton),
+                               static_cast<const HudObject*>(hud->movePad), static_cast<const HudObject*>(hud->blueScore),
+                               static_cast<const HudObject*>(hud->redScore)})
+    {
+        ASSERT_NE(w, nullptr);
+        EXPECT_GT(w->layoutFrame, 0) << w->GetName();
+    }
+    EXPECT_EQ(hud->recordButton->GetParent(), nullptr);
+    EXPECT_EQ(hud->streamButton->GetParent(), nullptr);
+    EXPECT_EQ(hud->recordButton->actionId, 59);
+    EXPECT_EQ(hud->streamButton->actionId, 60);
+    EXPECT_EQ(hud->skipCinematicButton->actionId, 89);
+    EXPECT_EQ(hud->cinematicPauseButton->GetParent(), hud->leftBottomGroup);
+    EXPECT_EQ(hud->movePad->visibilityMask, 0x81Du);
+    EXPECT_EQ(hud->aimPad->GetParent(), hud->rightBottomGroup);
+    EXPECT_EQ(hud->aimPad->rectW, 1280);
+    EXPECT_EQ(hud->aimPad->rectH, 720);
+    EXPECT_FLOAT_EQ(hud->aimPad->absX, 0.0f);
+    EXPECT_FLOAT_EQ(hud->aimPad->absY, 0.0f);
+    EXPECT_EQ(hud->elementMask, TANK_HUD_ELEMENT_NORMAL);
+}
+
+TEST_F(TankHudLayoutTest, EachViewShowsItsWidgets)
+{
+    TankHudControls* c = hud->controls;
+    const HudObject* fire2 = c->secondaryFireButton;
+    // The mortar view: of the right-middle group only the mortar button and the second fire button.
+    hud->ApplyElementMask(TANK_HUD_ELEMENT_MORTAR, true);
+    for (int i = 0; i < hud->rightMiddleGroup->GetChildCount(); ++i)
+    {
+        const HudObject* child = hud->rightMiddleGroup->GetChild(i);
+        const bool wanted = child == c->mortarButton || child == fire2;
+        EXPECT_EQ(child->shown, wanted) << child->GetName();
+    }
+    EXPECT_FALSE(hud->tankCrosshair->shown);
+    EXPECT_TRUE(Showing(hud->aimPad));
+    EXPECT_EQ(hud->aimPad->sprite, nullptr);
+
+    // Spectating: the right- and left-middle groups and the skulls go; the camera pad stays.
+    hud->ApplyElementMask(TANK_HUD_ELEMENT_SPECTATE, true);
+    EXPECT_FALSE(hud->rightMiddleGroup->shown);
+    EXPECT_FALSE(hud->leftMiddleGroup->shown);
+    EXPECT_FALSE(hud->skullScore->shown);
+    EXPECT_TRUE(Showing(hud->cameraPad));
+    EXPECT_TRUE(hud->IsAltView());
+
+    // The normal view: the crosshair, the fire button and the minimap; the respawn wait keeps the clock.
+    hud->ApplyElementMask(TANK_HUD_ELEMENT_NORMAL, true);
+    EXPECT_TRUE(Showing(hud->tankCrosshair));
+    EXPECT_TRUE(Showing(c->fireButtons[0]));
+    EXPECT_TRUE(Showing(hud->miniMap));
+    EXPECT_FALSE(fire2->shown);
+    EXPECT_FALSE(hud->IsAltView());
+    hud->ApplyElementMask(TANK_HUD_ELEMENT_RESPAWN, true);
+    EXPECT_TRUE(Showing(hud->matchTimer));
+    EXPECT_TRUE(Showing(hud->respawnText));
+    EXPECT_FALSE(hud->tankCrosshair->shown);
+    // Never drawn whatever the view: the left groups, the cinematic pause.
+    for (uint32_t mask : {0x1u, 0x4u, 0x8u, 0x10u, 0x200u, 0x400u, 0x800u, 0x8000u})
+    {
+        hud->ApplyElementMask(mask, true);
+        EXPECT_FALSE(Showing(c->fireButtons[1])) << std::hex << mask;
+        EXPECT_FALSE(Showing(hud->cinematicPauseButton)) << std::hex << mask;
+        EXPECT_FALSE(Showing(hud->movePad)) << std::hex << mask;
+    }
+}
+
+TEST_F(TankHudLayoutTest, TheDominationBarIsAttachedOnce)
+{
+    ASSERT_NE(hud->dominationBar, nullptr);
+    EXPECT_EQ(hud->dominationBar->GetParent(), nullptr);
+    EXPECT_FALSE(hud->IsDominationBarAttached());
+    hud->AttachWidget(HudDominationBar::MODE_HILL);
+    EXPECT_EQ(hud->dominationBar->GetParent(), hud->topCentreGroup);
+    const int children = hud->topCentreGroup->GetChildCount();
+    hud->AttachWidget(HudDominationBar::MODE_BASES);
+    EXPECT_EQ(hud->dominationBar->GetMode(), HudDominationBar::MODE_HILL);
+    EXPECT_EQ(hud->topCentreGroup->GetChildCount(), children);
+    hud->DetachWidget();
+    EXPECT_FALSE(hud->IsDominationBarAttached());
+}
+
+TEST_F(TankHudLayoutTest, TheCampaignHasTheBigClockAndNoConsole)
+{
+    mode->SetMatchKind(2);
+    MakeHud();
+    EXPECT_STREQ(hud->matchTimer->GetName(), "time_big");
+    for (uint32_t mask : {0x1u, 0x4u, 0x8u, 0x10u, 0x20u, 0x200u, 0x400u, 0x800u, 0x8000u})
+    {
+        hud->ApplyElementMask(mask, true);
+        EXPECT_FALSE(Showing(hud->messageConsole)) << std::hex << mask;
+    }
+    mode->SetMatchKind(0);
+    MakeHud();
+    EXPECT_STREQ(hud->matchTimer->GetName(), "time_small");
+    EXPECT_TRUE(Showing(hud->messageConsole));
+}
+
+TEST_F(TankHudLayoutTest, ScoresShowUnderEveryViewOrNone)
+{
+    hud->SetScores(7, 12);
+    EXPECT_EQ(std::u16string(hud->blueScore->GetText()), u"7");
+    EXPECT_EQ(std::u16string(hud->redScore->GetText()), u"12");
+    for (bool show : {false, true, false})
+    {
+        hud->ShowScores(show);
+        for (uint32_t mask : {0x1u, 0x4u, 0x8u, 0x10u, 0x20u, 0x200u, 0x400u, 0x800u, 0x8000u})
+        {
+            hud->ApplyElementMask(mask, true);
+            EXPECT_EQ(hud->blueScore->shown && hud->blueScore->visible, show) << std::hex << mask;
+            EXPECT_EQ(hud->redScore->shown && hud->redScore->visible, show) << std::hex << mask;
+        }
+    }
+    // Kept over a rebuild of the same HUD.
+    hud->ShowScores(true);
+    hud->Build();
+    EXPECT_EQ(std::u16string(hud->redScore->GetText()), u"12");
+    EXPECT_TRUE(hud->redScore->visible);
+}
+
+TEST_F(TankHudLayoutTest, OffsetsMoveWidgetsAndKeepThemOnScreen)
+{
+    Options& options = GetSettings().options;
+    const float lifeX = hud->lifeBar->absX;
+    // Far to the right: the life bar ends flush with the right edge; the minimap may leave the screen.
+    options.uiOffsets[5] = Vector3{2.0f, 0.0f, 0.0f};
+    options.uiOffsets[11] = Vector3{2.0f, 0.0f, 0.0f};
+    hud->ApplyUiOffsets();
+    EXPECT_FLOAT_EQ(hud->lifeBar->absX + float(hud->lifeBar->rectW), 1280.0f);
+    EXPECT_GT(hud->miniMap->absX, 1280.0f);
+    // A number that is not one counts as no offset.
+    options.uiOffsets[5] = Vector3{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.0f};
+    hud->ApplyUiOffsets();
+    EXPECT_FLOAT_EQ(hud->lifeBar->absX, lifeX);
+    EXPECT_FLOAT_EQ(hud->lifeBar->offsetY, 0.0f);
+    // Before a build there is nothing to move.
+    TankHUD unbuilt;
+    unbuilt.ApplyUiOffsets();
+    unbuilt.SetScores(1, 2);
+    unbuilt.ShowScores(true);
+    EXPECT_EQ(unbuilt.GetRoot(), nullptr);
+}
+
+TEST_F(TankHudLayoutTest, NoOwnerGivesTheDefaultViewAndNoWeapon)
+{
+    hud->ApplyElementMask(TANK_HUD_ELEMENT_SPECTATE, true);
+    hud->SetOwner(nullptr);
+    EXPECT_EQ(hud->elementMask, TANK_HUD_ELEMENT_NORMAL);
+    EXPECT_EQ(hud->tankCrosshair->weapon, nullptr);
+    EXPECT_EQ(hud->controls->ammoSelector->GetEntryCount(), 0);
+    EXPECT_EQ(hud->tankCrosshair->GetParent(), hud->root);
+    EXPECT_EQ(hud->controls->zoomButton->GetParent(), hud->rightMiddleGroup);
+
+    // An owner that goes away is dropped without leaving the view it was watched in.
+    GameObject object;
+    hud->SetOwner(&object);
+    hud->ApplyElementMask(TANK_HUD_ELEMENT_SPECTATE, true);
+    AutoAimer::GetInstance()->target = &object;
+    AutoAimer::GetInstance()->lastTarget = &object;
+    hud->OnObjectRemoved(&object);
+    EXPECT_EQ(hud->owner, nullptr);
+    EXPECT_EQ(hud->elementMask, TANK_HUD_ELEMENT_SPECTATE);
+    EXPECT_EQ(AutoAimer::GetInstance()->target, nullptr);
+    EXPECT_EQ(AutoAimer::GetInstance()->lastTarget, nullptr);
+}
+
+TEST_F(TankHudLayoutTest, TheScopeFadesInAndOutAtThreeASecond)
+{
+    hud->OnZoomChanged(true);
+    for (int i = 0; i < 4; ++i)
+        hud->Update();
+    EXPECT_NEAR(hud->scopeFade, 0.5f, 1e-4f);
+    for (int i = 0; i < 4; ++i)
+        hud->Update();
+    EXPECT_FLOAT_EQ(hud->scopeFade, 1.0f);
+    hud->Update();
+    EXPECT_FLOAT_EQ(hud->scopeFade, 1.0f);
+    hud->OnZoomChanged(false);
+    for (int i = 0; i < 4; ++i)
+        hud->Update();
+    EXPECT_NEAR(hud->scopeFade, 0.5f, 1e-4f);
+    for (int i = 0; i < 4; ++i)
+        hud->Update();
+    EXPECT_FLOAT_EQ(hud->scopeFade, 0.0f);
+    // A disabled HUD stands still.
+    hud->OnZoomChanged(true);
+    hud->SetEnabled(false);
+    hud->Update();
+    EXPECT_FLOAT_EQ(hud->scopeFade, 0.0f);
+}
+
+TEST(TankHudScopeOverlay, MovesWithTheTurretAndStopsAtItsMargins)
+{
+    const float m = 32.0f;
+    const float perRadian = 1500.0f / (2.0f * kPi);
+    const struct
+    {
+        float angle, expected;
+    } rows[] = {
+        {0.0f, -m},                      // aligned: centred
+        {0.01f, 0.01f * perRadian - m},  // a little ahead
+        {-0.01f, -0.01f * perRadian - m},
+        {1.0f, 0.0f},                    // stops at 0
+        {-1.0f, -2.0f * m},              // and at -2 margins
+        {kPi, 0.0f},
+    };
+    for (const auto& r : rows)
+        EXPECT_NEAR(ScopeOverlayOffset(r.angle, m), r.expected, 1e-3f) << r.angle;
+    EXPECT_FLOAT_EQ(ScopeOverlayOffset(0.5f, 0.0f), 0.0f);
+}
+
+TEST_F(TankHudLayoutTest, ATouchReleaseWhileDisabledStillDropsTheLastLock)
+{
+    GameObject object;
+    AutoAimer::GetInstance()->lastTarget = &object;
+    hud->SetEnabled(false);
+    EXPECT_FALSE(hud->OnTouchUp(0, 10, 10));
+    EXPECT_EQ(AutoAimer::GetInstance()->lastTarget, nullptr);
+    EXPECT_FALSE(hud->OnTouchDown(0, 10, 10));
+}
+
+TEST_F(TankHudLayoutTest, ARebuildAtAnotherSizeLaysEverythingOutOnTheNewScreen)
+{
+    hud->SetScores(3, 4);
+    hud->ShowScores(true);
+    hud->AttachWidget(HudDominationBar::MODE_BASES);
+    Resize(1920, 1080);
+    RebuildMatchHud(*mode);
+    hud = mode->GetTankHud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->root->rectW, 1920);
+    EXPECT_EQ(hud->root->rectH, 1080);
+    EXPECT_FLOAT_EQ(hud->rightTopGroup->absX, 1920.0f);
+    EXPECT_FLOAT_EQ(hud->centreGroup->absY, 540.0f);
+    for (const HudObject* o : {static_cast<const HudObject*>(hud->cameraButton), static_cast<const HudObject*>(hud->miniMap),
+                               static_cast<const HudObject*>(hud->lifeBar)})
+    {
+        EXPECT_TRUE(Showing(o)) << o->GetName();
+        EXPECT_GE(o->absX + float(o->rectX), 0.0f) << o->GetName();
+        EXPECT_LE(o->absX + float(o->rectX + o->rectW), 1920.5f) << o->GetName();
+        EXPECT_LE(o->absY + float(o->rectY + o->rectH), 1080.5f) << o->GetName();
+    }
+    EXPECT_EQ(hud->GetScore(0), 3);
+    EXPECT_EQ(hud->GetScore(1), 4);
+    EXPECT_TRUE(hud->AreScoresShown());
+    EXPECT_TRUE(hud->IsDominationBarAttached());
+    EXPECT_EQ(hud->aimPad->rectW, 1920);
+}
+
+TEST_F(TankHudLayoutTest, AWidgetOfANeverShownGroupTakesNoTouch)
+{
+    HudFireButton* leftFire = hud->controls->fireButtons[1];
+    ASSERT_EQ(leftFire->GetParent(), hud->leftMiddleGroup);
+    const int x = int(leftFire->absX) + leftFire->rectX + leftFire->rectW / 2;
+    const int y = int(leftFire->absY) + leftFire->rectY + leftFire->rectH / 2;
+    hud->OnTouchDown(3, x, y);
+    EXPECT_EQ(leftFire->touchId, -1);
+    hud->OnTouchUp(3, x, y);
+}
