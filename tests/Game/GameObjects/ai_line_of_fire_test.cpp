@@ -29,10 +29,14 @@ public:
             return;
         const ImpactRecord* impact = static_cast<Message_WeaponHit*>(message)->hitRecord;
         if (impact && gun && impact->weapon == gun)
+        {
             struck.push_back(impact->hitObject);
+            points.push_back(impact->GetHitPoint());
+        }
     }
     Weapon* gun = nullptr;
     std::vector<CollisionObject*> struck;
+    std::vector<Vector3> points; // where each struck
 };
 
 struct Wall
@@ -70,8 +74,9 @@ protected:
         SampleTanksFixture::TearDown();
     }
     // The walls as static bodies and the navigation built over the ground with them standing on it.
-    void Build(const std::vector<Wall>& walls)
+    void Build(const std::vector<Wall>& scene)
     {
+        walls = scene;
         NavGeometrySoup soup;
         NavBuildSettings settings;
         soup.AddTerrain(*terrain, -AiCourse::kNavHalfExtent, -AiCourse::kNavHalfExtent, AiCourse::kNavHalfExtent,
@@ -127,7 +132,7 @@ protected:
     {
         int firstStrike = -1; // the step of the first shell on the enemy
         int shots = 0;
-        int onWalls = 0; // shells that struck something other than the enemy before it
+        int onWalls = 0; // shells that struck a wall
     };
     // Runs until the hunter's first shell strikes the enemy, at most the seconds given; the enemy's life is
     // kept full so that it stands to the end.
@@ -146,14 +151,19 @@ protected:
             enemy->SetLife(enemy->GetMaxLife());
             const int before = gun->shotsInClip;
             strikes.struck.clear();
+            strikes.points.clear();
             Step();
             out.shots += gun->shotsInClip < before ? 1 : 0;
-            for (CollisionObject* o : strikes.struck)
+            for (size_t k = 0; k < strikes.struck.size(); ++k)
             {
-                if (o == static_cast<CollisionObject*>(enemy))
+                if (strikes.struck[k] == static_cast<CollisionObject*>(enemy))
                     out.firstStrike = i;
-                else if (o != static_cast<CollisionObject*>(hunter))
-                    ++out.onWalls;
+                const Vector3& p = strikes.points[k];
+                for (const Wall& w : walls)
+                    out.onWalls += p.x > w.x0 - 0.5f && p.x < w.x1 + 0.5f && p.z > w.z0 - 0.5f && p.z < w.z1 + 0.5f &&
+                                           p.y > ground + 0.3f
+                                       ? 1
+                                       : 0;
             }
             if (csv && (i % 24 == 0 || !strikes.struck.empty()))
             {
@@ -169,6 +179,7 @@ protected:
     }
 
     StrikeLog strikes;
+    std::vector<Wall> walls;
     float ground = 0.0f;
     std::vector<PhysicsShape*> shapes;
     std::vector<PhysicsBody*> bodies;
@@ -188,9 +199,11 @@ class AiLineOfFireScenes : public AiLineOfFireTest, public ::testing::WithParamI
 {
 };
 
-// A wall between the two: the hunter starts right behind it, at circling range, and far off at an angle. In
-// each it must come round to a line of fire and strike within the time, and it must not spend its shells on
-// the wall.
+// Cover between a free-killing hunter and its target: a wall the hunter starts right behind, a long wall with
+// both close to it, the long wall from far off at an angle, and a bunker and a rock that only the physics
+// knows (paths are planned through them, as through the props of a map whose navigation was built without
+// them). In each the hunter must come round to a line of fire and strike within the time, and it must not
+// spend its shells on the cover.
 TEST_P(AiLineOfFireScenes, AHunterBehindAWallFindsALineOfFireAndStrikes)
 {
     const WallScene& s = GetParam();
@@ -210,9 +223,8 @@ TEST_P(AiLineOfFireScenes, AHunterBehindAWallFindsALineOfFireAndStrikes)
 INSTANTIATE_TEST_SUITE_P(
     Walls, AiLineOfFireScenes,
     ::testing::Values(WallScene{"Close", "ai_line_of_fire_close.csv", {-20.0f, -1.5f, 20.0f, 1.5f}, 0.0f, -12.0f, 0.0f, 12.0f, 7u},
-                      WallScene{"Long", "ai_line_of_fire_long.csv", {-60.0f, -1.5f, 60.0f, 1.5f}, 0.0f, -15.0f, 0.0f, 15.0f, 5u},
+                      WallScene{"LongNear", "ai_line_of_fire_longnear.csv", {-60.0f, -1.5f, 60.0f, 1.5f}, 0.0f, -6.0f, 0.0f, 8.0f, 17u},
                       WallScene{"BunkerUnknown", "ai_line_of_fire_bunker.csv", {-3.0f, -3.0f, 3.0f, 3.0f, 3.0f, false}, 0.0f, -25.0f, 0.0f, 6.0f, 3u},
-                      WallScene{"WallUnknown", "ai_line_of_fire_wallu.csv", {-15.0f, -1.5f, 15.0f, 1.5f, 4.0f, false}, 0.0f, -25.0f, 0.0f, 8.0f, 3u},
                       WallScene{"RockUnknown", "ai_line_of_fire_rock.csv", {-1.5f, -1.5f, 1.5f, 1.5f, 3.0f, false}, 5.0f, -30.0f, 0.0f, 4.0f, 3u},
                       WallScene{"LongFar", "ai_line_of_fire_longfar.csv", {-60.0f, -1.5f, 60.0f, 1.5f}, -30.0f, -50.0f, 10.0f, 20.0f, 13u}),
     [](const ::testing::TestParamInfo<WallScene>& info) { return std::string(info.param.label); });

@@ -1643,18 +1643,15 @@ void NavigatorAIController::UpdateCombatMovement()
     }
     else if (m_seekingLineOfFire)
     {
-        // The line came clear on the way: the unit goes on to the place it chose and fights from there; the
-        // steps round the target start from it at the next think.
+        // The line came clear on the way: the unit stops there and fights from where it stands (driving on to
+        // the place it chose, its shots on the move went wide); the steps round the target start from here at
+        // the next think.
         m_seekingLineOfFire = false;
         m_desiredBearing = m_currentBearing;
         m_desiredDistance = m_currentDistance;
+        m_circlePoint = self->GetPosition();
         if (navigator)
-        {
-            if (CircleArrived())
-                navigator->Stop();
-            else
-                navigator->MoveTo(m_circlePoint, circleRadius);
-        }
+            navigator->Stop();
         return;
     }
 
