@@ -49,6 +49,16 @@ constexpr float kCircleSnapExtent = 100000.0f;
 // How near a circle point counts as reached, world units: the steps round a target are some 25 apart, and
 // with the move's own radius (20) a unit stood where it was.
 constexpr float kCircleArrivalRadius = 5.0f;
+// Cover between a unit and its target: the firing places are looked for this far round in each direction, in
+// steps of half the circling angle increment, and no nearer to the target than this.
+constexpr float kFiringPlaceMaxTurn = 3.1415927f;
+constexpr float kFiringPlaceMinDistance = 10.0f;
+// A unit that fights from its own ground: the bearings tried round it.
+constexpr int kFiringPlaceBearings = 12;
+// Half the width of the band a line of fire must find clear, world units.
+constexpr float kLineOfFireHalfWidth = 1.0f;
+// The gun's height over a unit's position when no weapon tells it, world units.
+constexpr float kDefaultGunHeight = 2.0f;
 // A follower's arrival radius: its path ends at the last-point radius less 5, 5 from the followed object.
 constexpr float kFollowArrivalRadius = -5.0f;
 
@@ -1293,6 +1303,149 @@ void NavigatorAIController::StopCircling()
     m_secondAccumulator = 0.0f;
     m_circleDirection = GlobalRandom().Unit() < 0.5f ? -1.0f : 1.0f;
     m_circlePoint = Vector3();
+    m_seekingLineOfFire = false;
+}
+
+bool NavigatorAIController::HasLineOfFire(GameObject* target) const
+{
+    GameObject* self = GetObject();
+    return !self || HasLineOfFireFrom(self->GetPosition(), target);
+}
+
+bool NavigatorAIController::HasLineOfFireFrom(const Vector3& point, GameObject* target) const
+{
+    GameObject* self = GetObject();
+    GameMode* mode = GetCurrentGameMode();
+    PhysicsWorld* world = mode ? mode->GetPhysicsWorld() : nullptr;
+    if (!self || !target || !world)
+        return true;
+    // The gun's height over the unit: its first aimed weapon's muzzle.
+    float height = navigator_controller::kDefaultGunHeight;
+    for (Weapon* weapon : self->GetWeapons())
+    {
+        WeaponAI* ai = weapon ? weapon->GetWeaponAI() : nullptr;
+        WeaponLaunchParams launch;
+        if (ai && ai->GetLaunchParams(launch))
+        {
+            height = std::max(1.0f, launch.muzzle.y - self->GetPosition().y);
+            break;
+        }
+    }
+    const Vector3 from = point + Vector3(0.0f, height, 0.0f);
+    const Vector3 to = target->GetPosition() + Vector3(0.0f, height, 0.0f);
+    // The muzzle stands off the unit's centre and the shell has a width: a line that only grazes the corner of
+    // cover is no line of fire, so two more rays run beside the middle one.
+    Vector3 side(to.z - from.z, 0.0f, from.x - to.x);
+    const float length = side.Length();
+    side = length > 0.0f ? side * (navigator_controller::kLineOfFireHalfWidth / length) : Vector3();
+    for (float s : {0.0f, 1.0f, -1.0f})
+    {
+        PhysicsCollisionInfo hit;
+        if (!world->RayTest(from + side * s, to + side * s, hit, kCollisionGroundRayMask))
+            continue;
+        // A building or prop that is the target itself is no cover.
+        CollisionBody* body = hit.GetBodyB();
+        if (!body || body->AsGameObject() != target)
+            return false;
+    }
+    return true;
+}
+
+bool NavigatorAIController::FindFiringPlaceAround(const Vector3& centre, float radius, GameObject* target,
+                                                  Vector3& place) const
+{
+    GameObject* self = GetObject();
+    GameMode* mode = GetCurrentGameMode();
+    GameNavigation* navigation = mode ? mode->GetNavigation() : nullptr;
+    if (!self || !target || !navigation || !navigation->IsLoaded() || !(radius > 0.0f))
+        return false;
+    const Vector3 own = self->GetPosition();
+    float best = 1e30f;
+    for (float ring : {radius, radius * 0.5f})
+    {
+        for (int k = 0; k < navigator_controller::kFiringPlaceBearings; ++k)
+        {
+            const float a = 2.0f * MathPi * static_cast<float>(k) / navigator_controller::kFiringPlaceBearings;
+            const Vector3 raw = centre + Vector3(std::sin(a), 0.0f, std::cos(a)) * ring;
+            Vector3 snapped;
+            dtPolyRef poly = 0;
+            if (!navigation->FindNearestPointWithFlags(raw, &snapped, &poly, navigator_controller::kCircleSnapFlags,
+                                                       navigator_controller::kCircleSnapExtent, true, 0.0f) ||
+                poly == 0)
+                continue;
+            const Vector3 off = snapped - own;
+            const float d = off.x * off.x + off.z * off.z;
+            if (d >= best || !HasLineOfFireFrom(snapped, target))
+                continue;
+            best = d;
+            place = snapped;
+        }
+    }
+    return best < 1e30f;
+}
+
+bool NavigatorAIController::FindFiringPlace(Vector3& place) const
+{
+    GameObject* self = GetObject();
+    GameMode* mode = GetCurrentGameMode();
+    GameNavigation* navigation = mode ? mode->GetNavigation() : nullptr;
+    if (!self || !m_circledTarget || !navigation || !navigation->IsLoaded())
+        return false;
+    const Vector3 own = self->GetPosition();
+    const Vector3 target = m_circledTarget->GetPosition();
+    const float bearing = GetCircleBearing();
+    const float current = std::clamp(GetCircleDistance(), m_circleMinDist, m_circleMaxDist);
+    const float middle = (m_circleMinDist + m_circleMaxDist) * 0.5f;
+    const float step = std::max(0.1f, m_circleAngleIncrement * 0.5f);
+    const int steps = std::max(1, static_cast<int>(navigator_controller::kFiringPlaceMaxTurn / step));
+    // The first clear place each way round (the circling direction first), then the one with the shorter path.
+    Vector3 found[2];
+    bool have[2] = {false, false};
+    for (int side = 0; side < 2; ++side)
+    {
+        const float direction = side == 0 ? m_circleDirection : -m_circleDirection;
+        for (int k = 1; k <= steps && !have[side]; ++k)
+        {
+            for (float distance : {current, middle})
+            {
+                const float a = WrapAngle(bearing + direction * step * static_cast<float>(k) + MathPi);
+                const Vector3 raw = target + Vector3(std::sin(a), 0.0f, std::cos(a)) * distance;
+                Vector3 snapped;
+                dtPolyRef poly = 0;
+                if (!navigation->FindNearestPointWithFlags(raw, &snapped, &poly, navigator_controller::kCircleSnapFlags,
+                                                           navigator_controller::kCircleSnapExtent, true, 0.0f) ||
+                    poly == 0)
+                    continue;
+                const Vector3 off = snapped - target;
+                if (off.x * off.x + off.z * off.z <
+                    navigator_controller::kFiringPlaceMinDistance * navigator_controller::kFiringPlaceMinDistance)
+                    continue;
+                if (!HasLineOfFireFrom(snapped, m_circledTarget))
+                    continue;
+                found[side] = snapped;
+                have[side] = true;
+                break;
+            }
+        }
+    }
+    if (!have[0] && !have[1])
+        return false;
+    if (have[0] != have[1])
+    {
+        place = have[0] ? found[0] : found[1];
+        return true;
+    }
+    float length[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        Array<Vector3> points;
+        navigation->FindStraightPath(own, found[side], points);
+        length[side] = points.Length() < 2 ? 1e30f : 0.0f;
+        for (int i = 1; i < points.Length(); ++i)
+            length[side] += (points[i] - points[i - 1]).Length();
+    }
+    place = length[1] < length[0] ? found[1] : found[0];
+    return true;
 }
 
 float NavigatorAIController::GetCircleBearing() const
@@ -1413,6 +1566,22 @@ void NavigatorAIController::UpdateCombatMovement()
         }
         return;
     }
+    // A roaming unit that does not go to its target shoots from where it drives; standing at its point with
+    // cover between it and its target, it stood there for as long as it kept the target (the sighting sees
+    // through cover). It moves to a place of its roaming ground with a line of fire.
+    // (Its think has just sent it to its point again, so the navigator is not idle: it stands when it is there.)
+    const Vector3 toPoint = m_destination - self->GetPosition();
+    const float pointRadius = std::max(SendRadius(), navigator_controller::kCircleArrivalRadius) + 1.0f;
+    if (m_kind == AI_ROAMING && m_target && navigator && navigator->GetTarget() != m_target &&
+        toPoint.x * toPoint.x + toPoint.z * toPoint.z < pointRadius * pointRadius && !HasLineOfFire(m_target))
+    {
+        Vector3 place;
+        if (FindFiringPlaceAround(m_roamCentre, m_roamRadius, m_target, place))
+        {
+            m_destination = place;
+            navigator->MoveTo(place, std::min(m_arrivalRadius, navigator_controller::kCircleArrivalRadius));
+        }
+    }
     if (!m_killManeuvers)
         return;
 
@@ -1448,6 +1617,43 @@ void NavigatorAIController::UpdateCombatMovement()
     // at once, thought again and was sent there again, a planning each time, and it stepped on only once its
     // distance to the target happened to come back within the next distance of the one it left from.
     const bool atCirclePoint = CircleArrived();
+    const float circleRadius = std::min(m_arrivalRadius, navigator_controller::kCircleArrivalRadius);
+
+    // Cover (a rock, a building, a rise of the ground) stands between the unit and its target: it can neither
+    // hit nor be hit from here, and circling on from a place with no shot, or following the target to its
+    // standoff behind the cover, left it standing there. It drives round to a place with a line of fire.
+    if (!HasLineOfFire(m_circledTarget))
+    {
+        if (!m_seekingLineOfFire || atCirclePoint || !HasLineOfFireFrom(m_circlePoint, m_circledTarget))
+        {
+            Vector3 place;
+            m_seekingLineOfFire = FindFiringPlace(place);
+            if (m_seekingLineOfFire)
+                m_circlePoint = place;
+        }
+        if (m_seekingLineOfFire)
+        {
+            m_sleepCountdown = 0.0f;
+            m_desiredBearing = m_currentBearing;
+            m_desiredDistance = m_currentDistance;
+            if (navigator)
+                navigator->MoveTo(m_circlePoint, circleRadius);
+            return;
+        }
+    }
+    else if (m_seekingLineOfFire)
+    {
+        // The line came clear on the way: the unit stops there and fights from where it stands (driving on to
+        // the place it chose, its shots on the move went wide); the steps round the target start from here at
+        // the next think.
+        m_seekingLineOfFire = false;
+        m_desiredBearing = m_currentBearing;
+        m_desiredDistance = m_currentDistance;
+        m_circlePoint = self->GetPosition();
+        if (navigator)
+            navigator->Stop();
+        return;
+    }
 
     if (m_sleepCountdown > 0.0f)
     {
@@ -1483,6 +1689,10 @@ void NavigatorAIController::UpdateCombatMovement()
         {
             ComputeCirclePoint();
             CheckCirclePath();
+            // A step round the target that ends behind cover is taken to the nearest place with a shot instead.
+            Vector3 place;
+            if (!HasLineOfFireFrom(m_circlePoint, m_circledTarget) && FindFiringPlace(place))
+                m_circlePoint = place;
         }
     }
     if (!navigator)
@@ -1492,7 +1702,7 @@ void NavigatorAIController::UpdateCombatMovement()
     else if (CircleArrived())
         navigator->Stop(); // holds the point it reached while it sleeps there firing
     else
-        navigator->MoveTo(m_circlePoint, std::min(m_arrivalRadius, navigator_controller::kCircleArrivalRadius));
+        navigator->MoveTo(m_circlePoint, circleRadius);
 }
 
 bool NavigatorAIController::CircleArrived() const

@@ -309,6 +309,20 @@ public:
     void ComputeTurnPoint(const Vector3& targetPosition, Vector3& point);
     // The unit stands within the circle points' arrival radius of its circle point (over the ground).
     bool CircleArrived() const;
+    // Whether a shot from the unit's gun, were the unit standing at the point, would reach the target: a ray
+    // from the gun's height over the point to the target at the same height meets no ground, building or prop
+    // (vehicles do not count as cover). True without a physics world or a target.
+    bool HasLineOfFireFrom(const Vector3& point, GameObject* target) const;
+    bool HasLineOfFire(GameObject* target) const;
+    // A place round the circled target, on the navigation mesh, with a line of fire to it: the nearest way
+    // round from the unit's bearing, each side tried in steps of half the angle increment at the circling
+    // distances; of the first clear place on each side the one with the shorter path. False when none.
+    bool FindFiringPlace(Vector3& place) const;
+    // A place on the navigation mesh within the radius of the centre (on the circle and half-way in, twelve
+    // bearings each) with a line of fire to the target, the nearest to the unit. False when none.
+    bool FindFiringPlaceAround(const Vector3& centre, float radius, GameObject* target, Vector3& place) const;
+    // Set while the unit drives to a place found because its line of fire was blocked.
+    bool IsSeekingLineOfFire() const { return m_seekingLineOfFire; }
     GameObject* GetCircledTarget() const { return m_circledTarget; }
     const Vector3& GetCirclePoint() const { return m_circlePoint; }
     float GetCircleDirection() const { return m_circleDirection; }
@@ -450,6 +464,9 @@ private:
     float m_sleepCountdown = 0.0f;
     Vector3 m_circlePoint;
     bool m_firing = false;
+    // The circle point is a firing place taken because cover stood between the unit and its target; not
+    // saved (the next think tests the line again).
+    bool m_seekingLineOfFire = false;
     // Off unless a script asks: a unit halts to fire at anything beyond 60 for as long as it has a firing
     // solution, with no upper bound, so units stood where they first saw an enemy: a hunter on the AI course
     // for the whole fight, a team's front, a tank 450 to 500 from a convoy tank that it hit once in five shots
