@@ -76,9 +76,9 @@ constexpr CarriedValue kCarriedValues[] = {
     {CARD_PARAM_POWER_RESPONSE, CARRY_ENGINE},
     {CARD_PARAM_ROT_SPEED, CARRY_TRACKS | CARRY_BODY}, {CARD_PARAM_SUSP_TRAVEL, CARRY_TRACKS}, {CARD_PARAM_SUSP_FORCE, CARRY_TRACKS},
     {CARD_PARAM_SUSP_COMPRESSION, CARRY_TRACKS}, {CARD_PARAM_SUSP_DAMPING, CARRY_TRACKS},
-    {CARD_PARAM_SUSP_STIFFNESS, CARRY_TRACKS}, {CARD_PARAM_FRICTION_SLIP, CARRY_TRACKS},
-    {CARD_PARAM_MAX_BREAK_POWER, CARRY_TRACKS}, {CARD_PARAM_HARD_TERRAIN, CARRY_TRACKS},
-    {CARD_PARAM_MED_TERRAIN, CARRY_TRACKS}, {CARD_PARAM_SOFT_TERRAIN, CARRY_TRACKS},
+    {CARD_PARAM_SUSP_STIFFNESS, CARRY_TRACKS}, {CARD_PARAM_FRICTION_SLIP, CARRY_TRACKS | CARRY_BODY},
+    {CARD_PARAM_MAX_BREAK_POWER, CARRY_TRACKS | CARRY_BODY}, {CARD_PARAM_HARD_TERRAIN, CARRY_TRACKS | CARRY_BODY},
+    {CARD_PARAM_MED_TERRAIN, CARRY_TRACKS | CARRY_BODY}, {CARD_PARAM_SOFT_TERRAIN, CARRY_TRACKS | CARRY_BODY},
     {CARD_PARAM_ROT_HELPER, CARRY_TRACKS},
     {CARD_PARAM_ROT_SPEED_TURRET, CARRY_TURRET | CARRY_BODY}, {CARD_PARAM_LIMIT_GUN_Y_DOWN, CARRY_TURRET},
     {CARD_PARAM_LIMIT_GUN_Y_UP, CARRY_TURRET}, {CARD_PARAM_LIMIT_GUN_Z, CARRY_TURRET},
@@ -118,6 +118,13 @@ constexpr CardValue kCardValues[] = {
     // turret's own values override these while the parts are on (a part knocked off switches its card off).
     {"T10_Body", CARD_PARAM_ROT_SPEED, 15.0f}, {"D10_Body", CARD_PARAM_ROT_SPEED, 12.0f},
     {"T10_Body", CARD_PARAM_ROT_SPEED_TURRET, 10.0f}, {"D10_Body", CARD_PARAM_ROT_SPEED_TURRET, 8.0f},
+    // The grip and brakes a hull keeps without its tracks (the tracks' own override them while they are on):
+    // a tank whose tracks were knocked off stands where it is instead of sliding on.
+    {"T10_Body", CARD_PARAM_FRICTION_SLIP, 1.0f}, {"D10_Body", CARD_PARAM_FRICTION_SLIP, 1.0f},
+    {"T10_Body", CARD_PARAM_MAX_BREAK_POWER, 30.0f}, {"D10_Body", CARD_PARAM_MAX_BREAK_POWER, 30.0f},
+    {"T10_Body", CARD_PARAM_HARD_TERRAIN, 1.0f}, {"D10_Body", CARD_PARAM_HARD_TERRAIN, 1.0f},
+    {"T10_Body", CARD_PARAM_MED_TERRAIN, 1.0f}, {"D10_Body", CARD_PARAM_MED_TERRAIN, 1.0f},
+    {"T10_Body", CARD_PARAM_SOFT_TERRAIN, 1.0f}, {"D10_Body", CARD_PARAM_SOFT_TERRAIN, 1.0f},
     // The radar's reach, in hundreds of metres.
     {"T10_Body", kRadarDistParam, 4.0f}, {"D10_Body", kRadarDistParam, 3.5f},
     // Turrets: 10 degrees of depression, 25 of elevation, a free traverse (0) and the sight's zoom (thousandths).

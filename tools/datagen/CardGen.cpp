@@ -447,6 +447,8 @@ constexpr struct
 constexpr const char* kEngineOps = "power_hp=OV, maxSpeed_mpers=OV, maxBckSpeed_mpers=OV, powerResponseCoef=OV";
 constexpr const char* kTracksOps = "rotSpeed_degpersec=OV, suspTravel=OV, suspForce=OV, suspCompression=OV, suspDamping=OV, suspStiffness=OV, frictionSlip=OV, maxBreakPower=OV, hardTerrain_percent=OV, medTerrain=OV, softTerrain=OV";
 constexpr const char* kTurretOps = "rotSpeedTurret=OV";
+// The hull's own grip and brakes (kept without the tracks, whose values override them while they are on).
+constexpr const char* kHullOps = "frictionSlip=B1, maxBreakPower=B1, hardTerrain_percent=B1, medTerrain=B1, softTerrain=B1";
 // The class sets how far the tank sees and how hard it is to see.
 constexpr const char* kClassOps = "detectionVal_percent=OV, stealthVal_percent=OV";
 
@@ -474,8 +476,8 @@ bool WriteCards(const DatagenContext& ctx)
         {"ClassDestroyerLight", CARD_CLASS, CLS_LIGHT_D, "class_destroyer_light", 0, 0, kClassOps, nullptr},
         {"ClassDestroyerMedium", CARD_CLASS, CLS_MEDIUM_D, "class_destroyer_medium", 0, 0, kClassOps, nullptr},
         {"ClassDestroyerHeavy", CARD_CLASS, CLS_HEAVY_D, "class_destroyer_heavy", 0, 0, kClassOps, nullptr},
-        {"T10_Body", CARD_BODY, MAT_ARMOR, "body_tank", 18, 36, "", "ARMATA"},
-        {"D10_Body", CARD_BODY, MAT_ARMOR, "body_destroy", 20, 40, "", "DYNAMO"},
+        {"T10_Body", CARD_BODY, MAT_ARMOR, "body_tank", 18, 36, kHullOps, "ARMATA"},
+        {"D10_Body", CARD_BODY, MAT_ARMOR, "body_destroy", 20, 40, kHullOps, "DYNAMO"},
         {"T28_Turret", CARD_TURRET, MAT_ARMOR, "turret_simple", 6, 12, kTurretOps, "ARMATA"},
         {"T00_Turret", CARD_TURRET, MAT_ARMOR, "turret_rocket", 5, 10, kTurretOps, nullptr},
         {"Tracks_Basic", CARD_TRACKS, MAT_GEARS, "tracks_basic", 4, 8, kTracksOps, "ARMATA"},

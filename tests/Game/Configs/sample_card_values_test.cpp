@@ -68,8 +68,9 @@ const CarriedKey kCarriedKeys[] = {
     {"radarDist_m", BODY}, {"stealthVal_percent", CLASS}, {"detectionVal_percent", CLASS},
     {"power_hp", ENGINE}, {"maxSpeed_mpers", ENGINE}, {"maxBckSpeed_mpers", ENGINE}, {"powerResponseCoef", ENGINE},
     {"rotSpeed_degpersec", TRACKS | BODY}, {"suspTravel", TRACKS}, {"suspForce", TRACKS}, {"suspCompression", TRACKS},
-    {"suspDamping", TRACKS}, {"suspStiffness", TRACKS}, {"frictionSlip", TRACKS}, {"maxBreakPower", TRACKS},
-    {"hardTerrain_percent", TRACKS}, {"medTerrain", TRACKS}, {"softTerrain", TRACKS}, {"rotHelperCoef", TRACKS},
+    {"suspDamping", TRACKS}, {"suspStiffness", TRACKS}, {"frictionSlip", TRACKS | BODY},
+    {"maxBreakPower", TRACKS | BODY}, {"hardTerrain_percent", TRACKS | BODY}, {"medTerrain", TRACKS | BODY},
+    {"softTerrain", TRACKS | BODY}, {"rotHelperCoef", TRACKS},
     {"rotSpeedTurret", TURRET | BODY}, {"limitGunYDown_deg", TURRET}, {"limitGunYUp_deg", TURRET},
     {"limitGunZ_deg_symmetrical", TURRET}, {"zoomLevel", TURRET},
     {"bulletSpeed_mpers", WEAPON}, {"reload_s", WEAPON}, {"magSize_int", WEAPON}, {"seconds_per_round", WEAPON},
@@ -265,6 +266,11 @@ TEST_F(SampleCardValues, ASampleBuildCombinesToItsCarriersValues)
     tank = stack.GetVehicleParams();
     EXPECT_FLOAT_EQ(tank->rotSpeed_degpersec(), 15.0f);
     EXPECT_FLOAT_EQ(tank->rotSpeedTurret(), 10.0f);
+    // and its grip and brakes, so that it stands where it lost its tracks.
+    EXPECT_FLOAT_EQ(tank->frictionSlip(), 1.0f);
+    EXPECT_FLOAT_EQ(tank->values[CARD_PARAM_MAX_BREAK_POWER], 30.0f);
+    for (int ground : {CARD_PARAM_HARD_TERRAIN, CARD_PARAM_MED_TERRAIN, CARD_PARAM_SOFT_TERRAIN})
+        EXPECT_FLOAT_EQ(tank->values[ground], 1.0f);
     for (CardCfg* card : stack.cards)
         stack.SetCardEnabled(card, true);
 
