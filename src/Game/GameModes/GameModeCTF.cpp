@@ -72,8 +72,19 @@ void GameModeCTF::PlaceFlagAtBase(FlagDef* definition)
         return;
     SpawnPointDef* base = GetSpawnPointDef(definition->team == 1 ? 1 : 0, SpawnPointDef::SPAWN_FLAG);
     Vector3 position = base->GetPosition();
+    // The spawn grid's search reaches a cell past the radius (and snaps onto the mesh): an answer outside the
+    // base's ring would put the flag "home" where its ring does not show it, so the ground at the base's own
+    // point serves instead.
+    Vector3 found;
     if (m_respawnMap)
-        m_respawnMap->FindSpawnPosition(base->GetPosition(), base->GetScale(), &position, true);
+    {
+        const bool ok = m_respawnMap->FindSpawnPosition(base->GetPosition(), base->GetScale(), &found, true);
+        const float dx = found.x - position.x, dz = found.z - position.z;
+        if (ok && dx * dx + dz * dz <= base->GetScale() * base->GetScale())
+            position = found;
+        else
+            position.y = GetTerrainHeight(position);
+    }
     definition->SetPosition(position);
     if (GameObject* object = definition->GetObject())
         object->SetPosition(position);
