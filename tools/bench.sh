@@ -14,7 +14,8 @@ out="$build/bench-results"
 say() { printf '==> %s\n' "$*" >&2; }
 
 benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench net_match_bench
-  startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench autoaim_bench garage_bench)
+  startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench autoaim_bench garage_bench
+  env_build_bench inventory_pages_bench)
 if [ "${1:-}" != "--no-build" ]; then
   export CCACHE_BASEDIR="$top" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
   say "Configuring $build"
@@ -47,6 +48,7 @@ LIBGL_ALWAYS_SOFTWARE=1 run frame_bench "${gl[@]}" bin/frame_bench
 run net_match_bench bin/net_match_bench
 run startup_exec_bench "${gl[@]}" bin/startup_exec_bench
 run menu_frames_bench bin/menu_frames_bench
+run inventory_pages_bench bin/inventory_pages_bench
 run missions_bench "${pin[@]}" bin/missions_bench
 run navigator_bench "${pin[@]}" bin/navigator_bench
 run online_bench bin/online_bench
@@ -201,6 +203,12 @@ row("garage_bench", "garage over main menu", b.get("vs_main_menu") if b else Non
     lambda v: v <= 2.0)
 b = pick(ga, "BM_ComparisonWithTheListOpen")
 row("garage_bench", "comparison, list open", ms(b) if b else None, "{:.2f} ms")
+# The inventory: a category of 1,000 cards sorted and laid out again in under 10 ms, in each sort order.
+ip = load("inventory_pages_bench")
+for mode in range(4):
+    b = pick(ip, f"BM_CategoryRebuild1000/{mode}")
+    row("inventory_pages_bench", f"1,000 cards rebuilt, sort {mode}", ms(b) if b else None, "{:.2f} ms", "< 10 ms",
+        lambda v: v < 10.0)
 
 # Missions: each route, site or layout generated in at most 100 ms; two simulated minutes of each mission at
 # 20 or more simulated seconds per wall second (one core).

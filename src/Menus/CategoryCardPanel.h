@@ -9,6 +9,7 @@
 
 class CardButton;
 class HMenuItemsSlider;
+class SpriteButton;
 class SpritePageIndicator;
 
 // The four card orders of the inventory pages (the frame's sort menu): 0 quality then level ascending,

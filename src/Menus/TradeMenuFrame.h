@@ -5,7 +5,10 @@
 // category it showed. TradeButton: the square icon button of its rows; every live one is listed globally.
 // Main thread only.
 #include "Menus/BaseMenuFrame.h"
+#include "SDK/DataStructures/Array.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
+
+#include <string>
 
 class CardButton;
 class CardCfg;
