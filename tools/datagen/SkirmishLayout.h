@@ -14,12 +14,10 @@ struct Prop
 };
 // Towards the rim of the shared spawn area (radius 80): a computer tank halts to shoot and does not look for
 // another firing place when cover blocks its line of fire, so props in the middle stall the free-for-all.
-// (bunker_002 at (-60, 50) stood in the line of a seeded last-man-standing run's last two shots; at (-70, 45)
-// the seeded matches play out.)
 constexpr Prop kProps[] = {
     {"bunker_001", "data/models/ground/bunker.POD", 15.0f, -55.0f},
     {"rocks_001", "data/models/ground/rocks.POD", -85.0f, -40.0f},
-    {"bunker_002", "data/models/ground/bunker.POD", -70.0f, 45.0f},
+    {"bunker_002", "data/models/ground/bunker.POD", -60.0f, 50.0f},
 };
 
 constexpr unsigned kHillMode = 32; // king of the hill's mask bit
