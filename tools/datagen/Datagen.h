@@ -1,8 +1,6 @@
 #pragma once
 // The sample-data generator. Each generator file registers its steps with DATAGEN_STEP; main runs them
 // in order (then by name) and stops at the first failure. Everything written is placeholder art.
-#include "SDK/math/Vector3.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -100,22 +98,6 @@ class GeoTerrain;
 // The sample match's terrain "sample" as the map places it (2000 m, centred, base -100 m), without graphics, for
 // the generators that set things on its ground; null when the height map cannot be read.
 GeoTerrain* LoadSampleMatchTerrain();
-// An obstacle on the sample ground for its navigation: an axis-aligned box (world units).
-struct DatagenNavBox
-{
-    Vector3 min, max;
-};
-// Recast over the middle of the sample ground ([-128, 128] in x and z) and the boxes standing on it: writes
-// "maps/edt/<map>.nav" and the map's spawn grid "<map>.rsm". False (with a message) when the terrain cannot
-// be read or nothing is walkable.
-bool DatagenWriteSampleGroundNavigation(const DatagenContext& ctx, const char* map,
-                                        const std::vector<DatagenNavBox>& boxes);
-class PhysicsShape;
-struct Matrix;
-// The boxes round a body's shape (one per child of a compound) placed by `placement`, each reaching down
-// into the terrain under its footprint.
-void DatagenAddBodyBoxes(PhysicsShape& shape, const Matrix& placement, const GeoTerrain& terrain,
-                         std::vector<DatagenNavBox>& out);
 // The sample match's train: a looped rail on the ground, an engine with two carts and a box on the track.
 void AddSampleTrain(MapEditor& registry);
 // The sample match's lights, effect, effect area, walking human and the trigger that changes two lights.

@@ -1,8 +1,7 @@
-// Navigation of the maps on the sample ground (the terrain "sample"): Recast over the middle of the terrain
-// and the obstacle boxes a map stands there, one chunk per tile ("data/maps/edt/<map>.nav", named by the map
-// file), and the map's spawn grid ("data/maps/edt/<map>.rsm"): 1024 x 1024 cells over the terrain's width,
-// free where the cell's corner lies on the mesh. The sample match's step passes its boxes; the skirmish its
-// props and base poles.
+// The sample match's navigation: Recast over the middle of its terrain "sample" and the boxes on it, one
+// chunk per tile ("data/maps/edt/sample_match.nav", named by the map file), and its spawn grid
+// ("data/maps/edt/sample_match.rsm"): 1024 x 1024 cells over the terrain's width, free where the cell's
+// corner lies on the main region of the mesh.
 #include "Datagen.h"
 #include "SampleMatchLayout.h"
 
@@ -10,18 +9,17 @@
 #include "SDK/GameNavigation/NavMeshBuilder.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
-#include "SDK/Physics/PhysicsShape.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-bool DatagenWriteSampleGroundNavigation(const DatagenContext& ctx, const char* map,
-                                        const std::vector<DatagenNavBox>& boxes)
+namespace
+{
+bool GenerateSampleNavigation(const DatagenContext& ctx)
 {
     using namespace SampleMatch;
     SetDataRoot(ctx.buildDir.c_str());
@@ -29,23 +27,26 @@ bool DatagenWriteSampleGroundNavigation(const DatagenContext& ctx, const char* m
     std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
     if (!terrain)
     {
-        std::fprintf(stderr, "%s navigation: no sample terrain\n", map);
+        std::fprintf(stderr, "sample navigation: no sample terrain\n");
         return false;
     }
     NavGeometrySoup soup;
     soup.AddTerrain(*terrain, -kNavHalfExtent, -kNavHalfExtent, kNavHalfExtent, kNavHalfExtent, kSampleStep);
-    for (const DatagenNavBox& b : boxes)
-        soup.AddBox(b.min, b.max);
+    for (const Box& b : kBoxes)
+    {
+        const float ground = terrain->GetHeight((b.x0 + b.x1) / 2, (b.z0 + b.z1) / 2);
+        soup.AddBox(Vector3(b.x0, ground - 3.0f, b.z0), Vector3(b.x1, ground + b.height, b.z1));
+    }
     NavBuildSettings settings;
     settings.tileSize = kTileSize;
     Array<uint8_t> file;
     if (!BuildNavigationFile(soup, settings, file))
     {
-        std::fprintf(stderr, "%s navigation: Recast found nothing walkable\n", map);
+        std::fprintf(stderr, "sample navigation: Recast found nothing walkable\n");
         return false;
     }
     const std::string folder = ctx.dataDir + "maps/edt/";
-    if (!DatagenWriteFile(folder + map + ".nav", &file[0], file.Length()))
+    if (!DatagenWriteFile(folder + "sample_match.nav", &file[0], file.Length()))
         return false;
 
     GameNavigation navigation;
@@ -74,67 +75,7 @@ bool DatagenWriteSampleGroundNavigation(const DatagenContext& ctx, const char* m
     rsm.push_back(static_cast<uint32_t>(words.size()));
     rsm.insert(rsm.end(), words.begin(), words.end());
     FileSystem::Reset();
-    return DatagenWriteFile(folder + map + ".rsm", rsm.data(), rsm.size() * 4);
-}
-
-void DatagenAddBodyBoxes(PhysicsShape& shape, const Matrix& placement, const GeoTerrain& terrain,
-                         std::vector<DatagenNavBox>& out)
-{
-    if (shape.IsCompound())
-    {
-        for (int i = 0; i < shape.GetChildCount(); ++i)
-        {
-            Matrix child;
-            shape.GetChildTransform(i, child);
-            if (PhysicsShape* part = shape.GetChildren()[i])
-                DatagenAddBodyBoxes(*part, Matrix::Multiply(placement, child), terrain, out);
-        }
-        return;
-    }
-    // The shape's box in its own frame, its eight corners carried into the world.
-    const PhysicsShape::LocalBounds& local = shape.GetLocalBounds(true);
-    Vector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const Vector3 offset((corner & 1) ? local.halfExtents.x : -local.halfExtents.x,
-                             (corner & 2) ? local.halfExtents.y : -local.halfExtents.y,
-                             (corner & 4) ? local.halfExtents.z : -local.halfExtents.z);
-        const Vector3 p = placement.TransformPoint(local.centre + offset);
-        lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-    }
-    // Down into the ground under its whole footprint: on a slope the body's low side stands above the ground,
-    // and Recast would see ground under it.
-    float ground = terrain.GetHeight(lo.x, lo.z);
-    for (const float x : {lo.x, hi.x})
-        for (const float z : {lo.z, hi.z})
-            ground = std::min(ground, terrain.GetHeight(x, z));
-    lo.y = std::min(lo.y, ground - 1.0f);
-    out.push_back({lo, hi});
-}
-
-namespace
-{
-// The sample match: its boxes on the plateau, each from 3 m below the ground under its centre.
-bool GenerateSampleNavigation(const DatagenContext& ctx)
-{
-    using namespace SampleMatch;
-    SetDataRoot(ctx.buildDir.c_str());
-    FileSystem::Reset();
-    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
-    if (!terrain)
-    {
-        std::fprintf(stderr, "sample navigation: no sample terrain\n");
-        return false;
-    }
-    std::vector<DatagenNavBox> boxes;
-    for (const Box& b : kBoxes)
-    {
-        const float ground = terrain->GetHeight((b.x0 + b.x1) / 2, (b.z0 + b.z1) / 2);
-        boxes.push_back({Vector3(b.x0, ground - 3.0f, b.z0), Vector3(b.x1, ground + b.height, b.z1)});
-    }
-    terrain.reset();
-    return DatagenWriteSampleGroundNavigation(ctx, "sample_match", boxes);
+    return DatagenWriteFile(folder + "sample_match.rsm", rsm.data(), rsm.size() * 4);
 }
 } // namespace
 

@@ -1,30 +1,25 @@
 // The sample skirmish: map "maps/edt/sample_skirmish.edt" on the sample match's hills terrain, for the custom
 // modes. It holds the shared spawn area of the free-for-all modes (team 126, radius 80, at the centre), the
-// start areas of teams 0 and 1 300 m apart, the free-roam start "menu_camera_point" and three props towards the
-// rim of the spawn area; for the team modes the two flag bases in front of the start areas (capture the flag),
-// three bases paying 1 a second (capture the base), the hill at the centre (king of the hill), a repair pad,
-// team 1's mines and mine field, two destructible houses and a breakable one. The map's navigation and spawn
-// grid are its own: Recast over the sample ground with the props' and the bases' poles' bodies cut out.
+// start areas of teams 0 and 1 300 m apart, the free-roam start "menu_camera_point" and a few props; for the
+// team modes the two flag bases in front of the start areas (capture the flag), three bases paying 1 a second
+// (capture the base), the hill at the centre (king of the hill), a repair pad, team 1's mines and mine field
+// two destructible houses and a breakable one. The
+// ground is the sample match's, so its navigation and spawn grid are the sample match's too (copied under
+// this map's name).
 #include "Datagen.h"
-#include "SkirmishLayout.h"
 
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameMap/Script/defs/BuildingDef.h"
 #include "Game/GameMap/Script/defs/GameBaseDef.h"
 #include "Game/GameMap/Script/defs/MineDef.h"
-#include "Game/GameObjects/CaptureBaseObjects.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
 #include "SDK/GameMap/Script/defs/AnimatedBuildingDef.h"
 #include "SDK/GameMap/Script/defs/GroundObjectDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
-#include "SDK/GeoTerrain/GeoTerrain.h"
-#include "SDK/GameObjects/GroundObject.h"
 #include "SDK/GroundAssets/MapDocument.h"
-#include "SDK/Graphics/Model/Mesh.h"
-#include "SDK/Physics/PhysicsShape.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
@@ -37,22 +32,22 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 
 namespace
 {
 constexpr float kSkirmishTileSize = 2000.0f;   // world units, as the sample match
 constexpr float kSkirmishBase = -100.0f;       // world units
-// What acts or shows on the plateau (the bases' poles and rings, the repair pad's sphere, the mines' and the
-// field's triggers, the houses) stands at its height, not below.
-constexpr float kSkirmishGround = SampleSkirmish::kGround;
+// The hills ground's plateau round the centre lies at this height (world units): what acts or shows where it
+// stands (the bases' poles and rings, the repair pad's sphere, the mines' and the field's triggers, the
+// houses) stands on it, not below.
+constexpr float kSkirmishGround = 20.0f;
 constexpr float kSkirmishAreaRadius = 80.0f;   // world units: the shared spawn area
 constexpr float kSkirmishTeamRadius = 40.0f;   // world units: each team's start area
 constexpr float kSkirmishTeamOffset = 150.0f;  // world units from the centre: the teams start 300 m apart
 constexpr uint32_t kSkirmishAllCustomModes = 3; // mask bits every custom mode shares
-constexpr uint32_t kSkirmishHillMode = SampleSkirmish::kHillMode;
-constexpr uint32_t kSkirmishBaseMode = SampleSkirmish::kBaseMode;
+constexpr uint32_t kSkirmishHillMode = 32;      // king of the hill's bit
+constexpr uint32_t kSkirmishBaseMode = 64;      // capture the base's bit
 constexpr uint32_t kSkirmishFlagMode = 128;     // capture the flag's bit
 constexpr float kSkirmishFlagRadius = 12.0f;    // world units: a flag base
 constexpr float kSkirmishFlagOffset = 110.0f;   // world units from the centre
@@ -71,7 +66,7 @@ void SkirmishAddSpawn(MapEditor& registry, const char* name, int team, float x, 
     registry.AddDef(spawn);
 }
 
-MapEditor* SkirmishDefinitions(const GeoTerrain& terrain, std::vector<DatagenNavBox>& obstacles)
+MapEditor* SkirmishDefinitions()
 {
     MapEditor* registry = new MapEditor();
     SkirmishAddSpawn(*registry, "spawn_ffa", 126, 0.0f, 0.0f, kSkirmishAreaRadius);
@@ -83,15 +78,19 @@ MapEditor* SkirmishDefinitions(const GeoTerrain& terrain, std::vector<DatagenNav
     SkirmishAddSpawn(*registry, "flag_team1", 1, kSkirmishFlagOffset, 60.0f, kSkirmishFlagRadius,
                      SpawnPointDef::SPAWN_FLAG, kSkirmishFlagMode);
 
-    // The bases (one near each start area and one between them) and the hill at the centre.
-    // Each base's pole is solid (its body the pole model's "col_body", else "oh_0", at the base's point):
-    // the navigation goes round it.
-    Model* pole = LoadModel(GameBaseObject::kModelName, false);
-    Mesh* poleMesh = pole ? pole->FindMesh("col_body") : nullptr;
-    if (!poleMesh && pole)
-        poleMesh = pole->FindMesh("oh_0");
-    std::unique_ptr<PhysicsShape> poleBody(poleMesh ? PhysicsShape::CreateFromMesh(poleMesh) : nullptr);
-    for (const auto& b : SampleSkirmish::kBases)
+    // The bases: one near each start area and one between them; the hill at the centre.
+    const struct
+    {
+        const char* name;
+        float x, z, radius, maxInfluence;
+        uint32_t mask;
+    } bases[] = {
+        {"base_west", -110.0f, -70.0f, 25.0f, 15.0f, kSkirmishBaseMode},
+        {"base_north", 0.0f, 110.0f, 25.0f, 15.0f, kSkirmishBaseMode},
+        {"base_east", 110.0f, -70.0f, 25.0f, 15.0f, kSkirmishBaseMode},
+        {"hill", 0.0f, -10.0f, 30.0f, 30.0f, kSkirmishHillMode},
+    };
+    for (const auto& b : bases)
     {
         GameBaseDef* base = new GameBaseDef();
         base->SetName(b.name);
@@ -103,9 +102,6 @@ MapEditor* SkirmishDefinitions(const GeoTerrain& terrain, std::vector<DatagenNav
         base->maxInfluence = b.maxInfluence;
         base->SetPosition(Vector3(b.x, kSkirmishGround, b.z));
         registry->AddDef(base);
-        if (poleBody)
-            DatagenAddBodyBoxes(*poleBody, MakeTranslationMatrix(Vector3(b.x, kSkirmishGround, b.z)), terrain,
-                                obstacles);
     }
     BaseRepairDef* pad = new BaseRepairDef();
     pad->SetName("repair_pad");
@@ -123,9 +119,17 @@ MapEditor* SkirmishDefinitions(const GeoTerrain& terrain, std::vector<DatagenNav
     start->SetRotation(Vector3(0.0f, 0.0f, 0.0f));
     registry->AddDef(start);
 
-    // The props stand on the ground; each one's body (as the game builds it from the model) is cut out of
-    // the navigation.
-    for (const SampleSkirmish::Prop& p : SampleSkirmish::kProps)
+    const struct
+    {
+        const char* name;
+        const char* file;
+        float x, z;
+    } props[] = {
+        {"bunker_001", "data/models/ground/bunker.POD", 40.0f, 30.0f},
+        {"rocks_001", "data/models/ground/rocks.POD", -40.0f, -30.0f},
+        {"bunker_002", "data/models/ground/bunker.POD", -60.0f, 50.0f},
+    };
+    for (const auto& p : props)
     {
         GroundObjectDef* def = new GroundObjectDef();
         def->SetName(p.name);
@@ -134,12 +138,10 @@ MapEditor* SkirmishDefinitions(const GeoTerrain& terrain, std::vector<DatagenNav
         def->SetModel(LoadModel(p.file));
         // Markers over the object and on the map (with their names).
         def->showOnHud = def->showOnMap = true;
-        const Vector3 at(p.x, terrain.GetHeight(p.x, p.z), p.z);
-        def->SetPosition(at);
+        // Below the ground for now: the map's navigation is the sample match's, which knows nothing of them, so
+        // computer tanks would plan straight through a bunker and stall against it.
+        def->SetPosition(Vector3(p.x, kSkirmishBase, p.z));
         registry->AddDef(def);
-        std::unique_ptr<PhysicsShape> body(CreateShapeFromModel(def->model, false));
-        if (body)
-            DatagenAddBodyBoxes(*body, MakeTranslationMatrix(at), terrain, obstacles);
     }
 
     // Team 1's hazards south of the navigation mesh, off every computer tank's route: two land mines and a
@@ -201,12 +203,12 @@ MapEditor* SkirmishDefinitions(const GeoTerrain& terrain, std::vector<DatagenNav
     return registry;
 }
 
-bool WriteSkirmishMap(const std::string& path, const GeoTerrain& terrain, std::vector<DatagenNavBox>& obstacles)
+bool WriteSkirmishMap(const std::string& path)
 {
     MapDocument document;
     DatagenSampleTerrainMap(document, "Sample skirmish", "sample_skirmish.nav");
     std::strcpy(document.terrain->minimapName, kSampleTopView);
-    document.definitions = SkirmishDefinitions(terrain, obstacles);
+    document.definitions = SkirmishDefinitions();
     return DatagenWriteMapDocument(document, path);
 }
 
@@ -214,25 +216,12 @@ bool GenerateSampleSkirmish(const DatagenContext& ctx)
 {
     SetDataRoot(ctx.buildDir.c_str());
     FileSystem::Reset();
-    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
-    if (!terrain)
-    {
-        std::fprintf(stderr, "sample skirmish: no sample terrain\n");
-        return false;
-    }
-    std::vector<DatagenNavBox> obstacles;
-    bool ok = WriteSkirmishMap(ctx.dataDir + "maps/edt/sample_skirmish.edt", *terrain, obstacles);
+    bool ok = WriteSkirmishMap(ctx.dataDir + "maps/edt/sample_skirmish.edt");
     ResetModels();
     FileSystem::Reset();
-    terrain.reset();
-    // Every prop and pole is an obstacle (the count shows a model that gave no body).
-    const size_t expected = std::size(SampleSkirmish::kBases) + std::size(SampleSkirmish::kProps);
-    if (ok && obstacles.size() < expected)
-    {
-        std::fprintf(stderr, "sample skirmish: %zu obstacles for %zu props and poles\n", obstacles.size(), expected);
-        return false;
-    }
-    ok = ok && DatagenWriteSampleGroundNavigation(ctx, "sample_skirmish", obstacles);
+    const std::string edt = ctx.dataDir + "maps/edt/";
+    ok = ok && DatagenCopyFile(edt + "sample_match.nav", edt + "sample_skirmish.nav") &&
+         DatagenCopyFile(edt + "sample_match.rsm", edt + "sample_skirmish.rsm");
     // The map's own string table (a title only).
     const std::string folder = ctx.dataDir + "localization/";
     const std::string ids = DatagenEncodeStrTable({u"sample_skirmish_title"}, 1);
@@ -271,7 +260,7 @@ bool GenerateSkirmishMission(const DatagenContext& ctx)
 }
 } // namespace
 
-// After the models and the sample terrain's height map.
+// After the sample match's navigation, whose files it copies.
 DATAGEN_STEP(sample_skirmish, 62, GenerateSampleSkirmish);
 // After every other step that lists missions.
 DATAGEN_STEP(sample_skirmish_mission, 65, GenerateSkirmishMission);
