@@ -3,6 +3,7 @@
 // columns of a tank card, its compact statistics and its card strip, the drop-down list of builds, and the big
 // cards shown while a strip is held.
 #include "Menus/GarageMenuFrames.h"
+#include "Menus/MainMenuFrame.h"
 
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
@@ -788,28 +789,11 @@ void GarageMenuFrame::CheckCardUpdate()
     }
 }
 
-void GarageMenuFrame::OnCardUpdateConfirmed(void*)
+void GarageMenuFrame::OnCardUpdateConfirmed(void* frame)
 {
-    // The alert that runs this belongs to the manager: from here on the garage is not touched.
-    MenuFrameSingleton<InventoryMenuFrame>::Release();
-    MenuFrameSingleton<TankAssembleMenuFrame>::Release();
-    MenuFrameSingleton<MarketMenuFrame>::Release();
-    MenuFrameSingleton<GambleMenuFrame>::Release();
-    MenuFrameSingleton<TradeMenuFrame>::Release();
-    MenuFrameSingleton<AccessoriesMenuFrame>::Release();
-    MenuFrameSingleton<TreatMenuFrame>::Release();
-    if (MenuManager* manager = MenuManager::GetInstanceIfAny())
-        manager->ClearStack(false);
-    MenuFrameSingleton<GarageMenuFrame>::Release();
-    MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
-    loading->Init(MenuScreen::GetInstance());
-    SwitchScreen(loading);
-    if (GameModeMenu* hangar = gaHangar())
-        hangar->RemoveShownTank();
-    GetSettings().SelectStack(nullptr);
-    KelvoInventory::Get().DeleteStacks();
-    CardDataMgr::GetInstance().Clear();
-    CardDataMgr::GetInstance().LoadAll();
+    // The alert that runs this belongs to the manager: the card data's reload releases the garage with the
+    // other card frames, so nothing of it is touched afterwards.
+    MainMenuFrame::ReloadCardData(frame);
 }
 
 // === the tank comparison ===========================================================================

@@ -1043,6 +1043,8 @@ void MainMenuFrame::ReloadCardData(void*)
     MenuFrameSingleton<TreatMenuFrame>::Release();
     if (MenuManager* manager = MenuManager::GetInstanceIfAny())
         manager->ClearStack(false);
+    // The OK can come from the main menu or from the garage, whichever was current: both frames go.
+    MenuFrameSingleton<GarageMenuFrame>::Release();
     MenuFrameSingleton<MainMenuFrame>::Release();
     MenuLoadingScreen* loading = MenuLoadingScreen::GetInstance();
     loading->Init(MenuScreen::GetInstance());
