@@ -2,8 +2,10 @@
 // the map's four computer tanks drive over the course by their paths (a hunter and a wanderer or a guard in each
 // team). Two frames 12 s apart (wall time: the software renderer may run the match slower than real time) are
 // saved under build/test_screens (with the paths drawn on the AI layer); between them each computer tank that
-// does not guard moved at least 10 m (one killed meanwhile is not counted), and none ever stood inside a wall
+// does not guard moved at least 10 m (one killed meanwhile, or whose tracks were shot off, is not counted), and none ever stood inside a wall
 // box.
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/StackCfg.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/GameScreen.h"
@@ -42,7 +44,7 @@ struct CourseRun
     bool debugOn = false;
     std::vector<TankObject*> tanks; // the computer tanks at the first frame, in the mode's order
     std::vector<Vector3> first, second;
-    std::vector<bool> guards, aliveAtSecond;
+    std::vector<bool> guards, aliveAtSecond, tracksOnAtSecond;
     std::chrono::steady_clock::time_point firstAt;
     int insideWall = 0;
     std::vector<uint8_t> frameA, frameB;
@@ -123,6 +125,11 @@ void CourseRunCapture()
             const bool listed = mode && mode->GetObjects().Contains(t);
             g_course.second.push_back(listed ? t->GetPosition() : g_course.first[i]);
             g_course.aliveAtSecond.push_back(listed && t->IsEnabledAndAlive());
+            // A tank whose tracks were shot off stands where it was hit, as a killed one does.
+            StackCfg* stack = listed ? t->GetStackCfg() : nullptr;
+            Array<CardCfg*> cards;
+            g_course.tracksOnAtSecond.push_back(
+                !stack || stack->GetCardsOfType(cards, CARD_TRACKS, -1, STACK_CARDS_ENABLED, 1) > 0);
         }
         GameRunReadFrame(g_course.frameB, kCourseRunWidth, kCourseRunHeight);
     }
@@ -142,14 +149,18 @@ TEST(AiCourseRun, TheComputerTanksWanderTheCourseByTheirPaths)
     EXPECT_TRUE(g_course.debugOn);
     ASSERT_EQ(g_course.first.size(), 4u) << "the map's four computer tanks";
     ASSERT_EQ(g_course.second.size(), g_course.first.size());
+    int judged = 0;
     for (size_t i = 0; i < g_course.first.size(); ++i)
     {
-        if (g_course.guards[i] || !g_course.aliveAtSecond[i])
+        if (g_course.guards[i] || !g_course.aliveAtSecond[i] || !g_course.tracksOnAtSecond[i])
             continue;
+        ++judged;
         EXPECT_GE(std::hypot(g_course.second[i].x - g_course.first[i].x, g_course.second[i].z - g_course.first[i].z),
                   10.0f)
             << "tank " << i << " moved";
     }
+    EXPECT_GE(judged, 1) << "at least one driving tank to judge";
+    printf("%d of %zu computer tanks judged by the distance they drove\n", judged, g_course.first.size());
     EXPECT_EQ(g_course.insideWall, 0) << "no tank inside a wall box";
     const std::filesystem::path folder = run.buildDir / "test_screens";
     std::filesystem::create_directories(folder);
