@@ -222,6 +222,18 @@ TradeBox* TradeBox::GetInstance() { return MenuFrameSingleton<TradeBox>::Get(); 
 TradeBox* TradeBox::GetInstanceIfAny() { return MenuFrameSingleton<TradeBox>::GetIfAny(); }
 void TradeBox::ReleaseInstance() { MenuFrameSingleton<TradeBox>::Release(); }
 
+void TradeBox::QueueIfOffers()
+{
+    ServerCommand& server = *GetServerCommand();
+    bool offers = false;
+    {
+        CriticalSectionLock lock(server.GetDataLock());
+        offers = server.HasTradeOffers();
+    }
+    if (offers)
+        MenuManager::GetInstance()->QueueOverlayFrame(GetInstance());
+}
+
 MarketMenuFrame::MarketMenuFrame() : BaseMenuFrame("MarketMenuFrame", kTypeMarket, true)
 {
     coversScene = 1; // a full page over the hangar

@@ -326,6 +326,8 @@ public:
     static TradeBox* GetInstance();
     static TradeBox* GetInstanceIfAny();
     void ReleaseInstance() override;
+    // Queues the box over the current frame when the server's data holds trade offers for the player.
+    static void QueueIfOffers();
 
 private:
     friend class MenuFrameSingleton<TradeBox>;

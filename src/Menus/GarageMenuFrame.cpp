@@ -720,13 +720,7 @@ void GarageMenuFrame::Update()
     if (tradeBoxPending)
     {
         tradeBoxPending = false;
-        bool offers = false;
-        {
-            CriticalSectionLock lock(server.GetDataLock());
-            offers = server.HasTradeOffers();
-        }
-        if (offers)
-            MenuManager::GetInstance()->QueueOverlayFrame(TradeBox::GetInstance());
+        TradeBox::QueueIfOffers();
     }
     BaseMenuFrame::Update();
     if (listRefreshPending && (!server.HasWorker() || server.IsWorkerIdle()))

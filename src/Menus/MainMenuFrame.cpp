@@ -636,13 +636,7 @@ void MainMenuFrame::Update()
     if (checkTradeOffers)
     {
         checkTradeOffers = false;
-        bool offers = false;
-        {
-            CriticalSectionLock lock(server.GetDataLock());
-            offers = server.HasTradeOffers();
-        }
-        if (offers)
-            MenuManager::GetInstance()->QueueOverlayFrame(TradeBox::GetInstance());
+        TradeBox::QueueIfOffers();
     }
     BaseMenuFrame::Update();
     if (inventoryRefreshPending && server.IsWorkerIdle())
