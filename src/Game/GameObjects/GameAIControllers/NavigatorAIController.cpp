@@ -80,6 +80,18 @@ bool RecentExplosions(GameObject* self, float maxAge, Array<GameObjectSighting::
 }
 } // namespace navigator_controller
 
+namespace
+{
+// A point of a circle round a target moved onto the navigation mesh's drivable polygons; false off the mesh.
+bool SnapCirclePoint(GameNavigation* navigation, const Vector3& raw, Vector3& snapped)
+{
+    dtPolyRef poly = 0;
+    return navigation->FindNearestPointWithFlags(raw, &snapped, &poly, navigator_controller::kCircleSnapFlags,
+                                                 navigator_controller::kCircleSnapExtent, true, 0.0f) &&
+           poly != 0;
+}
+} // namespace
+
 NavigatorAIController::NavigatorAIController()
 {
     m_allowedClasses.Add(TankDef::s_typeId);
@@ -1368,10 +1380,7 @@ bool NavigatorAIController::FindFiringPlaceAround(const Vector3& centre, float r
             const float a = 2.0f * MathPi * static_cast<float>(k) / navigator_controller::kFiringPlaceBearings;
             const Vector3 raw = centre + Vector3(std::sin(a), 0.0f, std::cos(a)) * ring;
             Vector3 snapped;
-            dtPolyRef poly = 0;
-            if (!navigation->FindNearestPointWithFlags(raw, &snapped, &poly, navigator_controller::kCircleSnapFlags,
-                                                       navigator_controller::kCircleSnapExtent, true, 0.0f) ||
-                poly == 0)
+            if (!SnapCirclePoint(navigation, raw, snapped))
                 continue;
             const Vector3 off = snapped - own;
             const float d = off.x * off.x + off.z * off.z;
@@ -1411,10 +1420,7 @@ bool NavigatorAIController::FindFiringPlace(Vector3& place) const
                 const float a = WrapAngle(bearing + direction * step * static_cast<float>(k) + MathPi);
                 const Vector3 raw = target + Vector3(std::sin(a), 0.0f, std::cos(a)) * distance;
                 Vector3 snapped;
-                dtPolyRef poly = 0;
-                if (!navigation->FindNearestPointWithFlags(raw, &snapped, &poly, navigator_controller::kCircleSnapFlags,
-                                                           navigator_controller::kCircleSnapExtent, true, 0.0f) ||
-                    poly == 0)
+                if (!SnapCirclePoint(navigation, raw, snapped))
                     continue;
                 const Vector3 off = snapped - target;
                 if (off.x * off.x + off.z * off.z <
@@ -1477,10 +1483,7 @@ void NavigatorAIController::ComputeCirclePoint()
     if (navigation && navigation->IsLoaded())
     {
         Vector3 snapped;
-        dtPolyRef poly = 0;
-        if (navigation->FindNearestPointWithFlags(raw, &snapped, &poly, navigator_controller::kCircleSnapFlags,
-                                                  navigator_controller::kCircleSnapExtent, true, 0.0f) &&
-            poly != 0)
+        if (SnapCirclePoint(navigation, raw, snapped))
             m_circlePoint = snapped;
     }
     m_desiredBearing = GetCircleBearing();
