@@ -1,9 +1,10 @@
 // The running game under Xvfb started with KORVANE_START_MAP=sample_ai_course and the console's "debug ai":
 // the map's four computer tanks drive over the course by their paths (a hunter and a wanderer or a guard in each
-// team). Two frames 12 s apart (wall time: the software renderer may run the match slower than real time) are
+// team). Two frames 12 s of match time apart (the session clock: under load the software renderer runs the
+// match slower than real time, as at most two fixed steps follow a frame) are
 // saved under build/test_screens (with the paths drawn on the AI layer); between them each computer tank that
-// does not guard moved at least 10 m (one killed meanwhile, or whose tracks were shot off, is not counted), and none ever stood inside a wall
-// box.
+// does not guard drove at least 10 m over the ground (one killed meanwhile, or whose tracks were shot off, is not
+// counted), and none ever stood inside a wall box.
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
@@ -24,7 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -44,8 +44,10 @@ struct CourseRun
     bool debugOn = false;
     std::vector<TankObject*> tanks; // the computer tanks at the first frame, in the mode's order
     std::vector<Vector3> first, second;
+    std::vector<Vector3> last; // where each tank stood at the last frame read
+    std::vector<float> driven; // the way each tank drove over the ground between the two frames
     std::vector<bool> guards, aliveAtSecond, tracksOnAtSecond;
-    std::chrono::steady_clock::time_point firstAt;
+    float firstAt = 0.0f; // the mode's session clock at the first frame
     int insideWall = 0;
     std::vector<uint8_t> frameA, frameB;
 };
@@ -64,6 +66,12 @@ std::vector<TankObject*> ComputerTanks()
             tanks.push_back(tank);
     }
     return tanks;
+}
+
+float SessionClock()
+{
+    GameMode* mode = GetCurrentGameMode();
+    return mode ? mode->GetSetupSettings().sessionTime : 0.0f;
 }
 
 void CourseRunProbe()
@@ -109,11 +117,28 @@ void CourseRunCapture()
             auto* controller = dynamic_cast<NavigatorAIController*>(t->GetActor()->GetController());
             g_course.guards.push_back(controller && controller->GetActionKind() == AI_GUARD);
         }
-        g_course.firstAt = std::chrono::steady_clock::now();
+        g_course.last = g_course.first;
+        g_course.driven.assign(g_course.first.size(), 0.0f);
+        g_course.firstAt = SessionClock();
         GameRunReadFrame(g_course.frameA, kCourseRunWidth, kCourseRunHeight);
         return;
     }
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - g_course.firstAt).count();
+    const double waited = SessionClock() - g_course.firstAt;
+    if (g_course.second.empty())
+    {
+        // A fighting tank closes in, backs off when hit and closes in again: the way it drove counts, not only
+        // how far it ended from where it was.
+        GameMode* mode = GetCurrentGameMode();
+        for (size_t i = 0; i < g_course.tanks.size(); ++i)
+        {
+            TankObject* t = g_course.tanks[i];
+            if (!mode || !mode->GetObjects().Contains(t) || !t->IsEnabledAndAlive())
+                continue;
+            const Vector3 p = t->GetPosition();
+            g_course.driven[i] += std::hypot(p.x - g_course.last[i].x, p.z - g_course.last[i].z);
+            g_course.last[i] = p;
+        }
+    }
     if (g_course.second.empty() && waited >= kCourseGapSeconds)
     {
         // Dead tanks stay objects of the match (wrecks): their places are read but not judged.
@@ -155,9 +180,9 @@ TEST(AiCourseRun, TheComputerTanksWanderTheCourseByTheirPaths)
         if (g_course.guards[i] || !g_course.aliveAtSecond[i] || !g_course.tracksOnAtSecond[i])
             continue;
         ++judged;
-        EXPECT_GE(std::hypot(g_course.second[i].x - g_course.first[i].x, g_course.second[i].z - g_course.first[i].z),
-                  10.0f)
-            << "tank " << i << " moved";
+        printf("tank %zu drove %.1f m, ended %.1f m from where it was\n", i, g_course.driven[i],
+               std::hypot(g_course.second[i].x - g_course.first[i].x, g_course.second[i].z - g_course.first[i].z));
+        EXPECT_GE(g_course.driven[i], 10.0f) << "tank " << i << " drove";
     }
     EXPECT_GE(judged, 1) << "at least one driving tank to judge";
     printf("%d of %zu computer tanks judged by the distance they drove\n", judged, g_course.first.size());

@@ -166,6 +166,9 @@ void TankRunProbe()
             RequestQuit(params);
         return;
     }
+    // The sample match's computer tanks fight: on a loaded machine the stages below last long enough for them
+    // to kill the player's tank or shoot its tracks off, and this run is about the controls, not the fight.
+    tank->SetInvulnerable(true);
     const float gap = (camera->position - tank->GetPosition()).Length();
     r.cameraGapMax = std::max(r.cameraGapMax, gap);
     ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;

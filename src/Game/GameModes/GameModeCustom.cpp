@@ -286,7 +286,7 @@ void GameModeCustom::FinishEliminationMatch(bool abandoned)
 
 void GameModeCustom::UpdateMatchTimer()
 {
-    m_setupSettings.sessionTime += FrameTime;
+    GameMode::UpdateMatchTimer();
     if (m_matchState != MATCH_STATE_RUNNING || m_setupSettings.timeLimit <= 0)
         return;
     if (!IsNetworkClient() && m_setupSettings.currentTime > float(m_setupSettings.timeLimit))

@@ -303,7 +303,9 @@ public:
     virtual void UpdateAmbientSound() {}
     // The registry's definition updates, then its trigger updates.
     virtual void UpdateMapScript();
-    virtual void UpdateMatchTimer() {}
+    // The session clock (the setup settings' "sessionTime") runs with every step of every mode; modes with a
+    // time limit also count the match's own time.
+    virtual void UpdateMatchTimer();
     virtual void UpdateFieldOfView();
     // Objects in state 1 count their death time down to state 2; live objects at no life go to state 1.
     virtual void UpdateObjectState(GameObject* object);

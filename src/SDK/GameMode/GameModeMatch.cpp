@@ -140,6 +140,8 @@ void GameMode::OnMatchEnd()
     ShowPauseScreen();
 }
 
+void GameMode::UpdateMatchTimer() { m_setupSettings.sessionTime += FrameTime; }
+
 int GameMode::GetRemainingTime() const
 {
     const float left = float(m_setupSettings.timeLimit) - m_setupSettings.currentTime;
