@@ -96,6 +96,9 @@ TEST_F(SkirmishLms, ThePlayersComputerDrivenTankShootsTheNineComputerTanksAndWin
     player->SetupAI();
     auto* controller = dynamic_cast<NavigatorAIController*>(player->GetActor()->GetController());
     ASSERT_NE(controller, nullptr);
+    // The computer tanks' controller backs off 20 m each time its own shot lands; the run is about the kills and
+    // the match's end, not that manoeuvre, so the player's driver closes in and stays.
+    controller->SetBackwardManeuvers(false, false);
     GameScore* score = mode->GetPlayerActor() ? mode->GetPlayerActor()->GetScore() : nullptr;
     ASSERT_NE(score, nullptr);
 
@@ -106,8 +109,11 @@ TEST_F(SkirmishLms, ThePlayersComputerDrivenTankShootsTheNineComputerTanksAndWin
     int overStep = -1;
     for (; steps < kSkirmishLmsSteps && mode->GetMatchState() != MATCH_STATE_OVER; ++steps)
     {
-        // The nearest standing enemy is the next target, picked again whenever the last one went.
-        if (!controller->GetTarget() || !controller->GetTarget()->IsEnabledAndAlive())
+        // The nearest standing enemy is the next target, picked again whenever the last one went. The attack
+        // ends with its target, and the controller's default action then picks targets of its own (a guard
+        // fires from where it stands): the attack is given again whenever it is not the running action.
+        if (controller->GetActionKind() != AI_ATTACKTARGET_AGGR || !controller->GetTarget() ||
+            !controller->GetTarget()->IsEnabledAndAlive())
         {
             TankObject* nearest = nullptr;
             float best = 0.0f;
