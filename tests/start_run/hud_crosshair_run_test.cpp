@@ -257,6 +257,15 @@ TEST(HudCrosshairRun, AnEnemyInTheLineOfFireTurnsTheReticleRedAndMarkersShowName
             red += p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60 ? 1 : 0;
         }
     EXPECT_GT(red, 0) << "the hostile reticle at the centre";
+    // The view range under the reticle (40 layout pixels below the centre, 20 at this size): white text.
+    int white = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -16; dx <= 16; ++dx)
+        {
+            const uint8_t* p = CrossPixel(kCrossRunWidth / 2 + dx, kCrossRunHeight / 2 + 20 + dy);
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+        }
+    EXPECT_GT(white, 4) << "the range text below the reticle";
     // The life bar's fill, tinted in the marker's colour, covers most of its frame (full life): a pixel counts
     // when the colour's strong channels are bright and its weak ones clearly below them (the fill is blended
     // with what lies behind).
