@@ -148,7 +148,7 @@ void HEScreenEntity::MarkHit() { hitTime = GameTime; }
 
 float HEScreenEntity::PulseScale(float hitTime, float now)
 {
-    // A marker never hit (a negative hit time) or hit "later" than now (a new match restarted the clock)
+    // A marker never hit (a negative hit time) or stamped ahead of the clock (the clock was reset since)
     // does not pulse.
     const float t = now - hitTime;
     if (hitTime < 0.0f || !(t >= 0.0f))

@@ -93,8 +93,8 @@ public:
 
 protected:
     void Hide();
-    // Steps 5 of the update for a marker that shows on the HUD within its distance: projection, in place or
-    // at the edge, attacker, fade and hit intensity.
+    // The update's part for a marker that shows on the HUD within its distance: projection, in place or at
+    // the edge, attacker, fade and hit intensity.
     void Project(Scene* scene, GameObject* owner, GameObject* object, bool alwaysShown);
     // The object's objects of interest: null when the target is not a game object.
     GameObject* Object() const;
