@@ -1,5 +1,6 @@
 // The match HUD's per-frame costs: 200 on-screen markers updated (projection, edge arrows, colour, fade) and
-// sorted farthest first; the tank crosshair's line search (five rays of 300 m through an empty physics
+// sorted farthest first, then the same with every marker drawn (icon, life bar, name) into the 256 x 256
+// window; the tank crosshair's line search (five rays of 300 m through an empty physics
 // world, the longest search) per second; the minimap with 16 tanks updated and drawn over the sample terrain's
 // top view into a 256 x 256 window (Xvfb, Mesa llvmpipe). Goals: markers under 0.5 ms a frame, a search under
 // 0.1 ms, the minimap under 0.3 ms a frame.
@@ -10,6 +11,7 @@
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/sprite/Sprite.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -90,6 +92,39 @@ void BM_MarkersUpdateAndSort(benchmark::State& state)
     state.counters["markers"] = double(world.viewer->GetEntityCount());
 }
 BENCHMARK(BM_MarkersUpdateAndSort)->Unit(benchmark::kMicrosecond);
+
+void BM_MarkersUpdateSortAndDraw(benchmark::State& state)
+{
+    if (!Bench().lib)
+        return state.SkipWithError("no OpenGL 3.3 context");
+    FrameTime = 1.0f / 30.0f;
+    HudWorld world;
+    CSprite sheet;
+    if (!sheet.LoadFromFile("data/sprites/hud.bspr", 1.0f, false, false))
+        return state.SkipWithError("no HUD sheet (run datagen)");
+    CFont* font = LoadFont(0) ? GetFont(0) : nullptr;
+    HEScreen viewer(&sheet, font);
+    viewer.SetOwningHud(world.hud.get());
+    viewer.Show();
+    for (const auto& object : world.objects)
+    {
+        object->SetMaxLife(100.0f);
+        object->SetLife(60.0f);
+        viewer.AddEntity(object.get());
+    }
+    CLib2D* lib = Bench().lib;
+    for (auto _ : state)
+    {
+        viewer.Update();
+        lib->Begin2D();
+        viewer.Draw();
+        lib->End2D();
+        glFinish();
+    }
+    state.counters["markers"] = double(viewer.GetEntityCount());
+    state.counters["font"] = font ? 1.0 : 0.0;
+}
+BENCHMARK(BM_MarkersUpdateSortAndDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_CrosshairSearch1500(benchmark::State& state)
 {

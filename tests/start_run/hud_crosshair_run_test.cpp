@@ -5,6 +5,7 @@
 #include "Game/GameHUD/HEScreen.h"
 #include "Game/GameHUD/HudCrosshairTank.h"
 #include "Game/GameHUD/TankHUD.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/Screens/GameScreen.h"
@@ -14,6 +15,9 @@
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/SceneEffects/AmbientHelpers.h"
+#include "SDK/sprite/Sprite.h"
 #include "SDK/utils/Clock.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -25,6 +29,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,36 +62,58 @@ struct CrossRun
     bool markerInPlace = false;
     bool markerHasName = false;
     float markerLife = -1.0f;
+    int lifeBar[4] = {0, 0, 0, 0}; // the front marker's life-bar fill: left, top, width, height (pixels)
+    Color markerColour;
+    bool rearMarker = false;
+    bool rearIsArrow = false;
+    bool rearOnBorder = false;
+    float rearPos[2] = {0.0f, 0.0f};
     bool captured = false;
     std::vector<uint8_t> rgba;
 };
 CrossRun g_cross;
 
 TankObject* g_front = nullptr;
+TankObject* g_rear = nullptr;
+
+// A rotation about the vertical whose +Z axis is the horizontal direction z.
+Matrix FacingMatrix(Vector3 z)
+{
+    z = z.LengthSquared() > 0.0f ? z.Normalized() : Vector3(0.0f, 0.0f, 1.0f);
+    Matrix m;
+    m.m[0] = z.z, m.m[1] = 0.0f, m.m[2] = -z.x;
+    m.m[4] = 0.0f, m.m[5] = 1.0f, m.m[6] = 0.0f;
+    m.m[8] = z.x, m.m[9] = 0.0f, m.m[10] = z.z;
+    return m;
+}
 
 void PlaceEnemies(GameMode* mode, TankObject* player)
 {
     for (GameObject* object : mode->GetObjects())
     {
         TankObject* tank = object ? object->AsTank() : nullptr;
-        if (!tank || tank == player || !tank->IsEnabledAndAlive() || !player->IsEnemy(tank) ||
-            (g_front && tank != g_front))
+        if (!tank || tank == player || !tank->IsEnabledAndAlive() || !player->IsEnemy(tank) || tank == g_front ||
+            tank == g_rear)
             continue;
-        g_front = tank;
-        break;
+        if (!g_front)
+            g_front = tank;
+        else if (!g_rear)
+            g_rear = tank;
     }
+    const Vector3 d = player->gunDirection;
     if (g_front)
     {
-        // Its back to the player.
-        const Vector3 d = player->gunDirection;
-        Vector3 z(-d.x, 0.0f, -d.z); // the tank's +Z: its forward (-Z) along the line of fire
-        z = z.LengthSquared() > 0.0f ? z.Normalized() : Vector3(0.0f, 0.0f, 1.0f);
-        Matrix m;
-        m.m[0] = z.z, m.m[1] = 0.0f, m.m[2] = -z.x;
-        m.m[4] = 0.0f, m.m[5] = 1.0f, m.m[6] = 0.0f;
-        m.m[8] = z.x, m.m[9] = 0.0f, m.m[10] = z.z;
-        g_front->SetTransform(m);
+        // Its side to the player, where the armour meets the shell squarely: the estimate is above 0.
+        g_front->SetTransform(FacingMatrix(Vector3(d.z, 0.0f, -d.x)));
         g_front->SetPosition(player->GetPosition() + d * 40.0f);
+        // Its spawn protection is over (a protected tank takes no damage, and the estimate says so).
+        g_front->ClearInvulnerableTimer();
+    }
+    if (g_rear)
+    {
+        // Well behind the player and its camera: an edge arrow.
+        g_rear->SetTransform(FacingMatrix(Vector3(-d.x, 0.0f, -d.z)));
+        g_rear->SetPosition(player->GetPosition() - Vector3(d.x, 0.0f, d.z) * 60.0f);
     }
     // The gun stays loaded.
     if (ProjectileGun* gun = player->mainGun ? player->mainGun->AsProjectileGun() : nullptr)
@@ -114,6 +142,7 @@ void CrossRunProbe()
                          placedFor >= kCrossPlaceSeconds && (named || placedFor >= kCrossWaitSeconds);
         if (hud && player && g_cross.framesInMatch >= kCrossPlaceFrom && !due && !g_cross.checked)
         {
+            hud->diagnostics = true;
             PlaceEnemies(mode, player);
             if (!g_cross.placed && g_front)
                 g_cross.placedAt = GetTimeSeconds();
@@ -124,12 +153,16 @@ void CrossRunProbe()
             g_cross.checked = true;
             HudCrosshairTank* cross = hud->tankCrosshair;
             g_cross.targetIsEnemy = g_front && cross->target == g_front;
-            char line[256];
+            char line[320];
             const Vector3 d = player->gunDirection, p = player->GetPosition(), e = g_front ? g_front->GetPosition() : Vector3();
-            std::snprintf(line, sizeof(line), "target %p (enemy %p) hit %.1f m, searches %d, gun (%.2f %.2f %.2f) at (%.1f %.1f %.1f), enemy at (%.1f %.1f %.1f)",
-                          (void*)cross->target, (void*)g_front, cross->hitDistance, cross->GetSearchCount(), d.x, d.y, d.z,
+            std::snprintf(line, sizeof(line), "target %p (enemy %p, hits %d) hit %.1f m, searches %d, gun (%.2f %.2f %.2f) at (%.1f %.1f %.1f), enemy at (%.1f %.1f %.1f)",
+                          (void*)cross->target, (void*)g_front, g_front ? int(g_front->TakesHitDamage()) : -1,
+                          cross->hitDistance, cross->GetSearchCount(), d.x, d.y, d.z,
                           p.x, p.y, p.z, e.x, e.y, e.z);
             g_cross.seen = line;
+            const WeaponHitResult& record = cross->damageEstimate.record;
+            g_cross.seen += std::string(", part ") + (record.part ? record.part->GetName() : "none") + " side " +
+                            std::to_string(record.sideCode) + " " + record.text;
             g_cross.hostile = cross->hostile;
             g_cross.estimate = cross->damageEstimate.direct + cross->damageEstimate.splash;
             g_cross.viewRange = cross->viewRange;
@@ -139,6 +172,22 @@ void CrossRunProbe()
                 const char16_t* name = g_front->GetDisplayName();
                 g_cross.markerHasName = name && name[0];
                 g_cross.markerLife = m->shownLifeRatio;
+                g_cross.markerColour = ScaleColor(m->colour, m->alpha);
+                if (m->sprite)
+                    m->sprite->GetFrameBounds(m->adjustedPos[0] + m->lifeBarOffset.x * m->scale,
+                                              m->adjustedPos[1] + m->lifeBarOffset.y * m->scale,
+                                              HEScreenEntity::kLifeBarFillFrame, &g_cross.lifeBar[0],
+                                              &g_cross.lifeBar[1], &g_cross.lifeBar[2], &g_cross.lifeBar[3]);
+            }
+            if (auto* m = g_rear ? static_cast<HEScreenEntity*>(hud->entityScreen->FindEntity(g_rear)) : nullptr)
+            {
+                g_cross.rearMarker = true;
+                g_cross.rearIsArrow = m->edgeMode && m->GetDisplayFlag3();
+                g_cross.rearPos[0] = m->screenPos[0];
+                g_cross.rearPos[1] = m->screenPos[1];
+                g_cross.rearOnBorder = std::fabs(m->screenPos[0]) < 1.0f || std::fabs(m->screenPos[1]) < 1.0f ||
+                                       std::fabs(m->screenPos[0] - float(ScreenWidth)) < 1.0f ||
+                                       std::fabs(m->screenPos[1] - float(ScreenHeight)) < 1.0f;
             }
         }
     }
@@ -155,12 +204,15 @@ void CrossRunCapture()
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kCrossRunWidth, kCrossRunHeight, GL_RGBA, GL_UNSIGNED_BYTE, g_cross.rgba.data());
 }
+
+// The pixel at HUD point (x, y) (top-left origin) of the read-back frame (bottom-left origin).
+const uint8_t* CrossPixel(int x, int y)
+{
+    return &g_cross.rgba[(size_t(kCrossRunHeight - 1 - y) * kCrossRunWidth + x) * 4];
+}
 } // namespace
 
-// Off in the suite for now: it passes alone (and after the destruction run), but in the whole run binary the
-// line of fire passes through the placed enemy, state left by an earlier run of the same process (not traced
-// yet). Run it with --gtest_also_run_disabled_tests --gtest_filter='*HudCrosshairRun*'.
-TEST(HudCrosshairRun, DISABLED_AnEnemyInTheLineOfFireBecomesTheTargetAndTurnsTheReticleRed)
+TEST(HudCrosshairRun, AnEnemyInTheLineOfFireTurnsTheReticleRedAndMarkersShowNamesLifeBarsAndEdgeArrows)
 {
     std::string why;
     if (!GameRunPossible(&why))
@@ -176,18 +228,18 @@ TEST(HudCrosshairRun, DISABLED_AnEnemyInTheLineOfFireBecomesTheTargetAndTurnsThe
     ASSERT_TRUE(g_cross.checked);
     EXPECT_TRUE(g_cross.targetIsEnemy) << g_cross.seen;
     EXPECT_TRUE(g_cross.hostile) << g_cross.seen;
-    // What a shot would do depends on the part the line meets: here the generated builds' line of fire meets
-    // parts whose hits are not armour (a prediction of 0); the unit tests check a side hit's estimate.
-    EXPECT_GE(g_cross.estimate, 0.0f);
+    // A shot at the side of a tank 40 m away gets through: the crosshair shows its damage.
+    EXPECT_GT(g_cross.estimate, 0.0f) << g_cross.seen;
     EXPECT_GT(g_cross.viewRange, 0.0f) << "the view meets the ground or the tank";
-    // The custom match's computer tanks are made with "showOnHud" and "showOnMap" off (their definitions are
-    // cleared as plain actors), so they get no marker here; when they do, it must stand in place.
-    if (g_cross.markerLife >= 0.0f)
-    {
-        EXPECT_TRUE(g_cross.markerInPlace);
-        EXPECT_TRUE(g_cross.markerHasName);
-        EXPECT_LE(g_cross.markerLife, 1.0f);
-    }
+    // The enemy's marker stands in place with its name and a full life bar.
+    ASSERT_GE(g_cross.markerLife, 0.0f) << "the enemy has a marker";
+    EXPECT_TRUE(g_cross.markerInPlace);
+    EXPECT_TRUE(g_cross.markerHasName);
+    EXPECT_FLOAT_EQ(g_cross.markerLife, 1.0f);
+    // The enemy behind the camera is an arrow on the screen's border.
+    ASSERT_TRUE(g_cross.rearMarker) << "a second enemy";
+    EXPECT_TRUE(g_cross.rearIsArrow);
+    EXPECT_TRUE(g_cross.rearOnBorder) << g_cross.rearPos[0] << ", " << g_cross.rearPos[1];
     ASSERT_TRUE(g_cross.captured);
     std::filesystem::create_directories(run.buildDir / "test_screens");
     stbi_flip_vertically_on_write(1);
@@ -201,9 +253,43 @@ TEST(HudCrosshairRun, DISABLED_AnEnemyInTheLineOfFireBecomesTheTargetAndTurnsThe
     for (int dy = -8; dy <= 8; ++dy)
         for (int dx = -8; dx <= 8; ++dx)
         {
-            const uint8_t* p =
-                &g_cross.rgba[(size_t(kCrossRunHeight / 2 + dy) * kCrossRunWidth + kCrossRunWidth / 2 + dx) * 4];
+            const uint8_t* p = CrossPixel(kCrossRunWidth / 2 + dx, kCrossRunHeight / 2 + dy);
             red += p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60 ? 1 : 0;
         }
     EXPECT_GT(red, 0) << "the hostile reticle at the centre";
+    // The view range under the reticle (40 layout pixels below the centre, 20 at this size): white text.
+    int white = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -16; dx <= 16; ++dx)
+        {
+            const uint8_t* p = CrossPixel(kCrossRunWidth / 2 + dx, kCrossRunHeight / 2 + 20 + dy);
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+        }
+    EXPECT_GT(white, 4) << "the range text below the reticle";
+    // The life bar's fill, tinted in the marker's colour, covers most of its frame (full life): a pixel counts
+    // when the colour's strong channels are bright and its weak ones clearly below them (the fill is blended
+    // with what lies behind).
+    const int* bar = g_cross.lifeBar;
+    ASSERT_GT(bar[2] * bar[3], 0);
+    const Color& c = g_cross.markerColour;
+    const uint8_t want[3] = {c.r, c.g, c.b};
+    int filled = 0, inside = 0;
+    for (int y = bar[1]; y < bar[1] + bar[3]; ++y)
+        for (int x = bar[0]; x < bar[0] + bar[2]; ++x)
+        {
+            if (x < 0 || y < 0 || x >= kCrossRunWidth || y >= kCrossRunHeight)
+                continue;
+            ++inside;
+            const uint8_t* p = CrossPixel(x, y);
+            int strongest = 0;
+            for (int i = 0; i < 3; ++i)
+                strongest = want[i] >= 128 ? std::max(strongest, int(p[i])) : strongest;
+            bool tinted = strongest >= 200;
+            for (int i = 0; i < 3; ++i)
+                tinted = tinted && (want[i] >= 128 ? p[i] >= 200 : p[i] + 60 <= strongest);
+            filled += tinted ? 1 : 0;
+        }
+    EXPECT_GT(filled * 2, inside) << filled << " of " << inside << " pixels of the bar at " << bar[0] << ", "
+                                  << bar[1] << " (" << bar[2] << " x " << bar[3] << ") in the marker colour "
+                                  << int(c.r) << "/" << int(c.g) << "/" << int(c.b);
 }

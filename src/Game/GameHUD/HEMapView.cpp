@@ -1,5 +1,7 @@
 #include "Game/GameHUD/HEMapView.h"
 
+#include "Game/Input/MapPanKeys.h"
+
 #include "Game/GameObjects/TankCamera.h"
 #include "Game/GameObjects/VehicleObjects.h"
 #include "SDK/GameGeneric/Game.h"
@@ -364,16 +366,17 @@ void HEViewerMapView::Update()
     if (!shown)
         return;
     HoldToMove();
-    if (keyboardMapControl)
+    const MapPanKeys& keys = GetMapPanKeys();
+    if (keys.enabled)
     {
         float x = 0.0f, y = 0.0f;
-        if (panKeys[0])
+        if (keys.Held(MapPanKeys::LEFT))
             x -= kKeyPanStep;
-        if (panKeys[1])
+        if (keys.Held(MapPanKeys::RIGHT))
             x += kKeyPanStep;
-        if (panKeys[2])
+        if (keys.Held(MapPanKeys::UP))
             y += kKeyPanStep;
-        if (panKeys[3])
+        if (keys.Held(MapPanKeys::DOWN))
             y -= kKeyPanStep;
         SendPan(x, y);
     }

@@ -75,9 +75,6 @@ public:
     HEMapView* pickedMarker = nullptr;   // not owned
     HEMapView* releasedMarker = nullptr; // not owned
     float holdTime = 0.0f;               // seconds
-    // The four map-pan key bindings (left, right, down, up) are read while this is on.
-    bool keyboardMapControl = false;
-    bool panKeys[4] = {false, false, false, false};
 
 private:
     HEMapView* MarkerAt(float x, float y, bool nearest) const;

@@ -11,6 +11,7 @@
 #include "SDK/GameObjects/IHudEntity.h"
 #include "SDK/GameObjects/ObjectHitsInformation.h"
 #include "SDK/Graphics/Camera.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/Scene.h"
@@ -109,7 +110,7 @@ void HEScreen::PlaceDamage(float markerX, float markerY, float dirX, float dirY,
 void HEScreen::MarkHit(IHudEntity* object)
 {
     if (HudEntity* marker = object ? FindEntity(object) : nullptr)
-        marker->hitTime = GetTimeSeconds();
+        marker->hitTime = GameTime;
 }
 
 HEScreenEntity::HEScreenEntity()
@@ -143,7 +144,21 @@ float HEScreenEntity::GetDistanceScale(float depth) const
 
 bool HEScreenEntity::Projects() const { return needsShowOnHud && target && target->ShowsMarker(false); }
 
-void HEScreenEntity::MarkHit() { hitTime = GetTimeSeconds(); }
+void HEScreenEntity::MarkHit() { hitTime = GameTime; }
+
+float HEScreenEntity::PulseScale(float hitTime, float now)
+{
+    // A marker never hit (a negative hit time) or stamped ahead of the clock (the clock was reset since)
+    // does not pulse.
+    const float t = now - hitTime;
+    if (hitTime < 0.0f || !(t >= 0.0f))
+        return 1.0f;
+    if (t < 0.5f)
+        return 1.5f;
+    if (t < 1.0f)
+        return 1.5f - (t - 0.5f);
+    return 1.0f;
+}
 
 void HEScreenEntity::UpdateColour()
 {
@@ -214,18 +229,36 @@ void HEScreenEntity::Update()
     UpdateVisibility();
 
     const bool alwaysShown = IsObjective();
-    if (!alwaysShown && distanceSq > farLimit)
+    if ((!alwaysShown && distanceSq > farLimit) || !Projects() || !scene)
     {
         Hide();
         alpha = 0.0f;
-        return;
     }
-    if (!Projects() || !scene)
-    {
+    else
+        Project(scene, owner, object, alwaysShown);
+    if (alpha <= 0.0f)
         Hide();
-        alpha = 0.0f;
-        return;
+    else
+        shown = 1;
+    // The HUD's debug switch shows every enemy, however faded or far.
+    if (DebugGraphicUtils::Instance()->hudAllEnemies && owner && object && owner->IsEnemy(object))
+    {
+        flag3 = 1;
+        shown = 1;
+        alpha = 1.0f;
     }
+    adjustedPos[0] = screenPos[0];
+    adjustedPos[1] = screenPos[1];
+    if (const SceneSecondaryView* second = scene ? scene->secondaryView : nullptr)
+    {
+        adjustedPos[0] += 0.5f * (second->viewportX - second->mainViewportX);
+        adjustedPos[1] += 0.5f * (second->viewportY - second->mainViewportY);
+    }
+}
+
+void HEScreenEntity::Project(Scene* scene, GameObject* owner, GameObject* object, bool alwaysShown)
+{
+    const Vector3 at = target->GetPosition();
     Vector2 ndc;
     const float w = scene->frustum.ProjectPoint(at, ndc);
     float x = ndc.x, y = ndc.y;
@@ -272,12 +305,6 @@ void HEScreenEntity::Update()
         alpha = 1.0f;
     if (ObjectHitsInformation* hits = object ? object->GetHitsInformation() : nullptr)
         hitIntensity = hits->GetLastDamageRatio();
-    if (alpha <= 0.0f)
-        Hide();
-    else
-        shown = 1;
-    adjustedPos[0] = screenPos[0];
-    adjustedPos[1] = screenPos[1];
 }
 
 void HEScreenEntity::DrawEdgeArrow(float x, float y)
@@ -338,11 +365,7 @@ void HEScreenEntity::Draw()
     float s = scale;
     if (blinking)
         s *= blinkTime + 1.0f;
-    const float t = GetTimeSeconds() - hitTime;
-    if (hitTime >= 0.0f && t >= 0.0f && t < 0.5f)
-        s *= 1.5f;
-    else if (hitTime >= 0.0f && t >= 0.5f && t < 1.0f)
-        s *= 1.5f - (t - 0.5f);
+    s *= PulseScale(hitTime, GameTime);
 
     Color c = colour;
     const float us = SpriteScale;
@@ -421,8 +444,11 @@ void HEScreenEntity::Draw()
     textScale *= 0.75f;
     char text[64];
     char16_t wide[128];
-    DrawLifeBar(x, y, s);
-    if (font && (kind == hsd::kCampaign || target->GetHudFlagA()))
+    // The debug switch that marks every enemy leaves out life bars and life texts.
+    const bool debugMarks = DebugGraphicUtils::Instance()->hudAllEnemies != 0;
+    if (!debugMarks)
+        DrawLifeBar(x, y, s);
+    if (font && !debugMarks && (kind == hsd::kCampaign || target->GetHudFlagA()))
     {
         const float life = target->GetLife();
         std::snprintf(text, sizeof(text), "%d/%d", int(life < 1.0f ? std::ceil(life) : life),

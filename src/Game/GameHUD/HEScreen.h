@@ -10,6 +10,7 @@
 #include "SDK/math/Vector2.h"
 
 class GameObject;
+class Scene;
 class HEScreenEntity;
 
 class HEScreen : public HEViewer
@@ -65,7 +66,11 @@ public:
     virtual float GetFarLimit() const { return kFarLimit; }
     // Whether this frame's update projects the marker: an object shown on the HUD for a screen marker.
     virtual bool Projects() const;
+    // Stamps the game time (GameTime) as the hit time: the marker pulses for a second.
     void MarkHit();
+    // The hit pulse's size factor a time after the hit: 1.5 for half a second, then back to 1 over the next
+    // half second.
+    static float PulseScale(float hitTime, float now);
 
     // The life ratio the bar shows: falls toward the real one by half the difference per second and jumps
     // up to it at once. A maximum of 0 or less shows an empty bar.
@@ -88,6 +93,9 @@ public:
 
 protected:
     void Hide();
+    // The update's part for a marker that shows on the HUD within its distance: projection, in place or at
+    // the edge, attacker, fade and hit intensity.
+    void Project(Scene* scene, GameObject* owner, GameObject* object, bool alwaysShown);
     // The object's objects of interest: null when the target is not a game object.
     GameObject* Object() const;
     void DrawEdgeArrow(float x, float y);

@@ -25,8 +25,8 @@ struct DebugWord
     int stealthAllValue; // value written to the "stealth all" byte, -1 for none
 };
 
-// "hud" and "fxmap" name displays that do not exist yet: they are taken and change nothing. "effects" runs every
-// tank damage emitter at once.
+// "hud" marks every enemy on the HUD (the HUD's own switch byte). "fxmap" names a display that does not exist
+// yet: it is taken and changes nothing. "effects" runs every tank damage emitter at once.
 const DebugWord kDebugWords[] = {
     {"default", 0, -1}, {"nav", 1, -1},     {"sight", 2, -1},     {"ai", 4, -1},         {"teamai", 5, -1},
     {"spawn", 6, -1},   {"physics", 7, -1}, {"helpers", 8, -1},   {"stealth", 3, 0},     {"stealthall", 3, 1},
@@ -69,6 +69,8 @@ const char* DebugCommand(std::vector<std::string>* args)
                     scene->showStatistics = !scene->showStatistics;
             if (std::strcmp(entry->word, "effects") == 0)
                 DebugEffectsFlag = !DebugEffectsFlag;
+            if (std::strcmp(entry->word, "hud") == 0)
+                debug->hudAllEnemies = debug->hudAllEnemies ? 0 : 1;
         }
     }
     return any ? "" : "Invalid debug info command. Valid : nav,sigh,ai,teamai,spawn!";

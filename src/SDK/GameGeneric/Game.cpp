@@ -23,6 +23,7 @@
 #include <ctime>
 
 float FrameTime = FIXED_UPDATE_FUNCTION_DT;
+float GameTime = 0.0f;
 float FrameDeltaRaw = FIXED_UPDATE_FUNCTION_DT;
 float LastClockReading = 0.0f;
 float SpeedFactor = 1.0f;
@@ -68,6 +69,7 @@ void ResetFrameTimeState()
 {
     FrameTime = FIXED_UPDATE_FUNCTION_DT;
     FrameDeltaRaw = FIXED_UPDATE_FUNCTION_DT;
+    GameTime = 0.0f;
     LastClockReading = 0.0f;
     SpeedFactor = 1.0f;
     TargetSpeedFactor = 1.0f;

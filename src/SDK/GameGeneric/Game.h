@@ -17,6 +17,9 @@ constexpr int FRAME_TIME_AVERAGE_FRAMES = 11;
 // The time step everything reads (seconds): 1/24 during fixed steps, the remainder during the
 // interpolation update, otherwise the averaged frame time.
 extern float FrameTime;
+// Seconds of match play: every step of a match adds its (time-scaled) FrameTime, so a paused match stops it.
+// The HUD's markers time their hit pulses with it.
+extern float GameTime;
 // The last measured interval between two UpdateFrameTime calls (seconds); follows FrameTime during the
 // updates.
 extern float FrameDeltaRaw;

@@ -63,6 +63,7 @@ void GameMode::Update()
              FrameTime *= m.m_debugger ? m.m_debugger->timeScale : 1.0f;
          },
          true},
+        {"game time", [](GameMode&) { GameTime += FrameTime; }, true},
         {"pre-update", [](GameMode& m) { m.PreUpdate(); }, true},
         {"respawn map", [](GameMode& m) { if (m.m_respawnMap) m.m_respawnMap->Update(); }, true},
         {"teams", [](GameMode& m) { if (m.m_teams) m.m_teams->UpdateNextTeam(); }, true},

@@ -172,6 +172,9 @@ public:
     const Matrix& GetTransform() const { return m_transform; }
 
     uint8_t switches[kSwitchCount] = {};
+    // The HUD's debug switch (the console's "debug hud"): every enemy of the HUD's owner gets a visible screen
+    // marker, and markers draw no life bars or life texts.
+    uint8_t hudAllEnemies = 0;
 
 private:
     // Switch byte of each layer 0..8, -1 for none.

@@ -44,6 +44,16 @@ struct SceneWorld
     bool cameraUnderWater = false;
 };
 
+// A second view drawn beside the main one: the top-left offsets (pixels) of its viewport and of the main
+// view's. Screen markers move by half the difference so that they sit between the two pictures.
+struct SceneSecondaryView
+{
+    float viewportX = 0.0f;
+    float viewportY = 0.0f;
+    float mainViewportX = 0.0f;
+    float mainViewportY = 0.0f;
+};
+
 class Scene
 {
 public:
@@ -108,6 +118,8 @@ public:
     Texture2D* topViewTexture = nullptr;
     float topViewSize = 0.0f;
     bool showStatistics = false;
+    // The second view's record; null while the scene draws one view (the game's screens draw one).
+    SceneSecondaryView* secondaryView = nullptr; // not owned
 
     // Pieces of the frame shared with hand-run frames (the frame benchmark): the geometry target's load
     // actions and pass; the deferred light buffer, depth effects and lighting composites into the light

@@ -11,6 +11,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Graphics/Scene.h"
@@ -182,6 +183,16 @@ TEST_F(CrosshairDrawTest, AHalfLifeBarIsFilledInTheMarkerColourWithAHalfBrightTr
         const auto icon = At(rgba, 128, 124);
         EXPECT_GT(icon[0], 200);
         EXPECT_LT(icon[1], 60);
+        // The HUD's debug switch leaves the life bar out; the icon stays.
+        DebugGraphicUtils::Instance()->hudAllEnemies = 1;
+        lib->Begin2D();
+        Clear();
+        viewer.Draw();
+        lib->End2D();
+        DebugGraphicUtils::Instance()->hudAllEnemies = 0;
+        const std::vector<uint8_t> debugged = ReadBackAndSave("hud_marker_debug.png");
+        EXPECT_LT(At(debugged, x0 + 10, y)[0], 60) << "no bar under the debug switch";
+        EXPECT_GT(At(debugged, 128, 124)[0], 200);
         FrameTime = 1.0f / 30.0f;
     }
     SetCurrentGameMode(nullptr);

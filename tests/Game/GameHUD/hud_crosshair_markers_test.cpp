@@ -8,14 +8,18 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/TankCamera.h"
+#include "Game/Input/MapPanKeys.h"
+#include "Game/Screens/DebugCommand.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameTeam.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Input/GameAction.h"
 #include "SDK/SceneEffects/AmbientHelpers.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +365,90 @@ TEST_F(MarkerTest, DetectionBelowTwoFadesTheMarkerUnlessItIsAlwaysShown)
     sighting->RemoveObject(&owner);
 }
 
+TEST_F(MarkerTest, TheHudDebugSwitchShowsEveryEnemyTheSightingHidesAndNoFriend)
+{
+    MarkedObject enemy(true, false, 1, Vector3(0, 0, -10)), friendly(true, false, 0, Vector3(1, 0, -10));
+    HEScreenEntity* enemyMarker = Add(enemy);
+    HEScreenEntity* friendMarker = Add(friendly);
+    auto* sighting = new GameObjectSighting();
+    mode->SetSighting(sighting); // owned by the mode
+    sighting->AddObject(&owner);
+    for (MarkedObject* o : {&enemy, &friendly})
+    {
+        sighting->AddObject(o);
+        sighting->SetHiddenFromSphere(o, true);
+        sighting->SetHiddenFromCone(o, true);
+    }
+    enemyMarker->Update();
+    friendMarker->Update();
+    ASSERT_FALSE(enemyMarker->GetDisplayFlag3());
+    // The console's "debug hud" turns the switch on.
+    std::vector<std::string> words{"hud"};
+    DebugCommand(&words);
+    ASSERT_TRUE(DebugGraphicUtils::Instance()->hudAllEnemies);
+    enemyMarker->Update();
+    friendMarker->Update();
+    EXPECT_TRUE(enemyMarker->GetDisplayFlag3());
+    EXPECT_FLOAT_EQ(enemyMarker->alpha, 1.0f);
+    EXPECT_FALSE(friendMarker->GetDisplayFlag3()) << "only enemies";
+    DebugCommand(&words);
+    EXPECT_FALSE(DebugGraphicUtils::Instance()->hudAllEnemies);
+    enemyMarker->Update();
+    EXPECT_FALSE(enemyMarker->GetDisplayFlag3());
+    sighting->RemoveObject(&enemy);
+    sighting->RemoveObject(&friendly);
+    sighting->RemoveObject(&owner);
+}
+
+TEST_F(MarkerTest, ASecondViewMovesMarkersByHalfTheDifferenceOfTheViewportOffsets)
+{
+    MarkedObject enemy(true, false, 1, Vector3(0, 0, -10)), behind(true, false, 1, Vector3(0.3f, 0.2f, 10));
+    HEScreenEntity* marker = Add(enemy);
+    HEScreenEntity* arrow = Add(behind);
+    Settle(marker);
+    Settle(arrow);
+    EXPECT_FLOAT_EQ(marker->adjustedPos[0], 640.0f);
+    EXPECT_FLOAT_EQ(marker->adjustedPos[1], 360.0f);
+    SceneSecondaryView second;
+    second.viewportX = 100.0f;
+    second.viewportY = 40.0f;
+    second.mainViewportX = 20.0f;
+    scene.secondaryView = &second;
+    for (HEScreenEntity* m : {marker, arrow})
+    {
+        m->Update();
+        EXPECT_FLOAT_EQ(m->adjustedPos[0], m->screenPos[0] + 40.0f);
+        EXPECT_FLOAT_EQ(m->adjustedPos[1], m->screenPos[1] + 20.0f);
+    }
+    EXPECT_FLOAT_EQ(marker->screenPos[0], 640.0f) << "the screen point itself stays";
+    scene.secondaryView = nullptr;
+}
+
+TEST_F(MarkerTest, AHitMarkerPulsesForASecondOfGameTime)
+{
+    const struct
+    {
+        float hitTime, now, scale;
+    } cases[] = {
+        {-1.0f, 5.0f, 1.0f},  // never hit
+        {10.0f, 10.0f, 1.5f}, // just hit
+        {10.0f, 10.49f, 1.5f},
+        {10.0f, 10.75f, 1.25f},
+        {10.0f, 11.0f, 1.0f},
+        {10.0f, 9.0f, 1.0f}, // a clock that started again (a new match)
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(HEScreenEntity::PulseScale(c.hitTime, c.now), c.scale, 1e-5f) << c.hitTime << " at " << c.now;
+    // The stamp is the game's clock, which runs with the match's steps (and stands while it is paused).
+    MarkedObject enemy(true, false, 1, Vector3(0, 0, -10));
+    HEScreenEntity* marker = Add(enemy);
+    const float savedGameTime = GameTime;
+    GameTime = 42.0f;
+    viewer.MarkHit(&enemy);
+    EXPECT_FLOAT_EQ(marker->hitTime, 42.0f);
+    GameTime = savedGameTime;
+}
+
 TEST(MarkerLifeBar, TheTrailFollowsLifeDownByHalfTheGapPerSecondAndJumpsUp)
 {
     const struct
@@ -515,4 +603,48 @@ TEST_F(MapViewTest, WorldPerPixelIsTwoHundredOverThePixelSpanAndNothingForNone)
     flat.m[15] = 1.0f;
     scene.frustum.Update(flat, Matrix());
     EXPECT_FLOAT_EQ(map.GetWorldPerPixel(), 0.0f);
+}
+
+TEST_F(MapViewTest, HeldPanKeysSendTheirSumEveryUpdateWhileKeyboardControlIsOn)
+{
+    MapPanKeys& keys = GetMapPanKeys();
+    const MapPanKeys saved = keys;
+    static bool held[256];
+    keys.isDown = [](int action) { return action >= 0 && action < 256 && held[action]; };
+    const struct
+    {
+        const char* name;
+        bool enabled;
+        int down[2]; // actions held, 0 for none
+        bool sent;
+        float x, y;
+    } cases[] = {
+        {"nothing held: a zero pan all the same", true, {0, 0}, true, 0.0f, 0.0f},
+        {"left and up", true, {69, 67}, true, -10.0f, 10.0f},
+        {"right and down", true, {70, 68}, true, 10.0f, -10.0f},
+        {"left and right cancel", true, {69, 70}, true, 0.0f, 0.0f},
+        {"keyboard control off: nothing sent", false, {69, 0}, false, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        std::fill(std::begin(held), std::end(held), false);
+        for (int a : c.down)
+            if (a > 0)
+                held[a] = true;
+        keys.enabled = c.enabled;
+        hud.DeleteOwnedActions();
+        map.Update();
+        GameActionVector2* pan = nullptr;
+        for (GameAction* action : hud.queue)
+            if (action->id == static_cast<GameActionId>(HEViewerMapView::kPanAction))
+                pan = static_cast<GameActionVector2*>(action);
+        ASSERT_EQ(pan != nullptr, c.sent) << c.name;
+        if (pan)
+        {
+            EXPECT_FLOAT_EQ(pan->value.x, c.x) << c.name;
+            EXPECT_FLOAT_EQ(pan->value.y, c.y) << c.name;
+        }
+    }
+    hud.DeleteOwnedActions();
+    keys = saved;
 }
