@@ -235,6 +235,8 @@ public:
     // The assembly frame's build: done (achievement event, build achievements), then cleared in every case.
     virtual void BuildObjectDone() {}
     virtual void ClearBuild() {}
+    // The build request failed (its error was reported): the assembly frame leaves its pending state.
+    virtual void BuildObjectFailed() {}
     // Screens and the frame stack.
     virtual bool IsMenuScreen() { return false; }
     // The e-mail login or the registration frame is on top.

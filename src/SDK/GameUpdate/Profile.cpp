@@ -420,11 +420,14 @@ void Profile::Unqueued13(int32_t code, intptr_t)
 
 void Profile::OnBuildObject(int32_t code, intptr_t)
 {
-    if (code == 0)
+    if (code != 0)
     {
-        Reactions().BuildObjectDone();
-        InventoryRequests::RequestObjects();
+        // The server refused the build (the client reported it): the assembly is usable again.
+        Reactions().BuildObjectFailed();
+        return;
     }
+    Reactions().BuildObjectDone();
+    InventoryRequests::RequestObjects();
     Reactions().ClearBuild();
 }
 
