@@ -1801,7 +1801,7 @@ void TankAssembleMenuFrame::Update()
         for (CardButtonHolder* holder : stripHolders)
         {
             CardButton* button = holder->GetCardButton();
-            if (button && !button->GetCard() && !button->unselectable)
+            if (button && holder->enabled && !button->GetCard() && !button->unselectable)
             {
                 AutoOpenSlot(button);
                 break;

@@ -111,7 +111,7 @@ SelectionMenuFrame::SelectionMenuFrame(int panelWidth, const char16_t* titleArgu
     // The title: text 1631 as a format of one text argument, cut to what the field holds.
     const char16_t* format = MenuManager::TextOfId(kTextTitleFormat);
     char16_t formatted[512] = {};
-    if (WStringFormatChecked(formatted, 512, format, "s", titleArgument ? titleArgument : u"") < 0)
+    if (WStringFormatChecked(formatted, 512, format, "w", titleArgument ? titleArgument : u"") < 0)
         formatted[0] = 0;
     int n = 0;
     for (; n < kTitleSize - 1 && formatted[n]; ++n)
@@ -152,29 +152,21 @@ SelectionMenuFrame::SelectionMenuFrame(int slotIndex, void* ownerFrame, MenuCall
     okButton->onClick = onOk;
     cancelButton->onClick = onCancel;
     owner = ownerFrame;
-    // The older form's sell button stands at the top right.
-    sellButton = new ResizableButton(kSellIcon);
-    std::snprintf(sellButton->name, sizeof(sellButton->name), "%s", "remove item5");
-    sellButton->anchorMode = MENU_ANCHOR_OFFSET;
-    sellButton->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_TOP;
-    sellButton->baseX = width - inset;
-    sellButton->baseY = inset;
-    AddItem(sellButton);
 }
 
 SelectionMenuFrame::~SelectionMenuFrame()
 {
     if (SelectedCardButton && IndexOfTile(SelectedCardButton) >= 0)
         SelectedCardButton = nullptr;
-    if (list)
+    // A deleted tile is forgotten by the panel (ForgetItem), so the list shrinks as it goes.
+    while (!tiles.IsEmpty())
     {
-        for (CardButton* tile : tiles)
-        {
+        CardButton* tile = tiles[tiles.Length() - 1];
+        tiles.RemoveAt(tiles.Length() - 1);
+        if (list)
             list->RemoveChild(tile);
-            delete tile;
-        }
+        delete tile;
     }
-    tiles.Clear();
 }
 
 void SelectionMenuFrame::AddRemoveButton(MenuCallback onRemove)
@@ -347,8 +339,9 @@ void SelectionMenuFrame::AddSellButton(bool protect)
     AddItem(sellButton);
     protectFirst = protect;
     UpdateSellPrice(TileCard(selectedTile));
+    // Shown or not, it keeps its enabled state: the tutorial switches it off while it explains.
     if (!protect)
-        sellButton->Hide();
+        sellButton->visible = 0;
 }
 
 void SelectionMenuFrame::SetOkPriceCaption(float alpha, const char* caption, uint32_t captionColor)
@@ -621,7 +614,7 @@ void SelectionMenuFrame::UpdateSellPrice(const CardCfg* card)
     sellButton->SetText(CharToWideTemp(sellCaption));
     const int keep = protectFirst ? 2 : 1;
     if (TileCard(selectedTile) && tiles.Length() <= keep)
-        sellButton->Hide();
+        sellButton->visible = 0;
     PlaceButtons();
     SetPosition(0, 0);
 }
@@ -701,10 +694,7 @@ void SelectionMenuFrame::Update()
         const int keep = protectFirst ? 2 : 1;
         if (card && tiles.Length() <= keep)
             show = false;
-        if (show)
-            sellButton->Show();
-        else
-            sellButton->Hide();
+        sellButton->visible = show ? 1 : 0;
         LinkButtonFocus();
     }
 }
