@@ -1591,38 +1591,48 @@ void TankAssembleMenuFrame::OnBuildFailed()
     GetProfile()->RequestInventory();
 }
 
-bool TankAssembleMenuFrame::ApplyObjectRecord(int32_t objectId, const char* stackText, const char* paintText,
-                                              const char* statText)
+StackCfg* TankAssembleMenuFrame::ReadObjectRecord(int32_t objectId, const char* stackText, const char* paintText)
 {
+    // The server's texts are read only up to their own bounds: an unterminated one is no record.
     if (!stackText || std::memchr(stackText, 0, STACK_TEXT_SIZE) == nullptr)
-        return false;
+        return nullptr;
     StackCfg* stack = new StackCfg();
     stack->FromText(stackText);
     stack->m_dbId = uint32_t(objectId);
-    bool changed = false;
-    if (stack->CheckSlots())
+    if (!stack->CheckSlots())
     {
-        if (paintText && std::memchr(paintText, 0, 512))
-        {
-            PaintScheme paint;
-            paint.FromText(paintText);
-            stack->ApplyPaint(paint);
-        }
-        if (statText && std::memchr(statText, 0, 4096))
-            GetSettings().statistics.ParseWeaponStats(statText, int(std::strlen(statText)), objectId);
-        stack->AddDefaultCards();
-        DebugLog("\nGOT TANK WITH UUID %d", stack->GetUniqueID());
-        stack->uniqueID = objectId;
-        delete loadedStack;
-        loadedStack = new StackCfg();
-        loadedStack->CopyFrom(*stack);
-        if (GameModeMenu* hangar = Hangar())
-            hangar->UpdateShownStack(stack);
-        GetSettings().UpdateSelectedStack(stack);
-        changed = true;
+        delete stack;
+        return nullptr;
     }
+    if (paintText && std::memchr(paintText, 0, PAINT_TEXT_SIZE))
+    {
+        PaintScheme paint;
+        paint.FromText(paintText);
+        stack->ApplyPaint(paint);
+    }
+    stack->AddDefaultCards();
+    return stack;
+}
+
+bool TankAssembleMenuFrame::ApplyObjectRecord(int32_t objectId, const char* stackText, const char* paintText,
+                                              const char* statText)
+{
+    StackCfg* stack = ReadObjectRecord(objectId, stackText, paintText);
+    if (!stack)
+        return false;
+    constexpr int kStatTextSize = 4096;
+    if (statText && std::memchr(statText, 0, kStatTextSize))
+        GetSettings().statistics.ParseWeaponStats(statText, int(std::strlen(statText)), objectId);
+    DebugLog("\nGOT TANK WITH UUID %d", stack->GetUniqueID());
+    stack->uniqueID = objectId;
+    delete loadedStack;
+    loadedStack = new StackCfg();
+    loadedStack->CopyFrom(*stack);
+    if (GameModeMenu* hangar = Hangar())
+        hangar->UpdateShownStack(stack);
+    GetSettings().UpdateSelectedStack(stack);
     delete stack;
-    return changed;
+    return true;
 }
 
 // --- modes -------------------------------------------------------------------------------------------------------
@@ -1953,4 +1963,13 @@ void TankAssembleMenuFrame::OnReplaceCardsInObject()
         if (editMode)
             editInputAllowed = false;
     }
+}
+
+void TankAssembleMenuFrame::OnObjectRecord(const DbObject& object)
+{
+    MenuManager* menus = MenuManager::GetInstanceIfAny();
+    if (!menus || menus->GetCurrentFrame() != this)
+        return;
+    // Our server's build text carries the paint in its full form.
+    ApplyObjectRecord(object.id, object.blob, nullptr, object.stat);
 }

@@ -73,6 +73,8 @@ public:
     void OnObjects() override;
     void OnInventory() override;
     void OnReplaceCardsInObject() override;
+    // A tank record of the game server, taken only while this frame is current.
+    void OnObjectRecord(const DbObject& object) override;
 
     // --- accessors the tutorial and the other frames read
     CardButtonHolder* GetSlotHolder(int index) const;
@@ -161,6 +163,8 @@ public:
     void OnBuildFailed();
     // A tank record of the game server (id, build text, paint text, statistics text); false when it changed
     // nothing.
+    // The build of such a record when it reads whole and is complete (the caller owns it), else null.
+    static StackCfg* ReadObjectRecord(int32_t objectId, const char* stackText, const char* paintText);
     bool ApplyObjectRecord(int32_t objectId, const char* stackText, const char* paintText, const char* statText);
 
     // --- fields, in order

@@ -179,6 +179,9 @@ public:
     virtual void OnSetStatus() {}
     virtual void OnTradeOffers(int32_t) {}
     virtual void OnObject(int32_t) {}
+    // The same answer with the record itself (build text, statistics), before OnObject; the record is the
+    // profile's and lives only during the call.
+    virtual void OnObjectRecord(const DbObject&) {}
 };
 
 class UserListener

@@ -348,6 +348,8 @@ void Profile::OnGetObject(int32_t, intptr_t data)
 {
     DbObject* object = reinterpret_cast<DbObject*>(data);
     const int32_t id = object ? object->id : 0;
+    if (object)
+        ProfileNotifyAll(m_invListeners, [object](InvListener* l) { l->OnObjectRecord(*object); });
     ProfileNotifyAll(m_invListeners, [id](InvListener* l) { l->OnObject(id); });
     delete object;
 }
