@@ -1973,3 +1973,22 @@ void TankAssembleMenuFrame::OnObjectRecord(const DbObject& object)
     // Our server's build text carries the paint in its full form.
     ApplyObjectRecord(object.id, object.blob, nullptr, object.stat);
 }
+
+namespace
+{
+// The assembling flag carried over a window resize: -1 nothing noted, else the edit-mode flag.
+int s_resizeEditMode = -1;
+} // namespace
+
+void TankAssembleMenuFrame::CarryOverForResize()
+{
+    TankAssembleMenuFrame* frame = GetInstanceIfAny();
+    s_resizeEditMode = frame ? (frame->editMode ? 1 : 0) : -1;
+}
+
+void TankAssembleMenuFrame::RestoreAfterResize(int savedFrameType)
+{
+    if (s_resizeEditMode >= 0 && savedFrameType == kTypeTankAssemble)
+        GetInstance()->SetEditMode(s_resizeEditMode == 1);
+    s_resizeEditMode = -1;
+}

@@ -89,6 +89,10 @@ public:
     // The card list whatever its state.
     SelectionMenuFrame* GetSelection() const { return selection; }
 
+    // --- a window resize rebuilds every frame: the mode is noted before and put back after
+    static void CarryOverForResize();
+    static void RestoreAfterResize(int savedFrameType);
+
     // --- modes
     void SetEditMode(bool edit);
     void ExitEditMode() { SetEditMode(false); }

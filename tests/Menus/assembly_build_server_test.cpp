@@ -225,6 +225,8 @@ TEST_F(AssemblyBuildServerTest, ABuildGoesToTheServerAndTheGarageShowsTheNewTank
     EXPECT_NE(built->m_dbId, 0u);
     ASSERT_NE(built->GetClassCard(), nullptr);
     EXPECT_EQ(built->GetClassCard()->cardId, FindCardData("ClassMedium")->id);
+    EXPECT_EQ(built->GetClassCard()->level, 1) << "a card that is no inventory item never above the owned ones";
+    EXPECT_EQ(built->GetClassCard()->quality, 0);
     for (const char* part : {"T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single"})
     {
         bool found = false;

@@ -540,8 +540,9 @@ TEST_F(AssemblyFrameTest, AnOnlineBuildPostsItsCardsAndDropsThemFromTheCacheWhat
         f->buildPending = true;
         f->Back();
         EXPECT_EQ(MenuManager::GetInstance()->GetCurrentFrame(), f);
-        // The refusal (the client reported it) frees the frame.
-        f->OnBuildFailed();
+        // The stand-in's empty reply is a refusal: the client reports it and the profile frees the frame.
+        for (int i = 0; i < 10 && f->buildPending; ++i)
+            client->Update();
         EXPECT_FALSE(f->buildPending);
         EXPECT_TRUE(f->IsSlotSelectable(Frame::kClassSlot));
         TakeStubRequests();
@@ -610,6 +611,25 @@ TEST_F(AssemblyFrameTest, ATankRecordWhoseBuildIsIncompleteChangesNothing)
     // A text without its end within the build text's size is not read at all.
     std::string endless(STACK_TEXT_SIZE + 10, '1');
     EXPECT_FALSE(f->ApplyObjectRecord(7, endless.c_str(), nullptr, nullptr));
+}
+
+TEST_F(AssemblyFrameTest, AResizeBringsTheFrameBackInItsMode)
+{
+    for (bool edit : {true, false})
+    {
+        NewFrame()->SetEditMode(edit);
+        Frame::CarryOverForResize();
+        NewFrame()->ReleaseInstance();
+        Frame::RestoreAfterResize(Frame::kTypeTankAssemble);
+        EXPECT_EQ(NewFrame()->editMode, edit);
+        NewFrame()->ReleaseInstance();
+    }
+    // Another frame on top: nothing is made.
+    NewFrame()->SetEditMode(true);
+    Frame::CarryOverForResize();
+    NewFrame()->ReleaseInstance();
+    Frame::RestoreAfterResize(BaseMenuFrame::kTypeGarage);
+    EXPECT_EQ(Frame::GetInstanceIfAny(), nullptr);
 }
 
 // --- the card selection panel ----------------------------------------------------------------------------------------
