@@ -611,6 +611,15 @@ TEST_F(AssemblyFrameTest, ATankRecordWhoseBuildIsIncompleteChangesNothing)
     // A text without its end within the build text's size is not read at all.
     std::string endless(STACK_TEXT_SIZE + 10, '1');
     EXPECT_FALSE(f->ApplyObjectRecord(7, endless.c_str(), nullptr, nullptr));
+    // A complete build is taken, with the server's id.
+    MountTank(f, "ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single");
+    ASSERT_TRUE(f->RebuildWorkingStack());
+    char text[STACK_TEXT_SIZE];
+    ASSERT_GT(f->workingStack->ToText(text, true), 0);
+    EXPECT_TRUE(f->ApplyObjectRecord(7, text, nullptr, nullptr));
+    ASSERT_NE(f->loadedStack, nullptr);
+    EXPECT_EQ(f->loadedStack->m_dbId, 7u);
+    EXPECT_TRUE(f->loadedStack->CheckSlots());
 }
 
 TEST_F(AssemblyFrameTest, AResizeBringsTheFrameBackInItsMode)
