@@ -1659,6 +1659,35 @@ void TankAssembleMenuFrame::LoadStack(StackCfg* build)
         delete loadedStack;
         loadedStack = new StackCfg();
         loadedStack->CopyFrom(*build);
+        // The tank's part cards go onto their slots (a rocket launcher onto the turret slot); the change
+        // requests of an edited tank are still to come.
+        for (int s = 0; s < kMainSlotCount; ++s)
+            RemoveSlotCard(s);
+        for (const CardCfg* card : loadedStack->cards)
+        {
+            if (!card->cardData || card->cardData->prob == 0.0f)
+                continue;
+            int slot = -1;
+            for (int s = 0; s < kMainSlotCount; ++s)
+                if (kSlotTypes[s] == card->cardData->type)
+                    slot = s;
+            if (IsRocketLauncher(card))
+                slot = kTurretSlot;
+            if (slot >= 0 && !GetSlotCard(slot))
+                MountCard(slot, card);
+        }
+        if (const ComponentCfg* component = ComponentOf(GetSlotCard(kClassSlot)))
+        {
+            const bool guided = guidedAssembly;
+            guidedAssembly = false;
+            AssignSlotConfigs(component);
+            AssignSlotConfigs(ComponentOf(GetSlotCard(kBodySlot)));
+            AssignSlotConfigs(ComponentOf(GetSlotCard(kTurretSlot)));
+            guidedAssembly = guided;
+        }
+        LinkGunHolder(false);
+        UpdateSlotAvailability();
+        RebuildWorkingStack();
     }
     if (editMode && title)
         title->SetTextId(kTextEditMode);

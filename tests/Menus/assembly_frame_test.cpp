@@ -622,6 +622,23 @@ TEST_F(AssemblyFrameTest, ATankRecordWhoseBuildIsIncompleteChangesNothing)
     EXPECT_TRUE(f->loadedStack->CheckSlots());
 }
 
+TEST_F(AssemblyFrameTest, LoadingATankPutsItsPartsOnTheSlotsInEditMode)
+{
+    Frame* f = NewFrame();
+    MountTank(f, "ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single", 1);
+    ASSERT_TRUE(f->RebuildWorkingStack());
+    StackCfg tank;
+    tank.CopyFrom(*f->workingStack);
+    f->ResetToNewMode();
+    f->LoadStack(&tank);
+    EXPECT_TRUE(f->editMode);
+    for (int s = 0; s < Frame::kMainSlotCount; ++s)
+        EXPECT_NE(f->GetSlotCard(s), nullptr) << "slot " << s;
+    EXPECT_EQ(f->workingStack->asmSeed, tank.asmSeed) << "an edited tank keeps its assembly seed";
+    f->RefreshBuildButton();
+    EXPECT_FALSE(f->GetBuildButton()->visible);
+}
+
 TEST_F(AssemblyFrameTest, AResizeBringsTheFrameBackInItsMode)
 {
     for (bool edit : {true, false})
