@@ -55,6 +55,13 @@ public:
         // Made now, not when first shown: as an inventory listener it must hear the draws that follow.
         GambleMenuFrame::GetInstance();
     }
+    void BuildObjectDone() override { TankAssembleMenuFrame::GetInstance()->OnBuildSucceeded(); }
+    void ClearBuild() override { TankAssembleMenuFrame::GetInstance()->ResetToNewMode(); }
+    void BuildObjectFailed() override
+    {
+        if (TankAssembleMenuFrame* assembly = TankAssembleMenuFrame::GetInstanceIfAny())
+            assembly->OnBuildFailed();
+    }
     bool IsMenuScreen() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
     void ClearMenuStack() override
     {

@@ -29,6 +29,7 @@
 #include "Game/Screens/SplashesScreen.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
 #include "Menus/InventoryMenuFrame.h"
+#include "Menus/TankAssembleMenuFrame.h"
 #include "Menus/ResultMenuFrame.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -113,11 +114,13 @@ public:
             GameModeKelvo::NoteMatchFramesBeforeResize();
             resultHooks.carryOver();
             InventoryMenuFrame::CarryOverForResize();
+            TankAssembleMenuFrame::CarryOverForResize();
         };
         GetResizeRebuildHooks().restoreFrames = [](int savedType) {
             GameModeKelvo::RestoreMatchFramesAfterResize();
             resultHooks.restoreFrames(savedType);
             InventoryMenuFrame::RestoreAfterResize(savedType);
+            TankAssembleMenuFrame::RestoreAfterResize(savedType);
         };
         GameModeKelvo::InstallPauseFrameResizeHooks();
         RegisterDebugCommand();

@@ -6,6 +6,9 @@
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
+#include "SDK/sprite/Lib2D.h"
+#include "SDK/sprite/Sprite.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/Menus/menu_controls/MenuText.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 
@@ -72,6 +75,8 @@ void DeleteRetired(MenuContainer* frame, SelectionMenuFrame*& retired)
 void CardButtonTapped(void* holder)
 {
     CardButtonHolder* h = static_cast<CardButtonHolder*>(holder);
+    if (h->cardButton && h->cardButton->unselectable)
+        return;
     if (h->tapped)
         h->tapped(h);
 }
@@ -103,7 +108,7 @@ bool CardButtonHolder::HoldsCard() const { return cardButton && cardButton->Show
 
 bool CardButtonHolder::OnPointerDown(int px, int py)
 {
-    pressedInside = enabled && Contains(px, py, 0, 0);
+    pressedInside = enabled && visible && !(cardButton && cardButton->unselectable) && Contains(px, py, 0, 0);
     return pressedInside;
 }
 
@@ -116,75 +121,38 @@ bool CardButtonHolder::OnPointerUp(int px, int py)
     return tap;
 }
 
+void CardButtonHolder::Draw()
+{
+    using namespace garage_frames_detail;
+    CSprite* menu = GetSprite(14, false, false);
+    CLib2D* lib = CLib2D::GetInstance();
+    const bool classSlot = slotType == 9;
+    if (slotIconFrame > 0 && menu && lib && !HoldsCard())
+    {
+        // An empty slot shows its icon, dimmed unless its card list is open.
+        if (!selected)
+            lib->SetColorMulAll(0.15f);
+        menu->DrawFrame(float(x + Scaled(5)), float(y + Scaled(4)), slotIconFrame, 0.0f, 0, true, true, true);
+        lib->SetColorMulAll(1.0f);
+    }
+    MenuContainer::Draw();
+    if (!menu)
+        return;
+    if (cardButton && cardButton->unselectable && !classSlot)
+    {
+        int w = 0, h = 0;
+        menu->GetFrameSize(124, &w, &h);
+        menu->DrawFrame(float(x + (width - w) / 2), float(y + (height - h) / 2), 124, 0.0f, 0, true, true, true);
+    }
+    if (selected && !classSlot)
+        menu->DrawFrame(float(x), float(y), 229, 0.0f, 0, true, true, true);
+}
+
 void CardButtonHolder::ForgetItem(MenuItem* item)
 {
     if (item == cardButton)
         cardButton = nullptr;
     MenuContainer::ForgetItem(item);
-}
-
-// --- the selection panel ----------------------------------------------------------------------------------
-
-SelectionMenuFrame::SelectionMenuFrame(int slotIndex, void* owner, MenuCallback onOk, MenuCallback onCancel)
-    : MenuPanel(14, -1, 0, MENU_LAYOUT_STACKED, garage_frames_detail::Scaled(garage_frames_detail::kPanelWidth),
-                garage_frames_detail::Scaled(garage_frames_detail::kPanelHeight)),
-      slot(slotIndex)
-{
-    using namespace garage_frames_detail;
-    std::snprintf(name, sizeof(name), "%s", "SelectionMenuFrame");
-    colorFill = 1;
-    fillColor[0] = 20, fillColor[1] = 30, fillColor[2] = 50, fillColor[3] = 230;
-    sizeMode = MENU_SIZE_FIXED;
-    anchorMode = MENU_ANCHOR_OFFSET;
-    flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
-    baseX = ScreenWidth / 2;
-    baseY = ScreenHeight / 2;
-    const int inset = Scaled(kPanelInset);
-    okButton = PanelButton(this, MENU_TEXT_OK, "SelectionOkButton", MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM, width - inset,
-                           height - inset);
-    cancelButton = PanelButton(this, MENU_TEXT_CANCEL, "CancelButton", MENU_ALIGN_LEFT | MENU_ALIGN_BOTTOM, inset,
-                               height - inset);
-    okButton->userData = cancelButton->userData = owner;
-    okButton->onClick = onOk;
-    cancelButton->onClick = onCancel;
-}
-
-void SelectionMenuFrame::AddSellButton()
-{
-    using namespace garage_frames_detail;
-    if (thirdButton)
-        return;
-    thirdButton = PanelButton(this, kTextSellCard, "remove item5", MENU_ALIGN_RIGHT | MENU_ALIGN_TOP, width - Scaled(kPanelInset),
-                              Scaled(kPanelInset));
-}
-
-void SelectionMenuFrame::AddRemoveButton(MenuCallback onRemove)
-{
-    using namespace garage_frames_detail;
-    if (removeButton)
-        return;
-    removeButton = PanelButton(this, kTextRemoveCard, "remove item3", MENU_ALIGN_LEFT | MENU_ALIGN_TOP, Scaled(kPanelInset),
-                               Scaled(kPanelInset));
-    removeButton->userData = okButton ? okButton->userData : nullptr;
-    removeButton->onClick = onRemove;
-}
-
-int SelectionMenuFrame::FirstSelectableCard() const
-{
-    for (const Entry& e : entries)
-        if (!e.used && !e.unavailable)
-            return e.cardId;
-    return -1;
-}
-
-bool SelectionMenuFrame::HasNoSelectableCard() const { return FirstSelectableCard() < 0; }
-
-void SelectionMenuFrame::ForgetItem(MenuItem* item)
-{
-    for (ResizableButton** b : {&okButton, &cancelButton, &thirdButton, &removeButton})
-        if (*b == item)
-            *b = nullptr;
-    MenuPanel::ForgetItem(item);
 }
 
 // --- the simple frames --------------------------------------------------------------------------------------
@@ -207,206 +175,6 @@ void TankPaintingMenuFrame::ReleaseInstance()
 {
     MenuFrameSingleton<TankPaintingMenuFrame>::Release(this);
 }
-
-// --- the tank assembly ----------------------------------------------------------------------------------------
-
-TankAssembleMenuFrame::TankAssembleMenuFrame() : BaseMenuFrame("TankAssembleMenuFrame", kTypeTankAssemble, true)
-{
-    using namespace garage_frames_detail;
-    title->SetTextId(kTextGarage);
-    const int top = topBar->height, gap = Scaled(kHolderGap);
-    for (int i = 0; i < kSlotCount; ++i)
-    {
-        CardButtonHolder* holder = new CardButtonHolder(i, &OnHolderTapped, this);
-        holder->baseX = gap;
-        holder->baseY = top + gap + i * (holder->height + gap);
-        AddItem(holder);
-        mainHolders[i] = holder;
-        for (int k = 0; k < kPlaceholderCardsPerSlot; ++k)
-            slotCards[i].Add({i * 10 + k, false, false});
-    }
-    confirmButton = new TopBarButton(kTextConfirm, Scaled(kTabWidth), kConfirmIcon);
-    paintButton = new TopBarButton(kTextPaint, Scaled(kTabWidth), kPaintIcon);
-    accessoriesButton = new TopBarButton(kTextAccessories, Scaled(kTabWidth), kAccessoriesIcon);
-    for (TopBarButton* tab : {confirmButton, paintButton, accessoriesButton})
-    {
-        tab->userData = this;
-        topBar->AddItem(tab);
-    }
-    confirmButton->onClick = &OnConfirm;
-    buildButton = new ResizableButton(kTextBuild);
-    buildButton->anchorMode = MENU_ANCHOR_OFFSET;
-    buildButton->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_VCENTER;
-    buildButton->baseX = width - gap;
-    buildButton->baseY = bottomBar->height / 2;
-    bottomBar->AddItem(buildButton);
-    buildButton->Hide();
-    testDriveButton = new ResizableButton(kTextTestDrive);
-    testDriveButton->anchorMode = MENU_ANCHOR_OFFSET;
-    testDriveButton->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
-    testDriveButton->baseX = width / 2;
-    testDriveButton->baseY = bottomBar->height / 2;
-    bottomBar->AddItem(testDriveButton);
-    SetPosition(0, 0);
-}
-
-TankAssembleMenuFrame* TankAssembleMenuFrame::GetInstance() { return MenuFrameSingleton<TankAssembleMenuFrame>::Get(); }
-
-TankAssembleMenuFrame* TankAssembleMenuFrame::GetInstanceIfAny()
-{
-    return MenuFrameSingleton<TankAssembleMenuFrame>::GetIfAny();
-}
-
-void TankAssembleMenuFrame::ReleaseInstance()
-{
-    MenuFrameSingleton<TankAssembleMenuFrame>::Release(this);
-}
-
-void TankAssembleMenuFrame::ForgetItem(MenuItem* item)
-{
-    for (CardButtonHolder*& holder : mainHolders)
-        if (holder == item)
-            holder = nullptr;
-    if (item == selectionPanel)
-        selectionPanel = nullptr;
-    if (item == retiredPanel)
-        retiredPanel = nullptr;
-    if (item == confirmButton)
-        confirmButton = nullptr;
-    if (item == paintButton)
-        paintButton = nullptr;
-    if (item == accessoriesButton)
-        accessoriesButton = nullptr;
-    if (item == buildButton)
-        buildButton = nullptr;
-    if (item == testDriveButton)
-        testDriveButton = nullptr;
-    BaseMenuFrame::ForgetItem(item);
-}
-
-CardButtonHolder* TankAssembleMenuFrame::GetSlotHolder(int index) const
-{
-    return index >= 0 && index < kSlotCount ? mainHolders[index] : nullptr;
-}
-
-void TankAssembleMenuFrame::OnEnter()
-{
-    BaseMenuFrame::OnEnter();
-    garage_frames_detail::DeleteRetired(this, retiredPanel);
-    // A new build starts with its first slot's choice open.
-    if (!editsLoadedBuild && mainHolders[0] && !mainHolders[0]->HoldsCard())
-        OpenSelection(0);
-    RefreshBuildButton();
-    StartMetaGameTutorialStep(editsLoadedBuild ? 2 : 1);
-}
-
-void TankAssembleMenuFrame::ResumeEditMode(const StackCfg& build)
-{
-    // Edit mode, then the build loaded: the frame's own edit-mode and loading steps are still to come, so the
-    // least of them is kept here (the title, the mode and which build is edited).
-    editMode = true;
-    editsLoadedBuild = true;
-    if (title)
-        title->SetTextId(kTextEditMode);
-    loadedBuildId = build.uniqueID;
-}
-
-void TankAssembleMenuFrame::LoadStack(StackCfg* build)
-{
-    loadedBuildId = build ? build->GetUniqueID() : -1;
-    editsLoadedBuild = build != nullptr;
-    if (editMode && title)
-        title->SetTextId(kTextEditMode);
-}
-
-void TankAssembleMenuFrame::SlideOutChildren()
-{
-    BaseMenuFrame::SlideOutChildren();
-    AbortMetaGameTutorialStep();
-}
-
-void TankAssembleMenuFrame::OpenSelection(int slot)
-{
-    if (slot < 0 || slot >= kSlotCount)
-        return;
-    CloseSelection();
-    selectionPanel = new SelectionMenuFrame(slot, this, &OnSelectionOk, &OnSelectionCancel);
-    for (const SelectionMenuFrame::Entry& e : slotCards[slot])
-        selectionPanel->entries.Add(e);
-    selectionPanel->AddSellButton();
-    AddItem(selectionPanel);
-    PrioritizeChildInput(selectionPanel);
-    BringChildToFront(selectionPanel);
-    SetPosition(0, 0);
-}
-
-void TankAssembleMenuFrame::CloseSelection()
-{
-    garage_frames_detail::RetirePanel(this, selectionPanel, retiredPanel);
-}
-
-void TankAssembleMenuFrame::RefreshBuildButton()
-{
-    if (!buildButton)
-        return;
-    bool full = true;
-    for (CardButtonHolder* holder : mainHolders)
-        full = full && holder && holder->HoldsCard();
-    if (full)
-        buildButton->Show();
-    else
-        buildButton->Hide();
-}
-
-void TankAssembleMenuFrame::AutoComplete()
-{
-    for (int i = 0; i < kSlotCount; ++i)
-    {
-        CardButtonHolder* holder = mainHolders[i];
-        if (!holder || holder->HoldsCard())
-            continue;
-        for (const SelectionMenuFrame::Entry& e : slotCards[i])
-            if (!e.used && !e.unavailable)
-            {
-                holder->GetCardButton()->ShowCard(e.cardId);
-                break;
-            }
-    }
-    CloseSelection();
-    RefreshBuildButton();
-}
-
-void TankAssembleMenuFrame::OnHolderTapped(void* holder)
-{
-    CardButtonHolder* h = static_cast<CardButtonHolder*>(holder);
-    static_cast<TankAssembleMenuFrame*>(h->tapUserData)->OpenSelection(h->slot);
-}
-
-void TankAssembleMenuFrame::OnSelectionOk(void* frame)
-{
-    TankAssembleMenuFrame* self = static_cast<TankAssembleMenuFrame*>(frame);
-    SelectionMenuFrame* panel = self->selectionPanel;
-    if (!panel)
-        return;
-    const int card = panel->FirstSelectableCard();
-    CardButtonHolder* holder = self->GetSlotHolder(panel->slot);
-    if (card < 0 || !holder)
-        return;
-    holder->GetCardButton()->ShowCard(card);
-    self->CloseSelection();
-    self->RefreshBuildButton();
-    // The next empty slot's choice follows.
-    for (int i = 0; i < kSlotCount; ++i)
-        if (self->mainHolders[i] && !self->mainHolders[i]->HoldsCard())
-        {
-            self->OpenSelection(i);
-            break;
-        }
-}
-
-void TankAssembleMenuFrame::OnSelectionCancel(void* frame) { static_cast<TankAssembleMenuFrame*>(frame)->CloseSelection(); }
-
-void TankAssembleMenuFrame::OnConfirm(void* frame) { static_cast<TankAssembleMenuFrame*>(frame)->AutoComplete(); }
 
 // --- the accessories ------------------------------------------------------------------------------------------
 

@@ -12,33 +12,46 @@
 class StackCfg;
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
+#include "Menus/TankAssembleMenuFrame.h"
 
 class CardButton;
+class CardCfg;
 class SpritePageIndicator;
 class TankButton;
 class TankDescriptionPanel;
 class TopBarButton;
 
-// One card slot: a card button the player taps to choose the slot's card.
+class SlotCfg;
+
+// One card slot: a card button the player taps to choose the slot's card. In the tank assembly the holders
+// form a tree (`children`: the slots whose cards depend on this slot's card).
 class CardButtonHolder : public MenuContainer
 {
 public:
     CardButtonHolder(int slotIndex, MenuCallback onTap, void* tapUser);
     CardButton* GetCardButton() const { return cardButton; }
     bool HoldsCard() const;
+    void Draw() override;
     bool OnPointerDown(int px, int py) override;
     bool OnPointerUp(int px, int py) override;
     void ForgetItem(MenuItem* item) override;
 
     int32_t slot = 0;
     CardButton* cardButton = nullptr;
+    int32_t slotIconFrame = 0; // the empty slot's icon of the menu sheet; 0 none
+    bool selected = false;     // its card list is open
+    int32_t slotType = -1;     // ECardType of the slot; -1 for holders that are no slot
+    Array<CardButtonHolder*> children; // not owned
+    const SlotCfg* slotConfig = nullptr; // null: the slot filters by card type
     MenuCallback tapped = nullptr;
     void* tapUserData = nullptr;
     bool pressedInside = false;
 };
 
-// The list of cards a slot can take, with OK, cancel and optional sell ("remove item5") and remove
-// ("remove item3") buttons. OK takes the first card that is neither used nor unavailable.
+// The card selection panel: a row of card tiles (each with its own copy of a card) under OK, Cancel and, on
+// request, sell, extra and view buttons. The opener adds it, hands it the cards and hears its choices through
+// the notification slots; the panel never changes a build itself. The accessories picker still uses the older
+// form (a list of card ids, `entries`).
 class SelectionMenuFrame : public MenuPanel
 {
 public:
@@ -48,26 +61,103 @@ public:
         bool used;
         bool unavailable;
     };
+    using SelectNotification = void (*)(void* owner, CardButton* tile);
+    static constexpr int kTitleSize = 128;
+    static constexpr int kTextTitleFormat = 1631, kTextSellQuestion = 1509, kTextEmptyHint = 1753;
+    static constexpr int kTileGap = 4, kTileTop = 22;
 
+    SelectionMenuFrame(int width, const char16_t* titleArgument, int priceMode);
+    // The accessories picker's list of card ids.
     SelectionMenuFrame(int slotIndex, void* owner, MenuCallback onOk, MenuCallback onCancel);
+    ~SelectionMenuFrame() override;
+    void Update() override;
+    void Draw() override;
+
+    void AddButtons(bool addCancel, bool levelCheck, bool okDetached);
+    // The tiles for copies of the cards; an empty array changes nothing.
+    void SetCards(const Array<CardCfg*>& cards, int selectedIndex, bool checkSlots, bool checkLevel);
+    void AddSellButton(bool protectFirst);
+    void AddSellButton() { AddSellButton(false); }
+    void AddViewButton();
+    void AddExtraButton(const char16_t* caption);
+    void SetOkPriceCaption(float alpha, const char* caption, uint32_t color);
+    void Relayout();
+    void RemoveButtons();
+    void LinkTileFocus();
+    void LinkButtonFocus();
+    bool AllCardsLocked() const;
+    void UpdateSellPrice(const CardCfg* card);
+    void PrepareTileSlide();
+    void SelectTile(CardButton* tile);
+    void OnCardClicked(CardButton* tile);
+    void OnOk();
+    void OnCancel();
+    void OnExtra();
+    void OnSell();
+    void OnSellConfirmed();
+    bool IsClosing() const { return !fadeIn; }
+    int GetTileCount() const { return tiles.Length(); }
+    CardButton* GetTile(int index) const { return index >= 0 && index < tiles.Length() ? tiles[index] : nullptr; }
+    int IndexOfTile(const CardButton* tile) const;
+    // The tile's card is locked for the player (above the player's level, unselectable or locked).
+    static bool TileLocked(const CardButton* tile);
+
     SpriteButton* GetOkButton() const { return okButton; }
     SpriteButton* GetCancelButton() const { return cancelButton; }
-    SpriteButton* GetThirdButton() const { return thirdButton; }
+    SpriteButton* GetSellButton() const { return sellButton; }
+    SpriteButton* GetThirdButton() const { return sellButton; }
     SpriteButton* GetRemoveButton() const { return removeButton; }
-    void AddSellButton();
+    CardButton* GetSelectedTile() const { return selectedTile; }
     void AddRemoveButton(MenuCallback onRemove);
-    // True for an empty list, or when every card in it is used or unavailable.
+    // True when nothing can be chosen: every tile locked (or none), and no selectable entry of the older form.
     bool HasNoSelectableCard() const;
-    // The first selectable card's id, -1 when none.
+    // The first selectable entry's card id (older form), -1 when none.
     int FirstSelectableCard() const;
     void ForgetItem(MenuItem* item) override;
 
-    int32_t slot = 0;
-    Array<Entry> entries;
+    bool showTitle = false;
+    bool notifyOnFill = false;
+    int32_t listHeight = 0;
+    CardButton* targetTile = nullptr;
+    CardButton* selectedTile = nullptr;
     ResizableButton* okButton = nullptr;
     ResizableButton* cancelButton = nullptr;
-    ResizableButton* thirdButton = nullptr;
+    ResizableButton* extraButton = nullptr;
+    ResizableButton* sellButton = nullptr;
+    ResizableButton* viewButton = nullptr;
+    bool protectFirst = false;
+    char16_t title[kTitleSize] = {};
+    float gatherX = 0.0f, gatherY = 0.0f;
+    float fadeTimer = 0.0f;
+    bool fadeIn = true;
+    int32_t priceMode = 0;
+    bool levelCheck = false;
+    Array<CardButton*> tiles;
+    MenuPanel* list = nullptr;
+    int32_t leadingOffset = 0; // the row's offset inside the list (centred when narrower)
+    MenuCallback okNotification = nullptr;
+    MenuCallback cancelNotification = nullptr;
+    MenuCallback extraNotification = nullptr;
+    MenuCallback fourthNotification = nullptr;
+    SelectNotification selectNotification = nullptr;
+    void* owner = nullptr;
+    char sellCaption[32] = {};
+
+    // The older form.
+    int32_t slot = 0;
+    Array<Entry> entries;
     ResizableButton* removeButton = nullptr;
+
+private:
+    static void OnTileClicked(void* tile);
+    static void OnOkClicked(void* panel);
+    static void OnCancelClicked(void* panel);
+    static void OnExtraClicked(void* panel);
+    static void OnSellClicked(void* panel);
+    static void OnSellConfirmedCallback(void* panel);
+    static void OnViewClicked(void* panel);
+    void PlaceButtons();
+    void PlaceTiles();
 };
 
 class TestGarageMenuFrame : public BaseMenuFrame
@@ -181,73 +271,6 @@ private:
     GarageMenuFrame();
     void SelectInventoryIndex(int index);
     void ShowArrows();
-};
-
-class TankAssembleMenuFrame : public BaseMenuFrame
-{
-public:
-    static constexpr int kSlotCount = 3; // main card slots
-    static constexpr int kTextConfirm = 1377;
-    static constexpr int kTextBuild = 1616;
-    static constexpr int kTextPaint = 1376;
-    static constexpr int kTextTestDrive = 1372;
-    static constexpr int kTextAccessories = 1384;
-    static constexpr int kTextEditMode = 1378;
-
-    static TankAssembleMenuFrame* GetInstance();
-    // Null while none is made (the tutorial's steps never make one).
-    static TankAssembleMenuFrame* GetInstanceIfAny();
-    void ReleaseInstance() override;
-    void OnEnter() override;
-    void SlideOutChildren() override;
-    void ForgetItem(MenuItem* item) override;
-
-    CardButtonHolder* GetSlotHolder(int index) const;
-    TopBarButton* GetConfirmButton() const { return confirmButton; }
-    ResizableButton* GetBuildButton() const { return buildButton; }
-    TopBarButton* GetPaintButton() const { return paintButton; }
-    ResizableButton* GetTestDriveButton() const { return testDriveButton; }
-    TopBarButton* GetAccessoriesButton() const { return accessoriesButton; }
-    // The open selection panel of a slot, or null.
-    SelectionMenuFrame* GetSelectionPanel() const { return selectionPanel; }
-
-    // Opens the slot's selection panel (closing another first); nothing for a slot outside the frame.
-    void OpenSelection(int slot);
-    void CloseSelection();
-    // Fills every empty slot with a selectable card.
-    void AutoComplete();
-    // The build button shows once every slot holds a card.
-    void RefreshBuildButton();
-
-    // Editing the given build again (the profile page opened from here went back): the frame's mode is
-    // edit mode and the build is the one loaded. The build is only read.
-    void ResumeEditMode(const StackCfg& build);
-    // New-tank mode (false) or edit mode (true); the loaded build stays.
-    void SetEditMode(bool edit) { editMode = edit; }
-    // The build to edit: its unique id is remembered (null: none).
-    void LoadStack(StackCfg* build);
-    bool editsLoadedBuild = false;
-    bool editMode = false;
-    int64_t loadedBuildId = -1; // the uniqueID of the build loaded for editing
-    // The cards the selection panel lists for each slot (the inventory's, later).
-    Array<SelectionMenuFrame::Entry> slotCards[kSlotCount];
-
-private:
-    friend class MenuFrameSingleton<TankAssembleMenuFrame>;
-    TankAssembleMenuFrame();
-    static void OnHolderTapped(void* holder);
-    static void OnSelectionOk(void* frame);
-    static void OnSelectionCancel(void* frame);
-    static void OnConfirm(void* frame);
-
-    CardButtonHolder* mainHolders[kSlotCount] = {};
-    TopBarButton* confirmButton = nullptr;
-    ResizableButton* buildButton = nullptr;
-    TopBarButton* paintButton = nullptr;
-    ResizableButton* testDriveButton = nullptr;
-    TopBarButton* accessoriesButton = nullptr;
-    SelectionMenuFrame* selectionPanel = nullptr;
-    SelectionMenuFrame* retiredPanel = nullptr; // closed, deleted at the next opening or entry
 };
 
 class TankPaintingMenuFrame : public BaseMenuFrame

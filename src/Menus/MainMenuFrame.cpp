@@ -237,8 +237,10 @@ void TankInfoPanel::OpenAssembly()
         return;
     }
     TankAssembleMenuFrame* assembly = TankAssembleMenuFrame::GetInstance();
+    assembly->SetEditMode(true);
     assembly->editsLoadedBuild = true;
     manager->ShowFrame(assembly, true);
+    assembly->LoadStack(GetSettings().GetSelectedStack());
 }
 
 // --- getter and release --------------------------------------------------------------------------------------

@@ -5,7 +5,13 @@
 #include "Menus/MenuTestKit.h"
 
 #include "Game/GameHUD/HudHighlight.h"
+#include "Game/Configs/CardCfg.h"
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
+#include "SDK/Strings/StrMgr.h"
 #include "Menus/AccountMenuFrames.h"
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/GarageMenuFrames.h"
@@ -17,6 +23,7 @@
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace
 {
@@ -34,6 +41,15 @@ protected:
     {
         DestroyMetaGameTutorial();
         MenuTest::TearDown();
+        if (cardsLoaded)
+        {
+            KelvoInventory::Get().DeleteAllCards();
+            KelvoInventory::Destroy();
+            KelvoInventory::SetDiskCacheDisabled(false);
+            CardDataMgr::GetInstance().Clear();
+            ComponentMgr::GetInstance().Clear();
+            StrMgr::Reset();
+        }
         GetSettings().SetDefaults();
         GetServerCommand()->SetOffline(false);
     }
@@ -55,6 +71,41 @@ protected:
         tutorial->OnPointerUp(-50, -50);
         Frame();
     }
+    // The generated cards, and (with owned) an inventory holding every part of a tank.
+    void LoadCards(bool owned)
+    {
+        ASSERT_TRUE(folders.UseGeneratedPakAlone());
+        StrMgr::Reset();
+        StrMgr::SetLanguage(LANG_EN);
+        StrMgr::GetStringsTable();
+        RegisterGamePrototypes();
+        ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
+        KelvoInventory::SetDiskCacheDisabled(true);
+        KelvoInventory::Get().DeleteAllCards();
+        KelvoInventory::Get().DeleteStacks();
+        cardsLoaded = true;
+        if (!owned)
+            return;
+        int seed = 1;
+        for (const char* name : {"T10_Body", "Tracks_Basic", "Engine_Diesel", "T28_Turret", "Gun_Single"})
+        {
+            CardCfg* card = new CardCfg();
+            card->SetCardId(FindCardData(name)->id);
+            card->seed = seed++;
+            KelvoInventory::Get().AddCard(card);
+        }
+    }
+    // Frames of a tenth of a second until the condition holds (at most 50).
+    bool FramesUntil(const std::function<bool()>& done)
+    {
+        const float saved = FrameTime;
+        FrameTime = 0.1f;
+        for (int i = 0; i < 50 && !done(); ++i)
+            Frame();
+        FrameTime = saved;
+        return done();
+    }
     int Sub() const { return tutorial->GetCurrentStep() ? tutorial->GetCurrentStep()->subStep : -1; }
     bool SavedWithEntry(int index)
     {
@@ -66,6 +117,7 @@ protected:
     }
 
     MetaGameTutorial* tutorial = nullptr;
+    bool cardsLoaded = false;
 };
 } // namespace
 
@@ -175,19 +227,22 @@ TEST_F(MetaTutorialTest, AHighlightJumpsWithoutAnimationAndGlidesInSixTenthsWith
 
 TEST_F(MetaTutorialTest, BuildingAFirstTankRunsToItsEntryAndTheSavedSettings)
 {
+    LoadCards(true);
     TankAssembleMenuFrame* frame = TankAssembleMenuFrame::GetInstance();
     MenuManager::GetInstance()->ShowFrame(frame, false);
     ASSERT_EQ(tutorial->GetCurrentIndex(), 1);
-    ASSERT_NE(frame->GetSelectionPanel(), nullptr) << "a new build opens its first slot's choice";
+    ASSERT_NE(frame->GetSelectionPanel(), nullptr) << "a new build opens the class list";
 
     Acknowledge();
     ASSERT_EQ(Sub(), 1);
     EXPECT_FALSE(tutorial->IsWaitingForConfirm());
     EXPECT_EQ(frame->focusedItem, frame->GetSelectionPanel()->GetOkButton());
-    Key(K_Enter); // the OK of the panel: the first slot takes a card
+    Key(K_Enter); // the OK of the list: the class slot takes a card
     EXPECT_TRUE(frame->GetSlotHolder(0)->HoldsCard());
     ASSERT_EQ(Sub(), 2);
     EXPECT_TRUE(tutorial->IsWaitingForConfirm());
+    // The class list slides out and the body list opens by itself.
+    ASSERT_TRUE(FramesUntil([&] { return frame->GetSelectionPanel() && frame->GetSelectionPanel()->slot == 1; }));
 
     Key(K_Enter); // acknowledges: the tutorial takes the confirm key
     ASSERT_EQ(Sub(), 3);
@@ -200,7 +255,7 @@ TEST_F(MetaTutorialTest, BuildingAFirstTankRunsToItsEntryAndTheSavedSettings)
     ASSERT_EQ(Sub(), 4) << "Escape acknowledges too";
     EXPECT_FALSE(P->GetCancelButton()->enabled);
 
-    // The panel is closed behind the tutorial's back: it taps the second slot each update until it shows.
+    // The list is closed behind the tutorial's back: it taps the body slot each update until it shows.
     frame->CloseSelection();
     frame->GetSlotHolder(1)->enabled = 0;
     Frame();
@@ -212,7 +267,7 @@ TEST_F(MetaTutorialTest, BuildingAFirstTankRunsToItsEntryAndTheSavedSettings)
     EXPECT_EQ(frame->GetSelectionPanel()->slot, 1);
     EXPECT_EQ(Sub(), 4);
 
-    // The player presses OK in the panel: the rectangle lets the press through.
+    // The player presses OK in the list: the rectangle lets the press through.
     frame->SetFocus(frame->GetSelectionPanel()->GetOkButton(), nullptr);
     Key(K_Enter);
     ASSERT_TRUE(frame->GetSlotHolder(1)->HoldsCard());
@@ -220,7 +275,7 @@ TEST_F(MetaTutorialTest, BuildingAFirstTankRunsToItsEntryAndTheSavedSettings)
     EXPECT_EQ(frame->focusedItem, frame->GetConfirmButton());
     Frame();
     EXPECT_EQ(Sub(), 5) << "waits for the build button";
-    Key(K_Enter); // the confirm button completes the build: the build button shows, no click needed
+    Key(K_Enter); // the auto-complete button completes the build: the build button shows, no click needed
     ASSERT_TRUE(frame->GetBuildButton()->visible);
     Frame();
     ASSERT_EQ(Sub(), 6);
@@ -237,10 +292,11 @@ TEST_F(MetaTutorialTest, BuildingAFirstTankRunsToItsEntryAndTheSavedSettings)
 
 TEST_F(MetaTutorialTest, BuildingGivesUpWhenTheFirstSlotHasNothingToChoose)
 {
+    LoadCards(false); // no parts: every class is locked
     TankAssembleMenuFrame* frame = TankAssembleMenuFrame::GetInstance();
-    for (SelectionMenuFrame::Entry& e : frame->slotCards[0])
-        e.used = true;
     MenuManager::GetInstance()->ShowFrame(frame, false);
+    ASSERT_NE(frame->GetSelectionPanel(), nullptr);
+    EXPECT_TRUE(frame->GetSelectionPanel()->AllCardsLocked());
     Acknowledge();
     ASSERT_EQ(Sub(), 1);
     Frame();
@@ -251,10 +307,17 @@ TEST_F(MetaTutorialTest, BuildingGivesUpWhenTheFirstSlotHasNothingToChoose)
 
 TEST_F(MetaTutorialTest, ModifyingATankRunsToItsEntry)
 {
+    LoadCards(true);
     TankAssembleMenuFrame* frame = TankAssembleMenuFrame::GetInstance();
+    frame->SetEditMode(true);
     frame->editsLoadedBuild = true;
+    const char* names[] = {"ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single"};
     for (int i = 0; i < TankAssembleMenuFrame::kSlotCount; ++i)
-        frame->GetSlotHolder(i)->GetCardButton()->ShowCard(i);
+    {
+        CardCfg card;
+        card.SetCardId(FindCardData(names[i])->id);
+        frame->MountCard(i, &card);
+    }
     MenuManager::GetInstance()->ShowFrame(frame, false);
     ASSERT_EQ(tutorial->GetCurrentIndex(), 2);
     Acknowledge();
@@ -264,8 +327,8 @@ TEST_F(MetaTutorialTest, ModifyingATankRunsToItsEntry)
     ASSERT_EQ(Sub(), 2);
     EXPECT_EQ(frame->focusedItem, frame->GetSlotHolder(1)->GetCardButton());
     Frame();
-    EXPECT_EQ(Sub(), 2) << "advances only once the panel shows";
-    Key(K_Enter); // the focused card button opens its slot's panel
+    EXPECT_EQ(Sub(), 2) << "advances only once the list shows";
+    Key(K_Enter); // the focused card button opens its slot's list
     ASSERT_NE(frame->GetSelectionPanel(), nullptr);
     ASSERT_EQ(Sub(), 3);
     EXPECT_EQ(frame->focusedItem, frame->GetSelectionPanel()->GetCancelButton());

@@ -141,7 +141,7 @@ const StrGenKnownText g_strGenKnown[] = {
     {1628, u"Trade", u"\u00C9changer"},
     {1629, u"Sort", u"Trier"},
     {1630, u"Actions", u"Actions"},
-    {1631, u"Sell", u"Vendre"},
+    {1631, u"Choose: %w", u"Choisir : %w"},
     // Custom matches: mode names, waiting and countdown lines, time warnings, tips and the leaving line.
     {89, u"Campaign", u"Campagne"},
     {91, u"Free for all", u"Chacun pour soi"},

@@ -1146,25 +1146,54 @@ Pairs GameServer::BuildObject(const GameRequest& request)
         return EcoError(kEcoErrorBadValue);
     sqlite3* db = m_db.Handle();
     std::string blob = std::to_string(count);
+    // Cards that are no inventory item (id -1: the class card and the cards every build gets by default) are
+    // taken as sent, but never above the level of the build's own cards and never of a quality: nothing is
+    // minted through them. The level is known once the owned cards are read, so they are written after.
+    struct Free
+    {
+        int index, cardId, level, seed;
+    };
+    std::vector<Free> free;
+    std::vector<std::string> parts(count);
+    int ownLevel = 1;
     for (int i = 0; i < count; ++i)
     {
+        const std::string n = std::to_string(i);
         int id = 0;
-        if (!EcoInt(request.Find("id" + std::to_string(i)), 1, 2147483647L, id))
+        if (!EcoInt(request.Find("id" + n), -1, 2147483647L, id) || id == 0)
             return EcoError(kEcoErrorBadValue);
+        if (id == -1)
+        {
+            Free card{i, 0, 1, 0};
+            if (!EcoInt(request.Find("card_id" + n), 1, 2147483647L, card.cardId) ||
+                !EcoInt(request.Find("card_level" + n), 1, kEcoFigureCap, card.level) ||
+                !EcoInt(request.Find("card_seed" + n), -2147483648L, 2147483647L, card.seed))
+                return EcoError(kEcoErrorBadValue);
+            free.push_back(card);
+            continue;
+        }
         // The card as the server keeps it, whatever the request says of it.
         Statement find(db, "SELECT card_id, level, seed, quality FROM cards WHERE id = ?1 AND owner_id = ?2");
         find.BindInt(1, id);
         find.BindInt(2, m_owner);
         if (find.Step() != 1)
             return EcoError(kEcoErrorNotYours);
-        blob += ":" + std::to_string(find.ColumnInt(0)) + " " + std::to_string(find.ColumnInt(1)) + " " +
-                std::to_string(find.ColumnInt(2)) + " " + std::to_string(find.ColumnInt(3));
+        ownLevel = std::max(ownLevel, int(find.ColumnInt(1)));
+        parts[i] = std::to_string(find.ColumnInt(0)) + " " + std::to_string(find.ColumnInt(1)) + " " +
+                   std::to_string(find.ColumnInt(2)) + " " + std::to_string(find.ColumnInt(3));
         Statement take(db, "DELETE FROM cards WHERE id = ?1 AND owner_id = ?2");
         take.BindInt(1, id);
         take.BindInt(2, m_owner);
         if (take.Step() != 0 || sqlite3_changes(db) != 1)
             return EcoError(kEcoErrorNotYours);
     }
+    if (free.size() == size_t(count))
+        return EcoError(kEcoErrorNotYours); // a build of no owned card
+    for (const Free& card : free)
+        parts[card.index] = std::to_string(card.cardId) + " " + std::to_string(std::min(card.level, ownLevel)) + " " +
+                            std::to_string(card.seed) + " 0";
+    for (const std::string& part : parts)
+        blob += ":" + part;
     if (paint && !paint->empty())
         blob += ":0 " + *paint + " " + std::to_string(seed);
     if (price > 0 && !Charge(price))

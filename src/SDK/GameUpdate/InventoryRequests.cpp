@@ -217,6 +217,8 @@ void BuildObjectJob(void* argument)
     }
     if (server_jobs::SendChecked(request, reply, true, "build_object"))
         GetServerCommand()->QueueCallback(1, 0, 14, LISTENER_PART_INVENTORY);
+    else
+        GetServerCommand()->QueueCallback(0, 1, 14, LISTENER_PART_INVENTORY);
     delete arg;
 }
 

@@ -179,6 +179,9 @@ public:
     virtual void OnSetStatus() {}
     virtual void OnTradeOffers(int32_t) {}
     virtual void OnObject(int32_t) {}
+    // The same answer with the record itself (build text, statistics), before OnObject; the record is the
+    // profile's and lives only during the call.
+    virtual void OnObjectRecord(const DbObject&) {}
 };
 
 class UserListener
@@ -235,6 +238,8 @@ public:
     // The assembly frame's build: done (achievement event, build achievements), then cleared in every case.
     virtual void BuildObjectDone() {}
     virtual void ClearBuild() {}
+    // The build request failed (its error was reported): the assembly frame leaves its pending state.
+    virtual void BuildObjectFailed() {}
     // Screens and the frame stack.
     virtual bool IsMenuScreen() { return false; }
     // The e-mail login or the registration frame is on top.

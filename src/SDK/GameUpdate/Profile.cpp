@@ -348,6 +348,8 @@ void Profile::OnGetObject(int32_t, intptr_t data)
 {
     DbObject* object = reinterpret_cast<DbObject*>(data);
     const int32_t id = object ? object->id : 0;
+    if (object)
+        ProfileNotifyAll(m_invListeners, [object](InvListener* l) { l->OnObjectRecord(*object); });
     ProfileNotifyAll(m_invListeners, [id](InvListener* l) { l->OnObject(id); });
     delete object;
 }
@@ -420,11 +422,14 @@ void Profile::Unqueued13(int32_t code, intptr_t)
 
 void Profile::OnBuildObject(int32_t code, intptr_t)
 {
-    if (code == 0)
+    if (code != 0)
     {
-        Reactions().BuildObjectDone();
-        InventoryRequests::RequestObjects();
+        // The server refused the build (the client reported it): the assembly is usable again.
+        Reactions().BuildObjectFailed();
+        return;
     }
+    Reactions().BuildObjectDone();
+    InventoryRequests::RequestObjects();
     Reactions().ClearBuild();
 }
 

@@ -118,9 +118,17 @@ bool CardButton::OnTapFlip(int px, int py)
 
 bool CardButton::OnPointerDown(int px, int py)
 {
+    if (unselectable)
+        return false;
     if (flipMode && visuals && !revealed && !visuals->HitFlip(*this, px, py))
         return false;
     return SpriteButton::OnPointerDown(px, py);
+}
+
+void CardButton::Activate()
+{
+    if (!unselectable)
+        SpriteButton::Activate();
 }
 
 void CardButton::Update()

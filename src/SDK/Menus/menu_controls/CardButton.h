@@ -100,6 +100,14 @@ public:
     uint8_t highlightMode = 0; // selectable: drawn with the selection frame while selected
     void DrawSelection();
 
+    // ---- Slot state (the tank assembly's slots and the selection panel's tiles)
+    uint8_t unselectable = 0; // press, release and activation are ignored
+    uint8_t locked = 0;       // drawn darkened, with the required level unless hideLockText is set
+    uint8_t hideLockText = 0;
+    uint8_t chosen = 0;       // the mounted card's mark: the quality frame is drawn around it
+    int32_t requiredLevel = 0;
+    void Activate() override;
+
     int32_t cardId = -1;
     int32_t rarityFrame = -1; // the face frame of the card shown; -1 without a card
     uint8_t revealed = 0;
