@@ -429,6 +429,38 @@ TEST_F(CaptureModesTest, ABaseStandsAtTwiceThePolesSizeAfterItsCreation)
     EXPECT_EQ(base.GetPosition(), def.GetPosition());
 }
 
+TEST_F(CaptureModesTest, ABasesMarkerIsItsOwnIconButTheMapShowsABaseOfThePlayersSideAsAllied)
+{
+    auto* mode = Make<CaptureRecording<GameModeCTB>>();
+    GameTeamList* teams = mode->GetTeamList();
+    teams->SetAllRelations(TEAM_RELATION_ENEMY);
+    teams->SetRelation(0, 0, TEAM_RELATION_ALLIED, false);
+    teams->SetRelation(1, 1, TEAM_RELATION_ALLIED, false);
+    GameBaseObject* base = AddBase(*mode, Vector3(), 30.0f);
+    const struct
+    {
+        int holder;
+        bool player;
+        int screen, map;
+    } rows[] = {
+        {0, true, GameBaseObject::kMarkerFrame, GameBaseObject::kAlliedMarkerFrame},
+        {1, true, GameBaseObject::kMarkerFrame, GameBaseObject::kMarkerFrame},
+        {BASE_NEUTRAL_TEAM, true, GameBaseObject::kMarkerFrame, GameBaseObject::kMarkerFrame},
+        {0, false, GameBaseObject::kMarkerFrame, GameBaseObject::kMarkerFrame},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "holder " << row.holder << (row.player ? " with" : " without") << " a player");
+        if (row.player && !mode->GetPlayerObject())
+            MakePlayer(*mode, AddTank(*mode, 0, Vector3(500, 0, 0)));
+        if (!row.player && mode->GetPlayerActor())
+            mode->SetPlayerActor(nullptr);
+        base->SetBaseTeam(row.holder);
+        EXPECT_EQ(base->GetIconFrame(0), row.screen);
+        EXPECT_EQ(base->GetIconFrame(GameBaseObject::kAlliedMarkerView), row.map);
+    }
+}
+
 TEST_F(CaptureModesTest, HillVoiceLinesPlayOncePerCrossing)
 {
     auto* mode = Make<CaptureRecording<GameModeKOH>>();
