@@ -69,6 +69,10 @@ public:
     // The marker icon: the allied form in the map view's allied variant for a base the player's side holds,
     // the base's own everywhere else.
     int GetIconFrame(int variant) override;
+    // Off screen a base is pointed at by an edge arrow; it has no life to show.
+    bool GetMarkerFlag() override { return true; }
+    bool GetHudFlagA() override { return false; }
+    bool IsContested() override { return m_active; }
     // Skip set: nothing; else the owner byte and the influence.
     void WriteUpdate(DataBuffer& buffer, int skip) override;
     // The owner applied silently, then the influence; a non-finite influence is refused, any other clamped

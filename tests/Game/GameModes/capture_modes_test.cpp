@@ -429,7 +429,7 @@ TEST_F(CaptureModesTest, ABaseStandsAtTwiceThePolesSizeAfterItsCreation)
     EXPECT_EQ(base.GetPosition(), def.GetPosition());
 }
 
-TEST_F(CaptureModesTest, ABasesMarkerIsItsOwnIconButTheMapShowsABaseOfThePlayersSideAsAllied)
+TEST_F(CaptureModesTest, ABasesMarkerShowsItsIconAndEdgeArrowNoLifeAndTheMapShowsAnAlliedBaseAsAllied)
 {
     auto* mode = Make<CaptureRecording<GameModeCTB>>();
     GameTeamList* teams = mode->GetTeamList();
@@ -459,6 +459,16 @@ TEST_F(CaptureModesTest, ABasesMarkerIsItsOwnIconButTheMapShowsABaseOfThePlayers
         EXPECT_EQ(base->GetIconFrame(0), row.screen);
         EXPECT_EQ(base->GetIconFrame(GameBaseObject::kAlliedMarkerView), row.map);
     }
+    // Off screen an arrow points at it; no life text; contested while tanks stand in it.
+    EXPECT_TRUE(base->GetMarkerFlag());
+    EXPECT_FALSE(base->GetHudFlagA());
+    base->SetBaseTeam(0);
+    base->ApplyPresence(0, 0, 1.0f / 24.0f);
+    EXPECT_FALSE(base->IsContested());
+    // The full base's first step with an enemy in it starts to empty it; from then on it is contested.
+    base->ApplyPresence(0, 1, 1.0f / 24.0f);
+    base->ApplyPresence(0, 1, 1.0f / 24.0f);
+    EXPECT_TRUE(base->IsContested());
 }
 
 TEST_F(CaptureModesTest, HillVoiceLinesPlayOncePerCrossing)
