@@ -4,8 +4,10 @@
 // changes hands and the bar counts it, and "base_north", taken by the player's enemies, is watched from
 // above: its ring shows the owner's colour and its pole flag climbs from 40 % of the pole to the top. In the
 // hill match a mine goes off under an enemy of its team and hurts it, a house falls to a ruin on camera and
-// the breakable house shatters into flying debris. In the flag match the flags take no hit damage and the player's tank takes the enemy flag and
-// carries it. A frame of each is saved under build/test_screens, and the watched moments beside it.
+// the breakable house shatters into flying debris. In the flag match the flags take no hit damage, and the player's
+// tank, put beside the enemy flag, takes it by touch and carries it: watched from beside the tank, the cloth's colour
+// shows where the flag rides, and not once the flag is taken away. A frame of each is saved under
+// build/test_screens, and the watched moments beside it.
 #include "Game/GameHUD/HudDominationBar.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeCTF.h"
@@ -58,11 +60,15 @@ constexpr int kTeamRunActFrame = 30;     // frames of play before the base or fl
 constexpr int kTeamRunCaptureFrame = 60; // the saved frame
 constexpr int kTeamRunRuinFrame = 45;    // the house watched in the hill match falls
 constexpr int kTeamRunRuinShotFrame = 75;
-constexpr int kTeamRunGibsFrame = 90;      // the breakable house is watched, then shatters
+constexpr int kTeamRunGibsFrame = 90; // the breakable house is watched, then shatters
 constexpr int kTeamRunShatterFrame = 100;
 constexpr int kTeamRunGibsShotFrame = 110;
 constexpr float kTeamRunGibsShotDistance = 4.0f; // metres every loose piece has flown when the shot is taken
-constexpr int kTeamRunGibsShotWait = 120;         // frames after which it is taken anyway
+constexpr int kTeamRunGibsShotWait = 120;        // frames after which it is taken anyway
+constexpr int kTeamRunFlagWatchFrame = 40;       // the carried flag is watched from beside its carrier
+constexpr int kTeamRunFlagAwayFrame = 62;        // then taken away, and the same place watched without it
+// The sample small flag's cloth (3 m model): about 1.2 m wide, centred 0.6 m beside the staff and 2.55 m up.
+const Vector3 kTeamRunClothCentre(0.6f, 2.55f, 0.0f);
 
 // A frame read back at a watched moment, with the view it was drawn with.
 struct TeamShot
@@ -95,6 +101,17 @@ struct TeamRun
     std::string flagTrace; // frame by frame after the pick-up, printed when the flag is not at its carrier
     bool captured = false;
     std::vector<uint8_t> rgba;
+    // The carried flag watched beside its carrier, and the same view once it was taken away.
+    FlagObject* carried = nullptr; // while the match runs
+    Color clothColour;
+    Vector3 clothAt;   // the cloth's centre in the world when the carried shot was taken
+    Matrix clothFrame; // and the flag's placement then
+    Vector3 flagEye;   // the watching camera, kept beside the carrier
+    bool flagEyeSet = false;
+    int flagEyeFrame = 0;
+    bool flagAway = false;
+    int flagAwayFrame = 0;
+    TeamShot flagShot, noFlagShot;
     // The flag match: no flag takes hit damage.
     bool flagsTakeNoHits = false;
     // The base match's watched base.
@@ -139,7 +156,7 @@ void TakeShot(TeamShot& shot, bool now)
 bool ShotsDone()
 {
     for (TeamShot* shot : {&g_teamRun.pole40, &g_teamRun.pole100, &g_teamRun.standing, &g_teamRun.ruin,
-                           &g_teamRun.whole, &g_teamRun.gibs})
+                           &g_teamRun.whole, &g_teamRun.gibs, &g_teamRun.flagShot, &g_teamRun.noFlagShot})
         if (shot->wanted && !shot->taken)
             return false;
     return true;
@@ -221,7 +238,20 @@ void TeamRunProbe()
                 if (FlagObject* enemy = flags->GetFlagObject(player->GetTeamId() == 0 ? 1 : 0))
                 {
                     g_teamRun.flagAliveAtPickUp = enemy->IsEnabledAndAlive();
-                    flags->OnFlagTouched(enemy, player);
+                    // The player's tank is put beside the enemy flag: the flag's own touch check hands it over.
+                    if (TankObject* tank = player->AsTank())
+                        tank->SetPosition(enemy->GetPosition() + Vector3(3.0f, 0.0f, 0.0f));
+                    if (const FlagDef* def = flags->GetFlagDef(enemy->GetTeamId()))
+                    {
+                        const FlagDef::FlagColour colour = FlagDef::ColourFor(def->team, def->side);
+                        g_teamRun.clothColour = colour == FlagDef::FLAG_BLUE  ? Color(40, 70, 200, 255)
+                                                : colour == FlagDef::FLAG_RED ? Color(200, 40, 40, 255)
+                                                                              : Color(200, 200, 200, 255);
+                        g_teamRun.carried = enemy;
+                        g_teamRun.flagShot.name = "team_mode_flag_carried.png";
+                        g_teamRun.noFlagShot.name = "team_mode_flag_away.png";
+                        g_teamRun.flagShot.wanted = g_teamRun.noFlagShot.wanted = true;
+                    }
                 }
             // "base_north" to the player's enemies, in full: its flag climbs from the bottom of its run.
             if (auto* bases = dynamic_cast<GameModeCTB*>(mode); bases && player)
@@ -288,6 +318,48 @@ void TeamRunProbe()
                     g_teamRun.whole.wanted = g_teamRun.gibs.wanted = true;
                 }
             }
+        }
+        // The carried flag from beside its carrier, across the cloth (the cloth is a sheet in the carrier's
+        // x-y plane), on the flag's side of the hull so that the hull hides nothing; the same eye stays once
+        // the flag was taken away.
+        // By the enemy's flag base the player's tank stands among its enemies: it is kept at full life while the
+        // flag is watched, so that their shells do not end the watch.
+        if (g_teamRun.carried && !g_teamRun.flagAway)
+            if (GameObject* player = mode->GetPlayerObject(); player && player->IsEnabledAndAlive())
+                player->SetLife(player->GetMaxLife());
+        if (g_teamRun.carried && frame >= kTeamRunFlagWatchFrame)
+        {
+            GameObject* player = mode->GetPlayerObject();
+            if (player && !g_teamRun.flagEyeSet && g_teamRun.carried->GetCarrier() == player)
+            {
+                const Matrix& m = player->GetTransform();
+                Vector3 across(m.m[8], m.m[9], m.m[10]);
+                across = across.LengthSquared() > 0.0f ? across.Normalized() : Vector3(0.0f, 0.0f, 1.0f);
+                const Vector3 cloth = g_teamRun.carried->GetTransform().TransformPoint(kTeamRunClothCentre);
+                const Vector3 out = cloth - player->GetPosition();
+                const float side = out.x * across.x + out.y * across.y + out.z * across.z >= 0.0f ? 1.0f : -1.0f;
+                g_teamRun.flagEye = cloth + across * (9.0f * side) + Vector3(0.0f, 1.5f, 0.0f);
+                g_teamRun.flagEyeSet = true;
+                g_teamRun.flagEyeFrame = frame;
+            }
+            if (g_teamRun.flagEyeSet)
+            {
+                const Vector3 look = g_teamRun.carried->GetTransform().TransformPoint(kTeamRunClothCentre);
+                WatchFrom(mode, g_teamRun.flagEye, g_teamRun.flagShot.taken ? g_teamRun.clothAt : look);
+            }
+            // Once the carried frame is saved, the flag leaves its carrier for a place behind the watching eye
+            // (dropped by the tank, the tank would take it again).
+            if (frame >= kTeamRunFlagAwayFrame && g_teamRun.flagShot.taken && !g_teamRun.flagAway)
+                if (auto* flags = dynamic_cast<GameModeCTF*>(mode))
+                {
+                    flags->DropFlag(g_teamRun.carried);
+                    Vector3 back = g_teamRun.flagEye - g_teamRun.clothAt;
+                    back.y = 0.0f;
+                    back = back.LengthSquared() > 0.0f ? back.Normalized() : Vector3(1.0f, 0.0f, 0.0f);
+                    g_teamRun.carried->SetPosition(g_teamRun.flagEye + back * 30.0f);
+                    g_teamRun.flagAway = g_teamRun.carried->GetCarrier() == nullptr;
+                    g_teamRun.flagAwayFrame = frame;
+                }
         }
         // The watched base from the south, up high.
         if (g_teamRun.north && frame >= kTeamRunActFrame)
@@ -378,6 +450,15 @@ void TeamRunCapture()
     TakeShot(g_teamRun.standing, settled && frames < kTeamRunRuinFrame);
     TakeShot(g_teamRun.ruin, frames > kTeamRunRuinShotFrame && frames < kTeamRunGibsFrame);
     TakeShot(g_teamRun.whole, frames > kTeamRunGibsFrame + 3 && frames < kTeamRunShatterFrame);
+    GameMode* mode = GetCurrentGameMode();
+    if (g_teamRun.carried && g_teamRun.flagEyeSet && !g_teamRun.flagShot.taken && frames > g_teamRun.flagEyeFrame + 3 &&
+        mode && g_teamRun.carried->GetCarrier() == mode->GetPlayerObject())
+    {
+        g_teamRun.clothFrame = g_teamRun.carried->GetTransform();
+        g_teamRun.clothAt = g_teamRun.clothFrame.TransformPoint(kTeamRunClothCentre);
+        TakeShot(g_teamRun.flagShot, true);
+    }
+    TakeShot(g_teamRun.noFlagShot, g_teamRun.flagAway && frames > g_teamRun.flagAwayFrame + 3);
     if (g_teamRun.broken && frames > kTeamRunGibsShotFrame && !g_teamRun.gibs.taken)
         if (auto* model = dynamic_cast<PhysicsGibsModel*>(g_teamRun.breakable->GetGibsModel()))
         {
@@ -468,7 +549,7 @@ TEST_P(TeamModesRun, StartsOnTheSampleSkirmishWithItsTeamsAndWidgets)
     EXPECT_TRUE(g_teamRun.labels || kind == CUSTOM_KIND_KOH || kind == CUSTOM_KIND_CTB);
     std::filesystem::create_directories(run.buildDir / "test_screens");
     for (const TeamShot* shot : {&g_teamRun.pole40, &g_teamRun.pole100, &g_teamRun.standing, &g_teamRun.ruin,
-                                 &g_teamRun.whole, &g_teamRun.gibs})
+                                 &g_teamRun.whole, &g_teamRun.gibs, &g_teamRun.flagShot, &g_teamRun.noFlagShot})
         SaveShot(run.buildDir, *shot);
     if (kind == CUSTOM_KIND_KOH)
     {
@@ -569,7 +650,27 @@ TEST_P(TeamModesRun, StartsOnTheSampleSkirmishWithItsTeamsAndWidgets)
         EXPECT_TRUE(g_teamRun.flagsTakeNoHits) << "the computer tanks' splash cannot send a flag home";
         EXPECT_TRUE(g_teamRun.flagAliveAtPickUp) << "the enemy flag stands in play when the player touches it";
         EXPECT_TRUE(g_teamRun.flagCarried);
-        EXPECT_LT(g_teamRun.flagToCarrier, 1.0f) << "the flag rides at its carrier's flag point\n" << g_teamRun.flagTrace;
+        EXPECT_LT(g_teamRun.flagToCarrier, 1.0f) << "the flag rides at its carrier's flag point\n"
+                                                 << g_teamRun.flagTrace;
+        // The carried flag is drawn: around where its cloth rides, its team's colour shows, and the same
+        // place seen from the same eye once the flag was taken away does not.
+        ASSERT_TRUE(g_teamRun.flagShot.taken && g_teamRun.noFlagShot.taken) << "passes: " << g_teamRun.passes;
+        int carriedCloth = 0, awayCloth = 0, seen = 0;
+        for (float y = -0.25f; y <= 0.25f; y += 0.05f)
+            for (float x = -0.4f; x <= 0.4f; x += 0.05f)
+            {
+                const Vector3 p = g_teamRun.clothFrame.TransformPoint(kTeamRunClothCentre + Vector3(x, y, 0.0f));
+                const uint8_t* a = ShotPixel(g_teamRun.flagShot, p);
+                const uint8_t* b = ShotPixel(g_teamRun.noFlagShot, p);
+                if (!a || !b)
+                    continue;
+                ++seen;
+                carriedCloth += LeansTo(a, g_teamRun.clothColour) ? 1 : 0;
+                awayCloth += LeansTo(b, g_teamRun.clothColour) ? 1 : 0;
+            }
+        EXPECT_GT(seen, 100);
+        EXPECT_GT(carriedCloth, seen / 3) << "the cloth's colour where the carried flag rides, of " << seen;
+        EXPECT_LT(awayCloth * 4, std::max(carriedCloth, 1)) << "the same place without the flag: " << awayCloth;
     }
     ASSERT_TRUE(g_teamRun.captured);
     const std::string file = "team_mode_" + std::to_string(kind) + ".png";

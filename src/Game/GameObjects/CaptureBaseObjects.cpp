@@ -174,14 +174,25 @@ void GameBaseObject::SetOwnerTeam(int team, bool silent)
     SelectFlagModel(m_holder);
 }
 
-void GameBaseObject::SelectFlagModel(int team)
+int GameBaseObject::RelationToPlayer(int team) const
 {
     GameMode* mode = GetCurrentGameMode();
     GameObject* player = mode ? mode->GetPlayerObject() : nullptr;
     GameTeamList* teams = mode ? mode->GetTeamList() : nullptr;
-    int relation = 0;
     if (player && teams && team >= 0 && team < BASE_NEUTRAL_TEAM && player->GetTeamId() <= BASE_NEUTRAL_TEAM)
-        relation = teams->GetRelation(player->GetTeamId(), team);
+        return teams->GetRelation(player->GetTeamId(), team);
+    return TEAM_RELATION_NEUTRAL;
+}
+
+int GameBaseObject::GetIconFrame(int variant)
+{
+    return variant == kAlliedMarkerView && RelationToPlayer(m_holder) == TEAM_RELATION_ALLIED ? kAlliedMarkerFrame
+                                                                                               : kMarkerFrame;
+}
+
+void GameBaseObject::SelectFlagModel(int team)
+{
+    const int relation = RelationToPlayer(team);
     m_shownModel = relation == TEAM_RELATION_ENEMY  ? m_enemyModel
                    : relation == TEAM_RELATION_ALLIED ? m_friendlyModel
                                                     : m_neutralModel;

@@ -46,6 +46,9 @@ public:
     static constexpr int kUpdateBytes = 5;            // owner byte, influence float
     static constexpr int kFullStateBytes = 4;         // influence float
     static constexpr int kHudIconFrame = 156;
+    static constexpr int kMarkerFrame = 153;       // the base's marker icon
+    static constexpr int kAlliedMarkerFrame = 157; // in the map view, a base the player's side holds
+    static constexpr int kAlliedMarkerView = 3;    // the map view's variant for allies
     static constexpr const char* kModelName = "data/models/gameplay/domination_base.POD";
 
     explicit GameBaseObject(GameBaseDef* def);
@@ -63,6 +66,13 @@ public:
     // The shown model; in pass 0 the ring too.
     void Render(int pass) override;
     int GetHudIconFrame() override { return kHudIconFrame; }
+    // The marker icon: the allied form in the map view's allied variant for a base the player's side holds,
+    // the base's own everywhere else.
+    int GetIconFrame(int variant) override;
+    // Off screen a base is pointed at by an edge arrow; it has no life to show.
+    bool GetMarkerFlag() override { return true; }
+    bool GetHudFlagA() override { return false; }
+    bool IsContested() override { return m_active; }
     // Skip set: nothing; else the owner byte and the influence.
     void WriteUpdate(DataBuffer& buffer, int skip) override;
     // The owner applied silently, then the influence; a non-finite influence is refused, any other clamped
@@ -116,6 +126,8 @@ private:
     void PlayHillVoice();
     void LoadBaseModel();
     void SetRingColour(int team);
+    // The relation of the player's team to the team (neutral without a player, a team list or a team).
+    int RelationToPlayer(int team) const;
     void TellListener(int team);
     void StepModel();
 

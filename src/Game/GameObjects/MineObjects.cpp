@@ -13,6 +13,7 @@
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsShape.h"
+#include "SDK/Water/Water.h"
 #include "SDK/effect/particles/EffectsCollection.h"
 #include "SDK/utils/Clock.h"
 #include "SDK/utils/SoundServices.h"
@@ -141,25 +142,30 @@ bool MineObject::TriggerBy(GameObject* object, const PhysicsCollisionInfo* conta
     return true;
 }
 
+Matrix MineObject::GetDrawTransform() const
+{
+    if (!m_mineDef || !m_mineDef->water)
+        return m_transform;
+    // Rocking on the surface: the sway follows the run time and the mine's own phase, and the mine rides the
+    // water's height where it floats (its waves, not the still sea level).
+    const float s = kSwayAmplitude * std::cos(kSwayRate * GetTimeSeconds() + m_swayPhase);
+    Matrix world = Matrix::MakeTransform(Vector3(0.0f, s, -s * kSwayRoll), Vector3(), m_mineDef->scl);
+    const float top = m_model ? m_model->boundsCentre.y + (m_model->boundsMax.y - m_model->boundsMin.y) * 0.5f : 0.0f;
+    const Water* water = Water::GetCurrent();
+    const float surface = water ? water->GetHeight(m_transform.m[12], m_transform.m[14]) : 0.0f;
+    world.m[12] = m_transform.m[12];
+    world.m[13] = surface - top;
+    world.m[14] = m_transform.m[14];
+    return world;
+}
+
 void MineObject::Render(int pass)
 {
     Graphics* device = Graphics::GetInstance();
     if (pass != 1 || !m_model || !device || m_state != GAMEOBJECT_ALIVE)
         return;
-    Matrix world = m_transform;
-    if (m_mineDef && m_mineDef->water)
-    {
-        // Rocking on the surface: the sway follows the run time and the mine's own phase.
-        const float s = kSwayAmplitude * std::cos(kSwayRate * GetTimeSeconds() + m_swayPhase);
-        const Matrix rock = Matrix::MakeTransform(Vector3(0.0f, s, -s * kSwayRoll), Vector3(), m_mineDef->scl);
-        world = rock;
-        const float top = m_model->boundsCentre.y + (m_model->boundsMax.y - m_model->boundsMin.y) * 0.5f;
-        world.m[12] = m_transform.m[12];
-        world.m[13] = -top;
-        world.m[14] = m_transform.m[14];
-    }
     device->blendState = BlendAdditive;
-    m_model->Render(world);
+    m_model->Render(GetDrawTransform());
     device->blendState = BlendOpaque;
 }
 

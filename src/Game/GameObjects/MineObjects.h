@@ -35,8 +35,11 @@ public:
     // A trigger sphere of "radius".
     void CreatePhysics() override;
     void OnCollisionBegin(PhysicsCollisionInfo& contact) override;
-    // Pass 1: the mesh, rocking on the water for a water mine.
+    // Pass 1: the mesh at its draw transform.
     void Render(int pass) override;
+    // A land mine lies as placed; a water mine rocks with its sway and rides the water's height at its (x, z),
+    // its model's top at the surface, scaled by the definition's scale.
+    Matrix GetDrawTransform() const;
     // An enemy touch: effect and sound, the impact, then the mine is used up (state 2). False when nothing
     // happened (an ally, a used mine).
     bool TriggerBy(GameObject* object, const PhysicsCollisionInfo* contact, const Vector3& point);

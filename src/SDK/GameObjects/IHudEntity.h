@@ -34,7 +34,8 @@ public:
     virtual int GetIconFrame(int forMap) = 0;
     virtual bool RotatesOnMap() = 0;
     virtual bool IsObjectiveTarget() = 0;
-    virtual bool IsHudKindA() { return false; }
+    // A zone that tanks are fighting over (a capture base or hill with tanks in it).
+    virtual bool IsContested() { return false; }
     virtual bool GetHudFlagA() = 0;
     // GetLife / GetMaxLife.
     virtual float GetLifeRatio() { return GetLife() / GetMaxLife(); }

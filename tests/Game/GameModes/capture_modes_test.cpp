@@ -429,6 +429,48 @@ TEST_F(CaptureModesTest, ABaseStandsAtTwiceThePolesSizeAfterItsCreation)
     EXPECT_EQ(base.GetPosition(), def.GetPosition());
 }
 
+TEST_F(CaptureModesTest, ABasesMarkerShowsItsIconAndEdgeArrowNoLifeAndTheMapShowsAnAlliedBaseAsAllied)
+{
+    auto* mode = Make<CaptureRecording<GameModeCTB>>();
+    GameTeamList* teams = mode->GetTeamList();
+    teams->SetAllRelations(TEAM_RELATION_ENEMY);
+    teams->SetRelation(0, 0, TEAM_RELATION_ALLIED, false);
+    teams->SetRelation(1, 1, TEAM_RELATION_ALLIED, false);
+    GameBaseObject* base = AddBase(*mode, Vector3(), 30.0f);
+    const struct
+    {
+        int holder;
+        bool player;
+        int screen, map;
+    } rows[] = {
+        {0, true, GameBaseObject::kMarkerFrame, GameBaseObject::kAlliedMarkerFrame},
+        {1, true, GameBaseObject::kMarkerFrame, GameBaseObject::kMarkerFrame},
+        {BASE_NEUTRAL_TEAM, true, GameBaseObject::kMarkerFrame, GameBaseObject::kMarkerFrame},
+        {0, false, GameBaseObject::kMarkerFrame, GameBaseObject::kMarkerFrame},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "holder " << row.holder << (row.player ? " with" : " without") << " a player");
+        if (row.player && !mode->GetPlayerObject())
+            MakePlayer(*mode, AddTank(*mode, 0, Vector3(500, 0, 0)));
+        if (!row.player && mode->GetPlayerActor())
+            mode->SetPlayerActor(nullptr);
+        base->SetBaseTeam(row.holder);
+        EXPECT_EQ(base->GetIconFrame(0), row.screen);
+        EXPECT_EQ(base->GetIconFrame(GameBaseObject::kAlliedMarkerView), row.map);
+    }
+    // Off screen an arrow points at it; no life text; contested while tanks stand in it.
+    EXPECT_TRUE(base->GetMarkerFlag());
+    EXPECT_FALSE(base->GetHudFlagA());
+    base->SetBaseTeam(0);
+    base->ApplyPresence(0, 0, 1.0f / 24.0f);
+    EXPECT_FALSE(base->IsContested());
+    // The full base's first step with an enemy in it starts to empty it; from then on it is contested.
+    base->ApplyPresence(0, 1, 1.0f / 24.0f);
+    base->ApplyPresence(0, 1, 1.0f / 24.0f);
+    EXPECT_TRUE(base->IsContested());
+}
+
 TEST_F(CaptureModesTest, HillVoiceLinesPlayOncePerCrossing)
 {
     auto* mode = Make<CaptureRecording<GameModeKOH>>();

@@ -17,6 +17,7 @@
 #include "Game/GameObjects/FlagModel.h"
 #include "Game/GameObjects/FlagObject.h"
 #include "Game/GameObjects/GroundCanonObject.h"
+#include "Game/GameObjects/MineObjects.h"
 #include "Game/GameObjects/PhysicsGibsModel.h"
 #include "SDK/GameObjects/ModelPart.h"
 #include "SDK/Physics/PhysicsBody.h"
@@ -30,6 +31,7 @@
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Water/Water.h"
 #include "GameObjects/MapObjectFixture.h"
 
 namespace
@@ -138,6 +140,46 @@ TEST_F(StaticWorldTest, MineFieldModelAndScaleFollowItsShape)
         field.RebuildProperties();
         ASSERT_NE(field.FindProperty("scl"), nullptr);
         EXPECT_EQ(field.FindProperty("scl")->uniform, !row.box);
+    }
+}
+
+TEST_F(StaticWorldTest, AWaterMineRidesTheWavesWhereItFloatsAndALandMineLiesAsPlaced)
+{
+    MineDef landDef;
+    landDef.water = false;
+    MineObject land(&landDef);
+    land.SetTransform(MakeTranslationMatrix(Vector3(10.0f, 2.0f, 20.0f)));
+    const Matrix placed = land.GetTransform();
+    const Matrix landDrawn = land.GetDrawTransform();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(landDrawn.m[i], placed.m[i]) << i;
+
+    MineDef seaDef;
+    seaDef.water = true;
+    MineObject mine(&seaDef);
+    mine.SetTransform(MakeTranslationMatrix(Vector3(30.0f, 0.0f, 40.0f)));
+    mine.CreateModel();
+    const Model* model = mine.GetModel();
+    const float top = model ? model->boundsCentre.y + (model->boundsMax.y - model->boundsMin.y) * 0.5f : 0.0f;
+    ASSERT_EQ(Water::GetCurrent(), nullptr);
+    EXPECT_NEAR(mine.GetDrawTransform().m[13], -top, 1e-4f) << "without water the sea level is 0";
+    {
+        Water water;
+        water.waveAmplitude = 2.0f;
+        water.waveTime = 1.0f;
+        // At (30, 40): |2 frac(0.7 + 0.25) - 1| = 0.9 of the amplitude; at (60, 40) 0.5 of it.
+        const struct
+        {
+            float x, z, surface;
+        } rows[] = {{30.0f, 40.0f, 1.8f}, {60.0f, 40.0f, 1.0f}};
+        for (const auto& row : rows)
+        {
+            mine.SetTransform(MakeTranslationMatrix(Vector3(row.x, 0.0f, row.z)));
+            const Matrix drawn = mine.GetDrawTransform();
+            EXPECT_NEAR(drawn.m[13], row.surface - top, 1e-3f) << row.x;
+            EXPECT_FLOAT_EQ(drawn.m[12], row.x);
+            EXPECT_FLOAT_EQ(drawn.m[14], row.z);
+        }
     }
 }
 
