@@ -55,6 +55,12 @@ void LoopbackHttpServer::SetBody(const std::string& body)
 void LoopbackHttpServer::SetRoute(const std::string& prefix, const std::string& body)
 {
     std::lock_guard<std::mutex> hold(m_lock);
+    for (auto& route : m_routes)
+        if (route.first == prefix)
+        {
+            route.second = body;
+            return;
+        }
     m_routes.emplace_back(prefix, body);
 }
 

@@ -31,7 +31,7 @@ public:
     void SetMode(Mode mode) { m_mode = mode; }
     void SetBody(const std::string& body);
     // Once any route is set, a request whose target (path and query) starts with a route's prefix gets that
-    // route's body (the first such route), and any other request a 404.
+    // route's body (the first such route set), and any other request a 404. A prefix set again gets the new body.
     void SetRoute(const std::string& prefix, const std::string& body);
     // The requests received so far (head and body as sent).
     std::vector<std::string> Requests();
