@@ -109,3 +109,22 @@ TEST_F(GamesDetectionTest, ALoadReplacesTheBundlesAndTitlesMatchExactly)
     EXPECT_EQ(GamesDetectionList::CountGames(), 1);
 }
 }
+
+namespace
+{
+TEST(GamesDetectionSample, TheGeneratedListHoldsOneBundleOfOneGameAndTwoActions)
+{
+    RegisterGamePrototypes();
+    const std::string root = UseBuildDataRoot();
+    if (root.empty())
+        GTEST_SKIP() << "the generated data is needed";
+    SetUserFolder("");
+    GamesDetectionList::Load();
+    EXPECT_EQ(GamesDetectionList::GetBundleCount(), 1);
+    EXPECT_EQ(GamesDetectionList::CountGames(), 1);
+    EXPECT_EQ(GamesDetectionList::FireUnlocks(), 2);
+    GamesDetectionList::Clear();
+    SetDataRoot("../");
+    FileSystem::Reset();
+}
+}
