@@ -1697,6 +1697,15 @@ int GameServer::Run()
             res.status = 404;
             return;
         }
+        // A test server's reply delay holds the files back too, so that a download can be watched.
+        int delayMs = 0;
+        if (m_options.test)
+        {
+            std::lock_guard<std::mutex> hold(m_testLock);
+            delayMs = m_test.delayMs;
+        }
+        if (delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         res.set_content(body, "application/octet-stream");
     });
 

@@ -274,6 +274,8 @@ void GameUpdate::StartCheck()
             return;
         m_checking = true;
     }
+    // The check sends the installed revision: read now, when the user folder is surely set.
+    LoadLocalRevision();
     if (!m_checkWorker)
     {
         m_checkWorker = new WorkerThread();
