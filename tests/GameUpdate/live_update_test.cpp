@@ -336,6 +336,7 @@ TEST_F(LiveUpdateTest, AFileOfTheWrongSizeTwiceAbandonsTheUpdateAndReplacesNothi
         {"a short answer", "abc", base},
         {"a long answer, stopped at the size", std::string(200000, 'z'), base},
         {"a URL over 1023 characters", "abcdefghij", base + std::string(1020, 'p')},
+        {"plain http to another machine", "abcdefghij", "http://10.255.255.1/files/"},
     };
     for (const auto& c : cases)
     {

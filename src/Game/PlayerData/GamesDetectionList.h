@@ -10,7 +10,7 @@ class GamesDetectionActionBundle;
 
 constexpr int GAMES_DETECTION_LINE_MAX = 255;
 constexpr int GAMES_DETECTION_PATH_MAX = 127;
-constexpr int GAMES_DETECTION_UNLOCK_EVENT = 8;
+constexpr int GAMES_DETECTION_UNLOCK_EVENT = 8; // ET_GAME_DETECTED of the unlock events
 inline constexpr const char* kGamesDetectionList = "data/gamesdetection/list.lst";
 
 class GamesDetectionList

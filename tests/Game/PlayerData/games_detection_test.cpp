@@ -2,6 +2,7 @@
 // firings and the title search.
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/PlayerData/GamesDetectionList.h"
+#include "Game/PlayerData/Unlocks.h"
 #include "SDK/GameUpdate/GameDetection.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "support/ScopedDataFolders.h"
@@ -123,6 +124,10 @@ TEST(GamesDetectionSample, TheGeneratedListHoldsOneBundleOfOneGameAndTwoActions)
     EXPECT_EQ(GamesDetectionList::GetBundleCount(), 1);
     EXPECT_EQ(GamesDetectionList::CountGames(), 1);
     EXPECT_EQ(GamesDetectionList::FireUnlocks(), 2);
+    // The sample unlock events hold the two that the detection fires.
+    UnlocksMgr unlocks;
+    ASSERT_TRUE(unlocks.Load());
+    EXPECT_EQ(unlocks.FireEventsOfType(GAMES_DETECTION_UNLOCK_EVENT), 2);
     GamesDetectionList::Clear();
     SetDataRoot("../");
     FileSystem::Reset();
