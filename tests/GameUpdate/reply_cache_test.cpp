@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace fs = std::filesystem;
+
 namespace
 {
 class ReplyCacheTest : public ::testing::Test
@@ -176,6 +178,24 @@ TEST_F(ReplyCacheTest, ATestClientLoadsButNeverWrites)
     client->LoadCache();
     ASSERT_EQ(client->GetDbSlots().Length(), 1);
     EXPECT_EQ(client->GetDbSlots()[0]->subtype, 1);
+}
+
+TEST_F(ReplyCacheTest, WithoutAUserFolderNothingIsWrittenOrRead)
+{
+    // The working folder stands where the cache would land with an empty user folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(folders.root.Path());
+    folders.root.Write("srv_cache", std::string("\x02\0\0\0\x01\0\0\0", 8) + std::string(12, '\x01'));
+    SetUserFolder("");
+    AddSlot(0, 1, 1);
+    client->SaveCache();
+    EXPECT_FALSE(fs::exists(folders.root.Path() / "srv_cache.tmp"));
+    EXPECT_EQ(fs::file_size(folders.root.Path() / "srv_cache"), 20u);
+    client->ResetForTests();
+    client->LoadCache();
+    EXPECT_EQ(client->GetDbSlots().Length(), 0) << "a cache beside the data is not the player's";
+    fs::current_path(before);
+    SetUserFolder(folders.user.Folder().c_str());
 }
 
 TEST_F(ReplyCacheTest, TheConfigurationAndTheFirstPostLoadTheCacheOnceARun)

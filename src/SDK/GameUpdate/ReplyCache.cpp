@@ -9,11 +9,13 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DeviceInfo.h"
 #include "SDK/utils/File.h"
+#include "SDK/utils/FileDisk.h"
 #include "SDK/utils/FileSystem.h"
 
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace
@@ -101,6 +103,10 @@ void ServerCommand::SaveCache()
     // A numbered test client shares the user folder with the real player's game: it reads, never writes.
     if (GetDeviceDummyUserNumber() > 0)
         return;
+    // Without a user folder there is nowhere the player's files are kept (the file would land in the working
+    // folder and be read by whatever runs there next).
+    if (!*FileSystem::GetUserFolder())
+        return;
     DataBufferExpandable bytes(256);
     BuildCacheBytes(bytes);
     // Written whole under another name and renamed over the old file: a run that stops half-way through the
@@ -173,7 +179,12 @@ bool ServerCommand::LoadCacheBytes(const uint8_t* bytes, int length)
 
 void ServerCommand::LoadCache()
 {
-    File* file = FileSystem::Open(kServerCacheFile);
+    // The cache is the player's own file: it is read from the user folder only, never from the data or a pak.
+    const char* userFolder = FileSystem::GetUserFolder();
+    if (!*userFolder)
+        return;
+    const std::string path = std::string(userFolder) + kServerCacheFile;
+    File* file = FileDisk::OpenRead(path.c_str());
     if (!file)
         return;
     std::vector<uint8_t> bytes;

@@ -205,7 +205,8 @@ public:
     void SetCurrencyHandler(void (*handler)(int32_t value)) { m_currencyHandler = handler; }
     // The reply disk cache "srv_cache" in the user folder: the unlocked slots, the daily tasks with the time
     // to their reset and the offline-match rewards, kept across runs. SaveCache writes the whole file under a
-    // temporary name and renames it over the old one (a test client never writes); LoadCache appends the
+    // temporary name and renames it over the old one (a test client never writes; with no user folder set it is
+    // neither written nor read); LoadCache appends the
     // file's records to the caches (a second call adds them again). Both under the data lock; any thread.
     void SaveCache();
     void LoadCache();
