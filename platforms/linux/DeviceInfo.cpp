@@ -101,6 +101,8 @@ void SetAccountStrings(int index, const char* name, const char* identifier)
 
 void SetDeviceDummyUserNumber(int64_t number) { g_dummyUserNumber = number; }
 
+int64_t GetDeviceDummyUserNumber() { return g_dummyUserNumber; }
+
 void ResetDeviceInfo()
 {
     g_deviceInfo = DeviceInfo{};

@@ -208,6 +208,27 @@ bool DeleteFolderRecursive(const char* folder)
     return true;
 }
 
+bool PathHasLinkBelow(const char* root, const char* relative)
+{
+    if (!root || !relative)
+        return false;
+    std::string path = root;
+    const size_t rootLength = path.size();
+    path += relative;
+    for (size_t i = rootLength; i <= path.size(); ++i)
+    {
+        if (i < path.size() && path[i] != '/')
+            continue;
+        if (i == rootLength)
+            continue;
+        const std::string part = path.substr(0, i);
+        struct stat info;
+        if (lstat(part.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            return true;
+    }
+    return false;
+}
+
 bool FileExists(const char* path)
 {
     if (!path)

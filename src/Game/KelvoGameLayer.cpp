@@ -24,6 +24,7 @@
 #include "Game/Screens/DebugCommand.h"
 #include "Game/Screens/GameLoadingScreen.h"
 #include "Game/Screens/LiveUpdateScreen.h"
+#include "SDK/GameUpdate/GameUpdate.h"
 #include "Game/Screens/MenuLoadingScreen.h"
 #include "Game/Screens/MenuScreen.h"
 #include "Game/Screens/SplashesScreen.h"
@@ -137,7 +138,9 @@ public:
             StartMatchOn(m_startMap.c_str(), m_startMode);
             return;
         }
-        // The splash decides: a data update is downloaded before the menus load, else the menus load.
+        // The splash decides: a data update is downloaded before the menus load, else the menus load. The check
+        // of the data revision runs meanwhile; the splash waits for it a few seconds at most.
+        GetGameUpdate()->StartCheck();
         MenuLoadingScreen::GetInstance()->Init(MenuScreen::GetInstance());
         SplashesScreen* splash = SplashesScreen::GetInstance();
         splash->Reset(); // a restart pass starts it again

@@ -52,6 +52,18 @@ void LoopbackHttpServer::SetBody(const std::string& body)
     m_body = body;
 }
 
+void LoopbackHttpServer::SetRoute(const std::string& prefix, const std::string& body)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (auto& route : m_routes)
+        if (route.first == prefix)
+        {
+            route.second = body;
+            return;
+        }
+    m_routes.emplace_back(prefix, body);
+}
+
 std::vector<std::string> LoopbackHttpServer::Requests()
 {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -100,10 +112,33 @@ void LoopbackHttpServer::Handle(int socket)
             break;
     }
     std::string body;
+    bool found = true;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_requests.push_back(request);
         body = m_body;
+        if (!m_routes.empty())
+        {
+            // "GET /path?query HTTP/1.1": the target is the second word of the first line.
+            const size_t start = request.find(' ');
+            const size_t end = start == std::string::npos ? std::string::npos : request.find(' ', start + 1);
+            const std::string target = end == std::string::npos ? std::string() : request.substr(start + 1, end - start - 1);
+            found = false;
+            for (const auto& route : m_routes)
+                if (target.compare(0, route.first.size(), route.first) == 0)
+                {
+                    body = route.second;
+                    found = true;
+                    break;
+                }
+        }
+    }
+    if (!found)
+    {
+        const std::string reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        send(socket, reply.data(), reply.size(), MSG_NOSIGNAL);
+        close(socket);
+        return;
     }
     switch (m_mode.load())
     {
@@ -121,5 +156,13 @@ void LoopbackHttpServer::Handle(int socket)
     case MODE_CUT:
         close(socket);
         break;
+    case MODE_PARTIAL:
+    {
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body.substr(0, body.size() / 2);
+        send(socket, reply.data(), reply.size(), MSG_NOSIGNAL);
+        close(socket);
+        break;
+    }
     }
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class LoopbackHttpServer
@@ -16,6 +17,7 @@ public:
         MODE_REPLY,  // 200 with the body
         MODE_SILENT, // read the request, never answer
         MODE_CUT,    // read the request, close without an answer
+        MODE_PARTIAL, // 200 announcing the whole body, half of it sent, then the connection closed
     };
 
     LoopbackHttpServer();
@@ -28,6 +30,9 @@ public:
     int Port() const { return m_port; }
     void SetMode(Mode mode) { m_mode = mode; }
     void SetBody(const std::string& body);
+    // Once any route is set, a request whose target (path and query) starts with a route's prefix gets that
+    // route's body (the first such route set), and any other request a 404. A prefix set again gets the new body.
+    void SetRoute(const std::string& prefix, const std::string& body);
     // The requests received so far (head and body as sent).
     std::vector<std::string> Requests();
 
@@ -42,6 +47,7 @@ private:
     std::thread m_thread;
     std::mutex m_lock;
     std::string m_body;
+    std::vector<std::pair<std::string, std::string>> m_routes;
     std::vector<std::string> m_requests;
     std::vector<int> m_open;
 };

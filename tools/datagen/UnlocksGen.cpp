@@ -1,6 +1,6 @@
 // The unlock events "data/specificinfo/specific_info.cfg", written in the text serializer's scrambled form
 // as the game reads it: the start event, one rank event per level to 20, campaign wins, ace points and
-// one achievement event whose item is a tank.
+// one achievement event whose item is a tank, two game-detection events.
 #include "Datagen.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/PlayerData/Unlocks.h"
@@ -33,6 +33,9 @@ bool WriteSpecificInfo(const DatagenContext& ctx)
     for (int mission = 0; mission < 3; ++mission)
         events->Push(Event(ET_CAMPAIGN_MISSION_WIN, mission, 2, "unlock_mission"));
     events->Push(Event(ET_ACE_POINTS, 1000, -1, nullptr));
+    // What the games-detection list's sample bundle fires, once per action.
+    events->Push(Event(ET_GAME_DETECTED, 1, -1, "unlock_game_detected"));
+    events->Push(Event(ET_GAME_DETECTED, 2, -1, nullptr));
     UnlockEvent* achievement = Event(ET_ACHIEVEMENT, 9, -1, "unlock_tankdestroyer100");
     UnlockItem* item = new UnlockItem();
     item->itemType = IT_TANK;

@@ -146,14 +146,20 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error)
             }
             ++i;
         }
-        else if (arg == "--db" || arg == "--tls-cert" || arg == "--tls-key" || arg == "--seed")
+        else if (arg == "--db" || arg == "--tls-cert" || arg == "--tls-key" || arg == "--seed" || arg == "--cards-dir" ||
+                 arg == "--live-dir")
         {
             if (!value || !*value)
             {
                 error = arg + " needs a path";
                 return false;
             }
-            (arg == "--db" ? out.db : arg == "--tls-cert" ? out.tlsCert : arg == "--seed" ? out.seed : out.tlsKey) = value;
+            (arg == "--db"          ? out.db
+             : arg == "--tls-cert"  ? out.tlsCert
+             : arg == "--seed"      ? out.seed
+             : arg == "--cards-dir" ? out.cardsDir
+             : arg == "--live-dir"  ? out.liveDir
+                                    : out.tlsKey) = value;
             ++i;
         }
         else
@@ -1658,6 +1664,49 @@ int GameServer::Run()
         }
         else
             res.set_content(bytes, "application/octet-stream");
+    });
+
+    server->Post("/korvane/cards", [this](const httplib::Request& req, httplib::Response& res) {
+        if (m_options.cardsDir.empty())
+        {
+            res.status = 404;
+            return;
+        }
+        const std::string hash = req.has_file("hash") ? req.get_file_value("hash").content : std::string();
+        res.set_content(CardUpdatesArchive(m_options.cardsDir, hash), "application/zip");
+    });
+    server->Get("/korvane/live", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string body;
+        const std::string host = req.has_header("Host") ? req.get_header_value("Host") : std::string();
+        const bool plainHost = !host.empty() && host.find_first_not_of("0123456789.:abcdefghijklmnopqrstuvwxyz-") ==
+                                                    std::string::npos;
+        const std::string base = std::string(m_options.tlsCert.empty() ? "http://" : "https://") +
+                                 (plainHost ? host : "127.0.0.1") + "/korvane/livefiles/";
+        if (m_options.liveDir.empty() || !req.has_param("q") ||
+            !LiveAnswer(m_options.liveDir, req.get_param_value("q"), base, body))
+        {
+            res.status = 404;
+            return;
+        }
+        res.set_content(body, "application/octet-stream");
+    });
+    server->Get(R"(/korvane/livefiles/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string body;
+        if (!LiveFile(m_options.liveDir, req.matches[1].str(), body))
+        {
+            res.status = 404;
+            return;
+        }
+        // A test server's reply delay holds the files back too, so that a download can be watched.
+        int delayMs = 0;
+        if (m_options.test)
+        {
+            std::lock_guard<std::mutex> hold(m_testLock);
+            delayMs = m_test.delayMs;
+        }
+        if (delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        res.set_content(body, "application/octet-stream");
     });
 
     if (m_options.test)

@@ -22,7 +22,18 @@ struct Options
     bool test = false;             // the echo command 900 and the admin path
     std::string tlsCert, tlsKey;   // both set: TLS
     std::string seed;              // the catalogue a new account starts from (see README.md)
+    std::string cardsDir;          // the card files the card-data update compares and sends; empty: none
+    std::string liveDir;           // the live data update's manifest and files; empty: none
 };
+
+// The card-data archive for the digests the game sent ("hash"): every card file of the folder that differs
+// or that the game did not name, as "data/configs/cards/<file>" in a ZIP; empty when there is none.
+std::string CardUpdatesArchive(const std::string& cardsDir, const std::string& hash);
+// The answer to a live-update query (the request's text form): command 1 the revision record (files under
+// baseUrl), command 3 the remote commands; false (a 404) for anything else.
+bool LiveAnswer(const std::string& liveDir, const std::string& query, const std::string& baseUrl, std::string& body);
+// A file of the live update by its record name; false (a 404) for a name that could leave the folder.
+bool LiveFile(const std::string& liveDir, const std::string& name, std::string& body);
 
 // What every new account gets: lines "card CARD LEVEL SEED QUALITY", "build TEXT" (a build's text form, the
 // rest of the line) and "progression KEY VALUE"; '#' begins a comment.

@@ -75,6 +75,7 @@ enum UnlockEventType
     ET_SURVIVAL_WAVE = 4,
     ET_DOGFIGHT = 5,
     ET_FREE_UPDATE = 7,
+    ET_GAME_DETECTED = 8, // fired once per action of a games-detection bundle that names a game
     ET_ACE_POINTS = 9,
     ET_ACHIEVEMENT = 10,
     ET_FACEBOOK = 11,

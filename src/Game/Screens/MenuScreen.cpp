@@ -20,6 +20,7 @@
 #include "Game/Network/NetworkGameHandler.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameUpdate/GameUpdate.h"
+#include "Game/PlayerData/GamesDetectionList.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
@@ -180,9 +181,14 @@ float MenuScreen::LoadStep()
                 GetSprite(sprite, false, false);
         break;
     case kStepNetworkReset: NetworkGameHandler::GetInstance().Reset(); break;
+    case kStepGamesDetection: GamesDetectionList::Load(); break;
+    case kStepGamesDetectionUnlocks: GamesDetectionList::FireUnlocks(); break;
     case kStepDropUpdateFiles:
         if (GameUpdate* updater = GetGameUpdateIfAny())
+        {
             updater->ClearAll();
+            updater->ClearRemoteCommands();
+        }
         break;
     case kStepHangar:
         if (!loadedBefore)
@@ -309,9 +315,12 @@ void MenuScreen::StepMainMenu()
     // Logged once the load is wholly over (the marker gone): scripts and tests wait for this line.
     if (const MenuFrame* first = MenuManager::GetInstance()->GetCurrentFrame())
         DebugLog("\nThe menus are up on frame type %d", first->frameType);
-    // The data update is over by now: its worker goes.
+    // The data check and update are over by now: their workers go.
     if (GameUpdate* updater = GetGameUpdateIfAny())
+    {
+        updater->StopCheck();
         updater->StopDownload();
+    }
 }
 
 void MenuScreen::ShowStartFrame()

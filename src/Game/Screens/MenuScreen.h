@@ -22,6 +22,8 @@ public:
     static constexpr int kStepBullets = 7;      // once: the bullets drawer
     static constexpr int kStepPreloadSprites = 8; // once: sprites 5 and 9 and the fonts
     static constexpr int kStepNetworkReset = 9;
+    static constexpr int kStepGamesDetection = 10;        // the games-detection list loaded
+    static constexpr int kStepGamesDetectionUnlocks = 11; // and its unlocks fired
     static constexpr int kStepDropUpdateFiles = 12;
     static constexpr int kStepHangar = 13;      // the hangar's mode (and scene) are made
     static constexpr int kStepHangarReset = 14;

@@ -82,6 +82,9 @@ public:
     int GetHeaderLength() const { return m_headerLength; }
     // Downloaded / total, -1 while the total is unknown.
     float GetProgress() const;
+    // Bytes received so far and the announced total (0 while unknown), as the progress callback last saw them.
+    double GetDownloaded() const { return m_downloaded; }
+    double GetDownloadTotal() const { return m_downloadTotal; }
     long GetHttpStatus() const { return m_httpStatus; }
 
 private:

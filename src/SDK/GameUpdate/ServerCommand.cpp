@@ -229,7 +229,7 @@ int ServerCommand::PostRequest(ServerJob function, void* argument, ServerJobRele
     if (!m_worker)
     {
         CreateWorker();
-        LoadCache();
+        LoadCacheOnce();
     }
     // Started at once only when no earlier post waits: a job finished between two frames must not let a
     // new post overtake the queue.
@@ -811,6 +811,7 @@ void ServerCommand::ResetForTests()
     m_updateNeeded = m_maintenance = m_banned = false;
     m_currencyHandler = nullptr;
     m_debugEvents = nullptr;
+    m_cacheLoaded = false;
     GetSessionParams().Clear();
 }
 

@@ -25,6 +25,7 @@
 #include <functional>
 #include <vector>
 
+class DataBufferExpandable;
 class ServerRequestParams;
 class WorkerThread;
 // ServerDebugEvents (the debug hook, called from Update on the main thread) is in OnlineRecords.h.
@@ -73,6 +74,10 @@ constexpr int SERVER_ERROR_FORCED_OFFLINE = 13;
 constexpr int SERVER_TEXT_NO_REPLY = 1640;  // the alert shown for SERVER_ERROR_NO_REPLY
 constexpr int SERVER_DEFAULT_SLOT_COUNT = 20;
 constexpr int SERVER_COMMAND_COUNT = 75; // command ids 1..75 have a row in the name table
+constexpr uint32_t SERVER_CACHE_VERSION = 2;
+inline constexpr const char* kServerCacheFile = "srv_cache";
+// The longest daily-task text the cache keeps; a longer one is cut (and read to its end).
+constexpr int SERVER_CACHE_TASK_TEXT = 127;
 
 // The name of a command id ("" outside 1..75 or for an id without a name).
 const char* GetServerCommandName(int command);
@@ -198,8 +203,20 @@ public:
     // Who takes a reply's "curr" value, on the main thread in the next Update (the game's profile and
     // statistics); null: nobody.
     void SetCurrencyHandler(void (*handler)(int32_t value)) { m_currencyHandler = handler; }
-    void LoadCache() {}
-    void SaveCache() {}
+    // The reply disk cache "srv_cache" in the user folder: the unlocked slots, the daily tasks with the time
+    // to their reset and the offline-match rewards, kept across runs. SaveCache writes the whole file under a
+    // temporary name and renames it over the old one (a test client never writes; with no user folder set it is
+    // neither written nor read); LoadCache appends the
+    // file's records to the caches (a second call adds them again). Both under the data lock; any thread.
+    void SaveCache();
+    void LoadCache();
+    // LoadCache the first time in a run (the configuration's first build and a post that makes the worker
+    // both ask for it); later calls do nothing.
+    void LoadCacheOnce();
+    // The file's bytes for the caches as they are (what SaveCache writes), and the loader over bytes held in
+    // memory (what LoadCache reads the file into): false when the version is not the cache's.
+    void BuildCacheBytes(DataBufferExpandable& out);
+    bool LoadCacheBytes(const uint8_t* bytes, int length);
 
     // --- Caches (under the data lock) ---
     CriticalSection& GetDataLock() { return m_dataLock; }
@@ -355,6 +372,7 @@ private:
     int m_gambleId = 0;
     int32_t m_gamblePrices[5] = {50, 150, 450, 1350, 4050};
     void (*m_currencyHandler)(int32_t) = nullptr;
+    std::atomic<bool> m_cacheLoaded{false};
 };
 
 // The client, made on first use and kept until exit (DestroyServerCommand is for tests).

@@ -1,4 +1,5 @@
 #include "SDK/GameUpdate/ServerConfig.h"
+#include "SDK/GameUpdate/ServerCommand.h"
 
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/serializer/SValueList.h"
@@ -244,18 +245,24 @@ ServerConfig* GetServerConfig()
         if (g_config)
             return g_config;
     }
-    // Built outside the global lock (Finish reads the override under it); one builder wins.
-    static std::mutex building;
-    std::lock_guard<std::mutex> build(building);
+    ServerConfig* config = nullptr;
     {
+        // Built outside the global lock (Finish reads the override under it); one builder wins.
+        static std::mutex building;
+        std::lock_guard<std::mutex> build(building);
+        {
+            std::lock_guard<std::mutex> hold(g_configLock);
+            if (g_config)
+                return g_config;
+        }
+        config = new ServerConfig();
         std::lock_guard<std::mutex> hold(g_configLock);
-        if (g_config)
-            return g_config;
+        g_config = config;
     }
-    ServerConfig* config = new ServerConfig();
-    std::lock_guard<std::mutex> hold(g_configLock);
-    g_config = config;
-    return g_config;
+    // The first server work of a run (a request, a card or data update) brings the reply cache in; once only,
+    // whoever asks first.
+    GetServerCommand()->LoadCacheOnce();
+    return config;
 }
 
 void SetGameServerAddressOverride(const char* address)

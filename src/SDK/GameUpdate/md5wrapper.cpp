@@ -1,5 +1,6 @@
 #include "SDK/GameUpdate/md5wrapper.h"
 
+#include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
 
@@ -73,4 +74,27 @@ std::string md5wrapper::getHashFromFile(const char* name)
     if (read != size)
         return std::string();
     return HashBytes(bytes.data(), bytes.size());
+}
+
+DataBufferExpandable* md5wrapper::DigestFileBuffer(File* file)
+{
+    Md5Context md5;
+    if (!file || !md5.context || EVP_DigestInit_ex(md5.context, EVP_md5(), nullptr) != 1)
+        return nullptr;
+    unsigned char block[1024];
+    for (;;)
+    {
+        const int n = file->Read(block, sizeof(block));
+        if (n <= 0)
+            break;
+        if (EVP_DigestUpdate(md5.context, block, static_cast<size_t>(n)) != 1)
+            return nullptr;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    if (EVP_DigestFinal_ex(md5.context, digest, &digestLength) != 1 || digestLength != 16)
+        return nullptr;
+    DataBufferExpandable* out = new DataBufferExpandable(16);
+    out->WriteBytes(digest, 16);
+    return out;
 }

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <string>
 
+class DataBufferExpandable;
+class File;
+
 class md5wrapper
 {
 public:
@@ -16,4 +19,7 @@ public:
     static std::string HashBytes(const void* bytes, size_t length);
     // The 16 digest bytes of a block; false when the digest cannot be made.
     static bool DigestBytes(const void* bytes, size_t length, unsigned char out[16]);
+    // The 16 digest bytes of the file's bytes from its current position to its end, read in blocks of 1024
+    // bytes, in a new buffer the caller deletes; null when the digest cannot be made.
+    static DataBufferExpandable* DigestFileBuffer(File* file);
 };

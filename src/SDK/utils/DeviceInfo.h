@@ -53,5 +53,7 @@ DeviceInfo& GetDeviceInfo();
 void SetAccountStrings(int index, const char* name, const char* identifier);
 // A positive number names the device user "DUM_<number>" (set by the game-server reply cache).
 void SetDeviceDummyUserNumber(int64_t number);
+// The test client's number: above 0 only when the process runs as a numbered test client (a dummy user).
+int64_t GetDeviceDummyUserNumber();
 // Restores the record's start values (tests).
 void ResetDeviceInfo();

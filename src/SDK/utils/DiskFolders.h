@@ -16,6 +16,9 @@ void SetFolders(const char* ignored, const char* userFolder);
 bool CreateFolderPath(const char* path);
 // Deletes the folder with everything inside it; symbolic links are removed, never followed. Always true.
 bool DeleteFolderRecursive(const char* folder);
+// True when some part of root + relative below root exists as a symbolic link (a writer that must stay
+// inside root refuses such a path: the link could lead anywhere). Parts that do not exist are not links.
+bool PathHasLinkBelow(const char* root, const char* relative);
 // True when the file opens for reading.
 bool FileExists(const char* path);
 // remove()'s result: 0 on success.
