@@ -435,6 +435,10 @@ void SecondStartProbe()
 
 TEST(SignInMenusRun, APlayerRegistersSignsOutAndLogsInThroughTheMenus)
 {
+    // Each run starts from the login choice: a repeat (--gtest_repeat) would otherwise find the last run's steps
+    // done, quit at the menus and judge the last run's findings.
+    g_run = SignInRun{};
+    g_second = SecondStart{};
     std::string why;
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
