@@ -8,7 +8,8 @@ target_include_directories(korvane_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests
 pkg_check_modules(KV_XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(korvane_test_support PUBLIC korvane_lib korvane_roomserver GTest::gtest GTest::gmock PkgConfig::KV_XCB)
 
-set(KV_SERIAL_TEST_AREAS input console_run menu_run click_run net_run drive_run debug_run debug_draw_run platform tank_run kill_run campaign_run start_run hud_run)
+set(KV_SERIAL_TEST_AREAS input console_run menu_run click_run net_run drive_run debug_run debug_draw_run platform tank_run kill_run campaign_run start_run hud_run
+  signin_run)
 set(KV_TEST_ENV KORVANE_HEADLESS=1 KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}
   ${KV_SANITIZER_ENV})
 
@@ -63,8 +64,10 @@ foreach(dir ${KV_TEST_DIRS})
     ENVIRONMENT "${KV_TEST_ENV}"
     TIMEOUT 600)
   # Areas that drive the X server's real pointer and keyboard must not share the display with other tests'
-  # windows (a window mapped over the game's would take its mouse events). The platform area times how the main
-  # loop blocks while minimised: other tests' windows and load on the display wake it with their events.
+  # windows: on a display without a window manager SDL maps every shown window raised and gives it the input
+  # focus, so another binary's test window at (0, 0) takes the game's clicks where it covers them and every
+  # key typed while it holds the focus. The platform area times how the main loop blocks while minimised, and
+  # its full-screen runs pause for good when another window takes their focus.
   if(area IN_LIST KV_SERIAL_TEST_AREAS)
     set_tests_properties(${area} PROPERTIES RUN_SERIAL TRUE)
   endif()

@@ -14,6 +14,8 @@
 # KORVANE_BUILD: the build folder (default: build/ beside tools/). KORVANE_TEST_JOBS: binaries at once
 # (CTest -j; default: the number of cores, as CI). Each run keeps its rounds' logs in a folder of its own
 # under <build>/Testing/repeat/.
+# KORVANE_TEST_LOAD=CPUS (a taskset list such as 0,1): the rounds run on those cores only, each shared with a
+# busy loop, as on a small CI machine that is busy; the jobs default to the number of those cores.
 # Exit status: 0 when nothing failed, 1 when a test failed, 2 on a usage or set-up error.
 set -uo pipefail
 
@@ -25,7 +27,17 @@ rounds="${2:-10}"
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KORVANE_BUILD:-$top/build}"
-jobs="${KORVANE_TEST_JOBS:-$(nproc)}"
+load="${KORVANE_TEST_LOAD:-}"
+pin=()
+busy=()
+if [ -n "$load" ]; then
+  command -v taskset >/dev/null || { echo "KORVANE_TEST_LOAD needs taskset" >&2; exit 2; }
+  taskset -c "$load" true 2>/dev/null || { echo "KORVANE_TEST_LOAD: no such cores: $load" >&2; exit 2; }
+  pin=(taskset -c "$load")
+  jobs="${KORVANE_TEST_JOBS:-$("${pin[@]}" nproc)}"
+else
+  jobs="${KORVANE_TEST_JOBS:-$(nproc)}"
+fi
 [ -f "$build/CTestTestfile.cmake" ] || { echo "no CTest build folder at $build" >&2; exit 2; }
 build="$(cd "$build" && pwd)"
 export KORVANE_HEADLESS=1 LIBGL_ALWAYS_SOFTWARE=1
@@ -107,12 +119,24 @@ failures_of() {
     END { flush() }' "$1"
 }
 
+# One busy loop on each loaded core for the whole run, ended with it.
+stop_load() { [ ${#busy[@]} -eq 0 ] || kill "${busy[@]}" 2>/dev/null; }
+trap stop_load EXIT
+if [ -n "$load" ]; then
+  for core in $("${pin[@]}" sh -c 'grep -o "^Cpus_allowed_list:.*" /proc/self/status' | sed 's/.*:\s*//' |
+                tr ',' '\n' | awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); ++c) print c }'); do
+    taskset -c "$core" sh -c 'while :; do :; done' &
+    busy+=($!)
+  done
+  echo "loaded: cores $load, a busy loop on each"
+fi
+
 status=0
 for ((round = 1; round <= rounds; ++round)); do
   log="$logs/round-$round.log"
   # xvfb-run -a can lose the race for a display number to another run starting at the same moment.
   for attempt in 1 2 3; do
-    (cd "$build" && xvfb-run -a -s "-screen 0 1280x720x24" \
+    (cd "$build" && "${pin[@]}" xvfb-run -a -s "-screen 0 1280x720x24" \
       ctest -R "$area_regex" --output-on-failure -j "$jobs" --timeout 900) > "$log" 2>&1
     grep -q "tests passed" "$log" && break
     sleep 2

@@ -35,6 +35,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -434,6 +435,10 @@ void SecondStartProbe()
 
 TEST(SignInMenusRun, APlayerRegistersSignsOutAndLogsInThroughTheMenus)
 {
+    // Each run starts from the login choice: a repeat (--gtest_repeat) would otherwise find the last run's steps
+    // done, quit at the menus and judge the last run's findings.
+    g_run = SignInRun{};
+    g_second = SecondStart{};
     std::string why;
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
@@ -462,6 +467,9 @@ TEST(SignInMenusRun, APlayerRegistersSignsOutAndLogsInThroughTheMenus)
     EXPECT_EQ(g_run.step, RUN_DONE) << "reached: " << journal << " after " << g_run.passes << " passes, "
                                     << g_run.retries << " clicks made again\n"
                                     << server.Log();
+    // Clicks made again are the first sign of another window taking the game's pointer or keys.
+    std::printf("The run reached step %d in %d passes with %d clicks made again\n", g_run.step, g_run.passes,
+                g_run.retries);
     EXPECT_EQ(g_run.choicesShown, 4) << "store, e-mail, offline and quit on screen";
     EXPECT_EQ(g_run.nameInTopBar, u"Runner") << "the registered name in the top bar";
     EXPECT_GT(g_run.registeredId, 0);
