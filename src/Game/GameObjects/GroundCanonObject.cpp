@@ -12,6 +12,7 @@
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/Weapon/ProjectileWeaponAI.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -101,8 +102,9 @@ void GroundCanonObject::CreatePhysics()
 void GroundCanonObject::CreateWeapons()
 {
     GameObject::CreateWeapons();
-    // An id the game mode makes no weapon of arms nothing.
-    m_weapon = m_canonDef && m_canonDef->weaponId != 0 ? AddWeapon(m_canonDef->weaponId, 0) : nullptr;
+    // An id the weapon list does not hold arms nothing (the match would otherwise mount its default gun).
+    const int id = m_canonDef ? m_canonDef->weaponId : 0;
+    m_weapon = id != 0 && WeaponMgr::GetInstance().FindWeapon(id) ? AddWeapon(id, 0) : nullptr;
 }
 
 void GroundCanonObject::SetupAI()

@@ -12,6 +12,7 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/Weapon/ProjectileWeaponAI.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Graphics.h"
@@ -172,6 +173,8 @@ void GroundVehicleObject::Init()
     using namespace ground_vehicle_detail;
     GameObject::Init();
     m_deathDelayDefault = m_deathDelay = kDeathTime;
+    // A target for the computer units and the auto-aim: it takes hit damage.
+    m_hitDamage = 1;
     m_markerFlag = 1;
     m_showOnHud = 1;
     m_showOnMap = 1;
@@ -294,7 +297,8 @@ void GroundVehicleObject::CreatePhysics()
 void GroundVehicleObject::CreateWeapons()
 {
     GameObject::CreateWeapons();
-    m_weapon = m_weaponId != 0 ? AddWeapon(m_weaponId, 0) : nullptr;
+    // An id the weapon list does not hold arms nothing (the match would otherwise mount its default gun).
+    m_weapon = m_weaponId != 0 && WeaponMgr::GetInstance().FindWeapon(m_weaponId) ? AddWeapon(m_weaponId, 0) : nullptr;
 }
 
 void GroundVehicleObject::SetupAI()

@@ -15,6 +15,7 @@
 #include "Game/GameObjects/GroundVehicleObject.h"
 #include "Game/GameObjects/PhysicsCar.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/GameObjects/WreckObject.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Physics/PhysicsBody.h"
@@ -453,6 +454,68 @@ TEST_F(GroundUnitsTest, ArtilleryRaisesByItsFramesAndHoldsThere)
     MatchStep();
     EXPECT_NEAR(model->time - f0, 1.0f / 24.0f, 1e-5f);
     EXPECT_EQ(model->mode, ARTILERY_FIRING);
+}
+
+// The game's own mode makes the weapons of the weapon list.
+class GroundUnitsKelvoTest : public GroundUnitsTest
+{
+protected:
+    GameMode* MakeMode() override { return new GameModeKelvo(); }
+    void SetUp() override
+    {
+        GroundUnitsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        WeaponMgr::GetInstance().LoadAll();
+    }
+    void TearDown() override
+    {
+        WeaponMgr::GetInstance().Clear();
+        GroundUnitsTest::TearDown();
+    }
+};
+
+// A weapon key the list does not hold arms nothing (the mode would make its default gun of it); a listed one
+// arms the gun and the armed car, whose muzzle turns with the turret.
+TEST_F(GroundUnitsKelvoTest, UnknownWeaponKeyArmsNothing)
+{
+    ASSERT_NE(WeaponMgr::GetInstance().FindWeapon(1), nullptr);
+    ASSERT_EQ(WeaponMgr::GetInstance().FindWeapon(99), nullptr);
+    for (int id : {99, 1})
+    {
+        GroundCanonDef def;
+        def.SetName("gun");
+        def.weaponId = id;
+        def.model = LoadModel(kCannonModel);
+        def.SetPosition(Vector3(5.0f, terrain->GetHeight(5.0f, 5.0f), 5.0f));
+        auto* cannon = dynamic_cast<GroundCanonObject*>(mode->CreateObject(&def, nullptr));
+        ASSERT_NE(cannon, nullptr);
+        EXPECT_EQ(cannon->GetWeapon() != nullptr, id == 1) << id;
+    }
+    defs.push_back(std::make_unique<GroundVehicleDef>());
+    GroundVehicleDef* carDef = defs.back().get();
+    carDef->SetName("armed car");
+    carDef->weapon = 99;
+    carDef->SetModel(LoadModel(kCarModel));
+    carDef->SetPosition(Vector3(0.0f, terrain->GetHeight(0.0f, 0.0f), 0.0f));
+    auto* unarmed = dynamic_cast<GroundVehicleObject*>(mode->CreateObject(carDef, nullptr));
+    ASSERT_NE(unarmed, nullptr);
+    EXPECT_EQ(unarmed->GetWeapon(), nullptr);
+    carDef->weapon = 1;
+    auto* armed = dynamic_cast<GroundVehicleObject*>(mode->CreateObject(carDef, nullptr));
+    ASSERT_NE(armed, nullptr);
+    ASSERT_NE(armed->GetWeapon(), nullptr);
+    // Turned to a target on the left, the gun's muzzle points left.
+    armed->SetAutoAim(true);
+    GroundVehicleObject* mark = MakeVehicle(kTruckModel, true, 2, -40.0f, 0.0f);
+    ASSERT_NE(mark, nullptr);
+    armed->SetTarget(mark);
+    for (int i = 0; i < 48; ++i)
+        MatchStep();
+    Vector3 at, along;
+    armed->GetWeaponMuzzle(armed->GetWeapon(), at, along, 0);
+    EXPECT_LT(along.x, -0.9f);
+    EXPECT_LT(at.x, armed->GetPosition().x);
 }
 
 TEST(KelvoMapFactoryEdges, NoActorOrNoObjectInstallsNothingAndNoDefinitionGetsNoActor)
