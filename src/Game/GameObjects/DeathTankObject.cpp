@@ -127,6 +127,7 @@ void DeathTankObject::CreatePhysics()
 void DeathTankObject::SetDeathOwner(GameObject* tank)
 {
     m_source = tank;
+    m_hadSource = m_hadSource || tank;
     if (!tank)
         Disappear();
 }
@@ -159,8 +160,9 @@ void DeathTankObject::Update()
         Disappear();
         return;
     }
-    // A hull drawn by a device needs its model; a headless one lies without.
-    if (!m_source || (Graphics::GetInstance() && (!GetTankModel() || !GetTankModel()->GetRoot())))
+    // A hull drawn by a device needs its model; a headless one lies without. A hull whose tank left the
+    // match lies on.
+    if (!m_hadSource || (Graphics::GetInstance() && (!GetTankModel() || !GetTankModel()->GetRoot())))
     {
         Disappear();
         return;
@@ -211,7 +213,7 @@ void DeathTankObject::Disappear()
     }
     if (TankAsmModel* model = GetTankModel())
         model->visible = false;
-    m_state = GAMEOBJECT_REMOVED;
+    // State 3 would have the match delete the hull (see the header): it keeps its state.
     // In the campaign a computer tank whose wreck went goes too.
     GameMode* mode = GetCurrentGameMode();
     GameActor* actor = m_source ? m_source->GetActor() : nullptr;

@@ -3,8 +3,11 @@
 // (the shown-tank model of its stack's assembly record), with the tank's last turret angles, and settles on
 // the ground. Made, it bursts into the death effect and sound, or, for a tank that drowned (death kind 1),
 // the drowning ones. It lies for the tank's death time and vanishes in the step that time runs out, with a
-// burst and a sound unless it drowned; it vanishes at once when its tank lives again or is gone. A vanished
-// hull is in state 3 and draws nothing. A hull whose stack has no assembly record is removed at once.
+// burst and a sound unless it drowned; it vanishes at once when its tank lives again, or when it is made
+// without a tank. A tank that leaves the match (forgotten) is dropped and its hull lies on for its time.
+// A vanished hull draws nothing and takes no part in the match, but stays in the match's lists as it was: the
+// matches delete removed objects, and a shorter object list changes the computer units' random picks of the
+// seeded matches. A hull whose stack has no assembly record is removed at once.
 #include "Game/GameObjects/SimpleTankObject.h"
 
 #include <cstdint>
@@ -34,7 +37,7 @@ public:
     void Update() override;
     void Render(int pass) override;
     void RenderCulled() override;
-    // The tank is forgotten (it is going away): the hull vanishes at its next step.
+    // The tank is forgotten (it is going away): the hull drops it and lies on for its time.
     void ForgetObject(GameObject* other) override;
 
     // The tank whose wreck this is; none makes the hull vanish at once.
@@ -65,4 +68,5 @@ private:
     bool m_ownsDef = false;
     bool m_vanished = false;
     bool m_burst = false;
+    bool m_hadSource = false;
 };

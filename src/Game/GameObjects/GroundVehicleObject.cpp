@@ -219,8 +219,7 @@ void GroundVehicleObject::CreateModel()
     m_objectModel = nullptr;
     if (!m_model)
         return;
-    if (Graphics::GetInstance())
-        m_model->LoadTextures(FilterTrilinear, WrapRepeat);
+    // The map's loading brought the model's textures; the model draws with those.
     m_vehicleModel = new GroundVehicleModel();
     m_vehicleModel->Load(m_model);
     m_vehicleModel->SetNoPhysics(m_noPhysics);

@@ -637,8 +637,8 @@ DeathTankObject* HullOf(GameMode* mode, int index)
 } // namespace
 
 // A hull lies for the tank's death time and vanishes in the step its time ends, with the burst's sound; a
-// respawning tank takes its hull away at the hull's next step; a drowned hull goes without a burst; a hull
-// whose tank is forgotten (gone) vanishes.
+// respawning tank takes its hull away at the hull's next step; a hull whose tank left lies on; a drowned hull
+// goes without a burst.
 TEST_F(TankObjectTest, WreckLiesForTheDeathTimeThenVanishes)
 {
     WreckSounds sounds;
@@ -667,7 +667,8 @@ TEST_F(TankObjectTest, WreckLiesForTheDeathTimeThenVanishes)
     FrameTime = kTankStep;
     hull->Update();
     EXPECT_TRUE(hull->HasVanished());
-    EXPECT_EQ(hull->GetState(), GAMEOBJECT_REMOVED);
+    // It stays in the match's list as it was (the match would delete a removed object).
+    EXPECT_NE(hull->GetState(), GAMEOBJECT_REMOVED);
     EXPECT_TRUE(hull->BurstOnVanishing());
     EXPECT_EQ(sounds.Count("tank_disappear"), 1);
 
@@ -683,14 +684,27 @@ TEST_F(TankObjectTest, WreckLiesForTheDeathTimeThenVanishes)
     second->Update();
     EXPECT_TRUE(second->HasVanished());
 
-    // A hull whose tank is forgotten vanishes at its next step.
+    // A hull whose tank left the match drops it and lies on for its time; one made without a tank goes at once.
     tank->SetState(GAMEOBJECT_WRECK);
     DeathTankObject* third = HullOf(mode, 2);
     ASSERT_NE(third, nullptr);
     third->ForgetObject(tank);
     EXPECT_EQ(third->GetDeathOwner(), nullptr);
+    FrameTime = kTankStep;
+    third->Update();
+    EXPECT_FALSE(third->HasVanished());
+    third->SetLifetime(0.5f * kTankStep);
+    third->Update();
     third->Update();
     EXPECT_TRUE(third->HasVanished());
+    third = nullptr;
+    DeathTankDef orphanDef;
+    orphanDef.SetName("orphan_death");
+    orphanDef.SetStack(tank->GetStackCfg());
+    auto* orphan = dynamic_cast<DeathTankObject*>(mode->CreateObject(&orphanDef, nullptr));
+    ASSERT_NE(orphan, nullptr);
+    orphan->SetDeathOwner(nullptr);
+    EXPECT_TRUE(orphan->HasVanished());
 
     // A drowned tank's hull (death kind 1): the drowning sound when made, no burst when it goes.
     tank->Respawn();
