@@ -44,6 +44,9 @@ public:
     void CreatePartBodies(const Matrix& worldMatrix, const Vector3& direction, float strength) override;
     // The bodies go and every part returns to its rest pose.
     void DestroyPartBodies() override;
+    // A vehicle coming back to life: the bodies go, the part tree stays (the base would drop its roots, and
+    // the wheels would pose no more).
+    void Clear() override { DestroyPartBodies(); }
 
     // Half the steer is kept (the wheels turn half as far as the input); the speed reads 0 once exploded.
     void SetDriveState(float speed, float steer, float throttle);

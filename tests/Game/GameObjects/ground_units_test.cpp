@@ -344,11 +344,18 @@ TEST_F(GroundUnitsTest, CarAtLifeZeroThrowsItsPartsSinksAndBecomesAWreck)
     EXPECT_EQ(car->GetState(), GAMEOBJECT_WRECK);
     EXPECT_NEAR(steps * kTankStep, 10.0f, 2.0f * kTankStep);
     EXPECT_NEAR(y0 - car->GetTransform().m[13], 4.0f, 2.0f * kTankStep);
-    // Respawning takes the bodies away.
+    // Respawning takes the bodies away; the wheels turn again as it drives.
     car->Respawn();
     for (ModelPart* part : model->parts)
         EXPECT_EQ(part->body, nullptr);
     EXPECT_FALSE(model->IsExploded());
+    ASSERT_FALSE(model->GetWheels().IsEmpty());
+    WheelPart* wheel = model->GetWheels()[0];
+    const Matrix before = wheel->world;
+    car->SetDriveInput(0.0f, 1.0f);
+    for (int i = 0; i < 24; ++i)
+        MatchStep();
+    EXPECT_NE(wheel->world, before);
 }
 
 TEST_F(GroundUnitsTest, CannonMuzzleFollowsItsAnglesAndItLeavesOneWreck)
