@@ -358,6 +358,20 @@ TEST_F(GroundUnitsTest, CarAtLifeZeroThrowsItsPartsSinksAndBecomesAWreck)
     EXPECT_NE(wheel->world, before);
 }
 
+// The match ends while the thrown parts still fly: the parts' bodies leave the world before it goes.
+TEST_F(GroundUnitsTest, MatchEndsWhileThePartsFly)
+{
+    GroundVehicleObject* car = MakeVehicle(kCarModel, false, 1, 0.0f, 0.0f);
+    ASSERT_NE(car, nullptr);
+    MatchStep();
+    car->SetLife(0.0f);
+    MatchStep();
+    ASSERT_EQ(car->GetState(), GAMEOBJECT_DESTROYED);
+    ASSERT_NE(car->GetVehicleModel()->GetBodyPart()->body, nullptr);
+    SetCurrentGameMode(nullptr);
+    mode = nullptr;
+}
+
 TEST_F(GroundUnitsTest, CannonMuzzleFollowsItsAnglesAndItLeavesOneWreck)
 {
     GroundCanonDef def;
