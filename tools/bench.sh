@@ -15,7 +15,7 @@ say() { printf '==> %s\n' "$*" >&2; }
 
 benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench net_match_bench
   startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench autoaim_bench garage_bench
-  env_build_bench inventory_pages_bench)
+  env_build_bench inventory_pages_bench ground_units_bench)
 if [ "${1:-}" != "--no-build" ]; then
   export CCACHE_BASEDIR="$top" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
   say "Configuring $build"
@@ -51,6 +51,7 @@ run menu_frames_bench bin/menu_frames_bench
 run inventory_pages_bench bin/inventory_pages_bench
 run missions_bench "${pin[@]}" bin/missions_bench
 run navigator_bench "${pin[@]}" bin/navigator_bench
+run ground_units_bench "${pin[@]}" bin/ground_units_bench
 run online_bench bin/online_bench
 run autoaim_bench "${pin[@]}" bin/autoaim_bench
 run env_build_bench "${pin[@]}" bin/env_build_bench
@@ -238,6 +239,11 @@ for name in ("BM_NavigatorCourse", "BM_NavigatorSkirmish"):
         lambda v: v <= 3500)
     row("navigator_bench", f"{label}: times real time (1 core)", g("sim_per_wall"), "{:.1f}x", ">= 20x",
         lambda v: v >= 20.0)
+
+# 32 computer cars, 16 cannons and 8 artillery pieces: 20 or more simulated seconds per wall second on one core.
+gu = pick(load("ground_units_bench"), "BM_GroundUnits")
+row("ground_units_bench", "32 cars, 16 cannons, 8 artillery: times real time (1 core)",
+    gu["sim_per_wall"] if gu else None, "{:.1f}x", ">= 20x", lambda v: v >= 20.0)
 
 # The game-server client against our server: 200 or more echo requests a second; the main thread's frame under
 # 0.5 ms at the 99th percentile while 100 requests run.

@@ -5,7 +5,8 @@
 // (a base on the plateau). The base destruction: "sample_drill_destroy" and "sample_drill_destroy_layout" on
 // "data/missions/sample_drill_destroy_layout.cfg" (a 100 x 50 site on the plateau). The stored layouts are
 // also written into every drill map's "1_defend" and "4_destroy" files.
-// With them the guns' model "models/vehicles/artilery1.POD" (a low carriage, a shield and a barrel) and the
+// With them the guns' model "models/vehicles/artilery1.POD" (a carriage, a shield and a barrel that rises,
+// fires and lowers by its 79 frames) and the
 // destruction's tower "models/russia/as5_oh/rus_tower_airport.POD" (a mast and a cabin).
 #include "Datagen.h"
 #include "DestructionGen.h"
@@ -19,6 +20,8 @@
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
+#include "SDK/Graphics/Model/PodScene.h"
+#include "SDK/math/Quaternion.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/DiskFolders.h"
@@ -127,17 +130,76 @@ bool WriteDestroyLayout(GeoTerrain& terrain, const std::string& path)
     return DatagenWriteRecord(&params, path);
 }
 
+// The field gun's frames: raising 24-34 lifts the barrel from 0 to kGunElevation, firing 34-44 throws the
+// barrel back and returns it, lowering 44-54 brings it down again (each frame of one mirrored at 78 - frame in
+// the other); the frames before and after rest.
+constexpr int kGunFrames = 79;
+constexpr float kGunElevation = 0.6f; // radians at the top of the raise
+constexpr float kGunRecoil = 0.5f;    // units the barrel slides back when it fires
+
+float GunElevationAt(int frame)
+{
+    if (frame <= 24 || frame >= 54)
+        return 0.0f;
+    if (frame < 34)
+        return kGunElevation * float(frame - 24) / 10.0f;
+    if (frame <= 44)
+        return kGunElevation;
+    return kGunElevation * float(54 - frame) / 10.0f;
+}
+
+// The model "models/vehicles/artilery1.POD": the carriage ("base", and its far twin "base_LOD"), the collision
+// box; "pivot_yaw" on the carriage carrying the shield, "pivot_pitch" below it tilting by the
+// frames, the barrel "gun2" recoiling on it, and the two hand wheels "wheel_yaw" and "wheel_pitch".
 bool WriteGunModel(const DatagenContext& ctx)
 {
+    auto at = [](ShapeMesh shape, float x, float y, float z) {
+        shape.transform = MakeTranslationMatrix(Vector3(x, y, z));
+        return shape;
+    };
+    ShapeMesh barrel = MakeBoxShape("gun2", 0.25f, 0.25f, 3.6f);
+    for (size_t i = 2; i < barrel.vertices.size(); i += 8)
+        barrel.vertices[i] -= 1.8f; // the breech at the node, the barrel along -Z
     std::vector<ShapeMesh> gun = {
-        DatagenShapeAt(MakeBoxShape("body", 2.4f, 0.8f, 3.2f), 0, 0.4f, 0),
-        DatagenShapeAt(MakeBoxShape("body_collision", 2.4f, 1.6f, 3.2f), 0, 0.8f, 0),
-        DatagenShapeAt(MakeBoxShape("shield", 2.2f, 1.2f, 0.15f), 0, 1.4f, -0.9f),
-        DatagenShapeAt(MakeBoxShape("barrel", 0.25f, 0.25f, 3.6f), 0, 1.3f, -2.4f),
+        at(MakeBoxShape("base", 2.4f, 0.8f, 3.2f), 0, 0.4f, 0),                  // 0, the carriage
+        at(MakeBoxShape("body_collision", 2.4f, 1.6f, 3.2f), 0, 0.8f, 0),        // 1
+        at(MakeBoxShape("pivot_yaw", 0.6f, 0.3f, 0.6f), 0, 0.55f, -0.2f),         // 2, on the carriage
+        at(MakeBoxShape("shield", 2.2f, 1.2f, 0.15f), 0, 0.45f, -0.7f),           // 3, on the yaw pivot
+        at(MakeBoxShape("pivot_pitch", 0.4f, 0.3f, 0.4f), 0, 0.35f, 0.0f),        // 4, on the yaw pivot
+        at(barrel, 0, 0.0f, 0.0f),                                                 // 5, on the pitch pivot
+        at(MakeCylinderShape("wheel_yaw", 0.15f, 0.15f, 0.05f, 8), -0.5f, 0.3f, 0.3f),  // 6, on the carriage
+        at(MakeCylinderShape("wheel_pitch", 0.15f, 0.15f, 0.05f, 8), 0.5f, 0.3f, 0.3f), // 7, on the carriage
+        at(MakeBoxShape("base_LOD", 2.4f, 0.8f, 3.2f), 0, 0.4f, 0),              // 8, the far twin
     };
     const uint8_t fieldGrey[3] = {95, 105, 85};
-    return DatagenTextureShapes(ctx, "models/vehicles/artilery1.POD", gun, fieldGrey) &&
-           DatagenSavePod(ctx, "models/vehicles/artilery1.POD", DatagenShapeScene(gun, {}));
+    if (!DatagenTextureShapes(ctx, "models/vehicles/artilery1.POD", gun, fieldGrey))
+        return false;
+    PodScene scene = DatagenShapeScene(gun, {});
+    const int parents[] = {-1, -1, 0, 2, 2, 4, 0, 0, -1};
+    for (size_t i = 0; i < scene.nodes.size() && i < std::size(parents); ++i)
+        scene.nodes[i].idxParent = parents[i];
+    scene.numFrame = kGunFrames;
+    scene.fps = 24;
+    // The pitch pivot turns about x by the frame's elevation, the barrel slides back while firing.
+    PodNode& pitch = scene.nodes[4];
+    PodNode& barrelNode = scene.nodes[5];
+    const Vector3 pitchAt(pitch.matrix[12], pitch.matrix[13], pitch.matrix[14]);
+    pitch.matrix.clear();
+    barrelNode.matrix.clear();
+    pitch.animFlags = POD_ANIM_ROTATION;
+    barrelNode.animFlags = POD_ANIM_POSITION;
+    pitch.position = {pitchAt.x, pitchAt.y, pitchAt.z};
+    pitch.scale = {1.0f, 1.0f, 1.0f};
+    barrelNode.rotation = {0.0f, 0.0f, 0.0f, 1.0f};
+    barrelNode.scale = {1.0f, 1.0f, 1.0f};
+    for (int f = 0; f < kGunFrames; ++f)
+    {
+        const Quaternion q = Quaternion::FromAngleX(GunElevationAt(f));
+        pitch.rotation.insert(pitch.rotation.end(), {q.x, q.y, q.z, q.w});
+        const float back = f > 34 && f < 44 ? kGunRecoil * (1.0f - std::fabs(float(f) - 36.0f) / 8.0f) : 0.0f;
+        barrelNode.position.insert(barrelNode.position.end(), {0.0f, 0.0f, std::max(back, 0.0f)});
+    }
+    return DatagenSavePod(ctx, "models/vehicles/artilery1.POD", scene);
 }
 
 // The layout as the base defence stores it: "start" the centre, "end" the player's start, "vectors" the four

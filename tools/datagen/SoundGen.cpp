@@ -161,6 +161,14 @@ bool GenerateSounds(const DatagenContext& ctx)
     // The 3D card's turn, streamed when a flipped card reaches its frame.
     if (!SoundGenWrite(ctx, "data/sounds/cards/flip2.wav", false))
         return false;
+    // The wheeled vehicles' engine loop and the tank wreck's burst, drowning and vanishing, near and far.
+    if (!SoundGenWrite(ctx, "data/sounds/objects/truck.wav", true))
+        return false;
+    for (const char* file : {"data/sounds/events/tank_death.wav", "data/sounds/events/tank_death_dist.wav",
+                             "data/sounds/events/tank_drown.wav", "data/sounds/events/tank_disappear.wav",
+                             "data/sounds/events/tank_disappear_dist.wav"})
+        if (!SoundGenWrite(ctx, file, false))
+            return false;
     for (const char* file : {"data/sounds/ambient/Ocean.wav", "data/sounds/ambient/sample_meadow.wav",
                              "data/sounds/ambient/Menu.wav"})
         if (!SoundGenWrite(ctx, file, true))

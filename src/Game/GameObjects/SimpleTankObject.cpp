@@ -190,20 +190,3 @@ void SimpleTankObject::RenderCulled()
         m_tankModel->Render(kSimpleTankCulledPass);
 }
 
-DeathTankObject::DeathTankObject(DeathTankDef* def)
-    : SimpleTankObject(def), m_deathTankDef(def), m_deathKind(def ? def->deathKind : 0)
-{
-}
-
-DeathTankObject::~DeathTankObject()
-{
-    if (!m_ownsDef)
-        return;
-    // The definition's destructor unlinks this object, so the base destructor no longer reaches it.
-    DeathTankDef* def = m_deathTankDef;
-    m_deathTankDef = nullptr;
-    delete def;
-    // A definition the match had already unlinked (RemoveObject) cannot unlink this object: the base
-    // destructor must not read it.
-    ForgetDefinition();
-}

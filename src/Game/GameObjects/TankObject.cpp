@@ -377,6 +377,8 @@ GameObject* TankObject::SpawnWreck()
     def->showOnHud = false;
     if (m_stack)
         def->SetStack(m_stack);
+    // A tank that went down deeper than half its height drowned.
+    def->deathKind = m_position.y < -0.5f * GetLocalBounds().GetSize().y ? 1 : 0;
     def->SetTag(GetId());
     def->SetPosition(GetPosition());
     Vector3 angles;
@@ -397,6 +399,14 @@ GameObject* TankObject::SpawnWreck()
     }
     if (made)
         made->SetDeathDelay(m_deathDelayDefault);
+    if (hull)
+    {
+        // The hull lies for the tank's death time, its turret as the tank's was, and goes when the tank lives
+        // again or is gone.
+        hull->SetLifetime(m_deathDelayDefault);
+        hull->SetTurretAngles(turretAnglesRender.y, turretAnglesRender.x);
+        hull->SetDeathOwner(this);
+    }
     return made;
 }
 

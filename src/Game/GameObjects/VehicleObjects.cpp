@@ -1,14 +1,8 @@
 #include "Game/GameObjects/VehicleObjects.h"
 
-#include "Game/GameMap/Script/defs/GroundVehicleDef.h"
 #include "Game/GameMap/Script/defs/HelicopterDef.h"
 #include "Game/GameMap/Script/defs/NavalVehicleDef.h"
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
-
-GroundVehicleObject::GroundVehicleObject(GroundVehicleDef* def) : GameObject(def), m_vehicleDef(def)
-{
-    carConfig.SetDefaults();
-}
 
 NavalVehicleObject::NavalVehicleObject(NavalVehicleDef* def) : GameObject(def), m_vehicleDef(def) {}
 

@@ -1,27 +1,13 @@
 #pragma once
-// The map's other vehicles, each made from its definition and keeping it: wheeled ground vehicles (with a
-// car record of their own, at its defaults when made), naval vehicles, helicopters and objects moved along
-// a path. So far they stand where their definitions place them; their driving, sailing, flying and path
-// following grow here.
-#include "Game/Configs/CarCfg.h"
+// The map's other vehicles, each made from its definition and keeping it: naval vehicles, helicopters and
+// objects moved along a path (wheeled ground vehicles have their own header, included here). So far these
+// stand where their definitions place them; their sailing, flying and path following grow here.
+#include "Game/GameObjects/GroundVehicleObject.h"
 #include "SDK/GameObjects/GameObject.h"
 
-class GroundVehicleDef;
 class HelicopterDef;
 class NavalVehicleDef;
 class PathMoveObjectDef;
-
-class GroundVehicleObject : public GameObject
-{
-public:
-    explicit GroundVehicleObject(GroundVehicleDef* def);
-    GroundVehicleDef* GetVehicleDef() const { return m_vehicleDef; }
-
-    CarCfg carConfig;
-
-private:
-    GroundVehicleDef* m_vehicleDef = nullptr;
-};
 
 class NavalVehicleObject : public GameObject
 {

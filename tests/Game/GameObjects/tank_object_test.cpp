@@ -604,3 +604,142 @@ TEST_F(TankObjectTest, AnOutsideDriverSteersAndTheTurretSwingsBackOverTheHull)
     EXPECT_FLOAT_EQ(tank->throttleInput, 1.0f);
     EXPECT_LT(tank->yawInput, -0.3f); // back to the right, toward the hull's axis
 }
+
+namespace
+{
+// The one-shot sounds a match plays by file name.
+class WreckSounds : public SoundServices
+{
+public:
+    bool InitSoundSystem() override { return true; }
+    void SetListenerAttributes(const Vector3&, const Vector3&, const Vector3&, const Vector3&) override {}
+    void PlayMenuSound(MenuSoundKind) override {}
+    void PlaySoundFileAt(const char* fileName, const Vector3&, float, float) override { files.push_back(fileName); }
+    int Count(const char* piece) const
+    {
+        int n = 0;
+        for (const std::string& f : files)
+            n += f.find(piece) != std::string::npos;
+        return n;
+    }
+    std::vector<std::string> files;
+};
+
+DeathTankObject* HullOf(GameMode* mode, int index)
+{
+    int n = 0;
+    for (GameObject* o : mode->GetObjects())
+        if (auto* hull = dynamic_cast<DeathTankObject*>(o))
+            if (n++ == index)
+                return hull;
+    return nullptr;
+}
+} // namespace
+
+// A hull lies for the tank's death time and vanishes in the step its time ends, with the burst's sound; a
+// respawning tank takes its hull away at the hull's next step; a hull whose tank left lies on; a drowned hull
+// goes without a burst.
+TEST_F(TankObjectTest, WreckLiesForTheDeathTimeThenVanishes)
+{
+    WreckSounds sounds;
+    SetSoundServices(&sounds);
+    struct Restore
+    {
+        ~Restore() { SetSoundServices(nullptr); }
+    } restore;
+    TankObject* tank = MakeTank(-1);
+    tank->SetState(GAMEOBJECT_WRECK);
+    DeathTankObject* hull = HullOf(mode, 0);
+    ASSERT_NE(hull, nullptr);
+    EXPECT_EQ(hull->GetDeathOwner(), tank);
+    EXPECT_EQ(hull->GetDeathKind(), 0);
+    EXPECT_EQ(sounds.Count("tank_death"), 1);
+    const float lifetime = hull->GetLifetime();
+    ASSERT_GT(lifetime, 1.0f);
+    const int steps = int(std::ceil(lifetime / kTankStep - 1e-4f));
+    for (int i = 0; i < steps; ++i)
+    {
+        FrameTime = kTankStep;
+        hull->Update();
+        ASSERT_FALSE(hull->HasVanished()) << "step " << i;
+    }
+    EXPECT_LE(hull->GetRemainingTime(), 0.0f);
+    FrameTime = kTankStep;
+    hull->Update();
+    EXPECT_TRUE(hull->HasVanished());
+    // It stays in the match's list as it was (the match would delete a removed object).
+    EXPECT_NE(hull->GetState(), GAMEOBJECT_REMOVED);
+    EXPECT_TRUE(hull->BurstOnVanishing());
+    EXPECT_EQ(sounds.Count("tank_disappear"), 1);
+
+    // The next death's hull goes when the tank comes back.
+    tank->Respawn();
+    tank->SetState(GAMEOBJECT_WRECK);
+    DeathTankObject* second = HullOf(mode, 1);
+    ASSERT_NE(second, nullptr);
+    tank->SetLife(tank->GetMaxLife());
+    tank->Respawn();
+    ASSERT_TRUE(tank->IsEnabledAndAlive());
+    FrameTime = kTankStep;
+    second->Update();
+    EXPECT_TRUE(second->HasVanished());
+
+    // A hull whose tank left the match drops it and lies on for its time; one made without a tank goes at once.
+    tank->SetState(GAMEOBJECT_WRECK);
+    DeathTankObject* third = HullOf(mode, 2);
+    ASSERT_NE(third, nullptr);
+    third->ForgetObject(tank);
+    EXPECT_EQ(third->GetDeathOwner(), nullptr);
+    FrameTime = kTankStep;
+    third->Update();
+    EXPECT_FALSE(third->HasVanished());
+    third->SetLifetime(0.5f * kTankStep);
+    third->Update();
+    third->Update();
+    EXPECT_TRUE(third->HasVanished());
+    third = nullptr;
+    DeathTankDef orphanDef;
+    orphanDef.SetName("orphan_death");
+    orphanDef.SetStack(tank->GetStackCfg());
+    auto* orphan = dynamic_cast<DeathTankObject*>(mode->CreateObject(&orphanDef, nullptr));
+    ASSERT_NE(orphan, nullptr);
+    orphan->SetDeathOwner(nullptr);
+    EXPECT_TRUE(orphan->HasVanished());
+
+    // A drowned tank's hull (death kind 1): the drowning sound when made, no burst when it goes.
+    tank->Respawn();
+    DeathTankDef drownedDef;
+    drownedDef.SetName("drowned_death");
+    drownedDef.SetStack(tank->GetStackCfg());
+    drownedDef.deathKind = 1;
+    drownedDef.SetPosition(tank->GetPosition());
+    auto* drowned = dynamic_cast<DeathTankObject*>(mode->CreateObject(&drownedDef, nullptr));
+    ASSERT_NE(drowned, nullptr);
+    tank->SetState(GAMEOBJECT_WRECK);
+    drowned->SetDeathOwner(tank);
+    EXPECT_EQ(drowned->GetDeathKind(), 1);
+    EXPECT_EQ(sounds.Count("tank_drown"), 1);
+    const int bursts = sounds.Count("tank_disappear");
+    drowned->SetLifetime(kTankStep * 0.5f);
+    for (int i = 0; i < 3 && !drowned->HasVanished(); ++i)
+    {
+        FrameTime = kTankStep;
+        drowned->Update();
+    }
+    EXPECT_TRUE(drowned->HasVanished());
+    EXPECT_FALSE(drowned->BurstOnVanishing());
+    EXPECT_EQ(sounds.Count("tank_disappear"), bursts);
+}
+
+TEST(WreckRules, CloseUpEffectSizeShrinksNearTheCamera)
+{
+    const struct
+    {
+        float distance;
+        bool closeUp;
+        float size;
+    } rows[] = {{25.0f, true, 0.4375f}, {50.0f, true, 1.0f}, {0.0f, true, 0.25f}, {60.0f, true, 1.0f},
+                {25.0f, false, 1.0f}, {NAN, true, 1.0f}};
+    for (const auto& r : rows)
+        EXPECT_NEAR(DeathTankEffectSize(1.0f, r.distance, r.closeUp), r.size, 1e-5f) << r.distance;
+}

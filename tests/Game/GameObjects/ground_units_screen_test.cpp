@@ -1,0 +1,138 @@
+// The ground units' models drawn by a real device (Xvfb, Mesa) and read back: seen from above, the cannon's
+// barrel lies where its yaw turns it; seen from the side, the raised artillery's barrel reaches up where the
+// lowered one lies level. The frames go to test-output/ground_units_*.png.
+#include "tests/Graphics/GpuTestDevice.h"
+
+#include "Game/GameObjects/GroundCanonModel.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/RenderStatePresets.h"
+
+#include "stb_image_write.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Model space seen from above, scaled into the clip square: x stays x, -z is up the screen, y is depth.
+Matrix TopView(float scale)
+{
+    Matrix m;
+    m.m[0] = scale, m.m[1] = 0.0f, m.m[2] = 0.0f;
+    m.m[4] = 0.0f, m.m[5] = 0.0f, m.m[6] = scale * 0.1f;
+    m.m[8] = 0.0f, m.m[9] = -scale, m.m[10] = 0.0f;
+    return m;
+}
+
+} // namespace
+
+class GroundUnitsScreenTest : public GpuDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        GpuDrawTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ResetModels();
+    }
+    void TearDown() override
+    {
+        ResetModels();
+        GpuDrawTest::TearDown();
+    }
+    // Whether any pixel of the 3 x 3 block at the clip point is not the clear colour.
+    static bool Drawn(const std::vector<uint8_t>& px, float cx, float cy)
+    {
+        const int x0 = int((cx + 1.0f) * 0.5f * kSize), y0 = int((cy + 1.0f) * 0.5f * kSize);
+        for (int y = std::max(y0 - 1, 0); y <= std::min(y0 + 1, kSize - 1); ++y)
+            for (int x = std::max(x0 - 1, 0); x <= std::min(x0 + 1, kSize - 1); ++x)
+            {
+                const uint8_t* p = &px[size_t(y * kSize + x) * 4];
+                if (!(p[0] < 8 && p[1] < 8 && p[2] > 247))
+                    return true;
+            }
+        return false;
+    }
+    void Save(const std::vector<uint8_t>& px, const char* name)
+    {
+        const std::string folder = dataRoot + "test-output/";
+        std::filesystem::create_directories(folder);
+        stbi_flip_vertically_on_write(1);
+        stbi_write_png((folder + name).c_str(), kSize, kSize, 4, px.data(), kSize * 4);
+        stbi_flip_vertically_on_write(0);
+    }
+};
+
+TEST_F(GroundUnitsScreenTest, CannonBarrelLiesWhereItsYawTurnsIt)
+{
+    Model* gun = LoadModel("data/models/vehicles/sample_cannon.POD", true);
+    ASSERT_NE(gun, nullptr);
+    GroundCanonModel model(nullptr);
+    model.Load(gun);
+    model.lit = false;
+    model.opaqueDepthState = DepthOff; // the target has no depth to test against
+    const Matrix view = TopView(0.3f);
+    const struct
+    {
+        float yaw;
+        float ahead, left; // clip points where the barrel lies, and where it does not
+        const char* png;
+    } rows[] = {{0.0f, 0.0f, 0.0f, "ground_units_cannon_0.png"}, {1.5707963f, 0.0f, 0.0f, "ground_units_cannon_90.png"}};
+    std::vector<uint8_t> frames[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        model.yaw = rows[i].yaw;
+        model.Pose();
+        Clear();
+        model.Render(view, PART_KIND_OPAQUE);
+        frames[i] = Read();
+        Save(frames[i], rows[i].png);
+    }
+    // Yaw 0: the barrel runs up the screen (-Z) from the turret; a quarter turn left lays it along -X.
+    EXPECT_TRUE(Drawn(frames[0], 0.0f, 0.75f));
+    EXPECT_FALSE(Drawn(frames[0], -0.75f, 0.0f));
+    EXPECT_FALSE(Drawn(frames[1], 0.0f, 0.75f));
+    EXPECT_TRUE(Drawn(frames[1], -0.75f, 0.0f));
+    model.DeleteParts();
+}
+
+TEST_F(GroundUnitsScreenTest, RaisedArtilleryBarrelReachesHigherThanTheLoweredOne)
+{
+    Model* gun = LoadModel("data/models/vehicles/artilery1.POD", true);
+    ASSERT_NE(gun, nullptr);
+    ArtileryModel model(nullptr);
+    model.Load(gun);
+    ASSERT_TRUE(model.HasClip());
+    model.lit = false;
+    model.opaqueDepthState = DepthOff; // the target has no depth to test against
+    // Seen from its right: -Z (the barrel's way) to the right of the screen, up is up.
+    Matrix view;
+    const float s = 0.25f;
+    view.m[0] = 0.0f, view.m[1] = 0.0f, view.m[2] = 0.1f * s;
+    view.m[4] = 0.0f, view.m[5] = s, view.m[6] = 0.0f;
+    view.m[8] = -s, view.m[9] = 0.0f, view.m[10] = 0.0f;
+    view.m[13] = -0.5f;
+    FrameTime = 1.0f / 24.0f;
+    std::vector<uint8_t> frames[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        model.wantedPitch = i == 0 ? 0.0f : 0.5f;
+        for (int k = 0; k < 600; ++k)
+            model.Pose();
+        Clear();
+        model.Render(view, PART_KIND_OPAQUE);
+        frames[i] = Read();
+        Save(frames[i], i == 0 ? "ground_units_artillery_lowered.png" : "ground_units_artillery_raised.png");
+    }
+    EXPECT_NEAR(model.MeasureElevation(), 0.5f, 0.07f);
+    // Along the barrel: level at the pivot's height (1.3) when lowered, well above it when raised.
+    EXPECT_TRUE(Drawn(frames[0], 0.6f, -0.175f));
+    EXPECT_FALSE(Drawn(frames[0], 0.445f, 0.04f));
+    EXPECT_TRUE(Drawn(frames[1], 0.445f, 0.04f));
+    EXPECT_FALSE(Drawn(frames[1], 0.6f, -0.175f));
+    model.DeleteParts();
+}

@@ -1,0 +1,552 @@
+// Wheeled ground vehicles, ground cannons and artillery: the rule tables (angle wrapping, the aiming share,
+// the barrel limit from its name, the artillery's ranges, the engine pitch bands, the computer driver), then
+// the sample car and truck on the hills map as a match steps them: a released kinematic truck rolls to a stop,
+// a computer-driven physics car reaches a point 150 m off, a car at life 0 throws its parts and sinks; a
+// cannon's muzzle follows its angles and it leaves one wreck. The map factory's two edge cases close the file.
+#include "TankFixture.h"
+
+#include "Game/Configs/CarCfg.h"
+#include "Game/GameMap/Script/defs/GroundCanonDef.h"
+#include "Game/GameMap/Script/defs/GroundVehicleDef.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/GroundCanonModel.h"
+#include "Game/GameObjects/GroundCanonObject.h"
+#include "Game/GameObjects/GroundVehicleModel.h"
+#include "Game/GameObjects/GroundVehicleObject.h"
+#include "Game/GameObjects/PhysicsCar.h"
+#include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/GameObjects/WreckObject.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Physics/PhysicsBody.h"
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+constexpr const char* kCarModel = "data/models/vehicles/sample_car.POD";
+constexpr const char* kTruckModel = "data/models/vehicles/sample_truck.POD";
+constexpr const char* kCannonModel = "data/models/vehicles/sample_cannon.POD";
+} // namespace
+
+TEST(GroundUnitRules, AnglesWrapIntoTheHalfOpenTurn)
+{
+    const struct
+    {
+        float in, out;
+    } rows[] = {{1.5f * kPi, -0.5f * kPi}, {-kPi, kPi}, {kPi, kPi}, {0.25f, 0.25f},
+                {-2.5f * kPi, -0.5f * kPi}, {4.5f * kPi, 0.5f * kPi}, {NAN, 0.0f}, {INFINITY, 0.0f}};
+    for (const auto& r : rows)
+    {
+        EXPECT_NEAR(WrapCanonAngle(r.in), r.out, 1e-5f) << r.in;
+        EXPECT_NEAR(WrapAnglePi(r.in), r.out, 1e-5f) << r.in;
+    }
+}
+
+TEST(GroundUnitRules, AimingShareGrowsWithSkillAndBarrelLimitComesFromTheName)
+{
+    EXPECT_NEAR(CanonAimShare(kPi / 2.0f, 1.0f / 24.0f, 0.0f), kPi / 96.0f, 1e-6f);
+    EXPECT_NEAR(CanonAimShare(kPi / 2.0f, 1.0f / 24.0f, 1.0f), kPi / 48.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(CanonAimShare(kPi / 2.0f, 10.0f, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(CanonAimShare(kPi / 2.0f, NAN, 1.0f), 0.0f);
+    const struct
+    {
+        const char* name;
+        float limit;
+    } names[] = {{"oh_pitch_barrel_30", 0.5236f}, {"oh_pitch_5", 5.0f * 0.017453292f}, {"oh_pitch", 2.0f * kPi},
+                 {"oh_pitch_barrel", 2.0f * kPi}, {"oh_pitch_", 2.0f * kPi}, {nullptr, 2.0f * kPi}};
+    for (const auto& n : names)
+        EXPECT_NEAR(CanonPitchLimitFromName(n.name), n.limit, 1e-4f) << (n.name ? n.name : "(none)");
+}
+
+TEST(GroundUnitRules, ArtilleryRangesStartWhereTheLastOneLeftOff)
+{
+    const struct
+    {
+        float frame;
+        bool raising;
+        float start;
+    } rows[] = {
+        {50.0f, true, 28.0f},  {44.0f, true, 34.0f},  {54.0f, true, 24.0f}, {30.0f, true, 30.0f},
+        {0.0f, true, 24.0f},   {40.0f, true, 24.0f},  {28.0f, false, 50.0f}, {24.0f, false, 54.0f},
+        {48.0f, false, 48.0f}, {60.0f, false, 54.0f}, {0.0f, false, 54.0f},  {40.0f, false, 54.0f},
+    };
+    for (const auto& r : rows)
+        EXPECT_FLOAT_EQ(ArtileryStartFrame(r.frame, r.raising), r.start) << r.frame << " " << r.raising;
+}
+
+TEST(GroundUnitRules, EnginePitchChangesGearAtSixTenAndFifteen)
+{
+    const struct
+    {
+        float speed, pitch;
+    } rows[] = {{0.0f, 0.0017f}, {5.99f, 0.998f}, {6.0f, 0.5f}, {8.0f, 0.75f}, {9.99f, 0.999f}, {10.0f, 0.5f},
+                {15.0f, 0.5f},   {22.5f, 0.75f},  {30.0f, 1.0f}, {80.0f, 1.0f},  {-6.0f, 1.0f},  {-2.5f, 0.5f}};
+    for (const auto& r : rows)
+        EXPECT_NEAR(GroundVehicleEnginePitch(r.speed), r.pitch, 2e-3f) << r.speed;
+}
+
+TEST(GroundUnitRules, ComputerDriverNeverDividesByNothing)
+{
+    CarCfg empty;
+    empty.mass = empty.maxMovePower = empty.maxFwdSpeed = empty.minBkwdSpeed = 0.0f;
+    CarCfg car;
+    car.SetDefaults();
+    car.physicsType = 1;
+    const struct
+    {
+        const CarCfg* config;
+        float a, d, w, speed, dirY, dt;
+    } rows[] = {
+        {&empty, 0.3f, 50.0f, 1e30f, 0.0f, 0.0f, 1.0f / 24.0f}, {&empty, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+        {&car, 0.0f, 0.0f, 1e30f, 0.0f, 0.0f, 0.0f},            {&car, NAN, INFINITY, NAN, 3.0f, 0.0f, 1.0f / 24.0f},
+        {&car, -0.5f, -20.0f, 1e30f, -2.0f, 1.0f, 1.0f / 24.0f},
+    };
+    for (const auto& r : rows)
+    {
+        const GroundVehicleDrive drive = GroundVehicleComputerDrive(r.a, r.d, r.w, *r.config, r.speed, r.dirY, 0.5f, r.dt);
+        EXPECT_TRUE(std::isfinite(drive.steer) && std::isfinite(drive.throttle)) << r.a << " " << r.d;
+        EXPECT_LE(std::fabs(drive.steer), 1.0f);
+        EXPECT_LE(std::fabs(drive.throttle), 1.0f);
+    }
+    // Far off and straight ahead a standing car asks for throttle; a point behind asks to reverse.
+    EXPECT_GT(GroundVehicleComputerDrive(0.0f, 100.0f, 1e30f, car, 0.0f, 0.0f, 1.0f, 1.0f / 24.0f).throttle, 0.0f);
+    CarCfg tracks = car;
+    tracks.physicsType = 0;
+    EXPECT_LT(GroundVehicleComputerDrive(0.0f, -100.0f, 1e30f, tracks, 0.0f, 0.0f, 1.0f, 1.0f / 24.0f).throttle, 0.0f);
+}
+
+class GroundUnitsTest : public HillsFixture
+{
+protected:
+    void SetUp() override
+    {
+        HillsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CarMgr::GetInstance().LoadAll();
+        BuildDefinitionPrototypes();
+    }
+    void TearDown() override
+    {
+        actors.clear();
+        CarMgr::GetInstance().Clear();
+        HillsFixture::TearDown();
+    }
+    // A vehicle of the model placed on the ground at (x, z), heading -Z.
+    GroundVehicleObject* MakeVehicle(const char* modelFile, bool noPhysics, int carId, float x, float z)
+    {
+        auto def = std::make_unique<GroundVehicleDef>();
+        def->SetName("car");
+        def->team = 1;
+        def->carId = carId;
+        def->noPhysics = noPhysics;
+        def->aiDifficulty = 1.0f;
+        def->SetModel(LoadModel(modelFile));
+        def->SetPosition(Vector3(x, terrain->GetHeight(x, z) + (noPhysics ? 0.0f : 0.6f), z));
+        auto* vehicle = dynamic_cast<GroundVehicleObject*>(mode->CreateObject(def.get(), nullptr));
+        defs.push_back(std::move(def));
+        if (vehicle)
+            vehicle->SetEnabled(true);
+        return vehicle;
+    }
+    // A computer actor for the object, with its own AI installed.
+    GameActor* Drive(GameObject* object)
+    {
+        auto actor = std::make_unique<GameActor>();
+        actor->SetObject(object);
+        object->SetActor(actor.get());
+        object->SetupAI();
+        actors.push_back(std::move(actor));
+        return actors.back().get();
+    }
+    void MatchStep()
+    {
+        FrameTime = kTankStep;
+        for (auto& actor : actors)
+            actor->Update();
+        RequestQueue::UpdateAll();
+        mode->UpdateObjects();
+        World()->Step(false);
+    }
+
+    std::vector<std::unique_ptr<GroundVehicleDef>> defs;
+    std::vector<std::unique_ptr<GameActor>> actors;
+};
+
+TEST_F(GroundUnitsTest, ReleasedKinematicTruckRollsToAStopInFourSeconds)
+{
+    GroundVehicleObject* truck = MakeVehicle(kTruckModel, true, 2, 0.0f, 0.0f);
+    ASSERT_NE(truck, nullptr);
+    EXPECT_TRUE(truck->IsNoPhysics());
+    EXPECT_EQ(truck->GetPhysicsCar(), nullptr);
+    ASSERT_NE(truck->GetPhysicsBody(), nullptr);
+    EXPECT_TRUE(truck->GetPhysicsBody()->IsKinematic());
+    truck->SetMaxSpeed(30.0f);
+    truck->SetSpeed(20.0f);
+    truck->SetDriveInput(0.0f, 0.0f);
+    const Vector3 start = truck->GetPosition();
+    int steps = 0;
+    while (truck->GetSpeed() > 0.0f && steps < 24 * 10)
+    {
+        MatchStep();
+        ++steps;
+    }
+    EXPECT_NEAR(steps * kTankStep, 4.0f, kTankStep + 1e-4f);
+    EXPECT_EQ(truck->GetSpeed(), 0.0f);
+    // 20 m/s braking at 5 m/s^2 covers 40 m, along the ground.
+    const Vector3 end = truck->GetPosition();
+    EXPECT_NEAR(std::hypot(end.x - start.x, end.z - start.z), 40.0f, 1.5f);
+    EXPECT_NEAR(end.y, terrain->GetHeight(end.x, end.z), 0.05f);
+    // Reversing neither goes faster than 5 nor slows by itself.
+    truck->SetDriveInput(0.0f, -1.0f);
+    for (int i = 0; i < 24 * 5; ++i)
+        MatchStep();
+    EXPECT_FLOAT_EQ(truck->GetSpeed(), -5.0f);
+    truck->SetDriveInput(0.0f, 0.0f);
+    MatchStep();
+    EXPECT_FLOAT_EQ(truck->GetSpeed(), -5.0f);
+}
+
+TEST_F(GroundUnitsTest, PhysicsVehicleWithoutItsCarRecordRunsWithoutPhysics)
+{
+    GroundVehicleObject* car = MakeVehicle(kCarModel, false, 77, 10.0f, 10.0f);
+    ASSERT_NE(car, nullptr);
+    EXPECT_TRUE(car->IsNoPhysics());
+    EXPECT_EQ(car->GetPhysicsCar(), nullptr);
+    GroundVehicleObject* physical = MakeVehicle(kCarModel, false, 1, -10.0f, 10.0f);
+    ASSERT_NE(physical, nullptr);
+    EXPECT_FALSE(physical->IsNoPhysics());
+    ASSERT_NE(physical->GetPhysicsCar(), nullptr);
+    EXPECT_EQ(physical->GetPhysicsBody(), physical->GetPhysicsCar()->GetChassis());
+}
+
+TEST_F(GroundUnitsTest, ModelPartsComeFromTheMeshNames)
+{
+    GroundVehicleObject* car = MakeVehicle(kCarModel, true, 1, 0.0f, 0.0f);
+    ASSERT_NE(car, nullptr);
+    GroundVehicleModel* model = car->GetVehicleModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->GetBodyPart(), nullptr);
+    ASSERT_EQ(model->GetWheels().Length(), 4);
+    // Front wheels (at -Z) steer, the right ones sit at +X.
+    int steered = 0, right = 0;
+    for (WheelPart* wheel : model->GetWheels())
+    {
+        steered += wheel->steered;
+        right += wheel->rightSide;
+    }
+    EXPECT_EQ(steered, 2);
+    EXPECT_EQ(right, 2);
+    EXPECT_NE(model->GetWeaponPart(), nullptr);
+    ASSERT_NE(model->GetMuzzlePart(), nullptr);
+    EXPECT_FALSE(model->GetMuzzlePart()->visible);
+
+    GroundVehicleObject* truck = MakeVehicle(kTruckModel, true, 2, 20.0f, 0.0f);
+    ASSERT_NE(truck, nullptr);
+    GroundVehicleModel* truckModel = truck->GetVehicleModel();
+    ASSERT_NE(truckModel, nullptr);
+    EXPECT_EQ(truckModel->GetWheels().Length(), 6);
+    ASSERT_EQ(truckModel->GetCanvasParts().Length(), 3);
+    // Driving: the canvas frames cycle above 3 m/s, one shown at a time, and the spin stays within a turn.
+    truck->SetMaxSpeed(12.0f);
+    truck->SetDriveInput(0.5f, 1.0f);
+    int frameChanges = 0, lastShown = -1;
+    for (int i = 0; i < 24 * 8; ++i)
+    {
+        MatchStep();
+        int shown = -1, count = 0;
+        for (int k = 0; k < 3; ++k)
+            if (truckModel->GetCanvasParts()[k]->visible)
+                shown = k, ++count;
+        ASSERT_EQ(count, 1);
+        frameChanges += shown != lastShown && lastShown >= 0;
+        lastShown = shown;
+        for (WheelPart* wheel : truckModel->GetWheels())
+            ASSERT_TRUE(wheel->spin > -kPi - 1e-5f && wheel->spin <= kPi + 1e-5f);
+    }
+    EXPECT_GT(frameChanges, 10);
+    // Steering right turns the front wheels' parts about the up axis; the rear ones stay straight.
+    for (WheelPart* wheel : truckModel->GetWheels())
+    {
+        const Vector3 axle = wheel->world.GetColumn3(0);
+        if (wheel->steered)
+        {
+            EXPECT_GT(std::fabs(axle.z), 0.05f);
+        }
+        else
+        {
+            EXPECT_LT(std::fabs(axle.z), 1e-3f);
+        }
+    }
+}
+
+TEST_F(GroundUnitsTest, ComputerCarReachesAPointFarOff)
+{
+    UseHillsNavigation();
+    GroundVehicleObject* car = MakeVehicle(kCarModel, false, 0, -60.0f, -40.0f);
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(car->GetPhysicsCar(), nullptr);
+    GameActor* actor = Drive(car);
+    auto* controller = dynamic_cast<NavigatorAIController*>(actor->GetController());
+    ASSERT_NE(controller, nullptr);
+    const Vector3 goal(80.0f, terrain->GetHeight(80.0f, 20.0f), 20.0f);
+    const Vector3 start = car->GetPosition();
+    ASSERT_GT(std::hypot(goal.x - start.x, goal.z - start.z), 150.0f);
+    for (int i = 0; i < 24; ++i)
+        MatchStep();
+    controller->MoveTo(goal, -1.0f);
+    std::FILE* csv = OpenDriveTrace(root, "ground_car_drive.csv", "step,x,z,steer,throttle,speed,distance");
+    float closest = 1e30f;
+    for (int i = 0; i < 24 * 90 && closest > AI_MOVE_ARRIVAL_RADIUS + 5.0f; ++i)
+    {
+        MatchStep();
+        const Vector3 p = car->GetPosition();
+        const float distance = std::hypot(goal.x - p.x, goal.z - p.z);
+        closest = std::min(closest, distance);
+        if (csv)
+            std::fprintf(csv, "%d,%.2f,%.2f,%.3f,%.3f,%.2f,%.2f\n", i, p.x, p.z, car->GetSteerInput(),
+                         car->GetThrottleInput(), car->GetSpeed(), distance);
+    }
+    if (csv)
+        std::fclose(csv);
+    EXPECT_LT(closest, AI_MOVE_ARRIVAL_RADIUS + 5.0f);
+}
+
+TEST_F(GroundUnitsTest, CarAtLifeZeroThrowsItsPartsSinksAndBecomesAWreck)
+{
+    GroundVehicleObject* car = MakeVehicle(kCarModel, false, 1, 0.0f, 0.0f);
+    ASSERT_NE(car, nullptr);
+    for (int i = 0; i < 24; ++i)
+        MatchStep();
+    GroundVehicleModel* model = car->GetVehicleModel();
+    ASSERT_NE(model, nullptr);
+    const int breaking = model->GetBreakingParts().Length();
+    ASSERT_GT(breaking, 4);
+    car->SetLife(0.0f);
+    MatchStep();
+    ASSERT_EQ(car->GetState(), GAMEOBJECT_DESTROYED);
+    int bodies = 0;
+    for (ModelPart* part : model->parts)
+        bodies += part->body != nullptr;
+    // One body per breaking part that has a mesh.
+    EXPECT_EQ(bodies, breaking);
+    EXPECT_TRUE(model->IsExploded());
+    const float y0 = car->GetTransform().m[13];
+    int steps = 1;
+    while (car->GetState() == GAMEOBJECT_DESTROYED && steps < 24 * 12)
+    {
+        MatchStep();
+        ++steps;
+    }
+    EXPECT_EQ(car->GetState(), GAMEOBJECT_WRECK);
+    EXPECT_NEAR(steps * kTankStep, 10.0f, 2.0f * kTankStep);
+    EXPECT_NEAR(y0 - car->GetTransform().m[13], 4.0f, 2.0f * kTankStep);
+    // Respawning takes the bodies away; the wheels turn again as it drives.
+    car->Respawn();
+    for (ModelPart* part : model->parts)
+        EXPECT_EQ(part->body, nullptr);
+    EXPECT_FALSE(model->IsExploded());
+    ASSERT_FALSE(model->GetWheels().IsEmpty());
+    WheelPart* wheel = model->GetWheels()[0];
+    const Matrix before = wheel->world;
+    car->SetDriveInput(0.0f, 1.0f);
+    for (int i = 0; i < 24; ++i)
+        MatchStep();
+    EXPECT_NE(wheel->world, before);
+}
+
+// The match ends while the thrown parts still fly: the parts' bodies leave the world before it goes.
+TEST_F(GroundUnitsTest, MatchEndsWhileThePartsFly)
+{
+    GroundVehicleObject* car = MakeVehicle(kCarModel, false, 1, 0.0f, 0.0f);
+    ASSERT_NE(car, nullptr);
+    MatchStep();
+    car->SetLife(0.0f);
+    MatchStep();
+    ASSERT_EQ(car->GetState(), GAMEOBJECT_DESTROYED);
+    ASSERT_NE(car->GetVehicleModel()->GetBodyPart()->body, nullptr);
+    SetCurrentGameMode(nullptr);
+    mode = nullptr;
+}
+
+TEST_F(GroundUnitsTest, CannonMuzzleFollowsItsAnglesAndItLeavesOneWreck)
+{
+    GroundCanonDef def;
+    def.SetName("gun");
+    def.team = 1;
+    def.weaponId = 0;
+    def.model = LoadModel(kCannonModel);
+    ASSERT_NE(def.model, nullptr);
+    def.SetPosition(Vector3(5.0f, terrain->GetHeight(5.0f, 5.0f), 5.0f));
+    auto* cannon = dynamic_cast<GroundCanonObject*>(mode->CreateObject(&def, nullptr));
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_EQ(cannon->GetWeapon(), nullptr); // weapon id 0 arms nothing
+    GroundCanonModel* model = cannon->GetCanonModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->yawPart, nullptr);
+    ASSERT_NE(model->pitchPart, nullptr);
+    ASSERT_NE(model->muzzlePart, nullptr);
+    EXPECT_NEAR(model->pitchLimit, 0.5236f, 1e-4f);
+    EXPECT_NEAR(model->yawLimit, 2.0f * kPi, 1e-5f);
+
+    cannon->SetYaw(1.5f * kPi);
+    EXPECT_NEAR(cannon->GetYaw(), -0.5f * kPi, 1e-5f);
+    cannon->SetYaw(-kPi);
+    EXPECT_NEAR(cannon->GetYaw(), kPi, 1e-5f);
+    // Turned a quarter to the left and raised: the muzzle points along -X and up, and stands off to the left.
+    cannon->SetYaw(0.5f * kPi);
+    cannon->SetPitch(0.3f);
+    MatchStep();
+    const Vector3 d = cannon->GetWeaponMountDirection(nullptr);
+    EXPECT_NEAR(d.x, -std::cos(0.3f), 0.02f);
+    EXPECT_NEAR(d.y, std::sin(0.3f), 0.02f);
+    EXPECT_NEAR(d.z, 0.0f, 0.02f);
+    EXPECT_LT(cannon->GetMuzzleOffset().x, -0.5f);
+
+    cannon->SetState(GAMEOBJECT_WRECK);
+    GameObject* wreck = cannon->GetWreck();
+    ASSERT_NE(wreck, nullptr);
+    cannon->SetState(GAMEOBJECT_DESTROYED);
+    cannon->SetState(GAMEOBJECT_WRECK);
+    EXPECT_EQ(cannon->GetWreck(), wreck);
+    int wrecks = 0;
+    for (GameObject* o : mode->GetObjects())
+        wrecks += dynamic_cast<WreckObject*>(o) != nullptr;
+    EXPECT_EQ(wrecks, 1);
+    // The wreck shows the base and the turret only.
+    GameObjectModel* look = wreck->GetObjectModel();
+    ASSERT_NE(look, nullptr);
+    for (ModelPart* part : look->parts)
+    {
+        if (part->name && std::strncmp(part->name, "oh_pitch", 8) == 0)
+            EXPECT_FALSE(part->visible);
+    }
+}
+
+TEST_F(GroundUnitsTest, ArtilleryRaisesByItsFramesAndHoldsThere)
+{
+    ArtileryDef def;
+    def.SetName("artillery");
+    def.team = 1;
+    def.weaponId = 0;
+    def.model = LoadModel("data/models/vehicles/artilery1.POD");
+    ASSERT_NE(def.model, nullptr);
+    def.SetPosition(Vector3(-5.0f, terrain->GetHeight(-5.0f, 5.0f), 5.0f));
+    auto* gun = dynamic_cast<ArtileryObject*>(mode->CreateObject(&def, nullptr));
+    ASSERT_NE(gun, nullptr);
+    ArtileryModel* model = gun->GetArtileryModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->HasClip());
+    ASSERT_NE(model->muzzlePart, nullptr);
+    ASSERT_NE(model->yawPart, nullptr);
+    // The far twin is hidden at detail 0.
+    for (ModelPart* part : model->parts)
+    {
+        if (part->name && std::strstr(part->name, "LOD"))
+            EXPECT_FALSE(part->visible);
+    }
+    MatchStep();
+    EXPECT_NEAR(gun->GetPitch(), 0.0f, 0.01f);
+    gun->SetPitch(0.3f);
+    MatchStep();
+    ASSERT_TRUE(model->playing);
+    EXPECT_EQ(model->mode, ARTILERY_RAISING);
+    // Speed 1: the clip time advances by dt^2 = 1/576 a step.
+    const float t0 = model->time;
+    MatchStep();
+    EXPECT_NEAR(model->time - t0, 1.0f / 576.0f, 1e-6f);
+    for (int i = 0; i < 24 * 40 && model->playing; ++i)
+        MatchStep();
+    EXPECT_FALSE(model->playing);
+    EXPECT_NEAR(gun->GetPitch(), 0.3f, 0.07f);
+    EXPECT_GT(gun->GetWeaponMountDirection(nullptr).y, 0.2f);
+    // Told lower, it plays the lowering range from the mirrored frame.
+    const float frame = model->lastFrame;
+    gun->SetPitch(0.0f);
+    MatchStep();
+    EXPECT_EQ(model->mode, ARTILERY_LOWERING);
+    EXPECT_NEAR(model->time * 24.0f, 78.0f - frame, 0.2f);
+    // Firing plays the fire range at 1 / step: 1/24 of clip time a step, and no new range starts meanwhile.
+    model->PlayFireAnimation(24.0f);
+    const float f0 = model->time;
+    MatchStep();
+    EXPECT_NEAR(model->time - f0, 1.0f / 24.0f, 1e-5f);
+    EXPECT_EQ(model->mode, ARTILERY_FIRING);
+}
+
+// The game's own mode makes the weapons of the weapon list.
+class GroundUnitsKelvoTest : public GroundUnitsTest
+{
+protected:
+    GameMode* MakeMode() override { return new GameModeKelvo(); }
+    void SetUp() override
+    {
+        GroundUnitsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        WeaponMgr::GetInstance().LoadAll();
+    }
+    void TearDown() override
+    {
+        WeaponMgr::GetInstance().Clear();
+        GroundUnitsTest::TearDown();
+    }
+};
+
+// A weapon key the list does not hold arms nothing (the mode would make its default gun of it); a listed one
+// arms the gun and the armed car, whose muzzle turns with the turret.
+TEST_F(GroundUnitsKelvoTest, UnknownWeaponKeyArmsNothing)
+{
+    ASSERT_NE(WeaponMgr::GetInstance().FindWeapon(1), nullptr);
+    ASSERT_EQ(WeaponMgr::GetInstance().FindWeapon(99), nullptr);
+    for (int id : {99, 1})
+    {
+        GroundCanonDef def;
+        def.SetName("gun");
+        def.weaponId = id;
+        def.model = LoadModel(kCannonModel);
+        def.SetPosition(Vector3(5.0f, terrain->GetHeight(5.0f, 5.0f), 5.0f));
+        auto* cannon = dynamic_cast<GroundCanonObject*>(mode->CreateObject(&def, nullptr));
+        ASSERT_NE(cannon, nullptr);
+        EXPECT_EQ(cannon->GetWeapon() != nullptr, id == 1) << id;
+    }
+    defs.push_back(std::make_unique<GroundVehicleDef>());
+    GroundVehicleDef* carDef = defs.back().get();
+    carDef->SetName("armed car");
+    carDef->weapon = 99;
+    carDef->SetModel(LoadModel(kCarModel));
+    carDef->SetPosition(Vector3(0.0f, terrain->GetHeight(0.0f, 0.0f), 0.0f));
+    auto* unarmed = dynamic_cast<GroundVehicleObject*>(mode->CreateObject(carDef, nullptr));
+    ASSERT_NE(unarmed, nullptr);
+    EXPECT_EQ(unarmed->GetWeapon(), nullptr);
+    carDef->weapon = 1;
+    auto* armed = dynamic_cast<GroundVehicleObject*>(mode->CreateObject(carDef, nullptr));
+    ASSERT_NE(armed, nullptr);
+    ASSERT_NE(armed->GetWeapon(), nullptr);
+    // Turned to a target on the left, the gun's muzzle points left.
+    armed->SetAutoAim(true);
+    GroundVehicleObject* mark = MakeVehicle(kTruckModel, true, 2, -40.0f, 0.0f);
+    ASSERT_NE(mark, nullptr);
+    armed->SetTarget(mark);
+    for (int i = 0; i < 48; ++i)
+        MatchStep();
+    Vector3 at, along;
+    armed->GetWeaponMuzzle(armed->GetWeapon(), at, along, 0);
+    EXPECT_LT(along.x, -0.9f);
+    EXPECT_LT(at.x, armed->GetPosition().x);
+}
+
+TEST(KelvoMapFactoryEdges, NoActorOrNoObjectInstallsNothingAndNoDefinitionGetsNoActor)
+{
+    KelvoMapFactory factory;
+    factory.SetupActor(nullptr, 0.4f);
+    GameActor lone;
+    factory.SetupActor(&lone, 0.4f);
+    EXPECT_EQ(lone.GetAI(), nullptr);
+    EXPECT_EQ(lone.GetController(), nullptr);
+    GameObject bare;
+    EXPECT_EQ(factory.CreateActorForObject(&bare), nullptr);
+}
