@@ -9,6 +9,8 @@
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameAI.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/Weapon/Projectile.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelMaterial.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -32,6 +35,7 @@ namespace
 constexpr int kShellRunFramesBeforeShot = 5;
 constexpr int kShellRunDrawnFrames = 3;
 constexpr int kShellRunMaxPasses = 3000;
+constexpr int kShellRunFramesAfterHit = 20;
 constexpr int kShellRunWidth = 640;
 constexpr int kShellRunHeight = 360;
 
@@ -46,6 +50,7 @@ struct ShellRun
     int arrowStage = 0;
     int redBefore = -1;
     int redAfter = -1;
+    int framesAfterHit = 0;
 };
 ShellRun g_shellRun;
 
@@ -74,6 +79,12 @@ void ShellRunProbe()
         return;
     GameMode* mode = GetCurrentGameMode();
     auto* tank = mode ? dynamic_cast<TankObject*>(mode->GetPlayerObject()) : nullptr;
+    // The sample match's computer tanks fight: their hits on the player draw red arrows of their own, and the
+    // counts before and after the run's own hit must differ by that hit alone. They hold still and hold fire.
+    if (mode)
+        for (GameObject* object : mode->GetObjects())
+            if (object && object != tank && object->GetActor() && object->GetActor()->GetAI())
+                object->GetActor()->GetAI()->SetEnabled(false);
     ProjectileGun* gun = tank && tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
     if (r.framesWithShell >= kShellRunDrawnFrames && r.arrowStage == 0)
         r.arrowStage = 1;
@@ -118,8 +129,11 @@ void ShellRunCapture()
     }
     if (r.arrowStage == 3)
     {
-        r.redAfter = ShellRunRedPixels();
-        r.arrowStage = 4;
+        // The arrow flashes in, all but vanishes by a quarter second and then shows in full: the frames of
+        // that first second are read and the reddest counts, whatever the frame rate.
+        r.redAfter = std::max(r.redAfter, ShellRunRedPixels());
+        if (++r.framesAfterHit >= kShellRunFramesAfterHit)
+            r.arrowStage = 4;
         return;
     }
     if (!r.fired || GetLiveProjectiles().Length() == 0)

@@ -12,6 +12,7 @@
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameUpdate/InventoryRequests.h"
 #include "SDK/GameUpdate/ServerCommand.h"
+#include "SDK/Menus/menu_controls/MenuText.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
 #include "SDK/GameGeneric/Game.h"
