@@ -335,20 +335,9 @@ void GroundVehicleModel::CreatePartBodies(const Matrix& worldMatrix, const Vecto
         const Mesh* mesh = part->currentMesh;
         if (!mesh || part->body)
             continue;
-        const Vector3 half(std::max((mesh->boundsMax.x - mesh->boundsMin.x) * 0.5f, kDebrisMinHalfSize),
-                           std::max((mesh->boundsMax.y - mesh->boundsMin.y) * 0.5f, kDebrisMinHalfSize),
-                           std::max((mesh->boundsMax.z - mesh->boundsMin.z) * 0.5f, kDebrisMinHalfSize));
-        PhysicsShape* shape = PhysicsShape::CreateCompound();
-        PhysicsShape* box = PhysicsShape::CreateBox(half);
-        if (!shape || !box)
-        {
-            delete box;
-            delete shape;
+        PhysicsShape* shape = CreateDebrisShape(*mesh);
+        if (!shape)
             continue;
-        }
-        Matrix at;
-        at.InitTranslationV(mesh->boundsCentre);
-        shape->AddChild(box, at);
         // The thrown parts land on the terrain and the ground plane.
         auto* body = new PhysicsBody(kVehiclePartMass, Matrix::Multiply(worldMatrix, part->world), shape, kDebrisGroup,
                                      kDebrisMask, false);

@@ -103,6 +103,26 @@ bool ComposeModelPartName(char* out, int capacity, const char* name, const char*
     return n >= 0 && n < capacity && n <= kModelPartNameMax;
 }
 
+PhysicsShape* CreateDebrisShape(const Mesh& mesh)
+{
+    // A flat mesh (a decal, a sign) still gets a box that can rest on the ground.
+    const Vector3 half(std::max((mesh.boundsMax.x - mesh.boundsMin.x) * 0.5f, kDebrisMinHalfSize),
+                       std::max((mesh.boundsMax.y - mesh.boundsMin.y) * 0.5f, kDebrisMinHalfSize),
+                       std::max((mesh.boundsMax.z - mesh.boundsMin.z) * 0.5f, kDebrisMinHalfSize));
+    PhysicsShape* shape = PhysicsShape::CreateCompound();
+    PhysicsShape* box = PhysicsShape::CreateBox(half);
+    if (!shape || !box)
+    {
+        delete box;
+        delete shape;
+        return nullptr;
+    }
+    Matrix at;
+    at.InitTranslationV(mesh.boundsCentre);
+    shape->AddChild(box, at);
+    return shape;
+}
+
 bool ComposeNormalMapName(const char* diffuseFile, char letter, char* out, int capacity)
 {
     if (!diffuseFile || !out || capacity <= 0)
@@ -753,21 +773,9 @@ void GameObjectModel::CreatePartBodies(const Matrix& worldMatrix, const Vector3&
             continue;
         // A second call replaces the bodies instead of leaking the first ones.
         GomDeletePartBody(*part);
-        // A flat mesh (a decal, a sign) still gets a box that can rest on the ground.
-        const Vector3 half(std::max((mesh->boundsMax.x - mesh->boundsMin.x) * 0.5f, kDebrisMinHalfSize),
-                           std::max((mesh->boundsMax.y - mesh->boundsMin.y) * 0.5f, kDebrisMinHalfSize),
-                           std::max((mesh->boundsMax.z - mesh->boundsMin.z) * 0.5f, kDebrisMinHalfSize));
-        PhysicsShape* shape = PhysicsShape::CreateCompound();
-        PhysicsShape* box = PhysicsShape::CreateBox(half);
-        if (!shape || !box)
-        {
-            delete box;
-            delete shape;
+        PhysicsShape* shape = CreateDebrisShape(*mesh);
+        if (!shape)
             continue;
-        }
-        Matrix at;
-        at.InitTranslationV(mesh->boundsCentre);
-        shape->AddChild(box, at);
         PhysicsBody* body = new PhysicsBody(kDebrisMass, Matrix::Multiply(worldMatrix, part->world), shape,
                                             kDebrisGroup, kDebrisMask, false);
         if (physicsWorld)

@@ -271,3 +271,6 @@ bool ComposeModelPartName(char* out, int capacity, const char* name, const char*
 // The normal-map file name for a diffuse texture file with the given letter ('N' or 'n'); false when the
 // result does not fit kNormalMapNameMax.
 bool ComposeNormalMapName(const char* diffuseFile, char letter, char* out, int capacity);
+// The shape of a thrown part's body: a compound holding one box round the mesh's bounds (at least
+// kDebrisMinHalfSize thick, so that a flat mesh can still rest on the ground). Null when a shape cannot be made.
+PhysicsShape* CreateDebrisShape(const Mesh& mesh);
