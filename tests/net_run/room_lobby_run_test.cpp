@@ -127,7 +127,12 @@ TEST(RoomLobbyRun, GuestsReachTheHostsMatchThroughTheRoomServerFromTheOnlineMenu
     ASSERT_TRUE(listing.WaitForLog("Start frame 26 shown", 120.0)) << listing.Log();
     ASSERT_TRUE(listing.WaitForLog("RS_ROOM_LIST", 20.0)) << listing.Log();
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_GT(SaveWindow(listing.Pid(), screens / "room_lobby_list.png"), 1);
+    // As with the selection above: under the load of three games the list may come seconds after its reply,
+    // and a click before it is drawn finds no entry. The picture is read again until it shows something.
+    int listColours = 0;
+    for (int attempt = 0; attempt < 20 && listColours <= 1; ++attempt)
+        listColours = SaveWindow(listing.Pid(), screens / "room_lobby_list.png");
+    EXPECT_GT(listColours, 1);
     // The first entry of the list: 60 units in from the left and from the list's top, 220 x 330 units.
     const int entryX = (60 + 110) * kWidth / 960, entryY = kHeight / 2 + (-230 + 60 + 165) * kHeight / 640;
     bool joining = false;
