@@ -860,19 +860,10 @@ void TankAssembleMenuFrame::OnSlotClicked(CardButton* button)
         DeleteSelection();
     if (!editMode)
         UpdateSlotAvailability();
-    CardButtonHolder* holder = nullptr;
-    for (CardButtonHolder* h : mainHolders)
-        if (h && h->GetCardButton() == button)
-            holder = h;
+    CardButtonHolder* holder = HolderOf(button);
     if (!holder || !button || button->unselectable)
         return;
-    if (slotTitle)
-    {
-        slotTitle->SetText(MenuManager::TextOfId(SlotTitleId(holder->slotType)));
-        slotTitle->Show();
-    }
-    delete cardBeforeSelection;
-    cardBeforeSelection = CopyCard(button->GetCard());
+    BeginSlotChoice(*holder, *button);
     Array<CardCfg*> candidates;
     int index = 0;
     GatherCandidates(holder->slot, false, candidates, index);
@@ -881,21 +872,32 @@ void TankAssembleMenuFrame::OnSlotClicked(CardButton* button)
         delete card;
 }
 
-void TankAssembleMenuFrame::AutoOpenSlot(CardButton* button)
+CardButtonHolder* TankAssembleMenuFrame::HolderOf(const CardButton* button) const
 {
     CardButtonHolder* holder = nullptr;
     for (CardButtonHolder* h : mainHolders)
         if (h && h->GetCardButton() == button)
             holder = h;
-    if (!holder)
-        return;
+    return holder;
+}
+
+void TankAssembleMenuFrame::BeginSlotChoice(const CardButtonHolder& holder, CardButton& button)
+{
     if (slotTitle)
     {
-        slotTitle->SetText(MenuManager::TextOfId(SlotTitleId(holder->slotType)));
+        slotTitle->SetText(MenuManager::TextOfId(SlotTitleId(holder.slotType)));
         slotTitle->Show();
     }
     delete cardBeforeSelection;
-    cardBeforeSelection = CopyCard(button->GetCard());
+    cardBeforeSelection = CopyCard(button.GetCard());
+}
+
+void TankAssembleMenuFrame::AutoOpenSlot(CardButton* button)
+{
+    CardButtonHolder* holder = HolderOf(button);
+    if (!holder || !button)
+        return;
+    BeginSlotChoice(*holder, *button);
     Array<CardCfg*> candidates;
     int index = 0;
     GatherCandidates(holder->slot, true, candidates, index);
@@ -920,10 +922,7 @@ void TankAssembleMenuFrame::OpenCardSelection(CardButton* button, Array<CardCfg*
         return;
     DeleteSelection();
     ClearSelectionMarks();
-    CardButtonHolder* holder = nullptr;
-    for (CardButtonHolder* h : mainHolders)
-        if (h && h->GetCardButton() == button)
-            holder = h;
+    CardButtonHolder* holder = HolderOf(button);
     activeHolder = holder;
     if (holder)
         holder->selected = true;

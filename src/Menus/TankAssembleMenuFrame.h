@@ -133,6 +133,10 @@ public:
     static void OnSlotClickedCallback(void* button);
     void OnSlotClicked(CardButton* button);
     void AutoOpenSlot(CardButton* button);
+    // The main slot holder showing the button (the last one, as the slots are walked); null for none.
+    CardButtonHolder* HolderOf(const CardButton* button) const;
+    // A slot's choice begins: its title shows and the card it held is kept for a cancel.
+    void BeginSlotChoice(const CardButtonHolder& holder, CardButton& button);
     // The cards offered for a slot and the preselected index (class list: the classes of the game).
     void GatherCandidates(int slot, bool automatic, Array<CardCfg*>& out, int& selectedIndex);
     void OpenCardSelection(CardButton* button, Array<CardCfg*>& candidates, int selectedIndex, bool slotCheck);
