@@ -1,7 +1,8 @@
 // Sixteen computer-driven tanks in a seeded last-man-standing match on the sample skirmish, headless: the
 // player's tank is put under the same controller as the others (free kill), so nobody steers. They must find
 // each other, fire, and fight it out: the match ends by its rule (one tank left) before its clock, with the
-// kills and the other deaths making up the fifteen tanks gone. The navigators share one planning a step;
+// kills (read from the killers' tallies) and the other deaths (from the victims') making up the fifteen tanks
+// gone. The navigators share one planning a step;
 // nothing is reported; tanks circle their targets and back off when shot at from close by. Two runs in one
 // process write the same per-second course (every tank's action, target, navigator state, life and place),
 // which goes to ai_skirmish_course.csv; the winner and how many tanks are still by their spawn at 20 s are
@@ -11,6 +12,7 @@
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/TankObject.h"
+#include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GameObjects/GameTeam.h"
@@ -33,6 +35,7 @@ namespace
 {
 constexpr int kAiSkirmishTanks = 16;
 constexpr int kAiSkirmishKillEvent = 0;
+constexpr int kAiSkirmishDeathEvent = 1;
 // The bound of a run: ten simulated minutes (the seeded matches end in two to four).
 constexpr int kAiSkirmishMaxSteps = 24 * 600;
 
@@ -50,7 +53,9 @@ struct AiSkirmishResult
     bool over = false;
     bool clockLeft = false;
     int alive = 0;
-    int kills = 0;
+    int kills = 0;       // kills credited on the team tallies
+    int tankKills = 0;   // kill credits in the tanks' own tallies, one tank on another
+    int otherDeaths = 0; // dead tanks whose death no other tank is credited with
     int winnerTeam = -1;
     int mostPlanningsInAStep = 0;
     std::vector<int> notLeftSpawn; // teams of tanks still within 30 of their spawn after 20 s
@@ -206,6 +211,26 @@ protected:
                 ++result.alive;
                 result.winnerTeam = tank->GetTeamId();
             }
+        // Each death is told twice: to the killer's tally as a kill on the victim, to the victim's as a death by
+        // the killer. The kills are read from the killers' tallies and the other deaths from the victims', so
+        // that their sum making up the tanks gone checks one against the other.
+        for (TankObject* tank : tanks)
+        {
+            GameScore* score = tank->GetActor() ? tank->GetActor()->GetScore() : nullptr;
+            if (!score)
+                continue;
+            bool killedByTank = false;
+            for (const GameScore::Event& e : score->GetEvents())
+            {
+                const bool byAnother = e.other && e.other != tank && e.other->AsTank() && e.amount > 0.0f;
+                if (e.event == kAiSkirmishKillEvent && byAnother)
+                    result.tankKills += int(e.amount);
+                if (e.event == kAiSkirmishDeathEvent && byAnother)
+                    killedByTank = true;
+            }
+            if (!tank->IsEnabledAndAlive() && !killedByTank)
+                ++result.otherDeaths;
+        }
         if (GameTeamList* teams = mode->GetTeamList())
             for (TankObject* tank : tanks)
                 if (GameTeam* team = teams->GetTeam(tank->GetTeamId()))
@@ -244,7 +269,11 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         // the drive rule turns them on the spot towards every steering point nearer than 60 m more than about
         // 20 degrees off, which the first point and each new target or circle point is. Without that (each
         // driving while it turns) none stays, but the seeded corridor, duel and team-front runs then play out
-        // otherwise and miss their marks.
+        // otherwise and miss their marks. Measured on this seed: with the throttle falling off at the build's
+        // own gain at every distance 12 of 16 leave, and with the turn first kept only for near points more
+        // than 1 rad off 13 leave; in both the tanks circle near points wide (a heading error of about 1.5 rad
+        // held at 17 m) and the match runs out its clock with 4 and 2 tanks left, the last two pinned 19 apart
+        // by (11, 10) and (16, 29) from about 200 s on.
         RecordProperty(run == 0 ? "by_spawn_at_20s" : "by_spawn_at_20s_again", std::to_string(r.notLeftSpawn.size()));
         std::printf("tanks within 30 of their spawn at 20 s: %zu;%s\n", r.notLeftSpawn.size(), r.stayed.c_str());
         EXPECT_TRUE(r.neverFired.empty()) << r.neverFired.size() << " tanks alive at 60 s never fired, the first of team " << (r.neverFired.empty() ? -1 : r.neverFired[0]);
@@ -252,9 +281,13 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
                             << " kills";
         EXPECT_TRUE(r.clockLeft) << "the match ended by its clock, not by its rule";
         EXPECT_EQ(r.alive, 1);
-        // Every tank gone was killed by another, or died otherwise (the kills never exceed the dead).
-        EXPECT_LE(r.kills, kAiSkirmishTanks - 1);
-        EXPECT_GE(r.kills, 1);
+        // Every tank gone was killed by another, or died otherwise: the kills and the other deaths make up the
+        // fifteen.
+        EXPECT_EQ(r.tankKills + r.otherDeaths, kAiSkirmishTanks - 1)
+            << r.tankKills << " kills, " << r.otherDeaths << " other deaths";
+        EXPECT_GE(r.tankKills, 1);
+        RecordProperty(run == 0 ? "kills" : "kills_again", std::to_string(r.tankKills));
+        RecordProperty(run == 0 ? "other_deaths" : "other_deaths_again", std::to_string(r.otherDeaths));
         EXPECT_LE(r.mostPlanningsInAStep, 1);
         EXPECT_GT(r.circlingSteps, 0) << "no tank circled its target";
         EXPECT_GT(r.backingSteps, 0) << "no tank backed off when shot at";
