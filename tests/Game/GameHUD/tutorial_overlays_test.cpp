@@ -55,6 +55,33 @@ TEST_F(TutorialOverlays, TheHighlightGlidesToItsHoleAndRoundsItsCorners)
     EXPECT_EQ(highlight.indices[HudHighlight::INDEX_COUNT - 1], 4 * 6 + 4 + 7);
 }
 
+// A square hole has no straight sides: the two middle columns and rows meet at its centre, and the corner cells
+// make a circle of radius W / 2. Complete puts it at its target without a glide.
+TEST_F(TutorialOverlays, ASquareHoleIsACircleOfHalfItsWidthAndCompleteLandsAtOnce)
+{
+    HudHighlight highlight;
+    highlight.MoveTo(300.0f, 200.0f, 40.0f, 40.0f, 960.0f, 640.0f);
+    highlight.Complete();
+    EXPECT_FALSE(highlight.IsMoving());
+    EXPECT_FLOAT_EQ(highlight.centre.x, 300.0f);
+    EXPECT_FLOAT_EQ(highlight.centre.y, 200.0f);
+    EXPECT_FLOAT_EQ(highlight.size.x, 40.0f);
+    EXPECT_FLOAT_EQ(highlight.size.y, 40.0f);
+    const float columns[6] = {300.0f - 20 - 960, 280.0f, 300.0f, 300.0f, 320.0f, 320.0f + 960};
+    const float rows[6] = {200.0f - 20 - 640, 180.0f, 200.0f, 200.0f, 220.0f, 220.0f + 640};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_FLOAT_EQ(highlight.vertices[i].x, columns[i]) << "column " << i;
+        EXPECT_FLOAT_EQ(highlight.vertices[i * 6].y, rows[i]) << "row " << i;
+    }
+    // The corner cell spans the radius both ways: a quarter of a circle of radius 20 around the centre.
+    EXPECT_FLOAT_EQ(highlight.vertices[2].x - highlight.vertices[1].x, 20.0f);
+    EXPECT_FLOAT_EQ(highlight.vertices[2 * 6].y - highlight.vertices[6].y, 20.0f);
+    // Another update without a move leaves it where it is.
+    highlight.Update(false);
+    EXPECT_FLOAT_EQ(highlight.vertices[2].x, 300.0f);
+}
+
 TEST_F(TutorialOverlays, TheCatalogueBuildsOnceAndForgetsShownTips)
 {
     TutorialTipCatalog* catalog = GetTutorialTipCatalog();
