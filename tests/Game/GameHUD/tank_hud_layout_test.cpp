@@ -8,6 +8,7 @@
 #include "Game/GameHUD/HudAmmoSelector.h"
 #include "Game/GameHUD/HudDirectionHelper.h"
 #include "Game/GameHUD/HudLifeBar.h"
+#include "Game/GameHUD/TankHudMap.h"
 #include "Game/GameHUD/HudMessageTimer.h"
 #include "Game/GameHUD/HudWarnings.h"
 #include "SDK/GameHUD/HudSpriteDrawer.h"
@@ -340,8 +341,15 @@ TEST_F(TankHudLayoutTest, NoOwnerGivesTheDefaultViewAndNoWeapon)
     hud->ApplyElementMask(TANK_HUD_ELEMENT_SPECTATE, true);
     AutoAimer::GetInstance()->target = &object;
     AutoAimer::GetInstance()->lastTarget = &object;
+    hud->lifeBar->tracked = &object;
+    hud->bigMap->followed = &object;
+    ASSERT_EQ(hud->miniMap->followed, &object) << "the minimap follows the owner";
     hud->OnObjectRemoved(&object);
     EXPECT_EQ(hud->owner, nullptr);
+    // Nothing of the HUD keeps pointing at it.
+    EXPECT_EQ(hud->miniMap->followed, nullptr);
+    EXPECT_EQ(hud->bigMap->followed, nullptr);
+    EXPECT_EQ(hud->lifeBar->tracked, nullptr);
     EXPECT_EQ(hud->elementMask, TANK_HUD_ELEMENT_SPECTATE);
     EXPECT_EQ(AutoAimer::GetInstance()->target, nullptr);
     EXPECT_EQ(AutoAimer::GetInstance()->lastTarget, nullptr);

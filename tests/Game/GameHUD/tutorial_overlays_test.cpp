@@ -4,7 +4,11 @@
 #include "Game/GameHUD/HudTutorialTips.h"
 #include "Game/Screens/TutorialTipCatalog.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/Strings/StrMgr.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
 #include "SDK/utils/FileDisk.h"
+#include "support/StrTableImage.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -238,4 +242,39 @@ TEST_F(TutorialOverlays, TheTipPanelFadesQueuesAndCoolsDownAsItsUsersExpect)
     EXPECT_TRUE(tips->showing);
     EXPECT_EQ(tips->picture, nullptr);
     tips->HideNow();
+}
+
+// A tip text longer than the panel's buffer is cut at 1,023 units and ends there, never read or written past:
+// copied as it stands without a font, wrapped into the same buffer with one.
+TEST_F(TutorialOverlays, ATipTextLongerThanThePanelHoldsIsCutAt1023Units)
+{
+    TempDir root;
+    StrMgr::Reset();
+    StrMgr::SetLanguage(LANG_EN);
+    SetDataRoot(root.Folder().c_str());
+    FileSystem::Reset();
+    root.Write("data/localization/strings_tutorial_desktop_ID.str", StrTestEncode({u"TIP_SHORT", u"TIP_LONG"}, 1));
+    const std::u16string longText(2000, u'a');
+    root.Write("data/localization/strings_tutorial_desktop_EN.str", StrTestEncode({u"Short tip", longText}, 2));
+    HudTutorialTips* tips = GetHudTutorialTips();
+    ASSERT_NE(tips, nullptr);
+    TutorialTipEntry shortTip(35, 0, nullptr, 0), longTip(36, 1, nullptr, 0), missing(37, 7, nullptr, 0);
+    tips->ShowTip(&shortTip);
+    EXPECT_EQ(std::u16string(tips->text), u"Short tip");
+    tips->ShowTip(&longTip);
+    const std::u16string cut(tips->text);
+    if (!tips->textFont)
+        EXPECT_EQ(cut, longText.substr(0, 1023));
+    else
+    {
+        EXPECT_LE(cut.size(), 1023u);
+        EXPECT_GT(std::count(cut.begin(), cut.end(), u'a'), 0);
+    }
+    EXPECT_EQ(tips->text[HudTutorialTips::TEXT_UNITS - 1], 0);
+    tips->ShowTip(&missing);
+    EXPECT_EQ(std::u16string(tips->text), u"DUMMY");
+    tips->HideNow();
+    StrMgr::Reset();
+    SetDataRoot("../");
+    FileSystem::Reset();
 }
