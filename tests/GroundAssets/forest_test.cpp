@@ -6,7 +6,7 @@
 #include "SDK/math/Frustum.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/utils/Debug.h"
-#include "SDK/utils/FileSystem.h"
+#include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -535,12 +535,11 @@ TEST_F(ForestTest, GroupMasksRoundTripThroughTheUserFolder)
     ASSERT_TRUE(forest->LoadGroupMaskFromMemory(mask.data(), uint32_t(mask.size())));
     forest->SetCellGroup(5, 6, 3);
     forest->SetCellGroup(127, 0, 1);
-    if (!forest->SaveGroupMask("forest_test_mask.bit"))
-        GTEST_SKIP() << "no user folder";
+    ScopedDataFolders folders;
+    ASSERT_TRUE(forest->SaveGroupMask("forest_test_mask.bit"));
     auto back = Make();
     ASSERT_TRUE(back->LoadGroupMask("forest_test_mask.bit"));
     EXPECT_EQ(back->GetGroup(5, 6), 3);
     EXPECT_EQ(back->GetGroup(127, 0), 1);
     EXPECT_EQ(back->GroupMask.CountNonZero(), 2u);
-    FileSystem::RemoveUserFile("forest_test_mask.bit");
 }

@@ -132,7 +132,7 @@ bool FallingTree::Update(float dt, const ForestMatrix34& matrixA, float nearDist
     bool visible = true;
     float nearDistanceToPlane = 0.0f;
     // Near, left, right, bottom and top: the far plane is not asked.
-    for (int i : {FRUSTUM_NEAR, 0, 1, 2, 3})
+    for (int i : {int(FRUSTUM_NEAR), 0, 1, 2, 3})
     {
         const Vector4& plane = frustum->GetPlane(i);
         const float dist = plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
