@@ -610,15 +610,12 @@ bool ProceduralForest::BuildVariants()
         ForestMatrix34& a = m_matrixA[v];
         ForestMatrix34& b = m_matrixB[v];
         for (int i = 0; i < 3; ++i)
-        {
             a.rows[i] = Vector4(r[i][0], r[i][1], r[i][2], 0.0f);
-            // The card is a unit square: B carries the rotation with the billboard width on x and z.
-            const float sw = s > 0.0f ? width / s : 0.0f;
-            b.rows[i] = Vector4(r[i][0] * sw, r[i][1], r[i][2] * sw, 0.0f);
-        }
-        b.rows[0].w = float(headingIndex) / 8.0f;
-        b.rows[1].w = float(kind.index) / 8.0f;
-        b.rows[2].w = height;
+        // The unit card scaled: width across (x and z, the card already faces the view), height up; the
+        // heading's atlas column, the kind's atlas row and the height in w.
+        b.rows[0] = Vector4(width, 0.0f, 0.0f, float(headingIndex) / 8.0f);
+        b.rows[1] = Vector4(0.0f, height, 0.0f, float(kind.index) / 8.0f);
+        b.rows[2] = Vector4(0.0f, 0.0f, width, height);
         ForestVariant& variant = m_variants[v];
         variant = ForestVariant();
         variant.kindIndex = kind.index;
