@@ -251,6 +251,7 @@ void ProceduralForest::Draw(int pass, const Matrix& view)
             continue;
         SetParam0(program, billboardVector);
         device->renderer->UseProgram(program);
+        program->RefreshBoneMatrices();
         device->SetVertices(VertexBufferType::Pos4Tex,
                             reinterpret_cast<const void*>(uintptr_t(group) * kCardGroupBytes));
         device->SetInstanceVec4(reinterpret_cast<const void*>(uintptr_t(patch.byteOffset)));
