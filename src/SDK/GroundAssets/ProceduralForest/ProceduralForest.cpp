@@ -831,6 +831,14 @@ bool ProceduralForest::Build()
     return true;
 }
 
+float ProceduralForest::PatchDistance(int patchIndex) const
+{
+    // The horizontal camera distance of the patch's terrain tile (its centre).
+    const float dx = m_origin.x + (float(patchIndex % m_patchesPerSide) + 0.5f) * m_patchSize - m_camera.x;
+    const float dz = m_origin.z + (float(patchIndex / m_patchesPerSide) + 0.5f) * m_patchSize - m_camera.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
 float ProceduralForest::PatchFraction(float distance) const
 {
     const float fraction = 1.5f - distance * m_fade.slope;
@@ -944,9 +952,7 @@ void ProceduralForest::FinishUpdate()
                         const ForestPatch& patch = m_patches[index];
                         if (patch.count == 0)
                             continue;
-                        const float dx = m_origin.x + (float(c) + 0.5f) * m_patchSize - m_camera.x;
-                        const float dz = m_origin.z + (float(r) + 0.5f) * m_patchSize - m_camera.z;
-                        const float distance = std::sqrt(dx * dx + dz * dz);
+                        const float distance = PatchDistance(index);
                         const int drawCount = int(std::trunc(float(patch.count) * PatchFraction(distance)));
                         if (drawCount == 0)
                             continue;

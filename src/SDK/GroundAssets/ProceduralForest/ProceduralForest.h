@@ -258,6 +258,7 @@ public:
     float GetTallestVariant() const { return m_tallest; }
     // The billboard patch cutoff of a patch at horizontal distance d (1.5 - d k, clamped to [m, 1]).
     float PatchFraction(float distance) const;
+    float PatchDistance(int patchIndex) const;
 
     BitArray2 GroupMask;
     bool enabled = true;

@@ -243,9 +243,7 @@ void ProceduralForest::Draw(int pass, const Matrix& view)
     for (const ForestDrawItem& item : m_drawList)
     {
         const ForestPatch& patch = m_patches[item.patch];
-        const float dx = m_origin.x + (float(item.patch % m_patchesPerSide) + 0.5f) * m_patchSize - m_camera.x;
-        const float dz = m_origin.z + (float(item.patch / m_patchesPerSide) + 0.5f) * m_patchSize - m_camera.z;
-        const bool blend = std::sqrt(dx * dx + dz * dz) < m_detail.blendDistance;
+        const bool blend = PatchDistance(item.patch) < m_detail.blendDistance;
         GpuProgram* program = ForestProgram(blend ? PS_BILLBOARD_FOREST : PS_BILLBOARD);
         if (!program)
             continue;
