@@ -372,22 +372,11 @@ TEST_F(InventoryPagesServerTest, APostedOfferIsListedByTheTradeOffersRequestWith
     // The offers go to the first reply listener, which takes the list: this one stands before the profile.
     struct OfferListener : server_test::RecordingListener
     {
-        std::vector<std::string> offers; // "card:word+word"
+        std::vector<std::string> offers; // "id:card:word+word:time"
         void OnTradeOffers(int32_t code, intptr_t data) override
         {
             RecordingListener::OnTradeOffers(code, data ? 1 : 0);
-            Array<DbTradeInfo*>* list = reinterpret_cast<Array<DbTradeInfo*>*>(data);
-            if (!list)
-                return;
-            for (DbTradeInfo* offer : *list)
-            {
-                std::string words;
-                for (const std::string& word : offer->words)
-                    words += (words.empty() ? "" : "+") + word;
-                offers.push_back(std::to_string(offer->card.cardId) + ":" + words);
-                delete offer;
-            }
-            delete list;
+            offers = server_test::TakeTradeOffers(data);
         }
     } listener;
     ServerCommand* client = GetServerCommand();
@@ -398,6 +387,8 @@ TEST_F(InventoryPagesServerTest, APostedOfferIsListedByTheTradeOffersRequestWith
     client->RemoveConfigListener(&listener);
     client->AddConfigListener(GetProfile());
     ASSERT_TRUE(settled) << server.Log();
-    EXPECT_EQ(listener.offers, std::vector<std::string>{std::to_string(offeredCardId) + ":body+SPD"}) << server.Log();
+    ASSERT_EQ(listener.offers.size(), 1u) << server.Log();
+    EXPECT_NE(listener.offers[0].find(":" + std::to_string(offeredCardId) + ":body+SPD:"), std::string::npos)
+        << listener.offers[0];
 }
 } // namespace
