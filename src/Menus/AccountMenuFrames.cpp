@@ -6,6 +6,7 @@
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MenuEmailLogin.h"
 #include "Menus/MetaGameTutorial.h"
+#include "Menus/TankAssembleMenuFrame.h"
 #include "SDK/GameUpdate/SessionRequests.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
@@ -243,6 +244,16 @@ MarketMenuFrame::MarketMenuFrame() : BaseMenuFrame("MarketMenuFrame", kTypeMarke
 MarketMenuFrame* MarketMenuFrame::GetInstance() { return MenuFrameSingleton<MarketMenuFrame>::Get(); }
 
 void MarketMenuFrame::ReleaseInstance() { MenuFrameSingleton<MarketMenuFrame>::Release(this); }
+
+void MarketMenuFrame::Back()
+{
+    if (openedFrom == kFromNewBuild)
+        TankAssembleMenuFrame::GetInstance()->StepBuildOnEntry();
+    else if (openedFrom == kFromEditedTank)
+        TankAssembleMenuFrame::ResumeEditingSelectedStack();
+    openedFrom = kFromAnyFrame;
+    MenuManager::GetInstance()->GoBack();
+}
 
 TreatMenuFrame::TreatMenuFrame() : BaseMenuFrame("TreatMenuFrame", kTypeTreat, true)
 {

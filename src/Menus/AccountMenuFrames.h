@@ -162,6 +162,18 @@ class MarketMenuFrame : public BaseMenuFrame
 public:
     static MarketMenuFrame* GetInstance();
     void ReleaseInstance() override;
+    // Back returns to the tank assembly as it was left: a new build gets its cards mounted again, an edited
+    // tank is edited again; opened from anywhere else Back only goes back.
+    void Back() override;
+
+    enum : int32_t
+    {
+        kFromAnyFrame = -1,
+        kFromNewBuild = 0,   // the tank assembly building a new tank
+        kFromEditedTank = 1, // the tank assembly editing a tank
+    };
+    // Set by the frame that shows the market, just before; kFromAnyFrame again after each Back.
+    int32_t openedFrom = kFromAnyFrame;
 
 private:
     friend class MenuFrameSingleton<MarketMenuFrame>;

@@ -659,15 +659,23 @@ void BaseMenuFrame::UpdateXpBar()
 
 // --- actions -------------------------------------------------------------------------------------------------
 
-void BaseMenuFrame::OpenMarket()
+MarketMenuFrame* BaseMenuFrame::OnlineMarket()
 {
-    MenuManager* manager = MenuManager::GetInstance();
     if (!GetServerCommand()->IsOnline())
     {
-        manager->ShowAlertById(kTextOffline);
-        return;
+        MenuManager::GetInstance()->ShowAlertById(kTextOffline);
+        return nullptr;
     }
-    manager->ShowFrame(MarketMenuFrame::GetInstance(), true);
+    return MarketMenuFrame::GetInstance();
+}
+
+void BaseMenuFrame::OpenMarket()
+{
+    MarketMenuFrame* market = OnlineMarket();
+    if (!market)
+        return;
+    MenuManager* manager = MenuManager::GetInstance();
+    manager->ShowFrame(market, true);
     manager->SetHistoryRoot(MainMenuFrame::GetInstance());
 }
 

@@ -17,6 +17,7 @@
 #include "SDK/Menus/menu_controls/SpriteKeyboard.h"
 
 class HMenuItemsSlider;
+class MarketMenuFrame;
 class IShiny;
 class MenuPanel;
 class RankXpIndicator;
@@ -84,6 +85,8 @@ public:
     virtual void RemoveShine(IShiny* item);
     // Online: the market (treats) frame with history under the main menu; offline: alert 1547.
     virtual void OpenMarket();
+    // The market frame when the client is online; offline alert 1547 and null.
+    static MarketMenuFrame* OnlineMarket();
     virtual void OpenProfile();
     virtual void OpenTreats();
     // Formats the game's social page address; nothing opens it.

@@ -466,8 +466,7 @@ void ProfileMenuFrame::Back()
         return;
     }
     if (openedFromAssembly)
-        if (StackCfg* selected = GetSettings().GetSelectedStack())
-            TankAssembleMenuFrame::GetInstance()->ResumeEditMode(*selected);
+        TankAssembleMenuFrame::ResumeEditingSelectedStack();
     GetProfile()->RefreshUserProfile();
     MenuManager::GetInstance()->GoBack();
 }

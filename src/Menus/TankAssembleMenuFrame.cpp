@@ -11,6 +11,7 @@
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
+#include "Menus/AccountMenuFrames.h"
 #include "Menus/CardDetailsPanel.h"
 #include "Menus/CustomControls/TankDescriptionPanel.h"
 #include "Menus/CustomControls/TopBarButton.h"
@@ -1692,6 +1693,12 @@ void TankAssembleMenuFrame::LoadStack(StackCfg* build)
         title->SetTextId(kTextEditMode);
 }
 
+void TankAssembleMenuFrame::ResumeEditingSelectedStack()
+{
+    if (StackCfg* selected = GetSettings().GetSelectedStack())
+        GetInstance()->ResumeEditMode(*selected);
+}
+
 void TankAssembleMenuFrame::ResumeEditMode(const StackCfg& build)
 {
     editMode = true;
@@ -1932,6 +1939,12 @@ bool TankAssembleMenuFrame::OnBackKey()
 
 void TankAssembleMenuFrame::OpenMarket()
 {
+    // The market comes back here (not to the main menu as from the other frames), with the cards mounted
+    // again or the tank edited again.
+    MarketMenuFrame* market = OnlineMarket();
+    if (!market)
+        return;
+    market->openedFrom = editMode ? MarketMenuFrame::kFromEditedTank : MarketMenuFrame::kFromNewBuild;
     if (!editMode)
     {
         for (int s = 0; s < stripHolders.Length(); ++s)
@@ -1940,7 +1953,7 @@ void TankAssembleMenuFrame::OpenMarket()
         if (const CardCfg* classCard = GetSlotCard(kClassSlot))
             rememberedCards[0] = classCard->cardId;
     }
-    BaseMenuFrame::OpenMarket();
+    MenuManager::GetInstance()->ShowFrame(market, true);
 }
 
 void TankAssembleMenuFrame::OnShowTankCallback(void* frame)

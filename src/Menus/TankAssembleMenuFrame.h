@@ -100,6 +100,10 @@ public:
     void LoadStack(StackCfg* build);
     // Editing the given build again (the profile page opened from here went back).
     void ResumeEditMode(const StackCfg& build);
+    // The same with the settings' selected build, when there is one (the profile page and the market).
+    static void ResumeEditingSelectedStack();
+    // The next entry mounts the cards remembered when the market was opened from a new build.
+    void StepBuildOnEntry() { restorePending = true; }
     void PrepareForEntry();
     void LeaveEditMode(bool closeList);
 

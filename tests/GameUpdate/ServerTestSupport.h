@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the game-server client tests share: a listener that records every call in order, an error
 // listener, bounded waits and a client reset around each test.
+#include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/GameUpdate/ServerConfig.h"
 #include "SDK/utils/ObfuscationKeys.h"
@@ -149,4 +150,24 @@ protected:
         InstallServerStub();
     }
 };
+
+// Takes a trade-offers reply's list (the receiver owns it; null for none): each offer as "id:card:word+word:time".
+inline std::vector<std::string> TakeTradeOffers(intptr_t data)
+{
+    std::vector<std::string> offers;
+    Array<DbTradeInfo*>* list = reinterpret_cast<Array<DbTradeInfo*>*>(data);
+    if (!list)
+        return offers;
+    for (DbTradeInfo* offer : *list)
+    {
+        std::string words;
+        for (const std::string& word : offer->words)
+            words += (words.empty() ? "" : "+") + word;
+        offers.push_back(std::to_string(offer->tradeId) + ":" + std::to_string(offer->card.cardId) + ":" + words +
+                         ":" + std::to_string(offer->time));
+        delete offer;
+    }
+    delete list;
+    return offers;
+}
 }

@@ -96,20 +96,7 @@ struct EconomyListener : RecordingListener
     void OnTradeOffers(int32_t code, intptr_t data) override
     {
         RecordingListener::OnTradeOffers(code, data ? 1 : 0);
-        offers.clear();
-        Array<DbTradeInfo*>* list = reinterpret_cast<Array<DbTradeInfo*>*>(data);
-        if (!list)
-            return;
-        for (DbTradeInfo* offer : *list)
-        {
-            std::string words;
-            for (const std::string& word : offer->words)
-                words += (words.empty() ? "" : "+") + word;
-            offers.push_back(std::to_string(offer->tradeId) + ":" + std::to_string(offer->card.cardId) + ":" + words +
-                             ":" + std::to_string(offer->time));
-            delete offer;
-        }
-        delete list;
+        offers = TakeTradeOffers(data);
     }
     // The read reward as "cards/builds/type" (-1 for a null list).
     std::string readReward;

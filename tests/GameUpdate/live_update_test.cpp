@@ -152,6 +152,8 @@ TEST(RemoteCommands, ReadUpToTheFirstCommandThatBreaksTheForm)
         {"a key of 4097 bytes", Le(2) + command("a", "b") + command(std::string(4097, 'k'), "v"), {"a"}},
         {"a key of 4096 bytes", Le(1) + command(std::string(4096, 'k'), "v"), {std::string(4096, 'k')}},
         {"a value of 4097 bytes", Le(1) + command("a", std::string(4097, 'v')), {}},
+        {"a key holding a 0 byte", Le(2) + command("a", "b") + command(std::string("\0k", 2), "v"), {"a"}},
+        {"a value holding a 0 byte", Le(2) + command("a", "b") + command("k", std::string("v\0w", 3)), {"a"}},
         {"a command cut short", Le(2) + command("a", "b") + command("key", "value").substr(0, 12), {"a"}},
     };
     for (const auto& c : cases)

@@ -14,6 +14,7 @@
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
+#include "Menus/AccountMenuFrames.h"
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/TankAssembleMenuFrame.h"
@@ -380,6 +381,79 @@ TEST_F(AssemblyFrameTest, AClosedListIsDeletedHalfASecondLater)
     // The class list is gone; the body list may have opened in its place already.
     EXPECT_TRUE(!f->GetSelection() || f->GetSelection()->slot == Frame::kBodySlot) << "gone after 0.5 s";
     FrameTime = 1.0f / 30.0f;
+}
+
+// The market opened from a new build comes back to it (not to the main menu) with the strip's cards mounted
+// again by their item ids and the class by its card id; opened from an edited tank it is flagged so.
+TEST_F(AssemblyFrameTest, BackFromTheMarketMountsTheRememberedCardsAgain)
+{
+    OwnFullSet();
+    ServerCommand* client = GetServerCommand();
+    client->SetOffline(false);
+    client->SetLoggedIn(true);
+    client->SetUserId(int64_t{42});
+    KelvoInventory& inventory = KelvoInventory::Get();
+    auto owned = [&](int itemId) -> const CardCfg* {
+        for (int i = 0; i < inventory.GetCardCount(); ++i)
+            if (inventory.GetCard(i)->itemId == itemId)
+                return inventory.GetCard(i);
+        return nullptr;
+    };
+    MenuManager* menus = MenuManager::GetInstance();
+    Frame* f = NewFrame();
+    f->SetEditMode(false);
+    menus->ShowFrame(f, false);
+    f->MountCard(Frame::kClassSlot, Card("ClassMedium"));
+    f->UpdateSlotAvailability();
+    const struct
+    {
+        int slot;
+        int itemId;
+    } mounted[] = {{Frame::kBodySlot, 101}, {Frame::kEngineSlot, 104}, {Frame::kTracksSlot, 103}};
+    for (const auto& m : mounted)
+    {
+        f->MountCard(m.slot, owned(m.itemId));
+        f->UpdateSlotAvailability();
+    }
+
+    f->OpenMarket();
+    MarketMenuFrame* market = MarketMenuFrame::GetInstance();
+    ASSERT_EQ(menus->GetCurrentFrame(), market);
+    EXPECT_EQ(market->openedFrom, MarketMenuFrame::kFromNewBuild);
+    market->Back();
+    ASSERT_EQ(menus->GetCurrentFrame(), f) << "the market goes back to the assembly";
+    EXPECT_EQ(market->openedFrom, MarketMenuFrame::kFromAnyFrame);
+    ASSERT_NE(f->GetSlotCard(Frame::kClassSlot), nullptr);
+    EXPECT_EQ(f->GetSlotCard(Frame::kClassSlot)->cardId, FindCardData("ClassMedium")->id);
+    for (const auto& m : mounted)
+    {
+        const CardCfg* card = f->GetSlotCard(m.slot);
+        ASSERT_NE(card, nullptr) << "slot " << m.slot;
+        EXPECT_EQ(card->itemId, m.itemId) << "slot " << m.slot;
+    }
+    EXPECT_FALSE(f->restorePending);
+    for (int32_t remembered : f->rememberedCards)
+        EXPECT_EQ(remembered, -1);
+
+    // Offline the market does not open and nothing is remembered.
+    client->SetOffline(true);
+    f->OpenMarket();
+    EXPECT_EQ(menus->GetCurrentFrame(), f);
+    EXPECT_EQ(market->openedFrom, MarketMenuFrame::kFromAnyFrame);
+    for (int32_t remembered : f->rememberedCards)
+        EXPECT_EQ(remembered, -1);
+    client->SetOffline(false);
+
+    // From an edited tank: flagged so, and back in the assembly once more.
+    f->SetEditMode(true);
+    f->OpenMarket();
+    EXPECT_EQ(market->openedFrom, MarketMenuFrame::kFromEditedTank);
+    market->Back();
+    EXPECT_EQ(menus->GetCurrentFrame(), f);
+    EXPECT_EQ(market->openedFrom, MarketMenuFrame::kFromAnyFrame);
+    EXPECT_FALSE(f->restorePending);
+    market->ReleaseInstance();
+    f->ReleaseInstance();
 }
 
 // --- the working build and the build button ------------------------------------------------------------------------

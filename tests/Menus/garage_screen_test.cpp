@@ -15,6 +15,9 @@
 #include "Menus/CustomControls/TankButton.h"
 #include "Menus/CustomControls/TankDescriptionPanel.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/sprite/Font.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
 
@@ -211,6 +214,50 @@ TEST_F(GarageScreenTest, ABuildWithoutClassCardOrHullDrawsItsCardAlone)
     EXPECT_FALSE(card.drewModel);
     EXPECT_EQ(card.drawnClassFrame, -1);
     EXPECT_GT(Lit(rgba, 100, 100, card.width, card.height), card.width * card.height / 2) << "the card itself shows";
+}
+
+// A caption wraps into lines no wider than 90 % of the card, the words kept in their order: the empty-slot text
+// 1625 fits on one line, a long text takes several.
+TEST_F(GarageScreenTest, TheCaptionWrapsAtNinetyPercentOfTheCardsWidth)
+{
+    TankButton card(nullptr);
+    CFont* font = GetFont(0);
+    ASSERT_NE(font, nullptr);
+    ASSERT_GT(card.width, 0);
+    const float limit = 0.9f * float(card.width);
+    const char16_t* emptySlot = MenuManager::TextOfId(1625);
+    ASSERT_NE(emptySlot, nullptr);
+    const struct
+    {
+        const char16_t* text;
+        bool severalLines;
+    } cases[] = {
+        {emptySlot, false},
+        {u"Build a new tank from the cards of your inventory and take it into the next battle", true},
+    };
+    for (const auto& c : cases)
+    {
+        card.SetCaption(c.text);
+        const std::u16string wrapped(card.caption);
+        int lines = 0;
+        size_t start = 0;
+        for (;;)
+        {
+            const size_t end = wrapped.find(u'\n', start);
+            const std::u16string line = wrapped.substr(start, end == std::u16string::npos ? end : end - start);
+            int w = 0, h = 0;
+            font->MeasureString(line.c_str(), &w, &h, true);
+            EXPECT_LE(float(w), limit + 0.5f) << "line " << lines;
+            ++lines;
+            if (end == std::u16string::npos)
+                break;
+            start = end + 1;
+        }
+        EXPECT_EQ(lines > 1, c.severalLines) << lines << " lines";
+        std::u16string joined = wrapped;
+        std::replace(joined.begin(), joined.end(), u'\n', u' ');
+        EXPECT_EQ(joined, std::u16string(c.text));
+    }
 }
 
 TEST_F(GarageScreenTest, TheStatisticsPanelOfTheSampleBuildIsDrawnWithItsRows)

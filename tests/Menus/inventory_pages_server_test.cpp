@@ -15,12 +15,16 @@
 #include "Menus/CardDetailsPanel.h"
 #include "Menus/CategoryCardPanel.h"
 #include "Menus/InventoryMenuFrame.h"
+#include "Menus/TradeMenuFrame.h"
+#include "GameUpdate/ServerTestSupport.h"
 #include "SDK/GameUpdate/InventoryRequests.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/GameUpdate/PlayerRequests.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/GameUpdate/ServerConfig.h"
 #include "SDK/GameUpdate/SessionRequests.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Strings/StrMgr.h"
 #include "support/GameServerProcess.h"
 #include "support/ServerStub.h"
@@ -337,5 +341,54 @@ TEST_F(InventoryPagesServerTest, TheServerRefusesToSellAnotherPlayersCard)
     EXPECT_EQ(Money(), moneyBefore);
     SignInAs(owner);
     EXPECT_EQ(ServerCards().count(theirs), 1u);
+}
+// An offer posted from the trade frame reaches the server: its trade-offers request lists the card with the
+// wanted part and statistic as words.
+TEST_F(InventoryPagesServerTest, APostedOfferIsListedByTheTradeOffersRequestWithItsWords)
+{
+    SignInAs(MakeAccount("trader"));
+    InventoryMenuFrame* frame = OpenInventory();
+    frame->ShowCategory(1);
+    CategoryCardPanel* turrets = frame->GetCurrentPanel();
+    ASSERT_GT(turrets->GetTileCount(), 0);
+    turrets->OnCardClicked(turrets->GetTile(0));
+    const CardCfg* offered = frame->GetDetailsPanel()->GetCard();
+    ASSERT_NE(offered, nullptr);
+    const int offeredCardId = offered->cardId;
+    frame->GetDetailsPanel()->OnTrade();
+    TradeMenuFrame* trade = TradeMenuFrame::GetInstance();
+    ASSERT_EQ(manager->GetCurrentFrame(), trade);
+    trade->partButtons[0]->OnPointerUp(0, 0);
+    trade->statButtons[1]->OnPointerUp(0, 0);
+    ASSERT_STREQ(trade->wantedPart, "body");
+    ASSERT_STREQ(trade->wantedStat, "SPD");
+    manager->Update();
+    ASSERT_TRUE(trade->postButton->enabled);
+    trade->OnPost();
+    ASSERT_TRUE(FramesUntil([&] { return GetServerCommand()->IsSettled(); })) << server.Log();
+    EXPECT_FALSE(GetServerCommand()->HasLastError()) << server.Log();
+    EXPECT_EQ(manager->GetCurrentFrame(), frame);
+
+    // The offers go to the first reply listener, which takes the list: this one stands before the profile.
+    struct OfferListener : server_test::RecordingListener
+    {
+        std::vector<std::string> offers; // "id:card:word+word:time"
+        void OnTradeOffers(int32_t code, intptr_t data) override
+        {
+            RecordingListener::OnTradeOffers(code, data ? 1 : 0);
+            offers = server_test::TakeTradeOffers(data);
+        }
+    } listener;
+    ServerCommand* client = GetServerCommand();
+    client->RemoveConfigListener(GetProfile());
+    client->AddConfigListener(&listener);
+    EXPECT_NE(PlayerRequests::GetTradeOffers(), -1);
+    const bool settled = FramesUntil([&] { return client->IsSettled(); });
+    client->RemoveConfigListener(&listener);
+    client->AddConfigListener(GetProfile());
+    ASSERT_TRUE(settled) << server.Log();
+    ASSERT_EQ(listener.offers.size(), 1u) << server.Log();
+    EXPECT_NE(listener.offers[0].find(":" + std::to_string(offeredCardId) + ":body+SPD:"), std::string::npos)
+        << listener.offers[0];
 }
 } // namespace

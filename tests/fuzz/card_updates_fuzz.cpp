@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         const std::string inUser = path.compare(0, user.size(), user) == 0 ? path.substr(user.size()) : std::string();
-        const bool folderOnTheWay = it->is_directory() && (inUser == "data" || inUser == "data/configs");
-        if (!folderOnTheWay && inUser.compare(0, 19, "data/configs/cards") != 0)
+        const bool folderOnTheWay =
+            it->is_directory() && (inUser == "data" || inUser == "data/configs" || inUser == "data/configs/cards");
+        static const std::string cards = "data/configs/cards/";
+        if (!folderOnTheWay && inUser.compare(0, cards.size(), cards) != 0)
             abort();
     }
     SetUserFolder("");

@@ -174,6 +174,10 @@ void ReadRemoteCommands(const uint8_t* bytes, int length, Array<RemoteCommand*>&
             valueLength < 1 || valueLength > static_cast<uint32_t>(REMOTE_COMMAND_TEXT_MAX) ||
             static_cast<int64_t>(keyLength) + valueLength > in.Left())
             return;
+        // A text holding a 0 byte would read shorter than it was sent (a key "\0x" as an empty one): the
+        // command breaks the form, as an empty key does.
+        if (memchr(in.data + in.pos, 0, keyLength + valueLength))
+            return;
         RemoteCommand* command = new RemoteCommand();
         command->key = CopyBytes(in.data + in.pos, static_cast<int>(keyLength));
         in.Take(nullptr, static_cast<int>(keyLength));
