@@ -19,7 +19,7 @@ class PhysicsShape;
 // The collision model every airplane shares, and its mesh.
 constexpr const char* kAirplaneCollisionModel = "data/models/airplanes/plane_col.POD";
 constexpr const char* kAirplaneCollisionMesh = "body_collision";
-// Collision group and mask: everything but the terrain group 0x80 and bit 0x8000.
+// Collision group and mask: a vehicle that meets everything but the terrain (it flies over it).
 constexpr uint16_t kAirplaneGroup = kCollisionVehicles;
 constexpr uint16_t kAirplaneMask = kCollisionAirplaneMask;
 

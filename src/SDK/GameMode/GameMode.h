@@ -400,8 +400,8 @@ public:
     virtual void OnTap(int pointerId, float a, float b);
 
     // --- physics -----------------------------------------------------------------------------------------
-    // Makes the mode's world with a static ground plane (constant 0, group 0x100, mask 0x7F1F) and, with a
-    // terrain, its static height-field body (group 0x80, mask 0x7EBF) standing at the terrain's grid centre
+    // Makes the mode's world with a static ground plane (constant 0, kCollisionGroundPlane, kCollisionGroundPlaneMask)
+    // and, with a terrain, its static height-field body (kCollisionTerrain, kCollisionTerrainMask) standing at the terrain's grid centre
     // and middle height, so that collision meets GetHeight. Destroys an earlier world first.
     void CreatePhysicsWorld(GeoTerrain* terrain);
     // Removes and deletes the two static bodies and their shapes, then the world. Bodies of objects must
@@ -484,7 +484,7 @@ public:
     // Emptied, then the enabled living objects of the object list whose definition is of the class, within
     // range of the origin (inclusive) and with cosine to the unit direction at least minCos, nearest first
     // (equal distances keep list order). With a team other than -1 only its enemies (enemies) or allies;
-    // with lineOfSight only those no physics body hides from the origin (mask 0x1C0).
+    // with lineOfSight only those no physics body hides from the origin (kCollisionOpenGroundMask).
     void CollectObjectsInVolume(Array<GameObject*>& out, const Vector3& origin, const Vector3& direction, int team,
                                 float minCos, float range, int classId, bool lineOfSight, bool enemies);
     // Enemy and object searches over the object list (GameModeQueries.cpp). Enemies here are objects of
@@ -571,7 +571,7 @@ public:
     // The scene terrain's height under (x, z); 0 where it is negative or without a terrain.
     float GetTerrainHeight(const Vector3& position) const;
     // One ray from (x, y + up, z) down to (x, y - down, z), seeing environment objects, terrain and buildings
-    // (mask 0x4C0): a hit on a body gives its height, a miss the terrain height (GetTerrainHeight). Without
+    // (kCollisionGroundRayMask): a hit on a body gives its height, a miss the terrain height (GetTerrainHeight). Without
     // a physics world, the position's own y. Bodies carry no material ids yet: *material (when given) is 0.
     virtual float GetGroundHeight(const Vector3& position, int32_t* material, float down, float up);
     // --- ground ray of the effect spawners -----------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 // Static bodies over a generated tunnel's surface, one body per chunk of at most kSectionsPerChunk sections
-// (group 0x400, mask 0x7FFF: everything collides with it). No map definition makes one; a caller gives it the
+// (kCollisionBuildings, kCollisionEverything: everything collides with it). No map definition makes one; a caller gives it the
 // tunnel definition whose surface it covers, and the surface must not be rebuilt while the tube lives.
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Physics/CollisionBits.h"

@@ -4,10 +4,10 @@
 // Bodies (all static, owned):
 // - the main body: a modelled piece's "render" mesh at the world matrix, or the generated surface's
 //   collision triangles in world coordinates cut into meshes of at most kSectionsPerChunk sections under one
-//   compound (group 0x400, mask 0x7E3F);
-// - a modelled piece's "colision" mesh as a second body that only reports contacts (group 0x800, mask 0x4600);
-// - one trigger per mouth plane, "col_start" (entry) and "col_end" (exit), that only report contacts (group
-//   0x800, mask 0x600). A game object's body touching the exit trigger loses the terrain group (0x80) from
+//   compound (kBodyGroup, kBodyMask);
+// - a modelled piece's "colision" mesh as a second body that only reports contacts (kInnerGroup, kInnerMask);
+// - one trigger per mouth plane, "col_start" (entry) and "col_end" (exit), that only report contacts
+//   (kTriggerGroup, kTriggerMask). A game object's body touching the exit trigger loses the terrain group from
 //   its collision mask and so passes through the ground into the tunnel; touching the entry trigger gives it
 //   back. Beginning and ending a contact act alike.
 //

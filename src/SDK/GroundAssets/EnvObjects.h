@@ -36,7 +36,7 @@ public:
 
     // One object per placed instance of the layer whose model loads: placement, model, the destroy kind
     // (the instance's, or its kind's when the instance inherits) and a static box body over the model's
-    // bounds (group 0x40), not yet in a world. Each prop kind used is assembled into its environment model
+    // bounds (kCollisionProps), not yet in a world. Each prop kind used is assembled into its environment model
     // once and registered (LoadLodModel); a model none of whose meshes is filed still stands, with no parts.
     // The textures the assembly loaded and the sway masks go with the environment. Returns how many
     // objects were made.

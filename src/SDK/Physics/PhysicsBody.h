@@ -19,7 +19,8 @@
 class btRigidBody;
 class PhysicsWorld;
 
-// Default response values of every body: group 0x0600, mask 0x7fff (the response rule is in PhysicsWorld.h).
+// Default response values of every body: vehicles and buildings, meeting everything (the response rule is in
+// PhysicsWorld.h).
 constexpr uint16_t kDefaultResponseGroup = kCollisionSolids;
 constexpr uint16_t kDefaultResponseMask = kCollisionEverything;
 

@@ -11,8 +11,8 @@ class PhysicsBody;
 
 // The PhysicsBody behind a library object, or null for objects the wrapper did not make.
 PhysicsBody* PhysicsBodyOf(const btCollisionObject* object);
-// The response rule between two library objects (objects without a PhysicsBody count as response group 1,
-// response mask 0xffff).
+// The response rule between two library objects (objects without a PhysicsBody count as response group
+// kCollisionHelicopter, response mask kCollisionAllBits).
 bool PhysicsNeedsResponse(const btCollisionObject* a, const btCollisionObject* b);
 
 class PhysicsCollisionDispatcher : public btCollisionDispatcher

@@ -1,18 +1,30 @@
 #include "SDK/GameMap/Script/defs/GroundObjectDef.h"
 
+#include "SDK/GameMap/Script/defs/DefFieldRows.h"
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/GameObjects/GroundObject.h"
 
+#include <array>
+
 KV_RCLASS_IMPLEMENT(GroundObjectDef, ActorDef)
+
+namespace
+{
+// The ground object's own fields in declaration order; a copy keeps the target's streamed texture.
+std::array<DefFieldRow, 4> GroundObjectDefFields(GroundObjectDef& d)
+{
+    return {DefFloat(&d.armor, "armor", 1.0f),
+            DefFloat(&d.damage, "damage", 1.0f),
+            DefBool(&d.cullface, "cullface", false),
+            NotCopied(DefInt(&d.textureStream, "texture_stream", -1))};
+}
+} // namespace
 
 GroundObjectDef::GroundObjectDef() { GroundObjectDef::Clear(); }
 
 void GroundObjectDef::ClearGroundValues()
 {
-    armor = 1.0f;
-    damage = 1.0f;
-    cullface = false;
-    textureStream = -1;
+    ClearDefFields(GroundObjectDefFields(*this));
     ground = true;
     navMapId = 0;
 }
@@ -29,16 +41,13 @@ void GroundObjectDef::CopyTo(ScriptDef* target)
     GroundObjectDef* to = target ? RCast<GroundObjectDef>(target) : nullptr;
     if (!to || to == this)
         return;
-    to->armor = armor;
-    to->damage = damage;
-    to->cullface = cullface;
+    CopyDefFields(GroundObjectDefFields(*this), GroundObjectDefFields(*to));
 }
 
 void GroundObjectDef::DeclareProperties()
 {
     ActorDef::DeclareProperties();
-    if (!AddProperty(SVT_FLOAT, &armor, "armor") || !AddProperty(SVT_FLOAT, &damage, "damage") ||
-        !AddProperty(SVT_BOOL, &cullface, "cullface") || !AddProperty(SVT_INT32, &textureStream, "texture_stream"))
+    if (!DeclareDefFields(*this, GroundObjectDefFields(*this)))
         return;
     if (ScriptValue* v = FindProperty("ground"))
         v->SetShown(false);
