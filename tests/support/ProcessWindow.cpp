@@ -1,5 +1,7 @@
 #include "support/ProcessWindow.h"
 
+#include "support/Until.h"
+
 #include <xcb/xcb.h>
 
 #include "stb_image_write.h"
@@ -19,6 +21,36 @@ void XdoToProcess(pid_t pid, const std::string& args)
     const int rc = std::system(command.c_str());
     (void)rc;
 }
+
+namespace
+{
+// Whether a client holds the pointer grabbed: our own grab of it is refused. A game in a match grabs the pointer
+// while it has the focus (and raises its window over the others); it lets it go only once it has read that the
+// focus went elsewhere, a frame or more later.
+bool PointerGrabbed()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (!connection || xcb_connection_has_error(connection))
+    {
+        if (connection)
+            xcb_disconnect(connection);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+        connection,
+        xcb_grab_pointer(connection, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr);
+    const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
+        xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    free(reply);
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+    return held;
+}
+} // namespace
 
 uint32_t WindowOf(pid_t pid)
 {
@@ -88,9 +120,15 @@ void ClickInProcessWindow(pid_t pid, int x, int y)
     if (!window)
         return;
     const std::string id = std::to_string(window);
-    const std::string command = "timeout 10 xdotool windowraise " + id + " windowfocus --sync " + id +
-                                " mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
-                                " sleep 0.2 click 1 >/dev/null 2>&1";
-    const int rc = std::system(command.c_str());
+    // A click sent while another game (one in its match, which had the focus) holds the pointer grabbed goes to
+    // that game's window, not to ours. Ours takes the focus first; the other game lets the pointer go when it
+    // reads the focus change, which under load takes seconds. It raised its window when it grabbed, so ours is
+    // raised again before the click.
+    const std::string focus = "timeout 10 xdotool windowraise " + id + " windowfocus --sync " + id + " >/dev/null 2>&1";
+    int rc = std::system(focus.c_str());
+    Until([] { return !PointerGrabbed(); }, 15.0, 100);
+    const std::string command = "timeout 10 xdotool windowraise " + id + " mousemove --window " + id + " " +
+                                std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1 >/dev/null 2>&1";
+    rc = std::system(command.c_str());
     (void)rc;
 }
