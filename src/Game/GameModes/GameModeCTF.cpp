@@ -112,6 +112,9 @@ void GameModeCTF::PickUpFlag(FlagObject* flag, GameObject* tank)
 
 void GameModeCTF::CaptureFlag(FlagObject* flag)
 {
+    if (FlagDef* definition = flag->GetFlagDef())
+        if (const int team = GetOpposingTeam(definition->team); team == 0 || team == 1)
+            ++m_captures[team];
     flag->SetCarrier(nullptr);
     PlaceFlagAtBase(flag->GetFlagDef());
     flag->AddPickupLock();

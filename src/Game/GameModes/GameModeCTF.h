@@ -40,12 +40,15 @@ public:
     void ReturnFlagIfAway(FlagObject* flag);
     void PickUpFlag(FlagObject* flag, GameObject* tank);
     void CaptureFlag(FlagObject* flag);
+    // Enemy flags the team has brought home this match (a tally for the match's course; no rule reads it).
+    int GetCaptureCount(int team) const { return team == 0 || team == 1 ? m_captures[team] : 0; }
     // Makes, registers and places a team's flag and its object (SetupMatch's step; tests call it alone).
     FlagDef* CreateFlag(int team);
 
 protected:
     FlagDef* m_flagDefs[2] = {nullptr, nullptr};
     Array<FlagDef*> m_ownedFlagDefs; // made without a map
+    int m_captures[2] = {0, 0};
 };
 
 // The computer classes of a capture-the-flag match: four of any class (0), four of class 1, four of class 2,

@@ -637,9 +637,12 @@ TEST_F(CaptureModesTest, FlagTouchesCarryReturnAndCapture)
     // Bringing the enemy flag home captures it.
     mode->OnFlagTouched(enemy, blue);
     ASSERT_EQ(enemy->GetCarrier(), blue);
+    EXPECT_EQ(mode->GetCaptureCount(0), 0);
     mode->OnFlagTouched(own, blue);
     EXPECT_EQ(enemy->GetCarrier(), nullptr);
     EXPECT_FLOAT_EQ(enemy->GetPosition().z, -300.0f);
+    EXPECT_EQ(mode->GetCaptureCount(0), 1) << "team 0 brought team 1's flag home";
+    EXPECT_EQ(mode->GetCaptureCount(1), 0);
 
     // An enemy takes a dropped flag; nothing happens outside the running match.
     mode->SetState(MATCH_STATE_OVER);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/GameMap/Script/defs/BuildingDef.h"
@@ -345,6 +346,30 @@ TEST_F(StaticWorldTest, DisappearingBuildingAndDyingGunLeaveTheirOwnRemains)
     EXPECT_FLOAT_EQ(shared->GetObject()->GetPosition().z, 7.0f);
 }
 
+namespace
+{
+// The named meshes of a loaded (shared) model lose their triangles while it lives: a mesh no shape can be
+// made from.
+struct TrianglesTakenAway
+{
+    TrianglesTakenAway(Model* model, const char* pattern)
+    {
+        if (model)
+            for (Mesh* mesh : model->FindMeshes(pattern))
+            {
+                kept.emplace_back(mesh, mesh->indexCount);
+                mesh->indexCount = 0;
+            }
+    }
+    ~TrianglesTakenAway()
+    {
+        for (auto& [mesh, count] : kept)
+            mesh->indexCount = count;
+    }
+    std::vector<std::pair<Mesh*, uint32_t>> kept;
+};
+} // namespace
+
 TEST_F(StaticWorldTest, BuildingWithARuinModelFallsToARuinThatCollidesWithItsBrokenPieces)
 {
     mode->CreatePhysicsWorld(nullptr);
@@ -352,18 +377,23 @@ TEST_F(StaticWorldTest, BuildingWithARuinModelFallsToARuinThatCollidesWithItsBro
     struct Row
     {
         const char* ruin;
-        int children; // of the ruin's compound shape
+        bool emptyPieces; // its "dmg_off" meshes have no triangles
+        int children;     // of the ruin's compound shape
     };
-    // The ruin's "dmg_off" mesh; without one, the ruin's bounds box.
-    for (const Row& row : {Row{"data/models/buildings/sample_house_destroyed.POD", 2},
-                           Row{"data/models/buildings/sample_house.POD", 1}})
+    // The ruin's "dmg_off" mesh; without one, or with none a shape can be made from, the ruin's bounds box.
+    for (const Row& row : {Row{"data/models/buildings/sample_house_destroyed.POD", false, 2},
+                           Row{"data/models/buildings/sample_house.POD", false, 1},
+                           Row{"data/models/buildings/sample_house_destroyed.POD", true, 1}})
     {
-        SCOPED_TRACE(row.ruin);
+        SCOPED_TRACE(std::string(row.ruin) + (row.emptyPieces ? " without triangles in its pieces" : ""));
         BuildingDef def;
         def.SetName("house");
         def.model = LoadModel("data/models/buildings/sample_house.POD");
         def.destroyedModel = LoadModel(row.ruin);
         ASSERT_NE(def.destroyedModel, nullptr);
+        TrianglesTakenAway emptied(row.emptyPieces ? def.destroyedModel : nullptr, "dmg_off*");
+        if (row.emptyPieces)
+            ASSERT_FALSE(emptied.kept.empty());
         def.startLife = def.maxLife = 100.0f;
         def.SetPosition(Vector3(5, 0, 5));
         BuildingObject* house = static_cast<BuildingObject*>(mode->CreateObject(&def, nullptr));
@@ -424,6 +454,29 @@ TEST_F(StaticWorldTest, GibsModelBreaksIntoARuinAPieceAndThrownDebris)
     }
     EXPECT_EQ(staticBodies, 2);
     EXPECT_EQ(debris, 4);
+
+    // A piece no shape can be made from gets no body; the others break as before.
+    TrianglesTakenAway emptied(model, "gibs_0");
+    ASSERT_EQ(emptied.kept.size(), 1u);
+    PhysicsGibsModel partly;
+    partly.Load(model);
+    partly.CreatePartBodies(placement, Vector3(0, 0, 2), 50.0f);
+    int bodies = 0, shapeless = 0;
+    for (int i = 0; i < partly.parts.Length(); ++i)
+    {
+        if (partly.GetPartRole(i) != PhysicsGibsModel::ROLE_DEBRIS)
+            continue;
+        ModelPart* part = partly.parts[i];
+        if (part->currentMesh == emptied.kept[0].first)
+        {
+            ++shapeless;
+            EXPECT_EQ(part->body, nullptr);
+        }
+        else if (part->body)
+            ++bodies;
+    }
+    EXPECT_EQ(shapeless, 1);
+    EXPECT_EQ(bodies, 3);
 }
 
 TEST_F(StaticWorldTest, PoleFlagPlaysItsFramesInTurnAndRisesWithTheHold)

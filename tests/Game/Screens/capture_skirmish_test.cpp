@@ -3,8 +3,8 @@
 // tank under a computer controller too):
 // - capture the flag: a tank takes the enemy flag, the flag rides at its carrier's flag point every step,
 //   is drawn turned as its carrier, no carrier sinks into the ground, the flag drops where a carrier is
-//   lost; a carrier bringing it home (a capture) is checked only with KORVANE_RUN_KNOWN_FAULTS=1 (a carrier
-//   that lost its tracks slides on without grip);
+//   lost; a carrier brings it home (a capture) within the match; the events name carriers that lost
+//   their tracks, how long they carried and how far they got;
 // - capture the base: each base's owner and influence each second go to build/test_screens/capture_base_
 //   influence.csv; a base changes hands only after its influence fell below 0, takes a full hold at once and
 //   the change is announced on the HUD with the base's name;
@@ -12,6 +12,8 @@
 // - the repair pad (made once) heals; a mine goes off under an enemy, hurts it and is spent, not under its
 //   own team; the mine field hurts an enemy tank once per new contact and an allied tank never;
 // - everything the map places stands on the ground.
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/StackCfg.h"
 #include "Game/GameModes/GameModeCTF.h"
 #include "Game/GameModes/GameModeCustomCTB.h"
 #include "Game/GameModes/GameModeKOH.h"
@@ -83,6 +85,17 @@ protected:
         GameTeam* record = mode->GetTeamList() ? mode->GetTeamList()->GetTeam(player->GetTeamId()) : nullptr;
         if (TeamAI* ai = record ? record->GetTeamAI() : nullptr)
             ai->AddControlledUnit(player);
+    }
+    // A hit knocked the tank's tracks off: its build has a tracks card and none of them is on.
+    static bool TracksOff(GameObject* object)
+    {
+        TankObject* tank = object ? object->AsTank() : nullptr;
+        StackCfg* stack = tank ? tank->GetStackCfg() : nullptr;
+        if (!stack)
+            return false;
+        Array<CardCfg*> cards;
+        return stack->GetCardsOfType(cards, CARD_TRACKS, -1, 0, 1) > 0 &&
+               stack->GetCardsOfType(cards, CARD_TRACKS, -1, STACK_CARDS_ENABLED, 1) == 0;
     }
     bool IsTank(GameObject* object) const
     {
@@ -156,6 +169,9 @@ TEST_F(CaptureSkirmish, FlagsAreTakenRideTheirCarriersAndDropWhereTheyAreLost)
     ASSERT_TRUE(flag[0] && flag[1]);
     GameObject* carrier[2] = {nullptr, nullptr};
     Vector3 carrierAt[2];
+    int carriedSince[2] = {0, 0};
+    Vector3 takenAt[2];
+    bool stranded[2] = {false, false}; // the carrier's tracks were knocked off while it carried
     int pickUps = 0, rides = 0, drops = 0, dropsOnGrid = 0, captures = 0, falls = 0;
     float worstRide = 0.0f, worstTurn = 0.0f, worstDrop = 0.0f, lowest = 0.0f;
     std::string events;
@@ -173,6 +189,16 @@ TEST_F(CaptureSkirmish, FlagsAreTakenRideTheirCarriersAndDropWhereTheyAreLost)
                 ++pickUps;
                 EXPECT_NE(now->GetTeamId(), team) << "only an enemy takes a flag";
                 events += "team " + std::to_string(team) + " flag taken" + at;
+                carriedSince[team] = steps;
+                takenAt[team] = now->GetPosition();
+                stranded[team] = false;
+            }
+            if (now && !stranded[team] && TracksOff(now))
+            {
+                stranded[team] = true;
+                events += "team " + std::to_string(team) + " flag's carrier lost its tracks " +
+                          std::to_string(int((now->GetPosition() - flag[1 - team]->GetPosition()).Length())) +
+                          " m from its own flag" + at;
             }
             if (now)
             {
@@ -205,7 +231,9 @@ TEST_F(CaptureSkirmish, FlagsAreTakenRideTheirCarriersAndDropWhereTheyAreLost)
                     }
                     events += "team " + std::to_string(team) + " flag dropped by a carrier lost at (" +
                               std::to_string(int(carrierAt[team].x)) + ", " + std::to_string(int(carrierAt[team].z)) +
-                              ")" + at;
+                              ") after " + std::to_string((steps - carriedSince[team]) / 24) + " s, " +
+                              std::to_string(int((carrierAt[team] - takenAt[team]).Length())) + " m from where it took it" +
+                              (stranded[team] ? " without its tracks" : "") + at;
                 }
                 else if (flag[team]->IsEnabledAndAlive())
                 {
@@ -229,14 +257,8 @@ TEST_F(CaptureSkirmish, FlagsAreTakenRideTheirCarriersAndDropWhereTheyAreLost)
     EXPECT_EQ(falls, 0) << "no carrier sinks into the ground; deepest " << lowest;
     EXPECT_GT(dropsOnGrid, 0) << "a carrier is lost with the flag; " << events;
     EXPECT_LE(worstDrop, kDropReach) << "the flag falls where its carrier was lost; " << events;
-    // A known fault, checked only with KORVANE_RUN_KNOWN_FAULTS=1: a carrier whose tracks a hit knocked off
-    // rolls on without grip and cannot turn (the tracks card alone carries the sample builds' friction slip,
-    // suspension and brake power), past the flag and off the navigation mesh, until it is shot; whether any
-    // carrier makes it home depends on the seeded course.
-    if (std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
-    {
-        EXPECT_GT(captures, 0) << "a carried flag is brought home within " << steps / 24 << " s; " << events;
-    }
+    // Carriers often lose their tracks at the enemy flag base; they drive on on their hull's grip.
+    EXPECT_GT(captures, 0) << "a carried flag is brought home within " << steps / 24 << " s; " << events;
 }
 
 TEST_F(CaptureSkirmish, BasesChangeHandsBelowZeroWithAFullHoldAndAnAnnouncement)

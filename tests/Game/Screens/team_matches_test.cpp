@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -70,6 +71,7 @@ struct TeamMatchTally
     float resources[2] = {0.0f, 0.0f};
     int bases[2] = {0, 0};
     int flagsCarried = 0;
+    int captures[2] = {0, 0}; // enemy flags brought home by each team
     // The deathmatch AIs' last fronts and directions.
     float fronts[2] = {0.0f, 0.0f};
     bool fallingBack[2] = {false, false};
@@ -94,7 +96,11 @@ class TeamMatch : public SkirmishMatchFixture<::testing::TestWithParam<int>>
 protected:
     void SetUp() override
     {
-        SetUpSkirmishData(6565u, 65);
+        // KORVANE_TEAM_MATCH_SEED=N plays the matches on another seed (figures over several courses); the
+        // assertions stand for the fixed one.
+        const char* seed = std::getenv("KORVANE_TEAM_MATCH_SEED");
+        const uint32_t n = seed ? uint32_t(std::strtoul(seed, nullptr, 10)) : 0u;
+        SetUpSkirmishData(seed ? 6565u + n : 6565u, seed ? 65u + n : 65u);
         if (IsSkipped())
             return;
         // The game has the player's inventory loaded before any match, and the match gives the player its
@@ -126,8 +132,11 @@ protected:
                     ++tally.bases[base->GetBaseTeam()];
         if (auto* flags = dynamic_cast<GameModeCTF*>(mode))
             for (int team = 0; team < 2; ++team)
+            {
                 if (FlagObject* flag = flags->GetFlagObject(team); flag && flag->GetCarrier())
                     ++tally.flagsCarried;
+                tally.captures[team] = flags->GetCaptureCount(team);
+            }
         std::map<int, int> orders[2];
         for (GameObject* object : mode->GetObjects())
             if (object->AsTank() && object->IsEnabledAndAlive() && object->GetTeamId() <= 1 && object->GetActor())
@@ -167,7 +176,8 @@ protected:
             << t.shares[1] << ',' << t.resources[0] << ',' << t.resources[1] << ',' << t.bases[0] << ',' << t.bases[1]
             << ',' << t.flagsCarried << ',' << winner << ',' << t.fronts[0] << ',' << t.fronts[1] << ','
             << t.fallingBack[0] << ',' << t.fallingBack[1] << ',' << t.orders[0] << ',' << t.orders[1] << ','
-            << t.roles[0] << ',' << t.roles[1] << ',' << t.owners << '\n';
+            << t.roles[0] << ',' << t.roles[1] << ',' << t.owners << ',' << t.captures[0] << ',' << t.captures[1]
+            << '\n';
     }
 
     GameModeCustom* mode = nullptr;
@@ -195,7 +205,7 @@ TEST_P(TeamMatch, PlaysToItsEndAndTheScoringNamesTheWinner)
     std::ofstream csv(root + "test_screens/team_match_" + std::to_string(kind) + ".csv");
     csv << "kind,step,seconds,state,alive0,alive1,kills0,kills1,share0,share1,resources0,resources1,bases0,bases1,"
            "flags_carried,winner,front0,front1,falling_back0,falling_back1,orders0,orders1,roles0,roles1,"
-           "base_owners\n";
+           "base_owners,captures0,captures1\n";
     int steps = 0;
     bool playerLost = false;
     bool flagCarried = false;
@@ -276,6 +286,7 @@ TEST_P(TeamMatch, PlaysToItsEndAndTheScoringNamesTheWinner)
     WriteRow(csv, steps, end, winner);
     RecordProperty("simulated_seconds", std::to_string(steps * kTeamMatchStep));
     RecordProperty("winner", std::to_string(winner));
+    RecordProperty("captures", std::to_string(end.captures[0]) + ":" + std::to_string(end.captures[1]));
     RecordProperty("fronts_fell_back", std::to_string(int(fellBack[0])) + std::to_string(int(fellBack[1])));
 
     const float clock = mode->GetSetupSettings().currentTime;
