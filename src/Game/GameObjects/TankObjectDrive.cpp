@@ -3,6 +3,8 @@
 // the computer's driving, and where a tank stands on the ground.
 #include "Game/GameObjects/TankObject.h"
 
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/StackCfg.h"
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
@@ -55,6 +57,19 @@ float CriticalFactor(GameObject* tank, int8_t kind)
 }
 
 float Heading(const Vector3& v) { return std::atan2(-v.x, -v.z); }
+
+// The build has a tracks card and none of them is on: a hit knocked the tracks off. (A build made without
+// tracks, a hover build, drives as it was made.)
+bool TracksKnockedOff(TankObject* tank)
+{
+    StackCfg* stack = tank->GetStackCfg();
+    if (!stack)
+        return false;
+    Array<CardCfg*> cards;
+    if (stack->GetCardsOfType(cards, CARD_TRACKS, -1, 0, 1) == 0)
+        return false;
+    return stack->GetCardsOfType(cards, CARD_TRACKS, -1, STACK_CARDS_ENABLED, 1) == 0;
+}
 
 GeoTerrain* SceneTerrain()
 {
@@ -211,6 +226,14 @@ void TankObject::PrepareDriveInput()
     const float turret = tank_drive::CriticalFactor(this, tank_drive::kCriticalTurret);
     driveSteer *= tracks;
     driveThrottle *= tracks;
+    // Without its tracks the tank has nothing to drive or turn on: it holds its drive, so that its brakes hold
+    // it where it stands (it rolled on at speed with no throttle, its grip and brakes gone with the card); the
+    // turret and the guns still work.
+    if (tank_drive::TracksKnockedOff(this))
+    {
+        driveSteer = 0.0f;
+        driveThrottle = 0.0f;
+    }
     aimPitch *= turret;
     aimYaw *= turret;
     if (driveThrottle < 0.0f && IsPlayerControlled() && GetSettings().options.naturalReverse)

@@ -1,8 +1,7 @@
 // A tank of the medium sample build whose tracks card is switched off (as a hit that knocks the tracks off
-// does) drives on the grip and brakes its hull card carries: let go at speed it stops within seconds where it
-// is (it used to roll on with no grip at all, its grip and brakes gone with the card), with the throttle and
-// steering it drives and turns again, its turret turns, and with the card back on it drives as before. The
-// run goes to build/test-output/tank_tracks_lost.csv.
+// does) holds its drive: with the throttle and the steering held full it stops within seconds, then stands
+// where it is without turning; its turret still turns; with the card back on it drives again. The run goes
+// to build/test-output/tank_tracks_lost.csv.
 #include "SampleTanksFixture.h"
 #include "Game/Configs/StackCfg.h"
 #include "SDK/math/MathUtils.h"
@@ -49,7 +48,7 @@ protected:
 };
 } // namespace
 
-TEST_F(TankTracksLostTest, WithoutItsTracksATankHoldsOnItsHullsBrakesAndDrivesOnItsHullsGrip)
+TEST_F(TankTracksLostTest, WithoutItsTracksATankStopsAndStandsThenDrivesWithThemBack)
 {
     TankObject* tank = AddSampleTank(NewSampleDef("sample_medium", 0, 0.0f, -40.0f));
     ASSERT_NE(tank, nullptr);
@@ -74,28 +73,19 @@ TEST_F(TankTracksLostTest, WithoutItsTracksATankHoldsOnItsHullsBrakesAndDrivesOn
     run(5.0f);
     ASSERT_GT(Speed(tank), 3.0f) << "it drives with its tracks";
 
-    // Knocked off at speed, the drive let go: the hull's brakes hold it.
+    // Knocked off: full throttle and full steering held from here on.
     stack->SetCardEnabled(tracks, false);
-    tank->throttleInput = 0.0f;
+    tank->steerInput = 1.0f;
     run(6.0f);
     EXPECT_LT(Speed(tank), 0.5f) << "stopped within 6 s";
     const Vector3 stopped = tank->GetPosition();
-    run(2.0f);
-    EXPECT_LT(std::hypot(tank->GetPosition().x - stopped.x, tank->GetPosition().z - stopped.z), 0.3f)
-        << "it stands where it stopped";
-
-    // Without the tracks, full throttle and steering: it drives and turns on its hull, and the turret turns.
     const float heading = Heading(tank);
     const float turret = TurretHeading(tank);
-    tank->throttleInput = 1.0f;
-    tank->steerInput = 1.0f;
     tank->yawInput = 1.0f;
     run(8.0f);
     const Vector3 now = tank->GetPosition();
-    EXPECT_GT(std::hypot(now.x - stopped.x, now.z - stopped.z), 3.0f) << "it drives without its tracks";
-    // The turning comes from the tracks card's values: on the hull alone it turns slowly (about 0.15 rad in
-    // these 8 s), but it does turn.
-    EXPECT_GT(std::fabs(WrapAngle(Heading(tank) - heading)), 0.05f) << "it turns without its tracks";
+    EXPECT_LT(std::hypot(now.x - stopped.x, now.z - stopped.z), 0.5f) << "it stands where it stopped";
+    EXPECT_LT(std::fabs(WrapAngle(Heading(tank) - heading)), 0.05f) << "it does not turn on the spot";
     EXPECT_GT(std::fabs(WrapAngle(TurretHeading(tank) - turret)), 0.2f) << "the turret still turns";
 
     // The card back on (a respawn restores the build): it drives again.
