@@ -1,6 +1,5 @@
 #include "Game/GameHUD/HUDSkullScore.h"
 
-#include "Game/GameHUD/HudChain.h"
 #include "SDK/sprite/Sprite.h"
 
 #include <algorithm>
@@ -22,7 +21,8 @@ void HUDSkullScore::AddSkull(int worth, int frame)
 
 void HUDSkullScore::SetScore(int n)
 {
-    ForEachInHudChain(this, [](HUDSkullScore& widget) { return widget.next; }, [n](HUDSkullScore& widget) { widget.score = n; });
+    for (HUDSkullScore* widget = this; widget; widget = widget->next == this ? nullptr : widget->next)
+        widget->score = n;
 }
 
 void HUDSkullScore::SetDefaultLayout()

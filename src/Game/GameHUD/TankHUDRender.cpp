@@ -81,14 +81,6 @@ float ScopeOverlayOffset(float angleDifference, float margin)
     return std::clamp(shifted, -2.0f * margin, 0.0f);
 }
 
-PingDisplay PingDisplayFor(int pingMs)
-{
-    PingDisplay shown;
-    shown.number = pingMs >= 0;
-    shown.lagWarning = pingMs > tank_hud_render_detail::kLagWarningPing;
-    return shown;
-}
-
 void TankHUD::Render()
 {
     using namespace tank_hud_render_detail;
@@ -135,8 +127,7 @@ void TankHUD::Render()
     if (!font)
         return;
     const int ping = GuestPing();
-    const PingDisplay shown = PingDisplayFor(ping);
-    if (shown.number && miniMap)
+    if (ping >= 0 && miniMap)
     {
         char text[32];
         std::snprintf(text, sizeof(text), "%dms", ping);
@@ -144,7 +135,7 @@ void TankHUD::Render()
         const float y = miniMap->absY - float(miniMap->rectH) / 2.0f + 8.0f * SpriteScale;
         DrawAscii(font, text, x, y, TEXT_RIGHT);
     }
-    if (shown.lagWarning)
+    if (ping > kLagWarningPing)
     {
         const uint8_t red[4] = {255, 0, 0, 255};
         font->SetColor(red);
