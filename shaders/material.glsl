@@ -83,7 +83,18 @@ void main()
     n = MatBone(bone, vec4(n, 0.0));
     t = MatBone(bone, vec4(t, 0.0));
 #endif
-#if defined(USE_PROC_INST)
+    vec2 uvShift = vec2(0.0);
+#if defined(USE_PROC_INST) && defined(USE_BILLBOARD)
+    // Forest billboards: att_inst0 is the tree (x, y, z, variant + 0.25); the variant's record B in `bones`
+    // holds the card's width (row 0 x, row 2 z) and height (row 1 y), its heading column (row 0 w) and its
+    // kind's atlas row (row 1 w). The card itself already faces the view (its group is chosen by yaw).
+    int row = int(att_inst0.w) * 3;
+    vec4 b0 = bones[row];
+    vec4 b1 = bones[row + 1];
+    vec4 b2 = bones[row + 2];
+    vec3 world = att_inst0.xyz + vec3(att_pos.x * b0.x, att_pos.y * b1.y, att_pos.z * b2.z);
+    uvShift = vec2(b0.w, b1.w);
+#elif defined(USE_PROC_INST)
     int row = gl_InstanceID * 3;
     vec3 world = vec3(dot(bones[row], p), dot(bones[row + 1], p), dot(bones[row + 2], p));
 #elif defined(USE_ENV_INST)
@@ -99,6 +110,10 @@ void main()
     vec3 world = RotateRows(att_inst0, att_inst1, att_inst2, local) + att_inst3.xyz;
     n = RotateRows(att_inst0, att_inst1, att_inst2, n);
     t = RotateRows(att_inst0, att_inst1, att_inst2, t);
+#elif defined(USE_INST) && defined(USE_FOLIAGE)
+    // Forest near trees (instance layout 28): the variant's rotation and scale rows, then the tree's place.
+    vec3 world = RotateRows(att_inst0, att_inst1, att_inst2, p.xyz) + att_inst3.xyz;
+    n = RotateRows(att_inst0, att_inst1, att_inst2, n);
 #elif defined(USE_INST)
     vec3 world = TransformRows(att_inst0, att_inst1, att_inst2, p);
     n = RotateRows(att_inst0, att_inst1, att_inst2, n);
@@ -122,21 +137,32 @@ void main()
 #if NUM_PARAM > 0
     world.xz += sin(world.zx * 0.3 + param[0].x) * 0.05 * att_pos.y;
 #endif
+#if !defined(USE_INST)
     v_col *= att_col;
+#endif
 #endif
 #ifdef USE_BILLBOARD
     // Billboards face the camera around the vertical axis.
     vec3 toCam = normalize(vec3(frame.camPos.x - world.x, 0.0, frame.camPos.z - world.z) + vec3(1e-4, 0.0, 0.0));
     n = toCam;
 #endif
-#ifdef USE_FOREST_BLEND
+#if defined(USE_FOREST_BLEND) && NUM_PARAM > 0
+    // The near band [g - f, g]: billboards fade in over it (parameter (-1/f, g/f, g - f, sector)), full trees
+    // fade out (parameter (time, 1/f, -(g - f)/f, 0)).
+    float forestDistance = distance(world, frame.camPos.xyz);
+#if defined(USE_BILLBOARD)
+    v_fade = clamp(1.0 - (param[0].y + forestDistance * param[0].x), 0.0, 1.0);
+#else
+    v_fade = 1.0 - clamp(forestDistance * param[0].y + param[0].z, 0.0, 1.0);
+#endif
+#elif defined(USE_FOREST_BLEND)
     v_fade = clamp(distance(world, frame.camPos.xyz) * 0.01, 0.0, 1.0);
 #endif
     gl_Position = ProjectWorld(world);
     v_world = world;
     v_nor = n;
     v_tan = t;
-    v_uv = att_uv0;
+    v_uv = att_uv0 + uvShift;
 #if defined(USE_TRACKS) && NUM_PARAM >= 4
     v_uv += param[3].xy;
 #endif
@@ -200,12 +226,13 @@ void main()
 #elif defined(USE_MAT) && defined(USE_INST) && NUM_PARAM > 0
     c.rgb *= param[0].rgb;
 #endif
+#ifdef USE_FOREST_BLEND
+    // Faded before the alpha test: the forest's meshes and billboards hand over by cut-out, not by blending.
+    c.a *= v_fade;
+#endif
 #if defined(USE_TEX) && (defined(USE_GRASS) || defined(USE_FOLIAGE) || defined(USE_BILLBOARD) || defined(USE_BLEND))
     if (c.a < DISCARD_VAL)
         discard;
-#endif
-#ifdef USE_FOREST_BLEND
-    c.a *= v_fade;
 #endif
     vec3 n = normalize(v_nor);
 #ifdef USE_TS

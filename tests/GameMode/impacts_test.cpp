@@ -7,7 +7,7 @@
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/GroundAssets/EnvObjects.h"
-#include "SDK/GroundAssets/ProceduralForest.h"
+#include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/utils/DataBuffer.h"

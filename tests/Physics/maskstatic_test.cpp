@@ -1,7 +1,7 @@
 // The forest's grid shape: which cells its queries visit, what its rays and contacts report.
 #include "BulletExtTestSupport.h"
 
-#include "SDK/GroundAssets/ProceduralForest.h"
+#include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/Physics/PhysicsContactStamp.h"
 #include "SDK/Physics/PhysicsRayTest.h"
 #include "SDK/Physics/PhysicsSweepCallback.h"

@@ -4,7 +4,7 @@
 
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
-#include "SDK/GroundAssets/ProceduralForest.h"
+#include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/utils/DataBufferExpandable.h"
 
 namespace

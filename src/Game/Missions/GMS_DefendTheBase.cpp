@@ -15,7 +15,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
 #include "SDK/GroundAssets/MapDocument.h"
-#include "SDK/GroundAssets/ProceduralForest.h"
+#include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/effect/particles/EffectsCollection.h"
 #include "SDK/math/Random.h"
 #include "SDK/sprite/Font.h"

@@ -12,7 +12,7 @@
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
-#include "SDK/GroundAssets/ProceduralForest.h"
+#include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/math/Random.h"
 #include "SDK/math/Vector2.h"

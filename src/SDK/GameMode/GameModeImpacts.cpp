@@ -10,7 +10,7 @@
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/GroundAssets/EnvObjects.h"
-#include "SDK/GroundAssets/ProceduralForest.h"
+#include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"

@@ -1,7 +1,7 @@
 #include "SDK/Physics/PhysicsShape.h"
 
 #include "SDK/GeoTerrain/GeoTerrain.h"
-#include "SDK/GroundAssets/ProceduralForest.h"
+#include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Physics/HeightfieldTerrainShape.h"
 #include "SDK/Physics/btMaskStaticShape.h"

@@ -14,7 +14,7 @@
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
 #include "SDK/GroundAssets/MapDocument.h"
-#include "SDK/GroundAssets/ProceduralForest.h"
+#include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/VoiceLines.h"

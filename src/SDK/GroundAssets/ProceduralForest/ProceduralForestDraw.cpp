@@ -1,0 +1,258 @@
+// The forest's GPU side: the tree meshes packed into "forest EnvObj", the cards and patch instances of
+// "forest BB", the near instances of "forest inst", the two draw passes and the atlas bake. Everything here
+// does nothing without a graphics device; the data model works without one.
+#include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
+
+#include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
+#include "SDK/Graphics/GpuProgram/GpuProgram.h"
+#include "SDK/Graphics/GpuProgram/Uniform.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/RenderStatePresets.h"
+#include "SDK/Graphics/VertexBufferType.h"
+#include "SDK/GroundAssets/EnvModelGeneric.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+GpuProgram* ForestProgram(int slot)
+{
+    Graphics* device = Graphics::GetInstance();
+    GraphicsExtensions* renderer = device ? device->renderer : nullptr;
+    if (!renderer || !renderer->currentSet || slot < 0 || slot >= PS_SLOT_COUNT)
+        return nullptr;
+    GpuProgram* program = renderer->currentSet->slots[slot];
+    if (program)
+        program->SelectAttribSet(1);
+    return program;
+}
+
+void SetParam0(GpuProgram* program, const Vector4& value)
+{
+    if (UniformData<Vector4>* params = program ? program->GetParams() : nullptr)
+        params->Set(0, value);
+}
+} // namespace
+
+void ProceduralForest::ReleaseBuffers()
+{
+    delete m_meshVertices;
+    delete m_meshIndices;
+    delete m_billboards;
+    delete m_nearBuffer;
+    m_meshVertices = m_meshIndices = m_billboards = m_nearBuffer = nullptr;
+    std::memset(m_ranges, 0, sizeof(m_ranges));
+}
+
+void ProceduralForest::BuildMeshBuffers()
+{
+    if (!Graphics::GetInstance())
+        return;
+    EnvSubMeshSet total;
+    for (ForestKind* kind : m_kinds)
+    {
+        if (!kind || kind->model->allParts.count == 0)
+            continue;
+        const EnvModelPart& part = *kind->model->allParts[0];
+        total.packed[0].AccumulateSize(part.subMeshes.packed[0]);
+        total.packed[4].AccumulateSize(part.subMeshes.packed[4]);
+    }
+    const int vertexBytes = total.packed[0].GetVertexBytes() + total.packed[4].GetVertexBytes();
+    const int indexCount = total.packed[0].indexCount + total.packed[4].indexCount;
+    if (vertexBytes <= 0 || indexCount <= 0)
+        return;
+    std::vector<uint8_t> vertices(static_cast<size_t>(vertexBytes));
+    std::vector<uint16_t> indices(static_cast<size_t>(indexCount));
+    EnvSharedCursor cursor;
+    cursor.vertexCursor = vertices.data();
+    cursor.vertexEnd = vertices.data() + vertices.size();
+    cursor.indexCursor = indices.data();
+    cursor.indexEnd = indices.data() + indices.size();
+    for (int i = 0; i < kKindCount; ++i)
+    {
+        ForestKind* kind = m_kinds[i];
+        if (!kind || kind->model->allParts.count == 0)
+            continue;
+        EnvModelPart& part = *kind->model->allParts[0];
+        KindRanges& r = m_ranges[i];
+        EnvPackedSubMesh& trunk = part.subMeshes.packed[0];
+        EnvPackedSubMesh& foliage = part.subMeshes.packed[4];
+        const int trunkIndices = trunk.indexCount, foliageIndices = foliage.indexCount;
+        if (trunk.vertices && trunk.AppendToSharedBuffers(part.ranges[0], cursor))
+        {
+            r.trunkVertexOffset = part.ranges[0].vertexByteOffset;
+            r.trunkIndexOffset = part.ranges[0].indexByteOffset;
+            r.trunkIndexCount = uint32_t(trunkIndices);
+        }
+        if (foliage.vertices && foliage.AppendToSharedBuffers(part.ranges[4], cursor))
+        {
+            r.foliageVertexOffset = part.ranges[4].vertexByteOffset;
+            r.foliageIndexOffset = part.ranges[4].indexByteOffset;
+            r.foliageIndexCount = uint32_t(foliageIndices);
+        }
+    }
+    m_meshVertices = CreateBufferObject(BUFFER_TARGET_VERTEX, "forest EnvObj", vertices.data(),
+                                        uint32_t(vertices.size()), false);
+    m_meshIndices = CreateBufferObject(BUFFER_TARGET_INDEX, "forest EnvObj", indices.data(),
+                                       uint32_t(indices.size() * 2), false);
+    m_nearBuffer = CreateBufferObject(BUFFER_TARGET_VERTEX, "forest inst", nullptr, 1024, true);
+}
+
+void ProceduralForest::BuildCards()
+{
+    if (!Graphics::GetInstance())
+        return;
+    // 360 cards of four (x, y, z, w, u, v) vertices, then every patch's instances.
+    const size_t bytes = kCardBytes + size_t(m_instances.Length()) * sizeof(ForestTreeInstance);
+    std::vector<uint8_t> data(bytes);
+    float* out = reinterpret_cast<float*>(data.data());
+    for (int a = 0; a < kCardGroups; ++a)
+    {
+        const float angle = float(a) * 0.017453292f;
+        const float c = std::cos(angle) * 0.5f, s = std::sin(angle) * 0.5f;
+        const int column = a / 45;
+        const float u0 = float(column) / 8.0f, u1 = float(column + 1) / 8.0f;
+        const float card[4][6] = {{-c, 1, -s, 1, u0, 0.125f}, {c, 1, s, 1, u1, 0.125f}, {-c, 0, -s, 1, u0, 0},
+                                  {c, 0, s, 1, u1, 0}};
+        std::memcpy(out + a * 24, card, sizeof(card));
+    }
+    if (!m_instances.IsEmpty())
+        std::memcpy(data.data() + kCardBytes, m_instances.begin(), size_t(m_instances.Length()) * 16);
+    m_billboards = CreateBufferObject(BUFFER_TARGET_VERTEX, "forest BB", data.data(), uint32_t(data.size()), false);
+}
+
+void ProceduralForest::UploadPatch(int patchIndex)
+{
+    if (!m_billboards)
+        return;
+    const ForestPatch& patch = m_patches[patchIndex];
+    if (patch.count <= 0)
+        return;
+    auto* mapped = static_cast<uint8_t*>(m_billboards->MapWrite(patch.byteOffset));
+    if (!mapped)
+        return;
+    const int first = int(patch.byteOffset / 16) - int(kCardBytes / 16);
+    std::memcpy(mapped, &m_instances[first], size_t(patch.count) * 16);
+    m_billboards->Unmap();
+}
+
+void ProceduralForest::Draw(int pass, const Matrix& view)
+{
+    Graphics* device = Graphics::GetInstance();
+    if (!enabled || !device || !device->renderer || !m_meshVertices || !m_built)
+        return;
+    device->depthState = DepthDefault;
+    device->blendState = BlendOpaque;
+    const float g = m_detail.nearDistance, f = kBlendWidth;
+    if (pass == 1 || pass == 2)
+    {
+        // Near meshes: upload this frame's lists once (pass 1 runs first), then one draw per kind and part.
+        if (pass == 1 && m_nearTotal > 0 && m_nearBuffer)
+        {
+            auto* mapped = static_cast<uint8_t*>(m_nearBuffer->Resize(uint32_t(m_nearTotal) * 48));
+            if (mapped)
+            {
+                for (int i = 0; i < m_activeCount; ++i)
+                    std::memcpy(mapped + m_active[i]->nearByteOffset, m_active[i]->nearList.begin(),
+                                size_t(m_active[i]->nearList.Length()) * 48);
+                m_nearBuffer->Unmap();
+            }
+        }
+        GpuProgram* program = ForestProgram(PS_FOLIAGE_FOREST);
+        if (program && m_nearTotal > 0)
+        {
+            device->rasterizerState = pass == 1 ? RasterCullBack : RasterNoCull;
+            SetParam0(program, Vector4(m_time, 1.0f / f, -(g - f) / f, 0.0f));
+            device->SetCurrentBuffer(m_meshVertices);
+            device->SetCurrentBuffer(m_meshIndices);
+            device->SetSecondStreamBuffer(m_nearBuffer);
+            for (int i = 0; i < m_activeCount; ++i)
+            {
+                const ForestKind& kind = *m_active[i];
+                const KindRanges& r = m_ranges[kind.index];
+                const EnvModelPart* part = kind.model->allParts.count ? kind.model->allParts[0] : nullptr;
+                const uint32_t count = pass == 1 ? r.trunkIndexCount : r.foliageIndexCount;
+                if (!part || count == 0)
+                    continue;
+                device->BindTexture(pass == 1 ? part->textureA : part->textureB, 0);
+                device->renderer->UseProgram(program);
+                device->SetVertices(VertexBufferType::PosNormalByteTex,
+                                    reinterpret_cast<const void*>(uintptr_t(pass == 1 ? r.trunkVertexOffset
+                                                                                      : r.foliageVertexOffset)));
+                device->SetVertices(VertexBufferType::InstVec3x4, reinterpret_cast<const void*>(uintptr_t(kind.nearByteOffset)));
+                device->DrawIndexed16Instanced(
+                    DRAW_TRIANGLES,
+                    reinterpret_cast<const void*>(uintptr_t(pass == 1 ? r.trunkIndexOffset : r.foliageIndexOffset)),
+                    int32_t(count), kind.nearList.Length());
+            }
+        }
+        // Falling trees near the camera: one instance each from their turned transform.
+        if (program && !m_falls.IsEmpty())
+        {
+            for (const FallingTree& fall : m_falls)
+            {
+                if (fall.state != 1)
+                    continue;
+                const int k = m_variants[fall.variant].kindIndex & 7;
+                const KindRanges& r = m_ranges[k];
+                const ForestKind* kind = m_kinds[k];
+                const uint32_t count = pass == 1 ? r.trunkIndexCount : r.foliageIndexCount;
+                if (!kind || count == 0)
+                    continue;
+                ForestNearInstance inst;
+                for (int i = 0; i < 3; ++i)
+                    inst.rows[i] = Vector3(fall.mesh.rows[i].x, fall.mesh.rows[i].y, fall.mesh.rows[i].z);
+                inst.position = Vector3(fall.mesh.rows[0].w, fall.mesh.rows[1].w, fall.mesh.rows[2].w);
+                device->SetCurrentBuffer(m_meshVertices);
+                device->SetCurrentBuffer(m_meshIndices);
+                device->BindTexture(pass == 1 ? kind->model->allParts[0]->textureA : kind->model->allParts[0]->textureB, 0);
+                device->renderer->UseProgram(program);
+                device->SetVertices(VertexBufferType::PosNormalByteTex,
+                                    reinterpret_cast<const void*>(uintptr_t(pass == 1 ? r.trunkVertexOffset
+                                                                                      : r.foliageVertexOffset)));
+                device->SetInstanceConstant(VertexBufferType::InstVec3x4, &inst);
+                device->DrawIndexed16Instanced(
+                    DRAW_TRIANGLES,
+                    reinterpret_cast<const void*>(uintptr_t(pass == 1 ? r.trunkIndexOffset : r.foliageIndexOffset)),
+                    int32_t(count), 1);
+            }
+        }
+    }
+    if (pass != 2 || !m_billboards || !m_atlas)
+        return;
+    // Billboards: the card group of the view's yaw; the patch lists' prefixes chosen by FinishUpdate.
+    Vector3 v(view[2], view[6], view[10]);
+    const float len = std::sqrt(v.LengthSquared());
+    if (len > 0.0f)
+        v = v * (1.0f / len);
+    float yaw = -std::atan2(-v.x, -v.z);
+    if (yaw < 0.0f)
+        yaw += 6.28318530718f;
+    const float sector = yaw * 8.0f / 6.28318530718f;
+    const int group = ForestCardGroup(yaw);
+    if (Matrix3x4* records = device->renderer->uniforms.instanceMatrices.GetForWrite())
+        std::memcpy(records, m_matrixB, sizeof(m_matrixB));
+    device->rasterizerState = RasterNoCull;
+    device->BindTexture(m_atlas, 0);
+    device->SetCurrentBuffer(m_billboards);
+    device->SetSecondStreamBuffer(m_billboards);
+    const Vector4 billboardVector(-1.0f / f, g / f, g - f, sector - std::floor(sector));
+    for (const ForestDrawItem& item : m_drawList)
+    {
+        const ForestPatch& patch = m_patches[item.patch];
+        const bool blend = PatchDistance(item.patch) < m_detail.blendDistance;
+        GpuProgram* program = ForestProgram(blend ? PS_BILLBOARD_FOREST : PS_BILLBOARD);
+        if (!program)
+            continue;
+        SetParam0(program, billboardVector);
+        device->renderer->UseProgram(program);
+        program->RefreshBoneMatrices();
+        device->SetVertices(VertexBufferType::Pos4Tex,
+                            reinterpret_cast<const void*>(uintptr_t(group) * kCardGroupBytes));
+        device->SetInstanceVec4(reinterpret_cast<const void*>(uintptr_t(patch.byteOffset)));
+        device->DrawArraysInstanced(DRAW_TRIANGLE_STRIP, 4, item.drawCount);
+    }
+}
