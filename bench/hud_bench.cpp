@@ -2,12 +2,16 @@
 // sorted farthest first, then the same with every marker drawn (icon, life bar, name) into the 256 x 256
 // window; the tank crosshair's line search (five rays of 300 m through an empty physics
 // world, the longest search) per second; the minimap with 16 tanks updated and drawn over the sample terrain's
-// top view into a 256 x 256 window (Xvfb, Mesa llvmpipe). Goals: markers under 0.5 ms a frame, a search under
-// 0.1 ms, the minimap under 0.3 ms a frame.
+// top view into a 256 x 256 window (Xvfb, Mesa llvmpipe); the whole tank HUD built from the generated HUD sheet
+// for that window, with 16 tanks on its minimap and its screen markers, updated and drawn. Goals: markers under
+// 0.5 ms a frame, a search under 0.1 ms, the minimap under 0.3 ms a frame, the whole HUD under 10 % of 1/60 s
+// (1.67 ms).
 #include "Game/GameHUD/HEScreen.h"
 #include "Game/GameHUD/HudCrosshairTank.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameHUD/TankHudMap.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/sprite/Sprite.h"
@@ -197,3 +201,57 @@ void BM_MinimapSixteenTanks(benchmark::State& state)
     state.counters["markers"] = double(map.GetEntityCount());
 }
 BENCHMARK(BM_MinimapSixteenTanks)->Unit(benchmark::kMicrosecond);
+
+void BM_WholeHudSixteenTanks(benchmark::State& state)
+{
+    if (!Bench().lib)
+        return state.SkipWithError("no OpenGL 3.3 context");
+    FrameTime = 1.0f / 60.0f;
+    const int savedW = ScreenWidth, savedH = ScreenHeight;
+    const float savedSx = UIScaleX, savedSy = UIScaleY;
+    ScreenWidth = ScreenHeight = 256;
+    UIScaleX = 256.0f / 960.0f;
+    UIScaleY = 256.0f / 640.0f;
+    CreateSpriteTables();
+    {
+        auto* mode = new GameModeKelvo(); // owned as the current mode, with its HUD
+        SetCurrentGameMode(mode);
+        mode->CreateTeams();
+        mode->CreatePhysicsWorld(nullptr);
+        Scene scene;
+        scene.frustum.Update(Matrix::MakePerspective(0.785f, 1.0f, 1.0f, 2000.0f), Matrix());
+        auto* hud = new TankHUD();
+        mode->SetHud(hud);
+        hud->Build();
+        BenchObject owner(0, Vector3());
+        hud->SetOwner(&owner);
+        std::vector<std::unique_ptr<BenchMapTank>> tanks;
+        for (int i = 0; i < 16; ++i)
+        {
+            const float a = float(i) * 0.39f, r = 40.0f + float(i) * 25.0f;
+            tanks.push_back(std::make_unique<BenchMapTank>(uint8_t(i % 2), Vector3(std::cos(a) * r, 2.0f, std::sin(a) * r)));
+            if (hud->miniMap)
+                hud->miniMap->AddEntity(tanks.back().get());
+            if (hud->entityScreen)
+                hud->entityScreen->AddEntity(tanks.back().get());
+        }
+        CLib2D* lib = Bench().lib;
+        for (auto _ : state)
+        {
+            hud->Update();
+            lib->Begin2D();
+            hud->Render();
+            lib->End2D();
+            glFinish();
+        }
+        state.counters["widgets"] = double(hud->root ? hud->root->GetChildCount() : 0);
+        hud->SetOwner(nullptr);
+        SetCurrentGameMode(nullptr);
+    }
+    DestroySpriteTables();
+    ScreenWidth = savedW;
+    ScreenHeight = savedH;
+    UIScaleX = savedSx;
+    UIScaleY = savedSy;
+}
+BENCHMARK(BM_WholeHudSixteenTanks)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/Configs/NamePools.h"
 #include "Game/Configs/StackIndexer.h"
+#include "Game/GameHUD/HudHighlight.h"
 #include "Game/GameModes/GameModeKelvoHud.h"
 #include "Game/GameModes/GameModeMenu.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
@@ -131,6 +132,10 @@ public:
         MissionList::GetInstance().LoadAll();
         // A match started from here names its mode on the loading screen: the texts are there first.
         StrMgr::FindOrLoadTable("strings");
+        // The highlight overlays of the menus' and the tutorial's steps share two buffers of this device; the
+        // screens' shutdown deletes them before the device goes, so a restart pass makes its own.
+        HudHighlight::CreateBuffers();
+        InstallScreensShutdown();
         if (!m_startMission.empty() && StartMissionNamed(m_startMission.c_str()))
             return;
         if (!m_startMap.empty())

@@ -2,7 +2,7 @@
 #include "SDK/Strings/WString.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
-#include "SDK/utils/ObfuscationKeys.h"
+#include "support/StrTableImage.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,41 +13,6 @@
 
 namespace
 {
-void StrTestPut(std::string& out, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-char StrTestScramble(uint8_t plain)
-{
-    return static_cast<char>(static_cast<uint8_t>(plain - ObfuscationKeys::kStrScrambleAdd) ^
-                             ObfuscationKeys::kStrScrambleXor);
-}
-
-// A ".str" image written independently of the reader.
-std::string StrTestEncode(const std::vector<std::u16string>& strings, int width)
-{
-    std::string out = "STRB";
-    StrTestPut(out, '0' + width, 2);
-    StrTestPut(out, static_cast<uint32_t>(strings.size()), 2);
-    uint32_t offset = 0;
-    for (const auto& s : strings)
-    {
-        StrTestPut(out, offset, 4);
-        offset += static_cast<uint32_t>(s.size() + 1);
-    }
-    StrTestPut(out, offset, 4);
-    for (const auto& s : strings)
-        for (size_t i = 0; i <= s.size(); ++i)
-        {
-            const char16_t unit = i < s.size() ? s[i] : 0;
-            for (int b = 0; b < width; ++b)
-                out += StrTestScramble(b < 2 ? static_cast<uint8_t>(unit >> (8 * b)) : 0);
-        }
-    return out;
-}
-
 std::u16string W(const char16_t* s) { return s; }
 
 class StrMgrTest : public testing::Test

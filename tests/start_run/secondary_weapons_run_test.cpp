@@ -3,7 +3,8 @@
 // puts the camera into the mortar view (mode 13) with the HUD's mortar elements and the ring marker on the
 // aim point, and the fire key (space) sends a salvo whose shells wait out their flight, fall and strike.
 // With "sample_rocket" the fire key launches rockets; with "sample_mines" the mine key drops a mine that
-// lands behind the tank. Frames of each are saved under build/test_screens.
+// lands behind the tank. The HUD's mortar button is drawn with the mortar build only. Frames of each are saved
+// under build/test_screens.
 //
 // The keys go into SDL's own event queue (the path the window's key events take), not through the X
 // server: this area's runs share the display with other tests' windows, which may hold the X focus.
@@ -90,6 +91,7 @@ struct SecondaryRun
     std::string stopped;
     bool finished = false;
     bool weaponFound = false;
+    bool mortarButtonDrawn = false; // "mortar_activate" and every group above it shown, while driving
     // mortar
     bool mortarMode = false;
     int mortarFrames = 0; // frames since the tank entered mortar mode
@@ -341,6 +343,13 @@ void SecondaryProbe()
     }
     if (!r.captured[FRAME_DRIVING])
     {
+        if (auto* hud = dynamic_cast<TankHUD*>(mode->GetHud()))
+        {
+            bool drawn = hud->controls && hud->controls->mortarButton;
+            for (const HudObject* o = drawn ? hud->controls->mortarButton : nullptr; o; o = o->GetParent())
+                drawn = drawn && o->shown && o->visible;
+            r.mortarButtonDrawn = drawn;
+        }
         r.captureNext = FRAME_DRIVING;
         return;
     }
@@ -440,6 +449,7 @@ TEST_F(SecondaryWeaponsRun, TheMortarKeyShowsTheMortarViewAndItsRingAndASalvoFal
             GTEST_SKIP() << skipReason;
         return;
     }
+    EXPECT_TRUE(run.mortarButtonDrawn) << "the mortar build shows the HUD's mortar button";
     EXPECT_TRUE(run.mortarMode);
     EXPECT_EQ(run.cameraMode, kSecondaryCameraMortar);
     EXPECT_EQ(run.hudElements, TANK_HUD_ELEMENT_MORTAR);
@@ -468,6 +478,7 @@ TEST_F(SecondaryWeaponsRun, TheFireKeyLaunchesRockets)
             GTEST_SKIP() << skipReason;
         return;
     }
+    EXPECT_FALSE(run.mortarButtonDrawn) << "rockets never show the mortar button";
     EXPECT_GE(run.rockets.size(), 1u);
     EXPECT_GT(run.rocketFlown, 10.0f) << "the rockets fly off";
     Save(FRAME_WEAPON, "secondary_rocket_launch.png");
@@ -482,6 +493,7 @@ TEST_F(SecondaryWeaponsRun, TheMineKeyDropsAMineThatLands)
             GTEST_SKIP() << skipReason;
         return;
     }
+    EXPECT_FALSE(run.mortarButtonDrawn);
     EXPECT_EQ(run.mines.size(), 1u);
     EXPECT_GE(run.mineState, MINE_LANDED);
     Save(FRAME_WEAPON, "secondary_mines_dropped.png");

@@ -45,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +107,9 @@ struct SkirmishRun
 
     int kind = -1;
     int tanks = 0;
+    float firstTimerValue = -1.0f; // the match clock when it first showed a time
+    int firstTimerDigits[4] = {};
+    int timerDigits[4] = {};
     std::set<int> teams;
     bool running = false;
     bool playerBuilt = false;
@@ -440,6 +444,8 @@ void SkirmishPlay(GameModeLMS* mode)
         r.lifeBarValue = hud->lifeBar ? hud->lifeBar->value : -1.0f;
         r.timerShown = SkirmishHudShown(hud->matchTimer);
         r.timerValue = hud->matchTimer ? hud->matchTimer->GetValue() : -1.0f;
+        for (int i = 0; hud->matchTimer && i < 4; ++i)
+            r.timerDigits[i] = hud->matchTimer->GetDigit(i).digit;
         HudMessageConsole* console = hud->messageConsole;
         r.feedShown = SkirmishHudShown(console) && console->GetCount() > 0;
         for (int i = 0; console && i < console->GetCount(); ++i)
@@ -511,6 +517,13 @@ void SkirmishProbe()
                 }
             r.running = mode->GetMatchState() == MATCH_STATE_RUNNING;
         }
+        if (r.firstTimerValue <= 0.0f)
+            if (TankHUD* hud = mode->GetTankHud(); hud && hud->matchTimer && hud->matchTimer->GetValue() > 0.0f)
+            {
+                r.firstTimerValue = hud->matchTimer->GetValue();
+                for (int i = 0; i < 4; ++i)
+                    r.firstTimerDigits[i] = hud->matchTimer->GetDigit(i).digit;
+            }
         if (r.stopped.empty())
             SkirmishPlay(mode);
     }
@@ -648,6 +661,9 @@ TEST(SkirmishRun, TheTesterPlaysLastManStandingOnTheSampleSkirmishToItsEnd)
     EXPECT_TRUE(r.timerShown);
     EXPECT_GT(r.timerValue, 0.0f) << "the clock counts down from the limit";
     EXPECT_LT(r.timerValue, 420.0f);
+    // The clock's digits move with it: by the kill line it has run for well over 2 s.
+    EXPECT_GE(r.firstTimerValue - r.timerValue, 2.0f) << "from " << r.firstTimerValue;
+    EXPECT_FALSE(std::equal(r.timerDigits, r.timerDigits + 4, r.firstTimerDigits)) << "the shown digits changed";
     EXPECT_TRUE(r.feedShown);
     EXPECT_TRUE(r.feedNamesBoth) << "the kill line names the player and the computer tank";
 

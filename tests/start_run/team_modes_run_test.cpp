@@ -10,6 +10,7 @@
 // build/test_screens, and the watched moments beside it.
 #include "Game/GameHUD/HudDominationBar.h"
 #include "Game/GameHUD/TankHUD.h"
+#include "SDK/GameHUD/HudLabel.h"
 #include "Game/GameModes/GameModeCTF.h"
 #include "Game/GameModes/GameModeCustomCTB.h"
 #include "Game/GameModes/GameModeKOH.h"
@@ -95,6 +96,8 @@ struct TeamRun
     int bases = 0;
     bool baseChangedHands = false;
     int barCountAfter = -1;
+    bool barDrawn = false;    // attached, and it and every group above it shown
+    bool scoresDrawn = false; // both team scores shown, with their numbers
     bool flagCarried = false;
     bool flagAliveAtPickUp = false;
     float flagToCarrier = -1.0f;
@@ -423,6 +426,16 @@ void TeamRunProbe()
             {
                 g_teamRun.barMode = hud->dominationBar->GetMode();
                 g_teamRun.barCountAfter = hud->dominationBar->GetCount(0);
+                const auto drawn = [](const HudObject* o) {
+                    bool all = o != nullptr;
+                    for (; o; o = o->GetParent())
+                        all = all && o->shown && o->visible;
+                    return all;
+                };
+                g_teamRun.barDrawn = hud->IsDominationBarAttached() && drawn(hud->dominationBar);
+                g_teamRun.scoresDrawn = hud->AreScoresShown() && drawn(hud->blueScore) && drawn(hud->redScore) &&
+                                        hud->blueScore->GetText() && hud->blueScore->GetText()[0] &&
+                                        hud->redScore->GetText() && hud->redScore->GetText()[0];
             }
             GameObject* player = mode->GetPlayerObject();
             if (auto* flags = dynamic_cast<GameModeCTF*>(mode); flags && player)
@@ -606,6 +619,8 @@ TEST_P(TeamModesRun, StartsOnTheSampleSkirmishWithItsTeamsAndWidgets)
         EXPECT_EQ(g_teamRun.barMode, HudDominationBar::MODE_BASES);
         EXPECT_TRUE(g_teamRun.baseChangedHands);
         EXPECT_GE(g_teamRun.barCountAfter, 1) << "the bar counts the base taken";
+        EXPECT_TRUE(g_teamRun.barDrawn) << "the bar shows in the base match";
+        EXPECT_TRUE(g_teamRun.scoresDrawn) << "both team scores show beside it";
         ASSERT_TRUE(g_teamRun.northWatched) << "\"base_north\" stands in the base match";
         EXPECT_NE(g_teamRun.northOwner, BASE_NEUTRAL_TEAM) << "the player's enemies take it";
         ASSERT_TRUE(g_teamRun.pole40.taken && g_teamRun.pole100.taken) << "passes: " << g_teamRun.passes;

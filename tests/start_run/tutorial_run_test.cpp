@@ -1,12 +1,15 @@
 // The running game under Xvfb with KORVANE_START_MISSION=tutorial: the tutorial's first message over its
 // hidden controls, then (the introduction's clock moved on) the controls tip; the fire key (Space) closes the
 // tip and the forward key (W), pressed at once and held, drives the player's tank once the tutorial hands the
-// controls over a second later. The three frames are saved under build/test_screens.
+// controls over a second later. The three frames are saved under build/test_screens. The highlight's shared
+// buffers exist while the match runs and are gone once the run's device has gone.
+#include "Game/GameHUD/HudHighlight.h"
 #include "Game/GameHUD/HudTutorialTips.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeTutorial.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/TutorialTipCatalog.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Input/InputDefs.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -50,6 +53,8 @@ struct TutorialRun
     int stepFrames = 0;
     bool introMessageShown = false;
     bool controlsHiddenUnderTip = false;
+    bool controlsTipShown = false;       // tip 35, the controls tip
+    bool highlightBuffers = false;       // the highlight's shared buffers while the match runs
     bool tipClosedByFire = false;
     bool controlsLockedAfterTip = false; // the tutorial's second before the controls come on
     int controlsOnFrame = -1;            // step frame at which they came on
@@ -100,6 +105,9 @@ void TutorialRunProbe()
                 const auto drawn = [](const HudObject* w) { return w->shown && w->visible; };
                 s.controlsHiddenUnderTip = hud && !drawn(hud->controls->fireButtons[0]) &&
                                            !drawn(hud->controls->mortarButton) && !drawn(hud->statusDial);
+                const TutorialTipEntry* controlsTip = GetTutorialTipCatalog()->Find(35);
+                s.controlsTipShown = controlsTip && controlsTip->shown;
+                s.highlightBuffers = HudHighlight::HasBuffers();
                 s.capture = true;
                 GetKeyboard().rawKeys[K_Space] = 1;
                 TutorialRunNext();
@@ -181,7 +189,10 @@ TEST(TutorialRun, TheControlsTipClosesOnFireAndThePlayerDrives)
     unsetenv("KORVANE_START_MISSION");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(g_tutorialRun.introMessageShown) << "passes: " << g_tutorialRun.passes;
+    EXPECT_TRUE(g_tutorialRun.controlsTipShown) << "the tip over the hidden controls is tip 35";
     EXPECT_TRUE(g_tutorialRun.controlsHiddenUnderTip);
+    EXPECT_TRUE(g_tutorialRun.highlightBuffers) << "the game's set-up makes the highlight's buffers";
+    EXPECT_FALSE(HudHighlight::HasBuffers()) << "they go with the run's device";
     EXPECT_TRUE(g_tutorialRun.tipClosedByFire);
     EXPECT_TRUE(g_tutorialRun.controlsLockedAfterTip) << "W is pressed before the controls come on";
     EXPECT_GE(g_tutorialRun.controlsOnFrame, 0);

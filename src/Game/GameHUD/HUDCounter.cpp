@@ -1,5 +1,6 @@
 #include "Game/GameHUD/HUDCounter.h"
 
+#include "Game/GameHUD/HudChain.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/sprite/Font.h"
@@ -57,16 +58,14 @@ void HUDCounter::RecomputeDigits()
 
 void HUDCounter::SetValue(float seconds, float threshold)
 {
-    // A chain that loops back on itself stops at the first counter seen again.
-    for (HUDCounter* counter = this; counter; counter = counter->next == this ? nullptr : counter->next)
-    {
-        const float jump = std::fabs(counter->value - seconds);
-        counter->value = seconds;
-        counter->RecomputeDigits();
+    ForEachInHudChain(this, [](HUDCounter& counter) { return counter.next; }, [&](HUDCounter& counter) {
+        const float jump = std::fabs(counter.value - seconds);
+        counter.value = seconds;
+        counter.RecomputeDigits();
         if (jump > threshold)
-            for (Digit& d : counter->digits)
+            for (Digit& d : counter.digits)
                 d.roll = 0.0f;
-    }
+    });
 }
 
 void HUDCounter::Update()

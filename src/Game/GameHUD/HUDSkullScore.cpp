@@ -1,5 +1,6 @@
 #include "Game/GameHUD/HUDSkullScore.h"
 
+#include "Game/GameHUD/HudChain.h"
 #include "SDK/sprite/Sprite.h"
 
 #include <algorithm>
@@ -21,8 +22,7 @@ void HUDSkullScore::AddSkull(int worth, int frame)
 
 void HUDSkullScore::SetScore(int n)
 {
-    for (HUDSkullScore* widget = this; widget; widget = widget->next == this ? nullptr : widget->next)
-        widget->score = n;
+    ForEachInHudChain(this, [](HUDSkullScore& widget) { return widget.next; }, [n](HUDSkullScore& widget) { widget.score = n; });
 }
 
 void HUDSkullScore::SetDefaultLayout()

@@ -1,5 +1,6 @@
 #include "Game/GameHUD/HudDominationBar.h"
 
+#include "Game/GameHUD/HudChain.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/Lib2D.h"
@@ -20,8 +21,6 @@ constexpr float kBarTrendEpsilon = 0.00001f;
 const uint8_t kBarBlueTeam[4] = {0, 255, 255, 255};
 const uint8_t kBarRedTeam[4] = {255, 0, 0, 255};
 const uint8_t kBarWhite[4] = {255, 255, 255, 255};
-// Bars a mirror chain reaches at most; a longer chain is a loop.
-constexpr int kBarMaxChain = 16;
 } // namespace
 
 HudDominationBar::HudDominationBar(CSprite* sprite, CFont* font) : HudObject(sprite, font)
@@ -31,17 +30,7 @@ HudDominationBar::HudDominationBar(CSprite* sprite, CFont* font) : HudObject(spr
 
 template <typename Fn> void HudDominationBar::ForEachInChain(Fn fn)
 {
-    HudDominationBar* visited[kBarMaxChain] = {};
-    int n = 0;
-    for (HudDominationBar* bar = this; bar && n < kBarMaxChain; bar = bar->m_mirror)
-    {
-        // A mirror that leads back to a bar already set would set it again for ever.
-        for (int i = 0; i < n; ++i)
-            if (visited[i] == bar)
-                return;
-        visited[n++] = bar;
-        fn(*bar);
-    }
+    ForEachInHudChain(this, [](HudDominationBar& bar) { return bar.m_mirror; }, fn);
 }
 
 void HudDominationBar::SetCounts(int teamA, int teamB)

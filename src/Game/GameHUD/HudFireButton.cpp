@@ -171,8 +171,7 @@ void HudFireButton::DrawIcon()
 {
     if (!iconSprite || iconFrame <= 0 || !sprite)
         return;
-    const bool dim = ammoCount <= 0.0f || !enabled;
-    sprite->SetColor(dim ? fire_button_detail::kDimmed : fire_button_detail::kWhite);
+    sprite->SetColor(IsIconDimmed() ? fire_button_detail::kDimmed : fire_button_detail::kWhite);
     if (tripleIcon)
     {
         sprite->scaleX = sprite->scaleY = TRIPLE_ICON_SCALE;

@@ -44,6 +44,8 @@ public:
     void SetShowMagazine(bool flag) { showMagazine = flag; }
     void SetIconFrame(int frame);
     void SetAmmoCount(float value) { ammoCount = value; }
+    // The icon is drawn dimmed while the weapon is empty or the button cannot be used.
+    bool IsIconDimmed() const { return ammoCount <= 0.0f || !enabled; }
 
     // The reload sweep's turns [from, to] for a reload with timeLeft of reloadTime seconds left; false (no
     // sweep) for a reload time that is not above 0 or not finite. The ends stay within [0.428, 0.845] (mirrored)

@@ -6,7 +6,8 @@
 // users pass the screen size as the band, so the dark part reaches past the screen edges. Main thread only.
 //
 // The mesh goes through two dynamic buffers that every overlay shares ("HUDHIGHLIGHT", 36 vertices and 150
-// 16-bit indices), made by CreateBuffers (the menus' set-up calls it) and deleted by DestroyBuffers. Without
+// 16-bit indices), made by CreateBuffers (the game's set-up calls it once the device is up, before the menus
+// or a direct start load) and deleted by DestroyBuffers (the screens' shutdown, before the device goes). Without
 // them (no graphics device, a device without GPU buffers, or before CreateBuffers) the overlay still keeps
 // its mesh in memory and draws it through the 2D batch instead, so a tutorial step shows it either way.
 #include "SDK/Graphics/VertexTypes.h"

@@ -74,8 +74,6 @@ constexpr int kStatusDialValue = 5;
 constexpr float kRespawnTextY = 60.0f; // above the screen's bottom, times the UI scale
 constexpr float kRecalibrateDelay = 5.0f; // seconds after a tilt-steered airplane is taken
 constexpr int kRespawnTextString = 213;  // "respawn in" with the seconds
-constexpr int kLagWarningString = 1470;
-constexpr int kLagWarningPing = 300;     // milliseconds; above it the warning shows
 // The groups' and widgets' visibility masks: the default with the respawn and spectating views (right top),
 // the default without spectating (right middle), with the cinematic view (bottom groups), with the respawn
 // view (centre), without the mortar view (crosshair), without either scope view (objective arrow).

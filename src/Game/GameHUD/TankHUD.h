@@ -99,6 +99,15 @@ class HudDpad;
 // 1.05 times the screen, always covers it.
 float ScopeOverlayOffset(float angleDifference, float margin);
 
+// What a guest's match shows of its ping to the host (pingMs -1 outside one): the number from 0 ms, the lag
+// warning only above 300 ms.
+struct PingDisplay
+{
+    bool number = false;
+    bool lagWarning = false;
+};
+PingDisplay PingDisplayFor(int pingMs);
+
 class TankHUD : public GameHUD
 {
 public:

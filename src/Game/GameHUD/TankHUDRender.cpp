@@ -81,6 +81,14 @@ float ScopeOverlayOffset(float angleDifference, float margin)
     return std::clamp(shifted, -2.0f * margin, 0.0f);
 }
 
+PingDisplay PingDisplayFor(int pingMs)
+{
+    PingDisplay shown;
+    shown.number = pingMs >= 0;
+    shown.lagWarning = pingMs > tank_hud_render_detail::kLagWarningPing;
+    return shown;
+}
+
 void TankHUD::Render()
 {
     using namespace tank_hud_render_detail;
@@ -127,7 +135,8 @@ void TankHUD::Render()
     if (!font)
         return;
     const int ping = GuestPing();
-    if (ping >= 0 && miniMap)
+    const PingDisplay shown = PingDisplayFor(ping);
+    if (shown.number && miniMap)
     {
         char text[32];
         std::snprintf(text, sizeof(text), "%dms", ping);
@@ -135,7 +144,7 @@ void TankHUD::Render()
         const float y = miniMap->absY - float(miniMap->rectH) / 2.0f + 8.0f * SpriteScale;
         DrawAscii(font, text, x, y, TEXT_RIGHT);
     }
-    if (ping > kLagWarningPing)
+    if (shown.lagWarning)
     {
         const uint8_t red[4] = {255, 0, 0, 255};
         font->SetColor(red);

@@ -12,6 +12,7 @@
 #include "Game/GameModes/GameModeTDM.h"
 #include "Game/GameModes/GameModeTeamLMS.h"
 #include "Game/GameModes/GameModeTutorial.h"
+#include "Game/GameHUD/HudHighlight.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "Game/Screens/GameLoadingScreen.h"
@@ -52,6 +53,7 @@ void ShutdownScreensRendering()
     GameScreen::GetInstance()->EndMatch();
     // The match loading's bar drew with this run's menu sheet.
     ReleaseLoadingProgressBar(GameLoadingScreen::GetInstance()->progressBar);
+    HudHighlight::DestroyBuffers();
     if (g_shutdownBeforeScreens)
         g_shutdownBeforeScreens();
 }

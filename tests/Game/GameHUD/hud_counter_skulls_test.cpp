@@ -102,3 +102,27 @@ TEST(HudSkullScore, RowsByWorthWithinTheLayout)
         EXPECT_EQ(got, c.rows) << "score " << c.score;
     }
 }
+
+// Chains that loop back into their middle (a -> b -> c -> b) end: every widget takes the value once, whichever
+// widget the value is given to.
+TEST(HudChains, ALoopIntoTheMiddleOfAChainSetsEachWidgetOnce)
+{
+    HUDCounter a(nullptr, nullptr), b(nullptr, nullptr), c(nullptr, nullptr);
+    a.next = &b;
+    b.next = &c;
+    c.next = &b;
+    a.SetValue(61.0f, -1.0f);
+    for (const HUDCounter* counter : {&a, &b, &c})
+        EXPECT_FLOAT_EQ(counter->GetValue(), 61.0f);
+    c.SetValue(5.0f, -1.0f);
+    EXPECT_FLOAT_EQ(a.GetValue(), 61.0f) << "a is not on c's chain";
+    EXPECT_FLOAT_EQ(b.GetValue(), 5.0f);
+
+    HUDSkullScore x(nullptr, nullptr), y(nullptr, nullptr), z(nullptr, nullptr);
+    x.SetNext(&y);
+    y.SetNext(&z);
+    z.SetNext(&y);
+    x.SetScore(7);
+    for (const HUDSkullScore* skulls : {&x, &y, &z})
+        EXPECT_EQ(skulls->score, 7);
+}

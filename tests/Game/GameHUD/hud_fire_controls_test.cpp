@@ -204,12 +204,14 @@ TEST_F(HudControlsTest, AFireButtonFollowsTheWeaponInItsSlot)
     main->Update();
     EXPECT_TRUE(main->shown);
     EXPECT_FLOAT_EQ(main->ammoCount, 4.0f);
+    EXPECT_FALSE(main->IsIconDimmed());
     EXPECT_EQ(main->iconFrame, 105 + gun->GetAmmoKind());
     EXPECT_FALSE(main->tripleIcon);
     gun->shotsInClip = 0;
     gun->reloadTimer = 0.0f; // the shot just left
     main->Update();
     EXPECT_FLOAT_EQ(main->ammoCount, 0.0f) << "an empty clip shows 0 and dims the icon";
+    EXPECT_TRUE(main->IsIconDimmed());
     std::vector<std::string> texts;
     for (int step = 0; step < 200 && HudFireButton::ReloadLeft(gun) > 0.0f; ++step)
     {

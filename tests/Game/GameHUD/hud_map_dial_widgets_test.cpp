@@ -14,6 +14,8 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameHUD/HudEntity.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/ObjectHitsInformation.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
@@ -231,6 +233,35 @@ TEST(TankHudMapTest, NeutralTanksNeverShowAndNeutralBuildingsDo)
     Marker off(&building);
     EXPECT_FALSE(map.IsOnMap(&off.entity));
     EXPECT_FALSE(map.IsOnMap(nullptr));
+}
+
+// The player's first critical (the tracks' terrain sense) below 0.5 hides the map's markers; at 0.5 they show.
+TEST(TankHudMapTest, ThePlayersFirstCriticalBelowHalfHidesTheMarkers)
+{
+    GameMode* mode = new GameMode(); // owned as the current mode
+    SetCurrentGameMode(mode);
+    MapTank player;
+    FiveCriticals hits;
+    player.hits = &hits;
+    GameActor actor;
+    actor.SetObject(&player);
+    mode->SetPlayerActor(&actor);
+    TankHudMap map(nullptr, nullptr, false);
+    map.shown = true;
+    const struct
+    {
+        float critical;
+        bool markers;
+    } rows[] = {{1.0f, true}, {0.5f, true}, {0.49f, false}, {0.0f, false}, {0.8f, true}};
+    for (const auto& r : rows)
+    {
+        hits.Set(0, r.critical);
+        map.Update();
+        EXPECT_EQ(map.drawMarkers, r.markers) << r.critical;
+    }
+    mode->SetPlayerActor(nullptr);
+    actor.SetObject(nullptr);
+    SetCurrentGameMode(nullptr);
 }
 
 // ---- the status dial -------------------------------------------------------------------------------------

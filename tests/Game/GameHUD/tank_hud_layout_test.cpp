@@ -8,6 +8,7 @@
 #include "Game/GameHUD/HudAmmoSelector.h"
 #include "Game/GameHUD/HudDirectionHelper.h"
 #include "Game/GameHUD/HudLifeBar.h"
+#include "Game/GameHUD/TankHudMap.h"
 #include "Game/GameHUD/HudMessageTimer.h"
 #include "Game/GameHUD/HudWarnings.h"
 #include "SDK/GameHUD/HudSpriteDrawer.h"
@@ -17,7 +18,10 @@
 #include "Game/GameHUD/HudPadTank.h"
 #include "Game/GameHUD/HUDSkullScore.h"
 #include "Game/GameHUD/TankHUD.h"
+#include "Game/GameMap/Script/defs/AirplaneDef.h"
+#include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/AirplaneObject.h"
 #include "Game/GameModes/GameModeKelvoHud.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/PlayerData/Settings.h"
@@ -28,6 +32,7 @@
 #include "SDK/GameHUD/HudLabel.h"
 #include "SDK/GameHUD/HudMessageConsole.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Input/TiltRecalibration.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/DiskFolders.h"
@@ -336,11 +341,77 @@ TEST_F(TankHudLayoutTest, NoOwnerGivesTheDefaultViewAndNoWeapon)
     hud->ApplyElementMask(TANK_HUD_ELEMENT_SPECTATE, true);
     AutoAimer::GetInstance()->target = &object;
     AutoAimer::GetInstance()->lastTarget = &object;
+    hud->lifeBar->tracked = &object;
+    hud->bigMap->followed = &object;
+    ASSERT_EQ(hud->miniMap->followed, &object) << "the minimap follows the owner";
     hud->OnObjectRemoved(&object);
     EXPECT_EQ(hud->owner, nullptr);
+    // Nothing of the HUD keeps pointing at it.
+    EXPECT_EQ(hud->miniMap->followed, nullptr);
+    EXPECT_EQ(hud->bigMap->followed, nullptr);
+    EXPECT_EQ(hud->lifeBar->tracked, nullptr);
     EXPECT_EQ(hud->elementMask, TANK_HUD_ELEMENT_SPECTATE);
     EXPECT_EQ(AutoAimer::GetInstance()->target, nullptr);
     EXPECT_EQ(AutoAimer::GetInstance()->lastTarget, nullptr);
+}
+
+// An airplane takes neither the crosshair nor the zoom button; a tilt-steered one has the input layer take a
+// new level once, 5 s after the control scheme is refreshed. A tank definition without a main gun brings "zoom"
+// back while "fire1" and "fire1m" stay out.
+TEST_F(TankHudLayoutTest, AnAirplaneOwnerDropsCrosshairAndZoomAndATiltSteeredOneRecalibratesOnce)
+{
+    TankHudControls* c = hud->controls;
+    AirplaneDef planeDef;
+    AirplaneObject plane(&planeDef);
+    hud->SetOwner(&plane);
+    EXPECT_NE(hud->tankCrosshair->GetParent(), hud->root);
+    EXPECT_NE(c->zoomButton->GetParent(), hud->rightMiddleGroup);
+    TakeTiltRecalibrationRequest();
+    hud->RefreshElements();
+    EXPECT_FLOAT_EQ(hud->recalibrateTimer, 0.0f) << "steered without tilting: no timer";
+    plane.tiltSteering = true;
+    hud->RefreshElements();
+    EXPECT_FLOAT_EQ(hud->recalibrateTimer, 5.0f);
+    int steps = 0;
+    while (!IsTiltRecalibrationRequested() && steps < 400)
+    {
+        hud->Update();
+        ++steps;
+    }
+    // 5 s of 1/24 s steps: 120, or one more where the float sum stops a hair above 0.
+    EXPECT_NEAR(steps, 120, 1);
+    EXPECT_TRUE(TakeTiltRecalibrationRequest());
+    for (int i = 0; i < 240; ++i)
+        hud->Update();
+    EXPECT_FALSE(IsTiltRecalibrationRequested()) << "the request is raised once";
+    EXPECT_FLOAT_EQ(hud->recalibrateTimer, 0.0f);
+
+    TankDef tankDef;
+    GameObject unarmedTank(&tankDef);
+    hud->SetOwner(&unarmedTank);
+    EXPECT_EQ(hud->tankCrosshair->GetParent(), hud->root);
+    EXPECT_EQ(c->zoomButton->GetParent(), hud->rightMiddleGroup) << "a tank definition keeps \"zoom\"";
+    EXPECT_EQ(c->fireButtons[0]->GetParent(), nullptr) << "no gun in slot 0: \"fire1\" leaves";
+    EXPECT_EQ(c->fireButtons[1]->GetParent(), nullptr) << "and \"fire1m\"";
+    hud->RefreshElements();
+    EXPECT_FLOAT_EQ(hud->recalibrateTimer, 0.0f) << "only an airplane starts the timer";
+    hud->SetOwner(nullptr);
+}
+
+// A guest's ping: the number from 0 ms, the lag warning only above 300 ms; nothing outside a guest's match.
+TEST(TankHudPing, TheLagWarningShowsOnlyAbove300Milliseconds)
+{
+    const struct
+    {
+        int ping;
+        bool number, warning;
+    } rows[] = {{-1, false, false}, {0, true, false}, {300, true, false}, {301, true, true}, {5000, true, true}};
+    for (const auto& r : rows)
+    {
+        const PingDisplay shown = PingDisplayFor(r.ping);
+        EXPECT_EQ(shown.number, r.number) << r.ping;
+        EXPECT_EQ(shown.lagWarning, r.warning) << r.ping;
+    }
 }
 
 TEST_F(TankHudLayoutTest, TheScopeFadesInAndOutAtThreeASecond)

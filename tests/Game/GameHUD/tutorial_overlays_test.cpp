@@ -4,7 +4,11 @@
 #include "Game/GameHUD/HudTutorialTips.h"
 #include "Game/Screens/TutorialTipCatalog.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/Strings/StrMgr.h"
+#include "SDK/utils/DiskFolders.h"
+#include "SDK/utils/FileSystem.h"
 #include "SDK/utils/FileDisk.h"
+#include "support/StrTableImage.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +57,33 @@ TEST_F(TutorialOverlays, TheHighlightGlidesToItsHoleAndRoundsItsCorners)
     EXPECT_EQ(highlight.indices[0], 0);
     EXPECT_EQ(highlight.indices[2], 7);
     EXPECT_EQ(highlight.indices[HudHighlight::INDEX_COUNT - 1], 4 * 6 + 4 + 7);
+}
+
+// A square hole has no straight sides: the two middle columns and rows meet at its centre, and the corner cells
+// make a circle of radius W / 2. Complete puts it at its target without a glide.
+TEST_F(TutorialOverlays, ASquareHoleIsACircleOfHalfItsWidthAndCompleteLandsAtOnce)
+{
+    HudHighlight highlight;
+    highlight.MoveTo(300.0f, 200.0f, 40.0f, 40.0f, 960.0f, 640.0f);
+    highlight.Complete();
+    EXPECT_FALSE(highlight.IsMoving());
+    EXPECT_FLOAT_EQ(highlight.centre.x, 300.0f);
+    EXPECT_FLOAT_EQ(highlight.centre.y, 200.0f);
+    EXPECT_FLOAT_EQ(highlight.size.x, 40.0f);
+    EXPECT_FLOAT_EQ(highlight.size.y, 40.0f);
+    const float columns[6] = {300.0f - 20 - 960, 280.0f, 300.0f, 300.0f, 320.0f, 320.0f + 960};
+    const float rows[6] = {200.0f - 20 - 640, 180.0f, 200.0f, 200.0f, 220.0f, 220.0f + 640};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_FLOAT_EQ(highlight.vertices[i].x, columns[i]) << "column " << i;
+        EXPECT_FLOAT_EQ(highlight.vertices[i * 6].y, rows[i]) << "row " << i;
+    }
+    // The corner cell spans the radius both ways: a quarter of a circle of radius 20 around the centre.
+    EXPECT_FLOAT_EQ(highlight.vertices[2].x - highlight.vertices[1].x, 20.0f);
+    EXPECT_FLOAT_EQ(highlight.vertices[2 * 6].y - highlight.vertices[6].y, 20.0f);
+    // Another update without a move leaves it where it is.
+    highlight.Update(false);
+    EXPECT_FLOAT_EQ(highlight.vertices[2].x, 300.0f);
 }
 
 TEST_F(TutorialOverlays, TheCatalogueBuildsOnceAndForgetsShownTips)
@@ -211,4 +242,39 @@ TEST_F(TutorialOverlays, TheTipPanelFadesQueuesAndCoolsDownAsItsUsersExpect)
     EXPECT_TRUE(tips->showing);
     EXPECT_EQ(tips->picture, nullptr);
     tips->HideNow();
+}
+
+// A tip text longer than the panel's buffer is cut at 1,023 units and ends there, never read or written past:
+// copied as it stands without a font, wrapped into the same buffer with one.
+TEST_F(TutorialOverlays, ATipTextLongerThanThePanelHoldsIsCutAt1023Units)
+{
+    TempDir root;
+    StrMgr::Reset();
+    StrMgr::SetLanguage(LANG_EN);
+    SetDataRoot(root.Folder().c_str());
+    FileSystem::Reset();
+    root.Write("data/localization/strings_tutorial_desktop_ID.str", StrTestEncode({u"TIP_SHORT", u"TIP_LONG"}, 1));
+    const std::u16string longText(2000, u'a');
+    root.Write("data/localization/strings_tutorial_desktop_EN.str", StrTestEncode({u"Short tip", longText}, 2));
+    HudTutorialTips* tips = GetHudTutorialTips();
+    ASSERT_NE(tips, nullptr);
+    TutorialTipEntry shortTip(35, 0, nullptr, 0), longTip(36, 1, nullptr, 0), missing(37, 7, nullptr, 0);
+    tips->ShowTip(&shortTip);
+    EXPECT_EQ(std::u16string(tips->text), u"Short tip");
+    tips->ShowTip(&longTip);
+    const std::u16string cut(tips->text);
+    if (!tips->textFont)
+        EXPECT_EQ(cut, longText.substr(0, 1023));
+    else
+    {
+        EXPECT_LE(cut.size(), 1023u);
+        EXPECT_GT(std::count(cut.begin(), cut.end(), u'a'), 0);
+    }
+    EXPECT_EQ(tips->text[HudTutorialTips::TEXT_UNITS - 1], 0);
+    tips->ShowTip(&missing);
+    EXPECT_EQ(std::u16string(tips->text), u"DUMMY");
+    tips->HideNow();
+    StrMgr::Reset();
+    SetDataRoot("../");
+    FileSystem::Reset();
 }
