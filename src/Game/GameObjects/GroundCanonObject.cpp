@@ -5,6 +5,7 @@
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/GroundCanonModel.h"
+#include "Game/GameObjects/GroundUnitArming.h"
 #include "Game/GameObjects/WreckSpawn.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
@@ -102,9 +103,7 @@ void GroundCanonObject::CreatePhysics()
 void GroundCanonObject::CreateWeapons()
 {
     GameObject::CreateWeapons();
-    // An id the weapon list does not hold arms nothing (the match would otherwise mount its default gun).
-    const int id = m_canonDef ? m_canonDef->weaponId : 0;
-    m_weapon = id != 0 && WeaponMgr::GetInstance().FindWeapon(id) ? AddWeapon(id, 0) : nullptr;
+    m_weapon = ground_unit::AddKnownWeapon(this, m_canonDef ? m_canonDef->weaponId : 0);
 }
 
 void GroundCanonObject::SetupAI()
@@ -118,17 +117,7 @@ void GroundCanonObject::SetupAI()
     navigator->SetDifficulty(std::clamp(m_def ? m_def->aiDifficulty : 0.5f, 0.0f, 1.0f));
     const float yawLimit = m_canonModel ? m_canonModel->yawLimit : 6.2831853f;
     const float pitchLimit = m_canonModel ? m_canonModel->pitchLimit : 6.2831853f;
-    for (Weapon* weapon : GetWeapons())
-    {
-        if (!weapon)
-            continue;
-        WeaponAI* weaponAI = weapon->CreateWeaponAI();
-        if (!weaponAI)
-            continue;
-        weapon->SetWeaponAI(weaponAI);
-        if (auto* projectileAI = dynamic_cast<ProjectileWeaponAI*>(weaponAI))
-            projectileAI->SetAngleLimits(-yawLimit, yawLimit, -pitchLimit, pitchLimit);
-    }
+    ground_unit::ArmWeaponAIs(this, yawLimit, pitchLimit);
     controller->SetPassive(false);
 }
 

@@ -1,4 +1,5 @@
 #include "Game/GameObjects/GroundVehicleObject.h"
+#include "Game/GameObjects/GroundUnitArming.h"
 
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
 #include "Game/GameModes/GameModeKelvo.h"
@@ -296,8 +297,7 @@ void GroundVehicleObject::CreatePhysics()
 void GroundVehicleObject::CreateWeapons()
 {
     GameObject::CreateWeapons();
-    // An id the weapon list does not hold arms nothing (the match would otherwise mount its default gun).
-    m_weapon = m_weaponId != 0 && WeaponMgr::GetInstance().FindWeapon(m_weaponId) ? AddWeapon(m_weaponId, 0) : nullptr;
+    m_weapon = ground_unit::AddKnownWeapon(this, m_weaponId);
 }
 
 void GroundVehicleObject::SetupAI()
@@ -310,18 +310,7 @@ void GroundVehicleObject::SetupAI()
     actor->SetAIAndController(navigator, controller);
     navigator->SetDifficulty(std::clamp(m_def ? m_def->aiDifficulty : 0.5f, 0.0f, 1.0f));
     navigator->SetDriveParams(7.0f, 15.0f, 7.0f);
-    for (Weapon* weapon : GetWeapons())
-    {
-        if (!weapon)
-            continue;
-        WeaponAI* weaponAI = weapon->CreateWeaponAI();
-        if (!weaponAI)
-            continue;
-        weapon->SetWeaponAI(weaponAI);
-        if (auto* projectileAI = dynamic_cast<ProjectileWeaponAI*>(weaponAI))
-            projectileAI->SetAngleLimits(-2.0f * ground_vehicle_detail::kVehiclePi, 2.0f * ground_vehicle_detail::kVehiclePi,
-                                         -3.0415928f, 3.0415928f);
-    }
+    ground_unit::ArmWeaponAIs(this, 2.0f * ground_vehicle_detail::kVehiclePi, 3.0415928f);
 }
 
 void GroundVehicleObject::UpdateAI()
@@ -956,3 +945,26 @@ void GroundVehicleObject::UpdateTrackDust()
         dust->system->SetEmitting(true);
     }
 }
+
+namespace ground_unit
+{
+Weapon* AddKnownWeapon(GameObject* unit, int id)
+{
+    return id != 0 && WeaponMgr::GetInstance().FindWeapon(id) ? unit->AddWeapon(id, 0) : nullptr;
+}
+
+void ArmWeaponAIs(GameObject* unit, float yawLimit, float pitchLimit)
+{
+    for (Weapon* weapon : unit->GetWeapons())
+    {
+        if (!weapon)
+            continue;
+        WeaponAI* weaponAI = weapon->CreateWeaponAI();
+        if (!weaponAI)
+            continue;
+        weapon->SetWeaponAI(weaponAI);
+        if (auto* projectileAI = dynamic_cast<ProjectileWeaponAI*>(weaponAI))
+            projectileAI->SetAngleLimits(-yawLimit, yawLimit, -pitchLimit, pitchLimit);
+    }
+}
+} // namespace ground_unit
