@@ -30,11 +30,7 @@ constexpr int kXdoMaxPasses = 200000;
 // Logs each action as the game's developer log would show it.
 struct LoggingDebugger : RecordingDebugger
 {
-    bool OnControl(GameAction& action) override
-    {
-        DebugLog("\nACTION %s", DescribeAction(action).c_str());
-        return RecordingDebugger::OnControl(action);
-    }
+    bool OnControl(GameAction& action) override;
 };
 
 struct XdoScript
@@ -46,9 +42,19 @@ struct XdoScript
     Uint32 stageStart = 0; // SDL ticks (ms)
     int retries = 0;
     unsigned long windowId = 0;
-    std::vector<std::string> seen;
+    // The debugger's log, kept here too: the game's shutdown unloads the current mode and deletes its debugger.
+    ActionLog seen;
 };
 XdoScript g_xdo;
+
+bool LoggingDebugger::OnControl(GameAction& action)
+{
+    DebugLog("\nACTION %s", DescribeAction(action).c_str());
+    const bool handled = RecordingDebugger::OnControl(action);
+    if (!log.empty())
+        g_xdo.seen.push_back(log.back());
+    return handled;
+}
 
 void Xdo(const std::string& args)
 {
@@ -215,7 +221,7 @@ TEST_F(XdotoolGame, KeyboardAndMouseReachTheRunningGameMode)
     char* argv[] = {program};
     ASSERT_EQ(WinMain(1, argv), 0);
     ASSERT_NE(g_xdo.debugger, nullptr);
-    const ActionLog& log = g_xdo.debugger->log;
+    const ActionLog& log = g_xdo.seen;
     auto indexOf = [&](const char* prefix) {
         auto it = std::find_if(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
         return it == log.end() ? -1 : static_cast<int>(it - log.begin());
