@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -273,9 +274,27 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         // own gain at every distance 12 of 16 leave, and with the turn first kept only for near points more
         // than 1 rad off 13 leave; in both the tanks circle near points wide (a heading error of about 1.5 rad
         // held at 17 m) and the match runs out its clock with 4 and 2 tanks left, the last two pinned 19 apart
-        // by (11, 10) and (16, 29) from about 200 s on.
+        // by (11, 10) and (16, 29) from about 200 s on (the first, with tracks-less tanks driving on their
+        // hulls, still runs out its clock, 3 left).
+        // Steering and throttle both at the build's own gain (0.5 here), with no turn first: 13 leave and the
+        // match ends by its rule (326 s, 15 kills), but a heavy build then barely turns towards a point less
+        // than about 0.3 rad off (a steer under 0.15 does not overcome the whole side grip of the tracks): in
+        // the gate run it drives into the block (heading error 0.12 growing to 0.26 over 50 m), and the
+        // corridor, parked team-mate, close-circling duel, script-orders and last-man-standing runs miss their
+        // marks. Loosening the grip from the first touch of steering mends the gate, parked team-mate and
+        // script-orders runs; the close-circling duel still misses, and the corridor and last-man-standing
+        // runs pass or fail with small changes to how far it is loosened.
+        // Some tanks stay by their spawn however they drive: a tank whose nearest enemy spawned some 25 m away
+        // circles it 20 to 40 off, round its own spawn area (one drove some 60 m round its target in its
+        // first 20 s and was never 30 m from its spawn).
         RecordProperty(run == 0 ? "by_spawn_at_20s" : "by_spawn_at_20s_again", std::to_string(r.notLeftSpawn.size()));
         std::printf("tanks within 30 of their spawn at 20 s: %zu;%s\n", r.notLeftSpawn.size(), r.stayed.c_str());
+        // A known fault, checked only with KORVANE_RUN_KNOWN_FAULTS=1: every tank leaves its spawn by 30 within
+        // its first 20 s.
+        if (std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
+        {
+            EXPECT_TRUE(r.notLeftSpawn.empty()) << r.notLeftSpawn.size() << " tanks by their spawn at 20 s:" << r.stayed;
+        }
         EXPECT_TRUE(r.neverFired.empty()) << r.neverFired.size() << " tanks alive at 60 s never fired, the first of team " << (r.neverFired.empty() ? -1 : r.neverFired[0]);
         ASSERT_TRUE(r.over) << "after " << r.steps / 24 << " s, " << r.alive << " tanks alive, " << r.kills
                             << " kills";
