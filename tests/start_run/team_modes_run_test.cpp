@@ -25,6 +25,7 @@
 #include "SDK/GameMap/Script/defs/BaseDef.h"
 #include "SDK/GameObjects/AnimatedBuilding.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectModel.h"
 #include "SDK/GameObjects/ModelPart.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/EnvWeapon.h"
@@ -466,7 +467,11 @@ void TeamRunCapture()
     const bool settled = frames >= kTeamRunActFrame + 3;
     TakeShot(g_teamRun.pole40, settled && raise >= 0.4f && raise < 0.6f);
     TakeShot(g_teamRun.pole100, settled && g_teamRun.pole40.taken && raise >= 0.999f);
-    TakeShot(g_teamRun.standing, settled && frames < kTeamRunRuinFrame);
+    // The house is drawn at its near detail only once a fixed step has measured it from the watching eye (its
+    // meshes have no low-detail variant: from afar it draws nothing), and at the paced 60 Hz three frames may
+    // hold no such step: the standing house is read once it is at that detail.
+    const GameObjectModel* house = g_teamRun.house ? g_teamRun.house->GetObjectModel() : nullptr;
+    TakeShot(g_teamRun.standing, settled && house && house->highDetail && frames < kTeamRunRuinFrame);
     TakeShot(g_teamRun.ruin, frames > kTeamRunRuinShotFrame && frames < kTeamRunGibsFrame);
     TakeShot(g_teamRun.whole, frames > kTeamRunGibsFrame + 3 && frames < kTeamRunShatterFrame);
     GameMode* mode = GetCurrentGameMode();
@@ -586,7 +591,7 @@ TEST_P(TeamModesRun, StartsOnTheSampleSkirmishWithItsTeamsAndWidgets)
         EXPECT_LT(g_teamRun.mineVictimLife, g_teamRun.mineVictimMax) << "and hurts it";
         ASSERT_TRUE(g_teamRun.houseStands) << "the house that falls to a ruin stands in the hill match";
         EXPECT_TRUE(g_teamRun.houseRuined) << "destroyed, it is a ruin for good";
-        ASSERT_TRUE(g_teamRun.standing.taken && g_teamRun.ruin.taken);
+        ASSERT_TRUE(g_teamRun.standing.taken && g_teamRun.ruin.taken) << "the standing house read at its near detail";
         // Where the standing house's upper half was, the ruin frame shows something else (the ruin is low).
         const Vector3 at = g_teamRun.houseAt;
         int changed = 0, seen = 0;
