@@ -205,8 +205,8 @@ void FlagObject::Render(int pass)
     // A model of fewer meshes draws the ones it has. The parts shown take the model's detail level here: the
     // model's change of level passes over hidden parts, and the flip-book hides them in turn, so a part hidden
     // when the level last changed would keep the other level's mesh. The flag's meshes have no low-detail
-    // variant: a flag drawn once from afar had every part without a mesh, hidden for good, and never showed
-    // again up close.
+    // variant: without this, a flag drawn once from afar leaves every part without a mesh and hidden, and it
+    // would not show again up close.
     const bool high = m_objectModel->highDetail;
     for (ModelPart* part : m_objectModel->parts)
     {
