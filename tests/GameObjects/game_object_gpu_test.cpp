@@ -1,12 +1,17 @@
 // A game object spawned from a definition with the sample parts model, drawn through a GL device: it shows
 // in pass 1 where it was placed (the frame is saved to test-images), other passes draw nothing, and once
-// the camera's frustum culls it, it draws nothing at all.
+// the camera's frustum culls it, it draws nothing at all. A capture-the-flag flag whose model has fewer meshes
+// than its flip-book names draws the ones it has.
 #include "tests/Graphics/GpuTestDevice.h"
 
+#include "Game/GameMap/Script/defs/FlagDef.h"
+#include "Game/GameObjects/FlagObject.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
 
 #include <lodepng.h>
 
@@ -17,6 +22,13 @@ namespace
 struct PlainDef : ObjectDef
 {
     GameObject* NewGameObject() override { return new GameObject(this); }
+};
+
+// A flag whose detail level the test sets (the match sets it from the camera).
+struct LodFlag : FlagObject
+{
+    using FlagObject::FlagObject;
+    void SetLod(int32_t level) { m_lodLevel = level; }
 };
 } // namespace
 
@@ -97,4 +109,61 @@ TEST_F(GameObjectGpuTest, SpawnedObjectDrawsInPassOneWherePlacedAndNotWhenCulled
     const std::vector<uint8_t> empty = Read();
     EXPECT_FALSE(Drawn(empty, at.x, at.y));
     EXPECT_FALSE(Drawn(empty, 0.0f, 0.0f));
+}
+
+TEST_F(GameObjectGpuTest, FlagOfFewerMeshesThanItsFlipBookDrawsTheOnesItHasAndShowsAgainUpClose)
+{
+    // Three meshes where the flip-book names ten: 0 the staff (left), 1 never drawn (middle), 2 the first
+    // cloth pose (right); the poses 3 to 9 are missing. Like the game's flags, no mesh has a low-detail variant.
+    std::vector<ShapeMesh> meshes = {MakeBoxShape("staff", 0.8f, 4.0f, 0.8f), MakeBoxShape("unused", 1.5f, 1.5f, 1.5f),
+                                     MakeBoxShape("cloth", 2.0f, 1.5f, 0.2f)};
+    const Vector3 centres[3] = {Vector3(-4, 2, 0), Vector3(0, 2, 0), Vector3(4, 3, 0)};
+    for (int i = 0; i < 3; ++i)
+        meshes[size_t(i)].transform.SetTranslation(centres[i]);
+    std::unique_ptr<Model> model(CreateModelFromShapes(meshes));
+    ASSERT_NE(model, nullptr);
+    device->SetViewMatrix(Matrix::MakeLookAt(Vector3(0, 2, 16), Vector3(0, 2, 0), Vector3(0, 1, 0)));
+    device->SetProjectionMatrix(Matrix::MakePerspective(1.0f, 1.0f, 0.5f, 200.0f));
+
+    FlagDef def;
+    def.model = def.largeModel = def.smallModel = model.get();
+    auto flag = std::make_unique<LodFlag>(&def);
+    flag->Init();
+    const float savedStep = FrameTime;
+    // One step at a detail level (the clock moved on by `step`), then the drawing of pass 1.
+    const auto stepAndDraw = [&](LodLevel lod, float step) {
+        flag->SetLod(lod);
+        FrameTime = step;
+        flag->Update();
+        Clear();
+        flag->Render(1);
+        return Read();
+    };
+    const auto drawnAt = [&](const std::vector<uint8_t>& px, int mesh) {
+        const Vector2 at = Project(centres[mesh]);
+        return Drawn(px, at.x, at.y);
+    };
+
+    // Near, the cloth clock at 0 shows pose 2; just below its 0.2 s period it shows pose 9, which the model
+    // lacks. A step drawn from afar shows nothing (no mesh has a low-detail variant), and near again the flag
+    // shows as before.
+    const struct
+    {
+        LodLevel lod;
+        float step;
+        bool staff;
+        bool cloth;
+    } rows[] = {{LOD_NEAR, 0.2f, true, true},
+                {LOD_FAR, 0.2f, false, false},
+                {LOD_NEAR, 0.2f, true, true},
+                {LOD_NEAR, 0.19f, true, false}};
+    for (const auto& row : rows)
+    {
+        const std::vector<uint8_t> px = stepAndDraw(row.lod, row.step);
+        SCOPED_TRACE(testing::Message() << "level " << row.lod << ", cloth clock " << flag->GetClothTime());
+        EXPECT_EQ(drawnAt(px, 0), row.staff) << "the staff";
+        EXPECT_FALSE(drawnAt(px, 1)) << "mesh 1 is never drawn";
+        EXPECT_EQ(drawnAt(px, 2), row.cloth) << "the cloth pose of the clock, when the model has it";
+    }
+    FrameTime = savedStep;
 }

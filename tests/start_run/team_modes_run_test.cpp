@@ -5,8 +5,8 @@
 // above: its ring shows the owner's colour and its pole flag climbs from 40 % of the pole to the top. In the
 // hill match a mine goes off under an enemy of its team and hurts it, a house falls to a ruin on camera and
 // the breakable house shatters into flying debris. In the flag match the flags take no hit damage, and the player's
-// tank, put beside the enemy flag, takes it by touch and carries it: watched from beside the tank, the cloth's colour
-// shows where the flag rides, and not once the flag is taken away. A frame of each is saved under
+// tank, put beside the enemy flag, takes it by touch and carries it: watched from beside the tank once the match's
+// fade-in is over, the cloth's colour shows where the flag rides, and not once the flag is taken away. A frame of each is saved under
 // build/test_screens, and the watched moments beside it.
 #include "Game/GameHUD/HudDominationBar.h"
 #include "Game/GameHUD/TankHUD.h"
@@ -25,6 +25,7 @@
 #include "SDK/GameMap/Script/defs/BaseDef.h"
 #include "SDK/GameObjects/AnimatedBuilding.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectModel.h"
 #include "SDK/GameObjects/ModelPart.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/EnvWeapon.h"
@@ -44,6 +45,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +79,7 @@ struct TeamShot
     std::string name;
     bool wanted = false;
     bool taken = false;
+    float fade = -1.0f; // the black fade-in's level over the frame read (0 none, 1 black)
     Matrix projView;
     std::vector<uint8_t> rgba;
 };
@@ -114,6 +117,7 @@ struct TeamRun
     int flagEyeFrame = 0;
     bool flagAway = false;
     int flagAwayFrame = 0;
+    int fadeEndFrame = -1; // the first frame the match's black fade-in no longer darkens
     TeamShot flagShot, noFlagShot;
     // The flag match: no flag takes hit damage.
     bool flagsTakeNoHits = false;
@@ -150,6 +154,9 @@ void TakeShot(TeamShot& shot, bool now)
     if (!shot.wanted || shot.taken || !now || !scene || !scene->camera)
         return;
     shot.taken = true;
+    shot.fade = scene->fadeTimer > 0.0f && scene->fadeDuration > 0.0f
+                    ? std::min(1.0f, scene->fadeTimer / scene->fadeDuration)
+                    : 0.0f;
     shot.projView = Matrix::Multiply(scene->projection, scene->camera->view);
     shot.rgba.resize(size_t(kTeamRunWidth) * kTeamRunHeight * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -460,18 +467,31 @@ void TeamRunCapture()
     const bool settled = frames >= kTeamRunActFrame + 3;
     TakeShot(g_teamRun.pole40, settled && raise >= 0.4f && raise < 0.6f);
     TakeShot(g_teamRun.pole100, settled && g_teamRun.pole40.taken && raise >= 0.999f);
-    TakeShot(g_teamRun.standing, settled && frames < kTeamRunRuinFrame);
+    // The house is drawn at its near detail only once a fixed step has measured it from the watching eye (its
+    // meshes have no low-detail variant: from afar it draws nothing), and at the paced 60 Hz three frames may
+    // hold no such step: the standing house is read once it is at that detail.
+    const GameObjectModel* house = g_teamRun.house ? g_teamRun.house->GetObjectModel() : nullptr;
+    TakeShot(g_teamRun.standing, settled && house && house->highDetail && frames < kTeamRunRuinFrame);
     TakeShot(g_teamRun.ruin, frames > kTeamRunRuinShotFrame && frames < kTeamRunGibsFrame);
     TakeShot(g_teamRun.whole, frames > kTeamRunGibsFrame + 3 && frames < kTeamRunShatterFrame);
     GameMode* mode = GetCurrentGameMode();
+    // The match opens under a black fade-in, stepped on the fixed steps (24 a second): how many drawn frames it
+    // spans follows the frame rate (the frames of a match after others in the same process come faster than
+    // the first match's: measured, 43 frames in the first match to 81 in the fourth, over a hundred at the
+    // paced 60 Hz), and a frame read under it is darker by its level. The flag's cloth colour is read only
+    // from frames the fade has left.
+    Scene* scene = GetScene();
+    const bool fading = !scene || scene->fadeTimer > 0.0f;
+    if (!fading && g_teamRun.fadeEndFrame < 0)
+        g_teamRun.fadeEndFrame = frames;
     if (g_teamRun.carried && g_teamRun.flagEyeSet && !g_teamRun.flagShot.taken && frames > g_teamRun.flagEyeFrame + 3 &&
-        mode && g_teamRun.carried->GetCarrier() == mode->GetPlayerObject())
+        !fading && mode && g_teamRun.carried->GetCarrier() == mode->GetPlayerObject())
     {
         g_teamRun.clothFrame = g_teamRun.carried->GetTransform();
         g_teamRun.clothAt = g_teamRun.clothFrame.TransformPoint(kTeamRunClothCentre);
         TakeShot(g_teamRun.flagShot, true);
     }
-    TakeShot(g_teamRun.noFlagShot, g_teamRun.flagAway && frames > g_teamRun.flagAwayFrame + 3);
+    TakeShot(g_teamRun.noFlagShot, g_teamRun.flagAway && frames > g_teamRun.flagAwayFrame + 3 && !fading);
     if (g_teamRun.broken && frames > kTeamRunGibsShotFrame && !g_teamRun.gibs.taken)
         if (auto* model = dynamic_cast<PhysicsGibsModel*>(g_teamRun.breakable->GetGibsModel()))
         {
@@ -571,7 +591,7 @@ TEST_P(TeamModesRun, StartsOnTheSampleSkirmishWithItsTeamsAndWidgets)
         EXPECT_LT(g_teamRun.mineVictimLife, g_teamRun.mineVictimMax) << "and hurts it";
         ASSERT_TRUE(g_teamRun.houseStands) << "the house that falls to a ruin stands in the hill match";
         EXPECT_TRUE(g_teamRun.houseRuined) << "destroyed, it is a ruin for good";
-        ASSERT_TRUE(g_teamRun.standing.taken && g_teamRun.ruin.taken);
+        ASSERT_TRUE(g_teamRun.standing.taken && g_teamRun.ruin.taken) << "the standing house read at its near detail";
         // Where the standing house's upper half was, the ruin frame shows something else (the ruin is low).
         const Vector3 at = g_teamRun.houseAt;
         int changed = 0, seen = 0;
@@ -685,14 +705,12 @@ TEST_P(TeamModesRun, StartsOnTheSampleSkirmishWithItsTeamsAndWidgets)
             }
         EXPECT_GT(seen, 100);
         RecordProperty("carried_cloth", std::to_string(carriedCloth) + " of " + std::to_string(seen));
-        // A known fault, checked only with KORVANE_RUN_KNOWN_FAULTS=1: after other game runs in the same
-        // process (and in this suite's order) the carried cloth is not where its frame places it (1 of 176
-        // points), though it shows on the screenshot; alone the run passes. Not traced yet.
-        if (std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
-        {
-            EXPECT_GT(carriedCloth, seen / 3) << "the cloth's colour where the carried flag rides, of " << seen;
-            EXPECT_LT(awayCloth * 4, std::max(carriedCloth, 1)) << "the same place without the flag: " << awayCloth;
-        }
+        RecordProperty("fade_end_frame", g_teamRun.fadeEndFrame);
+        EXPECT_EQ(g_teamRun.flagShot.fade, 0.0f) << "the carried flag is read once the match's fade-in is over";
+        EXPECT_EQ(g_teamRun.noFlagShot.fade, 0.0f);
+        EXPECT_GT(carriedCloth, seen / 3) << "the cloth's colour where the carried flag rides, of " << seen
+                                          << " (the fade-in ended at frame " << g_teamRun.fadeEndFrame << ")";
+        EXPECT_LT(awayCloth * 4, std::max(carriedCloth, 1)) << "the same place without the flag: " << awayCloth;
     }
     ASSERT_TRUE(g_teamRun.captured);
     const std::string file = "team_mode_" + std::to_string(kind) + ".png";

@@ -202,10 +202,26 @@ void FlagObject::Render(int pass)
     if (!m_objectModel)
         return;
     const int cloth = ClothMeshAt(m_clothTime, kClothPeriod);
-    // A model of fewer meshes draws the ones it has.
+    // A model of fewer meshes draws the ones it has. The parts shown take the model's detail level here: the
+    // model's change of level passes over hidden parts, and the flip-book hides them in turn, so a part hidden
+    // when the level last changed would keep the other level's mesh. The flag's meshes have no low-detail
+    // variant: without this, a flag drawn once from afar leaves every part without a mesh and hidden, and it
+    // would not show again up close.
+    const bool high = m_objectModel->highDetail;
     for (ModelPart* part : m_objectModel->parts)
-        part->visible = part->currentMesh && !part->currentMesh->hidden &&
-                        (part->index == kStaffMesh || part->index == cloth);
+    {
+        const bool shown = part->index == kStaffMesh || part->index == cloth;
+        if (shown && part->highDetail != high)
+        {
+            part->SetHighDetail(high);
+            if (part->currentMesh)
+            {
+                part->world = part->currentMesh->transform;
+                part->rest = part->currentMesh->localTransform;
+            }
+        }
+        part->visible = shown && part->currentMesh && !part->currentMesh->hidden;
+    }
     device->blendState = BlendOpaque;
     device->rasterizerState = RasterNoCull;
     device->depthState = DepthDefault;

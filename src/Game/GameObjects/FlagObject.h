@@ -48,7 +48,8 @@ public:
     void CreatePhysics() override;
     // The pick-up lock, the cloth clock, riding on the carrier or reporting its loss, then the touches.
     void Update() override;
-    // Pass 1 only: placed (PlaceForDrawing), then the staff and the cloth pose of the clock.
+    // Pass 1 only: placed (PlaceForDrawing), then the staff and the cloth pose of the clock (those of them the
+    // model has), at the model's detail level.
     void Render(int pass) override;
     // Carried: the carrier's world matrix moved to its flag point; on the ground: the terrain height at the
     // flag's place, never below 0.
