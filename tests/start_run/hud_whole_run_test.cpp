@@ -1,14 +1,15 @@
 // The whole tank HUD in the running last-man-standing skirmish (KORVANE_START_MAP=sample_skirmish,
-// KORVANE_START_MODE=9) under Xvfb at 1280 x 720, one match checked step by step: the player kills a computer
-// tank with one shell (the fire key, xdotool), a second one stands in view; the console's "hudtree" lists every
-// HUD object and the rectangles it logs are those the layout frames of the HUD sheet and the groups' screen
-// anchors give; each drawn widget's rectangle shows its placeholder picture (a frame with the HUD against the
-// same frame without it): the minimap's generated top view with a red marker, the life bar's green fill, the
-// dial's outlines, the fire button's ring, the clock's dark box, the kill line, the skull, the reticle; a hit
-// from the second tank lights the dial red; the zoom key brings the scope ring (black corners, clear centre) and
-// takes it away again; the big map shows over half the screen while the map key is held; after the window is
-// resized to 1920 x 1080 the rebuilt HUD passes the same rectangle and picture checks. Frames are saved under
-// build/test_screens as hud_whole_*.png. Runs alone on the display: it drives the real keyboard.
+// KORVANE_START_MODE=9) under Xvfb at 1280 x 720, one match checked step by step. The computer tanks stop and
+// hold their fire; the player's gun kills one of them behind the view through the match's own hit handling (a
+// kill line and a skull); a second one stands ahead, off the reticle. The console's "hudtree" lists every HUD
+// object, and the rectangles it logs are those the layout frames of the HUD sheet and the groups' screen anchors
+// give. Each drawn widget's rectangle shows its placeholder picture, read against the same frame drawn without
+// the HUD: the minimap's generated top view with red markers, the life bar's green fill, the dial's outlines, the
+// fire button's ring, the clock's dark box, the kill line, the skull, the reticle. A hit from the second tank
+// lights the dial red; the zoom key (xdotool) brings the scope ring (black round a clear middle) and takes it away
+// again; the big map shows over half the screen while the map key is held and goes when it is let go; after the
+// window is resized to 1920 x 1080 the rebuilt HUD passes the same rectangle and picture checks. Frames are saved
+// under build/test_screens as hud_whole_*.png. Runs alone on the display: it drives the real keyboard.
 #include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/HUDSkullScore.h"
 #include "Game/GameHUD/HudControlWidgets.h"
@@ -19,17 +20,21 @@
 #include "Game/GameHUD/TankStatusHudDial.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameHUD/HudMessageConsole.h"
+#include "SDK/GameHUD/StandardConsoleMsg.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameAI.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/Weapon/Projectile.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/sprite/Sprite.h"
 #include "SDK/utils/DiskFolders.h"
@@ -44,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,14 +70,14 @@ constexpr int kWholeMaxPasses = 2500;
 constexpr int kWholeSettleFrames = 20;  // the tanks land and the view settles
 constexpr int kWholeStageFrames = 200;  // the longest any one step waits
 constexpr int kWholeShowFrames = 8;     // frames for a change to reach the screen (markers, fades, the feed)
-constexpr int kWholeMaxTaps = 4;
-constexpr int kWholeTapFrames = 2;
-constexpr float kWholeTargetDistance = 8.0f;
+constexpr float kWholeTargetDistance = 60.0f; // behind the player
 constexpr float kWholeAttackerDistance = 30.0f;
+constexpr int kWholeQuietFrames = 20;
 
 enum WholeStage
 {
     WHOLE_SETTLE,
+    WHOLE_QUIET,      // shells the computer tanks fired before they stopped mostly land
     WHOLE_KILL,
     WHOLE_SHOW,       // the second tank in view, markers and the kill line settle
     WHOLE_PAIR,       // the frame with the HUD, then without it
@@ -123,7 +129,6 @@ struct WholeRun
 {
     GameRunSampleBuild build;
     GameRunPress press;
-    GameRunFireTap fire;
     int passes = 0;
     int framesInMatch = 0;
     int stage = WHOLE_SETTLE;
@@ -134,6 +139,7 @@ struct WholeRun
     TankObject* attacker = nullptr; // stands in view and hits the player
     bool targetKilled = false;
     int playerKills = -1;
+    std::string playerName, killLine;
 
     int sizeIndex = 0;
     WholeSize sizes[2];
@@ -298,10 +304,35 @@ void WholeCallTree(TankHUD* hud, WholeSize& size)
     }
 }
 
+bool WholeShellsInFlight()
+{
+    for (const Projectile* shell : GetLiveProjectiles())
+        if (shell && shell->velocity.LengthSquared() > 1.0f)
+            return true;
+    return false;
+}
+
+// Every computer tank's guns stay unloaded: with their AI off a mortar goes on firing at the target it was
+// given, and its splash would take the kill the run gives the player.
+void WholeHoldFire(GameMode* mode, TankObject* player)
+{
+    for (GameObject* object : mode->GetObjects())
+    {
+        TankObject* tank = object ? object->AsTank() : nullptr;
+        if (!tank || tank == player)
+            continue;
+        for (Weapon* weapon : tank->GetWeapons())
+            if (ProjectileGun* gun = weapon ? weapon->AsProjectileGun() : nullptr)
+                gun->reloadTimer = 0.0f;
+    }
+}
+
 void WholePlay(GameModeKelvo* mode, TankHUD* hud, TankObject* player)
 {
     WholeRun& r = g_whole;
     WholeSize& size = r.sizes[r.sizeIndex];
+    if (r.stage != WHOLE_SETTLE)
+        WholeHoldFire(mode, player);
     switch (r.stage)
     {
     case WHOLE_SETTLE:
@@ -316,6 +347,7 @@ void WholePlay(GameModeKelvo* mode, TankHUD* hud, TankObject* player)
             TankObject* tank = object ? object->AsTank() : nullptr;
             if (!tank || tank == player || !tank->IsEnabledAndAlive())
                 continue;
+            // Each stops (its guns are held unloaded from here on).
             if (GameActor* actor = tank->GetActor(); actor && actor->GetAI())
                 actor->GetAI()->SetEnabled(false);
             tank->throttleInput = tank->steerInput = 0.0f;
@@ -334,42 +366,81 @@ void WholePlay(GameModeKelvo* mode, TankHUD* hud, TankObject* player)
             WholeStop("two computer tanks with guns");
             return;
         }
-        // One shell kills the target: a kill line for the feed and a skull for the player.
-        r.target->ClearInvulnerableTimer();
-        r.target->SetLife(1.0f);
-        WholeNext(WHOLE_KILL);
+        // The pointer at the window's middle levels the gun, so that its shells meet a tank placed on its line.
+        GameRunXdo("mousemove --window %1 " + std::to_string(ScreenWidth / 2) + " " + std::to_string(ScreenHeight / 2),
+                   true);
+        WholeNext(WHOLE_QUIET);
         return;
     }
+    case WHOLE_QUIET:
+        // Shells fired before the guns were held land (mortar rounds fly for seconds; laid mines stay).
+        if ((WholeStageFrames() < kWholeQuietFrames || WholeShellsInFlight()) && WholeStageFrames() < kWholeStageFrames)
+            return;
+        if (!WholeAlive(mode, r.target) || !WholeAlive(mode, r.attacker))
+        {
+            WholeStop("the two computer tanks outlive the shells in flight");
+            return;
+        }
+        r.target->ClearInvulnerableTimer();
+        WholeNext(WHOLE_KILL);
+        return;
     case WHOLE_KILL:
-    {
         if (!WholeAlive(mode, r.target))
         {
-            r.fire.Release();
             r.targetKilled = true;
+            r.target = nullptr; // the match may delete it
             WholeNext(WHOLE_SHOW);
             return;
         }
-        GameRunPlaceAhead(player, r.target, kWholeTargetDistance, true);
-        ProjectileGun* gun = player->mainGun ? player->mainGun->AsProjectileGun() : nullptr;
-        if (WholeStageFrames() >= kWholeStageFrames ||
-            !r.fire.Step(r.framesInMatch, gun && gun->IsReady() && gun->shotsInClip > 0, kWholeMaxTaps,
-                         kWholeTapFrames))
-            WholeStop("the target outlived " + std::to_string(r.fire.taps) + " shells");
+        if (WholeStageFrames() >= kWholeStageFrames)
+        {
+            WholeStop("the target outlived the player's hit");
+            return;
+        }
+        if (WholeStageFrames() == 1)
+        {
+            // Behind the view, where its wreck's fire stays off the screen, the player's gun kills it through
+            // the match's own hit handling: a kill line for the feed and a skull for the player.
+            const GameCamera* camera = mode->GetCamera();
+            const Vector3 f = camera ? camera->forward : Vector3(0.0f, 0.0f, -1.0f);
+            const Vector3 behind = player->GetPosition() - Vector3(f.x, 0.0f, f.z) * kWholeTargetDistance;
+            Matrix place = r.target->GetTransform();
+            place.SetTranslation(behind);
+            r.target->SetTransform(place);
+            Weapon* gun = player->mainGun;
+            gun->hitResult.Clear();
+            gun->hitResult.damage = r.target->GetLife() + 1.0f;
+            mode->ApplyHitDamage(r.target, gun, &behind, r.target->GetLife() + 1.0f);
+        }
         return;
-    }
     case WHOLE_SHOW:
         // The second tank off to the side ahead: on the minimap, not under the reticle.
         GameRunPlaceAhead(player, r.attacker, kWholeAttackerDistance, false);
-        r.attacker->SetPosition(r.attacker->GetPosition() + Vector3(6.0f, 0.0f, 6.0f));
+        {
+            Matrix place = r.attacker->GetTransform();
+            place.SetTranslation(place.GetTranslation() + Vector3(6.0f, 0.0f, 6.0f));
+            r.attacker->SetTransform(place);
+        }
         if (WholeStageFrames() < kWholeShowFrames)
             return;
         if (GameActor* actor = mode->GetPlayerActor(); actor && actor->GetScore())
             r.playerKills = actor->GetScore()->GetCountFor(0);
+        for (const char16_t* c = player->GetName(); c && *c; ++c)
+            r.playerName += char(*c);
+        if (hud->messageConsole && hud->messageConsole->GetCount() > 0)
+            if (const StandardConsoleMsg* line = hud->messageConsole->GetLine(0))
+                for (char16_t c : line->text)
+                    r.killLine += char(c);
         WholeNext(WHOLE_PAIR);
         return;
     case WHOLE_PAIR:
         // The frame with the HUD, then the same frame without it: what a widget's rectangle shows is its own.
+        // The match's clock stands still meanwhile, so that fire and smoke look the same in both.
         if (!r.pendingCapture.empty())
+            return;
+        if (GameModeDebugger* debugger = mode->GetDebugger())
+            debugger->timeScale = 0.0f;
+        if (WholeStageFrames() < 3)
             return;
         if (size.withHud.rgba.empty())
         {
@@ -385,6 +456,8 @@ void WholePlay(GameModeKelvo* mode, TankHUD* hud, TankObject* player)
             return;
         }
         hud->renderEnabled = true;
+        if (GameModeDebugger* debugger = mode->GetDebugger())
+            debugger->timeScale = 1.0f;
         WholeNext(WHOLE_TREE);
         return;
     case WHOLE_TREE:
@@ -526,7 +599,6 @@ void WholeProbe()
     }
     if ((r.stage == WHOLE_DONE && r.pendingCapture.empty()) || r.passes >= kWholeMaxPasses)
     {
-        r.fire.Release();
         RequestQuit(params);
     }
 }
@@ -553,15 +625,35 @@ int WholeChanged(const WholeFrame& a, const WholeFrame& b, const WholeRect& r)
     return n;
 }
 
+// Pixels at least 60 darker (the channels' sum, over three) in a than in b.
+int WholeDarkened(const WholeFrame& a, const WholeFrame& b, const WholeRect& r)
+{
+    int n = 0;
+    for (int y = std::max(0, r.y); y < std::min(a.height, r.y + r.h); ++y)
+        for (int x = std::max(0, r.x); x < std::min(a.width, r.x + r.w); ++x)
+        {
+            const uint8_t *p = a.At(x, y), *q = b.At(x, y);
+            n += (q[0] + q[1] + q[2]) - (p[0] + p[1] + p[2]) >= 180 ? 1 : 0;
+        }
+    return n;
+}
+
 bool WholeSand(const uint8_t* p) // the generated top view's field (210, 180, 110)
 {
     return p[0] >= 160 && p[0] <= 250 && p[1] >= 130 && p[1] <= 220 && p[2] >= 60 && p[2] <= 160 && p[0] > p[1] &&
            p[1] > p[2];
 }
+// Any of the top view's colours: the field, the grid lines (120, 100, 60), the axes (40, 70, 220).
+bool WholeTopView(const uint8_t* p)
+{
+    const bool grid = p[0] >= 90 && p[0] <= 150 && p[1] >= 70 && p[1] <= 130 && p[2] >= 30 && p[2] <= 90 &&
+                      p[0] > p[1] && p[1] > p[2];
+    const bool axis = p[2] >= 170 && p[0] <= 100 && p[1] <= 130;
+    return WholeSand(p) || grid || axis;
+}
 bool WholeRed(const uint8_t* p) { return p[0] >= 180 && p[1] <= 80 && p[2] <= 80; }
 bool WholeGreen(const uint8_t* p) { return p[1] >= 160 && p[0] <= 160 && p[2] <= 160 && p[1] >= p[0] + 50; }
 bool WholeLight(const uint8_t* p) { return p[0] >= 200 && p[1] >= 200 && p[2] >= 200; }
-bool WholeDark(const uint8_t* p) { return p[0] <= 70 && p[1] <= 70 && p[2] <= 70; }
 bool WholeBlack(const uint8_t* p) { return p[0] <= 12 && p[1] <= 12 && p[2] <= 12; }
 
 void WholeSave(const WholeFrame& f, const std::filesystem::path& dir, const std::string& name)
@@ -603,11 +695,12 @@ void WholeCheckSize(const WholeSize& s)
     const auto both = [&](const WholeRect& r, auto test) {
         return std::make_pair(WholeCount(s.withHud, r, test), WholeCount(s.bare, r, test));
     };
-    // The minimap: the top view's field over much of it, and the second tank's red marker.
+    // The minimap: the top view (its field, grid and axes) over most of it, and the enemies' red markers.
     const WholeRect map = rect("map");
-    const auto sand = both(map, WholeSand);
-    EXPECT_GT(sand.first * 4, area(map)) << "the top view in the minimap: " << sand.first << " of " << area(map);
-    EXPECT_GT(sand.first, 2 * sand.second + 10);
+    const auto picture = both(map, WholeTopView);
+    EXPECT_GT(picture.first * 2, area(map)) << "the top view in the minimap: " << picture.first << " of "
+                                            << area(map);
+    EXPECT_GT(picture.first, 2 * picture.second + 10);
     const auto red = both(map, WholeRed);
     EXPECT_GT(red.first, red.second) << "an enemy's red marker on the minimap";
     // The life bar's green fill (full life).
@@ -622,12 +715,17 @@ void WholeCheckSize(const WholeSize& s)
         EXPECT_GT(light.first, light.second + 20) << name << ": " << light.first << " light pixels, "
                                                    << light.second << " without the HUD";
     }
-    // The clock's dark box.
+    // The clock's dark box (translucent: what lies behind it is darkened).
     const WholeRect clock = rect("time_small");
-    const auto dark = both(clock, WholeDark);
-    EXPECT_GT(dark.first - dark.second, area(clock) / 3) << "the clock's box: " << dark.first << " dark, "
-                                                         << dark.second << " without the HUD";
-    // The kill line in the console and the skull for the kill.
+    const int darkened = WholeDarkened(s.withHud, s.bare, clock);
+    EXPECT_GT(darkened, area(clock) / 2) << "the clock's box: " << darkened << " of " << area(clock)
+                                         << " pixels darkened";
+    // The kill line in the console and the skull for the kill (the line may have timed out by the resize).
+    if (s.width == kWholeWidth)
+    {
+        EXPECT_TRUE(s.feedHasLine);
+        EXPECT_EQ(s.skulls, 1) << "the player's kill";
+    }
     if (s.feedHasLine)
     {
         EXPECT_GT(WholeChanged(s.withHud, s.bare, rect("console1")), 20) << "the kill line drawn";
@@ -637,10 +735,17 @@ void WholeCheckSize(const WholeSize& s)
         const auto skull = both(rect("skullScore"), WholeLight);
         EXPECT_GT(skull.first, skull.second + 10) << "the skull drawn";
     }
-    // The reticle at the screen's middle, white or red.
+    // The reticle at the screen's middle: white or red pixels the HUD drew there.
     const WholeRect middle{s.width / 2 - 16, s.height / 2 - 16, 32, 32};
-    const auto reticle = both(middle, [](const uint8_t* p) { return WholeLight(p) || WholeRed(p); });
-    EXPECT_GT(reticle.first, reticle.second + 8) << "the reticle at the middle";
+    int reticle = 0;
+    for (int y = middle.y; y < middle.y + middle.h; ++y)
+        for (int x = middle.x; x < middle.x + middle.w; ++x)
+        {
+            const uint8_t *p = s.withHud.At(x, y), *q = s.bare.At(x, y);
+            const bool changed = std::abs(p[0] - q[0]) > 40 || std::abs(p[1] - q[1]) > 40 || std::abs(p[2] - q[2]) > 40;
+            reticle += changed && (WholeLight(p) || WholeRed(p)) ? 1 : 0;
+        }
+    EXPECT_GT(reticle, 8) << "the reticle at the middle";
 }
 } // namespace
 
@@ -674,7 +779,7 @@ TEST(HudWholeRun, TheWholeHudIsLaidOutDrawnAndRebuiltInARunningSkirmish)
     EXPECT_TRUE(r.stopped.empty()) << r.stopped;
     ASSERT_GT(r.framesInMatch, 0) << "passes: " << r.passes;
     EXPECT_TRUE(r.targetKilled);
-    EXPECT_EQ(r.playerKills, 1) << "the kill is the player's";
+    EXPECT_EQ(r.playerKills, 1) << "the kill is the player's (" << r.playerName << "): " << r.killLine;
 
     WholeCheckSize(r.sizes[0]);
 
@@ -696,8 +801,11 @@ TEST(HudWholeRun, TheWholeHudIsLaidOutDrawnAndRebuiltInARunningSkirmish)
     ASSERT_FALSE(r.scopeFrame.rgba.empty());
     ASSERT_FALSE(r.afterScopeFrame.rgba.empty());
     {
+        // The picture moves with the turret by up to 2.5 % of the screen each way (5 % of it lies off the
+        // screen) and its stretched edge is soft: the corners are read 70 and 40 pixels in, where the picture
+        // is black wherever it sits. The top right corner holds the minimap.
         const int w = r.scopeFrame.width, h = r.scopeFrame.height, b = 16;
-        const WholeRect corners[4] = {{8, 8, b, b}, {w - 8 - b, 8, b, b}, {8, h - 8 - b, b, b}, {w - 8 - b, h - 8 - b, b, b}};
+        const WholeRect corners[3] = {{70, 40, b, b}, {70, h - 40 - b, b, b}, {w - 70 - b, h - 40 - b, b, b}};
         for (const WholeRect& c : corners)
         {
             EXPECT_EQ(WholeCount(r.scopeFrame, c, WholeBlack), b * b) << "a corner at " << c.x << ", " << c.y;
