@@ -765,6 +765,7 @@ TEST(TankStatusDialTest, TheRadarCardShowsTheRadarSolidRedWhenItsFirstFlagIsClea
     TankHUD hud;
     hud.SetOwner(&owner);
     TankStatusHudDial& dial = *hud.statusDial;
+    dial.SetOwningHud(&hud); // the build hangs it into the HUD; here it stands alone
     const TankStatusHudDial::DialPart& part = dial.GetPart(TankStatusHudDial::PART_RADAR);
     const struct
     {
