@@ -88,6 +88,7 @@ enum WholeStage
     WHOLE_MAP_HOLD,
     WHOLE_MAP_LET_GO,
     WHOLE_RESIZE,
+    WHOLE_SIZE_BACK,
     WHOLE_DONE,
 };
 
@@ -154,6 +155,7 @@ struct WholeRun
     bool bigMapHiddenAgain = false;
     bool resized = false;
     bool rebuilt = false;
+    bool sizedBack = false;
 };
 WholeRun g_whole;
 
@@ -312,8 +314,8 @@ bool WholeShellsInFlight()
     return false;
 }
 
-// Every computer tank's guns stay unloaded: with their AI off a mortar goes on firing at the target it was
-// given, and its splash would take the kill the run gives the player.
+// Every computer tank stands with its guns unloaded: with its AI off a mortar goes on firing at the target it
+// was given.
 void WholeHoldFire(GameMode* mode, TankObject* player)
 {
     for (GameObject* object : mode->GetObjects())
@@ -321,6 +323,8 @@ void WholeHoldFire(GameMode* mode, TankObject* player)
         TankObject* tank = object ? object->AsTank() : nullptr;
         if (!tank || tank == player)
             continue;
+        if (GameActor* actor = tank->GetActor(); actor && actor->GetAI())
+            actor->GetAI()->SetEnabled(false);
         for (Weapon* weapon : tank->GetWeapons())
             if (ProjectileGun* gun = weapon ? weapon->AsProjectileGun() : nullptr)
                 gun->reloadTimer = 0.0f;
@@ -331,8 +335,9 @@ void WholePlay(GameModeKelvo* mode, TankHUD* hud, TankObject* player)
 {
     WholeRun& r = g_whole;
     WholeSize& size = r.sizes[r.sizeIndex];
-    if (r.stage != WHOLE_SETTLE)
-        WholeHoldFire(mode, player);
+    // From the match's first frame: a salvo fired before the hold would set fires round the player's tank that
+    // burn over the screen's middle for a while.
+    WholeHoldFire(mode, player);
     switch (r.stage)
     {
     case WHOLE_SETTLE:
@@ -347,9 +352,6 @@ void WholePlay(GameModeKelvo* mode, TankHUD* hud, TankObject* player)
             TankObject* tank = object ? object->AsTank() : nullptr;
             if (!tank || tank == player || !tank->IsEnabledAndAlive())
                 continue;
-            // Each stops (its guns are held unloaded from here on).
-            if (GameActor* actor = tank->GetActor(); actor && actor->GetAI())
-                actor->GetAI()->SetEnabled(false);
             tank->throttleInput = tank->steerInput = 0.0f;
             const float d = (tank->GetPosition() - player->GetPosition()).LengthSquared();
             if (!r.target || d < nearest[0])
@@ -464,7 +466,10 @@ void WholePlay(GameModeKelvo* mode, TankHUD* hud, TankObject* player)
         WholeCallTree(hud, size);
         if (r.sizeIndex == 1)
         {
-            WholeNext(WHOLE_DONE);
+            // Back to the size the run started at: the next run in this process starts from a window of that
+            // size (a match left at another size misplaces its scene).
+            GameRunXdo("windowsize %1 " + std::to_string(kWholeWidth) + " " + std::to_string(kWholeHeight));
+            WholeNext(WHOLE_SIZE_BACK);
             return;
         }
         WholeNext(WHOLE_HIT);
@@ -571,6 +576,12 @@ void WholePlay(GameModeKelvo* mode, TankHUD* hud, TankObject* player)
         r.sizes[1].width = ScreenWidth;
         r.sizes[1].height = ScreenHeight;
         WholeNext(WHOLE_PAIR);
+        return;
+    case WHOLE_SIZE_BACK:
+        r.sizedBack = ScreenWidth == kWholeWidth && ScreenHeight == kWholeHeight && hud->root &&
+                      hud->root->rectW == kWholeWidth;
+        if (r.sizedBack || WholeStageFrames() >= kWholeStageFrames)
+            WholeNext(WHOLE_DONE);
         return;
     default: return;
     }
@@ -803,9 +814,10 @@ TEST(HudWholeRun, TheWholeHudIsLaidOutDrawnAndRebuiltInARunningSkirmish)
     {
         // The picture moves with the turret by up to 2.5 % of the screen each way (5 % of it lies off the
         // screen) and its stretched edge is soft: the corners are read 70 and 40 pixels in, where the picture
-        // is black wherever it sits. The top right corner holds the minimap.
+        // is black wherever it sits; at the top left, under the console's lines and the life bar. The top right
+        // corner holds the minimap.
         const int w = r.scopeFrame.width, h = r.scopeFrame.height, b = 16;
-        const WholeRect corners[3] = {{70, 40, b, b}, {70, h - 40 - b, b, b}, {w - 70 - b, h - 40 - b, b, b}};
+        const WholeRect corners[3] = {{70, 120, b, b}, {70, h - 40 - b, b, b}, {w - 70 - b, h - 40 - b, b, b}};
         for (const WholeRect& c : corners)
         {
             EXPECT_EQ(WholeCount(r.scopeFrame, c, WholeBlack), b * b) << "a corner at " << c.x << ", " << c.y;
@@ -831,4 +843,5 @@ TEST(HudWholeRun, TheWholeHudIsLaidOutDrawnAndRebuiltInARunningSkirmish)
     EXPECT_TRUE(r.resized);
     ASSERT_TRUE(r.rebuilt);
     WholeCheckSize(r.sizes[1]);
+    EXPECT_TRUE(r.sizedBack) << "the window back at " << kWholeWidth << " x " << kWholeHeight;
 }
