@@ -10,11 +10,7 @@
 // again; the big map shows over half the screen while the map key is held and goes when it is let go; after the
 // window is resized to 1920 x 1080 the rebuilt HUD passes the same rectangle and picture checks. Frames are saved
 // under build/test_screens as hud_whole_*.png. Runs alone on the display: it drives the real keyboard.
-#include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/HUDSkullScore.h"
-#include "Game/GameHUD/HudControlWidgets.h"
-#include "Game/GameHUD/HudCrosshairTank.h"
-#include "Game/GameHUD/HudLifeBar.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameHUD/TankHudMap.h"
 #include "Game/GameHUD/TankStatusHudDial.h"
@@ -37,6 +33,7 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/sprite/Sprite.h"
+#include "SDK/utils/Clock.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/GLConsole.h"
 #include "platforms/linux/GLWindow.h"
@@ -50,7 +47,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +69,7 @@ constexpr int kWholeShowFrames = 8;     // frames for a change to reach the scre
 constexpr float kWholeTargetDistance = 60.0f; // behind the player
 constexpr float kWholeAttackerDistance = 30.0f;
 constexpr int kWholeQuietFrames = 20;
+constexpr double kWholeFeedSeconds = 1.0;
 
 enum WholeStage
 {
@@ -139,6 +136,7 @@ struct WholeRun
     TankObject* target = nullptr;   // killed by the player's shell
     TankObject* attacker = nullptr; // stands in view and hits the player
     bool targetKilled = false;
+    double showStart = -1.0; // seconds
     int playerKills = -1;
     std::string playerName, killLine;
 
@@ -423,7 +421,10 @@ void WholePlay(GameModeKelvo* mode, TankHUD* hud, TankObject* player)
             place.SetTranslation(place.GetTranslation() + Vector3(6.0f, 0.0f, 6.0f));
             r.attacker->SetTransform(place);
         }
-        if (WholeStageFrames() < kWholeShowFrames)
+        // The kill line slides into the console: it settles within a second.
+        if (r.showStart < 0.0)
+            r.showStart = GetTimeSeconds();
+        if (WholeStageFrames() < kWholeShowFrames || GetTimeSeconds() - r.showStart < kWholeFeedSeconds)
             return;
         if (GameActor* actor = mode->GetPlayerActor(); actor && actor->GetScore())
             r.playerKills = actor->GetScore()->GetCountFor(0);
