@@ -213,28 +213,6 @@ bool SkirmishEnemyAlive(GameMode* mode)
            g_skirmish.enemy->IsEnabledAndAlive();
 }
 
-// The target faces the gun, its turret's centre at the given distance on the barrel's line.
-void SkirmishPlaceAhead(TankObject* tank, TankObject* target, float distance, bool flank)
-{
-    Matrix barrel;
-    tank->physicsTank->GetGunTransform(barrel);
-    Vector3 forward = barrel.GetColumn3(2) * -1.0f;
-    forward.y = 0.0f;
-    forward = forward.Normalized();
-    const float heading = std::atan2(-forward.x, -forward.z);
-    const Vector3 aim = barrel.GetTranslation() + forward * distance;
-    Matrix place = Matrix::MakeRotationY(heading + float(M_PI) * (flank ? 0.5f : 1.0f));
-    place.SetTranslation(aim);
-    target->SetTransform(place);
-    if (TankAsmPart* turret = target->model ? target->model->GetTurret() : nullptr)
-    {
-        const Vector3 centre = Matrix::Multiply(target->GetTransform(), *turret->GetSecondMatrix())
-                                   .TransformPoint(turret->GetLocalBounds().centre);
-        place.SetTranslation(aim + Vector3(aim.x - centre.x, 0.0f, aim.z - centre.z));
-        target->SetTransform(place);
-    }
-}
-
 void SkirmishPlay(GameModeLMS* mode)
 {
     SkirmishRun& r = g_skirmish;
@@ -305,7 +283,7 @@ void SkirmishPlay(GameModeLMS* mode)
             return;
         }
         r.enemyName = actor->GetName();
-        SkirmishPlaceAhead(player, r.enemy, kSkirmishAttackerRange, false);
+        GameRunPlaceAhead(player, r.enemy, kSkirmishAttackerRange, false);
         actor->GetAI()->SetEnabled(true);
         controller->AttackTargetAggr(player, 125.0f, 150.0f, false, -1.0f);
         // The spawn protection would turn the first shells away for seconds of play: it ends here.
@@ -373,7 +351,7 @@ void SkirmishPlay(GameModeLMS* mode)
             SkirmishStop("the target went before the player fired");
             return;
         }
-        SkirmishPlaceAhead(player, r.enemy, 8.0f, true);
+        GameRunPlaceAhead(player, r.enemy, 8.0f, true);
         // The target's own spawn protection may still run: the player's shells are to count from the first.
         r.enemy->ClearInvulnerableTimer();
         r.lastEnemyLife = r.enemy->GetLife();
@@ -402,7 +380,7 @@ void SkirmishPlay(GameModeLMS* mode)
             return;
         }
         // The target would turn and drive: it stands where the gun points.
-        SkirmishPlaceAhead(player, r.enemy, 8.0f, true);
+        GameRunPlaceAhead(player, r.enemy, 8.0f, true);
         if (gun)
         {
             if (r.clip >= 0 && gun->shotsInClip < r.clip)

@@ -4,6 +4,10 @@
 
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/StackCfg.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
+#include "Game/GameObjects/PhysicsTank.h"
+#include "Game/GameObjects/TankObject.h"
 #include "Game/PlayerData/Settings.h"
 #include "Menus/AccountMenuFrames.h"
 #include "SDK/Menus/MenuManager.h"
@@ -21,6 +25,7 @@
 #include <GL/glew.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -233,6 +238,27 @@ void WatchFromMatchStart()
         return;
     mode->SetCamera(new GameCamera());
     mode->PlaceCameraAtStart();
+}
+
+void GameRunPlaceAhead(TankObject* tank, TankObject* target, float distance, bool flank)
+{
+    Matrix barrel;
+    tank->physicsTank->GetGunTransform(barrel);
+    Vector3 forward = barrel.GetColumn3(2) * -1.0f;
+    forward.y = 0.0f;
+    forward = forward.Normalized();
+    const float heading = std::atan2(-forward.x, -forward.z);
+    const Vector3 aim = barrel.GetTranslation() + forward * distance;
+    Matrix place = Matrix::MakeRotationY(heading + float(M_PI) * (flank ? 0.5f : 1.0f));
+    place.SetTranslation(aim);
+    target->SetTransform(place);
+    if (TankAsmPart* turret = target->model ? target->model->GetTurret() : nullptr)
+    {
+        const Vector3 centre = Matrix::Multiply(target->GetTransform(), *turret->GetSecondMatrix())
+                                   .TransformPoint(turret->GetLocalBounds().centre);
+        place.SetTranslation(aim + Vector3(aim.x - centre.x, 0.0f, aim.z - centre.z));
+        target->SetTransform(place);
+    }
 }
 
 int GameRunCountColours(const std::vector<uint8_t>& rgba)

@@ -78,6 +78,11 @@ int GameRunParticleQuads();
 GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)(),
                              bool keepUserFolder = false);
 
+class TankObject;
+// The target faces the gun (or, with flank, turns its side to it), its turret's centre at the given distance on
+// the barrel's line: where the tank's next shell goes.
+void GameRunPlaceAhead(TankObject* tank, TankObject* target, float distance, bool flank);
+
 // Runs that judge the map's own scene (its lights, sky and sea) watch from the map's start view: the match's
 // follow camera behind the player's tank looks elsewhere. Swaps it, once, for a free camera placed where the
 // match starts; nothing without a running match.

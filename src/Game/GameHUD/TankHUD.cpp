@@ -62,7 +62,9 @@ constexpr float kZoomButtonsShowTime = 5.0f; // seconds
 constexpr int kChatAction = 41;
 constexpr int kSkullAction = 42;
 constexpr int kCampaignKind = 2;
-constexpr int kKillEvent = 5; // the scoring event the skulls count
+// The skulls count the player's kills: scoring event 0, counted with the victim (the one event of that kind the
+// skulls can mean; event 5 is a team's base resources, which an actor's score never counts).
+constexpr int kKillEvent = 0;
 // The skull kinds, largest worth first: (worth, frame of the HUD sheet).
 constexpr int kSkullKinds[3][2] = {{50, 197}, {10, 196}, {1, 195}};
 constexpr int kMainMessageFont = 2;
@@ -329,7 +331,7 @@ void TankHUD::Update()
     GameHUD::Update();
     GameMode* mode = GetCurrentGameMode();
     if (skullScore && mode && mode->GetPlayerActor() && mode->GetPlayerActor()->GetScore())
-        skullScore->SetScore(mode->GetPlayerActor()->GetScore()->GetCount(tank_hud_detail::kKillEvent));
+        skullScore->SetScore(mode->GetPlayerActor()->GetScore()->GetCountFor(tank_hud_detail::kKillEvent));
     // 11. The skip button shows during a cinematic once the camera's wait before skipping is over.
     if (skipCinematicButton)
     {

@@ -120,7 +120,10 @@ const char* HudTreeCommand(std::vector<std::string>* /*args*/)
         return "no match HUD";
     std::string listing;
     tankHud->DescribeTree(listing);
-    DebugLog("\nhudtree %dx%d\n%s", ScreenWidth, ScreenHeight, listing.c_str());
+    // The listing goes to the log whole: a formatted log line is cut at 2,048 bytes, and the whole HUD's tree
+    // runs past that.
+    DebugLog("\nhudtree %dx%d", ScreenWidth, ScreenHeight);
+    OutputDebugText(listing.c_str());
     if (GLConsole* console = GLConsole::GetInstance())
         console->Printf("hudtree: %d lines in the log", int(std::count(listing.begin(), listing.end(), '\n')));
     return "";

@@ -1,9 +1,11 @@
-// The minimap's picture, the status dial, the domination bar and a warning label drawn from the generated HUD
-// sheet and the sample terrain's top view under Xvfb and read back: the picture centred on the owner and turned
-// with the camera, a damaged part lit red, the bar split at its balance, the fire label red at its place. The
-// frames go to build/test_screens/hud_map_*.png.
+// The minimap's picture, the status dial, the domination bar, a warning label and the match clock drawn from the
+// generated HUD sheet and the sample terrain's top view under Xvfb and read back: the picture centred on the
+// owner and turned with the camera, a damaged part lit red, the bar split at its balance, the fire label red at
+// its place, the clock's box gone at 0; the HUD's scope picture and film grain from sheets that cannot be drawn
+// (no grain frames, a scope frame of no size) draw nothing. The frames go to build/test_screens/hud_*.png.
 #include "sprite/SpriteTestKit.h"
 
+#include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/HudDominationBar.h"
 #include "Game/GameHUD/HudWarnings.h"
 #include "Game/GameHUD/TankHUD.h"
@@ -19,10 +21,14 @@
 #include "SDK/sprite/SpriteTables.h"
 
 #include <array>
+#include <memory>
+#include <string>
 
 namespace
 {
 constexpr int kSide = 320;
+constexpr int kClockFrame = 44; // the match clock's box in the generated sheet
+constexpr int kScopeSprite = 8, kScopeFrame = 6, kGrainSprite = 10;
 
 class HudMapDrawTest : public SpriteTablesTest
 {
@@ -223,4 +229,105 @@ TEST_F(HudMapDrawTest, TheFireLabelShowsRedAboveTheMiddle)
     EXPECT_FALSE(IsRed(At(rgba, 160, 160))) << "nothing at the middle";
     EXPECT_FALSE(IsRed(At(rgba, 160, 250))) << "no drowning bar on dry land";
     hud.SetOwner(nullptr);
+}
+
+TEST_F(HudMapDrawTest, TheClockDrawsItsBoxWhileCountingAndNothingAtZero)
+{
+    ASSERT_TRUE(sheet && sheet->IsLoaded());
+    HUDCounter clock(sheet, nullptr);
+    clock.SetFrame(kClockFrame);
+    clock.SetPosition(100.0f, 100.0f);
+    clock.Init();
+    const auto lit = [](const std::vector<uint8_t>& rgba) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+            n += rgba[i] > 0 || rgba[i + 1] > 0 || rgba[i + 2] > 0 ? 1 : 0;
+        return n;
+    };
+    clock.SetValue(65.0f, -1.0f);
+    EXPECT_GT(lit(Frame("hud_clock_running.png", [&] { clock.Draw(); })), 100) << "the box and its colon";
+    clock.SetValue(0.0f, -1.0f);
+    EXPECT_EQ(lit(Frame("hud_clock_zero.png", [&] { clock.Draw(); })), 0) << "not even its frame at 0";
+}
+
+namespace
+{
+// The tank HUD's own drawing (scope picture, film grain) over an empty tree, with a sheet of the test's own in
+// place of a generated one.
+class HudOverlayDrawTest : public HudMapDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        HudMapDrawTest::SetUp();
+        if (IsSkipped())
+            return;
+        hud = std::make_unique<TankHUD>();
+        hud->root = new HudObjectGroup(nullptr, nullptr);
+        hud->root->SetRect(0, 0, width, height);
+    }
+    void TearDown() override
+    {
+        hud.reset();
+        HudMapDrawTest::TearDown();
+    }
+    // The table's sheet `spriteId` replaced by `data` (written to the user folder).
+    CSprite* Replace(int spriteId, const SpriteSheetData& data)
+    {
+        CSprite* sprite = GetSprite(spriteId, false, false);
+        FreeSpriteData(spriteId, true);
+        const std::vector<uint8_t> bytes = WriteSpriteFile(data);
+        const std::string name = "replaced_" + std::to_string(spriteId) + ".bspr";
+        user.Write(name, std::string(bytes.begin(), bytes.end()));
+        sprite->LoadFromFile(name.c_str(), 1.0f, false, false);
+        return sprite;
+    }
+    static bool AllBlack(const std::vector<uint8_t>& rgba)
+    {
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+            if (rgba[i] || rgba[i + 1] || rgba[i + 2])
+                return false;
+        return true;
+    }
+    std::unique_ptr<TankHUD> hud;
+};
+} // namespace
+
+// A grain sheet without frames: the grain's clock has nothing to wrap by (it would loop for ever) and nothing
+// is drawn.
+TEST_F(HudOverlayDrawTest, AGrainSheetWithoutFramesDrawsNothing)
+{
+    SpriteSheetData empty;
+    empty.textureWidth = empty.textureHeight = 64;
+    empty.AddModule(0, 0, 8, 8);
+    CSprite* grain = Replace(kGrainSprite, empty);
+    ASSERT_TRUE(grain->IsLoaded());
+    ASSERT_EQ(grain->GetFrameCount(), 0);
+    Scene scene;
+    scene.world.screenEffectLevel = 1.0f;
+    const std::vector<uint8_t> rgba = Frame("hud_grain_empty.png", [&] { hud->Render(); });
+    EXPECT_TRUE(AllBlack(rgba));
+    EXPECT_FLOAT_EQ(grain->scaleX, 1.0f);
+}
+
+// A scope frame of no size cannot be stretched over the screen (a division by 0): nothing is drawn.
+TEST_F(HudOverlayDrawTest, AScopeFrameOfNoSizeDrawsNothing)
+{
+    SpriteSheetData data = PanelSheet(kScopeFrame);
+    data.AddModuleFrame(data.AddModule(0, 0, 0, 0));
+    CSprite* scope = Replace(kScopeSprite, data);
+    ASSERT_EQ(scope->GetFrameCount(), kScopeFrame + 1);
+    int w = -1, h = -1;
+    scope->GetFrameSize(kScopeFrame, &w, &h);
+    ASSERT_EQ(w, 0);
+    ASSERT_EQ(h, 0);
+    Scene scene;
+    DrawTank tank;
+    hud->SetOwner(&tank);
+    hud->scopeFade = 1.0f;
+    const std::vector<uint8_t> rgba = Frame("hud_scope_empty.png", [&] { hud->Render(); });
+    hud->SetOwner(nullptr);
+    EXPECT_TRUE(AllBlack(rgba));
+    EXPECT_FLOAT_EQ(scope->scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(scope->scaleY, 1.0f);
 }

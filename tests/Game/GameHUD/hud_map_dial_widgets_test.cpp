@@ -2,6 +2,8 @@
 // the minimap picture's placement and turn, which markers the map shows, the dial's part colours over time and
 // its hit marks, the bar's balance, trend and counts, the timer's text and floor, the warnings' pop and the
 // bubbles sound, the pad's taps, drags and pinches.
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/StackCfg.h"
 #include "Game/GameHUD/HudDirectionHelper.h"
 #include "Game/GameHUD/HudDominationBar.h"
 #include "Game/GameHUD/HudMessageTimer.h"
@@ -739,4 +741,64 @@ TEST(CameraPadRulesTest, DragsTurnByTheFieldOfViewAndPinchesZoom)
     EXPECT_EQ(HudPadTank::PinchZoom(0.01f, 100.0f, 400.0f, m, kStep), 0.0f);
     EXPECT_EQ(HudPadTank::PinchZoom(0.99f, 400.0f, 0.0f, m, kStep), 1.0f);
     EXPECT_TRUE(std::isfinite(HudPadTank::PinchZoom(0.5f, 100.0f, 90.0f, 0.0f, kStep))) << "a pad of no size";
+}
+
+// The tank's build decides the accessory parts: a radar card shows the radar, white while its first flag is
+// set and solid red once it is clear; a build without the card hides it; a card whose second flag is clear does
+// not count.
+TEST(TankStatusDialTest, TheRadarCardShowsTheRadarSolidRedWhenItsFirstFlagIsClear)
+{
+    FrameTime = kStep;
+    CardDataCfg radar; // outlives the build, whose card points at it
+    radar.type = 6;    // accessory
+    radar.subtype = 13;
+    class BuiltTank : public PlacedTank
+    {
+    public:
+        StackCfg* GetStackCfg() override { return &build; }
+        StackCfg build;
+    } owner;
+    auto* card = new CardCfg();
+    card->cardId = 1;
+    card->cardData = &radar;
+    owner.build.cards.PushItem(card);
+    TankHUD hud;
+    hud.SetOwner(&owner);
+    TankStatusHudDial& dial = *hud.statusDial;
+    dial.SetOwningHud(&hud); // the build hangs it into the HUD; here it stands alone
+    const TankStatusHudDial::DialPart& part = dial.GetPart(TankStatusHudDial::PART_RADAR);
+    const struct
+    {
+        bool first, second;
+        bool visible;
+        int state;
+        uint8_t green; // 255 white, 0 red
+    } rows[] = {
+        {true, true, true, TankStatusHudDial::STATE_INTACT, 255},
+        {false, true, true, TankStatusHudDial::STATE_DESTROYED, 0},
+        {false, false, false, -1, 0},
+    };
+    for (const auto& r : rows)
+    {
+        card->enabled = r.first;
+        card->secondFlag = r.second;
+        dial.RefreshAccessories();
+        dial.Update();
+        EXPECT_EQ(part.visible, r.visible) << r.first << r.second;
+        if (!r.visible)
+            continue;
+        EXPECT_EQ(dial.GetIconState(TankStatusHudDial::PART_RADAR), r.state) << r.first;
+        EXPECT_EQ(part.colour.r, 255) << r.first;
+        EXPECT_EQ(part.colour.g, r.green) << r.first;
+        EXPECT_EQ(part.colour.b, r.green) << r.first;
+    }
+    // The red stays while the card stays clear: no pulse.
+    card->secondFlag = true;
+    for (int i = 0; i < 30; ++i)
+    {
+        dial.RefreshAccessories();
+        dial.Update();
+        EXPECT_EQ(part.colour.g, 0);
+    }
+    hud.SetOwner(nullptr);
 }
