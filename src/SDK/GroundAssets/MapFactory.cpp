@@ -64,6 +64,11 @@ GeoTerrain* MapFactory::CreateTerrain(const MapTerrainRecord& record, bool /*ski
         DebugLog("\nNeed 5 detail textures");
         return nullptr;
     }
+    if (!std::isfinite(record.tileSize) || record.tileSize <= 0.0f)
+    {
+        DebugLog("\nTerrain tile size %f refused", double(record.tileSize));
+        return nullptr;
+    }
     if (!record.lightmapName[0])
     {
         DebugLog("\nNeed lightmap texture");
