@@ -3,6 +3,7 @@
 // made from the map's forest settings (its seed, grid, mask and eight kinds; names leaving the data folder are
 // refused, and a forest short of a kind stays empty).
 #include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/GroundAssets/MapFactory.h"
 #include "SDK/GroundAssets/MapRecords.h"
