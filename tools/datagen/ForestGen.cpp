@@ -9,25 +9,18 @@
 #include "ForestLayout.h"
 #include "ShapeSceneGen.h"
 
-#include "Game/Configs/GamePrototypes.h"
-#include "Game/Configs/MapInfoCfg.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/GroundAssets/MapRecords.h"
-#include "SDK/serializer/SerializatorTXT.h"
-#include "SDK/utils/DataBufferExpandable.h"
-#include "SDK/utils/Misc.h"
 
 #include "stb_image_write.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -170,38 +163,13 @@ bool GenerateForestMap(const DatagenContext& ctx)
     bool ok = WriteForestMap(edt + "sample_forest.edt") &&
               DatagenCopyFile(edt + "sample_match.nav", edt + "sample_forest.nav") &&
               DatagenCopyFile(edt + "sample_match.rsm", edt + "sample_forest.rsm");
-    const std::string folder = ctx.dataDir + "localization/";
-    const std::string ids = DatagenEncodeStrTable({u"sample_forest_title"}, 1);
-    const std::string en = DatagenEncodeStrTable({u"Sample forest"}, 2);
-    const std::string fr = DatagenEncodeStrTable({u"For\u00eat"}, 1);
-    return ok && DatagenWriteFile(folder + "sample_forest_ID.str", ids.data(), ids.size()) &&
-           DatagenWriteFile(folder + "sample_forest_EN.str", en.data(), en.size()) &&
-           DatagenWriteFile(folder + "sample_forest_FR.str", fr.data(), fr.size());
+    return ok && DatagenWriteMapTitle(ctx, "sample_forest", u"Sample forest", u"For\u00eat");
 }
 
-// At the end of the missions list, after every other entry: the places of the entries before it stay.
+// At the end of the missions list, after every other entry.
 bool GenerateForestMission(const DatagenContext& ctx)
 {
-    RegisterGamePrototypes();
-    const std::string folder = ctx.dataDir + "configs/missions/";
-    std::string list;
-    {
-        std::ifstream in(folder + "missions.lst", std::ios::binary);
-        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    MapInfoCfg mission;
-    mission.SetDefaults();
-    mission.type = StrDup("FFA TDM");
-    mission.scriptType = -1; // a map without a mission script
-    mission.strTitle = StrDup("sample_forest_title");
-    mission.edt = StrDup("sample_forest");
-    mission.region = RegionFromMapName("sample_forest");
-    DataBufferExpandable text(1024);
-    SerializatorTXT serializer(0);
-    return serializer.Write(&mission, &text) &&
-           DatagenWriteFile(folder + "sample_forest.cfg", text.GetData(), size_t(text.GetPos())) &&
-           (list.find("sample_forest\r\n") != std::string::npos ||
-            DatagenWriteText(folder + "missions.lst", list + "sample_forest\r\n"));
+    return DatagenListMapMission(ctx, "sample_forest", "FFA TDM");
 }
 } // namespace
 
