@@ -1,8 +1,9 @@
 // The running game under Xvfb on the sample forest (KORVANE_START_MAP=sample_forest, free-for-all): the player's
 // tank is put 40 m south of the wood facing it, with every computer tank standing, and the frame is read with
 // the forest drawn and with it switched off. The trees cover a good part of the view: many pixels change, and
-// the changed ones are the trees' own colours (crowns green over red and blue, or trunks' brown). Frames under
-// build/test_screens.
+// the changed ones are the trees' own colours (crowns green over red and blue, or trunks' brown). Then the
+// forward key drives the tank into the wood: the trees it touches fall (a frame is read while one falls).
+// Frames under build/test_screens.
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameMode.h"
@@ -20,8 +21,10 @@
 
 #include "stb_image_write.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -35,7 +38,10 @@ constexpr int kForestRunPlace = 30;    // match frames: the tank is put in front
 constexpr int kForestRunWith = 240;    // read with the forest
 constexpr int kForestRunHide = 242;    // the forest switched off
 constexpr int kForestRunWithout = 246; // read without it
-constexpr int kForestRunMaxPasses = 4000;
+constexpr int kForestRunDrive = 250;   // the forward key goes down
+constexpr int kForestRunFallingRead = 30; // frames after the first fall: the frame read while it falls
+constexpr int kForestRunDriveFrames = 60 * 25;
+constexpr int kForestRunMaxPasses = 6000;
 
 struct ForestRun
 {
@@ -43,7 +49,11 @@ struct ForestRun
     int framesInMatch = 0;
     bool hadForest = false;
     int nearTrees = 0;
-    std::vector<uint8_t> with, without;
+    int firstFall = 0; // match frame of the first fall seen
+    int mostFalls = 0;
+    bool keyDown = false;
+    bool readFalling = false;
+    std::vector<uint8_t> with, without, falling;
 };
 ForestRun g_forestRun;
 
@@ -71,6 +81,17 @@ void PlaceFacingTheWood(GameMode* mode)
     player->throttleInput = player->steerInput = 0.0f;
 }
 
+void ForestRunKey(bool down)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = SDL_SCANCODE_W;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(SDL_SCANCODE_W);
+    SDL_PushEvent(&event);
+    g_forestRun.keyDown = down;
+}
+
 void ForestRunProbe()
 {
     WindowParams* params = GetMainWindowParams();
@@ -90,18 +111,31 @@ void ForestRunProbe()
         if (f == kForestRunWith && forest)
             r.nearTrees = forest->GetNearTotal();
         if (forest)
-            forest->enabled = f < kForestRunHide;
+            forest->enabled = f < kForestRunHide || f > kForestRunWithout;
+        if (f == kForestRunDrive)
+            ForestRunKey(true);
+        const int falls = forest ? forest->GetTreeFalls().Length() : 0;
+        r.mostFalls = std::max(r.mostFalls, falls);
+        if (falls > 0 && r.firstFall == 0)
+            r.firstFall = f;
+        r.readFalling = r.firstFall > 0 && f == r.firstFall + kForestRunFallingRead;
     }
-    if (!r.without.empty() || r.passes >= kForestRunMaxPasses)
+    const bool done = !r.falling.empty() || r.framesInMatch > kForestRunDrive + kForestRunDriveFrames;
+    if (done || r.passes >= kForestRunMaxPasses)
+    {
+        if (r.keyDown)
+            ForestRunKey(false);
         RequestQuit(params);
+    }
 }
 
 void ForestRunCapture()
 {
     const int f = g_forestRun.framesInMatch;
-    std::vector<uint8_t>* into = f == kForestRunWith      ? &g_forestRun.with
-                                 : f == kForestRunWithout ? &g_forestRun.without
-                                                          : nullptr;
+    std::vector<uint8_t>* into = f == kForestRunWith          ? &g_forestRun.with
+                                 : f == kForestRunWithout     ? &g_forestRun.without
+                                 : g_forestRun.readFalling ? &g_forestRun.falling
+                                                              : nullptr;
     if (into && into->empty())
         GameRunReadFrame(*into, kForestRunWidth, kForestRunHeight);
 }
@@ -115,7 +149,7 @@ void ForestRunSave(const std::filesystem::path& path, const std::vector<uint8_t>
 }
 } // namespace
 
-TEST(ForestRun, TheWoodIsDrawnInTheMatchInItsTreesColours)
+TEST(ForestRun, TheWoodIsDrawnInItsTreesColoursAndTheTankFellsTheTreesItDrivesInto)
 {
     std::string why;
     if (!GameRunPossible(&why))
@@ -135,6 +169,11 @@ TEST(ForestRun, TheWoodIsDrawnInTheMatchInItsTreesColours)
     ForestRunSave(run.buildDir / "test_screens" / "forest_run_with.png", g_forestRun.with);
     ForestRunSave(run.buildDir / "test_screens" / "forest_run_without.png", g_forestRun.without);
     EXPECT_GT(g_forestRun.nearTrees, 0) << "near trees collected around the camera";
+    EXPECT_GT(g_forestRun.mostFalls, 0) << "driving into the wood fells trees (frames in match: "
+                                        << g_forestRun.framesInMatch << ")";
+    if (!g_forestRun.falling.empty())
+        ForestRunSave(run.buildDir / "test_screens" / "forest_run_falling.png", g_forestRun.falling);
+    RecordProperty("most_falls", g_forestRun.mostFalls);
 
     const std::vector<uint8_t>& a = g_forestRun.with;
     const std::vector<uint8_t>& b = g_forestRun.without;
