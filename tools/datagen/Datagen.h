@@ -91,6 +91,14 @@ constexpr const char* kSampleTopView = "terrain/sample/topview.png";
 bool DatagenWriteMapDocument(MapDocument& document, const std::string& path);
 // A byte-for-byte copy of a generated file; false when the source is missing or empty.
 bool DatagenCopyFile(const std::string& from, const std::string& to);
+// A map's own string table (its title "<map>_title" only): "<map>_ID.str", "_EN.str" and "_FR.str" under
+// data/localization.
+bool DatagenWriteMapTitle(const DatagenContext& ctx, const char* map, const std::u16string& english,
+                          const std::u16string& french);
+// A map without a mission script listed for the given mode kinds ("FFA TDM"): "<map>.cfg" with its title and
+// region, appended at the end of missions.lst unless already there (a networked match names its map by its
+// place in the list, so the places of the entries before stay).
+bool DatagenListMapMission(const DatagenContext& ctx, const char* map, const char* types);
 class MapEditor;
 // The sample match's scripted mission: two targets of team 1 and the triggers that brief and end it.
 void AddScriptedTargets(MapEditor& registry);

@@ -16,6 +16,7 @@
 namespace
 {
 constexpr const char* kPropsDir = "models/town/models/props/";
+} // namespace
 
 ShapeMesh EpShape(ShapeMesh s, float x, float y, float z, const char* texture)
 {
@@ -59,7 +60,6 @@ ShapeMesh EpQuad(const char* name, float w, float h)
     s.indices = {0, 1, 2, 0, 2, 3};
     return s;
 }
-} // namespace
 
 const std::vector<std::string>& SampleEnvPropModels()
 {

@@ -6,6 +6,7 @@
 #include "DestructionGen.h"
 #include "SampleMatchLayout.h"
 
+#include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
 #include "SDK/serializer/SerializatorTXT.h"
@@ -340,6 +341,44 @@ bool DatagenCopyFile(const std::string& from, const std::string& to)
     std::ifstream in(from, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return !bytes.empty() && DatagenWriteFile(to, bytes.data(), bytes.size());
+}
+
+bool DatagenWriteMapTitle(const DatagenContext& ctx, const char* map, const std::u16string& english,
+                          const std::u16string& french)
+{
+    const std::string folder = ctx.dataDir + "localization/" + map;
+    std::u16string id(map, map + std::strlen(map)); // map names are ASCII
+    id += u"_title";
+    const std::string ids = DatagenEncodeStrTable({id}, 1);
+    const std::string en = DatagenEncodeStrTable({english}, 2);
+    const std::string fr = DatagenEncodeStrTable({french}, 1);
+    return DatagenWriteFile(folder + "_ID.str", ids.data(), ids.size()) &&
+           DatagenWriteFile(folder + "_EN.str", en.data(), en.size()) &&
+           DatagenWriteFile(folder + "_FR.str", fr.data(), fr.size());
+}
+
+bool DatagenListMapMission(const DatagenContext& ctx, const char* map, const char* types)
+{
+    RegisterGamePrototypes();
+    const std::string folder = ctx.dataDir + "configs/missions/";
+    std::string list;
+    {
+        std::ifstream in(folder + "missions.lst", std::ios::binary);
+        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    MapInfoCfg mission;
+    mission.SetDefaults();
+    mission.type = StrDup(types);
+    mission.scriptType = -1; // EDT: a map without a mission script
+    mission.strTitle = StrDup((std::string(map) + "_title").c_str());
+    mission.edt = StrDup(map);
+    mission.region = RegionFromMapName(map);
+    DataBufferExpandable text(1024);
+    SerializatorTXT serializer(0);
+    const std::string entry = std::string(map) + "\r\n";
+    return serializer.Write(&mission, &text) &&
+           DatagenWriteFile(folder + map + ".cfg", text.GetData(), size_t(text.GetPos())) &&
+           (list.find(entry) != std::string::npos || DatagenWriteText(folder + "missions.lst", list + entry));
 }
 
 namespace

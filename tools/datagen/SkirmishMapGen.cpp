@@ -8,8 +8,6 @@
 // this map's name).
 #include "Datagen.h"
 
-#include "Game/Configs/GamePrototypes.h"
-#include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameMap/Script/defs/BuildingDef.h"
 #include "Game/GameMap/Script/defs/GameBaseDef.h"
 #include "Game/GameMap/Script/defs/MineDef.h"
@@ -20,18 +18,14 @@
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GroundAssets/MapDocument.h"
-#include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
-#include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 #include "SDK/utils/Misc.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace
@@ -223,40 +217,15 @@ bool GenerateSampleSkirmish(const DatagenContext& ctx)
     ok = ok && DatagenCopyFile(edt + "sample_match.nav", edt + "sample_skirmish.nav") &&
          DatagenCopyFile(edt + "sample_match.rsm", edt + "sample_skirmish.rsm");
     // The map's own string table (a title only).
-    const std::string folder = ctx.dataDir + "localization/";
-    const std::string ids = DatagenEncodeStrTable({u"sample_skirmish_title"}, 1);
-    const std::string en = DatagenEncodeStrTable({u"Sample skirmish"}, 2);
-    const std::string fr = DatagenEncodeStrTable({u"Escarmouche"}, 1);
-    return ok && DatagenWriteFile(folder + "sample_skirmish_ID.str", ids.data(), ids.size()) &&
-           DatagenWriteFile(folder + "sample_skirmish_EN.str", en.data(), en.size()) &&
-           DatagenWriteFile(folder + "sample_skirmish_FR.str", fr.data(), fr.size());
+    return ok && DatagenWriteMapTitle(ctx, "sample_skirmish", u"Sample skirmish", u"Escarmouche");
 }
 // The skirmish's entry at the end of the missions list: a networked match names its map by its place in the
 // list, so host and guest must both find it there (at the end, the places of the entries before stay).
 bool GenerateSkirmishMission(const DatagenContext& ctx)
 {
-    RegisterGamePrototypes();
-    const std::string folder = ctx.dataDir + "configs/missions/";
-    std::string list;
-    {
-        std::ifstream in(folder + "missions.lst", std::ios::binary);
-        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    MapInfoCfg mission;
-    mission.SetDefaults();
     // Free play (the quick-match page's strip) and every custom kind but last man standing (whose short name
     // is the campaign's): its bases, hill and team spawns serve the team modes.
-    mission.type = StrDup("FRE FFA TDM KOH CTB CTF");
-    mission.scriptType = -1; // EDT: a map without a mission script
-    mission.strTitle = StrDup("sample_skirmish_title");
-    mission.edt = StrDup("sample_skirmish");
-    mission.region = RegionFromMapName("sample_skirmish");
-    DataBufferExpandable text(1024);
-    SerializatorTXT serializer(0);
-    return serializer.Write(&mission, &text) &&
-           DatagenWriteFile(folder + "sample_skirmish.cfg", text.GetData(), size_t(text.GetPos())) &&
-           (list.find("sample_skirmish\r\n") != std::string::npos ||
-            DatagenWriteText(folder + "missions.lst", list + "sample_skirmish\r\n"));
+    return DatagenListMapMission(ctx, "sample_skirmish", "FRE FFA TDM KOH CTB CTF");
 }
 } // namespace
 

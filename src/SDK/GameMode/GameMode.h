@@ -212,6 +212,8 @@ public:
     // The scene's nature effects when the map names a nature texture that loads and the scene has none.
     void CreateNatureEffect(Scene* scene);
     void DeleteNatureEffect();
+    // Takes the map's forest out of the scene and deletes it (its body leaves the physics world).
+    void DeleteForest();
     virtual void CreateScoring() {}
     // With teams: the scoring manager's rules reset and one team score for each of the 127 teams.
     void InitTeamScores();
@@ -259,6 +261,8 @@ public:
     int32_t GetGroundCondition() const { return m_groundCondition; }
     void SetGroundCondition(int32_t value) { m_groundCondition = value; }
     EnvObjects* GetEnvModel() const { return m_envModel; }
+    // The map's procedural forest (owned), null when the map has none.
+    ProceduralForest* GetForest() const { return m_forest; }
     // Takes ownership; the old manager is deleted.
     void SetEnvModel(EnvObjects* model);
     uint32_t GetSeed() const { return m_seed; }
@@ -668,6 +672,7 @@ protected:
     FxMap* m_fxMap = nullptr;
     int32_t m_groundCondition = 0;
     EnvObjects* m_envModel = nullptr;
+    ProceduralForest* m_forest = nullptr;
     NatureEffect* m_nature = nullptr; // the scene's nature effects while this match shows them; owned
     GeoTerrain* m_loadedTerrain = nullptr; // the terrain this match made (shown by the scene)
     GameMapEntry m_mapConfig;

@@ -34,6 +34,8 @@
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/GroundAssets/MapFactory.h"
+#include "SDK/GroundAssets/MapRecords.h"
+#include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/Debug.h"
@@ -319,7 +321,20 @@ float GameMode::LoadStep()
         OnLoadStep7();
         break;
     case 8:
+        if (m_mapDocument && m_mapDocument->forest && m_mapDocument->forest->HasForest() && m_mapFactory)
+        {
+            DeleteForest();
+            m_forest = m_mapFactory->CreateForest(m_mapDocument->forest, scene ? scene->world.terrain : nullptr,
+                                                  false);
+        }
         OnLoadStep8();
+        if (m_forest)
+        {
+            m_forest->Build();
+            m_forest->CreatePhysics(m_physicsWorld);
+            if (scene)
+                scene->world.forest = m_forest;
+        }
         if (m_mapFactory && m_mapFactory->HasMapHooks())
             m_mapFactory->EndMapHook();
         SetupMatch();
@@ -532,6 +547,8 @@ void GameMode::Unload()
     ClearObjectGibs();
     // The mode's index of the environment's objects goes with them.
     m_envObjects.Clear();
+    // The forest's worker stops and its body leaves the world before the world and the terrain go.
+    DeleteForest();
     delete m_envModel;
     m_envModel = nullptr;
     UnloadTerrain();
@@ -559,6 +576,16 @@ void GameMode::Unload()
     m_fxMap = nullptr;
     delete m_result;
     m_result = nullptr;
+}
+
+void GameMode::DeleteForest()
+{
+    if (!m_forest)
+        return;
+    if (Scene* scene = GetScene(); scene && scene->world.forest == m_forest)
+        scene->world.forest = nullptr;
+    delete m_forest;
+    m_forest = nullptr;
 }
 
 void GameMode::LoadTerrainTopView()

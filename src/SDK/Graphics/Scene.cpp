@@ -3,6 +3,7 @@
 #include "SDK/GFX/BooleanDamage.h"
 #include "SDK/GFX/GameObjectGibs.h"
 #include "SDK/GroundAssets/EnvObjects.h"
+#include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/Particle.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
@@ -323,6 +324,14 @@ void Scene::Update()
     Step("Frustum::Update");
     if (camera)
         frustum.Update(projection, camera->view);
+    // The forest's worker collects the near trees and moves the falling ones while the rest of the step runs;
+    // FinishUpdate at the end waits for it.
+    ProceduralForest* forest = camera ? world.forest : nullptr;
+    if (forest)
+    {
+        Step("ProceduralForest::BeginUpdate");
+        forest->BeginUpdate(FrameTime, frustum, camera->position);
+    }
     Step("GameMode::UpdateHud");
     if (gm)
         gm->UpdateHud();
@@ -377,6 +386,11 @@ void Scene::Update()
     UpdateEffects();
     ParticleRenderer::GetInstance()->BuildFrame();
     FlushEffectQueues();
+    if (forest)
+    {
+        Step("ProceduralForest::FinishUpdate");
+        forest->FinishUpdate();
+    }
 }
 
 void Scene::Render()
@@ -471,6 +485,14 @@ void Scene::Render()
         const float orientation[4] = {o.x, o.y, o.z, o.w};
         world.terrain->UpdateVisibility(frustum, eye, orientation, fov);
         world.terrain->Render();
+        opaqueStates();
+    }
+    if (world.forest && g_SceneLayers.forest)
+    {
+        // Trunks with the opaque geometry, then the crowns and the far billboards.
+        Step("ProceduralForest::Draw");
+        world.forest->Draw(1, view);
+        world.forest->Draw(2, view);
         opaqueStates();
     }
     for (int layer : {1, 3})

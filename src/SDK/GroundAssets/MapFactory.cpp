@@ -10,12 +10,19 @@
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/GroundAssets/EnvObjects.h"
+#include "SDK/GroundAssets/EnvModelGeneric.h"
+#include "SDK/GroundAssets/EnvObjects/EnvMeshDef.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
+#include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
+#include "SDK/Graphics/GraphicsInfo.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/utils/FileSystem.h"
 #include "SDK/GroundAssets/MapRecords.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
 #include "SDK/SceneEffects/Sky.h"
 #include "SDK/utils/Debug.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -55,6 +62,11 @@ GeoTerrain* MapFactory::CreateTerrain(const MapTerrainRecord& record, bool /*ski
     if (record.detailTextureCount < 4)
     {
         DebugLog("\nNeed 5 detail textures");
+        return nullptr;
+    }
+    if (!std::isfinite(record.tileSize) || record.tileSize <= 0.0f)
+    {
+        DebugLog("\nTerrain tile size %f refused", double(record.tileSize));
         return nullptr;
     }
     if (!record.lightmapName[0])
@@ -118,6 +130,44 @@ EnvObjects* MapFactory::CreateEnvModel(EnvPropsLayer* props, GeoTerrain* /*terra
         manager->BuildFromProps(props);
     }
     return manager;
+}
+
+ProceduralForest* MapFactory::CreateForest(ForestSettings* settings, GeoTerrain* terrain, bool fromImage)
+{
+    if (!settings || !terrain)
+        return nullptr;
+    // Names come from the map file: never outside the data folder.
+    auto safe = [](const char* name) { return name[0] && IsSafeRelativeName(name); };
+    const float spacing = settings->cellSpacing;
+    const float cellsPerUnit = std::isfinite(spacing) && spacing > 0.0f ? 1.0f / spacing : 0.1f;
+    auto* forest = new ProceduralForest(cellsPerUnit, terrain, settings->seed[0], settings->seed[1],
+                                        g_GraphicsInfo.qualityTier);
+    const char* maskName = settings->fileNames[fromImage ? 5 : 4];
+    if (!safe(maskName))
+        DebugLog("\nforest: no group mask");
+    else if (fromImage ? !forest->GenerateGroupMask(maskName) : !forest->LoadGroupMask(maskName))
+        DebugLog("\nforest: group mask %s not read", maskName);
+    for (const ForestTreeKind& kind : settings->treeKinds)
+    {
+        Model* source = safe(kind.modelName) ? LoadModel(kind.modelName) : nullptr;
+        EnvModelGeneric* model = source ? EnvModelGeneric::CreateFromModel(source) : nullptr;
+        if (!model)
+        {
+            DebugLog("\nforest: tree model %s not loaded", kind.modelName);
+            continue;
+        }
+        model->fileName = kind.modelName;
+        const float tilt = std::isfinite(kind.maxTiltDegrees) ? kind.maxTiltDegrees * 0.017453292f : 0.0f;
+        if (!forest->AddTreeKind(model, kind.weight, (kind.flags & 1) != 0, (kind.flags & 2) != 0,
+                                 (kind.flags & 4) != 0, tilt))
+            delete model;
+    }
+    // The kinds' textures were loaded for this map: they go with its forest.
+    EnvTakeLoadedTextures(forest->textures);
+    const char* atlasName = settings->fileNames[3];
+    if (Graphics::GetInstance() && safe(atlasName))
+        forest->SetAtlas(LoadTexture(atlasName, FilterState::LinearMipNearestAniso2, WrapState::Repeat, false));
+    return forest;
 }
 
 GameObject* MapFactory::CreateGameObject(ObjectDef& definition)

@@ -4,8 +4,8 @@
 // load steps and whenever a definition spawns an object. The factory keeps no world state: each operation
 // builds one thing from one record and hands it back. The game layer derives its own factory.
 //
-// Grass and the forest are not built yet (CreateGrass and CreateForest answer null); the environment
-// manager is made empty.
+// Grass is not built yet; the forest is made from the map's forest settings (the game mode builds it and
+// gives it its physics).
 #include <cstdint>
 
 class EnvObjects;
@@ -38,10 +38,11 @@ public:
     virtual void ApplyMapSettings(const MapEnvironmentRecord& settings);
     // Never null: the manager of the layer's props.
     virtual EnvObjects* CreateEnvModel(EnvPropsLayer* props, GeoTerrain* terrain, bool deferBuild);
-    virtual ProceduralForest* CreateForest(ForestSettings* /*forest*/, GeoTerrain* /*terrain*/, bool /*fromImage*/)
-    {
-        return nullptr;
-    }
+    // A forest over the terrain with the settings' seed and cell spacing, its group mask (from the mask file, or
+    // from the mask image when fromImage is set), its eight tree kinds and its billboard atlas. Null without
+    // settings or a terrain; a kind whose model does not load is reported and left out (the forest then stays
+    // empty when built).
+    virtual ProceduralForest* CreateForest(ForestSettings* forest, GeoTerrain* terrain, bool fromImage);
     // The definition's object with the definition's team, or null when it makes none.
     virtual GameObject* CreateGameObject(ObjectDef& definition);
     // The engine clears the actor's AI and controller; the value is not used.

@@ -53,14 +53,14 @@ protected:
         MissionList::GetInstance().LoadAll();
         UseGameScriptActions();
     }
-    // The match of `kind` on the sample skirmish, loaded to ready. With `reuseListed` a listed entry of the
-    // map serves when there is one.
+    // The match of `kind` on the sample skirmish (or the map `mapName` names), loaded to ready. With
+    // `reuseListed` a listed entry of the map serves when there is one.
     void StartSkirmish(int kind, bool reuseListed)
     {
         MissionList& missions = MissionList::GetInstance();
-        MapInfoCfg* map = reuseListed ? missions.FindByEdt("sample_skirmish") : nullptr;
+        MapInfoCfg* map = reuseListed ? missions.FindByEdt(mapName) : nullptr;
         if (!map)
-            map = missions.SetupStatic(kind, "sample_skirmish", -1);
+            map = missions.SetupStatic(kind, mapName, -1);
         ASSERT_NE(map, nullptr);
         GameScreen* screen = GameScreen::GetInstance();
         screen->mapIndex = map->index;
@@ -102,4 +102,5 @@ protected:
 
     std::string root;
     uint32_t matchRandomSeed = 0;
+    const char* mapName = "sample_skirmish";
 };

@@ -2,6 +2,7 @@
 
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/EnvModelGeneric.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/GroundAssets/EnvObjects/EnvVertex.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/FileSystem.h"
@@ -173,6 +174,9 @@ ProceduralForest::ProceduralForest(float cellsPerUnit, GeoTerrain* terrain, uint
 ProceduralForest::~ProceduralForest()
 {
     Clear();
+    for (Texture2D* texture : textures)
+        delete texture;
+    textures.Clear();
 }
 
 void ProceduralForest::SetUp(int detailLevel)
@@ -191,6 +195,8 @@ void ProceduralForest::Clear()
         delete m_worker;
         m_worker = nullptr;
     }
+    // The trunk shapes read the kinds' collision meshes: they go first.
+    DestroyPhysics();
     m_falls.Free();
     for (ForestKind*& kind : m_kinds)
     {

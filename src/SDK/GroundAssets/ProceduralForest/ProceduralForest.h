@@ -18,6 +18,7 @@
 // thread between frames.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/DataStructures/BitArray.h"
+#include "SDK/Physics/CollisionListener.h"
 #include "SDK/Physics/CollisionObject.h"
 #include "SDK/math/Frustum.h"
 #include "SDK/math/Vector3.h"
@@ -30,6 +31,9 @@ class btCollisionShape;
 class BufferObject;
 class EnvModelGeneric;
 class GeoTerrain;
+class PhysicsBody;
+class PhysicsShape;
+class PhysicsWorld;
 class Texture2D;
 class WorkerThread;
 
@@ -137,7 +141,7 @@ struct FallingTree
     bool Update(float dt, const ForestMatrix34& matrixA, float nearDistance, const Frustum* frustum);
 };
 
-class ProceduralForest : public CollisionObject
+class ProceduralForest : public CollisionObject, public CollisionListener
 {
 public:
     static constexpr int kGroupCount = 4; // group 0 is an empty cell
@@ -210,6 +214,17 @@ public:
     static void ForestTreeHeightRange(void* forest, int column, int row, float* low, float* high);
     static void ForestTreeShape(void* forest, int column, int row, btCollisionShape** shape, Vector4* offset);
 
+    // ---- Physics ----
+    // The variants' trunk shapes (from each kind's '$' collision mesh under matrix A), the grid shape and one
+    // static body without contact response in the world. After Build; false (no body) without a built forest,
+    // a world or a grid shape.
+    bool CreatePhysics(PhysicsWorld* world);
+    // The body leaves its world; the body, the grid shape and the variant shapes go. Part of Clear.
+    void DestroyPhysics();
+    PhysicsBody* GetPhysicsBody() const { return m_body; }
+    // A body touched a tree: the current game mode decides what the hit does (GameMode::OnTreeHit).
+    void OnCollisionBegin(PhysicsCollisionInfo& info) override;
+
     // ---- Falls ----
     // Clears the cell, marks its patch dirty and starts a FallingTree. Empty cell or outside the grid: false.
     bool KnockDownTree(int row, int column, const Vector3& axis, float angle, float fallTime);
@@ -262,6 +277,8 @@ public:
 
     BitArray2 GroupMask;
     bool enabled = true;
+    // Owned: the textures the kinds' assembly loaded for this map (deleted with the forest).
+    Array<Texture2D*> textures;
 
 private:
     friend struct ForestDrawAccess;
@@ -330,6 +347,9 @@ private:
     Vector3 m_physicsBoxCenter;
     Vector3 m_physicsBoxHalfSize;
     WorkerThread* m_worker = nullptr;
+    PhysicsShape* m_variantShapes[kVariantCount] = {};
+    PhysicsShape* m_gridShape = nullptr;
+    PhysicsBody* m_body = nullptr;
     BufferObject* m_meshVertices = nullptr;
     BufferObject* m_meshIndices = nullptr;
     BufferObject* m_billboards = nullptr;
