@@ -110,19 +110,9 @@ bool KillRunEnemyAlive(GameMode* mode)
 // gun. The sample gun scatters a few millimetres a metre at rest, well inside a turret at 8 m.
 void KillRunPlaceOnGunLine(TankObject* tank, TankObject* target)
 {
+    GameRunPlaceAhead(tank, target, 8.0f, true);
     Matrix barrel;
     tank->physicsTank->GetGunTransform(barrel);
-    Vector3 forward = barrel.GetColumn3(2) * -1.0f;
-    forward.y = 0.0f;
-    forward = forward.Normalized();
-    const float heading = std::atan2(-forward.x, -forward.z);
-    const Vector3 aim = barrel.GetTranslation() + forward * 8.0f;
-    Matrix place = Matrix::MakeRotationY(heading + float(M_PI) / 2.0f);
-    place.SetTranslation(aim);
-    target->SetTransform(place);
-    const Vector3 centre = KillRunTurretCentre(target);
-    place.SetTranslation(aim + Vector3(aim.x - centre.x, 0.0f, aim.z - centre.z));
-    target->SetTransform(place);
     g_killRun.gunOrigin = barrel.GetTranslation();
     g_killRun.gunForward = barrel.GetColumn3(2) * -1.0f;
 }
