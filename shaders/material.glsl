@@ -234,6 +234,11 @@ void main()
     if (c.a < DISCARD_VAL)
         discard;
 #endif
+#ifdef USE_FOREST_BLEND
+    // What passes the cut-out is solid: the forest draws opaque, so the target keeps full alpha there (the
+    // leaves' filtered alpha left the crowns see-through in frames read back, which showed them washed out).
+    c.a = 1.0;
+#endif
     vec3 n = normalize(v_nor);
 #ifdef USE_TS
     vec3 t = normalize(v_tan - n * dot(n, v_tan));
