@@ -51,6 +51,7 @@ constexpr int kDriveRunWidth = 640; // the match runs in a smaller window: it on
 constexpr int kDriveRunHeight = 360;
 constexpr int kKeysRunMaxPasses = 1500;
 constexpr int kDriveFrames = 48;    // each key is held this many frames
+constexpr float kDriveSeconds = 0.8f; // and this much match time at least (a loaded machine's frames carry less)
 constexpr int kForwardRow = 2;      // text 1068, action 1
 
 enum KeysRunStep
@@ -293,6 +294,7 @@ struct DriveRun
     int stageStart = 0;
     int forwardKeyAtStart = -1;
     Vector3 start;
+    float holdClock = 0.0f; // the match clock when the held key went down
     float drivenByW = -1.0f, drivenByI = -1.0f;
     bool captureFirst = false, captureSecond = false;
     std::vector<uint8_t> firstFrame, secondFrame;
@@ -333,11 +335,12 @@ void DriveProbe()
                 break;
             GameRunXdo("mousemove --window %1 320 180", true);
             r.start = tank->GetPosition();
+            r.holdClock = mode->GetSetupSettings().sessionTime;
             GameRunXdo("keydown w");
             DriveNext(DRIVE_HOLD_W);
             break;
         case DRIVE_HOLD_W:
-            if (inStage < kDriveFrames)
+            if (inStage < kDriveFrames || mode->GetSetupSettings().sessionTime - r.holdClock < kDriveSeconds)
                 break;
             GameRunXdo("keyup w");
             r.drivenByW = Travelled(tank, r.start);
@@ -347,6 +350,7 @@ void DriveProbe()
             if (inStage < 24)
                 break;
             r.start = tank->GetPosition();
+            r.holdClock = mode->GetSetupSettings().sessionTime;
             GameRunXdo("keydown i");
             r.captureFirst = true;
             DriveNext(DRIVE_HOLD_I);
@@ -354,7 +358,7 @@ void DriveProbe()
         case DRIVE_HOLD_I:
             if (inStage == 24)
                 r.captureSecond = true;
-            if (inStage < kDriveFrames)
+            if (inStage < kDriveFrames || mode->GetSetupSettings().sessionTime - r.holdClock < kDriveSeconds)
                 break;
             GameRunXdo("keyup i");
             r.drivenByI = Travelled(tank, r.start);

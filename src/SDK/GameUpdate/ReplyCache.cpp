@@ -63,7 +63,7 @@ void ServerCommand::BuildCacheBytes(DataBufferExpandable& out)
     }
     // The reset as calendar time (epoch seconds), so that the time to it keeps running while the game is not:
     // the game clock restarts with every run.
-    const double stamp = std::floor(EpochSeconds() + (static_cast<double>(m_dailyResetTime) - GetTimeSeconds()));
+    const double stamp = std::round(EpochSeconds() + (static_cast<double>(m_dailyResetTime) - GetTimeSeconds()));
     out.WriteInt64(static_cast<int64_t>(stamp));
     out.WriteUInt32(static_cast<uint32_t>(m_dbDailyTasks.Length()));
     for (const DbDailyTask* task : m_dbDailyTasks)
