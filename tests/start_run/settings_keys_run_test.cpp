@@ -50,8 +50,9 @@ constexpr const char* kKeysRunUser = "424291";
 constexpr int kDriveRunWidth = 640; // the match runs in a smaller window: it only needs the tank's place
 constexpr int kDriveRunHeight = 360;
 constexpr int kKeysRunMaxPasses = 1500;
-constexpr int kDriveFrames = 48;    // each key is held this many frames
-constexpr float kDriveSeconds = 0.8f; // and this much match time at least (a loaded machine's frames carry less)
+constexpr int kDriveFrames = 48;      // each key is held this many frames
+constexpr float kDriveSeconds = 1.5f; // and this much match time at least: 48 frames at the paced 60 Hz are 0.8 s,
+                                      // in which the tank, starting from rest, covers only 1.9 m
 constexpr int kForwardRow = 2;      // text 1068, action 1
 
 enum KeysRunStep
