@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class Serializable;
+
 struct DatagenContext
 {
     std::string buildDir;  // run layout root: data/ and paks/ go below it (trailing '/')
@@ -98,6 +100,8 @@ bool DatagenWriteMapTitle(const DatagenContext& ctx, const char* map, const std:
 // A map without a mission script listed for the given mode kinds ("FFA TDM"): "<map>.cfg" with its title and
 // region, appended at the end of missions.lst unless already there (a networked match names its map by its
 // place in the list, so the places of the entries before stay).
+// Writes the mission record as name.cfg and lists name in missions.lst once.
+bool DatagenAddMission(const DatagenContext& ctx, const char* name, Serializable* mission);
 bool DatagenListMapMission(const DatagenContext& ctx, const char* map, const char* types);
 class MapEditor;
 // The sample match's scripted mission: two targets of team 1 and the triggers that brief and end it.

@@ -2,6 +2,7 @@
 // lightmap, five detail textures and fx_map.bit), its map file "maps/edt/sample_match.edt" written by the
 // engine's own MapDocument, the missions list naming it, its mission record and its string table.
 #include "Datagen.h"
+#include "ShapeSceneGen.h"
 #include "SampleVehicles.h"
 #include "DestructionGen.h"
 #include "SampleMatchLayout.h"
@@ -357,15 +358,22 @@ bool DatagenWriteMapTitle(const DatagenContext& ctx, const char* map, const std:
            DatagenWriteFile(folder + "_FR.str", fr.data(), fr.size());
 }
 
-bool DatagenListMapMission(const DatagenContext& ctx, const char* map, const char* types)
+bool DatagenAddMission(const DatagenContext& ctx, const char* name, Serializable* mission)
 {
-    RegisterGamePrototypes();
     const std::string folder = ctx.dataDir + "configs/missions/";
     std::string list;
     {
         std::ifstream in(folder + "missions.lst", std::ios::binary);
         list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    const std::string entry = std::string(name) + "\r\n";
+    return DatagenWriteRecord(mission, folder + name + ".cfg") &&
+           (list.find(entry) != std::string::npos || DatagenWriteText(folder + "missions.lst", list + entry));
+}
+
+bool DatagenListMapMission(const DatagenContext& ctx, const char* map, const char* types)
+{
+    RegisterGamePrototypes();
     MapInfoCfg mission;
     mission.SetDefaults();
     mission.type = StrDup(types);
@@ -373,12 +381,7 @@ bool DatagenListMapMission(const DatagenContext& ctx, const char* map, const cha
     mission.strTitle = StrDup((std::string(map) + "_title").c_str());
     mission.edt = StrDup(map);
     mission.region = RegionFromMapName(map);
-    DataBufferExpandable text(1024);
-    SerializatorTXT serializer(0);
-    const std::string entry = std::string(map) + "\r\n";
-    return serializer.Write(&mission, &text) &&
-           DatagenWriteFile(folder + map + ".cfg", text.GetData(), size_t(text.GetPos())) &&
-           (list.find(entry) != std::string::npos || DatagenWriteText(folder + "missions.lst", list + entry));
+    return DatagenAddMission(ctx, map, &mission);
 }
 
 namespace

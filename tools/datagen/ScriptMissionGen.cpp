@@ -328,12 +328,6 @@ MapEditor* ScriptMissionDefinitions()
 bool WriteScriptMission(const DatagenContext& ctx)
 {
     RegisterGamePrototypes();
-    const std::string folder = ctx.dataDir + "configs/missions/";
-    std::string list;
-    {
-        std::ifstream in(folder + "missions.lst", std::ios::binary);
-        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     MapInfoCfg mission;
     mission.SetDefaults();
     mission.type = StrDup("CMP");
@@ -346,8 +340,7 @@ bool WriteScriptMission(const DatagenContext& ctx)
     mission.edt = StrDup("sample_script");
     mission.strTitle = StrDup("sample_script_title");
     mission.strBriefing = StrDup("sample_script_briefing");
-    return DatagenWriteRecord(&mission, folder + "sample_script.cfg") &&
-           DatagenWriteText(folder + "missions.lst", list + "sample_script\r\n");
+    return DatagenAddMission(ctx, "sample_script", &mission);
 }
 
 bool GenerateScriptMission(const DatagenContext& ctx)
