@@ -13,6 +13,9 @@
 #include "Game/GameModes/GameModeTeamLMS.h"
 #include "Game/GameModes/GameModeTutorial.h"
 #include "Game/GameHUD/HudHighlight.h"
+#include "Game/GameHUD/HudKeyboard.h"
+#include "SDK/GameHUD/GameHUD.h"
+#include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "Game/Screens/GameLoadingScreen.h"
@@ -39,6 +42,7 @@
 #include "SDK/utils/SoundServices.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -176,10 +180,19 @@ float GameScreen::LoadStep()
     switch (step)
     {
     case 0:
+    {
         // A match starts with the particle batch's buffer in place and no effect of an earlier visit.
         ParticleRenderer::GetInstance()->CreateBuffer();
         DeleteAllEffects();
+        // The HUD the mode's second step makes draws from the HUD, keyboard, menu and quick-chat sheets and
+        // the fonts; a match started straight from the command line has none of them yet, and decoding
+        // them on the main thread made that one step long enough to hold a quit request for seconds on a
+        // loaded machine. Workers decode them while the first steps run; loaded sheets are skipped.
+        constexpr int kKeyboardSheet = 0, kMenuSheet = 14; // the chat keyboard's keys and their frames
+        static constexpr int kHudSheets[] = {HUD_SPRITE_ID, kKeyboardSheet, kMenuSheet, HudKeyboard::QUICK_SPRITE};
+        PrefetchSpriteSheets(kHudSheets, int(std::size(kHudSheets)), true);
         break;
+    }
     case 1:
         // The splashes', maps' and missions' sheets are the menus'; they load again when next asked for.
         for (int sprite : {4, 16, 17})
@@ -212,6 +225,8 @@ float GameScreen::LoadStep()
             if (mode->IsNetworkClient())
                 SetNetworkClientProcess(true);
         }
+        // A sheet decoded ahead that the match did not load after all is not kept.
+        DropPrefetchedImages();
         clientWaitSeconds = 0.0f;
         break;
     case 6:
