@@ -1287,7 +1287,9 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
         {
             // The campaign names its clock "time_big"; it shares the box and place of the plain clock.
             const int first = named(kHudClockBox, -kHudCounterW / 2, 6, "time_small");
-            named(13, -kHudMessageW / 2, 6 + kHudCounterH + 8, "main_message");
+            // The message queue centres its panel and text on its place, so the place is the middle of the
+            // line and the box (frame 13) reaches half its width either side.
+            named(13, 0, 6 + kHudCounterH + 8, "main_message");
             named(kHudClockBox, -kHudCounterW / 2, 6, "time_big");
             // The team scores either side of the clock (the blue one's text ends at its place), the
             // domination bar under the message line.
@@ -1309,7 +1311,7 @@ SprImage SprBuildHudSheet(int k, SpriteSheetData& sheet)
         }
         case 11: centred(mapModule, kHudMapSize); break;
         case 12: sheet.AddModuleFrame(pauseModule); break;
-        case 13: sheet.AddModuleFrame(messageModule); break;
+        case 13: sheet.AddModuleFrame(messageModule, -kHudMessageW * k / 2, 0); break;
         case kHudConsoleBox: sheet.AddModuleFrame(consoleModule); break;
         case kHudSaveBox: sheet.AddModuleFrame(saveModule); break;
         case kHudLifeBarBox: sheet.AddModuleFrame(lifeBarModule); break;

@@ -11,6 +11,7 @@
 #include "Game/GameHUD/TankHudMap.h"
 #include "Game/GameHUD/HudMessageTimer.h"
 #include "Game/GameHUD/HudWarnings.h"
+#include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/GameHUD/HudSpriteDrawer.h"
 #include "Game/GameHUD/HudControlWidgets.h"
 #include "Game/GameHUD/HudCrosshairTank.h"
@@ -179,6 +180,12 @@ TEST_F(TankHudLayoutTest, GroupsSitAtTheirAnchorsWithTheirMasks)
     EXPECT_FLOAT_EQ(hud->rightBottomGroup->absY, 720.0f);
     EXPECT_FLOAT_EQ(hud->centreGroup->absX, 640.0f);
     EXPECT_FLOAT_EQ(hud->centreGroup->absY, 360.0f);
+    // The message queue centres its panel and text on its place: that place is the screen's middle, and its
+    // box (the width its lines wrap to) reaches as far either side.
+    ASSERT_NE(hud->messageQueue, nullptr);
+    EXPECT_FLOAT_EQ(hud->messageQueue->absX, 640.0f);
+    EXPECT_GT(hud->messageQueue->rectW, 0);
+    EXPECT_EQ(hud->messageQueue->rectX, -hud->messageQueue->rectW / 2);
     // Widgets of the table placed from their layout frames (the generated sheet names every one).
     for (const HudObject* w : {static_cast<const HudObject*>(hud->recordButton), static_cast<const HudObject*>(hud->streamButton),
                                static_cast<const HudObject*>(hud->skipCinematicButton),
