@@ -437,6 +437,10 @@ TEST_F(AITargetChoiceTest, ShotAtWhileFiringBacksOffWithGunsOnTheShooter)
         {
             EXPECT_EQ(weaponAI->GetTarget(), shooter);
             EXPECT_EQ(Nav(self)->GetMovementState(), NAVIGATOR_STATE_BACKWARD);
+            // 20 back along its hull (it faces -z), wherever the shooter and the target are.
+            const Vector3 back = Nav(self)->GetDestination();
+            EXPECT_NEAR(back.x, 0.0f, 0.1f);
+            EXPECT_NEAR(back.z, 20.0f, 0.1f);
         }
         TearDown();
         SetUp();

@@ -59,6 +59,7 @@ struct AiSkirmishResult
     int otherDeaths = 0; // dead tanks whose death no other tank is credited with
     int winnerTeam = -1;
     int mostPlanningsInAStep = 0;
+    float nearestSpawns = -1.0f; // metres between the nearest two tanks at the start
     std::vector<int> notLeftSpawn; // teams of tanks still within 30 of their spawn after 20 s
     std::string stayed;
     std::vector<int> neverFired;   // teams of tanks alive at 60 s that had not fired
@@ -127,6 +128,16 @@ protected:
         std::map<TankObject*, bool> leftSpawn, fired;
         for (TankObject* tank : tanks)
             spawn[tank] = tank->GetPosition();
+        // The nearest two spawns: recorded.
+        for (TankObject* a : tanks)
+            for (TankObject* b : tanks)
+                if (a < b)
+                {
+                    const Vector3 d = spawn[a] - spawn[b];
+                    const float apart = std::sqrt(d.x * d.x + d.z * d.z);
+                    if (result.nearestSpawns < 0.0f || apart < result.nearestSpawns)
+                        result.nearestSpawns = apart;
+                }
 
         std::ostringstream course;
         course << "second";
@@ -287,8 +298,18 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         // Some tanks stay by their spawn however they drive: a tank whose nearest enemy spawned some 25 m away
         // circles it 20 to 40 off, round its own spawn area (one drove some 60 m round its target in its
         // first 20 s and was never 30 m from its spawn).
+        // Spreading the spawns is not enough either (the shared area the picker fills widened from its 80 for
+        // the measure; the nearest two spawns lie 11 apart today): at 90 they lie 30 apart and 8 tanks stay, at
+        // 98 (the widest whose jittered spawns stay on the navigation mesh) 36 apart and 6 stay. Traced there,
+        // a tank's first steering points lie 1.5 to 2.6 rad off its heading and it turns on the spot 2 to 4 s
+        // for each, and two tanks firing at each other 50 apart drive 10 in and back off 20 each time a shot
+        // lands near. With the build's own gain and the grip loosened from the first touch of steering, 1 to 4
+        // stay with areas of 80 to 98 (at 80 the one left had its tracks shot off at 16 s, 11 out), but seven
+        // of the course, duel, script-order and drive-rule cases miss their marks.
+        RecordProperty(run == 0 ? "nearest_spawns" : "nearest_spawns_again", std::to_string(r.nearestSpawns));
         RecordProperty(run == 0 ? "by_spawn_at_20s" : "by_spawn_at_20s_again", std::to_string(r.notLeftSpawn.size()));
-        std::printf("tanks within 30 of their spawn at 20 s: %zu;%s\n", r.notLeftSpawn.size(), r.stayed.c_str());
+        std::printf("nearest spawns %.1f m apart; tanks within 30 of their spawn at 20 s: %zu;%s\n",
+                    double(r.nearestSpawns), r.notLeftSpawn.size(), r.stayed.c_str());
         // A known fault, checked only with KORVANE_RUN_KNOWN_FAULTS=1: every tank leaves its spawn by 30 within
         // its first 20 s.
         if (std::getenv("KORVANE_RUN_KNOWN_FAULTS"))

@@ -169,7 +169,8 @@ protected:
         GameTeam* record = mode->GetTeamList() ? mode->GetTeamList()->GetTeam(team) : nullptr;
         return record ? record->GetTeamAI() : nullptr;
     }
-    void WriteRow(std::ofstream& csv, int steps, const TeamMatchTally& t, int winner) const
+    // `ended` is empty while the match runs; the end row says whether the rule or the clock ended it.
+    void WriteRow(std::ofstream& csv, int steps, const TeamMatchTally& t, int winner, const char* ended = "") const
     {
         csv << GetParam() << ',' << steps << ',' << steps * kTeamMatchStep << ',' << int(mode->GetMatchState()) << ','
             << t.alive[0] << ',' << t.alive[1] << ',' << t.kills[0] << ',' << t.kills[1] << ',' << t.shares[0] << ','
@@ -177,7 +178,7 @@ protected:
             << ',' << t.flagsCarried << ',' << winner << ',' << t.fronts[0] << ',' << t.fronts[1] << ','
             << t.fallingBack[0] << ',' << t.fallingBack[1] << ',' << t.orders[0] << ',' << t.orders[1] << ','
             << t.roles[0] << ',' << t.roles[1] << ',' << t.owners << ',' << t.captures[0] << ',' << t.captures[1]
-            << '\n';
+            << ',' << ended << '\n';
     }
 
     GameModeCustom* mode = nullptr;
@@ -205,7 +206,7 @@ TEST_P(TeamMatch, PlaysToItsEndAndTheScoringNamesTheWinner)
     std::ofstream csv(root + "test_screens/team_match_" + std::to_string(kind) + ".csv");
     csv << "kind,step,seconds,state,alive0,alive1,kills0,kills1,share0,share1,resources0,resources1,bases0,bases1,"
            "flags_carried,winner,front0,front1,falling_back0,falling_back1,orders0,orders1,roles0,roles1,"
-           "base_owners,captures0,captures1\n";
+           "base_owners,captures0,captures1,ended\n";
     int steps = 0;
     bool playerLost = false;
     bool flagCarried = false;
@@ -283,14 +284,15 @@ TEST_P(TeamMatch, PlaysToItsEndAndTheScoringNamesTheWinner)
     ASSERT_NE(scoring, nullptr);
     const int winner = scoring->GetWinningTeam();
     const TeamMatchTally end = Tally();
-    WriteRow(csv, steps, end, winner);
+    const float clock = mode->GetSetupSettings().currentTime;
+    const bool byClock = clock > float(kTeamMatchTimeLimit);
+    WriteRow(csv, steps, end, winner, byClock ? "clock" : "rule");
+    RecordProperty("ended_by", byClock ? "clock" : "rule");
     RecordProperty("simulated_seconds", std::to_string(steps * kTeamMatchStep));
     RecordProperty("winner", std::to_string(winner));
     RecordProperty("captures", std::to_string(end.captures[0]) + ":" + std::to_string(end.captures[1]));
     RecordProperty("fronts_fell_back", std::to_string(int(fellBack[0])) + std::to_string(int(fellBack[1])));
 
-    const float clock = mode->GetSetupSettings().currentTime;
-    const bool byClock = clock > float(kTeamMatchTimeLimit);
     const int killLeader = end.kills[0] > end.kills[1] ? 0 : end.kills[1] > end.kills[0] ? 1 : -1;
     // A hill may be taken before anybody is killed; every other match sees its teams fight.
     if (kind != CUSTOM_KIND_KOH)
