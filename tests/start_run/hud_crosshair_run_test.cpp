@@ -1,7 +1,8 @@
 // The tank crosshair in the running skirmish (last man standing) under Xvfb: an
 // enemy tank placed in the player's line of fire becomes the crosshair's target, the loaded gun turns the
-// reticle red (read back at the screen centre), and the view range is measured. The frame is saved as
-// build/test_screens/hud_crosshair_run.png.
+// reticle red (read back at the screen centre) with a damage estimate, the view range is written under it,
+// the enemy's marker shows its name and life bar, and an enemy behind the camera is an arrow drawn at the
+// screen's border. The frame is saved as build/test_screens/hud_crosshair_run.png.
 #include "Game/GameHUD/HEScreen.h"
 #include "Game/GameHUD/HudCrosshairTank.h"
 #include "Game/GameHUD/TankHUD.h"
@@ -68,6 +69,9 @@ struct CrossRun
     bool rearIsArrow = false;
     bool rearOnBorder = false;
     float rearPos[2] = {0.0f, 0.0f};
+    int arrowBox[4] = {0, 0, 0, 0}; // around the rear marker's arrow: left, top, width, height (pixels)
+    Color rearColour;
+    float namePos[2] = {0.0f, 0.0f}; // where the front marker's name is centred
     bool captured = false;
     std::vector<uint8_t> rgba;
 };
@@ -142,7 +146,6 @@ void CrossRunProbe()
                          placedFor >= kCrossPlaceSeconds && (named || placedFor >= kCrossWaitSeconds);
         if (hud && player && g_cross.framesInMatch >= kCrossPlaceFrom && !due && !g_cross.checked)
         {
-            hud->diagnostics = true;
             PlaceEnemies(mode, player);
             if (!g_cross.placed && g_front)
                 g_cross.placedAt = GetTimeSeconds();
@@ -178,6 +181,8 @@ void CrossRunProbe()
                                               m->adjustedPos[1] + m->lifeBarOffset.y * m->scale,
                                               HEScreenEntity::kLifeBarFillFrame, &g_cross.lifeBar[0],
                                               &g_cross.lifeBar[1], &g_cross.lifeBar[2], &g_cross.lifeBar[3]);
+                g_cross.namePos[0] = m->adjustedPos[0] + m->nameOffset.x * m->scale;
+                g_cross.namePos[1] = m->adjustedPos[1] + m->nameOffset.y * m->scale;
             }
             if (auto* m = g_rear ? static_cast<HEScreenEntity*>(hud->entityScreen->FindEntity(g_rear)) : nullptr)
             {
@@ -188,6 +193,16 @@ void CrossRunProbe()
                 g_cross.rearOnBorder = std::fabs(m->screenPos[0]) < 1.0f || std::fabs(m->screenPos[1]) < 1.0f ||
                                        std::fabs(m->screenPos[0] - float(ScreenWidth)) < 1.0f ||
                                        std::fabs(m->screenPos[1] - float(ScreenHeight)) < 1.0f;
+                g_cross.rearColour = ScaleColor(m->colour, m->alpha);
+                // The arrow is the unit's icon frame turned about the point: a square of its larger side at
+                // the marker's scale holds it whatever the turn.
+                int left = 0, top = 0, w = 0, h = 0;
+                if (m->sprite && m->GetEdgeFrame() >= 0)
+                    m->sprite->GetFrameBounds(0.0f, 0.0f, m->GetEdgeFrame(), &left, &top, &w, &h);
+                const int half = int(std::ceil(float(std::max(w, h)) * std::max(m->scale, 1.0f) * 0.75f)) + 2;
+                g_cross.arrowBox[0] = int(m->adjustedPos[0]) - half;
+                g_cross.arrowBox[1] = int(m->adjustedPos[1]) - half;
+                g_cross.arrowBox[2] = g_cross.arrowBox[3] = 2 * half;
             }
         }
     }
@@ -210,6 +225,41 @@ const uint8_t* CrossPixel(int x, int y)
 {
     return &g_cross.rgba[(size_t(kCrossRunHeight - 1 - y) * kCrossRunWidth + x) * 4];
 }
+
+// Whether a pixel carries a marker colour: the colour's strong channels bright and its weak ones clearly
+// below them (a sprite's edges are blended with what lies behind).
+bool TintedLike(const uint8_t* p, const Color& c)
+{
+    const uint8_t want[3] = {c.r, c.g, c.b};
+    int strongest = 0;
+    for (int i = 0; i < 3; ++i)
+        strongest = want[i] >= 128 ? std::max(strongest, int(p[i])) : strongest;
+    bool tinted = strongest >= 200;
+    for (int i = 0; i < 3; ++i)
+        tinted = tinted && (want[i] >= 128 ? p[i] >= 200 : p[i] + 60 <= strongest);
+    return tinted;
+}
+
+// The pixels of a box (left, top, width, height; clipped to the frame) that pass a test, and how many
+// of the box lie on the frame.
+template <typename Test>
+int CountPixels(const int* box, Test test, int* inside = nullptr)
+{
+    int count = 0, in = 0;
+    for (int y = box[1]; y < box[1] + box[3]; ++y)
+        for (int x = box[0]; x < box[0] + box[2]; ++x)
+        {
+            if (x < 0 || y < 0 || x >= kCrossRunWidth || y >= kCrossRunHeight)
+                continue;
+            ++in;
+            count += test(CrossPixel(x, y)) ? 1 : 0;
+        }
+    if (inside)
+        *inside = in;
+    return count;
+}
+
+bool White(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 } // namespace
 
 TEST(HudCrosshairRun, AnEnemyInTheLineOfFireTurnsTheReticleRedAndMarkersShowNamesLifeBarsAndEdgeArrows)
@@ -249,47 +299,31 @@ TEST(HudCrosshairRun, AnEnemyInTheLineOfFireTurnsTheReticleRedAndMarkersShowName
     stbi_flip_vertically_on_write(0);
     // The reticle at the screen centre is red: reddish pixels within a few of the centre (its lines are a
     // pixel wide at this size, blended with what lies behind).
-    int red = 0;
-    for (int dy = -8; dy <= 8; ++dy)
-        for (int dx = -8; dx <= 8; ++dx)
-        {
-            const uint8_t* p = CrossPixel(kCrossRunWidth / 2 + dx, kCrossRunHeight / 2 + dy);
-            red += p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60 ? 1 : 0;
-        }
-    EXPECT_GT(red, 0) << "the hostile reticle at the centre";
+    const int centre[4] = {kCrossRunWidth / 2 - 8, kCrossRunHeight / 2 - 8, 17, 17};
+    EXPECT_GT(CountPixels(centre, [](const uint8_t* p) { return p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60; }),
+              0)
+        << "the hostile reticle at the centre";
     // The view range under the reticle (40 layout pixels below the centre, 20 at this size): white text.
-    int white = 0;
-    for (int dy = -6; dy <= 6; ++dy)
-        for (int dx = -16; dx <= 16; ++dx)
-        {
-            const uint8_t* p = CrossPixel(kCrossRunWidth / 2 + dx, kCrossRunHeight / 2 + 20 + dy);
-            white += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
-        }
-    EXPECT_GT(white, 4) << "the range text below the reticle";
-    // The life bar's fill, tinted in the marker's colour, covers most of its frame (full life): a pixel counts
-    // when the colour's strong channels are bright and its weak ones clearly below them (the fill is blended
-    // with what lies behind).
+    const int range[4] = {kCrossRunWidth / 2 - 16, kCrossRunHeight / 2 + 14, 33, 13};
+    EXPECT_GT(CountPixels(range, White), 4) << "the range text below the reticle";
+    // The enemy's name above its marker: white text.
+    const int name[4] = {int(g_cross.namePos[0]) - 30, int(g_cross.namePos[1]) - 7, 61, 15};
+    EXPECT_GT(CountPixels(name, White), 4) << "the name at " << g_cross.namePos[0] << ", " << g_cross.namePos[1];
+    // The life bar's fill, tinted in the marker's colour, covers most of its frame (full life).
     const int* bar = g_cross.lifeBar;
     ASSERT_GT(bar[2] * bar[3], 0);
     const Color& c = g_cross.markerColour;
-    const uint8_t want[3] = {c.r, c.g, c.b};
-    int filled = 0, inside = 0;
-    for (int y = bar[1]; y < bar[1] + bar[3]; ++y)
-        for (int x = bar[0]; x < bar[0] + bar[2]; ++x)
-        {
-            if (x < 0 || y < 0 || x >= kCrossRunWidth || y >= kCrossRunHeight)
-                continue;
-            ++inside;
-            const uint8_t* p = CrossPixel(x, y);
-            int strongest = 0;
-            for (int i = 0; i < 3; ++i)
-                strongest = want[i] >= 128 ? std::max(strongest, int(p[i])) : strongest;
-            bool tinted = strongest >= 200;
-            for (int i = 0; i < 3; ++i)
-                tinted = tinted && (want[i] >= 128 ? p[i] >= 200 : p[i] + 60 <= strongest);
-            filled += tinted ? 1 : 0;
-        }
+    int inside = 0;
+    const int filled = CountPixels(bar, [&](const uint8_t* p) { return TintedLike(p, c); }, &inside);
     EXPECT_GT(filled * 2, inside) << filled << " of " << inside << " pixels of the bar at " << bar[0] << ", "
                                   << bar[1] << " (" << bar[2] << " x " << bar[3] << ") in the marker colour "
                                   << int(c.r) << "/" << int(c.g) << "/" << int(c.b);
+    // The rear enemy's arrow is drawn at the border in its marker colour.
+    const int* arrow = g_cross.arrowBox;
+    ASSERT_GT(arrow[2], 4) << "the arrow's frame";
+    const Color& rc = g_cross.rearColour;
+    const int arrowPixels = CountPixels(arrow, [&](const uint8_t* p) { return TintedLike(p, rc); }, &inside);
+    EXPECT_GE(arrowPixels, 6) << "arrow pixels in " << arrow[0] << ", " << arrow[1] << " (" << arrow[2]
+                              << " square, " << inside << " on screen) in the marker colour " << int(rc.r) << "/"
+                              << int(rc.g) << "/" << int(rc.b);
 }

@@ -213,3 +213,19 @@ TEST_F(CrosshairMatchTest, AHeldFingerInFreeRoamMovesTheTankEveryTwoSeconds)
     ScreenWidth = savedW;
     ScreenHeight = savedH;
 }
+
+// A tank's edge arrow follows its definition's HUD mark: the engine's own marker flag stays 0 for tanks, so
+// without this no tank off screen would ever show its arrow.
+TEST_F(CrosshairMatchTest, ATankShowsItsEdgeArrowWhenItsDefinitionMarksItOnTheHud)
+{
+    for (const bool marked : {true, false})
+    {
+        TankDef* def = NewSampleDef("sample_medium", 1, 0.0f, -40.0f);
+        ASSERT_NE(def, nullptr);
+        def->showOnHud = marked;
+        TankObject* tank = AddSampleTank(def);
+        ASSERT_NE(tank, nullptr);
+        EXPECT_EQ(tank->GetMarkerFlag(), marked) << "showOnHud " << marked;
+        mode->RemoveObject(tank);
+    }
+}
