@@ -19,7 +19,7 @@
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/SceneEffects/AmbientHelpers.h"
 #include "SDK/sprite/Sprite.h"
-#include "SDK/utils/Clock.h"
+#include "SDK/GameGeneric/Game.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
 
@@ -43,17 +43,20 @@ namespace
 constexpr int kCrossRunWidth = 640;
 constexpr int kCrossRunHeight = 360;
 constexpr int kCrossMaxPasses = 3000;
-constexpr int kCrossPlaceFrom = 30;      // frames in the match before the enemy is placed
-constexpr int kCrossCheckAfter = 15;     // frames of placing at least
-constexpr double kCrossPlaceSeconds = 1.0; // and this long, so that the match steps its physics meanwhile
-constexpr double kCrossWaitSeconds = 8.0;  // the longest wait for the crosshair to name the enemy
+// All of match time (the match's own clock), so that a fast or a loaded machine sees the same match.
+constexpr float kCrossPlaceFrom = 1.25f;   // seconds of the match before the enemy is placed
+constexpr int kCrossCheckAfter = 15;       // frames of placing at least
+constexpr float kCrossPlaceSeconds = 1.0f; // and this long, so that the match steps its physics meanwhile
+constexpr float kCrossWaitSeconds = 8.0f;  // the longest wait for the crosshair to name the enemy
 
 struct CrossRun
 {
     int passes = 0;
     int framesInMatch = 0;
+    int framesPlaced = 0;
+    float matchFrom = -1.0f; // the match clock at the first frame in the match
     bool placed = false;
-    double placedAt = 0.0; // seconds
+    float placedAt = 0.0f; // the match clock when the enemy was first placed
     bool checked = false;
     bool targetIsEnemy = false;
     std::string seen; // what the crosshair saw, for a failure's message
@@ -136,21 +139,25 @@ void CrossRunProbe()
     if (GetCurrentScreen() == screen && screen->IsReady() && mode)
     {
         ++g_cross.framesInMatch;
+        if (g_cross.matchFrom < 0.0f || GameTime < g_cross.matchFrom)
+            g_cross.matchFrom = GameTime;
+        const float played = GameTime - g_cross.matchFrom;
         auto* hud = dynamic_cast<TankHUD*>(mode->GetHud());
         GameObject* playerObject = mode->GetPlayerObject();
         TankObject* player = playerObject ? playerObject->AsTank() : nullptr;
         // Checked once the crosshair names the enemy, or when the wait is over: early in a match the line of
         // fire may still pass through the enemy (while it takes no hits).
-        const double placedFor = GetTimeSeconds() - g_cross.placedAt;
+        const float placedFor = GameTime - g_cross.placedAt;
         const bool named = hud && hud->tankCrosshair && g_front && hud->tankCrosshair->target == g_front;
-        const bool due = g_cross.placed && g_cross.framesInMatch >= kCrossPlaceFrom + kCrossCheckAfter &&
+        const bool due = g_cross.placed && g_cross.framesPlaced >= kCrossCheckAfter &&
                          placedFor >= kCrossPlaceSeconds && (named || placedFor >= kCrossWaitSeconds);
-        if (hud && player && g_cross.framesInMatch >= kCrossPlaceFrom && !due && !g_cross.checked)
+        if (hud && player && played >= kCrossPlaceFrom && !due && !g_cross.checked)
         {
             PlaceEnemies(mode, player);
             if (!g_cross.placed && g_front)
-                g_cross.placedAt = GetTimeSeconds();
+                g_cross.placedAt = GameTime;
             g_cross.placed = g_front != nullptr;
+            g_cross.framesPlaced += g_cross.placed ? 1 : 0;
         }
         if (hud && player && hud->tankCrosshair && due && !g_cross.checked)
         {

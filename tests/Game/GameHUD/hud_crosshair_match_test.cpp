@@ -229,3 +229,38 @@ TEST_F(CrosshairMatchTest, ATankShowsItsEdgeArrowWhenItsDefinitionMarksItOnTheHu
         mode->RemoveObject(tank);
     }
 }
+
+// The estimate follows the target's own hit rules from every quarter that has armour to pierce: a shot at the
+// side and one at the rear (thinner plates) of a sample tank 40 m away both predict damage, and the record
+// names the quarter the shell would strike.
+TEST_F(CrosshairMatchTest, SideAndRearShotsAtATankPredictDamage)
+{
+    const struct
+    {
+        const char* name;
+        float x, z; // the player's place; the target stands at (0, -40) facing -z
+        int sides[2];
+    } cases[] = {
+        {"side", -40.0f, -40.0f, {TANK_HIT_SIDE_LEFT, TANK_HIT_SIDE_RIGHT}},
+        {"rear", 0.0f, 0.0f, {TANK_HIT_REAR, TANK_HIT_REAR}},
+    };
+    for (const auto& k : cases)
+    {
+        TankObject* player = Tank(0, k.x, k.z);
+        TankObject* other = Tank(1, 0.0f, -40.0f);
+        ASSERT_TRUE(player && other) << k.name;
+        Steps(2);
+        HudCrosshairTank& c = Bind(player);
+        Load(player, true);
+        AimAt(player, other->GetPosition() + Vector3(0.0f, 1.0f, 0.0f));
+        c.Update();
+        ASSERT_EQ(c.target, other) << k.name;
+        const WeaponHitResult& record = c.damageEstimate.record;
+        EXPECT_TRUE(record.sideCode == k.sides[0] || record.sideCode == k.sides[1])
+            << k.name << ": side code " << record.sideCode;
+        EXPECT_GT(c.damageEstimate.direct, 0.0f) << k.name;
+        mode->RemoveObject(player);
+        mode->RemoveObject(other);
+        cross.reset();
+    }
+}
