@@ -14,6 +14,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Graphics/Camera.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
@@ -275,12 +276,23 @@ TEST(HudCrosshairRun, AnEnemyInTheLineOfFireTurnsTheReticleRedAndMarkersShowName
     std::string why;
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
+    // The frame is read for the HUD's own pixels: no debug drawing left on by an earlier run of the process
+    // (the console's "debug ai" layer outlives a match) draws over it. The layers are given back afterwards.
+    DebugGraphicUtils* debug = DebugGraphicUtils::Instance();
+    bool layersOn[DebugGraphicUtils::kLayerStealth + 1] = {};
+    for (int layer = DebugGraphicUtils::kLayerNav; layer <= DebugGraphicUtils::kLayerStealth; ++layer)
+    {
+        layersOn[layer] = debug->IsLayerEnabled(layer);
+        debug->SetLayerEnabled(layer, false);
+    }
     setenv("KORVANE_START_MAP", "sample_skirmish", 1);
     setenv("KORVANE_START_MODE", "9", 1);
     const GameRunResult run =
         RunGameForTest("424251", kCrossRunWidth, kCrossRunHeight, &CrossRunProbe, &CrossRunCapture);
     unsetenv("KORVANE_START_MAP");
     unsetenv("KORVANE_START_MODE");
+    for (int layer = DebugGraphicUtils::kLayerNav; layer <= DebugGraphicUtils::kLayerStealth; ++layer)
+        debug->SetLayerEnabled(layer, layersOn[layer]);
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_TRUE(g_cross.placed) << "passes: " << g_cross.passes;
     ASSERT_TRUE(g_cross.checked);
