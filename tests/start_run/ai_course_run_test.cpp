@@ -12,6 +12,7 @@
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/utils/GLConsole.h"
@@ -170,6 +171,8 @@ TEST(AiCourseRun, TheComputerTanksWanderTheCourseByTheirPaths)
     const GameRunResult run = RunGameForTest("424287", kCourseRunWidth, kCourseRunHeight, &CourseRunProbe,
                                              &CourseRunCapture);
     unsetenv("KORVANE_START_MAP");
+    // The console's word toggles the AI layer, which outlives the run: the runs after this one start without it.
+    DebugGraphicUtils::Instance()->SetLayerEnabled(DebugGraphicUtils::kLayerAi, false);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(g_course.debugOn);
     ASSERT_EQ(g_course.first.size(), 4u) << "the map's four computer tanks";

@@ -297,6 +297,8 @@ GameRunResult RunFight(const char* map, const char* kind, bool wantTeamsFiring)
     if (kind)
         setenv("KORVANE_START_MODE", kind, 1);
     const GameRunResult run = RunGameForTest("424294", kFightRunWidth, kFightRunHeight, &FightProbe, &FightCapture);
+    // Nor does it stay on for the runs after this one.
+    DebugGraphicUtils::Instance()->SetLayerEnabled(DebugGraphicUtils::kLayerAi, false);
     unsetenv("KORVANE_START_MAP");
     unsetenv("KORVANE_START_MODE");
     return run;

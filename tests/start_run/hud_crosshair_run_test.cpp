@@ -1,7 +1,8 @@
 // The tank crosshair in the running skirmish (last man standing) under Xvfb: an
 // enemy tank placed in the player's line of fire becomes the crosshair's target, the loaded gun turns the
-// reticle red (read back at the screen centre), and the view range is measured. The frame is saved as
-// build/test_screens/hud_crosshair_run.png.
+// reticle red (read back at the screen centre) with a damage estimate, the view range is written under it,
+// the enemy's marker shows its name and life bar, and an enemy behind the camera is an arrow drawn at the
+// screen's border. The frame is saved as build/test_screens/hud_crosshair_run.png.
 #include "Game/GameHUD/HEScreen.h"
 #include "Game/GameHUD/HudCrosshairTank.h"
 #include "Game/GameHUD/TankHUD.h"
@@ -13,12 +14,13 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Graphics/Camera.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/SceneEffects/AmbientHelpers.h"
 #include "SDK/sprite/Sprite.h"
-#include "SDK/utils/Clock.h"
+#include "SDK/GameGeneric/Game.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
 
@@ -42,17 +44,20 @@ namespace
 constexpr int kCrossRunWidth = 640;
 constexpr int kCrossRunHeight = 360;
 constexpr int kCrossMaxPasses = 3000;
-constexpr int kCrossPlaceFrom = 30;      // frames in the match before the enemy is placed
-constexpr int kCrossCheckAfter = 15;     // frames of placing at least
-constexpr double kCrossPlaceSeconds = 1.0; // and this long, so that the match steps its physics meanwhile
-constexpr double kCrossWaitSeconds = 8.0;  // the longest wait for the crosshair to name the enemy
+// All of match time (the match's own clock), so that a fast or a loaded machine sees the same match.
+constexpr float kCrossPlaceFrom = 1.25f;   // seconds of the match before the enemy is placed
+constexpr int kCrossCheckAfter = 15;       // frames of placing at least
+constexpr float kCrossPlaceSeconds = 1.0f; // and this long, so that the match steps its physics meanwhile
+constexpr float kCrossWaitSeconds = 8.0f;  // the longest wait for the crosshair to name the enemy
 
 struct CrossRun
 {
     int passes = 0;
     int framesInMatch = 0;
+    int framesPlaced = 0;
+    float matchFrom = -1.0f; // the match clock at the first frame in the match
     bool placed = false;
-    double placedAt = 0.0; // seconds
+    float placedAt = 0.0f; // the match clock when the enemy was first placed
     bool checked = false;
     bool targetIsEnemy = false;
     std::string seen; // what the crosshair saw, for a failure's message
@@ -68,6 +73,9 @@ struct CrossRun
     bool rearIsArrow = false;
     bool rearOnBorder = false;
     float rearPos[2] = {0.0f, 0.0f};
+    int arrowBox[4] = {0, 0, 0, 0}; // around the rear marker's arrow: left, top, width, height (pixels)
+    Color rearColour;
+    float namePos[2] = {0.0f, 0.0f}; // where the front marker's name is centred
     bool captured = false;
     std::vector<uint8_t> rgba;
 };
@@ -111,9 +119,10 @@ void PlaceEnemies(GameMode* mode, TankObject* player)
     }
     if (g_rear)
     {
-        // Well behind the player and its camera: an edge arrow.
+        // Behind the player and its camera, off to one side: an edge arrow on a side border, where half the
+        // arrow's length shows (at the bottom only its narrow end would).
         g_rear->SetTransform(FacingMatrix(Vector3(-d.x, 0.0f, -d.z)));
-        g_rear->SetPosition(player->GetPosition() - Vector3(d.x, 0.0f, d.z) * 60.0f);
+        g_rear->SetPosition(player->GetPosition() + Vector3(-d.x - d.z, 0.0f, -d.z + d.x) * 30.0f);
     }
     // The gun stays loaded.
     if (ProjectileGun* gun = player->mainGun ? player->mainGun->AsProjectileGun() : nullptr)
@@ -131,22 +140,25 @@ void CrossRunProbe()
     if (GetCurrentScreen() == screen && screen->IsReady() && mode)
     {
         ++g_cross.framesInMatch;
+        if (g_cross.matchFrom < 0.0f || GameTime < g_cross.matchFrom)
+            g_cross.matchFrom = GameTime;
+        const float played = GameTime - g_cross.matchFrom;
         auto* hud = dynamic_cast<TankHUD*>(mode->GetHud());
         GameObject* playerObject = mode->GetPlayerObject();
         TankObject* player = playerObject ? playerObject->AsTank() : nullptr;
         // Checked once the crosshair names the enemy, or when the wait is over: early in a match the line of
         // fire may still pass through the enemy (while it takes no hits).
-        const double placedFor = GetTimeSeconds() - g_cross.placedAt;
+        const float placedFor = GameTime - g_cross.placedAt;
         const bool named = hud && hud->tankCrosshair && g_front && hud->tankCrosshair->target == g_front;
-        const bool due = g_cross.placed && g_cross.framesInMatch >= kCrossPlaceFrom + kCrossCheckAfter &&
+        const bool due = g_cross.placed && g_cross.framesPlaced >= kCrossCheckAfter &&
                          placedFor >= kCrossPlaceSeconds && (named || placedFor >= kCrossWaitSeconds);
-        if (hud && player && g_cross.framesInMatch >= kCrossPlaceFrom && !due && !g_cross.checked)
+        if (hud && player && played >= kCrossPlaceFrom && !due && !g_cross.checked)
         {
-            hud->diagnostics = true;
             PlaceEnemies(mode, player);
             if (!g_cross.placed && g_front)
-                g_cross.placedAt = GetTimeSeconds();
+                g_cross.placedAt = GameTime;
             g_cross.placed = g_front != nullptr;
+            g_cross.framesPlaced += g_cross.placed ? 1 : 0;
         }
         if (hud && player && hud->tankCrosshair && due && !g_cross.checked)
         {
@@ -178,6 +190,8 @@ void CrossRunProbe()
                                               m->adjustedPos[1] + m->lifeBarOffset.y * m->scale,
                                               HEScreenEntity::kLifeBarFillFrame, &g_cross.lifeBar[0],
                                               &g_cross.lifeBar[1], &g_cross.lifeBar[2], &g_cross.lifeBar[3]);
+                g_cross.namePos[0] = m->adjustedPos[0] + m->nameOffset.x * m->scale;
+                g_cross.namePos[1] = m->adjustedPos[1] + m->nameOffset.y * m->scale;
             }
             if (auto* m = g_rear ? static_cast<HEScreenEntity*>(hud->entityScreen->FindEntity(g_rear)) : nullptr)
             {
@@ -188,6 +202,16 @@ void CrossRunProbe()
                 g_cross.rearOnBorder = std::fabs(m->screenPos[0]) < 1.0f || std::fabs(m->screenPos[1]) < 1.0f ||
                                        std::fabs(m->screenPos[0] - float(ScreenWidth)) < 1.0f ||
                                        std::fabs(m->screenPos[1] - float(ScreenHeight)) < 1.0f;
+                g_cross.rearColour = ScaleColor(m->colour, m->alpha);
+                // The arrow is the unit's icon frame turned about the point: a square of twice its larger side
+                // at the marker's scale holds it whatever the turn.
+                float w = 0.0f, h = 0.0f;
+                if (m->sprite && m->GetEdgeFrame() >= 0)
+                    m->sprite->GetFrameSizeF(m->GetEdgeFrame(), &w, &h);
+                const int half = int(std::ceil(std::max(w, h) * std::max(m->scale, 1.0f))) + 2;
+                g_cross.arrowBox[0] = int(m->adjustedPos[0]) - half;
+                g_cross.arrowBox[1] = int(m->adjustedPos[1]) - half;
+                g_cross.arrowBox[2] = g_cross.arrowBox[3] = 2 * half;
             }
         }
     }
@@ -210,6 +234,41 @@ const uint8_t* CrossPixel(int x, int y)
 {
     return &g_cross.rgba[(size_t(kCrossRunHeight - 1 - y) * kCrossRunWidth + x) * 4];
 }
+
+// Whether a pixel carries a marker colour: the colour's strong channels bright and its weak ones clearly
+// below them (a sprite's edges are blended with what lies behind).
+bool TintedLike(const uint8_t* p, const Color& c)
+{
+    const uint8_t want[3] = {c.r, c.g, c.b};
+    int strongest = 0;
+    for (int i = 0; i < 3; ++i)
+        strongest = want[i] >= 128 ? std::max(strongest, int(p[i])) : strongest;
+    bool tinted = strongest >= 200;
+    for (int i = 0; i < 3; ++i)
+        tinted = tinted && (want[i] >= 128 ? p[i] >= 200 : p[i] + 60 <= strongest);
+    return tinted;
+}
+
+// The pixels of a box (left, top, width, height; clipped to the frame) that pass a test, and how many
+// of the box lie on the frame.
+template <typename Test>
+int CountPixels(const int* box, Test test, int* inside = nullptr)
+{
+    int count = 0, in = 0;
+    for (int y = box[1]; y < box[1] + box[3]; ++y)
+        for (int x = box[0]; x < box[0] + box[2]; ++x)
+        {
+            if (x < 0 || y < 0 || x >= kCrossRunWidth || y >= kCrossRunHeight)
+                continue;
+            ++in;
+            count += test(CrossPixel(x, y)) ? 1 : 0;
+        }
+    if (inside)
+        *inside = in;
+    return count;
+}
+
+bool White(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 } // namespace
 
 TEST(HudCrosshairRun, AnEnemyInTheLineOfFireTurnsTheReticleRedAndMarkersShowNamesLifeBarsAndEdgeArrows)
@@ -217,12 +276,23 @@ TEST(HudCrosshairRun, AnEnemyInTheLineOfFireTurnsTheReticleRedAndMarkersShowName
     std::string why;
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
+    // The frame is read for the HUD's own pixels: no debug drawing left on by an earlier run of the process
+    // (the console's "debug ai" layer outlives a match) draws over it. The layers are given back afterwards.
+    DebugGraphicUtils* debug = DebugGraphicUtils::Instance();
+    bool layersOn[DebugGraphicUtils::kLayerStealth + 1] = {};
+    for (int layer = DebugGraphicUtils::kLayerNav; layer <= DebugGraphicUtils::kLayerStealth; ++layer)
+    {
+        layersOn[layer] = debug->IsLayerEnabled(layer);
+        debug->SetLayerEnabled(layer, false);
+    }
     setenv("KORVANE_START_MAP", "sample_skirmish", 1);
     setenv("KORVANE_START_MODE", "9", 1);
     const GameRunResult run =
         RunGameForTest("424251", kCrossRunWidth, kCrossRunHeight, &CrossRunProbe, &CrossRunCapture);
     unsetenv("KORVANE_START_MAP");
     unsetenv("KORVANE_START_MODE");
+    for (int layer = DebugGraphicUtils::kLayerNav; layer <= DebugGraphicUtils::kLayerStealth; ++layer)
+        debug->SetLayerEnabled(layer, layersOn[layer]);
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_TRUE(g_cross.placed) << "passes: " << g_cross.passes;
     ASSERT_TRUE(g_cross.checked);
@@ -249,47 +319,32 @@ TEST(HudCrosshairRun, AnEnemyInTheLineOfFireTurnsTheReticleRedAndMarkersShowName
     stbi_flip_vertically_on_write(0);
     // The reticle at the screen centre is red: reddish pixels within a few of the centre (its lines are a
     // pixel wide at this size, blended with what lies behind).
-    int red = 0;
-    for (int dy = -8; dy <= 8; ++dy)
-        for (int dx = -8; dx <= 8; ++dx)
-        {
-            const uint8_t* p = CrossPixel(kCrossRunWidth / 2 + dx, kCrossRunHeight / 2 + dy);
-            red += p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60 ? 1 : 0;
-        }
-    EXPECT_GT(red, 0) << "the hostile reticle at the centre";
+    const int centre[4] = {kCrossRunWidth / 2 - 8, kCrossRunHeight / 2 - 8, 17, 17};
+    EXPECT_GT(CountPixels(centre, [](const uint8_t* p) { return p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60; }),
+              0)
+        << "the hostile reticle at the centre";
     // The view range under the reticle (40 layout pixels below the centre, 20 at this size): white text.
-    int white = 0;
-    for (int dy = -6; dy <= 6; ++dy)
-        for (int dx = -16; dx <= 16; ++dx)
-        {
-            const uint8_t* p = CrossPixel(kCrossRunWidth / 2 + dx, kCrossRunHeight / 2 + 20 + dy);
-            white += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
-        }
-    EXPECT_GT(white, 4) << "the range text below the reticle";
-    // The life bar's fill, tinted in the marker's colour, covers most of its frame (full life): a pixel counts
-    // when the colour's strong channels are bright and its weak ones clearly below them (the fill is blended
-    // with what lies behind).
+    const int range[4] = {kCrossRunWidth / 2 - 16, kCrossRunHeight / 2 + 14, 33, 13};
+    EXPECT_GT(CountPixels(range, White), 4) << "the range text below the reticle";
+    // The enemy's name above its marker: white text.
+    const int name[4] = {int(g_cross.namePos[0]) - 30, int(g_cross.namePos[1]) - 7, 61, 15};
+    EXPECT_GT(CountPixels(name, White), 4) << "the name at " << g_cross.namePos[0] << ", " << g_cross.namePos[1];
+    // The life bar's fill, tinted in the marker's colour, covers most of its frame (full life).
     const int* bar = g_cross.lifeBar;
     ASSERT_GT(bar[2] * bar[3], 0);
     const Color& c = g_cross.markerColour;
-    const uint8_t want[3] = {c.r, c.g, c.b};
-    int filled = 0, inside = 0;
-    for (int y = bar[1]; y < bar[1] + bar[3]; ++y)
-        for (int x = bar[0]; x < bar[0] + bar[2]; ++x)
-        {
-            if (x < 0 || y < 0 || x >= kCrossRunWidth || y >= kCrossRunHeight)
-                continue;
-            ++inside;
-            const uint8_t* p = CrossPixel(x, y);
-            int strongest = 0;
-            for (int i = 0; i < 3; ++i)
-                strongest = want[i] >= 128 ? std::max(strongest, int(p[i])) : strongest;
-            bool tinted = strongest >= 200;
-            for (int i = 0; i < 3; ++i)
-                tinted = tinted && (want[i] >= 128 ? p[i] >= 200 : p[i] + 60 <= strongest);
-            filled += tinted ? 1 : 0;
-        }
+    int inside = 0;
+    const int filled = CountPixels(bar, [&](const uint8_t* p) { return TintedLike(p, c); }, &inside);
     EXPECT_GT(filled * 2, inside) << filled << " of " << inside << " pixels of the bar at " << bar[0] << ", "
                                   << bar[1] << " (" << bar[2] << " x " << bar[3] << ") in the marker colour "
                                   << int(c.r) << "/" << int(c.g) << "/" << int(c.b);
+    // The rear enemy's arrow is drawn at the border in its marker colour: the icon's thin outline, half of it
+    // on the screen, gives some 8 to 10 pixels in the full colour at this size (and none with no arrow drawn).
+    const int* arrow = g_cross.arrowBox;
+    ASSERT_GT(arrow[2], 4) << "the arrow's frame";
+    const Color& rc = g_cross.rearColour;
+    const int arrowPixels = CountPixels(arrow, [&](const uint8_t* p) { return TintedLike(p, rc); }, &inside);
+    EXPECT_GE(arrowPixels, 5) << "arrow pixels in " << arrow[0] << ", " << arrow[1] << " (" << arrow[2]
+                              << " square, " << inside << " on screen) in the marker colour " << int(rc.r) << "/"
+                              << int(rc.g) << "/" << int(rc.b);
 }

@@ -712,6 +712,12 @@ int TankObject::GetIconFrame(int forMap)
     return TankMapIcon(tankClass, forMap, mode && mode->GetPlayerObject() == this);
 }
 
+bool TankObject::GetMarkerFlag()
+{
+    const ObjectDef* def = GetDefinition();
+    return !def || def->showOnHud;
+}
+
 void TankObject::SetInputEnabled(bool on)
 {
     GameObject::SetInputEnabled(on);

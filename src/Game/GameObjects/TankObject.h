@@ -239,6 +239,9 @@ public:
     int GetStackValue() override;
     int GetIconFrame(int forMap) override;
     int GetHudIconFrame() override { return GetIconFrame(0); }
+    // A tank off screen shows its edge arrow when its definition marks it on the HUD (always without a
+    // definition); the engine's flag behind this query stays 0 for tanks.
+    bool GetMarkerFlag() override;
     // Stores the controls flag and zeroes the drive and turret inputs.
     void SetInputEnabled(bool on) override;
     void StopMovement() override;

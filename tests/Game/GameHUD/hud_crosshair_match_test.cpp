@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 class CrosshairMatchTest : public SampleTanksFixture
@@ -212,4 +214,64 @@ TEST_F(CrosshairMatchTest, AHeldFingerInFreeRoamMovesTheTankEveryTwoSeconds)
     actor.SetObject(nullptr);
     ScreenWidth = savedW;
     ScreenHeight = savedH;
+}
+
+// A tank's edge arrow follows its definition's HUD mark: the engine's own marker flag stays 0 for tanks, so
+// without this no tank off screen would ever show its arrow.
+TEST_F(CrosshairMatchTest, ATankShowsItsEdgeArrowWhenItsDefinitionMarksItOnTheHud)
+{
+    for (const bool marked : {true, false})
+    {
+        TankDef* def = NewSampleDef("sample_medium", 1, 0.0f, -40.0f);
+        ASSERT_NE(def, nullptr);
+        def->showOnHud = marked;
+        TankObject* tank = AddSampleTank(def);
+        ASSERT_NE(tank, nullptr);
+        EXPECT_EQ(tank->GetMarkerFlag(), marked) << "showOnHud " << marked;
+        mode->RemoveObject(tank);
+    }
+}
+
+// The estimate follows the target's own hit rules from every quarter that has armour to pierce: a shot at the
+// side and one at the rear (thinner plates) of a sample tank 40 m away both predict damage. (The record's side
+// code is no witness: the splash rule that runs after the hit rule starts the record afresh.)
+TEST_F(CrosshairMatchTest, SideAndRearShotsAtATankPredictDamage)
+{
+    const struct
+    {
+        const char* name;
+        float x, z;      // the player's place; the target stands at (0, -40)
+        float alongNose; // the cosine between the target's nose and the way to the player
+    } cases[] = {
+        {"side", -40.0f, -40.0f, 0.0f},
+        {"rear", 0.0f, 0.0f, -1.0f},
+        {"rear, the other way", 0.0f, -80.0f, -1.0f},
+    };
+    int asked = 0;
+    for (const auto& k : cases)
+    {
+        TankObject* player = Tank(0, k.x, k.z);
+        TankObject* other = Tank(1, 0.0f, -40.0f);
+        ASSERT_TRUE(player && other) << k.name;
+        Steps(2);
+        // The damage rules' nose: the negated third axis of the tank's transform.
+        Vector3 toPlayer = player->GetPosition() - other->GetPosition();
+        toPlayer.y = 0.0f;
+        const float along = Vector3::Dot(-other->GetTransform().GetColumn3(2), toPlayer.Normalized());
+        if (std::fabs(along - k.alongNose) < 0.1f)
+        {
+            ++asked;
+            HudCrosshairTank& c = Bind(player);
+            Load(player, true);
+            AimAt(player, other->GetPosition() + Vector3(0.0f, 1.0f, 0.0f));
+            c.Update();
+            EXPECT_EQ(c.target, other) << k.name;
+            EXPECT_GT(c.damageEstimate.direct, 0.0f) << k.name;
+        }
+        mode->RemoveObject(player);
+        mode->RemoveObject(other);
+        cross.reset();
+    }
+    // One of the two rear places lies behind the sample tank, whichever way it faces.
+    EXPECT_EQ(asked, 2);
 }
