@@ -237,8 +237,8 @@ TEST_F(SampleModelSweep, EveryPartDrawnAloneShowsItsOwnTexturesColours)
             for (int i = 0; i < object.parts.Length(); ++i)
             {
                 ModelPart* part = object.parts[i];
-                if (shown[size_t(i)] && part->currentMesh && part->currentMesh->name &&
-                    !IsUndrawnSampleMesh(part->currentMesh->name))
+                if (shown[size_t(i)] && part->currentMesh && part->currentMesh->indexCount > 0 &&
+                    part->currentMesh->name && !IsUndrawnSampleMesh(part->currentMesh->name))
                     drawnParts.push_back(part);
             }
             for (ModelPart* part : drawnParts)
