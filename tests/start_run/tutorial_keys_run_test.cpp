@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -55,8 +56,6 @@ constexpr float kFireError = 0.03f;          // radians between the gun and the 
 constexpr float kViewError = 0.06f;          // and between the view and the target
 constexpr int kShotSettleFrames = 30;        // frames after a tap before the next one
 constexpr int kRangePixels = 12;             // the pointer's most vertical motion in one frame (mortar range)
-
-float KeysRunHeading(const Vector3& d) { return std::atan2(-d.x, -d.z); }
 
 const char* KeyOfAction(int id)
 {
@@ -171,19 +170,6 @@ void KeysLetGoAll()
     g_keys.fireDown = false;
 }
 
-float ViewHeading(GameModeTutorial* mode)
-{
-    const GameCamera* camera = mode->GetCamera();
-    return camera ? KeysRunHeading(camera->forward) : 0.0f;
-}
-
-float GunHeading(TankObject* tank)
-{
-    Matrix gun;
-    tank->physicsTank->GetGunTransform(gun);
-    return KeysRunHeading(gun.GetColumn3(2) * -1.0f);
-}
-
 // The pointer's turn of the view, measured once the controls are the player's: pixels per radian.
 bool PointerCalibrated(GameModeTutorial* mode)
 {
@@ -192,14 +178,14 @@ bool PointerCalibrated(GameModeTutorial* mode)
         return true;
     if (k.calibrateFrom < 0)
     {
-        k.viewBefore = ViewHeading(mode);
+        k.viewBefore = GameRunViewHeading(mode);
         GameRunXdo("mousemove_relative -- " + std::to_string(kCalibratePixels) + " 0");
         k.calibrateFrom = k.frames;
         return false;
     }
     if (k.frames - k.calibrateFrom < kCalibrateFrames)
         return false;
-    const float turned = std::remainder(ViewHeading(mode) - k.viewBefore, 2.0f * float(M_PI));
+    const float turned = std::remainder(GameRunViewHeading(mode) - k.viewBefore, 2.0f * float(M_PI));
     k.calibrateFrom = -1; // a view that did not turn (the controls still locked) is tried again
     if (std::fabs(turned) > 0.005f)
         k.pixelsPerRadian = float(kCalibratePixels) / turned;
@@ -217,9 +203,9 @@ bool KeysShoot(int n)
     if (!tank || !tank->physicsTank || !target || !PointerCalibrated(mode))
         return false;
     const Vector3 to = target->GetPosition() - tank->GetPosition();
-    const float want = KeysRunHeading(to);
-    const float viewError = std::remainder(want - ViewHeading(mode), 2.0f * float(M_PI));
-    const float gunError = std::remainder(want - GunHeading(tank), 2.0f * float(M_PI));
+    const float want = GameRunHeading(to);
+    const float viewError = std::remainder(want - GameRunViewHeading(mode), 2.0f * float(M_PI));
+    const float gunError = std::remainder(want - GameRunGunHeading(tank), 2.0f * float(M_PI));
     if (k.frames - k.lastAim >= kAimEvery && std::fabs(viewError) > 0.01f)
     {
         const int step = std::clamp(int(std::lround(viewError * k.pixelsPerRadian)), -kMaxAimStep, kMaxAimStep);
@@ -322,6 +308,10 @@ void KeysRunPlay(GameModeTutorial* mode)
     const int phaseStep = mode->GetPhase() * 100 + mode->GetStep();
     if (phaseStep != k.phaseStep || mode->IsTipOpen() != k.tipOpen)
     {
+        std::printf("tutorial keys run: phase %d step %d%s at %.1f match seconds (time x%g)\n", mode->GetPhase(),
+                    mode->GetStep(), mode->IsTipOpen() ? ", a tip open" : "", double(k.now),
+                    double(mode->GetTimeMultiplier()));
+        std::fflush(stdout);
         KeysLetGoAll();
         k.phaseStep = phaseStep;
         k.tipOpen = mode->IsTipOpen();
@@ -373,8 +363,7 @@ void KeysRunCapture() {}
 
 TEST(TutorialKeysRun, ThePlayerFinishesTheTutorialWithKeysAndMouse)
 {
-    const char* longRuns = std::getenv("KORVANE_LONG_RUNS");
-    if (!longRuns || std::string(longRuns) != "1")
+    if (!GameRunLongRuns())
         GTEST_SKIP() << "the tutorial's ten minutes in real time: set KORVANE_LONG_RUNS=1";
     std::string why;
     if (!GameRunPossible(&why))
