@@ -200,7 +200,22 @@ bool KeysShoot(int n)
     GameModeTutorial* mode = k.mode;
     TankObject* tank = mode->GetPlayerTank();
     TankObject* target = mode->GetEnemy(n);
-    if (!tank || !tank->physicsTank || !target || !PointerCalibrated(mode))
+    if (!tank || !tank->physicsTank || !target)
+        return false;
+    ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
+    const bool ready = gun && gun->IsReady() && gun->shotsInClip > 0 && !mode->IsFireLocked();
+    // The hold came when the crosshair met the enemy: the gun is on it, and the world stands too still for the
+    // turret to follow the pointer. The fire key alone.
+    if (mode->GetTimeMultiplier() < 1.0f)
+    {
+        if (!ready || k.fireDown || k.frames - k.fireReleased < kShotSettleFrames)
+            return false;
+        GameRunXdo("keydown space");
+        k.fireDown = true;
+        k.firePressed = k.frames;
+        return true;
+    }
+    if (!PointerCalibrated(mode))
         return false;
     const Vector3 to = target->GetPosition() - tank->GetPosition();
     const float want = GameRunHeading(to);
@@ -215,8 +230,6 @@ bool KeysShoot(int n)
             k.lastAim = k.frames;
         }
     }
-    ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
-    const bool ready = gun && gun->IsReady() && gun->shotsInClip > 0 && !mode->IsFireLocked();
     if (std::fabs(gunError) < kFireError && std::fabs(viewError) < kViewError && ready && !k.fireDown &&
         k.frames - k.fireReleased >= kShotSettleFrames)
     {

@@ -21,6 +21,7 @@
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/BaseDef.h"
 #include "SDK/GameMap/Script/ScriptAction.h"
+#include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/GameObjects/Weapon/IgnoreTargetTest.h"
@@ -194,6 +195,21 @@ TEST_F(TutorialRun, TheInvulnerablePlayersTankStillLosesAtOnce)
         EXPECT_FLOAT_EQ(mode->GetTimeMultiplier(), 1.0f) << removed;
         Unload();
     }
+}
+
+// The hold ("time slows down: fire now") slows the world inside each step, not the frame step's clock: scaled
+// into the frame step as well, 0.0001 would leave no fixed step, and with none the tutorial's clock and the
+// player's controls stand still while the player's shot is what ends the hold.
+TEST_F(TutorialRun, TheHoldSlowsTheWorldButNotTheFixedSteps)
+{
+    ASSERT_TRUE(Load());
+    ASSERT_NE(mode->GetDebugger(), nullptr);
+    mode->SetTimeMultiplier(TUTORIAL_SLOW_MOTION);
+    EXPECT_FLOAT_EQ(mode->GetDebugger()->timeScale, TUTORIAL_SLOW_MOTION);
+    EXPECT_FALSE(mode->GetDebugger()->scalesFrameStep);
+    mode->SetTimeMultiplier(1.0f);
+    EXPECT_FLOAT_EQ(mode->GetTimeMultiplier(), 1.0f);
+    EXPECT_TRUE(mode->GetDebugger()->scalesFrameStep) << "as it was found";
 }
 
 TEST_F(TutorialRun, CompletionStoresMedalThreeUnlocksFourAndPaysTheBonus)
