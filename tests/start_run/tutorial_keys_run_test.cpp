@@ -48,6 +48,7 @@ constexpr float kKeysRunMatchLimit = 900.0f; // match seconds: the walkthrough e
 constexpr double kKeysRunWallLimit = 2400.0; // seconds of the clock on a loaded machine
 constexpr int kKeysRunEndFrames = 90;        // frames the end message is watched for before the run quits
 constexpr int kKeyHoldPasses = 3;            // a press is held this long: the game reads keys once a frame
+constexpr int kToggleGapPasses = 30;         // passes before a switching key is pressed again
 constexpr int kCalibratePixels = 60;         // the pointer's test turn
 constexpr int kCalibrateFrames = 20;
 constexpr int kAimEvery = 3;                 // frames between two pointer moves
@@ -85,6 +86,7 @@ struct KeysRun
     // The keyboard: what is down, and presses whose release waits for a later pass.
     std::map<int, int> downSince; // action -> pass pressed
     std::map<int, int> releaseAt; // action -> pass of its release
+    std::map<int, int> releasedAt; // action -> pass it was last let go
     int phaseStep = -1;
     bool tipOpen = false;
 
@@ -96,6 +98,7 @@ struct KeysRun
     float rangeSign = 1.0f; // pointer pixels upward per metre of mortar range wanted, learnt from the mortar
     float lastRange = -1.0f;
     int lastRangePixels = 0;
+    bool mortarMode = false;
 
     // The fire key.
     bool fireDown = false;
@@ -118,10 +121,17 @@ void KeysRunStop(const std::string& why)
         g_keys.stopped = why;
 }
 
+// The keys that switch something (fire closing a tip, zoom, mortar) act on their release, a frame or two after
+// it: a press asked for again meanwhile, the switch not yet seen, would switch it back.
+bool KeyToggles(int id) { return id == TUTORIAL_ACTION_FIRE || id == 31 || id == TUTORIAL_ACTION_MORTAR; }
+
 void KeysDown(int id)
 {
     const char* key = KeyOfAction(id);
     if (!key || g_keys.downSince.count(id))
+        return;
+    const auto released = g_keys.releasedAt.find(id);
+    if (KeyToggles(id) && released != g_keys.releasedAt.end() && g_keys.passes - released->second < kToggleGapPasses)
         return;
     GameRunXdo(std::string("keydown ") + key);
     g_keys.downSince[id] = g_keys.passes;
@@ -143,6 +153,7 @@ void KeysUp(int id)
     GameRunXdo(std::string("keyup ") + key);
     g_keys.downSince.erase(down);
     g_keys.releaseAt.erase(id);
+    g_keys.releasedAt[id] = g_keys.passes;
 }
 
 void KeysPoll()
@@ -331,6 +342,22 @@ void KeysRunPlay(GameModeTutorial* mode)
     }
     if (mode->GetPhase() != k.phases.back().first)
         k.phases.push_back({mode->GetPhase(), k.now});
+    // The mortar step, told twice a second: its mode, range and bearing against enemy 4.
+    TankObject* tank = mode->GetPlayerTank();
+    auto* mortar = tank && tank->mortarGun ? static_cast<MortarGun*>(tank->mortarGun) : nullptr;
+    if (mode->GetPhase() == 4 && mortar && mode->GetEnemy(4) && (k.frames % 12 == 0 || tank->IsMortarMode() != k.mortarMode))
+    {
+        const Vector3 at = mode->GetEnemy(4)->GetPosition();
+        const Vector3 from = mortar->aimPoint - mortar->bearing * mortar->range;
+        std::printf("tutorial keys run: mortar %s, range %.1f, short by %.1f, bearing off %.3f, target point %.1f "
+                    "from enemy 4, life %.0f\n",
+                    tank->IsMortarMode() ? "on" : "off", double(mortar->range),
+                    double(Vector3::DistanceXZ(from, at) - mortar->range),
+                    double(WrapAngle(GameRunHeading(at - tank->GetPosition()) - GameRunHeading(mortar->bearing))),
+                    double(Vector3::DistanceXZ(mortar->targetPoint, at)), double(tank->GetLife()));
+        std::fflush(stdout);
+    }
+    k.mortarMode = tank && tank->IsMortarMode();
     if (k.fireDown && k.frames - k.firePressed >= 2)
     {
         GameRunXdo("keyup space");
