@@ -49,6 +49,7 @@ constexpr double kKeysRunWallLimit = 2400.0; // seconds of the clock on a loaded
 constexpr int kKeysRunEndFrames = 90;        // frames the end message is watched for before the run quits
 constexpr int kKeyHoldPasses = 3;            // a press is held this long: the game reads keys once a frame
 constexpr int kToggleGapPasses = 30;         // passes before a switching key is pressed again
+constexpr int kRepressPasses = 24;           // passes a drive or steer key is held before it is pressed anew
 constexpr int kCalibratePixels = 60;         // the pointer's test turn
 constexpr int kCalibrateFrames = 20;
 constexpr int kAimEvery = 3;                 // frames between two pointer moves
@@ -161,6 +162,12 @@ void KeysPoll()
     std::vector<int> due;
     for (const auto& [id, pass] : g_keys.releaseAt)
         if (g_keys.passes >= pass)
+            due.push_back(id);
+    // The tutorial stops the tank now and then (a message, the mortar's salvo) and a key held through it
+    // drives no more: a drive or steer key held a while is let go for a pass, and the walker, still holding
+    // it, presses it anew, as a player would.
+    for (const auto& [id, pass] : g_keys.downSince)
+        if (!KeyToggles(id) && g_keys.passes - pass >= kRepressPasses && !g_keys.releaseAt.count(id))
             due.push_back(id);
     for (int id : due)
         KeysUp(id);
