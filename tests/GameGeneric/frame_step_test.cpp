@@ -160,6 +160,26 @@ TEST_F(FrameStep, DebuggerTimeScaleZeroStopsFixedStepsButNotTheInterpolation)
     EXPECT_NEAR(fixedUpdateTime, 0.05f - FIXED_UPDATE_FUNCTION_DT, 1e-5f);
 }
 
+// A mode that holds its world still inside each step (the tutorial's hold) keeps the frame step's clock: the
+// fixed steps run as at full speed, whatever the time scale.
+TEST_F(FrameStep, ADebuggerScaleThatLeavesTheFrameStepAloneKeepsTheFixedSteps)
+{
+    GameMode* mode = new GameMode();
+    mode->SetDebugger(new GameModeDebugger());
+    mode->GetDebugger()->timeScale = 0.0001f;
+    SetCurrentGameMode(mode);
+    PrimeFrameTime(0.1);
+    Frame(0.1);
+    EXPECT_TRUE(screen.wholeSteps.empty()) << "scaled into the frame step, 0.0001 leaves no step";
+    screen.Clear();
+    fixedUpdateTime = 0.0f;
+    mode->GetDebugger()->scalesFrameStep = false;
+    Frame(0.1);
+    EXPECT_EQ(screen.wholeSteps.size(), 2u);
+    for (float step : screen.wholeSteps)
+        EXPECT_FLOAT_EQ(step, FIXED_UPDATE_FUNCTION_DT);
+}
+
 TEST_F(FrameStep, SpeedFactorEasesTowardsItsTargetAndSnaps)
 {
     TargetSpeedFactor = 0.5f;

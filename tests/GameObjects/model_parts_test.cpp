@@ -2,6 +2,9 @@
 // the root with its variants, the looks by detail and damage, visibility patterns and the name limits.
 #include "GameObjects/GameObjectModelFixture.h"
 
+#include "SDK/Graphics/Model/ModelMaterial.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
+
 #include <set>
 #include <string>
 
@@ -114,6 +117,50 @@ TEST_F(GameObjectModelTest, DetailAndDamagePickTheMeshFromTheTable)
     wheel->visible = true;
     g.SetHighDetail(false);
     EXPECT_STREQ(GomMeshNameOf(wheel->currentMesh), "wheel_l");
+}
+
+// A damaged or low-detail mesh draws with the texture it names, not with the one the part was made with; a
+// texture the owner gave the part stays through every look.
+TEST_F(GameObjectModelTest, APartsTextureFollowsTheMeshItsLookDraws)
+{
+    Model* model = Sample("data/models/objects/sample_parts.POD");
+    ASSERT_NE(model, nullptr);
+    // The textures the variants name (no device here: the objects stand in for the loaded files): the intact
+    // meshes one, the damaged ones another.
+    Texture2D intact, damaged, skin;
+    const std::pair<const char*, Texture2D*> named[] = {
+        {"body", &intact}, {"bodyl", &intact}, {"bodyd", &damaged}, {"bodyld", &damaged}};
+    for (const auto& [mesh, texture] : named)
+    {
+        ASSERT_NE(model->FindMesh(mesh), nullptr) << mesh;
+        ASSERT_NE(model->FindMesh(mesh)->material, nullptr) << mesh;
+        model->FindMesh(mesh)->material->texture = texture;
+    }
+    GameObjectModel g;
+    g.Load(model);
+    ModelPart* root = g.GetRootPart();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->diffuse, &intact);
+    struct Look
+    {
+        bool high, damaged;
+        Texture2D* texture;
+    };
+    const Look looks[] = {
+        {true, true, &damaged}, {false, true, &damaged}, {false, false, &intact}, {true, false, &intact}};
+    for (const Look& l : looks)
+    {
+        g.SetHighDetail(l.high);
+        g.SetPartsDamaged(l.damaged);
+        EXPECT_EQ(root->diffuse, l.texture) << (l.high ? "high" : "low") << (l.damaged ? " damaged" : " intact");
+    }
+    root->diffuse = &skin;
+    g.SetPartsDamaged(true);
+    EXPECT_EQ(root->diffuse, &skin);
+    g.SetPartsDamaged(false);
+    EXPECT_EQ(root->diffuse, &skin);
+    for (const auto& [mesh, texture] : named)
+        model->FindMesh(mesh)->material->texture = nullptr;
 }
 
 TEST_F(GameObjectModelTest, VisibilityPatternsMatchCurrentMeshNames)

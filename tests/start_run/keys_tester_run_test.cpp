@@ -66,21 +66,6 @@ enum TesterStage
     TESTER_DONE,
 };
 
-float TesterHeading(const Vector3& d) { return std::atan2(-d.x, -d.z); }
-
-float TesterGunHeading(TankObject* tank)
-{
-    Matrix gun;
-    tank->physicsTank->GetGunTransform(gun);
-    return TesterHeading(gun.GetColumn3(2) * -1.0f);
-}
-
-float TesterViewHeading(GameMode* mode)
-{
-    const GameCamera* camera = mode->GetCamera();
-    return camera ? TesterHeading(camera->forward) : 0.0f;
-}
-
 std::vector<TankObject*> TesterEnemies(GameMode* mode)
 {
     std::vector<TankObject*> out;
@@ -230,7 +215,7 @@ void TesterPlay(GameModeLMS* mode)
         GameRunXdo("mousemove --window %1 320 180", true);
         GameRunXdo("keydown w");
         r.driving = true;
-        r.viewBefore = TesterViewHeading(mode);
+        r.viewBefore = GameRunViewHeading(mode);
         GameRunXdo("mousemove_relative -- " + std::to_string(kTesterCalibratePixels) + " 0");
         TesterNext(TESTER_CALIBRATE);
         return;
@@ -238,7 +223,7 @@ void TesterPlay(GameModeLMS* mode)
     {
         if (frames < kTesterCalibrateFrames)
             return;
-        const float turned = std::remainder(TesterViewHeading(mode) - r.viewBefore, 2.0f * float(M_PI));
+        const float turned = std::remainder(GameRunViewHeading(mode) - r.viewBefore, 2.0f * float(M_PI));
         if (std::fabs(turned) < 0.005f)
         {
             TesterStop("the pointer did not turn the view");
@@ -293,9 +278,9 @@ void TesterPlay(GameModeLMS* mode)
             return;
         }
         Vector3 toTarget = r.target->GetPosition() - at;
-        const float want = TesterHeading(toTarget);
-        const float viewError = std::remainder(want - TesterViewHeading(mode), 2.0f * float(M_PI));
-        const float gunError = std::remainder(want - TesterGunHeading(player), 2.0f * float(M_PI));
+        const float want = GameRunHeading(toTarget);
+        const float viewError = std::remainder(want - GameRunViewHeading(mode), 2.0f * float(M_PI));
+        const float gunError = std::remainder(want - GameRunGunHeading(player), 2.0f * float(M_PI));
         if (r.framesInMatch - r.lastAim >= kTesterAimEvery && std::fabs(viewError) > 0.01f)
         {
             const int step = std::clamp(int(std::lround(viewError * r.pixelsPerRadian)), -kTesterMaxStep,
@@ -358,8 +343,7 @@ void TesterCapture() {}
 
 TEST(KeysTesterRun, ThePlayerFightsTheSampleSkirmishWithKeysAndMouseAndLivesAMinute)
 {
-    const char* longRuns = std::getenv("KORVANE_LONG_RUNS");
-    if (!longRuns || std::string(longRuns) != "1")
+    if (!GameRunLongRuns())
         GTEST_SKIP() << "five minutes of play: set KORVANE_LONG_RUNS=1";
     std::string why;
     if (!GameRunPossible(&why))

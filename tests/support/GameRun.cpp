@@ -268,3 +268,24 @@ int GameRunCountColours(const std::vector<uint8_t>& rgba)
         colours.insert(uint32_t(rgba[i]) | uint32_t(rgba[i + 1]) << 8 | uint32_t(rgba[i + 2]) << 16);
     return int(colours.size());
 }
+
+bool GameRunLongRuns()
+{
+    const char* on = std::getenv("KORVANE_LONG_RUNS");
+    return on && std::string(on) == "1";
+}
+
+float GameRunHeading(const Vector3& d) { return std::atan2(-d.x, -d.z); }
+
+float GameRunViewHeading(GameMode* mode)
+{
+    const GameCamera* camera = mode ? mode->GetCamera() : nullptr;
+    return camera ? GameRunHeading(camera->forward) : 0.0f;
+}
+
+float GameRunGunHeading(TankObject* tank)
+{
+    Matrix gun;
+    tank->physicsTank->GetGunTransform(gun);
+    return GameRunHeading(gun.GetColumn3(2) * -1.0f);
+}

@@ -78,7 +78,18 @@ int GameRunParticleQuads();
 GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)(),
                              bool keepUserFolder = false);
 
+// Whether the runs kept out of CI are asked for (KORVANE_LONG_RUNS=1).
+bool GameRunLongRuns();
+
 class TankObject;
+class GameMode;
+struct Vector3;
+// Headings about the up axis in radians (0 toward -z, as the tanks' own): of a direction, of the match camera's
+// view (0 without a camera) and of a tank's gun barrel.
+float GameRunHeading(const Vector3& d);
+float GameRunViewHeading(GameMode* mode);
+float GameRunGunHeading(TankObject* tank);
+
 // The target faces the gun (or, with flank, turns its side to it), its turret's centre at the given distance on
 // the barrel's line: where the tank's next shell goes.
 void GameRunPlaceAhead(TankObject* tank, TankObject* target, float distance, bool flank);

@@ -108,8 +108,14 @@ float GameModeTutorial::GetTimeMultiplier() const
 
 void GameModeTutorial::SetTimeMultiplier(float value)
 {
+    // The hold slows the world inside each step alone: scaled into the frame step too, 0.0001 would leave no
+    // fixed step to run, and with them would stop the tutorial's own clock and the player's controls, while
+    // the player's shot is what ends the hold. Back at full speed the debugger is as the tutorial found it.
     if (GameModeDebugger* debugger = GetDebugger())
+    {
         debugger->timeScale = value;
+        debugger->scalesFrameStep = value == 1.0f;
+    }
 }
 
 TankObject* GameModeTutorial::GetAlly(int index) const

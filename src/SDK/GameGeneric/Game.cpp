@@ -54,7 +54,7 @@ GameServiceHooks g_serviceHooks;
 float CurrentTimeScale()
 {
     GameMode* mode = GetCurrentGameMode();
-    if (mode && mode->GetDebugger())
+    if (mode && mode->GetDebugger() && mode->GetDebugger()->scalesFrameStep)
         return mode->GetDebugger()->timeScale;
     return 1.0f;
 }

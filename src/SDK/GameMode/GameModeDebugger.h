@@ -39,6 +39,10 @@ public:
     const Array<MapPointDef*>& GetDirectionPoints() const { return m_directionPoints; }
 
     float timeScale = 1.0f;
+    // Whether the time scale also slows the frame step's clock (the fixed steps themselves), not only the world
+    // inside each step. A mode that holds its world still while its own script and the player's controls run
+    // on (they run in the fixed steps) clears it.
+    bool scalesFrameStep = true;
     // Developer switches: the player's object, and every other object, take no damage while set.
     bool playerInvulnerable = false;
     bool othersInvulnerable = false;

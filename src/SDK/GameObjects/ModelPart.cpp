@@ -32,6 +32,14 @@ ModelPart::ModelPart(Mesh* high, Mesh* low, Mesh* highDamaged, Mesh* lowDamaged)
 void ModelPart::ChooseMesh()
 {
     currentMesh = ChooseModelPartMesh(highMesh, lowMesh, highDamagedMesh, lowDamagedMesh, highDetail, damaged);
+    // The texture goes with the mesh drawn: a damaged or low-detail mesh may name one of its own, and the intact
+    // mesh's would dress it in another part's look. A texture the owner gave the part (one no variant names)
+    // stays.
+    bool fromVariant = false;
+    for (const Mesh* variant : {highMesh, lowMesh, highDamagedMesh, lowDamagedMesh})
+        fromVariant = fromVariant || (variant && variant->GetTexture() == diffuse);
+    if (currentMesh && fromVariant)
+        diffuse = currentMesh->GetTexture();
 }
 
 void ModelPart::SetDamaged(bool on)
