@@ -4,9 +4,9 @@
 // single-player entries that do nothing yet; SocialMenuFrame, a social page whose button column stays empty.
 // Main thread only.
 #include "Menus/BaseMenuFrame.h"
+#include "SDK/Menus/menu_controls/SpriteButton.h"
 
 class MenuPanel;
-class SpriteButton;
 
 class SideMenuFrame : public BaseMenuFrame
 {

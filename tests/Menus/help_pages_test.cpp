@@ -1,5 +1,6 @@
 // The help pages of the settings area: the tips page's pages of nine, its dots and page text, and the tip
-// shown over the page that takes the page's taps and back until it closes.
+// shown over the page that takes the page's taps and back until it closes; the help and language pages and
+// the side-menu frames that nothing opens yet.
 #include "Menus/MenuTestKit.h"
 
 #include "Game/GameHUD/HudTutorialTips.h"
@@ -11,10 +12,12 @@
 #include "Menus/HelpMenuFrame.h"
 #include "Menus/HelpTipsMenuFrame.h"
 #include "Menus/MainMenuFrame.h"
+#include "Menus/SideMenuFrames.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/menu_controls/HMenuItemsSlider.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
+#include "SDK/Menus/menu_controls/SpriteButton.h"
 #include "SDK/Menus/menu_controls/SpriteCheckbox.h"
 #include "SDK/Menus/menu_controls/SpritePageIndicator.h"
 #include "SDK/Strings/StrMgr.h"
@@ -301,4 +304,42 @@ TEST_F(HelpPagesTest, TheHelpPageRebuildsItsPagesOnceAfterALanguageChange)
     EXPECT_EQ(page->currentPage, page->strip->GetChild(HelpMenuFrame::kPageCount - 1));
     HelpMenuFrame::OnPageChanged(page, 3);
     EXPECT_EQ(page->pageDots->currentPage, 2);
+}
+
+TEST_F(HelpPagesTest, TheSinglePlayerSideMenuShowsBackAndFiveButtonsThatChangeNothing)
+{
+    manager->ShowFrame(MainMenuFrame::GetInstance(), false);
+    Steps(1.5f);
+    if (manager->alertShown)
+        manager->CloseAlert();
+    SinglePlayerMenuFrame* page = new SinglePlayerMenuFrame();
+    manager->ShowFrame(page, true);
+    Steps(1.5f);
+    ASSERT_EQ(manager->GetCurrentFrame(), page);
+    ASSERT_NE(page->backButton, nullptr);
+    EXPECT_TRUE(page->backButton->visible);
+    ASSERT_EQ(page->sidePanel->GetChildCount(), 5);
+    const int history = manager->history.Length();
+    int lastY = -1;
+    for (int i = 0; i < 5; ++i)
+    {
+        SpriteButton* button = dynamic_cast<SpriteButton*>(page->sidePanel->GetChild(i));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->textId, SinglePlayerMenuFrame::kEntryTexts[i]);
+        EXPECT_GT(button->y, lastY) << "top to bottom";
+        lastY = button->y;
+        button->Click();
+        Steps(0.5f);
+        EXPECT_EQ(manager->GetCurrentFrame(), page) << i;
+        EXPECT_EQ(manager->history.Length(), history) << i;
+        EXPECT_FALSE(manager->alertShown) << i;
+    }
+    EXPECT_EQ((std::vector<int>{SinglePlayerMenuFrame::kEntryTexts, SinglePlayerMenuFrame::kEntryTexts + 5}),
+              (std::vector<int>{125, 91, 880, 97, 132}));
+
+    // The social page's column stays empty and its entry changes nothing.
+    SocialMenuFrame* social = new SocialMenuFrame();
+    social->OnEnter();
+    EXPECT_EQ(social->buttonColumn->GetChildCount(), 0);
+    EXPECT_TRUE(social->backButton->visible);
 }
