@@ -11,6 +11,8 @@
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/sprite/SpriteTables.h"
 
+#include <algorithm>
+
 namespace
 {
 int Sx(float units) { return int(units * UIScaleX); }
@@ -80,9 +82,9 @@ HelpMenuFrame::HelpMenuFrame() : SettingsMenuFrame("Help", -1)
 void HelpMenuFrame::BuildPages()
 {
     ++pagesBuilt;
-    const int W = width;
-    // The first screen: a title, the two options and the introduction, one under the other.
-    MenuPanel* first = new MenuPanel(nullptr, MENU_LAYOUT_COLUMN, W, strip->height);
+    // The first screen: a title, the two options and the introduction, one under the other. It is as wide as
+    // the strip, not the frame, so that the strip's clip never cuts the introduction's lines.
+    MenuPanel* first = new MenuPanel(nullptr, MENU_LAYOUT_COLUMN, strip->width, strip->height);
     first->sizeMode = MENU_SIZE_FIXED;
     first->padX = int(0.075f * float(ScreenWidth));
     new MenuSpacer(Sx(10), Sx(20), first);
@@ -97,7 +99,7 @@ void HelpMenuFrame::BuildPages()
         option->onToggled = &IgnoreOptionChange;
         SpaceAfter(option, first, true);
     }
-    SpriteLabel* body = new SpriteLabel(0, kTextIntroBody, first, int(0.8f * float(W)));
+    SpriteLabel* body = new SpriteLabel(0, kTextIntroBody, first, std::max(1, first->width - 2 * first->padX));
     SpaceAfter(body, first, false);
     strip->AddSliderItem(first, 1);
     currentPage = first;
