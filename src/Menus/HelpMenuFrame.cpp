@@ -123,11 +123,9 @@ void HelpMenuFrame::BuildPages()
 
 void HelpMenuFrame::OnPageChanged(void* context, int value)
 {
-    HelpMenuFrame* frame = static_cast<HelpMenuFrame*>(context);
-    // The strip's values are the page index plus one (it never announces 0).
-    const int page = value - 1;
-    if (frame && frame->pageDots && page >= 0 && page < frame->pageDots->pageCount)
-        frame->pageDots->SetCurrentPage(page);
+    // The strip's values are the page index plus one; the dots ignore a page they do not have.
+    if (HelpMenuFrame* frame = static_cast<HelpMenuFrame*>(context); frame && frame->pageDots)
+        frame->pageDots->SetCurrentPage(value - 1);
 }
 
 void HelpMenuFrame::OnEnter()

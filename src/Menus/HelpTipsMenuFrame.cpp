@@ -136,10 +136,9 @@ void HelpTipsMenuFrame::OnTipButton(void* context, SpriteButton* button)
 
 void HelpTipsMenuFrame::OnPageChanged(void* context, int value)
 {
-    HelpTipsMenuFrame* frame = static_cast<HelpTipsMenuFrame*>(context);
-    const int page = value - 1;
-    if (frame && frame->pageDots && page >= 0 && page < frame->pageDots->pageCount)
-        frame->pageDots->SetCurrentPage(page);
+    // The strip's values are the page index plus one; the dots ignore a page they do not have.
+    if (HelpTipsMenuFrame* frame = static_cast<HelpTipsMenuFrame*>(context); frame && frame->pageDots)
+        frame->pageDots->SetCurrentPage(value - 1);
 }
 
 void HelpTipsMenuFrame::FormatPageText(char* out, int capacity) const
