@@ -168,6 +168,83 @@ TEST_F(GarageScreenTest, TheMediumSampleCardShowsItsModelSetClassAndDots)
     EXPECT_GT(differing, box.w * box.h / 20) << "the tank shows in its box";
 }
 
+// The set rows: a build without set cards draws none (the row box shows the card alone); a set code without an
+// icon of its own writes the set's name in its row instead, which the same card without a name lacks.
+TEST_F(GarageScreenTest, SetRowsFollowTheSetCardsAndACodeWithoutIconShowsItsName)
+{
+    StackCfg build;
+    if (!LoadBuild("sample_medium", build))
+        GTEST_SKIP() << "the generated data is needed";
+    Array<int> codes;
+    build.GetBonusCodes(codes);
+    ASSERT_GE(codes.Length(), 1) << "the sample build carries a set card";
+    CSprite::Rect sets{};
+    ASSERT_TRUE(GetSprite(TankButton::kCardSprite, false, false)
+                    ->GetFrameModuleRectByName(TankButton::kCardFrame, "SETS", &sets));
+    // The first row's box on the screen, the card drawn at (100, 100).
+    const auto drawRow = [&](const StackCfg& stack, std::vector<int>& rows) {
+        TankButton card(&stack);
+        card.x = card.y = 100;
+        card.markCurrent = false;
+        DrawItem(card);
+        rows = card.drawnSetRows;
+        const std::vector<uint8_t> rgba = ReadBack();
+        std::vector<uint8_t> box;
+        for (int y = 100 + sets.y; y < 100 + sets.y + sets.h; ++y)
+            for (int x = 100 + sets.x; x < 100 + sets.x + sets.w; ++x)
+                box.insert(box.end(), Pixel(rgba, x, y), Pixel(rgba, x, y) + 3);
+        return box;
+    };
+    const auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+            n += std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
+                     std::abs(int(a[i + 2]) - int(b[i + 2])) >
+                 60;
+        return n;
+    };
+    std::vector<int> rows;
+    const std::vector<uint8_t> withSet = drawRow(build, rows);
+    EXPECT_EQ(int(rows.size()), codes.Length());
+
+    StackCfg bare;
+    bare.Assign(&build);
+    for (int i = bare.GetCardCount() - 1; i >= 0; --i)
+        if (CardCfg* c = bare.GetCardAt(i); c->cardData && c->cardData->type == CARD_HELPER &&
+                                                  c->cardData->subtype == BONUS)
+            bare.RemoveCard(c);
+    const std::vector<uint8_t> without = drawRow(bare, rows);
+    EXPECT_TRUE(rows.empty()) << "no set card, no set row";
+    EXPECT_GT(differing(withSet, without), sets.w * sets.h / 20) << "the set's icon stood in the row";
+
+    // The set card's code made unknown: no icon, its name in the row; without a name, nothing there.
+    CardDataCfg* setData = nullptr;
+    for (int i = 0; i < build.GetCardCount() && !setData; ++i)
+        if (const CardCfg* c = build.GetCardAt(i); c->cardData && c->cardData->type == CARD_HELPER &&
+                                                   c->cardData->subtype == BONUS)
+            setData = c->cardData;
+    ASSERT_NE(setData, nullptr);
+    struct Restore
+    {
+        CardDataCfg* data;
+        char* manufacturer;
+        char* codeName;
+        ~Restore() { data->manufacturer = manufacturer, data->codeName = codeName; }
+    } restore{setData, setData->manufacturer, setData->codeName};
+    char unknown[] = "QQQ";
+    char name[] = "WIDE SET";
+    char empty[] = "";
+    setData->manufacturer = unknown;
+    setData->codeName = name;
+    const std::vector<uint8_t> named = drawRow(build, rows);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], 0) << "a code without icon";
+    setData->codeName = empty;
+    const std::vector<uint8_t> nameless = drawRow(build, rows);
+    EXPECT_GT(differing(named, nameless), 3) << "the name was written in the row";
+    EXPECT_EQ(differing(nameless, without), 0) << "without icon or name the row stays bare";
+}
+
 // Many cards: the dots stop once the next one would start past 30 units before the right edge, and a card of
 // quality 0 is grey.
 TEST_F(GarageScreenTest, DotsStopShortOfTheRightEdgeAndQualityZeroIsGrey)
