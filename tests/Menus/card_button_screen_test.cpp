@@ -193,7 +193,9 @@ TEST_F(CardButtonScreenTest, TheBadgeCaptionAndOverlayFollowTheCountAndTheTextSw
         {false, 3, false, nullptr},
     };
     tile.badge = 0;
-    // The top strip of the tile, away from the badge frame in its middle.
+    // The top strip of the tile, away from the badge frame in its middle, as drawn once the part model is made
+    // (the first draw makes it).
+    Draw(tile);
     const std::vector<uint8_t> plain = Draw(tile);
     const long plainTop = Brightness(plain, 100, 102, tile.width, tile.height / 6);
     ASSERT_GT(plainTop, 0);

@@ -30,6 +30,7 @@
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/menu_controls/SpritePageIndicator.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/utils/Clock.h"
 #include "SDK/utils/File.h"
@@ -386,11 +387,21 @@ TEST_F(GarageTest, TheNewTankEntryCountsTheTestBuildsWithItsText)
 {
     if (!LoadCards())
         GTEST_SKIP() << "no generated data (KORVANE_BUILD_DIR)";
-    // The test builds go with the inventory: later cases start without any.
+    // The test builds and the texts go with the case (nothing saved): later cases start without them.
     struct TestBuildsGone
     {
-        ~TestBuildsGone() { KelvoInventory::Destroy(); }
+        ~TestBuildsGone()
+        {
+            KelvoInventory::Get().DeleteTestStacks();
+            KelvoInventory::SetDiskCacheDisabled(false);
+            StrMgr::Reset();
+        }
     } gone;
+    KelvoInventory::SetDiskCacheDisabled(true);
+    KelvoInventory::Get().DeleteTestStacks();
+    StrMgr::Reset();
+    StrMgr::SetLanguage(LANG_EN);
+    ASSERT_NE(StrMgr::GetStringsTable(), nullptr);
     AddStacks({4});
     KelvoInventory& inventory = KelvoInventory::Get();
     GarageMenuFrame* garage = Enter();
@@ -446,6 +457,8 @@ TEST_F(GarageTest, TheFirstClickOnACardSelectsItAndTheSecondEditsIt)
     for (bool online : {false, true})
     {
         SetOnline(online);
+        // Online the builds are in: no inventory request outstanding.
+        GetProfile()->ClearInventoryRequested();
         manager->CloseAlert();
         manager->lastAlertId = -1;
         if (manager->GetCurrentFrame() != garage)

@@ -155,6 +155,12 @@ void CardTileView::Update(CardButton& tile, bool hovered)
     }
 }
 
+void CardTileView::BeforeDraw(CardButton&)
+{
+    if (Graphics::GetInstance())
+        BuildModel();
+}
+
 bool CardTileView::DrawPart(CardButton&, int x, int y, int w, int h)
 {
     if (!Graphics::GetInstance())

@@ -28,6 +28,7 @@ class CardTileView : public CardTileVisuals
     void ReleaseModel() override;
     void RebuildModel() override;
     bool HasModel() const override { return partModel != nullptr; }
+    void BeforeDraw(CardButton& tile) override;
 
     // Where the flip card of a tile stands under the flip projection: in front of the tile's centre, face
     // toward the viewer.

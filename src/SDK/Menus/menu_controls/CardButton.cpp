@@ -111,6 +111,9 @@ void CardButton::UpdateSize()
 
 void CardButton::SetTileHeight(float h)
 {
+    // Back to the frame's own size at scale 1.
+    if (h <= 0.0f && tileHeight > 0.0f)
+        scale = 1.0f;
     tileHeight = h;
     UpdateSize();
 }
@@ -334,6 +337,8 @@ void CardButton::Draw()
         if (visuals->DrawFlip(*this))
             return;
     }
+    if (visuals && revealed && card)
+        visuals->BeforeDraw(*this);
     // The selection frame lies behind the tile: its rim shows around the card, the face stays whole.
     DrawSelection();
     SpriteButton::Draw();
@@ -362,7 +367,7 @@ void CardButton::DrawBadge()
         if (const char16_t* caption = BadgeText(text, 64))
         {
             if (CLib2D* lib = CLib2D::GetInstance())
-                lib->FillRect(left, top, float(width), float(height), 0, 0, 0, 150, true);
+                lib->FillRect(left, top, float(width), float(height), 0, 0, 0, 150, false);
             f->scaleX = f->scaleY = 1.2f * scale;
             static const uint8_t kWhite[4] = {255, 255, 255, 255};
             f->SetColor(kWhite);

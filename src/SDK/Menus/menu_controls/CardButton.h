@@ -39,6 +39,9 @@ public:
     virtual void RebuildModel() = 0;
     // Whether the tile holds a part model.
     virtual bool HasModel() const = 0;
+    // Before the tile's 2D side is recorded: making the model renders textures, which would lose what the 2D
+    // layer recorded of this tile so far.
+    virtual void BeforeDraw(CardButton& tile) = 0;
 };
 
 // What a tile's face writes, read from the game's card at its level.
