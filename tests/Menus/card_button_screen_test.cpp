@@ -2,16 +2,11 @@
 // its size from the face frame at a tile height, the slide in and back out over half a second, the badge with
 // its dark overlay and caption (text 1754, or 1759 with the count), the price of each price mode written at
 // the face's anchor, and the registry releasing and rebuilding the part models of every live tile.
-#include "Menus/MenuScreenKit.h"
+#include "Menus/CardScreenKit.h"
 
 #include "Game/Configs/CardCfg.h"
-#include "Game/Configs/CardDataCfg.h"
-#include "Game/Configs/ComponentCfg.h"
-#include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/StackCfg.h"
-#include "Game/Screens/MenuScreen.h"
 #include "Menus/CustomControls/CardTileView.h"
-#include "SDK/Graphics/Model/Model.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
 #include "SDK/Strings/WString.h"
@@ -25,33 +20,16 @@
 
 namespace
 {
-class CardButtonScreenTest : public MenuScreenTest
+class CardButtonScreenTest : public CardScreenTest
 {
 protected:
     void SetUp() override
     {
-        ResetModels();
-        MenuScreenTest::SetUp();
+        CardScreenTest::SetUp();
         if (IsSkipped())
             return;
-        StrMgr::SetLanguage(LANG_EN);
-        ASSERT_NE(StrMgr::GetStringsTable(), nullptr);
-        RegisterGamePrototypes();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
         InstallCardTileViews();
         sheet = GetSprite(CardButton::kCardSprite, false, false);
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped())
-        {
-            ReleaseCardLightingTextures();
-            CardDataMgr::GetInstance().Clear();
-            ComponentMgr::GetInstance().Clear();
-        }
-        MenuScreenTest::TearDown();
-        ResetModels();
     }
     // A face-up tile of the named card at (100, 100); false without the generated card.
     bool Make(CardButton& tile, const char* name, int level, int quality)
@@ -67,15 +45,8 @@ protected:
     }
     std::vector<uint8_t> Draw(MenuItem& item)
     {
-        glClear(GL_COLOR_BUFFER_BIT);
-        lib->Begin2D();
-        item.Draw();
-        lib->End2D();
+        DrawItem(item);
         return ReadBack();
-    }
-    const uint8_t* Pixel(const std::vector<uint8_t>& rgba, int x, int y)
-    {
-        return &rgba[(size_t(height - 1 - y) * width + x) * 4];
     }
     // The summed brightness of a box (y from the top).
     long Brightness(const std::vector<uint8_t>& rgba, int bx, int by, int bw, int bh)

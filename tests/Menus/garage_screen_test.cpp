@@ -2,19 +2,15 @@
 // the tank card of the medium sample build with its model in the card's box, its set row, class icon and one
 // dot per counted card tinted by quality; the dots stopping short of the card's right edge; a build without
 // class card or hull drawing its card alone; the statistics panel of the sample build drawn with its rows lit.
-#include "Menus/MenuScreenKit.h"
+#include "Menus/CardScreenKit.h"
 
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/CardSetMgr.h"
-#include "Game/Configs/ComponentCfg.h"
-#include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/Settings.h"
-#include "Game/Screens/MenuScreen.h"
 #include "Menus/CustomControls/TankButton.h"
 #include "Menus/CustomControls/TankDescriptionPanel.h"
-#include "SDK/Graphics/Model/Model.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/SpriteTables.h"
@@ -57,22 +53,15 @@ int CountedCards(const StackCfg& stack)
     return n;
 }
 
-class GarageScreenTest : public MenuScreenTest
+class GarageScreenTest : public CardScreenTest
 {
 protected:
     void SetUp() override
     {
-        ResetModels();
-        MenuScreenTest::SetUp();
+        CardScreenTest::SetUp();
         if (IsSkipped())
             return;
-        StrMgr::SetLanguage(LANG_EN);
-        // The main table first: the card data loads tables of its own.
-        ASSERT_NE(StrMgr::GetStringsTable(), nullptr);
         GetSettings().SetDefaults();
-        RegisterGamePrototypes();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
         CardSetMgr::LoadAll();
         NamesExpanded = false;
     }
@@ -80,15 +69,10 @@ protected:
     {
         if (!IsSkipped())
         {
-            // The cards' lighting textures live in this test's context only.
-            ReleaseCardLightingTextures();
             CardSetMgr::Clear();
-            CardDataMgr::GetInstance().Clear();
-            ComponentMgr::GetInstance().Clear();
             GetSettings().SetDefaults();
         }
-        MenuScreenTest::TearDown();
-        ResetModels();
+        CardScreenTest::TearDown();
     }
     bool LoadBuild(const char* name, StackCfg& out)
     {
@@ -97,18 +81,6 @@ protected:
             return false;
         out.FromText(text.c_str());
         return out.GetCardCount() > 0;
-    }
-    void DrawItem(MenuItem& item)
-    {
-        glClear(GL_COLOR_BUFFER_BIT);
-        lib->Begin2D();
-        item.Draw();
-        lib->End2D();
-    }
-    // The pixel at (x, y) from the top.
-    const uint8_t* Pixel(const std::vector<uint8_t>& rgba, int x, int y)
-    {
-        return &rgba[(size_t(height - 1 - y) * width + x) * 4];
     }
 };
 } // namespace
