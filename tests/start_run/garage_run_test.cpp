@@ -4,7 +4,8 @@
 // the two test builds, the statistics at the left; a click on the other card selects it (the hangar and the
 // panel follow), a second click on it is alert 1547 offline. The comparison then holds the selected build in
 // its first column; the second column's card drops the list, the other build picked from it fills that column
-// with statistics and card strip, and pressing and holding the strip shows the big cards. Frames go to
+// with statistics and card strip, and pressing and holding the strip shows the big cards; Escape twice goes back
+// to the main menu. Frames go to
 // build/test_screens/garage_run_*.png.
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameMap/Script/defs/SimpleTankDef.h"
@@ -54,6 +55,8 @@ enum GarageRunStep
     GR_LIST,
     GR_PICKED,
     GR_HOLD,
+    GR_BACK_TO_GARAGE,
+    GR_BACK_TO_MENU,
     GR_DONE,
 };
 
@@ -76,6 +79,7 @@ struct GarageRun
     bool listShown = false, column2Statistics = false, bigCards = false;
     int column2Cards = 0;
     bool holding = false;
+    bool backHome = false;
     std::vector<uint8_t>* captureInto = nullptr;
     std::vector<uint8_t> garageShot, otherShot, compareShot, bigShot;
 };
@@ -258,10 +262,28 @@ void GarageRunProbe()
             GarageRunNext("held");
         }
         break;
+    // Back to the main menu, where the next run in this process expects the menus to start.
+    case GR_BACK_TO_GARAGE:
+        if (settled && !compare->bigCardsPanel->visible)
+        {
+            s.press.Key("Escape", s.passes);
+            GarageRunNext("big cards gone");
+        }
+        break;
+    case GR_BACK_TO_MENU:
+        if (settled && garage && m->GetCurrentFrame() == garage)
+        {
+            s.press.Key("Escape", s.passes);
+            GarageRunNext("garage again");
+        }
+        break;
+
     default: break;
     }
-    if (s.step == GR_DONE || s.passes >= kGarageRunMaxPasses)
+    const bool home = s.step == GR_DONE && settled && menu && m->GetCurrentFrame() == menu;
+    if (home || s.passes >= kGarageRunMaxPasses)
     {
+        s.backHome = home;
         if (s.holding)
             GameRunXdo("mouseup 1");
         RequestQuit(params);
@@ -328,6 +350,7 @@ TEST(GarageRun, TheGarageSelectsEditsAndComparesTheSampleBuilds)
     EXPECT_TRUE(s.column2Statistics);
     EXPECT_GT(s.column2Cards, 0) << "its card strip";
     EXPECT_TRUE(s.bigCards) << "holding the strip shows the big cards";
+    EXPECT_TRUE(s.backHome) << "Escape twice goes back to the main menu";
     // Each frame read back shows a drawn page.
     for (const std::vector<uint8_t>* shot : {&s.garageShot, &s.otherShot, &s.compareShot, &s.bigShot})
         EXPECT_GT(GameRunCountColours(*shot), 200);
