@@ -284,6 +284,10 @@ void GarageRunProbe()
     if (home || s.passes >= kGarageRunMaxPasses)
     {
         s.backHome = home;
+        // The pointer goes back to the middle of the screen, where a fresh display has it: later runs in this
+        // process aim from there.
+        GameRunXdo("mousemove --window %1 " + std::to_string(kGarageRunWidth / 2) + " " +
+                   std::to_string(kGarageRunHeight / 2));
         if (s.holding)
             GameRunXdo("mouseup 1");
         RequestQuit(params);
