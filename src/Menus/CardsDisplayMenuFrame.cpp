@@ -13,19 +13,7 @@ namespace cardsdisplay_detail
 // The engine's card tiles copy, free and read the game's cards through these.
 struct CardHooksInstaller
 {
-    CardHooksInstaller()
-    {
-        CardButtonCardHooks& hooks = GetCardButtonCardHooks();
-        hooks.copy = [](const CardCfg* card) -> CardCfg* {
-            auto* copy = new CardCfg();
-            copy->Assign(card);
-            return copy;
-        };
-        hooks.release = [](CardCfg* card) { delete card; };
-        hooks.quality = [](const CardCfg* card) { return card->quality; };
-        hooks.cardId = [](const CardCfg* card) { return card->cardId; };
-        InstallCardTileViews();
-    }
+    CardHooksInstaller() { InstallCardTileViews(); }
 };
 const CardHooksInstaller g_cardHooks;
 } // namespace cardsdisplay_detail

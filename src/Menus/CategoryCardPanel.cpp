@@ -1,5 +1,6 @@
 #include "Menus/CategoryCardPanel.h"
 #include "Menus/InventoryMenuFrame.h"
+#include "Menus/CustomControls/CardTileView.h"
 
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/PlayerData/KelvoInventory.h"
@@ -30,16 +31,8 @@ const char* PanelCardName(const CardCfg* card)
 void PanelEnsureCardHooks()
 {
     CardButtonCardHooks& hooks = GetCardButtonCardHooks();
-    if (hooks.copy && hooks.release)
-        return;
-    hooks.copy = [](const CardCfg* card) -> CardCfg* {
-        auto* copy = new CardCfg();
-        copy->Assign(card);
-        return copy;
-    };
-    hooks.release = [](CardCfg* card) { delete card; };
-    hooks.quality = [](const CardCfg* card) { return card->quality; };
-    hooks.cardId = [](const CardCfg* card) { return card->cardId; };
+    if (!hooks.copy || !hooks.release || !hooks.faceTexts)
+        InstallCardTileViews();
 }
 
 // -1, 0 or 1 for a before, equal to or after b.

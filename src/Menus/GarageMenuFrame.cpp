@@ -820,10 +820,10 @@ CardButton* cmpTile(const CardCfg* card, int size)
 {
     CardButton* tile = new CardButton(CardButton::kCardSprite, CardButton::kBackFrame, nullptr);
     tile->focusable = 0;
-    tile->fixedWidth = tile->fixedHeight = size;
+    // Sized by its height, so the face and its part model scale together.
     tile->SetCard(card);
     tile->Reveal();
-    tile->UpdateSize();
+    tile->SetTileHeight(float(size));
     return tile;
 }
 

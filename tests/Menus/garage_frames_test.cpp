@@ -12,6 +12,7 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/Configs/VehicleParams.h"
+#include "Game/GameModes/GameModeMenu.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuLoadingScreen.h"
@@ -22,12 +23,15 @@
 #include "Menus/CustomControls/TankDescriptionPanel.h"
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/GarageMenuFrames.h"
+#include "Menus/TankAssembleMenuFrame.h"
 #include "SDK/GameUpdate/CardsUpdater.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/menu_controls/SpritePageIndicator.h"
+#include "SDK/Strings/StrMgr.h"
+#include "SDK/Strings/WString.h"
 #include "SDK/utils/Clock.h"
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
@@ -378,6 +382,120 @@ TEST_F(GarageTest, TheStripRunsByServerIdLargerFirstWithTheNewTankEntryLast)
 }
 
 // The arrows walk the inventory's order (not the strip's) and wrap at both ends; each step is saved.
+// The entry counts the test builds with text 1751 (each refresh counts again).
+TEST_F(GarageTest, TheNewTankEntryCountsTheTestBuildsWithItsText)
+{
+    if (!LoadCards())
+        GTEST_SKIP() << "no generated data (KORVANE_BUILD_DIR)";
+    // The test builds and the texts go with the case (nothing saved): later cases start without them.
+    struct TestBuildsGone
+    {
+        ~TestBuildsGone()
+        {
+            KelvoInventory::Get().DeleteTestStacks();
+            KelvoInventory::SetDiskCacheDisabled(false);
+            StrMgr::Reset();
+        }
+    } gone;
+    KelvoInventory::SetDiskCacheDisabled(true);
+    KelvoInventory::Get().DeleteTestStacks();
+    StrMgr::Reset();
+    StrMgr::SetLanguage(LANG_EN);
+    ASSERT_NE(StrMgr::GetStringsTable(), nullptr);
+    AddStacks({4});
+    KelvoInventory& inventory = KelvoInventory::Get();
+    GarageMenuFrame* garage = Enter();
+    for (int tests : {0, 2})
+    {
+        while (inventory.GetTestStackCount() < tests)
+        {
+            // Test builds told apart by a card's level.
+            StackCfg test;
+            ASSERT_NE(test.AddCardByName("Acc_Radar", 1 + inventory.GetTestStackCount(), 0), nullptr);
+            const int before = inventory.GetTestStackCount();
+            inventory.AddTestStack(&test);
+            ASSERT_EQ(inventory.GetTestStackCount(), before + 1);
+        }
+        ASSERT_EQ(inventory.GetTestStackCount(), tests);
+        garage->RefreshTankList();
+        TankButton* entry = garage->GetNewTankEntry();
+        ASSERT_NE(entry, nullptr);
+        char16_t expected[64];
+        WStringFormatChecked(expected, 64, MenuManager::TextOfId(GarageMenuFrame::kTextNewTankEntry), "d", tests);
+        ASSERT_NE(std::u16string(expected).find(U16(std::to_string(tests))), std::u16string::npos)
+            << "the text carries the count";
+        // The caption is wrapped to the card: its words are the text's.
+        std::u16string shown(entry->caption);
+        std::replace(shown.begin(), shown.end(), u'\n', u' ');
+        std::u16string want(expected);
+        std::replace(want.begin(), want.end(), u'\n', u' ');
+        EXPECT_EQ(shown, want) << tests << " test builds";
+    }
+}
+
+// With the hangar up, a click on another build's card only selects it (the hangar shows it, the dots follow);
+// a second click on the card of the shown build edits it, which offline is alert 1547 and online the assembly
+// in edit mode with that build.
+TEST_F(GarageTest, TheFirstClickOnACardSelectsItAndTheSecondEditsIt)
+{
+    AddStacks({21, 22});
+    SetCurrentGameMode(new GameModeMenu());
+    struct HangarGone
+    {
+        ~HangarGone() { SetCurrentGameMode(nullptr); }
+    } gone;
+    auto* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+    GarageMenuFrame* garage = Enter();
+    ASSERT_EQ(garage->buttons.Length(), 3);
+    const int32_t first = GetSettings().options.selectedTankUniqueID;
+    TankButton* other = nullptr;
+    for (int i = 0; i < 2; ++i)
+        if (garage->buttons[i]->GetStack()->uniqueID != first)
+            other = garage->buttons[i];
+    ASSERT_NE(other, nullptr);
+    const int32_t otherId = other->GetStack()->uniqueID;
+    for (bool online : {false, true})
+    {
+        SetOnline(online);
+        // Online the builds are in: no inventory request outstanding.
+        GetProfile()->ClearInventoryRequested();
+        manager->CloseAlert();
+        manager->lastAlertId = -1;
+        if (manager->GetCurrentFrame() != garage)
+        {
+            manager->ShowFrame(garage, false);
+            Steps(1.0f);
+        }
+        const int32_t target = online ? first : otherId;
+        TankButton* card = nullptr;
+        for (int i = 0; i < 2; ++i)
+            if (garage->buttons[i]->GetStack()->uniqueID == target)
+                card = garage->buttons[i];
+        ASSERT_NE(card, nullptr);
+        // The first click.
+        card->Click();
+        EXPECT_EQ(GetSettings().options.selectedTankUniqueID, target) << "online " << online;
+        EXPECT_EQ(hangar->GetSelectedStackId(), target);
+        EXPECT_EQ(garage->pageDots->currentPage, card->tag);
+        EXPECT_EQ(manager->GetCurrentFrame(), garage) << "the first click only selects";
+        EXPECT_EQ(manager->lastAlertId, -1);
+        // The second.
+        card->Click();
+        if (!online)
+        {
+            EXPECT_EQ(manager->lastAlertId, BaseMenuFrame::kTextOffline);
+            EXPECT_EQ(manager->GetCurrentFrame(), garage);
+            continue;
+        }
+        EXPECT_EQ(manager->lastAlertId, -1);
+        TankAssembleMenuFrame* assembly = TankAssembleMenuFrame::GetInstanceIfAny();
+        ASSERT_NE(assembly, nullptr);
+        EXPECT_EQ(manager->GetCurrentFrame(), assembly);
+        EXPECT_TRUE(assembly->editMode);
+        EXPECT_EQ(GetSettings().options.selectedTankUniqueID, target) << "the build edited is the shown one";
+    }
+}
+
 TEST_F(GarageTest, TheArrowsWalkTheInventoryOrderAndWrap)
 {
     AddStacks({5, 40, 12});

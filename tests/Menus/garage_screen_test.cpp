@@ -2,19 +2,15 @@
 // the tank card of the medium sample build with its model in the card's box, its set row, class icon and one
 // dot per counted card tinted by quality; the dots stopping short of the card's right edge; a build without
 // class card or hull drawing its card alone; the statistics panel of the sample build drawn with its rows lit.
-#include "Menus/MenuScreenKit.h"
+#include "Menus/CardScreenKit.h"
 
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/CardSetMgr.h"
-#include "Game/Configs/ComponentCfg.h"
-#include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/Settings.h"
-#include "Game/Screens/MenuScreen.h"
 #include "Menus/CustomControls/TankButton.h"
 #include "Menus/CustomControls/TankDescriptionPanel.h"
-#include "SDK/Graphics/Model/Model.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/SpriteTables.h"
@@ -57,22 +53,15 @@ int CountedCards(const StackCfg& stack)
     return n;
 }
 
-class GarageScreenTest : public MenuScreenTest
+class GarageScreenTest : public CardScreenTest
 {
 protected:
     void SetUp() override
     {
-        ResetModels();
-        MenuScreenTest::SetUp();
+        CardScreenTest::SetUp();
         if (IsSkipped())
             return;
-        StrMgr::SetLanguage(LANG_EN);
-        // The main table first: the card data loads tables of its own.
-        ASSERT_NE(StrMgr::GetStringsTable(), nullptr);
         GetSettings().SetDefaults();
-        RegisterGamePrototypes();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
         CardSetMgr::LoadAll();
         NamesExpanded = false;
     }
@@ -80,15 +69,10 @@ protected:
     {
         if (!IsSkipped())
         {
-            // The cards' lighting textures live in this test's context only.
-            ReleaseCardLightingTextures();
             CardSetMgr::Clear();
-            CardDataMgr::GetInstance().Clear();
-            ComponentMgr::GetInstance().Clear();
             GetSettings().SetDefaults();
         }
-        MenuScreenTest::TearDown();
-        ResetModels();
+        CardScreenTest::TearDown();
     }
     bool LoadBuild(const char* name, StackCfg& out)
     {
@@ -97,18 +81,6 @@ protected:
             return false;
         out.FromText(text.c_str());
         return out.GetCardCount() > 0;
-    }
-    void DrawItem(MenuItem& item)
-    {
-        glClear(GL_COLOR_BUFFER_BIT);
-        lib->Begin2D();
-        item.Draw();
-        lib->End2D();
-    }
-    // The pixel at (x, y) from the top.
-    const uint8_t* Pixel(const std::vector<uint8_t>& rgba, int x, int y)
-    {
-        return &rgba[(size_t(height - 1 - y) * width + x) * 4];
     }
 };
 } // namespace
@@ -166,6 +138,83 @@ TEST_F(GarageScreenTest, TheMediumSampleCardShowsItsModelSetClassAndDots)
                          30;
         }
     EXPECT_GT(differing, box.w * box.h / 20) << "the tank shows in its box";
+}
+
+// The set rows: a build without set cards draws none (the row box shows the card alone); a set code without an
+// icon of its own writes the set's name in its row instead, which the same card without a name lacks.
+TEST_F(GarageScreenTest, SetRowsFollowTheSetCardsAndACodeWithoutIconShowsItsName)
+{
+    StackCfg build;
+    if (!LoadBuild("sample_medium", build))
+        GTEST_SKIP() << "the generated data is needed";
+    Array<int> codes;
+    build.GetBonusCodes(codes);
+    ASSERT_GE(codes.Length(), 1) << "the sample build carries a set card";
+    CSprite::Rect sets{};
+    ASSERT_TRUE(GetSprite(TankButton::kCardSprite, false, false)
+                    ->GetFrameModuleRectByName(TankButton::kCardFrame, "SETS", &sets));
+    // The first row's box on the screen, the card drawn at (100, 100).
+    const auto drawRow = [&](const StackCfg& stack, std::vector<int>& rows) {
+        TankButton card(&stack);
+        card.x = card.y = 100;
+        card.markCurrent = false;
+        DrawItem(card);
+        rows = card.drawnSetRows;
+        const std::vector<uint8_t> rgba = ReadBack();
+        std::vector<uint8_t> box;
+        for (int y = 100 + sets.y; y < 100 + sets.y + sets.h; ++y)
+            for (int x = 100 + sets.x; x < 100 + sets.x + sets.w; ++x)
+                box.insert(box.end(), Pixel(rgba, x, y), Pixel(rgba, x, y) + 3);
+        return box;
+    };
+    const auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+            n += std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
+                     std::abs(int(a[i + 2]) - int(b[i + 2])) >
+                 60;
+        return n;
+    };
+    std::vector<int> rows;
+    const std::vector<uint8_t> withSet = drawRow(build, rows);
+    EXPECT_EQ(int(rows.size()), codes.Length());
+
+    StackCfg bare;
+    bare.Assign(&build);
+    for (int i = bare.GetCardCount() - 1; i >= 0; --i)
+        if (CardCfg* c = bare.GetCardAt(i); c->cardData && c->cardData->type == CARD_HELPER &&
+                                                  c->cardData->subtype == BONUS)
+            bare.RemoveCard(c);
+    const std::vector<uint8_t> without = drawRow(bare, rows);
+    EXPECT_TRUE(rows.empty()) << "no set card, no set row";
+    EXPECT_GT(differing(withSet, without), sets.w * sets.h / 20) << "the set's icon stood in the row";
+
+    // The set card's code made unknown: no icon, its name in the row; without a name, nothing there.
+    CardDataCfg* setData = nullptr;
+    for (int i = 0; i < build.GetCardCount() && !setData; ++i)
+        if (const CardCfg* c = build.GetCardAt(i); c->cardData && c->cardData->type == CARD_HELPER &&
+                                                   c->cardData->subtype == BONUS)
+            setData = c->cardData;
+    ASSERT_NE(setData, nullptr);
+    struct Restore
+    {
+        CardDataCfg* data;
+        char* manufacturer;
+        char* codeName;
+        ~Restore() { data->manufacturer = manufacturer, data->codeName = codeName; }
+    } restore{setData, setData->manufacturer, setData->codeName};
+    char unknown[] = "QQQ";
+    char name[] = "WIDE SET";
+    char empty[] = "";
+    setData->manufacturer = unknown;
+    setData->codeName = name;
+    const std::vector<uint8_t> named = drawRow(build, rows);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], 0) << "a code without icon";
+    setData->codeName = empty;
+    const std::vector<uint8_t> nameless = drawRow(build, rows);
+    EXPECT_GT(differing(named, nameless), 3) << "the name was written in the row";
+    EXPECT_EQ(differing(nameless, without), 0) << "without icon or name the row stays bare";
 }
 
 // Many cards: the dots stop once the next one would start past 30 units before the right edge, and a card of

@@ -20,6 +20,13 @@ const DatagenNamedBox kGarageCardBoxes[] = {
     {"VIEWPORT", 28, 8, 94, 72}, {"DOTS", 6, 86, 138, 8},
 };
 
+// The anchors of a card tile's face texts on the five quality faces (frames 1..5, 72 x 96): the level top left,
+// the maker top middle, the price over the bottom left and the code name at the bottom right; the part model
+// fills the middle between them.
+const DatagenNamedBox kCardFaceAnchors[] = {
+    {"POS_LVL_N", 9, 7, 1, 1}, {"POS_CNM", 42, 7, 1, 1}, {"POS_CAT", 4, 76, 1, 1}, {"POS_MAN", 68, 89, 1, 1},
+};
+
 // Menu sheet: the new-tank entry's picture (378) on its card-sized background (33), the statistics icons
 // that this page alone sizes (283..286; 266..282 are the inventory's), the names toggle (287, 288) and the
 // set icons (122, 123, 403; 121 is sized elsewhere).
@@ -96,6 +103,11 @@ const DatagenSizedFrame* DatagenGarageCardFrameSizes(int* count)
 const DatagenNamedBox* DatagenGarageCardBoxes(int frame, int* count)
 {
     *count = 0;
+    if (frame >= 1 && frame <= 5)
+    {
+        *count = int(sizeof(kCardFaceAnchors) / sizeof(kCardFaceAnchors[0]));
+        return kCardFaceAnchors;
+    }
     if (frame != 9 && frame != 12)
         return nullptr;
     *count = int(sizeof(kGarageCardBoxes) / sizeof(kGarageCardBoxes[0]));

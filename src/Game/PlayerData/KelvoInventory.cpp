@@ -99,9 +99,7 @@ KelvoInventory::~KelvoInventory()
         GetProfile()->RemoveInvListener(this);
     DeleteAllCards();
     DeleteStacks();
-    for (StackCfg* stack : m_testStacks)
-        delete stack;
-    m_testStacks.Free();
+    DeleteTestStacks();
     m_stacks.Free();
 }
 
@@ -267,6 +265,13 @@ void KelvoInventory::DeleteStacks()
     for (StackCfg* stack : m_stacks)
         delete stack;
     m_stacks.Clear();
+}
+
+void KelvoInventory::DeleteTestStacks()
+{
+    for (StackCfg* stack : m_testStacks)
+        delete stack;
+    m_testStacks.Free();
 }
 
 void KelvoInventory::AddTestStack(const StackCfg* stack)

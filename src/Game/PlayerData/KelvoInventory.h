@@ -90,6 +90,7 @@ public:
     // Deletes every stack that came from that game-server object.
     void RemoveStacksByDbId(uint32_t dbId);
     void DeleteStacks();
+    void DeleteTestStacks();
     // A copy is kept unless an equal test stack or stack exists; the oldest test stack goes beyond ten.
     // Saves in either case.
     void AddTestStack(const StackCfg* stack);

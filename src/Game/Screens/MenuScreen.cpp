@@ -43,6 +43,7 @@
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/Particle.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
+#include "SDK/Menus/menu_controls/CardButton.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/sprite/Font.h"
 #include "SDK/sprite/Lib2D.h"
@@ -144,6 +145,8 @@ void MenuScreen::OnLeave()
     }
     if (TankPaintingMenuFrame* painting = MenuFrameSingleton<TankPaintingMenuFrame>::GetIfAny())
         painting->OnLeave();
+    // The card tiles' part models live on the GPU the match takes over; a tile drawn later makes its own again.
+    CardButtonRegistry::ReleaseAllModels();
     // The hangar's own unload (its test drive's views, its flyovers) runs before the match deletes the mode.
     DestroyHangar();
     manager->HideNewsCrawler();

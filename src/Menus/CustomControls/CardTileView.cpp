@@ -2,6 +2,7 @@
 
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/CardDataParams.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/GameObjects/ObjectModels/CardAnim/CardAnim.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/CreateTankAsmPart.h"
@@ -15,6 +16,7 @@
 #include "SDK/Sound/SoundSource.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace card_tile_view_detail
@@ -64,6 +66,15 @@ void CardTileView::ReleaseModel()
     partModel = nullptr;
     delete partCfg;
     partCfg = nullptr;
+    // Made again on the next draw.
+    modelTried = false;
+}
+
+void CardTileView::RebuildModel()
+{
+    ReleaseModel();
+    if (Graphics::GetInstance())
+        BuildModel();
 }
 
 void CardTileView::SetCard(const CardCfg* card)
@@ -142,6 +153,12 @@ void CardTileView::Update(CardButton& tile, bool hovered)
         flipAnim->SetTransform(FlipTransform(tile));
         flipAnim->Update();
     }
+}
+
+void CardTileView::BeforeDraw(CardButton&)
+{
+    if (Graphics::GetInstance())
+        BuildModel();
 }
 
 bool CardTileView::DrawPart(CardButton&, int x, int y, int w, int h)
@@ -227,8 +244,41 @@ bool CardTileView::IsFlipping() const
     return flipAnim && flipStarted && flipAnim->IsPlaying();
 }
 
+bool CardFaceTextsOf(const CardCfg* card, CardFaceTexts& out)
+{
+    out = CardFaceTexts();
+    const CardDataCfg* data = card ? (card->cardData ? card->cardData : FindCardDataById(card->cardId)) : nullptr;
+    if (!data)
+        return false;
+    out.type = data->type;
+    out.subtype = data->subtype;
+    out.level = card->level;
+    std::snprintf(out.manufacturer, sizeof(out.manufacturer), "%s", data->manufacturer ? data->manufacturer : "");
+    std::snprintf(out.codeName, sizeof(out.codeName), "%s", data->codeName ? data->codeName : "");
+    // The prices need the definition the card resolves to; a copy without it resolves it here.
+    CardCfg resolved;
+    resolved.Assign(card);
+    if (!resolved.cardData)
+        return true;
+    CardDataParams p;
+    resolved.ComputeParams(p);
+    out.cardPrice = p.values[CARD_PARAM_CARD_PRICE];
+    out.installCost = p.values[CARD_PARAM_INSTALL_COST];
+    out.removeCost = p.values[CARD_PARAM_REMOVE_COST];
+    return true;
+}
+
 void InstallCardTileViews()
 {
-    GetCardButtonCardHooks().createVisuals = [](CardButton&, bool flipMode) -> CardTileVisuals*
-    { return new CardTileView(flipMode); };
+    CardButtonCardHooks& hooks = GetCardButtonCardHooks();
+    hooks.copy = [](const CardCfg* card) -> CardCfg* {
+        auto* copy = new CardCfg();
+        copy->Assign(card);
+        return copy;
+    };
+    hooks.release = [](CardCfg* card) { delete card; };
+    hooks.quality = [](const CardCfg* card) { return card->quality; };
+    hooks.cardId = [](const CardCfg* card) { return card->cardId; };
+    hooks.faceTexts = &CardFaceTextsOf;
+    hooks.createVisuals = [](CardButton&, bool flipMode) -> CardTileVisuals* { return new CardTileView(flipMode); };
 }

@@ -25,6 +25,10 @@ class CardTileView : public CardTileVisuals
     bool HitFlip(CardButton& tile, int x, int y) override;
     void StartFlip(CardButton& tile) override;
     bool IsFlipping() const override;
+    void ReleaseModel() override;
+    void RebuildModel() override;
+    bool HasModel() const override { return partModel != nullptr; }
+    void BeforeDraw(CardButton& tile) override;
 
     // Where the flip card of a tile stands under the flip projection: in front of the tile's centre, face
     // toward the viewer.
@@ -47,10 +51,12 @@ class CardTileView : public CardTileVisuals
     void BuildModel();
 
   private:
-    void ReleaseModel();
     // The flip frustum (identity view) the card is placed and hit in.
     Frustum FlipFrustum() const;
 };
 
-// Installs the tiles' 3D side (done once at start-up by the game's menus).
+// Installs what the engine's tiles need of the game's cards: copying, freeing and reading them, their face
+// texts and their 3D side (done once by the first frame that makes tiles; again is harmless).
 void InstallCardTileViews();
+// The face texts of a card at its level; false without its definition.
+bool CardFaceTextsOf(const CardCfg* card, CardFaceTexts& out);
