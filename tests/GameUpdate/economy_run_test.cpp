@@ -307,10 +307,10 @@ TEST_F(EconomyRun, ReportsMoveTheDailyTasksTheMarketComesAgainOnTheHourAndTheTas
         ASSERT_EQ(system(command.c_str()), 0);
     };
 
-    genericInfo();
     int firstCardSeed = 0;
     float regen = 0.0f, reset = 0.0f;
-    {
+    const auto readDay = [&] {
+        genericInfo();
         CriticalSectionLock lock(client->GetDataLock());
         ASSERT_NE(FindTask("Win 3 matches"), nullptr) << server.Log();
         EXPECT_EQ(FindTask("Win 3 matches")->p, 0);
@@ -318,9 +318,17 @@ TEST_F(EconomyRun, ReportsMoveTheDailyTasksTheMarketComesAgainOnTheHourAndTheTas
         firstCardSeed = client->GetMarketEntries()[2]->seed;
         regen = client->GetMarketRegenTime();
         reset = client->GetDailyResetTime();
+    };
+    readDay();
+    // The server's clock starts at the real time of day: in the day's last hour the next market comes at
+    // midnight with the new day, so the run starts on the next day instead.
+    if (reset <= regen + 60.0f)
+    {
+        advance(static_cast<long long>(reset) + 2);
+        readDay();
     }
     ASSERT_GT(regen, 0.0f);
-    ASSERT_GT(reset, 0.0f);
+    ASSERT_GT(reset, regen + 60.0f);
 
     // Three won matches with two frags each: the winning task is finished and pays its 100 experience once.
     report(1, 2, 2);
