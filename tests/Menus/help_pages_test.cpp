@@ -2,6 +2,7 @@
 // shown over the page that takes the page's taps and back until it closes; the help and language pages and
 // the side-menu frames that nothing opens yet.
 #include "Menus/MenuTestKit.h"
+#include "Menus/OfflineMenus.h"
 
 #include "Game/GameHUD/HudTutorialTips.h"
 #include "Game/PlayerData/KelvoInventory.h"
@@ -42,13 +43,7 @@ protected:
     void SetUp() override
     {
         MenuTest::SetUp();
-        GetSettings().SetDefaults();
-        KelvoInventory::Get().DeleteStacks();
-        ServerCommand& server = *GetServerCommand();
-        server.SetLoggedIn(false);
-        server.SetUserId(nullptr);
-        server.SetOffline(true);
-        BaseMenuFrame::RegisterFrameGetters();
+        StartMenusOffline();
         manager = MenuManager::GetInstance();
         HelpTipsMenuFrame::s_tipList = &TestTips;
         g_reached = 0;

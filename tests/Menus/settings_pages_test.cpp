@@ -1,6 +1,7 @@
 // The settings pages and the navigation around them: the reward strip, the shared background, the
 // controls page's options, languages and shared release, and the credits' scroll, drag and window.
 #include "Menus/MenuTestKit.h"
+#include "Menus/OfflineMenus.h"
 
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/Configs/StackCfg.h"
@@ -57,13 +58,7 @@ protected:
     {
         MenuTest::SetUp();
         SetSoundServices(&volumes);
-        GetSettings().SetDefaults();
-        KelvoInventory::Get().DeleteStacks();
-        ServerCommand& server = *GetServerCommand();
-        server.SetLoggedIn(false);
-        server.SetUserId(nullptr);
-        server.SetOffline(true);
-        BaseMenuFrame::RegisterFrameGetters();
+        StartMenusOffline();
         ResetScreenRegistry();
         manager = MenuManager::GetInstance();
     }
