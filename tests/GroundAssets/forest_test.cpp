@@ -309,11 +309,15 @@ TEST_F(ForestTest, GroupMaskImagesGiveTreesByBrightnessAndColour)
         const uint32_t trees = forest->GroupMask.CountNonZero();
         EXPECT_EQ(trees > 0, c.some) << c.what;
         if (c.group > 0)
+        {
             for (int r = 0; r < 128; r += 3)
                 for (int col = 0; col < 128; col += 3)
                     EXPECT_TRUE(forest->GetGroup(r, col) == 0 || forest->GetGroup(r, col) == c.group) << c.what;
+        }
         if (c.group == -1)
+        {
             EXPECT_GT(trees, 128u * 128u * 9 / 10) << c.what;
+        }
     }
     auto forest = Make();
     EXPECT_FALSE(forest->GenerateGroupMask("data/no/such/image.raw"));
