@@ -10,12 +10,14 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
+#include "Game/Screens/MenuScreen.h"
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/CardsDisplayMenuFrame.h"
 #include "Menus/MarketMenuFrame.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/PlayerRequests.h"
 #include "SDK/GameUpdate/ServerCommand.h"
+#include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
@@ -403,9 +405,18 @@ TEST_F(MarketTest, AChestWithCardsAndBuildsQueuesTheDisplayTwice)
     auto* build = new DbObject();
     DbObject::SetText(build->blob, "1:1 1 1 1");
     builds.Add(build);
-    EXPECT_EQ(CardsDisplayMenuFrame::QueueReceived(&cards, &builds), 2);
-    manager->overlayQueue.Clear();
+    // Only over the menus: on another screen the display is not queued.
     market->OnCardsReceived(&cards, &builds);
+    EXPECT_TRUE(manager->overlayQueue.IsEmpty());
+    market->waitingForPurchase = 1;
+    IGameScreen* screen = GetCurrentScreen();
+    SetCurrentScreen(MenuScreen::GetInstance());
+    market->OnCardsReceived(&cards, &builds);
+    SetCurrentScreen(screen);
+    ASSERT_EQ(manager->overlayQueue.Length(), 2);
+    EXPECT_EQ(manager->overlayQueue[0], CardsDisplayMenuFrame::GetInstanceIfAny());
+    EXPECT_EQ(manager->overlayQueue[1], CardsDisplayMenuFrame::GetInstanceIfAny());
+    manager->overlayQueue.Clear();
     EXPECT_FALSE(market->waitingForPurchase);
     for (DbItem* item : cards)
         delete item;
