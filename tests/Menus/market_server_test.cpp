@@ -1,6 +1,6 @@
 // The market against our own game server (build/bin/korvane-gameserver on 127.0.0.1): its bands hold the
-// server's offers, and a card purchase charges the offer's price, adds the card in the server's database and
-// ends in message 1520 for two seconds.
+// server's offers; a card purchase charges the offer's price, adds the card in the server's database and ends
+// in message 1520 for two seconds; the big chest adds its cards at its price.
 #include "Menus/MenuTestKit.h"
 
 #include "Game/Configs/CardCfg.h"
@@ -20,6 +20,7 @@
 #include "SDK/GameUpdate/ServerConfig.h"
 #include "SDK/GameUpdate/SessionRequests.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/Strings/StrMgr.h"
 #include "support/GameServerProcess.h"
@@ -198,7 +199,7 @@ class MarketServerTest : public MenuTest
 };
 } // namespace
 
-TEST_F(MarketServerTest, TheBandsHoldTheServersOffersAndACardPurchaseAddsTheCardAtItsPrice)
+TEST_F(MarketServerTest, TheBandsHoldTheServersOffersAndPurchasesAddTheirCardsAtTheirPrices)
 {
     SignIn();
     Earn();
@@ -267,4 +268,24 @@ TEST_F(MarketServerTest, TheBandsHoldTheServersOffersAndACardPurchaseAddsTheCard
     Steps(2.1f);
     EXPECT_FLOAT_EQ(market->messageTime, 0.0f);
     EXPECT_EQ(market->message[0], 0);
+
+    // The big chest (number 2): its five cards come into the server's database, charged at its price.
+    ChestHolder* big = nullptr;
+    for (ChestHolder* tile : market->chestHolders)
+        if (tile->GetEntry()->chestNumber == 2)
+            big = tile;
+    ASSERT_NE(big, nullptr);
+    const int chestPrice = big->GetEntry()->price;
+    const int purseNow = purse - offer.price;
+    ASSERT_GE(purseNow, chestPrice) << "the reports earned enough";
+    GetSettings().statistics.techPoints = purseNow;
+    big->Tap();
+    ASSERT_TRUE(market->confirmPanel->visible);
+    EXPECT_TRUE(market->confirmPanel->confirmButton->enabled);
+    market->ConfirmPurchase();
+    EXPECT_TRUE(market->waitingForPurchase);
+    ASSERT_TRUE(FramesUntil([&] { return !market->waitingForPurchase && GetServerCommand()->IsSettled(); }))
+        << server.Log();
+    EXPECT_EQ(Money(), purseNow - chestPrice) << server.Log();
+    EXPECT_EQ(ServerCards().size(), after.size() + size_t(big->GetEntry()->cardCount));
 }
