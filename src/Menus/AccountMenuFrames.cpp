@@ -235,26 +235,6 @@ void TradeBox::QueueIfOffers()
         MenuManager::GetInstance()->QueueOverlayFrame(GetInstance());
 }
 
-MarketMenuFrame::MarketMenuFrame() : BaseMenuFrame("MarketMenuFrame", kTypeMarket, true)
-{
-    coversScene = 1; // a full page over the hangar
-    title->SetTextId(kTextMarket);
-}
-
-MarketMenuFrame* MarketMenuFrame::GetInstance() { return MenuFrameSingleton<MarketMenuFrame>::Get(); }
-
-void MarketMenuFrame::ReleaseInstance() { MenuFrameSingleton<MarketMenuFrame>::Release(this); }
-
-void MarketMenuFrame::Back()
-{
-    if (openedFrom == kFromNewBuild)
-        TankAssembleMenuFrame::GetInstance()->StepBuildOnEntry();
-    else if (openedFrom == kFromEditedTank)
-        TankAssembleMenuFrame::ResumeEditingSelectedStack();
-    openedFrom = kFromAnyFrame;
-    MenuManager::GetInstance()->GoBack();
-}
-
 TreatMenuFrame::TreatMenuFrame() : BaseMenuFrame("TreatMenuFrame", kTypeTreat, true)
 {
     title->SetTextId(kTextMarket);

@@ -1,6 +1,6 @@
 #pragma once
 // The account and market frames, so far only as their callers need them: the player's profile page
-// (refreshed when the profile arrives; told when the tank assembly opened it), the login choice, the market,
+// (refreshed when the profile arrives; told when the tank assembly opened it), the login choice, the
 // treat, card-pack, trade and statistics frames and the trade box (a back button each), and
 // the inventory (type 21) with its two bottom-left panel toggles and its card details panel, which the
 // meta-game tutorial's inventory step points at. Their contents come with the account and market menus.
@@ -155,29 +155,6 @@ public:
 private:
     friend class MenuFrameSingleton<LoginSelection>;
     LoginSelection();
-};
-
-class MarketMenuFrame : public BaseMenuFrame
-{
-public:
-    static MarketMenuFrame* GetInstance();
-    void ReleaseInstance() override;
-    // Back returns to the tank assembly as it was left: a new build gets its cards mounted again, an edited
-    // tank is edited again; opened from anywhere else Back only goes back.
-    void Back() override;
-
-    enum : int32_t
-    {
-        kFromAnyFrame = -1,
-        kFromNewBuild = 0,   // the tank assembly building a new tank
-        kFromEditedTank = 1, // the tank assembly editing a tank
-    };
-    // Set by the frame that shows the market, just before; kFromAnyFrame again after each Back.
-    int32_t openedFrom = kFromAnyFrame;
-
-private:
-    friend class MenuFrameSingleton<MarketMenuFrame>;
-    MarketMenuFrame();
 };
 
 class TreatMenuFrame : public BaseMenuFrame
@@ -350,3 +327,4 @@ private:
 #include "Menus/CardDetailsPanel.h"
 #include "Menus/InventoryMenuFrame.h"
 #include "Menus/TradeMenuFrame.h"
+#include "Menus/MarketMenuFrame.h"

@@ -129,3 +129,48 @@ void CardsDisplayMenuFrame::OnLeave()
     finished = 0;
     requestPending = 0;
 }
+
+int CardsDisplayMenuFrame::QueueReceived(const Array<DbItem*>* cards, const Array<DbObject*>* builds)
+{
+    MenuManager* manager = MenuManager::GetInstance();
+    int queued = 0;
+    // The cards that can be drawn ("prob" above 0), in order.
+    Array<CardCfg*> shown;
+    if (cards)
+        for (DbItem* item : *cards)
+            if (CardDataCfg* data = item ? FindCardDataById(item->cardId) : nullptr; data && data->prob > 0.0f)
+                shown.Add(DbItem::ToCardCfg(*item));
+    if (!shown.IsEmpty())
+    {
+        CardsDisplayMenuFrame* display = GetInstance();
+        display->ShowCards(shown);
+        display->overlay = 1;
+        manager->QueueOverlayFrame(display);
+        ++queued;
+    }
+    for (CardCfg* card : shown)
+        delete card;
+    // Builds come as their text forms; the display shows their cards one build after another.
+    Array<StackCfg*> stacks;
+    if (builds)
+        for (DbObject* object : *builds)
+            if (object && object->blob)
+            {
+                auto* stack = new StackCfg();
+                stack->FromText(object->blob);
+                // A reward build lists the cards the server chose; the defaults of its body and gun complete it.
+                stack->AddDefaultCards();
+                stacks.Add(stack);
+            }
+    if (!stacks.IsEmpty())
+    {
+        CardsDisplayMenuFrame* display = GetInstance();
+        display->ShowBuilds(stacks);
+        display->overlay = 1;
+        manager->QueueOverlayFrame(display);
+        ++queued;
+    }
+    for (StackCfg* stack : stacks)
+        delete stack;
+    return queued;
+}

@@ -25,6 +25,10 @@ public:
     void ShowCards(const Array<CardCfg*>& cards);
     // Copies of the builds queued; the first one's cards are shown at once.
     void ShowBuilds(const Array<StackCfg*>& builds);
+    // What a match or a chest purchase brought, over the current frame: the cards that can be drawn ("prob"
+    // above 0) and then the builds, each list that holds something queuing the display as an overlay frame
+    // once (twice when both do). The lists stay the caller's. Returns how often the display was queued.
+    static int QueueReceived(const Array<DbItem*>* cards, const Array<DbObject*>* builds);
     // Nothing is granted: the turned card stays in the picked list.
     void RevealCard(CardButton* button) override;
     // The next build, or the overlay closes after the last.

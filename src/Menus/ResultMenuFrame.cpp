@@ -663,43 +663,7 @@ void ResultMenuFrame::OnCardsReceived(const Array<DbItem*>* cards, const Array<D
     MenuManager* manager = MenuManager::GetInstanceIfAny();
     if (!manager || manager->GetCurrentFrame() != this)
         return;
-    // The cards that can be drawn ("prob" above 0), in order, on the card display over this frame.
-    Array<CardCfg*> shown;
-    if (cards)
-        for (DbItem* item : *cards)
-            if (CardDataCfg* data = item ? FindCardDataById(item->cardId) : nullptr; data && data->prob > 0.0f)
-                shown.Add(DbItem::ToCardCfg(*item));
-    CardsDisplayMenuFrame* display = nullptr;
-    if (!shown.IsEmpty())
-    {
-        display = CardsDisplayMenuFrame::GetInstance();
-        display->ShowCards(shown);
-        display->overlay = 1;
-        manager->QueueOverlayFrame(display);
-    }
-    for (CardCfg* card : shown)
-        delete card;
-    // Builds come as their text forms; the display shows their cards one build after another.
-    Array<StackCfg*> stacks;
-    if (builds)
-        for (DbObject* object : *builds)
-            if (object && object->blob)
-            {
-                auto* stack = new StackCfg();
-                stack->FromText(object->blob);
-                // A reward build lists the cards the server chose; the defaults of its body and gun complete it.
-                stack->AddDefaultCards();
-                stacks.Add(stack);
-            }
-    if (!stacks.IsEmpty())
-    {
-        display = CardsDisplayMenuFrame::GetInstance();
-        display->ShowBuilds(stacks);
-        display->overlay = 1;
-        manager->QueueOverlayFrame(display);
-    }
-    for (StackCfg* stack : stacks)
-        delete stack;
+    CardsDisplayMenuFrame::QueueReceived(cards, builds);
 }
 
 ResultMenuFrame::LocalReport ResultMenuFrame::BuildLocalReport()

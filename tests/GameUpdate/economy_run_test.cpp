@@ -91,14 +91,26 @@ TEST_F(EconomyRun, ANewAccountsGenericInfoHoldsTheSeededOffersTasksAndDraws)
     ServerCommand* client = GetServerCommand();
     CriticalSectionLock lock(client->GetDataLock());
     const Array<DbMarketEntry*>& market = client->GetMarketEntries();
-    ASSERT_EQ(market.Length(), 4) << server.Log();
+    ASSERT_EQ(market.Length(), 6) << server.Log();
     EXPECT_FALSE(market[0]->isCard);
     EXPECT_STREQ(market[0]->chestName, "chest_big") << "the chests come first, the last read in front";
+    EXPECT_EQ(market[0]->chestNumber, 2);
     EXPECT_EQ(market[0]->cardCount, 5);
     EXPECT_STREQ(market[1]->chestName, "chest_small");
-    EXPECT_TRUE(market[2]->isCard);
-    EXPECT_EQ(market[2]->id, 3) << "card offers from the catalogue";
-    EXPECT_EQ(market[3]->id, 7);
+    EXPECT_EQ(market[1]->chestNumber, 1);
+    // The top band's two chests, and every chest with a picture.
+    EXPECT_STREQ(market[2]->chestName, "chest_silver");
+    EXPECT_STREQ(market[3]->chestName, "chest_bronze");
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FALSE(market[i]->isCard) << i;
+        EXPECT_GE(market[i]->bgFrame, 1) << i;
+    }
+    EXPECT_EQ(market[2]->chestNumber, 3);
+    EXPECT_EQ(market[3]->chestNumber, 3);
+    EXPECT_TRUE(market[4]->isCard);
+    EXPECT_EQ(market[4]->id, 3) << "card offers from the catalogue";
+    EXPECT_EQ(market[5]->id, 7);
     EXPECT_FALSE(client->m_marketChanged) << "the first offers are no change";
     EXPECT_GT(client->GetMarketRegenTime(), 0.0f);
     EXPECT_EQ(client->GetDailyTasks().Length(), 3);
@@ -314,13 +326,13 @@ TEST_F(EconomyRun, ReportsMoveTheDailyTasksTheMarketComesAgainOnTheHourAndTheTas
         CriticalSectionLock lock(client->GetDataLock());
         ASSERT_NE(FindTask("Win 3 matches"), nullptr) << server.Log();
         EXPECT_EQ(FindTask("Win 3 matches")->p, 0);
-        ASSERT_GE(client->GetMarketEntries().Length(), 3);
-        firstCardSeed = client->GetMarketEntries()[2]->seed;
+        ASSERT_GE(client->GetMarketEntries().Length(), 5);
+        firstCardSeed = client->GetMarketEntries()[4]->seed;
         regen = client->GetMarketRegenTime();
         reset = client->GetDailyResetTime();
     };
     readDay();
-    // The server's clock starts at the real time of day: in the day's last hour the next market comes at
+    // The server's clock starts at the real time of day: in the day's last minutes the next market comes at
     // midnight with the new day, so the run starts on the next day instead.
     if (reset <= regen + 60.0f)
     {
@@ -359,14 +371,14 @@ TEST_F(EconomyRun, ReportsMoveTheDailyTasksTheMarketComesAgainOnTheHourAndTheTas
     EXPECT_EQ(sixth.oldLevel, fifth.newLevel);
     EXPECT_EQ(sixth.oldXp, fifth.newXp + 80);
 
-    // On the hour the market is made again and told as a change once.
+    // When its time comes the market is made again and told as a change once.
     advance(static_cast<long long>(regen) + 2);
     genericInfo();
     {
         CriticalSectionLock lock(client->GetDataLock());
         EXPECT_TRUE(client->m_marketChanged);
-        ASSERT_GE(client->GetMarketEntries().Length(), 3);
-        EXPECT_NE(client->GetMarketEntries()[2]->seed, firstCardSeed) << "a new card offer";
+        ASSERT_GE(client->GetMarketEntries().Length(), 5);
+        EXPECT_NE(client->GetMarketEntries()[4]->seed, firstCardSeed) << "a new card offer";
         EXPECT_TRUE(FindTask("Win 3 matches")->l) << "the day is not over";
         reset = client->GetDailyResetTime();
     }
@@ -426,8 +438,8 @@ TEST_F(EconomyRun, TheMarketsChestsAndCardsAreBoughtAtTheOffersOwnPricesWithinTh
     int cardPrice = 0;
     {
         CriticalSectionLock lock(client->GetDataLock());
-        ASSERT_GE(client->GetMarketEntries().Length(), 3) << server.Log();
-        const DbMarketEntry* card = client->GetMarketEntries()[2];
+        ASSERT_GE(client->GetMarketEntries().Length(), 5) << server.Log();
+        const DbMarketEntry* card = client->GetMarketEntries()[4];
         ASSERT_TRUE(card->isCard);
         offered.cardId = card->id;
         offered.level = card->level;

@@ -158,6 +158,11 @@ const SprSizedFrame kMenuSizedFrames[] = {
 };
 // The splash sheet's two pictures (sprite 4, frames 0 and 1).
 const SprSizedFrame kSplashSizedFrames[] = {{0, 320, 180}, {1, 320, 180}};
+// The market's chest sheet (sprite 18): the chest pictures (frames 1 to 4, a chest offer's background frame)
+// and the card backs of qualities 0 to 4 (frames 15 to 19) drawn over them.
+const SprSizedFrame kChestSizedFrames[] = {{1, 200, 120}, {2, 200, 120}, {3, 200, 120}, {4, 200, 120},
+                                           {15, 36, 50},  {16, 36, 50},  {17, 36, 50},  {18, 36, 50},
+                                           {19, 36, 50}};
 constexpr int kSizedRowW = 660; // the band's row width at art scale 1
 
 // The on-screen keyboard's picture on sheet 0 (art pixels at 1x): frame 1 the panel (placement 0 the text
@@ -233,6 +238,8 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     }
     else if (layout.spriteId == 4)
         sizedList.assign(std::begin(kSplashSizedFrames), std::end(kSplashSizedFrames));
+    else if (layout.spriteId == 18)
+        sizedList.assign(std::begin(kChestSizedFrames), std::end(kChestSizedFrames));
     else if (layout.spriteId == 13)
     {
         // The garage's tank card and its pieces, then the inventory's card tiles.

@@ -21,7 +21,8 @@ namespace
 constexpr int kEcoErrorServer = 1;
 constexpr int kEcoErrorBadValue = 3;
 constexpr int kEcoErrorNotYours = 4;
-constexpr int kEcoMarketPeriod = 3600;   // seconds between two market regenerations
+constexpr int kEcoMarketPeriod = 600;    // seconds between two market regenerations
+constexpr int kEcoTestMarketPeriod = 300; // the same with --test, to watch the countdown run out sooner
 constexpr int kEcoDayLength = 86400;     // seconds between two daily-task resets
 constexpr int kEcoReportXpCap = 5000;    // the most one match report earns
 constexpr int kEcoFigureCap = 100000;    // a report's figure beyond this is refused
@@ -472,18 +473,25 @@ bool GameServer::RegenerateEconomy(long long now)
     const long long dailyReset = state.ColumnInt(1);
     if (now >= marketRegen)
     {
+        const int period = m_options.test ? kEcoTestMarketPeriod : kEcoMarketPeriod;
         Statement clear(db, "DELETE FROM eco_offers WHERE owner_id = ?1");
         clear.BindInt(1, m_owner);
         if (clear.Step() != 0)
             return false;
-        // Two chests (cards in all, then per quality 0-3) and up to three single cards of the catalogue.
+        // Four chests (cards in all, then per quality 0-3), one for every band of the market: two plain ones
+        // for the top band (number 3: number 0 on the wire is a card offer), the special chest (number 1) and
+        // the big chest (number 2) that brings a build as well; then up to three single cards of the
+        // catalogue. A chest's picture is its background frame of the chest sheet (1 or more).
         const struct
         {
             int chest;
             const char* name;
             int price, bgFrame;
             const char* info;
-        } chests[] = {{1, "chest_small", 500, 0, "3,2,1,0,0"}, {2, "chest_big", 1500, 1, "5,2,2,1,0"}};
+        } chests[] = {{3, "chest_bronze", 300, 3, "2,2,0,0,0"},
+                      {3, "chest_silver", 800, 4, "4,2,1,0,0"},
+                      {1, "chest_small", 500, 1, "3,2,1,0,0"},
+                      {2, "chest_big", 1500, 2, "5,2,2,1,0"}};
         for (const auto& chest : chests)
         {
             Statement insert(db, "INSERT INTO eco_offers (owner_id, chest, chest_name, price, bg_frame, info) "
@@ -507,14 +515,14 @@ bool GameServer::RegenerateEconomy(long long now)
             insert.BindInt(2, 200 + 100 * card.quality + 10 * card.level);
             insert.BindInt(3, card.cardId);
             insert.BindInt(4, card.level);
-            insert.BindInt(5, (card.seed + static_cast<int>(now / kEcoMarketPeriod)) % 100000);
+            insert.BindInt(5, (card.seed + static_cast<int>(now / period)) % 100000);
             insert.BindInt(6, card.quality);
             if (insert.Step() != 0)
                 return false;
         }
         Statement next(db, "UPDATE eco_state SET market_regen = ?2, market_changed = ?3 WHERE owner_id = ?1");
         next.BindInt(1, m_owner);
-        next.BindInt(2, now + kEcoMarketPeriod);
+        next.BindInt(2, now + period);
         next.BindInt(3, marketRegen != 0 ? 1 : 0); // the first offers are no change
         if (next.Step() != 0)
             return false;
