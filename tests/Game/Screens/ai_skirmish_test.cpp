@@ -74,7 +74,11 @@ protected:
     void SetUp() override
     {
         CustomSoloSetup::g_presetTankCount = kAiSkirmishTanks;
-        SetUpSkirmishData(8181u, 81);
+        // KORVANE_AI_SKIRMISH_SEED=N plays the match on another seed (figures over several courses); the
+        // assertions stand for the fixed one.
+        const char* seed = std::getenv("KORVANE_AI_SKIRMISH_SEED");
+        const uint32_t n = seed ? uint32_t(std::strtoul(seed, nullptr, 10)) : 0u;
+        SetUpSkirmishData(seed ? 8181u + n : 8181u, seed ? 81u + n : 81u);
         if (IsSkipped())
             return;
         StartSkirmish(CUSTOM_KIND_LMS, true);
