@@ -262,29 +262,6 @@ void HelpTipsMenuFrame::SlideOutChildren()
     CloseTip();
 }
 
-CustomizeMessagesMenuFrame* CustomizeMessagesMenuFrame::GetInstance()
-{
-    return MenuFrameSingleton<CustomizeMessagesMenuFrame>::Get();
-}
-CustomizeMessagesMenuFrame* CustomizeMessagesMenuFrame::GetInstanceIfAny()
-{
-    return MenuFrameSingleton<CustomizeMessagesMenuFrame>::GetIfAny();
-}
-void CustomizeMessagesMenuFrame::ReleaseInstance() { MenuFrameSingleton<CustomizeMessagesMenuFrame>::Release(this); }
-
-CustomizeMessagesMenuFrame::CustomizeMessagesMenuFrame() : SettingsMenuFrame("CustomizeMessages", kFrameType)
-{
-    MarkTabSelected(TAB_MESSAGES);
-    frameType = kFrameType;
-}
-
-void CustomizeMessagesMenuFrame::OnEnter()
-{
-    SettingsMenuFrame::OnEnter();
-    if (tabs[TAB_MESSAGES])
-        SetFocus(tabs[TAB_MESSAGES], nullptr);
-}
-
 CustomizeUIMenuFrame* CustomizeUIMenuFrame::GetInstance() { return MenuFrameSingleton<CustomizeUIMenuFrame>::Get(); }
 CustomizeUIMenuFrame* CustomizeUIMenuFrame::GetInstanceIfAny()
 {

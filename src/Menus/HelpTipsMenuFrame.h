@@ -1,8 +1,7 @@
 #pragma once
 // Least pages that the settings and the controls page open, grown by their own work later:
 // HelpTipsMenuFrame (type 9), the tips page under its tab; CustomizeUIMenuFrame
-// (type 11), the HUD layout editor, so far a titled frame with the back button; CustomizeMessagesMenuFrame
-// (type 8), the quick chat messages page under its tab, so far without its message rows.
+// (type 11), the HUD layout editor, so far a titled frame with the back button.
 #include "Menus/SettingsMenuFrame.h"
 
 class HMenuItemsSlider;
@@ -65,20 +64,6 @@ public:
 private:
     HelpTipsMenuFrame();
     friend class MenuFrameSingleton<HelpTipsMenuFrame>;
-};
-
-class CustomizeMessagesMenuFrame : public SettingsMenuFrame
-{
-public:
-    static constexpr int kFrameType = 8;
-    static CustomizeMessagesMenuFrame* GetInstance();
-    static CustomizeMessagesMenuFrame* GetInstanceIfAny();
-    void ReleaseInstance() override;
-    void OnEnter() override;
-
-private:
-    CustomizeMessagesMenuFrame();
-    friend class MenuFrameSingleton<CustomizeMessagesMenuFrame>;
 };
 
 class CustomizeUIMenuFrame : public BaseMenuFrame

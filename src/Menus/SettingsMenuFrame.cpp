@@ -5,6 +5,7 @@
 #include "Menus/AccountMenuFrames.h"
 #include "Menus/ControlsMenuFrame.h"
 #include "Menus/CreditsMenuFrame.h"
+#include "Menus/CustomizeMessagesMenuFrame.h"
 #include "Menus/HelpTipsMenuFrame.h"
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/InputMappingMenuFrame.h"

@@ -87,6 +87,9 @@ public:
     int32_t hideCountdown = -1;
     bool alternatePanel = false;
     bool cleared = false;
+    // The item that opened the keyboard, set and read by the page that opened it (not owned; a page that
+    // deletes the item clears it).
+    MenuItem* contextItem = nullptr;
 
 private:
     static void OnCloseButton(void* self);
