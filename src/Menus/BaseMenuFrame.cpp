@@ -1,6 +1,7 @@
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/ControlsMenuFrame.h"
 #include "Menus/CreditsMenuFrame.h"
+#include "Menus/CustomizeUIMenuFrame.h"
 #include "Menus/HelpTipsMenuFrame.h"
 #include "Menus/InputMappingMenuFrame.h"
 #include "Menus/VideoOptionsMenuFrame.h"

@@ -284,20 +284,3 @@ void CustomizeMessagesMenuFrame::OnEnter()
     if (tabs[TAB_MESSAGES])
         SetFocus(tabs[TAB_MESSAGES], nullptr);
 }
-
-CustomizeUIMenuFrame* CustomizeUIMenuFrame::GetInstance() { return MenuFrameSingleton<CustomizeUIMenuFrame>::Get(); }
-CustomizeUIMenuFrame* CustomizeUIMenuFrame::GetInstanceIfAny()
-{
-    return MenuFrameSingleton<CustomizeUIMenuFrame>::GetIfAny();
-}
-void CustomizeUIMenuFrame::ReleaseInstance() { MenuFrameSingleton<CustomizeUIMenuFrame>::Release(this); }
-
-CustomizeUIMenuFrame::CustomizeUIMenuFrame() : BaseMenuFrame("CustomizeUI", kFrameType, true)
-{
-    ShowBackButton();
-    if (title)
-        title->SetTextId(kTextTitle);
-    if (menuButton)
-        menuButton->Hide();
-    SetPosition(0, 0);
-}

@@ -1,7 +1,6 @@
 #pragma once
 // Least pages that the settings and the controls page open, grown by their own work later:
-// HelpTipsMenuFrame (type 9), the tips page under its tab; CustomizeUIMenuFrame
-// (type 11), the HUD layout editor, so far a titled frame with the back button; CustomizeMessagesMenuFrame
+// HelpTipsMenuFrame (type 9), the tips page under its tab; CustomizeMessagesMenuFrame
 // (type 8), the quick chat messages page under its tab, so far without its message rows.
 #include "Menus/SettingsMenuFrame.h"
 
@@ -79,18 +78,4 @@ public:
 private:
     CustomizeMessagesMenuFrame();
     friend class MenuFrameSingleton<CustomizeMessagesMenuFrame>;
-};
-
-class CustomizeUIMenuFrame : public BaseMenuFrame
-{
-public:
-    static constexpr int kFrameType = 11;
-    static constexpr int kTextTitle = 1296;
-    static CustomizeUIMenuFrame* GetInstance();
-    static CustomizeUIMenuFrame* GetInstanceIfAny();
-    void ReleaseInstance() override;
-
-private:
-    CustomizeUIMenuFrame();
-    friend class MenuFrameSingleton<CustomizeUIMenuFrame>;
 };

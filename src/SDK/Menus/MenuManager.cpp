@@ -24,7 +24,7 @@ MenuFrameGetter g_frameGetters[MenuFrame::FRAME_TYPE_COUNT] = {};
 
 constexpr float kTransitionAlmostOpaque = 0.99999988f; // the float just below 1
 constexpr float kFocusPulseRate = 8.5f;                // radians per second
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kFocusPhaseTurn = 6.2831855f;
 
 bool PadPressed(int binding) { return g_menuHooks.padBindingPressed && g_menuHooks.padBindingPressed(binding); }
 bool PadReleased(int binding) { return g_menuHooks.padBindingReleased && g_menuHooks.padBindingReleased(binding); }
@@ -622,8 +622,8 @@ void MenuManager::Update()
     if (showFocus)
     {
         focusPhase += FrameTime * kFocusPulseRate;
-        if (focusPhase >= kTwoPi)
-            focusPhase -= kTwoPi;
+        if (focusPhase >= kFocusPhaseTurn)
+            focusPhase -= kFocusPhaseTurn;
         FocusPulse[0] = FocusPulse[1] = static_cast<uint8_t>((std::sin(focusPhase) + 1.0f) * 140.0f / 2.0f + 60.0f);
     }
     else
