@@ -142,6 +142,7 @@ void CustomizeUIMenuFrame::OnEnter()
         LoadBackground();
     movable.Clear();
     dragged = nullptr;
+    DropLostHud();
     if (hud)
         return;
     // In a match the match's HUD is edited in place.
@@ -172,6 +173,24 @@ void CustomizeUIMenuFrame::ReleaseHud()
         delete old;
 }
 
+TankHUD* CustomizeUIMenuFrame::GetHud() const
+{
+    if (!hud || ownsHud)
+        return hud;
+    GameMode* mode = GetCurrentGameMode();
+    return mode && mode->GetHud() == hud ? hud : nullptr;
+}
+
+void CustomizeUIMenuFrame::DropLostHud()
+{
+    if (hud && !GetHud())
+    {
+        hud = nullptr;
+        movable.Clear();
+        dragged = nullptr;
+    }
+}
+
 void CustomizeUIMenuFrame::OnLeave()
 {
     GetSettings().Save();
@@ -191,6 +210,7 @@ void CustomizeUIMenuFrame::CollectMovableControls(TankHUD* hud, Array<HudObject*
 void CustomizeUIMenuFrame::Update()
 {
     MenuContainer::Update();
+    DropLostHud();
     if (movable.IsEmpty() && hud)
         CollectMovableControls(hud, movable);
 }
@@ -270,6 +290,7 @@ void CustomizeUIMenuFrame::DrawControls()
 
 void CustomizeUIMenuFrame::Draw()
 {
+    DropLostHud();
     DrawBackground();
     DrawControls();
     MenuFrame::Draw();
@@ -289,6 +310,7 @@ void CustomizeUIMenuFrame::Draw()
 
 bool CustomizeUIMenuFrame::OnPointerDown(int px, int py)
 {
+    DropLostHud();
     dragged = nullptr;
     for (HudObject* control : movable)
         if (control->HitTest(float(px), float(py)))
@@ -320,6 +342,7 @@ void CustomizeUIMenuFrame::HoldOnScreen(HudObject* control, bool halfOut)
 
 bool CustomizeUIMenuFrame::OnPointerMove(int px, int py)
 {
+    DropLostHud();
     if (dragged)
     {
         dragged->offsetX += float(px - lastX);
@@ -355,6 +378,7 @@ void CustomizeUIMenuFrame::OnSave(void* frame) { static_cast<CustomizeUIMenuFram
 
 void CustomizeUIMenuFrame::ResetControls()
 {
+    DropLostHud();
     for (HudObject* control : movable)
     {
         control->offsetX = control->offsetY = 0.0f;
@@ -365,6 +389,7 @@ void CustomizeUIMenuFrame::ResetControls()
 void CustomizeUIMenuFrame::SaveLayout()
 {
     using namespace hud_editor_detail;
+    DropLostHud();
     for (HudObject* control : movable)
         if (HudObject* parent = control->GetParent())
             parent->FitToChildren();

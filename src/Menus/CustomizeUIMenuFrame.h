@@ -63,8 +63,9 @@ public:
     void AddControlByName(const char* name);
     void AddControl(HudObject* control);
 
-    // The HUD being edited, null when none (read by the HUD's clamp into the screen).
-    TankHUD* GetHud() const { return hud; }
+    // The HUD being edited, null when none (read by the HUD's clamp into the screen). A borrowed match HUD
+    // counts only while it is still the current mode's: a match that ended took it away.
+    TankHUD* GetHud() const;
     bool OwnsHud() const { return ownsHud; }
     const Array<HudObject*>& GetMovableControls() const { return movable; }
     HudObject* GetDraggedControl() const { return dragged; }
@@ -85,6 +86,8 @@ private:
     // out by half their size on the right and at the bottom).
     static void HoldOnScreen(HudObject* control, bool halfOut);
     void ReleaseHud();
+    // Forgets a borrowed HUD (and its controls) that is no longer the current mode's.
+    void DropLostHud();
 
     Array<HudObject*> movable;
     HudObject* dragged = nullptr;

@@ -75,6 +75,7 @@ void TankMenuFrame::OnEnter()
 {
     BaseMenuFrame::OnEnter();
     GameMode* mode = GetCurrentGameMode();
+    spawnMode = mode;
     camera = mode ? dynamic_cast<MenuCamera*>(mode->GetCamera()) : nullptr;
     cameraTaken = false;
     if (camera)
@@ -97,6 +98,11 @@ void TankMenuFrame::OnEnter()
 void TankMenuFrame::SpawnBuilds()
 {
     GameMode* mode = GetCurrentGameMode();
+    if (mode != spawnMode)
+    {
+        RemoveSpawned();
+        spawnMode = mode;
+    }
     if (!mode)
         return;
     KelvoInventory& inventory = KelvoInventory::Get();
@@ -143,6 +149,13 @@ void TankMenuFrame::SpawnBuilds()
 void TankMenuFrame::RemoveSpawned()
 {
     GameMode* mode = GetCurrentGameMode();
+    if (mode != spawnMode)
+    {
+        // The mode that held them is gone, and its objects and map with it.
+        spawnedTanks.Clear();
+        spawnedDefs.Clear();
+        return;
+    }
     while (!spawnedTanks.IsEmpty())
     {
         SimpleTankObject* tank = spawnedTanks[0];
@@ -165,6 +178,9 @@ void TankMenuFrame::RemoveSpawned()
 void TankMenuFrame::OnLeave()
 {
     RemoveSpawned();
+    GameMode* mode = GetCurrentGameMode();
+    if (mode != spawnMode || !mode || mode->GetCamera() != camera)
+        camera = nullptr; // went with its mode, or no longer the mode's
     if (camera && cameraTaken)
     {
         camera->SetGarageLook(savedLook, Vector3(0.0f, 0.0f, 0.0f));
@@ -174,4 +190,5 @@ void TankMenuFrame::OnLeave()
         camera->SetMode(CAMERA_MODE_GARAGE);
     }
     cameraTaken = false;
+    spawnMode = nullptr;
 }

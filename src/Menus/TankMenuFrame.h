@@ -9,6 +9,7 @@
 #include "SDK/DataStructures/Array.h"
 #include "SDK/math/Vector3.h"
 
+class GameMode;
 class MenuCamera;
 class SimpleTankDef;
 class SimpleTankObject;
@@ -38,7 +39,8 @@ public:
 
     // One tank for each build (at most ten) on its stand; none for a build whose stand the map lacks.
     void SpawnBuilds();
-    // Every spawned tank out of the mode and deleted, with its definition out of the map.
+    // Every spawned tank out of the mode and deleted, with its definition out of the map; when the mode they
+    // were made in is no longer current, they went with it and are only forgotten.
     void RemoveSpawned();
     // The stand's name of tank number 1..10: "mapPoint_001".."mapPoint_009", then "mapPoint_010".
     static void StandName(int number, char* out, int capacity);
@@ -54,6 +56,8 @@ private:
     TankMenuFrame();
     friend class MenuFrameSingleton<TankMenuFrame>;
 
+    // The mode the tanks and the camera belong to: a mode that went (a match started) took them with it.
+    GameMode* spawnMode = nullptr;
     Vector3 savedLook;
     MenuCamera* camera = nullptr;
     bool cameraTaken = false; // the camera was turned to "glook" and is given back on leaving

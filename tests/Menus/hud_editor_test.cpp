@@ -264,7 +264,20 @@ TEST_F(HudEditorTest, OwnHudFromTheMenusTheMatchHudInAMatch)
     ASSERT_EQ(mode->GetHud(), match);
     EXPECT_FLOAT_EQ(match->lifeBar->absX, before + 30.0f) << "the match HUD moved at once and is kept";
 
+    // A match that ends while the editor shows takes its HUD away: the editor lets go of it and its controls.
+    OpenEditor();
+    ASSERT_EQ(editor->GetHud(), match);
+    SetCurrentGameMode(nullptr);
+    EXPECT_EQ(editor->GetHud(), nullptr);
+    Steps(0.5f);
+    editor->Draw();
+    EXPECT_TRUE(editor->GetMovableControls().IsEmpty());
+    CustomizeUIMenuFrame::OnReset(editor);
+    manager->GoBack();
+    Steps(1.0f);
+
     // A match whose mode has no HUD: the editor builds its own.
+    mode = StartMatch();
     mode->SetHud(nullptr);
     OpenEditor();
     EXPECT_NE(editor->GetHud(), nullptr);

@@ -188,4 +188,13 @@ TEST_F(TankStandsFrameTest, WithoutTheLookPointOrAStandTheCameraStaysAndThatBuil
     EXPECT_EQ(camera->mode, cameraMode);
     delete look;
     delete second;
+
+    // The hangar goes while the frame shows (a match starts): its tanks, definitions and camera went with it.
+    Enter();
+    ASSERT_EQ(frame->GetSpawnedTanks().Length(), 2);
+    SetCurrentGameMode(nullptr);
+    mode = nullptr;
+    Leave();
+    EXPECT_TRUE(frame->GetSpawnedTanks().IsEmpty());
+    EXPECT_TRUE(frame->GetSpawnedDefs().IsEmpty());
 }
