@@ -329,14 +329,16 @@ void CustomizeUIMenuFrame::HoldOnScreen(HudObject* control, bool halfOut)
     const float t = halfOut ? float(control->rectH) / 2.0f : 0.0f;
     const float maxX = float(ScreenWidth - control->rectW) + s;
     const float maxY = float(ScreenHeight - control->rectH) + t;
-    if (control->absX < 0.0f)
-        control->offsetX -= control->absX;
-    else if (control->absX > maxX)
-        control->offsetX -= control->absX - maxX;
-    if (control->absY < 0.0f)
-        control->offsetY -= control->absY;
-    else if (control->absY > maxY)
-        control->offsetY -= control->absY - maxY;
+    // The rectangle's corner, not the position: the minimap's and the dial's rectangles are centred on theirs.
+    const float left = control->absX + float(control->rectX), top = control->absY + float(control->rectY);
+    if (left < 0.0f)
+        control->offsetX -= left;
+    else if (left > maxX)
+        control->offsetX -= left - maxX;
+    if (top < 0.0f)
+        control->offsetY -= top;
+    else if (top > maxY)
+        control->offsetY -= top - maxY;
     control->UpdateLayout();
 }
 

@@ -129,10 +129,13 @@ TEST_F(HudEditorTest, SixControlsInListOrderAndDragsHeldOnTheScreen)
     {
         int index;
         int dx, dy;
-        float x, y; // where the control's position ends (a negative value: anywhere)
+        float x, y; // where the control's rectangle's corner ends (a negative value: anywhere)
     } drags[] = {
-        // The life bar stops at the left edge.
+        // The life bar stops at the left edge; the minimap and the dial too, whole (their rectangles are centred
+        // on their positions).
         {2, -3000, 0, 0.0f, -1.0f},
+        {5, -3000, -3000, 0.0f, 0.0f},
+        {1, -3000, 0, 0.0f, -1.0f},
         // The minimap stops with half of it off the right edge, and at the bottom likewise.
         {5, 3000, 3000, W - float(controls[5]->rectW) / 2.0f, H - float(controls[5]->rectH) / 2.0f},
         // The dial too; the mine button stays whole on the screen.
@@ -146,9 +149,9 @@ TEST_F(HudEditorTest, SixControlsInListOrderAndDragsHeldOnTheScreen)
         SCOPED_TRACE(control->GetName());
         DragControl(editor, control, d.dx, d.dy);
         if (d.x >= 0.0f)
-            EXPECT_FLOAT_EQ(control->absX, d.x);
+            EXPECT_FLOAT_EQ(control->absX + float(control->rectX), d.x);
         if (d.y >= 0.0f)
-            EXPECT_FLOAT_EQ(control->absY, d.y);
+            EXPECT_FLOAT_EQ(control->absY + float(control->rectY), d.y);
     }
     // Outside every control a press goes to the page (nothing is dragged).
     manager->OnPointerDown(480, 600);
