@@ -2,6 +2,7 @@
 #include "Menus/ControlsMenuFrame.h"
 #include "Menus/CreditsMenuFrame.h"
 #include "Menus/CustomizeMessagesMenuFrame.h"
+#include "Menus/CustomizeUIMenuFrame.h"
 #include "Menus/HelpTipsMenuFrame.h"
 #include "Menus/InputMappingMenuFrame.h"
 #include "Menus/VideoOptionsMenuFrame.h"

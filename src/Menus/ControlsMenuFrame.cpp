@@ -5,6 +5,7 @@
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/GameScreen.h"
 #include "Menus/CustomControls/TopBarButton.h"
+#include "Menus/CustomizeUIMenuFrame.h"
 #include "Menus/HelpTipsMenuFrame.h"
 #include "Menus/MainMenuFrame.h"
 #include "Menus/MenuNavigation.h"

@@ -261,20 +261,3 @@ void HelpTipsMenuFrame::SlideOutChildren()
     BaseMenuFrame::SlideOutChildren();
     CloseTip();
 }
-
-CustomizeUIMenuFrame* CustomizeUIMenuFrame::GetInstance() { return MenuFrameSingleton<CustomizeUIMenuFrame>::Get(); }
-CustomizeUIMenuFrame* CustomizeUIMenuFrame::GetInstanceIfAny()
-{
-    return MenuFrameSingleton<CustomizeUIMenuFrame>::GetIfAny();
-}
-void CustomizeUIMenuFrame::ReleaseInstance() { MenuFrameSingleton<CustomizeUIMenuFrame>::Release(this); }
-
-CustomizeUIMenuFrame::CustomizeUIMenuFrame() : BaseMenuFrame("CustomizeUI", kFrameType, true)
-{
-    ShowBackButton();
-    if (title)
-        title->SetTextId(kTextTitle);
-    if (menuButton)
-        menuButton->Hide();
-    SetPosition(0, 0);
-}

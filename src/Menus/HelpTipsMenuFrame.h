@@ -1,7 +1,5 @@
 #pragma once
-// Least pages that the settings and the controls page open, grown by their own work later:
-// HelpTipsMenuFrame (type 9), the tips page under its tab; CustomizeUIMenuFrame
-// (type 11), the HUD layout editor, so far a titled frame with the back button.
+// HelpTipsMenuFrame (type 9): the tutorial tips in pages of nine under the settings' tab, a tip shown over the page.
 #include "Menus/SettingsMenuFrame.h"
 
 class HMenuItemsSlider;
@@ -64,18 +62,4 @@ public:
 private:
     HelpTipsMenuFrame();
     friend class MenuFrameSingleton<HelpTipsMenuFrame>;
-};
-
-class CustomizeUIMenuFrame : public BaseMenuFrame
-{
-public:
-    static constexpr int kFrameType = 11;
-    static constexpr int kTextTitle = 1296;
-    static CustomizeUIMenuFrame* GetInstance();
-    static CustomizeUIMenuFrame* GetInstanceIfAny();
-    void ReleaseInstance() override;
-
-private:
-    CustomizeUIMenuFrame();
-    friend class MenuFrameSingleton<CustomizeUIMenuFrame>;
 };

@@ -1,6 +1,7 @@
 // The hangar behind the menus: its map "maps/edt/hangar.edt" (no terrain: the hangar floor stands on the
 // ground plane) with the tank spots "menu_tank_spot_0".."5", the target spots
-// "menu_assemble_target_tank_1".."5", the assembly views' look point "menu_assemble_cam_look" and the floor
+// "menu_assemble_target_tank_1".."5", the assembly views' look point "menu_assemble_cam_look", the builds'
+// stands "mapPoint_001".."mapPoint_010" with their look point "glook", and the floor
 // and walls, a ground object whose model "models/hangar/spawn_base.POD" (with its textures beside it) names
 // the spawn base, with one emissive part ("oh_em_spawn_base_beacon"); the sky of the sample match. Its
 // ambience (the soot effect, "data/sounds/ambient/Menu.wav") comes from the particle and sound steps.
@@ -38,6 +39,10 @@ constexpr float kSpotHeight = kFloorTop + 4.0f; // world units: the look point l
 constexpr float kSpotSpacing = 12.0f;    // world units between the tank spots
 constexpr float kTargetDistance = 45.0f; // world units ahead of spot 0
 constexpr float kFloorSide = 160.0f;     // world units
+constexpr int kStandCount = 10;
+constexpr float kStandFirstX = -36.0f;  // world units
+constexpr float kStandSpacing = 8.0f;   // world units between the stands
+constexpr float kStandRowZ = 20.0f;     // world units: clear of the drum, the crate and the way to the targets
 constexpr float kSpotYaw = 0.0f;         // radians: the tanks face the target spots
 // The spawn base's emissive beacon: a cube of one colour found nowhere else in the hangar.
 constexpr const char* kBeaconMesh = "oh_em_spawn_base_beacon";
@@ -147,6 +152,14 @@ MapEditor* MakeHangarDefinitions()
         Point(*registry, name, Vector3(-24.0f + 12.0f * float(i - 1), kFloorTop, -kTargetDistance), 0.0f);
     }
     Point(*registry, "menu_assemble_cam_look", Vector3(0.0f, kSpotHeight + 1.0f, 0.0f), kSpotYaw + 0.5f);
+    // The builds' stands "mapPoint_001".."mapPoint_010" in a row on the floor behind the tank spots, and the
+    // point "glook" that a view of them looks at, above the row's middle.
+    for (int i = 1; i <= kStandCount; ++i)
+    {
+        std::snprintf(name, sizeof(name), "mapPoint_%03d", i);
+        Point(*registry, name, Vector3(kStandFirstX + kStandSpacing * float(i - 1), kFloorTop, kStandRowZ), kSpotYaw);
+    }
+    Point(*registry, "glook", Vector3(kStandFirstX + kStandSpacing * 4.5f, kSpotHeight, kStandRowZ), 0.0f);
     GroundObjectDef* base = new GroundObjectDef();
     base->SetName("spawn_base_001");
     base->team = 126;

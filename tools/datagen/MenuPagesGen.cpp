@@ -30,6 +30,10 @@ const MenuPageText kMenuPageTexts[] = {
     {1208, u"Online chat", u"Discussion en ligne"},
     {1292, u"Natural reverse", u"Marche arri\u00E8re naturelle"},
     {1293, u"Tank-relative steering", u"Direction relative au char"},
+    // The HUD layout editor: its two buttons and its instruction.
+    {307, u"Reset", u"R\u00E9initialiser"},
+    {1294, u"Save", u"Enregistrer"},
+    {1295, u"Drag the controls to where you want them.", u"Faites glisser les commandes o\u00F9 vous le souhaitez."},
     {1296, u"Customize HUD", u"Personnaliser l'affichage"},
     {1788, u"Video", u"Vid\u00E9o"},
     // The help page: its first screen's title, two options and introduction, then one text per screen.

@@ -1658,6 +1658,27 @@ bool SprGenerateLoadingPictures(const DatagenContext& ctx)
     return true;
 }
 
+// The HUD layout editor's background tile: a 128-pixel checker of two blue-greys with a lighter grid line, so
+// the repeat shows on screen.
+bool SprGenerateCustomizeBackground(const DatagenContext& ctx)
+{
+    SprImage img;
+    img.w = img.h = 128;
+    img.rgba.assign(size_t(img.w) * img.h * 4, 255);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+        {
+            uint8_t* p = &img.rgba[(size_t(y) * img.w + x) * 4];
+            const bool dark = ((x / 64) + (y / 64)) % 2 == 0;
+            const bool line = x == 0 || y == 0;
+            const uint8_t v = line ? 200 : dark ? 70 : 110;
+            p[0] = v;
+            p[1] = static_cast<uint8_t>(v + 10);
+            p[2] = static_cast<uint8_t>(v + 30);
+        }
+    return SprWritePng(ctx.dataDir + "sprites/bg_customize_2x.png", img);
+}
+
 // The match loading screen's region pictures: a landscape of bands in the region's own colours with its number.
 bool SprGenerateRegionPictures(const DatagenContext& ctx)
 {
@@ -1714,7 +1735,7 @@ bool SprGenerateShineBand(const DatagenContext& ctx)
 
 bool GenerateSprites(const DatagenContext& ctx)
 {
-    return SprGenerateSheets(ctx) && SprGenerateFonts(ctx) && SprGenerateLoadingPictures(ctx) &&
+    return SprGenerateSheets(ctx) && SprGenerateFonts(ctx) && SprGenerateLoadingPictures(ctx) && SprGenerateCustomizeBackground(ctx) &&
            SprGenerateRegionPictures(ctx) && SprGenerateShineBand(ctx);
 }
 } // namespace

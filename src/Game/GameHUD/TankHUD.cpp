@@ -16,6 +16,8 @@
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeCampaign.h"
+#include "Game/GameModes/GameModeMenu.h"
+#include "Menus/CustomizeUIMenuFrame.h"
 #include "Game/PlayerData/Options.h"
 #include "SDK/Input/TiltRecalibration.h"
 #include "Game/PlayerData/Settings.h"
@@ -92,10 +94,30 @@ constexpr float kAimPadDeadZone = 0.2f;
 constexpr float kAimPadTravel = 150.0f; // times the horizontal layout scale
 constexpr float kCaptureBarW = 500.0f, kCaptureBarH = 10.0f, kCaptureBarY = 80.0f; // times the UI scale
 
-// The minimaps ("map") of any HUD stay where the player put them.
+HudObject* MinimapOf(GameHUD* hud)
+{
+    TankHUD* tankHud = dynamic_cast<TankHUD*>(hud);
+    return tankHud ? tankHud->miniMap : nullptr;
+}
+
+// The minimaps that stay where the player put them: the running match HUD's, the menu mode's test-drive HUD's
+// and the HUD layout editor's (an editor never made has none; asking does not make one).
 bool IsMinimap(const HudObject* object)
 {
-    return object && dynamic_cast<const HudMap*>(object) && std::strcmp(object->GetName(), "map") == 0;
+    if (!object)
+        return false;
+    if (GameMode* mode = GetCurrentGameMode())
+    {
+        if (object == MinimapOf(mode->GetHud()))
+            return true;
+        if (GameModeMenu* menu = dynamic_cast<GameModeMenu*>(mode))
+            if (object == MinimapOf(menu->GetTestHud()))
+                return true;
+    }
+    if (CustomizeUIMenuFrame* editor = CustomizeUIMenuFrame::GetInstanceIfAny())
+        if (object == MinimapOf(editor->GetHud()))
+            return true;
+    return false;
 }
 } // namespace tank_hud_detail
 
@@ -455,7 +477,9 @@ void TankHUD::ApplyUiOffsets()
             parent->FitToChildren();
             parent->UpdateLayout();
         }
-        widget->KeepOnScreen(); // the minimaps are exempt and may leave the screen
+        // The minimap may leave the screen, also while its HUD is not yet any mode's or the editor's.
+        if (widget != miniMap)
+            widget->KeepOnScreen();
     }
 }
 

@@ -112,7 +112,8 @@ class TankHUD : public GameHUD
 {
 public:
     // Makes the chat keyboard and the crosshair (owned until Build puts the crosshair into the tree); the
-    // minimaps are left where the player put them by KeepOnScreen.
+    // minimaps of the running match HUD, of the menu mode's test-drive HUD and of the HUD layout editor's HUD
+    // are left where the player put them by KeepOnScreen.
     TankHUD();
     ~TankHUD() override;
 

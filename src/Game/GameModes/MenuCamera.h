@@ -36,6 +36,9 @@ public:
     // Kept in [3, 15].
     void AddDistance(float amount);
     void SetDistance(float distance);
+    // The point the current view looks at: the accessory look point in the accessory view, else the garage
+    // look point (the one SetGarageLook sets).
+    Vector3 GetLookAtPoint() const { return mode == CAMERA_MODE_ACCESSORY ? accessoryLook : garageLook; }
     // Orientation and position of the current mode, as one frame's camera step makes them.
     void UpdateTarget() { UpdateMatrices(); }
 

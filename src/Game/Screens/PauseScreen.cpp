@@ -1,7 +1,7 @@
 #include "Game/Screens/PauseScreen.h"
 
 #include "Game/GameModes/GameModeKelvo.h"
-#include "Menus/HelpTipsMenuFrame.h"
+#include "Menus/CustomizeUIMenuFrame.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuFrame.h"
