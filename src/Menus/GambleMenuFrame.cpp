@@ -90,6 +90,8 @@ GambleMenuFrame::GambleMenuFrame(const char* name) : BaseMenuFrame(name, kFrameT
     cardsPanel = new MenuPanel(14, -1, 0, MENU_LAYOUT_STACKED, panelW, panelH);
     cardsPanel->anchorMode = MENU_ANCHOR_OFFSET;
     cardsPanel->SetRect((ScreenWidth - panelW) / 2, top + (ScreenHeight - top - bottom - panelH) / 2, panelW, panelH);
+    // Cards fly in from above the table and gather in its middle: the table never scrolls.
+    cardsPanel->vScrollEnabled = cardsPanel->hScrollEnabled = 0;
     AttachChild(cardsPanel);
 
     actionButton = new ResizableButton(kTextAction);
@@ -692,6 +694,7 @@ void GambleMenuFrame::Update()
         return;
     }
     UpdateShuffle();
+    cardsPanel->dirty = 1;
     if (!dealt && !GetServerCommand()->IsOffline() && !finished && waitArmed)
     {
         waitTime += FrameTime;
@@ -701,6 +704,7 @@ void GambleMenuFrame::Update()
             ResetGamble();
         }
     }
+    UpdateXpBar();
 }
 
 void GambleMenuFrame::DrawPriceTags()
