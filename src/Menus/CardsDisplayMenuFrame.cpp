@@ -56,7 +56,7 @@ CardsDisplayMenuFrame::CardsDisplayMenuFrame() : GambleMenuFrame("CardsDisplayMe
     const float s = SpriteScale;
     const int bottom = bottomBar ? bottomBar->height : 0;
     stacksPanel = new MenuPanel(nullptr, MENU_LAYOUT_ROW, int(float(width) - 300.0f * s), int(100.0f * s));
-    stacksPanel->drawMode = PANEL_DRAW_NONE;
+    stacksPanel->panelSprite = nullptr; // no background: only the small cards show
     stacksPanel->anchorMode = MENU_ANCHOR_OFFSET;
     stacksPanel->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_BOTTOM;
     // The row takes the size of its cards, so it stays centred above the bottom bar.

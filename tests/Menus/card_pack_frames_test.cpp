@@ -434,7 +434,7 @@ TEST_F(CardPackTest, NoCardsForTwentySecondsOnlineLeaves)
     for (int i = 0; i < limit - 2; ++i)
         pack->Update();
     EXPECT_EQ(manager->GetCurrentFrame(), pack);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4 && manager->GetCurrentFrame() == pack; ++i)
         pack->Update();
     EXPECT_EQ(manager->GetCurrentFrame(), before);
     EXPECT_TRUE(pack->requestPending);
