@@ -169,15 +169,15 @@ private:
 };
 
 // GambleMenuFrame (type 39): opens a card pack. The game server draws the pack's cards (offline the client
-// draws them itself); the frame deals them face down onto a table of one or two rows and the player turns
-// over as many as the pack allows; the turned cards are granted (one "add_cards" request) and the action
-// button closes the frame. A "CHEST" pack, and every pack of the cards display, turns all its cards over by
-// itself. Shown as the current frame (after a match) Close leads back to the previous frame or the main
-// menu; shown as an overlay it closes the overlay and calls its close callback once. Without a draw within
-// 20 s online the frame leaves. Main thread only.
-//
-// Not built yet: the 3D cards and their flips, the intro, gathering and shuffle of the dealt cards, quick
-// taps, extra draws bought after the picks and their price tags.
+// draws them itself); the frame deals them face up onto a table of one or two rows, lets them lie for a short
+// intro, turns them face down, gathers them into a deck and shuffles them into random places; the player
+// then turns over as many as the pack allows and the turned cards are granted (one "add_cards" request).
+// When the pack holds more cards than may be taken, each further card can then be bought, one at a time, at
+// a price that rises with every extra draw. Quick taps on the table make every animation finish at once. A
+// "CHEST" pack, and every pack of the cards display, turns all its cards over by itself. Shown as the
+// current frame (after a match) Close leads back to the previous frame or the main menu; shown as an
+// overlay it closes the overlay and calls its close callback once. Without a draw within 20 s online the
+// frame leaves. Main thread only.
 class GambleMenuFrame : public BaseMenuFrame, public InvListener
 {
 public:
@@ -185,16 +185,33 @@ public:
     static constexpr int kCardSize = 200;          // pixels of a card on the table
     static constexpr float kCardGap = 30.0f;       // units between two cards
     static constexpr float kWaitSeconds = 20.0f;   // for the draw, online
-    static constexpr int kTextAction = 129, kTextFinished = 1236;
+    static constexpr float kIntroSeconds = 3.0f;   // the dealt cards lie face up
+    static constexpr float kDealSeconds = 0.5f;
+    static constexpr float kGatherSeconds = 0.3f;
+    static constexpr float kShufflePauseSeconds = 0.2f;
+    static constexpr float kShuffleSeconds = 0.2f;
+    static constexpr float kQuickTapSeconds = 0.5f;
+    static constexpr int kQuickTapsForFastMode = 3; // taps counted after the first
+    static constexpr int kExtraDrawCount = 5;
+    static constexpr int kTextAction = 129, kTextFinished = 1236, kTextNoMoney = 1579;
+    static constexpr int kTextExtraDraw = 1667;
     static constexpr int kTextPickCount = 1668, kTextPickOne = 1669, kTextAllPicked = 1670;
+    // The animation targets of a card: its place, the deck in the middle, its place after the shuffle.
+    enum CardTarget
+    {
+        TARGET_PLACE = 0,
+        TARGET_DECK = 1,
+        TARGET_SHUFFLED = 2,
+    };
 
     struct Slot
     {
         int x, y, row;
     };
     // The places of n cards on a panel of width x height pixels with the gap g (pixels): up to three in one
-    // row, four or more in two, the second shifted by half a step when it holds one card fewer.
-    static std::vector<Slot> ComputeSlots(int n, int panelWidth, int panelHeight, float gap);
+    // row, four or more in two, the second shifted by half a step when it holds one card fewer. The cards
+    // display's grid (fullRows) starts six or more cards half a gap lower, at the centre less half a card.
+    static std::vector<Slot> ComputeSlots(int n, int panelWidth, int panelHeight, float gap, bool fullRows = false);
 
     static GambleMenuFrame* GetInstance();
     static GambleMenuFrame* GetInstanceIfAny();
@@ -207,14 +224,23 @@ public:
     void OnLeave() override;
     void Update() override;
     void Draw() override;
-    // The back key does nothing here.
+    // The back key and the back button do nothing here.
     bool OnBackKey() override { return true; }
+    void Back() override {}
+    // A press that hits no shown card counts toward the quick taps.
+    bool OnPointerDown(int px, int py) override;
+    // Null after the shuffle: the cards are linked in place order and the first place is focused.
+    void SetFocus(MenuItem* item, MenuItem* root) override;
 
-    // Deals the cards (copies; the list stays the caller's) face down at their places.
+    // Deals the cards (copies; the list stays the caller's) face up at their places.
     void DealCards(const Array<DbItem*>& cards);
     // A card is turned over and picked; the last pick allowed grants them.
     virtual void RevealCard(CardButton* button);
     void GrantPicks();
+    // After the picks: a card not yet turned over offered as an extra draw at its price (confirmation).
+    void OfferExtraDraw(CardButton* button);
+    // The offered extra draw confirmed: paid, granted and turned over.
+    void BuyExtraDraw();
     // A draw that brought nothing, or a chest turned over: the action button shows; outside chest mode the
     // frame closes at once.
     void FinishDraw();
@@ -222,26 +248,40 @@ public:
     virtual void Close();
     // Leaves the frame: back to the previous frame, or to the main menu.
     void ResetGamble();
+    // The table's animation state back to the start (dealt, intro, gather and shuffle, fast mode, taps).
+    void ResetState();
     // The draw arrived: the client's gamble cache holds its cards, pick count and id.
     void OnGamble(int32_t, int32_t, int32_t, int32_t) override;
     void OnAddCards(int32_t code) override;
+    // The price of the extra draw on offer, or -1 when none is.
+    int ExtraDrawPrice() const;
 
     MenuPanel* cardsPanel = nullptr;
     ResizableButton* actionButton = nullptr;
     Array<CardButton*> cardButtons; // in the order of the draw (children of the cards panel)
     Array<DbItem*> picked;          // owned until a grant hands them over
     std::vector<Slot> slots;
+    std::vector<int> slotOrder; // after the shuffle: for each place in order, the card lying there
     uint8_t dealt = 0;
+    uint8_t introPhase = 1;
+    float introTime = kIntroSeconds;
+    uint8_t gatherStarted = 0, allGathered = 0, shuffleStarted = 0, shuffleDone = 0;
+    float shufflePause = kShufflePauseSeconds;
     uint8_t canClose = 1;
     uint8_t chestMode = 0;
     uint8_t chestRevealed = 0;
     uint8_t finished = 0;
     uint8_t requestPending = 1;
     uint8_t overlay = 0;
+    uint8_t fastMode = 0;
+    float timeSincePress = 0.0f;
+    int32_t quickTaps = 0;
     int32_t picksAllowed = 0;
     int32_t revealed = 0;
     int32_t gambleDbId = 0;
     int32_t requestedGambleId = -1;
+    int32_t extraDraw = -1; // the next extra draw on offer (0..4), or -1
+    CardButton* extraCard = nullptr;
     float waitTime = 0.0f;
     uint8_t waitArmed = 0;
     int32_t grants = 0; // picks handed to an "add_cards" request (tests)
@@ -256,8 +296,15 @@ protected:
     // Takes the cards of the client's gamble cache and deals them.
     void TakeDrawFromClient();
     void ClearTable();
+    // One card button at its place, dealt from the top of the table; the caller adds the card.
+    CardButton* MakeDealtCard(int index, int count);
+    // The intro's end, the gathering and the shuffle, by frame time.
+    void UpdateShuffle();
+    void DrawPriceTags();
     static void OnCardPressed(void* frame, SpriteButton* button);
     static void OnActionPressed(void* frame);
+    static void OnExtraDrawConfirmed(void* frame);
+    static void OnExtraDrawCancelled(void* frame);
 };
 
 // The player's combat statistics (frame type 13): a row per tank class and one for all builds, summed from the

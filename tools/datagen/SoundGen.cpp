@@ -161,6 +161,13 @@ bool GenerateSounds(const DatagenContext& ctx)
     // The 3D card's turn, streamed when a flipped card reaches its frame.
     if (!SoundGenWrite(ctx, "data/sounds/cards/flip2.wav", false))
         return false;
+    // The card-pack table: the two tension beds under the dealt cards and the gather and shuffle rustles.
+    for (const char* file : {"data/sounds/cards/tension_gamble1.wav", "data/sounds/cards/tension_gamble2.wav"})
+        if (!SoundGenWrite(ctx, file, true))
+            return false;
+    for (const char* file : {"data/sounds/cards/shuffle_snd1.wav", "data/sounds/cards/shuffle_snd2.wav"})
+        if (!SoundGenWrite(ctx, file, false))
+            return false;
     // The wheeled vehicles' engine loop and the tank wreck's burst, drowning and vanishing, near and far.
     if (!SoundGenWrite(ctx, "data/sounds/objects/truck.wav", true))
         return false;

@@ -119,8 +119,10 @@ Matrix CardTileView::FlipTransform(const CardButton& tile)
     const float h = float(ViewportHeight());
     const float k = h > 0.0f ? 2.0f * kFlipDepth * std::tan(kFlipFov / 2.0f) / h : 0.0f;
     const float w = float(ViewportWidth());
-    const float cx = float(tile.x) + tile.scrollX + float(tile.width) / 2.0f;
-    const float cy = float(tile.y) + tile.scrollY + float(tile.height) / 2.0f;
+    // The tile's scroll is its slide while it slides; otherwise it centres the sheet frame inside a fixed size
+    // and is no offset of the tile itself.
+    const float cx = float(tile.x) + (tile.sliding ? tile.scrollX : 0.0f) + float(tile.width) / 2.0f;
+    const float cy = float(tile.y) + (tile.sliding ? tile.scrollY : 0.0f) + float(tile.height) / 2.0f;
     Matrix m = MakeTranslationMatrix(Vector3(k * (cx - w / 2.0f), -k * (cy - h / 2.0f), -kFlipDepth));
     // Lying in its x-z plane, the card turns its face toward the viewer.
     m.RotateX(float(M_PI) / 2.0f);

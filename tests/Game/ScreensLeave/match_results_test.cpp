@@ -763,6 +763,19 @@ TEST_F(MatchResults, AnOfflinePackDealsFaceDownAndTheLastPickGrantsThenCloses)
     manager->Update();
     ASSERT_EQ(manager->GetOverlayFrame(), pack);
     ASSERT_TRUE(pack->dealt) << "the offline draw is there at once";
+    // The dealt cards lie face up and locked through the intro; then they are turned down, gathered and
+    // shuffled, and only then can be picked.
+    for (CardButton* card : pack->cardButtons)
+    {
+        EXPECT_TRUE(card->revealed);
+        EXPECT_FALSE(card->enabled);
+    }
+    pack->cardButtons[0]->Click();
+    EXPECT_EQ(pack->revealed, 0) << "no pick during the intro";
+    FrameTime = kStep;
+    for (int i = 0; i < 400 && !pack->shuffleDone; ++i)
+        manager->Update();
+    ASSERT_TRUE(pack->shuffleDone);
     const int n = pack->cardButtons.Length();
     ASSERT_GE(n, 3);
     ASSERT_GE(pack->picksAllowed, 1);
@@ -783,6 +796,10 @@ TEST_F(MatchResults, AnOfflinePackDealsFaceDownAndTheLastPickGrantsThenCloses)
     EXPECT_TRUE(pack->actionButton->visible);
     pack->cardButtons[n - 1]->Click();
     EXPECT_FALSE(pack->cardButtons[n - 1]->revealed) << "no pick beyond the pack's";
+    // A further card is an extra draw on offer; offline there is no server profile to pay it from.
+    EXPECT_EQ(pack->extraDraw, 0);
+    EXPECT_TRUE(manager->IsAlertOpen()) << "not enough money for the extra draw";
+    manager->DeleteAlert();
     pack->Close();
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(manager->GetOverlayFrame(), nullptr);
@@ -811,6 +828,13 @@ TEST_F(MatchResults, PackCardsAre3DCardsThatTurnOverWhenPressedOnTheirMiddle)
     manager->Update();
     ASSERT_TRUE(pack->dealt);
     ASSERT_GE(pack->cardButtons.Length(), 1);
+    // Picked once the intro and the shuffle are over (and the table laid out where the cards landed).
+    FrameTime = kStep;
+    for (int i = 0; i < 400 && !pack->shuffleDone; ++i)
+        manager->Update();
+    ASSERT_TRUE(pack->shuffleDone);
+    manager->Update();
+    manager->Update();
     CardButton* card = pack->cardButtons[0];
     EXPECT_TRUE(card->flipMode);
     auto* view = dynamic_cast<CardTileView*>(card->GetVisuals());

@@ -443,6 +443,13 @@ TEST_F(ResultsServer, APackDrawnByTheServerIsDealtPickedAndGranted)
     ASSERT_EQ(pack->cardButtons.Length(), 3);
     EXPECT_EQ(pack->picksAllowed, 1);
     EXPECT_GT(pack->gambleDbId, 0) << "the server's draw id";
+    // The cards are turned down and shuffled after the intro; only then are they picked.
+    const float savedStep = FrameTime;
+    FrameTime = 1.0f / 24.0f;
+    for (int i = 0; i < 400 && !pack->shuffleDone; ++i)
+        manager->Update();
+    FrameTime = savedStep;
+    ASSERT_TRUE(pack->shuffleDone);
     for (CardButton* card : pack->cardButtons)
     {
         EXPECT_FALSE(card->revealed);

@@ -110,6 +110,8 @@ class CardAnim
     int32_t lastFrame = -1;
     Matrix transform;
     bool soundsEnabled = false;
+    // The card-pack table's first card stands out until the shuffle has ended (the frame reads it).
+    bool highlight = false;
     Vector3 corners[4];
 
   private:
