@@ -74,20 +74,7 @@ std::string SendEcho(int id, int command = 900, const std::string& sessk = "", c
     return reply.Get("i") ? reply.Get("i") : "";
 }
 
-std::string Admin(const GameServerProcess& server, const std::string& query)
-{
-    const std::string command = "curl -s --max-time 5 'http://" + server.Address() + "/korvane/admin?" + query + "'";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[512];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+std::string Admin(const GameServerProcess& server, const std::string& query) { return server.Admin(query, 5); }
 
 class GameServerRun : public ServerClientTest
 {

@@ -2,7 +2,7 @@
 // with the parts of one tank chooses a class in the assembly's class list, completes the build and presses the
 // build button; "build_object" goes out with the player's cards, the server keeps the tank and takes the cards,
 // and the tank list that follows brings the player back to the garage with the new tank first and selected.
-#include "Menus/MenuTestKit.h"
+#include "Menus/ServerMenus.h"
 
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
@@ -37,18 +37,12 @@
 
 namespace
 {
-std::string BuildDir()
-{
-    const char* dir = getenv("KORVANE_BUILD_DIR");
-    return dir ? dir : ".";
-}
-
-class AssemblyBuildServerTest : public MenuTest
+class AssemblyBuildServerTest : public ServerMenuTest
 {
 protected:
     void SetUp() override
     {
-        MenuTest::SetUp();
+        ServerMenuTest::SetUp();
         ASSERT_TRUE(folders.UseGeneratedPakAlone()) << "the generated pak holds the cards and the texts";
         StrMgr::Reset();
         StrMgr::SetLanguage(LANG_EN);
@@ -69,63 +63,9 @@ protected:
             for (const char* name : {"T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single"})
                 out << "card " << FindCardData(name)->id << " 1 " << seed++ << " 0\n";
         }
-        UninstallServerStub();
-        ServerCommand* client = GetServerCommand();
-        client->ResetForTests();
-        ASSERT_TRUE(server.Start(BuildDir(), dir.Folder() + "game.db", dir.Folder() + "server.log", 0,
-                                 {"--test", "--seed", dir.Folder() + "starter.txt"}))
-            << server.Log();
-        UseLocalGameServer(server.Address());
-        GetSessionParams().Clear();
-        client->Update();
-        GetProfile()->ResetForTests();
-        InstallGameProfileReactions();
-        BaseMenuFrame::RegisterFrameGetters();
-        manager = MenuManager::GetInstance();
+        StartServerAndMenus({"--test", "--seed", dir.Folder() + "starter.txt"});
     }
-    void TearDown() override
-    {
-        ServerCommand* client = GetServerCommand();
-        client->WaitForWorker();
-        MenuTest::TearDown();
-        GetProfile()->SetReactions(nullptr);
-        GetProfile()->ResetForTests();
-        client->ResetForTests();
-        GetSessionParams().Clear();
-        KelvoInventory::Get().DeleteAllCards();
-        KelvoInventory::Destroy();
-        KelvoInventory::SetDiskCacheDisabled(false);
-        GetSettings().SetDefaults();
-        ResetServerConfigForTests();
-        SetGameServerAddressOverride(nullptr);
-        server.Stop();
-        InstallServerStub();
-        CardDataMgr::GetInstance().Clear();
-        ComponentMgr::GetInstance().Clear();
-        StrMgr::Reset();
-    }
-    std::string Admin(const std::string& query)
-    {
-        const std::string command = "curl -s --max-time 10 'http://" + server.Address() + "/korvane/admin?" + query + "'";
-        std::string answer;
-        if (FILE* pipe = popen(command.c_str(), "r"))
-        {
-            char buffer[512];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-                answer.append(buffer, n);
-            pclose(pipe);
-        }
-        return answer;
-    }
-    static std::string Value(const std::string& answer, const std::string& key)
-    {
-        const size_t at = answer.find("\n" + key + "=");
-        if (at == std::string::npos)
-            return std::string();
-        const size_t start = at + key.size() + 2;
-        return answer.substr(start, answer.find('\n', start) - start);
-    }
+    void TearDown() override { StopServerAndMenus(Loaded::Cards); }
     bool FramesUntil(const std::function<bool()>& done, double seconds = 15.0)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -141,9 +81,6 @@ protected:
     }
     bool Settle() { return FramesUntil([] { return GetServerCommand()->IsSettled(); }); }
 
-    TempDir dir;
-    GameServerProcess server;
-    MenuManager* manager = nullptr;
 };
 
 TEST_F(AssemblyBuildServerTest, ABuildGoesToTheServerAndTheGarageShowsTheNewTankFirstAndSelected)

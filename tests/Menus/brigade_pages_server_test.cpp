@@ -3,7 +3,7 @@
 // to the top bar and withdrawn, the creation panel's checks and the server's refusals; the details page's tabs
 // and popup by the player's rank, its totals and cut names, an approval, a rejection of every request, a
 // promotion and a leave.
-#include "Menus/MenuTestKit.h"
+#include "Menus/ServerMenus.h"
 
 #include "Game/GameProfileReactions.h"
 #include "Game/PlayerData/KelvoInventory.h"
@@ -35,12 +35,6 @@
 
 namespace
 {
-std::string BuildDir()
-{
-    const char* dir = getenv("KORVANE_BUILD_DIR");
-    return dir ? dir : ".";
-}
-
 struct Account
 {
     std::string id, sessk, logk, username;
@@ -48,70 +42,21 @@ struct Account
 
 std::u16string Text(const SpriteLabel* label) { return label && label->GetText() ? label->GetText() : u""; }
 
-class BrigadePagesTest : public MenuTest
+class BrigadePagesTest : public ServerMenuTest
 {
 protected:
     void SetUp() override
     {
-        MenuTest::SetUp();
+        ServerMenuTest::SetUp();
         ASSERT_TRUE(folders.UseGeneratedPakAlone()) << "the generated pak holds the string tables";
         StrMgr::Reset();
         StrMgr::SetLanguage(LANG_EN);
-        UninstallServerStub();
         GetSettings().SetDefaults();
         KelvoInventory::Get().DeleteStacks();
-        ServerCommand* client = GetServerCommand();
-        client->ResetForTests();
-        ASSERT_TRUE(server.Start(BuildDir(), dir.Folder() + "game.db", dir.Folder() + "server.log")) << server.Log();
-        UseLocalGameServer(server.Address());
-        GetSessionParams().Clear();
-        client->Update();
-        GetProfile()->ResetForTests();
-        InstallGameProfileReactions();
-        BaseMenuFrame::RegisterFrameGetters();
-        manager = MenuManager::GetInstance();
+        StartServerAndMenus();
     }
-    void TearDown() override
-    {
-        ServerCommand* client = GetServerCommand();
-        client->WaitForWorker();
-        MenuTest::TearDown();
-        GetProfile()->SetReactions(nullptr);
-        GetProfile()->ResetForTests();
-        client->ResetForTests();
-        GetSessionParams().Clear();
-        KelvoInventory::Get().DeleteStacks();
-        GetSettings().SetDefaults();
-        ResetServerConfigForTests();
-        SetGameServerAddressOverride(nullptr);
-        server.Stop();
-        InstallServerStub();
-        StrMgr::Reset();
-    }
+    void TearDown() override { StopServerAndMenus(Loaded::Builds); }
 
-    // The admin path's answer, as key=value lines.
-    std::string Admin(const std::string& query)
-    {
-        const std::string command = "curl -s --max-time 10 'http://" + server.Address() + "/korvane/admin?" + query + "'";
-        std::string answer;
-        if (FILE* pipe = popen(command.c_str(), "r"))
-        {
-            char buffer[512];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-                answer.append(buffer, n);
-            pclose(pipe);
-        }
-        return answer;
-    }
-    static std::string Value(const std::string& answer, const std::string& key)
-    {
-        const size_t at = answer.find("\n" + key + "=");
-        if (at == std::string::npos)
-            return std::string();
-        const size_t start = at + key.size() + 2;
-        return answer.substr(start, answer.find('\n', start) - start);
-    }
     Account MakeAccount(const std::string& local)
     {
         const std::string answer = Admin("account=" + local + "@korvane.test");
@@ -241,9 +186,6 @@ protected:
         return id;
     }
 
-    TempDir dir;
-    GameServerProcess server;
-    MenuManager* manager = nullptr;
     std::vector<int> alerts;
 };
 } // namespace

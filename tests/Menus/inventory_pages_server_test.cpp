@@ -2,7 +2,7 @@
 // catalogue of the test's: the tiles of each category are the server's cards of that category (the rocket
 // launcher with the turrets); a sale credits its price and drops the card in the server's database; the
 // duplicates action leaves one card of each group there; a sale of another player's card is refused.
-#include "Menus/MenuTestKit.h"
+#include "Menus/ServerMenus.h"
 
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
@@ -43,12 +43,6 @@
 
 namespace
 {
-std::string BuildDir()
-{
-    const char* dir = getenv("KORVANE_BUILD_DIR");
-    return dir ? dir : ".";
-}
-
 struct Account
 {
     std::string id, sessk, logk;
@@ -59,12 +53,12 @@ using CardKeys = std::tuple<int, int, int, int>; // card id, level, seed, qualit
 
 CardKeys KeysOf(const CardCfg& c) { return {c.cardId, c.level, c.seed, c.quality}; }
 
-class InventoryPagesServerTest : public MenuTest
+class InventoryPagesServerTest : public ServerMenuTest
 {
 protected:
     void SetUp() override
     {
-        MenuTest::SetUp();
+        ServerMenuTest::SetUp();
         ASSERT_TRUE(folders.UseGeneratedPakAlone()) << "the generated pak holds the cards and the texts";
         StrMgr::Reset();
         StrMgr::SetLanguage(LANG_EN);
@@ -79,41 +73,9 @@ protected:
         KelvoInventory::Get().DeleteStacks();
         PickCards();
         WriteStarter();
-        UninstallServerStub();
-        ServerCommand* client = GetServerCommand();
-        client->ResetForTests();
-        ASSERT_TRUE(server.Start(BuildDir(), dir.Folder() + "game.db", dir.Folder() + "server.log", 0,
-                                 {"--test", "--seed", dir.Folder() + "starter.txt"}))
-            << server.Log();
-        UseLocalGameServer(server.Address());
-        GetSessionParams().Clear();
-        client->Update();
-        GetProfile()->ResetForTests();
-        InstallGameProfileReactions();
-        BaseMenuFrame::RegisterFrameGetters();
-        manager = MenuManager::GetInstance();
+        StartServerAndMenus({"--test", "--seed", dir.Folder() + "starter.txt"});
     }
-    void TearDown() override
-    {
-        ServerCommand* client = GetServerCommand();
-        client->WaitForWorker();
-        MenuTest::TearDown();
-        GetProfile()->SetReactions(nullptr);
-        GetProfile()->ResetForTests();
-        client->ResetForTests();
-        GetSessionParams().Clear();
-        KelvoInventory::Get().DeleteAllCards();
-        KelvoInventory::Destroy();
-        KelvoInventory::SetDiskCacheDisabled(false);
-        GetSettings().SetDefaults();
-        ResetServerConfigForTests();
-        SetGameServerAddressOverride(nullptr);
-        server.Stop();
-        InstallServerStub();
-        CardDataMgr::GetInstance().Clear();
-        ComponentMgr::GetInstance().Clear();
-        StrMgr::Reset();
-    }
+    void TearDown() override { StopServerAndMenus(Loaded::Cards); }
     // Bodies (two groups of duplicates and a quality-0 card), a turret, a gun and a rocket launcher.
     void PickCards()
     {
@@ -146,28 +108,6 @@ protected:
         for (const CardKeys& k : starter)
             out << "card " << std::get<0>(k) << " " << std::get<1>(k) << " " << std::get<2>(k) << " " << std::get<3>(k)
                 << "\n";
-    }
-    std::string Admin(const std::string& query)
-    {
-        const std::string command = "curl -s --max-time 10 'http://" + server.Address() + "/korvane/admin?" + query + "'";
-        std::string answer;
-        if (FILE* pipe = popen(command.c_str(), "r"))
-        {
-            char buffer[512];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-                answer.append(buffer, n);
-            pclose(pipe);
-        }
-        return answer;
-    }
-    static std::string Value(const std::string& answer, const std::string& key)
-    {
-        const size_t at = answer.find("\n" + key + "=");
-        if (at == std::string::npos)
-            return std::string();
-        const size_t start = at + key.size() + 2;
-        return answer.substr(start, answer.find('\n', start) - start);
     }
     Account MakeAccount(const std::string& local)
     {
@@ -235,9 +175,6 @@ protected:
         return out;
     }
 
-    TempDir dir;
-    GameServerProcess server;
-    MenuManager* manager = nullptr;
     std::vector<CardKeys> starter;
     int rocketId = 0;
 };

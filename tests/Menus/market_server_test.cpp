@@ -1,7 +1,7 @@
 // The market against our own game server (build/bin/korvane-gameserver on 127.0.0.1): its bands hold the
 // server's offers; a card purchase charges the offer's price, adds the card in the server's database and ends
 // in message 1520 for two seconds; the big chest adds its cards at its price.
-#include "Menus/MenuTestKit.h"
+#include "Menus/ServerMenus.h"
 
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
@@ -39,20 +39,14 @@
 
 namespace
 {
-std::string BuildDir()
-{
-    const char* dir = getenv("KORVANE_BUILD_DIR");
-    return dir ? dir : ".";
-}
-
 using CardKeys = std::tuple<int, int, int, int>; // card id, level, seed, quality
 
-class MarketServerTest : public MenuTest
+class MarketServerTest : public ServerMenuTest
 {
   protected:
     void SetUp() override
     {
-        MenuTest::SetUp();
+        ServerMenuTest::SetUp();
         ASSERT_TRUE(folders.UseGeneratedPakAlone()) << "the generated pak holds the cards, texts and sheets";
         StrMgr::Reset();
         StrMgr::SetLanguage(LANG_EN);
@@ -76,64 +70,9 @@ class MarketServerTest : public MenuTest
                 out << "card " << std::get<0>(k) << " " << std::get<1>(k) << " " << std::get<2>(k) << " "
                     << std::get<3>(k) << "\n";
         }
-        UninstallServerStub();
-        ServerCommand* client = GetServerCommand();
-        client->ResetForTests();
-        ASSERT_TRUE(server.Start(BuildDir(), dir.Folder() + "game.db", dir.Folder() + "server.log", 0,
-                                 {"--test", "--seed", dir.Folder() + "starter.txt"}))
-            << server.Log();
-        UseLocalGameServer(server.Address());
-        GetSessionParams().Clear();
-        client->Update();
-        GetProfile()->ResetForTests();
-        InstallGameProfileReactions();
-        BaseMenuFrame::RegisterFrameGetters();
-        manager = MenuManager::GetInstance();
+        StartServerAndMenus({"--test", "--seed", dir.Folder() + "starter.txt"});
     }
-    void TearDown() override
-    {
-        ServerCommand* client = GetServerCommand();
-        client->WaitForWorker();
-        MenuTest::TearDown();
-        GetProfile()->SetReactions(nullptr);
-        GetProfile()->ResetForTests();
-        client->ResetForTests();
-        GetSessionParams().Clear();
-        KelvoInventory::Get().DeleteAllCards();
-        KelvoInventory::Destroy();
-        KelvoInventory::SetDiskCacheDisabled(false);
-        GetSettings().SetDefaults();
-        ResetServerConfigForTests();
-        SetGameServerAddressOverride(nullptr);
-        server.Stop();
-        InstallServerStub();
-        CardDataMgr::GetInstance().Clear();
-        ComponentMgr::GetInstance().Clear();
-        StrMgr::Reset();
-    }
-    std::string Admin(const std::string& query)
-    {
-        const std::string command =
-            "curl -s --max-time 10 'http://" + server.Address() + "/korvane/admin?" + query + "'";
-        std::string answer;
-        if (FILE* pipe = popen(command.c_str(), "r"))
-        {
-            char buffer[512];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-                answer.append(buffer, n);
-            pclose(pipe);
-        }
-        return answer;
-    }
-    static std::string Value(const std::string& answer, const std::string& key)
-    {
-        const size_t at = answer.find("\n" + key + "=");
-        if (at == std::string::npos)
-            return std::string();
-        const size_t start = at + key.size() + 2;
-        return answer.substr(start, answer.find('\n', start) - start);
-    }
+    void TearDown() override { StopServerAndMenus(Loaded::Cards); }
     bool FramesUntil(const std::function<bool()>& done, double seconds = 15.0)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -192,9 +131,6 @@ class MarketServerTest : public MenuTest
         return out;
     }
 
-    TempDir dir;
-    GameServerProcess server;
-    MenuManager* manager = nullptr;
     std::vector<CardKeys> starter;
 };
 } // namespace

@@ -18,29 +18,9 @@
 
 namespace
 {
-std::string Admin(const GameServerProcess& server, const std::string& query)
-{
-    const std::string command = "curl -s --max-time 5 'http://" + server.Address() + "/korvane/admin?" + query + "'";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[512];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+std::string Admin(const GameServerProcess& server, const std::string& query) { return server.Admin(query, 5); }
 
-std::string Value(const std::string& answer, const std::string& key)
-{
-    const size_t at = answer.find(key + "=");
-    if (at == std::string::npos)
-        return std::string();
-    const size_t start = at + key.size() + 1;
-    return answer.substr(start, answer.find('\n', start) - start);
-}
+std::string Value(const std::string& answer, const std::string& key) { return AdminValue(answer, key); }
 
 void Store(char16_t* field, const std::string& text)
 {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -134,4 +135,39 @@ void UseLocalGameServer(const std::string& address)
                              "\t{\n\t\tserver_script \"game?cmd=\"\n\t}\n\tuseTls 0\n\trequestTimeout 5\n"
                              "\tconnectTimeout 2\n}\n";
     GetServerConfig()->LoadFromText(text.c_str(), static_cast<int>(text.size()));
+}
+
+std::string GameServerProcess::Admin(const std::string& query, int seconds) const
+{
+    const std::string command = "curl -s --max-time " + std::to_string(seconds) + " 'http://" + Address() +
+                                "/korvane/admin?" + query + "'";
+    std::string answer;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[512];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            answer.append(buffer, n);
+        pclose(pipe);
+    }
+    return answer;
+}
+
+std::string AdminValue(const std::string& answer, const std::string& key)
+{
+    const std::string line = key + "=";
+    for (size_t at = 0; at < answer.size();)
+    {
+        if (answer.compare(at, line.size(), line) == 0)
+        {
+            const size_t start = at + line.size();
+            const size_t end = answer.find('\n', start);
+            return answer.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        }
+        const size_t next = answer.find('\n', at);
+        if (next == std::string::npos)
+            break;
+        at = next + 1;
+    }
+    return std::string();
 }

@@ -29,6 +29,9 @@ public:
     // "127.0.0.1:PORT"
     std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
     std::string Log() const;
+    // The server's admin page (GET /korvane/admin?query, through curl): its whole answer, "ok" and then one
+    // "key=value" line each; empty when no answer comes within the given seconds.
+    std::string Admin(const std::string& query, int seconds = 10) const;
 
 private:
     pid_t m_pid = -1;
@@ -40,3 +43,6 @@ private:
 // Points the game-server client at a local server ("127.0.0.1:PORT"): the address override and a plain-HTTP
 // configuration with the server's script path, 5 s requests and 2 s connects.
 void UseLocalGameServer(const std::string& address);
+
+// The value of a "key=value" line of an admin answer; empty when no line has the key.
+std::string AdminValue(const std::string& answer, const std::string& key);
