@@ -65,23 +65,8 @@ protected:
     }
     Account MakeAccount(const std::string& email)
     {
-        const std::string command = "curl -s --max-time 5 'http://" + server.Address() + "/korvane/admin?account=" + email + "'";
-        std::string answer;
-        if (FILE* pipe = popen(command.c_str(), "r"))
-        {
-            char buffer[512];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-                answer.append(buffer, n);
-            pclose(pipe);
-        }
-        const auto value = [&](const std::string& key) {
-            const size_t at = answer.find(key + "=");
-            if (at == std::string::npos)
-                return std::string();
-            const size_t start = at + key.size() + 1;
-            return answer.substr(start, answer.find('\n', start) - start);
-        };
+        const std::string answer = server.Admin("account=" + email, 5);
+        const auto value = [&](const std::string& key) { return AdminValue(answer, key); };
         return {value("id"), value("sessk"), value("logk")};
     }
     void Use(const Account& account)
