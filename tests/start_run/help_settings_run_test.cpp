@@ -53,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ struct HelpRun
     std::vector<uint8_t> helpShot, tipShot;
     // Messages.
     int rows = -1, rowButtons = -1;
+    int rowRects[4][4] = {}; // each row button's x, y, width and height
     std::u16string originalMessage, messageAfter, rowShows, otherRowsBefore[4], otherRowsAfter[4];
     bool keyboardOpened = false, keyboardCleared = false;
     bool fileHolds = false;
@@ -289,7 +291,12 @@ void HelpRunProbe()
             const char16_t* original = GetSettings().options.GetChatMessage(kHelpRunMessage);
             s.originalMessage = original ? original : u"";
             for (int k = 0; k < CustomizeMessagesMenuFrame::kRowCount; ++k)
+            {
+                const MenuItem* b = messages->messageButtons[k];
                 s.otherRowsBefore[k] = HelpRunCaption(messages->messageButtons[k]);
+                const int rect[4] = {b->x, b->y, b->width, b->height};
+                std::copy(rect, rect + 4, s.rowRects[k]);
+            }
             HelpRunClick(messages->messageButtons[kHelpRunMessage]);
             HelpRunNext("messages");
         }
@@ -602,6 +609,20 @@ double ChangedShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b
         }
     return total > 0 ? double(changed) / double(total) : -1.0;
 }
+// The distinct colours in a screen rectangle (top-left origin) of a frame read back bottom row first.
+int RectColours(const std::vector<uint8_t>& rgba, int x0, int y0, int w, int h)
+{
+    if (rgba.size() != size_t(kHelpRunWidth) * kHelpRunHeight * 4)
+        return 0;
+    std::set<uint32_t> colours;
+    for (int y = std::max(0, y0); y < std::min(kHelpRunHeight, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(kHelpRunWidth, x0 + w); ++x)
+        {
+            const size_t i = (size_t(kHelpRunHeight - 1 - y) * kHelpRunWidth + size_t(x)) * 4;
+            colours.insert(uint32_t(rgba[i]) | uint32_t(rgba[i + 1]) << 8 | uint32_t(rgba[i + 2]) << 16);
+        }
+    return int(colours.size());
+}
 } // namespace
 
 TEST(HelpSettingsRun, HelpTipsMessagesAndTheHudLayoutFromTheRunningGame)
@@ -644,6 +665,17 @@ TEST(HelpSettingsRun, HelpTipsMessagesAndTheHudLayoutFromTheRunningGame)
     EXPECT_EQ(s.rows, CustomizeMessagesMenuFrame::kRowCount);
     EXPECT_EQ(s.rowButtons, CustomizeMessagesMenuFrame::kRowCount);
     EXPECT_GT(GameRunCountColours(s.messagesShot), 200) << "a drawn page";
+    // The four rows stand one under the other, each drawn (a button and its caption) inside the screen.
+    for (int k = 0; k < CustomizeMessagesMenuFrame::kRowCount; ++k)
+    {
+        const int* r = s.rowRects[k];
+        EXPECT_TRUE(r[0] >= 0 && r[1] >= 0 && r[2] > 0 && r[3] > 0 && r[0] + r[2] <= kHelpRunWidth &&
+                    r[1] + r[3] <= kHelpRunHeight)
+            << "row " << k + 1 << " on screen";
+        if (k > 0)
+            EXPECT_GE(r[1], s.rowRects[k - 1][1] + s.rowRects[k - 1][3]) << "row " << k + 1 << " under row " << k;
+        EXPECT_GT(RectColours(s.messagesShot, r[0], r[1], r[2], r[3]), 16) << "row " << k + 1 << " drawn";
+    }
     EXPECT_TRUE(s.keyboardOpened);
     EXPECT_TRUE(s.keyboardCleared) << "a tap on the text box empties it";
     EXPECT_EQ(s.messageAfter, std::u16string(kHelpRunTyped));
