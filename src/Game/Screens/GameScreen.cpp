@@ -14,6 +14,7 @@
 #include "Game/GameModes/GameModeTutorial.h"
 #include "Game/GameHUD/HudHighlight.h"
 #include "Game/GameHUD/HudKeyboard.h"
+#include "Game/GameHUD/HudTutorialTips.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/GameUpdate/ServerCommand.h"
@@ -58,6 +59,9 @@ void ShutdownScreensRendering()
     // The match loading's bar drew with this run's menu sheet.
     ReleaseLoadingProgressBar(GameLoadingScreen::GetInstance()->progressBar);
     HudHighlight::DestroyBuffers();
+    // The tips panel (made by the tutorial or the help tips page) holds this run's tips font and sheet: a
+    // later run (a restart) makes it again rather than drawing with freed glyphs.
+    DestroyHudTutorialTips();
     if (g_shutdownBeforeScreens)
         g_shutdownBeforeScreens();
 }
