@@ -16,6 +16,7 @@
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/CardsDisplayMenuFrame.h"
 #include "Menus/CustomControls/CardTileView.h"
+#include "Menus/OfflineMenus.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/MenuAlert.h"
@@ -76,14 +77,7 @@ class CardPackTest : public CardScreenTest
             return;
         GetSettings().SetDefaults();
         KelvoInventory::SetDiskCacheDisabled(true);
-        ServerCommand& server = *GetServerCommand();
-        server.ResetForTests();
-        server.SetLoggedIn(true);
-        server.SetUserId(int64_t(7));
-        server.SetOffline(false);
-        GetProfile()->ResetForTests();
-        BaseMenuFrame::RegisterFrameGetters();
-        TakeStubRequests();
+        StartMenusSignedIn(7);
         for (int i = 0; i < CardDataMgr::GetInstance().GetCount() && cardIds.size() < 6; ++i)
             if (CardDataCfg* data = CardDataMgr::GetInstance().At(i); data && data->prob > 0.0f)
                 cardIds.push_back(data->id);

@@ -16,6 +16,7 @@
 #include "Menus/CategoryCardPanel.h"
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/InventoryMenuFrame.h"
+#include "Menus/OfflineMenus.h"
 #include "Menus/TradeMenuFrame.h"
 #include "SDK/GameUpdate/InventoryRequests.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
@@ -65,14 +66,7 @@ protected:
         CardDataMgr::GetInstance().LoadAll();
         KelvoInventory::SetDiskCacheDisabled(true);
         KelvoInventory::Get().DeleteAllCards();
-        ServerCommand& server = *GetServerCommand();
-        server.ResetForTests();
-        server.SetLoggedIn(true);
-        server.SetUserId(int64_t(7));
-        server.SetOffline(false);
-        GetProfile()->ResetForTests();
-        BaseMenuFrame::RegisterFrameGetters();
-        TakeStubRequests();
+        StartMenusSignedIn(7);
     }
     void TearDown() override
     {

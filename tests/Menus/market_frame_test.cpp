@@ -14,6 +14,7 @@
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/CardsDisplayMenuFrame.h"
 #include "Menus/MarketMenuFrame.h"
+#include "Menus/OfflineMenus.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/PlayerRequests.h"
 #include "SDK/GameUpdate/ServerCommand.h"
@@ -74,14 +75,7 @@ class MarketTest : public MenuTest
         ComponentMgr::GetInstance().LoadAll();
         CardDataMgr::GetInstance().LoadAll();
         KelvoInventory::SetDiskCacheDisabled(true);
-        ServerCommand& server = *GetServerCommand();
-        server.ResetForTests();
-        server.SetLoggedIn(true);
-        server.SetUserId(int64_t(7));
-        server.SetOffline(false);
-        GetProfile()->ResetForTests();
-        BaseMenuFrame::RegisterFrameGetters();
-        TakeStubRequests();
+        StartMenusSignedIn(7);
         for (int i = 0; i < CardDataMgr::GetInstance().GetCount() && cardIds.size() < 3; ++i)
             if (CardDataCfg* data = CardDataMgr::GetInstance().At(i); data && data->prob > 0.0f)
                 cardIds.push_back(data->id);
