@@ -18,8 +18,11 @@
 #include "support/ServerStub.h"
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class ServerMenuTest : public MenuTest
@@ -82,6 +85,22 @@ protected:
             ComponentMgr::GetInstance().Clear();
         }
         StrMgr::Reset();
+    }
+
+    // Client and menu frames (the client first, as the menu screen runs them) until done or the server's
+    // answers are overdue.
+    bool FramesUntil(const std::function<bool()>& done, double seconds = 15.0)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            GetServerCommand()->Update();
+            manager->Update();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
     }
 
     // The server's admin page, as key=value lines.

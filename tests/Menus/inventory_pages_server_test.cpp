@@ -114,19 +114,6 @@ protected:
         const std::string answer = Admin("account=" + local + "@korvane.test");
         return {Value(answer, "id"), Value(answer, "sessk"), Value(answer, "logk")};
     }
-    bool FramesUntil(const std::function<bool()>& done, double seconds = 15.0)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            GetServerCommand()->Update();
-            manager->Update();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
     void SignInAs(const Account& account)
     {
         ServerCommand* client = GetServerCommand();

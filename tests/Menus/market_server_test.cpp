@@ -73,19 +73,6 @@ class MarketServerTest : public ServerMenuTest
         StartServerAndMenus({"--test", "--seed", dir.Folder() + "starter.txt"});
     }
     void TearDown() override { StopServerAndMenus(Loaded::Cards); }
-    bool FramesUntil(const std::function<bool()>& done, double seconds = 15.0)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            GetServerCommand()->Update();
-            manager->Update();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
     void SignIn()
     {
         const std::string answer = Admin("account=market@korvane.test");
