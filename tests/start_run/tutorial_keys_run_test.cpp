@@ -13,10 +13,14 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
+#include "SDK/GameObjects/Weapon/Projectile.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
 #include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -56,6 +60,8 @@ constexpr int kAimEvery = 3;                 // frames between two pointer moves
 constexpr int kMaxAimStep = 160;             // pixels in one pointer move
 constexpr float kFireError = 0.03f;          // radians between the gun and the target at which it fires
 constexpr float kViewError = 0.06f;          // and between the view and the target
+constexpr float kPitchError = 0.005f;        // radians between the gun's elevation and the target's middle
+constexpr int kMaxPitchStep = 40;            // pixels in one vertical pointer move
 constexpr int kShotSettleFrames = 30;        // frames after a tap before the next one
 constexpr int kRangePixels = 12;             // the pointer's most vertical motion in one frame (mortar range)
 
@@ -89,6 +95,7 @@ struct KeysRun
     std::map<int, int> releaseAt; // action -> pass of its release
     std::map<int, int> releasedAt; // action -> pass it was last let go
     int phaseStep = -1;
+    int tracedShells = 0;
     bool tipOpen = false;
 
     // The pointer.
@@ -99,6 +106,10 @@ struct KeysRun
     float rangeSign = 1.0f; // pointer pixels upward per metre of mortar range wanted, learnt from the mortar
     float lastRange = -1.0f;
     int lastRangePixels = 0;
+    float pitchSign = 1.0f; // upward pointer pixels raise the gun; turned round if a move lowers it
+    float lastGunPitch = 0.0f;
+    int lastPitchPixels = 0;
+    int lastPitchAim = -1000;
     bool mortarMode = false;
 
     // The fire key.
@@ -210,6 +221,23 @@ bool PointerCalibrated(GameModeTutorial* mode)
     return k.pixelsPerRadian != 0.0f;
 }
 
+float GunPitch(TankObject* tank)
+{
+    Matrix gun;
+    tank->physicsTank->GetGunTransform(gun);
+    const Vector3 forward = gun.GetColumn3(2) * -1.0f;
+    return std::atan2(forward.y, std::hypot(forward.x, forward.z));
+}
+
+// How far the target's middle lies above the gun's line, in radians of elevation.
+float GunPitchError(TankObject* tank, TankObject* target)
+{
+    Matrix gun;
+    tank->physicsTank->GetGunTransform(gun);
+    const Vector3 to = target->GetTransform().TransformPoint(target->GetLocalBounds().GetCenter()) - gun.GetTranslation();
+    return std::atan2(to.y, std::hypot(to.x, to.z)) - GunPitch(tank);
+}
+
 // The walker's shot at enemy n: the pointer brings the view, and the turret after it, onto the enemy, and the
 // fire key is tapped once the gun is on it and loaded. True when a tap went out.
 bool KeysShoot(int n)
@@ -248,7 +276,31 @@ bool KeysShoot(int n)
             k.lastAim = k.frames;
         }
     }
-    if (std::fabs(gunError) < kFireError && std::fabs(viewError) < kViewError && ready && !k.fireDown &&
+    // The elevation too, as a player puts the crosshair on the enemy and not beyond it: a level view over the
+    // enemies a hundred metres off sends the shells a metre over them. Upward on the screen is a negative
+    // pointer move; the sign is learnt from the gun as the mortar's range sign is.
+    const float pitchError = GunPitchError(tank, target);
+    if (k.lastPitchPixels != 0)
+    {
+        const float moved = GunPitch(tank) - k.lastGunPitch;
+        if (std::fabs(moved) > 0.002f && moved * float(-k.lastPitchPixels) * k.pitchSign < 0.0f)
+            k.pitchSign = -k.pitchSign;
+    }
+    if (k.frames - k.lastPitchAim >= 2 * kAimEvery && std::fabs(pitchError) > kPitchError)
+    {
+        const int step = std::clamp(int(std::lround(-pitchError * std::fabs(k.pixelsPerRadian) * k.pitchSign)),
+                                    -kMaxPitchStep, kMaxPitchStep);
+        k.lastPitchPixels = 0;
+        if (step != 0)
+        {
+            k.lastGunPitch = GunPitch(tank);
+            GameRunXdo("mousemove_relative -- 0 " + std::to_string(step));
+            k.lastPitchPixels = step;
+            k.lastPitchAim = k.frames;
+        }
+    }
+    if (std::fabs(gunError) < kFireError && std::fabs(viewError) < kViewError &&
+        std::fabs(pitchError) < 2.0f * kPitchError && ready && !k.fireDown &&
         k.frames - k.fireReleased >= kShotSettleFrames)
     {
         GameRunXdo("keydown space");
@@ -365,6 +417,37 @@ void KeysRunPlay(GameModeTutorial* mode)
         std::fflush(stdout);
     }
     k.mortarMode = tank && tank->IsMortarMode();
+    // The sight step's fight, told every 2 s: the zoom, and for each of enemies 1 to 3 its life, distance and
+    // how far the view and the gun are off it.
+    if (mode->GetPhase() == 6 && mode->GetHud())
+        mode->GetHud()->diagnostics = true;
+    if (mode->GetPhase() == 6 && tank)
+        for (Projectile* shell : GetLiveProjectiles())
+            if (shell->traceNumber == 0 && shell->gun && shell->gun->GetOwner() == tank)
+                shell->traceNumber = ++k.tracedShells;
+    if (mode->GetPhase() == 6 && tank && k.frames % 48 == 0)
+    {
+        std::string line;
+        for (int n = 1; n <= 3; ++n)
+            if (TankObject* enemy = mode->GetEnemy(n))
+            {
+                const float want = GameRunHeading(enemy->GetPosition() - tank->GetPosition());
+                const float pitchOff = GunPitchError(tank, enemy);
+                char part[200];
+                std::snprintf(part, sizeof part, " | enemy %d (id %d) life %.0f at %.0f, view off %.2f, gun off %.2f pitch off %.3f", n, enemy->GetId(),
+                              double(enemy->GetLife()), double(Vector3::DistanceXZ(enemy->GetPosition(), tank->GetPosition())),
+                              double(std::remainder(want - GameRunViewHeading(mode), 2.0f * float(M_PI))),
+                              double(std::remainder(want - GameRunGunHeading(tank), 2.0f * float(M_PI))),
+                              double(pitchOff));
+                line += part;
+            }
+        ProjectileGun* gun = tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
+        std::printf("tutorial keys run: sight %s, gun %s, fire %s, shells %d%s\n",
+                    mode->GetCamera() && mode->GetCamera()->specialView ? "on" : "off",
+                    gun && gun->IsReady() && gun->shotsInClip > 0 ? "ready" : "loading",
+                    mode->IsFireLocked() ? "locked" : "free", k.shells, line.c_str());
+        std::fflush(stdout);
+    }
     if (k.fireDown && k.frames - k.firePressed >= 2)
     {
         GameRunXdo("keyup space");
