@@ -82,9 +82,11 @@ TEST_F(DeveloperCommands, TheTableCarriesTheCardCommandsInTheirPlaces)
     EXPECT_EQ(names[21], "packcustom");
     CVarTrie::Reset();
     RegisterGameConsoleCommands();
-    for (const char* name : {"pack", "card", "packcustom"})
+    for (const char* name : {"pack", "card", "packcustom", "cheats"})
         EXPECT_TRUE(CVarTrie::Exists(name)) << name;
     CVarTrie::Reset();
+    std::vector<std::string> none;
+    EXPECT_STREQ(CheatsCommand(&none), "Only in the menus") << "no menu screen is current here";
 }
 
 TEST_F(DeveloperCommands, UsageLinesAndTheOfflineRefusal)

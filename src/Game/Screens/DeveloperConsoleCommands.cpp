@@ -4,7 +4,13 @@
 #include "Game/Configs/PackCfg.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/GameConsoleCommands.h"
+#include "Game/Screens/MenuScreen.h"
+#include "Menus/CheatsMenuFrame.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/GameUpdate/ServerCommand.h"
+
+const char* const kConsoleNotInMenus = "Only in the menus";
 
 namespace
 {
@@ -41,6 +47,13 @@ void AddNamedCard(PackCfg& pack, const char* name, int level, int& added)
     ++added;
 }
 
+// The frames open over the menus only: a match has no menu stack to push them on.
+bool MenusAreUp()
+{
+    IGameScreen* current = GetCurrentScreen();
+    return current && current == static_cast<IGameScreen*>(MenuScreen::GetInstance()) && MenuManager::GetInstanceIfAny();
+}
+
 // The developer build fills in its entries of the game's command table.
 struct RegisterDeveloperCommands
 {
@@ -50,6 +63,7 @@ struct RegisterDeveloperCommands
         commands.pack = &PackCommand;
         commands.card = &CardCommand;
         commands.packcustom = &PackCustomCommand;
+        commands.cheats = &CheatsCommand;
     }
 } g_registerDeveloperCommands;
 } // namespace
@@ -134,6 +148,14 @@ int FillCustomPack(int preset, int level, PackCfg& pack)
     }
     addList(kCommon);
     return added;
+}
+
+const char* CheatsCommand(std::vector<std::string>* /*args*/)
+{
+    if (!MenusAreUp())
+        return kConsoleNotInMenus;
+    MenuManager::GetInstance()->ShowFrame(CheatsMenuFrame::GetInstance(), true);
+    return "";
 }
 
 const char* PackCommand(std::vector<std::string>* args)

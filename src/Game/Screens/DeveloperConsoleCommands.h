@@ -21,6 +21,10 @@ bool FillConsoleCard(const std::vector<std::string>& words, PackCfg& pack);
 // 3; a name without card data (or with an id below 1) adds no card. Returns the cards added.
 int FillCustomPack(int preset, int level, PackCfg& pack);
 
+// "cheats": the card browser (CheatsMenuFrame) over the menus; "Only in the menus" elsewhere.
+const char* CheatsCommand(std::vector<std::string>* args);
+extern const char* const kConsoleNotInMenus;
+
 const char* PackCommand(std::vector<std::string>* args);
 const char* CardCommand(std::vector<std::string>* args);
 const char* PackCustomCommand(std::vector<std::string>* args);
