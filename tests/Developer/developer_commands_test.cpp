@@ -82,11 +82,12 @@ TEST_F(DeveloperCommands, TheTableCarriesTheCardCommandsInTheirPlaces)
     EXPECT_EQ(names[21], "packcustom");
     CVarTrie::Reset();
     RegisterGameConsoleCommands();
-    for (const char* name : {"pack", "card", "packcustom", "cheats"})
+    for (const char* name : {"pack", "card", "packcustom", "cheats", "badges"})
         EXPECT_TRUE(CVarTrie::Exists(name)) << name;
     CVarTrie::Reset();
     std::vector<std::string> none;
     EXPECT_STREQ(CheatsCommand(&none), "Only in the menus") << "no menu screen is current here";
+    EXPECT_STREQ(BadgesCommand(&none), "Only in the menus");
 }
 
 TEST_F(DeveloperCommands, UsageLinesAndTheOfflineRefusal)

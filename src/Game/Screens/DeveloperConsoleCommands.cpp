@@ -5,6 +5,7 @@
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/GameConsoleCommands.h"
 #include "Game/Screens/MenuScreen.h"
+#include "Menus/BadgeEditFrame.h"
 #include "Menus/CheatsMenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -64,6 +65,7 @@ struct RegisterDeveloperCommands
         commands.card = &CardCommand;
         commands.packcustom = &PackCustomCommand;
         commands.cheats = &CheatsCommand;
+        commands.badges = &BadgesCommand;
     }
 } g_registerDeveloperCommands;
 } // namespace
@@ -155,6 +157,14 @@ const char* CheatsCommand(std::vector<std::string>* /*args*/)
     if (!MenusAreUp())
         return kConsoleNotInMenus;
     MenuManager::GetInstance()->ShowFrame(CheatsMenuFrame::GetInstance(), true);
+    return "";
+}
+
+const char* BadgesCommand(std::vector<std::string>* /*args*/)
+{
+    if (!MenusAreUp())
+        return kConsoleNotInMenus;
+    MenuManager::GetInstance()->ShowFrame(BadgeEditFrame::GetInstance(), true);
     return "";
 }
 

@@ -23,6 +23,8 @@ int FillCustomPack(int preset, int level, PackCfg& pack);
 
 // "cheats": the card browser (CheatsMenuFrame) over the menus; "Only in the menus" elsewhere.
 const char* CheatsCommand(std::vector<std::string>* args);
+// "badges": the badge editor (BadgeEditFrame) over the menus, the same way.
+const char* BadgesCommand(std::vector<std::string>* args);
 extern const char* const kConsoleNotInMenus;
 
 const char* PackCommand(std::vector<std::string>* args);
