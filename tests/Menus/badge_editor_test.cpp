@@ -6,6 +6,10 @@
 #include "Menus/BadgeEditFrame.h"
 #include "Menus/OfflineMenus.h"
 #include "SDK/Menus/menu_controls/SpriteSlider.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Strings/StrMgr.h"
+#include "SDK/sprite/Sprite.h"
+#include "SDK/sprite/SpriteTables.h"
 
 #include <string>
 
@@ -213,4 +217,72 @@ TEST_F(BadgeEditorTest, LayerButtonTexts)
     EXPECT_STREQ(lines[1], "Y: -128");
     EXPECT_STREQ(lines[2], "A: 90");
     EXPECT_STREQ(lines[3], "S: 135%");
+}
+
+// The generated art the editor lays itself out by: the badge sheet's 42 icons, the menu sheet's badge frames
+// with their named boxes, and the five button texts.
+class BadgeEditorArtTest : public MenuTest
+{
+protected:
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        ASSERT_TRUE(folders.UseGeneratedPakAlone());
+        StrMgr::Reset();
+        StrMgr::SetLanguage(LANG_EN);
+        ASSERT_NE(StrMgr::GetStringsTable(), nullptr);
+        ArtScale = 1.0f;
+    }
+    void TearDown() override
+    {
+        MenuTest::TearDown();
+        StrMgr::Reset();
+    }
+};
+
+TEST_F(BadgeEditorArtTest, TheSheetsHoldTheIconsFramesBoxesAndTexts)
+{
+    CSprite* icons = GetSprite(BADGE_SPRITE, false, false);
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(icons->GetFrameCount(), BADGE_ICON_COUNT);
+    CSprite* menu = GetSprite(14, false, false);
+    ASSERT_NE(menu, nullptr);
+    // The sheet's pixels per design unit: the badge view (frame 415) is 256 units wide.
+    int viewW = 0, viewH = 0;
+    menu->GetFrameSize(415, &viewW, &viewH);
+    ASSERT_GT(viewW, 0);
+    const float unit = float(viewW) / 256.0f;
+    EXPECT_EQ(viewH, int(320 * unit));
+    struct Case
+    {
+        int frame;
+        const char* name;
+        int w, h;
+    };
+    const Case cases[] = {{415, "AREA_ZOOM", 256, 256}, {415, "AREA", 48, 48},  {415, "HSLIDER", 184, 16},
+                          {415, "VSLIDER", 20, 256},    {414, "ICON", 48, 48},  {414, "INFO_X", 80, 14},
+                          {414, "COLOR", 16, 16},       {416, "AREA", 448, 288}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.frame << " " << c.name);
+        const int k = menu->FindFrameModuleByName(c.frame, c.name);
+        ASSERT_GE(k, 0);
+        CSprite::Rect rect{};
+        ASSERT_TRUE(menu->GetFrameModuleRect(c.frame, k, &rect));
+        EXPECT_EQ(rect.w, int(float(c.w) * unit));
+        EXPECT_EQ(rect.h, int(float(c.h) * unit));
+    }
+    // The view's zoomed area is where its drags are taken.
+    BadgeImage image;
+    int left = 0, top = 0, w = 0, h = 0;
+    image.GetZoomArea(&left, &top, &w, &h);
+    EXPECT_EQ(w, viewW);
+    EXPECT_EQ(h, viewW);
+    const char16_t* texts[] = {u"Icon", u"Colour", u"Back", u"Forward", u"Delete"};
+    for (int i = 0; i < 5; ++i)
+    {
+        const char16_t* text = StrMgr::GetTextByIndex(BadgeEditFrame::kTextIcon + i);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::u16string(text), texts[i]);
+    }
 }
