@@ -27,10 +27,13 @@ void SetTint(CSprite* sprite, const Color& c)
     sprite->SetColor(rgba);
 }
 
+// The icon centred on (x, y).
 void DrawIcon(CSprite* icons, int frame, float x, float y, const Color& c)
 {
+    int w = 0, h = 0;
+    icons->GetFrameSize(frame, &w, &h);
     SetTint(icons, c);
-    icons->DrawFrame(x, y, frame, 0.0f, 0, true, false, false);
+    icons->DrawFrame(x - float(w) * 0.5f, y - float(h) * 0.5f, frame, 0.0f, 0, true, false, false);
 }
 
 uint8_t ContrastChannel(uint8_t c) { return c >= 100 && c <= 150 ? uint8_t(c + 100) : uint8_t(255 - c); }
@@ -216,7 +219,18 @@ void LayerButton::Draw()
     CSprite* icons = GetSprite(BADGE_SPRITE, false, false);
     if (!icons || layer->icon >= icons->GetFrameCount())
         return;
-    const float cx = float(x) + float(height) * 0.5f, cy = float(y) + float(height) * 0.5f;
+    // The centre of the sheet's "ICON" box, else of the button's left square.
+    float cx = float(x) + float(height) * 0.5f, cy = float(y) + float(height) * 0.5f;
+    if (CSprite* sheet = GetSprite(kMenuSheet, false, false); sheet && kLayerFrame < sheet->GetFrameCount())
+    {
+        const int k = sheet->FindFrameModuleByName(kLayerFrame, "ICON");
+        CSprite::Rect box{};
+        if (k >= 0 && sheet->GetFrameModuleRect(kLayerFrame, k, &box))
+        {
+            cx = float(x + box.x) + float(box.w) * 0.5f;
+            cy = float(y + box.y) + float(box.h) * 0.5f;
+        }
+    }
     const float u = UIScaleX;
     const Color colour = layer->GetColor();
     const float offsets[4][2] = {{-u, 0}, {u, 0}, {0, -u}, {0, u}};
