@@ -35,10 +35,13 @@ jobs="$(nproc)"
 say "Configuring in $build (unity build: $unity)"
 # The test build also compiles each header alone and the fuzz sources, so that the non-unity and fuzz builds
 # keep compiling, and compiles and links every benchmark (a few minutes on two cores); play leaves them out.
+# The test build is also the developer build (the card commands and the card browser, tested there); play
+# builds the game a player gets, without them.
 checks=OFF
-[ "$mode" = test ] && checks=ON
+developer=OFF
+[ "$mode" = test ] && checks=ON && developer=ON
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_UNITY="$unity" \
-  -DKORVANE_SOURCE_CHECKS="$checks" >/dev/null
+  -DKORVANE_SOURCE_CHECKS="$checks" -DKORVANE_DEVELOPER="$developer" >/dev/null
 # play builds only the game and its data; test builds everything, the test binaries included.
 targets=()
 [ "$mode" = play ] && targets=(--target korvane gamedata)

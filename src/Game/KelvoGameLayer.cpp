@@ -22,7 +22,7 @@
 #include "Game/PlayerData/Achievements.h"
 #include "Game/PlayerData/PlayerDataStartup.h"
 #include "Game/PlayerData/Settings.h"
-#include "Game/Screens/DebugCommand.h"
+#include "Game/Screens/GameConsoleCommands.h"
 #include "Game/Screens/GameLoadingScreen.h"
 #include "Game/Screens/LiveUpdateScreen.h"
 #include "SDK/GameUpdate/GameUpdate.h"
@@ -125,8 +125,7 @@ public:
             TankAssembleMenuFrame::RestoreAfterResize(savedType);
         };
         GameModeKelvo::InstallPauseFrameResizeHooks();
-        RegisterDebugCommand();
-        RegisterRestartMissionCommand();
+        RegisterGameConsoleCommands();
         RegisterIndexStacksCommand();
         InstallGameEffectsCollection();
         MissionList::GetInstance().LoadAll();

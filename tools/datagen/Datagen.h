@@ -75,6 +75,11 @@ const DatagenSizedFrame* DatagenGarageFrameSizes(int* count);
 void DatagenGarageTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 // The inventory pages' sized frames of the menu sheet, of the card sheet (sprite 13) and their texts
 // (InventoryPagesGen.cpp), likewise.
+// The badge editor's sized frames of the menu sheet (414-419), their named boxes (null for other frames) and its
+// texts 1540-1544 (BadgeEditorGen.cpp).
+const DatagenSizedFrame* DatagenBadgeFrameSizes(int* count);
+const DatagenNamedBox* DatagenBadgeBoxes(int frame, int* count);
+void DatagenBadgeTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 const DatagenSizedFrame* DatagenInventoryFrameSizes(int* count);
 const DatagenSizedFrame* DatagenCardSheetFrameSizes(int* count);
 void DatagenInventoryTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);

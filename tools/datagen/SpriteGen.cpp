@@ -221,7 +221,7 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     {
         sizedList.assign(std::begin(kMenuSizedFrames), std::end(kMenuSizedFrames));
         for (auto table : {&DatagenMatchFrameSizes, &DatagenPlatoonFrameSizes, &DatagenBrigadeFrameSizes,
-                           &DatagenGarageFrameSizes, &DatagenInventoryFrameSizes})
+                           &DatagenGarageFrameSizes, &DatagenInventoryFrameSizes, &DatagenBadgeFrameSizes})
         {
             int count = 0;
             const DatagenSizedFrame* frames = table(&count);
@@ -406,7 +406,8 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         }
     const int blobModule = sheet.AddModule(blobX, extraY, blobS, blobS);
     // The blob's corner texel is clear: the named boxes of a frame stretch it, so they draw nothing.
-    const int clearModule = layout.spriteId == 13 ? sheet.AddModule(blobX, extraY, 1, 1) : -1;
+    const int clearModule =
+        layout.spriteId == 13 || layout.spriteId == 14 ? sheet.AddModule(blobX, extraY, 1, 1) : -1;
     // Icons: coloured discs with their number.
     std::vector<int> icons;
     const int iconX0 = blobX + blobS + kPanelGap * k, iconS = kIconSize * k;
@@ -544,7 +545,9 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         const auto origin = std::find_if(origins.begin(), origins.end(),
                                          [i](const SprSizedFrame& o) { return o.frame == i; });
         int boxCount = 0;
-        const DatagenNamedBox* boxes = layout.spriteId == 13 ? DatagenGarageCardBoxes(i, &boxCount) : nullptr;
+        const DatagenNamedBox* boxes = layout.spriteId == 13   ? DatagenGarageCardBoxes(i, &boxCount)
+                                       : layout.spriteId == 14 ? DatagenBadgeBoxes(i, &boxCount)
+                                                               : nullptr;
         if (boxes && clearModule >= 0)
         {
             // The named boxes first, the card last (the last piece is drawn first, under the others).
@@ -1475,6 +1478,7 @@ bool SprGenerateSheets(const DatagenContext& ctx)
                                    : id == 3  ? SheetLayout{id, 120, 48, 48, 12}
                                    : id == 16 ? SheetLayout{id, 32, 240, 140, 8}
                                    : id == 22 ? SheetLayout{id, 8, 280, 170, 4}
+                                   : id == 25 ? SheetLayout{id, 42, 32, 32, 14} // the badge editor's 42 icons
                                               : SheetLayout{id, id == 7 ? 16 : 32, 32, 24, 16};
         const std::string base = ctx.buildDir + kSpriteBaseNames[id];
         const std::string stem = std::filesystem::path(base).filename().string();

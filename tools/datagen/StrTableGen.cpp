@@ -455,6 +455,7 @@ bool GenerateStringTables(const DatagenContext& ctx)
     DatagenInventoryTexts(en, fr);
     DatagenCardPackTexts(en, fr);
     DatagenGarageTexts(en, fr);
+    DatagenBadgeTexts(en, fr);
     DatagenMenuPageTexts(en, fr);
     const std::string folder = ctx.dataDir + "localization/";
     const std::string idFile = StrGenEncode(ids, 1);

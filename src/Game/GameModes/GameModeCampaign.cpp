@@ -374,9 +374,7 @@ bool RestartMission()
     return true;
 }
 
-namespace
-{
-const char* RestartMissionCommand(std::vector<std::string>* /*args*/)
+const char* RestartMapCommand(std::vector<std::string>* /*args*/)
 {
     GameMode* mode = GetCurrentGameMode();
     if (!mode || !mode->IsCampaign())
@@ -384,6 +382,3 @@ const char* RestartMissionCommand(std::vector<std::string>* /*args*/)
     RestartMission();
     return "";
 }
-} // namespace
-
-void RegisterRestartMissionCommand() { CVarFunc("restartmission", &RestartMissionCommand, CVAR_KIND_FUNCTION); }

@@ -6,6 +6,9 @@
 // new load starts the checkpoint-bound definitions and triggers from it.
 #include "Game/GameModes/GameModeKelvo.h"
 
+#include <string>
+#include <vector>
+
 class MapInfoCfg;
 class TriggerDef;
 
@@ -92,5 +95,6 @@ private:
 // Clears the current mission's checkpoint, saves the settings and starts the same entry of the missions
 // list again. False when no campaign mission is running.
 bool RestartMission();
-// Registers the console's mission-restart command "restartmission".
-void RegisterRestartMissionCommand();
+// The console's "restart_map": RestartMission in a campaign match, else the answer
+// "Ceva e pierdut pe aici!" and nothing changes.
+const char* RestartMapCommand(std::vector<std::string>* args);

@@ -1,6 +1,9 @@
 #include "Game/Screens/DebugCommand.h"
 
+#include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
+#include "Game/Missions/GMScript.h"
+#include "Game/Screens/GameConsoleCommands.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameHUD/GameHUD.h"
@@ -70,7 +73,12 @@ const char* DebugCommand(std::vector<std::string>* args)
             if (std::strcmp(entry->word, "effects") == 0)
                 DebugEffectsFlag = !DebugEffectsFlag;
             if (std::strcmp(entry->word, "hud") == 0)
+            {
                 debug->hudAllEnemies = debug->hudAllEnemies ? 0 : 1;
+                GameMode* mode = GetCurrentGameMode();
+                if (GameHUD* hud = mode ? mode->GetHud() : nullptr)
+                    hud->SetDebugInfo(!hud->GetDebugInfo());
+            }
         }
     }
     return any ? "" : "Invalid debug info command. Valid : nav,sigh,ai,teamai,spawn!";
@@ -79,15 +87,18 @@ const char* DebugCommand(std::vector<std::string>* args)
 const char* TimeScaleCommand(std::vector<std::string>* args)
 {
     if (!args || args->empty())
-        return "dt <time scale>";
-    const char* text = (*args)[0].c_str();
-    char* end = nullptr;
-    const float value = std::strtof(text, &end);
+        return "dt ###";
+    float value = 0.0f;
     // A readable scale of 0 or more: a negative or unreadable one would run time backwards.
-    if (end == text || *end || !(value >= 0.0f) || value > 1000.0f)
-        return "dt <time scale>";
+    if (!ParseConsoleFloat((*args)[0], 0.0f, 1000.0f, &value))
+        return "dt ###";
     GameMode* mode = GetCurrentGameMode();
-    if (mode && mode->GetDebugger())
+    if (!mode)
+        return kConsoleNoGameMode;
+    // One console would change the pace of everyone's match.
+    if (mode->IsNetworkMatch())
+        return kConsoleNotNetworked;
+    if (mode->GetDebugger())
         mode->GetDebugger()->timeScale = value;
     if (GLConsole* console = GLConsole::GetInstance())
         console->Printf("DT mult: %f", value);
@@ -98,19 +109,30 @@ const char* FinishCommand(std::vector<std::string>* args)
 {
     GameMode* mode = GetCurrentGameMode();
     if (!mode)
-        return "no match";
-    int result = 2; // won
+        return kConsoleNoGameMode;
+    if (mode->IsNetworkMatch())
+        return kConsoleNotNetworked;
+    int result = MISSION_RESULT_WON;
     if (args)
         for (const std::string& word : *args)
             if (word == "fail")
-                result = 1;
+                result = MISSION_RESULT_FAILED;
     mode->SetResult(result, 0, 0);
     mode->SetMatchState(MATCH_STATE_OVER);
+    // A drill's script keeps its own result, which its end frame reads.
+    if (auto* scripted = dynamic_cast<GameModeScripted*>(mode))
+        if (GMScript* mission = scripted->GetMission())
+        {
+            mission->finished = true;
+            mission->result = result;
+        }
     return "";
 }
 
 // "hudtree": the match HUD's objects, one line each (name, rectangle on screen, mask, the two display flags),
 // in the log and the console. A listing only.
+namespace
+{
 const char* HudTreeCommand(std::vector<std::string>* /*args*/)
 {
     GameMode* mode = GetCurrentGameMode();
@@ -128,12 +150,6 @@ const char* HudTreeCommand(std::vector<std::string>* /*args*/)
         console->Printf("hudtree: %d lines in the log", int(std::count(listing.begin(), listing.end(), '\n')));
     return "";
 }
+} // namespace
 
-void RegisterDebugCommand()
-{
-    CVarFunc("hudtree", &HudTreeCommand, CVAR_KIND_FUNCTION);
-    // A temporary: the registered copy stays in the name trie.
-    CVarFunc("debug", &DebugCommand, CVAR_KIND_FUNCTION);
-    CVarFunc("dt", &TimeScaleCommand, CVAR_KIND_FUNCTION);
-    CVarFunc("finish", &FinishCommand, CVAR_KIND_FUNCTION);
-}
+const char* HudTreeConsoleCommand(std::vector<std::string>* args) { return HudTreeCommand(args); }

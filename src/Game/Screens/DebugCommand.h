@@ -7,10 +7,12 @@
 
 // The callback: "" when every word was taken, else the text the console shows as the command's error.
 const char* DebugCommand(std::vector<std::string>* args);
-// The console command "dt" (value): the current mode's debugger time scale, printed as "DT mult: %f".
+// The console command "dt" (value 0..1000): the current mode's debugger time scale, printed as
+// "DT mult: %f"; "dt ###" without a readable value. Refused without a mode and in a networked match.
 const char* TimeScaleCommand(std::vector<std::string>* args);
 // The console command "finish" [fail]: the match ends now, won (result 2), or lost (1) when a word is
-// "fail"; the result's two values become 0. "no match" without a running mode.
+// "fail"; the result's two values become 0, and a drill's script is finished with the same result.
+// "No game mode" without a running mode; refused in a networked match.
 const char* FinishCommand(std::vector<std::string>* args);
-// Registers "debug", "dt" and "finish" with the console's commands (again after a restart pass: the same entry is kept).
-void RegisterDebugCommand();
+// "hudtree": the match HUD's objects, one line each, in the log (a developers' listing).
+const char* HudTreeConsoleCommand(std::vector<std::string>* args);

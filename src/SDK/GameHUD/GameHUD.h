@@ -57,6 +57,10 @@ public:
     void Poll() override {}
 
     virtual void SetOwner(GameObject* object) { owner = object; }
+    // The console's "debug hud": the HUD's debug text (the player tank's build, gear, engine and speed
+    // where the derived HUD shows them).
+    void SetDebugInfo(bool on) { m_debugInfo = on; }
+    bool GetDebugInfo() const { return m_debugInfo; }
     virtual GameObject* GetOwner() const { return owner; }
     // The base clears the root (the derived HUD builds it) and makes the on-screen keyboard.
     virtual void Build();
@@ -135,4 +139,7 @@ protected:
     virtual HudObject* CreateKeyboard(CSprite* /*sprite*/, CFont* /*font*/) { return nullptr; }
     // The keyboard's pass after the tree.
     virtual void DrawKeyboardOnTop() {}
+
+private:
+    bool m_debugInfo = false;
 };

@@ -143,6 +143,11 @@ public:
     void SetSunZenith(float value) { m_sunZenith = value; }
     // The weather changes to the kind over the duration (0: at once), from the scene weather's density.
     void SetWeatherBlend(float duration, int kind);
+    // The weather set at once (the console): the kind and strength become the blend's target and start, and
+    // the blend restarts, so the next step writes them to the scene's weather and a running blend stops.
+    void SetWeatherState(int kind, float strength);
+    int GetWeatherKind() const { return m_weatherKind; }
+    float GetWeatherTarget() const { return m_weatherTarget; }
     void UpdateWeatherBlend();
     // Tunnel mouths: inside these volumes shots go through the terrain. The current mode answers the
     // shots' entrance question. A refused mesh (see TunnelEntrances) adds nothing and answers false.

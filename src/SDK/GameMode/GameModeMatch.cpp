@@ -188,6 +188,13 @@ void GameMode::SetWeatherBlend(float duration, int kind)
     }
 }
 
+void GameMode::SetWeatherState(int kind, float strength)
+{
+    m_weatherKind = kind;
+    m_weatherStart = m_weatherTarget = strength;
+    m_weatherElapsed = m_weatherDuration = 0.0f;
+}
+
 void GameMode::UpdateWeatherBlend()
 {
     Scene* scene = GetScene();

@@ -1,6 +1,7 @@
 #include "SDK/SceneEffects/WeatherEffect.h"
 
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/GpuProgram/GpuProgram.h"
@@ -423,7 +424,7 @@ bool RunWeatherCommand(const char* kindName, const char* densityText)
             kind = i;
     if (kind < 0)
         return false;
-    float value = 0.0f;
+    float value = 0.5f;
     if (densityText && *densityText)
     {
         char* end = nullptr;
@@ -431,9 +432,11 @@ bool RunWeatherCommand(const char* kindName, const char* densityText)
         if (end == densityText || *end != '\0' || !std::isfinite(value))
             return false;
     }
-    else if (kind != WEATHER_CLEAR)
-        value = 1.0f;
+    value = kind == WEATHER_CLEAR ? 0.0f : std::clamp(value, 0.0f, 1.0f);
     weather->kind = kind;
-    weather->density = std::clamp(value, 0.0f, 1.0f);
+    weather->density = value;
+    // The match's weather blend would write its own target back over the console's at its next step.
+    if (GameMode* mode = GetCurrentGameMode())
+        mode->SetWeatherState(kind, value);
     return true;
 }

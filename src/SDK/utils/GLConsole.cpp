@@ -64,15 +64,16 @@ const char* ConsoleCmdTStat(std::vector<std::string>* args)
     return ConsoleTriggerStatus((*args)[0].c_str(), operation);
 }
 
-// "weather clear|rain|snow #": the density (0..1) may be left out (clear 0, otherwise 1).
-const char* ConsoleCmdWeather(std::vector<std::string>* args)
+}
+
+// "weather clear|rain|snow #": the density (0..1) may be left out (clear 0, otherwise 0.5).
+const char* WeatherConsoleCommand(std::vector<std::string>* args)
 {
     const char* usage = "weather clear|rain|snow #";
     if (!args || args->empty() || args->size() > 2)
         return usage;
     const char* density = args->size() == 2 ? (*args)[1].c_str() : nullptr;
     return RunWeatherCommand((*args)[0].c_str(), density) ? "" : usage;
-}
 }
 
 // ---- ConsoleTimer ----
@@ -176,7 +177,7 @@ void GLConsole::RegisterEngineCommands()
     CVarFunc("tlist", &ConsoleCmdTList, CVAR_KIND_FUNCTION);
     CVarFunc("tstat", &ConsoleCmdTStat, CVAR_KIND_FUNCTION);
     CVarFunc("gibs", &ConsoleCmdGibs, CVAR_KIND_FUNCTION);
-    CVarFunc("weather", &ConsoleCmdWeather, CVAR_KIND_FUNCTION);
+    CVarFunc("weather", &WeatherConsoleCommand, CVAR_KIND_FUNCTION);
 }
 
 void GLConsole::Printf(const char* format, ...)

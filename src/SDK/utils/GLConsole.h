@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+// The console's "weather" command (kept here with the engine's other commands; the game lists it in its
+// command table too): "weather clear|rain|snow #".
+const char* WeatherConsoleCommand(std::vector<std::string>* args);
+
 enum ConsoleLineFlags
 {
     CONSOLE_LINE_NORMAL = 1,    // output of Printf
