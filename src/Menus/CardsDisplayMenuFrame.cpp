@@ -9,6 +9,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmTexBuilder.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankDisplayObject.h"
 #include "Game/PlayerData/KelvoInventory.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameUpdate/InventoryRequests.h"
 #include "SDK/Graphics/Graphics.h"

@@ -16,10 +16,21 @@ namespace card_set_mgr
 constexpr const char* kFolder = "data/configs/cardsets/";
 constexpr const char* kList = "data/configs/cardsets/cardsets.lst";
 
+// The loaded sets belong to the manager: whatever is still loaded when the process ends is deleted with it.
+struct OwnedSets
+{
+    Array<CardSetCfg*> sets;
+    ~OwnedSets()
+    {
+        for (CardSetCfg* set : sets)
+            delete set;
+    }
+};
+
 Array<CardSetCfg*>& Sets()
 {
-    static Array<CardSetCfg*> s_sets;
-    return s_sets;
+    static OwnedSets s_owned;
+    return s_owned.sets;
 }
 } // namespace card_set_mgr
 

@@ -8,6 +8,7 @@
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/Missions/GMScript.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameHUD/HEViewerList.h"
 #include "SDK/GameMap/MapEditor.h"
@@ -17,6 +18,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/math/Random.h"
+#include "SDK/sprite/Font.h"
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/Debug.h"
 

@@ -84,6 +84,17 @@ void DeleteList(Array<ZemnaAchievement*>& list)
         delete list[i];
     list.Clear();
 }
+
+// The lists own their achievements: those still built when the process ends are deleted before the lists
+// (constructed after them, so destroyed first).
+struct ListsOwner
+{
+    ~ListsOwner()
+    {
+        DeleteList(s_achievements);
+        DeleteList(s_statCounters);
+    }
+} s_listsOwner;
 } // namespace achievements_state
 
 

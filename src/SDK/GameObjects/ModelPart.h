@@ -37,6 +37,9 @@ struct ModelPart
     // The current mesh is the first non-null of the four; the part takes that mesh's transforms, name,
     // visibility, texture and kind (3 when the material's texture name carries "_em").
     ModelPart(Mesh* high, Mesh* low, Mesh* highDamaged, Mesh* lowDamaged);
+    // A model owns its parts as ModelPart pointers and deletes them so; kinds of their own (a vehicle's
+    // wheels) must go whole.
+    virtual ~ModelPart() = default;
     ModelPart(const ModelPart&) = delete;
     ModelPart& operator=(const ModelPart&) = delete;
 

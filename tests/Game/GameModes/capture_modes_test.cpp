@@ -401,10 +401,12 @@ TEST_F(CaptureModesTest, OwnerFromInfluenceAndSetOwnerTeam)
     hill->SetOwnerTeam(200, true);
     EXPECT_EQ(hill->GetBaseTeam(), BASE_NEUTRAL_TEAM);
     EXPECT_FLOAT_EQ(hill->GetInfluence(), 0.0f);
-    // Without a team list no team has a record: nobody's too.
-    SetCurrentGameMode(nullptr);
+    // Without a team list no team has a record: nobody's too. The mode is only set aside (deleting it would
+    // delete the hill with it), and comes back so that the fixture ends it.
+    GameMode* kept = ExchangeCurrentGameMode(nullptr);
     hill->SetOwnerTeam(0, true);
     EXPECT_EQ(hill->GetBaseTeam(), BASE_NEUTRAL_TEAM);
+    ExchangeCurrentGameMode(kept);
 }
 
 // The pole is drawn at twice its size at the definition's point, whatever rotation and scale the definition

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace
 {
@@ -43,6 +44,15 @@ TEST(GroundUnitRules, AnglesWrapIntoTheHalfOpenTurn)
         EXPECT_NEAR(WrapCanonAngle(r.in), r.out, 1e-5f) << r.in;
         EXPECT_NEAR(WrapAnglePi(r.in), r.out, 1e-5f) << r.in;
     }
+}
+
+// The vehicle model keeps its wheels in the part list it deletes as ModelPart pointers (the sanitizer build
+// reported a type mismatch there at every vehicle's end).
+TEST(GroundUnitRules, AWheelIsDeletedWholeThroughItsPartPointer)
+{
+    EXPECT_TRUE(std::has_virtual_destructor_v<ModelPart>);
+    std::unique_ptr<ModelPart> part(new WheelPart(nullptr));
+    part.reset();
 }
 
 TEST(GroundUnitRules, AimingShareGrowsWithSkillAndBarrelLimitComesFromTheName)

@@ -23,6 +23,9 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/math/MathUtils.h"
 #include "SDK/math/Random.h"
+#include "SDK/Physics/CollisionBits.h"
+#include "SDK/Physics/CollisionBody.h"
+#include "SDK/Physics/PhysicsWorld.h"
 
 #include <algorithm>
 #include <cmath>

@@ -35,8 +35,18 @@ struct Prefetcher
     std::vector<std::thread> workers;
     unsigned running = 0; // workers still taking entries
 
-    // Every worker has ended before the process's statics go (a joinable thread must never be destroyed).
-    ~Prefetcher() { JoinWorkers(); }
+    // Every worker has ended before the process's statics go (a joinable thread must never be destroyed);
+    // the pictures nobody took (a game that quits while loading) go with the table.
+    ~Prefetcher()
+    {
+        JoinWorkers();
+        for (PrefetchEntry* entry : entries)
+        {
+            entry->image.Free();
+            delete entry;
+        }
+        entries.clear();
+    }
 
     void JoinWorkers()
     {

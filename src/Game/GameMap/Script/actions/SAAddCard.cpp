@@ -7,6 +7,7 @@
 #include "Game/GameModes/GameModeKelvo.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Physics/PhysicsBody.h"
@@ -154,6 +155,10 @@ void RespawnTank(TankDef* def, GameObject* tank)
     GameActor* actor = tank->GetActor();
     if (wasPlayer)
         kelvo->SetPlayerActor(nullptr);
+    // The actor lets go of the tank as well as the tank of the actor: the tank is deleted below, and the
+    // actor takes the rebuilt one from an object it must no longer hold.
+    if (actor)
+        actor->SetObject(nullptr, true);
     tank->SetActor(nullptr);
     kelvo->RemoveObject(tank);
     const Matrix transform = tank->GetTransform();
