@@ -1526,6 +1526,22 @@ Pairs GameServer::NewTestSession()
     return {{"sessk", session}, {"logk", login}};
 }
 
+Pairs GameServer::SetTestCurrency(long long owner, int amount)
+{
+    std::lock_guard<std::mutex> hold(m_dbLock);
+    if (!m_db.Begin())
+        return {{"error", std::to_string(kErrorServer)}};
+    Statement set(m_db.Handle(), "UPDATE profiles SET currency_a = ?2 WHERE owner_id = ?1");
+    set.BindInt(1, owner);
+    set.BindInt(2, amount);
+    if (set.Step() != 0 || sqlite3_changes(m_db.Handle()) != 1 || !m_db.Commit())
+    {
+        m_db.Rollback();
+        return {{"error", std::to_string(kErrorNotYours)}};
+    }
+    return {{"owner", std::to_string(owner)}, {"curr", std::to_string(amount)}};
+}
+
 Pairs GameServer::Handle(const GameRequest& request)
 {
     TestBehaviour test;
@@ -1781,6 +1797,20 @@ int GameServer::Run()
             if (req.has_param("session"))
             {
                 for (const auto& pair : NewTestSession())
+                    answer += pair.first + "=" + pair.second + "\n";
+                res.set_content(answer, "text/plain");
+                return;
+            }
+            if (req.has_param("currency"))
+            {
+                int amount = 0, owner = 0;
+                if (!ParseInt(req.get_param_value("currency").c_str(), 0, 100000000L, amount) ||
+                    !ParseInt(req.get_param_value("owner").c_str(), 1, 2147483647L, owner))
+                {
+                    res.status = 400;
+                    return;
+                }
+                for (const auto& pair : SetTestCurrency(owner, amount))
                     answer += pair.first + "=" + pair.second + "\n";
                 res.set_content(answer, "text/plain");
                 return;

@@ -128,6 +128,8 @@ private:
     long long SessionOwner(const GameRequest& request);
     Pairs Echo(const GameRequest& request);
     Pairs NewTestSession();
+    // Sets an account's in-game currency (a test's purse); "owner" and "curr" answered, "error" without a profile.
+    Pairs SetTestCurrency(long long owner, int amount);
     // A new account (email or store id) with its profile row; its id, 0 on a storage failure.
     long long CreateAccount(const std::string* email, const std::string* storeId, const std::string* digest,
                             const std::string& userName);
