@@ -211,6 +211,11 @@ private:
     Pairs Gamble(const GameRequest& request);
     Pairs AddGambleCards(const GameRequest& request);
     Pairs AddTradeOffer(const GameRequest& request);
+    // A card put up for trade is held by its offer while the offer is open: the inventory leaves it out and it
+    // can be neither sold, deleted, built nor offered again (it comes back when the offer runs out). The time
+    // after which an offer made is still open, on the economy's clock, and whether the player's card has one.
+    static long long OpenOffersSince();
+    bool CardOnOffer(long long item);
     Pairs TradeOffers(const GameRequest& request);
     Pairs ChangeUsername(const GameRequest& request);
     Pairs SysMessages(const GameRequest& request);
