@@ -202,6 +202,12 @@ bool GameRunSignIn::FillBoxes(GameRunPress& press, int pass,
 
 bool GameRunSignIn::Step(GameRunPress& press, int pass)
 {
+    // The meta-game tutorial's steps count as done from the main menu on, every pass (the server's
+    // progression replies set them again): a run plays the pages, not the guided tour, whose hints would
+    // stand over the items it clicks.
+    if (metaTutorialDone && step >= kMainMenu)
+        for (int32_t& status : GetSettings().unlocks.tutorialsStatus)
+            status = 1;
     if (step == kDone)
         return false;
     ++stepPasses;

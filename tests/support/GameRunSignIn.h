@@ -60,6 +60,8 @@ struct GameRunSignIn
     // when the game has read it back.
     int purse = 0;
     const GameServerProcess* server = nullptr;
+    // The meta-game tutorial's steps are marked done once the main menu shows.
+    bool metaTutorialDone = true;
 
     bool Step(GameRunPress& press, int pass);
     bool Done() const { return step == kDone; }
