@@ -9,7 +9,7 @@ pkg_check_modules(KV_XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(korvane_test_support PUBLIC korvane_lib korvane_roomserver GTest::gtest GTest::gmock PkgConfig::KV_XCB)
 
 set(KV_SERIAL_TEST_AREAS input console_run menu_run click_run net_run drive_run debug_run debug_draw_run platform tank_run kill_run campaign_run start_run hud_run
-  signin_run)
+  signin_run signed_run)
 set(KV_TEST_ENV KORVANE_HEADLESS=1 KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}
   ${KV_SANITIZER_ENV})
 
@@ -84,6 +84,11 @@ foreach(dir ${KV_TEST_DIRS})
   # The real-game area starts the game about fifteen times, each a whole match drawn by the software renderer.
   if(area STREQUAL "start_run")
     set_tests_properties(${area} PROPERTIES TIMEOUT 2400)
+  endif()
+  # The signed-in runs start the game three times against our game server, each from a new process's client
+  # (a run after an offline one in the same process stalls at the login choice), so they have a binary of their own.
+  if(area STREQUAL "signed_run")
+    set_tests_properties(${area} PROPERTIES TIMEOUT 1500)
   endif()
   # The tank runs play whole matches on the software renderer, one of them until a tank is shot dead, and
   # one on the deferred tier, whose frames take seconds each.

@@ -1284,6 +1284,13 @@ void TankAssembleMenuFrame::GroundPreviewTank()
 
 void TankAssembleMenuFrame::RemoveTankPreview()
 {
+    DropTankPreview();
+    delete workingStack;
+    workingStack = nullptr;
+}
+
+void TankAssembleMenuFrame::DropTankPreview()
+{
     if (previewTank)
     {
         GameModeMenu* hangar = Hangar();
@@ -1305,8 +1312,6 @@ void TankAssembleMenuFrame::RemoveTankPreview()
         delete previewTankDef;
         previewTankDef = nullptr;
     }
-    delete workingStack;
-    workingStack = nullptr;
 }
 
 float TankAssembleMenuFrame::InstallSum() const

@@ -160,6 +160,9 @@ public:
     bool RebuildWorkingStack();
     void UpdateTankPreview();
     void RemoveTankPreview();
+    // The preview tank and its definition out of the hangar and deleted, the working build kept: the hangar
+    // unloading deletes its objects and its map's definitions, so the frame lets go of them first.
+    void DropTankPreview();
     void GroundPreviewTank();
     void RefreshBuildButton();
     // The rounded-up install costs of the main slots' cards.

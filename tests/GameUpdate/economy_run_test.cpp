@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,56 @@ TEST_F(EconomyRun, TradeOptionsThenATradeSwapTheCardsAndTheNextGenericInfoBrings
     EXPECT_EQ(client->GetLostCards()[0]->cardId, 3);
     EXPECT_EQ(client->GetLostCards()[0]->seed, 11);
     EXPECT_EQ(client->GetWonCards()[0]->cardId, 7);
+}
+
+// A card put up for trade is held by its offer while the offer is open: the inventory leaves it out (as the
+// trade frame took it out of the local one), and selling it, deleting it or offering it again is refused with
+// nothing changed; the trade itself still takes it. When the offer runs out (three hours) the card is back.
+TEST_F(EconomyRun, ACardOnOfferIsLeftOutOfTheInventoryAndCannotBeSoldUntilTheOfferRunsOut)
+{
+    ServerCommand* client = GetServerCommand();
+    const auto itemIds = [&] {
+        profile->RequestInventory();
+        Settle();
+        CriticalSectionLock lock(client->GetDataLock());
+        std::vector<int> ids;
+        for (int i = 0; i < client->GetItemCount(); ++i)
+            ids.push_back(client->GetItem(i)->itemId);
+        return ids;
+    };
+    const std::vector<int> before = itemIds();
+    ASSERT_EQ(before.size(), 2u) << server.Log();
+    DbItem mine;
+    {
+        CriticalSectionLock lock(client->GetDataLock());
+        mine = *client->GetItem(0);
+    }
+    ASSERT_EQ(PlayerRequests::AddTrade(new DbItem(mine), "body spd"), 0);
+    Settle();
+    ASSERT_FALSE(client->HasLastError()) << server.Log();
+    EXPECT_EQ(itemIds(), std::vector<int>{before[1]}) << "the offered card is left out";
+
+    const auto refused = [&](const char* what, const std::function<int()>& post) {
+        ASSERT_EQ(post(), 0) << what;
+        Settle();
+        ASSERT_TRUE(client->HasLastError()) << what;
+        EXPECT_EQ(client->GetLastError(nullptr).errorCode, 4) << what;
+    };
+    refused("a sale", [&] { return InventoryRequests::RequestDeleteItem(mine.itemId, 100); });
+    const int32_t ids[1] = {mine.itemId};
+    refused("a delete", [&] { return InventoryRequests::RequestDeleteItems(ids, 1); });
+    refused("a second offer", [&] { return PlayerRequests::AddTrade(new DbItem(mine), "gun dmg"); });
+    EXPECT_EQ(itemIds(), std::vector<int>{before[1]});
+
+    // Three hours on, the offer has run out and the card is the player's again, to sell.
+    const std::string command = "curl -s --max-time 5 'http://" + server.Address() +
+                                "/korvane/admin?advance=" + std::to_string(3 * 3600 + 60) + "' >/dev/null";
+    ASSERT_EQ(system(command.c_str()), 0);
+    EXPECT_EQ(itemIds(), before);
+    ASSERT_EQ(InventoryRequests::RequestDeleteItem(mine.itemId, 100), 0);
+    Settle();
+    EXPECT_FALSE(client->HasLastError()) << server.Log();
+    EXPECT_EQ(itemIds(), std::vector<int>{before[1]});
 }
 
 namespace

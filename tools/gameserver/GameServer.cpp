@@ -1114,9 +1114,12 @@ Pairs GameServer::GetInventory(const GameRequest& request)
     const std::string* owner = request.Find("owner_id");
     if (owner && *owner != std::to_string(m_owner))
         return Error(kErrorNotYours);
-    Statement find(m_db.Handle(), "SELECT id, card_id, level, seed, quality FROM cards WHERE owner_id = ?1 "
+    // Cards held by an open trade offer are left out.
+    Statement find(m_db.Handle(), "SELECT id, card_id, level, seed, quality FROM cards WHERE owner_id = ?1 AND id "
+                                  "NOT IN (SELECT item_id FROM eco_trade_offers WHERE owner_id = ?1 AND created > ?2) "
                                   "ORDER BY id");
     find.BindInt(1, m_owner);
+    find.BindInt(2, OpenOffersSince());
     Pairs reply;
     int count = 0;
     while (find.Step() == 1)
@@ -1335,8 +1338,9 @@ Pairs GameServer::DeleteItems(const GameRequest& request)
         Statement remove(m_db.Handle(), "DELETE FROM cards WHERE id = ?1 AND owner_id = ?2");
         remove.BindInt(1, id);
         remove.BindInt(2, m_owner);
-        // Another player's card (or none): nothing of this request stays (the transaction is rolled back).
-        if (remove.Step() != 0 || sqlite3_changes(m_db.Handle()) != 1)
+        // Another player's card (or none), or one on offer: nothing of this request stays (the transaction is
+        // rolled back).
+        if (CardOnOffer(id) || remove.Step() != 0 || sqlite3_changes(m_db.Handle()) != 1)
             return Error(kErrorNotYours);
     }
     return {{"ok", "1"}};
@@ -1351,11 +1355,11 @@ Pairs GameServer::DeleteItem(const GameRequest& request)
         return Error(kErrorNotYours);
     if (!priceText || !ParseInt(priceText->c_str(), 0, 2147483647L, price))
         return Error(kErrorBadValue);
-    // Only the player's own card is sold; the price is credited up to one sale's cap.
+    // Only the player's own card, not on offer, is sold; the price is credited up to one sale's cap.
     Statement remove(m_db.Handle(), "DELETE FROM cards WHERE id = ?1 AND owner_id = ?2");
     remove.BindInt(1, id);
     remove.BindInt(2, m_owner);
-    if (remove.Step() != 0 || sqlite3_changes(m_db.Handle()) != 1)
+    if (CardOnOffer(id) || remove.Step() != 0 || sqlite3_changes(m_db.Handle()) != 1)
         return Error(kErrorNotYours);
     price = std::min(price, kSaleCap);
     Statement credit(m_db.Handle(), "UPDATE profiles SET currency_a = MIN(currency_a + ?2, 2147483647) "
@@ -1524,6 +1528,22 @@ Pairs GameServer::NewTestSession()
         return {{"error", std::to_string(kErrorServer)}};
     }
     return {{"sessk", session}, {"logk", login}};
+}
+
+Pairs GameServer::SetTestCurrency(long long owner, int amount)
+{
+    std::lock_guard<std::mutex> hold(m_dbLock);
+    if (!m_db.Begin())
+        return {{"error", std::to_string(kErrorServer)}};
+    Statement set(m_db.Handle(), "UPDATE profiles SET currency_a = ?2 WHERE owner_id = ?1");
+    set.BindInt(1, owner);
+    set.BindInt(2, amount);
+    if (set.Step() != 0 || sqlite3_changes(m_db.Handle()) != 1 || !m_db.Commit())
+    {
+        m_db.Rollback();
+        return {{"error", std::to_string(kErrorNotYours)}};
+    }
+    return {{"owner", std::to_string(owner)}, {"curr", std::to_string(amount)}};
 }
 
 Pairs GameServer::Handle(const GameRequest& request)
@@ -1781,6 +1801,20 @@ int GameServer::Run()
             if (req.has_param("session"))
             {
                 for (const auto& pair : NewTestSession())
+                    answer += pair.first + "=" + pair.second + "\n";
+                res.set_content(answer, "text/plain");
+                return;
+            }
+            if (req.has_param("currency"))
+            {
+                int amount = 0, owner = 0;
+                if (!ParseInt(req.get_param_value("currency").c_str(), 0, 100000000L, amount) ||
+                    !ParseInt(req.get_param_value("owner").c_str(), 1, 2147483647L, owner))
+                {
+                    res.status = 400;
+                    return;
+                }
+                for (const auto& pair : SetTestCurrency(owner, amount))
                     answer += pair.first + "=" + pair.second + "\n";
                 res.set_content(answer, "text/plain");
                 return;

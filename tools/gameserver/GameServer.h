@@ -128,6 +128,8 @@ private:
     long long SessionOwner(const GameRequest& request);
     Pairs Echo(const GameRequest& request);
     Pairs NewTestSession();
+    // Sets an account's in-game currency (a test's purse); "owner" and "curr" answered, "error" without a profile.
+    Pairs SetTestCurrency(long long owner, int amount);
     // A new account (email or store id) with its profile row; its id, 0 on a storage failure.
     long long CreateAccount(const std::string* email, const std::string* storeId, const std::string* digest,
                             const std::string& userName);
@@ -209,6 +211,11 @@ private:
     Pairs Gamble(const GameRequest& request);
     Pairs AddGambleCards(const GameRequest& request);
     Pairs AddTradeOffer(const GameRequest& request);
+    // A card put up for trade is held by its offer while the offer is open: the inventory leaves it out and it
+    // can be neither sold, deleted, built nor offered again (it comes back when the offer runs out). The time
+    // after which an offer made is still open, on the economy's clock, and whether the player's card has one.
+    static long long OpenOffersSince();
+    bool CardOnOffer(long long item);
     Pairs TradeOffers(const GameRequest& request);
     Pairs ChangeUsername(const GameRequest& request);
     Pairs SysMessages(const GameRequest& request);

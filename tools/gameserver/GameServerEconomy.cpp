@@ -784,6 +784,18 @@ Pairs GameServer::AddGambleCards(const GameRequest& request)
 
 // --- Trade offers, messages, status, name ---
 
+long long GameServer::OpenOffersSince() { return EcoNow() - kEcoTradeLife; }
+
+bool GameServer::CardOnOffer(long long item)
+{
+    Statement find(m_db.Handle(), "SELECT 1 FROM eco_trade_offers WHERE owner_id = ?1 AND item_id = ?2 AND "
+                                  "created > ?3");
+    find.BindInt(1, m_owner);
+    find.BindInt(2, item);
+    find.BindInt(3, OpenOffersSince());
+    return find.Step() == 1;
+}
+
 Pairs GameServer::AddTradeOffer(const GameRequest& request)
 {
     int item = 0;
@@ -793,7 +805,7 @@ Pairs GameServer::AddTradeOffer(const GameRequest& request)
     Statement find(db, "SELECT card_id, level, seed, quality FROM cards WHERE id = ?1 AND owner_id = ?2");
     find.BindInt(1, item);
     find.BindInt(2, m_owner);
-    if (find.Step() != 1)
+    if (find.Step() != 1 || CardOnOffer(item))
         return EcoError(kEcoErrorNotYours);
     // "info": the part word, then the statistic word after a blank.
     const std::string* info = request.Find("info");
@@ -1189,6 +1201,8 @@ Pairs GameServer::BuildObject(const GameRequest& request)
         ownLevel = std::max(ownLevel, int(find.ColumnInt(1)));
         parts[i] = std::to_string(find.ColumnInt(0)) + " " + std::to_string(find.ColumnInt(1)) + " " +
                    std::to_string(find.ColumnInt(2)) + " " + std::to_string(find.ColumnInt(3));
+        if (CardOnOffer(id))
+            return EcoError(kEcoErrorNotYours);
         Statement take(db, "DELETE FROM cards WHERE id = ?1 AND owner_id = ?2");
         take.BindInt(1, id);
         take.BindInt(2, m_owner);
@@ -1303,7 +1317,7 @@ Pairs GameServer::BuildCards(const GameRequest& request)
         Statement mine(db, "SELECT 1 FROM cards WHERE id = ?1 AND owner_id = ?2");
         mine.BindInt(1, item);
         mine.BindInt(2, m_owner);
-        if (mine.Step() != 1)
+        if (mine.Step() != 1 || CardOnOffer(item))
             return EcoError(kEcoErrorNotYours);
         // 52 takes out, 53 and 57 put in; the replace requests say per card ("to": 0 out, 1 in).
         bool putIn = command == 53 || command == 57;

@@ -478,6 +478,10 @@ void MenuScreen::DestroyHangar()
         return;
     if (GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode()))
     {
+        // The assembly's preview tank is an object of the hangar and its definition one of the hangar's map:
+        // both go with the unload, so the frame drops them first (it would delete them a second time later).
+        if (TankAssembleMenuFrame* assembly = TankAssembleMenuFrame::GetInstanceIfAny())
+            assembly->DropTankPreview();
         hangar->Unload();
         SetCurrentGameMode(nullptr);
     }

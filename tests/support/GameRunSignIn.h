@@ -1,0 +1,100 @@
+#pragma once
+// The running game signed in against our own game server, as a player signs in: the server started with a
+// starter catalogue in a folder of the test's and the game pointed at it (KORVANE_GAME_SERVER, the real
+// transport in place of the tests' stand-in), then, in the run, the login choice's e-mail button, the e-mail
+// form's register button and the registration form typed key by key, until the main menu shows the new account
+// signed in (with a purse set on the server and read back into the top bar when asked for). Shared by the runs
+// that play the online menus.
+#include "support/GameRun.h"
+#include "support/GameServerProcess.h"
+#include "support/TempDir.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class MenuFrame;
+class MenuItem;
+
+// The server of a signed-in run and the game's way to it; everything is put back when it goes (the stand-in
+// transport, the address, the client's keys), so that the next run in the process starts as in a new process.
+class GameRunServer
+{
+public:
+    GameRunServer() = default;
+    ~GameRunServer();
+    GameRunServer(const GameRunServer&) = delete;
+    GameRunServer& operator=(const GameRunServer&) = delete;
+
+    // Starts korvane-gameserver --test with the catalogue's lines (the starter set every new account gets) and
+    // points the game at it. False, with the reason, when the build folder or the server does not come.
+    bool Start(const std::string& catalogue, std::string* why);
+    // How many requests of the command the server answered (its "command N:" log lines).
+    int CountCommand(int command) const;
+    std::string BuildDir() const { return m_buildDir; }
+
+    TempDir dir;
+    GameServerProcess server;
+
+private:
+    std::string m_buildDir;
+    bool m_started = false;
+};
+
+// The text of a generated sample build (build/data/configs/samples/NAME.stack), empty when there is none, and the
+// card ids it holds in its order ("N:card level seed quality:..." entries; the class card first).
+std::string GameRunSampleStack(const std::string& buildDir, const char* name);
+std::vector<int> GameRunStackCardIds(const std::string& stack);
+// The id of a generated card by its name (build/data/configs/cards/NAME.cfg's "id" line), 0 when there is none.
+int GameRunCardId(const std::string& buildDir, const char* name);
+
+// The sign-in of one run: call Step once a pass (the run polls its own press); true while the sign-in is under
+// way, so that the run's own steps wait. A click that should leave a frame is made again when the frame is
+// still there a while later (a click can go unseen on a loaded machine).
+struct GameRunSignIn
+{
+    const char* address = "player@korvane.test";
+    const char* password = "steel-rain";
+    const char* name = "Player";
+    // With a purse above 0 the account's currency is set to it once the main menu shows, and the sign-in ends
+    // when the game has read it back.
+    int purse = 0;
+    const GameServerProcess* server = nullptr;
+    // The meta-game tutorial's steps are marked done once the main menu shows.
+    bool metaTutorialDone = true;
+
+    bool Step(GameRunPress& press, int pass);
+    bool Done() const { return step == kDone; }
+
+    // A click at the item's centre; with leavesFrame it is made again while the frame stays current.
+    void Click(GameRunPress& press, const MenuItem* item, int pass, bool leavesFrame = true);
+
+    enum
+    {
+        kChoice,
+        kEmailForm,
+        kRegisterForm,
+        kRegistering,
+        kMainMenu,
+        kPurse,
+        kDone
+    };
+    int step = kChoice;
+    int stepPasses = 0;
+    int typing = 0;
+    int retries = 0;
+    int64_t userId = 0;
+    std::vector<std::string> journal;
+
+private:
+    void Next(const char* what);
+    void RetryUnseenClick(GameRunPress& press, int pass);
+    bool FillBoxes(GameRunPress& press, int pass, const std::vector<std::pair<MenuItem*, std::string>>& boxes);
+    const MenuItem* m_retryItem = nullptr;
+    MenuFrame* m_retryFrame = nullptr;
+    int m_retryAt = 0;
+};
+
+// Whether the frame is the current one with nothing moving or pending: no transition, no alert, no press
+// waiting for its release, the client settled, and at least `passes` passes on the step.
+bool GameRunSettled(const MenuFrame* frame, const GameRunPress& press, int stepPasses, int passes = 20);
