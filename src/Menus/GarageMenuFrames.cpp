@@ -267,7 +267,6 @@ TestGarageMenuFrame::TestGarageMenuFrame() : BaseMenuFrame("TestGarageMenuFrame"
 
     MenuPanel* row = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
     std::snprintf(row->name, sizeof(row->name), "%s", "testActions");
-    row->drawMode = PANEL_DRAW_NONE;
     row->sizeMode = MENU_SIZE_GROW;
     row->marginX = row->marginY = TgU(40);
     row->anchorMode = MENU_ANCHOR_OFFSET;
@@ -287,7 +286,6 @@ TestGarageMenuFrame::TestGarageMenuFrame() : BaseMenuFrame("TestGarageMenuFrame"
     const int icons[3] = {kTryFrame, kCompareIcon, kRemoveFrame};
     MenuCallback calls[3] = {&OnTryCallback, &OnCompareCallback, &OnRemoveCallback};
     MenuPanel* topRow = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
-    topRow->drawMode = PANEL_DRAW_NONE;
     topRow->sizeMode = MENU_SIZE_GROW;
     topRow->anchorMode = MENU_ANCHOR_OFFSET;
     topRow->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_TOP;
@@ -314,7 +312,6 @@ TestGarageMenuFrame::TestGarageMenuFrame() : BaseMenuFrame("TestGarageMenuFrame"
     cardsPanel->sizeMode = MENU_SIZE_SCROLLABLE;
     cardsPanel->spacingY = TgU(30);
     cardsPanel->marginX = cardsPanel->marginY = TgU(20);
-    cardsPanel->drawMode = PANEL_DRAW_NONE;
     cardsPanel->colorFill = 1;
     const uint8_t fill[4] = {67, 73, 94, 255};
     std::copy(fill, fill + 4, cardsPanel->fillColor);
@@ -620,7 +617,6 @@ VehicleMenuFrame::VehicleMenuFrame() : BaseMenuFrame("VehicleMenuFrame", FRAME_T
 
     buttonRow = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
     std::snprintf(buttonRow->name, sizeof(buttonRow->name), "%s", "vehicleActions");
-    buttonRow->drawMode = PANEL_DRAW_NONE;
     buttonRow->sizeMode = MENU_SIZE_GROW;
     buttonRow->marginX = buttonRow->marginY = TgU(40);
     buttonRow->anchorMode = MENU_ANCHOR_OFFSET;
@@ -1077,7 +1073,6 @@ ColorSlot::ColorSlot(int w, int h, Color slotColour, int base, int colourFrameId
     height = h;
     focusable = 1;
     interactive = 1;
-    drawMode = PANEL_DRAW_NONE;
     Array<ColorSlot*>*& registry = SlotRegistry();
     if (!registry)
         registry = new Array<ColorSlot*>();
@@ -1429,7 +1424,8 @@ TankPaintingMenuFrame::TankPaintingMenuFrame() : BaseMenuFrame("TankPaintingMenu
     PaintName(randomizeButton, "randomize");
     randomizeButton->anchorMode = MENU_ANCHOR_OFFSET;
     randomizeButton->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_TOP;
-    randomizeButton->baseX = topBar->width;
+    // Left of the menu button, which holds the bar's right end.
+    randomizeButton->baseX = topBar->width - (menuButton ? menuButton->width : 0);
     randomizeButton->baseY = 0;
     randomizeButton->userData = this;
     randomizeButton->onClick = &OnRandomizeClicked;
@@ -1825,16 +1821,21 @@ void TankPaintingMenuFrame::CreatePreview()
 
 void TankPaintingMenuFrame::RemovePreview()
 {
+    GameModeMenu* hangar = PaintHangar();
+    if (previewTank && !hangar)
+    {
+        // The hangar went first (the game is closing): it took its objects and the map its definitions.
+        previewTank = nullptr;
+        previewTankDef = nullptr;
+        return;
+    }
     if (previewTank)
     {
-        if (GameModeMenu* hangar = PaintHangar())
-        {
-            hangar->RemoveObject(previewTank);
-            if (MapEditor* map = hangar->GetMapEditor())
-                map->RemoveDef(previewTankDef);
-            if (hangar->GetMenuTarget() == previewTank)
-                hangar->SetMenuTarget(nullptr);
-        }
+        hangar->RemoveObject(previewTank);
+        if (MapEditor* map = hangar->GetMapEditor())
+            map->RemoveDef(previewTankDef);
+        if (hangar->GetMenuTarget() == previewTank)
+            hangar->SetMenuTarget(nullptr);
         delete previewTank;
         previewTank = nullptr;
     }
