@@ -153,6 +153,8 @@ GarageMenuFrame::GarageMenuFrame() : BaseMenuFrame("GarageMenuFrame", kTypeGarag
     detailsButton->hitMarginX = float(gaU(gakDetailsTouchMargin));
     detailsButton->anchorMode = MENU_ANCHOR_OFFSET;
     detailsButton->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
+    detailsButton->userData = this;
+    detailsButton->onClick = [](void*) { MenuManager::GetInstance()->ShowFrame(VehicleMenuFrame::GetInstance(), true); };
     detailsButton->baseX = gaU(gakDetailsX);
     detailsButton->baseY = H - bottomBar->height - gaU(gakDetailsRaise);
     AddItem(detailsButton);

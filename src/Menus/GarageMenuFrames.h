@@ -1,11 +1,9 @@
 #pragma once
-// The garage frames, so far only as the hangar and the meta-game tutorial need them: the test garage (which of
-// the inventory's test builds is chosen), the garage (type 20), the tank assembly (15) with its card slots,
-// card selection panel and top-bar buttons, the painting frame, and the accessories frame (16) with its first
-// accessory slot and picker. The hangar measures the menu target instead of the shown tank while one of the
-// assembly, painting or accessories frames is current. The tutorial's steps start when the assembly and
-// accessories frames are entered and stop when they slide out. Their real contents (cards from the
-// inventory, the build's parts, the paint) come with the garage menus.
+// The garage frames: the test garage and the vehicle page, the garage (type 20), the card slots and card
+// selection panel of the tank assembly (15), the accessories frame (16) with its first accessory slot and picker,
+// and the tank comparison (31); the painting frame (17) has a header of its own. The hangar measures the menu
+// target instead of the shown tank while one of the assembly, painting or accessories frames is current. The
+// tutorial's steps start when the assembly and accessories frames are entered and stop when they slide out.
 #include "Menus/BaseMenuFrame.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 
@@ -13,10 +11,13 @@ class StackCfg;
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "Menus/TankAssembleMenuFrame.h"
+#include "Menus/TankPaintingMenuFrame.h"
 
 class CardButton;
 class CardCfg;
 class SpritePageIndicator;
+class SpriteButton;
+class SpriteLabel;
 class TankButton;
 class TankDescriptionPanel;
 class TopBarButton;
@@ -160,12 +161,126 @@ private:
     void PlaceTiles();
 };
 
+// The test garage: the inventory's test builds as cards in a strip, the chosen one in the hangar with its
+// statistics and its cards as big tiles in a column; try it (the test drive drives the test build at the
+// current index), compare it, remove it (kept in the inventory cache), or open the vehicle page. It sends
+// nothing to the game server.
 class TestGarageMenuFrame : public BaseMenuFrame
 {
 public:
+    static constexpr int kTextTitle = 1381, kTextDetails = 1498, kTextTry = 1372, kTextCompare = 1373,
+                         kTextRemove = 1383, kTextRemoveQuestion = 1750;
+    static constexpr int kStripFrame = 34, kTryFrame = 252, kCompareFrame = 84, kRemoveFrame = 251;
+    static constexpr int kCompareIcon = 310;
+    static constexpr int kAchievementTried = 22;
+
     TestGarageMenuFrame();
     void ReleaseInstance() override;
-    int selectedIndex = 0; // the chosen test build of the inventory
+    void OnEnter() override;
+    void OnLeave() override;
+    void ForgetItem(MenuItem* item) override;
+
+    void RefreshTankList();
+    void FollowSelectedButton();
+    void OnTestTankButton(TankButton* button);
+    void ShowTestTank();
+    void OnTry();
+    void OnCompare();
+    void OnRemoveTank();
+    void OnRemoveConfirmed();
+    void OnDetails();
+    // The cards of a build that get a tile: card data with a non-zero "prob", neither projectile nor class.
+    static bool CardGetsTile(const CardCfg* card);
+    int GetCardTileCount() const;
+
+    MenuPanel* tankStrip = nullptr;
+    MenuPanel* tankList = nullptr;
+    Array<TankButton*> buttons;
+    ResizableButton* detailsButton = nullptr;
+    SpriteButton* removeButton = nullptr;
+    SpriteButton* tryButton = nullptr;
+    TankDescriptionPanel* description = nullptr;
+    MenuPanel* cardsPanel = nullptr;
+    SpritePageIndicator* pageDots = nullptr;
+    int selectedIndex = 0; // the current index: the chosen test build of the inventory
+
+private:
+    static void OnTestTankButtonCallback(void* frame, SpriteButton* sender);
+    static void OnTryCallback(void* frame);
+    static void OnCompareCallback(void* frame);
+    static void OnRemoveCallback(void* frame);
+    static void OnRemoveConfirmedCallback(void* frame);
+    static void OnDetailsCallback(void* frame);
+    void ClearCardTiles();
+};
+
+// The vehicle page: one of the player's tanks in the hangar with its statistics and six actions (try, modify,
+// accessories, compare, sell, paint), arrows through the inventory's builds and the online-play button. The
+// three actions that need the game server are dimmed while offline.
+class VehicleMenuFrame : public BaseMenuFrame, public InvListener
+{
+public:
+    static constexpr int kTextTitle = 1534, kTextOnlinePlay = 1611, kTextNotReady = 1501, kTextLastTank = 1507,
+                         kTextSellQuestion = 1508;
+    static constexpr int kTryFrame = 252, kModifyFrame = 248, kAccessoriesFrame = 250, kCompareFrame = 84,
+                         kSellFrame = 251, kPaintFrame = 249, kPreviousFrame = 31, kNextFrame = 32,
+                         kClassIconBase = 235;
+    static constexpr float kDimmedAlpha = 0.5f;
+
+    static VehicleMenuFrame* GetInstance();
+    static VehicleMenuFrame* GetInstanceIfAny();
+    void ReleaseInstance() override;
+    ~VehicleMenuFrame() override;
+
+    void Update() override;
+    void OnEnter() override;
+    void OnLeave() override;
+    void ForgetItem(MenuItem* item) override;
+
+    void OnObjects() override;
+    void OnOfflineModeChanged() override;
+    void OnGenericInfo() override {}
+    void OnSell() override { OnSellReply(); }
+    void OnGetStatus(int32_t) override;
+    void OnSetStatus() override {}
+
+    void ShowSelectedTank();
+    void ShowArrows();
+    void DimServerActions();
+    void OnPreviousTank();
+    void OnNextTank();
+    void OnTry();
+    void OnModify();
+    void OnAccessories();
+    void OnCompare();
+    void OnPaint();
+    void OnSellTank();
+    void OnSellConfirmed();
+    void OnSellReply();
+    // The action buttons in row order: try, modify, accessories, compare, sell, paint.
+    SpriteButton* GetAction(int index) const { return index >= 0 && index < 6 ? actions[index] : nullptr; }
+
+    int32_t currentIndex = 0;
+    SpriteButton* accessoriesButton = nullptr;
+    SpriteButton* sellButton = nullptr;
+    SpriteButton* paintButton = nullptr;
+    SpriteButton* modifyButton = nullptr;
+    SpriteButton* tryButton = nullptr;
+    SpriteButton* compareButton = nullptr;
+    SpriteButton* classIcon = nullptr;
+    MenuPanel* buttonRow = nullptr;
+    SpriteLabel* titleLabel = nullptr;
+    SpriteButton* previousButton = nullptr;
+    SpriteButton* nextButton = nullptr;
+    ResizableButton* playOnlineButton = nullptr;
+    TankDescriptionPanel* description = nullptr;
+    int32_t stackBeingSold = -1;
+    SpriteButton* actions[6] = {};
+
+private:
+    friend class MenuFrameSingleton<VehicleMenuFrame>;
+    VehicleMenuFrame();
+    void SelectIndex(int index);
 };
 
 // The garage (type 20): the player's tanks as cards in a strip along the bottom, ordered by server id (larger
@@ -271,17 +386,6 @@ private:
     GarageMenuFrame();
     void SelectInventoryIndex(int index);
     void ShowArrows();
-};
-
-class TankPaintingMenuFrame : public BaseMenuFrame
-{
-public:
-    static TankPaintingMenuFrame* GetInstance();
-    void ReleaseInstance() override;
-
-private:
-    friend class MenuFrameSingleton<TankPaintingMenuFrame>;
-    TankPaintingMenuFrame();
 };
 
 class AccessoriesMenuFrame : public BaseMenuFrame

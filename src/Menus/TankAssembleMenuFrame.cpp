@@ -167,6 +167,7 @@ TankAssembleMenuFrame::TankAssembleMenuFrame() : BaseMenuFrame("TankAssembleMenu
         buttonGroup->AddItem(b);
     }
     showTankButton->onClick = &OnShowTankCallback;
+    paintingButton->onClick = &OnPaintCallback;
     topBar->AddItem(buttonGroup);
     buttonGroup->Hide();
 
@@ -222,6 +223,7 @@ TankAssembleMenuFrame::~TankAssembleMenuFrame()
     accessoryHolders.Clear();
     DeleteBuildItems();
     delete cardBeforeSelection;
+    ClearChangeItems();
     delete loadedStack;
     delete paintScheme;
 }
@@ -431,7 +433,11 @@ void TankAssembleMenuFrame::ClearChildCards(CardButtonHolder* holder)
 
 void TankAssembleMenuFrame::UpdateSlotAvailability()
 {
-    auto enable = [this](int slot, bool on) { SetSelectable(mainHolders[slot]->GetCardButton(), on); };
+    // A locked slot (its card type is not in the inventory) stays closed.
+    auto enable = [this](int slot, bool on) {
+        CardButton* button = mainHolders[slot]->GetCardButton();
+        SetSelectable(button, on && !(button && button->locked));
+    };
     if (GetSlotCard(kClassSlot))
         enable(kBodySlot, true);
     else
@@ -1017,6 +1023,22 @@ void TankAssembleMenuFrame::OnSelectionConfirm()
 {
     if (!selection)
         return;
+    if (editMode && float(PlayerMoney()) < ChangeCost())
+    {
+        // The panel puts the old card back; nothing changes.
+        if (CardButton* tile = selection->GetSelectedTile())
+            tile->SetCard(cardBeforeSelection);
+        if (activeHolder)
+        {
+            MountCard(activeHolder->slot, cardBeforeSelection);
+            activeHolder->selected = false;
+        }
+        RebuildWorkingStack();
+        MenuManager::GetInstance()->ShowAlertById(kTextNoMoney);
+        selection->RemoveButtons();
+        selectionClosing = true;
+        return;
+    }
     if (!editMode && guidedAssembly && autoCompleteButton)
         autoCompleteButton->Show();
     autoOpenDelay = kAutoOpenDelay;
@@ -1085,6 +1107,11 @@ void TankAssembleMenuFrame::OnSelectionConfirm()
         delete cardBeforeSelection;
         cardBeforeSelection = nullptr;
         activeHolder->selected = false;
+        if (editMode)
+        {
+            ApplyEditChanges();
+            CommitLoadedStack();
+        }
     }
     else
     {
@@ -1096,8 +1123,21 @@ void TankAssembleMenuFrame::OnSelectionConfirm()
     DropIncompatibleCards();
     RebuildWorkingStack();
     RefreshBuildButton();
+    if (editMode && changesApplied && workingStack)
+    {
+        StackCfg shown;
+        shown.Assign(workingStack);
+        if (loadedStack)
+            shown.m_dbId = loadedStack->m_dbId;
+        if (GameModeMenu* hangar = Hangar())
+            hangar->UpdateShownStack(&shown);
+        GetSettings().UpdateSelectedStack(&shown);
+    }
     if (slotTitle)
         slotTitle->Hide();
+    // Online the slots wait for the server's answer; offline the change is complete and no answer will come.
+    if (editMode)
+        editInputAllowed = GetServerCommand()->IsOffline();
     gunTakenFromInventory = false;
 }
 
@@ -1221,8 +1261,10 @@ bool TankAssembleMenuFrame::RebuildWorkingStack()
         }
     }
     workingStack->AddDefaultCards();
-    const PaintScheme* paint = editMode ? (GetSettings().GetSelectedStack() ? GetSettings().GetSelectedStack()->GetPaint() : nullptr)
-                                        : paintScheme;
+    const PaintScheme* paint = !editMode             ? paintScheme
+                               : loadedStack             ? loadedStack->GetPaint()
+                               : GetSettings().GetSelectedStack() ? GetSettings().GetSelectedStack()->GetPaint()
+                                                                  : nullptr;
     if (paint)
         workingStack->ApplyPaint(*paint);
     UpdateTankPreview();
@@ -1478,7 +1520,11 @@ void TankAssembleMenuFrame::ResetToNewMode()
     }
     RemoveTankPreview();
     for (int s = 0; s < kMainSlotCount; ++s)
+    {
         RemoveSlotCard(s);
+        if (CardButton* button = mainHolders[s] ? mainHolders[s]->GetCardButton() : nullptr)
+            button->locked = 0;
+    }
     buildItems.Clear();
     profileSeen = true;
     editMode = false;
@@ -1660,14 +1706,34 @@ void TankAssembleMenuFrame::LoadStack(StackCfg* build)
     editsLoadedBuild = build != nullptr;
     if (build)
     {
-        editMode = true;
-        delete loadedStack;
-        loadedStack = new StackCfg();
-        loadedStack->CopyFrom(*build);
-        // The tank's part cards go onto their slots (a rocket launcher onto the turret slot); the change
-        // requests of an edited tank are still to come.
+        // The slots start empty, in new-tank mode; the copy is taken first, as the build may be the one the
+        // frame's own working build points at.
+        StackCfg* loaded = new StackCfg();
+        loaded->CopyFrom(*build);
+        // The change records name the server's items: the copy keeps each card's item id.
+        for (int i = 0; i < loaded->cards.Length() && i < build->cards.Length(); ++i)
+            if (SameCard(loaded->cards.At(i), build->cards.At(i)))
+                loaded->cards.At(i)->itemId = build->cards.At(i)->itemId;
+        loaded->m_dbId = build->m_dbId;
+        loaded->asmSeed = build->asmSeed;
+        if (build->GetPaint())
+            loaded->ApplyPaint(*build->GetPaint());
         for (int s = 0; s < kMainSlotCount; ++s)
             RemoveSlotCard(s);
+        delete loadedStack;
+        loadedStack = nullptr;
+        for (int s = 0; s < kMainSlotCount; ++s)
+            if (CardButton* button = mainHolders[s] ? mainHolders[s]->GetCardButton() : nullptr)
+                if (s != kClassSlot)
+                    button->locked = button->hideLockText = 0;
+        editMode = true;
+        if (buttonGroup)
+            buttonGroup->Show();
+        if (showTankButtonTop)
+            showTankButtonTop->Hide();
+        guidedAssembly = false;
+        loadedStack = loaded;
+        // The tank's part cards go onto their slots (a rocket launcher onto the turret slot).
         for (const CardCfg* card : loadedStack->cards)
         {
             if (!card->cardData || card->cardData->prob == 0.0f)
@@ -1681,21 +1747,172 @@ void TankAssembleMenuFrame::LoadStack(StackCfg* build)
             if (slot >= 0 && !GetSlotCard(slot))
                 MountCard(slot, card);
         }
+        if (CardButton* classButton = mainHolders[kClassSlot]->GetCardButton(); classButton && GetSlotCard(kClassSlot))
+        {
+            classButton->Enable();
+            classButton->unselectable = classButton->locked = classButton->hideLockText = 1;
+            activeHolder = mainHolders[kClassSlot];
+        }
         if (const ComponentCfg* component = ComponentOf(GetSlotCard(kClassSlot)))
         {
-            const bool guided = guidedAssembly;
-            guidedAssembly = false;
             AssignSlotConfigs(component);
             AssignSlotConfigs(ComponentOf(GetSlotCard(kBodySlot)));
             AssignSlotConfigs(ComponentOf(GetSlotCard(kTurretSlot)));
-            guidedAssembly = guided;
+        }
+        if (loadedStack->GetCardCount() > 0)
+        {
+            loadedStack->GenerateTankAsm();
+            loadedStack->BuildVehicleParams();
+            loadedStack->BuildSecondaryWeaponParams();
+            loadedStack->BuildPrimaryWeaponParams();
+            loadedStack->ApplyPaint(*loadedStack->GetPaint());
         }
         LinkGunHolder(false);
         UpdateSlotAvailability();
+        // A loaded card whose type the inventory lacks cannot be changed: there is nothing to change it for.
+        for (int s = kBodySlot; s < kMainSlotCount; ++s)
+        {
+            CardButton* button = mainHolders[s]->GetCardButton();
+            const CardCfg* card = GetSlotCard(s);
+            const bool lacking = s == kEngineSlot ? !InventoryHasCardOfType(CARD_ENGINE)
+                                                  : card && card->cardData && !InventoryHasCardOfType(card->cardData->type);
+            if (button && lacking)
+                button->unselectable = button->locked = button->hideLockText = 1;
+        }
+        GroundPreviewTank();
+        if (IsRocketLauncher(GetSlotCard(kTurretSlot)))
+        {
+            SetSelectable(mainHolders[kGunSlot]->GetCardButton(), false);
+            RemoveSlotCard(kGunSlot);
+        }
+        else if (CardButton* gun = mainHolders[kGunSlot]->GetCardButton(); gun && !gun->locked)
+            SetSelectable(gun, true);
         RebuildWorkingStack();
+        if (descriptionPanel)
+        {
+            descriptionPanel->ShowStack(workingStack);
+            descriptionPanel->CommitValues();
+            descriptionPanel->HideComparison(false);
+        }
+        LayoutSlotStrip();
     }
     if (editMode && title)
         title->SetTextId(kTextEditMode);
+}
+
+namespace
+{
+bool IsPartType(int type)
+{
+    return type == CARD_BODY || type == CARD_TURRET || type == CARD_TRACKS || type == CARD_ENGINE || type == CARD_GUN;
+}
+
+bool StackHasCard(const StackCfg& stack, const CardCfg* card)
+{
+    for (const CardCfg* mine : stack.cards)
+        if (SameCard(mine, card))
+            return true;
+    return false;
+}
+} // namespace
+
+void TankAssembleMenuFrame::ClearChangeItems()
+{
+    for (DbItem* item : addedItems)
+        delete item;
+    for (DbItem* item : removedItems)
+        delete item;
+    addedItems.Clear();
+    removedItems.Clear();
+}
+
+void TankAssembleMenuFrame::ApplyEditChanges()
+{
+    if (float(PlayerMoney()) < ChangeCost())
+    {
+        MenuManager::GetInstance()->ShowAlertById(kTextNoMoney);
+        changesApplied = false;
+        return;
+    }
+    for (CardButtonHolder* holder : mainHolders)
+        if (holder && holder->GetCardButton())
+            holder->GetCardButton()->unselectable = 1;
+    ClearChangeItems();
+    if (!loadedStack)
+    {
+        changesApplied = false;
+        return;
+    }
+    for (CardButtonHolder* holder : mainHolders)
+    {
+        const CardCfg* card = holder ? holder->GetCardButton()->GetCard() : nullptr;
+        if (card && !StackHasCard(*loadedStack, card))
+            addedItems.Add(DbItem::FromCardCfg(*card));
+    }
+    StackCfg build;
+    for (CardButtonHolder* holder : mainHolders)
+    {
+        const CardCfg* card = holder ? holder->GetCardButton()->GetCard() : nullptr;
+        if (card && card->cardId != 0 && card->cardData)
+            build.cards.PushItem(CopyCard(card));
+    }
+    build.AddDefaultCards();
+    for (const CardCfg* card : loadedStack->cards)
+        if (card->cardData && IsPartType(card->cardData->type) && !StackHasCard(build, card))
+            removedItems.Add(DbItem::FromCardCfg(*card));
+
+    if (GetServerCommand()->IsOffline())
+    {
+        // The tank being edited is the selected one: the change is made there and kept on disk at once.
+        if (StackCfg* selected = GetSettings().GetSelectedStack())
+        {
+            for (const DbItem* removed : removedItems)
+                for (int i = 0; i < selected->cards.Length(); ++i)
+                {
+                    const CardCfg* card = selected->cards.At(i);
+                    if (card->cardId == removed->cardId && card->level == removed->level &&
+                        card->quality == removed->quality && card->seed == removed->seed)
+                    {
+                        selected->cards.RemoveAt(i);
+                        break;
+                    }
+                }
+            for (const DbItem* added : addedItems)
+                if (CardCfg* card = DbItem::ToCardCfg(*added))
+                    selected->cards.PushItem(card);
+            selected->AddDefaultCards();
+            selected->RebuildAll();
+            KelvoInventory::Get().SaveToDisk();
+        }
+        ClearChangeItems();
+    }
+    else
+    {
+        char paint[PAINT_TEXT_SIZE];
+        if (loadedStack->PaintToText(paint, sizeof(paint)) < 0)
+            paint[0] = '\0';
+        InventoryRequests::RequestReplaceCards(int32_t(loadedStack->m_dbId), &removedItems, &addedItems, paint);
+    }
+    changesApplied = true;
+}
+
+void TankAssembleMenuFrame::CommitLoadedStack()
+{
+    if (!loadedStack)
+        return;
+    for (int i = loadedStack->cards.Length() - 1; i >= 0; --i)
+    {
+        const CardCfg* card = loadedStack->cards.At(i);
+        if (card->enabled && card->cardData && IsPartType(card->cardData->type))
+            loadedStack->cards.RemoveAt(i);
+    }
+    for (CardButtonHolder* holder : mainHolders)
+    {
+        const CardCfg* card = holder ? holder->GetCardButton()->GetCard() : nullptr;
+        if (card && card->cardData && IsPartType(card->cardData->type))
+            loadedStack->cards.PushItem(CopyCard(card));
+    }
+    loadedStack->AddDefaultCards();
 }
 
 void TankAssembleMenuFrame::ResumeEditingSelectedStack()
@@ -1959,6 +2176,15 @@ void TankAssembleMenuFrame::OpenMarket()
             rememberedCards[0] = classCard->cardId;
     }
     MenuManager::GetInstance()->ShowFrame(market, true);
+}
+
+void TankAssembleMenuFrame::OnPaintCallback(void*)
+{
+    if (MenuManager::GetInstance()->GetOverlayFrame())
+        return;
+    TankPaintingMenuFrame* painting = TankPaintingMenuFrame::GetInstance();
+    painting->openedFromAssembly = true;
+    MenuManager::GetInstance()->ShowFrame(painting, true);
 }
 
 void TankAssembleMenuFrame::OnShowTankCallback(void* frame)

@@ -106,6 +106,12 @@ public:
     void StepBuildOnEntry() { restorePending = true; }
     void PrepareForEntry();
     void LeaveEditMode(bool closeList);
+    // Edit mode: the change of the slots against the loaded tank, sent as one replace request (offline made
+    // on the selected build and saved at once); changesApplied tells whether it went. Money short: alert 1538.
+    void ApplyEditChanges();
+    // The loaded tank takes the part cards now on the slots.
+    void CommitLoadedStack();
+    void ClearChangeItems();
 
     // --- slots (the slot tree and its rules)
     void BuildSlotStrip();
@@ -198,6 +204,9 @@ public:
     CardButtonHolder* mainHolders[kMainSlotCount] = {};
     Array<CardButtonHolder*> stripHolders;
     Array<DbItem*> buildItems;
+    // The records of the last change: cards that joined the tank and cards that left it (owned).
+    Array<DbItem*> addedItems;
+    Array<DbItem*> removedItems;
     Array<CardButtonHolder*> accessoryHolders;
     MenuPanel* slotStrip = nullptr;
     CardButtonHolder* activeHolder = nullptr;
@@ -236,5 +245,6 @@ private:
     static void OnCancelCallback(void* frame);
     static void OnAutoCompleteCallback(void* frame);
     static void OnShowTankCallback(void* frame);
+    static void OnPaintCallback(void* frame);
     void DeleteBuildItems();
 };

@@ -1,6 +1,7 @@
 // The garage's sample art and texts: the tank card on the card sheet (sprite 13) with its named boxes, the
 // active card and its label overlay, the quality dot and the class icons; the menu-sheet frames of the new-tank
-// entry, the statistics panel's icons, toggle and set icons; the garage's and the statistics rows' texts.
+// entry, the statistics panel's icons, toggle and set icons, the vehicle page's, the test garage's and the
+// painting frame's pieces; the garage's, the statistics rows' and those frames' texts.
 #include "Datagen.h"
 
 namespace
@@ -34,6 +35,22 @@ const DatagenSizedFrame kGarageMenuFrames[] = {
     {33, 150, 100, 0, 0}, {378, 48, 48, 0, 0},  {283, 24, 24, 0, 0}, {284, 24, 24, 0, 0}, {285, 24, 24, 0, 0},
     {286, 24, 24, 0, 0},  {287, 16, 40, 0, 0},  {288, 16, 40, 0, 0}, {122, 24, 24, 0, 0}, {123, 24, 24, 0, 0},
     {403, 24, 24, 0, 0},
+    // The vehicle page and the test garage: the arrows (31, 32, each with its pressed frame after it), the
+    // test strip (34), the compare action (84), the class icons (236..242: 235 + the class subtype), the six
+    // actions (248 modify, 249 paint, 250 accessories, 251 sell or remove, 252 try).
+    {31, 40, 60, 0, 0},   {32, 40, 60, 0, 0},   {34, 200, 111, 0, 0}, {84, 64, 64, 0, 0},
+    {235, 24, 24, 0, 0},  {236, 24, 24, 0, 0},  {237, 24, 24, 0, 0},  {238, 24, 24, 0, 0}, {239, 24, 24, 0, 0},
+    {240, 24, 24, 0, 0},  {241, 24, 24, 0, 0},  {242, 24, 24, 0, 0},  {248, 64, 64, 0, 0}, {249, 64, 64, 0, 0},
+    {250, 64, 64, 0, 0},  {251, 64, 64, 0, 0},  {252, 64, 64, 0, 0},
+    // The painting frame: the hue and bump tracks (292, 318) with their fills (293, 319) and thumb (305); the
+    // vertical tracks (301 light, 294 reflection, 296 saturation and metalness), their fills (302, 295, 297,
+    // 308) and the saturation's second end (299); the knobs (303, 304); the material slot (309), the compare
+    // icon (310), the colour slot's base and colour (311, 312) and the pattern arrows (313, 314).
+    {292, 400, 24, 0, 0}, {293, 400, 24, 0, 0}, {305, 24, 40, 0, 0},  {318, 400, 24, 0, 0}, {319, 400, 24, 0, 0},
+    {301, 24, 300, 0, 0}, {294, 24, 300, 0, 0}, {296, 24, 300, 0, 0}, {302, 24, 300, 0, 0}, {295, 24, 300, 0, 0},
+    {297, 24, 300, 0, 0}, {299, 24, 300, 0, 0}, {308, 24, 300, 0, 0}, {303, 40, 24, 0, 0},  {304, 40, 24, 0, 0},
+    {309, 64, 64, 0, 0},  {310, 48, 48, 0, 0},  {311, 64, 64, 0, 0},  {312, 56, 56, 0, 0},  {313, 40, 40, 0, 0},
+    {314, 40, 40, 0, 0},
 };
 
 const DatagenPageText kGarageTexts[] = {
@@ -91,6 +108,17 @@ const DatagenPageText kGarageTexts[] = {
     {1654, u"a secondary weapon", u"une arme secondaire"},
     {1655, u"a turret", u"une tourelle"},
     {1753, u"No card to offer.", u"Aucune carte \u00E0 proposer."},
+    // The test garage, the vehicle page and the painting frame.
+    {1381, u"Test garage", u"Garage d'essai"},
+    {1383, u"Remove", u"Retirer"},
+    {1534, u"Vehicle", u"V\u00E9hicule"},
+    {1620, u"Pattern", u"Motif"},
+    {1621, u"Apply", u"Appliquer"},
+    {1622, u"Colour", u"Couleur"},
+    {1623, u"Material", u"Mat\u00E9riau"},
+    {1624, u"You are offline: the paint is kept on this device only.",
+     u"Vous \u00EAtes hors ligne : la peinture est gard\u00E9e sur cet appareil seulement."},
+    {1750, u"Remove this test tank?", u"Retirer ce char d'essai ?"},
 };
 } // namespace
 

@@ -1312,6 +1312,15 @@ Pairs GameServer::BuildCards(const GameRequest& request)
     for (int i = 0; i < count; ++i)
     {
         int item = 0;
+        // A card taken out of a build by a replace may be one the build was made of: those left the player's
+        // cards when it was built and carry no item id (-1). The build's own record stands for them.
+        if (command == 61)
+        {
+            int to = 0, listed = 0;
+            if (EcoInt(request.Find("to" + std::to_string(i)), 0, 1, to) && to == 0 &&
+                EcoInt(request.Find("id" + std::to_string(i)), -1, -1, listed))
+                continue;
+        }
         if (!EcoInt(request.Find("id" + std::to_string(i)), 1, 2147483647L, item))
             return EcoError(kEcoErrorBadValue);
         Statement mine(db, "SELECT 1 FROM cards WHERE id = ?1 AND owner_id = ?2");

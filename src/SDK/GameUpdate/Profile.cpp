@@ -2,6 +2,7 @@
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/PlayerRequests.h"
 #include "SDK/GameUpdate/SessionRequests.h"
+#include "SDK/GameUpdate/StatusReply.h"
 #include "SDK/utils/Debug.h"
 
 #include <cstdio>
@@ -542,9 +543,17 @@ void Profile::OnSetStatus(int32_t, intptr_t)
     ProfileNotifyAll(m_invListeners, [](InvListener* l) { l->OnSetStatus(); });
 }
 
+namespace
+{
+char g_lastStatusReply[64] = {};
+}
+
+const char* GetLastStatusReply() { return g_lastStatusReply; }
+
 void Profile::OnGetStatus(int32_t, intptr_t data)
 {
     char* text = reinterpret_cast<char*>(data);
+    std::snprintf(g_lastStatusReply, sizeof(g_lastStatusReply), "%s", text ? text : "");
     const int32_t value = text ? atoi(text) : 0;
     ProfileNotifyAll(m_invListeners, [value](InvListener* l) { l->OnGetStatus(value); });
     delete[] text;

@@ -1,0 +1,290 @@
+// The running game under Xvfb from a plain start (fresh user, no start-up match), driven with xdotool at the
+// items' rectangles: Offline at the login choice, then the main menu's garage button, the new-tank entry and the
+// test garage with its two test builds and the chosen one's card column; Details opens the vehicle page with
+// its six actions; Paint shows the preview tank, the five colour slots and the material slot; Randomise
+// repaints the preview; Apply offline shows alert 1624, whose OK goes back; Escape back to the main menu, where
+// the hangar shows the selected build in the new paint. Frames go to build/test_screens/paint_run_*.png.
+#include "Game/Configs/PaintScheme.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/GameMap/Script/defs/SimpleTankDef.h"
+#include "Game/GameModes/GameModeMenu.h"
+#include "Game/GameObjects/SimpleTankObject.h"
+#include "Game/PlayerData/KelvoInventory.h"
+#include "Game/PlayerData/Settings.h"
+#include "Game/Screens/MenuScreen.h"
+#include "Menus/BaseMenuFrame.h"
+#include "Menus/CustomControls/ColorSlot.h"
+#include "Menus/CustomControls/TankButton.h"
+#include "Menus/CustomControls/TopBarButton.h"
+#include "Menus/GarageMenuFrames.h"
+#include "Menus/MainMenuFrame.h"
+#include "Menus/TankPaintingMenuFrame.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameUpdate/OnlineRecords.h"
+#include "SDK/Menus/MenuAlert.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
+#include "SDK/Menus/menu_controls/SpriteButton.h"
+#include "SDK/Menus/menu_controls/SpriteLabel.h"
+#include "platforms/linux/GLWindow.h"
+#include "platforms/linux/LinuxPlatform.h"
+
+#include "support/GameRun.h"
+
+#include "stb_image_write.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kPaintRunWidth = 1280;
+constexpr int kPaintRunHeight = 720;
+constexpr int kPaintRunMaxPasses = 5000;
+
+enum PaintRunStep
+{
+    PR_MENU,
+    PR_GARAGE,
+    PR_TEST_GARAGE,
+    PR_VEHICLE,
+    PR_PAINTING,
+    PR_RANDOMISED,
+    PR_ALERT,
+    PR_BACK_VEHICLE,
+    PR_BACK_TEST,
+    PR_BACK_GARAGE,
+    PR_HOME,
+    PR_DONE,
+};
+
+struct PaintRun
+{
+    int passes = 0, step = PR_MENU, stepPasses = 0;
+    GameRunPress press;
+    std::vector<std::string> journal;
+    int testButtons = -1, cardTiles = -1, actions = 0, slots = 0;
+    bool previewTank = false, randomised = false;
+    std::u16string alertText;
+    PaintScheme applied;
+    bool appliedTaken = false, hangarPainted = false, selectedPainted = false, backHome = false;
+    std::vector<uint8_t>* captureInto = nullptr;
+    std::vector<uint8_t> testShot, vehicleShot, paintShot, randomShot, homeShot;
+};
+PaintRun g_paintRun;
+
+void PaintRunNext(const char* what)
+{
+    g_paintRun.journal.push_back(what);
+    ++g_paintRun.step;
+    g_paintRun.stepPasses = 0;
+}
+
+void PaintRunClick(const MenuItem* item)
+{
+    if (item)
+        g_paintRun.press.Click(item->x + item->width / 2, item->y + item->height / 2, g_paintRun.passes);
+}
+
+bool PaintRunShot(std::vector<uint8_t>& into)
+{
+    if (!into.empty())
+        return true;
+    g_paintRun.captureInto = &into;
+    return false;
+}
+
+void PaintRunProbe()
+{
+    WindowParams* params = GetMainWindowParams();
+    if (!params)
+        return;
+    PaintRun& s = g_paintRun;
+    ++s.passes;
+    ++s.stepPasses;
+    s.press.Poll(s.passes);
+    if (GameRunChooseOffline(s.press, s.passes))
+        return;
+    MenuManager* m = MenuManager::GetInstanceIfAny();
+    const bool settled = s.stepPasses > 20 && m && !m->IsTransitionRunning() && s.press.pendingRelease.empty();
+    MainMenuFrame* menu = MainMenuFrame::GetInstanceIfAny();
+    GarageMenuFrame* garage = GarageMenuFrame::GetInstanceIfAny();
+    TestGarageMenuFrame* tests = MenuFrameSingleton<TestGarageMenuFrame>::GetIfAny();
+    VehicleMenuFrame* vehicle = VehicleMenuFrame::GetInstanceIfAny();
+    TankPaintingMenuFrame* painting = TankPaintingMenuFrame::GetInstanceIfAny();
+    GameModeMenu* hangar = dynamic_cast<GameModeMenu*>(GetCurrentGameMode());
+    MenuFrame* current = m ? m->GetCurrentFrame() : nullptr;
+    switch (s.step)
+    {
+    case PR_MENU:
+        if (settled && GetCurrentScreen() == MenuScreen::GetInstance() && menu && current == menu && hangar &&
+            hangar->GetShownTank())
+        {
+            PaintRunClick(menu->garageButton);
+            PaintRunNext("main menu");
+        }
+        break;
+    case PR_GARAGE:
+        if (settled && garage && current == garage && garage->GetNewTankEntry() && s.stepPasses > 40)
+        {
+            PaintRunClick(garage->GetNewTankEntry());
+            PaintRunNext("garage");
+        }
+        break;
+    case PR_TEST_GARAGE:
+        if (!(settled && tests && current == tests && s.stepPasses > 60))
+            break;
+        if (!PaintRunShot(s.testShot))
+            break;
+        s.testButtons = tests->buttons.Length();
+        s.cardTiles = tests->GetCardTileCount();
+        PaintRunClick(tests->detailsButton);
+        PaintRunNext("test garage");
+        break;
+    case PR_VEHICLE:
+        if (!(settled && vehicle && current == vehicle && s.stepPasses > 60))
+            break;
+        if (!PaintRunShot(s.vehicleShot))
+            break;
+        for (int i = 0; i < 6; ++i)
+            s.actions += vehicle->GetAction(i) && vehicle->GetAction(i)->visible ? 1 : 0;
+        PaintRunClick(vehicle->paintButton);
+        PaintRunNext("vehicle page");
+        break;
+    case PR_PAINTING:
+        if (!(settled && painting && current == painting && s.stepPasses > 60))
+            break;
+        if (!PaintRunShot(s.paintShot))
+            break;
+        s.previewTank = painting->previewTank != nullptr;
+        for (int i = 0; i < TankPaintingMenuFrame::kSlotCount; ++i)
+            s.slots += painting->GetSlot(i) && painting->GetSlot(i)->visible ? 1 : 0;
+        PaintRunClick(painting->randomizeButton);
+        PaintRunNext("painting");
+        break;
+    case PR_RANDOMISED:
+        if (!(settled && painting->GetApplyButton()->visible && s.stepPasses > 40))
+            break;
+        if (!PaintRunShot(s.randomShot))
+            break;
+        s.randomised = painting->IsBackConfirmationArmed();
+        PaintRunClick(painting->GetApplyButton());
+        PaintRunNext("randomised");
+        break;
+    case PR_ALERT:
+        if (settled && m->IsAlertOpen())
+        {
+            if (m->GetAlert()->message && m->GetAlert()->message->GetText())
+            {
+                // The message is word-wrapped: its line breaks stand for spaces.
+                s.alertText = m->GetAlert()->message->GetText();
+                std::replace(s.alertText.begin(), s.alertText.end(), u'\n', u' ');
+            }
+            s.applied.CopyFrom(painting->GetScheme());
+            s.appliedTaken = true;
+            PaintRunClick(m->GetAlert()->okButton);
+            PaintRunNext("alert");
+        }
+        break;
+    case PR_BACK_VEHICLE:
+        if (settled && !m->IsAlertOpen() && current == vehicle)
+        {
+            s.press.Key("Escape", s.passes);
+            PaintRunNext("back on the vehicle page");
+        }
+        break;
+    case PR_BACK_TEST:
+        if (settled && current == tests)
+        {
+            s.press.Key("Escape", s.passes);
+            PaintRunNext("back in the test garage");
+        }
+        break;
+    case PR_BACK_GARAGE:
+        if (settled && current == garage)
+        {
+            s.press.Key("Escape", s.passes);
+            PaintRunNext("back in the garage");
+        }
+        break;
+    case PR_HOME:
+        if (settled && current == menu && hangar && hangar->GetShownTank() && s.stepPasses > 60)
+        {
+            if (!PaintRunShot(s.homeShot))
+                break;
+            const StackCfg* shown = hangar->GetShownDef() ? hangar->GetShownDef()->GetStack() : nullptr;
+            s.hangarPainted = shown && shown->GetPaint()->Equals(&s.applied);
+            StackCfg* selected = GetSettings().GetSelectedStack();
+            s.selectedPainted = selected && selected->GetPaint()->Equals(&s.applied);
+            PaintRunNext("home");
+        }
+        break;
+    default: break;
+    }
+    const bool done = s.step == PR_DONE;
+    if (done || s.passes >= kPaintRunMaxPasses)
+    {
+        s.backHome = done;
+        GameRunXdo("mousemove --window %1 " + std::to_string(kPaintRunWidth / 2) + " " +
+                   std::to_string(kPaintRunHeight / 2));
+        RequestQuit(params);
+    }
+}
+
+void PaintRunCapture()
+{
+    if (!g_paintRun.captureInto)
+        return;
+    GameRunReadFrame(*g_paintRun.captureInto, kPaintRunWidth, kPaintRunHeight);
+    g_paintRun.captureInto = nullptr;
+}
+
+void SavePaintShot(const std::filesystem::path& buildDir, const char* name, const std::vector<uint8_t>& rgba)
+{
+    if (rgba.empty())
+        return;
+    std::filesystem::create_directories(buildDir / "test_screens");
+    stbi_flip_vertically_on_write(1);
+    EXPECT_NE(stbi_write_png((buildDir / "test_screens" / name).c_str(), kPaintRunWidth, kPaintRunHeight, 4,
+                             rgba.data(), kPaintRunWidth * 4),
+              0);
+    stbi_flip_vertically_on_write(0);
+}
+} // namespace
+
+TEST(PaintRun, TheTestGarageTheVehiclePageAndAnOfflinePaint)
+{
+    std::string why;
+    if (!GameRunPossible(&why))
+        GTEST_SKIP() << why;
+    GetServerCommand()->SetOffline(false);
+    const GameRunResult run =
+        RunGameForTest("424319", kPaintRunWidth, kPaintRunHeight, &PaintRunProbe, &PaintRunCapture);
+    std::string journal;
+    for (const std::string& j : g_paintRun.journal)
+        journal += j + "; ";
+    EXPECT_EQ(run.exitCode, 0);
+    SavePaintShot(run.buildDir, "paint_run_test_garage.png", g_paintRun.testShot);
+    SavePaintShot(run.buildDir, "paint_run_vehicle.png", g_paintRun.vehicleShot);
+    SavePaintShot(run.buildDir, "paint_run_painting.png", g_paintRun.paintShot);
+    SavePaintShot(run.buildDir, "paint_run_randomised.png", g_paintRun.randomShot);
+    SavePaintShot(run.buildDir, "paint_run_home.png", g_paintRun.homeShot);
+    ASSERT_EQ(g_paintRun.step, PR_DONE) << "reached: " << journal << " passes " << g_paintRun.passes;
+    const PaintRun& s = g_paintRun;
+    EXPECT_EQ(s.testButtons, 2) << "the two test builds";
+    EXPECT_GT(s.cardTiles, 0) << "the chosen test build's card column";
+    EXPECT_EQ(s.actions, 6) << "the vehicle page's six actions";
+    EXPECT_TRUE(s.previewTank) << "the painting frame's preview tank";
+    EXPECT_EQ(s.slots, 6) << "five colour slots and the material slot";
+    EXPECT_TRUE(s.randomised);
+    EXPECT_EQ(s.alertText, std::u16string(MenuManager::TextOfId(TankPaintingMenuFrame::kTextStoredOffline)));
+    EXPECT_TRUE(s.hangarPainted) << "the hangar shows the build in the new paint";
+    EXPECT_TRUE(s.selectedPainted);
+    for (const std::vector<uint8_t>* shot : {&s.testShot, &s.vehicleShot, &s.paintShot, &s.randomShot, &s.homeShot})
+        EXPECT_GT(GameRunCountColours(*shot), 200);
+}
