@@ -221,7 +221,7 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     {
         sizedList.assign(std::begin(kMenuSizedFrames), std::end(kMenuSizedFrames));
         for (auto table : {&DatagenMatchFrameSizes, &DatagenPlatoonFrameSizes, &DatagenBrigadeFrameSizes,
-                           &DatagenGarageFrameSizes, &DatagenInventoryFrameSizes})
+                           &DatagenGarageFrameSizes, &DatagenInventoryFrameSizes, &DatagenDailyPageFrameSizes})
         {
             int count = 0;
             const DatagenSizedFrame* frames = table(&count);
