@@ -700,7 +700,7 @@ void GarageMenuFrame::OnGenericInfo()
     PlayerRequests::RequestProgression();
     ServerCommand& server = *GetServerCommand();
     CriticalSectionLock lock(server.GetDataLock());
-    if (server.HasTradeOffers())
+    if (!server.GetLostCards().IsEmpty())
         tradeBoxPending = true;
     resetTime = server.GetDailyResetTime();
 }
@@ -720,7 +720,7 @@ void GarageMenuFrame::Update()
     if (tradeBoxPending)
     {
         tradeBoxPending = false;
-        TradeBox::QueueIfOffers();
+        TradeBox::QueueIfLostCards();
     }
     BaseMenuFrame::Update();
     if (listRefreshPending && (!server.HasWorker() || server.IsWorkerIdle()))
