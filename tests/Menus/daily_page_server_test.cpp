@@ -61,12 +61,20 @@ protected:
             if (CardDataCfg* data = CardDataMgr::GetInstance().At(i); data && data->prob > 0.0f)
                 starter.push_back({data->id, 2 + int(starter.size()), 40 + int(starter.size()), 1});
         ASSERT_EQ(starter.size(), 3u) << "the sample cards";
+        for (int i = 0; i < CardDataMgr::GetInstance().GetCount() && undrawn == 0; ++i)
+            if (CardDataCfg* data = CardDataMgr::GetInstance().At(i); data && data->prob <= 0.0f)
+                undrawn = data->id;
+        ASSERT_NE(undrawn, 0) << "the sample cards hold one of probability 0";
         {
             std::ofstream out(dir.Folder() + "starter.txt");
             out << "# the daily page's starter set\n";
             for (const CardKeys& k : starter)
                 out << "card " << std::get<0>(k) << " " << std::get<1>(k) << " " << std::get<2>(k) << " "
                     << std::get<3>(k) << "\n";
+            // Most of the catalogue is a card that cannot be drawn: a chest must still give none of it.
+            for (int copy = 0; copy < 6; ++copy)
+                out << "card " << undrawn << " 1 " << 70 + copy << " 0\n";
+            out << "undrawn " << undrawn << "\n";
             out << "build 2:" << std::get<0>(starter[0]) << " 1 1 0\n";
             out << "part " << std::get<0>(starter[0]) << " gun\n";
             out << "part " << std::get<0>(starter[1]) << " gun\n";
@@ -153,6 +161,7 @@ protected:
     }
 
     std::vector<CardKeys> starter;
+    int undrawn = 0;
     // Deleted with every live frame at the tear-down.
     PlainFrame& before = *new PlainFrame();
 };
@@ -184,9 +193,21 @@ TEST_F(DailyPageServerTest, ClaimingTheSixSeededMessagesGrantsEachRewardOnce)
 
     for (SysMessagePanel* panel : panels)
     {
+        const bool chest = panel->type == SYS_MESSAGE_CHEST;
         Claim(treats, panel);
         if (HasFatalFailure())
             return;
+        if (!chest)
+            continue;
+        // The chest's two cards can both be drawn.
+        int added = 0;
+        for (const auto& entry : ServerCards())
+            if (!cardsBefore.count(entry.first))
+            {
+                ++added;
+                EXPECT_NE(std::get<0>(entry.second), undrawn);
+            }
+        EXPECT_EQ(added, 2);
     }
     EXPECT_EQ(inbox->panels.Length(), 0);
     ASSERT_NE(inbox->emptyLabel, nullptr);

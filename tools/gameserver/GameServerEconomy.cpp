@@ -917,12 +917,17 @@ Pairs GameServer::ReadSysMessages(const GameRequest& request)
         if (granted.Step() != 0)
             return EcoError(kEcoErrorServer);
         const bool chest = type == "type_chest", card = type == "type_card";
-        if ((chest || card) && !m_catalogue.cards.empty())
+        // A chest gives only cards that can be drawn (the game shows a chest's cards only then).
+        std::vector<const StarterCatalogue::Card*> pool;
+        for (const StarterCatalogue::Card& candidate : m_catalogue.cards)
+            if (!chest || std::find(m_catalogue.undrawn.begin(), m_catalogue.undrawn.end(), candidate.cardId) ==
+                              m_catalogue.undrawn.end())
+                pool.push_back(&candidate);
+        if ((chest || card) && !pool.empty())
         {
             for (int c = 0; c < (chest ? reward : 1); ++c)
             {
-                const StarterCatalogue::Card& from =
-                    m_catalogue.cards[static_cast<size_t>(EcoRandom(static_cast<int>(m_catalogue.cards.size())))];
+                const StarterCatalogue::Card& from = *pool[static_cast<size_t>(EcoRandom(static_cast<int>(pool.size())))];
                 if (!GiveRewardCard(from.cardId, from.level, from.seed, from.quality, rewards, cards))
                     return EcoError(kEcoErrorServer);
             }
