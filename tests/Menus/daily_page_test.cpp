@@ -847,3 +847,25 @@ TEST_F(DailyPageTest, OpenTreatsShowsThePageOnlyOnline)
     EXPECT_EQ(manager->GetCurrentFrame(), TreatMenuFrame::GetInstance());
     EXPECT_EQ(TreatMenuFrame::GetInstance()->frameType, 18);
 }
+
+// The columns draw their background (frame 360 of the menu sheet, stretched over each column).
+TEST_F(DailyPageTest, TheColumnsDrawTheirStretchedBackground)
+{
+    if (IsSkipped())
+        return;
+    TreatMenuFrame* treats = Enter();
+    for (MenuPanel* column : {treats->leftColumn, static_cast<MenuPanel*>(treats->messages), treats->rightColumn})
+    {
+        column->MenuContainer::SetPosition(0, 0);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        lib->Begin2D();
+        column->MenuPanel::Draw();
+        lib->End2D();
+        const auto rgba = ReadBack();
+        // Near the bottom, below any text.
+        const uint8_t* p = Pixel(rgba, column->x + column->width / 2, column->y + column->height - 4);
+        EXPECT_GT(int(p[0]) + int(p[1]) + int(p[2]), 0) << column->x << "," << column->y << " " << column->width
+                                                        << "x" << column->height;
+    }
+}

@@ -1,14 +1,15 @@
-// The daily page's and the trade box's data: the columns' stretched background (menu sheet frame 360) and the
-// texts of the inbox, the offers column, the quick trade and the trade box. The exchange icon (frame 286) is
-// sized by the garage pages.
+// The daily page's and the trade box's data: the texts of the inbox, the offers column, the quick trade and the
+// trade box. The columns' stretched background (menu sheet frame 360) is one of the sheet's nine-piece frames
+// (SpriteGen.cpp); the exchange icon (frame 286) is sized by the garage pages.
 #include "Datagen.h"
 
 #include <string>
 
 namespace
 {
+// The trade box's exchange icon, should the garage pages stop sizing it.
 const DatagenSizedFrame kDailyPageFrameSizes[] = {
-    {360, 64, 64, 0, 0}, // a column's background, stretched to the column
+    {286, 24, 24, 0, 0},
 };
 
 // 1720 is a format of one number (the cash amount).
