@@ -11,6 +11,8 @@
 #include "Menus/MainMenuFrame.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerCommand.h"
+#include "SDK/GameUpdate/ServerConfig.h"
+#include "SDK/GameUpdate/SessionRequests.h"
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -195,6 +197,12 @@ TEST(DailyPageRun, TheTreatsButtonShowsTasksMessagesAndOffersAndTheCashClaimTell
     const GameRunResult run =
         RunGameForTest(kDailyRunUser, kDailyRunWidth, kDailyRunHeight, &DailyProbe, &DailyCapture, true);
     unsetenv("KORVANE_GAME_SERVER");
+    // The client kept this run's session: the next run of the process starts signed out, as a fresh game would.
+    GetServerCommand()->ResetForTests();
+    GetProfile()->ResetForTests();
+    GetSessionParams().Clear();
+    ResetServerConfigForTests();
+    SetGameServerAddressOverride(nullptr);
     InstallServerStub();
     EXPECT_EQ(run.exitCode, 0);
     std::string journal;
