@@ -212,34 +212,3 @@ void LoginSelection::OnChoice(void*, SpriteButton* button)
         return;
     }
 }
-
-
-TradeBox::TradeBox() : MenuFrame("TradeBox")
-{
-    // An overlay over the main menu: its back button closes it.
-    ShowBackButton();
-}
-TradeBox* TradeBox::GetInstance() { return MenuFrameSingleton<TradeBox>::Get(); }
-TradeBox* TradeBox::GetInstanceIfAny() { return MenuFrameSingleton<TradeBox>::GetIfAny(); }
-void TradeBox::ReleaseInstance() { MenuFrameSingleton<TradeBox>::Release(); }
-
-void TradeBox::QueueIfOffers()
-{
-    ServerCommand& server = *GetServerCommand();
-    bool offers = false;
-    {
-        CriticalSectionLock lock(server.GetDataLock());
-        offers = server.HasTradeOffers();
-    }
-    if (offers)
-        MenuManager::GetInstance()->QueueOverlayFrame(GetInstance());
-}
-
-TreatMenuFrame::TreatMenuFrame() : BaseMenuFrame("TreatMenuFrame", kTypeTreat, true)
-{
-    title->SetTextId(kTextMarket);
-}
-
-TreatMenuFrame* TreatMenuFrame::GetInstance() { return MenuFrameSingleton<TreatMenuFrame>::Get(); }
-
-void TreatMenuFrame::ReleaseInstance() { MenuFrameSingleton<TreatMenuFrame>::Release(this); }

@@ -1,7 +1,7 @@
 #pragma once
 // The account and market frames, so far only as their callers need them: the player's profile page
 // (refreshed when the profile arrives; told when the tank assembly opened it), the login choice, the
-// treat, card-pack, trade and statistics frames and the trade box (a back button each), and
+// card-pack and statistics frames, and
 // the inventory (type 21) with its two bottom-left panel toggles and its card details panel, which the
 // meta-game tutorial's inventory step points at. Their contents come with the account and market menus.
 #include "Menus/BaseMenuFrame.h"
@@ -155,17 +155,6 @@ public:
 private:
     friend class MenuFrameSingleton<LoginSelection>;
     LoginSelection();
-};
-
-class TreatMenuFrame : public BaseMenuFrame
-{
-public:
-    static TreatMenuFrame* GetInstance();
-    void ReleaseInstance() override;
-
-private:
-    friend class MenuFrameSingleton<TreatMenuFrame>;
-    TreatMenuFrame();
 };
 
 // GambleMenuFrame (type 39): opens a card pack. The game server draws the pack's cards (offline the client
@@ -354,24 +343,9 @@ private:
     void ForgetItem(MenuItem* item) override;
 };
 
-// The box that tells of waiting trade offers, queued as an overlay frame by the main menu; so far a close
-// button.
-class TradeBox : public MenuFrame
-{
-public:
-    static TradeBox* GetInstance();
-    static TradeBox* GetInstanceIfAny();
-    void ReleaseInstance() override;
-    // Queues the box over the current frame when the server's data holds trade offers for the player.
-    static void QueueIfOffers();
-
-private:
-    friend class MenuFrameSingleton<TradeBox>;
-    TradeBox();
-};
-
 // The inventory pages and the trade offer frame live in their own files.
 #include "Menus/CardDetailsPanel.h"
 #include "Menus/InventoryMenuFrame.h"
 #include "Menus/TradeMenuFrame.h"
 #include "Menus/MarketMenuFrame.h"
+#include "Menus/DailyPageFrames.h"

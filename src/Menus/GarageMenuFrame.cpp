@@ -702,7 +702,7 @@ void GarageMenuFrame::OnGenericInfo()
     PlayerRequests::RequestProgression();
     ServerCommand& server = *GetServerCommand();
     CriticalSectionLock lock(server.GetDataLock());
-    if (server.HasTradeOffers())
+    if (!server.GetLostCards().IsEmpty())
         tradeBoxPending = true;
     resetTime = server.GetDailyResetTime();
 }
@@ -722,7 +722,7 @@ void GarageMenuFrame::Update()
     if (tradeBoxPending)
     {
         tradeBoxPending = false;
-        TradeBox::QueueIfOffers();
+        TradeBox::QueueIfLostCards();
     }
     BaseMenuFrame::Update();
     if (listRefreshPending && (!server.HasWorker() || server.IsWorkerIdle()))

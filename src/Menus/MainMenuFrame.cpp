@@ -638,7 +638,7 @@ void MainMenuFrame::Update()
     if (checkTradeOffers)
     {
         checkTradeOffers = false;
-        TradeBox::QueueIfOffers();
+        TradeBox::QueueIfLostCards();
     }
     BaseMenuFrame::Update();
     if (inventoryRefreshPending && server.IsWorkerIdle())
@@ -794,7 +794,7 @@ void MainMenuFrame::OnGenericInfo()
     PlayerRequests::RequestProgression();
     {
         CriticalSectionLock lock(server.GetDataLock());
-        if (server.HasTradeOffers())
+        if (!server.GetLostCards().IsEmpty())
             checkTradeOffers = true;
         // The panel is rebuilt: the countdown and the rewards button stay, every other child goes.
         if (dailyTasksPanel)

@@ -83,6 +83,9 @@ void DatagenBadgeTexts(std::vector<std::u16string>& en, std::vector<std::u16stri
 const DatagenSizedFrame* DatagenInventoryFrameSizes(int* count);
 const DatagenSizedFrame* DatagenCardSheetFrameSizes(int* count);
 void DatagenInventoryTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
+// The daily page's and the trade box's frame sizes and texts (DailyPageGen.cpp).
+const DatagenSizedFrame* DatagenDailyPageFrameSizes(int* count);
+void DatagenDailyPageTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 // The card-pack frame's texts (CardPackGen.cpp).
 void DatagenCardPackTexts(std::vector<std::u16string>& en, std::vector<std::u16string>& fr);
 // Writes the settings pages' texts and the credits' lines (MenuPagesGen.cpp).

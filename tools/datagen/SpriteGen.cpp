@@ -137,8 +137,8 @@ constexpr int kPanelGap = 2;
 constexpr int kNineCell = 8;
 constexpr int kIconSize = 24;
 constexpr int kBlobSize = 64;
-// 435: the tutorial's hint panel, stretched around its text.
-const int kNinePieceFrames[4] = {109, 110, 172, 435};
+// 435: the tutorial's hint panel, stretched around its text; 360: the daily page's columns.
+const int kNinePieceFrames[5] = {109, 110, 172, 360, 435};
 // Menu-sheet frames the main menu and the login choice draw as buttons, arrows and icons: bigger than the
 // sheet's plain panels, so that they read and take a press at their natural size (pixels at art scale 1).
 struct SprSizedFrame
@@ -221,7 +221,8 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
     {
         sizedList.assign(std::begin(kMenuSizedFrames), std::end(kMenuSizedFrames));
         for (auto table : {&DatagenMatchFrameSizes, &DatagenPlatoonFrameSizes, &DatagenBrigadeFrameSizes,
-                           &DatagenGarageFrameSizes, &DatagenInventoryFrameSizes, &DatagenBadgeFrameSizes})
+                           &DatagenGarageFrameSizes, &DatagenInventoryFrameSizes, &DatagenBadgeFrameSizes,
+                           &DatagenDailyPageFrameSizes})
         {
             int count = 0;
             const DatagenSizedFrame* frames = table(&count);

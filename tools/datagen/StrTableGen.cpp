@@ -139,8 +139,9 @@ const StrGenKnownText g_strGenKnown[] = {
     {1384, u"Accessories", u"Accessoires"},
     {1616, u"Build", u"Construire"},
     {1628, u"Trade", u"\u00C9changer"},
-    {1629, u"Sort", u"Trier"},
-    {1630, u"Actions", u"Actions"},
+    // The quick trade: no card can be had for the offered one; the selection's title.
+    {1629, u"No card can be had for this one.", u"Aucune carte ne peut \u00EAtre obtenue pour celle-ci."},
+    {1630, u"a card in exchange", u"une carte en \u00E9change"},
     {1631, u"Choose: %w", u"Choisir : %w"},
     // Custom matches: mode names, waiting and countdown lines, time warnings, tips and the leaving line.
     {89, u"Campaign", u"Campagne"},
@@ -454,6 +455,7 @@ bool GenerateStringTables(const DatagenContext& ctx)
     DatagenBrigadeTexts(en, fr);
     DatagenInventoryTexts(en, fr);
     DatagenCardPackTexts(en, fr);
+    DatagenDailyPageTexts(en, fr);
     DatagenGarageTexts(en, fr);
     DatagenBadgeTexts(en, fr);
     DatagenMenuPageTexts(en, fr);

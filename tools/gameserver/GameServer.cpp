@@ -207,6 +207,14 @@ bool ParseCatalogue(const std::string& text, StarterCatalogue& out, std::string&
             if (ok)
                 out.cards.push_back(card);
         }
+        else if (kind == "undrawn")
+        {
+            int cardId = 0;
+            char extra = 0;
+            ok = sscanf(rest.c_str(), "%d %c", &cardId, &extra) == 1;
+            if (ok)
+                out.undrawn.push_back(cardId);
+        }
         else if (kind == "build")
         {
             ok = !rest.empty() && rest.size() <= 65536;

@@ -48,6 +48,8 @@ struct StarterCatalogue
     std::vector<std::pair<std::string, std::string>> progression;
     // "part CARD WORD": the part word of a card ("body", "gun", ...), which trades offer cards by.
     std::vector<std::pair<int, std::string>> parts;
+    // "undrawn CARD": a card whose definition's "prob" is 0, which a chest message never gives.
+    std::vector<int> undrawn;
 };
 // False (with the line and reason in error) on a line it cannot read.
 bool ParseCatalogue(const std::string& text, StarterCatalogue& out, std::string& error);

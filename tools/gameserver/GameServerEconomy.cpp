@@ -122,8 +122,15 @@ struct EcoMessage
     const char* type;
     const char* stringId;
     const char* text;
-    int reward; // currency for cash, cards for a chest, the draw's value for a draw; else unused
+    int reward; // currency for cash, cards for a chest, the draw's card count for a draw; else unused
 };
+// The message's "info": the amount of a cash message and the gamble id (the number of cards) of a draw, which
+// the game reads from it; the other kinds carry none.
+std::string EcoMessageInfo(const EcoMessage& message)
+{
+    const std::string type = message.type;
+    return type == "type_cash" || type == "type_draw" ? std::to_string(message.reward) : std::string();
+}
 // One message of each of the six kinds for a new account.
 const EcoMessage kEcoMessages[] = {
     {"type_chest", "srv_msg_chest", "A chest of cards for you", 2},
@@ -131,7 +138,7 @@ const EcoMessage kEcoMessages[] = {
     {"type_draw", "srv_msg_draw", "A free draw", 3},
     {"type_card", "srv_msg_card", "A card for you", 1},
     {"type_simple_txt", "srv_msg_welcome", "Welcome to Korvane", 0},
-    {"type_cash", "srv_msg_cash", "Currency for you", 500},
+    {"type_cash", "srv_msg_cash", "Currency for you", 250},
 };
 
 // A new account's treat draws (each the number of cards of its draw).
@@ -263,13 +270,16 @@ bool GameServer::SeedEconomy(long long owner)
         return false;
     for (const EcoMessage& message : kEcoMessages)
     {
-        Statement insert(db, "INSERT INTO eco_messages (owner_id, type, string_id, text, reward) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5)");
+        Statement insert(db, "INSERT INTO eco_messages (owner_id, type, string_id, text, reward, info) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         insert.BindInt(1, owner);
         insert.BindText(2, message.type);
         insert.BindText(3, message.stringId);
         insert.BindText(4, message.text);
         insert.BindInt(5, message.reward);
+        const std::string info = EcoMessageInfo(message);
+        if (!info.empty())
+            insert.BindText(6, info);
         if (insert.Step() != 0)
             return false;
     }
@@ -850,7 +860,8 @@ Pairs GameServer::TradeOffers(const GameRequest& request)
         reply.emplace_back("ce" + i, find.ColumnText(5));
         if (!find.ColumnText(6).empty())
             reply.emplace_back("cex" + i, find.ColumnText(6));
-        reply.emplace_back("time" + i, std::to_string(find.ColumnInt(7) + kEcoTradeLife - now));
+        // How long the offer has existed: the game counts the rest of the three hours down from it.
+        reply.emplace_back("time" + i, std::to_string(std::max(0LL, now - find.ColumnInt(7))));
     }
     reply.insert(reply.begin(), {"count", std::to_string(count)});
     return reply;
@@ -918,12 +929,17 @@ Pairs GameServer::ReadSysMessages(const GameRequest& request)
         if (granted.Step() != 0)
             return EcoError(kEcoErrorServer);
         const bool chest = type == "type_chest", card = type == "type_card";
-        if ((chest || card) && !m_catalogue.cards.empty())
+        // A chest gives only cards that can be drawn (the game shows a chest's cards only then).
+        std::vector<const StarterCatalogue::Card*> pool;
+        for (const StarterCatalogue::Card& candidate : m_catalogue.cards)
+            if (!chest || std::find(m_catalogue.undrawn.begin(), m_catalogue.undrawn.end(), candidate.cardId) ==
+                              m_catalogue.undrawn.end())
+                pool.push_back(&candidate);
+        if ((chest || card) && !pool.empty())
         {
             for (int c = 0; c < (chest ? reward : 1); ++c)
             {
-                const StarterCatalogue::Card& from =
-                    m_catalogue.cards[static_cast<size_t>(EcoRandom(static_cast<int>(m_catalogue.cards.size())))];
+                const StarterCatalogue::Card& from = *pool[static_cast<size_t>(EcoRandom(static_cast<int>(pool.size())))];
                 if (!GiveRewardCard(from.cardId, from.level, from.seed, from.quality, rewards, cards))
                     return EcoError(kEcoErrorServer);
             }
@@ -933,14 +949,7 @@ Pairs GameServer::ReadSysMessages(const GameRequest& request)
             if (!GiveRewardBuild(rewards, tanks))
                 return EcoError(kEcoErrorServer);
         }
-        else if (type == "type_draw")
-        {
-            Statement insert(db, "INSERT INTO eco_draws (owner_id, value) VALUES (?1, ?2)");
-            insert.BindInt(1, m_owner);
-            insert.BindInt(2, std::max(reward, 1));
-            if (insert.Step() != 0)
-                return EcoError(kEcoErrorServer);
-        }
+        // A draw message is read once its gamble (the id of its info) has been dealt: the gamble was the reward.
         else if (type == "type_cash")
             currency += reward;
     }
@@ -1352,10 +1361,21 @@ Pairs GameServer::BuildCards(const GameRequest& request)
 Pairs GameServer::TradeOptions(const GameRequest& request)
 {
     int item = 0, offer = 0;
-    if (!OwnerMatches(request) || !EcoInt(request.Find("id"), 1, 2147483647L, item) ||
+    if (!OwnerMatches(request) || !EcoInt(request.Find("id"), 0, 2147483647L, item) ||
         !EcoInt(request.Find("trid"), 1, 2147483647L, offer))
         return EcoError(kEcoErrorNotYours);
     sqlite3* db = m_db.Handle();
+    // The daily page trades the card of one of the player's own offers: it names the offer, not the card.
+    if (item == 0)
+    {
+        Statement own(db, "SELECT item_id FROM eco_trade_offers WHERE id = ?1 AND owner_id = ?2 AND created > ?3");
+        own.BindInt(1, offer);
+        own.BindInt(2, m_owner);
+        own.BindInt(3, EcoNow() - kEcoTradeLife);
+        if (own.Step() != 1)
+            return EcoError(kEcoErrorNotYours);
+        item = static_cast<int>(own.ColumnInt(0));
+    }
     Statement mine(db, "SELECT card_id FROM cards WHERE id = ?1 AND owner_id = ?2");
     mine.BindInt(1, item);
     mine.BindInt(2, m_owner);
@@ -1410,6 +1430,20 @@ Pairs GameServer::TradeCards(const GameRequest& request)
     if (!offered)
         return EcoError(kEcoErrorNotYours);
     sqlite3* db = m_db.Handle();
+    // Without an item id the card given is the one of the player's open offers with these keys.
+    if (lost[0] == 0)
+    {
+        Statement own(db, "SELECT o.item_id FROM eco_trade_offers o JOIN cards c ON c.id = o.item_id "
+                          "WHERE o.owner_id = ?1 AND c.owner_id = ?1 AND o.created > ?2 AND c.card_id = ?3 "
+                          "AND c.level = ?4 AND c.seed = ?5 AND c.quality = ?6 ORDER BY o.id LIMIT 1");
+        own.BindInt(1, m_owner);
+        own.BindInt(2, EcoNow() - kEcoTradeLife);
+        for (int f = 0; f < 4; ++f)
+            own.BindInt(3 + f, lost[1 + f]);
+        if (own.Step() != 1)
+            return EcoError(kEcoErrorNotYours);
+        lost[0] = static_cast<int>(own.ColumnInt(0));
+    }
     Statement given(db, "SELECT card_id, level, seed, quality FROM cards WHERE id = ?1 AND owner_id = ?2");
     given.BindInt(1, lost[0]);
     given.BindInt(2, m_owner);
@@ -1436,7 +1470,8 @@ Pairs GameServer::TradeCards(const GameRequest& request)
     }
     if (remove.Step() != 0 || insert.Step() != 0 || close.Step() != 0 || pair.Step() != 0)
         return EcoError(kEcoErrorServer);
-    return {{"count", "1"}, {"ci0", std::to_string(won[0])}, {"cl0", std::to_string(won[1])},
-            {"cs0", std::to_string(won[2])}, {"cq0", std::to_string(won[3])}};
+    // No candidate list: the game takes a reply without cards as the trade gone through (a list would be a new
+    // choice offered instead).
+    return {{"ok", "1"}, {"count", "0"}};
 }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CardCfg;
+struct DbTradeInfo;
 
 struct DbItem
 {
@@ -170,14 +171,17 @@ public:
     virtual void OnAddAccessories() {}
     // Cards and builds the match earned (either may be null).
     virtual void OnCardsReceived(const Array<DbItem*>*, const Array<DbObject*>*) {}
-    virtual void OnReadSysMessage(int32_t, int32_t, int32_t) {}
+    // A read confirmation: the reward cards and builds (either may be null; the profile frees them after the
+    // call) and the message type.
+    virtual void OnReadSysMessage(const Array<DbItem*>*, const Array<DbObject*>*, int32_t) {}
     virtual void OnBuyCard() {}
     virtual void OnTradeItem(int32_t) {}
     virtual void OnTradeList(int32_t) {}
     virtual void OnSysMessages() {}
     virtual void OnGetStatus(int32_t) {}
     virtual void OnSetStatus() {}
-    virtual void OnTradeOffers(int32_t) {}
+    // The player's open trade offers (null when none came; the profile frees them after the call).
+    virtual void OnTradeOffers(const Array<DbTradeInfo*>*) {}
     virtual void OnObject(int32_t) {}
     // The same answer with the record itself (build text, statistics), before OnObject; the record is the
     // profile's and lives only during the call.

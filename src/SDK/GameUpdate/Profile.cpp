@@ -526,8 +526,8 @@ void Profile::OnSysMessages(int32_t, intptr_t)
 void Profile::OnReadSysMessage(int32_t, intptr_t data)
 {
     SysMessageReward* triple = reinterpret_cast<SysMessageReward*>(data);
-    const int32_t cards = triple && triple->cards ? triple->cards->Length() : 0;
-    const int32_t builds = triple && triple->builds ? triple->builds->Length() : 0;
+    const Array<DbItem*>* cards = triple ? triple->cards : nullptr;
+    const Array<DbObject*>* builds = triple ? triple->builds : nullptr;
     const int32_t type = triple && triple->type ? *triple->type : 0;
     ProfileNotifyAll(m_invListeners, [&](InvListener* l) { l->OnReadSysMessage(cards, builds, type); });
     if (!triple)
@@ -563,8 +563,7 @@ void Profile::OnTradeOffers(int32_t, intptr_t data)
 {
     // The offers are the receiver's: the listeners are told whether any came, then the list goes.
     Array<DbTradeInfo*>* offers = reinterpret_cast<Array<DbTradeInfo*>*>(data);
-    const int32_t hasOffers = offers ? 1 : 0;
-    ProfileNotifyAll(m_invListeners, [hasOffers](InvListener* l) { l->OnTradeOffers(hasOffers); });
+    ProfileNotifyAll(m_invListeners, [offers](InvListener* l) { l->OnTradeOffers(offers); });
     ProfileFreeList(offers);
 }
 
