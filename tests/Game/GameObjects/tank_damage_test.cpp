@@ -28,6 +28,7 @@
 #include "SDK/GameMode/WeaponMessages.h"
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
+#include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
@@ -904,8 +905,12 @@ TEST_F(TankContactTest, HardPropsBangOncePerCooldownAndOnlyForPlayersAndNetworkT
         sounds.blows.clear();
         ContactTank tank(r.actorId);
         tank.averageSpeed = 12.0f;
+        // The model's material decides, not the prop's destroy kind (the two were once confused).
+        EnvModelGeneric model;
+        model.material = r.material;
         EnvObject prop;
-        prop.SetDestroyKind(r.material);
+        prop.SetModel(&model);
+        prop.SetDestroyKind(r.material == 7 ? 0 : 7);
         CollisionBody propBody;
         propBody.SetCollisionObject(&prop);
         PhysicsCollisionInfo contact = Touching(propBody);
