@@ -30,6 +30,7 @@
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 
@@ -1040,4 +1041,35 @@ TEST(TankEffects, AHoverTrailSpraysOnlyWithAWholeEndOnTheWaterAndOtherBuildsLetI
     EXPECT_FALSE(trail->emitting);
     tracked.boatTrailEffect = nullptr;
     delete trail;
+}
+
+TEST_F(TankContactTest, ARamFellsAFenceAndLeavesHardAndHoledPropsStanding)
+{
+    EnvObjects env;
+    auto* model = new EnvModelGeneric();
+    model->material = ENVTYPE_FENCE;
+    model->radius = 3.0f;
+    env.models.Add(model);
+    struct Case
+    {
+        uint8_t kind;
+        bool falls;
+    } cases[] = {{EnvObjectDestroyFallImpulse, true}, {EnvObjectDestroyDisable, false},
+                 {EnvObjectDestroyBooleanDamage, false}};
+    for (const Case& c : cases)
+    {
+        auto* prop = new EnvObject();
+        prop->SetModel(model);
+        prop->SetPlacement(Matrix::Identity);
+        prop->SetDestroyKind(c.kind);
+        env.AddObject(prop);
+        ContactTank tank(0);
+        tank.SetMotion(8.0f, Vector3(0, 0, -8.0f));
+        CollisionBody propBody;
+        propBody.SetCollisionObject(prop);
+        PhysicsCollisionInfo contact = Touching(propBody);
+        tank.OnCollisionBegin(contact);
+        EXPECT_EQ(env.FindFall(prop) != nullptr, c.falls) << int(c.kind);
+        env.RemoveObject(prop);
+    }
 }
