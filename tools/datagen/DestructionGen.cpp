@@ -153,8 +153,8 @@ void DgPlaceAs(EnvPropsLayer& layer, EnvLODModelProperties* kind, const GeoTerra
 }
 
 // The match's world props: a fence by the wall (within earshot of the start), then about two hundred props of
-// every material and destroy kinds 0 to 4, 8 and 9 in a ring around the plateau where the matches drive, and
-// a boat on the basin's water.
+// every material and destroy kinds 0 to 4, 8 and 9 in a ring 280 to 540 m out, around the plateau where the
+// matches drive, and a boat on the basin's water.
 void AddSampleWorldProps(EnvPropsLayer& layer, const GeoTerrain* terrain)
 {
     const char* props = "data/models/town/models/props/";
@@ -175,11 +175,12 @@ void AddSampleWorldProps(EnvPropsLayer& layer, const GeoTerrain* terrain)
     constexpr float kGoldenAngle = 2.39996323f; // radians
     for (int i = 0; i < kRingProps; ++i)
     {
-        const float r = 160.0f + 260.0f * float(i) / float(kRingProps); // metres from the centre
+        const float r = 280.0f + 260.0f * float(i) / float(kRingProps); // metres from the centre
         const float a = kGoldenAngle * float(i);
         const float x = r * std::cos(a), z = r * std::sin(a);
-        // Dry ground only: the basin holds the boat.
-        if (terrain && terrain->GetHeight(x, z) < 1.0f)
+        // Dry ground only (the basin holds the boat), and the lane east of the start stays open for the
+        // driving runs.
+        if ((terrain && terrain->GetHeight(x, z) < 1.0f) || (x > 0.0f && std::fabs(z) < 40.0f))
             continue;
         DgPlaceAs(layer, ring[size_t(i) % ring.size()], terrain, x, z, a, kKinds[size_t(i) % std::size(kKinds)]);
     }

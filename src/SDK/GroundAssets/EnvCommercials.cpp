@@ -43,7 +43,7 @@ bool EnvObjects::AdvanceCommercialSlot(EnvCommercialSlot& slot)
     if (slot.frame < 0)
     {
         slot.frame = 0;
-        slot.folder = int(GlobalRandom().NextU32() % uint32_t(commercialFolderCount));
+        slot.folder = int(random.NextU32() % uint32_t(commercialFolderCount));
     }
     else
     {

@@ -401,7 +401,6 @@ void EnvObjects::Build(const GeoTerrain* terrain)
         UpdateCommercials();
     }
     // 3. The rotation table: a speed and three starting angles per record.
-    Random& random = GlobalRandom();
     for (int k = 0; k < kEnvRotationRecords; ++k)
     {
         rotationSpeeds[k] = 1.0f + 5.0f * float(double(random.NextU64() >> 11) * (1.0 / 9007199254740992.0));

@@ -10,6 +10,7 @@
 // still name it by index, so it is kept, unlinked, until the manager goes.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/math/Matrix.h"
+#include "SDK/math/Random.h"
 #include "SDK/math/Vector3.h"
 #include "SDK/math/Vector4.h"
 
@@ -179,6 +180,9 @@ public:
     Array<EnvObject*> removed;           // owned: objects taken out, kept until the manager goes
     EnvCommercialSlot commercialSlots[kEnvCommercialSlots];
     int commercialFolderCount = 0;
+    // The rotation table's speeds and angles and the billboards' folders draw from here, not from the
+    // global generator: a map's decorations must not move the seeded sequence a match's outcome rests on.
+    Random random{0x59EEC5Au};
 
 private:
     void DeleteFall(int index);
