@@ -5,8 +5,10 @@
 #include "SDK/GameMode/DamageRecord.h"
 #include "SDK/GameMode/WeaponMessages.h"
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
+#include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/GroundAssets/EnvObjects.h"
+#include "SDK/Physics/PhysicsShape.h"
 #include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/PCfgMgr.h"
@@ -96,7 +98,15 @@ TEST_F(ImpactsTest, ImpactDamagesEnemiesOnlyHitsNearbyEnvObjectsAndSendsTheWeapo
 
     EnvObjects* env = new EnvObjects();
     ASSERT_TRUE(env->SetGrid(-64.0f, -64.0f, 32.0f, 4));
+    // Only props that can be destroyed and whose model has a collision shape take a splash.
+    EnvModelGeneric model;
+    model.collisionShape = PhysicsShape::CreateOffsetBox(Vector3(1, 1, 1), Vector3(0, 1, 0));
     CountingEnvObject near, far;
+    for (CountingEnvObject* prop : {&near, &far})
+    {
+        prop->SetModel(&model);
+        prop->SetDestroyKind(EnvObjectDestroyFallImpulse);
+    }
     near.SetPosition(Vector3(3, 0, 3));
     far.SetPosition(Vector3(-25, 0, -25));
     const int cell = env->CellIndexAt(Vector3(0, 0, 0));
@@ -132,7 +142,6 @@ TEST_F(ImpactsTest, ImpactDamagesEnemiesOnlyHitsNearbyEnvObjectsAndSendsTheWeapo
     EXPECT_FALSE(ally->GetHitMark());
     EXPECT_EQ(log.count, 2);
     mode->GetMessageSystem().RemoveListener(&log);
-    env->cells.clear(); // the stack objects are not the manager's
     mode->SetEnvModel(nullptr);
 }
 

@@ -4,11 +4,14 @@
 // art: tiled boxes, so that holes can be cut triangle by triangle.
 #include "Datagen.h"
 #include "DestructionGen.h"
+#include "EnvPropsGen.h"
 #include "SampleMatchLayout.h"
 #include "ShapeSceneGen.h"
 
 #include "stb_image_write.h"
 
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +145,67 @@ void DgPlace(EnvPropsLayer& layer, EnvLODModelProperties* kind, const GeoTerrain
     instance->RebuildTransform();
     layer.instances.Add(instance);
 }
+void DgPlaceAs(EnvPropsLayer& layer, EnvLODModelProperties* kind, const GeoTerrain* terrain, float x, float z,
+               float yaw, uint8_t destroyKind)
+{
+    DgPlace(layer, kind, terrain, x, z, yaw);
+    layer.instances[layer.instances.Length() - 1]->destroyKind = destroyKind;
+}
+
+// The match's world props: a fence by the wall (within earshot of the start), then about two hundred props of
+// every material and destroy kinds 0 to 4, 8 and 9 in a ring 280 to 540 m out, around the plateau where the
+// matches drive, and a boat on the basin's water.
+void AddSampleWorldProps(EnvPropsLayer& layer, const GeoTerrain* terrain)
+{
+    const char* props = "data/models/town/models/props/";
+    auto model = [&](const char* file) { return std::string(props) + file; };
+    EnvLODModelProperties* fence = DgKind(layer, model("fence_01.POD").c_str(), ENVTYPE_FENCE, EnvObjectDestroyFallImpulse);
+    DgPlaceAs(layer, fence, terrain, -14.0f, -36.0f, 0.0f, EnvObjectDestroyFallImpulse);
+    std::vector<EnvLODModelProperties*> ring;
+    for (int material = 1; material < kSampleBlockMaterials; ++material)
+        ring.push_back(DgKind(layer, SampleBlockModel(material).c_str(), uint8_t(material), EnvObjectDestroyDisable));
+    ring.push_back(fence);
+    ring.push_back(DgKind(layer, model("palm_01.POD").c_str(), ENVTYPE_TREE, EnvObjectDestroyAuto));
+    ring.push_back(DgKind(layer, model("rock_01.POD").c_str(), ENVTYPE_ROCK, EnvObjectDestroyDisable));
+    ring.push_back(DgKind(layer, model("house_01.POD").c_str(), ENVTYPE_PROP, EnvObjectDestroyDisapear));
+    ring.push_back(DgKind(layer, model("billboard_01.POD").c_str(), ENVTYPE_METAL, EnvObjectDestroyFallGravity));
+    constexpr uint8_t kKinds[] = {EnvObjectDestroyDisable, EnvObjectDestroyFallImpulse, EnvObjectDestroyFallGravity,
+                                  EnvObjectDestroyDisapear, EnvObjectExplode, EnvObjectBreak, EnvObjectDestroyAuto};
+    constexpr int kRingProps = 200;
+    constexpr float kGoldenAngle = 2.39996323f; // radians
+    for (int i = 0; i < kRingProps; ++i)
+    {
+        const float r = 280.0f + 260.0f * float(i) / float(kRingProps); // metres from the centre
+        const float a = kGoldenAngle * float(i);
+        const float x = r * std::cos(a), z = r * std::sin(a);
+        // Dry ground only (the basin holds the boat), and the lane east of the start stays open for the
+        // driving runs.
+        if ((terrain && terrain->GetHeight(x, z) < 1.0f) || (x > 0.0f && std::fabs(z) < 40.0f))
+            continue;
+        DgPlaceAs(layer, ring[size_t(i) % ring.size()], terrain, x, z, a, kKinds[size_t(i) % std::size(kKinds)]);
+    }
+    // The boat where the basin is deepest, floating at the water line.
+    float bestX = 0.0f, bestZ = 0.0f, lowest = 0.0f;
+    for (float x = -900.0f; terrain && x <= 900.0f; x += 25.0f)
+        for (float z = -900.0f; z <= 900.0f; z += 25.0f)
+            if (terrain->GetHeight(x, z) < lowest)
+            {
+                lowest = terrain->GetHeight(x, z);
+                bestX = x;
+                bestZ = z;
+            }
+    if (lowest < -3.0f)
+    {
+        EnvLODModelProperties* boat = DgKind(layer, model("fishing_boat.POD").c_str(), ENVTYPE_WOOD, EnvObjectDestroyDisable);
+        auto* instance = new EnvObjectDef();
+        instance->kind = boat;
+        instance->position = Vector3(bestX, 0.0f, bestZ);
+        instance->destroyKind = EnvObjectDestroyDisable;
+        instance->layer = &layer;
+        instance->RebuildTransform();
+        layer.instances.Add(instance);
+    }
+}
 } // namespace
 
 void AddSampleDestructibleProps(MapDocument& document)
@@ -154,6 +218,7 @@ void AddSampleDestructibleProps(MapDocument& document)
     EnvLODModelProperties* crate = DgKind(layer, kCrateModel, ENVTYPE_WOOD, kEnvDestroyBreak);
     DgPlace(layer, wall, terrain.get(), 0.0f, -30.0f, 0.0f);
     DgPlace(layer, crate, terrain.get(), -8.0f, -20.0f, 0.0f);
+    AddSampleWorldProps(layer, terrain.get());
     layer.RecountInstances();
 }
 

@@ -8,6 +8,7 @@
 
 #include "stb_image_write.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ ShapeMesh EpQuad(const char* name, float w, float h)
     return s;
 }
 
+std::string SampleBlockModel(int material)
+{
+    return std::string("data/") + kPropsDir + "block_m" + std::to_string(material) + ".POD";
+}
+
 const std::vector<std::string>& SampleEnvPropModels()
 {
     static const std::vector<std::string> files = {
@@ -112,6 +118,23 @@ bool GenerateEnvProps(const DatagenContext& ctx)
                                EpShape(MakeBoxShape("ol_fence", 6, 1.2f, 0.1f), 0, 0.6f, 0, "fence_d.png")});
     ok = save("rock_01.POD", {EpShape(MakeSphereShape("oh_rock", 1.5f, 8, 12), 0, 1, 0, "rock_d.png"),
                               EpShape(MakeSphereShape("ol_rock", 1.5f, 4, 6), 0, 1, 0, "rock_d.png")});
+    // The stand-in of a prop kind whose model does not load: a magenta cube, 2 units on a side.
+    ok = ok && EpImage(ctx.dataDir + "models/others/placeholder_d.png", 255, 0, 255, false) &&
+         DatagenSavePod(ctx, "models/others/placeholder.POD",
+                        DatagenShapeScene({EpShape(MakeBoxShape("oh_placeholder", 2, 2, 2), 0, 1, 0,
+                                                   "placeholder_d.png")},
+                                          {}));
+    // One block per material, 2 x 3 x 2 on its origin: the sample match's props of every material. Their
+    // names carry no material word, so the layer's stored material is the one that counts.
+    for (int material = 1; ok && material < kSampleBlockMaterials; ++material)
+    {
+        const uint8_t shade = uint8_t(60 + material * 14);
+        const std::string texture = "block_m" + std::to_string(material) + "_d.png";
+        ok = EpImage(dir + texture, shade, uint8_t(255 - shade), uint8_t(90 + material * 5), false);
+        const std::string file = SampleBlockModel(material).substr(std::string("data/").size() + std::strlen(kPropsDir));
+        ok = ok && save(file.c_str(), {EpShape(MakeBoxShape("oh_block", 2, 3, 2), 0, 1.5f, 0, texture.c_str()),
+                                      EpShape(MakeBoxShape("ol_block", 2, 3, 2), 0, 1.5f, 0, texture.c_str())});
+    }
     return ok;
 }
 

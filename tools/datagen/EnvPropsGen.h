@@ -8,6 +8,9 @@
 
 // Their files, under the data root ("data/models/town/models/props/...").
 const std::vector<std::string>& SampleEnvPropModels();
+// The plain blocks of the materials 1 .. kSampleBlockMaterials - 1 (wood to ice), one file each.
+constexpr int kSampleBlockMaterials = 14;
+std::string SampleBlockModel(int material);
 
 // Helpers the prop and tree models share. A shape moved to (x, y, z) with its texture name.
 ShapeMesh EpShape(ShapeMesh s, float x, float y, float z, const char* texture);

@@ -74,6 +74,9 @@ const PscLook kPscLooks[] = {
     {"env_dust.psc", {180, 160, 120, 255}, 10, 1.5f, 2.0f, 2.0f, PBLEND_BLND},
     {"env_dust_break.psc", {180, 160, 120, 255}, 12, 1.5f, 3.0f, 2.0f, PBLEND_BLND},
     {"env_sparks.psc", {255, 230, 120, 255}, 12, 0.5f, 10.0f, 0.3f, PBLEND_ADDI},
+    // What a felled prop leaves where it stood, and the leaves a falling tree throws up.
+    {"env_debris.psc", {140, 120, 100, 255}, 12, 1.2f, 4.0f, 0.7f, PBLEND_BLND},
+    {"leaves_smash.psc", {70, 130, 50, 255}, 10, 1.5f, 3.0f, 0.6f, PBLEND_BLND},
     {"vehicle_death.psc", {255, 110, 30, 255}, 30, 1.5f, 6.0f, 4.0f, PBLEND_ADDI},
     {"death_vehicle2.psc", {255, 130, 40, 255}, 30, 1.5f, 6.0f, 4.0f, PBLEND_ADDI},
     {"vehicle_death4.psc", {255, 100, 20, 255}, 30, 1.5f, 6.0f, 4.0f, PBLEND_ADDI},

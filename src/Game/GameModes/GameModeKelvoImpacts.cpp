@@ -28,6 +28,7 @@
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/GroundAssets/FxMap.h"
 #include "SDK/Network/IGameListener.h"
 #include "SDK/Physics/CollisionBody.h"
@@ -421,7 +422,14 @@ void GameModeKelvo::OnProjectileHitBody(Weapon* weapon, CollisionBody* body, con
             return;
     }
     if (EnvObject* prop = user->AsEnvObject())
-        HitDestructibleProp(prop, PropHitStrength(weapon, passesThrough), point, normal, direction, GetEnvModel());
+    {
+        // Holes and breaks are the match's own; every other prop takes the hit its destroy kind gives
+        // (sparks on concrete, a fall), unless it is already going.
+        if (!HitDestructibleProp(prop, PropHitStrength(weapon, passesThrough), point, normal, direction,
+                                 GetEnvModel()) &&
+            !prop->IsRemoved() && !(prop->GetOwner() && prop->GetOwner()->FindFall(prop)))
+            prop->ApplyHit(nullptr, weapon, point, nullptr);
+    }
     if (IsMachinegun(weapon))
         if (BooleanDamage* holed = user->AsBooleanDamage())
             if (holed->ApplyHit(kMachinegunHitStrength, point) && effects)
@@ -434,8 +442,14 @@ void GameModeKelvo::MarkTerrainImpact(Weapon* weapon, CollisionBody* /*body*/, c
                                       const Vector3& /*normal*/, const Vector3& /*direction*/)
 {
     using namespace kelvo_impacts;
+    if (!weapon)
+        return;
+    // The shot's blast fells the props of the patch within its radius.
+    if (EnvObjects* environment = GetEnvModel(); environment && weapon->GetSplashRadius() > 0.0f)
+        if (const int patch = environment->CellIndexAt(point); patch >= 0)
+            environment->ApplySplash(weapon->GetSplashRadius(), patch, point, weapon);
     FxMap* grid = GetFxMap();
-    if (!grid || !weapon)
+    if (!grid)
         return;
     const float cell = grid->GetCellSize();
     // A grid without a cell size has no cells to mark.

@@ -447,7 +447,7 @@ public:
     void UpdateTurretSound();
     // A one-shot effect of the configuration at the position, handed to the effect manager; none for a
     // null configuration.
-    PSystem* SpawnEffectAt(PConfig* config, const Vector3& position);
+    PSystem* SpawnEffectAt(PConfig* config, const Vector3& position) override;
     // Every shot of one of the tank's weapons: recoil and dust (a machine gun one shot in five), the idle
     // timer, the statistics and the stealth exposure.
     void OnWeaponFired(Weapon* weapon) override;

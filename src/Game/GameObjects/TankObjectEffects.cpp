@@ -26,6 +26,7 @@
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameMode/WeaponMessages.h"
 #include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/GroundAssets/EnvPropsLayer.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/CollisionObject.h"
@@ -66,8 +67,8 @@ constexpr float kWaterHitRange = 25.0f;  // world units
 constexpr float kContactSparksScale = 0.6f;
 constexpr float kContactSparksSpeed = 1.5f;
 // Props of these materials (destroy kinds) bang when a tank runs into them.
-constexpr uint8_t kHardPropMaterial = 0;
-constexpr uint8_t kHoledPropMaterial = 7;
+constexpr int kHardPropMaterial = ENVTYPE_UNSET; // materials that answer a ram with the wall sound
+constexpr int kHoledPropMaterial = ENVTYPE_ROCK;
 // Each shot of a weapon makes the tank this much easier to see (the stealth's fire time, seconds).
 constexpr float kShotExposure = 3.0f;
 // A shell passing the player: the cooldown is one of two, the volume and pitch drawn in these ranges.
@@ -307,16 +308,20 @@ void TankObject::OnCollisionBegin(PhysicsCollisionInfo& contact)
         if (contact.HasPoint())
             SpawnContactSparks(point, contact.normal);
     }
-    else if (ActorIdOfDefinition() >= 0)
+    else if (EnvObject* prop = other->AsEnvObject())
     {
-        EnvObject* prop = other->AsEnvObject();
-        const uint8_t material = prop ? prop->GetDestroyKind() : 0xff;
-        if (material == kHardPropMaterial || material == kHoledPropMaterial)
+        // The prop's model's material decides whether it rings like a wall; its destroy kind is not a
+        // material.
+        const int material = prop->GetMaterial();
+        if (ActorIdOfDefinition() >= 0 && (material == kHardPropMaterial || material == kHoledPropMaterial))
         {
             if (collisionCooldown <= 0.0f)
                 sound.PlayCollisionAt(averageSpeed, point);
             collisionCooldown = std::sqrt(std::max(FrameTime, 0.0f));
         }
+        // The ram itself: a fence falls, a tree tips, concrete pushes a slow tank back.
+        if (!prop->IsRemoved())
+            prop->ApplyHit(this, nullptr, point, nullptr);
     }
     OnCollisionContinue(contact);
 }

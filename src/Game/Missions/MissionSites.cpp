@@ -11,6 +11,8 @@
 #include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
 #include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/Strings/WString.h"
@@ -128,6 +130,13 @@ int MissionClearProps(EnvPropsLayer* props, const Vector2 quad[4])
         if (!instance || !MissionInsideQuad(quad, instance->position.x, instance->position.z))
             continue;
         props->instances.RemoveAt(i);
+        // A prop already standing in the match leaves with its definition.
+        if (EnvObject* object = instance->object)
+        {
+            if (props->manager)
+                props->manager->RemoveObject(object);
+            object->SetDefinition(nullptr);
+        }
         delete instance;
         ++removed;
     }

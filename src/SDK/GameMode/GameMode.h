@@ -600,6 +600,13 @@ public:
     // A body ran into a tree of the forest: the body is slowed by its mass and size, a sound plays and the
     // tree falls along the contact.
     virtual void OnTreeHit(ProceduralForest* forest, PhysicsCollisionInfo& contact);
+    // An environment prop was hit (EnvObject::ApplyHit) by the attacker (or the weapon's owner, or nobody):
+    // the damage it takes. The engine's rule takes all its life, so every hit destroys.
+    virtual void ApplyEnvObjectDamage(GameObject* attacker, EnvObject* object, Weapon* weapon);
+    // The hit took the prop's life (called only when someone is to blame).
+    virtual void OnEnvObjectDestroyed(GameObject* /*attacker*/, EnvObject* /*object*/, Weapon* /*weapon*/) {}
+    // The weapon cannot hurt the prop's material (Weapon::CanHitMaterial).
+    virtual void OnEnvObjectHitRefused(GameObject* /*owner*/, int /*material*/, Weapon* /*weapon*/) {}
     // The 12-byte wire form (DamageRecord.h). Write: false when the buffer refused a write. Read: false on a
     // short buffer (the record then holds what was read); a non-finite amount reads as 0.
     bool WriteDamageRecord(const DamageRecord& record, DataBuffer& buffer) const;

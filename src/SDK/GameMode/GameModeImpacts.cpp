@@ -9,6 +9,7 @@
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/Physics/CollisionBody.h"
@@ -151,6 +152,12 @@ void GameMode::OnTrainContact(GameObject* object, PhysicsCollisionInfo& contact)
         record.kind = kDamageKindTrain;
         listener->OnDamage(object, record);
     }
+}
+
+void GameMode::ApplyEnvObjectDamage(GameObject* /*attacker*/, EnvObject* object, Weapon* /*weapon*/)
+{
+    if (object)
+        object->SetLife(0.0f);
 }
 
 void GameMode::OnTreeHit(ProceduralForest* forest, PhysicsCollisionInfo& contact)

@@ -51,6 +51,8 @@ class GameTeam;
 class GameAI;
 struct HitInfo;
 class Texture2D;
+class PConfig;
+class PSystem;
 class Weapon;
 struct ImpactRecord;
 struct WeaponHitResult;
@@ -311,6 +313,8 @@ public:
     virtual void StopMovement() { m_speed = 0.0f; }
     // The object as a tank, or null for every other kind.
     virtual TankObject* AsTank() { return nullptr; }
+    // A one-shot effect the object places itself (a tank's contact debris and sparks); none by default.
+    virtual PSystem* SpawnEffectAt(PConfig* /*config*/, const Vector3& /*position*/) { return nullptr; }
     // Whether ground-contact point `index` (0..3; 0 and 1 the left track, 2 and 3 the right) touches the
     // ground: 1 or 0 for a tank with tank physics, -1 for every object without them.
     virtual int GetTrackContact(int /*index*/) { return -1; }

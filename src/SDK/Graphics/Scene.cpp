@@ -332,6 +332,11 @@ void Scene::Update()
         Step("ProceduralForest::BeginUpdate");
         forest->BeginUpdate(FrameTime, frustum, camera->position);
     }
+    if (EnvObjects* props = gm ? gm->GetEnvModel() : nullptr)
+    {
+        Step("EnvObjects::Update");
+        props->Update();
+    }
     Step("GameMode::UpdateHud");
     if (gm)
         gm->UpdateHud();

@@ -1,17 +1,28 @@
 #pragma once
-// The manager of a map's environment objects: the props placed from the map's props layer, in cells for
-// drawing. So far it holds the objects and the layer's name and flag; the cells, models and drawing grow
-// with the environment objects.
+// The manager of a map's environment objects: the props placed from the map's props layer, the environment
+// models they share, the cells (one per model and terrain patch) that culling and levels of detail run on, the
+// texture buckets of the draws, the running destructions (EnvObjectFall) and the process-wide rotation, lamp
+// and sway tables its update animates. The map factory builds it (BuildFromProps, then Build); the scene
+// updates it once per step; the game mode deletes it with the map.
+//
+// Ownership: the manager owns its objects, models, cells, buckets, fall records, bodies and shapes. An object
+// taken out (RemoveObject) is not deleted at once: the game mode's environment list and the collision records
+// still name it by index, so it is kept, unlinked, until the manager goes.
 #include "SDK/DataStructures/Array.h"
+#include "SDK/math/Matrix.h"
+#include "SDK/math/Random.h"
 #include "SDK/math/Vector3.h"
+#include "SDK/math/Vector4.h"
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
 class EnvLODModelProperties;
 class EnvModelGeneric;
 class EnvModelPart;
+class EnvObjectFall;
 class Frustum;
+class GeoTerrain;
 class Texture2D;
 class EnvObject;
 class EnvPropsLayer;
@@ -19,6 +30,8 @@ class PhysicsBody;
 class PhysicsShape;
 class PhysicsWorld;
 class Weapon;
+struct EnvObjectCell;
+struct TextureBucket;
 
 // The far draw distance and the level-of-detail distance of environment objects (world units): 2000 and
 // 100 until a detail level is applied; detail levels -2..2 (lower is richer) give 3500/2500/2000/1500/1000
@@ -29,15 +42,45 @@ void SetEnvDistanceCaps(int detailLevel);
 // Back to 2000 and 100 (tests).
 void ResetEnvDistanceCaps();
 
+// Process-wide tables the environment draws read, written by whichever manager builds or updates last.
+// Rotation table: 16 records of (rotation about x, about y, about z, identity); a part's rotation slot s
+// selects matrix s.
+constexpr int kEnvRotationRecords = 16;
+extern Matrix EnvRotationTable[kEnvRotationRecords * 4];
+// Lamp colours by a lamp part's lamp count: 0 steady, 1 blinking (on the first second of every two),
+// 2 pulsing (over three seconds), 3 and 4 the light colour itself.
+extern Vector4 EnvLightColours[5];
+
+// One billboard slot: three textures in a ring (an image stays valid while the next two are uploaded), the
+// slot's bucket (its texture is the image shown), the image folder and frame (-1: not started).
+struct EnvCommercialSlot
+{
+    Texture2D* ring[3] = {}; // owned
+    int32_t ringIndex = 0;
+    TextureBucket* bucket = nullptr; // owned
+    int32_t folder = 0;
+    int32_t frame = -1;
+};
+constexpr int kEnvCommercialSlots = 4;
+// The slot that advances on the next update, shared by every manager.
+extern int EnvCommercialCursor;
+// How many billboard image folders "data/commercials/<n>/0" exist, counting from 0 to the first gap.
+int CountCommercialFolders();
+
 class EnvObjects
 {
 public:
+    EnvObjects();
     ~EnvObjects();
+    EnvObjects(const EnvObjects&) = delete;
+    EnvObjects& operator=(const EnvObjects&) = delete;
 
     // One object per placed instance of the layer whose model loads: placement, model, the destroy kind
-    // (the instance's, or its kind's when the instance inherits) and a static box body over the model's
-    // bounds (kCollisionProps), not yet in a world. Each prop kind used is assembled into its environment model
-    // once and registered (LoadLodModel); a model none of whose meshes is filed still stands, with no parts.
+    // (the instance's, or its kind's when the instance inherits), life max(1, model size), the definition,
+    // and a static box body over the model's bounds (kCollisionProps), not yet in a world; a body of a prop
+    // that falls or breaks (destroy kinds other than 0 and 7) gives no contact response, so a vehicle drives
+    // through it and the contact fells it. Each prop kind used is assembled into its environment model once
+    // and registered (LoadLodModel); a model none of whose meshes is filed still stands, with no parts.
     // The textures the assembly loaded and the sway masks go with the environment. Returns how many
     // objects were made.
     int BuildFromProps(EnvPropsLayer* props);
@@ -51,12 +94,62 @@ public:
     EnvModelGeneric* LoadLodModel(EnvLODModelProperties* kind);
     // Puts every body of a prop still standing into the world.
     void AddBodiesToWorld(PhysicsWorld* world);
+
+    // Takes ownership (null ignored); sets the object's owner.
+    void AddObject(EnvObject* object);
+    // As AddObject, and puts the object into its patch's cell and its body into `world` when the body is
+    // in none.
+    void InsertObject(EnvObject* object, PhysicsWorld* world = nullptr);
+    // Takes the object out of the manager: its fall record first (a record must not step an object that
+    // left), then the object list, its cell (deleted when it empties), its body's world. Null and objects of
+    // another manager are ignored. The object is kept (see above) and counts as removed.
+    void RemoveObject(EnvObject* object);
+    // Removes every object of the model, then the model itself (deleted).
+    void RemoveModel(EnvModelGeneric* model);
+
+    // Builds the cells and the rotation table: objects sorted by model (largest surface first), each put
+    // into the cell of its model on the terrain patch under its bounds' centre (the nearest border patch
+    // outside the grid). With a terrain its patches are the grid; without one, the grid SetGrid gave, or
+    // one patch. Running destructions are dropped (each leaving its debris).
+    void Build(const GeoTerrain* terrain = nullptr);
+    // One scene step: the clock, rotation, lamp and sway tables, the falls (finished ones remove their
+    // objects), the moving parts and every cell's distance, height bias and level of detail. The second
+    // form takes the step, the scene time (seconds), the camera and the scene's LOD distance factor
+    // explicitly; the first reads them from the scene.
+    void Update();
+    void Update(float dt, float sceneTime, const Vector3& cameraPosition, float lodFactor = 1.0f);
+
+    // The grid of terrain patches: count x count patches of cellSize world units from the origin (x, z),
+    // row by row. False (grid unchanged) for no patches or a size that is not positive.
+    bool SetGrid(float originX, float originZ, float cellSize, int count);
+    // The patch (clamped into the grid) under a point; -1 without a grid.
+    int CellIndexAt(const Vector3& point) const;
+    // Puts an object into the cell of its model on the patch (made when there is none); false for a
+    // negative patch.
+    bool RegisterInCell(EnvObject* object, int patch);
+    // Hits (EnvObject::OnSplash) every object in the patch's cells that can be destroyed, has a model with a
+    // collision shape, is not falling, and whose position lies strictly within radius of the point.
+    // Returns how many were hit.
+    int ApplySplash(float radius, int patch, const Vector3& point, Weapon* weapon);
+
+    // Starts the object's destruction toward the target transform over `duration` seconds (0: finished at
+    // the next update): its body leaves the world, the material's sound plays when the camera is within 50
+    // units. Null when the object already has one.
+    EnvObjectFall* StartDestruction(EnvObject* object, const Matrix& target, float duration);
     // The prop falls apart: its body leaves the world first, then every mesh of its model named "oh" with
     // geometry becomes a death visual launched at the prop's placement, textured by the mesh's own texture
-    // or the model's first one. The prop is removed.
-    int BreakObject(EnvObject* object);
-    // Takes the prop out of the environment: no more drawing, no more hits (its body leaves its world).
-    void RemoveObject(EnvObject* object);
+    // or the model's first one; a destruction of duration 0 removes the prop at the next update. The prop
+    // counts as removed at once. Null when the prop is already going.
+    EnvObjectFall* BreakObject(EnvObject* object);
+    // The running destruction of the object, or null.
+    EnvObjectFall* FindFall(const EnvObject* object) const;
+
+    // Billboards: the slot under the cursor (and every slot not started) shows its next image
+    // "data/commercials/<folder>/<frame>"; a sequence that ends starts a random folder's at frame 0; every
+    // billboard part shows its slot's image; the cursor moves on. Nothing without billboard parts, and no
+    // image at all without a folder.
+    void UpdateCommercials();
+
     // The standing props' models through the material passes (the opaque pass).
     void Render();
     // The same for the props whose model's bounding sphere meets the frustum (all of them without one), with
@@ -65,31 +158,36 @@ public:
     // The standing props' depth with the current program state (the sun's shadow maps), each prop whose
     // model's bounding sphere meets the frustum. Returns how many props were drawn.
     int RenderDepth(const Frustum& frustum);
-    // Takes ownership.
-    void AddObject(EnvObject* object) { objects.Add(object); }
-
-    // The grid of cells objects are registered in: count x count cells of cellSize world units from the
-    // origin (x, z), stored row by row. False (grid unchanged) for no cells or a size that is not positive.
-    bool SetGrid(float originX, float originZ, float cellSize, int count);
-    // The cell (clamped into the grid) under a point; -1 without a grid.
-    int CellIndexAt(const Vector3& point) const;
-    // Registers an object (not taking ownership) in a cell; false outside the grid.
-    bool RegisterInCell(EnvObject* object, int cellIndex);
-    // Hits every object registered in the cell whose position lies within radius of the point; returns how
-    // many were hit. Nothing for a cell outside the grid.
-    int ApplySplash(float radius, int cellIndex, const Vector3& point, Weapon* weapon);
 
     float gridOriginX = 0.0f;
     float gridOriginZ = 0.0f;
     float gridCellSize = 0.0f;
     int gridCount = 0;
-    std::vector<Array<EnvObject*>> cells; // not owned (the objects are)
-    std::string name;
-    bool flag = true;
-    Array<EnvObject*> objects; // owned
-    Array<EnvModelGeneric*> models; // owned, one per prop kind used
+    std::string name;   // the props layer's name
+    bool flag = true;   // the props layer's distant-props flag
+    float rotationSpeeds[kEnvRotationRecords] = {}; // radians per second
+    Vector4 clock;      // x, y and z advance by the step: the tint of the secondary draws
+    Array<EnvObject*> objects;           // owned
+    Array<EnvObjectCell*> cells;         // owned
+    Array<EnvObjectFall*> falls;         // owned
+    Array<EnvModelGeneric*> models;      // owned, one per prop kind used
     Array<EnvModelPart*> commercialParts; // not owned: parts showing billboards
+    Array<EnvModelPart*> animatedParts;  // not owned: parts that slide
+    Array<TextureBucket*> buckets;       // owned
     Array<Texture2D*> textures;          // owned: the textures the models' assembly loaded
-    Array<PhysicsShape*> shapes;    // owned, one per object with a body
-    Array<PhysicsBody*> bodies;     // owned
+    Array<PhysicsShape*> shapes;         // owned, one per object with a body
+    Array<PhysicsBody*> bodies;          // owned
+    Array<EnvObject*> removed;           // owned: objects taken out, kept until the manager goes
+    EnvCommercialSlot commercialSlots[kEnvCommercialSlots];
+    int commercialFolderCount = 0;
+    // The rotation table's speeds and angles and the billboards' folders draw from here, not from the
+    // global generator: a map's decorations must not move the seeded sequence a match's outcome rests on.
+    Random random{0x59EEC5Au};
+
+private:
+    void DeleteFall(int index);
+    // Shows the slot's next image; false when the frame does not exist (the sequence ended).
+    bool AdvanceCommercialSlot(EnvCommercialSlot& slot);
+    void ReleaseCommercialSlots();
+    void UpdateTables(float dt, float sceneTime);
 };

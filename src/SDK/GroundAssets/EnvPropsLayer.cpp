@@ -1,11 +1,23 @@
 #include "SDK/GroundAssets/EnvPropsLayer.h"
 
+#include "SDK/GFX/BooleanDamage.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/utils/DataBuffer.h"
+#include "SDK/utils/FileSystem.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/utils/Misc.h"
 
+#include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
-float g_MinPropsDistance = 220.0f;
+float g_MinPropsDistance = 220.0f; // world units
+
+void ApplyMinPropsDistanceForDetail(int detailLevel) { g_MinPropsDistance = detailLevel < -1 ? 300.0f : 220.0f; }
 
 namespace
 {
@@ -24,6 +36,60 @@ constexpr MaterialWord kMaterialWords[] = {
     {"trotuar", ENVTYPE_STREET},  {"ice_", ENVTYPE_ICE},
 };
 constexpr int kInstanceBytes = 42;
+}
+
+namespace
+{
+std::string WithExtension(const std::string& name, const char* extension)
+{
+    const size_t dot = name.rfind('.');
+    const size_t slash = name.rfind('/');
+    const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasDot ? name.substr(0, dot) : name) + extension;
+}
+} // namespace
+
+bool EnvLODModelProperties::LoadModel()
+{
+    model = nullptr;
+    // 1. A name with no file behind it is kept with the model extension.
+    if (!fileName.empty() && IsSafeRelativeName(fileName.c_str()) && !FileSystem::Exists(fileName.c_str()))
+        fileName = WithExtension(fileName, ".POD");
+    // 2. and 3. The name, then the other extensions (the name itself stays).
+    if (!fileName.empty() && IsSafeRelativeName(fileName.c_str()))
+    {
+        model = ::LoadModel(fileName.c_str());
+        for (const char* extension : {".POD", ".pod", ".glm"})
+            if (!model)
+                model = ::LoadModel(WithExtension(fileName, extension).c_str());
+    }
+    // 4.
+    boundsMin = boundsMax = Vector3::Zero;
+    if (model)
+    {
+        boundsMin = model->boundsMin;
+        boundsMax = model->boundsMax;
+    }
+    else
+    {
+        model = ::LoadModel(kEnvPlaceholderModel);
+        if (!model)
+            DebugLog("\nenvironment: no placeholder model for %s", fileName.c_str());
+    }
+    // 5. to 7.
+    if (displayName.empty())
+        displayName = fileName;
+    UpdateNameHash();
+    ClassifyMaterial(fileName.c_str());
+    // 8. The holed variant.
+    const std::string destroyed = MakeDestroyModelPath(fileName.c_str());
+    const bool twin = !destroyed.empty() && FileSystem::Exists(destroyed.c_str());
+    if (twin)
+        destroyKind = EnvObjectDestroyBooleanDamage;
+    else if (destroyKind == EnvObjectDestroyBooleanDamage)
+        destroyKind = EnvObjectDestroyDisable;
+    destroyedModel = twin ? ::LoadModel(destroyed.c_str()) : nullptr;
+    return model != nullptr;
 }
 
 void EnvLODModelProperties::UpdateNameHash()
@@ -65,12 +131,21 @@ EnvPropsLayer::~EnvPropsLayer() { Clear(); }
 void EnvPropsLayer::Clear()
 {
     for (EnvObjectDef* instance : instances)
+    {
+        // An object that outlives its definition (the manager goes after the map document) must not
+        // reach back into it.
+        if (instance->object && instance->object->GetDefinition() == instance)
+            instance->object->SetDefinition(nullptr);
         delete instance;
+    }
     instances.Clear();
     for (EnvLODModelProperties* kind : kinds)
         delete kind;
     kinds.Clear();
     lastAddedKind = nullptr;
+    for (EnvGenMask* mask : masks)
+        delete mask;
+    masks.Clear();
 }
 
 bool EnvPropsLayer::Read(DataBuffer& buffer, int version)
@@ -101,10 +176,13 @@ bool EnvPropsLayer::Read(DataBuffer& buffer, int version)
                 buffer.ReadStringInPlace();
         kind->material = buffer.ReadUInt8();
         kind->destroyKind = buffer.ReadUInt8();
-        kind->displayName = kind->fileName;
-        kind->UpdateNameHash();
-        kind->ClassifyMaterial(kind->fileName.c_str());
-        if (kind->nameHash == 0 || buffer.Failed())
+        if (buffer.Failed())
+        {
+            delete kind;
+            return false;
+        }
+        kind->LoadModel();
+        if (kind->nameHash == 0)
         {
             delete kind;
             return false;
@@ -210,10 +288,203 @@ EnvObjectDef* EnvPropsLayer::AddInstance(const char* modelName, float x, float y
     return instance;
 }
 
+bool EnvPropsLayer::SaveState(DataBuffer& buffer) const
+{
+    buffer.WriteMagic();
+    uint8_t byte = 0;
+    for (int i = 0; i < instances.Length(); ++i)
+    {
+        const EnvObjectDef* instance = instances[i];
+        if (instance->object || instance->destroyKind == EnvObjectDestroyBooleanDamage)
+            byte |= uint8_t(1u << (i & 7));
+        if ((i & 7) == 7 || i == instances.Length() - 1)
+        {
+            buffer.WriteUInt8(byte);
+            byte = 0;
+        }
+    }
+    return !buffer.Failed();
+}
+
+bool EnvPropsLayer::LoadState(DataBuffer& buffer)
+{
+    if (!buffer.CheckMagic())
+        return false;
+    // Every bit is read before anything changes: a short state leaves the props as they stand.
+    std::vector<uint8_t> bits(size_t(AliveBytes(instances.Length())));
+    for (uint8_t& b : bits)
+        b = buffer.ReadUInt8();
+    if (buffer.Failed())
+        return false;
+    for (int i = 0; i < instances.Length(); ++i)
+    {
+        EnvObjectDef* instance = instances[i];
+        if ((bits[size_t(i >> 3)] >> (i & 7)) & 1)
+            continue;
+        EnvObject* object = instance->object;
+        if (!object)
+            continue;
+        if (manager)
+            manager->RemoveObject(object); // the manager keeps it: the game mode's list still names it
+        else
+            delete object;
+        instance->object = nullptr;
+    }
+    return true;
+}
+
 EnvLODModelProperties* EnvPropsLayer::FindKindByHash(uint32_t hash) const
 {
     for (EnvLODModelProperties* kind : kinds)
         if (kind->nameHash == hash)
             return kind;
     return nullptr;
+}
+
+void EnvPropsLayer::MergeDuplicateKinds()
+{
+    // Pairs: a representative and the kinds sharing its model, each kind in at most one pair.
+    struct DuplicatePair
+    {
+        EnvLODModelProperties* representative;
+        Array<EnvLODModelProperties*> kinds;
+    };
+    std::vector<DuplicatePair> pairs;
+    auto pairOf = [&pairs](const EnvLODModelProperties* kind) -> DuplicatePair* {
+        for (DuplicatePair& pair : pairs)
+            if (pair.representative == kind || pair.kinds.Contains(const_cast<EnvLODModelProperties*>(kind)))
+                return &pair;
+        return nullptr;
+    };
+    RecountInstances();
+    for (int i = 0; i < kinds.Length(); ++i)
+        for (int j = i + 1; j < kinds.Length(); ++j)
+        {
+            if (!kinds[i]->model || kinds[i]->model != kinds[j]->model || pairOf(kinds[j]))
+                continue;
+            DuplicatePair* pair = pairOf(kinds[i]);
+            if (!pair)
+            {
+                pairs.push_back({kinds[i], {}});
+                pair = &pairs.back();
+            }
+            pair->kinds.Add(kinds[j]);
+        }
+    for (DuplicatePair& pair : pairs)
+    {
+        // The kind with the most instances represents the pair.
+        for (int k = 0; k < pair.kinds.Length(); ++k)
+            if (pair.kinds[k]->instanceCount > pair.representative->instanceCount)
+                std::swap(pair.kinds[k], pair.representative);
+        for (EnvObjectDef* instance : instances)
+            if (pair.kinds.Contains(instance->kind))
+                instance->kind = pair.representative;
+        for (EnvLODModelProperties* duplicate : pair.kinds)
+        {
+            kinds.Remove(duplicate);
+            if (lastAddedKind == duplicate)
+                lastAddedKind = nullptr;
+            delete duplicate;
+        }
+    }
+    for (int i = 0; i < kinds.Length(); ++i)
+    {
+        kinds[i]->index = i;
+        kinds[i]->UpdateNameHash();
+    }
+    RecountInstances();
+}
+
+void EnvPropsLayer::RemoveUnusedKinds(bool update)
+{
+    RecountInstances();
+    if (update && !manager)
+        return;
+    for (int i = 0; i < kinds.Length();)
+    {
+        EnvLODModelProperties* kind = kinds[i];
+        if (kind->instanceCount > 0)
+        {
+            ++i;
+            continue;
+        }
+        kinds.RemoveAt(i);
+        if (update)
+        {
+            manager->RemoveModel(kind->envModel);
+            manager->Build();
+        }
+        if (lastAddedKind == kind)
+            lastAddedKind = nullptr;
+        delete kind;
+    }
+    for (int i = 0; i < kinds.Length(); ++i)
+        kinds[i]->index = i;
+}
+
+void EnvPropsLayer::RemoveDuplicateInstances(bool rebuild)
+{
+    Array<EnvObjectDef*> doubles;
+    for (int i = 0; i < instances.Length(); ++i)
+        for (int j = i + 1; j < instances.Length(); ++j)
+        {
+            EnvObjectDef* a = instances[i];
+            EnvObjectDef* b = instances[j];
+            if (a->kind == b->kind && Vector3::DistanceSquared(a->position, b->position) < 0.01f &&
+                !doubles.Contains(b) && !doubles.Contains(a))
+                doubles.Add(b);
+        }
+    for (int i = doubles.Length() - 1; i >= 0; --i)
+    {
+        EnvObjectDef* instance = doubles[i];
+        instances.Remove(instance);
+        if (instance->kind)
+            instance->kind->instanceCount--;
+        if (EnvObject* object = instance->object)
+        {
+            if (manager)
+                manager->RemoveObject(object); // kept by the manager: the game mode may name it
+            else
+                delete object;
+        }
+        delete instance;
+    }
+    for (int i = 0; i < instances.Length(); ++i)
+        instances[i]->listIndex = i;
+    if (rebuild && manager)
+        manager->Build();
+}
+
+EnvGenMask* EnvPropsLayer::FindMask(const char* maskName) const
+{
+    if (!maskName)
+        return nullptr;
+    for (EnvGenMask* mask : masks)
+        if (std::strcmp(mask->name, maskName) == 0)
+            return mask;
+    return nullptr;
+}
+
+EnvGenMask* EnvPropsLayer::AddMask(const char* maskName, int32_t value, const char* thirdName)
+{
+    if (!maskName || std::strlen(maskName) >= sizeof(EnvGenMask::name))
+        return nullptr;
+    if (EnvGenMask* found = FindMask(maskName))
+        return found;
+    auto* mask = new EnvGenMask();
+    std::snprintf(mask->name, sizeof(mask->name), "%s", maskName);
+    std::snprintf(mask->secondName, sizeof(mask->secondName), "%s", maskName);
+    mask->value = value;
+    std::snprintf(mask->thirdName, sizeof(mask->thirdName), "%s", thirdName ? thirdName : "");
+    masks.Add(mask);
+    return mask;
+}
+
+void EnvPropsLayer::RemoveMask(const char* maskName)
+{
+    if (EnvGenMask* mask = FindMask(maskName))
+    {
+        masks.Remove(mask);
+        delete mask;
+    }
 }

@@ -118,7 +118,7 @@ void MapFactory::ApplyMapSettings(const MapEnvironmentRecord& settings)
     SetSkyParams(SkyMapParams);
 }
 
-EnvObjects* MapFactory::CreateEnvModel(EnvPropsLayer* props, GeoTerrain* /*terrain*/, bool /*deferBuild*/)
+EnvObjects* MapFactory::CreateEnvModel(EnvPropsLayer* props, GeoTerrain* terrain, bool /*deferBuild*/)
 {
     auto* manager = new EnvObjects();
     if (props)
@@ -129,6 +129,7 @@ EnvObjects* MapFactory::CreateEnvModel(EnvPropsLayer* props, GeoTerrain* /*terra
         props->manager = manager;
         manager->BuildFromProps(props);
     }
+    manager->Build(terrain);
     return manager;
 }
 

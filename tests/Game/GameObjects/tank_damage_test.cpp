@@ -28,7 +28,9 @@
 #include "SDK/GameMode/WeaponMessages.h"
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
+#include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 
@@ -904,8 +906,12 @@ TEST_F(TankContactTest, HardPropsBangOncePerCooldownAndOnlyForPlayersAndNetworkT
         sounds.blows.clear();
         ContactTank tank(r.actorId);
         tank.averageSpeed = 12.0f;
+        // The model's material decides, not the prop's destroy kind (the two were once confused).
+        EnvModelGeneric model;
+        model.material = r.material;
         EnvObject prop;
-        prop.SetDestroyKind(r.material);
+        prop.SetModel(&model);
+        prop.SetDestroyKind(r.material == 7 ? 0 : 7);
         CollisionBody propBody;
         propBody.SetCollisionObject(&prop);
         PhysicsCollisionInfo contact = Touching(propBody);
@@ -1035,4 +1041,35 @@ TEST(TankEffects, AHoverTrailSpraysOnlyWithAWholeEndOnTheWaterAndOtherBuildsLetI
     EXPECT_FALSE(trail->emitting);
     tracked.boatTrailEffect = nullptr;
     delete trail;
+}
+
+TEST_F(TankContactTest, ARamFellsAFenceAndLeavesHardAndHoledPropsStanding)
+{
+    EnvObjects env;
+    auto* model = new EnvModelGeneric();
+    model->material = ENVTYPE_FENCE;
+    model->radius = 3.0f;
+    env.models.Add(model);
+    struct Case
+    {
+        uint8_t kind;
+        bool falls;
+    } cases[] = {{EnvObjectDestroyFallImpulse, true}, {EnvObjectDestroyDisable, false},
+                 {EnvObjectDestroyBooleanDamage, false}};
+    for (const Case& c : cases)
+    {
+        auto* prop = new EnvObject();
+        prop->SetModel(model);
+        prop->SetPlacement(Matrix::Identity);
+        prop->SetDestroyKind(c.kind);
+        env.AddObject(prop);
+        ContactTank tank(0);
+        tank.SetMotion(8.0f, Vector3(0, 0, -8.0f));
+        CollisionBody propBody;
+        propBody.SetCollisionObject(prop);
+        PhysicsCollisionInfo contact = Touching(propBody);
+        tank.OnCollisionBegin(contact);
+        EXPECT_EQ(env.FindFall(prop) != nullptr, c.falls) << int(c.kind);
+        env.RemoveObject(prop);
+    }
 }

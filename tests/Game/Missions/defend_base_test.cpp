@@ -106,6 +106,21 @@ protected:
 };
 } // namespace
 
+namespace
+{
+// The sample map's wall and crate among the layer's props (the map also holds a ring of props far from the
+// plateau, outside every mission site).
+int WallsAndCrates(const EnvPropsLayer& props)
+{
+    int n = 0;
+    for (const EnvObjectDef* def : props.instances)
+        if (def->kind && (def->kind->fileName.find("wall_01") != std::string::npos ||
+                          def->kind->fileName.find("crate_break") != std::string::npos))
+            ++n;
+    return n;
+}
+} // namespace
+
 TEST_F(DefendRun, AStoredLayoutIsReadWithItsCornersFiftyFromTheCentre)
 {
     if (MissionSetUpFailed())
@@ -120,7 +135,7 @@ TEST_F(DefendRun, AStoredLayoutIsReadWithItsCornersFiftyFromTheCentre)
     MapDocument* document = mode->GetMapDocument();
     ASSERT_NE(document, nullptr);
     ASSERT_NE(document->props, nullptr);
-    EXPECT_EQ(document->props->instances.Length(), 0);
+    EXPECT_EQ(WallsAndCrates(*document->props), 0);
     // Corners 80 from the centre load at 50, along their own directions; too short a record is generated.
     struct Case
     {

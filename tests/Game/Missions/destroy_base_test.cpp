@@ -70,6 +70,21 @@ protected:
 };
 } // namespace
 
+namespace
+{
+// The sample map's wall and crate among the layer's props (the map also holds a ring of props far from the
+// plateau, outside every mission site).
+int WallsAndCrates(const EnvPropsLayer& props)
+{
+    int n = 0;
+    for (const EnvObjectDef* def : props.instances)
+        if (def->kind && (def->kind->fileName.find("wall_01") != std::string::npos ||
+                          def->kind->fileName.find("crate_break") != std::string::npos))
+            ++n;
+    return n;
+}
+} // namespace
+
 TEST_F(DestroyRun, AStoredLayoutSeedsFirstAndDrawsNoSeed)
 {
     if (MissionSetUpFailed())
@@ -82,7 +97,7 @@ TEST_F(DestroyRun, AStoredLayoutSeedsFirstAndDrawsNoSeed)
     MapDocument* document = mode->GetMapDocument();
     ASSERT_NE(document, nullptr);
     ASSERT_NE(document->props, nullptr);
-    EXPECT_EQ(document->props->instances.Length(), 1);
+    EXPECT_EQ(WallsAndCrates(*document->props), 1);
     bool boxSeen = false;
     for (ObjectDef* def : mode->GetMapEditor()->GetObjectDefs())
         if (def->name && std::string(def->name) == "supply_box_001")

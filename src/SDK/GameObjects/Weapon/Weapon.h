@@ -86,6 +86,9 @@ public:
     // The base answers the way a weapon that never fires does; the weapon kinds override them.
     virtual bool IsReady() { return false; }
     virtual bool IsUsable() { return true; }
+    // Whether a hit of this weapon can hurt an environment prop of the material (ENVTYPE_*); every
+    // material by default.
+    virtual bool CanHitMaterial(int /*material*/) { return true; }
     virtual float GetReadyTimer() { return 0.0f; }
     virtual float GetReadyFraction() { return 1.0f; }
     virtual float GetTimeToReady() { return 0.0f; }
