@@ -30,7 +30,6 @@
 #include "support/GameRun.h"
 #include "support/GameRunSignIn.h"
 
-#include "stb_image_write.h"
 
 #include <gtest/gtest.h>
 
@@ -365,18 +364,6 @@ void AssemblyRunCapture()
     GameRunReadFrame(*g_assembly.captureInto, kAssemblyRunWidth, kAssemblyRunHeight);
     g_assembly.captureInto = nullptr;
 }
-
-void SaveAssemblyShot(const std::filesystem::path& buildDir, const char* name, const std::vector<uint8_t>& rgba)
-{
-    if (rgba.empty())
-        return;
-    std::filesystem::create_directories(buildDir / "test_screens");
-    stbi_flip_vertically_on_write(1);
-    EXPECT_NE(stbi_write_png((buildDir / "test_screens" / name).c_str(), kAssemblyRunWidth, kAssemblyRunHeight, 4,
-                             rgba.data(), kAssemblyRunWidth * 4),
-              0);
-    stbi_flip_vertically_on_write(0);
-}
 } // namespace
 
 TEST(AssemblySignedRun, ANewTankIsBuiltSlotBySlotAndTheGarageShowsItFirstAndSelected)
@@ -416,10 +403,10 @@ TEST(AssemblySignedRun, ANewTankIsBuiltSlotBySlotAndTheGarageShowsItFirstAndSele
     for (const std::string& j : s.journal)
         journal += j + "; ";
     EXPECT_EQ(run.exitCode, 0);
-    SaveAssemblyShot(run.buildDir, "assembly_signed_run_classes.png", s.classShot);
-    SaveAssemblyShot(run.buildDir, "assembly_signed_run_preview.png", s.previewShot);
-    SaveAssemblyShot(run.buildDir, "assembly_signed_run_garage.png", s.garageShot);
-    SaveAssemblyShot(run.buildDir, "assembly_signed_run_stuck.png", s.stuckShot);
+    GameRunSaveShot(run.buildDir, kAssemblyRunWidth, kAssemblyRunHeight, "assembly_signed_run_classes.png", s.classShot);
+    GameRunSaveShot(run.buildDir, kAssemblyRunWidth, kAssemblyRunHeight, "assembly_signed_run_preview.png", s.previewShot);
+    GameRunSaveShot(run.buildDir, kAssemblyRunWidth, kAssemblyRunHeight, "assembly_signed_run_garage.png", s.garageShot);
+    GameRunSaveShot(run.buildDir, kAssemblyRunWidth, kAssemblyRunHeight, "assembly_signed_run_stuck.png", s.stuckShot);
     ASSERT_EQ(s.step, AR_DONE) << "reached: " << journal << " slot " << s.slot << " phase " << s.slotPhase
                                << " after " << s.passes << " passes\n"
                                << server.server.Log();

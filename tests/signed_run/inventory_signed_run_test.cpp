@@ -30,7 +30,6 @@
 #include "support/GameRun.h"
 #include "support/GameRunSignIn.h"
 
-#include "stb_image_write.h"
 
 #include <gtest/gtest.h>
 
@@ -328,18 +327,6 @@ void InventoryRunCapture()
     GameRunReadFrame(*g_inventory.captureInto, kInventoryRunWidth, kInventoryRunHeight);
     g_inventory.captureInto = nullptr;
 }
-
-void SaveInventoryShot(const std::filesystem::path& buildDir, const char* name, const std::vector<uint8_t>& rgba)
-{
-    if (rgba.empty())
-        return;
-    std::filesystem::create_directories(buildDir / "test_screens");
-    stbi_flip_vertically_on_write(1);
-    EXPECT_NE(stbi_write_png((buildDir / "test_screens" / name).c_str(), kInventoryRunWidth, kInventoryRunHeight, 4,
-                             rgba.data(), kInventoryRunWidth * 4),
-              0);
-    stbi_flip_vertically_on_write(0);
-}
 } // namespace
 
 TEST(InventorySignedRun, CardsAreBrowsedSoldAndPutUpForTradeAgainstTheServer)
@@ -376,10 +363,10 @@ TEST(InventorySignedRun, CardsAreBrowsedSoldAndPutUpForTradeAgainstTheServer)
     for (const std::string& j : s.journal)
         journal += j + "; ";
     EXPECT_EQ(run.exitCode, 0);
-    SaveInventoryShot(run.buildDir, "inventory_signed_run_bodies.png", s.bodiesShot);
-    SaveInventoryShot(run.buildDir, "inventory_signed_run_sold.png", s.soldShot);
-    SaveInventoryShot(run.buildDir, "inventory_signed_run_trade.png", s.tradeShot);
-    SaveInventoryShot(run.buildDir, "inventory_signed_run_stuck.png", s.stuckShot);
+    GameRunSaveShot(run.buildDir, kInventoryRunWidth, kInventoryRunHeight, "inventory_signed_run_bodies.png", s.bodiesShot);
+    GameRunSaveShot(run.buildDir, kInventoryRunWidth, kInventoryRunHeight, "inventory_signed_run_sold.png", s.soldShot);
+    GameRunSaveShot(run.buildDir, kInventoryRunWidth, kInventoryRunHeight, "inventory_signed_run_trade.png", s.tradeShot);
+    GameRunSaveShot(run.buildDir, kInventoryRunWidth, kInventoryRunHeight, "inventory_signed_run_stuck.png", s.stuckShot);
     ASSERT_EQ(s.step, IR_DONE) << "reached: " << journal << " after " << s.passes << " passes\n"
                                << server.server.Log();
     std::printf("The inventory run took %d passes, %d sign-in clicks made again\n", s.passes, s.signIn.retries);

@@ -22,7 +22,6 @@
 #include "support/GameRun.h"
 #include "support/GameRunSignIn.h"
 
-#include "stb_image_write.h"
 
 #include <gtest/gtest.h>
 
@@ -293,18 +292,6 @@ void MarketRunCapture()
     GameRunReadFrame(*g_market.captureInto, kMarketRunWidth, kMarketRunHeight);
     g_market.captureInto = nullptr;
 }
-
-void SaveMarketShot(const std::filesystem::path& buildDir, const char* name, const std::vector<uint8_t>& rgba)
-{
-    if (rgba.empty())
-        return;
-    std::filesystem::create_directories(buildDir / "test_screens");
-    stbi_flip_vertically_on_write(1);
-    EXPECT_NE(stbi_write_png((buildDir / "test_screens" / name).c_str(), kMarketRunWidth, kMarketRunHeight, 4,
-                             rgba.data(), kMarketRunWidth * 4),
-              0);
-    stbi_flip_vertically_on_write(0);
-}
 } // namespace
 
 TEST(MarketSignedRun, TheMarketSellsACardOfferAndTheBigChestWhoseTankTheDisplayShowsAndTurns)
@@ -345,9 +332,9 @@ TEST(MarketSignedRun, TheMarketSellsACardOfferAndTheBigChestWhoseTankTheDisplayS
     for (const std::string& j : s.journal)
         journal += j + "; ";
     EXPECT_EQ(run.exitCode, 0);
-    SaveMarketShot(run.buildDir, "market_signed_run.png", s.marketShot);
-    SaveMarketShot(run.buildDir, "market_signed_run_bought.png", s.boughtShot);
-    SaveMarketShot(run.buildDir, "market_signed_run_tank.png", s.tankShot);
+    GameRunSaveShot(run.buildDir, kMarketRunWidth, kMarketRunHeight, "market_signed_run.png", s.marketShot);
+    GameRunSaveShot(run.buildDir, kMarketRunWidth, kMarketRunHeight, "market_signed_run_bought.png", s.boughtShot);
+    GameRunSaveShot(run.buildDir, kMarketRunWidth, kMarketRunHeight, "market_signed_run_tank.png", s.tankShot);
     ASSERT_EQ(s.step, MR_DONE) << "reached: " << journal << " after " << s.passes << " passes\n" << server.server.Log();
     std::printf("The market run took %d passes, %d sign-in clicks made again\n", s.passes, s.signIn.retries);
 

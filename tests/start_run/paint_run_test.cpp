@@ -32,7 +32,6 @@
 
 #include "support/GameRun.h"
 
-#include "stb_image_write.h"
 
 #include <gtest/gtest.h>
 
@@ -243,18 +242,6 @@ void PaintRunCapture()
     GameRunReadFrame(*g_paintRun.captureInto, kPaintRunWidth, kPaintRunHeight);
     g_paintRun.captureInto = nullptr;
 }
-
-void SavePaintShot(const std::filesystem::path& buildDir, const char* name, const std::vector<uint8_t>& rgba)
-{
-    if (rgba.empty())
-        return;
-    std::filesystem::create_directories(buildDir / "test_screens");
-    stbi_flip_vertically_on_write(1);
-    EXPECT_NE(stbi_write_png((buildDir / "test_screens" / name).c_str(), kPaintRunWidth, kPaintRunHeight, 4,
-                             rgba.data(), kPaintRunWidth * 4),
-              0);
-    stbi_flip_vertically_on_write(0);
-}
 } // namespace
 
 TEST(PaintRun, TheTestGarageTheVehiclePageAndAnOfflinePaint)
@@ -269,11 +256,11 @@ TEST(PaintRun, TheTestGarageTheVehiclePageAndAnOfflinePaint)
     for (const std::string& j : g_paintRun.journal)
         journal += j + "; ";
     EXPECT_EQ(run.exitCode, 0);
-    SavePaintShot(run.buildDir, "paint_run_test_garage.png", g_paintRun.testShot);
-    SavePaintShot(run.buildDir, "paint_run_vehicle.png", g_paintRun.vehicleShot);
-    SavePaintShot(run.buildDir, "paint_run_painting.png", g_paintRun.paintShot);
-    SavePaintShot(run.buildDir, "paint_run_randomised.png", g_paintRun.randomShot);
-    SavePaintShot(run.buildDir, "paint_run_home.png", g_paintRun.homeShot);
+    GameRunSaveShot(run.buildDir, kPaintRunWidth, kPaintRunHeight, "paint_run_test_garage.png", g_paintRun.testShot);
+    GameRunSaveShot(run.buildDir, kPaintRunWidth, kPaintRunHeight, "paint_run_vehicle.png", g_paintRun.vehicleShot);
+    GameRunSaveShot(run.buildDir, kPaintRunWidth, kPaintRunHeight, "paint_run_painting.png", g_paintRun.paintShot);
+    GameRunSaveShot(run.buildDir, kPaintRunWidth, kPaintRunHeight, "paint_run_randomised.png", g_paintRun.randomShot);
+    GameRunSaveShot(run.buildDir, kPaintRunWidth, kPaintRunHeight, "paint_run_home.png", g_paintRun.homeShot);
     ASSERT_EQ(g_paintRun.step, PR_DONE) << "reached: " << journal << " passes " << g_paintRun.passes;
     const PaintRun& s = g_paintRun;
     EXPECT_EQ(s.testButtons, 2) << "the two test builds";

@@ -23,6 +23,9 @@
 #include "platforms/linux/LinuxPlatform.h"
 
 #include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include "stb_image_write.h"
 
 #include <chrono>
 #include <cmath>
@@ -288,4 +291,15 @@ float GameRunGunHeading(TankObject* tank)
     Matrix gun;
     tank->physicsTank->GetGunTransform(gun);
     return GameRunHeading(gun.GetColumn3(2) * -1.0f);
+}
+
+void GameRunSaveShot(const std::filesystem::path& buildDir, int width, int height, const char* name,
+                     const std::vector<uint8_t>& rgba)
+{
+    if (rgba.empty())
+        return;
+    std::filesystem::create_directories(buildDir / "test_screens");
+    stbi_flip_vertically_on_write(1);
+    EXPECT_NE(stbi_write_png((buildDir / "test_screens" / name).c_str(), width, height, 4, rgba.data(), width * 4), 0);
+    stbi_flip_vertically_on_write(0);
 }

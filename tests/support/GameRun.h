@@ -69,6 +69,9 @@ struct GameRunSampleBuild
 };
 // The frame just drawn, width × height RGBA rows from the bottom, read back into rgba (resized to fit).
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height);
+// A frame read back, saved as buildDir/test_screens/name (a PNG, top row first); nothing for an empty frame.
+void GameRunSaveShot(const std::filesystem::path& buildDir, int width, int height, const char* name,
+                     const std::vector<uint8_t>& rgba);
 // The distinct colours among every fifth pixel of a frame read back (at most 4,096): a drawn page has many.
 int GameRunCountColours(const std::vector<uint8_t>& rgba);
 // The particle quads drawn in the frame just drawn; 0 when the particle renderer drew nothing (or is none).

@@ -222,6 +222,11 @@ TEST_F(TankMatch, TheDriveKeyTakesThePlayersTank100MetresAndTheMouseTurnsTheTurr
     ASSERT_NE(tank->physicsTank, nullptr);
     GameCamera* camera = mode->GetCamera();
     ASSERT_NE(camera, nullptr);
+    // The drive is the player's alone: a computer tank engaging it would shell it on its way, and a hit that
+    // takes its tracks stops it short (how often depended on the random draws earlier tests left).
+    for (GameObject* object : mode->GetObjects())
+        if (object && object != tank && object->AsTank())
+            StandStill(object->AsTank());
     for (int i = 0; i < 48; ++i)
         Step();
     // Standing on its tracks: every road wheel finds the ground, the hull above it.
