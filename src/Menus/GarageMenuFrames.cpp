@@ -1788,25 +1788,8 @@ void TankPaintingMenuFrame::CreatePreview()
     previewTankDef = nullptr;
     if (!hangar || workingStack->WhyNoTank())
         return;
-    previewTankDef = new SimpleTankDef();
-    previewTankDef->SetStack(workingStack);
+    previewTankDef = NewHangarPreviewDef(hangar, workingStack);
     MapEditor* map = hangar->GetMapEditor();
-    BaseDef* look = map ? map->FindDef("menu_assemble_cam_look") : nullptr;
-    Vector3 position;
-    if (look)
-    {
-        position = look->GetPosition();
-        position.y -= 4.75f;
-        previewTankDef->SetRotation(look->GetRotation());
-    }
-    else if (GameCamera* camera = hangar->GetCamera())
-    {
-        position = camera->position + camera->forward * 12.0f;
-        position.y -= 1.75f;
-    }
-    previewTankDef->SetPosition(position);
-    if (map)
-        map->AddDef(previewTankDef);
     previewTank = static_cast<SimpleTankObject*>(hangar->CreateObject(previewTankDef, nullptr));
     if (!previewTank)
     {

@@ -1286,25 +1286,8 @@ void TankAssembleMenuFrame::UpdateTankPreview()
         if (!hangar || workingStack->WhyNoTank())
             return;
         delete previewTankDef;
-        previewTankDef = new SimpleTankDef();
-        previewTankDef->SetStack(workingStack);
+        previewTankDef = NewHangarPreviewDef(hangar, workingStack);
         MapEditor* map = hangar->GetMapEditor();
-        BaseDef* look = map ? map->FindDef("menu_assemble_cam_look") : nullptr;
-        Vector3 position;
-        if (look)
-        {
-            position = look->GetPosition();
-            position.y -= 4.75f;
-            previewTankDef->SetRotation(look->GetRotation());
-        }
-        else if (GameCamera* camera = hangar->GetCamera())
-        {
-            position = camera->position + camera->forward * 12.0f;
-            position.y -= 1.75f;
-        }
-        previewTankDef->SetPosition(position);
-        if (map)
-            map->AddDef(previewTankDef);
         previewTank = static_cast<SimpleTankObject*>(hangar->CreateObject(previewTankDef, nullptr));
         if (!previewTank && map)
         {
@@ -2263,4 +2246,28 @@ void TankAssembleMenuFrame::RestoreAfterResize(int savedFrameType)
     if (s_resizeEditMode >= 0 && savedFrameType == kTypeTankAssemble)
         GetInstance()->SetEditMode(s_resizeEditMode == 1);
     s_resizeEditMode = -1;
+}
+
+SimpleTankDef* NewHangarPreviewDef(GameModeMenu* hangar, StackCfg* stack)
+{
+    auto* def = new SimpleTankDef();
+    def->SetStack(stack);
+    MapEditor* map = hangar->GetMapEditor();
+    BaseDef* look = map ? map->FindDef("menu_assemble_cam_look") : nullptr;
+    Vector3 position;
+    if (look)
+    {
+        position = look->GetPosition();
+        position.y -= 4.75f;
+        def->SetRotation(look->GetRotation());
+    }
+    else if (GameCamera* camera = hangar->GetCamera())
+    {
+        position = camera->position + camera->forward * 12.0f;
+        position.y -= 1.75f;
+    }
+    def->SetPosition(position);
+    if (map)
+        map->AddDef(def);
+    return def;
 }

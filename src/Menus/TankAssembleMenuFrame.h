@@ -26,6 +26,12 @@ class TankDescriptionPanel;
 class TopBarButton;
 struct DbItem;
 
+class GameModeMenu;
+
+// A definition for the preview of a build in the hangar, placed where the assembly camera looks (or 12 m in
+// front of the hangar's camera) and added to the hangar's map; the caller creates its object and owns it.
+SimpleTankDef* NewHangarPreviewDef(GameModeMenu* hangar, StackCfg* stack);
+
 class TankAssembleMenuFrame : public BaseMenuFrame, public InvListener
 {
 public:
