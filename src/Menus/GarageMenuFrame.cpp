@@ -297,19 +297,6 @@ void GarageMenuFrame::ShowArrows()
 
 // --- the list -----------------------------------------------------------------------------------------------------
 
-TankButton* GarageMenuFrame::FindButtonForStack(StackCfg* stack)
-{
-    for (int i = 0; i < buttons.Length(); ++i)
-    {
-        TankButton* b = buttons[i];
-        StackCfg* shown = b ? const_cast<StackCfg*>(b->GetStack()) : nullptr;
-        if (shown && shown->m_dbId == stack->m_dbId && shown->GetUniqueID() == stack->GetUniqueID() &&
-            shown->Equals(stack))
-            return b;
-    }
-    return nullptr;
-}
-
 TankButton* GarageMenuFrame::GetNewTankEntry() const
 {
     return buttons.Length() > 0 && buttons[buttons.Length() - 1] && !buttons[buttons.Length() - 1]->GetStack()
@@ -317,17 +304,29 @@ TankButton* GarageMenuFrame::GetNewTankEntry() const
                : nullptr;
 }
 
-void GarageMenuFrame::RefreshTankList()
+void SyncTankButtons(BaseMenuFrame& frame, MenuPanel& list, Array<TankButton*>& buttons, int count,
+                     StackCfg* (*stackAt)(int), MenuSenderCallback onClick)
 {
-    KelvoInventory& inventory = KelvoInventory::Get();
-    tankList->ResetScroll(false);
-    for (int i = 0; i < buttons.Length(); ++i)
-        if (buttons[i])
-            buttons[i]->staleMark = true;
-    for (int i = 0; i < inventory.GetStackCount(); ++i)
+    for (TankButton* b : buttons)
+        if (b)
+            b->staleMark = true;
+    for (int i = 0; i < count; ++i)
     {
-        StackCfg* stack = inventory.GetStack(i);
-        if (TankButton* found = FindButtonForStack(stack))
+        StackCfg* stack = stackAt(i);
+        if (!stack)
+            continue;
+        TankButton* found = nullptr;
+        for (TankButton* b : buttons)
+        {
+            StackCfg* shown = b ? const_cast<StackCfg*>(b->GetStack()) : nullptr;
+            if (b && b->staleMark && shown && shown->m_dbId == stack->m_dbId &&
+                shown->GetUniqueID() == stack->GetUniqueID() && shown->Equals(stack))
+            {
+                found = b;
+                break;
+            }
+        }
+        if (found)
         {
             found->staleMark = false;
             found->tag = i;
@@ -335,13 +334,12 @@ void GarageMenuFrame::RefreshTankList()
         }
         TankButton* b = new TankButton(stack);
         b->tag = i;
-        tankList->AddItem(b);
+        list.AddItem(b);
         buttons.Add(b);
-        b->userData = this;
-        b->onClickSender = &OnTankButton;
+        b->userData = &frame;
+        b->onClickSender = onClick;
         b->SetLabel(u"");
     }
-    // The tanks that are gone and the previous new-tank entry.
     for (int i = buttons.Length() - 1; i >= 0; --i)
     {
         TankButton* b = buttons[i];
@@ -351,13 +349,21 @@ void GarageMenuFrame::RefreshTankList()
         {
             if (FocusedMenuItem == b)
                 FocusedMenuItem = nullptr;
-            tankList->RemoveChild(b);
-            ForgetItem(b);
+            list.RemoveChild(b);
+            frame.ForgetItem(b);
             delete b;
         }
         buttons[i] = buttons[buttons.Length() - 1];
         buttons.RemoveAt(buttons.Length() - 1);
     }
+}
+
+void GarageMenuFrame::RefreshTankList()
+{
+    KelvoInventory& inventory = KelvoInventory::Get();
+    tankList->ResetScroll(false);
+    SyncTankButtons(*this, *tankList, buttons, inventory.GetStackCount(),
+                    [](int i) { return KelvoInventory::Get().GetStack(i); }, &OnTankButton);
     tankList->RemoveAllChildren(false);
     if (buttons.Length() > 1)
         std::stable_sort(&buttons[0], &buttons[0] + buttons.Length(), &gaComesBefore);

@@ -400,53 +400,8 @@ void TestGarageMenuFrame::RefreshTankList()
     if (!tankList)
         return;
     tankList->ResetScroll(false);
-    for (TankButton* b : buttons)
-        if (b)
-            b->staleMark = true;
-    for (int i = 0; i < inventory.GetTestStackCount(); ++i)
-    {
-        StackCfg* stack = inventory.GetTestStack(i);
-        TankButton* found = nullptr;
-        for (TankButton* b : buttons)
-        {
-            StackCfg* shown = b ? const_cast<StackCfg*>(b->GetStack()) : nullptr;
-            if (b && b->staleMark && shown && shown->m_dbId == stack->m_dbId &&
-                shown->GetUniqueID() == stack->GetUniqueID() && shown->Equals(stack))
-            {
-                found = b;
-                break;
-            }
-        }
-        if (found)
-        {
-            found->staleMark = false;
-            found->tag = i;
-            continue;
-        }
-        TankButton* b = new TankButton(stack);
-        b->tag = i;
-        tankList->AddItem(b);
-        buttons.Add(b);
-        b->userData = this;
-        b->onClickSender = &OnTestTankButtonCallback;
-        b->SetLabel(u"");
-    }
-    for (int i = buttons.Length() - 1; i >= 0; --i)
-    {
-        TankButton* b = buttons[i];
-        if (b && !b->staleMark)
-            continue;
-        if (b)
-        {
-            if (FocusedMenuItem == b)
-                FocusedMenuItem = nullptr;
-            tankList->RemoveChild(b);
-            ForgetItem(b);
-            delete b;
-        }
-        buttons[i] = buttons[buttons.Length() - 1];
-        buttons.RemoveAt(buttons.Length() - 1);
-    }
+    SyncTankButtons(*this, *tankList, buttons, inventory.GetTestStackCount(),
+                    [](int i) { return KelvoInventory::Get().GetTestStack(i); }, &OnTestTankButtonCallback);
     // The buttons stand in the test-build order, which their tags give.
     std::sort(&buttons[0], &buttons[0] + buttons.Length(),
               [](const TankButton* a, const TankButton* b) { return a->tag < b->tag; });

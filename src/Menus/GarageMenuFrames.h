@@ -161,6 +161,13 @@ private:
     void PlaceTiles();
 };
 
+// Brings a strip of tank buttons in line with a list of builds (count of them, stackAt(index) each): a button
+// whose build is still listed stays, tagged with its index; a new build gets a button that calls onClick with
+// the frame; the buttons of builds that are gone, and any button without a build (a new-tank entry), leave
+// the list and the frame. A build matches a button by server id, unique id and cards, each button once.
+void SyncTankButtons(BaseMenuFrame& frame, MenuPanel& list, Array<TankButton*>& buttons, int count,
+                     StackCfg* (*stackAt)(int), MenuSenderCallback onClick);
+
 // The test garage: the inventory's test builds as cards in a strip, the chosen one in the hangar with its
 // statistics and its cards as big tiles in a column; try it (the test drive drives the test build at the
 // current index), compare it, remove it (kept in the inventory cache), or open the vehicle page. It sends
@@ -344,8 +351,6 @@ public:
     void CheckCardUpdate();
     // The online actions' test: not offline, logged in, a server user id; alert 1547 otherwise.
     static bool CheckOnline();
-    // The first button showing the stack (same server id, unique id and cards), or null.
-    TankButton* FindButtonForStack(StackCfg* stack);
     TankButton* GetNewTankEntry() const;
 
     static void OnTankButton(void* frame, SpriteButton* sender);
