@@ -359,11 +359,13 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         // stay with areas of 80 to 98 (at 80 the one left had its tracks shot off at 16 s, 11 out), but seven
         // of the course, duel, script-order and drive-rule cases miss their marks.
         // Each tank still by its spawn at 20 s is printed with its build's turning coefficient and how it spent
-        // those 20 s. The builds of this match have coefficients of -0.19 to 0.02; the 0.02 ones (a 30.7 t hull
-        // on tracks rated 60) take the top steering gain (3) by the drive rule itself, so they turn on the spot
-        // towards any point more than some 19 degrees off, near or far. Measured on this seed and seeds 1 to 4:
-        // 11, 6, 4, 8 and 6 stay, on average 9.5 s of their 20 turning on the spot (hull some 0.45 rad/s, 2.5 to
-        // 3 rad to turn for each new target's first point), 6 driving, 1.8 holding a circle point, 1.8 backing.
+        // those 20 s. The random builds of these matches have coefficients of -0.19 to 0.18; those above 0 take
+        // the top steering gain (3) by the drive rule itself, so they turn on the spot towards any point more
+        // than some 19 degrees off, near or far; those below 0 take the lowest (0.5) but are steered at 3 and
+        // turn first near a point. Measured on this seed and seeds 1 to 4: 11, 6, 4, 8 and 6 stay (24 of the 35
+        // with a coefficient below 0), on average 9.5 s of their 20 turning on the spot (hull some 0.45 rad/s,
+        // 2.5 to 3 rad to turn for each new target's first point), 6 driving, 1.8 holding a circle point, 1.8
+        // backing.
         // With every build at the lowest gain (0.5) and the rule taken whole (one gain for steering and
         // throttle, no turn first, the grip loosened from the first touch of steering): 2, 2, 0, 1 and 5 stay,
         // on average 11.3 s driving (round a near target; one pushed 6 off its target's hull for 10 s, its
