@@ -17,6 +17,7 @@
 #include "SDK/GameObjects/Weapon/EnvWeapon.h"
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "support/ScopedDataFolders.h"
@@ -814,6 +815,64 @@ TEST_F(CaptureModesTest, ACarriedFlagRidesAtTheFlagPointAndDropsWhereItsCarrierD
     EXPECT_EQ(flag->GetCarrier(), nullptr);
     EXPECT_FLOAT_EQ(flag->GetPosition().x, 10.0f);
     EXPECT_FLOAT_EQ(flag->GetPosition().z, -120.0f);
+}
+
+// Any carrier but a tank carries the flag at the far corner of its model's bounds (centre plus half extents,
+// in its own frame); a flag resting below height 0 (over a hole, or with no ground under it) is drawn at 0.
+TEST_F(CaptureModesTest, AFlagRidesAnyOtherCarrierAtItsBoundsCornerAndNeverRestsBelowZero)
+{
+    auto* mode = Make<CaptureRecording<GameModeCTF>>();
+    mode->InitSpawnPointSelection();
+    mode->GetSpawnPointDef(1, SpawnPointDef::SPAWN_FLAG)->SetPosition(Vector3(0, 0, -300));
+    mode->CreateFlag(1);
+    mode->SetState(MATCH_STATE_RUNNING);
+    FlagObject* flag = mode->GetFlagObject(1);
+    ASSERT_NE(flag, nullptr);
+
+    Model box;
+    box.boundsMin = Vector3(-1.0f, 0.0f, -2.0f);
+    box.boundsMax = Vector3(3.0f, 2.0f, 4.0f);
+    auto* wagon = new GameObject();
+    wagon->SetModel(&box);
+    wagon->SetTeam(0);
+    const Matrix placement = Matrix::MakeTransform(Vector3(0.7f, 0.0f, 0.0f), Vector3(20, 1, -280), Vector3(1, 1, 1));
+    wagon->SetTransform(placement);
+    mode->AddObject(wagon);
+
+    struct Row
+    {
+        const char* name;
+        GameObject* carrier;
+        Vector3 at;       // the flag's place before drawing (resting flags)
+        Vector3 expected; // where it is drawn
+    };
+    const Vector3 corner = placement.TransformPoint(Vector3(3.0f, 2.0f, 4.0f));
+    const Row rows[] = {
+        {"carried by a wagon: the corner of its bounds", wagon, Vector3(), corner},
+        {"resting below 0 without ground: at 0", nullptr, Vector3(12, -5, -300), Vector3(12, 0, -300)},
+        {"resting above the ground: on it", nullptr, Vector3(-4, 7, -290), Vector3(-4, 0, -290)},
+    };
+    for (const Row& row : rows)
+    {
+        flag->SetCarrier(row.carrier);
+        if (!row.carrier)
+            flag->SetPosition(row.at);
+        flag->Update();
+        flag->PlaceForDrawing();
+        const Vector3 drawn = flag->GetTransform().GetTranslation();
+        EXPECT_NEAR(drawn.x, row.expected.x, 1e-3f) << row.name;
+        EXPECT_NEAR(drawn.y, row.expected.y, 1e-3f) << row.name;
+        EXPECT_NEAR(drawn.z, row.expected.z, 1e-3f) << row.name;
+        if (row.carrier)
+        {
+            for (int i = 0; i < 12; ++i)
+                EXPECT_NEAR(flag->GetTransform().m[i], placement.m[i], 1e-5f) << row.name << ": turned as its carrier";
+        }
+    }
+    flag->SetCarrier(nullptr);
+    mode->RemoveObject(wagon);
+    wagon->SetModel(nullptr);
+    delete wagon;
 }
 
 namespace

@@ -7,6 +7,7 @@
 // process write the same per-second course (every tank's action, target, navigator state, life and place),
 // which goes to ai_skirmish_course.csv; the winner and how many tanks are still by their spawn at 20 s are
 // recorded, not judged.
+#include "Game/Configs/VehicleParams.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
@@ -130,6 +131,15 @@ protected:
         }
         std::map<TankObject*, Vector3> spawn;
         std::map<TankObject*, bool> leftSpawn, fired;
+        // How a tank spent its first 20 s (steps): halted to fire at a target beyond the halt distance, holding
+        // its circle point while it fires (the sleep), backing off, turning on the spot, standing, driving.
+        struct FirstSteps
+        {
+            int halted = 0, sleeping = 0, backing = 0, standing = 0, driving = 0;
+            int turningOnTheSpot = 0; // asked to drive on, the throttle cut by the heading error
+            int toldToStand = 0;      // the navigator asks for no distance, steering
+        };
+        std::map<TankObject*, FirstSteps> first;
         for (TankObject* tank : tanks)
             spawn[tank] = tank->GetPosition();
         // The nearest two spawns: recorded.
@@ -164,6 +174,29 @@ protected:
                     leftSpawn[tank] = true;
                 if (Firing(tank))
                     fired[tank] = true;
+                if (NavigatorAIController* controller = Controller(tank); controller && steps < 24 * 20)
+                {
+                    FirstSteps& f = first[tank];
+                    GameObject* target = controller->GetTarget();
+                    if (controller->IsBackingUp())
+                        ++f.backing;
+                    else if (controller->IsHaltWhenShootingEnabled() && target && controller->GetFiringFlag() &&
+                             (target->GetPosition() - tank->GetPosition()).Length() > controller->GetHaltMinDistance())
+                        ++f.halted;
+                    else if (controller->GetSleepCountdown() > 0.0f)
+                        ++f.sleeping;
+                    else if (std::fabs(tank->throttleInput) < 0.05f)
+                    {
+                        float h = 0.0f, d = 0.0f, r = 0.0f;
+                        controller->GetDriveInput(h, d, r);
+                        if (std::fabs(tank->steerInput) <= 0.2f)
+                            ++f.standing;
+                        else
+                            ++(std::fabs(d) < 0.01f ? f.toldToStand : f.turningOnTheSpot);
+                    }
+                    else
+                        ++f.driving;
+                }
                 if (NavigatorAIController* controller = Controller(tank))
                 {
                     result.circlingSteps += controller->GetCircledTarget() ? 1 : 0;
@@ -187,10 +220,25 @@ protected:
                     {
                         result.notLeftSpawn.push_back(tank->GetTeamId());
                         const Vector3 d = tank->GetPosition() - spawn[tank];
-                        char line[160];
-                        std::snprintf(line, sizeof(line), " team %d at %.1f m from its spawn (%.0f, %.0f);",
-                                      int(tank->GetTeamId()), std::sqrt(d.x * d.x + d.z * d.z),
-                                      double(spawn[tank].x), double(spawn[tank].z));
+                        const FirstSteps& f = first[tank];
+                        float nearest = 1e30f;
+                        for (TankObject* other : tanks)
+                            if (other != tank)
+                            {
+                                const Vector3 o = spawn[other] - spawn[tank];
+                                nearest = std::min(nearest, std::sqrt(o.x * o.x + o.z * o.z));
+                            }
+                        char line[420];
+                        std::snprintf(line, sizeof(line),
+                                      " team %d (turning coefficient %.3f) at %.1f m from its spawn (%.0f, %.0f;"
+                                      " the nearest other %.0f off), its 20 s: halted to fire %.1f, holding its"
+                                      " circle point %.1f, backing %.1f, turning on the spot %.1f (told to stand"
+                                      " %.1f), standing %.1f, driving %.1f;",
+                                      int(tank->GetTeamId()), tank->params ? double(tank->params->rotationCoef) : 0.0,
+                                      std::sqrt(d.x * d.x + d.z * d.z), double(spawn[tank].x), double(spawn[tank].z),
+                                      double(nearest), f.halted / 24.0, f.sleeping / 24.0, f.backing / 24.0,
+                                      f.turningOnTheSpot / 24.0, f.toldToStand / 24.0, f.standing / 24.0,
+                                      f.driving / 24.0);
                         result.stayed += line;
                     }
             if (steps == 24 * 60)
@@ -310,6 +358,21 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         // lands near. With the build's own gain and the grip loosened from the first touch of steering, 1 to 4
         // stay with areas of 80 to 98 (at 80 the one left had its tracks shot off at 16 s, 11 out), but seven
         // of the course, duel, script-order and drive-rule cases miss their marks.
+        // Each tank still by its spawn at 20 s is printed with its build's turning coefficient and how it spent
+        // those 20 s. The random builds of these matches have coefficients of -0.19 to 0.18; those above 0 take
+        // the top steering gain (3) by the drive rule itself, so they turn on the spot towards any point more
+        // than some 19 degrees off, near or far; those below 0 take the lowest (0.5) but are steered at 3 and
+        // turn first near a point. Measured on this seed and seeds 1 to 4: 11, 6, 4, 8 and 6 stay (24 of the 35
+        // with a coefficient below 0), on average 9.5 s of their 20 turning on the spot (hull some 0.45 rad/s,
+        // 2.5 to 3 rad to turn for each new target's first point), 6 driving, 1.8 holding a circle point, 1.8
+        // backing.
+        // With every build at the lowest gain (0.5) and the rule taken whole (one gain for steering and
+        // throttle, no turn first, the grip loosened from the first touch of steering): 2, 2, 0, 1 and 5 stay,
+        // on average 11.3 s driving (round a near target; one pushed 6 off its target's hull for 10 s, its
+        // heading error held at 1.5 rad), 4.1 turning, 2.3 holding, 1.7 backing; seed 1 then runs out its clock
+        // with 2 left, and 14 cases of the game objects' tests miss their marks (gate, parked team-mate,
+        // corridor, seeded course trace, script orders, close-circling duel, six line-of-fire scenes, and the
+        // two drive-rule cases written for the top steering gain).
         RecordProperty(run == 0 ? "nearest_spawns" : "nearest_spawns_again", std::to_string(r.nearestSpawns));
         RecordProperty(run == 0 ? "by_spawn_at_20s" : "by_spawn_at_20s_again", std::to_string(r.notLeftSpawn.size()));
         std::printf("nearest spawns %.1f m apart; tanks within 30 of their spawn at 20 s: %zu;%s\n",
