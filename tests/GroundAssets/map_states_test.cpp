@@ -59,18 +59,36 @@ Bytes OldFile(int version, const char* folder)
     if (version < 31)
         terrainBytes.erase(terrainBytes.begin() + kTerrainEffectNameAt);
     file.insert(file.end(), terrainBytes.begin(), terrainBytes.end());
-    // The sky record's old form (before version 23): cloud name, flag, value, 42 floats.
     DataBufferExpandable rest(256);
     rest.WriteString("");
     rest.WriteUInt8(0);
     rest.WriteInt32(0);
-    for (int i = 0; i < 42; ++i)
-        rest.WriteFloat(0.0f);
+    if (version < 23)
+    {
+        // The sky record's old form: cloud name, flag, value, 42 floats.
+        for (int i = 0; i < 42; ++i)
+            rest.WriteFloat(0.0f);
+    }
+    else
+    {
+        // Versions 30 to 33: the second value, then 46 settings; no lighting name.
+        rest.WriteInt32(0);
+        for (int i = 0; i < 46; ++i)
+            rest.WriteFloat(0.0f);
+    }
     rest.WriteUInt8(1);
-    // Props layer of version 18/19: two names, the distance, no kinds, no instances.
+    // Props layer: two names (version 20 on: two further names), the distance (version 26 on: a flag
+    // byte), no kinds, no instances.
     rest.WriteString("");
     rest.WriteString("");
+    if (version > 19)
+    {
+        rest.WriteString("");
+        rest.WriteString("");
+    }
     rest.WriteUInt32(0);
+    if (version > 25)
+        rest.WriteUInt8(0);
     rest.WriteUInt32(0);
     rest.WriteUInt32(0);
     // Definitions: three empty lists.
@@ -87,6 +105,10 @@ Bytes OldFile(int version, const char* folder)
     }
     for (int i = 0; i < 5; ++i)
         rest.WriteString("");
+    // Water from version 28: values 1 to 6, (29 on) 8, then 7 and 9 to 12.
+    if (version >= 28)
+        for (int i = 0; i < (version >= 29 ? 12 : 11); ++i)
+            rest.WriteFloat(0.5f);
     const Bytes restBytes = Taken(rest);
     file.insert(file.end(), restBytes.begin(), restBytes.end());
     return file;

@@ -107,7 +107,7 @@ Grass::~Grass()
         delete m_worker;
         m_worker = nullptr;
     }
-    delete m_texture;
+    // The texture stays in the texture pool (loaded by name, it may be handed out again); the pool frees it.
     m_texture = nullptr;
     delete m_buffer;
     m_buffer = nullptr;
@@ -184,8 +184,6 @@ void Grass::LoadGrassTexture(const char* texturePath)
         folder.resize(slash == std::string::npos ? 0 : slash);
         m_texture = LoadTexture((folder + "/grass_tex").c_str(), filter, WrapState::Clamp, true);
     }
-    if (m_texture)
-        m_texture->AddReference();
     m_textureMissing = m_texture == nullptr;
 }
 
