@@ -126,9 +126,6 @@ bool WriteForestMap(const std::string& path)
     MapDocument document;
     DatagenSampleTerrainMap(document, "Sample forest", "sample_forest.nav");
     std::strcpy(document.terrain->minimapName, kSampleTopView);
-    // Grass from a raw mask alone (there is no ".bit" file of that name).
-    std::strcpy(document.terrain->grassMaskName, kSampleGrassRawMask);
-    std::strcpy(document.terrain->grassTextureName, kSampleGrassTexture);
     auto* registry = new MapEditor();
     AddSpawn(*registry, "spawn_ffa", 126, 0.0f, 0.0f, 60.0f);
     AddSpawn(*registry, "spawn_team0", 0, -150.0f, 0.0f, 40.0f);
