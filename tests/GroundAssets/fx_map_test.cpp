@@ -221,7 +221,7 @@ TEST(FxMap, ContactsReportThePropsKindOrTheGround)
     GeoTerrain terrain(4, 1.0f, 1.0f, Vector3(), nullptr, 0);
     OwnedBody iceBody(&ice), crateBody(&crate), terrainBody(&terrain), ownerless(nullptr);
 
-    const Vector3 point(-7.5f, 0.0f, -7.5f); // cell (0, 0): kind 0
+    const Vector3 point(-8.0f, 0.0f, -8.0f); // cell (0, 0): kind 0 (cells are found by truncation)
     const Vector3 other(0.5f, 0.0f, 0.5f);   // cell (8, 8)
     struct Case
     {

@@ -332,12 +332,16 @@ TEST(Grass, FieldIsCompleteAfterATenthOfNFramesAndSkipsBareCells)
         ASSERT_EQ(t.worldY, grassy ? 5.0f : 0.0f) << i;
         if (grassy)
         {
-            ASSERT_EQ(t.normal[1], 254);
+            // Straight up, as the terrain's normalised normal truncates: 253 or 254.
+            ASSERT_GE(t.normal[1], 253);
+            ASSERT_NEAR(t.normal[0], 127, 1);
         }
     }
     // Only grassy tufts reach the list, all within the disc and in front of the (moved) camera.
+    // The grassy wedge in view (x at or below -31.25, within 40 degrees of straight ahead, within the disc of
+    // 150 around the reference point) holds about 70 tufts of one per 56 square units.
     const uint32_t count = f.grass->GetInstanceCount();
-    EXPECT_GT(count, 100u);
+    EXPECT_GT(count, 40u);
     const auto* list = reinterpret_cast<const GrassInstance*>(f.grass->GetStaging() + kGrassCardHeaderBytes);
     for (uint32_t i = 0; i < count; ++i)
     {
