@@ -13,6 +13,8 @@
 #include <cmath>
 
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,11 @@ std::string SolidTga(int w, int h, uint8_t r, uint8_t g, uint8_t b)
     for (int i = 0; i < w * h; ++i)
         t += std::string{char(b), char(g), char(r), char(255)};
     return t;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 bool IsGrass(const uint8_t* p) { return p[1] > p[0] + 60 && p[1] > p[2] + 60; }
@@ -77,6 +84,8 @@ protected:
     void TearDown() override
     {
         grass.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dataRoot + "data/" + folder, ec);
         terrain.reset();
         target.reset();
         SetAssertAnswerOverride(nullptr);
@@ -86,6 +95,7 @@ protected:
     std::unique_ptr<GeoTerrain> terrain;
     std::unique_ptr<Grass> grass;
     std::unique_ptr<RenderBufferOGL> target;
+    const std::string folder = "grass-gpu-test-" + std::to_string(getpid());
 };
 } // namespace
 
@@ -97,10 +107,14 @@ TEST_P(GrassDrawGpuTest, GrassShowsOnlyWhereTheMaskHasIt)
         std::string mask = U32(side * side) + U32(side * side / 32);
         for (uint32_t w = 0; w < side * side / 32; ++w)
             mask += U32((w & 1) == 0 ? 0xFFFFFFFFu : 0u); // two words a row: the first covers columns 0..31
-        user.Write("data/grassgpu/mask.bit", mask);
-        user.Write("data/grassgpu/grass_tex.tga", SolidTga(8, 8, 40, 220, 60));
+        // Textures are found under the data root only (the build folder here): the test's files go in a
+        // folder of their own there, removed afterwards.
+        std::filesystem::create_directories(dataRoot + "data/" + folder);
+        WriteBytes(dataRoot + "data/" + folder + "/mask.bit", mask);
+        WriteBytes(dataRoot + "data/" + folder + "/grass_tex.tga", SolidTga(8, 8, 40, 220, 60));
     }
-    grass = std::make_unique<Grass>("data/grassgpu/mask.raw", "data/grassgpu/grass_tex.tga", 256.0f, 180);
+    const std::string base = "data/" + folder;
+    grass = std::make_unique<Grass>((base + "/mask.raw").c_str(), (base + "/grass_tex.tga").c_str(), 256.0f, 180);
     ASSERT_FALSE(grass->IsEmpty());
     ASSERT_NE(grass->GetTexture(), nullptr);
     grass->CreateBuffer();
