@@ -107,7 +107,8 @@ Grass::~Grass()
         delete m_worker;
         m_worker = nullptr;
     }
-    // The texture stays in the texture pool (loaded by name, it may be handed out again); the pool frees it.
+    // The map's grass texture goes with its field: kept in the cache it would outlive the match.
+    delete m_texture;
     m_texture = nullptr;
     delete m_buffer;
     m_buffer = nullptr;
