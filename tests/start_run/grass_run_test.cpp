@@ -1,8 +1,9 @@
 // The running game under Xvfb on the sample match (KORVANE_START_MAP=sample_match): the map's grass field is
 // made from its ".bit" mask and drawn; the player's tank is put on the meadow, facing north, with every computer
 // tank standing, and the frame is read with the grass drawn and with the grass layer switched off: many ground
-// pixels change, and the changed ones are the blades' green. The mask has no grass on the roads. Then the tank is put on the mud patch and on the sand patch of the effect map: the surface kind under
-// its tracks is the painted one (5, then 8). Frames under build/test_screens.
+// pixels change, and the changed ones are the blades' green. The mask has no grass on the roads. Then the tank
+// is put on the mud patch and on the sand patch of the effect map: the surface kind under its tracks is the
+// painted one (5, then 8). Frames under build/test_screens.
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameMode.h"
