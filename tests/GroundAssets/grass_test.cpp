@@ -4,11 +4,14 @@
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/GroundAssets/Grass.h"
+#include "SDK/GroundAssets/MapDocument.h"
 #include "SDK/GroundAssets/MapFactory.h"
 #include "SDK/GroundAssets/MapRecords.h"
 #include "SDK/math/MathUtils.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Random.h"
+#include "SDK/utils/DataBuffer.h"
+#include "SDK/utils/File.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -388,4 +391,42 @@ TEST(Grass, NoTerrainBuildsNothing)
     Step(*f.grass, {Vector3(-30.0f, 7.0f, 0.0f), Turned(0.0f)}, nullptr);
     EXPECT_EQ(f.grass->GetInstanceCount(), 0u);
     EXPECT_EQ(f.grass->GetRebuildCount(), 0u);
+}
+
+// The generated maps: the sample match reads its ".bit" mask, the AI course its raw mask alone; both fields
+// have grass on the meadow and none on the asphalt road across the map. Needs the build folder's data.
+TEST(Grass, SampleMapsGrowGrassOnTheMeadowOnly)
+{
+    const std::string root = UseBuildDataRoot();
+    if (root.empty())
+        GTEST_SKIP() << "no build folder (KORVANE_BUILD_DIR)";
+    GeoTerrain terrain(8, 2000.0f / 256.0f, 1.0f, Vector3(-1000.0f, -100.0f, -1000.0f), nullptr, 0);
+    MapFactory factory;
+    const int savedTier = g_GraphicsInfo.qualityTier;
+    g_GraphicsInfo.qualityTier = 1;
+    for (const char* map : {"sample_match", "sample_ai_course"})
+    {
+        File* file = FileSystem::Open((std::string("data/maps/edt/") + map + ".edt").c_str());
+        ASSERT_NE(file, nullptr) << map;
+        std::vector<uint8_t> bytes(size_t(file->GetSize()));
+        ASSERT_EQ(file->Read(bytes.data(), int(bytes.size())), int(bytes.size()));
+        file->Close();
+        delete file;
+        MapDocument document;
+        DataBuffer in(bytes.data(), int(bytes.size()));
+        // The definitions after the terrain need the game's prototypes, not registered here: the terrain
+        // record, read first, is what counts.
+        document.Read(in);
+        ASSERT_NE(document.terrain, nullptr) << map;
+        std::unique_ptr<Grass> grass(factory.CreateGrass(*document.terrain, &terrain, false));
+        ASSERT_NE(grass, nullptr) << map;
+        EXPECT_FALSE(grass->IsEmpty()) << map;
+        EXPECT_EQ(grass->GetMaskSide(), 256) << map;
+        EXPECT_TRUE(grass->HasGrassAt(Vector3(-300.0f, 0.0f, -300.0f))) << map;
+        EXPECT_FALSE(grass->HasGrassAt(Vector3(-300.0f, 0.0f, 480.0f))) << map << ": the asphalt road";
+        EXPECT_FALSE(grass->HasGrassAt(Vector3(0.0f, 0.0f, -300.0f))) << map << ": the gravel path";
+    }
+    g_GraphicsInfo.qualityTier = savedTier;
+    SetDataRoot("../");
+    FileSystem::Reset();
 }
