@@ -41,10 +41,10 @@ constexpr int kGrassRunSand = 210;      // and on the sand patch
 constexpr int kGrassRunSandProbe = 250;
 constexpr int kGrassRunMaxPasses = 6000;
 
-// The effect map's cells are 2000 / 256 units; the patches' centres (cells (112, 136) and (144, 136)).
+// The effect map's cells are 2000 / 256 units; the patches' centres (cells (112, 170) and (144, 170)).
 const Vector3 kMeadow(-300.0f, 0.0f, -300.0f);
-const Vector3 kMud(-125.0f, 0.0f, 62.5f);
-const Vector3 kSand(125.0f, 0.0f, 62.5f);
+const Vector3 kMud(-125.0f, 0.0f, 330.0f);
+const Vector3 kSand(125.0f, 0.0f, 330.0f);
 const Vector3 kRoad(-300.0f, 0.0f, 480.0f); // the asphalt road across the map
 
 struct GrassRun

@@ -95,7 +95,8 @@ bool WriteGridTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
 // Grass everywhere, a path of gravel along the middle.
 // The ground of the sample match, cell by cell (kFxSide cells a side, centred on the world as the effect map
 // and the grass mask both are): a meadow (GRASS) with a gravel path along the middle column, an asphalt road
-// across it, and a patch each of mud, sand, ice and rock near the middle.
+// across it, and a patch each of mud, sand, ice and rock. The patches lie outside the middle 256 m, where the
+// navigation mesh is and the matches are played, so that the computer tanks' driving there stays as it was.
 uint32_t SampleGroundKind(int x, int z)
 {
     auto disc = [x, z](int cx, int cz, int r) { return (x - cx) * (x - cx) + (z - cz) * (z - cz) <= r * r; };
@@ -103,9 +104,9 @@ uint32_t SampleGroundKind(int x, int z)
         return 7; // GRAVEL
     if (z >= 188 && z < 192)
         return 2; // ASPHALT
-    if (disc(112, 136, 7))
+    if (disc(112, 170, 7))
         return 5; // MUD
-    if (disc(144, 136, 7))
+    if (disc(144, 170, 7))
         return 8; // SAND
     if (disc(112, 100, 5))
         return 9; // ICE
