@@ -22,7 +22,12 @@ VARYING vec3 v_world;
 VARYING float v_fade;
 
 #ifdef VERT_SHADER
+#ifdef USE_GRASS
+// Grass cards: (x, height, z, u) in half floats.
+in vec4 att_pos;
+#else
 in vec3 att_pos;
+#endif
 #ifdef USE_VGENERIC
 // Packed generic vertices: unsigned normalised bytes, the palette slot in the normal's fourth byte.
 in vec4 att_nor;
@@ -52,7 +57,7 @@ vec3 MatBone(int bone, vec4 p)
 
 void main()
 {
-    vec4 p = vec4(att_pos, 1.0);
+    vec4 p = vec4(att_pos.xyz, 1.0);
 #ifdef USE_VGENERIC
     vec3 n = UnpackGenericUnit(att_nor.xyz);
     vec3 t = UnpackGenericUnit(att_tan.xyz);
@@ -123,7 +128,21 @@ void main()
     // The sea: the mesh placed at (param[0].x, 0, param[0].y), raised by the wave (amplitude param[0].w).
     vec3 world = p.xyz + vec3(param[0].x, 0.0, param[0].y);
     world.y += WaterWave(world.xz, param[0].w);
-#elif NUM_PARAM >= 3 && !defined(USE_TERRAIN) && !defined(USE_GRASS)
+#elif defined(USE_GRASS)
+    // Grass tufts (instance layout 20): three crossed cards at the tuft's place, as wide as the first size
+    // factor and as tall as the second; the tops lean with the wind (parameter 0.x). The instance carries
+    // the terrain normal (bytes n * 127 + 127) and the tuft kind x 10, which tints the flowering kinds.
+    float grassWidth = att_inst1.x * 1.6;
+    float grassHeight = att_inst1.y * 1.2;
+    vec3 world = att_inst0.xyz + vec3(att_pos.x * grassWidth * 0.5, att_pos.y * grassHeight, att_pos.z * grassWidth * 0.5);
+#if NUM_PARAM > 0
+    world.xz += sin(att_inst0.zx * 0.15 + vec2(param[0].x * 20.0, param[0].x * 17.0)) * 0.3 * att_pos.y * grassHeight;
+#endif
+    n = normalize(att_inst2.xyz * (255.0 / 127.0) - 1.0);
+    float grassKind = floor(att_inst2.w * 255.0 / 10.0 + 0.5);
+    vec4 grassTint = grassKind > 2.5 ? (grassKind > 3.5 ? vec4(1.2, 0.8, 0.8, 1.0) : vec4(1.2, 1.2, 0.7, 1.0)) : vec4(1.0);
+    vec2 grassUv = vec2(att_pos.w, 1.0 - att_pos.y);
+#elif NUM_PARAM >= 3 && !defined(USE_TERRAIN)
     vec3 world = TransformRows(param[0], param[1], param[2], p);
     n = RotateRows(param[0], param[1], param[2], n);
     t = RotateRows(param[0], param[1], param[2], t);
@@ -137,7 +156,9 @@ void main()
 #if NUM_PARAM > 0
     world.xz += sin(world.zx * 0.3 + param[0].x) * 0.05 * att_pos.y;
 #endif
-#if !defined(USE_INST)
+#if defined(USE_GRASS)
+    v_col = grassTint;
+#elif !defined(USE_INST)
     v_col *= att_col;
 #endif
 #endif
@@ -163,6 +184,9 @@ void main()
     v_nor = n;
     v_tan = t;
     v_uv = att_uv0 + uvShift;
+#ifdef USE_GRASS
+    v_uv = grassUv;
+#endif
 #if defined(USE_TRACKS) && NUM_PARAM >= 4
     v_uv += param[3].xy;
 #endif
@@ -211,6 +235,17 @@ void main()
     vec4 c = v_col;
 #ifdef USE_TEX
     c *= texture(tex0, v_uv);
+#endif
+#ifdef USE_GRASS
+    // The grass texture, darkened by the terrain's lightmap on unit 1 where there is one (parameter 0.y the
+    // lightmap's scale, 0.zw its offset over the world's x and z).
+    c *= texture(tex0, v_uv);
+#if NUM_PARAM > 0
+    if (param[0].y > 0.0)
+        c.rgb *= texture(tex1, v_world.xz * param[0].y + param[0].zw).rgb;
+#endif
+    if (c.a < DISCARD_VAL)
+        discard;
 #endif
 #if defined(USE_TERRAIN) && NUM_PARAM >= 2
     // Colour map times light map over the whole grid; the first detail texture (unit 2) repeats by its

@@ -138,6 +138,9 @@ bool GenerateAiCourse(const DatagenContext& ctx)
     t.tileSize = AiCourse::kTerrainSize;
     t.position = Vector3(0.0f, AiCourse::kTerrainBase, 0.0f);
     std::strcpy(t.heightmapNames[0], AiCourse::kHeightMap + std::strlen("data/"));
+    // Grass from a raw mask alone (there is no ".bit" file of that name).
+    std::strcpy(t.grassMaskName, kSampleGrassRawMask);
+    std::strcpy(t.grassTextureName, kSampleGrassTexture);
     document.definitions = CourseDefinitions(ground);
     bool ok = DatagenWriteMapDocument(document, ctx.dataDir + "maps/edt/sample_ai_course.edt");
     ResetModels();

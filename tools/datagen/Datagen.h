@@ -98,6 +98,12 @@ void DatagenSampleTerrainMap(MapDocument& document, const char* title, const cha
 // The sample terrain's picture from above, under the data folder; the maps that name it as their minimap
 // picture show it on the HUD's maps.
 constexpr const char* kSampleTopView = "terrain/sample/topview.png";
+// The sample terrain's grass: the mask name (its ".bit" twin "grass_mask.bit" is what is read), a raw-only
+// mask (no ".bit" twin) and the blades' texture, whose colour is kSampleGrassColour.
+constexpr const char* kSampleGrassMask = "terrain/sample/grass_mask.raw";
+constexpr const char* kSampleGrassRawMask = "terrain/sample/grass_raw.raw";
+constexpr const char* kSampleGrassTexture = "terrain/sample/grass_tex.png";
+constexpr unsigned char kSampleGrassColour[3] = {150, 230, 40};
 bool DatagenWriteMapDocument(MapDocument& document, const std::string& path);
 // A byte-for-byte copy of a generated file; false when the source is missing or empty.
 bool DatagenCopyFile(const std::string& from, const std::string& to);

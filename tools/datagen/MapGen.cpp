@@ -93,22 +93,83 @@ bool WriteGridTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
 }
 
 // Grass everywhere, a path of gravel along the middle.
+// The ground of the sample match, cell by cell (kFxSide cells a side, centred on the world as the effect map
+// and the grass mask both are): a meadow (GRASS) with a gravel path along the middle column, an asphalt road
+// across it, and a patch each of mud, sand, ice and rock. The patches lie outside the middle 256 m, where the
+// navigation mesh is and the matches are played, so that the computer tanks' driving there stays as it was.
+uint32_t SampleGroundKind(int x, int z)
+{
+    auto disc = [x, z](int cx, int cz, int r) { return (x - cx) * (x - cx) + (z - cz) * (z - cz) <= r * r; };
+    if (std::abs(x - kFxSide / 2) < 4)
+        return 7; // GRAVEL
+    if (z >= 188 && z < 192)
+        return 2; // ASPHALT
+    if (disc(112, 170, 7))
+        return 5; // MUD
+    if (disc(144, 170, 7))
+        return 8; // SAND
+    if (disc(112, 100, 5))
+        return 9; // ICE
+    if (disc(144, 100, 5))
+        return 10; // ROCK
+    return 6; // GRASS
+}
+
 bool WriteFxMap(const std::string& path)
 {
     const uint32_t cells = kFxSide * kFxSide;
     std::vector<uint32_t> words(cells / 8, 0);
     for (uint32_t i = 0; i < cells; ++i)
-    {
-        const int x = int(i % kFxSide);
-        const uint32_t kind = std::abs(x - kFxSide / 2) < 4 ? 7u : 6u;
-        words[i / 8] |= kind << (4 * (i % 8));
-    }
+        words[i / 8] |= SampleGroundKind(int(i % kFxSide), int(i / kFxSide)) << (4 * (i % 8));
     DataBufferExpandable out(64);
     out.WriteUInt32(cells);
     out.WriteUInt32(uint32_t(words.size()));
     for (uint32_t w : words)
         out.WriteUInt32(w);
     return DatagenWriteFile(path, out.GetData(), size_t(out.GetPos()));
+}
+
+// The grass grows on the meadow cells only: a ".bit" mask for the sample match, and the same field as a raw
+// mask (one byte a cell, grass from 32 up) for the map that has no ".bit" file.
+bool WriteGrassMasks(const std::string& bitPath, const std::string& rawPath)
+{
+    const uint32_t cells = kFxSide * kFxSide;
+    std::vector<uint32_t> words(cells / 32, 0);
+    std::string raw(cells, '\0');
+    for (uint32_t i = 0; i < cells; ++i)
+        if (SampleGroundKind(int(i % kFxSide), int(i / kFxSide)) == 6)
+        {
+            words[i / 32] |= 1u << (i % 32);
+            raw[i] = char(200);
+        }
+    DataBufferExpandable out(64);
+    out.WriteUInt32(cells);
+    out.WriteUInt32(uint32_t(words.size()));
+    for (uint32_t w : words)
+        out.WriteUInt32(w);
+    return DatagenWriteFile(bitPath, out.GetData(), size_t(out.GetPos())) &&
+           DatagenWriteFile(rawPath, raw.data(), raw.size());
+}
+
+// Grass cards: bright blades (the texture's colour kSampleGrassColour) on a transparent ground, so a tuft
+// cuts out as blades.
+bool WriteGrassTexture(const std::string& path)
+{
+    constexpr int side = 32;
+    std::vector<uint8_t> rgba(size_t(side) * side * 4, 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            // Blades every fourth column, thinning toward the top (row 0).
+            const int blade = x % 4;
+            const bool solid = blade == 1 || (blade == 2 && y > side / 3);
+            uint8_t* p = &rgba[(size_t(y) * side + x) * 4];
+            p[0] = kSampleGrassColour[0];
+            p[1] = kSampleGrassColour[1];
+            p[2] = kSampleGrassColour[2];
+            p[3] = solid ? 255 : 0;
+        }
+    return stbi_write_png(path.c_str(), side, side, 4, rgba.data(), side * 4) != 0;
 }
 
 // The static world of the match (models read from the data written by the earlier steps): a ground object
@@ -326,6 +387,9 @@ void DatagenSampleTerrainMap(MapDocument& document, const char* title, const cha
     }
     std::strcpy(t.lightmapName, "terrain/sample/lightmap.png");
     std::strcpy(t.furtherNames[2], "terrain/sample/fx_map.bit");
+    // No grass unless the map asks for it (the record's default names a mask that is not generated).
+    t.grassMaskName[0] = 0;
+    t.grassTextureName[0] = 0;
     document.settings = new MapEnvironmentRecord();
     std::strcpy(document.settings->cloudTexture, "data/sky/sample_match_sky.tga");
     std::strcpy(document.settings->lightingTexture, "data/sky/sample_match_IBL.raw");
@@ -396,8 +460,9 @@ bool WriteMapFile(const std::string& path)
     t.waterColor[0] = 20.0f;
     t.waterColor[1] = 70.0f;
     t.waterColor[2] = 90.0f;
-    t.grassMaskName[0] = 0;
-    t.grassTextureName[0] = 0;
+    // The meadow's grass: the ".bit" mask next to the raw name, and the blades' texture.
+    std::strcpy(t.grassMaskName, kSampleGrassMask);
+    std::strcpy(t.grassTextureName, kSampleGrassTexture);
     std::strcpy(t.minimapName, kSampleTopView);
     document.definitions = MakeSampleDefinitions();
     AddSampleDestructibleProps(document);
@@ -414,6 +479,8 @@ bool GenerateSampleMatch(const DatagenContext& ctx)
         return false;
     bool ok = WriteGridTexture(terrain + "color.png", 96, 130, 70) &&
               WriteGridTexture(terrain + "lightmap.png", 230, 230, 230) && WriteFxMap(terrain + "fx_map.bit") &&
+              WriteGrassMasks(terrain + "grass_mask.bit", terrain + "grass_raw.raw") &&
+              WriteGrassTexture(terrain + "grass_tex.png") &&
               WriteTopView(terrain + "topview.png");
     for (int i = 0; i < 5 && ok; ++i)
         ok = WriteGridTexture(terrain + "detail" + std::to_string(i) + ".png", uint8_t(120 + 20 * i), 120, 100);

@@ -48,6 +48,7 @@ class Frustum;
 struct DamageRecord;
 struct ImpactRecord;
 class ProceduralForest;
+class Grass;
 class NatureEffect;
 class Scene;
 class FxMap;
@@ -219,6 +220,8 @@ public:
     void DeleteNatureEffect();
     // Takes the map's forest out of the scene and deletes it (its body leaves the physics world).
     void DeleteForest();
+    // Takes the map's grass out of the scene and deletes it (its worker stops first).
+    void DeleteGrass();
     virtual void CreateScoring() {}
     // With teams: the scoring manager's rules reset and one team score for each of the 127 teams.
     void InitTeamScores();
@@ -268,6 +271,8 @@ public:
     EnvObjects* GetEnvModel() const { return m_envModel; }
     // The map's procedural forest (owned), null when the map has none.
     ProceduralForest* GetForest() const { return m_forest; }
+    // The map's grass field (owned), null when the map has none or the detail level leaves it out.
+    Grass* GetGrass() const { return m_grass; }
     // Takes ownership; the old manager is deleted.
     void SetEnvModel(EnvObjects* model);
     uint32_t GetSeed() const { return m_seed; }
@@ -685,6 +690,7 @@ protected:
     int32_t m_groundCondition = 0;
     EnvObjects* m_envModel = nullptr;
     ProceduralForest* m_forest = nullptr;
+    Grass* m_grass = nullptr;
     NatureEffect* m_nature = nullptr; // the scene's nature effects while this match shows them; owned
     GeoTerrain* m_loadedTerrain = nullptr; // the terrain this match made (shown by the scene)
     GameMapEntry m_mapConfig;

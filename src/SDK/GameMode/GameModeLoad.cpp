@@ -30,6 +30,7 @@
 #include "SDK/Input/ControlsManager.h"
 #include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/GroundAssets/FxMap.h"
+#include "SDK/GroundAssets/Grass.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GroundAssets/MapDocument.h"
@@ -269,13 +270,9 @@ float GameMode::LoadStep()
                 LoadTerrainTopView();
                 if (GeoTerrain* terrain = scene->world.terrain)
                 {
-                    char fxName[600];
-                    if (m_mapDocument->terrain->GetEffectMapName()[0])
-                        std::snprintf(fxName, sizeof(fxName), "%s", m_mapDocument->terrain->GetEffectMapName());
-                    else
-                        std::snprintf(fxName, sizeof(fxName), "terrain/%s/fx_map.bit", m_mapDocument->terrainFolder);
                     delete m_fxMap;
-                    m_fxMap = FxMap::Load(fxName, terrain->GetCellSize() * float(terrain->GetCellsPerSide()));
+                    m_fxMap = FxMap::Load(m_mapDocument->GetEffectMapPath().c_str(),
+                                          terrain->GetCellSize() * float(terrain->GetCellsPerSide()));
                 }
             }
             ComputeWorldBounds();
@@ -283,6 +280,17 @@ float GameMode::LoadStep()
         CreateRespawnMap();
         break;
     case 4:
+        if (m_mapDocument && m_mapDocument->terrain && m_mapFactory && scene && scene->world.terrain &&
+            !scene->world.grass)
+        {
+            DeleteGrass();
+            m_grass = m_mapFactory->CreateGrass(*m_mapDocument->terrain, scene->world.terrain, false);
+            if (m_grass)
+            {
+                m_grass->CreateBuffer();
+                scene->world.grass = m_grass;
+            }
+        }
         if (m_mapDocument && m_mapDocument->terrain && m_mapFactory && m_mapFactory->HasMapHooks())
             m_mapFactory->BeginMapHook(m_mapDocument->props, m_mapDocument->forest);
         break;
@@ -549,6 +557,8 @@ void GameMode::Unload()
     m_envObjects.Clear();
     // The forest's worker stops and its body leaves the world before the world and the terrain go.
     DeleteForest();
+    // The grass's worker reads the terrain: it stops before the terrain goes.
+    DeleteGrass();
     delete m_envModel;
     m_envModel = nullptr;
     UnloadTerrain();
@@ -586,6 +596,16 @@ void GameMode::DeleteForest()
         scene->world.forest = nullptr;
     delete m_forest;
     m_forest = nullptr;
+}
+
+void GameMode::DeleteGrass()
+{
+    if (!m_grass)
+        return;
+    if (Scene* scene = GetScene(); scene && scene->world.grass == m_grass)
+        scene->world.grass = nullptr;
+    delete m_grass;
+    m_grass = nullptr;
 }
 
 void GameMode::LoadTerrainTopView()

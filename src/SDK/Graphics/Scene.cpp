@@ -3,6 +3,7 @@
 #include "SDK/GFX/BooleanDamage.h"
 #include "SDK/GFX/GameObjectGibs.h"
 #include "SDK/GroundAssets/EnvObjects.h"
+#include "SDK/GroundAssets/Grass.h"
 #include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/effect/particles/Particle.h"
@@ -332,6 +333,14 @@ void Scene::Update()
         Step("ProceduralForest::BeginUpdate");
         forest->BeginUpdate(FrameTime, frustum, camera->position);
     }
+    // The grass's worker refreshes its tufts and culls them over the same span.
+    Grass* grass = camera && world.terrain ? world.grass : nullptr;
+    if (grass)
+    {
+        Step("Grass::BeginUpdate");
+        grass->BeginUpdate(camera->position, camera->forward, camera->view, fov,
+                           RenderAspect > 0.0f ? RenderAspect : 1.0f, world.terrain);
+    }
     if (EnvObjects* props = gm ? gm->GetEnvModel() : nullptr)
     {
         Step("EnvObjects::Update");
@@ -391,6 +400,11 @@ void Scene::Update()
     UpdateEffects();
     ParticleRenderer::GetInstance()->BuildFrame();
     FlushEffectQueues();
+    if (grass)
+    {
+        Step("Grass::FinishUpdate");
+        grass->FinishUpdate();
+    }
     if (forest)
     {
         Step("ProceduralForest::FinishUpdate");
@@ -497,6 +511,16 @@ void Scene::Render()
         // Trunks with the opaque geometry, then the crowns and the far billboards.
         Step("ProceduralForest::Draw");
         world.forest->Draw(1, view);
+        opaqueStates();
+    }
+    if (world.grass && g_SceneLayers.grass && world.terrain && camera)
+    {
+        Step("Grass::Draw");
+        world.grass->Draw(camera->position);
+        opaqueStates();
+    }
+    if (world.forest && g_SceneLayers.forest)
+    {
         world.forest->Draw(2, view);
         opaqueStates();
     }

@@ -13,6 +13,7 @@
 
 class Camera;
 class GeoTerrain;
+class Grass;
 class Graphics;
 class NatureEffect;
 class ProceduralForest;
@@ -38,6 +39,7 @@ struct SceneWorld
     WeatherEffect* weather = nullptr;
     NatureEffect* nature = nullptr; // made by the game mode's scene set-up, owned by it
     ProceduralForest* forest = nullptr;
+    Grass* grass = nullptr;
     ScreenOverlayEffect* overlay = nullptr;
     float screenEffectLevel = 0.0f; // 0..1
     uint32_t worldValue = 0;        // handed to joining guests; the scene does not read it

@@ -1,9 +1,20 @@
 #include "SDK/GroundAssets/FxMap.h"
 
+#include "SDK/GFX/BooleanDamage.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GeoTerrain/TerrainInfoGroundObject.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/Texture2DOGL.h"
+#include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/Physics/CollisionBody.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -35,9 +46,34 @@ constexpr DefaultKind kDefaultKinds[FX_SURFACE_KINDS] = {
 constexpr int kMissingSide = 1024;
 // Larger grids than this are not a terrain's effect map.
 constexpr uint32_t kMaxCells = 4096u * 4096u;
+// Patch ids are unique over the run, whichever map asks.
+int g_NextPatchId = 0;
+}
+
+void FxSurfaceKind::Set(uint8_t cls, const char* kindName, const uint8_t rgba[4], const char* effectName,
+                        float tractionFactor, float gripFactor)
+{
+    groundClass = cls;
+    std::snprintf(name, sizeof(name), "%s", kindName ? kindName : "");
+    std::snprintf(effect, sizeof(effect), "%s", effectName ? effectName : "");
+    for (int i = 0; i < 4; ++i)
+        colour[i] = rgba ? rgba[i] : 0;
+    traction = tractionFactor;
+    grip = gripFactor;
 }
 
 FxMap::FxMap() { ResetKinds(); }
+
+FxMap::~FxMap()
+{
+    if (m_previewTexture)
+    {
+        if (Scene* scene = GetScene(); scene && scene->world.terrainOverlay == m_previewTexture)
+            scene->world.terrainOverlay = nullptr;
+        delete m_previewTexture;
+        m_previewTexture = nullptr;
+    }
+}
 
 void FxMap::ResetKinds()
 {
@@ -99,7 +135,8 @@ FxMap* FxMap::Load(const char* fileName, float worldSize)
     if (!read)
         map->FillPath();
     map->m_side = int(std::sqrt(double(map->m_cellCount)));
-    map->m_scale = worldSize > 0.0f ? float(map->m_side) / worldSize : 0.0f;
+    // A world without a size would divide by zero: one cell per world unit stands in.
+    map->m_scale = worldSize > 0.0f ? float(map->m_side) / worldSize : 1.0f;
     return map;
 }
 
@@ -122,4 +159,210 @@ void FxMap::MarkImpact(float strength, int row, int column, const Vector3& point
     mark.point = point;
     mark.weapon = weapon;
     m_impacts.push_back(mark);
+}
+
+void FxMap::SetCell(int x, int z, int kind)
+{
+    if (x < 0 || z < 0 || x >= m_side || z >= m_side)
+        return;
+    const int i = z * m_side + x;
+    uint32_t& word = m_words[size_t(i) / 8];
+    const int shift = 4 * (i % 8);
+    word = (word & ~(0xFu << shift)) | (uint32_t(kind & 0xF) << shift);
+    SetPreviewPixel(x, z, kind);
+}
+
+void FxMap::SetPreviewPixel(int x, int z, int kind)
+{
+    if (m_preview.empty() || kind < 0 || kind >= FX_SURFACE_KINDS)
+        return;
+    uint8_t* pixel = &m_preview[(size_t(m_side - z - 1) * size_t(m_side) + size_t(x)) * 3];
+    for (int c = 0; c < 3; ++c)
+        pixel[c] = kinds[kind].colour[c];
+}
+
+void FxMap::CellOfPoint(const Vector3& point, float& cellX, float& cellZ) const
+{
+    // Bounded before the integer conversion: a point far outside is simply outside the grid.
+    auto cell = [this](float w) {
+        const float scaled = std::clamp(m_scale * w, -1.0e9f, 1.0e9f);
+        return float(int(scaled) + m_side / 2);
+    };
+    cellX = cell(point.x);
+    cellZ = cell(point.z);
+}
+
+Vector3 FxMap::PointOfCell(float cellX, float cellZ) const
+{
+    const float half = float(m_side / 2);
+    return Vector3(float(int((cellX - half) / m_scale)), 0.0f, float(int((cellZ - half) / m_scale)));
+}
+
+void FxMap::SetCellAtPoint(const Vector3& point, int kind)
+{
+    if (kind < 0 || kind >= FX_SURFACE_KINDS)
+        return;
+    float x, z;
+    CellOfPoint(point, x, z);
+    SetCell(int(x), int(z), kind);
+}
+
+void FxMap::PaintCircle(const Vector3& point, int kind, float radius)
+{
+    if (kind < 0 || kind >= FX_SURFACE_KINDS || m_side <= 0)
+        return;
+    float cx, cz;
+    CellOfPoint(point, cx, cz);
+    const float r = m_scale * radius;
+    // The square around the circle, cut to the grid: a huge radius costs no more than the grid.
+    const int x0 = std::max(0, int(std::max(cx - r, -1.0f)));
+    const int x1 = std::min(m_side - 1, int(std::min(cx + r, float(m_side))));
+    const int z0 = std::max(0, int(std::max(cz - r, -1.0f)));
+    const int z1 = std::min(m_side - 1, int(std::min(cz + r, float(m_side))));
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x)
+        {
+            const float dx = cx - float(x), dz = cz - float(z);
+            if (dx * dx + dz * dz <= r * r)
+                SetCell(x, z, kind);
+        }
+}
+
+int FxMap::GetSurfaceAtPoint(const Vector3& point) const
+{
+    if (m_side <= 0)
+        return -1;
+    for (const TPatchInfo& patch : m_patches)
+    {
+        const float dx = patch.centre.x - point.x;
+        const float dy = patch.centre.y - (patch.flat ? 0.0f : point.y);
+        const float dz = patch.centre.z - point.z;
+        if (dx * dx + dy * dy + dz * dz <= patch.radius * patch.radius)
+            return patch.kind;
+    }
+    float x, z;
+    CellOfPoint(point, x, z);
+    return GetCell(int(x), int(z));
+}
+
+int FxMap::GetSurfaceOfBody(CollisionBody* body, const Vector3& point) const
+{
+    // A body without an owner answers none of the queries and counts as the ground under the point.
+    if (body && !body->AsGeoTerrain())
+    {
+        if (EnvObject* prop = body->AsEnvObject())
+            return prop->GetSurfaceKind();
+        if (BooleanDamage* layer = body->AsBooleanDamage())
+            return layer->GetSurfaceKind();
+    }
+    return GetSurfaceAtPoint(point);
+}
+
+int FxMap::GetSurfaceTypeAt(const PhysicsCollisionInfo& contact, int index) const
+{
+    if (index == 0)
+        return GetSurfaceOfBody(contact.bodyA, contact.pointA);
+    if (index == 1)
+        return GetSurfaceOfBody(contact.bodyB, contact.pointB);
+    return -1;
+}
+
+int FxMap::GetSurfaceType(const PhysicsCollisionInfo& contact) const { return GetSurfaceTypeAt(contact, 1); }
+
+int FxMap::AddPatch(const Vector3& centre, float radius, int kind, bool flat, float time)
+{
+    TPatchInfo patch;
+    patch.id = g_NextPatchId++;
+    patch.centre = centre;
+    if (flat)
+        patch.centre.y = 0.0f;
+    patch.radius = radius;
+    patch.flat = flat ? 1 : 0;
+    patch.kind = kind;
+    patch.remaining = time;
+    m_patches.push_back(patch);
+    return patch.id;
+}
+
+void FxMap::RemovePatch(int id)
+{
+    for (size_t i = 0; i < m_patches.size(); ++i)
+        if (m_patches[i].id == id)
+        {
+            m_patches.erase(m_patches.begin() + long(i));
+            return;
+        }
+}
+
+void FxMap::Update() { Update(FrameTime); }
+
+void FxMap::Update(float elapsed)
+{
+    for (size_t i = m_patches.size(); i-- > 0;)
+    {
+        TPatchInfo& patch = m_patches[i];
+        if (patch.remaining <= 0.0f)
+            continue;
+        patch.remaining -= elapsed;
+        if (patch.remaining <= 0.0f)
+            m_patches.erase(m_patches.begin() + long(i));
+    }
+}
+
+const char* FxMap::GetKindName(int index) const
+{
+    return index >= 0 && index < FX_SURFACE_KINDS ? kinds[index].name : "<NONE>";
+}
+
+void FxMap::GetKindColour(int index, uint8_t out[4]) const
+{
+    static const uint8_t kNone[4] = {0, 0, 0, 255};
+    const uint8_t* colour = index >= 0 && index < FX_SURFACE_KINDS ? kinds[index].colour : kNone;
+    for (int i = 0; i < 4; ++i)
+        out[i] = colour[i];
+}
+
+void FxMap::BuildPreviewImage()
+{
+    m_preview.assign(size_t(m_side) * size_t(m_side) * 3, 0);
+    for (int z = 0; z < m_side; ++z)
+        for (int x = 0; x < m_side; ++x)
+            SetPreviewPixel(x, z, GetCell(x, z));
+}
+
+Texture2D* FxMap::GetPreviewTexture()
+{
+    if (m_side <= 0)
+        return nullptr;
+    if (m_preview.empty())
+        BuildPreviewImage();
+    if (!m_previewTexture && Graphics::GetInstance())
+    {
+        TextureImage image;
+        image.width = uint32_t(m_side);
+        image.height = uint32_t(m_side);
+        image.format = TextureFormat::RGB8;
+        image.levels = 1;
+        image.premultiply = false;
+        image.data = m_preview.data();
+        image.dataSize = m_preview.size();
+        auto* texture = new Texture2DOGL();
+        texture->CreateHandle();
+        if (texture->UploadImage(image, FilterState::Linear, WrapState::Clamp, 0))
+            m_previewTexture = texture;
+        else
+            delete texture;
+    }
+    return m_previewTexture;
+}
+
+void FxMap::ShowPreview(bool show)
+{
+    Scene* scene = GetScene();
+    if (!scene)
+        return;
+    if (show)
+        scene->world.terrainOverlay = GetPreviewTexture();
+    else if (scene->world.terrainOverlay == m_previewTexture)
+        scene->world.terrainOverlay = nullptr;
 }

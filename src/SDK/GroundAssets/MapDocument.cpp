@@ -127,6 +127,35 @@ bool MapDocument::Write(DataBuffer& buffer)
     return !buffer.Failed();
 }
 
+bool MapDocument::SaveState(DataBuffer& buffer)
+{
+    if (definitions && !definitions->SaveStates(buffer))
+        return false;
+    if (props && !props->SaveState(buffer))
+        return false;
+    return !buffer.Failed();
+}
+
+bool MapDocument::LoadState(DataBuffer& buffer)
+{
+    if (definitions && !definitions->LoadStates(buffer))
+        return false;
+    if (buffer.Failed())
+        return false;
+    if (props && !props->LoadState(buffer))
+        return false;
+    return !buffer.Failed();
+}
+
+std::string MapDocument::GetEffectMapPath() const
+{
+    if (terrain && terrain->GetEffectMapName()[0])
+        return terrain->GetEffectMapName();
+    return std::string("terrain/") + terrainFolder + "/fx_map.bit";
+}
+
+bool MapDocument::HasState() { return definitions ? definitions->AreStatesReady() : true; }
+
 void MapDocument::ChooseWindEffects()
 {
     std::snprintf(dustEffect, sizeof(dustEffect), "%s", "dust_in_wind.psc");

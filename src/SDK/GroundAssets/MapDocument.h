@@ -9,6 +9,7 @@
 #include "SDK/Water/WaterSettings.h"
 
 #include <cstdint>
+#include <string>
 
 class DataBuffer;
 class EnvPropsLayer;
@@ -32,6 +33,15 @@ public:
     bool Read(DataBuffer& buffer);
     // Missing records (an empty props layer, default terrain...) are made first and kept.
     bool Write(DataBuffer& buffer);
+
+    // A match's saved state: the definitions' states, then (with a props layer) the props' alive bits. False
+    // when either part fails; LoadState reads only within the buffer and leaves a part it refuses unchanged.
+    bool SaveState(DataBuffer& buffer);
+    bool LoadState(DataBuffer& buffer);
+    // Whether every definition's state is ready to be saved.
+    bool HasState();
+    // The terrain's effect-map name, or "terrain/<terrain folder>/fx_map.bit" when it names none.
+    std::string GetEffectMapPath() const;
 
     uint8_t version = MAP_FILE_VERSION;
     char title[512] = {};

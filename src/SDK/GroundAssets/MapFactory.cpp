@@ -1,4 +1,5 @@
 #include "SDK/GroundAssets/MapFactory.h"
+#include "SDK/GroundAssets/Grass.h"
 
 #include "SDK/GameMap/MapEnvironmentRecord.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
@@ -23,6 +24,7 @@
 #include "SDK/utils/Debug.h"
 
 #include <cmath>
+#include <string>
 #include <cstdio>
 
 namespace
@@ -131,6 +133,35 @@ EnvObjects* MapFactory::CreateEnvModel(EnvPropsLayer* props, GeoTerrain* terrain
     }
     manager->Build(terrain);
     return manager;
+}
+
+namespace
+{
+// A map name under the data folder: a leading '/' is dropped (the default grass names carry one); a name
+// that would leave the folder gives "".
+std::string DataPathOf(const char* name)
+{
+    while (*name == '/' || *name == '\\')
+        ++name;
+    if (!IsSafeRelativeName(name))
+        return std::string();
+    return std::string("data/") + name;
+}
+}
+
+Grass* MapFactory::CreateGrass(const MapTerrainRecord& record, GeoTerrain* terrain, bool /*unused*/)
+{
+    if (g_GraphicsInfo.qualityTier > 1 || !record.grassMaskName[0] || !terrain)
+        return nullptr;
+    const std::string mask = DataPathOf(record.grassMaskName);
+    const std::string texture = DataPathOf(record.grassTextureName);
+    if (mask.empty())
+    {
+        DebugLog("\ngrass: mask name %s refused", record.grassMaskName);
+        return nullptr;
+    }
+    const float halfSize = 0.5f * terrain->GetCellSize() * float(terrain->GetCellsPerSide());
+    return new Grass(mask.c_str(), texture.empty() ? nullptr : texture.c_str(), halfSize);
 }
 
 ProceduralForest* MapFactory::CreateForest(ForestSettings* settings, GeoTerrain* terrain, bool fromImage)

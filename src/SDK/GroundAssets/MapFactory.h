@@ -16,6 +16,7 @@ class GeoTerrain;
 class MapEnvironmentRecord;
 class ObjectDef;
 class ProceduralForest;
+class Grass;
 struct ForestSettings;
 struct MapTerrainRecord;
 
@@ -42,6 +43,9 @@ public:
     // from the mask image when fromImage is set), its eight tree kinds and its billboard atlas. Null without
     // settings or a terrain; a kind whose model does not load is reported and left out (the forest then stays
     // empty when built).
+    // The map's grass field from the terrain record's mask and texture names, over the terrain's extent;
+    // none above detail level 1, without a mask name, or for a name that leaves the data folder.
+    virtual Grass* CreateGrass(const MapTerrainRecord& record, GeoTerrain* terrain, bool unused);
     virtual ProceduralForest* CreateForest(ForestSettings* forest, GeoTerrain* terrain, bool fromImage);
     // The definition's object with the definition's team, or null when it makes none.
     virtual GameObject* CreateGameObject(ObjectDef& definition);

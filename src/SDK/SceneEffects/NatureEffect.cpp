@@ -13,6 +13,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/GroundAssets/Grass.h"
 #include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/SceneEffects/AmbientHelpers.h"
 #include "SDK/effect/particles/IEffect.h"
@@ -120,8 +121,11 @@ public:
         position.x = eye.x + f.x * RandomRange(15.0f, 30.0f);
         position.z = eye.z + f.z * RandomRange(15.0f, 30.0f);
         position.y = std::max(NatureTerrainHeight(position.x, position.z), 0.0f) + 1.0f;
-        // Insects live over grass; the scene has no grass map yet, so none finds a place.
-        life = 0.0f;
+        // Insects live over grass: one that finds none (or a scene without a grass field) dies at once.
+        const Scene* scene = GetScene();
+        const Grass* grass = scene ? scene->world.grass : nullptr;
+        if (!grass || !grass->HasGrassAt(position))
+            life = 0.0f;
         const float q = kNaturePi * 0.25f;
         orientation = Quaternion::FromEuler(RandomRange(-q, q), RandomRange(-q, q), RandomRange(-q, q));
         orientation.RotateX(kNaturePi * 0.5f);
