@@ -45,8 +45,6 @@
 #include <cstdio>
 #include <cstring>
 
-CardCfg* CopyCard(const CardCfg* card);
-
 namespace acc
 {
 int U(int units) { return static_cast<int>(float(units) * SpriteScale); }
@@ -86,6 +84,16 @@ bool SameCard(const CardCfg* a, const CardCfg* b)
 }
 
 bool SameItem(const CardCfg* a, const CardCfg* b) { return SameCard(a, b) && a->itemId == b->itemId; }
+
+CardCfg* CopyOf(const CardCfg* card)
+{
+    if (!card)
+        return nullptr;
+    CardCfg* copy = new CardCfg();
+    copy->Assign(card);
+    copy->secondFlag = card->secondFlag;
+    return copy;
+}
 
 int CardType(const CardCfg* card) { return card && card->cardData ? card->cardData->type : -1; }
 
@@ -163,6 +171,17 @@ void SetCaptionColour(ResizableButton* button, float alpha, uint32_t colour)
 }
 
 void PlayClick() { GetSoundServices().PlayMenuSound(MENU_SOUND_CLICK); }
+
+// A build's copy that keeps the cards' item ids (the build's own copy leaves them out, as its text does):
+// the requests name the fitted accessories by them.
+void AssignKeepingItems(StackCfg* to, const StackCfg* from)
+{
+    to->Assign(from);
+    if (!from || to == from)
+        return;
+    for (int i = 0; i < to->cards.Length() && i < from->cards.Length(); ++i)
+        to->cards.At(i)->itemId = from->cards.At(i)->itemId;
+}
 } // namespace acc
 
 // --- the slot kind tables -------------------------------------------------------------------------------------
@@ -592,10 +611,12 @@ void AccessoriesMenuFrame::OnEnter()
     waitingForSlots = true;
     ready = true;
     KelvoInventory& inventory = KelvoInventory::Get();
+    bool listNow = false;
     if (inventory.GetStackCount() > 0)
     {
         hasBuilds = true;
-        PlayerRequests::RequestGenericInfo();
+        // Offline the request is refused and no reply comes: the client's fixed slot list is the answer.
+        listNow = PlayerRequests::RequestGenericInfo() == -1 && GetServerCommand()->IsOffline();
     }
     else
         InventoryRequests::RequestObjects();
@@ -607,6 +628,14 @@ void AccessoriesMenuFrame::OnEnter()
     RefreshCurrencyLabels();
     if (infoLabel)
         infoLabel->Hide();
+    if (listNow)
+    {
+        waitingForSlots = false;
+        BuildStacks();
+        FillSlots();
+        ShowTank();
+        SetPosition(0, 0);
+    }
 }
 
 void AccessoriesMenuFrame::OnGenericInfo()
@@ -651,7 +680,7 @@ void AccessoriesMenuFrame::OnAddAccessories()
             {
                 const uint32_t dbId = stored->m_dbId;
                 stored->Clear();
-                stored->Assign(previewStack);
+                acc::AssignKeepingItems(stored, previewStack);
                 stored->m_dbId = dbId;
                 stored->AddDefaultCards();
                 KelvoInventory::Get().SaveToDisk();
@@ -923,7 +952,7 @@ void AccessoriesMenuFrame::SetLastPreviewCard(const CardCfg* card)
     // A copy: the tiles and slot buttons that show the card go before the frame is done with it.
     if (card == lastPreviewCard)
         return;
-    CardCfg* copy = CopyCard(card);
+    CardCfg* copy = acc::CopyOf(card);
     delete lastPreviewCard;
     lastPreviewCard = copy;
 }
@@ -947,20 +976,18 @@ void AccessoriesMenuFrame::BuildStacks()
     fittedCards.Clear();
     workingStack = new StackCfg();
     if (const StackCfg* selected = GetSettings().GetSelectedStack())
-        workingStack->Assign(selected);
+        acc::AssignKeepingItems(workingStack, selected);
     BuildExcludedKinds(workingStack);
     for (int i = workingStack->cards.Length() - 1; i >= 0; --i)
     {
         const CardCfg* card = workingStack->cards.At(i);
         if (card->cardData && IsExcluded(card->cardData->subtype))
         {
-            CardCfg* gone = workingStack->cards.At(i);
             workingStack->cards.RemoveAt(i);
-            delete gone;
         }
     }
     previewStack = new StackCfg();
-    previewStack->Assign(workingStack);
+    acc::AssignKeepingItems(previewStack, workingStack);
 }
 
 void AccessoriesMenuFrame::BuildExcludedKinds(const StackCfg* build)
@@ -1508,7 +1535,7 @@ void AccessoriesMenuFrame::OnFitChosen()
     {
         if (tile)
         {
-            CardCfg* keep = CopyCard(slotCard);
+            CardCfg* keep = acc::CopyOf(slotCard);
             tile->SetCard(keep);
             delete keep;
         }
@@ -1672,19 +1699,13 @@ void AccessoriesMenuFrame::ExchangeOffline()
             CardCfg* old = workingStack->cards.At(i);
             if (old->cardData && old->cardData->subtype == subtype && acc::IsAccessoryType(old))
             {
-                inventory.AddCard(CopyCard(old));
+                inventory.AddCard(acc::CopyOf(old));
                 workingStack->cards.RemoveAt(i);
-                delete old;
                 break;
             }
         }
-        for (int i = 0; i < inventory.GetCardCount(); ++i)
-            if (acc::SameCard(inventory.GetCard(i), card))
-            {
-                inventory.RemoveCard(inventory.GetCard(i));
-                break;
-            }
-        CardCfg* copy = CopyCard(card);
+        inventory.DeleteMatchingCard(card);
+        CardCfg* copy = acc::CopyOf(card);
         copy->SetCardId(copy->cardId);
         workingStack->cards.PushItem(copy);
         workingStack->AddDefaultCards();
@@ -1706,12 +1727,11 @@ void AccessoriesMenuFrame::ExchangeOffline()
             if (acc::IsAccessoryType(card) && !IsExcluded(card->cardData->subtype))
             {
                 selected->cards.RemoveAt(i);
-                delete card;
             }
         }
         for (const SlotItem* slot : filledSlots)
             if (const CardCfg* card = slot->button ? slot->button->GetCard() : nullptr)
-                selected->cards.PushItem(CopyCard(card));
+                selected->cards.PushItem(acc::CopyOf(card));
         selected->AddDefaultCards();
         inventory.SaveToDisk();
     }
@@ -1778,7 +1798,7 @@ void AccessoriesMenuFrame::CommitPreview()
     if (!workingStack || !previewStack)
         return;
     workingStack->Clear();
-    workingStack->Assign(previewStack);
+    acc::AssignKeepingItems(workingStack, previewStack);
     fittedCards.Clear();
     for (CardCfg* card : workingStack->cards)
         if (acc::IsAccessoryType(card) && !IsExcluded(card->cardData->subtype))
@@ -1795,12 +1815,11 @@ void AccessoriesMenuFrame::RebuildPreview()
         if (acc::IsAccessoryType(card))
         {
             previewStack->cards.RemoveAt(i);
-            delete card;
         }
     }
     for (const SlotItem* slot : filledSlots)
         if (const CardCfg* card = slot->button ? slot->button->GetCard() : nullptr)
-            previewStack->cards.PushItem(CopyCard(card));
+            previewStack->cards.PushItem(acc::CopyOf(card));
     previewStack->AddDefaultCards();
     ShowTank();
 }
@@ -1811,13 +1830,11 @@ void AccessoriesMenuFrame::ReplacePreviewCard(const CardCfg* card, int index)
         return;
     if (index >= 0 && index < previewStack->cards.Length())
     {
-        CardCfg* old = previewStack->cards.At(index);
         previewStack->cards.RemoveAt(index);
-        delete old;
     }
     if (card)
     {
-        CardCfg* copy = CopyCard(card);
+        CardCfg* copy = acc::CopyOf(card);
         copy->SetCardId(copy->cardId);
         previewStack->cards.PushItem(copy);
     }
@@ -1837,13 +1854,12 @@ void AccessoriesMenuFrame::ShowFittedBaseline()
         if (acc::IsAccessoryType(card))
         {
             baseline.cards.RemoveAt(i);
-            delete card;
         }
     }
     for (const SlotItem* slot : filledSlots)
         if (const CardCfg* card = slot->button ? slot->button->GetCard() : nullptr)
         {
-            CardCfg* copy = CopyCard(card);
+            CardCfg* copy = acc::CopyOf(card);
             copy->SetCardId(copy->cardId);
             baseline.cards.PushItem(copy);
         }
@@ -1865,7 +1881,6 @@ void AccessoriesMenuFrame::RemoveSlotCardFromPreview()
         if (acc::SameCard(card, slotCard))
         {
             previewStack->cards.RemoveAt(i);
-            delete card;
             return;
         }
     }

@@ -1338,6 +1338,14 @@ Pairs GameServer::BuildCards(const GameRequest& request)
         int item = 0;
         // A card taken out of a build by a replace may be one the build was made of: those left the player's
         // cards when it was built and carry no item id (-1). The build's own record stands for them.
+        // The add-accessories list names the build's own accessories as they came back with the build, without
+        // an item id: they stay where the build's record keeps them.
+        if (command == 57)
+        {
+            int listed = 0;
+            if (EcoInt(request.Find("id" + std::to_string(i)), -1, -1, listed))
+                continue;
+        }
         if (command == 61)
         {
             int to = 0, listed = 0;
